@@ -2,7 +2,8 @@
 #
 # - Includes are written from the repository root: #include "runtime/core/RValue.h".
 # - Each runtime folder is one static library kestova_<folder> made of every .cpp
-#   in it (recursively). An optional <folder>/build.cmake adds packages to it.
+#   in it (recursively) but the program entry points (*_main.cpp). An optional
+#   <folder>/build.cmake adds packages to it.
 # - Runtime libraries do not link one another: they call across subsystems freely,
 #   and every program links them all through `kestova_runtime`, one rescanned group.
 # - Each leaf folder under tests/ with .cpp files is one GoogleTest executable,
@@ -40,6 +41,8 @@ set(KESTOVA_RUNTIME_LIBRARIES "")
 function(kestova_runtime_library name)
   set(dir ${PROJECT_SOURCE_DIR}/runtime/${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  # Program entry points (*_main.cpp) belong to the programs, not the library.
+  list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
   if(NOT sources)
     # An empty folder still yields a library so the group stays stable.
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
