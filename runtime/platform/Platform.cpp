@@ -1,0 +1,194 @@
+// Process arguments, folders, the message window and platform hooks on Linux.
+#include "runtime/platform/Platform.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "runtime/platform/Console.h"
+
+#ifndef KESTOVA_BUNDLE_ID
+#define KESTOVA_BUNDLE_ID "org.tovarin.planner"
+#endif
+#ifndef KESTOVA_VERSION_STRING
+#define KESTOVA_VERSION_STRING "0.0.0"
+#endif
+
+namespace fs = std::filesystem;
+
+int g_argc = 0;
+char** g_argv = nullptr;
+const char* g_pBundleVersion = KESTOVA_VERSION_STRING;
+const char* g_pBundleID = KESTOVA_BUNDLE_ID;
+bool g_WindowCreated = false;
+
+extern char* g_pGameName;  // the game data file (command line or driver)
+
+namespace {
+
+std::string g_exePath;
+std::string g_bundlePrefix;
+std::string g_filePrefix;
+std::string g_savePrefix;
+std::string g_cachePrefix;
+bool g_prefixesFilled = false;
+
+std::string WithSlash(std::string s) {
+    if (s.empty() || s.back() != '/') s.push_back('/');
+    return s;
+}
+
+std::string HomeDir() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : "/tmp";
+}
+
+std::string XdgDir(const char* variable, const char* fallback) {
+    const char* v = std::getenv(variable);
+    // The XDG rules ignore relative values.
+    if (v && v[0] == '/') return v;
+    return HomeDir() + "/" + fallback;
+}
+
+void EnsureFolder(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);  // a failure is reported by the first write
+}
+
+}  // namespace
+
+void Platform_StoreArguments(int argc, char** argv) {
+    g_argc = argc;
+    g_argv = argv;
+}
+
+const char* GetExeName() {
+    if (g_exePath.empty()) {
+        char buffer[PATH_MAX + 1];
+        ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);
+        if (n > 0) {
+            buffer[n] = 0;
+            g_exePath = buffer;
+        } else if (g_argc > 0 && g_argv && g_argv[0]) {
+            g_exePath = g_argv[0];
+        }
+    }
+    return g_exePath.c_str();
+}
+
+const char* GetBundlePrePend() {
+    if (g_bundlePrefix.empty()) {
+        fs::path exeDir = fs::path(GetExeName()).parent_path();
+        std::error_code ec;
+        fs::path shared = exeDir.parent_path() / "share" / "tovarin";
+        if (exeDir.filename() == "bin" && fs::is_directory(shared, ec))
+            g_bundlePrefix = WithSlash(shared.string());
+        else
+            g_bundlePrefix = WithSlash(exeDir.empty() ? std::string(".") : exeDir.string());
+    }
+    return g_bundlePrefix.c_str();
+}
+
+std::string Platform_SaveAreaPath() {
+    const std::string id = g_pBundleID;
+    if (std::getenv("APP_SANDBOX_CONTAINER_ID")) return WithSlash(HomeDir() + "/.var/app/" + id + "/data/" + id);
+    return WithSlash(XdgDir("XDG_DATA_HOME", ".local/share") + "/" + id);
+}
+
+namespace {
+
+void FillPrePends() {
+    if (g_prefixesFilled) return;
+    const char* name = g_pGameName;
+    const char* slash = name ? std::strrchr(name, '/') : nullptr;
+    if (slash)
+        g_filePrefix = std::string(name, static_cast<size_t>(slash - name)) + "/";
+    else
+        g_filePrefix = GetBundlePrePend();
+    g_savePrefix = Platform_SaveAreaPath();
+    EnsureFolder(g_savePrefix);
+    g_prefixesFilled = true;
+}
+
+}  // namespace
+
+const char* GetFilePrePend() {
+    FillPrePends();
+    return g_filePrefix.c_str();
+}
+
+const char* GetSavePrePend() {
+    FillPrePends();
+    return g_savePrefix.c_str();
+}
+
+const char* GetCacheDir() {
+    if (g_cachePrefix.empty()) {
+        g_cachePrefix = WithSlash(XdgDir("XDG_CACHE_HOME", ".cache") + "/" + g_pBundleID);
+        EnsureFolder(g_cachePrefix);
+    }
+    return g_cachePrefix.c_str();
+}
+
+void Platform_ResetPrePends() {
+    g_prefixesFilled = false;
+    g_filePrefix.clear();
+    g_savePrefix.clear();
+}
+
+void ShowMessage(const char* text) {
+    // The text is data, never a format.
+    std::fprintf(stderr, "Kestova: %s\n", text ? text : "");
+    std::fflush(stderr);
+}
+
+std::string g_GameDisplayName;
+std::string g_GameCopyright;
+
+namespace {
+
+// Drops one pair of enclosing double quotes.
+std::string WithoutQuotes(const char* text) {
+    std::string s = text ? text : "";
+    if (!s.empty() && s.front() == '"') s.erase(0, 1);
+    if (!s.empty() && s.back() == '"') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+void PropagateGameName(const char* name) { g_GameDisplayName = WithoutQuotes(name); }
+void PropagateCopyright(const char* text) { g_GameCopyright = WithoutQuotes(text); }
+
+void INITIALIZE_PlatformSpecific() {}
+void FINALIZE_PlatformSpecific() {}
+void ProcessMessages() {}
+bool ShouldDisplaySplash() { return false; }
+void DrawLogo(int) {}
+void Terminate() {}
+
+void CreateDesktopWindow(int, int) {
+    g_WindowCreated = true;
+    // A parent runner waits on this pipe until the window exists. Only a real
+    // pipe descriptor above the standard ones is written to.
+    const char* pipe = std::getenv("KESTOVA_EXEC_NOTIFY_PIPE");
+    if (!pipe) return;
+    char* end = nullptr;
+    errno = 0;
+    long fd = std::strtol(pipe, &end, 10);
+    struct stat st{};
+    if (errno == 0 && end != pipe && *end == 0 && fd > 2 && fd <= INT_MAX && fstat(static_cast<int>(fd), &st) == 0 &&
+        S_ISFIFO(st.st_mode)) {
+        const unsigned char one = 1;
+        if (write(static_cast<int>(fd), &one, 1) < 0) dbg_csol.Output("Unable to notify the launching runner\n");
+        close(static_cast<int>(fd));
+    }
+    unsetenv("KESTOVA_EXEC_NOTIFY_PIPE");
+}

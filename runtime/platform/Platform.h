@@ -1,0 +1,58 @@
+// The platform's anchors and hooks: process arguments, the program and save
+// folders, the blocking message, the window entry and the small per-platform hooks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern int g_argc;
+extern char** g_argv;
+extern const char* g_pBundleVersion;
+extern const char* g_pBundleID;
+
+// Stores the process arguments and the compiled-in version and identifier.
+void Platform_StoreArguments(int argc, char** argv);
+
+// The running executable's path ("/proc/self/exe").
+const char* GetExeName();
+// The folder holding the program's own data ("share/tovarin" next to "bin",
+// or the executable's folder in a build tree), ending in "/".
+const char* GetBundlePrePend();
+// The folder of the game data file, ending in "/"; the bundle folder when the
+// game name has no folder part.
+const char* GetFilePrePend();
+// The save area: $XDG_DATA_HOME/<bundle id>/ (default ~/.local/share/<bundle id>/),
+// created on first use. With "APP_SANDBOX_CONTAINER_ID" set, the sandboxed form
+// ~/.var/app/<id>/data/<id>/.
+const char* GetSavePrePend();
+// The cache folder: $XDG_CACHE_HOME/<bundle id>/ (default ~/.cache/<bundle id>/).
+const char* GetCacheDir();
+// Forgets the computed prefixes (the game data file's path changed, or shut-down).
+void Platform_ResetPrePends();
+// The save area's path as GetSavePrePend computes it, without creating it.
+std::string Platform_SaveAreaPath();
+
+// The blocking error and message window: on Linux the text goes to stderr
+// framed as "Kestova: %s\n" (the headless and terminal form of the window).
+void ShowMessage(const char* text);
+
+// The options file's display name and copyright (window caption and about text).
+void PropagateGameName(const char* name);
+void PropagateCopyright(const char* text);
+extern std::string g_GameDisplayName;
+extern std::string g_GameCopyright;
+
+// Hooks of the portable start-up that have no work on this platform.
+void INITIALIZE_PlatformSpecific();
+void FINALIZE_PlatformSpecific();
+void ProcessMessages();
+bool ShouldDisplaySplash();
+void DrawLogo(int frame);
+// Shuts the audio down when an error aborts the program.
+void Terminate();
+
+// Creates (or, headless, only announces) the window: with "KESTOVA_EXEC_NOTIFY_PIPE"
+// naming a pipe, writes one byte 1 to it, closes it and removes the variable.
+void CreateDesktopWindow(int width, int height);
+// True once CreateDesktopWindow ran.
+extern bool g_WindowCreated;

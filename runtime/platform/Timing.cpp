@@ -1,0 +1,59 @@
+// Monotonic clock and sleeps.
+#include "runtime/platform/Timing.h"
+
+#include <ctime>
+
+int32_t g_SleepMargin = 10;
+
+namespace {
+
+class MonotonicClock final : public TimingClock {
+public:
+    int64_t NowMicros() override {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+    }
+    void SleepMicros(int64_t micros) override {
+        if (micros <= 0) return;
+        timespec ts{static_cast<time_t>(micros / 1000000), static_cast<long>((micros % 1000000) * 1000)};
+        while (nanosleep(&ts, &ts) != 0) {
+        }
+    }
+};
+
+MonotonicClock g_monotonic;
+TimingClock* g_clock = &g_monotonic;
+int64_t g_timingBase = 0;
+
+constexpr int64_t kMaxWait = 3000000;
+
+}  // namespace
+
+TimingClock* Timing_SetClock(TimingClock* clock) {
+    TimingClock* old = g_clock;
+    g_clock = clock ? clock : &g_monotonic;
+    return old;
+}
+
+TimingClock* Timing_GetClock() { return g_clock; }
+
+void Timing_Init() { g_timingBase = g_clock->NowMicros(); }
+
+int64_t Timing_Time() { return g_clock->NowMicros() - g_timingBase; }
+
+void Timing_Sleep(int64_t micros, bool precise) {
+    if (micros <= 0) return;
+    if (micros > kMaxWait) micros = kMaxWait;
+    if (!precise) {
+        g_clock->SleepMicros(micros);
+        return;
+    }
+    const int64_t end = Timing_Time() + micros;
+    const int64_t margin = static_cast<int64_t>(g_SleepMargin < 0 ? 0 : g_SleepMargin) * 1000;
+    if (micros > margin) g_clock->SleepMicros(micros - margin);
+    // Wait out the rest on the clock; a fake clock advances when slept on.
+    while (Timing_Time() < end) g_clock->SleepMicros(0);
+}
+
+void Timing_Wait(int64_t micros, bool precise) { Timing_Sleep(micros, precise); }

@@ -1,0 +1,31 @@
+// The runtime's clock and sleeps: a monotonic microsecond clock, plain and
+// precise waits, and the seam through which tests put in a fake clock.
+#pragma once
+
+#include <cstdint>
+
+// A source of time. The real one reads CLOCK_MONOTONIC and sleeps with
+// nanosleep; tests install a fake that advances only when asked or slept on.
+class TimingClock {
+public:
+    virtual ~TimingClock() = default;
+    virtual int64_t NowMicros() = 0;
+    virtual void SleepMicros(int64_t micros) = 0;
+};
+
+// Installs a clock (null restores the real one). Returns the previous one.
+TimingClock* Timing_SetClock(TimingClock* clock);
+TimingClock* Timing_GetClock();
+
+// Sets the timing base: Timing_Time counts from here.
+void Timing_Init();
+// Microseconds since the timing base.
+int64_t Timing_Time();
+// Nothing for 0 or less; at most 3 seconds. Without the precise flag a plain
+// sleep; with it, sleeps all but g_SleepMargin milliseconds and waits out the
+// rest on the clock.
+void Timing_Sleep(int64_t micros, bool precise);
+void Timing_Wait(int64_t micros, bool precise);
+
+// The sleep margin in milliseconds (default 10; "-sleepmargin" and "@@SleepMargin").
+extern int32_t g_SleepMargin;

@@ -1,0 +1,287 @@
+// The container walk, the header pass and the full pass with its chunk table.
+#include "runtime/run/GameData.h"
+
+#include <cstring>
+#include <string>
+
+#include "runtime/platform/Console.h"
+#include "runtime/run/CommandLine.h"
+#include "runtime/run/Binding.h"
+#include "runtime/run/Language.h"
+#include "runtime/run/Options.h"
+#include "runtime/run/Startup.h"
+
+uint8_t* g_pWADBaseAddress = nullptr;
+uint8_t* g_pWADEndAddress = nullptr;
+
+namespace {
+
+DataFileView g_file;
+// Set when the header pass found the file damaged: the full pass then refuses it.
+bool g_headerPassFailed = false;
+
+struct Chunk {
+    uint32_t tag;
+    uint32_t offset;  // of the data
+    uint32_t length;
+};
+
+constexpr uint32_t Tag(const char (&t)[5]) {
+    return uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8 | uint32_t(uint8_t(t[2])) << 16 |
+           uint32_t(uint8_t(t[3])) << 24;
+}
+
+std::string TagName(uint32_t tag) {
+    std::string s(4, ' ');
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>((tag >> (8 * i)) & 0xFF);
+        s[i] = (c >= 32 && c < 127) ? c : '?';
+    }
+    return s;
+}
+
+// Reads the chunk header at `pos` and checks the container: 4-byte alignment
+// and a length inside the file.
+Chunk ReadChunk(uint32_t pos) {
+    if ((pos & 0x3) != 0) throw DataFileError("(offset&0x3) == 0");
+    if (uint64_t(pos) + 8 > g_file.size()) throw DataFileError("chunk header runs past the end of the file");
+    Chunk c{g_file.U32(pos), pos + 8, g_file.U32(pos + 4)};
+    if (uint64_t(c.offset) + c.length > g_file.size())
+        throw DataFileError("chunk " + TagName(c.tag) + " of " + std::to_string(c.length) +
+                            " bytes runs past the end of the file");
+    return c;
+}
+
+// Walks the chunks from offset 8, calling `visit` for each; stops at damage.
+template <typename Visit>
+void WalkChunks(Visit visit) {
+    if (g_file.size() < 9) return;
+    uint64_t pos = 8;
+    while (pos < g_file.size()) {
+        Chunk c{0, 0, 0};
+        try {
+            c = ReadChunk(static_cast<uint32_t>(pos));
+        } catch (const DataFileError& e) {
+            std::string tag = pos + 4 <= g_file.size() ? TagName(g_file.U32(pos)) : std::string("????");
+            throw DataFileError("chunk " + tag + ": " + e.what());
+        }
+        try {
+            visit(c);
+        } catch (const DataFileError& e) {
+            throw DataFileError("chunk " + TagName(c.tag) + ": " + e.what());
+        }
+        pos = uint64_t(c.offset) + c.length;
+    }
+}
+
+void NineSlice(const ChunkView&) { dbg_csol.Output("Nine-slice resource type not handled yet\n"); }
+void Nothing(const ChunkView&) {}
+void RememberTPag(const ChunkView& chunk) {
+    g_TPageChunkOffset = chunk.offset();
+    g_TPageChunkLength = chunk.length();
+}
+void OptionChunk(const ChunkView& chunk) {
+    if (!Option_Load(chunk)) dbg_csol.Output("OPTN chunk of an unknown layout version: options keep their defaults\n");
+}
+void LanguageChunk(const ChunkView& chunk) { CLangMan::Language_Load(chunk); }
+
+using Loader = void (*)(const ChunkView&);
+struct Entry {
+    uint32_t tag;
+    Loader load;
+    const char* owner;  // for the skip line of loaders not built yet
+};
+
+// The chunk table of the full pass, in the order of the file format's list.
+const Entry kChunks[] = {
+    {Tag("GEN8"), Header_Load, nullptr},
+    {Tag("GLOB"), GLOB_Load, nullptr},
+    {Tag("GMEN"), GMEN_Load, nullptr},
+    {Tag("FUNC"), FUNC_Load, nullptr},
+    {Tag("CODE"), Code_Patch, nullptr},
+    {Tag("TPAG"), RememberTPag, nullptr},
+    {Tag("TXTR"), Texture_Load, nullptr},
+    {Tag("FEAT"), FEAT_Load, nullptr},
+    {Tag("OPTN"), OptionChunk, nullptr},
+    {Tag("LANG"), LanguageChunk, nullptr},
+    {Tag("TAGS"), nullptr, "Tags_Load"},
+    {Tag("SCPT"), nullptr, "Script_Load"},
+    {Tag("TMLN"), nullptr, "TimeLine_Load"},
+    {Tag("BGND"), nullptr, "Tileset_Load"},
+    {Tag("SPRT"), nullptr, "Sprite_Load"},
+    {Tag("FONT"), nullptr, "Font_Load"},
+    {Tag("OBJT"), nullptr, "Object_Load"},
+    {Tag("ROOM"), nullptr, "Room_Load"},
+    {Tag("PATH"), nullptr, "Path_Load"},
+    {Tag("SHDR"), nullptr, "Shader_Load"},
+    {Tag("TGIN"), nullptr, "TextureGroupInfo_Load"},
+    {Tag("EMBI"), nullptr, "EmbeddedImages_Load"},
+    {Tag("PSEM"), nullptr, "ParticleSystem_Emitters_Load"},
+    {Tag("PSYS"), nullptr, "ParticleSystems_Load"},
+    {Tag("FEDS"), nullptr, "EffectDefs_Load"},
+    {Tag("UILR"), nullptr, "UILayers_Load"},
+    {Tag("SEQN"), nullptr, "Sequence_Load"},
+    {Tag("ACRV"), nullptr, "AnimCurve_Load"},
+    {Tag("SOND"), nullptr, "Audio_WADLoadAssets"},
+    {Tag("AGRP"), nullptr, "Audio_WADLoadGroups"},
+    {Tag("AUDO"), nullptr, "Audio_WADLoadAudioDataForGroup"},
+    {Tag("NINE"), NineSlice, nullptr},
+    {Tag("STRG"), Nothing, nullptr},
+    {Tag("VARI"), Nothing, nullptr},
+    {Tag("DAFL"), Nothing, nullptr},
+    {Tag("EXTN"), Nothing, nullptr},
+    {Tag("HELP"), Nothing, nullptr},
+    {Tag("RASP"), Nothing, nullptr},
+    {Tag("PSPS"), Nothing, nullptr},
+    {Tag("STAT"), Nothing, nullptr},
+};
+
+const Entry* FindEntry(uint32_t tag) {
+    for (const Entry& e : kChunks)
+        if (e.tag == tag) return &e;
+    return nullptr;
+}
+
+void OpenFile(uint8_t* file, uint32_t length) {
+    g_file = DataFileView(file, file ? length : 0);
+    g_pWADBaseAddress = file;
+    g_pWADEndAddress = file ? file + length : nullptr;
+}
+
+void ReadHeaderForResolution(const ChunkView& chunk);
+
+}  // namespace
+
+const DataFileView& GameData_File() { return g_file; }
+
+bool GetResolution(uint8_t* file, uint32_t length) {
+    OpenFile(file, length);
+    g_headerPassFailed = false;
+    if (!file) return true;
+    try {
+        WalkChunks([](const Chunk& c) {
+            if (c.length == 0) return;
+            ChunkView chunk(g_file, c.offset, c.length);
+            switch (c.tag) {
+                case Tag("GEN7"):
+                case Tag("GEN8"):
+                case Tag("GENL"):
+                    init_csol.Output("Get Header Information\n");
+                    ReadHeaderForResolution(chunk);
+                    break;
+                case Tag("CODE"):
+                    init_csol.Output("Code_Load()\n");
+                    Code_Load(chunk);
+                    break;
+                case Tag("STRG"):
+                    init_csol.Output("ID_STRG\n");
+                    STRG_Load(chunk);
+                    break;
+                case Tag("VARI"):
+                    init_csol.Output("VARI_Load()\n");
+                    VARI_Load(chunk);
+                    g_ppVariables = chunk.data();
+                    g_VariableCount = static_cast<int>(chunk.length() / 4);
+                    break;
+                case Tag("EXTN"):
+                    dbg_csol.Output("Skipping chunk EXTN: native extensions are not built yet\n");
+                    break;
+                default:
+                    break;
+            }
+        });
+    } catch (const DataFileError& e) {
+        rel_csol.Output("Error loading the game data file: %s\n", e.what());
+        g_headerPassFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool LoadGameData(uint8_t* file, uint32_t length) {
+    init_csol.Output("initialise everything! %p, %u\n", static_cast<void*>(file), length);
+    Option_Init();
+    Binding_BeforeChunks();
+    if (!file) return false;
+    if (g_headerPassFailed) return false;
+    OpenFile(file, length);
+    bool unknown = false;
+    try {
+        WalkChunks([&](const Chunk& c) {
+            const std::string name = TagName(c.tag);
+            init_csol.Output("Process Chunk: %s   %u  (%4.2fMB)\n", name.c_str(), c.length,
+                             static_cast<double>(c.length) / 1048576.0);
+            if (c.length == 0) return;
+            const Entry* e = FindEntry(c.tag);
+            if (!e) {
+                dbg_csol.Output("unknown Chunk %s:%d\n", name.c_str(), static_cast<int>(c.tag));
+                unknown = true;
+                return;
+            }
+            ChunkView chunk(g_file, c.offset, c.length);
+            if (e->owner) {
+                dbg_csol.Output("Skipping chunk %s: %s is not built yet\n", name.c_str(), e->owner);
+                return;
+            }
+            e->load(chunk);
+        });
+    } catch (const DataFileError& e) {
+        rel_csol.Output("Error loading the game data file: %s\n", e.what());
+        return false;
+    }
+    Binding_AfterChunks();
+    return !unknown;
+}
+
+namespace {
+
+// The header as the header pass needs it: window, version, names and flags.
+void ReadHeaderForResolution(const ChunkView& chunk) {
+    g_pZVHeader = chunk.data();
+    const uint32_t w0 = chunk.Word(0, "header");
+    g_DebugBuild = static_cast<uint8_t>(w0 & 0xFF);
+    g_wadVersion = static_cast<int>((w0 >> 8) & 0xFF);
+    const DataFileView& f = chunk.file();
+    const char* config = f.Text(chunk.Word(2, "header"), "configuration name");
+    g_pZuvoConfig = config ? config : "Default";
+    Game_Id = chunk.Word(5, "header");
+    const char* project = f.Text(chunk.Word(10, "header"), "game name");
+    g_pGameProjectName = project ? project : "";
+    if (g_wadVersion >= 8) {
+        const uint32_t flags = chunk.Word(17, "header flags");
+        const bool g200 = flags & 0x200, g400 = flags & 0x400, g800 = flags & 0x800;
+        if (g200 && g400)
+            g_IDE_Version = 4;
+        else if (g200)
+            g_IDE_Version = 1;
+        else if (g400)
+            g_IDE_Version = 2;
+        else if (g800)
+            g_IDE_Version = 3;
+        if (flags & 0x1000) g_SteamWorkshop = true;
+        g_IsRunningFromIDE = flags & 0x10000;
+        g_TransparentBackground = flags & 0x20000;
+        uint32_t screenFlags = flags;
+        if (g_fInAWindow) screenFlags &= ~1u;
+        g_InitialScreenSizeX = static_cast<int>(chunk.Word(15, "window width"));
+        g_InitialScreenSizeY = static_cast<int>(chunk.Word(16, "window height"));
+        g_InitialScreenFlags = screenFlags;
+        g_ApplicationWidth = g_InitialScreenSizeX;
+        g_ApplicationHeight = g_InitialScreenSizeY;
+    }
+    if (g_wadVersion < 12) g_FunctionClassifications = ~0ull;
+    if (g_wadVersion >= 10 && (g_IDE_Version == 2 || g_IDE_Version == 3))
+        g_pGameDisplayName = f.Text(chunk.Word(25, "display name"), "display name");
+    if (g_wadVersion >= 11)
+        g_LicensedTargets = uint64_t(chunk.Word(26, "targets")) | uint64_t(chunk.Word(27, "targets")) << 32;
+    if (g_wadVersion >= 12)
+        g_FunctionClassifications =
+            uint64_t(chunk.Word(28, "classifications")) | uint64_t(chunk.Word(29, "classifications")) << 32;
+    if (g_wadVersion >= 13) g_SteamAppId = chunk.Word(30, "application id");
+    if (g_wadVersion >= 14) g_DebuggerServerPort = chunk.Word(31, "debugger port");
+    g_subFunctionsOption = g_wadVersion >= 15;
+    init_csol.Output("InitKTLFunctions\n");
+    InitKTLFunctions();
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// One frame of the game: pacing to the room speed, the phases of a step with
+// the room-change check after each, drawing, and the pending room change.
+#pragma once
+
+#include <cstdint>
+
+extern int64_t g_curtime;
+extern int64_t g_lasttime;
+extern int g_RoomSpeed;
+extern bool g_FixedTickUpdate;
+extern int g_FrameTimingMethod;
+extern bool g_bRoomSpeedSync;
+extern uint8_t g_Sync;
+extern int g_SyncInterval;
+extern float g_DisplayRefresh;
+extern int64_t g_ProfileCodeTime;
+extern bool g_bProfile;
+extern int Fps;
+extern int g_newfps;
+extern int64_t g_lastfpstime;
+extern int64_t g_GlobalGameFrame;
+extern int64_t g_KTL_DeltaTime;
+extern int64_t g_KTLDeltaTimeHistory;
+extern int64_t g_KTL_LastTime;
+extern int64_t g_KTL_DeltaTimeFrame;
+extern int64_t g_durationToPreFlip;
+extern int64_t g_LastSleepTime;  // the sleep of the last frame, microseconds
+
+extern bool Run_Running;
+extern bool Run_Paused;
+extern int New_Room;
+extern bool Draw_Automatic;
+extern int Cursor_Subimage;
+
+// The pacing of one frame.
+struct FramePacing {
+    int64_t budget;    // microseconds left for background work and sleep
+    int syncInterval;  // vertical blanks to wait at presentation
+    bool sleeps;       // the frame sleeps (false when paced by vertical blanks)
+};
+// The budget and sync interval for a frame (steps 5 and 6.1 of the frame).
+FramePacing ComputeFramePacing(int roomSpeed, bool fixedRate, int64_t curtime, int64_t lasttime,
+                               int64_t profileCodeTime, int timingMethod, bool roomSpeedSync, int sync,
+                               float displayRefresh);
+
+// The phases of the update, in order. A subsystem puts its phase's routine in
+// here; an empty slot is a phase whose subsystem is not built yet.
+enum UpdatePhase {
+    kPhaseResize, kPhaseAnimation, kPhaseLayers, kPhaseBeginStep, kPhaseNetworking, kPhaseTimeLines,
+    kPhaseTimeSources, kPhaseAlarms, kPhaseKeyboard, kPhaseJoystick, kPhaseMouse, kPhaseStep,
+    kPhaseSpriteMessagesAndMovement, kPhaseOther, kPhaseAsync, kPhaseCollisions, kPhaseEndStep, kPhaseParticles,
+    kPhaseCount
+};
+using PhaseFn = void (*)();
+void SetUpdatePhase(UpdatePhase phase, PhaseFn fn);
+// Drawing of the room (Draw_Room), the active-list update and the frame's collection.
+extern PhaseFn g_DrawRoom;
+extern PhaseFn g_UpdateActiveLists;
+extern PhaseFn g_GenerationalCollection;
+extern PhaseFn g_StepBegin;  // start of the step (render states re-applied)
+
+// Room change: the rooms' side (their count, ending and starting, restart, load).
+struct RoomChangeHooks {
+    int (*roomCount)() = nullptr;
+    void (*endRoom)(bool gameEnd) = nullptr;
+    void (*startRoom)(int index, bool gameStart) = nullptr;
+    void (*endGame)() = nullptr;                 // Run_EndGame
+    void (*startGame)(bool restart) = nullptr;   // StartGame
+    void (*loadGame)() = nullptr;                // Command_LoadGame
+};
+extern RoomChangeHooks g_RoomChangeHooks;
+
+// The step hook: replaces the whole step and calls the default operations itself.
+class DefaultSteps {
+public:
+    virtual ~DefaultSteps() = default;
+    virtual void Begin();
+    virtual void CheckLoadGame();
+    virtual void HandleIO();
+    virtual void Update();
+    virtual void Draw();
+    virtual void End();
+    virtual bool CheckRoomChange();
+};
+using StepFunction = void (*)(DefaultSteps&);
+DefaultSteps& GetDefaultSteps();
+void SetStepFunction(StepFunction fn);
+
+int MainLoop_Process();
+void DoAStep();
+void DoAStep_Begin();
+void DoAStep_IO();
+void DoAStep_Update();
+void DoAStep_Draw();
+void DoAstep_End();
+bool DoAStep_CheckRoomChange();
+void Run_Start();
+void Run_Pause();
+bool SingleStep();
+void MainLoop_Init();
+void UpdateDeltaTime(int64_t delta);
+int64_t CleanUpStructs(int64_t budget);
+void Run_ResizeEvent(int width, int height);
+
+void SetCurrentRollbackFrame(int64_t f);
+int64_t GetCurrentRollbackFrame();
+void SetConfirmedRollbackFrame(int64_t f);
+int64_t GetConfirmedRollbackFrame();
+void SetInRollbackMultiplayer(bool on);
+bool GetInRollbackMultiplayer();
+
+void INITIALIZE_Main();
+void FINALIZE_Run_Main();
+void INITIALIZE_Run_Global();
+void FINALIZE_Run_Global();

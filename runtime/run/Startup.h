@@ -1,0 +1,36 @@
+// Start-up and shut-down of the runner: module initialisation, the two
+// start-up phases, the initial window, and the finalisation order.
+#pragma once
+
+#include <cstdint>
+
+extern int g_bGetResolution;
+extern int g_InitialScreenSizeX;
+extern int g_InitialScreenSizeY;
+extern uint32_t g_InitialScreenFlags;
+extern bool wind_fullscreen;
+extern bool g_BorderlessFullscreen;
+extern bool g_ReStart;
+extern int64_t g_StartTime;
+// The first or second start-up phase failed to load the game.
+extern bool g_GameLoadFailed;
+
+bool Init();
+void BeginToEnd();
+bool DoTheWork();
+void DrawSplash();
+void InitKTLFunctions();
+void EndOfGame();
+void Quit();
+void RunGame();
+void SetDebugMode(bool on);
+void INITIALIZE_Locale();
+void MMErrorHandler(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Start-up step 11: the initial-window environment variables, read once and removed.
+void ApplyInitialWindowEnvironment();
+
+// The main-thread marker.
+extern thread_local uint32_t g_isMainThread;
+void SetMainThread();
+bool IsMainThread();
+void ErrorIfNotMainThread(const char* context);

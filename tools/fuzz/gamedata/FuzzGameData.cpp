@@ -1,0 +1,30 @@
+// One run of the game data reader over arbitrary bytes.
+#include "tools/fuzz/gamedata/FuzzGameData.h"
+
+#include <vector>
+
+#include "runtime/core/VariableRegistry.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/platform/Console.h"
+#include "runtime/run/GameData.h"
+#include "runtime/run/Language.h"
+#include "runtime/run/Options.h"
+
+bool FuzzGameDataOnce(const uint8_t* data, size_t size) {
+    static const bool quiet = [] {
+        g_fInhibitDefaultOutput = true;
+        return true;
+    }();
+    (void)quiet;
+    // The loaders rewrite the file in place, so they get their own copy.
+    std::vector<uint8_t> file(data, data + size);
+    if (file.size() > 0xFFFFFFF0u) return false;
+    const uint32_t length = static_cast<uint32_t>(file.size());
+    bool ok = GetResolution(file.empty() ? nullptr : file.data(), length);
+    if (ok) ok = LoadGameData(file.empty() ? nullptr : file.data(), length);
+    GameData_Reset();
+    CLangMan::Clear();
+    Option_Quit();
+    FINALIZE_Graphics_Texture();
+    return ok;
+}
