@@ -1,0 +1,24 @@
+// Operator commands run against the store while the service may be running:
+// `admin make-teacher NAME` turns an account into a teacher account.
+#pragma once
+
+#include "server/Store.h"
+
+#include <cstdint>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+
+namespace tovarin::server {
+
+struct AdminError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Sets the service's own teacher flag and stores a new "account.info" whose
+// element 2 of "main" is the account name enciphered and escaped, with a stamp
+// newer than the stored copy so the application takes it at its next sync.
+// Returns the new stamp. Needs an "account.info" uploaded by the application.
+std::int64_t makeTeacher(Store& store, const std::string& name, std::time_t now);
+
+}  // namespace tovarin::server

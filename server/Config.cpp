@@ -1,0 +1,166 @@
+#include "server/Config.h"
+
+#include "app/core/ServiceDefaults.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace tovarin::server {
+namespace {
+
+std::string trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+long long toNumber(const std::string& name, const std::string& value, long long low, long long high) {
+  std::size_t used = 0;
+  long long number = 0;
+  try {
+    number = std::stoll(value, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != value.size() || number < low || number > high) {
+    throw ConfigError("setting " + name + ": expected a number from " + std::to_string(low) +
+                      " to " + std::to_string(high) + ", got \"" + value + "\"");
+  }
+  return number;
+}
+
+void applyListen(ServerConfig& config, const std::string& value) {
+  const auto colon = value.rfind(':');
+  if (colon == std::string::npos || colon == 0) {
+    throw ConfigError("setting listen: expected ADDRESS:PORT, got \"" + value + "\"");
+  }
+  std::string host = value.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  config.host = host;
+  config.port = static_cast<int>(toNumber("listen", value.substr(colon + 1), 0, 65535));
+}
+
+constexpr const char* kSettingNames[] = {
+    "listen", "data", "key", "hash_ops", "hash_memory_kib", "hash_parallel",
+    "fail_limit_per_name", "fail_limit_per_address", "fail_window_seconds",
+    "account_actions_per_address", "max_file_bytes", "threads", "smtp_url", "smtp_user",
+    "smtp_password_file", "mail_from", "public_url", "access_log"};
+
+}  // namespace
+
+void applySetting(ServerConfig& config, const std::string& name, const std::string& value) {
+  if (name == "listen") {
+    applyListen(config, value);
+  } else if (name == "data") {
+    if (value.empty()) throw ConfigError("setting data: empty directory");
+    config.dataDir = value;
+  } else if (name == "key") {
+    if (value.empty()) throw ConfigError("setting key: empty key");
+    config.accessKey = value;
+  } else if (name == "hash_ops") {
+    config.hashOps = static_cast<unsigned long long>(toNumber(name, value, 1, 100));
+  } else if (name == "hash_memory_kib") {
+    config.hashMemoryKiB = static_cast<std::size_t>(toNumber(name, value, 8, 4 * 1024 * 1024));
+  } else if (name == "hash_parallel") {
+    config.hashParallel = static_cast<unsigned>(toNumber(name, value, 1, 1024));
+  } else if (name == "fail_limit_per_name") {
+    config.failLimitPerName = static_cast<int>(toNumber(name, value, 1, 1000000));
+  } else if (name == "fail_limit_per_address") {
+    config.failLimitPerAddress = static_cast<int>(toNumber(name, value, 1, 1000000));
+  } else if (name == "fail_window_seconds") {
+    config.failWindowSeconds = static_cast<int>(toNumber(name, value, 1, 86400 * 7));
+  } else if (name == "account_actions_per_address") {
+    config.accountActionsPerAddress = static_cast<int>(toNumber(name, value, 1, 1000000));
+  } else if (name == "max_file_bytes") {
+    config.maxFileBytes = static_cast<std::size_t>(toNumber(name, value, 1024, 1LL << 32));
+  } else if (name == "threads") {
+    config.threads = static_cast<int>(toNumber(name, value, 2, 4096));
+  } else if (name == "smtp_url") {
+    config.smtpUrl = value;
+  } else if (name == "smtp_user") {
+    config.smtpUser = value;
+  } else if (name == "smtp_password_file") {
+    config.smtpPasswordFile = value;
+  } else if (name == "mail_from") {
+    config.mailFrom = value;
+  } else if (name == "public_url") {
+    config.publicUrl = value;
+  } else if (name == "access_log") {
+    if (value != "on" && value != "off") throw ConfigError("setting access_log: expected on or off");
+    config.accessLog = value == "on";
+  } else {
+    throw ConfigError("unknown setting \"" + name + "\"");
+  }
+}
+
+std::map<std::string, std::string> readConfigFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw ConfigError("cannot read config file " + path);
+  std::map<std::string, std::string> out;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const auto hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    line = trim(line);
+    if (line.empty()) continue;
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) {
+      throw ConfigError(path + ":" + std::to_string(number) + ": expected name = value");
+    }
+    out[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+  }
+  return out;
+}
+
+CommandLine parseCommandLine(int argc, char** argv) {
+  CommandLine result;
+  ServerConfig& config = result.config;
+  config.accessKey = std::string(core::kServiceAccessKey);
+  config.host = std::string(core::kServiceDefaultHost);
+  config.port = core::kServiceDefaultPort;
+
+  std::string configFile;
+  std::map<std::string, std::string> flags;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto takeValue = [&](const std::string& flag) {
+      if (i + 1 >= argc) throw ConfigError("option " + flag + " needs a value");
+      return std::string(argv[++i]);
+    };
+    if (arg == "--config") {
+      configFile = takeValue(arg);
+    } else if (arg == "--listen") {
+      flags["listen"] = takeValue(arg);
+    } else if (arg == "--data") {
+      flags["data"] = takeValue(arg);
+    } else if (arg == "--key") {
+      flags["key"] = takeValue(arg);
+    } else if (arg.rfind("--", 0) == 0) {
+      throw ConfigError("unknown option " + arg);
+    } else {
+      result.rest.push_back(arg);
+    }
+  }
+
+  // Environment, lowest of the explicit sources.
+  for (const char* name : kSettingNames) {
+    std::string env = "TOVARIN_SERVER_";
+    for (const char* c = name; *c; ++c) env.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*c))));
+    if (const char* value = std::getenv(env.c_str())) applySetting(config, name, value);
+  }
+  if (configFile.empty()) {
+    if (const char* value = std::getenv("TOVARIN_SERVER_CONFIG")) configFile = value;
+  }
+  if (!configFile.empty()) {
+    for (const auto& [name, value] : readConfigFile(configFile)) applySetting(config, name, value);
+  }
+  for (const auto& [name, value] : flags) applySetting(config, name, value);
+  return result;
+}
+
+}  // namespace tovarin::server

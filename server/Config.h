@@ -1,0 +1,67 @@
+// The service's settings: defaults, then the environment, then a config file,
+// then command-line flags, each later source overriding the earlier ones.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tovarin::server {
+
+struct ServerConfig {
+  std::string host = "127.0.0.1";
+  int port = 8471;
+  std::string dataDir = "tovarin-data";
+  std::string accessKey;  // defaults to the client's built-in key
+
+  // Password verifiers (Argon2id). Lower costs are only for tests.
+  unsigned long long hashOps = 0;       // 0: libsodium's interactive limit
+  std::size_t hashMemoryKiB = 0;        // 0: libsodium's interactive limit
+  unsigned hashParallel = 0;            // concurrent hash computations; 0: cores
+
+  // Failed sign-ins (and failed credential checks of sync requests).
+  int failLimitPerName = 10;
+  int failLimitPerAddress = 50;
+  int failWindowSeconds = 900;
+  // Registration and password-reset requests per address in the same window.
+  int accountActionsPerAddress = 20;
+
+  std::size_t maxFileBytes = 32u * 1024u * 1024u;
+  int threads = 64;
+
+  // Mail: with no SMTP address, each message is written as a file under
+  // <data>/mail. The SMTP password is read from a file, never from a flag.
+  std::string smtpUrl;
+  std::string smtpUser;
+  std::string smtpPasswordFile;
+  std::string mailFrom = "Tovarin <no-reply@localhost>";
+  std::string publicUrl;  // base of password-reset links; defaults to http://host:port
+
+  bool accessLog = true;
+};
+
+// Thrown for a malformed setting; the message names it.
+struct ConfigError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Command-line arguments left after the options (e.g. "admin make-teacher NAME").
+struct CommandLine {
+  ServerConfig config;
+  std::vector<std::string> rest;
+};
+
+// Applies one setting by its config-file name ("listen", "data", "key", ...).
+void applySetting(ServerConfig& config, const std::string& name, const std::string& value);
+
+// Reads "name = value" lines ("#" starts a comment) from a file.
+std::map<std::string, std::string> readConfigFile(const std::string& path);
+
+// Builds the configuration from defaults, environment (TOVARIN_SERVER_<NAME>,
+// e.g. TOVARIN_SERVER_LISTEN), the file given by --config (or
+// TOVARIN_SERVER_CONFIG) and the flags --listen, --data, --key.
+CommandLine parseCommandLine(int argc, char** argv);
+
+}  // namespace tovarin::server

@@ -1,0 +1,92 @@
+#include "server/HttpServer.h"
+
+#include "server/Log.h"
+
+#include <httplib.h>
+
+namespace tovarin::server {
+namespace {
+
+constexpr std::string_view kAccountsPrefix = "/php/hidden/accounts/";
+
+void send(httplib::Response& res, Reply reply) {
+  res.status = reply.status;
+  res.set_content(std::move(reply.body), reply.contentType.c_str());
+}
+
+}  // namespace
+
+HttpServer::HttpServer(Service& service, const ServerConfig& config)
+    : service_(service), config_(config), http_(std::make_unique<httplib::Server>()) {
+  httplib::Server& http = *http_;
+  const int threads = config.threads;
+  http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  http.set_keep_alive_max_count(100000);
+  http.set_keep_alive_timeout(10);
+  http.set_read_timeout(30, 0);
+  http.set_write_timeout(30, 0);
+  // Escaped texts grow; the unescaped size is checked against max_file_bytes.
+  maxBody_ = config.maxFileBytes * 4 + (1u << 20);
+  http.set_payload_max_length(maxBody_);
+
+  // The request line carries "/php/....php?" with an empty query: the path alone routes.
+  // Bodies are read through a content reader: the library's own reading of
+  // form bodies stops at a few kilobytes, far below an account file.
+  http.Post(R"(/php/[a-z_]+\.php)", [this](const httplib::Request& req, httplib::Response& res,
+                                           const httplib::ContentReader& reader) {
+    std::string body;
+    const bool whole = reader([&](const char* data, std::size_t length) {
+      body.append(data, length);
+      return body.size() <= maxBody_;
+    });
+    if (!whole) {
+      res.status = 413;
+      res.set_content("ERROR:TOO LARGE", "text/plain; charset=utf-8");
+      return;
+    }
+    send(res, service_.post(req.path, body, req.remote_addr));
+  });
+  // The path is percent-decoded already ("%23" arrives as "#").
+  http.Get(R"(/php/hidden/accounts/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    send(res, service_.getAccountFile(std::string_view(req.path).substr(kAccountsPrefix.size()), req.remote_addr));
+  });
+  http.Get("/reset", [this](const httplib::Request& req, httplib::Response& res) {
+    send(res, service_.resetForm(req.get_param_value("token")));
+  });
+  http.Post("/reset", [this](const httplib::Request& req, httplib::Response& res) {
+    send(res, service_.resetSubmit(req.get_param_value("token"), req.get_param_value("password"),
+                                   req.get_param_value("repeat"), req.remote_addr));
+  });
+  http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+    std::string what = "unknown error";
+    try {
+      std::rethrow_exception(ep);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    logLine("error on " + req.method + " " + maskCredentials(req.path) + ": " + what);
+    res.status = 500;
+    res.set_content("ERROR:SERVER", "text/plain; charset=utf-8");
+  });
+  if (config.accessLog) {
+    // Paths are masked: GET paths carry the account's password in "(...)".
+    http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+      logLine(req.remote_addr + " " + req.method + " " + maskCredentials(req.path) + " " +
+              std::to_string(res.status) + " " + std::to_string(res.body.size()));
+    });
+  }
+}
+
+HttpServer::~HttpServer() = default;
+
+int HttpServer::bind() {
+  if (config_.port == 0) return http_->bind_to_any_port(config_.host);
+  return http_->bind_to_port(config_.host, config_.port) ? config_.port : -1;
+}
+
+bool HttpServer::run() { return http_->listen_after_bind(); }
+
+void HttpServer::stop() { http_->stop(); }
+
+}  // namespace tovarin::server

@@ -1,0 +1,190 @@
+#include "server/Protocol.h"
+
+#include <array>
+
+namespace tovarin::server {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kTokens{{
+    {"&", "QwErTy[AND]"},
+    {"=", "QwErTy[EQUALS]"},
+    {"+", "QwErTy[PLUS]"},
+    {"%", "QwErTy[PERCENT]"},
+}};
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t hit = text.find(from, at);
+    if (hit == std::string_view::npos) break;
+    out.append(text.substr(at, hit - at));
+    out.append(to);
+    at = hit + from.size();
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+bool isAsciiLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+constexpr std::array<std::string_view, 6> kAcceptedExtensions{".ag", ".events", ".course",
+                                                              ".info", ".img", ".ics"};
+
+}  // namespace
+
+FormBody::FormBody(std::string_view body) {
+  std::size_t at = 0;
+  while (at <= body.size()) {
+    std::size_t end = body.find('&', at);
+    if (end == std::string_view::npos) end = body.size();
+    const std::string_view part = body.substr(at, end - at);
+    if (!part.empty()) {
+      const std::size_t eq = part.find('=');
+      if (eq == std::string_view::npos) {
+        fields_.emplace_back(part, std::string_view{});
+      } else {
+        fields_.emplace_back(part.substr(0, eq), part.substr(eq + 1));
+      }
+    }
+    at = end + 1;
+  }
+}
+
+std::optional<std::string_view> FormBody::get(std::string_view name) const {
+  for (const auto& [n, v] : fields_) {
+    if (n == name) return v;
+  }
+  return std::nullopt;
+}
+
+std::string escapeText(std::string_view text) {
+  std::string out(text);
+  for (const auto& [ch, token] : kTokens) out = replaceAll(out, ch, token);
+  return out;
+}
+
+std::string unescapeText(std::string_view text) {
+  std::string out(text);
+  for (const auto& [ch, token] : kTokens) out = replaceAll(out, token, ch);
+  return out;
+}
+
+std::string canonicalName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::optional<AccountAddress> parseAccountAddress(std::string_view text) {
+  const std::size_t open = text.find('(');
+  if (open == std::string_view::npos || text.empty() || text.back() != ')') return std::nullopt;
+  const std::size_t close = text.size() - 1;
+  if (close <= open) return std::nullopt;
+  AccountAddress out;
+  out.name = canonicalName(text.substr(0, open));
+  out.password = std::string(text.substr(open + 1, close - open - 1));
+  if (out.name.empty()) return std::nullopt;
+  return out;
+}
+
+std::optional<FileAddress> parseFileAddress(std::string_view text) {
+  const std::size_t slash = text.rfind('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  auto account = parseAccountAddress(text.substr(0, slash));
+  if (!account) return std::nullopt;
+  return FileAddress{std::move(*account), std::string(text.substr(slash + 1))};
+}
+
+bool isValidEmail(std::string_view text, bool allowHash) {
+  if (text.find_first_of("&=+%") != std::string_view::npos) return false;
+  const std::size_t at = text.find('@');
+  if (at == std::string_view::npos) return false;
+  if (text.find('.', at + 1) == std::string_view::npos) return false;
+  bool hashSeen = false;
+  for (char c : text) {
+    if (isAsciiLetterOrDigit(c) || c == '@' || c == '.' || c == '_' || c == '-') continue;
+    if (c == '#' && allowHash && !hashSeen) {
+      hashSeen = true;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool isStudentUsername(std::string_view text) {
+  const std::size_t hash = text.find('#');
+  if (hash == std::string_view::npos || hash + 1 >= text.size()) return false;
+  if (!isValidEmail(text.substr(0, hash), false)) return false;
+  for (char c : text.substr(hash + 1)) {
+    if (!isAsciiLetterOrDigit(c)) return false;
+  }
+  return true;
+}
+
+std::string passwordProblem(std::string_view password) {
+  if (password.size() < 6) return "The password must be at least 6 characters long.";
+  if (password.size() > 128) return "The password may be at most 128 characters long.";
+  for (char c : password) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u > 126) return "The password may only use plain printable characters.";
+    if (std::string_view("&=+%()/,:#? ").find(c) != std::string_view::npos) {
+      return "The password may not include spaces or any of & = + % ( ) / , : # ?";
+    }
+  }
+  return {};
+}
+
+bool hasAcceptedExtension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view ext = name.substr(dot);
+  for (auto accepted : kAcceptedExtensions) {
+    if (ext == accepted) return true;
+  }
+  return false;
+}
+
+std::string fileNameProblem(std::string_view name) {
+  if (name.empty()) return "empty file name";
+  if (name.size() > 200) return "file name too long";
+  if (name.front() == '.') return "file name starts with a dot";
+  if (name.find("..") != std::string_view::npos) return "file name holds ..";
+  for (char c : name) {
+    if (!(isAsciiLetterOrDigit(c) || c == '@' || c == '.' || c == '_' || c == '-' || c == '#')) {
+      return "file name holds a character that is not allowed";
+    }
+  }
+  if (!hasAcceptedExtension(name)) return "file kind not accepted";
+  if (name == "delete.info") return "file name is reserved";
+  return {};
+}
+
+std::string maskCredentials(std::string_view path) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    const std::size_t open = path.find('(', at);
+    if (open == std::string_view::npos) break;
+    // The credential runs to the last ")" of this path segment group; a
+    // password may itself hold ")", so mask up to the last one.
+    const std::size_t close = path.rfind(')');
+    out.append(path.substr(at, open - at));
+    if (close == std::string_view::npos || close < open) {
+      out.append("(***");
+      return out;
+    }
+    out.append("(***)");
+    at = close + 1;
+  }
+  out.append(path.substr(at));
+  return out;
+}
+
+}  // namespace tovarin::server

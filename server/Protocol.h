@@ -1,0 +1,71 @@
+// The wire rules of the service's fixed protocol: raw form bodies, the four
+// escaping tokens, account and file addresses, and the name rules they obey.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tovarin::server {
+
+// A request body split on "&", then each part on its first "=". Values are the
+// raw bytes: no percent-decoding and no "+" to space.
+class FormBody {
+ public:
+  explicit FormBody(std::string_view body);
+
+  // The value of the first field with this name, if present.
+  std::optional<std::string_view> get(std::string_view name) const;
+  const std::vector<std::pair<std::string_view, std::string_view>>& fields() const { return fields_; }
+
+ private:
+  std::vector<std::pair<std::string_view, std::string_view>> fields_;
+};
+
+// The four escaping tokens, applied in the order "&", "=", "+", "%".
+std::string escapeText(std::string_view text);
+std::string unescapeText(std::string_view text);
+
+// Account names are compared in lower case (ASCII letters only).
+std::string canonicalName(std::string_view name);
+
+// "name(password)": name before the first "(", password between that "(" and
+// the last ")", which must end the text.
+struct AccountAddress {
+  std::string name;  // canonical (lower case)
+  std::string password;
+};
+std::optional<AccountAddress> parseAccountAddress(std::string_view text);
+
+// "name(password)/file": the file is the text after the last "/".
+struct FileAddress {
+  AccountAddress account;
+  std::string file;
+};
+std::optional<FileAddress> parseFileAddress(std::string_view text);
+
+// E-mail form: none of & = + %, an "@", a "." after the first "@", and only
+// letters, digits, "@", ".", "_", "-" (plus one "#" when allowHash).
+bool isValidEmail(std::string_view text, bool allowHash);
+
+// A teacher-created student without e-mail: teacher's e-mail + "#" + letters and digits.
+bool isStudentUsername(std::string_view text);
+
+// Why a password is refused at registration, or empty when it is acceptable.
+std::string passwordProblem(std::string_view password);
+
+// Why a file name may not be stored or served, or empty when it is acceptable:
+// bare names of [A-Za-z0-9@._#-], no leading ".", no "..", an accepted
+// extension, never "delete.info".
+std::string fileNameProblem(std::string_view name);
+
+// Whether the name ends with one of the kinds the client fetches.
+bool hasAcceptedExtension(std::string_view name);
+
+// Replaces every "(...)" credential part of a request path with "(***)" so that
+// logs never hold a password.
+std::string maskCredentials(std::string_view path);
+
+}  // namespace tovarin::server

@@ -1,0 +1,46 @@
+#include "server/RateLimiter.h"
+
+namespace tovarin::server {
+
+RateLimiter::Entry& RateLimiter::entry(const std::string& key, Clock::time_point now) {
+  if (entries_.size() > 200000) {
+    // Forget windows that have ended so the table stays bounded.
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      it = now - it->second.windowStart >= window_ ? entries_.erase(it) : std::next(it);
+    }
+  }
+  Entry& e = entries_[key];
+  if (e.count == 0 || now - e.windowStart >= window_) {
+    e.count = 0;
+    e.windowStart = now;
+  }
+  return e;
+}
+
+bool RateLimiter::exhausted(const std::string& key, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  const auto it = entries_.find(key);
+  if (it == entries_.end()) return false;
+  if (now - it->second.windowStart >= window_) return false;
+  return it->second.count >= limit_;
+}
+
+void RateLimiter::count(const std::string& key, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  ++entry(key, now).count;
+}
+
+bool RateLimiter::tryCount(const std::string& key, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  Entry& e = entry(key, now);
+  if (e.count >= limit_) return false;
+  ++e.count;
+  return true;
+}
+
+void RateLimiter::clear(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  entries_.erase(key);
+}
+
+}  // namespace tovarin::server

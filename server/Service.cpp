@@ -1,0 +1,126 @@
+#include "server/Service.h"
+
+#include "server/Log.h"
+
+#include <sodium.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace tovarin::server {
+namespace {
+
+void makePrivateDir(const std::string& dir) {
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw std::runtime_error("cannot create directory " + dir + ": " + std::strerror(errno));
+  }
+  ::chmod(dir.c_str(), 0700);
+}
+
+std::string prepareDataDir(const ServerConfig& config) {
+  makePrivateDir(config.dataDir);
+  return config.dataDir + "/tovarin.sqlite";
+}
+
+std::string readSecretFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw ConfigError("cannot read " + path);
+  std::string line;
+  std::getline(in, line);
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+std::unique_ptr<MailTransport> makeTransport(const ServerConfig& config) {
+  if (!config.smtpUrl.empty()) {
+    std::string password = config.smtpPasswordFile.empty() ? std::string() : readSecretFile(config.smtpPasswordFile);
+    return std::make_unique<SmtpMailTransport>(config.smtpUrl, config.smtpUser, std::move(password), config.mailFrom);
+  }
+  const std::string dir = config.dataDir + "/mail";
+  makePrivateDir(dir);
+  return std::make_unique<FileMailTransport>(dir, config.mailFrom);
+}
+
+int poolSize(const ServerConfig& config) { return std::max(4, std::min(config.threads, 32)); }
+
+}  // namespace
+
+Reply text(std::string body) {
+  Reply reply;
+  reply.body = std::move(body);
+  return reply;
+}
+
+Service::Service(const ServerConfig& config)
+    : config_(config),
+      store_(prepareDataDir(config), poolSize(config)),
+      hasher_(config.hashOps, config.hashMemoryKiB, config.hashParallel),
+      failuresByName_(config.failLimitPerName, std::chrono::seconds(config.failWindowSeconds)),
+      failuresByAddress_(config.failLimitPerAddress, std::chrono::seconds(config.failWindowSeconds)),
+      accountActionsByAddress_(config.accountActionsPerAddress, std::chrono::seconds(config.failWindowSeconds)),
+      resetsByName_(3, std::chrono::seconds(config.failWindowSeconds)),
+      mail_(makeTransport(config)) {
+  ::chmod((config.dataDir + "/tovarin.sqlite").c_str(), 0600);
+  publicBase_ = config.publicUrl.empty() ? "http://" + config.host + ":" + std::to_string(config.port)
+                                         : config.publicUrl;
+  routes_["/php/login.php"] = {{"login", &Service::login},
+                               {"new", &Service::newAccount},
+                               {"forgot_password", &Service::forgotPassword},
+                               {"login_from_google", &Service::loginFromGoogle}};
+  routes_["/php/sync.php"] = {{"upload", &Service::upload},
+                              {"download", &Service::download},
+                              {"remove", &Service::remove}};
+}
+
+Service::~Service() { jobs_.drain(); }
+
+Reply Service::post(std::string_view path, std::string_view rawBody, const std::string& remote) {
+  const auto route = routes_.find(path);
+  if (route == routes_.end()) {
+    Reply reply = text("ERROR:NOT FOUND");
+    reply.status = 404;
+    return reply;
+  }
+  const FormBody body(rawBody);
+  // Every body ends with "&key=" + the access key; anything else has no effect.
+  const auto& fields = body.fields();
+  if (fields.empty() || fields.back().first != "key" || fields.back().second.size() != config_.accessKey.size() ||
+      sodium_memcmp(fields.back().second.data(), config_.accessKey.data(), config_.accessKey.size()) != 0) {
+    return text("ERROR:KEY");
+  }
+  const auto action = body.get("action");
+  if (!action) return text("ERROR:ACTION");
+  const auto handler = route->second.find(std::string(*action));
+  if (handler == route->second.end()) return text("ERROR:ACTION");
+  return (this->*(handler->second))(body, remote);
+}
+
+std::optional<AccountRow> Service::authenticate(const AccountAddress& address, const std::string& remote) {
+  if (address.name.size() > 254 || address.password.size() > 128) return std::nullopt;
+  auto account = store_.findAccount(address.name);
+  if (account && hasher_.recentlyVerified(account->verifier, address.password)) return account;
+  const std::string nameKey = "name:" + address.name;
+  const std::string addressKey = "addr:" + remote;
+  if (failuresByName_.exhausted(nameKey) || failuresByAddress_.exhausted(addressKey)) {
+    logLine("refused a credential check while locked (" + address.name + " from " + remote + ")");
+    return std::nullopt;
+  }
+  bool ok = false;
+  if (account) {
+    ok = hasher_.verify(account->verifier, address.password);
+  } else {
+    hasher_.burn(address.password);  // unknown names cost the same as wrong passwords
+  }
+  if (!ok) {
+    failuresByName_.count(nameKey);
+    failuresByAddress_.count(addressKey);
+    return std::nullopt;
+  }
+  failuresByName_.clear(nameKey);
+  return account;
+}
+
+}  // namespace tovarin::server

@@ -1,0 +1,344 @@
+#include "server/Store.h"
+
+#include <sqlite3.h>
+
+namespace tovarin::server {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+const char* const kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS accounts(
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE,
+  verifier TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  mail TEXT NOT NULL,
+  teacher INTEGER NOT NULL DEFAULT 0,
+  welcome TEXT,
+  created INTEGER NOT NULL,
+  last_login INTEGER
+);
+CREATE TABLE IF NOT EXISTS files(
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  content BLOB NOT NULL,
+  stamp REAL,
+  uploaded INTEGER NOT NULL,
+  sync_id TEXT,
+  PRIMARY KEY(account_id, name)
+);
+CREATE TABLE IF NOT EXISTS resets(
+  token_hash BLOB PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  expires INTEGER NOT NULL
+);
+)SQL";
+
+[[noreturn]] void fail(sqlite3* db, const char* what) {
+  // SQLite's messages name statements and constraints, never bound values.
+  throw StoreError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+}  // namespace
+
+// ---- Statement ----
+
+Statement::~Statement() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+Statement& Statement::bind(int index, std::int64_t value) {
+  if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) fail(db_, "bind");
+  return *this;
+}
+
+Statement& Statement::bind(int index, double value) {
+  if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) fail(db_, "bind");
+  return *this;
+}
+
+Statement& Statement::bind(int index, std::string_view text) {
+  if (sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
+    fail(db_, "bind");
+  }
+  return *this;
+}
+
+Statement& Statement::bindBlob(int index, std::string_view bytes) {
+  // A zero-length blob still has to be a blob, not NULL.
+  static const char empty = 0;
+  const void* data = bytes.empty() ? &empty : bytes.data();
+  if (sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK) fail(db_, "bind");
+  return *this;
+}
+
+Statement& Statement::bindNull(int index) {
+  if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) fail(db_, "bind");
+  return *this;
+}
+
+bool Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  fail(db_, "step");
+}
+
+void Statement::run() {
+  while (step()) {
+  }
+}
+
+std::int64_t Statement::columnInt(int index) const { return sqlite3_column_int64(stmt_, index); }
+double Statement::columnDouble(int index) const { return sqlite3_column_double(stmt_, index); }
+bool Statement::columnIsNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
+
+std::string Statement::columnText(int index) const {
+  const auto* text = sqlite3_column_text(stmt_, index);
+  const int size = sqlite3_column_bytes(stmt_, index);
+  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)) : std::string();
+}
+
+std::string Statement::columnBlob(int index) const {
+  const void* data = sqlite3_column_blob(stmt_, index);
+  const int size = sqlite3_column_bytes(stmt_, index);
+  return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
+}
+
+// ---- Connection ----
+
+Connection::Connection(const std::string& path) {
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw StoreError("cannot open the store " + path + ": " + message);
+  }
+  sqlite3_busy_timeout(db_, 15000);
+  exec("PRAGMA journal_mode=WAL");
+  // FULL: a commit that was answered survives a power loss too.
+  exec("PRAGMA synchronous=FULL");
+  exec("PRAGMA foreign_keys=ON");
+}
+
+Connection::~Connection() {
+  for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+  sqlite3_close(db_);
+}
+
+Statement Connection::prepare(const char* sql) {
+  for (auto& [key, stmt] : cache_) {
+    if (key == sql) return Statement(db_, stmt);
+  }
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+    fail(db_, "prepare");
+  }
+  cache_.emplace_back(sql, stmt);
+  return Statement(db_, stmt);
+}
+
+void Connection::exec(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw StoreError(std::string("store: ") + message);
+  }
+}
+
+// ---- Store ----
+
+Store::Store(const std::string& path, int connections) {
+  if (connections < 1) connections = 1;
+  for (int i = 0; i < connections; ++i) {
+    all_.push_back(std::make_unique<Connection>(path));
+    free_.push_back(all_.back().get());
+  }
+  Connection& c = *all_.front();
+  c.exec("BEGIN IMMEDIATE");
+  try {
+    c.exec(kSchema);
+    c.exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    c.exec("COMMIT");
+  } catch (...) {
+    rollback(c);
+    throw;
+  }
+}
+
+Store::~Store() = default;
+
+Store::Lease Store::lease() {
+  std::unique_lock lock(mutex_);
+  available_.wait(lock, [this] { return !free_.empty(); });
+  Connection* c = free_.back();
+  free_.pop_back();
+  return Lease(*this, c);
+}
+
+void Store::release(Connection* c) {
+  {
+    std::lock_guard lock(mutex_);
+    free_.push_back(c);
+  }
+  available_.notify_one();
+}
+
+void Store::begin(Connection& c) { c.prepare("BEGIN IMMEDIATE").run(); }
+void Store::commit(Connection& c) { c.prepare("COMMIT").run(); }
+void Store::rollback(Connection& c) noexcept {
+  if (!sqlite3_get_autocommit(c.handle())) sqlite3_exec(c.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+std::optional<AccountRow> Store::findAccount(std::string_view canonicalName) {
+  Lease c = lease();
+  Statement s = c->prepare("SELECT id, name, verifier, kind, mail, teacher, welcome FROM accounts WHERE name = ?1");
+  s.bind(1, canonicalName);
+  if (!s.step()) return std::nullopt;
+  AccountRow row;
+  row.id = s.columnInt(0);
+  row.name = s.columnText(1);
+  row.verifier = s.columnText(2);
+  row.kind = s.columnText(3);
+  row.mail = s.columnText(4);
+  row.teacher = s.columnInt(5) != 0;
+  if (!s.columnIsNull(6)) row.welcome = s.columnText(6);
+  return row;
+}
+
+bool Store::createAccount(const NewAccount& account, std::int64_t now) {
+  return transaction([&](Connection& c) {
+    {
+      Statement exists = c.prepare("SELECT 1 FROM accounts WHERE name = ?1");
+      exists.bind(1, account.name);
+      if (exists.step()) return false;
+    }
+    Statement s = c.prepare(
+        "INSERT INTO accounts(name, verifier, kind, mail, welcome, created) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+    s.bind(1, account.name).bind(2, account.verifier).bind(3, account.kind).bind(4, account.mail);
+    if (account.welcome) {
+      s.bind(5, *account.welcome);
+    } else {
+      s.bindNull(5);
+    }
+    s.bind(6, now).run();
+    return true;
+  });
+}
+
+void Store::setVerifier(std::int64_t accountId, std::string_view verifier) {
+  transaction([&](Connection& c) {
+    c.prepare("UPDATE accounts SET verifier = ?2 WHERE id = ?1").bind(1, accountId).bind(2, verifier).run();
+  });
+}
+
+void Store::setTeacher(std::int64_t accountId, bool teacher) {
+  transaction([&](Connection& c) {
+    c.prepare("UPDATE accounts SET teacher = ?2 WHERE id = ?1")
+        .bind(1, accountId)
+        .bind(2, static_cast<std::int64_t>(teacher ? 1 : 0))
+        .run();
+  });
+}
+
+void Store::recordLogin(std::int64_t accountId, std::int64_t now) {
+  transaction([&](Connection& c) {
+    // At most one write an hour per account, so sign-ins stay cheap.
+    c.prepare("UPDATE accounts SET last_login = ?2 WHERE id = ?1 AND (last_login IS NULL OR last_login < ?2 - 3600)")
+        .bind(1, accountId)
+        .bind(2, now)
+        .run();
+  });
+}
+
+PutResult Store::putFile(std::int64_t accountId, std::string_view name, std::string_view content,
+                         std::optional<double> stamp, std::string_view syncId, std::int64_t now) {
+  return transaction([&](Connection& c) {
+    if (stamp) {
+      Statement old = c.prepare("SELECT stamp FROM files WHERE account_id = ?1 AND name = ?2");
+      old.bind(1, accountId).bind(2, name);
+      if (old.step() && !old.columnIsNull(0) && old.columnDouble(0) > *stamp) return PutResult::KeptNewer;
+    }
+    Statement put = c.prepare(
+        "INSERT INTO files(account_id, name, content, stamp, uploaded, sync_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
+        "ON CONFLICT(account_id, name) DO UPDATE SET content = excluded.content, stamp = excluded.stamp, "
+        "uploaded = excluded.uploaded, sync_id = excluded.sync_id");
+    put.bind(1, accountId).bind(2, name).bindBlob(3, content);
+    if (stamp) {
+      put.bind(4, *stamp);
+    } else {
+      put.bindNull(4);
+    }
+    put.bind(5, now);
+    if (syncId.empty()) {
+      put.bindNull(6);
+    } else {
+      put.bind(6, syncId);
+    }
+    put.run();
+    if (name == "account.info") {
+      c.prepare("UPDATE accounts SET welcome = NULL WHERE id = ?1 AND welcome IS NOT NULL").bind(1, accountId).run();
+    }
+    return PutResult::Stored;
+  });
+}
+
+std::optional<StoredFile> Store::getFile(std::int64_t accountId, std::string_view name) {
+  Lease c = lease();
+  Statement s = c->prepare("SELECT content, stamp FROM files WHERE account_id = ?1 AND name = ?2");
+  s.bind(1, accountId).bind(2, name);
+  if (!s.step()) return std::nullopt;
+  StoredFile file;
+  file.content = s.columnBlob(0);
+  if (!s.columnIsNull(1)) file.stamp = s.columnDouble(1);
+  return file;
+}
+
+std::vector<std::string> Store::listFiles(std::int64_t accountId) {
+  Lease c = lease();
+  Statement s = c->prepare("SELECT name FROM files WHERE account_id = ?1 ORDER BY name");
+  s.bind(1, accountId);
+  std::vector<std::string> names;
+  while (s.step()) names.push_back(s.columnText(0));
+  return names;
+}
+
+void Store::removeFile(std::int64_t accountId, std::string_view name) {
+  transaction([&](Connection& c) {
+    c.prepare("DELETE FROM files WHERE account_id = ?1 AND name = ?2").bind(1, accountId).bind(2, name).run();
+  });
+}
+
+void Store::addResetToken(std::int64_t accountId, std::string_view tokenHash, std::int64_t expires) {
+  transaction([&](Connection& c) {
+    c.prepare("DELETE FROM resets WHERE expires < ?1").bind(1, expires - 7 * 86400).run();
+    c.prepare("INSERT INTO resets(token_hash, account_id, expires) VALUES(?1, ?2, ?3)")
+        .bindBlob(1, tokenHash)
+        .bind(2, accountId)
+        .bind(3, expires)
+        .run();
+  });
+}
+
+std::optional<std::int64_t> Store::takeResetToken(std::string_view tokenHash, std::int64_t now) {
+  return transaction([&](Connection& c) -> std::optional<std::int64_t> {
+    std::optional<std::int64_t> account;
+    {
+      Statement s = c.prepare("SELECT account_id, expires FROM resets WHERE token_hash = ?1");
+      s.bindBlob(1, tokenHash);
+      if (s.step() && s.columnInt(1) >= now) account = s.columnInt(0);
+    }
+    if (account) {
+      c.prepare("DELETE FROM resets WHERE account_id = ?1").bind(1, *account).run();
+    } else {
+      c.prepare("DELETE FROM resets WHERE token_hash = ?1").bindBlob(1, tokenHash).run();
+    }
+    return account;
+  });
+}
+
+}  // namespace tovarin::server

@@ -1,0 +1,79 @@
+// File sync: upload, the download list, removal, and the GET of account files.
+#include "server/Service.h"
+#include "server/SyncStamp.h"
+
+#include <ctime>
+
+namespace tovarin::server {
+
+Reply Service::upload(const FormBody& body, const std::string& remote) {
+  const auto url = body.get("url");
+  const auto address = url ? parseFileAddress(*url) : std::nullopt;
+  if (!address) return text("SYNC:NO ACCOUNT");
+  const auto account = authenticate(address->account, remote);
+  if (!account) return text("SYNC:NO ACCOUNT");
+  if (const std::string problem = fileNameProblem(address->file); !problem.empty()) {
+    return text("UPLOADED:ERROR " + problem);
+  }
+  const auto escaped = body.get("text");
+  if (!escaped) return text("UPLOADED:ERROR no text");
+  if (escaped->size() > config_.maxFileBytes * 16) return text("UPLOADED:ERROR file too large");
+  const std::string content = unescapeText(*escaped);
+  if (content.size() > config_.maxFileBytes) return text("UPLOADED:ERROR file too large");
+  const std::string syncId(body.get("sync_id").value_or("").substr(0, 200));
+  // "override" is always "true" from the client and decides nothing: the stamps do.
+  const PutResult result =
+      store_.putFile(account->id, address->file, content, readSyncStamp(content), syncId, std::time(nullptr));
+  if (result == PutResult::KeptNewer) return text("UPLOADED:ERROR a newer copy of " + address->file + " is stored");
+  return text("UPLOADED:" + address->file);
+}
+
+Reply Service::download(const FormBody& body, const std::string& remote) {
+  const auto url = body.get("url");
+  const auto address = url ? parseAccountAddress(*url) : std::nullopt;
+  if (!address) return text("SYNC:NO ACCOUNT");
+  const auto account = authenticate(*address, remote);
+  if (!account) return text("SYNC:NO ACCOUNT");
+  std::string reply = "DOWNLOAD:";
+  for (const std::string& name : store_.listFiles(account->id)) {
+    if (!fileNameProblem(name).empty()) continue;
+    reply += name;
+    reply += ',';
+  }
+  return text(std::move(reply));
+}
+
+Reply Service::remove(const FormBody& body, const std::string& remote) {
+  const auto url = body.get("url");
+  const auto address = url ? parseFileAddress(*url) : std::nullopt;
+  if (!address) return text("SYNC:NO ACCOUNT");
+  const auto account = authenticate(address->account, remote);
+  if (!account) return text("SYNC:NO ACCOUNT");
+  if (const std::string problem = fileNameProblem(address->file); !problem.empty()) {
+    return text("REMOVED:ERROR " + problem);
+  }
+  store_.removeFile(account->id, address->file);
+  return text("REMOVED:" + address->file);
+}
+
+Reply Service::getAccountFile(std::string_view rest, const std::string& remote) {
+  Reply notFound = text("Not found");
+  notFound.status = 404;
+  // A password may not hold "/", but split on the last one all the same.
+  const auto address = parseFileAddress(rest);
+  if (!address || !fileNameProblem(address->file).empty()) return notFound;
+  const auto account = authenticate(address->account, remote);
+  if (!account) {
+    Reply refused = text("Forbidden");
+    refused.status = 403;
+    return refused;
+  }
+  auto file = store_.getFile(account->id, address->file);
+  if (!file) return notFound;
+  Reply reply;
+  reply.body = std::move(file->content);
+  reply.contentType = "application/octet-stream";
+  return reply;
+}
+
+}  // namespace tovarin::server

@@ -1,0 +1,157 @@
+// Unit tests of the wire rules: raw body parsing, escaping tokens, addresses,
+// name and file-name rules, log masking, stamps and settings precedence.
+#include "server/Config.h"
+#include "server/Protocol.h"
+#include "server/SyncStamp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace tovarin::server;
+
+TEST(FormBody, SplitsRawWithoutAnyDecoding) {
+  const FormBody body("action=upload&url=a@b.c(p/w)/x.info&text=1+1%20=2&empty=&bare&key=K");
+  EXPECT_EQ(body.get("action").value(), "upload");
+  EXPECT_EQ(body.get("url").value(), "a@b.c(p/w)/x.info");
+  EXPECT_EQ(body.get("text").value(), "1+1%20=2");  // split on the first "=" only
+  EXPECT_EQ(body.get("empty").value(), "");
+  EXPECT_EQ(body.get("bare").value(), "");
+  EXPECT_FALSE(body.get("missing").has_value());
+  ASSERT_FALSE(body.fields().empty());
+  EXPECT_EQ(body.fields().back().first, "key");
+}
+
+TEST(FormBody, SurvivesDegenerateBodies) {
+  for (const char* raw : {"", "&", "&&&", "=", "==&=", "key"}) {
+    const FormBody body(raw);
+    EXPECT_FALSE(body.get("action").has_value()) << raw;
+  }
+}
+
+TEST(Escaping, TokensBothWaysInOrder) {
+  EXPECT_EQ(escapeText("a&b=c+d%e"), "aQwErTy[AND]bQwErTy[EQUALS]cQwErTy[PLUS]dQwErTy[PERCENT]e");
+  EXPECT_EQ(unescapeText("aQwErTy[AND]bQwErTy[EQUALS]cQwErTy[PLUS]dQwErTy[PERCENT]e"), "a&b=c+d%e");
+  EXPECT_EQ(escapeText(escapeText("x&y")), escapeText("x&y"));
+  EXPECT_EQ(unescapeText("qwerty[and] KfAwJf[ZGGC_QNFR] QwErTy[GAP]"), "qwerty[and] KfAwJf[ZGGC_QNFR] QwErTy[GAP]");
+  EXPECT_EQ(unescapeText(""), "");
+}
+
+TEST(Addresses, NameBeforeFirstParenPasswordToLastParen) {
+  const auto a = parseAccountAddress("Ann@X.com(pa)ss)");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->name, "ann@x.com");
+  EXPECT_EQ(a->password, "pa)ss");
+  const auto f = parseFileAddress("ann@x.com(pw)/a.info");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->account.name, "ann@x.com");
+  EXPECT_EQ(f->file, "a.info");
+  // Split on the last "/": what stands before it must still end with ")".
+  EXPECT_FALSE(parseFileAddress("ann@x.com(pw)/sub/a.info"));
+  EXPECT_FALSE(parseFileAddress("ann@x.com(pw)/../a.info"));
+  for (const char* bad : {"", "ann@x.com", "ann@x.com(pw", "(pw)", "ann@x.com)(", "ann(x)y"}) {
+    EXPECT_FALSE(parseAccountAddress(bad)) << bad;
+  }
+  EXPECT_FALSE(parseFileAddress("ann@x.com(pw)a.info"));
+}
+
+TEST(Names, EmailAndUsernameRules) {
+  struct Case {
+    const char* text;
+    bool plain;
+    bool withHash;
+  };
+  const Case cases[] = {
+      {"a@b.c", true, true},          {"A_b-1@x.y.z", true, true}, {"@.", true, true},
+      {"a.b@c", false, false},        {"a@b.", true, true},        {"a@b@c.d", true, true},
+      {"a b@c.d", false, false},      {"a+b@c.d", false, false},   {"a%b@c.d", false, false},
+      {"t@x.com#kid1", false, true},  {"a#b#c@d.e", false, false}, {"", false, false},
+      {"\xC3\xA9@x.com", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isValidEmail(c.text, false), c.plain) << c.text;
+    EXPECT_EQ(isValidEmail(c.text, true), c.withHash) << c.text;
+  }
+  EXPECT_TRUE(isStudentUsername("t@x.com#kid1"));
+  EXPECT_FALSE(isStudentUsername("t@x.com#kid_1"));
+  EXPECT_FALSE(isStudentUsername("tx.com#kid"));
+}
+
+TEST(Names, PasswordRules) {
+  EXPECT_EQ(passwordProblem("abc123"), "");
+  EXPECT_EQ(passwordProblem("A!b$c*d~"), "");
+  for (const char* bad : {"", "abc12", "abc 123", "abc&123", "abc=123", "abc+123", "abc%123", "abc(123",
+                          "abc)123", "abc/123", "abc,123", "abc:123", "abc#123", "abc?123", "abc\t123",
+                          "abc\xC3\xA9" "123"}) {
+    EXPECT_NE(passwordProblem(bad), "") << bad;
+  }
+  EXPECT_NE(passwordProblem(std::string(129, 'a')), "");
+}
+
+TEST(Names, FileNameRule) {
+  for (const char* good : {"a.course", "account.info", "x_1-2.ag", "g_abc@group.calendar.google.com.ics",
+                           "g_id#holiday@x.ics", "profile.img", "calendar.events"}) {
+    EXPECT_EQ(fileNameProblem(good), "") << good;
+  }
+  for (const char* bad : {"", "../x.info", "a/b.info", "a\\b.info", ".hidden", ".info", "delete.info",
+                          "a\x01.info", "a..b.info", "x.exe", "noext", "a b.info", "a.info/", "a.INFO",
+                          "\xC3\xA9.info"}) {
+    EXPECT_NE(fileNameProblem(bad), "") << bad;
+  }
+  EXPECT_NE(fileNameProblem(std::string(200, 'a') + ".ics"), "");
+}
+
+TEST(Logging, CredentialsAreMasked) {
+  EXPECT_EQ(maskCredentials("/php/hidden/accounts/ann@x.com(s3cret)/a.info"),
+            "/php/hidden/accounts/ann@x.com(***)/a.info");
+  EXPECT_EQ(maskCredentials("/php/hidden/accounts/a(p)q)/a.info"), "/php/hidden/accounts/a(***)/a.info");
+  EXPECT_EQ(maskCredentials("/x/a(unterminated"), "/x/a(***");
+  EXPECT_EQ(maskCredentials("/php/sync.php"), "/php/sync.php");
+}
+
+TEST(Stamps, ReadsElementZeroOfSyncTime) {
+  EXPECT_EQ(readSyncStamp(R"({"sync_time":[20265140800],"main":[1]})").value(), 20265140800.0);
+  EXPECT_EQ(readSyncStamp(R"(  {"a":{"sync_time":[1]},"sync_time":[202610.0, 5]})").value(), 202610.0);
+  for (const char* none : {"", "[1]", "{\"sync_time\":[]}", "{\"sync_time\":[\"1\"]}", "{\"sync_time\":5}",
+                           "{\"x\":1}", "{broken", "BEGIN:VCALENDAR"}) {
+    EXPECT_FALSE(readSyncStamp(none).has_value()) << none;
+  }
+}
+
+TEST(Stamps, PaddedFormGrowsAcrossTheYearEnd) {
+  // 1 March 2026, 12:00:00 UTC is second 5,140,800 of the year.
+  EXPECT_EQ(syncStampAt(1772366400), 2026LL * 100000000 + 5140800);
+  const std::time_t lastOf2025 = 1767225599;  // 31 Dec 2025 23:59:59
+  EXPECT_EQ(syncStampAt(lastOf2025), 202531535999LL);
+  EXPECT_GT(syncStampAt(lastOf2025 + 1), syncStampAt(lastOf2025));
+}
+
+TEST(Settings, FlagsOverFileOverEnvironment) {
+  const std::string file = ::testing::TempDir() + "/tovarin-settings-test.conf";
+  {
+    std::ofstream out(file);
+    out << "# comment\ndata = /from/file\nlisten = 127.0.0.1:9000   # trailing comment\nfail_limit_per_name = 4\n";
+  }
+  setenv("TOVARIN_SERVER_DATA", "/from/env", 1);
+  setenv("TOVARIN_SERVER_FAIL_LIMIT_PER_ADDRESS", "7", 1);
+  setenv("TOVARIN_SERVER_FAIL_LIMIT_PER_NAME", "9", 1);
+  std::string a0 = "tovarin-server", a1 = "--config", a2 = file, a3 = "--data", a4 = "/from/flag";
+  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data()};
+  const CommandLine cmd = parseCommandLine(5, argv);
+  EXPECT_EQ(cmd.config.dataDir, "/from/flag");
+  EXPECT_EQ(cmd.config.port, 9000);
+  EXPECT_EQ(cmd.config.failLimitPerName, 4);     // file over environment
+  EXPECT_EQ(cmd.config.failLimitPerAddress, 7);  // environment over default
+  EXPECT_EQ(cmd.config.accessKey.size(), 54u);   // default: the client's key
+  unsetenv("TOVARIN_SERVER_DATA");
+  unsetenv("TOVARIN_SERVER_FAIL_LIMIT_PER_ADDRESS");
+  unsetenv("TOVARIN_SERVER_FAIL_LIMIT_PER_NAME");
+
+  std::string b1 = "--listen", b2 = "nonsense";
+  char* bad[] = {a0.data(), b1.data(), b2.data()};
+  EXPECT_THROW(parseCommandLine(3, bad), ConfigError);
+  std::string c1 = "--bogus";
+  char* unknown[] = {a0.data(), c1.data()};
+  EXPECT_THROW(parseCommandLine(2, unknown), ConfigError);
+}

@@ -1,0 +1,169 @@
+#include "tests/server/ServerProcess.h"
+
+#include "app/core/ServiceDefaults.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace tovarin::testing {
+namespace {
+
+std::string makeTempRoot() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tovarin-server-test-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+bool waitForExit(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string accessKey() { return std::string(core::kServiceAccessKey); }
+
+ServerProcess::ServerProcess(std::map<std::string, std::string> settings) {
+  root_ = makeTempRoot();
+  dataDir_ = root_ + "/data";
+  logPath_ = root_ + "/server.log";
+  configPath_ = root_ + "/server.conf";
+  settings.try_emplace("hash_ops", "1");
+  settings.try_emplace("hash_memory_kib", "64");
+  settings.try_emplace("threads", "16");
+  settings.try_emplace("data", dataDir_);
+  std::ofstream config(configPath_);
+  config << "# written by the test harness\n";
+  for (const auto& [name, value] : settings) config << name << " = " << value << "\n";
+  config.close();
+  start();
+}
+
+ServerProcess::~ServerProcess() {
+  if (pid_ > 0) stop();
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+void ServerProcess::start() {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    const int log = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (log >= 0) dup2(log, STDERR_FILENO);
+    const char* args[] = {TOVARIN_SERVER_EXE, "--config", configPath_.c_str(), "--listen", "127.0.0.1:0", nullptr};
+    execv(args[0], const_cast<char* const*>(args));
+    _exit(127);
+  }
+  close(out[1]);
+  pid_ = pid;
+  std::string line;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    line.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  const std::string prefix = "listening on 127.0.0.1:";
+  if (line.rfind(prefix, 0) != 0) {
+    kill();
+    throw std::runtime_error("server did not start: \"" + line + "\"; log: " + readFile(logPath_));
+  }
+  port_ = std::stoi(line.substr(prefix.size()));
+  client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+  client_->set_connection_timeout(5, 0);
+  client_->set_read_timeout(20, 0);
+  client_->set_keep_alive(true);
+}
+
+void ServerProcess::stop() {
+  if (pid_ <= 0) return;
+  client_.reset();
+  ::kill(pid_, SIGTERM);
+  if (!waitForExit(pid_, std::chrono::seconds(10))) {
+    ::kill(pid_, SIGKILL);
+    waitForExit(pid_, std::chrono::seconds(10));
+  }
+  pid_ = -1;
+}
+
+void ServerProcess::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  waitForExit(pid_, std::chrono::seconds(10));
+  pid_ = -1;
+  client_.reset();
+}
+
+std::string ServerProcess::post(const std::string& path, const std::string& body) {
+  auto result = client_->Post(path.c_str(), body, "application/x-www-form-urlencoded");
+  if (!result) return "<no reply>";
+  if (result->status != 200) return "<status " + std::to_string(result->status) + ">";
+  return result->body;
+}
+
+std::string ServerProcess::postFields(const std::string& path,
+                                      const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string body;
+  for (const auto& [name, value] : fields) body += name + "=" + value + "&";
+  body += "key=" + accessKey();
+  return post(path, body);
+}
+
+httplib::Result ServerProcess::get(const std::string& path) { return client_->Get(path.c_str()); }
+
+int ServerProcess::runCommand(const std::vector<std::string>& args, std::string* output) {
+  std::string command = std::string(TOVARIN_SERVER_EXE) + " --config '" + configPath_ + "'";
+  for (const auto& arg : args) command += " '" + arg + "'";
+  command += " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  std::string text;
+  char buffer[512];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+  const int status = pclose(pipe);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::vector<std::string> filesBelow(const std::string& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {
+    if (entry.is_regular_file()) out.push_back(entry.path().string());
+  }
+  return out;
+}
+
+}  // namespace tovarin::testing

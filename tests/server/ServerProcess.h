@@ -1,0 +1,60 @@
+// Test harness: runs the real tovarin-server on 127.0.0.1 (port 0) with a
+// temporary data directory, and speaks the protocol to it over HTTP.
+#pragma once
+
+#include <httplib.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tovarin::testing {
+
+// The access key of the client, which the server takes by default.
+std::string accessKey();
+
+class ServerProcess {
+ public:
+  // Settings are written to a config file; fast password hashing is the default.
+  explicit ServerProcess(std::map<std::string, std::string> settings = {});
+  ~ServerProcess();
+
+  // Starts (again) on the same data directory; bounded wait for "listening on".
+  void start();
+  // SIGTERM and wait.
+  void stop();
+  // SIGKILL and wait.
+  void kill();
+
+  int port() const { return port_; }
+  const std::string& dataDir() const { return dataDir_; }
+  const std::string& logPath() const { return logPath_; }
+  const std::string& configPath() const { return configPath_; }
+  const std::string& root() const { return root_; }
+
+  // POST to path (e.g. "/php/login.php?") with a raw body; the reply body, or
+  // "<no reply>" when the request failed.
+  std::string post(const std::string& path, const std::string& body);
+  // A body built from fields in order, ending with "&key=" + the access key.
+  std::string postFields(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields);
+  // GET; status 0 when the request failed.
+  httplib::Result get(const std::string& path);
+
+  // Runs "tovarin-server --config <config> <args...>"; exit code and output.
+  int runCommand(const std::vector<std::string>& args, std::string* output = nullptr);
+
+ private:
+  std::string root_, dataDir_, logPath_, configPath_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+// Reads a whole file (empty when missing).
+std::string readFile(const std::string& path);
+// Every regular file below a directory, recursively.
+std::vector<std::string> filesBelow(const std::string& dir);
+
+}  // namespace tovarin::testing
