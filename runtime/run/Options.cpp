@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/core/FunctionTable.h"
 #include "runtime/platform/Timing.h"
 #include "runtime/run/CommandLine.h"
 #include "runtime/run/DataFileView.h"
@@ -22,10 +23,7 @@ bool option_variableerrors = false;
 bool option_disablesandbox = false;
 uint32_t option_windowcolor = 0xFFFFFF;
 bool g_Collision_Compatibility_Mode = false;
-bool g_fCopyOnWriteEnabled = false;
 bool g_strictJsonHandling = true;
-bool g_strictStringNumberConversion = true;
-bool g_strictMethodOther_Option = true;
 bool g_AudioThrowOnError = true;
 bool g_Allow_Instance_Change = false;
 bool g_Legacy_Primitive_Drawing_Behaviour = false;
@@ -78,10 +76,10 @@ bool Option_Load(const ChunkView& chunk) {
     option_variableerrors = bit(22);
     g_Collision_Compatibility_Mode = bit(27);
     option_disablesandbox = bit(28) && !g_fDoWallpaper;
-    g_fCopyOnWriteEnabled = bit(29);
+    g_fCopyOnWriteEnabled = bit(29) ? 1 : 0;
     g_strictJsonHandling = !bit(30);
-    g_strictStringNumberConversion = !bit(31);
-    g_strictMethodOther_Option = !bit(32);
+    g_strictStringNumberConversion = bit(31) ? 0 : 1;
+    g_strictMethodOther = bit(32) ? 0 : 1;
     g_AudioThrowOnError = !bit(33);
     g_Allow_Instance_Change = bit(34);
     g_Legacy_Primitive_Drawing_Behaviour = bit(35);

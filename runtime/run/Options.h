@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/Error.h"  // option_aborterrors, option_displayerrors
+#include "runtime/core/Error.h"        // option_aborterrors, option_displayerrors
+#include "runtime/core/NumberParse.h"  // g_strictStringNumberConversion
+#include "runtime/core/RValue.h"       // g_fCopyOnWriteEnabled
 
 class ChunkView;
 
@@ -22,10 +24,7 @@ extern bool option_variableerrors;
 extern bool option_disablesandbox;
 extern uint32_t option_windowcolor;
 extern bool g_Collision_Compatibility_Mode;
-extern bool g_fCopyOnWriteEnabled;
 extern bool g_strictJsonHandling;
-extern bool g_strictStringNumberConversion;
-extern bool g_strictMethodOther_Option;
 extern bool g_AudioThrowOnError;
 extern bool g_Allow_Instance_Change;
 extern bool g_Legacy_Primitive_Drawing_Behaviour;

@@ -12,6 +12,7 @@
 #include "runtime/core/Error.h"
 #include "runtime/core/Exception.h"
 #include "runtime/core/MemoryManager.h"
+#include "runtime/core/RValue.h"  // g_flagBitPattern
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/platform/Console.h"
@@ -36,8 +37,6 @@ bool g_ReStart = false;
 int64_t g_StartTime = 0;
 bool g_GameLoadFailed = false;
 
-// The arrays' running flag pattern, seeded from the clock.
-uint32_t g_flagBitPattern = 0;
 
 namespace {
 
