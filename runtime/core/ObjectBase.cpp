@@ -21,8 +21,4 @@ ZVObjectBase::~ZVObjectBase() {
     m_pPrototype = nullptr;
 }
 
-RValue* ZVObjectBase::InternalReadZVVar(int) const {
-    // Objects hold no variable map until the member store exists; without a
-    // map there is no such variable.
-    return nullptr;
-}
+// The variable accessors live with the variable map (StructVarsMap.cpp).

@@ -60,6 +60,10 @@ public:
 
     // The object's own cell of variable `id`, or null; creates nothing.
     RValue* InternalReadZVVar(int id) const;
+    // The own cell of variable `id`, created (kind m_initKind) when absent.
+    RValue* InternalGetZVVar(int id);
+    // Releases every variable and the map.
+    void FreeVars();
 
     bool IsExtensible() const { return (m_flags & ZVOBJ_EXTENSIBLE) != 0; }
 

@@ -1,0 +1,37 @@
+// StructVarsMap: an object's own variables, a Robin Hood hash map from
+// variable id to a separately allocated 16-byte value cell.
+#pragma once
+
+#include <cstdint>
+
+struct RValue;
+
+class StructVarsMap {
+public:
+    struct Element {
+        RValue* v;
+        int32_t k;
+        int32_t hash;  // 0: empty; (id + 1) with the top bit cleared
+    };
+
+    StructVarsMap();
+    ~StructVarsMap();
+    StructVarsMap(const StructVarsMap&) = delete;
+    StructVarsMap& operator=(const StructVarsMap&) = delete;
+
+    // The cell of variable `id`, or null.
+    RValue* Find(int id) const;
+    // Stores the cell for `id` (replacing the cell of an equal id).
+    void Insert(int id, RValue* cell);
+
+    int32_t m_curSize;
+    int32_t m_numUsed;
+    uint32_t m_curMask;
+    int32_t m_growThreshold;
+    Element* m_elements;
+};
+
+// A new cell of the given kind with payload 0 and flags 0.
+RValue* AllocRValueCell(uint32_t kind);
+// Releases a cell's value and gives the cell back.
+void FreeRValueCell(RValue* cell);
