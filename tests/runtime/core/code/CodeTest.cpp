@@ -1,0 +1,224 @@
+// Code blocks: numbered entries, execution of compiled scripts, events and
+// constants, statics, locals, and the context stack.
+#include <gtest/gtest.h>
+
+#include "runtime/core/Code.h"
+#include "runtime/core/ContextStack.h"
+#include "runtime/core/Error.h"
+#include "runtime/core/GarbageCollector.h"
+#include "runtime/core/ObjectBase.h"
+#include "runtime/core/String.h"
+#include "runtime/run/Binding.h"
+#include "runtime/run/GameData.h"
+
+namespace {
+
+struct Call {
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    int argc = -1;
+    ZVRValue** args = reinterpret_cast<ZVRValue**>(1);
+    int count = 0;
+} g_call;
+
+ZVRValue& ScriptBody(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args) {
+    g_call.self = self;
+    g_call.other = other;
+    g_call.argc = argc;
+    g_call.args = args;
+    ++g_call.count;
+    RValue& r = reinterpret_cast<RValue&>(result);
+    r.kind = KIND_NUMBER;
+    r.val = 42;
+    return result;
+}
+
+void EventBody(CInstance* self, CInstance* other) {
+    g_call.self = self;
+    g_call.other = other;
+    ++g_call.count;
+}
+
+CompiledCodeEntry g_entries[] = {
+    {"ktl_GlobalScript_sc_x", ScriptBody, nullptr},
+    {"ktl_Object_ob_login_Create_0", reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(EventBody)), nullptr},
+    {"ktl_Script_sc_x", ScriptBody, nullptr},
+    {"ktl_GlobalScrip", ScriptBody, nullptr},
+};
+
+class CodeBlocks : public testing::Test {
+protected:
+    void SetUp() override {
+        vars = SLLVMVars{};
+        vars.nZVCode = 4;
+        vars.pKTLFuncs = g_entries;
+        g_pLLVMVars = &vars;
+        g_fZVC = true;
+        g_nZVCode = 4;
+        g_call = Call{};
+        Code_ResetEntries();
+    }
+    void TearDown() override {
+        g_pLLVMVars = nullptr;
+        g_fZVC = false;
+        g_nZVCode = 0;
+        Code_ResetEntries();
+    }
+    SLLVMVars vars;
+};
+
+}  // namespace
+
+TEST_F(CodeBlocks, EntriesAreNumberedAndBoundedLookups) {
+    const int a = Code_CreateEntry(0, false);
+    const int b = Code_CreateEntry(unsigned(-1), false);  // no code: a null entry
+    const int c = Code_CreateEntry(1, false);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(c, 2);
+    ASSERT_NE(Code_GetEntry(0), nullptr);
+    EXPECT_STREQ(Code_GetEntry(0)->m_pName, "ktl_GlobalScript_sc_x");
+    EXPECT_EQ(Code_GetEntry(1), nullptr);
+    EXPECT_EQ(Code_GetEntry(-1), nullptr);
+    EXPECT_EQ(Code_GetEntry(g_nCodeCurrEntry), nullptr);
+    EXPECT_EQ(Code_GetEntry(0), Code_GetEntry(0));
+    // The table grows past the data file's count and keeps its entries.
+    for (int i = 0; i < 20; ++i) Code_CreateEntry(2, true);
+    EXPECT_EQ(g_nCodeCurrEntry, 23);
+    EXPECT_STREQ(Code_GetEntry(2)->m_pName, "ktl_Object_ob_login_Create_0");
+    EXPECT_EQ(Code_GetEntry(22)->m_kind, 2);
+    for (int i = 0; i < g_nCodeCurrEntry; ++i) delete Code_GetEntry(i);
+}
+
+TEST_F(CodeBlocks, EntriesWithoutAnyDataFileCount) {
+    g_nZVCode = 0;
+    EXPECT_EQ(Code_CreateEntry(0, false), 0);
+    EXPECT_EQ(Code_CreateEntry(0, false), 1);
+    ASSERT_NE(Code_GetEntry(1), nullptr);
+    delete Code_GetEntry(0);
+    delete Code_GetEntry(1);
+}
+
+TEST_F(CodeBlocks, GlobalScriptBlockIsCalledAsAScriptWithNoArguments) {
+    CCode block(0, false);
+    EXPECT_EQ(block.m_compiledScript, 1);
+    RValue result{};
+    result.kind = KIND_UNDEFINED;
+    auto* self = reinterpret_cast<CInstance*>(0x10);
+    auto* other = reinterpret_cast<CInstance*>(0x20);
+    Code_Error_Occured = 1;
+    EXPECT_TRUE(Code_Execute(self, other, &block, &result, 0));
+    EXPECT_EQ(Code_Error_Occured, 0);  // cleared when a block starts
+    EXPECT_EQ(g_call.count, 1);
+    EXPECT_EQ(g_call.self, self);
+    EXPECT_EQ(g_call.other, other);
+    EXPECT_EQ(g_call.argc, 0);
+    EXPECT_EQ(g_call.args, nullptr);
+    EXPECT_EQ(result.kind, KIND_NUMBER);
+    EXPECT_EQ(result.val, 42);
+}
+
+TEST_F(CodeBlocks, ScriptPrefixesAndEventRoutines) {
+    CCode script(2, false), notScript(3, false), event(1, false);
+    EXPECT_EQ(script.m_compiledScript, 1);
+    EXPECT_EQ(notScript.m_compiledScript, 0);
+    EXPECT_EQ(event.m_compiledScript, 0);
+    auto* self = reinterpret_cast<CInstance*>(0x30);
+    EXPECT_TRUE(Code_Execute_Special(self, self, &event, nullptr, 0));
+    EXPECT_EQ(g_call.count, 1);
+    EXPECT_EQ(g_call.argc, -1);  // the event routine got only self and other
+    EXPECT_EQ(g_call.self, self);
+}
+
+TEST_F(CodeBlocks, BlocksWithoutCodeRunAsNothing) {
+    CCode outOfRange(99, false);
+    EXPECT_EQ(outOfRange.m_pFunc, nullptr);
+    EXPECT_EQ(outOfRange.m_pName, nullptr);
+    EXPECT_STREQ(outOfRange.GetText(), "");
+    RValue result{};
+    result.kind = KIND_UNDEFINED;
+    EXPECT_TRUE(Code_Execute(nullptr, nullptr, &outOfRange, &result, 0));
+    EXPECT_EQ(result.kind, KIND_UNDEFINED);
+    EXPECT_EQ(g_call.count, 0);
+}
+
+TEST_F(CodeBlocks, ConstantBlockCopiesItsValue) {
+    CCode block(0, false);
+    block.m_kind = 3;
+    ZVCreateString(&block.m_value, "hello");
+    RValue result{};
+    result.kind = KIND_UNDEFINED;
+    EXPECT_TRUE(Code_Execute(nullptr, nullptr, &block, &result, 0));
+    ASSERT_EQ(result.kind & KIND_MASK, KIND_STRING);
+    EXPECT_STREQ(RValueStringText(&result), "hello");
+    EXPECT_EQ(result.pRefString, block.m_value.pRefString);
+    EXPECT_EQ(block.m_value.pRefString->m_refCount, 2);  // the result holds a reference
+    FREE_RValue(&result);
+    EXPECT_EQ(g_call.count, 0);
+}
+
+TEST_F(CodeBlocks, ListOfAllBlocks) {
+    const int before = g_TotalCodeBlocks;
+    auto* a = new CCode(0, false);
+    auto* b = new CCode(1, false);
+    EXPECT_EQ(g_pFirstCode, b);
+    EXPECT_EQ(b->m_pNext, a);
+    EXPECT_EQ(g_TotalCodeBlocks, before + 2);
+    CCode* afterA = a->m_pNext;
+    delete a;  // unlinked from the middle of the list
+    EXPECT_EQ(b->m_pNext, afterA);
+    for (CCode* c = g_pFirstCode; c; c = c->m_pNext) EXPECT_NE(c, a);
+    delete b;
+    EXPECT_EQ(g_TotalCodeBlocks, before);
+}
+
+TEST_F(CodeBlocks, IndexTopBitIsACodeFlag) {
+    CCode block(int(0x80000001u), false);
+    EXPECT_EQ(block.m_index, 1);
+    EXPECT_EQ(uint32_t(block.m_flags), 0x80000000u);
+    EXPECT_STREQ(block.m_pName, "ktl_Object_ob_login_Create_0");
+}
+
+TEST_F(CodeBlocks, StaticsAndLocals) {
+    CCode block(0, false);
+    ZVObjectBase* s = block.GetStatic();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(block.GetStatic(), s);
+    EXPECT_STREQ(s->m_className, "[[Method]]");
+    EXPECT_TRUE(s->IsExtensible());
+    EXPECT_EQ(ZVAllocLocalStackNew(0), nullptr);
+    EXPECT_EQ(ZVAllocLocalStackNew(-2), nullptr);
+    ZVObjectBase* locals = ZVAllocLocalStackNew(3);
+    ASSERT_NE(locals, nullptr);
+    EXPECT_STREQ(locals->m_className, "Locals");
+    EXPECT_EQ(locals->m_numVars, 3u);
+    EXPECT_EQ(locals->m_pPrev, nullptr);
+    EXPECT_EQ(locals->InternalGetZVVar(1)->kind, KIND_UNSET);  // new cells start unset
+    locals->FreeVars();
+    delete locals;
+}
+
+TEST(ParamSizes, OperandBytesPerType) {
+    const int expected[] = {8, 4, 4, 8, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int t = 0; t < 16; ++t) EXPECT_EQ(ParamSize(t), expected[t]) << t;
+    EXPECT_EQ(ParamSize(-1), 0);
+}
+
+TEST(ContextStack, PushesOnlyWhileCollecting) {
+    const bool saved = g_fGarbageCollection;
+    g_fGarbageCollection = false;
+    ZVObjectBase a(0, 0);
+    PushContextStack(&a);
+    EXPECT_EQ(GetContextStackTop(), nullptr);
+    g_fGarbageCollection = true;
+    ZVObjectBase b(0, 0);
+    for (int i = 0; i < 5; ++i) PushContextStack(i % 2 ? &a : &b);
+    EXPECT_EQ(GetContextStackTop(), &b);
+    EXPECT_GE(g_ContextStackMax, 5);
+    PopContextStack(1);
+    EXPECT_EQ(GetContextStackTop(), &a);
+    PopContextStack(100);
+    EXPECT_EQ(g_ContextStackTop, 0);
+    EXPECT_EQ(GetContextStackTop(), nullptr);
+    g_fGarbageCollection = saved;
+}
