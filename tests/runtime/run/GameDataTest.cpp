@@ -1,0 +1,233 @@
+// The game data file: both passes, the chunk table, the header, textures and damage.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/graphics/Texture.h"
+#include "runtime/run/CommandLine.h"
+#include "runtime/run/GameData.h"
+#include "runtime/run/Startup.h"
+#include "runtime/run/TimingSource.h"
+#include "tests/runtime/run/RunFixture.h"
+#include "tools/fuzz/gamedata/FuzzGameData.h"
+#include "tools/gamedata/GameDataFile.h"
+#include "tools/gamedata/GameDataWriter.h"
+#include "tools/gamedata/Gen8.h"
+#include "tools/gamedata/Sample.h"
+#include "tools/gamedata/StartupChunks.h"
+
+using namespace gamedata;
+
+namespace {
+
+using GameData = RunTest;
+
+std::vector<uint8_t> WithHeader(uint8_t version, void (*more)(GameDataWriter&) = nullptr) {
+    GameDataWriter w;
+    Gen8Header h;
+    h.version = version;
+    h.gameName = "Fixture";
+    h.roomOrder = {4, 2};
+    h.windowWidth = 640;
+    h.windowHeight = 480;
+    h.flags = 1;
+    WriteGen8(w, h);
+    if (more) more(w);
+    w.stringChunk();
+    return w.finish();
+}
+
+TEST_F(GameData, TinyFileHasNoChunksAndStillBinds) {
+    TestApp_Set({{"a"}, {}, {}, 1, 1});
+    EXPECT_TRUE(LoadBoth({'F', 'O', 'R', 'M', 0, 0, 0, 0}));
+    EXPECT_EQ(g_pZVHeader, nullptr);
+    EXPECT_EQ(TestApp_Var(0).slot, 100000);  // binding ran
+}
+
+TEST_F(GameData, UnknownChunkIsReportedAndTheLoadFails) {
+    GameDataWriter w;
+    w.beginChunk("ABCD");
+    w.u32(1);
+    w.endChunk();
+    w.beginChunk("FEAT");
+    w.u32(0);
+    w.endChunk();
+    EXPECT_FALSE(LoadBoth(w.finish()));
+    EXPECT_NE(Output().find("unknown Chunk ABCD:1145258561\n"), std::string::npos);
+    EXPECT_NE(Output().find("Process Chunk: FEAT"), std::string::npos);  // the pass went on
+}
+
+TEST_F(GameData, ZeroLengthHeaderIsSkipped) {
+    GameDataWriter w;
+    w.beginChunk("GEN8");
+    w.endChunk();
+    EXPECT_TRUE(LoadBoth(w.finish()));
+    EXPECT_EQ(g_pZVHeader, nullptr);
+}
+
+TEST_F(GameData, HeaderFieldsByVersion) {
+    ASSERT_TRUE(LoadBoth(WithHeader(13)));
+    EXPECT_EQ(g_wadVersion, 13);
+    ASSERT_EQ(g_RoomOrderCount, 2u);
+    // The room order of a version 13 header starts at word 31 (no debugger port).
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(g_pRoomOrder) - g_pZVHeader, 4 * 32);
+    EXPECT_EQ(g_pRoomOrder[0], 4u);
+    EXPECT_EQ(g_pRoomOrder[1], 2u);
+    EXPECT_EQ(g_DebuggerServerPort, 6502u);
+    EXPECT_STREQ(g_pGameProjectName, "Fixture");
+    EXPECT_EQ(g_InitialScreenSizeX, 640);
+    EXPECT_EQ(g_InitialScreenFlags & 1u, 1u);
+}
+
+TEST_F(GameData, InAWindowClearsFullScreenAndVersion14SetsTheGameSpeed) {
+    g_fInAWindow = true;
+    ASSERT_TRUE(LoadBoth(WithHeader(17)));
+    EXPECT_EQ(g_InitialScreenFlags & 1u, 0u);
+    EXPECT_FLOAT_EQ(g_WadGameSpeed, 60.0f);
+    EXPECT_DOUBLE_EQ(g_GameTimer.GetFrameRate(), 60.0);
+}
+
+TEST_F(GameData, TexturesGetIdsInListOrderAndBadPageEntriesStay) {
+    auto file = WithHeader(17, [](GameDataWriter& w) {
+        TexturePageEntry good;
+        good.texture = 1;
+        TexturePageEntry bad;
+        bad.texture = 2;  // texture 2 of 2 does not exist
+        WriteTpag(w, {good, bad});
+        TextureRecord a, b;
+        a.width = 64;
+        a.height = 32;
+        a.data = {1, 2, 3, 4};
+        b.width = 128;
+        b.height = 128;
+        b.mipCount = 3;
+        WriteTxtr(w, {a, b});
+    });
+    GR_Texture_Create(nullptr, 0, false, false);  // an existing texture shifts the ids
+    ASSERT_TRUE(LoadBoth(file));
+    ASSERT_EQ(g_NumZVTextures, 2);
+    EXPECT_EQ(g_ZVTextures[0], 1);
+    EXPECT_EQ(g_ZVTextures[1], 2);
+    EXPECT_EQ(GR_Texture_Get(1)->width, 64);
+    EXPECT_FLOAT_EQ(GR_Texture_Get(1)->texelH, 1.0f / 32);
+    EXPECT_EQ(GR_Texture_Get(2)->mipCount, 3);
+    EXPECT_NE(Output().find("what!!!!\n"), std::string::npos);
+    // The page entries are rewritten in place: entry 0 now names runtime id 2, entry 1 keeps 2.
+    const auto chunks = WalkChunks(m_file);
+    for (const auto& c : chunks.chunks) {
+        if (c.tag != "TPAG") continue;
+        const uint32_t e0 = ReadU32(&m_file[c.offset + 4]), e1 = ReadU32(&m_file[c.offset + 8]);
+        int16_t t0, t1;
+        std::memcpy(&t0, &m_file[e0 + 20], 2);
+        std::memcpy(&t1, &m_file[e1 + 20], 2);
+        EXPECT_EQ(t0, 2);
+        EXPECT_EQ(t1, 2);
+    }
+}
+
+TEST_F(GameData, FeatureFlagsAndScriptLists) {
+    EXPECT_FALSE(IsFeatureEnabled("x"));
+    auto file = WithHeader(17, [](GameDataWriter& w) {
+        WriteFeat(w, {"alpha", "beta"});
+        WriteScriptList(w, "GLOB", {3, 5});
+    });
+    ASSERT_TRUE(LoadBoth(file));
+    EXPECT_TRUE(IsFeatureEnabled("beta"));
+    EXPECT_FALSE(IsFeatureEnabled("bet"));
+    ASSERT_EQ(g_numGlobalScripts, 2);
+    EXPECT_EQ(g_pGlobalScripts[1], 5);
+}
+
+// Damage of every kind stops the load with a message naming the chunk; no crash.
+TEST_F(GameData, DamagedFilesStopWithAMessageNamingTheChunk) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> (*make)();
+        const char* chunk;
+    };
+    const Case cases[] = {
+        {"chunk length past the end",
+         [] {
+             auto f = WithHeader(17);
+             f[12] = 0xFF;  // GEN8's length
+             f[13] = 0xFF;
+             return f;
+         },
+         "GEN8"},
+        {"feature name offset outside the file",
+         [] {
+             GameDataWriter w;
+             w.beginChunk("FEAT");
+             w.u32(1);
+             w.u32(0x7FFFFFF0);
+             w.endChunk();
+             return w.finish();
+         },
+         "FEAT"},
+        {"huge language counts",
+         [] {
+             GameDataWriter w;
+             w.beginChunk("LANG");
+             w.u32(0);
+             w.u32(0x10000);
+             w.u32(0x10000);
+             w.endChunk();
+             return w.finish();
+         },
+         "LANG"},
+        {"texture list count past the chunk",
+         [] {
+             GameDataWriter w;
+             w.beginChunk("TXTR");
+             w.u32(1000);
+             w.endChunk();
+             return w.finish();
+         },
+         "TXTR"},
+        {"chunk off its boundary",
+         [] {
+             GameDataWriter::Options o;
+             o.padChunks = false;
+             GameDataWriter w(o);
+             w.beginChunk("FEAT");
+             w.u32(0);
+             w.u8(1);
+             w.endChunk();
+             auto f = w.finish();
+             f.insert(f.end(), {'G', 'L', 'O', 'B', 0, 0, 0, 0});
+             f[4] = static_cast<uint8_t>(f.size() - 8);
+             return f;
+         },
+         "GLOB"},
+    };
+    for (const Case& c : cases) {
+        ClearOutput();
+        EXPECT_FALSE(LoadBoth(c.make())) << c.what;
+        EXPECT_NE(Output().find(std::string("chunk ") + c.chunk), std::string::npos) << c.what << "\n" << Output();
+        GameData_Reset();
+    }
+}
+
+TEST_F(GameData, SampleFileLoads) { EXPECT_TRUE(LoadBoth(BuildSampleFile())) << Output(); }
+
+// The fuzz target's seed corpus runs as an ordinary test: every file must load or fail cleanly.
+TEST_F(GameData, FuzzSeedCorpusLoadsOrFailsCleanly) {
+    namespace fs = std::filesystem;
+    const fs::path corpus = KESTOVA_FUZZ_CORPUS;
+    ASSERT_TRUE(fs::is_directory(corpus));
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        FuzzGameDataOnce(data.data(), data.size());
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+    // And every truncation of the sample file.
+    const auto sample = BuildSampleFile();
+    for (size_t n = 0; n <= sample.size(); n += 3) FuzzGameDataOnce(sample.data(), n);
+}
+
+}  // namespace

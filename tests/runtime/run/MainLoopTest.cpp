@@ -1,0 +1,131 @@
+// The frame: pacing, the phases of a step, and room changes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/run/MainLoop.h"
+#include "runtime/run/TimingSource.h"
+#include "tests/runtime/run/RunFixture.h"
+
+namespace {
+
+using MainLoop = RunTest;
+
+TEST_F(MainLoop, PacingByVerticalBlankOrSleep) {
+    struct Case {
+        int roomSpeed;
+        float refresh;
+        int syncInterval;
+        bool sleeps;
+    };
+    const Case cases[] = {
+        {30, 60.0f, 2, false},  // r = 2: two vertical blanks, no sleep
+        {60, 144.0f, 1, true},  // r = 2.4: sleep
+        {25, 60.0f, 1, true},
+        {15, 75.0f, 1, true},  // r = 5 > 4: sleep
+        {60, 60.0f, 1, false},
+        {60, 0.0f, 1, false},  // r = 0: H = 0, the budget is 0
+    };
+    for (const Case& c : cases) {
+        const FramePacing p = ComputeFramePacing(c.roomSpeed, true, 0, 0, 0, 1, true, 1, c.refresh);
+        EXPECT_EQ(p.syncInterval, c.syncInterval) << c.roomSpeed << "@" << c.refresh;
+        EXPECT_EQ(p.sleeps, c.sleeps) << c.roomSpeed << "@" << c.refresh;
+    }
+}
+
+TEST_F(MainLoop, BudgetRules) {
+    // The time since the last wait is taken off; an overrun gives 0; method 2 and a free-running timer never sleep.
+    EXPECT_EQ(ComputeFramePacing(60, true, 5000, 0, 0, 1, true, 1, 144.0f).budget, 11666);
+    EXPECT_EQ(ComputeFramePacing(60, true, 40000, 0, 0, 1, true, 1, 144.0f).budget, 0);
+    EXPECT_EQ(ComputeFramePacing(60, true, 0, 0, 0, 2, true, 1, 144.0f).budget, 0);
+    EXPECT_EQ(ComputeFramePacing(60, false, 0, 0, 0, 1, true, 1, 144.0f).budget, 0);
+    EXPECT_EQ(ComputeFramePacing(30, true, 0, 0, 0, 1, true, 3, 60.0f).syncInterval, 3);  // the larger of H and g_Sync
+}
+
+TEST_F(MainLoop, FramesSleepOnTheFakeClock) {
+    g_GameTimer.SetFrameRate(60);
+    g_DisplayRefresh = 144.0f;
+    Run_Running = true;
+    m_clock.slept = 0;
+    MainLoop_Process();
+    MainLoop_Process();
+    EXPECT_GT(m_clock.slept, 0);
+    EXPECT_GT(g_LastSleepTime, 0);
+    EXPECT_EQ(g_GlobalGameFrame, 2);
+    g_DisplayRefresh = 60.0f;
+    MainLoop_Process();
+    EXPECT_EQ(g_SyncInterval, 1);
+    EXPECT_EQ(g_LastSleepTime, 0);  // paced by the vertical blank instead
+}
+
+std::vector<std::string> g_ran;
+int g_started = -1;
+
+TEST_F(MainLoop, RoomChangeInBeginStepSkipsTheRestOfTheStep) {
+    g_ran.clear();
+    g_started = -1;
+    SetUpdatePhase(kPhaseBeginStep, [] {
+        g_ran.push_back("begin");
+        New_Room = 1;
+    });
+    SetUpdatePhase(kPhaseStep, [] { g_ran.push_back("step"); });
+    SetUpdatePhase(kPhaseEndStep, [] { g_ran.push_back("end"); });
+    g_DrawRoom = [] { g_ran.push_back("draw"); };
+    g_RoomChangeHooks.roomCount = [] { return 2; };
+    g_RoomChangeHooks.startRoom = [](int index, bool) { g_started = index; };
+    g_GameTimer.SetFrameRate(60);
+    Run_Running = true;
+    const int cursor = Cursor_Subimage;
+    MainLoop_Process();
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"begin"}));
+    EXPECT_EQ(Cursor_Subimage, cursor);  // nothing was drawn
+    EXPECT_EQ(g_started, 1);             // the change happened in the same frame
+    EXPECT_EQ(New_Room, -1);
+    EXPECT_TRUE(Run_Running);
+
+    SetUpdatePhase(kPhaseBeginStep, [] { g_ran.push_back("begin"); });
+    g_ran.clear();
+    MainLoop_Process();
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"begin", "step", "end", "draw"}));
+    for (int p = 0; p < kPhaseCount; ++p) SetUpdatePhase(static_cast<UpdatePhase>(p), nullptr);
+    g_DrawRoom = nullptr;
+    g_RoomChangeHooks = RoomChangeHooks();
+}
+
+TEST_F(MainLoop, RoomChangeCodes) {
+    g_RoomChangeHooks.roomCount = [] { return 3; };
+    struct Case {
+        int code;
+        bool stops;
+    };
+    const Case cases[] = {{-1, false}, {-100, true}, {-400, true}, {2, false}, {3, true}, {-5, true}};
+    for (const Case& c : cases) {
+        Run_Running = true;
+        New_Room = c.code;
+        EXPECT_EQ(DoAStep_CheckRoomChange(), c.stops) << c.code;
+        EXPECT_EQ(Run_Running, !c.stops) << c.code;
+    }
+    // A room that does not exist is never entered.
+    EXPECT_NE(Output().find("Unexisting room number: 3\n"), std::string::npos);
+    EXPECT_NE(Output().find("Unexisting room number: -5\n"), std::string::npos);
+    g_RoomChangeHooks = RoomChangeHooks();
+}
+
+TEST_F(MainLoop, StepHookReplacesTheStep) {
+    static int calls = 0;
+    calls = 0;
+    SetStepFunction([](DefaultSteps& steps) {
+        ++calls;
+        steps.Update();
+    });
+    SetUpdatePhase(kPhaseStep, [] { ++calls; });
+    g_GameTimer.SetFrameRate(60);
+    Run_Running = true;
+    MainLoop_Process();
+    EXPECT_EQ(calls, 2);
+    SetStepFunction(nullptr);
+    SetUpdatePhase(kPhaseStep, nullptr);
+}
+
+}  // namespace
