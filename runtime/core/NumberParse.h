@@ -1,0 +1,18 @@
+// Text-to-number parsing: decimal numbers, 0x hexadecimal and 0b binary
+// integers, with underscores allowed between groups of digits.
+#pragma once
+
+#include <cstdint>
+
+// When 1 a double is accepted only when the whole text is a number.
+extern uint8_t g_strictStringNumberConversion;
+
+bool tryParseInt32(const char* text, int& value);
+bool tryParseInt64(const char* text, long long& value);
+bool tryParseDouble(const char* text, double& value);
+// A number above 0.5 is true; otherwise "true" or "false" in any letter case.
+bool tryParseBool(const char* text, bool& value);
+
+long underbar_strtol(const char* text, char** end, int base);
+long long underbar_strtoll(const char* text, char** end, int base);
+bool is_base_digit(int c, int base);

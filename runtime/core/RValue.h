@@ -1,0 +1,140 @@
+// RValue: the runtime's one 16-byte tagged value, its kinds, and the two ways
+// values move (assignment and release) plus their native conversions.
+#pragma once
+
+#include <cstdint>
+
+template <typename T>
+struct _RefThing;
+using RefString = _RefThing<const char*>;
+struct RefDynamicArrayOfRValue;
+class ZVObjectBase;
+
+enum RValueKind : uint32_t {
+    KIND_NUMBER = 0,
+    KIND_STRING = 1,
+    KIND_ARRAY = 2,
+    KIND_PTR = 3,
+    KIND_VEC3 = 4,
+    KIND_UNDEFINED = 5,
+    KIND_STRUCT = 6,
+    KIND_INT32 = 7,
+    KIND_VEC4 = 8,
+    KIND_VEC44 = 9,
+    KIND_INT64 = 10,
+    KIND_ACCESSOR = 11,
+    KIND_NULL = 12,
+    KIND_BOOL = 13,
+    KIND_ITERATOR = 14,
+    KIND_REF = 15,
+    KIND_UNSET = 0x00FFFFFF,
+};
+
+// The kind word's low 24 bits are the kind.
+constexpr uint32_t KIND_MASK = 0x00FFFFFF;
+// Kinds that hold something to give back before being overwritten: string, array, struct.
+constexpr uint32_t MASK_KIND_RVALUE = 0x46;
+// Kinds whose payload is (or is held by) a collectable object: array, struct, accessor.
+constexpr uint32_t MASK_KIND_GC = 0x844;
+
+// Property attribute bits of an object member's flags word.
+enum : uint32_t {
+    RVALUE_FLAG_ENUMERABLE = 1,
+    RVALUE_FLAG_CONFIGURABLE = 2,
+    RVALUE_FLAG_WRITABLE = 4,
+};
+
+struct RValue {
+    union {
+        double val;
+        int32_t v32;
+        int64_t v64;
+        void* ptr;
+        RefString* pRefString;
+        RefDynamicArrayOfRValue* pRefArray;
+        ZVObjectBase* pObj;
+    };
+    uint32_t flags;
+    uint32_t kind;
+};
+static_assert(sizeof(RValue) == 16, "RValue is exactly 16 bytes");
+static_assert(alignof(RValue) == 8, "RValue payload is 8-byte aligned");
+
+inline constexpr bool KIND_IN_RELEASE_SET(uint32_t kind) { return ((1u << (kind & 31)) & MASK_KIND_RVALUE) != 0; }
+inline constexpr bool KIND_IN_GC_SET(uint32_t kind) { return ((1u << (kind & 31)) & MASK_KIND_GC) != 0; }
+inline constexpr uint32_t KIND_OF(const RValue* v) { return v->kind & KIND_MASK; }
+
+// Process-wide state of copy-on-write and of the text conversion.
+extern uint8_t g_fCopyOnWriteEnabled;
+extern void* g_CurrentArrayOwner;
+extern int g_incQuotesSTRING_RValue;
+extern void** g_stringVisitedList;
+extern int g_stringVisitedCurrent;
+extern int g_stringVisitedSize;
+// Flags of element references handed out by array indexing.
+extern uint32_t g_flagBitPattern;
+
+// Gives back what a string, array or struct value holds (call only for those
+// kinds). A string's payload becomes null; an array's payload is kept.
+void FREE_RValue__Pre(RValue* v);
+// Step 3 of assignment: dst already has src's kind and flags; shares src's
+// string, array or struct and records the store with the collector.
+void COPY_RValue_do__Post(RValue* dst, const RValue* src);
+// Assignment in the uncommon cases (dst or src owns something, or src is undefined).
+void COPY_RValue_Slow(RValue* dst, const RValue* src);
+// Assignment in which an array is copied one level deep instead of shared;
+// the old dst is not released.
+void DEEP_COPY_RValue(RValue* dst, const RValue* src);
+
+// Releases a value when it owns something and leaves it undefined.
+inline void FREE_RValue(RValue* v) {
+    if (KIND_IN_RELEASE_SET(v->kind)) FREE_RValue__Pre(v);
+    v->v64 = 0;
+    v->flags = 0;
+    v->kind = KIND_UNDEFINED;
+}
+
+// Assignment: releases dst's old content, then shares src's. A number copied
+// over a number costs one mask test and a 16-byte copy.
+inline void COPY_RValue(RValue* dst, const RValue* src) {
+    if ((((1u << (dst->kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) |
+         ((1u << (src->kind & 31)) & (MASK_KIND_RVALUE | (1u << KIND_UNDEFINED)))) == 0) {
+        dst->v64 = src->v64;
+        dst->flags = src->flags;
+        dst->kind = src->kind;
+        return;
+    }
+    COPY_RValue_Slow(dst, src);
+}
+
+inline void SET_UNDEFINED(RValue* v) {
+    v->v64 = 0;
+    v->flags = 0;
+    v->kind = KIND_UNDEFINED;
+}
+
+double REAL_RValue_Ex(const RValue* v);
+inline double REAL_RValue(const RValue* v) { return (v->kind & KIND_MASK) == KIND_NUMBER ? v->val : REAL_RValue_Ex(v); }
+int32_t INT32_RValue(const RValue* v);
+int64_t INT64_RValue(const RValue* v);
+int64_t PTR_RValue(const RValue* v);
+bool BOOL_RValue(const RValue* v);
+uint32_t HASH_RValue(const RValue* v);
+uint64_t HASH_RValue64(const RValue* v);
+// "number", "string", ... "unknown"; a struct reads "method" when callable.
+const char* KindName(const RValue* v);
+const char* KindName(uint32_t kind);
+
+// Appends v's text at *cursor in a growable memory-manager buffer that starts
+// at *start and holds *capacity bytes; the text stays zero-terminated.
+void STRING_RValue(char** cursor, char** start, int* capacity, const RValue* v);
+
+// The visited set of the text conversion: sorted addresses.
+void STRING_AddVisited(void* p);
+bool STRING_HasBeenVisited(void* p);
+void STRING_RemoveVisited(void* p);
+
+// Native number conversions with the runtime's rules for NaN and out-of-range
+// values (exposed for the converters).
+int32_t DoubleToInt32Saturating(double d);
+int64_t DoubleToInt64Saturating(double d);

@@ -1,0 +1,229 @@
+// Arrays: growth, copy-on-write between owners, element references and the
+// out-of-range record.
+#include <gtest/gtest.h>
+
+#include "runtime/core/Error.h"
+#include "runtime/core/ZVRValue.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
+
+namespace {
+
+class ArrayTest : public ::testing::Test {
+protected:
+    void TearDown() override { g_CurrentArrayOwner = nullptr; }
+    ArraySweeper sweeper;
+};
+
+TEST_F(ArrayTest, WritingElementFiveOfUndefinedMakesSixElements) {
+    ZVRValue v;
+    RValue* e = ARRAY_LVAL_RValue(&v, 5);
+    *e = Num(9);
+    sweeper.Track(v);
+    ASSERT_EQ(v.kind, KIND_ARRAY);
+    RefDynamicArrayOfRValue* a = v.pRefArray;
+    EXPECT_EQ(a->m_length, 6);
+    EXPECT_EQ(a->m_capacity, 6);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(a->m_items[i].kind, KIND_NUMBER);
+        EXPECT_EQ(a->m_items[i].val, 0.0);
+    }
+    EXPECT_EQ(a->m_holder->m_pArray, a);
+    EXPECT_EQ(a->m_holder->m_kind, OBJECT_KIND_ARRAY);
+}
+
+TEST_F(ArrayTest, NegativeIndexGivesNullAndGrowsNothing) {
+    ZVRValue v;
+    ARRAY_LVAL_RValue(&v, 1);
+    sweeper.Track(v);
+    EXPECT_EQ(ARRAY_LVAL_RValue(&v, -1), nullptr);
+    EXPECT_EQ(v.pRefArray->m_length, 2);
+}
+
+TEST_F(ArrayTest, StringTurnedIntoArrayReleasesTheString) {
+    ZVRValue v;
+    ZVCreateString(&v, "was a string");
+    ARRAY_LVAL_RValue(&v, 0);
+    sweeper.Track(v);
+    EXPECT_EQ(v.kind, KIND_ARRAY);
+}
+
+TEST_F(ArrayTest, GrowthByHalfWhenFlagged) {
+    ZVRValue v;
+    ARRAY_LVAL_RValue(&v, 9);
+    sweeper.Track(v);
+    v.pRefArray->m_flags |= ARRAY_FLAG_GROW_BY_HALF;
+    ARRAY_LVAL_RValue(&v, 10);
+    EXPECT_EQ(v.pRefArray->m_capacity, 15);
+    EXPECT_EQ(v.pRefArray->m_length, 11);
+    ARRAY_LVAL_RValue(&v, 40);
+    EXPECT_EQ(v.pRefArray->m_capacity, 41);
+}
+
+TEST_F(ArrayTest, WriteFromTheOwnerIsSeenByBothHolders) {
+    int frame = 0;
+    g_CurrentArrayOwner = &frame;
+    ZVRValue a;
+    *ARRAY_LVAL_RValue(&a, 0) = Num(1);
+    ZVRValue b = a;
+    sweeper.Track(a);
+    *ARRAY_LVAL_RValue(&b, 0) = Num(2);
+    EXPECT_EQ(a.pRefArray, b.pRefArray);
+    EXPECT_EQ(a.pRefArray->m_items[0].val, 2.0);
+}
+
+TEST_F(ArrayTest, WriteFromAnotherOwnerCopiesFirstAndKeepsNestedArraysShared) {
+    int frameA = 0, frameB = 0;
+    g_CurrentArrayOwner = &frameA;
+    ZVRValue a;
+    *ARRAY_LVAL_RValue(&a, 0) = Num(1);
+    ZVRValue inner;
+    *ARRAY_LVAL_RValue(&inner, 0) = Num(7);
+    COPY_RValue(ARRAY_LVAL_RValue(&a, 1), &inner);
+    ZVRValue b = a;
+    sweeper.Track(a);
+    ASSERT_EQ(a.pRefArray->m_sharingCount, 2);
+    RefDynamicArrayOfRValue* original = a.pRefArray;
+
+    g_CurrentArrayOwner = &frameB;
+    *ARRAY_LVAL_RValue(&b, 0) = Num(2);
+    sweeper.Track(b);
+    ASSERT_NE(b.pRefArray, original);
+    EXPECT_EQ(a.pRefArray, original);
+    EXPECT_EQ(a.pRefArray->m_items[0].val, 1.0);
+    EXPECT_EQ(b.pRefArray->m_items[0].val, 2.0);
+    EXPECT_EQ(b.pRefArray->m_owner, &frameB);
+    EXPECT_EQ(original->m_sharingCount, 1);
+    // Nested arrays are shared by both copies.
+    EXPECT_EQ(a.pRefArray->m_items[1].pRefArray, b.pRefArray->m_items[1].pRefArray);
+    // Further writes from the new owner go straight to its copy.
+    RefDynamicArrayOfRValue* copy = b.pRefArray;
+    *ARRAY_LVAL_RValue(&b, 0) = Num(3);
+    EXPECT_EQ(b.pRefArray, copy);
+}
+
+TEST_F(ArrayTest, SoleHolderWritesInPlaceEvenFromAnotherOwner) {
+    int frameA = 0, frameB = 0;
+    g_CurrentArrayOwner = &frameA;
+    ZVRValue a;
+    *ARRAY_LVAL_RValue(&a, 0) = Num(1);
+    sweeper.Track(a);
+    RefDynamicArrayOfRValue* record = a.pRefArray;
+    g_CurrentArrayOwner = &frameB;
+    ARRAY_LVAL_RValue(&a, 0);
+    EXPECT_EQ(a.pRefArray, record);
+}
+
+TEST_F(ArrayTest, ReadAtLengthSetsTheOutOfRangeRecord) {
+    ZVRValue a;
+    ARRAY_LVAL_RValue(&a, 2);
+    sweeper.Track(a);
+    RValue r = Str("old");
+    g_fIndexOutOfRange = 0;
+    EXPECT_FALSE(GET_RValue(&r, &a, nullptr, 3, false, false));
+    EXPECT_EQ(g_fIndexOutOfRange, 1);
+    EXPECT_EQ(g_nIndexOutOfRange1, 3);
+    EXPECT_EQ(g_nIndexOutOfRange2, 0);
+    EXPECT_EQ(g_nMaxIndexRange1, 3);
+    EXPECT_EQ(g_nMaxIndexRange2, -1);
+    EXPECT_EQ(r.kind, KIND_NUMBER);
+    EXPECT_EQ(r.val, 0.0);
+    g_fIndexOutOfRange = 0;
+}
+
+TEST_F(ArrayTest, ReadsAndElementReferences) {
+    ZVRValue a;
+    ZVCreateString(ARRAY_LVAL_RValue(&a, 1), "e1");
+    sweeper.Track(a);
+    RValue r = Undef();
+    EXPECT_TRUE(GET_RValue(&r, &a, nullptr, 1, false, false));
+    EXPECT_STREQ(RValueStringText(&r), "e1");
+    EXPECT_EQ(ARRAY_RVAL_RValue(&a, 1), &a.pRefArray->m_items[1]);
+    EXPECT_EQ(ARRAY_RVAL_RValue(&a, 2), nullptr);
+    // Preparing element 0 for a nested write makes it an array and hands out a reference.
+    EXPECT_TRUE(GET_RValue(&r, &a, nullptr, 0, true, true));
+    EXPECT_EQ(r.kind, KIND_PTR);
+    EXPECT_EQ(r.flags, g_flagBitPattern);
+    EXPECT_EQ(r.ptr, &a.pRefArray->m_items[0]);
+    EXPECT_EQ(a.pRefArray->m_items[0].kind, KIND_ARRAY);
+    EXPECT_EQ(g_pArraySetContainer, a.pRefArray->m_holder);
+    sweeper.Track(a);
+    RValue notArray = Num(4);
+    try {
+        GET_RValue(&r, &notArray, nullptr, 0, false, false);
+        ADD_FAILURE();
+    } catch (const ZVKTLException& e) {
+        EXPECT_EQ(e.message(), "trying to index a variable which is not an array");
+    }
+    RValue unset = Kind(KIND_UNSET);
+    EXPECT_THROW(ARRAY_RVAL_RValue(&unset, 0), ZVKTLException);
+}
+
+TEST_F(ArrayTest, SetStoresAndGrows) {
+    ZVRValue c;
+    RValue x = Str("x");
+    SET_RValue(&c, &x, nullptr, 3);
+    sweeper.Track(c);
+    ASSERT_EQ(c.kind, KIND_ARRAY);
+    EXPECT_EQ(c.pRefArray->m_length, 4);
+    EXPECT_STREQ(RValueStringText(&c.pRefArray->m_items[3]), "x");
+    EXPECT_EQ(x.pRefString->m_refCount, 2);
+    RValue n = Num(1);
+    SET_RValue(&c, &n, nullptr, -1);
+    EXPECT_EQ(g_fIndexOutOfRange, 1);
+    EXPECT_EQ(g_nIndexOutOfRange1, -1);
+    g_fIndexOutOfRange = 0;
+    FREE_RValue(&x);
+}
+
+TEST_F(ArrayTest, StoreOfAnElementIntoAGrowingSlotOfTheSameArray) {
+    ZVRValue c;
+    for (int i = 0; i < 4; ++i) *ARRAY_LVAL_RValue(&c, i) = Num(i + 10);
+    sweeper.Track(c);
+    // Element 2 is stored at index 100, which moves the items block.
+    SET_RValue(&c, &c.pRefArray->m_items[2], nullptr, 100);
+    EXPECT_EQ(c.pRefArray->m_items[100].val, 12.0);
+}
+
+TEST_F(ArrayTest, ImmutableArrayRefusesWrites) {
+    ZVRValue c;
+    *ARRAY_LVAL_RValue(&c, 0) = Num(1);
+    sweeper.Track(c);
+    c.pRefArray->m_flags |= ARRAY_FLAG_IMMUTABLE;
+    EXPECT_THROW(ARRAY_LVAL_RValue(&c, 0), ZVKTLException);
+    g_fSuppressErrors = 1;
+    RValue n = Num(5);
+    SET_RValue(&c, &n, nullptr, 0);
+    EXPECT_EQ(ARRAY_LVAL_RValue(&c, 3), nullptr);
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    EXPECT_EQ(c.pRefArray->m_items[0].val, 1.0);
+    EXPECT_EQ(c.pRefArray->m_length, 1);
+}
+
+TEST_F(ArrayTest, DeepCopyCopiesOneLevel) {
+    ZVRValue a, inner;
+    *ARRAY_LVAL_RValue(&inner, 0) = Num(1);
+    COPY_RValue(ARRAY_LVAL_RValue(&a, 0), &inner);
+    sweeper.Track(a);
+    RValue d = Undef();
+    DEEP_COPY_RValue(&d, &a);
+    sweeper.Track(d);
+    EXPECT_NE(d.pRefArray, a.pRefArray);
+    EXPECT_EQ(d.pRefArray->m_items[0].pRefArray, inner.pRefArray);
+    FREE_RValue(&d);
+}
+
+TEST_F(ArrayTest, CopyOfARangeStaysInsideTheSource) {
+    ZVRValue a;
+    for (int i = 0; i < 3; ++i) *ARRAY_LVAL_RValue(&a, i) = Num(i);
+    sweeper.Track(a);
+    RefDynamicArrayOfRValue* c = CopyRefArrayAndUnref(a.pRefArray, nullptr, 1, ARRAY_COPY_ALL);
+    RValue holder = Kind(KIND_ARRAY);
+    holder.pRefArray = c;
+    sweeper.Track(holder);
+    EXPECT_EQ(c->m_length, 2);
+    EXPECT_EQ(c->m_items[0].val, 1.0);
+    EXPECT_EQ(CopyRefArrayAndUnref(nullptr, nullptr, 0, 1), nullptr);
+}
+
+}  // namespace

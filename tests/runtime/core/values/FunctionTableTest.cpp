@@ -1,0 +1,170 @@
+// The function table, name lookup across scripts and built-ins, and the call
+// path from compiled code.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "runtime/core/Error.h"
+#include "runtime/core/FunctionTable.h"
+#include "runtime/core/ZVRValue.h"
+#include "runtime/run/Script.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
+
+namespace {
+
+RValue g_seenResult;
+int g_seenArgc = -1;
+double g_seenFirst = 0;
+RFunction* g_seenFunction = nullptr;
+
+void F_Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    g_seenResult = result;
+    g_seenArgc = argc;
+    g_seenFirst = argc > 0 ? args[0].val : 0;
+    g_seenFunction = g_pFunction;
+    result = Num(argc);
+}
+
+int g_innerId = -1;
+
+void F_Outer(RValue& result, CInstance* self, CInstance* other, int, RValue*) {
+    ZVRValue inner;
+    ZVKTL_CallLegacyFunction(self, other, inner, 0, g_innerId, nullptr);
+    g_seenFunction = g_pFunction;
+    result = Num(1);
+}
+
+void F_Nothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+int IdOf(const char* name) {
+    int id = -1;
+    Code_Function_Find(name, &id);
+    return id;
+}
+
+TEST(FunctionTable, DuplicateRegistrationKeepsBothAndFindsTheNewer) {
+    const int before = the_numb;
+    Function_Add("ft_foo", F_Nothing, 0, false);
+    try {
+        Function_Add("ft_foo", F_Record, 2, false);
+        ADD_FAILURE() << "no duplicate report";
+    } catch (const ZVKTLException& e) {
+        EXPECT_EQ(e.message(), "Function_Add being called twice for the same function name ft_foo");
+    }
+    EXPECT_EQ(the_numb, before + 2);
+    EXPECT_EQ(IdOf("ft_foo"), before + 1);
+    EXPECT_EQ(Function_GetArguments(before + 1), 2);
+    EXPECT_EQ(the_functions[before].f_routine, &F_Nothing);
+}
+
+TEST(FunctionTable, LookupsAndIdRanges) {
+    int id = 7;
+    EXPECT_FALSE(Code_Function_Find("ft_no_such_function", &id));
+    EXPECT_EQ(id, -1);
+    EXPECT_FALSE(Code_Function_Find("", &id));
+    EXPECT_EQ(Function_GetArguments(-1), -100);
+    EXPECT_EQ(Function_GetArguments(the_numb), -100);
+    EXPECT_EQ(Function_GetArguments(100005), -1);
+    EXPECT_EQ(Function_GetArguments(500000), -100);
+    Function_Add("ft_any", F_Nothing, -1, false);
+    const int any = IdOf("ft_any");
+    EXPECT_EQ(Function_GetArguments(any), -1);
+    const char* name = nullptr;
+    void* routine = nullptr;
+    int argc = 0;
+    Code_Function_GET_the_function(any, &name, &routine, &argc);
+    EXPECT_STREQ(name, "ft_any");
+    EXPECT_EQ(routine, reinterpret_cast<void*>(&F_Nothing));
+    Function_Replace("ft_any", F_Record);
+    EXPECT_EQ(the_functions[any].f_routine, &F_Record);
+}
+
+TEST(FunctionTable, TableGrowsPastFiveHundred) {
+    static std::vector<std::string> names;
+    names.clear();
+    for (int i = 0; i < 600; ++i) names.push_back("ft_many_" + std::to_string(i));
+    for (const std::string& n : names) Function_Add(n.c_str(), F_Nothing, 0, false);
+    for (int i = 0; i < 600; i += 97) EXPECT_STREQ(the_functions[IdOf(names[i].c_str())].f_name, names[i].c_str());
+    EXPECT_EQ(the_functions_capacity % 500, 0);
+}
+
+// A script chunk with the given names; offsets count from the start of the block.
+std::vector<uint8_t> ScriptChunk(const std::vector<const char*>& names) {
+    std::vector<uint8_t> file(4 + 4 * names.size() + 8 * names.size());
+    auto put = [&](size_t at, uint32_t w) {
+        for (int k = 0; k < 4; ++k) file[at + k] = static_cast<uint8_t>(w >> (8 * k));
+    };
+    put(0, static_cast<uint32_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) {
+        const size_t record = 4 + 4 * names.size() + 8 * i;
+        put(4 + 4 * i, static_cast<uint32_t>(record));
+        const size_t nameAt = file.size();
+        file.insert(file.end(), names[i], names[i] + std::strlen(names[i]) + 1);
+        put(record, static_cast<uint32_t>(nameAt));
+        put(record + 4, static_cast<uint32_t>(i));
+    }
+    return file;
+}
+
+TEST(FunctionTable, ScriptsShadowBuiltIns) {
+    Function_Add("ft_shadowed", F_Nothing, 0, false);
+    const int builtin = IdOf("ft_shadowed");
+    std::vector<uint8_t> file = ScriptChunk({"ft_first", "ft_shadowed"});
+    Script_Load(file.data(), static_cast<uint32_t>(file.size()), file.data());
+    EXPECT_EQ(IdOf("ft_shadowed"), 100000 + 1);
+    EXPECT_EQ(IdOf("ft_first"), 100000);
+    ZVRValue scriptId(100001.0);
+    EXPECT_TRUE(RValue_IsCallable(&scriptId));
+    ZVRValue builtinId(static_cast<double>(builtin));
+    EXPECT_TRUE(RValue_IsCallable(&builtinId));
+    ZVRValue missing(100007.0);
+    EXPECT_FALSE(RValue_IsCallable(&missing));
+    ZVRValue undef;
+    EXPECT_FALSE(RValue_IsCallable(&undef));
+    Script_Free();
+    EXPECT_EQ(IdOf("ft_shadowed"), builtin);
+}
+
+TEST(CallLegacy, ReleasesAStringResultAndPassesShallowCopies) {
+    Function_Add("ft_record", F_Record, -1, false);
+    const int id = IdOf("ft_record");
+    ZVRValue result;
+    ZVCreateString(&result, "old result");
+    RefString* old = result.pRefString;
+    ZVRValue keep = result;
+    ZVRValue a0(4.5), a1;
+    ZVCreateString(&a1, "arg");
+    ZVRValue* args[2] = {&a0, &a1};
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, 2, id, args);
+    EXPECT_EQ(g_seenResult.kind, KIND_UNDEFINED);
+    EXPECT_EQ(old->m_refCount, 1);  // only `keep` holds it now
+    EXPECT_EQ(g_seenArgc, 2);
+    EXPECT_EQ(g_seenFirst, 4.5);
+    EXPECT_EQ(g_seenFunction, &the_functions[id]);
+    EXPECT_EQ(a1.pRefString->m_refCount, 1);
+    EXPECT_EQ(result.kind, KIND_NUMBER);
+    EXPECT_EQ(result.val, 2.0);
+}
+
+TEST(CallLegacy, RestoresTheCurrentFunctionAfterANestedCall) {
+    Function_Add("ft_inner", F_Record, 0, false);
+    Function_Add("ft_outer", F_Outer, 0, false);
+    g_innerId = IdOf("ft_inner");
+    const int outer = IdOf("ft_outer");
+    RFunction marker{"marker", nullptr, 0};
+    g_pFunction = &marker;
+    ZVRValue result;
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, 0, outer, nullptr);
+    EXPECT_EQ(g_seenFunction, &the_functions[outer]);
+    EXPECT_EQ(g_pFunction, &marker);
+    g_pFunction = nullptr;
+}
+
+TEST(CallLegacy, AnIdOutsideTheTableIsAnError) {
+    ZVRValue result;
+    EXPECT_THROW(ZVKTL_CallLegacyFunction(nullptr, nullptr, result, 0, the_numb + 3, nullptr), ZVKTLException);
+    EXPECT_THROW(ZVKTL_CallLegacyFunction(nullptr, nullptr, result, 0, -1, nullptr), ZVKTLException);
+}
+
+}  // namespace

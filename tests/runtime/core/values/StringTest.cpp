@@ -1,0 +1,174 @@
+// String records, string values, concatenation, repetition and the
+// per-frame string arena.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "runtime/core/StringNursery.h"
+#include "runtime/core/ZVRValue.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
+
+namespace {
+
+std::string Repeat(RValue n, const char* text) {
+    RValue s = text ? Str(text) : Num(5);
+    ZVDuplicateMultiply(&n, &s);
+    std::string out = RValueStringText(&n);
+    EXPECT_EQ(n.kind, KIND_STRING);
+    FREE_RValue(&n);
+    FREE_RValue(&s);
+    return out;
+}
+
+TEST(String, Repetition) {
+    EXPECT_EQ(Repeat(Num(3), "ab"), "ababab");
+    EXPECT_EQ(Repeat(Num(0), "ab"), "");
+    EXPECT_EQ(Repeat(Num(-2), "ab"), "");
+    EXPECT_EQ(Repeat(Num(4), nullptr), "");
+    EXPECT_EQ(Repeat(Num(2.9), "xyz"), "xyzxyz");
+    std::string many = Repeat(Num(1000), "ab");
+    EXPECT_EQ(many.size(), 2000u);
+    EXPECT_EQ(many.substr(1996), "abab");
+}
+
+TEST(String, AddToItselfDoublesTheText) {
+    ZVRValue a;
+    ZVCreateString(&a, "abc");
+    RefString* old = a.pRefString;
+    ZVKTL_AddString(a, a);
+    EXPECT_STREQ(RValueStringText(&a), "abcabc");
+    EXPECT_NE(a.pRefString, old);
+    EXPECT_EQ(a.pRefString->m_refCount, 1);
+    EXPECT_EQ(a.pRefString->size(), 6u);
+}
+
+TEST(String, AddKeepsOtherHoldersOfTheOldText) {
+    ZVRValue a, keep, b;
+    ZVCreateString(&a, "left");
+    keep = a;
+    ZVCreateString(&b, "right");
+    ZVKTL_AddString(a, b);
+    EXPECT_STREQ(RValueStringText(&a), "leftright");
+    EXPECT_STREQ(RValueStringText(&keep), "left");
+    EXPECT_EQ(keep.pRefString->m_refCount, 1);
+}
+
+TEST(String, AddToANullRecord) {
+    ZVRValue a, b;
+    a.kind = KIND_STRING;
+    a.pRefString = nullptr;
+    ZVCreateString(&b, "ab");
+    ZVKTL_AddString(a, b);
+    EXPECT_STREQ(RValueStringText(&a), "ab");
+}
+
+TEST(String, PlainTextConcatenation) {
+    char* both = ZVKTL_AddString("ab", "cd");
+    EXPECT_STREQ(both, "abcd");
+    ZVFree(both);
+    char* one = ZVKTL_AddString(nullptr, "cd");
+    EXPECT_STREQ(one, "cd");
+    ZVFree(one);
+    EXPECT_EQ(ZVKTL_AddString(nullptr, nullptr), nullptr);
+}
+
+TEST(String, ConstantRecordFreesItselfButNotTheLiteral) {
+    static const char literal[] = "literal text";
+    ZVRValue v;
+    ZVConstString(&v, literal);
+    EXPECT_EQ(v.pRefString->m_thing, literal);
+    EXPECT_TRUE(v.pRefString->isConstant());
+    EXPECT_EQ(v.pRefString->size(), std::strlen(literal));
+    ZVRValue copy = v;
+    EXPECT_EQ(copy.pRefString->m_refCount, 2);
+    FREE_RValue(&v);
+    FREE_RValue(&copy);
+    // The literal is still there; freeing it would have been caught by the sanitizer.
+    EXPECT_STREQ(literal, "literal text");
+}
+
+TEST(String, CreateReleasesOldValueSetDoesNot) {
+    RValue v = Str("first");
+    v.flags = 7;
+    RValue keep = Undef();
+    COPY_RValue(&keep, &v);
+    ZVCreateString(&v, "second");
+    EXPECT_EQ(v.flags, 0u);
+    EXPECT_EQ(keep.pRefString->m_refCount, 1);
+    RValue fresh = Kind(KIND_NUMBER);
+    fresh.flags = 5;
+    ZVSetString(&fresh, "x");
+    EXPECT_EQ(fresh.flags, 5u);
+    // Record-taking forms share the record.
+    RValue shared = Undef();
+    ZVCreateString(&shared, keep.pRefString);
+    EXPECT_EQ(shared.pRefString, keep.pRefString);
+    EXPECT_EQ(keep.pRefString->m_refCount, 2);
+    for (RValue* p : {&v, &keep, &fresh, &shared}) FREE_RValue(p);
+}
+
+TEST(String, CreateFromItsOwnText) {
+    RValue v = Str("own text");
+    ZVCreateString(&v, v.pRefString->m_thing);
+    EXPECT_STREQ(RValueStringText(&v), "own text");
+    FREE_RValue(&v);
+}
+
+TEST(String, NullTextRecords) {
+    RValue v = Undef();
+    ZVCreateString(&v, static_cast<const char*>(nullptr));
+    EXPECT_EQ(v.pRefString->m_thing, nullptr);
+    EXPECT_EQ(v.pRefString->size(), 0u);
+    EXPECT_STREQ(RValueStringText(&v), "");
+    FREE_RValue(&v);
+}
+
+TEST(String, Helpers) {
+    EXPECT_EQ(ZVstrnlen("abc", 10), 3u);
+    EXPECT_EQ(ZVstrnlen("abcdef", 4), 4u);
+    char* d = ZVStrDup("dup");
+    EXPECT_STREQ(d, "dup");
+    ZVStrFree(d);
+    EXPECT_EQ(ZVStrDup(nullptr), nullptr);
+}
+
+TEST(Nursery, GrowsByHalfAndSettlesAfterReset) {
+    NurseryReset();
+    const size_t target = g_nStringNurseryTargetSize;
+    const size_t request = g_nStringNurseryFree + 10;
+    char* p = static_cast<char*>(NurseryAlloc(request));
+    size_t expected = target * 3 / 2;
+    if (expected < request) expected = request * 3 / 2;
+    EXPECT_EQ(g_nStringNurseryTargetSize, expected);
+    EXPECT_NE(g_pStringNurseryTemp, nullptr);
+    EXPECT_EQ(p, g_pStringNurseryTemp + 8);
+    std::memset(p, 'x', request);
+    NurseryReset();
+    EXPECT_EQ(g_pStringNurseryTemp, nullptr);
+    EXPECT_EQ(g_nStringNurserySize, expected);
+    EXPECT_EQ(g_nStringNurseryFree, expected);
+    // After the reset the arena is reused from the start of the main block.
+    char* q = static_cast<char*>(NurseryAlloc(request));
+    EXPECT_EQ(q, g_pStringNursery);
+    char* r = static_cast<char*>(NurseryAlloc(1));
+    EXPECT_EQ(r, q + request);
+    NurseryReset();
+}
+
+TEST(Nursery, FreeTakesBackOnlyTheLastAllocation) {
+    NurseryReset();
+    char* a = static_cast<char*>(NurseryAlloc(4));
+    char* b = static_cast<char*>(NurseryAlloc(4));
+    const size_t freeBefore = g_nStringNurseryFree;
+    NurseryFree(a);
+    EXPECT_EQ(g_nStringNurseryFree, freeBefore);
+    NurseryFree(b);
+    EXPECT_EQ(g_nStringNurseryFree, freeBefore + 4);
+    NurseryFree(b);
+    EXPECT_EQ(g_nStringNurseryFree, freeBefore + 4);
+    EXPECT_EQ(static_cast<char*>(NurseryAlloc(4)), b);
+    NurseryCheck();
+    NurseryReset();
+}
+
+}  // namespace

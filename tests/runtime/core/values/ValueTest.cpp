@@ -1,0 +1,333 @@
+// Values: layout, assignment and release across every kind, conversions,
+// hashing and the text form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include <limits>
+
+#include "runtime/core/Error.h"
+#include "runtime/core/GarbageCollector.h"
+#include "runtime/core/ObjectBase.h"
+#include "runtime/core/ZVRValue.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
+
+namespace {
+
+// The message of the runtime error `f` raises, or "" when it raises none.
+template <typename F>
+std::string ErrorOf(F f) {
+    try {
+        f();
+    } catch (const ZVKTLException& e) {
+        return e.message();
+    }
+    return "";
+}
+
+TEST(Value, LayoutIsSixteenBytesWithKindInTheLastWord) {
+    RValue v = Num(1.5);
+    EXPECT_EQ(sizeof(RValue), 16u);
+    EXPECT_EQ(reinterpret_cast<char*>(&v.kind) - reinterpret_cast<char*>(&v), 12);
+    EXPECT_EQ(reinterpret_cast<char*>(&v.flags) - reinterpret_cast<char*>(&v), 8);
+    EXPECT_TRUE(KIND_IN_RELEASE_SET(KIND_STRING));
+    EXPECT_TRUE(KIND_IN_RELEASE_SET(KIND_ARRAY));
+    EXPECT_TRUE(KIND_IN_RELEASE_SET(KIND_STRUCT));
+    EXPECT_FALSE(KIND_IN_RELEASE_SET(KIND_NUMBER));
+    EXPECT_FALSE(KIND_IN_RELEASE_SET(KIND_UNSET));
+    EXPECT_TRUE(KIND_IN_GC_SET(KIND_ACCESSOR));
+    EXPECT_FALSE(KIND_IN_GC_SET(KIND_STRING));
+}
+
+TEST(Value, Int32Conversion) {
+    RValue big = Num(3e9), nan = Num(std::nan("")), neg = Num(-7.9);
+    EXPECT_EQ(INT32_RValue(&big), INT32_MIN);
+    EXPECT_EQ(INT32_RValue(&nan), INT32_MIN);
+    EXPECT_EQ(INT32_RValue(&neg), -7);
+    RValue i64 = Kind(KIND_INT64, 0x100000005LL);
+    EXPECT_EQ(INT32_RValue(&i64), 5);
+}
+
+TEST(Value, Int64Conversion) {
+    RValue pinf = Num(INFINITY), ninf = Num(-INFINITY), nan = Num(std::nan("")), huge = Num(1e30);
+    EXPECT_EQ(INT64_RValue(&pinf), INT64_MAX);
+    EXPECT_EQ(INT64_RValue(&ninf), INT64_MIN);
+    EXPECT_EQ(INT64_RValue(&nan), 0);
+    EXPECT_EQ(INT64_RValue(&huge), INT64_MIN);
+    RValue i32 = Kind(KIND_INT32, 0);
+    i32.v32 = -1;
+    EXPECT_EQ(INT64_RValue(&i32), -1);
+}
+
+TEST(Value, BoolAndPtrConversion) {
+    RValue half = Num(0.5), more = Num(0.51);
+    EXPECT_FALSE(BOOL_RValue(&half));
+    EXPECT_TRUE(BOOL_RValue(&more));
+    RValue ff = Str("ff");
+    EXPECT_EQ(PTR_RValue(&ff), 255);
+    RValue t = Str("TRUE");
+    EXPECT_TRUE(BOOL_RValue(&t));
+    RValue undef = Undef();
+    EXPECT_FALSE(BOOL_RValue(&undef));
+    FREE_RValue(&ff);
+    FREE_RValue(&t);
+}
+
+TEST(Value, StringsParseAsNumbers) {
+    RValue s = Str("0x1F");
+    EXPECT_EQ(REAL_RValue(&s), 31.0);
+    EXPECT_EQ(INT32_RValue(&s), 31);
+    FREE_RValue(&s);
+    RValue bad = Str("12abc");
+    EXPECT_EQ(ErrorOf([&] { REAL_RValue(&bad); }), "unable to convert string \"12abc\" to number");
+    EXPECT_EQ(ErrorOf([&] { INT32_RValue(&bad); }), "unable to convert string \"12abc\" to integer");
+    EXPECT_EQ(ErrorOf([&] { INT64_RValue(&bad); }), "unable to convert string \"12abc\" to int64");
+    EXPECT_EQ(ErrorOf([&] { BOOL_RValue(&bad); }), "unable to convert string \"12abc\" to bool");
+    FREE_RValue(&bad);
+    RValue nullString = Kind(KIND_STRING, 0);
+    EXPECT_EQ(REAL_RValue(&nullString), 0.0);
+}
+
+TEST(Value, ConversionErrorsNameTheKind) {
+    RValue undef = Undef(), unset = Kind(KIND_UNSET), nul = Kind(KIND_NULL), arr = Kind(KIND_ARRAY);
+    EXPECT_EQ(ErrorOf([&] { REAL_RValue(&undef); }), "REAL argument incorrect type undefined");
+    EXPECT_EQ(ErrorOf([&] { REAL_RValue(&unset); }), "REAL argument is unset");
+    EXPECT_EQ(ErrorOf([&] { INT32_RValue(&undef); }), "I32 argument is undefined");
+    EXPECT_EQ(ErrorOf([&] { INT32_RValue(&nul); }), "I32 argument incorrect type 12");
+    EXPECT_EQ(ErrorOf([&] { INT32_RValue(&arr); }), "I32 argument is array");
+    EXPECT_EQ(ErrorOf([&] { INT64_RValue(&undef); }), "I64 argument is undefined");
+    EXPECT_EQ(ErrorOf([&] { PTR_RValue(&undef); }), "PTR argument is undefined");
+    EXPECT_EQ(ErrorOf([&] { BOOL_RValue(&nul); }), "bool argument incorrect type 12");
+    EXPECT_EQ(ErrorOf([&] { BOOL_RValue(&arr); }), "bool argument is array");
+    // With errors suppressed the conversion notes the error and gives 0.
+    g_fSuppressErrors = 1;
+    Code_Error_Occured = 0;
+    EXPECT_EQ(INT32_RValue(&nul), 0);
+    EXPECT_EQ(Code_Error_Occured, 1);
+    g_fSuppressErrors = 0;
+}
+
+TEST(Value, Hashes) {
+    RValue undef = Undef();
+    EXPECT_EQ(HASH_RValue(&undef), 1u);
+    RValue d = Num(2.5);
+    uint64_t bits;
+    std::memcpy(&bits, &d.val, 8);
+    EXPECT_EQ(HASH_RValue64(&d), bits);
+    EXPECT_EQ(HASH_RValue(&d), 2u);
+    RValue m1 = Kind(KIND_INT32, 0);
+    m1.v32 = -1;
+    EXPECT_EQ(HASH_RValue64(&m1), ~uint64_t{0});
+    RValue s = Str("123456789");
+    EXPECT_EQ(HASH_RValue(&s), 0x340BC6D9u);
+    FREE_RValue(&s);
+}
+
+TEST(Value, KindNames) {
+    EXPECT_STREQ(KindName(KIND_PTR), "ptr");
+    EXPECT_STREQ(KindName(KIND_REF), "ref");
+    EXPECT_STREQ(KindName(KIND_UNSET), "unknown");
+    EXPECT_STREQ(KindName(99), "unknown");
+    ZVObjectBase method(0, KIND_UNSET);
+    method.m_kind = OBJECT_KIND_SCRIPTREF;
+    RValue m = Kind(KIND_STRUCT);
+    m.pObj = &method;
+    EXPECT_STREQ(KindName(&m), "method");
+    ZVObjectBase plain(0, KIND_UNSET);
+    m.pObj = &plain;
+    EXPECT_STREQ(KindName(&m), "struct");
+}
+
+TEST(ValueText, Numbers) {
+    EXPECT_EQ(Text(Num(3.0)), "3");
+    EXPECT_EQ(Text(Num(3.25)), "3.25");
+    EXPECT_EQ(Text(Num(-0.001)), "-0.00");
+    EXPECT_EQ(Text(Num(1e20)), "100000000000000000000.00");
+    EXPECT_EQ(Text(Num(NAN)), "NaN");
+    EXPECT_EQ(Text(Num(-INFINITY)), "-inf");
+    RValue b = Kind(KIND_BOOL);
+    b.val = 1.0;
+    EXPECT_EQ(Text(b), "1");
+    EXPECT_EQ(Text(Kind(KIND_INT64, -1)), "-1");
+    EXPECT_EQ(Text(Kind(KIND_PTR, 0)), "null");
+    EXPECT_EQ(Text(Undef()), "undefined");
+    EXPECT_EQ(Text(Kind(KIND_NULL)), "");
+    EXPECT_EQ(Text(Kind(KIND_REF, (int64_t{0x02000002} << 32) | 7)), "ref ds_map 7");
+    EXPECT_EQ(ErrorOf([] { Text(Kind(KIND_UNSET)); }), "STRING argument is unset");
+}
+
+TEST(ValueText, ArraysQuoteStringsAndStopAtThemselves) {
+    ArraySweeper sweeper;
+    ZVRValue a;
+    RValue* e0 = ARRAY_LVAL_RValue(&a, 0);
+    ZVCreateString(e0, "a");
+    *ARRAY_LVAL_RValue(&a, 1) = Num(1);
+    sweeper.Track(a);
+    EXPECT_EQ(Text(a), "[ \"a\",1 ]");
+    RValue s = Str("a");
+    EXPECT_EQ(Text(s), "a");
+    FREE_RValue(&s);
+
+    ZVRValue self;
+    RValue* slot = ARRAY_LVAL_RValue(&self, 0);
+    COPY_RValue(slot, &self);
+    sweeper.Track(self);
+    EXPECT_EQ(Text(self), "[ \"Warning: recursive array found\" ]");
+    EXPECT_EQ(g_stringVisitedCurrent, 0);
+    EXPECT_EQ(g_incQuotesSTRING_RValue, 0);
+
+    ZVRValue empty;
+    ARRAY_LVAL_RValue(&empty, -1);
+    sweeper.Track(empty);
+    EXPECT_EQ(Text(empty), "[  ]");
+}
+
+TEST(ValueText, AnErrorInsideAnArrayLeavesNoVisitedEntries) {
+    ArraySweeper sweeper;
+    ZVRValue a;
+    *ARRAY_LVAL_RValue(&a, 0) = Kind(KIND_UNSET);
+    sweeper.Track(a);
+    EXPECT_EQ(ErrorOf([&] { Text(a); }), "STRING argument is unset");
+    EXPECT_EQ(g_stringVisitedCurrent, 0);
+    EXPECT_EQ(g_incQuotesSTRING_RValue, 0);
+}
+
+TEST(ValueText, VisitedSetStaysSorted) {
+    int cells[40];
+    for (int i = 39; i >= 0; i -= 3) STRING_AddVisited(&cells[i]);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(STRING_HasBeenVisited(&cells[i]), (39 - i) % 3 == 0) << i;
+    for (int i = 0; i + 1 < g_stringVisitedCurrent; ++i)
+        EXPECT_LT(reinterpret_cast<uintptr_t>(g_stringVisitedList[i]),
+                  reinterpret_cast<uintptr_t>(g_stringVisitedList[i + 1]));
+    for (int i = 39; i >= 0; i -= 3) STRING_RemoveVisited(&cells[i]);
+    EXPECT_EQ(g_stringVisitedCurrent, 0);
+}
+
+// Every kind goes through copy, release and text conversion; the sanitizer
+// build reports any record left behind or freed early.
+TEST(ValueTable, EveryKindCopiesReleasesAndConverts) {
+    ArraySweeper sweeper;
+    ZVRValue arr;
+    ZVCreateString(ARRAY_LVAL_RValue(&arr, 0), "inner");
+    sweeper.Track(arr);
+    ZVObjectBase obj(0, KIND_UNSET);
+    RValue structValue = Kind(KIND_STRUCT);
+    structValue.pObj = &obj;
+    std::vector<RValue> table = {Num(1.25),          Str("text"),           arr,
+                                 Kind(KIND_PTR, 16), Kind(KIND_VEC3),       Undef(),
+                                 structValue,        Kind(KIND_INT32, 4),   Kind(KIND_VEC4),
+                                 Kind(KIND_VEC44),   Kind(KIND_INT64, 5),   Kind(KIND_ACCESSOR),
+                                 Kind(KIND_NULL),    Kind(KIND_BOOL),       Kind(KIND_ITERATOR),
+                                 Kind(KIND_REF, 3)};
+    // The table's array entry is a second holder of the array.
+    table[2].kind = KIND_UNDEFINED;
+    COPY_RValue(&table[2], &arr);
+    for (size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE(i);
+        RValue copy = Undef();
+        COPY_RValue(&copy, &table[i]);
+        EXPECT_EQ(copy.kind, table[i].kind);
+        EXPECT_EQ(Text(copy), Text(table[i]));
+        RValue deep = Undef();
+        DEEP_COPY_RValue(&deep, &copy);
+        EXPECT_EQ(Text(deep), Text(table[i]));
+        sweeper.Track(deep);
+        // Assigning over every other kind releases what the slot held.
+        for (const RValue& other : table) COPY_RValue(&copy, &other);
+        COPY_RValue(&copy, &table[i]);
+        COPY_RValue(&copy, &copy);
+        EXPECT_EQ(Text(copy), Text(table[i]));
+        FREE_RValue(&copy);
+        FREE_RValue(&deep);
+    }
+    for (RValue& v : table) FREE_RValue(&v);
+}
+
+TEST(ValueCopy, SharedStringIsCountedAndFreedOnce) {
+    RValue a = Str("shared"), b = Undef();
+    COPY_RValue(&b, &a);
+    EXPECT_EQ(a.pRefString, b.pRefString);
+    EXPECT_EQ(a.pRefString->m_refCount, 2);
+    FREE_RValue(&a);
+    EXPECT_EQ(b.pRefString->m_refCount, 1);
+    EXPECT_STREQ(RValueStringText(&b), "shared");
+    FREE_RValue(&b);
+}
+
+TEST(ValueCopy, SelfCopyAndCopyOntoTheHoldingArray) {
+    RValue s = Str("self");
+    COPY_RValue(&s, &s);
+    EXPECT_STREQ(RValueStringText(&s), "self");
+    EXPECT_EQ(s.pRefString->m_refCount, 1);
+
+    ArraySweeper sweeper;
+    ZVRValue holder;
+    COPY_RValue(ARRAY_LVAL_RValue(&holder, 0), &s);
+    FREE_RValue(&s);
+    sweeper.Track(holder);
+    // The array's only element is copied over the value that holds the array.
+    RValue* element = &holder.pRefArray->m_items[0];
+    RefString* record = element->pRefString;
+    COPY_RValue(&holder, element);
+    EXPECT_EQ(holder.kind, KIND_STRING);
+    EXPECT_EQ(record->m_refCount, 2);
+    EXPECT_STREQ(RValueStringText(&holder), "self");
+}
+
+TEST(ValueCopy, ReleaseKeepsArrayPayloadClearsStringPayload) {
+    ArraySweeper sweeper;
+    ZVRValue a;
+    ARRAY_LVAL_RValue(&a, 0);
+    sweeper.Track(a);
+    RValue copy = Undef();
+    COPY_RValue(&copy, &a);
+    EXPECT_EQ(a.pRefArray->m_sharingCount, 2);
+    RefDynamicArrayOfRValue* record = copy.pRefArray;
+    FREE_RValue__Pre(&copy);
+    EXPECT_EQ(copy.pRefArray, record);
+    EXPECT_EQ(a.pRefArray->m_sharingCount, 1);
+    RValue s = Str("x");
+    FREE_RValue__Pre(&s);
+    EXPECT_EQ(s.pRefString, nullptr);
+}
+
+TEST(ValueCopy, UndefinedOverACollectableGivesTheCollectHint) {
+    ZVObjectBase obj(0, KIND_UNSET);
+    obj.m_generation = 3;
+    RValue v = Kind(KIND_STRUCT);
+    v.pObj = &obj;
+    g_GenToCollectHint = -1;
+    RValue n = Num(1);
+    RValue copy = v;
+    COPY_RValue(&copy, &n);
+    EXPECT_EQ(g_GenToCollectHint, -1);
+    copy = v;
+    RValue u = Undef();
+    COPY_RValue(&copy, &u);
+    EXPECT_EQ(g_GenToCollectHint, 3);
+    g_GenToCollectHint = -1;
+}
+
+}  // namespace
+
+#include "runtime/world/Instance.h"
+
+namespace {
+
+TEST(Value, AnInstanceConvertsToItsId) {
+    CInstance inst(100123, -1);
+    RValue v = Kind(KIND_STRUCT);
+    v.pObj = &inst;
+    EXPECT_EQ(REAL_RValue(&v), 100123.0);
+    EXPECT_EQ(INT32_RValue(&v), 100123);
+    EXPECT_EQ(INT64_RValue(&v), 100123);
+    EXPECT_EQ(PTR_RValue(&v), reinterpret_cast<int64_t>(&inst));
+    EXPECT_TRUE(BOOL_RValue(&v));
+    ZVObjectBase plain(0, KIND_UNSET);
+    v.pObj = &plain;
+    EXPECT_THROW(REAL_RValue(&v), ZVKTLException);
+    EXPECT_THROW(INT32_RValue(&v), ZVKTLException);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Helpers for the value tests: making values, reading their text, and
+// standing in for the collector by freeing the arrays a test made.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/core/Array.h"
+#include "runtime/core/GCArrayThing.h"
+#include "runtime/core/MemoryManager.h"
+#include "runtime/core/RValue.h"
+#include "runtime/core/String.h"
+
+inline RValue Num(double d) {
+    RValue v;
+    v.val = d;
+    v.flags = 0;
+    v.kind = KIND_NUMBER;
+    return v;
+}
+
+inline RValue Undef() {
+    RValue v;
+    SET_UNDEFINED(&v);
+    return v;
+}
+
+inline RValue Str(const char* text) {
+    RValue v = Undef();
+    ZVCreateString(&v, text);
+    return v;
+}
+
+inline RValue Kind(uint32_t kind, int64_t payload = 0) {
+    RValue v;
+    v.v64 = payload;
+    v.flags = 0;
+    v.kind = kind;
+    return v;
+}
+
+// The text form of a value, as STRING_RValue writes it.
+inline std::string Text(const RValue& v) {
+    int capacity = 16;
+    char* start = static_cast<char*>(MemoryManager::Alloc(capacity, __FILE__, __LINE__, true));
+    char* cursor = start;
+    try {
+        STRING_RValue(&cursor, &start, &capacity, &v);
+    } catch (...) {
+        MemoryManager::Free(start);
+        throw;
+    }
+    std::string s(start, static_cast<size_t>(cursor - start));
+    MemoryManager::Free(start);
+    return s;
+}
+
+// Stands in for the collector: remembers the arrays reachable from the values
+// a test hands it and frees them all at the end of the test.
+class ArraySweeper {
+public:
+    ~ArraySweeper() { Sweep(); }
+
+    void Track(const RValue& v) {
+        if (KIND_OF(&v) == KIND_ARRAY && v.pRefArray != nullptr) holders_.insert(v.pRefArray->m_holder);
+    }
+
+    void Sweep() {
+        // Everything reachable from a tracked array is freed with it.
+        std::vector<GCArrayThing*> work(holders_.begin(), holders_.end());
+        while (!work.empty()) {
+            RefDynamicArrayOfRValue* a = work.back()->m_pArray;
+            work.pop_back();
+            for (int i = 0; i < a->m_length; ++i) {
+                const RValue& e = a->m_items[i];
+                if (KIND_OF(&e) == KIND_ARRAY && e.pRefArray != nullptr && holders_.insert(e.pRefArray->m_holder).second)
+                    work.push_back(e.pRefArray->m_holder);
+            }
+        }
+        // Elements that are arrays are only forgotten, so that freeing one
+        // holder never reaches into another already freed.
+        for (GCArrayThing* h : holders_) {
+            RefDynamicArrayOfRValue* a = h->m_pArray;
+            for (int i = 0; i < a->m_length; ++i)
+                if (KIND_OF(&a->m_items[i]) == KIND_ARRAY) SET_UNDEFINED(&a->m_items[i]);
+        }
+        for (GCArrayThing* h : holders_) delete h;
+        holders_.clear();
+    }
+
+private:
+    std::set<GCArrayThing*> holders_;
+};
