@@ -62,7 +62,9 @@ Reply Service::login(const FormBody& body, const std::string& remote) {
   if (!address) return text("NO LOGIN");
   const auto account = authenticate(*address, remote);
   if (!account) return text("NO LOGIN");
-  store_.recordLogin(account->id, std::time(nullptr));
+  // The last sign-in is kept to the hour; most sign-ins then write nothing.
+  const std::int64_t now = std::time(nullptr);
+  if (now - account->lastLogin >= 3600) store_.recordLogin(account->id, now);
   if (account->welcome) {
     // An empty text after "LOGIN:" would not start the first-login wizard.
     const std::string welcome = account->welcome->empty() ? std::string(kDefaultWelcome) : *account->welcome;

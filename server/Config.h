@@ -29,7 +29,7 @@ struct ServerConfig {
   int accountActionsPerAddress = 20;
 
   std::size_t maxFileBytes = 32u * 1024u * 1024u;
-  int threads = 64;
+  int threads = 128;  // each keep-alive connection holds one while open
 
   // Mail: with no SMTP address, each message is written as a file under
   // <data>/mail. The SMTP password is read from a file, never from a flag.

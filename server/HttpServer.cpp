@@ -21,6 +21,9 @@ HttpServer::HttpServer(Service& service, const ServerConfig& config)
   httplib::Server& http = *http_;
   const int threads = config.threads;
   http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  // Replies go out as header and body writes: without this, Nagle and delayed
+  // acknowledgements add tens of milliseconds to every keep-alive request.
+  http.set_tcp_nodelay(true);
   http.set_keep_alive_max_count(100000);
   http.set_keep_alive_timeout(10);
   http.set_read_timeout(30, 0);

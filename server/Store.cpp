@@ -196,7 +196,7 @@ void Store::rollback(Connection& c) noexcept {
 
 std::optional<AccountRow> Store::findAccount(std::string_view canonicalName) {
   Lease c = lease();
-  Statement s = c->prepare("SELECT id, name, verifier, kind, mail, teacher, welcome FROM accounts WHERE name = ?1");
+  Statement s = c->prepare("SELECT id, name, verifier, kind, mail, teacher, welcome, last_login FROM accounts WHERE name = ?1");
   s.bind(1, canonicalName);
   if (!s.step()) return std::nullopt;
   AccountRow row;
@@ -207,6 +207,7 @@ std::optional<AccountRow> Store::findAccount(std::string_view canonicalName) {
   row.mail = s.columnText(4);
   row.teacher = s.columnInt(5) != 0;
   if (!s.columnIsNull(6)) row.welcome = s.columnText(6);
+  row.lastLogin = s.columnInt(7);
   return row;
 }
 

@@ -62,6 +62,7 @@ struct AccountRow {
   std::string mail;  // where mail for the account goes
   bool teacher = false;
   std::optional<std::string> welcome;  // set while the first-login wizard is pending
+  std::int64_t lastLogin = 0;
 };
 
 struct NewAccount {

@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Creates bench accounts on a running tovarin-server and uploads their files;
+writes the same bytes under a static folder for nginx. Loopback only."""
+import http.client
+import os
+import sys
+
+KEY_HEADER = os.path.join(os.path.dirname(__file__), "..", "..", "app", "core", "ServiceDefaults.h")
+
+
+def access_key():
+    text = open(KEY_HEADER).read()
+    start = text.index("kServiceAccessKey =")
+    first = text.index('"', start) + 1
+    return text[first:text.index('"', first)]
+
+
+def content(account, index):
+    head = '{"sync_time":[202600000000],"account":%d,"file":%d,"pad":"' % (account, index)
+    body = ("abcdefghij" * 1100)[: 10240 - len(head) - 2]
+    return head + body + '"}'
+
+
+def main():
+    if sys.argv[1:] == ["--key"]:
+        print(access_key())
+        return
+    host, port, accounts, files, static = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+    key = access_key()
+    conn = http.client.HTTPConnection(host, port)
+
+    def post(path, body):
+        conn.request("POST", path, body.encode(), {"Content-Type": "application/x-www-form-urlencoded"})
+        return conn.getresponse().read().decode()
+
+    for a in range(accounts):
+        name = "bench%d@example.com" % a
+        reply = post("/php/login.php?", "action=new&argument0=%s&argument1=benchpass%d&key=%s" % (name, a, key))
+        assert reply == "USER CREATED", reply
+        folder = os.path.join(static, "bench%d" % a)
+        os.makedirs(folder, exist_ok=True)
+        for i in range(files):
+            text = content(a, i)
+            url = "%s(benchpass%d)/f%03d.course" % (name, a, i)
+            reply = post("/php/sync.php?", "action=upload&url=%s&text=%s&key=%s" % (url, text, key))
+            assert reply.startswith("UPLOADED:f"), reply
+            with open(os.path.join(folder, "f%03d.course" % i), "w") as out:
+                out.write(text)
+
+
+if __name__ == "__main__":
+    main()

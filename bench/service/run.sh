@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Load measurement of tovarin-server over loopback, run by hand (never by CI):
+# sign-in, the download list and GETs of 10 KB account files, side by side with
+# nginx serving the same files statically. Needs wrk and nginx (Debian: wrk,
+# nginx-light), installed by hand. Every request goes to 127.0.0.1 only.
+#
+# Usage: bench/service/run.sh BUILD_DIR [SECONDS] [CONNECTIONS]
+set -euo pipefail
+build=${1:?usage: run.sh BUILD_DIR [SECONDS] [CONNECTIONS]}
+seconds=${2:-10}
+connections=${3:-100}
+server="$build/server/tovarin-server"
+here=$(cd "$(dirname "$0")" && pwd)
+command -v wrk >/dev/null || { echo "wrk is not installed (apt-get install wrk)"; exit 1; }
+command -v nginx >/dev/null || { echo "nginx is not installed (apt-get install nginx-light)"; exit 1; }
+
+work=$(mktemp -d /tmp/tovarin-bench-XXXXXX)
+server_pid=""; nginx_pid=""
+cleanup() {
+  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+  [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+chmod 755 "$work"
+
+# The service with its production password cost.
+"$server" --listen 127.0.0.1:0 --data "$work/data" >"$work/server.out" 2>/dev/null &
+server_pid=$!
+for _ in $(seq 100); do grep -q '^listening on' "$work/server.out" 2>/dev/null && break; sleep 0.1; done
+port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/server.out")
+[[ -n "$port" ]] || { echo "server did not start"; exit 1; }
+
+# Accounts and their files (100 files of 10 KB each), also written for nginx.
+accounts=10 files=100
+python3 "$here/populate.py" 127.0.0.1 "$port" "$accounts" "$files" "$work/static"
+key=$(python3 "$here/populate.py" --key)
+
+# nginx serving the same bytes, same number of workers as cores.
+nginx_port=$((port + 1))
+user_line=""; [[ $(id -u) -eq 0 ]] && user_line="user root;"
+cat >"$work/nginx.conf" <<CONF
+$user_line
+worker_processes auto;
+daemon off;
+pid $work/nginx.pid;
+error_log $work/nginx.error.log;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  server { listen 127.0.0.1:$nginx_port; root $work/static; }
+}
+CONF
+nginx -c "$work/nginx.conf" -p "$work" &
+nginx_pid=$!
+sleep 0.5
+
+run() {  # name, script, url
+  local out
+  out=$(ACCOUNTS=$accounts FILES=$files KEY=$key wrk -t4 -c"$connections" -d"${seconds}s" --latency -s "$2" "$3" 2>&1)
+  local rps p99
+  rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
+  p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
+  local errors
+  errors=$(awk '/Non-2xx|Socket errors/ {print}' <<<"$out" | tr '\n' ' ')
+  printf '%-34s %12s req/s   p99 %8s   %s\n' "$1" "$rps" "$p99" "$errors"
+}
+
+echo "tovarin-server on 127.0.0.1:$port, nginx on 127.0.0.1:$nginx_port; ${connections} connections, ${seconds}s each"
+run "sign-in (login)" "$here/login.lua" "http://127.0.0.1:$port"
+run "file list (download)" "$here/list.lua" "http://127.0.0.1:$port"
+run "GET 10 KB account file" "$here/get.lua" "http://127.0.0.1:$port"
+run "nginx: GET the same 10 KB files" "$here/static.lua" "http://127.0.0.1:$nginx_port"
