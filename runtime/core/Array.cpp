@@ -174,9 +174,9 @@ void SET_RValue_Property(RValue* target, RValue* value, ZVObjectBase* self, int 
         indexValue.v64 = index;
         indexValue.flags = 0;
         indexValue.kind = KIND_INT64;
-        RValue* args[2] = {value, &indexValue};
+        ZVRValue* args[2] = {static_cast<ZVRValue*>(value), static_cast<ZVRValue*>(&indexValue)};
         CInstance* inst = reinterpret_cast<CInstance*>(on);
-        reinterpret_cast<PropertyFn>(setter->ptr)(inst, inst, &scratch, 1, args);
+        reinterpret_cast<PropertyFn>(setter->ptr)(inst, inst, scratch, 1, args);
         return;
     }
     if (target == value) return;
@@ -205,9 +205,9 @@ void GET_RValue_Property(RValue* result, RValue* source, ZVObjectBase* self, int
     indexValue.v64 = index;
     indexValue.flags = 0;
     indexValue.kind = KIND_INT64;
-    RValue* args[1] = {&indexValue};
+    ZVRValue* args[1] = {static_cast<ZVRValue*>(&indexValue)};
     CInstance* inst = reinterpret_cast<CInstance*>(on);
-    reinterpret_cast<PropertyFn>(getter->ptr)(inst, inst, result, 1, args);
+    reinterpret_cast<PropertyFn>(getter->ptr)(inst, inst, *static_cast<ZVRValue*>(result), 1, args);
     const uint32_t k = KIND_OF(result);
     if (k == KIND_ARRAY)
         BarrierArray(GetContextStackTop(), result->pRefArray);
@@ -336,4 +336,27 @@ bool GET_RValue(RValue* result, RValue* container, ZVObjectBase* self, int index
     result->v64 = 0;
     result->kind = KIND_NUMBER;
     return false;
+}
+
+ZVObjectBase* CreateProperty(ZVObjectBase* owner, PropertyFn getter, PropertyFn setter) {
+    ZVObjectBase* prop = new ZVObjectBase(3, KIND_UNSET);
+    prop->m_kind = OBJECT_KIND_PROPERTY;
+    prop->m_generation = GetNewObjGCGen();
+    prop->m_className = "Property";
+    prop->m_pPrototype = nullptr;
+    prop->m_flags |= ZVOBJ_EXTENSIBLE;
+    void* const slots[3] = {owner, reinterpret_cast<void*>(getter), reinterpret_cast<void*>(setter)};
+    for (int i = 0; i < 3; ++i) {
+        RValue* cell = prop->InternalGetZVVar(i);
+        cell->ptr = slots[i];
+        cell->flags = 0;
+        cell->kind = KIND_PTR;
+    }
+    return prop;
+}
+
+void RValue_AssignProperty(RValue* v, ZVObjectBase* owner, PropertyFn getter, PropertyFn setter) {
+    v->pObj = CreateProperty(owner, getter, setter);
+    v->flags = 0;
+    v->kind = KIND_STRUCT;
 }

@@ -49,7 +49,7 @@ extern ZVObjectBase* g_pGlobal;
 
 // Native getter and setter held by a property object (variables 1 and 2),
 // called as compiled functions: (self, other, result, argc, argument pointers).
-using PropertyFn = void (*)(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args);
+using PropertyFn = ZVRValue& (*)(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 
 RefDynamicArrayOfRValue* ARRAY_RefAlloc();
 RefDynamicArrayOfRValue* CopyRefArrayAndUnref(RefDynamicArrayOfRValue* src, void* owner, int first, int count);
@@ -63,3 +63,9 @@ void SET_RValue(RValue* container, RValue* value, ZVObjectBase* self, int index)
 void SET_RValue_Array(RValue* array, RValue* value, ZVObjectBase* self, int index);
 void GET_RValue_Property(RValue* result, RValue* source, ZVObjectBase* self, int index);
 void SET_RValue_Property(RValue* target, RValue* value, ZVObjectBase* self, int index);
+// A native property object ("Property", object kind 4): variable 0 the object
+// the accessors run on (null: the caller's self), 1 the getter, 2 the setter.
+ZVObjectBase* CreateProperty(ZVObjectBase* owner, PropertyFn getter, PropertyFn setter);
+// v becomes a struct value holding a new property object; v's old content is
+// not released.
+void RValue_AssignProperty(RValue* v, ZVObjectBase* owner, PropertyFn getter, PropertyFn setter);

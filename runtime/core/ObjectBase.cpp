@@ -16,6 +16,7 @@ ZVObjectBase::ZVObjectBase(uint32_t numVars, int32_t initKind)
       m_initKind(initKind) {}
 
 ZVObjectBase::~ZVObjectBase() {
+    FreeVars();
     m_numWeakRefs = 0;
     m_numVars = 0;
     m_pPrototype = nullptr;

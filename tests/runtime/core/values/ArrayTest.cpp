@@ -227,3 +227,74 @@ TEST_F(ArrayTest, CopyOfARangeStaysInsideTheSource) {
 }
 
 }  // namespace
+
+#include <memory>
+
+namespace {
+
+RValue g_setValue;
+int64_t g_setIndex = 0;
+CInstance* g_propertySelf = nullptr;
+
+ZVRValue& PropGet(CInstance* self, CInstance*, ZVRValue& result, int argc, ZVRValue** args) {
+    g_propertySelf = self;
+    result = ZVRValue(40.0 + static_cast<double>(argc == 1 ? args[0]->v64 : -100));
+    return result;
+}
+
+ZVRValue& PropSet(CInstance* self, CInstance*, ZVRValue& result, int argc, ZVRValue** args) {
+    g_propertySelf = self;
+    if (argc == 1) {
+        g_setValue = *args[0];
+        g_setIndex = args[1]->v64;
+    }
+    return result;
+}
+
+TEST(Property, GetterAndSetterRunOnTheOwnerOrSelf) {
+    ZVObjectBase owner(0, KIND_UNSET), self(0, KIND_UNSET);
+    RValue p = Undef();
+    RValue_AssignProperty(&p, &owner, PropGet, PropSet);
+    std::unique_ptr<ZVObjectBase> prop(p.pObj);
+    EXPECT_EQ(prop->m_kind, OBJECT_KIND_PROPERTY);
+    EXPECT_STREQ(prop->m_className, "Property");
+
+    RValue r = Undef();
+    EXPECT_TRUE(GET_RValue(&r, &p, &self, ARRAY_INDEX_NONE, false, false));
+    EXPECT_EQ(r.val, 40.0 + ARRAY_INDEX_NONE);
+    EXPECT_EQ(g_propertySelf, reinterpret_cast<CInstance*>(&owner));
+    RValue x = Num(7);
+    SET_RValue(&p, &x, &self, ARRAY_INDEX_NONE);
+    EXPECT_EQ(g_setValue.val, 7.0);
+    EXPECT_EQ(g_setIndex, ARRAY_INDEX_NONE);
+
+    // An unbound property runs on the caller's self.
+    RValue q = Undef();
+    RValue_AssignProperty(&q, nullptr, PropGet, nullptr);
+    std::unique_ptr<ZVObjectBase> unbound(q.pObj);
+    GET_RValue(&r, &q, &self, ARRAY_INDEX_NONE, false, false);
+    EXPECT_EQ(g_propertySelf, reinterpret_cast<CInstance*>(&self));
+    try {
+        SET_RValue(&q, &x, &self, ARRAY_INDEX_NONE);
+        ADD_FAILURE();
+    } catch (const ZVKTLException& e) {
+        EXPECT_EQ(e.message(), "Unable to set property");
+    }
+    try {
+        GET_RValue(&r, &q, nullptr, ARRAY_INDEX_NONE, false, false);
+        ADD_FAILURE();
+    } catch (const ZVKTLException& e) {
+        EXPECT_EQ(e.message(), "Dynamically bound property called with NULL self");
+    }
+    // A shared prototype never runs the getter.
+    ZVObjectBase proto(0, KIND_UNSET);
+    proto.m_kind = OBJECT_KIND_PROTOTYPE;
+    RValue onProto = Undef();
+    RValue_AssignProperty(&onProto, &proto, PropGet, PropSet);
+    std::unique_ptr<ZVObjectBase> protoProp(onProto.pObj);
+    RValue kept = Num(-1);
+    GET_RValue(&kept, &onProto, nullptr, ARRAY_INDEX_NONE, false, false);
+    EXPECT_EQ(kept.val, -1.0);
+}
+
+}  // namespace
