@@ -47,7 +47,8 @@ constexpr const char* kSettingNames[] = {
     "listen", "data", "key", "hash_ops", "hash_memory_kib", "hash_parallel",
     "fail_limit_per_name", "fail_limit_per_address", "fail_window_seconds",
     "account_actions_per_address", "max_file_bytes", "threads", "smtp_url", "smtp_user",
-    "smtp_password_file", "mail_from", "public_url", "access_log"};
+    "smtp_password_file", "mail_from", "public_url", "access_log", "calendars_dir", "update_version",
+    "update_url", "crash_retention_days", "crash_max_reports", "open_actions_per_address", "writes_per_id"};
 
 }  // namespace
 
@@ -91,6 +92,23 @@ void applySetting(ServerConfig& config, const std::string& name, const std::stri
   } else if (name == "access_log") {
     if (value != "on" && value != "off") throw ConfigError("setting access_log: expected on or off");
     config.accessLog = value == "on";
+  } else if (name == "calendars_dir") {
+    config.calendarsDir = value;
+  } else if (name == "update_version") {
+    config.updateVersion = toNumber(name, value, 0, 999999999999LL);
+  } else if (name == "update_url") {
+    if (!value.empty() && value.rfind("https://", 0) != 0) {
+      throw ConfigError("setting update_url: the address must start with https://");
+    }
+    config.updateUrl = value;
+  } else if (name == "crash_retention_days") {
+    config.crashRetentionDays = static_cast<int>(toNumber(name, value, 1, 3650));
+  } else if (name == "crash_max_reports") {
+    config.crashMaxReports = static_cast<int>(toNumber(name, value, 1, 1000000));
+  } else if (name == "open_actions_per_address") {
+    config.openActionsPerAddress = static_cast<int>(toNumber(name, value, 1, 1000000));
+  } else if (name == "writes_per_id") {
+    config.writesPerId = static_cast<int>(toNumber(name, value, 1, 1000000));
   } else {
     throw ConfigError("unknown setting \"" + name + "\"");
   }

@@ -40,6 +40,19 @@ struct ServerConfig {
   std::string publicUrl;  // base of password-reset links; defaults to http://host:port
 
   bool accessLog = true;
+
+  // Ready-made calendars: <calendarsDir>/catalogue.json and the files it names.
+  std::string calendarsDir;  // default <data>/calendars
+  // Update manifest: clients older than updateVersion are sent updateUrl.
+  long long updateVersion = 0;
+  std::string updateUrl;
+  // Crash reports: kept this many days, at most this many.
+  int crashRetentionDays = 30;
+  int crashMaxReports = 1000;
+  // Actions that carry no password (library, public calendars, crash
+  // reports): per client address, and writes per id, in the window above.
+  int openActionsPerAddress = 60;
+  int writesPerId = 20;
 };
 
 // Thrown for a malformed setting; the message names it.

@@ -35,7 +35,7 @@ HttpServer::HttpServer(Service& service, const ServerConfig& config)
   // The request line carries "/php/....php?" with an empty query: the path alone routes.
   // Bodies are read through a content reader: the library's own reading of
   // form bodies stops at a few kilobytes, far below an account file.
-  http.Post(R"(/php/[a-z_]+\.php)", [this](const httplib::Request& req, httplib::Response& res,
+  http.Post(R"(/php/[a-z_]+\.php|/public_calendars\.php)", [this](const httplib::Request& req, httplib::Response& res,
                                            const httplib::ContentReader& reader) {
     std::string body;
     const bool whole = reader([&](const char* data, std::size_t length) {
@@ -52,6 +52,13 @@ HttpServer::HttpServer(Service& service, const ServerConfig& config)
   // The path is percent-decoded already ("%23" arrives as "#").
   http.Get(R"(/php/hidden/accounts/.*)", [this](const httplib::Request& req, httplib::Response& res) {
     send(res, service_.getAccountFile(std::string_view(req.path).substr(kAccountsPrefix.size()), req.remote_addr));
+  });
+  // Ready-made calendars: the client asks for "/php//calendars/" + file.
+  http.Get(R"(/php/+calendars/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+    send(res, service_.getCatalogueFile(req.matches[1].str()));
+  });
+  http.Get(R"(/public_calendars/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+    send(res, service_.getPublicCalendar(req.matches[1].str()));
   });
   http.Get("/reset", [this](const httplib::Request& req, httplib::Response& res) {
     send(res, service_.resetForm(req.get_param_value("token")));

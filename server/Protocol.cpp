@@ -36,7 +36,7 @@ constexpr std::array<std::string_view, 6> kAcceptedExtensions{".ag", ".events", 
 
 }  // namespace
 
-FormBody::FormBody(std::string_view body) {
+FormBody::FormBody(std::string_view body) : raw_(body) {
   std::size_t at = 0;
   while (at <= body.size()) {
     std::size_t end = body.find('&', at);

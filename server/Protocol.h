@@ -19,8 +19,11 @@ class FormBody {
   // The value of the first field with this name, if present.
   std::optional<std::string_view> get(std::string_view name) const;
   const std::vector<std::pair<std::string_view, std::string_view>>& fields() const { return fields_; }
+  // The whole body as received (for the one field sent unescaped).
+  std::string_view raw() const { return raw_; }
 
  private:
+  std::string_view raw_;
   std::vector<std::pair<std::string_view, std::string_view>> fields_;
 };
 

@@ -62,6 +62,9 @@ Service::Service(const ServerConfig& config)
       failuresByAddress_(config.failLimitPerAddress, std::chrono::seconds(config.failWindowSeconds)),
       accountActionsByAddress_(config.accountActionsPerAddress, std::chrono::seconds(config.failWindowSeconds)),
       resetsByName_(3, std::chrono::seconds(config.failWindowSeconds)),
+      openActionsByAddress_(config.openActionsPerAddress, std::chrono::seconds(config.failWindowSeconds)),
+      writesById_(config.writesPerId, std::chrono::seconds(config.failWindowSeconds)),
+      incrementsByAddress_(1, std::chrono::seconds(config.failWindowSeconds)),
       mail_(makeTransport(config)) {
   ::chmod((config.dataDir + "/tovarin.sqlite").c_str(), 0600);
   publicBase_ = config.publicUrl.empty() ? "http://" + config.host + ":" + std::to_string(config.port)
@@ -73,6 +76,21 @@ Service::Service(const ServerConfig& config)
   routes_["/php/sync.php"] = {{"upload", &Service::upload},
                               {"download", &Service::download},
                               {"remove", &Service::remove}};
+  routes_["/php/students.php"] = {{"download_student_files", &Service::downloadStudentFiles},
+                                  {"create_student", &Service::createStudent},
+                                  {"remove_student", &Service::removeStudent}};
+  routes_["/php/library.php"] = {{"get_library", &Service::getLibrary},
+                                 {"download_course_files_content", &Service::downloadCourse},
+                                 {"library_increment", &Service::incrementCourse},
+                                 {"status", &Service::courseStatus},
+                                 {"upload_course_files", &Service::publishCourse},
+                                 {"delete_course", &Service::deleteCourse}};
+  routes_["/php/calendars.php"] = {{"get_calendars", &Service::getCalendars}};
+  routes_["/php/update.php"] = {{"update_check", &Service::updateCheck}};
+  routes_["/php/error.php"] = {{"error", &Service::crashReport}};
+  routes_["/public_calendars.php"] = {{"upload_calendar", &Service::uploadPublicCalendar}};
+  linkSecret_ = store_.secret("link_secret", 32);
+  if (config_.calendarsDir.empty()) config_.calendarsDir = config_.dataDir + "/calendars";
 }
 
 Service::~Service() { jobs_.drain(); }
@@ -108,6 +126,16 @@ std::optional<AccountRow> Service::authenticate(const AccountAddress& address, c
     logLine("refused a credential check while locked (" + address.name + " from " + remote + ")");
     return std::nullopt;
   }
+  if (account) {
+    // A teacher's credential for a linked student opens that student's account.
+    for (const auto& link : store_.linksOfStudent(account->id)) {
+      const std::string credential = linkCredential(link);
+      if (credential.size() == address.password.size() &&
+          sodium_memcmp(credential.data(), address.password.data(), credential.size()) == 0) {
+        return account;
+      }
+    }
+  }
   bool ok = false;
   if (account) {
     ok = hasher_.verify(account->verifier, address.password);
@@ -121,6 +149,24 @@ std::optional<AccountRow> Service::authenticate(const AccountAddress& address, c
   }
   failuresByName_.clear(nameKey);
   return account;
+}
+
+std::string Service::linkCredential(const Store::StudentLink& link) {
+  const std::string message =
+      "link:" + std::to_string(link.teacherId) + ":" + std::to_string(link.studentId) + ":" + link.nonce;
+  unsigned char mac[32];
+  crypto_generichash(mac, sizeof mac, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                     reinterpret_cast<const unsigned char*>(linkSecret_.data()), linkSecret_.size());
+  // Letters and digits only: the credential sits in "name(credential)" and in lists.
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string out;
+  for (int i = 0; i < 24; ++i) out.push_back(kAlphabet[mac[i] % 62]);
+  return out;
+}
+
+bool Service::openActionAllowed(const std::string& remote, const std::string& id) {
+  if (!openActionsByAddress_.tryCount("addr:" + remote)) return false;
+  return id.empty() || writesById_.tryCount(id);
 }
 
 }  // namespace tovarin::server

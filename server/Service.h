@@ -35,6 +35,10 @@ class Service {
   Reply post(std::string_view path, std::string_view body, const std::string& remote);
   // A GET of "/php/hidden/accounts/" + rest, rest already percent-decoded.
   Reply getAccountFile(std::string_view rest, const std::string& remote);
+  // "/php//calendars/" + file: only files named in the catalogue.
+  Reply getCatalogueFile(std::string_view file);
+  // "/public_calendars/" + id + ".ics".
+  Reply getPublicCalendar(std::string_view fileName);
   // The password-reset page that reset mails link to.
   Reply resetForm(const std::string& token);
   Reply resetSubmit(const std::string& token, const std::string& password, const std::string& repeat,
@@ -58,6 +62,29 @@ class Service {
   Reply download(const FormBody& body, const std::string& remote);
   Reply remove(const FormBody& body, const std::string& remote);
 
+  // students.php
+  Reply downloadStudentFiles(const FormBody& body, const std::string& remote);
+  Reply createStudent(const FormBody& body, const std::string& remote);
+  Reply removeStudent(const FormBody& body, const std::string& remote);
+  // library.php
+  Reply getLibrary(const FormBody& body, const std::string& remote);
+  Reply downloadCourse(const FormBody& body, const std::string& remote);
+  Reply incrementCourse(const FormBody& body, const std::string& remote);
+  Reply courseStatus(const FormBody& body, const std::string& remote);
+  Reply publishCourse(const FormBody& body, const std::string& remote);
+  Reply deleteCourse(const FormBody& body, const std::string& remote);
+  // calendars.php, update.php, error.php, public_calendars.php
+  Reply getCalendars(const FormBody& body, const std::string& remote);
+  Reply updateCheck(const FormBody& body, const std::string& remote);
+  Reply crashReport(const FormBody& body, const std::string& remote);
+  Reply uploadPublicCalendar(const FormBody& body, const std::string& remote);
+
+  // The credential a teacher uses for a linked student: derived from a
+  // secret of the store and the link, so it is never stored and dies with the link.
+  std::string linkCredential(const Store::StudentLink& link);
+  // Whether an action without a password may run now for this address (and id).
+  bool openActionAllowed(const std::string& remote, const std::string& id = {});
+
   // The account when the address names it with a matching password. Failures
   // count per name and per client address; past the limit no password is
   // checked (a credential verified recently still passes).
@@ -71,6 +98,10 @@ class Service {
   RateLimiter failuresByAddress_;
   RateLimiter accountActionsByAddress_;
   RateLimiter resetsByName_;
+  RateLimiter openActionsByAddress_;
+  RateLimiter writesById_;
+  RateLimiter incrementsByAddress_;
+  std::string linkSecret_;
   std::unique_ptr<MailTransport> mail_;
   std::string publicBase_;
   std::map<std::string, std::map<std::string, Action>, std::less<>> routes_;

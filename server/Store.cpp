@@ -28,6 +28,50 @@ CREATE TABLE IF NOT EXISTS files(
   sync_id TEXT,
   PRIMARY KEY(account_id, name)
 );
+CREATE TABLE IF NOT EXISTS links(
+  teacher_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  student_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  created_student INTEGER NOT NULL,
+  nonce TEXT NOT NULL,
+  created INTEGER NOT NULL,
+  PRIMARY KEY(teacher_id, student_id)
+);
+CREATE INDEX IF NOT EXISTS links_by_student ON links(student_id);
+CREATE TABLE IF NOT EXISTS library(
+  course_id TEXT PRIMARY KEY,
+  ag_id TEXT NOT NULL,
+  owner TEXT NOT NULL,
+  name TEXT NOT NULL,
+  description TEXT NOT NULL,
+  content BLOB NOT NULL,
+  generator BLOB NOT NULL,
+  downloads INTEGER NOT NULL DEFAULT 0,
+  published INTEGER NOT NULL,
+  updated INTEGER NOT NULL,
+  deleted INTEGER
+);
+CREATE TABLE IF NOT EXISTS library_audit(
+  id INTEGER PRIMARY KEY,
+  course_id TEXT NOT NULL,
+  action TEXT NOT NULL,
+  owner TEXT NOT NULL,
+  remote TEXT NOT NULL,
+  time INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS public_calendars(
+  user_id TEXT PRIMARY KEY,
+  content BLOB NOT NULL,
+  updated INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS crash_reports(
+  id INTEGER PRIMARY KEY,
+  text BLOB NOT NULL,
+  received INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS meta(
+  name TEXT PRIMARY KEY,
+  value BLOB NOT NULL
+);
 CREATE TABLE IF NOT EXISTS resets(
   token_hash BLOB PRIMARY KEY,
   account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
@@ -149,6 +193,9 @@ void Connection::exec(const char* sql) {
     throw StoreError(std::string("store: ") + message);
   }
 }
+
+std::int64_t lastInsertRowId(Connection& c) { return sqlite3_last_insert_rowid(c.handle()); }
+int changedRows(Connection& c) { return sqlite3_changes(c.handle()); }
 
 // ---- Store ----
 

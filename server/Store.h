@@ -110,6 +110,48 @@ class Store {
   // Consumes a valid token (and every other token of its account); the account id or nothing.
   std::optional<std::int64_t> takeResetToken(std::string_view tokenHash, std::int64_t now);
 
+  // Teachers and their students. A link made by create_student marks the
+  // student as the teacher's own; each link has a random nonce from which the
+  // per-link credential is derived.
+  struct StudentLink {
+    std::int64_t teacherId = 0;
+    std::int64_t studentId = 0;
+    std::string studentName;
+    bool createdStudent = false;
+    std::string nonce;
+  };
+  // Creates the student account and its link in one transaction; false when the name is taken.
+  bool createStudent(const NewAccount& student, std::int64_t teacherId, std::string_view nonce, std::int64_t now);
+  std::vector<StudentLink> linksOfTeacher(std::int64_t teacherId);
+  std::vector<StudentLink> linksOfStudent(std::int64_t studentId);
+  void unlink(std::int64_t teacherId, std::int64_t studentId);
+  void deleteAccount(std::int64_t accountId);
+
+  // The published-course library. Ids are bound to their first publisher;
+  // deletion only marks the entry, and every change leaves an audit record.
+  struct Course {
+    std::string courseId, agId, owner, name, description, content, generator;
+    std::int64_t downloads = 0;
+    bool deleted = false;
+  };
+  enum class PublishResult { Added, Updated, Denied };
+  PublishResult publishCourse(const Course& course, const std::string& remote, std::int64_t now);
+  std::optional<Course> findCourse(std::string_view courseId);  // deleted ones too
+  std::vector<Course> listCourses();                             // without content, not deleted
+  bool incrementDownloads(std::string_view courseId);
+  bool deleteCourse(std::string_view courseId, const std::string& remote, std::int64_t now);
+  bool restoreCourse(std::string_view courseId, std::int64_t now);
+
+  // Public calendars and crash reports.
+  void putPublicCalendar(std::string_view userId, std::string_view content, std::int64_t now);
+  std::optional<std::string> getPublicCalendar(std::string_view userId);
+  // Stores a report, then drops those older than `oldest` and all but the newest `keep`.
+  void addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest, std::int64_t keep);
+  std::int64_t crashReportCount();
+
+  // A random secret kept in the store, made on first use (link credentials).
+  std::string secret(std::string_view name, std::size_t bytes);
+
   // Runs fn(connection) with a pooled connection inside one IMMEDIATE
   // transaction; rolls back when fn throws.
   template <typename Fn>
@@ -145,6 +187,10 @@ class Connection {
   sqlite3* db_ = nullptr;
   std::vector<std::pair<const char*, sqlite3_stmt*>> cache_;
 };
+
+// The row id of the last insert, and the rows the last statement changed.
+std::int64_t lastInsertRowId(Connection& c);
+int changedRows(Connection& c);
 
 class Store::Lease {
  public:

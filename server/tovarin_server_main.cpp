@@ -17,16 +17,25 @@ namespace {
 
 void usage() {
   std::cerr << "usage: tovarin-server [--config FILE] [--listen ADDR:PORT] [--data DIR] [--key KEY]\n"
-               "       tovarin-server [--config FILE] [--data DIR] admin make-teacher NAME\n";
+               "       tovarin-server [--config FILE] [--data DIR] admin make-teacher NAME\n"
+               "       tovarin-server [--config FILE] [--data DIR] admin restore-course COURSE_ID\n";
 }
 
 int runAdmin(const CommandLine& cmd) {
-  if (cmd.rest.size() != 3 || cmd.rest[1] != "make-teacher") {
+  if (cmd.rest.size() != 3 || (cmd.rest[1] != "make-teacher" && cmd.rest[1] != "restore-course")) {
     usage();
     return 2;
   }
   ServerConfig config = cmd.config;
   Store store(config.dataDir + "/tovarin.sqlite", 1);
+  if (cmd.rest[1] == "restore-course") {
+    if (!store.restoreCourse(cmd.rest[2], std::time(nullptr))) {
+      std::cerr << "tovarin-server: no removed library course " << cmd.rest[2] << "\n";
+      return 1;
+    }
+    std::cout << cmd.rest[2] << " is back in the library\n";
+    return 0;
+  }
   const auto stamp = makeTeacher(store, cmd.rest[2], std::time(nullptr));
   std::cout << canonicalName(cmd.rest[2]) << " is now a teacher (account.info stamp " << stamp << ")\n";
   return 0;
