@@ -8,6 +8,8 @@
 
 #include <type_traits>
 
+#include "runtime/core/Error.h"
+
 uint8_t g_strictStringNumberConversion = 1;
 
 namespace {
@@ -164,3 +166,40 @@ long underbar_strtol(const char* text, char** end, int base) {
 }
 
 long long underbar_strtoll(const char* text, char** end, int base) { return UnderbarStrto<int64_t>(text, end, base); }
+
+double ConvertStringToDouble(const char* text, bool report, bool* failed) {
+    double value = 0.0;
+    if (!tryParseDouble(text, value)) {
+        if (failed) *failed = true;
+        if (report) ZVError("unable to convert string \"%s\" to float", text ? text : "");
+    }
+    return value;
+}
+
+bool ConvertStringToBool(const char* text, bool report, bool* failed) {
+    bool value = false;
+    if (!tryParseBool(text, value)) {
+        if (failed) *failed = true;
+        if (report) ZVError("unable to convert string \"%s\" to bool", text ? text : "");
+        return false;
+    }
+    return value;
+}
+
+int64_t ConvertStringToInt64(const char* text, bool report, bool* failed) {
+    long long value = 0;
+    if (!tryParseInt64(text, value)) {
+        if (failed) *failed = true;
+        if (report) ZVError("unable to convert string \"%s\" to int64", text ? text : "");
+    }
+    return value;
+}
+
+bool CheckConstName(const char* name) {
+    if (name == nullptr || name[0] == '\0') return false;
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (!letter(name[0])) return false;
+    for (const char* p = name + 1; *p; ++p)
+        if (!letter(*p) && !(*p >= '0' && *p <= '9')) return false;
+    return true;
+}

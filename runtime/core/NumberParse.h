@@ -13,6 +13,18 @@ bool tryParseDouble(const char* text, double& value);
 // A number above 0.5 is true; otherwise "true" or "false" in any letter case.
 bool tryParseBool(const char* text, bool& value);
 
+// tryParseDouble; on failure sets *failed and, when report is set, raises
+// "unable to convert string \"%s\" to float". Returns the parsed value.
+double ConvertStringToDouble(const char* text, bool report, bool* failed);
+// tryParseBool; on failure sets *failed, reports when asked, returns false.
+bool ConvertStringToBool(const char* text, bool report, bool* failed);
+// tryParseInt64; on failure sets *failed, reports when asked, returns the parsed value.
+int64_t ConvertStringToInt64(const char* text, bool report, bool* failed);
+
+// Whether a name can be a constant's: a letter or underscore, then letters,
+// digits and underscores.
+bool CheckConstName(const char* name);
+
 long underbar_strtol(const char* text, char** end, int base);
 long long underbar_strtoll(const char* text, char** end, int base);
 bool is_base_digit(int c, int base);

@@ -134,7 +134,7 @@ void STRING_AddVisited(void* p);
 bool STRING_HasBeenVisited(void* p);
 void STRING_RemoveVisited(void* p);
 
-// Native number conversions with the runtime's rules for NaN and out-of-range
-// values (exposed for the converters).
-int32_t DoubleToInt32Saturating(double d);
-int64_t DoubleToInt64Saturating(double d);
+// Truncation toward zero; NaN and values outside the range give the most
+// negative integer, as the processor's conversion does (never undefined behaviour).
+int32_t DoubleToInt32Trunc(double d);
+int64_t DoubleToInt64Trunc(double d);
