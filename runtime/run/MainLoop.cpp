@@ -6,6 +6,7 @@
 #include "runtime/core/Exception.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/platform/Console.h"
+#include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/Timing.h"
 #include "runtime/run/CommandLine.h"
@@ -247,7 +248,9 @@ int MainLoop_Process() {
         if (Run_Paused) return static_cast<int>(g_GameTimer.GetFrameRate());
 
         DoAStep();
+        // The frame is presented only when no room change is pending.
         g_durationToPreFlip = Timing_Time() - g_lasttime;
+        if (New_Room < 0 && Draw_Automatic) Platform_PresentFrame(g_SyncInterval);
         if (DoAStep_CheckRoomChange()) return 60;
 
         const int64_t now = Timing_Time();

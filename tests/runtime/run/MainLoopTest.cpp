@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/platform/DisplayLink.h"
 #include "runtime/run/MainLoop.h"
 #include "runtime/run/TimingSource.h"
 #include "tests/runtime/run/RunFixture.h"
@@ -57,6 +58,20 @@ TEST_F(MainLoop, FramesSleepOnTheFakeClock) {
     MainLoop_Process();
     EXPECT_EQ(g_SyncInterval, 1);
     EXPECT_EQ(g_LastSleepTime, 0);  // paced by the vertical blank instead
+}
+
+TEST_F(MainLoop, ThirtyAtSixtyHertzWaitsTwoBlanksPerFrame) {
+    DisplayLink_Reset();
+    g_GameTimer.SetFrameRate(30);
+    g_DisplayRefresh = 60.0f;
+    Run_Running = true;
+    MainLoop_Process();  // the first frame lines the blanks up
+    const int64_t start = m_clock.now;
+    for (int i = 0; i < 30; ++i) MainLoop_Process();
+    EXPECT_EQ(g_SyncInterval, 2);
+    EXPECT_EQ(g_LastSleepTime, 0);
+    // Thirty frames of two blanks each: one second on the clock, give or take a blank.
+    EXPECT_NEAR(static_cast<double>(m_clock.now - start), 1000000.0, 17000.0);
 }
 
 std::vector<std::string> g_ran;

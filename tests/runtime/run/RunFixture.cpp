@@ -8,6 +8,7 @@
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/platform/Console.h"
+#include "runtime/platform/DisplayLink.h"
 #include "runtime/run/CommandLine.h"
 #include "runtime/run/GameData.h"
 #include "runtime/run/Language.h"
@@ -76,6 +77,7 @@ void RunTest::SetUp() {
     InitConsole_BecomeDebug();
     Timing_SetClock(&m_clock);
     Timing_Init();
+    DisplayLink_Reset();
     CommandLine_Reset();
     GameData_Reset();
     CLangMan::Clear();

@@ -1,0 +1,20 @@
+// The display link: the vertical-blank count and the wait for a number of
+// vertical blanks at presentation. Without a display (headless) the blanks
+// are those of a display at g_DisplayRefresh Hz on the runtime clock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+extern std::atomic<int64_t> g_CurrVSync;
+extern int64_t g_LastVSync;
+
+// Brings the vertical-blank count up to the clock.
+void DisplayLink_Update();
+// Waits until n vertical blanks after the last wait have passed; returns the count.
+// The wait is bounded: (n + 1) frame periods plus 100 ms at most.
+int64_t WaitForVBlank(int n);
+// Presentation of a frame: waits for the frame's sync interval.
+void Platform_PresentFrame(int syncInterval);
+// Forgets the count (tests).
+void DisplayLink_Reset();

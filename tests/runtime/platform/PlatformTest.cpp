@@ -1,0 +1,129 @@
+// The Linux platform layer: folders, console files and the runner driven end to end.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "runtime/core/MemoryManager.h"
+#include "runtime/platform/Console.h"
+#include "runtime/platform/Platform.h"
+#include "runtime/platform/Runner.h"
+#include "runtime/run/Binding.h"
+#include "runtime/run/CommandLine.h"
+#include "runtime/run/MainLoop.h"
+#include "runtime/run/Startup.h"
+#include "tools/gamedata/GameDataFile.h"
+#include "tools/gamedata/Sample.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Platform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("kestova-platform-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        g_fInhibitDefaultOutput = true;
+    }
+    void TearDown() override {
+        fs::remove_all(m_dir);
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("APP_SANDBOX_CONTAINER_ID");
+        CommandLine_Reset();
+        Platform_ResetPrePends();
+        g_fInhibitDefaultOutput = false;
+    }
+    void SetGameName(const char* name) {
+        MemoryManager::Free(g_pGameName);
+        g_pGameName = nullptr;
+        if (name) {
+            g_pGameName = static_cast<char*>(ZV_ALLOC(std::strlen(name) + 1));
+            std::strcpy(g_pGameName, name);
+        }
+        Platform_ResetPrePends();
+    }
+    fs::path m_dir;
+};
+
+TEST_F(Platform, SaveAreaFollowsXdgAndTheSandboxVariable) {
+    setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
+    Platform_ResetPrePends();
+    const std::string expected = (m_dir / g_pBundleID).string() + "/";
+    EXPECT_EQ(std::string(GetSavePrePend()), expected);
+    EXPECT_TRUE(fs::is_directory(expected));  // created on first use
+    setenv("APP_SANDBOX_CONTAINER_ID", "anything", 1);
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/tmp";
+    EXPECT_EQ(Platform_SaveAreaPath(),
+              home + "/.var/app/" + g_pBundleID + "/data/" + g_pBundleID + "/");
+}
+
+TEST_F(Platform, ProgramFolderIsTheGameFilesFolder) {
+    SetGameName("/a/b/game.ios");
+    EXPECT_STREQ(GetFilePrePend(), "/a/b/");
+    SetGameName("game.ios");
+    EXPECT_STREQ(GetFilePrePend(), GetBundlePrePend());  // a bare name lies in the program's own folder
+}
+
+TEST_F(Platform, DebugOutputFileReceivesDebugLinesAndOutputFileTheRest) {
+    const std::string debugFile = (m_dir / "debug.txt").string();
+    const std::string outFile = (m_dir / "out.txt").string();
+    ProcessCommandLine(("-debugoutput \"" + debugFile + "\" -output \"" + outFile + "\"").c_str());
+    dbg_csol.Output("line %d\n", 1);
+    TConsole plain(false);
+    plain.Output("plain\n");
+    std::stringstream d, o;
+    d << std::ifstream(debugFile).rdbuf();
+    o << std::ifstream(outFile).rdbuf();
+    EXPECT_NE(d.str().find("line 1\n"), std::string::npos);
+    EXPECT_EQ(d.str().find("plain"), std::string::npos);
+    EXPECT_EQ(o.str(), "plain\n");
+    DummyConsole dummy;
+    dummy.Output("never\n");
+    std::stringstream o2;
+    o2 << std::ifstream(outFile).rdbuf();
+    EXPECT_EQ(o2.str(), "plain\n");
+}
+
+TEST_F(Platform, DriverRunsTheSampleHeadlessAndShutsDown) {
+    const std::string game = (m_dir / "game.ios").string();
+    std::string error;
+    ASSERT_TRUE(gamedata::WriteFile(game, gamedata::BuildSampleFile(), &error)) << error;
+    static char arg0[] = "kestova";
+    std::string gameArg = game;
+    char* argv[] = {arg0, const_cast<char*>("-game"), gameArg.data(), const_cast<char*>("-headless"),
+                    const_cast<char*>("-runTest"), nullptr};
+    Platform_StoreArguments(5, argv);
+    MemoryManager::Free(g_pCommandLine);
+    g_pCommandLine = nullptr;
+    g_bGetResolution = 1;
+    g_GameLoadFailed = false;
+    RunnerDriver driver(3);
+    EXPECT_EQ(driver.Run(), 0);
+    EXPECT_EQ(driver.Frames(), 3);
+    EXPECT_EQ(driver.State(), RunnerDriver::kEnded);
+    EXPECT_FALSE(Run_Running);
+    EXPECT_EQ(g_pGameFileBuffer, nullptr);  // shut-down released the file
+
+    // A game that cannot be found ends the run with status 1 without running a frame.
+    char missing[] = "/nonexistent/kestova.ios";
+    char* argv2[] = {arg0, const_cast<char*>("-game"), missing, const_cast<char*>("-headless"), nullptr};
+    Platform_StoreArguments(4, argv2);
+    MemoryManager::Free(g_pCommandLine);
+    g_pCommandLine = nullptr;
+    g_bGetResolution = 1;
+    g_GameLoadFailed = false;
+    RunnerDriver failing(3);
+    EXPECT_EQ(failing.Run(), 1);
+    EXPECT_EQ(failing.Frames(), 0);
+    g_fHeadless = g_fDisableWindow = false;
+    g_fDoGC = true;
+}
+
+}  // namespace
