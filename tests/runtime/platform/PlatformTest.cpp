@@ -91,6 +91,23 @@ TEST_F(Platform, DebugOutputFileReceivesDebugLinesAndOutputFileTheRest) {
     EXPECT_EQ(o2.str(), "plain\n");
 }
 
+TEST_F(Platform, WindowCreationNotifiesTheLaunchingRunnerOnce) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    setenv("KESTOVA_EXEC_NOTIFY_PIPE", std::to_string(fds[1]).c_str(), 1);
+    CreateDesktopWindow(640, 480);
+    unsigned char byte = 0;
+    EXPECT_EQ(read(fds[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 1);
+    EXPECT_EQ(std::getenv("KESTOVA_EXEC_NOTIFY_PIPE"), nullptr);
+    EXPECT_EQ(read(fds[0], &byte, 1), 0);  // the writing end was closed
+    close(fds[0]);
+    // Standard descriptors and non-pipes are never written to.
+    setenv("KESTOVA_EXEC_NOTIFY_PIPE", "1", 1);
+    CreateDesktopWindow(640, 480);
+    EXPECT_EQ(std::getenv("KESTOVA_EXEC_NOTIFY_PIPE"), nullptr);
+}
+
 TEST_F(Platform, DriverRunsTheSampleHeadlessAndShutsDown) {
     const std::string game = (m_dir / "game.ios").string();
     std::string error;

@@ -210,6 +210,90 @@ TEST_F(GameData, DamagedFilesStopWithAMessageNamingTheChunk) {
     }
 }
 
+// Variable uses in the bytecode get the variable's slot; a use outside the code is refused.
+TEST_F(GameData, VariableUseChainsStayInsideTheCode) {
+    auto make = [](bool outside) {
+        GameDataWriter w;
+        Gen8Header h;
+        h.version = 17;
+        WriteGen8(w, h);
+        Label first = w.newLabel(), second = w.newLabel(), entry = w.newLabel(), stray = w.newLabel();
+        w.beginChunk("CODE");
+        w.u32(1);
+        w.offset(entry);
+        w.place(entry);
+        w.stringOffset("ktl_Script_s");
+        w.u32(16);
+        w.u32(0);
+        w.u32(8);
+        w.u32(0);
+        w.place(first);
+        w.u32(0x45000000);  // an instruction word
+        w.u32(0xA0000008);  // its operand: top bits kept, next use 8 bytes on
+        w.place(second);
+        w.u32(0x45000000);
+        w.u32(0xA0000000);  // the last use
+        w.endChunk();
+        w.beginChunk("STAT");
+        w.place(stray);
+        w.u32(0x12345678);
+        w.u32(0x9ABCDEF0);
+        w.endChunk();
+        w.beginChunk("VARI");
+        w.u32(0);
+        w.u32(4);
+        w.u32(0);
+        w.stringOffset("hp");
+        w.i32(-1);
+        w.i32(0);
+        w.u32(outside ? 1 : 2);
+        w.offset(outside ? stray : first);
+        w.zeros(20);  // room for more records, ended by a name offset of 0
+        w.endChunk();
+        w.stringChunk();
+        return std::make_pair(w.finish(), std::make_pair(w.positionOf(first), w.positionOf(second)));
+    };
+    auto [file, uses] = make(false);
+    ASSERT_TRUE(LoadBoth(file)) << Output();
+    EXPECT_EQ(ReadU32(&m_file[uses.first + 4]), 0xA0000000u | 100000u);
+    EXPECT_EQ(ReadU32(&m_file[uses.second + 4]), 0xA0000000u | 100000u);
+
+    auto bad = make(true).first;
+    ClearOutput();
+    EXPECT_FALSE(LoadBoth(bad));
+    EXPECT_NE(Output().find("chunk VARI: variable use at offset"), std::string::npos) << Output();
+}
+
+TEST_F(GameData, DebugInformationFile) {
+    GameDataWriter w;
+    Label record = w.newLabel();
+    w.beginChunk("DBGI");
+    w.u32(2);  // two code indices
+    w.u32(0);
+    w.u32(5);  // maps to a record that does not exist
+    w.u32(1);  // one record
+    w.offset(record);
+    w.place(record);
+    w.u32(0xC0DE);
+    w.endChunk();
+    w.beginChunk("INST");
+    w.u32(1);
+    w.stringOffset("inst_a");
+    w.endChunk();
+    w.stringChunk();
+    auto file = w.finish();
+    ASSERT_TRUE(LoadDebugInfo(file.data(), static_cast<uint32_t>(file.size())));
+    ASSERT_NE(GetDebugInfo(0), nullptr);
+    EXPECT_EQ(ReadU32(GetDebugInfo(0)), 0xC0DEu);
+    EXPECT_EQ(GetDebugInfo(1), nullptr);
+    EXPECT_EQ(GetDebugInfo(2), nullptr);
+    ASSERT_EQ(g_DebugInstNameCount, 1);
+    EXPECT_STREQ(g_ppDebugInstNames[0], "inst_a");
+    file[4] ^= 1;  // a length word that disagrees with the size: ignored
+    EXPECT_FALSE(LoadDebugInfo(file.data(), static_cast<uint32_t>(file.size())));
+    EXPECT_EQ(GetDebugInfo(0), nullptr);
+}
+
 TEST_F(GameData, SampleFileLoads) { EXPECT_TRUE(LoadBoth(BuildSampleFile())) << Output(); }
 
 // The fuzz target's seed corpus runs as an ordinary test: every file must load or fail cleanly.
