@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -231,4 +232,31 @@ TEST(ErrorHelpers, Itoa) {
     EXPECT_STREQ(zvitoa(35, buffer, 36), "z");
     EXPECT_STREQ(zvitoa(7, buffer, 1), "");
     EXPECT_STREQ(zvitoa(7, buffer, 37), "");
+}
+
+TEST_F(Errors, ErrorOffTheMainThreadIsShownNotRaised) {
+    Code_Variable_Init(0, 4, 0);
+    bool raised = false;
+    std::thread worker([&] {
+        try {
+            ZVError("from a worker");
+        } catch (const ZVKTLException&) {
+            raised = true;
+        }
+    });
+    worker.join();
+    EXPECT_FALSE(raised);
+    EXPECT_EQ(aborterror, 1);
+    ASSERT_NE(Display_Error_Message, nullptr);
+    EXPECT_NE(std::string(Display_Error_Message->get()).find("from a worker"), std::string::npos);
+}
+
+TEST_F(Errors, ShownErrorWithoutAbortLetsTheGameGoOnOnlyWithoutTheWindow) {
+    Error_Show("first", false);
+    EXPECT_EQ(aborterror, 0);  // no window: nothing asks to stop
+    EXPECT_EQ(Display_Error_Occurred, 1);
+    option_aborterrors = 1;
+    Error_Show("second", false);
+    EXPECT_EQ(aborterror, 1);  // every shown error stops the program
+    EXPECT_STREQ(Display_Error_Message->get(), "second");
 }
