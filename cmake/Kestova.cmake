@@ -61,6 +61,12 @@ function(kestova_runtime_link_group)
   add_library(kestova_runtime INTERFACE)
   list(JOIN KESTOVA_RUNTIME_LIBRARIES "," joined)
   target_link_libraries(kestova_runtime INTERFACE kestova_options "$<LINK_GROUP:RESCAN,${joined}>")
+  if(KESTOVA_OWN_ALLOCATOR)
+    # The global operator new/delete (runtime/core/MemoryOperators.cpp) must be
+    # taken from the library by every program, not only by those that happen
+    # to reference it before libstdc++ does.
+    target_link_options(kestova_runtime INTERFACE "LINKER:--undefined=kestova_own_allocator_linked")
+  endif()
 endfunction()
 
 function(kestova_discover_tests)

@@ -3,22 +3,91 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+// Called by DumpMemory with (user data, figure name, value) for each non-zero figure.
+using MemoryDumpCallback = void (*)(void* user, const char* name, int64_t value);
+
+// The system allocator under the manager. Tests replace it to inject failures.
+struct MemorySystemAllocator {
+    void* (*allocate)(size_t size);
+    void (*release)(void* p);
+};
 
 class MemoryManager {
 public:
     static void Init();
-    // Size 0 gives null. `clear` zeroes the block.
+    // Size 0 gives null. `clear` zeroes the block. A failure prints the memory
+    // report and raises "Memory allocation failed: ..." (null when it returns).
     static void* Alloc(size_t size, const char* file, int line, bool clear);
+    // The routing alone: a pool block or a large block, null on failure.
     static void* _Alloc(size_t size, const char* file, int line, bool clear);
     // Null is ignored. With `locked` true the caller already holds the stripe lock.
     static void Free(void* p, bool locked = false);
+    // The block always moves when its size changes. On failure the old block
+    // stays valid and null is returned.
     static void* ReAlloc(void* p, size_t size, const char* file, int line, bool clear);
-    // Replaces *p by ReAlloc(*p, size, ..., clear = true).
+    // Replaces *p by ReAlloc(*p, size, ..., clear = true); on failure *p is kept.
     static void SetLength(void** p, size_t size, const char* file, int line);
+    // Released with Free. `alignment` must be a power of two (else null).
     static void* AllocAligned(size_t size, size_t alignment, const char* file, int line, bool clear);
+    // The same without the failure report.
+    static void* _AllocAligned(size_t size, size_t alignment, const char* file, int line, bool clear);
+    // Prints the memory report and raises "Memory allocation failed: Attempting
+    // to allocate %llu bytes\n"; returns null when the error returns.
+    static void* ReportAllocationFailure(size_t size);
+    // True for a large block or an aligned block over one; false for null and pool blocks.
     static bool IsAllocated(void* p);
     static void Memory_Tick();
+    // The memory report: "totalUsed", "free" and "peakUsage".
+    static void DumpMemory(MemoryDumpCallback callback, void* user, bool quiet);
+    static void CheckMemory() {}
+    static void Quit() {}
+    static int GetStackTrace() { return 0; }
+
+    // Replaces the system allocator (null restores malloc/free). Blocks must be
+    // released through the allocator that made them.
+    static void SetSystemAllocator(const MemorySystemAllocator* allocator);
+
+    // Large blocks only (pool pages count, pool blocks do not).
+    static uint64_t m_Total;
+    static uint64_t m_Peak;
+    static int64_t m_InUse;
+    static int32_t m_StandardCount;
+    static uint64_t m_StandardSize;
 };
+
+// The 64 bytes in front of every large block.
+struct MemoryBlockHeader {
+    uint64_t size;           // full requested size
+    const char* file;        // caller's source file
+    const char* objectName;  // object whose event was running, or null
+    uint32_t sizeLow;        // requested size, low 32 bits
+    uint32_t magic1;         // 0xDEADC0DE
+    uint32_t magic2;         // 0xBAADB00B
+    int32_t line;            // caller's line
+    int32_t frame;           // frame number at allocation
+    uint32_t unused1;
+    uint64_t zero;
+    uint64_t unused2;
+};
+static_assert(sizeof(MemoryBlockHeader) == 64, "the large-block header is 64 bytes");
+
+constexpr uint32_t kMemoryMagic1 = 0xDEADC0DE;
+constexpr uint32_t kMemoryMagic2 = 0xBAADB00B;
+constexpr uint32_t kAlignedTag = 0x1234ABCD;
+
+extern int64_t g_FrameCounter;
+extern bool g_MemoryInitialised;
+
+// The allocator handed to the JSON library.
+extern "C" {
+void* zv_malloc(size_t size);
+void* zv_calloc(size_t count, size_t size);
+void* zv_realloc(void* p, size_t size);
+void zv_free(void* p);
+char* zv_strdup(const char* text);
+}
 
 #define ZV_ALLOC(size) MemoryManager::Alloc((size), __FILE__, __LINE__, false)
 #define ZV_ALLOC_CLEAR(size) MemoryManager::Alloc((size), __FILE__, __LINE__, true)
