@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "runtime/core/Exception.h"
+#include "runtime/core/JobManager.h"
 #include "runtime/core/MemoryManager.h"
+#include "runtime/core/StringNursery.h"
 #include "runtime/platform/Console.h"
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/Platform.h"
@@ -215,6 +217,7 @@ bool DoAStep_CheckRoomChange() {
 int MainLoop_Process() {
     const int rate = static_cast<int>(g_GameTimer.GetFrameRate());
     try {
+        NurseryReset();
         MemoryManager::Memory_Tick();
         g_curtime = Timing_Time();
         if (g_curtime < g_lasttime) g_lasttime = g_curtime;
@@ -229,7 +232,10 @@ int MainLoop_Process() {
         g_SyncInterval = pacing.syncInterval;
         g_LastSleepTime = 0;
         if (g_FrameTimingMethod != 2 && g_bRoomSpeedSync) {
-            int64_t sleep = pacing.budget > 0 ? CleanUpStructs(pacing.budget) : 0;
+            // Main-thread jobs first, then deferred frees; what is left is slept.
+            int64_t left = pacing.budget;
+            if (left > 0 && g_pJobMan) left = g_pJobMan->Process(left);
+            int64_t sleep = left > 0 ? CleanUpStructs(left) : 0;
             if (sleep < 0) sleep = 0;
             g_LastSleepTime = sleep;
             Timing_Wait(sleep, true);

@@ -11,6 +11,8 @@
 
 #include "runtime/core/Error.h"
 #include "runtime/core/Exception.h"
+#include "runtime/core/JobManager.h"
+#include "runtime/core/MemoryBucket.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/RValue.h"  // g_flagBitPattern
 #include "runtime/core/VariableRegistry.h"
@@ -49,7 +51,17 @@ void CatchKTLException(const ZVKTLException& e) {
 void RunFirstPhase() {
     SetMainThread();
     init_csol.Output("Create Error Form\n");
-    // The error reporter, the job manager and the texture load manager come with their subsystems.
+    if (!ErrorForm) {
+        ErrorForm = new Code_Error();
+        ErrorForm->Create();
+    }
+    if (!g_pJobMan) {
+        g_pJobMan = new JobManager();
+        g_pJobMan->Init();
+        g_pJobMan->Start();
+    }
+    // The texture load manager comes with the graphics layer.
+    bucketsShouldInit = true;
     InitConsole_BecomeDebug();
     if (!RunnerLoadGame()) {
         g_GameLoadFailed = true;
