@@ -1,6 +1,7 @@
 // Variable access by slot.
 #include "runtime/core/VariableAccess.h"
 
+#include <cstring>
 #include <vector>
 
 #include "runtime/core/Array.h"
@@ -17,6 +18,10 @@
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 
+// The property model's accessor call, when it is part of the program.
+extern void Call_Accessor_Set(ZVObjectBase* self, RValue* value, ZVObjectBase* accessor) __attribute__((weak));
+
+ZVObjectBase* g_pScopeHead = nullptr;
 uint8_t g_fInstanceNotFound = 0;
 uint8_t g_enableManagedObjects = 0;
 int32_t g_nManagedObjectGuard = 0;
@@ -408,4 +413,99 @@ CInstance* ZVKTL_FindInstance(int id) {
         if (CInstance* inst = CInstance::Find(id)) return inst;
     ZVError("Unable to find any instance for object index '%d' name '%s'", id, NameOr(Object_Name(id), "(null)"));
     return nullptr;
+}
+
+const char* Variable_GetObjectName(CInstance* self, CInstance* other, int target, int slot) {
+    if (target == -8 || target == -6) {
+        const bool declaredGlobal =
+            slot >= kFirstInstanceId && Code_Variable_Find_Slot_From_Global_Name(Code_Variable_Find_Name(0, slot)) >= 0;
+        if (declaredGlobal)
+            target = TARGET_GLOBAL;
+        else if (slot >= 10000 || slot < g_nStartGlobalVariables)
+            target = TARGET_SELF;
+        else
+            target = TARGET_GLOBAL;
+    }
+    ZVObjectBase* first = nullptr;
+    switch (target) {
+        case TARGET_SELF: first = self; break;
+        case TARGET_OTHER: first = other; break;
+        case TARGET_GLOBAL: first = g_pGlobal; break;
+        case TARGET_ALL: first = FirstLiveInRoom(); break;
+        case TARGET_NOONE: break;
+        default:
+            if (target >= kFirstInstanceId)
+                first = AddressableInstance(target);
+            else if (target >= 0)
+                first = FirstInstanceOf(target);
+            break;
+    }
+    if (first) {
+        switch (first->m_kind) {
+            case OBJECT_KIND_SCRIPTREF: return "function";
+            case OBJECT_KIND_ACCESSOR: return "accessor";
+            case OBJECT_KIND_INSTANCE: {
+                const CInstance* inst = static_cast<const CInstance*>(first);
+                if (inst->m_pObject) return inst->m_pObject->m_pName;
+                break;
+            }
+            default:
+                if (const char* name = first->m_className) {
+                    if (std::strncmp(name, "___struct___", 12) == 0) return "struct";
+                    if (std::strncmp(name, "ktl_Script_", 11) == 0) return name + 11;
+                    return name;
+                }
+                break;
+        }
+    }
+    g_fInstanceNotFound = 1;
+    return "<unknown_object>";
+}
+
+void Variable_Scope_SetVar(int slot, int arrayIndex, RValue* value) {
+    ZVObjectBase* target = nullptr;
+    for (ZVObjectBase* o = g_pScopeHead; o; o = o->m_pPrev) {
+        RValue* cell = o->m_zvvarsMap ? o->InternalReadZVVar(slot) : nullptr;
+        if (cell && KIND_OF(cell) != KIND_UNSET) {
+            target = o;
+            break;
+        }
+    }
+    if (!target) {
+        if (!g_pScopeHead || !g_pScopeHead->m_zvvarsMap) {
+            ZVAssertFailed("Variable_Scope_SetVar", "Variable_Main", 205);
+            return;
+        }
+        target = g_pScopeHead;
+    }
+    RValue* cell = target->InternalGetZVVar(slot);
+    if (KIND_OF(cell) == KIND_STRUCT && cell->pObj && cell->pObj->m_kind == OBJECT_KIND_ACCESSOR) {
+        if (Call_Accessor_Set) Call_Accessor_Set(target, value, cell->pObj);
+        return;
+    }
+    const bool wasUnset = KIND_OF(cell) == KIND_UNSET;
+    const uint32_t attributes = cell->flags;
+    PushContextStack(target);
+    SET_RValue(cell, value, target, arrayIndex);
+    PopContextStack(1);
+    cell->flags = wasUnset ? 7u : attributes;
+}
+
+bool Variable_Scope_DeleteVar(int slot, int arrayIndex) {
+    for (ZVObjectBase* o = g_pScopeHead; o; o = o->m_pPrev) {
+        RValue* cell = o->InternalReadZVVar(slot);
+        if (!cell || KIND_OF(cell) == KIND_UNSET) continue;
+        if ((cell->flags & RVALUE_FLAG_CONFIGURABLE) == 0) return false;
+        RValue* target = cell;
+        if (arrayIndex != ARRAY_INDEX_NONE) {
+            if (KIND_OF(cell) != KIND_ARRAY || !cell->pRefArray || arrayIndex < 0 ||
+                arrayIndex >= cell->pRefArray->m_length)
+                return true;
+            target = &cell->pRefArray->m_items[arrayIndex];
+        }
+        FREE_RValue(target);
+        target->kind = KIND_UNSET;
+        return true;
+    }
+    return true;
 }

@@ -58,3 +58,16 @@ bool Variable_SetValue(int target, int slot, int arrayIndex, RValue* value);
 
 // One instance for an id or object index; raises an error when there is none.
 CInstance* ZVKTL_FindInstance(int id);
+
+// The name of what a target designates, for the interpreter's messages:
+// "function", "accessor", an object's name, a struct's class, "struct", or
+// "<unknown_object>" (and g_fInstanceNotFound) when nothing is there.
+const char* Variable_GetObjectName(CInstance* self, CInstance* other, int target, int slot);
+
+// The chain of scope objects (linked through m_pPrev); the global object heads it.
+extern ZVObjectBase* g_pScopeHead;
+// Stores into the first scope object that has the slot set, else into the head.
+void Variable_Scope_SetVar(int slot, int arrayIndex, RValue* value);
+// Unsets the slot in the first scope object that has it; false when that
+// variable is not configurable.
+bool Variable_Scope_DeleteVar(int slot, int arrayIndex);

@@ -348,3 +348,48 @@ TEST_F(Access, BuiltInsByIdDirectly) {
     EXPECT_TRUE(Variable_SetBuiltIn_Direct(child, 0, ARRAY_INDEX_NONE, &v));
     EXPECT_EQ(g_setter.count, 1);
 }
+
+TEST_F(Access, ObjectNamesForMessages) {
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, -1, hp), "ob_child");
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, -2, hp), "ob_parent");
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, 100002, hp), "ob_parent");
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, 1, hp), "ob_child");
+    ZVObjectBase s(0, KIND_UNSET);
+    s.m_className = "ktl_Script_sc_make";
+    EXPECT_STREQ(Variable_GetObjectName(static_cast<CInstance*>(&s), nullptr, -1, hp), "sc_make");
+    s.m_className = "___struct___42";
+    EXPECT_STREQ(Variable_GetObjectName(static_cast<CInstance*>(&s), nullptr, -1, hp), "struct");
+    s.m_kind = OBJECT_KIND_SCRIPTREF;
+    EXPECT_STREQ(Variable_GetObjectName(static_cast<CInstance*>(&s), nullptr, -1, hp), "function");
+    g_fInstanceNotFound = 0;
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, 100777, hp), "<unknown_object>");
+    EXPECT_EQ(g_fInstanceNotFound, 1);
+    // Scope codes: a built-in global id names the global object, an instance built-in self.
+    global.m_className = "Global";
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, -6, 2), "Global");
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, -6, 0), "ob_child");
+    global.m_className = nullptr;
+}
+
+TEST_F(Access, ScopeChainWrites) {
+    ZVObjectBase inner(0, KIND_UNSET);
+    inner.m_pPrev = &global;
+    g_pScopeHead = &inner;
+    RValue v = Number(1);
+    Variable_SetValue_Direct(&global, hp, ARRAY_INDEX_NONE, &v);  // the outer scope has hp
+    inner.InternalGetZVVar(score);                                 // inner has a map, but no hp
+    RValue w = Number(2);
+    Variable_Scope_SetVar(hp, ARRAY_INDEX_NONE, &w);
+    EXPECT_EQ(global.InternalReadZVVar(hp)->val, 2);
+    EXPECT_EQ(inner.InternalReadZVVar(hp), nullptr);
+    Variable_Scope_SetVar(score, ARRAY_INDEX_NONE, &w);  // set nowhere: the head receives it
+    EXPECT_EQ(inner.InternalReadZVVar(score)->val, 2);
+    EXPECT_EQ(inner.InternalReadZVVar(score)->flags, 7u);
+    EXPECT_TRUE(Variable_Scope_DeleteVar(score, ARRAY_INDEX_NONE));
+    EXPECT_EQ(inner.InternalReadZVVar(score)->kind, KIND_UNSET);
+    global.InternalReadZVVar(hp)->flags = RVALUE_FLAG_WRITABLE;  // not configurable
+    EXPECT_FALSE(Variable_Scope_DeleteVar(hp, ARRAY_INDEX_NONE));
+    EXPECT_TRUE(Variable_Scope_DeleteVar(12345, ARRAY_INDEX_NONE));  // nobody has it
+    g_pScopeHead = nullptr;
+    inner.FreeVars();
+}
