@@ -86,54 +86,99 @@ void OptionChunk(const ChunkView& chunk) {
 void LanguageChunk(const ChunkView& chunk) { CLangMan::Language_Load(chunk); }
 
 using Loader = void (*)(const ChunkView&);
+// The loader of a chunk whose records another subsystem owns.
+using ForeignLoader = void (*)(uint8_t* data, uint32_t length, uint8_t* base);
 struct Entry {
     uint32_t tag;
     Loader load;
-    const char* owner;  // for the skip line of loaders not built yet
+    ForeignLoader foreign;
+    const char* owner;  // the foreign loader's name, for the skip line while it is not linked in
 };
+
+}  // namespace
+
+// Loaders of other subsystems, called when their subsystem is linked into the program.
+#define KESTOVA_CHUNK_LOADER(name) void name(uint8_t* data, uint32_t length, uint8_t* base) __attribute__((weak))
+KESTOVA_CHUNK_LOADER(Tags_Load);
+KESTOVA_CHUNK_LOADER(Script_Load);
+KESTOVA_CHUNK_LOADER(TimeLine_Load);
+KESTOVA_CHUNK_LOADER(Tileset_Load);
+KESTOVA_CHUNK_LOADER(Sprite_Load);
+KESTOVA_CHUNK_LOADER(Font_Load);
+KESTOVA_CHUNK_LOADER(Object_Load);
+KESTOVA_CHUNK_LOADER(Room_Load);
+KESTOVA_CHUNK_LOADER(Path_Load);
+KESTOVA_CHUNK_LOADER(Shader_Load);
+KESTOVA_CHUNK_LOADER(TextureGroupInfo_Load);
+KESTOVA_CHUNK_LOADER(EmbeddedImages_Load);
+KESTOVA_CHUNK_LOADER(ParticleSystem_Emitters_Load);
+KESTOVA_CHUNK_LOADER(ParticleSystems_Load);
+KESTOVA_CHUNK_LOADER(EffectDefs_Load);
+KESTOVA_CHUNK_LOADER(UILayers_Load);
+KESTOVA_CHUNK_LOADER(Sequence_Load);
+KESTOVA_CHUNK_LOADER(AnimCurve_Load);
+KESTOVA_CHUNK_LOADER(Audio_WADLoadAssets);
+KESTOVA_CHUNK_LOADER(Audio_WADLoadGroups);
+KESTOVA_CHUNK_LOADER(Audio_WADLoadAudioData);
+// Resource managers set up at the start of the full pass, and what follows the chunks.
+void Sprite_Init() __attribute__((weak));
+void Tileset_Init() __attribute__((weak));
+void Path_Init() __attribute__((weak));
+void Script_Init() __attribute__((weak));
+void Font_Init() __attribute__((weak));
+void TimeLine_Init() __attribute__((weak));
+void Object_Init() __attribute__((weak));
+void Room_Init() __attribute__((weak));
+void Part_SetupEmbeddedImages() __attribute__((weak));
+void SetupFallbackTexture() __attribute__((weak));
+void Font_Setup_SDF_Shader() __attribute__((weak));
+
+namespace {
+
+#define FOREIGN(tag, fn) {Tag(tag), nullptr, fn, #fn}
 
 // The chunk table of the full pass, in the order of the file format's list.
 const Entry kChunks[] = {
-    {Tag("GEN8"), Header_Load, nullptr},
-    {Tag("GLOB"), GLOB_Load, nullptr},
-    {Tag("GMEN"), GMEN_Load, nullptr},
-    {Tag("FUNC"), FUNC_Load, nullptr},
-    {Tag("CODE"), Code_Patch, nullptr},
-    {Tag("TPAG"), RememberTPag, nullptr},
-    {Tag("TXTR"), Texture_Load, nullptr},
-    {Tag("FEAT"), FEAT_Load, nullptr},
-    {Tag("OPTN"), OptionChunk, nullptr},
-    {Tag("LANG"), LanguageChunk, nullptr},
-    {Tag("TAGS"), nullptr, "Tags_Load"},
-    {Tag("SCPT"), nullptr, "Script_Load"},
-    {Tag("TMLN"), nullptr, "TimeLine_Load"},
-    {Tag("BGND"), nullptr, "Tileset_Load"},
-    {Tag("SPRT"), nullptr, "Sprite_Load"},
-    {Tag("FONT"), nullptr, "Font_Load"},
-    {Tag("OBJT"), nullptr, "Object_Load"},
-    {Tag("ROOM"), nullptr, "Room_Load"},
-    {Tag("PATH"), nullptr, "Path_Load"},
-    {Tag("SHDR"), nullptr, "Shader_Load"},
-    {Tag("TGIN"), nullptr, "TextureGroupInfo_Load"},
-    {Tag("EMBI"), nullptr, "EmbeddedImages_Load"},
-    {Tag("PSEM"), nullptr, "ParticleSystem_Emitters_Load"},
-    {Tag("PSYS"), nullptr, "ParticleSystems_Load"},
-    {Tag("FEDS"), nullptr, "EffectDefs_Load"},
-    {Tag("UILR"), nullptr, "UILayers_Load"},
-    {Tag("SEQN"), nullptr, "Sequence_Load"},
-    {Tag("ACRV"), nullptr, "AnimCurve_Load"},
-    {Tag("SOND"), nullptr, "Audio_WADLoadAssets"},
-    {Tag("AGRP"), nullptr, "Audio_WADLoadGroups"},
-    {Tag("AUDO"), nullptr, "Audio_WADLoadAudioDataForGroup"},
-    {Tag("NINE"), NineSlice, nullptr},
-    {Tag("STRG"), Nothing, nullptr},
-    {Tag("VARI"), Nothing, nullptr},
-    {Tag("DAFL"), Nothing, nullptr},
-    {Tag("EXTN"), Nothing, nullptr},
-    {Tag("HELP"), Nothing, nullptr},
-    {Tag("RASP"), Nothing, nullptr},
-    {Tag("PSPS"), Nothing, nullptr},
-    {Tag("STAT"), Nothing, nullptr},
+    {Tag("GEN8"), Header_Load, nullptr, nullptr},
+    {Tag("GLOB"), GLOB_Load, nullptr, nullptr},
+    {Tag("GMEN"), GMEN_Load, nullptr, nullptr},
+    {Tag("FUNC"), FUNC_Load, nullptr, nullptr},
+    {Tag("CODE"), Code_Patch, nullptr, nullptr},
+    {Tag("TPAG"), RememberTPag, nullptr, nullptr},
+    {Tag("TXTR"), Texture_Load, nullptr, nullptr},
+    {Tag("FEAT"), FEAT_Load, nullptr, nullptr},
+    {Tag("OPTN"), OptionChunk, nullptr, nullptr},
+    {Tag("LANG"), LanguageChunk, nullptr, nullptr},
+    FOREIGN("TAGS", Tags_Load),
+    FOREIGN("SCPT", Script_Load),
+    FOREIGN("TMLN", TimeLine_Load),
+    FOREIGN("BGND", Tileset_Load),
+    FOREIGN("SPRT", Sprite_Load),
+    FOREIGN("FONT", Font_Load),
+    FOREIGN("OBJT", Object_Load),
+    FOREIGN("ROOM", Room_Load),
+    FOREIGN("PATH", Path_Load),
+    FOREIGN("SHDR", Shader_Load),
+    FOREIGN("TGIN", TextureGroupInfo_Load),
+    FOREIGN("EMBI", EmbeddedImages_Load),
+    FOREIGN("PSEM", ParticleSystem_Emitters_Load),
+    FOREIGN("PSYS", ParticleSystems_Load),
+    FOREIGN("FEDS", EffectDefs_Load),
+    FOREIGN("UILR", UILayers_Load),
+    FOREIGN("SEQN", Sequence_Load),
+    FOREIGN("ACRV", AnimCurve_Load),
+    FOREIGN("SOND", Audio_WADLoadAssets),
+    FOREIGN("AGRP", Audio_WADLoadGroups),
+    FOREIGN("AUDO", Audio_WADLoadAudioData),
+    {Tag("NINE"), NineSlice, nullptr, nullptr},
+    {Tag("STRG"), Nothing, nullptr, nullptr},
+    {Tag("VARI"), Nothing, nullptr, nullptr},
+    {Tag("DAFL"), Nothing, nullptr, nullptr},
+    {Tag("EXTN"), Nothing, nullptr, nullptr},
+    {Tag("HELP"), Nothing, nullptr, nullptr},
+    {Tag("RASP"), Nothing, nullptr, nullptr},
+    {Tag("PSPS"), Nothing, nullptr, nullptr},
+    {Tag("STAT"), Nothing, nullptr, nullptr},
 };
 
 const Entry* FindEntry(uint32_t tag) {
@@ -200,6 +245,9 @@ bool GetResolution(uint8_t* file, uint32_t length) {
 
 bool LoadGameData(uint8_t* file, uint32_t length) {
     init_csol.Output("initialise everything! %p, %u\n", static_cast<void*>(file), length);
+    for (void (*init)() : {Sprite_Init, Tileset_Init, Path_Init, Script_Init, Font_Init, TimeLine_Init, Object_Init,
+                           Room_Init})
+        if (init) init();
     Option_Init();
     Binding_BeforeChunks();
     if (!file) return false;
@@ -219,16 +267,21 @@ bool LoadGameData(uint8_t* file, uint32_t length) {
                 return;
             }
             ChunkView chunk(g_file, c.offset, c.length);
-            if (e->owner) {
+            if (e->load) {
+                e->load(chunk);
+            } else if (e->foreign) {
+                e->foreign(chunk.data(), chunk.length(), g_file.base());
+                if (c.tag == Tag("EMBI") && Part_SetupEmbeddedImages) Part_SetupEmbeddedImages();
+            } else {
                 dbg_csol.Output("Skipping chunk %s: %s is not built yet\n", name.c_str(), e->owner);
-                return;
             }
-            e->load(chunk);
         });
     } catch (const DataFileError& e) {
         rel_csol.Output("Error loading the game data file: %s\n", e.what());
         return false;
     }
+    if (SetupFallbackTexture) SetupFallbackTexture();
+    if (Font_Setup_SDF_Shader) Font_Setup_SDF_Shader();
     Binding_AfterChunks();
     return !unknown;
 }

@@ -83,7 +83,13 @@ bool LoadGameData(uint8_t* file, uint32_t length);
 // True when the "FEAT" list holds the name exactly.
 bool IsFeatureEnabled(const char* name);
 
-// Chunk loaders (data, length, file start). Each throws DataFileError on damage.
+// The loaders of chunks whose records other subsystems own have the signature
+// void Name(uint8_t* data, uint32_t length, uint8_t* fileStart) and are called
+// when their subsystem is linked in (see the chunk table); until then their chunks
+// are skipped with a debug-console line. The audio data chunk's loader is
+// Audio_WADLoadAudioData (group 0).
+//
+// The start-up chunk loaders. Each throws DataFileError on damage.
 void Header_Load(const ChunkView& chunk);
 void Texture_Load(const ChunkView& chunk);
 void VARI_Load(const ChunkView& chunk);

@@ -59,6 +59,19 @@ TEST_F(GameData, UnknownChunkIsReportedAndTheLoadFails) {
     EXPECT_NE(Output().find("Process Chunk: FEAT"), std::string::npos);  // the pass went on
 }
 
+TEST_F(GameData, ChunksOfOtherSubsystemsAreSkippedWithADebugLine) {
+    GameDataWriter w;
+    w.beginChunk("NINE");
+    w.u32(0);
+    w.endChunk();
+    w.beginChunk("ACRV");
+    w.u32(0);
+    w.endChunk();
+    EXPECT_TRUE(LoadBoth(w.finish()));
+    EXPECT_NE(Output().find("Nine-slice resource type not handled yet\n"), std::string::npos);
+    EXPECT_NE(Output().find("Skipping chunk ACRV: AnimCurve_Load is not built yet\n"), std::string::npos);
+}
+
 TEST_F(GameData, ZeroLengthHeaderIsSkipped) {
     GameDataWriter w;
     w.beginChunk("GEN8");
