@@ -331,4 +331,7 @@ void INITIALIZE_Run_Global() {
     g_GameTimer.SetFrameRate(0);
 }
 
-void FINALIZE_Run_Global() { Platform_ResetPrePends(); }
+void FINALIZE_Run_Global() {
+    Platform_ResetPrePends();
+    CommandLine_Reset();
+}

@@ -93,6 +93,7 @@ void RunTest::SetUp() {
 
 void RunTest::TearDown() {
     FINALIZE_Runner_Form();
+    CommandLine_Reset();
     Timing_SetClock(nullptr);
     g_pOutputFunc = nullptr;
     g_fInhibitDefaultOutput = false;
