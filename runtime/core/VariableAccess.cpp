@@ -32,6 +32,11 @@ namespace {
 constexpr int kLastBuiltinId = 9999;
 constexpr int kFirstInstanceId = 100000;
 
+// Compiled code passes the global object as self and other in global scripts,
+// typed as an instance: look at it as the object it is, without assuming it
+// is an instance (the object base is the instance's first and only base).
+ZVObjectBase* AsObject(CInstance* p) { return reinterpret_cast<ZVObjectBase*>(p); }
+
 bool IsInstance(const ZVObjectBase* o) { return o && o->m_kind == OBJECT_KIND_INSTANCE; }
 
 CInstance* AsInstance(ZVObjectBase* o) { return IsInstance(o) ? static_cast<CInstance*>(o) : nullptr; }
@@ -158,13 +163,14 @@ bool Variable_GetBuiltIn_Direct(ZVObjectBase* obj, int id, int arrayIndex, RValu
     // Ids past the registered entries have no routine to call.
     if (id < 0 || id > kLastBuiltinId || id >= builtin_numb) return false;
     BuiltinVarFn getter = builtin_variables[id].f_getroutine;
-    return getter ? getter(static_cast<CInstance*>(obj), arrayIndex, result) : false;
+    // Global entries ignore self, which may be any object here.
+    return getter ? getter(reinterpret_cast<CInstance*>(obj), arrayIndex, result) : false;
 }
 
 bool Variable_SetBuiltIn_Direct(ZVObjectBase* obj, int id, int arrayIndex, RValue* value) {
     if (id < 0 || id > kLastBuiltinId || id >= builtin_numb) return false;
     BuiltinVarFn setter = builtin_variables[id].f_setroutine;
-    return setter ? setter(static_cast<CInstance*>(obj), arrayIndex, value) : false;
+    return setter ? setter(reinterpret_cast<CInstance*>(obj), arrayIndex, value) : false;
 }
 
 bool Variable_GetValue_Direct(ZVObjectBase* o, int slot, int arrayIndex, RValue* result, bool prepareArray,
@@ -313,7 +319,7 @@ bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arra
     if (!NamesATarget(kind)) return false;
     int t = TargetOf(target);
     if (t == TARGET_SELF || t == TARGET_OTHER) {
-        ZVObjectBase* who = t == TARGET_SELF ? self : other;
+        ZVObjectBase* who = AsObject(t == TARGET_SELF ? self : other);
         // In a global script self and other are the global object, not an
         // instance: its own members are read, never a made-up instance id.
         if (who && !IsInstance(who)) {
@@ -325,7 +331,7 @@ bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arra
             ReportReadFailure(t, slot, arrayIndex);
             return false;
         }
-        t = static_cast<CInstance*>(who)->i_id;
+        t = AsInstance(who)->i_id;
     }
     g_fIndexOutOfRange = 0;
     if (Variable_GetValue(t, slot, arrayIndex, result, false, false)) return true;
@@ -428,8 +434,8 @@ const char* Variable_GetObjectName(CInstance* self, CInstance* other, int target
     }
     ZVObjectBase* first = nullptr;
     switch (target) {
-        case TARGET_SELF: first = self; break;
-        case TARGET_OTHER: first = other; break;
+        case TARGET_SELF: first = AsObject(self); break;
+        case TARGET_OTHER: first = AsObject(other); break;
         case TARGET_GLOBAL: first = g_pGlobal; break;
         case TARGET_ALL: first = FirstLiveInRoom(); break;
         case TARGET_NOONE: break;

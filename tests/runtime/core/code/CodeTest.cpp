@@ -2,6 +2,8 @@
 // constants, statics, locals, and the context stack.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "runtime/core/Code.h"
 #include "runtime/core/ContextStack.h"
 #include "runtime/core/Error.h"
@@ -186,6 +188,7 @@ TEST_F(CodeBlocks, StaticsAndLocals) {
     EXPECT_EQ(block.GetStatic(), s);
     EXPECT_STREQ(s->m_className, "[[Method]]");
     EXPECT_TRUE(s->IsExtensible());
+    std::unique_ptr<ZVObjectBase> lifetime(s);  // statics live for the run; the test gives its one back
     EXPECT_EQ(ZVAllocLocalStackNew(0), nullptr);
     EXPECT_EQ(ZVAllocLocalStackNew(-2), nullptr);
     ZVObjectBase* locals = ZVAllocLocalStackNew(3);

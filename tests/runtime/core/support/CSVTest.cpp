@@ -6,6 +6,7 @@
 
 #include "runtime/core/Array.h"
 #include "runtime/core/CSV.h"
+#include "runtime/core/GCArrayThing.h"
 #include "runtime/core/RValue.h"
 #include "runtime/core/String.h"
 #include "runtime/files/DsGrid.h"
@@ -95,14 +96,18 @@ TEST(Csv, AddStringToGridIgnoresBadInput) {
 }
 
 TEST(Csv, GridGetsAProxyForCollectableValues) {
-    CDS_Grid g(1, 1);
     RValue array{};
     array.kind = KIND_ARRAY;
     array.pRefArray = ARRAY_RefAlloc();
-    g.Set(0, 0, &array);
-    ASSERT_NE(g.m_pProxy, nullptr);
-    EXPECT_EQ(g.m_pProxy->m_dsKind, 5);
-    EXPECT_EQ(g.m_pProxy->m_pDataStructure, &g);
-    EXPECT_EQ(g.Get(0, 0)->pRefArray, array.pRefArray);
+    GCArrayThing* holder = array.pRefArray->m_holder;
+    {
+        CDS_Grid g(1, 1);
+        g.Set(0, 0, &array);
+        ASSERT_NE(g.m_pProxy, nullptr);
+        EXPECT_EQ(g.m_pProxy->m_dsKind, 5);
+        EXPECT_EQ(g.m_pProxy->m_pDataStructure, &g);
+        EXPECT_EQ(g.Get(0, 0)->pRefArray, array.pRefArray);
+    }
     FREE_RValue(&array);
+    delete holder;  // arrays belong to the collector, which this test does not run
 }

@@ -8,6 +8,7 @@
 #include "runtime/core/Array.h"
 #include "runtime/core/BuiltinVariables.h"
 #include "runtime/core/Error.h"
+#include "runtime/core/GCArrayThing.h"
 #include "runtime/core/ObjectBase.h"
 #include "runtime/core/RValue.h"
 #include "runtime/core/VariableAccess.h"
@@ -277,8 +278,10 @@ TEST_F(Access, StructMembersAndPrototypes) {
     EXPECT_EQ(KIND_OF(cell), KIND_ARRAY);
     EXPECT_EQ(cell->pRefArray->m_length, 0);
     FREE_RValue(&elem);
+    GCArrayThing* holder = cell->pRefArray->m_holder;
     s.FreeVars();
     proto.FreeVars();
+    delete holder;  // arrays belong to the collector, which this test does not run
 }
 
 TEST_F(Access, ChangeArrayWinsForFindInstanceButNotForReads) {
@@ -304,7 +307,7 @@ TEST_F(Access, ChangeArrayWinsForFindInstanceButNotForReads) {
 TEST_F(Access, GlobalScriptSelfReadsTheObjectsOwnMembers) {
     RValue v = Number(21);
     Variable_SetValue_Direct(&global, hp, ARRAY_INDEX_NONE, &v);
-    auto* self = static_cast<CInstance*>(&global);  // compiled global scripts run with the global object
+    auto* self = reinterpret_cast<CInstance*>(&global);  // compiled global scripts run with the global object
     RValue r{};
     EXPECT_TRUE(ZVKTL_ErrCheck_Variable_GetValue(Target(-1), hp, ARRAY_INDEX_NONE, &r, self, self));
     EXPECT_EQ(r.val, 21);
@@ -356,11 +359,11 @@ TEST_F(Access, ObjectNamesForMessages) {
     EXPECT_STREQ(Variable_GetObjectName(child, parent, 1, hp), "ob_child");
     ZVObjectBase s(0, KIND_UNSET);
     s.m_className = "ktl_Script_sc_make";
-    EXPECT_STREQ(Variable_GetObjectName(static_cast<CInstance*>(&s), nullptr, -1, hp), "sc_make");
+    EXPECT_STREQ(Variable_GetObjectName(reinterpret_cast<CInstance*>(&s), nullptr, -1, hp), "sc_make");
     s.m_className = "___struct___42";
-    EXPECT_STREQ(Variable_GetObjectName(static_cast<CInstance*>(&s), nullptr, -1, hp), "struct");
+    EXPECT_STREQ(Variable_GetObjectName(reinterpret_cast<CInstance*>(&s), nullptr, -1, hp), "struct");
     s.m_kind = OBJECT_KIND_SCRIPTREF;
-    EXPECT_STREQ(Variable_GetObjectName(static_cast<CInstance*>(&s), nullptr, -1, hp), "function");
+    EXPECT_STREQ(Variable_GetObjectName(reinterpret_cast<CInstance*>(&s), nullptr, -1, hp), "function");
     g_fInstanceNotFound = 0;
     EXPECT_STREQ(Variable_GetObjectName(child, parent, 100777, hp), "<unknown_object>");
     EXPECT_EQ(g_fInstanceNotFound, 1);
