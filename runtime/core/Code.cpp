@@ -6,6 +6,7 @@
 #include "runtime/core/Error.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/ObjectBase.h"
+#include "runtime/core/VMBuffer.h"
 #include "runtime/run/Binding.h"
 #include "runtime/run/GameData.h"
 
@@ -23,6 +24,60 @@ constexpr char kGlobalScriptPrefix[] = "ktl_GlobalScript";  // 16 characters
 bool IsScriptName(const char* name) {
     if (!name) return false;
     return std::strncmp(name, kScriptPrefix, 10) == 0 || std::strncmp(name, kGlobalScriptPrefix, 16) == 0;
+}
+
+// True when [p, p + n) lies inside [begin, end).
+bool Inside(const uint8_t* p, uint64_t n, const uint8_t* begin, const uint8_t* end) {
+    return begin && p && p >= begin && p <= end && uint64_t(end - p) >= n;
+}
+
+uint32_t ReadU32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+uint16_t ReadU16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+// A code block of the bytecode build: its buffer, name, locals, arguments and
+// start offset come from entry `index` of the code chunk, and its line table
+// from the debug information file. Offsets from the file are checked against
+// it; an entry that points outside leaves the block without code.
+void BindBytecode(CCode* block, int index) {
+    const uint8_t* entry = g_ppZVCode ? g_ppZVCode[index] : nullptr;
+    const uint8_t* fileBegin = g_pWADBaseAddress;
+    const uint8_t* fileEnd = g_pWADEndAddress;
+    const uint64_t headerSize = g_subFunctionsOption ? 20 : 8;
+    if (!Inside(entry, headerSize, fileBegin, fileEnd)) return;
+    const uint32_t nameOffset = ReadU32(entry);
+    const uint32_t length = ReadU32(entry + 4);
+    if (nameOffset < uint64_t(fileEnd - fileBegin)) {
+        const char* name = reinterpret_cast<const char*>(fileBegin + nameOffset);
+        if (std::memchr(name, 0, size_t(fileEnd - fileBegin) - nameOffset)) block->m_pName = name;
+    }
+    const uint8_t* code = entry + 8;
+    if (g_subFunctionsOption) {
+        block->m_locals = ReadU16(entry + 8);
+        const uint16_t argumentWord = ReadU16(entry + 10);
+        block->m_args = argumentWord & 0x1FFF;
+        block->m_flags |= int32_t((argumentWord >> 13) & 0x7);
+        int32_t distance;
+        std::memcpy(&distance, entry + 12, 4);
+        code = entry + 12 + distance;
+        block->m_compiledScript = int32_t(ReadU32(entry + 16));  // the start offset
+    }
+    if (length > 0 && Inside(code, length, fileBegin, fileEnd))
+        block->m_pVM = new VMBuffer(int32_t(length), const_cast<uint8_t*>(code));
+    const uint8_t* info = GetDebugInfo(index);
+    if (info && Inside(info, 4, g_pDebugFile, g_pDebugFile + g_DebugFileSize)) {
+        const uint64_t bytes = uint64_t(ReadU32(info)) * 4;
+        if (Inside(info + 4, bytes, g_pDebugFile, g_pDebugFile + g_DebugFileSize))
+            block->m_pVMDebugInfo = new VMBuffer(int32_t(bytes), const_cast<uint8_t*>(info + 4));
+    }
 }
 
 void ExecuteIt(CInstance* self, CInstance* other, CCode* block, RValue* result) {
@@ -53,10 +108,14 @@ CCode::CCode(int index, bool flag) {
     m_value.kind = KIND_UNSET;
     m_index = index & 0x7FFFFFFF;
     m_flags = int32_t(uint32_t(index) & 0x80000000u);
-    if (g_fZVC && g_pLLVMVars && g_pLLVMVars->pKTLFuncs && m_index < g_pLLVMVars->nZVCode) {
-        m_pFunc = &g_pLLVMVars->pKTLFuncs[m_index];
-        m_pName = m_pFunc->name;
-        m_compiledScript = IsScriptName(m_pName) ? 1 : 0;
+    if (g_fZVC) {
+        if (g_pLLVMVars && g_pLLVMVars->pKTLFuncs && m_index < g_pLLVMVars->nZVCode) {
+            m_pFunc = &g_pLLVMVars->pKTLFuncs[m_index];
+            m_pName = m_pFunc->name;
+            m_compiledScript = IsScriptName(m_pName) ? 1 : 0;
+        }
+    } else if (m_index < g_nZVCode) {
+        BindBytecode(this, m_index);
     }
     m_pText = "";
     m_pSource = m_pText;
@@ -74,6 +133,7 @@ CCode::~CCode() {
         if (*link) *link = m_pNext;
         --g_TotalCodeBlocks;
     }
+    delete m_pVM;  // the line table belongs to the debug information file's owner
     if (KIND_IN_RELEASE_SET(m_value.kind)) FREE_RValue(&m_value);
 }
 

@@ -2,6 +2,7 @@
 // constants, statics, locals, and the context stack.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "runtime/core/Code.h"
@@ -10,6 +11,7 @@
 #include "runtime/core/GarbageCollector.h"
 #include "runtime/core/ObjectBase.h"
 #include "runtime/core/String.h"
+#include "runtime/core/VMBuffer.h"
 #include "runtime/run/Binding.h"
 #include "runtime/run/GameData.h"
 
@@ -224,4 +226,74 @@ TEST(ContextStack, PushesOnlyWhileCollecting) {
     EXPECT_EQ(g_ContextStackTop, 0);
     EXPECT_EQ(GetContextStackTop(), nullptr);
     g_fGarbageCollection = saved;
+}
+
+namespace {
+
+void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+class BytecodeBlocks : public testing::Test {
+protected:
+    void SetUp() override {
+        std::memset(file, 0, sizeof file);
+        std::memcpy(file + 64, "gml_Script_x", 13);
+        entry = file + 16;
+        Put32(entry, 64);       // name offset
+        Put32(entry + 4, 8);    // bytecode length
+        Put16(entry + 8, 3);    // locals
+        Put16(entry + 10, 0x2002);  // 2 arguments, code flag 1
+        Put32(entry + 12, uint32_t(100 - (16 + 12)));  // distance from byte 12 to the code
+        Put32(entry + 16, 4);   // start offset
+        list[0] = entry;
+        g_pWADBaseAddress = file;
+        g_pWADEndAddress = file + sizeof file;
+        g_ppZVCode = list;
+        g_nZVCode = 1;
+        g_fZVC = false;
+        g_subFunctionsOption = true;
+    }
+    void TearDown() override {
+        g_pWADBaseAddress = g_pWADEndAddress = nullptr;
+        g_ppZVCode = nullptr;
+        g_nZVCode = 0;
+        g_subFunctionsOption = false;
+    }
+    uint8_t file[128];
+    uint8_t* entry = nullptr;
+    uint8_t* list[1];
+};
+
+}  // namespace
+
+TEST_F(BytecodeBlocks, EntryOfTheCodeChunk) {
+    CCode block(int(0x80000000u), false);
+    ASSERT_NE(block.m_pVM, nullptr);
+    EXPECT_EQ(block.m_pVM->m_pBuffer, file + 100);
+    EXPECT_EQ(block.m_pVM->m_size, 8);
+    EXPECT_STREQ(block.m_pName, "gml_Script_x");
+    EXPECT_EQ(block.m_locals, 3);
+    EXPECT_EQ(block.m_args, 2);
+    EXPECT_EQ(uint32_t(block.m_flags), 0x80000001u);
+    EXPECT_EQ(block.m_compiledScript, 4);
+    EXPECT_EQ(block.m_pFunc, nullptr);
+}
+
+TEST_F(BytecodeBlocks, OldLayoutAndDamagedEntries) {
+    g_subFunctionsOption = false;
+    {
+        CCode block(0, false);
+        ASSERT_NE(block.m_pVM, nullptr);
+        EXPECT_EQ(block.m_pVM->m_pBuffer, entry + 8);
+        EXPECT_EQ(block.m_locals, 0);
+    }
+    g_subFunctionsOption = true;
+    Put32(entry + 12, 0x7FFFFF00u);  // code far outside the file
+    Put32(entry, 5000);              // name outside the file
+    CCode damaged(0, false);
+    EXPECT_EQ(damaged.m_pVM, nullptr);
+    EXPECT_EQ(damaged.m_pName, nullptr);
+    RValue r{};
+    r.kind = KIND_UNDEFINED;
+    EXPECT_TRUE(Code_Execute(nullptr, nullptr, &damaged, &r, 0));  // runs as nothing
 }
