@@ -39,12 +39,26 @@ void INITIALIZE_Variable_BuiltIn() {
     InitGlobalVariables();
 }
 
-// The rows themselves (the instance entries, then the global entries and the
-// groups of the platform, rollback and wallpaper modules) are registered by
-// the modules that own their getters and setters, from these two routines.
+// The read-only groups of the platform, rollback and wallpaper modules, each
+// registered when its module is part of the program.
+extern void InitZuvoBuiltInVariables() __attribute__((weak));
+namespace Rollback {
+extern void InitMultiplayerVariables() __attribute__((weak));
+}
+namespace Wallpaper {
+extern void InitWallpaperVariables() __attribute__((weak));
+}
+
+// The instance rows and the global rows are registered here by the modules
+// that own their getters and setters, in the order of their tables.
 void InitLocalVariables() {}
 
-void InitGlobalVariables() { g_nStartGlobalVariables = builtin_numb; }
+void InitGlobalVariables() {
+    g_nStartGlobalVariables = builtin_numb;
+    if (InitZuvoBuiltInVariables) InitZuvoBuiltInVariables();
+    if (Rollback::InitMultiplayerVariables) Rollback::InitMultiplayerVariables();
+    if (Wallpaper::InitWallpaperVariables) Wallpaper::InitWallpaperVariables();
+}
 
 int Variable_BuiltIn_Add(const char* name, BuiltinVarFn getter, BuiltinVarFn setter, bool) {
     if (builtin_numb >= MAX_BUILTIN_VARIABLES) {
