@@ -132,8 +132,9 @@ void AppendStruct(char** cursor, char** start, int* capacity, const RValue* v) {
         return;
     }
     NestedLevel level(obj);
-    // A struct shows the text its "toString" member returns. Objects carry no
-    // member store yet, so there is no member to call and nothing is appended.
+    // A struct shows the text its callable "toString" member returns; calling
+    // a member arrives with the method objects of the property model, and
+    // until then no struct has a callable member, so nothing is appended.
 }
 
 }  // namespace
