@@ -210,6 +210,25 @@ TEST(Operators, IndexingReadsAndWrites) {
     Code_Error_Occured = 0;
 }
 
+TEST(Operators, AStoreIntoAnElementRunsWithTheArrayAsContainer) {
+    ArraySweeper sweeper;
+    g_fGarbageCollection = true;
+    const int32_t depth = g_ContextStackTop;
+    ZVRValue a;
+    a(1) = N(5);
+    sweeper.Track(a);
+    EXPECT_EQ(g_ContextStackTop, depth + 1);
+    EXPECT_EQ(GetContextStackTop(), a.pRefArray->m_holder);
+    PopContextStack(1);
+    // Copying an array pushes the copy's holder only while its elements are assigned.
+    RefDynamicArrayOfRValue* copy = CopyRefArrayAndUnref(a.pRefArray, nullptr, 0, ARRAY_COPY_ALL);
+    RValue held = Kind(KIND_ARRAY);
+    held.pRefArray = copy;
+    sweeper.Track(held);
+    EXPECT_EQ(g_ContextStackTop, depth);
+    g_fGarbageCollection = false;
+}
+
 TEST(Operators, LocalArgumentsAreCopies) {
     ZVRValue s = S("arg");
     ZVRValue n = N(2);
