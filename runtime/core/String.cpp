@@ -2,26 +2,35 @@
 #include "runtime/core/String.h"
 
 #include <cstring>
-#include <mutex>
 
+#include "runtime/core/Locks.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/ZVRValue.h"
 
 namespace {
 
-// "MemoryManagerMutex": the value lock. Recursive because a dying record's
+// The value lock, created on first use and never destroyed, so values that
+// die during exit can still take it. Recursive because a dying record's
 // destructor drops its (already zero) count again under the same lock.
-std::recursive_mutex& ValueMutex() {
-    static std::recursive_mutex* m = new std::recursive_mutex();
+Mutex& ValueMutex() {
+    static Mutex* m = new Mutex("MemoryManagerMutex");
     return *m;
 }
+
+class ValueLock {
+public:
+    ValueLock() { ValueMutex().Lock(); }
+    ~ValueLock() { ValueMutex().Unlock(); }
+    ValueLock(const ValueLock&) = delete;
+    ValueLock& operator=(const ValueLock&) = delete;
+};
 
 RefString* NewRecordCopy(const char* text) { return new RefString(text); }
 
 }  // namespace
 
-void LOCK_RVALUE_MUTEX() { ValueMutex().lock(); }
-void UNLOCK_RVALUE_MUTEX() { ValueMutex().unlock(); }
+void LOCK_RVALUE_MUTEX() { ValueMutex().Lock(); }
+void UNLOCK_RVALUE_MUTEX() { ValueMutex().Unlock(); }
 
 _RefThing<const char*>::_RefThing(const char* text) : m_thing(nullptr), m_refCount(1), m_size(0) {
     if (text != nullptr) {
@@ -39,7 +48,7 @@ _RefThing<const char*>::_RefThing(const char* text, uint32_t length, bool consta
 _RefThing<const char*>::~_RefThing() { dec(); }
 
 void _RefThing<const char*>::dec() {
-    std::lock_guard<std::recursive_mutex> lock(ValueMutex());
+    ValueLock lock;
     if (m_refCount <= 0) return;
     if (--m_refCount != 0) return;
     if (!isConstant() && m_thing != nullptr) MemoryManager::Free(const_cast<char*>(m_thing));

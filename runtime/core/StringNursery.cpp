@@ -1,9 +1,7 @@
-// The per-frame string arena. The lock is a plain std::mutex named for what it
-// guards; the runtime's named mutex type can replace it without changing callers.
+// The per-frame string arena.
 #include "runtime/core/StringNursery.h"
 
-#include <mutex>
-
+#include "runtime/core/Locks.h"
 #include "runtime/core/MemoryManager.h"
 
 char* g_pStringNursery = nullptr;
@@ -16,16 +14,16 @@ char* g_pStringNurseryTemp = nullptr;
 
 namespace {
 
-// "NurseryMutex", created on first use by whichever arena operation runs first.
-std::mutex& NurseryMutex() {
-    static std::mutex* m = new std::mutex();
+// Created on first use by whichever arena operation runs first.
+Mutex& NurseryMutex() {
+    static Mutex* m = new Mutex("NurseryMutex");
     return *m;
 }
 
 }  // namespace
 
-NurseryLocker::NurseryLocker() { NurseryMutex().lock(); }
-NurseryLocker::~NurseryLocker() { NurseryMutex().unlock(); }
+NurseryLocker::NurseryLocker() { NurseryMutex().Lock(); }
+NurseryLocker::~NurseryLocker() { NurseryMutex().Unlock(); }
 
 void* NurseryAlloc(size_t n) {
     NurseryLocker lock;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "runtime/core/StringNursery.h"
 #include "runtime/core/ZVRValue.h"
@@ -120,6 +121,22 @@ TEST(String, NullTextRecords) {
     EXPECT_EQ(v.pRefString->m_thing, nullptr);
     EXPECT_EQ(v.pRefString->size(), 0u);
     EXPECT_STREQ(RValueStringText(&v), "");
+    FREE_RValue(&v);
+}
+
+TEST(String, ReferencesDroppedFromSeveralThreadsAreCountedExactly) {
+    RValue v = Str("shared between threads");
+    RefString* record = v.pRefString;
+    constexpr int kPerThread = 20000;
+    for (int i = 0; i < 2 * kPerThread; ++i) record->inc();
+    auto drop = [record] {
+        for (int i = 0; i < kPerThread; ++i) record->dec();
+    };
+    std::thread a(drop), b(drop);
+    a.join();
+    b.join();
+    EXPECT_EQ(record->m_refCount, 1);
+    EXPECT_STREQ(RValueStringText(&v), "shared between threads");
     FREE_RValue(&v);
 }
 
