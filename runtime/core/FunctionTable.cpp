@@ -17,6 +17,8 @@ int32_t the_numb = 0;
 int32_t the_functions_capacity = 0;
 RFunction* g_pFunction = nullptr;
 uint8_t g_strictMethodOther = 1;
+CScript** g_ppScriptArray = nullptr;
+int32_t g_nScriptArray = 0;
 
 namespace {
 
@@ -27,8 +29,6 @@ std::unordered_map<std::string, int32_t>& the_functions_lookup() {
     return *lookup;
 }
 
-CScript** g_ppScriptArray = nullptr;
-int32_t g_nScriptArray = 0;
 
 // Restores the caller's current built-in on every way out of a call.
 class CurrentFunctionScope {
@@ -103,6 +103,12 @@ void Code_Function_GET_the_function(int id, const char** name, void** routine, i
     *argc = the_functions[id].f_argnumb;
 }
 
+void ZVKTL_ForgetScriptArray() {
+    MemoryManager::Free(g_ppScriptArray);
+    g_ppScriptArray = nullptr;
+    g_nScriptArray = 0;
+}
+
 void FINALIZE_Code_Function() {
     MemoryManager::Free(the_functions);
     the_functions = nullptr;
@@ -138,12 +144,9 @@ ZVRValue& ZVKTL_CallScriptFunction(CInstance* self, CInstance* other, ZVRValue& 
         g_ppScriptArray = static_cast<CScript**>(
             MemoryManager::Alloc(sizeof(CScript*) * static_cast<size_t>(count > 0 ? count : 1), __FILE__, __LINE__,
                                  true));
-        for (int32_t i = 0; i < count; ++i) {
-            CScript* s = Script_Data(i);
-            if (s == nullptr) continue;
-            const int32_t index = s->m_codeIndex & 0x7FFFFFFF;
-            if (index < count) g_ppScriptArray[index] = s;
-        }
+        // Script ids are 100000 + the script's slot everywhere (name lookup,
+        // Script_Perform), so the array is indexed by slot.
+        for (int32_t i = 0; i < count; ++i) g_ppScriptArray[i] = Script_Data(i);
     }
     const int32_t index = id >= FUNCTION_ID_SCRIPT_BASE ? id - FUNCTION_ID_SCRIPT_BASE : id;
     if (index < 0 || index >= g_nScriptArray) return result;

@@ -29,6 +29,12 @@ extern int32_t the_functions_capacity;
 // The record of the built-in being called through ZVKTL_CallLegacyFunction.
 extern RFunction* g_pFunction;
 extern uint8_t g_strictMethodOther;
+class CScript;
+// Script slot to script, built on the first script call by id.
+extern CScript** g_ppScriptArray;
+extern int32_t g_nScriptArray;
+// Drops the script array (the script table is being freed).
+void ZVKTL_ForgetScriptArray();
 
 void Function_Add(const char* name, BuiltinFn routine, int argc, bool flag);
 void Function_Replace(const char* name, BuiltinFn routine);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/core/Error.h"
+#include "runtime/core/FunctionTable.h"
 #include "runtime/core/MemoryManager.h"
 
 CScript** Script_Main_items = nullptr;
@@ -85,6 +86,8 @@ bool Script_Load(const uint8_t* chunk, uint32_t size, const uint8_t* base) {
 }
 
 void Script_Free() {
+    // The call path's slot array points at the scripts about to be deleted.
+    ZVKTL_ForgetScriptArray();
     for (int32_t i = 0; i < Script_Main_number; ++i) delete Script_Main_items[i];
     MemoryManager::Free(Script_Main_items);
     Script_Main_items = nullptr;

@@ -8,6 +8,7 @@
 #include "runtime/core/Error.h"
 #include "runtime/core/FunctionTable.h"
 #include "runtime/core/ZVRValue.h"
+#include "runtime/run/Binding.h"
 #include "runtime/run/Script.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
@@ -124,6 +125,47 @@ TEST(FunctionTable, ScriptsShadowBuiltIns) {
     EXPECT_FALSE(RValue_IsCallable(&undef));
     Script_Free();
     EXPECT_EQ(IdOf("ft_shadowed"), builtin);
+}
+
+int g_scriptCalls = 0;
+int g_scriptArgc = -1;
+RValue g_scriptResultOnEntry;
+
+ZVRValue& ScriptBody(CInstance*, CInstance*, ZVRValue& result, int argc, ZVRValue**) {
+    ++g_scriptCalls;
+    g_scriptArgc = argc;
+    g_scriptResultOnEntry = result;
+    return result;
+}
+
+TEST(CallScript, ByIdOrIndexAndNothingOutOfRange) {
+    std::vector<uint8_t> file = ScriptChunk({"ft_s0", "ft_s1"});
+    Script_Load(file.data(), static_cast<uint32_t>(file.size()), file.data());
+    CompiledCodeEntry entry{"ktl_Script_ft_s1", ScriptBody, nullptr};
+    Script_Data(1)->m_pCompiledEntry = &entry;
+    ZVRValue result;
+    ZVCreateString(&result, "before");
+    g_scriptCalls = 0;
+    ZVKTL_CallScriptFunction(nullptr, nullptr, result, 3, 100001, nullptr);
+    EXPECT_EQ(g_scriptCalls, 1);
+    EXPECT_EQ(g_scriptArgc, 3);
+    EXPECT_EQ(g_scriptResultOnEntry.kind, KIND_NUMBER);
+    EXPECT_EQ(g_scriptResultOnEntry.val, 0.0);
+    // An id below 100000 is taken as the script's index itself.
+    ZVKTL_CallScriptFunction(nullptr, nullptr, result, 0, 1, nullptr);
+    EXPECT_EQ(g_scriptCalls, 2);
+    // A script without a compiled body leaves the number 0.
+    ZVCreateString(&result, "kept");
+    ZVKTL_CallScriptFunction(nullptr, nullptr, result, 0, 100000, nullptr);
+    EXPECT_EQ(result.kind, KIND_NUMBER);
+    ZVCreateString(&result, "kept");
+    ZVKTL_CallScriptFunction(nullptr, nullptr, result, 0, 100002, nullptr);
+    EXPECT_STREQ(RValueStringText(&result), "kept");
+    ZVKTL_CallScriptFunction(nullptr, nullptr, result, 0, -3, nullptr);
+    EXPECT_STREQ(RValueStringText(&result), "kept");
+    EXPECT_EQ(g_scriptCalls, 2);
+    Script_Free();
+    EXPECT_EQ(g_ppScriptArray, nullptr);
 }
 
 TEST(CallLegacy, ReleasesAStringResultAndPassesShallowCopies) {
