@@ -1,17 +1,10 @@
 // Recursive named mutexes and light exclusive locks.
 #include "runtime/core/Locks.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <climits>
+#include <sched.h>
+#include <time.h>
 
 namespace {
-
-long Futex(std::atomic<int>* address, int op, int value) {
-    return syscall(SYS_futex, reinterpret_cast<int*>(address), op, value, nullptr, nullptr, 0);
-}
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -36,17 +29,20 @@ bool Mutex::Lock() { return pthread_mutex_lock(&m_mutex) == 0; }
 void Mutex::Unlock() { pthread_mutex_unlock(&m_mutex); }
 
 void SLock::LockSlow() {
-    // A short spin first: the sections guarded by SLocks are a few instructions.
-    for (int i = 0; i < 100; ++i) {
-        CpuRelax();
-        int expected = 0;
-        if (m_state.load(std::memory_order_relaxed) == 0 &&
-            m_state.compare_exchange_weak(expected, 1, std::memory_order_acquire,
-                                          std::memory_order_relaxed))
-            return;
+    for (int attempt = 0;; ++attempt) {
+        if (m_state.load(std::memory_order_relaxed) == 0) {
+            int expected = 0;
+            if (m_state.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+                return;
+        }
+        if (attempt < 64) {
+            CpuRelax();
+        } else if (attempt < 256) {
+            sched_yield();
+        } else {
+            // The holder is probably not running (or adds a pool page): nap.
+            timespec nap{0, 50000};
+            nanosleep(&nap, nullptr);
+        }
     }
-    // Mark the lock as contended and sleep until it is released.
-    while (m_state.exchange(2, std::memory_order_acquire) != 0) Futex(&m_state, FUTEX_WAIT_PRIVATE, 2);
 }
-
-void SLock::WakeOne() { Futex(&m_state, FUTEX_WAKE_PRIVATE, 1); }

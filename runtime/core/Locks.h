@@ -26,9 +26,11 @@ private:
     pthread_mutex_t m_mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
 };
 
-// An exclusive, non-recursive lock: one compare-and-swap when free, a short
-// spin and then a futex wait when contended. Zero-initialised state is
-// "unlocked", so pools and allocator locks work before static constructors run.
+// An exclusive, non-recursive lock for critical sections of a few
+// instructions: one compare-and-swap to take it, a plain store to release it.
+// A waiter spins briefly, then yields its processor, then naps, so a holder
+// that was preempted is not starved. Zero-initialised state is "unlocked", so
+// pools and allocator locks work before static constructors run.
 class SLock {
 public:
     constexpr SLock() noexcept = default;
@@ -44,15 +46,11 @@ public:
             return;
         LockSlow();
     }
-    void Unlock() {
-        if (m_state.exchange(0, std::memory_order_release) == 2) WakeOne();
-    }
+    void Unlock() { m_state.store(0, std::memory_order_release); }
 
 private:
     void LockSlow();
-    void WakeOne();
 
-    // 0 free, 1 held, 2 held with (possible) waiters.
     std::atomic<int> m_state{0};
 };
 

@@ -23,7 +23,7 @@ void* bucketAlloc(size_t size, bool clear);
 bool bucketFree(const void* p);
 // The block size of the pool holding `p`, 0 when it is in no pool page.
 size_t bucketSize(const void* p);
-// Free bytes held by the eight pools and the stack pages.
+// Free bytes held by the eight pools (with the threads' block caches) and the stack pages.
 size_t bucketFreeSize();
 // Walks every pool's free list; prints `failureText` and returns false when a
 // count does not match.
@@ -48,7 +48,16 @@ public:
     virtual size_t GetSize() = 0;
     // True when the block was taken back.
     virtual bool Free(const void* p) = 0;
+    // Moves up to `max` free blocks (adding a page when none is free) to `out`;
+    // the number moved, 0 when no page could be added. They count as in use.
+    virtual int TakeBatch(void** out, int max) = 0;
+    // Takes back `n` blocks given out by TakeBatch or Alloc.
+    virtual void GiveBatch(void* const* blocks, int n) = 0;
 };
+
+// Free blocks held in every thread's block cache, and in the calling thread's, in bytes.
+size_t bucketCachedSize();
+size_t bucketThreadCachedSize();
 
 template <size_t BlockSize, size_t PageSize, bool Registered>
 class CBucket : public CBucketBase {
@@ -87,6 +96,29 @@ public:
         --m_numInUse;
         ++m_numFree;
         return true;
+    }
+
+    int TakeBatch(void** out, int max) override {
+        SLockGuard guard(m_lock);
+        if (!m_pFreeList && !AddPage()) return 0;
+        int n = 0;
+        while (n < max && m_pFreeList) {
+            out[n++] = m_pFreeList;
+            m_pFreeList = *static_cast<void**>(m_pFreeList);
+        }
+        m_numInUse += n;
+        m_numFree -= n;
+        return n;
+    }
+
+    void GiveBatch(void* const* blocks, int n) override {
+        SLockGuard guard(m_lock);
+        for (int i = 0; i < n; ++i) {
+            *static_cast<void**>(blocks[i]) = m_pFreeList;
+            m_pFreeList = blocks[i];
+        }
+        m_numInUse -= n;
+        m_numFree += n;
     }
 
     void* Alloc(bool clear) {

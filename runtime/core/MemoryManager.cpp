@@ -36,8 +36,12 @@ bool g_MemoryInitialised = false;
 
 // Large blocks and statistics.
 constinit SLock g_MemoryMutex;
-// Serialise Free per address.
-constinit SLock g_MemoryReallocMutex[32];
+// Serialise Free per address; each on its own cache line, so that threads
+// releasing different blocks do not contend for one line.
+struct alignas(64) FreeStripe {
+    SLock lock;
+};
+constinit FreeStripe g_MemoryReallocMutex[32];
 
 namespace {
 
@@ -56,7 +60,7 @@ thread_local bool t_reportingFailure = false;
 
 SLock& StripeOf(const void* p) {
     const uint32_t a = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
-    return g_MemoryReallocMutex[((a ^ (a >> 8)) * 7) % 32];
+    return g_MemoryReallocMutex[((a ^ (a >> 8)) * 7) % 32].lock;
 }
 
 MemoryBlockHeader* HeaderOf(const void* p) {
@@ -185,9 +189,14 @@ void* MemoryManager::Alloc(size_t size, const char* file, int line, bool clear) 
 
 void MemoryManager::Free(void* p, bool locked) {
     if (!p) return;
+    // Pool blocks go back to the releasing thread's block cache without the
+    // stripe lock: serialising two releases of one block could not make a
+    // double release safe, and the 32 shared stripes made every release on
+    // every thread contend for the same few cache lines.
+    if (bucketFree(p)) return;
     SLock* stripe = locked ? nullptr : &StripeOf(p);
     if (stripe) stripe->Lock();
-    if (!bucketFree(p)) FreeOutsidePools(p);
+    FreeOutsidePools(p);
     if (stripe) stripe->Unlock();
 }
 

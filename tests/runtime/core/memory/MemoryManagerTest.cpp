@@ -276,6 +276,23 @@ TEST_F(MemoryManagerTest, PoolsSurviveConcurrentAllocationAndRelease) {
     EXPECT_TRUE(bucketCheck("pool check"));
 }
 
+TEST(MemoryBucket, AnEndingThreadGivesItsCachedBlocksBack) {
+    MemoryManager::Init();
+    size_t cachedInThread = 0;
+    std::thread worker([&cachedInThread] {
+        void* blocks[200];
+        for (void*& b : blocks) b = MemoryManager::Alloc(32, __FILE__, __LINE__, false);
+        for (void* b : blocks) MemoryManager::Free(b);
+        cachedInThread = bucketThreadCachedSize();
+    });
+    worker.join();
+    EXPECT_GT(cachedInThread, 0u);
+    // No other thread runs now: every cached block left is the main thread's.
+    EXPECT_EQ(bucketCachedSize(), bucketThreadCachedSize());
+    EXPECT_TRUE(bucketCheck("pool check"));
+    EXPECT_EQ(_32byte.NumFree() + _32byte.NumInUse(), _32byte.NumPages() * _32byte.kBlocksPerPage);
+}
+
 TEST(MemoryBucket, UnregisteredPoolGeometryAndOwnership) {
     static CBucket<8, 131072, false> pool;
     EXPECT_EQ(pool.NumPages(), 0);
