@@ -1,10 +1,15 @@
 #include "tests/server/ServerProcess.h"
 
 #include "app/core/ServiceDefaults.h"
+#include "app/storage/TextCipher.h"
+#include "server/Protocol.h"
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +73,8 @@ void ServerProcess::start() {
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    // The server goes with the test, also when the test is killed on a timeout.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(out[1], STDOUT_FILENO);
     const int log = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (log >= 0) dup2(log, STDERR_FILENO);
@@ -136,8 +143,22 @@ std::string ServerProcess::postFields(const std::string& path,
 
 httplib::Result ServerProcess::get(const std::string& path) { return client_->Get(path.c_str()); }
 
+void ServerProcess::makeTeacher(const std::string& name, const std::string& password) {
+  ASSERT_EQ(postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
+            "USER CREATED");
+  const std::string file = "{\"sync_time\":[20265140800],\"main\":[1,\"Teacher\",\"\",\"" + name + "\",\"" +
+                           server::escapeText(storage::encipher(password)) + "\",\"1\"]}";
+  ASSERT_EQ(postFields("/php/sync.php?", {{"action", "upload"},
+                                          {"url", name + "(" + password + ")/account.info"},
+                                          {"text", server::escapeText(file)}}),
+            "UPLOADED:account.info");
+  std::string output;
+  ASSERT_EQ(runCommand({"admin", "make-teacher", name}, &output), 0) << output;
+}
+
 int ServerProcess::runCommand(const std::vector<std::string>& args, std::string* output) {
-  std::string command = std::string(TOVARIN_SERVER_EXE) + " --config '" + configPath_ + "'";
+  // Bounded: a command that wrongly starts serving must not hang the test.
+  std::string command = "timeout -s KILL 60 " + std::string(TOVARIN_SERVER_EXE) + " --config '" + configPath_ + "'";
   for (const auto& arg : args) command += " '" + arg + "'";
   command += " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");

@@ -42,6 +42,10 @@ class ServerProcess {
   // GET; status 0 when the request failed.
   httplib::Result get(const std::string& path);
 
+  // Registers an account, uploads the account.info its client would, and makes
+  // it a teacher with the admin command. Fails the test on any step.
+  void makeTeacher(const std::string& name, const std::string& password);
+
   // Runs "tovarin-server --config <config> <args...>"; exit code and output.
   int runCommand(const std::vector<std::string>& args, std::string* output = nullptr);
 

@@ -1,0 +1,139 @@
+// Teachers and students against the real server: creating students, the
+// first-login welcome, the teacher's file list with per-link credentials, and removal.
+#include "tests/server/ServerProcess.h"
+
+#include "server/Protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using tovarin::server::escapeText;
+using tovarin::testing::ServerProcess;
+
+namespace {
+
+const std::string kLogin = "/php/login.php?";
+const std::string kSync = "/php/sync.php?";
+const std::string kStudents = "/php/students.php?";
+
+class Students : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(s.makeTeacher("t@x.com", "teach1")); }
+
+  std::string createStudent(const std::string& email, const std::string& welcome = "Hi",
+                            const std::string& account = "t@x.com(teach1)", const std::string& teacher = "t@x.com",
+                            const std::string& noEmail = "FALSE") {
+    return s.postFields(kStudents, {{"action", "create_student"},
+                                    {"email", email},
+                                    {"teacher", teacher},
+                                    {"account", account},
+                                    {"welcome", escapeText(welcome)},
+                                    {"student_no_email", noEmail}});
+  }
+  // The password of a "CREATE_STUDENT:DONE<name>|<password>" reply.
+  static std::string passwordOf(const std::string& reply, const std::string& name) {
+    const std::string prefix = "CREATE_STUDENT:DONE" + name + "|";
+    EXPECT_EQ(reply.rfind(prefix, 0), 0u) << reply;
+    return reply.size() > prefix.size() ? reply.substr(prefix.size()) : std::string();
+  }
+  std::string login(const std::string& address) {
+    return s.postFields(kLogin, {{"action", "login"}, {"url", address}});
+  }
+  std::string upload(const std::string& fileAddress, const std::string& content) {
+    return s.postFields(kSync, {{"action", "upload"}, {"url", fileAddress}, {"text", escapeText(content)}});
+  }
+  std::string studentFiles(const std::string& account) {
+    return s.postFields(kStudents, {{"action", "download_student_files"}, {"account", account}});
+  }
+
+  ServerProcess s;
+};
+
+}  // namespace
+
+TEST_F(Students, CreatedStudentGetsAPasswordAndTheWelcomeUntilItsAccountFile) {
+  const std::string welcome = "Welcome to 9+1 & more = 100%!\nSee you.";
+  const std::string reply = createStudent("Kid@X.com", welcome);
+  const std::string password = passwordOf(reply, "kid@x.com");
+  EXPECT_GE(password.size(), 10u);
+  EXPECT_TRUE(std::regex_match(password, std::regex("[A-Za-z0-9]+"))) << password;
+  EXPECT_EQ(createStudent("kid@x.com"), "CREATE_STUDENT:ALREADY_EXISTS");
+
+  EXPECT_EQ(login("kid@x.com(" + password + ")"), "LOGIN:" + escapeText(welcome));
+  EXPECT_EQ(login("kid@x.com(" + password + ")"), "LOGIN:" + escapeText(welcome));  // until the wizard ends
+  EXPECT_EQ(upload("kid@x.com(" + password + ")/view.info", "{}"), "UPLOADED:view.info");
+  EXPECT_EQ(login("kid@x.com(" + password + ")"), "LOGIN:" + escapeText(welcome));
+  EXPECT_EQ(upload("kid@x.com(" + password + ")/account.info", "{}"), "UPLOADED:account.info");
+  EXPECT_EQ(login("kid@x.com(" + password + ")"), "LOGIN");
+}
+
+TEST_F(Students, AnEmptyWelcomeStillStartsTheWizard) {
+  const std::string password = passwordOf(createStudent("kid@x.com", ""), "kid@x.com");
+  const std::string reply = login("kid@x.com(" + password + ")");
+  EXPECT_EQ(reply.rfind("LOGIN:", 0), 0u);
+  EXPECT_GT(reply.size(), 6u);
+}
+
+TEST_F(Students, CreationIsRefusedForAnythingButTheTeachersOwnRequest) {
+  ASSERT_EQ(s.postFields(kLogin, {{"action", "new"}, {"argument0", "pupil@x.com"}, {"argument1", "pupil1"}}),
+            "USER CREATED");
+  const std::string error = "CREATE_STUDENT:ERROR";
+  EXPECT_EQ(createStudent("a@x.com", "Hi", "t@x.com(wrong1)"), error);                  // bad password
+  EXPECT_EQ(createStudent("a@x.com", "Hi", "pupil@x.com(pupil1)", "pupil@x.com"), error);  // not a teacher
+  EXPECT_EQ(createStudent("a@x.com", "Hi", "t@x.com(teach1)", "other@x.com"), error);   // teacher mismatch
+  EXPECT_EQ(createStudent("other@x.com#kid1"), error);                                    // another teacher's prefix
+  EXPECT_EQ(createStudent("t@x.com#kid_1"), error);                                       // not letters and digits
+  EXPECT_EQ(createStudent("t@x.com#"), error);
+  EXPECT_EQ(createStudent("not an email"), error);
+  // The username form for a student without e-mail.
+  const std::string reply = createStudent("T@x.com#Kid1");
+  EXPECT_EQ(reply.rfind("CREATE_STUDENT:DONEt@x.com#kid1|", 0), 0u) << reply;
+}
+
+TEST_F(Students, TeacherListsOnlyItsOwnStudentsWithWorkingCredentials) {
+  const std::string kidPassword = passwordOf(createStudent("kid@x.com"), "kid@x.com");
+  passwordOf(createStudent("t@x.com#solo", "Hi", "t@x.com(teach1)", "t@x.com", "TRUE"), "t@x.com#solo");
+  ASSERT_EQ(upload("kid@x.com(" + kidPassword + ")/a.course", "kid's course"), "UPLOADED:a.course");
+  ASSERT_EQ(upload("kid@x.com(" + kidPassword + ")/account.info", "{}"), "UPLOADED:account.info");
+  ASSERT_NO_FATAL_FAILURE(s.makeTeacher("u@x.com", "teach2"));
+
+  const std::string list = studentFiles("t@x.com(teach1)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(list, m, std::regex(
+      R"(DOWNLOAD_STUDENT_FILES:kid@x\.com\(([A-Za-z0-9]+)\):a\.course,account\.info,t@x\.com#solo\(([A-Za-z0-9]+)\):none,)")))
+      << list;
+  const std::string kidCredential = m[1];
+  EXPECT_EQ(studentFiles("u@x.com(teach2)"), "DOWNLOAD_STUDENT_FILES:");
+  EXPECT_EQ(studentFiles("t@x.com(wrong1)"), "DOWNLOAD_STUDENT_FILES:");
+
+  // The credential opens the student's folder, and nothing else.
+  auto r = s.get("/php/hidden/accounts/kid@x.com(" + kidCredential + ")/a.course");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "kid's course");
+  EXPECT_EQ(upload("kid@x.com(" + kidCredential + ")/teacher_calendar.events", "{}"),
+            "UPLOADED:teacher_calendar.events");
+  EXPECT_EQ(upload("t@x.com(" + kidCredential + ")/x.events", "{}"), "SYNC:NO ACCOUNT");
+  EXPECT_EQ(upload("t@x.com#solo(" + kidCredential + ")/x.events", "{}"), "SYNC:NO ACCOUNT");
+}
+
+TEST_F(Students, RemovingACreatedStudentDeletesItsAccount) {
+  const std::string password = passwordOf(createStudent("kid@x.com"), "kid@x.com");
+  ASSERT_EQ(upload("kid@x.com(" + password + ")/a.course", "x"), "UPLOADED:a.course");
+  std::smatch m;
+  const std::string list = studentFiles("t@x.com(teach1)");
+  ASSERT_TRUE(std::regex_search(list, m, std::regex(R"(kid@x\.com\(([A-Za-z0-9]+)\):)"))) << list;
+  const std::string credential = m[1];
+  auto removeStudent = [&](const std::string& teacher, const std::string& student) {
+    return s.postFields(kStudents, {{"action", "remove_student"}, {"teacher_url", teacher}, {"student_url", student}});
+  };
+  EXPECT_EQ(removeStudent("t@x.com(wrong1)", "kid@x.com(" + credential + ")"), "ERROR:STUDENT");
+  EXPECT_EQ(removeStudent("t@x.com(teach1)", "kid@x.com(wrongcredential)"), "ERROR:STUDENT");
+  EXPECT_EQ(login("kid@x.com(" + password + ")").rfind("LOGIN", 0), 0u);
+  EXPECT_EQ(removeStudent("t@x.com(teach1)", "kid@x.com(" + credential + ")"), "REMOVED:kid@x.com");
+  EXPECT_EQ(login("kid@x.com(" + password + ")"), "NO LOGIN");
+  EXPECT_EQ(studentFiles("t@x.com(teach1)"), "DOWNLOAD_STUDENT_FILES:");
+  auto r = s.get("/php/hidden/accounts/kid@x.com(" + credential + ")/a.course");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 403);
+}
