@@ -64,14 +64,14 @@ extern std::vector<int> g_ZVTextures;
 extern int g_NumZVTextures;
 
 // A texture-page entry, read in place by drawing.
-struct YYTPageEntry {
+struct ZVTPageEntry {
     int16_t x, y, w, h;
     int16_t x_offset, y_offset;
     int16_t crop_width, crop_height;
     int16_t original_width, original_height;
     int16_t texture;
 };
-static_assert(sizeof(YYTPageEntry) == 22, "texture-page entries are 22 bytes");
+static_assert(sizeof(ZVTPageEntry) == 22, "texture-page entries are 22 bytes");
 
 // The header pass: window, format version, bytecode, strings and variables, and
 // the registration of every built-in. Returns false when the file is damaged.

@@ -392,9 +392,9 @@ void Texture_Load(const ChunkView& chunk) {
         ChunkView tpag(f, g_TPageChunkOffset, g_TPageChunkLength);
         const uint32_t pages = tpag.Count(0, "texture-page list");
         for (uint32_t i = 0; i < pages; ++i) {
-            uint8_t* entry = f.At(tpag.Word(1 + i), sizeof(YYTPageEntry), "texture-page entry");
+            uint8_t* entry = f.At(tpag.Word(1 + i), sizeof(ZVTPageEntry), "texture-page entry");
             if (!entry) continue;
-            YYTPageEntry e;
+            ZVTPageEntry e;
             std::memcpy(&e, entry, sizeof e);
             if (e.texture < 0 || e.texture >= g_NumZVTextures) {
                 dbg_csol.Output("what!!!!\n");

@@ -41,12 +41,12 @@ TEST_F(DebugLines, TextOfTheSourceLine) {
 }
 
 TEST_F(DebugLines, LineNumbersFollowLineDirectives) {
-    const char* source = "a\nb\n#line other.gml 40\nc\nd";
+    const char* source = "a\nb\n#line other.ktl 40\nc\nd";
     struct Case {
         int position;
         int line;
         const char* file;
-    } cases[] = {{0, 1, nullptr}, {1, 2, nullptr}, {2, 2, nullptr}, {4, 40, "other.gml"}, {23, 41, "other.gml"}, {25, 42, "other.gml"}};
+    } cases[] = {{0, 1, nullptr}, {1, 2, nullptr}, {2, 2, nullptr}, {4, 40, "other.ktl"}, {23, 41, "other.ktl"}, {25, 42, "other.ktl"}};
     for (const Case& c : cases) {
         VMDebugInfoEntry e{0, c.position};
         char* file = reinterpret_cast<char*>(1);
