@@ -3,6 +3,7 @@
 #include "server/Log.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 namespace tovarin::server {
 namespace {
@@ -24,6 +25,12 @@ HttpServer::HttpServer(Service& service, const ServerConfig& config)
   // Replies go out as header and body writes: without this, Nagle and delayed
   // acknowledgements add tens of milliseconds to every keep-alive request.
   http.set_tcp_nodelay(true);
+  // SO_REUSEADDR only: with the library's default SO_REUSEPORT a second server
+  // would silently share the port instead of failing to start.
+  http.set_socket_options([](int sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   http.set_keep_alive_max_count(100000);
   http.set_keep_alive_timeout(10);
   http.set_read_timeout(30, 0);
