@@ -292,7 +292,13 @@ char* BuildErrorFormText(const char* text) {
 bool ShowForm(const char* text, bool flag) {
     LeaveFullScreen();
     char* form = BuildErrorFormText(text);
-    if (!ErrorForm) ErrorForm = new Code_Error();
+    if (!ErrorForm) {
+        // Before start-up has made the error form there is no window: the
+        // form goes to the log only.
+        dbg_csol.Output("%s\n", form);
+        MemoryManager::Free(form);
+        return true;
+    }
     MemoryManager::Free(ErrorForm->m_pText);
     ErrorForm->m_pText = form;
     ErrorForm->m_flag = flag;

@@ -76,7 +76,17 @@ TEST_F(Errors, FormTextOfManyTabsIsComplete) {
     MemoryManager::Free(form);
 }
 
+TEST_F(Errors, ShowFormBeforeStartUpOnlyLogs) {
+    delete ErrorForm;
+    ErrorForm = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ShowForm("early", true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // no window yet
+    EXPECT_NE(g_captured.find("early"), std::string::npos);
+}
+
 TEST_F(Errors, ShowFormKeepsTheFormAndEndsTheProgram) {
+    if (!ErrorForm) ErrorForm = new Code_Error();
     testing::internal::CaptureStderr();
     EXPECT_TRUE(ShowForm("boom", true));
     const std::string shown = testing::internal::GetCapturedStderr();
