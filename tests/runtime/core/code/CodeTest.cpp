@@ -10,6 +10,7 @@
 #include "runtime/core/Error.h"
 #include "runtime/core/GarbageCollector.h"
 #include "runtime/core/ObjectBase.h"
+#include "runtime/core/ScriptRef.h"
 #include "runtime/core/String.h"
 #include "runtime/core/VMBuffer.h"
 #include "runtime/run/Binding.h"
@@ -296,4 +297,19 @@ TEST_F(BytecodeBlocks, OldLayoutAndDamagedEntries) {
     RValue r{};
     r.kind = KIND_UNDEFINED;
     EXPECT_TRUE(Code_Execute(nullptr, nullptr, &damaged, &r, 0));  // runs as nothing
+}
+
+TEST(MethodText, NamedAndUnnamed) {
+    CScriptRef named;
+    named.m_pName = "sc_login";
+    CScriptRef unnamed;
+    RValue r{};
+    r.kind = KIND_UNDEFINED;
+    F_KTL_Method_toString(r, reinterpret_cast<CInstance*>(&named), nullptr, 0, nullptr);
+    EXPECT_STREQ(RValueStringText(&r), "function sc_login");
+    F_KTL_Method_toString(r, reinterpret_cast<CInstance*>(&unnamed), nullptr, 0, nullptr);
+    EXPECT_STREQ(RValueStringText(&r), "function");
+    F_KTL_Method_toString(r, nullptr, nullptr, 0, nullptr);
+    EXPECT_STREQ(RValueStringText(&r), "function");
+    FREE_RValue(&r);
 }

@@ -1,0 +1,24 @@
+// Method objects and their text.
+#include "runtime/core/ScriptRef.h"
+
+#include <string>
+
+#include "runtime/core/String.h"
+
+CScriptRef::CScriptRef() : ZVObjectBase(0, KIND_UNSET) {
+    m_kind = OBJECT_KIND_SCRIPTREF;
+    m_scope.v64 = 0;
+    m_scope.flags = 0;
+    m_scope.kind = KIND_UNSET;
+    m_boundSelf = m_scope;
+}
+
+void F_KTL_Method_toString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+    // Self is the method object the member was called on.
+    const ZVObjectBase* obj = reinterpret_cast<const ZVObjectBase*>(self);
+    const char* name = nullptr;
+    if (obj && obj->m_kind == OBJECT_KIND_SCRIPTREF) name = static_cast<const CScriptRef*>(obj)->m_pName;
+    const std::string text = name ? std::string("function ") + name : std::string("function");
+    FREE_RValue(&result);
+    ZVCreateString(&result, text.c_str());
+}
