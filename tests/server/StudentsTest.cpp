@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 
 using tovarin::server::escapeText;
 using tovarin::testing::ServerProcess;
@@ -16,6 +17,19 @@ namespace {
 const std::string kLogin = "/php/login.php?";
 const std::string kSync = "/php/sync.php?";
 const std::string kStudents = "/php/students.php?";
+
+bool lettersAndDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c); });
+}
+
+// The credential in "<name>(<credential>):" of a DOWNLOAD_STUDENT_FILES reply, or "".
+std::string credentialOf(const std::string& list, const std::string& name) {
+  const auto at = list.find(name + "(");
+  if (at == std::string::npos) return {};
+  const auto start = at + name.size() + 1;
+  const auto end = list.find("):", start);
+  return end == std::string::npos ? std::string() : list.substr(start, end - start);
+}
 
 class Students : public ::testing::Test {
  protected:
@@ -57,7 +71,7 @@ TEST_F(Students, CreatedStudentGetsAPasswordAndTheWelcomeUntilItsAccountFile) {
   const std::string reply = createStudent("Kid@X.com", welcome);
   const std::string password = passwordOf(reply, "kid@x.com");
   EXPECT_GE(password.size(), 10u);
-  EXPECT_TRUE(std::regex_match(password, std::regex("[A-Za-z0-9]+"))) << password;
+  EXPECT_TRUE(lettersAndDigits(password)) << password;
   EXPECT_EQ(createStudent("kid@x.com"), "CREATE_STUDENT:ALREADY_EXISTS");
 
   EXPECT_EQ(login("kid@x.com(" + password + ")"), "LOGIN:" + escapeText(welcome));
@@ -99,11 +113,13 @@ TEST_F(Students, TeacherListsOnlyItsOwnStudentsWithWorkingCredentials) {
   ASSERT_NO_FATAL_FAILURE(s.makeTeacher("u@x.com", "teach2"));
 
   const std::string list = studentFiles("t@x.com(teach1)");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(list, m, std::regex(
-      R"(DOWNLOAD_STUDENT_FILES:kid@x\.com\(([A-Za-z0-9]+)\):a\.course,account\.info,t@x\.com#solo\(([A-Za-z0-9]+)\):none,)")))
-      << list;
-  const std::string kidCredential = m[1];
+  const std::string kidCredential = credentialOf(list, "kid@x.com");
+  const std::string soloCredential = credentialOf(list, "t@x.com#solo");
+  EXPECT_TRUE(lettersAndDigits(kidCredential)) << list;
+  EXPECT_TRUE(lettersAndDigits(soloCredential)) << list;
+  EXPECT_NE(kidCredential, kidPassword);  // a per-link credential, not the password
+  EXPECT_EQ(list, "DOWNLOAD_STUDENT_FILES:kid@x.com(" + kidCredential + "):a.course,account.info,t@x.com#solo(" +
+                      soloCredential + "):none,");
   EXPECT_EQ(studentFiles("u@x.com(teach2)"), "DOWNLOAD_STUDENT_FILES:");
   EXPECT_EQ(studentFiles("t@x.com(wrong1)"), "DOWNLOAD_STUDENT_FILES:");
 
@@ -120,10 +136,9 @@ TEST_F(Students, TeacherListsOnlyItsOwnStudentsWithWorkingCredentials) {
 TEST_F(Students, RemovingACreatedStudentDeletesItsAccount) {
   const std::string password = passwordOf(createStudent("kid@x.com"), "kid@x.com");
   ASSERT_EQ(upload("kid@x.com(" + password + ")/a.course", "x"), "UPLOADED:a.course");
-  std::smatch m;
   const std::string list = studentFiles("t@x.com(teach1)");
-  ASSERT_TRUE(std::regex_search(list, m, std::regex(R"(kid@x\.com\(([A-Za-z0-9]+)\):)"))) << list;
-  const std::string credential = m[1];
+  const std::string credential = credentialOf(list, "kid@x.com");
+  ASSERT_TRUE(lettersAndDigits(credential)) << list;
   auto removeStudent = [&](const std::string& teacher, const std::string& student) {
     return s.postFields(kStudents, {{"action", "remove_student"}, {"teacher_url", teacher}, {"student_url", student}});
   };
