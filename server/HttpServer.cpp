@@ -27,9 +27,10 @@ HttpServer::HttpServer(Service& service, const ServerConfig& config)
   http.set_tcp_nodelay(true);
   // SO_REUSEADDR only: with the library's default SO_REUSEPORT a second server
   // would silently share the port instead of failing to start.
-  http.set_socket_options([](int sock) {
+  http.set_socket_options([this](int sock) {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listenSocket_ = sock;
   });
   http.set_keep_alive_max_count(100000);
   http.set_keep_alive_timeout(10);
@@ -98,8 +99,13 @@ HttpServer::HttpServer(Service& service, const ServerConfig& config)
 HttpServer::~HttpServer() = default;
 
 int HttpServer::bind() {
-  if (config_.port == 0) return http_->bind_to_any_port(config_.host);
-  return http_->bind_to_port(config_.host, config_.port) ? config_.port : -1;
+  const int port = config_.port == 0 ? http_->bind_to_any_port(config_.host)
+                                     : (http_->bind_to_port(config_.host, config_.port) ? config_.port : -1);
+  // The library listens with a backlog of 5, too short for a burst of clients
+  // connecting at once (their connections would wait for SYN retries); a
+  // second listen() on the bound socket raises it.
+  if (port >= 0 && listenSocket_ >= 0) ::listen(listenSocket_, 1024);
+  return port;
 }
 
 bool HttpServer::run() { return http_->listen_after_bind(); }

@@ -29,6 +29,7 @@ class HttpServer {
   Service& service_;
   ServerConfig config_;
   std::size_t maxBody_ = 0;
+  int listenSocket_ = -1;
   std::unique_ptr<httplib::Server> http_;
 };
 
