@@ -9,6 +9,7 @@ namespace tovarin::server {
 namespace {
 
 constexpr std::string_view kAccountsPrefix = "/php/hidden/accounts/";
+constexpr std::size_t kBodyBudget = std::size_t(1) << 30;  // 1 GiB of request bodies at once
 
 void send(httplib::Response& res, Reply reply) {
   res.status = reply.status;
@@ -45,14 +46,26 @@ HttpServer::HttpServer(Service& service, const ServerConfig& config)
   // form bodies stops at a few kilobytes, far below an account file.
   http.Post(R"(/php/[a-z_]+\.php|/public_calendars\.php)", [this](const httplib::Request& req, httplib::Response& res,
                                            const httplib::ContentReader& reader) {
+    // Bodies being read by all workers together stay under a memory budget.
+    struct Budget {
+      std::atomic<std::size_t>& used;
+      std::size_t mine = 0;
+      ~Budget() { used -= mine; }
+    } budget{bodyBytesInFlight_};
     std::string body;
+    bool overBudget = false;
     const bool whole = reader([&](const char* data, std::size_t length) {
+      budget.mine += length;
+      if (budget.used.fetch_add(length) + length > kBodyBudget) {
+        overBudget = true;
+        return false;
+      }
       body.append(data, length);
       return body.size() <= maxBody_;
     });
     if (!whole) {
-      res.status = 413;
-      res.set_content("ERROR:TOO LARGE", "text/plain; charset=utf-8");
+      res.status = overBudget ? 503 : 413;
+      res.set_content(overBudget ? "ERROR:BUSY" : "ERROR:TOO LARGE", "text/plain; charset=utf-8");
       return;
     }
     send(res, service_.post(req.path, body, req.remote_addr));

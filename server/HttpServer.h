@@ -5,6 +5,7 @@
 #include "server/Config.h"
 #include "server/Service.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,7 @@ class HttpServer {
   ServerConfig config_;
   std::size_t maxBody_ = 0;
   int listenSocket_ = -1;
+  std::atomic<std::size_t> bodyBytesInFlight_{0};
   std::unique_ptr<httplib::Server> http_;
 };
 

@@ -34,6 +34,7 @@ Reply Service::createStudent(const FormBody& body, const std::string& remote) {
                      (byUsername ? isStudentUsername(student) && student.substr(0, hash) == teacher->name
                                  : isValidEmail(student, false));
   if (!valid) return error;
+  if (body.get("welcome").value_or("").size() > 65536) return error;
   if (!accountActionsByAddress_.tryCount("addr:" + remote)) return error;
 
   const bool mailTeacher = byUsername || body.get("student_no_email").value_or("") == "TRUE";

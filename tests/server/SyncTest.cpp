@@ -175,6 +175,10 @@ TEST_F(SmallFiles, OversizedFilesAreRefused) {
   EXPECT_EQ(upload("ann@x.com(secret1)/big.ics", std::string(2049, 'x')), "UPLOADED:ERROR file too large");
   EXPECT_EQ(upload("ann@x.com(secret1)/fits.ics", std::string(2048, 'x')), "UPLOADED:fits.ics");
   EXPECT_EQ(list("ann@x.com(secret1)"), "DOWNLOAD:fits.ics,");
+  // A body far beyond any file is cut off while it is read, and the server goes on.
+  const std::string huge = "action=upload&url=ann@x.com(secret1)/huge.ics&text=" + std::string(2u << 20, 'x');
+  EXPECT_EQ(server().post(kSync, huge + "&key=" + tovarin::testing::accessKey()), "<status 413>");
+  EXPECT_EQ(list("ann@x.com(secret1)"), "DOWNLOAD:fits.ics,");
 }
 
 TEST(SyncSecrets, PasswordsStayOutOfTheLogAndTheStore) {
