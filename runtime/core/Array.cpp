@@ -115,6 +115,8 @@ RefDynamicArrayOfRValue* CopyRefArrayAndUnref(RefDynamicArrayOfRValue* src, void
 }
 
 void ARRAY_Grow(RefDynamicArrayOfRValue* a, int32_t i) {
+    // A length beyond the largest 32-bit count cannot be held.
+    if (i >= INT32_MAX) return;
     if (i >= a->m_capacity) {
         int64_t capacity = (a->m_flags & ARRAY_FLAG_GROW_BY_HALF) ? int64_t{a->m_capacity} * 3 / 2 : int64_t{i} + 1;
         if (capacity < int64_t{i} + 1) capacity = int64_t{i} + 1;
@@ -304,7 +306,7 @@ bool GET_RValue(RValue* result, RValue* container, ZVObjectBase* self, int index
     RefDynamicArrayOfRValue* a = container->pRefArray;
     if (a != nullptr && a->m_owner == nullptr) a->m_owner = g_CurrentArrayOwner;
     if (index >= 0 && a != nullptr) {
-        if (prepare && forAssign && index >= a->m_length) {
+        if (prepare && forAssign && index >= a->m_length && index < INT32_MAX) {
             if (index + 1 <= a->m_capacity || ResizeItems(a, index + 1)) a->m_length = index + 1;
         }
         if (prepare && forAssign && g_fCopyOnWriteEnabled && a->m_owner != g_CurrentArrayOwner) {

@@ -39,6 +39,18 @@ TEST_F(ArrayTest, NegativeIndexGivesNullAndGrowsNothing) {
     EXPECT_EQ(v.pRefArray->m_length, 2);
 }
 
+TEST_F(ArrayTest, AnIndexBeyondTheLargestLengthGrowsNothing) {
+    ZVRValue v;
+    ARRAY_LVAL_RValue(&v, 1);
+    sweeper.Track(v);
+    EXPECT_EQ(ARRAY_LVAL_RValue(&v, INT32_MAX), nullptr);
+    EXPECT_EQ(v.pRefArray->m_length, 2);
+    RValue r = Undef();
+    EXPECT_FALSE(GET_RValue(&r, &v, nullptr, INT32_MAX, true, true));
+    EXPECT_EQ(v.pRefArray->m_length, 2);
+    g_fIndexOutOfRange = 0;
+}
+
 TEST_F(ArrayTest, StringTurnedIntoArrayReleasesTheString) {
     ZVRValue v;
     ZVCreateString(&v, "was a string");
