@@ -18,6 +18,8 @@
 #include "runtime/run/GameData.h"
 #include "runtime/run/ModuleHooks.h"
 #include "runtime/run/Startup.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/RoomList.h"
 
 SLLVMVars* g_pLLVMVars = nullptr;
 char* g_pGameFileName = nullptr;

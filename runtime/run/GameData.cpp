@@ -10,6 +10,8 @@
 #include "runtime/run/Language.h"
 #include "runtime/run/Options.h"
 #include "runtime/run/Startup.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/RoomList.h"
 
 uint8_t* g_pWADBaseAddress = nullptr;
 uint8_t* g_pWADEndAddress = nullptr;
@@ -105,8 +107,6 @@ KESTOVA_CHUNK_LOADER(TimeLine_Load);
 KESTOVA_CHUNK_LOADER(Tileset_Load);
 KESTOVA_CHUNK_LOADER(Sprite_Load);
 KESTOVA_CHUNK_LOADER(Font_Load);
-KESTOVA_CHUNK_LOADER(Object_Load);
-KESTOVA_CHUNK_LOADER(Room_Load);
 KESTOVA_CHUNK_LOADER(Path_Load);
 KESTOVA_CHUNK_LOADER(Shader_Load);
 KESTOVA_CHUNK_LOADER(TextureGroupInfo_Load);
@@ -127,8 +127,6 @@ void Path_Init() __attribute__((weak));
 void Script_Init() __attribute__((weak));
 void Font_Init() __attribute__((weak));
 void TimeLine_Init() __attribute__((weak));
-void Object_Init() __attribute__((weak));
-void Room_Init() __attribute__((weak));
 void Part_SetupEmbeddedImages() __attribute__((weak));
 void SetupFallbackTexture() __attribute__((weak));
 void Font_Setup_SDF_Shader() __attribute__((weak));
@@ -269,6 +267,11 @@ bool LoadGameData(uint8_t* file, uint32_t length) {
             ChunkView chunk(g_file, c.offset, c.length);
             if (e->load) {
                 e->load(chunk);
+                if (c.tag == Tag("GEN8")) {
+                    Room_LoadOrder(chunk.data(), chunk.length(), g_wadVersion);
+                    Room_Set_maxid(static_cast<int>(g_HeaderMaxInstanceId));
+                    Room_Set_maxtileid(static_cast<int>(g_HeaderMaxTileId));
+                }
             } else if (e->foreign) {
                 e->foreign(chunk.data(), chunk.length(), g_file.base());
                 if (c.tag == Tag("EMBI") && Part_SetupEmbeddedImages) Part_SetupEmbeddedImages();

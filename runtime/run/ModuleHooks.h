@@ -47,8 +47,6 @@ KESTOVA_MODULE_HOOK(GamepadInitM);
 KESTOVA_MODULE_HOOK(Game_Prepare);
 bool Script_Prepare() __attribute__((weak));
 bool TimeLine_Prepare() __attribute__((weak));
-bool Object_Prepare() __attribute__((weak));
-bool Room_Prepare() __attribute__((weak));
 bool Sequence_Prepare() __attribute__((weak));
 KESTOVA_MODULE_HOOK(Variable_Global_Init);
 
@@ -62,9 +60,6 @@ KESTOVA_MODULE_HOOK(FINALIZE_Code_Constant);
 KESTOVA_MODULE_HOOK(FINALIZE_Code_Function);
 KESTOVA_MODULE_HOOK(FINALIZE_Code_Main);
 KESTOVA_MODULE_HOOK(FINALIZE_Motion_Grid);
-KESTOVA_MODULE_HOOK(FINALIZE_Room_Main);
-KESTOVA_MODULE_HOOK(FINALIZE_Instance_Class);
-KESTOVA_MODULE_HOOK(FINALIZE_Object_Lists);
 KESTOVA_MODULE_HOOK(FINALIZE_Particle_Main);
 KESTOVA_MODULE_HOOK(FINALIZE_Sprite_Class);
 KESTOVA_MODULE_HOOK(FINALIZE_Sprite_Main);
@@ -85,7 +80,6 @@ KESTOVA_MODULE_HOOK(GR_D3D_End);
 KESTOVA_MODULE_HOOK(FreeAllBuffers);
 KESTOVA_MODULE_HOOK(FreeAllDataStructures);
 KESTOVA_MODULE_HOOK(FreeAllObjects);
-KESTOVA_MODULE_HOOK(FINALIZE_Object_Main);
 KESTOVA_MODULE_HOOK(IO_Init);
 KESTOVA_MODULE_HOOK(IO_Quit);
 

@@ -28,6 +28,10 @@
 #include "runtime/run/ModuleHooks.h"
 #include "runtime/run/Options.h"
 #include "runtime/run/RomDisk.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/ObjectLists.h"
+#include "runtime/world/RoomList.h"
 
 int g_bGetResolution = 1;
 int g_InitialScreenSizeX = 0;
@@ -230,10 +234,10 @@ void Quit() {
         KESTOVA_CALL_HOOK(FINALIZE_Code_Main);
         FINALIZE_Code_Variable();
         KESTOVA_CALL_HOOK(FINALIZE_Motion_Grid);
-        KESTOVA_CALL_HOOK(FINALIZE_Room_Main);
-        KESTOVA_CALL_HOOK(FINALIZE_Instance_Class);
+        FINALIZE_Room_Main();
+        FINALIZE_Instance_Class();
         FINALIZE_Run_Main();
-        KESTOVA_CALL_HOOK(FINALIZE_Object_Lists);
+        FINALIZE_Object_Lists();
         KESTOVA_CALL_HOOK(FINALIZE_Particle_Main);
         KESTOVA_CALL_HOOK(FINALIZE_Sprite_Class);
         KESTOVA_CALL_HOOK(FINALIZE_Sprite_Main);
@@ -257,7 +261,7 @@ void Quit() {
         KESTOVA_CALL_HOOK(FreeAllBuffers);
         KESTOVA_CALL_HOOK(FreeAllDataStructures);
         KESTOVA_CALL_HOOK(FreeAllObjects);
-        KESTOVA_CALL_HOOK(FINALIZE_Object_Main);
+        FINALIZE_Object_Main();
         Option_Quit();
         CLangMan::Clear();
         GameData_Reset();

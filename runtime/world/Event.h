@@ -1,17 +1,72 @@
-// The state of the event being run (set and restored by event dispatch) and
-// the display names of events.
+// Events: the event key, the handler record shared by an object and the
+// descendants that inherit it, the current-event globals and event names.
 #pragma once
 
 #include <cstdint>
+
+class CCode;
+class CInstance;
+
+// Event types.
+enum : int {
+    EVENT_CREATE = 0,
+    EVENT_DESTROY = 1,
+    EVENT_ALARM = 2,
+    EVENT_STEP = 3,
+    EVENT_COLLISION = 4,
+    EVENT_KEYBOARD = 5,
+    EVENT_MOUSE = 6,
+    EVENT_OTHER = 7,
+    EVENT_DRAW = 8,
+    EVENT_KEYPRESS = 9,
+    EVENT_KEYRELEASE = 10,
+    EVENT_CLEANUP = 12,
+    EVENT_GESTURE = 13,
+    EVENT_PRECREATE = 14,
+    MAX_EVENT_TYPE = 14,
+};
+// The value of Current_Event_Type while a time-line moment runs.
+constexpr int EVENT_TIMELINE_MOMENT = 100000;
+
+// The key of an event in an object's event map: (type << 32) | number, the
+// number sign-extended first.
+inline uint64_t EventKey(int type, int number) {
+    return (uint64_t(uint32_t(type)) << 32) | uint64_t(int64_t(number));
+}
+
+// One handler: its code (null when the event has none) and the object whose
+// data defined it. The code belongs to the code table, never to the event.
+class CEvent {
+public:
+    CEvent() = default;
+    explicit CEvent(int owner) : m_OwnerObjectID(owner) {}
+    // Fills the code from the event's action list in the data file (a count,
+    // then offsets of action records; the code index is word 8 of the first).
+    // `fileSize` bounds every read; false when the list lies outside the file.
+    bool LoadFromChunk(const uint8_t* actionList, const uint8_t* fileBase, uint64_t fileSize);
+    bool Compile() { return true; }
+    // Runs the code on self with other, with relative arguments off.
+    void Execute(CInstance* self, CInstance* other);
+    void Clear() { m_pCode = nullptr; }
+
+    CCode* m_pCode = nullptr;
+    int32_t m_OwnerObjectID = -1;
+};
 
 // Event type 100000 marks a time-line moment, -1 a shader compilation, -2 room
 // creation code.
 extern int Current_Event_Type;
 extern int Current_Event_Number;
-// -1 when no event runs.
+// The owner of the running event (-1 when none), or the time line's index.
 extern int Current_Object;
 extern int Current_Action_Index;
 extern int Argument_Relative;
 
-// The display name of an event, such as "Create Event".
+// The display name of an event, such as "Create Event" or
+// "Keyboard Event for A-key Key". Formatted names share one buffer.
 const char* Get_Event_Name(int type, int number);
+const char* KeyToStr(int key);
+const char* MouseToStr(int number);
+const char* OtherToStr(int number);
+const char* WebToStr(int number);
+const char* StepToStr(int number);

@@ -1,20 +1,88 @@
-// Instances and the instance id table.
+// Instances, the instance id table and the pending instance lists.
 #include "runtime/world/Instance.h"
 
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "runtime/collision/CollisionTree.h"
+#include "runtime/core/MemoryManager.h"
 #include "runtime/core/RValue.h"
 #include "runtime/world/Object.h"
+#include "runtime/world/Room.h"
 
 CInstanceIDMap CInstance::ms_ID2Instance;
+int64_t CInstance::ms_CurrentCreateCounter = 0;
+int32_t CInstance::ms_markedCount = 0;
+int32_t CInstance::ms_provisionallyDeadCount = 0;
+
 CInstance** g_InstanceChangeArray = nullptr;
 int g_InstanceChangeCount = 0;
+CInstance** g_InstanceChangeDepth = nullptr;
+int g_InstanceChangeDepthCount = 0;
 CInstance** g_InstanceActivateDeactive = nullptr;
 int g_InstanceActivateDeactiveCount = 0;
+bool g_ActiveListDirty = false;
+bool g_DeactiveListDirty = false;
 
-CInstanceIDMap::CInstanceIDMap(int buckets) : m_pBuckets(new Node*[size_t(buckets)]()), m_mask(buckets - 1) {}
+// ---- pending lists ------------------------------------------------------------
+
+namespace {
+
+// Capacities of the pending lists (they start at 32 and double).
+struct Capacity {
+    CInstance** const* list;
+    int capacity;
+};
+Capacity g_caps[3] = {{&g_InstanceChangeArray, 0}, {&g_InstanceChangeDepth, 0}, {&g_InstanceActivateDeactive, 0}};
+
+int& CapacityOf(CInstance** const& list) {
+    for (auto& c : g_caps)
+        if (c.list == &list) return c.capacity;
+    static int scratch = 0;  // a caller's own list: grows every time
+    scratch = 0;
+    return scratch;
+}
+
+}  // namespace
+
+bool InstanceList_Contains(CInstance* const* list, int count, const CInstance* inst) {
+    for (int i = 0; i < count; ++i)
+        if (list[i] == inst) return true;
+    return false;
+}
+
+void InstanceList_Add(CInstance**& list, int& count, CInstance* inst) {
+    if (InstanceList_Contains(list, count, inst)) return;
+    int& cap = CapacityOf(list);
+    if (!list) cap = 0;
+    if (count >= cap) {
+        int grown = cap < 32 ? 32 : cap * 2;
+        while (grown <= count) grown *= 2;
+        void* p = list;
+        MemoryManager::SetLength(&p, sizeof(CInstance*) * size_t(grown), __FILE__, __LINE__);
+        list = static_cast<CInstance**>(p);
+        cap = grown;
+    }
+    list[count++] = inst;
+}
+
+void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst) {
+    for (int i = 0; i < count; ++i) {
+        if (list[i] != inst) continue;
+        std::memmove(list + i, list + i + 1, sizeof(CInstance*) * size_t(count - i - 1));
+        --count;
+        return;
+    }
+}
+
+// ---- id table -------------------------------------------------------------------
+
+CInstanceIDMap::CInstanceIDMap(int buckets) : m_pBuckets(new Bucket[size_t(buckets)]()), m_mask(buckets - 1) {}
 
 CInstanceIDMap::~CInstanceIDMap() {
     for (int i = 0; i <= m_mask; ++i) {
-        Node* n = m_pBuckets[i];
+        Node* n = m_pBuckets[i].m_pFirst;
         while (n) {
             Node* next = n->m_pNext;
             delete n;
@@ -25,41 +93,306 @@ CInstanceIDMap::~CInstanceIDMap() {
 }
 
 CInstance* CInstanceIDMap::Find(int id) const {
-    for (Node* n = m_pBuckets[id & m_mask]; n; n = n->m_pNext)
+    if (id < 0) return nullptr;
+    for (Node* n = m_pBuckets[id & m_mask].m_pFirst; n; n = n->m_pNext)
         if (n->m_id == id) return n->m_pInstance;
     return nullptr;
 }
 
 void CInstanceIDMap::Insert(int id, CInstance* inst) {
-    Node*& head = m_pBuckets[id & m_mask];
-    head = new Node{head, id, inst};
+    Bucket& b = m_pBuckets[id & m_mask];
+    Node* n = new Node{b.m_pLast, nullptr, id, inst};
+    (b.m_pLast ? b.m_pLast->m_pNext : b.m_pFirst) = n;
+    b.m_pLast = n;
+    ++m_Count;
+}
+
+void CInstanceIDMap::Unlink(Bucket& b, Node* n) {
+    (n->m_pPrev ? n->m_pPrev->m_pNext : b.m_pFirst) = n->m_pNext;
+    (n->m_pNext ? n->m_pNext->m_pPrev : b.m_pLast) = n->m_pPrev;
+    delete n;
+    --m_Count;
 }
 
 void CInstanceIDMap::Delete(int id) {
-    Node** link = &m_pBuckets[id & m_mask];
-    while (*link) {
-        if ((*link)->m_id == id) {
-            Node* dead = *link;
-            *link = dead->m_pNext;
-            delete dead;
-            return;
+    Bucket& b = m_pBuckets[id & m_mask];
+    for (Node* n = b.m_pFirst; n; n = n->m_pNext)
+        if (n->m_id == id) return Unlink(b, n);
+}
+
+bool CInstanceIDMap::Remove(int id, const CInstance* inst) {
+    Bucket& b = m_pBuckets[id & m_mask];
+    for (Node* n = b.m_pFirst; n; n = n->m_pNext)
+        if (n->m_id == id && n->m_pInstance == inst) {
+            Unlink(b, n);
+            return true;
         }
-        link = &(*link)->m_pNext;
+    return false;
+}
+
+void CInstanceIDMap::RemoveAll(const CInstance* inst) {
+    for (int i = 0; i <= m_mask; ++i) {
+        Node* n = m_pBuckets[i].m_pFirst;
+        while (n) {
+            Node* next = n->m_pNext;
+            if (n->m_pInstance == inst) Unlink(m_pBuckets[i], n);
+            n = next;
+        }
     }
 }
 
-CInstance::CInstance(int id, int objectIndex)
-    : ZVObjectBase(0, KIND_UNSET), i_id(id), i_objectindex(objectIndex), m_pObject(Object_Data(objectIndex)) {
+// ---- the instance ---------------------------------------------------------------
+
+namespace {
+
+ZVObjectBase* InstancePrototype() {
+    // One shared prototype for every instance, made on first use and kept for the run.
+    static ZVObjectBase* proto = [] {
+        auto* p = new ZVObjectBase(0, KIND_UNSET);
+        p->m_kind = OBJECT_KIND_STRUCT;
+        p->m_className = "[[Instance]]";
+        return p;
+    }();
+    return proto;
+}
+
+}  // namespace
+
+CInstance::CInstance(float x, float y, int id, int objectIndex, bool addToObjectLists)
+    : ZVObjectBase(0, KIND_UNSET), i_createcounter(ms_CurrentCreateCounter), i_id(id) {
     m_kind = OBJECT_KIND_INSTANCE;
+    m_pPrototype = InstancePrototype();
+    for (int32_t& t : i_timer) t = -1;
+    SetObjectIndex(objectIndex, addToObjectLists);
+    i_x = i_xstart = i_xprevious = x;
+    i_y = i_ystart = i_yprevious = y;
+    UpdatePlainDrawFlag();
+}
+
+CInstance::CInstance(int id, int objectIndex) : CInstance(0.0f, 0.0f, id, objectIndex, true) {
     ms_ID2Instance.Insert(id, this);
-    // An object's list holds its own instances and those of its descendants.
-    for (CObjectKT* o = m_pObject; o; o = o->m_pParent) o->AddInstance(this);
+}
+
+CInstance* CInstance::Alloc(float x, float y, int id, int objectIndex, bool addToObjectLists) {
+    return new CInstance(x, y, id, objectIndex, addToObjectLists);
 }
 
 CInstance::~CInstance() {
-    for (CObjectKT* o = Object_Data(i_objectindex); o; o = o->m_pParent) o->RemoveInstance(this);
-    ms_ID2Instance.Delete(i_id);
+    // Whatever still refers to the instance lets go of it: its room list, the
+    // pending lists, the object lists, the trees and the id table.
+    if (m_pRoom) m_pRoom->RemoveDeadInstance(this);
+    InstanceList_Remove(g_InstanceChangeArray, g_InstanceChangeCount, this);
+    InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, this);
+    InstanceList_Remove(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, this);
+    delete i_pathdata;
+    i_pathdata = nullptr;
+    CollisionRemove(this);
+    if (m_pObject) m_pObject->RemoveInstance(this);
+    if (i_oldobject) i_oldobject->RemoveInstance(this);
+    m_pObject = i_oldobject = nullptr;
+    i_sequenceinst = nullptr;
+    ms_ID2Instance.RemoveAll(this);
     FreeVars();
 }
 
 CInstance* CInstance::Find(int id) { return ms_ID2Instance.Find(id); }
+
+void CInstance::SetSpriteIndex(int sprite) {
+    i_spriteindex = sprite;
+    m_InstFlags |= INSTANCE_BBOX_DIRTY;
+}
+
+void CInstance::SetObjectIndex(int index, bool addToLists) {
+    i_objectindex = index;
+    if (m_pObject) {
+        m_pObject->RemoveInstance(this);
+        m_pObject = nullptr;
+    }
+    if (i_objectindex == -1) i_objectindex = 0;
+    CObjectKT* obj = Object_Data(index);
+    if (!obj) return;
+    m_pObject = obj;
+    if (addToLists) obj->AddInstance(this);
+    i_maskindex = obj->m_MaskIndex;
+    i_depth = static_cast<float>(obj->m_Depth);
+    if (obj->m_Flags & OBJECT_SOLID) {
+        m_InstFlags |= INSTANCE_SOLID | INSTANCE_BBOX_DIRTY;
+        CollisionMarkDirty(this);
+    } else {
+        m_InstFlags &= ~INSTANCE_SOLID;
+        if ((obj->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) == 0 && !g_fast_collision_add_all_objects)
+            CollisionRemove(this);
+    }
+    m_InstFlags = (obj->m_Flags & OBJECT_VISIBLE) ? (m_InstFlags | INSTANCE_VISIBLE) : (m_InstFlags & ~INSTANCE_VISIBLE);
+    m_InstFlags = (obj->m_Flags & OBJECT_PERSISTENT) ? (m_InstFlags | INSTANCE_PERSISTENT)
+                                                     : (m_InstFlags & ~INSTANCE_PERSISTENT);
+    SetSpriteIndex(obj->m_SpriteIndex);
+    m_InstFlags = (obj->m_Flags & OBJECT_MANAGED) ? (m_InstFlags | INSTANCE_MANAGED) : (m_InstFlags & ~INSTANCE_MANAGED);
+    m_InstFlags |= INSTANCE_BBOX_DIRTY;
+    CollisionMarkDirty(this);
+}
+
+void CInstance::ChangeObjectIndex(int index) {
+    InstanceList_Add(g_InstanceChangeArray, g_InstanceChangeCount, this);
+    i_objectindex = index;
+    m_InstFlags |= INSTANCE_OBJECT_CHANGED;
+    if (!i_oldobject) i_oldobject = m_pObject;
+    CObjectKT* obj = Object_Data(index);
+    if (!obj) {
+        m_pObject = nullptr;
+        return;
+    }
+    m_pObject = obj;
+    i_maskindex = obj->m_MaskIndex;
+    if (obj->m_Flags & OBJECT_SOLID) {
+        m_InstFlags |= INSTANCE_SOLID | INSTANCE_BBOX_DIRTY;
+        CollisionMarkDirty(this);
+    } else {
+        m_InstFlags &= ~INSTANCE_SOLID;
+        if ((obj->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) == 0 && !g_fast_collision_add_all_objects)
+            CollisionRemove(this);
+    }
+    m_InstFlags = (obj->m_Flags & OBJECT_VISIBLE) ? (m_InstFlags | INSTANCE_VISIBLE) : (m_InstFlags & ~INSTANCE_VISIBLE);
+    m_InstFlags = (obj->m_Flags & OBJECT_PERSISTENT) ? (m_InstFlags | INSTANCE_PERSISTENT)
+                                                     : (m_InstFlags & ~INSTANCE_PERSISTENT);
+    SetSpriteIndex(obj->m_SpriteIndex);
+    m_InstFlags |= INSTANCE_BBOX_DIRTY;
+    CollisionMarkDirty(this);
+}
+
+void CInstance::RelinkObjectTypes() {
+    if (i_oldobject) i_oldobject->RemoveInstance(this);
+    i_oldobject = nullptr;
+    if (m_pObject) m_pObject->AddInstance(this);
+}
+
+void CInstance::DisconnectFromLists() {
+    InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, this);
+    CollisionRemove(this);
+    if (m_pObject) m_pObject->RemoveInstance(this);
+    m_pObject = nullptr;
+}
+
+void CInstance::Deactivate() {
+    const uint32_t before = m_InstFlags;
+    if ((m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) == 0)
+        InstanceList_Add(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, this);
+    m_InstFlags |= INSTANCE_DEACTIVATED;
+    if (m_InstFlags != before) g_ActiveListDirty = g_DeactiveListDirty = true;
+}
+
+void CInstance::Activate() {
+    const uint32_t before = m_InstFlags;
+    if (m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST)
+        InstanceList_Add(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, this);
+    if (m_InstFlags & INSTANCE_DEACTIVATED) CollisionMarkDirty(this);
+    m_InstFlags &= ~INSTANCE_DEACTIVATED;
+    if (m_InstFlags != before) g_ActiveListDirty = g_DeactiveListDirty = true;
+}
+
+void CInstance::SetDeactivated(bool deactivated) {
+    const uint32_t before = m_InstFlags;
+    if (deactivated) {
+        m_InstFlags |= INSTANCE_DEACTIVATED;
+    } else {
+        if (m_InstFlags & INSTANCE_DEACTIVATED) CollisionMarkDirty(this);
+        m_InstFlags &= ~INSTANCE_DEACTIVATED;
+    }
+    if (m_InstFlags != before) g_ActiveListDirty = g_DeactiveListDirty = true;
+}
+
+void CInstance::SetID(int id, bool updateTable) {
+    if (updateTable) {
+        ms_ID2Instance.Remove(i_id, this);
+        i_id = id;
+        ms_ID2Instance.Insert(id, this);
+    } else {
+        i_id = id;
+    }
+}
+
+SPathAndTimeline* CInstance::GetPathData() {
+    if (!i_pathdata) i_pathdata = new SPathAndTimeline();
+    return i_pathdata;
+}
+
+void CInstance::UpdatePlainDrawFlag() {
+    const bool plain = i_imagescalex == 1.0f && i_imagescaley == 1.0f && i_imageangle == 0.0f &&
+                       i_imageblend == 0xFFFFFF && i_imagealpha == 1.0f;
+    m_InstFlags = plain ? (m_InstFlags | INSTANCE_PLAIN_DRAW) : (m_InstFlags & ~INSTANCE_PLAIN_DRAW);
+}
+
+void CInstance::Assign(CInstance* other, bool addToLists) {
+    if (m_pObject) m_pObject->RemoveInstance(this);
+    i_lastframecount = -1;
+    i_id = other->i_id;
+    i_spriteindex = other->i_spriteindex;
+    i_sequencepos = other->i_sequencepos;
+    i_lastsequencepos = other->i_lastsequencepos;
+    i_sequencedir = other->i_sequencedir;
+    i_imageindex = other->i_imageindex;
+    i_framecarry = other->i_framecarry;
+    i_imagespeed = other->i_imagespeed;
+    i_imagescalex = other->i_imagescalex;
+    i_imagescaley = other->i_imagescaley;
+    i_imageangle = other->i_imageangle;
+    i_imagealpha = other->i_imagealpha;
+    i_imageblend = other->i_imageblend;
+    i_maskindex = other->i_maskindex;
+    i_depth = other->i_depth;
+    i_x = other->i_x;
+    i_y = other->i_y;
+    i_xstart = other->i_xstart;
+    i_ystart = other->i_ystart;
+    i_xprevious = other->i_xprevious;
+    i_yprevious = other->i_yprevious;
+    i_direction = other->i_direction;
+    i_speed = other->i_speed;
+    i_friction = other->i_friction;
+    i_gravitydir = other->i_gravitydir;
+    i_gravity = other->i_gravity;
+    i_hspeed = other->i_hspeed;
+    i_vspeed = other->i_vspeed;
+    if (other->m_InstFlags & INSTANCE_BBOX_DIRTY) {
+        m_InstFlags |= INSTANCE_BBOX_DIRTY;
+        CollisionMarkDirty(this);
+    } else {
+        m_InstFlags &= ~INSTANCE_BBOX_DIRTY;
+    }
+    i_bbox = other->i_bbox;
+    i_objectindex = other->i_objectindex;
+    m_pObject = other->m_pObject;
+    if (addToLists && m_pObject) m_pObject->AddInstance(this);
+    std::memcpy(i_timer, other->i_timer, sizeof i_timer);
+    // The user variables are copied by the value layer's AssignVars once it
+    // exists; until then a copy starts without them.
+    m_InstFlags = other->m_InstFlags;
+    if (other->i_pathdata) {
+        SPathAndTimeline* p = GetPathData();
+        const SPathAndTimeline& o = *other->i_pathdata;
+        p->path_index = o.path_index;
+        p->path_position = o.path_position < 0 ? 0 : o.path_position > 1 ? 1 : o.path_position;
+        p->path_endaction = o.path_endaction;
+        p->path_positionprevious = o.path_positionprevious;
+        p->path_speed = o.path_speed;
+        p->path_scale = o.path_scale;
+        p->path_orientation = o.path_orientation;
+        p->timeline_index = o.timeline_index;
+        p->timeline_prevposition = o.timeline_prevposition;
+        p->timeline_position = o.timeline_position;
+        p->timeline_speed = o.timeline_speed;
+    }
+    i_creationcode = other->i_creationcode;
+    i_precreatecode = other->i_precreatecode;
+    i_layerid = other->i_layerid;
+}
+
+void FINALIZE_Instance_Class() {
+    // Deleting an instance takes its entries out of the table, so collect first.
+    std::vector<CInstance*> all;
+    std::unordered_set<CInstance*> seen;
+    CInstance::ms_ID2Instance.ForEach([&](CInstance* i) {
+        if (seen.insert(i).second) all.push_back(i);
+    });
+    for (CInstance* i : all) delete i;
+}

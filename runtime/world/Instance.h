@@ -1,5 +1,5 @@
-// Instances of objects: a collectable object of kind instance with its id,
-// object, flags and variables, and the table from instance id to instance.
+// Instances of objects: a collectable object of kind instance with its built-in
+// fields, flag word, links into its room, and the table from id to instance.
 #pragma once
 
 #include <cstdint>
@@ -7,65 +7,222 @@
 #include "runtime/core/ObjectBase.h"
 
 class CObjectKT;
+class CCode;
+class CRoom;
 
-// Instance flag bits.
+// Instance flag bits (i_flags, kept in m_InstFlags).
 enum : uint32_t {
     INSTANCE_REMOVED = 0x1,
     INSTANCE_DEACTIVATED = 0x2,
     INSTANCE_CREATED = 0x4,
-    INSTANCE_MARKED = 0x100000,
+    INSTANCE_BBOX_DIRTY = 0x8,
+    INSTANCE_VISIBLE = 0x10,
+    INSTANCE_SOLID = 0x20,
+    INSTANCE_PERSISTENT = 0x40,
+    INSTANCE_DESTROYING = 0x80,
+    INSTANCE_CARRIED_OVER = 0x100,
+    INSTANCE_PRECISE = 0x200,
+    INSTANCE_ON_LAYER = 0x400,
+    INSTANCE_TIMELINE_RUNNING = 0x800,
+    INSTANCE_TIMELINE_LOOP = 0x1000,
+    INSTANCE_OUTSIDE_ROOM = 0x2000,
+    INSTANCE_PLAIN_DRAW = 0x4000,
+    INSTANCE_IN_TREE = 0x8000,
+    INSTANCE_SEQUENCE_CREATED = 0x10000,
+    INSTANCE_IN_SEQUENCE = 0x20000,
+    INSTANCE_OBJECT_CHANGED = 0x40000,
+    INSTANCE_IN_DEACTIVATED_LIST = 0x80000,
+    INSTANCE_MARKED = 0x100000,  // provisionally dead (rollback)
     INSTANCE_MANAGED = 0x200000,
+    INSTANCE_DESTROY_ON_CONFIRM = 0x400000,
+    INSTANCE_SEQUENCE_PAIR = 0x800000,
+    INSTANCE_DRAWN_BY_SEQUENCE = 0x1000000,
+    INSTANCE_UI_VIEW = 0x2000000,
+    INSTANCE_UI_GUI = 0x4000000,
+    // Removed, deactivated or provisionally dead: loops, queries and counts skip these.
+    INSTANCE_SKIP_MASK = 0x100003,
+    INSTANCE_GONE_MASK = 0x100001,
 };
 
 class CInstance;
 
-// Instance id to instance: 512 buckets chosen by the id and a mask, each a
-// chain of nodes holding id and instance.
+// Instance id to instance: 512 buckets chosen by the id masked with 511, each a
+// doubly linked chain with new entries at its tail; never resized.
 class CInstanceIDMap {
 public:
     struct Node {
+        Node* m_pPrev;
         Node* m_pNext;
         int32_t m_id;
         CInstance* m_pInstance;
     };
     explicit CInstanceIDMap(int buckets = 512);
     ~CInstanceIDMap();
+    CInstanceIDMap(const CInstanceIDMap&) = delete;
+    CInstanceIDMap& operator=(const CInstanceIDMap&) = delete;
+    // The first entry of the id's bucket with that id; null for a negative id.
     CInstance* Find(int id) const;
+    // Appends an entry at the tail of the id's bucket.
     void Insert(int id, CInstance* inst);
+    // Unlinks the first entry with the id.
     void Delete(int id);
+    // Unlinks the first entry with the id that holds this instance; false when none.
+    bool Remove(int id, const CInstance* inst);
+    // Unlinks every entry that holds the instance, whatever its key.
+    void RemoveAll(const CInstance* inst);
+    int Count() const { return m_Count; }
+    // Calls fn(instance) for each entry, bucket by bucket (fn may not change the map).
+    template <typename Fn>
+    void ForEach(Fn fn) const {
+        for (int i = 0; i <= m_mask; ++i)
+            for (Node* n = m_pBuckets[i].m_pFirst; n; n = n->m_pNext) fn(n->m_pInstance);
+    }
 
 private:
-    Node** m_pBuckets;
+    struct Bucket {
+        Node* m_pFirst = nullptr;
+        Node* m_pLast = nullptr;
+    };
+    void Unlink(Bucket& b, Node* n);
+    Bucket* m_pBuckets;
     int32_t m_mask;
+    int32_t m_Count = 0;
+};
+
+// Path and time-line state, made on the first write of one of its values.
+struct SPathAndTimeline {
+    int32_t path_index = -1;
+    float path_position = 0;
+    float path_positionprevious = 0;
+    float path_speed = 0;
+    float path_scale = 0;
+    float path_orientation = 0;
+    int32_t path_endaction = 0;
+    float path_xorigin = 0;
+    float path_yorigin = 0;
+    int32_t timeline_index = -1;
+    float timeline_prevposition = 0;
+    float timeline_position = 0;
+    float timeline_speed = 1;
+};
+
+struct SBBox {
+    float left = 0, top = 0, right = 0, bottom = 0;
 };
 
 class CInstance : public ZVObjectBase {
 public:
-    // Makes an instance of `objectIndex` (which may name no object) with `id`,
-    // registers it by id and adds it to its object's instance list.
+    // An instance at (x, y) with the id and object (-1 stands for 0); with
+    // `addToObjectLists` it joins its object's instance lists. The room enters
+    // it in the id table when it adds the instance.
+    CInstance(float x, float y, int id, int objectIndex, bool addToObjectLists);
+    // An instance at (0, 0) that is entered in the id table and its object's
+    // lists at once (for code that makes instances without a room).
     CInstance(int id, int objectIndex);
     ~CInstance() override;
+    CInstance(const CInstance&) = delete;
+    CInstance& operator=(const CInstance&) = delete;
+
+    static CInstance* Alloc(float x, float y, int id, int objectIndex, bool addToObjectLists);
 
     // The instance with that id, or null.
     static CInstance* Find(int id);
     static CInstanceIDMap ms_ID2Instance;
+    static int64_t ms_CurrentCreateCounter;
+    static int32_t ms_markedCount;
+    static int32_t ms_provisionallyDeadCount;
 
     // Neither removed, deactivated nor marked for removal.
-    bool IsLive() const { return (m_InstFlags & (INSTANCE_REMOVED | INSTANCE_DEACTIVATED | INSTANCE_MARKED)) == 0; }
+    bool IsLive() const { return (m_InstFlags & INSTANCE_SKIP_MASK) == 0; }
     // Addressable by id: neither removed nor marked (deactivated is allowed).
-    bool IsAddressable() const { return (m_InstFlags & (INSTANCE_REMOVED | INSTANCE_MARKED)) == 0; }
+    bool IsAddressable() const { return (m_InstFlags & INSTANCE_GONE_MASK) == 0; }
 
+    // Object links (see the algorithms of the instance record).
+    void SetObjectIndex(int index, bool addToLists);
+    void ChangeObjectIndex(int index);
+    void RelinkObjectTypes();
+    void DisconnectFromLists();
+    // Activation: through the pending set (Activate, Deactivate) or directly.
+    void Activate();
+    void Deactivate();
+    void SetDeactivated(bool deactivated);
+    void SetID(int id, bool updateTable);
+    void SetSpriteIndex(int sprite);
+    // Copies another instance's state (instance_copy); the caller sets the new id.
+    void Assign(CInstance* other, bool addToLists);
+    // The path and time-line record, made with its defaults when missing.
+    SPathAndTimeline* GetPathData();
+    // Recomputes the plain-drawing flag from scale, angle, alpha and blend.
+    void UpdatePlainDrawFlag();
+
+    int64_t i_createcounter;
     int32_t i_id;
-    int32_t i_objectindex;
-    CObjectKT* m_pObject;
-    uint32_t m_InstFlags = 0;
-    // The next instance of the room's active list.
+    // The object index (i_objindex) and object (i_object).
+    int32_t i_objectindex = 0;
+    CObjectKT* m_pObject = nullptr;
+    // The flag word (i_flags).
+    uint32_t m_InstFlags = INSTANCE_DRAWN_BY_SEQUENCE;
+    void* i_physicsobject = nullptr;
+    ZVObjectBase* i_sequenceinst = nullptr;
+    int32_t i_spriteindex = -1;
+    float i_sequencepos = 0;
+    float i_lastsequencepos = 0;
+    float i_sequencedir = 1;
+    float i_imageindex = 0;
+    float i_framecarry = 0;
+    float i_imagespeed = 1;
+    float i_imagescalex = 1;
+    float i_imagescaley = 1;
+    float i_imageangle = 0;
+    float i_imagealpha = 1;
+    uint32_t i_imageblend = 0xFFFFFF;
+    float i_x = 0, i_y = 0;
+    float i_xstart = 0, i_ystart = 0;
+    float i_xprevious = 0, i_yprevious = 0;
+    float i_direction = 0;
+    float i_speed = 0;
+    float i_friction = 0;
+    float i_gravitydir = 270;
+    float i_gravity = 0;
+    float i_hspeed = 0, i_vspeed = 0;
+    SBBox i_bbox;
+    int32_t i_timer[12];
+    int64_t i_deathframe = -1;
+    SPathAndTimeline* i_pathdata = nullptr;
+    CCode* i_creationcode = nullptr;
+    CCode* i_precreatecode = nullptr;
+    CObjectKT* i_oldobject = nullptr;
+    int32_t i_layerid = -1;
+    int32_t i_maskindex = -1;
+    int16_t i_mouseover = 2;
+    // Links of the room list that holds the instance (active or deactivated):
+    // i_next is m_pNextActive, i_prev is m_pPrevActive.
     CInstance* m_pNextActive = nullptr;
+    CInstance* m_pPrevActive = nullptr;
+    // The room whose list holds the instance, so that freeing it unlinks it.
+    CRoom* m_pRoom = nullptr;
+    float i_depth = 0;
+    float i_lastframecount = -1;
+    int32_t i_collisionpass = -1;
 };
 
-// Instances whose object is being changed this step, and instances being
-// activated or deactivated this step.
+// Instances whose object is being changed this step, instances whose depth
+// changed, and instances whose activation changes this step; each lists an
+// instance at most once.
 extern CInstance** g_InstanceChangeArray;
 extern int g_InstanceChangeCount;
+extern CInstance** g_InstanceChangeDepth;
+extern int g_InstanceChangeDepthCount;
 extern CInstance** g_InstanceActivateDeactive;
 extern int g_InstanceActivateDeactiveCount;
+extern bool g_ActiveListDirty;
+extern bool g_DeactiveListDirty;
+
+// Appends to one of the pending lists unless the instance is there already.
+void InstanceList_Add(CInstance**& list, int& count, CInstance* inst);
+// Removes the instance from a pending list (order kept).
+void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst);
+bool InstanceList_Contains(CInstance* const* list, int count, const CInstance* inst);
+
+// Shut-down: frees every instance still in the id table.
+void FINALIZE_Instance_Class();

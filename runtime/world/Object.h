@@ -1,49 +1,186 @@
-// Objects (instance templates): name, parent, index, flags and the list of
-// their instances (those of the object and of its descendants).
+// Objects (instance templates): defaults of their instances, parent and
+// children, the event map with inherited events, instance lists, and the registry.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/core/CHashMap.h"
 
 class CInstance;
+class CEvent;
+class CObjectKT;
+class DataFileView;
 
+// Event keys are 64-bit: (type << 32) | number. Their hash spreads the bits
+// with the golden-ratio multiplier.
+namespace chashmap_detail {
+template <>
+inline uint32_t Hash<uint64_t>(const uint64_t& key) {
+    return uint32_t(((key * 0x9E3779B97F4A7C55ull) >> 32) + 1) & 0x7FFFFFFFu;
+}
+}  // namespace chashmap_detail
+
+// Object flag bits.
+enum : uint32_t {
+    OBJECT_SOLID = 0x1,
+    OBJECT_VISIBLE = 0x2,
+    OBJECT_PERSISTENT = 0x4,
+    OBJECT_COLLISION = 0x8,         // has, or is the target of, a collision event
+    OBJECT_IN_TREES = 0x10,         // its instances may enter the collision trees
+    OBJECT_PARENT_COLLISION = 0x20, // an ancestor takes part in a collision event
+    OBJECT_EXPANDED = 0x40,         // collision events expanded to descendants
+    OBJECT_MANAGED = 0x80,
+    OBJECT_DEFAULT_FLAGS = OBJECT_VISIBLE | OBJECT_IN_TREES,
+};
+
+// A node of an object's instance list.
 struct SInstanceListNode {
     SInstanceListNode* m_pNext;
+    SInstanceListNode* m_pPrev;
     CInstance* m_pInstance;
 };
 
+struct SInstanceList {
+    SInstanceListNode* m_pFirst = nullptr;
+    SInstanceListNode* m_pLast = nullptr;
+    int32_t m_Count = 0;
+    void Append(CInstance* inst);
+    // Unlinks the first node that holds the instance; false when none does.
+    bool Remove(const CInstance* inst);
+    void Clear();
+};
+
+using CEventMap = CHashMap<uint64_t, CEvent*, 3>;
+using CChildMap = CHashMap<int, CObjectKT*, 2>;
+
 class CObjectKT {
 public:
+    // An empty object with the index and the defaults.
+    explicit CObjectKT(int index);
+    // An object with a name and, optionally, a parent already linked.
     CObjectKT(int index, const char* name, CObjectKT* parent = nullptr);
     ~CObjectKT();
     CObjectKT(const CObjectKT&) = delete;
     CObjectKT& operator=(const CObjectKT&) = delete;
 
-    // Appends to the end of the instance list / removes the instance from it.
-    void AddInstance(CInstance* inst);
-    void RemoveInstance(CInstance* inst);
-    // True when this object, or one of its ancestors, has the index.
+    // Restores the defaults, frees the name, empties the instance lists and the
+    // event map (the events stay with their owners).
+    void Clear();
+    void SetName(const char* name);
+    void SetNameRef(char* name);
+    // Fills the object from its record at `record` in the data file; throws
+    // DataFileError when the record or its events lie outside the file.
+    bool LoadFromChunk(const DataFileView& file, uint32_t record);
+
+    CEvent* GetEventRecursive(int type, int number) const;
+    CEvent* GetEventDirect(int type, int number) const;
+    bool HasEventRecursive(int type, int number) const;
+    // Adds an own event (the object becomes its owner when none is set); a
+    // replaced own event is freed.
+    void AddEvent(int type, int number, CEvent* event);
+    // True when the index names this object or one of its ancestors (the
+    // instance lookups by object index rely on the object itself counting).
     bool IsDecendentOf(int index) const;
 
-    char* m_pName;
-    CObjectKT* m_pParent;
+    // Own list and the lists with descendants of this object and its ancestors.
+    void AddInstance(CInstance* inst);
+    void RemoveInstance(CInstance* inst);
+    void ClearInstanceInfo();
+
+    void CopyParentEvents();
+    void ExpandCollisionEvents();
+    void AddEventForChildrenRecursively(CEvent* event, CObjectKT* target, int type);
+    void SetInCollisionRecursive();
+    void ClearParentEvents();
+
+    char* m_pName = nullptr;
+    CObjectKT* m_pParent = nullptr;
+    CChildMap* m_childrenMap;
+    CEventMap* m_eventsMap;
+    std::vector<float> m_PhysicsShapePoints;
+    bool m_UsesPhysics = false;
+    bool m_IsSensor = false;
+    bool m_Awake = false;
+    bool m_Kinematic = false;
+    int32_t m_PhysicsShape = 0;
+    int32_t m_PhysicsGroup = 0;
+    float m_PhysicsDensity = 0;
+    float m_PhysicsRestitution = 0;
+    float m_PhysicsLinearDamping = 0;
+    float m_PhysicsAngularDamping = 0;
+    float m_PhysicsFriction = 0;
+    int32_t m_PhysicsShapePointCount = 0;
+    // Instances whose object is exactly this one.
+    SInstanceList m_OwnInstances;
+    // Instances of this object and of its descendants: head, tail and count.
+    SInstanceList m_Instances;
+    SInstanceListNode*& m_pFirstInstance = m_Instances.m_pFirst;
+    SInstanceListNode*& m_pLastInstance = m_Instances.m_pLast;
+    uint32_t m_Flags = OBJECT_DEFAULT_FLAGS;
+    bool m_Managed = false;  // mirrors OBJECT_MANAGED
+    int32_t m_SpriteIndex = -1;
+    int32_t m_Depth = 0;
+    int32_t m_ParentIndex = -1;
+    int32_t m_MaskIndex = -1;
     int32_t m_ID;
-    uint32_t m_Flags = 0;
-    bool m_Managed = false;
-    SInstanceListNode* m_pFirstInstance = nullptr;
-    SInstanceListNode* m_pLastInstance = nullptr;
 };
 
-// Object index to object.
-extern CHashMap<int, CObjectKT*, 3>* g_ObjectHash;
+// Number of object indices in use (the internal object included), the
+// internal object's index, and whether any object is managed.
+extern int g_ObjectNumber;
+extern int g_DummyObjectIndex;
+extern bool g_AnyManagedObject;
 
 // The object of an index, or null.
 CObjectKT* Object_Data(int index);
 bool Object_Exists(int index);
-// The object's name, or null when there is no such object.
+// The object's name, or null when there is no such object (callers that show
+// it print "<undefined>").
 const char* Object_Name(int index);
+// The first object in registry order with exactly that name, or -1.
+int Object_Find(const char* name);
+// Appends every index in registry order, leaving out internal objects.
+void Object_List(std::vector<int>& out);
+// Calls fn(object) for every object in registry order.
+template <typename Fn>
+void Object_ForEach(Fn fn);
 // Registers an object under its index (the loader's job; tests use it too).
 void Object_Add(CObjectKT* obj);
-// Deletes every object.
+// A new empty internal object "__ZVInternalObject__<n>" with n = g_ObjectNumber; returns n.
+int Object_Add();
+int CreateDummyObject();
+bool Object_Delete(int index);
+void Object_ClearAllInstanceInfo();
+// Deletes every object and starts an empty registry.
 void Object_Init();
+// The "OBJT" chunk: objects, parents, inherited and expanded events, the
+// internal object, then the per-event object lists. Throws DataFileError on damage.
+void Object_Load(uint8_t* data, uint32_t length, uint8_t* base);
+bool Object_Prepare();
+void PatchParents();
+void FINALIZE_Object_Main();
+
+// ---- the registry (512 buckets by index, new nodes at the head) ----------------
+
+struct CObjectRegistryNode {
+    CObjectRegistryNode* m_pPrev;
+    CObjectRegistryNode* m_pNext;
+    int32_t m_key;
+    CObjectKT* m_pValue;
+};
+struct CObjectRegistry {
+    static constexpr int kBuckets = 512;
+    CObjectRegistryNode* m_pFirst[kBuckets] = {};
+    CObjectRegistryNode* m_pLast[kBuckets] = {};
+    int32_t m_Count = 0;
+};
+extern CObjectRegistry* g_ObjectHash;
+
+template <typename Fn>
+void Object_ForEach(Fn fn) {
+    if (!g_ObjectHash) return;
+    for (int b = 0; b < CObjectRegistry::kBuckets; ++b)
+        for (CObjectRegistryNode* n = g_ObjectHash->m_pFirst[b]; n; n = n->m_pNext)
+            if (n->m_pValue) fn(n->m_pValue);
+}
