@@ -1,5 +1,5 @@
 // Operator commands run against the store while the service may be running:
-// `admin make-teacher NAME` turns an account into a teacher account.
+// `admin make-teacher NAME` (here) and `admin restore-course ID` (the store's).
 #pragma once
 
 #include "server/Store.h"

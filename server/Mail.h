@@ -1,6 +1,5 @@
-// Outgoing mail: a transport that writes each message as a file in the data
-// directory (the default) or sends it through SMTP with libcurl, and a queue
-// that runs mail jobs off the request threads.
+// Outgoing mail (a file per message in the data directory, or SMTP through
+// libcurl) and the queue that runs mail jobs off the request threads.
 #pragma once
 
 #include <condition_variable>

@@ -1,5 +1,5 @@
-// The service's embedded SQLite store (WAL mode): accounts with their password
-// verifiers, every account file as a blob with its stamp, and reset tokens.
+// The service's embedded SQLite store (WAL mode): accounts and their verifiers,
+// account files as blobs with stamps, links, the library and public calendars.
 #pragma once
 
 #include <condition_variable>
