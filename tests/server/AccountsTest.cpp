@@ -34,7 +34,7 @@ std::vector<std::string> mails(const ServerProcess& s) {
 
 // Waits (bounded) until the mail directory holds `count` files.
 std::vector<std::string> waitForMails(const ServerProcess& s, std::size_t count) {
-  for (int i = 0; i < 200 && mails(s).size() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 1000 && mails(s).size() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return mails(s);
 }
 

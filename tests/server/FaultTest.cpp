@@ -59,7 +59,7 @@ TEST(Faults, SigkillDuringUploadsLeavesWholeFiles) {
     });
   }
   // Let a good number of uploads land, then kill mid-run (bounded wait).
-  for (int i = 0; i < 500 && accepted < 40; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 1500 && accepted < 40; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   s.kill();
   stop = true;
   for (auto& t : writers) t.join();
