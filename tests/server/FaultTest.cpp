@@ -47,6 +47,7 @@ TEST(Faults, SigkillDuringUploadsLeavesWholeFiles) {
       httplib::Client c("127.0.0.1", s.port());
       c.set_connection_timeout(2, 0);
       c.set_read_timeout(5, 0);
+      c.set_tcp_nodelay(true);
       for (int v = 1; v < 400 && !stop; ++v) {
         for (int f = w; f < kFiles && !stop; f += 4) {
           const std::string body = "action=upload&url=ann@x.com(secret1)/f" + std::to_string(f) +

@@ -105,6 +105,7 @@ void ServerProcess::start() {
   client_->set_connection_timeout(5, 0);
   client_->set_read_timeout(20, 0);
   client_->set_keep_alive(true);
+  client_->set_tcp_nodelay(true);  // headers and body go out as two writes
 }
 
 void ServerProcess::stop() {
