@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/Array.h"
 #include "runtime/core/Code.h"
+#include "runtime/core/DebugLines.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/String.h"
+#include "runtime/core/VMExec.h"
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/platform/Console.h"
 #include "runtime/platform/Platform.h"
@@ -45,6 +48,7 @@ uint8_t g_ForceErrorOnWarning = 0;
 uint8_t option_aborterrors = 0;
 uint8_t option_displayerrors = 1;
 Code_Error* ErrorForm = nullptr;
+VMExec* g_pCurrentExec = nullptr;
 ZVAssertHook g_pAssertHook = nullptr;
 
 namespace {
@@ -199,13 +203,49 @@ char* zvitoa(int value, char* buffer, int radix) {
     return buffer;
 }
 
+void VMError(VMExec* exec, const char* format, ...) {
+    Code_Error_Occured = 1;
+    if (g_fSuppressErrors) {
+        if (exec) {
+            exec->offs = exec->bufferSize;  // the frame stops here
+            exec->retCount = 0;
+        }
+        return;
+    }
+    char message[kMessageSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    Error_Show_Action(message, true, false);
+    std::exit(-1);
+}
+
+namespace {
+
+// The number formed by the trailing digits of a name ("..._Create_3" gives 3).
+int TrailingNumber(const char* name) {
+    const char* end = name + std::strlen(name);
+    const char* p = end;
+    while (p > name && std::isdigit(static_cast<unsigned char>(p[-1]))) --p;
+    return p < end ? std::atoi(p) : 0;
+}
+
+}  // namespace
+
 void Error_Show_Action(const char* message, bool abort, bool noException) {
     message = Safe(message);
-    const int actionNumber = Current_Action_Index + 1;
-    // Without a running interpreter frame there is no bytecode line to add; the
-    // compiled code's lines are in the call-stack texts.
-    const int line = 0;
-    std::string fileName;
+    int actionNumber = Current_Action_Index + 1;
+    VMExec* const exec = g_pCurrentExec;
+    int line = 0;
+    char* lineFile = nullptr;  // a copy made by the line lookup
+    const VMDebugInfoEntry* entry = nullptr;
+    if (exec && exec->pDebugInfo) {
+        entry = VM::DebugInfo(exec->pDebugInfo, exec->prevoffs);
+        line = VM::DebugLineNumber(entry, exec->pScript, &lineFile);
+        if (lineFile && std::strncmp(lineFile, "ktl_Object", 10) == 0) actionNumber = TrailingNumber(lineFile);
+    }
+    std::string fileName = lineFile ? lineFile : "";
     std::vector<std::string> stack;
     const SZVStackTrace* top = InnermostFrame();
     if (top) {
@@ -213,6 +253,7 @@ void Error_Show_Action(const char* message, bool abort, bool noException) {
         for (const SZVStackTrace* f = top; f; f = f->pNext)
             stack.push_back(f->line < 0 ? std::string(Safe(f->pName)) : Format("%s (line %d)", Safe(f->pName), f->line));
     }
+    if (fileName.empty() && exec && exec->pName) fileName = exec->pName;
 
     std::string header;
     if (Current_Event_Type == 100000) {
@@ -236,11 +277,22 @@ void Error_Show_Action(const char* message, bool abort, bool noException) {
 
     TErrStreamConsole console;
     console.Output("%s\n", header.c_str());
+    if (exec) {
+        if (exec->pDebugInfo)
+            console.Output(" at %s (line %d) - %s\n", fileName.empty() ? Safe(exec->pName) : fileName.c_str(), line,
+                           VM::DebugLine(entry, exec->pScript));
+        else
+            console.Output("at %s\n", Safe(exec->pName));
+    }
 
     if (!noException && Code_Variable_Initialised() && OnMainThread()) {
-        throw ZVKTLException(nullptr, nullptr, message, header, fileName.empty() ? "unknown" : fileName, line,
-                             std::move(stack));
+        MemoryManager::Free(lineFile);
+        CInstance* self = reinterpret_cast<CInstance*>(exec ? exec->pSelf : g_pGlobal);
+        CInstance* other = reinterpret_cast<CInstance*>(exec ? exec->pOther : g_pGlobal);
+        throw ZVKTLException(self, other, message, exec ? std::string(console.GetText()) : header,
+                             fileName.empty() ? "unknown" : fileName, line, std::move(stack));
     }
+    MemoryManager::Free(lineFile);
     Error_Show(console.GetText(), abort);
 }
 

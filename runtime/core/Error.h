@@ -9,6 +9,7 @@
 template <typename T>
 struct _RefThing;
 class CCode;
+struct VMExec;
 
 // Errors are only noted, not reported, while this is set.
 extern uint8_t g_fSuppressErrors;
@@ -53,6 +54,9 @@ extern Code_Error* ErrorForm;
 void ZVError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same for callers that pass a finished text.
 void ZVErrorC(const char* text);
+// An error of the interpreter: while errors are suppressed the frame stops;
+// otherwise the report is raised or shown, and the process ends if it returns.
+void VMError(VMExec* exec, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // A warning: an error when g_ForceErrorOnWarning, else printed as
 // "Warning! - <innermost frame>(<line + 1>) : <message>\n".
 void ZVWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -8,6 +8,9 @@
 
 #include "runtime/core/BuiltinVariables.h"
 #include "runtime/core/Code.h"
+#include "runtime/core/DebugLines.h"
+#include "runtime/core/VMBuffer.h"
+#include "runtime/core/VMExec.h"
 #include "runtime/core/Error.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/String.h"
@@ -269,4 +272,64 @@ TEST_F(Errors, ShownErrorWithoutAbortLetsTheGameGoOnOnlyWithoutTheWindow) {
     Error_Show("second", false);
     EXPECT_EQ(aborterror, 1);  // every shown error stops the program
     EXPECT_STREQ(Display_Error_Message->get(), "second");
+}
+
+namespace {
+
+struct InterpreterFrame {
+    VMDebugInfoEntry entries[2] = {{0, 0}, {10, 8}};
+    VMBuffer table{sizeof entries, reinterpret_cast<uint8_t*>(entries)};
+    VMExec exec;
+    explicit InterpreterFrame(const char* source) {
+        exec.pName = "gml_Script_foo";
+        exec.pDebugInfo = &table;
+        exec.pScript = source;
+        exec.prevoffs = 12;
+        exec.bufferSize = 64;
+        exec.pSelf = reinterpret_cast<ZVObjectBase*>(0x40);
+        g_pCurrentExec = &exec;
+    }
+    ~InterpreterFrame() {
+        g_pCurrentExec = nullptr;
+        DebugLines_Clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(Errors, InterpreterFrameAddsItsSourceLine) {
+    Code_Variable_Init(0, 4, 0);
+    InterpreterFrame frame("line1\nline2 bad\n");
+    try {
+        ZVError("broken");
+        FAIL() << "no exception";
+    } catch (const ZVKTLException& e) {
+        EXPECT_EQ(e.longMessage(),
+                  "ERROR in action number 1\nof Create Event for object :\nbroken\n at gml_Script_foo (line 2) - line2 bad\n");
+        EXPECT_EQ(e.script(), "gml_Script_foo");
+        EXPECT_EQ(e.line(), 2);
+        EXPECT_EQ(e.self(), reinterpret_cast<CInstance*>(0x40));
+    }
+}
+
+TEST_F(Errors, ObjectEventFileNamesGiveTheActionNumber) {
+    Code_Variable_Init(0, 4, 0);
+    InterpreterFrame frame("#x\n#line ktl_Object_ob_x_Create_7 1\nzz\n");
+    try {
+        ZVError("again");
+        FAIL() << "no exception";
+    } catch (const ZVKTLException& e) {
+        EXPECT_EQ(e.longMessage().rfind("ERROR in action number 7\n", 0), 0u) << e.longMessage();
+        EXPECT_EQ(e.script(), "ktl_Object_ob_x_Create_7");
+    }
+}
+
+TEST_F(Errors, SuppressedInterpreterErrorStopsTheFrame) {
+    InterpreterFrame frame("x");
+    g_fSuppressErrors = 1;
+    frame.exec.retCount = 3;
+    VMError(&frame.exec, "bad opcode %d", 99);
+    EXPECT_EQ(Code_Error_Occured, 1);
+    EXPECT_EQ(frame.exec.offs, 64);
+    EXPECT_EQ(frame.exec.retCount, 0);
 }
