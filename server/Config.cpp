@@ -44,7 +44,7 @@ void applyListen(ServerConfig& config, const std::string& value) {
 }
 
 constexpr const char* kSettingNames[] = {
-    "listen", "data", "key", "hash_ops", "hash_memory_kib", "hash_parallel",
+    "listen", "address", "port", "data", "key", "hash_ops", "hash_memory_kib", "hash_parallel",
     "fail_limit_per_name", "fail_limit_per_address", "fail_window_seconds",
     "account_actions_per_address", "max_file_bytes", "threads", "smtp_url", "smtp_user",
     "smtp_password_file", "mail_from", "public_url", "access_log", "calendars_dir", "update_version",
@@ -55,6 +55,11 @@ constexpr const char* kSettingNames[] = {
 void applySetting(ServerConfig& config, const std::string& name, const std::string& value) {
   if (name == "listen") {
     applyListen(config, value);
+  } else if (name == "address") {
+    if (value.empty()) throw ConfigError("setting address: empty address");
+    config.host = value;
+  } else if (name == "port") {
+    config.port = static_cast<int>(toNumber(name, value, 0, 65535));
   } else if (name == "data") {
     if (value.empty()) throw ConfigError("setting data: empty directory");
     config.dataDir = value;

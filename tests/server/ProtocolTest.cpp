@@ -136,17 +136,20 @@ TEST(Settings, FlagsOverFileOverEnvironment) {
   setenv("TOVARIN_SERVER_DATA", "/from/env", 1);
   setenv("TOVARIN_SERVER_FAIL_LIMIT_PER_ADDRESS", "7", 1);
   setenv("TOVARIN_SERVER_FAIL_LIMIT_PER_NAME", "9", 1);
+  setenv("TOVARIN_SERVER_ADDRESS", "127.0.0.2", 1);
   std::string a0 = "tovarin-server", a1 = "--config", a2 = file, a3 = "--data", a4 = "/from/flag";
   char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data()};
   const CommandLine cmd = parseCommandLine(5, argv);
   EXPECT_EQ(cmd.config.dataDir, "/from/flag");
   EXPECT_EQ(cmd.config.port, 9000);
+  EXPECT_EQ(cmd.config.host, "127.0.0.1");       // the file's listen over the environment's address
   EXPECT_EQ(cmd.config.failLimitPerName, 4);     // file over environment
   EXPECT_EQ(cmd.config.failLimitPerAddress, 7);  // environment over default
   EXPECT_EQ(cmd.config.accessKey.size(), 54u);   // default: the client's key
   unsetenv("TOVARIN_SERVER_DATA");
   unsetenv("TOVARIN_SERVER_FAIL_LIMIT_PER_ADDRESS");
   unsetenv("TOVARIN_SERVER_FAIL_LIMIT_PER_NAME");
+  unsetenv("TOVARIN_SERVER_ADDRESS");
 
   std::string b1 = "--listen", b2 = "nonsense";
   char* bad[] = {a0.data(), b1.data(), b2.data()};
