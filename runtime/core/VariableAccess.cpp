@@ -6,12 +6,14 @@
 
 #include "runtime/core/Array.h"
 #include "runtime/core/BuiltinVariables.h"
+#include "runtime/core/Code.h"
 #include "runtime/core/ContextStack.h"
 #include "runtime/core/Error.h"
 #include "runtime/core/GCArrayThing.h"
 #include "runtime/core/GarbageCollector.h"
 #include "runtime/core/ObjectBase.h"
 #include "runtime/core/RValue.h"
+#include "runtime/core/VMExec.h"
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/core/ZVRValue.h"
 #include "runtime/world/Instance.h"
@@ -184,7 +186,11 @@ bool Variable_GetValue_Direct(ZVObjectBase* o, int slot, int arrayIndex, RValue*
     ZVObjectBase* const previous = g_pGetRValueContainer;
     g_pGetRValueContainer = o;
     if (!cell) {
-        for (ZVObjectBase* p = o->m_pPrototype; p && !cell; p = p->m_pPrototype) {
+        // Without a prototype, a function's statics stand in for one while its
+        // bytecode runs.
+        ZVObjectBase* chain = o->m_pPrototype;
+        if (!chain && g_pCurrentExec && g_pCurrentExec->pCCode) chain = g_pCurrentExec->pCCode->m_pStatic;
+        for (ZVObjectBase* p = chain; p && !cell; p = p->m_pPrototype) {
             cell = p->InternalReadZVVar(slot);
             if (cell) g_pGetRValueContainer = p;
         }

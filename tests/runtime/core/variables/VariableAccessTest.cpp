@@ -7,6 +7,8 @@
 
 #include "runtime/core/Array.h"
 #include "runtime/core/BuiltinVariables.h"
+#include "runtime/core/Code.h"
+#include "runtime/core/VMExec.h"
 #include "runtime/core/Error.h"
 #include "runtime/core/GCArrayThing.h"
 #include "runtime/core/ObjectBase.h"
@@ -395,4 +397,22 @@ TEST_F(Access, ScopeChainWrites) {
     EXPECT_TRUE(Variable_Scope_DeleteVar(12345, ARRAY_INDEX_NONE));  // nobody has it
     g_pScopeHead = nullptr;
     inner.FreeVars();
+}
+
+TEST_F(Access, RunningFunctionsStaticsStandInForAMissingPrototype) {
+    CCode block(0, false);
+    ZVObjectBase* statics = block.GetStatic();
+    RValue v = Number(17);
+    Variable_SetValue_Direct(statics, score, ARRAY_INDEX_NONE, &v);
+    ZVObjectBase s(0, KIND_UNSET);
+    RValue r{};
+    EXPECT_FALSE(Variable_GetValue_Direct(&s, score, ARRAY_INDEX_NONE, &r, false, false));
+    VMExec exec;
+    exec.pCCode = &block;
+    g_pCurrentExec = &exec;
+    EXPECT_TRUE(Variable_GetValue_Direct(&s, score, ARRAY_INDEX_NONE, &r, false, false));
+    EXPECT_EQ(r.val, 17);
+    g_pCurrentExec = nullptr;
+    statics->FreeVars();
+    delete statics;
 }
