@@ -13,7 +13,6 @@
 #include "runtime/core/MemoryManager.h"
 #include "runtime/platform/Console.h"
 #include "runtime/platform/Timing.h"
-#include "runtime/run/MainLoop.h"
 
 // The frame number is read when the frame loop is part of the program; without
 // it the memory manager's frame count stands in.
@@ -46,6 +45,9 @@ void ReleaseTokenGuarded(JobManager* manager, int32_t token) {
         dbg_csol.Output("%s", e.what());
     }
 }
+
+// The worker whose thread is the calling thread, if any.
+thread_local JobWorker* t_currentWorker = nullptr;
 
 int64_t FrameNumber() { return &g_GlobalGameFrame ? g_GlobalGameFrame : g_FrameCounter; }
 
@@ -109,6 +111,18 @@ int64_t JobWorker::AddNewJob(JobFunction work, JobFunction cleanup, int64_t argu
     }
     const int64_t id = job->m_id;
 
+    if (t_currentWorker == this) {
+        // A job queueing on its own worker: the thread is running and will take
+        // the job (or Terminate disposes of it); waiting for a stop or the
+        // thread lifetime lock here would wait for ourselves.
+        m_lock.Lock();
+        if (m_count.load() >= m_capacity - 1) GrowQueueLocked();
+        m_pQueue[m_tail] = job.release();
+        m_tail = (m_tail + 1) % m_capacity;
+        m_maxCount = std::max(m_maxCount, m_count.fetch_add(1) + 1);
+        m_lock.Unlock();
+        return id;
+    }
     std::unique_lock<std::mutex> owner(m_threadOwner, std::defer_lock);
     CThread* held = nullptr;
     if (m_threaded) {
@@ -173,7 +187,9 @@ void JobWorker::Start() {
 void* JobWorkerThreadFunc(void* arg) {
     CThread* thread = static_cast<CThread*>(arg);
     JobWorker* worker = static_cast<JobWorker*>(thread->m_pUserData);
+    t_currentWorker = worker;
     while (!thread->StopRequested()) worker->Process();
+    t_currentWorker = nullptr;
     worker->m_state.store(JobWorker::kEnded);
     return nullptr;
 }
@@ -308,7 +324,9 @@ void JobWorker::Terminate() {
         m_pThread = nullptr;
     }
     m_state.store(kNoThread);
+    if (owner.owns_lock()) owner.unlock();
 
+    // The jobs' own functions run without any of the worker's locks held.
     m_lock.Lock();
     std::vector<JobTask*> jobs;
     for (int i = 0; i < m_count.load(); ++i) jobs.push_back(At(i));
@@ -362,7 +380,9 @@ JobWorker* JobManager::ChooseWorker() {
 
 int64_t JobManager::AddNewJob(JobFunction work, JobFunction cleanup, int64_t argument, int32_t token,
                               const int32_t* dependencies, int numDependencies, bool onMainThread) {
-    if (!work) return -1;
+    // After Terminate no job is accepted: a clean-up that queued more work
+    // would otherwise start worker threads again during shut-down.
+    if (!work || m_terminated.load()) return -1;
     const int64_t started = Timing_Time();
     JobWorker* worker = onMainThread || m_numWorkers == 0 ? &m_mainWorker : ChooseWorker();
     const int64_t id = worker->AddNewJob(work, cleanup, argument, token, dependencies, numDependencies);
@@ -404,6 +424,7 @@ int64_t JobManager::Process(int64_t microseconds) {
 }
 
 void JobManager::Terminate() {
+    m_terminated.store(true);
     for (int i = 0; i < m_numWorkers; ++i) m_pWorkers[i].Terminate();
     m_mainWorker.Terminate();
 }

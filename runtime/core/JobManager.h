@@ -104,6 +104,7 @@ public:
     int GetNumTasks();
     // Runs main-thread jobs for at most `microseconds`; returns the time left.
     int64_t Process(int64_t microseconds);
+    // Stops every worker and disposes of the queued jobs; no job is accepted afterwards.
     void Terminate();
 
     int32_t GenTaskToken();
@@ -134,6 +135,7 @@ private:
     std::unordered_map<int32_t, int32_t> m_tokens;
     Mutex m_lock{"JobManager"};
     std::atomic<int64_t> m_idleLimit{10000000};
+    std::atomic<bool> m_terminated{false};
     std::atomic<uint32_t> m_randomSeed{0};
 };
 

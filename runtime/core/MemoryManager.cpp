@@ -7,19 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "runtime/core/Error.h"
 #include "runtime/core/Locks.h"
 #include "runtime/core/MemoryBucket.h"
 #include "runtime/debug/DebugHeap.h"
 #include "runtime/platform/Console.h"
-#include "runtime/run/MainLoop.h"
-#include "runtime/world/Event.h"
-#include "runtime/world/Object.h"
 
-// The running event's object and the frame number are read when present but
-// must not drag the object table and the frame loop into every program that
-// allocates: programs without them record no object and the manager's own
-// frame count.
+// The running event's object (runtime/world) and the frame number
+// (runtime/run) are read when present but must not drag the object table and
+// the frame loop into every program that allocates: programs without them
+// record no object and the manager's own frame count.
 extern int Current_Object __attribute__((weak));
 bool Object_Exists(int index) __attribute__((weak));
 const char* Object_Name(int index) __attribute__((weak));
@@ -67,13 +67,29 @@ MemoryBlockHeader* HeaderOf(const void* p) {
     return reinterpret_cast<MemoryBlockHeader*>(const_cast<char*>(static_cast<const char*>(p)) - kHeaderSize);
 }
 
+// True when the `bytes` in front of p can be read. A pointer from the system
+// allocator may sit at the very start of a mapping (a large chunk of glibc,
+// the first chunk of a heap), so looking for a header in front of it could
+// fault; only when the bytes reach into the previous page is that page asked
+// about, which never happens for most blocks.
+bool ReadableBefore(const void* p, size_t bytes) {
+    static const uintptr_t pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (a < bytes) return false;
+    if ((a & (pageSize - 1)) >= bytes) return true;
+    unsigned char resident;
+    return mincore(reinterpret_cast<void*>((a - bytes) & ~(pageSize - 1)), 1, &resident) == 0;
+}
+
 bool HasHeader(const void* p) {
+    if (!ReadableBefore(p, kHeaderSize)) return false;
     const MemoryBlockHeader* h = HeaderOf(p);
     return h->magic1 == kMemoryMagic1 && h->magic2 == kMemoryMagic2;
 }
 
 // The underlying block of an aligned block, or p itself.
 void* UnderlyingBlock(void* p) {
+    if (!ReadableBefore(p, 8)) return p;
     const uint32_t* words = reinterpret_cast<const uint32_t*>(p);
     const uint32_t tag = words[-2];
     const uint32_t distance = words[-1];

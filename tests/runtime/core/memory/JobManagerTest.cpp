@@ -232,6 +232,29 @@ TEST_F(JobManagerTest, RunningJobHasNotFinished) {
     EXPECT_TRUE(WaitFor([&] { return manager.HasJobFinished(id); }));
 }
 
+JobManager* g_chainManager = nullptr;
+std::atomic<int> g_chainLeft{0};
+void ChainJob(int64_t left) {
+    g_chainLeft = static_cast<int>(left);
+    if (left > 0) g_chainManager->AddNewJob(&ChainJob, nullptr, left - 1, -1, nullptr, 0, false);
+}
+
+TEST_F(JobManagerTest, JobsQueueJobsAndTerminateStillEnds) {
+    JobManager manager;
+    g_chainManager = &manager;
+    manager.Init(2);  // one worker: every job queues on its own worker
+    g_chainLeft = -1;
+    manager.AddNewJob(&ChainJob, nullptr, 1000, -1, nullptr, 0, false);
+    EXPECT_TRUE(WaitFor([] { return g_chainLeft.load() == 0; }));
+    // Terminate while jobs keep queueing more: the chain is cut (the queued
+    // job's work is its own disposal and queues nothing more), nothing hangs.
+    manager.AddNewJob(&ChainJob, nullptr, 1000000000, -1, nullptr, 0, false);
+    manager.Terminate();
+    EXPECT_EQ(manager.GetNumTasks(), 0);
+    EXPECT_EQ(manager.AddNewJob(&ChainJob, nullptr, 1, -1, nullptr, 0, false), -1) << "accepted after Terminate";
+    g_chainManager = nullptr;
+}
+
 TEST_F(JobManagerTest, TokenCountsAndTheirErrors) {
     JobManager manager;
     manager.Init(2);

@@ -202,7 +202,12 @@ TEST_F(MemoryManagerTest, FreeReleasesMemoryFromTheSystemAllocator) {
     void* p = std::malloc(100);
     MemoryManager::Free(p);  // must not crash or corrupt the pools
     MemoryManager::Free(nullptr);
-    SUCCEED();
+    // A large system block starts just after the start of its own mapping:
+    // looking for a header in front of it must not read the page before.
+    void* big = std::malloc(8 << 20);
+    EXPECT_FALSE(MemoryManager::IsAllocated(big));
+    MemoryManager::Free(big);
+    EXPECT_TRUE(bucketCheck("pool check"));
 }
 
 TEST_F(MemoryManagerTest, JsonAllocatorEntryPoints) {
