@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "runtime/core/Error.h"
 #include "runtime/core/String.h"
@@ -65,11 +66,14 @@ CObjectKT::CObjectKT(int index, const char* name, CObjectKT* parent) : CObjectKT
 }
 
 CObjectKT::~CObjectKT() {
-    // Own events belong to this object; inherited entries belong to ancestors.
+    // Own events belong to this object (an expanded collision event is listed
+    // under several keys); inherited entries belong to ancestors.
+    std::unordered_set<CEvent*> own;
     for (int i = 0; i < m_eventsMap->GetCapacity(); ++i) {
         auto& e = m_eventsMap->ElementAt(i);
-        if (e.hash > 0 && e.v && e.v->m_OwnerObjectID == m_ID) delete e.v;
+        if (e.hash > 0 && e.v && e.v->m_OwnerObjectID == m_ID) own.insert(e.v);
     }
+    for (CEvent* e : own) delete e;
     delete m_eventsMap;
     delete m_childrenMap;
     m_OwnInstances.Clear();

@@ -1,0 +1,122 @@
+// A data file made by the packer runs through the full start-up pass and the
+// frame loop headless: the real loaders, the room start and the events.
+#include <string>
+
+#include "runtime/core/Exception.h"
+#include "runtime/platform/Timing.h"
+#include "runtime/run/Binding.h"
+#include "runtime/run/GameData.h"
+#include "runtime/run/MainLoop.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/Room.h"
+#include "runtime/world/RoomList.h"
+#include "tests/runtime/world/WorldFixture.h"
+#include "tools/packer/Packer.h"
+
+namespace {
+
+class HeadlessRun : public WorldTest {
+protected:
+    void TearDown() override {
+        Run_Running = false;
+        WorldTest::TearDown();
+    }
+    // Both passes over the file, as start-up runs them.
+    bool LoadFile(const std::string& json) {
+        m_file = packer::PackGameData(json);
+        const bool header = GetResolution(m_file.data(), uint32_t(m_file.size()));
+        const bool full = LoadGameData(m_file.data(), uint32_t(m_file.size()));
+        return header && full;
+    }
+};
+
+// Two objects and a room; instance 100002 is listed first but created second.
+const char* kGame = R"({
+  "name": "Headless",
+  "code": ["ktl_Object_test_Record_0", "ktl_Object_test_Recurse_0", "ktl_Object_test_Throw_0",
+           "ktl_Object_test_RoomChange_0", "ktl_Object_test_Record2_0"],
+  "objects": [
+    {"name": "ob_a", "events": [{"type": "Create", "code": "ktl_Object_test_Record_0"},
+                                {"type": "Step", "code": "ktl_Object_test_Record_0"}]},
+    {"name": "ob_b", "parent": "ob_a", "events": [{"type": "Create", "code": "ktl_Object_test_Record2_0"}]}
+  ],
+  "rooms": [
+    {"name": "rm_start", "width": 320, "height": 200, "instances": [
+      {"object": "ob_b", "x": 1, "y": 2},
+      {"object": "ob_a", "x": 3, "y": 4},
+      {"object": "ob_b", "x": 5, "y": 6, "creationCode": "ktl_Object_test_Record_0"}
+    ]}
+  ]
+})";
+
+TEST_F(HeadlessRun, PackedGameRunsItsCreateEventsInCreationOrder) {
+    ASSERT_TRUE(LoadFile(kGame));
+    // The real loaders ran in the full pass.
+    ASSERT_TRUE(Object_Exists(0));
+    EXPECT_STREQ(Object_Name(1), "ob_b");
+    EXPECT_EQ(Object_Data(1)->m_pParent, Object_Data(0));
+    ASSERT_TRUE(Room_Exists(0));
+    EXPECT_EQ(Room_Data(0)->m_width, 320);
+    EXPECT_EQ(Room_First(), 0);
+    EXPECT_EQ(Room_Get_maxid(), 100003);
+
+    Run_Start();
+    ASSERT_NE(Run_Room, nullptr);
+    EXPECT_EQ(Current_Room, 0);
+    EXPECT_EQ(Run_Room->m_activeCount, 3);
+    // Create in creation order, each followed by its creation code.
+    ASSERT_EQ(g_runs.size(), 4u);
+    EXPECT_EQ(g_runs[0].self, 100001);
+    EXPECT_EQ(g_runs[0].code, kCodeRecord2);
+    EXPECT_EQ(g_runs[1].self, 100002);
+    EXPECT_EQ(g_runs[1].code, kCodeRecord);
+    EXPECT_EQ(g_runs[2].self, 100003);
+    EXPECT_EQ(g_runs[2].type, 0);
+    EXPECT_EQ(g_runs[3].self, 100003);  // the creation code after Create
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(CInstance::Find(100001 + i)->m_InstFlags & INSTANCE_CREATED);
+
+    // A frame runs Step on every instance (ob_b inherits ob_a's Step).
+    g_runs.clear();
+    EXPECT_FALSE(SingleStep());
+    ASSERT_EQ(g_runs.size(), 3u);
+    for (const RunRecord& r : g_runs) {
+        EXPECT_EQ(r.type, 3);
+        EXPECT_EQ(r.object, 0);
+    }
+}
+
+TEST_F(HeadlessRun, PackerRefusesBadDescriptions) {
+    struct Case {
+        const char* json;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"{", "not valid JSON"},
+        {R"({"objects": [{"name": "a", "events": [{"type": "Step", "code": "missing"}]}]})", "unknown code entry"},
+        {R"({"objects": [{"name": "a"}, {"name": "a"}]})", "used twice"},
+        {R"({"objects": [{"name": "a", "parent": "nobody"}]})", "unknown object"},
+        {R"({"rooms": [{"name": "r", "instances": [{"object": "ghost"}]}]})", "unknown object"},
+        {R"({"rooms": [{"name": "r"}], "roomOrder": [4]})", "no room 4"},
+        {R"({"objects": [{"name": "a", "index": -2}]})", "out of range"},
+        {R"({"objects": [{"name": "a", "events": [{"type": "Sometimes"}]}]})", "unknown event type"},
+    };
+    for (const Case& c : cases) {
+        try {
+            packer::PackGameData(c.json);
+            ADD_FAILURE() << "packed: " << c.json;
+        } catch (const packer::PackError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(HeadlessRun, EmptyRoomOrderStopsTheGameWithAMessage) {
+    ASSERT_TRUE(LoadFile(R"({"objects": [{"name": "a"}]})"));
+    Run_Start();
+    EXPECT_EQ(Run_Room, nullptr);
+    EXPECT_EQ(New_Room, -400);
+    EXPECT_FALSE(Run_Running);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// Objects from "OBJT": parents, inherited and expanded events, the registry,
+// the per-event object lists and damaged chunks.
+#include <cstring>
+
+#include "runtime/run/DataFileView.h"
+#include "runtime/run/GameData.h"
+#include "runtime/world/Event.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/ObjectLists.h"
+#include "tests/runtime/world/WorldFixture.h"
+
+namespace {
+
+using gamedata::ObjectEvent;
+using Objects = WorldTest;
+
+TEST_F(Objects, GrandchildInheritsTheNearestStepEvent) {
+    Load({Obj("P", -1, {{3, 0, kCodeRecord}}), Obj("C", 0, {{3, 0, kCodeRecord2}}), Obj("G", 1)});
+    CEvent* g = Object_Data(2)->GetEventRecursive(3, 0);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g, Object_Data(1)->GetEventRecursive(3, 0));
+    EXPECT_EQ(g->m_OwnerObjectID, 1);
+    EXPECT_EQ(Object_Data(2)->GetEventDirect(3, 0), nullptr);
+    EXPECT_EQ(Object_Data(1)->GetEventDirect(3, 0), g);
+    EXPECT_EQ(Object_Data(2)->m_pParent, Object_Data(1));
+    EXPECT_EQ(g_ObjectNumber, 4);
+    EXPECT_EQ(g_DummyObjectIndex, 3);
+    EXPECT_STREQ(Object_Name(3), "__ZVInternalObject__3");
+    EXPECT_EQ(Object_Find("C"), 1);
+    EXPECT_EQ(Object_Find("c"), -1);
+    std::vector<int> listed;
+    Object_List(listed);
+    EXPECT_EQ(listed.size(), 3u);  // the internal object is left out
+}
+
+TEST_F(Objects, CollisionEventsReachDescendantsUnlessOverridden) {
+    // 0 A, 1 P, 2 C1 (child of P), 3 C2 (child of P), 4 D (child of C1).
+    Load({Obj("A", -1, {{4, 1, kCodeRecord}}), Obj("P"), Obj("C1", 1), Obj("C2", 1), Obj("D", 2)});
+    CObjectKT* a = Object_Data(0);
+    CEvent* vsP = a->GetEventRecursive(4, 1);
+    ASSERT_NE(vsP, nullptr);
+    for (int target : {2, 3, 4}) EXPECT_EQ(a->GetEventRecursive(4, target), vsP) << target;
+    EXPECT_EQ(a->GetEventRecursive(4, 0), nullptr);
+
+    Load({Obj("A", -1, {{4, 1, kCodeRecord}, {4, 2, kCodeRecord2}}), Obj("P"), Obj("C1", 1), Obj("C2", 1),
+          Obj("D", 2)});
+    a = Object_Data(0);
+    CEvent* vsC1 = a->GetEventRecursive(4, 2);
+    ASSERT_NE(vsC1, a->GetEventRecursive(4, 1));
+    EXPECT_EQ(a->GetEventRecursive(4, 4), vsC1);  // D uses A's own event for C1
+    EXPECT_EQ(a->GetEventRecursive(4, 3), a->GetEventRecursive(4, 1));
+    // Both sides of a collision event take part in collisions.
+    EXPECT_TRUE(Object_Data(0)->m_Flags & OBJECT_COLLISION);
+    EXPECT_TRUE(Object_Data(2)->m_Flags & OBJECT_COLLISION);
+}
+
+TEST_F(Objects, ChildOfACollidingObjectInheritsItsExpandedEvents) {
+    Load({Obj("A", -1, {{4, 1, kCodeRecord}}), Obj("P"), Obj("C1", 1), Obj("B", 0)});
+    EXPECT_EQ(Object_Data(3)->GetEventRecursive(4, 2), Object_Data(0)->GetEventRecursive(4, 1));
+}
+
+TEST_F(Objects, ParentsThatNameNoObjectAreIgnored) {
+    Load({Obj("A", 100000), Obj("B", 7), Obj("C", 1)});
+    EXPECT_EQ(Object_Data(0)->m_pParent, nullptr);
+    EXPECT_EQ(Object_Data(1)->m_pParent, nullptr);
+    EXPECT_EQ(Object_Data(2)->m_pParent, Object_Data(1));
+}
+
+TEST_F(Objects, ParentLoopsEndWithoutHanging) {
+    Load({Obj("A", 1, {{3, 0, kCodeRecord}}), Obj("B", 0, {{4, 0, kCodeRecord}})});
+    EXPECT_NE(Object_Data(0)->GetEventRecursive(3, 0), nullptr);
+    EXPECT_NE(Object_Data(1)->GetEventRecursive(3, 0), nullptr);
+}
+
+TEST_F(Objects, RecordFieldsAndOlderPhysicsDefaults) {
+    gamedata::ObjectRecord r = Obj("Solid");
+    r.solid = true;
+    r.visible = false;
+    r.persistent = true;
+    r.depth = -20;
+    r.sprite = 4;
+    r.mask = 5;
+    r.usesPhysics = true;
+    r.friction = 0.9f;
+    r.points = {{1, 2}, {3, 4}};
+    Load({r}, {}, 8);
+    CObjectKT* o = Object_Data(0);
+    EXPECT_EQ(o->m_Flags & (OBJECT_SOLID | OBJECT_VISIBLE | OBJECT_PERSISTENT | OBJECT_IN_TREES),
+              OBJECT_SOLID | OBJECT_PERSISTENT | OBJECT_IN_TREES);
+    EXPECT_EQ(o->m_Depth, -20);
+    EXPECT_EQ(o->m_SpriteIndex, 4);
+    EXPECT_EQ(o->m_MaskIndex, 5);
+    EXPECT_TRUE(o->m_UsesPhysics);
+    EXPECT_FLOAT_EQ(o->m_PhysicsFriction, 0.2f);  // before version 9 friction is fixed
+    EXPECT_TRUE(o->m_Awake);
+    EXPECT_EQ(o->m_PhysicsShapePointCount, 2);
+    EXPECT_FLOAT_EQ(o->m_PhysicsShapePoints[3], 4.0f);
+}
+
+TEST_F(Objects, PerEventListsAreAscendingAndFollowTheRules) {
+    Load({Obj("Child", 2), Obj("NoCode", -1, {{3, 0, -1}, {2, 3, -1}}), Obj("Parent", -1, {{3, 0, kCodeRecord}}),
+          Obj("Draw", -1, {{8, 78, kCodeRecord}, {8, 77, kCodeRecord}}), Obj("Keys", -1, {{9, 200, kCodeRecord}})});
+    ASSERT_EQ(obj_numb_event[3][0], 2);
+    EXPECT_EQ(obj_has_event[3][0].m_pObjects[0], 0);  // inherited
+    EXPECT_EQ(obj_has_event[3][0].m_pObjects[1], 2);
+    ASSERT_EQ(obj_numb_event[2][3], 1);  // an alarm without code is listed
+    EXPECT_EQ(obj_has_event[2][3].m_pObjects[0], 1);
+    EXPECT_EQ(obj_numb_event[8][77], 1);
+    EXPECT_EQ(obj_numb_event[8][78], 0);  // draw lists end at 77
+    EXPECT_EQ(obj_numb_event[9][200], 1);  // key codes above 128 are listed
+}
+
+TEST_F(Objects, CollisionPairsOnlyInPairsMode) {
+    // Objects 3 and 7 joined by an event of 7 against 3.
+    std::vector<gamedata::ObjectRecord> objs;
+    for (int i = 0; i < 8; ++i) objs.push_back(Obj("o" + std::to_string(i)));
+    objs[7].events = {{4, 3, kCodeRecord}};
+    const uint64_t saved = g_FunctionClassifications;
+    g_FunctionClassifications = 0;
+    Load(objs);
+    EXPECT_TRUE(g_col_pairs.empty());
+    EXPECT_TRUE(Object_Data(3)->m_Flags & OBJECT_COLLISION);
+    g_FunctionClassifications = 1ull << 57;
+    Load(objs);
+    EXPECT_EQ(g_col_pairs.count((uint64_t(7) << 32) | 3u), 1u);
+    g_FunctionClassifications = saved;
+}
+
+TEST_F(Objects, DamagedChunksAreRefused) {
+    Load({Obj("A", -1, {{3, 0, kCodeRecord}})});
+    const auto objt = FindChunk(m_file, "OBJT");
+    struct Case {
+        const char* what;
+        uint32_t word;   // word of the chunk to overwrite
+        uint32_t value;
+    };
+    const uint32_t past = uint32_t(m_file.size()) + 16;
+    for (const Case& c : {Case{"count past the chunk", 0, 0x10000000u}, Case{"record past the file", 1, past},
+                          Case{"record at the file's end", 1, uint32_t(m_file.size()) - 8}}) {
+        std::vector<uint8_t> damaged = m_file;
+        std::memcpy(damaged.data() + objt.first + 4 * c.word, &c.value, 4);
+        g_pWADBaseAddress = damaged.data();
+        g_pWADEndAddress = damaged.data() + damaged.size();
+        Object_Init();
+        EXPECT_THROW(Object_Load(damaged.data() + objt.first, objt.second, damaged.data()), DataFileError) << c.what;
+    }
+    // An event list offset inside the record that points outside the file.
+    std::vector<uint8_t> damaged = m_file;
+    uint32_t record;
+    std::memcpy(&record, damaged.data() + objt.first + 4, 4);
+    const uint32_t eventTable = record + 84;
+    std::memcpy(damaged.data() + eventTable + 4 * 4, &past, 4);  // the Step list (type 3)
+    g_pWADBaseAddress = damaged.data();
+    g_pWADEndAddress = damaged.data() + damaged.size();
+    Object_Init();
+    EXPECT_THROW(Object_Load(damaged.data() + objt.first, objt.second, damaged.data()), DataFileError);
+}
+
+TEST_F(Objects, InstanceListsFollowTheParentChain) {
+    Load({Obj("P"), Obj("C", 0)});
+    CInstance* c = new CInstance(100001, 1);
+    CInstance* p = new CInstance(100002, 0);
+    EXPECT_EQ(Object_Data(1)->m_OwnInstances.m_Count, 1);
+    EXPECT_EQ(Object_Data(0)->m_OwnInstances.m_Count, 1);
+    EXPECT_EQ(Object_Data(0)->m_Instances.m_Count, 2);
+    EXPECT_EQ(Object_Data(1)->m_Instances.m_Count, 1);
+    delete c;
+    EXPECT_EQ(Object_Data(0)->m_Instances.m_Count, 1);
+    EXPECT_EQ(Object_Data(1)->m_Instances.m_Count, 0);
+    delete p;
+    EXPECT_EQ(Object_Data(0)->m_Instances.m_pFirst, nullptr);
+}
+
+}  // namespace

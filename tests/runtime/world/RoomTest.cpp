@@ -1,0 +1,262 @@
+// Rooms from "ROOM", the running copy with its creation order, two-phase
+// removal, activation, the room list and its order, and instance iteration.
+#include <cstring>
+
+#include "runtime/collision/CollisionTree.h"
+#include "runtime/run/DataFileView.h"
+#include "runtime/run/GameData.h"
+#include "runtime/core/Exception.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/ObjectLists.h"
+#include "runtime/world/Room.h"
+#include "runtime/world/RoomList.h"
+#include "tests/runtime/world/WorldFixture.h"
+
+namespace {
+
+using Rooms = WorldTest;
+
+gamedata::RoomInstance Placed(int object, int id, int x = 0) {
+    gamedata::RoomInstance i;
+    i.objectIndex = object;
+    i.id = id;
+    i.x = x;
+    return i;
+}
+
+TEST_F(Rooms, NewRoomDefaults) {
+    CRoom room;
+    EXPECT_EQ(room.m_speed, 30);
+    EXPECT_EQ(room.m_width, 640);
+    EXPECT_EQ(room.m_height, 480);
+    EXPECT_FALSE(room.m_enableViews);
+    for (CViewKT* v : room.m_Views) {
+        EXPECT_FALSE(v->visible);
+        EXPECT_EQ(v->wview, 640.0f);
+        EXPECT_EQ(v->hport, 480);
+        EXPECT_EQ(v->hborder, 32);
+        EXPECT_EQ(v->vspeed, -1);
+    }
+}
+
+TEST_F(Rooms, LoadedTemplateAndItsRunningCopy) {
+    gamedata::RoomRecord r;
+    r.name = "rm_main";
+    r.caption = "Main";
+    r.width = 800;
+    r.speed = 50;
+    r.viewsEnabled = true;
+    gamedata::RoomView v;
+    v.visible = true;
+    v.wview = 320;
+    r.views = {v};
+    r.instances = {Placed(0, 100005, 10), Placed(-1, 100006), Placed(1, 100007, 30)};
+    r.instances[0].colour = 0x80112233;
+    r.instances[0].scaleX = 2;
+    r.creationOrder = {100007, 100005};
+    gamedata::RoomRecord other;
+    other.name = "rm_other";
+    other.instances = {Placed(0, 100008)};
+    Load({Obj("A"), Obj("B")}, {r, other});
+    Room_SetOrder({0, 1});
+    ASSERT_EQ(Room_Number(), 2);
+    CRoom* tmpl = Room_Data(0);
+    EXPECT_STREQ(tmpl->m_pName, "rm_main");
+    EXPECT_STREQ(tmpl->m_pCaption, "Main");
+    EXPECT_EQ(tmpl->m_width, 800);
+    EXPECT_EQ(tmpl->m_speed, 50);
+    EXPECT_TRUE(tmpl->m_enableViews);
+    EXPECT_TRUE(tmpl->m_Views[0]->visible);
+    EXPECT_EQ(tmpl->m_Views[0]->wview, 320.0f);
+    EXPECT_EQ(tmpl->m_Views[1]->wview, 640.0f);
+    ASSERT_NE(tmpl->m_pStorage, nullptr);
+    EXPECT_EQ(tmpl->m_pStorage->count, 3);
+    EXPECT_EQ(tmpl->m_activeCount, 0);
+
+    CRoom running;
+    Run_Room = &running;
+    running.Assign(tmpl, false, true);
+    EXPECT_EQ(running.m_activeCount, 2);  // the record without an object is skipped
+    CInstance* first = CInstance::Find(100005);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_pRoom, &running);
+    EXPECT_EQ(first->i_x, 10.0f);
+    EXPECT_EQ(first->i_imageblend, 0x112233u);
+    EXPECT_NEAR(first->i_imagealpha, 128.0f / 255.0f, 1e-6);
+    EXPECT_FALSE(first->m_InstFlags & INSTANCE_PLAIN_DRAW);
+    // The first room's first creation uses the stored order.
+    ASSERT_EQ(running.m_creationOrderCount, 2);
+    EXPECT_EQ(running.m_pCreationOrder[0], 100007);
+    EXPECT_TRUE(g_DoneFirstRoomCreation);
+    Run_Room = nullptr;
+
+    // Later copies use the storage order.
+    CRoom again;
+    Run_Room = &again;
+    running.ClearInstances(false);
+    again.Assign(tmpl, false, true);
+    ASSERT_EQ(again.m_creationOrderCount, 2);
+    EXPECT_EQ(again.m_pCreationOrder[0], 100005);
+    EXPECT_EQ(again.m_pCreationOrder[1], 100007);
+    Run_Room = nullptr;
+}
+
+TEST_F(Rooms, RemoveMarkedRebuildsTheTreesOnceOnlyForLargeBatches) {
+    gamedata::ObjectRecord solid = Obj("Solid");
+    solid.solid = true;
+    Load({solid});
+    CRoom room;
+    Run_Room = &room;
+    for (int batch : {300, 250}) {
+        for (int i = 0; i < batch + 10; ++i) room.AddInstance(float(i), 0.0f, 0);
+        int marked = 0;
+        for (CInstance* i = room.m_pFirstActive; i && marked < batch; i = i->m_pNextActive, ++marked)
+            i->m_InstFlags |= INSTANCE_REMOVED;
+        CInstance::ms_markedCount = batch;
+        const int64_t rebuilds = CollisionTree_RebuildCount();
+        const int64_t deletes = CollisionTree_DeleteCount();
+        room.RemoveMarked(false);
+        EXPECT_EQ(CollisionTree_RebuildCount() - rebuilds, batch >= 251 ? 1 : 0) << batch;
+        EXPECT_EQ(CollisionTree_DeleteCount() - deletes, batch >= 251 ? 1 : 0) << batch;
+        EXPECT_EQ(room.m_activeCount, 10) << batch;
+        EXPECT_EQ(CollisionTree_Count(0), 10) << batch;  // the survivors are in the tree again
+        EXPECT_EQ(CInstance::ms_markedCount, 0);
+        room.ClearInstances(false);
+    }
+    Run_Room = nullptr;
+}
+
+TEST_F(Rooms, UpdateActiveMovesInstancesBetweenLists) {
+    Load({Obj("A")});
+    CRoom room;
+    Run_Room = &room;
+    CInstance* a = room.AddInstance(0.0f, 0.0f, 0);
+    CInstance* b = room.AddInstance(0.0f, 0.0f, 0);
+    a->Deactivate();
+    room.UpdateActive();
+    EXPECT_EQ(room.m_activeCount, 1);
+    EXPECT_EQ(room.m_deactiveCount, 1);
+    EXPECT_TRUE(a->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST);
+    EXPECT_EQ(Object_Data(0)->m_OwnInstances.m_Count, 1);
+    a->Activate();
+    room.UpdateActive();
+    EXPECT_EQ(room.m_pLastActive, a);  // appended after b
+    EXPECT_EQ(room.m_pFirstActive, b);
+    EXPECT_EQ(Object_Data(0)->m_OwnInstances.m_Count, 2);
+    Run_Room = nullptr;
+}
+
+TEST_F(Rooms, RoomOrderNavigation) {
+    Room_SetOrder({3, 1, 2});
+    EXPECT_EQ(Room_Next(3), 1);
+    EXPECT_EQ(Room_Next(1), 2);
+    EXPECT_EQ(Room_Previous(2), 1);
+    EXPECT_EQ(Room_Previous(1), 3);
+    EXPECT_EQ(Room_First(), 3);
+    EXPECT_EQ(Room_Last(), 2);
+    // Past the order's ends, or a room not in it, is an error rather than a stray read.
+    EXPECT_THROW(Room_Next(2), ZVKTLException);
+    EXPECT_THROW(Room_Previous(3), ZVKTLException);
+    EXPECT_THROW(Room_Next(9), ZVKTLException);
+    Room_SetOrder({});
+    EXPECT_EQ(Room_First(), -1);
+    EXPECT_EQ(Room_Last(), -1);
+    EXPECT_EQ(Room_Next(3), -1);
+    EXPECT_FALSE(isFirstRoom(nullptr));
+    // The header's order is read only when it lies inside the header.
+    uint8_t header[140] = {};
+    header[128] = 2;
+    header[132] = 4;
+    header[136] = 5;
+    EXPECT_TRUE(Room_LoadOrder(header, sizeof header, 17));
+    EXPECT_EQ(Room_First(), 4);
+    header[128] = 3;
+    EXPECT_FALSE(Room_LoadOrder(header, sizeof header, 17));
+    EXPECT_EQ(Room_First(), -1);
+}
+
+TEST_F(Rooms, AddDuplicateAndFind) {
+    gamedata::RoomRecord a, b;
+    a.name = "rm_a";
+    b.name = "rm_a";
+    b.instances = {Placed(0, 100003)};
+    gamedata::RoomRecord gap;
+    gap.present = false;
+    Load({Obj("A")}, {a, gap, b});
+    EXPECT_EQ(Room_Number(), 3);
+    EXPECT_EQ(CountRooms(), 2);
+    EXPECT_EQ(Room_Find("rm_a"), 0);
+    EXPECT_STREQ(Room_Name(1), "<undefined>");
+    EXPECT_EQ(Room_Duplicate(1), -1);
+    EXPECT_EQ(Room_Number(), 3);
+    const int copy = Room_Duplicate(2);
+    EXPECT_EQ(copy, 3);
+    EXPECT_STREQ(Room_Name(copy), "__newroom3");
+    ASSERT_NE(Room_Data(copy)->m_pStorage, nullptr);
+    EXPECT_NE(Room_Data(copy)->m_pStorage, Room_Data(2)->m_pStorage);  // a private copy
+    EXPECT_EQ(Room_Data(copy)->m_pStorage->records[0]->id, 100003);
+    EXPECT_EQ(Room_Add(), 4);
+    EXPECT_EQ(Room_Data(4)->m_speed, 30);
+    EXPECT_EQ(Room_Find(Room_Data(4)), 4);
+    const int id = Room_Data(4)->AddInstanceToStorage(0, 7.5f, 2.0f);
+    EXPECT_EQ(Room_Data(4)->m_pStorage->records[0]->x, 7);
+    EXPECT_EQ(id, room_maxid);
+    EXPECT_TRUE(Room_Assign(0, 4));
+    EXPECT_FALSE(Room_Assign(1, 4));
+}
+
+TEST_F(Rooms, DamagedRoomChunkIsRefused) {
+    gamedata::RoomRecord r;
+    r.name = "rm";
+    r.instances = {Placed(0, 100002)};
+    Load({Obj("A")}, {r});
+    const auto chunk = FindChunk(m_file, "ROOM");
+    uint32_t record;
+    std::memcpy(&record, m_file.data() + chunk.first + 4, 4);
+    const uint32_t past = uint32_t(m_file.size()) + 4;
+    for (uint32_t field : {0u, 44u, 48u}) {  // the name, the view list, the instance list
+        std::vector<uint8_t> damaged = m_file;
+        std::memcpy(damaged.data() + record + field, &past, 4);
+        g_pWADBaseAddress = damaged.data();
+        g_pWADEndAddress = damaged.data() + damaged.size();
+        EXPECT_THROW(Room_Load(damaged.data() + chunk.first, chunk.second, damaged.data()), DataFileError) << field;
+    }
+}
+
+TEST_F(Rooms, WithObjIteratorTargets) {
+    Load({Obj("P"), Obj("C", 0), Obj("Other")});
+    CRoom room;
+    Run_Room = &room;
+    CInstance* p = room.AddInstance(0.0f, 0.0f, 0);
+    CInstance* c = room.AddInstance(0.0f, 0.0f, 1);
+    CInstance* o = room.AddInstance(0.0f, 0.0f, 2);
+    auto collect = [](int target, CInstance* self, bool deact) {
+        std::vector<ZVObjectBase*> out;
+        WithObjIterator it(target, self, nullptr, deact);
+        for (ZVObjectBase* x = *it; x; it.Next(), x = *it) out.push_back(x);
+        return out;
+    };
+    EXPECT_EQ(collect(0, nullptr, false), (std::vector<ZVObjectBase*>{p, c}));
+    EXPECT_EQ(collect(1, nullptr, false), (std::vector<ZVObjectBase*>{c}));
+    EXPECT_EQ(collect(-3, nullptr, false), (std::vector<ZVObjectBase*>{p, c, o}));
+    EXPECT_EQ(collect(-1, o, false), (std::vector<ZVObjectBase*>{o}));
+    EXPECT_EQ(collect(int(c->i_id), nullptr, false), (std::vector<ZVObjectBase*>{c}));
+    EXPECT_TRUE(collect(-4, nullptr, false).empty());
+    EXPECT_TRUE(collect(99, nullptr, false).empty());
+    EXPECT_TRUE(collect(100999, nullptr, false).empty());
+    // A deactivated child: only with the deactivated list.
+    c->Deactivate();
+    room.UpdateActive();
+    g_InstanceActivateDeactiveCount = 0;
+    EXPECT_EQ(collect(0, nullptr, false), (std::vector<ZVObjectBase*>{p}));
+    EXPECT_EQ(collect(0, nullptr, true), (std::vector<ZVObjectBase*>{p, c}));
+    // Being activated this step: yielded without the deactivated list.
+    c->Activate();
+    EXPECT_EQ(collect(0, nullptr, false), (std::vector<ZVObjectBase*>{p, c}));
+    Run_Room = nullptr;
+    EXPECT_TRUE(collect(-3, nullptr, false).empty());
+    g_InstanceActivateDeactiveCount = 0;
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Shared set-up of the world tests and the test compiled application.
+#include "tests/runtime/world/WorldFixture.h"
+
+#include <cstring>
+
+#include "runtime/collision/CollisionTree.h"
+#include "runtime/core/Code.h"
+#include "runtime/core/Error.h"
+#include "runtime/platform/Console.h"
+#include "runtime/run/Binding.h"
+#include "runtime/run/GameData.h"
+#include "runtime/run/MainLoop.h"
+#include "runtime/run/Startup.h"
+#include "runtime/run/CommandLine.h"
+#include "runtime/core/VariableRegistry.h"
+#include "runtime/world/Dispatch.h"
+#include "runtime/world/Event.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/ObjectLists.h"
+#include "runtime/world/Room.h"
+#include "runtime/world/RoomList.h"
+#include "tools/gamedata/GameDataWriter.h"
+#include "tools/gamedata/Gen8.h"
+
+std::vector<RunRecord> g_runs;
+
+namespace {
+
+void Log(CInstance* self, int code) {
+    g_runs.push_back({Current_Object, Current_Event_Type, Current_Event_Number, self ? self->i_id : -1, code});
+}
+
+void Record(CInstance* self, CInstance*) { Log(self, kCodeRecord); }
+void Record2(CInstance* self, CInstance*) { Log(self, kCodeRecord2); }
+void Recurse(CInstance* self, CInstance*) {
+    Log(self, kCodeRecurse);
+    Perform_Event_Object(self, self, self->i_objectindex, Current_Event_Type, Current_Event_Number, false);
+}
+void Throw(CInstance* self, CInstance*) {
+    Log(self, kCodeThrow);
+    ZVError("thrown by %s", "a handler");
+}
+void RoomChange(CInstance* self, CInstance*) {
+    Log(self, kCodeRoomChange);
+    New_Room = 1;
+}
+
+CompiledScriptFn AsScript(CompiledEventFn fn) { return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn)); }
+
+CompiledCodeEntry g_code[kCodeCount] = {
+    {"ktl_Object_test_Record_0", AsScript(Record), nullptr},
+    {"ktl_Object_test_Recurse_0", AsScript(Recurse), nullptr},
+    {"ktl_Object_test_Throw_0", AsScript(Throw), nullptr},
+    {"ktl_Object_test_RoomChange_0", AsScript(RoomChange), nullptr},
+    {"ktl_Object_test_Record2_0", AsScript(Record2), nullptr},
+};
+SLLVMVars g_vars{};
+
+}  // namespace
+
+// The test compiled application's hand-over.
+void InitLLVM(SLLVMVars* vars) {
+    *vars = SLLVMVars{};
+    vars->nZVCode = kCodeCount;
+    vars->pKTLFuncs = g_code;
+}
+
+void UseTestCode() {
+    InitLLVM(&g_vars);
+    g_pLLVMVars = &g_vars;
+    g_nZVCode = kCodeCount;
+    g_fZVC = true;
+}
+
+void WorldTest::SetUp() {
+    g_runs.clear();
+    SetMainThread();
+    Code_Variable_Init(0, 4, 0);  // errors raise exceptions once the registries exist
+    g_fNoErrorWindow = true;
+    aborterror = 0;
+    g_fInhibitDefaultOutput = true;
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    New_Room = -1;
+    Current_Object = -1;
+    Current_Event_Type = 0;
+    Current_Event_Number = 0;
+    UseTestCode();
+    Object_Init();
+    Room_Init();
+    g_DoneFirstRoomCreation = false;
+    room_maxid = 100000;
+}
+
+void WorldTest::TearDown() {
+    if (Run_Room) {
+        CRoom* r = Run_Room;
+        Run_Room = nullptr;
+        delete r;
+    }
+    Room_Free();
+    Object_Init();
+    FINALIZE_Instance_Class();
+    DeleteCollisionTrees();
+    Code_ResetEntries();
+    g_pLLVMVars = nullptr;
+    g_fZVC = false;
+    g_pWADBaseAddress = g_pWADEndAddress = nullptr;
+    New_Room = -1;
+    CInstance::ms_markedCount = 0;
+    CInstance::ms_provisionallyDeadCount = 0;
+    Code_Variable_Reset();
+    g_fNoErrorWindow = false;
+    aborterror = 0;
+    g_fInhibitDefaultOutput = false;
+}
+
+std::pair<uint32_t, uint32_t> FindChunk(const std::vector<uint8_t>& file, const char* tag) {
+    for (size_t pos = 8; pos + 8 <= file.size();) {
+        uint32_t len;
+        std::memcpy(&len, file.data() + pos + 4, 4);
+        if (std::memcmp(file.data() + pos, tag, 4) == 0) return {uint32_t(pos + 8), len};
+        pos += 8 + len;
+    }
+    ADD_FAILURE() << "no chunk " << tag;
+    return {0, 0};
+}
+
+void WorldTest::Load(const std::vector<gamedata::ObjectRecord>& objects, const std::vector<gamedata::RoomRecord>& rooms,
+                     uint8_t version) {
+    gamedata::GameDataWriter w;
+    gamedata::Gen8Header h;
+    h.version = version;
+    gamedata::WriteGen8(w, h);
+    gamedata::WriteObjt(w, objects, version);
+    gamedata::WriteRoom(w, rooms);
+    w.stringChunk();
+    m_file = w.finish();
+    g_pWADBaseAddress = m_file.data();
+    g_pWADEndAddress = m_file.data() + m_file.size();
+    g_wadVersion = version;
+    const auto objt = FindChunk(m_file, "OBJT");
+    Object_Init();
+    Object_Load(m_file.data() + objt.first, objt.second, m_file.data());
+    const auto room = FindChunk(m_file, "ROOM");
+    Room_Load(m_file.data() + room.first, room.second, m_file.data());
+}
+
+gamedata::ObjectRecord Obj(const std::string& name, int parent, std::vector<gamedata::ObjectEvent> events) {
+    gamedata::ObjectRecord r;
+    r.name = name;
+    r.parent = parent;
+    r.events = std::move(events);
+    return r;
+}

@@ -1,0 +1,281 @@
+// The packer: JSON description to data file.
+#include "tools/packer/Packer.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "tools/gamedata/GameDataWriter.h"
+#include "tools/gamedata/Gen8.h"
+#include "tools/gamedata/StartupChunks.h"
+#include "tools/gamedata/WorldChunks.h"
+
+namespace packer {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kMaxObjects = 100000;
+constexpr int kMaxRooms = 100000;
+
+const std::map<std::string, int> kEventTypes = {
+    {"Create", 0},   {"Destroy", 1},  {"Alarm", 2},      {"Step", 3},        {"Collision", 4},
+    {"Keyboard", 5}, {"Mouse", 6},    {"Other", 7},      {"Draw", 8},        {"KeyPress", 9},
+    {"KeyRelease", 10}, {"CleanUp", 12}, {"Gesture", 13}, {"PreCreate", 14},
+};
+
+// A record that leaves its index empty.
+template <typename T>
+T Absent() {
+    T r;
+    r.present = false;
+    return r;
+}
+
+struct Context {
+    std::map<std::string, int32_t> code;     // code entry name -> index
+    std::map<std::string, int32_t> objects;  // object name -> index
+    std::map<std::string, int32_t> rooms;    // room name -> index
+};
+
+template <typename T>
+T Get(const json& j, const char* key, T fallback, const std::string& where) {
+    if (!j.contains(key) || j[key].is_null()) return fallback;
+    try {
+        return j[key].get<T>();
+    } catch (const json::exception&) {
+        throw PackError(where + ": \"" + key + "\" has the wrong type");
+    }
+}
+
+int32_t CodeIndex(const Context& c, const json& j, const char* key, const std::string& where) {
+    if (!j.contains(key) || j[key].is_null()) return -1;
+    if (!j[key].is_string()) throw PackError(where + ": \"" + key + "\" must name a code entry");
+    const std::string name = j[key].get<std::string>();
+    auto it = c.code.find(name);
+    if (it == c.code.end()) throw PackError(where + ": unknown code entry \"" + name + "\"");
+    return it->second;
+}
+
+// An index given as a number or as the name of an object or room.
+int32_t Ref(const std::map<std::string, int32_t>& names, const json& v, const char* kind, const std::string& where) {
+    if (v.is_number_integer()) return v.get<int32_t>();
+    if (v.is_string()) {
+        auto it = names.find(v.get<std::string>());
+        if (it == names.end()) throw PackError(where + ": unknown " + kind + " \"" + v.get<std::string>() + "\"");
+        return it->second;
+    }
+    throw PackError(where + ": a " + std::string(kind) + " must be an index or a name");
+}
+
+int32_t IndexOf(const json& j, size_t position, int limit, const std::string& where) {
+    const int64_t index = j.contains("index") ? Get<int64_t>(j, "index", -1, where) : int64_t(position);
+    if (index < 0 || index >= limit) throw PackError(where + ": index " + std::to_string(index) + " is out of range");
+    return int32_t(index);
+}
+
+std::vector<gamedata::ObjectRecord> Objects(const json& list, Context& c) {
+    std::vector<gamedata::ObjectRecord> out;
+    if (!list.is_array()) throw PackError("\"objects\" must be an array");
+    std::vector<int32_t> indices;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const json& o = list[i];
+        const std::string where = "object " + std::to_string(i);
+        const int32_t index = IndexOf(o, i, kMaxObjects, where);
+        const std::string name = Get<std::string>(o, "name", "", where);
+        if (name.empty()) throw PackError(where + ": an object needs a name");
+        if (!c.objects.emplace(name, index).second) throw PackError(where + ": the name \"" + name + "\" is used twice");
+        indices.push_back(index);
+    }
+    std::set<int32_t> used;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const json& o = list[i];
+        const std::string name = o["name"].get<std::string>();
+        const std::string where = "object " + name;
+        const int32_t index = indices[i];
+        if (!used.insert(index).second) throw PackError(where + ": index " + std::to_string(index) + " is used twice");
+        if (out.size() <= size_t(index)) out.resize(size_t(index) + 1, Absent<gamedata::ObjectRecord>());
+        gamedata::ObjectRecord r;
+        r.name = name;
+        r.sprite = Get<int32_t>(o, "sprite", -1, where);
+        r.visible = Get<bool>(o, "visible", true, where);
+        r.solid = Get<bool>(o, "solid", false, where);
+        r.persistent = Get<bool>(o, "persistent", false, where);
+        r.managed = Get<bool>(o, "managed", false, where);
+        r.depth = Get<int32_t>(o, "depth", 0, where);
+        r.mask = Get<int32_t>(o, "mask", -1, where);
+        r.parent = o.contains("parent") && !o["parent"].is_null() ? Ref(c.objects, o["parent"], "object", where) : -1;
+        if (o.contains("events")) {
+            if (!o["events"].is_array()) throw PackError(where + ": \"events\" must be an array");
+            for (const json& e : o["events"]) {
+                gamedata::ObjectEvent ev;
+                const std::string ew = where + " event";
+                if (!e.contains("type")) throw PackError(ew + ": an event needs a type");
+                if (e["type"].is_string()) {
+                    auto it = kEventTypes.find(e["type"].get<std::string>());
+                    if (it == kEventTypes.end()) throw PackError(ew + ": unknown event type \"" + e["type"].get<std::string>() + "\"");
+                    ev.type = it->second;
+                } else {
+                    ev.type = Get<int32_t>(e, "type", -1, ew);
+                }
+                if (ev.type < 0 || ev.type > 14) throw PackError(ew + ": event type " + std::to_string(ev.type) + " is out of range");
+                ev.number = e.contains("number") && !e["number"].is_null()
+                                ? (ev.type == 4 ? Ref(c.objects, e["number"], "object", ew) : Get<int32_t>(e, "number", 0, ew))
+                                : 0;
+                ev.codeIndex = CodeIndex(c, e, "code", ew);
+                r.events.push_back(ev);
+            }
+        }
+        out[size_t(index)] = r;
+    }
+    return out;
+}
+
+std::vector<gamedata::RoomRecord> Rooms(const json& list, Context& c, uint32_t& maxId) {
+    std::vector<gamedata::RoomRecord> out;
+    if (!list.is_array()) throw PackError("\"rooms\" must be an array");
+    std::set<int32_t> used;
+    std::set<int32_t> ids;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const json& r = list[i];
+        std::string where = "room " + std::to_string(i);
+        const int32_t index = IndexOf(r, i, kMaxRooms, where);
+        gamedata::RoomRecord rec;
+        rec.name = Get<std::string>(r, "name", "", where);
+        if (rec.name.empty()) throw PackError(where + ": a room needs a name");
+        where = "room " + rec.name;
+        if (!c.rooms.emplace(rec.name, index).second) throw PackError(where + ": the name is used twice");
+        if (!used.insert(index).second) throw PackError(where + ": index " + std::to_string(index) + " is used twice");
+        rec.caption = Get<std::string>(r, "caption", "", where);
+        rec.width = Get<int32_t>(r, "width", 640, where);
+        rec.height = Get<int32_t>(r, "height", 480, where);
+        rec.speed = Get<int32_t>(r, "speed", 30, where);
+        rec.persistent = Get<bool>(r, "persistent", false, where);
+        rec.creationCode = CodeIndex(c, r, "creationCode", where);
+        if (r.contains("views")) {
+            if (!r["views"].is_array() || r["views"].size() > 8) throw PackError(where + ": \"views\" must be an array of at most 8");
+            rec.viewsEnabled = true;
+            for (const json& v : r["views"]) {
+                gamedata::RoomView view;
+                view.visible = Get<bool>(v, "visible", true, where);
+                view.xview = Get<int32_t>(v, "x", 0, where);
+                view.yview = Get<int32_t>(v, "y", 0, where);
+                view.wview = Get<int32_t>(v, "width", rec.width, where);
+                view.hview = Get<int32_t>(v, "height", rec.height, where);
+                view.xport = Get<int32_t>(v, "portX", 0, where);
+                view.yport = Get<int32_t>(v, "portY", 0, where);
+                view.wport = Get<int32_t>(v, "portWidth", view.wview, where);
+                view.hport = Get<int32_t>(v, "portHeight", view.hview, where);
+                rec.views.push_back(view);
+            }
+        }
+        if (r.contains("instances")) {
+            if (!r["instances"].is_array()) throw PackError(where + ": \"instances\" must be an array");
+            for (const json& n : r["instances"]) {
+                gamedata::RoomInstance inst;
+                if (!n.contains("object")) throw PackError(where + ": an instance needs an object");
+                inst.objectIndex = Ref(c.objects, n["object"], "object", where);
+                inst.x = Get<int32_t>(n, "x", 0, where);
+                inst.y = Get<int32_t>(n, "y", 0, where);
+                if (n.contains("id")) {
+                    const int64_t id = Get<int64_t>(n, "id", 0, where);
+                    if (id <= 100000 || id > INT32_MAX) throw PackError(where + ": instance id " + std::to_string(id) + " is out of range");
+                    inst.id = int32_t(id);
+                } else {
+                    inst.id = int32_t(++maxId);
+                }
+                if (!ids.insert(inst.id).second) throw PackError(where + ": instance id " + std::to_string(inst.id) + " is used twice");
+                if (uint32_t(inst.id) > maxId) maxId = uint32_t(inst.id);
+                inst.creationCode = CodeIndex(c, n, "creationCode", where);
+                inst.preCreateCode = CodeIndex(c, n, "preCreationCode", where);
+                inst.scaleX = Get<float>(n, "scaleX", 1.0f, where);
+                inst.scaleY = Get<float>(n, "scaleY", 1.0f, where);
+                inst.angle = Get<float>(n, "angle", 0.0f, where);
+                const uint32_t colour = Get<uint32_t>(n, "colour", 0xFFFFFF, where) & 0xFFFFFF;
+                const double alpha = Get<double>(n, "alpha", 1.0, where);
+                const uint32_t a = alpha <= 0 ? 0 : alpha >= 1 ? 255 : uint32_t(alpha * 255.0 + 0.5);
+                inst.colour = colour | (a << 24);
+                rec.instances.push_back(inst);
+                rec.creationOrder.push_back(inst.id);
+            }
+        }
+        if (out.size() <= size_t(index)) out.resize(size_t(index) + 1, Absent<gamedata::RoomRecord>());
+        out[size_t(index)] = rec;
+    }
+    return out;
+}
+
+}  // namespace
+
+const char* DescriptionFormat() {
+    return "{ \"name\": text, \"version\": 17, \"gameSpeed\": 60,\n"
+           "  \"code\": [code entry names, in the compiled application's table order],\n"
+           "  \"objects\": [{\"index\", \"name\", \"parent\" (index or name), \"sprite\", \"mask\", \"depth\",\n"
+           "               \"visible\", \"solid\", \"persistent\", \"managed\",\n"
+           "               \"events\": [{\"type\" (name such as \"Create\" or number), \"number\" (collision: object),\n"
+           "                           \"code\" (code entry name, or null for none)}]}],\n"
+           "  \"rooms\": [{\"index\", \"name\", \"caption\", \"width\", \"height\", \"speed\", \"persistent\",\n"
+           "             \"creationCode\", \"views\": [{\"x\", \"y\", \"width\", \"height\", \"portX\", ...}],\n"
+           "             \"instances\": [{\"object\", \"x\", \"y\", \"id\", \"creationCode\", \"preCreationCode\",\n"
+           "                            \"scaleX\", \"scaleY\", \"angle\", \"colour\", \"alpha\"}]}],\n"
+           "  \"roomOrder\": [room indices or names; default: every room by index] }\n";
+}
+
+std::vector<uint8_t> PackGameData(const std::string& jsonText) {
+    json d;
+    try {
+        d = json::parse(jsonText);
+    } catch (const json::exception& e) {
+        throw PackError(std::string("the description is not valid JSON: ") + e.what());
+    }
+    if (!d.is_object()) throw PackError("the description must be a JSON object");
+    Context c;
+    std::vector<gamedata::CodeEntry> code;
+    if (d.contains("code")) {
+        if (!d["code"].is_array()) throw PackError("\"code\" must be an array of names");
+        for (const json& n : d["code"]) {
+            if (!n.is_string() || n.get<std::string>().empty()) throw PackError("\"code\" entries must be names");
+            const std::string name = n.get<std::string>();
+            if (!c.code.emplace(name, int32_t(code.size())).second)
+                throw PackError("code entry \"" + name + "\" is listed twice");
+            code.push_back({name, {}});
+        }
+    }
+    gamedata::Gen8Header h;
+    h.version = uint8_t(Get<int32_t>(d, "version", 17, "header"));
+    if (h.version < 6) throw PackError("header: format version " + std::to_string(h.version) + " is below 6");
+    h.gameName = Get<std::string>(d, "name", "Game", "header");
+    h.displayName = h.gameName;
+    h.gameSpeed = Get<float>(d, "gameSpeed", 60.0f, "header");
+    const auto objects = Objects(d.contains("objects") ? d["objects"] : json::array(), c);
+    uint32_t maxId = 100000;
+    const auto rooms = Rooms(d.contains("rooms") ? d["rooms"] : json::array(), c, maxId);
+    h.maxInstanceId = maxId;
+    if (d.contains("roomOrder")) {
+        if (!d["roomOrder"].is_array()) throw PackError("\"roomOrder\" must be an array");
+        for (const json& r : d["roomOrder"]) {
+            const int32_t index = Ref(c.rooms, r, "room", "room order");
+            if (index < 0 || size_t(index) >= rooms.size() || !rooms[size_t(index)].present)
+                throw PackError("room order: no room " + std::to_string(index));
+            h.roomOrder.push_back(uint32_t(index));
+        }
+    } else {
+        for (size_t i = 0; i < rooms.size(); ++i)
+            if (rooms[i].present) h.roomOrder.push_back(uint32_t(i));
+    }
+    gamedata::GameDataWriter w;
+    gamedata::WriteGen8(w, h);
+    gamedata::WriteOptn(w, gamedata::OptionsChunk{});
+    gamedata::WriteScriptList(w, "GLOB", {});
+    gamedata::WriteScriptList(w, "GMEN", {});
+    gamedata::WriteCode(w, code);
+    gamedata::WriteVari(w, 0, 0, 0, {});
+    gamedata::WriteFunc(w, {});
+    gamedata::WriteObjt(w, objects, h.version);
+    gamedata::WriteRoom(w, rooms);
+    w.stringChunk();
+    return w.finish();
+}
+
+}  // namespace packer
