@@ -20,8 +20,8 @@ extern int64_t g_GlobalGameFrame __attribute__((weak));
 
 JobManager* g_pJobMan = nullptr;
 std::atomic<int64_t> g_CurrJobID{0};
-int64_t DBG_threadstartuptime = 0;
-int64_t DBG_jobaddtime = 0;
+std::atomic<int64_t> DBG_threadstartuptime{0};
+std::atomic<int64_t> DBG_jobaddtime{0};
 
 namespace {
 

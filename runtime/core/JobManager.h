@@ -143,5 +143,5 @@ void* JobWorkerThreadFunc(void* thread);
 
 extern JobManager* g_pJobMan;
 extern std::atomic<int64_t> g_CurrJobID;
-extern int64_t DBG_threadstartuptime;
-extern int64_t DBG_jobaddtime;
+extern std::atomic<int64_t> DBG_threadstartuptime;
+extern std::atomic<int64_t> DBG_jobaddtime;

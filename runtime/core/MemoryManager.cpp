@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "runtime/core/Error.h"
 #include "runtime/core/Locks.h"
@@ -70,25 +73,39 @@ MemoryBlockHeader* HeaderOf(const void* p) {
 // True when the `bytes` in front of p can be read. A pointer from the system
 // allocator may sit at the very start of a mapping (a large chunk of glibc,
 // the first chunk of a heap), so looking for a header in front of it could
-// fault; only when the bytes reach into the previous page is that page asked
-// about, which never happens for most blocks.
+// fault. Only when those bytes reach into the previous page is the kernel
+// asked (a read through process_vm_readv fails cleanly on unmapped and
+// inaccessible pages); most blocks never need it.
 bool ReadableBefore(const void* p, size_t bytes) {
     static const uintptr_t pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
     if (a < bytes) return false;
     if ((a & (pageSize - 1)) >= bytes) return true;
-    unsigned char resident;
-    return mincore(reinterpret_cast<void*>((a - bytes) & ~(pageSize - 1)), 1, &resident) == 0;
+    char copy[kHeaderSize];
+    iovec local{copy, bytes};
+    iovec remote{reinterpret_cast<void*>(a - bytes), bytes};
+    const ssize_t n = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    if (n == static_cast<ssize_t>(bytes)) return true;
+    if (n < 0 && (errno == EPERM || errno == ENOSYS)) {
+        // Not allowed here: at least make sure the page is mapped.
+        unsigned char resident;
+        return mincore(reinterpret_cast<void*>((a - bytes) & ~(pageSize - 1)), 1, &resident) == 0;
+    }
+    return false;
 }
 
-bool HasHeader(const void* p) {
+// The probes below read memory in front of a pointer that may not be one of
+// ours; sanitizers are told that this is deliberate.
+#define KESTOVA_PROBE __attribute__((no_sanitize("address", "thread", "undefined")))
+
+KESTOVA_PROBE bool HasHeader(const void* p) {
     if (!ReadableBefore(p, kHeaderSize)) return false;
     const MemoryBlockHeader* h = HeaderOf(p);
     return h->magic1 == kMemoryMagic1 && h->magic2 == kMemoryMagic2;
 }
 
 // The underlying block of an aligned block, or p itself.
-void* UnderlyingBlock(void* p) {
+KESTOVA_PROBE void* UnderlyingBlock(void* p) {
     if (!ReadableBefore(p, 8)) return p;
     const uint32_t* words = reinterpret_cast<const uint32_t*>(p);
     const uint32_t tag = words[-2];

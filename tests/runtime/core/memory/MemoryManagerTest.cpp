@@ -196,9 +196,6 @@ TEST_F(MemoryManagerTest, AlignedBlocksAreAlignedRecognisedAndReleased) {
 }
 
 TEST_F(MemoryManagerTest, FreeReleasesMemoryFromTheSystemAllocator) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "looking for a header in front of a foreign block reads outside it";
-#endif
     void* p = std::malloc(100);
     MemoryManager::Free(p);  // must not crash or corrupt the pools
     MemoryManager::Free(nullptr);
@@ -208,6 +205,9 @@ TEST_F(MemoryManagerTest, FreeReleasesMemoryFromTheSystemAllocator) {
     EXPECT_FALSE(MemoryManager::IsAllocated(big));
     MemoryManager::Free(big);
     EXPECT_TRUE(bucketCheck("pool check"));
+    // Pointers into static data (names in the loaded game data, literals) are not allocated.
+    static const char kName[] = "name";
+    EXPECT_FALSE(MemoryManager::IsAllocated(const_cast<char*>(kName)));
 }
 
 TEST_F(MemoryManagerTest, JsonAllocatorEntryPoints) {
