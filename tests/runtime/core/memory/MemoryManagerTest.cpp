@@ -13,6 +13,9 @@
 #include "runtime/core/Exception.h"
 #include "runtime/core/MemoryBucket.h"
 #include "runtime/core/MemoryManager.h"
+#include "runtime/run/MainLoop.h"
+#include "runtime/world/Event.h"
+#include "runtime/world/Object.h"
 #include "tests/runtime/core/memory/RunningCode.h"
 
 namespace {
@@ -81,6 +84,26 @@ TEST_F(MemoryManagerTest, LargeBlockHeaderNamesTheCallerAndCountsTheBytes) {
     MemoryManager::Free(p);
     EXPECT_EQ(MemoryManager::m_Total, total);
     EXPECT_EQ(MemoryManager::m_StandardCount, count);
+}
+
+TEST_F(MemoryManagerTest, LargeBlockHeaderRecordsTheRunningObjectAndFrame) {
+    Object_Add(new CObjectKT(3, "ob_planner"));
+    const int savedObject = Current_Object;
+    const int64_t savedFrame = g_GlobalGameFrame;
+    Current_Object = 3;
+    g_GlobalGameFrame = 77;
+    void* p = MemoryManager::Alloc(1000, __FILE__, __LINE__, false);
+    Current_Object = 9999;  // not an object
+    void* q = MemoryManager::Alloc(1000, __FILE__, __LINE__, false);
+    Current_Object = savedObject;
+    g_GlobalGameFrame = savedFrame;
+    ASSERT_NE(Header(p)->objectName, nullptr);
+    EXPECT_STREQ(Header(p)->objectName, "ob_planner");
+    EXPECT_EQ(Header(p)->frame, 77);
+    EXPECT_EQ(Header(q)->objectName, nullptr);
+    MemoryManager::Free(p);
+    MemoryManager::Free(q);
+    Object_Init();
 }
 
 TEST_F(MemoryManagerTest, GrowingA16ByteBlockWithClearMovesItToThe32ByteClass) {
