@@ -1,21 +1,125 @@
-// The generational garbage collector: its switches, the write barrier that
-// every store of an object reference goes through, and the collect hint.
+// The generational garbage collector: its switches and tuning values, the
+// gray list, the write barrier, the collect hint and the collection entry points.
 #pragma once
 
 #include <cstdint>
 
 class ZVObjectBase;
+struct RValue;
 
-// The collector exists and runs; off until the collector is created.
-extern bool g_fGarbageCollection;
-// Oldest generation of a dropped reference since the last collection began (-1 none).
+// Collector bits of ZVObjectBase::m_flags (0x02 is the object base's
+// ZVOBJ_GC_BIT, "dispose method already called").
+enum : uint32_t {
+    GC_FLAG_DISPOSED = 0x02,
+    GC_FLAG_QUEUED = 0x10,
+    GC_FLAG_ROOT = 0x20,
+    GC_FLAG_CONTAINER_ROOT = 0x40,
+};
+
+// ---- control state ----------------------------------------------------------
+extern int32_t g_GCstate;  // 0 idle, 1 marking, 2 disposed and abandoned
+extern int32_t g_GCcollectinggen;
+extern int32_t g_GCrangestart;
+extern int32_t g_GCrangeend;
+extern int32_t g_MaxGen;
+extern bool g_IgnoreGen;
+extern int32_t g_objectstouched;
+extern int32_t g_GenToCollect;
 extern int32_t g_GenToCollectHint;
-// Generation given to new objects.
+extern int32_t g_LastGenCollected;
+extern int32_t g_GCframe;
 extern int32_t g_NewObjGCgen;
+extern bool g_fGarbageCollection;
+extern bool g_fForceSingleGC;
+extern bool g_fDidGC;
+extern bool g_UseMultithreadedGC;
+extern bool g_TargetMultithreadedGC;
+extern bool g_UseGCCollectHint;
+// Automatic collection switch (defined with the command line: "-headless" clears it).
+extern bool g_fDoGC;
+
+// ---- tuning -----------------------------------------------------------------
+extern int64_t g_GC_opt_targetframeexectime;
+extern int64_t g_GC_opt_targetframeexectime_dynmargin;
+extern int32_t g_GCrefchunksize;
+extern double g_GCminrefstotestmul;
+extern double g_GCrefstotestblend;
+extern int32_t g_GCobjectthresh;
+extern int64_t g_GCexecutiontimethresh;
+extern double g_GCgrowththresh;
+extern double g_GCefficiencythresh;
+extern double g_GCefficiencythreshscale;
+extern double g_GCefficiencyupscale;
+extern double g_GCtimescalethresh;
+extern float g_GCinitialcollectionefficiency;
+extern double g_GCminrefstotest;
+extern int32_t g_GClastnumslotobjects;
+
+// ---- timing statistics (microseconds) ------------------------------------------
+extern int64_t g_GCfilterElapsedTime, g_GCdisposeElapsedTime, g_GCsweepElapsedTime;
+extern int64_t g_GCpromoteRootsElapsedTime, g_GCcompactElapsedTime, g_GCtotalelapsedtime;
+extern int64_t g_GC_prevframestarttime, g_GC_prevframeexectime, g_GCtotalstarttime;
+extern int32_t g_GCnumrootremovals;
+
+// The collector's clock in microseconds; tests put in a fake one.
+using GCClockFn = int64_t (*)();
+extern GCClockFn g_GCClock;
+
+// ---- gray list and pre-sweep list -----------------------------------------------
+struct GCRef {
+    void* p;            // object, or value when isValue
+    uint8_t isValue;
+    uint8_t ignoreGen;
+};
+extern GCRef* g_pGCRefs;
+extern int32_t g_numGCRefs;
+extern int32_t g_maxGCRefs;
+extern int32_t g_consideringGCRef;
+extern ZVObjectBase** g_pGCPreSweepList;
+extern int32_t g_GCPreSweepListNum;
+extern int32_t g_GCPreSweepListMax;
+extern uint32_t* g_pGCMap;
+extern int32_t g_GCMapSize;
+
+// Dynamic roots of engine subsystems (layer script instance, camera instance,
+// debugger dummy): called at every step; return the root or null.
+using GCDynamicRootFn = ZVObjectBase* (*)();
+void GC_AddDynamicRootProvider(GCDynamicRootFn fn);
+void GC_RemoveDynamicRootProvider(GCDynamicRootFn fn);
 
 int32_t GetNewObjGCGen();
+
+// Queue an object or a value's object on the gray list.
+void AddGCRefObj(ZVObjectBase* obj, bool ignoreGen, ZVObjectBase* container = nullptr, bool flag = false);
+void AddGCRefRValue(const RValue* v, ZVObjectBase* container = nullptr);
+// Queues the object a value of kind array, struct or accessor refers to.
+void RVALUE_GC(const RValue* v, uint32_t* map, int32_t numBits);
+bool IsObjectMarked(const ZVObjectBase* obj);
 
 // Write barrier: `stored` was just stored into `container`.
 void DeterminePotentialRoot(ZVObjectBase* container, ZVObjectBase* stored);
 // A reference to `obj` was dropped or overwritten.
 void GCCollectHint(ZVObjectBase* obj);
+// Removes `obj` from the root maps of generations 0 to its own.
+void RemoveGCRoot(ZVObjectBase* obj);
+
+// One step; -1 lets the scheduler choose the generation.
+void DoGenerationalGC(int32_t generation);
+void DoGenerationalGC();  // the frame loop's entry: DoGenerationalGC(-1)
+void MarkAndSweepGen(int32_t generation, int32_t collection, bool forced);
+void DoFullGC();
+void ResetGC();
+void FreeAllObjects();
+
+// Load-time set-up: numbers the generations, makes new objects old, registers
+// the global object as a container root of generation 4 with the object
+// container attached, and starts the collector thread. Called by the binding.
+void GC_BeginGameData();
+// New objects young again (end of loading).
+void GC_EndGameData();
+
+// Diagnostics.
+void FindRefObj(ZVObjectBase* obj);
+struct RefStringRecord;
+void FindReferencedVariable(const RValue* v);
+void ZVKTL_Check();

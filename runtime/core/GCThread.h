@@ -1,0 +1,75 @@
+// The "GC Thread": tears down the dead objects of a sweep in batches while the
+// main thread runs on; strings and arrays it finds come back to the main thread.
+// Also the pool of 16-byte value cells in which object variables live.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct RValue;
+class ZVObjectBase;
+class GCArrayThing;
+class CThread;
+
+struct GCContext {
+    // Cells given back during the batch, chained through their first word.
+    RValue* m_pFreedHead = nullptr;
+    RValue* m_pFreedTail = nullptr;
+    int32_t m_numFreed = 0;
+    // Values whose reference only the main thread may drop; flag 1: the cell
+    // goes back to the pool afterwards.
+    RValue** m_pDecRef = nullptr;
+    uint8_t* m_pDecRefFlags = nullptr;
+    int32_t m_maxDecRef = 0;
+    int32_t m_numDecRef = 0;
+    // Array holders to delete in the next batch.
+    GCArrayThing** m_pArrays = nullptr;
+    int32_t m_maxArrays = 0;
+    int32_t m_numArrays = 0;
+
+    void AddRValToDecRef(RValue* cell, uint8_t flag);
+    void FreeCell(RValue* cell);
+    void AddArrayToFree(GCArrayThing* holder);
+};
+extern GCContext g_GCContext;
+
+// Batch hand-over.
+extern ZVObjectBase** g_pObjectsToGC;
+extern int32_t g_ObjectsToGCSize;
+extern int32_t g_ObjectsToGCCapacity;
+extern int32_t g_ObjectsToGCSizeSnapshot;
+extern std::atomic<int32_t> g_ObjectGCbuildframe;
+extern std::atomic<int32_t> g_ObjectGCcleanframe;
+extern std::atomic<int64_t> g_GCThreadExecutionTime;
+extern CThread* g_pGCThread;
+extern double g_GCThreadFuncWaitMargin;
+extern double g_GCThreadFuncWaitBlend;
+
+// The thread's clock and pause; tests put in short ones.
+using GCThreadWaitFn = void (*)(int64_t micros);
+extern GCThreadWaitFn g_GCThreadWait;
+// Frames per second the thread paces itself by (default: the game timer's).
+using GCThreadFpsFn = double (*)();
+extern GCThreadFpsFn g_GCThreadFps;
+
+void StartGCThread();
+void EndGCThread();
+void KickOffGCThread();
+bool IsGCThreadDone();
+void WaitForGCThread();
+void AddObjectToGCFreeList(ZVObjectBase* obj);
+// Takes back the results of the finished batch (main thread).
+void ResetObjectGCList();
+// Runs one batch on the calling thread (what the thread does when it has work).
+void GCThreadProcessBatch();
+
+// Pending-dispose list, processed at every reclaim point.
+void AddObjectToDisposeList(ZVObjectBase* obj);
+void ProcessObjectDisposeList();
+
+// Value cells.
+extern RValue* g_pRValueFreeList;
+extern int32_t numRValueFreeList;
+RValue* GetRValue();
+void FreeRValue(RValue* cell, GCContext* context);
+int64_t GetRValueFreeSize();

@@ -1,0 +1,28 @@
+// Shared prototypes: one prototype object per engine class, created on first
+// use and kept alive by the global container; and their text routine.
+#pragma once
+
+#include <cstdint>
+
+class ZVObjectBase;
+class CInstance;
+struct RValue;
+
+// One property of an engine class: name, native getter and setter
+// (compiled-function routines, see PropertyFn; either may be null).
+struct SharedPrototypeProperty {
+    const char* name;
+    void* getter;
+    void* setter;
+};
+
+// Makes `obj` an extensible object of class `className` with the default
+// property hooks whose prototype is the class's shared prototype, created
+// into *prototype (class `prototypeClassName`, kind 29, one native property
+// per entry of `properties`) the first time.
+void JS_SharedPrototypeObjectConstructor(ZVObjectBase* obj, ZVObjectBase** prototype, const char* className,
+                                         const char* prototypeClassName, const SharedPrototypeProperty* properties,
+                                         int32_t count);
+
+// "{ name : value, ... }" over the variables of self and up its prototype chain.
+void F_Shared_prototype_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

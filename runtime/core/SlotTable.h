@@ -1,0 +1,59 @@
+// The object slot table: every collectable object's index, which the collector
+// uses as its mark bit, walks in slot ranges and compacts toward low slots.
+#pragma once
+
+#include <cstdint>
+
+class ZVObjectBase;
+
+template <typename T>
+class ZVSlot {
+public:
+    ZVSlot() = default;
+    ~ZVSlot() { Release(); }
+    ZVSlot(const ZVSlot&) = delete;
+    ZVSlot& operator=(const ZVSlot&) = delete;
+
+    // Empties the table and gives it `capacity` free slots as one range.
+    void Init(int32_t capacity);
+    // Frees the arrays; the table has no entries afterwards.
+    void Release();
+
+    // Stores `obj` in a free slot (growing the table by half when full) and
+    // returns the slot; -1 when the table has no entries at all or off the main thread.
+    int32_t allocSlot(T* obj);
+    // Empties `slot` and puts it back as a one-slot free range.
+    void freeSlot(int32_t slot);
+    // Moves the object in `from` to the empty slot `to` (compaction).
+    void moveSlot(int32_t from, int32_t to);
+    // Forgets every free range and keeps one: `first` to the last slot.
+    void resetFreeRanges(int32_t first);
+
+    bool IsUsed(int32_t slot) const { return (m_pBits[slot >> 5] >> (slot & 31)) & 1u; }
+    T* Get(int32_t slot) const { return slot >= 0 && slot < m_capacity ? m_pObjects[slot] : nullptr; }
+
+    T** m_pObjects = nullptr;
+    int32_t m_capacity = 0;
+    int32_t m_count = 0;
+    int32_t m_lowestFree = 0;
+    int32_t* m_pRanges = nullptr;  // pairs: first, last
+    int32_t m_numRanges = 0;
+    int32_t m_maxRanges = 0;
+    uint32_t* m_pBits = nullptr;
+    int32_t m_numBitWords = 0;
+
+private:
+    void Grow();
+    void PushRange(int32_t first, int32_t last);
+    void Take(int32_t slot, T* obj);
+};
+
+extern ZVSlot<ZVObjectBase> g_slotObjects;
+
+// The object base's entry points into the table (declared with the object base).
+int32_t ZVObjectSlot_Alloc(ZVObjectBase* obj);
+void ZVObjectSlot_Free(int32_t slot);
+void ZVObjectSlot_AddToGeneration(ZVObjectBase* obj);
+// Gives a collectable object created by a derived constructor its slot,
+// generation, creation stamp and generation range (what Alloc does for structs).
+void GCRegisterNewObject(ZVObjectBase* obj);

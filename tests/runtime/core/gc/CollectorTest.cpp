@@ -1,0 +1,258 @@
+// The collector's generations, barrier, dispose phase, scheduling switches,
+// compaction with promotion, and the time budget of a step.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runtime/core/ScriptRef.h"
+#include "runtime/core/VariableRegistry.h"
+#include "tests/runtime/core/gc/GCFixture.h"
+
+using namespace gctest;
+
+namespace {
+
+int g_disposeCalls = 0;
+ZVObjectBase* g_resurrectInto = nullptr;
+
+void DisposeFn(RValue&, CInstance* self, CInstance*, int, RValue*) {
+    ++g_disposeCalls;
+    if (g_resurrectInto) StoreObj(g_resurrectInto, 7, reinterpret_cast<ZVObjectBase*>(self));
+}
+
+// Gives `obj` a "@@Dispose@@" method that counts its calls.
+void GiveDispose(ZVObjectBase* obj) {
+    const int id = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "@@Dispose@@");
+    auto* method = new CScriptRef();
+    method->m_pNativeFn = &DisposeFn;
+    Store(obj, id, StructValue(method));
+}
+
+class Collector : public CollectorTest {
+protected:
+    void SetUp() override {
+        CollectorTest::SetUp();
+        g_disposeCalls = 0;
+        g_resurrectInto = nullptr;
+    }
+};
+
+TEST_F(Collector, YoungStructInOldObjectSurvivesYoungCollectionsUntilClearedAndOlderOneRuns) {
+    ZVObjectBase* s = NewStruct();
+    ASSERT_EQ(s->m_generation, 0);
+    StoreObj(global, 1, s);
+    EXPECT_TRUE(g_GCGens[0].IsRoot(s));
+    for (int i = 0; i < 3; ++i) {
+        Collect(0);
+        ASSERT_TRUE(Alive(s)) << "collection " << i;
+    }
+    Clear(global, 1);
+    Collect(0);
+    EXPECT_TRUE(Alive(s)) << "its root registration keeps it through generation 0";
+    Collect(1);
+    EXPECT_FALSE(Alive(s));
+    EXPECT_FALSE(g_GCGens[0].IsRoot(s));
+}
+
+TEST_F(Collector, ChildOfYoungRootSurvivesWithIt) {
+    ZVObjectBase* parent = NewStruct();
+    ZVObjectBase* child = NewStruct();
+    StoreObj(parent, 1, child);
+    StoreObj(global, 1, parent);
+    ZVObjectBase* garbage = NewStruct();
+    StoreObj(garbage, 1, NewStruct());
+    Collect(0);
+    EXPECT_TRUE(Alive(parent));
+    EXPECT_TRUE(Alive(child));
+    EXPECT_FALSE(Alive(garbage));
+}
+
+TEST_F(Collector, ObjectCreatedWhileMarkingIsNeitherDisposedNorFreed) {
+    // Enough live objects that marking spans several steps under a tiny budget.
+    for (int i = 0; i < 400; ++i) StoreObj(global, 1000 + i, NewStruct());
+    g_GC_opt_targetframeexectime = 1;
+    DoGenerationalGC(-1);
+    ASSERT_EQ(g_GCstate, 1) << "marking must still be under way";
+    ZVObjectBase* late = NewStruct();
+    GiveDispose(late);
+    int steps = 0;
+    while (g_GCstate != 0 && steps < 1000) {
+        DoGenerationalGC(-1);
+        ++steps;
+    }
+    ASSERT_EQ(g_GCstate, 0);
+    EXPECT_TRUE(Alive(late));
+    EXPECT_EQ(g_disposeCalls, 0);
+    // The next collection sees it unreachable: disposed first, freed later.
+    Collect(0);
+    EXPECT_EQ(g_disposeCalls, 1);
+    EXPECT_TRUE(Alive(late));
+    Collect(0);
+    EXPECT_FALSE(Alive(late));
+}
+
+TEST_F(Collector, DisposeRunsOnceThenTheStructIsFreedByALaterCollection) {
+    ZVObjectBase* s = NewStruct();
+    GiveDispose(s);
+    ZVObjectBase* bystander = NewStruct();  // unreachable too, without dispose
+    Collect(0);
+    EXPECT_EQ(g_disposeCalls, 1);
+    EXPECT_TRUE(Alive(s)) << "the collection that ran dispose frees nothing";
+    EXPECT_TRUE(Alive(bystander));
+    Collect(0);
+    EXPECT_EQ(g_disposeCalls, 1);
+    EXPECT_FALSE(Alive(s));
+    EXPECT_FALSE(Alive(bystander));
+}
+
+TEST_F(Collector, DisposeThatResurrectsKeepsTheStructAndRunsAgainWhenItDiesAgain) {
+    ZVObjectBase* s = NewStruct();
+    GiveDispose(s);
+    g_resurrectInto = global;
+    Collect(0);
+    EXPECT_EQ(g_disposeCalls, 1);
+    g_resurrectInto = nullptr;
+    Collect(1);
+    Collect(1);
+    EXPECT_TRUE(Alive(s));
+    EXPECT_EQ(g_disposeCalls, 1);
+    Clear(global, 7);
+    Collect(1);
+    EXPECT_EQ(g_disposeCalls, 2);
+    Collect(1);
+    EXPECT_FALSE(Alive(s));
+}
+
+TEST_F(Collector, WithAutomaticCollectionOffOnlyRequestedCollectionsRun) {
+    ZVObjectBase* a = NewStruct();
+    g_fDoGC = false;
+    const int32_t frame = g_GCframe;
+    for (int i = 0; i < 5; ++i) DoGenerationalGC(-1);
+    EXPECT_TRUE(Alive(a));
+    EXPECT_EQ(g_GCframe, frame);
+    DoFullGC();
+    EXPECT_FALSE(Alive(a));
+    EXPECT_FALSE(g_fDoGC) << "DoFullGC restores the switch";
+
+    ZVObjectBase* b = NewStruct();
+    g_fForceSingleGC = true;  // gc_collect
+    DoGenerationalGC(-1);
+    EXPECT_FALSE(Alive(b));
+    EXPECT_FALSE(g_fForceSingleGC);
+}
+
+TEST_F(Collector, GenerationTwoCollectionPromotesAndCompactsWithoutGaps) {
+    std::vector<ZVObjectBase*> kept;
+    for (int i = 0; i < 60; ++i) {
+        ZVObjectBase* o = NewStruct();
+        if (i % 3 == 0) {
+            StoreObj(global, 2000 + i, o);
+            kept.push_back(o);
+        }
+    }
+    Collect(2);
+    for (ZVObjectBase* o : kept) {
+        ASSERT_TRUE(Alive(o));
+        EXPECT_EQ(o->m_generation, 1);
+    }
+    // Occupied slots form one run from 0: nothing left between them.
+    int32_t highest = -1;
+    for (int32_t s = 0; s < g_slotObjects.m_capacity; ++s)
+        if (g_slotObjects.IsUsed(s)) highest = s;
+    EXPECT_EQ(highest + 1, g_slotObjects.m_count);
+    for (ZVObjectBase* o : kept) EXPECT_EQ(g_slotObjects.Get(o->m_slot), o);
+    // The next object fills the first free slot after them.
+    ZVObjectBase* next = NewStruct();
+    EXPECT_EQ(next->m_slot, g_slotObjects.m_count - 1);
+}
+
+TEST_F(Collector, StoreIntoMarkedContainerDuringMarkingKeepsTheObject) {
+    for (int i = 0; i < 400; ++i) StoreObj(global, 1000 + i, NewStruct());
+    ZVObjectBase* holder = NewStruct();
+    StoreObj(global, 1, holder);
+    g_GC_opt_targetframeexectime = 1;
+    DoGenerationalGC(-1);
+    ASSERT_EQ(g_GCstate, 1);
+    // Finish marking the holder, then move an unmarked object into it and
+    // drop every other reference: only the barrier can keep it.
+    ZVObjectBase* moved = NewStruct();
+    StoreObj(global, 2, moved);
+    while (g_GCstate == 1 && !IsObjectMarked(holder)) DoGenerationalGC(-1);
+    if (g_GCstate == 1) {
+        StoreObj(holder, 1, moved);
+        Clear(global, 2);
+    }
+    while (g_GCstate != 0) DoGenerationalGC(-1);
+    EXPECT_TRUE(Alive(moved));
+}
+
+TEST_F(Collector, OneStepStaysWithinTheBudgetAndTheCollectionCompletesLater) {
+    // 100,000 live objects: 1,000 parents of 100 children each.
+    for (int p = 0; p < 1000; ++p) {
+        ZVObjectBase* parent = NewStruct();
+        for (int c = 0; c < 100; ++c) StoreObj(parent, c, NewStruct());
+        StoreObj(global, 10000 + p, parent);
+    }
+    ZVObjectBase* garbage = NewStruct();
+    ASSERT_GE(g_slotObjects.m_count, 101000);
+    // Every clock read costs 1 µs; the clock is read once per 32 entries.
+    g_GC_opt_targetframeexectime = 100;
+    g_GenToCollect = 0;
+    DoGenerationalGC(-1);
+    ASSERT_EQ(g_GCstate, 1);
+    const int32_t processed = g_consideringGCRef;
+    EXPECT_GT(processed, 50 * g_GCrefchunksize);
+    EXPECT_LE(processed, (100 + 2) * g_GCrefchunksize) << "budget plus one chunk";
+    EXPECT_LE(g_GC_prevframeexectime, 100 + 2);
+    int steps = 1;
+    while (g_GCstate != 0 && steps < 100000) {
+        DoGenerationalGC(-1);
+        ++steps;
+    }
+    EXPECT_EQ(g_GCstate, 0);
+    EXPECT_GT(steps, 10);
+    EXPECT_FALSE(Alive(garbage));
+    EXPECT_GE(g_slotObjects.m_count, 101000);
+}
+
+TEST_F(Collector, SchedulerStaysYoungForSmallCollectionsAndMovesOnWhenOneFreesLittle) {
+    // A small collection keeps generation 0 next.
+    for (int i = 0; i < 300; ++i) NewStruct();
+    Collect(0);
+    const int32_t afterFirst = g_GenToCollect;
+    // Thousands touched and nothing freed: efficiency says look older.
+    for (int i = 0; i < 3000; ++i) StoreObj(global, 5000 + i, NewStruct());
+    DoGenerationalGC(0);
+    EXPECT_EQ(afterFirst, 0);
+    EXPECT_EQ(g_GenToCollect, 1);
+}
+
+TEST_F(Collector, CollectHintRaisesTheNextGeneration) {
+    ZVObjectBase* s = NewStruct();
+    StoreObj(global, 1, s);
+    Collect(2);
+    ASSERT_EQ(s->m_generation, 1);
+    Clear(global, 1);  // drops a reference to a generation-1 object
+    EXPECT_EQ(g_GenToCollectHint, 1);
+    g_GenToCollect = 0;
+    DoGenerationalGC(-1);
+    EXPECT_EQ(g_LastGenCollected, 2);
+    EXPECT_EQ(g_GenToCollectHint, -1);
+}
+
+TEST_F(Collector, ArraysAndTheirElementsAreTracedAndFreed) {
+    RValue arr = NewArrayValue();
+    ZVObjectBase* holder = arr.pRefArray->m_holder;
+    ZVObjectBase* element = NewStruct();
+    StoreElement(&arr, 3, StructValue(element));
+    Store(global, 1, arr);
+    Collect(0);
+    EXPECT_TRUE(Alive(holder));
+    EXPECT_TRUE(Alive(element));
+    Clear(global, 1);
+    Collect(1);
+    EXPECT_FALSE(Alive(holder));
+    EXPECT_FALSE(Alive(element));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The global container, weak references and shared prototypes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/core/Error.h"
+#include "runtime/core/Exception.h"
+#include "runtime/core/SharedPrototype.h"
+#include "runtime/core/String.h"
+#include "runtime/core/WeakRef.h"
+#include "runtime/core/ZVRValue.h"
+#include "tests/runtime/core/gc/GCFixture.h"
+
+using namespace gctest;
+
+namespace {
+
+using Containers = CollectorTest;
+
+RValue ReadRef(CWeakRef* ref, int64_t index = int64_t(ARRAY_INDEX_NONE)) {
+    ZVRValue result;
+    RValue idx;
+    idx.v64 = index;
+    idx.flags = 0;
+    idx.kind = KIND_INT64;
+    ZVRValue* args[1] = {static_cast<ZVRValue*>(&idx)};
+    WeakRef_prop_GetRef(reinterpret_cast<CInstance*>(ref), nullptr, result, 1, args);
+    RValue out = result;
+    return out;
+}
+
+TEST_F(Containers, GlobalObjectSurvivesUntilRemovedThenIsCollected) {
+    ZVObjectBase* kept = NewStruct();
+    AddGlobalObject(kept);
+    for (int g = 0; g <= 4; ++g) {
+        Collect(g);
+        ASSERT_TRUE(Alive(kept)) << "generation " << g;
+    }
+    RemoveGlobalObject(kept);
+    DoFullGC();
+    EXPECT_FALSE(Alive(kept));
+}
+
+TEST_F(Containers, WeakRefYieldsItsTargetWhileReachableAndUndefinedAfter) {
+    ZVObjectBase* target = NewStruct();
+    StoreObj(global, 1, target);
+    CWeakRef* ref = CreateWeakRef(target);
+    StoreObj(global, 2, ref);
+    Collect(0);
+    RValue v = ReadRef(ref);
+    ASSERT_EQ(KIND_OF(&v), KIND_STRUCT);
+    EXPECT_EQ(v.pObj, target);
+    Clear(global, 1);
+    DoFullGC();
+    EXPECT_FALSE(Alive(target));
+    ASSERT_TRUE(Alive(ref));
+    EXPECT_EQ(ref->GetReference(), nullptr);
+    v = ReadRef(ref);
+    EXPECT_EQ(KIND_OF(&v), KIND_UNDEFINED);
+}
+
+TEST_F(Containers, WeakRefDoesNotKeepItsTargetButTheTargetKeepsTheWeakRef) {
+    ZVObjectBase* target = NewStruct();
+    StoreObj(global, 1, target);
+    CWeakRef* ref = CreateWeakRef(target);  // held by nothing but its target
+    DoFullGC();
+    EXPECT_TRUE(Alive(ref));
+    Clear(global, 1);
+    DoFullGC();
+    EXPECT_FALSE(Alive(target));
+    EXPECT_FALSE(Alive(ref));
+}
+
+TEST_F(Containers, FreeingAWeakRefLeavesItsTargetsList) {
+    ZVObjectBase* target = NewStruct();
+    StoreObj(global, 1, target);
+    CWeakRef* a = CreateWeakRef(target);
+    CWeakRef* b = CreateWeakRef(target);
+    StoreObj(global, 2, b);
+    ASSERT_EQ(target->m_numWeakRefs, 2u);
+    // Only the target reaches a; detach it from the target to let it die.
+    target->DetachWeakReference(a);
+    DoFullGC();
+    EXPECT_FALSE(Alive(a));
+    EXPECT_EQ(target->m_numWeakRefs, 1u);
+    EXPECT_EQ(target->m_pWeakRefs[0], b);
+}
+
+TEST_F(Containers, ReadingRefWithAnIndexIsAnError) {
+    CWeakRef* ref = CreateWeakRef(nullptr);
+    StoreObj(global, 2, ref);
+    EXPECT_THROW(ReadRef(ref, 3), ZVKTLException);
+    try {
+        ReadRef(ref, 3);
+    } catch (const ZVKTLException& e) {
+        EXPECT_NE(std::string(e.what()).find("trying to index a property which is not an array"), std::string::npos);
+    }
+}
+
+ZVObjectBase* g_testPrototype = nullptr;
+
+TEST_F(Containers, ObjectsOfOneClassShareOnePrototypeCreatedOnce) {
+    g_testPrototype = nullptr;
+    ZVObjectBase* a = NewStruct();
+    ZVObjectBase* b = NewStruct();
+    StoreObj(global, 1, a);
+    StoreObj(global, 2, b);
+    JS_SharedPrototypeObjectConstructor(a, &g_testPrototype, "Thing", "ThingPrototype", nullptr, 0);
+    ZVObjectBase* proto = g_testPrototype;
+    ASSERT_NE(proto, nullptr);
+    JS_SharedPrototypeObjectConstructor(b, &g_testPrototype, "Thing", "ThingPrototype", nullptr, 0);
+    EXPECT_EQ(g_testPrototype, proto);
+    EXPECT_EQ(a->m_pPrototype, proto);
+    EXPECT_EQ(b->m_pPrototype, proto);
+    EXPECT_EQ(proto->m_kind, OBJECT_KIND_PROTOTYPE);
+    EXPECT_STREQ(proto->m_className, "ThingPrototype");
+    EXPECT_STREQ(a->m_className, "Thing");
+    Clear(global, 1);
+    Clear(global, 2);
+    DoFullGC();
+    EXPECT_TRUE(Alive(proto)) << "the global container keeps shared prototypes";
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// The collector tests' fixture.
+#include "tests/runtime/core/gc/GCFixture.h"
+
+#include <cstring>
+
+#include "runtime/core/Error.h"
+#include "runtime/core/ContextStack.h"
+#include "runtime/core/Structs.h"
+#include "runtime/core/VariableRegistry.h"
+#include "runtime/platform/Timing.h"
+#include "runtime/run/CommandLine.h"
+#include "runtime/run/Startup.h"
+
+namespace gctest {
+
+int64_t g_now = 0;
+int64_t g_tick = 1;
+
+int64_t FakeClock() {
+    g_now += g_tick;
+    return g_now;
+}
+
+void ResetCollector() {
+    EndGCThread();
+    g_fGarbageCollection = false;
+    // Hand back whatever a batch still holds, then delete every object.
+    WaitForGCThread();
+    ResetObjectGCList();
+    if (g_GCContext.m_numArrays > 0) {
+        g_ObjectsToGCSize = 0;
+        KickOffGCThread();
+        WaitForGCThread();
+    }
+    for (int32_t s = 0; s < g_slotObjects.m_capacity; ++s) {
+        ZVObjectBase* o = g_slotObjects.m_pObjects[s];
+        if (!o) continue;
+        o->m_numWeakRefs = 0;
+        delete o;
+    }
+    ZVObjectBase::FreeAll();
+    // The shared prototypes were objects of the table just emptied.
+    Structs_Reset();
+    g_slotObjects.Init(128);
+    for (auto& g : g_GCGens) g.Reset();
+    for (int i = 0; i < GC_NUM_GENERATIONS; ++i) g_GCGens[i].m_index = i;
+    g_numGCRefs = 0;
+    g_consideringGCRef = 0;
+    g_GCstate = 0;
+    g_GenToCollect = 0;
+    g_GenToCollectHint = -1;
+    g_GCframe = 0;
+    g_MaxGen = 5;
+    g_NewObjGCgen = 0;
+    g_fForceSingleGC = false;
+    g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
+    g_GClastnumslotobjects = -1;
+    g_GCminrefstotest = 0;
+    g_GC_opt_targetframeexectime = 100;
+    g_GCClock = &FakeClock;
+    g_now = 0;
+    g_tick = 1;
+    g_pGlobal = nullptr;
+    g_pGCObjectContainer = nullptr;
+    g_disposeSlotID = -1;
+    PopContextStack(1 << 30);
+}
+
+ZVObjectBase* NewStruct() { return ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT); }
+
+RValue StructValue(ZVObjectBase* obj) {
+    RValue v;
+    v.pObj = obj;
+    v.flags = 0;
+    v.kind = KIND_STRUCT;
+    return v;
+}
+
+RValue NewArrayValue() {
+    RValue v;
+    v.pRefArray = ARRAY_RefAlloc();
+    v.flags = 0;
+    v.kind = KIND_ARRAY;
+    return v;
+}
+
+RValue Undefined() {
+    RValue v;
+    SET_UNDEFINED(&v);
+    return v;
+}
+
+void Store(ZVObjectBase* container, int id, const RValue& value) {
+    PushContextStack(container);
+    COPY_RValue(container->InternalGetZVVar(id), &value);
+    PopContextStack(1);
+}
+
+void StoreObj(ZVObjectBase* container, int id, ZVObjectBase* value) { Store(container, id, StructValue(value)); }
+
+void Clear(ZVObjectBase* container, int id) { Store(container, id, Undefined()); }
+
+void StoreElement(RValue* array, int index, const RValue& value) {
+    RValue copy = value;
+    SET_RValue_Array(array, &copy, nullptr, index);
+}
+
+bool Alive(const ZVObjectBase* obj) {
+    return obj->m_slot >= 0 && g_slotObjects.Get(obj->m_slot) == obj;
+}
+
+void Collect(int g) {
+    g_fDoGC = true;
+    DoGenerationalGC(g);
+    if (g_UseMultithreadedGC) {
+        WaitForGCThread();
+        ResetObjectGCList();
+    }
+}
+
+void CollectorTest::SetUp() {
+    SetMainThread();
+    g_fNoErrorWindow = true;
+    ResetCollector();
+    g_fGarbageCollection = true;
+    g_fDoGC = true;
+    g_NewObjGCgen = 4;
+    global = NewStruct();
+    g_pGlobal = global;
+    g_GCGens[4].AddContainerRoot(global);
+    g_pGCObjectContainer = new GCObjectContainer();
+    StoreObj(global, 99999, g_pGCObjectContainer);
+    g_NewObjGCgen = 0;
+}
+
+void CollectorTest::TearDown() { ResetCollector(); }
+
+// The tests run as code of a loaded game: a main thread and a name registry.
+class GCEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        SetMainThread();
+        g_fNoErrorWindow = true;
+        Code_Variable_Init(0, 4, 0);
+    }
+    void TearDown() override {
+        ResetCollector();
+        Code_Variable_Reset();
+        Error_Reset();
+    }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GCEnvironment);
+
+}  // namespace gctest

@@ -1,0 +1,61 @@
+// Shared set-up of the collector tests: a clean collector with a global root
+// and container, objects made the way the runtime makes them, stores through
+// the context stack and the write barrier, and a fake clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "runtime/core/Array.h"
+#include "runtime/core/GCArrayThing.h"
+#include "runtime/core/GCGeneration.h"
+#include "runtime/core/GCObjectContainer.h"
+#include "runtime/core/GCThread.h"
+#include "runtime/core/GarbageCollector.h"
+#include "runtime/core/ObjectBase.h"
+#include "runtime/core/RValue.h"
+#include "runtime/core/SlotTable.h"
+
+namespace gctest {
+
+// Microseconds of the fake clock; every read advances it by `tick`.
+extern int64_t g_now;
+extern int64_t g_tick;
+int64_t FakeClock();
+
+// Puts the collector back to its start state: every object deleted, a
+// 128-slot table, empty generations, default switches.
+void ResetCollector();
+
+// A plain struct (kind 0) made by the object base's Alloc.
+ZVObjectBase* NewStruct();
+// A struct value, an array value of a new array, and an undefined value.
+RValue StructValue(ZVObjectBase* obj);
+RValue NewArrayValue();
+RValue Undefined();
+
+// Stores through the normal paths: the container on the context stack, then
+// assignment into its variable `id` (or array element `index`).
+void Store(ZVObjectBase* container, int id, const RValue& value);
+void StoreObj(ZVObjectBase* container, int id, ZVObjectBase* value);
+void Clear(ZVObjectBase* container, int id);
+void StoreElement(RValue* array, int index, const RValue& value);
+
+// True while the object still holds its slot in the table.
+bool Alive(const ZVObjectBase* obj);
+
+// Runs collections of generation g to the end (forced: one uninterrupted step).
+void Collect(int g);
+
+class CollectorTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Generation 4 global object registered as a container root, with the
+    // global container hung on it, as the binding makes them.
+    ZVObjectBase* global = nullptr;
+};
+
+}  // namespace gctest

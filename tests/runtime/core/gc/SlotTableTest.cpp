@@ -1,0 +1,77 @@
+// The object slot table and the collector's object map.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "runtime/core/GCObjectMap.h"
+#include "runtime/core/SlotTable.h"
+#include "runtime/run/Startup.h"
+#include "tests/runtime/core/gc/GCFixture.h"
+
+namespace {
+
+ZVObjectBase* Fake(uintptr_t n) { return reinterpret_cast<ZVObjectBase*>(n * 64); }
+
+class SlotTable : public ::testing::Test {
+protected:
+    void SetUp() override { table.Init(4); }
+    ZVSlot<ZVObjectBase> table;
+};
+
+TEST_F(SlotTable, FillsGrowsByHalfAndReusesFreedSlots) {
+    std::vector<int32_t> slots;
+    for (int i = 1; i <= 4; ++i) slots.push_back(table.allocSlot(Fake(i)));
+    EXPECT_EQ(table.m_count, 4);
+    EXPECT_EQ(table.m_capacity, 4);
+    const int32_t fifth = table.allocSlot(Fake(5));
+    EXPECT_EQ(table.m_capacity, (3 * 4 + 3) / 2);
+    EXPECT_EQ(fifth, 4);
+    EXPECT_EQ(table.Get(fifth), Fake(5));
+    for (int32_t s : slots) EXPECT_TRUE(table.IsUsed(s));
+    table.freeSlot(slots[1]);
+    EXPECT_FALSE(table.IsUsed(slots[1]));
+    EXPECT_EQ(table.Get(slots[1]), nullptr);
+    EXPECT_EQ(table.allocSlot(Fake(6)), slots[1]) << "the freed slot is the top range";
+    EXPECT_EQ(table.m_count, 5);
+}
+
+TEST_F(SlotTable, SkipsTakenSlotsInStaleRangesAndScansWhenRangesRunOut) {
+    for (int i = 1; i <= 4; ++i) table.allocSlot(Fake(i));
+    table.freeSlot(2);
+    table.freeSlot(2);  // a second release of an empty slot changes nothing
+    EXPECT_EQ(table.m_count, 3);
+    table.resetFreeRanges(0);  // compaction leaves one range over taken slots
+    EXPECT_EQ(table.allocSlot(Fake(9)), 2);
+    EXPECT_EQ(table.m_count, 4);
+    table.freeSlot(1);
+    table.m_numRanges = 0;  // lost ranges: the table scans for an empty entry
+    EXPECT_EQ(table.allocSlot(Fake(10)), 1);
+}
+
+TEST_F(SlotTable, RefusesOffTheMainThread) {
+    SetMainThread();
+    int32_t slot = 0;
+    std::thread([&] { slot = table.allocSlot(Fake(1)); }).join();
+    EXPECT_EQ(slot, -1);
+    EXPECT_EQ(table.m_count, 0);
+}
+
+TEST(GCObjectMap, InsertDeleteAndShrinkKeepEveryOtherEntryFindable) {
+    GCObjectMap map(16);
+    for (uintptr_t i = 1; i <= 200; ++i) map.Insert(Fake(i), Fake(i));
+    EXPECT_EQ(map.GetCount(), 200);
+    map.Insert(Fake(7), Fake(7));
+    EXPECT_EQ(map.GetCount(), 200) << "a present key is replaced";
+    for (uintptr_t i = 1; i <= 200; i += 2) EXPECT_TRUE(map.Delete(Fake(i)));
+    EXPECT_FALSE(map.Delete(Fake(1)));
+    for (uintptr_t i = 1; i <= 200; ++i) EXPECT_EQ(map.Contains(Fake(i)), i % 2 == 0) << i;
+    const int32_t before = map.GetCapacity();
+    for (uintptr_t i = 2; i <= 190; i += 2) map.Delete(Fake(i));
+    map.Shrink();
+    EXPECT_LT(map.GetCapacity(), before);
+    EXPECT_EQ(map.GetCapacity(), 16) << "never below the minimum";
+    for (uintptr_t i = 192; i <= 200; i += 2) EXPECT_TRUE(map.Contains(Fake(i)));
+}
+
+}  // namespace
