@@ -11,6 +11,9 @@
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/String.h"
 #include "runtime/core/VariableAccess.h"
+#include "runtime/layers/Camera.h"
+#include "runtime/layers/Layer.h"
+#include "runtime/physics/PhysicsWorld.h"
 #include "runtime/platform/Console.h"
 #include "runtime/run/DataFileView.h"
 #include "runtime/run/GameData.h"
@@ -109,6 +112,7 @@ void CRoom::Clear() {
     MemoryManager::Free(m_pCreationOrder);
     m_pCreationOrder = nullptr;
     m_creationOrderCount = m_creationOrderCapacity = 0;
+    CLayerManager::CleanRoomLayers(this);
     m_seqInstances.clear();
     // Only the running room's instances are in the trees.
     if (Run_Room == this) RebuildTree(true);
@@ -161,6 +165,8 @@ CRoom::~CRoom() {
         delete v;
         v = nullptr;
     }
+    delete m_pPhysicsWorld;
+    m_pPhysicsWorld = nullptr;
     ZVStrFree(m_pName);
 }
 
@@ -212,6 +218,12 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
         m_physicsGravityX = static_cast<int32_t>(fl(80));
         m_physicsGravityY = static_cast<int32_t>(fl(84));
         m_physicsPixToMeters = fl(88);
+        if (m_physicsWorld) {
+            if (m_pPhysicsWorld) ZVAssertFailed("m_pPhysicsWorld == NULL", __FILE__, __LINE__);
+            delete m_pPhysicsWorld;
+            m_pPhysicsWorld = new CPhysicsWorld(m_physicsPixToMeters, static_cast<int>(g_WadGameSpeed));
+            m_pPhysicsWorld->SetGravity(float(m_physicsGravityX), float(m_physicsGravityY));
+        }
     }
     auto list = [&](uint32_t at, const char* what) {
         const uint32_t off = f.U32(r + at, what);
@@ -242,6 +254,9 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
         view.vspeed = vw(12);
         view.index = vw(13);
         view.angle = 0;
+        int32_t words[14];
+        for (int k = 0; k < 14; ++k) words[k] = vw(k);
+        view.cameraID = g_CM.CreateCameraFromView(words)->GetID();
     }
     const auto insts = list(48, "room instance list");
     if (insts.second == 0) {
@@ -266,6 +281,10 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
         const auto order = list(56, "room creation order");
         for (uint32_t i = 0; i < order.second; ++i)
             AddToCreationOrderList(f.I32(uint64_t(order.first) + 4 + 4ull * i, "room creation order"), int(order.second));
+    }
+    if (level >= 2) {
+        const uint32_t layers = f.U32(r + 92, "room layer data");
+        CLayerManager::BuildRoomLayers(this, layers ? f.base() + layers : nullptr);
     }
     return true;
 }
@@ -310,7 +329,7 @@ void CRoom::Place(CInstance* inst) {
     if (Collecting()) AddGlobalObject(inst);
     Append(inst, false);
     CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
-    // The layer manager places the instance on its layer once layers are linked in.
+    CLayerManager::AddInstance(this, inst);
     if (CObjectKT* obj = inst->m_pObject; obj && (obj->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) == 0)
         for (CObjectKT* a = obj->m_pParent; a; a = a->m_pParent)
             if (a->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) {
@@ -348,6 +367,7 @@ void CRoom::AddInstance(CInstance* inst) {
     if (Collecting()) AddGlobalObject(inst);
     Append(inst, false);
     if (CInstance::Find(inst->i_id) != inst) CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
+    CLayerManager::AddInstance(this, inst);
     if (CObjectKT* obj = inst->m_pObject; obj && (obj->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) == 0)
         for (CObjectKT* a = obj->m_pParent; a; a = a->m_pParent)
             if (a->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) {
@@ -357,7 +377,7 @@ void CRoom::AddInstance(CInstance* inst) {
     CollisionInsert(inst);
 }
 
-void CRoom::DeleteInstance(CInstance* inst, bool unroot, bool /*removeFromLayer*/, bool checkMembership) {
+void CRoom::DeleteInstance(CInstance* inst, bool unroot, bool removeFromLayer, bool checkMembership) {
     if (!inst) return;
     const bool deactivated = (inst->m_InstFlags & INSTANCE_DEACTIVATED) != 0 &&
                              (inst->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) != 0;
@@ -365,6 +385,7 @@ void CRoom::DeleteInstance(CInstance* inst, bool unroot, bool /*removeFromLayer*
     const bool inDeact = (inst->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) != 0;
     (void)deactivated;
     if (checkMembership && (inst->m_pRoom != this || !Holds(inst, inDeact))) return;
+    if (unroot || removeFromLayer) CLayerManager::RemoveInstance(this, inst);
     CInstance::ms_ID2Instance.Remove(inst->i_id, inst);
     if (Collecting()) {
         inst->DisconnectFromLists();
@@ -385,7 +406,7 @@ void CRoom::RemovePersistentInstance(CInstance* inst, bool removeFromLayer) {
     CObjectKT* keep = inst->m_pObject;
     const bool inDeact = (inst->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) != 0;
     if (inst->m_pRoom != this || !Holds(inst, inDeact)) return;
-    (void)removeFromLayer;
+    if (removeFromLayer && (inst->m_InstFlags & INSTANCE_UI_VIEW) == 0) CLayerManager::RemoveInstance(this, inst);
     CInstance::ms_ID2Instance.Remove(inst->i_id, inst);
     // The instance lives on into the next room: it is only unlinked.
     Unlink(inst, inDeact);
@@ -438,6 +459,7 @@ void CRoom::UpdateActive() {
             Append(i, false);
             i->m_InstFlags &= ~INSTANCE_IN_DEACTIVATED_LIST;
             if (i->m_pObject) i->m_pObject->AddInstance(i);
+            CLayerManager::UpdateInstanceActivation(this, i);
         }
         i = next;
     }
@@ -448,6 +470,7 @@ void CRoom::UpdateActive() {
             Append(i, true);
             if (i->m_pObject) i->m_pObject->RemoveInstance(i);
             i->m_InstFlags |= INSTANCE_IN_DEACTIVATED_LIST;
+            CLayerManager::UpdateInstanceActivation(this, i);
         }
         i = next;
     }
@@ -458,6 +481,7 @@ void CRoom::ClearList(bool deactivated, bool keepUI) {
     while (i) {
         CInstance* next = i->m_pNextActive;
         if (!(keepUI && (i->m_InstFlags & INSTANCE_UI_VIEW))) {
+            CLayerManager::RemoveInstance(this, i);
             CInstance::ms_ID2Instance.Remove(i->i_id, i);
             if (!deactivated) {
                 InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, i);
@@ -586,8 +610,14 @@ void CRoom::Assign(CRoom* src, bool clearFirst, bool createInstances) {
     m_clearDisplayBuffer = src->m_clearDisplayBuffer;
     for (int v = 0; v < 8; ++v) {
         *m_Views[v] = *src->m_Views[v];
-        m_Views[v]->cameraID = -1;  // cameras are cloned by the camera manager once linked in
+        CCamera* camera = g_CM.CloneCamera(src->m_Views[v]->cameraID);
+        m_Views[v]->cameraID = camera ? camera->GetID() : -1;
     }
+    if (src->m_pPhysicsWorld) {
+        delete m_pPhysicsWorld;
+        m_pPhysicsWorld = new CPhysicsWorld(*src->m_pPhysicsWorld);
+    }
+    CLayerManager::DuplicateRoomLayers(this, src);
     if (m_ownsStorage) {
         FreeRecord();
         m_ownsStorage = true;
@@ -624,6 +654,10 @@ void CRoom::Assign(CRoom* src, bool clearFirst, bool createInstances) {
             inst->m_InstFlags |= INSTANCE_BBOX_DIRTY;
             Current_Object = inst->i_objectindex;
             if (Collecting()) AddGlobalObject(inst);
+            if (CLayer* layer = CLayerManager::GetLayerFromID(this, CLayerManager::GetLayerIDForInstance(this, inst->i_id)))
+                CLayerManager::AddInstanceToLayer(this, layer, inst);
+            else
+                CLayerManager::AddInstance(this, inst);
             Append(inst, false);
             CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
             CollisionInsert(inst);

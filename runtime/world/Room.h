@@ -8,6 +8,8 @@
 class CInstance;
 class CCode;
 class DataFileView;
+class CLayer;
+class CPhysicsWorld;
 
 // One view of a room.
 struct CViewKT {
@@ -119,10 +121,14 @@ public:
     int32_t m_creationOrderCapacity = 0;
     uint8_t* m_pRoomRecord = nullptr;
     uint8_t* m_pChunkBase = nullptr;
-    void* m_pPhysicsWorld = nullptr;
+    CPhysicsWorld* m_pPhysicsWorld = nullptr;
     SRoomStorage* m_pStorage = nullptr;
     char* m_pName = nullptr;
     bool m_ownsStorage = false;
+    // The room's layers in depth order (kept by the layer manager).
+    CLayer* m_pFirstLayer = nullptr;
+    CLayer* m_pLastLayer = nullptr;
+    int32_t m_layerCount = 0;
     std::vector<int32_t> m_seqInstances;
     std::vector<int32_t> m_effectLayerIDs;
 

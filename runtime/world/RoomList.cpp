@@ -7,6 +7,7 @@
 
 #include "runtime/core/Error.h"
 #include "runtime/core/String.h"
+#include "runtime/layers/Camera.h"
 #include "runtime/run/DataFileView.h"
 #include "runtime/run/GameData.h"
 #include "runtime/run/MainLoop.h"
@@ -103,6 +104,8 @@ void Room_Load(uint8_t* data, uint32_t length, uint8_t* base) {
         }
         g_rooms[i] = room;
     }
+    // The cameras of the rooms' views are permanent.
+    g_CM.m_firstRuntimeCamera = g_CM.CameraCount();
 }
 
 bool Room_Prepare() { return true; }

@@ -5,6 +5,7 @@
 #include "runtime/core/Array.h"
 #include "runtime/core/Code.h"
 #include "runtime/core/Error.h"
+#include "runtime/layers/Camera.h"
 #include "runtime/platform/Console.h"
 #include "runtime/run/MainLoop.h"
 #include "runtime/world/Dispatch.h"
@@ -124,12 +125,17 @@ void EndRoom(bool gameEnd) {
     if (gameEnd) Perform_Event_All(EVENT_OTHER, 3);
     New_Room = pending;
     CRoom* room = Run_Room;
+    // The cameras the running copy cloned go with it.
+    for (CViewKT* v : room->m_Views)
+        if (v) g_CM.DestroyCamera(v->cameraID);
     delete room;
     Run_Room = nullptr;
     DeleteCollisionTrees();
 }
 
 void StartGame(bool) {
+    // A game without rooms runs its frames without a room.
+    if (CountRooms() == 0) return;
     const int first = Room_First();
     if (first < 0) {
         rel_csol.Output("The game has no rooms to start in: the room order is empty\n");

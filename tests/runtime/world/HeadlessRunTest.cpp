@@ -111,12 +111,20 @@ TEST_F(HeadlessRun, PackerRefusesBadDescriptions) {
     }
 }
 
-TEST_F(HeadlessRun, EmptyRoomOrderStopsTheGameWithAMessage) {
-    ASSERT_TRUE(LoadFile(R"({"objects": [{"name": "a"}]})"));
+TEST_F(HeadlessRun, EmptyRoomOrderStopsTheGame) {
+    ASSERT_TRUE(LoadFile(R"({"rooms": [{"name": "r"}], "roomOrder": []})"));
     Run_Start();
     EXPECT_EQ(Run_Room, nullptr);
     EXPECT_EQ(New_Room, -400);
     EXPECT_FALSE(Run_Running);
+}
+
+TEST_F(HeadlessRun, GameWithoutRoomsRunsFramesWithoutARoom) {
+    ASSERT_TRUE(LoadFile(R"({"objects": [{"name": "a"}]})"));
+    Run_Start();
+    EXPECT_EQ(Run_Room, nullptr);
+    EXPECT_TRUE(Run_Running);
+    EXPECT_FALSE(SingleStep());
 }
 
 }  // namespace

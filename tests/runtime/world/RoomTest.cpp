@@ -6,6 +6,9 @@
 #include "runtime/run/DataFileView.h"
 #include "runtime/run/GameData.h"
 #include "runtime/core/Exception.h"
+#include "runtime/layers/Camera.h"
+#include "runtime/layers/Layer.h"
+#include "runtime/physics/PhysicsWorld.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"
@@ -222,6 +225,71 @@ TEST_F(Rooms, DamagedRoomChunkIsRefused) {
         g_pWADEndAddress = damaged.data() + damaged.size();
         EXPECT_THROW(Room_Load(damaged.data() + chunk.first, chunk.second, damaged.data()), DataFileError) << field;
     }
+}
+
+TEST_F(Rooms, PhysicsViewsAndLayersOfARoom) {
+    gamedata::RoomRecord r;
+    r.name = "rm_phys";
+    r.physics = true;
+    r.gravityX = 9.8f;
+    r.gravityY = -2.5f;
+    gamedata::RoomView v;
+    v.visible = true;
+    v.xview = 16;
+    r.views = {v};
+    Load({Obj("A")}, {r});
+    CRoom* tmpl = Room_Data(0);
+    EXPECT_EQ(tmpl->m_physicsGravityX, 9);
+    EXPECT_EQ(tmpl->m_physicsGravityY, -2);
+    ASSERT_NE(tmpl->m_pPhysicsWorld, nullptr);
+    EXPECT_EQ(tmpl->m_pPhysicsWorld->m_gravityX, 9.0f);
+    CCamera* camera = g_CM.GetCamera(tmpl->m_Views[0]->cameraID);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->m_viewX, 16.0f);
+
+    CRoom running;
+    Run_Room = &running;
+    running.Assign(tmpl, false, true);
+    ASSERT_NE(running.m_pPhysicsWorld, nullptr);
+    EXPECT_NE(running.m_pPhysicsWorld, tmpl->m_pPhysicsWorld);
+    EXPECT_NE(running.m_Views[0]->cameraID, tmpl->m_Views[0]->cameraID);  // a clone
+    // Instances go onto a dynamic layer of their depth, and leave it when removed.
+    CInstance* a = running.AddInstance(0.0f, 0.0f, -5, 0);
+    CInstance* b = running.AddInstance(0.0f, 0.0f, -5, 0);
+    CInstance* c = running.AddInstance(0.0f, 0.0f, 10, 0);
+    EXPECT_TRUE(a->m_InstFlags & INSTANCE_ON_LAYER);
+    EXPECT_EQ(a->i_layerid, b->i_layerid);
+    EXPECT_NE(a->i_layerid, c->i_layerid);
+    ASSERT_EQ(running.m_layerCount, 2);
+    EXPECT_EQ(running.m_pFirstLayer->m_depth, 10);  // deepest first
+    CLayer* layer = CLayerManager::GetLayerFromID(&running, a->i_layerid);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->m_elementCount, 2);
+    a->m_InstFlags |= INSTANCE_REMOVED;
+    CInstance::ms_markedCount = 1;
+    running.RemoveMarked(false);
+    EXPECT_EQ(layer->m_elementCount, 1);
+    Run_Room = nullptr;
+}
+
+TEST_F(Rooms, DestroyingARoomRunsCleanUpOfItsOrdinaryInstances) {
+    Load({Obj("A", -1, {{12, 0, kCodeRecord}})});
+    auto* room = new CRoom();
+    CInstance* plain = room->AddInstance(0.0f, 0.0f, 0);
+    CInstance* persistent = room->AddInstance(0.0f, 0.0f, 0);
+    CInstance* notStarted = room->AddInstance(0.0f, 0.0f, 0);
+    CInstance* removed = room->AddInstance(0.0f, 0.0f, 0);
+    plain->m_InstFlags |= INSTANCE_CREATED;
+    persistent->m_InstFlags |= INSTANCE_CREATED | INSTANCE_PERSISTENT;
+    removed->m_InstFlags |= INSTANCE_CREATED | INSTANCE_REMOVED;
+    (void)notStarted;
+    const int plainId = plain->i_id;
+    delete room;
+    ASSERT_EQ(g_runs.size(), 1u);
+    EXPECT_EQ(g_runs[0].self, plainId);
+    EXPECT_EQ(g_runs[0].type, 12);
+    EXPECT_EQ(Run_Room, nullptr);
+    EXPECT_EQ(CInstance::Find(plainId), nullptr);  // the room's instances go with it
 }
 
 TEST_F(Rooms, WithObjIteratorTargets) {
