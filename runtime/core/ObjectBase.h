@@ -8,6 +8,7 @@ struct RValue;
 class StructVarsMap;
 class CWeakRef;
 class ZVObjectBase;
+struct GCContext;
 
 // Object kinds; a kind also selects the object's free list.
 enum ZVObjectKind : int32_t {
@@ -46,29 +47,100 @@ enum : uint32_t {
     ZVOBJ_GC_BIT = 0x2,
     ZVOBJ_CONSTRUCTOR = 0x4,
     ZVOBJ_CLASSNAME_FIXED = 0x8,
+    ZVOBJ_ROOT_BITS = 0x70,
 };
 
 using GetOwnPropertyHook = void (*)(ZVObjectBase* obj, RValue* out, const char* name);
 using DeletePropertyHook = void (*)(ZVObjectBase* obj, RValue* out, const char* name, bool fThrow);
-using DefineOwnPropertyHook = void (*)(ZVObjectBase* obj, const char* name, RValue* descriptor, bool fThrow);
+using DefineOwnPropertyHook = int (*)(ZVObjectBase* obj, const char* name, RValue* descriptor, bool fThrow);
 
 class ZVObjectBase {
 public:
     // Used by derived classes; takes no collector slot.
     ZVObjectBase(uint32_t numVars, int32_t initKind);
     virtual ~ZVObjectBase();
+    ZVObjectBase(const ZVObjectBase&) = delete;
+    ZVObjectBase& operator=(const ZVObjectBase&) = delete;
 
-    // The object's own cell of variable `id`, or null; creates nothing.
+    // A new object of `kind`, recycled from that kind's free list when one is
+    // parked there; it has a slot and a generation, no variables and no hooks.
+    static ZVObjectBase* Alloc(uint32_t numVars, int32_t initKind, int32_t kind, bool unused = false);
+    // The collector's release on the main thread and on its own thread.
+    static void Free(ZVObjectBase* obj, bool flag);
+    static void ThreadFree(ZVObjectBase* obj, bool flag, GCContext* context);
+    static void PreFree(ZVObjectBase* obj) { obj->PreFree(); }
+    static RValue* GetDispose(ZVObjectBase* obj) { return obj->GetDispose(); }
+    // Releases every variable; with `flag` a small map stays for the next use.
+    static void FreeVars(ZVObjectBase* obj, bool flag, GCContext* context);
+    // Shut-down: deletes every parked object.
+    static void FreeAll();
+
+    // The own cell of variable `id`, or null; creates nothing.
     RValue* InternalReadZVVar(int id) const;
     // The own cell of variable `id`, created (kind m_initKind) when absent.
     RValue* InternalGetZVVar(int id);
+    // The cell to read `id` through: own, else a prototype's own, else a new
+    // own cell; a native property runs its getter into a temporary.
+    virtual RValue* InternalGetZVVarRef(int id);
+    // The own cell, created when absent (assignment).
+    virtual RValue* InternalGetZVVarRefL(int id);
+
+    virtual void Free(bool flag);
+    virtual void ThreadFree(bool flag, GCContext* context);
+    // Clears every weak reference that points here.
+    virtual void PreFree();
+    // The "@@Dispose@@" method value, or null.
+    virtual RValue* GetDispose();
+    // Marks the object for the running collection and queues everything it
+    // refers to; false when skipped (too old, or already marked). The base
+    // body lives with the collector (GCMark.cpp).
+    virtual bool Mark4GC(uint32_t* map, int32_t numBits);
+
     // Releases every variable and the map.
     void FreeVars();
+    void AllocVars();
+    // Copies every variable of `source`; the map must be absent unless `flag`.
+    void AssignVars(ZVObjectBase* source, bool flag);
+
+    bool HasValue(const char* name);
+    RValue* FindValue(const char* name);
+    RValue* FindOrAllocValue(const char* name);
+    // Makes the variable `name` a native property (getter and setter are
+    // compiled-function routines, see PropertyFn).
+    void SetProperty(const char* name, bool unbound, void* getter, void* setter, int32_t flags);
 
     bool IsExtensible() const { return (m_flags & ZVOBJ_EXTENSIBLE) != 0; }
 
+    // The Add family: null (nothing stored) when the object is not extensible.
+    RValue* Add(const char* name, ZVObjectBase* value, int32_t flags);
+    RValue* Add(int id, ZVObjectBase* value, int32_t flags);
+    RValue* Add(const char* name, bool value, int32_t flags);
+    RValue* Add(int id, bool value, int32_t flags);
+    RValue* Add(const char* name, int32_t value, int32_t flags);
+    RValue* Add(int id, int32_t value, int32_t flags);
+    RValue* Add(const char* name, double value, int32_t flags);
+    RValue* Add(int id, double value, int32_t flags);
+    RValue* Add(const char* name, int64_t value, int32_t flags);
+    RValue* Add(int id, int64_t value, int32_t flags);
+    RValue* Add(const char* name, const char* text, int32_t flags);
+    RValue* Add(int id, const char* text, int32_t flags);
+    RValue* Add(const char* name, void* pointer, int32_t flags);
+    RValue* Add(int id, void* pointer, int32_t flags);
+    RValue* Add(const char* name, const RValue& value, int32_t flags);
+    RValue* Add(int id, const RValue& value, int32_t flags);
+    RValue* AddNull(const char* name, int32_t flags);
+    RValue* AddNull(int id, int32_t flags);
+    RValue* AddRef(const char* name, int64_t value, int32_t flags);
+    RValue* AddRef(int id, int64_t value, int32_t flags);
+
+    // Weak references pointing at this object.
+    void AddWeakReference(CWeakRef* ref);
+    void DetachWeakReference(CWeakRef* ref);
+
     // The collection counter; stamps objects at creation.
     static uint32_t ms_currentCounter;
+    // Main-thread free lists per kind (doubly linked through m_pNext/m_pPrev).
+    static ZVObjectBase* ms_pFreeList[OBJECT_KIND_MAX];
 
     StructVarsMap* m_zvvarsMap = nullptr;
     ZVObjectBase* m_pNext = nullptr;
@@ -91,4 +163,33 @@ public:
     int32_t m_kind = OBJECT_KIND_STRUCT;
     int32_t m_initKind = 0;
     uint32_t m_reserved1 = 0;
+
+private:
+    RValue* CellForAdd(const char* name);
+    RValue* CellForAdd(int id);
 };
+
+// Lists the collector thread fills with freed kinds 0, 2 and 4 (singly linked
+// through m_pNext); the main thread moves them onto ms_pFreeList.
+extern ZVObjectBase* g_pObjectGCFreeList[OBJECT_KIND_MAX];
+extern ZVObjectBase* g_pObjectGCFreeListTail[OBJECT_KIND_MAX];
+// The variable id of "@@Dispose@@", -1 until the collector looks it up.
+extern int32_t g_disposeSlotID;
+
+// Entry points of the collector that the object base calls. They are weak so
+// that objects work (kept alive, no slot) in a program without the collector.
+// Takes a slot of the object slot table for `obj`, or -1.
+int32_t ZVObjectSlot_Alloc(ZVObjectBase* obj) __attribute__((weak));
+// Gives a slot back to the table.
+void ZVObjectSlot_Free(int32_t slot) __attribute__((weak));
+// Widens the slot range of the object's generation to cover its slot.
+void ZVObjectSlot_AddToGeneration(ZVObjectBase* obj) __attribute__((weak));
+// Keeps an object alive as a root of the runtime itself, and lets it go.
+void AddGlobalObject(ZVObjectBase* obj) __attribute__((weak));
+void RemoveGlobalObject(ZVObjectBase* obj) __attribute__((weak));
+// Hands a string or array cell to the main thread (collector thread frees).
+void GCContext_AddRValToDecRef(GCContext* context, RValue* cell, uint8_t flag) __attribute__((weak));
+// Gives back a cell freed on the collector thread to the context's own list.
+void GCContext_FreeCell(GCContext* context, RValue* cell) __attribute__((weak));
+// Clears the target of a weak reference (the weak reference's own class).
+void CWeakRef_ClearTarget(CWeakRef* ref, ZVObjectBase* target) __attribute__((weak));

@@ -1,8 +1,9 @@
-// Method objects and their text.
+// Method objects: construction, release and their text.
 #include "runtime/core/ScriptRef.h"
 
 #include <string>
 
+#include "runtime/core/GarbageCollector.h"
 #include "runtime/core/String.h"
 
 CScriptRef::CScriptRef() : ZVObjectBase(0, KIND_UNSET) {
@@ -11,6 +12,28 @@ CScriptRef::CScriptRef() : ZVObjectBase(0, KIND_UNSET) {
     m_scope.flags = 0;
     m_scope.kind = KIND_UNSET;
     m_boundSelf = m_scope;
+    m_pPrototype = GetMethodPrototype ? GetMethodPrototype() : nullptr;
+    m_slot = ZVObjectSlot_Alloc ? ZVObjectSlot_Alloc(this) : -1;
+    if (g_fGarbageCollection) {
+        m_generation = GetNewObjGCGen();
+        if (ZVObjectSlot_AddToGeneration) ZVObjectSlot_AddToGeneration(this);
+    }
+}
+
+CScriptRef::~CScriptRef() {
+    if (KIND_IN_RELEASE_SET(m_scope.kind)) FREE_RValue(&m_scope);
+    if (KIND_IN_RELEASE_SET(m_boundSelf.kind)) FREE_RValue(&m_boundSelf);
+}
+
+void CScriptRef::Free(bool) {
+    PreFree();
+    FreeVars(this, false, nullptr);
+    delete this;
+}
+
+void CScriptRef::ThreadFree(bool, GCContext* context) {
+    FreeVars(this, false, context);
+    delete this;
 }
 
 void F_KTL_Method_toString(RValue& result, CInstance* self, CInstance*, int, RValue*) {

@@ -102,11 +102,3 @@ RValue* ZVObjectBase::InternalGetZVVar(int id) {
     }
     return cell;
 }
-
-void ZVObjectBase::FreeVars() {
-    if (!m_zvvarsMap) return;
-    for (int32_t i = 0; i < m_zvvarsMap->m_curSize; ++i)
-        if (m_zvvarsMap->m_elements[i].hash != 0) FreeRValueCell(m_zvvarsMap->m_elements[i].v);
-    delete m_zvvarsMap;
-    m_zvvarsMap = nullptr;
-}

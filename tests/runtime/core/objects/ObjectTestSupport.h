@@ -1,0 +1,53 @@
+// Helpers of the object tests: values made in one line, the message of the
+// error a call raises, and native methods that record how they were called.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/core/Exception.h"
+#include "runtime/core/RValue.h"
+#include "runtime/core/String.h"
+
+class CInstance;
+class ZVObjectBase;
+
+inline RValue Real(double d) {
+    RValue v;
+    v.val = d;
+    v.flags = 0;
+    v.kind = KIND_NUMBER;
+    return v;
+}
+inline RValue Kind(uint32_t kind, int64_t bits = 0) {
+    RValue v;
+    v.v64 = bits;
+    v.flags = 0;
+    v.kind = kind;
+    return v;
+}
+inline RValue Struct(ZVObjectBase* obj) {
+    RValue v;
+    v.pObj = obj;
+    v.flags = 0;
+    v.kind = KIND_STRUCT;
+    return v;
+}
+// A counted string value; release it with FREE_RValue.
+inline RValue Str(const char* text) {
+    RValue v = Kind(KIND_UNDEFINED);
+    ZVCreateString(&v, text);
+    return v;
+}
+inline std::string Text(const RValue& v) { return KIND_OF(&v) == KIND_STRING ? RValueStringText(&v) : "<not a string>"; }
+
+// The message of the runtime error `f` raises, or "" when it raises none.
+template <typename F>
+std::string ErrorOf(F&& f) {
+    try {
+        f();
+    } catch (const ZVKTLException& e) {
+        return e.message();
+    }
+    return "";
+}
