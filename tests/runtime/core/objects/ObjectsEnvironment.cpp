@@ -5,6 +5,7 @@
 #include "runtime/core/Error.h"
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/run/CommandLine.h"
+#include "runtime/run/GameData.h"
 #include "runtime/run/Startup.h"
 
 namespace {
@@ -15,6 +16,8 @@ public:
         SetMainThread();
         g_fNoErrorWindow = true;
         Code_Variable_Init(0, 4, 0);
+        // A game built with sub-functions: names made at run time have names.
+        g_subFunctionsOption = true;
     }
     void TearDown() override { Error_Reset(); }
 };

@@ -1,0 +1,189 @@
+// ZVObjectBase: recycling through the per-kind free lists, the Add family,
+// variable lookup through prototypes, member order and weak-reference lists.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runtime/core/Error.h"
+#include "runtime/core/ObjectBase.h"
+#include "runtime/core/PropertyModel.h"
+#include "runtime/core/StructVarsMap.h"
+#include "runtime/core/Structs.h"
+#include "tests/runtime/core/objects/ObjectTestSupport.h"
+
+namespace {
+
+int CountVars(const ZVObjectBase* obj) { return obj->m_zvvarsMap ? obj->m_zvvarsMap->m_numUsed : 0; }
+
+TEST(ObjectBase, ARecycledStructStartsClean) {
+    ZVObjectBase* proto = JS_NewStandardObject();
+    ZVObjectBase* s = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    s->m_pPrototype = proto;
+    s->m_className = "Point";
+    JS_SetDefaultHooks(s);
+    s->Add("x", 1.0, 7);
+    s->Add("name", "text", 7);
+    s->m_flags &= ~uint32_t(ZVOBJ_EXTENSIBLE);
+    ZVObjectBase::Free(s, true);
+    EXPECT_EQ(ZVObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT], s);
+
+    ZVObjectBase* again = ZVObjectBase::Alloc(3, KIND_UNSET, OBJECT_KIND_STRUCT);
+    ASSERT_EQ(again, s);  // the parked object is reused
+    EXPECT_EQ(again->m_pPrototype, nullptr);
+    EXPECT_EQ(again->m_className, nullptr);
+    EXPECT_EQ(CountVars(again), 0);
+    EXPECT_NE(again->m_zvvarsMap, nullptr);  // the small map is kept for reuse
+    EXPECT_EQ(again->m_getOwnPropertyHook, nullptr);
+    EXPECT_EQ(again->m_deletePropertyHook, nullptr);
+    EXPECT_EQ(again->m_defineOwnPropertyHook, nullptr);
+    EXPECT_EQ(again->m_flags, uint32_t(ZVOBJ_EXTENSIBLE));
+    EXPECT_EQ(again->m_numVars, 3u);
+    EXPECT_EQ(again->m_pNext, nullptr);
+}
+
+TEST(ObjectBase, OnlyStructsAccessorsAndPropertiesAreParked) {
+    ZVObjectBase* pair = ZVObjectBase::Alloc(2, KIND_UNSET, OBJECT_KIND_ACCESSOR);
+    ZVObjectBase::Free(pair, true);
+    EXPECT_EQ(ZVObjectBase::ms_pFreeList[OBJECT_KIND_ACCESSOR], pair);
+    EXPECT_EQ(ZVObjectBase::Alloc(2, KIND_UNSET, OBJECT_KIND_ACCESSOR), pair);
+
+    ZVObjectBase* proto = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_PROTOTYPE);
+    ZVObjectBase::Free(proto, true);  // deleted, not parked
+    EXPECT_EQ(ZVObjectBase::ms_pFreeList[OBJECT_KIND_PROTOTYPE], nullptr);
+}
+
+TEST(ObjectBase, ThreadFreeFillsTheCollectorsLists) {
+    ZVObjectBase* a = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    ZVObjectBase* b = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    a->Add("x", 1.0, 7);
+    ZVObjectBase::ThreadFree(a, true, nullptr);
+    ZVObjectBase::ThreadFree(b, true, nullptr);
+    EXPECT_EQ(g_pObjectGCFreeList[OBJECT_KIND_STRUCT], b);
+    EXPECT_EQ(g_pObjectGCFreeListTail[OBJECT_KIND_STRUCT], a);
+    EXPECT_EQ(b->m_pNext, a);
+    EXPECT_EQ(CountVars(a), 0);
+    g_pObjectGCFreeList[OBJECT_KIND_STRUCT] = g_pObjectGCFreeListTail[OBJECT_KIND_STRUCT] = nullptr;
+    delete a;
+    delete b;
+}
+
+TEST(ObjectBase, AddOnANonExtensibleObjectStoresNothing) {
+    ZVObjectBase* s = JS_NewStandardObject();
+    s->Add("kept", 5.0, 7);
+    s->m_flags &= ~uint32_t(ZVOBJ_EXTENSIBLE);
+    const int before = CountVars(s);
+    RValue value = Real(9);
+    EXPECT_EQ(s->Add("kept", 6.0, 7), nullptr);
+    EXPECT_EQ(s->Add("other", true, 7), nullptr);
+    EXPECT_EQ(s->Add("text", "abc", 7), nullptr);
+    EXPECT_EQ(s->Add("copy", value, 7), nullptr);
+    EXPECT_EQ(s->AddNull("nothing", 7), nullptr);
+    EXPECT_EQ(s->AddRef("ref", int64_t(3), 7), nullptr);
+    EXPECT_EQ(CountVars(s), before);
+    EXPECT_EQ(s->FindValue("kept")->val, 5.0);
+}
+
+TEST(ObjectBase, TheAddFamilyStoresEachKindWithItsFlags) {
+    ZVObjectBase* s = JS_NewStandardObject();
+    ZVObjectBase* other = JS_NewStandardObject();
+    struct Case {
+        RValue* cell;
+        uint32_t kind;
+    };
+    const Case cases[] = {
+        {s->Add("o", other, 1), KIND_STRUCT},        {s->Add("b", true, 2), KIND_BOOL},
+        {s->Add("i", int32_t(3), 3), KIND_NUMBER},   {s->Add("d", 2.5, 4), KIND_NUMBER},
+        {s->Add("l", int64_t(1) << 40, 5), KIND_INT64}, {s->Add("t", "hello", 6), KIND_STRING},
+        {s->AddNull("n", 7), KIND_NULL},             {s->AddRef("r", int64_t(12), 0), KIND_REF},
+    };
+    uint32_t flags = 1;
+    for (const Case& c : cases) {
+        ASSERT_NE(c.cell, nullptr);
+        EXPECT_EQ(KIND_OF(c.cell), c.kind);
+        EXPECT_EQ(c.cell->flags, flags % 8);
+        ++flags;
+    }
+    EXPECT_EQ(s->FindValue("o")->pObj, other);
+    EXPECT_EQ(s->FindValue("i")->val, 3.0);
+    EXPECT_EQ(Text(*s->FindValue("t")), "hello");
+    // Replacing a string releases it and keeps the new kind.
+    s->Add("t", 1.0, 7);
+    EXPECT_EQ(KIND_OF(s->FindValue("t")), KIND_NUMBER);
+    // An RValue copy shares a string.
+    RValue text = Str("shared");
+    s->Add("copy", text, 7);
+    EXPECT_EQ(text.pRefString->m_refCount, 2);
+    FREE_RValue(&text);
+    EXPECT_TRUE(s->HasValue("copy"));
+    EXPECT_FALSE(s->HasValue("never_added_here"));
+}
+
+TEST(ObjectBase, MembersAreVisitedInTheMapsElementOrder) {
+    ZVObjectBase* s = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    s->InternalGetZVVar(100006)->kind = KIND_NUMBER;
+    s->InternalGetZVVar(100007)->kind = KIND_NUMBER;
+    std::vector<int> order;
+    for (int32_t i = 0; i < s->m_zvvarsMap->m_curSize; ++i)
+        if (s->m_zvvarsMap->m_elements[i].hash != 0) order.push_back(s->m_zvvarsMap->m_elements[i].k);
+    // Hash id + 1 in an 8-element map: 100007 lands at index 0, 100006 at 7.
+    EXPECT_EQ(order, (std::vector<int>{100007, 100006}));
+}
+
+TEST(ObjectBase, ReadingThroughThePrototypeReturnsItsCell) {
+    ZVObjectBase* proto = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    ZVObjectBase* s = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    s->m_pPrototype = proto;
+    RValue* protoCell = proto->InternalGetZVVar(100020);
+    protoCell->val = 4;
+    protoCell->kind = KIND_NUMBER;
+    EXPECT_EQ(s->InternalGetZVVarRef(100020), protoCell);
+    EXPECT_EQ(s->InternalReadZVVar(100020), nullptr);
+    RValue* own = s->InternalGetZVVarRefL(100020);
+    EXPECT_NE(own, protoCell);
+    EXPECT_EQ(KIND_OF(own), KIND_UNSET);  // a struct's new cell starts unset
+    ZVObjectBase* store = ZVObjectBase::Alloc(4, KIND_UNDEFINED, OBJECT_KIND_STRUCT);
+    EXPECT_EQ(KIND_OF(store->InternalGetZVVar(2)), KIND_UNDEFINED);
+}
+
+TEST(ObjectBase, AssignVarsCopiesEveryVariable) {
+    ZVObjectBase* src = JS_NewStandardObject();
+    src->Add("a", 1.0, 7);
+    src->Add("b", "two", 5);
+    ZVObjectBase* dst = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    dst->AssignVars(src, false);
+    EXPECT_EQ(dst->FindValue("a")->val, 1.0);
+    EXPECT_EQ(Text(*dst->FindValue("b")), "two");
+    EXPECT_EQ(dst->FindValue("b")->flags, 5u);
+}
+
+int g_assertions = 0;
+int CountAssertion(const char*, const char*, int) {
+    ++g_assertions;
+    return 0;
+}
+
+TEST(ObjectBase, WeakReferenceListsRefuseDuplicatesAndDetachByMovingTheLast) {
+    ZVObjectBase* target = JS_NewStandardObject();
+    auto* r1 = reinterpret_cast<CWeakRef*>(JS_NewStandardObject());
+    auto* r2 = reinterpret_cast<CWeakRef*>(JS_NewStandardObject());
+    auto* r3 = reinterpret_cast<CWeakRef*>(JS_NewStandardObject());
+    target->AddWeakReference(r1);
+    target->AddWeakReference(r2);
+    target->AddWeakReference(r3);
+    g_pAssertHook = CountAssertion;
+    target->AddWeakReference(r2);
+    g_pAssertHook = nullptr;
+    EXPECT_EQ(g_assertions, 1);
+    EXPECT_EQ(target->m_numWeakRefs, 3u);
+    target->DetachWeakReference(r1);
+    ASSERT_EQ(target->m_numWeakRefs, 2u);
+    EXPECT_EQ(target->m_pWeakRefs[0], r3);
+    EXPECT_EQ(target->m_pWeakRefs[1], r2);
+    target->DetachWeakReference(r1);  // absent: nothing happens
+    EXPECT_EQ(target->m_numWeakRefs, 2u);
+    target->PreFree();
+    EXPECT_EQ(target->m_numWeakRefs, 0u);
+    EXPECT_EQ(target->m_pWeakRefs, nullptr);
+}
+
+}  // namespace

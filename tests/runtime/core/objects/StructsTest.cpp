@@ -1,0 +1,178 @@
+// Structs: literals, the default toString, `new` with its errors and shared
+// statics, constructor names and the JSON encoding.
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <string>
+
+#include "runtime/core/Code.h"
+#include "runtime/core/ObjectBase.h"
+#include "runtime/core/ObjectBuiltins.h"
+#include "runtime/core/PropertyModel.h"
+#include "runtime/core/ScriptRef.h"
+#include "runtime/core/StructVarsMap.h"
+#include "runtime/core/Structs.h"
+#include "runtime/core/VariableRegistry.h"
+#include "runtime/core/ZVRValue.h"
+#include "tests/runtime/core/objects/ObjectTestSupport.h"
+
+namespace {
+
+ZVObjectBase* Literal(std::initializer_list<std::pair<const char*, RValue>> members) {
+    std::vector<RValue> args;
+    for (const auto& m : members) {
+        args.push_back(Str(m.first));
+        args.push_back(m.second);
+    }
+    RValue result = Kind(KIND_UNDEFINED);
+    F_JSNewObject(result, nullptr, nullptr, int(args.size()), args.data());
+    for (size_t i = 0; i < args.size(); i += 2) FREE_RValue(&args[i]);
+    return result.pObj;
+}
+
+std::string ToString(ZVObjectBase* obj) {
+    RValue out = Kind(KIND_UNDEFINED);
+    F_KTL_Object_prototype_toString(out, reinterpret_cast<CInstance*>(obj), nullptr, 0, nullptr);
+    std::string text = Text(out);
+    FREE_RValue(&out);
+    return text;
+}
+
+TEST(StructLiteral, ALaterMemberOfTheSameNameWins) {
+    ZVObjectBase* s = Literal({{"a", Real(1)}, {"b", Real(2)}, {"a", Real(3)}});
+    EXPECT_EQ(s->FindValue("a")->val, 3.0);
+    EXPECT_EQ(s->FindValue("a")->flags, 7u);
+    EXPECT_EQ(s->m_zvvarsMap->m_numUsed, 2);
+    EXPECT_EQ(std::string(s->m_className), "struct");
+    EXPECT_EQ(s->m_pPrototype, g_ZVJSStandardBuiltInObjectPrototype);
+    // An odd count or a name that is not a string is skipped, never read past.
+    RValue odd[3] = {Str("x"), Real(1), Real(7)};
+    RValue result = Kind(KIND_UNDEFINED);
+    F_JSNewObject(result, nullptr, nullptr, 3, odd);
+    EXPECT_EQ(result.pObj->m_zvvarsMap->m_numUsed, 1);
+    FREE_RValue(&odd[0]);
+}
+
+TEST(StructToString, EmptyMembersNestedAndRecursive) {
+    EXPECT_EQ(ToString(Literal({})), "{  }");
+    EXPECT_EQ(ToString(Literal({{"a", Real(1)}})), "{ a : 1 }");
+    RValue text = Str("hi");
+    EXPECT_EQ(ToString(Literal({{"s", text}})), "{ s : \"hi\" }");
+    FREE_RValue(&text);
+    ZVObjectBase* inner = Literal({{"b", Real(2)}});
+    EXPECT_EQ(ToString(Literal({{"in", Struct(inner)}})), "{ in : { b : 2 } }");
+    ZVObjectBase* self = Literal({{"n", Kind(KIND_UNDEFINED)}});
+    self->Add("me", self, 7);
+    EXPECT_EQ(ToString(self), "{ n : undefined, me : \"Warning: recursive struct found\" }");
+    // The prototype's toString is not listed (it is not a native property).
+    EXPECT_EQ(ToString(Literal({{"@@hidden@@", Real(1)}})), "{  }");
+}
+
+ZVObjectBase* g_static = nullptr;
+
+ZVRValue& Constructor(CInstance* self, CInstance*, ZVRValue& result, int argc, ZVRValue** args) {
+    auto* obj = reinterpret_cast<ZVObjectBase*>(self);
+    ZVKTL_SetStaticObject(obj, g_static);
+    if (argc > 0) obj->Add("v", *args[0], 7);
+    return result;
+}
+
+CScriptRef* MakeConstructor(bool constructorFlag) {
+    RValue v = Kind(KIND_UNDEFINED);
+    CScriptRef* m = ZVSetScriptRef(&v);
+    m->m_pCompiledFn = Constructor;
+    if (constructorFlag) m->m_flags |= ZVOBJ_CONSTRUCTOR;
+    m->m_pStatic = g_static;
+    return m;
+}
+
+TEST(New, StructsOfOneConstructorShareTheStatic) {
+    g_static = Code_CreateStatic();
+    CScriptRef* ctor = MakeConstructor(true);
+    RValue args[2] = {Struct(ctor), Real(11)};
+    RValue a = Kind(KIND_UNDEFINED), b = Kind(KIND_UNDEFINED);
+    F_JSNewKTLObject(a, nullptr, nullptr, 2, args);
+    args[1] = Real(22);
+    F_JSNewKTLObject(b, nullptr, nullptr, 2, args);
+    ASSERT_EQ(KIND_OF(&a), KIND_STRUCT);
+    EXPECT_EQ(a.pObj->FindValue("v")->val, 11.0);
+    EXPECT_EQ(b.pObj->FindValue("v")->val, 22.0);
+    EXPECT_EQ(a.pObj->m_pPrototype, g_static);
+    EXPECT_EQ(a.pObj->m_pPrototype, b.pObj->m_pPrototype);
+    EXPECT_EQ(g_ZVCConstructorCalledFromNew, 0);  // restored after each new
+    // A static variable written through one is seen by the other.
+    g_static->Add("count", 5.0, 7);
+    const int count = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "count");
+    EXPECT_EQ(b.pObj->InternalGetZVVarRef(count)->val, 5.0);
+    EXPECT_EQ(a.pObj->InternalGetZVVarRef(count), b.pObj->InternalGetZVVarRef(count));
+}
+
+TEST(New, ErrorsOfNewAndOfADirectConstructorCall) {
+    g_static = Code_CreateStatic();
+    CScriptRef* plain = MakeConstructor(false);
+    RValue args[1] = {Struct(plain)};
+    RValue r = Kind(KIND_UNDEFINED);
+    EXPECT_EQ(ErrorOf([&] { F_JSNewKTLObject(r, nullptr, nullptr, 1, args); }),
+              "target function for 'new' must be a constructor");
+    args[0] = Struct(JS_NewStandardObject());
+    EXPECT_EQ(ErrorOf([&] { F_JSNewKTLObject(r, nullptr, nullptr, 1, args); }),
+              "Trying to construct something that isn't a function");
+    ZVObjectBase* target = JS_NewStandardObject();
+    ZVRValue result;
+    EXPECT_EQ(ErrorOf([&] { Constructor(reinterpret_cast<CInstance*>(target), nullptr, result, 0, nullptr); }),
+              "calling a constructor directly - constructors should only be called using new\n");
+    EXPECT_EQ(g_ZVCConstructorCalledFromNew, 0);
+    // An inheritance call lets the parent constructor set its static.
+    ZVKTL_PrepareInheritanceCall();
+    EXPECT_EQ(ErrorOf([&] { Constructor(reinterpret_cast<CInstance*>(target), nullptr, result, 0, nullptr); }), "");
+    EXPECT_EQ(target->m_pPrototype, g_static);
+    // new on a native function needs a construct hook.
+    RValue native[1] = {Struct(JS_SetupFunction([](RValue&, CInstance*, CInstance*, int, RValue*) {}, 0, false))};
+    EXPECT_EQ(ErrorOf([&] { F_JSNew(r, nullptr, nullptr, 1, native); }),
+              "Trying to construct something that does not have a constructor");
+    RValue number[1] = {Real(3)};
+    EXPECT_EQ(ErrorOf([&] { F_JSNew(r, nullptr, nullptr, 1, number); }),
+              "Trying to construct something which isn't an object");
+    native[0] = Struct(JS_SetupFunction([](RValue&, CInstance*, CInstance*, int, RValue*) {}, 0, true));
+    F_JSNew(r, nullptr, nullptr, 1, native);
+    EXPECT_EQ(KIND_OF(&r), KIND_STRUCT);
+}
+
+TEST(Statics, ConstructorNameIsSetOnce) {
+    ZVObjectBase* s = JS_NewStandardObject();
+    ZVKTL_SetObjectConstructorName(s, "First");
+    ZVKTL_SetObjectConstructorName(s, "Second");
+    EXPECT_EQ(std::string(s->m_className), "First");
+    ZVKTL_SetObjectConstructorName(nullptr, "x");  // nothing happens
+    ZVObjectBase* child = JS_NewStandardObject();
+    ZVObjectBase* parentStatic = Code_CreateStatic();
+    ZVObjectBase* childStatic = Code_CreateStatic();
+    ZVKTL_CopyStatic(child, childStatic, parentStatic);
+    EXPECT_EQ(ZVKTL_GetStaticObject(child), childStatic);
+    EXPECT_EQ(childStatic->m_pPrototype, parentStatic);
+    EXPECT_EQ(ZVKTL_GetStaticObject(5), nullptr);  // a built-in index has no static
+    EXPECT_EQ(ErrorOf([&] { ZVKTL_GetID(s); }), "unable to get ID of a non-instance");
+}
+
+TEST(EncodeObject, OwnMembersWinAndMethodsAreLeftOut) {
+    ZVObjectBase* proto = Literal({{"shared", Real(1)}, {"name", Real(9)}});
+    RValue text = Str("own");
+    ZVObjectBase* s = Literal({{"name", text}, {"n", Real(2.5)}});
+    FREE_RValue(&text);
+    s->m_pPrototype = proto;
+    s->Add("method", JS_SetupFunction([](RValue&, CInstance*, CInstance*, int, RValue*) {}, 0, false), 7);
+    json_object* json = EncodeObject(s);
+    json_object* name = nullptr;
+    ASSERT_TRUE(json_object_object_get_ex(json, "name", &name));
+    EXPECT_STREQ(json_object_get_string(name), "own");
+    json_object* shared = nullptr;
+    ASSERT_TRUE(json_object_object_get_ex(json, "shared", &shared));
+    EXPECT_EQ(json_object_get_double(shared), 1.0);
+    EXPECT_FALSE(json_object_object_get_ex(json, "method", nullptr));
+    json_object_put(json);
+    json_object* empty = EncodeObject(nullptr);
+    EXPECT_EQ(json_object_object_length(empty), 0);
+    json_object_put(empty);
+}
+
+}  // namespace
