@@ -270,6 +270,7 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
         for (uint32_t i = 0; i < insts.second; ++i) {
             const uint32_t at = f.U32(uint64_t(insts.first) + 4 + 4ull * i, "room instance");
             f.Require(at, sizeof(SRoomInstanceRecord), "room instance record");
+            if (at & 3) throw DataFileError("room instance record at offset " + std::to_string(at) + " is not aligned");
             auto* rec = reinterpret_cast<SRoomInstanceRecord*>(f.base() + at);
             m_pStorage->records[i] = rec;
             rec->creationCode = Code_CreateEntry(unsigned(rec->creationCode), false);
@@ -325,11 +326,14 @@ CInstance* CRoom::NewInstance(float x, float y, int objectIndex) {
     return CInstance::Alloc(x, y, room_maxid, objectIndex, true);
 }
 
-void CRoom::Place(CInstance* inst) {
+void CRoom::Place(CInstance* inst, CLayer* layer) {
     if (Collecting()) AddGlobalObject(inst);
     Append(inst, false);
     CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
-    CLayerManager::AddInstance(this, inst);
+    if (layer)
+        CLayerManager::AddInstanceToLayer(this, layer, inst);
+    else
+        CLayerManager::AddInstance(this, inst);
     if (CObjectKT* obj = inst->m_pObject; obj && (obj->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) == 0)
         for (CObjectKT* a = obj->m_pParent; a; a = a->m_pParent)
             if (a->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) {
@@ -345,19 +349,34 @@ CInstance* CRoom::AddInstance(float x, float y, int objectIndex) {
     return inst;
 }
 
+// Reports a managed instance made while the guard is up; the instance is
+// freed when the report raises.
+bool CRoom::GuardManaged(CInstance* inst) {
+    if ((inst->m_InstFlags & INSTANCE_MANAGED) == 0 || !g_nManagedObjectGuard) return true;
+    try {
+        ZVError("Unable to create managed object during draw or destroy event and before the rollback start event. %s",
+                g_managedObjectGuardError ? g_managedObjectGuardError : "");
+    } catch (...) {
+        delete inst;
+        throw;
+    }
+    return true;
+}
+
 CInstance* CRoom::AddInstance(float x, float y, int depth, int objectIndex) {
     CInstance* inst = NewInstance(x, y, objectIndex);
-    if ((inst->m_InstFlags & INSTANCE_MANAGED) && g_nManagedObjectGuard) {
-        try {
-            ZVError("Unable to create managed object during draw or destroy event and before the rollback start event. %s",
-                    g_managedObjectGuardError ? g_managedObjectGuardError : "");
-        } catch (...) {
-            delete inst;
-            throw;
-        }
-    }
+    GuardManaged(inst);
     inst->i_depth = float(depth);
     Place(inst);
+    return inst;
+}
+
+CInstance* CRoom::AddInstance(float x, float y, CLayer* layer, int objectIndex) {
+    if (!layer) return nullptr;
+    CInstance* inst = NewInstance(x, y, objectIndex);
+    GuardManaged(inst);
+    inst->i_depth = float(layer->m_depth);
+    Place(inst, layer);
     return inst;
 }
 

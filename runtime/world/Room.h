@@ -63,6 +63,8 @@ public:
     // New instances with the next id (no events run).
     CInstance* AddInstance(float x, float y, int objectIndex);
     CInstance* AddInstance(float x, float y, int depth, int objectIndex);
+    // On the given layer (taking its depth); null, and nothing made, without a layer.
+    CInstance* AddInstance(float x, float y, CLayer* layer, int objectIndex);
     // Links an existing instance into the room.
     void AddInstance(CInstance* inst);
     void DeleteInstance(CInstance* inst, bool unroot, bool removeFromLayer, bool checkMembership);
@@ -138,7 +140,8 @@ private:
     bool Holds(const CInstance* inst, bool deactivated) const;
     void ClearList(bool deactivated, bool keepUI);
     CInstance* NewInstance(float x, float y, int objectIndex);
-    void Place(CInstance* inst);
+    void Place(CInstance* inst, CLayer* layer = nullptr);
+    bool GuardManaged(CInstance* inst);
     void FreeRecord();
     SRoomStorage* CopyStorage(const SRoomStorage* from, int extra) const;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/core/Exception.h"
+#include "runtime/run/DataFileView.h"
 #include "runtime/platform/Timing.h"
 #include "runtime/run/Binding.h"
 #include "runtime/run/GameData.h"
@@ -125,6 +126,46 @@ TEST_F(HeadlessRun, GameWithoutRoomsRunsFramesWithoutARoom) {
     EXPECT_EQ(Run_Room, nullptr);
     EXPECT_TRUE(Run_Running);
     EXPECT_FALSE(SingleStep());
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged object and room chunks either load or are refused; nothing crashes.
+TEST_F(HeadlessRun, DamagedObjectAndRoomChunksFailCleanly) {
+    const std::vector<uint8_t> good = packer::PackGameData(kGame);
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> file = good;
+        const auto chunk = FindChunk(file, round % 2 ? "ROOM" : "OBJT");
+        for (int k = 0; k < 1 + round % 4; ++k) {
+            const uint32_t at = chunk.first + next() % chunk.second;
+            file[at] = static_cast<uint8_t>(next());
+        }
+        m_file = file;
+        g_pWADBaseAddress = m_file.data();
+        g_pWADEndAddress = m_file.data() + m_file.size();
+        g_wadVersion = 17;
+        Object_Init();
+        Room_Init();
+        try {
+            const auto objt = FindChunk(m_file, "OBJT");
+            Object_Load(m_file.data() + objt.first, objt.second, m_file.data());
+            const auto room = FindChunk(m_file, "ROOM");
+            Room_Load(m_file.data() + room.first, room.second, m_file.data());
+        } catch (const DataFileError&) {
+            ++refused;
+        } catch (const ZVKTLException&) {
+            ++refused;  // a background or tile list that should be empty
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -265,6 +265,13 @@ TEST_F(Rooms, PhysicsViewsAndLayersOfARoom) {
     CLayer* layer = CLayerManager::GetLayerFromID(&running, a->i_layerid);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->m_elementCount, 2);
+    CLayer* top = CLayerManager::AddLayer(&running, -100, false, "la_top");
+    CInstance* onTop = running.AddInstance(1.0f, 1.0f, top, 0);
+    EXPECT_EQ(onTop->i_layerid, top->m_id);
+    EXPECT_EQ(onTop->i_depth, -100.0f);
+    const int made = room_maxid;
+    EXPECT_EQ(running.AddInstance(1.0f, 1.0f, static_cast<CLayer*>(nullptr), 0), nullptr);
+    EXPECT_EQ(room_maxid, made);  // no id handed out
     a->m_InstFlags |= INSTANCE_REMOVED;
     CInstance::ms_markedCount = 1;
     running.RemoveMarked(false);
