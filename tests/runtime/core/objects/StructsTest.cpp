@@ -61,9 +61,10 @@ TEST(StructToString, EmptyMembersNestedAndRecursive) {
     FREE_RValue(&text);
     ZVObjectBase* inner = Literal({{"b", Real(2)}});
     EXPECT_EQ(ToString(Literal({{"in", Struct(inner)}})), "{ in : { b : 2 } }");
-    ZVObjectBase* self = Literal({{"n", Kind(KIND_UNDEFINED)}});
+    EXPECT_EQ(ToString(Literal({{"n", Kind(KIND_UNDEFINED)}})), "{ n : undefined }");
+    ZVObjectBase* self = Literal({});
     self->Add("me", self, 7);
-    EXPECT_EQ(ToString(self), "{ n : undefined, me : \"Warning: recursive struct found\" }");
+    EXPECT_EQ(ToString(self), "{ me : \"Warning: recursive struct found\" }");
     // The prototype's toString is not listed (it is not a native property).
     EXPECT_EQ(ToString(Literal({{"@@hidden@@", Real(1)}})), "{  }");
 }
