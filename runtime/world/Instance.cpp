@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "runtime/collision/CollisionTree.h"
+#include "runtime/core/Error.h"
 #include "runtime/core/MemoryManager.h"
+#include "runtime/core/StructVarsMap.h"
+#include "runtime/core/VariableRegistry.h"
 #include "runtime/core/RValue.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
@@ -385,6 +388,61 @@ void CInstance::Assign(CInstance* other, bool addToLists) {
     i_creationcode = other->i_creationcode;
     i_precreatecode = other->i_precreatecode;
     i_layerid = other->i_layerid;
+}
+
+void CInstance::Dump(tagIConsole* c) {
+    if (!c) return;
+    c->Output("i_id                   = %d\n", i_id);
+    // Sprite names come with the sprite table; until then every sprite is unnamed.
+    c->Output("i_spriteindex          = %d(%s)\n", i_spriteindex, "<undefined>");
+    c->Output("i_imageindex           = %f\n", double(i_imageindex));
+    c->Output("i_imagespeed           = %f\n", double(i_imagespeed));
+    c->Output("i_imagescalex          = %f\n", double(i_imagescalex));
+    c->Output("i_imagescaley          = %f\n", double(i_imagescaley));
+    c->Output("i_imageangle           = %f\n", double(i_imageangle));
+    c->Output("i_imagealpha           = %f\n", double(i_imagealpha));
+    c->Output("i_imageblend           = %d\n", int(i_imageblend));
+    c->Output("i_maskindex            = %d\n", i_maskindex);
+    c->Output("i_depth                = %f\n", double(i_depth));
+    c->Output("i_x                    = %f\n", double(i_x));
+    c->Output("i_y                    = %f\n", double(i_y));
+    c->Output("i_xstart               = %f\n", double(i_xstart));
+    c->Output("i_ystart               = %f\n", double(i_ystart));
+    c->Output("i_xprevious            = %f\n", double(i_xprevious));
+    c->Output("i_yprevious            = %f\n", double(i_yprevious));
+    c->Output("i_direction            = %f\n", double(i_direction));
+    c->Output("i_speed                = %f\n", double(i_speed));
+    c->Output("i_friction             = %f\n", double(i_friction));
+    c->Output("i_gravitydir           = %f\n", double(i_gravitydir));
+    c->Output("i_gravity              = %f\n", double(i_gravity));
+    c->Output("i_hspeed               = %f\n", double(i_hspeed));
+    c->Output("i_vspeed               = %f\n", double(i_vspeed));
+    c->Output("i_bbox.left            = %d\n", int(i_bbox.left));
+    c->Output("i_bbox.right           = %d\n", int(i_bbox.right));
+    c->Output("i_bbox.top             = %d\n", int(i_bbox.top));
+    c->Output("i_bbox.bottom          = %d\n", int(i_bbox.bottom));
+    c->Output("i_objindex             = %d\n", i_objectindex);
+    for (int i = 0; i < 12; ++i) c->Output("i_timer[%d]           = %d\n", i, i_timer[i]);
+    if (!m_zvvarsMap) return;
+    for (int32_t e = 0; e < m_zvvarsMap->m_curSize; ++e) {
+        const StructVarsMap::Element& el = m_zvvarsMap->m_elements[e];
+        if (el.hash <= 0 || !el.v || el.v->kind == KIND_UNSET) continue;
+        const char* name = Code_Variable_Find_Name(-1, el.k + 100000);
+        int capacity = 64;
+        char* start = static_cast<char*>(MemoryManager::Alloc(size_t(capacity), __FILE__, __LINE__, true));
+        char* cursor = start;
+        try {
+            STRING_RValue(&cursor, &start, &capacity, el.v);
+        } catch (...) {
+            MemoryManager::Free(start);
+            throw;
+        }
+        // Names and values are data: they go through "%s".
+        c->Output("%s = ", name ? name : "<unknown variable>");
+        c->Output("%s", start);
+        c->Output("\n");
+        MemoryManager::Free(start);
+    }
 }
 
 void FINALIZE_Instance_Class() {

@@ -9,6 +9,7 @@
 class CObjectKT;
 class CCode;
 class CRoom;
+class tagIConsole;
 
 // Instance flag bits (i_flags, kept in m_InstFlags).
 enum : uint32_t {
@@ -154,6 +155,8 @@ public:
     SPathAndTimeline* GetPathData();
     // Recomputes the plain-drawing flag from scale, angle, alpha and blend.
     void UpdatePlainDrawFlag();
+    // Writes every built-in field, then each set user variable, one a line.
+    void Dump(tagIConsole* console);
 
     int64_t i_createcounter;
     int32_t i_id;

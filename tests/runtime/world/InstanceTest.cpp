@@ -1,4 +1,8 @@
 // The instance record: defaults, the id table, object changes and activation.
+#include <string>
+
+#include "runtime/core/Error.h"
+#include "runtime/core/RValue.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "tests/runtime/world/WorldFixture.h"
@@ -87,6 +91,27 @@ TEST_F(Instances, DeactivationGoesThroughThePendingSetOnce) {
     EXPECT_FALSE(inst->m_InstFlags & INSTANCE_DEACTIVATED);
     delete inst;
     EXPECT_EQ(g_InstanceActivateDeactiveCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Instances, DumpWritesFieldsThenSetVariables) {
+    CInstance inst(2.5f, 0.0f, 100004, -1, true);
+    inst.i_timer[11] = 7;
+    RValue* v = inst.InternalGetZVVar(3);
+    v->kind = KIND_NUMBER;
+    v->val = 5;
+    inst.InternalGetZVVar(4);  // made but never set: not shown
+    TErrStreamConsole console;
+    inst.Dump(&console);
+    const std::string text = console.GetText();
+    EXPECT_EQ(text.rfind("i_id                   = 100004\n", 0), 0u);
+    EXPECT_NE(text.find("i_x                    = 2.500000\n"), std::string::npos);
+    EXPECT_NE(text.find("i_timer[11]           = 7\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 5), " = 5\n");
+    EXPECT_EQ(text.find(" = \n"), std::string::npos);
 }
 
 }  // namespace
