@@ -5,7 +5,7 @@
 #   in it (recursively) but the program entry points (*_main.cpp). An optional
 #   <folder>/build.cmake adds packages to it.
 # - Runtime libraries do not link one another: they call across subsystems freely,
-#   and every program links them all through `kestova_runtime`, one rescanned group.
+#   and every program links them all, whole, through `kestova_runtime`.
 # - Each leaf folder under tests/ with .cpp files is one GoogleTest executable,
 #   labelled with its path below tests/ (runtime/core, tools/gamedata, ...).
 #   An optional build.cmake in that folder adds libraries to ${KESTOVA_TEST_TARGET}.
@@ -17,8 +17,9 @@ target_compile_options(kestova_options INTERFACE -Wall -Wextra)
 if(KESTOVA_WERROR)
   target_compile_options(kestova_options INTERFACE -Werror)
 endif()
+# No absolute paths in compile definitions: they would make every checkout's
+# objects differ and defeat the compiler cache between CI clones.
 target_compile_definitions(kestova_options INTERFACE
-  KESTOVA_SOURCE_ROOT="${PROJECT_SOURCE_DIR}"
   KESTOVA_VERSION_STRING="${PROJECT_VERSION}")
 
 if(KESTOVA_SANITIZE)
@@ -55,12 +56,15 @@ function(kestova_runtime_library name)
   set(KESTOVA_RUNTIME_LIBRARIES ${KESTOVA_RUNTIME_LIBRARIES} PARENT_SCOPE)
 endfunction()
 
-# `kestova_runtime`: every runtime library, linked as one group so that calls
-# between subsystems resolve in any direction.
+# `kestova_runtime`: every runtime library, linked whole. Calls between
+# subsystems then resolve in any direction, and a subsystem's definitions are
+# always present: references that are weak while a neighbour is still missing,
+# and the global operator new/delete, would otherwise be dropped whenever
+# nothing else pulled their object file out of the archive.
 function(kestova_runtime_link_group)
   add_library(kestova_runtime INTERFACE)
   list(JOIN KESTOVA_RUNTIME_LIBRARIES "," joined)
-  target_link_libraries(kestova_runtime INTERFACE kestova_options "$<LINK_GROUP:RESCAN,${joined}>")
+  target_link_libraries(kestova_runtime INTERFACE kestova_options "$<LINK_LIBRARY:WHOLE_ARCHIVE,${joined}>")
   if(KESTOVA_OWN_ALLOCATOR)
     # The global operator new/delete (runtime/core/MemoryOperators.cpp) must be
     # taken from the library by every program, not only by those that happen
