@@ -3,6 +3,7 @@
 #include "runtime/core/ObjectBase.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "runtime/core/Array.h"
 #include "runtime/core/BuiltinVariables.h"
@@ -115,15 +116,23 @@ void ZVObjectBase::Free(ZVObjectBase* obj, bool flag) {
         if (head) head->m_pPrev = obj;
         ms_pFreeList[kind] = obj;
     } else {
+        // Derived classes delete themselves in Free; a plain object of a kind
+        // that is not recycled (a prototype) has no class to do it for it.
+        const bool plain = typeid(*obj) == typeid(ZVObjectBase);
         obj->Free(flag);
+        if (plain) delete obj;
     }
 }
 
 void ZVObjectBase::ThreadFree(ZVObjectBase* obj, bool flag, GCContext* context) {
     if (!obj) return;
     const int32_t kind = obj->m_kind;
+    const bool plain = typeid(*obj) == typeid(ZVObjectBase);
     obj->ThreadFree(flag, context);
-    if (!IsRecycledKind(kind)) return;
+    if (!IsRecycledKind(kind)) {
+        if (plain) delete obj;
+        return;
+    }
     obj->m_pNext = g_pObjectGCFreeList[kind];
     obj->m_pPrev = nullptr;
     if (!g_pObjectGCFreeList[kind]) g_pObjectGCFreeListTail[kind] = obj;
