@@ -170,18 +170,26 @@ TEST_F(Collector, StoreIntoMarkedContainerDuringMarkingKeepsTheObject) {
     for (int i = 0; i < 400; ++i) StoreObj(global, 1000 + i, NewStruct());
     ZVObjectBase* holder = NewStruct();
     StoreObj(global, 1, holder);
+    // `moved` sits at the end of a chain of young objects, so marking reaches
+    // it long after the holder.
+    ZVObjectBase* link = NewStruct();
+    StoreObj(global, 2, link);
+    for (int i = 0; i < 5; ++i) {
+        ZVObjectBase* next = NewStruct();
+        StoreObj(link, 1, next);
+        link = next;
+    }
+    ZVObjectBase* moved = NewStruct();
+    StoreObj(link, 1, moved);
     g_GC_opt_targetframeexectime = 1;
     DoGenerationalGC(-1);
     ASSERT_EQ(g_GCstate, 1);
-    // Finish marking the holder, then move an unmarked object into it and
-    // drop every other reference: only the barrier can keep it.
-    ZVObjectBase* moved = NewStruct();
-    StoreObj(global, 2, moved);
     while (g_GCstate == 1 && !IsObjectMarked(holder)) DoGenerationalGC(-1);
-    if (g_GCstate == 1) {
-        StoreObj(holder, 1, moved);
-        Clear(global, 2);
-    }
+    ASSERT_EQ(g_GCstate, 1);
+    ASSERT_FALSE(IsObjectMarked(moved));
+    // Into the marked holder, out of the chain: only the barrier keeps it.
+    StoreObj(holder, 1, moved);
+    Clear(link, 1);
     while (g_GCstate != 0) DoGenerationalGC(-1);
     EXPECT_TRUE(Alive(moved));
 }

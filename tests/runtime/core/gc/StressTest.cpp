@@ -4,9 +4,11 @@
 // reachable object is alive and intact and every freed one was unreachable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/core/Thread.h"
@@ -17,6 +19,8 @@ using namespace gctest;
 namespace {
 
 constexpr int kFields = 4;
+// The global object has more fields, so that one clear rarely drops most of the graph.
+constexpr int kGlobalFields = 16;
 
 void ShortWait(int64_t micros) { CThread::Sleep(micros > 1000 ? 1 : 0); }
 double FastFps() { return 1000.0; }
@@ -26,7 +30,8 @@ double FastFps() { return 1000.0; }
 struct Node {
     bool isArray = false;
     RValue array{};  // the array value (its holder is the node's object)
-    ZVObjectBase* field[kFields] = {};
+    ZVObjectBase* field[kGlobalFields] = {};
+    uint64_t seq = 0;  // creation order, for picks that do not depend on addresses
 };
 
 class Stress : public CollectorTest, public ::testing::WithParamInterface<bool> {
@@ -39,7 +44,9 @@ protected:
             g_GCThreadFps = &FastFps;
             StartGCThread();
         }
-        g_GC_opt_targetframeexectime = 3;
+        // About one chunk of 32 gray entries per step, so that collections
+        // span many steps with stores and clears in between.
+        g_GC_opt_targetframeexectime = 1;
         nodes[global] = Node{};
     }
     void TearDown() override {
@@ -69,6 +76,7 @@ protected:
     ZVObjectBase* NewNode(bool array) {
         Node n;
         n.isArray = array;
+        n.seq = ++created;
         ZVObjectBase* o;
         if (array) {
             n.array = NewArrayValue();
@@ -81,8 +89,8 @@ protected:
         return o;
     }
 
-    std::set<ZVObjectBase*> Reachable() const {
-        std::set<ZVObjectBase*> seen{global};
+    std::unordered_set<ZVObjectBase*> Reachable() const {
+        std::unordered_set<ZVObjectBase*> seen{global};
         std::vector<ZVObjectBase*> work{global};
         while (!work.empty()) {
             ZVObjectBase* o = work.back();
@@ -96,11 +104,11 @@ protected:
     // Every reachable object holds its slot and exactly the references the
     // model says; freed objects leave the model, and must have been unreachable.
     void Check(const char* after) {
-        const std::set<ZVObjectBase*> live = Reachable();
+        const std::unordered_set<ZVObjectBase*> live = Reachable();
         for (ZVObjectBase* o : live) {
             ASSERT_TRUE(Alive(o)) << "reachable object freed after " << after;
             const Node& n = nodes.at(o);
-            for (int f = 0; f < kFields; ++f) {
+            for (int f = 0; f < FieldsOf(o); ++f) {
                 const RValue* cell = n.isArray ? &n.array.pRefArray->m_items[f] : o->InternalReadZVVar(f);
                 if (!n.field[f]) {
                     if (cell) {
@@ -111,6 +119,12 @@ protected:
                 ASSERT_NE(cell, nullptr) << after;
                 ASSERT_EQ(ObjectOf(*cell), n.field[f]) << "reference lost after " << after;
             }
+        }
+        // Root maps name only objects that still exist.
+        for (int g = 0; g < GC_NUM_GENERATIONS; ++g) {
+            bool stale = false;
+            g_GCGens[g].m_pRoots->ForEach([&](ZVObjectBase* o) { stale |= !Alive(o); });
+            ASSERT_FALSE(stale) << "freed object left in the root map of generation " << g << " after " << after;
         }
         for (auto it = nodes.begin(); it != nodes.end();) {
             if (!Alive(it->first) || (it->first->m_slot >= 0 && g_slotObjects.Get(it->first->m_slot) != it->first)) {
@@ -126,8 +140,14 @@ protected:
     void CheckComplete() {
         DoFullGC();
         Check("full collection");
-        const std::set<ZVObjectBase*> live = Reachable();
+        const std::unordered_set<ZVObjectBase*> live = Reachable();
         for (auto& [o, n] : nodes) ASSERT_TRUE(live.count(o)) << "unreachable object survived a full collection";
+    }
+
+    int FieldsOf(const ZVObjectBase* o) const { return o == global ? kGlobalFields : kFields; }
+
+    int FieldOf(std::mt19937& rng, const ZVObjectBase* o) const {
+        return std::uniform_int_distribution<int>(0, FieldsOf(o) - 1)(rng);
     }
 
     ZVObjectBase* Pick(std::mt19937& rng, const std::vector<ZVObjectBase*>& v) {
@@ -135,29 +155,54 @@ protected:
     }
 
     std::map<ZVObjectBase*, Node> nodes;
+    uint64_t created = 0;
 };
 
 TEST_P(Stress, RandomGraphsKeepEveryReachableObjectAndFreeOnlyUnreachableOnes) {
     std::mt19937 rng(GetParam() ? 1234 : 5678);
     std::uniform_int_distribution<int> op(0, 99);
-    std::uniform_int_distribution<int> field(0, kFields - 1);
     const int kOperations = 12000;
+    // Between collection steps script code may hold any object that was
+    // reachable when the frame began, and every object it creates.
+    std::vector<ZVObjectBase*> live{global};
     for (int i = 0; i < kOperations; ++i) {
-        const std::set<ZVObjectBase*> liveSet = Reachable();
-        const std::vector<ZVObjectBase*> live(liveSet.begin(), liveSet.end());
         const int r = op(rng);
         const char* what;
-        if (r < 30) {
-            what = "new object stored";
-            ZVObjectBase* o = NewNode(op(rng) < 25);
-            Set(Pick(rng, live), field(rng), o);
-        } else if (r < 55) {
+        if (r < 25) {
+            what = "new objects stored";
+            // A fresh chain of one to four objects, stored as one reference.
+            ZVObjectBase* head = NewNode(op(rng) < 25);
+            live.push_back(head);
+            ZVObjectBase* tail = head;
+            for (int n = op(rng) % 4; n > 0; --n) {
+                ZVObjectBase* next = NewNode(op(rng) < 25);
+                live.push_back(next);
+                Set(tail, FieldOf(rng, tail), next);
+                tail = next;
+            }
+            ZVObjectBase* into = Pick(rng, live);
+            Set(into, FieldOf(rng, into), head);
+        } else if (r < 45) {
             what = "reference copied";
-            Set(Pick(rng, live), field(rng), Pick(rng, live));
-        } else if (r < 75) {
+            ZVObjectBase* into = Pick(rng, live);
+            Set(into, FieldOf(rng, into), Pick(rng, live));
+        } else if (r < 60) {
+            // The pattern an incremental collector can lose: a reference moved
+            // from one object to another in the middle of marking.
+            what = "reference moved";
+            ZVObjectBase* from = Pick(rng, live);
+            const int f = FieldOf(rng, from);
+            ZVObjectBase* moved = nodes.at(from).field[f];
+            if (moved) {
+                ZVObjectBase* into = Pick(rng, live);
+                Set(into, FieldOf(rng, into), moved);
+                if (nodes.at(from).field[f] == moved) Set(from, f, nullptr);
+            }
+        } else if (r < 72) {
             what = "reference cleared";
-            Set(Pick(rng, live), field(rng), nullptr);
-        } else if (r < 78) {
+            ZVObjectBase* from = Pick(rng, live);
+            Set(from, FieldOf(rng, from), nullptr);
+        } else if (r < 75) {
             what = "garbage made";
             NewNode(op(rng) < 50);
         } else if (r < 95) {
@@ -170,15 +215,21 @@ TEST_P(Stress, RandomGraphsKeepEveryReachableObjectAndFreeOnlyUnreachableOnes) {
             what = "full collection";
             DoFullGC();
         }
+        const bool periodic = i % 2000 == 1999;
+        if (r < 75 && !periodic) continue;  // stores free nothing: check after collections
         Check(what);
         if (HasFatalFailure()) {
             ADD_FAILURE() << "operation " << i;
             return;
         }
-        if (i % 2000 == 1999) {
+        if (periodic) {
             CheckComplete();
             if (HasFatalFailure()) return;
         }
+        const std::unordered_set<ZVObjectBase*> reachable = Reachable();
+        live.assign(reachable.begin(), reachable.end());
+        std::sort(live.begin(), live.end(),
+                  [&](ZVObjectBase* a, ZVObjectBase* b) { return nodes.at(a).seq < nodes.at(b).seq; });
     }
     CheckComplete();
 }
