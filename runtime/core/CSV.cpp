@@ -9,8 +9,8 @@
 #include "runtime/core/RValue.h"
 #include "runtime/core/String.h"
 #include "runtime/core/ZVRValue.h"
-#include "runtime/files/DsGrid.h"
-#include "runtime/files/LoadSave.h"
+#include "runtime/data/DsGrid.h"
+#include "runtime/data/LoadSave.h"
 
 namespace {
 

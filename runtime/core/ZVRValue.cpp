@@ -11,7 +11,7 @@
 #include "runtime/core/GCArrayThing.h"
 #include "runtime/core/GarbageCollector.h"
 #include "runtime/core/String.h"
-#include "runtime/files/ValueCompare.h"
+#include "runtime/data/ValueCompare.h"
 
 double g_KTLMathEpsilon = 1e-05;
 

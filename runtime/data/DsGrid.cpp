@@ -1,5 +1,5 @@
 // Grid data structures and their table.
-#include "runtime/files/DsGrid.h"
+#include "runtime/data/DsGrid.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Ini file parsing.
-#include "runtime/files/IniFile.h"
+#include "runtime/data/IniFile.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,5 +1,5 @@
 // Bundle and save-area files.
-#include "runtime/files/LoadSave.h"
+#include "runtime/data/LoadSave.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // Value comparison and cell operations.
-#include "runtime/files/ValueCompare.h"
+#include "runtime/data/ValueCompare.h"
 
 #include <cmath>
 #include <cstdio>

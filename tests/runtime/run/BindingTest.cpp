@@ -10,7 +10,7 @@
 #include "runtime/core/FunctionTable.h"
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/core/ZVRValue.h"
-#include "runtime/files/IniFile.h"
+#include "runtime/data/IniFile.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/CommandLine.h"
 #include "runtime/run/Startup.h"

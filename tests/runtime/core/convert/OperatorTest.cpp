@@ -9,7 +9,7 @@
 #include "runtime/core/ContextStack.h"
 #include "runtime/core/Error.h"
 #include "runtime/core/ZVRValue.h"
-#include "runtime/files/ValueCompare.h"
+#include "runtime/data/ValueCompare.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {

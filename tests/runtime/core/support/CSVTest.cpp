@@ -9,7 +9,7 @@
 #include "runtime/core/GCArrayThing.h"
 #include "runtime/core/RValue.h"
 #include "runtime/core/String.h"
-#include "runtime/files/DsGrid.h"
+#include "runtime/data/DsGrid.h"
 
 namespace {
 
