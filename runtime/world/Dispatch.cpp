@@ -3,15 +3,13 @@
 
 #include "runtime/core/Error.h"
 #include "runtime/core/Exception.h"
+#include "runtime/core/ExceptionHandling.h"
 #include "runtime/platform/Console.h"
 #include "runtime/run/MainLoop.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
-
-// Shows an escaped script exception and ends the game (core's handler when linked in).
-void ZVCatchKTLException(const ZVKTLException& e) __attribute__((weak));
 
 namespace {
 
@@ -33,16 +31,6 @@ bool MayRun(const CInstance* self, int type, bool force) {
 }
 
 bool IsInstance(const CInstance* self) { return self->m_kind == OBJECT_KIND_INSTANCE; }
-
-void CatchEscaped(const ZVKTLException& e) {
-    if (ZVCatchKTLException) {
-        ZVCatchKTLException(e);
-        return;
-    }
-    // Without the core's handler: report it and stop the game after the error.
-    rel_csol.Output("%s\n", e.what());
-    New_Room = -400;
-}
 
 }  // namespace
 
@@ -102,8 +90,8 @@ bool Perform_Event(CInstance* self, CInstance* other, int type, int number) {
     try {
         return Perform_Event_Object(self, other, self->i_objectindex, type, number, false);
     } catch (const ZVKTLException& e) {
-        CatchEscaped(e);
-        return false;
+        // Shows the error (or calls the game's handler) and ends the game.
+        ZVCatchKTLException(e);
     }
 }
 

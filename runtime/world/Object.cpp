@@ -66,14 +66,9 @@ CObjectKT::CObjectKT(int index, const char* name, CObjectKT* parent) : CObjectKT
 }
 
 CObjectKT::~CObjectKT() {
-    // Own events belong to this object (an expanded collision event is listed
-    // under several keys); inherited entries belong to ancestors.
-    std::unordered_set<CEvent*> own;
-    for (int i = 0; i < m_eventsMap->GetCapacity(); ++i) {
-        auto& e = m_eventsMap->ElementAt(i);
-        if (e.hash > 0 && e.v && e.v->m_OwnerObjectID == m_ID) own.insert(e.v);
-    }
-    for (CEvent* e : own) delete e;
+    // Only the events this object defined are freed: the map's other entries
+    // may point at events of objects that are already gone.
+    for (CEvent* e : m_ownEvents) delete e;
     delete m_eventsMap;
     delete m_childrenMap;
     m_OwnInstances.Clear();
@@ -131,8 +126,34 @@ void CObjectKT::AddEvent(int type, int number, CEvent* event) {
     if (event->m_OwnerObjectID < 0) event->m_OwnerObjectID = m_ID;
     const uint64_t key = EventKey(type, number);
     CEvent* old = nullptr;
-    if (m_eventsMap->Find(key, old) && old != event && old && old->m_OwnerObjectID == m_ID) delete old;
+    m_eventsMap->Find(key, old);
     m_eventsMap->Insert(key, event);
+    if (old && old != event)
+        for (size_t i = 0; i < m_ownEvents.size(); ++i)
+            if (m_ownEvents[i] == old) {
+                m_ownEvents.erase(m_ownEvents.begin() + std::ptrdiff_t(i));
+                delete old;
+                break;
+            }
+    if (event->m_OwnerObjectID == m_ID) m_ownEvents.push_back(event);
+}
+
+void CObjectKT::ForgetEvents(const std::vector<CEvent*>& events) {
+    if (events.empty()) return;
+    const std::unordered_set<CEvent*> gone(events.begin(), events.end());
+    bool any = false;
+    for (int i = 0; i < m_eventsMap->GetCapacity() && !any; ++i) {
+        auto& e = m_eventsMap->ElementAt(i);
+        any = e.hash > 0 && gone.count(e.v);
+    }
+    if (!any) return;
+    auto* kept = new CEventMap();
+    for (int i = 0; i < m_eventsMap->GetCapacity(); ++i) {
+        auto& e = m_eventsMap->ElementAt(i);
+        if (e.hash > 0 && !gone.count(e.v)) kept->Insert(e.k, e.v);
+    }
+    delete m_eventsMap;
+    m_eventsMap = kept;
 }
 
 bool CObjectKT::IsDecendentOf(int index) const {
@@ -410,8 +431,10 @@ bool Object_Delete(int index) {
         delete old;
         obj->m_pParent->m_childrenMap = kept;
     }
+    // Descendants that inherited its events must not keep them.
     Object_ForEach([&](CObjectKT* o) {
         if (o->m_pParent == obj) o->m_pParent = nullptr;
+        o->ForgetEvents(obj->m_ownEvents);
     });
     delete obj;
     return true;

@@ -76,8 +76,8 @@ public:
     CEvent* GetEventRecursive(int type, int number) const;
     CEvent* GetEventDirect(int type, int number) const;
     bool HasEventRecursive(int type, int number) const;
-    // Adds an own event (the object becomes its owner when none is set); a
-    // replaced own event is freed.
+    // Adds an own event (the object becomes its owner when none is set and
+    // frees it with itself); a replaced own event is freed.
     void AddEvent(int type, int number, CEvent* event);
     // True when the index names this object or one of its ancestors (the
     // instance lookups by object index rely on the object itself counting).
@@ -93,11 +93,15 @@ public:
     void AddEventForChildrenRecursively(CEvent* event, CObjectKT* target, int type);
     void SetInCollisionRecursive();
     void ClearParentEvents();
+    // Drops every map entry that holds one of these events.
+    void ForgetEvents(const std::vector<CEvent*>& events);
 
     char* m_pName = nullptr;
     CObjectKT* m_pParent = nullptr;
     CChildMap* m_childrenMap;
     CEventMap* m_eventsMap;
+    // The events this object defined (and owns); the map also holds inherited ones.
+    std::vector<CEvent*> m_ownEvents;
     std::vector<float> m_PhysicsShapePoints;
     bool m_UsesPhysics = false;
     bool m_IsSensor = false;

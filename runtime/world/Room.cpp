@@ -119,15 +119,15 @@ void CRoom::Clear() {
     g_fast_collision_add_all_objects = false;
 }
 
-void CRoom::FreeRecord() {
-    if (m_ownsStorage) {
-        if (m_pStorage && !MemoryInWad(m_pStorage)) MemoryManager::Free(m_pStorage);
-        if (m_pRoomRecord && !MemoryInWad(m_pRoomRecord)) {
-            // The two empty lists of a private record are blocks of their own.
-            MemoryManager::Free(m_pRoomRecord);
-        }
-    }
+void CRoom::FreeStorage() {
+    if (m_storageAllocated && m_pStorage && !MemoryInWad(m_pStorage)) MemoryManager::Free(m_pStorage);
     m_pStorage = nullptr;
+    m_storageAllocated = false;
+}
+
+void CRoom::FreeRecord() {
+    FreeStorage();
+    if (m_ownsStorage && m_pRoomRecord && !MemoryInWad(m_pRoomRecord)) MemoryManager::Free(m_pRoomRecord);
     m_pRoomRecord = nullptr;
 }
 
@@ -155,7 +155,9 @@ CRoom::~CRoom() {
     // The trees belong to the running room: clearing a room that is not (or no
     // longer) running leaves them alone.
     Run_Room = previous == this ? nullptr : previous;
-    if (m_ownsStorage) FreeRecord();
+    // A room frees the storage table it made (a loaded room's table points into
+    // the data file, but the table itself is ours) and a private record.
+    FreeRecord();
     ZVStrFree(m_pCaption);
     m_pCaption = nullptr;
     ZVStrFree(m_pCreationCodeText);
@@ -189,9 +191,10 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
         std::memcpy(&v, &u, 4);
         return v;
     };
+    FreeRecord();
+    m_ownsStorage = false;
     m_pRoomRecord = f.base() + record;
     m_pChunkBase = f.base();
-    m_ownsStorage = false;
     ZVStrFree(m_pName);
     m_pName = ZVStrDup(f.Text(f.U32(r, "room name"), "room name"));
     ZVStrFree(m_pCaption);
@@ -266,6 +269,7 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
         if (insts.second > 1000000) throw DataFileError("room instance list is over the limit of 1000000 entries");
         m_pStorage = static_cast<SRoomStorage*>(
             MemoryManager::Alloc(8 + sizeof(void*) * insts.second, __FILE__, __LINE__, true));
+        m_storageAllocated = true;
         m_pStorage->count = insts.second;
         for (uint32_t i = 0; i < insts.second; ++i) {
             const uint32_t at = f.U32(uint64_t(insts.first) + 4 + 4ull * i, "room instance");
@@ -582,9 +586,9 @@ SRoomStorage* CRoom::CopyStorage(const SRoomStorage* from, int extra) const {
 
 int CRoom::AddInstanceToStorage(int objectIndex, float x, float y) {
     SRoomStorage* grown = CopyStorage(m_pStorage, 1);
-    if (m_pStorage && m_ownsStorage && !MemoryInWad(m_pStorage)) MemoryManager::Free(m_pStorage);
+    FreeStorage();
     m_pStorage = grown;
-    m_ownsStorage = true;
+    m_storageAllocated = true;
     SRoomInstanceRecord& r = *grown->records[grown->count - 1];
     r.x = int32_t(x);
     r.y = int32_t(y);
@@ -602,8 +606,8 @@ int CRoom::AddInstanceToStorage(int objectIndex, float x, float y) {
 }
 
 void CRoom::ClearStorageInstances() {
-    if (m_pStorage && !MemoryInWad(m_pStorage)) MemoryManager::Free(m_pStorage);
-    m_pStorage = nullptr;
+    // A table shared with the room this one copies stays with that room.
+    FreeStorage();
 }
 
 // ---- copying --------------------------------------------------------------------
@@ -644,7 +648,9 @@ void CRoom::Assign(CRoom* src, bool clearFirst, bool createInstances) {
         m_pChunkBase = m_pRoomRecord;
         const bool hasList = src->m_pRoomRecord && RecordWord(src->m_pRoomRecord, 48) != 0;
         m_pStorage = hasList && src->m_pStorage ? CopyStorage(src->m_pStorage, 0) : nullptr;
+        m_storageAllocated = m_pStorage != nullptr;
     } else {
+        FreeStorage();
         m_pRoomRecord = src->m_pRoomRecord;
         m_pChunkBase = src->m_pChunkBase;
         m_pStorage = src->m_pStorage;

@@ -135,6 +135,9 @@ public:
     std::vector<int32_t> m_effectLayerIDs;
 
 private:
+    // The storage table was made by this room (not shared with the room it copies).
+    bool m_storageAllocated = false;
+    void FreeStorage();
     void Append(CInstance* inst, bool deactivated);
     void Unlink(CInstance* inst, bool deactivated);
     bool Holds(const CInstance* inst, bool deactivated) const;

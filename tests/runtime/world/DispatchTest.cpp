@@ -124,10 +124,12 @@ TEST_F(Dispatch, AnErrorLeavesTheGlobalsAsTheyWere) {
     SetSentinel();
     EXPECT_THROW(Perform_Event_Object(self, self, 0, 3, 0, false), ZVKTLException);
     ExpectSentinel();
-    // Perform_Event catches it, ends the game and answers false.
-    EXPECT_FALSE(Perform_Event(self, self, 3, 0));
-    ExpectSentinel();
-    EXPECT_EQ(New_Room, -400);
+}
+
+TEST_F(Dispatch, AnErrorThroughPerformEventEndsTheGame) {
+    Load({Obj("Thrower", -1, {{3, 0, kCodeThrow}})});
+    CInstance* self = Make(0);
+    EXPECT_EXIT(Perform_Event(self, self, 3, 0), [](int) { return true; }, "");
 }
 
 TEST_F(Dispatch, NonInstanceTargetIsAnError) {

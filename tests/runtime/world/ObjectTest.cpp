@@ -173,3 +173,19 @@ TEST_F(Objects, InstanceListsFollowTheParentChain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Objects, DeletingAnObjectTakesItsEventsFromItsDescendants) {
+    Load({Obj("P", -1, {{3, 0, kCodeRecord}, {7, 10, kCodeRecord}}), Obj("C", 0, {{7, 10, kCodeRecord2}})});
+    EXPECT_TRUE(Object_Delete(0));
+    EXPECT_FALSE(Object_Exists(0));
+    CObjectKT* c = Object_Data(1);
+    EXPECT_EQ(c->m_pParent, nullptr);
+    EXPECT_EQ(c->GetEventRecursive(3, 0), nullptr);
+    ASSERT_NE(c->GetEventRecursive(7, 10), nullptr);  // its own event stays
+    EXPECT_EQ(c->GetEventRecursive(7, 10)->m_OwnerObjectID, 1);
+    EXPECT_TRUE(Object_Delete(0));  // nothing left to delete
+}
+
+}  // namespace
