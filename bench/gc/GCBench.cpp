@@ -1,0 +1,195 @@
+// The collector: marking rate, the worst incremental step against the
+// 100 µs budget, full collections of 10^4 to 10^6 objects, and tearing dead
+// objects down on the collector thread.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "runtime/core/Array.h"
+#include "runtime/core/ContextStack.h"
+#include "runtime/core/GCGeneration.h"
+#include "runtime/core/GCObjectContainer.h"
+#include "runtime/core/GCThread.h"
+#include "runtime/core/GarbageCollector.h"
+#include "runtime/core/ObjectBase.h"
+#include "runtime/core/RValue.h"
+#include "runtime/core/SlotTable.h"
+#include "runtime/core/String.h"
+#include "runtime/core/VariableRegistry.h"
+#include "runtime/platform/Timing.h"
+#include "runtime/run/Startup.h"
+
+namespace {
+
+int64_t NowMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+ZVObjectBase* g_root = nullptr;
+
+void Store(ZVObjectBase* container, int id, ZVObjectBase* value) {
+    RValue v;
+    v.pObj = value;
+    v.flags = 0;
+    v.kind = KIND_STRUCT;
+    PushContextStack(container);
+    COPY_RValue(container->InternalGetZVVar(id), &v);
+    PopContextStack(1);
+}
+
+// A fresh collector with a generation-4 root, as the binding leaves it.
+void Fresh() {
+    static bool once = false;
+    if (!once) {
+        SetMainThread();
+        Code_Variable_Init(0, 4, 0);
+        once = true;
+    }
+    EndGCThread();
+    WaitForGCThread();
+    ResetObjectGCList();
+    g_fGarbageCollection = false;
+    for (int32_t s = 0; s < g_slotObjects.m_capacity; ++s) delete g_slotObjects.m_pObjects[s];
+    ZVObjectBase::FreeAll();
+    g_slotObjects.Init(128);
+    for (int i = 0; i < GC_NUM_GENERATIONS; ++i) {
+        g_GCGens[i].Reset();
+        g_GCGens[i].m_index = i;
+    }
+    g_numGCRefs = g_consideringGCRef = 0;
+    g_GCstate = 0;
+    g_GenToCollect = 0;
+    g_GenToCollectHint = -1;
+    g_GClastnumslotobjects = -1;
+    g_GCminrefstotest = 0;
+    g_GCClock = &NowMicros;
+    g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
+    g_fGarbageCollection = true;
+    g_fDoGC = true;
+    g_NewObjGCgen = 4;
+    g_root = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    g_GCGens[4].AddContainerRoot(g_root);
+    g_NewObjGCgen = 0;
+}
+
+// n live young structs: parents of 100 children each, held by the root.
+void BuildLive(int64_t n) {
+    int id = 0;
+    for (int64_t made = 0; made < n;) {
+        ZVObjectBase* parent = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+        ++made;
+        for (int c = 0; c < 100 && made < n; ++c, ++made)
+            Store(parent, c, ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT));
+        Store(g_root, id++, parent);
+    }
+}
+
+void BuildGarbage(int64_t n, bool withStrings) {
+    for (int64_t i = 0; i < n; ++i) {
+        ZVObjectBase* o = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+        if (withStrings) {
+            RValue s;
+            SET_UNDEFINED(&s);
+            ZVCreateString(&s, "a dead object's text");
+            COPY_RValue(o->InternalGetZVVar(0), &s);
+            FREE_RValue(&s);
+        }
+    }
+}
+
+// Objects marked per millisecond: a forced collection of a live graph.
+void MarkingRate(benchmark::State& state) {
+    Fresh();
+    BuildLive(state.range(0));
+    int64_t touched = 0, micros = 0;
+    for (auto _ : state) {
+        const int64_t t0 = NowMicros();
+        DoGenerationalGC(1);
+        micros += NowMicros() - t0;
+        touched += g_GCGens[1].m_touched;
+    }
+    state.counters["objects_per_ms"] = micros > 0 ? double(touched) * 1000.0 / double(micros) : 0;
+    Fresh();
+}
+
+// Incremental steps under the 100 µs budget with allocation going on: the
+// 99th percentile and the worst step, in microseconds.
+void WorstStep(benchmark::State& state) {
+    Fresh();
+    BuildLive(state.range(0));
+    g_GC_opt_targetframeexectime = 100;
+    std::vector<int64_t> steps;
+    for (auto _ : state) {
+        BuildGarbage(200, false);
+        g_GenToCollect = 1;
+        const int64_t t0 = NowMicros();
+        DoGenerationalGC(-1);
+        steps.push_back(NowMicros() - t0);
+    }
+    std::sort(steps.begin(), steps.end());
+    if (!steps.empty()) {
+        state.counters["p99_us"] = double(steps[steps.size() * 99 / 100]);
+        state.counters["max_us"] = double(steps.back());
+        state.counters["median_us"] = double(steps[steps.size() / 2]);
+    }
+    Fresh();
+}
+
+// A full collection of n objects, half of them garbage, freed on the main thread.
+void FullCollection(benchmark::State& state) {
+    const int64_t n = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fresh();
+        BuildLive(n / 2);
+        BuildGarbage(n - n / 2, false);
+        state.ResumeTiming();
+        DoFullGC();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    Fresh();
+}
+
+// Dead structs holding strings: the main thread's sweep hands them over, the
+// collector thread tears them down, the main thread takes strings and cells back.
+void ThreadTeardown(benchmark::State& state) {
+    const int64_t n = state.range(0);
+    int64_t sweep = 0, teardown = 0, reclaim = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fresh();
+        g_UseMultithreadedGC = g_TargetMultithreadedGC = true;
+        StartGCThread();
+        BuildGarbage(n, true);
+        g_GC_opt_targetframeexectime = 1000000000;
+        state.ResumeTiming();
+        const int64_t t0 = NowMicros();
+        g_GenToCollect = 0;
+        DoGenerationalGC(-1);
+        const int64_t t1 = NowMicros();
+        WaitForGCThread();
+        const int64_t t2 = NowMicros();
+        ResetObjectGCList();
+        const int64_t t3 = NowMicros();
+        sweep += t1 - t0;
+        teardown += t2 - t1;
+        reclaim += t3 - t2;
+    }
+    const double it = double(state.iterations());
+    state.counters["main_step_us"] = double(sweep) / it;
+    state.counters["thread_wait_us"] = double(teardown) / it;
+    state.counters["reclaim_us"] = double(reclaim) / it;
+    state.SetItemsProcessed(state.iterations() * n);
+    Fresh();
+}
+
+}  // namespace
+
+BENCHMARK(MarkingRate)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WorstStep)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FullCollection)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThreadTeardown)->Arg(100000)->Unit(benchmark::kMillisecond);
