@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "runtime/core/Array.h"
@@ -64,8 +65,32 @@ TEST(ExceptionStruct, RuntimeErrorsCarryTheFiveMembers) {
 
 void ToStderr(const char* text) { std::fputs(text, stderr); }
 
+// The program ends with exit() while script objects are alive; in sanitizer
+// builds the leak check at exit must not replace the status under test. The
+// death test's child is a new process that inherits this environment.
+class NoLeakCheckInChild {
+public:
+    NoLeakCheckInChild() {
+        const char* old = std::getenv("ASAN_OPTIONS");
+        m_had = old != nullptr;
+        if (old) m_old = old;
+        setenv("ASAN_OPTIONS", (m_old + (m_old.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    }
+    ~NoLeakCheckInChild() {
+        if (m_had)
+            setenv("ASAN_OPTIONS", m_old.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
+    }
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
 TEST(UncaughtErrorDeathTest, WithoutAHandlerTheFramedReportShowsAndTheStatusIsOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const NoLeakCheckInChild noLeakCheck;
     const ZVKTLException e = RaiseInFrames("bad thing");
     EXPECT_EXIT(
         {
@@ -87,6 +112,7 @@ void HandlerReturningSeven(RValue& result, CInstance*, CInstance*, int argc, RVa
 
 TEST(UncaughtErrorDeathTest, TheHandlersResultIsTheExitStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const NoLeakCheckInChild noLeakCheck;
     const ZVKTLException e = RaiseInFrames("handled thing");
     EXPECT_EXIT(
         {

@@ -9,6 +9,7 @@
 #include "runtime/core/PropertyModel.h"
 #include "runtime/core/StructVarsMap.h"
 #include "runtime/core/Structs.h"
+#include "runtime/core/WeakRef.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
 namespace {
@@ -164,12 +165,13 @@ int CountAssertion(const char*, const char*, int) {
 
 TEST(ObjectBase, WeakReferenceListsRefuseDuplicatesAndDetachByMovingTheLast) {
     ZVObjectBase* target = JS_NewStandardObject();
-    auto* r1 = reinterpret_cast<CWeakRef*>(JS_NewStandardObject());
-    auto* r2 = reinterpret_cast<CWeakRef*>(JS_NewStandardObject());
-    auto* r3 = reinterpret_cast<CWeakRef*>(JS_NewStandardObject());
-    target->AddWeakReference(r1);
-    target->AddWeakReference(r2);
-    target->AddWeakReference(r3);
+    auto* r1 = new CWeakRef();
+    auto* r2 = new CWeakRef();
+    auto* r3 = new CWeakRef();
+    for (CWeakRef* r : {r1, r2, r3}) {
+        r->SetReference(target);
+        target->AddWeakReference(r);
+    }
     g_pAssertHook = CountAssertion;
     target->AddWeakReference(r2);
     g_pAssertHook = nullptr;
@@ -181,9 +183,12 @@ TEST(ObjectBase, WeakReferenceListsRefuseDuplicatesAndDetachByMovingTheLast) {
     EXPECT_EQ(target->m_pWeakRefs[1], r2);
     target->DetachWeakReference(r1);  // absent: nothing happens
     EXPECT_EQ(target->m_numWeakRefs, 2u);
-    target->PreFree();
+    target->PreFree();  // clears the references still listed
     EXPECT_EQ(target->m_numWeakRefs, 0u);
     EXPECT_EQ(target->m_pWeakRefs, nullptr);
+    EXPECT_EQ(r2->GetReference(), nullptr);
+    EXPECT_EQ(r3->GetReference(), nullptr);
+    for (CWeakRef* r : {r1, r2, r3}) delete r;
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// Leak-checker settings for this test program in sanitizer builds.
+#if defined(__SANITIZE_ADDRESS__)
+// Structs, methods and their variables are released only by the collector,
+// and no collection runs in these tests: what they hold is not reported.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:ZVObjectBase::Alloc\n"
+           "leak:ZVObjectBase::InternalGetZVVar\n"
+           "leak:ZVObjectBase::AddWeakReference\n"
+           "leak:ZVSetScriptRef\n"
+           "leak:ZVBuildExceptionStruct\n"
+           "leak:Code_CreateStatic\n"
+           "leak:CreateProperty\n"
+           "leak:ARRAY_RefAlloc\n"
+           "leak:ARRAY_Grow\n";
+}
+#endif
