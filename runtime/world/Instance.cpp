@@ -181,6 +181,11 @@ CInstance* CInstance::Alloc(float x, float y, int id, int objectIndex, bool addT
 }
 
 CInstance::~CInstance() {
+    if (m_freedOnCollectorThread) {
+        delete i_pathdata;
+        i_pathdata = nullptr;
+        return;
+    }
     // Whatever still refers to the instance lets go of it: its room list, the
     // pending lists, the object lists, the trees and the id table.
     if (m_pRoom) m_pRoom->RemoveDeadInstance(this);
@@ -194,7 +199,8 @@ CInstance::~CInstance() {
     if (i_oldobject) i_oldobject->RemoveInstance(this);
     m_pObject = i_oldobject = nullptr;
     i_sequenceinst = nullptr;
-    ms_ID2Instance.RemoveAll(this);
+    while (ms_ID2Instance.Remove(i_id, this)) {
+    }
     FreeVars();
 }
 
@@ -269,7 +275,35 @@ void CInstance::RelinkObjectTypes() {
     if (m_pObject) m_pObject->AddInstance(this);
 }
 
+void CInstance::PreFree() {
+    InstanceList_Remove(g_InstanceChangeArray, g_InstanceChangeCount, this);
+    InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, this);
+    InstanceList_Remove(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, this);
+    i_physicsobject = nullptr;
+    CollisionRemove(this);
+    if (m_pObject) m_pObject->RemoveInstance(this);
+    if (i_oldobject) i_oldobject->RemoveInstance(this);
+    m_pObject = i_oldobject = nullptr;
+    ZVObjectBase::PreFree();
+}
+
+void CInstance::Free(bool flag) {
+    PreFree();
+    ZVObjectBase::FreeVars(this, flag, nullptr);
+    delete this;
+}
+
+void CInstance::ThreadFree(bool flag, GCContext* context) {
+    ZVObjectBase::FreeVars(this, flag, context);
+    m_freedOnCollectorThread = true;
+    delete this;
+}
+
 void CInstance::DisconnectFromLists() {
+    // The pending lists of the step forget it too: the collector may free it
+    // before they are next applied.
+    InstanceList_Remove(g_InstanceChangeArray, g_InstanceChangeCount, this);
+    InstanceList_Remove(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, this);
     InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, this);
     CollisionRemove(this);
     if (m_pObject) m_pObject->RemoveInstance(this);

@@ -158,6 +158,13 @@ public:
     // Writes every built-in field, then each set user variable, one a line.
     void Dump(tagIConsole* console);
 
+    // The collector's operations: PreFree lets go of lists, trees and weak
+    // references; Free (main thread) and ThreadFree (collector thread, after the
+    // room has unlinked the instance) free the variables and delete the instance.
+    void PreFree() override;
+    void Free(bool flag) override;
+    void ThreadFree(bool flag, GCContext* context) override;
+
     int64_t i_createcounter;
     int32_t i_id;
     // The object index (i_objindex) and object (i_object).
@@ -207,6 +214,11 @@ public:
     float i_depth = 0;
     float i_lastframecount = -1;
     int32_t i_collisionpass = -1;
+
+private:
+    // Set while the collector's thread deletes the instance: the main thread's
+    // lists are not touched from there (the room unlinked it already).
+    bool m_freedOnCollectorThread = false;
 };
 
 // Instances whose object is being changed this step, instances whose depth
