@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "runtime/core/Array.h"
 #include "runtime/core/FunctionTable.h"
+#include "runtime/core/GCObjectContainer.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/data/IniFile.h"
@@ -180,17 +182,24 @@ bool RunnerLoadWad() {
 }
 
 void Binding_BeforeChunks() {
-    if (!g_pLLVMVars) return;
-    SLLVMVars& v = *g_pLLVMVars;
-    const int globals = v.nGlobalVariables > 0 ? v.nGlobalVariables : 0;
-    const int instances = v.nInstanceVariables > 0 ? v.nInstanceVariables : 0;
-    Code_Variable_Init(globals, instances, 0);
-    if (!v.ppVars) return;
-    for (int i = 0; i < globals && v.ppVars[i]; ++i) {
-        CompiledVarRef* ref = v.ppVars[i];
-        ref->slot = Code_Variable_Find_Set(ref->name, 0, 0);
-        Code_Variable_AddGlobalName(ref->name);
+    int globals = 0;
+    int instances = 0;
+    if (g_pLLVMVars) {
+        SLLVMVars& v = *g_pLLVMVars;
+        globals = v.nGlobalVariables > 0 ? v.nGlobalVariables : 0;
+        instances = v.nInstanceVariables > 0 ? v.nInstanceVariables : 0;
+        Code_Variable_Init(globals, instances, 0);
+        if (v.ppVars) {
+            for (int i = 0; i < globals && v.ppVars[i]; ++i) {
+                CompiledVarRef* ref = v.ppVars[i];
+                ref->slot = Code_Variable_Find_Set(ref->name, 0, 0);
+                Code_Variable_AddGlobalName(ref->name);
+            }
+        }
     }
+    // The collector: generations numbered, loaded objects old, the global
+    // object with its object container as a root, and the collector thread.
+    GC_BindGlobalObject(static_cast<uint32_t>(globals > instances ? globals : instances));
 }
 
 void Binding_AfterChunks() {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/core/GarbageCollector.h"
 #include "runtime/platform/Console.h"
 #include "runtime/run/CommandLine.h"
 #include "runtime/run/Binding.h"
@@ -286,6 +287,8 @@ bool LoadGameData(uint8_t* file, uint32_t length) {
     if (SetupFallbackTexture) SetupFallbackTexture();
     if (Font_Setup_SDF_Shader) Font_Setup_SDF_Shader();
     Binding_AfterChunks();
+    // Loading is over: new objects start young.
+    GC_EndGameData();
     return !unknown;
 }
 

@@ -3,16 +3,21 @@
 
 #include <cmath>
 
+#include "runtime/core/Array.h"
 #include "runtime/core/Exception.h"
+#include "runtime/core/GCObjectContainer.h"
+#include "runtime/core/GarbageCollector.h"
 #include "runtime/core/JobManager.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/StringNursery.h"
+#include "runtime/platform/Input.h"
 #include "runtime/platform/Console.h"
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/Timing.h"
 #include "runtime/run/CommandLine.h"
 #include "runtime/run/ModuleHooks.h"
+#include "runtime/run/TimeSource.h"
 #include "runtime/run/TimingSource.h"
 
 int64_t g_curtime = 0;
@@ -45,7 +50,7 @@ int Cursor_Subimage = 0;
 
 PhaseFn g_DrawRoom = nullptr;
 PhaseFn g_UpdateActiveLists = nullptr;
-PhaseFn g_GenerationalCollection = nullptr;
+PhaseFn g_GenerationalCollection = &DoGenerationalGC;
 PhaseFn g_StepBegin = nullptr;
 RoomChangeHooks g_RoomChangeHooks;
 
@@ -131,7 +136,10 @@ void DoAStep_Begin() {
     if (g_StepBegin) g_StepBegin();
 }
 
-void DoAStep_IO() {}
+void DoAStep_IO() {
+    // Presses and releases since the last step become this step's.
+    IO_Start_Step();
+}
 
 void DoAStep_Update() {
     if (g_resizePending) {
@@ -164,7 +172,9 @@ void DoAStep_Draw() {
 }
 
 void DoAstep_End() {
-    if (New_Room == -1 && g_GenerationalCollection && g_fDoGC) g_GenerationalCollection();
+    // The collector gates itself: with automatic collection off a requested
+    // (gc_collect) collection still runs.
+    if (New_Room == -1 && g_GenerationalCollection) g_GenerationalCollection();
 }
 
 void DoAStep() {
@@ -221,6 +231,7 @@ int MainLoop_Process() {
         MemoryManager::Memory_Tick();
         g_curtime = Timing_Time();
         if (g_curtime < g_lasttime) g_lasttime = g_curtime;
+        TimeSources_FrameStart(g_curtime);
 
         g_GameTimer.Update();
         g_FixedTickUpdate = g_GameTimer.IsFixedRate();
@@ -333,5 +344,11 @@ void INITIALIZE_Run_Global() {
 
 void FINALIZE_Run_Global() {
     Platform_ResetPrePends();
+    // Forget the global object and its container, so that the last full
+    // collection frees every object, then delete what the free lists hold.
+    g_pGlobal = nullptr;
+    g_pGCObjectContainer = nullptr;
+    DoFullGC();
+    ZVObjectBase::FreeAll();
     CommandLine_Reset();
 }

@@ -11,6 +11,7 @@
 
 #include "runtime/core/Error.h"
 #include "runtime/core/Exception.h"
+#include "runtime/core/GarbageCollector.h"
 #include "runtime/core/JobManager.h"
 #include "runtime/core/MemoryBucket.h"
 #include "runtime/core/MemoryManager.h"
@@ -260,8 +261,11 @@ void Quit() {
         FINALIZE_PlatformSpecific();
         KESTOVA_CALL_HOOK(FreeAllBuffers);
         KESTOVA_CALL_HOOK(FreeAllDataStructures);
-        KESTOVA_CALL_HOOK(FreeAllObjects);
+        FreeAllObjects();
+        DoFullGC();
         FINALIZE_Object_Main();
+        DoFullGC();
+        ResetGC();
         Option_Quit();
         CLangMan::Clear();
         GameData_Reset();
