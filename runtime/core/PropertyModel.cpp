@@ -496,6 +496,24 @@ int HasInstance(CScriptRef* function, RValue* value) {
 int Call_ScriptRef_Direct(ZVObjectBase* self, ZVObjectBase* other, RValue* result, CScriptRef* m, int argc,
                           RValue* args) {
     if (m->m_pScript) {
+        // The callee always sees at least `length` arguments: the missing
+        // ones are undefined.
+        const RValue* length = g_hashLength >= 0 ? m->InternalReadZVVar(g_hashLength) : nullptr;
+        const int wanted = length && KIND_OF(length) == KIND_NUMBER && length->val > argc && length->val < 65536
+                               ? int(length->val)
+                               : argc;
+        std::vector<RValue> padded;
+        if (wanted > argc) {
+            padded.resize(size_t(wanted));
+            for (int i = 0; i < wanted; ++i) {
+                if (i < argc)
+                    padded[size_t(i)] = args[i];  // a view: the caller keeps the references
+                else
+                    SET_UNDEFINED(&padded[size_t(i)]);
+            }
+            args = padded.data();
+            argc = wanted;
+        }
         if (JS_RunBytecodeMethod) JS_RunBytecodeMethod(self, other, result, m, argc, args);
     } else if (m->m_pNativeFn) {
         PushContextStack(self);

@@ -8,6 +8,7 @@
 #include "runtime/core/PropertyModel.h"
 #include "runtime/core/ScriptRef.h"
 #include "runtime/core/Structs.h"
+#include "runtime/run/Script.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
 namespace {
@@ -228,6 +229,46 @@ TEST(Calls, CallRValueBindsSelfToTheBoundObject) {
     EXPECT_EQ(Call_RValue(caller, &result, &notCallable, 0, nullptr), 1);
     EXPECT_TRUE(JS_IsCallable(&callee));
     EXPECT_FALSE(JS_IsCallable(&notCallable));
+}
+
+}  // namespace
+
+namespace {
+
+// The interpreter's entry in this test program: records what a bytecode
+// method receives.
+struct BytecodeCall {
+    int argc = -1;
+    uint32_t lastKind = 0;
+    double first = 0;
+} g_bytecode;
+
+}  // namespace
+
+void JS_RunBytecodeMethod(ZVObjectBase*, ZVObjectBase*, RValue*, CScriptRef*, int argc, RValue* args) {
+    g_bytecode.argc = argc;
+    g_bytecode.lastKind = argc > 0 ? KIND_OF(&args[argc - 1]) : 0;
+    g_bytecode.first = argc > 0 ? args[0].val : 0;
+}
+
+namespace {
+
+TEST(Calls, ABytecodeMethodSeesAtLeastItsLengthInArguments) {
+    CScript script;
+    CScriptRef* m = JS_SetupFunction(NoRoutine, 3, false);  // length 3
+    m->m_pNativeFn = nullptr;
+    m->m_pScript = &script;
+    RValue callee = Struct(m);
+    RValue one = Real(4);
+    RValue result = Kind(KIND_UNDEFINED);
+    Call_RValue(JS_NewStandardObject(), &result, &callee, 1, &one);
+    EXPECT_EQ(g_bytecode.argc, 3);
+    EXPECT_EQ(g_bytecode.first, 4.0);
+    EXPECT_EQ(g_bytecode.lastKind, KIND_UNDEFINED);
+    RValue four[4] = {Real(1), Real(2), Real(3), Real(4)};
+    Call_RValue(JS_NewStandardObject(), &result, &callee, 4, four);
+    EXPECT_EQ(g_bytecode.argc, 4);  // more than length: passed as they are
+    m->m_pScript = nullptr;
 }
 
 }  // namespace
