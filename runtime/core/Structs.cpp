@@ -609,6 +609,16 @@ json_object* EncodeCoreValue(RValue* v, int depth) {
 
 json_object* EncodeObject(ZVObjectBase* obj) { return EncodeObjectDepth(obj, 0); }
 
+void ZVStructToText(ZVObjectBase* obj, RValue* out) {
+    TextBuffer text;
+    if (obj && STRING_HasBeenVisited(obj))
+        text.Append("\"Warning: recursive struct found\"");
+    else if (obj)
+        AppendStructText(text, obj);
+    FREE_RValue(out);
+    ZVCreateString(out, text.Text());
+}
+
 void Structs_Reset() {
     g_ZVJSStandardBuiltInObjectPrototype = nullptr;
     g_pKTLPrototype = nullptr;

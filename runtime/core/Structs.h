@@ -49,6 +49,10 @@ void F_JSNewProperty(RValue& result, CInstance* self, CInstance* other, int argc
 void F_SetStatic(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_CopyStatic(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_KTL_Object_prototype_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// The text of a struct as the value printers show it: what its callable
+// "toString" returns, else the default text. out (released first) becomes a
+// string; a struct already being printed gives the recursion text.
+void ZVStructToText(ZVObjectBase* obj, RValue* out);
 
 void ZVKTL_CopyStatic(ZVObjectBase* self, ZVObjectBase* staticStruct, ZVObjectBase* parentStatic);
 ZVObjectBase* ZVKTL_GetStaticObject(ZVObjectBase* self);

@@ -69,6 +69,20 @@ TEST(StructToString, EmptyMembersNestedAndRecursive) {
     EXPECT_EQ(ToString(Literal({{"@@hidden@@", Real(1)}})), "{  }");
 }
 
+TEST(StructToString, ValuePrintersUseACallableToString) {
+    ZVObjectBase* custom = Literal({{"a", Real(1)}});
+    custom->Add("toString",
+                JS_SetupFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) { ZVCreateString(&r, "custom!"); },
+                                 0, false),
+                6);
+    RValue out = Kind(KIND_UNDEFINED);
+    ZVStructToText(custom, &out);
+    EXPECT_EQ(Text(out), "custom!");
+    ZVStructToText(Literal({{"b", Real(2)}}), &out);
+    EXPECT_EQ(Text(out), "{ b : 2 }");
+    FREE_RValue(&out);
+}
+
 ZVObjectBase* g_static = nullptr;
 
 ZVRValue& Constructor(CInstance* self, CInstance*, ZVRValue& result, int argc, ZVRValue** args) {
