@@ -48,6 +48,10 @@ ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& 
                                    ZVRValue** args);
 ZVRValue& ZVKTL_CallScriptFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
                                    ZVRValue** args);
+// Calls a method value, or a built-in or script index held in a value, with
+// the method's bound self when it has one.
+ZVRValue& ZVKTL_CallMethod(CInstance* self, CInstance* other, ZVRValue& result, int argc, const ZVRValue& callee,
+                           ZVRValue** args);
 // Whether a value names something callable: a method object, or a number
 // that is a built-in or script id.
 bool RValue_IsCallable(const RValue* v);
