@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/core/BuiltinGlobalVariables.h"
+#include "runtime/core/BuiltinInstanceVariables.h"
 #include "runtime/core/Error.h"
 #include "runtime/core/RValue.h"
 #include "runtime/core/String.h"
@@ -51,10 +53,11 @@ extern void InitWallpaperVariables() __attribute__((weak));
 
 // The instance rows and the global rows are registered here by the modules
 // that own their getters and setters, in the order of their tables.
-void InitLocalVariables() {}
+void InitLocalVariables() { InitInstanceBuiltinVariables(); }
 
 void InitGlobalVariables() {
     g_nStartGlobalVariables = builtin_numb;
+    InitGlobalBuiltinVariables();
     if (InitZuvoBuiltInVariables) InitZuvoBuiltInVariables();
     if (Rollback::InitMultiplayerVariables) Rollback::InitMultiplayerVariables();
     if (Wallpaper::InitWallpaperVariables) Wallpaper::InitWallpaperVariables();
