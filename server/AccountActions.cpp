@@ -64,7 +64,7 @@ Reply Service::login(const FormBody& body, const std::string& remote) {
   if (!account) return text("NO LOGIN");
   // The last sign-in is kept to the hour; most sign-ins then write nothing.
   const std::int64_t now = std::time(nullptr);
-  if (now - account->lastLogin >= 3600) store_.recordLogin(account->id, now);
+  if (now - account->lastLogin >= 3600) store_->recordLogin(account->id, now);
   if (account->welcome) {
     // An empty text after "LOGIN:" would not start the first-login wizard.
     const std::string welcome = account->welcome->empty() ? std::string(kDefaultWelcome) : *account->welcome;
@@ -89,7 +89,7 @@ Reply Service::newAccount(const FormBody& body, const std::string& remote) {
   account.name = name;
   account.mail = name;
   account.verifier = hasher_.makeVerifier(password);
-  if (!store_.createAccount(account, std::time(nullptr))) {
+  if (!store_->createAccount(account, std::time(nullptr))) {
     return text("USER_NEW:An account with this email address already exists.");
   }
   logLine("account created: " + name);
@@ -108,10 +108,10 @@ Reply Service::forgotPassword(const FormBody& body, const std::string& remote) {
 }
 
 void Service::startReset(const std::string& name) {
-  const auto account = store_.findAccount(name);
+  const auto account = store_->findAccount(name);
   if (!account) return;
   const std::string token = randomHex(32);
-  store_.addResetToken(account->id, hashToken(token), std::time(nullptr) + kResetLifetimeSeconds);
+  store_->addResetToken(account->id, hashToken(token), std::time(nullptr) + kResetLifetimeSeconds);
   MailMessage message;
   // A student made by a teacher without an e-mail gets its mail through the teacher.
   const auto hash = account->name.find('#');
@@ -145,9 +145,9 @@ Reply Service::resetSubmit(const std::string& token, const std::string& password
     return page("Reset password", formFor(token, htmlEscape(problem)));
   }
   if (password != repeat) return page("Reset password", formFor(token, "The passwords do not match."));
-  const auto accountId = store_.takeResetToken(hashToken(token), std::time(nullptr));
+  const auto accountId = store_->takeResetToken(hashToken(token), std::time(nullptr));
   if (!accountId) return page("Reset password", "<p>This link is not valid any more.</p>");
-  store_.setVerifier(*accountId, hasher_.makeVerifier(password));
+  store_->setVerifier(*accountId, hasher_.makeVerifier(password));
   return page("Reset password", "<p>Your password has been changed. Sign in with it in Tovarin.</p>");
 }
 

@@ -44,7 +44,7 @@ void applyListen(ServerConfig& config, const std::string& value) {
 }
 
 constexpr const char* kSettingNames[] = {
-    "listen", "address", "port", "data", "key", "hash_ops", "hash_memory_kib", "hash_parallel",
+    "listen", "address", "port", "data", "key", "store", "database", "database_password_file", "hash_ops", "hash_memory_kib", "hash_parallel",
     "fail_limit_per_name", "fail_limit_per_address", "fail_window_seconds",
     "account_actions_per_address", "max_file_bytes", "threads", "smtp_url", "smtp_user",
     "smtp_password_file", "mail_from", "public_url", "access_log", "calendars_dir", "update_version",
@@ -66,6 +66,16 @@ void applySetting(ServerConfig& config, const std::string& name, const std::stri
   } else if (name == "key") {
     if (value.empty()) throw ConfigError("setting key: empty key");
     config.accessKey = value;
+  } else if (name == "store") {
+    if (value != "sqlite" && value != "postgresql") {
+      throw ConfigError("setting store: expected sqlite or postgresql, got \"" + value + "\"");
+    }
+    config.store = value;
+  } else if (name == "database") {
+    // Never echoed back: the connection string may hold a password.
+    config.database = value;
+  } else if (name == "database_password_file") {
+    config.databasePasswordFile = value;
   } else if (name == "hash_ops") {
     config.hashOps = static_cast<unsigned long long>(toNumber(name, value, 1, 100));
   } else if (name == "hash_memory_kib") {

@@ -16,6 +16,15 @@ struct ServerConfig {
   std::string dataDir = "tovarin-data";
   std::string accessKey;  // defaults to the client's built-in key
 
+  // Where accounts and files live: "sqlite" (a file in dataDir, the default)
+  // or "postgresql", reached with the libpq connection string `database`
+  // (e.g. "host=/run/postgresql dbname=tovarin user=tovarin"). Its password,
+  // when one is needed, is read from databasePasswordFile (or libpq's own
+  // PGPASSFILE), never given in the connection string of a shared config.
+  std::string store = "sqlite";
+  std::string database;
+  std::string databasePasswordFile;
+
   // Password verifiers (Argon2id). Lower costs are only for tests.
   unsigned long long hashOps = 0;       // 0: libsodium's interactive limit
   std::size_t hashMemoryKiB = 0;        // 0: libsodium's interactive limit

@@ -23,7 +23,7 @@ bool isCourseId(std::string_view id) { return fileNameProblem(id).empty() && end
 
 Reply Service::getLibrary(const FormBody&, const std::string&) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const auto& course : store_.listCourses()) {
+  for (const auto& course : store_->listCourses()) {
     nlohmann::ordered_json entry;
     entry["course_name"] = course.name;  // escaped, as received at publication
     entry["downloads"] = course.downloads;
@@ -39,7 +39,7 @@ Reply Service::getLibrary(const FormBody&, const std::string&) {
 
 Reply Service::downloadCourse(const FormBody& body, const std::string&) {
   const std::string id = unescapeText(body.get("course_id").value_or(""));
-  const auto course = isCourseId(id) ? store_.findCourse(id) : std::nullopt;
+  const auto course = isCourseId(id) ? store_->findCourse(id) : std::nullopt;
   if (!course || course->deleted) return text("LIBRARY:NOTFOUND");
   // The separator is always there, also before an empty generator.
   std::string reply = "LIBRARY:DOWNLOAD:";
@@ -54,14 +54,14 @@ Reply Service::incrementCourse(const FormBody& body, const std::string& remote) 
   // One download counted per address and course in a window.
   if (isCourseId(id) && openActionAllowed(remote, "count:" + remote + ":" + id) &&
       incrementsByAddress_.tryCount(remote + ":" + id)) {
-    store_.incrementDownloads(id);
+    store_->incrementDownloads(id);
   }
   return text("LIBRARY:INCREMENTED");
 }
 
 Reply Service::courseStatus(const FormBody& body, const std::string&) {
   const std::string id = unescapeText(body.get("course_id").value_or(""));
-  const auto course = isCourseId(id) ? store_.findCourse(id) : std::nullopt;
+  const auto course = isCourseId(id) ? store_->findCourse(id) : std::nullopt;
   return text(course && !course->deleted ? "LIBRARY:STATUS:TRUE" : "LIBRARY:STATUS:FALSE");
 }
 
@@ -92,7 +92,7 @@ Reply Service::publishCourse(const FormBody& body, const std::string& remote) {
     return text("LIBRARY:ERROR too large");
   }
   if (!openActionAllowed(remote, "course:" + course.courseId)) return text("LIBRARY:DENIED");
-  switch (store_.publishCourse(course, remote, std::time(nullptr))) {
+  switch (store_->publishCourse(course, remote, std::time(nullptr))) {
     case Store::PublishResult::Added:
       return text("LIBRARY:ADDED_TO");
     case Store::PublishResult::Updated:
@@ -108,7 +108,7 @@ Reply Service::deleteCourse(const FormBody& body, const std::string& remote) {
   const std::string id = unescapeText(body.get("course_id").value_or(""));
   if (!isCourseId(id)) return text("LIBRARY:NOTFOUND");
   if (!openActionAllowed(remote, "course:" + id)) return text("LIBRARY:DENIED");
-  if (!store_.deleteCourse(id, remote, std::time(nullptr))) return text("LIBRARY:NOTFOUND");
+  if (!store_->deleteCourse(id, remote, std::time(nullptr))) return text("LIBRARY:NOTFOUND");
   logLine("library: " + id + " removed from " + remote + " (restorable)");
   return text("LIBRARY:DELETED");
 }

@@ -115,7 +115,7 @@ Reply Service::crashReport(const FormBody& body, const std::string& remote) {
   if (report.size() > kMaxCrashReport) return text("REPORT:ERROR too large");
   if (!openActionAllowed(remote)) return text("REPORT:DENIED");
   const std::int64_t now = std::time(nullptr);
-  store_.addCrashReport(report, now, now - static_cast<std::int64_t>(config_.crashRetentionDays) * 86400,
+  store_->addCrashReport(report, now, now - static_cast<std::int64_t>(config_.crashRetentionDays) * 86400,
                         config_.crashMaxReports);
   return text("REPORT:STORED");
 }
@@ -130,7 +130,7 @@ Reply Service::uploadPublicCalendar(const FormBody& body, const std::string& rem
   if (content.rfind("BEGIN:VCALENDAR", 0) != 0) return text("PUBLIC_CALENDAR:ERROR not a calendar");
   // No credential comes with it: throttle per address and per calendar.
   if (!openActionAllowed(remote, "public:" + id)) return text("PUBLIC_CALENDAR:DENIED");
-  store_.putPublicCalendar(id, content, std::time(nullptr));
+  store_->putPublicCalendar(id, content, std::time(nullptr));
   return text("PUBLIC_CALENDAR:STORED");
 }
 
@@ -140,7 +140,7 @@ Reply Service::getPublicCalendar(std::string_view fileName) {
   if (fileName.size() < 5 || fileName.substr(fileName.size() - 4) != ".ics") return notFound;
   const std::string_view id = fileName.substr(0, fileName.size() - 4);
   if (!isPublicCalendarId(id)) return notFound;
-  auto content = store_.getPublicCalendar(id);
+  auto content = store_->getPublicCalendar(id);
   if (!content) return notFound;
   Reply reply;
   reply.body = std::move(*content);

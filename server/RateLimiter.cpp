@@ -18,6 +18,7 @@ RateLimiter::Entry& RateLimiter::entry(const std::string& key, Clock::time_point
 }
 
 bool RateLimiter::exhausted(const std::string& key, Clock::time_point now) {
+  if (shared_) return shared_->current(scope_ + key, window_) >= limit_;
   std::lock_guard lock(mutex_);
   const auto it = entries_.find(key);
   if (it == entries_.end()) return false;
@@ -26,11 +27,16 @@ bool RateLimiter::exhausted(const std::string& key, Clock::time_point now) {
 }
 
 void RateLimiter::count(const std::string& key, Clock::time_point now) {
+  if (shared_) {
+    shared_->add(scope_ + key, window_, 0);
+    return;
+  }
   std::lock_guard lock(mutex_);
   ++entry(key, now).count;
 }
 
 bool RateLimiter::tryCount(const std::string& key, Clock::time_point now) {
+  if (shared_) return shared_->add(scope_ + key, window_, limit_);
   std::lock_guard lock(mutex_);
   Entry& e = entry(key, now);
   if (e.count >= limit_) return false;
@@ -39,6 +45,10 @@ bool RateLimiter::tryCount(const std::string& key, Clock::time_point now) {
 }
 
 void RateLimiter::clear(const std::string& key) {
+  if (shared_) {
+    shared_->clear(scope_ + key);
+    return;
+  }
   std::lock_guard lock(mutex_);
   entries_.erase(key);
 }

@@ -9,11 +9,29 @@
 
 namespace tovarin::server {
 
+// Event counts kept outside the process (in a shared database), so that every
+// server process sharing it applies one allowance. Windows are measured by the
+// counter's own clock.
+class RateCounter {
+ public:
+  virtual ~RateCounter() = default;
+  // Events counted for the key in its current window (0 when it has ended).
+  virtual int current(const std::string& key, std::chrono::seconds window) = 0;
+  // Counts one event unless `limit` (> 0) events are already counted in the
+  // current window; says whether it was counted. A limit of 0 always counts.
+  virtual bool add(const std::string& key, std::chrono::seconds window, int limit) = 0;
+  virtual void clear(const std::string& key) = 0;
+};
+
 class RateLimiter {
  public:
   using Clock = std::chrono::steady_clock;
 
   RateLimiter(int limit, std::chrono::seconds window) : limit_(limit), window_(window) {}
+  // Counts in `shared` (when not null) under keys prefixed with `scope`, which
+  // must differ between the limiters sharing it.
+  RateLimiter(int limit, std::chrono::seconds window, RateCounter* shared, std::string scope)
+      : limit_(limit), window_(window), shared_(shared), scope_(std::move(scope)) {}
 
   // True once `limit` events were counted for the key in the current window.
   bool exhausted(const std::string& key, Clock::time_point now = Clock::now());
@@ -31,6 +49,8 @@ class RateLimiter {
 
   int limit_;
   std::chrono::seconds window_;
+  RateCounter* shared_ = nullptr;
+  std::string scope_;
   std::mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;
 };

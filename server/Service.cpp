@@ -20,9 +20,11 @@ void makePrivateDir(const std::string& dir) {
   ::chmod(dir.c_str(), 0700);
 }
 
-std::string prepareDataDir(const ServerConfig& config) {
-  makePrivateDir(config.dataDir);
-  return config.dataDir + "/tovarin.sqlite";
+std::unique_ptr<Store> prepareStore(const ServerConfig& config, int connections) {
+  makePrivateDir(config.dataDir);  // mail files and ready-made calendars live there with any store
+  auto store = openStore(config, connections);
+  if (config.store == "sqlite") ::chmod((config.dataDir + "/tovarin.sqlite").c_str(), 0600);
+  return store;
 }
 
 std::string readSecretFile(const std::string& path) {
@@ -56,17 +58,16 @@ Reply text(std::string body) {
 
 Service::Service(const ServerConfig& config)
     : config_(config),
-      store_(prepareDataDir(config), poolSize(config)),
+      store_(prepareStore(config, poolSize(config))),
       hasher_(config.hashOps, config.hashMemoryKiB, config.hashParallel),
-      failuresByName_(config.failLimitPerName, std::chrono::seconds(config.failWindowSeconds)),
-      failuresByAddress_(config.failLimitPerAddress, std::chrono::seconds(config.failWindowSeconds)),
-      accountActionsByAddress_(config.accountActionsPerAddress, std::chrono::seconds(config.failWindowSeconds)),
-      resetsByName_(3, std::chrono::seconds(config.failWindowSeconds)),
-      openActionsByAddress_(config.openActionsPerAddress, std::chrono::seconds(config.failWindowSeconds)),
-      writesById_(config.writesPerId, std::chrono::seconds(config.failWindowSeconds)),
-      incrementsByAddress_(1, std::chrono::seconds(config.failWindowSeconds)),
+      failuresByName_(config.failLimitPerName, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(), "fail-name/"),
+      failuresByAddress_(config.failLimitPerAddress, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(), "fail-addr/"),
+      accountActionsByAddress_(config.accountActionsPerAddress, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(), "account-actions/"),
+      resetsByName_(3, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(), "resets/"),
+      openActionsByAddress_(config.openActionsPerAddress, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(), "open-actions/"),
+      writesById_(config.writesPerId, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(), "writes/"),
+      incrementsByAddress_(1, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(), "increments/"),
       mail_(makeTransport(config)) {
-  ::chmod((config.dataDir + "/tovarin.sqlite").c_str(), 0600);
   publicBase_ = config.publicUrl.empty() ? "http://" + config.host + ":" + std::to_string(config.port)
                                          : config.publicUrl;
   routes_["/php/login.php"] = {{"login", &Service::login},
@@ -89,7 +90,7 @@ Service::Service(const ServerConfig& config)
   routes_["/php/update.php"] = {{"update_check", &Service::updateCheck}};
   routes_["/php/error.php"] = {{"error", &Service::crashReport}};
   routes_["/public_calendars.php"] = {{"upload_calendar", &Service::uploadPublicCalendar}};
-  linkSecret_ = store_.secret("link_secret", 32);
+  linkSecret_ = store_->secret("link_secret", 32);
   if (config_.calendarsDir.empty()) config_.calendarsDir = config_.dataDir + "/calendars";
 }
 
@@ -118,7 +119,7 @@ Reply Service::post(std::string_view path, std::string_view rawBody, const std::
 
 std::optional<AccountRow> Service::authenticate(const AccountAddress& address, const std::string& remote) {
   if (address.name.size() > 254 || address.password.size() > 128) return std::nullopt;
-  auto account = store_.findAccount(address.name);
+  auto account = store_->findAccount(address.name);
   if (account && hasher_.recentlyVerified(account->verifier, address.password)) return account;
   const std::string nameKey = "name:" + address.name;
   const std::string addressKey = "addr:" + remote;
@@ -128,7 +129,7 @@ std::optional<AccountRow> Service::authenticate(const AccountAddress& address, c
   }
   if (account) {
     // A teacher's credential for a linked student opens that student's account.
-    for (const auto& link : store_.linksOfStudent(account->id)) {
+    for (const auto& link : store_->linksOfStudent(account->id)) {
       const std::string credential = linkCredential(link);
       if (credential.size() == address.password.size() &&
           sodium_memcmp(credential.data(), address.password.data(), credential.size()) == 0) {

@@ -47,7 +47,7 @@ class Service {
   // Waits until queued mail jobs have run (tests, shutdown).
   void drainJobs() { jobs_.drain(); }
 
-  Store& store() { return store_; }
+  Store& store() { return *store_; }
 
  private:
   using Action = Reply (Service::*)(const FormBody&, const std::string&);
@@ -92,7 +92,7 @@ class Service {
   void startReset(const std::string& name);
 
   ServerConfig config_;
-  Store store_;
+  std::unique_ptr<Store> store_;
   PasswordHasher hasher_;
   RateLimiter failuresByName_;
   RateLimiter failuresByAddress_;

@@ -1,13 +1,14 @@
-#include "server/Store.h"
+#include "server/SqliteStore.h"
 
 #include <sqlite3.h>
 
 namespace tovarin::server {
 namespace {
 
-constexpr int kSchemaVersion = 1;
-
-const char* const kSchema = R"SQL(
+// Versioned migrations: step i brings the schema from version i to i + 1.
+// Stores made before the schema_version table existed carry their version in
+// PRAGMA user_version (1).
+const char* const kSchemaV1 = R"SQL(
 CREATE TABLE IF NOT EXISTS accounts(
   id INTEGER PRIMARY KEY,
   name TEXT NOT NULL UNIQUE,
@@ -78,6 +79,9 @@ CREATE TABLE IF NOT EXISTS resets(
   expires INTEGER NOT NULL
 );
 )SQL";
+
+const char* const kMigrations[] = {kSchemaV1};
+constexpr int kSchemaVersion = static_cast<int>(sizeof kMigrations / sizeof kMigrations[0]);
 
 [[noreturn]] void fail(sqlite3* db, const char* what) {
   // SQLite's messages name statements and constraints, never bound values.
@@ -199,7 +203,7 @@ int changedRows(Connection& c) { return sqlite3_changes(c.handle()); }
 
 // ---- Store ----
 
-Store::Store(const std::string& path, int connections) {
+SqliteStore::SqliteStore(const std::string& path, int connections) {
   if (connections < 1) connections = 1;
   for (int i = 0; i < connections; ++i) {
     all_.push_back(std::make_unique<Connection>(path));
@@ -208,8 +212,7 @@ Store::Store(const std::string& path, int connections) {
   Connection& c = *all_.front();
   c.exec("BEGIN IMMEDIATE");
   try {
-    c.exec(kSchema);
-    c.exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    migrate(c);
     c.exec("COMMIT");
   } catch (...) {
     rollback(c);
@@ -217,9 +220,39 @@ Store::Store(const std::string& path, int connections) {
   }
 }
 
-Store::~Store() = default;
+void SqliteStore::migrate(Connection& c) {
+  c.exec("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+  int version = 0;
+  {
+    Statement s = c.prepare("SELECT version FROM schema_version");
+    if (s.step()) {
+      version = static_cast<int>(s.columnInt(0));
+    } else {
+      Statement legacy = c.prepare("PRAGMA user_version");
+      if (legacy.step()) version = static_cast<int>(legacy.columnInt(0));
+      c.prepare("INSERT INTO schema_version(version) VALUES(?1)").bind(1, static_cast<std::int64_t>(version)).run();
+    }
+  }
+  if (version > kSchemaVersion) {
+    throw StoreError("the store has schema version " + std::to_string(version) + ", newer than this server's " +
+                     std::to_string(kSchemaVersion));
+  }
+  for (; version < kSchemaVersion; ++version) {
+    c.exec(kMigrations[version]);
+    c.prepare("UPDATE schema_version SET version = ?1").bind(1, static_cast<std::int64_t>(version + 1)).run();
+  }
+  c.exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+}
 
-Store::Lease Store::lease() {
+int SqliteStore::schemaVersion() {
+  Lease c = lease();
+  Statement s = c->prepare("SELECT version FROM schema_version");
+  return s.step() ? static_cast<int>(s.columnInt(0)) : 0;
+}
+
+SqliteStore::~SqliteStore() = default;
+
+SqliteStore::Lease SqliteStore::lease() {
   std::unique_lock lock(mutex_);
   available_.wait(lock, [this] { return !free_.empty(); });
   Connection* c = free_.back();
@@ -227,7 +260,7 @@ Store::Lease Store::lease() {
   return Lease(*this, c);
 }
 
-void Store::release(Connection* c) {
+void SqliteStore::release(Connection* c) {
   {
     std::lock_guard lock(mutex_);
     free_.push_back(c);
@@ -235,13 +268,13 @@ void Store::release(Connection* c) {
   available_.notify_one();
 }
 
-void Store::begin(Connection& c) { c.prepare("BEGIN IMMEDIATE").run(); }
-void Store::commit(Connection& c) { c.prepare("COMMIT").run(); }
-void Store::rollback(Connection& c) noexcept {
+void SqliteStore::begin(Connection& c) { c.prepare("BEGIN IMMEDIATE").run(); }
+void SqliteStore::commit(Connection& c) { c.prepare("COMMIT").run(); }
+void SqliteStore::rollback(Connection& c) noexcept {
   if (!sqlite3_get_autocommit(c.handle())) sqlite3_exec(c.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-std::optional<AccountRow> Store::findAccount(std::string_view canonicalName) {
+std::optional<AccountRow> SqliteStore::findAccount(std::string_view canonicalName) {
   Lease c = lease();
   Statement s = c->prepare("SELECT id, name, verifier, kind, mail, teacher, welcome, last_login FROM accounts WHERE name = ?1");
   s.bind(1, canonicalName);
@@ -258,7 +291,7 @@ std::optional<AccountRow> Store::findAccount(std::string_view canonicalName) {
   return row;
 }
 
-bool Store::createAccount(const NewAccount& account, std::int64_t now) {
+bool SqliteStore::createAccount(const NewAccount& account, std::int64_t now) {
   return transaction([&](Connection& c) {
     {
       Statement exists = c.prepare("SELECT 1 FROM accounts WHERE name = ?1");
@@ -278,13 +311,13 @@ bool Store::createAccount(const NewAccount& account, std::int64_t now) {
   });
 }
 
-void Store::setVerifier(std::int64_t accountId, std::string_view verifier) {
+void SqliteStore::setVerifier(std::int64_t accountId, std::string_view verifier) {
   transaction([&](Connection& c) {
     c.prepare("UPDATE accounts SET verifier = ?2 WHERE id = ?1").bind(1, accountId).bind(2, verifier).run();
   });
 }
 
-void Store::setTeacher(std::int64_t accountId, bool teacher) {
+void SqliteStore::setTeacher(std::int64_t accountId, bool teacher) {
   transaction([&](Connection& c) {
     c.prepare("UPDATE accounts SET teacher = ?2 WHERE id = ?1")
         .bind(1, accountId)
@@ -293,7 +326,7 @@ void Store::setTeacher(std::int64_t accountId, bool teacher) {
   });
 }
 
-void Store::recordLogin(std::int64_t accountId, std::int64_t now) {
+void SqliteStore::recordLogin(std::int64_t accountId, std::int64_t now) {
   transaction([&](Connection& c) {
     // At most one write an hour per account, so sign-ins stay cheap.
     c.prepare("UPDATE accounts SET last_login = ?2 WHERE id = ?1 AND (last_login IS NULL OR last_login < ?2 - 3600)")
@@ -303,7 +336,7 @@ void Store::recordLogin(std::int64_t accountId, std::int64_t now) {
   });
 }
 
-PutResult Store::putFile(std::int64_t accountId, std::string_view name, std::string_view content,
+PutResult SqliteStore::putFile(std::int64_t accountId, std::string_view name, std::string_view content,
                          std::optional<double> stamp, std::string_view syncId, std::int64_t now) {
   return transaction([&](Connection& c) {
     if (stamp) {
@@ -335,7 +368,7 @@ PutResult Store::putFile(std::int64_t accountId, std::string_view name, std::str
   });
 }
 
-std::optional<StoredFile> Store::getFile(std::int64_t accountId, std::string_view name) {
+std::optional<StoredFile> SqliteStore::getFile(std::int64_t accountId, std::string_view name) {
   Lease c = lease();
   Statement s = c->prepare("SELECT content, stamp FROM files WHERE account_id = ?1 AND name = ?2");
   s.bind(1, accountId).bind(2, name);
@@ -346,7 +379,7 @@ std::optional<StoredFile> Store::getFile(std::int64_t accountId, std::string_vie
   return file;
 }
 
-std::vector<std::string> Store::listFiles(std::int64_t accountId) {
+std::vector<std::string> SqliteStore::listFiles(std::int64_t accountId) {
   Lease c = lease();
   Statement s = c->prepare("SELECT name FROM files WHERE account_id = ?1 ORDER BY name");
   s.bind(1, accountId);
@@ -355,13 +388,13 @@ std::vector<std::string> Store::listFiles(std::int64_t accountId) {
   return names;
 }
 
-void Store::removeFile(std::int64_t accountId, std::string_view name) {
+void SqliteStore::removeFile(std::int64_t accountId, std::string_view name) {
   transaction([&](Connection& c) {
     c.prepare("DELETE FROM files WHERE account_id = ?1 AND name = ?2").bind(1, accountId).bind(2, name).run();
   });
 }
 
-void Store::addResetToken(std::int64_t accountId, std::string_view tokenHash, std::int64_t expires) {
+void SqliteStore::addResetToken(std::int64_t accountId, std::string_view tokenHash, std::int64_t expires) {
   transaction([&](Connection& c) {
     c.prepare("DELETE FROM resets WHERE expires < ?1").bind(1, expires - 7 * 86400).run();
     c.prepare("INSERT INTO resets(token_hash, account_id, expires) VALUES(?1, ?2, ?3)")
@@ -372,7 +405,7 @@ void Store::addResetToken(std::int64_t accountId, std::string_view tokenHash, st
   });
 }
 
-std::optional<std::int64_t> Store::takeResetToken(std::string_view tokenHash, std::int64_t now) {
+std::optional<std::int64_t> SqliteStore::takeResetToken(std::string_view tokenHash, std::int64_t now) {
   return transaction([&](Connection& c) -> std::optional<std::int64_t> {
     std::optional<std::int64_t> account;
     {

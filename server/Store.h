@@ -1,57 +1,23 @@
-// The service's embedded SQLite store (WAL mode): accounts and their verifiers,
-// account files as blobs with stamps, links, the library and public calendars.
+// The service's storage interface (accounts and their verifiers, account
+// files with stamps, links, the library, public calendars, shared counters).
 #pragma once
 
-#include <condition_variable>
+#include "server/RateLimiter.h"
+
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace tovarin::server {
+
+struct ServerConfig;
 
 struct StoreError : std::runtime_error {
   using std::runtime_error::runtime_error;
-};
-
-// One open connection with its cache of prepared statements.
-class Connection;
-
-// A prepared statement borrowed from a connection's cache; reset on destruction.
-class Statement {
- public:
-  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  ~Statement();
-
-  Statement& bind(int index, std::int64_t value);
-  Statement& bind(int index, double value);
-  Statement& bind(int index, std::string_view text);
-  Statement& bindBlob(int index, std::string_view bytes);
-  Statement& bindNull(int index);
-
-  // Advances; true while a row is available.
-  bool step();
-  // Runs a statement that returns no rows.
-  void run();
-
-  std::int64_t columnInt(int index) const;
-  double columnDouble(int index) const;
-  bool columnIsNull(int index) const;
-  std::string columnText(int index) const;
-  std::string columnBlob(int index) const;
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_;
 };
 
 struct AccountRow {
@@ -80,35 +46,33 @@ struct StoredFile {
 
 enum class PutResult { Stored, KeptNewer };
 
+// Every operation is atomic on its own, also when several server processes
+// share one database.
 class Store {
  public:
-  // Opens (creating when needed) <dataDir>/tovarin.sqlite with a pool of connections.
-  Store(const std::string& path, int connections);
-  ~Store();
-  Store(const Store&) = delete;
-  Store& operator=(const Store&) = delete;
+  virtual ~Store() = default;
 
   // Accounts.
-  std::optional<AccountRow> findAccount(std::string_view canonicalName);
+  virtual std::optional<AccountRow> findAccount(std::string_view canonicalName) = 0;
   // False when the name is already taken.
-  bool createAccount(const NewAccount& account, std::int64_t now);
-  void setVerifier(std::int64_t accountId, std::string_view verifier);
-  void setTeacher(std::int64_t accountId, bool teacher);
-  void recordLogin(std::int64_t accountId, std::int64_t now);
+  virtual bool createAccount(const NewAccount& account, std::int64_t now) = 0;
+  virtual void setVerifier(std::int64_t accountId, std::string_view verifier) = 0;
+  virtual void setTeacher(std::int64_t accountId, bool teacher) = 0;
+  virtual void recordLogin(std::int64_t accountId, std::int64_t now) = 0;
 
   // Files of an account. putFile keeps the stored copy when both carry stamps
   // and the stored one is greater; storing "account.info" ends a pending
   // first-login wizard.
-  PutResult putFile(std::int64_t accountId, std::string_view name, std::string_view content,
-                    std::optional<double> stamp, std::string_view syncId, std::int64_t now);
-  std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name);
-  std::vector<std::string> listFiles(std::int64_t accountId);
-  void removeFile(std::int64_t accountId, std::string_view name);
+  virtual PutResult putFile(std::int64_t accountId, std::string_view name, std::string_view content,
+                            std::optional<double> stamp, std::string_view syncId, std::int64_t now) = 0;
+  virtual std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) = 0;
+  virtual std::vector<std::string> listFiles(std::int64_t accountId) = 0;
+  virtual void removeFile(std::int64_t accountId, std::string_view name) = 0;
 
   // Password-reset tokens, kept only as hashes.
-  void addResetToken(std::int64_t accountId, std::string_view tokenHash, std::int64_t expires);
+  virtual void addResetToken(std::int64_t accountId, std::string_view tokenHash, std::int64_t expires) = 0;
   // Consumes a valid token (and every other token of its account); the account id or nothing.
-  std::optional<std::int64_t> takeResetToken(std::string_view tokenHash, std::int64_t now);
+  virtual std::optional<std::int64_t> takeResetToken(std::string_view tokenHash, std::int64_t now) = 0;
 
   // Teachers and their students. A link made by create_student marks the
   // student as the teacher's own; each link has a random nonce from which the
@@ -121,11 +85,12 @@ class Store {
     std::string nonce;
   };
   // Creates the student account and its link in one transaction; false when the name is taken.
-  bool createStudent(const NewAccount& student, std::int64_t teacherId, std::string_view nonce, std::int64_t now);
-  std::vector<StudentLink> linksOfTeacher(std::int64_t teacherId);
-  std::vector<StudentLink> linksOfStudent(std::int64_t studentId);
-  void unlink(std::int64_t teacherId, std::int64_t studentId);
-  void deleteAccount(std::int64_t accountId);
+  virtual bool createStudent(const NewAccount& student, std::int64_t teacherId, std::string_view nonce,
+                             std::int64_t now) = 0;
+  virtual std::vector<StudentLink> linksOfTeacher(std::int64_t teacherId) = 0;
+  virtual std::vector<StudentLink> linksOfStudent(std::int64_t studentId) = 0;
+  virtual void unlink(std::int64_t teacherId, std::int64_t studentId) = 0;
+  virtual void deleteAccount(std::int64_t accountId) = 0;
 
   // The published-course library. Ids are bound to their first publisher;
   // deletion only marks the entry, and every change leaves an audit record.
@@ -135,96 +100,35 @@ class Store {
     bool deleted = false;
   };
   enum class PublishResult { Added, Updated, Denied };
-  PublishResult publishCourse(const Course& course, const std::string& remote, std::int64_t now);
-  std::optional<Course> findCourse(std::string_view courseId);  // deleted ones too
-  std::vector<Course> listCourses();                             // without content, not deleted
-  bool incrementDownloads(std::string_view courseId);
-  bool deleteCourse(std::string_view courseId, const std::string& remote, std::int64_t now);
-  bool restoreCourse(std::string_view courseId, std::int64_t now);
+  virtual PublishResult publishCourse(const Course& course, const std::string& remote, std::int64_t now) = 0;
+  virtual std::optional<Course> findCourse(std::string_view courseId) = 0;  // deleted ones too
+  virtual std::vector<Course> listCourses() = 0;                             // without content, not deleted
+  virtual bool incrementDownloads(std::string_view courseId) = 0;
+  virtual bool deleteCourse(std::string_view courseId, const std::string& remote, std::int64_t now) = 0;
+  virtual bool restoreCourse(std::string_view courseId, std::int64_t now) = 0;
 
   // Public calendars and crash reports.
-  void putPublicCalendar(std::string_view userId, std::string_view content, std::int64_t now);
-  std::optional<std::string> getPublicCalendar(std::string_view userId);
+  virtual void putPublicCalendar(std::string_view userId, std::string_view content, std::int64_t now) = 0;
+  virtual std::optional<std::string> getPublicCalendar(std::string_view userId) = 0;
   // Stores a report, then drops those older than `oldest` and all but the newest `keep`.
-  void addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest, std::int64_t keep);
-  std::int64_t crashReportCount();
+  virtual void addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest, std::int64_t keep) = 0;
+  virtual std::int64_t crashReportCount() = 0;
 
   // A random secret kept in the store, made on first use (link credentials).
-  std::string secret(std::string_view name, std::size_t bytes);
+  // Every process sharing the store gets the same one.
+  virtual std::string secret(std::string_view name, std::size_t bytes) = 0;
 
-  // Runs fn(connection) with a pooled connection inside one IMMEDIATE
-  // transaction; rolls back when fn throws.
-  template <typename Fn>
-  auto transaction(Fn&& fn);
+  // Counters that every process sharing the store sees (rate limits), or
+  // null when the store belongs to one process and counting in memory is enough.
+  virtual RateCounter* sharedCounters() { return nullptr; }
 
-  class Lease;
-  Lease lease();
-
- private:
-  void begin(Connection& c);
-  void commit(Connection& c);
-  void rollback(Connection& c) noexcept;
-  void release(Connection* c);
-
-  std::mutex mutex_;
-  std::condition_variable available_;
-  std::vector<std::unique_ptr<Connection>> all_;
-  std::vector<Connection*> free_;
+  // The schema version the store is at after opening.
+  virtual int schemaVersion() = 0;
 };
 
-class Connection {
- public:
-  explicit Connection(const std::string& path);
-  ~Connection();
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  Statement prepare(const char* sql);
-  void exec(const char* sql);
-  sqlite3* handle() const { return db_; }
-
- private:
-  sqlite3* db_ = nullptr;
-  std::vector<std::pair<const char*, sqlite3_stmt*>> cache_;
-};
-
-// The row id of the last insert, and the rows the last statement changed.
-std::int64_t lastInsertRowId(Connection& c);
-int changedRows(Connection& c);
-
-class Store::Lease {
- public:
-  Lease(Store& store, Connection* c) : store_(&store), c_(c) {}
-  Lease(Lease&& other) noexcept : store_(other.store_), c_(other.c_) { other.c_ = nullptr; }
-  Lease(const Lease&) = delete;
-  ~Lease() {
-    if (c_) store_->release(c_);
-  }
-  Connection& operator*() const { return *c_; }
-  Connection* operator->() const { return c_; }
-
- private:
-  Store* store_;
-  Connection* c_;
-};
-
-template <typename Fn>
-auto Store::transaction(Fn&& fn) {
-  Lease c = lease();
-  begin(*c);
-  try {
-    if constexpr (std::is_void_v<decltype(fn(*c))>) {
-      fn(*c);
-      commit(*c);
-    } else {
-      auto result = fn(*c);
-      commit(*c);
-      return result;
-    }
-  } catch (...) {
-    rollback(*c);
-    throw;
-  }
-}
+// Opens the store the configuration names ("store" = sqlite, the default, in
+// the data directory; or postgresql with the "database" connection string),
+// creating or migrating its schema. `connections` bounds the connection pool.
+std::unique_ptr<Store> openStore(const ServerConfig& config, int connections);
 
 }  // namespace tovarin::server

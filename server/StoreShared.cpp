@@ -1,6 +1,6 @@
 // The store's tables for what accounts share: teacher-student links, the
 // course library with its audit trail, public calendars and crash reports.
-#include "server/Store.h"
+#include "server/SqliteStore.h"
 
 #include "server/Protocol.h"
 
@@ -32,7 +32,7 @@ void audit(Connection& c, std::string_view courseId, std::string_view action, st
 
 }  // namespace
 
-bool Store::createStudent(const NewAccount& student, std::int64_t teacherId, std::string_view nonce,
+bool SqliteStore::createStudent(const NewAccount& student, std::int64_t teacherId, std::string_view nonce,
                           std::int64_t now) {
   return transaction([&](Connection& c) {
     {
@@ -60,7 +60,7 @@ bool Store::createStudent(const NewAccount& student, std::int64_t teacherId, std
   });
 }
 
-std::vector<Store::StudentLink> Store::linksOfTeacher(std::int64_t teacherId) {
+std::vector<Store::StudentLink> SqliteStore::linksOfTeacher(std::int64_t teacherId) {
   Lease c = lease();
   Statement s = c->prepare(
       "SELECT l.teacher_id, l.student_id, a.name, l.created_student, l.nonce FROM links l "
@@ -71,7 +71,7 @@ std::vector<Store::StudentLink> Store::linksOfTeacher(std::int64_t teacherId) {
   return out;
 }
 
-std::vector<Store::StudentLink> Store::linksOfStudent(std::int64_t studentId) {
+std::vector<Store::StudentLink> SqliteStore::linksOfStudent(std::int64_t studentId) {
   Lease c = lease();
   Statement s = c->prepare(
       "SELECT l.teacher_id, l.student_id, a.name, l.created_student, l.nonce FROM links l "
@@ -82,20 +82,20 @@ std::vector<Store::StudentLink> Store::linksOfStudent(std::int64_t studentId) {
   return out;
 }
 
-void Store::unlink(std::int64_t teacherId, std::int64_t studentId) {
+void SqliteStore::unlink(std::int64_t teacherId, std::int64_t studentId) {
   transaction([&](Connection& c) {
     c.prepare("DELETE FROM links WHERE teacher_id = ?1 AND student_id = ?2").bind(1, teacherId).bind(2, studentId).run();
   });
 }
 
-void Store::deleteAccount(std::int64_t accountId) {
+void SqliteStore::deleteAccount(std::int64_t accountId) {
   transaction([&](Connection& c) {
     // Files, links and reset tokens go with it (foreign keys cascade).
     c.prepare("DELETE FROM accounts WHERE id = ?1").bind(1, accountId).run();
   });
 }
 
-Store::PublishResult Store::publishCourse(const Course& course, const std::string& remote, std::int64_t now) {
+Store::PublishResult SqliteStore::publishCourse(const Course& course, const std::string& remote, std::int64_t now) {
   return transaction([&](Connection& c) {
     std::optional<std::string> owner;
     bool deleted = false;
@@ -144,7 +144,7 @@ Store::PublishResult Store::publishCourse(const Course& course, const std::strin
   });
 }
 
-std::optional<Store::Course> Store::findCourse(std::string_view courseId) {
+std::optional<Store::Course> SqliteStore::findCourse(std::string_view courseId) {
   Lease c = lease();
   Statement s = c->prepare(
       "SELECT course_id, ag_id, owner, name, description, content, generator, downloads, deleted IS NOT NULL "
@@ -164,7 +164,7 @@ std::optional<Store::Course> Store::findCourse(std::string_view courseId) {
   return course;
 }
 
-std::vector<Store::Course> Store::listCourses() {
+std::vector<Store::Course> SqliteStore::listCourses() {
   Lease c = lease();
   Statement s = c->prepare(
       "SELECT course_id, owner, name, description, downloads FROM library WHERE deleted IS NULL "
@@ -182,7 +182,7 @@ std::vector<Store::Course> Store::listCourses() {
   return out;
 }
 
-bool Store::incrementDownloads(std::string_view courseId) {
+bool SqliteStore::incrementDownloads(std::string_view courseId) {
   return transaction([&](Connection& c) {
     c.prepare("UPDATE library SET downloads = downloads + 1 WHERE course_id = ?1 AND deleted IS NULL")
         .bind(1, courseId)
@@ -191,7 +191,7 @@ bool Store::incrementDownloads(std::string_view courseId) {
   });
 }
 
-bool Store::deleteCourse(std::string_view courseId, const std::string& remote, std::int64_t now) {
+bool SqliteStore::deleteCourse(std::string_view courseId, const std::string& remote, std::int64_t now) {
   return transaction([&](Connection& c) {
     std::string owner;
     {
@@ -206,7 +206,7 @@ bool Store::deleteCourse(std::string_view courseId, const std::string& remote, s
   });
 }
 
-bool Store::restoreCourse(std::string_view courseId, std::int64_t now) {
+bool SqliteStore::restoreCourse(std::string_view courseId, std::int64_t now) {
   return transaction([&](Connection& c) {
     std::string owner;
     {
@@ -221,7 +221,7 @@ bool Store::restoreCourse(std::string_view courseId, std::int64_t now) {
   });
 }
 
-void Store::putPublicCalendar(std::string_view userId, std::string_view content, std::int64_t now) {
+void SqliteStore::putPublicCalendar(std::string_view userId, std::string_view content, std::int64_t now) {
   transaction([&](Connection& c) {
     c.prepare(
          "INSERT INTO public_calendars(user_id, content, updated) VALUES(?1, ?2, ?3) "
@@ -233,7 +233,7 @@ void Store::putPublicCalendar(std::string_view userId, std::string_view content,
   });
 }
 
-std::optional<std::string> Store::getPublicCalendar(std::string_view userId) {
+std::optional<std::string> SqliteStore::getPublicCalendar(std::string_view userId) {
   Lease c = lease();
   Statement s = c->prepare("SELECT content FROM public_calendars WHERE user_id = ?1");
   s.bind(1, userId);
@@ -241,7 +241,7 @@ std::optional<std::string> Store::getPublicCalendar(std::string_view userId) {
   return s.columnBlob(0);
 }
 
-void Store::addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest, std::int64_t keep) {
+void SqliteStore::addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest, std::int64_t keep) {
   transaction([&](Connection& c) {
     c.prepare("INSERT INTO crash_reports(text, received) VALUES(?1, ?2)").bindBlob(1, text).bind(2, now).run();
     c.prepare("DELETE FROM crash_reports WHERE received < ?1").bind(1, oldest).run();
@@ -251,14 +251,14 @@ void Store::addCrashReport(std::string_view text, std::int64_t now, std::int64_t
   });
 }
 
-std::int64_t Store::crashReportCount() {
+std::int64_t SqliteStore::crashReportCount() {
   Lease c = lease();
   Statement s = c->prepare("SELECT COUNT(*) FROM crash_reports");
   s.step();
   return s.columnInt(0);
 }
 
-std::string Store::secret(std::string_view name, std::size_t bytes) {
+std::string SqliteStore::secret(std::string_view name, std::size_t bytes) {
   return transaction([&](Connection& c) {
     {
       Statement s = c.prepare("SELECT value FROM meta WHERE name = ?1");

@@ -45,7 +45,7 @@ Reply Service::createStudent(const FormBody& body, const std::string& remote) {
   account.mail = mailTeacher ? teacher->name : student;
   account.verifier = hasher_.makeVerifier(password);
   account.welcome = unescapeText(body.get("welcome").value_or(""));
-  if (!store_.createStudent(account, teacher->id, randomHex(16), std::time(nullptr))) {
+  if (!store_->createStudent(account, teacher->id, randomHex(16), std::time(nullptr))) {
     return text("CREATE_STUDENT:ALREADY_EXISTS");
   }
   logLine("student " + student + " created by " + teacher->name);
@@ -67,10 +67,10 @@ Reply Service::downloadStudentFiles(const FormBody& body, const std::string& rem
   if (!address) return text(reply);
   const auto teacher = authenticate(*address, remote);
   if (!teacher) return text(reply);
-  for (const auto& link : store_.linksOfTeacher(teacher->id)) {
+  for (const auto& link : store_->linksOfTeacher(teacher->id)) {
     reply += link.studentName + "(" + linkCredential(link) + "):";
     bool any = false;
-    for (const std::string& name : store_.listFiles(link.studentId)) {
+    for (const std::string& name : store_->listFiles(link.studentId)) {
       if (!fileNameProblem(name).empty()) continue;
       // A student the teacher did not make keeps its account file (and the
       // password enciphered inside it) to itself.
@@ -92,10 +92,10 @@ Reply Service::removeStudent(const FormBody& body, const std::string& remote) {
   if (!teacherAddress || !studentAddress) return error;
   const auto teacher = authenticate(*teacherAddress, remote);
   if (!teacher) return error;
-  const auto student = store_.findAccount(studentAddress->name);
+  const auto student = store_->findAccount(studentAddress->name);
   if (!student) return error;
   std::optional<Store::StudentLink> link;
-  for (const auto& l : store_.linksOfTeacher(teacher->id)) {
+  for (const auto& l : store_->linksOfTeacher(teacher->id)) {
     if (l.studentId == student->id) link = l;
   }
   if (!link) return error;
@@ -105,10 +105,10 @@ Reply Service::removeStudent(const FormBody& body, const std::string& remote) {
                      hasher_.verify(student->verifier, studentAddress->password);
   if (!holds) return error;
   if (link->createdStudent) {
-    store_.deleteAccount(student->id);
+    store_->deleteAccount(student->id);
     logLine("student " + student->name + " deleted by " + teacher->name);
   } else {
-    store_.unlink(teacher->id, student->id);
+    store_->unlink(teacher->id, student->id);
     logLine("student " + student->name + " unlinked from " + teacher->name);
   }
   return text("REMOVED:" + student->name);

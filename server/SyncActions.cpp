@@ -23,7 +23,7 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   const std::string syncId(body.get("sync_id").value_or("").substr(0, 200));
   // "override" is always "true" from the client and decides nothing: the stamps do.
   const PutResult result =
-      store_.putFile(account->id, address->file, content, readSyncStamp(content), syncId, std::time(nullptr));
+      store_->putFile(account->id, address->file, content, readSyncStamp(content), syncId, std::time(nullptr));
   if (result == PutResult::KeptNewer) return text("UPLOADED:ERROR a newer copy of " + address->file + " is stored");
   return text("UPLOADED:" + address->file);
 }
@@ -35,7 +35,7 @@ Reply Service::download(const FormBody& body, const std::string& remote) {
   const auto account = authenticate(*address, remote);
   if (!account) return text("SYNC:NO ACCOUNT");
   std::string reply = "DOWNLOAD:";
-  for (const std::string& name : store_.listFiles(account->id)) {
+  for (const std::string& name : store_->listFiles(account->id)) {
     if (!fileNameProblem(name).empty()) continue;
     reply += name;
     reply += ',';
@@ -52,7 +52,7 @@ Reply Service::remove(const FormBody& body, const std::string& remote) {
   if (const std::string problem = fileNameProblem(address->file); !problem.empty()) {
     return text("REMOVED:ERROR " + problem);
   }
-  store_.removeFile(account->id, address->file);
+  store_->removeFile(account->id, address->file);
   return text("REMOVED:" + address->file);
 }
 
@@ -68,7 +68,7 @@ Reply Service::getAccountFile(std::string_view rest, const std::string& remote) 
     refused.status = 403;
     return refused;
   }
-  auto file = store_.getFile(account->id, address->file);
+  auto file = store_->getFile(account->id, address->file);
   if (!file) return notFound;
   Reply reply;
   reply.body = std::move(file->content);

@@ -27,7 +27,8 @@ int runAdmin(const CommandLine& cmd) {
     return 2;
   }
   ServerConfig config = cmd.config;
-  Store store(config.dataDir + "/tovarin.sqlite", 1);
+  const auto opened = openStore(config, 1);
+  Store& store = *opened;
   if (cmd.rest[1] == "restore-course") {
     if (!store.restoreCourse(cmd.rest[2], std::time(nullptr))) {
       std::cerr << "tovarin-server: no removed library course " << cmd.rest[2] << "\n";

@@ -1,0 +1,150 @@
+// The PostgreSQL store (through libpq) for several server processes sharing
+// one database: every operation is one atomic statement or one transaction.
+#pragma once
+
+#include "server/Store.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace tovarin::server {
+
+// Parameters of one statement. Every value goes in binary form with an
+// explicit type in the SQL ($1::bytea, $2::bigint, $3::float8), so no value is
+// ever parsed as SQL or as text in the database's encoding.
+class PgParams {
+ public:
+  PgParams& bytes(std::string_view value);
+  PgParams& int64(std::int64_t value);
+  PgParams& real(double value);
+  PgParams& null();
+
+  int size() const { return static_cast<int>(values_.size()); }
+  std::vector<const char*> pointers() const;
+  const std::vector<int>& lengths() const { return lengths_; }
+  const std::vector<int>& formats() const { return formats_; }
+
+ private:
+  std::vector<std::string> values_;
+  std::vector<bool> null_;
+  std::vector<int> lengths_;
+  std::vector<int> formats_;
+};
+
+// A result in binary form; bigint, integer, boolean, float8 and bytea columns.
+class PgResult {
+ public:
+  explicit PgResult(pg_result* result) : result_(result) {}
+  PgResult(PgResult&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+  PgResult(const PgResult&) = delete;
+  PgResult& operator=(const PgResult&) = delete;
+  ~PgResult();
+
+  int rows() const;
+  bool isNull(int row, int column) const;
+  std::int64_t int64(int row, int column) const;
+  double real(int row, int column) const;
+  std::string bytes(int row, int column) const;
+  // Rows an INSERT, UPDATE or DELETE changed.
+  std::int64_t affected() const;
+
+ private:
+  pg_result* result_;
+};
+
+// One connection; statements are prepared on first use and kept.
+class PgConnection {
+ public:
+  PgConnection(const std::string& conninfo, const std::string& password);
+  ~PgConnection();
+  PgConnection(const PgConnection&) = delete;
+  PgConnection& operator=(const PgConnection&) = delete;
+
+  // Runs `sql` (a string literal: its address keys the statement cache) as a
+  // prepared statement.
+  PgResult run(const char* sql, const PgParams& params = {});
+  // A statement without parameters through the extended protocol (schema steps).
+  void command(const char* sql);
+  bool broken() const;
+
+ private:
+  PgResult check(pg_result* result, const char* what);
+
+  pg_conn* conn_ = nullptr;
+  std::vector<std::pair<const char*, std::string>> prepared_;
+};
+
+class PgStore final : public Store, private RateCounter {
+ public:
+  // `conninfo` is a libpq connection string; `password`, when not empty,
+  // overrides any password it holds. Connections open as needed, at most `connections`.
+  PgStore(std::string conninfo, std::string password, int connections);
+  ~PgStore() override;
+  PgStore(const PgStore&) = delete;
+  PgStore& operator=(const PgStore&) = delete;
+
+  std::optional<AccountRow> findAccount(std::string_view canonicalName) override;
+  bool createAccount(const NewAccount& account, std::int64_t now) override;
+  void setVerifier(std::int64_t accountId, std::string_view verifier) override;
+  void setTeacher(std::int64_t accountId, bool teacher) override;
+  void recordLogin(std::int64_t accountId, std::int64_t now) override;
+  PutResult putFile(std::int64_t accountId, std::string_view name, std::string_view content,
+                    std::optional<double> stamp, std::string_view syncId, std::int64_t now) override;
+  std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) override;
+  std::vector<std::string> listFiles(std::int64_t accountId) override;
+  void removeFile(std::int64_t accountId, std::string_view name) override;
+  void addResetToken(std::int64_t accountId, std::string_view tokenHash, std::int64_t expires) override;
+  std::optional<std::int64_t> takeResetToken(std::string_view tokenHash, std::int64_t now) override;
+  bool createStudent(const NewAccount& student, std::int64_t teacherId, std::string_view nonce,
+                     std::int64_t now) override;
+  std::vector<StudentLink> linksOfTeacher(std::int64_t teacherId) override;
+  std::vector<StudentLink> linksOfStudent(std::int64_t studentId) override;
+  void unlink(std::int64_t teacherId, std::int64_t studentId) override;
+  void deleteAccount(std::int64_t accountId) override;
+  PublishResult publishCourse(const Course& course, const std::string& remote, std::int64_t now) override;
+  std::optional<Course> findCourse(std::string_view courseId) override;
+  std::vector<Course> listCourses() override;
+  bool incrementDownloads(std::string_view courseId) override;
+  bool deleteCourse(std::string_view courseId, const std::string& remote, std::int64_t now) override;
+  bool restoreCourse(std::string_view courseId, std::int64_t now) override;
+  void putPublicCalendar(std::string_view userId, std::string_view content, std::int64_t now) override;
+  std::optional<std::string> getPublicCalendar(std::string_view userId) override;
+  void addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest, std::int64_t keep) override;
+  std::int64_t crashReportCount() override;
+  std::string secret(std::string_view name, std::size_t bytes) override;
+  RateCounter* sharedCounters() override { return this; }
+  int schemaVersion() override;
+
+ private:
+  class Lease;
+  Lease lease();
+  void release(PgConnection* c);
+  template <typename Fn>
+  auto transaction(Fn&& fn);
+  void migrate(PgConnection& c);
+
+  // Rate limits counted in the database, windows by the database's clock.
+  int current(const std::string& key, std::chrono::seconds window) override;
+  bool add(const std::string& key, std::chrono::seconds window, int limit) override;
+  void clear(const std::string& key) override;
+
+  std::string conninfo_;
+  std::string password_;
+  int capacity_;
+  std::mutex mutex_;
+  std::condition_variable available_;
+  int open_ = 0;
+  std::vector<std::unique_ptr<PgConnection>> free_;
+  std::atomic<unsigned> adds_{0};
+};
+
+}  // namespace tovarin::server

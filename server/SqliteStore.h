@@ -1,0 +1,170 @@
+// The embedded SQLite store (WAL mode), the default: one file in the data
+// directory, with a pool of connections and a cache of prepared statements.
+#pragma once
+
+#include "server/Store.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tovarin::server {
+
+// One open connection with its cache of prepared statements.
+class Connection;
+
+// A prepared statement borrowed from a connection's cache; reset on destruction.
+class Statement {
+ public:
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  Statement& bind(int index, std::int64_t value);
+  Statement& bind(int index, double value);
+  Statement& bind(int index, std::string_view text);
+  Statement& bindBlob(int index, std::string_view bytes);
+  Statement& bindNull(int index);
+
+  // Advances; true while a row is available.
+  bool step();
+  // Runs a statement that returns no rows.
+  void run();
+
+  std::int64_t columnInt(int index) const;
+  double columnDouble(int index) const;
+  bool columnIsNull(int index) const;
+  std::string columnText(int index) const;
+  std::string columnBlob(int index) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+};
+
+class SqliteStore final : public Store {
+ public:
+  // Opens (creating when needed) the database file with a pool of connections.
+  SqliteStore(const std::string& path, int connections);
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  std::optional<AccountRow> findAccount(std::string_view canonicalName) override;
+  bool createAccount(const NewAccount& account, std::int64_t now) override;
+  void setVerifier(std::int64_t accountId, std::string_view verifier) override;
+  void setTeacher(std::int64_t accountId, bool teacher) override;
+  void recordLogin(std::int64_t accountId, std::int64_t now) override;
+  PutResult putFile(std::int64_t accountId, std::string_view name, std::string_view content,
+                    std::optional<double> stamp, std::string_view syncId, std::int64_t now) override;
+  std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) override;
+  std::vector<std::string> listFiles(std::int64_t accountId) override;
+  void removeFile(std::int64_t accountId, std::string_view name) override;
+  void addResetToken(std::int64_t accountId, std::string_view tokenHash, std::int64_t expires) override;
+  std::optional<std::int64_t> takeResetToken(std::string_view tokenHash, std::int64_t now) override;
+  bool createStudent(const NewAccount& student, std::int64_t teacherId, std::string_view nonce,
+                     std::int64_t now) override;
+  std::vector<StudentLink> linksOfTeacher(std::int64_t teacherId) override;
+  std::vector<StudentLink> linksOfStudent(std::int64_t studentId) override;
+  void unlink(std::int64_t teacherId, std::int64_t studentId) override;
+  void deleteAccount(std::int64_t accountId) override;
+  PublishResult publishCourse(const Course& course, const std::string& remote, std::int64_t now) override;
+  std::optional<Course> findCourse(std::string_view courseId) override;
+  std::vector<Course> listCourses() override;
+  bool incrementDownloads(std::string_view courseId) override;
+  bool deleteCourse(std::string_view courseId, const std::string& remote, std::int64_t now) override;
+  bool restoreCourse(std::string_view courseId, std::int64_t now) override;
+  void putPublicCalendar(std::string_view userId, std::string_view content, std::int64_t now) override;
+  std::optional<std::string> getPublicCalendar(std::string_view userId) override;
+  void addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest, std::int64_t keep) override;
+  std::int64_t crashReportCount() override;
+  std::string secret(std::string_view name, std::size_t bytes) override;
+  int schemaVersion() override;
+
+  // Runs fn(connection) with a pooled connection inside one IMMEDIATE
+  // transaction; rolls back when fn throws.
+  template <typename Fn>
+  auto transaction(Fn&& fn);
+
+  class Lease;
+  Lease lease();
+
+ private:
+  void migrate(Connection& c);
+  void begin(Connection& c);
+  void commit(Connection& c);
+  void rollback(Connection& c) noexcept;
+  void release(Connection* c);
+
+  std::mutex mutex_;
+  std::condition_variable available_;
+  std::vector<std::unique_ptr<Connection>> all_;
+  std::vector<Connection*> free_;
+};
+
+class Connection {
+ public:
+  explicit Connection(const std::string& path);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  Statement prepare(const char* sql);
+  void exec(const char* sql);
+  sqlite3* handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::vector<std::pair<const char*, sqlite3_stmt*>> cache_;
+};
+
+// The row id of the last insert, and the rows the last statement changed.
+std::int64_t lastInsertRowId(Connection& c);
+int changedRows(Connection& c);
+
+class SqliteStore::Lease {
+ public:
+  Lease(SqliteStore& store, Connection* c) : store_(&store), c_(c) {}
+  Lease(Lease&& other) noexcept : store_(other.store_), c_(other.c_) { other.c_ = nullptr; }
+  Lease(const Lease&) = delete;
+  ~Lease() {
+    if (c_) store_->release(c_);
+  }
+  Connection& operator*() const { return *c_; }
+  Connection* operator->() const { return c_; }
+
+ private:
+  SqliteStore* store_;
+  Connection* c_;
+};
+
+template <typename Fn>
+auto SqliteStore::transaction(Fn&& fn) {
+  Lease c = lease();
+  begin(*c);
+  try {
+    if constexpr (std::is_void_v<decltype(fn(*c))>) {
+      fn(*c);
+      commit(*c);
+    } else {
+      auto result = fn(*c);
+      commit(*c);
+      return result;
+    }
+  } catch (...) {
+    rollback(*c);
+    throw;
+  }
+}
+
+}  // namespace tovarin::server
