@@ -139,6 +139,5 @@ TEST(CrashReports, AreStoredWithinTheRetentionLimits) {
   EXPECT_EQ(s.postFields("/php/error.php?", {{"action", "error"}, {"text", std::string(300 * 1024, 'x')}}),
             "REPORT:ERROR too large");
   s.stop();
-  tovarin::server::Store store(s.dataDir() + "/tovarin.sqlite", 1);
-  EXPECT_EQ(store.crashReportCount(), 2);
+  EXPECT_EQ(s.openStore()->crashReportCount(), 2);
 }

@@ -2,9 +2,12 @@
 
 #include "app/core/ServiceDefaults.h"
 #include "app/storage/TextCipher.h"
+#include "server/Config.h"
 #include "server/Protocol.h"
+#include "server/Store.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -45,20 +49,78 @@ bool waitForExit(pid_t pid, std::chrono::milliseconds limit) {
 
 std::string accessKey() { return std::string(core::kServiceAccessKey); }
 
-ServerProcess::ServerProcess(std::map<std::string, std::string> settings) {
+bool testingPostgres() {
+  const char* state = std::getenv("TOVARIN_TEST_PG_STATE");
+  return state && *state;
+}
+
+std::string newTestDatabase() {
+  const char* state = std::getenv("TOVARIN_TEST_PG_STATE");
+  if (!state || !*state) throw std::runtime_error("TOVARIN_TEST_PG_STATE is not set");
+  std::string socketDir = readFile(state);
+  while (!socketDir.empty() && (socketDir.back() == '\n' || socketDir.back() == ' ')) socketDir.pop_back();
+  if (socketDir.empty()) {
+    throw std::runtime_error(std::string("no PostgreSQL test cluster: ") + state +
+                             " is missing or empty (did tests/server/postgres-cluster.sh start fail?)");
+  }
+  static std::atomic<int> counter{0};
+  // Digits only, so the name needs no quoting.
+  const std::string name = "t_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" +
+                           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
+  const std::string admin = "host=" + socketDir + " user=postgres dbname=postgres connect_timeout=10";
+  PGconn* conn = PQconnectdb(admin.c_str());
+  if (PQstatus(conn) != CONNECTION_OK) {
+    std::string message = PQerrorMessage(conn);
+    PQfinish(conn);
+    throw std::runtime_error("cannot reach the PostgreSQL test cluster: " + message);
+  }
+  PGresult* result = PQexec(conn, ("CREATE DATABASE " + name + " STRATEGY = FILE_COPY").c_str());
+  const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+  std::string message = PQerrorMessage(conn);
+  PQclear(result);
+  PQfinish(conn);
+  if (!ok) throw std::runtime_error("cannot create a test database: " + message);
+  return "host=" + socketDir + " user=postgres dbname=" + name;
+}
+
+ServerProcess::ServerProcess(std::map<std::string, std::string> settings) : settings_(std::move(settings)) {
   root_ = makeTempRoot();
   dataDir_ = root_ + "/data";
   logPath_ = root_ + "/server.log";
   configPath_ = root_ + "/server.conf";
-  settings.try_emplace("hash_ops", "1");
-  settings.try_emplace("hash_memory_kib", "64");
-  settings.try_emplace("threads", "16");
-  settings.try_emplace("data", dataDir_);
+  settings_.try_emplace("hash_ops", "1");
+  settings_.try_emplace("hash_memory_kib", "64");
+  settings_.try_emplace("threads", "16");
+  settings_.try_emplace("data", dataDir_);
+  if (testingPostgres() && !settings_.count("store")) {
+    settings_["store"] = "postgresql";
+    settings_["database"] = newTestDatabase();
+  }
+  writeConfig();
+  start();
+}
+
+ServerProcess::ServerProcess(const ServerProcess& other, std::map<std::string, std::string> settings)
+    : settings_(std::move(settings)) {
+  root_ = makeTempRoot();
+  dataDir_ = other.dataDir_;
+  logPath_ = root_ + "/server.log";
+  configPath_ = root_ + "/server.conf";
+  for (const auto& [name, value] : other.settings_) settings_.try_emplace(name, value);
+  writeConfig();
+  start();
+}
+
+void ServerProcess::writeConfig() {
   std::ofstream config(configPath_);
   config << "# written by the test harness\n";
-  for (const auto& [name, value] : settings) config << name << " = " << value << "\n";
-  config.close();
-  start();
+  for (const auto& [name, value] : settings_) config << name << " = " << value << "\n";
+}
+
+std::unique_ptr<server::Store> ServerProcess::openStore() const {
+  server::ServerConfig config;
+  for (const auto& [name, value] : settings_) server::applySetting(config, name, value);
+  return server::openStore(config, 1);
 }
 
 ServerProcess::~ServerProcess() {

@@ -1,5 +1,5 @@
 // Test harness: runs the real tovarin-server on 127.0.0.1 (port 0) with a
-// temporary data directory, and speaks the protocol to it over HTTP.
+// temporary data directory (and store), and speaks the protocol to it over HTTP.
 #pragma once
 
 #include <httplib.h>
@@ -10,7 +10,19 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace tovarin::server {
+class Store;
+}
+
 namespace tovarin::testing {
+
+// The PostgreSQL variant of the suite runs with TOVARIN_TEST_PG_STATE naming
+// the state file of tests/server/postgres-cluster.sh; every server then gets
+// a fresh database of that cluster unless its settings name a store.
+bool testingPostgres();
+// Creates an empty database in the test cluster; its libpq connection string.
+// Throws (failing the test) when the cluster cannot be reached.
+std::string newTestDatabase();
 
 // The access key of the client, which the server takes by default.
 std::string accessKey();
@@ -19,6 +31,9 @@ class ServerProcess {
  public:
   // Settings are written to a config file; fast password hashing is the default.
   explicit ServerProcess(std::map<std::string, std::string> settings = {});
+  // A second server on the store of `other` (same database, or same data
+  // directory for SQLite), with settings of its own on top.
+  ServerProcess(const ServerProcess& other, std::map<std::string, std::string> settings);
   ~ServerProcess();
 
   // Starts (again) on the same data directory; bounded wait for "listening on".
@@ -46,10 +61,18 @@ class ServerProcess {
   // it a teacher with the admin command. Fails the test on any step.
   void makeTeacher(const std::string& name, const std::string& password);
 
+  // The settings written to the config file.
+  const std::map<std::string, std::string>& settings() const { return settings_; }
+  // Opens the server's store directly (with the server stopped or running).
+  std::unique_ptr<server::Store> openStore() const;
+
   // Runs "tovarin-server --config <config> <args...>"; exit code and output.
   int runCommand(const std::vector<std::string>& args, std::string* output = nullptr);
 
  private:
+  void writeConfig();
+
+  std::map<std::string, std::string> settings_;
   std::string root_, dataDir_, logPath_, configPath_;
   pid_t pid_ = -1;
   int port_ = 0;
