@@ -7,6 +7,7 @@
 
 #include "runtime/core/Array.h"
 #include "runtime/core/Exception.h"
+#include "runtime/run/MainLoop.h"
 #include "runtime/run/TimeSource.h"
 #include "runtime/run/TimeSourceFunctions.h"
 #include "tests/runtime/run/timesources/TimeSourceFixture.h"
@@ -335,6 +336,25 @@ TEST_F(TimeSourceTest, PeriodConversion) {
         SCOPED_TRACE(c.period);
         EXPECT_EQ(CConfigurableTimeSource::ConvertPeriod(c.period, c.units), c.ticks);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The frame loop's phase entry takes the game's delta from delta_time.
+TEST_F(TimeSourceTest, PhaseEntryTicksTheGameSourceWithTheFrameDelta) {
+    RValue cb = Index();
+    const int32_t id = TimeSource_Create(eTimeSource_Game, 0.05, eTimeSourceUnits_Seconds, cb, nullptr, -1, 1);
+    TimeSource_Start(id);
+    const int64_t saved = g_KTL_DeltaTime;
+    g_KTL_DeltaTime = 30000;
+    TimeSource_TickAll();
+    EXPECT_EQ(Source(id)->GetElapsed(), 30000);
+    TimeSource_TickAll();
+    EXPECT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(Source(id)->GetElapsed(), 10000);
+    g_KTL_DeltaTime = saved;
 }
 
 }  // namespace
