@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/core/Array.h"
+#include "runtime/core/GCArrayThing.h"
 #include "runtime/core/GCGeneration.h"
 #include "runtime/core/GCThread.h"
 #include "runtime/core/GarbageCollector.h"
@@ -141,6 +142,42 @@ bool RunDisposePhase(int32_t g) {
         called = true;
     }
     return called;
+}
+
+// Set on the objects one synchronous sweep is about to free.
+constexpr uint32_t GC_FLAG_DYING = 0x80;
+
+inline bool InSweep(const ZVObjectBase* obj, int32_t g) {
+    return !CreatedThisCollection(obj) && obj->m_generation <= g;
+}
+
+inline void ForgetIfDying(RValue* v) {
+    if (KIND_OF(v) == KIND_ARRAY && v->pRefArray && v->pRefArray->m_holder &&
+        (v->pRefArray->m_holder->m_flags & GC_FLAG_DYING))
+        SET_UNDEFINED(v);
+}
+
+// Freeing on the main thread releases each dead object's values at once, and
+// releasing an array value touches its record. When the array dies in the
+// same sweep its record may already be gone, so such references are dropped
+// without a release first (nobody is left to count them).
+void ForgetArraysDyingTogether(int32_t g) {
+    for (int32_t i = 0; i < g_GCPreSweepListNum; ++i) {
+        ZVObjectBase* obj = g_pGCPreSweepList[i];
+        if (InSweep(obj, g)) obj->m_flags |= GC_FLAG_DYING;
+    }
+    for (int32_t i = 0; i < g_GCPreSweepListNum; ++i) {
+        ZVObjectBase* obj = g_pGCPreSweepList[i];
+        if (!(obj->m_flags & GC_FLAG_DYING)) continue;
+        if (StructVarsMap* map = obj->m_zvvarsMap)
+            for (int32_t e = 0; e < map->m_curSize; ++e)
+                if (map->m_elements[e].hash != 0 && map->m_elements[e].v) ForgetIfDying(map->m_elements[e].v);
+        if (obj->m_kind == OBJECT_KIND_ARRAY) {
+            RefDynamicArrayOfRValue* a = static_cast<GCArrayThing*>(obj)->m_pArray;
+            if (a)
+                for (int32_t e = 0; e < a->m_length; ++e) ForgetIfDying(&a->m_items[e]);
+        }
+    }
 }
 
 void RemoveFromRoots(ZVObjectBase* obj) {
@@ -397,9 +434,10 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     G.m_freed = 0;
     g_GCnumrootremovals = 0;
     const bool deferred = g_UseMultithreadedGC && !forced;
+    if (!deferred) ForgetArraysDyingTogether(g);
     for (int32_t i = g_GCPreSweepListNum - 1; i >= 0; --i) {
         ZVObjectBase* obj = g_pGCPreSweepList[i];
-        if (CreatedThisCollection(obj) || obj->m_generation > g) continue;
+        if (!InSweep(obj, g)) continue;
         if (obj->m_flags & GC_FLAG_ROOT) RemoveFromRoots(obj);
         if (deferred) {
             obj->PreFree();

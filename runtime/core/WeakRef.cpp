@@ -68,6 +68,8 @@ void JS_WeakRefObjectConstructor(RValue& result, CInstance* self, CInstance* oth
     obj->m_className = "WeakRef";
     if (!obj->IsExtensible()) return;
     ZVObjectBase* prop = CreateProperty(nullptr, &WeakRef_prop_GetRef, nullptr);
+    // A property object made without a slot would outlive every collection.
+    if (prop->m_slot < 0) GCRegisterNewObject(prop);
     const int id = Code_Variable_FindAlloc_Slot_From_Name(obj, "ref");
     if (id == -1) {
         ZVAssertFailed("slot != -1", __FILE__, __LINE__);

@@ -5,7 +5,9 @@
 
 #include "runtime/core/Error.h"
 #include "runtime/core/ContextStack.h"
+#include "runtime/core/MemoryManager.h"
 #include "runtime/core/Structs.h"
+#include "runtime/core/StructVarsMap.h"
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/platform/Timing.h"
 #include "runtime/run/CommandLine.h"
@@ -32,9 +34,25 @@ void ResetCollector() {
         KickOffGCThread();
         WaitForGCThread();
     }
+    // Array values are dropped unreleased first: deleting the objects in slot
+    // order would otherwise release arrays whose records are already gone.
     for (int32_t s = 0; s < g_slotObjects.m_capacity; ++s) {
         ZVObjectBase* o = g_slotObjects.m_pObjects[s];
         if (!o) continue;
+        if (StructVarsMap* map = o->m_zvvarsMap)
+            for (int32_t e = 0; e < map->m_curSize; ++e)
+                if (map->m_elements[e].hash != 0 && KIND_OF(map->m_elements[e].v) == KIND_ARRAY)
+                    SET_UNDEFINED(map->m_elements[e].v);
+        if (o->m_kind == OBJECT_KIND_ARRAY)
+            if (RefDynamicArrayOfRValue* a = static_cast<GCArrayThing*>(o)->m_pArray)
+                for (int32_t e = 0; e < a->m_length; ++e)
+                    if (KIND_OF(&a->m_items[e]) == KIND_ARRAY) SET_UNDEFINED(&a->m_items[e]);
+    }
+    for (int32_t s = 0; s < g_slotObjects.m_capacity; ++s) {
+        ZVObjectBase* o = g_slotObjects.m_pObjects[s];
+        if (!o) continue;
+        MemoryManager::Free(o->m_pWeakRefs);
+        o->m_pWeakRefs = nullptr;
         o->m_numWeakRefs = 0;
         delete o;
     }
@@ -106,7 +124,11 @@ void StoreElement(RValue* array, int index, const RValue& value) {
 }
 
 bool Alive(const ZVObjectBase* obj) {
-    return obj->m_slot >= 0 && g_slotObjects.Get(obj->m_slot) == obj;
+    // Looked up by address: a freed array holder or container is deleted, so
+    // the object itself must not be read.
+    for (int32_t s = 0; s < g_slotObjects.m_capacity; ++s)
+        if (g_slotObjects.m_pObjects[s] == obj) return true;
+    return false;
 }
 
 void Collect(int g) {

@@ -42,7 +42,7 @@ void StoreObj(ZVObjectBase* container, int id, ZVObjectBase* value);
 void Clear(ZVObjectBase* container, int id);
 void StoreElement(RValue* array, int index, const RValue& value);
 
-// True while the object still holds its slot in the table.
+// True while the object is in the slot table (it is never dereferenced).
 bool Alive(const ZVObjectBase* obj);
 
 // Runs collections of generation g to the end (forced: one uninterrupted step).

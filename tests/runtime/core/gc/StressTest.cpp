@@ -104,9 +104,14 @@ protected:
     // Every reachable object holds its slot and exactly the references the
     // model says; freed objects leave the model, and must have been unreachable.
     void Check(const char* after) {
+        std::unordered_set<const ZVObjectBase*> inTable;
+        for (int32_t s = 0; s < g_slotObjects.m_capacity; ++s)
+            if (g_slotObjects.m_pObjects[s]) inTable.insert(g_slotObjects.m_pObjects[s]);
+        auto alive = [&](const ZVObjectBase* o) { return inTable.count(o) != 0; };
         const std::unordered_set<ZVObjectBase*> live = Reachable();
         for (ZVObjectBase* o : live) {
-            ASSERT_TRUE(Alive(o)) << "reachable object freed after " << after;
+            ASSERT_TRUE(alive(o)) << "reachable object freed after " << after;
+            ASSERT_EQ(g_slotObjects.Get(o->m_slot), o) << "slot field out of step after " << after;
             const Node& n = nodes.at(o);
             for (int f = 0; f < FieldsOf(o); ++f) {
                 const RValue* cell = n.isArray ? &n.array.pRefArray->m_items[f] : o->InternalReadZVVar(f);
@@ -123,11 +128,11 @@ protected:
         // Root maps name only objects that still exist.
         for (int g = 0; g < GC_NUM_GENERATIONS; ++g) {
             bool stale = false;
-            g_GCGens[g].m_pRoots->ForEach([&](ZVObjectBase* o) { stale |= !Alive(o); });
+            g_GCGens[g].m_pRoots->ForEach([&](ZVObjectBase* o) { stale |= !alive(o); });
             ASSERT_FALSE(stale) << "freed object left in the root map of generation " << g << " after " << after;
         }
         for (auto it = nodes.begin(); it != nodes.end();) {
-            if (!Alive(it->first) || (it->first->m_slot >= 0 && g_slotObjects.Get(it->first->m_slot) != it->first)) {
+            if (!alive(it->first)) {
                 ASSERT_EQ(live.count(it->first), 0u) << "freed while reachable, after " << after;
                 it = nodes.erase(it);
             } else {
