@@ -114,6 +114,8 @@ void FINALIZE_Code_Function() {
     the_functions = nullptr;
     the_numb = 0;
     the_functions_capacity = 0;
+    // A table registered again must not find the old names.
+    the_functions_lookup().clear();
 }
 
 ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,

@@ -10,7 +10,7 @@
 #include "runtime/core/JobManager.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/StringNursery.h"
-#include "runtime/platform/Input.h"
+#include "runtime/platform/InputState.h"
 #include "runtime/platform/Console.h"
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/Platform.h"

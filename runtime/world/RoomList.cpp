@@ -12,7 +12,7 @@
 #include "runtime/run/GameData.h"
 #include "runtime/run/MainLoop.h"
 #include "runtime/world/Room.h"
-#include "runtime/world/RoomStart.h"
+#include "runtime/run/RoomChange.h"
 
 std::vector<CRoom*> Run_Room_List;
 

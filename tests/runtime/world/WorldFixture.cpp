@@ -97,6 +97,7 @@ void WorldTest::TearDown() {
     if (Run_Room) {
         CRoom* r = Run_Room;
         Run_Room = nullptr;
+        for (CRoom*& slot : Run_Room_List) slot = slot == r ? nullptr : slot;
         delete r;
     }
     Room_Free();

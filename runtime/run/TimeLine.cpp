@@ -1,0 +1,214 @@
+// Time lines, their table and the stepping of instances along them.
+#include "runtime/run/TimeLine.h"
+
+#include <cstdio>
+#include <string>
+
+#include "runtime/core/RValue.h"
+#include "runtime/run/Script.h"
+#include "runtime/world/Event.h"
+#include "runtime/world/Instance.h"
+
+namespace {
+
+struct Slot {
+    CTimeLine* timeline = nullptr;
+    std::string name;
+};
+
+std::vector<Slot>& Table() {
+    static auto* table = new std::vector<Slot>();
+    return *table;
+}
+
+bool IsScript(intptr_t entry) { return (entry & 1) != 0; }
+
+intptr_t ScriptEntry(int scriptId) { return (intptr_t(scriptId) << 1) | 1; }
+
+void FreeEntry(intptr_t entry) {
+    if (entry && !IsScript(entry)) delete reinterpret_cast<CEvent*>(entry);
+}
+
+// Runs one moment with the time-line bookkeeping of the current event.
+void RunMoment(CInstance* inst, int index, CTimeLine* tl, int position) {
+    const intptr_t entry = tl->GetEvent(position);
+    if (!entry) return;
+    const int savedObject = Current_Object, savedType = Current_Event_Type, savedNumber = Current_Event_Number;
+    Current_Object = index;
+    Current_Event_Type = EVENT_TIMELINE_MOMENT;
+    Current_Event_Number = tl->GetStep(position);
+    struct Restore {
+        int o, t, n;
+        ~Restore() {
+            Current_Object = o;
+            Current_Event_Type = t;
+            Current_Event_Number = n;
+        }
+    } restore{savedObject, savedType, savedNumber};
+    if (IsScript(entry)) {
+        int id = int(entry >> 1);
+        if (id < 100000) id += 100000;
+        RValue result{};
+        result.kind = KIND_UNDEFINED;
+        Script_Perform(id, inst, inst, 0, &result, nullptr);
+        FREE_RValue(&result);
+    } else {
+        reinterpret_cast<CEvent*>(entry)->Execute(inst, inst);
+    }
+}
+
+}  // namespace
+
+CTimeLine::~CTimeLine() { Clear(); }
+
+int CTimeLine::GetStep(int position) const {
+    return position < 0 || position >= GetCount() ? 0 : m_steps[size_t(position)];
+}
+
+intptr_t CTimeLine::GetEvent(int position) const {
+    return position < 0 || position >= GetCount() ? 0 : m_events[size_t(position)];
+}
+
+int CTimeLine::Find(int step) const {
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_steps[size_t(i)] == step) return i;
+    return -1;
+}
+
+int CTimeLine::FindLarger(double x) const {
+    const int n = GetCount();
+    if (n == 0 || x > m_steps[size_t(n - 1)]) return n;
+    for (int i = 0; i < n; ++i)
+        if (m_steps[size_t(i)] >= x) return i;
+    return n;
+}
+
+int CTimeLine::FindSmaller(double x) const {
+    for (int i = GetCount() - 1; i >= 0; --i)
+        if (m_steps[size_t(i)] <= x) return i;
+    return -1;
+}
+
+void CTimeLine::Insert(int step, intptr_t entry) {
+    int at = GetCount();
+    while (at > 0 && m_steps[size_t(at - 1)] >= step) --at;
+    if (at < GetCount() && m_steps[size_t(at)] == step) {
+        FreeEntry(entry);
+        return;
+    }
+    m_steps.insert(m_steps.begin() + at, step);
+    m_events.insert(m_events.begin() + at, entry);
+}
+
+void CTimeLine::AddMoment(int step) { Insert(step, reinterpret_cast<intptr_t>(new CEvent())); }
+
+void CTimeLine::AddMomentScript(int step, int scriptId) { Insert(step, ScriptEntry(scriptId)); }
+
+void CTimeLine::MakeMomentScript(int step, int scriptId) {
+    const int i = Find(step);
+    if (i < 0) return;
+    FreeEntry(m_events[size_t(i)]);
+    m_events[size_t(i)] = ScriptEntry(scriptId);
+}
+
+void CTimeLine::DeleteMoment(int step) {
+    const int i = FindLarger(step);
+    if (i >= GetCount() || m_steps[size_t(i)] != step) return;
+    FreeEntry(m_events[size_t(i)]);
+    m_events.erase(m_events.begin() + i);
+    m_steps.erase(m_steps.begin() + i);
+}
+
+void CTimeLine::Clear() {
+    for (intptr_t e : m_events) FreeEntry(e);
+    m_events.clear();
+    m_steps.clear();
+}
+
+void TimeLine_Init() { TimeLine_Quit(); }
+
+int TimeLine_Number() { return int(Table().size()); }
+
+CTimeLine* TimeLine_Data(int index) {
+    return index < 0 || index >= TimeLine_Number() ? nullptr : Table()[size_t(index)].timeline;
+}
+
+bool TimeLine_Exists(int index) { return TimeLine_Data(index) != nullptr; }
+
+const char* TimeLine_Name(int index) {
+    return TimeLine_Exists(index) ? Table()[size_t(index)].name.c_str() : "<undefined>";
+}
+
+int TimeLine_Find(const char* name) {
+    if (!name) return -1;
+    for (int i = 0; i < TimeLine_Number(); ++i)
+        if (Table()[size_t(i)].timeline && Table()[size_t(i)].name == name) return i;
+    return -1;
+}
+
+void TimeLine_List(std::vector<int>& out) {
+    for (int i = 0; i < TimeLine_Number(); ++i)
+        if (Table()[size_t(i)].timeline) out.push_back(i);
+}
+
+int TimeLine_Add() {
+    char name[48];
+    std::snprintf(name, sizeof name, "__newtimeline%d", TimeLine_Number());
+    Table().push_back(Slot{new CTimeLine(), name});
+    return TimeLine_Number() - 1;
+}
+
+bool TimeLine_Delete(int index) {
+    CTimeLine* tl = TimeLine_Data(index);
+    if (!tl) return false;
+    delete tl;
+    Table()[size_t(index)] = Slot{};
+    return true;
+}
+
+int CountTimelines() {
+    int n = 0;
+    for (const Slot& s : Table()) n += s.timeline != nullptr;
+    return n;
+}
+
+void TimeLine_Quit() {
+    for (Slot& s : Table()) delete s.timeline;
+    Table().clear();
+}
+
+void FINALIZE_Timeline_Main() { TimeLine_Quit(); }
+
+void TimeLine_StepInstance(CInstance* inst) {
+    SPathAndTimeline* d = inst->i_pathdata;
+    if (!d || d->timeline_index < 0) return;
+    const int index = d->timeline_index;
+    CTimeLine* tl = TimeLine_Data(index);
+    if (!tl || tl->GetCount() == 0) return;
+    const float p = d->timeline_position, s = d->timeline_speed, q = d->timeline_prevposition;
+    // Moment code may delete the time line or its moments: after each moment
+    // the time line is looked up again and the position checked against its count.
+    auto still = [&](int position) {
+        tl = TimeLine_Data(index);
+        return tl && position >= 0 && position < tl->GetCount();
+    };
+    if (s >= 0) {
+        const int from = s == 0 ? tl->FindLarger(q) : tl->FindLarger(p);
+        const int to = s == 0 ? tl->FindLarger(p) : tl->FindLarger(double(p) + s);
+        for (int i = from; i < to && still(i); ++i) RunMoment(inst, index, tl, i);
+    } else {
+        const int from = tl->FindSmaller(p);
+        const int to = tl->FindSmaller(double(p) + s);
+        for (int i = from; i > to && still(i); --i) RunMoment(inst, index, tl, i);
+    }
+    d = inst->i_pathdata;
+    if (!d) return;
+    if (d->timeline_position == p) d->timeline_position = p + s;
+    d->timeline_prevposition = p;
+    tl = TimeLine_Data(index);
+    if ((inst->m_InstFlags & INSTANCE_TIMELINE_LOOP) && tl && tl->GetCount() > 0) {
+        const float last = float(tl->GetStep(tl->GetCount() - 1));
+        if (s >= 0 && d->timeline_position > last) d->timeline_position = 0;
+        if (s < 0 && d->timeline_position < 0) d->timeline_position = last;
+    }
+}

@@ -1,0 +1,153 @@
+// The per-frame event loops on a packed game run headless: alarms, keyboard,
+// Other events and time lines reach the right instances in the right order.
+#include <string>
+
+#include "runtime/core/Code.h"
+#include "runtime/platform/InputState.h"
+#include "runtime/run/EventLoops.h"
+#include "runtime/run/MainLoop.h"
+#include "runtime/run/TimeLine.h"
+#include "runtime/world/Event.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Room.h"
+#include "tests/runtime/run/events/EventsFixture.h"
+
+namespace {
+
+std::string Game(const std::string& objects, const std::string& instances) {
+    return std::string("{") + kEventsCode + R"(, "objects": [)" + objects +
+           R"(], "rooms": [{"name": "rm", "width": 100, "height": 100, "instances": [)" + instances + "]}]}";
+}
+
+TEST_F(EventsTest, AlarmsCountDownOnlyWhereTheObjectHasTheAlarm) {
+    StartGameFrom(Game(R"({"name": "ob_alarm", "events": [{"type": 2, "number": 0, "code": "ktl_Object_ev_Record_0"},
+                                                           {"type": 2, "number": 1, "code": "ktl_Object_ev_Record_0"}]},
+                          {"name": "ob_plain"})",
+                       R"({"object": "ob_alarm"}, {"object": "ob_plain"})"));
+    CInstance* a = CInstance::Find(100001);
+    CInstance* b = CInstance::Find(100002);
+    ASSERT_TRUE(a && b);
+    a->i_timer[0] = 1;  // fires at the next pass
+    a->i_timer[1] = 0;  // becomes -1 without firing
+    b->i_timer[0] = 5;  // no code for alarm 0: untouched
+    g_eventRuns.clear();
+    Frame();
+    EXPECT_EQ(SelvesOf(EVENT_ALARM, 0), std::vector<int>{100001});
+    EXPECT_TRUE(SelvesOf(EVENT_ALARM, 1).empty());
+    EXPECT_EQ(a->i_timer[1], -1);
+    EXPECT_EQ(b->i_timer[0], 5);
+    g_eventRuns.clear();
+    Frame();
+    EXPECT_TRUE(g_eventRuns.empty());
+    EXPECT_EQ(a->i_timer[0], -1);
+    EXPECT_EQ(b->i_timer[0], 5);
+}
+
+TEST_F(EventsTest, KeyboardRaisesKeysThenTheNoKeyOrAnyKeyEvent) {
+    std::string events;
+    for (auto [type, number] : {std::pair{5, 0}, {5, 1}, {5, 3}, {5, 65}, {9, 65}, {9, 1}, {10, 65}, {10, 0}})
+        events += (events.empty() ? "" : ",") + std::string(R"({"type": )") + std::to_string(type) +
+                  R"(, "number": )" + std::to_string(number) + R"(, "code": "ktl_Object_ev_Record_0"})";
+    StartGameFrom(Game(R"({"name": "ob_keys", "events": [)" + events + "]}", R"({"object": "ob_keys"})"));
+    auto keyRuns = [] {
+        std::vector<std::pair<int, int>> out;
+        for (const EventRun& r : g_eventRuns)
+            if (r.type == 5 || r.type == 9 || r.type == 10) out.emplace_back(r.type, r.number);
+        return out;
+    };
+    using Runs = std::vector<std::pair<int, int>>;
+    g_eventRuns.clear();
+    Frame();
+    EXPECT_EQ(keyRuns(), (Runs{{5, 0}, {10, 0}}));  // no key, every frame
+    g_eventRuns.clear();
+    Frame();
+    EXPECT_EQ(keyRuns(), (Runs{{5, 0}, {10, 0}}));
+
+    // Code 3 is never a key of its own: held down it raises nothing and leaves "no key".
+    IO_Key_Event(3, true);
+    g_eventRuns.clear();
+    Frame();
+    EXPECT_EQ(keyRuns(), (Runs{{5, 0}, {10, 0}}));
+
+    IO_Key_Event(65, true);
+    g_eventRuns.clear();
+    Frame();
+    EXPECT_EQ(keyRuns(), (Runs{{5, 65}, {9, 65}, {5, 1}, {9, 1}, {10, 0}}));
+    g_eventRuns.clear();
+    Frame();  // still held: no press
+    EXPECT_EQ(keyRuns(), (Runs{{5, 65}, {5, 1}, {10, 0}}));
+
+    IO_Key_Event(65, false);
+    g_eventRuns.clear();
+    Frame();
+    EXPECT_EQ(keyRuns(), (Runs{{10, 65}, {5, 0}}));
+}
+
+TEST_F(EventsTest, InstanceMadeDuringALoopGetsNothingFromIt) {
+    StartGameFrom(Game(R"({"name": "ob_step", "events": [{"type": 3, "number": 0, "code": "ktl_Object_ev_Record_0"}]})",
+                       R"({"object": "ob_step"})"));
+    // A loop started before the instance's creation passes it by.
+    const int64_t before = CInstance::ms_CurrentCreateCounter;
+    CInstance* late = Run_Room->AddInstance(0, 0, 0);
+    late->i_createcounter = before + 1;  // made while the loop with value `before` ran
+    CInstance::ms_CurrentCreateCounter = before;
+    g_eventRuns.clear();
+    HandleStep(0);
+    EXPECT_EQ(SelvesOf(EVENT_STEP, 0), std::vector<int>{100001});
+    g_eventRuns.clear();
+    HandleStep(0);  // the next loop sees it
+    EXPECT_EQ(SelvesOf(EVENT_STEP, 0), (std::vector<int>{100001, late->i_id}));
+}
+
+TEST_F(EventsTest, OutsideRoomComesOncePerExcursion) {
+    StartGameFrom(Game(R"({"name": "ob_out", "events": [{"type": 7, "number": 0, "code": "ktl_Object_ev_Record_0"}]})",
+                       R"({"object": "ob_out", "x": 50, "y": 50})"));
+    CInstance* inst = CInstance::Find(100001);
+    ASSERT_NE(inst, nullptr);
+    const float xs[] = {50, -5, -6, 120, 50, 101, 40};
+    const int expected[] = {0, 1, 1, 1, 1, 2, 2};  // running count of Outside Room events
+    for (size_t i = 0; i < sizeof xs / sizeof xs[0]; ++i) {
+        inst->i_x = xs[i];
+        HandleOther();
+        EXPECT_EQ(int(SelvesOf(EVENT_OTHER, 0).size()), expected[i]) << "x = " << xs[i];
+    }
+}
+
+TEST_F(EventsTest, TimeLineRunsEachMomentItsPositionPasses) {
+    StartGameFrom(Game(R"({"name": "ob_tl"})", R"({"object": "ob_tl"})"));
+    const int tl = TimeLine_Add();
+    CTimeLine* line = TimeLine_Data(tl);
+    const int record = Code_CreateEntry(0, false);  // the recording routine
+    for (int step : {0, 2, 5}) {
+        line->AddMoment(step);
+        reinterpret_cast<CEvent*>(line->GetEvent(line->Find(step)))->m_pCode = Code_GetEntry(record);
+    }
+    CInstance* inst = CInstance::Find(100001);
+    SPathAndTimeline* d = inst->GetPathData();
+    d->timeline_index = tl;
+    d->timeline_speed = 1;
+    inst->m_InstFlags |= INSTANCE_TIMELINE_RUNNING;
+    std::vector<int> stepsRun;
+    for (int frame = 0; frame < 7; ++frame) {
+        g_eventRuns.clear();
+        HandleTimeLine();
+        for (const EventRun& r : g_eventRuns) {
+            EXPECT_EQ(r.type, EVENT_TIMELINE_MOMENT);
+            EXPECT_EQ(r.object, tl);
+            stepsRun.push_back(r.number * 100 + frame);
+        }
+    }
+    // Moment k runs in frame k.
+    EXPECT_EQ(stepsRun, (std::vector<int>{0, 202, 505}));
+    EXPECT_FLOAT_EQ(d->timeline_position, 7.0f);
+
+    // A deleted time line stops the instance; nothing runs and nothing breaks.
+    ASSERT_TRUE(TimeLine_Delete(tl));
+    g_eventRuns.clear();
+    d->timeline_position = 0;
+    HandleTimeLine();
+    EXPECT_TRUE(g_eventRuns.empty());
+    TimeLine_Quit();
+}
+
+}  // namespace

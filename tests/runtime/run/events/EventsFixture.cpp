@@ -1,0 +1,153 @@
+// Shared set-up of the event-loop tests and the test compiled application.
+#include "tests/runtime/run/events/EventsFixture.h"
+
+#include "runtime/collision/CollisionTree.h"
+#include "runtime/core/Code.h"
+#include "runtime/core/Error.h"
+#include "runtime/core/FunctionTable.h"
+#include "runtime/core/String.h"
+#include "runtime/platform/Console.h"
+#include "runtime/run/CommandLine.h"
+#include "runtime/core/VariableRegistry.h"
+#include "runtime/data/DsMap.h"
+#include "runtime/platform/HttpRequest.h"
+#include "runtime/platform/Input.h"
+#include "runtime/platform/InputState.h"
+#include "runtime/run/AsyncEvents.h"
+#include "runtime/run/Binding.h"
+#include "runtime/run/GameData.h"
+#include "runtime/run/MainLoop.h"
+#include "runtime/run/RoomChange.h"
+#include "runtime/run/Startup.h"
+#include "runtime/world/Event.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/Room.h"
+#include "runtime/world/RoomList.h"
+#include "tools/packer/Packer.h"
+
+std::vector<EventRun> g_eventRuns;
+std::vector<int> g_asyncLoads;
+std::vector<std::vector<std::string>> g_asyncKeys;
+
+namespace {
+
+void Log(CInstance* self, const char* code) {
+    const bool instance = self && self->m_kind == OBJECT_KIND_INSTANCE;
+    g_eventRuns.push_back({code, Current_Object, Current_Event_Type, Current_Event_Number, instance ? self->i_id : -1});
+}
+
+void Record(CInstance* self, CInstance*) { Log(self, "event"); }
+void PreCode(CInstance* self, CInstance*) { Log(self, "precode"); }
+void CreationCode(CInstance* self, CInstance*) { Log(self, "creationcode"); }
+void RoomCode(CInstance* self, CInstance*) { Log(self, "roomcode"); }
+void GoRoom1(CInstance* self, CInstance*) {
+    Log(self, "goroom1");
+    New_Room = 1;
+}
+void MoveRight(CInstance* self, CInstance*) {
+    Log(self, "move");
+    self->i_x += 10;
+}
+void Async(CInstance* self, CInstance*) {
+    Log(self, "async");
+    g_asyncLoads.push_back(g_HTTP_AsyncLoad);
+    std::vector<std::string> keys;
+    if (CDS_Map* map = GetDsMap(g_HTTP_AsyncLoad))
+        for (int i = 0; i < map->Size(); ++i) keys.push_back(RValueStringText(map->KeyAt(i)));
+    g_asyncKeys.push_back(keys);
+}
+
+CompiledScriptFn AsScript(CompiledEventFn fn) { return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn)); }
+
+CompiledCodeEntry g_code[] = {
+    {"ktl_Object_ev_Record_0", AsScript(Record), nullptr},
+    {"ktl_Object_ev_PreCode_0", AsScript(PreCode), nullptr},
+    {"ktl_Object_ev_CreationCode_0", AsScript(CreationCode), nullptr},
+    {"ktl_Object_ev_RoomCode_0", AsScript(RoomCode), nullptr},
+    {"ktl_Object_ev_GoRoom1_0", AsScript(GoRoom1), nullptr},
+    {"ktl_Object_ev_MoveRight_0", AsScript(MoveRight), nullptr},
+    {"ktl_Object_ev_Async_0", AsScript(Async), nullptr},
+};
+constexpr int kCodeCount = int(sizeof g_code / sizeof g_code[0]);
+SLLVMVars g_vars{};
+
+}  // namespace
+
+const char* const kEventsCode =
+    R"("code": ["ktl_Object_ev_Record_0", "ktl_Object_ev_PreCode_0", "ktl_Object_ev_CreationCode_0",
+                "ktl_Object_ev_RoomCode_0", "ktl_Object_ev_GoRoom1_0", "ktl_Object_ev_MoveRight_0",
+                "ktl_Object_ev_Async_0"])";
+
+void InitLLVM(SLLVMVars* vars) {
+    *vars = SLLVMVars{};
+    vars->nZVCode = kCodeCount;
+    vars->pKTLFuncs = g_code;
+}
+
+void EventsTest::SetUp() {
+    g_eventRuns.clear();
+    g_asyncLoads.clear();
+    g_asyncKeys.clear();
+    SetMainThread();
+    Code_Variable_Init(0, 4, 0);
+    g_fNoErrorWindow = true;
+    aborterror = 0;
+    g_fInhibitDefaultOutput = true;
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    New_Room = -1;
+    Current_Object = -1;
+    Current_Event_Type = 0;
+    Current_Event_Number = 0;
+    InitLLVM(&g_vars);
+    g_pLLVMVars = &g_vars;
+    g_nZVCode = kCodeCount;
+    g_fZVC = true;
+    IO_Init();
+    Object_Init();
+    Room_Init();
+    g_DoneFirstRoomCreation = false;
+    room_maxid = 100000;
+}
+
+void EventsTest::TearDown() {
+    Run_EndGame();
+    Run_Running = false;
+    Http_FreeAll();
+    AsyncMethods_Clear();
+    DsMap_FreeAll();
+    Room_Free();
+    Object_Init();
+    FINALIZE_Instance_Class();
+    DeleteCollisionTrees();
+    Code_ResetEntries();
+    g_pLLVMVars = nullptr;
+    g_fZVC = false;
+    g_pWADBaseAddress = g_pWADEndAddress = nullptr;
+    New_Room = -1;
+    CInstance::ms_markedCount = 0;
+    CInstance::ms_provisionallyDeadCount = 0;
+    Code_Variable_Reset();
+    g_fNoErrorWindow = false;
+    aborterror = 0;
+    g_fInhibitDefaultOutput = false;
+}
+
+void EventsTest::StartGameFrom(const std::string& json) {
+    m_file = packer::PackGameData(json);
+    // The header pass registers every built-in again.
+    FINALIZE_Code_Function();
+    ASSERT_TRUE(GetResolution(m_file.data(), uint32_t(m_file.size())));
+    ASSERT_TRUE(LoadGameData(m_file.data(), uint32_t(m_file.size())));
+    Run_Start();
+}
+
+void EventsTest::Frame() { SingleStep(); }
+
+std::vector<int> EventsTest::SelvesOf(int type, int number) const {
+    std::vector<int> out;
+    for (const EventRun& r : g_eventRuns)
+        if (r.type == type && r.number == number) out.push_back(r.self);
+    return out;
+}

@@ -1,0 +1,122 @@
+// Room start and change on packed games: the order of creation events and
+// code, persistent instances carried into the next room, a change asked for at start.
+#include <string>
+
+#include "runtime/run/MainLoop.h"
+#include "runtime/run/RoomChange.h"
+#include "runtime/world/Event.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Room.h"
+#include "runtime/world/RoomList.h"
+#include "tests/runtime/run/events/EventsFixture.h"
+
+namespace {
+
+std::string Ev(int type, int number, const char* code = "ktl_Object_ev_Record_0") {
+    return R"({"type": )" + std::to_string(type) + R"(, "number": )" + std::to_string(number) + R"(, "code": ")" +
+           code + R"("})";
+}
+
+TEST_F(EventsTest, FirstRoomRunsCreationEventsThenGameStartRoomCodeAndRoomStart) {
+    StartGameFrom(std::string("{") + kEventsCode + R"(, "objects": [{"name": "ob_a", "events": [)" + Ev(14, 0) + "," +
+                  Ev(0, 0) + "," + Ev(7, 2) + "," + Ev(7, 4) + R"(]}],
+        "rooms": [{"name": "rm_first", "creationCode": "ktl_Object_ev_RoomCode_0", "instances": [
+            {"object": "ob_a", "preCreationCode": "ktl_Object_ev_PreCode_0",
+             "creationCode": "ktl_Object_ev_CreationCode_0"}]}]})");
+    struct Step {
+        const char* code;
+        int type, number, self;
+    };
+    const Step expected[] = {
+        {"event", 14, 0, 100001},         {"precode", 14, 0, 100001}, {"event", 0, 0, 100001},
+        {"creationcode", 0, 0, 100001},   {"event", 7, 2, 100001},
+        {"roomcode", -2, -1, -1},  // a fresh object, not an instance
+        {"event", 7, 4, 100001},
+    };
+    ASSERT_EQ(g_eventRuns.size(), sizeof expected / sizeof expected[0]);
+    for (size_t i = 0; i < g_eventRuns.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g_eventRuns[i].code, expected[i].code);
+        EXPECT_EQ(g_eventRuns[i].type, expected[i].type);
+        EXPECT_EQ(g_eventRuns[i].number, expected[i].number);
+        EXPECT_EQ(g_eventRuns[i].self, expected[i].self);
+    }
+    EXPECT_EQ(g_eventRuns[1].object, 0);  // pre-creation code runs as the object's
+    EXPECT_EQ(g_eventRuns[5].object, -1);
+    EXPECT_TRUE(g_GameStarted);
+}
+
+const char* kTwoRooms = R"(, "objects": [
+      {"name": "ob_keep", "persistent": true, "events": [{"type": 0, "number": 0, "code": "ktl_Object_ev_Record_0"},
+                                                         {"type": 7, "number": 4, "code": "ktl_Object_ev_Record_0"}]},
+      {"name": "ob_plain", "events": [{"type": 0, "number": 0, "code": "ktl_Object_ev_Record_0"},
+                                      {"type": 7, "number": 5, "code": "ktl_Object_ev_Record_0"}]}],
+    "rooms": [{"name": "rm_0", "instances": [{"object": "ob_plain"}, {"object": "ob_keep"}]},
+              {"name": "rm_1", "instances": [{"object": "ob_plain"}, {"object": "ob_plain"}]}]})";
+
+TEST_F(EventsTest, PersistentInstanceIsFirstInTheNextRoomWithItsState) {
+    StartGameFrom(std::string("{") + kEventsCode + kTwoRooms);
+    CInstance* keep = CInstance::Find(100002);
+    ASSERT_NE(keep, nullptr);
+    ASSERT_TRUE(keep->m_InstFlags & INSTANCE_PERSISTENT);
+    keep->i_x = 123;
+    keep->i_timer[3] = 9;
+    New_Room = 1;
+    g_eventRuns.clear();
+    Frame();
+    ASSERT_NE(Run_Room, nullptr);
+    EXPECT_EQ(Current_Room, 1);
+    EXPECT_EQ(Run_Room->m_pFirstActive, keep);
+    EXPECT_EQ(Run_Room->m_activeCount, 3);
+    EXPECT_EQ(CInstance::Find(100002), keep);
+    EXPECT_EQ(keep->i_x, 123);
+    EXPECT_EQ(keep->i_timer[3], 9);
+    EXPECT_EQ(CInstance::Find(100001), nullptr);  // the plain instance went with its room
+    // Room End in the old room, Create for the new room's own instances only, Room Start for the carried one.
+    EXPECT_EQ(SelvesOf(EVENT_OTHER, 5), std::vector<int>{100001});
+    EXPECT_EQ(SelvesOf(EVENT_CREATE, 0), (std::vector<int>{100003, 100004}));
+    EXPECT_EQ(SelvesOf(EVENT_OTHER, 4), std::vector<int>{100002});
+
+    // Back in the first room (not persistent): built anew, the carried id left out.
+    New_Room = 0;
+    g_eventRuns.clear();
+    Frame();
+    EXPECT_EQ(Current_Room, 0);
+    EXPECT_EQ(Run_Room->m_pFirstActive, keep);
+    EXPECT_EQ(SelvesOf(EVENT_CREATE, 0), std::vector<int>{100001});
+}
+
+TEST_F(EventsTest, RoomChangeAskedForAtStartIsMadeBeforeTheFirstFrame) {
+    StartGameFrom(std::string("{") + kEventsCode + R"(, "objects": [
+          {"name": "ob_go", "events": [{"type": 0, "number": 0, "code": "ktl_Object_ev_GoRoom1_0"},
+                                       {"type": 7, "number": 2, "code": "ktl_Object_ev_Record_0"},
+                                       {"type": 7, "number": 4, "code": "ktl_Object_ev_Record_0"}]},
+          {"name": "ob_here", "events": [{"type": 7, "number": 4, "code": "ktl_Object_ev_Record_0"}]}],
+        "rooms": [{"name": "rm_0", "creationCode": "ktl_Object_ev_RoomCode_0", "instances": [{"object": "ob_go"}]},
+                  {"name": "rm_1", "instances": [{"object": "ob_here"}]}]})");
+    EXPECT_EQ(Current_Room, 1);
+    EXPECT_EQ(New_Room, -1);
+    // Game Start and Room Start reached nobody in the first room; its creation code still ran.
+    EXPECT_TRUE(SelvesOf(EVENT_OTHER, 2).empty());
+    EXPECT_EQ(SelvesOf(EVENT_OTHER, 4), std::vector<int>{100002});
+    bool roomCode = false;
+    for (const EventRun& r : g_eventRuns) roomCode |= r.code == "roomcode";
+    EXPECT_TRUE(roomCode);
+}
+
+TEST_F(EventsTest, RestartDropsPersistentInstancesAndStartsTheFirstRoomAgain) {
+    StartGameFrom(std::string("{") + kEventsCode + kTwoRooms);
+    CInstance* keep = CInstance::Find(100002);
+    keep->i_x = 55;
+    New_Room = -200;
+    g_eventRuns.clear();
+    Frame();
+    EXPECT_EQ(Current_Room, 0);
+    ASSERT_NE(Run_Room, nullptr);
+    EXPECT_EQ(Run_Room->m_activeCount, 2);
+    // Both instances are made again, the persistent one with its starting state.
+    EXPECT_EQ(SelvesOf(EVENT_CREATE, 0), (std::vector<int>{100001, 100002}));
+    EXPECT_EQ(CInstance::Find(100002)->i_x, 0);
+}
+
+}  // namespace
