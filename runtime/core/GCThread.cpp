@@ -30,6 +30,10 @@ CThread* g_pGCThread = nullptr;
 double g_GCThreadFuncWaitMargin = 0.7;
 double g_GCThreadFuncWaitBlend = 0.02;
 
+ZVObjectBase** g_pObjectsToDispose = nullptr;
+int32_t g_numObjectsToDispose = 0;
+int32_t g_maxObjectsToDispose = 0;
+
 RValue* g_pRValueFreeList = nullptr;
 int32_t numRValueFreeList = 0;
 
@@ -53,9 +57,6 @@ bool GrowArray(T*& p, int32_t& max) {
 
 inline RValue*& NextCell(RValue* cell) { return *reinterpret_cast<RValue**>(cell); }
 
-ZVObjectBase** s_pDispose = nullptr;
-int32_t s_numDispose = 0;
-int32_t s_maxDispose = 0;
 
 void* GCThreadFunc(void* arg) {
     auto* thread = static_cast<CThread*>(arg);
@@ -195,6 +196,18 @@ void GCThreadProcessBatch() {
     g_ObjectGCcleanframe.fetch_add(1, std::memory_order_release);
 }
 
+void GC_ReclaimAll() {
+    WaitForGCThread();
+    ProcessObjectDisposeList();
+    ResetObjectGCList();
+    // Holders listed by the last batch are deleted by the next one: run it now.
+    if (g_GCContext.m_numArrays > 0) {
+        g_ObjectsToGCSize = 0;
+        KickOffGCThread();
+        WaitForGCThread();
+    }
+}
+
 void AddObjectToGCFreeList(ZVObjectBase* obj) {
     if (!obj) return;
     if (g_ObjectsToGCSize >= g_ObjectsToGCCapacity && !GrowArray(g_pObjectsToGC, g_ObjectsToGCCapacity)) return;
@@ -250,15 +263,15 @@ void ResetObjectGCList() {
 
 void AddObjectToDisposeList(ZVObjectBase* obj) {
     if (!obj) return;
-    if (s_numDispose >= s_maxDispose && !GrowArray(s_pDispose, s_maxDispose)) return;
-    s_pDispose[s_numDispose++] = obj;
+    if (g_numObjectsToDispose >= g_maxObjectsToDispose && !GrowArray(g_pObjectsToDispose, g_maxObjectsToDispose)) return;
+    g_pObjectsToDispose[g_numObjectsToDispose++] = obj;
 }
 
 void ProcessObjectDisposeList() {
-    if (s_numDispose == 0) return;
+    if (g_numObjectsToDispose == 0) return;
     const int id = Code_Variable_Find_Slot_From_Name(nullptr, "dispose");
-    for (int32_t i = 0; i < s_numDispose; ++i) {
-        ZVObjectBase* obj = s_pDispose[i];
+    for (int32_t i = 0; i < g_numObjectsToDispose; ++i) {
+        ZVObjectBase* obj = g_pObjectsToDispose[i];
         RValue* m = id >= 0 ? obj->InternalReadZVVar(id) : nullptr;
         if (m && KIND_OF(m) == KIND_STRUCT && m->pObj) {
             RValue callee = *m;
@@ -269,7 +282,7 @@ void ProcessObjectDisposeList() {
         }
         obj->m_flags |= GC_FLAG_DISPOSED;
     }
-    s_numDispose = 0;
+    g_numObjectsToDispose = 0;
 }
 
 // ---- value cells --------------------------------------------------------------------------

@@ -63,7 +63,13 @@ void ResetObjectGCList();
 // Runs one batch on the calling thread (what the thread does when it has work).
 void GCThreadProcessBatch();
 
+// Waits for the thread, takes its results back and lets it delete the array
+// holders still listed (shut-down and full collections).
+void GC_ReclaimAll();
+
 // Pending-dispose list, processed at every reclaim point.
+extern ZVObjectBase** g_pObjectsToDispose;
+extern int32_t g_numObjectsToDispose;
 void AddObjectToDisposeList(ZVObjectBase* obj);
 void ProcessObjectDisposeList();
 

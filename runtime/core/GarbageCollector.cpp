@@ -299,31 +299,19 @@ void DoFullGC() {
     const bool doGC = g_fDoGC;
     g_fDoGC = true;
     DoGenerationalGC(4);
-    if (g_UseMultithreadedGC) {
-        WaitForGCThread();
-        ProcessObjectDisposeList();
-        ResetObjectGCList();
-    }
+    if (g_UseMultithreadedGC) GC_ReclaimAll();
     g_fDoGC = doGC;
 }
 
 void ResetGC() {
-    if (g_UseMultithreadedGC) {
-        WaitForGCThread();
-        ProcessObjectDisposeList();
-        ResetObjectGCList();
-    }
+    if (g_UseMultithreadedGC) GC_ReclaimAll();
     g_GenToCollect = 0;
     g_GCframe = 0;
     for (int32_t i = 0; i < GC_NUM_GENERATIONS; ++i) g_GCGens[i].Reset();
 }
 
 void FreeAllObjects() {
-    if (g_UseMultithreadedGC) {
-        WaitForGCThread();
-        ProcessObjectDisposeList();
-        ResetObjectGCList();
-    }
+    if (g_UseMultithreadedGC) GC_ReclaimAll();
     if (g_pGlobal)
         for (int32_t i = 0; i < GC_NUM_GENERATIONS; ++i) g_GCGens[i].RemoveRoot(g_pGlobal);
     g_pGlobal = nullptr;

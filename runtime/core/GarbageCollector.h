@@ -118,8 +118,12 @@ void GC_BeginGameData();
 // New objects young again (end of loading).
 void GC_EndGameData();
 
-// Diagnostics.
+// Diagnostics on the debug console: every variable (or element of an array
+// held in a variable) of every object that refers to the object or string.
 void FindRefObj(ZVObjectBase* obj);
-struct RefStringRecord;
-void FindReferencedVariable(const RValue* v);
+template <typename T>
+struct _RefThing;
+void FindRefString(_RefThing<const char*>* record);
+// Returns the number of places found.
+int FindReferencedVariable(const RValue* v);
 void ZVKTL_Check();

@@ -122,3 +122,24 @@ TEST_F(Containers, ObjectsOfOneClassShareOnePrototypeCreatedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Containers, FindReferencedVariableCountsVariablesAndArrayElements) {
+    ZVObjectBase* target = NewStruct();
+    StoreObj(global, 1, target);
+    ZVObjectBase* other = NewStruct();
+    StoreObj(other, 2, target);
+    RValue arr = NewArrayValue();
+    StoreElement(&arr, 4, StructValue(target));
+    Store(other, 3, arr);
+    RValue v = StructValue(target);
+    EXPECT_EQ(FindReferencedVariable(&v), 3);
+    RValue number;
+    number.val = 1;
+    number.flags = 0;
+    number.kind = KIND_NUMBER;
+    EXPECT_EQ(FindReferencedVariable(&number), 0) << "only strings, arrays, structs and references are looked for";
+}
+
+}  // namespace
