@@ -9,6 +9,7 @@ struct _RefThing;
 using RefString = _RefThing<const char*>;
 struct RefDynamicArrayOfRValue;
 class ZVObjectBase;
+class IBuffer;
 
 enum RValueKind : uint32_t {
     KIND_NUMBER = 0,
@@ -56,6 +57,13 @@ struct RValue {
     };
     uint32_t flags;
     uint32_t kind;
+
+    // Appends the value's record (kind word, then its payload; arrays nest).
+    void Serialise(IBuffer* buffer);
+    // Reads one record into the value (its old content is not released);
+    // false when the record is damaged: cut short, a negative or impossible
+    // array length, or nesting too deep. The value is then still valid.
+    bool DeSerialise(IBuffer* buffer);
 };
 static_assert(sizeof(RValue) == 16, "RValue is exactly 16 bytes");
 static_assert(alignof(RValue) == 8, "RValue payload is 8-byte aligned");
