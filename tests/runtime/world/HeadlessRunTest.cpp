@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/core/Exception.h"
+#include "runtime/core/FunctionTable.h"
 #include "runtime/run/DataFileView.h"
 #include "runtime/platform/Timing.h"
 #include "runtime/run/Binding.h"
@@ -26,6 +27,9 @@ protected:
     // Both passes over the file, as start-up runs them.
     bool LoadFile(const std::string& json) {
         m_file = packer::PackGameData(json);
+        // The header pass registers every built-in: start from an empty table.
+        FINALIZE_Code_Function();
+        GameData_Reset();
         const bool header = GetResolution(m_file.data(), uint32_t(m_file.size()));
         const bool full = LoadGameData(m_file.data(), uint32_t(m_file.size()));
         return header && full;
