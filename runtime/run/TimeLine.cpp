@@ -2,9 +2,11 @@
 #include "runtime/run/TimeLine.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "runtime/core/RValue.h"
+#include "runtime/run/GameData.h"
 #include "runtime/run/Script.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -25,8 +27,25 @@ bool IsScript(intptr_t entry) { return (entry & 1) != 0; }
 
 intptr_t ScriptEntry(int scriptId) { return (intptr_t(scriptId) << 1) | 1; }
 
+// While moment code runs, events it removes (its own included) are kept
+// until the outermost moment has finished, so no running code is freed.
+int s_runningMoments = 0;
+std::vector<CEvent*>& PendingFree() {
+    static auto* pending = new std::vector<CEvent*>();
+    return *pending;
+}
+
 void FreeEntry(intptr_t entry) {
-    if (entry && !IsScript(entry)) delete reinterpret_cast<CEvent*>(entry);
+    if (!entry || IsScript(entry)) return;
+    auto* event = reinterpret_cast<CEvent*>(entry);
+    if (s_runningMoments > 0) PendingFree().push_back(event);
+    else delete event;
+}
+
+void FreePending() {
+    std::vector<CEvent*> pending;
+    pending.swap(PendingFree());
+    for (CEvent* e : pending) delete e;
 }
 
 // Runs one moment with the time-line bookkeeping of the current event.
@@ -37,12 +56,14 @@ void RunMoment(CInstance* inst, int index, CTimeLine* tl, int position) {
     Current_Object = index;
     Current_Event_Type = EVENT_TIMELINE_MOMENT;
     Current_Event_Number = tl->GetStep(position);
+    ++s_runningMoments;
     struct Restore {
         int o, t, n;
         ~Restore() {
             Current_Object = o;
             Current_Event_Type = t;
             Current_Event_Number = n;
+            if (--s_runningMoments == 0) FreePending();
         }
     } restore{savedObject, savedType, savedNumber};
     if (IsScript(entry)) {
@@ -186,20 +207,24 @@ void TimeLine_StepInstance(CInstance* inst) {
     CTimeLine* tl = TimeLine_Data(index);
     if (!tl || tl->GetCount() == 0) return;
     const float p = d->timeline_position, s = d->timeline_speed, q = d->timeline_prevposition;
-    // Moment code may delete the time line or its moments: after each moment
-    // the time line is looked up again and the position checked against its count.
-    auto still = [&](int position) {
-        tl = TimeLine_Data(index);
-        return tl && position >= 0 && position < tl->GetCount();
-    };
+    // The steps to run are fixed first; each is looked up again before it
+    // runs, so moment code that deletes the time line or its moments makes
+    // the loop skip them rather than read what was freed or shifted.
+    std::vector<int32_t> steps;
     if (s >= 0) {
         const int from = s == 0 ? tl->FindLarger(q) : tl->FindLarger(p);
         const int to = s == 0 ? tl->FindLarger(p) : tl->FindLarger(double(p) + s);
-        for (int i = from; i < to && still(i); ++i) RunMoment(inst, index, tl, i);
+        for (int i = from; i < to; ++i) steps.push_back(tl->GetStep(i));
     } else {
         const int from = tl->FindSmaller(p);
         const int to = tl->FindSmaller(double(p) + s);
-        for (int i = from; i > to && still(i); --i) RunMoment(inst, index, tl, i);
+        for (int i = from; i > to; --i) steps.push_back(tl->GetStep(i));
+    }
+    for (int32_t step : steps) {
+        tl = TimeLine_Data(index);
+        if (!tl) break;
+        const int position = tl->Find(step);
+        if (position >= 0) RunMoment(inst, index, tl, position);
     }
     d = inst->i_pathdata;
     if (!d) return;
@@ -211,4 +236,86 @@ void TimeLine_StepInstance(CInstance* inst) {
         if (s >= 0 && d->timeline_position > last) d->timeline_position = 0;
         if (s < 0 && d->timeline_position < 0) d->timeline_position = last;
     }
+}
+
+bool CTimeLine::LoadFromChunk(const uint8_t* record, const uint8_t* base, uint64_t size) {
+    Clear();
+    auto word = [&](uint64_t offset, uint32_t& out) {
+        if (offset > size || size - offset < 4) return false;
+        std::memcpy(&out, base + offset, 4);
+        return true;
+    };
+    const uint64_t at = uint64_t(record - base);
+    uint32_t count = 0;
+    if (!word(at + 4, count)) return false;
+    // Each moment takes two words: a count beyond the data is damage.
+    if (uint64_t(count) * 8 > size - at) return false;
+    for (uint32_t k = 0; k < count; ++k) {
+        uint32_t step = 0, actions = 0;
+        if (!word(at + 8 + uint64_t(k) * 8, step) || !word(at + 12 + uint64_t(k) * 8, actions)) return false;
+        auto* event = new CEvent();
+        if (actions != 0 && (actions >= size || !event->LoadFromChunk(base + actions, base, size))) {
+            delete event;
+            return false;
+        }
+        m_steps.push_back(int32_t(step));
+        m_events.push_back(reinterpret_cast<intptr_t>(event));
+    }
+    return true;
+}
+
+bool CTimeLine::Compile() {
+    Current_Event_Type = EVENT_TIMELINE_MOMENT;
+    for (int i = 0; i < GetCount(); ++i) {
+        Current_Event_Number = m_steps[size_t(i)];
+        const intptr_t e = m_events[size_t(i)];
+        if (e && !IsScript(e) && !reinterpret_cast<CEvent*>(e)->Compile()) return false;
+    }
+    return true;
+}
+
+void TimeLine_Load(uint8_t* data, uint32_t length, uint8_t* base) {
+    TimeLine_Quit();
+    if (!data || length < 4) return;
+    // Names lie in the string chunk, after this one: bound them by the file.
+    uint64_t size = uint64_t(data - base) + length;
+    if (g_pWADBaseAddress == base && g_pWADEndAddress > data) size = uint64_t(g_pWADEndAddress - base);
+    uint32_t n = 0;
+    std::memcpy(&n, data, 4);
+    if (uint64_t(n) * 4 > length - 4) n = (length - 4) / 4;
+    Table().resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t offset = 0;
+        std::memcpy(&offset, data + 4 + i * 4, 4);
+        if (offset == 0 || uint64_t(offset) + 8 > size) continue;
+        uint32_t nameOffset = 0;
+        std::memcpy(&nameOffset, base + offset, 4);
+        auto* tl = new CTimeLine();
+        if (!tl->LoadFromChunk(base + offset, base, size)) {
+            // A damaged record leaves its slot empty rather than half a time line.
+            delete tl;
+            continue;
+        }
+        Slot& slot = Table()[i];
+        slot.timeline = tl;
+        if (nameOffset != 0 && nameOffset < size) {
+            const char* name = reinterpret_cast<const char*>(base + nameOffset);
+            slot.name.assign(name, strnlen(name, size_t(size - nameOffset)));
+        }
+    }
+}
+
+bool TimeLine_Prepare() {
+    const int savedObject = Current_Object, savedType = Current_Event_Type, savedNumber = Current_Event_Number;
+    bool ok = true;
+    for (int i = 0; ok && i < TimeLine_Number(); ++i) {
+        CTimeLine* tl = TimeLine_Data(i);
+        if (!tl) continue;
+        Current_Object = i;
+        ok = tl->Compile();
+    }
+    Current_Object = savedObject;
+    Current_Event_Type = savedType;
+    Current_Event_Number = savedNumber;
+    return ok;
 }

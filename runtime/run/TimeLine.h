@@ -32,6 +32,11 @@ public:
     void MakeMomentScript(int step, int scriptId);
     void DeleteMoment(int step);
     void Clear();
+    // Fills the time line from its record in the game data: the moments'
+    // steps and event records; false when the record lies outside the data.
+    bool LoadFromChunk(const uint8_t* record, const uint8_t* base, uint64_t size);
+    // Compiles every moment's code; false at the first failure.
+    bool Compile();
 
     CTimeLine* m_pSelf = this;
 
@@ -42,6 +47,10 @@ private:
 };
 
 void TimeLine_Init();
+// The "TMLN" chunk: a count of slots and the offsets of their records (0: empty).
+void TimeLine_Load(uint8_t* data, uint32_t length, uint8_t* base);
+// Compiles every time line's moments; false on the first failure.
+bool TimeLine_Prepare();
 int TimeLine_Number();
 bool TimeLine_Exists(int index);
 const char* TimeLine_Name(int index);

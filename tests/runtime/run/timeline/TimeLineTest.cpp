@@ -1,0 +1,246 @@
+// Time lines: the chunk loaded through its writer, the stepping rule for
+// positive, zero and negative speeds with looping, and moment code that
+// moves the position or deletes moments and time lines while they run.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "runtime/core/Code.h"
+#include "runtime/core/Error.h"
+#include "runtime/core/VariableRegistry.h"
+#include "runtime/run/Binding.h"
+#include "runtime/run/CommandLine.h"
+#include "runtime/run/GameData.h"
+#include "runtime/run/Startup.h"
+#include "runtime/run/TimeLine.h"
+#include "runtime/world/Event.h"
+#include "runtime/world/Instance.h"
+#include "tools/gamedata/GameDataWriter.h"
+#include "tools/gamedata/Gen8.h"
+#include "tools/gamedata/TimeLineChunk.h"
+
+namespace {
+
+enum Code : int32_t { kRecord, kMoveTo100, kDeleteOwnMoment, kDeleteTimeLine, kCodeCount };
+
+std::vector<int> g_ran;  // the steps of the moments that ran
+
+void Log() { g_ran.push_back(Current_Event_Number); }
+void Record(CInstance*, CInstance*) { Log(); }
+void MoveTo100(CInstance* self, CInstance*) {
+    Log();
+    self->GetPathData()->timeline_position = 100;
+}
+void DeleteOwnMoment(CInstance*, CInstance*) {
+    Log();
+    TimeLine_Data(Current_Object)->DeleteMoment(Current_Event_Number);
+}
+void DeleteTimeLine(CInstance*, CInstance*) {
+    Log();
+    TimeLine_Delete(Current_Object);
+}
+
+CompiledScriptFn AsScript(void (*fn)(CInstance*, CInstance*)) {
+    return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn));
+}
+CompiledCodeEntry g_code[kCodeCount] = {
+    {"ktl_Timeline_test_Record_0", AsScript(Record), nullptr},
+    {"ktl_Timeline_test_MoveTo100_0", AsScript(MoveTo100), nullptr},
+    {"ktl_Timeline_test_DeleteOwnMoment_0", AsScript(DeleteOwnMoment), nullptr},
+    {"ktl_Timeline_test_DeleteTimeLine_0", AsScript(DeleteTimeLine), nullptr},
+};
+SLLVMVars g_vars{};
+
+}  // namespace
+
+void InitLLVM(SLLVMVars* vars) {
+    *vars = SLLVMVars{};
+    vars->nZVCode = kCodeCount;
+    vars->pKTLFuncs = g_code;
+}
+
+namespace {
+
+class TimeLines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMainThread();
+        Code_Variable_Init(0, 4, 0);
+        g_fNoErrorWindow = true;
+        InitLLVM(&g_vars);
+        g_pLLVMVars = &g_vars;
+        g_nZVCode = kCodeCount;
+        g_fZVC = true;
+        g_ran.clear();
+        TimeLine_Init();
+        self = new CInstance(100001, -1);
+        self->m_InstFlags |= INSTANCE_TIMELINE_RUNNING;
+    }
+    void TearDown() override {
+        TimeLine_Quit();
+        g_pWADBaseAddress = g_pWADEndAddress = nullptr;
+        FINALIZE_Instance_Class();
+        Code_ResetEntries();
+        g_pLLVMVars = nullptr;
+        g_fZVC = false;
+        Code_Variable_Reset();
+        g_fNoErrorWindow = false;
+    }
+    // Writes a data file with these time lines and loads its chunk.
+    void Load(const std::vector<gamedata::TimeLineRecord>& timelines) {
+        gamedata::GameDataWriter w;
+        gamedata::WriteGen8(w, gamedata::Gen8Header{});
+        gamedata::writeTimeLineChunk(w, timelines);
+        w.stringChunk();
+        file = w.finish();
+        g_pWADBaseAddress = file.data();
+        g_pWADEndAddress = file.data() + file.size();
+        for (size_t pos = 8; pos + 8 <= file.size();) {
+            uint32_t len;
+            std::memcpy(&len, file.data() + pos + 4, 4);
+            if (std::memcmp(file.data() + pos, "TMLN", 4) == 0) {
+                TimeLine_Load(file.data() + pos + 8, len, file.data());
+                return;
+            }
+            pos += 8 + len;
+        }
+        FAIL() << "no TMLN chunk";
+    }
+    static gamedata::TimeLineRecord Line(std::vector<int> steps, int32_t code = kRecord) {
+        gamedata::TimeLineRecord r;
+        r.name = "tl";
+        for (int s : steps) r.moments.push_back({s, code});
+        return r;
+    }
+    void Follow(int index, float position, float speed, bool loop = false) {
+        SPathAndTimeline* d = self->GetPathData();
+        d->timeline_index = index;
+        d->timeline_position = position;
+        d->timeline_prevposition = position;
+        d->timeline_speed = speed;
+        if (loop) self->m_InstFlags |= INSTANCE_TIMELINE_LOOP;
+    }
+    // Runs frames and returns, per frame, the steps that ran.
+    std::vector<std::vector<int>> Frames(int n) {
+        std::vector<std::vector<int>> out;
+        for (int i = 0; i < n; ++i) {
+            g_ran.clear();
+            TimeLine_StepInstance(self);
+            out.push_back(g_ran);
+        }
+        return out;
+    }
+    float Position() const { return self->i_pathdata->timeline_position; }
+    CInstance* self = nullptr;
+    std::vector<uint8_t> file;
+};
+
+using Steps = std::vector<std::vector<int>>;
+
+TEST_F(TimeLines, TheChunkLoadsNamesEmptySlotsAndMomentsInOrder) {
+    gamedata::TimeLineRecord empty;
+    empty.present = false;
+    auto second = Line({0, 4, 9});
+    second.name = "intro";
+    Load({Line({1}), empty, second});
+    EXPECT_EQ(TimeLine_Number(), 3);
+    EXPECT_FALSE(TimeLine_Exists(1));
+    EXPECT_STREQ(TimeLine_Name(1), "<undefined>");
+    EXPECT_EQ(TimeLine_Find("intro"), 2);
+    std::vector<int> list;
+    TimeLine_List(list);
+    EXPECT_EQ(list, (std::vector<int>{0, 2}));
+    ASSERT_EQ(TimeLine_Data(2)->GetCount(), 3);
+    EXPECT_EQ(TimeLine_Data(2)->GetStep(2), 9);
+    EXPECT_TRUE(TimeLine_Prepare());
+    EXPECT_EQ(TimeLine_Add(), 3);  // appends after the slots
+    EXPECT_STREQ(TimeLine_Name(3), "__newtimeline3");
+}
+
+TEST_F(TimeLines, SpeedOneFromZeroRunsStepKInFrameKPlusOne) {
+    Load({Line({0, 1, 2, 4})});
+    Follow(0, 0, 1);
+    EXPECT_EQ(Frames(5), (Steps{{0}, {1}, {2}, {}, {4}}));
+    EXPECT_EQ(Position(), 5);
+}
+
+TEST_F(TimeLines, HalfSpeedRunsEachMomentOnceAsThePositionPassesIt) {
+    Load({Line({0, 1, 2})});
+    Follow(0, 0, 0.5f);
+    EXPECT_EQ(Frames(6), (Steps{{0}, {}, {1}, {}, {2}, {}}));
+}
+
+TEST_F(TimeLines, NegativeSpeedRunsDownwardsIncludingTheStart) {
+    Load({Line({0, 5, 10})});
+    Follow(0, 10, -1);
+    const Steps frames = Frames(11);
+    EXPECT_EQ(frames[0], (std::vector<int>{10}));
+    EXPECT_EQ(frames[5], (std::vector<int>{5}));  // position 5 to 4
+    EXPECT_EQ(frames[10], (std::vector<int>{0}));  // position 0 to -1
+    int total = 0;
+    for (const auto& f : frames) total += int(f.size());
+    EXPECT_EQ(total, 3);
+}
+
+TEST_F(TimeLines, ZeroSpeedRepeatsThePassedMomentsOnceThenWaits) {
+    Load({Line({0, 1, 2})});
+    Follow(0, 0, 1);
+    Frames(1);
+    self->i_pathdata->timeline_speed = 0;
+    EXPECT_EQ(Frames(2), (Steps{{0}, {}}));
+}
+
+TEST_F(TimeLines, LoopingWrapsInTheFrameThatRanTheLastMoment) {
+    Load({Line({0, 10, 20})});
+    Follow(0, 20, 1, true);
+    EXPECT_EQ(Frames(1), (Steps{{20}}));
+    EXPECT_EQ(Position(), 0);
+    EXPECT_EQ(Frames(1), (Steps{{0}}));
+    // Backwards, below 0 goes to the last moment's step.
+    Follow(0, 0, -1, true);
+    Frames(1);
+    EXPECT_EQ(Position(), 20);
+}
+
+TEST_F(TimeLines, AMomentThatMovesThePositionKeepsIt) {
+    Load({Line({3}, kMoveTo100)});
+    Follow(0, 3, 1);
+    Frames(1);
+    EXPECT_EQ(Position(), 100);
+    EXPECT_EQ(self->i_pathdata->timeline_prevposition, 3);
+}
+
+TEST_F(TimeLines, MomentsThatDeleteThemselvesOrTheirTimeLineStopCleanly) {
+    auto line = Line({0, 1, 2}, kDeleteOwnMoment);
+    Load({line});
+    Follow(0, 0, 5);  // one frame passes all three
+    EXPECT_EQ(Frames(1), (Steps{{0, 1, 2}}));
+    EXPECT_EQ(TimeLine_Data(0)->GetCount(), 0);
+    EXPECT_EQ(Frames(1), (Steps{{}}));  // an empty time line is skipped
+
+    Load({Line({0, 1, 2}, kDeleteTimeLine)});
+    Follow(0, 0, 5);
+    EXPECT_EQ(Frames(1), (Steps{{0}}));  // the rest went with the time line
+    EXPECT_FALSE(TimeLine_Exists(0));
+}
+
+TEST_F(TimeLines, MomentsAreKeptInStepOrder) {
+    CTimeLine* tl = TimeLine_Data(TimeLine_Add());
+    tl->AddMoment(5);
+    tl->AddMomentScript(1, 7);
+    tl->AddMoment(3);
+    tl->AddMoment(3);  // exists: nothing
+    ASSERT_EQ(tl->GetCount(), 3);
+    EXPECT_EQ(tl->GetStep(0), 1);
+    EXPECT_EQ(tl->GetEvent(0), (intptr_t(7) << 1) | 1);
+    EXPECT_EQ(tl->FindLarger(3.5), 2);
+    EXPECT_EQ(tl->FindSmaller(0.5), -1);
+    tl->MakeMomentScript(5, 9);
+    EXPECT_EQ(tl->GetEvent(2), (intptr_t(9) << 1) | 1);
+    tl->DeleteMoment(4);  // no such step
+    tl->DeleteMoment(3);
+    EXPECT_EQ(tl->GetCount(), 2);
+}
+
+}  // namespace
