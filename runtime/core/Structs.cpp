@@ -436,6 +436,7 @@ struct TextBuffer {
     ~TextBuffer() { MemoryManager::Free(start); }
     void Append(const char* text) {
         RValue v;
+        SET_UNDEFINED(&v);
         ZVCreateString(&v, text);
         const int saved = g_incQuotesSTRING_RValue;
         g_incQuotesSTRING_RValue = 0;

@@ -219,3 +219,21 @@ TEST(ArrayObjects, IndexedAccessThroughTheElementStore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NewProperty, TheSecondArgumentIsTheGetterAndTheFirstTheSetter) {
+    CScriptRef* setter = JS_SetupFunction(Nothing, 1, false);
+    CScriptRef* getter = JS_SetupFunction(Nothing, 0, false);
+    RValue args[2] = {Struct(setter), Struct(getter)};
+    RValue result = Kind(KIND_UNDEFINED);
+    F_JSNewProperty(result, nullptr, nullptr, 2, args);
+    ASSERT_TRUE(JS_IsAccessorDescriptor(&result));
+    const RValue* g = result.pObj->InternalReadZVVar(JS_ACCESSOR_GETTER_ID);
+    const RValue* s = result.pObj->InternalReadZVVar(JS_ACCESSOR_SETTER_ID);
+    EXPECT_EQ(KIND_OF(g), KIND_ACCESSOR);
+    EXPECT_EQ(g->pObj, getter);
+    EXPECT_EQ(s->pObj, setter);
+}
+
+}  // namespace
