@@ -18,6 +18,9 @@
 #include "runtime/platform/InputState.h"
 #include "runtime/run/Binding.h"
 #include "runtime/run/EventLoops.h"
+#include "runtime/run/GameData.h"
+#include "runtime/run/GameState.h"
+#include "runtime/run/TimingSource.h"
 #include "runtime/run/MainLoop.h"
 #include "runtime/run/TimeSource.h"
 #include "runtime/world/Dispatch.h"
@@ -457,7 +460,13 @@ void Run_EndGame() {
     TimeSources_EndGame();  // every call_later source ends with the game
 }
 
-void Game_Prepare() { g_GameStarted = false; }
+void Game_Prepare() {
+    g_GameStarted = false;
+    // The game runs at the speed the game data gives; score, lives, cursor and
+    // transition start again.
+    if (g_WadGameSpeed > 0) g_GameTimer.SetFrameRate(g_WadGameSpeed);
+    GameState_Prepare();
+}
 
 void RoomStart_InstallHooks() {
     g_RoomChangeHooks.roomCount = Room_Number;
