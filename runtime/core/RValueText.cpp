@@ -12,6 +12,7 @@
 #include "runtime/core/RValue.h"
 #include "runtime/core/RefKind.h"
 #include "runtime/core/String.h"
+#include "runtime/core/Structs.h"
 
 int g_incQuotesSTRING_RValue = 0;
 void** g_stringVisitedList = nullptr;
@@ -131,10 +132,13 @@ void AppendStruct(char** cursor, char** start, int* capacity, const RValue* v) {
         Append(cursor, start, capacity, "\"Warning: recursive struct found\"");
         return;
     }
-    NestedLevel level(obj);
-    // A struct shows the text its callable "toString" member returns; calling
-    // a member arrives with the method objects of the property model, and
-    // until then no struct has a callable member, so nothing is appended.
+    // A struct shows the text its callable "toString" member returns, else
+    // its members; the struct printer keeps its own recursion guard.
+    RValue text{};
+    text.kind = KIND_UNDEFINED;
+    ZVStructToText(obj, &text);
+    if (text.kind == KIND_STRING) Append(cursor, start, capacity, RValueStringText(&text));
+    FREE_RValue(&text);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "runtime/core/Error.h"
+#include "runtime/core/ObjectBuiltins.h"
 #include "runtime/core/Exception.h"
 #include "runtime/core/GarbageCollector.h"
 #include "runtime/core/JobManager.h"
@@ -195,7 +196,9 @@ void InitKTLFunctions() {
         {"Interaction..", InitInteractionFunctions, nullptr},
         {"3D..", Init3DFunctions, nullptr},
         {"Particle..", InitParticlesFunctions, nullptr},
-        {"Misc..", InitMiscFunctions, nullptr},
+        // The language constructs' internal built-ins ("@@...@@", typeof, $PRINT)
+        // register with the miscellaneous family.
+        {"Misc..", InitMiscFunctions, InitJavaScriptFunctions},
         {"Time..", InitTimeFunctions, nullptr},
         {"DS..", InitDataStructuresFunctions, nullptr},
         {"Sound..", InitSoundFunctions, nullptr},

@@ -84,6 +84,8 @@ void RunTest::SetUp() {
     Option_Init();
     FINALIZE_Graphics_Texture();
     FINALIZE_Runner_Form();
+    // Every header pass registers the built-ins again: start from an empty table.
+    FINALIZE_Code_Function();
     Variable_BuiltIn_Clear();
     Code_Variable_Init(0, 0, 0);
     INITIALIZE_Run_Global();
@@ -104,6 +106,8 @@ void RunTest::ClearOutput() { g_output.clear(); }
 
 bool RunTest::LoadBoth(std::vector<uint8_t> file) {
     m_file = std::move(file);
+    if (m_headerPassDone) FINALIZE_Code_Function();
+    m_headerPassDone = true;
     // The binding reads the compiled tables the way start-up hands them over.
     g_pLLVMVars = new SLLVMVars{};
     InitLLVM(g_pLLVMVars);

@@ -49,5 +49,6 @@ protected:
     // Loads a file through both passes; the file is kept alive by the fixture.
     bool LoadBoth(std::vector<uint8_t> file);
     std::vector<uint8_t> m_file;
+    bool m_headerPassDone = false;  // a second load in one test registers the built-ins afresh
     FakeClock m_clock;
 };

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "runtime/core/FunctionTable.h"
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/platform/Console.h"
@@ -23,6 +24,8 @@ bool FuzzGameDataOnce(const uint8_t* data, size_t size) {
     bool ok = GetResolution(file.empty() ? nullptr : file.data(), length);
     if (ok) ok = LoadGameData(file.empty() ? nullptr : file.data(), length);
     GameData_Reset();
+    // The header pass registers every built-in; the next run registers them afresh.
+    FINALIZE_Code_Function();
     CLangMan::Clear();
     Option_Quit();
     FINALIZE_Graphics_Texture();
