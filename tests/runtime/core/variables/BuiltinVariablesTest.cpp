@@ -28,7 +28,6 @@ protected:
 }  // namespace
 
 TEST_F(BuiltinTable, IdsInRegistrationOrder) {
-    INITIALIZE_Variable_BuiltIn();
     Variable_BuiltIn_Add("x", Get, Set);
     Variable_BuiltIn_Add("room_first", Get, nullptr);
     EXPECT_EQ(Variable_BuiltIn_Find("x"), 0);
@@ -74,10 +73,19 @@ TEST_F(BuiltinTable, NameFileMarksReadOnlyEntries) {
 TEST_F(BuiltinTable, ReinitialisingReusesSlotsAndGlobalsStartAfterInstances) {
     Variable_BuiltIn_Add("a", Get, nullptr);
     INITIALIZE_Variable_BuiltIn();
-    EXPECT_EQ(builtin_numb, g_nStartGlobalVariables);
+    // 92 instance rows, then 101 global rows and the 13 of the platform,
+    // rollback and wallpaper modules.
+    EXPECT_EQ(g_nStartGlobalVariables, 92);
+    EXPECT_EQ(builtin_numb, 206);
+    EXPECT_EQ(Variable_BuiltIn_Find("x"), 0);
     Variable_BuiltIn_Add("b", Get, nullptr);
-    EXPECT_EQ(Variable_BuiltIn_Find("b"), g_nStartGlobalVariables);
+    EXPECT_EQ(Variable_BuiltIn_Find("b"), 206);
     EXPECT_EQ(Variable_BuiltIn_Find("a"), -1);
+    // Filling the table again reuses the same slots and ids.
+    INITIALIZE_Variable_BuiltIn();
+    EXPECT_EQ(builtin_numb, 206);
+    EXPECT_EQ(Variable_BuiltIn_Find("b"), -1);
+    EXPECT_EQ(Variable_BuiltIn_Find("argument_relative"), 92);
 }
 
 TEST(WorkingDirectory, TrailingSeparator) {

@@ -89,8 +89,8 @@ protected:
     void SetUp() override {
         SetMainThread();
         Error_Reset();
+        // The test's own rows on an empty table (the runtime's rows are tested with their getters).
         Variable_BuiltIn_Clear();
-        INITIALIZE_Variable_BuiltIn();
         Variable_BuiltIn_Add("x", GetX, SetX);
         Variable_BuiltIn_Add("object_index", GetObjectIndex, nullptr);
         g_nStartGlobalVariables = builtin_numb;  // instance entries end here
