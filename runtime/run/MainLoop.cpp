@@ -16,6 +16,7 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/Timing.h"
 #include "runtime/run/CommandLine.h"
+#include "runtime/run/GameState.h"
 #include "runtime/run/ModuleHooks.h"
 #include "runtime/run/TimeSource.h"
 #include "runtime/run/TimingSource.h"
@@ -340,6 +341,8 @@ void INITIALIZE_Run_Global() {
     g_GlobalGameFrame = 0;
     g_GameTimer.SetFixedRate(true);
     g_GameTimer.SetFrameRate(0);
+    // Score, lives, health and their captions, the cursor and the transition.
+    GameState_Initialise();
 }
 
 void FINALIZE_Run_Global() {
