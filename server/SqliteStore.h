@@ -107,6 +107,7 @@ class SqliteStore final : public Store {
   void release(Connection* c);
 
   std::mutex mutex_;
+  std::mutex writeMutex_;
   std::condition_variable available_;
   std::vector<std::unique_ptr<Connection>> all_;
   std::vector<Connection*> free_;
@@ -151,6 +152,11 @@ class SqliteStore::Lease {
 template <typename Fn>
 auto SqliteStore::transaction(Fn&& fn) {
   Lease c = lease();
+  // Writers of this process queue here and are woken in turn; left to
+  // SQLite's busy handler they would poll with sleeps of up to 100 ms, which
+  // under load caps writes at a few dozen a second. Other processes on the
+  // same file still meet the busy timeout.
+  std::lock_guard writer(writeMutex_);
   begin(*c);
   try {
     if constexpr (std::is_void_v<decltype(fn(*c))>) {
