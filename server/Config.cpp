@@ -44,7 +44,7 @@ void applyListen(ServerConfig& config, const std::string& value) {
 }
 
 constexpr const char* kSettingNames[] = {
-    "listen", "address", "port", "data", "key", "store", "database", "database_password_file", "hash_ops", "hash_memory_kib", "hash_parallel",
+    "listen", "address", "port", "data", "key", "store", "database", "database_password_file", "trusted_proxies", "hash_ops", "hash_memory_kib", "hash_parallel",
     "fail_limit_per_name", "fail_limit_per_address", "fail_window_seconds",
     "account_actions_per_address", "max_file_bytes", "threads", "smtp_url", "smtp_user",
     "smtp_password_file", "mail_from", "public_url", "access_log", "calendars_dir", "update_version",
@@ -76,6 +76,16 @@ void applySetting(ServerConfig& config, const std::string& name, const std::stri
     config.database = value;
   } else if (name == "database_password_file") {
     config.databasePasswordFile = value;
+  } else if (name == "trusted_proxies") {
+    config.trustedProxies.clear();
+    std::size_t start = 0;
+    while (start <= value.size()) {
+      const auto comma = value.find(',', start);
+      const std::string item = trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      if (!item.empty()) config.trustedProxies.push_back(item);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
   } else if (name == "hash_ops") {
     config.hashOps = static_cast<unsigned long long>(toNumber(name, value, 1, 100));
   } else if (name == "hash_memory_kib") {

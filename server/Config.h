@@ -49,6 +49,9 @@ struct ServerConfig {
   std::string publicUrl;  // base of password-reset links; defaults to http://host:port
 
   bool accessLog = true;
+  // Peers (e.g. 127.0.0.1 for a local nginx) whose X-Real-IP header names the
+  // client; rate limits per address then count the real clients.
+  std::vector<std::string> trustedProxies;
 
   // Ready-made calendars: <calendarsDir>/catalogue.json and the files it names.
   std::string calendarsDir;  // default <data>/calendars

@@ -1,5 +1,7 @@
 #include "server/HttpServer.h"
 
+#include <cctype>
+
 #include "server/Log.h"
 
 #include <httplib.h>
@@ -68,11 +70,11 @@ HttpServer::HttpServer(Service& service, const ServerConfig& config)
       res.set_content(overBudget ? "ERROR:BUSY" : "ERROR:TOO LARGE", "text/plain; charset=utf-8");
       return;
     }
-    send(res, service_.post(req.path, body, req.remote_addr));
+    send(res, service_.post(req.path, body, clientAddress(req)));
   });
   // The path is percent-decoded already ("%23" arrives as "#").
   http.Get(R"(/php/hidden/accounts/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-    send(res, service_.getAccountFile(std::string_view(req.path).substr(kAccountsPrefix.size()), req.remote_addr));
+    send(res, service_.getAccountFile(std::string_view(req.path).substr(kAccountsPrefix.size()), clientAddress(req)));
   });
   // Ready-made calendars: the client asks for "/php//calendars/" + file.
   http.Get(R"(/php/+calendars/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
@@ -86,7 +88,7 @@ HttpServer::HttpServer(Service& service, const ServerConfig& config)
   });
   http.Post("/reset", [this](const httplib::Request& req, httplib::Response& res) {
     send(res, service_.resetSubmit(req.get_param_value("token"), req.get_param_value("password"),
-                                   req.get_param_value("repeat"), req.remote_addr));
+                                   req.get_param_value("repeat"), clientAddress(req)));
   });
   http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
     std::string what = "unknown error";
@@ -102,14 +104,28 @@ HttpServer::HttpServer(Service& service, const ServerConfig& config)
   });
   if (config.accessLog) {
     // Paths are masked: GET paths carry the account's password in "(...)".
-    http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      logLine(req.remote_addr + " " + req.method + " " + maskCredentials(req.path) + " " +
+    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+      logLine(clientAddress(req) + " " + req.method + " " + maskCredentials(req.path) + " " +
               std::to_string(res.status) + " " + std::to_string(res.body.size()));
     });
   }
 }
 
 HttpServer::~HttpServer() = default;
+
+std::string HttpServer::clientAddress(const httplib::Request& req) const {
+  for (const std::string& proxy : config_.trustedProxies) {
+    if (proxy != req.remote_addr) continue;
+    const std::string real = req.get_header_value("X-Real-IP");
+    // An address only: letters (IPv6 hex), digits, "." and ":".
+    if (real.empty() || real.size() > 45) break;
+    bool plain = true;
+    for (const char c : real) plain = plain && (std::isxdigit(static_cast<unsigned char>(c)) || c == '.' || c == ':');
+    if (plain) return real;
+    break;
+  }
+  return req.remote_addr;
+}
 
 int HttpServer::bind() {
   const int port = config_.port == 0 ? http_->bind_to_any_port(config_.host)

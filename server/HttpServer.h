@@ -11,6 +11,7 @@
 
 namespace httplib {
 class Server;
+struct Request;
 }
 
 namespace tovarin::server {
@@ -27,6 +28,10 @@ class HttpServer {
   void stop();
 
  private:
+  // The client's address: the peer's, or, when the peer is one of the
+  // trusted reverse proxies, the address it passes in X-Real-IP.
+  std::string clientAddress(const httplib::Request& req) const;
+
   Service& service_;
   ServerConfig config_;
   std::size_t maxBody_ = 0;

@@ -188,3 +188,37 @@ TEST(Accounts, ResetRequestsAreThrottledPerName) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(mails(s).size(), 3u);
 }
+
+// Behind a reverse proxy every request comes from the proxy's address; the
+// address it forwards must be what per-address limits count.
+TEST(Accounts, AddressLimitsCountTheClientsATrustedProxyNames) {
+  ServerProcess s({{"fail_limit_per_name", "100"}, {"fail_limit_per_address", "2"}, {"trusted_proxies", "127.0.0.1"}});
+  ASSERT_EQ(create(s, "ann@x.com", "secret1"), "USER CREATED");
+  httplib::Client client("127.0.0.1", s.port());
+  auto loginFrom = [&](const std::string& forwarded, const std::string& address) {
+    httplib::Headers headers;
+    if (!forwarded.empty()) headers.emplace("X-Real-IP", forwarded);
+    auto r = client.Post(kLogin, headers, "action=login&url=" + address + "&key=" + accessKey(),
+                         "application/x-www-form-urlencoded");
+    return r ? r->body : std::string("<no reply>");
+  };
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(loginFrom("203.0.113.7", "n" + std::to_string(i) + "@x.com(guess)"), "NO LOGIN");
+  EXPECT_EQ(loginFrom("203.0.113.7", "ann@x.com(secret1)"), "NO LOGIN");  // that client is locked
+  EXPECT_EQ(loginFrom("198.51.100.9", "ann@x.com(secret1)"), "LOGIN");    // another is not
+  EXPECT_EQ(loginFrom("", "ann@x.com(secret1)"), "LOGIN");                // nor the proxy itself
+  // A header that is not an address is ignored.
+  EXPECT_EQ(loginFrom("203.0.113.7, 1.2.3.4", "ann@x.com(secret1)"), "LOGIN");
+}
+
+TEST(Accounts, AnUntrustedPeerCannotChooseItsAddress) {
+  ServerProcess s({{"fail_limit_per_name", "100"}, {"fail_limit_per_address", "2"}});
+  ASSERT_EQ(create(s, "ann@x.com", "secret1"), "USER CREATED");
+  httplib::Client client("127.0.0.1", s.port());
+  for (int i = 0; i < 3; ++i) {
+    httplib::Headers headers{{"X-Real-IP", "192.0.2." + std::to_string(i)}};
+    auto r = client.Post(kLogin, headers, "action=login&url=n" + std::to_string(i) + "@x.com(guess)&key=" + accessKey(),
+                         "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+  }
+  EXPECT_EQ(login(s, "ann@x.com(secret1)"), "NO LOGIN");
+}
