@@ -26,6 +26,7 @@ def main():
         print(access_key())
         return
     host, port, accounts, files, static = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+    uploaders = int(sys.argv[6]) if len(sys.argv) > 6 else 0
     key = access_key()
     conn = http.client.HTTPConnection(host, port)
 
@@ -46,6 +47,14 @@ def main():
             assert reply.startswith("UPLOADED:f"), reply
             with open(os.path.join(folder, "f%03d.course" % i), "w") as out:
                 out.write(text)
+    # Empty accounts that the mixed run uploads new files to.
+    for u in range(uploaders):
+        reply = post("/php/login.php?", "action=new&argument0=load%d@example.com&argument1=loadpass%d&key=%s" % (u, u, key))
+        assert reply == "USER CREATED", reply
+        # Signed in once, as a client is before it syncs: the run measures
+        # steady traffic, not the first password check of 100 accounts at once.
+        reply = post("/php/login.php?", "action=login&url=load%d@example.com(loadpass%d)&key=%s" % (u, u, key))
+        assert reply == "LOGIN", reply
 
 
 if __name__ == "__main__":

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Load measurement of tovarin-server over loopback, run by hand (never by CI):
-# sign-in, the download list and GETs of 10 KB account files, side by side with
-# nginx serving the same files statically. Needs wrk and nginx (Debian: wrk,
-# nginx-light), installed by hand. Every request goes to 127.0.0.1 only.
+# sign-in, the download list, GETs of 10 KB account files and a mixed run of
+# all of them with uploads (every acknowledged upload is checked afterwards),
+# side by side with nginx serving the same files statically. Needs wrk and
+# nginx (Debian: wrk, nginx-light), installed by hand. Every request goes to
+# 127.0.0.1 only. STORE=postgresql runs the service on a throw-away PostgreSQL
+# cluster (Unix socket only) instead of SQLite.
 #
-# Usage: bench/service/run.sh BUILD_DIR [SECONDS] [CONNECTIONS]
+# Usage: [STORE=sqlite|postgresql] bench/service/run.sh BUILD_DIR [SECONDS] [CONNECTIONS]
 set -euo pipefail
 build=${1:?usage: run.sh BUILD_DIR [SECONDS] [CONNECTIONS]}
 seconds=${2:-10}
@@ -15,17 +18,27 @@ command -v wrk >/dev/null || { echo "wrk is not installed (apt-get install wrk)"
 command -v nginx >/dev/null || { echo "nginx is not installed (apt-get install nginx-light)"; exit 1; }
 
 work=$(mktemp -d /tmp/tovarin-bench-XXXXXX)
-server_pid=""; nginx_pid=""
+server_pid=""; nginx_pid=""; store=${STORE:-sqlite}
 cleanup() {
   [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
   [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null || true
   wait 2>/dev/null || true
+  [[ "$store" == postgresql ]] && bash "$here/../../tests/server/postgres-cluster.sh" stop "$work/pg.state" || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 chmod 755 "$work"
 
-# The service with its production password cost.
+if [[ "$store" == postgresql ]]; then
+  TOVARIN_PG_DURABLE=1 bash "$here/../../tests/server/postgres-cluster.sh" start "$work/pg.state" >/dev/null
+  socket=$(cat "$work/pg.state")
+  psql -q "host=$socket user=postgres dbname=postgres" -c "CREATE DATABASE tovarin_bench"
+  export TOVARIN_SERVER_STORE=postgresql TOVARIN_SERVER_DATABASE="host=$socket user=postgres dbname=tovarin_bench"
+fi
+
+# The service with its production password cost; every bench account comes
+# from one address, so registrations from it are not limited here.
+export TOVARIN_SERVER_ACCOUNT_ACTIONS_PER_ADDRESS=100000
 "$server" --listen 127.0.0.1:0 --data "$work/data" >"$work/server.out" 2>/dev/null &
 server_pid=$!
 for _ in $(seq 100); do grep -q '^listening on' "$work/server.out" 2>/dev/null && break; sleep 0.1; done
@@ -33,8 +46,8 @@ port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/server.out")
 [[ -n "$port" ]] || { echo "server did not start"; exit 1; }
 
 # Accounts and their files (100 files of 10 KB each), also written for nginx.
-accounts=10 files=100
-python3 "$here/populate.py" 127.0.0.1 "$port" "$accounts" "$files" "$work/static"
+accounts=10 files=100 uploaders=100
+python3 "$here/populate.py" 127.0.0.1 "$port" "$accounts" "$files" "$work/static" "$uploaders"
 key=$(python3 "$here/populate.py" --key)
 
 # nginx serving the same bytes, same number of workers as cores.
@@ -58,17 +71,20 @@ sleep 0.5
 
 run() {  # name, script, url
   local out
-  out=$(ACCOUNTS=$accounts FILES=$files KEY=$key wrk -t4 -c"$connections" -d"${seconds}s" --latency -s "$2" "$3" 2>&1)
+  mkdir -p "$work/acks"
+  out=$(ACCOUNTS=$accounts FILES=$files UPLOAD_ACCOUNTS=$uploaders ACKS="$work/acks" KEY=$key wrk -t4 -c"$connections" -d"${seconds}s" --latency -s "$2" "$3" 2>&1)
   local rps p99
   rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
   local errors
-  errors=$(awk '/Non-2xx|Socket errors/ {print}' <<<"$out" | tr '\n' ' ')
+  errors=$(awk '/Non-2xx|Socket errors|wrong repl/ {print}' <<<"$out" | tr '\n' ' ')
   printf '%-34s %12s req/s   p99 %8s   %s\n' "$1" "$rps" "$p99" "$errors"
 }
 
-echo "tovarin-server on 127.0.0.1:$port, nginx on 127.0.0.1:$nginx_port; ${connections} connections, ${seconds}s each"
+echo "tovarin-server ($store) on 127.0.0.1:$port, nginx on 127.0.0.1:$nginx_port; ${connections} connections, ${seconds}s each"
 run "sign-in (login)" "$here/login.lua" "http://127.0.0.1:$port"
 run "file list (download)" "$here/list.lua" "http://127.0.0.1:$port"
 run "GET 10 KB account file" "$here/get.lua" "http://127.0.0.1:$port"
 run "nginx: GET the same 10 KB files" "$here/static.lua" "http://127.0.0.1:$nginx_port"
+run "mixed: sign-in, list, upload, GET" "$here/mixed.lua" "http://127.0.0.1:$port"
+python3 "$here/check_uploads.py" 127.0.0.1 "$port" "$work/acks" "$uploaders"

@@ -6,7 +6,8 @@
 #
 # Usage: postgres-cluster.sh start STATE_FILE   (writes the socket directory to STATE_FILE)
 #        postgres-cluster.sh stop STATE_FILE
-# Fails loudly when PostgreSQL is missing or does not start.
+# Fails loudly when PostgreSQL is missing or does not start. With
+# TOVARIN_PG_DURABLE=1 (load runs) commits are flushed to disk as in production.
 set -euo pipefail
 action=${1:?usage: postgres-cluster.sh start|stop STATE_FILE}
 state=${2:?usage: postgres-cluster.sh start|stop STATE_FILE}
@@ -47,8 +48,10 @@ case "$action" in
     fi
     # No TCP; the socket sits in the temporary directory. Durability is not
     # needed for a test database.
+    durability="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    [[ "${TOVARIN_PG_DURABLE:-0}" == 1 ]] && durability=""
     if ! as_owner "$bindir/pg_ctl" -D "$dir/db" -l "$dir/server.log" -w -t 60 \
-        -o "-c listen_addresses= -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=500" \
+        -o "-c listen_addresses= -k $dir $durability -c max_connections=500" \
         start >/dev/null; then
       cat "$dir/server.log" >&2 || true
       stop_cluster "$dir"
