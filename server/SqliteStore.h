@@ -131,6 +131,8 @@ class Connection {
 
 // The row id of the last insert, and the rows the last statement changed.
 std::int64_t lastInsertRowId(Connection& c);
+// Inserts an account row unless the name is taken; false when it is.
+bool insertAccountRow(Connection& c, const NewAccount& account, std::int64_t now);
 int changedRows(Connection& c);
 
 class SqliteStore::Lease {

@@ -291,24 +291,26 @@ std::optional<AccountRow> SqliteStore::findAccount(std::string_view canonicalNam
   return row;
 }
 
+bool insertAccountRow(Connection& c, const NewAccount& account, std::int64_t now) {
+  {
+    Statement exists = c.prepare("SELECT 1 FROM accounts WHERE name = ?1");
+    exists.bind(1, account.name);
+    if (exists.step()) return false;
+  }
+  Statement s = c.prepare(
+      "INSERT INTO accounts(name, verifier, kind, mail, welcome, created) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+  s.bind(1, account.name).bind(2, account.verifier).bind(3, account.kind).bind(4, account.mail);
+  if (account.welcome) {
+    s.bind(5, *account.welcome);
+  } else {
+    s.bindNull(5);
+  }
+  s.bind(6, now).run();
+  return true;
+}
+
 bool SqliteStore::createAccount(const NewAccount& account, std::int64_t now) {
-  return transaction([&](Connection& c) {
-    {
-      Statement exists = c.prepare("SELECT 1 FROM accounts WHERE name = ?1");
-      exists.bind(1, account.name);
-      if (exists.step()) return false;
-    }
-    Statement s = c.prepare(
-        "INSERT INTO accounts(name, verifier, kind, mail, welcome, created) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    s.bind(1, account.name).bind(2, account.verifier).bind(3, account.kind).bind(4, account.mail);
-    if (account.welcome) {
-      s.bind(5, *account.welcome);
-    } else {
-      s.bindNull(5);
-    }
-    s.bind(6, now).run();
-    return true;
-  });
+  return transaction([&](Connection& c) { return insertAccountRow(c, account, now); });
 }
 
 void SqliteStore::setVerifier(std::int64_t accountId, std::string_view verifier) {

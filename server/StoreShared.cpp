@@ -35,20 +35,7 @@ void audit(Connection& c, std::string_view courseId, std::string_view action, st
 bool SqliteStore::createStudent(const NewAccount& student, std::int64_t teacherId, std::string_view nonce,
                           std::int64_t now) {
   return transaction([&](Connection& c) {
-    {
-      Statement exists = c.prepare("SELECT 1 FROM accounts WHERE name = ?1");
-      exists.bind(1, student.name);
-      if (exists.step()) return false;
-    }
-    Statement add = c.prepare(
-        "INSERT INTO accounts(name, verifier, kind, mail, welcome, created) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    add.bind(1, student.name).bind(2, student.verifier).bind(3, student.kind).bind(4, student.mail);
-    if (student.welcome) {
-      add.bind(5, *student.welcome);
-    } else {
-      add.bindNull(5);
-    }
-    add.bind(6, now).run();
+    if (!insertAccountRow(c, student, now)) return false;
     const std::int64_t studentId = lastInsertRowId(c);
     c.prepare("INSERT INTO links(teacher_id, student_id, created_student, nonce, created) VALUES(?1, ?2, 1, ?3, ?4)")
         .bind(1, teacherId)
