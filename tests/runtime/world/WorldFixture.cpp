@@ -1,6 +1,8 @@
 // Shared set-up of the world tests and the test compiled application.
 #include "tests/runtime/world/WorldFixture.h"
 
+#include "tests/support/GameStateReset.h"
+
 #include <cstring>
 
 #include "runtime/collision/CollisionTree.h"
@@ -100,21 +102,7 @@ void WorldTest::TearDown() {
         for (CRoom*& slot : Run_Room_List) slot = slot == r ? nullptr : slot;
         delete r;
     }
-    Room_Free();
-    Object_Init();
-    FINALIZE_Instance_Class();
-    DeleteCollisionTrees();
-    Code_ResetEntries();
-    g_pLLVMVars = nullptr;
-    g_fZVC = false;
-    g_pWADBaseAddress = g_pWADEndAddress = nullptr;
-    New_Room = -1;
-    CInstance::ms_markedCount = 0;
-    CInstance::ms_provisionallyDeadCount = 0;
-    Code_Variable_Reset();
-    g_fNoErrorWindow = false;
-    aborterror = 0;
-    g_fInhibitDefaultOutput = false;
+    ResetLoadedGameState();
 }
 
 std::pair<uint32_t, uint32_t> FindChunk(const std::vector<uint8_t>& file, const char* tag) {

@@ -1,6 +1,8 @@
 // Shared set-up of the event-loop tests and the test compiled application.
 #include "tests/runtime/run/events/EventsFixture.h"
 
+#include "tests/support/GameStateReset.h"
+
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/Code.h"
 #include "runtime/core/Error.h"
@@ -117,21 +119,7 @@ void EventsTest::TearDown() {
     Http_FreeAll();
     AsyncMethods_Clear();
     DsMap_FreeAll();
-    Room_Free();
-    Object_Init();
-    FINALIZE_Instance_Class();
-    DeleteCollisionTrees();
-    Code_ResetEntries();
-    g_pLLVMVars = nullptr;
-    g_fZVC = false;
-    g_pWADBaseAddress = g_pWADEndAddress = nullptr;
-    New_Room = -1;
-    CInstance::ms_markedCount = 0;
-    CInstance::ms_provisionallyDeadCount = 0;
-    Code_Variable_Reset();
-    g_fNoErrorWindow = false;
-    aborterror = 0;
-    g_fInhibitDefaultOutput = false;
+    ResetLoadedGameState();
 }
 
 void EventsTest::StartGameFrom(const std::string& json) {

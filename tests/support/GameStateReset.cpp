@@ -1,0 +1,35 @@
+// Test support: puts the loaded game's global state back as before any load.
+#include "tests/support/GameStateReset.h"
+
+#include "runtime/collision/CollisionTree.h"
+#include "runtime/core/Code.h"
+#include "runtime/core/Error.h"
+#include "runtime/core/VariableRegistry.h"
+#include "runtime/platform/Console.h"
+#include "runtime/run/Binding.h"
+#include "runtime/run/CommandLine.h"
+#include "runtime/run/GameData.h"
+#include "runtime/run/MainLoop.h"
+#include "runtime/run/Startup.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/Room.h"
+#include "runtime/world/RoomList.h"
+
+void ResetLoadedGameState() {
+    Room_Free();
+    Object_Init();
+    FINALIZE_Instance_Class();
+    DeleteCollisionTrees();
+    Code_ResetEntries();
+    g_pLLVMVars = nullptr;
+    g_fZVC = false;
+    g_pWADBaseAddress = g_pWADEndAddress = nullptr;
+    New_Room = -1;
+    CInstance::ms_markedCount = 0;
+    CInstance::ms_provisionallyDeadCount = 0;
+    Code_Variable_Reset();
+    g_fNoErrorWindow = false;
+    aborterror = 0;
+    g_fInhibitDefaultOutput = false;
+}
