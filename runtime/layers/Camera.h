@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+class IBuffer;
+
 class CCamera {
 public:
     int GetID() const { return m_id; }
@@ -26,6 +28,15 @@ public:
     // Cameras below this index are the rooms' own and live for the whole run.
     int m_firstRuntimeCamera = 0;
     void Clear();
+
+    // The saved camera block.
+    void Serialize(IBuffer* buffer);
+    // Reads the saved block and takes it over; false and unchanged on damage.
+    bool DeSerialize(IBuffer* buffer);
+    // Reads the saved block into the empty manager `into`; false on damage.
+    static bool ReadSaved(IBuffer* buffer, CCameraManager& into);
+    // Destroys this manager's cameras and takes all of other's, leaving it empty.
+    void TakeFrom(CCameraManager& other);
 
 private:
     std::vector<CCamera*> m_cameras;

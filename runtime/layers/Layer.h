@@ -6,12 +6,33 @@
 
 class CInstance;
 class CRoom;
+class IBuffer;
 
 enum : int32_t {
     LAYER_ELEMENT_BACKGROUND = 1,
     LAYER_ELEMENT_INSTANCE = 2,
     LAYER_ELEMENT_SPRITE = 4,
     LAYER_ELEMENT_TILEMAP = 5,
+};
+
+// The record a background element owns.
+struct CBackKT2 {
+    bool m_visible = true;
+    bool m_foreground = false;
+    int32_t m_index = -1;  // sprite index
+    bool m_htiled = false;
+    bool m_vtiled = false;
+    float m_xscale = 1, m_yscale = 1;
+    bool m_stretch = false;
+    uint32_t m_blend = 0xFFFFFFFFu;
+    float m_alpha = 1;
+    float m_imageIndex = 0;
+    float m_imageSpeed = 1;
+    int32_t m_speedType = 0;
+
+    void Serialise(IBuffer* buffer);
+    // Reads the saved background record; false on damage (a read past the end).
+    bool DeSerialise(IBuffer* buffer);
 };
 
 struct CLayerElement {
@@ -39,6 +60,9 @@ public:
     int32_t m_elementCount = 0;
     CLayer* m_pNext = nullptr;
     CLayer* m_pPrev = nullptr;
+
+    // The saved layer record with its elements.
+    void Serialize(IBuffer* buffer);
 };
 
 class CLayerManager {
@@ -59,4 +83,9 @@ public:
     static int GetLayerIDForInstance(const CRoom* room, int instanceID);
     // A new layer at the depth, kept in depth order (highest depth first).
     static CLayer* AddLayer(CRoom* room, int depth, bool dynamic, const char* name = nullptr);
+    // Reads one saved layer record with its elements into a room that is not
+    // current yet; false on damage (the room's destructor frees what was built).
+    static bool DeSerializeLayer(CRoom* room, IBuffer* buffer);
+    // Puts the room's UI layers back in the form a loaded game expects.
+    static void RestoreUILayers(CRoom* room);
 };
