@@ -18,8 +18,24 @@ extern bool g_IO_AnyKeyReleased;
 // The window is visible (no mouse events while it is not).
 extern bool g_WindowVisible;
 
-// Clears all input state (this and the values of Input.h).
+// Pointer-event records of the window: a negative state word while a pointer
+// is pressed, with its window position. Record 0 is the mouse, refreshed at
+// every step start while a button is held; the virtual keys consume them.
+struct IO_PointerEvent {
+    int32_t state;
+    int32_t x;
+    int32_t y;
+    int32_t reserved[2];
+};
+constexpr int IO_POINTER_EVENT_COUNT = 128;
+constexpr int32_t IO_POINTER_PRESSED = static_cast<int32_t>(0x80000002u);
+extern IO_PointerEvent g_InputEvents[IO_POINTER_EVENT_COUNT];
+
+// Clears all input state (this and the values of Input.h) and creates the
+// virtual-key table.
 void IO_Init();
+// Frees what IO_Init made (the virtual-key table).
+void IO_Quit();
 // Clears the keys, buttons and wheel (IO_Clear clears the rest).
 void IO_ClearKeysAndButtons();
 // Starts a step: presses, releases and wheel turns that arrived since the last
@@ -44,3 +60,6 @@ bool IO_Wheel_Down(int device);
 void IO_Key_Event(int key, bool down);
 void IO_Button_Event(int button, bool down);
 void IO_Wheel_Event(int direction);  // > 0 up, < 0 down
+// A virtual key's share of a button of device 0 for this step (or-ed over the
+// window's own state): pressed, held and released. Only buttons 1-3 exist here.
+void IO_Button_Virtual(int button, bool pressed, bool held, bool released);

@@ -2,9 +2,14 @@
 // code or a mouse button while a pointer is held inside them, and their saved-game block.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <vector>
+
+#include "runtime/core/RValue.h"
 
 class IBuffer;
+class CInstance;
 
 // One slot of the virtual-key table. A slot is free when flags is 0.
 struct SVirtualKeyDef {
@@ -18,32 +23,56 @@ struct SVirtualKeyDef {
     int32_t button = 0;  // mouse button 1-5 used when key is 0
 };
 
+constexpr int VKEY_SLOT_COUNT = 128;
 constexpr uint16_t VKEY_FLAG_ACTIVE = 1;
 constexpr uint16_t VKEY_FLAG_DRAWN = 2;
 constexpr int VKEY_SAVE_TAG = 854;
+// Tag and count, then 2 × s16 and 10 × s32 per slot.
+constexpr int VKEY_SAVED_SLOT_BYTES = 44;
+constexpr int VKEY_SAVED_BYTES = 8 + VKEY_SLOT_COUNT * VKEY_SAVED_SLOT_BYTES;
 
 // The table (null until created) and its slot count.
 extern SVirtualKeyDef* g_pVirtualKeys;
 extern int g_NumSoftwareKeys;
-// Bit i set: slot i was pressed in the previous step.
-extern int32_t g_LastVirtualKeys;
+// Bit i set: slot i was pressed in the previous step. All 128 slots have a
+// bit, so every slot can be pressed.
+extern std::bitset<VKEY_SLOT_COUNT> g_LastVirtualKeys;
 
-// Creates the table with every slot free (ids 0..count-1); frees it.
+// Creates the table with every slot free (ids 0..127), or frees every slot of
+// an existing one; frees it.
 void VirtualKeys_Create();
 void VirtualKeys_Free();
 
-// The first free slot in slot order, or null when all are in use.
+// The first free slot in slot order, or null when all are in use (or there is no table).
 SVirtualKeyDef* AllocateVirtualKey();
+// Frees a slot; the index form ignores indices outside the table.
 void FreeVirtualKey(SVirtualKeyDef* key);
 void FreeVirtualKey(int index);
+// Frees every slot (the end of every room).
 void DeleteAllVirtualKeys();
 
-// Turns this step's pressed pointers into key and button state.
+// Turns this step's pressed pointer records (g_InputEvents) into key and
+// button state. Runs once per step from the input update.
 void ProcessVirtualKeys();
-// Draws the keys that are set to be drawn as filled white rectangles.
-void IO_Render();
 
-// The table's block of a saved game.
+// What drawing the keys needs of the screen: the letterbox offsets of the
+// application image, the GUI size (-1: the device size) and the device size.
+struct VirtualKeyScreen {
+    float offsetX = 0, offsetY = 0;
+    int guiWidth = -1, guiHeight = -1;
+    int deviceWidth = 0, deviceHeight = 0;
+};
+// One vertex of the untextured triangle-list format (24 bytes).
+struct VirtualKeyVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+// The two opaque white triangles of every drawn slot (active or not), in
+// slot order, mapped from GUI to screen coordinates. Empty when none is drawn.
+std::vector<VirtualKeyVertex> VirtualKeys_BuildQuads(const VirtualKeyScreen& screen);
+
+// The table's block of a saved game: tag, count, then every slot, free or not.
 void VirtualKeys_Serialise(IBuffer* buffer);
 // Reads the block and applies it; false (table unchanged) when it is damaged.
 bool VirtualKeys_DeSerialise(IBuffer* buffer);
@@ -52,11 +81,21 @@ bool VirtualKeys_DeSerialise(IBuffer* buffer);
 // every other section has been read too.
 struct VirtualKeysSaved {
     int count = 0;
-    SVirtualKeyDef slots[128];
+    SVirtualKeyDef slots[VKEY_SLOT_COUNT];
 };
 
 // Reads the block into `out` without touching the table; false on damage
-// (wrong tag, a count other than the table's, or too few bytes).
+// (wrong tag, a count other than the table's, too few bytes, or a slot whose
+// id is not its own index).
 bool VirtualKeys_ReadSaved(IBuffer* buffer, VirtualKeysSaved& out);
 // Copies a successfully read block into the table (creating it if needed).
 void VirtualKeys_Apply(VirtualKeysSaved& saved);
+
+// The scripts' built-ins: virtual_key_add (x, y, width, height, key code) ->
+// handle or -1; virtual_key_delete / _show / _hide (handle).
+void F_VirtualKeyAdd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_VirtualKeyDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_VirtualKeyShow(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_VirtualKeyHide(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// Registers the four built-ins above.
+void VirtualKeys_InitFunctions();
