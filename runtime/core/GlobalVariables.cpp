@@ -20,6 +20,7 @@
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/run/Binding.h"
+#include "runtime/world/SavedFields.h"
 
 namespace {
 
@@ -134,9 +135,14 @@ void Variable_Global_Serialise(IBuffer* buffer) {
     }
 }
 
-bool Variable_Global_DeSerialise(IBuffer* buffer, bool all) {
+GlobalVariablesSaved::~GlobalVariablesSaved() {
+    for (auto& m : members) FREE_RValue(&m.second);
+}
+
+bool Variable_Global_ReadSaved(IBuffer* buffer, bool all, GlobalVariablesSaved& out) {
     int32_t count = 0;
-    if (!ReadInt(buffer, count) || count != GlobalVariableCount()) {
+    if (!ReadInt(buffer, count)) return false;
+    if (count != GlobalVariableCount()) {
         ZVError("Save game format has changed");
         return false;
     }
@@ -146,18 +152,19 @@ bool Variable_Global_DeSerialise(IBuffer* buffer, bool all) {
         ZVError("Save game format has changed");
         return false;
     }
-    std::vector<uint8_t> table(size_t(n), 0);
+    out.declared.assign(size_t(n), 0);
     for (int32_t i = 0; i < n; ++i) {
         int32_t entry = 0;
         if (!ReadInt(buffer, entry)) return false;
-        table[size_t(i)] = entry != 0 ? 1 : 0;
+        out.declared[size_t(i)] = entry != 0 ? 1 : 0;
     }
-    s_declared.swap(table);
     int32_t members = 0;
-    if (!ReadInt(buffer, members) || members < 0) return false;
+    // A member is at least its slot and its value's kind word.
+    if (!ReadInt(buffer, members) || members < 0 || members > buffer->Remaining() / 8) return false;
     const int32_t now = (g_pGlobal && g_pGlobal->m_zvvarsMap) ? g_pGlobal->m_zvvarsMap->m_numUsed : 0;
     // Reading a global makes its cell, so the count differs routinely: warn.
     if (members != now) ZVWarning("Save game format has changed");
+    out.members.reserve(size_t(members));
     for (int32_t i = 0; i < members; ++i) {
         int32_t slot = 0;
         RValue value{};
@@ -167,9 +174,28 @@ bool Variable_Global_DeSerialise(IBuffer* buffer, bool all) {
             return false;
         }
         const uint32_t kind = KIND_OF(&value);
-        if (all || (kind != KIND_STRUCT && kind != KIND_ACCESSOR)) StoreGlobal(slot, &value);
-        FREE_RValue(&value);
+        if (!all && (kind == KIND_STRUCT || kind == KIND_ACCESSOR)) {
+            FREE_RValue(&value);
+            continue;
+        }
+        saved::SanitiseLoadedValue(&value);
+        out.members.emplace_back(slot, value);
     }
+    return true;
+}
+
+void Variable_Global_Apply(GlobalVariablesSaved& saved) {
+    if (saved.declared.empty())
+        s_declared.clear();
+    else
+        s_declared.swap(saved.declared);
+    for (auto& m : saved.members) StoreGlobal(m.first, &m.second);
+}
+
+bool Variable_Global_DeSerialise(IBuffer* buffer, bool all) {
+    GlobalVariablesSaved saved;
+    if (!Variable_Global_ReadSaved(buffer, all, saved)) return false;
+    Variable_Global_Apply(saved);
     return true;
 }
 

@@ -134,6 +134,15 @@ int IBuffer::Write(eBuffer_Type type, RValue* value) {
     return 0;
 }
 
+int IBuffer::WriteBytes(const uint8_t* data, int size) {
+    if (size <= 0) return 0;
+    if (!data || !Reserve(m_Position, size)) return -2;
+    std::memcpy(m_pData + m_Position, data, size_t(size));
+    m_Position += size;
+    if (m_Position > m_UsedSize) m_UsedSize = m_Position;
+    return 0;
+}
+
 int IBuffer::Write(const char* text) {
     RValue v{};
     v.kind = KIND_UNDEFINED;

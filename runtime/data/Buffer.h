@@ -47,6 +47,9 @@ public:
     int Write(eBuffer_Type type, RValue* value);
     // A text as type 11; a null text is written as "\x04".
     int Write(const char* text);
+    // Raw bytes at the position (no alignment, no type): 0, or -2 when a
+    // fixed buffer has no room (nothing written).
+    int WriteBytes(const uint8_t* data, int size);
     // Typed read at the aligned position into the value: 0, -1 for a bad
     // type, -2 when the buffer ends before the field (the value is undefined
     // and the position moves to the end).

@@ -16,8 +16,10 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/Timing.h"
 #include "runtime/run/CommandLine.h"
+#include "runtime/run/GameData.h"
 #include "runtime/run/GameState.h"
 #include "runtime/run/ModuleHooks.h"
+#include "runtime/run/SaveGame.h"
 #include "runtime/run/TimeSource.h"
 #include "runtime/run/TimingSource.h"
 
@@ -123,7 +125,7 @@ int64_t CleanUpStructs(int64_t budget) {
 // --- the step ---------------------------------------------------------------
 
 void DefaultSteps::Begin() { DoAStep_Begin(); }
-void DefaultSteps::CheckLoadGame() {}
+void DefaultSteps::CheckLoadGame() { Check_LoadGameState(); }
 void DefaultSteps::HandleIO() { DoAStep_IO(); }
 void DefaultSteps::Update() { DoAStep_Update(); }
 void DefaultSteps::Draw() { DoAStep_Draw(); }
@@ -346,6 +348,13 @@ void INITIALIZE_Run_Global() {
 }
 
 void FINALIZE_Run_Global() {
+    // The captions, a queued load and the pending load name; the game's id.
+    GameState_SetCaption(Score_Caption, nullptr);
+    GameState_SetCaption(Lives_Caption, nullptr);
+    GameState_SetCaption(Health_Caption, nullptr);
+    SaveGame_Reset();
+    Game_Id = 0;
+    for (uint8_t& b : Game_GUID) b = 0;
     Platform_ResetPrePends();
     // Forget the global object and its container, so that the last full
     // collection frees every object, then delete what the free lists hold.

@@ -1,5 +1,6 @@
 // Room start, end and change.
 #include "runtime/run/RoomChange.h"
+#include "runtime/run/SaveGame.h"
 
 #include <cstring>
 
@@ -460,6 +461,12 @@ void Run_EndGame() {
     TimeSources_EndGame();  // every call_later source ends with the game
 }
 
+void LoadGame() {
+    New_Room = -1;
+    IO_Clear();
+    Command_LoadGame(g_pLoadGameName);
+}
+
 void Game_Prepare() {
     g_GameStarted = false;
     // The game runs at the speed the game data gives; score, lives, cursor and
@@ -474,6 +481,7 @@ void RoomStart_InstallHooks() {
     g_RoomChangeHooks.endRoom = EndRoom;
     g_RoomChangeHooks.startGame = StartGame;
     g_RoomChangeHooks.endGame = Run_EndGame;
+    g_RoomChangeHooks.loadGame = LoadGame;
     g_UpdateActiveLists = UpdateActiveLists;
     EventLoops_Install();
 }

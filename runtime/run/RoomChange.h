@@ -25,6 +25,9 @@ void StartGame(bool restart);
 void Run_EndGame();
 // Resets the game-state globals before the first room.
 void Game_Prepare();
+// The -300 room change: clears the code and input and queues the load of the
+// pending load name (g_pLoadGameName).
+void LoadGame();
 void GeneratePersistentLists(bool roomEnd);
 void AddInstanceToPreserveList(CInstance* inst);
 void RestorePersistentInstances();

@@ -10,6 +10,7 @@ class CObjectKT;
 class CCode;
 class CRoom;
 class tagIConsole;
+class IBuffer;
 
 // Instance flag bits (i_flags, kept in m_InstFlags).
 enum : uint32_t {
@@ -157,6 +158,13 @@ public:
     void UpdatePlainDrawFlag();
     // Writes every built-in field, then each set user variable, one a line.
     void Dump(tagIConsole* console);
+    // The saved instance record (the bounding box is brought up to date first).
+    void Serialise(IBuffer* buffer);
+    // Reads a saved record into this new instance; false on damage. With
+    // `link` an active instance joins its object's lists; without it the
+    // instance stays out of every running list (even the collision dirty list)
+    // until the loader links it.
+    bool DeSerialise(IBuffer* buffer, bool link);
 
     // The collector's operations: PreFree lets go of lists, trees and weak
     // references; Free (main thread) and ThreadFree (collector thread, after the

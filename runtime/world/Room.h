@@ -10,11 +10,15 @@ class CCode;
 class DataFileView;
 class CLayer;
 class CPhysicsWorld;
+class IBuffer;
 
 // One view of a room.
 struct CViewKT {
     CViewKT() { Clear(); }
     void Clear();
+    // The saved view record (positions and sizes of the view as whole numbers).
+    void Serialise(IBuffer* buffer);
+    bool DeSerialise(IBuffer* buffer);
     bool visible;
     float xview, yview, wview, hview;
     int32_t xport, yport, wport, hport;
@@ -90,6 +94,17 @@ public:
     void RemoveEffectLayerID(int id);
     void ClearEffectLayerIDs() { m_effectLayerIDs.clear(); }
     void Debug();
+
+    // The room's share of the saved game: settings, views, layers and both
+    // instance lists. Saving a room that uses physics is an error.
+    void Serialise(IBuffer* buffer);
+    // Reads a saved room into this new, empty room; false on damage (the room
+    // may then hold a part of what was read and is thrown away by the caller).
+    // With `link` the instances also enter the id table and their layers.
+    bool DeSerialise(IBuffer* buffer, bool link);
+    // Frees the instances of both lists without any event (a room read from a
+    // save, or one that a load replaces).
+    void DiscardInstances();
 
     // The record the room was loaded from (or its private record).
     const uint8_t* RecordData() const { return m_pRoomRecord; }

@@ -1,0 +1,43 @@
+// Saving the whole game state into a buffer or a file, and loading it back at
+// the frame's load check: the queue of loads and the all-or-nothing loader.
+#pragma once
+
+#include <cstdint>
+
+class IBuffer;
+
+// The format of the saved state; anything else is refused.
+constexpr int32_t SAVE_GAME_VERSION = 854;
+
+// Writes the state into the buffer of that index at its position; false when
+// there is no such buffer.
+bool Command_SaveGame(int bufferIndex);
+// Writes the state to a file of the save area: first to "<name>.tmp" beside
+// it, then renamed over the old file, so a failed write keeps the old save.
+// False (with a warning) when the name is missing or unsafe or the write fails.
+bool Command_SaveGame(const char* fileName);
+// Queue a load for the frame's next load check (see the warnings in SaveGame.cpp).
+bool Command_LoadGame(int bufferIndex);
+bool Command_LoadGame(const char* fileName);
+// Carries out the queued load: true when a state was loaded. The saved state is
+// read whole before anything of the running game changes; a damaged state is
+// refused with a warning and the running game stays exactly as it was.
+bool Check_LoadGameState();
+// Reads and applies the game-state globals (the header of a save); false when
+// the version is not SAVE_GAME_VERSION or the header is cut short.
+bool GlobalState_DeSerialise(IBuffer* buffer);
+// The version read by the last load (0 before any).
+int32_t Get_SaveGameVersion();
+// Writes the whole state (every block in order) into the buffer.
+void GameState_Serialise(IBuffer* buffer);
+
+// The saved file that a pending -300 room change loads (null: none).
+extern char* g_pLoadGameName;
+void SaveGame_SetLoadName(const char* fileName);
+// Forgets any queued load (freeing a buffer read from a file) and the load name.
+void SaveGame_Reset();
+
+// The debugger's tag hook ("Save game", "Load game"): filled by the debug link
+// when one is attached; nothing is sent while it is null.
+using DebuggerTagFn = void (*)(const char* tag);
+extern DebuggerTagFn g_pDebuggerTagHook;
