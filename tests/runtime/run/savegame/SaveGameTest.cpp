@@ -1,0 +1,443 @@
+// Saving the game state and loading it back at the frame's load check: the
+// header, the load queue and its warnings, files, and damaged saves refused
+// with the running game left exactly as it was.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/core/Array.h"
+#include "runtime/core/Exception.h"
+#include "runtime/core/GlobalVariables.h"
+#include "runtime/core/ObjectBase.h"
+#include "runtime/core/RValue.h"
+#include "runtime/core/String.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/run/GameState.h"
+#include "runtime/run/MainLoop.h"
+#include "runtime/run/SaveGame.h"
+#include "runtime/world/Event.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/Room.h"
+#include "runtime/world/RoomList.h"
+#include "tests/runtime/run/savegame/SaveGameFixture.h"
+
+namespace {
+
+constexpr int kGlobalSlot = 100003;
+
+int SaveToNewBuffer() {
+    const int index = CreateBuffer(1024, eBuffer_Format_Grow, 1);
+    EXPECT_TRUE(Command_SaveGame(index));
+    return index;
+}
+
+std::vector<uint8_t> Contents(int index) {
+    IBuffer* b = GetIBuffer(index);
+    return {b->Data(), b->Data() + b->UsedSize()};
+}
+
+int NewBufferWith(const std::vector<uint8_t>& bytes) {
+    const int index = CreateBuffer(int(bytes.size()) + 1, eBuffer_Format_Grow, 1);
+    GetIBuffer(index)->WriteBytes(bytes.data(), int(bytes.size()));
+    return index;
+}
+
+void SetGlobal(double value) {
+    g_pGlobal->InternalGetZVVar(kGlobalSlot);  // the global object gets its storage
+    RValue v{};
+    v.kind = KIND_NUMBER;
+    v.val = value;
+    Variable_Global_SetVar(kGlobalSlot, ARRAY_INDEX_NONE, &v);
+}
+
+double GetGlobal() {
+    RValue v{};
+    v.kind = KIND_UNDEFINED;
+    Variable_Global_GetVar(kGlobalSlot, ARRAY_INDEX_NONE, &v, false, false);
+    const double d = v.kind == KIND_NUMBER ? v.val : -12345;
+    FREE_RValue(&v);
+    return d;
+}
+
+std::string Caption(const RefString* s) { return s ? s->get() : "<none>"; }
+
+// What a load must not change when it is refused.
+struct Snapshot {
+    int currentRoom, newRoom, score, lives, maxId, mapCount;
+    double health, global;
+    CRoom* room;
+    std::vector<CInstance*> instances;
+    std::vector<float> xs;
+    std::string scoreCaption, livesCaption;
+
+    static Snapshot Take() {
+        Snapshot s{Current_Room, New_Room, Score, Lives, room_maxid, CInstance::ms_ID2Instance.Count(), Health,
+                   GetGlobal(), Run_Room, {}, {}, Caption(Score_Caption), Caption(Lives_Caption)};
+        for (CInstance* i = Run_Room->m_pFirstActive; i; i = i->m_pNextActive) {
+            s.instances.push_back(i);
+            s.xs.push_back(i->i_x);
+        }
+        return s;
+    }
+    void ExpectUnchanged() const {
+        EXPECT_EQ(Current_Room, currentRoom);
+        EXPECT_EQ(New_Room, newRoom);
+        EXPECT_EQ(Score, score);
+        EXPECT_EQ(Lives, lives);
+        EXPECT_EQ(Health, health);
+        EXPECT_EQ(room_maxid, maxId);
+        EXPECT_EQ(GetGlobal(), global);
+        EXPECT_EQ(Caption(Score_Caption), scoreCaption);
+        EXPECT_EQ(Caption(Lives_Caption), livesCaption);
+        EXPECT_EQ(Run_Room, room);
+        EXPECT_EQ(CInstance::ms_ID2Instance.Count(), mapCount);
+        std::vector<CInstance*> now;
+        for (CInstance* i = Run_Room->m_pFirstActive; i; i = i->m_pNextActive) now.push_back(i);
+        ASSERT_EQ(now, instances);
+        for (size_t k = 0; k < now.size(); ++k) {
+            EXPECT_EQ(now[k]->i_x, xs[k]);
+            EXPECT_EQ(CInstance::Find(now[k]->i_id), now[k]);
+        }
+        EXPECT_EQ(Object_Data(0)->m_OwnInstances.m_Count, int(instances.size()));
+    }
+};
+
+// Runs the load check; a global-variable block damaged in its table length
+// raises "Save game format has changed" instead of returning false.
+bool LoadCheck(std::string* error = nullptr) {
+    try {
+        return Check_LoadGameState();
+    } catch (const ZVKTLException& e) {
+        if (error) *error = e.message();
+        return false;
+    }
+}
+
+using SaveGame = SaveGameTest;
+
+TEST_F(SaveGame, AStateStartsWith854AndAnotherVersionIsRefused) {
+    StartTwoRooms();
+    Score = 5;
+    const int index = SaveToNewBuffer();
+    std::vector<uint8_t> bytes = Contents(index);
+    int32_t version;
+    std::memcpy(&version, bytes.data(), 4);
+    EXPECT_EQ(version, 854);
+
+    const int32_t older = 853;
+    std::memcpy(bytes.data(), &older, 4);
+    const int other = NewBufferWith(bytes);
+    Score = 6;
+    const Snapshot before = Snapshot::Take();
+    ASSERT_TRUE(Command_LoadGame(other));
+    EXPECT_FALSE(LoadCheck());
+    EXPECT_EQ(Get_SaveGameVersion(), 853);
+    before.ExpectUnchanged();
+    EXPECT_NE(Output().find("WARNING: Game load failed"), std::string::npos);
+    EXPECT_FALSE(Check_LoadGameState());  // the queue is empty again
+}
+
+TEST_F(SaveGame, ARoundTripKeepsTheGlobalsCaptionsVariablesAndThePendingRoom) {
+    StartTwoRooms();
+    Score = 120;
+    Lives = 3;
+    Health = 55.5;
+    Score_ShowCaption = false;
+    Transition_Kind = 4;
+    Cursor_Sprite = 7;
+    Draw_Automatic = false;
+    RefString* lives = new RefString("Lives left: ");
+    GameState_SetCaption(Lives_Caption, lives);
+    lives->dec();
+    GameState_SetCaption(Score_Caption, nullptr);
+    RefString* health = new RefString("Health: ");
+    GameState_SetCaption(Health_Caption, health);
+    health->dec();
+    SetGlobal(42);
+    New_Room = 1;  // a change pending when the state is saved
+    const int index = SaveToNewBuffer();
+    New_Room = -1;
+
+    Score = 0;
+    Lives = 9;
+    Health = 1;
+    Score_ShowCaption = true;
+    Transition_Kind = 0;
+    Cursor_Sprite = -1;
+    Draw_Automatic = true;
+    GameState_SetCaption(Lives_Caption, nullptr);
+    RefString* score = new RefString("Points: ");
+    GameState_SetCaption(Score_Caption, score);
+    score->dec();
+    GameState_SetCaption(Health_Caption, nullptr);
+    SetGlobal(-1);
+
+    ASSERT_TRUE(Command_LoadGame(index));
+    ASSERT_TRUE(Check_LoadGameState());
+    EXPECT_EQ(Get_SaveGameVersion(), 854);
+    EXPECT_EQ(Score, 120);
+    EXPECT_EQ(Lives, 3);
+    EXPECT_EQ(Health, 55.5);
+    EXPECT_FALSE(Score_ShowCaption);
+    EXPECT_EQ(Transition_Kind, 4);
+    EXPECT_EQ(Cursor_Sprite, 7);
+    EXPECT_FALSE(Draw_Automatic);
+    EXPECT_EQ(Caption(Lives_Caption), "Lives left: ");
+    EXPECT_EQ(Caption(Score_Caption), "<none>");
+    EXPECT_EQ(Caption(Health_Caption), "Health: ");
+    EXPECT_EQ(GetGlobal(), 42);
+    EXPECT_EQ(New_Room, 1);
+    EXPECT_EQ(Current_Room, 0);
+
+    // The frame acts on the change that was pending in the save.
+    Frame();
+    EXPECT_EQ(Current_Room, 1);
+}
+
+TEST_F(SaveGame, TheSavedInstancesReplaceTheRoomsOwnWithoutEvents) {
+    StartTwoRooms();
+    CInstance* first = Run_Room->m_pFirstActive;
+    const int firstId = first->i_id, secondId = first->m_pNextActive->i_id;
+    first->i_x = 111;
+    first->m_pNextActive->i_timer[2] = 30;
+    const int index = SaveToNewBuffer();
+
+    first->i_x = 5;
+    Run_Room->AddInstance(0, 0, 0);  // one more after the save
+    ASSERT_EQ(Run_Room->m_activeCount, 3);
+    g_eventRuns.clear();
+
+    ASSERT_TRUE(Command_LoadGame(index));
+    ASSERT_TRUE(Check_LoadGameState());
+    EXPECT_TRUE(g_eventRuns.empty());  // no Destroy, Clean Up or Room End
+    ASSERT_EQ(Run_Room->m_activeCount, 2);
+    CInstance* a = CInstance::Find(firstId);
+    CInstance* b = CInstance::Find(secondId);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, first);  // new instances, read from the save
+    EXPECT_EQ(a->i_x, 111.0f);
+    EXPECT_EQ(b->i_timer[2], 30);
+    EXPECT_EQ(a->m_pRoom, Run_Room);
+    EXPECT_EQ(Object_Data(0)->m_OwnInstances.m_Count, 2);
+    EXPECT_EQ(CInstance::ms_ID2Instance.Count(), 2);
+    // A new instance never takes the id of a loaded one.
+    CInstance* made = Run_Room->AddInstance(0, 0, 0);
+    EXPECT_GT(made->i_id, secondId);
+
+    // The game goes on in the loaded room.
+    Frame();
+    EXPECT_EQ(Current_Room, 0);
+    EXPECT_EQ(CInstance::Find(firstId), a);
+}
+
+TEST_F(SaveGame, ARoomKeptByPersistenceComesBackInItsSlot) {
+    StartTwoRooms();
+    Run_Room->m_persistent = true;
+    New_Room = 1;
+    Frame();
+    ASSERT_EQ(Current_Room, 1);
+    ASSERT_NE(Run_Room_List[0], nullptr);
+    const int index = SaveToNewBuffer();
+    std::vector<uint8_t> bytes = Contents(index);
+
+    ASSERT_TRUE(Command_LoadGame(index));
+    ASSERT_TRUE(Check_LoadGameState());
+    ASSERT_EQ(Run_Room_List.size(), 2u);
+    CRoom* kept = Run_Room_List[0];
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->m_persistent);
+    EXPECT_EQ(kept->m_activeCount, 2);
+    // Its instances stay out of the running lists until the room is entered.
+    EXPECT_EQ(CInstance::Find(kept->m_pFirstActive->i_id), nullptr);
+    EXPECT_EQ(Object_Data(0)->m_OwnInstances.m_Count, 1);
+
+    New_Room = 0;
+    Frame();
+    EXPECT_EQ(Current_Room, 0);
+    EXPECT_EQ(Run_Room, kept);
+    EXPECT_EQ(CInstance::Find(kept->m_pFirstActive->i_id), kept->m_pFirstActive);
+}
+
+TEST_F(SaveGame, OfTwoLoadsByIndexInOneFrameTheSecondWins) {
+    StartTwoRooms();
+    Score = 1;
+    const int a = SaveToNewBuffer();
+    Score = 2;
+    const int b = SaveToNewBuffer();
+    Score = 0;
+    EXPECT_TRUE(Command_LoadGame(a));
+    EXPECT_TRUE(Command_LoadGame(b));
+    ASSERT_TRUE(Check_LoadGameState());
+    EXPECT_EQ(Score, 2);
+    EXPECT_FALSE(Check_LoadGameState());
+}
+
+TEST_F(SaveGame, TheQueueWarnings) {
+    StartTwoRooms();
+    ClearOutput();
+    EXPECT_FALSE(Command_LoadGame(77));
+    EXPECT_EQ(Output(), "WARNING: No buffer available for 77\n");
+    ClearOutput();
+
+    EXPECT_FALSE(Command_LoadGame("missing.sav"));
+    EXPECT_EQ(Output(), "WARNING: Game load failed,  not found\n");
+    ClearOutput();
+    EXPECT_FALSE(Command_LoadGame(static_cast<const char*>(nullptr)));
+    EXPECT_EQ(Output(), "WARNING: Game load failed, null filename passed\n");
+    ClearOutput();
+
+    Score = 1;
+    ASSERT_TRUE(Command_SaveGame("one.sav"));
+    Score = 3;
+    ASSERT_TRUE(Command_SaveGame("two.sav"));
+    Score = 0;
+    ASSERT_TRUE(Command_LoadGame("one.sav"));
+    const std::string ignored = "WARNING: Load game being ignored due to load game already queued\n";
+    EXPECT_FALSE(Command_LoadGame("two.sav"));
+    EXPECT_EQ(Output(), ignored);
+    ClearOutput();
+    const int index = SaveToNewBuffer();
+    EXPECT_FALSE(Command_LoadGame(index));  // a load by index is ignored too
+    EXPECT_EQ(Output(), ignored);
+    ASSERT_TRUE(Check_LoadGameState());
+    EXPECT_EQ(Score, 1);  // the first file's state
+}
+
+TEST_F(SaveGame, NamesOutsideTheSaveAreaAreRefused) {
+    StartTwoRooms();
+    for (const char* name : {"../escape.sav", "/tmp/abs.sav", "a/../../b.sav", "back\\slash.sav", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Command_SaveGame(name));
+        EXPECT_FALSE(Command_LoadGame(name));
+    }
+    struct stat st {};
+    EXPECT_NE(stat((m_saveDir + "../escape.sav").c_str(), &st), 0);
+}
+
+TEST_F(SaveGame, AFileRoundTripFreesItsBufferAndRunsFromTheFile) {
+    StartTwoRooms();
+    Score = 64;
+    ASSERT_TRUE(Command_SaveGame("slot.sav"));
+    Score = 1;
+    ASSERT_TRUE(Command_LoadGame("slot.sav"));
+    // The file was read into a buffer of the table: find it to see it freed.
+    int temp = -1;
+    for (int i = 0; i < 64; ++i)
+        if (GetIBuffer(i)) temp = i;
+    ASSERT_GE(temp, 0);
+    ASSERT_TRUE(Check_LoadGameState());
+    EXPECT_EQ(Score, 64);
+    EXPECT_EQ(GetIBuffer(temp), nullptr);
+    EXPECT_EQ(Current_Room, 0);
+}
+
+TEST_F(SaveGame, TheRoomChangeCodeForALoadQueuesThePendingName) {
+    StartTwoRooms();
+    Score = 9;
+    ASSERT_TRUE(Command_SaveGame("pending.sav"));
+    Score = 0;
+    SaveGame_SetLoadName("pending.sav");
+    New_Room = -300;
+    Frame();  // the change queues the load
+    EXPECT_EQ(New_Room, -1);
+    EXPECT_EQ(Score, 0);
+    Frame();  // the next load check carries it out
+    EXPECT_EQ(Score, 9);
+}
+
+TEST_F(SaveGame, AFailedFileWriteKeepsThePreviousSave) {
+    StartTwoRooms();
+    Score = 10;
+    ASSERT_TRUE(Command_SaveGame("keep.sav"));
+    std::ifstream in(m_saveDir + "keep.sav", std::ios::binary);
+    const std::vector<char> before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_FALSE(before.empty());
+
+    // The temporary file's name taken by a folder makes the write fail, for
+    // every user (a read-only folder would not stop root).
+    ASSERT_EQ(mkdir((m_saveDir + "keep.sav.tmp").c_str(), 0755), 0);
+    Score = 20;
+    ClearOutput();
+    EXPECT_FALSE(Command_SaveGame("keep.sav"));
+    EXPECT_NE(Output().find("WARNING: Game save failed"), std::string::npos);
+    std::ifstream again(m_saveDir + "keep.sav", std::ios::binary);
+    const std::vector<char> after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, before);
+
+    Score = 0;
+    ASSERT_TRUE(Command_LoadGame("keep.sav"));
+    ASSERT_TRUE(Check_LoadGameState());
+    EXPECT_EQ(Score, 10);
+}
+
+TEST_F(SaveGame, ADamagedStateIsRefusedAndTheRunningGameIsUnchanged) {
+    StartTwoRooms();
+    Variable_Global_Declare(100002);  // a declared-global table of 1,000 entries
+    Score = 77;
+    SetGlobal(5);
+    Run_Room->m_pFirstActive->i_x = 321;
+    const std::vector<uint8_t> good = Contents(SaveToNewBuffer());
+    Score = 78;
+    SetGlobal(6);
+    Run_Room->m_pFirstActive->i_x = 322;
+    const Snapshot before = Snapshot::Take();
+
+    // Cut short anywhere: at the globals, in the global-variable table, the
+    // cameras, the rooms and their instances, and the virtual keys.
+    std::vector<size_t> cuts;
+    for (size_t cut = 0; cut < good.size(); cut += 7) cuts.push_back(cut);
+    for (size_t k = 1; k <= 64 && k < good.size(); ++k) cuts.push_back(good.size() - k);
+    for (size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        const int index = NewBufferWith({good.begin(), good.begin() + long(cut)});
+        ASSERT_TRUE(Command_LoadGame(index));
+        EXPECT_FALSE(LoadCheck());
+        FreeIBuffer(index);
+        before.ExpectUnchanged();
+        if (HasFatalFailure()) return;
+    }
+    // The state whole still loads.
+    const int index = NewBufferWith(good);
+    ASSERT_TRUE(Command_LoadGame(index));
+    EXPECT_TRUE(LoadCheck());
+    EXPECT_EQ(Score, 77);
+}
+
+TEST_F(SaveGame, AHugeCountAnywhereLoadsOrIsRefusedCleanly) {
+    StartTwoRooms();
+    std::vector<uint8_t> bytes = Contents(SaveToNewBuffer());
+    const Snapshot before = Snapshot::Take();
+    // Every 4-byte word in turn set to a count no buffer holds: whichever count
+    // it hits (table, members, cameras, slots, layers, instances, variables,
+    // keys) the load is refused.
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        std::vector<uint8_t> damaged = bytes;
+        const int32_t huge = 0x7FFFFFF0;
+        std::memcpy(damaged.data() + at, &huge, 4);
+        const int index = NewBufferWith(damaged);
+        ASSERT_TRUE(Command_LoadGame(index));
+        const bool loaded = LoadCheck();
+        FreeIBuffer(index);
+        if (loaded) {
+            // A word that is a plain value (a score, a position) may load; put
+            // the game back for the next round.
+            const int restore = NewBufferWith(bytes);
+            ASSERT_TRUE(Command_LoadGame(restore));
+            ASSERT_TRUE(LoadCheck());
+            FreeIBuffer(restore);
+            continue;
+        }
+        SCOPED_TRACE(at);
+        EXPECT_EQ(Current_Room, before.currentRoom);
+        EXPECT_EQ(Run_Room->m_activeCount, int(before.instances.size()));
+    }
+}
+
+}  // namespace
