@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runtime/builtins/MethodFunctions.h"
 #include "runtime/core/Array.h"
 #include "runtime/core/Conversions.h"
 #include "runtime/core/Error.h"
@@ -342,3 +343,28 @@ int32_t ZVGetRef(RValue* args, int i, uint32_t tag, bool (*exists)(int32_t id), 
 bool Code_Main_GET_Argument_Relative() { return Argument_Relative != 0; }
 
 void Code_Main_SET_Argument_Relative(int value) { Argument_Relative = value == 1 ? 1 : 0; }
+
+RValue* ZVGetMethod(RValue* args, int i, CInstance* self, CInstance* other) {
+    RValue* a = &args[i];
+    if (!RValue_IsCallable(a)) {
+        ZVError("%s :: argument %d is neither a method or a function", GetFunctionName(), i);
+        return nullptr;
+    }
+    const uint32_t k = a->kind;
+    const bool index = k == KIND_NUMBER || k == KIND_INT32 || k == KIND_INT64 || k == KIND_BOOL ||
+                       ((k & KIND_MASK) == KIND_REF &&
+                        static_cast<uint32_t>(static_cast<uint64_t>(a->v64) >> 32) == 0x01000005u);
+    if (!index) return a;
+    // The method value lives in the string arena until the end of the frame.
+    // Texts before it leave the arena unaligned; the value needs 8-byte alignment.
+    const auto raw = reinterpret_cast<uintptr_t>(NurseryAlloc(sizeof(RValue) + alignof(RValue) - 1));
+    auto* method = reinterpret_cast<RValue*>((raw + alignof(RValue) - 1) & ~uintptr_t(alignof(RValue) - 1));
+    SET_UNDEFINED(method);
+    RValue margs[2];
+    SET_UNDEFINED(&margs[0]);
+    margs[1].val = double(INT32_RValue(a));
+    margs[1].flags = 0;
+    margs[1].kind = KIND_NUMBER;
+    F_Method(*method, self, other, 2, margs);
+    return method;
+}

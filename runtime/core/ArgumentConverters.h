@@ -26,6 +26,10 @@ const char* ZVGetString(RValue* args, int i);
 RefDynamicArrayOfRValue* ZVGetArray(RValue* args, int i, bool writable);
 ZVObjectBase* ZVGetStruct(RValue* args, int i);
 void ZVEnsureSelfInstance(CInstance* self);
+// A callable argument as a method value: a method is returned as it is; a
+// built-in or script index gives an unbound method (valid until the end of the
+// frame). Anything else reports the error and gives null.
+RValue* ZVGetMethod(RValue* args, int i, CInstance* self, CInstance* other);
 
 // A typed id of kind `tag`: checked against a count (and a table of entries
 // when given) or against an exists function.

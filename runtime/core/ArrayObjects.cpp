@@ -85,7 +85,7 @@ void F_NewKTLArray(RValue& result, CInstance* self, CInstance*, int argc, RValue
 // ---- arguments objects ----------------------------------------------------------------
 
 void CreateArgumentsObject(RValue* out, CScriptRef* callee, int argc, RValue* args, bool strict) {
-    ZVSetInstance(out);
+    JS_StandardBuiltInObjectConstructor(*out, nullptr, nullptr, 0, nullptr);
     ZVObjectBase* obj = out->pObj;
     PushContextStack(obj);
     obj->m_flags |= ZVOBJ_EXTENSIBLE;

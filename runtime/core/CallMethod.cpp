@@ -2,6 +2,7 @@
 // value that is first turned into an unbound method.
 #include <vector>
 
+#include "runtime/builtins/MethodFunctions.h"
 #include "runtime/core/Error.h"
 #include "runtime/core/FunctionTable.h"
 #include "runtime/core/ObjectBase.h"
@@ -19,33 +20,15 @@ bool IsIndexKind(const RValue* v) {
            (k == KIND_REF && static_cast<uint32_t>(static_cast<uint64_t>(v->v64) >> 32) == 0x01000005u);
 }
 
-// An unbound method for a built-in or script index, made by the `method`
-// built-in when it is linked in.
+// An unbound method for a built-in or script index, made by the `method` built-in.
 bool MethodForIndex(int32_t index, RValue* out) {
-    if (F_Method) {
-        RValue args[2];
-        SET_UNDEFINED(&args[0]);
-        args[1].val = double(index);
-        args[1].flags = 0;
-        args[1].kind = KIND_NUMBER;
-        F_Method(*out, nullptr, nullptr, 2, args);
-        return KIND_OF(out) == KIND_STRUCT && out->pObj != nullptr;
-    }
-    if (index >= 0 && index < the_numb) {
-        CScriptRef* m = ZVSetScriptRef(out);
-        m->m_pNativeFn = the_functions[index].f_routine;
-        m->m_pName = the_functions[index].f_name;
-        return true;
-    }
-    if (index >= FUNCTION_ID_SCRIPT_BASE && index < FUNCTION_ID_EXTENSION_BASE) {
-        CScript* script = Script_Data(index - FUNCTION_ID_SCRIPT_BASE);
-        if (!script) return false;
-        CScriptRef* m = ZVSetScriptRef(out);
-        m->m_pScript = script;
-        m->m_pName = script->m_pName;
-        return true;
-    }
-    return false;
+    RValue args[2];
+    SET_UNDEFINED(&args[0]);
+    args[1].val = double(index);
+    args[1].flags = 0;
+    args[1].kind = KIND_NUMBER;
+    F_Method(*out, nullptr, nullptr, 2, args);
+    return KIND_OF(out) == KIND_STRUCT && out->pObj != nullptr;
 }
 
 }  // namespace

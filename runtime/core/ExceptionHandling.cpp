@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/builtins/MethodFunctions.h"
 #include "runtime/core/ArgumentConverters.h"
 #include "runtime/core/Array.h"
 #include "runtime/core/Conversions.h"
@@ -101,7 +102,7 @@ void ZVBuildExceptionStruct(RValue* out, const char* message, const char* longMe
                             const char* const* stack, int count) {
     RValue sv;
     SET_UNDEFINED(&sv);
-    ZVSetInstance(&sv);
+    JS_StandardBuiltInObjectConstructor(sv, nullptr, nullptr, 0, nullptr);
     ZVObjectBase* obj = sv.pObj;
     ZVObjectBase* proto = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_PROTOTYPE);
     proto->m_className = "[[ZVKTLException]]";
@@ -283,31 +284,15 @@ void ZVCatchUnhandledCPUException() {
 
 namespace {
 
+// An unbound method for a valid function index, made by the method built-in.
 bool MakeMethodForIndex(int index, RValue* out) {
-    if (F_Method) {
-        RValue args[2];
-        SET_UNDEFINED(&args[0]);
-        args[1].val = double(index);
-        args[1].flags = 0;
-        args[1].kind = KIND_NUMBER;
-        F_Method(*out, nullptr, nullptr, 2, args);
-        return true;
-    }
-    if (index >= 0 && index < the_numb) {
-        CScriptRef* m = ZVSetScriptRef(out);
-        m->m_pNativeFn = the_functions[index].f_routine;
-        m->m_pName = the_functions[index].f_name;
-        return true;
-    }
-    if (index > 99999 && index < 500000) {
-        CScript* script = Script_Data(index - 100000);
-        if (!script) return false;
-        CScriptRef* m = ZVSetScriptRef(out);
-        m->m_pScript = script;
-        m->m_pName = script->m_pName;
-        return true;
-    }
-    return false;
+    RValue args[2];
+    SET_UNDEFINED(&args[0]);
+    args[1].val = double(index);
+    args[1].flags = 0;
+    args[1].kind = KIND_NUMBER;
+    F_Method(*out, nullptr, nullptr, 2, args);
+    return KIND_OF(out) == KIND_STRUCT && out->pObj != nullptr;
 }
 
 bool ValidFunctionIndex(int index) {
@@ -373,7 +358,7 @@ void NativeErrorCall(const char* name, ZVObjectBase* prototype, RValue& result, 
                      RValue* args) {
     const char* message = argc > 0 ? ZVGetString(args, 0) : "";
     const std::string text = message ? message : "";
-    ZVSetInstance(&result);
+    JS_StandardBuiltInObjectConstructor(result, nullptr, nullptr, 0, nullptr);
     ZVObjectBase* obj = result.pObj;
     obj->m_pPrototype = prototype;
     if (prototype) DeterminePotentialRoot(obj, prototype);

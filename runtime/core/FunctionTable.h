@@ -48,6 +48,9 @@ ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& 
                                    ZVRValue** args);
 ZVRValue& ZVKTL_CallScriptFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
                                    ZVRValue** args);
+// The `string` formatting routine called directly, like a built-in but
+// without becoming the current built-in.
+ZVRValue& ZVKTL_string(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 // Calls a method value, or a built-in or script index held in a value, with
 // the method's bound self when it has one.
 ZVRValue& ZVKTL_CallMethod(CInstance* self, CInstance* other, ZVRValue& result, int argc, const ZVRValue& callee,

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "runtime/builtins/MethodFunctions.h"
 #include "runtime/core/GarbageCollector.h"
 #include "runtime/core/String.h"
 
@@ -12,7 +13,7 @@ CScriptRef::CScriptRef() : ZVObjectBase(0, KIND_UNSET) {
     m_scope.flags = 0;
     m_scope.kind = KIND_UNSET;
     m_boundSelf = m_scope;
-    m_pPrototype = GetMethodPrototype ? GetMethodPrototype() : nullptr;
+    m_pPrototype = GetMethodPrototype();
     m_slot = ZVObjectSlot_Alloc ? ZVObjectSlot_Alloc(this) : -1;
     if (g_fGarbageCollection) {
         m_generation = GetNewObjGCGen();

@@ -37,9 +37,6 @@ public:
     int32_t m_extensionIndex = -1;
 };
 
-// The prototype every new method object takes (the general built-ins supply
-// it; none while they are not linked).
-ZVObjectBase* GetMethodPrototype() __attribute__((weak));
 
 // The toString member of methods: "function", or "function <name>".
 void F_KTL_Method_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

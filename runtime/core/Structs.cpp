@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/builtins/MethodFunctions.h"
 #include "runtime/core/Array.h"
 #include "runtime/core/Code.h"
 #include "runtime/core/ContextStack.h"
@@ -104,7 +105,8 @@ ZVObjectBase* JS_NewStandardObject() {
 }
 
 void ZVSetInstance(RValue* v) {
-    ZVObjectBase* obj = JS_NewStandardObject();
+    ZVObjectBase* obj = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    // The old value is released rather than leaked; flags start clear.
     if (KIND_IN_RELEASE_SET(v->kind)) FREE_RValue__Pre(v);
     v->pObj = obj;
     v->flags = 0;
@@ -122,10 +124,38 @@ CScriptRef* ZVSetScriptRef(RValue* v) {
     return m;
 }
 
+CScriptRef* ZVSetScriptRef(RValue* v, ZVRValue& (*function)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**),
+                           CInstance* self) {
+    CScriptRef* m = ZVSetScriptRef(v);
+    if (self) {
+        m->m_boundSelf.pObj = AsObject(self);
+        m->m_boundSelf.flags = 0;
+        m->m_boundSelf.kind = KIND_STRUCT;
+        DeterminePotentialRoot(m, AsObject(self));
+    }
+    m->m_pCompiledFn = function;
+    CScript* script = function ? Script_FindCallZVC(reinterpret_cast<const void*>(function)) : nullptr;
+    if (!script) return m;
+    if (static_cast<uint32_t>(script->m_codeIndex) & 0x80000000u) m->m_flags |= ZVOBJ_CONSTRUCTOR;
+    if (!script->m_pStatic) {
+        script->m_pStatic = Code_CreateStatic();
+        script->m_pStatic->m_className = script->m_pName;
+    }
+    m->m_pStatic = script->m_pStatic;
+    DeterminePotentialRoot(m, m->m_pStatic);
+    return m;
+}
+
 // ---- constructors -------------------------------------------------------------------
 
 void JS_StandardBuiltInObjectConstructor(RValue& result, CInstance*, CInstance*, int, RValue*) {
     ZVSetInstance(&result);
+    ZVObjectBase* obj = result.pObj;
+    obj->m_pPrototype = Create_StandardBuiltInObjectPrototype();
+    obj->m_className = "struct";
+    obj->m_flags |= ZVOBJ_EXTENSIBLE;
+    JS_SetDefaultHooks(obj);
+    DeterminePotentialRoot(obj, obj->m_pPrototype);
 }
 
 void JS_GenericObjectConstructor(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -147,7 +177,7 @@ void JS_StandardScriptRefConstructor(RValue& result, CInstance*, CInstance*, int
 }
 
 void F_JSObjectConstructor(RValue& result, CInstance* self, CInstance* other, int, RValue*) {
-    ZVSetInstance(&result);
+    JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr);
     ZVObjectBase* n = result.pObj;
     ZVObjectBase* f = AsObject(self);
     if (!f || f->m_kind != OBJECT_KIND_SCRIPTREF) return;
@@ -165,8 +195,8 @@ void F_JSObjectConstructor(RValue& result, CInstance* self, CInstance* other, in
     FREE_RValue(&callResult);
 }
 
-void F_JSNewObject(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    ZVSetInstance(&result);
+void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr);
     ZVObjectBase* obj = result.pObj;
     PushContextStack(obj);
     // Pairs of (name, value); a trailing name without a value, or a name that
@@ -209,20 +239,12 @@ bool FindConstructor(RValue* arg, RValue* k) {
     }
     RValue method;
     SET_UNDEFINED(&method);
-    if (F_Method) {
-        RValue margs[2];
-        margs[0].v64 = 0;
-        margs[0].flags = 0;
-        margs[0].kind = KIND_UNDEFINED;
-        margs[1].val = double(index);
-        margs[1].flags = 0;
-        margs[1].kind = KIND_NUMBER;
-        F_Method(method, nullptr, nullptr, 2, margs);
-    } else {
-        CScriptRef* m = ZVSetScriptRef(&method);
-        m->m_pScript = script;
-        m->m_pName = script->m_pName;
-    }
+    RValue margs[2];
+    SET_UNDEFINED(&margs[0]);
+    margs[1].val = double(index);
+    margs[1].flags = 0;
+    margs[1].kind = KIND_NUMBER;
+    F_Method(method, nullptr, nullptr, 2, margs);
     RValue* stored = g_pGlobal->Add(name, method, 0);
     *k = stored ? *stored : method;
     FREE_RValue(&method);
@@ -232,7 +254,7 @@ bool FindConstructor(RValue* arg, RValue* k) {
 }  // namespace
 
 void F_JSNewKTLObject(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    ZVSetInstance(&result);
+    JS_StandardBuiltInObjectConstructor(result, self, nullptr, 0, nullptr);
     if (argc == 0) return;
     ZVObjectBase* n = result.pObj;
     RValue k;

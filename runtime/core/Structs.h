@@ -33,10 +33,16 @@ ZVObjectBase* JS_NewStandardObject();
 // Gives an object the three default property hooks.
 void JS_SetDefaultHooks(ZVObjectBase* obj);
 
-// The compiled code's value makers: v (released first) holds a new struct or
-// a new method object.
+// The compiled code's value makers: v (released first) holds a new empty
+// struct (no prototype, class or hooks: constructors add them) or a new
+// method object.
 void ZVSetInstance(RValue* v);
 CScriptRef* ZVSetScriptRef(RValue* v);
+// v (released first) holds a new method of a compiled function, bound to self
+// when self is given; a script's function also gives the method the script's
+// static struct and its constructor flag.
+CScriptRef* ZVSetScriptRef(RValue* v, ZVRValue& (*function)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**),
+                           CInstance* self);
 
 void JS_StandardBuiltInObjectConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_GenericObjectConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
@@ -69,10 +75,6 @@ json_object* EncodeObject(ZVObjectBase* obj);
 // A value as JSON (the data-structure module supplies the full encoder; the
 // core one covers numbers, strings, booleans, null, arrays and structs).
 json_object* EncodeValue(RValue* value) __attribute__((weak));
-
-// A method of a script for `new` when the global object has none (the general
-// built-ins supply it).
-void F_Method(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) __attribute__((weak));
 
 // Forgets the shared prototypes and statics (tests and a fresh start).
 void Structs_Reset();
