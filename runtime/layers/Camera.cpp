@@ -1,0 +1,199 @@
+// A camera: its matrices and how they are built, its script slots and its
+// saved record.
+#include "runtime/layers/Camera.h"
+
+#include <cmath>
+
+#include "runtime/core/Error.h"
+#include "runtime/core/PropertyModel.h"
+#include "runtime/layers/SavedFields.h"
+
+namespace {
+
+constexpr uint32_t kScriptRefTag = 0x01000005u;
+// Degrees to radians, negated, as the single-precision constant.
+constexpr float kMinusDegToRad = -0.0174532924f;
+
+void InitScript(RValue* v) {
+    *v = RValue{};
+    v->kind = KIND_NUMBER;
+    v->val = -1;
+}
+
+void StoreScript(RValue* slot, const RValue* value, const char* name) {
+    if (!value || !ValidateValidScriptValue(value, name)) return;
+    RValue copy{};
+    copy.kind = KIND_UNDEFINED;
+    COPY_RValue(&copy, value);
+    FREE_RValue(slot);
+    *slot = copy;
+}
+
+bool IsZero(float f) { return f == 0; }  // NaN is not 0
+
+void PutMatrix(IBuffer* b, const zvMatrix& m) {
+    for (float f : m.m) saved::PutF32(b, f);
+}
+
+void ReadMatrix(saved::Reader& r, zvMatrix& m) {
+    for (float& f : m.m) f = r.F32();
+}
+
+}  // namespace
+
+bool ValidateValidScriptValue(const RValue* value, const char* name) {
+    switch (KIND_OF(value)) {
+        case KIND_NUMBER:
+        case KIND_INT32:
+        case KIND_INT64:
+        case KIND_BOOL:
+            return true;
+        case KIND_STRUCT:
+            if (JS_IsCallable_Object(value->pObj)) return true;
+            break;
+        case KIND_REF:
+            if (uint32_t(uint64_t(value->v64) >> 32) == kScriptRefTag) return true;
+            break;
+        default:
+            break;
+    }
+    ZVError("%s :: invalid script reference", name);
+    return false;
+}
+
+CCamera::CCamera() {
+    InitScript(&m_beginScript);
+    InitScript(&m_endScript);
+    InitScript(&m_updateScript);
+}
+
+CCamera::~CCamera() {
+    FREE_RValue(&m_beginScript);
+    FREE_RValue(&m_endScript);
+    FREE_RValue(&m_updateScript);
+}
+
+void CCamera::Update2D() {
+    const float* p = m_projMat.m;
+    const float* v = m_viewMat.m;
+    m_is2D = IsZero(p[1]) && IsZero(p[2]) && IsZero(p[4]) && IsZero(p[6]) && IsZero(p[8]) && IsZero(p[9]) &&
+             IsZero(p[11]) && IsZero(v[2]) && IsZero(v[6]);
+}
+
+namespace {
+
+void Recompute(CCamera* c) {
+    zvMatrix::Multiply(&c->m_viewProjMat, &c->m_viewMat, &c->m_projMat);
+    c->m_invViewProjMat = c->m_viewProjMat;
+    c->m_invViewProjMat.Invert();
+    c->Update2D();
+}
+
+}  // namespace
+
+void CCamera::SetViewMat(const zvMatrix& m) {
+    m_viewMat = m;
+    m_invViewMat = m;
+    m_invViewMat.Invert();
+    Recompute(this);
+}
+
+void CCamera::SetProjMat(const zvMatrix& m) {
+    m_projMat = m;
+    m_invProjMat = m;
+    m_invProjMat.Invert();
+    Recompute(this);
+}
+
+void CCamera::Build2DView(float cx, float cy) {
+    const float theta = m_viewAngle * kMinusDegToRad;
+    zvMatrix view, proj;
+    zvMatrix::LookAtLH(&view, {cx, cy, -16000}, {cx, cy, 0}, {std::sin(theta), std::cos(theta), 0});
+    zvMatrix::OrthoLH(&proj, m_viewWidth, m_viewHeight, 0, 32000);
+    SetViewMat(view);
+    SetProjMat(proj);
+    m_viewDirty = false;
+}
+
+void CCamera::Build3DView(float cx, float cy) {
+    const float theta = m_viewAngle * kMinusDegToRad;
+    zvMatrix view, proj;
+    zvMatrix::LookAtLH(&view, {cx, cy, -m_viewWidth}, {cx, cy, 0}, {std::sin(theta), std::cos(theta), 0});
+    zvMatrix::PerspectiveLH(&proj, 1, m_viewWidth != 0 ? -m_viewHeight / m_viewWidth : 0, 1, 32000);
+    SetViewMat(view);
+    SetProjMat(proj);
+    m_viewDirty = false;
+}
+
+void CCamera::BuildView() {
+    const float cx = m_viewX + m_viewWidth * 0.5f, cy = m_viewY + m_viewHeight * 0.5f;
+    if (IsOrthoProj())
+        Build2DView(cx, cy);
+    else
+        Build3DView(cx, cy);
+}
+
+void CCamera::SetBeginScript(const RValue* value) { StoreScript(&m_beginScript, value, "camera_set_begin_script"); }
+void CCamera::SetEndScript(const RValue* value) { StoreScript(&m_endScript, value, "camera_set_end_script"); }
+void CCamera::SetUpdateScript(const RValue* value) { StoreScript(&m_updateScript, value, "camera_set_update_script"); }
+
+void CCamera::Serialize(IBuffer* buffer) {
+    if (!buffer) return;
+    saved::PutS32(buffer, m_id);
+    PutMatrix(buffer, m_projMat);
+    PutMatrix(buffer, m_viewMat);
+    PutMatrix(buffer, m_viewProjMat);
+    PutMatrix(buffer, m_invProjMat);
+    PutMatrix(buffer, m_invViewMat);
+    PutMatrix(buffer, m_invViewProjMat);
+    saved::PutF32(buffer, m_viewX);
+    saved::PutF32(buffer, m_viewY);
+    saved::PutF32(buffer, m_viewWidth);
+    saved::PutF32(buffer, m_viewHeight);
+    saved::PutF32(buffer, m_speedX);
+    saved::PutF32(buffer, m_speedY);
+    saved::PutF32(buffer, m_borderX);
+    saved::PutF32(buffer, m_borderY);
+    saved::PutF32(buffer, m_viewAngle);
+    saved::PutS32(buffer, m_targetInstance);
+    saved::PutS32(buffer, saved::ScriptWord(&m_beginScript));
+    saved::PutS32(buffer, saved::ScriptWord(&m_endScript));
+    saved::PutS32(buffer, saved::ScriptWord(&m_updateScript));
+    saved::PutBool(buffer, m_is2D);
+    saved::PutBool(buffer, m_viewDirty);
+}
+
+bool CCamera::DeSerialize(IBuffer* buffer) {
+    if (!buffer) return false;
+    saved::Reader r(buffer);
+    m_id = r.S32();
+    // The matrices come back as saved, not rebuilt from the rectangle.
+    ReadMatrix(r, m_projMat);
+    ReadMatrix(r, m_viewMat);
+    ReadMatrix(r, m_viewProjMat);
+    ReadMatrix(r, m_invProjMat);
+    ReadMatrix(r, m_invViewMat);
+    ReadMatrix(r, m_invViewProjMat);
+    m_viewX = r.F32();
+    m_viewY = r.F32();
+    m_viewWidth = r.F32();
+    m_viewHeight = r.F32();
+    m_speedX = r.F32();
+    m_speedY = r.F32();
+    m_borderX = r.F32();
+    m_borderY = r.F32();
+    m_viewAngle = r.F32();
+    m_targetInstance = r.S32();
+    const int32_t scripts[3] = {r.S32(), r.S32(), r.S32()};
+    m_is2D = r.Bool();
+    m_viewDirty = r.Bool();
+    if (!r.ok()) return false;
+    // A saved method came back as -1: no script.
+    RValue* slots[3] = {&m_beginScript, &m_endScript, &m_updateScript};
+    for (int i = 0; i < 3; ++i) {
+        FREE_RValue(slots[i]);
+        slots[i]->kind = KIND_NUMBER;
+        slots[i]->val = scripts[i];
+    }
+    return true;
+}

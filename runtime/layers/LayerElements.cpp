@@ -1,0 +1,157 @@
+// Layer objects and their elements: creation, ordering inside a layer,
+// removal and freeing of every kind, and the layer's script values.
+#include "runtime/layers/Camera.h"
+#include "runtime/layers/Layer.h"
+
+#include "runtime/core/String.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Room.h"
+
+int32_t CLayerManager::m_CurrentElementID = 0;
+
+namespace {
+
+void SetReal(RValue* v, double d) {
+    v->kind = KIND_NUMBER;
+    v->flags = 0;
+    v->val = d;
+}
+
+void StoreScriptValue(RValue* slot, const RValue* value, const char* name) {
+    if (!value || !ValidateValidScriptValue(value, name)) return;
+    RValue copy{};
+    copy.kind = KIND_UNDEFINED;
+    COPY_RValue(&copy, value);
+    FREE_RValue(slot);
+    *slot = copy;
+}
+
+}  // namespace
+
+CLayer::CLayer() {
+    SetReal(&m_beginScript, -1);
+    SetReal(&m_endScript, -1);
+    m_effect = RValue{};
+    m_effect.kind = KIND_UNDEFINED;
+}
+
+CLayer::~CLayer() {
+    while (CLayerElementBase* e = m_pFirstElement) {
+        m_pFirstElement = e->m_pNext;
+        CLayerManager::FreeElement(e);
+    }
+    m_pLastElement = nullptr;
+    m_elementCount = 0;
+    FREE_RValue(&m_beginScript);
+    FREE_RValue(&m_endScript);
+    FREE_RValue(&m_effect);
+    ZVStrFree(m_pName);
+}
+
+void CLayer::SetBeginScript(const RValue* value) { StoreScriptValue(&m_beginScript, value, "layer_script_begin"); }
+
+void CLayer::SetEndScript(const RValue* value) { StoreScriptValue(&m_endScript, value, "layer_script_end"); }
+
+void CLayer::SetEffect(const RValue* value) {
+    if (!value) return;
+    RValue copy{};
+    copy.kind = KIND_UNDEFINED;
+    COPY_RValue(&copy, value);
+    FREE_RValue(&m_effect);
+    m_effect = copy;
+}
+
+CLayerBackgroundElement* CLayerManager::GetNewBackgroundElement() { return new CLayerBackgroundElement(); }
+CLayerInstanceElement* CLayerManager::GetNewInstanceElement() { return new CLayerInstanceElement(); }
+CLayerSpriteElement* CLayerManager::GetNewSpriteElement() { return new CLayerSpriteElement(); }
+CLayerTilemapElement* CLayerManager::GetNewTilemapElement() { return new CLayerTilemapElement(); }
+CLayerTileElement* CLayerManager::GetNewTileElement() { return new CLayerTileElement(); }
+
+void CLayerManager::FreeElement(CLayerElementBase* element) {
+    if (!element) return;
+    ZVStrFree(element->m_pName);
+    delete[] element->m_pClipRect;
+    // The removal mark does not change what the element owns.
+    switch (element->m_type & ~LAYER_ELEMENT_REMOVAL_MARK) {
+        case LAYER_ELEMENT_BACKGROUND: {
+            auto* e = static_cast<CLayerBackgroundElement*>(element);
+            delete e->m_pBackground;
+            delete e;
+            break;
+        }
+        case LAYER_ELEMENT_INSTANCE: delete static_cast<CLayerInstanceElement*>(element); break;
+        case LAYER_ELEMENT_SPRITE: delete static_cast<CLayerSpriteElement*>(element); break;
+        case LAYER_ELEMENT_TILEMAP: {
+            auto* e = static_cast<CLayerTilemapElement*>(element);
+            if (!MemoryInWad(e->m_pTiles)) delete[] e->m_pTiles;
+            delete e;
+            break;
+        }
+        case LAYER_ELEMENT_TILE: delete static_cast<CLayerTileElement*>(element); break;
+        default:
+            // Only the kinds above are ever made; anything else is a broken
+            // element that is better leaked than freed with the wrong size.
+            break;
+    }
+}
+
+void CLayerManager::AddElementToLayer(CRoom*, CLayer* layer, CLayerElementBase* element, bool atEnd) {
+    if (!layer || !element) return;
+    CLayerElementBase* at = nullptr;  // insert before this one (null: at the end)
+    if (!atEnd) {
+        if (layer->IsGuiLayer() || element->m_order != 0) {
+            // UI layers: after every element of the same or a greater order.
+            at = layer->m_pFirstElement;
+            while (at && at->m_order >= element->m_order) at = at->m_pNext;
+        } else if (element->m_type == LAYER_ELEMENT_INSTANCE) {
+            at = layer->m_pFirstElement;
+        } else {
+            // After the leading elements of active instances, before the rest.
+            at = layer->m_pFirstElement;
+            while (at && at->m_type == LAYER_ELEMENT_INSTANCE) {
+                const CInstance* inst = static_cast<CLayerInstanceElement*>(at)->m_pInstance;
+                if (inst && (inst->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST)) break;
+                at = at->m_pNext;
+            }
+        }
+    }
+    element->m_pNext = at;
+    element->m_pPrev = at ? at->m_pPrev : layer->m_pLastElement;
+    (element->m_pPrev ? element->m_pPrev->m_pNext : layer->m_pFirstElement) = element;
+    (at ? at->m_pPrev : layer->m_pLastElement) = element;
+    element->m_layer = layer;
+    ++layer->m_elementCount;
+}
+
+int CLayerManager::AddNewElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool buildRuntimeData) {
+    if (!room || !layer || !element) return -1;
+    element->m_id = m_CurrentElementID++;
+    AddElementToLayer(room, layer, element, false);
+    // Backgrounds, sprites, tilemaps and tiles need nothing beyond their fields.
+    if (buildRuntimeData && element->m_type != LAYER_ELEMENT_INSTANCE) element->m_bRuntimeDataInitialised = true;
+    return element->m_id;
+}
+
+void CLayerManager::RemoveElement(CRoom*, CLayer* layer, CLayerElementBase* element) {
+    if (!layer || !element || element->m_layer != layer) return;
+    if (element->m_type == LAYER_ELEMENT_INSTANCE) {
+        auto* ie = static_cast<CLayerInstanceElement*>(element);
+        // The instance keeps its layer id: carried instances find their layer by it.
+        if (ie->m_pInstance) ie->m_pInstance->m_InstFlags &= ~(INSTANCE_ON_LAYER | INSTANCE_UI_VIEW | INSTANCE_UI_GUI);
+    }
+    (element->m_pPrev ? element->m_pPrev->m_pNext : layer->m_pFirstElement) = element->m_pNext;
+    (element->m_pNext ? element->m_pNext->m_pPrev : layer->m_pLastElement) = element->m_pPrev;
+    --layer->m_elementCount;
+    FreeElement(element);
+}
+
+CLayerElementBase* CLayerManager::GetElementFromID(const CRoom* room, int id, CLayer** layerOut) {
+    for (CLayer* l = room ? room->m_pFirstLayer : nullptr; l; l = l->m_pNext)
+        for (CLayerElementBase* e = l->m_pFirstElement; e; e = e->m_pNext)
+            if (e->m_id == id) {
+                if (layerOut) *layerOut = l;
+                return e;
+            }
+    if (layerOut) *layerOut = nullptr;
+    return nullptr;
+}
