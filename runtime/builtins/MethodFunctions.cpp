@@ -161,6 +161,12 @@ void Method_ClearCache() {
     g_MethodCache = nullptr;
 }
 
+void Method_Reset() {
+    Method_ClearCache();
+    g_pMethodPrototype = nullptr;
+    g_methodPrototypeRegistered = false;
+}
+
 void F_Method(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     if (argc < 2 || !args) return;
     // 1. The target.

@@ -24,3 +24,6 @@ int32_t MethodGetIndex(const RValue* method);
 // Forgets the unbound methods kept per function index (their scripts or
 // built-ins are being replaced).
 void Method_ClearCache();
+// Forgets the method prototype and the cache: every object is being deleted
+// at once (a fresh start).
+void Method_Reset();

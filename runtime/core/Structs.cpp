@@ -643,6 +643,7 @@ void ZVStructToText(ZVObjectBase* obj, RValue* out) {
 }
 
 void Structs_Reset() {
+    Method_Reset();
     g_ZVJSStandardBuiltInObjectPrototype = nullptr;
     g_pKTLPrototype = nullptr;
     g_hashToString = -1;
