@@ -218,6 +218,15 @@ void LinkCurrentRoom(CRoom* room) {
     }
 }
 
+void DropSavedInstance(CRoom* room, int id) {
+    for (CInstance* first : {room->m_pFirstActive, room->m_pFirstDeactive})
+        for (CInstance* i = first; i; i = i->m_pNextActive)
+            if (i->i_id == id) {
+                room->DeleteInstance(i, true, true, false);
+                return;
+            }
+}
+
 // The other rooms kept in the save (persistent ones) hold their instances on
 // their layers, as a persistent room that was left does.
 void PlaceOnLayers(CRoom* room) {
@@ -258,6 +267,10 @@ void Commit(LoadedState& s) {
     room_maxtileid = s.maxTileId;
 
     CRoom* room = Run_Room_List[size_t(Current_Room)];
+    // The run's view-space UI instances are kept through a load: a saved
+    // instance with the id of one of them gives way, so that no id is doubled.
+    for (int k = 0; k < persnumb; ++k)
+        if (persinst && persinst[k]) DropSavedInstance(room, persinst[k]->i_id);
     Run_Room = room;
     for (CRoom* r : Run_Room_List)
         if (r && r != room) PlaceOnLayers(r);

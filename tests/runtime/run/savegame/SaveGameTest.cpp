@@ -236,6 +236,29 @@ TEST_F(SaveGame, TheSavedInstancesReplaceTheRoomsOwnWithoutEvents) {
     EXPECT_EQ(CInstance::Find(firstId), a);
 }
 
+TEST_F(SaveGame, TheRunsViewSpaceUIInstancesAreKeptThroughALoad) {
+    StartTwoRooms();
+    const int plainId = Run_Room->m_pFirstActive->i_id;
+    CInstance* ui = Run_Room->m_pFirstActive->m_pNextActive;
+    const int uiId = ui->i_id;
+    ui->i_x = 1;
+    const int index = SaveToNewBuffer();
+    ui->m_InstFlags |= INSTANCE_UI_VIEW;
+    ui->i_x = 2;
+
+    ASSERT_TRUE(Command_LoadGame(index));
+    ASSERT_TRUE(Check_LoadGameState());
+    EXPECT_EQ(CInstance::Find(uiId), ui);  // the running one, not the saved one
+    EXPECT_EQ(ui->i_x, 2.0f);
+    EXPECT_EQ(ui->m_pRoom, Run_Room);
+    int withThatId = 0;
+    for (CInstance* i = Run_Room->m_pFirstActive; i; i = i->m_pNextActive) withThatId += i->i_id == uiId;
+    EXPECT_EQ(withThatId, 1);
+    EXPECT_EQ(Run_Room->m_activeCount, 2);
+    ASSERT_NE(CInstance::Find(plainId), nullptr);  // the other one comes from the save
+    EXPECT_EQ(CInstance::Find(plainId)->m_pRoom, Run_Room);
+}
+
 TEST_F(SaveGame, ARoomKeptByPersistenceComesBackInItsSlot) {
     StartTwoRooms();
     Run_Room->m_persistent = true;
