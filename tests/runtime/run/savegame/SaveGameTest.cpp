@@ -16,6 +16,7 @@
 #include "runtime/core/RValue.h"
 #include "runtime/core/String.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/run/GameData.h"
 #include "runtime/run/GameState.h"
 #include "runtime/run/MainLoop.h"
 #include "runtime/run/SaveGame.h"
@@ -285,6 +286,53 @@ TEST_F(SaveGame, ARoomKeptByPersistenceComesBackInItsSlot) {
     EXPECT_EQ(Current_Room, 0);
     EXPECT_EQ(Run_Room, kept);
     EXPECT_EQ(CInstance::Find(kept->m_pFirstActive->i_id), kept->m_pFirstActive);
+}
+
+TEST_F(SaveGame, TheSavesRoomSlotsReplaceTheRunningOnes) {
+    StartTwoRooms();
+    New_Room = 1;
+    Frame();
+    ASSERT_EQ(Current_Room, 1);
+    ASSERT_EQ(Run_Room_List[0], nullptr);
+    const int index = SaveToNewBuffer();  // slot 0 empty, room 1 current
+
+    Run_Room->m_persistent = true;
+    const CRoom* keptBefore = Run_Room;
+    New_Room = 0;
+    Frame();
+    ASSERT_EQ(Current_Room, 0);
+    ASSERT_EQ(Run_Room_List[1], keptBefore);
+    g_eventRuns.clear();
+
+    ASSERT_TRUE(Command_LoadGame(index));
+    ASSERT_TRUE(Check_LoadGameState());
+    EXPECT_TRUE(g_eventRuns.empty());
+    EXPECT_EQ(Current_Room, 1);
+    EXPECT_EQ(Run_Room_List[0], nullptr);  // the running room 0 went with the load
+    ASSERT_NE(Run_Room_List[1], nullptr);
+    EXPECT_EQ(Run_Room, Run_Room_List[1]);
+    EXPECT_FALSE(Run_Room->m_persistent);  // the saved room, not the kept one
+    EXPECT_EQ(Run_Room->m_activeCount, 1);
+    EXPECT_EQ(Object_Data(0)->m_OwnInstances.m_Count, 1);
+}
+
+TEST_F(SaveGame, TheDebuggerHearsOfSavesAndLoadsUnlessTheGameIsARelease) {
+    StartTwoRooms();
+    static std::vector<std::string> tags;
+    g_pDebuggerTagHook = [](const char* tag) { tags.push_back(tag); };
+    for (uint8_t release : {0, 1}) {
+        SCOPED_TRACE(int(release));
+        tags.clear();
+        g_DebugBuild = release;
+        const int index = SaveToNewBuffer();
+        ASSERT_TRUE(Command_LoadGame(index));
+        ASSERT_TRUE(Check_LoadGameState());
+        const std::vector<std::string> expected =
+            release ? std::vector<std::string>{} : std::vector<std::string>{"Save game", "Load game"};
+        EXPECT_EQ(tags, expected);
+    }
+    g_DebugBuild = 0;
+    g_pDebuggerTagHook = nullptr;
 }
 
 TEST_F(SaveGame, OfTwoLoadsByIndexInOneFrameTheSecondWins) {
