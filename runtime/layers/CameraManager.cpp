@@ -157,6 +157,8 @@ bool CCameraManager::ReadSaved(IBuffer* buffer, CCameraManager& into) {
     const int32_t slots = r.S32();
     // Every slot takes at least its 4-byte flag.
     if (!r.ok() || !r.Fits(slots, 4)) return false;
+    // Read back with as many slots as were written, so saving again writes the same.
+    into.Grow(slots);
     for (int32_t i = 0; i < slots; ++i) {
         if (!r.Bool()) {
             if (!r.ok()) return false;
@@ -172,8 +174,6 @@ bool CCameraManager::ReadSaved(IBuffer* buffer, CCameraManager& into) {
         }
         into.AddCameraToList(camera, camera->m_id);
     }
-    // Written with this many slots, read back with as many.
-    into.Grow(slots);
     return true;
 }
 
