@@ -16,8 +16,13 @@ bool Command_SaveGame(int bufferIndex);
 // it, then renamed over the old file, so a failed write keeps the old save.
 // False (with a warning) when the name is missing or unsafe or the write fails.
 bool Command_SaveGame(const char* fileName);
-// Queue a load for the frame's next load check (see the warnings in SaveGame.cpp).
+// Queue a load for the frame's next load check; false with a warning when a
+// load from a file is already queued or there is no such buffer. A later load
+// by index in the same frame replaces an earlier one.
 bool Command_LoadGame(int bufferIndex);
+// Reads the file (save area first, then the bundle) into a buffer of its own
+// and queues it; false with a warning when the name is missing, the file is
+// found in neither place, or a load from a file is already queued.
 bool Command_LoadGame(const char* fileName);
 // Carries out the queued load: true when a state was loaded. The saved state is
 // read whole before anything of the running game changes; a damaged state is

@@ -474,6 +474,7 @@ TEST_F(SaveGame, ADamagedStateIsRefusedAndTheRunningGameIsUnchanged) {
         before.ExpectUnchanged();
         if (HasFatalFailure()) return;
     }
+    EXPECT_NE(Output().find("WARNING: Game load failed, the saved state is damaged\n"), std::string::npos);
     // The state whole still loads.
     const int index = NewBufferWith(good);
     ASSERT_TRUE(Command_LoadGame(index));
