@@ -171,10 +171,12 @@ TEST_F(Collector, StoreIntoMarkedContainerDuringMarkingKeepsTheObject) {
     ZVObjectBase* holder = NewStruct();
     StoreObj(global, 1, holder);
     // `moved` sits at the end of a chain of young objects, so marking reaches
-    // it long after the holder.
+    // it long after the holder. The roots are visited in address order, so the
+    // holder may be the last of them: the chain is longer than one step's
+    // share of entries, so marking cannot also finish in the holder's step.
     ZVObjectBase* link = NewStruct();
     StoreObj(global, 2, link);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4 * g_GCrefchunksize; ++i) {
         ZVObjectBase* next = NewStruct();
         StoreObj(link, 1, next);
         link = next;
