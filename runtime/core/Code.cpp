@@ -4,8 +4,12 @@
 #include <cstring>
 
 #include "runtime/core/Error.h"
+#include "runtime/core/GCObjectContainer.h"
+#include "runtime/core/GarbageCollector.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/ObjectBase.h"
+#include "runtime/core/PropertyModel.h"
+#include "runtime/core/Structs.h"
 #include "runtime/core/VMBuffer.h"
 #include "runtime/run/Binding.h"
 #include "runtime/run/GameData.h"
@@ -176,11 +180,27 @@ bool Code_Execute_Special(CInstance* self, CInstance* other, CCode* block, RValu
 }
 
 ZVObjectBase* Code_CreateStatic() {
-    // Statics live as long as the program, so nothing ever frees them.
-    auto* obj = new ZVObjectBase(0, KIND_UNSET);
-    obj->m_kind = OBJECT_KIND_STRUCT;
+    ZVObjectBase* proto = Create_StandardBuiltInObjectPrototype();
+    ZVObjectBase* obj;
+    if (g_pGCObjectContainer) {
+        RValue v;
+        SET_UNDEFINED(&v);
+        ZVSetInstance(&v);
+        obj = v.pObj;
+    } else {
+        // Before the game data is loaded there is no global container to keep
+        // a collectable static alive: such a static stays out of the
+        // collector's reach instead.
+        obj = new ZVObjectBase(0, KIND_UNSET);
+        obj->m_kind = OBJECT_KIND_STRUCT;
+    }
+    obj->m_pPrototype = proto;
+    DeterminePotentialRoot(obj, proto);
     obj->m_className = "[[Method]]";
     obj->m_flags |= ZVOBJ_EXTENSIBLE;
+    obj->m_getOwnPropertyHook = JS_DefaultGetOwnProperty;
+    // Statics live as long as the program.
+    AddGlobalObject(obj);
     return obj;
 }
 

@@ -125,6 +125,10 @@ TEST_F(MethodBuiltin, AScriptMethodCarriesTheScriptsFunctionStaticNameAndFlag) {
     ASSERT_NE(m->m_pStatic, nullptr);
     EXPECT_EQ(m->m_pStatic, script->m_pStatic);
     EXPECT_STREQ(m->m_pStatic->m_className, "ktl_Script_Maker");
+    // The static struct is a struct of its own that lives for the whole run.
+    EXPECT_EQ(m->m_pStatic->m_pPrototype, g_ZVJSStandardBuiltInObjectPrototype);
+    EXPECT_TRUE(m->m_pStatic->IsExtensible());
+    EXPECT_TRUE(g_pGCObjectContainer->Contains(m->m_pStatic));
     EXPECT_EQ(MethodGetIndex(&a), 100001);
     EXPECT_EQ(AsMethod(Method(Undefined(), Number(100001))), m);
     EXPECT_FALSE(AsMethod(Method(Undefined(), Number(100000)))->m_flags & ZVOBJ_CONSTRUCTOR);
