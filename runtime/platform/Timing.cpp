@@ -22,8 +22,17 @@ public:
     }
 };
 
-MonotonicClock g_monotonic;
-TimingClock* g_clock = &g_monotonic;
+// The real clock is never destroyed: threads and static destructors that run
+// while the program exits may still read the time.
+union ImmortalClock {
+    constexpr ImmortalClock() : clock() {}
+    ~ImmortalClock() {}
+    MonotonicClock clock;
+};
+
+constinit ImmortalClock g_immortal;
+TimingClock* const g_real = &g_immortal.clock;
+TimingClock* g_clock = g_real;
 int64_t g_timingBase = 0;
 
 constexpr int64_t kMaxWait = 3000000;
@@ -32,7 +41,7 @@ constexpr int64_t kMaxWait = 3000000;
 
 TimingClock* Timing_SetClock(TimingClock* clock) {
     TimingClock* old = g_clock;
-    g_clock = clock ? clock : &g_monotonic;
+    g_clock = clock ? clock : g_real;
     return old;
 }
 
