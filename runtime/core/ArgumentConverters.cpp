@@ -350,11 +350,8 @@ RValue* ZVGetMethod(RValue* args, int i, CInstance* self, CInstance* other) {
         ZVError("%s :: argument %d is neither a method or a function", GetFunctionName(), i);
         return nullptr;
     }
-    const uint32_t k = a->kind;
-    const bool index = k == KIND_NUMBER || k == KIND_INT32 || k == KIND_INT64 || k == KIND_BOOL ||
-                       ((k & KIND_MASK) == KIND_REF &&
-                        static_cast<uint32_t>(static_cast<uint64_t>(a->v64) >> 32) == 0x01000005u);
-    if (!index) return a;
+    // Callable and no method struct: a built-in, script or extension index.
+    if (KIND_OF(a) == KIND_STRUCT) return a;
     // The method value lives in the string arena until the end of the frame.
     // Texts before it leave the arena unaligned; the value needs 8-byte alignment.
     const auto raw = reinterpret_cast<uintptr_t>(NurseryAlloc(sizeof(RValue) + alignof(RValue) - 1));
