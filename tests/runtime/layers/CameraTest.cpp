@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/core/ObjectBase.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/SavedFields.h"
+#include "tests/runtime/layers/TestMethod.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ TEST(Cameras, CloneCopiesTheViewAndIsMarkedAsARoomClone) {
 
 // A manager with cameras in slots 0 and 2 (slot 1 empty) of four, one with
 // matrices that no longer match its rectangle and a method as its begin script.
-void FillManager(CCameraManager& cm) {
+void FillManager(CCameraManager& cm, TestMethod& method) {
     const int32_t view[14] = {1, 10, 20, 300, 200, 0, 0, 300, 200, 5, 6, 7, 8, 9};
     cm.CreateCameraFromView(view);
     cm.CreateCamera();
@@ -116,10 +116,7 @@ void FillManager(CCameraManager& cm) {
     c->SetViewX(-4.5f);
     c->SetViewAngle(30);
     c->SetViewDirty(true);
-    RValue method{};
-    method.kind = KIND_STRUCT;
-    method.pObj = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_SCRIPTREF);
-    c->SetBeginScript(&method);
+    c->SetBeginScript(&method.value);
     RValue number{};
     number.kind = KIND_NUMBER;
     number.val = 14;
@@ -127,8 +124,9 @@ void FillManager(CCameraManager& cm) {
 }
 
 TEST(Cameras, SavedBlockRoundTripKeepsSlotsAndMatrices) {
+    TestMethod method;
     CCameraManager cm;
-    FillManager(cm);
+    FillManager(cm, method);
     ASSERT_EQ(cm.m_capacity, 4);
     IBuffer buffer(0, eBuffer_Format_Grow, 4);
     cm.Serialize(&buffer);
@@ -220,8 +218,9 @@ TEST(Cameras, CameraRecordLayout) {
 }
 
 TEST(Cameras, DamagedBlockIsRefusedAndTheCamerasStay) {
+    TestMethod method;
     CCameraManager source;
-    FillManager(source);
+    FillManager(source, method);
     IBuffer full(0, eBuffer_Format_Grow, 1);
     source.Serialize(&full);
     const std::vector<uint8_t> bytes = Bytes(full);
@@ -265,8 +264,9 @@ TEST(Cameras, DamagedBlockIsRefusedAndTheCamerasStay) {
 }
 
 TEST(Cameras, TakeFromMovesEveryCameraAndEmptiesTheOther) {
+    TestMethod method;
     CCameraManager read;
-    FillManager(read);
+    FillManager(read, method);
     CCamera* kept = read.GetCamera(2);
     CCameraManager running;
     running.CreateCamera();

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/core/ObjectBase.h"
 #include "runtime/core/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/SavedFields.h"
 #include "runtime/world/Room.h"
+#include "tests/runtime/layers/TestMethod.h"
 
 namespace {
 
@@ -192,12 +192,10 @@ TEST(LayerRecord, RestoredIdsStayClearOfLaterLayers) {
 }
 
 TEST(LayerRecord, ValuesThatCannotBeSavedWriteMinusOne) {
+    TestMethod method;
     CRoom room;
     CLayer* l = CLayerManager::AddLayer(&room, 0, false, nullptr);
-    RValue method{};
-    method.kind = KIND_STRUCT;
-    method.pObj = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_SCRIPTREF);
-    l->SetBeginScript(&method);
+    l->SetBeginScript(&method.value);
     ASSERT_EQ(KIND_OF(&l->m_beginScript), uint32_t(KIND_STRUCT));
     RValue endScript{};
     endScript.kind = KIND_NUMBER;
