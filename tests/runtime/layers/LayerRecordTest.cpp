@@ -304,16 +304,17 @@ std::vector<uint8_t> TilemapRecord(int32_t width, int32_t height, int cellWords,
 TEST(LayerRecord, ImpossibleTilemapSizesAreRefusedBeforeAllocating) {
     struct Case {
         int32_t width, height;
+        int cellWords;  // followed by the mask and two empty counts
     } cases[] = {
-        {-1, 2},           // negative
-        {2, -1},
-        {100000, 100000},  // far more cells than bytes left
-        {65536, 65536},    // the 32-bit product wraps to 0
-        {65537, 65537},    // the 32-bit product wraps to a small number
-        {4, 4},            // 16 cells, only 8 present
+        {-1, 2, 8},
+        {2, -1, 8},
+        {100000, 100000, 8},  // far more cells than bytes left
+        {65536, 65536, 0},    // the 32-bit product wraps to 0: the rest would read as valid
+        {65537, 65537, 8},    // the 32-bit product wraps to a small number
+        {4, 4, 8},            // 16 cells, only 8 present
     };
     for (const Case& c : cases) {
-        const std::vector<uint8_t> bytes = TilemapRecord(c.width, c.height, 8, 3);
+        const std::vector<uint8_t> bytes = TilemapRecord(c.width, c.height, c.cellWords, 3);
         IBuffer buffer(bytes.data(), int(bytes.size()));
         CRoom into;
         EXPECT_FALSE(CLayerManager::DeSerializeLayer(&into, &buffer)) << c.width << " x " << c.height;
