@@ -362,3 +362,40 @@ TEST(LayerRecord, AlignedBufferRoundTrips) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayerRecord, CorruptedBytesAreReadOrRefusedCleanly) {
+    // Any byte of a saved record may be damaged: the reader either reads a
+    // whole layer or refuses it and leaves the room without it.
+    CRoom from;
+    CLayer* saved = MakeFullLayer(from);
+    IBuffer full(64, eBuffer_Format_Grow, 1);
+    saved->Serialize(&full);
+    const std::vector<uint8_t> bytes = Bytes(full);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> damaged = bytes;
+        for (int k = 0, flips = 1 + int(next() % 4); k < flips; ++k)
+            damaged[next() % damaged.size()] = uint8_t(next());
+        IBuffer buffer(damaged.data(), int(damaged.size()));
+        CRoom into;
+        if (CLayerManager::DeSerializeLayer(&into, &buffer)) {
+            ASSERT_EQ(into.m_layerCount, 1);
+            int n = 0;
+            for (CLayerElementBase* e = into.m_pFirstLayer->m_pFirstElement; e; e = e->m_pNext) ++n;
+            EXPECT_EQ(n, into.m_pFirstLayer->m_elementCount);
+        } else {
+            ++refused;
+            EXPECT_EQ(into.m_layerCount, 0);
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+}  // namespace
