@@ -4,8 +4,12 @@
 
 #include <cmath>
 
+#include "runtime/core/ContextStack.h"
 #include "runtime/core/Error.h"
+#include "runtime/core/GCObjectContainer.h"
+#include "runtime/core/GarbageCollector.h"
 #include "runtime/core/PropertyModel.h"
+#include "runtime/core/SlotTable.h"
 #include "runtime/layers/SavedFields.h"
 
 namespace {
@@ -20,13 +24,16 @@ void InitScript(RValue* v) {
     v->val = -1;
 }
 
-void StoreScript(RValue* slot, const RValue* value, const char* name) {
+void StoreScript(CCamera* camera, RValue* slot, const RValue* value, const char* name) {
     if (!value || !ValidateValidScriptValue(value, name)) return;
+    if (KIND_OF(value) == KIND_STRUCT && !camera->m_pProxy) camera->m_pProxy = new Camera_GCProxy(camera);
+    PushContextStack(camera->m_pProxy);
     RValue copy{};
     copy.kind = KIND_UNDEFINED;
     COPY_RValue(&copy, value);
     FREE_RValue(slot);
     *slot = copy;
+    PopContextStack(1);
 }
 
 bool IsZero(float f) { return f == 0; }  // NaN is not 0
@@ -61,6 +68,34 @@ bool ValidateValidScriptValue(const RValue* value, const char* name) {
     return false;
 }
 
+Camera_GCProxy::Camera_GCProxy(CCamera* camera) : ZVObjectBase(0, KIND_UNSET), m_pCamera(camera) {
+    m_kind = OBJECT_KIND_CONTAINER;
+    GCRegisterNewObject(this);
+    AddGlobalObject(this);
+}
+
+bool Camera_GCProxy::Mark4GC(uint32_t* map, int32_t numBits) {
+    if (!ZVObjectBase::Mark4GC(map, numBits)) return false;
+    if (m_pCamera) m_pCamera->Mark4GC();
+    return true;
+}
+
+void Camera_GCProxy::Free(bool) {
+    PreFree();
+    FreeVars(this, false, nullptr);
+    delete this;
+}
+
+void Camera_GCProxy::ThreadFree(bool, GCContext* context) {
+    FreeVars(this, false, context);
+    delete this;
+}
+
+void Camera_GCProxy::Detach() {
+    m_pCamera = nullptr;
+    RemoveGlobalObject(this);
+}
+
 CCamera::CCamera() {
     InitScript(&m_beginScript);
     InitScript(&m_endScript);
@@ -68,6 +103,8 @@ CCamera::CCamera() {
 }
 
 CCamera::~CCamera() {
+    if (m_pProxy) m_pProxy->Detach();
+    m_pProxy = nullptr;
     FREE_RValue(&m_beginScript);
     FREE_RValue(&m_endScript);
     FREE_RValue(&m_updateScript);
@@ -133,9 +170,19 @@ void CCamera::BuildView() {
         Build3DView(cx, cy);
 }
 
-void CCamera::SetBeginScript(const RValue* value) { StoreScript(&m_beginScript, value, "camera_set_begin_script"); }
-void CCamera::SetEndScript(const RValue* value) { StoreScript(&m_endScript, value, "camera_set_end_script"); }
-void CCamera::SetUpdateScript(const RValue* value) { StoreScript(&m_updateScript, value, "camera_set_update_script"); }
+void CCamera::SetBeginScript(const RValue* value) {
+    StoreScript(this, &m_beginScript, value, "camera_set_begin_script");
+}
+void CCamera::SetEndScript(const RValue* value) { StoreScript(this, &m_endScript, value, "camera_set_end_script"); }
+void CCamera::SetUpdateScript(const RValue* value) {
+    StoreScript(this, &m_updateScript, value, "camera_set_update_script");
+}
+
+void CCamera::Mark4GC() {
+    AddGCRefRValue(&m_beginScript, m_pProxy);
+    AddGCRefRValue(&m_endScript, m_pProxy);
+    AddGCRefRValue(&m_updateScript, m_pProxy);
+}
 
 void CCamera::Serialize(IBuffer* buffer) {
     if (!buffer) return;

@@ -5,10 +5,26 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/core/ObjectBase.h"
 #include "runtime/core/RValue.h"
 #include "runtime/graphics/Matrix.h"
 
+class CCamera;
 class IBuffer;
+
+// Made the first time a camera stores a struct or method as a script, so the
+// collector reaches those values through it while the camera lives.
+class Camera_GCProxy : public ZVObjectBase {
+public:
+    explicit Camera_GCProxy(CCamera* camera);
+    bool Mark4GC(uint32_t* map, int32_t numBits) override;
+    void Free(bool flag) override;
+    void ThreadFree(bool flag, GCContext* context) override;
+    // Forgets the camera and lets the collector free the proxy.
+    void Detach();
+
+    CCamera* m_pCamera;
+};
 
 // True for a value a script slot may hold (a number, a callable struct or
 // method, a script reference); otherwise raises "<name> :: invalid script reference".
@@ -75,11 +91,15 @@ public:
     RValue* GetEndScript() { return &m_endScript; }
     RValue* GetUpdateScript() { return &m_updateScript; }
 
+    // Reports the script values to the collector, with the proxy as their owner.
+    void Mark4GC();
+
     // The saved camera record (448 bytes at an alignment of 4 or less).
     void Serialize(IBuffer* buffer);
     // Reads the record in the order written; false on damage.
     bool DeSerialize(IBuffer* buffer);
 
+    Camera_GCProxy* m_pProxy = nullptr;
     zvMatrix m_projMat;
     zvMatrix m_viewMat;
     zvMatrix m_viewProjMat;

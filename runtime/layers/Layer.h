@@ -4,11 +4,27 @@
 
 #include <cstdint>
 
+#include "runtime/core/ObjectBase.h"
 #include "runtime/core/RValue.h"
 
 class CInstance;
+class CLayer;
 class CRoom;
 class IBuffer;
+
+// Made the first time a layer stores a struct or method (a script or its
+// effect), so the collector reaches those values through it while the layer lives.
+class Layer_GCProxy : public ZVObjectBase {
+public:
+    explicit Layer_GCProxy(CLayer* layer);
+    bool Mark4GC(uint32_t* map, int32_t numBits) override;
+    void Free(bool flag) override;
+    void ThreadFree(bool flag, GCContext* context) override;
+    // Forgets the layer and lets the collector free the proxy.
+    void Detach();
+
+    CLayer* m_pLayer;
+};
 
 // Element kinds (the kind word of every element).
 enum : int32_t {
@@ -54,8 +70,6 @@ struct CBackKT2 {
     // Reads the saved background record; false on damage (a read past the end).
     bool DeSerialise(IBuffer* buffer);
 };
-
-class CLayer;
 
 // The head every element kind starts with.
 struct CLayerElementBase {
@@ -155,6 +169,7 @@ public:
     int32_t m_elementCount = 0;
     CLayer* m_pNext = nullptr;
     CLayer* m_pPrev = nullptr;
+    Layer_GCProxy* m_pProxy = nullptr;
 
     bool IsGuiLayer() const { return m_type != LAYER_SPACE_ROOM; }
     // Store a copy of a script id (-1 none) or method run around the layer.

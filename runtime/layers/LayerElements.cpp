@@ -3,6 +3,10 @@
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 
+#include "runtime/core/ContextStack.h"
+#include "runtime/core/GCObjectContainer.h"
+#include "runtime/core/GarbageCollector.h"
+#include "runtime/core/SlotTable.h"
 #include "runtime/core/String.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
@@ -17,16 +21,52 @@ void SetReal(RValue* v, double d) {
     v->val = d;
 }
 
-void StoreScriptValue(RValue* slot, const RValue* value, const char* name) {
-    if (!value || !ValidateValidScriptValue(value, name)) return;
+// Stores a counted copy; a struct or method makes the layer's proxy first,
+// and the store is recorded against it.
+void StoreValue(CLayer* layer, RValue* slot, const RValue* value) {
+    if (KIND_OF(value) == KIND_STRUCT && !layer->m_pProxy) layer->m_pProxy = new Layer_GCProxy(layer);
+    PushContextStack(layer->m_pProxy);
     RValue copy{};
     copy.kind = KIND_UNDEFINED;
     COPY_RValue(&copy, value);
     FREE_RValue(slot);
     *slot = copy;
+    PopContextStack(1);
 }
 
 }  // namespace
+
+Layer_GCProxy::Layer_GCProxy(CLayer* layer) : ZVObjectBase(0, KIND_UNSET), m_pLayer(layer) {
+    m_kind = OBJECT_KIND_CONTAINER;
+    GCRegisterNewObject(this);
+    AddGlobalObject(this);
+}
+
+bool Layer_GCProxy::Mark4GC(uint32_t* map, int32_t numBits) {
+    if (!ZVObjectBase::Mark4GC(map, numBits)) return false;
+    if (m_pLayer) {
+        AddGCRefRValue(&m_pLayer->m_beginScript, this);
+        AddGCRefRValue(&m_pLayer->m_endScript, this);
+        AddGCRefRValue(&m_pLayer->m_effect, this);
+    }
+    return true;
+}
+
+void Layer_GCProxy::Free(bool) {
+    PreFree();
+    FreeVars(this, false, nullptr);
+    delete this;
+}
+
+void Layer_GCProxy::ThreadFree(bool, GCContext* context) {
+    FreeVars(this, false, context);
+    delete this;
+}
+
+void Layer_GCProxy::Detach() {
+    m_pLayer = nullptr;
+    RemoveGlobalObject(this);
+}
 
 CLayer::CLayer() {
     SetReal(&m_beginScript, -1);
@@ -42,23 +82,24 @@ CLayer::~CLayer() {
     }
     m_pLastElement = nullptr;
     m_elementCount = 0;
+    if (m_pProxy) m_pProxy->Detach();
+    m_pProxy = nullptr;
     FREE_RValue(&m_beginScript);
     FREE_RValue(&m_endScript);
     FREE_RValue(&m_effect);
     ZVStrFree(m_pName);
 }
 
-void CLayer::SetBeginScript(const RValue* value) { StoreScriptValue(&m_beginScript, value, "layer_script_begin"); }
+void CLayer::SetBeginScript(const RValue* value) {
+    if (value && ValidateValidScriptValue(value, "layer_script_begin")) StoreValue(this, &m_beginScript, value);
+}
 
-void CLayer::SetEndScript(const RValue* value) { StoreScriptValue(&m_endScript, value, "layer_script_end"); }
+void CLayer::SetEndScript(const RValue* value) {
+    if (value && ValidateValidScriptValue(value, "layer_script_end")) StoreValue(this, &m_endScript, value);
+}
 
 void CLayer::SetEffect(const RValue* value) {
-    if (!value) return;
-    RValue copy{};
-    copy.kind = KIND_UNDEFINED;
-    COPY_RValue(&copy, value);
-    FREE_RValue(&m_effect);
-    m_effect = copy;
+    if (value) StoreValue(this, &m_effect, value);
 }
 
 CLayerBackgroundElement* CLayerManager::GetNewBackgroundElement() { return new CLayerBackgroundElement(); }

@@ -1,0 +1,118 @@
+// Methods stored as camera and layer scripts and effects stay alive through
+// collections while their owner lives, and are collected once it is gone.
+#include <gtest/gtest.h>
+
+#include "runtime/core/Array.h"
+#include "runtime/core/ContextStack.h"
+#include "runtime/core/GCGeneration.h"
+#include "runtime/core/GCObjectContainer.h"
+#include "runtime/core/GarbageCollector.h"
+#include "runtime/core/ObjectBuiltins.h"
+#include "runtime/core/ScriptRef.h"
+#include "runtime/core/SlotTable.h"
+#include "runtime/layers/Camera.h"
+#include "runtime/layers/Layer.h"
+#include "runtime/world/Room.h"
+
+namespace {
+
+void Nothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+RValue NewMethod() {
+    RValue v{};
+    v.pObj = JS_SetupFunction(Nothing, -1, false);
+    v.kind = KIND_STRUCT;
+    return v;
+}
+
+// True while `obj` still holds slot `slot` (never reads the object itself;
+// a collection compacts slots only after it has freed objects below them).
+bool Alive(const ZVObjectBase* obj, int32_t slot) { return g_slotObjects.Get(slot) == obj; }
+
+// A single-threaded collector whose roots are a global object holding the
+// container of the runtime's own objects.
+class ScriptLifetime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
+        g_fGarbageCollection = true;
+        g_NewObjGCgen = 4;
+        global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+        g_pGlobal = global;
+        g_GCGens[4].AddContainerRoot(global);
+        g_pGCObjectContainer = new GCObjectContainer();
+        RValue c{};
+        c.pObj = g_pGCObjectContainer;
+        c.kind = KIND_STRUCT;
+        PushContextStack(global);
+        COPY_RValue(global->InternalGetZVVar(99999), &c);
+        PopContextStack(1);
+        g_NewObjGCgen = 0;
+        // Objects left by earlier tests (made while collection was off) go
+        // first, so that no later collection moves the objects watched here.
+        Collect();
+    }
+    void TearDown() override {
+        g_pGlobal = nullptr;
+        g_pGCObjectContainer = nullptr;
+        // The global root goes too, so that the collection frees everything made here.
+        g_GCGens[4].RemoveRoot(global);
+        Collect();
+        g_fGarbageCollection = false;
+    }
+    static void Collect() {
+        DoFullGC();
+        DoFullGC();
+    }
+    ZVObjectBase* global = nullptr;
+};
+
+TEST_F(ScriptLifetime, CameraScriptMethodLivesAsLongAsTheCamera) {
+    CCameraManager cm;
+    CCamera* camera = cm.CreateCamera();
+    RValue method = NewMethod();
+    ZVObjectBase* m = method.pObj;
+    const int32_t slot = m->m_slot;
+    camera->SetUpdateScript(&method);
+    ASSERT_NE(camera->m_pProxy, nullptr);
+    Collect();
+    ASSERT_TRUE(Alive(m, slot));
+    EXPECT_EQ(camera->GetUpdateScript()->pObj, m);
+
+    // A clone gets its own proxy for the same method.
+    CCamera* clone = cm.CloneCamera(camera->GetID());
+    ASSERT_NE(clone->m_pProxy, nullptr);
+    EXPECT_NE(clone->m_pProxy, camera->m_pProxy);
+    cm.DestroyCamera(camera->GetID());
+    Collect();
+    ASSERT_TRUE(Alive(m, slot));
+
+    cm.DestroyCamera(clone->GetID());
+    Collect();
+    EXPECT_FALSE(Alive(m, slot));
+}
+
+TEST_F(ScriptLifetime, LayerScriptAndEffectLiveAsLongAsTheLayer) {
+    auto* room = new CRoom();
+    CLayer* layer = CLayerManager::AddLayer(room, 0, false, "fx");
+    RValue method = NewMethod();
+    RValue effect{};
+    effect.pObj = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    effect.kind = KIND_STRUCT;
+    ZVObjectBase* m = method.pObj;
+    ZVObjectBase* e = effect.pObj;
+    const int32_t mSlot = m->m_slot, eSlot = e->m_slot;
+    layer->SetEndScript(&method);
+    layer->SetEffect(&effect);
+    ASSERT_NE(layer->m_pProxy, nullptr);
+    Collect();
+    ASSERT_TRUE(Alive(m, mSlot));
+    ASSERT_TRUE(Alive(e, eSlot));
+
+    delete room;
+    Collect();
+    EXPECT_FALSE(Alive(m, mSlot));
+    EXPECT_FALSE(Alive(e, eSlot));
+}
+
+}  // namespace
