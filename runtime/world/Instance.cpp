@@ -11,6 +11,7 @@
 #include "runtime/core/StructVarsMap.h"
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/core/RValue.h"
+#include "runtime/core/SlotTable.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 
@@ -164,6 +165,9 @@ ZVObjectBase* InstancePrototype() {
 CInstance::CInstance(float x, float y, int id, int objectIndex, bool addToObjectLists)
     : ZVObjectBase(0, KIND_UNSET), i_createcounter(ms_CurrentCreateCounter), i_id(id) {
     m_kind = OBJECT_KIND_INSTANCE;
+    // The collector finds and frees only objects of its slot table: an
+    // instance it is handed at destruction must be there.
+    GCRegisterNewObject(this);
     m_pPrototype = InstancePrototype();
     for (int32_t& t : i_timer) t = -1;
     SetObjectIndex(objectIndex, addToObjectLists);
@@ -192,6 +196,11 @@ CInstance::~CInstance() {
     InstanceList_Remove(g_InstanceChangeArray, g_InstanceChangeCount, this);
     InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, this);
     InstanceList_Remove(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, this);
+    // Deleted outside the collector: give back the slot it took.
+    if (m_slot >= 0) {
+        ZVObjectSlot_Free(m_slot);
+        m_slot = -1;
+    }
     delete i_pathdata;
     i_pathdata = nullptr;
     CollisionRemove(this);
