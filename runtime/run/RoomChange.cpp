@@ -17,6 +17,7 @@
 #include "runtime/platform/Console.h"
 #include "runtime/platform/Input.h"
 #include "runtime/platform/InputState.h"
+#include "runtime/platform/VirtualKeys.h"
 #include "runtime/run/Binding.h"
 #include "runtime/run/EventLoops.h"
 #include "runtime/run/GameData.h"
@@ -373,6 +374,8 @@ void EndRoom(bool gameEnd) {
         RemoveMarked();
     }
     New_Room = pending;
+    // Virtual keys belong to the room that made them.
+    DeleteAllVirtualKeys();
     if (Run_Room == room) room->UpdateActive();
     GeneratePersistentLists(true);
     g_ActiveListDirty = g_DeactiveListDirty = true;

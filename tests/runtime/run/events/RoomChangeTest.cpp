@@ -2,6 +2,8 @@
 // code, persistent instances carried into the next room, a change asked for at start.
 #include <string>
 
+#include "runtime/platform/VirtualKeys.h"
+#include "runtime/run/GameState.h"
 #include "runtime/run/MainLoop.h"
 #include "runtime/run/RoomChange.h"
 #include "runtime/world/Event.h"
@@ -117,6 +119,22 @@ TEST_F(EventsTest, RestartDropsPersistentInstancesAndStartsTheFirstRoomAgain) {
     // Both instances are made again, the persistent one with its starting state.
     EXPECT_EQ(SelvesOf(EVENT_CREATE, 0), (std::vector<int>{100001, 100002}));
     EXPECT_EQ(CInstance::Find(100002)->i_x, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventsTest, VirtualKeysEndWithTheirRoom) {
+    StartGameFrom(std::string("{") + kEventsCode + kTwoRooms);
+    SVirtualKeyDef* key = AllocateVirtualKey();
+    ASSERT_NE(key, nullptr);
+    key->flags = VKEY_FLAG_ACTIVE;
+    key->key = 65;
+    New_Room = 1;
+    Frame();
+    ASSERT_EQ(Current_Room, 1);
+    for (int i = 0; i < g_NumSoftwareKeys; ++i) EXPECT_EQ(g_pVirtualKeys[i].flags, 0) << i;
 }
 
 }  // namespace
