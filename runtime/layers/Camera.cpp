@@ -94,6 +94,8 @@ void Camera_GCProxy::ThreadFree(bool, GCContext* context) {
 void Camera_GCProxy::Detach() {
     m_pCamera = nullptr;
     RemoveGlobalObject(this);
+    // Without the collector nothing else would ever free it.
+    if (!g_fGarbageCollection) ZVObjectBase::Free(this, true);
 }
 
 CCamera::CCamera() {

@@ -20,7 +20,8 @@ public:
     bool Mark4GC(uint32_t* map, int32_t numBits) override;
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
-    // Forgets the layer and lets the collector free the proxy.
+    // Forgets the layer and lets the collector free the proxy (at once
+    // when collection is off).
     void Detach();
 
     CLayer* m_pLayer;

@@ -66,6 +66,8 @@ void Layer_GCProxy::ThreadFree(bool, GCContext* context) {
 void Layer_GCProxy::Detach() {
     m_pLayer = nullptr;
     RemoveGlobalObject(this);
+    // Without the collector nothing else would ever free it.
+    if (!g_fGarbageCollection) ZVObjectBase::Free(this, true);
 }
 
 CLayer::CLayer() {

@@ -25,9 +25,13 @@ RValue NewMethod() {
     return v;
 }
 
-// True while `obj` still holds slot `slot` (never reads the object itself;
-// a collection compacts slots only after it has freed objects below them).
-bool Alive(const ZVObjectBase* obj, int32_t slot) { return g_slotObjects.Get(slot) == obj; }
+// True while some slot still holds `obj` (a collection may move objects to
+// lower slots; the object itself is never read, it may be gone).
+bool Alive(const ZVObjectBase* obj) {
+    for (int32_t i = 0; i < g_slotObjects.m_capacity; ++i)
+        if (g_slotObjects.IsUsed(i) && g_slotObjects.Get(i) == obj) return true;
+    return false;
+}
 
 // A single-threaded collector whose roots are a global object holding the
 // container of the runtime's own objects.
@@ -48,8 +52,7 @@ protected:
         COPY_RValue(global->InternalGetZVVar(99999), &c);
         PopContextStack(1);
         g_NewObjGCgen = 0;
-        // Objects left by earlier tests (made while collection was off) go
-        // first, so that no later collection moves the objects watched here.
+        // Objects left by earlier tests (made while collection was off) go first.
         Collect();
     }
     void TearDown() override {
@@ -72,11 +75,10 @@ TEST_F(ScriptLifetime, CameraScriptMethodLivesAsLongAsTheCamera) {
     CCamera* camera = cm.CreateCamera();
     RValue method = NewMethod();
     ZVObjectBase* m = method.pObj;
-    const int32_t slot = m->m_slot;
     camera->SetUpdateScript(&method);
     ASSERT_NE(camera->m_pProxy, nullptr);
     Collect();
-    ASSERT_TRUE(Alive(m, slot));
+    ASSERT_TRUE(Alive(m));
     EXPECT_EQ(camera->GetUpdateScript()->pObj, m);
 
     // A clone gets its own proxy for the same method.
@@ -85,11 +87,11 @@ TEST_F(ScriptLifetime, CameraScriptMethodLivesAsLongAsTheCamera) {
     EXPECT_NE(clone->m_pProxy, camera->m_pProxy);
     cm.DestroyCamera(camera->GetID());
     Collect();
-    ASSERT_TRUE(Alive(m, slot));
+    ASSERT_TRUE(Alive(m));
 
     cm.DestroyCamera(clone->GetID());
     Collect();
-    EXPECT_FALSE(Alive(m, slot));
+    EXPECT_FALSE(Alive(m));
 }
 
 TEST_F(ScriptLifetime, LayerScriptAndEffectLiveAsLongAsTheLayer) {
@@ -101,18 +103,17 @@ TEST_F(ScriptLifetime, LayerScriptAndEffectLiveAsLongAsTheLayer) {
     effect.kind = KIND_STRUCT;
     ZVObjectBase* m = method.pObj;
     ZVObjectBase* e = effect.pObj;
-    const int32_t mSlot = m->m_slot, eSlot = e->m_slot;
     layer->SetEndScript(&method);
     layer->SetEffect(&effect);
     ASSERT_NE(layer->m_pProxy, nullptr);
     Collect();
-    ASSERT_TRUE(Alive(m, mSlot));
-    ASSERT_TRUE(Alive(e, eSlot));
+    ASSERT_TRUE(Alive(m));
+    ASSERT_TRUE(Alive(e));
 
     delete room;
     Collect();
-    EXPECT_FALSE(Alive(m, mSlot));
-    EXPECT_FALSE(Alive(e, eSlot));
+    EXPECT_FALSE(Alive(m));
+    EXPECT_FALSE(Alive(e));
 }
 
 }  // namespace
