@@ -79,7 +79,7 @@ struct CLayerElementBase {
     bool m_bEnabled = true;
     bool m_bRuntimeDataInitialised = false;
     int32_t m_order = 0;  // ordering key inside UI layers; 0 in room layers
-    char* m_pName = nullptr;  // owned copy, or null
+    char* m_pName = nullptr;  // owned copy, or in the data file, or null
     CLayer* m_layer = nullptr;
     void* m_pUIItem = nullptr;
     float* m_pClipRect = nullptr;  // owned: left, top, right, bottom
@@ -151,7 +151,7 @@ public:
 
     int32_t m_id = -1;
     int32_t m_depth = 0;
-    char* m_pName = nullptr;  // owned copy, or null
+    char* m_pName = nullptr;  // owned copy, or in the data file, or null
     float m_xoffset = 0, m_yoffset = 0;
     float m_hspeed = 0, m_vspeed = 0;
     bool m_visible = true;

@@ -89,7 +89,7 @@ CLayer::~CLayer() {
     FREE_RValue(&m_beginScript);
     FREE_RValue(&m_endScript);
     FREE_RValue(&m_effect);
-    ZVStrFree(m_pName);
+    if (!MemoryInWad(m_pName)) ZVStrFree(m_pName);  // names may lie in the data file
 }
 
 void CLayer::SetBeginScript(const RValue* value) {
@@ -112,7 +112,7 @@ CLayerTileElement* CLayerManager::GetNewTileElement() { return new CLayerTileEle
 
 void CLayerManager::FreeElement(CLayerElementBase* element) {
     if (!element) return;
-    ZVStrFree(element->m_pName);
+    if (!MemoryInWad(element->m_pName)) ZVStrFree(element->m_pName);
     delete[] element->m_pClipRect;
     // The removal mark does not change what the element owns.
     switch (element->m_type & ~LAYER_ELEMENT_REMOVAL_MARK) {
