@@ -17,7 +17,18 @@ constexpr int64_t kCameraRecordBytes = 448;
 
 CCameraManager::CCameraManager() : m_cameras(1, nullptr) {}
 
-CCameraManager::~CCameraManager() { Clean(); }
+CCameraManager::~CCameraManager() {
+    if (this == &g_CM) {
+        // At exit the collector's tables may be gone before the global
+        // manager: its cameras let their proxies go without telling them.
+        for (CCamera* c : m_cameras)
+            if (c && c->m_pProxy) {
+                c->m_pProxy->m_pCamera = nullptr;
+                c->m_pProxy = nullptr;
+            }
+    }
+    Clean();
+}
 
 void CCameraManager::Grow(int capacity) {
     if (capacity <= m_capacity) return;
