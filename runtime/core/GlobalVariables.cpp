@@ -20,7 +20,7 @@
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/run/Binding.h"
-#include "runtime/world/SavedFields.h"
+#include "runtime/data/SavedFields.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "runtime/core/GarbageCollector.h"
 #include "runtime/core/PropertyModel.h"
 #include "runtime/core/SlotTable.h"
-#include "runtime/layers/SavedFields.h"
+#include "runtime/data/SavedFields.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "runtime/layers/SavedFields.h"
+#include "runtime/data/SavedFields.h"
 
 CCameraManager g_CM;
 

@@ -7,7 +7,7 @@
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/String.h"
 #include "runtime/layers/Layer.h"
-#include "runtime/layers/SavedFields.h"
+#include "runtime/data/SavedFields.h"
 #include "runtime/world/Room.h"
 
 namespace {

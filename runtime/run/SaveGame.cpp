@@ -29,7 +29,7 @@
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
-#include "runtime/world/SavedFields.h"
+#include "runtime/data/SavedFields.h"
 
 using namespace saved;
 

@@ -11,7 +11,7 @@
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceMotion.h"
 #include "runtime/world/Room.h"
-#include "runtime/world/SavedFields.h"
+#include "runtime/data/SavedFields.h"
 
 using namespace saved;
 

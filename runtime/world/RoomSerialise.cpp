@@ -10,7 +10,7 @@
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
-#include "runtime/world/SavedFields.h"
+#include "runtime/data/SavedFields.h"
 
 using namespace saved;
 

@@ -8,7 +8,7 @@
 
 #include "runtime/data/Buffer.h"
 #include "runtime/layers/Camera.h"
-#include "runtime/layers/SavedFields.h"
+#include "runtime/data/SavedFields.h"
 #include "tests/runtime/layers/TestMethod.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "runtime/core/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/layers/Layer.h"
-#include "runtime/layers/SavedFields.h"
+#include "runtime/data/SavedFields.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/layers/TestMethod.h"
 

@@ -1,5 +1,5 @@
 // Typed fields of the saved game state.
-#include "runtime/world/SavedFields.h"
+#include "runtime/data/SavedFields.h"
 
 #include <cmath>
 
@@ -67,7 +67,12 @@ void PutS32(IBuffer* b, int64_t value) {
 }
 
 void PutS32f(IBuffer* b, double value) { PutNumber(b, eBuffer_S32, value); }
-void PutU32(IBuffer* b, uint32_t value) { PutS32(b, int64_t(value)); }
+void PutU32(IBuffer* b, uint32_t value) {
+    RValue v{};
+    v.kind = KIND_INT64;
+    v.v64 = int64_t(value);
+    b->Write(eBuffer_U32, &v);
+}
 void PutF32(IBuffer* b, double value) { PutNumber(b, eBuffer_F32, value); }
 void PutF64(IBuffer* b, double value) { PutNumber(b, eBuffer_F64, value); }
 void PutText(IBuffer* b, const char* text) { b->Write(text ? text : ""); }
@@ -113,6 +118,20 @@ bool GetCount(IBuffer* b, int minBytes, int32_t& out) {
 
 void SanitiseLoadedValue(RValue* value) {
     if (value) Sanitise(value, 0);
+}
+
+int32_t ScriptWord(const RValue* v) {
+    switch (KIND_OF(v)) {
+        case KIND_NUMBER:
+        case KIND_BOOL:
+        case KIND_INT32:
+        case KIND_INT64:
+        case KIND_REF:
+        case KIND_PTR:
+            return INT32_RValue(v);
+        default:
+            return -1;
+    }
 }
 
 }  // namespace saved

@@ -1,5 +1,5 @@
-// Typed fields of the saved game state as the layer and camera records use
-// them: writes through the buffer's typed write, and reads that remember damage.
+// Typed fields of the saved game state: writers and checked readers over a
+// byte buffer, and the clean-up of values read back from a save.
 #pragma once
 
 #include <cstdint>
@@ -9,44 +9,35 @@
 
 namespace saved {
 
-inline void PutS32(IBuffer* b, int32_t x) {
-    RValue v{};
-    v.kind = KIND_INT32;
-    v.v32 = x;
-    b->Write(eBuffer_S32, &v);
-}
+void PutS32(IBuffer* buffer, int64_t value);
+// Doubles go through the buffer's own conversion (truncation toward zero).
+void PutS32f(IBuffer* buffer, double value);
+void PutU32(IBuffer* buffer, uint32_t value);
+void PutF32(IBuffer* buffer, double value);
+void PutF64(IBuffer* buffer, double value);
+inline void PutBool(IBuffer* buffer, bool value) { PutS32(buffer, value ? 1 : 0); }
+// A zero-terminated text; null is written as an empty text.
+void PutText(IBuffer* buffer, const char* text);
 
-inline void PutU32(IBuffer* b, uint32_t x) {
-    RValue v{};
-    v.kind = KIND_INT64;
-    v.v64 = int64_t(x);
-    b->Write(eBuffer_U32, &v);
-}
+// Each reader is false once the buffer ends before the field.
+bool GetS32(IBuffer* buffer, int32_t& out);
+bool GetU32(IBuffer* buffer, uint32_t& out);
+bool GetF32(IBuffer* buffer, float& out);
+bool GetF64(IBuffer* buffer, double& out);
+// A new text block (free with ZVStrFree), or null when no terminated text is left.
+char* GetText(IBuffer* buffer);
+// A count that the remaining bytes can hold when every entry takes at least
+// `minBytes`; false for a negative count or one the buffer cannot hold.
+bool GetCount(IBuffer* buffer, int minBytes, int32_t& out);
 
-inline void PutF32(IBuffer* b, float x) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = double(x);
-    b->Write(eBuffer_F32, &v);
-}
-
-inline void PutBool(IBuffer* b, bool x) { PutS32(b, x ? 1 : 0); }
+// A saved value carries payloads only for numbers, texts, arrays and plain
+// integers; any other kind read back (an object, an accessor, a damaged kind
+// word) has no object behind it and becomes undefined, in nested arrays too.
+void SanitiseLoadedValue(RValue* value);
 
 // A script or effect value as its saved integer: -1 for a method, a struct,
 // undefined or anything else that is not a plain number or reference.
-inline int32_t ScriptWord(const RValue* v) {
-    switch (KIND_OF(v)) {
-        case KIND_NUMBER:
-        case KIND_BOOL:
-        case KIND_INT32:
-        case KIND_INT64:
-        case KIND_REF:
-        case KIND_PTR:
-            return INT32_RValue(v);
-        default:
-            return -1;
-    }
-}
+int32_t ScriptWord(const RValue* value);
 
 // Reads fields in order; after the first read past the end every later read
 // gives 0 and ok() stays false.
