@@ -12,6 +12,7 @@
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/core/RValue.h"
 #include "runtime/core/SlotTable.h"
+#include "runtime/layers/Layer.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 
@@ -190,8 +191,9 @@ CInstance::~CInstance() {
         i_pathdata = nullptr;
         return;
     }
-    // Whatever still refers to the instance lets go of it: its room list, the
-    // pending lists, the object lists, the trees and the id table.
+    // Whatever still refers to the instance lets go of it: its layer element,
+    // its room list, the pending lists, the object lists, the trees and the id table.
+    if (m_pRoom && (m_InstFlags & INSTANCE_ON_LAYER)) CLayerManager::RemoveInstance(m_pRoom, this);
     if (m_pRoom) m_pRoom->RemoveDeadInstance(this);
     InstanceList_Remove(g_InstanceChangeArray, g_InstanceChangeCount, this);
     InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, this);

@@ -7,6 +7,7 @@
 
 #include "runtime/core/String.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 
 namespace {
@@ -134,6 +135,25 @@ TEST(LayerList, UILayersWaitBetweenRoomsAndComeBackWhole) {
     CLayerManager::RestoreUILayers(&next);
     EXPECT_EQ(next.m_layerCount, 2);
     ui->m_type = LAYER_SPACE_ROOM;  // freed with the room, not carried on
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LayerList, AnInstanceDeletedOnItsLayerTakesItsElementWithIt) {
+    CRoom room;
+    auto* inst = new CInstance(100001, -1);
+    room.AddInstance(inst);
+    ASSERT_TRUE(inst->m_InstFlags & INSTANCE_ON_LAYER);
+    CLayer* layer = CLayerManager::GetLayerFromID(&room, inst->i_layerid);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->m_elementCount, 1);
+    // Deleted without the room's help: the layer must not keep pointing at it
+    // (the room's own clean-up walks the elements later).
+    delete inst;
+    EXPECT_EQ(layer->m_elementCount, 0);
+    EXPECT_EQ(layer->m_pFirstElement, nullptr);
 }
 
 }  // namespace

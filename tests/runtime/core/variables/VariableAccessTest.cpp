@@ -18,6 +18,7 @@
 #include "runtime/core/ZVRValue.h"
 #include "runtime/run/GameData.h"
 #include "runtime/run/Startup.h"
+#include "runtime/layers/Layer.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
@@ -115,6 +116,9 @@ protected:
         g_pGlobal = nullptr;
         g_InstanceChangeArray = nullptr;
         g_InstanceChangeCount = 0;
+        // Off their layers first: some tests overwrite the flags that say they are on one.
+        CLayerManager::RemoveInstance(&room, child);
+        CLayerManager::RemoveInstance(&room, parent);
         delete child;
         delete parent;
         global.FreeVars();
