@@ -1,6 +1,7 @@
 // Monotonic clock and sleeps.
 #include "runtime/platform/Timing.h"
 
+#include <atomic>
 #include <ctime>
 
 int32_t g_SleepMargin = 10;
@@ -32,7 +33,8 @@ union ImmortalClock {
 
 constinit ImmortalClock g_immortal;
 TimingClock* const g_real = &g_immortal.clock;
-TimingClock* g_clock = g_real;
+// Read from the collector's and other threads while tests swap clocks.
+std::atomic<TimingClock*> g_clock{g_real};
 int64_t g_timingBase = 0;
 
 constexpr int64_t kMaxWait = 3000000;
@@ -40,29 +42,27 @@ constexpr int64_t kMaxWait = 3000000;
 }  // namespace
 
 TimingClock* Timing_SetClock(TimingClock* clock) {
-    TimingClock* old = g_clock;
-    g_clock = clock ? clock : g_real;
-    return old;
+    return g_clock.exchange(clock ? clock : g_real, std::memory_order_acq_rel);
 }
 
-TimingClock* Timing_GetClock() { return g_clock; }
+TimingClock* Timing_GetClock() { return g_clock.load(std::memory_order_acquire); }
 
-void Timing_Init() { g_timingBase = g_clock->NowMicros(); }
+void Timing_Init() { g_timingBase = Timing_GetClock()->NowMicros(); }
 
-int64_t Timing_Time() { return g_clock->NowMicros() - g_timingBase; }
+int64_t Timing_Time() { return Timing_GetClock()->NowMicros() - g_timingBase; }
 
 void Timing_Sleep(int64_t micros, bool precise) {
     if (micros <= 0) return;
     if (micros > kMaxWait) micros = kMaxWait;
     if (!precise) {
-        g_clock->SleepMicros(micros);
+        Timing_GetClock()->SleepMicros(micros);
         return;
     }
     const int64_t end = Timing_Time() + micros;
     const int64_t margin = static_cast<int64_t>(g_SleepMargin < 0 ? 0 : g_SleepMargin) * 1000;
-    if (micros > margin) g_clock->SleepMicros(micros - margin);
+    if (micros > margin) Timing_GetClock()->SleepMicros(micros - margin);
     // Wait out the rest on the clock; a fake clock advances when slept on.
-    while (Timing_Time() < end) g_clock->SleepMicros(0);
+    while (Timing_Time() < end) Timing_GetClock()->SleepMicros(0);
 }
 
 void Timing_Wait(int64_t micros, bool precise) { Timing_Sleep(micros, precise); }

@@ -5,6 +5,7 @@
 
 #include "runtime/core/BuiltinVariables.h"
 #include "runtime/core/FunctionTable.h"
+#include "runtime/core/GCThread.h"
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/platform/Console.h"
@@ -94,6 +95,8 @@ void RunTest::SetUp() {
 }
 
 void RunTest::TearDown() {
+    // The collector's thread reads the clock: it stops before the fake clock goes.
+    EndGCThread();
     FINALIZE_Runner_Form();
     CommandLine_Reset();
     Timing_SetClock(nullptr);
