@@ -13,6 +13,7 @@
 #include "runtime/layers/Layer.h"
 #include "runtime/physics/PhysicsObject.h"
 #include "runtime/physics/PhysicsWorld.h"
+#include "runtime/run/AsyncEvents.h"
 #include "runtime/run/MainLoop.h"
 #include "runtime/run/TimingSource.h"
 #include "runtime/world/Instance.h"
@@ -24,8 +25,6 @@ using namespace builtin;
 
 int g_EventDataMap = -1;
 
-// The ds_map of the asynchronous event being delivered, kept by the delivery.
-extern int g_HTTP_AsyncLoad __attribute__((weak));
 // The anti-aliasing levels the display supports, answered by the graphics layer.
 int GR_D3D_Get_AA_Levels() __attribute__((weak));
 
@@ -251,7 +250,7 @@ bool SV_timeline_loop(CInstance* s, int, RValue* v) { SetFlag(s, INSTANCE_TIMELI
 // ---- event data ---------------------------------------------------------
 
 bool GV_async_load(CInstance*, int, RValue* v) {
-    SetRef(v, REFTAG_DS_MAP, &g_HTTP_AsyncLoad ? g_HTTP_AsyncLoad : -1);
+    SetRef(v, REFTAG_DS_MAP, g_HTTP_AsyncLoad);
     return true;
 }
 bool GV_event_data(CInstance*, int, RValue* v) { SetRef(v, REFTAG_DS_MAP, g_EventDataMap); return true; }

@@ -12,7 +12,9 @@
 #include "runtime/core/String.h"
 #include "runtime/platform/Console.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/PlatformVariables.h"
 #include "runtime/run/CommandLine.h"
+#include "runtime/run/RollbackVariables.h"
 
 RBuiltinVar builtin_variables[MAX_BUILTIN_VARIABLES];
 int builtin_numb = 0;
@@ -41,16 +43,6 @@ void INITIALIZE_Variable_BuiltIn() {
     InitGlobalVariables();
 }
 
-// The read-only groups of the platform, rollback and wallpaper modules, each
-// registered when its module is part of the program.
-extern void InitZuvoBuiltInVariables() __attribute__((weak));
-namespace Rollback {
-extern void InitMultiplayerVariables() __attribute__((weak));
-}
-namespace Wallpaper {
-extern void InitWallpaperVariables() __attribute__((weak));
-}
-
 // The instance rows and the global rows are registered here by the modules
 // that own their getters and setters, in the order of their tables.
 void InitLocalVariables() { InitInstanceBuiltinVariables(); }
@@ -58,9 +50,9 @@ void InitLocalVariables() { InitInstanceBuiltinVariables(); }
 void InitGlobalVariables() {
     g_nStartGlobalVariables = builtin_numb;
     InitGlobalBuiltinVariables();
-    if (InitZuvoBuiltInVariables) InitZuvoBuiltInVariables();
-    if (Rollback::InitMultiplayerVariables) Rollback::InitMultiplayerVariables();
-    if (Wallpaper::InitWallpaperVariables) Wallpaper::InitWallpaperVariables();
+    InitZuvoBuiltInVariables();
+    Rollback::InitMultiplayerVariables();
+    Wallpaper::InitWallpaperVariables();
 }
 
 int Variable_BuiltIn_Add(const char* name, BuiltinVarFn getter, BuiltinVarFn setter, bool) {

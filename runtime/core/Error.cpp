@@ -17,24 +17,23 @@
 #include "runtime/core/VMExec.h"
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/platform/Console.h"
+#include "runtime/platform/Input.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/CommandLine.h"
+#include "runtime/run/MainLoop.h"
+#include "runtime/run/Startup.h"
+#include "runtime/run/TimeLine.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 
-// Neighbours that may not be part of every program (graphics, input, the
-// debugger link, the frame loop, time lines, the start-up thread marker): the
-// error path uses each one when it is linked in.
+// Neighbours not built yet (graphics, the debugger link, shaders): the error
+// path uses each one when it is linked in.
 extern void ExitFullScreen() __attribute__((weak));
-extern void IO_Clear() __attribute__((weak));
 extern bool DebuggerIsConnected() __attribute__((weak));
 extern void DebuggerMessageLoop() __attribute__((weak));
 extern char* g_pszDebuggerErrorMsg __attribute__((weak));
 extern int g_DebugStepType __attribute__((weak));
-extern int New_Room __attribute__((weak));
-extern bool IsMainThread() __attribute__((weak));
-extern const char* TimeLine_Name(int index) __attribute__((weak));
 extern bool g_ShaderVorP __attribute__((weak));
 extern const char* g_ShaderErrorName __attribute__((weak));
 
@@ -78,8 +77,6 @@ std::string Format(const char* format, ...) {
 void LeaveFullScreen() {
     if (ExitFullScreen) ExitFullScreen();
 }
-
-bool OnMainThread() { return IsMainThread ? IsMainThread() : true; }
 
 void ReplaceCounted(RefString*& slot, const char* text) {
     RefString* fresh = new RefString(text ? text : "");
@@ -257,7 +254,7 @@ void Error_Show_Action(const char* message, bool abort, bool noException) {
 
     std::string header;
     if (Current_Event_Type == 100000) {
-        const char* timeline = TimeLine_Name ? TimeLine_Name(Current_Object) : nullptr;
+        const char* timeline = TimeLine_Name(Current_Object);
         header = Format("%sERROR in action number %d\nat time step%d of time line %s:\n%s", "", actionNumber,
                         Current_Event_Number, Safe(timeline), message);
     } else if (Current_Event_Type == -1) {
@@ -285,7 +282,7 @@ void Error_Show_Action(const char* message, bool abort, bool noException) {
             console.Output("at %s\n", Safe(exec->pName));
     }
 
-    if (!noException && Code_Variable_Initialised() && OnMainThread()) {
+    if (!noException && Code_Variable_Initialised() && IsMainThread()) {
         MemoryManager::Free(lineFile);
         CInstance* self = reinterpret_cast<CInstance*>(exec ? exec->pSelf : g_pGlobal);
         CInstance* other = reinterpret_cast<CInstance*>(exec ? exec->pOther : g_pGlobal);
@@ -306,13 +303,13 @@ void Error_Show(const char* text, bool abort) {
         else
             abort = ShowForm(text, true);
     }
-    if (IO_Clear) IO_Clear();
+    IO_Clear();
     ReplaceCounted(Display_Error_Message, text);
     if (!g_fSuppressErrors) rel_csol.Output("ERROR!!! :: %s\n", Safe(text));
     Display_Error_Occurred = 1;
     if (abort) {
         aborterror = 1;
-        if (&New_Room != nullptr) New_Room = -400;
+        New_Room = -400;
         Terminate();
     }
 }

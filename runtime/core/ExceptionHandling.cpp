@@ -13,6 +13,7 @@
 #include "runtime/core/Conversions.h"
 #include "runtime/core/Error.h"
 #include "runtime/core/FunctionTable.h"
+#include "runtime/core/GCObjectContainer.h"
 #include "runtime/core/GarbageCollector.h"
 #include "runtime/core/ObjectBase.h"
 #include "runtime/core/PropertyModel.h"
@@ -344,9 +345,9 @@ void F_ExceptionUnhandledHandler(RValue& result, CInstance*, CInstance*, int arg
             ZVError("argument needs to be callable");
             return;
     }
-    if (KIND_OF(&g_unhandledException) == KIND_STRUCT && g_unhandledException.pObj && RemoveGlobalObject)
+    if (KIND_OF(&g_unhandledException) == KIND_STRUCT && g_unhandledException.pObj)
         RemoveGlobalObject(g_unhandledException.pObj);
-    if (KIND_OF(&v) == KIND_STRUCT && v.pObj && AddGlobalObject) AddGlobalObject(v.pObj);
+    if (KIND_OF(&v) == KIND_STRUCT && v.pObj) AddGlobalObject(v.pObj);
     FREE_RValue(&result);
     result = g_unhandledException;  // the old handler moves into the result
     g_unhandledException = v;

@@ -32,6 +32,10 @@ struct GCContext {
     void AddArrayToFree(GCArrayThing* holder);
 };
 extern GCContext g_GCContext;
+// The context's hand-over and give-back as free functions, for the object
+// base's teardown of its variables.
+void GCContext_AddRValToDecRef(GCContext* context, RValue* cell, uint8_t flag);
+void GCContext_FreeCell(GCContext* context, RValue* cell);
 
 // Batch hand-over.
 extern ZVObjectBase** g_pObjectsToGC;

@@ -13,10 +13,7 @@
 #include "runtime/core/MemoryManager.h"
 #include "runtime/platform/Console.h"
 #include "runtime/platform/Timing.h"
-
-// The frame number is read when the frame loop is part of the program; without
-// it the memory manager's frame count stands in.
-extern int64_t g_GlobalGameFrame __attribute__((weak));
+#include "runtime/run/MainLoop.h"
 
 JobManager* g_pJobMan = nullptr;
 std::atomic<int64_t> g_CurrJobID{0};
@@ -49,7 +46,7 @@ void ReleaseTokenGuarded(JobManager* manager, int32_t token) {
 // The worker whose thread is the calling thread, if any.
 thread_local JobWorker* t_currentWorker = nullptr;
 
-int64_t FrameNumber() { return &g_GlobalGameFrame ? g_GlobalGameFrame : g_FrameCounter; }
+int64_t FrameNumber() { return g_GlobalGameFrame; }
 
 }  // namespace
 

@@ -18,15 +18,9 @@
 #include "runtime/core/MemoryBucket.h"
 #include "runtime/debug/DebugHeap.h"
 #include "runtime/platform/Console.h"
-
-// The running event's object (runtime/world) and the frame number
-// (runtime/run) are read when present but must not drag the object table and
-// the frame loop into every program that allocates: programs without them
-// record no object and the manager's own frame count.
-extern int Current_Object __attribute__((weak));
-bool Object_Exists(int index) __attribute__((weak));
-const char* Object_Name(int index) __attribute__((weak));
-extern int64_t g_GlobalGameFrame __attribute__((weak));
+#include "runtime/run/MainLoop.h"
+#include "runtime/world/Event.h"
+#include "runtime/world/Object.h"
 
 uint64_t MemoryManager::m_Total = 0;
 uint64_t MemoryManager::m_Peak = 0;
@@ -115,13 +109,12 @@ KESTOVA_PROBE void* UnderlyingBlock(void* p) {
 }
 
 const char* RunningObjectName() {
-    if (!&Current_Object || !Object_Exists || !Object_Name) return nullptr;
     const int index = Current_Object;
     return index >= 0 && Object_Exists(index) ? Object_Name(index) : nullptr;
 }
 
 int32_t FrameNumber() {
-    return static_cast<int32_t>(&g_GlobalGameFrame ? g_GlobalGameFrame : g_FrameCounter);
+    return static_cast<int32_t>(g_GlobalGameFrame);
 }
 
 void* LargeAlloc(size_t size, const char* file, int line, bool clear) {

@@ -9,13 +9,16 @@
 #include "runtime/core/BuiltinVariables.h"
 #include "runtime/core/ContextStack.h"
 #include "runtime/core/Error.h"
+#include "runtime/core/GCThread.h"
 #include "runtime/core/GarbageCollector.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/RValue.h"
+#include "runtime/core/SlotTable.h"
 #include "runtime/core/String.h"
 #include "runtime/core/StringNursery.h"
 #include "runtime/core/StructVarsMap.h"
 #include "runtime/core/VariableRegistry.h"
+#include "runtime/core/WeakRef.h"
 
 uint32_t ZVObjectBase::ms_currentCounter = 0;
 ZVObjectBase* ZVObjectBase::ms_pFreeList[OBJECT_KIND_MAX] = {};
@@ -32,7 +35,7 @@ inline bool IsRecycledKind(int32_t kind) {
 
 void ReleaseSlot(ZVObjectBase* obj) {
     if (obj->m_slot == -1) return;
-    if (ZVObjectSlot_Free) ZVObjectSlot_Free(obj->m_slot);
+    ZVObjectSlot_Free(obj->m_slot);
     obj->m_slot = -1;
     obj->m_generation = 0;
 }
@@ -87,11 +90,11 @@ ZVObjectBase* ZVObjectBase::Alloc(uint32_t numVars, int32_t initKind, int32_t ki
         obj = new ZVObjectBase(numVars, initKind);
         obj->m_kind = kind;
     }
-    obj->m_slot = ZVObjectSlot_Alloc ? ZVObjectSlot_Alloc(obj) : -1;
+    obj->m_slot = ZVObjectSlot_Alloc(obj);
     obj->m_generation = GetNewObjGCGen();
     obj->m_createCounter = ms_currentCounter;
     obj->m_flags = ZVOBJ_EXTENSIBLE;
-    if (g_fGarbageCollection && ZVObjectSlot_AddToGeneration) ZVObjectSlot_AddToGeneration(obj);
+    if (g_fGarbageCollection) ZVObjectSlot_AddToGeneration(obj);
     return obj;
 }
 
@@ -148,7 +151,7 @@ void ZVObjectBase::ThreadFree(bool, GCContext* context) { FreeVars(this, true, c
 
 void ZVObjectBase::PreFree() {
     for (uint32_t i = 0; i < m_numWeakRefs; ++i)
-        if (m_pWeakRefs[i] && CWeakRef_ClearTarget) CWeakRef_ClearTarget(m_pWeakRefs[i], this);
+        if (m_pWeakRefs[i]) CWeakRef_ClearTarget(m_pWeakRefs[i], this);
     MemoryManager::Free(m_pWeakRefs);
     m_pWeakRefs = nullptr;
     m_numWeakRefs = 0;
@@ -173,11 +176,11 @@ void ZVObjectBase::FreeVars(ZVObjectBase* obj, bool flag, GCContext* context) {
                 --map->m_numUsed;
             }
             const uint32_t k = KIND_OF(cell);
-            if (context && (k == KIND_STRING || k == KIND_ARRAY) && GCContext_AddRValToDecRef) {
+            if (context && (k == KIND_STRING || k == KIND_ARRAY)) {
                 GCContext_AddRValToDecRef(context, cell, 1);
                 continue;
             }
-            if (context && GCContext_FreeCell) {
+            if (context) {
                 FREE_RValue(cell);
                 GCContext_FreeCell(context, cell);
             } else {

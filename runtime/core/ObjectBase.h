@@ -176,20 +176,3 @@ extern ZVObjectBase* g_pObjectGCFreeListTail[OBJECT_KIND_MAX];
 // The variable id of "@@Dispose@@", -1 until the collector looks it up.
 extern int32_t g_disposeSlotID;
 
-// Entry points of the collector that the object base calls. They are weak so
-// that objects work (kept alive, no slot) in a program without the collector.
-// Takes a slot of the object slot table for `obj`, or -1.
-int32_t ZVObjectSlot_Alloc(ZVObjectBase* obj) __attribute__((weak));
-// Gives a slot back to the table.
-void ZVObjectSlot_Free(int32_t slot) __attribute__((weak));
-// Widens the slot range of the object's generation to cover its slot.
-void ZVObjectSlot_AddToGeneration(ZVObjectBase* obj) __attribute__((weak));
-// Keeps an object alive as a root of the runtime itself, and lets it go.
-void AddGlobalObject(ZVObjectBase* obj) __attribute__((weak));
-void RemoveGlobalObject(ZVObjectBase* obj) __attribute__((weak));
-// Hands a string or array cell to the main thread (collector thread frees).
-void GCContext_AddRValToDecRef(GCContext* context, RValue* cell, uint8_t flag) __attribute__((weak));
-// Gives back a cell freed on the collector thread to the context's own list.
-void GCContext_FreeCell(GCContext* context, RValue* cell) __attribute__((weak));
-// Clears the target of a weak reference (the weak reference's own class).
-void CWeakRef_ClearTarget(CWeakRef* ref, ZVObjectBase* target) __attribute__((weak));

@@ -5,6 +5,7 @@
 
 #include "runtime/builtins/MethodFunctions.h"
 #include "runtime/core/GarbageCollector.h"
+#include "runtime/core/SlotTable.h"
 #include "runtime/core/String.h"
 
 CScriptRef::CScriptRef() : ZVObjectBase(0, KIND_UNSET) {
@@ -14,10 +15,10 @@ CScriptRef::CScriptRef() : ZVObjectBase(0, KIND_UNSET) {
     m_scope.kind = KIND_UNSET;
     m_boundSelf = m_scope;
     m_pPrototype = GetMethodPrototype();
-    m_slot = ZVObjectSlot_Alloc ? ZVObjectSlot_Alloc(this) : -1;
+    m_slot = ZVObjectSlot_Alloc(this);
     if (g_fGarbageCollection) {
         m_generation = GetNewObjGCGen();
-        if (ZVObjectSlot_AddToGeneration) ZVObjectSlot_AddToGeneration(this);
+        ZVObjectSlot_AddToGeneration(this);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/core/Conversions.h"
 #include "runtime/core/Error.h"
 #include "runtime/core/ExceptionHandling.h"
+#include "runtime/core/GCObjectContainer.h"
 #include "runtime/core/GarbageCollector.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/ObjectBase.h"
@@ -79,7 +80,7 @@ ZVObjectBase* Create_StandardBuiltInObjectPrototype() {
     g_ZVJSStandardBuiltInObjectPrototype = proto;
     AddDefaultToString(proto);
     DeterminePotentialRoot(g_pGlobal, proto);
-    if (AddGlobalObject) AddGlobalObject(proto);
+    AddGlobalObject(proto);
     return proto;
 }
 
@@ -90,7 +91,7 @@ ZVObjectBase* Create_KTLPrototype() {
     proto->m_getOwnPropertyHook = JS_DefaultGetOwnProperty;
     g_pKTLPrototype = proto;
     AddDefaultToString(proto);
-    if (AddGlobalObject) AddGlobalObject(proto);
+    AddGlobalObject(proto);
     return proto;
 }
 

@@ -1,5 +1,7 @@
 // The read-only built-in variables of the platform and wallpaper modules:
 // system kind, device, version, browser size, live-wallpaper configuration.
+#include "runtime/platform/PlatformVariables.h"
+
 #include <sys/utsname.h>
 
 #include <cstdlib>

@@ -1,5 +1,7 @@
 // The read-only built-in variables of rollback multiplayer: the current and
 // confirmed frames, the event being delivered, the game state and service.
+#include "runtime/run/RollbackVariables.h"
+
 #include "runtime/core/BuiltinVariableValues.h"
 #include "runtime/core/BuiltinVariables.h"
 #include "runtime/run/MainLoop.h"
