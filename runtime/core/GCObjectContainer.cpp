@@ -75,6 +75,8 @@ void RemoveGlobalObject(ZVObjectBase* obj) {
     if (g_pGCObjectContainer) g_pGCObjectContainer->RemoveObject(obj);
 }
 
+bool Collecting() { return g_fGarbageCollection; }
+
 void GC_RegisterRuntimeRoot(ZVObjectBase** where) {
     if (where) RuntimeRoots().push_back(where);
 }

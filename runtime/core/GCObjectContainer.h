@@ -26,6 +26,10 @@ extern GCObjectContainer* g_pGCObjectContainer;
 void AddGlobalObject(ZVObjectBase* obj);
 void RemoveGlobalObject(ZVObjectBase* obj);
 
+// With the collector on, holders such as rooms root their instances in the
+// global container and the collector frees them; with it off they delete them.
+bool Collecting();
+
 // Pointers the runtime keeps to objects it created (standard prototypes, the
 // scope head); FreeAllObjects clears them so the final collection frees all.
 void GC_RegisterRuntimeRoot(ZVObjectBase** where);

@@ -8,6 +8,7 @@
 #include "runtime/core/Array.h"
 #include "runtime/core/Code.h"
 #include "runtime/core/Error.h"
+#include "runtime/core/GCObjectContainer.h"
 #include "runtime/core/GarbageCollector.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/ObjectBase.h"
@@ -38,14 +39,9 @@ char** persinstlayernames = nullptr;
 int persnumb = 0;
 bool g_GameStarted = false;
 
-void AddGlobalObject(ZVObjectBase* obj) __attribute__((weak));
-void RemoveGlobalObject(ZVObjectBase* obj) __attribute__((weak));
-
 namespace {
 
 int g_persCapacity = 0;
-
-bool Collecting() { return g_fGarbageCollection && AddGlobalObject && RemoveGlobalObject; }
 
 void RunCode(CInstance* self, CCode* code) {
     if (!code) return;

@@ -7,6 +7,7 @@
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/Code.h"
 #include "runtime/core/Error.h"
+#include "runtime/core/GCObjectContainer.h"
 #include "runtime/core/GarbageCollector.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/String.h"
@@ -18,6 +19,7 @@
 #include "runtime/run/DataFileView.h"
 #include "runtime/run/GameData.h"
 #include "runtime/run/MainLoop.h"
+#include "runtime/run/RoomChange.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -30,20 +32,10 @@ bool g_DoneFirstRoomCreation = false;
 int room_maxid = 100000;
 int room_maxtileid = 10000000;
 
-// The persistent instances carried into the next room (kept by the room change).
-extern CInstance** persinst __attribute__((weak));
-extern int persnumb __attribute__((weak));
-// The collector's root set, when the collector is linked in.
-void AddGlobalObject(ZVObjectBase* obj) __attribute__((weak));
-void RemoveGlobalObject(ZVObjectBase* obj) __attribute__((weak));
-
 namespace {
 
-// With the collector on, the room roots its instances and the collector frees them.
-bool Collecting() { return g_fGarbageCollection && AddGlobalObject && RemoveGlobalObject; }
-
 bool IsPersistentCarried(int id) {
-    if (!&persnumb || !&persinst || !persinst) return false;
+    if (!persinst) return false;
     for (int i = 0; i < persnumb; ++i)
         if (persinst[i] && persinst[i]->i_id == id) return true;
     return false;
@@ -148,7 +140,7 @@ CRoom::~CRoom() {
     } catch (...) {
         // A clean-up that fails must not stop the room from being freed.
     }
-    if (&persnumb && &persinst && persinst)
+    if (persinst)
         for (int i = 0; i < persnumb; ++i)
             if (persinst[i] && persinst[i]->m_pRoom == this)
                 DeleteInstance(persinst[i], false, (persinst[i]->m_InstFlags & INSTANCE_UI_VIEW) == 0, true);

@@ -2,6 +2,7 @@
 // instance lists, written and read back into a new room.
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/Error.h"
+#include "runtime/core/GCObjectContainer.h"
 #include "runtime/core/GarbageCollector.h"
 #include "runtime/core/MemoryManager.h"
 #include "runtime/core/String.h"
@@ -14,12 +15,7 @@
 
 using namespace saved;
 
-void AddGlobalObject(ZVObjectBase* obj) __attribute__((weak));
-void RemoveGlobalObject(ZVObjectBase* obj) __attribute__((weak));
-
 namespace {
-
-bool Collecting() { return g_fGarbageCollection && AddGlobalObject && RemoveGlobalObject; }
 
 // The fewest bytes a saved record can take (alignment only adds padding), so
 // that a count the buffer cannot hold is refused before anything is made.
