@@ -19,7 +19,10 @@
 #include "runtime/run/CommandLine.h"
 #include "runtime/run/GameData.h"
 #include "runtime/run/ModuleHooks.h"
+#include "runtime/run/RoomChange.h"
+#include "runtime/run/Script.h"
 #include "runtime/run/Startup.h"
+#include "runtime/run/TimeLine.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/RoomList.h"
 
@@ -296,7 +299,7 @@ bool PrepareGame() {
     KESTOVA_CALL_HOOK(Audio_Init);
     KESTOVA_CALL_HOOK(GamepadInitM);
     rel_csol.Output("Game_Prepare()\n");
-    KESTOVA_CALL_HOOK(Game_Prepare);
+    Game_Prepare();
     struct Step {
         const char* text;
         bool (*prepare)();

@@ -6,15 +6,13 @@
 #include "runtime/run/AsyncEvents.h"
 #include "runtime/run/MainLoop.h"
 #include "runtime/run/TimeLine.h"
+#include "runtime/run/TimeSource.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"
 #include "runtime/world/Room.h"
-
-// Time sources tick here once their subsystem is part of the program.
-void TimeSource_TickAll() __attribute__((weak));
 
 namespace {
 
@@ -310,9 +308,7 @@ void HandleTimeLine() {
     }
 }
 
-void HandleTimeSources() {
-    if (TimeSource_TickAll) TimeSource_TickAll();
-}
+void HandleTimeSources() { TimeSource_TickAll(); }
 
 void EventLoops_Install() {
     SetUpdatePhase(kPhaseBeginStep, BeginStepPhase);

@@ -10,7 +10,9 @@
 #include "runtime/run/Binding.h"
 #include "runtime/run/Language.h"
 #include "runtime/run/Options.h"
+#include "runtime/run/Script.h"
 #include "runtime/run/Startup.h"
+#include "runtime/run/TimeLine.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/RoomList.h"
 
@@ -100,11 +102,10 @@ struct Entry {
 
 }  // namespace
 
-// Loaders of other subsystems, called when their subsystem is linked into the program.
+// Loaders of subsystems not built yet, called when their subsystem is linked into the program.
 #define KESTOVA_CHUNK_LOADER(name) void name(uint8_t* data, uint32_t length, uint8_t* base) __attribute__((weak))
 KESTOVA_CHUNK_LOADER(Tags_Load);
 KESTOVA_CHUNK_LOADER(Script_Load);
-KESTOVA_CHUNK_LOADER(TimeLine_Load);
 KESTOVA_CHUNK_LOADER(Tileset_Load);
 KESTOVA_CHUNK_LOADER(Sprite_Load);
 KESTOVA_CHUNK_LOADER(Font_Load);
@@ -121,13 +122,11 @@ KESTOVA_CHUNK_LOADER(AnimCurve_Load);
 KESTOVA_CHUNK_LOADER(Audio_WADLoadAssets);
 KESTOVA_CHUNK_LOADER(Audio_WADLoadGroups);
 KESTOVA_CHUNK_LOADER(Audio_WADLoadAudioData);
-// Resource managers set up at the start of the full pass, and what follows the chunks.
+// Resource managers not built yet, set up at the start of the full pass, and what follows the chunks.
 void Sprite_Init() __attribute__((weak));
 void Tileset_Init() __attribute__((weak));
 void Path_Init() __attribute__((weak));
-void Script_Init() __attribute__((weak));
 void Font_Init() __attribute__((weak));
-void TimeLine_Init() __attribute__((weak));
 void Part_SetupEmbeddedImages() __attribute__((weak));
 void SetupFallbackTexture() __attribute__((weak));
 void Font_Setup_SDF_Shader() __attribute__((weak));

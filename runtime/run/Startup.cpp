@@ -9,19 +9,29 @@
 #include <ctime>
 #include <string>
 
+#include "runtime/builtins/MathFunctions.h"
+#include "runtime/core/BuiltinVariables.h"
+#include "runtime/core/Checksum.h"
+#include "runtime/core/Code.h"
+#include "runtime/core/CodeConstant.h"
 #include "runtime/core/Error.h"
-#include "runtime/core/ObjectBuiltins.h"
 #include "runtime/core/Exception.h"
+#include "runtime/core/FunctionTable.h"
 #include "runtime/core/GarbageCollector.h"
+#include "runtime/core/GlobalVariables.h"
 #include "runtime/core/JobManager.h"
 #include "runtime/core/MemoryBucket.h"
 #include "runtime/core/MemoryManager.h"
+#include "runtime/core/ObjectBuiltins.h"
 #include "runtime/core/RValue.h"  // g_flagBitPattern
 #include "runtime/core/VariableRegistry.h"
+#include "runtime/data/Buffer.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/platform/Console.h"
+#include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/Timing.h"
+#include "runtime/platform/ZuvoFunctions.h"
 #include "runtime/run/Binding.h"
 #include "runtime/run/CommandLine.h"
 #include "runtime/run/GameData.h"
@@ -30,6 +40,10 @@
 #include "runtime/run/ModuleHooks.h"
 #include "runtime/run/Options.h"
 #include "runtime/run/RomDisk.h"
+#include "runtime/run/Script.h"
+#include "runtime/run/TimeLine.h"
+#include "runtime/run/TimeSource.h"
+#include "runtime/run/TimeSourceFunctions.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"
@@ -87,7 +101,7 @@ void RunSecondPhase() {
     init_csol.Output("Init Graphics\n");
     if (!InitGraphics()) return;
     init_csol.Output("IO Init\n");
-    KESTOVA_CALL_HOOK(IO_Init);
+    IO_Init();
     init_csol.Output("Process Messages\n");
     ProcessMessages();
     init_csol.Output("Splash!\n");
@@ -124,17 +138,17 @@ bool Init() {
         RomDisk::Init(RomDisk_BuiltInArea());
         Timing_Init();
         g_flagBitPattern = static_cast<uint32_t>(Timing_Time());
-        KESTOVA_CALL_HOOK(InitFastCRC);
+        InitFastCRC();
         INITIALIZE_PlatformSpecific();
         KESTOVA_CALL_HOOK(INITIALIZE_Support_File);
         KESTOVA_CALL_HOOK(INITIALIZE_Graphics_Draw);
-        KESTOVA_CALL_HOOK(INITIALIZE_Code_Constant);
+        INITIALIZE_Code_Constant();
         INITIALIZE_Locale();
         KESTOVA_CALL_HOOK(INITIALIZE_Graphics_Window);
         KESTOVA_CALL_HOOK(INITIALIZE_Particle_Main);
         INITIALIZE_Run_Global();
-        KESTOVA_CALL_HOOK(INITIALIZE_Time_Main);
-        KESTOVA_CALL_HOOK(INITIALIZE_Variable_BuiltIn);
+        INITIALIZE_Time_Main();
+        INITIALIZE_Variable_BuiltIn();
         KESTOVA_CALL_HOOK(INITIALIZE_Path);
         KESTOVA_CALL_HOOK(INITIALIZE_Score);
         INITIALIZE_Main();
@@ -158,13 +172,13 @@ void BeginToEnd() {
 
 bool DoTheWork() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    KESTOVA_CALL_HOOK(InitFastCRC);
+    InitFastCRC();
     if (!RunnerLoadWad()) {
         dbg_csol.Output("Failed to load the game\n");
         return false;
     }
     rel_csol.Output("Variable_Global_Init()\n");
-    KESTOVA_CALL_HOOK(Variable_Global_Init);
+    Variable_Global_Init();
     rel_csol.Output("PrepareGame()\n");
     if (!PrepareGame()) return false;
     rel_csol.Output("Run_Start\n");
@@ -220,7 +234,7 @@ void InitKTLFunctions() {
 
 void EndOfGame() {
     try {
-        KESTOVA_CALL_HOOK(IO_Quit);
+        IO_Quit();
     } catch (const ZVKTLException& e) {
         CatchKTLException(e);
     }
@@ -233,9 +247,9 @@ void Quit() {
         KESTOVA_CALL_HOOK(QuitNetworkingFunctions);
         KESTOVA_CALL_HOOK(FINALIZE_Sequence_Main);
         KESTOVA_CALL_HOOK(FINALIZE_Score);
-        KESTOVA_CALL_HOOK(FINALIZE_Code_Constant);
-        KESTOVA_CALL_HOOK(FINALIZE_Code_Function);
-        KESTOVA_CALL_HOOK(FINALIZE_Code_Main);
+        FINALIZE_Code_Constant();
+        FINALIZE_Code_Function();
+        FINALIZE_Code_Main();
         FINALIZE_Code_Variable();
         KESTOVA_CALL_HOOK(FINALIZE_Motion_Grid);
         FINALIZE_Room_Main();
@@ -250,19 +264,19 @@ void Quit() {
         KESTOVA_CALL_HOOK(FINALIZE_Graphics_Display);
         KESTOVA_CALL_HOOK(FINALIZE_Tileset);
         FINALIZE_Graphics_Texture();
-        KESTOVA_CALL_HOOK(FINALIZE_Script_Main);
-        KESTOVA_CALL_HOOK(FINALIZE_Variable_Main);
+        FINALIZE_Script_Main();
+        FINALIZE_Variable_Main();
         KESTOVA_CALL_HOOK(FINALIZE_Font_Main);
         KESTOVA_CALL_HOOK(FINALIZE_Graphics_Text);
         KESTOVA_CALL_HOOK(FINALIZE_Function_File);
-        KESTOVA_CALL_HOOK(FINALIZE_Timeline_Main);
-        KESTOVA_CALL_HOOK(FINALIZE_Time_Main);
+        FINALIZE_Timeline_Main();
+        FINALIZE_Time_Main();
         FINALIZE_Runner_Form();
         KESTOVA_CALL_HOOK(FINALIZE_Yoga);
         KESTOVA_CALL_HOOK(Audio_Quit);
         KESTOVA_CALL_HOOK(GR_D3D_End);
         FINALIZE_PlatformSpecific();
-        KESTOVA_CALL_HOOK(FreeAllBuffers);
+        FreeAllBuffers();
         KESTOVA_CALL_HOOK(FreeAllDataStructures);
         FreeAllObjects();
         DoFullGC();
