@@ -6,12 +6,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "runtime/core/GCThread.h"
 #include "runtime/core/MemoryBucket.h"
 #include "runtime/core/MemoryManager.h"
-
-// The value-cell pool belongs to the collector; until it is linked in, it holds
-// nothing.
-int64_t GetRValueFreeSize() __attribute__((weak));
 
 uint64_t g_bucketFree = 0;
 uint64_t g_rvalueFree = 0;
@@ -38,7 +35,7 @@ unsigned long long SystemBytesInUse() {
 void Debug_QueryHeapMem(unsigned long long& inUse, unsigned long long& free, unsigned long long& peak) {
     const unsigned long long system = SystemBytesInUse();
     g_bucketFree = bucketFreeSize();
-    g_rvalueFree = GetRValueFreeSize ? static_cast<uint64_t>(GetRValueFreeSize()) : 0;
+    g_rvalueFree = static_cast<uint64_t>(GetRValueFreeSize());
     const unsigned long long poolFree = g_bucketFree + g_rvalueFree;
     inUse = system > poolFree ? system - poolFree : 0;
     free = poolFree;

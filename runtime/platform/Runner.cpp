@@ -12,9 +12,8 @@
 #include "runtime/run/CommandLine.h"
 #include "runtime/run/MainLoop.h"
 #include "runtime/run/ModuleHooks.h"
+#include "runtime/run/RoomChange.h"
 #include "runtime/run/Startup.h"
-
-void Run_EndGame() __attribute__((weak));
 
 void Platform_BuildCommandLine() {
     if (!g_pCommandLine) {
@@ -52,7 +51,7 @@ void Mac_Startup() {
 int Mac_Process() { return MainLoop_Process(); }
 
 void Mac_End() {
-    if (!Run_Running && Run_EndGame) Run_EndGame();
+    if (!Run_Running) Run_EndGame();
     EndOfGame();
     KESTOVA_CALL_HOOK(Audio_Quit);
     Quit();
