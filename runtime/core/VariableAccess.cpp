@@ -12,6 +12,7 @@
 #include "runtime/core/GCArrayThing.h"
 #include "runtime/core/GarbageCollector.h"
 #include "runtime/core/ObjectBase.h"
+#include "runtime/core/PropertyModel.h"
 #include "runtime/core/RValue.h"
 #include "runtime/core/VMExec.h"
 #include "runtime/core/VariableRegistry.h"
@@ -19,9 +20,6 @@
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
-
-// The property model's accessor call, when it is part of the program.
-extern void Call_Accessor_Set(ZVObjectBase* self, RValue* value, ZVObjectBase* accessor) __attribute__((weak));
 
 ZVObjectBase* g_pScopeHead = nullptr;
 uint8_t g_fInstanceNotFound = 0;
@@ -492,7 +490,10 @@ void Variable_Scope_SetVar(int slot, int arrayIndex, RValue* value) {
     }
     RValue* cell = target->InternalGetZVVar(slot);
     if (KIND_OF(cell) == KIND_STRUCT && cell->pObj && cell->pObj->m_kind == OBJECT_KIND_ACCESSOR) {
-        if (Call_Accessor_Set) Call_Accessor_Set(target, value, cell->pObj);
+        // The call marks a setter-less descriptor undefined: hand it a copy so
+        // the variable keeps its accessor pair.
+        RValue accessor = *cell;
+        Call_Accessor_Set(target, value, &accessor);
         return;
     }
     const bool wasUnset = KIND_OF(cell) == KIND_UNSET;

@@ -12,6 +12,8 @@
 #include "runtime/core/Error.h"
 #include "runtime/core/GCArrayThing.h"
 #include "runtime/core/ObjectBase.h"
+#include "runtime/core/ObjectBuiltins.h"
+#include "runtime/core/PropertyModel.h"
 #include "runtime/core/RValue.h"
 #include "runtime/core/VariableAccess.h"
 #include "runtime/core/VariableRegistry.h"
@@ -399,6 +401,56 @@ TEST_F(Access, ScopeChainWrites) {
     global.InternalReadZVVar(hp)->flags = RVALUE_FLAG_WRITABLE;  // not configurable
     EXPECT_FALSE(Variable_Scope_DeleteVar(hp, ARRAY_INDEX_NONE));
     EXPECT_TRUE(Variable_Scope_DeleteVar(12345, ARRAY_INDEX_NONE));  // nobody has it
+    g_pScopeHead = nullptr;
+    inner.FreeVars();
+}
+
+struct AccessorWrite {
+    ZVObjectBase* self = nullptr;
+    double value = 0;
+    int count = 0;
+} g_accessorWrite;
+
+void RecordAccessorWrite(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    g_accessorWrite.self = reinterpret_cast<ZVObjectBase*>(self);
+    g_accessorWrite.value = argc > 0 ? args[0].val : -1;
+    ++g_accessorWrite.count;
+}
+
+void NoAccessorRead(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+// A scope variable holding an accessor pair is written through the pair's
+// setter, on the scope object that holds it; the variable keeps its pair,
+// also when the pair has no setter (the write is then dropped).
+TEST_F(Access, ScopeChainWriteToAnAccessorRunsItsSetter) {
+    ZVObjectBase inner(0, KIND_UNSET);
+    inner.m_pPrev = &global;
+    inner.InternalGetZVVar(score);
+    g_pScopeHead = &inner;
+    for (const bool withSetter : {true, false}) {
+        ZVObjectBase* pair = JS_SetupProperty(NoAccessorRead, RecordAccessorWrite);
+        if (!withSetter) {
+            RValue* setter = pair->InternalGetZVVar(JS_ACCESSOR_SETTER_ID);
+            setter->kind = KIND_UNSET;
+            setter->pObj = nullptr;
+        }
+        RValue* cell = global.InternalGetZVVar(hp);
+        cell->kind = KIND_STRUCT;
+        cell->pObj = pair;
+        cell->flags = RVALUE_FLAG_ENUMERABLE | RVALUE_FLAG_CONFIGURABLE;
+        g_accessorWrite = {};
+        RValue w = Number(9);
+        Variable_Scope_SetVar(hp, ARRAY_INDEX_NONE, &w);
+        EXPECT_EQ(g_accessorWrite.count, withSetter ? 1 : 0);
+        if (withSetter) {
+            EXPECT_EQ(g_accessorWrite.self, &global);
+            EXPECT_EQ(g_accessorWrite.value, 9.0);
+        }
+        const RValue* after = global.InternalReadZVVar(hp);
+        EXPECT_EQ(after->kind, KIND_STRUCT) << withSetter;
+        EXPECT_EQ(after->pObj, pair) << withSetter;
+        EXPECT_EQ(inner.InternalReadZVVar(hp), nullptr) << withSetter;
+    }
     g_pScopeHead = nullptr;
     inner.FreeVars();
 }
