@@ -1,6 +1,7 @@
 // The container walk, the header pass and the full pass with its chunk table.
 #include "runtime/run/GameData.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -89,6 +90,20 @@ void OptionChunk(const ChunkView& chunk) {
     if (!Option_Load(chunk)) dbg_csol.Output("OPTN chunk of an unknown layout version: options keep their defaults\n");
 }
 void LanguageChunk(const ChunkView& chunk) { CLangMan::Language_Load(chunk); }
+// The script table follows its records' offsets from the start of the file
+// unchecked: every record and name it will read is checked here first.
+void ScriptChunk(const ChunkView& chunk) {
+    if (chunk.length() >= 4) {
+        const uint32_t n = std::min(chunk.Word(0, "script count"), (chunk.length() - 4) / 4);
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t record = chunk.Word(1 + i, "script offset");
+            if (record == 0) continue;
+            g_file.Require(record, 8, "script record");
+            g_file.Text(g_file.U32(record, "script name"), "script name");
+        }
+    }
+    Script_Load(chunk.data(), chunk.length(), g_file.base());
+}
 
 using Loader = void (*)(const ChunkView&);
 // The loader of a chunk whose records another subsystem owns.
@@ -105,7 +120,6 @@ struct Entry {
 // Loaders of subsystems not built yet, called when their subsystem is linked into the program.
 #define KESTOVA_CHUNK_LOADER(name) void name(uint8_t* data, uint32_t length, uint8_t* base) __attribute__((weak))
 KESTOVA_CHUNK_LOADER(Tags_Load);
-KESTOVA_CHUNK_LOADER(Script_Load);
 KESTOVA_CHUNK_LOADER(Tileset_Load);
 KESTOVA_CHUNK_LOADER(Sprite_Load);
 KESTOVA_CHUNK_LOADER(Font_Load);
@@ -148,7 +162,7 @@ const Entry kChunks[] = {
     {Tag("OPTN"), OptionChunk, nullptr, nullptr},
     {Tag("LANG"), LanguageChunk, nullptr, nullptr},
     FOREIGN("TAGS", Tags_Load),
-    FOREIGN("SCPT", Script_Load),
+    {Tag("SCPT"), ScriptChunk, nullptr, nullptr},
     FOREIGN("TMLN", TimeLine_Load),
     FOREIGN("BGND", Tileset_Load),
     FOREIGN("SPRT", Sprite_Load),

@@ -8,6 +8,7 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/run/CommandLine.h"
 #include "runtime/run/GameData.h"
+#include "runtime/run/Script.h"
 #include "runtime/run/Startup.h"
 #include "runtime/run/TimingSource.h"
 #include "tests/runtime/run/RunFixture.h"
@@ -70,6 +71,66 @@ TEST_F(GameData, ChunksOfOtherSubsystemsAreSkippedWithADebugLine) {
     EXPECT_TRUE(LoadBoth(w.finish()));
     EXPECT_NE(Output().find("Nine-slice resource type not handled yet\n"), std::string::npos);
     EXPECT_NE(Output().find("Skipping chunk ACRV: AnimCurve_Load is not built yet\n"), std::string::npos);
+}
+
+// The full pass hands the script chunk to the script table: names and code
+// indices through offsets from the start of the file, and an empty slot.
+TEST_F(GameData, ScriptChunkFillsTheScriptTable) {
+    GameDataWriter w;
+    const Label record = w.newLabel();
+    w.beginChunk("SCPT");
+    w.u32(2);
+    w.offset(record);
+    w.u32(0);
+    w.place(record);
+    w.stringOffset("scr_plan_week");
+    w.u32(7);
+    w.endChunk();
+    w.stringChunk();
+    ASSERT_TRUE(LoadBoth(w.finish()));
+    EXPECT_EQ(Output().find("Skipping chunk SCPT"), std::string::npos);
+    ASSERT_EQ(Script_Main_number, 2);
+    ASSERT_NE(Script_Data(0), nullptr);
+    EXPECT_STREQ(Script_Data(0)->m_pName, "scr_plan_week");
+    EXPECT_EQ(Script_Data(0)->m_codeIndex, 7);
+    EXPECT_EQ(Script_Data(1), nullptr);
+    EXPECT_EQ(Script_Find("scr_plan_week"), 0);
+    Script_Free();
+}
+
+// A script record or name outside the file fails the load with the file's error.
+TEST_F(GameData, DamagedScriptChunkFailsTheLoad) {
+    struct Case {
+        const char* what;
+        uint32_t record;      // 0: a record at the end of the chunk
+        uint32_t nameOffset;  // 0: the record's name is a real string
+        const char* message;
+    };
+    const Case cases[] = {
+        {"record past the end", 0xFFFFFF00u, 0, "script record at offset"},
+        {"name past the end", 0, 0xFFFFFF00u, "script name at offset"},
+    };
+    for (const Case& c : cases) {
+        GameDataWriter w;
+        const Label record = w.newLabel();
+        w.beginChunk("SCPT");
+        w.u32(1);
+        if (c.record)
+            w.u32(c.record);
+        else
+            w.offset(record);
+        w.place(record);
+        if (c.nameOffset)
+            w.u32(c.nameOffset);
+        else
+            w.stringOffset("scr_damaged");
+        w.u32(0);
+        w.endChunk();
+        w.stringChunk();
+        EXPECT_FALSE(LoadBoth(w.finish())) << c.what;
+        EXPECT_NE(Output().find(c.message), std::string::npos) << c.what;
+        Script_Free();
+    }
 }
 
 TEST_F(GameData, ZeroLengthHeaderIsSkipped) {
