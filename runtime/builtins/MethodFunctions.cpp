@@ -252,3 +252,13 @@ int32_t MethodGetIndex(const RValue* method) {
     }
     return -1;
 }
+
+bool Method_MakeUnbound(int32_t index, RValue* out) {
+    RValue args[2];
+    SET_UNDEFINED(&args[0]);
+    args[1].val = double(index);
+    args[1].flags = 0;
+    args[1].kind = KIND_NUMBER;
+    F_Method(*out, nullptr, nullptr, 2, args);
+    return KIND_OF(out) == KIND_STRUCT && out->pObj != nullptr;
+}

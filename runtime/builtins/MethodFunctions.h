@@ -14,6 +14,10 @@ class ZVObjectBase;
 // built-in, script or extension index, or a method whose script is rebound.
 void F_Method(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
+// An unbound method for a built-in or script index, as `method(undefined, index)`
+// makes it; false when no method could be made.
+bool Method_MakeUnbound(int32_t index, RValue* out);
+
 // The prototype shared by every method object, made on the first call.
 ZVObjectBase* GetMethodPrototype();
 

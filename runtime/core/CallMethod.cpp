@@ -20,17 +20,6 @@ bool IsIndexKind(const RValue* v) {
            (k == KIND_REF && static_cast<uint32_t>(static_cast<uint64_t>(v->v64) >> 32) == 0x01000005u);
 }
 
-// An unbound method for a built-in or script index, made by the `method` built-in.
-bool MethodForIndex(int32_t index, RValue* out) {
-    RValue args[2];
-    SET_UNDEFINED(&args[0]);
-    args[1].val = double(index);
-    args[1].flags = 0;
-    args[1].kind = KIND_NUMBER;
-    F_Method(*out, nullptr, nullptr, 2, args);
-    return KIND_OF(out) == KIND_STRUCT && out->pObj != nullptr;
-}
-
 }  // namespace
 
 ZVRValue& ZVKTL_CallMethod(CInstance* self, CInstance* other, ZVRValue& result, int argc, const ZVRValue& callee,
@@ -40,7 +29,7 @@ ZVRValue& ZVKTL_CallMethod(CInstance* self, CInstance* other, ZVRValue& result, 
     bool fromIndex = false;
     if (IsIndexKind(&callee)) {
         const int32_t index = INT32_RValue(&callee);
-        if (!RValue_IsCallable(&callee) || !MethodForIndex(index, &made)) {
+        if (!RValue_IsCallable(&callee) || !Method_MakeUnbound(index, &made)) {
             ZVError("attempting to call invalid function with script index %d", index);
             return result;
         }

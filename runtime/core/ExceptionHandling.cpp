@@ -285,17 +285,6 @@ void ZVCatchUnhandledCPUException() {
 
 namespace {
 
-// An unbound method for a valid function index, made by the method built-in.
-bool MakeMethodForIndex(int index, RValue* out) {
-    RValue args[2];
-    SET_UNDEFINED(&args[0]);
-    args[1].val = double(index);
-    args[1].flags = 0;
-    args[1].kind = KIND_NUMBER;
-    F_Method(*out, nullptr, nullptr, 2, args);
-    return KIND_OF(out) == KIND_STRUCT && out->pObj != nullptr;
-}
-
 bool ValidFunctionIndex(int index) {
     if (index < 0) return false;
     if (index < the_numb) return true;
@@ -318,7 +307,7 @@ void F_ExceptionUnhandledHandler(RValue& result, CInstance*, CInstance*, int arg
             const int index = INT32_RValue(&v);
             RValue method;
             SET_UNDEFINED(&method);
-            if (!ValidFunctionIndex(index) || !MakeMethodForIndex(index, &method)) {
+            if (!ValidFunctionIndex(index) || !Method_MakeUnbound(index, &method)) {
                 ZVError("attempting to call invalid function with script index %d", index);
                 return;
             }
