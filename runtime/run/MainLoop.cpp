@@ -356,10 +356,10 @@ void FINALIZE_Run_Global() {
     Game_Id = 0;
     for (uint8_t& b : Game_GUID) b = 0;
     Platform_ResetPrePends();
-    // Forget the global object and its container, so that the last full
+    // Forget the global object, its container and the runtime's own roots
+    // (which would otherwise point at freed objects), so that the last full
     // collection frees every object, then delete what the free lists hold.
-    g_pGlobal = nullptr;
-    g_pGCObjectContainer = nullptr;
+    FreeAllObjects();
     DoFullGC();
     ZVObjectBase::FreeAll();
     CommandLine_Reset();
