@@ -4,6 +4,8 @@
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/Code.h"
 #include "runtime/core/Error.h"
+#include "runtime/core/GarbageCollector.h"
+#include "runtime/core/ObjectBase.h"
 #include "runtime/core/VariableRegistry.h"
 #include "runtime/platform/Console.h"
 #include "runtime/run/Binding.h"
@@ -18,6 +20,11 @@
 
 void ResetLoadedGameState() {
     Room_Free();
+    // What the game made goes with it, as at shut-down: without the global
+    // object and its container nothing is reachable any more.
+    FreeAllObjects();
+    if (g_fGarbageCollection) DoFullGC();
+    ZVObjectBase::FreeAll();
     Object_Init();
     FINALIZE_Instance_Class();
     DeleteCollisionTrees();
