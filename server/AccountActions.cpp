@@ -32,9 +32,13 @@ std::string formFor(const std::string& token, const std::string& problem) {
   if (!problem.empty()) html += "<p><strong>" + problem + "</strong></p>";
   html +=
       "<form method=\"post\" action=\"/reset\">"
-      "<input type=\"hidden\" name=\"token\" value=\"" + token + "\">"
-      "<p><label>New password <input type=\"password\" name=\"password\" autocomplete=\"new-password\"></label></p>"
-      "<p><label>Repeat it <input type=\"password\" name=\"repeat\" autocomplete=\"new-password\"></label></p>"
+      "<input type=\"hidden\" name=\"token\" value=\"" +
+      token +
+      "\">"
+      "<p><label>New password <input type=\"password\" name=\"password\" "
+      "autocomplete=\"new-password\"></label></p>"
+      "<p><label>Repeat it <input type=\"password\" name=\"repeat\" "
+      "autocomplete=\"new-password\"></label></p>"
       "<p><button type=\"submit\">Set password</button></p></form>";
   return html;
 }
@@ -44,11 +48,20 @@ std::string htmlEscape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -67,7 +80,8 @@ Reply Service::login(const FormBody& body, const std::string& remote) {
   if (now - account->lastLogin >= 3600) store_->recordLogin(account->id, now);
   if (account->welcome) {
     // An empty text after "LOGIN:" would not start the first-login wizard.
-    const std::string welcome = account->welcome->empty() ? std::string(kDefaultWelcome) : *account->welcome;
+    const std::string welcome =
+        account->welcome->empty() ? std::string(kDefaultWelcome) : *account->welcome;
     return text("LOGIN:" + escapeText(welcome));
   }
   return text("LOGIN");
@@ -100,7 +114,8 @@ Reply Service::forgotPassword(const FormBody& body, const std::string& remote) {
   // The reply never tells whether the account exists; the work, when there is
   // any, runs off the request thread so the timing does not tell either.
   const std::string name = canonicalName(body.get("email").value_or(""));
-  if (name.size() <= 254 && isValidEmail(name, true) && accountActionsByAddress_.tryCount("addr:" + remote) &&
+  if (name.size() <= 254 && isValidEmail(name, true) &&
+      accountActionsByAddress_.tryCount("addr:" + remote) &&
       resetsByName_.tryCount("reset:" + name)) {
     jobs_.post([this, name] { startReset(name); });
   }
@@ -118,8 +133,9 @@ void Service::startReset(const std::string& name) {
   message.to = hash == std::string::npos ? account->mail : account->name.substr(0, hash);
   message.subject = "Reset your Tovarin password";
   message.body = "Someone asked to reset the password of the Tovarin account " + account->name +
-                 ".\n\nTo choose a new password, open this link within one hour:\n\n" + publicBase_ +
-                 "/reset?token=" + token + "\n\nIf you did not ask for this, you can ignore this message; "
+                 ".\n\nTo choose a new password, open this link within one hour:\n\n" +
+                 publicBase_ + "/reset?token=" + token +
+                 "\n\nIf you did not ask for this, you can ignore this message; "
                  "your password stays as it is.\n";
   mail_->send(message);
   logLine("password reset mailed for " + account->name);
@@ -135,8 +151,8 @@ Reply Service::resetForm(const std::string& token) {
   return page("Reset password", formFor(token, ""));
 }
 
-Reply Service::resetSubmit(const std::string& token, const std::string& password, const std::string& repeat,
-                           const std::string& remote) {
+Reply Service::resetSubmit(const std::string& token, const std::string& password,
+                           const std::string& repeat, const std::string& remote) {
   if (!accountActionsByAddress_.tryCount("addr:" + remote)) {
     return page("Reset password", "<p>Too many requests. Please try again later.</p>");
   }
@@ -144,11 +160,13 @@ Reply Service::resetSubmit(const std::string& token, const std::string& password
   if (const std::string problem = passwordProblem(password); !problem.empty()) {
     return page("Reset password", formFor(token, htmlEscape(problem)));
   }
-  if (password != repeat) return page("Reset password", formFor(token, "The passwords do not match."));
+  if (password != repeat)
+    return page("Reset password", formFor(token, "The passwords do not match."));
   const auto accountId = store_->takeResetToken(hashToken(token), std::time(nullptr));
   if (!accountId) return page("Reset password", "<p>This link is not valid any more.</p>");
   store_->setVerifier(*accountId, hasher_.makeVerifier(password));
-  return page("Reset password", "<p>Your password has been changed. Sign in with it in Tovarin.</p>");
+  return page("Reset password",
+              "<p>Your password has been changed. Sign in with it in Tovarin.</p>");
 }
 
 }  // namespace tovarin::server

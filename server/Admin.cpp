@@ -15,17 +15,20 @@ std::int64_t makeTeacher(Store& store, const std::string& name, std::time_t now)
   if (!account) throw AdminError("no account named " + canonicalName(name));
   const auto file = store.getFile(account->id, "account.info");
   if (!file) {
-    throw AdminError("account " + account->name +
-                     " has no account.info yet: sign in once with the application, then run this again");
+    throw AdminError(
+        "account " + account->name +
+        " has no account.info yet: sign in once with the application, then run this again");
   }
   auto json = nlohmann::ordered_json::parse(file->content, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_object() || !json.contains("main") || !json["main"].is_array() || json["main"].size() < 5) {
+  if (!json.is_object() || !json.contains("main") || !json["main"].is_array() ||
+      json["main"].size() < 5) {
     throw AdminError("the stored account.info of " + account->name + " is not an account file");
   }
   auto& main = json["main"];
   // The application compares element 2, deciphered, with element 3 as it
   // stores it (the name as typed), so encipher that very text.
-  const std::string stored = main[3].is_string() ? unescapeText(main[3].get<std::string>()) : account->name;
+  const std::string stored =
+      main[3].is_string() ? unescapeText(main[3].get<std::string>()) : account->name;
   if (canonicalName(stored) != account->name) {
     throw AdminError("the stored account.info of " + account->name + " names another account");
   }
@@ -36,7 +39,8 @@ std::int64_t makeTeacher(Store& store, const std::string& name, std::time_t now)
     stamp = static_cast<std::int64_t>(std::floor(*file->stamp)) + 1;
   }
   json["sync_time"] = nlohmann::ordered_json::array({stamp});
-  const std::string text = json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  const std::string text =
+      json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 
   store.setTeacher(account->id, true);
   if (store.putFile(account->id, "account.info", text, static_cast<double>(stamp), "admin",

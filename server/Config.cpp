@@ -17,7 +17,8 @@ std::string trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-long long toNumber(const std::string& name, const std::string& value, long long low, long long high) {
+long long toNumber(const std::string& name, const std::string& value, long long low,
+                   long long high) {
   std::size_t used = 0;
   long long number = 0;
   try {
@@ -38,17 +39,43 @@ void applyListen(ServerConfig& config, const std::string& value) {
     throw ConfigError("setting listen: expected ADDRESS:PORT, got \"" + value + "\"");
   }
   std::string host = value.substr(0, colon);
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
   config.host = host;
   config.port = static_cast<int>(toNumber("listen", value.substr(colon + 1), 0, 65535));
 }
 
-constexpr const char* kSettingNames[] = {
-    "listen", "address", "port", "data", "key", "store", "database", "database_password_file", "trusted_proxies", "hash_ops", "hash_memory_kib", "hash_parallel",
-    "fail_limit_per_name", "fail_limit_per_address", "fail_window_seconds",
-    "account_actions_per_address", "max_file_bytes", "threads", "smtp_url", "smtp_user",
-    "smtp_password_file", "mail_from", "public_url", "access_log", "calendars_dir", "update_version",
-    "update_url", "crash_retention_days", "crash_max_reports", "open_actions_per_address", "writes_per_id"};
+constexpr const char* kSettingNames[] = {"listen",
+                                         "address",
+                                         "port",
+                                         "data",
+                                         "key",
+                                         "store",
+                                         "database",
+                                         "database_password_file",
+                                         "trusted_proxies",
+                                         "hash_ops",
+                                         "hash_memory_kib",
+                                         "hash_parallel",
+                                         "fail_limit_per_name",
+                                         "fail_limit_per_address",
+                                         "fail_window_seconds",
+                                         "account_actions_per_address",
+                                         "max_file_bytes",
+                                         "threads",
+                                         "smtp_url",
+                                         "smtp_user",
+                                         "smtp_password_file",
+                                         "mail_from",
+                                         "public_url",
+                                         "access_log",
+                                         "calendars_dir",
+                                         "update_version",
+                                         "update_url",
+                                         "crash_retention_days",
+                                         "crash_max_reports",
+                                         "open_actions_per_address",
+                                         "writes_per_id"};
 
 }  // namespace
 
@@ -81,7 +108,8 @@ void applySetting(ServerConfig& config, const std::string& name, const std::stri
     std::size_t start = 0;
     while (start <= value.size()) {
       const auto comma = value.find(',', start);
-      const std::string item = trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      const std::string item =
+          trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
       if (!item.empty()) config.trustedProxies.push_back(item);
       if (comma == std::string::npos) break;
       start = comma + 1;
@@ -115,7 +143,8 @@ void applySetting(ServerConfig& config, const std::string& name, const std::stri
   } else if (name == "public_url") {
     config.publicUrl = value;
   } else if (name == "access_log") {
-    if (value != "on" && value != "off") throw ConfigError("setting access_log: expected on or off");
+    if (value != "on" && value != "off")
+      throw ConfigError("setting access_log: expected on or off");
     config.accessLog = value == "on";
   } else if (name == "calendars_dir") {
     config.calendarsDir = value;
@@ -193,7 +222,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
   // Environment, lowest of the explicit sources.
   for (const char* name : kSettingNames) {
     std::string env = "TOVARIN_SERVER_";
-    for (const char* c = name; *c; ++c) env.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*c))));
+    for (const char* c = name; *c; ++c)
+      env.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*c))));
     if (const char* value = std::getenv(env.c_str())) applySetting(config, name, value);
   }
   if (configFile.empty()) {

@@ -26,9 +26,9 @@ struct ServerConfig {
   std::string databasePasswordFile;
 
   // Password verifiers (Argon2id). Lower costs are only for tests.
-  unsigned long long hashOps = 0;       // 0: libsodium's interactive limit
-  std::size_t hashMemoryKiB = 0;        // 0: libsodium's interactive limit
-  unsigned hashParallel = 0;            // concurrent hash computations; 0: cores
+  unsigned long long hashOps = 0;  // 0: libsodium's interactive limit
+  std::size_t hashMemoryKiB = 0;   // 0: libsodium's interactive limit
+  unsigned hashParallel = 0;       // concurrent hash computations; 0: cores
 
   // Failed sign-ins (and failed credential checks of sync requests).
   int failLimitPerName = 10;

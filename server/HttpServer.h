@@ -12,7 +12,7 @@
 namespace httplib {
 class Server;
 struct Request;
-}
+}  // namespace httplib
 
 namespace tovarin::server {
 

@@ -17,7 +17,9 @@ bool endsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-bool isCourseId(std::string_view id) { return fileNameProblem(id).empty() && endsWith(id, ".course"); }
+bool isCourseId(std::string_view id) {
+  return fileNameProblem(id).empty() && endsWith(id, ".course");
+}
 
 }  // namespace
 
@@ -34,7 +36,8 @@ Reply Service::getLibrary(const FormBody&, const std::string&) {
   }
   nlohmann::ordered_json reply;
   reply["courses"] = std::move(list);
-  return text("LIBRARY:CONTENTS:" + reply.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  return text("LIBRARY:CONTENTS:" +
+              reply.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 Reply Service::downloadCourse(const FormBody& body, const std::string&) {
@@ -83,12 +86,14 @@ Reply Service::publishCourse(const FormBody& body, const std::string& remote) {
   }
   course.generator = std::string(raw.substr(start + 12, end - start - 12));
 
-  if (!isCourseId(course.courseId) || !fileNameProblem(course.agId).empty() || !endsWith(course.agId, ".ag")) {
+  if (!isCourseId(course.courseId) || !fileNameProblem(course.agId).empty() ||
+      !endsWith(course.agId, ".ag")) {
     return text("LIBRARY:ERROR invalid course id");
   }
   if (!isValidEmail(course.owner, true)) return text("LIBRARY:ERROR invalid account");
-  if (course.content.size() > config_.maxFileBytes || course.generator.size() > config_.maxFileBytes ||
-      course.name.size() > 4096 || course.description.size() > 65536) {
+  if (course.content.size() > config_.maxFileBytes ||
+      course.generator.size() > config_.maxFileBytes || course.name.size() > 4096 ||
+      course.description.size() > 65536) {
     return text("LIBRARY:ERROR too large");
   }
   if (!openActionAllowed(remote, "course:" + course.courseId)) return text("LIBRARY:DENIED");

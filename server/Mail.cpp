@@ -22,7 +22,8 @@ std::string oneLine(const std::string& text) {
 std::string addressOnly(const std::string& from) {
   const auto open = from.find('<');
   const auto close = from.find('>', open == std::string::npos ? 0 : open);
-  if (open != std::string::npos && close != std::string::npos) return from.substr(open + 1, close - open - 1);
+  if (open != std::string::npos && close != std::string::npos)
+    return from.substr(open + 1, close - open - 1);
   return from;
 }
 
@@ -54,19 +55,20 @@ std::string formatMail(const std::string& from, const MailMessage& message) {
     if (message.body[i] == '\n' && (i == 0 || message.body[i - 1] != '\r')) body.push_back('\r');
     body.push_back(message.body[i]);
   }
-  return "Date: " + std::string(date) + "\r\nFrom: " + oneLine(from) + "\r\nTo: " + oneLine(message.to) +
-         "\r\nSubject: " + oneLine(message.subject) +
+  return "Date: " + std::string(date) + "\r\nFrom: " + oneLine(from) +
+         "\r\nTo: " + oneLine(message.to) + "\r\nSubject: " + oneLine(message.subject) +
          "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body + "\r\n";
 }
 
-FileMailTransport::FileMailTransport(std::string dir, std::string from) : dir_(std::move(dir)), from_(std::move(from)) {}
+FileMailTransport::FileMailTransport(std::string dir, std::string from)
+    : dir_(std::move(dir)), from_(std::move(from)) {}
 
 void FileMailTransport::send(const MailMessage& message) {
   std::string path;
   {
     std::lock_guard lock(mutex_);
-    path = dir_ + "/" + std::to_string(std::time(nullptr)) + "-" + std::to_string(++counter_) + "-" +
-           std::to_string(getpid()) + ".eml";
+    path = dir_ + "/" + std::to_string(std::time(nullptr)) + "-" + std::to_string(++counter_) +
+           "-" + std::to_string(getpid()) + ".eml";
   }
   const std::string text = formatMail(from_, message);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -83,8 +85,12 @@ void FileMailTransport::send(const MailMessage& message) {
   ::close(fd);
 }
 
-SmtpMailTransport::SmtpMailTransport(std::string url, std::string user, std::string password, std::string from)
-    : url_(std::move(url)), user_(std::move(user)), password_(std::move(password)), from_(std::move(from)) {}
+SmtpMailTransport::SmtpMailTransport(std::string url, std::string user, std::string password,
+                                     std::string from)
+    : url_(std::move(url)),
+      user_(std::move(user)),
+      password_(std::move(password)),
+      from_(std::move(from)) {}
 
 void SmtpMailTransport::send(const MailMessage& message) {
   CURL* curl = curl_easy_init();
@@ -108,7 +114,8 @@ void SmtpMailTransport::send(const MailMessage& message) {
   const CURLcode rc = curl_easy_perform(curl);
   curl_slist_free_all(recipients);
   curl_easy_cleanup(curl);
-  if (rc != CURLE_OK) throw std::runtime_error(std::string("SMTP delivery failed: ") + curl_easy_strerror(rc));
+  if (rc != CURLE_OK)
+    throw std::runtime_error(std::string("SMTP delivery failed: ") + curl_easy_strerror(rc));
 }
 
 JobQueue::JobQueue() : worker_([this] { run(); }) {}

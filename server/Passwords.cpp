@@ -76,8 +76,10 @@ std::string PasswordHasher::cacheKey(const std::string& verifier, std::string_vi
   unsigned char out[32];
   crypto_generichash_state state;
   crypto_generichash_init(&state, cacheSecret_, sizeof cacheSecret_, sizeof out);
-  crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size() + 1);
-  crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(password.data()), password.size());
+  crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(verifier.data()),
+                            verifier.size() + 1);
+  crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(password.data()),
+                            password.size());
   crypto_generichash_final(&state, out, sizeof out);
   return std::string(reinterpret_cast<const char*>(out), sizeof out);
 }
@@ -87,14 +89,16 @@ std::string randomHex(std::size_t bytes) {
   std::string raw(bytes, '\0');
   randombytes_buf(raw.data(), raw.size());
   std::string hex(bytes * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+  sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()),
+                 raw.size());
   hex.pop_back();
   return hex;
 }
 
 std::string hashToken(std::string_view token) {
   unsigned char out[32];
-  crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr, 0);
+  crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(token.data()),
+                     token.size(), nullptr, 0);
   return std::string(reinterpret_cast<const char*>(out), sizeof out);
 }
 

@@ -17,31 +17,45 @@ namespace {
 const std::vector<std::vector<const char*>>& migrations() {
   static const std::vector<std::vector<const char*>> steps = {
       {
-          "CREATE TABLE accounts(id BIGSERIAL PRIMARY KEY, name BYTEA NOT NULL UNIQUE, verifier BYTEA NOT NULL, "
-          "kind BYTEA NOT NULL, mail BYTEA NOT NULL, teacher BOOLEAN NOT NULL DEFAULT FALSE, welcome BYTEA, "
+          "CREATE TABLE accounts(id BIGSERIAL PRIMARY KEY, name BYTEA NOT NULL UNIQUE, verifier "
+          "BYTEA NOT NULL, "
+          "kind BYTEA NOT NULL, mail BYTEA NOT NULL, teacher BOOLEAN NOT NULL DEFAULT FALSE, "
+          "welcome BYTEA, "
           "created BIGINT NOT NULL, last_login BIGINT)",
-          "CREATE TABLE files(account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, "
-          "name BYTEA NOT NULL, content BYTEA NOT NULL, stamp DOUBLE PRECISION, uploaded BIGINT NOT NULL, "
+          "CREATE TABLE files(account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE "
+          "CASCADE, "
+          "name BYTEA NOT NULL, content BYTEA NOT NULL, stamp DOUBLE PRECISION, uploaded BIGINT "
+          "NOT NULL, "
           "sync_id BYTEA, PRIMARY KEY(account_id, name))",
-          "CREATE TABLE links(teacher_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, "
-          "student_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, created_student BOOLEAN NOT NULL, "
+          "CREATE TABLE links(teacher_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE "
+          "CASCADE, "
+          "student_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, created_student "
+          "BOOLEAN NOT NULL, "
           "nonce BYTEA NOT NULL, created BIGINT NOT NULL, PRIMARY KEY(teacher_id, student_id))",
           "CREATE INDEX links_by_student ON links(student_id)",
-          "CREATE TABLE library(course_id BYTEA PRIMARY KEY, ag_id BYTEA NOT NULL, owner BYTEA NOT NULL, "
-          "name BYTEA NOT NULL, description BYTEA NOT NULL, content BYTEA NOT NULL, generator BYTEA NOT NULL, "
-          "downloads BIGINT NOT NULL DEFAULT 0, published BIGINT NOT NULL, updated BIGINT NOT NULL, deleted BIGINT)",
-          "CREATE TABLE library_audit(id BIGSERIAL PRIMARY KEY, course_id BYTEA NOT NULL, action BYTEA NOT NULL, "
+          "CREATE TABLE library(course_id BYTEA PRIMARY KEY, ag_id BYTEA NOT NULL, owner BYTEA NOT "
+          "NULL, "
+          "name BYTEA NOT NULL, description BYTEA NOT NULL, content BYTEA NOT NULL, generator "
+          "BYTEA NOT NULL, "
+          "downloads BIGINT NOT NULL DEFAULT 0, published BIGINT NOT NULL, updated BIGINT NOT "
+          "NULL, deleted BIGINT)",
+          "CREATE TABLE library_audit(id BIGSERIAL PRIMARY KEY, course_id BYTEA NOT NULL, action "
+          "BYTEA NOT NULL, "
           "owner BYTEA NOT NULL, remote BYTEA NOT NULL, time BIGINT NOT NULL)",
-          "CREATE TABLE public_calendars(user_id BYTEA PRIMARY KEY, content BYTEA NOT NULL, updated BIGINT NOT NULL)",
-          "CREATE TABLE crash_reports(id BIGSERIAL PRIMARY KEY, text BYTEA NOT NULL, received BIGINT NOT NULL)",
+          "CREATE TABLE public_calendars(user_id BYTEA PRIMARY KEY, content BYTEA NOT NULL, "
+          "updated BIGINT NOT NULL)",
+          "CREATE TABLE crash_reports(id BIGSERIAL PRIMARY KEY, text BYTEA NOT NULL, received "
+          "BIGINT NOT NULL)",
           "CREATE TABLE meta(name BYTEA PRIMARY KEY, value BYTEA NOT NULL)",
           "CREATE TABLE resets(token_hash BYTEA PRIMARY KEY, "
-          "account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, expires BIGINT NOT NULL)",
+          "account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, expires BIGINT "
+          "NOT NULL)",
           "CREATE INDEX resets_by_account ON resets(account_id)",
       },
       {
           // Rate limits shared by every process on the database.
-          "CREATE TABLE rate_limits(key BYTEA PRIMARY KEY, count INTEGER NOT NULL, window_start TIMESTAMPTZ NOT NULL)",
+          "CREATE TABLE rate_limits(key BYTEA PRIMARY KEY, count INTEGER NOT NULL, window_start "
+          "TIMESTAMPTZ NOT NULL)",
           "CREATE INDEX rate_limits_by_start ON rate_limits(window_start)",
       },
   };
@@ -105,7 +119,8 @@ PgParams& PgParams::null() {
 
 std::vector<const char*> PgParams::pointers() const {
   std::vector<const char*> out;
-  for (std::size_t i = 0; i < values_.size(); ++i) out.push_back(null_[i] ? nullptr : values_[i].data());
+  for (std::size_t i = 0; i < values_.size(); ++i)
+    out.push_back(null_[i] ? nullptr : values_[i].data());
   return out;
 }
 
@@ -140,7 +155,8 @@ double PgResult::real(int row, int column) const {
 }
 
 std::string PgResult::bytes(int row, int column) const {
-  return std::string(PQgetvalue(result_, row, column), static_cast<std::size_t>(PQgetlength(result_, row, column)));
+  return std::string(PQgetvalue(result_, row, column),
+                     static_cast<std::size_t>(PQgetlength(result_, row, column)));
 }
 
 std::int64_t PgResult::affected() const {
@@ -153,13 +169,16 @@ std::int64_t PgResult::affected() const {
 PgConnection::PgConnection(const std::string& conninfo, const std::string& password) {
   // The connection string is expanded as "dbname"; a password given apart
   // comes after it and so takes precedence.
-  const char* keys[] = {"dbname", "fallback_application_name", password.empty() ? nullptr : "password", nullptr};
-  const char* values[] = {conninfo.c_str(), "tovarin-server", password.empty() ? nullptr : password.c_str(), nullptr};
+  const char* keys[] = {"dbname", "fallback_application_name",
+                        password.empty() ? nullptr : "password", nullptr};
+  const char* values[] = {conninfo.c_str(), "tovarin-server",
+                          password.empty() ? nullptr : password.c_str(), nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     // libpq's message names the host and user, never the password.
     std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+      message.pop_back();
     if (conn_) PQfinish(conn_);
     conn_ = nullptr;
     throw StoreError("cannot connect to the PostgreSQL store: " + message);
@@ -200,8 +219,8 @@ PgResult PgConnection::run(const char* sql, const PgParams& params) {
     name = &prepared_.back().second;
   }
   const auto pointers = params.pointers();
-  return check(PQexecPrepared(conn_, name->c_str(), params.size(), pointers.data(), params.lengths().data(),
-                              params.formats().data(), 1),
+  return check(PQexecPrepared(conn_, name->c_str(), params.size(), pointers.data(),
+                              params.lengths().data(), params.formats().data(), 1),
                "query");
 }
 
@@ -283,7 +302,9 @@ auto PgStore::transaction(Fn&& fn) {
 }
 
 PgStore::PgStore(std::string conninfo, std::string password, int connections)
-    : conninfo_(std::move(conninfo)), password_(std::move(password)), capacity_(connections < 1 ? 1 : connections) {
+    : conninfo_(std::move(conninfo)),
+      password_(std::move(password)),
+      capacity_(connections < 1 ? 1 : connections) {
   Lease c = lease();
   c->run("BEGIN");
   try {
@@ -314,8 +335,8 @@ void PgStore::migrate(PgConnection& c) {
   }
   const int latest = static_cast<int>(migrations().size());
   if (version > latest) {
-    throw StoreError("the store has schema version " + std::to_string(version) + ", newer than this server's " +
-                     std::to_string(latest));
+    throw StoreError("the store has schema version " + std::to_string(version) +
+                     ", newer than this server's " + std::to_string(latest));
   }
   for (; version < latest; ++version) {
     for (const char* step : migrations()[static_cast<std::size_t>(version)]) c.command(step);
@@ -334,7 +355,8 @@ int PgStore::schemaVersion() {
 std::optional<AccountRow> PgStore::findAccount(std::string_view canonicalName) {
   Lease c = lease();
   PgResult r = c->run(
-      "SELECT id, name, verifier, kind, mail, teacher, welcome, last_login FROM accounts WHERE name = $1::bytea",
+      "SELECT id, name, verifier, kind, mail, teacher, welcome, last_login FROM accounts WHERE "
+      "name = $1::bytea",
       PgParams().bytes(canonicalName));
   if (r.rows() == 0) return std::nullopt;
   AccountRow row;
@@ -377,7 +399,8 @@ bool PgStore::createAccount(const NewAccount& account, std::int64_t now) {
 
 void PgStore::setVerifier(std::int64_t accountId, std::string_view verifier) {
   Lease c = lease();
-  c->run("UPDATE accounts SET verifier = $2::bytea WHERE id = $1::bigint", PgParams().int64(accountId).bytes(verifier));
+  c->run("UPDATE accounts SET verifier = $2::bytea WHERE id = $1::bigint",
+         PgParams().int64(accountId).bytes(verifier));
 }
 
 void PgStore::setTeacher(std::int64_t accountId, bool teacher) {
@@ -416,7 +439,8 @@ PutResult PgStore::putFile(std::int64_t accountId, std::string_view name, std::s
     PgResult r = c.run(
         "INSERT INTO files AS f(account_id, name, content, stamp, uploaded, sync_id) "
         "VALUES($1::bigint, $2::bytea, $3::bytea, $4::float8, $5::bigint, $6::bytea) "
-        "ON CONFLICT(account_id, name) DO UPDATE SET content = excluded.content, stamp = excluded.stamp, "
+        "ON CONFLICT(account_id, name) DO UPDATE SET content = excluded.content, stamp = "
+        "excluded.stamp, "
         "uploaded = excluded.uploaded, sync_id = excluded.sync_id "
         "WHERE f.stamp IS NULL OR excluded.stamp IS NULL OR f.stamp <= excluded.stamp "
         "RETURNING 1",
@@ -432,8 +456,9 @@ PutResult PgStore::putFile(std::int64_t accountId, std::string_view name, std::s
 
 std::optional<StoredFile> PgStore::getFile(std::int64_t accountId, std::string_view name) {
   Lease c = lease();
-  PgResult r = c->run("SELECT content, stamp FROM files WHERE account_id = $1::bigint AND name = $2::bytea",
-                      PgParams().int64(accountId).bytes(name));
+  PgResult r =
+      c->run("SELECT content, stamp FROM files WHERE account_id = $1::bigint AND name = $2::bytea",
+             PgParams().int64(accountId).bytes(name));
   if (r.rows() == 0) return std::nullopt;
   StoredFile file;
   file.content = r.bytes(0, 0);
@@ -443,7 +468,8 @@ std::optional<StoredFile> PgStore::getFile(std::int64_t accountId, std::string_v
 
 std::vector<std::string> PgStore::listFiles(std::int64_t accountId) {
   Lease c = lease();
-  PgResult r = c->run("SELECT name FROM files WHERE account_id = $1::bigint ORDER BY name", PgParams().int64(accountId));
+  PgResult r = c->run("SELECT name FROM files WHERE account_id = $1::bigint ORDER BY name",
+                      PgParams().int64(accountId));
   std::vector<std::string> names;
   for (int i = 0; i < r.rows(); ++i) names.push_back(r.bytes(i, 0));
   return names;
@@ -451,22 +477,27 @@ std::vector<std::string> PgStore::listFiles(std::int64_t accountId) {
 
 void PgStore::removeFile(std::int64_t accountId, std::string_view name) {
   Lease c = lease();
-  c->run("DELETE FROM files WHERE account_id = $1::bigint AND name = $2::bytea", PgParams().int64(accountId).bytes(name));
+  c->run("DELETE FROM files WHERE account_id = $1::bigint AND name = $2::bytea",
+         PgParams().int64(accountId).bytes(name));
 }
 
-void PgStore::addResetToken(std::int64_t accountId, std::string_view tokenHash, std::int64_t expires) {
+void PgStore::addResetToken(std::int64_t accountId, std::string_view tokenHash,
+                            std::int64_t expires) {
   transaction([&](PgConnection& c) {
     c.run("DELETE FROM resets WHERE expires < $1::bigint", PgParams().int64(expires - 7 * 86400));
-    c.run("INSERT INTO resets(token_hash, account_id, expires) VALUES($1::bytea, $2::bigint, $3::bigint)",
-          PgParams().bytes(tokenHash).int64(accountId).int64(expires));
+    c.run(
+        "INSERT INTO resets(token_hash, account_id, expires) VALUES($1::bytea, $2::bigint, "
+        "$3::bigint)",
+        PgParams().bytes(tokenHash).int64(accountId).int64(expires));
   });
 }
 
 std::optional<std::int64_t> PgStore::takeResetToken(std::string_view tokenHash, std::int64_t now) {
   return transaction([&](PgConnection& c) -> std::optional<std::int64_t> {
     // Deleting first makes the token single-use even under concurrent requests.
-    PgResult r = c.run("DELETE FROM resets WHERE token_hash = $1::bytea RETURNING account_id, expires",
-                       PgParams().bytes(tokenHash));
+    PgResult r =
+        c.run("DELETE FROM resets WHERE token_hash = $1::bytea RETURNING account_id, expires",
+              PgParams().bytes(tokenHash));
     if (r.rows() == 0 || r.int64(0, 1) < now) return std::nullopt;
     const std::int64_t account = r.int64(0, 0);
     c.run("DELETE FROM resets WHERE account_id = $1::bigint", PgParams().int64(account));
@@ -490,8 +521,8 @@ Store::StudentLink readLink(const PgResult& r, int row) {
 
 }  // namespace
 
-bool PgStore::createStudent(const NewAccount& student, std::int64_t teacherId, std::string_view nonce,
-                            std::int64_t now) {
+bool PgStore::createStudent(const NewAccount& student, std::int64_t teacherId,
+                            std::string_view nonce, std::int64_t now) {
   return transaction([&](PgConnection& c) {
     PgResult r = c.run(kInsertAccount, accountParams(student, now));
     if (r.rows() == 0) return false;
@@ -541,8 +572,8 @@ void PgStore::deleteAccount(std::int64_t accountId) {
 
 namespace {
 
-void audit(PgConnection& c, std::string_view courseId, std::string_view action, std::string_view owner,
-           const std::string& remote, std::int64_t now) {
+void audit(PgConnection& c, std::string_view courseId, std::string_view action,
+           std::string_view owner, const std::string& remote, std::int64_t now) {
   c.run(
       "INSERT INTO library_audit(course_id, action, owner, remote, time) "
       "VALUES($1::bytea, $2::bytea, $3::bytea, $4::bytea, $5::bigint)",
@@ -551,11 +582,14 @@ void audit(PgConnection& c, std::string_view courseId, std::string_view action, 
 
 }  // namespace
 
-Store::PublishResult PgStore::publishCourse(const Course& course, const std::string& remote, std::int64_t now) {
+Store::PublishResult PgStore::publishCourse(const Course& course, const std::string& remote,
+                                            std::int64_t now) {
   return transaction([&](PgConnection& c) {
     PgResult added = c.run(
-        "INSERT INTO library(course_id, ag_id, owner, name, description, content, generator, published, updated) "
-        "VALUES($1::bytea, $2::bytea, $3::bytea, $4::bytea, $5::bytea, $6::bytea, $7::bytea, $8::bigint, $8::bigint) "
+        "INSERT INTO library(course_id, ag_id, owner, name, description, content, generator, "
+        "published, updated) "
+        "VALUES($1::bytea, $2::bytea, $3::bytea, $4::bytea, $5::bytea, $6::bytea, $7::bytea, "
+        "$8::bigint, $8::bigint) "
         "ON CONFLICT(course_id) DO NOTHING RETURNING 1",
         PgParams()
             .bytes(course.courseId)
@@ -571,8 +605,9 @@ Store::PublishResult PgStore::publishCourse(const Course& course, const std::str
       return PublishResult::Added;
     }
     // The id exists: lock its row so owner check and update are one step.
-    PgResult existing = c.run("SELECT owner, deleted IS NOT NULL FROM library WHERE course_id = $1::bytea FOR UPDATE",
-                              PgParams().bytes(course.courseId));
+    PgResult existing = c.run(
+        "SELECT owner, deleted IS NOT NULL FROM library WHERE course_id = $1::bytea FOR UPDATE",
+        PgParams().bytes(course.courseId));
     if (existing.rows() == 0) throw StoreError("store: library entry vanished during publication");
     const bool deleted = existing.int64(0, 1) != 0;
     if (canonicalName(existing.bytes(0, 0)) != canonicalName(course.owner)) {
@@ -580,7 +615,8 @@ Store::PublishResult PgStore::publishCourse(const Course& course, const std::str
       return PublishResult::Denied;
     }
     c.run(
-        "UPDATE library SET ag_id = $2::bytea, name = $3::bytea, description = $4::bytea, content = $5::bytea, "
+        "UPDATE library SET ag_id = $2::bytea, name = $3::bytea, description = $4::bytea, content "
+        "= $5::bytea, "
         "generator = $6::bytea, updated = $7::bigint, deleted = NULL WHERE course_id = $1::bytea",
         PgParams()
             .bytes(course.courseId)
@@ -599,7 +635,8 @@ Store::PublishResult PgStore::publishCourse(const Course& course, const std::str
 std::optional<Store::Course> PgStore::findCourse(std::string_view courseId) {
   Lease c = lease();
   PgResult r = c->run(
-      "SELECT course_id, ag_id, owner, name, description, content, generator, downloads, deleted IS NOT NULL "
+      "SELECT course_id, ag_id, owner, name, description, content, generator, downloads, deleted "
+      "IS NOT NULL "
       "FROM library WHERE course_id = $1::bytea",
       PgParams().bytes(courseId));
   if (r.rows() == 0) return std::nullopt;
@@ -636,15 +673,18 @@ std::vector<Store::Course> PgStore::listCourses() {
 
 bool PgStore::incrementDownloads(std::string_view courseId) {
   Lease c = lease();
-  return c->run("UPDATE library SET downloads = downloads + 1 WHERE course_id = $1::bytea AND deleted IS NULL",
-                PgParams().bytes(courseId))
+  return c->run(
+              "UPDATE library SET downloads = downloads + 1 WHERE course_id = $1::bytea AND "
+              "deleted IS NULL",
+              PgParams().bytes(courseId))
              .affected() > 0;
 }
 
 bool PgStore::deleteCourse(std::string_view courseId, const std::string& remote, std::int64_t now) {
   return transaction([&](PgConnection& c) {
     PgResult r = c.run(
-        "UPDATE library SET deleted = $2::bigint WHERE course_id = $1::bytea AND deleted IS NULL RETURNING owner",
+        "UPDATE library SET deleted = $2::bigint WHERE course_id = $1::bytea AND deleted IS NULL "
+        "RETURNING owner",
         PgParams().bytes(courseId).int64(now));
     if (r.rows() == 0) return false;
     audit(c, courseId, "delete", r.bytes(0, 0), remote, now);
@@ -655,7 +695,8 @@ bool PgStore::deleteCourse(std::string_view courseId, const std::string& remote,
 bool PgStore::restoreCourse(std::string_view courseId, std::int64_t now) {
   return transaction([&](PgConnection& c) {
     PgResult r = c.run(
-        "UPDATE library SET deleted = NULL WHERE course_id = $1::bytea AND deleted IS NOT NULL RETURNING owner",
+        "UPDATE library SET deleted = NULL WHERE course_id = $1::bytea AND deleted IS NOT NULL "
+        "RETURNING owner",
         PgParams().bytes(courseId));
     if (r.rows() == 0) return false;
     audit(c, courseId, "restore", r.bytes(0, 0), "operator", now);
@@ -665,27 +706,33 @@ bool PgStore::restoreCourse(std::string_view courseId, std::int64_t now) {
 
 // ---- public calendars, crash reports, secrets ----
 
-void PgStore::putPublicCalendar(std::string_view userId, std::string_view content, std::int64_t now) {
+void PgStore::putPublicCalendar(std::string_view userId, std::string_view content,
+                                std::int64_t now) {
   Lease c = lease();
   c->run(
-      "INSERT INTO public_calendars(user_id, content, updated) VALUES($1::bytea, $2::bytea, $3::bigint) "
+      "INSERT INTO public_calendars(user_id, content, updated) VALUES($1::bytea, $2::bytea, "
+      "$3::bigint) "
       "ON CONFLICT(user_id) DO UPDATE SET content = excluded.content, updated = excluded.updated",
       PgParams().bytes(userId).bytes(content).int64(now));
 }
 
 std::optional<std::string> PgStore::getPublicCalendar(std::string_view userId) {
   Lease c = lease();
-  PgResult r = c->run("SELECT content FROM public_calendars WHERE user_id = $1::bytea", PgParams().bytes(userId));
+  PgResult r = c->run("SELECT content FROM public_calendars WHERE user_id = $1::bytea",
+                      PgParams().bytes(userId));
   if (r.rows() == 0) return std::nullopt;
   return r.bytes(0, 0);
 }
 
-void PgStore::addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest, std::int64_t keep) {
+void PgStore::addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest,
+                             std::int64_t keep) {
   transaction([&](PgConnection& c) {
-    c.run("INSERT INTO crash_reports(text, received) VALUES($1::bytea, $2::bigint)", PgParams().bytes(text).int64(now));
+    c.run("INSERT INTO crash_reports(text, received) VALUES($1::bytea, $2::bigint)",
+          PgParams().bytes(text).int64(now));
     c.run("DELETE FROM crash_reports WHERE received < $1::bigint", PgParams().int64(oldest));
     c.run(
-        "DELETE FROM crash_reports WHERE id NOT IN (SELECT id FROM crash_reports ORDER BY id DESC LIMIT $1::bigint)",
+        "DELETE FROM crash_reports WHERE id NOT IN (SELECT id FROM crash_reports ORDER BY id DESC "
+        "LIMIT $1::bigint)",
         PgParams().int64(keep));
   });
 }
@@ -726,11 +773,13 @@ bool PgStore::add(const std::string& key, std::chrono::seconds window, int limit
   }
   // Window reset, limit check and count in one statement under the row's lock.
   PgResult r = c->run(
-      "INSERT INTO rate_limits AS r(key, count, window_start) VALUES($1::bytea, 1, clock_timestamp()) "
+      "INSERT INTO rate_limits AS r(key, count, window_start) VALUES($1::bytea, 1, "
+      "clock_timestamp()) "
       "ON CONFLICT(key) DO UPDATE SET "
       "count = CASE WHEN r.window_start <= clock_timestamp() - $2::bigint * interval '1 second' "
       "THEN 1 ELSE r.count + 1 END, "
-      "window_start = CASE WHEN r.window_start <= clock_timestamp() - $2::bigint * interval '1 second' "
+      "window_start = CASE WHEN r.window_start <= clock_timestamp() - $2::bigint * interval '1 "
+      "second' "
       "THEN clock_timestamp() ELSE r.window_start END "
       "WHERE $3::bigint <= 0 OR r.count < $3::bigint "
       "OR r.window_start <= clock_timestamp() - $2::bigint * interval '1 second' "

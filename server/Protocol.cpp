@@ -31,8 +31,8 @@ bool isAsciiLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-constexpr std::array<std::string_view, 6> kAcceptedExtensions{".ag", ".events", ".course",
-                                                              ".info", ".img", ".ics"};
+constexpr std::array<std::string_view, 6> kAcceptedExtensions{".ag",   ".events", ".course",
+                                                              ".info", ".img",    ".ics"};
 
 }  // namespace
 

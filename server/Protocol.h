@@ -18,7 +18,9 @@ class FormBody {
 
   // The value of the first field with this name, if present.
   std::optional<std::string_view> get(std::string_view name) const;
-  const std::vector<std::pair<std::string_view, std::string_view>>& fields() const { return fields_; }
+  const std::vector<std::pair<std::string_view, std::string_view>>& fields() const {
+    return fields_;
+  }
   // The whole body as received (for the one field sent unescaped).
   std::string_view raw() const { return raw_; }
 

@@ -20,7 +20,8 @@ constexpr std::size_t kMaxCrashReport = 256 * 1024;
 bool isCatalogueFile(std::string_view file) {
   if (file.size() < 5 || file.size() > 120 || file.substr(file.size() - 4) != ".ics") return false;
   for (char c : file.substr(0, file.size() - 4)) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-';
     if (!ok) return false;
   }
   return true;
@@ -55,8 +56,8 @@ nlohmann::ordered_json loadCatalogue(const std::string& dir) {
   }
   std::set<std::string> stems;
   for (const auto& item : json["calendars"]) {
-    if (!item.is_object() || !item.contains("name") || !item["name"].is_string() || !item.contains("file") ||
-        !item["file"].is_string()) {
+    if (!item.is_object() || !item.contains("name") || !item["name"].is_string() ||
+        !item.contains("file") || !item["file"].is_string()) {
       continue;
     }
     const std::string file = item["file"].get<std::string>();
@@ -75,13 +76,15 @@ nlohmann::ordered_json loadCatalogue(const std::string& dir) {
 Reply Service::getCalendars(const FormBody&, const std::string&) {
   nlohmann::ordered_json reply;
   reply["calendars"] = loadCatalogue(config_.calendarsDir);
-  return text("CALENDARS:" + reply.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  return text("CALENDARS:" +
+              reply.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 Reply Service::getCatalogueFile(std::string_view file) {
   Reply notFound = text("Not found");
   notFound.status = 404;
-  if (!isCatalogueFile(file)) return notFound;  // no "/", no "..", nothing but a catalogued kind of name
+  if (!isCatalogueFile(file))
+    return notFound;  // no "/", no "..", nothing but a catalogued kind of name
   bool listed = false;
   for (const auto& entry : loadCatalogue(config_.calendarsDir)) {
     if (entry["file"] == file) listed = true;
@@ -99,7 +102,8 @@ Reply Service::updateCheck(const FormBody& body, const std::string&) {
   // Any operating system name is accepted; the version is the client's number.
   const std::string_view version = body.get("version").value_or("");
   long long number = -1;
-  if (!version.empty() && version.size() <= 12 && version.find_first_not_of("0123456789") == std::string_view::npos) {
+  if (!version.empty() && version.size() <= 12 &&
+      version.find_first_not_of("0123456789") == std::string_view::npos) {
     number = std::stoll(std::string(version));
   }
   if (number >= 0 && !config_.updateUrl.empty() && number < config_.updateVersion) {
@@ -115,8 +119,9 @@ Reply Service::crashReport(const FormBody& body, const std::string& remote) {
   if (report.size() > kMaxCrashReport) return text("REPORT:ERROR too large");
   if (!openActionAllowed(remote)) return text("REPORT:DENIED");
   const std::int64_t now = std::time(nullptr);
-  store_->addCrashReport(report, now, now - static_cast<std::int64_t>(config_.crashRetentionDays) * 86400,
-                        config_.crashMaxReports);
+  store_->addCrashReport(report, now,
+                         now - static_cast<std::int64_t>(config_.crashRetentionDays) * 86400,
+                         config_.crashMaxReports);
   return text("REPORT:STORED");
 }
 

@@ -38,8 +38,10 @@ std::string readSecretFile(const std::string& path) {
 
 std::unique_ptr<MailTransport> makeTransport(const ServerConfig& config) {
   if (!config.smtpUrl.empty()) {
-    std::string password = config.smtpPasswordFile.empty() ? std::string() : readSecretFile(config.smtpPasswordFile);
-    return std::make_unique<SmtpMailTransport>(config.smtpUrl, config.smtpUser, std::move(password), config.mailFrom);
+    std::string password =
+        config.smtpPasswordFile.empty() ? std::string() : readSecretFile(config.smtpPasswordFile);
+    return std::make_unique<SmtpMailTransport>(config.smtpUrl, config.smtpUser, std::move(password),
+                                               config.mailFrom);
   }
   const std::string dir = config.dataDir + "/mail";
   makePrivateDir(dir);
@@ -60,23 +62,32 @@ Service::Service(const ServerConfig& config)
     : config_(config),
       store_(prepareStore(config, poolSize(config))),
       hasher_(config.hashOps, config.hashMemoryKiB, config.hashParallel),
-      failuresByName_(config.failLimitPerName, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(), "fail-name/"),
-      failuresByAddress_(config.failLimitPerAddress, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(), "fail-addr/"),
-      accountActionsByAddress_(config.accountActionsPerAddress, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(), "account-actions/"),
-      resetsByName_(3, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(), "resets/"),
-      openActionsByAddress_(config.openActionsPerAddress, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(), "open-actions/"),
-      writesById_(config.writesPerId, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(), "writes/"),
-      incrementsByAddress_(1, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(), "increments/"),
+      failuresByName_(config.failLimitPerName, std::chrono::seconds(config.failWindowSeconds),
+                      store_->sharedCounters(), "fail-name/"),
+      failuresByAddress_(config.failLimitPerAddress, std::chrono::seconds(config.failWindowSeconds),
+                         store_->sharedCounters(), "fail-addr/"),
+      accountActionsByAddress_(config.accountActionsPerAddress,
+                               std::chrono::seconds(config.failWindowSeconds),
+                               store_->sharedCounters(), "account-actions/"),
+      resetsByName_(3, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(),
+                    "resets/"),
+      openActionsByAddress_(config.openActionsPerAddress,
+                            std::chrono::seconds(config.failWindowSeconds),
+                            store_->sharedCounters(), "open-actions/"),
+      writesById_(config.writesPerId, std::chrono::seconds(config.failWindowSeconds),
+                  store_->sharedCounters(), "writes/"),
+      incrementsByAddress_(1, std::chrono::seconds(config.failWindowSeconds),
+                           store_->sharedCounters(), "increments/"),
       mail_(makeTransport(config)) {
-  publicBase_ = config.publicUrl.empty() ? "http://" + config.host + ":" + std::to_string(config.port)
-                                         : config.publicUrl;
+  publicBase_ = config.publicUrl.empty()
+                    ? "http://" + config.host + ":" + std::to_string(config.port)
+                    : config.publicUrl;
   routes_["/php/login.php"] = {{"login", &Service::login},
                                {"new", &Service::newAccount},
                                {"forgot_password", &Service::forgotPassword},
                                {"login_from_google", &Service::loginFromGoogle}};
-  routes_["/php/sync.php"] = {{"upload", &Service::upload},
-                              {"download", &Service::download},
-                              {"remove", &Service::remove}};
+  routes_["/php/sync.php"] = {
+      {"upload", &Service::upload}, {"download", &Service::download}, {"remove", &Service::remove}};
   routes_["/php/students.php"] = {{"download_student_files", &Service::downloadStudentFiles},
                                   {"create_student", &Service::createStudent},
                                   {"remove_student", &Service::removeStudent}};
@@ -106,8 +117,10 @@ Reply Service::post(std::string_view path, std::string_view rawBody, const std::
   const FormBody body(rawBody);
   // Every body ends with "&key=" + the access key; anything else has no effect.
   const auto& fields = body.fields();
-  if (fields.empty() || fields.back().first != "key" || fields.back().second.size() != config_.accessKey.size() ||
-      sodium_memcmp(fields.back().second.data(), config_.accessKey.data(), config_.accessKey.size()) != 0) {
+  if (fields.empty() || fields.back().first != "key" ||
+      fields.back().second.size() != config_.accessKey.size() ||
+      sodium_memcmp(fields.back().second.data(), config_.accessKey.data(),
+                    config_.accessKey.size()) != 0) {
     return text("ERROR:KEY");
   }
   const auto action = body.get("action");
@@ -117,7 +130,8 @@ Reply Service::post(std::string_view path, std::string_view rawBody, const std::
   return (this->*(handler->second))(body, remote);
 }
 
-std::optional<AccountRow> Service::authenticate(const AccountAddress& address, const std::string& remote) {
+std::optional<AccountRow> Service::authenticate(const AccountAddress& address,
+                                                const std::string& remote) {
   if (address.name.size() > 254 || address.password.size() > 128) return std::nullopt;
   auto account = store_->findAccount(address.name);
   if (account && hasher_.recentlyVerified(account->verifier, address.password)) return account;
@@ -153,13 +167,15 @@ std::optional<AccountRow> Service::authenticate(const AccountAddress& address, c
 }
 
 std::string Service::linkCredential(const Store::StudentLink& link) {
-  const std::string message =
-      "link:" + std::to_string(link.teacherId) + ":" + std::to_string(link.studentId) + ":" + link.nonce;
+  const std::string message = "link:" + std::to_string(link.teacherId) + ":" +
+                              std::to_string(link.studentId) + ":" + link.nonce;
   unsigned char mac[32];
-  crypto_generichash(mac, sizeof mac, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                     reinterpret_cast<const unsigned char*>(linkSecret_.data()), linkSecret_.size());
+  crypto_generichash(mac, sizeof mac, reinterpret_cast<const unsigned char*>(message.data()),
+                     message.size(), reinterpret_cast<const unsigned char*>(linkSecret_.data()),
+                     linkSecret_.size());
   // Letters and digits only: the credential sits in "name(credential)" and in lists.
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::string out;
   for (int i = 0; i < 24; ++i) out.push_back(kAlphabet[mac[i] % 62]);
   return out;

@@ -41,8 +41,8 @@ class Service {
   Reply getPublicCalendar(std::string_view fileName);
   // The password-reset page that reset mails link to.
   Reply resetForm(const std::string& token);
-  Reply resetSubmit(const std::string& token, const std::string& password, const std::string& repeat,
-                    const std::string& remote);
+  Reply resetSubmit(const std::string& token, const std::string& password,
+                    const std::string& repeat, const std::string& remote);
 
   // Waits until queued mail jobs have run (tests, shutdown).
   void drainJobs() { jobs_.drain(); }

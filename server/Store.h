@@ -64,15 +64,18 @@ class Store {
   // and the stored one is greater; storing "account.info" ends a pending
   // first-login wizard.
   virtual PutResult putFile(std::int64_t accountId, std::string_view name, std::string_view content,
-                            std::optional<double> stamp, std::string_view syncId, std::int64_t now) = 0;
+                            std::optional<double> stamp, std::string_view syncId,
+                            std::int64_t now) = 0;
   virtual std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) = 0;
   virtual std::vector<std::string> listFiles(std::int64_t accountId) = 0;
   virtual void removeFile(std::int64_t accountId, std::string_view name) = 0;
 
   // Password-reset tokens, kept only as hashes.
-  virtual void addResetToken(std::int64_t accountId, std::string_view tokenHash, std::int64_t expires) = 0;
+  virtual void addResetToken(std::int64_t accountId, std::string_view tokenHash,
+                             std::int64_t expires) = 0;
   // Consumes a valid token (and every other token of its account); the account id or nothing.
-  virtual std::optional<std::int64_t> takeResetToken(std::string_view tokenHash, std::int64_t now) = 0;
+  virtual std::optional<std::int64_t> takeResetToken(std::string_view tokenHash,
+                                                     std::int64_t now) = 0;
 
   // Teachers and their students. A link made by create_student marks the
   // student as the teacher's own; each link has a random nonce from which the
@@ -85,8 +88,8 @@ class Store {
     std::string nonce;
   };
   // Creates the student account and its link in one transaction; false when the name is taken.
-  virtual bool createStudent(const NewAccount& student, std::int64_t teacherId, std::string_view nonce,
-                             std::int64_t now) = 0;
+  virtual bool createStudent(const NewAccount& student, std::int64_t teacherId,
+                             std::string_view nonce, std::int64_t now) = 0;
   virtual std::vector<StudentLink> linksOfTeacher(std::int64_t teacherId) = 0;
   virtual std::vector<StudentLink> linksOfStudent(std::int64_t studentId) = 0;
   virtual void unlink(std::int64_t teacherId, std::int64_t studentId) = 0;
@@ -100,18 +103,22 @@ class Store {
     bool deleted = false;
   };
   enum class PublishResult { Added, Updated, Denied };
-  virtual PublishResult publishCourse(const Course& course, const std::string& remote, std::int64_t now) = 0;
+  virtual PublishResult publishCourse(const Course& course, const std::string& remote,
+                                      std::int64_t now) = 0;
   virtual std::optional<Course> findCourse(std::string_view courseId) = 0;  // deleted ones too
-  virtual std::vector<Course> listCourses() = 0;                             // without content, not deleted
+  virtual std::vector<Course> listCourses() = 0;  // without content, not deleted
   virtual bool incrementDownloads(std::string_view courseId) = 0;
-  virtual bool deleteCourse(std::string_view courseId, const std::string& remote, std::int64_t now) = 0;
+  virtual bool deleteCourse(std::string_view courseId, const std::string& remote,
+                            std::int64_t now) = 0;
   virtual bool restoreCourse(std::string_view courseId, std::int64_t now) = 0;
 
   // Public calendars and crash reports.
-  virtual void putPublicCalendar(std::string_view userId, std::string_view content, std::int64_t now) = 0;
+  virtual void putPublicCalendar(std::string_view userId, std::string_view content,
+                                 std::int64_t now) = 0;
   virtual std::optional<std::string> getPublicCalendar(std::string_view userId) = 0;
   // Stores a report, then drops those older than `oldest` and all but the newest `keep`.
-  virtual void addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest, std::int64_t keep) = 0;
+  virtual void addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest,
+                              std::int64_t keep) = 0;
   virtual std::int64_t crashReportCount() = 0;
 
   // A random secret kept in the store, made on first use (link credentials).

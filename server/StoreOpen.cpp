@@ -17,7 +17,8 @@ std::unique_ptr<Store> openStore(const ServerConfig& config, int connections) {
       std::ifstream in(config.databasePasswordFile);
       if (!in) throw StoreError("cannot read " + config.databasePasswordFile);
       std::getline(in, password);
-      while (!password.empty() && (password.back() == '\r' || password.back() == ' ')) password.pop_back();
+      while (!password.empty() && (password.back() == '\r' || password.back() == ' '))
+        password.pop_back();
     }
     return std::make_unique<PgStore>(config.database, std::move(password), connections);
   }

@@ -30,9 +30,10 @@ Reply Service::createStudent(const FormBody& body, const std::string& remote) {
   const std::string student = canonicalName(body.get("email").value_or(""));
   const auto hash = student.find('#');
   const bool byUsername = hash != std::string::npos;
-  const bool valid = student.size() <= 254 &&
-                     (byUsername ? isStudentUsername(student) && student.substr(0, hash) == teacher->name
-                                 : isValidEmail(student, false));
+  const bool valid =
+      student.size() <= 254 &&
+      (byUsername ? isStudentUsername(student) && student.substr(0, hash) == teacher->name
+                  : isValidEmail(student, false));
   if (!valid) return error;
   if (body.get("welcome").value_or("").size() > 65536) return error;
   if (!accountActionsByAddress_.tryCount("addr:" + remote)) return error;
@@ -54,9 +55,10 @@ Reply Service::createStudent(const FormBody& body, const std::string& remote) {
   MailMessage message;
   message.to = account.mail;
   message.subject = "Your Tovarin account";
-  message.body = "The teacher " + teacher->name + " has made the Tovarin account " + student +
-                 ".\n\nThe teacher has its first password. Sign in with the account name and that password; "
-                 "you can choose a new password later with \"Forgot password\".\n";
+  message.body =
+      "The teacher " + teacher->name + " has made the Tovarin account " + student +
+      ".\n\nThe teacher has its first password. Sign in with the account name and that password; "
+      "you can choose a new password later with \"Forgot password\".\n";
   jobs_.post([this, message] { mail_->send(message); });
   return text("CREATE_STUDENT:DONE" + student + "|" + password);
 }
@@ -100,9 +102,10 @@ Reply Service::removeStudent(const FormBody& body, const std::string& remote) {
   }
   if (!link) return error;
   const std::string credential = linkCredential(*link);
-  const bool holds = (credential.size() == studentAddress->password.size() &&
-                      sodium_memcmp(credential.data(), studentAddress->password.data(), credential.size()) == 0) ||
-                     hasher_.verify(student->verifier, studentAddress->password);
+  const bool holds =
+      (credential.size() == studentAddress->password.size() &&
+       sodium_memcmp(credential.data(), studentAddress->password.data(), credential.size()) == 0) ||
+      hasher_.verify(student->verifier, studentAddress->password);
   if (!holds) return error;
   if (link->createdStudent) {
     store_->deleteAccount(student->id);

@@ -22,9 +22,10 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   if (content.size() > config_.maxFileBytes) return text("UPLOADED:ERROR file too large");
   const std::string syncId(body.get("sync_id").value_or("").substr(0, 200));
   // "override" is always "true" from the client and decides nothing: the stamps do.
-  const PutResult result =
-      store_->putFile(account->id, address->file, content, readSyncStamp(content), syncId, std::time(nullptr));
-  if (result == PutResult::KeptNewer) return text("UPLOADED:ERROR a newer copy of " + address->file + " is stored");
+  const PutResult result = store_->putFile(account->id, address->file, content,
+                                           readSyncStamp(content), syncId, std::time(nullptr));
+  if (result == PutResult::KeptNewer)
+    return text("UPLOADED:ERROR a newer copy of " + address->file + " is stored");
   return text("UPLOADED:" + address->file);
 }
 

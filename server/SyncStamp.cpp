@@ -10,7 +10,8 @@ std::optional<double> readSyncStamp(std::string_view text) {
   const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!json.is_object()) return std::nullopt;
   const auto it = json.find("sync_time");
-  if (it == json.end() || !it->is_array() || it->empty() || !(*it)[0].is_number()) return std::nullopt;
+  if (it == json.end() || !it->is_array() || it->empty() || !(*it)[0].is_number())
+    return std::nullopt;
   return (*it)[0].get<double>();
 }
 

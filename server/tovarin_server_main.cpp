@@ -5,10 +5,10 @@
 #include "server/Log.h"
 #include "server/Service.h"
 
+#include <pthread.h>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
-#include <pthread.h>
 #include <thread>
 
 using namespace tovarin::server;
@@ -16,9 +16,10 @@ using namespace tovarin::server;
 namespace {
 
 void usage() {
-  std::cerr << "usage: tovarin-server [--config FILE] [--listen ADDR:PORT] [--data DIR] [--key KEY]\n"
-               "       tovarin-server [--config FILE] [--data DIR] admin make-teacher NAME\n"
-               "       tovarin-server [--config FILE] [--data DIR] admin restore-course COURSE_ID\n";
+  std::cerr
+      << "usage: tovarin-server [--config FILE] [--listen ADDR:PORT] [--data DIR] [--key KEY]\n"
+         "       tovarin-server [--config FILE] [--data DIR] admin make-teacher NAME\n"
+         "       tovarin-server [--config FILE] [--data DIR] admin restore-course COURSE_ID\n";
 }
 
 int runAdmin(const CommandLine& cmd) {
@@ -38,7 +39,8 @@ int runAdmin(const CommandLine& cmd) {
     return 0;
   }
   const auto stamp = makeTeacher(store, cmd.rest[2], std::time(nullptr));
-  std::cout << canonicalName(cmd.rest[2]) << " is now a teacher (account.info stamp " << stamp << ")\n";
+  std::cout << canonicalName(cmd.rest[2]) << " is now a teacher (account.info stamp " << stamp
+            << ")\n";
   return 0;
 }
 
@@ -58,7 +60,8 @@ int runServer(const ServerConfig& config) {
     logLine("cannot listen on " + config.host + ":" + std::to_string(config.port));
     return 1;
   }
-  if (config.publicUrl.empty()) service.setPublicBase("http://" + config.host + ":" + std::to_string(port));
+  if (config.publicUrl.empty())
+    service.setPublicBase("http://" + config.host + ":" + std::to_string(port));
   std::thread waiter([&] {
     int signal = 0;
     sigwait(&signals, &signal);

@@ -34,7 +34,8 @@ std::vector<std::string> mails(const ServerProcess& s) {
 
 // Waits (bounded) until the mail directory holds `count` files.
 std::vector<std::string> waitForMails(const ServerProcess& s, std::size_t count) {
-  for (int i = 0; i < 1000 && mails(s).size() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 1000 && mails(s).size() < count; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return mails(s);
 }
 
@@ -55,24 +56,26 @@ TEST(Accounts, RegistrationIsRefusedWithAMessage) {
   ServerProcess s;
   ASSERT_EQ(create(s, "ann@x.com", "secret1"), "USER CREATED");
   const std::pair<std::string, std::string> refused[] = {
-      {"ann@x.com", "another1"},      // taken
-      {"ANN@X.COM", "another1"},      // taken, other case
-      {"annx.com", "secret1"},        // no "@"
-      {"t@x.com#kid", "secret1"},     // "#" names are made by teachers only
-      {"a b@x.com", "secret1"},       // blank
+      {"ann@x.com", "another1"},   // taken
+      {"ANN@X.COM", "another1"},   // taken, other case
+      {"annx.com", "secret1"},     // no "@"
+      {"t@x.com#kid", "secret1"},  // "#" names are made by teachers only
+      {"a b@x.com", "secret1"},    // blank
       {"", "secret1"},
-      {"bob@x.com", "short"},         // under 6 characters
-      {"bob@x.com", "has space"},     // breaks the address and list formats
+      {"bob@x.com", "short"},      // under 6 characters
+      {"bob@x.com", "has space"},  // breaks the address and list formats
       {"bob@x.com", "pa(ss)word"},
       {"bob@x.com", "pass/word"},
-      {"bob@x.com", "p\xC3\xA9sswords"},  // outside 32-126: the account file's cipher would change it
+      {"bob@x.com",
+       "p\xC3\xA9sswords"},  // outside 32-126: the account file's cipher would change it
   };
   for (const auto& [name, password] : refused) {
     const std::string reply = create(s, name, password);
     EXPECT_EQ(reply.rfind("USER_NEW:", 0), 0u) << name << " / " << password << " -> " << reply;
     EXPECT_GT(reply.size(), 9u);
   }
-  EXPECT_EQ(create(s, "ann@x.com", "another1"), "USER_NEW:An account with this email address already exists.");
+  EXPECT_EQ(create(s, "ann@x.com", "another1"),
+            "USER_NEW:An account with this email address already exists.");
   EXPECT_EQ(login(s, "ann@x.com(another1)"), "NO LOGIN");
   EXPECT_EQ(login(s, "bob@x.com(short)"), "NO LOGIN");
 }
@@ -85,7 +88,8 @@ TEST(Accounts, MissingOrWrongKeyChangesNothing) {
       "action=new&argument0=ann@x.com&argument1=secret1&key=",
       "action=new&argument0=ann@x.com&argument1=secret1&key=" + k.substr(0, 53),
       "action=new&argument0=ann@x.com&argument1=secret1&key=" + k + "x",
-      "action=new&argument0=ann@x.com&argument1=secret1&key=" + k + "&tail=1",  // the key must end the body
+      "action=new&argument0=ann@x.com&argument1=secret1&key=" + k +
+          "&tail=1",  // the key must end the body
       "key=" + k + "&action=new&argument0=ann@x.com&argument1=secret1",
       "",
       "&&&",
@@ -101,18 +105,22 @@ TEST(Accounts, MissingOrWrongKeyChangesNothing) {
 TEST(Accounts, GoogleSignInNeverHandsOutAnAccount) {
   ServerProcess s;
   ASSERT_EQ(create(s, "ann@x.com", "secret1"), "USER CREATED");
-  EXPECT_EQ(s.postFields(kLogin, {{"action", "login_from_google"}, {"email", "ann@x.com"}}), "LOGIN_GOOGLE:NO");
-  EXPECT_EQ(s.postFields(kLogin, {{"action", "login_from_google"}, {"email", "nobody@x.com"}}), "LOGIN_GOOGLE:NO");
+  EXPECT_EQ(s.postFields(kLogin, {{"action", "login_from_google"}, {"email", "ann@x.com"}}),
+            "LOGIN_GOOGLE:NO");
+  EXPECT_EQ(s.postFields(kLogin, {{"action", "login_from_google"}, {"email", "nobody@x.com"}}),
+            "LOGIN_GOOGLE:NO");
 }
 
 TEST(Accounts, FailedSignInsLockTheNameButNotOthers) {
   ServerProcess s({{"fail_limit_per_name", "3"}, {"fail_limit_per_address", "1000"}});
   ASSERT_EQ(create(s, "ann@x.com", "secret1"), "USER CREATED");
   ASSERT_EQ(create(s, "bob@x.com", "secret2"), "USER CREATED");
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(login(s, "ann@x.com(guess" + std::to_string(i) + ")"), "NO LOGIN");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(login(s, "ann@x.com(guess" + std::to_string(i) + ")"), "NO LOGIN");
   // Locked: even the right password is not checked now.
   EXPECT_EQ(login(s, "ann@x.com(secret1)"), "NO LOGIN");
-  EXPECT_EQ(s.postFields(kSync, {{"action", "download"}, {"url", "ann@x.com(secret1)"}}), "SYNC:NO ACCOUNT");
+  EXPECT_EQ(s.postFields(kSync, {{"action", "download"}, {"url", "ann@x.com(secret1)"}}),
+            "SYNC:NO ACCOUNT");
   EXPECT_EQ(login(s, "bob@x.com(secret2)"), "LOGIN");
 }
 
@@ -124,22 +132,27 @@ TEST(Accounts, AVerifiedCredentialOutlivesALockStartedByOthers) {
   EXPECT_EQ(login(s, "ann@x.com(guess2)"), "NO LOGIN");
   EXPECT_EQ(login(s, "ann@x.com(guess3)"), "NO LOGIN");
   // The owner's client, already signed in, keeps syncing.
-  EXPECT_EQ(s.postFields(kSync, {{"action", "download"}, {"url", "ann@x.com(secret1)"}}), "DOWNLOAD:");
+  EXPECT_EQ(s.postFields(kSync, {{"action", "download"}, {"url", "ann@x.com(secret1)"}}),
+            "DOWNLOAD:");
 }
 
 TEST(Accounts, FailedSignInsLockTheClientAddress) {
   ServerProcess s({{"fail_limit_per_name", "100"}, {"fail_limit_per_address", "4"}});
   ASSERT_EQ(create(s, "ann@x.com", "secret1"), "USER CREATED");
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(login(s, "n" + std::to_string(i) + "@x.com(guess)"), "NO LOGIN");
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(login(s, "n" + std::to_string(i) + "@x.com(guess)"), "NO LOGIN");
   EXPECT_EQ(login(s, "ann@x.com(secret1)"), "NO LOGIN");
 }
 
 TEST(Accounts, ForgottenPasswordAnswersAlikeAndMailsOnlyAResetLink) {
   ServerProcess s;
   ASSERT_EQ(create(s, "ann@x.com", "secret1"), "USER CREATED");
-  const std::string known = s.postFields(kLogin, {{"action", "forgot_password"}, {"email", "ANN@x.com"}});
-  const std::string unknown = s.postFields(kLogin, {{"action", "forgot_password"}, {"email", "zed@x.com"}});
-  const std::string invalid = s.postFields(kLogin, {{"action", "forgot_password"}, {"email", "not an email"}});
+  const std::string known =
+      s.postFields(kLogin, {{"action", "forgot_password"}, {"email", "ANN@x.com"}});
+  const std::string unknown =
+      s.postFields(kLogin, {{"action", "forgot_password"}, {"email", "zed@x.com"}});
+  const std::string invalid =
+      s.postFields(kLogin, {{"action", "forgot_password"}, {"email", "not an email"}});
   EXPECT_EQ(known, "FORGOT:OK");
   EXPECT_EQ(unknown, known);
   EXPECT_EQ(invalid, known);
@@ -182,7 +195,8 @@ TEST(Accounts, ResetRequestsAreThrottledPerName) {
   ServerProcess s;
   ASSERT_EQ(create(s, "ann@x.com", "secret1"), "USER CREATED");
   for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(s.postFields(kLogin, {{"action", "forgot_password"}, {"email", "ann@x.com"}}), "FORGOT:OK");
+    EXPECT_EQ(s.postFields(kLogin, {{"action", "forgot_password"}, {"email", "ann@x.com"}}),
+              "FORGOT:OK");
   }
   waitForMails(s, 3);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -192,7 +206,9 @@ TEST(Accounts, ResetRequestsAreThrottledPerName) {
 // Behind a reverse proxy every request comes from the proxy's address; the
 // address it forwards must be what per-address limits count.
 TEST(Accounts, AddressLimitsCountTheClientsATrustedProxyNames) {
-  ServerProcess s({{"fail_limit_per_name", "100"}, {"fail_limit_per_address", "2"}, {"trusted_proxies", "127.0.0.1"}});
+  ServerProcess s({{"fail_limit_per_name", "100"},
+                   {"fail_limit_per_address", "2"},
+                   {"trusted_proxies", "127.0.0.1"}});
   ASSERT_EQ(create(s, "ann@x.com", "secret1"), "USER CREATED");
   httplib::Client client("127.0.0.1", s.port());
   auto loginFrom = [&](const std::string& forwarded, const std::string& address) {
@@ -202,7 +218,8 @@ TEST(Accounts, AddressLimitsCountTheClientsATrustedProxyNames) {
                          "application/x-www-form-urlencoded");
     return r ? r->body : std::string("<no reply>");
   };
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(loginFrom("203.0.113.7", "n" + std::to_string(i) + "@x.com(guess)"), "NO LOGIN");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(loginFrom("203.0.113.7", "n" + std::to_string(i) + "@x.com(guess)"), "NO LOGIN");
   EXPECT_EQ(loginFrom("203.0.113.7", "ann@x.com(secret1)"), "NO LOGIN");  // that client is locked
   EXPECT_EQ(loginFrom("198.51.100.9", "ann@x.com(secret1)"), "LOGIN");    // another is not
   EXPECT_EQ(loginFrom("", "ann@x.com(secret1)"), "LOGIN");                // nor the proxy itself
@@ -216,8 +233,10 @@ TEST(Accounts, AnUntrustedPeerCannotChooseItsAddress) {
   httplib::Client client("127.0.0.1", s.port());
   for (int i = 0; i < 3; ++i) {
     httplib::Headers headers{{"X-Real-IP", "192.0.2." + std::to_string(i)}};
-    auto r = client.Post(kLogin, headers, "action=login&url=n" + std::to_string(i) + "@x.com(guess)&key=" + accessKey(),
-                         "application/x-www-form-urlencoded");
+    auto r =
+        client.Post(kLogin, headers,
+                    "action=login&url=n" + std::to_string(i) + "@x.com(guess)&key=" + accessKey(),
+                    "application/x-www-form-urlencoded");
     ASSERT_TRUE(r);
   }
   EXPECT_EQ(login(s, "ann@x.com(secret1)"), "NO LOGIN");

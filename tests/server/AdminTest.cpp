@@ -28,7 +28,8 @@ std::string studentAccountFile(const std::string& typedName, const std::string& 
 
 TEST(Admin, MakeTeacherStoresANewerTeacherAccountFile) {
   ServerProcess s;
-  ASSERT_EQ(s.postFields("/php/login.php?", {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
+  ASSERT_EQ(s.postFields("/php/login.php?",
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
             "USER CREATED");
   const std::string original = studentAccountFile("Ann@X.com", "secret1");
   ASSERT_EQ(s.postFields("/php/sync.php?", {{"action", "upload"},
@@ -37,7 +38,8 @@ TEST(Admin, MakeTeacherStoresANewerTeacherAccountFile) {
             "UPLOADED:account.info");
 
   std::string output;
-  ASSERT_EQ(s.runCommand({"admin", "make-teacher", "ANN@x.com"}, &output), 0) << output;  // while serving
+  ASSERT_EQ(s.runCommand({"admin", "make-teacher", "ANN@x.com"}, &output), 0)
+      << output;  // while serving
 
   auto r = s.get("/php/hidden/accounts/ann@x.com(secret1)/account.info");
   ASSERT_TRUE(r);
@@ -46,7 +48,8 @@ TEST(Admin, MakeTeacherStoresANewerTeacherAccountFile) {
   const auto& main = file["main"];
   ASSERT_EQ(main.size(), 6u);
   // The client's test: decipher(unescape(e2)) == unescape(e3).
-  EXPECT_EQ(decipher(unescapeText(main[2].get<std::string>())), unescapeText(main[3].get<std::string>()));
+  EXPECT_EQ(decipher(unescapeText(main[2].get<std::string>())),
+            unescapeText(main[3].get<std::string>()));
   EXPECT_EQ(decipher(unescapeText(main[4].get<std::string>())), "secret1");  // untouched
   EXPECT_EQ(main[1], "Ann Lee");
   EXPECT_GT(file["sync_time"][0].get<double>(), 20265140800.0);
@@ -61,12 +64,14 @@ TEST(Admin, MakeTeacherStoresANewerTeacherAccountFile) {
 
 TEST(Admin, MakeTeacherRefusesWhatItCannotDo) {
   ServerProcess s;
-  ASSERT_EQ(s.postFields("/php/login.php?", {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
+  ASSERT_EQ(s.postFields("/php/login.php?",
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
             "USER CREATED");
   std::string output;
   EXPECT_NE(s.runCommand({"admin", "make-teacher", "nobody@x.com"}, &output), 0);
   EXPECT_NE(output.find("no account"), std::string::npos) << output;
-  EXPECT_NE(s.runCommand({"admin", "make-teacher", "ann@x.com"}, &output), 0);  // no account.info yet
+  EXPECT_NE(s.runCommand({"admin", "make-teacher", "ann@x.com"}, &output),
+            0);  // no account.info yet
   EXPECT_NE(output.find("account.info"), std::string::npos) << output;
   EXPECT_NE(s.runCommand({"admin", "make-nothing", "ann@x.com"}, &output), 0);
 }

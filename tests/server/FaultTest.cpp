@@ -30,12 +30,14 @@ std::string version(int f, int v) {
 
 TEST(Faults, SigkillDuringUploadsLeavesWholeFiles) {
   ServerProcess s;
-  ASSERT_EQ(s.postFields("/php/login.php?", {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
+  ASSERT_EQ(s.postFields("/php/login.php?",
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
             "USER CREATED");
   for (int f = 0; f < kFiles; ++f) {
-    ASSERT_EQ(s.postFields("/php/sync.php?", {{"action", "upload"},
-                                              {"url", "ann@x.com(secret1)/f" + std::to_string(f) + ".ics"},
-                                              {"text", tovarin::server::escapeText(version(f, 0))}}),
+    ASSERT_EQ(s.postFields("/php/sync.php?",
+                           {{"action", "upload"},
+                            {"url", "ann@x.com(secret1)/f" + std::to_string(f) + ".ics"},
+                            {"text", tovarin::server::escapeText(version(f, 0))}}),
               "UPLOADED:f" + std::to_string(f) + ".ics");
   }
 
@@ -51,7 +53,8 @@ TEST(Faults, SigkillDuringUploadsLeavesWholeFiles) {
       for (int v = 1; v < 400 && !stop; ++v) {
         for (int f = w; f < kFiles && !stop; f += 4) {
           const std::string body = "action=upload&url=ann@x.com(secret1)/f" + std::to_string(f) +
-                                   ".ics&text=" + tovarin::server::escapeText(version(f, v)) + "&key=" + accessKey();
+                                   ".ics&text=" + tovarin::server::escapeText(version(f, v)) +
+                                   "&key=" + accessKey();
           auto r = c.Post("/php/sync.php?", body, "application/x-www-form-urlencoded");
           if (!r) return;  // the server is gone
           if (r->body.rfind("UPLOADED:f", 0) == 0) ++accepted;
@@ -60,7 +63,8 @@ TEST(Faults, SigkillDuringUploadsLeavesWholeFiles) {
     });
   }
   // Let a good number of uploads land, then kill mid-run (bounded wait).
-  for (int i = 0; i < 1500 && accepted < 40; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 1500 && accepted < 40; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   s.kill();
   stop = true;
   for (auto& t : writers) t.join();

@@ -18,13 +18,14 @@ const std::string kId = "46023.55123456.78.course";
 const std::string kAgId = "46023.55123456.78.ag";
 
 std::string publish(ServerProcess& s, const std::string& owner, const std::string& content,
-                    const std::string& generator, const std::string& id = kId, const std::string& agId = kAgId) {
+                    const std::string& generator, const std::string& id = kId,
+                    const std::string& agId = kAgId) {
   // The generator goes in unescaped, as the client sends it.
-  const std::string body = "action=upload_course_files&course_id=" + escapeText(id) + "&ag_id=" + escapeText(agId) +
-                           "&course_name=" + escapeText("Maths & more") +
-                           "&course_description=" + escapeText("50% fun = 100+") + "&account=" + escapeText(owner) +
-                           "&course_content=" + escapeText(content) + "&ag_content=" + generator +
-                           "&key=" + accessKey();
+  const std::string body =
+      "action=upload_course_files&course_id=" + escapeText(id) + "&ag_id=" + escapeText(agId) +
+      "&course_name=" + escapeText("Maths & more") +
+      "&course_description=" + escapeText("50% fun = 100+") + "&account=" + escapeText(owner) +
+      "&course_content=" + escapeText(content) + "&ag_content=" + generator + "&key=" + accessKey();
   return s.post(kLibrary, body);
 }
 
@@ -33,7 +34,9 @@ std::string action(ServerProcess& s, const std::string& name, const std::string&
 }
 
 std::string content(ServerProcess& s, const std::string& id = kId) {
-  return s.postFields(kLibrary, {{"action", "download_course_files_content"}, {"course_id", id}, {"generate_id", kAgId}});
+  return s.postFields(
+      kLibrary,
+      {{"action", "download_course_files_content"}, {"course_id", id}, {"generate_id", kAgId}});
 }
 
 }  // namespace
@@ -44,7 +47,8 @@ TEST(Library, PublishIsBoundToTheFirstOwner) {
   EXPECT_EQ(action(s, "status"), "LIBRARY:STATUS:FALSE");
   EXPECT_EQ(publish(s, "Ann@X.com", R"({"course":"v1 & 1+1=2"})", generator), "LIBRARY:ADDED_TO");
   EXPECT_EQ(action(s, "status"), "LIBRARY:STATUS:TRUE");
-  EXPECT_EQ(content(s), std::string(R"(LIBRARY:DOWNLOAD:{"course":"v1 & 1+1=2"})") + "KfAwJf[ZGGC_QNFR]" + generator);
+  EXPECT_EQ(content(s), std::string(R"(LIBRARY:DOWNLOAD:{"course":"v1 & 1+1=2"})") +
+                            "KfAwJf[ZGGC_QNFR]" + generator);
   EXPECT_EQ(publish(s, "ann@x.com", "v2", generator), "LIBRARY:UPDATED");
   EXPECT_EQ(publish(s, "mallory@x.com", "hijacked", ""), "LIBRARY:DENIED");
   EXPECT_EQ(content(s), "LIBRARY:DOWNLOAD:v2KfAwJf[ZGGC_QNFR]" + generator);
@@ -85,7 +89,8 @@ TEST(Library, RemovalHidesTheCourseUntilRestored) {
   EXPECT_EQ(action(s, "delete_course"), "LIBRARY:DELETED");
   EXPECT_EQ(action(s, "status"), "LIBRARY:STATUS:FALSE");
   EXPECT_EQ(content(s), "LIBRARY:NOTFOUND");
-  EXPECT_EQ(s.postFields(kLibrary, {{"action", "get_library"}}), R"(LIBRARY:CONTENTS:{"courses":[]})");
+  EXPECT_EQ(s.postFields(kLibrary, {{"action", "get_library"}}),
+            R"(LIBRARY:CONTENTS:{"courses":[]})");
   // The id stays bound to its owner while removed.
   EXPECT_EQ(publish(s, "mallory@x.com", "hijacked", ""), "LIBRARY:DENIED");
   std::string output;
@@ -100,7 +105,8 @@ TEST(Library, RefusesIdsThatAreNoBareCourseNames) {
   EXPECT_NE(publish(s, "ann@x.com", "c", "g", "x.ag"), "LIBRARY:ADDED_TO");
   EXPECT_NE(publish(s, "ann@x.com", "c", "g", kId, "../x.ag"), "LIBRARY:ADDED_TO");
   EXPECT_NE(publish(s, "not an account", "c", "g"), "LIBRARY:ADDED_TO");
-  EXPECT_EQ(s.postFields(kLibrary, {{"action", "get_library"}}), R"(LIBRARY:CONTENTS:{"courses":[]})");
+  EXPECT_EQ(s.postFields(kLibrary, {{"action", "get_library"}}),
+            R"(LIBRARY:CONTENTS:{"courses":[]})");
 }
 
 TEST(Library, WritesAreThrottledPerCourse) {

@@ -9,19 +9,30 @@ using tovarin::testing::ServerProcess;
 
 TEST(Malformed, EveryActionSurvivesHostileFields) {
   ServerProcess s;
-  ASSERT_EQ(s.postFields("/php/login.php?", {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
+  ASSERT_EQ(s.postFields("/php/login.php?",
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
             "USER CREATED");
   const std::pair<std::string, std::string> actions[] = {
-      {"/php/login.php?", "login"},          {"/php/login.php?", "new"},
-      {"/php/login.php?", "forgot_password"}, {"/php/login.php?", "login_from_google"},
-      {"/php/sync.php?", "upload"},          {"/php/sync.php?", "download"},
-      {"/php/sync.php?", "remove"},          {"/php/students.php?", "download_student_files"},
-      {"/php/students.php?", "create_student"}, {"/php/students.php?", "remove_student"},
-      {"/php/library.php?", "get_library"},  {"/php/library.php?", "download_course_files_content"},
-      {"/php/library.php?", "library_increment"}, {"/php/library.php?", "status"},
-      {"/php/library.php?", "upload_course_files"}, {"/php/library.php?", "delete_course"},
-      {"/php/calendars.php?", "get_calendars"}, {"/php/update.php?", "update_check"},
-      {"/php/error.php?", "error"},          {"/public_calendars.php?", "upload_calendar"},
+      {"/php/login.php?", "login"},
+      {"/php/login.php?", "new"},
+      {"/php/login.php?", "forgot_password"},
+      {"/php/login.php?", "login_from_google"},
+      {"/php/sync.php?", "upload"},
+      {"/php/sync.php?", "download"},
+      {"/php/sync.php?", "remove"},
+      {"/php/students.php?", "download_student_files"},
+      {"/php/students.php?", "create_student"},
+      {"/php/students.php?", "remove_student"},
+      {"/php/library.php?", "get_library"},
+      {"/php/library.php?", "download_course_files_content"},
+      {"/php/library.php?", "library_increment"},
+      {"/php/library.php?", "status"},
+      {"/php/library.php?", "upload_course_files"},
+      {"/php/library.php?", "delete_course"},
+      {"/php/calendars.php?", "get_calendars"},
+      {"/php/update.php?", "update_check"},
+      {"/php/error.php?", "error"},
+      {"/public_calendars.php?", "upload_calendar"},
   };
   const std::string values[] = {
       "",
@@ -39,8 +50,10 @@ TEST(Malformed, EveryActionSurvivesHostileFields) {
       "QwErTy[AND]QwErTy[EQUALS]",
       std::string(5000, '('),
   };
-  const char* fieldNames[] = {"url", "account", "teacher_url", "student_url", "email", "argument0", "argument1",
-                              "text", "course_id", "ag_id", "user_id", "calendar_content", "version", "welcome"};
+  const char* fieldNames[] = {"url",       "account",   "teacher_url", "student_url",
+                              "email",     "argument0", "argument1",   "text",
+                              "course_id", "ag_id",     "user_id",     "calendar_content",
+                              "version",   "welcome"};
   for (const auto& [path, action] : actions) {
     for (const auto& value : values) {
       std::string body = "action=" + action;
@@ -48,14 +61,17 @@ TEST(Malformed, EveryActionSurvivesHostileFields) {
       body += "&ag_content=" + value + "&key=" + accessKey();
       const std::string reply = s.post(path, body);
       EXPECT_NE(reply, "<no reply>") << path << " " << action;
-      EXPECT_EQ(reply.find("<status 5"), std::string::npos) << path << " " << action << " -> " << reply;
+      EXPECT_EQ(reply.find("<status 5"), std::string::npos)
+          << path << " " << action << " -> " << reply;
     }
     // Only the action and the key.
     EXPECT_NE(s.post(path, "action=" + action + "&key=" + accessKey()), "<no reply>") << action;
   }
   // Nothing was stored for Ann, and she still signs in.
-  EXPECT_EQ(s.postFields("/php/sync.php?", {{"action", "download"}, {"url", "ann@x.com(secret1)"}}), "DOWNLOAD:");
-  EXPECT_EQ(s.postFields("/php/login.php?", {{"action", "login"}, {"url", "ann@x.com(secret1)"}}), "LOGIN");
+  EXPECT_EQ(s.postFields("/php/sync.php?", {{"action", "download"}, {"url", "ann@x.com(secret1)"}}),
+            "DOWNLOAD:");
+  EXPECT_EQ(s.postFields("/php/login.php?", {{"action", "login"}, {"url", "ann@x.com(secret1)"}}),
+            "LOGIN");
 }
 
 TEST(Malformed, HostileGetPathsAreRefused) {

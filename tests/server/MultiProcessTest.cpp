@@ -26,13 +26,15 @@ const std::string kLogin = "/php/login.php?";
 const std::string kSync = "/php/sync.php?";
 
 std::string fileText(long long stamp) {
-  return "{\"sync_time\":[" + std::to_string(stamp) + "],\"body\":\"copy " + std::to_string(stamp) + "\"}";
+  return "{\"sync_time\":[" + std::to_string(stamp) + "],\"body\":\"copy " + std::to_string(stamp) +
+         "\"}";
 }
 
 TEST(MultiProcess, InterleavedUploadsFromTwoServersKeepTheNewestStamp) {
   ServerProcess a;
   ServerProcess b(a, {});
-  ASSERT_EQ(a.postFields(kLogin, {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
+  ASSERT_EQ(a.postFields(kLogin,
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
             "USER CREATED");
 
   // 1,000 uploads over 10 files; every upload has its own stamp, and they are
@@ -64,30 +66,35 @@ TEST(MultiProcess, InterleavedUploadsFromTwoServersKeepTheNewestStamp) {
   std::vector<std::thread> senders;
   for (int t = 0; t < kSenders; ++t) {
     senders.emplace_back([&, t] {
-      httplib::Client clients[2] = {httplib::Client("127.0.0.1", a.port()), httplib::Client("127.0.0.1", b.port())};
+      httplib::Client clients[2] = {httplib::Client("127.0.0.1", a.port()),
+                                    httplib::Client("127.0.0.1", b.port())};
       for (auto& client : clients) {
         client.set_read_timeout(20, 0);
         client.set_keep_alive(true);
       }
       for (int i = next++; i < kUploads; i = next++) {
         const Upload& u = uploads[static_cast<std::size_t>(i)];
-        const std::string body = "action=upload&url=ann@x.com(secret1)/" + u.file + "&text=" +
-                                 tovarin::server::escapeText(fileText(u.stamp)) + "&sync_id=" + std::to_string(t) +
+        const std::string body = "action=upload&url=ann@x.com(secret1)/" + u.file +
+                                 "&text=" + tovarin::server::escapeText(fileText(u.stamp)) +
+                                 "&sync_id=" + std::to_string(t) +
                                  "&override=true&key=" + accessKey();
         auto r = clients[(i + t) % 2].Post(kSync, body, "application/x-www-form-urlencoded");
         // An older copy arriving after a newer one is refused with its own reply;
         // the newest copy of each file must always be stored.
         const bool stored = r && r->status == 200 && r->body == "UPLOADED:" + u.file;
-        const bool kept = r && r->status == 200 && r->body == "UPLOADED:ERROR a newer copy of " + u.file + " is stored";
+        const bool kept = r && r->status == 200 &&
+                          r->body == "UPLOADED:ERROR a newer copy of " + u.file + " is stored";
         if (!(stored || (kept && u.stamp != newest.at(u.file)))) {
           std::lock_guard lock(failuresMutex);
-          failures.push_back(u.file + " " + std::to_string(u.stamp) + ": " + (r ? r->body : std::string("no reply")));
+          failures.push_back(u.file + " " + std::to_string(u.stamp) + ": " +
+                             (r ? r->body : std::string("no reply")));
         }
       }
     });
   }
   for (auto& sender : senders) sender.join();
-  EXPECT_TRUE(failures.empty()) << failures.size() << " failed uploads, first: " << failures.front();
+  EXPECT_TRUE(failures.empty()) << failures.size()
+                                << " failed uploads, first: " << failures.front();
 
   for (ServerProcess* s : {&a, &b}) {
     for (const auto& [file, stamp] : newest) {
@@ -101,25 +108,34 @@ TEST(MultiProcess, InterleavedUploadsFromTwoServersKeepTheNewestStamp) {
 TEST(MultiProcess, BothProcessesServeWhatEitherStored) {
   ServerProcess a;
   ServerProcess b(a, {});
-  ASSERT_EQ(a.postFields(kLogin, {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
+  ASSERT_EQ(a.postFields(kLogin,
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
             "USER CREATED");
   // The other process knows the account at once, and a name taken on one is taken on both.
   EXPECT_EQ(b.postFields(kLogin, {{"action", "login"}, {"url", "ann@x.com(secret1)"}}), "LOGIN");
-  EXPECT_EQ(b.postFields(kLogin, {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "other12"}}).rfind(
-                "USER_NEW:", 0),
+  EXPECT_EQ(b.postFields(kLogin,
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "other12"}})
+                .rfind("USER_NEW:", 0),
             0u);
-  ASSERT_EQ(b.postFields(kSync, {{"action", "upload"}, {"url", "ann@x.com(secret1)/a.course"}, {"text", "from b"}}),
+  ASSERT_EQ(b.postFields(
+                kSync,
+                {{"action", "upload"}, {"url", "ann@x.com(secret1)/a.course"}, {"text", "from b"}}),
             "UPLOADED:a.course");
-  EXPECT_EQ(a.postFields(kSync, {{"action", "download"}, {"url", "ann@x.com(secret1)"}}), "DOWNLOAD:a.course,");
-  ASSERT_EQ(a.postFields(kSync, {{"action", "remove"}, {"url", "ann@x.com(secret1)/a.course"}}), "REMOVED:a.course");
-  EXPECT_EQ(b.postFields(kSync, {{"action", "download"}, {"url", "ann@x.com(secret1)"}}), "DOWNLOAD:");
+  EXPECT_EQ(a.postFields(kSync, {{"action", "download"}, {"url", "ann@x.com(secret1)"}}),
+            "DOWNLOAD:a.course,");
+  ASSERT_EQ(a.postFields(kSync, {{"action", "remove"}, {"url", "ann@x.com(secret1)/a.course"}}),
+            "REMOVED:a.course");
+  EXPECT_EQ(b.postFields(kSync, {{"action", "download"}, {"url", "ann@x.com(secret1)"}}),
+            "DOWNLOAD:");
 }
 
 TEST(MultiProcess, FailedSignInsCountAcrossProcesses) {
-  if (!testingPostgres()) GTEST_SKIP() << "with SQLite, one process serves a store and counts in memory";
+  if (!testingPostgres())
+    GTEST_SKIP() << "with SQLite, one process serves a store and counts in memory";
   ServerProcess a({{"fail_limit_per_name", "3"}, {"fail_limit_per_address", "1000"}});
   ServerProcess b(a, {});
-  ASSERT_EQ(a.postFields(kLogin, {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
+  ASSERT_EQ(a.postFields(kLogin,
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
             "USER CREATED");
   // Three failures spread over both processes use up the name's allowance on both.
   EXPECT_EQ(a.postFields(kLogin, {{"action", "login"}, {"url", "ann@x.com(guess1)"}}), "NO LOGIN");
@@ -130,13 +146,15 @@ TEST(MultiProcess, FailedSignInsCountAcrossProcesses) {
 }
 
 TEST(MultiProcess, OpenActionAllowanceIsSharedAcrossProcesses) {
-  if (!testingPostgres()) GTEST_SKIP() << "with SQLite, one process serves a store and counts in memory";
+  if (!testingPostgres())
+    GTEST_SKIP() << "with SQLite, one process serves a store and counts in memory";
   ServerProcess a(std::map<std::string, std::string>{{"open_actions_per_address", "4"}});
   ServerProcess b(a, {});
   std::vector<std::string> replies;
   for (int i = 0; i < 6; ++i) {
     ServerProcess& s = i % 2 ? b : a;
-    replies.push_back(s.postFields("/php/error.php?", {{"action", "error"}, {"text", "crash " + std::to_string(i)}}));
+    replies.push_back(s.postFields("/php/error.php?",
+                                   {{"action", "error"}, {"text", "crash " + std::to_string(i)}}));
   }
   const std::vector<std::string> expected = {"REPORT:STORED", "REPORT:STORED", "REPORT:STORED",
                                              "REPORT:STORED", "REPORT:DENIED", "REPORT:DENIED"};

@@ -34,7 +34,8 @@ TEST(Escaping, TokensBothWaysInOrder) {
   EXPECT_EQ(escapeText("a&b=c+d%e"), "aQwErTy[AND]bQwErTy[EQUALS]cQwErTy[PLUS]dQwErTy[PERCENT]e");
   EXPECT_EQ(unescapeText("aQwErTy[AND]bQwErTy[EQUALS]cQwErTy[PLUS]dQwErTy[PERCENT]e"), "a&b=c+d%e");
   EXPECT_EQ(escapeText(escapeText("x&y")), escapeText("x&y"));
-  EXPECT_EQ(unescapeText("qwerty[and] KfAwJf[ZGGC_QNFR] QwErTy[GAP]"), "qwerty[and] KfAwJf[ZGGC_QNFR] QwErTy[GAP]");
+  EXPECT_EQ(unescapeText("qwerty[and] KfAwJf[ZGGC_QNFR] QwErTy[GAP]"),
+            "qwerty[and] KfAwJf[ZGGC_QNFR] QwErTy[GAP]");
   EXPECT_EQ(unescapeText(""), "");
 }
 
@@ -63,10 +64,18 @@ TEST(Names, EmailAndUsernameRules) {
     bool withHash;
   };
   const Case cases[] = {
-      {"a@b.c", true, true},          {"A_b-1@x.y.z", true, true}, {"@.", true, true},
-      {"a.b@c", false, false},        {"a@b.", true, true},        {"a@b@c.d", true, true},
-      {"a b@c.d", false, false},      {"a+b@c.d", false, false},   {"a%b@c.d", false, false},
-      {"t@x.com#kid1", false, true},  {"a#b#c@d.e", false, false}, {"", false, false},
+      {"a@b.c", true, true},
+      {"A_b-1@x.y.z", true, true},
+      {"@.", true, true},
+      {"a.b@c", false, false},
+      {"a@b.", true, true},
+      {"a@b@c.d", true, true},
+      {"a b@c.d", false, false},
+      {"a+b@c.d", false, false},
+      {"a%b@c.d", false, false},
+      {"t@x.com#kid1", false, true},
+      {"a#b#c@d.e", false, false},
+      {"", false, false},
       {"\xC3\xA9@x.com", false, false},
   };
   for (const auto& c : cases) {
@@ -81,22 +90,25 @@ TEST(Names, EmailAndUsernameRules) {
 TEST(Names, PasswordRules) {
   EXPECT_EQ(passwordProblem("abc123"), "");
   EXPECT_EQ(passwordProblem("A!b$c*d~"), "");
-  for (const char* bad : {"", "abc12", "abc 123", "abc&123", "abc=123", "abc+123", "abc%123", "abc(123",
-                          "abc)123", "abc/123", "abc,123", "abc:123", "abc#123", "abc?123", "abc\t123",
-                          "abc\xC3\xA9" "123"}) {
+  for (const char* bad :
+       {"", "abc12", "abc 123", "abc&123", "abc=123", "abc+123", "abc%123", "abc(123", "abc)123",
+        "abc/123", "abc,123", "abc:123", "abc#123", "abc?123", "abc\t123",
+        "abc\xC3\xA9"
+        "123"}) {
     EXPECT_NE(passwordProblem(bad), "") << bad;
   }
   EXPECT_NE(passwordProblem(std::string(129, 'a')), "");
 }
 
 TEST(Names, FileNameRule) {
-  for (const char* good : {"a.course", "account.info", "x_1-2.ag", "g_abc@group.calendar.google.com.ics",
-                           "g_id#holiday@x.ics", "profile.img", "calendar.events"}) {
+  for (const char* good :
+       {"a.course", "account.info", "x_1-2.ag", "g_abc@group.calendar.google.com.ics",
+        "g_id#holiday@x.ics", "profile.img", "calendar.events"}) {
     EXPECT_EQ(fileNameProblem(good), "") << good;
   }
-  for (const char* bad : {"", "../x.info", "a/b.info", "a\\b.info", ".hidden", ".info", "delete.info",
-                          "a\x01.info", "a..b.info", "x.exe", "noext", "a b.info", "a.info/", "a.INFO",
-                          "\xC3\xA9.info"}) {
+  for (const char* bad :
+       {"", "../x.info", "a/b.info", "a\\b.info", ".hidden", ".info", "delete.info", "a\x01.info",
+        "a..b.info", "x.exe", "noext", "a b.info", "a.info/", "a.INFO", "\xC3\xA9.info"}) {
     EXPECT_NE(fileNameProblem(bad), "") << bad;
   }
   EXPECT_NE(fileNameProblem(std::string(200, 'a') + ".ics"), "");
@@ -105,16 +117,18 @@ TEST(Names, FileNameRule) {
 TEST(Logging, CredentialsAreMasked) {
   EXPECT_EQ(maskCredentials("/php/hidden/accounts/ann@x.com(s3cret)/a.info"),
             "/php/hidden/accounts/ann@x.com(***)/a.info");
-  EXPECT_EQ(maskCredentials("/php/hidden/accounts/a(p)q)/a.info"), "/php/hidden/accounts/a(***)/a.info");
+  EXPECT_EQ(maskCredentials("/php/hidden/accounts/a(p)q)/a.info"),
+            "/php/hidden/accounts/a(***)/a.info");
   EXPECT_EQ(maskCredentials("/x/a(unterminated"), "/x/a(***");
   EXPECT_EQ(maskCredentials("/php/sync.php"), "/php/sync.php");
 }
 
 TEST(Stamps, ReadsElementZeroOfSyncTime) {
   EXPECT_EQ(readSyncStamp(R"({"sync_time":[20265140800],"main":[1]})").value(), 20265140800.0);
-  EXPECT_EQ(readSyncStamp(R"(  {"a":{"sync_time":[1]},"sync_time":[202610.0, 5]})").value(), 202610.0);
-  for (const char* none : {"", "[1]", "{\"sync_time\":[]}", "{\"sync_time\":[\"1\"]}", "{\"sync_time\":5}",
-                           "{\"x\":1}", "{broken", "BEGIN:VCALENDAR"}) {
+  EXPECT_EQ(readSyncStamp(R"(  {"a":{"sync_time":[1]},"sync_time":[202610.0, 5]})").value(),
+            202610.0);
+  for (const char* none : {"", "[1]", "{\"sync_time\":[]}", "{\"sync_time\":[\"1\"]}",
+                           "{\"sync_time\":5}", "{\"x\":1}", "{broken", "BEGIN:VCALENDAR"}) {
     EXPECT_FALSE(readSyncStamp(none).has_value()) << none;
   }
 }
@@ -131,7 +145,8 @@ TEST(Settings, FlagsOverFileOverEnvironment) {
   const std::string file = ::testing::TempDir() + "/tovarin-settings-test.conf";
   {
     std::ofstream out(file);
-    out << "# comment\ndata = /from/file\nlisten = 127.0.0.1:9000   # trailing comment\nfail_limit_per_name = 4\n";
+    out << "# comment\ndata = /from/file\nlisten = 127.0.0.1:9000   # trailing "
+           "comment\nfail_limit_per_name = 4\n";
   }
   setenv("TOVARIN_SERVER_DATA", "/from/env", 1);
   setenv("TOVARIN_SERVER_FAIL_LIMIT_PER_ADDRESS", "7", 1);

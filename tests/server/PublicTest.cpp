@@ -20,8 +20,9 @@ namespace {
 class Catalogue {
  public:
   Catalogue() {
-    dir_ = std::filesystem::temp_directory_path() / ("tovarin-catalogue-" + std::to_string(::getpid()) + "-" +
-                                                     std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tovarin-catalogue-" + std::to_string(::getpid()) + "-" +
+            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(dir_);
     write("catalogue.json", R"({"calendars":[
       {"name":"US holidays","tags":"holidays,us","file":"us_holidays.ics"},
@@ -39,7 +40,9 @@ class Catalogue {
   std::string path() const { return dir_.string(); }
 
  private:
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name) << text;
+  }
   std::filesystem::path dir_;
 };
 
@@ -49,8 +52,9 @@ int status(ServerProcess& s, const std::string& path) {
 }
 
 std::string uploadCalendar(ServerProcess& s, const std::string& id, const std::string& ical) {
-  return s.postFields("/public_calendars.php?",
-                      {{"action", "upload_calendar"}, {"user_id", id}, {"calendar_content", escapeText(ical)}});
+  return s.postFields(
+      "/public_calendars.php?",
+      {{"action", "upload_calendar"}, {"user_id", id}, {"calendar_content", escapeText(ical)}});
 }
 
 }  // namespace
@@ -82,17 +86,20 @@ TEST(PublicCalendars, CatalogueListsAndServesOnlyItsFiles) {
 
 TEST(PublicCalendars, NoCatalogueGivesAnEmptyList) {
   ServerProcess s;
-  EXPECT_EQ(s.postFields("/php/calendars.php?", {{"action", "get_calendars"}}), R"(CALENDARS:{"calendars":[]})");
+  EXPECT_EQ(s.postFields("/php/calendars.php?", {{"action", "get_calendars"}}),
+            R"(CALENDARS:{"calendars":[]})");
 }
 
 TEST(PublicCalendars, SharedCalendarsNeedAPlainIdAndAreServedAsCalendars) {
   ServerProcess s;
   const std::string ical = "BEGIN:VCALENDAR\nSUMMARY:Test & check = 100%\nEND:VCALENDAR";
-  for (const std::string& bad : {std::string(), std::string("a_b"), std::string("a/b"), std::string("..x"),
-                                 std::string(401, 'a'), std::string("YW5u%2F")}) {
+  for (const std::string& bad :
+       {std::string(), std::string("a_b"), std::string("a/b"), std::string("..x"),
+        std::string(401, 'a'), std::string("YW5u%2F")}) {
     EXPECT_EQ(uploadCalendar(s, bad, ical).rfind("PUBLIC_CALENDAR:ERROR", 0), 0u) << bad;
   }
-  EXPECT_EQ(uploadCalendar(s, "YW5uQHguY29t", "not a calendar").rfind("PUBLIC_CALENDAR:ERROR", 0), 0u);
+  EXPECT_EQ(uploadCalendar(s, "YW5uQHguY29t", "not a calendar").rfind("PUBLIC_CALENDAR:ERROR", 0),
+            0u);
   EXPECT_EQ(status(s, "/public_calendars/YW5uQHguY29t.ics"), 404);
   EXPECT_EQ(uploadCalendar(s, "YW5uQHguY29t", ical), "PUBLIC_CALENDAR:STORED");
   EXPECT_EQ(uploadCalendar(s, std::string(400, 'a'), ical), "PUBLIC_CALENDAR:STORED");
@@ -110,7 +117,8 @@ TEST(PublicCalendars, OverwritesAreThrottledPerId) {
   const std::string ical = "BEGIN:VCALENDAR\nEND:VCALENDAR";
   EXPECT_EQ(uploadCalendar(s, "abc", ical), "PUBLIC_CALENDAR:STORED");
   EXPECT_EQ(uploadCalendar(s, "abc", ical + "\n"), "PUBLIC_CALENDAR:STORED");
-  EXPECT_EQ(uploadCalendar(s, "abc", "BEGIN:VCALENDAR\nX-WR-CALNAME:Vandal\nEND:VCALENDAR"), "PUBLIC_CALENDAR:DENIED");
+  EXPECT_EQ(uploadCalendar(s, "abc", "BEGIN:VCALENDAR\nX-WR-CALNAME:Vandal\nEND:VCALENDAR"),
+            "PUBLIC_CALENDAR:DENIED");
   EXPECT_EQ(uploadCalendar(s, "other", ical), "PUBLIC_CALENDAR:STORED");
   auto r = s.get("/public_calendars/abc.ics");
   ASSERT_TRUE(r);
@@ -120,7 +128,8 @@ TEST(PublicCalendars, OverwritesAreThrottledPerId) {
 TEST(Updates, AnswersFromTheManifest) {
   ServerProcess plain;
   auto check = [](ServerProcess& s, const std::string& version, const std::string& os) {
-    return s.postFields("/php/update.php?", {{"action", "update_check"}, {"version", version}, {"os", os}});
+    return s.postFields("/php/update.php?",
+                        {{"action", "update_check"}, {"version", version}, {"os", os}});
   };
   EXPECT_EQ(check(plain, "202641", "macosx"), "UPDATE:NONE");
   ServerProcess s({{"update_version", "202650"}, {"update_url", "https://tovarin.example/get"}});
@@ -133,10 +142,13 @@ TEST(Updates, AnswersFromTheManifest) {
 TEST(CrashReports, AreStoredWithinTheRetentionLimits) {
   ServerProcess s(std::map<std::string, std::string>{{"crash_max_reports", "2"}});
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(s.postFields("/php/error.php?", {{"action", "error"}, {"text", escapeText("crash #" + std::to_string(i))}}),
-              "REPORT:STORED");
+    EXPECT_EQ(
+        s.postFields("/php/error.php?",
+                     {{"action", "error"}, {"text", escapeText("crash #" + std::to_string(i))}}),
+        "REPORT:STORED");
   }
-  EXPECT_EQ(s.postFields("/php/error.php?", {{"action", "error"}, {"text", std::string(300 * 1024, 'x')}}),
+  EXPECT_EQ(s.postFields("/php/error.php?",
+                         {{"action", "error"}, {"text", std::string(300 * 1024, 'x')}}),
             "REPORT:ERROR too large");
   s.stop();
   EXPECT_EQ(s.openStore()->crashReportCount(), 2);

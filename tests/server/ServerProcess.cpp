@@ -58,16 +58,20 @@ std::string newTestDatabase() {
   const char* state = std::getenv("TOVARIN_TEST_PG_STATE");
   if (!state || !*state) throw std::runtime_error("TOVARIN_TEST_PG_STATE is not set");
   std::string socketDir = readFile(state);
-  while (!socketDir.empty() && (socketDir.back() == '\n' || socketDir.back() == ' ')) socketDir.pop_back();
+  while (!socketDir.empty() && (socketDir.back() == '\n' || socketDir.back() == ' '))
+    socketDir.pop_back();
   if (socketDir.empty()) {
-    throw std::runtime_error(std::string("no PostgreSQL test cluster: ") + state +
-                             " is missing or empty (did tests/server/postgres-cluster.sh start fail?)");
+    throw std::runtime_error(
+        std::string("no PostgreSQL test cluster: ") + state +
+        " is missing or empty (did tests/server/postgres-cluster.sh start fail?)");
   }
   static std::atomic<int> counter{0};
   // Digits only, so the name needs no quoting.
-  const std::string name = "t_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" +
-                           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
-  const std::string admin = "host=" + socketDir + " user=postgres dbname=postgres connect_timeout=10";
+  const std::string name =
+      "t_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" +
+      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
+  const std::string admin =
+      "host=" + socketDir + " user=postgres dbname=postgres connect_timeout=10";
   PGconn* conn = PQconnectdb(admin.c_str());
   if (PQstatus(conn) != CONNECTION_OK) {
     std::string message = PQerrorMessage(conn);
@@ -83,7 +87,8 @@ std::string newTestDatabase() {
   return "host=" + socketDir + " user=postgres dbname=" + name;
 }
 
-ServerProcess::ServerProcess(std::map<std::string, std::string> settings) : settings_(std::move(settings)) {
+ServerProcess::ServerProcess(std::map<std::string, std::string> settings)
+    : settings_(std::move(settings)) {
   root_ = makeTempRoot();
   dataDir_ = root_ + "/data";
   logPath_ = root_ + "/server.log";
@@ -100,7 +105,8 @@ ServerProcess::ServerProcess(std::map<std::string, std::string> settings) : sett
   start();
 }
 
-ServerProcess::ServerProcess(const ServerProcess& other, std::map<std::string, std::string> settings)
+ServerProcess::ServerProcess(const ServerProcess& other,
+                             std::map<std::string, std::string> settings)
     : settings_(std::move(settings)) {
   root_ = makeTempRoot();
   dataDir_ = other.dataDir_;
@@ -140,7 +146,8 @@ void ServerProcess::start() {
     dup2(out[1], STDOUT_FILENO);
     const int log = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (log >= 0) dup2(log, STDERR_FILENO);
-    const char* args[] = {TOVARIN_SERVER_EXE, "--config", configPath_.c_str(), "--listen", "127.0.0.1:0", nullptr};
+    const char* args[] = {TOVARIN_SERVER_EXE, "--config",    configPath_.c_str(),
+                          "--listen",         "127.0.0.1:0", nullptr};
     execv(args[0], const_cast<char* const*>(args));
     _exit(127);
   }
@@ -196,8 +203,8 @@ std::string ServerProcess::post(const std::string& path, const std::string& body
   return result->body;
 }
 
-std::string ServerProcess::postFields(const std::string& path,
-                                      const std::vector<std::pair<std::string, std::string>>& fields) {
+std::string ServerProcess::postFields(
+    const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields) {
   std::string body;
   for (const auto& [name, value] : fields) body += name + "=" + value + "&";
   body += "key=" + accessKey();
@@ -207,10 +214,11 @@ std::string ServerProcess::postFields(const std::string& path,
 httplib::Result ServerProcess::get(const std::string& path) { return client_->Get(path.c_str()); }
 
 void ServerProcess::makeTeacher(const std::string& name, const std::string& password) {
-  ASSERT_EQ(postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
+  ASSERT_EQ(postFields("/php/login.php?",
+                       {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
             "USER CREATED");
-  const std::string file = "{\"sync_time\":[20265140800],\"main\":[1,\"Teacher\",\"\",\"" + name + "\",\"" +
-                           server::escapeText(storage::encipher(password)) + "\",\"1\"]}";
+  const std::string file = "{\"sync_time\":[20265140800],\"main\":[1,\"Teacher\",\"\",\"" + name +
+                           "\",\"" + server::escapeText(storage::encipher(password)) + "\",\"1\"]}";
   ASSERT_EQ(postFields("/php/sync.php?", {{"action", "upload"},
                                           {"url", name + "(" + password + ")/account.info"},
                                           {"text", server::escapeText(file)}}),
@@ -221,7 +229,8 @@ void ServerProcess::makeTeacher(const std::string& name, const std::string& pass
 
 int ServerProcess::runCommand(const std::vector<std::string>& args, std::string* output) {
   // Bounded: a command that wrongly starts serving must not hang the test.
-  std::string command = "timeout -s KILL 60 " + std::string(TOVARIN_SERVER_EXE) + " --config '" + configPath_ + "'";
+  std::string command =
+      "timeout -s KILL 60 " + std::string(TOVARIN_SERVER_EXE) + " --config '" + configPath_ + "'";
   for (const auto& arg : args) command += " '" + arg + "'";
   command += " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");

@@ -4,10 +4,10 @@
 
 #include <httplib.h>
 
+#include <sys/types.h>
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace tovarin::server {
@@ -53,7 +53,8 @@ class ServerProcess {
   // "<no reply>" when the request failed.
   std::string post(const std::string& path, const std::string& body);
   // A body built from fields in order, ending with "&key=" + the access key.
-  std::string postFields(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields);
+  std::string postFields(const std::string& path,
+                         const std::vector<std::pair<std::string, std::string>>& fields);
   // GET; status 0 when the request failed.
   httplib::Result get(const std::string& path);
 

@@ -19,7 +19,8 @@ const std::string kSync = "/php/sync.php?";
 const std::string kStudents = "/php/students.php?";
 
 bool lettersAndDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c); });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c); });
 }
 
 // The credential in "<name>(<credential>):" of a DOWNLOAD_STUDENT_FILES reply, or "".
@@ -36,7 +37,8 @@ class Students : public ::testing::Test {
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(s.makeTeacher("t@x.com", "teach1")); }
 
   std::string createStudent(const std::string& email, const std::string& welcome = "Hi",
-                            const std::string& account = "t@x.com(teach1)", const std::string& teacher = "t@x.com",
+                            const std::string& account = "t@x.com(teach1)",
+                            const std::string& teacher = "t@x.com",
                             const std::string& noEmail = "FALSE") {
     return s.postFields(kStudents, {{"action", "create_student"},
                                     {"email", email},
@@ -55,7 +57,8 @@ class Students : public ::testing::Test {
     return s.postFields(kLogin, {{"action", "login"}, {"url", address}});
   }
   std::string upload(const std::string& fileAddress, const std::string& content) {
-    return s.postFields(kSync, {{"action", "upload"}, {"url", fileAddress}, {"text", escapeText(content)}});
+    return s.postFields(
+        kSync, {{"action", "upload"}, {"url", fileAddress}, {"text", escapeText(content)}});
   }
   std::string studentFiles(const std::string& account) {
     return s.postFields(kStudents, {{"action", "download_student_files"}, {"account", account}});
@@ -75,7 +78,8 @@ TEST_F(Students, CreatedStudentGetsAPasswordAndTheWelcomeUntilItsAccountFile) {
   EXPECT_EQ(createStudent("kid@x.com"), "CREATE_STUDENT:ALREADY_EXISTS");
 
   EXPECT_EQ(login("kid@x.com(" + password + ")"), "LOGIN:" + escapeText(welcome));
-  EXPECT_EQ(login("kid@x.com(" + password + ")"), "LOGIN:" + escapeText(welcome));  // until the wizard ends
+  EXPECT_EQ(login("kid@x.com(" + password + ")"),
+            "LOGIN:" + escapeText(welcome));  // until the wizard ends
   EXPECT_EQ(upload("kid@x.com(" + password + ")/view.info", "{}"), "UPLOADED:view.info");
   EXPECT_EQ(login("kid@x.com(" + password + ")"), "LOGIN:" + escapeText(welcome));
   EXPECT_EQ(upload("kid@x.com(" + password + ")/account.info", "{}"), "UPLOADED:account.info");
@@ -90,14 +94,17 @@ TEST_F(Students, AnEmptyWelcomeStillStartsTheWizard) {
 }
 
 TEST_F(Students, CreationIsRefusedForAnythingButTheTeachersOwnRequest) {
-  ASSERT_EQ(s.postFields(kLogin, {{"action", "new"}, {"argument0", "pupil@x.com"}, {"argument1", "pupil1"}}),
+  ASSERT_EQ(s.postFields(
+                kLogin, {{"action", "new"}, {"argument0", "pupil@x.com"}, {"argument1", "pupil1"}}),
             "USER CREATED");
   const std::string error = "CREATE_STUDENT:ERROR";
-  EXPECT_EQ(createStudent("a@x.com", "Hi", "t@x.com(wrong1)"), error);                  // bad password
-  EXPECT_EQ(createStudent("a@x.com", "Hi", "pupil@x.com(pupil1)", "pupil@x.com"), error);  // not a teacher
-  EXPECT_EQ(createStudent("a@x.com", "Hi", "t@x.com(teach1)", "other@x.com"), error);   // teacher mismatch
-  EXPECT_EQ(createStudent("other@x.com#kid1"), error);                                    // another teacher's prefix
-  EXPECT_EQ(createStudent("t@x.com#kid_1"), error);                                       // not letters and digits
+  EXPECT_EQ(createStudent("a@x.com", "Hi", "t@x.com(wrong1)"), error);  // bad password
+  EXPECT_EQ(createStudent("a@x.com", "Hi", "pupil@x.com(pupil1)", "pupil@x.com"),
+            error);  // not a teacher
+  EXPECT_EQ(createStudent("a@x.com", "Hi", "t@x.com(teach1)", "other@x.com"),
+            error);                                     // teacher mismatch
+  EXPECT_EQ(createStudent("other@x.com#kid1"), error);  // another teacher's prefix
+  EXPECT_EQ(createStudent("t@x.com#kid_1"), error);     // not letters and digits
   EXPECT_EQ(createStudent("t@x.com#"), error);
   EXPECT_EQ(createStudent("not an email"), error);
   // The username form for a student without e-mail.
@@ -107,7 +114,8 @@ TEST_F(Students, CreationIsRefusedForAnythingButTheTeachersOwnRequest) {
 
 TEST_F(Students, TeacherListsOnlyItsOwnStudentsWithWorkingCredentials) {
   const std::string kidPassword = passwordOf(createStudent("kid@x.com"), "kid@x.com");
-  passwordOf(createStudent("t@x.com#solo", "Hi", "t@x.com(teach1)", "t@x.com", "TRUE"), "t@x.com#solo");
+  passwordOf(createStudent("t@x.com#solo", "Hi", "t@x.com(teach1)", "t@x.com", "TRUE"),
+             "t@x.com#solo");
   ASSERT_EQ(upload("kid@x.com(" + kidPassword + ")/a.course", "kid's course"), "UPLOADED:a.course");
   ASSERT_EQ(upload("kid@x.com(" + kidPassword + ")/account.info", "{}"), "UPLOADED:account.info");
   ASSERT_NO_FATAL_FAILURE(s.makeTeacher("u@x.com", "teach2"));
@@ -118,8 +126,8 @@ TEST_F(Students, TeacherListsOnlyItsOwnStudentsWithWorkingCredentials) {
   EXPECT_TRUE(lettersAndDigits(kidCredential)) << list;
   EXPECT_TRUE(lettersAndDigits(soloCredential)) << list;
   EXPECT_NE(kidCredential, kidPassword);  // a per-link credential, not the password
-  EXPECT_EQ(list, "DOWNLOAD_STUDENT_FILES:kid@x.com(" + kidCredential + "):a.course,account.info,t@x.com#solo(" +
-                      soloCredential + "):none,");
+  EXPECT_EQ(list, "DOWNLOAD_STUDENT_FILES:kid@x.com(" + kidCredential +
+                      "):a.course,account.info,t@x.com#solo(" + soloCredential + "):none,");
   EXPECT_EQ(studentFiles("u@x.com(teach2)"), "DOWNLOAD_STUDENT_FILES:");
   EXPECT_EQ(studentFiles("t@x.com(wrong1)"), "DOWNLOAD_STUDENT_FILES:");
 
@@ -140,7 +148,9 @@ TEST_F(Students, RemovingACreatedStudentDeletesItsAccount) {
   const std::string credential = credentialOf(list, "kid@x.com");
   ASSERT_TRUE(lettersAndDigits(credential)) << list;
   auto removeStudent = [&](const std::string& teacher, const std::string& student) {
-    return s.postFields(kStudents, {{"action", "remove_student"}, {"teacher_url", teacher}, {"student_url", student}});
+    return s.postFields(
+        kStudents,
+        {{"action", "remove_student"}, {"teacher_url", teacher}, {"student_url", student}});
   };
   EXPECT_EQ(removeStudent("t@x.com(wrong1)", "kid@x.com(" + credential + ")"), "ERROR:STUDENT");
   EXPECT_EQ(removeStudent("t@x.com(teach1)", "kid@x.com(wrongcredential)"), "ERROR:STUDENT");

@@ -20,8 +20,10 @@ class Sync : public ::testing::Test {
  protected:
   void SetUp() override {
     s_ = std::make_unique<ServerProcess>(settings());
-    ASSERT_EQ(server().postFields(kLogin, {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
-              "USER CREATED");
+    ASSERT_EQ(
+        server().postFields(
+            kLogin, {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
+        "USER CREATED");
   }
   virtual std::map<std::string, std::string> settings() { return {}; }
   ServerProcess& server() { return *s_; }
@@ -57,9 +59,12 @@ std::string stamped(long long stamp, const std::string& payload) {
 }  // namespace
 
 TEST_F(Sync, NewLoginUploadDownloadGetRoundTrip) {
-  EXPECT_EQ(server().postFields(kLogin, {{"action", "login"}, {"url", "ann@x.com(secret1)"}}), "LOGIN");
+  EXPECT_EQ(server().postFields(kLogin, {{"action", "login"}, {"url", "ann@x.com(secret1)"}}),
+            "LOGIN");
   // Every byte the escaping has to carry, plus line ends, a NUL-free binary tail and UTF-8.
-  const std::string content = "{\"sync_time\":[20265140800],\"t\":\"a&b=c+d%e QwErTy[GAP] \xC3\xA9\xE2\x82\xAC\"}\r\nx\n\x01\xFF";
+  const std::string content =
+      "{\"sync_time\":[20265140800],\"t\":\"a&b=c+d%e QwErTy[GAP] "
+      "\xC3\xA9\xE2\x82\xAC\"}\r\nx\n\x01\xFF";
   EXPECT_EQ(upload("ann@x.com(secret1)/a.course", content), "UPLOADED:a.course");
   EXPECT_EQ(list("ann@x.com(secret1)"), "DOWNLOAD:a.course,");
   auto r = server().get("/php/hidden/accounts/ann@x.com(secret1)/a.course");
@@ -73,7 +78,8 @@ TEST_F(Sync, RepliesAreBareTextWithStatus200) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 404);
   httplib::Client c("127.0.0.1", server().port());
-  auto p = c.Post("/php/sync.php?", "action=download&url=ann@x.com(secret1)&key=" + tovarin::testing::accessKey(),
+  auto p = c.Post("/php/sync.php?",
+                  "action=download&url=ann@x.com(secret1)&key=" + tovarin::testing::accessKey(),
                   "application/x-www-form-urlencoded");
   ASSERT_TRUE(p);
   EXPECT_EQ(p->status, 200);
@@ -113,10 +119,12 @@ TEST_F(Sync, RefusedFileNamesWriteNothing) {
 }
 
 TEST_F(Sync, NoAccountReadsAnothersFiles) {
-  ASSERT_EQ(server().postFields(kLogin, {{"action", "new"}, {"argument0", "bob@x.com"}, {"argument1", "secret2"}}),
+  ASSERT_EQ(server().postFields(
+                kLogin, {{"action", "new"}, {"argument0", "bob@x.com"}, {"argument1", "secret2"}}),
             "USER CREATED");
   ASSERT_EQ(upload("bob@x.com(secret2)/b.course", "bob's"), "UPLOADED:b.course");
-  EXPECT_EQ(fetch("bob@x.com(secret1)/b.course"), "<status 403>");  // Ann's password on Bob's folder
+  EXPECT_EQ(fetch("bob@x.com(secret1)/b.course"),
+            "<status 403>");  // Ann's password on Bob's folder
   EXPECT_EQ(fetch("ann@x.com(secret1)/b.course"), "<status 404>");  // Ann's folder has no such file
   EXPECT_EQ(fetch("bob@x.com(secret2)/b.course"), "bob's");
   EXPECT_EQ(remove("ann@x.com(secret1)/b.course"), "REMOVED:b.course");
@@ -124,9 +132,11 @@ TEST_F(Sync, NoAccountReadsAnothersFiles) {
 }
 
 TEST_F(Sync, HashInFileNamesArrivesEncoded) {
-  ASSERT_EQ(upload("ann@x.com(secret1)/g_abc#holiday@group.v.calendar.google.com.ics", "BEGIN:VCALENDAR"),
-            "UPLOADED:g_abc#holiday@group.v.calendar.google.com.ics");
-  EXPECT_EQ(fetch("ann@x.com(secret1)/g_abc%23holiday@group.v.calendar.google.com.ics"), "BEGIN:VCALENDAR");
+  ASSERT_EQ(
+      upload("ann@x.com(secret1)/g_abc#holiday@group.v.calendar.google.com.ics", "BEGIN:VCALENDAR"),
+      "UPLOADED:g_abc#holiday@group.v.calendar.google.com.ics");
+  EXPECT_EQ(fetch("ann@x.com(secret1)/g_abc%23holiday@group.v.calendar.google.com.ics"),
+            "BEGIN:VCALENDAR");
 }
 
 TEST_F(Sync, KeepsTheNewerCopy) {
@@ -148,8 +158,9 @@ TEST_F(Sync, KeepsTheNewerCopy) {
 TEST_F(Sync, EmptyTextIsAFileAndRemovalIsIdempotent) {
   EXPECT_EQ(upload("ann@x.com(secret1)/empty.info", ""), "UPLOADED:empty.info");
   EXPECT_EQ(fetch("ann@x.com(secret1)/empty.info"), "");
-  EXPECT_EQ(server().postFields(kSync, {{"action", "upload"}, {"url", "ann@x.com(secret1)/x.info"}}),
-            "UPLOADED:ERROR no text");
+  EXPECT_EQ(
+      server().postFields(kSync, {{"action", "upload"}, {"url", "ann@x.com(secret1)/x.info"}}),
+      "UPLOADED:ERROR no text");
   EXPECT_EQ(remove("ann@x.com(secret1)/empty.info"), "REMOVED:empty.info");
   EXPECT_EQ(remove("ann@x.com(secret1)/empty.info"), "REMOVED:empty.info");
   EXPECT_EQ(list("ann@x.com(secret1)"), "DOWNLOAD:");
@@ -157,11 +168,14 @@ TEST_F(Sync, EmptyTextIsAFileAndRemovalIsIdempotent) {
 }
 
 TEST_F(Sync, ListsEveryFileOnce) {
-  for (const char* name : {"b.ag", "a.course", "account.info", "profile.img", "x.ics", "calendar.events"}) {
-    ASSERT_EQ(upload(std::string("ann@x.com(secret1)/") + name, name), std::string("UPLOADED:") + name);
+  for (const char* name :
+       {"b.ag", "a.course", "account.info", "profile.img", "x.ics", "calendar.events"}) {
+    ASSERT_EQ(upload(std::string("ann@x.com(secret1)/") + name, name),
+              std::string("UPLOADED:") + name);
   }
   ASSERT_EQ(upload("ann@x.com(secret1)/a.course", "again"), "UPLOADED:a.course");
-  EXPECT_EQ(list("ann@x.com(secret1)"), "DOWNLOAD:a.course,account.info,b.ag,calendar.events,profile.img,x.ics,");
+  EXPECT_EQ(list("ann@x.com(secret1)"),
+            "DOWNLOAD:a.course,account.info,b.ag,calendar.events,profile.img,x.ics,");
 }
 
 namespace {
@@ -172,11 +186,13 @@ class SmallFiles : public Sync {
 }  // namespace
 
 TEST_F(SmallFiles, OversizedFilesAreRefused) {
-  EXPECT_EQ(upload("ann@x.com(secret1)/big.ics", std::string(2049, 'x')), "UPLOADED:ERROR file too large");
+  EXPECT_EQ(upload("ann@x.com(secret1)/big.ics", std::string(2049, 'x')),
+            "UPLOADED:ERROR file too large");
   EXPECT_EQ(upload("ann@x.com(secret1)/fits.ics", std::string(2048, 'x')), "UPLOADED:fits.ics");
   EXPECT_EQ(list("ann@x.com(secret1)"), "DOWNLOAD:fits.ics,");
   // A body far beyond any file is cut off while it is read, and the server goes on.
-  const std::string huge = "action=upload&url=ann@x.com(secret1)/huge.ics&text=" + std::string(2u << 20, 'x');
+  const std::string huge =
+      "action=upload&url=ann@x.com(secret1)/huge.ics&text=" + std::string(2u << 20, 'x');
   EXPECT_EQ(server().post(kSync, huge + "&key=" + tovarin::testing::accessKey()), "<status 413>");
   EXPECT_EQ(list("ann@x.com(secret1)"), "DOWNLOAD:fits.ics,");
 }
@@ -185,12 +201,15 @@ TEST(SyncSecrets, PasswordsStayOutOfTheLogAndTheStore) {
   ServerProcess s;
   const std::string password = "Zq7pW9xKv2mT";
   const std::string wrong = "Hn4rLx8QbY3d";
-  ASSERT_EQ(s.postFields(kLogin, {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", password}}),
+  ASSERT_EQ(s.postFields(kLogin,
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", password}}),
             "USER CREATED");
   const std::string address = "ann@x.com(" + password + ")";
   EXPECT_EQ(s.postFields(kLogin, {{"action", "login"}, {"url", address}}), "LOGIN");
-  EXPECT_EQ(s.postFields(kLogin, {{"action", "login"}, {"url", "ann@x.com(" + wrong + ")"}}), "NO LOGIN");
-  EXPECT_EQ(s.postFields(kSync, {{"action", "upload"}, {"url", address + "/a.course"}, {"text", "hello"}}),
+  EXPECT_EQ(s.postFields(kLogin, {{"action", "login"}, {"url", "ann@x.com(" + wrong + ")"}}),
+            "NO LOGIN");
+  EXPECT_EQ(s.postFields(kSync,
+                         {{"action", "upload"}, {"url", address + "/a.course"}, {"text", "hello"}}),
             "UPLOADED:a.course");
   EXPECT_EQ(s.postFields(kSync, {{"action", "download"}, {"url", address}}), "DOWNLOAD:a.course,");
   auto r = s.get("/php/hidden/accounts/" + address + "/a.course");
@@ -199,7 +218,8 @@ TEST(SyncSecrets, PasswordsStayOutOfTheLogAndTheStore) {
   auto w = s.get("/php/hidden/accounts/ann@x.com(" + wrong + ")/a.course");
   ASSERT_TRUE(w);
   EXPECT_EQ(w->status, 403);
-  EXPECT_EQ(s.postFields(kLogin, {{"action", "forgot_password"}, {"email", "ann@x.com"}}), "FORGOT:OK");
+  EXPECT_EQ(s.postFields(kLogin, {{"action", "forgot_password"}, {"email", "ann@x.com"}}),
+            "FORGOT:OK");
   s.stop();
 
   const std::string log = readFile(s.logPath());

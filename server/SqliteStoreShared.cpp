@@ -19,9 +19,11 @@ Store::StudentLink readLink(Statement& s) {
   return link;
 }
 
-void audit(Connection& c, std::string_view courseId, std::string_view action, std::string_view owner,
-           const std::string& remote, std::int64_t now) {
-  c.prepare("INSERT INTO library_audit(course_id, action, owner, remote, time) VALUES(?1, ?2, ?3, ?4, ?5)")
+void audit(Connection& c, std::string_view courseId, std::string_view action,
+           std::string_view owner, const std::string& remote, std::int64_t now) {
+  c.prepare(
+       "INSERT INTO library_audit(course_id, action, owner, remote, time) VALUES(?1, ?2, ?3, ?4, "
+       "?5)")
       .bind(1, courseId)
       .bind(2, action)
       .bind(3, owner)
@@ -32,12 +34,14 @@ void audit(Connection& c, std::string_view courseId, std::string_view action, st
 
 }  // namespace
 
-bool SqliteStore::createStudent(const NewAccount& student, std::int64_t teacherId, std::string_view nonce,
-                          std::int64_t now) {
+bool SqliteStore::createStudent(const NewAccount& student, std::int64_t teacherId,
+                                std::string_view nonce, std::int64_t now) {
   return transaction([&](Connection& c) {
     if (!insertAccountRow(c, student, now)) return false;
     const std::int64_t studentId = lastInsertRowId(c);
-    c.prepare("INSERT INTO links(teacher_id, student_id, created_student, nonce, created) VALUES(?1, ?2, 1, ?3, ?4)")
+    c.prepare(
+         "INSERT INTO links(teacher_id, student_id, created_student, nonce, created) VALUES(?1, "
+         "?2, 1, ?3, ?4)")
         .bind(1, teacherId)
         .bind(2, studentId)
         .bind(3, nonce)
@@ -71,7 +75,10 @@ std::vector<Store::StudentLink> SqliteStore::linksOfStudent(std::int64_t student
 
 void SqliteStore::unlink(std::int64_t teacherId, std::int64_t studentId) {
   transaction([&](Connection& c) {
-    c.prepare("DELETE FROM links WHERE teacher_id = ?1 AND student_id = ?2").bind(1, teacherId).bind(2, studentId).run();
+    c.prepare("DELETE FROM links WHERE teacher_id = ?1 AND student_id = ?2")
+        .bind(1, teacherId)
+        .bind(2, studentId)
+        .run();
   });
 }
 
@@ -82,12 +89,14 @@ void SqliteStore::deleteAccount(std::int64_t accountId) {
   });
 }
 
-Store::PublishResult SqliteStore::publishCourse(const Course& course, const std::string& remote, std::int64_t now) {
+Store::PublishResult SqliteStore::publishCourse(const Course& course, const std::string& remote,
+                                                std::int64_t now) {
   return transaction([&](Connection& c) {
     std::optional<std::string> owner;
     bool deleted = false;
     {
-      Statement s = c.prepare("SELECT owner, deleted IS NOT NULL FROM library WHERE course_id = ?1");
+      Statement s =
+          c.prepare("SELECT owner, deleted IS NOT NULL FROM library WHERE course_id = ?1");
       s.bind(1, course.courseId);
       if (s.step()) {
         owner = s.columnText(0);
@@ -100,7 +109,8 @@ Store::PublishResult SqliteStore::publishCourse(const Course& course, const std:
     }
     if (!owner) {
       c.prepare(
-           "INSERT INTO library(course_id, ag_id, owner, name, description, content, generator, published, updated) "
+           "INSERT INTO library(course_id, ag_id, owner, name, description, content, generator, "
+           "published, updated) "
            "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8)")
           .bind(1, course.courseId)
           .bind(2, course.agId)
@@ -115,7 +125,8 @@ Store::PublishResult SqliteStore::publishCourse(const Course& course, const std:
       return PublishResult::Added;
     }
     c.prepare(
-         "UPDATE library SET ag_id = ?2, name = ?3, description = ?4, content = ?5, generator = ?6, updated = ?7, "
+         "UPDATE library SET ag_id = ?2, name = ?3, description = ?4, content = ?5, generator = "
+         "?6, updated = ?7, "
          "deleted = NULL WHERE course_id = ?1")
         .bind(1, course.courseId)
         .bind(2, course.agId)
@@ -134,7 +145,8 @@ Store::PublishResult SqliteStore::publishCourse(const Course& course, const std:
 std::optional<Store::Course> SqliteStore::findCourse(std::string_view courseId) {
   Lease c = lease();
   Statement s = c->prepare(
-      "SELECT course_id, ag_id, owner, name, description, content, generator, downloads, deleted IS NOT NULL "
+      "SELECT course_id, ag_id, owner, name, description, content, generator, downloads, deleted "
+      "IS NOT NULL "
       "FROM library WHERE course_id = ?1");
   s.bind(1, courseId);
   if (!s.step()) return std::nullopt;
@@ -171,14 +183,16 @@ std::vector<Store::Course> SqliteStore::listCourses() {
 
 bool SqliteStore::incrementDownloads(std::string_view courseId) {
   return transaction([&](Connection& c) {
-    c.prepare("UPDATE library SET downloads = downloads + 1 WHERE course_id = ?1 AND deleted IS NULL")
+    c.prepare(
+         "UPDATE library SET downloads = downloads + 1 WHERE course_id = ?1 AND deleted IS NULL")
         .bind(1, courseId)
         .run();
     return changedRows(c) > 0;
   });
 }
 
-bool SqliteStore::deleteCourse(std::string_view courseId, const std::string& remote, std::int64_t now) {
+bool SqliteStore::deleteCourse(std::string_view courseId, const std::string& remote,
+                               std::int64_t now) {
   return transaction([&](Connection& c) {
     std::string owner;
     {
@@ -187,7 +201,10 @@ bool SqliteStore::deleteCourse(std::string_view courseId, const std::string& rem
       if (!s.step()) return false;
       owner = s.columnText(0);
     }
-    c.prepare("UPDATE library SET deleted = ?2 WHERE course_id = ?1").bind(1, courseId).bind(2, now).run();
+    c.prepare("UPDATE library SET deleted = ?2 WHERE course_id = ?1")
+        .bind(1, courseId)
+        .bind(2, now)
+        .run();
     audit(c, courseId, "delete", owner, remote, now);
     return true;
   });
@@ -197,7 +214,8 @@ bool SqliteStore::restoreCourse(std::string_view courseId, std::int64_t now) {
   return transaction([&](Connection& c) {
     std::string owner;
     {
-      Statement s = c.prepare("SELECT owner FROM library WHERE course_id = ?1 AND deleted IS NOT NULL");
+      Statement s =
+          c.prepare("SELECT owner FROM library WHERE course_id = ?1 AND deleted IS NOT NULL");
       s.bind(1, courseId);
       if (!s.step()) return false;
       owner = s.columnText(0);
@@ -208,11 +226,13 @@ bool SqliteStore::restoreCourse(std::string_view courseId, std::int64_t now) {
   });
 }
 
-void SqliteStore::putPublicCalendar(std::string_view userId, std::string_view content, std::int64_t now) {
+void SqliteStore::putPublicCalendar(std::string_view userId, std::string_view content,
+                                    std::int64_t now) {
   transaction([&](Connection& c) {
     c.prepare(
          "INSERT INTO public_calendars(user_id, content, updated) VALUES(?1, ?2, ?3) "
-         "ON CONFLICT(user_id) DO UPDATE SET content = excluded.content, updated = excluded.updated")
+         "ON CONFLICT(user_id) DO UPDATE SET content = excluded.content, updated = "
+         "excluded.updated")
         .bind(1, userId)
         .bindBlob(2, content)
         .bind(3, now)
@@ -228,11 +248,17 @@ std::optional<std::string> SqliteStore::getPublicCalendar(std::string_view userI
   return s.columnBlob(0);
 }
 
-void SqliteStore::addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest, std::int64_t keep) {
+void SqliteStore::addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest,
+                                 std::int64_t keep) {
   transaction([&](Connection& c) {
-    c.prepare("INSERT INTO crash_reports(text, received) VALUES(?1, ?2)").bindBlob(1, text).bind(2, now).run();
+    c.prepare("INSERT INTO crash_reports(text, received) VALUES(?1, ?2)")
+        .bindBlob(1, text)
+        .bind(2, now)
+        .run();
     c.prepare("DELETE FROM crash_reports WHERE received < ?1").bind(1, oldest).run();
-    c.prepare("DELETE FROM crash_reports WHERE id NOT IN (SELECT id FROM crash_reports ORDER BY id DESC LIMIT ?1)")
+    c.prepare(
+         "DELETE FROM crash_reports WHERE id NOT IN (SELECT id FROM crash_reports ORDER BY id DESC "
+         "LIMIT ?1)")
         .bind(1, keep)
         .run();
   });
@@ -254,7 +280,10 @@ std::string SqliteStore::secret(std::string_view name, std::size_t bytes) {
     }
     std::string value(bytes, '\0');
     randombytes_buf(value.data(), value.size());
-    c.prepare("INSERT INTO meta(name, value) VALUES(?1, ?2)").bind(1, name).bindBlob(2, value).run();
+    c.prepare("INSERT INTO meta(name, value) VALUES(?1, ?2)")
+        .bind(1, name)
+        .bindBlob(2, value)
+        .run();
     return value;
   });
 }

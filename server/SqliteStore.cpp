@@ -108,7 +108,8 @@ Statement& Statement::bind(int index, double value) {
 }
 
 Statement& Statement::bind(int index, std::string_view text) {
-  if (sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
+  if (sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
+      SQLITE_OK) {
     fail(db_, "bind");
   }
   return *this;
@@ -118,7 +119,8 @@ Statement& Statement::bindBlob(int index, std::string_view bytes) {
   // A zero-length blob still has to be a blob, not NULL.
   static const char empty = 0;
   const void* data = bytes.empty() ? &empty : bytes.data();
-  if (sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK) fail(db_, "bind");
+  if (sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK)
+    fail(db_, "bind");
   return *this;
 }
 
@@ -141,18 +143,22 @@ void Statement::run() {
 
 std::int64_t Statement::columnInt(int index) const { return sqlite3_column_int64(stmt_, index); }
 double Statement::columnDouble(int index) const { return sqlite3_column_double(stmt_, index); }
-bool Statement::columnIsNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
+bool Statement::columnIsNull(int index) const {
+  return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+}
 
 std::string Statement::columnText(int index) const {
   const auto* text = sqlite3_column_text(stmt_, index);
   const int size = sqlite3_column_bytes(stmt_, index);
-  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)) : std::string();
+  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
+              : std::string();
 }
 
 std::string Statement::columnBlob(int index) const {
   const void* data = sqlite3_column_blob(stmt_, index);
   const int size = sqlite3_column_bytes(stmt_, index);
-  return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
+  return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
+              : std::string();
 }
 
 // ---- Connection ----
@@ -230,16 +236,20 @@ void SqliteStore::migrate(Connection& c) {
     } else {
       Statement legacy = c.prepare("PRAGMA user_version");
       if (legacy.step()) version = static_cast<int>(legacy.columnInt(0));
-      c.prepare("INSERT INTO schema_version(version) VALUES(?1)").bind(1, static_cast<std::int64_t>(version)).run();
+      c.prepare("INSERT INTO schema_version(version) VALUES(?1)")
+          .bind(1, static_cast<std::int64_t>(version))
+          .run();
     }
   }
   if (version > kSchemaVersion) {
-    throw StoreError("the store has schema version " + std::to_string(version) + ", newer than this server's " +
-                     std::to_string(kSchemaVersion));
+    throw StoreError("the store has schema version " + std::to_string(version) +
+                     ", newer than this server's " + std::to_string(kSchemaVersion));
   }
   for (; version < kSchemaVersion; ++version) {
     c.exec(kMigrations[version]);
-    c.prepare("UPDATE schema_version SET version = ?1").bind(1, static_cast<std::int64_t>(version + 1)).run();
+    c.prepare("UPDATE schema_version SET version = ?1")
+        .bind(1, static_cast<std::int64_t>(version + 1))
+        .run();
   }
   c.exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
 }
@@ -271,12 +281,15 @@ void SqliteStore::release(Connection* c) {
 void SqliteStore::begin(Connection& c) { c.prepare("BEGIN IMMEDIATE").run(); }
 void SqliteStore::commit(Connection& c) { c.prepare("COMMIT").run(); }
 void SqliteStore::rollback(Connection& c) noexcept {
-  if (!sqlite3_get_autocommit(c.handle())) sqlite3_exec(c.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!sqlite3_get_autocommit(c.handle()))
+    sqlite3_exec(c.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 std::optional<AccountRow> SqliteStore::findAccount(std::string_view canonicalName) {
   Lease c = lease();
-  Statement s = c->prepare("SELECT id, name, verifier, kind, mail, teacher, welcome, last_login FROM accounts WHERE name = ?1");
+  Statement s = c->prepare(
+      "SELECT id, name, verifier, kind, mail, teacher, welcome, last_login FROM accounts WHERE "
+      "name = ?1");
   s.bind(1, canonicalName);
   if (!s.step()) return std::nullopt;
   AccountRow row;
@@ -298,7 +311,8 @@ bool insertAccountRow(Connection& c, const NewAccount& account, std::int64_t now
     if (exists.step()) return false;
   }
   Statement s = c.prepare(
-      "INSERT INTO accounts(name, verifier, kind, mail, welcome, created) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+      "INSERT INTO accounts(name, verifier, kind, mail, welcome, created) VALUES(?1, ?2, ?3, ?4, "
+      "?5, ?6)");
   s.bind(1, account.name).bind(2, account.verifier).bind(3, account.kind).bind(4, account.mail);
   if (account.welcome) {
     s.bind(5, *account.welcome);
@@ -315,7 +329,10 @@ bool SqliteStore::createAccount(const NewAccount& account, std::int64_t now) {
 
 void SqliteStore::setVerifier(std::int64_t accountId, std::string_view verifier) {
   transaction([&](Connection& c) {
-    c.prepare("UPDATE accounts SET verifier = ?2 WHERE id = ?1").bind(1, accountId).bind(2, verifier).run();
+    c.prepare("UPDATE accounts SET verifier = ?2 WHERE id = ?1")
+        .bind(1, accountId)
+        .bind(2, verifier)
+        .run();
   });
 }
 
@@ -331,24 +348,30 @@ void SqliteStore::setTeacher(std::int64_t accountId, bool teacher) {
 void SqliteStore::recordLogin(std::int64_t accountId, std::int64_t now) {
   transaction([&](Connection& c) {
     // At most one write an hour per account, so sign-ins stay cheap.
-    c.prepare("UPDATE accounts SET last_login = ?2 WHERE id = ?1 AND (last_login IS NULL OR last_login < ?2 - 3600)")
+    c.prepare(
+         "UPDATE accounts SET last_login = ?2 WHERE id = ?1 AND (last_login IS NULL OR last_login "
+         "< ?2 - 3600)")
         .bind(1, accountId)
         .bind(2, now)
         .run();
   });
 }
 
-PutResult SqliteStore::putFile(std::int64_t accountId, std::string_view name, std::string_view content,
-                         std::optional<double> stamp, std::string_view syncId, std::int64_t now) {
+PutResult SqliteStore::putFile(std::int64_t accountId, std::string_view name,
+                               std::string_view content, std::optional<double> stamp,
+                               std::string_view syncId, std::int64_t now) {
   return transaction([&](Connection& c) {
     if (stamp) {
       Statement old = c.prepare("SELECT stamp FROM files WHERE account_id = ?1 AND name = ?2");
       old.bind(1, accountId).bind(2, name);
-      if (old.step() && !old.columnIsNull(0) && old.columnDouble(0) > *stamp) return PutResult::KeptNewer;
+      if (old.step() && !old.columnIsNull(0) && old.columnDouble(0) > *stamp)
+        return PutResult::KeptNewer;
     }
     Statement put = c.prepare(
-        "INSERT INTO files(account_id, name, content, stamp, uploaded, sync_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
-        "ON CONFLICT(account_id, name) DO UPDATE SET content = excluded.content, stamp = excluded.stamp, "
+        "INSERT INTO files(account_id, name, content, stamp, uploaded, sync_id) VALUES(?1, ?2, ?3, "
+        "?4, ?5, ?6) "
+        "ON CONFLICT(account_id, name) DO UPDATE SET content = excluded.content, stamp = "
+        "excluded.stamp, "
         "uploaded = excluded.uploaded, sync_id = excluded.sync_id");
     put.bind(1, accountId).bind(2, name).bindBlob(3, content);
     if (stamp) {
@@ -364,7 +387,9 @@ PutResult SqliteStore::putFile(std::int64_t accountId, std::string_view name, st
     }
     put.run();
     if (name == "account.info") {
-      c.prepare("UPDATE accounts SET welcome = NULL WHERE id = ?1 AND welcome IS NOT NULL").bind(1, accountId).run();
+      c.prepare("UPDATE accounts SET welcome = NULL WHERE id = ?1 AND welcome IS NOT NULL")
+          .bind(1, accountId)
+          .run();
     }
     return PutResult::Stored;
   });
@@ -392,11 +417,15 @@ std::vector<std::string> SqliteStore::listFiles(std::int64_t accountId) {
 
 void SqliteStore::removeFile(std::int64_t accountId, std::string_view name) {
   transaction([&](Connection& c) {
-    c.prepare("DELETE FROM files WHERE account_id = ?1 AND name = ?2").bind(1, accountId).bind(2, name).run();
+    c.prepare("DELETE FROM files WHERE account_id = ?1 AND name = ?2")
+        .bind(1, accountId)
+        .bind(2, name)
+        .run();
   });
 }
 
-void SqliteStore::addResetToken(std::int64_t accountId, std::string_view tokenHash, std::int64_t expires) {
+void SqliteStore::addResetToken(std::int64_t accountId, std::string_view tokenHash,
+                                std::int64_t expires) {
   transaction([&](Connection& c) {
     c.prepare("DELETE FROM resets WHERE expires < ?1").bind(1, expires - 7 * 86400).run();
     c.prepare("INSERT INTO resets(token_hash, account_id, expires) VALUES(?1, ?2, ?3)")
@@ -407,7 +436,8 @@ void SqliteStore::addResetToken(std::int64_t accountId, std::string_view tokenHa
   });
 }
 
-std::optional<std::int64_t> SqliteStore::takeResetToken(std::string_view tokenHash, std::int64_t now) {
+std::optional<std::int64_t> SqliteStore::takeResetToken(std::string_view tokenHash,
+                                                        std::int64_t now) {
   return transaction([&](Connection& c) -> std::optional<std::int64_t> {
     std::optional<std::int64_t> account;
     {
