@@ -1,6 +1,6 @@
 # Build conventions shared by every folder of the project.
 #
-# - Includes are written from the repository root: #include "runtime/core/RValue.h".
+# - Includes are written from the repository root: #include "runtime/core/values/RValue.h".
 # - Each runtime folder is one static library kestova_<folder> made of every .cpp
 #   in it (recursively) but the program entry points (*_main.cpp). An optional
 #   <folder>/build.cmake adds packages to it.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/Code.h"
-#include "runtime/run/Binding.h"
-#include "runtime/run/GameData.h"
-#include "runtime/run/MainLoop.h"
+#include "runtime/core/code/Code.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"

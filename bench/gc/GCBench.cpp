@@ -7,19 +7,19 @@
 #include <chrono>
 #include <vector>
 
-#include "runtime/core/Array.h"
-#include "runtime/core/ContextStack.h"
-#include "runtime/core/GCGeneration.h"
-#include "runtime/core/GCObjectContainer.h"
-#include "runtime/core/GCThread.h"
-#include "runtime/core/GarbageCollector.h"
-#include "runtime/core/ObjectBase.h"
-#include "runtime/core/RValue.h"
-#include "runtime/core/SlotTable.h"
-#include "runtime/core/String.h"
-#include "runtime/core/VariableRegistry.h"
-#include "runtime/platform/Timing.h"
-#include "runtime/run/Startup.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/gc/GCGeneration.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GCThread.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/run/startup/Startup.h"
 
 namespace {
 

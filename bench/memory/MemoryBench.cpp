@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "runtime/core/JobManager.h"
-#include "runtime/core/MemoryManager.h"
+#include "runtime/core/memory/JobManager.h"
+#include "runtime/core/memory/MemoryManager.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // instances (each with four variables) and reading it back into a new room.
 #include <benchmark/benchmark.h>
 
-#include "runtime/core/RValue.h"
+#include "runtime/core/values/RValue.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/run/Startup.h"
+#include "runtime/run/startup/Startup.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/FunctionTable.h"
-#include "runtime/core/VariableRegistry.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/graphics/Texture.h"
-#include "runtime/platform/Console.h"
-#include "runtime/run/Binding.h"
-#include "runtime/run/GameData.h"
-#include "runtime/run/Language.h"
-#include "runtime/run/Options.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Language.h"
+#include "runtime/run/startup/Options.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
 #include "tools/gamedata/StartupChunks.h"

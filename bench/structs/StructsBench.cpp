@@ -3,14 +3,14 @@
 // through the free list, as the collector would give it back).
 #include <benchmark/benchmark.h>
 
-#include "runtime/core/ObjectBase.h"
-#include "runtime/core/ObjectBuiltins.h"
-#include "runtime/core/PropertyModel.h"
-#include "runtime/core/ScriptRef.h"
-#include "runtime/core/String.h"
-#include "runtime/core/Structs.h"
-#include "runtime/core/VariableRegistry.h"
-#include "runtime/run/Startup.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/run/startup/Startup.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // 1,000 active user sources, idle or all expiring.
 #include <benchmark/benchmark.h>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/ObjectBuiltins.h"
-#include "runtime/core/ScriptRef.h"
-#include "runtime/core/VariableRegistry.h"
-#include "runtime/run/CommandLine.h"
-#include "runtime/run/Startup.h"
-#include "runtime/run/TimeSource.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/Startup.h"
+#include "runtime/run/time/TimeSource.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // integers, and of parsing text into a number.
 #include <benchmark/benchmark.h>
 
-#include "runtime/core/NumberParse.h"
-#include "runtime/core/ZVRValue.h"
+#include "runtime/core/values/NumberParse.h"
+#include "runtime/core/values/ZVRValue.h"
 
 namespace {
 

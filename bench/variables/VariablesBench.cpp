@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/Array.h"
-#include "runtime/core/Checksum.h"
-#include "runtime/core/Murmur.h"
-#include "runtime/core/ObjectBase.h"
-#include "runtime/core/RValue.h"
-#include "runtime/core/VariableAccess.h"
-#include "runtime/core/VariableRegistry.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/support/Checksum.h"
+#include "runtime/core/support/Murmur.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/code/VariableRegistry.h"
 
 namespace {
 

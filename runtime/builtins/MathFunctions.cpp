@@ -4,7 +4,7 @@
 
 #include "runtime/builtins/MethodFunctions.h"
 #include "runtime/builtins/StringFunctions.h"
-#include "runtime/core/FunctionTable.h"
+#include "runtime/core/code/FunctionTable.h"
 
 void InitMathFunctions() {
     Function_Add("method", F_Method, 2, false);

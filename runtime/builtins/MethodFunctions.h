@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/core/RValue.h"
+#include "runtime/core/values/RValue.h"
 
 class CInstance;
 class ZVObjectBase;

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "runtime/core/FunctionTable.h"
-#include "runtime/core/RValue.h"
-#include "runtime/run/Script.h"
-#include "runtime/run/TimeLine.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/run/startup/Script.h"
+#include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/RoomList.h"
 

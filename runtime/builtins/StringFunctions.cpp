@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/ArgumentConverters.h"
-#include "runtime/core/MemoryManager.h"
-#include "runtime/core/String.h"
-#include "runtime/core/ZVRValue.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/values/ZVRValue.h"
 
 namespace {
 

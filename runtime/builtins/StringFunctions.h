@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/RValue.h"
+#include "runtime/core/values/RValue.h"
 
 class CInstance;
 struct ZVRValue;

@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "runtime/core/VariableAccess.h"
+#include "runtime/core/code/VariableAccess.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/core/MemoryManager.h"
-#include "runtime/core/String.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/String.h"
 
 namespace {
 

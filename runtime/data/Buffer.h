@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/core/RValue.h"
+#include "runtime/core/values/RValue.h"
 
 enum eBuffer_Type : int {
     eBuffer_U8 = 1,

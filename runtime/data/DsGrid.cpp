@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "runtime/core/ContextStack.h"
-#include "runtime/core/MemoryManager.h"
-#include "runtime/core/RValue.h"
-#include "runtime/core/ZVRValue.h"
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ZVRValue.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/Locks.h"
-#include "runtime/core/String.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/memory/Locks.h"
+#include "runtime/core/values/String.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/core/RValue.h"
+#include "runtime/core/values/RValue.h"
 
 class CDS_Map {
 public:

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "runtime/core/MemoryManager.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/platform/Platform.h"
 
 namespace {

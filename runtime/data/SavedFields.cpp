@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "runtime/core/Array.h"
-#include "runtime/core/RValue.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/RValue.h"
 #include "runtime/data/Buffer.h"
 
 namespace saved {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/NumberParse.h"
-#include "runtime/core/String.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/NumberParse.h"
+#include "runtime/core/values/String.h"
 
 double theprec = 1e-08;
 

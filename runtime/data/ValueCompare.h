@@ -2,7 +2,7 @@
 // and every data-structure container) and the grid cell operations built on values.
 #pragma once
 
-#include "runtime/core/RValue.h"
+#include "runtime/core/values/RValue.h"
 
 // The data-structure precision; always non-negative.
 extern double theprec;

@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "runtime/core/ContextStack.h"
-#include "runtime/core/Error.h"
-#include "runtime/core/GCObjectContainer.h"
-#include "runtime/core/GarbageCollector.h"
-#include "runtime/core/PropertyModel.h"
-#include "runtime/core/SlotTable.h"
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/data/SavedFields.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/core/ObjectBase.h"
-#include "runtime/core/RValue.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/RValue.h"
 #include "runtime/graphics/Matrix.h"
 
 class CCamera;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "runtime/core/ObjectBase.h"
-#include "runtime/core/RValue.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/RValue.h"
 
 class CInstance;
 class CLayer;

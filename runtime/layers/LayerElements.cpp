@@ -3,11 +3,11 @@
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 
-#include "runtime/core/ContextStack.h"
-#include "runtime/core/GCObjectContainer.h"
-#include "runtime/core/GarbageCollector.h"
-#include "runtime/core/SlotTable.h"
-#include "runtime/core/String.h"
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/values/String.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 

@@ -1,7 +1,7 @@
 // Layers of rooms, their order, copies of them and the placement of instances.
 #include "runtime/layers/Layer.h"
 
-#include "runtime/core/String.h"
+#include "runtime/core/values/String.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/core/MemoryManager.h"
-#include "runtime/core/String.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/String.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/data/SavedFields.h"
 #include "runtime/world/Room.h"

@@ -1,8 +1,8 @@
 // Vertical blanks on the runtime clock.
 #include "runtime/platform/DisplayLink.h"
 
-#include "runtime/platform/Timing.h"
-#include "runtime/run/MainLoop.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/run/loop/MainLoop.h"
 
 std::atomic<int64_t> g_CurrVSync{0};
 int64_t g_LastVSync = 0;

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "runtime/core/String.h"
+#include "runtime/core/values/String.h"
 
 HTTP_REQ_CONTEXT* g_pHttpHead = nullptr;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/core/Locks.h"
+#include "runtime/core/memory/Locks.h"
 
 struct HTTP_REQ_CONTEXT;
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "runtime/platform/Console.h"
+#include "runtime/core/support/Console.h"
 
 #ifndef KESTOVA_BUNDLE_ID
 #define KESTOVA_BUNDLE_ID "org.tovarin.planner"

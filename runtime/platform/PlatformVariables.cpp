@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "runtime/core/BuiltinVariableValues.h"
-#include "runtime/core/BuiltinVariables.h"
-#include "runtime/run/GameData.h"
+#include "runtime/core/code/BuiltinVariableValues.h"
+#include "runtime/core/code/BuiltinVariables.h"
+#include "runtime/run/startup/GameData.h"
 
 using namespace builtin;
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "runtime/core/ArgumentConverters.h"
-#include "runtime/core/Error.h"
-#include "runtime/core/FunctionTable.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/FunctionTable.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/WindowMouse.h"
 #include "runtime/platform/InputState.h"

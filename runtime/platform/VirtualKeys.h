@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/core/RValue.h"
+#include "runtime/core/values/RValue.h"
 
 class IBuffer;
 class CInstance;

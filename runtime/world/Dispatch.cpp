@@ -1,11 +1,11 @@
 // Event dispatch.
 #include "runtime/world/Dispatch.h"
 
-#include "runtime/core/Error.h"
-#include "runtime/core/Exception.h"
-#include "runtime/core/ExceptionHandling.h"
-#include "runtime/platform/Console.h"
-#include "runtime/run/MainLoop.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/code/ExceptionHandling.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"

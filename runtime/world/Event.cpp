@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/core/Code.h"
-#include "runtime/core/RValue.h"
+#include "runtime/core/code/Code.h"
+#include "runtime/core/values/RValue.h"
 #include "runtime/world/Object.h"
 
 int Current_Event_Type = 0;

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "runtime/collision/CollisionTree.h"
-#include "runtime/core/Error.h"
-#include "runtime/core/MemoryManager.h"
-#include "runtime/core/StructVarsMap.h"
-#include "runtime/core/VariableRegistry.h"
-#include "runtime/core/RValue.h"
-#include "runtime/core/SlotTable.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/core/ObjectBase.h"
+#include "runtime/core/objects/ObjectBase.h"
 
 class CObjectKT;
 class CCode;

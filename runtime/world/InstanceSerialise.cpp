@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "runtime/collision/CollisionTree.h"
-#include "runtime/core/Array.h"
-#include "runtime/core/ContextStack.h"
-#include "runtime/core/RValue.h"
-#include "runtime/core/StructVarsMap.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceMotion.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <unordered_set>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/String.h"
-#include "runtime/platform/Console.h"
-#include "runtime/platform/Timing.h"
-#include "runtime/run/DataFileView.h"
-#include "runtime/run/GameData.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/data/DataFileView.h"
+#include "runtime/run/startup/GameData.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/ObjectLists.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/core/CHashMap.h"
+#include "runtime/core/support/CHashMap.h"
 
 class CInstance;
 class CEvent;

@@ -1,9 +1,9 @@
 // Room commands of script code.
 #include "runtime/world/RoomCommands.h"
 
-#include "runtime/core/Error.h"
-#include "runtime/platform/Console.h"
-#include "runtime/run/MainLoop.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/RoomList.h"
 
 void Command_GotoRoom(int room, int) {

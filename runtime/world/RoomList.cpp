@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/String.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/String.h"
 #include "runtime/layers/Camera.h"
-#include "runtime/run/DataFileView.h"
-#include "runtime/run/GameData.h"
-#include "runtime/run/MainLoop.h"
+#include "runtime/data/DataFileView.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Room.h"
-#include "runtime/run/RoomChange.h"
+#include "runtime/run/rooms/RoomChange.h"
 
 std::vector<CRoom*> Run_Room_List;
 

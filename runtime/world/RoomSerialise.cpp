@@ -1,11 +1,11 @@
 // A room's share of the saved game: its settings, eight views, layers and both
 // instance lists, written and read back into a new room.
 #include "runtime/collision/CollisionTree.h"
-#include "runtime/core/Error.h"
-#include "runtime/core/GCObjectContainer.h"
-#include "runtime/core/GarbageCollector.h"
-#include "runtime/core/MemoryManager.h"
-#include "runtime/core/String.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/world/Instance.h"

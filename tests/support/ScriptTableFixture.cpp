@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "runtime/run/Script.h"
+#include "runtime/run/startup/Script.h"
 
 TestScriptTable::TestScriptTable(const std::vector<TestScript>& scripts) : m_entries(scripts.size()) {
     Script_Free();

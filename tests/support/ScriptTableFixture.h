@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/run/Binding.h"
+#include "runtime/run/startup/Binding.h"
 
 struct TestScript {
     std::string name;               // empty: an empty slot

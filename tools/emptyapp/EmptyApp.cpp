@@ -1,5 +1,5 @@
 // The empty compiled application: no variables, no built-in references, no code.
-#include "runtime/run/Binding.h"
+#include "runtime/run/startup/Binding.h"
 
 namespace {
 

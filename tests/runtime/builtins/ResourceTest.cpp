@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "runtime/builtins/ResourceFunctions.h"
-#include "runtime/core/CodeConstant.h"
-#include "runtime/core/FunctionTable.h"
-#include "runtime/core/RValue.h"
+#include "runtime/builtins/CodeConstant.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/values/RValue.h"
 #include "tests/runtime/builtins/AssetFixture.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "runtime/builtins/StringFunctions.h"
-#include "runtime/core/Error.h"
-#include "runtime/core/FunctionTable.h"
-#include "runtime/core/String.h"
-#include "runtime/core/VariableRegistry.h"
-#include "runtime/core/ZVRValue.h"
-#include "runtime/run/CommandLine.h"
-#include "runtime/run/Startup.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/values/ZVRValue.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/Startup.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/core/String.h"
+#include "runtime/core/values/String.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/core/String.h"
+#include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/data/SavedFields.h"

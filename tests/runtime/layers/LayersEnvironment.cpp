@@ -2,8 +2,8 @@
 // values can be made, and errors raise exceptions instead of opening a window.
 #include <gtest/gtest.h>
 
-#include "runtime/run/CommandLine.h"
-#include "runtime/run/Startup.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/Startup.h"
 
 namespace {
 

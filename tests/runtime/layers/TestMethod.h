@@ -2,8 +2,8 @@
 // (no collection runs in these tests to release it).
 #pragma once
 
-#include "runtime/core/ObjectBase.h"
-#include "runtime/core/RValue.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/RValue.h"
 
 struct TestMethod {
     TestMethod() {

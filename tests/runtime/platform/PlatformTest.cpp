@@ -10,14 +10,14 @@
 #include <sstream>
 #include <string>
 
-#include "runtime/core/MemoryManager.h"
-#include "runtime/platform/Console.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/platform/Platform.h"
-#include "runtime/platform/Runner.h"
-#include "runtime/run/Binding.h"
-#include "runtime/run/CommandLine.h"
-#include "runtime/run/MainLoop.h"
-#include "runtime/run/Startup.h"
+#include "runtime/driver/Runner.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/startup/Startup.h"
 #include "tools/gamedata/GameDataFile.h"
 #include "tools/gamedata/Sample.h"
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/Exception.h"
-#include "runtime/core/FunctionTable.h"
-#include "runtime/core/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/platform/Input.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/VirtualKeys.h"
-#include "runtime/run/CommandLine.h"
-#include "runtime/run/Startup.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/Startup.h"
 
 namespace {
 

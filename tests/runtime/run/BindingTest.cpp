@@ -5,15 +5,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runtime/core/BuiltinVariables.h"
-#include "runtime/core/Exception.h"
-#include "runtime/core/FunctionTable.h"
-#include "runtime/core/VariableRegistry.h"
-#include "runtime/core/ZVRValue.h"
+#include "runtime/core/code/BuiltinVariables.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/IniFile.h"
 #include "runtime/platform/Platform.h"
-#include "runtime/run/CommandLine.h"
-#include "runtime/run/Startup.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/Startup.h"
 #include "tests/runtime/run/RunFixture.h"
 #include "tools/gamedata/Sample.h"
 

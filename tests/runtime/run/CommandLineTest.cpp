@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "runtime/platform/Console.h"
-#include "runtime/platform/Timing.h"
-#include "runtime/run/CommandLine.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/run/startup/CommandLine.h"
 #include "tests/runtime/run/RunFixture.h"
 
 namespace {

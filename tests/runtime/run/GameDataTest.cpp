@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "runtime/graphics/Texture.h"
-#include "runtime/run/CommandLine.h"
-#include "runtime/run/GameData.h"
-#include "runtime/run/Script.h"
-#include "runtime/run/Startup.h"
-#include "runtime/run/TimingSource.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Script.h"
+#include "runtime/run/startup/Startup.h"
+#include "runtime/run/time/TimingSource.h"
 #include "tests/runtime/run/RunFixture.h"
 #include "tools/fuzz/gamedata/FuzzGameData.h"
 #include "tools/gamedata/GameDataFile.h"

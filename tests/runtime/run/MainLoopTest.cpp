@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "runtime/platform/DisplayLink.h"
-#include "runtime/run/MainLoop.h"
-#include "runtime/run/TimingSource.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/time/TimingSource.h"
 #include "tests/runtime/run/RunFixture.h"
 
 namespace {

@@ -3,14 +3,14 @@
 
 #include <cstring>
 
-#include "runtime/core/MemoryManager.h"
-#include "runtime/platform/Timing.h"
-#include "runtime/run/GameData.h"
-#include "runtime/run/Language.h"
-#include "runtime/run/MainLoop.h"
-#include "runtime/run/Options.h"
-#include "runtime/run/RomDisk.h"
-#include "runtime/run/TimingSource.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Language.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/startup/Options.h"
+#include "runtime/run/startup/RomDisk.h"
+#include "runtime/run/time/TimingSource.h"
 #include "tests/runtime/run/RunFixture.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/StartupChunks.h"

@@ -3,19 +3,19 @@
 
 #include <memory>
 
-#include "runtime/core/BuiltinVariables.h"
-#include "runtime/core/FunctionTable.h"
-#include "runtime/core/GCThread.h"
-#include "runtime/core/VariableRegistry.h"
+#include "runtime/core/code/BuiltinVariables.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/gc/GCThread.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/graphics/Texture.h"
-#include "runtime/platform/Console.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/platform/DisplayLink.h"
-#include "runtime/run/CommandLine.h"
-#include "runtime/run/GameData.h"
-#include "runtime/run/Language.h"
-#include "runtime/run/MainLoop.h"
-#include "runtime/run/Options.h"
-#include "runtime/run/Startup.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Language.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/startup/Options.h"
+#include "runtime/run/startup/Startup.h"
 
 namespace {
 

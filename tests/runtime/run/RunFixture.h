@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform/Timing.h"
-#include "runtime/run/Binding.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/run/startup/Binding.h"
 
 // A clock that moves only when slept on or advanced.
 class FakeClock : public TimingClock {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "runtime/core/MemoryManager.h"
-#include "runtime/run/CommandLine.h"
-#include "runtime/run/Startup.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/Startup.h"
 #include "tests/runtime/run/RunFixture.h"
 
 namespace {

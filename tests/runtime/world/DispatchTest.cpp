@@ -1,9 +1,9 @@
 // Event dispatch: nesting, current-event globals, skip rules and names.
 #include <string>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/Exception.h"
-#include "runtime/run/MainLoop.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"

@@ -2,13 +2,13 @@
 // frame loop headless: the real loaders, the room start and the events.
 #include <string>
 
-#include "runtime/core/Exception.h"
-#include "runtime/core/FunctionTable.h"
-#include "runtime/run/DataFileView.h"
-#include "runtime/platform/Timing.h"
-#include "runtime/run/Binding.h"
-#include "runtime/run/GameData.h"
-#include "runtime/run/MainLoop.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/data/DataFileView.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"

@@ -1,8 +1,8 @@
 // The instance record: defaults, the id table, object changes and activation.
 #include <string>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/RValue.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/RValue.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "tests/runtime/world/WorldFixture.h"

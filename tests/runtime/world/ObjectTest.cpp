@@ -2,8 +2,8 @@
 // the per-event object lists and damaged chunks.
 #include <cstring>
 
-#include "runtime/run/DataFileView.h"
-#include "runtime/run/GameData.h"
+#include "runtime/data/DataFileView.h"
+#include "runtime/run/startup/GameData.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"

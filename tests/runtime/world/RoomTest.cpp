@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "runtime/collision/CollisionTree.h"
-#include "runtime/run/DataFileView.h"
-#include "runtime/run/GameData.h"
-#include "runtime/core/Exception.h"
+#include "runtime/data/DataFileView.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/core/code/Exception.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/physics/PhysicsWorld.h"

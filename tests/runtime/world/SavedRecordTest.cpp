@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/Array.h"
-#include "runtime/core/Exception.h"
-#include "runtime/core/RValue.h"
-#include "runtime/core/String.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"

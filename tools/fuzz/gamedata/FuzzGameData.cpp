@@ -3,13 +3,13 @@
 
 #include <vector>
 
-#include "runtime/core/FunctionTable.h"
-#include "runtime/core/VariableRegistry.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/graphics/Texture.h"
-#include "runtime/platform/Console.h"
-#include "runtime/run/GameData.h"
-#include "runtime/run/Language.h"
-#include "runtime/run/Options.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Language.h"
+#include "runtime/run/startup/Options.h"
 
 bool FuzzGameDataOnce(const uint8_t* data, size_t size) {
     static const bool quiet = [] {

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <memory>
 
-#include "runtime/core/Code.h"
-#include "runtime/core/ContextStack.h"
-#include "runtime/core/Error.h"
-#include "runtime/core/GarbageCollector.h"
-#include "runtime/core/ObjectBase.h"
-#include "runtime/core/ScriptRef.h"
-#include "runtime/core/String.h"
-#include "runtime/core/VMBuffer.h"
-#include "runtime/run/Binding.h"
-#include "runtime/run/GameData.h"
+#include "runtime/core/code/Code.h"
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/code/VMBuffer.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/GameData.h"
 
 namespace {
 

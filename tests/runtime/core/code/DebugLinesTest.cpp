@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "runtime/core/DebugLines.h"
-#include "runtime/core/MemoryManager.h"
-#include "runtime/core/VMBuffer.h"
+#include "runtime/core/code/DebugLines.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/code/VMBuffer.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/Exception.h"
-#include "runtime/core/SharedPrototype.h"
-#include "runtime/core/String.h"
-#include "runtime/core/WeakRef.h"
-#include "runtime/core/ZVRValue.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/objects/SharedPrototype.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/objects/WeakRef.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 
 using namespace gctest;

@@ -2,9 +2,9 @@
 // coming back on the main thread, array holders deleted a batch later.
 #include <gtest/gtest.h>
 
-#include "runtime/core/GCArrayThing.h"
-#include "runtime/core/String.h"
-#include "runtime/core/Thread.h"
+#include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/memory/Thread.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 
 using namespace gctest;

@@ -3,15 +3,15 @@
 
 #include <cstring>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/ContextStack.h"
-#include "runtime/core/MemoryManager.h"
-#include "runtime/core/Structs.h"
-#include "runtime/core/StructVarsMap.h"
-#include "runtime/core/VariableRegistry.h"
-#include "runtime/platform/Timing.h"
-#include "runtime/run/CommandLine.h"
-#include "runtime/run/Startup.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/Startup.h"
 
 namespace gctest {
 

@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/core/GCObjectMap.h"
-#include "runtime/core/SlotTable.h"
-#include "runtime/run/Startup.h"
+#include "runtime/core/gc/GCObjectMap.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/run/startup/Startup.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "runtime/core/Thread.h"
+#include "runtime/core/memory/Thread.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 
 using namespace gctest;

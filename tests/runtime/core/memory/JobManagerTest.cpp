@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/Exception.h"
-#include "runtime/core/JobManager.h"
-#include "runtime/platform/Timing.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/memory/JobManager.h"
+#include "runtime/core/support/Timing.h"
 #include "tests/runtime/core/memory/RunningCode.h"
 
 namespace {

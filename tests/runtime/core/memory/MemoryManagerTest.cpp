@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/Exception.h"
-#include "runtime/core/MemoryBucket.h"
-#include "runtime/core/MemoryManager.h"
-#include "runtime/run/MainLoop.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/memory/MemoryBucket.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Object.h"
 #include "tests/runtime/core/memory/RunningCode.h"

@@ -8,9 +8,9 @@
 #include <new>
 #include <string>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/MemoryBucket.h"
-#include "runtime/core/MemoryManager.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/memory/MemoryBucket.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "tests/runtime/core/memory/RunningCode.h"
 
 #if defined(KESTOVA_OWN_ALLOCATOR) && KESTOVA_OWN_ALLOCATOR

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/MemoryManager.h"
-#include "runtime/core/VariableRegistry.h"
-#include "runtime/platform/Console.h"
-#include "runtime/run/Startup.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/run/startup/Startup.h"
 
 class RunningCode : public testing::Test {
 protected:

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/core/Locks.h"
-#include "runtime/core/Thread.h"
+#include "runtime/core/memory/Locks.h"
+#include "runtime/core/memory/Thread.h"
 
 namespace {
 

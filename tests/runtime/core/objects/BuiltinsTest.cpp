@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "runtime/core/Array.h"
-#include "runtime/core/ArrayObjects.h"
-#include "runtime/core/FunctionTable.h"
-#include "runtime/core/ObjectBase.h"
-#include "runtime/core/ObjectBuiltins.h"
-#include "runtime/core/PropertyModel.h"
-#include "runtime/core/ScriptRef.h"
-#include "runtime/core/Structs.h"
-#include "runtime/core/ZVRValue.h"
-#include "runtime/platform/Console.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/objects/ArrayObjects.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/core/values/ZVRValue.h"
+#include "runtime/core/support/Console.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
 namespace {

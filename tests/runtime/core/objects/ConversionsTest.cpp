@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/core/Conversions.h"
-#include "runtime/core/ObjectBase.h"
-#include "runtime/core/ObjectBuiltins.h"
-#include "runtime/core/ScriptRef.h"
-#include "runtime/core/Structs.h"
+#include "runtime/core/values/Conversions.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/objects/Structs.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
 namespace {

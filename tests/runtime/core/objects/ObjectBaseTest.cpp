@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/ObjectBase.h"
-#include "runtime/core/PropertyModel.h"
-#include "runtime/core/StructVarsMap.h"
-#include "runtime/core/Structs.h"
-#include "runtime/core/WeakRef.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/core/objects/WeakRef.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/Exception.h"
-#include "runtime/core/RValue.h"
-#include "runtime/core/String.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 
 class CInstance;
 class ZVObjectBase;

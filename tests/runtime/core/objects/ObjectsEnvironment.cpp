@@ -2,11 +2,11 @@
 // ZVKTLException on the main thread instead of opening the error window.
 #include <gtest/gtest.h>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/VariableRegistry.h"
-#include "runtime/run/CommandLine.h"
-#include "runtime/run/GameData.h"
-#include "runtime/run/Startup.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Startup.h"
 
 namespace {
 

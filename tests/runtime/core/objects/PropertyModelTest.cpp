@@ -3,12 +3,12 @@
 // [[HasInstance]] and calls of method objects.
 #include <gtest/gtest.h>
 
-#include "runtime/core/ObjectBase.h"
-#include "runtime/core/ObjectBuiltins.h"
-#include "runtime/core/PropertyModel.h"
-#include "runtime/core/ScriptRef.h"
-#include "runtime/core/Structs.h"
-#include "runtime/run/Script.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/run/startup/Script.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
 namespace {

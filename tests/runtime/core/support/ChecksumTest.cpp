@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/core/Checksum.h"
-#include "runtime/core/Digest.h"
+#include "runtime/core/support/Checksum.h"
+#include "runtime/core/support/Digest.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Colour word, packed RGB and HSV conversions.
 #include <gtest/gtest.h>
 
-#include "runtime/core/Colour.h"
+#include "runtime/core/support/Colour.h"
 
 TEST(Colour, PackingAndSwapping) {
     EXPECT_EQ(Color_RGB(255, 0, 0), 0xFF0000u);

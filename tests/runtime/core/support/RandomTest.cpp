@@ -1,7 +1,7 @@
 // The random generator: seeding schemes, draw ranges and state save.
 #include <gtest/gtest.h>
 
-#include "runtime/core/Random.h"
+#include "runtime/core/support/Random.h"
 
 TEST(Random, PlainSeedZeroGivesTheStartState) {
     static const uint32_t kStart[16] = {0x26,   0xA2,   0x237,  0x762,  0x1842, 0x4F5D, 0x351, 0xAFB,

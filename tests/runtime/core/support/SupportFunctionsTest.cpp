@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/core/MemoryManager.h"
-#include "runtime/core/Murmur.h"
-#include "runtime/core/SupportFunctions.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Murmur.h"
+#include "runtime/core/support/SupportFunctions.h"
 
 TEST(Murmur, ReferenceVectors) {
     EXPECT_EQ(murmurhash("", 0, 0), 0u);

@@ -2,8 +2,8 @@
 // out-of-range record.
 #include <gtest/gtest.h>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/ZVRValue.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/FunctionTable.h"
-#include "runtime/core/ZVRValue.h"
-#include "runtime/run/Binding.h"
-#include "runtime/run/Script.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/values/ZVRValue.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/Script.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <thread>
 
-#include "runtime/core/StringNursery.h"
-#include "runtime/core/ZVRValue.h"
+#include "runtime/core/values/StringNursery.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {

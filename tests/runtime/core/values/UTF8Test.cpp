@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/core/UTF8.h"
+#include "runtime/core/support/UTF8.h"
 
 namespace {
 

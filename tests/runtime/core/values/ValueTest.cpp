@@ -7,10 +7,10 @@
 #include <vector>
 #include <limits>
 
-#include "runtime/core/Error.h"
-#include "runtime/core/GarbageCollector.h"
-#include "runtime/core/ObjectBase.h"
-#include "runtime/core/ZVRValue.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/Array.h"
-#include "runtime/core/GCArrayThing.h"
-#include "runtime/core/MemoryManager.h"
-#include "runtime/core/RValue.h"
-#include "runtime/core/String.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 
 inline RValue Num(double d) {
     RValue v;

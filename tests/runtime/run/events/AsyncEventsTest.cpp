@@ -2,10 +2,10 @@
 // in async_load; receiving ones get progress event 62; maps die after the event.
 #include <string>
 
-#include "runtime/core/String.h"
+#include "runtime/core/values/String.h"
 #include "runtime/data/DsMap.h"
 #include "runtime/platform/HttpRequest.h"
-#include "runtime/run/AsyncEvents.h"
+#include "runtime/run/loop/AsyncEvents.h"
 #include "runtime/world/Event.h"
 #include "tests/runtime/run/events/EventsFixture.h"
 

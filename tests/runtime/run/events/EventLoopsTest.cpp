@@ -2,11 +2,11 @@
 // Other events and time lines reach the right instances in the right order.
 #include <string>
 
-#include "runtime/core/Code.h"
+#include "runtime/core/code/Code.h"
 #include "runtime/platform/InputState.h"
-#include "runtime/run/EventLoops.h"
-#include "runtime/run/MainLoop.h"
-#include "runtime/run/TimeLine.h"
+#include "runtime/run/loop/EventLoops.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"

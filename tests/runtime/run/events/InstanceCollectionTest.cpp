@@ -2,8 +2,8 @@
 // collections, and one destroyed while collection is on is freed by the next.
 #include <string>
 
-#include "runtime/core/GarbageCollector.h"
-#include "runtime/core/SlotTable.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "runtime/platform/VirtualKeys.h"
-#include "runtime/run/GameState.h"
-#include "runtime/run/MainLoop.h"
-#include "runtime/run/RoomChange.h"
+#include "runtime/run/loop/GameState.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/rooms/RoomChange.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/RValue.h"
-#include "runtime/run/Binding.h"
-#include "runtime/run/Script.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/Script.h"
 #include "tests/runtime/run/events/EventsFixture.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "runtime/core/GlobalVariables.h"
-#include "runtime/core/RValue.h"
+#include "runtime/core/code/GlobalVariables.h"
+#include "runtime/core/values/RValue.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/platform/Console.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/platform/Platform.h"
-#include "runtime/run/SaveGame.h"
+#include "runtime/run/savegame/SaveGame.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/core/Code.h"
-#include "runtime/core/Error.h"
-#include "runtime/core/VariableRegistry.h"
-#include "runtime/run/Binding.h"
-#include "runtime/run/CommandLine.h"
-#include "runtime/run/GameData.h"
-#include "runtime/run/Startup.h"
-#include "runtime/run/TimeLine.h"
+#include "runtime/core/code/Code.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Startup.h"
+#include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "tools/gamedata/GameDataWriter.h"

@@ -1,18 +1,18 @@
 // The time-source tests' fixture and environment.
 #include "tests/runtime/run/timesources/TimeSourceFixture.h"
 
-#include "runtime/core/Array.h"
-#include "runtime/core/Error.h"
-#include "runtime/core/Exception.h"
-#include "runtime/core/FunctionTable.h"
-#include "runtime/core/ObjectBuiltins.h"
-#include "runtime/core/ScriptRef.h"
-#include "runtime/core/VariableRegistry.h"
-#include "runtime/platform/Console.h"
-#include "runtime/run/CommandLine.h"
-#include "runtime/run/Startup.h"
-#include "runtime/run/TimeSource.h"
-#include "runtime/run/TimeSourceFunctions.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/Startup.h"
+#include "runtime/run/time/TimeSource.h"
+#include "runtime/run/time/TimeSourceFunctions.h"
 
 std::vector<CallRecord> g_calls;
 int64_t g_frame = 0;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/RValue.h"
+#include "runtime/core/values/RValue.h"
 
 // One call of a recording callback: the frame it ran in and its arguments.
 struct CallRecord {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/core/Array.h"
-#include "runtime/core/FunctionTable.h"
-#include "runtime/run/TimeSource.h"
-#include "runtime/run/TimeSourceFunctions.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/run/time/TimeSource.h"
+#include "runtime/run/time/TimeSourceFunctions.h"
 #include "tests/runtime/run/timesources/TimeSourceFixture.h"
 
 using namespace tstest;

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "runtime/core/Array.h"
-#include "runtime/core/Exception.h"
-#include "runtime/run/MainLoop.h"
-#include "runtime/run/TimeSource.h"
-#include "runtime/run/TimeSourceFunctions.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/time/TimeSource.h"
+#include "runtime/run/time/TimeSourceFunctions.h"
 #include "tests/runtime/run/timesources/TimeSourceFixture.h"
 
 using namespace tstest;

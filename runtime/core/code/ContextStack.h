@@ -1,0 +1,38 @@
+// The context stack: the objects compiled code is currently storing values
+// into; its top is the container the collector's write barrier records.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/gc/GarbageCollector.h"
+
+class ZVObjectBase;
+
+extern ZVObjectBase** g_ContextStack;
+extern int32_t g_ContextStackTop;
+extern int32_t g_ContextStackMax;
+
+// Doubles the stack (0 becomes 1) and pushes; false when no memory was given.
+bool GrowAndPushContextStack(ZVObjectBase* obj);
+
+// Pushes only while the collector is on. Compiled code pushes around every
+// store of a struct, method or array, so the common case stays inline.
+inline void PushContextStack(ZVObjectBase* obj) {
+    if (!g_fGarbageCollection) return;
+    if (g_ContextStackTop < g_ContextStackMax) {
+        g_ContextStack[g_ContextStackTop++] = obj;
+        return;
+    }
+    GrowAndPushContextStack(obj);
+}
+
+// Pops n entries, never below empty (so popping while collection is off is harmless).
+inline void PopContextStack(int n) {
+    g_ContextStackTop -= n;
+    if (g_ContextStackTop < 0) g_ContextStackTop = 0;
+}
+
+// The top object, or null when the stack is empty.
+inline ZVObjectBase* GetContextStackTop() {
+    return g_ContextStackTop > 0 ? g_ContextStack[g_ContextStackTop - 1] : nullptr;
+}

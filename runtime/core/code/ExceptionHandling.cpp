@@ -1,0 +1,400 @@
+// Exceptions: the exception struct of runtime errors, throwing in the
+// interpreter, the top-level handler with its exit status, the unhandled-
+// exception handler and the error objects.
+#include "runtime/core/code/ExceptionHandling.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/builtins/MethodFunctions.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/Conversions.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/core/code/VMExec.h"
+#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/run/startup/Script.h"
+#include "runtime/run/startup/Startup.h"
+
+RValue g_exceptionVar = {{0}, 0, KIND_UNDEFINED};
+bool g_fThrownExceptionUnwinding = false;
+uint8_t* g_pExceptionSP = nullptr;
+VMExec* g_caughtExec = nullptr;
+RValue* g_caughtArg = nullptr;
+int32_t g_caughtArgCount = 0;
+int32_t g_caughtContextStackTop = 0;
+RValue g_unhandledException = {{0}, 0, KIND_UNDEFINED};
+int32_t g_ReturnCode = 0;
+ZVObjectBase* JS_Standard_Builtin_Error_Prototype = nullptr;
+
+namespace {
+
+const char* const kExceptionClass = "ZVKTLException";
+
+std::string StringMember(ZVObjectBase* obj, const char* name) {
+    const RValue* cell = obj ? obj->FindValue(name) : nullptr;
+    return cell && KIND_OF(cell) == KIND_STRING ? RValueStringText(cell) : std::string();
+}
+
+}  // namespace
+
+// ---- the native exception ------------------------------------------------------------
+
+ZVKTLException::ZVKTLException(std::string message) : message_(std::move(message)) {
+    ZVCreateString(&value_, message_.c_str());
+}
+
+ZVKTLException::ZVKTLException(CInstance* self, CInstance* other, std::string message, std::string longMessage,
+                               std::string script, int line, std::vector<std::string> stackTrace)
+    : message_(std::move(message)),
+      longMessage_(std::move(longMessage)),
+      script_(std::move(script)),
+      stackTrace_(std::move(stackTrace)),
+      self_(self),
+      other_(other),
+      line_(line) {
+    if (!Code_Variable_Initialised()) {
+        ZVCreateString(&value_, message_.c_str());
+        return;
+    }
+    std::vector<const char*> stack;
+    for (const std::string& s : stackTrace_) stack.push_back(s.c_str());
+    ZVBuildExceptionStruct(&value_, message_.c_str(), longMessage_.c_str(), script_.c_str(), line_, stack.data(),
+                           int(stack.size()));
+}
+
+ZVKTLException::ZVKTLException(const RValue& value) {
+    value_ = value;
+    if (ZVIsExceptionStruct(&value)) {
+        ZVObjectBase* obj = value.pObj;
+        message_ = StringMember(obj, "message");
+        longMessage_ = StringMember(obj, "longMessage");
+        script_ = StringMember(obj, "script");
+        const RValue* line = obj->FindValue("line");
+        if (line && KIND_OF(line) == KIND_NUMBER) line_ = DoubleToInt32Trunc(line->val);
+        const RValue* trace = obj->FindValue("stacktrace");
+        if (trace && KIND_OF(trace) == KIND_ARRAY && trace->pRefArray)
+            for (int32_t i = 0; i < trace->pRefArray->m_length; ++i)
+                stackTrace_.push_back(RValueStringText(&trace->pRefArray->m_items[i]));
+    } else if (KIND_OF(&value) == KIND_STRING) {
+        message_ = RValueStringText(&value);
+    }
+}
+
+// ---- the exception struct -----------------------------------------------------------
+
+bool ZVIsExceptionStruct(const RValue* v) {
+    return KIND_OF(v) == KIND_STRUCT && v->pObj && v->pObj->m_className &&
+           std::strcmp(v->pObj->m_className, kExceptionClass) == 0;
+}
+
+void ZVBuildExceptionStruct(RValue* out, const char* message, const char* longMessage, const char* script, int line,
+                            const char* const* stack, int count) {
+    RValue sv;
+    SET_UNDEFINED(&sv);
+    JS_StandardBuiltInObjectConstructor(sv, nullptr, nullptr, 0, nullptr);
+    ZVObjectBase* obj = sv.pObj;
+    ZVObjectBase* proto = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_PROTOTYPE);
+    proto->m_className = "[[ZVKTLException]]";
+    proto->m_getOwnPropertyHook = JS_DefaultGetOwnProperty;
+    RValue fn;
+    SET_UNDEFINED(&fn);
+    CScriptRef* m = ZVSetScriptRef(&fn);
+    m->m_className = "Function";
+    JS_SetDefaultHooks(m);
+    m->m_pNativeFn = F_KTL_Object_prototype_toString;
+    m->m_hasInstanceHook = HasInstance;
+    proto->Add("toString", m, RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE);
+    obj->m_className = kExceptionClass;
+    obj->m_pPrototype = proto;
+    DeterminePotentialRoot(obj, proto);
+    obj->Add("message", message ? message : "", 0);
+    obj->Add("longMessage", longMessage ? longMessage : "", 0);
+    obj->Add("script", script ? script : "", 0);
+    obj->Add("line", double(line), 0);
+    if (count > 0) {
+        RValue array;
+        SET_UNDEFINED(&array);
+        array.pRefArray = ARRAY_RefAlloc();
+        array.kind = KIND_ARRAY;
+        for (int i = count - 1; i >= 0; --i) {
+            RValue text;
+            SET_UNDEFINED(&text);
+            ZVCreateString(&text, stack[i] ? stack[i] : "");
+            SET_RValue_Array(&array, &text, obj, i);
+            FREE_RValue(&text);
+        }
+        obj->Add("stacktrace", array, 0);
+        FREE_RValue(&array);
+    } else {
+        obj->Add("stacktrace", 0.0, 0);
+    }
+    if (KIND_IN_RELEASE_SET(out->kind)) FREE_RValue__Pre(out);
+    *out = sv;
+}
+
+// ---- throwing in the interpreter ------------------------------------------------------
+
+void ZVThrow(const ZVRValue& value) {
+    COPY_RValue(&g_exceptionVar, &value);
+    g_fThrownExceptionUnwinding = true;
+    g_fIndexOutOfRange = 0;
+    g_fInstanceNotFound = 0;
+    UnwindExceptionStack();
+}
+
+void F_JSThrow(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc > 0)
+        COPY_RValue(&g_exceptionVar, &args[0]);
+    else
+        FREE_RValue(&g_exceptionVar);
+    g_fThrownExceptionUnwinding = true;
+    UnwindExceptionStack();
+}
+
+void UnwindExceptionStack() {
+    // No interpreted handler can catch the value while no interpreted frame
+    // is running: it goes back to the native mechanism.
+    g_fDoExceptionUnwind = false;
+    const RValue thrown = g_exceptionVar;
+    if (ZVIsExceptionStruct(&thrown)) throw ZVKTLException(thrown);
+    RValue text;
+    SET_UNDEFINED(&text);
+    F_JS_ToString(&text, &thrown);
+    std::string shown;
+    if (KIND_OF(&text) == KIND_STRING) {
+        shown = RValueStringText(&text);
+    } else if (KIND_OF(&thrown) == KIND_STRUCT && thrown.pObj) {
+        // A value without a text of its own (an error object) still reports:
+        // its name and message.
+        const std::string name = StringMember(thrown.pObj, "name");
+        const std::string message = StringMember(thrown.pObj, "message");
+        shown = name.empty() ? message : name + ": " + message;
+    }
+    FREE_RValue(&text);
+    const std::string callstack =
+        KIND_OF(&thrown) == KIND_STRUCT && thrown.pObj && thrown.pObj->FindValue("callstack")
+            ? StringMember(thrown.pObj, "callstack")
+            : std::string();
+    if (KIND_OF(&thrown) == KIND_STRUCT && thrown.pObj && thrown.pObj->FindValue("callstack"))
+        ZVError("Unable to find a handler for exception %s\n%s\n", shown.c_str(), callstack.c_str());
+    else
+        ZVError("Unable to find a handler for exception %s\n", shown.c_str());
+}
+
+void F_JSTryHook(RValue&, CInstance*, CInstance*, int, RValue*) {
+    // Handler records live on interpreter frames; nothing happens without a
+    // running interpreted frame.
+    if (!g_pCurrentExec || !g_pCurrentExec->pBP) return;
+}
+
+void F_JSTryUnHook(RValue&, CInstance*, CInstance*, int, RValue*) {
+    if (!g_pCurrentExec || !g_pCurrentExec->pBP) return;
+}
+
+void F_JSFinishCatch(RValue&, CInstance*, CInstance*, int, RValue*) {
+    g_fThrownExceptionUnwinding = false;
+    g_caughtExec = nullptr;
+}
+
+void F_JSFinishFinally(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    if (!g_fThrownExceptionUnwinding) return;
+    result = g_exceptionVar;
+    UnwindExceptionStack();
+}
+
+// ---- the top-level handler -------------------------------------------------------------
+
+void ZVBuildUnhandledText(const RValue* value, TErrStreamConsole* console) {
+    if (!ZVIsExceptionStruct(value)) {
+        RValue text;
+        SET_UNDEFINED(&text);
+        F_JS_ToString(&text, value);
+        console->Output("%s\n", KIND_OF(&text) == KIND_STRING ? RValueStringText(&text) : "");
+        FREE_RValue(&text);
+        return;
+    }
+    const std::string hashes(92, '#');
+    ZVObjectBase* obj = value->pObj;
+    const std::string longMessage = StringMember(obj, "longMessage");
+    console->Output("%s\n", hashes.c_str());
+    // The long message normally ends its own line; one that does not still
+    // leaves the frame line on a line of its own.
+    console->Output("%s", longMessage.c_str());
+    if (!longMessage.empty() && longMessage.back() != '\n') console->Output("\n");
+    console->Output("%s\n", hashes.c_str());
+    const RValue* trace = obj->FindValue("stacktrace");
+    if (trace && KIND_OF(trace) == KIND_ARRAY && trace->pRefArray)
+        for (int32_t i = 0; i < trace->pRefArray->m_length; ++i) {
+            const RValue* item = &trace->pRefArray->m_items[i];
+            console->Output("%s\n", KIND_OF(item) == KIND_STRING ? RValueStringText(item) : "");
+        }
+}
+
+void ZVCatchKTLException(const ZVKTLException& e) {
+    int status;
+    RValue value = e.GetExceptionObject();  // a view; the exception keeps it alive
+    if (JS_IsCallable(&g_unhandledException)) {
+        g_fThrownExceptionUnwinding = false;
+        RValue result;
+        SET_UNDEFINED(&result);
+        try {
+            CALL_RValue(g_pGlobal, g_pGlobal, &result, &g_unhandledException, 1, &value);
+        } catch (const ZVKTLException&) {
+            // An error in the handler itself ends the program like any other.
+        }
+        g_fSuppressErrors = 1;
+        const uint32_t k = KIND_OF(&result);
+        status = (k == KIND_NUMBER || k == KIND_INT32 || k == KIND_INT64 || k == KIND_BOOL || k == KIND_REF)
+                     ? INT32_RValue(&result)
+                     : 0;
+        FREE_RValue(&result);
+    } else {
+        TErrStreamConsole console;
+        ZVBuildUnhandledText(&value, &console);
+        Error_Show(console.GetText(), true);
+        status = 1;
+    }
+    g_ReturnCode = status;
+    try {
+        Quit();
+    } catch (...) {
+    }
+    std::exit(status);
+}
+
+void ZVCatchUnhandledCPUException() {
+    const char* callstack = vmGetCallStack ? vmGetCallStack() : "";
+    rel_csol.Output("Unhandled native exception in script code\n");
+    rel_csol.Output("KTL Callstack is :-\n%s\n", callstack ? callstack : "");
+    throw;
+}
+
+// ---- the unhandled-exception handler -----------------------------------------------------
+
+namespace {
+
+bool ValidFunctionIndex(int index) {
+    if (index < 0) return false;
+    if (index < the_numb) return true;
+    if (index > 99999 && index < 500000) return Script_Data(index - 100000) != nullptr;
+    return false;  // no extension functions are loaded on this platform
+}
+
+}  // namespace
+
+void F_ExceptionUnhandledHandler(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue v;
+    SET_UNDEFINED(&v);
+    if (argc > 0) COPY_RValue(&v, &args[0]);
+    switch (KIND_OF(&v)) {
+        case KIND_NUMBER:
+        case KIND_INT32:
+        case KIND_INT64:
+        case KIND_BOOL:
+        case KIND_REF: {
+            const int index = INT32_RValue(&v);
+            RValue method;
+            SET_UNDEFINED(&method);
+            if (!ValidFunctionIndex(index) || !Method_MakeUnbound(index, &method)) {
+                ZVError("attempting to call invalid function with script index %d", index);
+                return;
+            }
+            FREE_RValue(&v);
+            v = method;
+            break;
+        }
+        case KIND_UNDEFINED:
+            break;
+        case KIND_STRUCT:
+            if (!JS_IsCallable_Object(v.pObj)) {
+                ZVError("argument needs to be callable");
+                return;
+            }
+            break;
+        case KIND_STRING:
+        case KIND_NULL:
+        case KIND_UNSET:
+            FREE_RValue(&v);
+            ZVError("argument needs to be callable");
+            return;
+        default:
+            ZVError("unhandled type for JS_IsCallable %d", int(KIND_OF(&v)));
+            ZVError("argument needs to be callable");
+            return;
+    }
+    if (KIND_OF(&g_unhandledException) == KIND_STRUCT && g_unhandledException.pObj)
+        RemoveGlobalObject(g_unhandledException.pObj);
+    if (KIND_OF(&v) == KIND_STRUCT && v.pObj) AddGlobalObject(v.pObj);
+    FREE_RValue(&result);
+    result = g_unhandledException;  // the old handler moves into the result
+    g_unhandledException = v;
+}
+
+// ---- error objects --------------------------------------------------------------------------
+
+void NativeErrorCall(const char* name, ZVObjectBase* prototype, RValue& result, CInstance*, CInstance*, int argc,
+                     RValue* args) {
+    const char* message = argc > 0 ? ZVGetString(args, 0) : "";
+    const std::string text = message ? message : "";
+    JS_StandardBuiltInObjectConstructor(result, nullptr, nullptr, 0, nullptr);
+    ZVObjectBase* obj = result.pObj;
+    obj->m_pPrototype = prototype;
+    if (prototype) DeterminePotentialRoot(obj, prototype);
+    obj->m_className = "Error";
+    obj->Add("message", text.c_str(), 0);
+    obj->Add("name", name, 0);
+    const char* callstack = vmGetCallStack ? vmGetCallStack() : "";
+    obj->Add("callstack", callstack ? callstack : "", 0);
+    ZVObjectBase* protoObject = JS_NewStandardObject();
+    protoObject->Add("constructor", obj, RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE);
+    obj->Add(JS_HIDDEN_PROTOTYPE_ID, protoObject, RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE);
+}
+
+#define ZV_NATIVE_ERROR(FN, NAME)                                                                \
+    void FN(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {         \
+        NativeErrorCall(NAME, JS_Standard_Builtin_Error_Prototype, result, self, other, argc, args); \
+    }
+ZV_NATIVE_ERROR(F_JSTypeErrorCall, "TypeError")
+ZV_NATIVE_ERROR(F_JSRangeErrorCall, "RangeError")
+ZV_NATIVE_ERROR(F_JSSyntaxErrorCall, "SyntaxError")
+ZV_NATIVE_ERROR(F_JSReferenceErrorCall, "ReferenceError")
+ZV_NATIVE_ERROR(F_JSURIErrorCall, "URIError")
+#undef ZV_NATIVE_ERROR
+
+namespace {
+
+void ThrowError(void (*make)(RValue&, CInstance*, CInstance*, int, RValue*), const char* message) {
+    RValue arg;
+    SET_UNDEFINED(&arg);
+    ZVCreateString(&arg, message);
+    RValue error;
+    SET_UNDEFINED(&error);
+    make(error, nullptr, nullptr, 1, &arg);
+    FREE_RValue(&arg);
+    RValue unused;
+    SET_UNDEFINED(&unused);
+    F_JSThrow(unused, nullptr, nullptr, 1, &error);
+}
+
+}  // namespace
+
+void JSThrowReferenceError(const char* message) { ThrowError(F_JSReferenceErrorCall, message); }
+void JSThrowRangeError(const char* message) { ThrowError(F_JSRangeErrorCall, message); }
+void JSThrowSyntaxError(const char* message) { ThrowError(F_JSSyntaxErrorCall, message); }
+void JSThrowTypeError(const char* message) { ZVError("%s", message ? message : ""); }
+
+void JS_Global_unimplemented(RValue&, CInstance*, CInstance*, int, RValue*) {
+    JSThrowReferenceError("unimplemented function");
+}

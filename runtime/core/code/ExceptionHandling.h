@@ -1,0 +1,64 @@
+// Throwing and catching the language's values: the exception struct, the
+// interpreter's throw globals, the top-level handler and the error objects.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/values/RValue.h"
+
+class CInstance;
+class ZVObjectBase;
+struct VMExec;
+
+extern RValue g_exceptionVar;
+extern bool g_fThrownExceptionUnwinding;
+extern uint8_t* g_pExceptionSP;
+extern VMExec* g_caughtExec;
+extern RValue* g_caughtArg;
+extern int32_t g_caughtArgCount;
+extern int32_t g_caughtContextStackTop;
+// The unhandled-exception handler (undefined when none).
+extern RValue g_unhandledException;
+// The process exit code.
+extern int32_t g_ReturnCode;
+extern ZVObjectBase* JS_Standard_Builtin_Error_Prototype;
+
+// Makes the exception struct of a runtime error into `out`.
+void ZVBuildExceptionStruct(RValue* out, const char* message, const char* longMessage, const char* script, int line,
+                            const char* const* stack, int count);
+// Whether a value is an exception struct (a struct of class "ZVKTLException").
+bool ZVIsExceptionStruct(const RValue* v);
+
+void ZVThrow(const ZVRValue& value);
+void UnwindExceptionStack();
+// The top-level handler: runs the unhandled-exception handler or shows the
+// framed report, shuts down and exits with the status. Never returns.
+[[noreturn]] void ZVCatchKTLException(const ZVKTLException& e);
+// Inside a native catch: reports the escaped native exception and rethrows it.
+void ZVCatchUnhandledCPUException();
+// The text ZVCatchKTLException shows for a value without a handler.
+void ZVBuildUnhandledText(const RValue* value, class TErrStreamConsole* console);
+
+void F_JSThrow(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JSTryHook(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JSTryUnHook(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JSFinishCatch(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JSFinishFinally(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ExceptionUnhandledHandler(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+void NativeErrorCall(const char* name, ZVObjectBase* prototype, RValue& result, CInstance* self, CInstance* other,
+                     int argc, RValue* args);
+void F_JSTypeErrorCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JSRangeErrorCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JSSyntaxErrorCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JSReferenceErrorCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JSURIErrorCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void JSThrowReferenceError(const char* message);
+void JSThrowRangeError(const char* message);
+void JSThrowSyntaxError(const char* message);
+void JSThrowTypeError(const char* message);
+void JS_Global_unimplemented(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// The interpreter's call-stack text, when the interpreter is linked in.
+const char* vmGetCallStack() __attribute__((weak));

@@ -1,0 +1,176 @@
+// The built-in function table and the call path from compiled code.
+#include "runtime/core/code/FunctionTable.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "runtime/core/support/Error.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/ZVRValue.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/Script.h"
+
+RFunction* the_functions = nullptr;
+int32_t the_numb = 0;
+int32_t the_functions_capacity = 0;
+RFunction* g_pFunction = nullptr;
+uint8_t g_strictMethodOther = 1;
+CScript** g_ppScriptArray = nullptr;
+int32_t g_nScriptArray = 0;
+
+namespace {
+
+constexpr int32_t kTableGrowth = 500;
+
+std::unordered_map<std::string, int32_t>& the_functions_lookup() {
+    static auto* lookup = new std::unordered_map<std::string, int32_t>();
+    return *lookup;
+}
+
+
+// Restores the caller's current built-in on every way out of a call.
+class CurrentFunctionScope {
+public:
+    explicit CurrentFunctionScope(RFunction* f) : saved_(g_pFunction) { g_pFunction = f; }
+    ~CurrentFunctionScope() { g_pFunction = saved_; }
+    CurrentFunctionScope(const CurrentFunctionScope&) = delete;
+    CurrentFunctionScope& operator=(const CurrentFunctionScope&) = delete;
+
+private:
+    RFunction* saved_;
+};
+
+}  // namespace
+
+void Function_Add(const char* name, BuiltinFn routine, int argc, bool /*flag*/) {
+    if (the_numb >= the_functions_capacity) {
+        void* p = the_functions;
+        MemoryManager::SetLength(&p, sizeof(RFunction) * static_cast<size_t>(the_functions_capacity + kTableGrowth),
+                                 __FILE__, __LINE__);
+        if (p == nullptr) return;
+        the_functions = static_cast<RFunction*>(p);
+        the_functions_capacity += kTableGrowth;
+    }
+    const int32_t id = the_numb;
+    the_functions[id] = RFunction{name, routine, argc};
+    ++the_numb;
+    const std::string key = name ? name : "";
+    auto& lookup = the_functions_lookup();
+    const bool duplicate = lookup.find(key) != lookup.end();
+    // The newer registration wins whether or not the report below returns.
+    lookup[key] = id;
+    if (duplicate) ZVError("Function_Add being called twice for the same function name %s", key.c_str());
+}
+
+void Function_Replace(const char* name, BuiltinFn routine) {
+    if (name == nullptr) return;
+    auto& lookup = the_functions_lookup();
+    auto it = lookup.find(name);
+    if (it == lookup.end() || it->second >= the_numb) return;
+    the_functions[it->second].f_routine = routine;
+}
+
+bool Code_Function_Find(const char* name, int* id) {
+    *id = -1;
+    if (name == nullptr || name[0] == '\0') return false;
+    const int32_t script = Script_Find(name);
+    if (script >= 0) {
+        *id = FUNCTION_ID_SCRIPT_BASE + script;
+        return true;
+    }
+    // No extension packages are loaded on this platform, so no extension
+    // function can shadow a built-in.
+    auto& lookup = the_functions_lookup();
+    auto it = lookup.find(name);
+    if (it == lookup.end()) return false;
+    *id = it->second;
+    return true;
+}
+
+int Function_GetArguments(int id) {
+    if (id >= FUNCTION_ID_EXTENSION_BASE) return -100;  // no extension function with that id
+    if (id >= FUNCTION_ID_SCRIPT_BASE) return -1;
+    if (id < 0 || id >= the_numb) return -100;
+    return the_functions[id].f_argnumb;
+}
+
+void Code_Function_GET_the_function(int id, const char** name, void** routine, int* argc) {
+    if (id < 0 || id >= the_numb) return;
+    *name = the_functions[id].f_name;
+    *routine = reinterpret_cast<void*>(the_functions[id].f_routine);
+    *argc = the_functions[id].f_argnumb;
+}
+
+void ZVKTL_ForgetScriptArray() {
+    MemoryManager::Free(g_ppScriptArray);
+    g_ppScriptArray = nullptr;
+    g_nScriptArray = 0;
+}
+
+void FINALIZE_Code_Function() {
+    MemoryManager::Free(the_functions);
+    the_functions = nullptr;
+    the_numb = 0;
+    the_functions_capacity = 0;
+    // A table registered again must not find the old names.
+    the_functions_lookup().clear();
+}
+
+ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
+                                   ZVRValue** args) {
+    // The built-in sees shallow copies on the stack; the caller keeps
+    // ownership of its values, so no reference counts move.
+    RValue* copies = argc > 0 ? static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * static_cast<size_t>(argc)))
+                              : nullptr;
+    for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], static_cast<RValue*>(args[i]), sizeof(RValue));
+    if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
+    SET_UNDEFINED(&result);
+    // An id outside the table would call through whatever lies beyond it.
+    if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(the_numb)) {
+        ZVError("unknown built-in function id %d", id);
+        return result;
+    }
+    RFunction* f = &the_functions[id];
+    CurrentFunctionScope scope(f);
+    f->f_routine(result, self, other, argc, copies);
+    return result;
+}
+
+ZVRValue& ZVKTL_CallScriptFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
+                                   ZVRValue** args) {
+    if (g_ppScriptArray == nullptr) {
+        const int32_t count = Script_Number();
+        g_nScriptArray = count;
+        g_ppScriptArray = static_cast<CScript**>(
+            MemoryManager::Alloc(sizeof(CScript*) * static_cast<size_t>(count > 0 ? count : 1), __FILE__, __LINE__,
+                                 true));
+        // Script ids are 100000 + the script's slot everywhere (name lookup,
+        // Script_Perform), so the array is indexed by slot.
+        for (int32_t i = 0; i < count; ++i) g_ppScriptArray[i] = Script_Data(i);
+    }
+    const int32_t index = id >= FUNCTION_ID_SCRIPT_BASE ? id - FUNCTION_ID_SCRIPT_BASE : id;
+    if (index < 0 || index >= g_nScriptArray) return result;
+    FREE_RValue(&result);
+    result.val = 0.0;
+    result.kind = KIND_NUMBER;
+    CScript* s = g_ppScriptArray[index];
+    if (s != nullptr && s->m_pCompiledEntry != nullptr && s->m_pCompiledEntry->function != nullptr)
+        s->m_pCompiledEntry->function(self, other, result, argc, args);
+    return result;
+}
+
+bool RValue_IsCallable(const RValue* v) {
+    const uint32_t k = v->kind & KIND_MASK;
+    if (k == KIND_STRUCT) return v->pObj != nullptr && v->pObj->m_kind == OBJECT_KIND_SCRIPTREF;
+    const bool index = k == KIND_NUMBER || k == KIND_INT32 || k == KIND_INT64 || k == KIND_BOOL ||
+                       (k == KIND_REF && static_cast<uint32_t>(static_cast<uint64_t>(v->v64) >> 32) == 0x01000005u);
+    if (!index) return false;
+    const int32_t i = INT32_RValue(v);
+    if (i < 0) return false;
+    if (i < the_numb) return true;
+    if (i >= FUNCTION_ID_SCRIPT_BASE && i < FUNCTION_ID_EXTENSION_BASE)
+        return Script_Data(i - FUNCTION_ID_SCRIPT_BASE) != nullptr;
+    return false;
+}

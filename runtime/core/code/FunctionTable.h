@@ -1,0 +1,60 @@
+// The built-in function table: registration by name, lookup of function ids
+// (built-ins, scripts, extensions) and the calls compiled code makes through it.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/values/RValue.h"
+
+class CInstance;
+struct ZVRValue;
+
+// The signature of every built-in: the arguments are shallow copies the
+// routine reads and does not release.
+using BuiltinFn = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+struct RFunction {
+    const char* f_name;  // the registration's text, not copied
+    BuiltinFn f_routine;
+    int32_t f_argnumb;  // -1: any number
+};
+
+// Id ranges.
+constexpr int32_t FUNCTION_ID_SCRIPT_BASE = 100000;
+constexpr int32_t FUNCTION_ID_EXTENSION_BASE = 500000;
+
+extern RFunction* the_functions;
+extern int32_t the_numb;
+extern int32_t the_functions_capacity;
+// The record of the built-in being called through ZVKTL_CallLegacyFunction.
+extern RFunction* g_pFunction;
+extern uint8_t g_strictMethodOther;
+class CScript;
+// Script slot to script, built on the first script call by id.
+extern CScript** g_ppScriptArray;
+extern int32_t g_nScriptArray;
+// Drops the script array (the script table is being freed).
+void ZVKTL_ForgetScriptArray();
+
+void Function_Add(const char* name, BuiltinFn routine, int argc, bool flag);
+void Function_Replace(const char* name, BuiltinFn routine);
+// Scripts shadow extension functions, which shadow built-ins.
+bool Code_Function_Find(const char* name, int* id);
+int Function_GetArguments(int id);
+void Code_Function_GET_the_function(int id, const char** name, void** routine, int* argc);
+void FINALIZE_Code_Function();
+
+ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
+                                   ZVRValue** args);
+ZVRValue& ZVKTL_CallScriptFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
+                                   ZVRValue** args);
+// The `string` formatting routine called directly, like a built-in but
+// without becoming the current built-in.
+ZVRValue& ZVKTL_string(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+// Calls a method value, or a built-in or script index held in a value, with
+// the method's bound self when it has one.
+ZVRValue& ZVKTL_CallMethod(CInstance* self, CInstance* other, ZVRValue& result, int argc, const ZVRValue& callee,
+                           ZVRValue** args);
+// Whether a value names something callable: a method object, or a number
+// that is a built-in or script id.
+bool RValue_IsCallable(const RValue* v);

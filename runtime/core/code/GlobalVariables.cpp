@@ -1,0 +1,268 @@
+// Script global variables, their saved form and printing a value.
+#include "runtime/core/code/GlobalVariables.h"
+
+#include <cmath>
+#include <vector>
+
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/code/BuiltinVariables.h"
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/data/SavedFields.h"
+
+namespace {
+
+constexpr int kFirstGlobalSlot = 100000;
+constexpr uint32_t kNewGlobalFlags = RVALUE_FLAG_ENUMERABLE | RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE;
+std::vector<uint8_t> s_declared;
+
+int GlobalVariableCount() { return g_pLLVMVars ? g_pLLVMVars->nGlobalVariables : 0; }
+
+bool HasStorage() { return g_pGlobal && (g_pGlobal->m_zvvarsMap || g_pGlobal->m_numVars > 0); }
+
+// An unset global named like a built-in function becomes that function.
+bool BuiltinMethodFor(int slot, RValue* cell) {
+    const char* name = Code_Variable_Find_Name(0, slot);
+    int id = -1;
+    if (!name || !Code_Function_Find(name, &id) || id < 0) return false;
+    const char* fnName = nullptr;
+    void* routine = nullptr;
+    int argc = 0;
+    Code_Function_GET_the_function(id, &fnName, &routine, &argc);
+    if (!routine) return false;
+    CScriptRef* method = ZVSetScriptRef(cell);
+    method->m_pNativeFn = reinterpret_cast<CScriptRef::NativeFn>(routine);
+    method->m_pName = fnName;
+    return true;
+}
+
+void WriteInt(IBuffer* b, int32_t n) {
+    FREE_RValue(&b->m_Temp);
+    b->m_Temp.kind = KIND_NUMBER;
+    b->m_Temp.val = n;
+    b->Write(eBuffer_S32, &b->m_Temp);
+}
+
+bool ReadInt(IBuffer* b, int32_t& n) {
+    if (b->Read(eBuffer_S32, &b->m_Temp) != 0) return false;
+    n = ZVGetInt32(&b->m_Temp, 0);
+    return true;
+}
+
+void StoreGlobal(int slot, RValue* value) {
+    PushContextStack(g_pGlobal);
+    if (HasStorage()) {
+        RValue* cell = g_pGlobal->InternalGetZVVar(slot);
+        const bool wasUnset = KIND_OF(cell) == KIND_UNSET;
+        SET_RValue(cell, value, g_pGlobal, ARRAY_INDEX_NONE);
+        if (wasUnset) cell->flags = kNewGlobalFlags;
+    }
+    PopContextStack(1);
+}
+
+}  // namespace
+
+void Variable_Global_Init() { s_declared.assign(10000, 0); }
+
+void Variable_Global_Declare(int slot) {
+    if (slot < kFirstGlobalSlot) return;
+    const size_t index = size_t(slot - kFirstGlobalSlot);
+    while (s_declared.size() <= index) s_declared.resize(s_declared.size() + 1000, 0);
+    s_declared[index] = 1;
+}
+
+int Variable_Global_Declared(int slot) {
+    if (slot < kFirstGlobalSlot) return 0;
+    const size_t index = size_t(slot - kFirstGlobalSlot);
+    return index < s_declared.size() ? s_declared[index] : 0;
+}
+
+int Variable_Global_DeclaredCount() { return int(s_declared.size()); }
+
+bool Variable_Global_GetVar(int slot, int arrayIndex, RValue* result, bool prepareArray, bool forAssignment) {
+    if (!HasStorage()) return false;
+    RValue* cell = g_pGlobal->InternalGetZVVar(slot);
+    if (prepareArray && KIND_OF(cell) != KIND_ARRAY) {
+        FREE_RValue(cell);
+        RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
+        cell->kind = KIND_ARRAY;
+        cell->pRefArray = a;
+        DeterminePotentialRoot(g_pGlobal, a->m_holder);
+    }
+    g_pGetRValueContainer = g_pGlobal;
+    const bool ok = GET_RValue(result, cell, g_pGlobal, arrayIndex, prepareArray, forAssignment);
+    g_pGetRValueContainer = nullptr;
+    if (KIND_OF(result) == KIND_UNSET && BuiltinMethodFor(slot, result)) return true;
+    return ok;
+}
+
+void Variable_Global_SetVar(int slot, int arrayIndex, RValue* value) {
+    PushContextStack(g_pGlobal);
+    if (HasStorage()) {
+        RValue* cell = g_pGlobal->InternalGetZVVar(slot);
+        const bool wasUnset = KIND_OF(cell) == KIND_UNSET;
+        SET_RValue(cell, value, g_pGlobal, arrayIndex);
+        if (wasUnset) cell->flags = kNewGlobalFlags;
+    }
+    PopContextStack(1);
+}
+
+void Variable_Global_Serialise(IBuffer* buffer) {
+    WriteInt(buffer, GlobalVariableCount());
+    WriteInt(buffer, int32_t(s_declared.size()));
+    for (uint8_t d : s_declared) WriteInt(buffer, d);
+    const StructVarsMap* map = g_pGlobal ? g_pGlobal->m_zvvarsMap : nullptr;
+    WriteInt(buffer, map ? map->m_numUsed : 0);
+    if (!map) return;
+    for (int i = 0; i < map->m_curSize; ++i) {
+        const StructVarsMap::Element& e = map->m_elements[i];
+        if (e.hash == 0 || !e.v) continue;
+        if (KIND_OF(e.v) == KIND_UNSET) BuiltinMethodFor(e.k, e.v);
+        WriteInt(buffer, e.k);
+        e.v->Serialise(buffer);
+    }
+}
+
+GlobalVariablesSaved::~GlobalVariablesSaved() {
+    for (auto& m : members) FREE_RValue(&m.second);
+}
+
+bool Variable_Global_ReadSaved(IBuffer* buffer, bool all, GlobalVariablesSaved& out) {
+    int32_t count = 0;
+    if (!ReadInt(buffer, count)) return false;
+    if (count != GlobalVariableCount()) {
+        ZVError("Save game format has changed");
+        return false;
+    }
+    int32_t n = 0;
+    // Each entry takes four bytes: a longer table cannot be in the buffer.
+    if (!ReadInt(buffer, n) || n < 0 || n > buffer->Remaining() / 4) {
+        ZVError("Save game format has changed");
+        return false;
+    }
+    out.declared.assign(size_t(n), 0);
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t entry = 0;
+        if (!ReadInt(buffer, entry)) return false;
+        out.declared[size_t(i)] = entry != 0 ? 1 : 0;
+    }
+    int32_t members = 0;
+    // A member is at least its slot and its value's kind word.
+    if (!ReadInt(buffer, members) || members < 0 || members > buffer->Remaining() / 8) return false;
+    const int32_t now = (g_pGlobal && g_pGlobal->m_zvvarsMap) ? g_pGlobal->m_zvvarsMap->m_numUsed : 0;
+    // Reading a global makes its cell, so the count differs routinely: warn.
+    if (members != now) ZVWarning("Save game format has changed");
+    out.members.reserve(size_t(members));
+    for (int32_t i = 0; i < members; ++i) {
+        int32_t slot = 0;
+        RValue value{};
+        value.kind = KIND_UNDEFINED;
+        if (!ReadInt(buffer, slot) || !value.DeSerialise(buffer)) {
+            FREE_RValue(&value);
+            return false;
+        }
+        const uint32_t kind = KIND_OF(&value);
+        if (!all && (kind == KIND_STRUCT || kind == KIND_ACCESSOR)) {
+            FREE_RValue(&value);
+            continue;
+        }
+        saved::SanitiseLoadedValue(&value);
+        out.members.emplace_back(slot, value);
+    }
+    return true;
+}
+
+void Variable_Global_Apply(GlobalVariablesSaved& saved) {
+    if (saved.declared.empty())
+        s_declared.clear();
+    else
+        s_declared.swap(saved.declared);
+    for (auto& m : saved.members) StoreGlobal(m.first, &m.second);
+}
+
+bool Variable_Global_DeSerialise(IBuffer* buffer, bool all) {
+    GlobalVariablesSaved saved;
+    if (!Variable_Global_ReadSaved(buffer, all, saved)) return false;
+    Variable_Global_Apply(saved);
+    return true;
+}
+
+void OutputValue(tagIConsole* console, RValue* value) {
+    if (!console || !value) return;
+    switch (value->kind & KIND_MASK) {
+        case KIND_NUMBER: {
+            const double d = value->val;
+            // Integral values print whole, however large (no 32-bit wrap).
+            if (std::isfinite(d) && d == std::nearbyint(d) && std::fabs(d) < 9.2e18)
+                console->Output("%lld", static_cast<long long>(d));
+            else
+                console->Output("%f", d);
+            break;
+        }
+        case KIND_STRING:
+            console->Output("\"%s\"", RValueStringText(value));
+            break;
+        case KIND_ARRAY: {
+            console->Output("{ ");
+            const RefDynamicArrayOfRValue* a = value->pRefArray;
+            const int n = a ? a->m_length : 0;
+            for (int i = 0; i < n && i < 30; ++i) {
+                if (i > 0) console->Output(" ,");
+                OutputValue(console, &a->m_items[i]);
+            }
+            if (n > 30) console->Output(" ... ");
+            console->Output(" }");
+            break;
+        }
+        case KIND_PTR:
+            console->Output("%p", value->ptr);
+            break;
+        case KIND_UNDEFINED:
+            console->Output("undefined");
+            break;
+        case KIND_STRUCT: {
+            const ZVObjectBase* obj = value->pObj;
+            const char* cls = (obj && obj->m_pPrototype && obj->m_pPrototype->m_className) ? obj->m_pPrototype->m_className
+                                                                                           : "unknown class";
+            console->Output("[[Object %p %s]]", static_cast<const void*>(obj), cls);
+            break;
+        }
+        case KIND_INT32:
+        case KIND_REF:
+            console->Output("%d", value->v32);
+            break;
+        case KIND_INT64:
+            console->Output("%lld", static_cast<long long>(value->v64));
+            break;
+        case KIND_BOOL:
+            console->Output("%s", value->val != 0.0 ? "true" : "false");
+            break;
+        case KIND_ITERATOR:
+            console->Output("iterator");
+            break;
+        case KIND_UNSET:
+            console->Output("unset");
+            break;
+        default:
+            console->Output("UNKNOWN TYPE!!!");
+            break;
+    }
+}
+
+void FINALIZE_Variable_Main() {
+    Variable_BuiltIn_Clear();
+    s_declared.clear();
+    s_declared.shrink_to_fit();
+}

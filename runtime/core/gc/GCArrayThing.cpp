@@ -1,0 +1,82 @@
+// The array holder.
+#include "runtime/core/gc/GCArrayThing.h"
+
+#include "runtime/core/values/Array.h"
+#include "runtime/core/gc/GCThread.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/gc/SlotTable.h"
+
+GCArrayThing::GCArrayThing() : ZVObjectBase(0, KIND_UNSET), m_pArray(nullptr) {
+    m_kind = OBJECT_KIND_ARRAY;
+    m_pArray = static_cast<RefDynamicArrayOfRValue*>(
+        MemoryManager::Alloc(sizeof(RefDynamicArrayOfRValue), __FILE__, __LINE__, true));
+    m_pArray->m_holder = this;
+    GCRegisterNewObject(this);
+}
+
+GCArrayThing::~GCArrayThing() {
+    RefDynamicArrayOfRValue* a = m_pArray;
+    if (a == nullptr) return;
+    for (int32_t i = 0; i < a->m_length; ++i) FREE_RValue(&a->m_items[i]);
+    MemoryManager::Free(a->m_items);
+    MemoryManager::Free(a);
+    m_pArray = nullptr;
+}
+
+bool GCArrayThing::Mark4GC(uint32_t* map, int32_t numBits) {
+    if (!ZVObjectBase::Mark4GC(map, numBits)) return false;
+    if (m_pArray)
+        for (int32_t i = 0; i < m_pArray->m_length; ++i) AddGCRefRValue(&m_pArray->m_items[i]);
+    return true;
+}
+
+void GCArrayThing::Free(bool) {
+    PreFree();
+    FreeVars(this, false, nullptr);
+    delete this;
+}
+
+void GCArrayThing::ThreadFree(bool, GCContext* context) {
+    FreeVars(this, false, context);
+    RefDynamicArrayOfRValue* a = m_pArray;
+    if (!context) {
+        delete this;
+        return;
+    }
+    if (a) {
+        for (int32_t i = 0; i < a->m_length; ++i) {
+            RValue* e = &a->m_items[i];
+            const uint32_t k = KIND_OF(e);
+            if (k == KIND_STRING || k == KIND_ARRAY) {
+                context->AddRValToDecRef(e, 0);
+            } else {
+                FREE_RValue(e);
+            }
+        }
+        a->m_length = 0;
+    }
+    context->AddArrayToFree(this);
+}
+
+int32_t Array_GetRef(RefDynamicArrayOfRValue* a) { return a ? a->m_sharingCount : 0; }
+
+int32_t Array_IncRef(RefDynamicArrayOfRValue* a) {
+    if (!a) return 0;
+    if (g_fCopyOnWriteEnabled == 1) ++a->m_sharingCount;
+    return a->m_sharingCount;
+}
+
+int32_t Array_DecRef(RefDynamicArrayOfRValue* a) {
+    if (!a) return 0;
+    if (g_fCopyOnWriteEnabled == 1) --a->m_sharingCount;
+    return a->m_sharingCount;
+}
+
+void Array_SetOwner(RefDynamicArrayOfRValue* a) {
+    if (a && g_fCopyOnWriteEnabled == 1 && a->m_owner == nullptr) a->m_owner = g_CurrentArrayOwner;
+}
+
+void* Array_GetOwner(RefDynamicArrayOfRValue* a) { return a ? a->m_owner : nullptr; }
+int32_t Array_GetLength(RefDynamicArrayOfRValue* a) { return a ? a->m_length : 0; }
+RValue* Array_GetEntry(RefDynamicArrayOfRValue* a, int32_t index) { return &a->m_items[index]; }

@@ -1,0 +1,465 @@
+// One collection step: marking under the time budget, filter, dispose, sweep,
+// root promotion, compaction with object promotion, and the statistics.
+#include <cstring>
+
+#include "runtime/core/values/Array.h"
+#include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/gc/GCGeneration.h"
+#include "runtime/core/gc/GCThread.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/time/TimingSource.h"
+
+uint32_t* g_pGCMap = nullptr;
+int32_t g_GCMapSize = 0;
+ZVObjectBase** g_pGCPreSweepList = nullptr;
+int32_t g_GCPreSweepListNum = 0;
+int32_t g_GCPreSweepListMax = 0;
+
+void GC_CollectDynamicRoots(CGCGeneration& gen);
+
+// ---- the object base's marking ---------------------------------------------------
+
+bool ZVObjectBase::Mark4GC(uint32_t* map, int32_t numBits) {
+    const bool ignore = g_IgnoreGen;
+    g_IgnoreGen = false;
+    if (!ignore && m_generation > g_MaxGen) return false;
+    if (m_markCounter >= ms_currentCounter) return false;
+    m_markCounter = ms_currentCounter;
+    ++g_objectstouched;
+    m_flags &= ~uint32_t(GC_FLAG_DISPOSED);
+    if (m_kind == OBJECT_KIND_SCRIPTREF) {
+        auto* ref = static_cast<CScriptRef*>(this);
+        AddGCRefRValue(&ref->m_scope);
+        AddGCRefRValue(&ref->m_boundSelf);
+        AddGCRefObj(ref->m_pStatic, false);
+    }
+    if (m_slot >= 0 && m_slot < numBits && map) map[m_slot >> 5] |= 1u << (m_slot & 31);
+    AddGCRefObj(m_pPrototype, false);
+    if (m_zvvarsMap) {
+        for (int32_t i = 0; i < m_zvvarsMap->m_curSize; ++i) {
+            const StructVarsMap::Element& e = m_zvvarsMap->m_elements[i];
+            if (e.hash != 0 && e.v) AddGCRefRValue(e.v);
+        }
+    }
+    for (uint32_t i = 0; i < m_numWeakRefs; ++i) AddGCRefObj(reinterpret_cast<ZVObjectBase*>(m_pWeakRefs[i]), false);
+    return true;
+}
+
+namespace {
+
+inline bool CreatedThisCollection(const ZVObjectBase* o) { return o->m_createCounter == ZVObjectBase::ms_currentCounter; }
+
+void ResizeMarkMap(bool clearAll) {
+    const int32_t words = (g_slotObjects.m_capacity + 31) / 32;
+    if (words != g_GCMapSize) {
+        void* p = g_pGCMap;
+        MemoryManager::SetLength(&p, sizeof(uint32_t) * size_t(words > 0 ? words : 1), __FILE__, __LINE__);
+        if (!p) return;
+        g_pGCMap = static_cast<uint32_t*>(p);
+        if (words > g_GCMapSize && !clearAll)
+            std::memset(g_pGCMap + g_GCMapSize, 0, sizeof(uint32_t) * size_t(words - g_GCMapSize));
+        g_GCMapSize = words;
+    }
+    if (clearAll && g_pGCMap) std::memset(g_pGCMap, 0, sizeof(uint32_t) * size_t(g_GCMapSize));
+}
+
+void ClearGrayList() {
+    for (int32_t i = 0; i < g_numGCRefs; ++i)
+        if (!g_pGCRefs[i].isValue && g_pGCRefs[i].p)
+            static_cast<ZVObjectBase*>(g_pGCRefs[i].p)->m_flags &= ~uint32_t(GC_FLAG_QUEUED);
+    g_numGCRefs = 0;
+    g_consideringGCRef = 0;
+}
+
+void QueueRoot(ZVObjectBase* obj) {
+    if (!obj || (obj->m_flags & GC_FLAG_QUEUED) || IsObjectMarked(obj)) return;
+    AddGCRefObj(obj, true);
+}
+
+void PushPreSweep(ZVObjectBase* obj) {
+    if (g_GCPreSweepListNum >= g_GCPreSweepListMax) {
+        const int32_t max = g_GCPreSweepListMax > 0 ? g_GCPreSweepListMax * 2 : 1;
+        void* p = g_pGCPreSweepList;
+        MemoryManager::SetLength(&p, sizeof(ZVObjectBase*) * size_t(max), __FILE__, __LINE__);
+        if (!p) return;
+        g_pGCPreSweepList = static_cast<ZVObjectBase**>(p);
+        g_GCPreSweepListMax = max;
+    }
+    g_pGCPreSweepList[g_GCPreSweepListNum++] = obj;
+}
+
+int64_t StepBudget(int64_t now) {
+    int64_t B = g_GC_opt_targetframeexectime;
+    if (B < 0) {
+        B = -B;
+        if (g_GameTimer.IsFixedRate()) {
+            const double fps = g_GameTimer.GetFrameRate() > 0 ? g_GameTimer.GetFrameRate() : 60.0;
+            int64_t A = g_lasttime + int64_t(1000000.0 / fps) - now;
+            if (g_durationToPreFlip >= 0) {
+                const int64_t used = g_GC_prevframestarttime + g_GC_prevframeexectime;
+                const int64_t cut = g_durationToPreFlip - used;
+                A -= cut > 0 ? cut : 0;
+            }
+            const int64_t dyn = A - g_GC_opt_targetframeexectime_dynmargin;
+            if (dyn > B) B = dyn;
+        }
+    }
+    return B;
+}
+
+// Calls an object's dispose method with the object as self and no arguments.
+void CallDispose(ZVObjectBase* self, RValue* method) {
+    RValue callee = *method;  // the cell may move while the method runs
+    RValue result;
+    SET_UNDEFINED(&result);
+    Call_RValue(self, &result, &callee, 0, nullptr);
+    FREE_RValue(&result);
+}
+
+bool RunDisposePhase(int32_t g) {
+    if (g_disposeSlotID == -1) {
+        const int id = Code_Variable_Find_Slot_From_Name(nullptr, "@@Dispose@@");
+        if (id < 0) return false;
+        g_disposeSlotID = id;
+    }
+    bool called = false;
+    for (int32_t i = 0; i < g_GCPreSweepListNum; ++i) {
+        ZVObjectBase* obj = g_pGCPreSweepList[i];
+        if (obj->m_generation > g || CreatedThisCollection(obj) || (obj->m_flags & GC_FLAG_DISPOSED)) continue;
+        RValue* method = obj->GetDispose();
+        if (!method) continue;
+        obj->m_flags |= GC_FLAG_DISPOSED;
+        CallDispose(obj, method);
+        called = true;
+    }
+    return called;
+}
+
+// Set on the objects one synchronous sweep is about to free.
+constexpr uint32_t GC_FLAG_DYING = 0x80;
+
+inline bool InSweep(const ZVObjectBase* obj, int32_t g) {
+    return !CreatedThisCollection(obj) && obj->m_generation <= g;
+}
+
+inline void ForgetIfDying(RValue* v) {
+    if (KIND_OF(v) == KIND_ARRAY && v->pRefArray && v->pRefArray->m_holder &&
+        (v->pRefArray->m_holder->m_flags & GC_FLAG_DYING))
+        SET_UNDEFINED(v);
+}
+
+// Freeing on the main thread releases each dead object's values at once, and
+// releasing an array value touches its record. When the array dies in the
+// same sweep its record may already be gone, so such references are dropped
+// without a release first (nobody is left to count them).
+void ForgetArraysDyingTogether(int32_t g) {
+    for (int32_t i = 0; i < g_GCPreSweepListNum; ++i) {
+        ZVObjectBase* obj = g_pGCPreSweepList[i];
+        if (InSweep(obj, g)) obj->m_flags |= GC_FLAG_DYING;
+    }
+    for (int32_t i = 0; i < g_GCPreSweepListNum; ++i) {
+        ZVObjectBase* obj = g_pGCPreSweepList[i];
+        if (!(obj->m_flags & GC_FLAG_DYING)) continue;
+        if (StructVarsMap* map = obj->m_zvvarsMap)
+            for (int32_t e = 0; e < map->m_curSize; ++e)
+                if (map->m_elements[e].hash != 0 && map->m_elements[e].v) ForgetIfDying(map->m_elements[e].v);
+        if (obj->m_kind == OBJECT_KIND_ARRAY) {
+            RefDynamicArrayOfRValue* a = static_cast<GCArrayThing*>(obj)->m_pArray;
+            if (a)
+                for (int32_t e = 0; e < a->m_length; ++e) ForgetIfDying(&a->m_items[e]);
+        }
+    }
+}
+
+void RemoveFromRoots(ZVObjectBase* obj) {
+    const int32_t gen = obj->m_generation;
+    if (obj->m_flags & GC_FLAG_CONTAINER_ROOT) {
+        for (int32_t k = 0; k <= gen && k < GC_NUM_GENERATIONS; ++k) g_GCGens[k].RemoveRoot(obj);
+    } else if (gen >= 0 && gen < GC_NUM_GENERATIONS) {
+        g_GCGens[gen].RemoveRoot(obj);
+    }
+    ++g_GCnumrootremovals;
+}
+
+void PromoteRoots(int32_t g) {
+    if (g < 2) return;
+    GCObjectMap* from = g_GCGens[g - 2].m_pRoots;
+    from->ForEach([&](ZVObjectBase* o) { g_GCGens[g - 1].InsertRoot(o); });
+    // Maps of generations 0 .. g-3 move up by one; generation 0 takes g-2's former map, emptied.
+    for (int32_t k = g - 2; k >= 1; --k) g_GCGens[k].m_pRoots = g_GCGens[k - 1].m_pRoots;
+    from->Clear();
+    g_GCGens[0].m_pRoots = from;
+}
+
+void CompactAndPromote(int32_t g, int32_t firstListed, int32_t survivors) {
+    const bool sparse = g_GCrangestart < g_GCrangeend && survivors > 0 &&
+                        double(g_GCrangeend - g_GCrangestart) / double(survivors) > 2.0;
+    if (g < 2 && !sparse) return;
+    const int32_t top = g < 2 ? g : g - 2;
+    int32_t lo = 2147483647, hi = -1;
+    for (int32_t k = 0; k <= top; ++k) {
+        if (g_GCGens[k].m_minSlot < lo) lo = g_GCGens[k].m_minSlot;
+        if (g_GCGens[k].m_maxSlot > hi) hi = g_GCGens[k].m_maxSlot;
+        g_GCGens[k].ClearRange();
+    }
+    if (hi < 0) return;
+    int32_t start = lo;
+    if (firstListed >= 0 && firstListed < start) start = firstListed;
+    if (hi >= g_slotObjects.m_capacity) hi = g_slotObjects.m_capacity - 1;
+    int32_t place = start;
+    for (int32_t w = start >> 5; w <= (hi >> 5); ++w) {
+        const uint32_t bits = g_slotObjects.m_pBits[w];
+        if (bits == 0) continue;
+        for (int32_t b = 0; b < 32; ++b) {
+            const int32_t s = (w << 5) + b;
+            if (s < start || s > hi) continue;
+            if (!(bits & (1u << b))) continue;
+            ZVObjectBase* obj = g_slotObjects.m_pObjects[s];
+            if (!obj) continue;
+            if (obj->m_generation < g - 1) ++obj->m_generation;
+            if (place < s) {
+                g_slotObjects.moveSlot(s, place);
+                obj->m_slot = place;
+            }
+            ++place;
+            const int32_t gen = obj->m_generation;
+            if (gen >= 0 && gen < GC_NUM_GENERATIONS) g_GCGens[gen].UpdateRange(obj->m_slot);
+        }
+    }
+    g_slotObjects.resetFreeRanges(place);
+}
+
+void FinishStatistics(int32_t g, int32_t n, int64_t stepTime, uint32_t maxRootAge) {
+    CGCGeneration& G = g_GCGens[g];
+    const int32_t c = G.m_lastCompletion;
+    if (c == -1) {
+        G.m_baselineTouched = g_objectstouched;
+        G.m_baselineFreed = G.m_freed;
+        G.m_refGeneration = g;
+    } else if (c + 1 < n) {
+        G.m_refGeneration = g;
+        for (int32_t k = g + 1; k < GC_NUM_GENERATIONS; ++k) {
+            CGCGeneration& K = g_GCGens[k];
+            if (K.m_lastCompletion > c) {
+                G.m_baselineTouched = g_objectstouched;
+                G.m_efficiency = g_objectstouched > 0 ? float(G.m_freed) / float(g_objectstouched)
+                                                      : g_GCinitialcollectionefficiency;
+                G.m_prevMaxRootAge = G.m_maxRootAge;
+                G.m_refGeneration = k;
+            }
+        }
+    }
+    G.m_maxRootAge = maxRootAge;
+    G.m_lastCompletion = n;
+    G.m_touched = g_objectstouched;
+    G.m_time += stepTime;
+    g_GCtotalelapsedtime = stepTime;
+    g_GC_prevframeexectime = stepTime;
+    g_GCstate = 0;
+    g_GCrangestart = g_GCrangeend = 0;
+    g_fDidGC = true;
+}
+
+uint32_t s_maxRootAge = 0;
+
+}  // namespace
+
+void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
+    if (!g_fGarbageCollection) {
+        g_fDidGC = true;
+        return;
+    }
+    const int64_t stepStart = g_GCClock();
+    if (g_GCstate == 0) {
+        if (g < 0 || g > 4) {
+            g_GC_prevframestarttime = stepStart - g_lasttime;
+            g_GC_prevframeexectime = 0;
+            return;
+        }
+        ResizeMarkMap(true);
+        ++ZVObjectBase::ms_currentCounter;
+        g_GCcollectinggen = g;
+        CGCGeneration& G = g_GCGens[g];
+        G.m_prevTime = G.m_time;
+        G.m_time = 0;
+        int32_t lo = 2147483647, hi = -1;
+        for (int32_t k = 0; k <= g; ++k) {
+            if (g_GCGens[k].m_minSlot < lo) lo = g_GCGens[k].m_minSlot;
+            if (g_GCGens[k].m_maxSlot > hi) hi = g_GCGens[k].m_maxSlot;
+        }
+        if (hi < 0) {
+            g_GCrangestart = g_GCrangeend = 0;
+        } else {
+            g_GCrangestart = lo;
+            g_GCrangeend = hi + 1;
+        }
+        ClearGrayList();
+        g_GCstate = 1;
+        g_objectstouched = 0;
+        g_MaxGen = g;
+        s_maxRootAge = 0;
+        G.m_pRoots->ForEach([&](ZVObjectBase* o) {
+            QueueRoot(o);
+            if (o->m_generation == g) {
+                const uint32_t age = ZVObjectBase::ms_currentCounter - o->m_createCounter;
+                if (age > s_maxRootAge) s_maxRootAge = age;
+            }
+        });
+    } else {
+        ResizeMarkMap(false);
+        g = g_GCcollectinggen;
+    }
+    CGCGeneration& G = g_GCGens[g];
+
+    // Budget.
+    const int64_t B = StepBudget(stepStart);
+    const int64_t deadline = stepStart + B;
+    g_GC_prevframestarttime = stepStart - g_lasttime;
+    g_GCtotalstarttime = stepStart;
+
+    // Dynamic roots, rebuilt every step.
+    G.ResetDynamicRoots();
+    GC_CollectDynamicRoots(G);
+    for (int32_t i = 0; i < G.m_numDynamicRoots; ++i) QueueRoot(G.m_pDynamicRoots[i]);
+
+    // Minimum entries per step, following the growth of the object count.
+    const int32_t occupied = g_slotObjects.m_count;
+    int32_t minimum = 0;
+    if (g_GClastnumslotobjects >= 0) {
+        const int32_t grown = occupied - g_GClastnumslotobjects;
+        g_GCminrefstotest = (1.0 - g_GCrefstotestblend) * g_GCminrefstotest +
+                            g_GCrefstotestblend * g_GCminrefstotestmul * double(grown > 0 ? grown : 0);
+        minimum = int32_t(g_GCminrefstotest);
+    }
+    g_GClastnumslotobjects = occupied;
+
+    // Marking.
+    const int32_t startEntry = g_consideringGCRef;
+    int32_t k = 0;
+    while (g_consideringGCRef < g_numGCRefs) {
+        GCRef& ref = g_pGCRefs[g_consideringGCRef];
+        if (ref.isValue) {
+            RVALUE_GC(static_cast<RValue*>(ref.p), g_pGCMap, g_slotObjects.m_capacity);
+        } else {
+            auto* obj = static_cast<ZVObjectBase*>(ref.p);
+            g_IgnoreGen = ref.ignoreGen != 0;
+            obj->Mark4GC(g_pGCMap, g_slotObjects.m_capacity);
+            g_IgnoreGen = false;
+            obj->m_flags &= ~uint32_t(GC_FLAG_QUEUED);
+            // Read again: marking may have grown (moved) the list.
+            g_pGCRefs[g_consideringGCRef].p = nullptr;
+        }
+        ++k;
+        if (!forced && k >= minimum && (k % g_GCrefchunksize) == 0 && g_GCClock() > deadline) {
+            ++g_consideringGCRef;
+            const int64_t spent = g_GCClock() - stepStart;
+            G.m_time += spent;
+            g_GC_prevframeexectime = spent;
+            return;
+        }
+        ++g_consideringGCRef;
+    }
+    g_consideringGCRef = g_numGCRefs;
+    if (g_consideringGCRef > startEntry && !forced && G.m_time > 0) {
+        const int64_t before = G.m_time;
+        if (G.m_prevTime - before > B) {
+            const int64_t spent = g_GCClock() - stepStart;
+            G.m_time += spent;
+            g_GC_prevframeexectime = spent;
+            return;
+        }
+    }
+
+    // Safe point with the collector thread.
+    if (g_UseMultithreadedGC) {
+        if (!forced && !IsGCThreadDone()) {
+            const int64_t spent = g_GCClock() - stepStart;
+            G.m_time += spent;
+            g_GC_prevframeexectime = spent;
+            return;
+        }
+        WaitForGCThread();
+        ProcessObjectDisposeList();
+        ResetObjectGCList();
+    }
+    g_UseMultithreadedGC = g_TargetMultithreadedGC;
+    g_MaxGen = 5;
+
+    // Filter.
+    int64_t t0 = g_GCClock();
+    g_GCPreSweepListNum = 0;
+    int32_t survivors = 0;
+    const int32_t rangeEnd = g_GCrangeend < g_slotObjects.m_capacity ? g_GCrangeend : g_slotObjects.m_capacity;
+    for (int32_t s = g_GCrangestart; s < rangeEnd; ++s) {
+        if ((s & 31) == 0 && s + 32 <= rangeEnd && (g_slotObjects.m_pBits[s >> 5] & ~g_pGCMap[s >> 5]) == 0) {
+            survivors += __builtin_popcount(g_pGCMap[s >> 5] & g_slotObjects.m_pBits[s >> 5]);
+            s += 31;
+            continue;
+        }
+        const bool marked = (g_pGCMap[s >> 5] >> (s & 31)) & 1u;
+        if (marked) {
+            ++survivors;
+            continue;
+        }
+        ZVObjectBase* obj = g_slotObjects.m_pObjects[s];
+        if (obj) PushPreSweep(obj);
+    }
+    const int32_t firstListed = g_GCPreSweepListNum > 0 ? g_pGCPreSweepList[0]->m_slot : -1;
+    int64_t t1 = g_GCClock();
+    g_GCfilterElapsedTime = t1 - t0;
+
+    // Dispose.
+    if (RunDisposePhase(g)) {
+        g_GCstate = 2;
+        g_GCrangestart = g_GCrangeend = 0;
+        const int64_t spent = g_GCClock() - stepStart;
+        G.m_time += spent;
+        g_GC_prevframeexectime = spent;
+        g_GCdisposeElapsedTime = g_GCClock() - t1;
+        return;
+    }
+    t0 = g_GCClock();
+    g_GCdisposeElapsedTime = t0 - t1;
+
+    // Sweep.
+    G.m_freed = 0;
+    g_GCnumrootremovals = 0;
+    const bool deferred = g_UseMultithreadedGC && !forced;
+    if (!deferred) ForgetArraysDyingTogether(g);
+    for (int32_t i = g_GCPreSweepListNum - 1; i >= 0; --i) {
+        ZVObjectBase* obj = g_pGCPreSweepList[i];
+        if (!InSweep(obj, g)) continue;
+        if (obj->m_flags & GC_FLAG_ROOT) RemoveFromRoots(obj);
+        if (deferred) {
+            obj->PreFree();
+            g_slotObjects.freeSlot(obj->m_slot);
+            obj->m_slot = -1;
+            AddObjectToGCFreeList(obj);
+        } else {
+            ZVObjectBase::Free(obj, true);
+        }
+        ++G.m_freed;
+    }
+    if (deferred) KickOffGCThread();
+    t1 = g_GCClock();
+    g_GCsweepElapsedTime = t1 - t0;
+
+    PromoteRoots(g);
+    t0 = g_GCClock();
+    g_GCpromoteRootsElapsedTime = t0 - t1;
+
+    CompactAndPromote(g, firstListed, survivors);
+    t1 = g_GCClock();
+    g_GCcompactElapsedTime = t1 - t0;
+
+    FinishStatistics(g, n, t1 - stepStart, s_maxRootAge);
+}

@@ -1,0 +1,313 @@
+// The collector thread, the batch hand-over, the reclaim on the main thread
+// and the value-cell pool.
+#include "runtime/core/gc/GCThread.h"
+
+#include "runtime/core/values/Array.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/memory/Thread.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/run/time/TimingSource.h"
+
+GCContext g_GCContext;
+
+ZVObjectBase** g_pObjectsToGC = nullptr;
+int32_t g_ObjectsToGCSize = 0;
+int32_t g_ObjectsToGCCapacity = 0;
+int32_t g_ObjectsToGCSizeSnapshot = 0;
+std::atomic<int32_t> g_ObjectGCbuildframe{0};
+std::atomic<int32_t> g_ObjectGCcleanframe{0};
+std::atomic<int64_t> g_GCThreadExecutionTime{0};
+CThread* g_pGCThread = nullptr;
+double g_GCThreadFuncWaitMargin = 0.7;
+double g_GCThreadFuncWaitBlend = 0.02;
+
+ZVObjectBase** g_pObjectsToDispose = nullptr;
+int32_t g_numObjectsToDispose = 0;
+int32_t g_maxObjectsToDispose = 0;
+
+RValue* g_pRValueFreeList = nullptr;
+int32_t numRValueFreeList = 0;
+
+namespace {
+
+constexpr int64_t kMaxLoopInterval = 40000;
+
+void RealWait(int64_t micros) { Timing_Wait(micros, false); }
+double GameFps() { return g_GameTimer.GetFPS(); }
+
+template <typename T>
+bool GrowArray(T*& p, int32_t& max) {
+    const int32_t n = max > 0 ? max * 2 : 1;
+    void* q = p;
+    MemoryManager::SetLength(&q, sizeof(T) * size_t(n), __FILE__, __LINE__);
+    if (!q) return false;
+    p = static_cast<T*>(q);
+    max = n;
+    return true;
+}
+
+inline RValue*& NextCell(RValue* cell) { return *reinterpret_cast<RValue**>(cell); }
+
+
+void* GCThreadFunc(void* arg) {
+    auto* thread = static_cast<CThread*>(arg);
+    if (thread->m_bTerminate) return nullptr;
+    int64_t prev = -1, deadline = -1;
+    double wait = -1;
+    for (;;) {
+        const int64_t now = Timing_Time();
+        if (prev != -1) {
+            double fps = g_GCThreadFps ? g_GCThreadFps() : 60.0;
+            if (fps < 2) fps = 1;
+            const int64_t frame = int64_t(1000000.0 / fps);
+            const bool pending = g_ObjectGCcleanframe.load() < g_ObjectGCbuildframe.load();
+            const int64_t span = pending ? now - prev : frame;
+            int64_t m = span < frame ? span : frame;
+            if (m > kMaxLoopInterval) m = kMaxLoopInterval;
+            deadline = now + m;
+        }
+        if (g_ObjectGCcleanframe.load(std::memory_order_acquire) < g_ObjectGCbuildframe.load(std::memory_order_acquire))
+            GCThreadProcessBatch();
+        if (deadline != -1) {
+            g_GCThreadExecutionTime = Timing_Time() - now;
+            const double r = double(deadline - Timing_Time());
+            if (wait < 0)
+                wait = 0;
+            else if (wait > g_GCThreadFuncWaitMargin * r)
+                wait = g_GCThreadFuncWaitMargin * r;
+            else
+                wait = wait + g_GCThreadFuncWaitBlend * (r - wait);
+            if (wait < 0) wait = 0;
+            g_GCThreadWait(int64_t(wait));
+        } else {
+            // First pass: no interval measured yet; poll again shortly.
+            g_GCThreadWait(0);
+        }
+        if (thread->m_bTerminate == 1) return nullptr;
+        prev = now;
+    }
+}
+
+}  // namespace
+
+GCThreadWaitFn g_GCThreadWait = &RealWait;
+GCThreadFpsFn g_GCThreadFps = &GameFps;
+
+// ---- context -------------------------------------------------------------------------
+
+void GCContext::AddRValToDecRef(RValue* cell, uint8_t flag) {
+    if (m_numDecRef >= m_maxDecRef) {
+        int32_t max = m_maxDecRef;
+        if (!GrowArray(m_pDecRef, max)) return;
+        int32_t max2 = m_maxDecRef;
+        if (!GrowArray(m_pDecRefFlags, max2)) return;
+        m_maxDecRef = max;
+    }
+    m_pDecRef[m_numDecRef] = cell;
+    m_pDecRefFlags[m_numDecRef] = flag;
+    ++m_numDecRef;
+}
+
+void GCContext::FreeCell(RValue* cell) {
+    NextCell(cell) = m_pFreedHead;
+    if (!m_pFreedHead) m_pFreedTail = cell;
+    m_pFreedHead = cell;
+    ++m_numFreed;
+}
+
+void GCContext::AddArrayToFree(GCArrayThing* holder) {
+    if (m_numArrays >= m_maxArrays && !GrowArray(m_pArrays, m_maxArrays)) return;
+    m_pArrays[m_numArrays++] = holder;
+}
+
+void GCContext_AddRValToDecRef(GCContext* context, RValue* cell, uint8_t flag) { context->AddRValToDecRef(cell, flag); }
+void GCContext_FreeCell(GCContext* context, RValue* cell) { context->FreeCell(cell); }
+
+// ---- thread ----------------------------------------------------------------------------
+
+void StartGCThread() {
+    if (g_pGCThread) return;
+    CThread* t = CThread_Create();
+    if (!t) return;
+    if (!t->Start(&GCThreadFunc, nullptr, "GC Thread", 1)) {
+        CThread_Destroy(t);
+        return;
+    }
+    g_pGCThread = t;
+}
+
+void EndGCThread() {
+    if (!g_pGCThread) return;
+    CThread_StopAndDestroy(g_pGCThread);
+    g_pGCThread = nullptr;
+}
+
+void KickOffGCThread() {
+    if (g_ObjectsToGCSize != 0 || g_GCContext.m_numArrays != 0) {
+        g_ObjectsToGCSizeSnapshot = g_ObjectsToGCSize;
+        g_ObjectGCbuildframe.fetch_add(1, std::memory_order_release);
+        // Without a running thread the batch is done here, so nothing waits forever.
+        if (!g_pGCThread) GCThreadProcessBatch();
+    } else {
+        g_GCThreadExecutionTime = 0;
+    }
+}
+
+bool IsGCThreadDone() {
+    return g_ObjectGCcleanframe.load(std::memory_order_acquire) >= g_ObjectGCbuildframe.load(std::memory_order_acquire);
+}
+
+void WaitForGCThread() {
+    while (!IsGCThreadDone()) {
+        if (!g_pGCThread) {
+            GCThreadProcessBatch();
+            continue;
+        }
+        CThread::Sleep(0);
+    }
+}
+
+void GCThreadProcessBatch() {
+    GCContext& ctx = g_GCContext;
+    for (int32_t i = ctx.m_numArrays - 1; i >= 0; --i) {
+        GCArrayThing* holder = ctx.m_pArrays[i];
+        if (!holder) {
+            dbg_csol.Output("NULL array found in free list\n");
+            ZVAssertFailed("false", __FILE__, __LINE__);
+            continue;
+        }
+        if (!holder->m_pArray) {
+            dbg_csol.Output("Array in free list is malformed\n");
+            ZVAssertFailed("false", __FILE__, __LINE__);
+        }
+        delete holder;
+    }
+    ctx.m_numArrays = 0;
+    for (int32_t i = 0; i < g_ObjectsToGCSizeSnapshot; ++i) ZVObjectBase::ThreadFree(g_pObjectsToGC[i], false, &ctx);
+    g_ObjectGCcleanframe.fetch_add(1, std::memory_order_release);
+}
+
+void GC_ReclaimAll() {
+    WaitForGCThread();
+    ProcessObjectDisposeList();
+    ResetObjectGCList();
+    // Holders listed by the last batch are deleted by the next one: run it now.
+    if (g_GCContext.m_numArrays > 0) {
+        g_ObjectsToGCSize = 0;
+        KickOffGCThread();
+        WaitForGCThread();
+    }
+}
+
+void AddObjectToGCFreeList(ZVObjectBase* obj) {
+    if (!obj) return;
+    if (g_ObjectsToGCSize >= g_ObjectsToGCCapacity && !GrowArray(g_pObjectsToGC, g_ObjectsToGCCapacity)) return;
+    g_pObjectsToGC[g_ObjectsToGCSize++] = obj;
+}
+
+void ResetObjectGCList() {
+    for (int k = 0; k < OBJECT_KIND_MAX; ++k) {
+        ZVObjectBase* head = g_pObjectGCFreeList[k];
+        if (!head) continue;
+        ZVObjectBase* tail = g_pObjectGCFreeListTail[k];
+        // The main thread's lists are doubly linked: mend the back links.
+        for (ZVObjectBase* o = head; o != tail; o = o->m_pNext) o->m_pNext->m_pPrev = o;
+        tail->m_pNext = ZVObjectBase::ms_pFreeList[k];
+        if (tail->m_pNext) tail->m_pNext->m_pPrev = tail;
+        head->m_pPrev = nullptr;
+        ZVObjectBase::ms_pFreeList[k] = head;
+        g_pObjectGCFreeList[k] = nullptr;
+        g_pObjectGCFreeListTail[k] = nullptr;
+    }
+    GCContext& ctx = g_GCContext;
+    for (int32_t i = ctx.m_numDecRef - 1; i >= 0; --i) {
+        RValue* v = ctx.m_pDecRef[i];
+        switch (KIND_OF(v)) {
+            case KIND_STRING:
+                FREE_RValue__Pre(v);
+                break;
+            case KIND_ARRAY:
+                if (g_fCopyOnWriteEnabled == 1 && v->pRefArray) --v->pRefArray->m_sharingCount;
+                break;
+            default:
+                dbg_csol.Output("Invalid rval found in decref list\n");
+                ZVAssertFailed("false", __FILE__, __LINE__);
+                break;
+        }
+        v->v64 = 0;
+        v->flags = 0;
+        v->kind = KIND_UNSET;
+        if (ctx.m_pDecRefFlags[i] == 1) ctx.FreeCell(v);
+    }
+    if (ctx.m_pFreedHead) {
+        NextCell(ctx.m_pFreedTail) = g_pRValueFreeList;
+        g_pRValueFreeList = ctx.m_pFreedHead;
+        numRValueFreeList += ctx.m_numFreed;
+    }
+    ctx.m_pFreedHead = ctx.m_pFreedTail = nullptr;
+    ctx.m_numFreed = 0;
+    ctx.m_numDecRef = 0;
+    g_ObjectsToGCSize = 0;
+}
+
+// ---- pending dispose --------------------------------------------------------------------
+
+void AddObjectToDisposeList(ZVObjectBase* obj) {
+    if (!obj) return;
+    if (g_numObjectsToDispose >= g_maxObjectsToDispose && !GrowArray(g_pObjectsToDispose, g_maxObjectsToDispose)) return;
+    g_pObjectsToDispose[g_numObjectsToDispose++] = obj;
+}
+
+void ProcessObjectDisposeList() {
+    if (g_numObjectsToDispose == 0) return;
+    const int id = Code_Variable_Find_Slot_From_Name(nullptr, "dispose");
+    for (int32_t i = 0; i < g_numObjectsToDispose; ++i) {
+        ZVObjectBase* obj = g_pObjectsToDispose[i];
+        RValue* m = id >= 0 ? obj->InternalReadZVVar(id) : nullptr;
+        if (m && KIND_OF(m) == KIND_STRUCT && m->pObj) {
+            RValue callee = *m;
+            RValue result;
+            SET_UNDEFINED(&result);
+            Call_RValue(obj, &result, &callee, 0, nullptr);
+            FREE_RValue(&result);
+        }
+        obj->m_flags |= GC_FLAG_DISPOSED;
+    }
+    g_numObjectsToDispose = 0;
+}
+
+// ---- value cells --------------------------------------------------------------------------
+
+// Cells are 16-byte blocks of the memory manager's smallest pool, so a cell
+// from here and one from the object base's own allocation are interchangeable.
+RValue* GetRValue() {
+    RValue* cell = g_pRValueFreeList;
+    if (cell) {
+        g_pRValueFreeList = NextCell(cell);
+        --numRValueFreeList;
+        return cell;
+    }
+    return static_cast<RValue*>(ZV_ALLOC(sizeof(RValue)));
+}
+
+void FreeRValue(RValue* cell, GCContext* context) {
+    if (!cell) return;
+    if (context) {
+        context->FreeCell(cell);
+        return;
+    }
+    NextCell(cell) = g_pRValueFreeList;
+    g_pRValueFreeList = cell;
+    ++numRValueFreeList;
+}
+
+int64_t GetRValueFreeSize() { return int64_t(numRValueFreeList) * int64_t(sizeof(RValue)); }

@@ -1,0 +1,331 @@
+// The collector's state, the gray list, the write barrier and the scheduler.
+#include "runtime/core/gc/GarbageCollector.h"
+
+#include <mutex>
+#include <vector>
+
+#include "runtime/core/values/Array.h"
+#include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/gc/GCGeneration.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GCThread.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/Startup.h"
+
+int32_t g_GCstate = 0;
+int32_t g_GCcollectinggen = 0;
+int32_t g_GCrangestart = 0;
+int32_t g_GCrangeend = 0;
+int32_t g_MaxGen = 5;
+bool g_IgnoreGen = false;
+int32_t g_objectstouched = 0;
+int32_t g_GenToCollect = 0;
+int32_t g_GenToCollectHint = -1;
+int32_t g_LastGenCollected = 0;
+int32_t g_GCframe = 0;
+int32_t g_NewObjGCgen = 0;
+// Off until the game data binds the global object (the collector then exists).
+bool g_fGarbageCollection = false;
+bool g_fForceSingleGC = false;
+bool g_fDidGC = false;
+bool g_UseMultithreadedGC = true;
+bool g_TargetMultithreadedGC = true;
+bool g_UseGCCollectHint = true;
+
+int64_t g_GC_opt_targetframeexectime = 100;
+int64_t g_GC_opt_targetframeexectime_dynmargin = 2000;
+int32_t g_GCrefchunksize = 32;
+double g_GCminrefstotestmul = 3.0;
+double g_GCrefstotestblend = 0.02;
+int32_t g_GCobjectthresh = 200;
+int64_t g_GCexecutiontimethresh = 500;
+double g_GCgrowththresh = 2.0;
+double g_GCefficiencythresh = 4.0;
+double g_GCefficiencythreshscale = 0.5;
+double g_GCefficiencyupscale = 1.1;
+double g_GCtimescalethresh = 2.0;
+float g_GCinitialcollectionefficiency = 4096.0f;
+double g_GCminrefstotest = 0.0;
+int32_t g_GClastnumslotobjects = -1;
+
+int64_t g_GCfilterElapsedTime = 0, g_GCdisposeElapsedTime = 0, g_GCsweepElapsedTime = 0;
+int64_t g_GCpromoteRootsElapsedTime = 0, g_GCcompactElapsedTime = 0, g_GCtotalelapsedtime = 0;
+int64_t g_GC_prevframestarttime = 0, g_GC_prevframeexectime = 0, g_GCtotalstarttime = 0;
+int32_t g_GCnumrootremovals = 0;
+
+GCClockFn g_GCClock = &Timing_Time;
+
+GCRef* g_pGCRefs = nullptr;
+int32_t g_numGCRefs = 0;
+int32_t g_maxGCRefs = 0;
+int32_t g_consideringGCRef = 0;
+
+namespace {
+
+std::vector<GCDynamicRootFn>& Providers() {
+    static std::vector<GCDynamicRootFn> providers;
+    return providers;
+}
+
+// Stores recorded off the main thread, applied by the next collection step.
+std::mutex s_pendingLock;
+std::vector<std::pair<ZVObjectBase*, ZVObjectBase*>> s_pendingBarriers;
+
+void PushGray(void* p, bool isValue, bool ignoreGen) {
+    if (g_numGCRefs >= g_maxGCRefs) {
+        const int32_t max = g_maxGCRefs > 0 ? g_maxGCRefs * 2 : 1;
+        void* q = g_pGCRefs;
+        MemoryManager::SetLength(&q, sizeof(GCRef) * size_t(max), __FILE__, __LINE__);
+        if (!q) return;
+        g_pGCRefs = static_cast<GCRef*>(q);
+        g_maxGCRefs = max;
+    }
+    g_pGCRefs[g_numGCRefs++] = GCRef{p, uint8_t(isValue), uint8_t(ignoreGen)};
+}
+
+inline bool CreatedThisCollection(const ZVObjectBase* o) { return o->m_createCounter == ZVObjectBase::ms_currentCounter; }
+
+// V is a candidate for queueing during marking: not new, unmarked, in the collected generations.
+inline bool Collectable(const ZVObjectBase* v) {
+    return !CreatedThisCollection(v) && !IsObjectMarked(v) && v->m_generation <= g_GCcollectinggen;
+}
+
+}  // namespace
+
+void GC_AddDynamicRootProvider(GCDynamicRootFn fn) {
+    if (fn) Providers().push_back(fn);
+}
+
+void GC_RemoveDynamicRootProvider(GCDynamicRootFn fn) {
+    auto& p = Providers();
+    for (size_t i = 0; i < p.size(); ++i)
+        if (p[i] == fn) {
+            p.erase(p.begin() + long(i));
+            return;
+        }
+}
+
+// Used by the mark step (GCMarkSweep.cpp).
+void GC_CollectDynamicRoots(CGCGeneration& gen) {
+    for (GCDynamicRootFn fn : Providers()) gen.AddDynamicRoot(fn(), true);
+}
+
+int32_t GetNewObjGCGen() { return g_NewObjGCgen; }
+
+bool IsObjectMarked(const ZVObjectBase* obj) { return obj->m_markCounter >= ZVObjectBase::ms_currentCounter; }
+
+void AddGCRefObj(ZVObjectBase* obj, bool ignoreGen, ZVObjectBase*, bool) {
+    if (!obj) return;
+    if (obj->m_flags & GC_FLAG_QUEUED) return;
+    if (IsObjectMarked(obj)) return;
+    if (!ignoreGen && obj->m_generation > g_MaxGen) return;
+    obj->m_flags |= GC_FLAG_QUEUED;
+    PushGray(obj, false, ignoreGen);
+}
+
+void RVALUE_GC(const RValue* v, uint32_t*, int32_t) {
+    switch (KIND_OF(v)) {
+        case KIND_ARRAY:
+            if (v->pRefArray) AddGCRefObj(v->pRefArray->m_holder, false);
+            break;
+        case KIND_STRUCT:
+        case KIND_ACCESSOR:
+            AddGCRefObj(v->pObj, false);
+            break;
+        default:
+            break;
+    }
+}
+
+// Resolved at once rather than queued as a value entry: the cell may be
+// overwritten before the entry would be processed.
+void AddGCRefRValue(const RValue* v, ZVObjectBase*) {
+    if (v) RVALUE_GC(v, nullptr, 0);
+}
+
+void DeterminePotentialRoot(ZVObjectBase* container, ZVObjectBase* stored) {
+    // With no collector running there are no generations to keep consistent.
+    if (!g_fGarbageCollection) return;
+    if (!IsMainThread()) {
+        // The root maps and the gray list belong to the main thread; touching
+        // them here would race the collector. Record the store and let the
+        // next collection step apply it.
+        ErrorIfNotMainThread("You are copying a struct/array to another struct/array or a data structure on a thread");
+        if (container && stored) {
+            std::lock_guard<std::mutex> lock(s_pendingLock);
+            s_pendingBarriers.emplace_back(container, stored);
+        }
+        return;
+    }
+    if (container == nullptr || stored == nullptr) return;
+    ZVObjectBase* P = container;
+    ZVObjectBase* V = stored;
+    bool queued = false;
+    if (g_GCstate == 1 && Collectable(V) && (IsObjectMarked(P) || CreatedThisCollection(P))) {
+        AddGCRefObj(V, false);
+        queued = true;
+    }
+    const int32_t gp = P->m_generation;
+    const int32_t gv = V->m_generation;
+    if (gp > gv && gv >= 0 && gp < GC_NUM_GENERATIONS) {
+        V->m_flags |= GC_FLAG_ROOT;
+        g_GCGens[gv].InsertRoot(V);
+        if (g_GCstate == 1 && !queued && Collectable(V)) AddGCRefObj(V, false);
+        for (int32_t g = gv + 1; g < gp; ++g) {
+            P->m_flags |= GC_FLAG_ROOT | GC_FLAG_CONTAINER_ROOT;
+            g_GCGens[g].InsertRoot(P);
+        }
+    }
+}
+
+void GC_ApplyPendingBarriers() {
+    std::vector<std::pair<ZVObjectBase*, ZVObjectBase*>> pending;
+    {
+        std::lock_guard<std::mutex> lock(s_pendingLock);
+        pending.swap(s_pendingBarriers);
+    }
+    for (auto& p : pending) DeterminePotentialRoot(p.first, p.second);
+}
+
+void GCCollectHint(ZVObjectBase* obj) {
+    if (obj == nullptr) return;
+    if (obj->m_generation > g_GenToCollectHint) g_GenToCollectHint = obj->m_generation;
+}
+
+void RemoveGCRoot(ZVObjectBase* obj) {
+    if (!obj) return;
+    for (int32_t g = 0; g <= obj->m_generation && g < GC_NUM_GENERATIONS; ++g) g_GCGens[g].RemoveRoot(obj);
+}
+
+// ---- scheduling -----------------------------------------------------------------
+
+namespace {
+
+int32_t ChooseNextGeneration(int32_t c) {
+    CGCGeneration& G = g_GCGens[c];
+    const int32_t T = G.m_touched;
+    const int32_t F = G.m_freed;
+    const int64_t t = G.m_time;
+    if (T <= g_GCobjectthresh && t <= g_GCexecutiontimethresh) return 0;
+    const int32_t divisor = G.m_baselineTouched - G.m_baselineFreed;
+    const double growth = divisor > 0 ? double(T - F) / double(divisor) : 0.0;
+    if (c >= 3) {
+        if (growth > g_GCgrowththresh) {
+            g_GCGens[3].m_baselineTouched = g_GCGens[3].m_touched;
+            return 3;
+        }
+        return 0;
+    }
+    if (growth > g_GCgrowththresh) return c + 1;
+    if (T > 0) {
+        const float E = G.m_efficiency;
+        if (E == 0.0f) return c + 1;
+        if (E > 0.0f) {
+            const double r = double(F) / double(T);
+            G.m_efficiency = float(E * g_GCefficiencyupscale);
+            if (r < g_GCefficiencythresh && r / double(E) < g_GCefficiencythreshscale) return c + 1;
+        }
+    }
+    if (c == 1 || c == 2) {
+        const int64_t younger = g_GCGens[c - 1].m_time;
+        if (younger > 0 && double(t) / double(younger) > g_GCtimescalethresh) return c + 1;
+    }
+    return 0;
+}
+
+int32_t ApplyHint(int32_t g) {
+    if (g_UseGCCollectHint) {
+        const int32_t hint = g_GenToCollectHint < 2 ? g_GenToCollectHint : 2;
+        const int32_t h = hint + 1;
+        if (h > g) g = h;
+        g_GenToCollect = g;
+        g_GenToCollectHint = -1;
+    }
+    return g;
+}
+
+}  // namespace
+
+void DoGenerationalGC(int32_t g) {
+    g_fDidGC = false;
+    if (!g_fGarbageCollection) return;
+    if (!g_fDoGC && !g_fForceSingleGC) return;
+    GC_ApplyPendingBarriers();
+    bool forced = false;
+    if (g >= 0 || g_fForceSingleGC) {
+        forced = true;
+        g_GCstate = 0;
+        g_fForceSingleGC = false;
+        if (g >= 0)
+            g_GenToCollect = g;
+        else
+            g = ApplyHint(g_GenToCollect);
+    } else {
+        g_fForceSingleGC = false;
+        if (g_GCstate != 0)
+            g = g_GenToCollect;
+        else
+            g = ApplyHint(g_GenToCollect);
+    }
+    if (g_GCstate == 0) {
+        for (int32_t i = 0; i < g && i < GC_NUM_GENERATIONS; ++i) {
+            GCObjectMap* m = g_GCGens[i].m_pRoots;
+            if (m->GetCapacity() >= 17 && m->GetCapacity() > 16 * m->GetCount()) m->Shrink();
+        }
+    }
+    MarkAndSweepGen(g, g_GCframe, forced);
+    if (g_GCstate == 1) return;
+    if (g_GCstate == 2) {
+        g_LastGenCollected = g_GenToCollect;
+        ++g_GCframe;
+        g_GCstate = 0;
+        return;
+    }
+    const int32_t c = g_GenToCollect;
+    g_LastGenCollected = c;
+    if (c >= 0 && c < GC_NUM_GENERATIONS) g_GenToCollect = ChooseNextGeneration(c);
+    ++g_GCframe;
+}
+
+void DoGenerationalGC() { DoGenerationalGC(-1); }
+
+void DoFullGC() {
+    if (!g_fGarbageCollection || g_fHeadless) return;
+    const bool doGC = g_fDoGC;
+    g_fDoGC = true;
+    DoGenerationalGC(4);
+    if (g_UseMultithreadedGC) GC_ReclaimAll();
+    g_fDoGC = doGC;
+}
+
+void ResetGC() {
+    if (g_UseMultithreadedGC) GC_ReclaimAll();
+    g_GenToCollect = 0;
+    g_GCframe = 0;
+    for (int32_t i = 0; i < GC_NUM_GENERATIONS; ++i) g_GCGens[i].Reset();
+}
+
+void FreeAllObjects() {
+    if (g_UseMultithreadedGC) GC_ReclaimAll();
+    if (g_pGlobal)
+        for (int32_t i = 0; i < GC_NUM_GENERATIONS; ++i) g_GCGens[i].RemoveRoot(g_pGlobal);
+    g_pGlobal = nullptr;
+    g_pGCObjectContainer = nullptr;
+    GC_ForgetRuntimeRoots();
+}
+
+void GC_BeginGameData() {
+    for (int32_t i = 0; i < GC_NUM_GENERATIONS; ++i) g_GCGens[i].m_index = i;
+    g_NewObjGCgen = 4;
+}
+
+void GC_EndGameData() { g_NewObjGCgen = 0; }
+
+// ---- diagnostics ------------------------------------------------------------------
+
+void ZVKTL_Check() {}

@@ -1,0 +1,204 @@
+// `CBucket`: a pool of fixed-size blocks carved from large pages, and the
+// global sorted list of the pages of the registered pools.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "runtime/core/memory/Locks.h"
+
+// Page list operations (under g_pagesLock). A page is recorded by its first
+// and last byte; the list is kept sorted by address.
+// False when the list could not grow.
+bool addPageToGlobalPageList(const void* first, const void* last);
+// The registered pool owning the page that holds `p`, or null.
+class CBucketBase;
+CBucketBase* globalPageListFindAddr(const void* p);
+
+// Pool level entry points used by the memory manager.
+void* bucketAlloc(size_t size, bool clear);
+// Returns `p` to its pool; false when it lies in no pool page.
+bool bucketFree(const void* p);
+// The block size of the pool holding `p`, 0 when it is in no pool page.
+size_t bucketSize(const void* p);
+// Free bytes held by the eight pools (with the threads' block caches) and the stack pages.
+size_t bucketFreeSize();
+// Walks every pool's free list; prints `failureText` and returns false when a
+// count does not match.
+bool bucketCheck(const char* failureText);
+
+// Records that a pool check failed (only once).
+void printCheckFail();
+
+// Allocation and release of a registered pool's page as a large block
+// (defined by the memory manager). Null on failure.
+void* bucketAllocPage(size_t bytes);
+void bucketFreePage(void* page);
+
+extern int checkCounter;
+extern int curCheckSize;
+// Pools may be used; until this is set every request takes the large-block path.
+extern bool bucketsShouldInit;
+
+class CBucketBase {
+public:
+    virtual bool Check() = 0;
+    virtual size_t GetSize() = 0;
+    // True when the block was taken back.
+    virtual bool Free(const void* p) = 0;
+    // Moves up to `max` free blocks (adding a page when none is free) to `out`;
+    // the number moved, 0 when no page could be added. They count as in use.
+    virtual int TakeBatch(void** out, int max) = 0;
+    // Takes back `n` blocks given out by TakeBatch or Alloc.
+    virtual void GiveBatch(void* const* blocks, int n) = 0;
+};
+
+// Free blocks held in every thread's block cache, and in the calling thread's, in bytes.
+size_t bucketCachedSize();
+size_t bucketThreadCachedSize();
+
+template <size_t BlockSize, size_t PageSize, bool Registered>
+class CBucket : public CBucketBase {
+    static_assert((BlockSize & (BlockSize - 1)) == 0, "block sizes are powers of two");
+
+public:
+    static constexpr size_t kPageBytes = PageSize + BlockSize + 16;
+    static constexpr int kBlocksPerPage = static_cast<int>(PageSize / BlockSize) - 1;
+
+    constexpr CBucket() noexcept = default;
+
+    bool Check() override {
+        SLockGuard guard(m_lock);
+        int count = 0;
+        for (void* block = m_pFreeList; block; block = *static_cast<void**>(block)) {
+            if (!Registered && !OwnsLocked(block)) {
+                printCheckFail();
+                return false;
+            }
+            ++count;
+        }
+        checkCounter += count;
+        return count == m_numFree;
+    }
+
+    size_t GetSize() override { return BlockSize; }
+
+    bool Free(const void* p) override {
+        // A block handed out by AllocAligned may point inside the block; blocks
+        // are aligned to their size, so the block start is recovered by masking.
+        void* block = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(BlockSize - 1));
+        SLockGuard guard(m_lock);
+        if (!Registered && !OwnsLocked(block)) return false;
+        *static_cast<void**>(block) = m_pFreeList;
+        m_pFreeList = block;
+        --m_numInUse;
+        ++m_numFree;
+        return true;
+    }
+
+    int TakeBatch(void** out, int max) override {
+        SLockGuard guard(m_lock);
+        if (!m_pFreeList && !AddPage()) return 0;
+        int n = 0;
+        while (n < max && m_pFreeList) {
+            out[n++] = m_pFreeList;
+            m_pFreeList = *static_cast<void**>(m_pFreeList);
+        }
+        m_numInUse += n;
+        m_numFree -= n;
+        return n;
+    }
+
+    void GiveBatch(void* const* blocks, int n) override {
+        SLockGuard guard(m_lock);
+        for (int i = 0; i < n; ++i) {
+            *static_cast<void**>(blocks[i]) = m_pFreeList;
+            m_pFreeList = blocks[i];
+        }
+        m_numInUse -= n;
+        m_numFree += n;
+    }
+
+    void* Alloc(bool clear) {
+        void* block;
+        {
+            SLockGuard guard(m_lock);
+            if (!m_pFreeList && !AddPage()) return nullptr;
+            block = m_pFreeList;
+            m_pFreeList = *static_cast<void**>(block);
+            ++m_numInUse;
+            --m_numFree;
+        }
+        if (clear) std::memset(block, 0, BlockSize);
+        return block;
+    }
+
+    int NumFree() {
+        SLockGuard guard(m_lock);
+        return m_numFree;
+    }
+    int NumInUse() {
+        SLockGuard guard(m_lock);
+        return m_numInUse;
+    }
+    int NumPages() {
+        SLockGuard guard(m_lock);
+        int n = 0;
+        for (void* page = m_pPages; page; page = *static_cast<void**>(page)) ++n;
+        return n;
+    }
+    size_t FreeBytes() { return static_cast<size_t>(NumFree()) * BlockSize; }
+
+private:
+    // Under m_lock.
+    bool AddPage() {
+        char* page = static_cast<char*>(Registered ? bucketAllocPage(kPageBytes)
+                                                   : ::operator new(kPageBytes, std::nothrow));
+        if (!page) return false;
+        // A registered page whose blocks could not be found again by Free must
+        // never hand them out.
+        if (Registered && !addPageToGlobalPageList(page, page + kPageBytes - 1)) {
+            bucketFreePage(page);
+            return false;
+        }
+        std::memset(page + 16, 0x78, kPageBytes - 16);
+        *reinterpret_cast<void**>(page) = m_pPages;
+        *reinterpret_cast<void**>(page + 8) = this;
+        m_pPages = page;
+        uintptr_t first = (reinterpret_cast<uintptr_t>(page) + 16 + BlockSize) & ~uintptr_t(BlockSize - 1);
+        for (int i = 0; i < kBlocksPerPage; ++i) {
+            void* block = reinterpret_cast<void*>(first + i * BlockSize);
+            *static_cast<void**>(block) = m_pFreeList;
+            m_pFreeList = block;
+        }
+        m_numFree += kBlocksPerPage;
+        return true;
+    }
+
+    // Under m_lock: `p` lies in one of this pool's pages.
+    bool OwnsLocked(const void* p) const {
+        const char* c = static_cast<const char*>(p);
+        for (char* page = static_cast<char*>(m_pPages); page; page = *reinterpret_cast<char**>(page))
+            if (c >= page + 16 && c < page + kPageBytes) return true;
+        return false;
+    }
+
+    void* m_pPages = nullptr;
+    void* m_pFreeList = nullptr;
+    int32_t m_numInUse = 0;
+    int32_t m_numFree = 0;
+    SLock m_lock;
+};
+
+extern CBucket<8, 131072, true> _8byte;
+extern CBucket<16, 262144, true> _16byte;
+extern CBucket<32, 262144, true> _32byte;
+extern CBucket<64, 524288, true> _64byte;
+extern CBucket<128, 524288, true> _128byte;
+extern CBucket<256, 1048576, true> _256byte;
+extern CBucket<512, 2097152, true> _512byte;
+extern CBucket<16384, 262144, true> _16Kbyte;
+// The interpreter's 32 KB stack pages.
+extern CBucket<32768, 1048576, false> stackPages;

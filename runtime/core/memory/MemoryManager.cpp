@@ -1,0 +1,346 @@
+// The runtime's single allocator: small requests from the block pools, the
+// rest from the system allocator behind a 64-byte header naming the caller.
+#include "runtime/core/memory/MemoryManager.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/mman.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "runtime/core/support/Error.h"
+#include "runtime/core/memory/Locks.h"
+#include "runtime/core/memory/MemoryBucket.h"
+#include "runtime/core/memory/DebugHeap.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "runtime/world/Event.h"
+#include "runtime/world/Object.h"
+
+uint64_t MemoryManager::m_Total = 0;
+uint64_t MemoryManager::m_Peak = 0;
+int64_t MemoryManager::m_InUse = 0;
+int32_t MemoryManager::m_StandardCount = 0;
+uint64_t MemoryManager::m_StandardSize = 0;
+
+int64_t g_FrameCounter = 0;
+bool g_MemoryInitialised = false;
+
+// Large blocks and statistics.
+constinit SLock g_MemoryMutex;
+// Serialise Free per address; each on its own cache line, so that threads
+// releasing different blocks do not contend for one line.
+struct alignas(64) FreeStripe {
+    SLock lock;
+};
+constinit FreeStripe g_MemoryReallocMutex[32];
+
+namespace {
+
+constexpr size_t kHeaderSize = sizeof(MemoryBlockHeader);
+// The largest request that still fits a header in front of it.
+constexpr size_t kLargestRequest = SIZE_MAX - kHeaderSize - 1;
+
+void* SystemAllocate(size_t size) { return std::malloc(size); }
+void SystemRelease(void* p) { std::free(p); }
+constexpr MemorySystemAllocator kSystemAllocator{&SystemAllocate, &SystemRelease};
+std::atomic<const MemorySystemAllocator*> g_systemAllocator{&kSystemAllocator};
+
+// Set while this thread reports a failure: the report itself allocates, and a
+// failure inside it must not report again.
+thread_local bool t_reportingFailure = false;
+
+SLock& StripeOf(const void* p) {
+    const uint32_t a = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+    return g_MemoryReallocMutex[((a ^ (a >> 8)) * 7) % 32].lock;
+}
+
+MemoryBlockHeader* HeaderOf(const void* p) {
+    return reinterpret_cast<MemoryBlockHeader*>(const_cast<char*>(static_cast<const char*>(p)) - kHeaderSize);
+}
+
+// True when the `bytes` in front of p can be read. A pointer from the system
+// allocator may sit at the very start of a mapping (a large chunk of glibc,
+// the first chunk of a heap), so looking for a header in front of it could
+// fault. Only when those bytes reach into the previous page is the kernel
+// asked (a read through process_vm_readv fails cleanly on unmapped and
+// inaccessible pages); most blocks never need it.
+bool ReadableBefore(const void* p, size_t bytes) {
+    static const uintptr_t pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (a < bytes) return false;
+    if ((a & (pageSize - 1)) >= bytes) return true;
+    char copy[kHeaderSize];
+    iovec local{copy, bytes};
+    iovec remote{reinterpret_cast<void*>(a - bytes), bytes};
+    const ssize_t n = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    if (n == static_cast<ssize_t>(bytes)) return true;
+    if (n < 0 && (errno == EPERM || errno == ENOSYS)) {
+        // Not allowed here: at least make sure the page is mapped.
+        unsigned char resident;
+        return mincore(reinterpret_cast<void*>((a - bytes) & ~(pageSize - 1)), 1, &resident) == 0;
+    }
+    return false;
+}
+
+// The probes below read memory in front of a pointer that may not be one of
+// ours; sanitizers are told that this is deliberate.
+#define KESTOVA_PROBE __attribute__((no_sanitize("address", "thread", "undefined")))
+
+KESTOVA_PROBE bool HasHeader(const void* p) {
+    if (!ReadableBefore(p, kHeaderSize)) return false;
+    const MemoryBlockHeader* h = HeaderOf(p);
+    return h->magic1 == kMemoryMagic1 && h->magic2 == kMemoryMagic2;
+}
+
+// The underlying block of an aligned block, or p itself.
+KESTOVA_PROBE void* UnderlyingBlock(void* p) {
+    if (!ReadableBefore(p, 8)) return p;
+    const uint32_t* words = reinterpret_cast<const uint32_t*>(p);
+    const uint32_t tag = words[-2];
+    const uint32_t distance = words[-1];
+    if (tag == kAlignedTag && (distance & 0x80000000u)) return static_cast<char*>(p) - (distance & 0x7FFFFFFFu);
+    return p;
+}
+
+const char* RunningObjectName() {
+    const int index = Current_Object;
+    return index >= 0 && Object_Exists(index) ? Object_Name(index) : nullptr;
+}
+
+int32_t FrameNumber() {
+    return static_cast<int32_t>(g_GlobalGameFrame);
+}
+
+void* LargeAlloc(size_t size, const char* file, int line, bool clear) {
+    if (size > kLargestRequest) return nullptr;
+    const MemorySystemAllocator* system = g_systemAllocator.load();
+    auto* h = static_cast<MemoryBlockHeader*>(system->allocate(size + kHeaderSize));
+    if (!h) return nullptr;
+    h->size = size;
+    h->file = file;
+    h->objectName = RunningObjectName();
+    h->sizeLow = static_cast<uint32_t>(size);
+    h->magic1 = kMemoryMagic1;
+    h->magic2 = kMemoryMagic2;
+    h->line = line;
+    h->frame = FrameNumber();
+    // Zeroed so that stale bytes can never read as an aligned-block marker.
+    h->unused1 = 0;
+    h->zero = 0;
+    h->unused2 = 0;
+    void* p = h + 1;
+    if (clear) std::memset(p, 0, size);
+    SLockGuard guard(g_MemoryMutex);
+    MemoryManager::m_Total += size;
+    if (MemoryManager::m_Total > MemoryManager::m_Peak) MemoryManager::m_Peak = MemoryManager::m_Total;
+    MemoryManager::m_InUse += static_cast<int64_t>(size);
+    MemoryManager::m_StandardCount += 1;
+    MemoryManager::m_StandardSize += size;
+    return p;
+}
+
+// Releases a pointer outside the pools: a large block, an aligned block over
+// one, or memory from the system allocator itself.
+void FreeOutsidePools(void* p) {
+    void* block = UnderlyingBlock(p);
+    if (block != p && bucketFree(block)) return;
+    if (!HasHeader(block)) {
+        g_systemAllocator.load()->release(block);
+        return;
+    }
+    MemoryBlockHeader* h = HeaderOf(block);
+    const uint64_t size = h->size;
+    {
+        SLockGuard guard(g_MemoryMutex);
+        MemoryManager::m_Total -= size;
+        MemoryManager::m_InUse -= static_cast<int64_t>(size);
+        MemoryManager::m_StandardSize -= size;
+        MemoryManager::m_StandardCount -= 1;
+    }
+    // Wipe the magic words so that a stale header is never taken for a live one.
+    h->magic1 = 0;
+    h->magic2 = 0;
+    g_systemAllocator.load()->release(h);
+}
+
+void* ReportFailure(size_t size) { return MemoryManager::ReportAllocationFailure(size); }
+
+void PrintFigure(const char* format, unsigned long long value) {
+    rel_csol.Output(format, static_cast<long long>(value), value,
+                    static_cast<double>(static_cast<float>(value) / 1048576.0f));
+}
+
+}  // namespace
+
+// Pages of the registered pools are large blocks of this manager.
+void* bucketAllocPage(size_t bytes) { return LargeAlloc(bytes, __FILE__, 1246, false); }
+void bucketFreePage(void* page) { FreeOutsidePools(page); }
+
+void* MemoryManager::ReportAllocationFailure(size_t size) {
+    if (t_reportingFailure) return nullptr;
+    struct Reporting {
+        Reporting() { t_reportingFailure = true; }
+        ~Reporting() { t_reportingFailure = false; }
+    } reporting;
+    DumpMemory(nullptr, nullptr, false);
+    ZVError("Memory allocation failed: Attempting to allocate %llu bytes\n", static_cast<unsigned long long>(size));
+    return nullptr;
+}
+
+void MemoryManager::Init() {
+    bucketsShouldInit = true;
+    g_MemoryInitialised = true;
+}
+
+void MemoryManager::SetSystemAllocator(const MemorySystemAllocator* allocator) {
+    g_systemAllocator.store(allocator ? allocator : &kSystemAllocator);
+}
+
+void* MemoryManager::_Alloc(size_t size, const char* file, int line, bool clear) {
+    if (void* p = bucketAlloc(size, clear)) return p;
+    return LargeAlloc(size, file, line, clear);
+}
+
+void* MemoryManager::Alloc(size_t size, const char* file, int line, bool clear) {
+    if (size == 0) return nullptr;
+    void* p = _Alloc(size, file, line, clear);
+    return p ? p : ReportFailure(size);
+}
+
+void MemoryManager::Free(void* p, bool locked) {
+    if (!p) return;
+    // Pool blocks go back to the releasing thread's block cache without the
+    // stripe lock: serialising two releases of one block could not make a
+    // double release safe, and the 32 shared stripes made every release on
+    // every thread contend for the same few cache lines.
+    if (bucketFree(p)) return;
+    SLock* stripe = locked ? nullptr : &StripeOf(p);
+    if (stripe) stripe->Lock();
+    FreeOutsidePools(p);
+    if (stripe) stripe->Unlock();
+}
+
+void* MemoryManager::ReAlloc(void* p, size_t size, const char* file, int line, bool clear) {
+    if (!p) return size == 0 ? nullptr : Alloc(size, file, line, clear);
+    size_t oldSize = bucketSize(p);
+    if (oldSize == 0) {
+        if (!HasHeader(p)) {
+            dbg_csol.Output("Why are we reallocing a block that we didn't alloc?!\n");
+            std::fflush(stdout);
+            std::abort();
+        }
+        oldSize = HeaderOf(p)->size;
+    }
+    if (size == oldSize) return p;
+    if (size == 0) {
+        Free(p, true);
+        return nullptr;
+    }
+    void* q = _Alloc(size, file, line, clear);
+    if (!q) return ReportFailure(size);
+    if (clear && size > oldSize) std::memset(static_cast<char*>(q) + oldSize, 0, size - oldSize);
+    std::memcpy(q, p, oldSize < size ? oldSize : size);
+    Free(p, true);
+    return q;
+}
+
+void MemoryManager::SetLength(void** p, size_t size, const char* file, int line) {
+    void* q = ReAlloc(*p, size, file, line, true);
+    if (q || size == 0) *p = q;
+}
+
+void* MemoryManager::AllocAligned(size_t size, size_t alignment, const char* file, int line, bool clear) {
+    if (size == 0 || alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment > 0x40000000u)
+        return nullptr;
+    void* p = _AllocAligned(size, alignment, file, line, clear);
+    return p ? p : ReportFailure(size);
+}
+
+void* MemoryManager::_AllocAligned(size_t size, size_t alignment, const char* file, int line, bool clear) {
+    if (size == 0) return nullptr;
+    if (alignment == 0) alignment = 1;
+    // The marker records the distance in 31 bits.
+    if ((alignment & (alignment - 1)) != 0 || alignment > 0x40000000u) return nullptr;
+    if (size > kLargestRequest - (alignment - 1)) return nullptr;
+    char* raw = static_cast<char*>(_Alloc(size + alignment - 1, file, line, false));
+    if (!raw) return nullptr;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(raw);
+    char* aligned = reinterpret_cast<char*>((address + alignment - 1) & ~uintptr_t(alignment - 1));
+    if (aligned != raw) {
+        // Every block is at least 8-aligned, so a moved pointer has room for the marker.
+        auto* words = reinterpret_cast<uint32_t*>(aligned);
+        words[-2] = kAlignedTag;
+        words[-1] = static_cast<uint32_t>(aligned - raw) | 0x80000000u;
+    }
+    if (clear) std::memset(aligned, 0, size);
+    return aligned;
+}
+
+bool MemoryManager::IsAllocated(void* p) {
+    if (!p || globalPageListFindAddr(p)) return false;
+    SLockGuard guard(g_MemoryMutex);
+    void* block = UnderlyingBlock(p);
+    if (block != p && globalPageListFindAddr(block)) return false;
+    return HasHeader(block);
+}
+
+void MemoryManager::Memory_Tick() { ++g_FrameCounter; }
+
+void MemoryManager::DumpMemory(MemoryDumpCallback callback, void* user, bool quiet) {
+    // The figures read every pool under its own lock; a pool lock is held while
+    // a page is added under g_MemoryMutex, so the query must not run under it.
+    unsigned long long used = 0, free = 0, peak = 0;
+    Debug_QueryHeapMem(used, free, peak);
+    struct Figure {
+        const char* name;
+        const char* format;
+        unsigned long long value;
+    } const figures[] = {
+        {"totalUsed", "Total memory used = %lld (0x%08llx) bytes %.2fMB\n", used},
+        {"free", "Free memory = %lld (0x%08llx) bytes %.2fMB\n", free},
+        {"peakUsage", "Peak memory used = %lld (0x%08llx) bytes %.2fMB\n", peak},
+    };
+    for (const Figure& f : figures) {
+        if (f.value == 0) continue;
+        if (callback) callback(user, f.name, static_cast<int64_t>(f.value));
+        if (!quiet) PrintFigure(f.format, f.value);
+    }
+}
+
+extern "C" {
+
+void* zv_malloc(size_t size) {
+    if (size == 0) return nullptr;
+    void* p = MemoryManager::_Alloc(size, __FILE__, 579, false);
+    return p ? p : ReportFailure(size);
+}
+
+void* zv_calloc(size_t count, size_t size) {
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) return ReportFailure(SIZE_MAX);
+    if (bytes == 0) return nullptr;
+    void* p = MemoryManager::_Alloc(bytes, "runtime/core/memory/MemoryManager.h", 94, true);
+    return p ? p : ReportFailure(bytes);
+}
+
+void* zv_realloc(void* p, size_t size) {
+    return MemoryManager::ReAlloc(p, size, "runtime/core/memory/MemoryManager.h", 98, true);
+}
+
+void zv_free(void* p) { MemoryManager::Free(p, false); }
+
+char* zv_strdup(const char* text) {
+    if (!text) return nullptr;
+    const size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, true));
+    if (copy) std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+}  // extern "C"

@@ -1,0 +1,413 @@
+// ZVObjectBase: construction, the per-kind free lists, the Add family, names,
+// native properties, weak-reference lists and the collector's release paths.
+#include "runtime/core/objects/ObjectBase.h"
+
+#include <cstring>
+#include <typeinfo>
+
+#include "runtime/core/values/Array.h"
+#include "runtime/core/code/BuiltinVariables.h"
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/gc/GCThread.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/values/StringNursery.h"
+#include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/objects/WeakRef.h"
+
+uint32_t ZVObjectBase::ms_currentCounter = 0;
+ZVObjectBase* ZVObjectBase::ms_pFreeList[OBJECT_KIND_MAX] = {};
+ZVObjectBase* g_pObjectGCFreeList[OBJECT_KIND_MAX] = {};
+ZVObjectBase* g_pObjectGCFreeListTail[OBJECT_KIND_MAX] = {};
+int32_t g_disposeSlotID = -1;
+
+namespace {
+
+// Only plain structs, accessor pairs and native properties are recycled whole.
+inline bool IsRecycledKind(int32_t kind) {
+    return kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_ACCESSOR || kind == OBJECT_KIND_PROPERTY;
+}
+
+void ReleaseSlot(ZVObjectBase* obj) {
+    if (obj->m_slot == -1) return;
+    ZVObjectSlot_Free(obj->m_slot);
+    obj->m_slot = -1;
+    obj->m_generation = 0;
+}
+
+// Releases the cell's old string, array or struct before a new value goes in.
+inline void ReleaseOld(RValue* cell) {
+    if (KIND_IN_RELEASE_SET(cell->kind)) FREE_RValue__Pre(cell);
+}
+
+}  // namespace
+
+ZVObjectBase::ZVObjectBase(uint32_t numVars, int32_t initKind)
+    : m_numVars(numVars),
+      m_flags(ZVOBJ_EXTENSIBLE),
+      m_maxVars(numVars),
+      m_generation(0),
+      m_createCounter(ms_currentCounter),
+      m_slot(-1),
+      m_kind(OBJECT_KIND_STRUCT),
+      m_initKind(initKind) {}
+
+ZVObjectBase::~ZVObjectBase() {
+    FreeVars();
+    MemoryManager::Free(m_pWeakRefs);
+    m_pWeakRefs = nullptr;
+    m_numWeakRefs = 0;
+    m_numVars = 0;
+    m_pPrototype = nullptr;
+}
+
+// ---- creation and release ---------------------------------------------------
+
+ZVObjectBase* ZVObjectBase::Alloc(uint32_t numVars, int32_t initKind, int32_t kind, bool) {
+    if (kind < 0 || kind >= OBJECT_KIND_MAX) kind = OBJECT_KIND_STRUCT;
+    ZVObjectBase* obj = ms_pFreeList[kind];
+    if (obj) {
+        ms_pFreeList[kind] = obj->m_pNext;
+        if (obj->m_pNext) obj->m_pNext->m_pPrev = nullptr;
+        if (obj->m_maxVars < numVars) obj->m_maxVars = numVars;
+        obj->m_numVars = numVars;
+        obj->m_initKind = initKind;
+        obj->m_kind = kind;
+        obj->m_pNext = nullptr;
+        obj->m_pPrev = nullptr;
+        obj->m_pPrototype = nullptr;
+        obj->m_className = nullptr;
+        // A recycled object starts like a new one: no hooks of its previous use.
+        obj->m_getOwnPropertyHook = nullptr;
+        obj->m_deletePropertyHook = nullptr;
+        obj->m_defineOwnPropertyHook = nullptr;
+    } else {
+        obj = new ZVObjectBase(numVars, initKind);
+        obj->m_kind = kind;
+    }
+    obj->m_slot = ZVObjectSlot_Alloc(obj);
+    obj->m_generation = GetNewObjGCGen();
+    obj->m_createCounter = ms_currentCounter;
+    obj->m_flags = ZVOBJ_EXTENSIBLE;
+    if (g_fGarbageCollection) ZVObjectSlot_AddToGeneration(obj);
+    return obj;
+}
+
+void ZVObjectBase::Free(ZVObjectBase* obj, bool flag) {
+    if (!obj) return;
+    if (obj->m_kind == OBJECT_KIND_SCRIPTREF) {
+        ReleaseSlot(obj);
+        obj->PreFree();
+        delete obj;
+        return;
+    }
+    ReleaseSlot(obj);
+    obj->m_pPrototype = nullptr;
+    obj->m_className = nullptr;
+    obj->m_flags = ZVOBJ_EXTENSIBLE;
+    const int32_t kind = obj->m_kind;
+    if (IsRecycledKind(kind)) {
+        obj->Free(flag);
+        ZVObjectBase* head = ms_pFreeList[kind];
+        obj->m_pNext = head;
+        obj->m_pPrev = nullptr;
+        if (head) head->m_pPrev = obj;
+        ms_pFreeList[kind] = obj;
+    } else {
+        // Derived classes delete themselves in Free; a plain object of a kind
+        // that is not recycled (a prototype) has no class to do it for it.
+        const bool plain = typeid(*obj) == typeid(ZVObjectBase);
+        obj->Free(flag);
+        if (plain) delete obj;
+    }
+}
+
+void ZVObjectBase::ThreadFree(ZVObjectBase* obj, bool flag, GCContext* context) {
+    if (!obj) return;
+    const int32_t kind = obj->m_kind;
+    const bool plain = typeid(*obj) == typeid(ZVObjectBase);
+    obj->ThreadFree(flag, context);
+    if (!IsRecycledKind(kind)) {
+        if (plain) delete obj;
+        return;
+    }
+    obj->m_pNext = g_pObjectGCFreeList[kind];
+    obj->m_pPrev = nullptr;
+    if (!g_pObjectGCFreeList[kind]) g_pObjectGCFreeListTail[kind] = obj;
+    g_pObjectGCFreeList[kind] = obj;
+}
+
+void ZVObjectBase::Free(bool) {
+    PreFree();
+    FreeVars(this, true, nullptr);
+}
+
+void ZVObjectBase::ThreadFree(bool, GCContext* context) { FreeVars(this, true, context); }
+
+void ZVObjectBase::PreFree() {
+    for (uint32_t i = 0; i < m_numWeakRefs; ++i)
+        if (m_pWeakRefs[i]) CWeakRef_ClearTarget(m_pWeakRefs[i], this);
+    MemoryManager::Free(m_pWeakRefs);
+    m_pWeakRefs = nullptr;
+    m_numWeakRefs = 0;
+}
+
+RValue* ZVObjectBase::GetDispose() {
+    if (g_disposeSlotID < 0) return nullptr;
+    RValue* cell = InternalReadZVVar(g_disposeSlotID);
+    return cell && KIND_OF(cell) == KIND_STRUCT ? cell : nullptr;
+}
+
+void ZVObjectBase::FreeVars(ZVObjectBase* obj, bool flag, GCContext* context) {
+    StructVarsMap* map = obj->m_zvvarsMap;
+    if (map) {
+        for (int32_t i = 0; i < map->m_curSize; ++i) {
+            StructVarsMap::Element& e = map->m_elements[i];
+            if (e.hash == 0) continue;
+            RValue* cell = e.v;
+            if (flag) {
+                e.hash = 0;
+                e.v = nullptr;
+                --map->m_numUsed;
+            }
+            const uint32_t k = KIND_OF(cell);
+            if (context && (k == KIND_STRING || k == KIND_ARRAY)) {
+                GCContext_AddRValToDecRef(context, cell, 1);
+                continue;
+            }
+            if (context) {
+                FREE_RValue(cell);
+                GCContext_FreeCell(context, cell);
+            } else {
+                FreeRValueCell(cell);
+            }
+        }
+        if (!flag || map->m_curSize > 8) {
+            delete map;
+            obj->m_zvvarsMap = nullptr;
+        }
+    }
+    obj->m_pPrototype = nullptr;
+    if (obj->m_pWeakRefs != nullptr) ZVAssertFailed("_pO->m_pWeakRefs == NULL", __FILE__, __LINE__);
+    if (obj->m_numWeakRefs != 0) ZVAssertFailed("_pO->m_numWeakRefs == 0", __FILE__, __LINE__);
+}
+
+void ZVObjectBase::FreeAll() {
+    for (int k = 0; k < OBJECT_KIND_MAX; ++k) {
+        ZVObjectBase* obj = ms_pFreeList[k];
+        while (obj) {
+            ZVObjectBase* next = obj->m_pNext;
+            delete obj;
+            obj = next;
+        }
+        ms_pFreeList[k] = nullptr;
+    }
+}
+
+void ZVObjectBase::FreeVars() {
+    if (!m_zvvarsMap) return;
+    for (int32_t i = 0; i < m_zvvarsMap->m_curSize; ++i)
+        if (m_zvvarsMap->m_elements[i].hash != 0) FreeRValueCell(m_zvvarsMap->m_elements[i].v);
+    delete m_zvvarsMap;
+    m_zvvarsMap = nullptr;
+}
+
+// ---- variables ----------------------------------------------------------------
+
+RValue* ZVObjectBase::InternalGetZVVarRef(int id) {
+    RValue* cell = InternalReadZVVar(id);
+    for (ZVObjectBase* p = m_pPrototype; !cell && p; p = p->m_pPrototype) cell = p->InternalReadZVVar(id);
+    if (!cell) return InternalGetZVVar(id);
+    if (KIND_OF(cell) == KIND_STRUCT && cell->pObj && cell->pObj->m_kind == OBJECT_KIND_PROPERTY) {
+        auto* tmp = static_cast<RValue*>(NurseryAlloc(sizeof(RValue)));
+        tmp->v64 = 0;
+        tmp->flags = 0;
+        tmp->kind = KIND_UNDEFINED;
+        GET_RValue(tmp, cell, this, ARRAY_INDEX_NONE, false, false);
+        return tmp;
+    }
+    return cell;
+}
+
+RValue* ZVObjectBase::InternalGetZVVarRefL(int id) { return InternalGetZVVar(id); }
+
+void ZVObjectBase::AllocVars() {
+    if (!m_zvvarsMap) m_zvvarsMap = new StructVarsMap();
+    m_reserved1 = 0;
+}
+
+void ZVObjectBase::AssignVars(ZVObjectBase* source, bool flag) {
+    if (!source || !source->m_zvvarsMap) return;
+    if (m_zvvarsMap && !flag) {
+        ZVAssertFailed("m_zvvarsMap == NULL", __FILE__, __LINE__);
+        return;
+    }
+    AllocVars();
+    PushContextStack(this);
+    const StructVarsMap* map = source->m_zvvarsMap;
+    for (int32_t i = 0; i < map->m_curSize; ++i) {
+        const StructVarsMap::Element& e = map->m_elements[i];
+        if (e.hash == 0) continue;
+        RValue* dst = InternalGetZVVar(e.k);
+        COPY_RValue(dst, e.v);
+        dst->flags = e.v->flags;
+    }
+    PopContextStack(1);
+}
+
+bool ZVObjectBase::HasValue(const char* name) {
+    const int id = Code_Variable_Find_Slot_From_Name(this, name);
+    if (id < 0) return false;
+    const RValue* cell = InternalReadZVVar(id);
+    return cell && KIND_OF(cell) != KIND_UNSET;
+}
+
+RValue* ZVObjectBase::FindValue(const char* name) {
+    const int id = Code_Variable_Find_Slot_From_Name(this, name);
+    return id < 0 ? nullptr : InternalReadZVVar(id);
+}
+
+RValue* ZVObjectBase::FindOrAllocValue(const char* name) {
+    const int id = Code_Variable_FindAlloc_Slot_From_Name(this, name);
+    if (id == -1) {
+        ZVAssertFailed("slot != -1", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return InternalGetZVVar(id);
+}
+
+void ZVObjectBase::SetProperty(const char* name, bool unbound, void* getter, void* setter, int32_t flags) {
+    int id = Variable_BuiltIn_Find(name);
+    if (id < 0) id = Code_Variable_FindAlloc_Slot_From_Name(this, name);
+    if (id == -1) {
+        ZVAssertFailed("slot != -1", __FILE__, __LINE__);
+        return;
+    }
+    RValue* cell = InternalGetZVVar(id);
+    ReleaseOld(cell);
+    ZVObjectBase* prop = CreateProperty(unbound ? nullptr : this, reinterpret_cast<PropertyFn>(getter),
+                                        reinterpret_cast<PropertyFn>(setter));
+    cell->pObj = prop;
+    cell->flags = uint32_t(flags);
+    cell->kind = KIND_STRUCT;
+    DeterminePotentialRoot(this, prop);
+}
+
+// ---- the Add family ---------------------------------------------------------
+
+RValue* ZVObjectBase::CellForAdd(const char* name) {
+    if (!IsExtensible()) return nullptr;
+    const int id = Code_Variable_FindAlloc_Slot_From_Name(this, name);
+    if (id == -1) {
+        ZVAssertFailed("slot != -1", __FILE__, __LINE__);
+        return nullptr;
+    }
+    RValue* cell = InternalGetZVVar(id);
+    ReleaseOld(cell);
+    return cell;
+}
+
+RValue* ZVObjectBase::CellForAdd(int id) {
+    if (!IsExtensible()) return nullptr;
+    RValue* cell = InternalGetZVVar(id);
+    ReleaseOld(cell);
+    return cell;
+}
+
+namespace {
+
+inline RValue* Store(RValue* cell, uint32_t kind, int64_t bits, int32_t flags) {
+    if (!cell) return nullptr;
+    cell->v64 = bits;
+    cell->kind = kind;
+    cell->flags = uint32_t(flags);
+    return cell;
+}
+
+inline int64_t Bits(double d) {
+    int64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+}  // namespace
+
+#define ZV_ADD_PAIR(TYPE, BODY)                                                                   \
+    RValue* ZVObjectBase::Add(const char* name, TYPE value, int32_t flags) {                      \
+        RValue* cell = CellForAdd(name);                                                          \
+        BODY                                                                                      \
+    }                                                                                             \
+    RValue* ZVObjectBase::Add(int id, TYPE value, int32_t flags) {                                \
+        RValue* cell = CellForAdd(id);                                                            \
+        BODY                                                                                      \
+    }
+
+ZV_ADD_PAIR(ZVObjectBase*, {
+    if (!Store(cell, KIND_STRUCT, 0, flags)) return nullptr;
+    cell->pObj = value;
+    DeterminePotentialRoot(this, value);
+    return cell;
+})
+ZV_ADD_PAIR(bool, { return Store(cell, KIND_BOOL, Bits(value ? 1.0 : 0.0), flags); })
+ZV_ADD_PAIR(int32_t, { return Store(cell, KIND_NUMBER, Bits(double(value)), flags); })
+ZV_ADD_PAIR(double, { return Store(cell, KIND_NUMBER, Bits(value), flags); })
+ZV_ADD_PAIR(int64_t, { return Store(cell, KIND_INT64, value, flags); })
+ZV_ADD_PAIR(void*, { return Store(cell, KIND_PTR, reinterpret_cast<int64_t>(value), flags); })
+ZV_ADD_PAIR(const char*, {
+    if (!cell) return nullptr;
+    SET_UNDEFINED(cell);
+    ZVCreateString(cell, value);
+    cell->flags = uint32_t(flags);
+    return cell;
+})
+ZV_ADD_PAIR(const RValue&, {
+    if (!cell) return nullptr;
+    const RValue copy = value;  // value may live in the cell being replaced
+    SET_UNDEFINED(cell);
+    PushContextStack(this);
+    COPY_RValue(cell, &copy);
+    PopContextStack(1);
+    cell->flags = uint32_t(flags);
+    return cell;
+})
+
+#undef ZV_ADD_PAIR
+
+RValue* ZVObjectBase::AddNull(const char* name, int32_t flags) { return Store(CellForAdd(name), KIND_NULL, 0, flags); }
+RValue* ZVObjectBase::AddNull(int id, int32_t flags) { return Store(CellForAdd(id), KIND_NULL, 0, flags); }
+RValue* ZVObjectBase::AddRef(const char* name, int64_t value, int32_t flags) {
+    return Store(CellForAdd(name), KIND_REF, value, flags);
+}
+RValue* ZVObjectBase::AddRef(int id, int64_t value, int32_t flags) {
+    return Store(CellForAdd(id), KIND_REF, value, flags);
+}
+
+// ---- weak references ----------------------------------------------------------
+
+void ZVObjectBase::AddWeakReference(CWeakRef* ref) {
+    for (uint32_t i = 0; i < m_numWeakRefs; ++i)
+        if (m_pWeakRefs[i] == ref) {
+            ZVAssertFailed("false", __FILE__, __LINE__);
+            return;
+        }
+    void* p = m_pWeakRefs;
+    MemoryManager::SetLength(&p, sizeof(CWeakRef*) * (m_numWeakRefs + 1), __FILE__, __LINE__);
+    if (!p) return;
+    m_pWeakRefs = static_cast<CWeakRef**>(p);
+    m_pWeakRefs[m_numWeakRefs++] = ref;
+    DeterminePotentialRoot(this, reinterpret_cast<ZVObjectBase*>(ref));
+}
+
+void ZVObjectBase::DetachWeakReference(CWeakRef* ref) {
+    for (uint32_t i = 0; i < m_numWeakRefs; ++i)
+        if (m_pWeakRefs[i] == ref) {
+            m_pWeakRefs[i] = m_pWeakRefs[m_numWeakRefs - 1];
+            m_pWeakRefs[--m_numWeakRefs] = nullptr;
+            return;
+        }
+}

@@ -1,0 +1,42 @@
+// CScriptRef: a method value's object: a bytecode script, a native built-in or
+// a compiled function, an optional bound self, its static struct and its name.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/RValue.h"
+
+class CScript;
+class CInstance;
+struct ZVRValue;
+
+class CScriptRef : public ZVObjectBase {
+public:
+    using NativeFn = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+    using CompiledFn = ZVRValue& (*)(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+    // [[HasInstance]]: 0 false, 1 true, 2 the function's prototype is not an object.
+    using HasInstanceFn = int (*)(CScriptRef* function, RValue* value);
+
+    // A method object with the method prototype, a slot and a generation.
+    CScriptRef();
+    ~CScriptRef() override;
+
+    void Free(bool flag) override;
+    void ThreadFree(bool flag, GCContext* context) override;
+
+    CScript* m_pScript = nullptr;
+    NativeFn m_pNativeFn = nullptr;
+    CompiledFn m_pCompiledFn = nullptr;
+    RValue m_scope;
+    RValue m_boundSelf;
+    ZVObjectBase* m_pStatic = nullptr;
+    HasInstanceFn m_hasInstanceHook = nullptr;
+    NativeFn m_constructHook = nullptr;
+    const char* m_pName = nullptr;
+    int32_t m_extensionIndex = -1;
+};
+
+
+// The toString member of methods: "function", or "function <name>".
+void F_KTL_Method_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

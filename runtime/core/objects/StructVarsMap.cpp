@@ -1,0 +1,104 @@
+// An object's variable map and its cells.
+#include "runtime/core/objects/StructVarsMap.h"
+
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/RValue.h"
+
+namespace {
+
+inline int32_t HashOfId(int id) { return int32_t((uint32_t(id) + 1u) & 0x7FFFFFFFu); }
+
+StructVarsMap::Element* NewElements(int32_t size) {
+    return static_cast<StructVarsMap::Element*>(ZV_ALLOC_CLEAR(sizeof(StructVarsMap::Element) * size_t(size)));
+}
+
+}  // namespace
+
+StructVarsMap::StructVarsMap() : m_curSize(8), m_numUsed(0), m_curMask(7), m_growThreshold(4) {
+    m_elements = NewElements(m_curSize);
+}
+
+StructVarsMap::~StructVarsMap() { MemoryManager::Free(m_elements); }
+
+RValue* StructVarsMap::Find(int id) const {
+    const int32_t h = HashOfId(id);
+    uint32_t i = uint32_t(h) & m_curMask;
+    int32_t d = 0;
+    for (;;) {
+        const Element& e = m_elements[i];
+        if (e.hash == 0) return nullptr;
+        if (e.hash == h) return e.v;
+        if (d > int32_t((i + uint32_t(m_curSize) - (uint32_t(e.hash) & m_curMask)) & m_curMask)) return nullptr;
+        i = (i + 1) & m_curMask;
+        ++d;
+    }
+}
+
+void StructVarsMap::Insert(int id, RValue* cell) {
+    if (m_numUsed > m_growThreshold) {
+        Element* old = m_elements;
+        const int32_t oldSize = m_curSize;
+        m_curSize *= 2;
+        m_curMask = uint32_t(m_curSize - 1);
+        m_growThreshold = int32_t(0.6 * m_curSize);
+        m_elements = NewElements(m_curSize);
+        m_numUsed = 0;
+        for (int32_t i = 0; i < oldSize; ++i)
+            if (old[i].hash != 0) Insert(old[i].k, old[i].v);
+        MemoryManager::Free(old);
+    }
+    ++m_numUsed;
+    Element carried{cell, id, HashOfId(id)};
+    uint32_t i = uint32_t(carried.hash) & m_curMask;
+    int32_t d = 0;
+    for (;;) {
+        Element& e = m_elements[i];
+        if (e.hash == 0) {
+            e = carried;
+            return;
+        }
+        const int32_t resident = int32_t((i + uint32_t(m_curSize) - (uint32_t(e.hash) & m_curMask)) & m_curMask);
+        if (e.hash == carried.hash && resident == d && e.k == carried.k) {
+            e.v = carried.v;
+            --m_numUsed;
+            return;
+        }
+        if (resident < d) {
+            const Element t = e;
+            e = carried;
+            carried = t;
+            d = resident;
+        }
+        i = (i + 1) & m_curMask;
+        ++d;
+    }
+}
+
+RValue* AllocRValueCell(uint32_t kind) {
+    auto* cell = static_cast<RValue*>(ZV_ALLOC(sizeof(RValue)));
+    cell->v64 = 0;
+    cell->flags = 0;
+    cell->kind = kind;
+    return cell;
+}
+
+void FreeRValueCell(RValue* cell) {
+    if (!cell) return;
+    if (KIND_IN_RELEASE_SET(cell->kind)) FREE_RValue(cell);
+    MemoryManager::Free(cell);
+}
+
+// ---- the object's own-variable accessors -----------------------------------
+
+RValue* ZVObjectBase::InternalReadZVVar(int id) const { return m_zvvarsMap ? m_zvvarsMap->Find(id) : nullptr; }
+
+RValue* ZVObjectBase::InternalGetZVVar(int id) {
+    if (!m_zvvarsMap) m_zvvarsMap = new StructVarsMap();
+    RValue* cell = m_zvvarsMap->Find(id);
+    if (!cell) {
+        cell = AllocRValueCell(uint32_t(m_initKind));
+        m_zvvarsMap->Insert(id, cell);
+    }
+    return cell;
+}

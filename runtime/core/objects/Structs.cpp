@@ -1,0 +1,655 @@
+// Structs: shared prototypes, constructors, struct literals, `new`, statics,
+// the default toString and the JSON encoding.
+#include "runtime/core/objects/Structs.h"
+
+#include <json-c/json.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/builtins/MethodFunctions.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/code/Code.h"
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/values/Conversions.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/ExceptionHandling.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/code/VMExec.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/values/ZVRValue.h"
+#include "runtime/run/startup/Script.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/ObjectLists.h"
+
+ZVObjectBase* g_ZVJSStandardBuiltInObjectPrototype = nullptr;
+ZVObjectBase* g_pKTLPrototype = nullptr;
+ZVObjectBase* JS_Standard_Builtin_Function_Prototype = nullptr;
+int32_t g_hashToString = -1;
+int32_t g_hashLength = -1;
+int32_t g_staticSlotIndex = 99999;
+int32_t g_ZVCConstructorCalledFromNew = 0;
+CHashMap<int, CInstance*, 3>* g_pHashStaticObjs = nullptr;
+
+namespace {
+
+void EnsureHashes() {
+    if (g_hashToString < 0) g_hashToString = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "toString");
+    if (g_hashLength < 0) g_hashLength = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "length");
+}
+
+// "toString" (flags 6) as a method of class "Function" around the default text.
+void AddDefaultToString(ZVObjectBase* proto) {
+    EnsureHashes();
+    RValue fn;
+    SET_UNDEFINED(&fn);
+    CScriptRef* m = ZVSetScriptRef(&fn);
+    m->m_className = "Function";
+    m->m_pPrototype = JS_Standard_Builtin_Function_Prototype;
+    JS_SetDefaultHooks(m);
+    m->m_pNativeFn = F_KTL_Object_prototype_toString;
+    m->m_hasInstanceHook = HasInstance;
+    m->Add(g_hashLength, 0.0, 0);
+    proto->Add(g_hashToString, m, RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE);
+}
+
+inline ZVObjectBase* AsObject(CInstance* p) { return reinterpret_cast<ZVObjectBase*>(p); }
+
+}  // namespace
+
+void JS_SetDefaultHooks(ZVObjectBase* obj) {
+    obj->m_getOwnPropertyHook = JS_DefaultGetOwnProperty;
+    obj->m_deletePropertyHook = JS_DeleteProperty;
+    obj->m_defineOwnPropertyHook = JS_DefineOwnProperty_Internal;
+}
+
+ZVObjectBase* Create_StandardBuiltInObjectPrototype() {
+    if (g_ZVJSStandardBuiltInObjectPrototype) return g_ZVJSStandardBuiltInObjectPrototype;
+    EnsureHashes();
+    ZVObjectBase* proto = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_PROTOTYPE);
+    proto->m_className = "struct";
+    JS_SetDefaultHooks(proto);
+    g_ZVJSStandardBuiltInObjectPrototype = proto;
+    AddDefaultToString(proto);
+    DeterminePotentialRoot(g_pGlobal, proto);
+    AddGlobalObject(proto);
+    return proto;
+}
+
+ZVObjectBase* Create_KTLPrototype() {
+    if (g_pKTLPrototype) return g_pKTLPrototype;
+    ZVObjectBase* proto = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_PROTOTYPE);
+    proto->m_className = "___struct___";
+    proto->m_getOwnPropertyHook = JS_DefaultGetOwnProperty;
+    g_pKTLPrototype = proto;
+    AddDefaultToString(proto);
+    AddGlobalObject(proto);
+    return proto;
+}
+
+ZVObjectBase* JS_NewStandardObject() {
+    ZVObjectBase* proto = Create_StandardBuiltInObjectPrototype();
+    ZVObjectBase* obj = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    obj->m_pPrototype = proto;
+    obj->m_className = "struct";
+    obj->m_flags |= ZVOBJ_EXTENSIBLE;
+    JS_SetDefaultHooks(obj);
+    return obj;
+}
+
+void ZVSetInstance(RValue* v) {
+    ZVObjectBase* obj = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    // The old value is released rather than leaked; flags start clear.
+    if (KIND_IN_RELEASE_SET(v->kind)) FREE_RValue__Pre(v);
+    v->pObj = obj;
+    v->flags = 0;
+    v->kind = KIND_STRUCT;
+    DeterminePotentialRoot(GetContextStackTop(), obj);
+}
+
+CScriptRef* ZVSetScriptRef(RValue* v) {
+    auto* m = new CScriptRef();
+    if (KIND_IN_RELEASE_SET(v->kind)) FREE_RValue__Pre(v);
+    v->pObj = m;
+    v->flags = 0;
+    v->kind = KIND_STRUCT;
+    DeterminePotentialRoot(GetContextStackTop(), m);
+    return m;
+}
+
+CScriptRef* ZVSetScriptRef(RValue* v, ZVRValue& (*function)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**),
+                           CInstance* self) {
+    CScriptRef* m = ZVSetScriptRef(v);
+    if (self) {
+        m->m_boundSelf.pObj = AsObject(self);
+        m->m_boundSelf.flags = 0;
+        m->m_boundSelf.kind = KIND_STRUCT;
+        DeterminePotentialRoot(m, AsObject(self));
+    }
+    m->m_pCompiledFn = function;
+    CScript* script = function ? Script_FindCallZVC(reinterpret_cast<const void*>(function)) : nullptr;
+    if (!script) return m;
+    if (static_cast<uint32_t>(script->m_codeIndex) & 0x80000000u) m->m_flags |= ZVOBJ_CONSTRUCTOR;
+    if (!script->m_pStatic) {
+        script->m_pStatic = Code_CreateStatic();
+        script->m_pStatic->m_className = script->m_pName;
+    }
+    m->m_pStatic = script->m_pStatic;
+    DeterminePotentialRoot(m, m->m_pStatic);
+    return m;
+}
+
+// ---- constructors -------------------------------------------------------------------
+
+void JS_StandardBuiltInObjectConstructor(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    ZVSetInstance(&result);
+    ZVObjectBase* obj = result.pObj;
+    obj->m_pPrototype = Create_StandardBuiltInObjectPrototype();
+    obj->m_className = "struct";
+    obj->m_flags |= ZVOBJ_EXTENSIBLE;
+    JS_SetDefaultHooks(obj);
+    DeterminePotentialRoot(obj, obj->m_pPrototype);
+}
+
+void JS_GenericObjectConstructor(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    if (KIND_OF(&result) != KIND_STRUCT || !result.pObj) return;
+    ZVObjectBase* obj = result.pObj;
+    obj->m_className = "Object";
+    obj->m_flags |= ZVOBJ_EXTENSIBLE;
+    JS_SetDefaultHooks(obj);
+    obj->m_pPrototype = Create_KTLPrototype();
+    DeterminePotentialRoot(obj, obj->m_pPrototype);
+}
+
+void JS_StandardScriptRefConstructor(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    CScriptRef* m = ZVSetScriptRef(&result);
+    m->m_className = "Function";
+    m->m_flags |= ZVOBJ_EXTENSIBLE;
+    JS_SetDefaultHooks(m);
+    m->m_pPrototype = nullptr;
+}
+
+void F_JSObjectConstructor(RValue& result, CInstance* self, CInstance* other, int, RValue*) {
+    JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr);
+    ZVObjectBase* n = result.pObj;
+    ZVObjectBase* f = AsObject(self);
+    if (!f || f->m_kind != OBJECT_KIND_SCRIPTREF) return;
+    auto* m = static_cast<CScriptRef*>(f);
+    const RValue* proto = m->InternalReadZVVar(JS_HIDDEN_PROTOTYPE_ID);
+    n->m_pPrototype = proto && KIND_OF(proto) == KIND_STRUCT ? proto->pObj : nullptr;
+    if (n->m_pPrototype) DeterminePotentialRoot(n, n->m_pPrototype);
+    if (!m->m_pScript) return;
+    RValue callResult;
+    SET_UNDEFINED(&callResult);
+    if (KIND_OF(&m->m_boundSelf) == KIND_STRUCT && m->m_boundSelf.pObj)
+        Call_ScriptRef_Direct(m->m_boundSelf.pObj, n, &callResult, m, 0, nullptr);
+    else
+        Call_ScriptRef_Direct(n, AsObject(other), &callResult, m, 0, nullptr);
+    FREE_RValue(&callResult);
+}
+
+void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr);
+    ZVObjectBase* obj = result.pObj;
+    PushContextStack(obj);
+    // Pairs of (name, value); a trailing name without a value, or a name that
+    // is not a string, is skipped.
+    for (int k = 0; k + 1 < argc; k += 2) {
+        if (KIND_OF(&args[k]) != KIND_STRING) continue;
+        const int id = Code_Variable_FindAlloc_Slot_From_Name(obj, RValueStringText(&args[k]));
+        if (id < 0) continue;
+        RValue* cell = obj->InternalGetZVVar(id);
+        COPY_RValue(cell, &args[k + 1]);
+        cell->flags = RVALUE_FLAG_ENUMERABLE | RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE;
+    }
+    PopContextStack(1);
+}
+
+namespace {
+
+// The constructor value of `new`: args[0] itself, or the method of a script index.
+bool FindConstructor(RValue* arg, RValue* k) {
+    if (KIND_OF(arg) == KIND_STRUCT) {
+        *k = *arg;
+        return true;
+    }
+    if (KIND_OF(arg) == KIND_UNSET) {
+        JSThrowReferenceError("Trying to find a constructor which does not exist");
+        return false;
+    }
+    const int index = INT32_RValue(arg);
+    CScript* script = index >= 100000 ? Script_Data(index - 100000) : nullptr;
+    if (!script || !script->m_pName || !g_pGlobal) {
+        SET_UNDEFINED(k);
+        return true;
+    }
+    const char* name = script->m_pName;
+    if (std::strlen(name) > 11) name += 11;  // the "ktl_Script_" prefix
+    RValue* cell = g_pGlobal->FindValue(name);
+    if (cell && KIND_OF(cell) == KIND_STRUCT) {
+        *k = *cell;
+        return true;
+    }
+    RValue method;
+    SET_UNDEFINED(&method);
+    RValue margs[2];
+    SET_UNDEFINED(&margs[0]);
+    margs[1].val = double(index);
+    margs[1].flags = 0;
+    margs[1].kind = KIND_NUMBER;
+    F_Method(method, nullptr, nullptr, 2, margs);
+    RValue* stored = g_pGlobal->Add(name, method, 0);
+    *k = stored ? *stored : method;
+    FREE_RValue(&method);
+    return true;
+}
+
+}  // namespace
+
+void F_JSNewKTLObject(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    JS_StandardBuiltInObjectConstructor(result, self, nullptr, 0, nullptr);
+    if (argc == 0) return;
+    ZVObjectBase* n = result.pObj;
+    RValue k;
+    SET_UNDEFINED(&k);
+    if (!FindConstructor(&args[0], &k)) return;
+    if (KIND_OF(&k) != KIND_STRUCT || !k.pObj || k.pObj->m_kind != OBJECT_KIND_SCRIPTREF) {
+        ZVError("Trying to construct something that isn't a function");
+        return;
+    }
+    auto* m = static_cast<CScriptRef*>(k.pObj);
+    if (!(m->m_flags & ZVOBJ_CONSTRUCTOR)) {
+        ZVError("target function for 'new' must be a constructor");
+        return;
+    }
+    n->m_pPrototype = m->m_pStatic;
+    if (m->m_pStatic) DeterminePotentialRoot(n, m->m_pStatic);
+    PushContextStack(n);
+    struct Restore {
+        int32_t saved = g_ZVCConstructorCalledFromNew;
+        ~Restore() {
+            PopContextStack(1);
+            g_ZVCConstructorCalledFromNew = saved;
+        }
+    } restore;
+    ZVObjectBase* other;
+    if (KIND_OF(&m->m_boundSelf) == KIND_STRUCT && m->m_boundSelf.pObj) {
+        other = m->m_boundSelf.pObj;
+    } else {
+        DeterminePotentialRoot(m, n);
+        other = AsObject(self);
+    }
+    if (m->m_pScript && m->m_pScript->m_pName) {
+        n->m_className = m->m_pScript->m_pName;
+        if (n->m_pPrototype) n->m_pPrototype->m_className = m->m_pScript->m_pName;
+    }
+    g_ZVCConstructorCalledFromNew = 1;
+    ZVRValue scratch;
+    const int count = argc - 1;
+    if (m->m_pCompiledFn) {
+        std::vector<ZVRValue*> pointers(size_t(count > 0 ? count : 0));
+        for (int i = 0; i < count; ++i) pointers[size_t(i)] = static_cast<ZVRValue*>(&args[i + 1]);
+        m->m_pCompiledFn(reinterpret_cast<CInstance*>(n), reinterpret_cast<CInstance*>(other), scratch, count,
+                         pointers.data());
+    } else {
+        std::vector<ZVRValue> copies(size_t(count > 0 ? count : 0));
+        for (int i = 0; i < count; ++i) copies[size_t(i)] = args[i + 1];
+        Call_ScriptRef_Direct(n, other, &scratch, m, count, count > 0 ? copies.data() : nullptr);
+    }
+}
+
+void F_JSNew(RValue& result, CInstance*, CInstance* other, int argc, RValue* args) {
+    if (argc > 0 && KIND_OF(&args[0]) == KIND_STRUCT && args[0].pObj &&
+        args[0].pObj->m_kind == OBJECT_KIND_SCRIPTREF && static_cast<CScriptRef*>(args[0].pObj)->m_constructHook) {
+        auto* m = static_cast<CScriptRef*>(args[0].pObj);
+        PushContextStack(m);
+        m->m_constructHook(result, reinterpret_cast<CInstance*>(m), other, argc - 1, args + 1);
+        PopContextStack(1);
+        return;
+    }
+    if (argc == 0 || KIND_OF(&args[0]) == KIND_UNSET) {
+        JSThrowReferenceError("Trying to find a constructor which does not exist");
+        return;
+    }
+    if (KIND_OF(&args[0]) == KIND_STRUCT) {
+        if (!args[0].pObj || args[0].pObj->m_kind != OBJECT_KIND_SCRIPTREF)
+            ZVError("Trying to construct something that isn't a function");
+        else
+            ZVError("Trying to construct something that does not have a constructor");
+        return;
+    }
+    ZVError("Trying to construct something which isn't an object");
+}
+
+void F_JSNewProperty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    ZVObjectBase* pair = ZVObjectBase::Alloc(2, KIND_UNSET, OBJECT_KIND_ACCESSOR);
+    FREE_RValue(&result);
+    result.pObj = pair;
+    result.kind = KIND_STRUCT;
+    // The second argument is the getter, the first the setter.
+    for (int i = 0; i < 2; ++i) {
+        const int argIndex = i == 0 ? 1 : 0;
+        if (argIndex >= argc) continue;
+        RValue* cell = pair->InternalGetZVVar(i);
+        cell->pObj = args[argIndex].pObj;
+        cell->flags = 0;
+        cell->kind = KIND_ACCESSOR;
+        if (KIND_OF(&args[argIndex]) == KIND_STRUCT) DeterminePotentialRoot(pair, args[argIndex].pObj);
+    }
+    DeterminePotentialRoot(GetContextStackTop(), pair);
+}
+
+// ---- statics ----------------------------------------------------------------------------
+
+namespace {
+
+// The running code entry's static struct, made and stored with its script when absent.
+ZVObjectBase* RunningStatic() {
+    VMExec* exec = g_pCurrentExec;
+    CCode* code = exec ? exec->pCCode : nullptr;
+    if (!code) return nullptr;
+    if (!code->m_pStatic) {
+        code->m_pStatic = Code_CreateStatic();
+        if (code->m_pName) code->m_pStatic->m_className = code->m_pName;
+    }
+    return code->m_pStatic;
+}
+
+}  // namespace
+
+void F_SetStatic(RValue&, CInstance* self, CInstance*, int, RValue*) {
+    ZVObjectBase* s = RunningStatic();
+    if (!s || !self) return;
+    AsObject(self)->m_pPrototype = s;
+    DeterminePotentialRoot(AsObject(self), s);
+}
+
+void F_CopyStatic(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    ZVObjectBase* s = RunningStatic();
+    if (!s || argc < 1) return;
+    int index = INT32_RValue(&args[0]);
+    if (index >= 100000) index -= 100000;
+    CScript* script = Script_Data(index);
+    CCode* code = script ? script->GetCode() : nullptr;
+    if (code && code->m_pStatic) {
+        s->m_pPrototype = code->m_pStatic;
+        DeterminePotentialRoot(s, code->m_pStatic);
+    }
+}
+
+void ZVKTL_CopyStatic(ZVObjectBase* self, ZVObjectBase* staticStruct, ZVObjectBase* parentStatic) {
+    if (staticStruct) {
+        staticStruct->m_pPrototype = parentStatic;
+        DeterminePotentialRoot(staticStruct, parentStatic);
+    }
+    if (self) {
+        self->m_pPrototype = staticStruct;
+        DeterminePotentialRoot(self, staticStruct);
+    }
+}
+
+ZVObjectBase* ZVKTL_GetStaticObject(ZVObjectBase* self) { return self ? self->m_pPrototype : nullptr; }
+
+void ZVKTL_SetStaticObject(ZVObjectBase* self, ZVObjectBase* staticStruct) {
+    const int32_t before = g_ZVCConstructorCalledFromNew--;
+    if (before <= 0) {
+        g_ZVCConstructorCalledFromNew = 0;
+        ZVError("calling a constructor directly - constructors should only be called using new\n");
+        return;
+    }
+    if (self) {
+        self->m_pPrototype = staticStruct;
+        DeterminePotentialRoot(self, staticStruct);
+    }
+}
+
+void ZVKTL_PrepareInheritanceCall() { ++g_ZVCConstructorCalledFromNew; }
+
+ZVObjectBase* ZVKTL_GetStaticObject(int functionIndex) {
+    if (functionIndex < 100000) return nullptr;
+    if (!g_pHashStaticObjs) g_pHashStaticObjs = new CHashMap<int, CInstance*, 3>();
+    const int key = functionIndex - 100000;
+    CInstance* found = nullptr;
+    if (g_pHashStaticObjs->Find(key, found)) return AsObject(found);
+    ZVObjectBase* s = nullptr;
+    if (CScript* script = Script_Data(key)) {
+        if (!script->m_pStatic) script->m_pStatic = Code_CreateStatic();
+        s = script->m_pStatic;
+    } else if (CCode* code = Code_GetEntry(key)) {
+        s = code->GetStatic();
+    }
+    if (!s) return nullptr;
+    g_pHashStaticObjs->Insert(key, reinterpret_cast<CInstance*>(s));
+    return s;
+}
+
+void ZVKTL_SetObjectConstructorName(ZVObjectBase* self, const char* name) {
+    if (!self || (self->m_flags & ZVOBJ_CLASSNAME_FIXED)) return;
+    self->m_className = name;
+    self->m_flags |= ZVOBJ_CLASSNAME_FIXED;
+}
+
+int32_t ZVKTL_GetID(ZVObjectBase* obj) {
+    if (obj && obj->m_kind == OBJECT_KIND_INSTANCE) return static_cast<CInstance*>(obj)->i_id;
+    ZVError("unable to get ID of a non-instance");
+    return -1;
+}
+
+ZVObjectBase* ZVKTL_GetObject(CInstance* self, CInstance* other, int id) {
+    WithObjIterator it(id, self, other, false);
+    return *it;
+}
+
+// ---- toString ---------------------------------------------------------------------------
+
+namespace {
+
+struct TextBuffer {
+    char* start = nullptr;
+    char* cursor = nullptr;
+    int capacity = 0;
+    ~TextBuffer() { MemoryManager::Free(start); }
+    void Append(const char* text) {
+        RValue v;
+        SET_UNDEFINED(&v);
+        ZVCreateString(&v, text);
+        const int saved = g_incQuotesSTRING_RValue;
+        g_incQuotesSTRING_RValue = 0;
+        STRING_RValue(&cursor, &start, &capacity, &v);
+        g_incQuotesSTRING_RValue = saved;
+        FREE_RValue(&v);
+    }
+    const char* Text() const { return start ? start : ""; }
+};
+
+void AppendStructText(TextBuffer& out, ZVObjectBase* obj);
+
+void AppendMemberValue(TextBuffer& out, ZVObjectBase* owner, RValue* cell) {
+    if (KIND_OF(cell) == KIND_UNDEFINED) {
+        out.Append("undefined");
+        return;
+    }
+    if (KIND_OF(cell) == KIND_STRUCT && cell->pObj && STRING_HasBeenVisited(cell->pObj)) {
+        out.Append("\"Warning: recursive struct found\"");
+        return;
+    }
+    RValue v;
+    SET_UNDEFINED(&v);
+    GET_RValue(&v, cell, owner, ARRAY_INDEX_NONE, false, false);
+    if (KIND_OF(&v) == KIND_STRUCT && v.pObj && v.pObj->m_kind != OBJECT_KIND_SCRIPTREF) {
+        if (STRING_HasBeenVisited(v.pObj))
+            out.Append("\"Warning: recursive struct found\"");
+        else
+            AppendStructText(out, v.pObj);
+    } else {
+        ++g_incQuotesSTRING_RValue;
+        STRING_RValue(&out.cursor, &out.start, &out.capacity, &v);
+        --g_incQuotesSTRING_RValue;
+    }
+    FREE_RValue(&v);
+}
+
+// A struct inside a struct prints through its own toString when it has a
+// callable one, else as the default text.
+void AppendStructText(TextBuffer& out, ZVObjectBase* obj) {
+    RValue fn;
+    fn.v64 = 0;
+    fn.flags = 0;
+    fn.kind = KIND_UNSET;
+    F_JS_Object_Get(obj, &fn, "toString");
+    RValue text;
+    SET_UNDEFINED(&text);
+    if (KIND_OF(&fn) == KIND_STRUCT && JS_IsCallable_Object(fn.pObj))
+        Call_ScriptRef_Direct(obj, obj, &text, static_cast<CScriptRef*>(fn.pObj), 0, nullptr);
+    else
+        F_KTL_Object_prototype_toString(text, reinterpret_cast<CInstance*>(obj), nullptr, 0, nullptr);
+    if (KIND_IN_RELEASE_SET(fn.kind)) FREE_RValue(&fn);
+    if (KIND_OF(&text) == KIND_STRING) out.Append(RValueStringText(&text));
+    FREE_RValue(&text);
+}
+
+bool ListedName(int id, const char** name) {
+    if (id < 0 || id == g_staticSlotIndex) return false;
+    const char* n = Code_Variable_Find_Name(0, id);
+    if (!n || std::strncmp(n, "@@", 2) == 0) return false;
+    *name = n;
+    return true;
+}
+
+}  // namespace
+
+void F_KTL_Object_prototype_toString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+    ZVObjectBase* obj = AsObject(self);
+    TextBuffer out;
+    out.Append("{ ");
+    if (obj) {
+        STRING_AddVisited(obj);
+        bool first = true;
+        auto entry = [&](const char* name, ZVObjectBase* owner, RValue* cell) {
+            if (!first) out.Append(", ");
+            first = false;
+            out.Append(name);
+            out.Append(" : ");
+            AppendMemberValue(out, owner, cell);
+        };
+        if (StructVarsMap* map = obj->m_zvvarsMap) {
+            for (int32_t i = 0; i < map->m_curSize; ++i) {
+                const StructVarsMap::Element& e = map->m_elements[i];
+                const char* name = nullptr;
+                if (e.hash == 0 || KIND_OF(e.v) == KIND_UNSET || !ListedName(e.k, &name)) continue;
+                entry(name, obj, e.v);
+            }
+        }
+        for (ZVObjectBase* p = obj->m_pPrototype; p; p = p->m_pPrototype) {
+            StructVarsMap* map = p->m_zvvarsMap;
+            if (!map) continue;
+            for (int32_t i = 0; i < map->m_curSize; ++i) {
+                const StructVarsMap::Element& e = map->m_elements[i];
+                const char* name = nullptr;
+                if (e.hash == 0 || KIND_OF(e.v) != KIND_STRUCT || !e.v->pObj ||
+                    e.v->pObj->m_kind != OBJECT_KIND_PROPERTY || !ListedName(e.k, &name))
+                    continue;
+                entry(name, obj, e.v);
+            }
+        }
+        STRING_RemoveVisited(obj);
+    }
+    out.Append(" }");
+    FREE_RValue(&result);
+    ZVCreateString(&result, out.Text());
+}
+
+// ---- JSON -----------------------------------------------------------------------------
+
+namespace {
+
+json_object* EncodeCoreValue(RValue* v, int depth);
+
+json_object* EncodeObjectDepth(ZVObjectBase* obj, int depth) {
+    json_object* json = json_object_new_object();
+    if (!obj || depth > 64) return json;
+    for (ZVObjectBase* p = obj; p; p = p->m_pPrototype) {
+        StructVarsMap* map = p->m_zvvarsMap;
+        if (!map) continue;
+        for (int32_t i = 0; i < map->m_curSize; ++i) {
+            const StructVarsMap::Element& e = map->m_elements[i];
+            if (e.hash == 0 || e.k < 0 || e.k == g_staticSlotIndex || KIND_OF(e.v) == KIND_UNSET) continue;
+            if (KIND_OF(e.v) == KIND_STRUCT && e.v->pObj && e.v->pObj->m_kind == OBJECT_KIND_SCRIPTREF) continue;
+            const char* name = Code_Variable_Find_Name(0, e.k);
+            if (!name || json_object_object_get_ex(json, name, nullptr)) continue;
+            RValue v;
+            SET_UNDEFINED(&v);
+            GET_RValue(&v, e.v, obj, ARRAY_INDEX_NONE, false, false);
+            json_object* item = EncodeValue ? EncodeValue(&v) : EncodeCoreValue(&v, depth + 1);
+            json_object_object_add(json, name, item);
+            FREE_RValue(&v);
+        }
+    }
+    return json;
+}
+
+json_object* EncodeCoreValue(RValue* v, int depth) {
+    switch (KIND_OF(v)) {
+        case KIND_NUMBER:
+            return json_object_new_double(v->val);
+        case KIND_INT32:
+            return json_object_new_int(v->v32);
+        case KIND_INT64:
+            return json_object_new_int64(v->v64);
+        case KIND_BOOL:
+            return json_object_new_boolean(v->val != 0.0);
+        case KIND_STRING:
+            return json_object_new_string(RValueStringText(v));
+        case KIND_ARRAY: {
+            json_object* a = json_object_new_array();
+            const RefDynamicArrayOfRValue* r = v->pRefArray;
+            for (int32_t i = 0; r && i < r->m_length && depth <= 64; ++i)
+                json_object_array_add(a, EncodeCoreValue(&r->m_items[i], depth + 1));
+            return a;
+        }
+        case KIND_STRUCT:
+            if (v->pObj && STRING_HasBeenVisited(v->pObj)) return nullptr;
+            if (v->pObj) {
+                STRING_AddVisited(v->pObj);
+                json_object* o = EncodeObjectDepth(v->pObj, depth);
+                STRING_RemoveVisited(v->pObj);
+                return o;
+            }
+            return nullptr;
+        default:
+            return nullptr;  // JSON null
+    }
+}
+
+}  // namespace
+
+json_object* EncodeObject(ZVObjectBase* obj) { return EncodeObjectDepth(obj, 0); }
+
+void ZVStructToText(ZVObjectBase* obj, RValue* out) {
+    TextBuffer text;
+    if (obj && STRING_HasBeenVisited(obj))
+        text.Append("\"Warning: recursive struct found\"");
+    else if (obj)
+        AppendStructText(text, obj);
+    FREE_RValue(out);
+    ZVCreateString(out, text.Text());
+}
+
+void Structs_Reset() {
+    Method_Reset();
+    g_ZVJSStandardBuiltInObjectPrototype = nullptr;
+    g_pKTLPrototype = nullptr;
+    g_hashToString = -1;
+    g_hashLength = -1;
+    g_ZVCConstructorCalledFromNew = 0;
+    delete g_pHashStaticObjs;
+    g_pHashStaticObjs = nullptr;
+}

@@ -1,0 +1,80 @@
+// Structs: the shared prototypes, struct literals, `new` on script and native
+// constructors, static structs, the default toString and the JSON encoding.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/support/CHashMap.h"
+#include "runtime/core/values/RValue.h"
+
+class ZVObjectBase;
+class CInstance;
+class CScriptRef;
+struct ZVRValue;
+struct json_object;
+
+extern ZVObjectBase* g_ZVJSStandardBuiltInObjectPrototype;
+extern ZVObjectBase* g_pKTLPrototype;
+extern ZVObjectBase* JS_Standard_Builtin_Function_Prototype;
+extern int32_t g_hashToString;
+extern int32_t g_hashLength;
+// The member id of a struct's static link; listings skip it.
+extern int32_t g_staticSlotIndex;
+// Pending constructor calls made by `new` and inheritance calls.
+extern int32_t g_ZVCConstructorCalledFromNew;
+// Static structs by script index.
+extern CHashMap<int, CInstance*, 3>* g_pHashStaticObjs;
+
+ZVObjectBase* Create_StandardBuiltInObjectPrototype();
+ZVObjectBase* Create_KTLPrototype();
+// A new plain struct: standard built-in prototype, class "struct", extensible,
+// default hooks.
+ZVObjectBase* JS_NewStandardObject();
+// Gives an object the three default property hooks.
+void JS_SetDefaultHooks(ZVObjectBase* obj);
+
+// The compiled code's value makers: v (released first) holds a new empty
+// struct (no prototype, class or hooks: constructors add them) or a new
+// method object.
+void ZVSetInstance(RValue* v);
+CScriptRef* ZVSetScriptRef(RValue* v);
+// v (released first) holds a new method of a compiled function, bound to self
+// when self is given; a script's function also gives the method the script's
+// static struct and its constructor flag.
+CScriptRef* ZVSetScriptRef(RValue* v, ZVRValue& (*function)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**),
+                           CInstance* self);
+
+void JS_StandardBuiltInObjectConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void JS_GenericObjectConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void JS_StandardScriptRefConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JSObjectConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JSNewKTLObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JSNew(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JSNewProperty(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SetStatic(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_CopyStatic(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_KTL_Object_prototype_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// The text of a struct as the value printers show it: what its callable
+// "toString" returns, else the default text. out (released first) becomes a
+// string; a struct already being printed gives the recursion text.
+void ZVStructToText(ZVObjectBase* obj, RValue* out);
+
+void ZVKTL_CopyStatic(ZVObjectBase* self, ZVObjectBase* staticStruct, ZVObjectBase* parentStatic);
+ZVObjectBase* ZVKTL_GetStaticObject(ZVObjectBase* self);
+void ZVKTL_SetStaticObject(ZVObjectBase* self, ZVObjectBase* staticStruct);
+void ZVKTL_PrepareInheritanceCall();
+ZVObjectBase* ZVKTL_GetStaticObject(int functionIndex);
+void ZVKTL_SetObjectConstructorName(ZVObjectBase* self, const char* name);
+int32_t ZVKTL_GetID(ZVObjectBase* obj);
+ZVObjectBase* ZVKTL_GetObject(CInstance* self, CInstance* other, int id);
+
+// A struct as a JSON object: own variables win over inherited ones; methods
+// and the static link are left out.
+json_object* EncodeObject(ZVObjectBase* obj);
+// A value as JSON (the data-structure module supplies the full encoder; the
+// core one covers numbers, strings, booleans, null, arrays and structs).
+json_object* EncodeValue(RValue* value) __attribute__((weak));
+
+// Forgets the shared prototypes and statics (tests and a fresh start).
+void Structs_Reset();

@@ -1,0 +1,37 @@
+// CWeakRef: a weak reference to an object, seen by scripts as a "WeakRef"
+// struct whose read-only "ref" yields the target, or undefined once it is freed.
+#pragma once
+
+#include "runtime/core/objects/ObjectBase.h"
+
+struct RValue;
+struct ZVRValue;
+class CInstance;
+
+class CWeakRef : public ZVObjectBase {
+public:
+    CWeakRef();
+    ~CWeakRef() override = default;
+
+    // Points at `obj` (leaving the weak list of any previous target); the
+    // caller registers it with obj->AddWeakReference.
+    void SetReference(ZVObjectBase* obj);
+    // Clears the target; `obj` must be the target.
+    void DetachReference(ZVObjectBase* obj);
+    ZVObjectBase* GetReference() const { return m_pRef; }
+
+    void Free(bool flag) override;
+    void ThreadFree(bool flag, GCContext* context) override;
+    void PreFree() override;
+
+    ZVObjectBase* m_pRef = nullptr;
+};
+
+// A new weak reference to `target` (null: none), registered on the target.
+CWeakRef* CreateWeakRef(ZVObjectBase* target);
+
+void JS_WeakRefObjectConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+ZVRValue& WeakRef_prop_GetRef(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+
+// The object base's hook: clears a weak reference whose target is being freed.
+void CWeakRef_ClearTarget(CWeakRef* ref, ZVObjectBase* target);

@@ -1,0 +1,420 @@
+// Runtime errors, warnings, the error report and the error window.
+#include "runtime/core/support/Error.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/core/values/Array.h"
+#include "runtime/core/code/Code.h"
+#include "runtime/core/code/DebugLines.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/code/VMExec.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/platform/Input.h"
+#include "runtime/platform/Platform.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/startup/Startup.h"
+#include "runtime/run/time/TimeLine.h"
+#include "runtime/world/Event.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/Room.h"
+
+// Neighbours not built yet (graphics, the debugger link, shaders): the error
+// path uses each one when it is linked in.
+extern void ExitFullScreen() __attribute__((weak));
+extern bool DebuggerIsConnected() __attribute__((weak));
+extern void DebuggerMessageLoop() __attribute__((weak));
+extern char* g_pszDebuggerErrorMsg __attribute__((weak));
+extern int g_DebugStepType __attribute__((weak));
+extern bool g_ShaderVorP __attribute__((weak));
+extern const char* g_ShaderErrorName __attribute__((weak));
+
+uint8_t g_fSuppressErrors = 0;
+uint8_t Code_Error_Occured = 0;
+RefString* Code_Error_String = nullptr;
+uint8_t Display_Error_Occurred = 0;
+RefString* Display_Error_Message = nullptr;
+uint8_t aborterror = 0;
+uint8_t g_ForceErrorOnWarning = 0;
+uint8_t option_aborterrors = 0;
+uint8_t option_displayerrors = 1;
+Code_Error* ErrorForm = nullptr;
+VMExec* g_pCurrentExec = nullptr;
+ZVAssertHook g_pAssertHook = nullptr;
+
+namespace {
+
+constexpr size_t kMessageSize = 1024;
+constexpr size_t kHeaderLimit = 32767;
+constexpr size_t kConsoleChunk = 16384;
+constexpr const char* kUnderscores = "___________________________________________";
+
+// The shared formatting buffer of the collecting consoles.
+char s_consoleBuffer[kConsoleChunk];
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string out(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
+    va_end(args);
+    return out;
+}
+
+void LeaveFullScreen() {
+    if (ExitFullScreen) ExitFullScreen();
+}
+
+void ReplaceCounted(RefString*& slot, const char* text) {
+    RefString* fresh = new RefString(text ? text : "");
+    if (slot) slot->dec();
+    slot = fresh;
+}
+
+const char* Safe(const char* text) { return text ? text : ""; }
+
+}  // namespace
+
+SZVStackTrace* SZVStackTrace::s_pStart = nullptr;
+SZVStackTrace** g_ppZVStackTrace = nullptr;
+
+namespace {
+
+// The innermost frame of the compiled code's call stack, or null.
+const SZVStackTrace* InnermostFrame() {
+    return g_ppZVStackTrace ? *g_ppZVStackTrace : SZVStackTrace::s_pStart;
+}
+
+}  // namespace
+
+// ---- the collecting console -----------------------------------------------
+
+TErrStreamConsole::TErrStreamConsole() : m_capacity(102400) {
+    m_pText = static_cast<char*>(ZV_ALLOC(size_t(m_capacity)));
+    m_pText[0] = '\0';
+}
+
+TErrStreamConsole::~TErrStreamConsole() { MemoryManager::Free(m_pText); }
+
+bool TErrStreamConsole::Create(const wchar_t*, bool) { return true; }
+
+void TErrStreamConsole::Output(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(s_consoleBuffer, sizeof s_consoleBuffer, format, args);
+    va_end(args);
+    const size_t outLength = std::strlen(s_consoleBuffer);
+    const size_t textLength = std::strlen(m_pText);
+    if (textLength + outLength + 2 >= size_t(m_capacity)) {
+        const int32_t grown = int32_t(outLength) + m_capacity + 1024;
+        void* p = m_pText;
+        MemoryManager::SetLength(&p, size_t(grown), __FILE__, __LINE__);
+        if (!p) return;
+        m_pText = static_cast<char*>(p);
+        m_capacity = grown;
+    }
+    std::memcpy(m_pText + textLength, s_consoleBuffer, outLength + 1);
+}
+
+// ---- errors -----------------------------------------------------------------
+
+void ZVError(const char* format, ...) {
+    if (g_fSuppressErrors) {
+        Code_Error_Occured = 1;
+        return;
+    }
+    char message[kMessageSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    Error_Show_Action(message, true, false);
+}
+
+void ZVErrorC(const char* text) {
+    if (g_fSuppressErrors) {
+        Code_Error_Occured = 1;
+        return;
+    }
+    char message[kMessageSize];
+    std::snprintf(message, sizeof message, "%s", Safe(text));
+    Error_Show_Action(message, true, false);
+}
+
+void ZVWarning(const char* format, ...) {
+    char message[kMessageSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (g_ForceErrorOnWarning == 1) {
+        // The text is already formatted: pass it as data.
+        ZVError("%s", message);
+        return;
+    }
+    const SZVStackTrace* top = InnermostFrame();
+    rel_csol.Output("Warning! - %s(%d) : %s\n", top ? Safe(top->pName) : "<unknown>", top ? top->line + 1 : 0,
+                    message);
+}
+
+void ZVprintf(const char* format, ...) {
+    char text[kMessageSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    dbg_csol.Output("%s", text);
+}
+
+char* zvitoa(int value, char* buffer, int radix) {
+    if (radix < 2 || radix > 36) {
+        buffer[0] = '\0';
+        return buffer;
+    }
+    char digits[40];
+    int n = 0;
+    const bool negative = value < 0 && radix == 10;
+    uint32_t u = negative ? 0u - uint32_t(value) : uint32_t(value);
+    do {
+        const uint32_t d = u % uint32_t(radix);
+        digits[n++] = char(d < 10 ? '0' + d : 'a' + d - 10);
+        u /= uint32_t(radix);
+    } while (u);
+    int k = 0;
+    if (negative) buffer[k++] = '-';
+    while (n) buffer[k++] = digits[--n];
+    buffer[k] = '\0';
+    return buffer;
+}
+
+void VMError(VMExec* exec, const char* format, ...) {
+    Code_Error_Occured = 1;
+    if (g_fSuppressErrors) {
+        if (exec) {
+            exec->offs = exec->bufferSize;  // the frame stops here
+            exec->retCount = 0;
+        }
+        return;
+    }
+    char message[kMessageSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    Error_Show_Action(message, true, false);
+    std::exit(-1);
+}
+
+namespace {
+
+// The number formed by the trailing digits of a name ("..._Create_3" gives 3).
+int TrailingNumber(const char* name) {
+    const char* end = name + std::strlen(name);
+    const char* p = end;
+    while (p > name && std::isdigit(static_cast<unsigned char>(p[-1]))) --p;
+    return p < end ? std::atoi(p) : 0;
+}
+
+}  // namespace
+
+void Error_Show_Action(const char* message, bool abort, bool noException) {
+    message = Safe(message);
+    int actionNumber = Current_Action_Index + 1;
+    VMExec* const exec = g_pCurrentExec;
+    int line = 0;
+    char* lineFile = nullptr;  // a copy made by the line lookup
+    const VMDebugInfoEntry* entry = nullptr;
+    if (exec && exec->pDebugInfo) {
+        entry = VM::DebugInfo(exec->pDebugInfo, exec->prevoffs);
+        line = VM::DebugLineNumber(entry, exec->pScript, &lineFile);
+        if (lineFile && std::strncmp(lineFile, "ktl_Object", 10) == 0) actionNumber = TrailingNumber(lineFile);
+    }
+    std::string fileName = lineFile ? lineFile : "";
+    std::vector<std::string> stack;
+    const SZVStackTrace* top = InnermostFrame();
+    if (top) {
+        fileName = Safe(top->pName);
+        for (const SZVStackTrace* f = top; f; f = f->pNext)
+            stack.push_back(f->line < 0 ? std::string(Safe(f->pName)) : Format("%s (line %d)", Safe(f->pName), f->line));
+    }
+    if (fileName.empty() && exec && exec->pName) fileName = exec->pName;
+
+    std::string header;
+    if (Current_Event_Type == 100000) {
+        const char* timeline = TimeLine_Name(Current_Object);
+        header = Format("%sERROR in action number %d\nat time step%d of time line %s:\n%s", "", actionNumber,
+                        Current_Event_Number, Safe(timeline), message);
+    } else if (Current_Event_Type == -1) {
+        const bool fragment = &g_ShaderVorP != nullptr && g_ShaderVorP;
+        header = fragment ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
+                          : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
+        header += Format("%s\n\n\n%s\n", &g_ShaderErrorName != nullptr ? Safe(g_ShaderErrorName) : "", message);
+    } else if (Current_Event_Type == -2) {
+        header = Format("%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "", Room_Name(Current_Room),
+                        message);
+    } else {
+        header = Format("%sERROR in action number %d\nof %s for object %s:\n%s", "", actionNumber,
+                        Get_Event_Name(Current_Event_Type, Current_Event_Number), Safe(Object_Name(Current_Object)),
+                        message);
+    }
+    if (header.size() > kHeaderLimit) header.resize(kHeaderLimit);
+
+    TErrStreamConsole console;
+    console.Output("%s\n", header.c_str());
+    if (exec) {
+        if (exec->pDebugInfo)
+            console.Output(" at %s (line %d) - %s\n", fileName.empty() ? Safe(exec->pName) : fileName.c_str(), line,
+                           VM::DebugLine(entry, exec->pScript));
+        else
+            console.Output("at %s\n", Safe(exec->pName));
+    }
+
+    if (!noException && Code_Variable_Initialised() && IsMainThread()) {
+        MemoryManager::Free(lineFile);
+        CInstance* self = reinterpret_cast<CInstance*>(exec ? exec->pSelf : g_pGlobal);
+        CInstance* other = reinterpret_cast<CInstance*>(exec ? exec->pOther : g_pGlobal);
+        throw ZVKTLException(self, other, message, exec ? std::string(console.GetText()) : header,
+                             fileName.empty() ? "unknown" : fileName, line, std::move(stack));
+    }
+    MemoryManager::Free(lineFile);
+    Error_Show(console.GetText(), abort);
+}
+
+void Error_Show(const char* text, bool abort) {
+    if (aborterror) return;
+    abort = abort || option_aborterrors;
+    if (!g_fNoErrorWindow) LeaveFullScreen();
+    if (!g_fNoErrorWindow && option_displayerrors == 1) {
+        if (abort)
+            ShowForm(text, false);
+        else
+            abort = ShowForm(text, true);
+    }
+    IO_Clear();
+    ReplaceCounted(Display_Error_Message, text);
+    if (!g_fSuppressErrors) rel_csol.Output("ERROR!!! :: %s\n", Safe(text));
+    Display_Error_Occurred = 1;
+    if (abort) {
+        aborterror = 1;
+        New_Room = -400;
+        Terminate();
+    }
+}
+
+char* BuildErrorFormText(const char* text) {
+    // Grown as needed: a tab becomes seven spaces, so a fixed multiple of the
+    // message length is not enough for a message full of tabs.
+    std::string form = Format("\r\n%s\r\n", kUnderscores);
+    std::string current;
+    for (const char* p = Safe(text); *p; ++p) {
+        const char c = *p;
+        if (c == '\t') {
+            current += "       ";
+        } else if (c == '\r' || c == '\n') {
+            form += current;
+            form += "\r\n";
+            current.clear();
+            if (p[1] == '\r' || p[1] == '\n') ++p;
+        } else {
+            current += c;
+        }
+    }
+    form += current;
+    char* out = static_cast<char*>(ZV_ALLOC(form.size() + 1));
+    std::memcpy(out, form.c_str(), form.size() + 1);
+    return out;
+}
+
+bool ShowForm(const char* text, bool flag) {
+    LeaveFullScreen();
+    char* form = BuildErrorFormText(text);
+    if (!ErrorForm) {
+        // Before start-up has made the error form there is no window: the
+        // form goes to the log only.
+        dbg_csol.Output("%s\n", form);
+        MemoryManager::Free(form);
+        return true;
+    }
+    MemoryManager::Free(ErrorForm->m_pText);
+    ErrorForm->m_pText = form;
+    ErrorForm->m_flag = flag;
+    if (DebuggerIsConnected && DebuggerIsConnected() && DebuggerMessageLoop) {
+        if (&g_pszDebuggerErrorMsg != nullptr) g_pszDebuggerErrorMsg = form;
+        if (&g_DebugStepType != nullptr) g_DebugStepType = -1;
+        DebuggerMessageLoop();
+        if (&g_pszDebuggerErrorMsg != nullptr) g_pszDebuggerErrorMsg = nullptr;
+        return false;
+    }
+    ErrorForm->Show();
+    return true;
+}
+
+void Code_Error::Show() {
+    dbg_csol.Output("%s\n", Safe(m_pText));
+    ShowMessage(Safe(m_pText));
+}
+
+void Code_Report_Error(CCode* block, int position, const char* message) {
+    if (Code_Error_Occured) return;
+    Code_Error_Occured = 1;
+    LeaveFullScreen();
+    if (!message) {
+        ZVAssertFailed("str != NULL", __FILE__, __LINE__);
+        message = "";
+    }
+    const char* text = block ? Safe(block->GetText()) : "";
+    const int length = int(std::strlen(text));
+    if (position < 0) position = 0;
+    if (position > length) position = length;
+    int lineNumber = 1, lineStart = 0;
+    for (int i = 0; i < position; ++i)
+        if (text[i] == '\n') {
+            ++lineNumber;
+            lineStart = i + 1;
+        }
+    int column = 0;
+    for (int i = lineStart; i < position; ++i)
+        if (text[i] != '\r') ++column;
+    int lineEnd = lineStart;
+    while (lineEnd < length && text[lineEnd] != '\n') ++lineEnd;
+    const std::string lineText(text + lineStart, size_t(lineEnd - lineStart));
+    std::string report;
+    if (block && block->m_kind == 1)
+        report = Format("Error in code at line %d:\n   %s\n\nat position %d: %s", lineNumber, lineText.c_str(),
+                        column + 1, message);
+    else
+        report = Format("Error in expression: %s\n position %d: %s", text, column + 1, message);
+    ReplaceCounted(Code_Error_String, report.c_str());
+}
+
+void ZVAssertFailed(const char* expression, const char* file, int line) {
+    std::fprintf(stderr, "Assertion failed: %s (%s:%d)\n", Safe(expression), Safe(file), line);
+    if (!g_pAssertHook || g_pAssertHook(expression, file, line) == 3) std::abort();
+}
+
+void Error_Reset() {
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    Display_Error_Occurred = 0;
+    aborterror = 0;
+    g_ForceErrorOnWarning = 0;
+    option_aborterrors = 0;
+    option_displayerrors = 1;
+    if (Code_Error_String) Code_Error_String->dec();
+    Code_Error_String = nullptr;
+    if (Display_Error_Message) Display_Error_Message->dec();
+    Display_Error_Message = nullptr;
+}

@@ -1,0 +1,367 @@
+// Argument converters.
+#include "runtime/core/values/ArgumentConverters.h"
+
+#include <cstring>
+
+#include "runtime/builtins/MethodFunctions.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/Conversions.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/RefKind.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/values/StringNursery.h"
+#include "runtime/world/Event.h"
+#include "runtime/world/Instance.h"
+
+namespace {
+
+void TypeError(const RValue* a, int i, const char* expecting) {
+    ZVError("%s argument %d incorrect type (%s) expecting a %s", GetFunctionName(), i + 1, KindName(a), expecting);
+}
+
+bool InstanceId(const RValue* a, int32_t* id) {
+    if ((a->kind & KIND_MASK) != KIND_STRUCT || a->pObj == nullptr || a->pObj->m_kind != OBJECT_KIND_INSTANCE)
+        return false;
+    *id = static_cast<const CInstance*>(a->pObj)->i_id;
+    return true;
+}
+
+bool DigitLed(const RValue* a) {
+    const char c = RValueStringText(a)[0];
+    return c >= '0' && c <= '9';
+}
+
+// Digit-led text goes through the language's number conversion.
+RValue TextAsNumber(const RValue* a, bool keepHex) {
+    RValue n;
+    n.v64 = 0;
+    n.flags = 0;
+    n.kind = KIND_NUMBER;
+    F_JS_ToNumber(&n, a, keepHex);
+    return n;
+}
+
+// Truncated toward zero to 64 bits, low 32 bits kept.
+int32_t Low32OfNumber(double d) { return static_cast<int32_t>(static_cast<uint32_t>(DoubleToInt64Trunc(d))); }
+
+double Real(const RValue* a, int i) {
+    switch (a->kind & KIND_MASK) {
+        case KIND_NUMBER:
+        case KIND_BOOL:
+            return a->val;
+        case KIND_STRING:
+            if (DigitLed(a)) {
+                const RValue n = TextAsNumber(a, false);
+                return Real(&n, i);
+            }
+            break;
+        case KIND_INT32:
+        case KIND_REF:
+            return a->v32;
+        case KIND_INT64:
+            return static_cast<double>(a->v64);
+        default:
+            break;
+    }
+    TypeError(a, i, "Number (ZVGR)");
+    return 0.0;
+}
+
+float Float(const RValue* a, int i) {
+    int32_t id = 0;
+    switch (a->kind & KIND_MASK) {
+        case KIND_NUMBER:
+        case KIND_BOOL:
+            return static_cast<float>(a->val);
+        case KIND_STRING: {
+            const char* t = RValueStringText(a);
+            if (DigitLed(a) || (t[0] == '-' && t[1] >= '0' && t[1] <= '9')) {
+                const RValue n = TextAsNumber(a, false);
+                return Float(&n, i);
+            }
+            break;
+        }
+        case KIND_STRUCT:
+            if (InstanceId(a, &id)) return static_cast<float>(id);
+            break;
+        case KIND_INT32:
+        case KIND_REF:
+            return static_cast<float>(a->v32);
+        case KIND_INT64:
+            return static_cast<float>(a->v64);
+        default:
+            break;
+    }
+    TypeError(a, i, "Number (ZVGF)");
+    return 0.0f;
+}
+
+int32_t Int32(const RValue* a, int i) {
+    int32_t id = 0;
+    switch (a->kind & KIND_MASK) {
+        case KIND_NUMBER:
+        case KIND_BOOL:
+            return Low32OfNumber(a->val);
+        case KIND_STRING:
+            if (DigitLed(a)) {
+                const RValue n = TextAsNumber(a, false);
+                return Int32(&n, i);
+            }
+            break;
+        case KIND_STRUCT:
+            if (InstanceId(a, &id)) return id;
+            break;
+        case KIND_INT32:
+        case KIND_REF:
+        case KIND_INT64:
+            return a->v32;
+        default:
+            break;
+    }
+    TypeError(a, i, "Number (ZVGI32)");
+    return 0;
+}
+
+uint32_t Uint32(const RValue* a, int i) {
+    int32_t id = 0;
+    switch (a->kind & KIND_MASK) {
+        case KIND_NUMBER:
+        case KIND_BOOL:
+            if (a->val < 0) return static_cast<uint32_t>(DoubleToInt32Trunc(a->val));
+            return static_cast<uint32_t>(DoubleToInt64Trunc(a->val));
+        case KIND_STRING:
+            if (DigitLed(a)) {
+                const RValue n = TextAsNumber(a, false);
+                return Uint32(&n, i);
+            }
+            break;
+        case KIND_STRUCT:
+            if (InstanceId(a, &id)) return static_cast<uint32_t>(id);
+            break;
+        case KIND_INT32:
+        case KIND_REF:
+        case KIND_INT64:
+            return static_cast<uint32_t>(a->v32);
+        default:
+            break;
+    }
+    TypeError(a, i, "Number (ZVGU32)");
+    return 0;
+}
+
+int64_t Int64(const RValue* a, int i) {
+    int32_t id = 0;
+    switch (a->kind & KIND_MASK) {
+        case KIND_NUMBER:
+        case KIND_BOOL:
+            return DoubleToInt64Trunc(a->val);
+        case KIND_STRING:
+            if (DigitLed(a)) {
+                const RValue n = TextAsNumber(a, true);
+                return Int64(&n, i);
+            }
+            break;
+        case KIND_STRUCT:
+            if (InstanceId(a, &id)) return id;
+            break;
+        case KIND_INT32:
+        case KIND_REF:
+            return a->v32;
+        case KIND_INT64:
+            return a->v64;
+        default:
+            break;
+    }
+    TypeError(a, i, "Number");
+    return 0;
+}
+
+}  // namespace
+
+const char* GetFunctionName() { return (g_pFunction && g_pFunction->f_name) ? g_pFunction->f_name : "Unknown Function"; }
+
+double ZVGetReal(RValue* args, int i) { return Real(&args[i], i); }
+float ZVGetFloat(RValue* args, int i) { return Float(&args[i], i); }
+int32_t ZVGetInt32(RValue* args, int i) { return Int32(&args[i], i); }
+uint32_t ZVGetUint32(RValue* args, int i) { return Uint32(&args[i], i); }
+int64_t ZVGetInt64(RValue* args, int i) { return Int64(&args[i], i); }
+
+int64_t ZVGetPtrOrInt(RValue* args, int i) {
+    const RValue* a = &args[i];
+    switch (a->kind & KIND_MASK) {
+        case KIND_NUMBER:
+            return DoubleToInt64Trunc(a->val);
+        case KIND_INT32:
+        case KIND_REF:
+            return a->v32;
+        case KIND_INT64:
+        case KIND_PTR:
+            return a->v64;
+        default:
+            TypeError(a, i, "Number or Pointer");
+            return -1;
+    }
+}
+
+void* ZVGetPtr(RValue* args, int i) {
+    const RValue* a = &args[i];
+    if ((a->kind & KIND_MASK) == KIND_PTR) return a->ptr;
+    TypeError(a, i, "Pointer");
+    return nullptr;
+}
+
+bool ZVGetBool(RValue* args, int i) {
+    const RValue* a = &args[i];
+    switch (a->kind & KIND_MASK) {
+        case KIND_NUMBER:
+            return a->val > 0.5;
+        case KIND_BOOL:
+            return a->val != 0.0;
+        case KIND_STRUCT:
+            return a->pObj != nullptr;
+        case KIND_INT32:
+        case KIND_REF:
+            return a->v32 > 0;
+        case KIND_INT64:
+            return a->v64 > 0;
+        case KIND_PTR:
+            return a->ptr != nullptr;
+        case KIND_UNDEFINED:
+            return false;
+        default:
+            TypeError(a, i, "Boolean (ZVGB)");
+            return false;
+    }
+}
+
+const char* ZVGetString(RValue* args, int i) {
+    const RValue* a = &args[i];
+    switch (a->kind & KIND_MASK) {
+        case KIND_STRING:
+            return RValueStringText(a);
+        case KIND_NUMBER:
+        case KIND_ARRAY:
+        case KIND_PTR:
+        case KIND_UNDEFINED:
+        case KIND_STRUCT:
+        case KIND_INT32:
+        case KIND_INT64:
+        case KIND_BOOL:
+        case KIND_REF: {
+            int capacity = 16;
+            char* start = static_cast<char*>(MemoryManager::Alloc(capacity, __FILE__, __LINE__, true));
+            char* cursor = start;
+            try {
+                STRING_RValue(&cursor, &start, &capacity, a);
+            } catch (...) {
+                MemoryManager::Free(start);
+                throw;
+            }
+            char* text = static_cast<char*>(NurseryAlloc(static_cast<size_t>(capacity)));
+            std::memcpy(text, start, static_cast<size_t>(cursor - start) + 1);
+            MemoryManager::Free(start);
+            return text;
+        }
+        default:
+            TypeError(a, i, "String (ZVGS)");
+            return "";
+    }
+}
+
+RefDynamicArrayOfRValue* ZVGetArray(RValue* args, int i, bool writable) {
+    const RValue* a = &args[i];
+    if ((a->kind & KIND_MASK) != KIND_ARRAY) {
+        ZVError("%s :: argument %d is not an array", GetFunctionName(), i);
+        return nullptr;
+    }
+    RefDynamicArrayOfRValue* arr = a->pRefArray;
+    if (writable && arr != nullptr && (arr->m_flags & ARRAY_FLAG_IMMUTABLE)) {
+        ZVError("%s :: argument %d cannot be an immutable array", GetFunctionName(), i);
+        return nullptr;
+    }
+    return arr;
+}
+
+ZVObjectBase* ZVGetStruct(RValue* args, int i) {
+    const RValue* a = &args[i];
+    if (a->kind == KIND_STRUCT && a->pObj != nullptr) {
+        if (a->pObj->m_kind == OBJECT_KIND_INSTANCE) {
+            ZVError("%s argument %d cannot be an instance", GetFunctionName(), i + 1);
+            return nullptr;
+        }
+        return a->pObj;
+    }
+    ZVError("%s argument %d incorrect type (%s) needs to be a struct", GetFunctionName(), i + 1, KindName(a));
+    return nullptr;
+}
+
+void ZVEnsureSelfInstance(CInstance* self) {
+    const ZVObjectBase* obj = self;
+    if (obj == nullptr || obj->m_kind != OBJECT_KIND_INSTANCE)
+        ZVError("%s() must be called in an instance context", GetFunctionName());
+}
+
+namespace {
+
+int32_t ReadTypedId(const RValue* a, int i, uint32_t tag, bool quiet) {
+    const uint32_t k = a->kind & KIND_MASK;
+    if (k == KIND_UNDEFINED || k == KIND_STRUCT) {
+        if (!quiet) TypeError(a, i, RefName(tag));
+        return -1;
+    }
+    if (k == KIND_REF) {
+        const uint32_t have = static_cast<uint32_t>(static_cast<uint64_t>(a->v64) >> 32);
+        if (have == tag) return a->v32;
+        if (!quiet)
+            ZVError("%s argument %d incorrect type (%s) expecting a %s", GetFunctionName(), i + 1, RefName(have),
+                    RefName(tag));
+        return -1;
+    }
+    return Int32(a, i);
+}
+
+}  // namespace
+
+int32_t ZVGetRef(RValue* args, int i, uint32_t tag, int32_t count, void** table, bool skipCheck, bool quiet) {
+    const int32_t id = ReadTypedId(&args[i], i, tag, quiet);
+    if (!skipCheck && (id < 0 || id >= count || (table != nullptr && table[id] == nullptr)))
+        ZVError("%s argument %d invalid reference to (%s) - requested %d max is %d", GetFunctionName(), i + 1,
+                RefName(tag), id, count);
+    return id;
+}
+
+int32_t ZVGetRef(RValue* args, int i, uint32_t tag, bool (*exists)(int32_t id), bool skipCheck, bool quiet) {
+    const int32_t id = ReadTypedId(&args[i], i, tag, quiet);
+    if (!skipCheck && exists != nullptr && !exists(id))
+        ZVError("%s argument %d invalid reference to (%s) - requested %d", GetFunctionName(), i + 1, RefName(tag), id);
+    return id;
+}
+
+bool Code_Main_GET_Argument_Relative() { return Argument_Relative != 0; }
+
+void Code_Main_SET_Argument_Relative(int value) { Argument_Relative = value == 1 ? 1 : 0; }
+
+RValue* ZVGetMethod(RValue* args, int i, CInstance* self, CInstance* other) {
+    RValue* a = &args[i];
+    if (!RValue_IsCallable(a)) {
+        ZVError("%s :: argument %d is neither a method or a function", GetFunctionName(), i);
+        return nullptr;
+    }
+    // Callable and no method struct: a built-in, script or extension index.
+    if (KIND_OF(a) == KIND_STRUCT) return a;
+    // The method value lives in the string arena until the end of the frame.
+    // Texts before it leave the arena unaligned; the value needs 8-byte alignment.
+    const auto raw = reinterpret_cast<uintptr_t>(NurseryAlloc(sizeof(RValue) + alignof(RValue) - 1));
+    auto* method = reinterpret_cast<RValue*>((raw + alignof(RValue) - 1) & ~uintptr_t(alignof(RValue) - 1));
+    SET_UNDEFINED(method);
+    RValue margs[2];
+    SET_UNDEFINED(&margs[0]);
+    margs[1].val = double(INT32_RValue(a));
+    margs[1].flags = 0;
+    margs[1].kind = KIND_NUMBER;
+    F_Method(*method, self, other, 2, margs);
+    return method;
+}

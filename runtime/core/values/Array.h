@@ -1,0 +1,71 @@
+// Script arrays: the counted array record held by a collectable holder,
+// copy-on-write by owner identity, growth, and element access.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/values/RValue.h"
+
+class GCArrayThing;
+class ZVObjectBase;
+class CInstance;
+struct ZVRValue;
+
+// Record flags.
+enum : uint32_t {
+    ARRAY_FLAG_IMMUTABLE = 1,
+    ARRAY_FLAG_GROW_BY_HALF = 2,
+};
+
+struct RefDynamicArrayOfRValue {
+    GCArrayThing* m_holder;  // the collectable object that owns this record
+    RValue* m_items;         // capacity x 16 bytes; null when capacity is 0
+    void* m_owner;           // owner identity for copy-on-write, or null
+    int32_t m_sharingCount;  // values holding the array (copy-on-write only)
+    uint32_t m_flags;
+    uint32_t m_reserved;
+    int32_t m_length;
+    int32_t m_capacity;
+};
+static_assert(sizeof(RefDynamicArrayOfRValue) == 48, "array record is 48 bytes");
+
+// No index: the operation works on the container itself.
+constexpr int32_t ARRAY_INDEX_NONE = static_cast<int32_t>(0x80000000u);
+// Copy all elements.
+constexpr int32_t ARRAY_COPY_ALL = 0x7FFFFFFF;
+
+// The out-of-range record, read by callers that report errors.
+extern uint8_t g_fIndexOutOfRange;
+extern int32_t g_nIndexOutOfRange1;
+extern int32_t g_nIndexOutOfRange2;
+extern int32_t g_nMaxIndexRange1;
+extern int32_t g_nMaxIndexRange2;
+// The object whose variable the current access reads (null: the global object).
+extern ZVObjectBase* g_pGetRValueContainer;
+// The holder of the array whose element was last handed out for writing.
+extern ZVObjectBase* g_pArraySetContainer;
+// The global object.
+extern ZVObjectBase* g_pGlobal;
+
+// Native getter and setter held by a property object (variables 1 and 2),
+// called as compiled functions: (self, other, result, argc, argument pointers).
+using PropertyFn = ZVRValue& (*)(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+
+RefDynamicArrayOfRValue* ARRAY_RefAlloc();
+RefDynamicArrayOfRValue* CopyRefArrayAndUnref(RefDynamicArrayOfRValue* src, void* owner, int first, int count);
+// Grows the record to hold index i (i at least the length).
+void ARRAY_Grow(RefDynamicArrayOfRValue* a, int32_t i);
+
+RValue* ARRAY_LVAL_RValue(ZVRValue* v, int i);
+RValue* ARRAY_RVAL_RValue(const RValue* v, int i);
+bool GET_RValue(RValue* result, RValue* container, ZVObjectBase* self, int index, bool prepare, bool forAssign);
+void SET_RValue(RValue* container, RValue* value, ZVObjectBase* self, int index);
+void SET_RValue_Array(RValue* array, RValue* value, ZVObjectBase* self, int index);
+void GET_RValue_Property(RValue* result, RValue* source, ZVObjectBase* self, int index);
+void SET_RValue_Property(RValue* target, RValue* value, ZVObjectBase* self, int index);
+// A native property object ("Property", object kind 4): variable 0 the object
+// the accessors run on (null: the caller's self), 1 the getter, 2 the setter.
+ZVObjectBase* CreateProperty(ZVObjectBase* owner, PropertyFn getter, PropertyFn setter);
+// v becomes a struct value holding a new property object; v's old content is
+// not released.
+void RValue_AssignProperty(RValue* v, ZVObjectBase* owner, PropertyFn getter, PropertyFn setter);

@@ -1,0 +1,239 @@
+// The text form of values (STRING_RValue) and the visited set that stops it
+// from following an array or struct into itself.
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/core/values/Array.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/RefKind.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/objects/Structs.h"
+
+int g_incQuotesSTRING_RValue = 0;
+void** g_stringVisitedList = nullptr;
+int g_stringVisitedCurrent = 0;
+int g_stringVisitedSize = 0;
+
+namespace {
+
+// Position of the first entry not below p.
+int VisitedLowerBound(void* p) {
+    int lo = 0;
+    int hi = g_stringVisitedCurrent;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (reinterpret_cast<uintptr_t>(g_stringVisitedList[mid]) < reinterpret_cast<uintptr_t>(p))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void Append(char** cursor, char** start, int* capacity, const char* text, size_t n) {
+    const size_t used = (*start && *cursor) ? static_cast<size_t>(*cursor - *start) : 0;
+    if (static_cast<size_t>(*capacity) < used + n + 1) {
+        size_t grown = 2 * static_cast<size_t>(*capacity);
+        if (grown < used + n + 2) grown = used + n + 2;
+        char* block = static_cast<char*>(MemoryManager::ReAlloc(*start, grown, __FILE__, __LINE__, false));
+        if (block == nullptr) return;
+        if (*start == nullptr) block[0] = '\0';
+        *start = block;
+        *cursor = block + used;
+        *capacity = static_cast<int>(grown);
+    }
+    std::memcpy(*cursor, text, n);
+    *cursor += n;
+    **cursor = '\0';
+}
+
+void Append(char** cursor, char** start, int* capacity, const char* text) {
+    Append(cursor, start, capacity, text, std::strlen(text));
+}
+
+// Raises the quoting depth and marks a container visited for one level of the
+// conversion; undone on every way out, errors included.
+class NestedLevel {
+public:
+    explicit NestedLevel(void* visited) : visited_(visited) {
+        ++g_incQuotesSTRING_RValue;
+        if (visited_) STRING_AddVisited(visited_);
+    }
+    ~NestedLevel() {
+        if (visited_) STRING_RemoveVisited(visited_);
+        --g_incQuotesSTRING_RValue;
+    }
+    NestedLevel(const NestedLevel&) = delete;
+    NestedLevel& operator=(const NestedLevel&) = delete;
+
+private:
+    void* visited_;
+};
+
+void AppendNumber(char** cursor, char** start, int* capacity, double d) {
+    if (std::isnan(d)) {
+        Append(cursor, start, capacity, "NaN");
+        return;
+    }
+    if (std::isinf(d)) {
+        Append(cursor, start, capacity, d < 0 ? "-inf" : "inf");
+        return;
+    }
+    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 &&
+        static_cast<double>(static_cast<long long>(d)) == d) {
+        char field[256];
+        std::snprintf(field, sizeof field, "%lld", static_cast<long long>(d));
+        Append(cursor, start, capacity, field);
+        return;
+    }
+    char field[512];
+    std::snprintf(field, sizeof field, "%.2f", d);
+    Append(cursor, start, capacity, field);
+}
+
+void AppendArray(char** cursor, char** start, int* capacity, const RValue* v) {
+    RefDynamicArrayOfRValue* a = v->pRefArray;
+    if (a == nullptr || STRING_HasBeenVisited(a)) {
+        NestedLevel level(nullptr);
+        Append(cursor, start, capacity, "\"Warning: recursive array found\"");
+        return;
+    }
+    NestedLevel level(a);
+    Append(cursor, start, capacity, "[ ");
+    RValue container = *v;
+    for (int i = 0; i < a->m_length; ++i) {
+        if (i > 0) Append(cursor, start, capacity, ",");
+        RValue element;
+        SET_UNDEFINED(&element);
+        GET_RValue(&element, &container, nullptr, i, false, false);
+        try {
+            STRING_RValue(cursor, start, capacity, &element);
+        } catch (...) {
+            FREE_RValue(&element);
+            throw;
+        }
+        FREE_RValue(&element);
+    }
+    Append(cursor, start, capacity, " ]");
+}
+
+void AppendStruct(char** cursor, char** start, int* capacity, const RValue* v) {
+    ZVObjectBase* obj = v->pObj;
+    if (obj == nullptr) {
+        Append(cursor, start, capacity, "null");
+        return;
+    }
+    if (STRING_HasBeenVisited(obj)) {
+        Append(cursor, start, capacity, "\"Warning: recursive struct found\"");
+        return;
+    }
+    // A struct shows the text its callable "toString" member returns, else
+    // its members; the struct printer keeps its own recursion guard.
+    RValue text{};
+    text.kind = KIND_UNDEFINED;
+    ZVStructToText(obj, &text);
+    if (text.kind == KIND_STRING) Append(cursor, start, capacity, RValueStringText(&text));
+    FREE_RValue(&text);
+}
+
+}  // namespace
+
+void STRING_AddVisited(void* p) {
+    if (g_stringVisitedCurrent >= g_stringVisitedSize) {
+        int grown = g_stringVisitedSize + g_stringVisitedSize / 2;
+        if (grown < 10) grown = 10;
+        void* block = MemoryManager::ReAlloc(g_stringVisitedList, sizeof(void*) * static_cast<size_t>(grown), __FILE__,
+                                             __LINE__, false);
+        if (block == nullptr) return;
+        g_stringVisitedList = static_cast<void**>(block);
+        g_stringVisitedSize = grown;
+    }
+    const int at = VisitedLowerBound(p);
+    std::memmove(&g_stringVisitedList[at + 1], &g_stringVisitedList[at],
+                 sizeof(void*) * static_cast<size_t>(g_stringVisitedCurrent - at));
+    g_stringVisitedList[at] = p;
+    ++g_stringVisitedCurrent;
+}
+
+bool STRING_HasBeenVisited(void* p) {
+    const int at = VisitedLowerBound(p);
+    return at < g_stringVisitedCurrent && g_stringVisitedList[at] == p;
+}
+
+void STRING_RemoveVisited(void* p) {
+    const int at = VisitedLowerBound(p);
+    if (at >= g_stringVisitedCurrent || g_stringVisitedList[at] != p) return;
+    std::memmove(&g_stringVisitedList[at], &g_stringVisitedList[at + 1],
+                 sizeof(void*) * static_cast<size_t>(g_stringVisitedCurrent - at - 1));
+    --g_stringVisitedCurrent;
+}
+
+void STRING_RValue(char** cursor, char** start, int* capacity, const RValue* v) {
+    switch (v->kind & KIND_MASK) {
+        case KIND_NUMBER:
+            AppendNumber(cursor, start, capacity, v->val);
+            break;
+        case KIND_STRING: {
+            const RefString* r = v->pRefString;
+            if (r == nullptr || r->m_thing == nullptr) break;
+            if (g_incQuotesSTRING_RValue != 0) Append(cursor, start, capacity, "\"", 1);
+            Append(cursor, start, capacity, r->m_thing, r->size());
+            if (g_incQuotesSTRING_RValue != 0) Append(cursor, start, capacity, "\"", 1);
+            break;
+        }
+        case KIND_ARRAY:
+            AppendArray(cursor, start, capacity, v);
+            break;
+        case KIND_PTR: {
+            if (v->ptr == nullptr) {
+                Append(cursor, start, capacity, "null");
+            } else {
+                char field[256];
+                std::snprintf(field, sizeof field, "%p", v->ptr);
+                Append(cursor, start, capacity, field);
+            }
+            break;
+        }
+        case KIND_UNDEFINED:
+            Append(cursor, start, capacity, "undefined");
+            break;
+        case KIND_STRUCT:
+            AppendStruct(cursor, start, capacity, v);
+            break;
+        case KIND_INT32: {
+            char field[256];
+            std::snprintf(field, sizeof field, "%d", v->v32);
+            Append(cursor, start, capacity, field);
+            break;
+        }
+        case KIND_INT64: {
+            char field[256];
+            std::snprintf(field, sizeof field, "%lld", static_cast<long long>(v->v64));
+            Append(cursor, start, capacity, field);
+            break;
+        }
+        case KIND_BOOL:
+            Append(cursor, start, capacity, v->val != 0.0 ? "1" : "0");
+            break;
+        case KIND_REF: {
+            // Asset references show their asset's name once the asset tables
+            // answer name lookups; every reference shows its kind and id.
+            const uint32_t tag = static_cast<uint32_t>(static_cast<uint64_t>(v->v64) >> 32);
+            const int32_t id = v->v32;
+            char field[256];
+            std::snprintf(field, sizeof field, "ref %s %d", RefName(tag), id);
+            Append(cursor, start, capacity, field);
+            break;
+        }
+        case KIND_UNSET:
+            ZVError("STRING argument is unset");
+            break;
+        default:
+            break;
+    }
+}

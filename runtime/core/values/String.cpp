@@ -1,0 +1,167 @@
+// String records, string values, concatenation and repetition.
+#include "runtime/core/values/String.h"
+
+#include <cstring>
+
+#include "runtime/core/memory/Locks.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/ZVRValue.h"
+
+namespace {
+
+// The value lock, created on first use and never destroyed, so values that
+// die during exit can still take it. Recursive because a dying record's
+// destructor drops its (already zero) count again under the same lock.
+Mutex& ValueMutex() {
+    static Mutex* m = new Mutex("MemoryManagerMutex");
+    return *m;
+}
+
+class ValueLock {
+public:
+    ValueLock() { ValueMutex().Lock(); }
+    ~ValueLock() { ValueMutex().Unlock(); }
+    ValueLock(const ValueLock&) = delete;
+    ValueLock& operator=(const ValueLock&) = delete;
+};
+
+RefString* NewRecordCopy(const char* text) { return new RefString(text); }
+
+}  // namespace
+
+void LOCK_RVALUE_MUTEX() { ValueMutex().Lock(); }
+void UNLOCK_RVALUE_MUTEX() { ValueMutex().Unlock(); }
+
+_RefThing<const char*>::_RefThing(const char* text) : m_thing(nullptr), m_refCount(1), m_size(0) {
+    if (text != nullptr) {
+        const size_t n = std::strlen(text);
+        char* copy = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, false));
+        std::memcpy(copy, text, n + 1);
+        m_thing = copy;
+        m_size = static_cast<uint32_t>(n) & ~REFSTRING_CONST_BIT;
+    }
+}
+
+_RefThing<const char*>::_RefThing(const char* text, uint32_t length, bool constant)
+    : m_thing(text), m_refCount(1), m_size((length & ~REFSTRING_CONST_BIT) | (constant ? REFSTRING_CONST_BIT : 0)) {}
+
+_RefThing<const char*>::~_RefThing() { dec(); }
+
+void _RefThing<const char*>::dec() {
+    ValueLock lock;
+    if (m_refCount <= 0) return;
+    if (--m_refCount != 0) return;
+    if (!isConstant() && m_thing != nullptr) MemoryManager::Free(const_cast<char*>(m_thing));
+    m_thing = nullptr;
+    m_size = 0;
+    delete this;
+}
+
+void ZVCreateString(RValue* v, const char* text) {
+    // The record is made before the old value goes, so a text taken from the
+    // value's own string stays readable while it is copied.
+    RefString* r = NewRecordCopy(text);
+    FREE_RValue(v);
+    v->flags = 0;
+    v->kind = KIND_STRING;
+    v->pRefString = r;
+}
+
+void ZVSetString(RValue* v, const char* text) {
+    v->kind = KIND_STRING;
+    v->pRefString = NewRecordCopy(text);
+}
+
+void ZVConstString(RValue* v, const char* literal) {
+    const uint32_t n = literal ? static_cast<uint32_t>(std::strlen(literal)) : 0;
+    v->kind = KIND_STRING;
+    v->pRefString = new RefString(literal, n, true);
+}
+
+void ZVCreateString(RValue* v, RefString* record) {
+    // The given record is shared: both holders keep the text alive.
+    if (record) record->inc();
+    FREE_RValue(v);
+    v->flags = 0;
+    v->kind = KIND_STRING;
+    v->pRefString = record;
+}
+
+void ZVSetString(RValue* v, RefString* record) {
+    if (record) record->inc();
+    v->kind = KIND_STRING;
+    v->pRefString = record;
+}
+
+void ZVKTL_AddString(ZVRValue& a, const ZVRValue& b) {
+    RefString* ra = a.pRefString;
+    const RefString* rb = b.pRefString;
+    const char* ta = (ra && ra->m_thing) ? ra->m_thing : "";
+    const char* tb = (rb && rb->m_thing) ? rb->m_thing : "";
+    const size_t la = (ra && ra->m_thing) ? ra->size() : 0;
+    const size_t lb = (rb && rb->m_thing) ? rb->size() : 0;
+    char* text = static_cast<char*>(ZVAlloc(la + lb + 1));
+    std::memcpy(text, ta, la);
+    std::memcpy(text + la, tb, lb);
+    text[la + lb] = '\0';
+    a.kind = KIND_STRING;
+    a.pRefString = new RefString(text, static_cast<uint32_t>(la + lb), false);
+    // Only now does a let go of its old text, so a += a reads it to the end.
+    if (ra) ra->dec();
+}
+
+char* ZVKTL_AddString(const char* text1, const char* text2) {
+    if (text1 == nullptr) return ZVStrDup(text2);
+    if (text2 == nullptr) return ZVStrDup(text1);
+    const size_t l1 = std::strlen(text1);
+    const size_t l2 = std::strlen(text2);
+    char* p = static_cast<char*>(ZVAlloc(l1 + l2 + 1));
+    std::memcpy(p, text1, l1);
+    std::memcpy(p + l1, text2, l2 + 1);
+    return p;
+}
+
+void ZVDuplicateMultiply(RValue* nValue, const RValue* sValue) {
+    const char* text = (KIND_OF(sValue) == KIND_STRING) ? RValueStringText(sValue) : "";
+    const int32_t count = INT32_RValue(nValue);
+    const size_t len = std::strlen(text);
+    char* buffer = nullptr;
+    size_t capacity = 0;
+    size_t used = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (used + len + 1 > capacity) {
+            size_t grown = (capacity ? capacity : len + 1) * 3 / 2;
+            if (grown < used + len + 1) grown = (len + used + 1) * 3 / 2;
+            buffer = static_cast<char*>(ZVRealloc(buffer, grown));
+            capacity = grown;
+        }
+        std::memcpy(buffer + used, text, len);
+        used += len;
+        buffer[used] = '\0';
+    }
+    FREE_RValue(nValue);
+    ZVCreateString(nValue, buffer ? buffer : "");
+    ZVFree(buffer);
+}
+
+char* ZVStrDup(const char* text) {
+    if (text == nullptr) return nullptr;
+    const size_t n = std::strlen(text);
+    char* p = static_cast<char*>(ZVAlloc(n + 1));
+    std::memcpy(p, text, n + 1);
+    return p;
+}
+
+void ZVStrFree(const char* text) { MemoryManager::Free(const_cast<char*>(text)); }
+
+void* ZVAlloc(size_t size) { return MemoryManager::Alloc(size, __FILE__, __LINE__, false); }
+
+void* ZVRealloc(void* block, size_t size) { return MemoryManager::ReAlloc(block, size, __FILE__, __LINE__, false); }
+
+void ZVFree(void* block) { MemoryManager::Free(block); }
+
+size_t ZVstrnlen(const char* text, size_t max) {
+    for (size_t i = 0; i < max; ++i)
+        if (text[i] == '\0') return i;
+    return max;
+}

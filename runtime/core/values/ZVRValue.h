@@ -1,0 +1,227 @@
+// ZVRValue: the compiled code's value, an RValue that always holds a valid
+// value and gives the language its arithmetic, comparisons and indexing.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/values/RValue.h"
+
+class ZVObjectBase;
+
+// The tolerance of the comparison operators.
+extern double g_KTLMathEpsilon;
+
+// The second half of an assignment whose old value was already released:
+// `oldKind` is the kind the destination had, for the collector's hint.
+void COPY_RValue__AfterRelease(RValue* dst, uint32_t oldKind, const RValue* src);
+
+struct ZVRValue : public RValue {
+    ZVRValue() {
+        v64 = 0;
+        flags = 0;
+        kind = KIND_UNDEFINED;
+    }
+    explicit ZVRValue(double d) {
+        val = d;
+        flags = 0;
+        kind = KIND_NUMBER;
+    }
+    ZVRValue(const ZVRValue& v) { __localCopy_nodest(v); }
+    ~ZVRValue() {
+        if (KIND_IN_RELEASE_SET(kind)) FREE_RValue__Pre(this);
+    }
+
+    static ZVRValue Int32(int32_t i) {
+        ZVRValue v;
+        v.v64 = 0;
+        v.v32 = i;
+        v.kind = KIND_INT32;
+        return v;
+    }
+    static ZVRValue Int64(int64_t i) {
+        ZVRValue v;
+        v.v64 = i;
+        v.kind = KIND_INT64;
+        return v;
+    }
+    static ZVRValue Bool(bool b) {
+        ZVRValue v;
+        v.val = b ? 1.0 : 0.0;
+        v.kind = KIND_BOOL;
+        return v;
+    }
+
+    // This is raw storage: takes v's kind, flags and a shared payload.
+    void __localCopy_nodest(const RValue& v) {
+        flags = v.flags;
+        kind = v.kind;
+        if (KIND_IN_RELEASE_SET(v.kind))
+            COPY_RValue_do__Post(this, &v);
+        else
+            v64 = v.v64;
+    }
+    // Assignment after this value's old content was released.
+    void __localCopy(const RValue& v) { COPY_RValue__AfterRelease(this, kind, &v); }
+
+    ZVRValue& operator=(const ZVRValue& v) { return *this = static_cast<const RValue&>(v); }
+    ZVRValue& operator=(const RValue& v) {
+        if (&v == this) return *this;
+        const RValue snapshot = v;
+        const uint32_t oldKind = kind;
+        if (KIND_IN_RELEASE_SET(oldKind)) FREE_RValue__Pre(this);
+        COPY_RValue__AfterRelease(this, oldKind, &snapshot);
+        return *this;
+    }
+    // Holds the object as a struct value (flags untouched).
+    ZVRValue& operator=(ZVObjectBase* object);
+
+    ZVRValue& operator+=(const RValue& r) {
+        if (kind == KIND_NUMBER && r.kind == KIND_NUMBER) {
+            val += r.val;
+            return *this;
+        }
+        return AddSlow(r);
+    }
+    ZVRValue& operator-=(const RValue& r) {
+        if (kind == KIND_NUMBER && r.kind == KIND_NUMBER) {
+            val -= r.val;
+            return *this;
+        }
+        return SubSlow(r);
+    }
+    ZVRValue& operator*=(const RValue& r) {
+        if (kind == KIND_NUMBER && r.kind == KIND_NUMBER) {
+            val *= r.val;
+            return *this;
+        }
+        return MulSlow(r);
+    }
+    ZVRValue& operator/=(const RValue& r) {
+        if (kind == KIND_NUMBER && r.kind == KIND_NUMBER) {
+            val /= r.val;
+            return *this;
+        }
+        return DivSlow(r);
+    }
+    ZVRValue& operator%=(const RValue& r);
+    ZVRValue& operator+=(int n) {
+        if (kind == KIND_NUMBER) {
+            val += n;
+            return *this;
+        }
+        return AddScalarSlow(n, true, 0.0);
+    }
+    ZVRValue& operator+=(double x) {
+        if (kind == KIND_NUMBER) {
+            val += x;
+            return *this;
+        }
+        return AddScalarSlow(0, false, x);
+    }
+    ZVRValue& operator++();
+    ZVRValue& operator--();
+    ZVRValue operator++(int);
+    ZVRValue operator--(int);
+
+    // Bounds-tested read of element i.
+    ZVRValue& operator[](int i);
+    // Element i for a store; the array's holder is pushed on the context stack
+    // and the compiled code pops it after the store.
+    ZVRValue& operator()(int i);
+
+private:
+    ZVRValue& AddSlow(const RValue& r);
+    ZVRValue& SubSlow(const RValue& r);
+    ZVRValue& MulSlow(const RValue& r);
+    ZVRValue& DivSlow(const RValue& r);
+    ZVRValue& AddScalarSlow(int n, bool isInt, double x);
+};
+static_assert(sizeof(ZVRValue) == 16, "ZVRValue adds no fields");
+
+// Reports "invalid type for %s lhs=%s (type=%d), rhs=%s (type=%d)".
+void ZVOpError(const char* op, const RValue& l, const RValue& r);
+
+// Two-operand operators: a copy of the left operand with the compound
+// operator applied; scalars become temporaries of the kind their side takes.
+inline ZVRValue operator+(const ZVRValue& l, const ZVRValue& r) { ZVRValue v(l); v += r; return v; }
+inline ZVRValue operator-(const ZVRValue& l, const ZVRValue& r) { ZVRValue v(l); v -= r; return v; }
+inline ZVRValue operator*(const ZVRValue& l, const ZVRValue& r) { ZVRValue v(l); v *= r; return v; }
+inline ZVRValue operator/(const ZVRValue& l, const ZVRValue& r) { ZVRValue v(l); v /= r; return v; }
+inline ZVRValue operator%(const ZVRValue& l, const ZVRValue& r) { ZVRValue v(l); v %= r; return v; }
+inline ZVRValue operator+(const ZVRValue& l, int r) { ZVRValue v(l); v += ZVRValue::Int32(r); return v; }
+inline ZVRValue operator-(const ZVRValue& l, int r) { ZVRValue v(l); v -= ZVRValue::Int32(r); return v; }
+inline ZVRValue operator*(const ZVRValue& l, int r) { ZVRValue v(l); v *= ZVRValue::Int32(r); return v; }
+inline ZVRValue operator%(const ZVRValue& l, int r) { ZVRValue v(l); v %= ZVRValue::Int32(r); return v; }
+inline ZVRValue operator-(const ZVRValue& l, long long r) { ZVRValue v(l); v -= ZVRValue::Int64(r); return v; }
+inline ZVRValue operator+(const ZVRValue& l, double r) { ZVRValue v(l); v += ZVRValue(r); return v; }
+inline ZVRValue operator-(const ZVRValue& l, double r) { ZVRValue v(l); v -= ZVRValue(r); return v; }
+inline ZVRValue operator*(const ZVRValue& l, double r) { ZVRValue v(l); v *= ZVRValue(r); return v; }
+inline ZVRValue operator/(const ZVRValue& l, double r) { ZVRValue v(l); v /= ZVRValue(r); return v; }
+inline ZVRValue operator%(const ZVRValue& l, double r) { ZVRValue v(l); v %= ZVRValue(r); return v; }
+inline ZVRValue operator+(const ZVRValue& l, float r) { ZVRValue v(l); v += static_cast<double>(r); return v; }
+inline ZVRValue operator+(int l, const ZVRValue& r) { ZVRValue v(static_cast<double>(l)); v += r; return v; }
+inline ZVRValue operator-(int l, const ZVRValue& r) { ZVRValue v(static_cast<double>(l)); v -= r; return v; }
+inline ZVRValue operator*(int l, const ZVRValue& r) { ZVRValue v(static_cast<double>(l)); v *= r; return v; }
+inline ZVRValue operator+(long long l, const ZVRValue& r) { ZVRValue v = ZVRValue::Int64(l); v += r; return v; }
+inline ZVRValue operator+(double l, const ZVRValue& r) { ZVRValue v(l); v += r; return v; }
+inline ZVRValue operator*(double l, const ZVRValue& r) { ZVRValue v(l); v *= r; return v; }
+inline ZVRValue operator/(double l, const ZVRValue& r) { ZVRValue v(l); v /= r; return v; }
+
+// Comparisons through ZVCompareVal with g_KTLMathEpsilon; -2 (unordered)
+// makes every ordering false.
+int ZVCompareOperands(const RValue& l, const RValue& r, bool relational);
+inline bool operator==(const ZVRValue& l, const ZVRValue& r) { return ZVCompareOperands(l, r, false) == 0; }
+inline bool operator!=(const ZVRValue& l, const ZVRValue& r) { return ZVCompareOperands(l, r, false) != 0; }
+inline bool operator<(const ZVRValue& l, const ZVRValue& r) {
+    const int c = ZVCompareOperands(l, r, true);
+    return c < 0 && c != -2;
+}
+inline bool operator<=(const ZVRValue& l, const ZVRValue& r) {
+    const int c = ZVCompareOperands(l, r, true);
+    return c <= 0 && c != -2;
+}
+inline bool operator>(const ZVRValue& l, const ZVRValue& r) { return ZVCompareOperands(l, r, true) > 0; }
+inline bool operator>=(const ZVRValue& l, const ZVRValue& r) { return ZVCompareOperands(l, r, true) >= 0; }
+inline bool operator==(const ZVRValue& l, double r) { return l == ZVRValue(r); }
+inline bool operator!=(const ZVRValue& l, double r) { return l != ZVRValue(r); }
+inline bool operator<(const ZVRValue& l, double r) { return l < ZVRValue(r); }
+inline bool operator<=(const ZVRValue& l, double r) { return l <= ZVRValue(r); }
+inline bool operator>(const ZVRValue& l, double r) { return l > ZVRValue(r); }
+inline bool operator>=(const ZVRValue& l, double r) { return l >= ZVRValue(r); }
+inline bool operator==(double l, const ZVRValue& r) { return ZVRValue(l) == r; }
+inline bool operator!=(double l, const ZVRValue& r) { return ZVRValue(l) != r; }
+inline bool operator<(double l, const ZVRValue& r) { return ZVRValue(l) < r; }
+inline bool operator<=(double l, const ZVRValue& r) { return ZVRValue(l) <= r; }
+inline bool operator>(double l, const ZVRValue& r) { return ZVRValue(l) > r; }
+inline bool operator>=(double l, const ZVRValue& r) { return ZVRValue(l) >= r; }
+
+// The compiled code's text builder for error messages.
+struct ZVStrBuilder {
+    char* m_buffer = nullptr;
+    int32_t m_capacity = 0;
+    int32_t m_length = 0;
+
+    ZVStrBuilder() = default;
+    ~ZVStrBuilder();
+    ZVStrBuilder(const ZVStrBuilder&) = delete;
+    ZVStrBuilder& operator=(const ZVStrBuilder&) = delete;
+
+    ZVStrBuilder& operator<<(const RValue& v);
+    // Room for n more bytes and the terminator; the address at the current length.
+    char* ensureSpace(int n);
+    const char* c_str() const { return m_buffer ? m_buffer : ""; }
+};
+
+// A compiled script's own copy of its arguments: `count` pointers followed by
+// `count` values, the ones past the given arguments undefined.
+struct ZVLocalArgs {
+    int32_t m_count;
+    void* m_block;
+
+    ZVLocalArgs(int argc, int slots, ZVRValue** args);
+    ~ZVLocalArgs();
+    ZVLocalArgs(const ZVLocalArgs&) = delete;
+    ZVLocalArgs& operator=(const ZVLocalArgs&) = delete;
+
+    ZVRValue** Args() const { return static_cast<ZVRValue**>(m_block); }
+};

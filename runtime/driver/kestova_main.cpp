@@ -1,0 +1,17 @@
+// kestova: runs a game data file with the application linked into the program.
+// Options of the runner are those of its command line; "-frames N" (read here)
+// stops the game after N frames, for scripted and headless runs.
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/platform/Platform.h"
+#include "runtime/driver/Runner.h"
+
+int main(int argc, char** argv) {
+    Platform_StoreArguments(argc, argv);
+    long frames = 0;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-frames") == 0) frames = std::strtol(argv[i + 1], nullptr, 10);
+    RunnerDriver driver(frames > 0 ? frames : 0);
+    return driver.Run();
+}

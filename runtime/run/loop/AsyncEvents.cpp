@@ -1,0 +1,144 @@
+// Asynchronous event delivery.
+#include "runtime/run/loop/AsyncEvents.h"
+
+#include "runtime/core/values/Array.h"
+#include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/values/String.h"
+#include "runtime/data/DsMap.h"
+#include "runtime/platform/HttpRequest.h"
+#include "runtime/run/loop/EventLoops.h"
+
+int g_HTTP_AsyncLoad = -1;
+
+namespace {
+
+struct AsyncMethod {
+    AsyncMethod* next;
+    RValue callable;
+    RValue argument;
+};
+AsyncMethod* g_pAsyncMethodList = nullptr;
+AsyncMethod* g_pAsyncMethodTail = nullptr;
+
+RValue Undefined() {
+    RValue v{};
+    v.kind = KIND_UNDEFINED;
+    return v;
+}
+
+void RunMethods() {
+    AsyncMethod* node = g_pAsyncMethodList;
+    g_pAsyncMethodList = g_pAsyncMethodTail = nullptr;
+    while (node) {
+        AsyncMethod* next = node->next;
+        RValue result = Undefined();
+        CALL_RValue(g_pGlobal, g_pGlobal, &result, &node->callable, 1, &node->argument);
+        FREE_RValue(&result);
+        FREE_RValue(&node->callable);
+        FREE_RValue(&node->argument);
+        delete node;
+        node = next;
+    }
+}
+
+// Unlinks `record` (after `prev`, or the head).
+void Unlink(HTTP_REQ_CONTEXT* prev, HTTP_REQ_CONTEXT* record) {
+    if (prev)
+        prev->m_pNext = record->m_pNext;
+    else
+        g_pHttpHead = record->m_pNext;
+    record->m_pNext = nullptr;
+}
+
+void Deliver(HTTP_REQ_CONTEXT* record) {
+    g_HTTP_AsyncLoad = -1;
+    if (record->m_pProcess) {
+        const int event = record->m_pProcess(record, record->m_pUserData, &g_HTTP_AsyncLoad);
+        if (event >= 60) HandleWebEvent(event);
+        // Event code that destroyed the map itself gets the warning.
+        if (g_HTTP_AsyncLoad >= 0) DestroyDsMap(g_HTTP_AsyncLoad, true);
+    }
+    g_HTTP_AsyncLoad = -1;
+    if (record->m_pCleanup) record->m_pCleanup(record);
+    delete record;
+}
+
+void Progress(HTTP_REQ_CONTEXT* record) {
+    g_HTTP_AsyncLoad = -1;
+    HttpCreateUpdateMap(record, record->m_pUserData, &g_HTTP_AsyncLoad);
+    HandleWebEvent(62);
+    DestroyDsMap(g_HTTP_AsyncLoad, true);
+    g_HTTP_AsyncLoad = -1;
+}
+
+}  // namespace
+
+int HttpCreateUpdateMap(HTTP_REQ_CONTEXT* record, void*, int* mapIndex) {
+    const DsMapInit entries[] = {
+        {"id", nullptr, double(record->m_id)},
+        {"status", nullptr, 1.0},
+        {"url", record->m_pURL ? record->m_pURL : "", 0.0},
+        {"contentLength", nullptr, double(record->m_contentLength)},
+        {"sizeDownloaded", nullptr, double(record->m_received)},
+    };
+    *mapIndex = CreateDsMap(5, entries);
+    return 62;
+}
+
+void AddAsyncMethod(const RValue* callable, const char* text) {
+    auto* node = new AsyncMethod{nullptr, Undefined(), Undefined()};
+    if (callable) COPY_RValue(&node->callable, callable);
+    if (text) {
+        ZVSetString(&node->argument, text);
+    } else {
+        node->argument.kind = KIND_NUMBER;
+        node->argument.val = 0.0;
+    }
+    if (g_pAsyncMethodTail)
+        g_pAsyncMethodTail->next = node;
+    else
+        g_pAsyncMethodList = node;
+    g_pAsyncMethodTail = node;
+}
+
+void AsyncMethods_Clear() {
+    for (AsyncMethod* n = g_pAsyncMethodList; n;) {
+        AsyncMethod* next = n->next;
+        FREE_RValue(&n->callable);
+        FREE_RValue(&n->argument);
+        delete n;
+        n = next;
+    }
+    g_pAsyncMethodList = g_pAsyncMethodTail = nullptr;
+}
+
+void HandleAsyncEvents() {
+    Mutex& mutex = HttpMutex();
+    mutex.Lock();
+    struct Unlock {
+        Mutex& m;
+        ~Unlock() { m.Unlock(); }
+    } unlock{mutex};
+    RunMethods();
+    HTTP_REQ_CONTEXT* prev = nullptr;
+    HTTP_REQ_CONTEXT* record = g_pHttpHead;
+    while (record) {
+        if (record->m_ready != 1) {
+            prev = record;
+            record = record->m_pNext;
+            continue;
+        }
+        if (record->m_pUpdate) record->m_pUpdate(record);
+        if (record->m_state == HTTP_STATE_DONE) {
+            Unlink(prev, record);
+            Deliver(record);
+            // Event code may have added or removed records: start again.
+            prev = nullptr;
+            record = g_pHttpHead;
+            continue;
+        }
+        if (record->m_state == HTTP_STATE_RECEIVING && record->m_pProcess) Progress(record);
+        prev = record;
+        record = record->m_pNext;
+    }
+}

@@ -1,0 +1,325 @@
+// The per-frame event loops.
+#include "runtime/run/loop/EventLoops.h"
+
+#include "runtime/platform/Input.h"
+#include "runtime/platform/InputState.h"
+#include "runtime/run/loop/AsyncEvents.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/time/TimeLine.h"
+#include "runtime/run/time/TimeSource.h"
+#include "runtime/world/Dispatch.h"
+#include "runtime/world/Event.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/ObjectLists.h"
+#include "runtime/world/Room.h"
+
+namespace {
+
+// The mouse of the running pass: room and window coordinates.
+float g_roomMouseX = 0, g_roomMouseY = 0;
+float g_windowMouseX = 0, g_windowMouseY = 0;
+
+bool Listed(int type, int number) {
+    return type >= 0 && type <= MAX_EVENT_TYPE && number >= 0 && number < 256;
+}
+
+// The dispatch loop with a per-instance condition; `run` decides whether the
+// event runs on an instance that passed the flag and counter tests.
+template <typename Pred>
+void DispatchLoop(int type, int number, Pred run) {
+    if (!Listed(type, number)) return;
+    const int64_t c = CInstance::ms_CurrentCreateCounter++;
+    // The list's length is read again after each object.
+    for (int k = 0; k < obj_numb_event[type][number]; ++k) {
+        CObjectKT* obj = Object_Data(obj_has_event[type][number].m_pObjects[k]);
+        if (!obj) continue;
+        for (SInstanceListNode* node = obj->m_OwnInstances.m_pFirst; node;) {
+            SInstanceListNode* next = node->m_pNext;
+            CInstance* inst = node->m_pInstance;
+            if (inst && (inst->m_InstFlags & INSTANCE_SKIP_MASK) == 0 && inst->i_createcounter <= c && run(inst))
+                Perform_Event(inst, inst, type, number);
+            node = next;
+        }
+    }
+}
+
+bool HasShape(const CInstance* inst) { return inst->i_spriteindex >= 0 || inst->i_maskindex >= 0; }
+
+// Whether the instance's collision shape holds the point (its bounding box:
+// the precise test of a sprite's mask comes with the sprites).
+bool HitsPoint(const CInstance* inst, float x, float y) {
+    if (!HasShape(inst)) return false;
+    const SBBox& b = inst->i_bbox;
+    return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom;
+}
+
+bool MouseOver(const CInstance* inst) {
+    float x, y;
+    EventLoops_MousePoint(inst, x, y);
+    return HitsPoint(inst, x, y);
+}
+
+void BeginStepPhase() { HandleStep(1); }
+void StepPhase() { HandleStep(0); }
+void EndStepPhase() { HandleStep(2); }
+void MovementPhase() { HandleInstanceMovement(false); }
+void TimeLinePhase() {
+    // Only worth a walk when some instance runs a time line.
+    HandleTimeLine();
+}
+
+}  // namespace
+
+void HandleEventLoop(int type, int number) {
+    DispatchLoop(type, number, [](CInstance*) { return true; });
+}
+
+// --- keyboard ---------------------------------------------------------------
+
+void HandleKey(int key) { HandleEventLoop(EVENT_KEYBOARD, key); }
+void HandleKeyPress(int key) { HandleEventLoop(EVENT_KEYPRESS, key); }
+void HandleKeyRelease(int key) { HandleEventLoop(EVENT_KEYRELEASE, key); }
+
+void HandleKeyboard() {
+    int held = g_IO_AnyKeyDown ? 1 : (g_IO_AnyKeyPressed ? 1 : 0);
+    int pressed = g_IO_AnyKeyPressed ? 1 : 0;
+    int released = g_IO_AnyKeyReleased ? 1 : 0;
+    // Codes 0 to 7 stand for "no key" and "any key" and are never keys of their own.
+    for (int key = 8; key < IO_KEY_COUNT; ++key) {
+        if (_IO_KeyDown[key] || _IO_KeyPressed[key] == 1) {
+            HandleKey(key);
+            held = 1;
+        }
+        if (_IO_KeyPressed[key] & 1) {
+            HandleKeyPress(key);
+            pressed = 1;
+        }
+        if (_IO_KeyReleased[key] == 1) {
+            HandleKeyRelease(key);
+            released = 1;
+        }
+    }
+    HandleKey(held);
+    HandleKeyPress(pressed);
+    HandleKeyRelease(released);
+}
+
+// --- mouse ------------------------------------------------------------------
+
+void GetViewDimensions(float& x, float& y) {
+    // Without view cameras the point is the raw mouse position.
+    x = float(IO_Mouse_X(0));
+    y = float(IO_Mouse_Y(0));
+}
+
+void EventLoops_MousePoint(const CInstance* inst, float& x, float& y) {
+    if (inst->m_InstFlags & INSTANCE_UI_GUI) {
+        x = g_windowMouseX;
+        y = g_windowMouseY;
+    } else if (inst->m_InstFlags & INSTANCE_UI_VIEW) {
+        x = g_roomMouseX;
+        y = g_roomMouseY;
+        GetViewDimensions(x, y);
+    } else {
+        x = g_roomMouseX;
+        y = g_roomMouseY;
+    }
+}
+
+void HandleButton(int number) { DispatchLoop(EVENT_MOUSE, number, MouseOver); }
+
+void HandleMouseGlobal(int number) { HandleEventLoop(EVENT_MOUSE, number); }
+
+void HandleEnter() {
+    const int64_t c = CInstance::ms_CurrentCreateCounter++;
+    // Evaluation: each instance once, even when its object has both events.
+    for (int number : {10, 11}) {
+        for (int k = 0; k < obj_numb_event[EVENT_MOUSE][number]; ++k) {
+            CObjectKT* obj = Object_Data(obj_has_event[EVENT_MOUSE][number].m_pObjects[k]);
+            if (!obj) continue;
+            for (SInstanceListNode* node = obj->m_OwnInstances.m_pFirst; node; node = node->m_pNext) {
+                CInstance* inst = node->m_pInstance;
+                if (!inst || (inst->m_InstFlags & INSTANCE_SKIP_MASK) || inst->i_createcounter >= c) continue;
+                inst->i_createcounter = c;
+                const int p = MouseOver(inst) ? 1 : 2;
+                inst->i_mouseover = int16_t(p + 4 * ((inst->i_mouseover & 3) ^ p));
+            }
+        }
+    }
+    DispatchLoop(EVENT_MOUSE, 10, [](CInstance* i) { return (i->i_mouseover & 0x5) == 0x5; });
+    DispatchLoop(EVENT_MOUSE, 11, [](CInstance* i) { return (i->i_mouseover & 0xA) == 0xA; });
+}
+
+void HandleMouse() {
+    if (!g_WindowVisible) return;
+    // Room and window positions agree until views convert between them.
+    g_roomMouseX = g_windowMouseX = float(IO_Mouse_X(0));
+    g_roomMouseY = g_windowMouseY = float(IO_Mouse_Y(0));
+    static const int pressedEvents[3] = {4, 5, 6}, heldEvents[3] = {0, 1, 2}, releasedEvents[3] = {7, 8, 9};
+    for (int b = 1; b <= 3; ++b) {
+        if (IO_Button_Pressed(b, 0)) {
+            HandleButton(pressedEvents[b - 1]);
+            HandleMouseGlobal(53 + b - 1);
+        }
+    }
+    bool any = false;
+    for (int b = 1; b <= 3; ++b) {
+        if (IO_Button_Down(b, 0) || IO_Button_Pressed(b, 0)) {
+            any = true;
+            HandleButton(heldEvents[b - 1]);
+            HandleMouseGlobal(50 + b - 1);
+        }
+    }
+    if (!any) HandleButton(3);
+    for (int b = 1; b <= 3; ++b) {
+        if (IO_Button_Released(b, 0)) {
+            HandleButton(releasedEvents[b - 1]);
+            HandleMouseGlobal(56 + b - 1);
+        }
+    }
+    HandleEnter();
+    if (IO_Wheel_Up(0)) HandleMouseGlobal(60);
+    if (IO_Wheel_Down(0)) HandleMouseGlobal(61);
+}
+
+// --- alarms and steps -------------------------------------------------------
+
+void HandleAlarm() {
+    const int64_t c = CInstance::ms_CurrentCreateCounter++;
+    for (int i = 0; i < 12; ++i) {
+        for (int k = 0; k < obj_numb_event[EVENT_ALARM][i]; ++k) {
+            CObjectKT* obj = Object_Data(obj_has_event[EVENT_ALARM][i].m_pObjects[k]);
+            if (!obj) continue;
+            for (SInstanceListNode* node = obj->m_OwnInstances.m_pFirst; node;) {
+                SInstanceListNode* next = node->m_pNext;
+                CInstance* inst = node->m_pInstance;
+                if (inst && (inst->m_InstFlags & INSTANCE_SKIP_MASK) == 0 && inst->i_createcounter <= c) {
+                    if (inst->i_timer[i] >= 0) --inst->i_timer[i];
+                    if (inst->i_timer[i] == 0) Perform_Event(inst, inst, EVENT_ALARM, i);
+                }
+                node = next;
+            }
+        }
+    }
+}
+
+void HandleStep(int number) { HandleEventLoop(EVENT_STEP, number); }
+
+// --- movement ---------------------------------------------------------------
+
+bool HandleInstanceMovement(bool) {
+    if (!Run_Room) return false;
+    CInstance::ms_CurrentCreateCounter++;
+    for (CInstance* inst = Run_Room->m_pFirstActive; inst;) {
+        CInstance* next = inst->m_pNextActive;
+        if (inst->i_hspeed != 0 || inst->i_vspeed != 0) {
+            inst->i_x += inst->i_hspeed;
+            inst->i_y += inst->i_vspeed;
+            inst->i_bbox.left += inst->i_hspeed;
+            inst->i_bbox.right += inst->i_hspeed;
+            inst->i_bbox.top += inst->i_vspeed;
+            inst->i_bbox.bottom += inst->i_vspeed;
+        }
+        inst = next;
+    }
+    return false;
+}
+
+// --- Other events -----------------------------------------------------------
+
+namespace {
+
+bool OutsideRoom(const CInstance* inst, float w, float h) {
+    if (HasShape(inst)) {
+        const SBBox& b = inst->i_bbox;
+        return b.right < 0 || b.left > w || b.bottom < 0 || b.top > h;
+    }
+    return inst->i_x < 0 || inst->i_x > w || inst->i_y < 0 || inst->i_y > h;
+}
+
+bool CrossesBoundary(const CInstance* inst, float w, float h) {
+    if (HasShape(inst)) {
+        const SBBox& b = inst->i_bbox;
+        return b.left < 0 || b.right > w || b.top < 0 || b.bottom > h;
+    }
+    return OutsideRoom(inst, w, h);
+}
+
+}  // namespace
+
+void HandleOther() {
+    if (!Run_Room) return;
+    const float w = float(Run_Room->m_width), h = float(Run_Room->m_height);
+    // Outside room: once per excursion (flag 0x2000 remembers the report).
+    {
+        const int64_t c = CInstance::ms_CurrentCreateCounter++;
+        for (int k = 0; k < obj_numb_event[EVENT_OTHER][0]; ++k) {
+            CObjectKT* obj = Object_Data(obj_has_event[EVENT_OTHER][0].m_pObjects[k]);
+            if (!obj) continue;
+            for (SInstanceListNode* node = obj->m_OwnInstances.m_pFirst; node;) {
+                SInstanceListNode* next = node->m_pNext;
+                CInstance* inst = node->m_pInstance;
+                if (inst && (inst->m_InstFlags & INSTANCE_SKIP_MASK) == 0 && inst->i_createcounter <= c) {
+                    if (OutsideRoom(inst, w, h)) {
+                        if ((inst->m_InstFlags & INSTANCE_OUTSIDE_ROOM) == 0) Perform_Event(inst, inst, EVENT_OTHER, 0);
+                        inst->m_InstFlags |= INSTANCE_OUTSIDE_ROOM;
+                    } else {
+                        inst->m_InstFlags &= ~INSTANCE_OUTSIDE_ROOM;
+                    }
+                }
+                node = next;
+            }
+        }
+    }
+    // Intersect boundary: never for view-space UI instances.
+    DispatchLoop(EVENT_OTHER, 1, [w, h](CInstance* inst) {
+        return (inst->m_InstFlags & INSTANCE_UI_VIEW) == 0 && CrossesBoundary(inst, w, h);
+    });
+}
+
+// --- asynchronous, time lines, time sources ----------------------------------
+
+void HandleWebEvent(int number) {
+    if (number < 60 || number > 80 || number == 65 || (number >= 76 && number <= 79)) return;
+    const int64_t c = CInstance::ms_CurrentCreateCounter++;
+    for (int k = 0; k < obj_numb_event[EVENT_OTHER][number]; ++k) {
+        CObjectKT* obj = Object_Data(obj_has_event[EVENT_OTHER][number].m_pObjects[k]);
+        if (!obj) continue;
+        for (SInstanceListNode* node = obj->m_OwnInstances.m_pFirst; node;) {
+            SInstanceListNode* next = node->m_pNext;
+            CInstance* inst = node->m_pInstance;
+            if (inst && (inst->m_InstFlags & INSTANCE_SKIP_MASK) == 0 && inst->i_createcounter <= c)
+                Perform_Event_Object_ASync(inst, inst, inst->i_objectindex, EVENT_OTHER, number);
+            node = next;
+        }
+    }
+}
+
+void HandleTimeLine() {
+    if (!Run_Room) return;
+    const int64_t c = CInstance::ms_CurrentCreateCounter++;
+    for (CInstance* inst = Run_Room->m_pFirstActive; inst;) {
+        CInstance* next = inst->m_pNextActive;
+        if ((inst->m_InstFlags & INSTANCE_SKIP_MASK) == 0 && (inst->m_InstFlags & INSTANCE_TIMELINE_RUNNING) &&
+            inst->i_createcounter <= c)
+            TimeLine_StepInstance(inst);
+        inst = next;
+    }
+}
+
+void HandleTimeSources() { TimeSource_TickAll(); }
+
+void EventLoops_Install() {
+    SetUpdatePhase(kPhaseBeginStep, BeginStepPhase);
+    SetUpdatePhase(kPhaseTimeLines, TimeLinePhase);
+    SetUpdatePhase(kPhaseTimeSources, HandleTimeSources);
+    SetUpdatePhase(kPhaseAlarms, HandleAlarm);
+    SetUpdatePhase(kPhaseKeyboard, HandleKeyboard);
+    SetUpdatePhase(kPhaseMouse, HandleMouse);
+    SetUpdatePhase(kPhaseStep, StepPhase);
+    SetUpdatePhase(kPhaseSpriteMessagesAndMovement, MovementPhase);
+    SetUpdatePhase(kPhaseOther, HandleOther);
+    SetUpdatePhase(kPhaseAsync, HandleAsyncEvents);
+    SetUpdatePhase(kPhaseEndStep, EndStepPhase);
+}

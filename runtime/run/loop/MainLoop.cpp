@@ -1,0 +1,366 @@
+// The frame loop and its pacing.
+#include "runtime/run/loop/MainLoop.h"
+
+#include <cmath>
+
+#include "runtime/core/values/Array.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/memory/JobManager.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/StringNursery.h"
+#include "runtime/platform/InputState.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/platform/DisplayLink.h"
+#include "runtime/platform/Platform.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/loop/GameState.h"
+#include "runtime/run/startup/ModuleHooks.h"
+#include "runtime/run/savegame/SaveGame.h"
+#include "runtime/run/time/TimeSource.h"
+#include "runtime/run/time/TimingSource.h"
+
+int64_t g_curtime = 0;
+int64_t g_lasttime = 0;
+int g_RoomSpeed = 60;
+bool g_FixedTickUpdate = true;
+int g_FrameTimingMethod = 1;
+bool g_bRoomSpeedSync = true;
+uint8_t g_Sync = 1;
+int g_SyncInterval = 1;
+float g_DisplayRefresh = 60.0f;
+int64_t g_ProfileCodeTime = 0;
+bool g_bProfile = false;
+int Fps = 0;
+int g_newfps = 0;
+int64_t g_lastfpstime = 0;
+int64_t g_GlobalGameFrame = 0;
+int64_t g_KTL_DeltaTime = 0;
+int64_t g_KTLDeltaTimeHistory = 0;
+int64_t g_KTL_LastTime = 0;
+int64_t g_KTL_DeltaTimeFrame = 0;
+int64_t g_durationToPreFlip = 0;
+int64_t g_LastSleepTime = 0;
+
+bool Run_Running = false;
+bool Run_Paused = false;
+int New_Room = -1;
+bool Draw_Automatic = true;
+int Cursor_Subimage = 0;
+
+PhaseFn g_DrawRoom = nullptr;
+PhaseFn g_UpdateActiveLists = nullptr;
+PhaseFn g_GenerationalCollection = &DoGenerationalGC;
+PhaseFn g_StepBegin = nullptr;
+RoomChangeHooks g_RoomChangeHooks;
+
+namespace {
+
+PhaseFn g_phases[kPhaseCount] = {};
+DefaultSteps defaultSteps;
+StepFunction stepFunctionPtr = nullptr;
+bool g_resizePending = false;
+int64_t g_CurrentRollbackFrame = 0;
+int64_t g_ConfirmedRollbackFrame = 0;
+bool g_InRollbackMultiplayer = false;
+
+void UpdateActive() {
+    if (g_UpdateActiveLists) g_UpdateActiveLists();
+}
+
+// After a phase: update the active lists; true when a room change is pending.
+bool PhaseEndsStep() {
+    UpdateActive();
+    return New_Room != -1;
+}
+
+void RunPhase(UpdatePhase p) {
+    if (g_phases[p]) g_phases[p]();
+}
+
+}  // namespace
+
+void SetUpdatePhase(UpdatePhase phase, PhaseFn fn) {
+    if (phase >= 0 && phase < kPhaseCount) g_phases[phase] = fn;
+}
+
+FramePacing ComputeFramePacing(int roomSpeed, bool fixedRate, int64_t curtime, int64_t lasttime,
+                               int64_t profileCodeTime, int timingMethod, bool roomSpeedSync, int sync,
+                               float displayRefresh) {
+    FramePacing p{0, sync, false};
+    if (fixedRate && roomSpeed > 0) {
+        const float spent = static_cast<float>(curtime - lasttime - profileCodeTime);
+        float budget = 1000000.0f / static_cast<float>(roomSpeed) - spent;
+        if (budget < 0) budget = 0;
+        if (budget > 1000000.0f) budget = 1000000.0f;
+        p.budget = static_cast<int64_t>(budget);
+    }
+    if (timingMethod == 2 || !roomSpeedSync) {
+        p.budget = 0;
+        return p;
+    }
+    if ((timingMethod == 1 || timingMethod == 3) && fixedRate && roomSpeed > 0) {
+        const double r = static_cast<double>(displayRefresh) / roomSpeed;
+        const double f = r - std::floor(r);
+        if (std::min(f, 1.0 - f) < 0.1) {
+            const int h = static_cast<int>(f > 0.5 ? std::ceil(r) : std::floor(r));
+            if (h <= 4) {
+                p.syncInterval = std::max(h, sync);
+                p.budget = 0;
+            }
+        }
+    }
+    p.sleeps = p.budget > 0;
+    return p;
+}
+
+int64_t CleanUpStructs(int64_t budget) {
+    // The collectable objects' free lists come with the collector; nothing waits in them yet.
+    return budget < 0 ? 0 : budget;
+}
+
+// --- the step ---------------------------------------------------------------
+
+void DefaultSteps::Begin() { DoAStep_Begin(); }
+void DefaultSteps::CheckLoadGame() { Check_LoadGameState(); }
+void DefaultSteps::HandleIO() { DoAStep_IO(); }
+void DefaultSteps::Update() { DoAStep_Update(); }
+void DefaultSteps::Draw() { DoAStep_Draw(); }
+void DefaultSteps::End() { DoAstep_End(); }
+bool DefaultSteps::CheckRoomChange() { return DoAStep_CheckRoomChange(); }
+
+DefaultSteps& GetDefaultSteps() { return defaultSteps; }
+void SetStepFunction(StepFunction fn) { stepFunctionPtr = fn; }
+
+void DoAStep_Begin() {
+    if (g_StepBegin) g_StepBegin();
+}
+
+void DoAStep_IO() {
+    // Presses and releases since the last step become this step's.
+    IO_Start_Step();
+}
+
+void DoAStep_Update() {
+    if (g_resizePending) {
+        g_resizePending = false;
+        RunPhase(kPhaseResize);
+        UpdateActive();
+    }
+    RunPhase(kPhaseAnimation);
+    RunPhase(kPhaseLayers);
+    // Each of these phases ends the step when it leaves a room change pending.
+    static const UpdatePhase checked[] = {kPhaseBeginStep, kPhaseNetworking, kPhaseTimeLines, kPhaseTimeSources,
+                                          kPhaseAlarms, kPhaseKeyboard, kPhaseJoystick, kPhaseMouse, kPhaseStep,
+                                          kPhaseSpriteMessagesAndMovement, kPhaseOther, kPhaseAsync,
+                                          kPhaseCollisions, kPhaseEndStep};
+    for (UpdatePhase p : checked) {
+        RunPhase(p);
+        if (PhaseEndsStep()) return;
+    }
+    RunPhase(kPhaseParticles);
+}
+
+void DoAStep_Draw() {
+    if (New_Room != -1) return;
+    if (Draw_Automatic && g_DrawRoom) {
+        g_DrawRoom();
+        UpdateActive();
+    }
+    UpdateActive();
+    ++Cursor_Subimage;
+}
+
+void DoAstep_End() {
+    // The collector gates itself: with automatic collection off a requested
+    // (gc_collect) collection still runs.
+    if (New_Room == -1 && g_GenerationalCollection) g_GenerationalCollection();
+}
+
+void DoAStep() {
+    if (stepFunctionPtr) {
+        stepFunctionPtr(defaultSteps);
+        return;
+    }
+    DoAStep_Begin();
+    defaultSteps.CheckLoadGame();
+    DoAStep_IO();
+    DoAStep_Update();
+    DoAStep_Draw();
+    DoAstep_End();
+}
+
+bool DoAStep_CheckRoomChange() {
+    const int code = New_Room;
+    if (code == -1) return false;
+    if (code == -100 || code == -400) {
+        Run_Running = false;
+        return true;
+    }
+    if (code == -200) {
+        New_Room = -1;
+        if (g_RoomChangeHooks.endGame) g_RoomChangeHooks.endGame();
+        if (g_RoomChangeHooks.startGame) g_RoomChangeHooks.startGame(true);
+        return false;
+    }
+    if (code == -300) {
+        New_Room = -1;
+        if (g_RoomChangeHooks.loadGame) g_RoomChangeHooks.loadGame();
+        return false;
+    }
+    // Only a room that exists is entered; anything else ends the game.
+    const int rooms = g_RoomChangeHooks.roomCount ? g_RoomChangeHooks.roomCount() : 0;
+    if (code < 0 || code >= rooms) {
+        rel_csol.Output("Unexisting room number: %d\n", code);
+        New_Room = -400;
+        Run_Running = false;
+        return true;
+    }
+    New_Room = -1;
+    if (g_RoomChangeHooks.endRoom) g_RoomChangeHooks.endRoom(false);
+    if (g_RoomChangeHooks.startRoom) g_RoomChangeHooks.startRoom(code, false);
+    return false;
+}
+
+// --- the frame --------------------------------------------------------------
+
+int MainLoop_Process() {
+    const int rate = static_cast<int>(g_GameTimer.GetFrameRate());
+    try {
+        NurseryReset();
+        MemoryManager::Memory_Tick();
+        g_curtime = Timing_Time();
+        if (g_curtime < g_lasttime) g_lasttime = g_curtime;
+        TimeSources_FrameStart(g_curtime);
+
+        g_GameTimer.Update();
+        g_FixedTickUpdate = g_GameTimer.IsFixedRate();
+        g_RoomSpeed = g_FixedTickUpdate ? static_cast<int>(g_GameTimer.GetFPS()) : 60;
+
+        const FramePacing pacing =
+            ComputeFramePacing(g_RoomSpeed, g_FixedTickUpdate, g_curtime, g_lasttime, g_bProfile ? g_ProfileCodeTime : 0,
+                               g_FrameTimingMethod, g_bRoomSpeedSync, g_Sync, g_DisplayRefresh);
+        g_SyncInterval = pacing.syncInterval;
+        g_LastSleepTime = 0;
+        if (g_FrameTimingMethod != 2 && g_bRoomSpeedSync) {
+            // Main-thread jobs first, then deferred frees; what is left is slept.
+            int64_t left = pacing.budget;
+            if (left > 0 && g_pJobMan) left = g_pJobMan->Process(left);
+            int64_t sleep = left > 0 ? CleanUpStructs(left) : 0;
+            if (sleep < 0) sleep = 0;
+            g_LastSleepTime = sleep;
+            Timing_Wait(sleep, true);
+        }
+
+        g_lasttime = Timing_Time();
+        if (g_lasttime < g_lastfpstime) g_lastfpstime = g_lasttime;
+        if (g_lasttime / 1000000 > g_lastfpstime / 1000000) {
+            Fps = g_newfps;
+            g_newfps = 0;
+            g_lastfpstime = g_lasttime;
+        }
+        ++g_GlobalGameFrame;
+        ++g_newfps;
+
+        if (Run_Paused) return static_cast<int>(g_GameTimer.GetFrameRate());
+
+        DoAStep();
+        // The frame is presented only when no room change is pending.
+        g_durationToPreFlip = Timing_Time() - g_lasttime;
+        if (New_Room < 0 && Draw_Automatic) Platform_PresentFrame(g_SyncInterval);
+        if (DoAStep_CheckRoomChange()) return 60;
+
+        const int64_t now = Timing_Time();
+        UpdateDeltaTime(now - g_KTL_LastTime);
+        g_KTL_LastTime = now;
+    } catch (const ZVKTLException& e) {
+        // An uncaught language exception ends the game.
+        rel_csol.Output("%s\n", e.what());
+        ShowMessage(e.what());
+        Run_Running = false;
+        return rate;
+    }
+    return static_cast<int>(g_GameTimer.GetFrameRate());
+}
+
+void UpdateDeltaTime(int64_t delta) {
+    g_KTL_DeltaTime = delta;
+    g_KTLDeltaTimeHistory = delta;
+    ++g_KTL_DeltaTimeFrame;
+}
+
+void MainLoop_Init() {
+    g_lasttime = g_lastfpstime = Timing_Time();
+    Fps = g_newfps = 0;
+    ProcessMessages();
+    rel_csol.Output("**********************************.\n");
+    rel_csol.Output("Entering main loop.\n");
+    rel_csol.Output("**********************************.\n");
+    g_KTL_LastTime = Timing_Time();
+}
+
+void Run_Start() {
+    if (!Run_Running) {
+        Run_Running = true;
+        if (g_RoomChangeHooks.startGame) g_RoomChangeHooks.startGame(false);
+    }
+    Run_Paused = false;
+    MainLoop_Init();
+}
+
+void Run_Pause() { Run_Paused = true; }
+
+bool SingleStep() {
+    ProcessMessages();
+    DoAStep();
+    const bool stops = DoAStep_CheckRoomChange();
+    if (!stops) ProcessMessages();
+    return stops;
+}
+
+void Run_ResizeEvent(int, int) { g_resizePending = true; }
+
+void SetCurrentRollbackFrame(int64_t f) { g_CurrentRollbackFrame = f; }
+int64_t GetCurrentRollbackFrame() { return g_CurrentRollbackFrame; }
+void SetConfirmedRollbackFrame(int64_t f) { g_ConfirmedRollbackFrame = f; }
+int64_t GetConfirmedRollbackFrame() { return g_ConfirmedRollbackFrame; }
+void SetInRollbackMultiplayer(bool on) { g_InRollbackMultiplayer = on; }
+bool GetInRollbackMultiplayer() { return g_InRollbackMultiplayer; }
+
+void INITIALIZE_Main() { g_resizePending = false; }
+void FINALIZE_Run_Main() {}
+
+void INITIALIZE_Run_Global() {
+    Run_Running = false;
+    Run_Paused = false;
+    New_Room = -1;
+    Draw_Automatic = true;
+    Cursor_Subimage = 0;
+    g_RoomSpeed = 60;
+    g_GlobalGameFrame = 0;
+    g_GameTimer.SetFixedRate(true);
+    g_GameTimer.SetFrameRate(0);
+    // Score, lives, health and their captions, the cursor and the transition.
+    GameState_Initialise();
+}
+
+void FINALIZE_Run_Global() {
+    // The captions, a queued load and the pending load name; the game's id.
+    GameState_SetCaption(Score_Caption, nullptr);
+    GameState_SetCaption(Lives_Caption, nullptr);
+    GameState_SetCaption(Health_Caption, nullptr);
+    SaveGame_Reset();
+    Game_Id = 0;
+    for (uint8_t& b : Game_GUID) b = 0;
+    Platform_ResetPrePends();
+    // Forget the global object, its container and the runtime's own roots
+    // (which would otherwise point at freed objects), so that the last full
+    // collection frees every object, then delete what the free lists hold.
+    FreeAllObjects();
+    DoFullGC();
+    ZVObjectBase::FreeAll();
+    CommandLine_Reset();
+}

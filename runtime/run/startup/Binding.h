@@ -1,0 +1,82 @@
+// Binding of the compiled application: the record through which it hands over
+// its tables, finding and reading the data file and "options.ini", binding
+// names to slots and ids, and preparing the loaded game.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CInstance;
+struct ZVRValue;
+
+struct CompiledVarRef {
+    const char* name;
+    int32_t slot;  // -1 until bound
+};
+struct CompiledFuncRef {
+    const char* name;
+    int32_t id;  // -1 until bound
+};
+struct CompiledScriptRef {
+    const char* name;
+    int32_t id;
+};
+using CompiledScriptFn = ZVRValue& (*)(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+struct CompiledCodeEntry {
+    const char* name;
+    CompiledScriptFn function;
+    CompiledScriptRef* reference;  // may be null
+};
+#include "runtime/core/support/Error.h"  // SZVStackTrace, g_ppZVStackTrace
+
+struct SLLVMVars {
+    uint8_t* pWAD;
+    uint32_t nWADFileLength;
+    int32_t nGlobalVariables;
+    int32_t nInstanceVariables;
+    int32_t nZVCode;
+    CompiledVarRef** ppVars;       // null-terminated
+    CompiledFuncRef** ppFuncs;     // null-terminated
+    CompiledCodeEntry* pKTLFuncs;  // nZVCode entries
+    SZVStackTrace** ppStackTrace;
+};
+
+// Provided by the compiled application. A build without compiled code has
+// none: the registries then come from the "VARI" chunk alone.
+void InitLLVM(SLLVMVars* vars) __attribute__((weak));
+
+
+extern SLLVMVars* g_pLLVMVars;
+extern char* g_pGameFileName;
+extern char* g_pOrigName;
+extern uint8_t* g_pGameFileBuffer;
+extern uint32_t g_GameFileLength;
+extern uint32_t g_GameFileSize;
+extern uint8_t* g_pDebugFile;
+extern uint32_t g_DebugFileSize;
+extern char* g_pGameININame;
+class IniFile;
+extern IniFile* g_pGameINI;
+extern int g_MajorVersion, g_MinorVersion, g_BuildVersion;
+extern bool g_OrientLandscape, g_OrientLandscapeFlipped, g_OrientPortrait, g_OrientPortraitFlipped;
+// Built-in references that named no built-in at binding (reported once each).
+extern int g_UnboundFunctionCount;
+
+// Obtains the compiled tables, finds and reads the data file, "options.ini"
+// and the debug file. Returns false when the process must stop (no file).
+bool RunnerLoadGame();
+// Loads the data file in memory (the full pass).
+bool RunnerLoadWad();
+// The binding steps of the full pass: before the chunks and after them.
+void Binding_BeforeChunks();
+void Binding_AfterChunks();
+// Applies the options file's platform settings.
+void Platform_Setup(IniFile* ini);
+bool InitGraphics();
+bool PrepareGame();
+void FINALIZE_Runner_Form();
+
+// The paths derived from the game file: "options.ini" in its folder (empty when
+// the name has no folder), and the name with its extension replaced by ".zvdebug".
+std::string Runner_OptionsPath(const std::string& gameFile);
+std::string Runner_DebugPath(const std::string& gameFile);

@@ -1,0 +1,313 @@
+// Command-line tokens and options.
+#include "runtime/run/startup/CommandLine.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "runtime/core/support/Error.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Timing.h"
+
+char* g_pCommandLine = nullptr;
+char** g_pArgV = nullptr;
+int g_nArgC = 0;
+
+bool DebugMode = false;
+bool& g_DebugMode = DebugMode;
+bool ExtDisabled = false;
+bool g_IO_Record = false;
+bool g_IO_Playback = false;
+bool g_fVMUse = true;
+bool g_fVMTrace = false;
+bool g_fVMDebug = false;
+bool g_fNoAudio = false;
+bool g_fInAWindow = false;
+bool g_fCreateMiniDump = false;
+bool g_fFullMiniDump = false;
+char* g_pMiniDumpDirectory = nullptr;
+char* g_pGameName = nullptr;
+char* g_pExitGame_CMD = nullptr;
+char* g_pExitDir_CMD = nullptr;
+char* g_pZVDebugPath = nullptr;
+char* g_pIO_RecordFileName = nullptr;
+bool g_SteamWorkshop = false;
+bool g_SoftwareVertexProcessing = false;
+bool g_bManualClear = false;
+bool g_IntelHWMode = false;
+bool g_DebugNetworkOutput = false;
+bool g_bVanillaGFX = false;
+bool g_fHeadless = false;
+bool g_fExitAfterFirstRoomCreationCode = false;
+bool g_fNoErrorWindow = false;
+bool g_fDisableWindow = false;
+bool g_fDoGC = true;
+char* g_ProfileDumpFileName = nullptr;
+int g_ProfileDumpInterval = 0;
+bool g_OverrideSleepMargin = false;
+bool g_OverrideVBmethod = false;
+bool g_UseSingleDynamicVB = true;
+bool g_UseDrawPrimitiveUP = false;
+bool g_CompressTextures = false;
+bool g_ManualVSync = false;
+bool g_NoDirectInput = false;
+bool g_RunTest = false;
+bool g_fDoSteamRestart = true;
+bool g_fDoWallpaper = false;
+int g_WallpaperDisplayMode = 0;
+int g_Monitor = 0;
+
+uint32_t GraphicsPerf::ms_DisplayFlags = 0;
+uint32_t GraphicsPerf::ms_MinimisedFlags = 0;
+
+
+namespace {
+
+// The token buffer and the argument list grow with their input: tokens come
+// from the environment too, so neither has a fixed size.
+std::string g_CmdBuffer;
+std::vector<char*> g_ArgV;
+
+bool IsSeparator(unsigned char c) { return static_cast<signed char>(c) <= 32; }
+
+char* CopyText(const std::string& s) {
+    char* p = static_cast<char*>(MemoryManager::Alloc(s.size() + 1, __FILE__, __LINE__, false));
+    std::memcpy(p, s.c_str(), s.size() + 1);
+    return p;
+}
+
+void SetText(char*& target, const std::string& value) {
+    MemoryManager::Free(target);
+    target = CopyText(value);
+}
+
+void ClearText(char*& target) {
+    MemoryManager::Free(target);
+    target = nullptr;
+}
+
+void ClearArgs() {
+    for (char* a : g_ArgV) MemoryManager::Free(a);
+    g_ArgV.clear();
+    g_ArgV.push_back(nullptr);
+    g_pArgV = g_ArgV.data();
+    g_nArgC = 0;
+}
+
+// Cuts one token without touching the argument list; returns the position after it.
+int CutToken(int pos, const char* text, std::string& out, bool& produced) {
+    out.clear();
+    produced = false;
+    if (!text || text[pos] == 0) return pos;
+    while (text[pos] != 0 && IsSeparator(static_cast<unsigned char>(text[pos]))) ++pos;
+    if (text[pos] == 0) return pos;
+    bool quoted = false;
+    while (text[pos] != 0) {
+        const unsigned char c = static_cast<unsigned char>(text[pos]);
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && IsSeparator(c)) {
+            break;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+        ++pos;
+    }
+    produced = true;
+    return pos;
+}
+
+int DecimalInt(const char* s) { return std::atoi(s ? s : ""); }
+
+}  // namespace
+
+const char* GetCmdBuffer() { return g_CmdBuffer.c_str(); }
+
+int GetNextCmd(int pos, const char* text) {
+    bool produced = false;
+    pos = CutToken(pos, text, g_CmdBuffer, produced);
+    if (produced) {
+        if (g_ArgV.empty()) g_ArgV.push_back(nullptr);
+        g_ArgV.back() = CopyText(g_CmdBuffer);
+        g_ArgV.push_back(nullptr);
+        g_pArgV = g_ArgV.data();
+        ++g_nArgC;
+    }
+    return pos;
+}
+
+void CommandLine_Reset() {
+    ClearArgs();
+    g_CmdBuffer.clear();
+    for (char** p : {&g_pMiniDumpDirectory, &g_pGameName, &g_pExitGame_CMD, &g_pExitDir_CMD, &g_pZVDebugPath,
+                     &g_pIO_RecordFileName, &g_ProfileDumpFileName, &g_ConsoleOutputFileName,
+                     &g_DebugConsoleOutputFileName})
+        ClearText(*p);
+    g_ConsoleOutput = false;
+    g_DebugConsoleOutput = false;
+}
+
+void ProcessCommandLine(const char* text) {
+    rel_csol.Output("\n***************************************\n *     Kestova v%d.%d.%d.%d    *\n***************************************\n",
+                    2024, 0, 0, 32908);
+    DebugMode = false;
+    ExtDisabled = false;
+    g_IO_Record = false;
+    g_IO_Playback = false;
+    g_fVMUse = true;
+    g_fNoAudio = false;
+    g_fInAWindow = false;
+    GraphicsPerf::ms_DisplayFlags = 0;
+    if (!text) return;
+    ClearArgs();
+    if (text[0] == 0) return;
+
+    int pos = 0;
+    // The argument of an option: the next token (empty at the end of the text).
+    auto argument = [&]() -> std::string {
+        pos = GetNextCmd(pos, text);
+        return g_CmdBuffer;
+    };
+    while (text[pos] != 0) {
+        pos = GetNextCmd(pos, text);
+        const std::string token = g_CmdBuffer;
+        if (token == "-debug") {
+            if (!g_pGameName) {
+                DebugMode = true;
+                GraphicsPerf::ms_DisplayFlags = 0x40000002;
+                GraphicsPerf::ms_MinimisedFlags = 0x40000002;
+            }
+        } else if (token == "-trace") {
+            g_fVMTrace = true;
+        } else if (token == "-vmtrace") {
+            g_fVMDebug = true;
+        } else if (token == "-ext") {
+            ExtDisabled = true;
+        } else if (token == "-noerrors") {
+            option_displayerrors = 0;
+        } else if (token == "-oldexec") {
+            g_fVMUse = false;
+        } else if (token == "-noaudio") {
+            g_fNoAudio = true;
+        } else if (token == "-inawindow") {
+            g_fInAWindow = true;
+        } else if (token == "-minidump") {
+            g_fCreateMiniDump = true;
+            g_fFullMiniDump = false;
+        } else if (token == "-fullminidump") {
+            g_fCreateMiniDump = true;
+            g_fFullMiniDump = true;
+        } else if (token == "-outputdebugstring") {
+            g_OutputDebugOutput = true;
+        } else if (token == "-minidumpdir") {
+            SetText(g_pMiniDumpDirectory, argument());
+        } else if (token == "-game") {
+            SetText(g_pGameName, argument());
+        } else if (token == "-exit") {
+            SetText(g_pExitGame_CMD, argument());
+        } else if (token == "-dir") {
+            SetText(g_pExitDir_CMD, argument());
+        } else if (token == "-zvdebugpath") {
+            SetText(g_pZVDebugPath, argument());
+        } else if (token == "-record") {
+            g_IO_Record = true;
+            SetText(g_pIO_RecordFileName, argument());
+        } else if (token == "-steam") {
+            g_SteamWorkshop = true;
+        } else if (token == "-software") {
+            g_SoftwareVertexProcessing = true;
+        } else if (token == "-intel") {
+            g_bManualClear = true;
+            g_IntelHWMode = true;
+        } else if (token == "-audiodebug") {
+            GraphicsPerf::ms_DisplayFlags |= 0x40000010;
+        } else if (token == "-networkdebug") {
+            g_DebugNetworkOutput = true;
+        } else if (token == "-vanillaGFX") {
+            g_bVanillaGFX = true;
+        } else if (token == "-playback") {
+            g_IO_Playback = true;
+            SetText(g_pIO_RecordFileName, argument());
+        } else if (token == "-output") {
+            g_ConsoleOutput = true;
+            SetText(g_ConsoleOutputFileName, argument());
+        } else if (token == "-debugoutput") {
+            InitConsole_BecomeDebug();
+            g_DebugConsoleOutput = true;
+            SetText(g_DebugConsoleOutputFileName, argument());
+        } else if (token == "-headless") {
+            g_fHeadless = true;
+            g_fExitAfterFirstRoomCreationCode = true;
+            g_fNoErrorWindow = true;
+            g_fDisableWindow = true;
+            g_fCreateMiniDump = true;
+            g_fFullMiniDump = false;
+            g_fDoGC = false;
+        } else if (token == "-profiledump") {
+            SetText(g_ProfileDumpFileName, argument());
+            g_ProfileDumpInterval = DecimalInt(argument().c_str());
+        } else if (token == "-sleepmargin") {
+            g_SleepMargin = DecimalInt(argument().c_str());
+            g_OverrideSleepMargin = true;
+        } else if (token == "-multivb") {
+            g_OverrideVBmethod = true;
+            g_UseSingleDynamicVB = false;
+        } else if (token == "-novb") {
+            g_OverrideVBmethod = true;
+            g_UseDrawPrimitiveUP = true;
+        } else if (token == "-compresstextures") {
+            g_CompressTextures = true;
+        } else if (token == "-manualvsync") {
+            g_ManualVSync = true;
+        } else if (token == "-nodirectinput") {
+            g_NoDirectInput = true;
+        } else if (token == "-runTest") {
+            g_RunTest = true;
+        } else if (token == "-nosteamrestart") {
+            g_fDoSteamRestart = false;
+        } else if (token == "-wallpaper") {
+            g_fDoWallpaper = true;
+        } else if (token == "-monitor") {
+            const std::string mode = argument();
+            if (mode == "span") {
+                g_WallpaperDisplayMode = 2;
+            } else if (mode == "main") {
+                g_WallpaperDisplayMode = 0;
+            } else {
+                g_WallpaperDisplayMode = 1;
+                g_Monitor = DecimalInt(mode.c_str());
+            }
+        }
+    }
+}
+
+std::string FilterLaunchParameters(const char* text) {
+    // Options that name a file the runner would write, with their argument counts.
+    struct Refused {
+        const char* name;
+        int arguments;
+    };
+    static const Refused kRefused[] = {{"-output", 1}, {"-debugoutput", 1}, {"-record", 1},
+                                       {"-profiledump", 2}, {"-minidumpdir", 1}};
+    std::string result;
+    if (!text) return result;
+    std::string token;
+    bool produced = false;
+    int pos = 0;
+    while (text[pos] != 0) {
+        pos = CutToken(pos, text, token, produced);
+        if (!produced) break;
+        int skip = -1;
+        for (const Refused& r : kRefused)
+            if (token == r.name) skip = r.arguments;
+        if (skip >= 0) {
+            dbg_csol.Output("Ignoring launch parameter %s: it may only be given on the command line\n", token.c_str());
+            for (int i = 0; i < skip && text[pos] != 0; ++i) pos = CutToken(pos, text, token, produced);
+            continue;
+        }
+        if (!result.empty()) result.push_back(' ');
+        result += '"' + token + '"';
+    }
+    return result;
+}

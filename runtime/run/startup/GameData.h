@@ -1,0 +1,120 @@
+// The game data file: the header pass over its start-up chunks, the full pass
+// that hands every chunk to its loader, and the records that start-up keeps.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/data/DataFileView.h"
+
+// The file in memory for the whole run.
+extern uint8_t* g_pWADBaseAddress;
+extern uint8_t* g_pWADEndAddress;
+
+// Header ("GEN8", "GEN7", "GENL").
+extern uint8_t* g_pZVHeader;
+extern int g_wadVersion;
+extern uint8_t g_DebugBuild;
+extern const char* g_pZuvoConfig;
+extern const char* g_pGameProjectName;
+extern const char* g_pGameDisplayName;
+extern int g_IDE_Version;
+extern bool g_IsRunningFromIDE;
+extern bool g_TransparentBackground;
+extern uint64_t g_LicensedTargets;
+extern uint64_t g_FunctionClassifications;
+extern uint32_t g_SteamAppId;
+extern uint32_t g_DebuggerServerPort;
+extern bool g_subFunctionsOption;
+extern int g_ApplicationWidth;
+extern int g_ApplicationHeight;
+extern uint32_t Game_Id;
+extern uint8_t Game_GUID[16];
+extern uint32_t g_HeaderMaxInstanceId;
+extern uint32_t g_HeaderMaxTileId;
+extern uint32_t g_MD5CRC;
+extern uint8_t g_MD5[16];
+extern int64_t g_WadDateTime;
+extern uint64_t g_WadDateTime2;
+extern float g_WadGameSpeed;
+// The room order as the header gives it (count and indices in the file), for the rooms' Room_LoadOrder.
+extern uint32_t g_RoomOrderCount;
+extern const uint32_t* g_pRoomOrder;
+
+// Code, strings and variables.
+extern bool g_fCompiledToVM;
+extern bool g_fZVC;
+extern int g_nZVCode;
+extern uint8_t** g_ppZVCode;
+extern uint8_t** g_ppZVString;
+extern int g_ZVStringCount;
+extern uint8_t* g_ppVariables;
+extern int g_VariableCount;
+
+// Start-up lists.
+extern int g_numGlobalScripts;
+extern const int32_t* g_pGlobalScripts;
+extern int g_numGameEndScripts;
+extern const int32_t* g_pGameEndScripts;
+extern int g_numFeatureFlags;
+extern const char** g_ppFeatureFlags;
+
+// Textures: runtime texture ids in "TXTR" list order.
+extern std::vector<int> g_ZVTextures;
+extern int g_NumZVTextures;
+
+// A texture-page entry, read in place by drawing.
+struct ZVTPageEntry {
+    int16_t x, y, w, h;
+    int16_t x_offset, y_offset;
+    int16_t crop_width, crop_height;
+    int16_t original_width, original_height;
+    int16_t texture;
+};
+static_assert(sizeof(ZVTPageEntry) == 22, "texture-page entries are 22 bytes");
+
+// The header pass: window, format version, bytecode, strings and variables, and
+// the registration of every built-in. Returns false when the file is damaged.
+bool GetResolution(uint8_t* file, uint32_t length);
+// The full pass: every chunk to its loader, then the binding of the compiled
+// tables. False when the pointer is null, a chunk has an unlisted tag, or the
+// file is damaged (loading stops at the damage).
+bool LoadGameData(uint8_t* file, uint32_t length);
+// True when the "FEAT" list holds the name exactly.
+bool IsFeatureEnabled(const char* name);
+
+// The loaders of chunks whose records other subsystems own have the signature
+// void Name(uint8_t* data, uint32_t length, uint8_t* fileStart) and are called
+// when their subsystem is linked in (see the chunk table); until then their chunks
+// are skipped with a debug-console line. The audio data chunk's loader is
+// Audio_WADLoadAudioData (group 0).
+//
+// The start-up chunk loaders. Each throws DataFileError on damage.
+void Header_Load(const ChunkView& chunk);
+void Texture_Load(const ChunkView& chunk);
+void VARI_Load(const ChunkView& chunk);
+void FUNC_Load(const ChunkView& chunk);
+void Code_Patch(const ChunkView& chunk);
+void Code_Load(const ChunkView& chunk);
+void GLOB_Load(const ChunkView& chunk);
+void GMEN_Load(const ChunkView& chunk);
+void FEAT_Load(const ChunkView& chunk);
+void STRG_Load(const ChunkView& chunk);
+
+// The "TPAG" chunk remembered for Texture_Load.
+extern uint32_t g_TPageChunkOffset;
+extern uint32_t g_TPageChunkLength;
+
+// The debug-information file beside the data file.
+bool LoadDebugInfo(uint8_t* file, uint32_t size);
+const uint8_t* GetDebugInfo(int codeIndex);
+extern const char** g_ppDebugInstNames;
+extern int g_DebugInstNameCount;
+extern const char** g_ppDebugScript;
+void DebugInfo_Clear();
+
+// Forgets everything the passes remembered (shut-down and tests).
+void GameData_Reset();
+
+// The view over the file that the passes read through.
+const DataFileView& GameData_File();

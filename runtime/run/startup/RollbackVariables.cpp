@@ -1,0 +1,41 @@
+// The read-only built-in variables of rollback multiplayer: the current and
+// confirmed frames, the event being delivered, the game state and service.
+#include "runtime/run/startup/RollbackVariables.h"
+
+#include "runtime/core/code/BuiltinVariableValues.h"
+#include "runtime/core/code/BuiltinVariables.h"
+#include "runtime/run/loop/MainLoop.h"
+
+using namespace builtin;
+
+namespace {
+
+bool GV_rollback_current_frame(CInstance*, int, RValue* v) { SetInt64(v, GetCurrentRollbackFrame()); return true; }
+bool GV_rollback_confirmed_frame(CInstance*, int, RValue* v) {
+    SetInt64(v, GetInRollbackMultiplayer() ? GetConfirmedRollbackFrame() : -1);
+    return true;
+}
+// No rollback event is delivered outside a session.
+bool GV_rollback_event_id(CInstance*, int, RValue* v) { SetInt64(v, -1); return true; }
+bool GV_rollback_event_param(CInstance*, int, RValue* v) { SetUndefined(v); return true; }
+bool GV_rollback_game_running(CInstance*, int, RValue* v) {
+    FREE_RValue(v);
+    v->kind = KIND_BOOL;
+    v->flags = 0;
+    v->val = GetInRollbackMultiplayer() ? 1 : 0;
+    return true;
+}
+bool GV_rollback_api_server(CInstance*, int, RValue* v) { SetString(v, ""); return true; }
+
+}  // namespace
+
+namespace Rollback {
+void InitMultiplayerVariables() {
+    Variable_BuiltIn_Add("rollback_current_frame", GV_rollback_current_frame, nullptr);
+    Variable_BuiltIn_Add("rollback_confirmed_frame", GV_rollback_confirmed_frame, nullptr);
+    Variable_BuiltIn_Add("rollback_event_id", GV_rollback_event_id, nullptr);
+    Variable_BuiltIn_Add("rollback_event_param", GV_rollback_event_param, nullptr);
+    Variable_BuiltIn_Add("rollback_game_running", GV_rollback_game_running, nullptr);
+    Variable_BuiltIn_Add("rollback_api_server", GV_rollback_api_server, nullptr);
+}
+}  // namespace Rollback

@@ -1,0 +1,350 @@
+// Start-up phases and shut-down.
+#include "runtime/run/startup/Startup.h"
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "runtime/builtins/MathFunctions.h"
+#include "runtime/core/code/BuiltinVariables.h"
+#include "runtime/core/support/Checksum.h"
+#include "runtime/core/code/Code.h"
+#include "runtime/builtins/CodeConstant.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/code/GlobalVariables.h"
+#include "runtime/core/memory/JobManager.h"
+#include "runtime/core/memory/MemoryBucket.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/values/RValue.h"  // g_flagBitPattern
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/platform/InputState.h"
+#include "runtime/platform/Platform.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/platform/ZuvoFunctions.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Language.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/startup/ModuleHooks.h"
+#include "runtime/run/startup/Options.h"
+#include "runtime/run/startup/RomDisk.h"
+#include "runtime/run/startup/Script.h"
+#include "runtime/run/time/TimeLine.h"
+#include "runtime/run/time/TimeSource.h"
+#include "runtime/run/time/TimeSourceFunctions.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/ObjectLists.h"
+#include "runtime/world/RoomList.h"
+
+int g_bGetResolution = 1;
+int g_InitialScreenSizeX = 0;
+int g_InitialScreenSizeY = 0;
+uint32_t g_InitialScreenFlags = 0;
+bool wind_fullscreen = false;
+bool g_BorderlessFullscreen = false;
+bool g_ReStart = false;
+int64_t g_StartTime = 0;
+bool g_GameLoadFailed = false;
+
+
+namespace {
+
+// A language exception raised during start-up or shut-down is shown and ends the sequence.
+void CatchKTLException(const ZVKTLException& e) {
+    rel_csol.Output("%s\n", e.what());
+    ShowMessage(e.what());
+}
+
+void RunFirstPhase() {
+    SetMainThread();
+    init_csol.Output("Create Error Form\n");
+    if (!ErrorForm) {
+        ErrorForm = new Code_Error();
+        ErrorForm->Create();
+    }
+    if (!g_pJobMan) {
+        g_pJobMan = new JobManager();
+        g_pJobMan->Init();
+        g_pJobMan->Start();
+    }
+    // The texture load manager comes with the graphics layer.
+    bucketsShouldInit = true;
+    InitConsole_BecomeDebug();
+    if (!RunnerLoadGame()) {
+        g_GameLoadFailed = true;
+        g_bGetResolution = 0;
+        return;
+    }
+    g_StartTime = static_cast<int64_t>(std::time(nullptr));
+    init_csol.Output("Get Resolution\n");
+    if (!GetResolution(g_pGameFileBuffer, g_GameFileLength)) g_GameLoadFailed = true;
+    ApplyInitialWindowEnvironment();
+    init_csol.Output("Create Window\n");
+    CreateDesktopWindow(g_InitialScreenSizeX, g_InitialScreenSizeY);
+    g_bGetResolution = 0;
+}
+
+void RunSecondPhase() {
+    init_csol.Output("Init Graphics\n");
+    if (!InitGraphics()) return;
+    init_csol.Output("IO Init\n");
+    IO_Init();
+    init_csol.Output("Process Messages\n");
+    ProcessMessages();
+    init_csol.Output("Splash!\n");
+    DrawSplash();
+    init_csol.Output("Start Frame\n");
+    init_csol.Output("Part Create Textures\n");
+    init_csol.Output("Debug Init Remote Interface\n");
+    init_csol.Output("VM Init\n");
+    if (g_fDoWallpaper) init_csol.Output("Wallpaper Network\n");
+    init_csol.Output("Create Load Form\n");
+    init_csol.Output("Do The Work\n");
+    if (!DoTheWork()) g_GameLoadFailed = true;
+}
+
+bool EnvironmentInt(const char* name, int* value) {
+    const char* v = std::getenv(name);
+    if (!v) return false;
+    *value = std::atoi(v);
+    return true;
+}
+
+}  // namespace
+
+void INITIALIZE_Locale() {
+    // glibc has no ".UTF8" locale: the UTF-8 character classes are "C.UTF-8".
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_TIME, "");
+}
+
+bool Init() {
+    try {
+        dbg_csol.Create(L"Debug output window", true);
+        RomDisk::Init(RomDisk_BuiltInArea());
+        Timing_Init();
+        g_flagBitPattern = static_cast<uint32_t>(Timing_Time());
+        InitFastCRC();
+        INITIALIZE_PlatformSpecific();
+        KESTOVA_CALL_HOOK(INITIALIZE_Support_File);
+        KESTOVA_CALL_HOOK(INITIALIZE_Graphics_Draw);
+        INITIALIZE_Code_Constant();
+        INITIALIZE_Locale();
+        KESTOVA_CALL_HOOK(INITIALIZE_Graphics_Window);
+        KESTOVA_CALL_HOOK(INITIALIZE_Particle_Main);
+        INITIALIZE_Run_Global();
+        INITIALIZE_Time_Main();
+        INITIALIZE_Variable_BuiltIn();
+        KESTOVA_CALL_HOOK(INITIALIZE_Path);
+        KESTOVA_CALL_HOOK(INITIALIZE_Score);
+        INITIALIZE_Main();
+        ProcessMessages();
+    } catch (const ZVKTLException& e) {
+        CatchKTLException(e);
+    }
+    return true;
+}
+
+void BeginToEnd() {
+    try {
+        if (g_bGetResolution == 1)
+            RunFirstPhase();
+        else if (!g_GameLoadFailed)
+            RunSecondPhase();
+    } catch (const ZVKTLException& e) {
+        CatchKTLException(e);
+    }
+}
+
+bool DoTheWork() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    InitFastCRC();
+    if (!RunnerLoadWad()) {
+        dbg_csol.Output("Failed to load the game\n");
+        return false;
+    }
+    rel_csol.Output("Variable_Global_Init()\n");
+    Variable_Global_Init();
+    rel_csol.Output("PrepareGame()\n");
+    if (!PrepareGame()) return false;
+    rel_csol.Output("Run_Start\n");
+    Run_Start();
+    return true;
+}
+
+void DrawSplash() {
+    if (g_fDisableWindow || !ShouldDisplaySplash()) return;
+    for (int frame = 0; frame < 5; ++frame) {
+        DrawLogo(frame);
+        ProcessMessages();
+    }
+    DrawLogo(-1);
+}
+
+void InitKTLFunctions() {
+    struct Family {
+        const char* label;
+        void (*first)();
+        void (*second)();
+    };
+    const Family families[] = {
+        {"Game..", InitGameFunctions, nullptr},
+        {"Math..", InitMathFunctions, nullptr},
+        {"Graphic..", InitGraphicFunctions, nullptr},
+        {"File..", InitFileFunctions, nullptr},
+        {"Resource..", InitResourceFunctions, nullptr},
+        {"Interaction..", InitInteractionFunctions, nullptr},
+        {"3D..", Init3DFunctions, nullptr},
+        {"Particle..", InitParticlesFunctions, nullptr},
+        // The language constructs' internal built-ins ("@@...@@", typeof, $PRINT)
+        // register with the miscellaneous family.
+        {"Misc..", InitMiscFunctions, InitJavaScriptFunctions},
+        {"Time..", InitTimeFunctions, nullptr},
+        {"DS..", InitDataStructuresFunctions, nullptr},
+        {"Sound..", InitSoundFunctions, nullptr},
+        {"Physics..", InitPhysicsFunctions, nullptr},
+        {"Gamepad..", InitGamepadFunctions, nullptr},
+        {"Buffers..", InitBufferFunctions, InitBufferVertexFunctions},
+        {"Networking..", InitNetworkingFunctions, nullptr},
+        {"Shaders..", InitShaderFunctions, InitVertexFormats},
+        {"Zuvo..", InitZuvoFunctions, InitMetroFunctions},
+        {"Multiplayer..", nullptr, nullptr},
+    };
+    for (const Family& f : families) {
+        init_csol.Output("%s", f.label);
+        if (f.first) f.first();
+        if (f.second) f.second();
+    }
+    init_csol.Output("Fini\n");
+}
+
+void EndOfGame() {
+    try {
+        IO_Quit();
+    } catch (const ZVKTLException& e) {
+        CatchKTLException(e);
+    }
+}
+
+void Quit() {
+    try {
+        KESTOVA_CALL_HOOK(CleanGestures);
+        KESTOVA_CALL_HOOK(QuitZuvoFunctions);
+        KESTOVA_CALL_HOOK(QuitNetworkingFunctions);
+        KESTOVA_CALL_HOOK(FINALIZE_Sequence_Main);
+        KESTOVA_CALL_HOOK(FINALIZE_Score);
+        FINALIZE_Code_Constant();
+        FINALIZE_Code_Function();
+        FINALIZE_Code_Main();
+        FINALIZE_Code_Variable();
+        KESTOVA_CALL_HOOK(FINALIZE_Motion_Grid);
+        FINALIZE_Room_Main();
+        FINALIZE_Instance_Class();
+        FINALIZE_Run_Main();
+        FINALIZE_Object_Lists();
+        KESTOVA_CALL_HOOK(FINALIZE_Particle_Main);
+        KESTOVA_CALL_HOOK(FINALIZE_Sprite_Class);
+        KESTOVA_CALL_HOOK(FINALIZE_Sprite_Main);
+        KESTOVA_CALL_HOOK(FINALIZE_Support_File);
+        KESTOVA_CALL_HOOK(FINALIZE_VertexFormats);
+        KESTOVA_CALL_HOOK(FINALIZE_Graphics_Display);
+        KESTOVA_CALL_HOOK(FINALIZE_Tileset);
+        FINALIZE_Graphics_Texture();
+        FINALIZE_Script_Main();
+        FINALIZE_Variable_Main();
+        KESTOVA_CALL_HOOK(FINALIZE_Font_Main);
+        KESTOVA_CALL_HOOK(FINALIZE_Graphics_Text);
+        KESTOVA_CALL_HOOK(FINALIZE_Function_File);
+        FINALIZE_Timeline_Main();
+        FINALIZE_Time_Main();
+        FINALIZE_Runner_Form();
+        KESTOVA_CALL_HOOK(FINALIZE_Yoga);
+        KESTOVA_CALL_HOOK(Audio_Quit);
+        KESTOVA_CALL_HOOK(GR_D3D_End);
+        FINALIZE_PlatformSpecific();
+        FreeAllBuffers();
+        KESTOVA_CALL_HOOK(FreeAllDataStructures);
+        FreeAllObjects();
+        DoFullGC();
+        FINALIZE_Object_Main();
+        DoFullGC();
+        ResetGC();
+        Option_Quit();
+        CLangMan::Clear();
+        GameData_Reset();
+    } catch (const ZVKTLException& e) {
+        CatchKTLException(e);
+    }
+}
+
+void RunGame() {
+    if (!g_pExitGame_CMD) return;
+    const std::string name = g_pExitGame_CMD;
+    MemoryManager::Free(g_pExitGame_CMD);
+    g_pExitGame_CMD = nullptr;
+    // A quote in the name would end the quoted argument and inject options.
+    if (name.find('"') != std::string::npos) {
+        dbg_csol.Output("Refusing to run the exit game %s: its name holds a double quote\n", name.c_str());
+        return;
+    }
+    const std::string line = "-game \"" + name + "\"";
+    MemoryManager::Free(g_pCommandLine);
+    g_pCommandLine = static_cast<char*>(MemoryManager::Alloc(line.size() + 1, __FILE__, __LINE__, false));
+    std::memcpy(g_pCommandLine, line.c_str(), line.size() + 1);
+    g_ReStart = true;
+}
+
+void SetDebugMode(bool on) { g_DebugMode = on; }
+
+void MMErrorHandler(const char* format, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    ZVErrorC(buffer);
+}
+
+void ApplyInitialWindowEnvironment() {
+    int width = 0, height = 0;
+    const bool haveWidth = EnvironmentInt("KESTOVA_INITIAL_WINDOW_WIDTH", &width);
+    const bool haveHeight = EnvironmentInt("KESTOVA_INITIAL_WINDOW_HEIGHT", &height);
+    if (haveWidth && haveHeight) {
+        g_InitialScreenSizeX = width;
+        g_InitialScreenSizeY = height;
+    }
+    unsetenv("KESTOVA_INITIAL_WINDOW_WIDTH");
+    unsetenv("KESTOVA_INITIAL_WINDOW_HEIGHT");
+    int borderless = 0;
+    if (EnvironmentInt("KESTOVA_INITIAL_WINDOW_FS_BORDERLESS", &borderless)) g_BorderlessFullscreen = borderless != 0;
+    int fullscreen = 0;
+    if (EnvironmentInt("KESTOVA_INITIAL_WINDOW_FS", &fullscreen)) {
+        if (fullscreen != 0) {
+            if (!g_BorderlessFullscreen)
+                dbg_csol.Output(
+                    "WARNING: Attempting to restore non-borderless fullscreen after game_change(), this probably "
+                    "won't work.\n");
+            g_InitialScreenFlags |= 1;
+            wind_fullscreen = true;
+        } else {
+            g_InitialScreenFlags &= ~1u;
+            wind_fullscreen = false;
+        }
+    }
+    unsetenv("KESTOVA_INITIAL_WINDOW_FS");
+    unsetenv("KESTOVA_INITIAL_WINDOW_FS_BORDERLESS");
+}

@@ -1,0 +1,474 @@
+// Variable access by slot on instances, objects, structs, all, noone and global.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "runtime/core/values/Array.h"
+#include "runtime/core/code/BuiltinVariables.h"
+#include "runtime/core/code/Code.h"
+#include "runtime/core/code/VMExec.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/values/ZVRValue.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Startup.h"
+#include "runtime/layers/Layer.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/Room.h"
+
+namespace {
+
+RValue Number(double d) {
+    RValue v{};
+    v.kind = KIND_NUMBER;
+    v.val = d;
+    return v;
+}
+
+ZVRValue Target(double d) {
+    ZVRValue v;
+    v.kind = KIND_NUMBER;
+    v.val = d;
+    return v;
+}
+
+ZVRValue StructTarget(ZVObjectBase* o) {
+    ZVRValue v;
+    v.kind = KIND_STRUCT;
+    v.pObj = o;
+    return v;
+}
+
+struct SetterCall {
+    CInstance* self = nullptr;
+    int index = 0;
+    double value = 0;
+    int count = 0;
+} g_setter;
+
+bool GetX(CInstance* self, int, RValue* r) {
+    r->kind = KIND_NUMBER;
+    r->val = static_cast<CInstance*>(self)->i_id + 0.5;
+    return true;
+}
+bool SetX(CInstance* self, int index, RValue* v) {
+    g_setter.self = self;
+    g_setter.index = index;
+    g_setter.value = v->val;
+    ++g_setter.count;
+    return true;
+}
+bool GetObjectIndex(CInstance* self, int, RValue* r) {
+    r->kind = KIND_NUMBER;
+    r->val = self->i_objectindex;
+    return true;
+}
+bool GetRoom(CInstance*, int, RValue* r) {
+    r->kind = KIND_NUMBER;
+    r->val = 3;
+    return true;
+}
+
+std::string Raised(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ZVKTLException& e) {
+        return e.message();
+    }
+    return "<nothing raised>";
+}
+
+class Access : public testing::Test {
+protected:
+    void SetUp() override {
+        SetMainThread();
+        Error_Reset();
+        // The test's own rows on an empty table (the runtime's rows are tested with their getters).
+        Variable_BuiltIn_Clear();
+        Variable_BuiltIn_Add("x", GetX, SetX);
+        Variable_BuiltIn_Add("object_index", GetObjectIndex, nullptr);
+        g_nStartGlobalVariables = builtin_numb;  // instance entries end here
+        Variable_BuiltIn_Add("room", GetRoom, nullptr);
+        Code_Variable_Init(0, 16, 0);
+        hp = Code_Variable_Find_Set("hp", 0, 0);
+        score = Code_Variable_Find_Set("score", 0, 0);
+        Object_Add(new CObjectKT(0, "ob_parent"));
+        Object_Add(new CObjectKT(1, "ob_child", Object_Data(0)));
+        Object_Add(new CObjectKT(2, "ob_empty"));
+        child = new CInstance(100001, 1);
+        parent = new CInstance(100002, 0);
+        room.AddInstance(child);
+        room.AddInstance(parent);
+        Run_Room = &room;
+        g_pGlobal = &global;
+        g_setter = SetterCall{};
+        g_subFunctionsOption = true;  // names come from the registry, as in current data files
+    }
+    void TearDown() override {
+        Run_Room = nullptr;
+        g_pGlobal = nullptr;
+        g_InstanceChangeArray = nullptr;
+        g_InstanceChangeCount = 0;
+        // Off their layers first: some tests overwrite the flags that say they are on one.
+        CLayerManager::RemoveInstance(&room, child);
+        CLayerManager::RemoveInstance(&room, parent);
+        delete child;
+        delete parent;
+        global.FreeVars();
+        Object_Init();
+        Code_Variable_Reset();
+        Variable_BuiltIn_Clear();
+        g_enableManagedObjects = 0;
+        g_nManagedObjectGuard = 0;
+        g_subFunctionsOption = false;
+        Error_Reset();
+    }
+
+    int hp = -1, score = -1;
+    CInstance* child = nullptr;
+    CInstance* parent = nullptr;
+    CRoom room;
+    ZVObjectBase global{0, KIND_UNSET};
+};
+
+}  // namespace
+
+TEST_F(Access, ReadOfAMissingInstanceLeavesTheResult) {
+    RValue result = Number(7);
+    EXPECT_TRUE(ZVKTL_Variable_GetValue(100123, hp, ARRAY_INDEX_NONE, &result, false, false));
+    EXPECT_EQ(result.kind, KIND_NUMBER);
+    EXPECT_EQ(result.val, 7);
+    RValue v = Number(1);
+    EXPECT_FALSE(ZVKTL_Variable_SetValue(100123, hp, ARRAY_INDEX_NONE, &v));  // does nothing
+    EXPECT_EQ(Raised([&] { Variable_SetValue(100123, hp, ARRAY_INDEX_NONE, &v); }),
+              "Unable to find any instance for object index '100123'");
+}
+
+TEST_F(Access, ReadOnlyInstanceBuiltInRaises) {
+    RValue v = Number(4);
+    EXPECT_EQ(Raised([&] { Variable_SetValue_Direct(child, 1, ARRAY_INDEX_NONE, &v); }),
+              "unable to set built in variable object_index\n");
+    g_fSuppressErrors = 1;
+    EXPECT_FALSE(Variable_SetValue_Direct(child, 1, ARRAY_INDEX_NONE, &v));
+    EXPECT_EQ(child->InternalReadZVVar(1), nullptr);  // nothing stored
+}
+
+TEST_F(Access, WritableBuiltInGoesThroughItsSetter) {
+    RValue v = Number(12.5);
+    EXPECT_TRUE(Variable_SetValue(100001, 0, 3, &v));
+    EXPECT_EQ(g_setter.count, 1);
+    EXPECT_EQ(g_setter.self, child);
+    EXPECT_EQ(g_setter.index, 3);
+    EXPECT_EQ(g_setter.value, 12.5);
+    RValue r{};
+    EXPECT_TRUE(ZVKTL_Variable_GetValue(100002, 0, ARRAY_INDEX_NONE, &r, false, false));
+    EXPECT_EQ(r.val, 100002.5);
+    // The unchecked write stores into the instance's own cell instead.
+    EXPECT_TRUE(ZVKTL_Variable_SetValue(100001, 0, ARRAY_INDEX_NONE, &v));
+    EXPECT_EQ(g_setter.count, 1);
+    ASSERT_NE(child->InternalReadZVVar(0), nullptr);
+    EXPECT_EQ(child->InternalReadZVVar(0)->val, 12.5);
+}
+
+TEST_F(Access, BuiltInIdsOnAStructAreOrdinaryMembers) {
+    ZVObjectBase s(0, KIND_UNSET);
+    RValue v = Number(9);
+    EXPECT_TRUE(Variable_SetValue_Direct(&s, 1, ARRAY_INDEX_NONE, &v));
+    RValue r{};
+    EXPECT_TRUE(Variable_GetValue_Direct(&s, 1, ARRAY_INDEX_NONE, &r, false, false));
+    EXPECT_EQ(r.val, 9);
+    EXPECT_EQ(g_setter.count, 0);
+    s.FreeVars();
+}
+
+TEST_F(Access, ObjectIndexTargetsIncludeDescendants) {
+    RValue v = Number(5);
+    EXPECT_TRUE(Variable_SetValue(0, hp, ARRAY_INDEX_NONE, &v));  // ob_parent: both instances
+    EXPECT_EQ(child->InternalReadZVVar(hp)->val, 5);
+    EXPECT_EQ(parent->InternalReadZVVar(hp)->val, 5);
+    RValue w = Number(6);
+    EXPECT_TRUE(Variable_SetValue(1, hp, ARRAY_INDEX_NONE, &w));  // ob_child only
+    EXPECT_EQ(child->InternalReadZVVar(hp)->val, 6);
+    EXPECT_EQ(parent->InternalReadZVVar(hp)->val, 5);
+    RValue r{};
+    EXPECT_TRUE(ZVKTL_Variable_GetValue(0, hp, ARRAY_INDEX_NONE, &r, false, false));
+    EXPECT_EQ(r.val, 6);  // the first instance of the object's list
+    EXPECT_EQ(Raised([&] { Variable_SetValue(2, hp, ARRAY_INDEX_NONE, &v); }),
+              "Unable to find any instance for object index '2' name 'ob_empty'");
+    EXPECT_EQ(Raised([&] { Variable_SetValue(77, hp, ARRAY_INDEX_NONE, &v); }),
+              "Unable to find any instance for object index '77' name '(null)'");
+    EXPECT_EQ(Raised([&] { ZVKTL_Variable_GetValue(2, hp, ARRAY_INDEX_NONE, &r, false, false); }),
+              "Unable to find any instance for object index '2' name 'ob_empty'");
+}
+
+TEST_F(Access, SpecialTargets) {
+    RValue v = Number(2);
+    EXPECT_TRUE(ZVKTL_Variable_SetValue(-3, score, ARRAY_INDEX_NONE, &v));
+    EXPECT_EQ(child->InternalReadZVVar(score)->val, 2);
+    EXPECT_EQ(parent->InternalReadZVVar(score)->val, 2);
+    RValue r = Number(0);
+    EXPECT_TRUE(ZVKTL_Variable_GetValue(-4, score, ARRAY_INDEX_NONE, &r, false, false));
+    EXPECT_EQ(r.kind, KIND_UNDEFINED);
+    RValue g = Number(11);
+    ZVKTL_Variable_SetValue(StructTarget(&global), score, ARRAY_INDEX_NONE, &g);
+    EXPECT_TRUE(ZVKTL_Variable_GetValue(Target(-5), score, ARRAY_INDEX_NONE, &r, false, false));
+    EXPECT_EQ(r.val, 11);
+    EXPECT_FALSE(ZVKTL_Variable_SetValue(-5, score, ARRAY_INDEX_NONE, &v));  // other negative targets: nothing
+    Run_Room = nullptr;
+    EXPECT_FALSE(ZVKTL_Variable_GetValue(-3, score, ARRAY_INDEX_NONE, &r, false, false));
+    EXPECT_FALSE(Variable_SetValue(-3, score, ARRAY_INDEX_NONE, &v));
+}
+
+TEST_F(Access, AllWithAnEmptyRoomRaises) {
+    CRoom empty;
+    Run_Room = &empty;
+    RValue v = Number(1);
+    EXPECT_EQ(Raised([&] { Variable_SetValue(-3, hp, ARRAY_INDEX_NONE, &v); }),
+              "Unable to find any instance for object index '-3'");
+}
+
+TEST_F(Access, DeactivatedInstancesAreAddressableOnlyById) {
+    RValue v = Number(8);
+    ZVKTL_Variable_SetValue(100001, hp, ARRAY_INDEX_NONE, &v);
+    child->m_InstFlags |= INSTANCE_DEACTIVATED;
+    RValue r{};
+    EXPECT_TRUE(ZVKTL_Variable_GetValue(100001, hp, ARRAY_INDEX_NONE, &r, false, false));
+    EXPECT_EQ(r.val, 8);
+    EXPECT_EQ(Raised([&] { ZVKTL_Variable_GetValue(1, hp, ARRAY_INDEX_NONE, &r, false, false); }),
+              "Unable to find any instance for object index '1' name 'ob_child'");
+    child->m_InstFlags = INSTANCE_MARKED;
+    r = Number(-1);
+    EXPECT_TRUE(ZVKTL_Variable_GetValue(100001, hp, ARRAY_INDEX_NONE, &r, false, false));
+    EXPECT_EQ(r.val, -1);  // marked for removal: as if gone
+    EXPECT_FALSE(Variable_GetValue(100001, hp, ARRAY_INDEX_NONE, &r, false, false));
+    EXPECT_EQ(g_fInstanceNotFound, 1);
+}
+
+TEST_F(Access, UnsetVariableOfAnInstanceIsReportedByTarget) {
+    RValue r{};
+    EXPECT_EQ(Raised([&] { ZVKTL_Variable_GetValue(100001, score, ARRAY_INDEX_NONE, &r, false, false); }),
+              "Variable Get 100001 (" + std::to_string(score) + ", -2147483648)");
+}
+
+TEST_F(Access, StructMembersAndPrototypes) {
+    ZVObjectBase proto(0, KIND_UNSET);
+    ZVObjectBase s(0, KIND_UNSET);
+    s.m_pPrototype = &proto;
+    RValue v = Number(3);
+    Variable_SetValue_Direct(&proto, hp, ARRAY_INDEX_NONE, &v);
+    RValue r{};
+    EXPECT_TRUE(ZVKTL_Variable_GetValue(StructTarget(&s), hp, ARRAY_INDEX_NONE, &r, false, false));
+    EXPECT_EQ(r.val, 3);  // read from the prototype
+    RValue w = Number(4);
+    ZVKTL_Variable_SetValue(StructTarget(&s), hp, ARRAY_INDEX_NONE, &w);
+    EXPECT_EQ(proto.InternalReadZVVar(hp)->val, 3);  // created in the struct itself
+    EXPECT_EQ(s.InternalReadZVVar(hp)->val, 4);
+
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "Unable to get variable score from object %p\n", static_cast<void*>(&s));
+    EXPECT_EQ(Raised([&] { ZVKTL_Variable_GetValue(StructTarget(&s), score, ARRAY_INDEX_NONE, &r, false, false); }),
+              expected);
+    // With prepare array the missing member becomes an empty array.
+    RValue elem{};
+    elem.kind = KIND_UNDEFINED;
+    EXPECT_TRUE(Variable_GetValue_Direct(&s, score, ARRAY_INDEX_NONE, &elem, true, false));
+    RValue* cell = s.InternalReadZVVar(score);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(KIND_OF(cell), KIND_ARRAY);
+    EXPECT_EQ(cell->pRefArray->m_length, 0);
+    FREE_RValue(&elem);
+    GCArrayThing* holder = cell->pRefArray->m_holder;
+    s.FreeVars();
+    proto.FreeVars();
+    delete holder;  // arrays belong to the collector, which this test does not run
+}
+
+TEST_F(Access, ChangeArrayWinsForFindInstanceButNotForReads) {
+    CInstance changing(100050, 1);
+    CInstance* change[] = {&changing};
+    g_InstanceChangeArray = change;
+    g_InstanceChangeCount = 1;
+    // Reorder so the object's own list has child first, and the change array
+    // holds another instance of the same object.
+    EXPECT_EQ(ZVKTL_FindInstance(1), &changing);
+    EXPECT_EQ(ZVKTL_FindInstance(100002), parent);
+    RValue v = Number(1);
+    ZVKTL_Variable_SetValue(100001, hp, ARRAY_INDEX_NONE, &v);
+    RValue r{};
+    ZVKTL_Variable_GetValue(1, hp, ARRAY_INDEX_NONE, &r, false, false);
+    EXPECT_EQ(r.val, 1);  // the first of the object's own list (child)
+    EXPECT_EQ(Raised([&] { ZVKTL_FindInstance(2); }),
+              "Unable to find any instance for object index '2' name 'ob_empty'");
+    g_InstanceChangeArray = nullptr;
+    g_InstanceChangeCount = 0;
+}
+
+TEST_F(Access, GlobalScriptSelfReadsTheObjectsOwnMembers) {
+    RValue v = Number(21);
+    Variable_SetValue_Direct(&global, hp, ARRAY_INDEX_NONE, &v);
+    auto* self = reinterpret_cast<CInstance*>(&global);  // compiled global scripts run with the global object
+    RValue r{};
+    EXPECT_TRUE(ZVKTL_ErrCheck_Variable_GetValue(Target(-1), hp, ARRAY_INDEX_NONE, &r, self, self));
+    EXPECT_EQ(r.val, 21);
+    // An instance self is read through its id.
+    RValue w = Number(5);
+    Variable_SetValue_Direct(parent, hp, ARRAY_INDEX_NONE, &w);
+    EXPECT_TRUE(ZVKTL_ErrCheck_Variable_GetValue(Target(-2), hp, ARRAY_INDEX_NONE, &r, self, parent));
+    EXPECT_EQ(r.val, 5);
+    EXPECT_EQ(Raised([&] { ZVKTL_ErrCheck_Variable_GetValue(Target(-1), hp, ARRAY_INDEX_NONE, &r, nullptr, parent); }),
+              "Variable Get -1 (" + std::to_string(hp) + ", -2147483648)");
+}
+
+TEST_F(Access, ManagedObjectGuard) {
+    Object_Data(1)->m_Managed = true;
+    g_enableManagedObjects = 1;
+    g_nManagedObjectGuard = 1;
+    g_managedObjectGuardError = "In rollback step.";
+    RValue v = Number(1);
+    EXPECT_EQ(Raised([&] { Variable_SetValue_Direct(child, hp, ARRAY_INDEX_NONE, &v); }),
+              "Writing to variable 'hp' in managed object 'ob_child' which is read-only. In rollback step.");
+    g_nManagedObjectGuard = 0;
+    RValue ref{};
+    ref.kind = KIND_REF;
+    ref.v64 = 100002;
+    EXPECT_EQ(Raised([&] { Variable_SetValue_Direct(child, hp, ARRAY_INDEX_NONE, &ref); }),
+              "Writing reference to unmanaged object 'ob_parent' to variable 'hp' in managed object 'ob_child'.");
+    parent->m_InstFlags |= INSTANCE_MANAGED;
+    EXPECT_TRUE(Variable_SetValue_Direct(child, hp, ARRAY_INDEX_NONE, &ref));
+    g_managedObjectGuardError = "No error";
+}
+
+TEST_F(Access, BuiltInsByIdDirectly) {
+    RValue r = Number(0);
+    EXPECT_TRUE(Variable_GetBuiltIn_Direct(child, 2, ARRAY_INDEX_NONE, &r));
+    EXPECT_EQ(r.val, 3);
+    EXPECT_FALSE(Variable_GetBuiltIn_Direct(child, 400, ARRAY_INDEX_NONE, &r));  // no such entry
+    EXPECT_EQ(r.kind, KIND_UNSET);
+    EXPECT_FALSE(Variable_GetBuiltIn_Direct(child, 100000, ARRAY_INDEX_NONE, &r));
+    RValue v = Number(1);
+    EXPECT_FALSE(Variable_SetBuiltIn_Direct(child, 1, ARRAY_INDEX_NONE, &v));  // no setter: writes nothing
+    EXPECT_TRUE(Variable_SetBuiltIn_Direct(child, 0, ARRAY_INDEX_NONE, &v));
+    EXPECT_EQ(g_setter.count, 1);
+}
+
+TEST_F(Access, ObjectNamesForMessages) {
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, -1, hp), "ob_child");
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, -2, hp), "ob_parent");
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, 100002, hp), "ob_parent");
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, 1, hp), "ob_child");
+    ZVObjectBase s(0, KIND_UNSET);
+    s.m_className = "ktl_Script_sc_make";
+    EXPECT_STREQ(Variable_GetObjectName(reinterpret_cast<CInstance*>(&s), nullptr, -1, hp), "sc_make");
+    s.m_className = "___struct___42";
+    EXPECT_STREQ(Variable_GetObjectName(reinterpret_cast<CInstance*>(&s), nullptr, -1, hp), "struct");
+    s.m_kind = OBJECT_KIND_SCRIPTREF;
+    EXPECT_STREQ(Variable_GetObjectName(reinterpret_cast<CInstance*>(&s), nullptr, -1, hp), "function");
+    g_fInstanceNotFound = 0;
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, 100777, hp), "<unknown_object>");
+    EXPECT_EQ(g_fInstanceNotFound, 1);
+    // Scope codes: a built-in global id names the global object, an instance built-in self.
+    global.m_className = "Global";
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, -6, 2), "Global");
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, -6, 0), "ob_child");
+    global.m_className = nullptr;
+}
+
+TEST_F(Access, ScopeChainWrites) {
+    ZVObjectBase inner(0, KIND_UNSET);
+    inner.m_pPrev = &global;
+    g_pScopeHead = &inner;
+    RValue v = Number(1);
+    Variable_SetValue_Direct(&global, hp, ARRAY_INDEX_NONE, &v);  // the outer scope has hp
+    inner.InternalGetZVVar(score);                                 // inner has a map, but no hp
+    RValue w = Number(2);
+    Variable_Scope_SetVar(hp, ARRAY_INDEX_NONE, &w);
+    EXPECT_EQ(global.InternalReadZVVar(hp)->val, 2);
+    EXPECT_EQ(inner.InternalReadZVVar(hp), nullptr);
+    Variable_Scope_SetVar(score, ARRAY_INDEX_NONE, &w);  // set nowhere: the head receives it
+    EXPECT_EQ(inner.InternalReadZVVar(score)->val, 2);
+    EXPECT_EQ(inner.InternalReadZVVar(score)->flags, 7u);
+    EXPECT_TRUE(Variable_Scope_DeleteVar(score, ARRAY_INDEX_NONE));
+    EXPECT_EQ(inner.InternalReadZVVar(score)->kind, KIND_UNSET);
+    global.InternalReadZVVar(hp)->flags = RVALUE_FLAG_WRITABLE;  // not configurable
+    EXPECT_FALSE(Variable_Scope_DeleteVar(hp, ARRAY_INDEX_NONE));
+    EXPECT_TRUE(Variable_Scope_DeleteVar(12345, ARRAY_INDEX_NONE));  // nobody has it
+    g_pScopeHead = nullptr;
+    inner.FreeVars();
+}
+
+struct AccessorWrite {
+    ZVObjectBase* self = nullptr;
+    double value = 0;
+    int count = 0;
+} g_accessorWrite;
+
+void RecordAccessorWrite(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    g_accessorWrite.self = reinterpret_cast<ZVObjectBase*>(self);
+    g_accessorWrite.value = argc > 0 ? args[0].val : -1;
+    ++g_accessorWrite.count;
+}
+
+void NoAccessorRead(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+// A scope variable holding an accessor pair is written through the pair's
+// setter, on the scope object that holds it; the variable keeps its pair,
+// also when the pair has no setter (the write is then dropped).
+TEST_F(Access, ScopeChainWriteToAnAccessorRunsItsSetter) {
+    ZVObjectBase inner(0, KIND_UNSET);
+    inner.m_pPrev = &global;
+    inner.InternalGetZVVar(score);
+    g_pScopeHead = &inner;
+    for (const bool withSetter : {true, false}) {
+        ZVObjectBase* pair = JS_SetupProperty(NoAccessorRead, RecordAccessorWrite);
+        if (!withSetter) {
+            RValue* setter = pair->InternalGetZVVar(JS_ACCESSOR_SETTER_ID);
+            setter->kind = KIND_UNSET;
+            setter->pObj = nullptr;
+        }
+        RValue* cell = global.InternalGetZVVar(hp);
+        cell->kind = KIND_STRUCT;
+        cell->pObj = pair;
+        cell->flags = RVALUE_FLAG_ENUMERABLE | RVALUE_FLAG_CONFIGURABLE;
+        g_accessorWrite = {};
+        RValue w = Number(9);
+        Variable_Scope_SetVar(hp, ARRAY_INDEX_NONE, &w);
+        EXPECT_EQ(g_accessorWrite.count, withSetter ? 1 : 0);
+        if (withSetter) {
+            EXPECT_EQ(g_accessorWrite.self, &global);
+            EXPECT_EQ(g_accessorWrite.value, 9.0);
+        }
+        const RValue* after = global.InternalReadZVVar(hp);
+        EXPECT_EQ(after->kind, KIND_STRUCT) << withSetter;
+        EXPECT_EQ(after->pObj, pair) << withSetter;
+        EXPECT_EQ(inner.InternalReadZVVar(hp), nullptr) << withSetter;
+    }
+    g_pScopeHead = nullptr;
+    inner.FreeVars();
+}
+
+TEST_F(Access, RunningFunctionsStaticsStandInForAMissingPrototype) {
+    CCode block(0, false);
+    ZVObjectBase* statics = block.GetStatic();
+    RValue v = Number(17);
+    Variable_SetValue_Direct(statics, score, ARRAY_INDEX_NONE, &v);
+    ZVObjectBase s(0, KIND_UNSET);
+    RValue r{};
+    EXPECT_FALSE(Variable_GetValue_Direct(&s, score, ARRAY_INDEX_NONE, &r, false, false));
+    VMExec exec;
+    exec.pCCode = &block;
+    g_pCurrentExec = &exec;
+    EXPECT_TRUE(Variable_GetValue_Direct(&s, score, ARRAY_INDEX_NONE, &r, false, false));
+    EXPECT_EQ(r.val, 17);
+    g_pCurrentExec = nullptr;
+    statics->FreeVars();
+    delete statics;
+}

@@ -1,0 +1,258 @@
+// The compiled value class: arithmetic by kind, string repetition, integer
+// division edge cases, comparisons and indexing.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ZVRValue.h"
+#include "runtime/data/ValueCompare.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
+
+namespace {
+
+template <typename F>
+std::string ErrorOf(F f) {
+    try {
+        f();
+    } catch (const ZVKTLException& e) {
+        return e.message();
+    }
+    return "";
+}
+
+ZVRValue S(const char* text) {
+    ZVRValue v;
+    ZVCreateString(&v, text);
+    return v;
+}
+
+ZVRValue N(double d) { return ZVRValue(d); }
+ZVRValue I32(int32_t i) { return ZVRValue::Int32(i); }
+ZVRValue I64(int64_t i) { return ZVRValue::Int64(i); }
+
+TEST(Operators, NumberTimesStringRepeatsIt) {
+    ZVRValue r = N(3) * S("ab");
+    EXPECT_EQ(r.kind, KIND_STRING);
+    EXPECT_STREQ(RValueStringText(&r), "ababab");
+    ZVRValue i = I32(2) * S("xy");
+    EXPECT_STREQ(RValueStringText(&i), "xyxy");
+    EXPECT_EQ(ErrorOf([] { S("ab") * N(3); }), "invalid type for *= lhs=ab (type=1), rhs=3 (type=0)");
+}
+
+TEST(Operators, StringsAndNumbers) {
+    ZVRValue r = S("5") - 2.0;
+    EXPECT_EQ(r.kind, KIND_NUMBER);
+    EXPECT_EQ(r.val, 3.0);
+    EXPECT_EQ(ErrorOf([] { S("x") - 2.0; }), "unable to convert string \"x\" to number");
+    EXPECT_EQ(ErrorOf([] { S("5") + 2.0; }), "unable to add a number to string");
+    ZVRValue seven = N(2) + S("5");
+    EXPECT_EQ(seven.val, 7.0);
+    ZVRValue joined = S("ab") + S("cd");
+    EXPECT_STREQ(RValueStringText(&joined), "abcd");
+    EXPECT_EQ(ErrorOf([] { ZVRValue() + 1; }), "invalid type for += lhs=undefined (type=5), rhs=1 (type=7)");
+}
+
+TEST(Operators, IntegersStayIntegers) {
+    ZVRValue q = I32(7) / I32(2);
+    EXPECT_EQ(q.kind, KIND_INT32);
+    EXPECT_EQ(q.v32, 3);
+    ZVRValue h = I32(7) / 2.0;
+    EXPECT_EQ(h.kind, KIND_NUMBER);
+    EXPECT_EQ(h.val, 3.5);
+    ZVRValue w = I32(INT32_MAX) + I32(1);
+    EXPECT_EQ(w.kind, KIND_INT32);
+    EXPECT_EQ(w.v32, INT32_MIN);
+    ZVRValue e = I32(7) + I64(1);
+    EXPECT_EQ(e.kind, KIND_INT64);
+    EXPECT_EQ(e.v64, 8);
+    ZVRValue m = I32(-1) * I64(2);
+    EXPECT_EQ(m.kind, KIND_INT64);
+    EXPECT_EQ(m.v64, -2);
+    ZVRValue x = I32(3) * 4;
+    EXPECT_EQ(x.kind, KIND_INT32);
+    EXPECT_EQ(x.v32, 12);
+    ZVRValue l = 3 - I32(1);
+    EXPECT_EQ(l.kind, KIND_NUMBER);
+    EXPECT_EQ(l.val, 2.0);
+    ZVRValue b = ZVRValue::Bool(true) + N(1);
+    EXPECT_EQ(b.kind, KIND_NUMBER);
+    EXPECT_EQ(b.val, 2.0);
+}
+
+TEST(Operators, IntegerDivisionNeverTraps) {
+    EXPECT_EQ(ErrorOf([] { I32(5) / I32(0); }), "divide by zero");
+    EXPECT_EQ(ErrorOf([] { I64(5) / I64(0); }), "divide by zero");
+    g_fSuppressErrors = 1;
+    ZVRValue z = I32(5) / I32(0);
+    EXPECT_EQ(z.kind, KIND_INT32);
+    EXPECT_EQ(z.v32, 0);
+    ZVRValue z64 = I64(5) / I32(0);
+    EXPECT_EQ(z64.v64, 0);
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    ZVRValue mz = I32(5) % I32(0);
+    EXPECT_EQ(mz.v32, 0);
+    ZVRValue mz64 = I64(5) % I64(0);
+    EXPECT_EQ(mz64.v64, 0);
+    ZVRValue wrap = I32(INT32_MIN) / I32(-1);
+    EXPECT_EQ(wrap.v32, INT32_MIN);
+    ZVRValue wrap64 = I64(LLONG_MIN) / I64(-1);
+    EXPECT_EQ(wrap64.v64, LLONG_MIN);
+    ZVRValue rem = I32(INT32_MIN) % I32(-1);
+    EXPECT_EQ(rem.v32, 0);
+    ZVRValue rem64 = I64(LLONG_MIN) % I32(-1);
+    EXPECT_EQ(rem64.v64, 0);
+}
+
+TEST(Operators, RealRemainders) {
+    ZVRValue r = N(7) % N(2.5);
+    EXPECT_EQ(r.val, 2.0);
+    EXPECT_EQ(ErrorOf([] { N(5.5) % N(0); }), "unable to mod by 0");
+    g_fSuppressErrors = 1;
+    ZVRValue nan = N(5.5) % N(0);
+    EXPECT_TRUE(std::isnan(nan.val));
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    ZVRValue ir = I32(7) % 2.5;
+    EXPECT_EQ(ir.kind, KIND_NUMBER);
+    EXPECT_EQ(ir.val, 2.0);
+}
+
+TEST(Operators, IncrementAndDecrement) {
+    ZVRValue s = S("1");
+    ZVRValue before = s++;
+    EXPECT_EQ(before.kind, KIND_STRING);
+    EXPECT_STREQ(RValueStringText(&before), "1");
+    EXPECT_EQ(s.kind, KIND_NUMBER);
+    EXPECT_EQ(s.val, 2.0);
+    ZVRValue i = I32(INT32_MAX);
+    ++i;
+    EXPECT_EQ(i.v32, INT32_MIN);
+    ZVRValue u;
+    EXPECT_EQ(ErrorOf([&] { --u; }), "invalid type for -- lhs=undefined (type=5), rhs=undefined (type=5)");
+    ZVRValue c = I64(5);
+    c += 2;
+    EXPECT_EQ(c.v64, 7);
+    c += 0.5;
+    EXPECT_EQ(c.kind, KIND_NUMBER);
+    EXPECT_EQ(c.val, 7.5);
+}
+
+TEST(Operators, Comparisons) {
+    EXPECT_TRUE(N(0.3) == N(0.30000001));
+    EXPECT_FALSE(N(0.3) == N(0.31));
+    ZVRValue u;
+    EXPECT_FALSE(u < 1.0);
+    EXPECT_FALSE(u <= 1.0);
+    EXPECT_FALSE(u >= 1.0);
+    EXPECT_FALSE(u > 1.0);
+    EXPECT_TRUE(I32(2) < N(2.5));
+    EXPECT_TRUE(S("abc") < S("abd"));
+    EXPECT_TRUE(S("10") == N(10));
+    EXPECT_TRUE(I64(3) == I32(3));
+    EXPECT_TRUE(N(INFINITY) == N(INFINITY));
+    EXPECT_FALSE(N(NAN) == N(NAN));
+}
+
+TEST(ValueCompare, RulesByKind) {
+    RValue unset = Kind(KIND_UNSET), n = Num(1), nul = Kind(KIND_NULL), arr = Kind(KIND_ARRAY);
+    EXPECT_EQ(ErrorOf([&] { ZVCompareVal(&unset, &n, 0, false); }), "Cannot compare unset variables");
+    EXPECT_EQ(ZVCompareVal(&nul, &nul, 0, false), 1);
+    EXPECT_EQ(ZVCompareVal(&n, &nul, 0, false), -1);
+    EXPECT_EQ(ZVCompareVal(&arr, &n, 0, false), 1);
+    EXPECT_EQ(ErrorOf([&] { ZVCompareVal(&arr, &n, 0, true); }), "Illegal array use");
+    RValue u = Undef();
+    EXPECT_EQ(ZVCompareVal(&arr, &u, 0, false), 0);
+    RValue s = Str("abc"), bad = Str("zz");
+    EXPECT_EQ(ZVCompareVal(&n, &bad, 0, false), 1);
+    EXPECT_EQ(ErrorOf([&] { ZVCompareVal(&n, &bad, 0, true); }), "unable to convert string \"zz\" to float");
+    RValue nullText = Kind(KIND_STRING, 0), empty = Str("");
+    EXPECT_EQ(ZVCompareVal(&nullText, &empty, 0, false), 0);
+    EXPECT_EQ(ZVCompareVal(&nullText, &s, 0, false), 1);
+    int x = 0, y = 0;
+    RValue px = Kind(KIND_PTR), py = Kind(KIND_PTR);
+    px.ptr = &x;
+    py.ptr = &y;
+    const int expected = reinterpret_cast<uintptr_t>(&x) < reinterpret_cast<uintptr_t>(&y) ? 1 : -1;
+    EXPECT_EQ(ZVCompareVal(&px, &py, 0, false), expected);
+    RValue i = Kind(KIND_INT32, 0), one = Str("1");
+    i.v32 = 1;
+    EXPECT_EQ(ZVCompareVal(&i, &one, 0, false), 0);
+    RValue b = Kind(KIND_BOOL), t = Str("true");
+    b.val = 1.0;
+    EXPECT_EQ(ZVCompareVal(&b, &t, 0, false), 0);
+    EXPECT_EQ(DS_SetPrecision(-0.5), 0.5);
+    DS_SetPrecision(1e-8);
+    for (RValue* v : {&s, &bad, &empty, &one, &t}) FREE_RValue(v);
+}
+
+TEST(Operators, IndexingReadsAndWrites) {
+    ArraySweeper sweeper;
+    ZVRValue a;
+    a(0) = N(1);
+    PopContextStack(1);
+    a(2) = S("two");
+    PopContextStack(1);
+    sweeper.Track(a);
+    EXPECT_EQ(a[0].val, 1.0);
+    EXPECT_STREQ(RValueStringText(&a[2]), "two");
+    EXPECT_EQ(ErrorOf([&] { a[10]; }), "index out of bounds request 10 maximum size is 3");
+    ZVRValue n = N(4);
+    EXPECT_EQ(ErrorOf([&] { n[0]; }), "trying to index variable that is not an array");
+    g_fSuppressErrors = 1;
+    EXPECT_EQ(a[10].kind, KIND_UNDEFINED);
+    EXPECT_EQ(&n[0], &n);
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+}
+
+TEST(Operators, AStoreIntoAnElementRunsWithTheArrayAsContainer) {
+    ArraySweeper sweeper;
+    g_fGarbageCollection = true;
+    const int32_t depth = g_ContextStackTop;
+    ZVRValue a;
+    a(1) = N(5);
+    sweeper.Track(a);
+    EXPECT_EQ(g_ContextStackTop, depth + 1);
+    EXPECT_EQ(GetContextStackTop(), a.pRefArray->m_holder);
+    PopContextStack(1);
+    // Copying an array pushes the copy's holder only while its elements are assigned.
+    RefDynamicArrayOfRValue* copy = CopyRefArrayAndUnref(a.pRefArray, nullptr, 0, ARRAY_COPY_ALL);
+    RValue held = Kind(KIND_ARRAY);
+    held.pRefArray = copy;
+    sweeper.Track(held);
+    EXPECT_EQ(g_ContextStackTop, depth);
+    g_fGarbageCollection = false;
+}
+
+TEST(Operators, LocalArgumentsAreCopies) {
+    ZVRValue s = S("arg");
+    ZVRValue n = N(2);
+    ZVRValue* args[2] = {&s, &n};
+    {
+        ZVLocalArgs local(2, 4, args);
+        EXPECT_EQ(local.m_count, 4);
+        ZVRValue** p = local.Args();
+        EXPECT_EQ(p[0]->pRefString, s.pRefString);
+        EXPECT_EQ(s.pRefString->m_refCount, 2);
+        EXPECT_EQ(p[3]->kind, KIND_UNDEFINED);
+        *p[1] = N(9);
+        EXPECT_EQ(n.val, 2.0);
+    }
+    EXPECT_EQ(s.pRefString->m_refCount, 1);
+}
+
+TEST(Operators, StrBuilderGrows) {
+    ZVStrBuilder b;
+    for (int i = 0; i < 50; ++i) b << N(i);
+    std::string expected;
+    for (int i = 0; i < 50; ++i) expected += std::to_string(i);
+    EXPECT_EQ(std::string(b.c_str()), expected);
+    EXPECT_EQ(b.m_length, static_cast<int>(expected.size()));
+}
+
+}  // namespace

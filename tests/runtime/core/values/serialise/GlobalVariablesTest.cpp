@@ -1,0 +1,152 @@
+// Global variables: the declared-global table, their saved form and load,
+// and the console form of values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "runtime/core/values/Array.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/code/GlobalVariables.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/values/ZVRValue.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/run/startup/Binding.h"
+
+namespace {
+
+class Globals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_pGlobal;
+        g_pGlobal = ZVObjectBase::Alloc(16, KIND_UNSET, OBJECT_KIND_STRUCT);
+        vars = SLLVMVars{};
+        vars.nGlobalVariables = 3;
+        g_pLLVMVars = &vars;
+        Variable_Global_Init();
+    }
+    void TearDown() override {
+        g_pGlobal = saved;
+        g_pLLVMVars = nullptr;
+        Variable_Global_Init();
+    }
+    static void Set(int slot, RValue v) {
+        Variable_Global_SetVar(slot, ARRAY_INDEX_NONE, &v);
+        FREE_RValue(&v);
+    }
+    static RValue Get(int slot) {
+        RValue v{};
+        v.kind = KIND_UNDEFINED;
+        Variable_Global_GetVar(slot, ARRAY_INDEX_NONE, &v, false, false);
+        return v;
+    }
+    ZVObjectBase* saved = nullptr;
+    SLLVMVars vars{};
+};
+
+RValue Num(double d) {
+    RValue v{};
+    v.kind = KIND_NUMBER;
+    v.val = d;
+    return v;
+}
+
+TEST_F(Globals, ASavedStateRestoresValuesAndTheDeclaredTable) {
+    Variable_Global_Declare(100005);
+    Variable_Global_Declare(112345);  // grows the table in steps of 1,000
+    EXPECT_EQ(Variable_Global_DeclaredCount(), 13000);
+    Set(100000, Num(42));
+    RValue text{};
+    ZVCreateString(&text, "week");
+    Set(100001, text);
+    IBuffer buffer(0, eBuffer_Format_Grow, 1);
+    Variable_Global_Serialise(&buffer);
+
+    Set(100000, Num(-1));
+    Variable_Global_Init();
+    buffer.Seek(0);
+    EXPECT_TRUE(Variable_Global_DeSerialise(&buffer, true));
+    EXPECT_EQ(Get(100000).val, 42);
+    RValue back = Get(100001);
+    EXPECT_STREQ(RValueStringText(&back), "week");
+    FREE_RValue(&back);
+    EXPECT_EQ(Variable_Global_Declared(112345), 1);
+    EXPECT_EQ(Variable_Global_Declared(100006), 0);
+    EXPECT_EQ(Variable_Global_DeclaredCount(), 13000);
+}
+
+TEST_F(Globals, AnotherProgramsSaveIsRefusedAndAMemberCountDifferenceOnlyWarns) {
+    Set(100000, Num(1));
+    IBuffer buffer(0, eBuffer_Format_Grow, 1);
+    Variable_Global_Serialise(&buffer);
+    Set(100002, Num(9));  // one member more than was saved
+    buffer.Seek(0);
+    EXPECT_TRUE(Variable_Global_DeSerialise(&buffer, true));
+    EXPECT_EQ(Get(100000).val, 1);
+
+    vars.nGlobalVariables = 4;
+    buffer.Seek(0);
+    std::string message;
+    try {
+        Variable_Global_DeSerialise(&buffer, true);
+    } catch (const ZVKTLException& e) {
+        message = e.message();
+    }
+    EXPECT_EQ(message, "Save game format has changed");
+}
+
+TEST_F(Globals, ADamagedTableLengthIsRefused) {
+    IBuffer buffer(0, eBuffer_Format_Grow, 1);
+    RValue n = Num(3);
+    buffer.Write(eBuffer_S32, &n);
+    n.val = 2000000000;  // table length far beyond the data
+    buffer.Write(eBuffer_S32, &n);
+    buffer.Seek(0);
+    Variable_Global_Declare(100003);
+    EXPECT_THROW(Variable_Global_DeSerialise(&buffer, true), ZVKTLException);
+    EXPECT_EQ(Variable_Global_Declared(100003), 1);  // the table was not touched
+}
+
+std::string Print(RValue v) {
+    TErrStreamConsole console;
+    OutputValue(&console, &v);
+    std::string text = console.GetText() ? console.GetText() : "";
+    FREE_RValue(&v);
+    return text;
+}
+
+TEST(OutputValue, ConsoleForms) {
+    EXPECT_EQ(Print(Num(2)), "2");
+    EXPECT_EQ(Print(Num(2.5)), "2.500000");
+    EXPECT_EQ(Print(Num(1099511627776.0)), "1099511627776");  // beyond 32 bits, no wrap
+    RValue b{};
+    b.kind = KIND_BOOL;
+    b.val = 1;
+    EXPECT_EQ(Print(b), "true");
+    RValue u{};
+    for (uint32_t kind : {uint32_t(KIND_NULL), uint32_t(KIND_VEC3), uint32_t(KIND_VEC4), uint32_t(KIND_ACCESSOR)}) {
+        u.kind = kind;
+        u.v64 = 0;
+        EXPECT_EQ(Print(u), "UNKNOWN TYPE!!!") << kind;
+    }
+    RValue s{};
+    ZVCreateString(&s, "hi");
+    EXPECT_EQ(Print(s), "\"hi\"");
+    ZVRValue arr;
+    arr.kind = KIND_UNDEFINED;
+    for (int i = 0; i < 31; ++i) {
+        RValue* cell = ARRAY_LVAL_RValue(&arr, i);
+        cell->kind = KIND_NUMBER;
+        cell->val = i;
+    }
+    std::string expected = "{ 0";
+    for (int i = 1; i < 30; ++i) expected += " ," + std::to_string(i);
+    expected += " ...  }";
+    RValue plain = arr;
+    EXPECT_EQ(Print(plain), expected);
+    arr.kind = KIND_UNDEFINED;
+}
+
+}  // namespace
