@@ -4,8 +4,12 @@
 # - Each runtime folder is one static library kestova_<folder> made of every .cpp
 #   in it (recursively) but the program entry points (*_main.cpp). An optional
 #   <folder>/build.cmake adds packages to it.
-# - Runtime libraries do not link one another: they call across subsystems freely,
-#   and every program links them all, whole, through `kestova_runtime`.
+# - Runtime libraries link the ones below them (KESTOVA_RUNTIME_LAYERS, lowest
+#   first; the libraries of one layer link one another). A library that calls
+#   above its layer does not link: what a lower layer needs of a higher one it
+#   is handed at start-up (the module table). Programs link `kestova_runtime`.
+# - The tests of runtime/core link the core alone, every object of it, so a
+#   call from the core to any other folder fails to link.
 # - Each leaf folder under tests/ with .cpp files is one GoogleTest executable,
 #   labelled with its path below tests/ (runtime/core, tools/gamedata, ...).
 #   An optional build.cmake in that folder adds libraries to ${KESTOVA_TEST_TARGET}.
@@ -45,7 +49,7 @@ function(kestova_runtime_library name)
   # Program entry points (*_main.cpp) belong to the programs, not the library.
   list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
   if(NOT sources)
-    # An empty folder still yields a library so the group stays stable.
+    # An empty folder still yields a library so the layers stay stable.
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(kestova_${name} STATIC ${sources})
@@ -56,19 +60,36 @@ function(kestova_runtime_library name)
   set(KESTOVA_RUNTIME_LIBRARIES ${KESTOVA_RUNTIME_LIBRARIES} PARENT_SCOPE)
 endfunction()
 
-# `kestova_runtime`: every runtime library, linked whole. Calls between
-# subsystems then resolve in any direction, and a subsystem's definitions are
-# always present: references that are weak while a neighbour is still missing,
-# and the global operator new/delete, would otherwise be dropped whenever
-# nothing else pulled their object file out of the archive.
-function(kestova_runtime_link_group)
+# Links each runtime library to every library of its own layer and of the
+# layers below. `layers` is a list of layers, lowest first, each a
+# comma-separated list of folder names (e.g. "core;data,platform,graphics").
+function(kestova_runtime_layers layers)
+  set(below "")
+  foreach(layer IN LISTS layers)
+    string(REPLACE "," ";" members "${layer}")
+    set(here "")
+    foreach(m IN LISTS members)
+      list(APPEND here kestova_${m})
+    endforeach()
+    foreach(m IN LISTS members)
+      set(peers ${here})
+      list(REMOVE_ITEM peers kestova_${m})
+      # A library of the layer may call its peers: static libraries may link
+      # in a cycle, and the linker is handed the group more than once.
+      target_link_libraries(kestova_${m} PUBLIC ${peers} ${below})
+    endforeach()
+    list(APPEND below ${here})
+  endforeach()
+endfunction()
+
+# `kestova_runtime`: every runtime library, in their layers. The global
+# operator new/delete (runtime/core/memory/MemoryOperators.cpp) must be taken
+# from the core by every program, not only by those that happen to reference
+# it before libstdc++ does: the linker is told to take its object file.
+function(kestova_runtime_link_group top)
   add_library(kestova_runtime INTERFACE)
-  list(JOIN KESTOVA_RUNTIME_LIBRARIES "," joined)
-  target_link_libraries(kestova_runtime INTERFACE kestova_options "$<LINK_LIBRARY:WHOLE_ARCHIVE,${joined}>")
+  target_link_libraries(kestova_runtime INTERFACE kestova_options ${top})
   if(KESTOVA_OWN_ALLOCATOR)
-    # The global operator new/delete (runtime/core/MemoryOperators.cpp) must be
-    # taken from the library by every program, not only by those that happen
-    # to reference it before libstdc++ does.
     target_link_options(kestova_runtime INTERFACE "LINKER:--undefined=kestova_own_allocator_linked")
   endif()
 endfunction()
@@ -77,12 +98,13 @@ function(kestova_discover_tests)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   set(root ${PROJECT_SOURCE_DIR}/tests)
-  file(GLOB_RECURSE support CONFIGURE_DEPENDS ${root}/support/*.cpp)
-  if(support)
-    add_library(kestova_test_support STATIC ${support})
-  else()
-    add_library(kestova_test_support STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-  endif()
+  # Support of every test program, the core's included: it needs the core alone.
+  file(GLOB core_support CONFIGURE_DEPENDS ${root}/support/core/*.cpp)
+  add_library(kestova_test_support_core OBJECT ${core_support})
+  target_link_libraries(kestova_test_support_core PUBLIC kestova_options GTest::gtest GTest::gmock)
+  # Support of the programs above the core: the whole runtime, the module table installed.
+  file(GLOB support CONFIGURE_DEPENDS ${root}/support/*.cpp)
+  add_library(kestova_test_support OBJECT ${support})
   target_link_libraries(kestova_test_support PUBLIC kestova_options kestova_runtime GTest::gtest GTest::gmock)
 
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${root}/*.cpp)
@@ -100,7 +122,13 @@ function(kestova_discover_tests)
     file(GLOB sources CONFIGURE_DEPENDS ${root}/${rel}/*.cpp)
     string(REPLACE "/" "_" tname "test_${rel}")
     add_executable(${tname} ${sources})
-    target_link_libraries(${tname} PRIVATE kestova_test_support GTest::gtest_main GTest::gmock)
+    target_link_libraries(${tname} PRIVATE kestova_test_support_core GTest::gtest_main GTest::gmock)
+    if(rel MATCHES "^runtime/core(/|$)")
+      # Every object of the core, and nothing else of the runtime.
+      target_link_libraries(${tname} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,kestova_core>")
+    else()
+      target_link_libraries(${tname} PRIVATE kestova_test_support)
+    endif()
     set(KESTOVA_TEST_TARGET ${tname})
     set(KESTOVA_TEST_DIR ${root}/${rel})
     include(${root}/${rel}/build.cmake OPTIONAL)

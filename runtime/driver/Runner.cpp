@@ -1,5 +1,6 @@
 // The start-up state machine, run from a loop instead of a run-loop timer.
 #include "runtime/driver/Runner.h"
+#include "runtime/driver/ModuleTable.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,9 +10,10 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/core/support/Timing.h"
+#include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/loop/MainLoop.h"
-#include "runtime/run/startup/ModuleHooks.h"
+#include "runtime/run/startup/Modules.h"
 #include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/Startup.h"
 
@@ -53,10 +55,15 @@ int Mac_Process() { return MainLoop_Process(); }
 void Mac_End() {
     if (!Run_Running) Run_EndGame();
     EndOfGame();
-    KESTOVA_CALL_HOOK(Audio_Quit);
+    Modules_Call(module::kAudio, &KestovaModule::quit);
     Quit();
     RunGame();
     FINALIZE_Run_Global();
+}
+
+RunnerDriver::RunnerDriver(InitLLVMFn initLLVM, int64_t maxFrames) : m_maxFrames(maxFrames) {
+    ModuleTable_Install();
+    Binding_SetCompiledApplication(initLLVM);
 }
 
 void RunnerDriver::Enter(int state) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/core/code/CodeSources.h"
+
 // The platform's start-up, one frame, and shut-down.
 void Mac_Startup();
 int Mac_Process();
@@ -14,8 +16,10 @@ public:
     enum State { kStartup = 5, kSplashDelay = 6, kSplash = 7, kSplashHold = 8, kSecondPhase = 9, kRunning = 11,
                  kEnding = 12, kEnded = 13 };
 
-    // `maxFrames` > 0 stops the game after that many frames (the "-frames" option of the program).
-    explicit RunnerDriver(int64_t maxFrames = 0) : m_maxFrames(maxFrames) {}
+    // Runs the compiled application `initLLVM` (its entry hands over its
+    // tables; null: none). `maxFrames` > 0 stops the game after that many
+    // frames (the "-frames" option of the program).
+    explicit RunnerDriver(InitLLVMFn initLLVM, int64_t maxFrames = 0);
     // One tick of the state machine.
     void PerformGameStep();
     // Ticks until the state machine has ended; returns the exit status

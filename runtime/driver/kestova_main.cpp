@@ -1,4 +1,4 @@
-// kestova: runs a game data file with the application linked into the program.
+// kestova: runs a game data file with the empty compiled application.
 // Options of the runner are those of its command line; "-frames N" (read here)
 // stops the game after N frames, for scripted and headless runs.
 #include <cstdlib>
@@ -6,12 +6,13 @@
 
 #include "runtime/platform/Platform.h"
 #include "runtime/driver/Runner.h"
+#include "tools/emptyapp/EmptyApp.h"
 
 int main(int argc, char** argv) {
     Platform_StoreArguments(argc, argv);
     long frames = 0;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "-frames") == 0) frames = std::strtol(argv[i + 1], nullptr, 10);
-    RunnerDriver driver(frames > 0 ? frames : 0);
+    RunnerDriver driver(InitLLVM, frames > 0 ? frames : 0);
     return driver.Run();
 }

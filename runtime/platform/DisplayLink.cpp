@@ -2,12 +2,14 @@
 #include "runtime/platform/DisplayLink.h"
 
 #include "runtime/core/support/Timing.h"
-#include "runtime/run/loop/MainLoop.h"
 
 std::atomic<int64_t> g_CurrVSync{0};
 int64_t g_LastVSync = 0;
+float g_DisplayRefresh = 60.0f;
 
 namespace {
+
+DisplayIdleWork g_idleWork = nullptr;
 
 int64_t PeriodMicros() {
     const float refresh = g_DisplayRefresh;
@@ -15,6 +17,8 @@ int64_t PeriodMicros() {
 }
 
 }  // namespace
+
+void DisplayLink_SetIdleWork(DisplayIdleWork work) { g_idleWork = work; }
 
 void DisplayLink_Update() {
     const int64_t period = PeriodMicros();
@@ -37,7 +41,7 @@ int64_t WaitForVBlank(int n) {
     const int64_t ahead = target - g_CurrVSync.load();
     if (ahead >= 2) {
         int64_t budget = (ahead - 1) * period - 2000;
-        budget = CleanUpStructs(budget);
+        if (g_idleWork) budget = g_idleWork(budget);
         Timing_Sleep(budget, false);
     }
     const int64_t limit = (n + 1) * period + 100000;

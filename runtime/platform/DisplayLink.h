@@ -8,6 +8,13 @@
 
 extern std::atomic<int64_t> g_CurrVSync;
 extern int64_t g_LastVSync;
+// The display's refresh rate in Hz (60 until the display says otherwise).
+extern float g_DisplayRefresh;
+
+// Background work done while waiting for a later blank: given the
+// microseconds it may take, returns what is left of them.
+using DisplayIdleWork = int64_t (*)(int64_t budget);
+void DisplayLink_SetIdleWork(DisplayIdleWork work);
 
 // Brings the vertical-blank count up to the clock.
 void DisplayLink_Update();

@@ -1,5 +1,6 @@
 // The read-only built-in variables of the platform and wallpaper modules:
 // system kind, device, version, browser size, live-wallpaper configuration.
+#include "runtime/data/GameHeader.h"
 #include "runtime/platform/PlatformVariables.h"
 
 #include <sys/utsname.h>
@@ -8,7 +9,6 @@
 
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
-#include "runtime/run/startup/GameData.h"
 
 using namespace builtin;
 

@@ -1,11 +1,11 @@
 // Event dispatch.
+#include "runtime/world/RoomChangeCode.h"
 #include "runtime/world/Dispatch.h"
 
 #include "runtime/core/support/Error.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/ExceptionHandling.h"
 #include "runtime/core/support/Console.h"
-#include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
@@ -23,7 +23,7 @@ bool RoomIsPersistent() { return Run_Room && Run_Room->m_persistent; }
 bool MayRun(const CInstance* self, int type, bool force) {
     if (type == EVENT_CLEANUP) return (self->m_InstFlags & INSTANCE_CREATED) && !Code_Error_Occured;
     if (self->m_InstFlags & INSTANCE_UI_VIEW) return true;
-    if (force || New_Room == -1) return true;
+    if (force || New_Room == kRoomChangeNone) return true;
     const bool persistent = (self->m_InstFlags & INSTANCE_PERSISTENT) || RoomIsPersistent();
     const bool survives = type == EVENT_CREATE || type == EVENT_DESTROY || type == EVENT_ALARM ||
                           type == EVENT_OTHER || type == EVENT_PRECREATE;
@@ -96,7 +96,7 @@ bool Perform_Event(CInstance* self, CInstance* other, int type, int number) {
 }
 
 void Perform_Event_All(int type, int number) {
-    if (New_Room != -1 || !Run_Room) return;
+    if (New_Room != kRoomChangeNone || !Run_Room) return;
     CInstance* inst = Run_Room ? Run_Room->m_pFirstActive : nullptr;
     while (inst) {
         CInstance* self = inst;

@@ -8,11 +8,6 @@
 #include "runtime/core/values/RValue.h"
 #include "runtime/world/Object.h"
 
-int Current_Event_Type = 0;
-int Current_Event_Number = 0;
-int Current_Object = -1;
-int Current_Action_Index = 0;
-int Argument_Relative = 0;
 
 extern bool g_fCompiledToVM;
 extern bool g_fZVC;

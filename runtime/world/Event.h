@@ -2,6 +2,8 @@
 // descendants that inherit it, the current-event globals and event names.
 #pragma once
 
+#include "runtime/core/code/EventContext.h"
+
 #include <cstdint>
 
 class CCode;
@@ -53,14 +55,6 @@ public:
     int32_t m_OwnerObjectID = -1;
 };
 
-// Event type 100000 marks a time-line moment, -1 a shader compilation, -2 room
-// creation code.
-extern int Current_Event_Type;
-extern int Current_Event_Number;
-// The owner of the running event (-1 when none), or the time line's index.
-extern int Current_Object;
-extern int Current_Action_Index;
-extern int Argument_Relative;
 
 // The display name of an event, such as "Create Event" or
 // "Keyboard Event for A-key Key". Formatted names share one buffer.

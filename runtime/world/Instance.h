@@ -172,6 +172,10 @@ public:
     void PreFree() override;
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
+    bool AsInstanceId(int32_t* id) const override {
+        *id = i_id;
+        return true;
+    }
 
     int64_t i_createcounter;
     int32_t i_id;

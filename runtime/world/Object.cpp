@@ -1,4 +1,6 @@
 // Objects, their events and instance lists, and the object registry.
+#include "runtime/data/GameHeader.h"
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/world/Object.h"
 
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/data/DataFileView.h"
-#include "runtime/run/startup/GameData.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/ObjectLists.h"

@@ -1,11 +1,12 @@
 // Per-event object lists, collision pairs and instance iteration by target.
+#include "runtime/data/GameHeader.h"
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/world/ObjectLists.h"
 
 #include "runtime/core/values/Array.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
-#include "runtime/run/startup/GameData.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"

@@ -1,4 +1,7 @@
 // Rooms: loading, copying, instance lists and stored instance records.
+#include "runtime/core/support/FrameClock.h"
+#include "runtime/data/GameHeader.h"
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/world/Room.h"
 
 #include <cstring>
@@ -17,9 +20,6 @@
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/data/DataFileView.h"
-#include "runtime/run/startup/GameData.h"
-#include "runtime/run/loop/MainLoop.h"
-#include "runtime/run/rooms/RoomChange.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -27,6 +27,9 @@
 #include "runtime/world/RoomList.h"
 
 CRoom* Run_Room = nullptr;
+CInstance** persinst = nullptr;
+char** persinstlayernames = nullptr;
+int persnumb = 0;
 int Current_Room = -1;
 bool g_DoneFirstRoomCreation = false;
 int room_maxid = 100000;

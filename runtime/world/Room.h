@@ -179,3 +179,9 @@ const char* Room_Name(int index);
 bool MemoryInWad(const void* p);
 // True when the room was made from the record of the first room of the room order.
 bool isFirstRoom(const CRoom* room);
+
+// The persistent instances carried to the next room (persnumb of them, each
+// with the name of the layer it was on), kept by the room change.
+extern CInstance** persinst;
+extern char** persinstlayernames;
+extern int persnumb;

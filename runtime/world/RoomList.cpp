@@ -1,4 +1,6 @@
 // The room list, room names, room order and the id counters.
+#include "runtime/data/GameHeader.h"
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/world/RoomList.h"
 
 #include <cstdio>
@@ -9,10 +11,16 @@
 #include "runtime/core/values/String.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/data/DataFileView.h"
-#include "runtime/run/startup/GameData.h"
-#include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Room.h"
-#include "runtime/run/rooms/RoomChange.h"
+
+int Cursor_Subimage = 0;
+
+namespace {
+// Run's hooks that room changes go through, reinstalled with every fresh room list.
+RoomInitHook g_roomInitHook = nullptr;
+}  // namespace
+
+void Room_SetInitHook(RoomInitHook hook) { g_roomInitHook = hook; }
 
 std::vector<CRoom*> Run_Room_List;
 
@@ -66,7 +74,7 @@ void Room_Init() {
     g_GUI_Xoffset = g_GUI_Yoffset = 2147483648.0f;
     g_GUI_X_Scale = g_GUI_Y_Scale = 1.0f;
     g_InGUI_Zone = false;
-    RoomStart_InstallHooks();
+    if (g_roomInitHook) g_roomInitHook();
 }
 
 void Room_Load(uint8_t* data, uint32_t length, uint8_t* base) {

@@ -46,3 +46,10 @@ void FINALIZE_Room_Main();
 
 // Running copies of persistent rooms by index, owned here.
 extern std::vector<CRoom*> Run_Room_List;
+
+// The frame of the cursor sprite that is drawn.
+extern int Cursor_Subimage;
+// Runs whenever Room_Init starts a fresh room list (the run layer installs
+// its room-change entries there).
+using RoomInitHook = void (*)();
+void Room_SetInitHook(RoomInitHook hook);

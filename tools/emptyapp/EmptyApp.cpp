@@ -1,5 +1,5 @@
 // The empty compiled application: no variables, no built-in references, no code.
-#include "runtime/run/startup/Binding.h"
+#include "tools/emptyapp/EmptyApp.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
-#include "runtime/run/time/TimingSource.h"
+#include "runtime/core/support/TimingSource.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"

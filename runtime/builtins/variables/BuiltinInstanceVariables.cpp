@@ -15,7 +15,7 @@
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/run/loop/AsyncEvents.h"
 #include "runtime/run/loop/MainLoop.h"
-#include "runtime/run/time/TimingSource.h"
+#include "runtime/core/support/TimingSource.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceMotion.h"
 #include "runtime/world/Object.h"

@@ -4,17 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "runtime/builtins/variables/BuiltinGlobalVariables.h"
-#include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/support/Console.h"
-#include "runtime/platform/Platform.h"
-#include "runtime/platform/PlatformVariables.h"
-#include "runtime/run/startup/CommandLine.h"
-#include "runtime/run/startup/RollbackVariables.h"
+#include "runtime/core/support/ProcessFlags.h"
 
 RBuiltinVar builtin_variables[MAX_BUILTIN_VARIABLES];
 int builtin_numb = 0;
@@ -24,6 +21,9 @@ CHashMap<const char*, int, 3>* g_builtinVarLookup = nullptr;
 namespace {
 
 constexpr const char* kUnknownBuiltin = "<unknown built-in variable>";
+
+std::vector<BuiltinVariableRegistrar> s_instanceRegistrars;
+std::vector<BuiltinVariableRegistrar> s_globalRegistrars;
 
 std::string s_workingDirectory;
 bool s_workingDirectorySet = false;
@@ -43,21 +43,30 @@ void INITIALIZE_Variable_BuiltIn() {
     InitGlobalVariables();
 }
 
-// The instance rows and the global rows are registered here by the modules
-// that own their getters and setters, in the order of their tables.
-void InitLocalVariables() { InitInstanceBuiltinVariables(); }
+void Variable_BuiltIn_SetRegistrars(std::vector<BuiltinVariableRegistrar> instanceRows,
+                                    std::vector<BuiltinVariableRegistrar> globalRows) {
+    s_instanceRegistrars = std::move(instanceRows);
+    s_globalRegistrars = std::move(globalRows);
+}
+
+// The instance rows and the global rows are registered by the modules that
+// own their getters and setters, in the order of their tables.
+void InitLocalVariables() {
+    for (BuiltinVariableRegistrar add : s_instanceRegistrars) add();
+}
 
 void InitGlobalVariables() {
     g_nStartGlobalVariables = builtin_numb;
-    InitGlobalBuiltinVariables();
-    InitZuvoBuiltInVariables();
-    Rollback::InitMultiplayerVariables();
-    Wallpaper::InitWallpaperVariables();
+    for (BuiltinVariableRegistrar add : s_globalRegistrars) add();
 }
 
 int Variable_BuiltIn_Add(const char* name, BuiltinVarFn getter, BuiltinVarFn setter, bool) {
     if (builtin_numb >= MAX_BUILTIN_VARIABLES) {
-        ShowMessage("INTERNAL ERROR: Adding too many variables");
+        const char* text = "INTERNAL ERROR: Adding too many variables";
+        if (Error_GetReportHooks().showMessage)
+            Error_GetReportHooks().showMessage(text);
+        else
+            std::fprintf(stderr, "%s\n", text);
         return -1;
     }
     if (!name) return -1;

@@ -2,6 +2,8 @@
 // flag, with small dense ids; instance entries take the low ids, globals follow.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "runtime/core/support/CHashMap.h"
@@ -31,6 +33,12 @@ extern CHashMap<const char*, int, 3>* g_builtinVarLookup;
 // Creates the name lookup, clears the table, then registers the instance
 // entries and the global entries.
 void INITIALIZE_Variable_BuiltIn();
+// A module's rows of the table, added with Variable_BuiltIn_Add.
+using BuiltinVariableRegistrar = void (*)();
+// The registrars INITIALIZE_Variable_BuiltIn runs, each list in order: the
+// instance rows first, then (from g_nStartGlobalVariables on) the global rows.
+void Variable_BuiltIn_SetRegistrars(std::vector<BuiltinVariableRegistrar> instanceRows,
+                                    std::vector<BuiltinVariableRegistrar> globalRows);
 // Registers the instance entries (x, y, sprite_index ...).
 void InitLocalVariables();
 // Marks the start of the global entries and registers them.

@@ -2,7 +2,7 @@
 // value that is first turned into an unbound method.
 #include <vector>
 
-#include "runtime/builtins/MethodFunctions.h"
+#include "runtime/core/code/Methods.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -10,7 +10,7 @@
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/run/startup/Script.h"
+#include "runtime/core/code/ScriptTable.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ ZVRValue& ZVKTL_CallMethod(CInstance* self, CInstance* other, ZVRValue& result, 
         COPY_RValue(&copies[size_t(i)], args[i]);
     }
     if (method->m_extensionIndex >= 0) {
-        if (Extension_Call_DLL_Function)
-            Extension_Call_DLL_Function(reinterpret_cast<CInstance*>(callSelf), reinterpret_cast<CInstance*>(callOther),
+        if (g_pExtensionFunctionCaller)
+            g_pExtensionFunctionCaller(reinterpret_cast<CInstance*>(callSelf), reinterpret_cast<CInstance*>(callOther),
                                         method->m_extensionIndex, n, copies.data(), &result);
     } else {
         Call_ScriptRef_Direct(callSelf, callOther, &result, method, n, copies.data());

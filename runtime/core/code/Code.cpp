@@ -11,8 +11,7 @@
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/code/VMBuffer.h"
-#include "runtime/run/startup/Binding.h"
-#include "runtime/run/startup/GameData.h"
+#include "runtime/core/code/CodeSources.h"
 
 CCode* g_pFirstCode = nullptr;
 int32_t g_TotalCodeBlocks = 0;
@@ -76,7 +75,7 @@ void BindBytecode(CCode* block, int index) {
     }
     if (length > 0 && Inside(code, length, fileBegin, fileEnd))
         block->m_pVM = new VMBuffer(int32_t(length), const_cast<uint8_t*>(code));
-    const uint8_t* info = GetDebugInfo(index);
+    const uint8_t* info = Code_DebugInfo(index);
     if (info && Inside(info, 4, g_pDebugFile, g_pDebugFile + g_DebugFileSize)) {
         const uint64_t bytes = uint64_t(ReadU32(info)) * 4;
         if (Inside(info + 4, bytes, g_pDebugFile, g_pDebugFile + g_DebugFileSize))

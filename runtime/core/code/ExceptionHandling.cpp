@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/builtins/MethodFunctions.h"
+#include "runtime/core/code/Methods.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/Conversions.h"
@@ -24,8 +24,7 @@
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Console.h"
-#include "runtime/run/startup/Script.h"
-#include "runtime/run/startup/Startup.h"
+#include "runtime/core/code/ScriptTable.h"
 
 RValue g_exceptionVar = {{0}, 0, KIND_UNDEFINED};
 bool g_fThrownExceptionUnwinding = false;
@@ -242,6 +241,17 @@ void ZVBuildUnhandledText(const RValue* value, TErrStreamConsole* console) {
         }
 }
 
+namespace {
+// The program's shut-down, run before an unhandled exception ends the process.
+ShutdownFn g_shutdown = nullptr;
+// The interpreter's call stack as text, for native faults in script code.
+CallStackSource g_callStackSource = nullptr;
+}  // namespace
+
+void Exception_SetShutdown(ShutdownFn shutdown) { g_shutdown = shutdown; }
+
+void Exception_SetCallStackSource(CallStackSource source) { g_callStackSource = source; }
+
 void ZVCatchKTLException(const ZVKTLException& e) {
     int status;
     RValue value = e.GetExceptionObject();  // a view; the exception keeps it alive
@@ -268,14 +278,14 @@ void ZVCatchKTLException(const ZVKTLException& e) {
     }
     g_ReturnCode = status;
     try {
-        Quit();
+        if (g_shutdown) g_shutdown();
     } catch (...) {
     }
     std::exit(status);
 }
 
 void ZVCatchUnhandledCPUException() {
-    const char* callstack = vmGetCallStack ? vmGetCallStack() : "";
+    const char* callstack = g_callStackSource ? g_callStackSource() : "";
     rel_csol.Output("Unhandled native exception in script code\n");
     rel_csol.Output("KTL Callstack is :-\n%s\n", callstack ? callstack : "");
     throw;
@@ -355,7 +365,7 @@ void NativeErrorCall(const char* name, ZVObjectBase* prototype, RValue& result, 
     obj->m_className = "Error";
     obj->Add("message", text.c_str(), 0);
     obj->Add("name", name, 0);
-    const char* callstack = vmGetCallStack ? vmGetCallStack() : "";
+    const char* callstack = g_callStackSource ? g_callStackSource() : "";
     obj->Add("callstack", callstack ? callstack : "", 0);
     ZVObjectBase* protoObject = JS_NewStandardObject();
     protoObject->Add("constructor", obj, RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE);

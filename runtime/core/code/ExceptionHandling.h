@@ -60,5 +60,11 @@ void JSThrowSyntaxError(const char* message);
 void JSThrowTypeError(const char* message);
 void JS_Global_unimplemented(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
-// The interpreter's call-stack text, when the interpreter is linked in.
-const char* vmGetCallStack() __attribute__((weak));
+// The program's shut-down, which an unhandled exception runs before the
+// process exits (installed by start-up; none: the process just exits).
+using ShutdownFn = void (*)();
+void Exception_SetShutdown(ShutdownFn shutdown);
+// The interpreter's call stack as text (its `vmGetCallStack`), installed by
+// the interpreter; none: native faults report an empty stack.
+using CallStackSource = const char* (*)();
+void Exception_SetCallStackSource(CallStackSource source);

@@ -9,8 +9,8 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/run/startup/Binding.h"
-#include "runtime/run/startup/Script.h"
+#include "runtime/core/code/CodeSources.h"
+#include "runtime/core/code/ScriptTable.h"
 
 RFunction* the_functions = nullptr;
 int32_t the_numb = 0;

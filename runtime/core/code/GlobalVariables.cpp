@@ -18,17 +18,13 @@
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/code/VariableRegistry.h"
-#include "runtime/data/Buffer.h"
-#include "runtime/run/startup/Binding.h"
-#include "runtime/data/SavedFields.h"
+#include "runtime/core/code/CodeSources.h"
 
 namespace {
 
 constexpr int kFirstGlobalSlot = 100000;
 constexpr uint32_t kNewGlobalFlags = RVALUE_FLAG_ENUMERABLE | RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE;
 std::vector<uint8_t> s_declared;
-
-int GlobalVariableCount() { return g_pLLVMVars ? g_pLLVMVars->nGlobalVariables : 0; }
 
 bool HasStorage() { return g_pGlobal && (g_pGlobal->m_zvvarsMap || g_pGlobal->m_numVars > 0); }
 
@@ -48,19 +44,6 @@ bool BuiltinMethodFor(int slot, RValue* cell) {
     return true;
 }
 
-void WriteInt(IBuffer* b, int32_t n) {
-    FREE_RValue(&b->m_Temp);
-    b->m_Temp.kind = KIND_NUMBER;
-    b->m_Temp.val = n;
-    b->Write(eBuffer_S32, &b->m_Temp);
-}
-
-bool ReadInt(IBuffer* b, int32_t& n) {
-    if (b->Read(eBuffer_S32, &b->m_Temp) != 0) return false;
-    n = ZVGetInt32(&b->m_Temp, 0);
-    return true;
-}
-
 void StoreGlobal(int slot, RValue* value) {
     PushContextStack(g_pGlobal);
     if (HasStorage()) {
@@ -73,6 +56,12 @@ void StoreGlobal(int slot, RValue* value) {
 }
 
 }  // namespace
+
+int Variable_Global_CompiledCount() { return g_pLLVMVars ? g_pLLVMVars->nGlobalVariables : 0; }
+
+const std::vector<uint8_t>& Variable_Global_DeclaredTable() { return s_declared; }
+
+bool Variable_Global_BuiltinMethod(int slot, RValue* cell) { return BuiltinMethodFor(slot, cell); }
 
 void Variable_Global_Init() { s_declared.assign(10000, 0); }
 
@@ -119,69 +108,8 @@ void Variable_Global_SetVar(int slot, int arrayIndex, RValue* value) {
     PopContextStack(1);
 }
 
-void Variable_Global_Serialise(IBuffer* buffer) {
-    WriteInt(buffer, GlobalVariableCount());
-    WriteInt(buffer, int32_t(s_declared.size()));
-    for (uint8_t d : s_declared) WriteInt(buffer, d);
-    const StructVarsMap* map = g_pGlobal ? g_pGlobal->m_zvvarsMap : nullptr;
-    WriteInt(buffer, map ? map->m_numUsed : 0);
-    if (!map) return;
-    for (int i = 0; i < map->m_curSize; ++i) {
-        const StructVarsMap::Element& e = map->m_elements[i];
-        if (e.hash == 0 || !e.v) continue;
-        if (KIND_OF(e.v) == KIND_UNSET) BuiltinMethodFor(e.k, e.v);
-        WriteInt(buffer, e.k);
-        e.v->Serialise(buffer);
-    }
-}
-
 GlobalVariablesSaved::~GlobalVariablesSaved() {
     for (auto& m : members) FREE_RValue(&m.second);
-}
-
-bool Variable_Global_ReadSaved(IBuffer* buffer, bool all, GlobalVariablesSaved& out) {
-    int32_t count = 0;
-    if (!ReadInt(buffer, count)) return false;
-    if (count != GlobalVariableCount()) {
-        ZVError("Save game format has changed");
-        return false;
-    }
-    int32_t n = 0;
-    // Each entry takes four bytes: a longer table cannot be in the buffer.
-    if (!ReadInt(buffer, n) || n < 0 || n > buffer->Remaining() / 4) {
-        ZVError("Save game format has changed");
-        return false;
-    }
-    out.declared.assign(size_t(n), 0);
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t entry = 0;
-        if (!ReadInt(buffer, entry)) return false;
-        out.declared[size_t(i)] = entry != 0 ? 1 : 0;
-    }
-    int32_t members = 0;
-    // A member is at least its slot and its value's kind word.
-    if (!ReadInt(buffer, members) || members < 0 || members > buffer->Remaining() / 8) return false;
-    const int32_t now = (g_pGlobal && g_pGlobal->m_zvvarsMap) ? g_pGlobal->m_zvvarsMap->m_numUsed : 0;
-    // Reading a global makes its cell, so the count differs routinely: warn.
-    if (members != now) ZVWarning("Save game format has changed");
-    out.members.reserve(size_t(members));
-    for (int32_t i = 0; i < members; ++i) {
-        int32_t slot = 0;
-        RValue value{};
-        value.kind = KIND_UNDEFINED;
-        if (!ReadInt(buffer, slot) || !value.DeSerialise(buffer)) {
-            FREE_RValue(&value);
-            return false;
-        }
-        const uint32_t kind = KIND_OF(&value);
-        if (!all && (kind == KIND_STRUCT || kind == KIND_ACCESSOR)) {
-            FREE_RValue(&value);
-            continue;
-        }
-        saved::SanitiseLoadedValue(&value);
-        out.members.emplace_back(slot, value);
-    }
-    return true;
 }
 
 void Variable_Global_Apply(GlobalVariablesSaved& saved) {
@@ -190,13 +118,6 @@ void Variable_Global_Apply(GlobalVariablesSaved& saved) {
     else
         s_declared.swap(saved.declared);
     for (auto& m : saved.members) StoreGlobal(m.first, &m.second);
-}
-
-bool Variable_Global_DeSerialise(IBuffer* buffer, bool all) {
-    GlobalVariablesSaved saved;
-    if (!Variable_Global_ReadSaved(buffer, all, saved)) return false;
-    Variable_Global_Apply(saved);
-    return true;
 }
 
 void OutputValue(tagIConsole* console, RValue* value) {

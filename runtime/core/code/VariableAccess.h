@@ -1,5 +1,6 @@
 // Variable access by slot: reads and writes of built-in and named variables on
-// one object, and through targets (instance id, object index, all, noone, global).
+// one object and along the scope chain (targets that name instances are the
+// world's: runtime/world/VariableTargets.h).
 #pragma once
 
 #include <cstdint>
@@ -38,31 +39,10 @@ bool Variable_GetValue_Direct(ZVObjectBase* obj, int slot, int arrayIndex, RValu
 // ones raise an error), everything else into the object's own variable.
 bool Variable_SetValue_Direct(ZVObjectBase* obj, int slot, int arrayIndex, RValue* value);
 
-// Reads through a target given as a value or as an integer.
-bool ZVKTL_Variable_GetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* result, bool prepareArray,
-                             bool forAssignment);
-bool ZVKTL_Variable_GetValue(int target, int slot, int arrayIndex, RValue* result, bool prepareArray,
-                             bool forAssignment);
-// The interpreter's read: no message; g_fInstanceNotFound tells why it failed.
-bool Variable_GetValue(int target, int slot, int arrayIndex, RValue* result, bool prepareArray, bool forAssignment);
-// A read whose target may be self (-1) or other (-2).
-bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* result,
-                                      CInstance* self, CInstance* other);
-
-// Writes straight into the target instances' own cells.
-bool ZVKTL_Variable_SetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* value);
-bool ZVKTL_Variable_SetValue(int target, int slot, int arrayIndex, RValue* value);
-// Writes through the built-in setters and the guard; a missing target raises an error.
-bool Variable_SetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* value);
-bool Variable_SetValue(int target, int slot, int arrayIndex, RValue* value);
-
-// One instance for an id or object index; raises an error when there is none.
-CInstance* ZVKTL_FindInstance(int id);
-
-// The name of what a target designates, for the interpreter's messages:
-// "function", "accessor", an object's name, a struct's class, "struct", or
-// "<unknown_object>" (and g_fInstanceNotFound) when nothing is there.
-const char* Variable_GetObjectName(CInstance* self, CInstance* other, int target, int slot);
+// The check a write into a managed object passes first, while the rollback
+// guard is enabled: true when it refused the write (and reported why).
+using ManagedWriteCheck = bool (*)(ZVObjectBase* obj, int slot, RValue* value);
+void Variable_SetManagedWriteCheck(ManagedWriteCheck check);
 
 // The chain of scope objects (linked through m_pPrev); the global object heads it.
 extern ZVObjectBase* g_pScopeHead;

@@ -7,7 +7,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/values/String.h"
-#include "runtime/run/startup/GameData.h"
+#include "runtime/core/code/CodeSources.h"
 
 CHashMap<const char*, int, 3>* g_instanceVarLookup = nullptr;
 // Both arrays get their start capacity of 8 on first use rather than during

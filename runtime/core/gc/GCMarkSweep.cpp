@@ -15,8 +15,8 @@
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/code/VariableRegistry.h"
-#include "runtime/run/loop/MainLoop.h"
-#include "runtime/run/time/TimingSource.h"
+#include "runtime/core/support/FrameClock.h"
+#include "runtime/core/support/TimingSource.h"
 
 uint32_t* g_pGCMap = nullptr;
 int32_t g_GCMapSize = 0;

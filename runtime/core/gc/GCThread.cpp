@@ -15,7 +15,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
-#include "runtime/run/time/TimingSource.h"
+#include "runtime/core/support/TimingSource.h"
 
 GCContext g_GCContext;
 

@@ -14,8 +14,8 @@
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/support/Timing.h"
-#include "runtime/run/startup/CommandLine.h"
-#include "runtime/run/startup/Startup.h"
+#include "runtime/core/support/ProcessFlags.h"
+#include "runtime/core/support/MainThread.h"
 
 int32_t g_GCstate = 0;
 int32_t g_GCcollectinggen = 0;

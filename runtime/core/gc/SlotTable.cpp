@@ -7,7 +7,7 @@
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
-#include "runtime/run/startup/Startup.h"
+#include "runtime/core/support/MainThread.h"
 
 ZVSlot<ZVObjectBase> g_slotObjects;
 

@@ -13,7 +13,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
-#include "runtime/run/loop/MainLoop.h"
+#include "runtime/core/support/FrameClock.h"
 
 JobManager* g_pJobMan = nullptr;
 std::atomic<int64_t> g_CurrJobID{0};

@@ -18,9 +18,7 @@
 #include "runtime/core/memory/MemoryBucket.h"
 #include "runtime/core/memory/DebugHeap.h"
 #include "runtime/core/support/Console.h"
-#include "runtime/run/loop/MainLoop.h"
-#include "runtime/world/Event.h"
-#include "runtime/world/Object.h"
+#include "runtime/core/support/FrameClock.h"
 
 uint64_t MemoryManager::m_Total = 0;
 uint64_t MemoryManager::m_Peak = 0;
@@ -108,9 +106,12 @@ KESTOVA_PROBE void* UnderlyingBlock(void* p) {
     return p;
 }
 
+// Names what is running when a block is allocated; installed by the world.
+std::atomic<MemoryTagSource> g_tagSource{nullptr};
+
 const char* RunningObjectName() {
-    const int index = Current_Object;
-    return index >= 0 && Object_Exists(index) ? Object_Name(index) : nullptr;
+    const MemoryTagSource source = g_tagSource.load(std::memory_order_relaxed);
+    return source ? source() : nullptr;
 }
 
 int32_t FrameNumber() {
@@ -197,6 +198,8 @@ void MemoryManager::Init() {
     bucketsShouldInit = true;
     g_MemoryInitialised = true;
 }
+
+void MemoryManager::SetTagSource(MemoryTagSource source) { g_tagSource.store(source, std::memory_order_relaxed); }
 
 void MemoryManager::SetSystemAllocator(const MemorySystemAllocator* allocator) {
     g_systemAllocator.store(allocator ? allocator : &kSystemAllocator);

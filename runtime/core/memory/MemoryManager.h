@@ -14,6 +14,10 @@ struct MemorySystemAllocator {
     void (*release)(void* p);
 };
 
+// Names what is running (the running event's object) for the tag of a large
+// block; null when nothing is.
+using MemoryTagSource = const char* (*)();
+
 class MemoryManager {
 public:
     static void Init();
@@ -47,6 +51,8 @@ public:
 
     // Replaces the system allocator (null restores malloc/free). Blocks must be
     // released through the allocator that made them.
+    // Installs the source of the object name large blocks are tagged with.
+    static void SetTagSource(MemoryTagSource source);
     static void SetSystemAllocator(const MemorySystemAllocator* allocator);
 
     // Large blocks only (pool pages count, pool blocks do not).

@@ -411,3 +411,5 @@ void ZVObjectBase::DetachWeakReference(CWeakRef* ref) {
             return;
         }
 }
+
+bool ZVObjectBase::AsInstanceId(int32_t*) const { return false; }

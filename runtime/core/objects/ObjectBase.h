@@ -91,6 +91,9 @@ public:
     virtual void PreFree();
     // The "@@Dispose@@" method value, or null.
     virtual RValue* GetDispose();
+    // This object as an instance id, for conversions of an instance value to
+    // a number: false (and `id` untouched) for every object but an instance.
+    virtual bool AsInstanceId(int32_t* id) const;
     // Marks the object for the running collection and queues everything it
     // refers to; false when skipped (too old, or already marked). The base
     // body lives with the collector (GCMark.cpp).

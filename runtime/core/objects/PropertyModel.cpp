@@ -418,7 +418,7 @@ namespace {
 
 void RunAccessor(ZVObjectBase* self, RValue* out, CScriptRef* method, int argc, RValue* args) {
     if (method->m_pScript) {
-        if (JS_RunBytecodeMethod) JS_RunBytecodeMethod(self, self, out, method, argc, args);
+        if (g_pRunBytecodeMethod) g_pRunBytecodeMethod(self, self, out, method, argc, args);
         return;
     }
     if (method->m_pNativeFn) {
@@ -514,7 +514,7 @@ int Call_ScriptRef_Direct(ZVObjectBase* self, ZVObjectBase* other, RValue* resul
             args = padded.data();
             argc = wanted;
         }
-        if (JS_RunBytecodeMethod) JS_RunBytecodeMethod(self, other, result, m, argc, args);
+        if (g_pRunBytecodeMethod) g_pRunBytecodeMethod(self, other, result, m, argc, args);
     } else if (m->m_pNativeFn) {
         PushContextStack(self);
         m->m_pNativeFn(*result, reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(other), argc, args);
@@ -527,8 +527,8 @@ int Call_ScriptRef_Direct(ZVObjectBase* self, ZVObjectBase* other, RValue* resul
                          *static_cast<ZVRValue*>(result), argc, pointers.data());
         PopContextStack(1);
     } else if (m->m_extensionIndex >= 0) {
-        if (Extension_Call_DLL_Function)
-            Extension_Call_DLL_Function(reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(other),
+        if (g_pExtensionFunctionCaller)
+            g_pExtensionFunctionCaller(reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(other),
                                         m->m_extensionIndex, argc, args, result);
     }
     return g_fDoExceptionUnwind ? JS_UNWINDING : JS_OK;
@@ -554,3 +554,10 @@ int Call_RValue(ZVObjectBase* self, RValue* result, RValue* callee, int argc, RV
     if (KIND_OF(&m->m_boundSelf) == KIND_STRUCT && m->m_boundSelf.pObj) self = m->m_boundSelf.pObj;
     return Call_ScriptRef_Direct(self, other, result, m, argc, args);
 }
+
+BytecodeMethodRunner g_pRunBytecodeMethod = nullptr;
+ExtensionFunctionCaller g_pExtensionFunctionCaller = nullptr;
+
+void JS_SetBytecodeMethodRunner(BytecodeMethodRunner runner) { g_pRunBytecodeMethod = runner; }
+
+void Extension_SetFunctionCaller(ExtensionFunctionCaller caller) { g_pExtensionFunctionCaller = caller; }

@@ -61,9 +61,15 @@ bool JS_IsIndexName(const char* name, int64_t* index);
 
 // The interpreter is unwinding a thrown value.
 extern bool g_fDoExceptionUnwind;
-// The bytecode interpreter's entry, when it is linked in.
-void JS_RunBytecodeMethod(ZVObjectBase* self, ZVObjectBase* other, RValue* result, CScriptRef* method, int argc,
-                          RValue* args) __attribute__((weak));
-// An extension function call, when extensions are linked in.
-void Extension_Call_DLL_Function(CInstance* self, CInstance* other, int index, int argc, RValue* args,
-                                 RValue* result) __attribute__((weak));
+// The bytecode interpreter's entry (its `JS_RunBytecodeMethod`), installed by
+// the interpreter; none: bytecode methods run nothing.
+using BytecodeMethodRunner = void (*)(ZVObjectBase* self, ZVObjectBase* other, RValue* result, CScriptRef* method,
+                                      int argc, RValue* args);
+void JS_SetBytecodeMethodRunner(BytecodeMethodRunner runner);
+extern BytecodeMethodRunner g_pRunBytecodeMethod;
+// The call of an extension function by index (installed by the extension
+// loader; none: extension functions do nothing).
+using ExtensionFunctionCaller = void (*)(CInstance* self, CInstance* other, int index, int argc, RValue* args,
+                                         RValue* result);
+void Extension_SetFunctionCaller(ExtensionFunctionCaller caller);
+extern ExtensionFunctionCaller g_pExtensionFunctionCaller;

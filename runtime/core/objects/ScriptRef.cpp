@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/builtins/MethodFunctions.h"
+#include "runtime/core/code/Methods.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/values/String.h"

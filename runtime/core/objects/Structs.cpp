@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/builtins/MethodFunctions.h"
+#include "runtime/core/code/Methods.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/ContextStack.h"
@@ -26,9 +26,7 @@
 #include "runtime/core/code/VMExec.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/run/startup/Script.h"
-#include "runtime/world/Instance.h"
-#include "runtime/world/ObjectLists.h"
+#include "runtime/core/code/ScriptTable.h"
 
 ZVObjectBase* g_ZVJSStandardBuiltInObjectPrototype = nullptr;
 ZVObjectBase* g_pKTLPrototype = nullptr;
@@ -245,7 +243,7 @@ bool FindConstructor(RValue* arg, RValue* k) {
     margs[1].val = double(index);
     margs[1].flags = 0;
     margs[1].kind = KIND_NUMBER;
-    F_Method(method, nullptr, nullptr, 2, margs);
+    Method_Make(method, nullptr, &margs[1]);
     RValue* stored = g_pGlobal->Add(name, method, 0);
     *k = stored ? *stored : method;
     FREE_RValue(&method);
@@ -438,14 +436,25 @@ void ZVKTL_SetObjectConstructorName(ZVObjectBase* self, const char* name) {
 }
 
 int32_t ZVKTL_GetID(ZVObjectBase* obj) {
-    if (obj && obj->m_kind == OBJECT_KIND_INSTANCE) return static_cast<CInstance*>(obj)->i_id;
+    int32_t id = -1;
+    if (obj && obj->AsInstanceId(&id)) return id;
     ZVError("unable to get ID of a non-instance");
     return -1;
 }
 
+namespace {
+// Finds the object an instance designator names; installed by the world.
+ObjectFinder g_objectFinder = nullptr;
+// The full JSON encoder of member values, once installed.
+ValueEncoder g_valueEncoder = nullptr;
+}  // namespace
+
+void Structs_SetValueEncoder(ValueEncoder encoder) { g_valueEncoder = encoder; }
+
+void ZVKTL_SetObjectFinder(ObjectFinder finder) { g_objectFinder = finder; }
+
 ZVObjectBase* ZVKTL_GetObject(CInstance* self, CInstance* other, int id) {
-    WithObjIterator it(id, self, other, false);
-    return *it;
+    return g_objectFinder ? g_objectFinder(self, other, id) : nullptr;
 }
 
 // ---- toString ---------------------------------------------------------------------------
@@ -588,7 +597,7 @@ json_object* EncodeObjectDepth(ZVObjectBase* obj, int depth) {
             RValue v;
             SET_UNDEFINED(&v);
             GET_RValue(&v, e.v, obj, ARRAY_INDEX_NONE, false, false);
-            json_object* item = EncodeValue ? EncodeValue(&v) : EncodeCoreValue(&v, depth + 1);
+            json_object* item = g_valueEncoder ? g_valueEncoder(&v) : EncodeCoreValue(&v, depth + 1);
             json_object_object_add(json, name, item);
             FREE_RValue(&v);
         }

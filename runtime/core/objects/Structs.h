@@ -68,13 +68,19 @@ ZVObjectBase* ZVKTL_GetStaticObject(int functionIndex);
 void ZVKTL_SetObjectConstructorName(ZVObjectBase* self, const char* name);
 int32_t ZVKTL_GetID(ZVObjectBase* obj);
 ZVObjectBase* ZVKTL_GetObject(CInstance* self, CInstance* other, int id);
+// How an instance designator (an id, an object index, self, other, all)
+// becomes its first object; installed by the world. None: nothing is found.
+using ObjectFinder = ZVObjectBase* (*)(CInstance* self, CInstance* other, int id);
+void ZVKTL_SetObjectFinder(ObjectFinder finder);
 
 // A struct as a JSON object: own variables win over inherited ones; methods
 // and the static link are left out.
 json_object* EncodeObject(ZVObjectBase* obj);
-// A value as JSON (the data-structure module supplies the full encoder; the
-// core one covers numbers, strings, booleans, null, arrays and structs).
-json_object* EncodeValue(RValue* value) __attribute__((weak));
+// The encoder of a struct member's value as JSON. The data-structure module
+// installs the full one; until then (null) the core one covers numbers,
+// strings, booleans, null, arrays and structs.
+using ValueEncoder = json_object* (*)(RValue* value);
+void Structs_SetValueEncoder(ValueEncoder encoder);
 
 // Forgets the shared prototypes and statics (tests and a fresh start).
 void Structs_Reset();

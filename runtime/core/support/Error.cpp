@@ -16,26 +16,13 @@
 #include "runtime/core/values/String.h"
 #include "runtime/core/code/VMExec.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/code/EventContext.h"
 #include "runtime/core/support/Console.h"
-#include "runtime/platform/Input.h"
-#include "runtime/platform/Platform.h"
-#include "runtime/run/startup/CommandLine.h"
-#include "runtime/run/loop/MainLoop.h"
-#include "runtime/run/startup/Startup.h"
-#include "runtime/run/time/TimeLine.h"
-#include "runtime/world/Event.h"
-#include "runtime/world/Object.h"
-#include "runtime/world/Room.h"
+#include "runtime/core/support/MainThread.h"
+#include "runtime/core/support/ProcessFlags.h"
 
 // Neighbours not built yet (graphics, the debugger link, shaders): the error
 // path uses each one when it is linked in.
-extern void ExitFullScreen() __attribute__((weak));
-extern bool DebuggerIsConnected() __attribute__((weak));
-extern void DebuggerMessageLoop() __attribute__((weak));
-extern char* g_pszDebuggerErrorMsg __attribute__((weak));
-extern int g_DebugStepType __attribute__((weak));
-extern bool g_ShaderVorP __attribute__((weak));
-extern const char* g_ShaderErrorName __attribute__((weak));
 
 uint8_t g_fSuppressErrors = 0;
 uint8_t Code_Error_Occured = 0;
@@ -74,8 +61,10 @@ std::string Format(const char* format, ...) {
     return out;
 }
 
+ErrorReportHooks g_errorHooks;
+
 void LeaveFullScreen() {
-    if (ExitFullScreen) ExitFullScreen();
+    if (g_errorHooks.leaveFullScreen) g_errorHooks.leaveFullScreen();
 }
 
 void ReplaceCounted(RefString*& slot, const char* text) {
@@ -253,22 +242,14 @@ void Error_Show_Action(const char* message, bool abort, bool noException) {
     if (fileName.empty() && exec && exec->pName) fileName = exec->pName;
 
     std::string header;
-    if (Current_Event_Type == 100000) {
-        const char* timeline = TimeLine_Name(Current_Object);
-        header = Format("%sERROR in action number %d\nat time step%d of time line %s:\n%s", "", actionNumber,
-                        Current_Event_Number, Safe(timeline), message);
-    } else if (Current_Event_Type == -1) {
-        const bool fragment = &g_ShaderVorP != nullptr && g_ShaderVorP;
-        header = fragment ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
-                          : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
-        header += Format("%s\n\n\n%s\n", &g_ShaderErrorName != nullptr ? Safe(g_ShaderErrorName) : "", message);
-    } else if (Current_Event_Type == -2) {
-        header = Format("%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "", Room_Name(Current_Room),
-                        message);
+    if (Current_Event_Type == kEventTypeShaderCompile) {
+        header = g_ShaderVorP ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
+                              : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
+        header += Format("%s\n\n\n%s\n", Safe(g_ShaderErrorName), message);
+    } else if (g_errorHooks.describeContext) {
+        header = g_errorHooks.describeContext(actionNumber, message);
     } else {
-        header = Format("%sERROR in action number %d\nof %s for object %s:\n%s", "", actionNumber,
-                        Get_Event_Name(Current_Event_Type, Current_Event_Number), Safe(Object_Name(Current_Object)),
-                        message);
+        header = Format("ERROR in action number %d\n%s", actionNumber, message);
     }
     if (header.size() > kHeaderLimit) header.resize(kHeaderLimit);
 
@@ -303,16 +284,19 @@ void Error_Show(const char* text, bool abort) {
         else
             abort = ShowForm(text, true);
     }
-    IO_Clear();
+    if (g_errorHooks.clearInput) g_errorHooks.clearInput();
     ReplaceCounted(Display_Error_Message, text);
     if (!g_fSuppressErrors) rel_csol.Output("ERROR!!! :: %s\n", Safe(text));
     Display_Error_Occurred = 1;
     if (abort) {
         aborterror = 1;
-        New_Room = -400;
-        Terminate();
+        if (g_errorHooks.abortGame) g_errorHooks.abortGame();
     }
 }
+
+void Error_SetReportHooks(const ErrorReportHooks& hooks) { g_errorHooks = hooks; }
+
+const ErrorReportHooks& Error_GetReportHooks() { return g_errorHooks; }
 
 char* BuildErrorFormText(const char* text) {
     // Grown as needed: a tab becomes seven spaces, so a fixed multiple of the
@@ -351,20 +335,14 @@ bool ShowForm(const char* text, bool flag) {
     MemoryManager::Free(ErrorForm->m_pText);
     ErrorForm->m_pText = form;
     ErrorForm->m_flag = flag;
-    if (DebuggerIsConnected && DebuggerIsConnected() && DebuggerMessageLoop) {
-        if (&g_pszDebuggerErrorMsg != nullptr) g_pszDebuggerErrorMsg = form;
-        if (&g_DebugStepType != nullptr) g_DebugStepType = -1;
-        DebuggerMessageLoop();
-        if (&g_pszDebuggerErrorMsg != nullptr) g_pszDebuggerErrorMsg = nullptr;
-        return false;
-    }
+    if (g_errorHooks.debuggerShow && g_errorHooks.debuggerShow(form)) return false;
     ErrorForm->Show();
     return true;
 }
 
 void Code_Error::Show() {
     dbg_csol.Output("%s\n", Safe(m_pText));
-    ShowMessage(Safe(m_pText));
+    if (g_errorHooks.showMessage) g_errorHooks.showMessage(Safe(m_pText));
 }
 
 void Code_Report_Error(CCode* block, int position, const char* message) {

@@ -2,6 +2,8 @@
 // is reported (ZVError), the report with its call stack, and the error window.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "runtime/core/code/Exception.h"
@@ -67,6 +69,26 @@ char* zvitoa(int value, char* buffer, int radix);
 
 // Builds the report of an error and raises it as an exception or shows it.
 void Error_Show_Action(const char* message, bool abort, bool noException);
+
+// What an error report needs of the layers above the core, installed by
+// start-up. Every entry may be null: the report then leaves that step out.
+struct ErrorReportHooks {
+    // The report's first lines: where the error happened (the event and its
+    // object, a time-line moment, room creation code) and the message.
+    std::string (*describeContext)(int actionNumber, const char* message) = nullptr;
+    // Leaves full-screen mode before a form is shown.
+    void (*leaveFullScreen)() = nullptr;
+    // Forgets the keys and buttons held when the error happened.
+    void (*clearInput)() = nullptr;
+    // Shows a message box.
+    void (*showMessage)(const char* text) = nullptr;
+    // Ends the game after an aborting error.
+    void (*abortGame)() = nullptr;
+    // Hands the form to a connected debugger; false when none is connected.
+    bool (*debuggerShow)(char* form) = nullptr;
+};
+void Error_SetReportHooks(const ErrorReportHooks& hooks);
+const ErrorReportHooks& Error_GetReportHooks();
 // Shows a finished report; with abort (or option_aborterrors) the game ends.
 void Error_Show(const char* text, bool abort);
 // Formats and shows the error form; true when the program should stop.

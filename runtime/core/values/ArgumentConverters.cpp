@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "runtime/builtins/MethodFunctions.h"
+#include "runtime/core/code/Methods.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/Conversions.h"
 #include "runtime/core/support/Error.h"
@@ -13,8 +13,7 @@
 #include "runtime/core/values/RefKind.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/StringNursery.h"
-#include "runtime/world/Event.h"
-#include "runtime/world/Instance.h"
+#include "runtime/core/code/EventContext.h"
 
 namespace {
 
@@ -23,10 +22,7 @@ void TypeError(const RValue* a, int i, const char* expecting) {
 }
 
 bool InstanceId(const RValue* a, int32_t* id) {
-    if ((a->kind & KIND_MASK) != KIND_STRUCT || a->pObj == nullptr || a->pObj->m_kind != OBJECT_KIND_INSTANCE)
-        return false;
-    *id = static_cast<const CInstance*>(a->pObj)->i_id;
-    return true;
+    return (a->kind & KIND_MASK) == KIND_STRUCT && a->pObj != nullptr && a->pObj->AsInstanceId(id);
 }
 
 bool DigitLed(const RValue* a) {
@@ -299,7 +295,8 @@ ZVObjectBase* ZVGetStruct(RValue* args, int i) {
 }
 
 void ZVEnsureSelfInstance(CInstance* self) {
-    const ZVObjectBase* obj = self;
+    // Compiled code types self as an instance; it may be the global object.
+    const ZVObjectBase* obj = reinterpret_cast<const ZVObjectBase*>(self);
     if (obj == nullptr || obj->m_kind != OBJECT_KIND_INSTANCE)
         ZVError("%s() must be called in an instance context", GetFunctionName());
 }
@@ -344,7 +341,7 @@ bool Code_Main_GET_Argument_Relative() { return Argument_Relative != 0; }
 
 void Code_Main_SET_Argument_Relative(int value) { Argument_Relative = value == 1 ? 1 : 0; }
 
-RValue* ZVGetMethod(RValue* args, int i, CInstance* self, CInstance* other) {
+RValue* ZVGetMethod(RValue* args, int i, CInstance*, CInstance*) {
     RValue* a = &args[i];
     if (!RValue_IsCallable(a)) {
         ZVError("%s :: argument %d is neither a method or a function", GetFunctionName(), i);
@@ -362,6 +359,6 @@ RValue* ZVGetMethod(RValue* args, int i, CInstance* self, CInstance* other) {
     margs[1].val = double(INT32_RValue(a));
     margs[1].flags = 0;
     margs[1].kind = KIND_NUMBER;
-    F_Method(*method, self, other, 2, margs);
+    Method_Make(*method, nullptr, &margs[1]);
     return method;
 }

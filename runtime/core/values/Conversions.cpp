@@ -17,7 +17,6 @@
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/support/UTF8.h"
-#include "runtime/world/Instance.h"
 
 namespace {
 
@@ -191,8 +190,9 @@ int F_JS_ToNumber(RValue* out, const RValue* in, bool keepHex) {
             return JS_OK;
         case KIND_STRUCT: {
             const ZVObjectBase* obj = in->pObj;
-            if (obj != nullptr && obj->m_kind == OBJECT_KIND_INSTANCE) {
-                SetReal(out, double(static_cast<const CInstance*>(obj)->i_id));
+            int32_t id = 0;
+            if (obj != nullptr && obj->AsInstanceId(&id)) {
+                SetReal(out, double(id));
                 return JS_OK;
             }
             RValue prim;

@@ -14,7 +14,6 @@
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/world/Instance.h"
 
 uint8_t g_fCopyOnWriteEnabled = 1;
 void* g_CurrentArrayOwner = nullptr;
@@ -137,11 +136,7 @@ namespace {
 const char* StringText(const RValue* v) { return RValueStringText(v); }
 
 // A struct value whose object is an instance converts to the instance's id.
-bool InstanceId(const RValue* v, int32_t* id) {
-    if (v->pObj == nullptr || v->pObj->m_kind != OBJECT_KIND_INSTANCE) return false;
-    *id = static_cast<const CInstance*>(v->pObj)->i_id;
-    return true;
-}
+bool InstanceId(const RValue* v, int32_t* id) { return v->pObj != nullptr && v->pObj->AsInstanceId(id); }
 
 }  // namespace
 

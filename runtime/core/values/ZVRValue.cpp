@@ -11,7 +11,7 @@
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/values/String.h"
-#include "runtime/data/ValueCompare.h"
+#include "runtime/core/values/ValueCompare.h"
 
 double g_KTLMathEpsilon = 1e-05;
 

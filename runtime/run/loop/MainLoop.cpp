@@ -18,38 +18,31 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/loop/GameState.h"
-#include "runtime/run/startup/ModuleHooks.h"
 #include "runtime/run/savegame/SaveGame.h"
 #include "runtime/run/time/TimeSource.h"
-#include "runtime/run/time/TimingSource.h"
+#include "runtime/core/support/TimingSource.h"
 
 int64_t g_curtime = 0;
-int64_t g_lasttime = 0;
 int g_RoomSpeed = 60;
 bool g_FixedTickUpdate = true;
 int g_FrameTimingMethod = 1;
 bool g_bRoomSpeedSync = true;
 uint8_t g_Sync = 1;
 int g_SyncInterval = 1;
-float g_DisplayRefresh = 60.0f;
 int64_t g_ProfileCodeTime = 0;
 bool g_bProfile = false;
 int Fps = 0;
 int g_newfps = 0;
 int64_t g_lastfpstime = 0;
-int64_t g_GlobalGameFrame = 0;
 int64_t g_KTL_DeltaTime = 0;
 int64_t g_KTLDeltaTimeHistory = 0;
 int64_t g_KTL_LastTime = 0;
 int64_t g_KTL_DeltaTimeFrame = 0;
-int64_t g_durationToPreFlip = 0;
 int64_t g_LastSleepTime = 0;
 
 bool Run_Running = false;
 bool Run_Paused = false;
-int New_Room = -1;
 bool Draw_Automatic = true;
-int Cursor_Subimage = 0;
 
 PhaseFn g_DrawRoom = nullptr;
 PhaseFn g_UpdateActiveLists = nullptr;
@@ -63,9 +56,6 @@ PhaseFn g_phases[kPhaseCount] = {};
 DefaultSteps defaultSteps;
 StepFunction stepFunctionPtr = nullptr;
 bool g_resizePending = false;
-int64_t g_CurrentRollbackFrame = 0;
-int64_t g_ConfirmedRollbackFrame = 0;
-bool g_InRollbackMultiplayer = false;
 
 void UpdateActive() {
     if (g_UpdateActiveLists) g_UpdateActiveLists();
@@ -74,7 +64,7 @@ void UpdateActive() {
 // After a phase: update the active lists; true when a room change is pending.
 bool PhaseEndsStep() {
     UpdateActive();
-    return New_Room != -1;
+    return New_Room != kRoomChangeNone;
 }
 
 void RunPhase(UpdatePhase p) {
@@ -165,7 +155,7 @@ void DoAStep_Update() {
 }
 
 void DoAStep_Draw() {
-    if (New_Room != -1) return;
+    if (New_Room != kRoomChangeNone) return;
     if (Draw_Automatic && g_DrawRoom) {
         g_DrawRoom();
         UpdateActive();
@@ -177,7 +167,7 @@ void DoAStep_Draw() {
 void DoAstep_End() {
     // The collector gates itself: with automatic collection off a requested
     // (gc_collect) collection still runs.
-    if (New_Room == -1 && g_GenerationalCollection) g_GenerationalCollection();
+    if (New_Room == kRoomChangeNone && g_GenerationalCollection) g_GenerationalCollection();
 }
 
 void DoAStep() {
@@ -195,19 +185,19 @@ void DoAStep() {
 
 bool DoAStep_CheckRoomChange() {
     const int code = New_Room;
-    if (code == -1) return false;
-    if (code == -100 || code == -400) {
+    if (code == kRoomChangeNone) return false;
+    if (code == kRoomChangeEndGame || code == kRoomChangeEndGameByError) {
         Run_Running = false;
         return true;
     }
-    if (code == -200) {
-        New_Room = -1;
+    if (code == kRoomChangeRestartGame) {
+        New_Room = kRoomChangeNone;
         if (g_RoomChangeHooks.endGame) g_RoomChangeHooks.endGame();
         if (g_RoomChangeHooks.startGame) g_RoomChangeHooks.startGame(true);
         return false;
     }
-    if (code == -300) {
-        New_Room = -1;
+    if (code == kRoomChangeLoadGame) {
+        New_Room = kRoomChangeNone;
         if (g_RoomChangeHooks.loadGame) g_RoomChangeHooks.loadGame();
         return false;
     }
@@ -215,11 +205,11 @@ bool DoAStep_CheckRoomChange() {
     const int rooms = g_RoomChangeHooks.roomCount ? g_RoomChangeHooks.roomCount() : 0;
     if (code < 0 || code >= rooms) {
         rel_csol.Output("Unexisting room number: %d\n", code);
-        New_Room = -400;
+        New_Room = kRoomChangeEndGameByError;
         Run_Running = false;
         return true;
     }
-    New_Room = -1;
+    New_Room = kRoomChangeNone;
     if (g_RoomChangeHooks.endRoom) g_RoomChangeHooks.endRoom(false);
     if (g_RoomChangeHooks.startRoom) g_RoomChangeHooks.startRoom(code, false);
     return false;
@@ -323,12 +313,6 @@ bool SingleStep() {
 
 void Run_ResizeEvent(int, int) { g_resizePending = true; }
 
-void SetCurrentRollbackFrame(int64_t f) { g_CurrentRollbackFrame = f; }
-int64_t GetCurrentRollbackFrame() { return g_CurrentRollbackFrame; }
-void SetConfirmedRollbackFrame(int64_t f) { g_ConfirmedRollbackFrame = f; }
-int64_t GetConfirmedRollbackFrame() { return g_ConfirmedRollbackFrame; }
-void SetInRollbackMultiplayer(bool on) { g_InRollbackMultiplayer = on; }
-bool GetInRollbackMultiplayer() { return g_InRollbackMultiplayer; }
 
 void INITIALIZE_Main() { g_resizePending = false; }
 void FINALIZE_Run_Main() {}
@@ -336,7 +320,7 @@ void FINALIZE_Run_Main() {}
 void INITIALIZE_Run_Global() {
     Run_Running = false;
     Run_Paused = false;
-    New_Room = -1;
+    New_Room = kRoomChangeNone;
     Draw_Automatic = true;
     Cursor_Subimage = 0;
     g_RoomSpeed = 60;

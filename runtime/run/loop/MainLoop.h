@@ -2,35 +2,34 @@
 // the room-change check after each, drawing, and the pending room change.
 #pragma once
 
+#include "runtime/core/support/FrameClock.h"
+#include "runtime/platform/DisplayLink.h"
+#include "runtime/world/RoomChangeCode.h"
+#include "runtime/world/RoomList.h"
+
 #include <cstdint>
 
 extern int64_t g_curtime;
-extern int64_t g_lasttime;
 extern int g_RoomSpeed;
 extern bool g_FixedTickUpdate;
 extern int g_FrameTimingMethod;
 extern bool g_bRoomSpeedSync;
 extern uint8_t g_Sync;
 extern int g_SyncInterval;
-extern float g_DisplayRefresh;
 extern int64_t g_ProfileCodeTime;
 extern bool g_bProfile;
 extern int Fps;
 extern int g_newfps;
 extern int64_t g_lastfpstime;
-extern int64_t g_GlobalGameFrame;
 extern int64_t g_KTL_DeltaTime;
 extern int64_t g_KTLDeltaTimeHistory;
 extern int64_t g_KTL_LastTime;
 extern int64_t g_KTL_DeltaTimeFrame;
-extern int64_t g_durationToPreFlip;
 extern int64_t g_LastSleepTime;  // the sleep of the last frame, microseconds
 
 extern bool Run_Running;
 extern bool Run_Paused;
-extern int New_Room;
 extern bool Draw_Automatic;
-extern int Cursor_Subimage;
 
 // The pacing of one frame.
 struct FramePacing {
@@ -102,12 +101,6 @@ void UpdateDeltaTime(int64_t delta);
 int64_t CleanUpStructs(int64_t budget);
 void Run_ResizeEvent(int width, int height);
 
-void SetCurrentRollbackFrame(int64_t f);
-int64_t GetCurrentRollbackFrame();
-void SetConfirmedRollbackFrame(int64_t f);
-int64_t GetConfirmedRollbackFrame();
-void SetInRollbackMultiplayer(bool on);
-bool GetInRollbackMultiplayer();
 
 void INITIALIZE_Main();
 void FINALIZE_Run_Main();

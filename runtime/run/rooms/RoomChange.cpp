@@ -23,7 +23,7 @@
 #include "runtime/run/loop/EventLoops.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/loop/GameState.h"
-#include "runtime/run/time/TimingSource.h"
+#include "runtime/core/support/TimingSource.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/time/TimeSource.h"
 #include "runtime/world/Dispatch.h"
@@ -34,9 +34,6 @@
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
 
-CInstance** persinst = nullptr;
-char** persinstlayernames = nullptr;
-int persnumb = 0;
 bool g_GameStarted = false;
 
 namespace {
@@ -179,7 +176,7 @@ void CreationEvents(CRoom* room) {
         // Once a change is pending only persistent and view-UI instances, or
         // those of a persistent room, still get their code.
         auto mayRunCode = [&] {
-            return New_Room == -1 || (inst->m_InstFlags & (INSTANCE_PERSISTENT | INSTANCE_UI_VIEW)) || room->m_persistent;
+            return New_Room == kRoomChangeNone || (inst->m_InstFlags & (INSTANCE_PERSISTENT | INSTANCE_UI_VIEW)) || room->m_persistent;
         };
         const int id = inst->i_id;
         Perform_Event_Object(inst, inst, inst->i_objectindex, EVENT_PRECREATE, 0, false);
@@ -302,7 +299,7 @@ void RestorePersistentInstances() {
 }
 
 void StartRoom(int index, bool gameStart) {
-    New_Room = -1;
+    New_Room = kRoomChangeNone;
     if (gameStart) {
         IO_Clear();
         IO_ClearKeysAndButtons();
@@ -311,7 +308,7 @@ void StartRoom(int index, bool gameStart) {
     if (index < 0 || !tmpl) {
         // Entering a room that does not exist would build it from nothing.
         rel_csol.Output("Unexisting room number: %d\n", index);
-        New_Room = -400;
+        New_Room = kRoomChangeEndGameByError;
         Run_Running = false;
         return;
     }
@@ -353,7 +350,7 @@ void EndRoom(bool gameEnd) {
     RemoveMarked();
     // The end events run as in a frame without a pending change.
     const int pending = New_Room;
-    New_Room = -1;
+    New_Room = kRoomChangeNone;
     Perform_Event_All(EVENT_OTHER, 5);
     UpdateActiveLists();
     RemoveMarked();
@@ -422,15 +419,15 @@ void StartGame(bool restart) {
     // A game without rooms runs its frames without a room.
     if (CountRooms() == 0) return;
     int room = New_Room;
-    if (room == -100 || room == -400) {
+    if (room == kRoomChangeEndGame || room == kRoomChangeEndGameByError) {
         rel_csol.Output("Game ended before loading first room\n");
         Run_Running = false;
         return;
     }
-    if (room == -200 || room == -1) room = Room_First();
+    if (room == kRoomChangeRestartGame || room == kRoomChangeNone) room = Room_First();
     if (room < 0) {
         rel_csol.Output("The game has no rooms to start in: the room order is empty\n");
-        New_Room = -400;
+        New_Room = kRoomChangeEndGameByError;
         Run_Running = false;
         return;
     }
@@ -461,7 +458,7 @@ void Run_EndGame() {
 }
 
 void LoadGame() {
-    New_Room = -1;
+    New_Room = kRoomChangeNone;
     IO_Clear();
     Command_LoadGame(g_pLoadGameName);
 }

@@ -2,12 +2,11 @@
 // their order, persistent instances carried from room to room, game start, restart and end.
 #pragma once
 
+#include "runtime/world/Room.h"
+
 class CInstance;
 
 // Carried instances between the end of one room and the start of the next.
-extern CInstance** persinst;
-extern char** persinstlayernames;
-extern int persnumb;
 extern bool g_GameStarted;
 
 // Builds (or resumes a persistent) room `index` and runs PreCreate, the

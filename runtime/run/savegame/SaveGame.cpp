@@ -1,6 +1,7 @@
 // Saving and loading the game state. A load reads everything (globals, global
 // variables, cameras, every room, virtual keys) into temporaries first and
 // changes the running game only once all of it has been read cleanly.
+#include "runtime/data/GlobalVariablesSaved.h"
 #include "runtime/run/savegame/SaveGame.h"
 
 #include <fcntl.h>
@@ -160,7 +161,7 @@ struct LoadedState {
 
 // A pending room change the running game can act on.
 bool ValidRoomChange(int32_t code) {
-    if (code == -1 || code == -100 || code == -200 || code == -300 || code == -400) return true;
+    if (code == kRoomChangeNone || code == kRoomChangeEndGame || code == kRoomChangeRestartGame || code == kRoomChangeLoadGame || code == kRoomChangeEndGameByError) return true;
     return code >= 0 && code < Room_Number();
 }
 

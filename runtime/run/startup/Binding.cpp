@@ -18,7 +18,7 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
-#include "runtime/run/startup/ModuleHooks.h"
+#include "runtime/run/startup/Modules.h"
 #include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/Script.h"
 #include "runtime/run/startup/Startup.h"
@@ -26,14 +26,11 @@
 #include "runtime/world/Object.h"
 #include "runtime/world/RoomList.h"
 
-SLLVMVars* g_pLLVMVars = nullptr;
 char* g_pGameFileName = nullptr;
 char* g_pOrigName = nullptr;
 uint8_t* g_pGameFileBuffer = nullptr;
 uint32_t g_GameFileLength = 0;
 uint32_t g_GameFileSize = 0;
-uint8_t* g_pDebugFile = nullptr;
-uint32_t g_DebugFileSize = 0;
 char* g_pGameININame = nullptr;
 IniFile* g_pGameINI = nullptr;
 int g_MajorVersion = 0, g_MinorVersion = 0, g_BuildVersion = 0;
@@ -91,11 +88,18 @@ std::string Runner_DebugPath(const std::string& gameFile) {
     return gameFile.substr(0, dot) + ".zvdebug";
 }
 
+namespace {
+// The compiled application handed to the runner, or null for none.
+InitLLVMFn g_initCompiledApplication = nullptr;
+}  // namespace
+
+void Binding_SetCompiledApplication(InitLLVMFn initLLVM) { g_initCompiledApplication = initLLVM; }
+
 bool RunnerLoadGame() {
     init_csol.Output("RunnerLoadGame: %s\n", g_pGameName ? g_pGameName : "");
     g_pLLVMVars = static_cast<SLLVMVars*>(MemoryManager::Alloc(sizeof(SLLVMVars), __FILE__, __LINE__, true));
-    if (InitLLVM) {
-        InitLLVM(g_pLLVMVars);
+    if (g_initCompiledApplication) {
+        g_initCompiledApplication(g_pLLVMVars);
         g_nZVCode = g_pLLVMVars->nZVCode;
         g_ppZVStackTrace = g_pLLVMVars->ppStackTrace;
         g_fZVC = true;
@@ -296,8 +300,8 @@ bool InitGraphics() {
 
 bool PrepareGame() {
     rel_csol.Output("Audio_Init()\n");
-    KESTOVA_CALL_HOOK(Audio_Init);
-    KESTOVA_CALL_HOOK(GamepadInitM);
+    Modules_Prepare(module::kAudio);
+    Modules_Prepare(module::kGamepad);
     rel_csol.Output("Game_Prepare()\n");
     Game_Prepare();
     struct Step {
@@ -310,7 +314,7 @@ bool PrepareGame() {
         {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
         {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
         {"Room_Prepare() \n", Room_Prepare, "Failed to prepare the rooms."},
-        {nullptr, Sequence_Prepare, "Failed to prepare Sequences"},
+        {nullptr, [] { return Modules_Prepare(module::kSequenceMain); }, "Failed to prepare Sequences"},
     };
     for (const Step& step : steps) {
         if (step.text) rel_csol.Output("%s", step.text);

@@ -6,54 +6,13 @@
 #include <cstdint>
 #include <string>
 
-class CInstance;
-struct ZVRValue;
+#include "runtime/core/code/CodeSources.h"
 
-struct CompiledVarRef {
-    const char* name;
-    int32_t slot;  // -1 until bound
-};
-struct CompiledFuncRef {
-    const char* name;
-    int32_t id;  // -1 until bound
-};
-struct CompiledScriptRef {
-    const char* name;
-    int32_t id;
-};
-using CompiledScriptFn = ZVRValue& (*)(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
-struct CompiledCodeEntry {
-    const char* name;
-    CompiledScriptFn function;
-    CompiledScriptRef* reference;  // may be null
-};
-#include "runtime/core/support/Error.h"  // SZVStackTrace, g_ppZVStackTrace
-
-struct SLLVMVars {
-    uint8_t* pWAD;
-    uint32_t nWADFileLength;
-    int32_t nGlobalVariables;
-    int32_t nInstanceVariables;
-    int32_t nZVCode;
-    CompiledVarRef** ppVars;       // null-terminated
-    CompiledFuncRef** ppFuncs;     // null-terminated
-    CompiledCodeEntry* pKTLFuncs;  // nZVCode entries
-    SZVStackTrace** ppStackTrace;
-};
-
-// Provided by the compiled application. A build without compiled code has
-// none: the registries then come from the "VARI" chunk alone.
-void InitLLVM(SLLVMVars* vars) __attribute__((weak));
-
-
-extern SLLVMVars* g_pLLVMVars;
 extern char* g_pGameFileName;
 extern char* g_pOrigName;
 extern uint8_t* g_pGameFileBuffer;
 extern uint32_t g_GameFileLength;
 extern uint32_t g_GameFileSize;
-extern uint8_t* g_pDebugFile;
-extern uint32_t g_DebugFileSize;
 extern char* g_pGameININame;
 class IniFile;
 extern IniFile* g_pGameINI;
@@ -61,6 +20,10 @@ extern int g_MajorVersion, g_MinorVersion, g_BuildVersion;
 extern bool g_OrientLandscape, g_OrientLandscapeFlipped, g_OrientPortrait, g_OrientPortraitFlipped;
 // Built-in references that named no built-in at binding (reported once each).
 extern int g_UnboundFunctionCount;
+
+// The compiled application whose tables the next start-up binds (its
+// `InitLLVM`); null: none, the registries come from the data file alone.
+void Binding_SetCompiledApplication(InitLLVMFn initLLVM);
 
 // Obtains the compiled tables, finds and reads the data file, "options.ini"
 // and the debug file. Returns false when the process must stop (no file).

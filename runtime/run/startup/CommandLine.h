@@ -2,6 +2,8 @@
 // scripts read, and the settings its options write.
 #pragma once
 
+#include "runtime/core/support/ProcessFlags.h"
+
 #include <cstdint>
 #include <string>
 
@@ -41,7 +43,6 @@ extern bool g_fInAWindow;
 extern bool g_fCreateMiniDump;
 extern bool g_fFullMiniDump;
 extern char* g_pMiniDumpDirectory;
-extern char* g_pGameName;
 extern char* g_pExitGame_CMD;
 extern char* g_pExitDir_CMD;
 extern char* g_pZVDebugPath;
@@ -52,11 +53,8 @@ extern bool g_bManualClear;
 extern bool g_IntelHWMode;
 extern bool g_DebugNetworkOutput;
 extern bool g_bVanillaGFX;
-extern bool g_fHeadless;
 extern bool g_fExitAfterFirstRoomCreationCode;
-extern bool g_fNoErrorWindow;
 extern bool g_fDisableWindow;
-extern bool g_fDoGC;
 extern char* g_ProfileDumpFileName;
 extern int g_ProfileDumpInterval;
 extern bool g_OverrideSleepMargin;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/run/startup/GameData.h"
 
@@ -39,6 +40,7 @@ void DebugInfo_Clear() {
 }
 
 bool LoadDebugInfo(uint8_t* file, uint32_t size) {
+    Code_SetDebugInfoLookup(GetDebugInfo);
     DebugInfo_Clear();
     if (!file || size < 9) return false;
     DataFileView f(file, size);

@@ -1,5 +1,6 @@
 // The container walk, the header pass and the full pass with its chunk table.
 #include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Modules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,8 +18,6 @@
 #include "runtime/world/Object.h"
 #include "runtime/world/RoomList.h"
 
-uint8_t* g_pWADBaseAddress = nullptr;
-uint8_t* g_pWADEndAddress = nullptr;
 
 namespace {
 
@@ -117,37 +116,13 @@ struct Entry {
 
 }  // namespace
 
-// Loaders of subsystems not built yet, called when their subsystem is linked into the program.
-#define KESTOVA_CHUNK_LOADER(name) void name(uint8_t* data, uint32_t length, uint8_t* base) __attribute__((weak))
-KESTOVA_CHUNK_LOADER(Tags_Load);
-KESTOVA_CHUNK_LOADER(Tileset_Load);
-KESTOVA_CHUNK_LOADER(Sprite_Load);
-KESTOVA_CHUNK_LOADER(Font_Load);
-KESTOVA_CHUNK_LOADER(Path_Load);
-KESTOVA_CHUNK_LOADER(Shader_Load);
-KESTOVA_CHUNK_LOADER(TextureGroupInfo_Load);
-KESTOVA_CHUNK_LOADER(EmbeddedImages_Load);
-KESTOVA_CHUNK_LOADER(ParticleSystem_Emitters_Load);
-KESTOVA_CHUNK_LOADER(ParticleSystems_Load);
-KESTOVA_CHUNK_LOADER(EffectDefs_Load);
-KESTOVA_CHUNK_LOADER(UILayers_Load);
-KESTOVA_CHUNK_LOADER(Sequence_Load);
-KESTOVA_CHUNK_LOADER(AnimCurve_Load);
-KESTOVA_CHUNK_LOADER(Audio_WADLoadAssets);
-KESTOVA_CHUNK_LOADER(Audio_WADLoadGroups);
-KESTOVA_CHUNK_LOADER(Audio_WADLoadAudioData);
-// Resource managers not built yet, set up at the start of the full pass, and what follows the chunks.
-void Sprite_Init() __attribute__((weak));
-void Tileset_Init() __attribute__((weak));
-void Path_Init() __attribute__((weak));
-void Font_Init() __attribute__((weak));
-void Part_SetupEmbeddedImages() __attribute__((weak));
-void SetupFallbackTexture() __attribute__((weak));
-void Font_Setup_SDF_Shader() __attribute__((weak));
-
 namespace {
 
+// A chunk whose loader the run layer calls directly.
 #define FOREIGN(tag, fn) {Tag(tag), nullptr, fn, #fn}
+// A chunk loaded by a module the run layer reaches through the module table;
+// the name is the loader's, for the skip line while it is not built yet.
+#define MODULE(tag, fn) {Tag(tag), nullptr, nullptr, #fn}
 
 // The chunk table of the full pass, in the order of the file format's list.
 const Entry kChunks[] = {
@@ -161,27 +136,27 @@ const Entry kChunks[] = {
     {Tag("FEAT"), FEAT_Load, nullptr, nullptr},
     {Tag("OPTN"), OptionChunk, nullptr, nullptr},
     {Tag("LANG"), LanguageChunk, nullptr, nullptr},
-    FOREIGN("TAGS", Tags_Load),
+    MODULE("TAGS", Tags_Load),
     {Tag("SCPT"), ScriptChunk, nullptr, nullptr},
     FOREIGN("TMLN", TimeLine_Load),
-    FOREIGN("BGND", Tileset_Load),
-    FOREIGN("SPRT", Sprite_Load),
-    FOREIGN("FONT", Font_Load),
+    MODULE("BGND", Tileset_Load),
+    MODULE("SPRT", Sprite_Load),
+    MODULE("FONT", Font_Load),
     FOREIGN("OBJT", Object_Load),
     FOREIGN("ROOM", Room_Load),
-    FOREIGN("PATH", Path_Load),
-    FOREIGN("SHDR", Shader_Load),
-    FOREIGN("TGIN", TextureGroupInfo_Load),
-    FOREIGN("EMBI", EmbeddedImages_Load),
-    FOREIGN("PSEM", ParticleSystem_Emitters_Load),
-    FOREIGN("PSYS", ParticleSystems_Load),
-    FOREIGN("FEDS", EffectDefs_Load),
-    FOREIGN("UILR", UILayers_Load),
-    FOREIGN("SEQN", Sequence_Load),
-    FOREIGN("ACRV", AnimCurve_Load),
-    FOREIGN("SOND", Audio_WADLoadAssets),
-    FOREIGN("AGRP", Audio_WADLoadGroups),
-    FOREIGN("AUDO", Audio_WADLoadAudioData),
+    MODULE("PATH", Path_Load),
+    MODULE("SHDR", Shader_Load),
+    MODULE("TGIN", TextureGroupInfo_Load),
+    MODULE("EMBI", EmbeddedImages_Load),
+    MODULE("PSEM", ParticleSystem_Emitters_Load),
+    MODULE("PSYS", ParticleSystems_Load),
+    MODULE("FEDS", EffectDefs_Load),
+    MODULE("UILR", UILayers_Load),
+    MODULE("SEQN", Sequence_Load),
+    MODULE("ACRV", AnimCurve_Load),
+    MODULE("SOND", Audio_WADLoadAssets),
+    MODULE("AGRP", Audio_WADLoadGroups),
+    MODULE("AUDO", Audio_WADLoadAudioData),
     {Tag("NINE"), NineSlice, nullptr, nullptr},
     {Tag("STRG"), Nothing, nullptr, nullptr},
     {Tag("VARI"), Nothing, nullptr, nullptr},
@@ -257,9 +232,14 @@ bool GetResolution(uint8_t* file, uint32_t length) {
 
 bool LoadGameData(uint8_t* file, uint32_t length) {
     init_csol.Output("initialise everything! %p, %u\n", static_cast<void*>(file), length);
-    for (void (*init)() : {Sprite_Init, Tileset_Init, Path_Init, Script_Init, Font_Init, TimeLine_Init, Object_Init,
-                           Room_Init})
-        if (init) init();
+    Modules_Call(module::kSpriteMain, &KestovaModule::loadBegin);
+    Modules_Call(module::kTileset, &KestovaModule::loadBegin);
+    Modules_Call(module::kPath, &KestovaModule::loadBegin);
+    Script_Init();
+    Modules_Call(module::kFontMain, &KestovaModule::loadBegin);
+    TimeLine_Init();
+    Object_Init();
+    Room_Init();
     Option_Init();
     Binding_BeforeChunks();
     if (!file) return false;
@@ -288,7 +268,9 @@ bool LoadGameData(uint8_t* file, uint32_t length) {
                 }
             } else if (e->foreign) {
                 e->foreign(chunk.data(), chunk.length(), g_file.base());
-                if (c.tag == Tag("EMBI") && Part_SetupEmbeddedImages) Part_SetupEmbeddedImages();
+            } else if (ChunkLoaderFn load = Modules_ChunkLoader(name.c_str())) {
+                // The particle module sets up its embedded images when it loads them.
+                load(chunk.data(), chunk.length(), g_file.base());
             } else {
                 dbg_csol.Output("Skipping chunk %s: %s is not built yet\n", name.c_str(), e->owner);
             }
@@ -297,8 +279,8 @@ bool LoadGameData(uint8_t* file, uint32_t length) {
         rel_csol.Output("Error loading the game data file: %s\n", e.what());
         return false;
     }
-    if (SetupFallbackTexture) SetupFallbackTexture();
-    if (Font_Setup_SDF_Shader) Font_Setup_SDF_Shader();
+    Modules_Call(module::kGraphicsTexture, &KestovaModule::loadEnd);
+    Modules_Call(module::kFontMain, &KestovaModule::loadEnd);
     Binding_AfterChunks();
     // Loading is over: new objects start young.
     GC_EndGameData();

@@ -5,47 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/data/DataFileView.h"
+#include "runtime/data/GameHeader.h"
 
 // The file in memory for the whole run.
-extern uint8_t* g_pWADBaseAddress;
-extern uint8_t* g_pWADEndAddress;
-
-// Header ("GEN8", "GEN7", "GENL").
-extern uint8_t* g_pZVHeader;
-extern int g_wadVersion;
-extern uint8_t g_DebugBuild;
-extern const char* g_pZuvoConfig;
-extern const char* g_pGameProjectName;
-extern const char* g_pGameDisplayName;
-extern int g_IDE_Version;
-extern bool g_IsRunningFromIDE;
-extern bool g_TransparentBackground;
-extern uint64_t g_LicensedTargets;
-extern uint64_t g_FunctionClassifications;
-extern uint32_t g_SteamAppId;
-extern uint32_t g_DebuggerServerPort;
-extern bool g_subFunctionsOption;
-extern int g_ApplicationWidth;
-extern int g_ApplicationHeight;
-extern uint32_t Game_Id;
-extern uint8_t Game_GUID[16];
-extern uint32_t g_HeaderMaxInstanceId;
-extern uint32_t g_HeaderMaxTileId;
-extern uint32_t g_MD5CRC;
-extern uint8_t g_MD5[16];
-extern int64_t g_WadDateTime;
-extern uint64_t g_WadDateTime2;
-extern float g_WadGameSpeed;
-// The room order as the header gives it (count and indices in the file), for the rooms' Room_LoadOrder.
-extern uint32_t g_RoomOrderCount;
-extern const uint32_t* g_pRoomOrder;
 
 // Code, strings and variables.
-extern bool g_fCompiledToVM;
-extern bool g_fZVC;
-extern int g_nZVCode;
-extern uint8_t** g_ppZVCode;
 extern uint8_t** g_ppZVString;
 extern int g_ZVStringCount;
 extern uint8_t* g_ppVariables;

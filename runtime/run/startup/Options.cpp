@@ -9,7 +9,7 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/run/loop/MainLoop.h"
-#include "runtime/run/time/TimingSource.h"
+#include "runtime/core/support/TimingSource.h"
 
 bool option_fullscreen = false;
 bool option_interpolate = false;

@@ -9,11 +9,9 @@
 #include <ctime>
 #include <string>
 
-#include "runtime/builtins/MathFunctions.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/support/Checksum.h"
 #include "runtime/core/code/Code.h"
-#include "runtime/builtins/CodeConstant.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
@@ -31,13 +29,12 @@
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/core/support/Timing.h"
-#include "runtime/platform/ZuvoFunctions.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Language.h"
+#include "runtime/run/startup/Modules.h"
 #include "runtime/run/loop/MainLoop.h"
-#include "runtime/run/startup/ModuleHooks.h"
 #include "runtime/run/startup/Options.h"
 #include "runtime/run/startup/RomDisk.h"
 #include "runtime/run/startup/Script.h"
@@ -140,17 +137,17 @@ bool Init() {
         g_flagBitPattern = static_cast<uint32_t>(Timing_Time());
         InitFastCRC();
         INITIALIZE_PlatformSpecific();
-        KESTOVA_CALL_HOOK(INITIALIZE_Support_File);
-        KESTOVA_CALL_HOOK(INITIALIZE_Graphics_Draw);
-        INITIALIZE_Code_Constant();
+        Modules_Call(module::kSupportFile, &KestovaModule::init);
+        Modules_Call(module::kGraphicsDraw, &KestovaModule::init);
+        Modules_Call(module::kCodeConstant, &KestovaModule::init);
         INITIALIZE_Locale();
-        KESTOVA_CALL_HOOK(INITIALIZE_Graphics_Window);
-        KESTOVA_CALL_HOOK(INITIALIZE_Particle_Main);
+        Modules_Call(module::kGraphicsWindow, &KestovaModule::init);
+        Modules_Call(module::kParticleMain, &KestovaModule::init);
         INITIALIZE_Run_Global();
         INITIALIZE_Time_Main();
         INITIALIZE_Variable_BuiltIn();
-        KESTOVA_CALL_HOOK(INITIALIZE_Path);
-        KESTOVA_CALL_HOOK(INITIALIZE_Score);
+        Modules_Call(module::kPath, &KestovaModule::init);
+        Modules_Call(module::kScore, &KestovaModule::init);
         INITIALIZE_Main();
         ProcessMessages();
     } catch (const ZVKTLException& e) {
@@ -195,42 +192,7 @@ void DrawSplash() {
     DrawLogo(-1);
 }
 
-void InitKTLFunctions() {
-    struct Family {
-        const char* label;
-        void (*first)();
-        void (*second)();
-    };
-    const Family families[] = {
-        {"Game..", InitGameFunctions, nullptr},
-        {"Math..", InitMathFunctions, nullptr},
-        {"Graphic..", InitGraphicFunctions, nullptr},
-        {"File..", InitFileFunctions, nullptr},
-        {"Resource..", InitResourceFunctions, nullptr},
-        {"Interaction..", InitInteractionFunctions, nullptr},
-        {"3D..", Init3DFunctions, nullptr},
-        {"Particle..", InitParticlesFunctions, nullptr},
-        // The language constructs' internal built-ins ("@@...@@", typeof, $PRINT)
-        // register with the miscellaneous family.
-        {"Misc..", InitMiscFunctions, InitJavaScriptFunctions},
-        {"Time..", InitTimeFunctions, nullptr},
-        {"DS..", InitDataStructuresFunctions, nullptr},
-        {"Sound..", InitSoundFunctions, nullptr},
-        {"Physics..", InitPhysicsFunctions, nullptr},
-        {"Gamepad..", InitGamepadFunctions, nullptr},
-        {"Buffers..", InitBufferFunctions, InitBufferVertexFunctions},
-        {"Networking..", InitNetworkingFunctions, nullptr},
-        {"Shaders..", InitShaderFunctions, InitVertexFormats},
-        {"Zuvo..", InitZuvoFunctions, InitMetroFunctions},
-        {"Multiplayer..", nullptr, nullptr},
-    };
-    for (const Family& f : families) {
-        init_csol.Output("%s", f.label);
-        if (f.first) f.first();
-        if (f.second) f.second();
-    }
-    init_csol.Output("Fini\n");
-}
+void InitKTLFunctions() { Modules_RegisterFunctions(); }
 
 void EndOfGame() {
     try {
@@ -242,42 +204,42 @@ void EndOfGame() {
 
 void Quit() {
     try {
-        KESTOVA_CALL_HOOK(CleanGestures);
-        KESTOVA_CALL_HOOK(QuitZuvoFunctions);
-        KESTOVA_CALL_HOOK(QuitNetworkingFunctions);
-        KESTOVA_CALL_HOOK(FINALIZE_Sequence_Main);
-        KESTOVA_CALL_HOOK(FINALIZE_Score);
-        FINALIZE_Code_Constant();
+        Modules_Call(module::kGestures, &KestovaModule::quit);
+        Modules_Call(module::kZuvo, &KestovaModule::quit);
+        Modules_Call(module::kNetworking, &KestovaModule::quit);
+        Modules_Call(module::kSequenceMain, &KestovaModule::quit);
+        Modules_Call(module::kScore, &KestovaModule::quit);
+        Modules_Call(module::kCodeConstant, &KestovaModule::quit);
         FINALIZE_Code_Function();
         FINALIZE_Code_Main();
         FINALIZE_Code_Variable();
-        KESTOVA_CALL_HOOK(FINALIZE_Motion_Grid);
+        Modules_Call(module::kMotionGrid, &KestovaModule::quit);
         FINALIZE_Room_Main();
         FINALIZE_Instance_Class();
         FINALIZE_Run_Main();
         FINALIZE_Object_Lists();
-        KESTOVA_CALL_HOOK(FINALIZE_Particle_Main);
-        KESTOVA_CALL_HOOK(FINALIZE_Sprite_Class);
-        KESTOVA_CALL_HOOK(FINALIZE_Sprite_Main);
-        KESTOVA_CALL_HOOK(FINALIZE_Support_File);
-        KESTOVA_CALL_HOOK(FINALIZE_VertexFormats);
-        KESTOVA_CALL_HOOK(FINALIZE_Graphics_Display);
-        KESTOVA_CALL_HOOK(FINALIZE_Tileset);
+        Modules_Call(module::kParticleMain, &KestovaModule::quit);
+        Modules_Call(module::kSpriteClass, &KestovaModule::quit);
+        Modules_Call(module::kSpriteMain, &KestovaModule::quit);
+        Modules_Call(module::kSupportFile, &KestovaModule::quit);
+        Modules_Call(module::kVertexFormats, &KestovaModule::quit);
+        Modules_Call(module::kGraphicsDisplay, &KestovaModule::quit);
+        Modules_Call(module::kTileset, &KestovaModule::quit);
         FINALIZE_Graphics_Texture();
         FINALIZE_Script_Main();
         FINALIZE_Variable_Main();
-        KESTOVA_CALL_HOOK(FINALIZE_Font_Main);
-        KESTOVA_CALL_HOOK(FINALIZE_Graphics_Text);
-        KESTOVA_CALL_HOOK(FINALIZE_Function_File);
+        Modules_Call(module::kFontMain, &KestovaModule::quit);
+        Modules_Call(module::kGraphicsText, &KestovaModule::quit);
+        Modules_Call(module::kFunctionFile, &KestovaModule::quit);
         FINALIZE_Timeline_Main();
         FINALIZE_Time_Main();
         FINALIZE_Runner_Form();
-        KESTOVA_CALL_HOOK(FINALIZE_Yoga);
-        KESTOVA_CALL_HOOK(Audio_Quit);
-        KESTOVA_CALL_HOOK(GR_D3D_End);
+        Modules_Call(module::kYoga, &KestovaModule::quit);
+        Modules_Call(module::kAudio, &KestovaModule::quit);
+        Modules_Call(module::kDevice, &KestovaModule::quit);
         FINALIZE_PlatformSpecific();
         FreeAllBuffers();
-        KESTOVA_CALL_HOOK(FreeAllDataStructures);
+        Modules_Call(module::kDataStructures, &KestovaModule::quit);
         FreeAllObjects();
         DoFullGC();
         FINALIZE_Object_Main();

@@ -2,6 +2,8 @@
 // start-up phases, the initial window, and the finalisation order.
 #pragma once
 
+#include "runtime/core/support/MainThread.h"
+
 #include <cstdint>
 
 extern int g_bGetResolution;
@@ -28,9 +30,3 @@ void INITIALIZE_Locale();
 void MMErrorHandler(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Start-up step 11: the initial-window environment variables, read once and removed.
 void ApplyInitialWindowEnvironment();
-
-// The main-thread marker.
-extern thread_local uint32_t g_isMainThread;
-void SetMainThread();
-bool IsMainThread();
-void ErrorIfNotMainThread(const char* context);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/runtime/world/WorldFixture.h"
-#include "tests/support/ScriptTableFixture.h"
+#include "tests/support/core/ScriptTableFixture.h"
 
 class AssetTest : public WorldTest {
 protected:

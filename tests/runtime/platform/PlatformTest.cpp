@@ -13,13 +13,10 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/platform/Platform.h"
-#include "runtime/driver/Runner.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Startup.h"
-#include "tools/gamedata/GameDataFile.h"
-#include "tools/gamedata/Sample.h"
 
 namespace fs = std::filesystem;
 
@@ -106,41 +103,6 @@ TEST_F(Platform, WindowCreationNotifiesTheLaunchingRunnerOnce) {
     setenv("KESTOVA_EXEC_NOTIFY_PIPE", "1", 1);
     CreateDesktopWindow(640, 480);
     EXPECT_EQ(std::getenv("KESTOVA_EXEC_NOTIFY_PIPE"), nullptr);
-}
-
-TEST_F(Platform, DriverRunsTheSampleHeadlessAndShutsDown) {
-    const std::string game = (m_dir / "game.ios").string();
-    std::string error;
-    ASSERT_TRUE(gamedata::WriteFile(game, gamedata::BuildSampleFile(), &error)) << error;
-    static char arg0[] = "kestova";
-    std::string gameArg = game;
-    char* argv[] = {arg0, const_cast<char*>("-game"), gameArg.data(), const_cast<char*>("-headless"),
-                    const_cast<char*>("-runTest"), nullptr};
-    Platform_StoreArguments(5, argv);
-    MemoryManager::Free(g_pCommandLine);
-    g_pCommandLine = nullptr;
-    g_bGetResolution = 1;
-    g_GameLoadFailed = false;
-    RunnerDriver driver(3);
-    EXPECT_EQ(driver.Run(), 0);
-    EXPECT_EQ(driver.Frames(), 3);
-    EXPECT_EQ(driver.State(), RunnerDriver::kEnded);
-    EXPECT_FALSE(Run_Running);
-    EXPECT_EQ(g_pGameFileBuffer, nullptr);  // shut-down released the file
-
-    // A game that cannot be found ends the run with status 1 without running a frame.
-    char missing[] = "/nonexistent/kestova.ios";
-    char* argv2[] = {arg0, const_cast<char*>("-game"), missing, const_cast<char*>("-headless"), nullptr};
-    Platform_StoreArguments(4, argv2);
-    MemoryManager::Free(g_pCommandLine);
-    g_pCommandLine = nullptr;
-    g_bGetResolution = 1;
-    g_GameLoadFailed = false;
-    RunnerDriver failing(3);
-    EXPECT_EQ(failing.Run(), 1);
-    EXPECT_EQ(failing.Frames(), 0);
-    g_fHeadless = g_fDisableWindow = false;
-    g_fDoGC = true;
 }
 
 }  // namespace

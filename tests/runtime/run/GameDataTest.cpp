@@ -10,7 +10,7 @@
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Script.h"
 #include "runtime/run/startup/Startup.h"
-#include "runtime/run/time/TimingSource.h"
+#include "runtime/core/support/TimingSource.h"
 #include "tests/runtime/run/RunFixture.h"
 #include "tools/fuzz/gamedata/FuzzGameData.h"
 #include "tools/gamedata/GameDataFile.h"

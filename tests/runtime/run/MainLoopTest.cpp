@@ -6,7 +6,7 @@
 
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/run/loop/MainLoop.h"
-#include "runtime/run/time/TimingSource.h"
+#include "runtime/core/support/TimingSource.h"
 #include "tests/runtime/run/RunFixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Options.h"
 #include "runtime/run/startup/RomDisk.h"
-#include "runtime/run/time/TimingSource.h"
+#include "runtime/core/support/TimingSource.h"
 #include "tests/runtime/run/RunFixture.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/StartupChunks.h"

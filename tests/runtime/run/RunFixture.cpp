@@ -76,6 +76,7 @@ void RunTest::SetUp() {
     g_fInhibitDefaultOutput = true;
     g_pOutputFunc = Capture;
     InitConsole_BecomeDebug();
+    Binding_SetCompiledApplication(InitLLVM);
     Timing_SetClock(&m_clock);
     Timing_Init();
     DisplayLink_Reset();
@@ -99,6 +100,7 @@ void RunTest::TearDown() {
     EndGCThread();
     FINALIZE_Runner_Form();
     CommandLine_Reset();
+    Binding_SetCompiledApplication(nullptr);
     Timing_SetClock(nullptr);
     g_pOutputFunc = nullptr;
     g_fInhibitDefaultOutput = false;

@@ -10,7 +10,7 @@
 #include "runtime/platform/Input.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
-#include "runtime/run/time/TimingSource.h"
+#include "runtime/core/support/TimingSource.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/builtins/variables/BuiltinFixture.h"

@@ -13,9 +13,7 @@
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/memory/MemoryBucket.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/run/loop/MainLoop.h"
-#include "runtime/world/Event.h"
-#include "runtime/world/Object.h"
+#include "runtime/core/support/FrameClock.h"
 #include "tests/runtime/core/memory/RunningCode.h"
 
 namespace {
@@ -86,24 +84,32 @@ TEST_F(MemoryManagerTest, LargeBlockHeaderNamesTheCallerAndCountsTheBytes) {
     EXPECT_EQ(MemoryManager::m_StandardCount, count);
 }
 
+// What is running names the block: the installed tag source (the world's
+// names the running event's object) and the frame counter.
+const char* g_runningName = nullptr;
+const char* RunningName() { return g_runningName; }
+
 TEST_F(MemoryManagerTest, LargeBlockHeaderRecordsTheRunningObjectAndFrame) {
-    Object_Add(new CObjectKT(3, "ob_planner"));
-    const int savedObject = Current_Object;
+    MemoryManager::SetTagSource(RunningName);
     const int64_t savedFrame = g_GlobalGameFrame;
-    Current_Object = 3;
+    g_runningName = "ob_planner";
     g_GlobalGameFrame = 77;
     void* p = MemoryManager::Alloc(1000, __FILE__, __LINE__, false);
-    Current_Object = 9999;  // not an object
+    g_runningName = nullptr;  // nothing is running
     void* q = MemoryManager::Alloc(1000, __FILE__, __LINE__, false);
-    Current_Object = savedObject;
+    MemoryManager::SetTagSource(nullptr);
+    g_runningName = "ob_planner";
+    void* r = MemoryManager::Alloc(1000, __FILE__, __LINE__, false);  // no source installed
+    g_runningName = nullptr;
     g_GlobalGameFrame = savedFrame;
     ASSERT_NE(Header(p)->objectName, nullptr);
     EXPECT_STREQ(Header(p)->objectName, "ob_planner");
     EXPECT_EQ(Header(p)->frame, 77);
     EXPECT_EQ(Header(q)->objectName, nullptr);
+    EXPECT_EQ(Header(r)->objectName, nullptr);
     MemoryManager::Free(p);
     MemoryManager::Free(q);
-    Object_Init();
+    MemoryManager::Free(r);
 }
 
 TEST_F(MemoryManagerTest, GrowingA16ByteBlockWithClearMovesItToThe32ByteClass) {

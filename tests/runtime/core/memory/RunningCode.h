@@ -10,7 +10,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Console.h"
-#include "runtime/run/startup/Startup.h"
+#include "runtime/core/support/MainThread.h"
 
 class RunningCode : public testing::Test {
 protected:

@@ -243,17 +243,15 @@ struct BytecodeCall {
     double first = 0;
 } g_bytecode;
 
-}  // namespace
-
-void JS_RunBytecodeMethod(ZVObjectBase*, ZVObjectBase*, RValue*, CScriptRef*, int argc, RValue* args) {
+// The interpreter's entry as the test installs it: records what it was handed.
+void RecordBytecodeCall(ZVObjectBase*, ZVObjectBase*, RValue*, CScriptRef*, int argc, RValue* args) {
     g_bytecode.argc = argc;
     g_bytecode.lastKind = argc > 0 ? KIND_OF(&args[argc - 1]) : 0;
     g_bytecode.first = argc > 0 ? args[0].val : 0;
 }
 
-namespace {
-
 TEST(Calls, ABytecodeMethodSeesAtLeastItsLengthInArguments) {
+    JS_SetBytecodeMethodRunner(RecordBytecodeCall);
     CScript script;
     CScriptRef* m = JS_SetupFunction(NoRoutine, 3, false);  // length 3
     m->m_pNativeFn = nullptr;
@@ -269,6 +267,7 @@ TEST(Calls, ABytecodeMethodSeesAtLeastItsLengthInArguments) {
     Call_RValue(JS_NewStandardObject(), &result, &callee, 4, four);
     EXPECT_EQ(g_bytecode.argc, 4);  // more than length: passed as they are
     m->m_pScript = nullptr;
+    JS_SetBytecodeMethodRunner(nullptr);
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/run/startup/Binding.h"
-#include "runtime/run/startup/Script.h"
+#include "runtime/core/code/CodeSources.h"
+#include "runtime/core/code/ScriptTable.h"
+#include "tests/support/core/ScriptTableFixture.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {
@@ -90,29 +91,11 @@ TEST(FunctionTable, TableGrowsPastFiveHundred) {
     EXPECT_EQ(the_functions_capacity % 500, 0);
 }
 
-// A script chunk with the given names; offsets count from the start of the block.
-std::vector<uint8_t> ScriptChunk(const std::vector<const char*>& names) {
-    std::vector<uint8_t> file(4 + 4 * names.size() + 8 * names.size());
-    auto put = [&](size_t at, uint32_t w) {
-        for (int k = 0; k < 4; ++k) file[at + k] = static_cast<uint8_t>(w >> (8 * k));
-    };
-    put(0, static_cast<uint32_t>(names.size()));
-    for (size_t i = 0; i < names.size(); ++i) {
-        const size_t record = 4 + 4 * names.size() + 8 * i;
-        put(4 + 4 * i, static_cast<uint32_t>(record));
-        const size_t nameAt = file.size();
-        file.insert(file.end(), names[i], names[i] + std::strlen(names[i]) + 1);
-        put(record, static_cast<uint32_t>(nameAt));
-        put(record + 4, static_cast<uint32_t>(i));
-    }
-    return file;
-}
 
 TEST(FunctionTable, ScriptsShadowBuiltIns) {
     Function_Add("ft_shadowed", F_Nothing, 0, false);
     const int builtin = IdOf("ft_shadowed");
-    std::vector<uint8_t> file = ScriptChunk({"ft_first", "ft_shadowed"});
-    Script_Load(file.data(), static_cast<uint32_t>(file.size()), file.data());
+    TestScriptTable scripts({{"ft_first", 0}, {"ft_shadowed", 1}});
     EXPECT_EQ(IdOf("ft_shadowed"), 100000 + 1);
     EXPECT_EQ(IdOf("ft_first"), 100000);
     ZVRValue scriptId(100001.0);
@@ -139,8 +122,7 @@ ZVRValue& ScriptBody(CInstance*, CInstance*, ZVRValue& result, int argc, ZVRValu
 }
 
 TEST(CallScript, ByIdOrIndexAndNothingOutOfRange) {
-    std::vector<uint8_t> file = ScriptChunk({"ft_s0", "ft_s1"});
-    Script_Load(file.data(), static_cast<uint32_t>(file.size()), file.data());
+    TestScriptTable scripts({{"ft_s0", 0}, {"ft_s1", 1}});
     CompiledCodeEntry entry{"ktl_Script_ft_s1", ScriptBody, nullptr};
     Script_Data(1)->m_pCompiledEntry = &entry;
     ZVRValue result;

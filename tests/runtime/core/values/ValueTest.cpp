@@ -311,12 +311,12 @@ TEST(ValueCopy, UndefinedOverACollectableGivesTheCollectHint) {
 
 }  // namespace
 
-#include "runtime/world/Instance.h"
+#include "tests/support/core/FakeInstance.h"
 
 namespace {
 
 TEST(Value, AnInstanceConvertsToItsId) {
-    CInstance inst(100123, -1);
+    FakeInstance inst(100123);
     RValue v = Kind(KIND_STRUCT);
     v.pObj = &inst;
     EXPECT_EQ(REAL_RValue(&v), 100123.0);

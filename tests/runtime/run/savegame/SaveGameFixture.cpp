@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "runtime/data/GlobalVariablesSaved.h"
 #include "runtime/core/code/GlobalVariables.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/data/Buffer.h"

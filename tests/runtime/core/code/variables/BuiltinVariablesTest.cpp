@@ -70,22 +70,36 @@ TEST_F(BuiltinTable, NameFileMarksReadOnlyEntries) {
     CreateNameFile("/nonexistent-dir/vnames.txt");  // cannot be opened: nothing happens
 }
 
+namespace {
+
+// Two modules' rows, as the module table hands them over.
+void InstanceRows() {
+    Variable_BuiltIn_Add("x", Get, Set);
+    Variable_BuiltIn_Add("y", Get, Set);
+}
+void GlobalRows() { Variable_BuiltIn_Add("argument_relative", Get, nullptr); }
+void MoreGlobalRows() { Variable_BuiltIn_Add("os_type", Get, nullptr); }
+
+}  // namespace
+
 TEST_F(BuiltinTable, ReinitialisingReusesSlotsAndGlobalsStartAfterInstances) {
+    Variable_BuiltIn_SetRegistrars({InstanceRows}, {GlobalRows, MoreGlobalRows});
     Variable_BuiltIn_Add("a", Get, nullptr);
     INITIALIZE_Variable_BuiltIn();
-    // 92 instance rows, then 101 global rows and the 13 of the platform,
-    // rollback and wallpaper modules.
-    EXPECT_EQ(g_nStartGlobalVariables, 92);
-    EXPECT_EQ(builtin_numb, 206);
+    // The instance rows, then every module's global rows in order.
+    EXPECT_EQ(g_nStartGlobalVariables, 2);
+    EXPECT_EQ(builtin_numb, 4);
     EXPECT_EQ(Variable_BuiltIn_Find("x"), 0);
+    EXPECT_EQ(Variable_BuiltIn_Find("os_type"), 3);
     Variable_BuiltIn_Add("b", Get, nullptr);
-    EXPECT_EQ(Variable_BuiltIn_Find("b"), 206);
+    EXPECT_EQ(Variable_BuiltIn_Find("b"), 4);
     EXPECT_EQ(Variable_BuiltIn_Find("a"), -1);
     // Filling the table again reuses the same slots and ids.
     INITIALIZE_Variable_BuiltIn();
-    EXPECT_EQ(builtin_numb, 206);
+    EXPECT_EQ(builtin_numb, 4);
     EXPECT_EQ(Variable_BuiltIn_Find("b"), -1);
-    EXPECT_EQ(Variable_BuiltIn_Find("argument_relative"), 92);
+    EXPECT_EQ(Variable_BuiltIn_Find("argument_relative"), 2);
+    Variable_BuiltIn_SetRegistrars({}, {});
 }
 
 TEST(WorkingDirectory, TrailingSeparator) {

@@ -7,7 +7,7 @@
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/code/VariableRegistry.h"
-#include "runtime/run/startup/GameData.h"
+#include "runtime/core/code/CodeSources.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "runtime/core/values/RefKind.h"
 #include "runtime/core/values/StringNursery.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/world/Instance.h"
+#include "tests/support/core/FakeInstance.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {
@@ -96,14 +96,14 @@ TEST_F(Converters, BoolsAndInstances) {
     EXPECT_TRUE(ZVGetBool(Args({t}), 0));
     EXPECT_FALSE(ZVGetBool(Args({Num(0.5)}), 0));
     EXPECT_FALSE(ZVGetBool(Args({Undef()}), 0));
-    CInstance inst(100007, -1);
+    FakeInstance inst(100007);
     RValue v = Kind(KIND_STRUCT);
     v.pObj = &inst;
     EXPECT_EQ(ZVGetInt32(Args({v}), 0), 100007);
     EXPECT_NE(ErrorOf([&] { ZVGetReal(Args({v}), 0); }), "");
     EXPECT_EQ(ErrorOf([&] { ZVGetStruct(Args({v}), 0); }), "foo argument 1 cannot be an instance");
     EXPECT_EQ(ErrorOf([&] { ZVEnsureSelfInstance(nullptr); }), "foo() must be called in an instance context");
-    EXPECT_EQ(ErrorOf([&] { ZVEnsureSelfInstance(&inst); }), "");
+    EXPECT_EQ(ErrorOf([&] { ZVEnsureSelfInstance(inst.AsSelf()); }), "");
 }
 
 TEST_F(Converters, StringsOfOtherKindsLiveInTheArena) {

@@ -20,7 +20,7 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/run/startup/Script.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
-#include "tests/support/ScriptTableFixture.h"
+#include "tests/support/core/ScriptTableFixture.h"
 
 namespace {
 

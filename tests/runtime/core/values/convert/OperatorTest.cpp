@@ -9,7 +9,7 @@
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/data/ValueCompare.h"
+#include "runtime/core/values/ValueCompare.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {

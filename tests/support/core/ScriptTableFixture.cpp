@@ -1,9 +1,9 @@
 // Test support: a script table from a hand-made script chunk.
-#include "tests/support/ScriptTableFixture.h"
+#include "tests/support/core/ScriptTableFixture.h"
 
 #include <cstring>
 
-#include "runtime/run/startup/Script.h"
+#include "runtime/core/code/ScriptTable.h"
 
 TestScriptTable::TestScriptTable(const std::vector<TestScript>& scripts) : m_entries(scripts.size()) {
     Script_Free();
@@ -24,7 +24,19 @@ TestScriptTable::TestScriptTable(const std::vector<TestScript>& scripts) : m_ent
         word(record + 4, scripts[i].codeIndex);
         record += 8;
     }
-    Script_Load(m_file.data() + chunk, size, m_file.data());
+    // Each slot from its record, as the data file's loader fills the table.
+    Script_Table_Reset(uint32_t(n));
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t offset = 0;
+        std::memcpy(&offset, m_file.data() + chunk + 4 + 4 * i, 4);
+        if (!offset) {
+            Script_Table_Set(uint32_t(i), nullptr);
+            continue;
+        }
+        auto* script = new CScript();
+        script->LoadFromChunk(m_file.data() + offset, m_file.data());
+        Script_Table_Set(uint32_t(i), script);
+    }
     for (size_t i = 0; i < n; ++i) {
         CScript* s = Script_Data(int(i));
         if (!s || !scripts[i].function) continue;

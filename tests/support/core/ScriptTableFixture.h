@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/run/startup/Binding.h"
+#include "runtime/core/code/CodeSources.h"
 
 struct TestScript {
     std::string name;               // empty: an empty slot

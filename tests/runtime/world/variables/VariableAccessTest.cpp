@@ -15,7 +15,7 @@
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/values/RValue.h"
-#include "runtime/core/code/VariableAccess.h"
+#include "runtime/world/VariableTargets.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/run/startup/GameData.h"

@@ -1,5 +1,5 @@
 // The frame timer.
-#include "runtime/run/time/TimingSource.h"
+#include "runtime/core/support/TimingSource.h"
 
 #include "runtime/core/support/Timing.h"
 

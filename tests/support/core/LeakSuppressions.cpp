@@ -1,7 +1,8 @@
-// Leak-checker settings for this test program in sanitizer builds.
+// Leak-checker settings for every test program in sanitizer builds.
 #if defined(__SANITIZE_ADDRESS__)
-// Structs, methods and their variables are released only by the collector,
-// and no collection runs in these tests: what they hold is not reported.
+// Structs, methods, exception structs and their variables are released only
+// by the collector, and many tests run no collection: what they hold at exit
+// is not reported.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:ZVObjectBase::Alloc\n"
            "leak:ZVObjectBase::InternalGetZVVar\n"
@@ -11,6 +12,7 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:Code_CreateStatic\n"
            "leak:CreateProperty\n"
            "leak:ARRAY_RefAlloc\n"
-           "leak:ARRAY_Grow\n";
+           "leak:ARRAY_Grow\n"
+           "leak:GCObjectMap\n";
 }
 #endif

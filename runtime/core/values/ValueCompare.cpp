@@ -1,5 +1,5 @@
 // Value comparison and cell operations.
-#include "runtime/data/ValueCompare.h"
+#include "runtime/core/values/ValueCompare.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "runtime/data/GlobalVariablesSaved.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/code/Exception.h"

@@ -1,0 +1,21 @@
+// The code sources, empty until start-up fills them.
+#include "runtime/core/code/CodeSources.h"
+
+SLLVMVars* g_pLLVMVars = nullptr;
+bool g_fCompiledToVM = false;
+bool g_fZVC = false;
+int g_nZVCode = 0;
+uint8_t** g_ppZVCode = nullptr;
+uint8_t* g_pWADBaseAddress = nullptr;
+uint8_t* g_pWADEndAddress = nullptr;
+bool g_subFunctionsOption = false;
+uint8_t* g_pDebugFile = nullptr;
+uint32_t g_DebugFileSize = 0;
+
+namespace {
+DebugInfoLookup g_debugInfoLookup = nullptr;
+}
+
+void Code_SetDebugInfoLookup(DebugInfoLookup lookup) { g_debugInfoLookup = lookup; }
+
+const uint8_t* Code_DebugInfo(int codeIndex) { return g_debugInfoLookup ? g_debugInfoLookup(codeIndex) : nullptr; }

@@ -1,0 +1,22 @@
+// The event that is running: its type and number, its owner and action, and
+// the shader being compiled when the "event" is a shader compilation. The
+// event dispatcher sets them; error reports and allocation tags read them.
+#pragma once
+
+// Event type 100000 marks a time-line moment, -1 a shader compilation, -2 room
+// creation code.
+constexpr int kEventTypeTimeLineMoment = 100000;
+constexpr int kEventTypeShaderCompile = -1;
+constexpr int kEventTypeRoomCreationCode = -2;
+
+extern int Current_Event_Type;
+extern int Current_Event_Number;
+// The owner of the running event (-1 when none), or the time line's index.
+extern int Current_Object;
+extern int Current_Action_Index;
+extern int Argument_Relative;
+
+// While a shader compiles: its name, and whether the fragment (true) or the
+// vertex (false) program failed.
+extern const char* g_ShaderErrorName;
+extern bool g_ShaderVorP;

@@ -1,0 +1,114 @@
+// The module table. A module not built yet keeps its row with null entries;
+// the module that lands fills its row, and the compiler checks the entries'
+// signatures against the row's.
+#include "runtime/driver/ModuleTable.h"
+
+#include "runtime/builtins/CodeConstant.h"
+#include "runtime/builtins/MathFunctions.h"
+#include "runtime/builtins/variables/BuiltinGlobalVariables.h"
+#include "runtime/builtins/variables/BuiltinInstanceVariables.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/platform/PlatformVariables.h"
+#include "runtime/platform/ZuvoFunctions.h"
+#include "runtime/run/startup/RollbackVariables.h"
+#include "runtime/run/startup/RunLinks.h"
+#include "runtime/run/time/TimeSourceFunctions.h"
+#include "runtime/world/WorldLinks.h"
+
+namespace {
+
+// The chunks of modules still to be built, each in the row of its owner.
+constexpr ModuleChunk kTilesetChunks[] = {{"BGND", nullptr}};
+constexpr ModuleChunk kSpriteChunks[] = {{"SPRT", nullptr}};
+constexpr ModuleChunk kFontChunks[] = {{"FONT", nullptr}};
+constexpr ModuleChunk kPathChunks[] = {{"PATH", nullptr}};
+constexpr ModuleChunk kTagChunks[] = {{"TAGS", nullptr}};
+constexpr ModuleChunk kShaderChunks[] = {{"SHDR", nullptr}};
+constexpr ModuleChunk kTextureGroupChunks[] = {{"TGIN", nullptr}};
+// The particle module sets up its embedded images when it loads "EMBI".
+constexpr ModuleChunk kParticleChunks[] = {{"EMBI", nullptr}, {"PSEM", nullptr}, {"PSYS", nullptr}};
+constexpr ModuleChunk kEffectChunks[] = {{"FEDS", nullptr}};
+constexpr ModuleChunk kUILayerChunks[] = {{"UILR", nullptr}};
+constexpr ModuleChunk kSequenceChunks[] = {{"SEQN", nullptr}};
+constexpr ModuleChunk kAnimCurveChunks[] = {{"ACRV", nullptr}};
+constexpr ModuleChunk kAudioChunks[] = {{"SOND", nullptr}, {"AGRP", nullptr}, {"AUDO", nullptr}};
+
+const KestovaModule kModules[] = {
+    // The layers below the run layer call back into the world and the run layer.
+    {.name = "World", .link = World_Link},
+    {.name = "Run", .link = Run_Link},
+    // Start-up, in order.
+    {.name = module::kSupportFile},
+    {.name = module::kGraphicsDraw},
+    {.name = module::kCodeConstant, .init = INITIALIZE_Code_Constant, .quit = FINALIZE_Code_Constant},
+    {.name = module::kGraphicsWindow},
+    {.name = module::kParticleMain},
+    {.name = module::kPath, .chunks = kPathChunks},
+    {.name = module::kScore},
+    // Shut-down, the data file's pass and preparation.
+    {.name = module::kGestures},
+    {.name = module::kZuvo},
+    {.name = module::kNetworking},
+    {.name = module::kSequenceMain, .chunks = kSequenceChunks},
+    {.name = module::kMotionGrid},
+    {.name = module::kSpriteClass},
+    {.name = module::kSpriteMain, .chunks = kSpriteChunks},
+    {.name = module::kVertexFormats},
+    {.name = module::kGraphicsDisplay},
+    {.name = module::kTileset, .chunks = kTilesetChunks},
+    {.name = module::kGraphicsTexture, .quit = FINALIZE_Graphics_Texture},
+    {.name = module::kFontMain, .chunks = kFontChunks},
+    {.name = module::kGraphicsText},
+    {.name = module::kFunctionFile},
+    {.name = module::kYoga},
+    {.name = module::kAudio, .chunks = kAudioChunks},
+    {.name = module::kDevice},
+    {.name = module::kDataStructures},
+    {.name = module::kGamepad},
+    {.name = module::kTags, .chunks = kTagChunks},
+    {.name = module::kShaders, .chunks = kShaderChunks},
+    {.name = module::kTextureGroups, .chunks = kTextureGroupChunks},
+    {.name = module::kParticles, .chunks = kParticleChunks},
+    {.name = module::kEffects, .chunks = kEffectChunks},
+    {.name = module::kUILayers, .chunks = kUILayerChunks},
+    {.name = module::kAnimCurves, .chunks = kAnimCurveChunks},
+    // The families of built-in functions.
+    {.name = "GameFunctions"},
+    {.name = "MathFunctions", .functions = InitMathFunctions},
+    {.name = "GraphicFunctions"},
+    {.name = "FileFunctions"},
+    {.name = "ResourceFunctions"},
+    {.name = "InteractionFunctions"},
+    {.name = "3DFunctions"},
+    {.name = "ParticleFunctions"},
+    {.name = "MiscFunctions", .moreFunctions = InitJavaScriptFunctions},
+    {.name = "TimeFunctions", .functions = InitTimeFunctions},
+    {.name = "DataStructureFunctions"},
+    {.name = "SoundFunctions"},
+    {.name = "PhysicsFunctions"},
+    {.name = "GamepadFunctions"},
+    {.name = "BufferFunctions"},
+    {.name = "NetworkingFunctions"},
+    {.name = "ShaderFunctions"},
+    {.name = "ZuvoFunctions", .functions = InitZuvoFunctions},
+    {.name = "MultiplayerFunctions"},
+    // The rows of the built-in variable table.
+    {.name = module::kBuiltinVariables,
+     .instanceVariables = InitInstanceBuiltinVariables,
+     .globalVariables = InitGlobalBuiltinVariables},
+    {.name = module::kPlatformVariables, .globalVariables = InitZuvoBuiltInVariables},
+    {.name = module::kRollback, .globalVariables = Rollback::InitMultiplayerVariables},
+    {.name = module::kWallpaper, .globalVariables = Wallpaper::InitWallpaperVariables},
+};
+
+}  // namespace
+
+std::span<const KestovaModule> ModuleTable() { return kModules; }
+
+void ModuleTable_Install() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    Modules_Install(kModules);
+}

@@ -1,0 +1,34 @@
+// Variable access through targets: an instance id, an object index, all,
+// noone, global, self and other. Built on the one-object access of the core.
+#pragma once
+
+#include "runtime/core/code/VariableAccess.h"
+
+// Reads through a target given as a value or as an integer.
+bool ZVKTL_Variable_GetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* result, bool prepareArray,
+                             bool forAssignment);
+bool ZVKTL_Variable_GetValue(int target, int slot, int arrayIndex, RValue* result, bool prepareArray,
+                             bool forAssignment);
+// The interpreter's read: no message; g_fInstanceNotFound tells why it failed.
+bool Variable_GetValue(int target, int slot, int arrayIndex, RValue* result, bool prepareArray, bool forAssignment);
+// A read whose target may be self (-1) or other (-2).
+bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* result,
+                                      CInstance* self, CInstance* other);
+
+// Writes straight into the target instances' own cells.
+bool ZVKTL_Variable_SetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* value);
+bool ZVKTL_Variable_SetValue(int target, int slot, int arrayIndex, RValue* value);
+// Writes through the built-in setters and the guard; a missing target raises an error.
+bool Variable_SetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* value);
+bool Variable_SetValue(int target, int slot, int arrayIndex, RValue* value);
+
+// One instance for an id or object index; raises an error when there is none.
+CInstance* ZVKTL_FindInstance(int id);
+
+// The name of what a target designates, for the interpreter's messages:
+// "function", "accessor", an object's name, a struct's class, "struct", or
+// "<unknown_object>" (and g_fInstanceNotFound) when nothing is there.
+const char* Variable_GetObjectName(CInstance* self, CInstance* other, int target, int slot);
+
+// Installs the rollback guard's check of writes into managed objects.
+void VariableTargets_Install();
