@@ -4,6 +4,9 @@
 #include <memory>
 #include <vector>
 
+int g_ApplicationSurface = -1;
+int g_nFontTextureSize = 2048;
+
 namespace {
 
 std::vector<std::unique_ptr<Texture>> tex_textures;

@@ -27,3 +27,8 @@ Texture* GR_Texture_Get(int id);
 int GR_Texture_Count();
 // Frees every entry.
 void FINALIZE_Graphics_Texture();
+
+// The application surface (-1 until the drawing set-up makes it).
+extern int g_ApplicationSurface;
+// The size of the texture pages fonts are rendered into.
+extern int g_nFontTextureSize;

@@ -6,6 +6,9 @@
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/world/Instance.h"
 
+SpriteExistsFn g_pSpriteExists = nullptr;
+SpriteGeometryFn g_pSpriteGeometry = nullptr;
+
 namespace {
 
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
@@ -102,7 +105,7 @@ void Instance_SetPathPositionPrevious(CInstance* inst, float v) { inst->GetPathD
 void Instance_ComputeBoundingBox(CInstance* inst) {
     const int sprite = inst->i_maskindex >= 0 ? inst->i_maskindex : inst->i_spriteindex;
     int w = 0, h = 0, ox = 0, oy = 0, images = 0;
-    if (sprite >= 0 && Sprite_GetGeometry && Sprite_GetGeometry(sprite, &w, &h, &ox, &oy, &images) && w > 0 && h > 0) {
+    if (sprite >= 0 && g_pSpriteGeometry && g_pSpriteGeometry(sprite, &w, &h, &ox, &oy, &images) && w > 0 && h > 0) {
         // The sprite's rectangle, scaled about its origin (rotation widens it
         // to the box around the rotated corners).
         const double rad = inst->i_imageangle * kDegToRad, c = std::cos(rad), s = std::sin(rad);
@@ -126,8 +129,8 @@ float Instance_GetImageIndex(const CInstance* inst) { return inst->i_imageindex;
 
 float Instance_GetImageNumber(const CInstance* inst) {
     int w, h, ox, oy, images = 0;
-    if (inst->i_spriteindex < 0 || !Sprite_GetGeometry) return 0;
-    if (!Sprite_GetGeometry(inst->i_spriteindex, &w, &h, &ox, &oy, &images)) return 0;
+    if (inst->i_spriteindex < 0 || !g_pSpriteGeometry) return 0;
+    if (!g_pSpriteGeometry(inst->i_spriteindex, &w, &h, &ox, &oy, &images)) return 0;
     return static_cast<float>(images);
 }
 

@@ -29,8 +29,10 @@ float Instance_GetImageNumber(const CInstance* inst);
 int Instance_GetTimer(const CInstance* inst, int index);
 void Instance_SetTimer(CInstance* inst, int index, int value);
 
-// The sprite queries of the sprite table, answered once sprites are loaded:
-// whether a sprite exists, its size, origin and image count.
-bool Sprite_Exists(int index) __attribute__((weak));
-bool Sprite_GetGeometry(int index, int* width, int* height, int* xorigin, int* yorigin, int* images)
-    __attribute__((weak));
+// The sprite queries of the sprite table: whether a sprite exists, its size,
+// origin and image count. The sprite module installs them; until then (null)
+// no sprite exists.
+using SpriteExistsFn = bool (*)(int index);
+using SpriteGeometryFn = bool (*)(int index, int* width, int* height, int* xorigin, int* yorigin, int* images);
+extern SpriteExistsFn g_pSpriteExists;
+extern SpriteGeometryFn g_pSpriteGeometry;

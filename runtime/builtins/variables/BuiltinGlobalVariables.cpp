@@ -37,14 +37,7 @@ RValue s_argumentSlots[MAX_ARGUMENTS];
 
 RValue* Argument = s_argumentSlots;
 int g_ArgumentCount = 0;
-int g_nFontTextureSize __attribute__((weak)) = 2048;
-int g_ApplicationSurface __attribute__((weak)) = -1;
-float g_curRoomFPS __attribute__((weak)) = 0;
-
-// Kept by the data-file and audio layers when they are linked.
-const char* File_TempDir() __attribute__((weak));
-const char* File_CacheDir() __attribute__((weak));
-void AudioBus_GetMainBusStruct(RValue* out) __attribute__((weak));
+PendingVariableSources g_PendingVariableSources;
 
 namespace {
 
@@ -154,13 +147,13 @@ bool GV_working_directory(CInstance*, int, RValue* v) {
     return true;
 }
 bool GV_temp_directory(CInstance*, int, RValue* v) {
-    const char* dir = File_TempDir ? File_TempDir() : nullptr;
+    const char* dir = g_PendingVariableSources.tempDir ? g_PendingVariableSources.tempDir() : nullptr;
     if (dir) SetString(v, dir);
     else SetUndefined(v);
     return true;
 }
 bool GV_cache_directory(CInstance*, int, RValue* v) {
-    const char* dir = File_CacheDir ? File_CacheDir() : GetCacheDir();
+    const char* dir = g_PendingVariableSources.cacheDir ? g_PendingVariableSources.cacheDir() : GetCacheDir();
     if (dir) SetString(v, dir);
     else SetUndefined(v);
     return true;
@@ -424,7 +417,7 @@ bool GV_application_surface(CInstance*, int, RValue* v) { SetRef(v, REFTAG_SURFA
 bool GV_font_texture_page_size(CInstance*, int, RValue* v) { SetInt64(v, g_nFontTextureSize); return true; }
 bool SV_font_texture_page_size(CInstance*, int, RValue* v) { g_nFontTextureSize = ZVGetInt32(v, 0); return true; }
 bool GV_audio_bus_main(CInstance*, int, RValue* v) {
-    if (AudioBus_GetMainBusStruct) AudioBus_GetMainBusStruct(v);
+    if (g_PendingVariableSources.audioMainBus) g_PendingVariableSources.audioMainBus(v);
     else SetUndefined(v);
     return true;
 }

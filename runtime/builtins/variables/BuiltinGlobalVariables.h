@@ -2,6 +2,9 @@
 // views, game state, mouse and keyboard, clock, the running event and errors.
 #pragma once
 
+#include "runtime/graphics/Texture.h"  // g_ApplicationSurface, g_nFontTextureSize
+#include "runtime/run/loop/MainLoop.h"  // g_curRoomFPS
+
 #include <cstdint>
 
 #include "runtime/core/values/RValue.h"
@@ -12,10 +15,19 @@ extern RValue* Argument;
 extern int g_ArgumentCount;
 // The font texture page size and the application surface id, kept by the
 // font and graphics layers when they are linked.
-extern int g_nFontTextureSize;
-extern int g_ApplicationSurface;
 // The frame rate measured from the last frame's duration.
-extern float g_curRoomFPS;
 
 // Registers the 101 global rows in their fixed order.
 void InitGlobalBuiltinVariables();
+
+// What the variable rows read of modules still to be built: the files
+// module's temporary and cache folders, the audio module's main bus, the
+// device's antialiasing levels. Each module fills its entry when it lands;
+// until then (null) the rows give their defaults.
+struct PendingVariableSources {
+    const char* (*tempDir)() = nullptr;
+    const char* (*cacheDir)() = nullptr;
+    void (*audioMainBus)(RValue* out) = nullptr;
+    int (*antialiasLevels)() = nullptr;
+};
+extern PendingVariableSources g_PendingVariableSources;

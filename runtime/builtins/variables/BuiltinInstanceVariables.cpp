@@ -1,5 +1,6 @@
 // The instance rows of the built-in variable table with their getters and setters.
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
+#include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 
 #include <box2d/box2d.h>
 
@@ -26,7 +27,6 @@ using namespace builtin;
 int g_EventDataMap = -1;
 
 // The anti-aliasing levels the display supports, answered by the graphics layer.
-int GR_D3D_Get_AA_Levels() __attribute__((weak));
 
 namespace {
 
@@ -135,7 +135,7 @@ bool GV_bbox_bottom(CInstance* s, int, RValue* v) { SetNumber(v, BBox(s).bottom)
 // ---- sprite and image ---------------------------------------------------
 
 // -1 (no sprite) is always accepted; other ids must name a loaded sprite.
-bool SpriteIdExists(int32_t id) { return id == -1 || (Sprite_Exists && Sprite_Exists(id)); }
+bool SpriteIdExists(int32_t id) { return id == -1 || (g_pSpriteExists && g_pSpriteExists(id)); }
 
 bool GV_sprite_index(CInstance* s, int, RValue* v) { SetRef(v, REFTAG_SPRITE, s->i_spriteindex); return true; }
 bool SV_sprite_index(CInstance* s, int, RValue* v) {
@@ -171,7 +171,7 @@ bool GV_image_number(CInstance* s, int, RValue* v) { SetNumber(v, Instance_GetIm
 // Width, height or origin of the instance's sprite times a scale; 0 without sprite.
 double SpriteMeasure(const CInstance* s, int which) {
     int g[5] = {};
-    if (s->i_spriteindex < 0 || !Sprite_GetGeometry || !Sprite_GetGeometry(s->i_spriteindex, &g[0], &g[1], &g[2], &g[3], &g[4]))
+    if (s->i_spriteindex < 0 || !g_pSpriteGeometry || !g_pSpriteGeometry(s->i_spriteindex, &g[0], &g[1], &g[2], &g[3], &g[4]))
         return 0;
     const float scale = (which == 0 || which == 2) ? s->i_imagescalex : s->i_imagescaley;
     return static_cast<float>(g[which] * scale);
@@ -398,7 +398,7 @@ bool GV_phy_col_normal_y(CInstance* s, int i, RValue* v) { return ContactGetter(
 
 // ---- display and timing -------------------------------------------------
 
-bool GV_display_aa(CInstance*, int, RValue* v) { SetNumber(v, GR_D3D_Get_AA_Levels ? GR_D3D_Get_AA_Levels() : 0); return true; }
+bool GV_display_aa(CInstance*, int, RValue* v) { SetNumber(v, g_PendingVariableSources.antialiasLevels ? g_PendingVariableSources.antialiasLevels() : 0); return true; }
 bool GV_delta_time(CInstance*, int, RValue* v) { SetNumber(v, static_cast<double>(g_KTL_DeltaTime)); return true; }
 bool GV_webgl_enabled(CInstance*, int, RValue* v) { SetNumber(v, 1); return true; }
 

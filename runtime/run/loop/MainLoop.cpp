@@ -32,6 +32,7 @@ int g_SyncInterval = 1;
 int64_t g_ProfileCodeTime = 0;
 bool g_bProfile = false;
 int Fps = 0;
+float g_curRoomFPS = 0;
 int g_newfps = 0;
 int64_t g_lastfpstime = 0;
 int64_t g_KTL_DeltaTime = 0;

@@ -19,6 +19,8 @@ extern int g_SyncInterval;
 extern int64_t g_ProfileCodeTime;
 extern bool g_bProfile;
 extern int Fps;
+// The room's measured frame rate, before rounding.
+extern float g_curRoomFPS;
 extern int g_newfps;
 extern int64_t g_lastfpstime;
 extern int64_t g_KTL_DeltaTime;
