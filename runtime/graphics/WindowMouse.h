@@ -1,12 +1,6 @@
-// The mouse in room coordinates: the window position mapped through the view
-// of the running room that lies under the mouse, and its GUI-space form.
+// Window positions in GUI space (the GUI is the window's size until a GUI
+// size is chosen).
 #pragma once
 
-// The device's mouse x and y in room coordinates (the window position when
-// there is no room or no enabled view holds it); 0 for devices outside 0..9.
-float GR_Window_Views_Mouse_Get_X(int device);
-float GR_Window_Views_Mouse_Get_Y(int device);
-// A window position in GUI space (the GUI is the window's size until a GUI
-// size is chosen).
 float mouse_x_to_gui(float x);
 float mouse_y_to_gui(float y);

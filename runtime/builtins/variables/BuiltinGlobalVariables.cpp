@@ -14,6 +14,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/core/support/SupportFunctions.h"
 #include "runtime/graphics/WindowMouse.h"
+#include "runtime/layers/ViewMouse.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/platform/Input.h"
 #include "runtime/platform/Platform.h"

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The layer check itself: a clean tree passes; an include of a higher layer,
+# or of a folder in no layer, fails and names the file and line.
+set -euo pipefail
+check=$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+cat >"$tree/CMakeLists.txt" <<'CMAKE'
+set(KESTOVA_RUNTIME_LAYERS
+  core
+  data,platform
+  world,layers
+  run
+)
+CMAKE
+mkdir -p "$tree/runtime/core/values" "$tree/runtime/data" "$tree/runtime/platform" "$tree/runtime/world" \
+  "$tree/runtime/layers" "$tree/runtime/run"
+echo '#include "runtime/core/values/RValue.h"' >"$tree/runtime/core/values/RValue.cpp"
+printf '#include "runtime/core/values/RValue.h"\n#include "runtime/platform/Input.h"\n' >"$tree/runtime/data/Buffer.cpp"
+printf '#include "runtime/layers/Layer.h"\n#include "runtime/data/Buffer.h"\n' >"$tree/runtime/world/Room.cpp"
+printf '#include "runtime/world/Room.h"\n' >"$tree/runtime/layers/Layer.h"
+printf '#include "runtime/world/Room.h"\n#include "runtime/core/values/RValue.h"\n' >"$tree/runtime/run/Step.cpp"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+out=$("$check" "$tree") || fail "a clean tree (same-layer and downward includes) was refused: $out"
+
+# An upward include, indented and spaced as the preprocessor allows.
+printf '#include "runtime/core/values/RValue.h"\n  #  include "runtime/world/Room.h"\n' \
+  >"$tree/runtime/core/values/Array.cpp"
+if out=$("$check" "$tree"); then fail "an include of the world from the core passed"; fi
+grep -q 'runtime/core/values/Array.cpp:2: runtime/core includes runtime/world/' <<<"$out" ||
+  fail "the report does not name the file and line: $out"
+rm "$tree/runtime/core/values/Array.cpp"
+
+printf '#include "runtime/run/Step.h"\n' >"$tree/runtime/platform/Input.cpp"
+if "$check" "$tree" >/dev/null; then fail "an include of the run layer from the platform passed"; fi
+rm "$tree/runtime/platform/Input.cpp"
+
+printf '#include "runtime/audio/Mixer.h"\n' >"$tree/runtime/run/Sound.cpp"
+if out=$("$check" "$tree"); then fail "an include of a folder in no layer passed"; fi
+grep -q 'includes runtime/audio/, which is in no layer' <<<"$out" || fail "unexpected report: $out"
+rm "$tree/runtime/run/Sound.cpp"
+
+mkdir -p "$tree/runtime/sprites"
+echo '#include "runtime/core/values/RValue.h"' >"$tree/runtime/sprites/Sprite.cpp"
+if "$check" "$tree" >/dev/null; then fail "a folder in no layer passed"; fi
+rm -r "$tree/runtime/sprites"
+
+"$check" "$tree" >/dev/null || fail "the tree is not clean again"
+echo "check-layers: all cases behave"
