@@ -9,8 +9,7 @@ namespace tovarin::core {
 // The protocol tag that ends every request body ("&key=" + this). It is compiled
 // into every client and therefore public: it turns away stray traffic only and
 // authorises nothing. The service takes it as a setting with this default.
-inline constexpr std::string_view kServiceAccessKey =
-    "gNSWPH8prVqsUeQCtDR3zzX6hqo35uwZqxZOOHjkJQQrkaPehMvbfr";
+inline constexpr std::string_view kServiceAccessKey = "gNSWPH8prVqsUeQCtDR3zzX6hqo35uwZqxZOOHjkJQQrkaPehMvbfr";
 
 // Where the service listens by default, and the address the application uses
 // unless its settings name another one.

@@ -32,57 +32,57 @@ constexpr int kRangeSize = kRangeHigh - kRangeLow + 1;  // 95
 // Reads the next code point of a UTF-8 text. A malformed byte counts as one code
 // point of its own above 126, so it still yields exactly one output character.
 std::uint32_t nextCodePoint(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = 1;
-  std::uint32_t cp = lead;
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07u;
-  } else if (lead >= 0xE0) {
-    length = 3;
-    cp = lead & 0x0Fu;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1Fu;
-  } else {
-    ++at;
-    return lead;  // ASCII, or a stray byte (>= 0x80, so it clamps to 126)
-  }
-  if (at + length > text.size()) {
-    ++at;
-    return lead;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(text[at + i]);
-    if ((c & 0xC0u) != 0x80u) {
-      ++at;
-      return lead;
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    std::uint32_t cp = lead;
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07u;
+    } else if (lead >= 0xE0) {
+        length = 3;
+        cp = lead & 0x0Fu;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1Fu;
+    } else {
+        ++at;
+        return lead;  // ASCII, or a stray byte (>= 0x80, so it clamps to 126)
     }
-    cp = (cp << 6) | (c & 0x3Fu);
-  }
-  at += length;
-  return cp;
+    if (at + length > text.size()) {
+        ++at;
+        return lead;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[at + i]);
+        if ((c & 0xC0u) != 0x80u) {
+            ++at;
+            return lead;
+        }
+        cp = (cp << 6) | (c & 0x3Fu);
+    }
+    at += length;
+    return cp;
 }
 
 int clampToRange(std::uint32_t code) {
-  if (code < kRangeLow) return 0;
-  if (code > kRangeHigh) return kRangeHigh - kRangeLow;
-  return static_cast<int>(code) - kRangeLow;
+    if (code < kRangeLow) return 0;
+    if (code > kRangeHigh) return kRangeHigh - kRangeLow;
+    return static_cast<int>(code) - kRangeLow;
 }
 
 template <typename Shift>
 std::string transform(std::string_view text, Shift shift) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  std::size_t position = 0;
-  while (at < text.size()) {
-    const int t = clampToRange(nextCodePoint(text, at));
-    const int k = clampToRange(static_cast<unsigned char>(kKey[position % kCipherKeyLength]));
-    out.push_back(static_cast<char>(shift(t, k) + kRangeLow));
-    ++position;
-  }
-  return out;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    std::size_t position = 0;
+    while (at < text.size()) {
+        const int t = clampToRange(nextCodePoint(text, at));
+        const int k = clampToRange(static_cast<unsigned char>(kKey[position % kCipherKeyLength]));
+        out.push_back(static_cast<char>(shift(t, k) + kRangeLow));
+        ++position;
+    }
+    return out;
 }
 
 }  // namespace
@@ -90,11 +90,11 @@ std::string transform(std::string_view text, Shift shift) {
 std::string_view cipherKey() { return {kKey, kCipherKeyLength}; }
 
 std::string encipher(std::string_view text) {
-  return transform(text, [](int t, int k) { return (t + k) % kRangeSize; });
+    return transform(text, [](int t, int k) { return (t + k) % kRangeSize; });
 }
 
 std::string decipher(std::string_view text) {
-  return transform(text, [](int t, int k) { return (kRangeSize + t - k) % kRangeSize; });
+    return transform(text, [](int t, int k) { return (kRangeSize + t - k) % kRangeSize; });
 }
 
 }  // namespace tovarin::storage

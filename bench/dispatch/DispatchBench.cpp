@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "runtime/core/code/Code.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/GameData.h"
-#include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"

@@ -7,25 +7,24 @@
 #include <chrono>
 #include <vector>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/ContextStack.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
-#include "runtime/core/objects/ObjectBase.h"
-#include "runtime/core/values/RValue.h"
 #include "runtime/core/gc/SlotTable.h"
-#include "runtime/core/values/String.h"
-#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Timing.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 #include "runtime/run/startup/Startup.h"
 
 namespace {
 
 int64_t NowMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

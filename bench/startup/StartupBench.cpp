@@ -9,8 +9,8 @@
 
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
-#include "runtime/graphics/Texture.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/graphics/Texture.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Language.h"

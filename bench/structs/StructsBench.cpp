@@ -3,13 +3,13 @@
 // through the free list, as the collector would give it back).
 #include <benchmark/benchmark.h>
 
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
-#include "runtime/core/values/String.h"
 #include "runtime/core/objects/Structs.h"
-#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/values/String.h"
 #include "runtime/run/startup/Startup.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // 1,000 active user sources, idle or all expiring.
 #include <benchmark/benchmark.h>
 
-#include "runtime/core/support/Error.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/ScriptRef.h"
-#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSource.h"

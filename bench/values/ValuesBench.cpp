@@ -2,9 +2,9 @@
 // against a direct call, and of string concatenation.
 #include <benchmark/benchmark.h>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/values/Array.h"
-#include "runtime/core/support/Checksum.h"
-#include "runtime/core/support/Murmur.h"
-#include "runtime/core/objects/ObjectBase.h"
-#include "runtime/core/values/RValue.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Checksum.h"
+#include "runtime/core/support/Murmur.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/RValue.h"
 
 namespace {
 

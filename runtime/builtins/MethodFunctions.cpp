@@ -1,8 +1,8 @@
 // The method built-in: `method(target, function)`.
 #include "runtime/builtins/MethodFunctions.h"
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/world/ObjectLists.h"
 
 namespace {

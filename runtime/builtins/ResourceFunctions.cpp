@@ -55,8 +55,8 @@ const LookupStep kLookupOrder[] = {
 };
 
 const char* const kTypeNames[] = {
-    "object", "sprite", "sound", "room", "path", "script", "font",
-    "timeline", "shader", "sequence", "animation curve", "particle system", "unknown", "tile set",
+    "object",   "sprite",          "sound",           "room",    "path",     "script", "font", "timeline", "shader",
+    "sequence", "animation curve", "particle system", "unknown", "tile set",
 };
 
 }  // namespace

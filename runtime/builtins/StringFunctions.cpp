@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 

@@ -32,11 +32,23 @@ T Load(const uint8_t* p) {
 
 int FieldSize(eBuffer_Type type) {
     switch (type) {
-        case eBuffer_U8: case eBuffer_S8: case eBuffer_Bool: return 1;
-        case eBuffer_U16: case eBuffer_S16: case eBuffer_F16: return 2;
-        case eBuffer_U32: case eBuffer_S32: case eBuffer_F32: return 4;
-        case eBuffer_F64: case eBuffer_U64: return 8;
-        default: return 0;
+        case eBuffer_U8:
+        case eBuffer_S8:
+        case eBuffer_Bool:
+            return 1;
+        case eBuffer_U16:
+        case eBuffer_S16:
+        case eBuffer_F16:
+            return 2;
+        case eBuffer_U32:
+        case eBuffer_S32:
+        case eBuffer_F32:
+            return 4;
+        case eBuffer_F64:
+        case eBuffer_U64:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -62,8 +74,7 @@ float HalfToFloat(uint16_t h) {
 
 }  // namespace
 
-IBuffer::IBuffer(int size, int format, int alignment)
-    : m_Alignment(alignment < 1 ? 1 : alignment), m_Format(format) {
+IBuffer::IBuffer(int size, int format, int alignment) : m_Alignment(alignment < 1 ? 1 : alignment), m_Format(format) {
     m_Temp.kind = KIND_UNDEFINED;
     m_Owned.resize(size > 0 ? size_t(size) : 0);
     m_pData = m_Owned.data();
@@ -112,21 +123,41 @@ int IBuffer::Write(eBuffer_Type type, RValue* value) {
         uint8_t* p = m_pData + at;
         const uint32_t k = value ? KIND_OF(value) : KIND_UNDEFINED;
         const double d = value ? (k == KIND_INT64 || k == KIND_REF || k == KIND_PTR ? double(value->v64)
-                                  : k == KIND_INT32 ? double(value->v32)
-                                  : (k == KIND_NUMBER || k == KIND_BOOL) ? value->val
-                                                                         : 0.0)
+                                  : k == KIND_INT32                                 ? double(value->v32)
+                                  : (k == KIND_NUMBER || k == KIND_BOOL)            ? value->val
+                                                                                    : 0.0)
                                : 0.0;
         const int64_t i64 = (k == KIND_INT64 || k == KIND_REF || k == KIND_PTR) ? value->v64 : DoubleToInt64Trunc(d);
         switch (type) {
-            case eBuffer_U8: case eBuffer_S8: Store<uint8_t>(p, uint8_t(i64)); break;
-            case eBuffer_Bool: Store<uint8_t>(p, d != 0 ? 1 : 0); break;
-            case eBuffer_U16: case eBuffer_S16: Store<uint16_t>(p, uint16_t(i64)); break;
-            case eBuffer_F16: Store<uint16_t>(p, FloatToHalf(float(d))); break;
-            case eBuffer_U32: case eBuffer_S32: Store<uint32_t>(p, uint32_t(i64)); break;
-            case eBuffer_F32: Store<float>(p, float(d)); break;
-            case eBuffer_F64: Store<double>(p, d); break;
-            case eBuffer_U64: Store<uint64_t>(p, uint64_t(i64)); break;
-            default: break;
+            case eBuffer_U8:
+            case eBuffer_S8:
+                Store<uint8_t>(p, uint8_t(i64));
+                break;
+            case eBuffer_Bool:
+                Store<uint8_t>(p, d != 0 ? 1 : 0);
+                break;
+            case eBuffer_U16:
+            case eBuffer_S16:
+                Store<uint16_t>(p, uint16_t(i64));
+                break;
+            case eBuffer_F16:
+                Store<uint16_t>(p, FloatToHalf(float(d)));
+                break;
+            case eBuffer_U32:
+            case eBuffer_S32:
+                Store<uint32_t>(p, uint32_t(i64));
+                break;
+            case eBuffer_F32:
+                Store<float>(p, float(d));
+                break;
+            case eBuffer_F64:
+                Store<double>(p, d);
+                break;
+            case eBuffer_U64:
+                Store<uint64_t>(p, uint64_t(i64));
+                break;
+            default:
+                break;
         }
         m_Position = at + n;
     }
@@ -182,18 +213,52 @@ int IBuffer::Read(eBuffer_Type type, RValue* value) {
     }
     const uint8_t* p = m_pData + at;
     switch (type) {
-        case eBuffer_U8: SetKind(value, KIND_INT32); value->v32 = p[0]; break;
-        case eBuffer_S8: SetKind(value, KIND_INT32); value->v32 = int8_t(p[0]); break;
-        case eBuffer_Bool: SetKind(value, KIND_INT32); value->v32 = p[0] != 0; break;
-        case eBuffer_U16: SetKind(value, KIND_INT32); value->v32 = Load<uint16_t>(p); break;
-        case eBuffer_S16: SetKind(value, KIND_INT32); value->v32 = Load<int16_t>(p); break;
-        case eBuffer_S32: SetKind(value, KIND_INT32); value->v32 = Load<int32_t>(p); break;
-        case eBuffer_U32: SetKind(value, KIND_INT64); value->v64 = Load<uint32_t>(p); break;
-        case eBuffer_F16: SetKind(value, KIND_NUMBER); value->val = HalfToFloat(Load<uint16_t>(p)); break;
-        case eBuffer_F32: SetKind(value, KIND_NUMBER); value->val = Load<float>(p); break;
-        case eBuffer_F64: SetKind(value, KIND_NUMBER); value->val = Load<double>(p); break;
-        case eBuffer_U64: SetKind(value, KIND_INT64); value->v64 = Load<int64_t>(p); break;
-        default: break;
+        case eBuffer_U8:
+            SetKind(value, KIND_INT32);
+            value->v32 = p[0];
+            break;
+        case eBuffer_S8:
+            SetKind(value, KIND_INT32);
+            value->v32 = int8_t(p[0]);
+            break;
+        case eBuffer_Bool:
+            SetKind(value, KIND_INT32);
+            value->v32 = p[0] != 0;
+            break;
+        case eBuffer_U16:
+            SetKind(value, KIND_INT32);
+            value->v32 = Load<uint16_t>(p);
+            break;
+        case eBuffer_S16:
+            SetKind(value, KIND_INT32);
+            value->v32 = Load<int16_t>(p);
+            break;
+        case eBuffer_S32:
+            SetKind(value, KIND_INT32);
+            value->v32 = Load<int32_t>(p);
+            break;
+        case eBuffer_U32:
+            SetKind(value, KIND_INT64);
+            value->v64 = Load<uint32_t>(p);
+            break;
+        case eBuffer_F16:
+            SetKind(value, KIND_NUMBER);
+            value->val = HalfToFloat(Load<uint16_t>(p));
+            break;
+        case eBuffer_F32:
+            SetKind(value, KIND_NUMBER);
+            value->val = Load<float>(p);
+            break;
+        case eBuffer_F64:
+            SetKind(value, KIND_NUMBER);
+            value->val = Load<double>(p);
+            break;
+        case eBuffer_U64:
+            SetKind(value, KIND_INT64);
+            value->v64 = Load<int64_t>(p);
+            break;
+        default:
+            break;
     }
     m_Position = at + n;
     return 0;

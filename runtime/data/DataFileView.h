@@ -45,7 +45,8 @@ public:
         if (offset == 0) return nullptr;
         Require(offset, 1, what);
         const void* end = std::memchr(m_base + offset, 0, m_size - offset);
-        if (!end) throw DataFileError(std::string(what) + " at offset " + std::to_string(offset) + " is not terminated");
+        if (!end)
+            throw DataFileError(std::string(what) + " at offset " + std::to_string(offset) + " is not terminated");
         return reinterpret_cast<const char*>(m_base + offset);
     }
     // The address at a file offset after checking `length` bytes (null for offset 0).
@@ -54,9 +55,7 @@ public:
         Require(offset, length, what);
         return m_base + offset;
     }
-    uint32_t OffsetOf(const void* p) const {
-        return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - m_base);
-    }
+    uint32_t OffsetOf(const void* p) const { return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - m_base); }
 
 private:
     uint8_t* m_base = nullptr;
@@ -66,14 +65,17 @@ private:
 // A chunk's data inside the file: word reads are checked against the chunk.
 class ChunkView {
 public:
-    ChunkView(const DataFileView& file, uint32_t offset, uint32_t length) : m_file(file), m_offset(offset), m_length(length) {
+    ChunkView(const DataFileView& file, uint32_t offset, uint32_t length)
+        : m_file(file), m_offset(offset), m_length(length) {
         file.Require(offset, length, "chunk");
     }
     const DataFileView& file() const { return m_file; }
     uint32_t offset() const { return m_offset; }
     uint32_t length() const { return m_length; }
     uint8_t* data() const { return m_file.base() + m_offset; }
-    bool Has(uint64_t byteOffset, uint64_t bytes) const { return byteOffset <= m_length && bytes <= m_length - byteOffset; }
+    bool Has(uint64_t byteOffset, uint64_t bytes) const {
+        return byteOffset <= m_length && bytes <= m_length - byteOffset;
+    }
     void Require(uint64_t byteOffset, uint64_t bytes, const char* what) const {
         if (!Has(byteOffset, bytes))
             throw DataFileError(std::string(what) + " runs past the end of the chunk (" + std::to_string(m_length) +

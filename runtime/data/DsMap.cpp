@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/memory/Locks.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 
 namespace {

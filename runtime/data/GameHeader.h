@@ -33,4 +33,3 @@ extern float g_WadGameSpeed;
 // The room order as the header gives it (count and indices in the file), for the rooms' Room_LoadOrder.
 extern uint32_t g_RoomOrderCount;
 extern const uint32_t* g_pRoomOrder;
-

@@ -3,10 +3,10 @@
 #include "runtime/data/GlobalVariablesSaved.h"
 
 #include "runtime/core/objects/ObjectBase.h"
-#include "runtime/core/values/Array.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/SavedFields.h"
 
@@ -94,4 +94,3 @@ bool Variable_Global_DeSerialise(IBuffer* buffer, bool all) {
     Variable_Global_Apply(saved);
     return true;
 }
-

@@ -40,7 +40,8 @@ void IniFile::Parse(const std::string& text) {
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[') {
             const auto close = line.find(']');
-            m_sections.push_back({Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)), {}});
+            m_sections.push_back(
+                {Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)), {}});
             current = &m_sections.back();
             continue;
         }

@@ -12,7 +12,7 @@
 namespace {
 
 bool IsFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -26,7 +26,8 @@ uint8_t* ReadWhole(const std::string& path, uint32_t* size) {
         if (length >= 0 && static_cast<unsigned long>(length) < std::numeric_limits<uint32_t>::max() &&
             std::fseek(f, 0, SEEK_SET) == 0) {
             // One spare zero byte so that a text file is terminated.
-            data = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(length) + 1, __FILE__, __LINE__, true));
+            data =
+                static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(length) + 1, __FILE__, __LINE__, true));
             if (data && std::fread(data, 1, static_cast<size_t>(length), f) == static_cast<size_t>(length)) {
                 if (size) *size = static_cast<uint32_t>(length);
             } else {
@@ -50,9 +51,7 @@ std::string _GetBundleFileName(const std::string& name) {
     return std::string(GetFilePrePend()) + name;
 }
 
-std::string _GetSaveFileName(const std::string& name) {
-    return std::string(GetSavePrePend()) + name;
-}
+std::string _GetSaveFileName(const std::string& name) { return std::string(GetSavePrePend()) + name; }
 
 bool BundleFileExists(const std::string& name) { return IsFile(_GetBundleFileName(name)); }
 bool SaveFileExists(const std::string& name) { return IsFile(_GetSaveFileName(name)); }

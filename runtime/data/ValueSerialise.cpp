@@ -2,9 +2,9 @@
 // kind; arrays write their length and nest.
 #include <cstring>
 
-#include "runtime/core/values/Array.h"
-#include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"

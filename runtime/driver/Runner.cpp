@@ -8,13 +8,13 @@
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
-#include "runtime/platform/Platform.h"
 #include "runtime/core/support/Timing.h"
+#include "runtime/platform/Platform.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
-#include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Modules.h"
-#include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/Startup.h"
 
 void Platform_BuildCommandLine() {
@@ -42,7 +42,9 @@ void Platform_BuildCommandLine() {
 }
 
 void Mac_Startup() {
-    dbg_csol.Output("**************************************\n* Kestova Linux runner V0.1          *\n**************************************\n");
+    dbg_csol.Output(
+        "**************************************\n* Kestova Linux runner V0.1          "
+        "*\n**************************************\n");
     MemoryManager::Init();
     Platform_BuildCommandLine();
     dbg_csol.Output("Processing command line %s\n", g_pCommandLine);

@@ -13,8 +13,16 @@ void Mac_End();
 
 class RunnerDriver {
 public:
-    enum State { kStartup = 5, kSplashDelay = 6, kSplash = 7, kSplashHold = 8, kSecondPhase = 9, kRunning = 11,
-                 kEnding = 12, kEnded = 13 };
+    enum State {
+        kStartup = 5,
+        kSplashDelay = 6,
+        kSplash = 7,
+        kSplashHold = 8,
+        kSecondPhase = 9,
+        kRunning = 11,
+        kEnding = 12,
+        kEnded = 13
+    };
 
     // Runs the compiled application `initLLVM` (its entry hands over its
     // tables; null: none). `maxFrames` > 0 stops the game after that many

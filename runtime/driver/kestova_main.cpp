@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/platform/Platform.h"
 #include "runtime/driver/Runner.h"
+#include "runtime/platform/Platform.h"
 #include "tools/emptyapp/EmptyApp.h"
 
 int main(int argc, char** argv) {

@@ -5,14 +5,14 @@
 #include <cstdint>
 
 struct Texture {
-    void* pImage = nullptr;     // back-end image; null until the image is loaded
-    uint32_t flags = 0;         // 0x10: mipmapped
+    void* pImage = nullptr;  // back-end image; null until the image is loaded
+    uint32_t flags = 0;      // 0x10: mipmapped
     uint16_t width = 0;
     uint16_t height = 0;
     float texelW = 0.0f;
     float texelH = 0.0f;
     int mipCount = 0;
-    int listIndex = -1;         // position in the data file's texture list
+    int listIndex = -1;  // position in the data file's texture list
     int groupIndex = -1;
     const uint8_t* pData = nullptr;  // the image data (in the data file)
     int dataSize = 0;

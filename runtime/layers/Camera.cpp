@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
-#include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/data/SavedFields.h"
 
 namespace {

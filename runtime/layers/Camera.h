@@ -120,7 +120,7 @@ public:
     RValue m_updateScript;
     bool m_is2D = true;
     bool m_viewDirty = false;
-    bool m_roomClone = false;  // cloned for a room being entered
+    bool m_roomClone = false;   // cloned for a room being entered
     bool m_keptByRoom = false;  // that room is persistent
 };
 

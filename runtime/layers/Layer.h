@@ -78,7 +78,7 @@ struct CLayerElementBase {
     int32_t m_id = -1;
     bool m_bEnabled = true;
     bool m_bRuntimeDataInitialised = false;
-    int32_t m_order = 0;  // ordering key inside UI layers; 0 in room layers
+    int32_t m_order = 0;      // ordering key inside UI layers; 0 in room layers
     char* m_pName = nullptr;  // owned copy, or in the data file, or null
     CLayer* m_layer = nullptr;
     void* m_pUIItem = nullptr;
@@ -156,9 +156,9 @@ public:
     float m_hspeed = 0, m_vspeed = 0;
     bool m_visible = true;
     bool m_inRemoval = false;
-    bool m_dynamic = false;  // made at run time by depth
+    bool m_dynamic = false;             // made at run time by depth
     int32_t m_type = LAYER_SPACE_ROOM;  // draw space
-    RValue m_beginScript;  // script id (-1 none) or method
+    RValue m_beginScript;               // script id (-1 none) or method
     RValue m_endScript;
     bool m_effectApplied = true;
     bool m_effectEnabled = true;

@@ -122,15 +122,21 @@ void CLayerManager::FreeElement(CLayerElementBase* element) {
             delete e;
             break;
         }
-        case LAYER_ELEMENT_INSTANCE: delete static_cast<CLayerInstanceElement*>(element); break;
-        case LAYER_ELEMENT_SPRITE: delete static_cast<CLayerSpriteElement*>(element); break;
+        case LAYER_ELEMENT_INSTANCE:
+            delete static_cast<CLayerInstanceElement*>(element);
+            break;
+        case LAYER_ELEMENT_SPRITE:
+            delete static_cast<CLayerSpriteElement*>(element);
+            break;
         case LAYER_ELEMENT_TILEMAP: {
             auto* e = static_cast<CLayerTilemapElement*>(element);
             if (!MemoryInWad(e->m_pTiles)) delete[] e->m_pTiles;
             delete e;
             break;
         }
-        case LAYER_ELEMENT_TILE: delete static_cast<CLayerTileElement*>(element); break;
+        case LAYER_ELEMENT_TILE:
+            delete static_cast<CLayerTileElement*>(element);
+            break;
         default:
             // Only the kinds above are ever made; anything else is a broken
             // element that is better leaked than freed with the wrong size.

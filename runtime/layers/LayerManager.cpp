@@ -77,7 +77,8 @@ CLayer* CLayerManager::GetLayerFromID(const CRoom* room, int id) {
 int CLayerManager::GetLayerIDForInstance(const CRoom* room, int instanceID) {
     for (CLayer* l = room ? room->m_pFirstLayer : nullptr; l; l = l->m_pNext)
         for (CLayerElementBase* e = l->m_pFirstElement; e; e = e->m_pNext)
-            if (e->m_type == LAYER_ELEMENT_INSTANCE && static_cast<CLayerInstanceElement*>(e)->m_instanceID == instanceID)
+            if (e->m_type == LAYER_ELEMENT_INSTANCE &&
+                static_cast<CLayerInstanceElement*>(e)->m_instanceID == instanceID)
                 return l->m_id;
     return -1;
 }

@@ -6,8 +6,8 @@
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/values/String.h"
-#include "runtime/layers/Layer.h"
 #include "runtime/data/SavedFields.h"
+#include "runtime/layers/Layer.h"
 #include "runtime/world/Room.h"
 
 namespace {

@@ -183,7 +183,7 @@ void CreateDesktopWindow(int, int) {
     char* end = nullptr;
     errno = 0;
     long fd = std::strtol(pipe, &end, 10);
-    struct stat st{};
+    struct stat st {};
     if (errno == 0 && end != pipe && *end == 0 && fd > 2 && fd <= INT_MAX && fstat(static_cast<int>(fd), &st) == 0 &&
         S_ISFIFO(st.st_mode)) {
         const unsigned char one = 1;

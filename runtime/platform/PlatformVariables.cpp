@@ -1,7 +1,7 @@
 // The read-only built-in variables of the platform and wallpaper modules:
 // system kind, device, version, browser size, live-wallpaper configuration.
-#include "runtime/data/GameHeader.h"
 #include "runtime/platform/PlatformVariables.h"
+#include "runtime/data/GameHeader.h"
 
 #include <sys/utsname.h>
 
@@ -27,12 +27,30 @@ int GetVersionM() {
     return static_cast<int>(major * 65536 + minor * 256);
 }
 
-bool GV_os_type(CInstance*, int, RValue* v) { SetNumber(v, OS_LINUX_TYPE); return true; }
-bool GV_os_device(CInstance*, int, RValue* v) { SetNumber(v, DEVICE_DESKTOP); return true; }
-bool GV_os_version(CInstance*, int, RValue* v) { SetNumber(v, GetVersionM()); return true; }
-bool GV_os_browser(CInstance*, int, RValue* v) { SetNumber(v, -1); return true; }
-bool GV_browser_width(CInstance*, int, RValue* v) { SetNumber(v, g_ApplicationWidth); return true; }
-bool GV_browser_height(CInstance*, int, RValue* v) { SetNumber(v, g_ApplicationHeight); return true; }
+bool GV_os_type(CInstance*, int, RValue* v) {
+    SetNumber(v, OS_LINUX_TYPE);
+    return true;
+}
+bool GV_os_device(CInstance*, int, RValue* v) {
+    SetNumber(v, DEVICE_DESKTOP);
+    return true;
+}
+bool GV_os_version(CInstance*, int, RValue* v) {
+    SetNumber(v, GetVersionM());
+    return true;
+}
+bool GV_os_browser(CInstance*, int, RValue* v) {
+    SetNumber(v, -1);
+    return true;
+}
+bool GV_browser_width(CInstance*, int, RValue* v) {
+    SetNumber(v, g_ApplicationWidth);
+    return true;
+}
+bool GV_browser_height(CInstance*, int, RValue* v) {
+    SetNumber(v, g_ApplicationHeight);
+    return true;
+}
 // A desktop program has no live-wallpaper configuration: the result is left untouched.
 bool GV_wallpaper_config(CInstance*, int, RValue*) { return true; }
 

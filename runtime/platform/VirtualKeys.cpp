@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "runtime/core/values/ArgumentConverters.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/WindowMouse.h"
 #include "runtime/platform/InputState.h"
@@ -206,8 +206,8 @@ void VirtualKeys_Serialise(IBuffer* buffer) {
         const SVirtualKeyDef& s = g_pVirtualKeys ? g_pVirtualKeys[i] : free;
         WriteInt(buffer, eBuffer_S16, int16_t(s.flags));
         WriteInt(buffer, eBuffer_S16, int16_t(s.id));
-        const int32_t words[10] = {s.x, s.y, s.right, s.bottom, s.width, s.height,
-                                   s.reserved[0], s.reserved[1], s.key, s.button};
+        const int32_t words[10] = {s.x,      s.y,           s.right,       s.bottom, s.width,
+                                   s.height, s.reserved[0], s.reserved[1], s.key,    s.button};
         for (int32_t w : words) WriteInt(buffer, eBuffer_S32, w);
     }
 }

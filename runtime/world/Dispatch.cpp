@@ -1,11 +1,11 @@
 // Event dispatch.
-#include "runtime/world/RoomChangeCode.h"
 #include "runtime/world/Dispatch.h"
+#include "runtime/world/RoomChangeCode.h"
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/ExceptionHandling.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
@@ -25,8 +25,8 @@ bool MayRun(const CInstance* self, int type, bool force) {
     if (self->m_InstFlags & INSTANCE_UI_VIEW) return true;
     if (force || New_Room == kRoomChangeNone) return true;
     const bool persistent = (self->m_InstFlags & INSTANCE_PERSISTENT) || RoomIsPersistent();
-    const bool survives = type == EVENT_CREATE || type == EVENT_DESTROY || type == EVENT_ALARM ||
-                          type == EVENT_OTHER || type == EVENT_PRECREATE;
+    const bool survives = type == EVENT_CREATE || type == EVENT_DESTROY || type == EVENT_ALARM || type == EVENT_OTHER ||
+                          type == EVENT_PRECREATE;
     return persistent && survives;
 }
 

@@ -32,9 +32,7 @@ constexpr int EVENT_TIMELINE_MOMENT = 100000;
 
 // The key of an event in an object's event map: (type << 32) | number, the
 // number sign-extended first.
-inline uint64_t EventKey(int type, int number) {
-    return (uint64_t(uint32_t(type)) << 32) | uint64_t(int64_t(number));
-}
+inline uint64_t EventKey(int type, int number) { return (uint64_t(uint32_t(type)) << 32) | uint64_t(int64_t(number)); }
 
 // One handler: its code (null when the event has none) and the object whose
 // data defined it. The code belongs to the code table, never to the event.
@@ -54,7 +52,6 @@ public:
     CCode* m_pCode = nullptr;
     int32_t m_OwnerObjectID = -1;
 };
-
 
 // The display name of an event, such as "Create Event" or
 // "Keyboard Event for A-key Key". Formatted names share one buffer.

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "runtime/collision/CollisionTree.h"
-#include "runtime/core/support/Error.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/StructVarsMap.h"
-#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
-#include "runtime/core/gc/SlotTable.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
@@ -243,11 +243,13 @@ void CInstance::SetObjectIndex(int index, bool addToLists) {
         if ((obj->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) == 0 && !g_fast_collision_add_all_objects)
             CollisionRemove(this);
     }
-    m_InstFlags = (obj->m_Flags & OBJECT_VISIBLE) ? (m_InstFlags | INSTANCE_VISIBLE) : (m_InstFlags & ~INSTANCE_VISIBLE);
-    m_InstFlags = (obj->m_Flags & OBJECT_PERSISTENT) ? (m_InstFlags | INSTANCE_PERSISTENT)
-                                                     : (m_InstFlags & ~INSTANCE_PERSISTENT);
+    m_InstFlags =
+        (obj->m_Flags & OBJECT_VISIBLE) ? (m_InstFlags | INSTANCE_VISIBLE) : (m_InstFlags & ~INSTANCE_VISIBLE);
+    m_InstFlags =
+        (obj->m_Flags & OBJECT_PERSISTENT) ? (m_InstFlags | INSTANCE_PERSISTENT) : (m_InstFlags & ~INSTANCE_PERSISTENT);
     SetSpriteIndex(obj->m_SpriteIndex);
-    m_InstFlags = (obj->m_Flags & OBJECT_MANAGED) ? (m_InstFlags | INSTANCE_MANAGED) : (m_InstFlags & ~INSTANCE_MANAGED);
+    m_InstFlags =
+        (obj->m_Flags & OBJECT_MANAGED) ? (m_InstFlags | INSTANCE_MANAGED) : (m_InstFlags & ~INSTANCE_MANAGED);
     m_InstFlags |= INSTANCE_BBOX_DIRTY;
     CollisionMarkDirty(this);
 }
@@ -272,9 +274,10 @@ void CInstance::ChangeObjectIndex(int index) {
         if ((obj->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) == 0 && !g_fast_collision_add_all_objects)
             CollisionRemove(this);
     }
-    m_InstFlags = (obj->m_Flags & OBJECT_VISIBLE) ? (m_InstFlags | INSTANCE_VISIBLE) : (m_InstFlags & ~INSTANCE_VISIBLE);
-    m_InstFlags = (obj->m_Flags & OBJECT_PERSISTENT) ? (m_InstFlags | INSTANCE_PERSISTENT)
-                                                     : (m_InstFlags & ~INSTANCE_PERSISTENT);
+    m_InstFlags =
+        (obj->m_Flags & OBJECT_VISIBLE) ? (m_InstFlags | INSTANCE_VISIBLE) : (m_InstFlags & ~INSTANCE_VISIBLE);
+    m_InstFlags =
+        (obj->m_Flags & OBJECT_PERSISTENT) ? (m_InstFlags | INSTANCE_PERSISTENT) : (m_InstFlags & ~INSTANCE_PERSISTENT);
     SetSpriteIndex(obj->m_SpriteIndex);
     m_InstFlags |= INSTANCE_BBOX_DIRTY;
     CollisionMarkDirty(this);

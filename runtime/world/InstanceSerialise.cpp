@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "runtime/collision/CollisionTree.h"
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/values/RValue.h"
 #include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/RValue.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/data/SavedFields.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceMotion.h"
 #include "runtime/world/Room.h"
-#include "runtime/data/SavedFields.h"
 
 using namespace saved;
 
@@ -61,8 +61,8 @@ namespace {
 
 // Bits that describe the instance's place in the running lists rather than its
 // own state: a record never brings them in (the lists it joins set them).
-constexpr uint32_t kListBits = INSTANCE_ON_LAYER | INSTANCE_IN_TREE | INSTANCE_OBJECT_CHANGED |
-                               INSTANCE_IN_DEACTIVATED_LIST;
+constexpr uint32_t kListBits =
+    INSTANCE_ON_LAYER | INSTANCE_IN_TREE | INSTANCE_OBJECT_CHANGED | INSTANCE_IN_DEACTIVATED_LIST;
 
 float Clamp01(float v) {
     if (!(v >= 0.0f)) return 0.0f;  // negative or not a number
@@ -142,9 +142,9 @@ bool CInstance::DeSerialise(IBuffer* b, bool link) {
     bool ok = GetS32(b, i_spriteindex) && GetF32(b, i_imageindex) && GetF32(b, i_imagespeed) &&
               GetF32(b, i_imagescalex) && GetF32(b, i_imagescaley) && GetF32(b, i_imageangle) &&
               GetF32(b, i_imagealpha) && GetU32(b, i_imageblend) && GetS32(b, i_maskindex) && GetF32(b, i_depth);
-    for (float* f : {&i_x, &i_y, &i_xstart, &i_ystart, &i_xprevious, &i_yprevious, &i_direction, &i_speed,
-                     &i_friction, &i_gravitydir, &i_gravity, &i_hspeed, &i_vspeed, &i_bbox.left, &i_bbox.right,
-                     &i_bbox.top, &i_bbox.bottom})
+    for (float* f :
+         {&i_x, &i_y, &i_xstart, &i_ystart, &i_xprevious, &i_yprevious, &i_direction, &i_speed, &i_friction,
+          &i_gravitydir, &i_gravity, &i_hspeed, &i_vspeed, &i_bbox.left, &i_bbox.right, &i_bbox.top, &i_bbox.bottom})
         ok = ok && GetF32(b, *f);
     ok = ok && GetS32(b, persistent) && GetS32(b, visible);
     for (int32_t& t : i_timer) ok = ok && GetS32(b, t);
@@ -157,8 +157,8 @@ bool CInstance::DeSerialise(IBuffer* b, bool link) {
         ok = GetS32(b, p->path_index) && GetF32(b, p->path_position) && GetF32(b, p->path_positionprevious) &&
              GetF32(b, p->path_speed) && GetF32(b, p->path_scale) && GetF32(b, p->path_orientation) &&
              GetS32(b, p->path_endaction) && GetF32(b, p->path_xorigin) && GetF32(b, p->path_yorigin) &&
-             GetS32(b, p->timeline_index) && GetF32(b, p->timeline_prevposition) &&
-             GetF32(b, p->timeline_position) && GetF32(b, p->timeline_speed);
+             GetS32(b, p->timeline_index) && GetF32(b, p->timeline_prevposition) && GetF32(b, p->timeline_position) &&
+             GetF32(b, p->timeline_speed);
         if (!ok) return false;
         p->path_position = Clamp01(p->path_position);
         p->path_positionprevious = Clamp01(p->path_positionprevious);

@@ -1,17 +1,17 @@
 // Objects, their events and instance lists, and the object registry.
-#include "runtime/data/GameHeader.h"
-#include "runtime/core/code/CodeSources.h"
 #include "runtime/world/Object.h"
+#include "runtime/core/code/CodeSources.h"
+#include "runtime/data/GameHeader.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_set>
 
-#include "runtime/core/support/Error.h"
-#include "runtime/core/values/String.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/support/Timing.h"
+#include "runtime/core/values/String.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -280,7 +280,10 @@ bool CObjectKT::LoadFromChunk(const DataFileView& f, uint32_t record) {
     m_ParentIndex = w(28);
     m_MaskIndex = w(32);
     if (w(16)) m_Flags |= OBJECT_SOLID;
-    if (w(8)) m_Flags |= OBJECT_VISIBLE; else m_Flags &= ~OBJECT_VISIBLE;
+    if (w(8))
+        m_Flags |= OBJECT_VISIBLE;
+    else
+        m_Flags &= ~OBJECT_VISIBLE;
     if (w(24)) m_Flags |= OBJECT_PERSISTENT;
     if (w(12)) {
         m_Flags |= OBJECT_MANAGED;

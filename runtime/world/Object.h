@@ -26,10 +26,10 @@ enum : uint32_t {
     OBJECT_SOLID = 0x1,
     OBJECT_VISIBLE = 0x2,
     OBJECT_PERSISTENT = 0x4,
-    OBJECT_COLLISION = 0x8,         // has, or is the target of, a collision event
-    OBJECT_IN_TREES = 0x10,         // its instances may enter the collision trees
-    OBJECT_PARENT_COLLISION = 0x20, // an ancestor takes part in a collision event
-    OBJECT_EXPANDED = 0x40,         // collision events expanded to descendants
+    OBJECT_COLLISION = 0x8,          // has, or is the target of, a collision event
+    OBJECT_IN_TREES = 0x10,          // its instances may enter the collision trees
+    OBJECT_PARENT_COLLISION = 0x20,  // an ancestor takes part in a collision event
+    OBJECT_EXPANDED = 0x40,          // collision events expanded to descendants
     OBJECT_MANAGED = 0x80,
     OBJECT_DEFAULT_FLAGS = OBJECT_VISIBLE | OBJECT_IN_TREES,
 };

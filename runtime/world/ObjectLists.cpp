@@ -1,12 +1,12 @@
 // Per-event object lists, collision pairs and instance iteration by target.
-#include "runtime/data/GameHeader.h"
-#include "runtime/core/code/CodeSources.h"
 #include "runtime/world/ObjectLists.h"
+#include "runtime/core/code/CodeSources.h"
+#include "runtime/data/GameHeader.h"
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
@@ -91,9 +91,11 @@ void CreateColPairs() {
         if (any && pairsMode) ++counted;
     }
     const int64_t us = Timing_Time() - t0;
-    rel_csol.Output("CreateColPairs took %lfs %lld usecs for %d object types obj_col_numb=%d physobjcount=%d resizes %d final size %d\n",
-                    double(us / 1000) / 1000.0, static_cast<long long>(us), g_ObjectNumber, 0, counted, 0,
-                    static_cast<int>(g_col_pairs.size()));
+    rel_csol.Output(
+        "CreateColPairs took %lfs %lld usecs for %d object types obj_col_numb=%d physobjcount=%d resizes %d final size "
+        "%d\n",
+        double(us / 1000) / 1000.0, static_cast<long long>(us), g_ObjectNumber, 0, counted, 0,
+        static_cast<int>(g_col_pairs.size()));
 }
 
 void FINALIZE_Object_Lists() {
@@ -111,16 +113,23 @@ void FINALIZE_Object_Lists() {
 WithObjIterator::WithObjIterator(int target, CInstance* self, CInstance* other, bool includeDeactivated)
     : m_target(target), m_includeDeactivated(includeDeactivated) {
     switch (target) {
-        case -5: m_pSingle = g_pGlobal; return;
-        case -2: m_pSingle = other; return;
-        case -1: m_pSingle = self; return;
+        case -5:
+            m_pSingle = g_pGlobal;
+            return;
+        case -2:
+            m_pSingle = other;
+            return;
+        case -1:
+            m_pSingle = self;
+            return;
         case -3:
             if (Run_Room) {
                 m_pCurrent = Run_Room->m_pFirstActive;
                 m_state = -2;
             }
             return;
-        default: break;
+        default:
+            break;
     }
     if (target > 99999) {
         m_pSingle = CInstance::Find(target);
@@ -146,10 +155,14 @@ bool WithObjIterator::Matches(const CInstance* inst) const {
 
 ZVObjectBase* WithObjIterator::operator*() {
     switch (m_state) {
-        case -1: return m_pSingle;
-        case -2: return m_pCurrent;
-        case 0: return m_pNode ? m_pNode->m_pInstance : nullptr;
-        default: break;
+        case -1:
+            return m_pSingle;
+        case -2:
+            return m_pCurrent;
+        case 0:
+            return m_pNode ? m_pNode->m_pInstance : nullptr;
+        default:
+            break;
     }
     if (m_state == 1) {
         for (; m_pos < g_InstanceChangeCount; ++m_pos)
@@ -175,7 +188,9 @@ ZVObjectBase* WithObjIterator::operator*() {
 
 void WithObjIterator::Next() {
     switch (m_state) {
-        case -1: m_pSingle = nullptr; break;
+        case -1:
+            m_pSingle = nullptr;
+            break;
         case -2:
             if (m_pCurrent) m_pCurrent = m_pCurrent->m_pNextActive;
             break;
@@ -202,6 +217,7 @@ void WithObjIterator::Next() {
         case 3:
             if (m_pDeactive) m_pDeactive = m_pDeactive->m_pNextActive;
             break;
-        default: break;
+        default:
+            break;
     }
 }

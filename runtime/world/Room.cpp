@@ -1,25 +1,25 @@
 // Rooms: loading, copying, instance lists and stored instance records.
+#include "runtime/world/Room.h"
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/core/support/FrameClock.h"
 #include "runtime/data/GameHeader.h"
-#include "runtime/core/code/CodeSources.h"
-#include "runtime/world/Room.h"
 
 #include <cstring>
 #include <string>
 
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/Code.h"
-#include "runtime/core/support/Error.h"
+#include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
-#include "runtime/core/code/VariableAccess.h"
+#include "runtime/data/DataFileView.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/physics/PhysicsWorld.h"
-#include "runtime/core/support/Console.h"
-#include "runtime/data/DataFileView.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -131,7 +131,8 @@ CRoom::~CRoom() {
     Run_Room = this;
     try {
         for (CInstance* i = m_pFirstActive; i; i = i->m_pNextActive)
-            if ((i->m_InstFlags & (INSTANCE_REMOVED | INSTANCE_DEACTIVATED | INSTANCE_PERSISTENT | INSTANCE_UI_VIEW)) == 0) {
+            if ((i->m_InstFlags & (INSTANCE_REMOVED | INSTANCE_DEACTIVATED | INSTANCE_PERSISTENT | INSTANCE_UI_VIEW)) ==
+                0) {
                 i->m_InstFlags |= INSTANCE_DESTROYING;
                 Perform_Event(i, i, EVENT_CLEANUP, 0);
             }
@@ -280,7 +281,8 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
     if (level >= 4) {
         const auto order = list(56, "room creation order");
         for (uint32_t i = 0; i < order.second; ++i)
-            AddToCreationOrderList(f.I32(uint64_t(order.first) + 4 + 4ull * i, "room creation order"), int(order.second));
+            AddToCreationOrderList(f.I32(uint64_t(order.first) + 4 + 4ull * i, "room creation order"),
+                                   int(order.second));
     }
     if (level >= 2) {
         const uint32_t layers = f.U32(r + 92, "room layer data");
@@ -397,8 +399,8 @@ void CRoom::AddInstance(CInstance* inst) {
 
 void CRoom::DeleteInstance(CInstance* inst, bool unroot, bool removeFromLayer, bool checkMembership) {
     if (!inst) return;
-    const bool deactivated = (inst->m_InstFlags & INSTANCE_DEACTIVATED) != 0 &&
-                             (inst->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) != 0;
+    const bool deactivated =
+        (inst->m_InstFlags & INSTANCE_DEACTIVATED) != 0 && (inst->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) != 0;
     // The list the instance sits in: its flags say which, its links confirm it.
     const bool inDeact = (inst->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) != 0;
     (void)deactivated;
@@ -674,7 +676,8 @@ void CRoom::Assign(CRoom* src, bool clearFirst, bool createInstances) {
             inst->m_InstFlags |= INSTANCE_BBOX_DIRTY;
             Current_Object = inst->i_objectindex;
             if (Collecting()) AddGlobalObject(inst);
-            if (CLayer* layer = CLayerManager::GetLayerFromID(this, CLayerManager::GetLayerIDForInstance(this, inst->i_id)))
+            if (CLayer* layer =
+                    CLayerManager::GetLayerFromID(this, CLayerManager::GetLayerIDForInstance(this, inst->i_id)))
                 CLayerManager::AddInstanceToLayer(this, layer, inst);
             else
                 CLayerManager::AddInstance(this, inst);

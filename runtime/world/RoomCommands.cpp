@@ -1,8 +1,8 @@
 // Room commands of script code.
 #include "runtime/world/RoomCommands.h"
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "runtime/world/RoomList.h"
 

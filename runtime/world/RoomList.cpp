@@ -1,7 +1,7 @@
 // The room list, room names, room order and the id counters.
-#include "runtime/data/GameHeader.h"
-#include "runtime/core/code/CodeSources.h"
 #include "runtime/world/RoomList.h"
+#include "runtime/core/code/CodeSources.h"
+#include "runtime/data/GameHeader.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,8 +9,8 @@
 
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
-#include "runtime/layers/Camera.h"
 #include "runtime/data/DataFileView.h"
+#include "runtime/layers/Camera.h"
 #include "runtime/world/Room.h"
 
 int Cursor_Subimage = 0;
@@ -221,8 +221,7 @@ int Room_Add() {
     room->CreateWADStorage();
     ZVStrFree(room->m_pName);
     room->m_pName = ZVStrDup(g_roomNames.back());
-    if (size_t(index) >= g_rooms.size())
-        g_rooms.resize(size_t(index) + 1, nullptr);
+    if (size_t(index) >= g_rooms.size()) g_rooms.resize(size_t(index) + 1, nullptr);
     g_rooms[size_t(index)] = room;
     return index;
 }

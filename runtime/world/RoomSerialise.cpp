@@ -1,17 +1,17 @@
 // A room's share of the saved game: its settings, eight views, layers and both
 // instance lists, written and read back into a new room.
 #include "runtime/collision/CollisionTree.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/data/SavedFields.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
-#include "runtime/data/SavedFields.h"
 
 using namespace saved;
 

@@ -53,10 +53,13 @@ int32_t TruncateToInt32(double d) {
 // truncate, int32 and references give their 32-bit id.
 int32_t TargetOf(const RValue& v) {
     switch (KIND_OF(&v)) {
-        case KIND_NUMBER: return TruncateToInt32(v.val);
+        case KIND_NUMBER:
+            return TruncateToInt32(v.val);
         case KIND_INT32:
-        case KIND_REF: return v.v32;
-        default: return INT32_RValue(&v);
+        case KIND_REF:
+            return v.v32;
+        default:
+            return INT32_RValue(&v);
     }
 }
 
@@ -235,11 +238,10 @@ bool Variable_GetValue(int target, int slot, int arrayIndex, RValue* result, boo
     return Variable_GetValue_Direct(inst, slot, arrayIndex, result, prepareArray, forAssignment);
 }
 
-bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* result,
-                                      CInstance* self, CInstance* other) {
+bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* result, CInstance* self,
+                                      CInstance* other) {
     const uint32_t kind = KIND_OF(&target);
-    if (kind == KIND_STRUCT)
-        return Variable_GetValue_Direct(target.pObj, slot, arrayIndex, result, false, false);
+    if (kind == KIND_STRUCT) return Variable_GetValue_Direct(target.pObj, slot, arrayIndex, result, false, false);
     if (!NamesATarget(kind)) return false;
     int t = TargetOf(target);
     if (t == TARGET_SELF || t == TARGET_OTHER) {
@@ -282,7 +284,8 @@ bool ZVKTL_Variable_SetValue(int target, int slot, int arrayIndex, RValue* value
         return true;
     }
     bool found = false;
-    ForEachOfObject(target, [&](CInstance* inst) { StoreOwn(inst, slot, arrayIndex, value); }, false, &found);
+    ForEachOfObject(
+        target, [&](CInstance* inst) { StoreOwn(inst, slot, arrayIndex, value); }, false, &found);
     return found;
 }
 
@@ -312,8 +315,8 @@ bool Variable_SetValue(int target, int slot, int arrayIndex, RValue* value) {
         return Variable_SetValue_Direct(inst, slot, arrayIndex, value);
     }
     bool found = false;
-    ForEachOfObject(target, [&](CInstance* inst) { Variable_SetValue_Direct(inst, slot, arrayIndex, value); }, true,
-                    &found);
+    ForEachOfObject(
+        target, [&](CInstance* inst) { Variable_SetValue_Direct(inst, slot, arrayIndex, value); }, true, &found);
     if (!found)
         ZVError("Unable to find any instance for object index '%d' name '%s'", target,
                 NameOr(Object_Name(target), "(null)"));
@@ -358,11 +361,20 @@ const char* Variable_GetObjectName(CInstance* self, CInstance* other, int target
     }
     ZVObjectBase* first = nullptr;
     switch (target) {
-        case TARGET_SELF: first = AsObject(self); break;
-        case TARGET_OTHER: first = AsObject(other); break;
-        case TARGET_GLOBAL: first = g_pGlobal; break;
-        case TARGET_ALL: first = FirstLiveInRoom(); break;
-        case TARGET_NOONE: break;
+        case TARGET_SELF:
+            first = AsObject(self);
+            break;
+        case TARGET_OTHER:
+            first = AsObject(other);
+            break;
+        case TARGET_GLOBAL:
+            first = g_pGlobal;
+            break;
+        case TARGET_ALL:
+            first = FirstLiveInRoom();
+            break;
+        case TARGET_NOONE:
+            break;
         default:
             if (target >= kFirstInstanceId)
                 first = AddressableInstance(target);
@@ -372,8 +384,10 @@ const char* Variable_GetObjectName(CInstance* self, CInstance* other, int target
     }
     if (first) {
         switch (first->m_kind) {
-            case OBJECT_KIND_SCRIPTREF: return "function";
-            case OBJECT_KIND_ACCESSOR: return "accessor";
+            case OBJECT_KIND_SCRIPTREF:
+                return "function";
+            case OBJECT_KIND_ACCESSOR:
+                return "accessor";
             case OBJECT_KIND_INSTANCE: {
                 const CInstance* inst = static_cast<const CInstance*>(first);
                 if (inst->m_pObject) return inst->m_pObject->m_pName;
@@ -391,4 +405,3 @@ const char* Variable_GetObjectName(CInstance* self, CInstance* other, int target
     g_fInstanceNotFound = 1;
     return "<unknown_object>";
 }
-

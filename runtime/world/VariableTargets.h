@@ -12,8 +12,8 @@ bool ZVKTL_Variable_GetValue(int target, int slot, int arrayIndex, RValue* resul
 // The interpreter's read: no message; g_fInstanceNotFound tells why it failed.
 bool Variable_GetValue(int target, int slot, int arrayIndex, RValue* result, bool prepareArray, bool forAssignment);
 // A read whose target may be self (-1) or other (-2).
-bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* result,
-                                      CInstance* self, CInstance* other);
+bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* result, CInstance* self,
+                                      CInstance* other);
 
 // Writes straight into the target instances' own cells.
 bool ZVKTL_Variable_SetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* value);

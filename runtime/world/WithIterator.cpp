@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
@@ -51,8 +51,7 @@ bool IsOrDescendsFrom(const CInstance* inst, const CObjectKT* object) {
 }
 
 ZVObjectBase** AllocList(size_t count) {
-    return static_cast<ZVObjectBase**>(
-        MemoryManager::Alloc(count * sizeof(ZVObjectBase*), __FILE__, __LINE__, true));
+    return static_cast<ZVObjectBase**>(MemoryManager::Alloc(count * sizeof(ZVObjectBase*), __FILE__, __LINE__, true));
 }
 
 // Visits one object: a single null element ends the loop at the first Next.

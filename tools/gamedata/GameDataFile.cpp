@@ -20,7 +20,8 @@ std::optional<std::string> ReadCString(const uint8_t* file, size_t size, uint32_
     if (offset >= size) return std::nullopt;
     const void* end = std::memchr(file + offset, 0, size - offset);
     if (!end) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(file + offset), static_cast<const uint8_t*>(end) - (file + offset));
+    return std::string(reinterpret_cast<const char*>(file + offset),
+                       static_cast<const uint8_t*>(end) - (file + offset));
 }
 
 ChunkList WalkChunks(const std::vector<uint8_t>& file) {

@@ -150,8 +150,8 @@ void WriteRoom(GameDataWriter& w, const std::vector<RoomRecord>& rooms) {
         w.place(views);
         OffsetList(w, r.views.size(), [&](size_t k) {
             const RoomView& v = r.views[k];
-            for (int32_t x : {int32_t(v.visible), v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport,
-                              v.hborder, v.vborder, v.hspeed, v.vspeed, v.follow})
+            for (int32_t x : {int32_t(v.visible), v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport,
+                              v.hport, v.hborder, v.vborder, v.hspeed, v.vspeed, v.follow})
                 w.i32(x);
         });
         w.place(instances);

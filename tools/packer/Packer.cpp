@@ -20,8 +20,8 @@ constexpr int kMaxObjects = 100000;
 constexpr int kMaxRooms = 100000;
 
 const std::map<std::string, int> kEventTypes = {
-    {"Create", 0},   {"Destroy", 1},  {"Alarm", 2},      {"Step", 3},        {"Collision", 4},
-    {"Keyboard", 5}, {"Mouse", 6},    {"Other", 7},      {"Draw", 8},        {"KeyPress", 9},
+    {"Create", 0},      {"Destroy", 1},  {"Alarm", 2},    {"Step", 3},       {"Collision", 4},
+    {"Keyboard", 5},    {"Mouse", 6},    {"Other", 7},    {"Draw", 8},       {"KeyPress", 9},
     {"KeyRelease", 10}, {"CleanUp", 12}, {"Gesture", 13}, {"PreCreate", 14},
 };
 
@@ -85,7 +85,8 @@ std::vector<gamedata::ObjectRecord> Objects(const json& list, Context& c) {
         const int32_t index = IndexOf(o, i, kMaxObjects, where);
         const std::string name = Get<std::string>(o, "name", "", where);
         if (name.empty()) throw PackError(where + ": an object needs a name");
-        if (!c.objects.emplace(name, index).second) throw PackError(where + ": the name \"" + name + "\" is used twice");
+        if (!c.objects.emplace(name, index).second)
+            throw PackError(where + ": the name \"" + name + "\" is used twice");
         indices.push_back(index);
     }
     std::set<int32_t> used;
@@ -114,15 +115,18 @@ std::vector<gamedata::ObjectRecord> Objects(const json& list, Context& c) {
                 if (!e.contains("type")) throw PackError(ew + ": an event needs a type");
                 if (e["type"].is_string()) {
                     auto it = kEventTypes.find(e["type"].get<std::string>());
-                    if (it == kEventTypes.end()) throw PackError(ew + ": unknown event type \"" + e["type"].get<std::string>() + "\"");
+                    if (it == kEventTypes.end())
+                        throw PackError(ew + ": unknown event type \"" + e["type"].get<std::string>() + "\"");
                     ev.type = it->second;
                 } else {
                     ev.type = Get<int32_t>(e, "type", -1, ew);
                 }
-                if (ev.type < 0 || ev.type > 14) throw PackError(ew + ": event type " + std::to_string(ev.type) + " is out of range");
-                ev.number = e.contains("number") && !e["number"].is_null()
-                                ? (ev.type == 4 ? Ref(c.objects, e["number"], "object", ew) : Get<int32_t>(e, "number", 0, ew))
-                                : 0;
+                if (ev.type < 0 || ev.type > 14)
+                    throw PackError(ew + ": event type " + std::to_string(ev.type) + " is out of range");
+                ev.number =
+                    e.contains("number") && !e["number"].is_null()
+                        ? (ev.type == 4 ? Ref(c.objects, e["number"], "object", ew) : Get<int32_t>(e, "number", 0, ew))
+                        : 0;
                 ev.codeIndex = CodeIndex(c, e, "code", ew);
                 r.events.push_back(ev);
             }
@@ -154,7 +158,8 @@ std::vector<gamedata::RoomRecord> Rooms(const json& list, Context& c, uint32_t& 
         rec.persistent = Get<bool>(r, "persistent", false, where);
         rec.creationCode = CodeIndex(c, r, "creationCode", where);
         if (r.contains("views")) {
-            if (!r["views"].is_array() || r["views"].size() > 8) throw PackError(where + ": \"views\" must be an array of at most 8");
+            if (!r["views"].is_array() || r["views"].size() > 8)
+                throw PackError(where + ": \"views\" must be an array of at most 8");
             rec.viewsEnabled = true;
             for (const json& v : r["views"]) {
                 gamedata::RoomView view;
@@ -180,12 +185,14 @@ std::vector<gamedata::RoomRecord> Rooms(const json& list, Context& c, uint32_t& 
                 inst.y = Get<int32_t>(n, "y", 0, where);
                 if (n.contains("id")) {
                     const int64_t id = Get<int64_t>(n, "id", 0, where);
-                    if (id <= 100000 || id > INT32_MAX) throw PackError(where + ": instance id " + std::to_string(id) + " is out of range");
+                    if (id <= 100000 || id > INT32_MAX)
+                        throw PackError(where + ": instance id " + std::to_string(id) + " is out of range");
                     inst.id = int32_t(id);
                 } else {
                     inst.id = int32_t(++maxId);
                 }
-                if (!ids.insert(inst.id).second) throw PackError(where + ": instance id " + std::to_string(inst.id) + " is used twice");
+                if (!ids.insert(inst.id).second)
+                    throw PackError(where + ": instance id " + std::to_string(inst.id) + " is used twice");
                 if (uint32_t(inst.id) > maxId) maxId = uint32_t(inst.id);
                 inst.creationCode = CodeIndex(c, n, "creationCode", where);
                 inst.preCreateCode = CodeIndex(c, n, "preCreationCode", where);
@@ -213,7 +220,8 @@ const char* DescriptionFormat() {
            "  \"code\": [code entry names, in the compiled application's table order],\n"
            "  \"objects\": [{\"index\", \"name\", \"parent\" (index or name), \"sprite\", \"mask\", \"depth\",\n"
            "               \"visible\", \"solid\", \"persistent\", \"managed\",\n"
-           "               \"events\": [{\"type\" (name such as \"Create\" or number), \"number\" (collision: object),\n"
+           "               \"events\": [{\"type\" (name such as \"Create\" or number), \"number\" (collision: "
+           "object),\n"
            "                           \"code\" (code entry name, or null for none)}]}],\n"
            "  \"rooms\": [{\"index\", \"name\", \"caption\", \"width\", \"height\", \"speed\", \"persistent\",\n"
            "             \"creationCode\", \"views\": [{\"x\", \"y\", \"width\", \"height\", \"portX\", ...}],\n"

@@ -2,7 +2,7 @@
 // views, game state, mouse and keyboard, clock, the running event and errors.
 #pragma once
 
-#include "runtime/graphics/Texture.h"  // g_ApplicationSurface, g_nFontTextureSize
+#include "runtime/graphics/Texture.h"   // g_ApplicationSurface, g_nFontTextureSize
 #include "runtime/run/loop/MainLoop.h"  // g_curRoomFPS
 
 #include <cstdint>

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/ProcessFlags.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
-#include "runtime/core/support/Console.h"
-#include "runtime/core/support/ProcessFlags.h"
 
 RBuiltinVar builtin_variables[MAX_BUILTIN_VARIABLES];
 int builtin_numb = 0;

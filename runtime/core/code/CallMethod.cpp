@@ -2,15 +2,15 @@
 // value that is first turned into an unbound method.
 #include <vector>
 
-#include "runtime/core/code/Methods.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/Methods.h"
+#include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/core/code/ScriptTable.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ ZVRValue& ZVKTL_CallMethod(CInstance* self, CInstance* other, ZVRValue& result, 
     if (method->m_extensionIndex >= 0) {
         if (g_pExtensionFunctionCaller)
             g_pExtensionFunctionCaller(reinterpret_cast<CInstance*>(callSelf), reinterpret_cast<CInstance*>(callOther),
-                                        method->m_extensionIndex, n, copies.data(), &result);
+                                       method->m_extensionIndex, n, copies.data(), &result);
     } else {
         Call_ScriptRef_Direct(callSelf, callOther, &result, method, n, copies.data());
     }

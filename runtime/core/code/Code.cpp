@@ -3,15 +3,15 @@
 
 #include <cstring>
 
-#include "runtime/core/support/Error.h"
+#include "runtime/core/code/CodeSources.h"
+#include "runtime/core/code/VMBuffer.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/Structs.h"
-#include "runtime/core/code/VMBuffer.h"
-#include "runtime/core/code/CodeSources.h"
+#include "runtime/core/support/Error.h"
 
 CCode* g_pFirstCode = nullptr;
 int32_t g_TotalCodeBlocks = 0;

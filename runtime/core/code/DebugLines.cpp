@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/code/VMBuffer.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/values/String.h"
-#include "runtime/core/code/VMBuffer.h"
 
 CHashMap<void*, SScriptCacheInfo*, 3>* g_scriptSourceLookup = nullptr;
 

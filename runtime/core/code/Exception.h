@@ -18,8 +18,8 @@ public:
     // with "message", "longMessage", "script", "line" and "stacktrace" (the
     // call-stack texts, innermost first). The struct is made only once the
     // game's variables exist; before that the value is the message text.
-    ZVKTLException(CInstance* self, CInstance* other, std::string message, std::string longMessage,
-                   std::string script, int line, std::vector<std::string> stackTrace);
+    ZVKTLException(CInstance* self, CInstance* other, std::string message, std::string longMessage, std::string script,
+                   int line, std::vector<std::string> stackTrace);
     // Carries a copy of a thrown value.
     explicit ZVKTLException(const RValue& value);
 

@@ -7,24 +7,24 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/core/code/Methods.h"
-#include "runtime/core/values/ArgumentConverters.h"
-#include "runtime/core/values/Array.h"
-#include "runtime/core/values/Conversions.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/Methods.h"
+#include "runtime/core/code/ScriptTable.h"
+#include "runtime/core/code/VMExec.h"
+#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
-#include "runtime/core/values/String.h"
 #include "runtime/core/objects/Structs.h"
-#include "runtime/core/code/VMExec.h"
-#include "runtime/core/code/VariableAccess.h"
-#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Console.h"
-#include "runtime/core/code/ScriptTable.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/Conversions.h"
+#include "runtime/core/values/String.h"
 
 RValue g_exceptionVar = {{0}, 0, KIND_UNDEFINED};
 bool g_fThrownExceptionUnwinding = false;
@@ -182,10 +182,9 @@ void UnwindExceptionStack() {
         shown = name.empty() ? message : name + ": " + message;
     }
     FREE_RValue(&text);
-    const std::string callstack =
-        KIND_OF(&thrown) == KIND_STRUCT && thrown.pObj && thrown.pObj->FindValue("callstack")
-            ? StringMember(thrown.pObj, "callstack")
-            : std::string();
+    const std::string callstack = KIND_OF(&thrown) == KIND_STRUCT && thrown.pObj && thrown.pObj->FindValue("callstack")
+                                      ? StringMember(thrown.pObj, "callstack")
+                                      : std::string();
     if (KIND_OF(&thrown) == KIND_STRUCT && thrown.pObj && thrown.pObj->FindValue("callstack"))
         ZVError("Unable to find a handler for exception %s\n%s\n", shown.c_str(), callstack.c_str());
     else
@@ -372,8 +371,8 @@ void NativeErrorCall(const char* name, ZVObjectBase* prototype, RValue& result, 
     obj->Add(JS_HIDDEN_PROTOTYPE_ID, protoObject, RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE);
 }
 
-#define ZV_NATIVE_ERROR(FN, NAME)                                                                \
-    void FN(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {         \
+#define ZV_NATIVE_ERROR(FN, NAME)                                                                    \
+    void FN(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {             \
         NativeErrorCall(NAME, JS_Standard_Builtin_Error_Prototype, result, self, other, argc, args); \
     }
 ZV_NATIVE_ERROR(F_JSTypeErrorCall, "TypeError")

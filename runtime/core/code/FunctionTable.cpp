@@ -5,12 +5,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "runtime/core/support/Error.h"
-#include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/objects/ObjectBase.h"
-#include "runtime/core/values/ZVRValue.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/ScriptTable.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ZVRValue.h"
 
 RFunction* the_functions = nullptr;
 int32_t the_numb = 0;
@@ -28,7 +28,6 @@ std::unordered_map<std::string, int32_t>& the_functions_lookup() {
     static auto* lookup = new std::unordered_map<std::string, int32_t>();
     return *lookup;
 }
-
 
 // Restores the caller's current built-in on every way out of a call.
 class CurrentFunctionScope {
@@ -122,8 +121,8 @@ ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& 
                                    ZVRValue** args) {
     // The built-in sees shallow copies on the stack; the caller keeps
     // ownership of its values, so no reference counts move.
-    RValue* copies = argc > 0 ? static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * static_cast<size_t>(argc)))
-                              : nullptr;
+    RValue* copies =
+        argc > 0 ? static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * static_cast<size_t>(argc))) : nullptr;
     for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], static_cast<RValue*>(args[i]), sizeof(RValue));
     if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
     SET_UNDEFINED(&result);
@@ -143,9 +142,8 @@ ZVRValue& ZVKTL_CallScriptFunction(CInstance* self, CInstance* other, ZVRValue& 
     if (g_ppScriptArray == nullptr) {
         const int32_t count = Script_Number();
         g_nScriptArray = count;
-        g_ppScriptArray = static_cast<CScript**>(
-            MemoryManager::Alloc(sizeof(CScript*) * static_cast<size_t>(count > 0 ? count : 1), __FILE__, __LINE__,
-                                 true));
+        g_ppScriptArray = static_cast<CScript**>(MemoryManager::Alloc(
+            sizeof(CScript*) * static_cast<size_t>(count > 0 ? count : 1), __FILE__, __LINE__, true));
         // Script ids are 100000 + the script's slot everywhere (name lookup,
         // Script_Perform), so the array is indexed by slot.
         for (int32_t i = 0; i < count; ++i) g_ppScriptArray[i] = Script_Data(i);

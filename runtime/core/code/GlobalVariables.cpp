@@ -4,21 +4,21 @@
 #include <cmath>
 #include <vector>
 
-#include "runtime/core/values/Array.h"
-#include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/code/BuiltinVariables.h"
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/FunctionTable.h"
-#include "runtime/core/objects/ObjectBase.h"
-#include "runtime/core/objects/ScriptRef.h"
-#include "runtime/core/values/String.h"
-#include "runtime/core/objects/StructVarsMap.h"
-#include "runtime/core/objects/Structs.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GarbageCollector.h"
-#include "runtime/core/code/VariableRegistry.h"
-#include "runtime/core/code/CodeSources.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/String.h"
 
 namespace {
 
@@ -155,8 +155,9 @@ void OutputValue(tagIConsole* console, RValue* value) {
             break;
         case KIND_STRUCT: {
             const ZVObjectBase* obj = value->pObj;
-            const char* cls = (obj && obj->m_pPrototype && obj->m_pPrototype->m_className) ? obj->m_pPrototype->m_className
-                                                                                           : "unknown class";
+            const char* cls = (obj && obj->m_pPrototype && obj->m_pPrototype->m_className)
+                                  ? obj->m_pPrototype->m_className
+                                  : "unknown class";
             console->Output("[[Object %p %s]]", static_cast<const void*>(obj), cls);
             break;
         }

@@ -3,10 +3,10 @@
 // method.
 #include "runtime/core/code/Methods.h"
 
-#include "runtime/core/support/CHashMap.h"
 #include "runtime/core/code/Code.h"
-#include "runtime/core/support/Error.h"
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -14,8 +14,8 @@
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/Structs.h"
-#include "runtime/core/code/CodeSources.h"
-#include "runtime/core/code/ScriptTable.h"
+#include "runtime/core/support/CHashMap.h"
+#include "runtime/core/support/Error.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ void SetResult(RValue& result, CScriptRef* m) {
 // A cached method still names what its index names now: a reloaded script
 // table or a re-registered function table leaves stale entries behind.
 bool CacheEntryCurrent(int32_t index, const CScriptRef* m) {
-    if (index != -1 && (index & 0xFFFFFF) < the_numb) return m->m_pNativeFn == the_functions[index & 0xFFFFFF].f_routine;
+    if (index != -1 && (index & 0xFFFFFF) < the_numb)
+        return m->m_pNativeFn == the_functions[index & 0xFFFFFF].f_routine;
     CScript* script = Script_Data(index < FUNCTION_ID_SCRIPT_BASE ? index : index - FUNCTION_ID_SCRIPT_BASE);
     if (!script) return false;
     if (ScriptCode(script)) return m->m_pScript == script;
@@ -214,7 +215,6 @@ void Method_Make(RValue& result, ZVObjectBase* target, const RValue* f) {
     SetResult(result, m);
 }
 
-
 int32_t MethodGetIndex(const RValue* method) {
     if (KIND_OF(method) != KIND_STRUCT || !method->pObj || method->pObj->m_kind != OBJECT_KIND_SCRIPTREF) return -1;
     const auto* m = static_cast<const CScriptRef*>(method->pObj);
@@ -222,9 +222,9 @@ int32_t MethodGetIndex(const RValue* method) {
         for (int32_t i = Script_Main_number - 1; i >= 0; --i) {
             CScript* s = Script_Data(i);
             if (!s) continue;
-            const bool match = ScriptCode(s) ? s == m->m_pScript
-                                             : (s == m->m_pScript ||
-                                                (m->m_pCompiledFn && ScriptCompiledFn(s) == m->m_pCompiledFn));
+            const bool match =
+                ScriptCode(s) ? s == m->m_pScript
+                              : (s == m->m_pScript || (m->m_pCompiledFn && ScriptCompiledFn(s) == m->m_pCompiledFn));
             if (match) return FUNCTION_ID_SCRIPT_BASE + i;
         }
         return -1;

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "runtime/core/code/Code.h"
-#include "runtime/core/values/Array.h"
-#include "runtime/core/support/Error.h"
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/core/support/Console.h"
-#include "runtime/core/code/CodeSources.h"
 
 CScript** Script_Main_items = nullptr;
 int32_t Script_Main_number = 0;
@@ -53,8 +53,6 @@ std::vector<CCode*>& Script_GlobalCodes() {
 namespace {
 
 constexpr const char* kScriptPrefix = "ktl_Script_";
-
-
 
 // Why the last script could not be bound.
 std::string g_scriptError;
@@ -114,10 +112,8 @@ void Script_Init() {
     Script_Main_names_lookup().clear();
 }
 
-
 void Script_Free() {
-    rel_csol.Output("Script_Free called with %d and global %d\n", Script_Main_number,
-                    int(Script_GlobalCodes().size()));
+    rel_csol.Output("Script_Free called with %d and global %d\n", Script_Main_number, int(Script_GlobalCodes().size()));
     for (CCode* c : Script_GlobalCodes()) delete c;
     Script_GlobalCodes().clear();
     g_pHashScriptIndex().clear();
@@ -133,8 +129,8 @@ void Script_Free() {
 }
 
 void Script_Table_Reset(uint32_t slots) {
-    Script_Main_items = static_cast<CScript**>(
-        MemoryManager::Alloc(sizeof(CScript*) * (slots ? slots : 1), __FILE__, __LINE__, true));
+    Script_Main_items =
+        static_cast<CScript**>(MemoryManager::Alloc(sizeof(CScript*) * (slots ? slots : 1), __FILE__, __LINE__, true));
     Script_Main_number = static_cast<int32_t>(slots);
 }
 
@@ -220,14 +216,12 @@ CScript* Script_FindCallZVC(const void* function) {
     CScript* found = nullptr;
     for (int32_t i = 0; i < Script_Main_number && !found; ++i) {
         CScript* s = Script_Main_items[i];
-        if (s && s->m_pCompiledEntry &&
-            reinterpret_cast<const void*>(s->m_pCompiledEntry->function) == function)
+        if (s && s->m_pCompiledEntry && reinterpret_cast<const void*>(s->m_pCompiledEntry->function) == function)
             found = s;
     }
     cache.emplace(function, found);
     return found;
 }
-
 
 bool Script_Perform(int id, CInstance* self, CInstance* other, int argc, RValue* result, RValue* args) {
     if (argc < 0) argc = 0;
@@ -264,4 +258,3 @@ bool Script_Perform(int id, CInstance* self, CInstance* other, int argc, RValue*
     f->f_routine(*result, self, other, argc, args);
     return true;
 }
-

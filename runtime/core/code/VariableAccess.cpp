@@ -3,18 +3,18 @@
 
 #include <cstring>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/support/Error.h"
+#include "runtime/core/code/VMExec.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
-#include "runtime/core/code/VMExec.h"
-#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/values/ZVRValue.h"
 
 ZVObjectBase* g_pScopeHead = nullptr;

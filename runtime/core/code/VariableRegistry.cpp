@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "runtime/core/code/BuiltinVariables.h"
-#include "runtime/core/support/Error.h"
-#include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/values/String.h"
 #include "runtime/core/code/CodeSources.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/String.h"
 
 CHashMap<const char*, int, 3>* g_instanceVarLookup = nullptr;
 // Both arrays get their start capacity of 8 on first use rather than during
@@ -192,8 +192,10 @@ int New_Code_Variable_Find(const char* name, EVariableType kind) {
         case eVarType_Self:
         case eVarType_Global:
         case eVarType_Local:
-        case eVarType_Instance: return LookupInstance(name);
-        default: return -1;
+        case eVarType_Instance:
+            return LookupInstance(name);
+        default:
+            return -1;
     }
 }
 

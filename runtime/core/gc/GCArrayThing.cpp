@@ -1,11 +1,11 @@
 // The array holder.
 #include "runtime/core/gc/GCArrayThing.h"
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
-#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/Array.h"
 
 GCArrayThing::GCArrayThing() : ZVObjectBase(0, KIND_UNSET), m_pArray(nullptr) {
     m_kind = OBJECT_KIND_ARRAY;

@@ -1,15 +1,15 @@
 // The collector's diagnostics: where an object or a string is referenced from.
 #include <string>
 
-#include "runtime/core/values/Array.h"
-#include "runtime/core/gc/GarbageCollector.h"
-#include "runtime/core/objects/ObjectBase.h"
-#include "runtime/core/values/RValue.h"
-#include "runtime/core/gc/SlotTable.h"
-#include "runtime/core/values/String.h"
-#include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 
 namespace {
 

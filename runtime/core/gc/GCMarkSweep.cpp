@@ -2,21 +2,21 @@
 // root promotion, compaction with object promotion, and the statistics.
 #include <cstring>
 
-#include "runtime/core/values/Array.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
-#include "runtime/core/values/RValue.h"
 #include "runtime/core/objects/ScriptRef.h"
-#include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/StructVarsMap.h"
-#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/FrameClock.h"
 #include "runtime/core/support/TimingSource.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/RValue.h"
 
 uint32_t* g_pGCMap = nullptr;
 int32_t g_GCMapSize = 0;
@@ -56,7 +56,9 @@ bool ZVObjectBase::Mark4GC(uint32_t* map, int32_t numBits) {
 
 namespace {
 
-inline bool CreatedThisCollection(const ZVObjectBase* o) { return o->m_createCounter == ZVObjectBase::ms_currentCounter; }
+inline bool CreatedThisCollection(const ZVObjectBase* o) {
+    return o->m_createCounter == ZVObjectBase::ms_currentCounter;
+}
 
 void ResizeMarkMap(bool clearAll) {
     const int32_t words = (g_slotObjects.m_capacity + 31) / 32;
@@ -251,8 +253,8 @@ void FinishStatistics(int32_t g, int32_t n, int64_t stepTime, uint32_t maxRootAg
             CGCGeneration& K = g_GCGens[k];
             if (K.m_lastCompletion > c) {
                 G.m_baselineTouched = g_objectstouched;
-                G.m_efficiency = g_objectstouched > 0 ? float(G.m_freed) / float(g_objectstouched)
-                                                      : g_GCinitialcollectionefficiency;
+                G.m_efficiency =
+                    g_objectstouched > 0 ? float(G.m_freed) / float(g_objectstouched) : g_GCinitialcollectionefficiency;
                 G.m_prevMaxRootAge = G.m_maxRootAge;
                 G.m_refGeneration = k;
             }

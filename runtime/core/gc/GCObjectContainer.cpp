@@ -3,13 +3,13 @@
 
 #include <vector>
 
-#include "runtime/core/values/Array.h"
+#include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/Structs.h"
-#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/values/Array.h"
 
 GCObjectContainer* g_pGCObjectContainer = nullptr;
 GCPhysicsReleaseFn g_GCReleaseInstancePhysics = nullptr;

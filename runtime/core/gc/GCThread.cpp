@@ -2,20 +2,20 @@
 // and the value-cell pool.
 #include "runtime/core/gc/GCThread.h"
 
-#include "runtime/core/values/Array.h"
-#include "runtime/core/support/Error.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/objects/ObjectBase.h"
-#include "runtime/core/values/RValue.h"
-#include "runtime/core/objects/PropertyModel.h"
-#include "runtime/core/values/String.h"
 #include "runtime/core/memory/Thread.h"
-#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/support/TimingSource.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 
 GCContext g_GCContext;
 
@@ -56,7 +56,6 @@ bool GrowArray(T*& p, int32_t& max) {
 }
 
 inline RValue*& NextCell(RValue* cell) { return *reinterpret_cast<RValue**>(cell); }
-
 
 void* GCThreadFunc(void* arg) {
     auto* thread = static_cast<CThread*>(arg);
@@ -263,7 +262,8 @@ void ResetObjectGCList() {
 
 void AddObjectToDisposeList(ZVObjectBase* obj) {
     if (!obj) return;
-    if (g_numObjectsToDispose >= g_maxObjectsToDispose && !GrowArray(g_pObjectsToDispose, g_maxObjectsToDispose)) return;
+    if (g_numObjectsToDispose >= g_maxObjectsToDispose && !GrowArray(g_pObjectsToDispose, g_maxObjectsToDispose))
+        return;
     g_pObjectsToDispose[g_numObjectsToDispose++] = obj;
 }
 

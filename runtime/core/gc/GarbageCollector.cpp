@@ -4,18 +4,18 @@
 #include <mutex>
 #include <vector>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GCThread.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
-#include "runtime/core/values/RValue.h"
-#include "runtime/core/gc/SlotTable.h"
-#include "runtime/core/support/Timing.h"
-#include "runtime/core/support/ProcessFlags.h"
 #include "runtime/core/support/MainThread.h"
+#include "runtime/core/support/ProcessFlags.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/RValue.h"
 
 int32_t g_GCstate = 0;
 int32_t g_GCcollectinggen = 0;
@@ -88,7 +88,9 @@ void PushGray(void* p, bool isValue, bool ignoreGen) {
     g_pGCRefs[g_numGCRefs++] = GCRef{p, uint8_t(isValue), uint8_t(ignoreGen)};
 }
 
-inline bool CreatedThisCollection(const ZVObjectBase* o) { return o->m_createCounter == ZVObjectBase::ms_currentCounter; }
+inline bool CreatedThisCollection(const ZVObjectBase* o) {
+    return o->m_createCounter == ZVObjectBase::ms_currentCounter;
+}
 
 // V is a candidate for queueing during marking: not new, unmarked, in the collected generations.
 inline bool Collectable(const ZVObjectBase* v) {

@@ -67,7 +67,7 @@ extern GCClockFn g_GCClock;
 
 // ---- gray list and pre-sweep list -----------------------------------------------
 struct GCRef {
-    void* p;            // object, or value when isValue
+    void* p;  // object, or value when isValue
     uint8_t isValue;
     uint8_t ignoreGen;
 };

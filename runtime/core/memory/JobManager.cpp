@@ -9,11 +9,11 @@
 #include <memory>
 #include <thread>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
-#include "runtime/core/support/Timing.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/support/FrameClock.h"
+#include "runtime/core/support/Timing.h"
 
 JobManager* g_pJobMan = nullptr;
 std::atomic<int64_t> g_CurrJobID{0};

@@ -41,9 +41,7 @@ public:
     void Init() { m_state.store(0, std::memory_order_relaxed); }
     void Lock() {
         int expected = 0;
-        if (m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire,
-                                            std::memory_order_relaxed))
-            return;
+        if (m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed)) return;
         LockSlow();
     }
     void Unlock() { m_state.store(0, std::memory_order_release); }

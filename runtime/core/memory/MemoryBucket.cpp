@@ -2,9 +2,9 @@
 #include "runtime/core/memory/MemoryBucket.h"
 
 #include <atomic>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "runtime/core/memory/MemoryManager.h"
 
@@ -117,7 +117,7 @@ constexpr int kCacheSlots = 64;
 constexpr size_t kCacheBytesPerPool = 64 * 1024;
 
 constinit CBucketBase* const g_registeredPools[kPoolCount] = {&_8byte,   &_16byte,  &_32byte,  &_64byte,
-                                                    &_128byte, &_256byte, &_512byte, &_16Kbyte};
+                                                              &_128byte, &_256byte, &_512byte, &_16Kbyte};
 constexpr size_t kPoolSizes[kPoolCount] = {8, 16, 32, 64, 128, 256, 512, 16384};
 
 constexpr int CacheLimit(int pool) {
@@ -158,8 +158,10 @@ struct CacheOwner {
         c.closed = true;
         SLockGuard guard(g_cachesLock);
         FlushCache(c);
-        if (c.prev) c.prev->next = c.next;
-        else g_caches = c.next;
+        if (c.prev)
+            c.prev->next = c.next;
+        else
+            g_caches = c.next;
         if (c.next) c.next->prev = c.prev;
         c.registered = false;
     }
@@ -263,13 +265,13 @@ size_t bucketThreadCachedSize() {
 }
 
 size_t bucketFreeSize() {
-    return _8byte.FreeBytes() + _16byte.FreeBytes() + _32byte.FreeBytes() + _64byte.FreeBytes() +
-           _128byte.FreeBytes() + _256byte.FreeBytes() + _512byte.FreeBytes() + _16Kbyte.FreeBytes() +
-           stackPages.FreeBytes() + bucketCachedSize();
+    return _8byte.FreeBytes() + _16byte.FreeBytes() + _32byte.FreeBytes() + _64byte.FreeBytes() + _128byte.FreeBytes() +
+           _256byte.FreeBytes() + _512byte.FreeBytes() + _16Kbyte.FreeBytes() + stackPages.FreeBytes() +
+           bucketCachedSize();
 }
 
 bool bucketCheck(const char* failureText) {
-    CBucketBase* pools[] = {&_8byte, &_16byte, &_32byte, &_64byte, &_128byte,
+    CBucketBase* pools[] = {&_8byte,   &_16byte,  &_32byte,  &_64byte,   &_128byte,
                             &_256byte, &_512byte, &_16Kbyte, &stackPages};
     bool ok = true;
     for (CBucketBase* pool : pools) {

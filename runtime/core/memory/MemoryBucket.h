@@ -154,8 +154,8 @@ public:
 private:
     // Under m_lock.
     bool AddPage() {
-        char* page = static_cast<char*>(Registered ? bucketAllocPage(kPageBytes)
-                                                   : ::operator new(kPageBytes, std::nothrow));
+        char* page =
+            static_cast<char*>(Registered ? bucketAllocPage(kPageBytes) : ::operator new(kPageBytes, std::nothrow));
         if (!page) return false;
         // A registered page whose blocks could not be found again by Free must
         // never hand them out.

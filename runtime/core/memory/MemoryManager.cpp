@@ -13,11 +13,11 @@
 
 #include <cerrno>
 
-#include "runtime/core/support/Error.h"
+#include "runtime/core/memory/DebugHeap.h"
 #include "runtime/core/memory/Locks.h"
 #include "runtime/core/memory/MemoryBucket.h"
-#include "runtime/core/memory/DebugHeap.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/support/FrameClock.h"
 
 uint64_t MemoryManager::m_Total = 0;
@@ -114,9 +114,7 @@ const char* RunningObjectName() {
     return source ? source() : nullptr;
 }
 
-int32_t FrameNumber() {
-    return static_cast<int32_t>(g_GlobalGameFrame);
-}
+int32_t FrameNumber() { return static_cast<int32_t>(g_GlobalGameFrame); }
 
 void* LargeAlloc(size_t size, const char* file, int line, bool clear) {
     if (size > kLargestRequest) return nullptr;
@@ -259,8 +257,7 @@ void MemoryManager::SetLength(void** p, size_t size, const char* file, int line)
 }
 
 void* MemoryManager::AllocAligned(size_t size, size_t alignment, const char* file, int line, bool clear) {
-    if (size == 0 || alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment > 0x40000000u)
-        return nullptr;
+    if (size == 0 || alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment > 0x40000000u) return nullptr;
     void* p = _AllocAligned(size, alignment, file, line, clear);
     return p ? p : ReportFailure(size);
 }

@@ -6,16 +6,16 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/support/Error.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
-#include "runtime/core/values/String.h"
 #include "runtime/core/objects/Structs.h"
-#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 
 namespace {

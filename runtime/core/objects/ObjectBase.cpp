@@ -5,20 +5,20 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/support/Error.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
-#include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/values/RValue.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/objects/WeakRef.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/StringNursery.h"
-#include "runtime/core/objects/StructVarsMap.h"
-#include "runtime/core/code/VariableRegistry.h"
-#include "runtime/core/objects/WeakRef.h"
 
 uint32_t ZVObjectBase::ms_currentCounter = 0;
 ZVObjectBase* ZVObjectBase::ms_pFreeList[OBJECT_KIND_MAX] = {};
@@ -337,14 +337,14 @@ inline int64_t Bits(double d) {
 
 }  // namespace
 
-#define ZV_ADD_PAIR(TYPE, BODY)                                                                   \
-    RValue* ZVObjectBase::Add(const char* name, TYPE value, int32_t flags) {                      \
-        RValue* cell = CellForAdd(name);                                                          \
-        BODY                                                                                      \
-    }                                                                                             \
-    RValue* ZVObjectBase::Add(int id, TYPE value, int32_t flags) {                                \
-        RValue* cell = CellForAdd(id);                                                            \
-        BODY                                                                                      \
+#define ZV_ADD_PAIR(TYPE, BODY)                                              \
+    RValue* ZVObjectBase::Add(const char* name, TYPE value, int32_t flags) { \
+        RValue* cell = CellForAdd(name);                                     \
+        BODY                                                                 \
+    }                                                                        \
+    RValue* ZVObjectBase::Add(int id, TYPE value, int32_t flags) {           \
+        RValue* cell = CellForAdd(id);                                       \
+        BODY                                                                 \
     }
 
 ZV_ADD_PAIR(ZVObjectBase*, {

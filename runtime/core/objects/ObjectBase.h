@@ -178,4 +178,3 @@ extern ZVObjectBase* g_pObjectGCFreeList[OBJECT_KIND_MAX];
 extern ZVObjectBase* g_pObjectGCFreeListTail[OBJECT_KIND_MAX];
 // The variable id of "@@Dispose@@", -1 until the collector looks it up.
 extern int32_t g_disposeSlotID;
-

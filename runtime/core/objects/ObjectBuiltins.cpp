@@ -2,20 +2,20 @@
 // wrapping of native routines as method objects and accessor pairs.
 #include "runtime/core/objects/ObjectBuiltins.h"
 
-#include "runtime/core/values/ArgumentConverters.h"
-#include "runtime/core/values/Array.h"
-#include "runtime/core/objects/ArrayObjects.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/ExceptionHandling.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/objects/ArrayObjects.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
-#include "runtime/core/values/String.h"
 #include "runtime/core/objects/Structs.h"
-#include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/String.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/core/objects/ArrayObjects.h"
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/values/Conversions.h"
-#include "runtime/core/support/Error.h"
-#include "runtime/core/gc/GarbageCollector.h"
-#include "runtime/core/objects/ObjectBase.h"
-#include "runtime/core/values/RValue.h"
-#include "runtime/core/objects/ScriptRef.h"
-#include "runtime/core/values/String.h"
-#include "runtime/core/objects/Structs.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/objects/ArrayObjects.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Conversions.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 
 bool g_fDoExceptionUnwind = false;
@@ -529,7 +529,7 @@ int Call_ScriptRef_Direct(ZVObjectBase* self, ZVObjectBase* other, RValue* resul
     } else if (m->m_extensionIndex >= 0) {
         if (g_pExtensionFunctionCaller)
             g_pExtensionFunctionCaller(reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(other),
-                                        m->m_extensionIndex, argc, args, result);
+                                       m->m_extensionIndex, argc, args, result);
     }
     return g_fDoExceptionUnwind ? JS_UNWINDING : JS_OK;
 }

@@ -50,8 +50,7 @@ int HasInstance(CScriptRef* function, RValue* value);
 // Method calls; 2 when an exception is unwinding in the interpreter, else 0.
 int Call_ScriptRef_Direct(ZVObjectBase* self, ZVObjectBase* other, RValue* result, CScriptRef* method, int argc,
                           RValue* args);
-int Call_ScriptRef(ZVObjectBase* self, ZVObjectBase* other, RValue* result, CScriptRef* method, int argc,
-                   RValue* args);
+int Call_ScriptRef(ZVObjectBase* self, ZVObjectBase* other, RValue* result, CScriptRef* method, int argc, RValue* args);
 // 1 when the callee is not a method object.
 int CALL_RValue(ZVObjectBase* self, ZVObjectBase* other, RValue* result, RValue* callee, int argc, RValue* args);
 int Call_RValue(ZVObjectBase* self, RValue* result, RValue* callee, int argc, RValue* args);

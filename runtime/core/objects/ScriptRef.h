@@ -37,6 +37,5 @@ public:
     int32_t m_extensionIndex = -1;
 };
 
-
 // The toString member of methods: "function", or "function <name>".
 void F_KTL_Method_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

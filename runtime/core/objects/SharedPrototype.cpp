@@ -3,16 +3,16 @@
 
 #include <string>
 
-#include "runtime/core/values/Array.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
-#include "runtime/core/values/RValue.h"
-#include "runtime/core/values/String.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
-#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 
 void JS_SharedPrototypeObjectConstructor(ZVObjectBase* obj, ZVObjectBase** prototype, const char* className,
                                          const char* prototypeClassName, const SharedPrototypeProperty* properties,

@@ -8,25 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/code/Methods.h"
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/values/Conversions.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/ExceptionHandling.h"
+#include "runtime/core/code/Methods.h"
+#include "runtime/core/code/ScriptTable.h"
+#include "runtime/core/code/VMExec.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
-#include "runtime/core/values/String.h"
 #include "runtime/core/objects/StructVarsMap.h"
-#include "runtime/core/code/VMExec.h"
-#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/Conversions.h"
+#include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/core/code/ScriptTable.h"
 
 ZVObjectBase* g_ZVJSStandardBuiltInObjectPrototype = nullptr;
 ZVObjectBase* g_pKTLPrototype = nullptr;
@@ -305,8 +305,8 @@ void F_JSNewKTLObject(RValue& result, CInstance* self, CInstance*, int argc, RVa
 }
 
 void F_JSNew(RValue& result, CInstance*, CInstance* other, int argc, RValue* args) {
-    if (argc > 0 && KIND_OF(&args[0]) == KIND_STRUCT && args[0].pObj &&
-        args[0].pObj->m_kind == OBJECT_KIND_SCRIPTREF && static_cast<CScriptRef*>(args[0].pObj)->m_constructHook) {
+    if (argc > 0 && KIND_OF(&args[0]) == KIND_STRUCT && args[0].pObj && args[0].pObj->m_kind == OBJECT_KIND_SCRIPTREF &&
+        static_cast<CScriptRef*>(args[0].pObj)->m_constructHook) {
         auto* m = static_cast<CScriptRef*>(args[0].pObj);
         PushContextStack(m);
         m->m_constructHook(result, reinterpret_cast<CInstance*>(m), other, argc - 1, args + 1);

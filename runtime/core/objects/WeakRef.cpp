@@ -1,14 +1,14 @@
 // Weak references.
 #include "runtime/core/objects/WeakRef.h"
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/support/Error.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GarbageCollector.h"
-#include "runtime/core/values/RValue.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/Structs.h"
-#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/RValue.h"
 #include "runtime/core/values/ZVRValue.h"
 
 CWeakRef::CWeakRef() : ZVObjectBase(0, KIND_UNSET) {

@@ -38,7 +38,8 @@ template <typename K>
 inline uint32_t Hash(const K& key) {
     if constexpr (std::is_same_v<K, const char*> || std::is_same_v<K, char*>) {
         return CHashMapCalculateHash(static_cast<const char*>(key));
-    } else if constexpr (std::is_pointer_v<K> && std::is_base_of_v<ZVObjectBase, std::remove_cv_t<std::remove_pointer_t<K>>>) {
+    } else if constexpr (std::is_pointer_v<K> &&
+                         std::is_base_of_v<ZVObjectBase, std::remove_cv_t<std::remove_pointer_t<K>>>) {
         return CHashMapCalculateHash(static_cast<const ZVObjectBase*>(key));
     } else if constexpr (std::is_pointer_v<K> && std::is_function_v<std::remove_pointer_t<K>>) {
         return CHashMapCalculateHash(reinterpret_cast<const void*>(key));

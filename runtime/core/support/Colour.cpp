@@ -26,17 +26,11 @@ inline uint32_t MergeChannels(uint32_t a, uint32_t b, double amount) {
 
 }  // namespace
 
-TRGB Color_RGB(int r, int g, int b) {
-    return (uint32_t(r) << 16) | ((uint32_t(g) & 0xFF) << 8) | (uint32_t(b) & 0xFF);
-}
+TRGB Color_RGB(int r, int g, int b) { return (uint32_t(r) << 16) | ((uint32_t(g) & 0xFF) << 8) | (uint32_t(b) & 0xFF); }
 
-uint32_t Color_RGBToColor(TRGB rgb) {
-    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-}
+uint32_t Color_RGBToColor(TRGB rgb) { return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16); }
 
-TRGB Color_ColorToRGB(uint32_t colour) {
-    return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-}
+TRGB Color_ColorToRGB(uint32_t colour) { return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF); }
 
 THSV Color_HSV(float h, float s, float v) { return THSV{Clamp255(h), Clamp255(s), Clamp255(v)}; }
 
@@ -80,12 +74,24 @@ uint32_t Color_HSVToColor(THSV hsv) {
         const double q = (1.0 - s * f) * v;
         const double t = (1.0 - s * (1.0 - f)) * v;
         switch (i) {
-            case 0: r = v, g = t, b = p; break;
-            case 1: r = q, g = v, b = p; break;
-            case 2: r = p, g = v, b = t; break;
-            case 3: r = p, g = q, b = v; break;
-            case 4: r = t, g = p, b = v; break;
-            default: r = v, g = p, b = q; break;
+            case 0:
+                r = v, g = t, b = p;
+                break;
+            case 1:
+                r = q, g = v, b = p;
+                break;
+            case 2:
+                r = p, g = v, b = t;
+                break;
+            case 3:
+                r = p, g = q, b = v;
+                break;
+            case 4:
+                r = t, g = p, b = v;
+                break;
+            default:
+                r = v, g = p, b = q;
+                break;
         }
     }
     return uint32_t(Channel(r)) | uint32_t(Channel(g)) << 8 | uint32_t(Channel(b)) << 16;

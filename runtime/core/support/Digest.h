@@ -5,10 +5,10 @@
 #include <cstdint>
 
 struct MD5_CTX {
-    uint32_t i[2];        // bit count, low word first
-    uint32_t buf[4];      // state
-    uint8_t in[64];       // input block
-    uint8_t digest[16];   // the result after MD5Final
+    uint32_t i[2];       // bit count, low word first
+    uint32_t buf[4];     // state
+    uint8_t in[64];      // input block
+    uint8_t digest[16];  // the result after MD5Final
 };
 
 void MD5Init(MD5_CTX* ctx);
@@ -18,7 +18,7 @@ void MD5Final(MD5_CTX* ctx);
 
 struct SHA1Context {
     uint32_t Intermediate_Hash[5];
-    uint32_t Length_Low;   // in bits
+    uint32_t Length_Low;  // in bits
     uint32_t Length_High;
     uint8_t Message_Block[64];
     int32_t Message_Block_Index;

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/DebugLines.h"
-#include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/values/String.h"
+#include "runtime/core/code/EventContext.h"
 #include "runtime/core/code/VMExec.h"
 #include "runtime/core/code/VariableRegistry.h"
-#include "runtime/core/code/EventContext.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/ProcessFlags.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/String.h"
 
 // Neighbours not built yet (graphics, the debugger link, shaders): the error
 // path uses each one when it is linked in.
@@ -83,9 +83,7 @@ SZVStackTrace** g_ppZVStackTrace = nullptr;
 namespace {
 
 // The innermost frame of the compiled code's call stack, or null.
-const SZVStackTrace* InnermostFrame() {
-    return g_ppZVStackTrace ? *g_ppZVStackTrace : SZVStackTrace::s_pStart;
-}
+const SZVStackTrace* InnermostFrame() { return g_ppZVStackTrace ? *g_ppZVStackTrace : SZVStackTrace::s_pStart; }
 
 }  // namespace
 
@@ -155,8 +153,7 @@ void ZVWarning(const char* format, ...) {
         return;
     }
     const SZVStackTrace* top = InnermostFrame();
-    rel_csol.Output("Warning! - %s(%d) : %s\n", top ? Safe(top->pName) : "<unknown>", top ? top->line + 1 : 0,
-                    message);
+    rel_csol.Output("Warning! - %s(%d) : %s\n", top ? Safe(top->pName) : "<unknown>", top ? top->line + 1 : 0, message);
 }
 
 void ZVprintf(const char* format, ...) {
@@ -237,7 +234,8 @@ void Error_Show_Action(const char* message, bool abort, bool noException) {
     if (top) {
         fileName = Safe(top->pName);
         for (const SZVStackTrace* f = top; f; f = f->pNext)
-            stack.push_back(f->line < 0 ? std::string(Safe(f->pName)) : Format("%s (line %d)", Safe(f->pName), f->line));
+            stack.push_back(f->line < 0 ? std::string(Safe(f->pName))
+                                        : Format("%s (line %d)", Safe(f->pName), f->line));
     }
     if (fileName.empty() && exec && exec->pName) fileName = exec->pName;
 

@@ -29,8 +29,12 @@ uint32_t murmurhash(const void* data, int length, uint32_t seed) {
     const uint8_t* tail = bytes + 4 * blocks;
     uint32_t k = 0;
     switch (length & 3) {
-        case 3: k ^= uint32_t(tail[2]) << 16; [[fallthrough]];
-        case 2: k ^= uint32_t(tail[1]) << 8; [[fallthrough]];
+        case 3:
+            k ^= uint32_t(tail[2]) << 16;
+            [[fallthrough]];
+        case 2:
+            k ^= uint32_t(tail[1]) << 8;
+            [[fallthrough]];
         case 1:
             k ^= tail[0];
             h ^= Mix(k);

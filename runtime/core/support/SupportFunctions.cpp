@@ -11,8 +11,8 @@ int g_totalSpineErrors = 0;
 
 namespace {
 
-constexpr int kDeBruijnTable[32] = {0,  9,  1,  10, 13, 21, 2,  29, 11, 14, 16, 18, 22, 25, 3, 30,
-                                    8,  12, 20, 28, 15, 17, 24, 7,  19, 27, 23, 6,  26, 5,  4, 31};
+constexpr int kDeBruijnTable[32] = {0, 9,  1,  10, 13, 21, 2,  29, 11, 14, 16, 18, 22, 25, 3, 30,
+                                    8, 12, 20, 28, 15, 17, 24, 7,  19, 27, 23, 6,  26, 5,  4, 31};
 
 char* NewText(const char* src, size_t length) {
     char* out = static_cast<char*>(ZV_ALLOC(length + 1));

@@ -3,17 +3,17 @@
 
 #include <cstring>
 
-#include "runtime/core/code/Methods.h"
-#include "runtime/core/values/Array.h"
-#include "runtime/core/values/Conversions.h"
-#include "runtime/core/support/Error.h"
+#include "runtime/core/code/EventContext.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/Methods.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/Conversions.h"
 #include "runtime/core/values/RefKind.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/StringNursery.h"
-#include "runtime/core/code/EventContext.h"
 
 namespace {
 
@@ -177,7 +177,9 @@ int64_t Int64(const RValue* a, int i) {
 
 }  // namespace
 
-const char* GetFunctionName() { return (g_pFunction && g_pFunction->f_name) ? g_pFunction->f_name : "Unknown Function"; }
+const char* GetFunctionName() {
+    return (g_pFunction && g_pFunction->f_name) ? g_pFunction->f_name : "Unknown Function";
+}
 
 double ZVGetReal(RValue* args, int i) { return Real(&args[i], i); }
 float ZVGetFloat(RValue* args, int i) { return Float(&args[i], i); }

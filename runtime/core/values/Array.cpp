@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
 
 uint8_t g_fIndexOutOfRange = 0;
@@ -59,8 +59,8 @@ void CopyForWrite(RValue* v, ZVObjectBase* container) {
 
 // Resizes the items block to `capacity` elements, clearing the new part.
 bool ResizeItems(RefDynamicArrayOfRValue* a, int32_t capacity) {
-    void* p = MemoryManager::ReAlloc(a->m_items, sizeof(RValue) * static_cast<size_t>(capacity), __FILE__, __LINE__,
-                                     true);
+    void* p =
+        MemoryManager::ReAlloc(a->m_items, sizeof(RValue) * static_cast<size_t>(capacity), __FILE__, __LINE__, true);
     if (p == nullptr) return false;
     a->m_items = static_cast<RValue*>(p);
     a->m_capacity = capacity;

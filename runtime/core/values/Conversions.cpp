@@ -10,13 +10,13 @@
 #include <cstring>
 #include <limits>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
-#include "runtime/core/values/RValue.h"
 #include "runtime/core/objects/ScriptRef.h"
-#include "runtime/core/values/String.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/support/UTF8.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 
 namespace {
 
@@ -733,7 +733,9 @@ int JS_Global_abstractRelationalComparison(RValue* out, const RValue* x, const R
 // ---- code points ---------------------------------------------------------------------
 
 CCodepointIterator_UTF8::CCodepointIterator_UTF8(const char* text)
-    : m_text(reinterpret_cast<const unsigned char*>(text ? text : "")), m_cursor(0), m_length(std::strlen(text ? text : "")) {}
+    : m_text(reinterpret_cast<const unsigned char*>(text ? text : "")),
+      m_cursor(0),
+      m_length(std::strlen(text ? text : "")) {}
 
 uint32_t CCodepointIterator_UTF8::GetNext(int* length) {
     if (m_cursor >= m_length) {

@@ -1,10 +1,10 @@
 // Text-to-number parsing with digit groups.
 #include "runtime/core/values/NumberParse.h"
 
+#include <strings.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include <type_traits>
 

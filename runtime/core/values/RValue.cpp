@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "runtime/core/values/Array.h"
-#include "runtime/core/support/Checksum.h"
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GarbageCollector.h"
-#include "runtime/core/values/NumberParse.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Checksum.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/NumberParse.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 
@@ -355,8 +355,9 @@ uint64_t HASH_RValue64(const RValue* v) {
 }
 
 const char* KindName(uint32_t kind) {
-    static const char* const kNames[] = {"number", "string", "array", "ptr",   "vec3",  "undefined", "struct",   "int32",
-                                         "vec4",   "vec44",  "int64", "accessor", "null", "bool",    "iterator", "ref"};
+    static const char* const kNames[] = {"number", "string", "array",    "ptr",   "vec3",  "undefined",
+                                         "struct", "int32",  "vec4",     "vec44", "int64", "accessor",
+                                         "null",   "bool",   "iterator", "ref"};
     const uint32_t k = kind & KIND_MASK;
     return k < 16 ? kNames[k] : "unknown";
 }

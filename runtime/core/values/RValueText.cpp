@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/core/values/Array.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/RefKind.h"
 #include "runtime/core/values/String.h"
-#include "runtime/core/objects/Structs.h"
 
 int g_incQuotesSTRING_RValue = 0;
 void** g_stringVisitedList = nullptr;

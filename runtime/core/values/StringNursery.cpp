@@ -32,8 +32,8 @@ void* NurseryAlloc(size_t n) {
         // frame's temporary text settles in the main block after the next reset.
         g_nStringNurseryTargetSize = g_nStringNurseryTargetSize * 3 / 2;
         if (g_nStringNurseryTargetSize < n) g_nStringNurseryTargetSize = n * 3 / 2;
-        char* block = static_cast<char*>(
-            MemoryManager::Alloc(g_nStringNurseryTargetSize + 8, __FILE__, __LINE__, true));
+        char* block =
+            static_cast<char*>(MemoryManager::Alloc(g_nStringNurseryTargetSize + 8, __FILE__, __LINE__, true));
         *reinterpret_cast<char**>(block) = g_pStringNurseryTemp;
         g_pStringNurseryTemp = block;
         g_pCurrStringNursery = block + 8;

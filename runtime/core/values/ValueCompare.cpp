@@ -25,7 +25,8 @@ int TolerantSign(double d, double prec) {
 
 inline bool IsI32(uint32_t k) { return k == KIND_INT32 || k == KIND_REF; }
 inline bool IsNumeric(uint32_t k) {
-    return k == KIND_NUMBER || k == KIND_STRUCT || k == KIND_INT32 || k == KIND_INT64 || k == KIND_BOOL || k == KIND_REF;
+    return k == KIND_NUMBER || k == KIND_STRUCT || k == KIND_INT32 || k == KIND_INT64 || k == KIND_BOOL ||
+           k == KIND_REF;
 }
 
 const char* TextOrNull(const RValue* v) {

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ValueCompare.h"
 
@@ -34,12 +34,24 @@ void SetInt64(ZVRValue& v, int64_t i) {
 }
 
 // Integer arithmetic wraps as the processor's does, without undefined behaviour.
-inline int32_t Add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-inline int32_t Sub32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-inline int32_t Mul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-inline int64_t Add64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
-inline int64_t Sub64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
-inline int64_t Mul64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
+inline int32_t Add32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t Sub32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t Mul32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+inline int64_t Add64(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+inline int64_t Sub64(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+inline int64_t Mul64(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
 
 // Division and remainder never trap: a zero divisor is reported (division
 // only) and gives 0; the most negative value divided by -1 wraps, and its
@@ -424,7 +436,8 @@ ZVStrBuilder& ZVStrBuilder::operator<<(const RValue& v) {
     return *this;
 }
 
-ZVLocalArgs::ZVLocalArgs(int argc, int slots, ZVRValue** args) : m_count(argc > slots ? argc : slots), m_block(nullptr) {
+ZVLocalArgs::ZVLocalArgs(int argc, int slots, ZVRValue** args)
+    : m_count(argc > slots ? argc : slots), m_block(nullptr) {
     if (m_count <= 0) return;
     m_block = ZVAlloc(static_cast<size_t>(m_count) * 24);
     ZVRValue** pointers = static_cast<ZVRValue**>(m_block);

@@ -143,29 +143,121 @@ void ZVOpError(const char* op, const RValue& l, const RValue& r);
 
 // Two-operand operators: a copy of the left operand with the compound
 // operator applied; scalars become temporaries of the kind their side takes.
-inline ZVRValue operator+(const ZVRValue& l, const ZVRValue& r) { ZVRValue v(l); v += r; return v; }
-inline ZVRValue operator-(const ZVRValue& l, const ZVRValue& r) { ZVRValue v(l); v -= r; return v; }
-inline ZVRValue operator*(const ZVRValue& l, const ZVRValue& r) { ZVRValue v(l); v *= r; return v; }
-inline ZVRValue operator/(const ZVRValue& l, const ZVRValue& r) { ZVRValue v(l); v /= r; return v; }
-inline ZVRValue operator%(const ZVRValue& l, const ZVRValue& r) { ZVRValue v(l); v %= r; return v; }
-inline ZVRValue operator+(const ZVRValue& l, int r) { ZVRValue v(l); v += ZVRValue::Int32(r); return v; }
-inline ZVRValue operator-(const ZVRValue& l, int r) { ZVRValue v(l); v -= ZVRValue::Int32(r); return v; }
-inline ZVRValue operator*(const ZVRValue& l, int r) { ZVRValue v(l); v *= ZVRValue::Int32(r); return v; }
-inline ZVRValue operator%(const ZVRValue& l, int r) { ZVRValue v(l); v %= ZVRValue::Int32(r); return v; }
-inline ZVRValue operator-(const ZVRValue& l, long long r) { ZVRValue v(l); v -= ZVRValue::Int64(r); return v; }
-inline ZVRValue operator+(const ZVRValue& l, double r) { ZVRValue v(l); v += ZVRValue(r); return v; }
-inline ZVRValue operator-(const ZVRValue& l, double r) { ZVRValue v(l); v -= ZVRValue(r); return v; }
-inline ZVRValue operator*(const ZVRValue& l, double r) { ZVRValue v(l); v *= ZVRValue(r); return v; }
-inline ZVRValue operator/(const ZVRValue& l, double r) { ZVRValue v(l); v /= ZVRValue(r); return v; }
-inline ZVRValue operator%(const ZVRValue& l, double r) { ZVRValue v(l); v %= ZVRValue(r); return v; }
-inline ZVRValue operator+(const ZVRValue& l, float r) { ZVRValue v(l); v += static_cast<double>(r); return v; }
-inline ZVRValue operator+(int l, const ZVRValue& r) { ZVRValue v(static_cast<double>(l)); v += r; return v; }
-inline ZVRValue operator-(int l, const ZVRValue& r) { ZVRValue v(static_cast<double>(l)); v -= r; return v; }
-inline ZVRValue operator*(int l, const ZVRValue& r) { ZVRValue v(static_cast<double>(l)); v *= r; return v; }
-inline ZVRValue operator+(long long l, const ZVRValue& r) { ZVRValue v = ZVRValue::Int64(l); v += r; return v; }
-inline ZVRValue operator+(double l, const ZVRValue& r) { ZVRValue v(l); v += r; return v; }
-inline ZVRValue operator*(double l, const ZVRValue& r) { ZVRValue v(l); v *= r; return v; }
-inline ZVRValue operator/(double l, const ZVRValue& r) { ZVRValue v(l); v /= r; return v; }
+inline ZVRValue operator+(const ZVRValue& l, const ZVRValue& r) {
+    ZVRValue v(l);
+    v += r;
+    return v;
+}
+inline ZVRValue operator-(const ZVRValue& l, const ZVRValue& r) {
+    ZVRValue v(l);
+    v -= r;
+    return v;
+}
+inline ZVRValue operator*(const ZVRValue& l, const ZVRValue& r) {
+    ZVRValue v(l);
+    v *= r;
+    return v;
+}
+inline ZVRValue operator/(const ZVRValue& l, const ZVRValue& r) {
+    ZVRValue v(l);
+    v /= r;
+    return v;
+}
+inline ZVRValue operator%(const ZVRValue& l, const ZVRValue& r) {
+    ZVRValue v(l);
+    v %= r;
+    return v;
+}
+inline ZVRValue operator+(const ZVRValue& l, int r) {
+    ZVRValue v(l);
+    v += ZVRValue::Int32(r);
+    return v;
+}
+inline ZVRValue operator-(const ZVRValue& l, int r) {
+    ZVRValue v(l);
+    v -= ZVRValue::Int32(r);
+    return v;
+}
+inline ZVRValue operator*(const ZVRValue& l, int r) {
+    ZVRValue v(l);
+    v *= ZVRValue::Int32(r);
+    return v;
+}
+inline ZVRValue operator%(const ZVRValue& l, int r) {
+    ZVRValue v(l);
+    v %= ZVRValue::Int32(r);
+    return v;
+}
+inline ZVRValue operator-(const ZVRValue& l, long long r) {
+    ZVRValue v(l);
+    v -= ZVRValue::Int64(r);
+    return v;
+}
+inline ZVRValue operator+(const ZVRValue& l, double r) {
+    ZVRValue v(l);
+    v += ZVRValue(r);
+    return v;
+}
+inline ZVRValue operator-(const ZVRValue& l, double r) {
+    ZVRValue v(l);
+    v -= ZVRValue(r);
+    return v;
+}
+inline ZVRValue operator*(const ZVRValue& l, double r) {
+    ZVRValue v(l);
+    v *= ZVRValue(r);
+    return v;
+}
+inline ZVRValue operator/(const ZVRValue& l, double r) {
+    ZVRValue v(l);
+    v /= ZVRValue(r);
+    return v;
+}
+inline ZVRValue operator%(const ZVRValue& l, double r) {
+    ZVRValue v(l);
+    v %= ZVRValue(r);
+    return v;
+}
+inline ZVRValue operator+(const ZVRValue& l, float r) {
+    ZVRValue v(l);
+    v += static_cast<double>(r);
+    return v;
+}
+inline ZVRValue operator+(int l, const ZVRValue& r) {
+    ZVRValue v(static_cast<double>(l));
+    v += r;
+    return v;
+}
+inline ZVRValue operator-(int l, const ZVRValue& r) {
+    ZVRValue v(static_cast<double>(l));
+    v -= r;
+    return v;
+}
+inline ZVRValue operator*(int l, const ZVRValue& r) {
+    ZVRValue v(static_cast<double>(l));
+    v *= r;
+    return v;
+}
+inline ZVRValue operator+(long long l, const ZVRValue& r) {
+    ZVRValue v = ZVRValue::Int64(l);
+    v += r;
+    return v;
+}
+inline ZVRValue operator+(double l, const ZVRValue& r) {
+    ZVRValue v(l);
+    v += r;
+    return v;
+}
+inline ZVRValue operator*(double l, const ZVRValue& r) {
+    ZVRValue v(l);
+    v *= r;
+    return v;
+}
+inline ZVRValue operator/(double l, const ZVRValue& r) {
+    ZVRValue v(l);
+    v /= r;
+    return v;
+}
 
 // Comparisons through ZVCompareVal with g_KTLMathEpsilon; -2 (unordered)
 // makes every ordering false.

@@ -1,8 +1,8 @@
 // Asynchronous event delivery.
 #include "runtime/run/loop/AsyncEvents.h"
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/DsMap.h"
 #include "runtime/platform/HttpRequest.h"

@@ -20,9 +20,7 @@ namespace {
 float g_roomMouseX = 0, g_roomMouseY = 0;
 float g_windowMouseX = 0, g_windowMouseY = 0;
 
-bool Listed(int type, int number) {
-    return type >= 0 && type <= MAX_EVENT_TYPE && number >= 0 && number < 256;
-}
+bool Listed(int type, int number) { return type >= 0 && type <= MAX_EVENT_TYPE && number >= 0 && number < 256; }
 
 // The dispatch loop with a per-instance condition; `run` decides whether the
 // event runs on an instance that passed the flag and counter tests.

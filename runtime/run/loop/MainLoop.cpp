@@ -3,24 +3,24 @@
 
 #include <cmath>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/JobManager.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/values/StringNursery.h"
-#include "runtime/platform/InputState.h"
 #include "runtime/core/support/Console.h"
-#include "runtime/platform/DisplayLink.h"
-#include "runtime/platform/Platform.h"
 #include "runtime/core/support/Timing.h"
-#include "runtime/run/startup/CommandLine.h"
-#include "runtime/run/startup/GameData.h"
+#include "runtime/core/support/TimingSource.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/StringNursery.h"
+#include "runtime/platform/DisplayLink.h"
+#include "runtime/platform/InputState.h"
+#include "runtime/platform/Platform.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/savegame/SaveGame.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/GameData.h"
 #include "runtime/run/time/TimeSource.h"
-#include "runtime/core/support/TimingSource.h"
 
 int64_t g_curtime = 0;
 int g_RoomSpeed = 60;
@@ -144,10 +144,10 @@ void DoAStep_Update() {
     RunPhase(kPhaseAnimation);
     RunPhase(kPhaseLayers);
     // Each of these phases ends the step when it leaves a room change pending.
-    static const UpdatePhase checked[] = {kPhaseBeginStep, kPhaseNetworking, kPhaseTimeLines, kPhaseTimeSources,
-                                          kPhaseAlarms, kPhaseKeyboard, kPhaseJoystick, kPhaseMouse, kPhaseStep,
-                                          kPhaseSpriteMessagesAndMovement, kPhaseOther, kPhaseAsync,
-                                          kPhaseCollisions, kPhaseEndStep};
+    static const UpdatePhase checked[] = {
+        kPhaseBeginStep, kPhaseNetworking, kPhaseTimeLines,  kPhaseTimeSources, kPhaseAlarms,
+        kPhaseKeyboard,  kPhaseJoystick,   kPhaseMouse,      kPhaseStep,        kPhaseSpriteMessagesAndMovement,
+        kPhaseOther,     kPhaseAsync,      kPhaseCollisions, kPhaseEndStep};
     for (UpdatePhase p : checked) {
         RunPhase(p);
         if (PhaseEndsStep()) return;
@@ -231,9 +231,9 @@ int MainLoop_Process() {
         g_FixedTickUpdate = g_GameTimer.IsFixedRate();
         g_RoomSpeed = g_FixedTickUpdate ? static_cast<int>(g_GameTimer.GetFPS()) : 60;
 
-        const FramePacing pacing =
-            ComputeFramePacing(g_RoomSpeed, g_FixedTickUpdate, g_curtime, g_lasttime, g_bProfile ? g_ProfileCodeTime : 0,
-                               g_FrameTimingMethod, g_bRoomSpeedSync, g_Sync, g_DisplayRefresh);
+        const FramePacing pacing = ComputeFramePacing(g_RoomSpeed, g_FixedTickUpdate, g_curtime, g_lasttime,
+                                                      g_bProfile ? g_ProfileCodeTime : 0, g_FrameTimingMethod,
+                                                      g_bRoomSpeedSync, g_Sync, g_DisplayRefresh);
         g_SyncInterval = pacing.syncInterval;
         g_LastSleepTime = 0;
         if (g_FrameTimingMethod != 2 && g_bRoomSpeedSync) {
@@ -313,7 +313,6 @@ bool SingleStep() {
 }
 
 void Run_ResizeEvent(int, int) { g_resizePending = true; }
-
 
 void INITIALIZE_Main() { g_resizePending = false; }
 void FINALIZE_Run_Main() {}

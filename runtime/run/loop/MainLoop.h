@@ -47,9 +47,24 @@ FramePacing ComputeFramePacing(int roomSpeed, bool fixedRate, int64_t curtime, i
 // The phases of the update, in order. A subsystem puts its phase's routine in
 // here; an empty slot is a phase whose subsystem is not built yet.
 enum UpdatePhase {
-    kPhaseResize, kPhaseAnimation, kPhaseLayers, kPhaseBeginStep, kPhaseNetworking, kPhaseTimeLines,
-    kPhaseTimeSources, kPhaseAlarms, kPhaseKeyboard, kPhaseJoystick, kPhaseMouse, kPhaseStep,
-    kPhaseSpriteMessagesAndMovement, kPhaseOther, kPhaseAsync, kPhaseCollisions, kPhaseEndStep, kPhaseParticles,
+    kPhaseResize,
+    kPhaseAnimation,
+    kPhaseLayers,
+    kPhaseBeginStep,
+    kPhaseNetworking,
+    kPhaseTimeLines,
+    kPhaseTimeSources,
+    kPhaseAlarms,
+    kPhaseKeyboard,
+    kPhaseJoystick,
+    kPhaseMouse,
+    kPhaseStep,
+    kPhaseSpriteMessagesAndMovement,
+    kPhaseOther,
+    kPhaseAsync,
+    kPhaseCollisions,
+    kPhaseEndStep,
+    kPhaseParticles,
     kPhaseCount
 };
 using PhaseFn = void (*)();
@@ -65,9 +80,9 @@ struct RoomChangeHooks {
     int (*roomCount)() = nullptr;
     void (*endRoom)(bool gameEnd) = nullptr;
     void (*startRoom)(int index, bool gameStart) = nullptr;
-    void (*endGame)() = nullptr;                 // Run_EndGame
-    void (*startGame)(bool restart) = nullptr;   // StartGame
-    void (*loadGame)() = nullptr;                // Command_LoadGame
+    void (*endGame)() = nullptr;                // Run_EndGame
+    void (*startGame)(bool restart) = nullptr;  // StartGame
+    void (*loadGame)() = nullptr;               // Command_LoadGame
 };
 extern RoomChangeHooks g_RoomChangeHooks;
 
@@ -102,7 +117,6 @@ void MainLoop_Init();
 void UpdateDeltaTime(int64_t delta);
 int64_t CleanUpStructs(int64_t budget);
 void Run_ResizeEvent(int width, int height);
-
 
 void INITIALIZE_Main();
 void FINALIZE_Run_Main();

@@ -5,26 +5,26 @@
 #include <cstring>
 
 #include "runtime/collision/CollisionTree.h"
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/Code.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/support/TimingSource.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
-#include "runtime/core/support/Console.h"
 #include "runtime/platform/Input.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/VirtualKeys.h"
-#include "runtime/run/startup/Binding.h"
 #include "runtime/run/loop/EventLoops.h"
-#include "runtime/run/startup/GameData.h"
 #include "runtime/run/loop/GameState.h"
-#include "runtime/core/support/TimingSource.h"
 #include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/GameData.h"
 #include "runtime/run/time/TimeSource.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
@@ -147,9 +147,9 @@ void RunRoomCreationCode(CRoom* room) {
     } restore{object, type, number};
     // As many variable slots as the larger of the instance and global counts.
     int vars = 0;
-    if (g_pLLVMVars) vars = g_pLLVMVars->nGlobalVariables > g_pLLVMVars->nInstanceVariables
-                                ? g_pLLVMVars->nGlobalVariables
-                                : g_pLLVMVars->nInstanceVariables;
+    if (g_pLLVMVars)
+        vars = g_pLLVMVars->nGlobalVariables > g_pLLVMVars->nInstanceVariables ? g_pLLVMVars->nGlobalVariables
+                                                                               : g_pLLVMVars->nInstanceVariables;
     ZVObjectBase* self = ZVObjectBase::Alloc(uint32_t(vars > 0 ? vars : 0), KIND_UNSET, OBJECT_KIND_STRUCT);
     RunCode(reinterpret_cast<CInstance*>(self), room->m_CreationCode);
 }
@@ -176,7 +176,8 @@ void CreationEvents(CRoom* room) {
         // Once a change is pending only persistent and view-UI instances, or
         // those of a persistent room, still get their code.
         auto mayRunCode = [&] {
-            return New_Room == kRoomChangeNone || (inst->m_InstFlags & (INSTANCE_PERSISTENT | INSTANCE_UI_VIEW)) || room->m_persistent;
+            return New_Room == kRoomChangeNone || (inst->m_InstFlags & (INSTANCE_PERSISTENT | INSTANCE_UI_VIEW)) ||
+                   room->m_persistent;
         };
         const int id = inst->i_id;
         Perform_Event_Object(inst, inst, inst->i_objectindex, EVENT_PRECREATE, 0, false);

@@ -1,8 +1,8 @@
 // Saving and loading the game state. A load reads everything (globals, global
 // variables, cameras, every room, virtual keys) into temporaries first and
 // changes the running game only once all of it has been read cleanly.
-#include "runtime/data/GlobalVariablesSaved.h"
 #include "runtime/run/savegame/SaveGame.h"
+#include "runtime/data/GlobalVariablesSaved.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,22 +15,22 @@
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/GlobalVariables.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/LoadSave.h"
+#include "runtime/data/SavedFields.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
-#include "runtime/core/support/Console.h"
 #include "runtime/platform/VirtualKeys.h"
-#include "runtime/run/startup/GameData.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"
+#include "runtime/run/startup/GameData.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
-#include "runtime/data/SavedFields.h"
 
 using namespace saved;
 
@@ -92,11 +92,10 @@ bool ReadGlobals(IBuffer* b, SavedGlobals& g) {
     s_lastVersion = version;
     if (version != SAVE_GAME_VERSION) return false;
     return GetS32(b, g.gameId) && GetS32(b, g.currentRoom) && GetS32(b, g.newRoom) && GetS32(b, g.transition) &&
-           GetS32(b, g.score) && GetS32(b, g.scoreShow) && GetS32(b, g.scoreShowSet) &&
-           GetString(b, g.scoreCaption) && GetS32(b, g.lives) && GetS32(b, g.livesShow) &&
-           GetString(b, g.livesCaption) && GetF64(b, g.health) && GetS32(b, g.healthShow) &&
-           GetString(b, g.healthCaption) && GetS32(b, g.cursorSprite) && GetS32(b, g.cursorSubimage) &&
-           GetS32(b, g.drawAutomatic);
+           GetS32(b, g.score) && GetS32(b, g.scoreShow) && GetS32(b, g.scoreShowSet) && GetString(b, g.scoreCaption) &&
+           GetS32(b, g.lives) && GetS32(b, g.livesShow) && GetString(b, g.livesCaption) && GetF64(b, g.health) &&
+           GetS32(b, g.healthShow) && GetString(b, g.healthCaption) && GetS32(b, g.cursorSprite) &&
+           GetS32(b, g.cursorSubimage) && GetS32(b, g.drawAutomatic);
 }
 
 // A caption saved as an empty text was none (or empty, which shows the same);
@@ -161,7 +160,9 @@ struct LoadedState {
 
 // A pending room change the running game can act on.
 bool ValidRoomChange(int32_t code) {
-    if (code == kRoomChangeNone || code == kRoomChangeEndGame || code == kRoomChangeRestartGame || code == kRoomChangeLoadGame || code == kRoomChangeEndGameByError) return true;
+    if (code == kRoomChangeNone || code == kRoomChangeEndGame || code == kRoomChangeRestartGame ||
+        code == kRoomChangeLoadGame || code == kRoomChangeEndGameByError)
+        return true;
     return code >= 0 && code < Room_Number();
 }
 

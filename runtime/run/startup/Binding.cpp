@@ -6,20 +6,20 @@
 #include <filesystem>
 #include <memory>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/data/IniFile.h"
 #include "runtime/data/LoadSave.h"
-#include "runtime/core/support/Console.h"
 #include "runtime/platform/Platform.h"
-#include "runtime/core/support/Timing.h"
+#include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Modules.h"
-#include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/Script.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeLine.h"
@@ -171,8 +171,7 @@ bool RunnerLoadGame() {
             rel_csol.Output("FAILED to load File %s\n", fileName.c_str());
         }
     }
-    rel_csol.Output("Reading File %s took %d ms\n", fileName.c_str(),
-                    static_cast<int>((Timing_Time() - start) / 1000));
+    rel_csol.Output("Reading File %s took %d ms\n", fileName.c_str(), static_cast<int>((Timing_Time() - start) / 1000));
     if (!g_pGameFileBuffer) {
         char message[1024];
         std::snprintf(message, sizeof message, "Unable to find game!!: %s", g_pGameName ? g_pGameName : "");

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/support/Timing.h"
 
 char* g_pCommandLine = nullptr;
@@ -56,7 +56,6 @@ int g_Monitor = 0;
 
 uint32_t GraphicsPerf::ms_DisplayFlags = 0;
 uint32_t GraphicsPerf::ms_MinimisedFlags = 0;
-
 
 namespace {
 
@@ -136,17 +135,19 @@ int GetNextCmd(int pos, const char* text) {
 void CommandLine_Reset() {
     ClearArgs();
     g_CmdBuffer.clear();
-    for (char** p : {&g_pMiniDumpDirectory, &g_pGameName, &g_pExitGame_CMD, &g_pExitDir_CMD, &g_pZVDebugPath,
-                     &g_pIO_RecordFileName, &g_ProfileDumpFileName, &g_ConsoleOutputFileName,
-                     &g_DebugConsoleOutputFileName})
+    for (char** p :
+         {&g_pMiniDumpDirectory, &g_pGameName, &g_pExitGame_CMD, &g_pExitDir_CMD, &g_pZVDebugPath,
+          &g_pIO_RecordFileName, &g_ProfileDumpFileName, &g_ConsoleOutputFileName, &g_DebugConsoleOutputFileName})
         ClearText(*p);
     g_ConsoleOutput = false;
     g_DebugConsoleOutput = false;
 }
 
 void ProcessCommandLine(const char* text) {
-    rel_csol.Output("\n***************************************\n *     Kestova v%d.%d.%d.%d    *\n***************************************\n",
-                    2024, 0, 0, 32908);
+    rel_csol.Output(
+        "\n***************************************\n *     Kestova v%d.%d.%d.%d    "
+        "*\n***************************************\n",
+        2024, 0, 0, 32908);
     DebugMode = false;
     ExtDisabled = false;
     g_IO_Record = false;
@@ -284,8 +285,8 @@ std::string FilterLaunchParameters(const char* text) {
         const char* name;
         int arguments;
     };
-    static const Refused kRefused[] = {{"-output", 1}, {"-debugoutput", 1}, {"-record", 1},
-                                       {"-profiledump", 2}, {"-minidumpdir", 1}};
+    static const Refused kRefused[] = {
+        {"-output", 1}, {"-debugoutput", 1}, {"-record", 1}, {"-profiledump", 2}, {"-minidumpdir", 1}};
     std::string result;
     if (!text) return result;
     std::string token;

@@ -14,7 +14,7 @@ const char** g_ppDebugScript = nullptr;
 namespace {
 
 DataFileView g_debugFile;
-std::vector<uint32_t> g_debugMap;        // code index to record index
+std::vector<uint32_t> g_debugMap;  // code index to record index
 std::vector<const uint8_t*> g_debugRecords;
 std::vector<const char*> g_instNames;
 std::vector<const char*> g_scriptNames;

@@ -8,8 +8,8 @@
 
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/support/Console.h"
-#include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Language.h"
 #include "runtime/run/startup/Options.h"
 #include "runtime/run/startup/Script.h"
@@ -17,7 +17,6 @@
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/RoomList.h"
-
 
 namespace {
 
@@ -119,10 +118,12 @@ struct Entry {
 namespace {
 
 // A chunk whose loader the run layer calls directly.
-#define FOREIGN(tag, fn) {Tag(tag), nullptr, fn, #fn}
+#define FOREIGN(tag, fn) \
+    { Tag(tag), nullptr, fn, #fn }
 // A chunk loaded by a module the run layer reaches through the module table;
 // the name is the loader's, for the skip line while it is not built yet.
-#define MODULE(tag, fn) {Tag(tag), nullptr, nullptr, #fn}
+#define MODULE(tag, fn) \
+    { Tag(tag), nullptr, nullptr, #fn }
 
 // The chunk table of the full pass, in the order of the file format's list.
 const Entry kChunks[] = {

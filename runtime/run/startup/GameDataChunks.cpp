@@ -6,14 +6,13 @@
 
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
-#include "runtime/graphics/Texture.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/TimingSource.h"
+#include "runtime/graphics/Texture.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Startup.h"
-#include "runtime/core/support/TimingSource.h"
-
 
 uint8_t** g_ppZVString = nullptr;
 int g_ZVStringCount = 0;
@@ -196,7 +195,8 @@ void STRG_Load(const ChunkView& chunk) {
         if (off == 0) continue;
         const uint32_t len = f.U32(off, "string length");
         f.Require(uint64_t(off) + 4, uint64_t(len) + 1, "string");
-        if (f.base()[uint64_t(off) + 4 + len] != 0) throw DataFileError("string " + std::to_string(i) + " is not terminated");
+        if (f.base()[uint64_t(off) + 4 + len] != 0)
+            throw DataFileError("string " + std::to_string(i) + " is not terminated");
         g_stringList[i] = f.base() + off;
     }
     g_ppZVString = g_stringList.data();

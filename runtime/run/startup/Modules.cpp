@@ -48,13 +48,23 @@ constexpr const char* kVariableRows[] = {module::kBuiltinVariables, module::kPla
 
 // Every row start-up names somewhere.
 constexpr const char* kNamedRows[] = {
-    module::kSupportFile, module::kGraphicsDraw, module::kCodeConstant, module::kGraphicsWindow,
-    module::kParticleMain, module::kPath, module::kScore, module::kGestures, module::kZuvo, module::kNetworking,
-    module::kSequenceMain, module::kMotionGrid, module::kSpriteClass, module::kSpriteMain, module::kVertexFormats,
-    module::kGraphicsDisplay, module::kTileset, module::kGraphicsTexture, module::kFontMain, module::kGraphicsText,
-    module::kFunctionFile, module::kYoga, module::kAudio, module::kDevice, module::kDataStructures,
-    module::kGamepad, module::kTags, module::kShaders, module::kTextureGroups, module::kParticles,
-    module::kEffects, module::kUILayers, module::kAnimCurves,
+    module::kSupportFile,    module::kGraphicsDraw,
+    module::kCodeConstant,   module::kGraphicsWindow,
+    module::kParticleMain,   module::kPath,
+    module::kScore,          module::kGestures,
+    module::kZuvo,           module::kNetworking,
+    module::kSequenceMain,   module::kMotionGrid,
+    module::kSpriteClass,    module::kSpriteMain,
+    module::kVertexFormats,  module::kGraphicsDisplay,
+    module::kTileset,        module::kGraphicsTexture,
+    module::kFontMain,       module::kGraphicsText,
+    module::kFunctionFile,   module::kYoga,
+    module::kAudio,          module::kDevice,
+    module::kDataStructures, module::kGamepad,
+    module::kTags,           module::kShaders,
+    module::kTextureGroups,  module::kParticles,
+    module::kEffects,        module::kUILayers,
+    module::kAnimCurves,
 };
 
 [[noreturn]] void Refuse(const char* what, const char* name) {

@@ -6,10 +6,10 @@
 
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Timing.h"
-#include "runtime/run/startup/CommandLine.h"
+#include "runtime/core/support/TimingSource.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/run/loop/MainLoop.h"
-#include "runtime/core/support/TimingSource.h"
+#include "runtime/run/startup/CommandLine.h"
 
 bool option_fullscreen = false;
 bool option_interpolate = false;

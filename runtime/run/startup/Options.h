@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/support/Error.h"        // option_aborterrors, option_displayerrors
+#include "runtime/core/support/Error.h"       // option_aborterrors, option_displayerrors
 #include "runtime/core/values/NumberParse.h"  // g_strictStringNumberConversion
 #include "runtime/core/values/RValue.h"       // g_fCopyOnWriteEnabled
 

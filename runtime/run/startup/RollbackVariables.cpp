@@ -10,14 +10,23 @@ using namespace builtin;
 
 namespace {
 
-bool GV_rollback_current_frame(CInstance*, int, RValue* v) { SetInt64(v, GetCurrentRollbackFrame()); return true; }
+bool GV_rollback_current_frame(CInstance*, int, RValue* v) {
+    SetInt64(v, GetCurrentRollbackFrame());
+    return true;
+}
 bool GV_rollback_confirmed_frame(CInstance*, int, RValue* v) {
     SetInt64(v, GetInRollbackMultiplayer() ? GetConfirmedRollbackFrame() : -1);
     return true;
 }
 // No rollback event is delivered outside a session.
-bool GV_rollback_event_id(CInstance*, int, RValue* v) { SetInt64(v, -1); return true; }
-bool GV_rollback_event_param(CInstance*, int, RValue* v) { SetUndefined(v); return true; }
+bool GV_rollback_event_id(CInstance*, int, RValue* v) {
+    SetInt64(v, -1);
+    return true;
+}
+bool GV_rollback_event_param(CInstance*, int, RValue* v) {
+    SetUndefined(v);
+    return true;
+}
 bool GV_rollback_game_running(CInstance*, int, RValue* v) {
     FREE_RValue(v);
     v->kind = KIND_BOOL;
@@ -25,7 +34,10 @@ bool GV_rollback_game_running(CInstance*, int, RValue* v) {
     v->val = GetInRollbackMultiplayer() ? 1 : 0;
     return true;
 }
-bool GV_rollback_api_server(CInstance*, int, RValue* v) { SetString(v, ""); return true; }
+bool GV_rollback_api_server(CInstance*, int, RValue* v) {
+    SetString(v, "");
+    return true;
+}
 
 }  // namespace
 

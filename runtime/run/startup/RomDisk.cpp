@@ -42,11 +42,21 @@ uint32_t ShapePixel(int x, int y, int shape) {
     const double r = std::sqrt(dx * dx + dy * dy);
     double a = 0;
     switch (shape % 5) {
-        case 0: a = r < 1 ? 1 : 0; break;                          // disk
-        case 1: a = r < 1 ? 1 - r : 0; break;                      // soft sphere
-        case 2: a = std::fabs(dx) < 0.15 || std::fabs(dy) < 0.15; break;  // cross
-        case 3: a = std::fabs(dx) + std::fabs(dy) < 1 ? 1 : 0; break;     // diamond
-        default: a = (r > 0.7 && r < 1) ? 1 : 0; break;            // ring
+        case 0:
+            a = r < 1 ? 1 : 0;
+            break;  // disk
+        case 1:
+            a = r < 1 ? 1 - r : 0;
+            break;  // soft sphere
+        case 2:
+            a = std::fabs(dx) < 0.15 || std::fabs(dy) < 0.15;
+            break;  // cross
+        case 3:
+            a = std::fabs(dx) + std::fabs(dy) < 1 ? 1 : 0;
+            break;  // diamond
+        default:
+            a = (r > 0.7 && r < 1) ? 1 : 0;
+            break;  // ring
     }
     const uint32_t alpha = static_cast<uint32_t>(a * 255.0 + 0.5);
     return alpha << 24 | 0xFFFFFF;

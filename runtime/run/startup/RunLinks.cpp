@@ -7,9 +7,9 @@
 #include "runtime/core/code/EventContext.h"
 #include "runtime/core/code/ExceptionHandling.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/Input.h"
 #include "runtime/platform/Platform.h"
-#include "runtime/platform/DisplayLink.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/Startup.h"
@@ -53,8 +53,7 @@ std::string Run_DescribeErrorContext(int actionNumber, const char* message) {
         return Format("%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "", Room_Name(Current_Room),
                       message);
     return Format("%sERROR in action number %d\nof %s for object %s:\n%s", "", actionNumber,
-                  Get_Event_Name(Current_Event_Type, Current_Event_Number), Safe(Object_Name(Current_Object)),
-                  message);
+                  Get_Event_Name(Current_Event_Type, Current_Event_Number), Safe(Object_Name(Current_Object)), message);
 }
 
 void Run_Link() {

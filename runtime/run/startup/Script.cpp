@@ -49,7 +49,8 @@ bool Script_Prepare() {
         RValue result{};
         result.kind = KIND_UNDEFINED;
         // Global scripts run with the global object as self and other.
-        Code_Execute(reinterpret_cast<CInstance*>(g_pGlobal), reinterpret_cast<CInstance*>(g_pGlobal), code, &result, 0);
+        Code_Execute(reinterpret_cast<CInstance*>(g_pGlobal), reinterpret_cast<CInstance*>(g_pGlobal), code, &result,
+                     0);
         FREE_RValue(&result);
     }
     return true;

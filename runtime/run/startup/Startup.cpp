@@ -10,31 +10,31 @@
 #include <string>
 
 #include "runtime/core/code/BuiltinVariables.h"
-#include "runtime/core/support/Checksum.h"
 #include "runtime/core/code/Code.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
-#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/code/GlobalVariables.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/JobManager.h"
 #include "runtime/core/memory/MemoryBucket.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/support/Checksum.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/support/Timing.h"
 #include "runtime/core/values/RValue.h"  // g_flagBitPattern
-#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/Texture.h"
-#include "runtime/core/support/Console.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
-#include "runtime/core/support/Timing.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Language.h"
 #include "runtime/run/startup/Modules.h"
-#include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Options.h"
 #include "runtime/run/startup/RomDisk.h"
 #include "runtime/run/startup/Script.h"
@@ -55,7 +55,6 @@ bool g_BorderlessFullscreen = false;
 bool g_ReStart = false;
 int64_t g_StartTime = 0;
 bool g_GameLoadFailed = false;
-
 
 namespace {
 

@@ -38,8 +38,10 @@ std::vector<CEvent*>& PendingFree() {
 void FreeEntry(intptr_t entry) {
     if (!entry || IsScript(entry)) return;
     auto* event = reinterpret_cast<CEvent*>(entry);
-    if (s_runningMoments > 0) PendingFree().push_back(event);
-    else delete event;
+    if (s_runningMoments > 0)
+        PendingFree().push_back(event);
+    else
+        delete event;
 }
 
 void FreePending() {

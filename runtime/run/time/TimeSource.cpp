@@ -7,13 +7,13 @@
 #include <climits>
 #include <cmath>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
-#include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
@@ -96,8 +96,7 @@ void CTimeSource::MarkForDestruction(bool recursive) {
 }
 
 CConfigurableTimeSource* CTimeSource::AddChild(double period, eTimeSourceUnits units, const RValue& callback,
-                                               const RValue* args, int64_t repetitions,
-                                               eTimeSourceExpiryType expiry) {
+                                               const RValue* args, int64_t repetitions, eTimeSourceExpiryType expiry) {
     auto* child = new CConfigurableTimeSource(this, period, units, callback, args, repetitions, expiry);
     m_children.push_back(child);
     ++m_childrenVersion;
@@ -437,8 +436,7 @@ void CConfigurableTimeSource::HandleExpiry() {
 
 CSelfDestructingTimeSource::CSelfDestructingTimeSource(CTimeSource* parent, double period, eTimeSourceUnits units,
                                                        const RValue& callback, bool loop)
-    : CConfigurableTimeSource(parent, period, units, callback, nullptr, loop ? -1 : 1,
-                              eTimeSourceExpiryType_After) {
+    : CConfigurableTimeSource(parent, period, units, callback, nullptr, loop ? -1 : 1, eTimeSourceExpiryType_After) {
     m_kind = eTimeSourceKind_SelfDestructing;
     m_state = eTimeSourceState_Active;
 }

@@ -68,8 +68,8 @@ public:
     virtual void MarkForDestruction(bool recursive);
 
     // A user source under this node, not started.
-    CConfigurableTimeSource* AddChild(double period, eTimeSourceUnits units, const RValue& callback,
-                                      const RValue* args, int64_t repetitions, eTimeSourceExpiryType expiry);
+    CConfigurableTimeSource* AddChild(double period, eTimeSourceUnits units, const RValue& callback, const RValue* args,
+                                      int64_t repetitions, eTimeSourceExpiryType expiry);
     // A one-shot (or looping) source under this node, active at once.
     CSelfDestructingTimeSource* AddChild(double period, eTimeSourceUnits units, const RValue& callback, bool loop);
 

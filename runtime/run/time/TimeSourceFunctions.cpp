@@ -6,11 +6,11 @@
 #include <limits>
 #include <unordered_map>
 
-#include "runtime/core/values/ArgumentConverters.h"
-#include "runtime/core/values/Array.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/run/time/TimeSource.h"
 
 namespace {
@@ -74,8 +74,8 @@ bool TimeSource_Exists(int32_t id) { return TimeSource_Find(id) != nullptr; }
 
 // --- validation ---------------------------------------------------------------
 
-bool TimeSource_Validate(double period, int32_t units, const RValue& callback, const RValue* args,
-                         int64_t repetitions, int32_t expiry) {
+bool TimeSource_Validate(double period, int32_t units, const RValue& callback, const RValue* args, int64_t repetitions,
+                         int32_t expiry) {
     if (units != eTimeSourceUnits_Seconds && units != eTimeSourceUnits_Frames) {
         ZVError("Illegal time source unit type: %d", units);
         return false;
@@ -87,8 +87,9 @@ bool TimeSource_Validate(double period, int32_t units, const RValue& callback, c
         if (!(period >= 1.0))
             dbg_csol.Output("Warning: Frame-based time source period was too low and will be clipped (min: 1).\n");
         else if (period != std::floor(period))
-            dbg_csol.Output("Warning: Non-integral period for a frame-based time source will be converted to an "
-                            "integer.\n");
+            dbg_csol.Output(
+                "Warning: Non-integral period for a frame-based time source will be converted to an "
+                "integer.\n");
     } else {
         dbg_csol.Output("Error: Time source units were invalid and so the period could not be validated.\n");
         ZVError("Illegal time source unit type: %d", units);
@@ -121,9 +122,8 @@ int32_t TimeSource_Create(int32_t parentId, double period, int32_t units, const 
     CTimeSource* parent = Lookup(parentId);
     if (!parent) return -1;
     if (!TimeSource_Validate(period, units, callback, args, repetitions, expiry)) return -1;
-    CConfigurableTimeSource* child =
-        parent->AddChild(period, static_cast<eTimeSourceUnits>(units), callback, args, repetitions,
-                         static_cast<eTimeSourceExpiryType>(expiry));
+    CConfigurableTimeSource* child = parent->AddChild(period, static_cast<eTimeSourceUnits>(units), callback, args,
+                                                      repetitions, static_cast<eTimeSourceExpiryType>(expiry));
     if (!child) {
         dbg_csol.Output("Error: Failed to create the time source\n");
         return -1;
@@ -140,7 +140,8 @@ void TimeSource_Destroy(int32_t id) {
         return;
     }
     if (s->GetNumChildren() > 0) {
-        dbg_csol.Output("Error: Cannot destroy the time source (index %d) until its children have been destroyed\n", id);
+        dbg_csol.Output("Error: Cannot destroy the time source (index %d) until its children have been destroyed\n",
+                        id);
         return;
     }
     Unregister(id);
@@ -217,9 +218,8 @@ void TimeSource_Reconfigure(int32_t id, double period, int32_t units, const RVal
         return;
     }
     if (!TimeSource_Validate(period, units, callback, args, repetitions, expiry)) return;
-    static_cast<CConfigurableTimeSource*>(s)->Reconfigure(period, static_cast<eTimeSourceUnits>(units), callback,
-                                                          args, repetitions,
-                                                          static_cast<eTimeSourceExpiryType>(expiry));
+    static_cast<CConfigurableTimeSource*>(s)->Reconfigure(period, static_cast<eTimeSourceUnits>(units), callback, args,
+                                                          repetitions, static_cast<eTimeSourceExpiryType>(expiry));
 }
 
 namespace {

@@ -19,8 +19,8 @@ CTimeSource* TimeSource_Find(int32_t id);
 
 // Raises the script error of the first invalid input (and writes the period
 // warnings); false when the input was refused.
-bool TimeSource_Validate(double period, int32_t units, const RValue& callback, const RValue* args,
-                         int64_t repetitions, int32_t expiry);
+bool TimeSource_Validate(double period, int32_t units, const RValue& callback, const RValue* args, int64_t repetitions,
+                         int32_t expiry);
 
 int32_t TimeSource_Create(int32_t parent, double period, int32_t units, const RValue& callback, const RValue* args,
                           int64_t repetitions, int32_t expiry);

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "runtime/builtins/MethodFunctions.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/run/startup/Script.h"
 #include "tests/runtime/builtins/AssetFixture.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/builtins/CodeConstant.h"
+#include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/RValue.h"
 #include "tests/runtime/builtins/AssetFixture.h"
@@ -87,20 +87,13 @@ TEST_F(AssetLookup, NamesByIndexAndKind) {
         const char* name;  // null: none
     };
     const std::vector<Case> cases = {
-        {0, eAssetType_Object, "o_player"},
-        {-1, eAssetType_Object, nullptr},
-        {9, eAssetType_Object, nullptr},
-        {2, eAssetType_Room, "rm_only"},
-        {7, eAssetType_Room, nullptr},
-        {1, eAssetType_Timeline, "tl_script"},
-        {5, eAssetType_Timeline, nullptr},
-        {100000, eAssetType_Script, "sc_plain"},
-        {100009, eAssetType_Script, nullptr},
-        {builtin_, eAssetType_Script, "asset_probe_fn"},
-        {99999, eAssetType_Script, nullptr},
-        {0, eAssetType_Sprite, nullptr},
-        {0, eAssetType_Tilemap, nullptr},
-        {-1, eAssetType_Sprite, nullptr},
+        {0, eAssetType_Object, "o_player"},   {-1, eAssetType_Object, nullptr},
+        {9, eAssetType_Object, nullptr},      {2, eAssetType_Room, "rm_only"},
+        {7, eAssetType_Room, nullptr},        {1, eAssetType_Timeline, "tl_script"},
+        {5, eAssetType_Timeline, nullptr},    {100000, eAssetType_Script, "sc_plain"},
+        {100009, eAssetType_Script, nullptr}, {builtin_, eAssetType_Script, "asset_probe_fn"},
+        {99999, eAssetType_Script, nullptr},  {0, eAssetType_Sprite, nullptr},
+        {0, eAssetType_Tilemap, nullptr},     {-1, eAssetType_Sprite, nullptr},
     };
     for (const Case& c : cases) {
         const char* got = ResourceGetName(c.index, c.kind);

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "runtime/builtins/StringFunctions.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/FunctionTable.h"
-#include "runtime/core/values/String.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"

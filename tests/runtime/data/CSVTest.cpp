@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/core/values/Array.h"
-#include "runtime/data/CSV.h"
 #include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
+#include "runtime/data/CSV.h"
 #include "runtime/data/DsGrid.h"
 
 namespace {
@@ -38,7 +38,7 @@ TEST(Csv, BomQuotedCommaAndTrailingLineEnd) {
     CDS_Grid* g = Grid(index);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->m_Width, 2);
-    EXPECT_EQ(g->m_Height, 2);  // the final CR LF adds no row
+    EXPECT_EQ(g->m_Height, 2);         // the final CR LF adds no row
     EXPECT_EQ(Cell(g, 0, 0), "name");  // the BOM does not reach the first cell
     EXPECT_EQ(Cell(g, 0, 1), "a,b");
     EXPECT_EQ(Cell(g, 1, 1), "7");
@@ -65,7 +65,13 @@ TEST(Csv, LineCounting) {
         const char* text;
         int lines;
     } cases[] = {
-        {"", 0}, {"\r\n\r\n", 0}, {"a", 1}, {"a\r\nb", 2}, {"a\n\r\n\nb\n", 2}, {"\"a\nb\"\nc", 2}, {"\"open\nnever closed", 1},
+        {"", 0},
+        {"\r\n\r\n", 0},
+        {"a", 1},
+        {"a\r\nb", 2},
+        {"a\n\r\n\nb\n", 2},
+        {"\"a\nb\"\nc", 2},
+        {"\"open\nnever closed", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(_CountLinesInText(c.text, std::strlen(c.text)), c.lines) << c.text;
 }

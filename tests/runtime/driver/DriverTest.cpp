@@ -46,8 +46,12 @@ TEST_F(Driver, RunsTheSampleHeadlessAndShutsDown) {
     ASSERT_TRUE(gamedata::WriteFile(game, gamedata::BuildSampleFile(), &error)) << error;
     static char arg0[] = "kestova";
     std::string gameArg = game;
-    char* argv[] = {arg0, const_cast<char*>("-game"), gameArg.data(), const_cast<char*>("-headless"),
-                    const_cast<char*>("-runTest"), nullptr};
+    char* argv[] = {arg0,
+                    const_cast<char*>("-game"),
+                    gameArg.data(),
+                    const_cast<char*>("-headless"),
+                    const_cast<char*>("-runTest"),
+                    nullptr};
     Platform_StoreArguments(5, argv);
     MemoryManager::Free(g_pCommandLine);
     g_pCommandLine = nullptr;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "runtime/data/Buffer.h"
-#include "runtime/layers/Camera.h"
 #include "runtime/data/SavedFields.h"
+#include "runtime/layers/Camera.h"
 #include "tests/runtime/layers/TestMethod.h"
 
 namespace {
@@ -201,20 +201,20 @@ TEST(Cameras, CameraRecordLayout) {
     EXPECT_EQ(word(4), 1);  // slot 0 holds a camera
     const int r = 8;        // the record
     EXPECT_EQ(word(r + 0), 0);
-    EXPECT_EQ(real(r + 4), 0.25f);          // projection, element 0
-    EXPECT_EQ(real(r + 68), 1.0f);          // view, element 0 (identity)
-    EXPECT_EQ(real(r + 324 + 60), 7.0f);    // inverse view x projection, element 15
-    EXPECT_EQ(real(r + 388), 1.0f);         // view x
-    EXPECT_EQ(real(r + 400), 480.0f);       // view height
-    EXPECT_EQ(real(r + 404), -1.0f);        // speed x
-    EXPECT_EQ(real(r + 416), 32.0f);        // border y
-    EXPECT_EQ(real(r + 420), 90.0f);        // angle
-    EXPECT_EQ(word(r + 424), 100007);       // target
-    EXPECT_EQ(word(r + 428), -1);           // begin script
-    EXPECT_EQ(word(r + 432), -1);           // end script
-    EXPECT_EQ(word(r + 436), 3);            // update script
-    EXPECT_EQ(word(r + 440), 1);            // 2D
-    EXPECT_EQ(word(r + 444), 1);            // dirty
+    EXPECT_EQ(real(r + 4), 0.25f);        // projection, element 0
+    EXPECT_EQ(real(r + 68), 1.0f);        // view, element 0 (identity)
+    EXPECT_EQ(real(r + 324 + 60), 7.0f);  // inverse view x projection, element 15
+    EXPECT_EQ(real(r + 388), 1.0f);       // view x
+    EXPECT_EQ(real(r + 400), 480.0f);     // view height
+    EXPECT_EQ(real(r + 404), -1.0f);      // speed x
+    EXPECT_EQ(real(r + 416), 32.0f);      // border y
+    EXPECT_EQ(real(r + 420), 90.0f);      // angle
+    EXPECT_EQ(word(r + 424), 100007);     // target
+    EXPECT_EQ(word(r + 428), -1);         // begin script
+    EXPECT_EQ(word(r + 432), -1);         // end script
+    EXPECT_EQ(word(r + 436), 3);          // update script
+    EXPECT_EQ(word(r + 440), 1);          // 2D
+    EXPECT_EQ(word(r + 444), 1);          // dirty
 }
 
 TEST(Cameras, DamagedBlockIsRefusedAndTheCamerasStay) {
@@ -242,10 +242,8 @@ TEST(Cameras, DamagedBlockIsRefusedAndTheCamerasStay) {
         int32_t slots;
         int32_t id;
     } cases[] = {
-        {"negative slot count", -1, 0},
-        {"slot count beyond the bytes", 1000000, 0},
-        {"negative id", 1, -1},
-        {"id past the slots", 1, 1},
+        {"negative slot count", -1, 0}, {"slot count beyond the bytes", 1000000, 0},
+        {"negative id", 1, -1},         {"id past the slots", 1, 1},
         {"huge id", 2, 0x7FFFFFFF},
     };
     for (const Case& c : cases) {

@@ -7,8 +7,8 @@
 
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/layers/Layer.h"
 #include "runtime/data/SavedFields.h"
+#include "runtime/layers/Layer.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/layers/TestMethod.h"
 
@@ -251,8 +251,8 @@ TEST(LayerRecord, BackgroundRecordBytes) {
         std::memcpy(&u, &f, 4);
         return u;
     };
-    const uint32_t expected[13] = {1, 1, 9, 0, 1, bits(2), bits(0.5f), 1, 0xFF00FF00u,
-                                   bits(0.25f), bits(3), bits(-1), 1};
+    const uint32_t expected[13] = {1, 1,           9,           0,       1,        bits(2), bits(0.5f),
+                                   1, 0xFF00FF00u, bits(0.25f), bits(3), bits(-1), 1};
     for (int i = 0; i < 13; ++i) EXPECT_EQ(w[i], expected[i]) << "word " << i;
 
     CBackKT2 back;
@@ -306,12 +306,10 @@ TEST(LayerRecord, ImpossibleTilemapSizesAreRefusedBeforeAllocating) {
         int32_t width, height;
         int cellWords;  // followed by the mask and two empty counts
     } cases[] = {
-        {-1, 2, 8},
-        {2, -1, 8},
-        {100000, 100000, 8},  // far more cells than bytes left
-        {65536, 65536, 0},    // the 32-bit product wraps to 0: the rest would read as valid
-        {65537, 65537, 8},    // the 32-bit product wraps to a small number
-        {4, 4, 8},            // 16 cells, only 8 present
+        {-1, 2, 8},        {2, -1, 8}, {100000, 100000, 8},  // far more cells than bytes left
+        {65536, 65536, 0},  // the 32-bit product wraps to 0: the rest would read as valid
+        {65537, 65537, 8},  // the 32-bit product wraps to a small number
+        {4, 4, 8},          // 16 cells, only 8 present
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> bytes = TilemapRecord(c.width, c.height, c.cellWords, 3);
@@ -381,8 +379,7 @@ TEST(LayerRecord, CorruptedBytesAreReadOrRefusedCleanly) {
     int refused = 0;
     for (int round = 0; round < 3000; ++round) {
         std::vector<uint8_t> damaged = bytes;
-        for (int k = 0, flips = 1 + int(next() % 4); k < flips; ++k)
-            damaged[next() % damaged.size()] = uint8_t(next());
+        for (int k = 0, flips = 1 + int(next() % 4); k < flips; ++k) damaged[next() % damaged.size()] = uint8_t(next());
         IBuffer buffer(damaged.data(), int(damaged.size()));
         CRoom into;
         if (CLayerManager::DeSerializeLayer(&into, &buffer)) {

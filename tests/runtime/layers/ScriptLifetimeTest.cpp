@@ -2,14 +2,14 @@
 // collections while their owner lives, and are collected once it is gone.
 #include <gtest/gtest.h>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/ScriptRef.h"
-#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/world/Room.h"

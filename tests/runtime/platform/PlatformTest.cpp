@@ -13,9 +13,9 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
-#include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Startup.h"
 
 namespace fs = std::filesystem;
@@ -57,8 +57,7 @@ TEST_F(Platform, SaveAreaFollowsXdgAndTheSandboxVariable) {
     EXPECT_TRUE(fs::is_directory(expected));  // created on first use
     setenv("APP_SANDBOX_CONTAINER_ID", "anything", 1);
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/tmp";
-    EXPECT_EQ(Platform_SaveAreaPath(),
-              home + "/.var/app/" + g_pBundleID + "/data/" + g_pBundleID + "/");
+    EXPECT_EQ(Platform_SaveAreaPath(), home + "/.var/app/" + g_pBundleID + "/data/" + g_pBundleID + "/");
 }
 
 TEST_F(Platform, ProgramFolderIsTheGameFilesFolder) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/platform/Input.h"
 #include "runtime/platform/InputState.h"
@@ -44,7 +44,8 @@ void CallWithHandle(Builtin fn, int handle) {
 }
 
 std::array<int32_t, 12> Fields(const SVirtualKeyDef& s) {
-    return {s.flags, s.id, s.x, s.y, s.right, s.bottom, s.width, s.height, s.reserved[0], s.reserved[1], s.key, s.button};
+    return {s.flags, s.id,     s.x,           s.y,           s.right, s.bottom,
+            s.width, s.height, s.reserved[0], s.reserved[1], s.key,   s.button};
 }
 
 int32_t LoadS32(const uint8_t* p) {
@@ -164,8 +165,8 @@ TEST_F(VirtualKeys, ButtonKeyIsPressedFirstThenHeldThenReleased) {
 }
 
 TEST_F(VirtualKeys, KeyWithoutCodeOrButtonDoesNothing) {
-    Add(0, 0, 10, 10, 0);      // no button given
-    Add(20, 0, 10, 10, 300);   // not a key code
+    Add(0, 0, 10, 10, 0);     // no button given
+    Add(20, 0, 10, 10, 300);  // not a key code
     StepTouching(5, 5);
     StepTouching(25, 5);
     for (int b = 1; b <= IO_BUTTON_COUNT; ++b) EXPECT_FALSE(IO_Button_Pressed(b, 0) || IO_Button_Down(b, 0));
@@ -293,8 +294,8 @@ TEST_F(VirtualKeys, SavedBlockIs5640BytesWithEverySlotAt44ByteStrides) {
 
 TEST_F(VirtualKeys, RoundTripRestoresEverySlotIncludingHiddenAndFreeOnes) {
     CallWithHandle(F_VirtualKeyShow, Add(1, 2, 3, 4, 'A'));
-    Add(5, 6, 7, 8, 'B');                                    // hidden
-    const int gone = Add(9, 10, 11, 12, 'C');                // deleted: free with stale fields
+    Add(5, 6, 7, 8, 'B');                      // hidden
+    const int gone = Add(9, 10, 11, 12, 'C');  // deleted: free with stale fields
     CallWithHandle(F_VirtualKeyDelete, gone);
     const int button = Add(13, 14, 15, 16, 0);
     g_pVirtualKeys[button - 1].button = 2;
@@ -351,7 +352,8 @@ TEST_F(VirtualKeys, ReadingLeavesTheTableAloneUntilApplied) {
     ASSERT_TRUE(VirtualKeys_ReadSaved(&in, saved));
     EXPECT_EQ(Table(), empty);
     VirtualKeys_Apply(saved);
-    EXPECT_EQ(Fields(g_pVirtualKeys[0]), (std::array<int32_t, 12>{VKEY_FLAG_ACTIVE, 0, 1, 2, 4, 6, 3, 4, 0, 0, 'A', 0}));
+    EXPECT_EQ(Fields(g_pVirtualKeys[0]),
+              (std::array<int32_t, 12>{VKEY_FLAG_ACTIVE, 0, 1, 2, 4, 6, 3, 4, 0, 0, 'A', 0}));
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ TEST_F(Binding, VariablesFunctionsAndCodeEntries) {
                  4,
                  4});
     ASSERT_TRUE(LoadBoth(gamedata::BuildSampleFile())) << Output();
-    EXPECT_EQ(TestApp_Var(0).slot, 100000);                       // score
-    EXPECT_EQ(TestApp_Var(1).slot, Variable_BuiltIn_Find("x"));   // a built-in keeps its id
-    EXPECT_EQ(TestApp_Var(2).slot, 100001);                       // the next name gets the next slot
+    EXPECT_EQ(TestApp_Var(0).slot, 100000);                      // score
+    EXPECT_EQ(TestApp_Var(1).slot, Variable_BuiltIn_Find("x"));  // a built-in keeps its id
+    EXPECT_EQ(TestApp_Var(2).slot, 100001);                      // the next name gets the next slot
     EXPECT_EQ(TestApp_Var(3).slot, 100002);
     EXPECT_STREQ(Variable_GetName(100002), "lives");
     EXPECT_EQ(TestApp_Func(0).id, FunctionId("binding_probe_b"));
@@ -53,7 +53,7 @@ TEST_F(Binding, VariablesFunctionsAndCodeEntries) {
     EXPECT_EQ(TestApp_Func(2).id, FunctionId("binding_probe_a"));
     EXPECT_NE(Output().find("unknown built-in function no_such_builtin\n"), std::string::npos);
     EXPECT_EQ(TestApp_CodeRef(0).id, FunctionId("binding_probe_b"));  // a positive id is stored
-    EXPECT_EQ(TestApp_CodeRef(1).id, 7);  // not a function of the runtime: keeps its id
+    EXPECT_EQ(TestApp_CodeRef(1).id, 7);                              // not a function of the runtime: keeps its id
     EXPECT_NE(Output().find("ZVC lookup took"), std::string::npos);
 }
 
@@ -85,8 +85,8 @@ TEST_F(Binding, RunnerLoadGameReadsTheFileAndItsOptions) {
     const fs::path dir = fs::temp_directory_path() / ("kestova-binding-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const auto sample = gamedata::BuildSampleFile();
-    std::ofstream(dir / "game.ios", std::ios::binary).write(reinterpret_cast<const char*>(sample.data()),
-                                                              static_cast<std::streamsize>(sample.size()));
+    std::ofstream(dir / "game.ios", std::ios::binary)
+        .write(reinterpret_cast<const char*>(sample.data()), static_cast<std::streamsize>(sample.size()));
     std::ofstream(dir / "options.ini") << "[Mac]\nMajorVersion=3\nOrientPortrait=yes\nDebug=1\n";
     const std::string game = (dir / "game.ios").string();
     ProcessCommandLine(("-game \"" + game + "\"").c_str());

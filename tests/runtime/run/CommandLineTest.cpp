@@ -44,11 +44,13 @@ TEST_F(CommandLine, TokenRules) {
         std::vector<std::string> tokens;
     };
     const Case cases[] = {
-        {"a\"b c\"d e", {"ab cd", "e"}},          // quotes join quoted and unquoted parts
-        {"last", {"last"}},                       // a token at the very end
+        {"a\"b c\"d e", {"ab cd", "e"}},             // quotes join quoted and unquoted parts
+        {"last", {"last"}},                          // a token at the very end
         {"/home/j\xC3\xA9r/x", {"/home/j", "r/x"}},  // bytes from 0x80 separate outside quotes
         {"\"/home/j\xC3\xA9r\"", {"/home/j\xC3\xA9r"}},
-        {"a\x01" "b", {"a", "b"}},
+        {"a\x01"
+         "b",
+         {"a", "b"}},
     };
     for (const Case& c : cases) {
         ProcessCommandLine(c.text);
@@ -95,8 +97,8 @@ TEST_F(CommandLine, OptionArguments) {
 }
 
 TEST_F(CommandLine, LaunchParametersKeepFlagsButNoFileToWrite) {
-    const std::string filtered =
-        FilterLaunchParameters("-noaudio -debugoutput /home/u/.bashrc -output \"x y\" -record r -profiledump p 5 -inawindow");
+    const std::string filtered = FilterLaunchParameters(
+        "-noaudio -debugoutput /home/u/.bashrc -output \"x y\" -record r -profiledump p 5 -inawindow");
     EXPECT_EQ(filtered, "\"-noaudio\" \"-inawindow\"");
     ProcessCommandLine(filtered.c_str());
     EXPECT_TRUE(g_fNoAudio);

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "runtime/core/support/TimingSource.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Script.h"
 #include "runtime/run/startup/Startup.h"
-#include "runtime/core/support/TimingSource.h"
 #include "tests/runtime/run/RunFixture.h"
 #include "tools/fuzz/gamedata/FuzzGameData.h"
 #include "tools/gamedata/GameDataFile.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/support/TimingSource.h"
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/run/loop/MainLoop.h"
-#include "runtime/core/support/TimingSource.h"
 #include "tests/runtime/run/RunFixture.h"
 
 namespace {
@@ -21,12 +21,10 @@ TEST_F(MainLoop, PacingByVerticalBlankOrSleep) {
         bool sleeps;
     };
     const Case cases[] = {
-        {30, 60.0f, 2, false},  // r = 2: two vertical blanks, no sleep
-        {60, 144.0f, 1, true},  // r = 2.4: sleep
-        {25, 60.0f, 1, true},
-        {15, 75.0f, 1, true},  // r = 5 > 4: sleep
-        {60, 60.0f, 1, false},
-        {60, 0.0f, 1, false},  // r = 0: H = 0, the budget is 0
+        {30, 60.0f, 2, false},                        // r = 2: two vertical blanks, no sleep
+        {60, 144.0f, 1, true},                        // r = 2.4: sleep
+        {25, 60.0f, 1, true},  {15, 75.0f, 1, true},  // r = 5 > 4: sleep
+        {60, 60.0f, 1, false}, {60, 0.0f, 1, false},  // r = 0: H = 0, the budget is 0
     };
     for (const Case& c : cases) {
         const FramePacing p = ComputeFramePacing(c.roomSpeed, true, 0, 0, 0, 1, true, 1, c.refresh);

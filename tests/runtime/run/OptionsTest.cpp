@@ -5,12 +5,12 @@
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Timing.h"
+#include "runtime/core/support/TimingSource.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Language.h"
-#include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Options.h"
 #include "runtime/run/startup/RomDisk.h"
-#include "runtime/core/support/TimingSource.h"
 #include "tests/runtime/run/RunFixture.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/StartupChunks.h"
@@ -32,8 +32,11 @@ TEST_F(Options, FlagsColourAndConstants) {
     OptionsChunk o;
     o.flags = (1ull << 21) | (1ull << 4) | (1ull << 32);
     o.windowColour = 0x123456;
-    o.constants = {{"@@DrawColour", "0xFF0000"}, {"@@SleepMargin", "3"}, {"@@VersionMajor", "2"},
-                   {"speed", "4"}, {"name", "Tovarin"}};
+    o.constants = {{"@@DrawColour", "0xFF0000"},
+                   {"@@SleepMargin", "3"},
+                   {"@@VersionMajor", "2"},
+                   {"speed", "4"},
+                   {"name", "Tovarin"}};
     ASSERT_TRUE(LoadBoth(OptionsFile(o)));
     EXPECT_EQ(option_aborterrors, 1);
     EXPECT_TRUE(option_showcursor);

@@ -5,15 +5,15 @@
 
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/FunctionTable.h"
-#include "runtime/core/gc/GCThread.h"
 #include "runtime/core/code/VariableRegistry.h"
-#include "runtime/graphics/Texture.h"
+#include "runtime/core/gc/GCThread.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/graphics/Texture.h"
 #include "runtime/platform/DisplayLink.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Language.h"
-#include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Options.h"
 #include "runtime/run/startup/Startup.h"
 
@@ -38,12 +38,14 @@ void TestApp_Set(const TestAppTables& tables) {
     g_tables = tables;
     g_vars.clear();
     g_varPtrs.clear();
-    for (const auto& n : g_tables.varNames) g_vars.push_back(std::make_unique<CompiledVarRef>(CompiledVarRef{n.c_str(), -1}));
+    for (const auto& n : g_tables.varNames)
+        g_vars.push_back(std::make_unique<CompiledVarRef>(CompiledVarRef{n.c_str(), -1}));
     for (auto& v : g_vars) g_varPtrs.push_back(v.get());
     g_varPtrs.push_back(nullptr);
     g_funcs.clear();
     g_funcPtrs.clear();
-    for (const auto& n : g_tables.funcNames) g_funcs.push_back(std::make_unique<CompiledFuncRef>(CompiledFuncRef{n.c_str(), -1}));
+    for (const auto& n : g_tables.funcNames)
+        g_funcs.push_back(std::make_unique<CompiledFuncRef>(CompiledFuncRef{n.c_str(), -1}));
     for (auto& f : g_funcs) g_funcPtrs.push_back(f.get());
     g_funcPtrs.push_back(nullptr);
     g_refs.clear();

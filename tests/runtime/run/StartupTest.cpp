@@ -55,8 +55,9 @@ TEST_F(Startup, MainThreadMarkerIsPerThread) {
         ErrorIfNotMainThread("collector store");
     }).join();
     EXPECT_FALSE(other);
-    EXPECT_NE(Output().find("THREAD SAFETY ERROR, this code can only be executed on the main thread:\ncollector store\n"),
-              std::string::npos);
+    EXPECT_NE(
+        Output().find("THREAD SAFETY ERROR, this code can only be executed on the main thread:\ncollector store\n"),
+        std::string::npos);
 }
 
 TEST_F(Startup, ExitGameComposesAQuotedGameOption) {

@@ -1,8 +1,8 @@
 // Event dispatch: nesting, current-event globals, skip rules and names.
 #include <string>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
@@ -80,8 +80,13 @@ TEST_F(Dispatch, NoHandlerStillCountsAsDispatched) {
 
 TEST_F(Dispatch, PendingRoomChangeLetsOnlySomeEventsThrough) {
     Load({Obj("All", -1,
-              {{0, 0, kCodeRecord}, {1, 0, kCodeRecord}, {2, 0, kCodeRecord}, {3, 0, kCodeRecord}, {7, 10, kCodeRecord},
-               {12, 0, kCodeRecord}, {14, 0, kCodeRecord}})});
+              {{0, 0, kCodeRecord},
+               {1, 0, kCodeRecord},
+               {2, 0, kCodeRecord},
+               {3, 0, kCodeRecord},
+               {7, 10, kCodeRecord},
+               {12, 0, kCodeRecord},
+               {14, 0, kCodeRecord}})});
     CInstance* plain = Make(0);
     CInstance* persistent = Make(0);
     persistent->m_InstFlags |= INSTANCE_PERSISTENT;
@@ -95,9 +100,9 @@ TEST_F(Dispatch, PendingRoomChangeLetsOnlySomeEventsThrough) {
         bool runs;
     };
     const Case cases[] = {
-        {plain, 3, false, false},     {plain, 0, false, false},    {plain, 3, true, true},
+        {plain, 3, false, false},      {plain, 0, false, false},     {plain, 3, true, true},
         {persistent, 3, false, false}, {persistent, 0, false, true}, {persistent, 1, false, true},
-        {persistent, 2, false, true}, {persistent, 7, false, true},  {persistent, 14, false, true},
+        {persistent, 2, false, true},  {persistent, 7, false, true}, {persistent, 14, false, true},
         {ui, 3, false, true},
     };
     for (const Case& c : cases) {
@@ -129,7 +134,8 @@ TEST_F(Dispatch, AnErrorLeavesTheGlobalsAsTheyWere) {
 TEST_F(Dispatch, AnErrorThroughPerformEventEndsTheGame) {
     Load({Obj("Thrower", -1, {{3, 0, kCodeThrow}})});
     CInstance* self = Make(0);
-    EXPECT_EXIT(Perform_Event(self, self, 3, 0), [](int) { return true; }, "");
+    EXPECT_EXIT(
+        Perform_Event(self, self, 3, 0), [](int) { return true; }, "");
 }
 
 TEST_F(Dispatch, NonInstanceTargetIsAnError) {

@@ -4,11 +4,11 @@
 
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
-#include "runtime/data/DataFileView.h"
 #include "runtime/core/support/Timing.h"
+#include "runtime/data/DataFileView.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/GameData.h"
-#include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"

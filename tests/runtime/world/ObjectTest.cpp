@@ -43,8 +43,8 @@ TEST_F(Objects, CollisionEventsReachDescendantsUnlessOverridden) {
     for (int target : {2, 3, 4}) EXPECT_EQ(a->GetEventRecursive(4, target), vsP) << target;
     EXPECT_EQ(a->GetEventRecursive(4, 0), nullptr);
 
-    Load({Obj("A", -1, {{4, 1, kCodeRecord}, {4, 2, kCodeRecord2}}), Obj("P"), Obj("C1", 1), Obj("C2", 1),
-          Obj("D", 2)});
+    Load(
+        {Obj("A", -1, {{4, 1, kCodeRecord}, {4, 2, kCodeRecord2}}), Obj("P"), Obj("C1", 1), Obj("C2", 1), Obj("D", 2)});
     a = Object_Data(0);
     CEvent* vsC1 = a->GetEventRecursive(4, 2);
     ASSERT_NE(vsC1, a->GetEventRecursive(4, 1));
@@ -107,7 +107,7 @@ TEST_F(Objects, PerEventListsAreAscendingAndFollowTheRules) {
     ASSERT_EQ(obj_numb_event[2][3], 1);  // an alarm without code is listed
     EXPECT_EQ(obj_has_event[2][3].m_pObjects[0], 1);
     EXPECT_EQ(obj_numb_event[8][77], 1);
-    EXPECT_EQ(obj_numb_event[8][78], 0);  // draw lists end at 77
+    EXPECT_EQ(obj_numb_event[8][78], 0);   // draw lists end at 77
     EXPECT_EQ(obj_numb_event[9][200], 1);  // key codes above 128 are listed
 }
 
@@ -132,7 +132,7 @@ TEST_F(Objects, DamagedChunksAreRefused) {
     const auto objt = FindChunk(m_file, "OBJT");
     struct Case {
         const char* what;
-        uint32_t word;   // word of the chunk to overwrite
+        uint32_t word;  // word of the chunk to overwrite
         uint32_t value;
     };
     const uint32_t past = uint32_t(m_file.size()) + 16;

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "runtime/collision/CollisionTree.h"
-#include "runtime/data/DataFileView.h"
-#include "runtime/run/startup/GameData.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/data/DataFileView.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/physics/PhysicsWorld.h"
+#include "runtime/run/startup/GameData.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"

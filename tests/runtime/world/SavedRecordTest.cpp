@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"

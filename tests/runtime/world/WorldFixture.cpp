@@ -7,14 +7,14 @@
 
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/Code.h"
-#include "runtime/core/support/Error.h"
-#include "runtime/core/support/Console.h"
-#include "runtime/run/startup/Binding.h"
-#include "runtime/run/startup/GameData.h"
-#include "runtime/run/loop/MainLoop.h"
-#include "runtime/run/startup/Startup.h"
-#include "runtime/run/startup/CommandLine.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Startup.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -48,7 +48,9 @@ void RoomChange(CInstance* self, CInstance*) {
     New_Room = 1;
 }
 
-CompiledScriptFn AsScript(CompiledEventFn fn) { return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn)); }
+CompiledScriptFn AsScript(CompiledEventFn fn) {
+    return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn));
+}
 
 CompiledCodeEntry g_code[kCodeCount] = {
     {"ktl_Object_test_Record_0", AsScript(Record), nullptr},

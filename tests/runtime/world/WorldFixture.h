@@ -14,21 +14,21 @@ class CInstance;
 
 // Code indices of the test application's routines.
 enum TestCode : int32_t {
-    kCodeRecord = 0,     // records the run (object, event, self)
-    kCodeRecurse = 1,    // records, then dispatches its own event on self again
-    kCodeThrow = 2,      // raises a script error
-    kCodeRoomChange = 3, // records, then asks for room 1
-    kCodeRecord2 = 4,    // records too (a second entry)
+    kCodeRecord = 0,      // records the run (object, event, self)
+    kCodeRecurse = 1,     // records, then dispatches its own event on self again
+    kCodeThrow = 2,       // raises a script error
+    kCodeRoomChange = 3,  // records, then asks for room 1
+    kCodeRecord2 = 4,     // records too (a second entry)
     kCodeCount = 5,
 };
 
 // One run of a recording routine.
 struct RunRecord {
-    int object;      // Current_Object while it ran
-    int type;        // Current_Event_Type
-    int number;      // Current_Event_Number
-    int self;        // self's id (-1 none)
-    int code;        // which routine
+    int object;  // Current_Object while it ran
+    int type;    // Current_Event_Type
+    int number;  // Current_Event_Number
+    int self;    // self's id (-1 none)
+    int code;    // which routine
 };
 extern std::vector<RunRecord> g_runs;
 

@@ -9,8 +9,8 @@
 #include "runtime/core/code/CodeSources.h"
 
 struct TestScript {
-    std::string name;               // empty: an empty slot
-    uint32_t codeIndex = 0;         // bit 31 marks a constructor
+    std::string name;                     // empty: an empty slot
+    uint32_t codeIndex = 0;               // bit 31 marks a constructor
     CompiledScriptFn function = nullptr;  // bound as the script's compiled entry
 };
 

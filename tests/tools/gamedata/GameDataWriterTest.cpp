@@ -145,7 +145,7 @@ TEST(Gen8, EveryVersionRoundTrips) {
         uint8_t version;
         uint32_t roomWord;
     };
-    const Case cases[] = {{6, 11}, {7, 11}, {8, 25}, {9, 25}, {10, 26}, {11, 28},
+    const Case cases[] = {{6, 11},  {7, 11},  {8, 25},  {9, 25},  {10, 26}, {11, 28},
                           {12, 30}, {13, 31}, {14, 32}, {15, 32}, {17, 32}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.version));

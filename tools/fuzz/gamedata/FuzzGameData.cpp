@@ -5,8 +5,8 @@
 
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
-#include "runtime/graphics/Texture.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/graphics/Texture.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Language.h"
 #include "runtime/run/startup/Options.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "runtime/core/code/BuiltinVariables.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/physics/PhysicsObject.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/world/Instance.h"
@@ -127,8 +127,9 @@ TEST_F(Instances, IdThroughAPlainStructIsMinusOne) {
 TEST_F(Instances, WithoutPhysicsGettersAreUndefinedAndSettersNameTheObject) {
     EXPECT_EQ(KIND_OF(&Get("phy_mass", self)), KIND_UNDEFINED);
     RValue v = Num(10);
-    EXPECT_EQ(ErrorOf(builtin_variables[Id("phy_rotation")].f_setroutine, self, INT32_MIN, &v),
-              "Can not set the physics property for object \"Ball\", as physics have not been enabled for this object.");
+    EXPECT_EQ(
+        ErrorOf(builtin_variables[Id("phy_rotation")].f_setroutine, self, INT32_MIN, &v),
+        "Can not set the physics property for object \"Ball\", as physics have not been enabled for this object.");
     g_fSuppressErrors = 1;
     EXPECT_FALSE(Set("phy_rotation", 10, self));
     g_fSuppressErrors = 0;

@@ -7,12 +7,12 @@
 
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/support/Error.h"
+#include "runtime/core/code/VMBuffer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
-#include "runtime/core/code/VMBuffer.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/GameData.h"
 
@@ -240,12 +240,12 @@ protected:
         std::memset(file, 0, sizeof file);
         std::memcpy(file + 64, "gml_Script_x", 13);
         entry = file + 16;
-        Put32(entry, 64);       // name offset
-        Put32(entry + 4, 8);    // bytecode length
-        Put16(entry + 8, 3);    // locals
-        Put16(entry + 10, 0x2002);  // 2 arguments, code flag 1
+        Put32(entry, 64);                              // name offset
+        Put32(entry + 4, 8);                           // bytecode length
+        Put16(entry + 8, 3);                           // locals
+        Put16(entry + 10, 0x2002);                     // 2 arguments, code flag 1
         Put32(entry + 12, uint32_t(100 - (16 + 12)));  // distance from byte 12 to the code
-        Put32(entry + 16, 4);   // start offset
+        Put32(entry + 16, 4);                          // start offset
         list[0] = entry;
         g_pWADBaseAddress = file;
         g_pWADEndAddress = file + sizeof file;

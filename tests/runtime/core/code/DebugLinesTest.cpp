@@ -4,8 +4,8 @@
 #include <string>
 
 #include "runtime/core/code/DebugLines.h"
-#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/code/VMBuffer.h"
+#include "runtime/core/memory/MemoryManager.h"
 
 namespace {
 
@@ -29,9 +29,13 @@ TEST_F(DebugLines, EntryForACodeOffset) {
 }
 
 TEST_F(DebugLines, TextOfTheSourceLine) {
-    const char* source = "abc\nd\xc3\xa9" "f\nghi";
+    const char* source =
+        "abc\nd\xc3\xa9"
+        "f\nghi";
     VMDebugInfoEntry inSecond{0, 5};  // the character after d (a two-byte character)
-    EXPECT_STREQ(VM::DebugLine(&inSecond, source), "d\xc3\xa9" "f");
+    EXPECT_STREQ(VM::DebugLine(&inSecond, source),
+                 "d\xc3\xa9"
+                 "f");
     VMDebugInfoEntry beyond{0, 999};
     EXPECT_STREQ(VM::DebugLine(&beyond, source), "ghi");
     EXPECT_STREQ(VM::DebugLine(nullptr, source), "<unknown source line>");
@@ -46,7 +50,8 @@ TEST_F(DebugLines, LineNumbersFollowLineDirectives) {
         int position;
         int line;
         const char* file;
-    } cases[] = {{0, 1, nullptr}, {1, 2, nullptr}, {2, 2, nullptr}, {4, 40, "other.ktl"}, {23, 41, "other.ktl"}, {25, 42, "other.ktl"}};
+    } cases[] = {{0, 1, nullptr},      {1, 2, nullptr},       {2, 2, nullptr},
+                 {4, 40, "other.ktl"}, {23, 41, "other.ktl"}, {25, 42, "other.ktl"}};
     for (const Case& c : cases) {
         VMDebugInfoEntry e{0, c.position};
         char* file = reinterpret_cast<char*>(1);

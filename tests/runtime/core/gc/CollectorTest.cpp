@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/objects/ScriptRef.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 
 using namespace gctest;

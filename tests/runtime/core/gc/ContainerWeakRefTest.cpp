@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/objects/SharedPrototype.h"
-#include "runtime/core/values/String.h"
 #include "runtime/core/objects/WeakRef.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/core/gc/GCArrayThing.h"
-#include "runtime/core/values/String.h"
 #include "runtime/core/memory/Thread.h"
+#include "runtime/core/values/String.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 
 using namespace gctest;

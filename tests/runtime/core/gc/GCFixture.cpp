@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/objects/Structs.h"
-#include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"

@@ -7,15 +7,15 @@
 
 #include <cstdint>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
-#include "runtime/core/objects/ObjectBase.h"
-#include "runtime/core/values/RValue.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/RValue.h"
 
 namespace gctest {
 

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/memory/JobManager.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/support/Timing.h"
 #include "tests/runtime/core/memory/RunningCode.h"
 
@@ -62,8 +62,7 @@ TEST_F(JobManagerTest, TenThousandJobsRunExactlyOnce) {
         g_done = 0;
         JobManager manager;
         manager.Init(hardware);
-        for (int i = 0; i < kJobs; ++i)
-            ASSERT_GE(manager.AddNewJob(&CountRun, nullptr, i, -1, nullptr, 0, false), 0);
+        for (int i = 0; i < kJobs; ++i) ASSERT_GE(manager.AddNewJob(&CountRun, nullptr, i, -1, nullptr, 0, false), 0);
         ASSERT_TRUE(WaitFor([] { return g_done.load() == kJobs; })) << g_done.load();
         manager.Terminate();
         for (int i = 0; i < kJobs; ++i) ASSERT_EQ(runs[i].load(), 1) << i;
@@ -274,13 +273,15 @@ TEST_F(JobManagerTest, TokenCountsAndTheirErrors) {
         manager.ReleaseTaskToken(a);
         ADD_FAILURE();
     } catch (const ZVKTLException& e) {
-        EXPECT_EQ(std::string(e.what()), "JobManager::ReleaseTaskToken() - token " + std::to_string(a) + " doesn't exist\n");
+        EXPECT_EQ(std::string(e.what()),
+                  "JobManager::ReleaseTaskToken() - token " + std::to_string(a) + " doesn't exist\n");
     }
     try {
         manager.AcquireTaskToken(b);
         ADD_FAILURE();
     } catch (const ZVKTLException& e) {
-        EXPECT_EQ(std::string(e.what()), "JobManager::AcquireTaskToken() - token " + std::to_string(b) + " doesn't exist\n");
+        EXPECT_EQ(std::string(e.what()),
+                  "JobManager::AcquireTaskToken() - token " + std::to_string(b) + " doesn't exist\n");
     }
     EXPECT_EQ(manager.AddNewJob(nullptr, nullptr, 0, -1, nullptr, 0, false), -1);
 }

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/memory/MemoryBucket.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/support/FrameClock.h"
 #include "tests/runtime/core/memory/RunningCode.h"
 
@@ -41,9 +41,9 @@ TEST_F(MemoryManagerTest, RoutesEachSizeToItsPoolOrTheLargePath) {
     struct Case {
         size_t size;
         size_t pool;  // 0: large block
-    } cases[] = {{1, 8},     {8, 8},     {9, 16},     {16, 16},    {17, 32}, {32, 32},  {33, 64},
-                 {64, 64},   {65, 128},  {128, 128},  {129, 256},  {256, 256}, {257, 512}, {512, 512},
-                 {513, 0},   {4096, 0},  {16383, 0},  {16384, 16384}, {16385, 0}};
+    } cases[] = {{1, 8},   {8, 8},    {9, 16},    {16, 16},       {17, 32},   {32, 32},   {33, 64},
+                 {64, 64}, {65, 128}, {128, 128}, {129, 256},     {256, 256}, {257, 512}, {512, 512},
+                 {513, 0}, {4096, 0}, {16383, 0}, {16384, 16384}, {16385, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         void* p = MemoryManager::Alloc(c.size, __FILE__, __LINE__, false);
@@ -203,7 +203,8 @@ TEST_F(MemoryManagerTest, AlignedBlocksAreAlignedRecognisedAndReleased) {
     for (size_t alignment : {8u, 16u, 64u, 256u, 4096u}) {
         for (size_t size : {1u, 100u, 5000u}) {
             SCOPED_TRACE(testing::Message() << size << " @ " << alignment);
-            auto* p = static_cast<unsigned char*>(MemoryManager::AllocAligned(size, alignment, __FILE__, __LINE__, true));
+            auto* p =
+                static_cast<unsigned char*>(MemoryManager::AllocAligned(size, alignment, __FILE__, __LINE__, true));
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignment, 0u);
             for (size_t i = 0; i < size; ++i) ASSERT_EQ(p[i], 0);

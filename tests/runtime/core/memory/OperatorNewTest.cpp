@@ -8,9 +8,9 @@
 #include <new>
 #include <string>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/memory/MemoryBucket.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Error.h"
 #include "tests/runtime/core/memory/RunningCode.h"
 
 #if defined(KESTOVA_OWN_ALLOCATOR) && KESTOVA_OWN_ALLOCATOR
@@ -62,7 +62,12 @@ TEST_F(OperatorNewTest, ZeroSizedNewGivesDistinctBlocks) {
 TEST_F(OperatorNewTest, FailureThrowsBadAllocAndNothrowGivesNull) {
     MemoryManager::SetSystemAllocator(&FailAbove::kAllocator);
     volatile size_t huge = size_t(1) << 30;
-    EXPECT_THROW({ auto* p = new char[huge]; delete[] p; }, std::bad_alloc);
+    EXPECT_THROW(
+        {
+            auto* p = new char[huge];
+            delete[] p;
+        },
+        std::bad_alloc);
     EXPECT_EQ(new (std::nothrow) char[huge], nullptr);
     EXPECT_THROW(::operator delete(::operator new(huge, std::align_val_t(64)), std::align_val_t(64)), std::bad_alloc);
     EXPECT_EQ(::operator new(huge, std::align_val_t(64), std::nothrow), nullptr);

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "runtime/core/support/Error.h"
-#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/support/MainThread.h"
 
 class RunningCode : public testing::Test {

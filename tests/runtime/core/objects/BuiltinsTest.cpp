@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "runtime/core/values/Array.h"
-#include "runtime/core/objects/ArrayObjects.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/objects/ArrayObjects.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/Structs.h"
-#include "runtime/core/values/ZVRValue.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
 namespace {
@@ -24,12 +24,34 @@ void Nothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
 TEST(Registration, EveryNameInItsOrder) {
     const int before = the_numb;
     InitJavaScriptFunctions();
-    const char* const order[] = {"@@NewKTLObject@@", "@@NewKTLArray@@", "@@This@@", "@@Global@@", "@@try_hook@@",
-                                 "@@try_unhook@@", "@@throw@@", "@@finish_catch@@", "@@finish_finally@@", "$PRINT",
-                                 "$FAIL", "$ERROR", "ERROR", "testFailed", "@@typeof@@", "@@new@@", "@@delete@@",
-                                 "exception_unhandled_handler", "@@instanceof@@", "@@Null@@", "@@NullObject@@",
-                                 "@@Other@@", "@@GetInstance@@", "@@GlobalScope@@", "@@NewObject@@",
-                                 "@@NewProperty@@", "@@CopyStatic@@", "@@SetStatic@@"};
+    const char* const order[] = {"@@NewKTLObject@@",
+                                 "@@NewKTLArray@@",
+                                 "@@This@@",
+                                 "@@Global@@",
+                                 "@@try_hook@@",
+                                 "@@try_unhook@@",
+                                 "@@throw@@",
+                                 "@@finish_catch@@",
+                                 "@@finish_finally@@",
+                                 "$PRINT",
+                                 "$FAIL",
+                                 "$ERROR",
+                                 "ERROR",
+                                 "testFailed",
+                                 "@@typeof@@",
+                                 "@@new@@",
+                                 "@@delete@@",
+                                 "exception_unhandled_handler",
+                                 "@@instanceof@@",
+                                 "@@Null@@",
+                                 "@@NullObject@@",
+                                 "@@Other@@",
+                                 "@@GetInstance@@",
+                                 "@@GlobalScope@@",
+                                 "@@NewObject@@",
+                                 "@@NewProperty@@",
+                                 "@@CopyStatic@@",
+                                 "@@SetStatic@@"};
     ASSERT_EQ(the_numb - before, int(sizeof order / sizeof order[0]));
     for (int i = 0; i < the_numb - before; ++i) {
         EXPECT_STREQ(the_functions[before + i].f_name, order[i]);
@@ -37,7 +59,7 @@ TEST(Registration, EveryNameInItsOrder) {
         EXPECT_TRUE(Code_Function_Find(order[i], &id));
         EXPECT_EQ(id, before + i);
     }
-    EXPECT_EQ(the_functions[before + 4].f_argnumb, 2);  // try_hook
+    EXPECT_EQ(the_functions[before + 4].f_argnumb, 2);   // try_hook
     EXPECT_EQ(the_functions[before + 18].f_argnumb, 2);  // instanceof
 }
 
@@ -116,8 +138,9 @@ TEST(InstanceOf, ResultAndErrors) {
     EXPECT_EQ(ErrorOf([&] { F_JSInstanceOf(result, nullptr, nullptr, 2, args); }),
               "Trying to find instances of something which isn't a function (1)");
     RValue missing[2] = {Struct(f), Kind(KIND_UNSET)};
-    EXPECT_NE(ErrorOf([&] { F_JSInstanceOf(result, nullptr, nullptr, 2, missing); }).find("lhs of instanceof does not exist"),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOf([&] { F_JSInstanceOf(result, nullptr, nullptr, 2, missing); }).find("lhs of instanceof does not exist"),
+        std::string::npos);
     RValue nullFunction[2] = {Struct(nullptr), Struct(s)};
     F_JSInstanceOf(result, nullptr, nullptr, 2, nullFunction);
     EXPECT_EQ(result.val, 0.0);

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/core/values/Conversions.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/core/values/Conversions.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
 namespace {
@@ -29,11 +29,28 @@ TEST(ToNumber, StringsParseWithTheLanguagesRules) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {" 12 ", 12},      {"12abc", nan},     {"", 0},           {"   ", 0},
-        {"0x1A", 26},      {"0x", nan},        {"0xg", nan},      {"-0x10", nan},
-        {"Infinity", INFINITY}, {"+Infinity", INFINITY}, {"-Infinity", -INFINITY}, {"infinity", nan},
-        {"1e3", 1000},     {".5", 0.5},        {"-2.5", -2.5},    {"\xC2\xA0" "7\t\n", 7},
-        {"inf", nan},      {"nan", nan},       {"+-1", nan},      {"1 2", nan},
+        {" 12 ", 12},
+        {"12abc", nan},
+        {"", 0},
+        {"   ", 0},
+        {"0x1A", 26},
+        {"0x", nan},
+        {"0xg", nan},
+        {"-0x10", nan},
+        {"Infinity", INFINITY},
+        {"+Infinity", INFINITY},
+        {"-Infinity", -INFINITY},
+        {"infinity", nan},
+        {"1e3", 1000},
+        {".5", 0.5},
+        {"-2.5", -2.5},
+        {"\xC2\xA0"
+         "7\t\n",
+         7},
+        {"inf", nan},
+        {"nan", nan},
+        {"+-1", nan},
+        {"1 2", nan},
     };
     for (const Case& c : cases) {
         const RValue out = ToNumberOf(c.text);
@@ -117,7 +134,7 @@ TEST(ToString, ShortestRoundTripNumberText) {
         {100, "100"},
         {-42.5, "-42.5"},
         {123456789012345680000.0, "123456789012345680000"},  // 21 digits: still plain
-        {1e21, "1e+21"},                                      // from 22 digits: exponent with sign
+        {1e21, "1e+21"},                                     // from 22 digits: exponent with sign
         {1.5e300, "1.5e+300"},
         {0.000001, "0.000001"},  // plain down to six zeros after the point
         {1e-7, "1e-7"},
@@ -135,8 +152,12 @@ TEST(ToString, KindsAndInts) {
         const char* text;
     };
     const Case cases[] = {
-        {Real(0.1), "0.1"},         {Kind(KIND_INT32, 7), "7"},     {Kind(KIND_INT64, 1LL << 40), "1099511627776"},
-        {Kind(KIND_UNDEFINED), "undefined"}, {Kind(KIND_NULL), "null"}, {Real(-0.0), "0"},
+        {Real(0.1), "0.1"},
+        {Kind(KIND_INT32, 7), "7"},
+        {Kind(KIND_INT64, 1LL << 40), "1099511627776"},
+        {Kind(KIND_UNDEFINED), "undefined"},
+        {Kind(KIND_NULL), "null"},
+        {Real(-0.0), "0"},
         {Kind(KIND_VEC3), "[[unknown]]"},
     };
     for (const Case& c : cases) {
@@ -209,8 +230,8 @@ TEST(Comparisons, RelationalStringsAndNumbers) {
         bool less;
     };
     const Case cases[] = {
-        {"ab", "abc", true}, {"abc", "abd", true}, {"abc", "ab", false}, {"abc", "abc", false},
-        {"b", "a", false},   {"\xC3\xA9", "z", false},  // U+00E9 is above 'z'
+        {"ab", "abc", true},   {"abc", "abd", true}, {"abc", "ab", false},
+        {"abc", "abc", false}, {"b", "a", false},    {"\xC3\xA9", "z", false},  // U+00E9 is above 'z'
     };
     for (const Case& c : cases) {
         RValue x = Str(c.x), y = Str(c.y), out;

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/core/values/Array.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/ExceptionHandling.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
@@ -16,6 +14,8 @@
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
 namespace {
@@ -187,8 +187,9 @@ TEST(ErrorObjects, NativeErrorsAndThrownReferenceErrors) {
     EXPECT_EQ(hidden->pObj->FindValue("constructor")->pObj, obj);
 
     const std::string thrown = ErrorOf([] { JSThrowReferenceError("lhs of instanceof does not exist"); });
-    EXPECT_EQ(thrown.rfind("Unable to find a handler for exception ReferenceError: lhs of instanceof does not exist\n", 0),
-              0u)
+    EXPECT_EQ(
+        thrown.rfind("Unable to find a handler for exception ReferenceError: lhs of instanceof does not exist\n", 0),
+        0u)
         << thrown;
     RValue unused = Kind(KIND_UNDEFINED);
     F_JSFinishCatch(unused, nullptr, nullptr, 0, nullptr);

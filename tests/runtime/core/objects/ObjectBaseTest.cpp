@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/objects/WeakRef.h"
+#include "runtime/core/support/Error.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
 namespace {
@@ -92,10 +92,14 @@ TEST(ObjectBase, TheAddFamilyStoresEachKindWithItsFlags) {
         uint32_t kind;
     };
     const Case cases[] = {
-        {s->Add("o", other, 1), KIND_STRUCT},        {s->Add("b", true, 2), KIND_BOOL},
-        {s->Add("i", int32_t(3), 3), KIND_NUMBER},   {s->Add("d", 2.5, 4), KIND_NUMBER},
-        {s->Add("l", int64_t(1) << 40, 5), KIND_INT64}, {s->Add("t", "hello", 6), KIND_STRING},
-        {s->AddNull("n", 7), KIND_NULL},             {s->AddRef("r", int64_t(12), 0), KIND_REF},
+        {s->Add("o", other, 1), KIND_STRUCT},
+        {s->Add("b", true, 2), KIND_BOOL},
+        {s->Add("i", int32_t(3), 3), KIND_NUMBER},
+        {s->Add("d", 2.5, 4), KIND_NUMBER},
+        {s->Add("l", int64_t(1) << 40, 5), KIND_INT64},
+        {s->Add("t", "hello", 6), KIND_STRING},
+        {s->AddNull("n", 7), KIND_NULL},
+        {s->AddRef("r", int64_t(12), 0), KIND_REF},
     };
     uint32_t flags = 1;
     for (const Case& c : cases) {

@@ -39,7 +39,9 @@ inline RValue Str(const char* text) {
     ZVCreateString(&v, text);
     return v;
 }
-inline std::string Text(const RValue& v) { return KIND_OF(&v) == KIND_STRING ? RValueStringText(&v) : "<not a string>"; }
+inline std::string Text(const RValue& v) {
+    return KIND_OF(&v) == KIND_STRING ? RValueStringText(&v) : "<not a string>";
+}
 
 // The message of the runtime error `f` raises, or "" when it raises none.
 template <typename F>

@@ -23,10 +23,10 @@ RValue Desc(double value, uint32_t flags) {
 
 TEST(DefineOwnProperty, AttributesOfANonConfigurableProperty) {
     struct Case {
-        uint32_t current;   // flags of the existing property (value 1)
+        uint32_t current;  // flags of the existing property (value 1)
         double newValue;
         uint32_t newFlags;
-        int result;         // with throw requested on refusal: 2
+        int result;  // with throw requested on refusal: 2
         uint32_t flagsAfter;
         double valueAfter;
     };

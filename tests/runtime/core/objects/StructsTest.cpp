@@ -6,13 +6,13 @@
 #include <string>
 
 #include "runtime/core/code/Code.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
-#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 

@@ -62,8 +62,7 @@ TEST(Crc, TextAndDataForms) {
     EXPECT_EQ(CalcCRC(static_cast<const void*>(data), 0, 5u), 5u);
     // Continuing from a start value chains.
     EXPECT_EQ(CalcCRC("6789", CalcCRC("12345")), 0x340BC6D9u);
-    EXPECT_EQ(CalcCRC(static_cast<const void*>(data + 4), 5, CalcCRC(static_cast<const void*>(data), 4)),
-              0x340BC6D9u);
+    EXPECT_EQ(CalcCRC(static_cast<const void*>(data + 4), 5, CalcCRC(static_cast<const void*>(data), 4)), 0x340BC6D9u);
 }
 
 TEST(Crc, IntegerForms) {

@@ -38,8 +38,7 @@ TEST(Colour, RgbToHsvRoundTrips) {
     const THSV black = Color_ColorToHSV(0);
     EXPECT_FLOAT_EQ(black.s, 0);
     EXPECT_FLOAT_EQ(black.h, 0);
-    for (uint32_t c : {0x336699u, 0x10E0A0u, 0xFFFFFFu, 0x7F7F00u})
-        EXPECT_EQ(Color_HSVToColor(Color_ColorToHSV(c)), c);
+    for (uint32_t c : {0x336699u, 0x10E0A0u, 0xFFFFFFu, 0x7F7F00u}) EXPECT_EQ(Color_HSVToColor(Color_ColorToHSV(c)), c);
 }
 
 TEST(Colour, ClampedHsv) {

@@ -36,9 +36,12 @@ TEST(Paths, ExtractFilePath) {
         bool keep;
         const char* expected;
     } cases[] = {
-        {"dir/sub/file.txt", true, "dir/sub/"}, {"dir/sub/file.txt", false, "dir/sub"},
-        {"file.txt", true, ""},                 {"/file", false, ""},
-        {"/file", true, "/"},                   {"a\\b\\c.txt", true, "a\\b\\"},
+        {"dir/sub/file.txt", true, "dir/sub/"},
+        {"dir/sub/file.txt", false, "dir/sub"},
+        {"file.txt", true, ""},
+        {"/file", false, ""},
+        {"/file", true, "/"},
+        {"a\\b\\c.txt", true, "a\\b\\"},
         {"d\xc3\xa9r/x", false, "d\xc3\xa9r"},
     };
     for (const Case& c : cases) {

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/core/support/Error.h"
-#include "runtime/core/code/FunctionTable.h"
-#include "runtime/core/values/ZVRValue.h"
 #include "runtime/core/code/CodeSources.h"
+#include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/ScriptTable.h"
-#include "tests/support/core/ScriptTableFixture.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
+#include "tests/support/core/ScriptTableFixture.h"
 
 namespace {
 
@@ -90,7 +90,6 @@ TEST(FunctionTable, TableGrowsPastFiveHundred) {
     for (int i = 0; i < 600; i += 97) EXPECT_STREQ(the_functions[IdOf(names[i].c_str())].f_name, names[i].c_str());
     EXPECT_EQ(the_functions_capacity % 500, 0);
 }
-
 
 TEST(FunctionTable, ScriptsShadowBuiltIns) {
     Function_Add("ft_shadowed", F_Nothing, 0, false);

@@ -9,7 +9,9 @@
 namespace {
 
 TEST(UTF8, LengthCountsLeadBytes) {
-    EXPECT_EQ(utf8_strlen("\xC3\xA9" "a"), 2);
+    EXPECT_EQ(utf8_strlen("\xC3\xA9"
+                          "a"),
+              2);
     EXPECT_EQ(utf8_strlen("\x80"), 0);
     EXPECT_EQ(utf8_strlen(""), 0);
     EXPECT_EQ(utf8_strlen("plain ascii text of more than eight bytes"), 41);

@@ -4,12 +4,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 #include <limits>
+#include <vector>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
@@ -214,11 +214,11 @@ TEST(ValueTable, EveryKindCopiesReleasesAndConverts) {
     ZVObjectBase obj(0, KIND_UNSET);
     RValue structValue = Kind(KIND_STRUCT);
     structValue.pObj = &obj;
-    std::vector<RValue> table = {Num(1.25),          Str("text"),           arr,
-                                 Kind(KIND_PTR, 16), Kind(KIND_VEC3),       Undef(),
-                                 structValue,        Kind(KIND_INT32, 4),   Kind(KIND_VEC4),
-                                 Kind(KIND_VEC44),   Kind(KIND_INT64, 5),   Kind(KIND_ACCESSOR),
-                                 Kind(KIND_NULL),    Kind(KIND_BOOL),       Kind(KIND_ITERATOR),
+    std::vector<RValue> table = {Num(1.25),          Str("text"),         arr,
+                                 Kind(KIND_PTR, 16), Kind(KIND_VEC3),     Undef(),
+                                 structValue,        Kind(KIND_INT32, 4), Kind(KIND_VEC4),
+                                 Kind(KIND_VEC44),   Kind(KIND_INT64, 5), Kind(KIND_ACCESSOR),
+                                 Kind(KIND_NULL),    Kind(KIND_BOOL),     Kind(KIND_ITERATOR),
                                  Kind(KIND_REF, 3)};
     // The table's array entry is a second holder of the array.
     table[2].kind = KIND_UNDEFINED;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 
@@ -74,7 +74,8 @@ public:
             work.pop_back();
             for (int i = 0; i < a->m_length; ++i) {
                 const RValue& e = a->m_items[i];
-                if (KIND_OF(&e) == KIND_ARRAY && e.pRefArray != nullptr && holders_.insert(e.pRefArray->m_holder).second)
+                if (KIND_OF(&e) == KIND_ARRAY && e.pRefArray != nullptr &&
+                    holders_.insert(e.pRefArray->m_holder).second)
                     work.push_back(e.pRefArray->m_holder);
             }
         }

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <string>
 
-#include "runtime/data/GlobalVariablesSaved.h"
-#include "runtime/core/values/Array.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/GlobalVariables.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/data/GlobalVariablesSaved.h"
 #include "runtime/run/startup/Binding.h"
 
 namespace {

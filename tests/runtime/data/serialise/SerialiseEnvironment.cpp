@@ -2,8 +2,8 @@
 // a ZVKTLException; collector-owned values are not reported as leaks.
 #include <gtest/gtest.h>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 

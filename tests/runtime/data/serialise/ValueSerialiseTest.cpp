@@ -86,9 +86,9 @@ TEST(ValueSerialise, ScalarKindsRoundTrip) {
     const double one = 1.0;
     int64_t oneBits;
     std::memcpy(&oneBits, &one, 8);
-    for (const Case& c : {Case{KIND_INT64, -1}, Case{KIND_REF, (int64_t(0x01000003) << 32) | 7}, Case{KIND_PTR, 0x1234},
-                          Case{KIND_BOOL, oneBits}, Case{KIND_INT32, -5 & 0xFFFFFFFFLL}, Case{KIND_UNDEFINED, 0},
-                          Case{KIND_NULL, 0}}) {
+    for (const Case& c :
+         {Case{KIND_INT64, -1}, Case{KIND_REF, (int64_t(0x01000003) << 32) | 7}, Case{KIND_PTR, 0x1234},
+          Case{KIND_BOOL, oneBits}, Case{KIND_INT32, -5 & 0xFFFFFFFFLL}, Case{KIND_UNDEFINED, 0}, Case{KIND_NULL, 0}}) {
         RValue v{};
         v.kind = c.kind;
         v.v64 = c.bits;
@@ -99,8 +99,10 @@ TEST(ValueSerialise, ScalarKindsRoundTrip) {
         back.kind = KIND_UNDEFINED;
         ASSERT_TRUE(back.DeSerialise(&buffer)) << c.kind;
         EXPECT_EQ(back.kind, c.kind);
-        if (c.kind == KIND_INT32) EXPECT_EQ(back.v32, -5);
-        else EXPECT_EQ(back.v64, c.bits) << c.kind;
+        if (c.kind == KIND_INT32)
+            EXPECT_EQ(back.v32, -5);
+        else
+            EXPECT_EQ(back.v64, c.bits) << c.kind;
     }
     // A struct is its kind alone and reads back with no object.
     RValue s{};

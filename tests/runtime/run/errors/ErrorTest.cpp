@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/core/code/BuiltinVariables.h"
@@ -11,11 +11,11 @@
 #include "runtime/core/code/DebugLines.h"
 #include "runtime/core/code/VMBuffer.h"
 #include "runtime/core/code/VMExec.h"
-#include "runtime/core/support/Error.h"
-#include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/values/String.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/String.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
@@ -305,7 +305,8 @@ TEST_F(Errors, InterpreterFrameAddsItsSourceLine) {
         FAIL() << "no exception";
     } catch (const ZVKTLException& e) {
         EXPECT_EQ(e.longMessage(),
-                  "ERROR in action number 1\nof Create Event for object :\nbroken\n at gml_Script_foo (line 2) - line2 bad\n");
+                  "ERROR in action number 1\nof Create Event for object :\nbroken\n at gml_Script_foo (line 2) - line2 "
+                  "bad\n");
         EXPECT_EQ(e.script(), "gml_Script_foo");
         EXPECT_EQ(e.line(), 2);
         EXPECT_EQ(e.self(), reinterpret_cast<CInstance*>(0x40));

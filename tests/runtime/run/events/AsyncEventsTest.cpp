@@ -28,8 +28,8 @@ TEST_F(EventsTest, EventNumbersReachTheirHandlersExceptTheReservedOnes) {
         int number;
         bool delivered;
     };
-    const Case cases[] = {{60, true}, {65, false}, {70, true}, {76, false}, {77, false},
-                          {78, false}, {79, false}, {80, true}};
+    const Case cases[] = {{60, true},  {65, false}, {70, true},  {76, false},
+                          {77, false}, {78, false}, {79, false}, {80, true}};
     for (const Case& c : cases) {
         g_eventRuns.clear();
         const int map = CreateDsMap();

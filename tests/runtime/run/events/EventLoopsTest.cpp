@@ -46,8 +46,8 @@ TEST_F(EventsTest, AlarmsCountDownOnlyWhereTheObjectHasTheAlarm) {
 TEST_F(EventsTest, KeyboardRaisesKeysThenTheNoKeyOrAnyKeyEvent) {
     std::string events;
     for (auto [type, number] : {std::pair{5, 0}, {5, 1}, {5, 3}, {5, 65}, {9, 65}, {9, 1}, {10, 65}, {10, 0}})
-        events += (events.empty() ? "" : ",") + std::string(R"({"type": )") + std::to_string(type) +
-                  R"(, "number": )" + std::to_string(number) + R"(, "code": "ktl_Object_ev_Record_0"})";
+        events += (events.empty() ? "" : ",") + std::string(R"({"type": )") + std::to_string(type) + R"(, "number": )" +
+                  std::to_string(number) + R"(, "code": "ktl_Object_ev_Record_0"})";
     StartGameFrom(Game(R"({"name": "ob_keys", "events": [)" + events + "]}", R"({"object": "ob_keys"})"));
     auto keyRuns = [] {
         std::vector<std::pair<int, int>> out;

@@ -5,21 +5,21 @@
 
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/Code.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/FunctionTable.h"
-#include "runtime/core/values/String.h"
-#include "runtime/core/support/Console.h"
-#include "runtime/run/startup/CommandLine.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/String.h"
 #include "runtime/data/DsMap.h"
 #include "runtime/platform/HttpRequest.h"
 #include "runtime/platform/Input.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/run/loop/AsyncEvents.h"
-#include "runtime/run/startup/Binding.h"
-#include "runtime/run/startup/GameData.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -60,7 +60,9 @@ void Async(CInstance* self, CInstance*) {
     g_asyncKeys.push_back(keys);
 }
 
-CompiledScriptFn AsScript(CompiledEventFn fn) { return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn)); }
+CompiledScriptFn AsScript(CompiledEventFn fn) {
+    return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn));
+}
 
 CompiledCodeEntry g_code[] = {
     {"ktl_Object_ev_Record_0", AsScript(Record), nullptr},

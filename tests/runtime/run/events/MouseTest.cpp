@@ -35,9 +35,9 @@ TEST_F(Mouse, NoButtonEnterAndLeaveFollowThePointer) {
     IO_Mouse_SetPosition(0, 5, 5);
     g_eventRuns.clear();
     Frame();
-    EXPECT_EQ(SelvesOf(EVENT_MOUSE, 3), std::vector<int>{100001});  // hit-tested
+    EXPECT_EQ(SelvesOf(EVENT_MOUSE, 3), std::vector<int>{100001});   // hit-tested
     EXPECT_EQ(SelvesOf(EVENT_MOUSE, 10), std::vector<int>{100001});  // a new instance under the pointer
-    EXPECT_TRUE(SelvesOf(EVENT_MOUSE, 11).empty());                 // and none for those away from it
+    EXPECT_TRUE(SelvesOf(EVENT_MOUSE, 11).empty());                  // and none for those away from it
     g_eventRuns.clear();
     Frame();
     EXPECT_TRUE(SelvesOf(EVENT_MOUSE, 10).empty());  // still inside: nothing new

@@ -30,9 +30,8 @@ TEST_F(EventsTest, FirstRoomRunsCreationEventsThenGameStartRoomCodeAndRoomStart)
         int type, number, self;
     };
     const Step expected[] = {
-        {"event", 14, 0, 100001},         {"precode", 14, 0, 100001}, {"event", 0, 0, 100001},
-        {"creationcode", 0, 0, 100001},   {"event", 7, 2, 100001},
-        {"roomcode", -2, -1, -1},  // a fresh object, not an instance
+        {"event", 14, 0, 100001}, {"precode", 14, 0, 100001}, {"event", 0, 0, 100001}, {"creationcode", 0, 0, 100001},
+        {"event", 7, 2, 100001},  {"roomcode", -2, -1, -1},  // a fresh object, not an instance
         {"event", 7, 4, 100001},
     };
     ASSERT_EQ(g_eventRuns.size(), sizeof expected / sizeof expected[0]);

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "runtime/data/GlobalVariablesSaved.h"
 #include "runtime/core/code/GlobalVariables.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/core/support/Console.h"
+#include "runtime/data/GlobalVariablesSaved.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/savegame/SaveGame.h"
 

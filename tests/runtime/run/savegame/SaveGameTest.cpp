@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/GlobalVariables.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/run/startup/GameData.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/savegame/SaveGame.h"
+#include "runtime/run/startup/GameData.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
@@ -77,8 +77,19 @@ struct Snapshot {
     std::string scoreCaption, livesCaption;
 
     static Snapshot Take() {
-        Snapshot s{Current_Room, New_Room, Score, Lives, room_maxid, CInstance::ms_ID2Instance.Count(), Health,
-                   GetGlobal(), Run_Room, {}, {}, Caption(Score_Caption), Caption(Lives_Caption)};
+        Snapshot s{Current_Room,
+                   New_Room,
+                   Score,
+                   Lives,
+                   room_maxid,
+                   CInstance::ms_ID2Instance.Count(),
+                   Health,
+                   GetGlobal(),
+                   Run_Room,
+                   {},
+                   {},
+                   Caption(Score_Caption),
+                   Caption(Lives_Caption)};
         for (CInstance* i = Run_Room->m_pFirstActive; i; i = i->m_pNextActive) {
             s.instances.push_back(i);
             s.xs.push_back(i->i_x);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "runtime/core/code/Code.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
@@ -176,7 +176,7 @@ TEST_F(TimeLines, NegativeSpeedRunsDownwardsIncludingTheStart) {
     Follow(0, 10, -1);
     const Steps frames = Frames(11);
     EXPECT_EQ(frames[0], (std::vector<int>{10}));
-    EXPECT_EQ(frames[5], (std::vector<int>{5}));  // position 5 to 4
+    EXPECT_EQ(frames[5], (std::vector<int>{5}));   // position 5 to 4
     EXPECT_EQ(frames[10], (std::vector<int>{0}));  // position 0 to -1
     int total = 0;
     for (const auto& f : frames) total += int(f.size());

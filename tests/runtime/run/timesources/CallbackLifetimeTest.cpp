@@ -3,7 +3,6 @@
 // of method values with and without a bound self.
 #include <gtest/gtest.h>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
@@ -11,9 +10,10 @@
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/ScriptRef.h"
-#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/run/time/TimeSource.h"
 #include "runtime/run/time/TimeSourceFunctions.h"

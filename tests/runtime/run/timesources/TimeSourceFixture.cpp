@@ -1,14 +1,14 @@
 // The time-source tests' fixture and environment.
 #include "tests/runtime/run/timesources/TimeSourceFixture.h"
 
-#include "runtime/core/values/Array.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/ScriptRef.h"
-#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSource.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/run/time/TimeSource.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
 #include "tests/runtime/run/timesources/TimeSourceFixture.h"
@@ -199,8 +199,8 @@ TEST_F(TimeSourceTest, ExistsReadsLeniently) {
         RValue v;
         bool exists;
     };
-    const Case cases[] = {{Ref(REF_TIME_SOURCE, id), true}, {Num(id), true},           {Num(0), true},
-                          {Num(2), false},                  {Ref(0x01000005u, id), false}, {Undefined(), false}};
+    const Case cases[] = {{Ref(REF_TIME_SOURCE, id), true}, {Num(id), true},     {Num(0), true}, {Num(2), false},
+                          {Ref(0x01000005u, id), false},    {Undefined(), false}};
     for (const Case& c : cases) {
         RValue arg = c.v;
         RValue r = Call("time_source_exists", {arg});
@@ -256,7 +256,8 @@ TEST_F(TimeSourceTest, LowPeriodsWarnAndClip) {
     EXPECT_EQ(Output(), "Warning: Second-based time source period was too low and will be clipped (min: 1e-6).\n");
     ClearOutput();
     Create(1, 2.5, 1);
-    EXPECT_EQ(Output(), "Warning: Non-integral period for a frame-based time source will be converted to an integer.\n");
+    EXPECT_EQ(Output(),
+              "Warning: Non-integral period for a frame-based time source will be converted to an integer.\n");
     EXPECT_DOUBLE_EQ(TimeSource_GetPeriod(seconds), 1e-6);
     RValue remaining = Call("time_source_get_reps_remaining", {Num(frames)});
     EXPECT_EQ(KIND_OF(&remaining), KIND_UNDEFINED);  // unlimited
@@ -272,9 +273,9 @@ TEST_F(TimeSourceTest, TempoConversions) {
         const char* name;
         double in, out;
     };
-    const Case cases[] = {{"time_seconds_to_bpm", 0.5, 120},  {"time_seconds_to_bpm", 0, inf},
-                          {"time_seconds_to_bpm", -1, inf},   {"time_bpm_to_seconds", 120, 0.5},
-                          {"time_bpm_to_seconds", 60, 1},     {"time_bpm_to_seconds", 0, inf}};
+    const Case cases[] = {{"time_seconds_to_bpm", 0.5, 120}, {"time_seconds_to_bpm", 0, inf},
+                          {"time_seconds_to_bpm", -1, inf},  {"time_bpm_to_seconds", 120, 0.5},
+                          {"time_bpm_to_seconds", 60, 1},    {"time_bpm_to_seconds", 0, inf}};
     for (const Case& c : cases) {
         RValue r = Call(c.name, {Num(c.in)});
         EXPECT_EQ(KIND_OF(&r), KIND_NUMBER);

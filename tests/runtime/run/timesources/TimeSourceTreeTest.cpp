@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/time/TimeSource.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
@@ -327,10 +327,14 @@ TEST_F(TimeSourceTest, PeriodConversion) {
         int64_t ticks;
     };
     const Case cases[] = {
-        {2.7, eTimeSourceUnits_Frames, 2},           {0, eTimeSourceUnits_Frames, 1},
-        {-5, eTimeSourceUnits_Frames, 1},            {0, eTimeSourceUnits_Seconds, 1},
-        {1.5, eTimeSourceUnits_Seconds, 1500000},    {1e30, eTimeSourceUnits_Seconds, 9223372036854774784},
-        {std::nan(""), eTimeSourceUnits_Seconds, 1}, {std::nan(""), eTimeSourceUnits_Frames, 1},
+        {2.7, eTimeSourceUnits_Frames, 2},
+        {0, eTimeSourceUnits_Frames, 1},
+        {-5, eTimeSourceUnits_Frames, 1},
+        {0, eTimeSourceUnits_Seconds, 1},
+        {1.5, eTimeSourceUnits_Seconds, 1500000},
+        {1e30, eTimeSourceUnits_Seconds, 9223372036854774784},
+        {std::nan(""), eTimeSourceUnits_Seconds, 1},
+        {std::nan(""), eTimeSourceUnits_Frames, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.period);

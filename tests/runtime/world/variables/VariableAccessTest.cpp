@@ -5,25 +5,25 @@
 #include <functional>
 #include <string>
 
-#include "runtime/core/values/Array.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/VMExec.h"
-#include "runtime/core/support/Error.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
-#include "runtime/world/VariableTargets.h"
-#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/values/ZVRValue.h"
+#include "runtime/layers/Layer.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Startup.h"
-#include "runtime/layers/Layer.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
+#include "runtime/world/VariableTargets.h"
 
 namespace {
 
@@ -388,7 +388,7 @@ TEST_F(Access, ScopeChainWrites) {
     g_pScopeHead = &inner;
     RValue v = Number(1);
     Variable_SetValue_Direct(&global, hp, ARRAY_INDEX_NONE, &v);  // the outer scope has hp
-    inner.InternalGetZVVar(score);                                 // inner has a map, but no hp
+    inner.InternalGetZVVar(score);                                // inner has a map, but no hp
     RValue w = Number(2);
     Variable_Scope_SetVar(hp, ARRAY_INDEX_NONE, &w);
     EXPECT_EQ(global.InternalReadZVVar(hp)->val, 2);

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "runtime/core/code/Exception.h"
-#include "runtime/world/WithIterator.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
+#include "runtime/world/WithIterator.h"
 #include "tests/runtime/world/WorldFixture.h"
 
 namespace {

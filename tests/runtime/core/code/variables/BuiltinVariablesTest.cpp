@@ -47,7 +47,8 @@ TEST_F(BuiltinTable, IdsInRegistrationOrder) {
 }
 
 TEST_F(BuiltinTable, AtMostFiveHundredEntries) {
-    for (int i = 0; i < MAX_BUILTIN_VARIABLES; ++i) Variable_BuiltIn_Add(("v" + std::to_string(i)).c_str(), Get, nullptr);
+    for (int i = 0; i < MAX_BUILTIN_VARIABLES; ++i)
+        Variable_BuiltIn_Add(("v" + std::to_string(i)).c_str(), Get, nullptr);
     testing::internal::CaptureStderr();
     Variable_BuiltIn_Add("one_too_many", Get, nullptr);
     const std::string shown = testing::internal::GetCapturedStderr();

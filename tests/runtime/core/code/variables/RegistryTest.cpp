@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "runtime/core/code/BuiltinVariables.h"
-#include "runtime/core/support/Error.h"
-#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/code/CodeSources.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ TEST_F(Registry, FindSetGivesGlobalsBuiltInsAndNewSlots) {
     EXPECT_EQ(Code_Variable_Find_Set("hp", 0, 0), 100000);
     EXPECT_EQ(Code_Variable_Find_Set("mana", 0, 0), 100001);
     EXPECT_EQ(Code_Variable_Find_Set("hp", 0, 0), 100000);  // found again, not added
-    EXPECT_EQ(Code_Variable_Find_Set("x", 0, 0), 0);          // a built-in keeps its id
-    EXPECT_EQ(Code_Variable_Find_Set("g_score", 0, 0), 0);    // a declared global's index
+    EXPECT_EQ(Code_Variable_Find_Set("x", 0, 0), 0);        // a built-in keeps its id
+    EXPECT_EQ(Code_Variable_Find_Set("g_score", 0, 0), 0);  // a declared global's index
     EXPECT_EQ(Code_Variable_Find_Slot_From_Global_Name("g_score"), 0);
     EXPECT_EQ(Code_Variable_Find_Slot_From_Global_Name("hp"), -1);
     EXPECT_EQ(Code_Variable_Find_Slot_From_Local_Name("mana"), 100001);

@@ -2,8 +2,8 @@
 // ZVKTLException on the main thread instead of opening the error window.
 #include <gtest/gtest.h>
 
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 

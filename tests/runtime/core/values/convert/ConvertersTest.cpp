@@ -4,15 +4,15 @@
 #include <cmath>
 #include <string>
 
-#include "runtime/core/values/ArgumentConverters.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/NumberParse.h"
 #include "runtime/core/values/RefKind.h"
 #include "runtime/core/values/StringNursery.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "tests/support/core/FakeInstance.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
+#include "tests/support/core/FakeInstance.h"
 
 namespace {
 
@@ -60,7 +60,9 @@ TEST_F(Converters, Int32KeepsTheLow32BitsOfTheTruncatedNumber) {
 }
 
 TEST_F(Converters, MessagesNameTheBuiltInTheArgumentAndTheKind) {
-    EXPECT_EQ(ErrorOf([&] { ZVGetInt32(Args({Num(0), Undef()}), 1); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  ZVGetInt32(Args({Num(0), Undef()}), 1);
+              }),
               "foo argument 2 incorrect type (undefined) expecting a Number (ZVGI32)");
     EXPECT_EQ(ErrorOf([&] { ZVGetInt32(Args({Str("-5")}), 0); }),
               "foo argument 1 incorrect type (string) expecting a Number (ZVGI32)");
@@ -172,10 +174,17 @@ struct IntCase {
 };
 
 TEST(TextParse, Int32) {
-    const IntCase cases[] = {{"1_000_000", true, 1000000}, {"0xFF_FF", true, 65535}, {"0b1010_0101", true, 165},
-                             {"12_", true, 12},             {"1_a", false, 0},       {"42 ", false, 0},
-                             {" 42", true, 42},             {"0XFF", false, 0},      {"-17", true, -17},
-                             {"", false, 0},                {"0x", false, 0}};
+    const IntCase cases[] = {{"1_000_000", true, 1000000},
+                             {"0xFF_FF", true, 65535},
+                             {"0b1010_0101", true, 165},
+                             {"12_", true, 12},
+                             {"1_a", false, 0},
+                             {"42 ", false, 0},
+                             {" 42", true, 42},
+                             {"0XFF", false, 0},
+                             {"-17", true, -17},
+                             {"", false, 0},
+                             {"0x", false, 0}};
     for (const IntCase& c : cases) {
         int v = 0;
         EXPECT_EQ(tryParseInt32(c.text, v), c.ok) << c.text;

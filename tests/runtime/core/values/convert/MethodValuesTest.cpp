@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "runtime/builtins/MethodFunctions.h"
-#include "runtime/core/values/ArgumentConverters.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ScriptRef.h"
-#include "runtime/core/values/String.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/run/startup/Script.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
@@ -119,8 +119,9 @@ TEST_F(MethodArguments, AMethodValueIsReturnedAsItIs) {
 TEST_F(MethodArguments, AnythingNotCallableIsReportedCountingFromZero) {
     const int id = ProbeId();
     ZVObjectBase* plain = JS_NewStandardObject();
-    const std::vector<RValue> notCallable = {Undef(), Num(-1), Num(the_numb + 5), Num(100000 + 77),
-                                             Struct(plain), Kind(KIND_REF, (int64_t(0x01000001) << 32) | id)};
+    const std::vector<RValue> notCallable = {Undef(),           Num(-1),
+                                             Num(the_numb + 5), Num(100000 + 77),
+                                             Struct(plain),     Kind(KIND_REF, (int64_t(0x01000001) << 32) | id)};
     for (const RValue& v : notCallable) {
         RValue args[2] = {Num(0), v};
         RValue* got = &args[0];

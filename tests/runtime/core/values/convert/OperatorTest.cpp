@@ -8,8 +8,8 @@
 
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/support/Error.h"
-#include "runtime/core/values/ZVRValue.h"
 #include "runtime/core/values/ValueCompare.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {

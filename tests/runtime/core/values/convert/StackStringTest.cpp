@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/core/code/VMExec.h"
+#include "runtime/core/code/VMStringConvert.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/NumberParse.h"
 #include "runtime/core/values/String.h"
-#include "runtime/core/code/VMExec.h"
-#include "runtime/core/code/VMStringConvert.h"
 
 namespace {
 
