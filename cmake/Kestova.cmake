@@ -17,7 +17,7 @@
 
 add_library(kestova_options INTERFACE)
 target_include_directories(kestova_options INTERFACE ${PROJECT_SOURCE_DIR})
-target_compile_options(kestova_options INTERFACE -Wall -Wextra)
+target_compile_options(kestova_options INTERFACE -Wall -Wextra -Wmissing-declarations)
 if(KESTOVA_WERROR)
   target_compile_options(kestova_options INTERFACE -Werror)
 endif()

@@ -88,6 +88,8 @@ void ResetTables() {
 
 }  // namespace
 
+namespace {
+
 void InitLLVM(SLLVMVars* v) {
     v->pWAD = nullptr;
     v->nWADFileLength = 0;
@@ -99,6 +101,8 @@ void InitLLVM(SLLVMVars* v) {
     v->pKTLFuncs = g_code.data();
     v->ppStackTrace = nullptr;
 }
+
+}  // namespace
 
 static void BM_HeaderPass(benchmark::State& state) {
     Prepare();

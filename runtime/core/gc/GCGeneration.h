@@ -65,3 +65,7 @@ public:
 };
 
 extern CGCGeneration g_GCGens[GC_NUM_GENERATIONS];
+
+// Adds every dynamic root the registered providers name to the generation's
+// root set (the collector's mark phase calls it first).
+void GC_CollectDynamicRoots(CGCGeneration& gen);

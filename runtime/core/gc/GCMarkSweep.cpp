@@ -24,8 +24,6 @@ ZVObjectBase** g_pGCPreSweepList = nullptr;
 int32_t g_GCPreSweepListNum = 0;
 int32_t g_GCPreSweepListMax = 0;
 
-void GC_CollectDynamicRoots(CGCGeneration& gen);
-
 // ---- the object base's marking ---------------------------------------------------
 
 bool ZVObjectBase::Mark4GC(uint32_t* map, int32_t numBits) {

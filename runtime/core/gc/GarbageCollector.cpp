@@ -185,6 +185,8 @@ void DeterminePotentialRoot(ZVObjectBase* container, ZVObjectBase* stored) {
     }
 }
 
+namespace {
+
 void GC_ApplyPendingBarriers() {
     std::vector<std::pair<ZVObjectBase*, ZVObjectBase*>> pending;
     {
@@ -193,6 +195,8 @@ void GC_ApplyPendingBarriers() {
     }
     for (auto& p : pending) DeterminePotentialRoot(p.first, p.second);
 }
+
+}  // namespace
 
 void GCCollectHint(ZVObjectBase* obj) {
     if (obj == nullptr) return;

@@ -60,6 +60,8 @@ CompiledVarRef& TestApp_Var(size_t i) { return *g_vars.at(i); }
 CompiledFuncRef& TestApp_Func(size_t i) { return *g_funcs.at(i); }
 CompiledScriptRef& TestApp_CodeRef(size_t i) { return *g_refs.at(i); }
 
+namespace {
+
 // The test compiled application.
 void InitLLVM(SLLVMVars* vars) {
     vars->pWAD = nullptr;
@@ -72,6 +74,8 @@ void InitLLVM(SLLVMVars* vars) {
     vars->pKTLFuncs = g_code.empty() ? nullptr : g_code.data();
     vars->ppStackTrace = nullptr;
 }
+
+}  // namespace
 
 void RunTest::SetUp() {
     g_output.clear();

@@ -63,12 +63,16 @@ SLLVMVars g_vars{};
 
 }  // namespace
 
+namespace {
+
 // The test compiled application's hand-over.
 void InitLLVM(SLLVMVars* vars) {
     *vars = SLLVMVars{};
     vars->nZVCode = kCodeCount;
     vars->pKTLFuncs = g_code;
 }
+
+}  // namespace
 
 void UseTestCode() {
     InitLLVM(&g_vars);

@@ -83,11 +83,15 @@ const char* const kEventsCode =
                 "ktl_Object_ev_RoomCode_0", "ktl_Object_ev_GoRoom1_0", "ktl_Object_ev_MoveRight_0",
                 "ktl_Object_ev_Async_0"])";
 
+namespace {
+
 void InitLLVM(SLLVMVars* vars) {
     *vars = SLLVMVars{};
     vars->nZVCode = kCodeCount;
     vars->pKTLFuncs = g_code;
 }
+
+}  // namespace
 
 void EventsTest::SetUp() {
     g_eventRuns.clear();

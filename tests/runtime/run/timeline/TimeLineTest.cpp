@@ -54,11 +54,15 @@ SLLVMVars g_vars{};
 
 }  // namespace
 
+namespace {
+
 void InitLLVM(SLLVMVars* vars) {
     *vars = SLLVMVars{};
     vars->nZVCode = kCodeCount;
     vars->pKTLFuncs = g_code;
 }
+
+}  // namespace
 
 namespace {
 

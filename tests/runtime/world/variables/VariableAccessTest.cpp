@@ -411,11 +411,17 @@ struct AccessorWrite {
     int count = 0;
 } g_accessorWrite;
 
+namespace {
+
 void RecordAccessorWrite(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     g_accessorWrite.self = reinterpret_cast<ZVObjectBase*>(self);
     g_accessorWrite.value = argc > 0 ? args[0].val : -1;
     ++g_accessorWrite.count;
 }
+
+}  // namespace
+
+namespace {
 
 void NoAccessorRead(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
@@ -454,6 +460,8 @@ TEST_F(Access, ScopeChainWriteToAnAccessorRunsItsSetter) {
     g_pScopeHead = nullptr;
     inner.FreeVars();
 }
+
+}  // namespace
 
 TEST_F(Access, RunningFunctionsStaticsStandInForAMissingPrototype) {
     CCode block(0, false);
