@@ -157,10 +157,10 @@ TEST(Settings, FlagsOverFileOverEnvironment) {
   const CommandLine cmd = parseCommandLine(5, argv);
   EXPECT_EQ(cmd.config.dataDir, "/from/flag");
   EXPECT_EQ(cmd.config.port, 9000);
-  EXPECT_EQ(cmd.config.host, "127.0.0.1");       // the file's listen over the environment's address
-  EXPECT_EQ(cmd.config.failLimitPerName, 4);     // file over environment
-  EXPECT_EQ(cmd.config.failLimitPerAddress, 7);  // environment over default
-  EXPECT_EQ(cmd.config.accessKey.size(), 54u);   // default: the client's key
+  EXPECT_EQ(cmd.config.host, "127.0.0.1");  // the file's listen over the environment's address
+  EXPECT_EQ(cmd.config.failLimitPerNameAndAddress, 4);  // file over environment
+  EXPECT_EQ(cmd.config.failLimitPerAddress, 7);         // environment over default
+  EXPECT_EQ(cmd.config.accessKey.size(), 54u);          // default: the client's key
   unsetenv("TOVARIN_SERVER_DATA");
   unsetenv("TOVARIN_SERVER_FAIL_LIMIT_PER_ADDRESS");
   unsetenv("TOVARIN_SERVER_FAIL_LIMIT_PER_NAME");
