@@ -2,10 +2,12 @@
 
 #include "app/core/ServiceDefaults.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace tovarin::server {
 namespace {
@@ -150,7 +152,7 @@ void applySetting(ServerConfig& config, const std::string& name, const std::stri
   } else if (name == "max_file_bytes") {
     config.maxFileBytes = static_cast<std::size_t>(toNumber(name, value, 1024, 1LL << 32));
   } else if (name == "threads") {
-    config.threads = static_cast<int>(toNumber(name, value, 2, 256));
+    config.threads = static_cast<int>(toNumber(name, value, 0, 256));
   } else if (name == "io_threads") {
     config.ioThreads = static_cast<int>(toNumber(name, value, 0, 256));
   } else if (name == "head_timeout_seconds") {
@@ -274,6 +276,16 @@ CommandLine parseCommandLine(int argc, char** argv) {
   for (const auto& [name, value] : flags) applySetting(config, name, value);
   checkConfig(config);
   return result;
+}
+
+int storeThreads(const ServerConfig& config) {
+  if (config.threads > 0) return config.threads;
+  return static_cast<int>(std::max(2u, std::thread::hardware_concurrency() / 2));
+}
+
+int ioThreads(const ServerConfig& config) {
+  if (config.ioThreads > 0) return config.ioThreads;
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
 }
 
 void checkConfig(const ServerConfig& config) {

@@ -46,11 +46,13 @@ struct ServerConfig {
 
   std::size_t maxFileBytes = 32u * 1024u * 1024u;
 
-  // Threads: ioThreads (0: one per core) only move bytes and never wait for
-  // anything else; `threads` run the requests' store work (one store
-  // connection each); hashParallel above hashes passwords.
+  // Threads: ioThreads only move bytes and never wait for anything else;
+  // `threads` run the requests' store work (one store connection each);
+  // hashParallel above hashes passwords. 0 takes half the cores for each:
+  // measured on loopback, more threads than cores cost more in wake-ups and
+  // lock contention than they gain, with either store.
   int ioThreads = 0;
-  int threads = 16;
+  int threads = 0;
 
   // What one client may hold. The whole request head must arrive within
   // headTimeoutSeconds of its first byte; a kept-alive connection that sends
@@ -114,6 +116,10 @@ void applySetting(ServerConfig& config, const std::string& name, const std::stri
 
 // Reads "name = value" lines ("#" starts a comment) from a file.
 std::map<std::string, std::string> readConfigFile(const std::string& path);
+
+// The thread counts in effect (settings of 0 resolved).
+int storeThreads(const ServerConfig& config);
+int ioThreads(const ServerConfig& config);
 
 // Refuses settings that contradict each other (e.g. a keep-alive idle time
 // not shorter than the head deadline).

@@ -154,12 +154,10 @@ struct HttpServer::Impl {
   Impl(Service& s, const ServerConfig& c)
       : service(s),
         config(c),
-        storePool(static_cast<std::size_t>(c.threads)),
+        storePool(static_cast<std::size_t>(storeThreads(c))),
         hashPool(c.hashParallel ? c.hashParallel
                                 : std::max(1u, std::thread::hardware_concurrency())) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int ioThreads = config.ioThreads > 0 ? config.ioThreads : static_cast<int>(cores);
-    for (int i = 0; i < ioThreads; ++i) {
+    for (int i = 0; i < ioThreads(config); ++i) {
       contexts.push_back(std::make_unique<asio::io_context>(1));
       guards.push_back(std::make_unique<Guard>(contexts.back()->get_executor()));
     }
@@ -177,7 +175,7 @@ struct HttpServer::Impl {
       ::setrlimit(RLIMIT_NOFILE, &limit);
       ::getrlimit(RLIMIT_NOFILE, &limit);
     }
-    const long long spare = 64 + config.threads * 2;
+    const long long spare = 64 + storeThreads(config) * 2;
     const long long usable = static_cast<long long>(limit.rlim_cur) - spare;
     if (limit.rlim_cur != RLIM_INFINITY && usable < config.maxConnections) {
       config.maxConnections = static_cast<int>(std::max(16LL, usable));

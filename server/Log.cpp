@@ -1,5 +1,6 @@
 #include "server/Log.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
@@ -12,6 +13,11 @@ namespace tovarin::server {
 namespace {
 
 constexpr std::size_t kMaxQueuedLines = 100000;
+// Lines are written in batches: at most this long after they are logged, or
+// at once when this many wait (waking the writer for every line would cost
+// each request a thread wake-up).
+constexpr auto kBatchDelay = std::chrono::milliseconds(20);
+constexpr std::size_t kBatchLines = 1000;
 
 class LogWriter {
  public:
@@ -26,6 +32,7 @@ class LogWriter {
   }
 
   void add(std::string line) {
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
       if (lines_.size() >= kMaxQueuedLines) {
@@ -33,14 +40,18 @@ class LogWriter {
         return;
       }
       lines_.push_back(std::move(line));
+      wake = lines_.size() == kBatchLines;
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
   }
 
   void flush() {
     std::unique_lock lock(mutex_);
     const unsigned long long target = queued_ + lines_.size();
+    flushing_ = true;
+    wake_.notify_one();
     idle_.wait(lock, [&] { return written_ >= target; });
+    flushing_ = false;
   }
 
  private:
@@ -48,6 +59,9 @@ class LogWriter {
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [&] { return stopping_ || !lines_.empty(); });
+      // A first line waits a little for others to join its batch.
+      wake_.wait_for(lock, kBatchDelay,
+                     [&] { return stopping_ || flushing_ || lines_.size() >= kBatchLines; });
       if (lines_.empty() && stopping_) return;
       std::deque<std::string> batch;
       batch.swap(lines_);
@@ -73,6 +87,7 @@ class LogWriter {
   unsigned long long written_ = 0;  // lines written
   unsigned long long dropped_ = 0;
   bool stopping_ = false;
+  bool flushing_ = false;
   std::thread thread_;
 };
 

@@ -51,7 +51,7 @@ std::unique_ptr<MailTransport> makeTransport(const ServerConfig& config) {
 }
 
 // One store connection per store thread, and one for the operator's odd job.
-int poolSize(const ServerConfig& config) { return config.threads + 1; }
+int poolSize(const ServerConfig& config) { return storeThreads(config) + 1; }
 
 // The largest body of each path: only uploads need the file size limit.
 constexpr std::size_t kSmallBody = 64 * 1024;
