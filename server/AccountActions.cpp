@@ -88,7 +88,7 @@ Reply Service::login(const FormBody& body, const std::string& remote) {
 }
 
 Reply Service::newAccount(const FormBody& body, const std::string& remote) {
-  if (!accountActionsByAddress_.tryCount("addr:" + remote)) {
+  if (!tryCountOnce(accountActionsByAddress_, "addr:" + remote)) {
     return text("USER_NEW:Too many requests from this address. Please try again later.");
   }
   const std::string name = canonicalName(body.get("argument0").value_or(""));
@@ -102,7 +102,7 @@ Reply Service::newAccount(const FormBody& body, const std::string& remote) {
   NewAccount account;
   account.name = name;
   account.mail = name;
-  account.verifier = hasher_.makeVerifier(password);
+  account.verifier = newVerifier(password);
   if (!store_->createAccount(account, std::time(nullptr))) {
     return text("USER_NEW:An account with this email address already exists.");
   }
@@ -151,9 +151,9 @@ Reply Service::resetForm(const std::string& token) {
   return page("Reset password", formFor(token, ""));
 }
 
-Reply Service::resetSubmit(const std::string& token, const std::string& password,
-                           const std::string& repeat, const std::string& remote) {
-  if (!accountActionsByAddress_.tryCount("addr:" + remote)) {
+Reply Service::resetSubmitNow(const std::string& token, const std::string& password,
+                              const std::string& repeat, const std::string& remote) {
+  if (!tryCountOnce(accountActionsByAddress_, "addr:" + remote)) {
     return page("Reset password", "<p>Too many requests. Please try again later.</p>");
   }
   if (!isResetToken(token)) return page("Reset password", "<p>This link is not valid.</p>");
@@ -162,9 +162,11 @@ Reply Service::resetSubmit(const std::string& token, const std::string& password
   }
   if (password != repeat)
     return page("Reset password", formFor(token, "The passwords do not match."));
+  // Hashed before the token is taken, so a stop for the hash leaves the token for the rerun.
+  const std::string verifier = newVerifier(password);
   const auto accountId = store_->takeResetToken(hashToken(token), std::time(nullptr));
   if (!accountId) return page("Reset password", "<p>This link is not valid any more.</p>");
-  store_->setVerifier(*accountId, hasher_.makeVerifier(password));
+  store_->setVerifier(*accountId, verifier);
   return page("Reset password",
               "<p>Your password has been changed. Sign in with it in Tovarin.</p>");
 }

@@ -2,10 +2,12 @@
 
 #include "app/core/ServiceDefaults.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace tovarin::server {
 namespace {
@@ -58,11 +60,24 @@ constexpr const char* kSettingNames[] = {"listen",
                                          "hash_memory_kib",
                                          "hash_parallel",
                                          "fail_limit_per_name",
+                                         "fail_limit_per_name_and_address",
                                          "fail_limit_per_address",
                                          "fail_window_seconds",
+                                         "fail_delay_ms",
+                                         "fail_delay_max_ms",
                                          "account_actions_per_address",
                                          "max_file_bytes",
                                          "threads",
+                                         "io_threads",
+                                         "head_timeout_seconds",
+                                         "keep_alive_seconds",
+                                         "body_timeout_seconds",
+                                         "body_min_rate",
+                                         "max_head_bytes",
+                                         "max_header_lines",
+                                         "max_connections",
+                                         "max_connections_per_address",
+                                         "max_pending_requests",
                                          "smtp_url",
                                          "smtp_user",
                                          "smtp_password_file",
@@ -120,18 +135,44 @@ void applySetting(ServerConfig& config, const std::string& name, const std::stri
     config.hashMemoryKiB = static_cast<std::size_t>(toNumber(name, value, 8, 4 * 1024 * 1024));
   } else if (name == "hash_parallel") {
     config.hashParallel = static_cast<unsigned>(toNumber(name, value, 1, 1024));
-  } else if (name == "fail_limit_per_name") {
-    config.failLimitPerName = static_cast<int>(toNumber(name, value, 1, 1000000));
+  } else if (name == "fail_limit_per_name_and_address" || name == "fail_limit_per_name") {
+    // The older name counted a name's failures from every address; the count
+    // is now per address, and config files that still use it keep working.
+    config.failLimitPerNameAndAddress = static_cast<int>(toNumber(name, value, 1, 1000000));
   } else if (name == "fail_limit_per_address") {
     config.failLimitPerAddress = static_cast<int>(toNumber(name, value, 1, 1000000));
   } else if (name == "fail_window_seconds") {
     config.failWindowSeconds = static_cast<int>(toNumber(name, value, 1, 86400 * 7));
+  } else if (name == "fail_delay_ms") {
+    config.failDelayMs = static_cast<int>(toNumber(name, value, 0, 60000));
+  } else if (name == "fail_delay_max_ms") {
+    config.failDelayMaxMs = static_cast<int>(toNumber(name, value, 0, 60000));
   } else if (name == "account_actions_per_address") {
     config.accountActionsPerAddress = static_cast<int>(toNumber(name, value, 1, 1000000));
   } else if (name == "max_file_bytes") {
     config.maxFileBytes = static_cast<std::size_t>(toNumber(name, value, 1024, 1LL << 32));
   } else if (name == "threads") {
-    config.threads = static_cast<int>(toNumber(name, value, 2, 4096));
+    config.threads = static_cast<int>(toNumber(name, value, 0, 256));
+  } else if (name == "io_threads") {
+    config.ioThreads = static_cast<int>(toNumber(name, value, 0, 256));
+  } else if (name == "head_timeout_seconds") {
+    config.headTimeoutSeconds = static_cast<int>(toNumber(name, value, 1, 3600));
+  } else if (name == "keep_alive_seconds") {
+    config.keepAliveSeconds = static_cast<int>(toNumber(name, value, 1, 3600));
+  } else if (name == "body_timeout_seconds") {
+    config.bodyTimeoutSeconds = static_cast<int>(toNumber(name, value, 1, 3600));
+  } else if (name == "body_min_rate") {
+    config.bodyMinRate = static_cast<int>(toNumber(name, value, 1, 1 << 30));
+  } else if (name == "max_head_bytes") {
+    config.maxHeadBytes = static_cast<int>(toNumber(name, value, 1024, 1 << 20));
+  } else if (name == "max_header_lines") {
+    config.maxHeaderLines = static_cast<int>(toNumber(name, value, 8, 10000));
+  } else if (name == "max_connections") {
+    config.maxConnections = static_cast<int>(toNumber(name, value, 1, 1000000));
+  } else if (name == "max_connections_per_address") {
+    config.maxConnectionsPerAddress = static_cast<int>(toNumber(name, value, 1, 1000000));
+  } else if (name == "max_pending_requests") {
+    config.maxPendingRequests = static_cast<int>(toNumber(name, value, 1, 1000000));
   } else if (name == "smtp_url") {
     config.smtpUrl = value;
   } else if (name == "smtp_user") {
@@ -233,7 +274,35 @@ CommandLine parseCommandLine(int argc, char** argv) {
     for (const auto& [name, value] : readConfigFile(configFile)) applySetting(config, name, value);
   }
   for (const auto& [name, value] : flags) applySetting(config, name, value);
+  checkConfig(config);
   return result;
+}
+
+int storeThreads(const ServerConfig& config) {
+  if (config.threads > 0) return config.threads;
+  return static_cast<int>(std::max(2u, std::thread::hardware_concurrency() / 2));
+}
+
+int ioThreads(const ServerConfig& config) {
+  if (config.ioThreads > 0) return config.ioThreads;
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
+}
+
+void checkConfig(const ServerConfig& config) {
+  // An idle kept-alive connection must go before a slow head would: the
+  // other way round, a client could hold a connection by sending a head
+  // slowly and then idling, each just inside its own limit.
+  if (config.keepAliveSeconds >= config.headTimeoutSeconds) {
+    throw ConfigError("setting keep_alive_seconds (" + std::to_string(config.keepAliveSeconds) +
+                      ") must be shorter than head_timeout_seconds (" +
+                      std::to_string(config.headTimeoutSeconds) + ")");
+  }
+  if (config.failDelayMs > config.failDelayMaxMs) {
+    throw ConfigError("setting fail_delay_ms must not exceed fail_delay_max_ms");
+  }
+  if (config.maxConnectionsPerAddress > config.maxConnections) {
+    throw ConfigError("setting max_connections_per_address must not exceed max_connections");
+  }
 }
 
 }  // namespace tovarin::server

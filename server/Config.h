@@ -30,15 +30,48 @@ struct ServerConfig {
   std::size_t hashMemoryKiB = 0;   // 0: libsodium's interactive limit
   unsigned hashParallel = 0;       // concurrent hash computations; 0: cores
 
-  // Failed sign-ins (and failed credential checks of sync requests).
-  int failLimitPerName = 10;
+  // Failed sign-ins (and failed credential checks of sync requests). One
+  // address that fails too often for one name, or for any names, is refused
+  // for the rest of the window. A name is never locked: its failures from
+  // everywhere only slow its password checks down, by a delay that doubles
+  // with each failure from failDelayMs up to failDelayMaxMs, so an owner
+  // whose address has not failed always gets in.
+  int failLimitPerNameAndAddress = 10;
   int failLimitPerAddress = 50;
   int failWindowSeconds = 900;
+  int failDelayMs = 100;
+  int failDelayMaxMs = 3000;
   // Registration and password-reset requests per address in the same window.
   int accountActionsPerAddress = 20;
 
   std::size_t maxFileBytes = 32u * 1024u * 1024u;
-  int threads = 128;  // each keep-alive connection holds one while open
+
+  // Threads: ioThreads only move bytes and never wait for anything else;
+  // `threads` run the requests' store work (one store connection each);
+  // hashParallel above hashes passwords. 0 takes half the cores for each:
+  // measured on loopback, more threads than cores cost more in wake-ups and
+  // lock contention than they gain, with either store.
+  int ioThreads = 0;
+  int threads = 0;
+
+  // What one client may hold. The whole request head must arrive within
+  // headTimeoutSeconds of its first byte; a kept-alive connection that sends
+  // nothing for keepAliveSeconds (shorter) is closed, as is a new one. A body
+  // must keep up an average of bodyMinRate bytes a second after a grace of
+  // bodyTimeoutSeconds; replies are sent under the same rule.
+  int headTimeoutSeconds = 10;
+  int keepAliveSeconds = 5;
+  int bodyTimeoutSeconds = 10;
+  int bodyMinRate = 8192;
+  int maxHeadBytes = 16 * 1024;
+  int maxHeaderLines = 100;
+  // Connections past these are refused at once (503), never queued. Trusted
+  // proxies are not held to the per-address cap.
+  int maxConnections = 16000;
+  int maxConnectionsPerAddress = 256;
+  // Requests waiting for a store thread or a password hash; past this the
+  // service answers 503 at once instead of queueing further.
+  int maxPendingRequests = 4096;
 
   // Mail: with no SMTP address, each message is written as a file under
   // <data>/mail. The SMTP password is read from a file, never from a flag.
@@ -83,6 +116,14 @@ void applySetting(ServerConfig& config, const std::string& name, const std::stri
 
 // Reads "name = value" lines ("#" starts a comment) from a file.
 std::map<std::string, std::string> readConfigFile(const std::string& path);
+
+// The thread counts in effect (settings of 0 resolved).
+int storeThreads(const ServerConfig& config);
+int ioThreads(const ServerConfig& config);
+
+// Refuses settings that contradict each other (e.g. a keep-alive idle time
+// not shorter than the head deadline).
+void checkConfig(const ServerConfig& config);
 
 // Builds the configuration from defaults, environment (TOVARIN_SERVER_<NAME>,
 // e.g. TOVARIN_SERVER_LISTEN), the file given by --config (or

@@ -1,154 +1,609 @@
 #include "server/HttpServer.h"
 
-#include <cctype>
-
 #include "server/Log.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <sys/resource.h>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace tovarin::server {
 namespace {
 
-constexpr std::string_view kAccountsPrefix = "/php/hidden/accounts/";
-constexpr std::size_t kBodyBudget = std::size_t(1) << 30;  // 1 GiB of request bodies at once
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using asio::awaitable;
+using asio::use_awaitable;
+using Clock = std::chrono::steady_clock;
+using Request = http::request<http::string_body>;
 
-void send(httplib::Response& res, Reply reply) {
-  res.status = reply.status;
-  res.set_content(std::move(reply.body), reply.contentType.c_str());
+constexpr std::string_view kAccountsPrefix = "/php/hidden/accounts/";
+constexpr std::string_view kPublicPrefix = "/public_calendars/";
+constexpr std::size_t kBodyBudget = std::size_t(1) << 30;  // 1 GiB of request bodies at once
+constexpr std::size_t kResetBodyLimit = 16 * 1024;
+constexpr int kMaxRuns = 8;  // handler runs per request: each stop is for one hash or delay
+constexpr auto kRefusalDeadline = std::chrono::seconds(1);
+constexpr auto kLingerTime = std::chrono::seconds(2);
+
+// The "%XX" escapes of a path decoded (an invalid one is kept as it is).
+std::string percentDecode(std::string_view text, bool plusIsSpace) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+      i += 2;
+    } else if (plusIsSpace && text[i] == '+') {
+      out.push_back(' ');
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// The first value of `name` in an "a=b&c=d" form (query or body of the reset page).
+std::string formValue(std::string_view form, std::string_view name) {
+  std::size_t at = 0;
+  while (at <= form.size()) {
+    std::size_t end = form.find('&', at);
+    if (end == std::string_view::npos) end = form.size();
+    const std::string_view part = form.substr(at, end - at);
+    const std::size_t eq = part.find('=');
+    if (percentDecode(part.substr(0, eq), true) == name) {
+      return eq == std::string_view::npos ? std::string()
+                                          : percentDecode(part.substr(eq + 1), true);
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
+// "/php/" then any further "/", then "calendars/": the client asks for "/php//calendars/".
+std::optional<std::string_view> cataloguePath(std::string_view path) {
+  if (path.substr(0, 5) != "/php/") return std::nullopt;
+  std::size_t at = 5;
+  while (at < path.size() && path[at] == '/') ++at;
+  if (path.substr(at, 10) != "calendars/") return std::nullopt;
+  return path.substr(at + 10);
+}
+
+// A connection and its deadline. When the deadline passes, the operation in
+// progress is cancelled (not the socket closed), so a timeout can still be
+// answered with a status.
+struct Connection {
+  explicit Connection(tcp::socket s) : socket(std::move(s)), timer(socket.get_executor()) {}
+  tcp::socket socket;
+  asio::steady_timer timer;
+  unsigned generation = 0;  // tells a stale expiry from the current one
+  bool expired = false;
+};
+
+void setDeadline(const std::shared_ptr<Connection>& connection, Clock::time_point at) {
+  connection->expired = false;
+  const unsigned generation = ++connection->generation;
+  connection->timer.expires_at(at);
+  connection->timer.async_wait(
+      [weak = std::weak_ptr<Connection>(connection), generation](boost::system::error_code ec) {
+        const auto c = weak.lock();
+        if (ec || !c || c->generation != generation) return;
+        c->expired = true;
+        c->socket.cancel(ec);
+      });
+}
+
+bool timedOut(const Connection& connection, const boost::system::error_code& ec) {
+  return connection.expired && ec == asio::error::operation_aborted;
+}
+
+Reply statusReply(int status, std::string body) {
+  Reply reply = text(std::move(body));
+  reply.status = status;
+  return reply;
+}
+
+// Runs fn on a pool's thread and resumes the awaiting coroutine on its own
+// executor with the result (or the exception fn threw).
+template <typename Result, typename Fn>
+awaitable<Result> runOn(asio::thread_pool& pool, std::atomic<int>& queued, Fn fn) {
+  auto initiation = [&pool, &queued](auto handler, Fn job) {
+    auto work = asio::make_work_guard(asio::get_associated_executor(handler));
+    ++queued;
+    asio::post(pool, [handler = std::move(handler), work = std::move(work), job = std::move(job),
+                      &queued]() mutable {
+      --queued;
+      std::exception_ptr error;
+      Result result{};
+      try {
+        result = job();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      auto executor = work.get_executor();
+      asio::post(executor, [handler = std::move(handler), error, result = std::move(result),
+                            work = std::move(work)]() mutable {
+        std::move(handler)(error, std::move(result));
+      });
+    });
+  };
+  return asio::async_initiate<decltype(use_awaitable), void(std::exception_ptr, Result)>(
+      initiation, use_awaitable, std::move(fn));
 }
 
 }  // namespace
 
-HttpServer::HttpServer(Service& service, const ServerConfig& config)
-    : service_(service), config_(config), http_(std::make_unique<httplib::Server>()) {
-  httplib::Server& http = *http_;
-  const int threads = config.threads;
-  http.new_task_queue = [threads] {
-    return new httplib::ThreadPool(static_cast<std::size_t>(threads));
-  };
-  // Replies go out as header and body writes: without this, Nagle and delayed
-  // acknowledgements add tens of milliseconds to every keep-alive request.
-  http.set_tcp_nodelay(true);
-  // SO_REUSEADDR only: with the library's default SO_REUSEPORT a second server
-  // would silently share the port instead of failing to start.
-  http.set_socket_options([this](int sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    listenSocket_ = sock;
-  });
-  http.set_keep_alive_max_count(100000);
-  http.set_keep_alive_timeout(10);
-  http.set_read_timeout(30, 0);
-  http.set_write_timeout(30, 0);
-  // Escaped texts grow; the unescaped size is checked against max_file_bytes.
-  maxBody_ = config.maxFileBytes * 4 + (1u << 20);
-  http.set_payload_max_length(maxBody_);
-
-  // The request line carries "/php/....php?" with an empty query: the path alone routes.
-  // Bodies are read through a content reader: the library's own reading of
-  // form bodies stops at a few kilobytes, far below an account file.
-  http.Post(R"(/php/[a-z_]+\.php|/public_calendars\.php)",
-            [this](const httplib::Request& req, httplib::Response& res,
-                   const httplib::ContentReader& reader) {
-              // Bodies being read by all workers together stay under a memory budget.
-              struct Budget {
-                std::atomic<std::size_t>& used;
-                std::size_t mine = 0;
-                ~Budget() { used -= mine; }
-              } budget{bodyBytesInFlight_};
-              std::string body;
-              bool overBudget = false;
-              const bool whole = reader([&](const char* data, std::size_t length) {
-                budget.mine += length;
-                if (budget.used.fetch_add(length) + length > kBodyBudget) {
-                  overBudget = true;
-                  return false;
-                }
-                body.append(data, length);
-                return body.size() <= maxBody_;
-              });
-              if (!whole) {
-                res.status = overBudget ? 503 : 413;
-                res.set_content(overBudget ? "ERROR:BUSY" : "ERROR:TOO LARGE",
-                                "text/plain; charset=utf-8");
-                return;
-              }
-              send(res, service_.post(req.path, body, clientAddress(req)));
-            });
-  // The path is percent-decoded already ("%23" arrives as "#").
-  http.Get(
-      R"(/php/hidden/accounts/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        send(res, service_.getAccountFile(std::string_view(req.path).substr(kAccountsPrefix.size()),
-                                          clientAddress(req)));
-      });
-  // Ready-made calendars: the client asks for "/php//calendars/" + file.
-  http.Get(R"(/php/+calendars/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-    send(res, service_.getCatalogueFile(req.matches[1].str()));
-  });
-  http.Get(R"(/public_calendars/(.*))",
-           [this](const httplib::Request& req, httplib::Response& res) {
-             send(res, service_.getPublicCalendar(req.matches[1].str()));
-           });
-  http.Get("/reset", [this](const httplib::Request& req, httplib::Response& res) {
-    send(res, service_.resetForm(req.get_param_value("token")));
-  });
-  http.Post("/reset", [this](const httplib::Request& req, httplib::Response& res) {
-    send(res, service_.resetSubmit(req.get_param_value("token"), req.get_param_value("password"),
-                                   req.get_param_value("repeat"), clientAddress(req)));
-  });
-  http.set_exception_handler(
-      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-        std::string what = "unknown error";
-        try {
-          std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-          what = e.what();
-        } catch (...) {
-        }
-        logLine("error on " + req.method + " " + maskCredentials(req.path) + ": " + what);
-        res.status = 500;
-        res.set_content("ERROR:SERVER", "text/plain; charset=utf-8");
-      });
-  if (config.accessLog) {
-    // Paths are masked: GET paths carry the account's password in "(...)".
-    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-      logLine(clientAddress(req) + " " + req.method + " " + maskCredentials(req.path) + " " +
-              std::to_string(res.status) + " " + std::to_string(res.body.size()));
-    });
+struct HttpServer::Impl {
+  Impl(Service& s, const ServerConfig& c)
+      : service(s),
+        config(c),
+        storePool(static_cast<std::size_t>(storeThreads(c))),
+        hashPool(c.hashParallel ? c.hashParallel
+                                : std::max(1u, std::thread::hardware_concurrency())) {
+    for (int i = 0; i < ioThreads(config); ++i) {
+      contexts.push_back(std::make_unique<asio::io_context>(1));
+      guards.push_back(std::make_unique<Guard>(contexts.back()->get_executor()));
+    }
+    trusted.insert(config.trustedProxies.begin(), config.trustedProxies.end());
+    raiseDescriptorLimit();
   }
-}
 
-HttpServer::~HttpServer() = default;
+  // Each connection is a descriptor: take what the system allows, and hold
+  // fewer connections when that is not enough for the cap.
+  void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur < limit.rlim_max) {
+      limit.rlim_cur = limit.rlim_max;
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+      ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const long long spare = 64 + storeThreads(config) * 2;
+    const long long usable = static_cast<long long>(limit.rlim_cur) - spare;
+    if (limit.rlim_cur != RLIM_INFINITY && usable < config.maxConnections) {
+      config.maxConnections = static_cast<int>(std::max(16LL, usable));
+      config.maxConnectionsPerAddress =
+          std::min(config.maxConnectionsPerAddress, config.maxConnections);
+      logLine("max_connections lowered to " + std::to_string(config.maxConnections) +
+              " by the limit on open files");
+    }
+  }
 
-std::string HttpServer::clientAddress(const httplib::Request& req) const {
-  for (const std::string& proxy : config_.trustedProxies) {
-    if (proxy != req.remote_addr) continue;
-    const std::string real = req.get_header_value("X-Real-IP");
+  // The client's address: the peer's, or, when the peer is one of the
+  // trusted reverse proxies, the address it passes in X-Real-IP.
+  std::string clientAddress(const Request& req, const std::string& peer) const {
+    if (!trusted.count(peer)) return peer;
+    const auto field = req.find("X-Real-IP");
+    if (field == req.end()) return peer;
+    const std::string_view real = field->value();
     // An address only: letters (IPv6 hex), digits, "." and ":".
-    if (real.empty() || real.size() > 45) break;
-    bool plain = true;
-    for (const char c : real)
-      plain = plain && (std::isxdigit(static_cast<unsigned char>(c)) || c == '.' || c == ':');
-    if (plain) return real;
-    break;
+    if (real.empty() || real.size() > 45) return peer;
+    for (const char c : real) {
+      if (!(std::isxdigit(static_cast<unsigned char>(c)) || c == '.' || c == ':')) return peer;
+    }
+    return std::string(real);
   }
-  return req.remote_addr;
+
+  static std::string peerAddress(const tcp::socket& socket) {
+    boost::system::error_code ec;
+    const auto endpoint = socket.remote_endpoint(ec);
+    if (ec) return "unknown";
+    auto address = endpoint.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+      address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    return address.to_string();
+  }
+
+  // Counts a new connection in, or says it is over a cap.
+  bool admit(const std::string& peer) {
+    std::lock_guard lock(connectionsMutex);
+    if (connections >= config.maxConnections) return false;
+    if (!trusted.count(peer)) {
+      int& mine = perAddress[peer];
+      if (mine >= config.maxConnectionsPerAddress) {
+        if (mine == 0) perAddress.erase(peer);
+        return false;
+      }
+      ++mine;
+    }
+    ++connections;
+    return true;
+  }
+
+  void release(const std::string& peer) {
+    std::lock_guard lock(connectionsMutex);
+    --connections;
+    const auto it = perAddress.find(peer);
+    if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
+  }
+
+  awaitable<void> acceptLoop() {
+    for (;;) {
+      asio::io_context& home = *contexts[nextContext++ % contexts.size()];
+      tcp::socket socket(home);
+      boost::system::error_code ec;
+      co_await acceptor->async_accept(socket, asio::redirect_error(use_awaitable, ec));
+      if (stopping) co_return;
+      if (ec) {
+        if (ec == asio::error::operation_aborted) co_return;
+        // Out of descriptors, most likely: wait a little instead of spinning.
+        asio::steady_timer pause(co_await asio::this_coro::executor, std::chrono::milliseconds(50));
+        co_await pause.async_wait(asio::redirect_error(use_awaitable, ec));
+        continue;
+      }
+      std::string peer = peerAddress(socket);
+      if (admit(peer)) {
+        asio::co_spawn(home, session(std::move(socket), std::move(peer)), asio::detached);
+      } else {
+        asio::co_spawn(home, refuse(std::move(socket)), asio::detached);
+      }
+    }
+  }
+
+  // Over a cap: a short 503 and the connection closed, never queued.
+  static awaitable<void> refuse(tcp::socket socket) {
+    static constexpr std::string_view kBusy =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        "Content-Length: 10\r\nConnection: close\r\n\r\nERROR:BUSY";
+    beast::tcp_stream stream(std::move(socket));
+    stream.expires_after(kRefusalDeadline);
+    boost::system::error_code ec;
+    co_await asio::async_write(stream, asio::buffer(kBusy.data(), kBusy.size()),
+                               asio::redirect_error(use_awaitable, ec));
+    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream.socket().close(ec);
+  }
+
+  // Time allowed to move `bytes` at the minimum rate, after the grace.
+  std::chrono::milliseconds rateAllowance(std::size_t bytes) const {
+    return std::chrono::seconds(config.bodyTimeoutSeconds) +
+           std::chrono::milliseconds(static_cast<long long>(bytes) * 1000 / config.bodyMinRate);
+  }
+
+  // Built from a local, never with a co_await inside its braces: GCC 12 then
+  // destroys the awaited value too early.
+  struct Answer {
+    Reply reply;
+    bool close = false;  // the connection cannot go on (limits, unread body)
+  };
+
+  awaitable<void> session(tcp::socket socket, std::string peer) {
+    struct Admission {
+      Impl& impl;
+      std::string peer;
+      ~Admission() { impl.release(peer); }
+    } admission{*this, peer};
+    boost::system::error_code ec;
+    socket.set_option(tcp::no_delay(true), ec);
+    const auto connection = std::make_shared<Connection>(std::move(socket));
+    beast::flat_buffer buffer;
+    for (;;) {
+      // Wait for a request's first byte, holding no buffer while idle.
+      if (buffer.size() == 0) {
+        buffer.shrink_to_fit();
+        char first[1024];
+        setDeadline(connection, Clock::now() + std::chrono::seconds(config.keepAliveSeconds));
+        const std::size_t n = co_await connection->socket.async_read_some(
+            asio::buffer(first), asio::redirect_error(use_awaitable, ec));
+        if (ec || stopping) break;  // idle too long, closed or reset: nothing to answer
+        buffer.commit(asio::buffer_copy(buffer.prepare(n), asio::buffer(first, n)));
+      }
+      const Next next = co_await serveOne(connection, buffer, peer);
+      if (next == Next::Linger) co_await drain(connection);
+      if (next != Next::Keep || stopping) break;
+    }
+    connection->timer.cancel();
+    connection->socket.shutdown(tcp::socket::shutdown_send, ec);
+    connection->socket.close(ec);
+  }
+
+  // After refusing a request whose body was not read: the client may still be
+  // sending it, and closing with unread bytes would reset the connection
+  // before it reads the answer. Its bytes are read and dropped for a short,
+  // fixed time.
+  awaitable<void> drain(const std::shared_ptr<Connection>& connection) {
+    boost::system::error_code ec;
+    connection->socket.shutdown(tcp::socket::shutdown_send, ec);
+    setDeadline(connection, Clock::now() + kLingerTime);
+    std::vector<char> sink(16 * 1024);
+    while (!ec) {
+      co_await connection->socket.async_read_some(asio::buffer(sink),
+                                                  asio::redirect_error(use_awaitable, ec));
+    }
+  }
+
+  enum class Next { Keep, Close, Linger };
+
+  // Reads, answers and logs one request; says what becomes of the connection.
+  awaitable<Next> serveOne(const std::shared_ptr<Connection>& connection,
+                           beast::flat_buffer& buffer, const std::string& peer) {
+    boost::system::error_code ec;
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(static_cast<std::uint32_t>(config.maxHeadBytes));
+    parser.body_limit(boost::none);  // checked against the path's limit once the head is in
+    setDeadline(connection, Clock::now() + std::chrono::seconds(config.headTimeoutSeconds));
+    co_await http::async_read_header(connection->socket, buffer, parser,
+                                     asio::redirect_error(use_awaitable, ec));
+    Answer answer;
+    std::string method = "-";
+    std::string path = "-";
+    if (timedOut(*connection, ec)) {
+      answer = {statusReply(408, "ERROR:TIMEOUT"), true};
+    } else if (ec == http::error::header_limit) {
+      answer = {statusReply(431, "ERROR:HEAD TOO LARGE"), true};
+    } else if (ec == http::error::end_of_stream || ec == asio::error::eof ||
+               ec == asio::error::connection_reset || ec == asio::error::operation_aborted) {
+      co_return Next::Close;
+    } else if (ec) {
+      answer = {statusReply(400, "ERROR:BAD REQUEST"), true};
+    } else {
+      Request& req = parser.get();
+      method = std::string(req.method_string());
+      const std::string_view target = req.target();
+      const std::size_t question = target.find('?');
+      path = percentDecode(target.substr(0, question), false);
+      const std::string_view query =
+          question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
+      Answer handled = co_await handle(connection, buffer, parser, path, query, peer);
+      answer = std::move(handled);
+    }
+
+    const Request& req = parser.get();
+    const bool keep = !answer.close && !ec && req.keep_alive();
+    http::response<http::string_body> res{static_cast<http::status>(answer.reply.status),
+                                          ec ? 11u : req.version()};
+    res.set(http::field::content_type, answer.reply.contentType);
+    const std::size_t size = answer.reply.body.size();
+    res.body() = std::move(answer.reply.body);
+    res.keep_alive(keep);
+    res.prepare_payload();
+    if (method == "HEAD") res.body().clear();
+    setDeadline(connection, Clock::now() + rateAllowance(size));
+    boost::system::error_code writeError;
+    co_await http::async_write(connection->socket, res,
+                               asio::redirect_error(use_awaitable, writeError));
+    if (config.accessLog) {
+      // Paths are masked: GET paths carry the account's password in "(...)".
+      logLine(clientAddress(req, peer) + " " + method + " " + maskCredentials(path) + " " +
+              std::to_string(answer.reply.status) + " " + std::to_string(size));
+    }
+    if (keep && !writeError) co_return Next::Keep;
+    // A timed-out client gets no more time.
+    co_return writeError || answer.reply.status == 408 ? Next::Close : Next::Linger;
+  }
+
+  awaitable<Answer> handle(const std::shared_ptr<Connection>& connection,
+                           beast::flat_buffer& buffer,
+                           http::request_parser<http::string_body>& parser, const std::string& path,
+                           std::string_view query, const std::string& peer) {
+    Request& req = parser.get();
+    // Counted once the head is in: the head's size is bounded, its lines are not.
+    if (std::distance(req.begin(), req.end()) > config.maxHeaderLines) {
+      co_return Answer{statusReply(431, "ERROR:TOO MANY HEADER LINES"), true};
+    }
+    const bool hasBody = parser.chunked() || parser.content_length().value_or(0) > 0;
+    RequestContext context;
+    context.remote = clientAddress(req, peer);
+
+    if (req.method() == http::verb::get || req.method() == http::verb::head) {
+      if (hasBody) co_return Answer{statusReply(400, "ERROR:BAD REQUEST"), true};
+      std::function<Outcome()> work;
+      if (path.rfind(kAccountsPrefix, 0) == 0) {
+        const std::string rest = path.substr(kAccountsPrefix.size());
+        work = [this, rest, &context] { return service.getAccountFile(rest, context); };
+      } else if (const auto file = cataloguePath(path)) {
+        work = [this, name = std::string(*file)] {
+          return Outcome(service.getCatalogueFile(name));
+        };
+      } else if (path.rfind(kPublicPrefix, 0) == 0) {
+        work = [this, name = path.substr(kPublicPrefix.size())] {
+          return Outcome(service.getPublicCalendar(name));
+        };
+      } else if (path == "/reset") {
+        co_return Answer{service.resetForm(formValue(query, "token"))};
+      } else {
+        co_return Answer{statusReply(404, "ERROR:NOT FOUND")};
+      }
+      Reply reply = co_await runToReply(std::move(work), context);
+      co_return Answer{std::move(reply)};
+    }
+    if (req.method() != http::verb::post) {
+      co_return Answer{statusReply(405, "ERROR:METHOD"), hasBody};
+    }
+
+    std::size_t limit = 0;
+    if (path == "/reset") {
+      limit = kResetBodyLimit;
+    } else if (service.routes(path)) {
+      limit = service.bodyLimit(path);
+    } else {
+      co_return Answer{statusReply(404, "ERROR:NOT FOUND"), hasBody};
+    }
+    // The declared size is refused before a byte of the body is read.
+    if (parser.content_length() && *parser.content_length() > limit) {
+      co_return Answer{statusReply(413, "ERROR:TOO LARGE"), true};
+    }
+    if (queued.load() >= config.maxPendingRequests) {
+      co_return Answer{statusReply(503, "ERROR:BUSY"), true};
+    }
+    // Bodies being read by all connections together stay under a memory budget.
+    const std::size_t reserve = parser.content_length() ? *parser.content_length() : limit;
+    if (bodyBytesInFlight.fetch_add(reserve) + reserve > kBodyBudget) {
+      bodyBytesInFlight -= reserve;
+      co_return Answer{statusReply(503, "ERROR:BUSY"), true};
+    }
+    struct Budget {
+      std::atomic<std::size_t>& used;
+      std::size_t mine;
+      ~Budget() { used -= mine; }
+    } budget{bodyBytesInFlight, reserve};
+
+    parser.body_limit(limit);
+    boost::system::error_code ec;
+    if (hasBody && beast::iequals(req[http::field::expect], "100-continue")) {
+      http::response<http::empty_body> proceed{http::status::continue_, req.version()};
+      setDeadline(connection, Clock::now() + std::chrono::seconds(config.bodyTimeoutSeconds));
+      co_await http::async_write(connection->socket, proceed,
+                                 asio::redirect_error(use_awaitable, ec));
+      if (ec) co_return Answer{statusReply(408, "ERROR:TIMEOUT"), true};
+    }
+    // The body must keep up the minimum average rate once its grace is over.
+    const auto bodyStart = Clock::now();
+    std::size_t received = 0;
+    while (!parser.is_done()) {
+      setDeadline(connection, bodyStart + rateAllowance(received));
+      received += co_await http::async_read_some(connection->socket, buffer, parser,
+                                                 asio::redirect_error(use_awaitable, ec));
+      if (timedOut(*connection, ec)) co_return Answer{statusReply(408, "ERROR:TIMEOUT"), true};
+      if (ec == http::error::body_limit)
+        co_return Answer{statusReply(413, "ERROR:TOO LARGE"), true};
+      if (ec) co_return Answer{statusReply(400, "ERROR:BAD REQUEST"), true};
+    }
+
+    std::string body = std::move(req.body());
+    if (path == "/reset") {
+      const std::string token = formValue(body, "token");
+      const std::string password = formValue(body, "password");
+      const std::string repeat = formValue(body, "repeat");
+      std::function<Outcome()> work = [this, token, password, repeat, &context] {
+        return service.resetSubmit(token, password, repeat, context);
+      };
+      Reply reply = co_await runToReply(std::move(work), context);
+      co_return Answer{std::move(reply)};
+    }
+    std::function<Outcome()> work = [this, &path, &body, &context] {
+      return service.post(path, body, context);
+    };
+    Reply reply = co_await runToReply(std::move(work), context);
+    co_return Answer{std::move(reply)};
+  }
+
+  // Runs a handler on a store thread, serving what it waits for (a delay on
+  // this connection's timer, a hash on a hashing thread) between its runs.
+  awaitable<Reply> runToReply(std::function<Outcome()> work, RequestContext& context) {
+    if (queued.load() >= config.maxPendingRequests) co_return statusReply(503, "ERROR:BUSY");
+    try {
+      Outcome outcome = co_await runOn<Outcome>(storePool, queued, work);
+      for (int run = 1; std::holds_alternative<Pending>(outcome); ++run) {
+        if (run == kMaxRuns) throw std::runtime_error("a request kept waiting");
+        const Pending pending = std::get<Pending>(outcome);
+        if (pending.kind == Pending::Kind::Delay) {
+          asio::steady_timer timer(co_await asio::this_coro::executor, pending.delay);
+          boost::system::error_code ec;
+          co_await timer.async_wait(asio::redirect_error(use_awaitable, ec));
+          service.complete(pending, context);
+        } else {
+          auto hash = [this, &pending, &context] {
+            service.complete(pending, context);
+            return true;
+          };
+          co_await runOn<bool>(hashPool, queued, std::move(hash));
+        }
+        outcome = co_await runOn<Outcome>(storePool, queued, work);
+      }
+      co_return std::get<Reply>(std::move(outcome));
+    } catch (const std::exception& e) {
+      logLine(std::string("error on a request: ") + e.what());
+    }
+    co_return statusReply(500, "ERROR:SERVER");
+  }
+
+  using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
+
+  Service& service;
+  ServerConfig config;
+  asio::thread_pool storePool;
+  asio::thread_pool hashPool;
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  std::vector<std::unique_ptr<Guard>> guards;
+  std::optional<tcp::acceptor> acceptor;
+  std::set<std::string> trusted;
+  std::atomic<std::size_t> nextContext{0};
+  std::atomic<int> queued{0};  // jobs waiting for a store or hashing thread
+  std::atomic<std::size_t> bodyBytesInFlight{0};
+  std::atomic<bool> stopping{false};
+  std::mutex connectionsMutex;
+  int connections = 0;
+  std::unordered_map<std::string, int> perAddress;
+};
+
+HttpServer::HttpServer(Service& service, const ServerConfig& config)
+    : impl_(std::make_unique<Impl>(service, config)) {}
+
+HttpServer::~HttpServer() {
+  stop();
+  // Handlers still running on store and hashing threads finish first: they
+  // write to the store and refer to their requests' coroutine frames, which
+  // go away with the I/O contexts.
+  impl_->storePool.join();
+  impl_->hashPool.join();
+  impl_->acceptor.reset();
+  impl_->contexts.clear();
 }
 
 int HttpServer::bind() {
-  const int port = config_.port == 0
-                       ? http_->bind_to_any_port(config_.host)
-                       : (http_->bind_to_port(config_.host, config_.port) ? config_.port : -1);
-  // The library listens with a backlog of 5, too short for a burst of clients
-  // connecting at once (their connections would wait for SYN retries); a
-  // second listen() on the bound socket raises it.
-  if (port >= 0 && listenSocket_ >= 0) ::listen(listenSocket_, 1024);
+  Impl& impl = *impl_;
+  boost::system::error_code ec;
+  auto address = asio::ip::make_address(impl.config.host, ec);
+  if (ec) {
+    tcp::resolver resolver(*impl.contexts[0]);
+    const auto results = resolver.resolve(impl.config.host, "", ec);
+    if (ec || results.empty()) {
+      logLine("cannot resolve " + impl.config.host);
+      return -1;
+    }
+    address = results.begin()->endpoint().address();
+  }
+  const tcp::endpoint endpoint(address, static_cast<unsigned short>(impl.config.port));
+  tcp::acceptor acceptor(*impl.contexts[0]);
+  // SO_REUSEADDR only: with SO_REUSEPORT a second server would silently share
+  // the port instead of failing to start.
+  if (acceptor.open(endpoint.protocol(), ec) ||
+      acceptor.set_option(tcp::acceptor::reuse_address(true), ec) || acceptor.bind(endpoint, ec) ||
+      acceptor.listen(4096, ec)) {
+    logLine("cannot listen on " + impl.config.host + ":" + std::to_string(impl.config.port) + ": " +
+            ec.message());
+    return -1;
+  }
+  const int port = acceptor.local_endpoint().port();
+  impl.acceptor.emplace(std::move(acceptor));
   return port;
 }
 
-bool HttpServer::run() { return http_->listen_after_bind(); }
+bool HttpServer::run() {
+  Impl& impl = *impl_;
+  if (!impl.acceptor) return false;
+  asio::co_spawn(*impl.contexts[0], impl.acceptLoop(), asio::detached);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < impl.contexts.size(); ++i) {
+    threads.emplace_back([&impl, i] { impl.contexts[i]->run(); });
+  }
+  impl.contexts[0]->run();
+  for (auto& thread : threads) thread.join();
+  return true;
+}
 
-void HttpServer::stop() { http_->stop(); }
+void HttpServer::stop() {
+  Impl& impl = *impl_;
+  if (impl.stopping.exchange(true)) return;
+  for (auto& context : impl.contexts) context->stop();
+}
 
 }  // namespace tovarin::server

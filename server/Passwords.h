@@ -30,6 +30,9 @@ class PasswordHasher {
 
   // Spends the same work as a failed verification (for unknown names).
   void burn(std::string_view password);
+  // A verifier of a random password that nothing matches: verifying against
+  // it is what burn() does.
+  const std::string& dummyVerifier() const { return dummyVerifier_; }
 
  private:
   std::string cacheKey(const std::string& verifier, std::string_view password) const;

@@ -36,13 +36,27 @@ constexpr std::array<std::string_view, 6> kAcceptedExtensions{".ag",   ".events"
 
 }  // namespace
 
-FormBody::FormBody(std::string_view body) : raw_(body) {
+FormBody::FormBody(std::string_view body, std::size_t maxFields, std::string_view tailField)
+    : raw_(body) {
   std::size_t at = 0;
   while (at <= body.size()) {
     std::size_t end = body.find('&', at);
     if (end == std::string_view::npos) end = body.size();
-    const std::string_view part = body.substr(at, end - at);
+    std::string_view part = body.substr(at, end - at);
+    if (!tailField.empty() && part.substr(0, part.find('=')) == tailField) {
+      const std::size_t key = body.rfind("&key=");
+      if (key != std::string_view::npos && key > end) {
+        end = key;
+        part = body.substr(at, end - at);
+      }
+    }
     if (!part.empty()) {
+      if (fields_.size() == maxFields) {
+        fields_.clear();
+        fields_.shrink_to_fit();
+        tooMany_ = true;
+        return;
+      }
       const std::size_t eq = part.find('=');
       if (eq == std::string_view::npos) {
         fields_.emplace_back(part, std::string_view{});
@@ -52,6 +66,23 @@ FormBody::FormBody(std::string_view body) : raw_(body) {
     }
     at = end + 1;
   }
+}
+
+bool endsWithKey(std::string_view body, std::string_view key) {
+  // The last non-empty "&"-separated part, as the split above would see it.
+  std::size_t end = body.size();
+  while (end > 0 && body[end - 1] == '&') --end;
+  const std::size_t amp = body.rfind('&', end == 0 ? 0 : end - 1);
+  const std::size_t start = amp == std::string_view::npos || end == 0 ? 0 : amp + 1;
+  const std::string_view part = body.substr(start, end - start);
+  if (part.substr(0, 4) != "key=") return false;
+  const std::string_view value = part.substr(4);
+  if (value.size() != key.size()) return false;
+  // Compared in full whatever the first difference, like a secret would be.
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    diff |= static_cast<unsigned char>(value[i] ^ key[i]);
+  return diff == 0;
 }
 
 std::optional<std::string_view> FormBody::get(std::string_view name) const {

@@ -2,6 +2,7 @@
 // escaping tokens, account and file addresses, and the name rules they obey.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,14 @@ namespace tovarin::server {
 // raw bytes: no percent-decoding and no "+" to space.
 class FormBody {
  public:
-  explicit FormBody(std::string_view body);
+  explicit FormBody(std::string_view body) : FormBody(body, SIZE_MAX, {}) {}
+  // Splits at most maxFields fields: past that, tooManyFields() is true and
+  // no field is kept. The value of a field named tailField (when not empty)
+  // is taken whole up to the last "&key=", "&" and all: one field is sent
+  // unescaped and may hold them.
+  FormBody(std::string_view body, std::size_t maxFields, std::string_view tailField);
+
+  bool tooManyFields() const { return tooMany_; }
 
   // The value of the first field with this name, if present.
   std::optional<std::string_view> get(std::string_view name) const;
@@ -27,7 +35,12 @@ class FormBody {
  private:
   std::string_view raw_;
   std::vector<std::pair<std::string_view, std::string_view>> fields_;
+  bool tooMany_ = false;
 };
+
+// Whether the body's last field is "key" with exactly this value, found
+// without splitting the body (a hostile body may hold millions of fields).
+bool endsWithKey(std::string_view body, std::string_view key);
 
 // The four escaping tokens, applied in the order "&", "=", "+", "%".
 std::string escapeText(std::string_view text);

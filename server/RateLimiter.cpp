@@ -17,13 +17,16 @@ RateLimiter::Entry& RateLimiter::entry(const std::string& key, Clock::time_point
   return e;
 }
 
-bool RateLimiter::exhausted(const std::string& key, Clock::time_point now) {
-  if (shared_) return shared_->current(scope_ + key, window_) >= limit_;
+int RateLimiter::current(const std::string& key, Clock::time_point now) {
+  if (shared_) return shared_->current(scope_ + key, window_);
   std::lock_guard lock(mutex_);
   const auto it = entries_.find(key);
-  if (it == entries_.end()) return false;
-  if (now - it->second.windowStart >= window_) return false;
-  return it->second.count >= limit_;
+  if (it == entries_.end() || now - it->second.windowStart >= window_) return 0;
+  return it->second.count;
+}
+
+bool RateLimiter::exhausted(const std::string& key, Clock::time_point now) {
+  return current(key, now) >= limit_;
 }
 
 void RateLimiter::count(const std::string& key, Clock::time_point now) {

@@ -33,6 +33,8 @@ class RateLimiter {
   RateLimiter(int limit, std::chrono::seconds window, RateCounter* shared, std::string scope)
       : limit_(limit), window_(window), shared_(shared), scope_(std::move(scope)) {}
 
+  // Events counted for the key in the current window.
+  int current(const std::string& key, Clock::time_point now = Clock::now());
   // True once `limit` events were counted for the key in the current window.
   bool exhausted(const std::string& key, Clock::time_point now = Clock::now());
   void count(const std::string& key, Clock::time_point now = Clock::now());

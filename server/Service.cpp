@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace tovarin::server {
@@ -48,7 +50,28 @@ std::unique_ptr<MailTransport> makeTransport(const ServerConfig& config) {
   return std::make_unique<FileMailTransport>(dir, config.mailFrom);
 }
 
-int poolSize(const ServerConfig& config) { return std::max(4, std::min(config.threads, 32)); }
+// One store connection per store thread, and one for the operator's odd job.
+int poolSize(const ServerConfig& config) { return storeThreads(config) + 1; }
+
+// The largest body of each path: only uploads need the file size limit.
+constexpr std::size_t kSmallBody = 64 * 1024;
+constexpr std::size_t kMediumBody = 4u << 20;
+constexpr int kMaxFormFields = 64;  // no action sends more than a dozen
+
+// A request's context while its handler runs on this thread.
+thread_local RequestContext* tCurrent = nullptr;
+
+// Thrown by a handler that has to wait; caught where the handler was started.
+struct Stop {
+  Pending pending;
+};
+
+std::string verifiedKey(const std::string& verifier, const std::string& password) {
+  std::string key = verifier;
+  key.push_back('\0');
+  key += password;
+  return key;
+}
 
 }  // namespace
 
@@ -62,10 +85,14 @@ Service::Service(const ServerConfig& config)
     : config_(config),
       store_(prepareStore(config, poolSize(config))),
       hasher_(config.hashOps, config.hashMemoryKiB, config.hashParallel),
-      failuresByName_(config.failLimitPerName, std::chrono::seconds(config.failWindowSeconds),
-                      store_->sharedCounters(), "fail-name/"),
+      failuresByNameAndAddress_(config.failLimitPerNameAndAddress,
+                                std::chrono::seconds(config.failWindowSeconds),
+                                store_->sharedCounters(), "fail-name-addr/"),
       failuresByAddress_(config.failLimitPerAddress, std::chrono::seconds(config.failWindowSeconds),
                          store_->sharedCounters(), "fail-addr/"),
+      failuresByName_(std::numeric_limits<int>::max(),
+                      std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(),
+                      "fail-name/"),
       accountActionsByAddress_(config.accountActionsPerAddress,
                                std::chrono::seconds(config.failWindowSeconds),
                                store_->sharedCounters(), "account-actions/"),
@@ -107,27 +134,117 @@ Service::Service(const ServerConfig& config)
 
 Service::~Service() { jobs_.drain(); }
 
-Reply Service::post(std::string_view path, std::string_view rawBody, const std::string& remote) {
+std::size_t Service::bodyLimit(std::string_view path) const {
+  // Escaped texts grow; the unescaped size is checked against max_file_bytes.
+  const std::size_t files = config_.maxFileBytes * 4 + (1u << 20);
+  if (path == "/php/sync.php" || path == "/php/library.php" || path == "/public_calendars.php")
+    return files;
+  if (path == "/php/students.php" || path == "/php/error.php") return kMediumBody;
+  return kSmallBody;
+}
+
+template <typename Run>
+Outcome Service::runInContext(RequestContext& context, Run&& run) {
+  struct Scope {
+    explicit Scope(RequestContext* c) { tCurrent = c; }
+    ~Scope() { tCurrent = nullptr; }
+  } scope(&context);
+  try {
+    return run();
+  } catch (Stop& stop) {
+    return std::move(stop.pending);
+  }
+}
+
+RequestContext& Service::context() {
+  if (!tCurrent) throw std::logic_error("a request handler ran without its context");
+  return *tCurrent;
+}
+
+void Service::wait(Pending pending) { throw Stop{std::move(pending)}; }
+
+void Service::complete(const Pending& pending, RequestContext& context) {
+  switch (pending.kind) {
+    case Pending::Kind::Verify:
+      context.verified[verifiedKey(pending.verifier, pending.password)] =
+          hasher_.verify(pending.verifier, pending.password);
+      break;
+    case Pending::Kind::MakeVerifier:
+      context.remembered["verifier:" + pending.password] = hasher_.makeVerifier(pending.password);
+      break;
+    case Pending::Kind::Delay:
+      context.delaysServed.insert(pending.name);
+      break;
+  }
+}
+
+std::string Service::newVerifier(const std::string& password) {
+  auto& remembered = context().remembered;
+  const auto it = remembered.find("verifier:" + password);
+  if (it != remembered.end()) return it->second;
+  Pending pending;
+  pending.kind = Pending::Kind::MakeVerifier;
+  pending.password = password;
+  wait(std::move(pending));
+}
+
+bool Service::checkPassword(const std::string& verifier, const std::string& password) {
+  if (hasher_.recentlyVerified(verifier, password)) return true;
+  const auto& verified = context().verified;
+  const auto it = verified.find(verifiedKey(verifier, password));
+  if (it != verified.end()) return it->second;
+  Pending pending;
+  pending.kind = Pending::Kind::Verify;
+  pending.verifier = verifier;
+  pending.password = password;
+  wait(std::move(pending));
+}
+
+bool Service::tryCountOnce(RateLimiter& limiter, const std::string& key) {
+  const std::string memo =
+      "count:" + std::to_string(reinterpret_cast<std::uintptr_t>(&limiter)) + ":" + key;
+  return rememberOnce(memo, [&] { return std::string(limiter.tryCount(key) ? "1" : "0"); }) == "1";
+}
+
+std::string Service::rememberOnce(const std::string& key,
+                                  const std::function<std::string()>& make) {
+  auto& remembered = context().remembered;
+  const auto it = remembered.find(key);
+  if (it != remembered.end()) return it->second;
+  return remembered[key] = make();
+}
+
+Outcome Service::post(std::string_view path, std::string_view rawBody, RequestContext& context) {
   const auto route = routes_.find(path);
   if (route == routes_.end()) {
     Reply reply = text("ERROR:NOT FOUND");
     reply.status = 404;
     return reply;
   }
-  const FormBody body(rawBody);
-  // Every body ends with "&key=" + the access key; anything else has no effect.
-  const auto& fields = body.fields();
-  if (fields.empty() || fields.back().first != "key" ||
-      fields.back().second.size() != config_.accessKey.size() ||
-      sodium_memcmp(fields.back().second.data(), config_.accessKey.data(),
-                    config_.accessKey.size()) != 0) {
-    return text("ERROR:KEY");
+  // Every body ends with "&key=" + the access key; anything else has no
+  // effect, and is turned away before the body is split at all.
+  if (!endsWithKey(rawBody, config_.accessKey)) return text("ERROR:KEY");
+  const FormBody body(rawBody, kMaxFormFields, "ag_content");
+  if (body.tooManyFields()) {
+    Reply reply = text("ERROR:FIELDS");
+    reply.status = 400;
+    return reply;
   }
   const auto action = body.get("action");
   if (!action) return text("ERROR:ACTION");
   const auto handler = route->second.find(std::string(*action));
   if (handler == route->second.end()) return text("ERROR:ACTION");
-  return (this->*(handler->second))(body, remote);
+  return runInContext(context, [&] { return (this->*(handler->second))(body, context.remote); });
+}
+
+Outcome Service::getAccountFile(std::string_view rest, RequestContext& context) {
+  return runInContext(context, [&] { return accountFile(rest, context.remote); });
+}
+
+Outcome Service::resetSubmit(const std::string& token, const std::string& password,
+                             const std::string& repeat, RequestContext& context) {
+  return runInContext(context,
+                      [&] { return resetSubmitNow(token, password, repeat, context.remote); });
 }
 
 std::optional<AccountRow> Service::authenticate(const AccountAddress& address,
@@ -136,9 +253,11 @@ std::optional<AccountRow> Service::authenticate(const AccountAddress& address,
   auto account = store_->findAccount(address.name);
   if (account && hasher_.recentlyVerified(account->verifier, address.password)) return account;
   const std::string nameKey = "name:" + address.name;
+  const std::string pairKey = "name:" + address.name + " addr:" + remote;
   const std::string addressKey = "addr:" + remote;
-  if (failuresByName_.exhausted(nameKey) || failuresByAddress_.exhausted(addressKey)) {
-    logLine("refused a credential check while locked (" + address.name + " from " + remote + ")");
+  if (failuresByNameAndAddress_.exhausted(pairKey) || failuresByAddress_.exhausted(addressKey)) {
+    logLine("refused a credential check from a failing address (" + address.name + " from " +
+            remote + ")");
     return std::nullopt;
   }
   if (account) {
@@ -151,18 +270,31 @@ std::optional<AccountRow> Service::authenticate(const AccountAddress& address,
       }
     }
   }
-  bool ok = false;
-  if (account) {
-    ok = hasher_.verify(account->verifier, address.password);
-  } else {
-    hasher_.burn(address.password);  // unknown names cost the same as wrong passwords
+  // A name others have guessed at is checked more slowly, from every address,
+  // but never refused: the delay doubles with each failure, up to a cap.
+  if (config_.failDelayMs > 0 && !context().delaysServed.count(address.name)) {
+    const int failures = failuresByName_.current(nameKey);
+    if (failures > 0) {
+      long long delay = config_.failDelayMs;
+      for (int i = 1; i < failures && delay < config_.failDelayMaxMs; ++i) delay *= 2;
+      Pending pending;
+      pending.kind = Pending::Kind::Delay;
+      pending.delay = std::chrono::milliseconds(std::min<long long>(delay, config_.failDelayMaxMs));
+      pending.name = address.name;
+      wait(std::move(pending));
+    }
   }
+  // Unknown names cost the same as wrong passwords.
+  const bool ok =
+      checkPassword(account ? account->verifier : hasher_.dummyVerifier(), address.password) &&
+      account.has_value();
   if (!ok) {
-    failuresByName_.count(nameKey);
+    failuresByNameAndAddress_.count(pairKey);
     failuresByAddress_.count(addressKey);
+    failuresByName_.count(nameKey);
     return std::nullopt;
   }
-  failuresByName_.clear(nameKey);
+  failuresByNameAndAddress_.clear(pairKey);
   return account;
 }
 

@@ -9,11 +9,15 @@
 #include "server/RateLimiter.h"
 #include "server/Store.h"
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace tovarin::server {
 
@@ -23,6 +27,32 @@ struct Reply {
   std::string contentType = "text/plain; charset=utf-8";
 };
 
+// Work a request waits for before its handler can go on: a sign-in delay, or
+// a password hash to check or to make. Handlers run on store threads and
+// never wait there for either; they stop with a Pending instead, the front
+// does the work elsewhere (a timer, the hashing threads), records it in the
+// request's context and runs the handler again from the start.
+struct Pending {
+  enum class Kind { Delay, Verify, MakeVerifier };
+  Kind kind = Kind::Delay;
+  std::chrono::milliseconds delay{0};  // Delay
+  std::string name;                    // Delay: the account name it is for
+  std::string verifier;                // Verify
+  std::string password;                // Verify, MakeVerifier
+};
+
+// One request's progress between runs of its handler. Whatever a handler
+// does before it stops must repeat harmlessly or be remembered here (rate
+// counts, generated passwords), so that a run after a stop does it once.
+struct RequestContext {
+  std::string remote;  // the client's address
+  std::set<std::string> delaysServed;
+  std::map<std::string, bool> verified;           // (verifier, password) -> match
+  std::map<std::string, std::string> remembered;  // made verifiers and the like
+};
+
+using Outcome = std::variant<Reply, Pending>;
+
 class Service {
  public:
   explicit Service(const ServerConfig& config);
@@ -31,18 +61,27 @@ class Service {
   // Base of links in mails (password reset), e.g. http://127.0.0.1:8471.
   void setPublicBase(std::string base) { publicBase_ = std::move(base); }
 
+  // Whether a POST to this path ("/php/login.php", ...) reaches a handler.
+  bool routes(std::string_view path) const { return routes_.count(path) != 0; }
+  // The largest body a POST to this path may have.
+  std::size_t bodyLimit(std::string_view path) const;
   // A POST to one of the protocol's paths ("/php/login.php", ...), body raw.
-  Reply post(std::string_view path, std::string_view body, const std::string& remote);
+  // The access key is checked before the body is split into fields.
+  Outcome post(std::string_view path, std::string_view body, RequestContext& context);
   // A GET of "/php/hidden/accounts/" + rest, rest already percent-decoded.
-  Reply getAccountFile(std::string_view rest, const std::string& remote);
+  Outcome getAccountFile(std::string_view rest, RequestContext& context);
   // "/php//calendars/" + file: only files named in the catalogue.
   Reply getCatalogueFile(std::string_view file);
   // "/public_calendars/" + id + ".ics".
   Reply getPublicCalendar(std::string_view fileName);
   // The password-reset page that reset mails link to.
   Reply resetForm(const std::string& token);
-  Reply resetSubmit(const std::string& token, const std::string& password,
-                    const std::string& repeat, const std::string& remote);
+  Outcome resetSubmit(const std::string& token, const std::string& password,
+                      const std::string& repeat, RequestContext& context);
+
+  // Does the hashing a request waits for and records its result in the
+  // context (runs on a hashing thread; a Delay is the front's to serve).
+  void complete(const Pending& pending, RequestContext& context);
 
   // Waits until queued mail jobs have run (tests, shutdown).
   void drainJobs() { jobs_.drain(); }
@@ -53,6 +92,25 @@ class Service {
   using Action = Reply (Service::*)(const FormBody&, const std::string&);
 
   // login.php
+  // Runs one handler with the request's context current; a stop becomes the Pending.
+  template <typename Run>
+  Outcome runInContext(RequestContext& context, Run&& run);
+  RequestContext& context();
+  // Stops the request until `pending` is done (see Pending).
+  [[noreturn]] void wait(Pending pending);
+  // The verifier of a new password, made once per request on a hashing thread.
+  std::string newVerifier(const std::string& password);
+  // Whether the password matches the verifier, checked once per request on a hashing thread.
+  bool checkPassword(const std::string& verifier, const std::string& password);
+  // Counts one event against a limiter once per request, whatever the reruns.
+  bool tryCountOnce(RateLimiter& limiter, const std::string& key);
+  // A value made once per request (e.g. a generated password), kept across reruns.
+  std::string rememberOnce(const std::string& key, const std::function<std::string()>& make);
+
+  Reply accountFile(std::string_view rest, const std::string& remote);
+  Reply resetSubmitNow(const std::string& token, const std::string& password,
+                       const std::string& repeat, const std::string& remote);
+
   Reply login(const FormBody& body, const std::string& remote);
   Reply newAccount(const FormBody& body, const std::string& remote);
   Reply forgotPassword(const FormBody& body, const std::string& remote);
@@ -86,16 +144,18 @@ class Service {
   bool openActionAllowed(const std::string& remote, const std::string& id = {});
 
   // The account when the address names it with a matching password. Failures
-  // count per name and per client address; past the limit no password is
-  // checked (a credential verified recently still passes).
+  // count per (name, address) and per client address, and past either limit
+  // that address gets no password checked (a credential verified recently
+  // still passes). A name's failures from everywhere only delay its checks.
   std::optional<AccountRow> authenticate(const AccountAddress& address, const std::string& remote);
   void startReset(const std::string& name);
 
   ServerConfig config_;
   std::unique_ptr<Store> store_;
   PasswordHasher hasher_;
-  RateLimiter failuresByName_;
+  RateLimiter failuresByNameAndAddress_;
   RateLimiter failuresByAddress_;
+  RateLimiter failuresByName_;  // counted for the sign-in delay, never a lock
   RateLimiter accountActionsByAddress_;
   RateLimiter resetsByName_;
   RateLimiter openActionsByAddress_;

@@ -36,15 +36,15 @@ Reply Service::createStudent(const FormBody& body, const std::string& remote) {
                   : isValidEmail(student, false));
   if (!valid) return error;
   if (body.get("welcome").value_or("").size() > 65536) return error;
-  if (!accountActionsByAddress_.tryCount("addr:" + remote)) return error;
+  if (!tryCountOnce(accountActionsByAddress_, "addr:" + remote)) return error;
 
   const bool mailTeacher = byUsername || body.get("student_no_email").value_or("") == "TRUE";
-  const std::string password = generatedPassword();
+  const std::string password = rememberOnce("student-password", generatedPassword);
   NewAccount account;
   account.name = student;
   account.kind = "student";
   account.mail = mailTeacher ? teacher->name : student;
-  account.verifier = hasher_.makeVerifier(password);
+  account.verifier = newVerifier(password);
   account.welcome = unescapeText(body.get("welcome").value_or(""));
   if (!store_->createStudent(account, teacher->id, randomHex(16), std::time(nullptr))) {
     return text("CREATE_STUDENT:ALREADY_EXISTS");
@@ -105,7 +105,7 @@ Reply Service::removeStudent(const FormBody& body, const std::string& remote) {
   const bool holds =
       (credential.size() == studentAddress->password.size() &&
        sodium_memcmp(credential.data(), studentAddress->password.data(), credential.size()) == 0) ||
-      hasher_.verify(student->verifier, studentAddress->password);
+      checkPassword(student->verifier, studentAddress->password);
   if (!holds) return error;
   if (link->createdStudent) {
     store_->deleteAccount(student->id);

@@ -57,7 +57,7 @@ Reply Service::remove(const FormBody& body, const std::string& remote) {
   return text("REMOVED:" + address->file);
 }
 
-Reply Service::getAccountFile(std::string_view rest, const std::string& remote) {
+Reply Service::accountFile(std::string_view rest, const std::string& remote) {
   Reply notFound = text("Not found");
   notFound.status = 404;
   // A password may not hold "/", but split on the last one all the same.

@@ -76,6 +76,7 @@ int runServer(const ServerConfig& config) {
     waiter.join();
   }
   service.drainJobs();
+  flushLog();
   return ok ? 0 : 1;
 }
 

@@ -2,24 +2,18 @@
 -- of new small files and GETs of 10 KB account files, in equal shares.
 -- Every reply is checked by its text; the names of acknowledged uploads are
 -- written to $ACKS/acks-<thread>.txt so the run can check that none is lost.
+package.path = os.getenv("BENCH_DIR") .. "/?.lua;" .. package.path
+local check = require("check")
 local accounts = tonumber(os.getenv("ACCOUNTS"))
 local files = tonumber(os.getenv("FILES"))
 local uploaders = tonumber(os.getenv("UPLOAD_ACCOUNTS"))
 local key = os.getenv("KEY")
 local acksDir = os.getenv("ACKS")
-local threads = {}
-local counter = 0
-
-function setup(thread)
-  counter = counter + 1
-  thread:set("id", counter)
-  table.insert(threads, thread)
-end
+setup = check.setup
+done = check.done
 
 local n = 0
 local acks
-local errors = 0
-local firstError = nil
 -- A fresh header table each time: wrk.format stores Content-Length in it.
 local function form()
   return {["Content-Type"] = "application/x-www-form-urlencoded"}
@@ -59,18 +53,5 @@ function response(status, headers, body)
     acks:write(body:sub(10), "\n")
     ok = true
   end
-  if not ok then
-    errors = errors + 1
-    if not firstError then firstError = status .. " " .. body:sub(1, 80) end
-  end
-end
-
-function done(summary, latency, requests)
-  local total = 0
-  for _, thread in ipairs(threads) do
-    total = total + (thread:get("errors") or 0)
-    local first = thread:get("firstError")
-    if first then io.write("first wrong reply: ", first, "\n") end
-  end
-  io.write(string.format("wrong replies: %d\n", total))
+  check.reply(ok, status, body)
 end

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Load measurement of tovarin-server over loopback, run by hand (never by CI):
-# sign-in, the download list, GETs of 10 KB account files and a mixed run of
-# all of them with uploads (every acknowledged upload is checked afterwards),
-# side by side with nginx serving the same files statically. Needs wrk and
-# nginx (Debian: wrk, nginx-light), installed by hand. Every request goes to
-# 127.0.0.1 only. STORE=postgresql runs the service on a throw-away PostgreSQL
-# cluster (Unix socket only) instead of SQLite.
+# sign-in, the download list, GETs of 10 KB account files, uploads only, and a
+# mixed run of all of them, side by side with nginx serving the same files
+# statically (the GET figure is printed with its ratio to nginx's). Every
+# reply of every run is checked by its text, and every acknowledged upload is
+# looked up afterwards. Last, 10,000 idle keep-alive connections are held and
+# the server's memory reported. Needs wrk and nginx (Debian: wrk,
+# nginx-light), installed by hand. Every request goes to 127.0.0.1 only.
+# STORE=postgresql runs the service on a throw-away PostgreSQL cluster (Unix
+# socket only) instead of SQLite.
 #
 # Usage: [STORE=sqlite|postgresql] bench/service/run.sh BUILD_DIR [SECONDS] [CONNECTIONS]
 set -euo pipefail
@@ -39,6 +42,9 @@ fi
 # The service with its production password cost; every bench account comes
 # from one address, so registrations from it are not limited here.
 export TOVARIN_SERVER_ACCOUNT_ACTIONS_PER_ADDRESS=100000
+# Idle connections are kept a minute, so that the last run can hold 10,000
+# of them while it opens them (the throughput runs never idle).
+export TOVARIN_SERVER_KEEP_ALIVE_SECONDS=60 TOVARIN_SERVER_HEAD_TIMEOUT_SECONDS=61
 "$server" --listen 127.0.0.1:0 --data "$work/data" >"$work/server.out" 2>/dev/null &
 server_pid=$!
 for _ in $(seq 100); do grep -q '^listening on' "$work/server.out" 2>/dev/null && break; sleep 0.1; done
@@ -69,22 +75,29 @@ nginx -c "$work/nginx.conf" -p "$work" &
 nginx_pid=$!
 sleep 0.5
 
-run() {  # name, script, url
+rps=""
+run() {  # name, script, url, [note]
   local out
   mkdir -p "$work/acks"
-  out=$(ACCOUNTS=$accounts FILES=$files UPLOAD_ACCOUNTS=$uploaders ACKS="$work/acks" KEY=$key wrk -t4 -c"$connections" -d"${seconds}s" --latency -s "$2" "$3" 2>&1)
-  local rps p99
+  out=$(BENCH_DIR=$here ACCOUNTS=$accounts FILES=$files UPLOAD_ACCOUNTS=$uploaders ACKS="$work/acks" KEY=$key wrk -t4 -c"$connections" -d"${seconds}s" --latency -s "$2" "$3" 2>&1)
+  local p99
   rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
   local errors
-  errors=$(awk '/Non-2xx|Socket errors|wrong repl/ {print}' <<<"$out" | tr '\n' ' ')
-  printf '%-34s %12s req/s   p99 %8s   %s\n' "$1" "$rps" "$p99" "$errors"
+  errors=$(awk '/Non-2xx|Socket errors|wrong repl|first wrong/ {print}' <<<"$out" | tr '\n' ' ')
+  printf '%-34s %12s req/s   p99 %8s   %s%s\n' "$1" "$rps" "$p99" "${4:-}" "$errors"
 }
 
-echo "tovarin-server ($store) on 127.0.0.1:$port, nginx on 127.0.0.1:$nginx_port; ${connections} connections, ${seconds}s each"
+echo "tovarin-server ($store) on 127.0.0.1:$port, nginx on 127.0.0.1:$nginx_port; ${connections} connections, ${seconds}s each; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 run "sign-in (login)" "$here/login.lua" "http://127.0.0.1:$port"
 run "file list (download)" "$here/list.lua" "http://127.0.0.1:$port"
-run "GET 10 KB account file" "$here/get.lua" "http://127.0.0.1:$port"
 run "nginx: GET the same 10 KB files" "$here/static.lua" "http://127.0.0.1:$nginx_port"
+nginx_rps=$rps
+run "GET 10 KB account file" "$here/get.lua" "http://127.0.0.1:$port"
+get_rps=$rps
+printf '%-34s %12s\n' "GET: ratio to nginx" "$(awk -v a="$get_rps" -v b="$nginx_rps" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')"
+run "upload only (new 1 KB files)" "$here/upload.lua" "http://127.0.0.1:$port"
 run "mixed: sign-in, list, upload, GET" "$here/mixed.lua" "http://127.0.0.1:$port"
 python3 "$here/check_uploads.py" 127.0.0.1 "$port" "$work/acks" "$uploaders"
+python3 "$here/idle.py" "$port" "$server_pid" 10000 60
+echo "load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 using namespace tovarin::server;
 
@@ -27,6 +28,46 @@ TEST(FormBody, SurvivesDegenerateBodies) {
   for (const char* raw : {"", "&", "&&&", "=", "==&=", "key"}) {
     const FormBody body(raw);
     EXPECT_FALSE(body.get("action").has_value()) << raw;
+  }
+}
+
+TEST(FormBody, StopsAtTheFieldCapAndKeepsTheTailFieldWhole) {
+  const FormBody capped("a=1&b=2&c=3&key=K", 3, {});
+  EXPECT_TRUE(capped.tooManyFields());
+  EXPECT_TRUE(capped.fields().empty());
+  const FormBody atCap("a=1&b=2&&key=K&", 3, {});
+  EXPECT_FALSE(atCap.tooManyFields());
+  EXPECT_EQ(atCap.fields().size(), 3u);
+  // The tail field runs to the last "&key=", "&" and "=" and all.
+  const FormBody tail("x=1&ag_content=p&q=r&key=&s&key=K", 3, "ag_content");
+  EXPECT_FALSE(tail.tooManyFields());
+  EXPECT_EQ(tail.get("ag_content").value(), "p&q=r&key=&s");
+  EXPECT_EQ(tail.get("q"), std::nullopt);
+  EXPECT_EQ(tail.fields().back().second, "K");
+}
+
+TEST(FormBody, KeyIsFoundAtTheEndWithoutSplitting) {
+  const std::pair<const char*, bool> cases[] = {
+      {"action=x&key=K1", true},
+      {"key=K1", true},
+      {"action=x&key=K1&&", true},
+      {"action=x&key=K2", false},
+      {"action=x&key=K1x", false},
+      {"action=x&key=", false},
+      {"key=K1&action=x", false},
+      {"action=x&key", false},
+      {"", false},
+      {"&&&", false},
+      {"action=x&xkey=K1", false},
+      {"action=x&key=K1&tail=1", false},
+  };
+  for (const auto& [body, expected] : cases) {
+    EXPECT_EQ(endsWithKey(body, "K1"), expected) << body;
+    // The same answer the whole split gives.
+    const FormBody split(body);
+    const bool splitSays = !split.fields().empty() && split.fields().back().first == "key" &&
+                           split.fields().back().second == "K1";
+    EXPECT_EQ(splitSays, expected) << body;
   }
 }
 
@@ -157,10 +198,10 @@ TEST(Settings, FlagsOverFileOverEnvironment) {
   const CommandLine cmd = parseCommandLine(5, argv);
   EXPECT_EQ(cmd.config.dataDir, "/from/flag");
   EXPECT_EQ(cmd.config.port, 9000);
-  EXPECT_EQ(cmd.config.host, "127.0.0.1");       // the file's listen over the environment's address
-  EXPECT_EQ(cmd.config.failLimitPerName, 4);     // file over environment
-  EXPECT_EQ(cmd.config.failLimitPerAddress, 7);  // environment over default
-  EXPECT_EQ(cmd.config.accessKey.size(), 54u);   // default: the client's key
+  EXPECT_EQ(cmd.config.host, "127.0.0.1");  // the file's listen over the environment's address
+  EXPECT_EQ(cmd.config.failLimitPerNameAndAddress, 4);  // file over environment
+  EXPECT_EQ(cmd.config.failLimitPerAddress, 7);         // environment over default
+  EXPECT_EQ(cmd.config.accessKey.size(), 54u);          // default: the client's key
   unsetenv("TOVARIN_SERVER_DATA");
   unsetenv("TOVARIN_SERVER_FAIL_LIMIT_PER_ADDRESS");
   unsetenv("TOVARIN_SERVER_FAIL_LIMIT_PER_NAME");
@@ -172,4 +213,21 @@ TEST(Settings, FlagsOverFileOverEnvironment) {
   std::string c1 = "--bogus";
   char* unknown[] = {a0.data(), c1.data()};
   EXPECT_THROW(parseCommandLine(2, unknown), ConfigError);
+}
+
+TEST(Settings, ContradictoryLimitsAreRefused) {
+  const std::vector<std::pair<std::string, std::string>> refused[] = {
+      {{"keep_alive_seconds", "10"}, {"head_timeout_seconds", "10"}},
+      {{"keep_alive_seconds", "30"}},  // over the default head deadline
+      {{"fail_delay_ms", "5000"}, {"fail_delay_max_ms", "1000"}},
+      {{"max_connections", "100"}, {"max_connections_per_address", "101"}},
+  };
+  for (const auto& settings : refused) {
+    ServerConfig config;
+    for (const auto& [name, value] : settings) applySetting(config, name, value);
+    EXPECT_THROW(checkConfig(config), ConfigError) << settings.front().first;
+  }
+  ServerConfig defaults;
+  EXPECT_NO_THROW(checkConfig(defaults));
+  EXPECT_LT(defaults.keepAliveSeconds, defaults.headTimeoutSeconds);
 }

@@ -95,7 +95,7 @@ ServerProcess::ServerProcess(std::map<std::string, std::string> settings)
   configPath_ = root_ + "/server.conf";
   settings_.try_emplace("hash_ops", "1");
   settings_.try_emplace("hash_memory_kib", "64");
-  settings_.try_emplace("threads", "16");
+  settings_.try_emplace("threads", "4");
   settings_.try_emplace("data", dataDir_);
   if (testingPostgres() && !settings_.count("store")) {
     settings_["store"] = "postgresql";

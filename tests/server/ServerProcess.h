@@ -44,6 +44,7 @@ class ServerProcess {
   void kill();
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const std::string& dataDir() const { return dataDir_; }
   const std::string& logPath() const { return logPath_; }
   const std::string& configPath() const { return configPath_; }

@@ -1,6 +1,10 @@
 # The server tests run the real tovarin-server program and link its library
-# for the protocol helpers and the text cipher.
-target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE tovarin_server_lib)
+# for the protocol helpers and the text cipher. They speak to it through a
+# client of another HTTP library (cpp-httplib), so the server's HTTP is not
+# checked only against itself.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TOVARIN_TEST_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE tovarin_server_lib PkgConfig::TOVARIN_TEST_HTTPLIB)
 add_dependencies(${KESTOVA_TEST_TARGET} tovarin-server)
 target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE TOVARIN_SERVER_EXE="$<TARGET_FILE:tovarin-server>")
 

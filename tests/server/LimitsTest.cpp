@@ -1,0 +1,311 @@
+// Hostile clients against the real server: slow and idle connections,
+// stalled bodies, oversized heads and bodies, bodies of countless fields,
+// connection caps and password guessing. Each limit must be answered with a
+// status and a short text while everyone else is still served.
+#include "tests/server/RawClient.h"
+#include "tests/server/ServerProcess.h"
+
+#include "server/Protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using tovarin::testing::accessKey;
+using tovarin::testing::bodyOf;
+using tovarin::testing::peakResidentKiB;
+using tovarin::testing::RawConnection;
+using tovarin::testing::rawPost;
+using tovarin::testing::ServerProcess;
+using tovarin::testing::statusOf;
+
+namespace {
+
+const std::string kLogin = "/php/login.php?";
+const std::string kSync = "/php/sync.php?";
+
+std::string form(const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string body;
+  for (const auto& [name, value] : fields) body += name + "=" + value + "&";
+  return body + "key=" + accessKey();
+}
+
+void createAnn(ServerProcess& s) {
+  ASSERT_EQ(s.postFields(kLogin,
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
+            "USER CREATED");
+}
+
+template <typename F>
+std::chrono::milliseconds timed(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start);
+}
+
+}  // namespace
+
+// Idle and slow connections hold no thread: a normal client is served at
+// once beside them. The bound is generous so that a loaded two-core machine
+// does not fail it (answers take a few milliseconds when the machine is
+// idle); a server that gives each connection a thread waits for seconds.
+TEST(Limits, IdleAndSlowConnectionsDoNotHoldUpOthers) {
+  ASSERT_GE(tovarin::testing::raiseOpenFileLimit(), 1400) << "too few file descriptors";
+  ServerProcess s({{"max_connections_per_address", "2000"},
+                   {"max_connections", "3000"},
+                   {"keep_alive_seconds", "30"},
+                   {"head_timeout_seconds", "60"}});
+  createAnn(s);
+  std::vector<RawConnection> idle;
+  for (int i = 0; i < 1000; ++i) {
+    idle.emplace_back(s.port());
+    ASSERT_TRUE(idle.back().connected()) << i;
+  }
+  std::vector<RawConnection> slow;
+  for (int i = 0; i < 200; ++i) {
+    slow.emplace_back(s.port());
+    ASSERT_TRUE(slow.back().connected()) << i;
+    ASSERT_TRUE(slow.back().send("POST /php/login.php? HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+  }
+  // The slow ones each send a header line every 200 ms while the normal client works.
+  std::atomic<bool> done{false};
+  std::thread trickle([&] {
+    for (int round = 0; round < 100 && !done; ++round) {
+      for (auto& c : slow) c.send("X-Slow-" + std::to_string(round) + ": 1\r\n");
+      std::this_thread::sleep_for(200ms);
+    }
+  });
+  std::this_thread::sleep_for(300ms);
+  std::string signIn, upload, got;
+  const auto took = timed([&] {
+    signIn = s.postFields(kLogin, {{"action", "login"}, {"url", "ann@x.com(secret1)"}});
+    upload = s.postFields(
+        kSync, {{"action", "upload"}, {"url", "ann@x.com(secret1)/a.course"}, {"text", "hello"}});
+    auto r = s.get("/php/hidden/accounts/ann@x.com(secret1)/a.course");
+    got = r ? r->body : "<no reply>";
+  });
+  done = true;
+  trickle.join();
+  EXPECT_EQ(signIn, "LOGIN");
+  EXPECT_EQ(upload, "UPLOADED:a.course");
+  EXPECT_EQ(got, "hello");
+  EXPECT_LT(took, 3000ms) << "sign-in, upload and GET took " << took.count() << " ms";
+  // The idle connections were held, not dropped: one of them is served now.
+  ASSERT_TRUE(
+      idle[500].send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  EXPECT_EQ(bodyOf(idle[500].readReply()), "LOGIN");
+}
+
+// A head or body that stops arriving is answered with 408 at its deadline,
+// whatever size it announced.
+TEST(Limits, StalledHeadsAndBodiesTimeOut) {
+  ServerProcess s({{"head_timeout_seconds", "2"},
+                   {"keep_alive_seconds", "1"},
+                   {"body_timeout_seconds", "1"},
+                   {"body_min_rate", "1024"}});
+  const std::string partialHead = "POST /php/login.php? HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: 1\r\n";
+  const std::string stalledBody =
+      "POST /php/sync.php? HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Content-Length: 100000\r\n\r\naction=upl";
+  for (const std::string& request : {partialHead, stalledBody}) {
+    RawConnection c(s.port());
+    ASSERT_TRUE(c.send(request));
+    std::string reply;
+    const auto took = timed([&] { reply = c.readReply(20s); });
+    EXPECT_EQ(statusOf(reply), 408) << request << "\n" << reply;
+    EXPECT_EQ(bodyOf(reply), "ERROR:TIMEOUT");
+    EXPECT_GE(took, 900ms) << "answered before its deadline";
+  }
+  // A connection that never sends a byte is closed without an answer.
+  RawConnection quiet(s.port());
+  EXPECT_EQ(quiet.readReply(20s), "");
+}
+
+// Heads past their limits and bodies announced past theirs are refused
+// before any body is read: the body is never sent here, and the answer
+// still comes.
+TEST(Limits, OversizedRequestsAreRefusedBeforeTheBody) {
+  ServerProcess s(std::map<std::string, std::string>{{"max_file_bytes", "4096"}});
+  const std::string start = "POST /php/sync.php? HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  auto lines = [](int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += "X-Line-" + std::to_string(i) + ": 1\r\n";
+    return out;
+  };
+  // Host and Content-Length count as lines too.
+  const std::string overSizeLimit =
+      "Content-Length: " + std::to_string(4096 * 4 + (1 << 20) + 1) + "\r\n\r\n";
+  struct Case {
+    std::string name;
+    std::string head;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"101 header lines", start + lines(99) + "Content-Length: 5\r\n\r\n", 431,
+       "ERROR:TOO MANY HEADER LINES"},
+      {"17 KiB head",
+       start + "X-Big: " + std::string(17 * 1024, 'a') + "\r\nContent-Length: 5\r\n\r\n", 431,
+       "ERROR:HEAD TOO LARGE"},
+      {"Content-Length over the limit", start + overSizeLimit, 413, "ERROR:TOO LARGE"},
+      {"over the limit, asking to continue", start + "Expect: 100-continue\r\n" + overSizeLimit,
+       413, "ERROR:TOO LARGE"},
+      {"login body past its small limit",
+       "POST /php/login.php? HTTP/1.1\r\nHost: x\r\n"
+       "Content-Length: 70000\r\n\r\n",
+       413, "ERROR:TOO LARGE"},
+  };
+  for (const auto& c : cases) {
+    RawConnection raw(s.port());
+    ASSERT_TRUE(raw.send(c.head)) << c.name;
+    const std::string reply = raw.readReply(10s);
+    EXPECT_EQ(statusOf(reply), c.status) << c.name << ": " << reply;
+    EXPECT_EQ(bodyOf(reply), c.body) << c.name;
+  }
+  // At the limits the request goes through: 100 lines, and a body that asks first.
+  RawConnection raw(s.port());
+  ASSERT_TRUE(raw.send(start + lines(98) + "Content-Length: 3\r\n\r\nx=1"));
+  EXPECT_EQ(bodyOf(raw.readReply()), "ERROR:KEY");
+  const std::string body = form({{"action", "download"}, {"url", "ann@x.com(secret1)"}});
+  ASSERT_TRUE(raw.send(start + "Expect: 100-continue\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\n\r\n"));
+  EXPECT_EQ(statusOf(raw.readReply()), 100);
+  ASSERT_TRUE(raw.send(body));
+  EXPECT_EQ(bodyOf(raw.readReply()), "SYNC:NO ACCOUNT");
+}
+
+// "a&a&a&..." is never split before the key is checked, nor past 64 fields:
+// four such bodies at once leave the server's memory peak where the bodies
+// alone put it.
+TEST(Limits, BodiesOfCountlessFieldsDoNotGrowMemory) {
+  ServerProcess s(std::map<std::string, std::string>{
+      {"max_file_bytes", "262144"}});  // bodies of sync.php up to 2 MiB
+  createAnn(s);
+  ASSERT_EQ(s.postFields(kSync, {{"action", "upload"},
+                                 {"url", "ann@x.com(secret1)/a.course"},
+                                 {"text", std::string(200000, 'w')}}),
+            "UPLOADED:a.course");
+  std::string fields;
+  while (fields.size() < (2u << 20) - 200) fields += "a&";
+  const std::string withKey = fields + "key=" + accessKey();
+  const std::string withoutKey = fields + "a";
+  const long before = peakResidentKiB(s.pid());
+  ASSERT_GT(before, 0);
+  std::vector<std::string> replies(4);
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 4; ++i) {
+    senders.emplace_back([&, i] {
+      RawConnection c(s.port());
+      c.send(rawPost(kSync, i % 2 ? withoutKey : withKey));
+      replies[static_cast<std::size_t>(i)] = c.readReply(30s);
+    });
+  }
+  for (auto& t : senders) t.join();
+  for (int i = 0; i < 4; ++i) {
+    const std::string& reply = replies[static_cast<std::size_t>(i)];
+    EXPECT_EQ(bodyOf(reply), i % 2 ? "ERROR:KEY" : "ERROR:FIELDS") << reply.substr(0, 200);
+  }
+  const long grown = peakResidentKiB(s.pid()) - before;
+  // The four bodies are 8 MiB; splitting any one of them into fields took 32 MiB more.
+  EXPECT_LT(grown, 16 * 1024) << "peak resident memory grew by " << grown << " KiB";
+  EXPECT_EQ(s.postFields(kSync, {{"action", "download"}, {"url", "ann@x.com(secret1)"}}),
+            "DOWNLOAD:a.course,");
+}
+
+// The field cap does not count the "&" of the one text sent unescaped.
+TEST(Limits, FieldCapLeavesTheGeneratorWhole) {
+  ServerProcess s;
+  std::string generator;
+  for (int i = 0; i < 300; ++i) generator += "x" + std::to_string(i) + "=1&";
+  const std::string body =
+      "action=upload_course_files&course_id=1.5.course&ag_id=1.5.ag"
+      "&course_name=N&course_description=D&account=ann@x.com"
+      "&course_content=C&ag_content=" +
+      generator + "&key=" + accessKey();
+  EXPECT_EQ(s.post("/php/library.php?", body), "LIBRARY:ADDED_TO");
+  EXPECT_EQ(s.postFields("/php/library.php?", {{"action", "download_course_files_content"},
+                                               {"course_id", "1.5.course"},
+                                               {"generate_id", "1.5.ag"}}),
+            "LIBRARY:DOWNLOAD:CKfAwJf[ZGGC_QNFR]" + generator);
+  std::string many = "action=get_library";
+  for (int i = 0; i < 64; ++i) many += "&f" + std::to_string(i) + "=1";
+  EXPECT_EQ(s.post("/php/library.php?", many + "&key=" + accessKey()), "<status 400>");
+  std::string enough = "action=get_library";
+  for (int i = 0; i < 62; ++i) enough += "&f" + std::to_string(i) + "=1";
+  EXPECT_EQ(s.post("/php/library.php?", enough + "&key=" + accessKey()).rfind("LIBRARY:", 0), 0u);
+}
+
+// Past a cap a new connection is answered 503 at once and closed; other
+// addresses keep their share until the total is reached.
+TEST(Limits, ConnectionCapsRefuseAtOnce) {
+  ServerProcess s({{"max_connections_per_address", "2"}, {"max_connections", "4"}});
+  std::vector<RawConnection> held;
+  auto admitted = [&](const std::string& from) {
+    held.emplace_back(s.port(), from);
+    // A served request shows the server took the connection in.
+    held.back().send(rawPost(kLogin, form({{"action", "nothing"}})));
+    return bodyOf(held.back().readReply()) == "ERROR:ACTION";
+  };
+  auto refused = [&](const std::string& from) {
+    RawConnection c(s.port(), from);
+    std::string reply;
+    const auto took = timed([&] { reply = c.readReply(5s); });
+    return statusOf(reply) == 503 && bodyOf(reply) == "ERROR:BUSY" && took < 3000ms;
+  };
+  EXPECT_TRUE(admitted("127.0.0.1"));
+  EXPECT_TRUE(admitted("127.0.0.1"));
+  EXPECT_TRUE(refused("127.0.0.1"));  // its address is at its cap
+  EXPECT_TRUE(admitted("127.0.0.2"));
+  EXPECT_TRUE(admitted("127.0.0.2"));
+  EXPECT_TRUE(refused("127.0.0.3"));  // the total is reached
+  held.pop_back();                    // one closes: room again
+  for (int i = 0; i < 100; ++i) {
+    if (admitted("127.0.0.3")) break;
+    held.pop_back();
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(held.size(), 4u);
+}
+
+// Guessing a name's password from one address locks that address out, and
+// only slows the name down for everyone else: its owner, from an address
+// that has not failed, gets in at the first try after at most the capped delay.
+TEST(SignInLimits, GuessesFromOneAddressNeverLockTheOwnerOut) {
+  ServerProcess s({{"fail_delay_ms", "50"}, {"fail_delay_max_ms", "400"}});
+  createAnn(s);
+  RawConnection guesser(s.port(), "127.0.0.2");
+  ASSERT_TRUE(guesser.connected());
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(guesser.send(rawPost(
+        kLogin,
+        form({{"action", "login"}, {"url", "ann@x.com(guess" + std::to_string(i) + ")"}}))));
+    ASSERT_EQ(bodyOf(guesser.readReply(20s)), "NO LOGIN") << i;
+  }
+  // The guessing address is refused even the right password (until the owner's
+  // client has it verified: a verified credential passes from anywhere).
+  ASSERT_TRUE(
+      guesser.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  EXPECT_EQ(bodyOf(guesser.readReply(20s)), "NO LOGIN");
+  RawConnection owner(s.port(), "127.0.0.3");
+  ASSERT_TRUE(owner.connected());
+  std::string reply;
+  const auto took = timed([&] {
+    owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ANN@x.com(secret1)"}})));
+    reply = owner.readReply(20s);
+  });
+  EXPECT_EQ(bodyOf(reply), "LOGIN");
+  EXPECT_GE(took, 400ms) << "the name's failures did not slow its check";
+  EXPECT_LT(took, 5000ms) << "more than the capped delay";
+  // The owner's verified password goes on without any delay.
+  const auto again = timed([&] {
+    owner.send(rawPost(kSync, form({{"action", "download"}, {"url", "ann@x.com(secret1)"}})));
+    reply = owner.readReply(20s);
+  });
+  EXPECT_EQ(bodyOf(reply), "DOWNLOAD:");
+  EXPECT_LT(again, 400ms);
+}
