@@ -233,7 +233,10 @@ const char* KeyToStr(int key) {
 
 const char* MouseToStr(int number) { return number >= 0 && number <= 61 ? kMouseNames[number] : kUnknown; }
 const char* OtherToStr(int number) { return number >= 0 && number <= 58 ? kOtherNames[number] : kUnknown; }
-const char* WebToStr(int number) { return number >= 60 && number <= 80 ? kAsyncNames[number - 60] : kUnknown; }
+const char* WebToStr(int number) {
+    return number >= OTHER_ASYNC_FIRST && number <= OTHER_ASYNC_LAST ? kAsyncNames[number - OTHER_ASYNC_FIRST]
+                                                                     : kUnknown;
+}
 const char* StepToStr(int number) { return number == 1 ? "Begin" : number == 2 ? "End" : ""; }
 
 const char* Get_Event_Name(int type, int number) {

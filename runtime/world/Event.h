@@ -27,6 +27,24 @@ enum : int {
     EVENT_PRECREATE = 14,
     MAX_EVENT_TYPE = 14,
 };
+// Sub-numbers of the other event (EVENT_OTHER).
+enum : int {
+    OTHER_OUTSIDE_ROOM = 0,
+    OTHER_INTERSECT_BOUNDARY = 1,
+    OTHER_GAME_START = 2,
+    OTHER_GAME_END = 3,
+    OTHER_ROOM_START = 4,
+    OTHER_ROOM_END = 5,
+    OTHER_NO_MORE_LIVES = 6,
+    OTHER_ANIMATION_END = 7,
+    OTHER_END_OF_PATH = 8,
+    OTHER_NO_MORE_HEALTH = 9,
+    OTHER_USER_0 = 10,  // to OTHER_USER_0 + 15
+    OTHER_CLOSE_BUTTON = 30,
+    OTHER_OUTSIDE_VIEW_0 = 40,
+    OTHER_ASYNC_FIRST = 60,  // the asynchronous events, 60 to 80
+    OTHER_ASYNC_LAST = 80,
+};
 // The value of Current_Event_Type while a time-line moment runs.
 constexpr int EVENT_TIMELINE_MOMENT = 100000;
 

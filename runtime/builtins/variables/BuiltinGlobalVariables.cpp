@@ -42,10 +42,6 @@ PendingVariableSources g_PendingVariableSources;
 
 namespace {
 
-constexpr int EVENT_TYPE_OTHER = 7;
-constexpr int OTHER_NO_MORE_LIVES = 6;
-constexpr int OTHER_NO_MORE_HEALTH = 9;
-
 // ---- script arguments ---------------------------------------------------
 
 bool GV_argument_relative(CInstance*, int, RValue* v) {
@@ -170,7 +166,7 @@ bool GV_lives(CInstance*, int, RValue* v) {
 bool SV_lives(CInstance*, int, RValue* v) {
     const int32_t before = Lives;
     Lives = RoundedNumber(v);
-    if (before > 0 && Lives <= 0) Perform_Event_All(EVENT_TYPE_OTHER, OTHER_NO_MORE_LIVES);
+    if (before > 0 && Lives <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_LIVES);
     return true;
 }
 bool GV_health(CInstance*, int, RValue* v) {
@@ -181,7 +177,7 @@ bool SV_health(CInstance*, int, RValue* v) {
     const double before = Health;
     Health = Number(v);
     // Comparisons with NaN are false, so a NaN never runs the event.
-    if (before > 0 && Health <= 0) Perform_Event_All(EVENT_TYPE_OTHER, OTHER_NO_MORE_HEALTH);
+    if (before > 0 && Health <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_HEALTH);
     return true;
 }
 

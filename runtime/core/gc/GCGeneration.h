@@ -41,24 +41,39 @@ public:
         int32_t count;
     };
 
+    // This generation's roots: its objects that older ones refer to, and
+    // older containers that hold something younger than it.
     GCObjectMap* m_pRoots;
+    // Roots gathered for the running collection only (providers' objects).
     ZVObjectBase** m_pDynamicRoots = nullptr;
     int32_t m_numDynamicRoots = 0;
     int32_t m_maxDynamicRoots = 0;
+    // The generation's number, 0 (youngest) upward.
     int32_t m_index = 0;
+    // The slot range its objects occupy, which a collection walks.
     int32_t m_minSlot = 2147483647;
     int32_t m_maxSlot = -1;
+    // The number of the collection that last completed it (-1: never).
     int32_t m_lastCompletion = -1;
+    // Objects touched and freed by the collection that set the scheduler's
+    // baseline, and by the latest one.
     int32_t m_baselineTouched = 0;
     int32_t m_baselineFreed = 0;
     int32_t m_touched = 0;
     int32_t m_freed = 0;
+    // Freed per touched object, which decides when the generation is worth collecting.
     float m_efficiency;
+    // The oldest root's age at the last and at this collection.
     uint32_t m_prevMaxRootAge = 0;
     uint32_t m_maxRootAge = 0;
+    // The generation whose collection set this one's baseline: itself, or an
+    // older one collected since (which collected this one with it).
     int32_t m_refGeneration = 0;
+    // Time spent in the running collection's steps, and in the whole previous
+    // collection, microseconds.
     int64_t m_time = 0;
     int64_t m_prevTime = 0;
+    // Diagnostics: live objects per class name.
     ClassStat* m_pClassStats = nullptr;
     int32_t m_numClassStats = 0;
     int32_t m_maxClassStats = 0;

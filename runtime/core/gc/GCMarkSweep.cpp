@@ -264,7 +264,7 @@ void FinishStatistics(int32_t g, int32_t n, int64_t stepTime, uint32_t maxRootAg
     G.m_time += stepTime;
     g_GCtotalelapsedtime = stepTime;
     g_GC_prevframeexectime = stepTime;
-    g_GCstate = 0;
+    g_GCstate = kGCStateIdle;
     g_GCrangestart = g_GCrangeend = 0;
     g_fDidGC = true;
 }
@@ -279,7 +279,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         return;
     }
     const int64_t stepStart = g_GCClock();
-    if (g_GCstate == 0) {
+    if (g_GCstate == kGCStateIdle) {
         if (g < 0 || g > 4) {
             g_GC_prevframestarttime = stepStart - g_lasttime;
             g_GC_prevframeexectime = 0;
@@ -303,7 +303,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
             g_GCrangeend = hi + 1;
         }
         ClearGrayList();
-        g_GCstate = 1;
+        g_GCstate = kGCStateMarking;
         g_objectstouched = 0;
         g_MaxGen = g;
         s_maxRootAge = 0;
@@ -419,7 +419,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
 
     // Dispose.
     if (RunDisposePhase(g)) {
-        g_GCstate = 2;
+        g_GCstate = kGCStateSwept;
         g_GCrangestart = g_GCrangeend = 0;
         const int64_t spent = g_GCClock() - stepStart;
         G.m_time += spent;

@@ -17,7 +17,7 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 
-int32_t g_GCstate = 0;
+int32_t g_GCstate = kGCStateIdle;
 int32_t g_GCcollectinggen = 0;
 int32_t g_GCrangestart = 0;
 int32_t g_GCrangeend = 0;
@@ -168,7 +168,7 @@ void DeterminePotentialRoot(ZVObjectBase* container, ZVObjectBase* stored) {
     ZVObjectBase* P = container;
     ZVObjectBase* V = stored;
     bool queued = false;
-    if (g_GCstate == 1 && Collectable(V) && (IsObjectMarked(P) || CreatedThisCollection(P))) {
+    if (g_GCstate == kGCStateMarking && Collectable(V) && (IsObjectMarked(P) || CreatedThisCollection(P))) {
         AddGCRefObj(V, false);
         queued = true;
     }
@@ -177,7 +177,7 @@ void DeterminePotentialRoot(ZVObjectBase* container, ZVObjectBase* stored) {
     if (gp > gv && gv >= 0 && gp < GC_NUM_GENERATIONS) {
         V->m_flags |= GC_FLAG_ROOT;
         g_GCGens[gv].InsertRoot(V);
-        if (g_GCstate == 1 && !queued && Collectable(V)) AddGCRefObj(V, false);
+        if (g_GCstate == kGCStateMarking && !queued && Collectable(V)) AddGCRefObj(V, false);
         for (int32_t g = gv + 1; g < gp; ++g) {
             P->m_flags |= GC_FLAG_ROOT | GC_FLAG_CONTAINER_ROOT;
             g_GCGens[g].InsertRoot(P);
@@ -265,7 +265,7 @@ void DoGenerationalGC(int32_t g) {
     bool forced = false;
     if (g >= 0 || g_fForceSingleGC) {
         forced = true;
-        g_GCstate = 0;
+        g_GCstate = kGCStateIdle;
         g_fForceSingleGC = false;
         if (g >= 0)
             g_GenToCollect = g;
@@ -273,23 +273,23 @@ void DoGenerationalGC(int32_t g) {
             g = ApplyHint(g_GenToCollect);
     } else {
         g_fForceSingleGC = false;
-        if (g_GCstate != 0)
+        if (g_GCstate != kGCStateIdle)
             g = g_GenToCollect;
         else
             g = ApplyHint(g_GenToCollect);
     }
-    if (g_GCstate == 0) {
+    if (g_GCstate == kGCStateIdle) {
         for (int32_t i = 0; i < g && i < GC_NUM_GENERATIONS; ++i) {
             GCObjectMap* m = g_GCGens[i].m_pRoots;
             if (m->GetCapacity() >= 17 && m->GetCapacity() > 16 * m->GetCount()) m->Shrink();
         }
     }
     MarkAndSweepGen(g, g_GCframe, forced);
-    if (g_GCstate == 1) return;
-    if (g_GCstate == 2) {
+    if (g_GCstate == kGCStateMarking) return;
+    if (g_GCstate == kGCStateSwept) {
         g_LastGenCollected = g_GenToCollect;
         ++g_GCframe;
-        g_GCstate = 0;
+        g_GCstate = kGCStateIdle;
         return;
     }
     const int32_t c = g_GenToCollect;

@@ -1,5 +1,32 @@
 // The generational garbage collector: its switches and tuning values, the
 // gray list, the write barrier, the collect hint and the collection entry points.
+//
+// Invariants.
+// - Every collectable object has a slot in the slot table and a generation,
+//   0 (youngest) to GC_NUM_GENERATIONS - 1; new objects take g_NewObjGCgen
+//   (the youngest once loading is over) and survivors of a collection move up.
+// - A collection of generation g marks, from the roots, only objects of
+//   generation g or younger; older objects are taken as alive and not traced.
+//   So every path from an old object to a young one must enter through a root
+//   of the young object's generation:
+//   - g_GCGens[n].m_pRoots holds each object of generation n that an older
+//     object refers to (flag GC_FLAG_ROOT), and each older container that
+//     refers to something younger than n (flags GC_FLAG_ROOT and
+//     GC_FLAG_CONTAINER_ROOT), so that collecting generation n traces through
+//     the container to what it holds.
+//   - The write barrier (DeterminePotentialRoot), called for every store of an
+//     object into another, keeps that true: storing V into an older P makes V
+//     a root of V's generation and P a container root of every generation
+//     strictly between them.
+// - While a collection is marking (g_GCstate == kGCStateMarking) no marked
+//   object refers to an unmarked one it has not queued: a store into a marked
+//   container (or one made during this collection) queues the stored object
+//   gray at once.
+// - Only the main thread touches the root maps and the gray list; a store on
+//   another thread is recorded and applied by the next collection step.
+// - Dynamic roots (GC_AddDynamicRootProvider) are gathered afresh each
+//   collection; the runtime's own roots (GC_RegisterRuntimeRoot) are cells
+//   whose object is marked whatever its generation.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +44,15 @@ enum : uint32_t {
 };
 
 // ---- control state ----------------------------------------------------------
-extern int32_t g_GCstate;  // 0 idle, 1 marking, 2 disposed and abandoned
+// What the collector is doing: nothing, marking (the write barrier queues
+// stores into marked objects), or done marking with the dead disposed and
+// handed over for freeing.
+enum : int32_t {
+    kGCStateIdle = 0,
+    kGCStateMarking = 1,
+    kGCStateSwept = 2,
+};
+extern int32_t g_GCstate;
 extern int32_t g_GCcollectinggen;
 extern int32_t g_GCrangestart;
 extern int32_t g_GCrangeend;

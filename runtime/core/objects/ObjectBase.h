@@ -145,26 +145,47 @@ public:
     // Main-thread free lists per kind (doubly linked through m_pNext/m_pPrev).
     static ZVObjectBase* ms_pFreeList[OBJECT_KIND_MAX];
 
+    // The object's own variables by id (null until the first is stored).
     StructVarsMap* m_zvvarsMap = nullptr;
+    // Links of whichever list holds the object: a free list (both), the
+    // collector thread's freed list (m_pNext), or the scope chain (m_pPrev).
     ZVObjectBase* m_pNext = nullptr;
     ZVObjectBase* m_pPrev = nullptr;
+    // Where lookups of names the object lacks go next (null: nowhere).
     ZVObjectBase* m_pPrototype = nullptr;
+    // The class name scripts see (instanceof, toString, error messages).
     const char* m_className = nullptr;
+    // Property hooks of exotic objects (arrays, methods, accessors); null:
+    // the ordinary behaviour.
     GetOwnPropertyHook m_getOwnPropertyHook = nullptr;
     DeletePropertyHook m_deletePropertyHook = nullptr;
     DefineOwnPropertyHook m_defineOwnPropertyHook = nullptr;
+    // The weak references that point here, cleared when the object is freed.
     CWeakRef** m_pWeakRefs = nullptr;
     uint32_t m_numWeakRefs = 0;
+    // Variable slots asked for at creation, and the most ever asked for the
+    // record while it sits on a free list.
     uint32_t m_numVars = 0;
+    // ZVOBJ_* bits of the object model and GC_FLAG_* bits of the collector.
     uint32_t m_flags = 0;
     uint32_t m_maxVars = 0;
+    // Keeps the fields after it at the offsets compiled code expects.
     uint32_t m_reserved0 = 0;
+    // The collection that last marked the object (marked when it is at
+    // least ms_currentCounter).
     uint32_t m_markCounter = 0;
+    // The collector's generation, 0 (youngest) upward.
     int32_t m_generation = 0;
+    // The collection counter when the object was made: objects made during
+    // a collection count as marked by it.
     uint32_t m_createCounter = 0;
+    // The object's index in the slot table (-1: none; not collectable).
     int32_t m_slot = -1;
+    // OBJECT_KIND_*: what the object is (struct, method, instance, array holder...).
     int32_t m_kind = OBJECT_KIND_STRUCT;
+    // The kind new variable cells start with (KIND_UNSET or KIND_UNDEFINED).
     int32_t m_initKind = 0;
+    // Keeps the record's size what compiled code expects.
     uint32_t m_reserved1 = 0;
 
 private:

@@ -252,15 +252,16 @@ void HandleOther() {
     // Outside room: once per excursion (flag 0x2000 remembers the report).
     {
         const int64_t c = CInstance::ms_CurrentCreateCounter++;
-        for (int k = 0; k < obj_numb_event[EVENT_OTHER][0]; ++k) {
-            CObjectKT* obj = Object_Data(obj_has_event[EVENT_OTHER][0].m_pObjects[k]);
+        for (int k = 0; k < obj_numb_event[EVENT_OTHER][OTHER_OUTSIDE_ROOM]; ++k) {
+            CObjectKT* obj = Object_Data(obj_has_event[EVENT_OTHER][OTHER_OUTSIDE_ROOM].m_pObjects[k]);
             if (!obj) continue;
             for (SInstanceListNode* node = obj->m_OwnInstances.m_pFirst; node;) {
                 SInstanceListNode* next = node->m_pNext;
                 CInstance* inst = node->m_pInstance;
                 if (inst && (inst->m_InstFlags & INSTANCE_SKIP_MASK) == 0 && inst->i_createcounter <= c) {
                     if (OutsideRoom(inst, w, h)) {
-                        if ((inst->m_InstFlags & INSTANCE_OUTSIDE_ROOM) == 0) Perform_Event(inst, inst, EVENT_OTHER, 0);
+                        if ((inst->m_InstFlags & INSTANCE_OUTSIDE_ROOM) == 0)
+                            Perform_Event(inst, inst, EVENT_OTHER, OTHER_OUTSIDE_ROOM);
                         inst->m_InstFlags |= INSTANCE_OUTSIDE_ROOM;
                     } else {
                         inst->m_InstFlags &= ~INSTANCE_OUTSIDE_ROOM;
@@ -271,7 +272,7 @@ void HandleOther() {
         }
     }
     // Intersect boundary: never for view-space UI instances.
-    DispatchLoop(EVENT_OTHER, 1, [w, h](CInstance* inst) {
+    DispatchLoop(EVENT_OTHER, OTHER_INTERSECT_BOUNDARY, [w, h](CInstance* inst) {
         return (inst->m_InstFlags & INSTANCE_UI_VIEW) == 0 && CrossesBoundary(inst, w, h);
     });
 }
@@ -279,7 +280,8 @@ void HandleOther() {
 // --- asynchronous, time lines, time sources ----------------------------------
 
 void HandleWebEvent(int number) {
-    if (number < 60 || number > 80 || number == 65 || (number >= 76 && number <= 79)) return;
+    if (number < OTHER_ASYNC_FIRST || number > OTHER_ASYNC_LAST || number == 65 || (number >= 76 && number <= 79))
+        return;
     const int64_t c = CInstance::ms_CurrentCreateCounter++;
     for (int k = 0; k < obj_numb_event[EVENT_OTHER][number]; ++k) {
         CObjectKT* obj = Object_Data(obj_has_event[EVENT_OTHER][number].m_pObjects[k]);

@@ -333,12 +333,12 @@ void StartRoom(int index, bool gameStart) {
     RemoveMarked();
     persnumb = 0;
     if (gameStart) {
-        Perform_Event_All(EVENT_OTHER, 2);
+        Perform_Event_All(EVENT_OTHER, OTHER_GAME_START);
         UpdateActiveLists();
         RemoveMarked();
     }
     if (built && room->m_CreationCode && Run_Room == room) RunRoomCreationCode(room);
-    Perform_Event_All(EVENT_OTHER, 4);
+    Perform_Event_All(EVENT_OTHER, OTHER_ROOM_START);
     UpdateActiveLists();
     RemoveMarked();
     g_GameStarted = true;
@@ -352,11 +352,11 @@ void EndRoom(bool gameEnd) {
     // The end events run as in a frame without a pending change.
     const int pending = New_Room;
     New_Room = kRoomChangeNone;
-    Perform_Event_All(EVENT_OTHER, 5);
+    Perform_Event_All(EVENT_OTHER, OTHER_ROOM_END);
     UpdateActiveLists();
     RemoveMarked();
     if (gameEnd) {
-        Perform_Event_All(EVENT_OTHER, 3);
+        Perform_Event_All(EVENT_OTHER, OTHER_GAME_END);
         room->CleanPersistent();
         // The game is over: persistent instances go with it.
         for (CInstance* i = room->m_pFirstActive; i; i = i->m_pNextActive)
