@@ -99,6 +99,7 @@ namespace Graphics {
 void* AllocVerts(ePrimType prim, void* texture, int format, int n) {
     const int c = g_CurrentVertexCount;
     int extra = c;
+    bool flushed = false;
     if (prim != g_LastPrimType || texture != g_pLastTexture || format != g_LastVertexFormat ||
         prim == PRIM_LINESTRIP || prim == PRIM_TRIANGLEFAN || c + n > g_maxSrcVerts - 3 || g_States.m_AnyDirty != 0 ||
         g_ShaderDirtyM) {
@@ -110,8 +111,12 @@ void* AllocVerts(ePrimType prim, void* texture, int format, int n) {
         g_LastVertexFormat = format;
         g_LastVertexSize = size;
         g_maxSrcVerts = int(g_sizeSrcVerts / uint32_t(size));
-        extra = c + n > g_maxSrcVerts ? c : 0;
+        // Mended: the batch that ran out of room (the flush test, with its
+        // margin of 3) is anticipated. The Part's "c + n > g_maxSrcVerts" left a
+        // batch cut in (max - 3, max] unanticipated, and the memory stuck.
+        extra = c + n > g_maxSrcVerts - 3 ? c : 0;
         if (extra + n >= kMaxDynamicVertexCount + 1) extra = 0;
+        flushed = true;
     }
     if (g_LastPrimType == PRIM_TRIANGLESTRIP) {
         if (g_LastBatchStart > 0) JoinToPreviousStrip();
@@ -123,7 +128,10 @@ void* AllocVerts(ePrimType prim, void* texture, int format, int n) {
             extra += degenerate;
         }
     }
-    const size_t need = size_t(extra + n) * size_t(g_LastVertexSize);
+    size_t need = size_t(extra + n) * size_t(g_LastVertexSize);
+    // Mended: memory grown for a batch that had no room keeps the 3 vertices
+    // of the flush margin, so the same batch fits next time.
+    if (flushed && extra + n > g_maxSrcVerts - 3) need = size_t(extra + n + 3) * size_t(g_LastVertexSize);
     if (need > g_sizeSrcVerts) {
         const uint32_t grown = NextPowerOfTwo(uint32_t(need));
         void* p = MemoryManager::ReAlloc(SrcVerts, grown, __FILE__, __LINE__, false);

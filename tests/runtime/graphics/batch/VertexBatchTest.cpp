@@ -191,6 +191,22 @@ TEST_F(VertexBatch, GrowthAnticipatesNoMoreThanTheDynamicVertexLimit) {
     EXPECT_EQ(g_sizeSrcVerts, before);
 }
 
+// Quads of six vertices from no memory: the first frames grow the batch (each
+// batch cut for room doubles it), and from then on a run of one texture is one
+// draw (mended: the Part's growth rule stopped at 32 vertices here, four quads a draw).
+TEST_F(VertexBatch, ASpriteRunSettlesIntoOneDraw) {
+    ResetGraphicsForTest();
+    for (int frame = 0; frame < 3; ++frame) {
+        device->Clear();
+        for (int i = 0; i < 100; ++i) Put(PRIM_TRIANGLELIST, &kPageA, 6, float(i * 6));
+        Graphics::Flush();
+    }
+    const auto draws = device->Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->count, 600);
+    EXPECT_EQ(Xs(*draws[0])[599], 599.0f);
+}
+
 TEST_F(VertexBatch, FreeVertsGivesBackTheLastVertices) {
     Put(PRIM_TRIANGLELIST, &kPageA, 6, 0);
     Graphics::FreeVerts(3);
