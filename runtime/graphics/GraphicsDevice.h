@@ -40,8 +40,7 @@ public:
     // format, the attribute pointers from data (an offset into the bound array
     // buffer when that is not 0), the draw of count vertices from first in the
     // OpenGL mode, and the attribute arrays disabled again.
-    virtual void DrawArray(ePrimType prim, uint32_t glMode, int count, int first, const void* data,
-                           int format) = 0;
+    virtual void DrawArray(ePrimType prim, uint32_t glMode, int count, int first, const void* data, int format) = 0;
     // The device's pending error code (glGetError), 0 when none.
     virtual uint32_t GetError() { return 0; }
 

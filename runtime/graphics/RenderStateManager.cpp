@@ -1,6 +1,7 @@
 // The render state cache and the GR_D3D_ state interface.
 #include "runtime/graphics/RenderStateManager.h"
 
+#include <bit>
 #include <cstring>
 
 #include "runtime/core/support/Console.h"
@@ -11,9 +12,7 @@
 
 namespace {
 
-constexpr uint32_t FloatBits(float f) {
-    return __builtin_bit_cast(uint32_t, f);
-}
+constexpr uint32_t FloatBits(float f) { return std::bit_cast<uint32_t>(f); }
 
 constexpr uint64_t kAllRenderBits = (uint64_t(1) << kRenderStateCount) - 1;
 constexpr uint64_t kAllSamplerBitsHigh = (uint64_t(1) << (kSamplerIndexCount - 64)) - 1;
@@ -22,12 +21,14 @@ bool KeepsAppliedValue(int n) { return n == eRS_None0 || n == eRS_BlendOp || n =
 
 }  // namespace
 
+// clang-format off
 const uint32_t g_DefaultRenderStates[kRenderStateCount] = {
-    0, 0, 3, 2, 1, 0, 5, 6, 0, 4,                                   // 0-9
-    0, 5, 1, 0, 0, 0, 0, FloatBits(0.0f), FloatBits(1.0f), 0,       // 10-19
-    0, 0, 0, 3, 15, 0, 1, 1, 1, 8,                                  // 20-29
-    0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 5, 6, 0, 0,                     // 30-37
+    0, 0, 3, 2, 1, 0, 5, 6, 0, 4,                              // 0-9
+    0, 5, 1, 0, 0, 0, 0, FloatBits(0.0f), FloatBits(1.0f), 0,  // 10-19
+    0, 0, 0, 3, 15, 0, 1, 1, 1, 8,                             // 20-29
+    0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 5, 6, 0, 0,                // 30-37
 };
+// clang-format on
 
 const uint32_t g_DefaultSamplerStates[kSamplerStateCount] = {
     1, 1, 1, 1, 1, FloatBits(0.0f), FloatBits(16.0f), FloatBits(0.0f), 16, 2,
@@ -172,10 +173,18 @@ void GR_D3D_Set_Blend_Ext(int src, int dest) {
 
 void GR_D3D_Set_Blend(int mode) {
     switch (mode) {
-        case 1: GR_D3D_Set_Blend_Ext(5, 2); break;  // add
-        case 2: GR_D3D_Set_Blend_Ext(5, 4); break;  // max
-        case 3: GR_D3D_Set_Blend_Ext(1, 4); break;  // subtract
-        default: GR_D3D_Set_Blend_Ext(5, 6); break;  // normal
+        case 1:
+            GR_D3D_Set_Blend_Ext(5, 2);
+            break;  // add
+        case 2:
+            GR_D3D_Set_Blend_Ext(5, 4);
+            break;  // max
+        case 3:
+            GR_D3D_Set_Blend_Ext(1, 4);
+            break;  // subtract
+        default:
+            GR_D3D_Set_Blend_Ext(5, 6);
+            break;  // normal
     }
 }
 

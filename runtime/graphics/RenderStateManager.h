@@ -51,16 +51,16 @@ enum eRenderState : int {
 
 // Sampler states, ten per stage, the same defaults on every stage.
 enum eSamplerState : int {
-    eSS_MagFilter = 0,      // 1, "magfilter"
-    eSS_MinFilter = 1,      // 1, "minfilter"
-    eSS_AddressU = 2,       // 1, "addressu"
-    eSS_AddressV = 3,       // 1, "addressv"
-    eSS_MipFilter = 4,      // 1, "mipfilter"
-    eSS_MinMip = 5,         // 0.0f, "mipmip"
-    eSS_MaxMip = 6,         // 16.0f, "maxmip"
-    eSS_MipBias = 7,        // 0.0f, "mipbias"
-    eSS_MaxAniso = 8,       // 16, "maxaniso"
-    eSS_MipEnable = 9,      // 2, "mipenable"
+    eSS_MagFilter = 0,  // 1, "magfilter"
+    eSS_MinFilter = 1,  // 1, "minfilter"
+    eSS_AddressU = 2,   // 1, "addressu"
+    eSS_AddressV = 3,   // 1, "addressv"
+    eSS_MipFilter = 4,  // 1, "mipfilter"
+    eSS_MinMip = 5,     // 0.0f, "mipmip"
+    eSS_MaxMip = 6,     // 16.0f, "maxmip"
+    eSS_MipBias = 7,    // 0.0f, "mipbias"
+    eSS_MaxAniso = 8,   // 16, "maxaniso"
+    eSS_MipEnable = 9,  // 2, "mipenable"
     eSS_MAX = 10,
 };
 

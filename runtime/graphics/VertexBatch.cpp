@@ -65,13 +65,20 @@ int GetVertexSize(int format) {
 
 uint32_t PrimTypeToGLMode(int prim) {
     switch (prim) {
-        case PRIM_POINTLIST: return kGLPoints;
-        case PRIM_LINELIST: return kGLLines;
-        case PRIM_LINESTRIP: return kGLLineStrip;
-        case PRIM_TRIANGLELIST: return kGLTriangles;
-        case PRIM_TRIANGLESTRIP: return kGLTriangleStrip;
-        case PRIM_TRIANGLEFAN: return kGLTriangleFan;
-        default: return kGLTriangles;
+        case PRIM_POINTLIST:
+            return kGLPoints;
+        case PRIM_LINELIST:
+            return kGLLines;
+        case PRIM_LINESTRIP:
+            return kGLLineStrip;
+        case PRIM_TRIANGLELIST:
+            return kGLTriangles;
+        case PRIM_TRIANGLESTRIP:
+            return kGLTriangleStrip;
+        case PRIM_TRIANGLEFAN:
+            return kGLTriangleFan;
+        default:
+            return kGLTriangles;
     }
 }
 
@@ -100,9 +107,8 @@ void* AllocVerts(ePrimType prim, void* texture, int format, int n) {
     const int c = g_CurrentVertexCount;
     int extra = c;
     bool flushed = false;
-    if (prim != g_LastPrimType || texture != g_pLastTexture || format != g_LastVertexFormat ||
-        prim == PRIM_LINESTRIP || prim == PRIM_TRIANGLEFAN || c + n > g_maxSrcVerts - 3 || g_States.m_AnyDirty != 0 ||
-        g_ShaderDirtyM) {
+    if (prim != g_LastPrimType || texture != g_pLastTexture || format != g_LastVertexFormat || prim == PRIM_LINESTRIP ||
+        prim == PRIM_TRIANGLEFAN || c + n > g_maxSrcVerts - 3 || g_States.m_AnyDirty != 0 || g_ShaderDirtyM) {
         const int size = DrawVertexSize(format);
         if (size == 0) return nullptr;
         Flush();
@@ -255,8 +261,8 @@ bool VertexBuffer::Init(int format, int vertexCount, int flags) {
 void VertexBuffer::UpdateFromBuffer(const void* data, int bytes) {
     if (!g_SupportVBOs || !m_pBuffer || !g_pGraphicsDevice) return;
     const eBufferUsage usage = (m_Flags & 2) == 0 ? BUFFER_USAGE_STATIC
-                               : g_UsingGL2     ? BUFFER_USAGE_STREAM
-                                                : BUFFER_USAGE_DYNAMIC;
+                               : g_UsingGL2       ? BUFFER_USAGE_STREAM
+                                                  : BUFFER_USAGE_DYNAMIC;
     g_pGraphicsDevice->BindArrayBuffer(m_pBuffer->name);
     g_pGraphicsDevice->BufferData(data, bytes, usage);
     g_pGraphicsDevice->BindArrayBuffer(0);
@@ -270,21 +276,35 @@ void CreateNativeVertexFormat(VertexFormat* format) {
     if (!format) return;
     FreeVertexFormat(format);
     if (format->m_NumElements <= 0) return;
-    auto* native = static_cast<NativeVertexElement*>(MemoryManager::Alloc(
-        sizeof(NativeVertexElement) * size_t(format->m_NumElements), __FILE__, __LINE__, true));
+    auto* native = static_cast<NativeVertexElement*>(
+        MemoryManager::Alloc(sizeof(NativeVertexElement) * size_t(format->m_NumElements), __FILE__, __LINE__, true));
     if (!native) return;
     uint32_t usageCount[32] = {};
     for (int i = 0; i < format->m_NumElements; ++i) {
         const VertexElement& el = format->m_pElements[i];
         NativeVertexElement& out = native[i];
         switch (el.type) {
-            case eVT_Float1: out = {kGLFloat, 1, 0, 0}; break;
-            case eVT_Float2: out = {kGLFloat, 2, 0, 0}; break;
-            case eVT_Float3: out = {kGLFloat, 3, 0, 0}; break;
-            case eVT_Float4: out = {kGLFloat, 4, 0, 0}; break;
-            case eVT_Colour: out = {kGLUnsignedByte, 4, 1, 0}; break;
-            case eVT_UByte4: out = {kGLUnsignedByte, 4, 0, 0}; break;
-            default: out = {kGLFloat, 4, 0, 0}; break;
+            case eVT_Float1:
+                out = {kGLFloat, 1, 0, 0};
+                break;
+            case eVT_Float2:
+                out = {kGLFloat, 2, 0, 0};
+                break;
+            case eVT_Float3:
+                out = {kGLFloat, 3, 0, 0};
+                break;
+            case eVT_Float4:
+                out = {kGLFloat, 4, 0, 0};
+                break;
+            case eVT_Colour:
+                out = {kGLUnsignedByte, 4, 1, 0};
+                break;
+            case eVT_UByte4:
+                out = {kGLUnsignedByte, 4, 0, 0};
+                break;
+            default:
+                out = {kGLFloat, 4, 0, 0};
+                break;
         }
         out.usageIndex = usageCount[el.usage & 31]++;
     }

@@ -25,13 +25,19 @@ VertexFormat::~VertexFormat() {
 
 int VertexFormat::GetTypeSize(int type) {
     switch (type) {
-        case eVT_Float1: return 4;
-        case eVT_Float2: return 8;
-        case eVT_Float3: return 12;
-        case eVT_Float4: return 16;
+        case eVT_Float1:
+            return 4;
+        case eVT_Float2:
+            return 8;
+        case eVT_Float3:
+            return 12;
+        case eVT_Float4:
+            return 16;
         case eVT_Colour:
-        case eVT_UByte4: return 4;
-        default: return 0;
+        case eVT_UByte4:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -126,8 +132,8 @@ VertexFormat* AddVertexFormat(VertexFormat* format) {
     if (!format) return nullptr;
     format->m_ID = g_currVertexFormatID | VERTEX_FORMAT_ID_FLAG;
     ++g_currVertexFormatID;
-    auto* e = static_cast<VertexFormatEntry*>(
-        MemoryManager::Alloc(sizeof(VertexFormatEntry), __FILE__, __LINE__, true));
+    auto* e =
+        static_cast<VertexFormatEntry*>(MemoryManager::Alloc(sizeof(VertexFormatEntry), __FILE__, __LINE__, true));
     if (!e) return format;
     const int bucket = format->m_ID & (VertexFormatHash::kBuckets - 1);
     e->m_ID = format->m_ID;

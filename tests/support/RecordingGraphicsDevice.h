@@ -24,7 +24,7 @@ struct DeviceCall {
     Kind kind;
     int state = 0;  // render or sampler state
     int stage = 0;
-    uint32_t value = 0;      // state value, or buffer name
+    uint32_t value = 0;       // state value, or buffer name
     void* texture = nullptr;  // bound texture, or for a draw the texture on the default stage
     // Draws.
     ePrimType prim = PRIM_NONE;
@@ -33,8 +33,8 @@ struct DeviceCall {
     int first = 0;
     const void* data = nullptr;
     int format = 0;
-    uint32_t arrayBuffer = 0;                       // bound array buffer at the draw
-    std::vector<uint8_t> vertices;                  // the drawn client-memory vertices
+    uint32_t arrayBuffer = 0;                                // bound array buffer at the draw
+    std::vector<uint8_t> vertices;                           // the drawn client-memory vertices
     std::array<uint32_t, kRenderStateCount> renderStates{};  // as the device held them at the draw
     // Buffer data.
     int bytes = 0;

@@ -218,8 +218,7 @@ TEST_F(PNGWriting, IntoTheSaveAreaThroughATemporaryFile) {
     EXPECT_EQ(Files("shots"), std::vector<std::string>{"first.png"});
     const std::vector<uint8_t> file = ReadFile(m_saveDir + "shots/first.png");
     EXPECT_EQ(Decode(file.data(), file.size()), std::vector<uint8_t>(kPixels, kPixels + 16));
-    EXPECT_EQ(fs::status(m_saveDir + "shots/first.png").permissions() & fs::perms::others_read,
-              fs::perms::others_read);
+    EXPECT_EQ(fs::status(m_saveDir + "shots/first.png").permissions() & fs::perms::others_read, fs::perms::others_read);
 
     // Written again: the new image replaces the old one.
     uint8_t other[16];

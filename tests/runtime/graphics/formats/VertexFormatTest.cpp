@@ -171,8 +171,7 @@ TEST_F(VertexFormats, ThirtyTwoElementsAreTheMost) {
     for (int i = 0; i < 32; ++i) ASSERT_EQ(ErrorOf("vertex_format_add_position"), "") << i;
     EXPECT_EQ(ErrorOf("vertex_format_add_position"), "vertex_format_add_position(): Too many elements");
     EXPECT_EQ(ErrorOf("vertex_format_add_normal"), "vertex_format_add_normal(): Too many elements");
-    EXPECT_EQ(ErrorOf("vertex_format_add_custom", {Num(1), Num(1)}),
-              "vertex_format_add_custom(): Too many elements");
+    EXPECT_EQ(ErrorOf("vertex_format_add_custom", {Num(1), Num(1)}), "vertex_format_add_custom(): Too many elements");
     EXPECT_EQ(g_NewFormat->m_NumElements, 32);
     EXPECT_EQ(g_NewFormat->m_AllElementsMask, 0xFFFFFFFFu);
 }

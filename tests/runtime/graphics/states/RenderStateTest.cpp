@@ -220,9 +220,9 @@ TEST_F(RenderStates, WritesStatesOneToThirtySevenIntoABuffer) {
     EXPECT_EQ(buffer.Position(), 148);
     uint32_t words[37];
     std::memcpy(words, buffer.Data(), sizeof words);
-    EXPECT_EQ(words[0], 1u);   // state 1
-    EXPECT_EQ(words[5], 5u);   // state 6
-    EXPECT_EQ(words[36], 4u);  // state 37
+    EXPECT_EQ(words[0], 1u);           // state 1
+    EXPECT_EQ(words[5], 5u);           // state 6
+    EXPECT_EQ(words[36], 4u);          // state 37
     EXPECT_EQ(words[17], Bits(1.0f));  // state 18, fog end
 }
 
@@ -354,8 +354,7 @@ TEST_F(RenderStates, SettingsInitBindsTheBlankTextureAndSendsEveryState) {
     EXPECT_EQ(renders.size(), 1u + 38u);
     EXPECT_EQ(samplers.size(), 16u + 80u);
     EXPECT_EQ(device->renderStates[eRS_AlphaBlendEnable], 1u);
-    for (int stage = 0; stage < 8; ++stage)
-        EXPECT_EQ(device->samplerStates[stage * 10 + eSS_MagFilter], 0u) << stage;
+    for (int stage = 0; stage < 8; ++stage) EXPECT_EQ(device->samplerStates[stage * 10 + eSS_MagFilter], 0u) << stage;
     EXPECT_EQ(g_States.m_AnyDirty, 0u);
 }
 
