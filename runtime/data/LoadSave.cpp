@@ -40,6 +40,20 @@ uint8_t* ReadWhole(const std::string& path, uint32_t* size) {
     return data;
 }
 
+// A name a script gives must stay inside the save area: not empty, not
+// absolute, no backslash and no ".." component.
+bool IsSaveAreaName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (end - start == 2 && name.compare(start, 2, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace LoadSave {
@@ -51,11 +65,24 @@ std::string _GetBundleFileName(const std::string& name) {
     return std::string(GetFilePrePend()) + name;
 }
 
-std::string _GetSaveFileName(const std::string& name) { return std::string(GetSavePrePend()) + name; }
+std::string _GetSaveFileName(const std::string& name) {
+    if (!IsSaveAreaName(name)) return std::string();
+    return std::string(GetSavePrePend()) + name;
+}
 
 bool BundleFileExists(const std::string& name) { return IsFile(_GetBundleFileName(name)); }
-bool SaveFileExists(const std::string& name) { return IsFile(_GetSaveFileName(name)); }
+bool SaveFileExists(const std::string& name) {
+    const std::string path = _GetSaveFileName(name);
+    return !path.empty() && IsFile(path);
+}
 uint8_t* ReadBundleFile(const std::string& name, uint32_t* size) { return ReadWhole(_GetBundleFileName(name), size); }
-uint8_t* ReadSaveFile(const std::string& name, uint32_t* size) { return ReadWhole(_GetSaveFileName(name), size); }
+uint8_t* ReadSaveFile(const std::string& name, uint32_t* size) {
+    const std::string path = _GetSaveFileName(name);
+    if (path.empty()) {
+        if (size) *size = 0;
+        return nullptr;
+    }
+    return ReadWhole(path, size);
+}
 
 }  // namespace LoadSave

@@ -13,7 +13,9 @@ void SetUp(IniFile* ini);
 // The full bundle path of a name: a name with a folder part is taken as it
 // stands (relative to the working directory), a bare name lies in the program folder.
 std::string _GetBundleFileName(const std::string& name);
-// The full save-area path of a name.
+// The full save-area path of a name, or an empty text for a name that would
+// leave the save area (empty, absolute, with a backslash or a ".." component):
+// every reader and writer of the save area resolves its names here.
 std::string _GetSaveFileName(const std::string& name);
 bool BundleFileExists(const std::string& name);
 bool SaveFileExists(const std::string& name);

@@ -9,6 +9,7 @@
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/graphics/Texture.h"
+#include "runtime/graphics/VertexFormat.h"
 #include "runtime/platform/PlatformVariables.h"
 #include "runtime/platform/ZuvoFunctions.h"
 #include "runtime/run/startup/RollbackVariables.h"
@@ -54,7 +55,7 @@ const KestovaModule kModules[] = {
     {.name = module::kMotionGrid},
     {.name = module::kSpriteClass},
     {.name = module::kSpriteMain, .chunks = kSpriteChunks},
-    {.name = module::kVertexFormats},
+    {.name = module::kVertexFormats, .quit = FINALIZE_VertexFormats},
     {.name = module::kGraphicsDisplay},
     {.name = module::kTileset, .chunks = kTilesetChunks},
     {.name = module::kGraphicsTexture, .quit = FINALIZE_Graphics_Texture},
@@ -90,7 +91,7 @@ const KestovaModule kModules[] = {
     {.name = "GamepadFunctions"},
     {.name = "BufferFunctions"},
     {.name = "NetworkingFunctions"},
-    {.name = "ShaderFunctions"},
+    {.name = "ShaderFunctions", .moreFunctions = InitVertexFormats},
     {.name = "ZuvoFunctions", .functions = InitZuvoFunctions},
     {.name = "MultiplayerFunctions"},
     // The rows of the built-in variable table.

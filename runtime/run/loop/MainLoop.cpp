@@ -13,6 +13,7 @@
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/StringNursery.h"
+#include "runtime/graphics/RenderStateManager.h"
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
@@ -48,7 +49,6 @@ bool Draw_Automatic = true;
 PhaseFn g_DrawRoom = nullptr;
 PhaseFn g_UpdateActiveLists = nullptr;
 PhaseFn g_GenerationalCollection = &DoGenerationalGC;
-PhaseFn g_StepBegin = nullptr;
 RoomChangeHooks g_RoomChangeHooks;
 
 namespace {
@@ -126,9 +126,8 @@ bool DefaultSteps::CheckRoomChange() { return DoAStep_CheckRoomChange(); }
 DefaultSteps& GetDefaultSteps() { return defaultSteps; }
 void SetStepFunction(StepFunction fn) { stepFunctionPtr = fn; }
 
-void DoAStep_Begin() {
-    if (g_StepBegin) g_StepBegin();
-}
+// The start of the step sends every render state again.
+void DoAStep_Begin() { g_States.Force(); }
 
 void DoAStep_IO() {
     // Presses and releases since the last step become this step's.

@@ -73,7 +73,6 @@ void SetUpdatePhase(UpdatePhase phase, PhaseFn fn);
 extern PhaseFn g_DrawRoom;
 extern PhaseFn g_UpdateActiveLists;
 extern PhaseFn g_GenerationalCollection;
-extern PhaseFn g_StepBegin;  // start of the step (render states re-applied)
 
 // Room change: the rooms' side (their count, ending and starting, restart, load).
 struct RoomChangeHooks {

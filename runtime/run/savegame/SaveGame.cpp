@@ -52,22 +52,6 @@ void Tag(const char* tag) {
     if (!g_DebugBuild && g_pDebuggerTagHook) g_pDebuggerTagHook(tag);
 }
 
-// A name a script gives must stay inside the save area (or the bundle): no
-// absolute path, no backslash and no ".." component.
-bool SafeName(const char* name) {
-    if (!name || !*name || name[0] == '/') return false;
-    const std::string n(name);
-    if (n.find('\\') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= n.size()) {
-        size_t end = n.find('/', start);
-        if (end == std::string::npos) end = n.size();
-        if (n.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // ---- the game-state globals ------------------------------------------------------
 
 struct SavedGlobals {
@@ -361,13 +345,13 @@ bool Command_SaveGame(const char* fileName) {
         dbg_csol.Output("WARNING: Game save failed, null filename passed\n");
         return false;
     }
-    if (!SafeName(fileName)) {
+    const std::string path = LoadSave::_GetSaveFileName(fileName);
+    if (path.empty()) {
         dbg_csol.Output("WARNING: Game save failed, %s is not a name inside the save area\n", fileName);
         return false;
     }
     IBuffer b(kSaveBufferSize, eBuffer_Format_Grow, 1);
     GameState_Serialise(&b);
-    const std::string path = LoadSave::_GetSaveFileName(fileName);
     if (!WriteFileAtomically(path, b.Data(), size_t(b.UsedSize()))) {
         dbg_csol.Output("WARNING: Game save failed, %s could not be written\n", path.c_str());
         return false;
@@ -401,7 +385,7 @@ bool Command_LoadGame(const char* fileName) {
     uint32_t size = 0;
     std::string path;
     // A name that would leave the save area or the bundle is found in neither.
-    if (SafeName(fileName)) {
+    if (!LoadSave::_GetSaveFileName(fileName).empty()) {
         if (LoadSave::SaveFileExists(fileName)) {
             path = LoadSave::_GetSaveFileName(fileName);
             data = LoadSave::ReadSaveFile(fileName, &size);

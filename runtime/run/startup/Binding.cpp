@@ -120,7 +120,9 @@ bool RunnerLoadGame() {
             fileName = LoadSave::_GetBundleFileName(fileName);
             g_fileInBundle = true;
         } else {
-            fileName = LoadSave::_GetSaveFileName(fileName);
+            // A name the save area refuses stays as given (and is found nowhere).
+            const std::string saved = LoadSave::_GetSaveFileName(fileName);
+            if (!saved.empty()) fileName = saved;
             g_fileInBundle = false;
             init_csol.Output("not in bundle\n");
         }
