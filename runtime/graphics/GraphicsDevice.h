@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// Primitive types of the vertex batch and of the draws (Part 4.103).
+// Primitive types of the vertex batch and of the draws.
 enum ePrimType : int {
     PRIM_NONE = -1,
     PRIM_POINTLIST = 1,
@@ -23,20 +23,20 @@ enum eBufferUsage : int {
 };
 
 // What the back end does with cached states and vertices. The OpenGL back end
-// (a later issue) implements it on its context; the tests record the calls.
+// implements it on its context; the tests record the calls.
 // It is called per state sent and per draw, never per vertex.
 class GraphicsDevice {
 public:
     virtual ~GraphicsDevice() = default;
 
     // A render state (0-37) or a sampler state (stage 0-7, state 0-9)
-    // reaches the device (Graphics::SetRenderState and SetSamplerState, Part 4.107).
+    // reaches the device (Graphics::SetRenderState and SetSamplerState).
     virtual void SetRenderState(int state, uint32_t value) = 0;
     virtual void SetSamplerState(int stage, int state, uint32_t value) = 0;
     // Binds a back-end texture on a stage at once; null shows the blank
-    // texture (the binding half of Graphics::SetTexture, Part 4.116).
+    // texture (the binding half of Graphics::SetTexture).
     virtual void BindTexture(int stage, void* texture) = 0;
-    // Steps 3-7 of drawing an array (Part 4.103): the shader block for the
+    // The device's share of drawing an array: the shader block for the
     // format, the attribute pointers from data (an offset into the bound array
     // buffer when that is not 0), the draw of count vertices from first in the
     // OpenGL mode, and the attribute arrays disabled again.
@@ -59,13 +59,13 @@ extern GraphicsDevice* g_pGraphicsDevice;
 // Installs a device (null removes it) and returns the one it replaces.
 GraphicsDevice* Graphics_SetDevice(GraphicsDevice* device);
 
-// Device state of the OpenGL device (Part 4.106), read here; the device sets them.
+// Device state of the OpenGL device, read here; the device sets them.
 extern uint8_t g_GraphicsInitialised;  // set when the window opens
 extern int32_t g_UsingGL2;             // the shader drawing path is in use (1 throughout)
 extern uint8_t g_SupportVBOs;          // buffer objects for frozen vertex buffers
 extern uint8_t g_InterpolatePixels;    // linear texture filtering chosen when the window opened
 
-// The back end's operations that belong to the cached states (Part 4.107 and 4.116).
+// The back end's operations that belong to the cached states.
 namespace Graphics {
 
 // Send a state to the device (called by RenderStateManager::Flush).

@@ -6,7 +6,7 @@
 
 class IBuffer;
 
-// Render states (Part 4.101); the comment gives the default.
+// Render states; the comment gives the default.
 enum eRenderState : int {
     eRS_None0 = 0,                // 0
     eRS_ZEnable = 1,              // 0, "ztestenable"
@@ -150,7 +150,7 @@ public:
     int StackDepth() const { return m_StackDepth; }
     const SavedStates& StackSlot(int index) const { return m_Stack[index]; }
 
-    // In the order of the Part.
+    // In the order of the table above.
     uint64_t m_RenderStateDirty = 0;
     uint64_t m_SamplerStateDirty[2] = {};
     uint32_t m_RenderStates[kRenderStateCount] = {};
@@ -183,7 +183,7 @@ private:
 // The one cache, built at program start.
 extern RenderStateManager g_States;
 
-// The drawing layer's typed state interface (Part 4.101).
+// The drawing layer's typed state interface.
 void GR_D3D_Set_Blend_Ext(int src, int dest);
 void GR_D3D_Set_Blend(int mode);
 void GR_D3D_Set_Culling(bool on);

@@ -44,7 +44,7 @@ extern int g_TrianglesDrawn;           // vertices of counted primitives drawn,
 extern int g_numVertexBatches;         // and draw calls
 extern int g_DefaultTextureStage;      // the stage the batch's texture is bound to
 extern uint32_t g_DefaultArrayBuffer;  // the array buffer bound outside buffer draws (0)
-// A shader change is pending (set by the shader manager, Part 4.126), and the
+// A shader change is pending (set by the shader manager), and the
 // manager's Shader_Commit, which the flush calls on the shader path (installed
 // by the manager; null until it is built).
 extern bool g_ShaderDirtyM;

@@ -257,7 +257,7 @@ void F_VertexFormatAddTexcoord(RValue&, CInstance*, CInstance*, int, RValue*) {
     NamedAdd("vertex_format_add_textcoord", eVT_Float2, eVU_TexCoord);
 }
 
-// Left open by the Part: with nothing begun the custom add raises the named
+// With nothing begun the custom add raises the named
 // adds' message and touches no format; a 33rd element (it would get bit 0) is refused.
 void F_VertexFormatAddCustom(RValue&, CInstance*, CInstance*, int, RValue* args) {
     const int32_t type = ZVGetInt32(args, 0);

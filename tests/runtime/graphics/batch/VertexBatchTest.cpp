@@ -193,7 +193,7 @@ TEST_F(VertexBatch, GrowthAnticipatesNoMoreThanTheDynamicVertexLimit) {
 
 // Quads of six vertices from no memory: the first frames grow the batch (each
 // batch cut for room doubles it), and from then on a run of one texture is one
-// draw (mended: the Part's growth rule stopped at 32 vertices here, four quads a draw).
+// draw (growing only by the exact need would stop at 32 vertices here, four quads a draw).
 TEST_F(VertexBatch, ASpriteRunSettlesIntoOneDraw) {
     ResetGraphicsForTest();
     for (int frame = 0; frame < 3; ++frame) {
