@@ -27,17 +27,9 @@ void EnsurePlaceholders(size_t n) {
 // The value's text as the value printers write it, in a buffer that starts
 // at `capacity` bytes and grows.
 std::string ValueText(const RValue* v, int capacity) {
-    char* start = static_cast<char*>(MemoryManager::Alloc(size_t(capacity), __FILE__, __LINE__, true));
-    char* cursor = start;
-    try {
-        STRING_RValue(&cursor, &start, &capacity, v);
-    } catch (...) {
-        MemoryManager::Free(start);
-        throw;
-    }
-    std::string text(start, size_t(cursor - start));
-    MemoryManager::Free(start);
-    return text;
+    ValueTextBuffer text(capacity);
+    text.Append(v);
+    return std::string(text.Text(), text.Length());
 }
 
 void StringFormatted(RValue& result, int argc, RValue* args, bool braceEscapes) {

@@ -476,20 +476,12 @@ void CInstance::Dump(tagIConsole* c) {
         const StructVarsMap::Element& el = m_zvvarsMap->m_elements[e];
         if (el.hash <= 0 || !el.v || el.v->kind == KIND_UNSET) continue;
         const char* name = Code_Variable_Find_Name(-1, el.k + 100000);
-        int capacity = 64;
-        char* start = static_cast<char*>(MemoryManager::Alloc(size_t(capacity), __FILE__, __LINE__, true));
-        char* cursor = start;
-        try {
-            STRING_RValue(&cursor, &start, &capacity, el.v);
-        } catch (...) {
-            MemoryManager::Free(start);
-            throw;
-        }
+        ValueTextBuffer text;
+        text.Append(el.v);
         // Names and values are data: they go through "%s".
         c->Output("%s = ", name ? name : "<unknown variable>");
-        c->Output("%s", start);
+        c->Output("%s", text.Text());
         c->Output("\n");
-        MemoryManager::Free(start);
     }
 }
 

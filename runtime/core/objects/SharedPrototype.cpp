@@ -41,14 +41,9 @@ void JS_SharedPrototypeObjectConstructor(ZVObjectBase* obj, ZVObjectBase** proto
 namespace {
 
 std::string ValueText(const RValue* v) {
-    char* start = static_cast<char*>(ZV_ALLOC(64));
-    start[0] = 0;
-    char* cursor = start;
-    int capacity = 64;
-    STRING_RValue(&cursor, &start, &capacity, v);
-    std::string s(start);
-    MemoryManager::Free(start);
-    return s;
+    ValueTextBuffer text;
+    text.Append(v);
+    return std::string(text.Text());
 }
 
 void AppendObject(std::string& out, ZVObjectBase* self, ZVObjectBase* obj, bool& first) {

@@ -461,33 +461,18 @@ ZVObjectBase* ZVKTL_GetObject(CInstance* self, CInstance* other, int id) {
 
 namespace {
 
-struct TextBuffer {
-    char* start = nullptr;
-    char* cursor = nullptr;
-    int capacity = 0;
-    ~TextBuffer() { MemoryManager::Free(start); }
-    void Append(const char* text) {
-        RValue v;
-        SET_UNDEFINED(&v);
-        ZVCreateString(&v, text);
-        const int saved = g_incQuotesSTRING_RValue;
-        g_incQuotesSTRING_RValue = 0;
-        STRING_RValue(&cursor, &start, &capacity, &v);
-        g_incQuotesSTRING_RValue = saved;
-        FREE_RValue(&v);
-    }
-    const char* Text() const { return start ? start : ""; }
-};
+// Struct text: members' values at one more quoting depth, punctuation as it stands.
+using TextBuffer = ValueTextBuffer;
 
 void AppendStructText(TextBuffer& out, ZVObjectBase* obj);
 
 void AppendMemberValue(TextBuffer& out, ZVObjectBase* owner, RValue* cell) {
     if (KIND_OF(cell) == KIND_UNDEFINED) {
-        out.Append("undefined");
+        out.AppendText("undefined");
         return;
     }
     if (KIND_OF(cell) == KIND_STRUCT && cell->pObj && STRING_HasBeenVisited(cell->pObj)) {
-        out.Append("\"Warning: recursive struct found\"");
+        out.AppendText("\"Warning: recursive struct found\"");
         return;
     }
     RValue v;
@@ -495,12 +480,12 @@ void AppendMemberValue(TextBuffer& out, ZVObjectBase* owner, RValue* cell) {
     GET_RValue(&v, cell, owner, ARRAY_INDEX_NONE, false, false);
     if (KIND_OF(&v) == KIND_STRUCT && v.pObj && v.pObj->m_kind != OBJECT_KIND_SCRIPTREF) {
         if (STRING_HasBeenVisited(v.pObj))
-            out.Append("\"Warning: recursive struct found\"");
+            out.AppendText("\"Warning: recursive struct found\"");
         else
             AppendStructText(out, v.pObj);
     } else {
         ++g_incQuotesSTRING_RValue;
-        STRING_RValue(&out.cursor, &out.start, &out.capacity, &v);
+        out.Append(&v);
         --g_incQuotesSTRING_RValue;
     }
     FREE_RValue(&v);
@@ -521,7 +506,7 @@ void AppendStructText(TextBuffer& out, ZVObjectBase* obj) {
     else
         F_KTL_Object_prototype_toString(text, reinterpret_cast<CInstance*>(obj), nullptr, 0, nullptr);
     if (KIND_IN_RELEASE_SET(fn.kind)) FREE_RValue(&fn);
-    if (KIND_OF(&text) == KIND_STRING) out.Append(RValueStringText(&text));
+    if (KIND_OF(&text) == KIND_STRING) out.AppendText(RValueStringText(&text));
     FREE_RValue(&text);
 }
 
@@ -538,15 +523,15 @@ bool ListedName(int id, const char** name) {
 void F_KTL_Object_prototype_toString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
     ZVObjectBase* obj = AsObject(self);
     TextBuffer out;
-    out.Append("{ ");
+    out.AppendText("{ ");
     if (obj) {
         STRING_AddVisited(obj);
         bool first = true;
         auto entry = [&](const char* name, ZVObjectBase* owner, RValue* cell) {
-            if (!first) out.Append(", ");
+            if (!first) out.AppendText(", ");
             first = false;
-            out.Append(name);
-            out.Append(" : ");
+            out.AppendText(name);
+            out.AppendText(" : ");
             AppendMemberValue(out, owner, cell);
         };
         if (StructVarsMap* map = obj->m_zvvarsMap) {
@@ -571,7 +556,7 @@ void F_KTL_Object_prototype_toString(RValue& result, CInstance* self, CInstance*
         }
         STRING_RemoveVisited(obj);
     }
-    out.Append(" }");
+    out.AppendText(" }");
     FREE_RValue(&result);
     ZVCreateString(&result, out.Text());
 }
@@ -645,7 +630,7 @@ json_object* EncodeObject(ZVObjectBase* obj) { return EncodeObjectDepth(obj, 0);
 void ZVStructToText(ZVObjectBase* obj, RValue* out) {
     TextBuffer text;
     if (obj && STRING_HasBeenVisited(obj))
-        text.Append("\"Warning: recursive struct found\"");
+        text.AppendText("\"Warning: recursive struct found\"");
     else if (obj)
         AppendStructText(text, obj);
     FREE_RValue(out);

@@ -249,18 +249,10 @@ const char* ZVGetString(RValue* args, int i) {
         case KIND_INT64:
         case KIND_BOOL:
         case KIND_REF: {
-            int capacity = 16;
-            char* start = static_cast<char*>(MemoryManager::Alloc(capacity, __FILE__, __LINE__, true));
-            char* cursor = start;
-            try {
-                STRING_RValue(&cursor, &start, &capacity, a);
-            } catch (...) {
-                MemoryManager::Free(start);
-                throw;
-            }
-            char* text = static_cast<char*>(NurseryAlloc(static_cast<size_t>(capacity)));
-            std::memcpy(text, start, static_cast<size_t>(cursor - start) + 1);
-            MemoryManager::Free(start);
+            ValueTextBuffer built(16);
+            built.Append(a);
+            char* text = static_cast<char*>(NurseryAlloc(built.Length() + 1));
+            std::memcpy(text, built.Text(), built.Length() + 1);
             return text;
         }
         default:

@@ -2,6 +2,7 @@
 // values move (assignment and release) plus their native conversions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 template <typename T>
@@ -136,6 +137,29 @@ const char* KindName(uint32_t kind);
 // Appends v's text at *cursor in a growable memory-manager buffer that starts
 // at *start and holds *capacity bytes; the text stays zero-terminated.
 void STRING_RValue(char** cursor, char** start, int* capacity, const RValue* v);
+
+// A text built of values in their STRING_RValue form (and of plain text), in
+// memory-manager memory that grows as needed and is freed with the buffer,
+// also when a conversion throws. The text is always zero-terminated.
+class ValueTextBuffer {
+public:
+    explicit ValueTextBuffer(int capacity = 64);
+    ~ValueTextBuffer();
+    ValueTextBuffer(const ValueTextBuffer&) = delete;
+    ValueTextBuffer& operator=(const ValueTextBuffer&) = delete;
+
+    // Appends the value's text at the current quoting depth.
+    ValueTextBuffer& Append(const RValue* v);
+    // Appends text as it stands.
+    ValueTextBuffer& AppendText(const char* text);
+    const char* Text() const { return m_start; }
+    size_t Length() const { return static_cast<size_t>(m_cursor - m_start); }
+
+private:
+    char* m_start;
+    char* m_cursor;
+    int m_capacity;
+};
 
 // The visited set of the text conversion: sorted addresses.
 void STRING_AddVisited(void* p);

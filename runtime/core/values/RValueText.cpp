@@ -237,3 +237,21 @@ void STRING_RValue(char** cursor, char** start, int* capacity, const RValue* v) 
             break;
     }
 }
+
+ValueTextBuffer::ValueTextBuffer(int capacity) : m_capacity(capacity > 0 ? capacity : 1) {
+    m_start = static_cast<char*>(MemoryManager::Alloc(size_t(m_capacity), __FILE__, __LINE__, true));
+    m_start[0] = '\0';
+    m_cursor = m_start;
+}
+
+ValueTextBuffer::~ValueTextBuffer() { MemoryManager::Free(m_start); }
+
+ValueTextBuffer& ValueTextBuffer::Append(const RValue* v) {
+    STRING_RValue(&m_cursor, &m_start, &m_capacity, v);
+    return *this;
+}
+
+ValueTextBuffer& ValueTextBuffer::AppendText(const char* text) {
+    ::Append(&m_cursor, &m_start, &m_capacity, text ? text : "");
+    return *this;
+}

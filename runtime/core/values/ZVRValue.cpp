@@ -418,21 +418,12 @@ char* ZVStrBuilder::ensureSpace(int n) {
 }
 
 ZVStrBuilder& ZVStrBuilder::operator<<(const RValue& v) {
-    int capacity = 256;
-    char* start = static_cast<char*>(ZVAlloc(static_cast<size_t>(capacity)));
-    start[0] = '\0';
-    char* cursor = start;
-    try {
-        STRING_RValue(&cursor, &start, &capacity, &v);
-    } catch (...) {
-        ZVFree(start);
-        throw;
-    }
-    const int len = static_cast<int>(cursor - start);
+    ValueTextBuffer text(256);
+    text.Append(&v);
+    const int len = static_cast<int>(text.Length());
     char* at = ensureSpace(len + 1);
-    std::memcpy(at, start, static_cast<size_t>(len) + 1);
+    std::memcpy(at, text.Text(), static_cast<size_t>(len) + 1);
     m_length += len;
-    ZVFree(start);
     return *this;
 }
 
