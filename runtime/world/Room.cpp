@@ -305,6 +305,21 @@ void CRoom::Append(CInstance* inst, bool deactivated) {
     g_ActiveListDirty = g_DeactiveListDirty = true;
 }
 
+void CRoom::LinkCarried(CInstance* inst, bool deactivated, bool atEnd) {
+    if (atEnd) {
+        Append(inst, deactivated);
+        if (deactivated) inst->m_InstFlags |= INSTANCE_IN_DEACTIVATED_LIST;
+        return;
+    }
+    inst->m_pPrevActive = nullptr;
+    inst->m_pNextActive = m_pFirstActive;
+    (m_pFirstActive ? m_pFirstActive->m_pPrevActive : m_pLastActive) = inst;
+    m_pFirstActive = inst;
+    ++m_activeCount;
+    inst->m_pRoom = this;
+    g_ActiveListDirty = g_DeactiveListDirty = true;
+}
+
 void CRoom::Unlink(CInstance* inst, bool deactivated) {
     CInstance*& first = deactivated ? m_pFirstDeactive : m_pFirstActive;
     CInstance*& last = deactivated ? m_pLastDeactive : m_pLastActive;

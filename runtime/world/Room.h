@@ -75,6 +75,11 @@ public:
     void RemoveDeadInstance(CInstance* inst);
     // The old name of RemoveDeadInstance.
     void RemoveInstance(CInstance* inst) { RemoveDeadInstance(inst); }
+    // Links an instance carried in from another room: view-space UI
+    // instances at the end of the list they belong to (the deactivated list
+    // keeps the flag that says so), every other at the head of the active
+    // list. The room's lists and counts change only through its own methods.
+    void LinkCarried(CInstance* inst, bool deactivated, bool atEnd);
     void RemovePersistentInstance(CInstance* inst, bool removeFromLayer);
     void RemoveMarked(bool rollbackStep);
     void UpdateActive();

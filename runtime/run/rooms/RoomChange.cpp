@@ -97,30 +97,6 @@ void DropCarried(CInstance* inst) {
         delete inst;
 }
 
-// Links an instance at the head of the room's active list.
-void PrependActive(CRoom* room, CInstance* inst) {
-    inst->m_pPrevActive = nullptr;
-    inst->m_pNextActive = room->m_pFirstActive;
-    (room->m_pFirstActive ? room->m_pFirstActive->m_pPrevActive : room->m_pLastActive) = inst;
-    room->m_pFirstActive = inst;
-    ++room->m_activeCount;
-    inst->m_pRoom = room;
-    g_ActiveListDirty = g_DeactiveListDirty = true;
-}
-
-void AppendList(CRoom* room, CInstance* inst, bool deactivated) {
-    CInstance*& first = deactivated ? room->m_pFirstDeactive : room->m_pFirstActive;
-    CInstance*& last = deactivated ? room->m_pLastDeactive : room->m_pLastActive;
-    inst->m_pNextActive = nullptr;
-    inst->m_pPrevActive = last;
-    (last ? last->m_pNextActive : first) = inst;
-    last = inst;
-    ++(deactivated ? room->m_deactiveCount : room->m_activeCount);
-    inst->m_pRoom = room;
-    if (deactivated) inst->m_InstFlags |= INSTANCE_IN_DEACTIVATED_LIST;
-    g_ActiveListDirty = g_DeactiveListDirty = true;
-}
-
 CLayer* FindLayer(CRoom* room, const char* name) {
     for (CLayer* l = room->m_pFirstLayer; l; l = l->m_pNext)
         if (l->m_pName && std::strcmp(l->m_pName, name) == 0) return l;
@@ -279,10 +255,10 @@ void RestorePersistentInstances() {
         if (!deactivated && inst->m_pObject && !OwnListHolds(inst->m_pObject, inst)) inst->m_pObject->AddInstance(inst);
         inst->m_InstFlags |= INSTANCE_BBOX_DIRTY;
         if (inst->m_InstFlags & INSTANCE_UI_VIEW) {
-            AppendList(room, inst, deactivated);
+            room->LinkCarried(inst, deactivated, true);
             CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
         } else {
-            PrependActive(room, inst);
+            room->LinkCarried(inst, false, false);
             CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
             inst->m_InstFlags &= ~INSTANCE_ON_LAYER;
             if (layer) {
