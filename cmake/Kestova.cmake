@@ -27,6 +27,8 @@ target_compile_definitions(kestova_options INTERFACE
   KESTOVA_VERSION_STRING="${PROJECT_VERSION}")
 
 if(KESTOVA_SANITIZE)
+  # The sanitizer build also checks the invariants the code states (KESTOVA_ASSERT).
+  target_compile_definitions(kestova_options INTERFACE KESTOVA_CHECKED=1)
   if(KESTOVA_OWN_ALLOCATOR)
     message(STATUS "KESTOVA_OWN_ALLOCATOR forced off under sanitizers")
   endif()

@@ -11,6 +11,7 @@
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Assert.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/ProcessFlags.h"
 #include "runtime/core/support/Timing.h"
@@ -182,7 +183,12 @@ void DeterminePotentialRoot(ZVObjectBase* container, ZVObjectBase* stored) {
             P->m_flags |= GC_FLAG_ROOT | GC_FLAG_CONTAINER_ROOT;
             g_GCGens[g].InsertRoot(P);
         }
+        // An old object's reference to a young one enters through a root.
+        KESTOVA_ASSERT(g_GCGens[gv].IsRoot(V));
     }
+    // While marking, a marked container never hides an unqueued object.
+    KESTOVA_ASSERT(g_GCstate != kGCStateMarking || !Collectable(V) || !IsObjectMarked(P) || IsObjectMarked(V) ||
+                   (V->m_flags & GC_FLAG_QUEUED) != 0 || V->m_generation > g_MaxGen);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Assert.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
 
@@ -59,6 +60,7 @@ void CopyForWrite(RValue* v, ZVObjectBase* container) {
 
 // Resizes the items block to `capacity` elements, clearing the new part.
 bool ResizeItems(RefDynamicArrayOfRValue* a, int32_t capacity) {
+    KESTOVA_ASSERT(capacity >= a->m_length);
     void* p =
         MemoryManager::ReAlloc(a->m_items, sizeof(RValue) * static_cast<size_t>(capacity), __FILE__, __LINE__, true);
     if (p == nullptr) return false;
@@ -91,6 +93,7 @@ RefDynamicArrayOfRValue* ARRAY_RefAlloc() {
         a->m_sharingCount = 1;
         a->m_owner = nullptr;
     }
+    KESTOVA_ASSERT(a->m_length == 0 && a->m_capacity == 0);
     return a;
 }
 
@@ -111,6 +114,7 @@ RefDynamicArrayOfRValue* CopyRefArrayAndUnref(RefDynamicArrayOfRValue* src, void
         PopContextStack(1);
     }
     if (g_fCopyOnWriteEnabled) --src->m_sharingCount;
+    KESTOVA_ASSERT(a->m_length <= a->m_capacity && a->m_holder->m_pArray == a);
     return a;
 }
 
@@ -124,6 +128,8 @@ void ARRAY_Grow(RefDynamicArrayOfRValue* a, int32_t i) {
         if (!ResizeItems(a, static_cast<int32_t>(capacity))) return;
     }
     a->m_length = i + 1;
+    // Every element below the length lies in the items block.
+    KESTOVA_ASSERT(a->m_length <= a->m_capacity && a->m_items != nullptr);
 }
 
 RValue* ARRAY_LVAL_RValue(ZVRValue* v, int i) {

@@ -3,6 +3,7 @@
 // Structs, methods, exception structs and their variables are released only
 // by the collector, and many tests run no collection: what they hold at exit
 // is not reported.
+extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:ZVObjectBase::Alloc\n"
            "leak:ZVObjectBase::InternalGetZVVar\n"
