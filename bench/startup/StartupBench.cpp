@@ -10,6 +10,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/driver/ModuleTable.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/GameData.h"
@@ -105,6 +106,8 @@ void InitLLVM(SLLVMVars* v) {
 }  // namespace
 
 static void BM_HeaderPass(benchmark::State& state) {
+    // The program's modules register their built-ins in the header pass.
+    ModuleTable_Install();
     Prepare();
     std::vector<uint8_t> file = g_file;
     for (auto _ : state) {

@@ -131,6 +131,8 @@ public:
     static CInstance* Find(int id);
     static CInstanceIDMap ms_ID2Instance;
     static int64_t ms_CurrentCreateCounter;
+    // Forgets the collector's counts of instances (a fresh start).
+    static void ResetCounts() { ms_markedCount = ms_provisionallyDeadCount = 0; }
     static int32_t ms_markedCount;
     static int32_t ms_provisionallyDeadCount;
 

@@ -29,12 +29,9 @@ void ResetLoadedGameState() {
     FINALIZE_Instance_Class();
     DeleteCollisionTrees();
     Code_ResetEntries();
-    g_pLLVMVars = nullptr;
-    g_fZVC = false;
-    g_pWADBaseAddress = g_pWADEndAddress = nullptr;
-    New_Room = -1;
-    CInstance::ms_markedCount = 0;
-    CInstance::ms_provisionallyDeadCount = 0;
+    Code_ResetSources();
+    New_Room = kRoomChangeNone;
+    CInstance::ResetCounts();
     Code_Variable_Reset();
     g_fNoErrorWindow = false;
     aborterror = 0;

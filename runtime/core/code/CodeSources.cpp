@@ -16,6 +16,12 @@ namespace {
 DebugInfoLookup g_debugInfoLookup = nullptr;
 }
 
+void Code_ResetSources() {
+    g_pLLVMVars = nullptr;
+    g_fZVC = false;
+    g_pWADBaseAddress = g_pWADEndAddress = nullptr;
+}
+
 void Code_SetDebugInfoLookup(DebugInfoLookup lookup) { g_debugInfoLookup = lookup; }
 
 const uint8_t* Code_DebugInfo(int codeIndex) { return g_debugInfoLookup ? g_debugInfoLookup(codeIndex) : nullptr; }

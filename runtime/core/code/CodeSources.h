@@ -63,6 +63,9 @@ extern uint8_t* g_pWADEndAddress;
 // Code entries carry the longer header with sub-function offsets.
 extern bool g_subFunctionsOption;
 
+// Forgets the compiled application and the data file's code (a fresh start).
+void Code_ResetSources();
+
 // The debug file as read, and the lookup from a code index to its debug
 // record (installed by the debug file's loader; none: no records).
 extern uint8_t* g_pDebugFile;

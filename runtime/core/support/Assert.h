@@ -7,7 +7,8 @@
 [[noreturn]] void KestovaAssertFailed(const char* condition, const char* file, int line);
 
 #if defined(KESTOVA_CHECKED) && KESTOVA_CHECKED
-#define KESTOVA_ASSERT(condition) ((condition) ? static_cast<void>(0) : KestovaAssertFailed(#condition, __FILE__, __LINE__))
+#define KESTOVA_ASSERT(condition) \
+    ((condition) ? static_cast<void>(0) : KestovaAssertFailed(#condition, __FILE__, __LINE__))
 #else
 #define KESTOVA_ASSERT(condition) static_cast<void>(sizeof(!(condition)))
 #endif
