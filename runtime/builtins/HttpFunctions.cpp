@@ -48,8 +48,9 @@ void AddCommon(CDS_Map* map, HTTP_REQ_CONTEXT* record) {
 
 int HttpRequestCallback(HTTP_REQ_CONTEXT* record, void*, int* mapIndex) {
     // The text ends at the first zero byte.
-    std::string text(reinterpret_cast<const char*>(record->m_pData ? record->m_pData : reinterpret_cast<const uint8_t*>("")),
-                     record->m_pData ? size_t(record->m_received) : 0);
+    std::string text(
+        reinterpret_cast<const char*>(record->m_pData ? record->m_pData : reinterpret_cast<const uint8_t*>("")),
+        record->m_pData ? size_t(record->m_received) : 0);
     text = text.c_str();
     const int index = CreateDsMap();
     CDS_Map* map = GetDsMap(index);
@@ -196,7 +197,8 @@ void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
         id = LoadSave::HTTP_Request(url, method, headers.c_str(), reinterpret_cast<const uint8_t*>(textBody),
                                     HttpRequestCallback, nullptr, nullptr, g_httpConnectTimeout, -1);
     } else if (buffer && buffer->UsedSize() > 0) {
-        const int64_t send = length < 0 ? buffer->UsedSize() : (length < buffer->UsedSize() ? length : buffer->UsedSize());
+        const int64_t send =
+            length < 0 ? buffer->UsedSize() : (length < buffer->UsedSize() ? length : buffer->UsedSize());
         id = LoadSave::HTTP_Request(url, method, headers.c_str(), buffer->Data(), HttpRequestCallback, nullptr, nullptr,
                                     g_httpConnectTimeout, send);
     } else if (!buffer) {

@@ -17,9 +17,9 @@ bool DesktopWindow_Create(const char* title, int width, int height) {
         dbg_csol.Output("No window: %s\n", SDL_GetError());
         return false;
     }
-    g_window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width > 0 ? width : 1024, height > 0 ? height : 768,
-                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    g_window =
+        SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width > 0 ? width : 1024,
+                         height > 0 ? height : 768, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!g_window) {
         dbg_csol.Output("No window: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

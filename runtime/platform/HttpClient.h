@@ -14,11 +14,11 @@ using HttpHeaderList = std::vector<std::pair<std::string, std::string>>;
 struct HttpClientReply {
     uint64_t handle = 0;
     int32_t tag = 0;
-    int32_t status = 0;          // the final response's status code, 0 when none came
-    std::string finalUrl;        // after redirects
-    HttpHeaderList headers;      // of the final response only
-    std::vector<uint8_t> body;   // empty for a request written to a file
-    int64_t expectedLength = -1; // the announced length, -1 when unknown
+    int32_t status = 0;           // the final response's status code, 0 when none came
+    std::string finalUrl;         // after redirects
+    HttpHeaderList headers;       // of the final response only
+    std::vector<uint8_t> body;    // empty for a request written to a file
+    int64_t expectedLength = -1;  // the announced length, -1 when unknown
     std::string errorDescription;
 };
 

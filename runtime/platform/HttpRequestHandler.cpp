@@ -128,8 +128,8 @@ void HTTPRequestHandler::RequestDidReceiveBytes(uint64_t, int32_t tag, int64_t b
 
 void HTTPRequestHandler::RequestFinished(const HttpClientReply& reply) {
     const std::string headers = HTTP_HeaderBlock(reply.headers);
-    StoreHTTPReply(reply.body.data(), true, reply.status, headers.c_str(), reply.tag, Clamp32(int64_t(reply.body.size())),
-                   reply.finalUrl.c_str());
+    StoreHTTPReply(reply.body.data(), true, reply.status, headers.c_str(), reply.tag,
+                   Clamp32(int64_t(reply.body.size())), reply.finalUrl.c_str());
 }
 
 void HTTPRequestHandler::RequestFailed(const HttpClientReply& reply) {

@@ -28,8 +28,8 @@ public:
 
     void httpGet(const char* url, int32_t id, int32_t timeoutMs);
     void httpPost(const char* url, const char* body, int32_t id, int32_t timeoutMs);
-    void httpRequest(const char* url, const char* method, const char* headers, const uint8_t* body,
-                     int64_t bodyLength, int32_t id, int32_t timeoutMs);
+    void httpRequest(const char* url, const char* method, const char* headers, const uint8_t* body, int64_t bodyLength,
+                     int32_t id, int32_t timeoutMs);
 
     void RequestDidReceiveBytes(uint64_t handle, int32_t tag, int64_t bytes, int64_t expectedLength) override;
     void RequestFinished(const HttpClientReply& reply) override;
