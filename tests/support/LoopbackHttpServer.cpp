@@ -137,7 +137,8 @@ void LoopbackHttpServer::Serve(int fd) {
     }
     r.body = data.substr(headEnd + 4);
     const auto cl = r.headers.find("content-length");
-    const size_t want = cl == r.headers.end() ? 0 : std::min(size_t(std::strtoull(cl->second.c_str(), nullptr, 10)), kBodyLimit);
+    const size_t want =
+        cl == r.headers.end() ? 0 : std::min(size_t(std::strtoull(cl->second.c_str(), nullptr, 10)), kBodyLimit);
     while (r.body.size() < want)
         if (!ReadMore(fd, r.body)) break;
     {

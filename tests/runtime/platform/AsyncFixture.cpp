@@ -59,7 +59,9 @@ void Async(CInstance*, CInstance*) {
     g_seenEvents.push_back(e);
 }
 
-CompiledScriptFn AsScript(CompiledEventFn fn) { return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn)); }
+CompiledScriptFn AsScript(CompiledEventFn fn) {
+    return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn));
+}
 
 CompiledCodeEntry g_code[] = {{"ktl_Object_ev_Async_0", AsScript(Async), nullptr}};
 SLLVMVars g_vars{};
@@ -124,7 +126,8 @@ bool AsyncGame::FramesUntil(const std::function<bool()>& done) {
 std::vector<SeenEvent> AsyncGame::CompletionsOf(int id) const {
     std::vector<SeenEvent> out;
     for (const SeenEvent& e : g_seenEvents)
-        if (e.number == 62 && e.values.count("http_status") && e.values.at("id") == std::to_string(id)) out.push_back(e);
+        if (e.number == 62 && e.values.count("http_status") && e.values.at("id") == std::to_string(id))
+            out.push_back(e);
     return out;
 }
 

@@ -4,12 +4,12 @@
 #include <set>
 #include <thread>
 
-#include "runtime/data/Buffer.h"
 #include "runtime/core/values/String.h"
+#include "runtime/data/Buffer.h"
 #include "runtime/data/DsMap.h"
-#include "runtime/run/loop/MainLoop.h"
 #include "runtime/platform/HttpRequest.h"
 #include "runtime/run/loop/AsyncEvents.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "tests/runtime/platform/AsyncFixture.h"
 
 namespace {

@@ -93,7 +93,8 @@ TEST_F(Http, GetInPiecesRaisesProgressThenOneEventWithThePartsKeys) {
     ASSERT_TRUE(Completed(id));
     const auto progress = ProgressOf(id);
     ASSERT_GE(progress.size(), 2u);
-    EXPECT_EQ(progress.front().keys, (std::vector<std::string>{"id", "status", "url", "contentLength", "sizeDownloaded"}));
+    EXPECT_EQ(progress.front().keys,
+              (std::vector<std::string>{"id", "status", "url", "contentLength", "sizeDownloaded"}));
     EXPECT_EQ(progress.front().values.at("contentLength"), std::to_string(body.size()));
     EXPECT_EQ(progress.front().values.at("status"), "1");
     const auto done = CompletionsOf(id);
@@ -160,9 +161,8 @@ TEST_F(Http, OnlyHttpAndHttpsAreFetchedAlsoAfterARedirect) {
     number.Num(5);
     EXPECT_EQ(Call(F_HttpGet, number), -1);
     EXPECT_EQ(g_pHttpHead, nullptr);  // nothing was started
-    LoopbackHttpServer server([](const LoopbackRequest&, LoopbackConnection& c) {
-        c.Reply(302, "", "Location: ftp://127.0.0.1/x\r\n");
-    });
+    LoopbackHttpServer server(
+        [](const LoopbackRequest&, LoopbackConnection& c) { c.Reply(302, "", "Location: ftp://127.0.0.1/x\r\n"); });
     Args a;
     a.Str(server.Url("/moved").c_str());
     const int id = Call(F_HttpGet, a);
@@ -172,7 +172,8 @@ TEST_F(Http, OnlyHttpAndHttpsAreFetchedAlsoAfterARedirect) {
 
 TEST_F(Http, FailureReportedWithStatus200ReachesScriptsAs500) {
     HttpClient_SetMaxBodyBytes(1000);
-    LoopbackHttpServer server([](const LoopbackRequest&, LoopbackConnection& c) { c.Reply(200, std::string(5000, 'x')); });
+    LoopbackHttpServer server(
+        [](const LoopbackRequest&, LoopbackConnection& c) { c.Reply(200, std::string(5000, 'x')); });
     Args a;
     a.Str(server.Url("/large").c_str());
     const int id = Call(F_HttpGet, a);
@@ -259,7 +260,8 @@ TEST_F(Http, AnEmptyBufferReceivesTheReply) {
 
 TEST_F(Http, GetFileMakesItsFoldersStaysInTheSaveAreaAndKeepsTheTargetOnFailure) {
     LoopbackHttpServer server([](const LoopbackRequest& r, LoopbackConnection& c) {
-        if (r.target == "/gone") c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");  // cut short
+        if (r.target == "/gone")
+            c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");  // cut short
         else
             c.Reply(200, "file body");
     });
