@@ -48,14 +48,19 @@ void AddCommon(CDS_Map* map, HTTP_REQ_CONTEXT* record) {
 
 int HttpRequestCallback(HTTP_REQ_CONTEXT* record, void*, int* mapIndex) {
     // The text ends at the first zero byte.
-    std::string text(
-        reinterpret_cast<const char*>(record->m_pData ? record->m_pData : reinterpret_cast<const uint8_t*>("")),
-        record->m_pData ? size_t(record->m_received) : 0);
-    text = text.c_str();
+    std::string copy;
+    const char* text = "";
+    if (record->m_pData && record->m_terminated) {
+        text = reinterpret_cast<const char*>(record->m_pData);
+    } else if (record->m_pData) {
+        const auto* data = reinterpret_cast<const char*>(record->m_pData);
+        copy.assign(data, strnlen(data, size_t(record->m_received)));
+        text = copy.c_str();
+    }
     const int index = CreateDsMap();
     CDS_Map* map = GetDsMap(index);
     AddCommon(map, record);
-    map->AddString("result", text.c_str());
+    map->AddString("result", text);
     map->AddNumber("http_status", record->m_httpStatus);
     map->AddNumber("response_headers", record->m_responseHeaders);
     map->AddNumber("status", record->m_success ? 0 : -1);

@@ -1,6 +1,7 @@
 // Asynchronous request records and their list.
 #include "runtime/platform/HttpRequest.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -43,7 +44,7 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int32_t capacity, HttpProces
                                    void* userData, bool append, int32_t state)
     : m_pUserData(userData), m_pProcess(process), m_pCleanup(cleanup) {
     if (capacity > 0) {
-        m_pData = new uint8_t[size_t(capacity)];
+        m_pData = static_cast<uint8_t*>(std::malloc(size_t(capacity)));
         std::memset(m_pData, 0xFF, size_t(capacity));
         m_capacity = capacity;
     }
@@ -58,7 +59,7 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int32_t capacity, HttpProces
 }
 
 HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
-    delete[] m_pData;
+    std::free(m_pData);
     m_pData = nullptr;
     ZVStrFree(m_pURL);
     m_pURL = nullptr;

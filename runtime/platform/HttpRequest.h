@@ -39,7 +39,7 @@ struct HTTP_REQ_CONTEXT {
     void SetResponseHeaders(const char* text);
 
     HTTP_REQ_CONTEXT* m_pNext = nullptr;
-    uint8_t* m_pData = nullptr;  // received bytes, m_capacity long
+    uint8_t* m_pData = nullptr;  // received bytes, m_capacity long (malloc'd)
     void* m_pUserData = nullptr;
     char* m_pURL = nullptr;
     HttpProcessFn m_pProcess = nullptr;
@@ -54,6 +54,9 @@ struct HTTP_REQ_CONTEXT {
     int32_t m_capacity = 0;
     int32_t m_received = 0;
     int32_t m_contentLength = -1;
+    // A zero byte follows the m_received stored bytes (a reply's body is kept
+    // as a text too, so the text form needs no copy).
+    bool m_terminated = false;
 };
 
 // The list of records and the id counter shared by every kind of record.

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -160,13 +161,17 @@ void HTTPRequestHandler::StoreHTTPReply(const uint8_t* body, bool success, int32
         }
         // A reply without body bytes keeps the count its progress reported.
         if (body && bodyLength > 0) {
-            if (r->m_capacity < bodyLength) {
-                delete[] r->m_pData;
-                r->m_pData = new uint8_t[size_t(bodyLength)];
+            // One spare byte for the terminating zero of the text form. The
+            // block is not cleared first: every byte of it is written now.
+            if (r->m_capacity < bodyLength + 1) {
+                std::free(r->m_pData);
+                r->m_pData = static_cast<uint8_t*>(std::malloc(size_t(bodyLength) + 1));
             }
             std::memcpy(r->m_pData, body, size_t(bodyLength));
+            r->m_pData[bodyLength] = 0;
             r->m_capacity = bodyLength;
             r->m_received = bodyLength;
+            r->m_terminated = true;
         }
         // Complete last: the record is whole when the walk sees state 7.
         r->m_state.store(HTTP_STATE_DONE);
