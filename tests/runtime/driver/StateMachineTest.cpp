@@ -21,6 +21,8 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/driver/Runner.h"
+#include "runtime/platform/DesktopWindow.h"
+#include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/HttpClient.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/UserDefaults.h"
@@ -140,9 +142,14 @@ TEST_F(StateMachine, SplashHoldsItsTimesAndTerminateShutsDownOnceAtOnce) {
     Arguments({"kestova"});
     FakeClock clock;
     Timing_SetClock(&clock);
+    g_DisplayRefresh = 60.0f;
     RunnerDriver d(InitLLVM);
     d.ApplicationDidFinishLaunching();
     ASSERT_EQ(d.State(), RunnerDriver::kStartup);
+    // Vertical blanks are counted at the window's display refresh (SDL's
+    // dummy display reports none: the rate stays at its 60 Hz default).
+    const float refresh = GetCurrentDisplayFrequency();
+    EXPECT_EQ(g_DisplayRefresh, refresh > 0 ? refresh : 60.0f);
     d.PerformGameStep();
     ASSERT_EQ(d.State(), RunnerDriver::kSplashDelay);
     struct Step {
