@@ -68,7 +68,8 @@ public:
     // True once a read ran past the end (a damaged or short buffer).
     bool ReadFailed() const { return m_ReadFailed; }
 
-    RValue m_Temp{};  // the scratch value of typed writes and reads
+    RValue m_Temp{};     // the scratch value of typed writes and reads
+    int m_RefCount = 0;  // pending outside users (a reply still to arrive in it)
     int m_Alignment;
     int m_Format;
 

@@ -4,6 +4,7 @@
 #include "runtime/driver/ModuleTable.h"
 
 #include "runtime/builtins/CodeConstant.h"
+#include "runtime/builtins/HttpFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
@@ -78,7 +79,8 @@ const KestovaModule kModules[] = {
     {.name = "GameFunctions"},
     {.name = "MathFunctions", .functions = InitMathFunctions},
     {.name = "GraphicFunctions"},
-    {.name = "FileFunctions"},
+    // The HTTP rows of the file family follow its own rows.
+    {.name = "FileFunctions", .moreFunctions = InitHttpFunctions},
     {.name = "ResourceFunctions"},
     {.name = "InteractionFunctions"},
     {.name = "3DFunctions"},

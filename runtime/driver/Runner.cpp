@@ -1,7 +1,10 @@
-// The start-up state machine, run from a loop instead of a run-loop timer.
+// The frame-step state machine, run from a loop instead of a run-loop timer.
 #include "runtime/driver/Runner.h"
 #include "runtime/driver/ModuleTable.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,7 +12,13 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
+#include "runtime/data/PackageUnzip.h"
+#include "runtime/data/SaveAreaResolver.h"
+#include "runtime/platform/DesktopWindow.h"
+#include "runtime/platform/DisplayLink.h"
+#include "runtime/platform/HttpRequest.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/UserDefaults.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/Binding.h"
@@ -17,26 +26,81 @@
 #include "runtime/run/startup/Modules.h"
 #include "runtime/run/startup/Startup.h"
 
+namespace {
+
+constexpr size_t kCommandLineSize = 8192;
+constexpr size_t kLaunchAppendMax = 4096;
+constexpr int64_t kFirstRetryDelay = 1000000;
+constexpr int64_t kLastRetryDelay = 30000000;
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Appends to the fixed command-line block, cutting what does not fit.
+void Append(char* line, const std::string& text, size_t limit = kCommandLineSize) {
+    const size_t have = std::strlen(line);
+    const size_t room = kCommandLineSize - 1 - have;
+    const size_t n = std::min({text.size(), room, limit});
+    std::memcpy(line + have, text.data(), n);
+    line[have + n] = 0;
+}
+
+// `-option "<value>" `, or nothing when the value holds a double quote (it
+// would end the quoted argument and add options of its own).
+void AppendQuoted(char* line, const char* option, const char* value) {
+    if (std::strchr(value, '"')) {
+        dbg_csol.Output("Not passing %s: the name holds a double quote\n", option);
+        return;
+    }
+    Append(line, std::string(option) + " \"" + value + "\" ");
+}
+
+void SetGameName(const std::string& path) {
+    MemoryManager::Free(g_pGameName);
+    g_pGameName = static_cast<char*>(MemoryManager::Alloc(path.size() + 1, __FILE__, __LINE__, false));
+    std::memcpy(g_pGameName, path.c_str(), path.size() + 1);
+    Platform_ResetPrePends();
+}
+
+void SetRequested(const std::string& text) {
+    const size_t n = std::min(text.size(), sizeof g_requestedExecutableFile - 1);
+    std::memcpy(g_requestedExecutableFile, text.data(), n);
+    g_requestedExecutableFile[n] = 0;
+}
+
+bool HasWindow() { return DesktopWindow_Exists() && !g_fHeadless && !g_fDisableWindow; }
+
+}  // namespace
+
 void Platform_BuildCommandLine() {
     if (!g_pCommandLine) {
-        std::string line;
-        for (int i = 1; i < g_argc; ++i) {
-            line += g_argv[i];
-            line += ' ';
+        auto* line = static_cast<char*>(MemoryManager::Alloc(kCommandLineSize, __FILE__, __LINE__, true));
+        for (int i = 1; i < g_argc; ++i) Append(line, std::string(g_argv[i]) + " ");
+        if (g_PackageBuild) {
+            AppendQuoted(line, "-game", g_pGameName ? g_pGameName : g_requestedExecutableFile);
+            if (g_DebugConsoleOutputFileName) AppendQuoted(line, "-debugoutput", g_DebugConsoleOutputFileName);
+            if (g_ConsoleOutputFileName) AppendQuoted(line, "-output", g_ConsoleOutputFileName);
+            dbg_csol.Output("CommandLine: %s\n", line);
         }
-        g_pCommandLine = static_cast<char*>(MemoryManager::Alloc(line.size() + 1, __FILE__, __LINE__, false));
-        std::memcpy(g_pCommandLine, line.c_str(), line.size() + 1);
+        g_pCommandLine = line;
     }
     if (const char* params = std::getenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS")) {
-        const std::string value(params, strnlen(params, 4096));
+        const std::string value(params, strnlen(params, kLaunchAppendMax));
         dbg_csol.Output("Found environment launch params:%s\n", value.c_str());
+        // Launch parameters may add flags, never an option naming a file to write.
         const std::string extra = FilterLaunchParameters(value.c_str());
-        std::string line = g_pCommandLine;
-        line += ' ';
-        line += extra;
-        MemoryManager::Free(g_pCommandLine);
-        g_pCommandLine = static_cast<char*>(MemoryManager::Alloc(line.size() + 1, __FILE__, __LINE__, false));
-        std::memcpy(g_pCommandLine, line.c_str(), line.size() + 1);
+        const size_t used = std::strlen(g_pCommandLine) + 1;
+        if (used < kCommandLineSize) {
+            // A command line made elsewhere may be shorter than the block.
+            auto* line = static_cast<char*>(MemoryManager::Alloc(kCommandLineSize, __FILE__, __LINE__, true));
+            std::memcpy(line, g_pCommandLine, used);
+            MemoryManager::Free(g_pCommandLine);
+            g_pCommandLine = line;
+            Append(line, " ", kLaunchAppendMax);
+            Append(line, extra, kLaunchAppendMax);
+        }
         unsetenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS");
     }
 }
@@ -46,6 +110,7 @@ void Mac_Startup() {
         "**************************************\n* Kestova Linux runner V0.1          "
         "*\n**************************************\n");
     MemoryManager::Init();
+    dbg_csol.Output("MemoryManager allocated: %d\n", static_cast<int>(MemoryManager::m_Total));
     Platform_BuildCommandLine();
     dbg_csol.Output("Processing command line %s\n", g_pCommandLine);
     ProcessCommandLine(g_pCommandLine);
@@ -61,11 +126,20 @@ void Mac_End() {
     Quit();
     RunGame();
     FINALIZE_Run_Global();
+    // Requests still listed die with the game.
+    Http_FreeAll();
+    Platform_ResetPrePends();
 }
 
 RunnerDriver::RunnerDriver(InitLLVMFn initLLVM, int64_t maxFrames) : m_maxFrames(maxFrames) {
     ModuleTable_Install();
     Binding_SetCompiledApplication(initLLVM);
+    // A new launch reads its own arguments.
+    g_CommandLineProcessed = false;
+}
+
+RunnerDriver::~RunnerDriver() {
+    if (m_request) HttpClient_Cancel(m_request);
 }
 
 void RunnerDriver::Enter(int state) {
@@ -74,19 +148,197 @@ void RunnerDriver::Enter(int state) {
 }
 
 bool RunnerDriver::BeenInStateFor(double seconds) const {
-    // No window, no splash: headless and test runs pass every wait at once.
-    if (g_RunTest || g_fHeadless || g_fDisableWindow) return true;
+    // Without a window there is no splash to show; test runs pass every wait.
+    if (g_RunTest || !HasWindow()) return true;
     return static_cast<double>(Timing_Time() - m_stateEntered) >= seconds * 1000000.0;
 }
 
+void RunnerDriver::ApplicationDidFinishLaunching() {
+    m_launched = true;
+    if (!g_CommandLineProcessed) {
+        std::string line;
+        for (int i = 0; i < g_argc; ++i) line += (i ? " " : "") + std::string(g_argv[i]);
+        dbg_csol.Output("Command Line = %s\n", line.c_str());
+        ProcessCommandLine(line.c_str());
+        g_CommandLineProcessed = true;
+    }
+    if (!g_fHeadless && !g_fDisableWindow) DesktopWindow_Create(g_GameDisplayName.c_str(), 1024, 768);
+    dbg_csol.Output("Data path = <%s>\n", GetSavePrePend());
+    StartGame();
+}
+
+void RunnerDriver::StartGame() {
+    g_requestedExecutableFile[0] = 0;
+    const std::string candidate = g_pGameName ? std::string(g_pGameName) : std::string(GetBundlePrePend()) + "game.ios";
+    if (FileExists(candidate)) {
+        const size_t slash = candidate.find_last_of('/');
+        SetRequested(slash == std::string::npos ? candidate : candidate.substr(slash + 1));
+        dbg_csol.Output("requested file - %s\n", g_requestedExecutableFile);
+        const size_t dot = candidate.find_last_of('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+            candidate.substr(dot + 1) == "zip") {
+            Enter(kUnpacking);
+        } else {
+            SetRequested(candidate);
+            SetGameName(candidate);
+            Enter(kStartup);
+        }
+    } else {
+        g_PackageBuild = false;
+        if (!HasWindow()) {
+            // Nobody can see the download panel or change its settings: a run
+            // without a window and without its data file ends here.
+            ShowMessage(("Unable to find game!!: " + candidate).c_str());
+            Enter(kEnded);
+            return;
+        }
+        Enter(kDownloadSetup);
+    }
+    // The vertical blanks are counted at the refresh rate of the window's display.
+    const float refresh = GetCurrentDisplayFrequency();
+    if (refresh > 0) g_DisplayRefresh = refresh;
+}
+
+void RunnerDriver::DownloadSetup() {
+    const std::string host = UserDefaults_Get("host_ip_address_preference");
+    const std::string port = UserDefaults_Get("host_port_preference");
+    if (m_request) HttpClient_Cancel(m_request);
+    m_request = 0;
+    if (host.empty() || port.empty()) {
+        UserDefaults_Set("host_ip_address_preference", "127.0.0.1");
+        UserDefaults_Set("host_port_preference", "51268");
+        if (!UserDefaults_Synchronize()) dbg_csol.Output("Unable to store the download settings\n");
+        m_panel.settingsVisible = true;
+        return;
+    }
+    m_panel.visible = true;
+    m_panel.settingsVisible = false;
+    const std::string folder = std::string(GetSavePrePend()) + "game";
+    SaveArea_MakeFolders(folder);
+    HttpClientRequest r;
+    r.url = "http://" + host + ":" + port + "/GameAssetsMac.zip";
+    r.destinationPath = folder + "/GameAssetsMac.zip";
+    r.reportProgress = true;
+    r.delegate = this;
+    r.tag = -1;  // no request record
+    m_panel.label = host + " port " + port;
+    m_panel.message = "Connecting...";
+    m_panel.received = 0;
+    m_panel.expected = -1;
+    m_request = HttpClient_Start(std::move(r));
+    Enter(kDownloading);
+}
+
+void RunnerDriver::DownloadFailed(const std::string& description) {
+    dbg_csol.Output("Download Error : %s\n", description.c_str());
+    m_panel.message = description;
+    m_request = 0;
+    Enter(kDownloadFailed);
+}
+
+void RunnerDriver::RequestDidReceiveBytes(uint64_t handle, int32_t, int64_t bytes, int64_t expectedLength) {
+    if (handle != m_request) return;
+    m_panel.received += bytes;
+    m_panel.expected = expectedLength;
+}
+
+void RunnerDriver::RequestFinished(const HttpClientReply& reply) {
+    if (reply.handle != m_request) return;
+    // Only a 2xx reply is a package; an error page is not unpacked.
+    if (reply.status < 200 || reply.status > 299) {
+        DownloadFailed("HTTP status " + std::to_string(reply.status));
+        return;
+    }
+    m_request = 0;
+    Enter(kDownloaded);
+}
+
+void RunnerDriver::RequestFailed(const HttpClientReply& reply) {
+    if (reply.handle != m_request) return;
+    DownloadFailed(reply.errorDescription);
+}
+
+void RunnerDriver::RestartDownload() {
+    if (m_request) HttpClient_Cancel(m_request);
+    m_request = 0;
+    Enter(kDownloadSetup);
+}
+
+void RunnerDriver::Unpack() {
+    const std::string folder = std::string(GetSavePrePend()) + "game";
+    const std::string file = g_pGameName ? std::string(g_pGameName) : folder + "/GameAssetsMac.zip";
+    const std::string assets = folder + "/assets";
+    SaveArea_MakeFolders(assets);
+    dbg_csol.Output("game name - %s\n", file.c_str());
+    dbg_csol.Output("game dir name - %s\n", folder.c_str());
+    dbg_csol.Output("assets dir name - %s\n", assets.c_str());
+    if (Package_ExpandZip(folder, file) <= 0) {
+        m_panel.message = "Error on Expand, will retry...";
+        Enter(kDownloadFailed);
+        return;
+    }
+    const std::string game = assets + "/game.ios";
+    if (!FileExists(game)) {
+        m_panel.message = "Not an iOS package, will retry...";
+        Enter(kDownloadFailed);
+        return;
+    }
+    SetRequested(game);
+    SetGameName(game);
+    if (FileExists(assets + "/splash.png")) m_splashFile = assets + "/splash.png";
+    m_panel.visible = false;
+    Enter(kStartup);
+}
+
+void RunnerDriver::RunningStep() {
+    const bool step = m_singleStep;
+    const bool paused = Run_Paused;
+    if (step) Run_Paused = false;
+    Mac_Process();
+    ++m_frames;
+    if (m_maxFrames > 0 && m_frames >= m_maxFrames) Run_Running = false;
+    if (!Run_Running) Enter(kEnding);
+    if (step) {
+        m_singleStep = false;
+        Run_Paused = paused;
+    }
+}
+
 void RunnerDriver::PerformGameStep() {
+    if (m_state == kEnded) return;
     switch (m_state) {
+        case kDownloadSetup:
+            DownloadSetup();
+            break;
+        case kDownloaded:
+            m_panel.message = "Downloaded: Expanding...";
+            Enter(kUnpacking);
+            break;
+        case kUnpacking:
+            Unpack();
+            break;
+        case kDownloadFailed:
+            // The next attempt waits, longer after each failure.
+            if (Timing_Time() - m_stateEntered >= m_retryDelay) {
+                m_retryDelay = std::min(m_retryDelay * 2, kLastRetryDelay);
+                Enter(kDownloadSetup);
+            }
+            break;
         case kStartup:
+            m_retryDelay = kFirstRetryDelay;
             Mac_Startup();
-            Enter(g_GameLoadFailed ? kEnding : kSplashDelay);
+            m_startedUp = true;
+            if (HasWindow() && (g_InitialScreenFlags & 1)) {
+                DesktopWindow_SetFullScreen(true);
+                wind_fullscreen = true;
+            }
+            Enter(kSplashDelay);
             break;
         case kSplashDelay:
-            if (BeenInStateFor(0.2)) Enter(kSplash);
+            if (BeenInStateFor(0.2)) {
+                DesktopWindow_Show();
+                Enter(kSplash);
+            }
             break;
         case kSplash:
             if (BeenInStateFor(0.2)) Enter(kSplashHold);
@@ -101,22 +353,96 @@ void RunnerDriver::PerformGameStep() {
             if (!Run_Running) Enter(kEnding);
             break;
         case kRunning:
-            Mac_Process();
-            ++m_frames;
-            if (m_maxFrames > 0 && m_frames >= m_maxFrames) Run_Running = false;
-            if (!Run_Running) Enter(kEnding);
+            RunningStep();
             break;
         default:
             break;
     }
     if (m_state == kEnding) {
         Run_Running = false;
-        Mac_End();
+        // Nothing to shut down before start-up ran (a download was cancelled).
+        if (m_startedUp) {
+            Mac_End();
+            ++m_endCalls;
+        }
         Enter(kEnded);
     }
 }
 
+bool RunnerDriver::TimerFunc() {
+    if (!m_minimised) PerformGameStep();
+    if (m_state == kEnded) m_terminate = true;
+    return m_terminate;
+}
+
+void RunnerDriver::ApplicationShouldTerminate() {
+    if (m_state != kEnding && m_state != kEnded) m_state = kEnding;
+    // The shut-down runs here and now, minimised or not.
+    if (m_state == kEnding) PerformGameStep();
+    m_terminate = true;
+}
+
+void RunnerDriver::WindowWillClose() {
+    if (m_state != kEnding && m_state != kEnded) m_state = kEnding;
+}
+
+void RunnerDriver::DebugWindowRun() { Run_Paused = false; }
+void RunnerDriver::DebugWindowPause() { Run_Paused = true; }
+void RunnerDriver::DebugWindowSingleStep() {
+    Run_Paused = true;
+    m_singleStep = true;
+}
+void RunnerDriver::DebugWindowSingleStop() {
+    if (m_state != kEnding && m_state != kEnded) Enter(kEnding);
+}
+
+void RunnerDriver::PumpEvents() {
+    for (DesktopEvent e = DesktopWindow_PollEvent(); e != DesktopEvent::None; e = DesktopWindow_PollEvent()) {
+        switch (e) {
+            case DesktopEvent::Quit:
+                ApplicationShouldTerminate();
+                break;
+            case DesktopEvent::Close:
+                WindowWillClose();
+                break;
+            case DesktopEvent::Minimised:
+                m_minimised = true;
+                break;
+            case DesktopEvent::Restored:
+                m_minimised = false;
+                break;
+            case DesktopEvent::FocusLost:
+                g_OSPauseEventRaised = true;
+                break;
+            case DesktopEvent::FocusGained:
+                g_OSPauseEventRaised = false;
+                break;
+            case DesktopEvent::Moved: {
+                const float refresh = GetCurrentDisplayFrequency();
+                if (refresh > 0) g_DisplayRefresh = refresh;
+                break;
+            }
+            case DesktopEvent::None:
+                break;
+        }
+        if (m_terminate) return;
+    }
+}
+
 int RunnerDriver::Run() {
-    while (m_state != kEnded) PerformGameStep();
+    if (!m_launched) ApplicationDidFinishLaunching();
+    while (!m_terminate) {
+        PumpEvents();
+        if (m_terminate) break;
+        HttpClient_DispatchCompletions();
+        if (TimerFunc()) break;
+        // Waiting states (download, splash, a minimised window) have no frame
+        // to start: the loop rests instead of spinning; a running frame paces itself.
+        if (m_minimised || (m_state != kRunning && m_state != kStartup && m_state != kSecondPhase))
+            Timing_Sleep(1000, false);
+    }
+    if (m_request) HttpClient_Cancel(m_request);
+    m_request = 0;
+    DesktopWindow_Destroy();
     return m_gameStarted ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/driver/Runner.h"
+#include "runtime/platform/HttpClient.h"
 #include "runtime/platform/Platform.h"
 #include "tools/emptyapp/EmptyApp.h"
 
@@ -13,6 +14,12 @@ int main(int argc, char** argv) {
     long frames = 0;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "-frames") == 0) frames = std::strtol(argv[i + 1], nullptr, 10);
-    RunnerDriver driver(InitLLVM, frames > 0 ? frames : 0);
-    return driver.Run();
+    int status = 0;
+    {
+        RunnerDriver driver(InitLLVM, frames > 0 ? frames : 0);
+        status = driver.Run();
+    }
+    // Requests still on their way end with the program.
+    HttpClient_Shutdown();
+    return status;
 }

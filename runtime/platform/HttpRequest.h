@@ -2,13 +2,15 @@
 // dialogs, loads, system events) waits in this list for the frame's delivery.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "runtime/core/memory/Locks.h"
 
 struct HTTP_REQ_CONTEXT;
 
-// Hands back the event number; may put a ds_map index into *mapIndex.
+// Builds the result map into *mapIndex and hands back the Other event number
+// to raise (below 60: none).
 using HttpProcessFn = int (*)(HTTP_REQ_CONTEXT* record, void* userData, int* mapIndex);
 using HttpCleanupFn = void (*)(HTTP_REQ_CONTEXT* record);
 using HttpUpdateFn = void (*)(HTTP_REQ_CONTEXT* record);
@@ -19,33 +21,68 @@ enum : int32_t {
     HTTP_STATE_DONE = 7,
 };
 
+// The data block of an HTTP request record.
+constexpr int32_t HTTP_REQUEST_BLOCK_SIZE = 131072;
+
 struct HTTP_REQ_CONTEXT {
-    HTTP_REQ_CONTEXT(const char* url, HttpProcessFn process, HttpCleanupFn cleanup, void* userData);
+    // Creates the record and lists it (at the tail of a non-empty list when
+    // `append`, else at the head). `state` is the state it is listed in: a
+    // record made complete on another thread is listed whole, never half made.
+    HTTP_REQ_CONTEXT(const char* url, int32_t capacity, HttpProcessFn process, HttpCleanupFn cleanup, void* userData,
+                     bool append, int32_t state = HTTP_STATE_NEW);
     virtual ~HTTP_REQ_CONTEXT();
     HTTP_REQ_CONTEXT(const HTTP_REQ_CONTEXT&) = delete;
     HTTP_REQ_CONTEXT& operator=(const HTTP_REQ_CONTEXT&) = delete;
 
+    // Parses a header block ("Name: value" lines ended by "\r\n") into the
+    // response-header map; a key already there keeps its first value.
+    void SetResponseHeaders(const char* text);
+
     HTTP_REQ_CONTEXT* m_pNext = nullptr;
-    void* m_pData = nullptr;
+    uint8_t* m_pData = nullptr;  // received bytes, m_capacity long (malloc'd)
     void* m_pUserData = nullptr;
     char* m_pURL = nullptr;
     HttpProcessFn m_pProcess = nullptr;
     HttpCleanupFn m_pCleanup = nullptr;
     HttpUpdateFn m_pUpdate = nullptr;
-    uint8_t m_ready = 1;
-    int32_t m_state = HTTP_STATE_NEW;
-    int32_t m_id;
+    uint8_t m_active = 1;
+    std::atomic<int32_t> m_state{HTTP_STATE_NEW};
+    int32_t m_id = 0;
+    uint8_t m_success = 0;
+    int32_t m_httpStatus = 200;
+    int32_t m_responseHeaders = -1;
+    int32_t m_capacity = 0;
     int32_t m_received = 0;
     int32_t m_contentLength = -1;
+    // A zero byte follows the m_received stored bytes (a reply's body is kept
+    // as a text too, so the text form needs no copy).
+    bool m_terminated = false;
 };
 
-// The list of records and its lock ("HttpMutex", recursive).
+// The list of records and the id counter shared by every kind of record.
 extern HTTP_REQ_CONTEXT* g_pHttpHead;
+extern std::atomic<int32_t> g_HTTP_ID;
+// "HttpMutex" (recursive): guards the list.
 Mutex& HttpMutex();
 
-// Links a record into the list (at the head, or at the tail), under the lock.
-void Http_AddRecord(HTTP_REQ_CONTEXT* record, bool atTail);
-// Queues a finished record whose event hands `mapIndex` to event `eventNumber`.
+struct HTTP_AutoMutex {
+    HTTP_AutoMutex() { HttpMutex().Lock(); }
+    ~HTTP_AutoMutex() { HttpMutex().Unlock(); }
+    HTTP_AutoMutex(const HTTP_AutoMutex&) = delete;
+    HTTP_AutoMutex& operator=(const HTTP_AutoMutex&) = delete;
+};
+
+// Queues a finished event that hands ds_map `mapIndex` to Other event
+// `eventNumber` (and frees buffer `bufferIndex` after it, when 0 or more).
+// Safe on any thread; events come out in the order they were raised.
 void CreateAsynEventWithDSMap(int mapIndex, int eventNumber);
-// Destroys every record still queued (game end, shut-down, tests).
+void CreateAsynEventWithDSMapAndBuffer(int mapIndex, int bufferIndex, int eventNumber);
+// Lists an already complete record at the head: the next walk calls `process`.
+HTTP_REQ_CONTEXT* CreateCompletedHTTPRequest(HttpProcessFn process, void* userData);
+// The process and cleanup callbacks of ready-made events.
+int PB_DSMap(HTTP_REQ_CONTEXT* record, void* payload, int* mapIndex);
+void PB_DSMapCleanup(HTTP_REQ_CONTEXT* record);
+// The first listed record with this id, or null (caller holds HttpMutex).
+HTTP_REQ_CONTEXT* Http_FindRecord(int32_t id);
+// Unlists and destroys every record (game end, shut-down, tests).
 void Http_FreeAll();

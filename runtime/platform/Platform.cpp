@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -11,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 
 #ifndef KESTOVA_BUNDLE_ID
@@ -28,6 +31,11 @@ char** g_argv = nullptr;
 const char* g_pBundleVersion = KESTOVA_VERSION_STRING;
 const char* g_pBundleID = KESTOVA_BUNDLE_ID;
 bool g_WindowCreated = false;
+char* g_pWorkingDirectory = nullptr;
+bool g_OSPauseEventRaised = false;
+char g_requestedExecutableFile[8192] = {};
+bool g_PackageBuild = true;
+bool g_CommandLineProcessed = false;
 
 extern char* g_pGameName;  // the game data file (command line or driver)
 
@@ -57,10 +65,21 @@ std::string XdgDir(const char* variable, const char* fallback) {
     return HomeDir() + "/" + fallback;
 }
 
+// Creates the folder and the missing ones above it. The save area holds
+// account data: what is made here is private to the user (0700).
 void EnsureFolder(const std::string& path) {
-    std::error_code ec;
-    fs::create_directories(path, ec);  // a failure is reported by the first write
+    std::string partial;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        partial = path.substr(0, end);
+        start = end + 1;
+        if (!partial.empty()) mkdir(partial.c_str(), 0700);  // a failure shows at the first write
+    }
 }
+
+std::string g_bundleOverride;
 
 }  // namespace
 
@@ -83,7 +102,14 @@ const char* GetExeName() {
     return g_exePath.c_str();
 }
 
+void Platform_SetBundleFolder(const std::string& folder) {
+    g_bundleOverride = folder.empty() ? std::string() : WithSlash(folder);
+    g_bundlePrefix.clear();
+    Platform_ResetPrePends();
+}
+
 const char* GetBundlePrePend() {
+    if (!g_bundleOverride.empty()) return g_bundleOverride.c_str();
     if (g_bundlePrefix.empty()) {
         fs::path exeDir = fs::path(GetExeName()).parent_path();
         std::error_code ec;
@@ -141,6 +167,49 @@ void Platform_ResetPrePends() {
     g_prefixesFilled = false;
     g_filePrefix.clear();
     g_savePrefix.clear();
+}
+
+char* GetFullPathName(const char* path, char* buffer, int size) {
+    if (!buffer || size <= 0) return buffer;
+    std::string p = path ? path : "";
+    if (p.empty() || p[0] != '/') {
+        if (!p.empty() && p[0] == '~' && (p.size() == 1 || p[1] == '/')) {
+            p = HomeDir() + p.substr(1);
+        } else {
+            const std::string base = g_pWorkingDirectory ? WithSlash(g_pWorkingDirectory) : GetFilePrePend();
+            p = base + p;
+        }
+    }
+    // Lexical: the file need not exist, and links are not followed.
+    std::string out;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t end = p.find('/', start);
+        if (end == std::string::npos) end = p.size();
+        const std::string part = p.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    for (const std::string& part : parts) out += "/" + part;
+    if (out.empty()) out = "/";
+    const size_t n = std::min(out.size(), size_t(size - 1));
+    std::memcpy(buffer, out.data(), n);
+    buffer[n] = 0;
+    return buffer;
+}
+
+char* GetCurrentDir() {
+    std::error_code ec;
+    const std::string cwd = fs::current_path(ec).string();
+    auto* copy = static_cast<char*>(MemoryManager::Alloc(cwd.size() + 1, __FILE__, __LINE__, false));
+    std::memcpy(copy, cwd.c_str(), cwd.size() + 1);
+    return copy;
 }
 
 void ShowMessage(const char* text) {

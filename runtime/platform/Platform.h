@@ -27,6 +27,25 @@ const char* GetFilePrePend();
 const char* GetSavePrePend();
 // The cache folder: $XDG_CACHE_HOME/<bundle id>/ (default ~/.cache/<bundle id>/).
 const char* GetCacheDir();
+// Tests put the bundle elsewhere (empty: the executable's own again).
+void Platform_SetBundleFolder(const std::string& folder);
+// The full form of a path into `buffer` (cut to `size` - 1 bytes): an absolute
+// path as it stands, any other joined to the working folder (or the program
+// folder prefix); "~" expanded, "." and ".." resolved, doubled "/" merged.
+char* GetFullPathName(const char* path, char* buffer, int size);
+// The process's current folder in a new memory-manager block the caller frees.
+char* GetCurrentDir();
+// The folder relative paths resolve against; null means the program folder prefix.
+extern char* g_pWorkingDirectory;
+// The data file the driver picked (its name, or its full path), used when no
+// game name is set; and whether the program runs from a data file it found
+// (false once it falls back to downloading a package).
+extern char g_requestedExecutableFile[8192];
+extern bool g_PackageBuild;
+// The window lost the keyboard focus (a pause event is due).
+extern bool g_OSPauseEventRaised;
+// The process arguments were processed once at launch.
+extern bool g_CommandLineProcessed;
 // Forgets the computed prefixes (the game data file's path changed, or shut-down).
 void Platform_ResetPrePends();
 // The save area's path as GetSavePrePend computes it, without creating it.

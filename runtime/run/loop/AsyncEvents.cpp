@@ -2,9 +2,11 @@
 #include "runtime/run/loop/AsyncEvents.h"
 
 #include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/DsMap.h"
+#include "runtime/platform/HttpClient.h"
 #include "runtime/platform/HttpRequest.h"
 #include "runtime/run/loop/EventLoops.h"
 
@@ -113,6 +115,8 @@ void AsyncMethods_Clear() {
 }
 
 void HandleAsyncEvents() {
+    // Replies the HTTP client finished since the last frame reach their records first.
+    HttpClient_DispatchCompletions();
     Mutex& mutex = HttpMutex();
     mutex.Lock();
     struct Unlock {
@@ -120,16 +124,30 @@ void HandleAsyncEvents() {
         ~Unlock() { m.Unlock(); }
     } unlock{mutex};
     RunMethods();
+    // One walk delivers the records listed at its start plus an allowance for
+    // those raised meanwhile: a handler that raises an event from its own event
+    // cannot keep the frame from ending. The rest wait for the next frame.
+    int budget = kAsyncWalkAllowance;
+    for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r; r = r->m_pNext) ++budget;
     HTTP_REQ_CONTEXT* prev = nullptr;
     HTTP_REQ_CONTEXT* record = g_pHttpHead;
     while (record) {
-        if (record->m_ready != 1) {
+        if (record->m_active != 1) {
             prev = record;
             record = record->m_pNext;
             continue;
         }
         if (record->m_pUpdate) record->m_pUpdate(record);
-        if (record->m_state == HTTP_STATE_DONE) {
+        if (record->m_state.load() == HTTP_STATE_DONE) {
+            if (budget <= 0) {
+                static bool s_reported = false;
+                if (!s_reported)
+                    dbg_csol.Output(
+                        "Asynchronous events: more raised than one frame delivers; the rest follow next frame\n");
+                s_reported = true;
+                break;
+            }
+            --budget;
             Unlink(prev, record);
             Deliver(record);
             // Event code may have added or removed records: start again.
@@ -137,7 +155,7 @@ void HandleAsyncEvents() {
             record = g_pHttpHead;
             continue;
         }
-        if (record->m_state == HTTP_STATE_RECEIVING && record->m_pProcess) Progress(record);
+        if (record->m_state.load() == HTTP_STATE_RECEIVING && record->m_pProcess) Progress(record);
         prev = record;
         record = record->m_pNext;
     }

@@ -10,6 +10,8 @@ struct HTTP_REQ_CONTEXT;
 extern int g_HTTP_AsyncLoad;
 
 void HandleAsyncEvents();
+// Records one walk may deliver beyond those listed when it starts.
+constexpr int kAsyncWalkAllowance = 1024;
 // Queues a callable to run at the next delivery with one argument: the text
 // given (the number 0 without one). The text is the caller's and is copied.
 void AddAsyncMethod(const RValue* callable, const char* text);

@@ -304,7 +304,10 @@ std::string FilterLaunchParameters(const char* text) {
             continue;
         }
         if (!result.empty()) result.push_back(' ');
-        result += '"' + token + '"';
+        // Quoted only where the token would otherwise fall apart or vanish.
+        bool needsQuotes = token.empty();
+        for (unsigned char c : token) needsQuotes = needsQuotes || IsSeparator(c);
+        result += needsQuotes ? '"' + token + '"' : token;
     }
     return result;
 }

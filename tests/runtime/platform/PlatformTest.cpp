@@ -54,7 +54,8 @@ TEST_F(Platform, SaveAreaFollowsXdgAndTheSandboxVariable) {
     Platform_ResetPrePends();
     const std::string expected = (m_dir / g_pBundleID).string() + "/";
     EXPECT_EQ(std::string(GetSavePrePend()), expected);
-    EXPECT_TRUE(fs::is_directory(expected));  // created on first use
+    EXPECT_TRUE(fs::is_directory(expected));  // created on first use, private to the user
+    EXPECT_EQ(fs::status(expected).permissions() & fs::perms::all, fs::perms::owner_all);
     setenv("APP_SANDBOX_CONTAINER_ID", "anything", 1);
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/tmp";
     EXPECT_EQ(Platform_SaveAreaPath(), home + "/.var/app/" + g_pBundleID + "/data/" + g_pBundleID + "/");
@@ -102,6 +103,46 @@ TEST_F(Platform, WindowCreationNotifiesTheLaunchingRunnerOnce) {
     setenv("KESTOVA_EXEC_NOTIFY_PIPE", "1", 1);
     CreateDesktopWindow(640, 480);
     EXPECT_EQ(std::getenv("KESTOVA_EXEC_NOTIFY_PIPE"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class FullPath : public ::testing::Test {
+protected:
+    void TearDown() override {
+        MemoryManager::Free(g_pGameName);
+        g_pGameName = nullptr;
+        g_pWorkingDirectory = nullptr;
+        Platform_ResetPrePends();
+    }
+};
+
+TEST_F(FullPath, RelativePathsJoinTheProgramFolderAndAreStandardised) {
+    const char* name = "/games/tovarin/game.ios";
+    g_pGameName = static_cast<char*>(ZV_ALLOC(std::strlen(name) + 1));
+    std::strcpy(g_pGameName, name);
+    Platform_ResetPrePends();
+    char buffer[256];
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {{"a/./b/../c.txt", "/games/tovarin/a/c.txt"},
+                          {"x/../y.txt", "/games/tovarin/y.txt"},
+                          {"/abs//p/./q/../r", "/abs/p/r"},
+                          {"../../../../up", "/up"}};
+    for (const Case& c : cases) EXPECT_STREQ(GetFullPathName(c.in, buffer, sizeof buffer), c.out) << c.in;
+    // Cut to the buffer, always terminated.
+    char small[8];
+    EXPECT_STREQ(GetFullPathName("a/./b/../c.txt", small, sizeof small), "/games/");
+    char working[] = "/work/dir";
+    g_pWorkingDirectory = working;
+    EXPECT_STREQ(GetFullPathName("f.txt", buffer, sizeof buffer), "/work/dir/f.txt");
+    char* cwd = GetCurrentDir();
+    EXPECT_EQ(std::string(cwd), fs::current_path().string());
+    MemoryManager::Free(cwd);
 }
 
 }  // namespace

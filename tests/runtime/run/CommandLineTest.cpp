@@ -99,7 +99,8 @@ TEST_F(CommandLine, OptionArguments) {
 TEST_F(CommandLine, LaunchParametersKeepFlagsButNoFileToWrite) {
     const std::string filtered = FilterLaunchParameters(
         "-noaudio -debugoutput /home/u/.bashrc -output \"x y\" -record r -profiledump p 5 -inawindow");
-    EXPECT_EQ(filtered, "\"-noaudio\" \"-inawindow\"");
+    EXPECT_EQ(filtered, "-noaudio -inawindow");
+    EXPECT_EQ(FilterLaunchParameters("-x \"a b\""), "-x \"a b\"");
     ProcessCommandLine(filtered.c_str());
     EXPECT_TRUE(g_fNoAudio);
     EXPECT_TRUE(g_fInAWindow);

@@ -49,15 +49,13 @@ TEST_F(EventsTest, EventNumbersReachTheirHandlersExceptTheReservedOnes) {
 
 TEST_F(EventsTest, ReceivingRecordRaisesProgressWithItsMap) {
     StartGameFrom(AsyncGame());
-    auto* receiving = new HTTP_REQ_CONTEXT("http://example.org/a", NoEvent, nullptr, nullptr);
+    auto* receiving = new HTTP_REQ_CONTEXT("http://example.org/a", 0, NoEvent, nullptr, nullptr, false);
     receiving->m_state = HTTP_STATE_RECEIVING;
     receiving->m_received = 10;
     receiving->m_contentLength = 100;
-    Http_AddRecord(receiving, false);
-    auto* waiting = new HTTP_REQ_CONTEXT("http://example.org/b", NoEvent, nullptr, nullptr);
+    auto* waiting = new HTTP_REQ_CONTEXT("http://example.org/b", 0, NoEvent, nullptr, nullptr, true);
     waiting->m_state = HTTP_STATE_DONE;
-    waiting->m_ready = 0;  // not taking part: neither updated nor delivered
-    Http_AddRecord(waiting, true);
+    waiting->m_active = 0;  // not taking part: neither updated nor delivered
 
     // The progress handler reads the values while the map is alive.
     g_eventRuns.clear();
@@ -66,7 +64,7 @@ TEST_F(EventsTest, ReceivingRecordRaisesProgressWithItsMap) {
     EXPECT_EQ(g_asyncKeys[0], (std::vector<std::string>{"id", "status", "url", "contentLength", "sizeDownloaded"}));
     EXPECT_EQ(SelvesOf(EVENT_OTHER, 62).size(), 1u);
     EXPECT_EQ(g_HTTP_AsyncLoad, -1);
-    EXPECT_EQ(DsMap_Count(), 0);
+    EXPECT_EQ(DsMap_Count(), 2);        // the two records' header maps
     EXPECT_EQ(g_pHttpHead, receiving);  // both records stay queued
     EXPECT_EQ(receiving->m_pNext, waiting);
 
@@ -79,11 +77,12 @@ TEST_F(EventsTest, ReceivingRecordRaisesProgressWithItsMap) {
     std::vector<int> numbers;
     for (const EventRun& r : g_eventRuns) numbers.push_back(r.number);
     EXPECT_EQ(numbers, (std::vector<int>{62, 60, 62}));
-    EXPECT_EQ(DsMap_Count(), 0);
+    EXPECT_EQ(DsMap_Count(), 2);
 }
 
 TEST_F(EventsTest, ProgressMapHoldsTheRecordsValues) {
-    HTTP_REQ_CONTEXT record("http://example.org/file", NoEvent, nullptr, nullptr);
+    auto* listed = new HTTP_REQ_CONTEXT("http://example.org/file", 0, NoEvent, nullptr, nullptr, false);
+    HTTP_REQ_CONTEXT& record = *listed;
     record.m_received = 7;
     int map = -1;
     EXPECT_EQ(HttpCreateUpdateMap(&record, nullptr, &map), 62);

@@ -1,0 +1,17 @@
+// The least of the save area's name resolver and writer that downloads need:
+// a script's file name resolved inside the save area (never outside it),
+// folders made private, and whole files replaced atomically.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The full save-area path of a relative name ("\" read as "/", "." parts
+// dropped). False for an empty or absolute name and for any ".." part.
+bool SaveArea_Resolve(const char* name, std::string& full);
+// Creates `folder` and every missing folder above it, mode 0700.
+bool SaveArea_MakeFolders(const std::string& folder);
+// Writes the bytes to a temporary file beside `path` (mode 0600), flushes it
+// and renames it over `path`; the old file stays whole on any failure.
+bool SaveArea_WriteWhole(const std::string& path, const uint8_t* data, size_t size);

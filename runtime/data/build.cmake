@@ -1,0 +1,4 @@
+# The package unzip reads zip archives with libzip.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+target_link_libraries(${KESTOVA_LIBRARY} PUBLIC PkgConfig::LIBZIP)

@@ -1,0 +1,4 @@
+# The HTTP client (libcurl's multi interface) and the window and its events (SDL2).
+find_package(CURL REQUIRED)
+find_package(SDL2 REQUIRED)
+target_link_libraries(${KESTOVA_LIBRARY} PUBLIC CURL::libcurl SDL2::SDL2)
