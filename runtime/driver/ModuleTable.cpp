@@ -5,6 +5,7 @@
 
 #include "runtime/builtins/CodeConstant.h"
 #include "runtime/builtins/MathFunctions.h"
+#include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
@@ -82,7 +83,7 @@ const KestovaModule kModules[] = {
     {.name = "InteractionFunctions"},
     {.name = "3DFunctions"},
     {.name = "ParticleFunctions"},
-    {.name = "MiscFunctions", .moreFunctions = InitJavaScriptFunctions},
+    {.name = "MiscFunctions", .functions = InitMiscFunctions, .moreFunctions = InitJavaScriptFunctions},
     {.name = "TimeFunctions", .functions = InitTimeFunctions},
     {.name = "DataStructureFunctions"},
     {.name = "SoundFunctions"},
