@@ -196,12 +196,18 @@ void F_Randomize(RValue& result, CInstance*, CInstance*, int, RValue*) {
     SetNumber(result, static_cast<double>(seed));
 }
 
-void F_Abs(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetNumber(result, std::fabs(ZVGetReal(args, 0))); }
-void F_Round(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetNumber(result, Round(ZVGetReal(args, 0))); }
+void F_Abs(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, std::fabs(ZVGetReal(args, 0)));
+}
+void F_Round(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, Round(ZVGetReal(args, 0)));
+}
 void F_Floor(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SetNumber(result, std::floor(ZVGetReal(args, 0)));
 }
-void F_Ceil(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetNumber(result, std::ceil(ZVGetReal(args, 0))); }
+void F_Ceil(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, std::ceil(ZVGetReal(args, 0)));
+}
 void F_Sign(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetNumber(result, Sign(ZVGetReal(args, 0))); }
 void F_Frac(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     double whole = 0;
@@ -212,8 +218,12 @@ void F_Sqr(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const double x = ZVGetReal(args, 0);
     SetNumber(result, x * x);
 }
-void F_Exp(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetNumber(result, std::exp(ZVGetReal(args, 0))); }
-void F_Ln(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetNumber(result, std::log(ZVGetReal(args, 0))); }
+void F_Exp(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, std::exp(ZVGetReal(args, 0)));
+}
+void F_Ln(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, std::log(ZVGetReal(args, 0)));
+}
 void F_Log2(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SetNumber(result, std::log(ZVGetReal(args, 0)) / kLn2);
 }
@@ -230,9 +240,15 @@ void F_Power(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const double n = ZVGetReal(args, 1);
     SetNumber(result, std::pow(x, n));
 }
-void F_Sin(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetNumber(result, std::sin(ZVGetReal(args, 0))); }
-void F_Cos(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetNumber(result, std::cos(ZVGetReal(args, 0))); }
-void F_Tan(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetNumber(result, std::tan(ZVGetReal(args, 0))); }
+void F_Sin(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, std::sin(ZVGetReal(args, 0)));
+}
+void F_Cos(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, std::cos(ZVGetReal(args, 0)));
+}
+void F_Tan(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, std::tan(ZVGetReal(args, 0)));
+}
 void F_DSin(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SetNumber(result, std::sin(ZVGetReal(args, 0) * kPi / 180.0));
 }
@@ -382,7 +398,5 @@ ZVRValue& ZVKTL_max(ZVRValue& result, int argc, ZVRValue** args) {
     return WithCopies(result, argc, args, [](RValue& out, int n, RValue* a) { Extreme(out, n, a, true); });
 }
 ZVRValue& ZVKTL_choose(ZVRValue& result, int argc, ZVRValue** args) {
-    return WithCopies(result, argc, args, [](RValue& out, int n, RValue* a) {
-        F_Choose(out, nullptr, nullptr, n, a);
-    });
+    return WithCopies(result, argc, args, [](RValue& out, int n, RValue* a) { F_Choose(out, nullptr, nullptr, n, a); });
 }

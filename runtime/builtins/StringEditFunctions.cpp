@@ -10,8 +10,8 @@
 #include "runtime/builtins/StringText.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/support/Error.h"
-#include "runtime/core/values/Array.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/world/Instance.h"
 
 namespace {
@@ -359,8 +359,8 @@ void F_StringStartsWith(RValue& result, CInstance*, CInstance*, int, RValue* arg
 void F_StringEndsWith(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const std::string text = ZVGetString(args, 0);
     const std::string suffix = ZVGetString(args, 1);
-    SetBool(result, suffix.size() <= text.size() &&
-                        text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0);
+    SetBool(result,
+            suffix.size() <= text.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0);
 }
 
 void F_StringTrimStart(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -482,8 +482,7 @@ void F_StringForEach(RValue&, CInstance* self, CInstance* other, int argc, RValu
         RValue out;
         SET_UNDEFINED(&out);
         try {
-            CALL_RValue(static_cast<ZVObjectBase*>(self), static_cast<ZVObjectBase*>(other), &out, &callee,
-                        2, call);
+            CALL_RValue(static_cast<ZVObjectBase*>(self), static_cast<ZVObjectBase*>(other), &out, &callee, 2, call);
         } catch (...) {
             FREE_RValue(&call[0]);
             FREE_RValue(&out);

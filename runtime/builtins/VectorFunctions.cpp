@@ -12,8 +12,8 @@
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/support/Error.h"
-#include "runtime/core/values/Array.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/world/Instance.h"
@@ -102,9 +102,7 @@ float ZVKTL_point_direction(float x1, float y1, float x2, float y2) {
 
 float ZVKTL_lengthdir_x(float length, float direction) { return Snap(length * std::cos(direction * kPiF / 180.0f)); }
 
-float ZVKTL_lengthdir_y(float length, float direction) {
-    return Snap(length * std::sin(direction * (-kPiF) / 180.0f));
-}
+float ZVKTL_lengthdir_y(float length, float direction) { return Snap(length * std::sin(direction * (-kPiF) / 180.0f)); }
 
 void F_PointDistance(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const float dx = ZVGetFloat(args, 2) - ZVGetFloat(args, 0);
@@ -143,8 +141,8 @@ void F_DotProduct_3D_Normalised(RValue& result, CInstance*, CInstance*, int, RVa
 }
 
 void F_PointDirection(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetNumber(result,
-              ZVKTL_point_direction(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2), ZVGetFloat(args, 3)));
+    SetNumber(result, ZVKTL_point_direction(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+                                            ZVGetFloat(args, 3)));
 }
 
 void F_LengthDirX(RValue& result, CInstance*, CInstance*, int, RValue* args) {
