@@ -41,7 +41,7 @@ inline std::string& Console() {
 inline void CollectConsole(const char* text) { Console() += text; }
 
 // Runs the handler; the caller frees the result.
-inline RValue Run(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr) {
+inline RValue Call(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr) {
     RValue result = Undef();
     try {
         f(result, self, nullptr, int(args.size()), args.data());
@@ -55,7 +55,7 @@ inline RValue Run(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullp
 
 // The result as a number (NaN and a failure when it is not a number).
 inline double Number(BuiltinFn f, std::vector<RValue> args) {
-    RValue r = Run(f, std::move(args));
+    RValue r = Call(f, std::move(args));
     const uint32_t kind = KIND_OF(&r);
     EXPECT_TRUE(kind == KIND_NUMBER || kind == KIND_BOOL) << "kind " << kind;
     const double d = (kind == KIND_NUMBER || kind == KIND_BOOL) ? r.val : std::nan("");
@@ -65,7 +65,7 @@ inline double Number(BuiltinFn f, std::vector<RValue> args) {
 
 // The result as text ("<kind>" when it is no string).
 inline std::string TextOf(BuiltinFn f, std::vector<RValue> args) {
-    RValue r = Run(f, std::move(args));
+    RValue r = Call(f, std::move(args));
     std::string text = KIND_OF(&r) == KIND_STRING ? RValueStringText(&r) : "<" + std::string(KindName(&r)) + ">";
     FREE_RValue(&r);
     return text;
@@ -74,7 +74,7 @@ inline std::string TextOf(BuiltinFn f, std::vector<RValue> args) {
 // The message of the error the call raises ("" when none).
 inline std::string ErrorOf(BuiltinFn f, std::vector<RValue> args) {
     try {
-        RValue r = Run(f, std::move(args));
+        RValue r = Call(f, std::move(args));
         FREE_RValue(&r);
     } catch (const ZVKTLException& e) {
         return e.message();

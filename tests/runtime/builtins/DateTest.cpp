@@ -81,10 +81,10 @@ TEST_F(DateTest, IncrementingAMonthFromItsLastDayRollsIntoTheNext) {
         int n;
         std::vector<double> parts;
     };
-    for (const Case& c : {Case{F_DateIncYear, 1, {2025, 3, 1, 10, 20, 30}}, Case{F_DateIncWeek, -1, {2024, 2, 22, 10, 20, 30}},
-                          Case{F_DateIncDay, 1, {2024, 3, 1, 10, 20, 30}}, Case{F_DateIncHour, 14, {2024, 3, 1, 0, 20, 30}},
-                          Case{F_DateIncMinute, -21, {2024, 2, 29, 9, 59, 30}},
-                          Case{F_DateIncSecond, 30, {2024, 2, 29, 10, 21, 0}}})
+    for (const Case& c :
+         {Case{F_DateIncYear, 1, {2025, 3, 1, 10, 20, 30}}, Case{F_DateIncWeek, -1, {2024, 2, 22, 10, 20, 30}},
+          Case{F_DateIncDay, 1, {2024, 3, 1, 10, 20, 30}}, Case{F_DateIncHour, 14, {2024, 3, 1, 0, 20, 30}},
+          Case{F_DateIncMinute, -21, {2024, 2, 29, 9, 59, 30}}, Case{F_DateIncSecond, 30, {2024, 2, 29, 10, 21, 0}}})
         EXPECT_EQ(Parts(Number(c.f, {Num(d), Num(c.n)})), c.parts) << c.n;
     EXPECT_EQ(Number(F_DateIncDay, {Num(1e300), Num(1)}), -1) << "cannot be broken down";
 }
