@@ -85,15 +85,15 @@ TEST_F(StringAccess, PositionsAndSubstrings) {
         double position;
     };
     const std::vector<Case> cases = {
-        {F_StringPos, {"l", "hello"}, 0, 3},         {F_StringPos, {"z", "hello"}, 0, 0},
-        {F_StringPos, {"", "hello"}, 0, 1},          {F_StringPos, {"hello!", "hello"}, 0, 0},
-        {F_StringPos, {"lo", "héllo"}, 0, 4},        {F_StringLastPos, {"l", "hello"}, 0, 4},
-        {F_StringLastPos, {"", "héllo"}, 0, 5},      {F_StringLastPos, {"a", ""}, 0, 0},
-        {F_StringPosExt, {"l", "hello"}, 4, 4},      {F_StringPosExt, {"l", "hello"}, -1, 0},
-        {F_StringPosExt, {"", "hello"}, 3, 3},       {F_StringPosExt, {"h", "hello"}, 0, 1},
-        {F_StringLastPosExt, {"l", "hello"}, 3, 3},  {F_StringLastPosExt, {"a", "ba"}, 10, 2},
-        {F_StringLastPosExt, {"l", "hello"}, 0, 0},  {F_StringLastPosExt, {"h", "hello"}, 1, 1},
-        {F_StringLastPosExt, {"e", "hello"}, 1, 0},  {F_StringLastPosExt, {"ll", "hello"}, 4, 3},
+        {F_StringPos, {"l", "hello"}, 0, 3},        {F_StringPos, {"z", "hello"}, 0, 0},
+        {F_StringPos, {"", "hello"}, 0, 1},         {F_StringPos, {"hello!", "hello"}, 0, 0},
+        {F_StringPos, {"lo", "héllo"}, 0, 4},       {F_StringLastPos, {"l", "hello"}, 0, 4},
+        {F_StringLastPos, {"", "héllo"}, 0, 5},     {F_StringLastPos, {"a", ""}, 0, 0},
+        {F_StringPosExt, {"l", "hello"}, 4, 4},     {F_StringPosExt, {"l", "hello"}, -1, 0},
+        {F_StringPosExt, {"", "hello"}, 3, 3},      {F_StringPosExt, {"h", "hello"}, 0, 1},
+        {F_StringLastPosExt, {"l", "hello"}, 3, 3}, {F_StringLastPosExt, {"a", "ba"}, 10, 2},
+        {F_StringLastPosExt, {"l", "hello"}, 0, 0}, {F_StringLastPosExt, {"h", "hello"}, 1, 1},
+        {F_StringLastPosExt, {"e", "hello"}, 1, 0}, {F_StringLastPosExt, {"ll", "hello"}, 4, 3},
     };
     for (const Case& c : cases) {
         std::vector<RValue> args{Str(c.texts[0]), Str(c.texts[1])};
