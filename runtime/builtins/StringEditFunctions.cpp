@@ -91,20 +91,6 @@ std::string Replace(const char* text, const std::string& sub, const char* replac
     return out;
 }
 
-// A new array of the texts, filled from the last index so it is sized once.
-void SetTextArray(RValue& result, const std::vector<std::string>& pieces) {
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    const int32_t n = static_cast<int32_t>(pieces.size());
-    for (int32_t i = n - 1; i >= 0; --i) {
-        if (i >= a->m_length) ARRAY_Grow(a, i);
-        ZVCreateString(&a->m_items[i], pieces[size_t(i)].c_str());
-    }
-    FREE_RValue(&result);
-    result.pRefArray = a;
-    result.flags = 0;
-    result.kind = KIND_ARRAY;
-}
-
 // An array of one element: the first argument itself.
 void SetSingleArray(RValue& result, const RValue& value) {
     RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
@@ -116,11 +102,17 @@ void SetSingleArray(RValue& result, const RValue& value) {
     result.kind = KIND_ARRAY;
 }
 
+// A piece of a text: its byte offset and length.
+struct Piece {
+    size_t offset;
+    size_t length;
+};
+
 // Splits at the first delimiter (in order) that matches at each character
 // boundary, counting every split towards the maximum, dropped pieces too.
-std::vector<std::string> Split(const char* text, const std::vector<std::string>& delimiters, bool removeEmpty,
-                               int32_t maximum) {
-    std::vector<std::string> pieces;
+std::vector<Piece> Split(const char* text, const std::vector<std::string>& delimiters, bool removeEmpty,
+                         int32_t maximum) {
+    std::vector<Piece> pieces;
     const size_t tl = std::strlen(text);
     size_t last = 0;
     size_t at = 0;
@@ -142,13 +134,30 @@ std::vector<std::string> Split(const char* text, const std::vector<std::string>&
             at += size_t(CharBytes(text + at));
             continue;
         }
-        if (!(removeEmpty && at == last)) pieces.emplace_back(text + last, at - last);
+        if (!(removeEmpty && at == last)) pieces.push_back({last, at - last});
         at += hit->size();
         last = at;
         ++splits;
     }
-    if (!(removeEmpty && last == tl)) pieces.emplace_back(text + last, tl - last);
+    if (!(removeEmpty && last == tl)) pieces.push_back({last, tl - last});
     return pieces;
+}
+
+// A new array of the pieces of text, filled from the last index so that it
+// is sized once.
+void SetPieceArray(RValue& result, const std::string& text, const std::vector<Piece>& pieces) {
+    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
+    const int32_t n = static_cast<int32_t>(pieces.size());
+    std::string scratch;
+    for (int32_t i = n - 1; i >= 0; --i) {
+        if (i >= a->m_length) ARRAY_Grow(a, i);
+        scratch.assign(text, pieces[size_t(i)].offset, pieces[size_t(i)].length);
+        ZVCreateString(&a->m_items[i], scratch.c_str());
+    }
+    FREE_RValue(&result);
+    result.pRefArray = a;
+    result.flags = 0;
+    result.kind = KIND_ARRAY;
 }
 
 void SplitCommon(RValue& result, int argc, RValue* args, const std::vector<std::string>& delimiters, bool single) {
@@ -160,7 +169,7 @@ void SplitCommon(RValue& result, int argc, RValue* args, const std::vector<std::
         return;
     }
     const std::string copy = text;
-    SetTextArray(result, Split(copy.c_str(), delimiters, removeEmpty, maximum));
+    SetPieceArray(result, copy, Split(copy.c_str(), delimiters, removeEmpty, maximum));
 }
 
 // The element indices of a range over n elements (offset o, length l): a
