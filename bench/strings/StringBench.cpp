@@ -55,8 +55,15 @@ BENCHMARK(BM_StringReplaceAll64k);
 
 void BM_StringEightPlaceholders(benchmark::State& state) {
     SetMainThread();
-    RValue args[9] = {Str("{0} {1} {2} {3} / {4} {5} {6} {7}"), Num(1), Str("two"), Num(3.5), Str("four"),
-                      Num(5), Str("six"), Num(7), Str("eight")};
+    RValue args[9] = {Str("{0} {1} {2} {3} / {4} {5} {6} {7}"),
+                      Num(1),
+                      Str("two"),
+                      Num(3.5),
+                      Str("four"),
+                      Num(5),
+                      Str("six"),
+                      Num(7),
+                      Str("eight")};
     for (auto _ : state) {
         RValue result = Undef();
         F_String(result, nullptr, nullptr, 9, args);
