@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/ScriptTable.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/WeakRef.h"
@@ -254,6 +256,8 @@ void F_WeakRefCreate(RValue& result, CInstance* self, CInstance* other, int argc
     result.pObj = ref;
     result.flags = 0;
     result.kind = KIND_STRUCT;
+    // A new object reaching whatever holds the result: the collector's barrier.
+    DeterminePotentialRoot(GetContextStackTop(), ref);
 }
 
 void F_WeakRefAlive(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
