@@ -3,6 +3,7 @@
 // filters, replacing, counting, trimming, splitting, joining and walking.
 #include <utf8proc.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -316,7 +317,11 @@ void F_StringRepeat(RValue& result, CInstance*, CInstance*, int, RValue* args) {
         ZVError("string_repeat :: the result would be %lld bytes, more than a string can hold",
                 static_cast<long long>(bytes));
     std::string out;
-    out.reserve(size_t(bytes));
+    try {
+        out.reserve(size_t(bytes));
+    } catch (const std::bad_alloc&) {
+        ZVError("string_repeat :: out of memory making %lld bytes", static_cast<long long>(bytes));
+    }
     for (int32_t i = 0; i < count; ++i) out += text;
     SetText(result, out);
 }

@@ -40,12 +40,12 @@ TEST_F(FamilyRegistration, EveryNameOnceWithItsCount) {
         BuiltinFn routine;
         int count;
     };
-    for (const Row& r : {Row{"date_current_datetime", F_DateCurrentDateTime, 0},
-                         Row{"date_create_datetime", F_DateCreateDateTime, 6}, Row{"date_inc_day", F_DateIncDay, 2},
-                         Row{"date_get_timezone", F_DateGetTimezone, 0}, Row{"randomise", F_Randomize, 0},
-                         Row{"randomize", F_Randomize, 0}, Row{"min", F_Min, -1}, Row{"string", F_String, -1},
-                         Row{"@@string@@", F_StringInternal, -1}, Row{"string_trim", F_StringTrim, 1},
-                         Row{"string_split", F_StringSplit, -1}}) {
+    for (const Row& r :
+         {Row{"date_current_datetime", F_DateCurrentDateTime, 0}, Row{"date_create_datetime", F_DateCreateDateTime, 6},
+          Row{"date_inc_day", F_DateIncDay, 2}, Row{"date_get_timezone", F_DateGetTimezone, 0},
+          Row{"randomise", F_Randomize, 0}, Row{"randomize", F_Randomize, 0}, Row{"min", F_Min, -1},
+          Row{"string", F_String, -1}, Row{"@@string@@", F_StringInternal, -1}, Row{"string_trim", F_StringTrim, 1},
+          Row{"string_split", F_StringSplit, -1}}) {
         const RFunction* f = Find(r.name);
         ASSERT_NE(f, nullptr) << r.name;
         EXPECT_EQ(f->f_routine, r.routine) << r.name;
