@@ -48,7 +48,8 @@ std::string MapCase(const char* text, F map) {
     for (const char* p = text; *p;) {
         const int n = CharBytes(p);
         const uint32_t c = utf8_get_char(p);
-        const uint32_t m = map(c);
+        // A sequence cut short by the end of the text is kept as it is.
+        const uint32_t m = n == utf8_char_size(p) ? map(c) : c;
         if (m == c) {
             out.append(p, size_t(n));
         } else {

@@ -57,6 +57,8 @@ TEST_F(StringEdit, CaseMappingCoversLettersBeyondAscii) {
     EXPECT_EQ(TextOf(F_StringLower, {Str("ÀÉÎ ABC Ж")}), "àéî abc ж");
     // Byte lengths may change: the dotless i's capital is one byte.
     EXPECT_EQ(TextOf(F_StringUpper, {Str("ı")}), "I");
+    // A sequence cut short by the end of the text is no letter to map.
+    EXPECT_EQ(TextOf(F_StringLower, {Str("A\xC3")}), "a\xC3");
 }
 
 TEST_F(StringEdit, CountingAndReplacing) {
