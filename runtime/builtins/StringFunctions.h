@@ -1,5 +1,6 @@
-// The string family's formatting: the text of a value and the "{0}"
-// placeholder expansion of `string`, and the compiled code's value-to-text call.
+// The string family: the text of a value with its "{0}" placeholders,
+// formatting, characters, bytes and positions, substrings, editing, case,
+// trimming, splitting, joining and walking; and the compiled code's calls.
 #pragma once
 
 #include <string>
@@ -23,3 +24,50 @@ std::string StringExpandPlaceholders(const char* format, const std::vector<const
 // value); any other value gives a new block of the exact size that the caller
 // frees with ZVFree.
 const char* ZVKTL_string(const ZVRValue& value);
+
+// `string`: as `@@string@@`, but "{{" and "}}" in the format become single braces.
+void F_String(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringFormat(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringHashToNewline(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Chr(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AnsiChar(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Ord(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringLength(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringByteLength(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringCharAt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringOrdAt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringByteAt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringSetByteAt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringPos(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringPosExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringLastPos(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringLastPosExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringCopy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+void F_StringDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringInsert(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringLower(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringUpper(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringRepeat(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringLetters(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringDigits(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringLettersDigits(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringReplace(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringReplaceAll(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringCount(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringStartsWith(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringEndsWith(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringTrimStart(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringTrimEnd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringTrim(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringSplit(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringSplitExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringJoin(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringJoinExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringConcat(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringConcatExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_StringForEach(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// The byte at a 1-based byte position clamped to the text (0 for an empty text).
+int ZVKTL_StringByteAt(const char* text, int position);

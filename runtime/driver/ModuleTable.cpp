@@ -6,6 +6,7 @@
 #include "runtime/builtins/CodeConstant.h"
 #include "runtime/builtins/HttpFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
+#include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
@@ -85,7 +86,7 @@ const KestovaModule kModules[] = {
     {.name = "InteractionFunctions"},
     {.name = "3DFunctions"},
     {.name = "ParticleFunctions"},
-    {.name = "MiscFunctions", .moreFunctions = InitJavaScriptFunctions},
+    {.name = "MiscFunctions", .functions = InitMiscFunctions, .moreFunctions = InitJavaScriptFunctions},
     {.name = "TimeFunctions", .functions = InitTimeFunctions},
     {.name = "DataStructureFunctions"},
     {.name = "SoundFunctions"},

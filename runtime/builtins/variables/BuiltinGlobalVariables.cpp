@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 
+#include "runtime/builtins/DateFunctions.h"
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/support/Console.h"
@@ -526,12 +527,8 @@ bool GV_current_time(CInstance*, int, RValue* v) {
     return true;
 }
 
-std::tm Now() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
-}
+// The present second under the date built-ins' local-time/UTC switch.
+std::tm Now() { return CurrentTimeToTM(); }
 bool GV_current_year(CInstance*, int, RValue* v) {
     SetNumber(v, Now().tm_year + 1900);
     return true;

@@ -13,6 +13,7 @@ uint32_t s_state[16] = {0x26,   0xA2,   0x237,  0x762,  0x1842, 0x4F5D, 0x351, 0
 
 int32_t g_RndIndex = 0;
 uint32_t g_nRandSeed = 0;
+uint8_t g_randomSeedGuard = 0;
 
 uint32_t InitRandom(uint32_t seed) {
     uint32_t x = seed;

@@ -14,6 +14,8 @@ static_assert(sizeof(RndState) == 72, "RndState is 72 bytes");
 
 extern int32_t g_RndIndex;
 extern uint32_t g_nRandSeed;
+// Set while a rollback session drives the generator: scripts may not reseed it.
+extern uint8_t g_randomSeedGuard;
 
 // Seeds by the plain scheme (16-bit words); returns the seed.
 uint32_t InitRandom(uint32_t seed);

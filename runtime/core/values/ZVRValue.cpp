@@ -14,6 +14,7 @@
 #include "runtime/core/values/ValueCompare.h"
 
 double g_KTLMathEpsilon = 1e-05;
+void (*g_pSetLLVMVar)(int variable, void* value) = nullptr;
 
 namespace {
 

@@ -10,6 +10,9 @@ class ZVObjectBase;
 
 // The tolerance of the comparison operators.
 extern double g_KTLMathEpsilon;
+// Pushes a runtime variable's new value into the compiled code (1: the
+// tolerance, 0: the global object); null when the code reads the globals itself.
+extern void (*g_pSetLLVMVar)(int variable, void* value);
 
 // The second half of an assignment whose old value was already released:
 // `oldKind` is the kind the destination had, for the collector's hint.

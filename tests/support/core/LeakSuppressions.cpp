@@ -1,6 +1,6 @@
 // Leak-checker settings for every test program in sanitizer builds.
 #if defined(__SANITIZE_ADDRESS__)
-// Structs, methods, exception structs and their variables are released only
+// Structs, methods, weak references, exception structs and their variables are released only
 // by the collector, and many tests run no collection: what they hold at exit
 // is not reported.
 extern "C" const char* __lsan_default_suppressions();
@@ -9,6 +9,7 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:ZVObjectBase::InternalGetZVVar\n"
            "leak:ZVObjectBase::AddWeakReference\n"
            "leak:ZVSetScriptRef\n"
+           "leak:CreateWeakRef\n"
            "leak:ZVBuildExceptionStruct\n"
            "leak:Code_CreateStatic\n"
            "leak:CreateProperty\n"

@@ -1,0 +1,133 @@
+// Calling built-in handlers directly in tests: the arguments are released
+// after the call, results read as numbers, texts or raised errors, arrays
+// made and read, and console warnings collected.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/support/MainThread.h"
+#include "runtime/core/support/ProcessFlags.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/String.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
+
+namespace builtincall {
+
+inline RValue Bool(bool b) {
+    RValue v = Kind(KIND_BOOL);
+    v.val = b ? 1.0 : 0.0;
+    return v;
+}
+
+inline RValue Int32(int32_t i) {
+    RValue v = Kind(KIND_INT32);
+    v.v32 = i;
+    return v;
+}
+
+// The console lines written while the test runs.
+inline std::string& Console() {
+    static std::string text;
+    return text;
+}
+inline void CollectConsole(const char* text) { Console() += text; }
+
+// Runs the handler; the caller frees the result.
+inline RValue Call(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr) {
+    RValue result = Undef();
+    try {
+        f(result, self, nullptr, int(args.size()), args.data());
+    } catch (...) {
+        for (RValue& a : args) FREE_RValue(&a);
+        throw;
+    }
+    for (RValue& a : args) FREE_RValue(&a);
+    return result;
+}
+
+// The result as a number (NaN and a failure when it is not a number).
+inline double Number(BuiltinFn f, std::vector<RValue> args) {
+    RValue r = Call(f, std::move(args));
+    const uint32_t kind = KIND_OF(&r);
+    EXPECT_TRUE(kind == KIND_NUMBER || kind == KIND_BOOL) << "kind " << kind;
+    const double d = (kind == KIND_NUMBER || kind == KIND_BOOL) ? r.val : std::nan("");
+    FREE_RValue(&r);
+    return d;
+}
+
+// The result as text ("<kind>" when it is no string).
+inline std::string TextOf(BuiltinFn f, std::vector<RValue> args) {
+    RValue r = Call(f, std::move(args));
+    std::string text = KIND_OF(&r) == KIND_STRING ? RValueStringText(&r) : "<" + std::string(KindName(&r)) + ">";
+    FREE_RValue(&r);
+    return text;
+}
+
+// The message of the error the call raises ("" when none).
+inline std::string ErrorOf(BuiltinFn f, std::vector<RValue> args) {
+    try {
+        RValue r = Call(f, std::move(args));
+        FREE_RValue(&r);
+    } catch (const ZVKTLException& e) {
+        return e.message();
+    }
+    return "";
+}
+
+// A new array of the values (taken over).
+inline RValue Array(std::vector<RValue> items) {
+    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
+    if (!items.empty()) ARRAY_Grow(a, int32_t(items.size()) - 1);
+    for (size_t i = 0; i < items.size(); ++i) a->m_items[i] = items[i];
+    RValue v = Kind(KIND_ARRAY);
+    v.pRefArray = a;
+    return v;
+}
+
+// The elements of an array value as texts ("<kind>" for other kinds).
+inline std::vector<std::string> Texts(const RValue& v) {
+    std::vector<std::string> out;
+    if (KIND_OF(&v) != KIND_ARRAY || !v.pRefArray) return {"<not an array>"};
+    for (int32_t i = 0; i < v.pRefArray->m_length; ++i) {
+        const RValue& e = v.pRefArray->m_items[i];
+        out.push_back(KIND_OF(&e) == KIND_STRING ? RValueStringText(&e) : "<" + std::string(KindName(&e)) + ">");
+    }
+    return out;
+}
+
+// Errors raise exceptions, as in running game code; console lines are collected.
+class BuiltinCallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMainThread();
+        g_fNoErrorWindow = true;
+        Code_Variable_Init(0, 4, 0);
+        Console().clear();
+        m_savedOutput = g_pOutputFunc;
+        g_pOutputFunc = CollectConsole;
+    }
+    void TearDown() override {
+        g_pOutputFunc = m_savedOutput;
+        m_sweeper.Sweep();
+        g_pFunction = nullptr;
+        Code_Variable_Reset();
+        g_fNoErrorWindow = false;
+    }
+    // Arrays a test made or got back, freed at the end.
+    RValue Keep(RValue v) {
+        m_sweeper.Track(v);
+        return v;
+    }
+    ArraySweeper m_sweeper;
+    ConsoleOutputFunc m_savedOutput = nullptr;
+};
+
+}  // namespace builtincall
