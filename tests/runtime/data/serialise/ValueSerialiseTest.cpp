@@ -179,7 +179,8 @@ TEST(Buffer, TypedWritesAlignAndAFixedBufferRefusesOverflow) {
     EXPECT_EQ(buffer.Read(eBuffer_U8, &out), 0);
     EXPECT_EQ(buffer.Read(eBuffer_S32, &out), 0);
     EXPECT_EQ(out.v32, 1);
-    EXPECT_EQ(buffer.Read(eBuffer_F64, &out), -2);
+    EXPECT_EQ(buffer.Read(eBuffer_F64, &out), -1);  // past the end: -1 with the real -3
+    EXPECT_EQ(out.val, -3.0);
     EXPECT_TRUE(buffer.ReadFailed());
 }
 
