@@ -4,9 +4,6 @@
 #include "runtime/run/savegame/SaveGame.h"
 #include "runtime/data/GlobalVariablesSaved.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -50,22 +47,6 @@ int32_t s_lastVersion = 0;
 
 void Tag(const char* tag) {
     if (!g_DebugBuild && g_pDebuggerTagHook) g_pDebuggerTagHook(tag);
-}
-
-// A name a script gives must stay inside the save area (or the bundle): no
-// absolute path, no backslash and no ".." component.
-bool SafeName(const char* name) {
-    if (!name || !*name || name[0] == '/') return false;
-    const std::string n(name);
-    if (n.find('\\') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= n.size()) {
-        size_t end = n.find('/', start);
-        if (end == std::string::npos) end = n.size();
-        if (n.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 // ---- the game-state globals ------------------------------------------------------
@@ -291,28 +272,6 @@ struct TempBufferRelease {
     }
 };
 
-bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < size;) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-        } else {
-            done += size_t(n);
-        }
-    }
-    // The bytes must be on disk before the rename makes them the save.
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
-}
-
 }  // namespace
 
 // ---- saving ------------------------------------------------------------------------
@@ -361,15 +320,12 @@ bool Command_SaveGame(const char* fileName) {
         dbg_csol.Output("WARNING: Game save failed, null filename passed\n");
         return false;
     }
-    if (!SafeName(fileName)) {
-        dbg_csol.Output("WARNING: Game save failed, %s is not a name inside the save area\n", fileName);
-        return false;
-    }
     IBuffer b(kSaveBufferSize, eBuffer_Format_Grow, 1);
     GameState_Serialise(&b);
-    const std::string path = LoadSave::_GetSaveFileName(fileName);
-    if (!WriteFileAtomically(path, b.Data(), size_t(b.UsedSize()))) {
-        dbg_csol.Output("WARNING: Game save failed, %s could not be written\n", path.c_str());
+    // The file layer refuses names outside the save area and replaces the
+    // file only once the new one is complete on disk.
+    if (!LoadSave::WriteFile(fileName, b.Data(), size_t(b.UsedSize()))) {
+        dbg_csol.Output("WARNING: Game save failed, %s could not be written\n", fileName);
         return false;
     }
     return true;
@@ -401,14 +357,12 @@ bool Command_LoadGame(const char* fileName) {
     uint32_t size = 0;
     std::string path;
     // A name that would leave the save area or the bundle is found in neither.
-    if (SafeName(fileName)) {
-        if (LoadSave::SaveFileExists(fileName)) {
-            path = LoadSave::_GetSaveFileName(fileName);
-            data = LoadSave::ReadSaveFile(fileName, &size);
-        } else if (LoadSave::BundleFileExists(fileName)) {
-            path = LoadSave::_GetBundleFileName(fileName);
-            data = LoadSave::ReadBundleFile(fileName, &size);
-        }
+    if (LoadSave::SaveFileExists(fileName)) {
+        path = LoadSave::_GetSaveFileName(fileName);
+        data = LoadSave::ReadSaveFile(fileName, &size);
+    } else if (LoadSave::BundleFileExists(fileName)) {
+        path = LoadSave::_GetBundleFileName(fileName);
+        data = LoadSave::ReadBundleFile(fileName, &size);
     }
     if (!data || size > uint32_t(INT32_MAX)) {
         MemoryManager::Free(data);

@@ -173,6 +173,7 @@ TEST(Buffer, TypedWritesAlignAndAFixedBufferRefusesOverflow) {
     EXPECT_EQ(buffer.Write(eBuffer_S32, &one), 0);  // aligned to 4
     EXPECT_EQ(buffer.Position(), 8);
     EXPECT_EQ(buffer.Write(eBuffer_U8, &one), -2);
+    buffer.Seek(0);
     EXPECT_EQ(buffer.Write(eBuffer_Type(14), &one), -1);
     buffer.Seek(0);
     RValue out{};
