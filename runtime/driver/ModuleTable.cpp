@@ -4,10 +4,12 @@
 #include "runtime/driver/ModuleTable.h"
 
 #include "runtime/builtins/CodeConstant.h"
+#include "runtime/builtins/FileFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/data/LoadSave.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/platform/PlatformVariables.h"
 #include "runtime/platform/ZuvoFunctions.h"
@@ -39,7 +41,7 @@ const KestovaModule kModules[] = {
     {.name = "World", .link = World_Link},
     {.name = "Run", .link = Run_Link},
     // Start-up, in order.
-    {.name = module::kSupportFile},
+    {.name = module::kSupportFile, .init = INITIALIZE_Support_File, .quit = FINALIZE_Support_File},
     {.name = module::kGraphicsDraw},
     {.name = module::kCodeConstant, .init = INITIALIZE_Code_Constant, .quit = FINALIZE_Code_Constant},
     {.name = module::kGraphicsWindow},
@@ -77,7 +79,7 @@ const KestovaModule kModules[] = {
     {.name = "GameFunctions"},
     {.name = "MathFunctions", .functions = InitMathFunctions},
     {.name = "GraphicFunctions"},
-    {.name = "FileFunctions"},
+    {.name = "FileFunctions", .link = FileFunctions_Link, .functions = InitFileFunctions},
     {.name = "ResourceFunctions"},
     {.name = "InteractionFunctions"},
     {.name = "3DFunctions"},
