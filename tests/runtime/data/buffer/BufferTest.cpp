@@ -218,10 +218,17 @@ TEST(Buffer, HalfFloatsRoundAsStoredAndReadBackExactly) {
     const struct {
         float value;
         uint16_t code;
-    } cases[] = {{1.0f, 0x3C00},      {-2.0f, 0xC000},  {65504.0f, 0x7BFF}, {65520.0f, 0x7C00},
-                 {100000.0f, 0x7C00}, {1e-10f, 0x0000}, {INFINITY, 0x7C00}, {5.9604645e-8f, 0x0001},
+    } cases[] = {{1.0f, 0x3C00},
+                 {-2.0f, 0xC000},
+                 {65504.0f, 0x7BFF},
+                 {65520.0f, 0x7C00},
+                 {100000.0f, 0x7C00},
+                 {1e-10f, 0x0000},
+                 {INFINITY, 0x7C00},
+                 {5.9604645e-8f, 0x0001},
                  // Between two halves: a half-way value rounds away from zero.
-                 {1.0f + 1.0f / 2048.0f, 0x3C01}, {1.0f + 1.0f / 4096.0f, 0x3C00}};
+                 {1.0f + 1.0f / 2048.0f, 0x3C01},
+                 {1.0f + 1.0f / 4096.0f, 0x3C00}};
     for (const auto& c : cases) EXPECT_EQ(half_from_float(BitsOf(c.value)), c.code) << c.value;
     EXPECT_EQ(half_from_float(BitsOf(std::nanf(""))), 0x7E00);
     EXPECT_EQ(FloatOf(half_to_float(0x0001)), std::ldexp(1.0f, -24));
