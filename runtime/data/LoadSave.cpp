@@ -209,6 +209,16 @@ bool ReadableAsGiven(const std::string& name, std::string& path) {
     return false;
 }
 
+// Room for n more bytes at the position, grown by doubling: a file written a
+// line at a time must not copy its whole content for every line.
+void Reserve(IBuffer* b, size_t n) {
+    const int64_t need = int64_t(std::max(b->Position(), 0)) + int64_t(n);
+    if (need <= b->Size() || need > INT32_MAX) return;
+    int64_t size = std::max<int64_t>(b->Size(), 64);
+    while (size < need) size *= 2;
+    b->Resize(int(std::min<int64_t>(size, INT32_MAX)));
+}
+
 void MakeTempDir() {
     const char* project = g_projectName ? g_projectName() : nullptr;
     std::string name = project && *project ? project : "Kestova";
@@ -535,11 +545,13 @@ int fputs(_ZVFILE* file, const char* text) {
         out.push_back(*p);
         previous = *p;
     }
+    Reserve(file->buffer, out.size());
     return file->buffer->Write(out.data(), 1, int(out.size()));
 }
 
 size_t fwrite(const void* src, size_t size, size_t count, _ZVFILE* file) {
     if (!file || !src || size == 0 || size * count > size_t(INT32_MAX)) return 0;
+    Reserve(file->buffer, size * count);
     const int n = file->buffer->Write(src, int(size), int(count));
     return size_t(n) / size;
 }

@@ -51,10 +51,9 @@ protected:
         std::string out;
         try {
             fn(result, nullptr, nullptr, int(args.size()), args.data());
-            out = KIND_OF(&result) == KIND_STRING ? RValueStringText(&result)
-                  : KIND_OF(&result) == KIND_UNDEFINED
-                      ? "undefined"
-                      : std::to_string(int64_t(result.val));
+            out = KIND_OF(&result) == KIND_STRING      ? RValueStringText(&result)
+                  : KIND_OF(&result) == KIND_UNDEFINED ? "undefined"
+                                                       : std::to_string(int64_t(result.val));
         } catch (const ZVKTLException& e) {
             out = "!" + e.message();
         }
@@ -208,16 +207,11 @@ TEST_F(FileBuiltins, PiecesOfFileNames) {
         std::vector<std::string> args;
         std::string expected;
     } cases[] = {
-        {F_FilenameChangeExt, {"a.txt", "md"}, "amd"},
-        {F_FilenameChangeExt, {"a.txt", ".md"}, "a.md"},
-        {F_FilenameChangeExt, {"a", "md"}, "a.md"},
-        {F_FilenameChangeExt, {"a", ".md"}, "a.md"},
-        {F_FilenameName, {"dir/sub\\f.txt"}, "f.txt"},
-        {F_FilenamePath, {"dir/f.txt"}, "dir/"},
-        {F_FilenameDir, {"dir/f.txt"}, "dir"},
-        {F_FilenameExt, {"dir.d/file"}, ".d/file"},
-        {F_FilenameDrive, {"/x/y"}, "/x/y"},
-        {F_FilenamePath, {""}, ""},
+        {F_FilenameChangeExt, {"a.txt", "md"}, "amd"}, {F_FilenameChangeExt, {"a.txt", ".md"}, "a.md"},
+        {F_FilenameChangeExt, {"a", "md"}, "a.md"},    {F_FilenameChangeExt, {"a", ".md"}, "a.md"},
+        {F_FilenameName, {"dir/sub\\f.txt"}, "f.txt"}, {F_FilenamePath, {"dir/f.txt"}, "dir/"},
+        {F_FilenameDir, {"dir/f.txt"}, "dir"},         {F_FilenameExt, {"dir.d/file"}, ".d/file"},
+        {F_FilenameDrive, {"/x/y"}, "/x/y"},           {F_FilenamePath, {""}, ""},
         {F_FilenamePath, {"nowhere.txt"}, ""},
     };
     for (const auto& c : cases) {
