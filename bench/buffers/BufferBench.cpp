@@ -65,4 +65,3 @@ void U8FastWriteRead(benchmark::State& state) {
 BENCHMARK(U8FastWriteRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

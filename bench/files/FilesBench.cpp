@@ -30,7 +30,8 @@ RValue Num(double d) {
 // A save area of its own, removed afterwards.
 struct Area {
     Area() {
-        root = (std::filesystem::temp_directory_path() / ("kestova-bench-files-" + std::to_string(::getpid()))).string();
+        root =
+            (std::filesystem::temp_directory_path() / ("kestova-bench-files-" + std::to_string(::getpid()))).string();
         setenv("XDG_DATA_HOME", root.c_str(), 1);
         Platform_ResetPrePends();
         SetMainThread();
@@ -75,4 +76,3 @@ void TextMegabyte(benchmark::State& state) {
 BENCHMARK(TextMegabyte)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -749,6 +749,8 @@ void FileFunctions_CloseAll() {
     g_zvFindData.Reset();
 }
 
+void FINALIZE_Function_File() { FileFunctions_CloseAll(); }
+
 void FileFunctions_Link() {
     LoadSave_SetSandboxSource(OptionDisablesSandbox);
     LoadSave_SetProjectNameSource(ProjectName);

@@ -12,6 +12,8 @@ void InitFileFunctions();
 void FileFunctions_Link();
 // Closes every open file, writing the written ones back (shut-down and tests).
 void FileFunctions_CloseAll();
+// Shut-down: the open files are closed, so what scripts wrote is kept.
+void FINALIZE_Function_File();
 
 void F_FileBinOpen(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_FileBinRewrite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -62,7 +62,7 @@ const KestovaModule kModules[] = {
     {.name = module::kGraphicsTexture, .quit = FINALIZE_Graphics_Texture},
     {.name = module::kFontMain, .chunks = kFontChunks},
     {.name = module::kGraphicsText},
-    {.name = module::kFunctionFile},
+    {.name = module::kFunctionFile, .quit = FINALIZE_Function_File},
     {.name = module::kYoga},
     {.name = module::kAudio, .chunks = kAudioChunks},
     {.name = module::kDevice},

@@ -146,6 +146,17 @@ TEST_F(FileBuiltins, ThirtyOneSlotsAreReusedLowestFirst) {
     EXPECT_EQ(Call(F_FileBinPosition, {N(40)}), "!File is not opened.");
 }
 
+TEST_F(FileBuiltins, ShutDownKeepsWhatOpenFilesHold) {
+    const int t = Open(F_FileTextOpenWrite, "open.txt");
+    Call(F_FileTextWriteString, {N(t), S("kept")});
+    const int b = std::stoi(Call(F_FileBinOpen, {S("open.bin"), N(1)}));
+    Call(F_FileBinWriteByte, {N(b), N(9)});
+    FINALIZE_Function_File();
+    EXPECT_EQ(Get(Save() + "open.txt"), "kept");
+    EXPECT_EQ(Get(Save() + "open.bin"), "\x09");
+    EXPECT_EQ(Call(F_FileTextClose, {N(t)}), "0");  // the slot is free again
+}
+
 TEST_F(FileBuiltins, AFailedWriteKeepsTheOldFileAndClosesWithZero) {
     Put(Save() + "keep.json", "old");
     const int f = Open(F_FileTextOpenWrite, "keep.json");
