@@ -128,6 +128,11 @@ bool InSpecialFolder(const std::string& full) {
     return (g_tempDirMade && Inside(full, g_tempDir, rest)) || (!g_cacheDir.empty() && Inside(full, g_cacheDir, rest));
 }
 
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
 std::string MapSave(const char* name) {
     if (!name) return std::string();
     const std::string full = GetFullPathName(name);
@@ -153,21 +158,23 @@ std::string MapBundle(const char* name, bool fold) {
     std::string rest;
     std::string dst;
     auto folded = [fold](const std::string& r) { return fold ? Fold(r) : r; };
-    if (Inside(full, pre, rest)) {
+    std::string n = name;
+    for (char& c : n)
+        if (c == '\\') c = '/';
+    const bool relative = !n.empty() && n[0] != '/' && n[0] != '~';
+    const std::string fromCur = relative ? Standardise(cur + n) : std::string();
+    if (relative && Inside(fromCur, pre, rest) && Exists(fromCur)) {
+        // A bundle file named relative to where the program was started (the
+        // game data file on the command line) is that file.
+        dst = fromCur;
+    } else if (Inside(full, pre, rest)) {
         dst = pre + folded(rest);
     } else if (cur != "/" && !StartsWith(pre, cur) && Inside(full, cur, rest)) {
         dst = pre + folded(rest);
     } else if (Inside(full, BaseFolder(), rest)) {
         dst = pre + folded(rest);
-    } else if (name[0] != '/' && name[0] != '~') {
-        // A relative name that, taken in the current folder, lies in the
-        // bundle (a game named on the command line relative to where the
-        // program was started).
-        std::string n = name;
-        for (char& c : n)
-            if (c == '\\') c = '/';
-        const std::string fromCur = Standardise(cur + n);
-        if (Inside(fromCur, pre, rest)) dst = pre + folded(rest);
+    } else if (relative && Inside(fromCur, pre, rest)) {
+        dst = pre + folded(rest);
     }
     if (dst.empty() && (SandboxDisabled() || IsFilenameInWhiteList(g_pLoadWhitelist, full.c_str()))) dst = full;
     return dst.size() > kMaxPath ? std::string() : dst;
@@ -181,11 +188,6 @@ int CopyOut(const std::string& path, char* dst, int size) {
     }
     std::memcpy(dst, path.c_str(), path.size() + 1);
     return 0;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0;
 }
 
 ssize_t SystemWrite(int fd, const void* data, size_t length) { return ::write(fd, data, length); }
@@ -235,6 +237,10 @@ void MakeTempDir() {
     }
     g_tempDir = std::string(text.data()) + "/";
     g_tempDirMade = true;
+    // A run that ends without the normal shut-down (a failed start) still
+    // removes its temporary folder.
+    static const bool atExit = std::atexit([] { FINALIZE_Support_File(); }) == 0;
+    (void)atExit;
     AddToWhiteList(&g_pLoadWhitelist, g_tempDir.c_str(), true);
     AddToWhiteList(&g_pSaveWhitelist, g_tempDir.c_str(), true);
 }
