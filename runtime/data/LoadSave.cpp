@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <cctype>
@@ -108,6 +109,34 @@ std::string Fold(std::string_view text) {
     return out;
 }
 
+// The same folding, letter by letter over UTF-8 (letters beyond ASCII too);
+// bytes that are no valid UTF-8 stay as they are.
+std::string FoldUtf8(std::string_view text) {
+    std::string out;
+    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    utf8proc_ssize_t left = utf8proc_ssize_t(text.size());
+    while (left > 0) {
+        utf8proc_int32_t c = 0;
+        const utf8proc_ssize_t n = utf8proc_iterate(p, left, &c);
+        if (n <= 0) {
+            out.push_back(char(*p));
+            ++p;
+            --left;
+            continue;
+        }
+        if (c == ' ') {
+            out.push_back('_');
+        } else {
+            utf8proc_uint8_t bytes[4];
+            const utf8proc_ssize_t k = utf8proc_encode_char(utf8proc_tolower(c), bytes);
+            out.append(reinterpret_cast<const char*>(bytes), size_t(k));
+        }
+        p += n;
+        left -= n;
+    }
+    return out;
+}
+
 // The part of full after the folder `base` ("" for the folder itself), or
 // false when full is not in it.
 bool Inside(const std::string& full, const std::string& base, std::string& rest) {
@@ -149,7 +178,9 @@ std::string MapSave(const char* name) {
     return dst.size() > kMaxPath ? std::string() : dst;
 }
 
-std::string MapBundle(const char* name, bool fold) {
+enum class Folding { None, Ascii, Utf8 };
+
+std::string MapBundle(const char* name, Folding fold) {
     if (!name) return std::string();
     const std::string full = GetFullPathName(name);
     if (full.empty()) return std::string();
@@ -157,7 +188,9 @@ std::string MapBundle(const char* name, bool fold) {
     const std::string cur = WithSlash(CurrentDir());
     std::string rest;
     std::string dst;
-    auto folded = [fold](const std::string& r) { return fold ? Fold(r) : r; };
+    auto folded = [fold](const std::string& r) {
+        return fold == Folding::Ascii ? Fold(r) : fold == Folding::Utf8 ? FoldUtf8(r) : r;
+    };
     std::string n = name;
     for (char& c : n)
         if (c == '\\') c = '/';
@@ -318,12 +351,14 @@ void SaveData() {}
 int LoadData() { return 0; }
 
 int _GetSaveFileName(char* dst, int size, const char* name) { return CopyOut(MapSave(name), dst, size); }
-int _GetBundleFileName(char* dst, int size, const char* name) { return CopyOut(MapBundle(name, true), dst, size); }
+int _GetBundleFileName(char* dst, int size, const char* name) {
+    return CopyOut(MapBundle(name, Folding::Ascii), dst, size);
+}
 std::string _GetSaveFileName(const std::string& name) { return MapSave(name.c_str()); }
-std::string _GetBundleFileName(const std::string& name) { return MapBundle(name.c_str(), true); }
+std::string _GetBundleFileName(const std::string& name) { return MapBundle(name.c_str(), Folding::Ascii); }
 
 bool SaveFileExists(const std::string& name) { return Exists(MapSave(name.c_str())); }
-bool BundleFileExists(const std::string& name) { return Exists(MapBundle(name.c_str(), true)); }
+bool BundleFileExists(const std::string& name) { return Exists(MapBundle(name.c_str(), Folding::Ascii)); }
 
 uint8_t* ReadSaveFile(const std::string& name, uint32_t* size) {
     if (size) *size = 0;
@@ -334,7 +369,7 @@ uint8_t* ReadSaveFile(const std::string& name, uint32_t* size) {
 uint8_t* ReadBundleFile(const std::string& name, uint32_t* size) {
     if (size) *size = 0;
     std::string path;
-    if (!ReadableAsGiven(name, path)) path = MapBundle(name.c_str(), true);
+    if (!ReadableAsGiven(name, path)) path = MapBundle(name.c_str(), Folding::Ascii);
     return path.empty() ? nullptr : _ReadFile(path, size);
 }
 
@@ -571,8 +606,8 @@ bool _TryGetSaveFilePath(const char* name, char* dst, int size) {
 }
 
 bool _TryGetBundleFilePath(const char* name, char* dst, int size) {
-    if (CopyOut(MapBundle(name, false), dst, size) == 0 && Exists(dst)) return true;
-    return CopyOut(MapBundle(name, true), dst, size) == 0 && Exists(dst);
+    if (CopyOut(MapBundle(name, Folding::None), dst, size) == 0 && Exists(dst)) return true;
+    return CopyOut(MapBundle(name, Folding::Utf8), dst, size) == 0 && Exists(dst);
 }
 
 bool EnsureDirectoryIsCreated(const char* path) {

@@ -52,6 +52,11 @@ TEST_F(LoadSaveMapping, NamesOutsideBothFoldersAreRefusedUnlessAdmitted) {
     AddToWhiteList(&g_pSaveWhitelist, outside.c_str(), false);
     EXPECT_EQ(LoadSave::_GetSaveFileName(outside), outside);
     EXPECT_EQ(LoadSave::_GetSaveFileName(m_root + "/OUTSIDE.txt"), "");  // letter case counts here
+    const std::string folder = m_root + "/picked/";
+    AddToWhiteList(&g_pLoadWhitelist, folder.c_str(), true);
+    EXPECT_EQ(LoadSave::_GetBundleFileName(folder + "Any.txt"), folder + "Any.txt");  // unfolded
+    EXPECT_TRUE(IsDirectoryInWhitelist(g_pLoadWhitelist, (folder + "x").c_str()));
+    EXPECT_FALSE(IsDirectoryInWhitelist(g_pSaveWhitelist, outside.c_str()));  // exact entries are no folders
     LoadSave_SetSandboxSource([] { return true; });
     EXPECT_EQ(LoadSave::_GetSaveFileName(std::string("../x.txt")), m_root + "/x.txt");
     uint8_t* data = LoadSave::ReadBundleFile(outside, &size);
@@ -141,6 +146,15 @@ TEST_F(LoadSaveMapping, FoldersExistsAndTheTemporaryFolder) {
     Put(Bundle() + "shipped.txt", "bundle");
     EXPECT_TRUE(LoadSave::BundleFileExists("Shipped.txt"));
     EXPECT_TRUE(FileExists("shipped.txt"));
+    // Extensions look a name up as given first, then folded letter by letter.
+    Put(Bundle() + "As Given.bin", "");
+    Put(Bundle() + "\xC3\xA9t\xC3\xA9_lib.so", "");
+    char dst[2048];
+    EXPECT_TRUE(_TryGetBundleFilePath("As Given.bin", dst, sizeof dst));
+    EXPECT_EQ(std::string(dst), Bundle() + "As Given.bin");
+    EXPECT_TRUE(_TryGetBundleFilePath("\xC3\x89T\xC3\x89 Lib.so", dst, sizeof dst));
+    EXPECT_EQ(std::string(dst), Bundle() + "\xC3\xA9t\xC3\xA9_lib.so");
+    EXPECT_FALSE(_TryGetBundleFilePath("none.so", dst, sizeof dst));
 
     INITIALIZE_Support_File();
     const std::string temp = File_TempDir();
