@@ -32,7 +32,7 @@ namespace {
 
 constexpr size_t kMaxPath = 2047;
 
-bool (*g_sandboxDisabled)() = nullptr;
+SandboxSourceFn g_sandboxDisabled = nullptr;
 const char* (*g_projectName)() = nullptr;
 LoadSaveWriteFn g_write = nullptr;
 
@@ -318,7 +318,11 @@ void ClearWhiteLists() {
     }
 }
 
-void LoadSave_SetSandboxSource(bool (*disabled)()) { g_sandboxDisabled = disabled; }
+SandboxSourceFn LoadSave_SetSandboxSource(SandboxSourceFn disabled) {
+    const SandboxSourceFn previous = g_sandboxDisabled;
+    g_sandboxDisabled = disabled;
+    return previous;
+}
 void LoadSave_SetProjectNameSource(const char* (*name)()) { g_projectName = name; }
 void LoadSave_SetWriteFunction(LoadSaveWriteFn write) { g_write = write; }
 

@@ -30,8 +30,9 @@ void AddToWhiteList(ZVWhitelistFilename** list, const char* path, bool prefix);
 void ClearWhiteLists();
 
 // Where the sandbox setting of the game options is read (the options live
-// above this layer); no source means the sandbox is on.
-void LoadSave_SetSandboxSource(bool (*disabled)());
+// above this layer); no source means the sandbox is on. Returns the previous one.
+using SandboxSourceFn = bool (*)();
+SandboxSourceFn LoadSave_SetSandboxSource(SandboxSourceFn disabled);
 // The project name that names the temporary folder.
 void LoadSave_SetProjectNameSource(const char* (*name)());
 // Replaces the system write of whole-file writes (tests inject failures); null restores it.

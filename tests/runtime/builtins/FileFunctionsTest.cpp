@@ -12,6 +12,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/String.h"
+#include "runtime/run/startup/Options.h"
 #include "tests/runtime/data/files/FileArea.h"
 
 namespace {
@@ -174,6 +175,19 @@ TEST_F(FileBuiltins, AFailedWriteKeepsTheOldFileAndClosesWithZero) {
     EXPECT_EQ(Call(F_FileCopy, {S("/etc/hostname"), S("stolen.txt")}), "-1");
     EXPECT_NE(Output().find("Unable to open source file /etc/hostname"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(Save() + "stolen.txt"));
+}
+
+TEST_F(FileBuiltins, TheGameOptionsCanTurnTheSandboxOff) {
+    FileFunctions_Link();  // as the module table does
+    EXPECT_EQ(Open(F_FileTextOpenWrite, "../outside.txt"), -1);
+    option_disablesandbox = true;
+    const int f = Open(F_FileTextOpenWrite, m_root + "/outside.txt");
+    Call(F_FileTextWriteString, {N(f), S("x")});
+    const std::string closed = Call(F_FileTextClose, {N(f)});
+    option_disablesandbox = false;
+    ASSERT_GE(f, 1);
+    EXPECT_EQ(closed, "1");
+    EXPECT_EQ(Get(m_root + "/outside.txt"), "x");
 }
 
 TEST_F(FileBuiltins, FilesAndFolders) {

@@ -33,6 +33,7 @@ protected:
         g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
         std::strcpy(g_pGameName, game.c_str());
         Platform_ResetPrePends();
+        m_sandboxSource = LoadSave_SetSandboxSource(nullptr);
         s_output().clear();
         g_fInhibitDefaultOutput = true;
         g_pOutputFunc = [](const char* text) { s_output() += text; };
@@ -44,7 +45,7 @@ protected:
         g_pGameName = m_oldGameName;
         unsetenv("XDG_DATA_HOME");
         Platform_ResetPrePends();
-        LoadSave_SetSandboxSource(nullptr);
+        LoadSave_SetSandboxSource(m_sandboxSource);
         LoadSave_SetWriteFunction(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);
@@ -68,4 +69,5 @@ protected:
 
     std::string m_root;
     char* m_oldGameName = nullptr;
+    SandboxSourceFn m_sandboxSource = nullptr;
 };
