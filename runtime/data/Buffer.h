@@ -1,10 +1,10 @@
-// Byte buffers: a position, a used size, an alignment and a scratch value;
-// typed little-endian reads and writes, and the table of buffers by index.
+// Byte buffers: a block of bytes with a position, a used size and an
+// alignment; typed little-endian reads and writes for the five kinds, raw
+// copies, fills, half floats, and the table of buffers by index.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "runtime/core/values/RValue.h"
 
@@ -24,70 +24,154 @@ enum eBuffer_Type : int {
     eBuffer_Text = 13,
 };
 
-// Buffer formats: fixed size, growing, or a read-only view over memory.
+// What happens at the end of the buffer: fixed refuses, grow enlarges, wrap
+// continues at offset 0, fast takes bytes only, vbuffer behaves as fixed.
 enum eBuffer_Format : int {
     eBuffer_Format_Fixed = 0,
     eBuffer_Format_Grow = 1,
     eBuffer_Format_Wrap = 2,
     eBuffer_Format_Fast = 3,
+    eBuffer_Format_VBuffer = 4,
+};
+
+enum eBuffer_Seek : int {
+    eBuffer_Start = 0,
+    eBuffer_Relative = 1,
+    eBuffer_End = 2,
 };
 
 class IBuffer {
 public:
-    // An empty buffer of the size, format and alignment (at least 1).
-    IBuffer(int size, int format, int alignment);
-    // A read view over memory the caller keeps alive (format 3).
+    // No block, kind grow, alignment 1.
+    IBuffer();
+    // A zero-filled block of the size that the buffer owns.
+    IBuffer(int size, int kind, int alignment);
+    // Adopts memory as the data (unaligned); freed on destruction when `owns`.
+    IBuffer(void* memory, int size, int kind, int alignment, bool owns);
+    // A read-only view over memory the caller keeps alive: kind fixed, every
+    // byte counts as used, writes are refused.
     IBuffer(const uint8_t* data, int size);
-    ~IBuffer();
+    virtual ~IBuffer();
     IBuffer(const IBuffer&) = delete;
     IBuffer& operator=(const IBuffer&) = delete;
 
-    // Typed write of the value at the aligned position: 0, -1 for a type
-    // outside 1-13, -2 when a fixed buffer has no room (nothing written).
-    int Write(eBuffer_Type type, RValue* value);
-    // A text as type 11; a null text is written as "\x04".
+    // Typed write at the aligned position: 0; -1 for an unknown type or a
+    // string that cannot be had; -2 when a fixed or vbuffer buffer has no room
+    // (nothing written, the aligned position kept).
+    virtual int Write(eBuffer_Type type, RValue* value);
+    // count raw bytes at the position, type u8 only (-4 otherwise); a grow
+    // buffer enlarges, any other kind gives -2 when they do not fit.
+    virtual int WriteArray(eBuffer_Type type, const uint8_t* bytes, int count);
+    // Typed read at the aligned position: 0; -1 with the real -3 when the read
+    // would leave the buffer; -1 with the real 0 for an unknown type.
+    virtual int Read(eBuffer_Type type, RValue* value);
+    // The new position; bases eBuffer_Seek.
+    virtual int Seek(int base, int offset);
+    // Typed read and write at an offset; the position is not used or moved.
+    virtual void Peek(int offset, eBuffer_Type type, RValue* value);
+    virtual void Poke(int offset, eBuffer_Type type, RValue* value);
+    // New size n (contents kept, new bytes zero); a failed allocation changes nothing.
+    virtual void Resize(int n);
+    // Copies size bytes (negative: all) from sourceOffset into destination at
+    // destinationOffset, growing or wrapping by the kinds; with checkUsed,
+    // nothing when no used byte lies at or after sourceOffset.
+    virtual void Copy(int sourceOffset, int size, IBuffer* destination, int destinationOffset, bool checkUsed);
+    // Writes the value's bytes over [offset, offset + size) at every step of
+    // stride (or at every multiple of the alignment when stride <= 0); the
+    // gaps are zeroed when zeroGaps.
+    virtual void Fill(int offset, int size, eBuffer_Type type, RValue* value, int stride, bool zeroGaps);
+
+    // A text as buffer_string; a null text is written as "\x04".
     int Write(const char* text);
-    // Raw bytes at the position (no alignment, no type): 0, or -2 when a
-    // fixed buffer has no room (nothing written).
-    int WriteBytes(const uint8_t* data, int size);
-    // Typed read at the aligned position into the value: 0, -1 for a bad
-    // type, -2 when the buffer ends before the field (the value is undefined
-    // and the position moves to the end).
-    int Read(eBuffer_Type type, RValue* value);
-    // A type-11 text in a new memory-manager block the caller frees, or null
-    // when no terminated text lies before the end.
+    // The next buffer_string as a new memory-manager text the caller frees, or
+    // null when no terminated text lies before the end.
     char* ReadString();
+    // Raw stream-like copies of elementSize x count bytes at the position;
+    // the number of bytes moved.
+    int Write(const void* memory, int elementSize, int count);
+    int Read(void* memory, int elementSize, int count);
+    // Raw bytes at the position: 0, or -2 when they do not fit (nothing written).
+    int WriteBytes(const uint8_t* data, int size);
+    // Moves to a position from the start, kept within the used bytes.
     void Seek(int position);
+
+    // The general copy into a buffer with clipping, growing and wrapping: the
+    // destination offset after the last byte written, or -1.
+    static int CopyMemoryToBuffer(IBuffer* buffer, const uint8_t* source, int sourceSize, int sourceOffset, int size,
+                                  int destinationOffset, bool grow, bool wrapDestination, bool wrapSource);
+    static int CopyMemoryToMemory(uint8_t* destination, int destinationSize, const uint8_t* source, int sourceSize,
+                                  int sourceOffset, int size, int destinationOffset, bool wrapDestination,
+                                  bool wrapSource);
+    // Bytes of the fixed-size types (0 for string, text and unknown types).
+    static int SizeOf(int type);
+    // The power of two at or above n (1 to 1024).
+    static int GetPOW2Alignment(int n);
+    // The alignment a request gives: low nine bits, rounded up to a power of two.
+    static int RequestedAlignment(int n);
 
     int Position() const { return m_Position; }
     int UsedSize() const { return m_UsedSize; }
     int Size() const { return static_cast<int>(m_Size); }
+    int Kind() const { return m_Type; }
+    int AlignmentOffset() const { return m_AlignmentOffset; }
     const uint8_t* Data() const { return m_pData; }
+    uint8_t* Data() { return m_pData; }
     // Bytes left between the position and the used end.
     int Remaining() const { return m_UsedSize - m_Position; }
     // True once a read ran past the end (a damaged or short buffer).
     bool ReadFailed() const { return m_ReadFailed; }
 
-    RValue m_Temp{};     // the scratch value of typed writes and reads
-    int m_RefCount = 0;  // pending outside users (a reply still to arrive in it)
-    int m_Alignment;
-    int m_Format;
-
-private:
-    bool Reserve(int position, int bytes);
-    int Align(int position) const;
-    std::vector<uint8_t> m_Owned;
+    uint8_t* m_pBlock = nullptr;
+    int m_BlockLength = 0;
     uint8_t* m_pData = nullptr;
-    size_t m_Size = 0;
+    uint32_t m_Size = 0;
+    int m_Alignment = 1;
+    int m_Type = eBuffer_Format_Grow;
     int m_Position = 0;
     int m_UsedSize = 0;
+    int m_AlignmentOffset = 0;
+    RValue m_Temp{};  // the scratch value of string writes and reads
+    bool m_OwnsBlock = true;
+    int m_RefCount = 0;
+
+    // Blocks are wiped before they are released (wallpaper mode).
+    static bool s_WipeOnFree;
+
+protected:
+    void AlignPosition();
+    void ExtendUsed(int64_t end);
+    void ReleaseBlock();
     bool m_ReadOnly = false;
     bool m_ReadFailed = false;
 };
 
-// The buffer table: a new buffer's index, the buffer of an index (or null),
-// freeing one and freeing all.
-int CreateBuffer(int size, int format, int alignment);
+// Kinds fixed, grow, wrap and vbuffer.
+class Buffer_Standard : public IBuffer {
+public:
+    using IBuffer::IBuffer;
+};
+
+// Kind fast: byte values only, no alignment, no growing, no wrapping.
+class Buffer_Fast : public IBuffer {
+public:
+    using IBuffer::IBuffer;
+    using IBuffer::Read;
+    using IBuffer::Write;
+    int Write(eBuffer_Type type, RValue* value) override;
+    int Read(eBuffer_Type type, RValue* value) override;
+    void Peek(int offset, eBuffer_Type type, RValue* value) override;
+    void Poke(int offset, eBuffer_Type type, RValue* value) override;
+};
+
+// 16-bit floats held in 16-bit integers.
+uint16_t half_from_float(uint32_t floatBits);
+uint32_t half_to_float(uint16_t code);
+uint16_t half_add(uint16_t a, uint16_t b);
+uint16_t half_mul(uint16_t a, uint16_t b);
+
+// The buffer table: a new buffer's index (the class chosen by the kind), the
+// buffer of an index (or null), freeing one and freeing all.
+int CreateBuffer(int size, int kind, int alignment);
 IBuffer* GetIBuffer(int index);
 void FreeIBuffer(int index);
 void FreeAllBuffers();

@@ -92,6 +92,8 @@ int GetNumEntriesInLine(const char* line) {
     return commas + 1;
 }
 
+// Script-given names stay inside the save area and the bundle: no absolute
+// paths, no parent folders, no backslashes.
 }  // namespace
 
 int _CountLinesInText(const char* text, size_t length) {
@@ -138,8 +140,8 @@ int LoadCSVFromMemory(const uint8_t* data, size_t length) {
 }
 
 int LoadCSV(const char* fileName) {
-    // A name that would leave the save area is found in neither place.
-    if (!fileName || LoadSave::_GetSaveFileName(fileName).empty()) return -1;
+    // The file layer keeps every name inside the save area or the bundle.
+    if (!fileName) return -1;
     uint32_t size = 0;
     uint8_t* data = nullptr;
     if (LoadSave::SaveFileExists(fileName))

@@ -4,12 +4,14 @@
 #include "runtime/driver/ModuleTable.h"
 
 #include "runtime/builtins/CodeConstant.h"
+#include "runtime/builtins/FileFunctions.h"
 #include "runtime/builtins/HttpFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
 #include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/data/LoadSave.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/platform/PlatformVariables.h"
@@ -42,7 +44,7 @@ const KestovaModule kModules[] = {
     {.name = "World", .link = World_Link},
     {.name = "Run", .link = Run_Link},
     // Start-up, in order.
-    {.name = module::kSupportFile},
+    {.name = module::kSupportFile, .init = INITIALIZE_Support_File, .quit = FINALIZE_Support_File},
     {.name = module::kGraphicsDraw},
     {.name = module::kCodeConstant, .init = INITIALIZE_Code_Constant, .quit = FINALIZE_Code_Constant},
     {.name = module::kGraphicsWindow},
@@ -63,7 +65,7 @@ const KestovaModule kModules[] = {
     {.name = module::kGraphicsTexture, .quit = FINALIZE_Graphics_Texture},
     {.name = module::kFontMain, .chunks = kFontChunks},
     {.name = module::kGraphicsText},
-    {.name = module::kFunctionFile},
+    {.name = module::kFunctionFile, .quit = FINALIZE_Function_File},
     {.name = module::kYoga},
     {.name = module::kAudio, .chunks = kAudioChunks},
     {.name = module::kDevice},
@@ -81,7 +83,10 @@ const KestovaModule kModules[] = {
     {.name = "MathFunctions", .functions = InitMathFunctions},
     {.name = "GraphicFunctions"},
     // The HTTP rows of the file family follow its own rows.
-    {.name = "FileFunctions", .moreFunctions = InitHttpFunctions},
+    {.name = "FileFunctions",
+     .link = FileFunctions_Link,
+     .functions = InitFileFunctions,
+     .moreFunctions = InitHttpFunctions},
     {.name = "ResourceFunctions"},
     {.name = "InteractionFunctions"},
     {.name = "3DFunctions"},

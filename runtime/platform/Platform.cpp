@@ -139,7 +139,11 @@ void FillPrePends() {
     else
         g_filePrefix = GetBundlePrePend();
     g_savePrefix = Platform_SaveAreaPath();
+    std::error_code ec;
+    const bool existed = fs::exists(g_savePrefix, ec);
     EnsureFolder(g_savePrefix);
+    // The save area holds account data: private to the user.
+    if (!existed) chmod(g_savePrefix.c_str(), 0700);
     g_prefixesFilled = true;
 }
 

@@ -17,6 +17,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
+#include "runtime/data/LoadSave.h"
 #include "runtime/graphics/WindowMouse.h"
 #include "runtime/layers/ViewMouse.h"
 #include "runtime/platform/Input.h"
@@ -205,7 +206,7 @@ bool GV_working_directory(CInstance*, int, RValue* v) {
     return true;
 }
 bool GV_temp_directory(CInstance*, int, RValue* v) {
-    const char* dir = g_PendingVariableSources.tempDir ? g_PendingVariableSources.tempDir() : nullptr;
+    const char* dir = File_TempDir();
     if (dir)
         SetString(v, dir);
     else
@@ -213,7 +214,7 @@ bool GV_temp_directory(CInstance*, int, RValue* v) {
     return true;
 }
 bool GV_cache_directory(CInstance*, int, RValue* v) {
-    const char* dir = g_PendingVariableSources.cacheDir ? g_PendingVariableSources.cacheDir() : GetCacheDir();
+    const char* dir = File_CacheDir();
     if (dir)
         SetString(v, dir);
     else

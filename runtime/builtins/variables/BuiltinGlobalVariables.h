@@ -20,13 +20,10 @@ extern int g_ArgumentCount;
 // Registers the 101 global rows in their fixed order.
 void InitGlobalBuiltinVariables();
 
-// What the variable rows read of modules still to be built: the files
-// module's temporary and cache folders, the audio module's main bus, the
-// device's antialiasing levels. Each module fills its entry when it lands;
+// What the variable rows read of modules still to be built: the audio
+// module's main bus, the device's antialiasing levels. Each module fills its entry when it lands;
 // until then (null) the rows give their defaults.
 struct PendingVariableSources {
-    const char* (*tempDir)() = nullptr;
-    const char* (*cacheDir)() = nullptr;
     void (*audioMainBus)(RValue* out) = nullptr;
     int (*antialiasLevels)() = nullptr;
 };

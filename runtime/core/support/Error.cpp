@@ -18,6 +18,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/ProcessFlags.h"
+#include "runtime/core/support/TextConvert.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 
@@ -165,26 +166,7 @@ void ZVprintf(const char* format, ...) {
     dbg_csol.Output("%s", text);
 }
 
-char* zvitoa(int value, char* buffer, int radix) {
-    if (radix < 2 || radix > 36) {
-        buffer[0] = '\0';
-        return buffer;
-    }
-    char digits[40];
-    int n = 0;
-    const bool negative = value < 0 && radix == 10;
-    uint32_t u = negative ? 0u - uint32_t(value) : uint32_t(value);
-    do {
-        const uint32_t d = u % uint32_t(radix);
-        digits[n++] = char(d < 10 ? '0' + d : 'a' + d - 10);
-        u /= uint32_t(radix);
-    } while (u);
-    int k = 0;
-    if (negative) buffer[k++] = '-';
-    while (n) buffer[k++] = digits[--n];
-    buffer[k] = '\0';
-    return buffer;
-}
+char* zvitoa(int value, char* buffer, int radix) { return _itoa(value, buffer, radix); }
 
 void VMError(VMExec* exec, const char* format, ...) {
     Code_Error_Occured = 1;

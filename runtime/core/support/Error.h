@@ -64,7 +64,8 @@ void VMError(VMExec* exec, const char* format, ...) __attribute__((format(printf
 void ZVWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Formats at most 1,023 characters and prints them on the debug console.
 void ZVprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The value in radix 2 to 36 (an empty text for other radices).
+// The value in radix 2 to 36, with a "-" for a negative value in every radix
+// (an empty text for other radices).
 char* zvitoa(int value, char* buffer, int radix);
 
 // Builds the report of an error and raises it as an exception or shows it.

@@ -4,9 +4,6 @@
 #include "runtime/run/savegame/SaveGame.h"
 #include "runtime/data/GlobalVariablesSaved.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -275,28 +272,6 @@ struct TempBufferRelease {
     }
 };
 
-bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < size;) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-        } else {
-            done += size_t(n);
-        }
-    }
-    // The bytes must be on disk before the rename makes them the save.
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
-}
-
 }  // namespace
 
 // ---- saving ------------------------------------------------------------------------
@@ -345,15 +320,12 @@ bool Command_SaveGame(const char* fileName) {
         dbg_csol.Output("WARNING: Game save failed, null filename passed\n");
         return false;
     }
-    const std::string path = LoadSave::_GetSaveFileName(fileName);
-    if (path.empty()) {
-        dbg_csol.Output("WARNING: Game save failed, %s is not a name inside the save area\n", fileName);
-        return false;
-    }
     IBuffer b(kSaveBufferSize, eBuffer_Format_Grow, 1);
     GameState_Serialise(&b);
-    if (!WriteFileAtomically(path, b.Data(), size_t(b.UsedSize()))) {
-        dbg_csol.Output("WARNING: Game save failed, %s could not be written\n", path.c_str());
+    // The file layer refuses names outside the save area and replaces the
+    // file only once the new one is complete on disk.
+    if (!LoadSave::WriteFile(fileName, b.Data(), size_t(b.UsedSize()))) {
+        dbg_csol.Output("WARNING: Game save failed, %s could not be written\n", fileName);
         return false;
     }
     return true;
@@ -385,14 +357,12 @@ bool Command_LoadGame(const char* fileName) {
     uint32_t size = 0;
     std::string path;
     // A name that would leave the save area or the bundle is found in neither.
-    if (!LoadSave::_GetSaveFileName(fileName).empty()) {
-        if (LoadSave::SaveFileExists(fileName)) {
-            path = LoadSave::_GetSaveFileName(fileName);
-            data = LoadSave::ReadSaveFile(fileName, &size);
-        } else if (LoadSave::BundleFileExists(fileName)) {
-            path = LoadSave::_GetBundleFileName(fileName);
-            data = LoadSave::ReadBundleFile(fileName, &size);
-        }
+    if (LoadSave::SaveFileExists(fileName)) {
+        path = LoadSave::_GetSaveFileName(fileName);
+        data = LoadSave::ReadSaveFile(fileName, &size);
+    } else if (LoadSave::BundleFileExists(fileName)) {
+        path = LoadSave::_GetBundleFileName(fileName);
+        data = LoadSave::ReadBundleFile(fileName, &size);
     }
     if (!data || size > uint32_t(INT32_MAX)) {
         MemoryManager::Free(data);

@@ -22,13 +22,3 @@ public:
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new RunningGame);
 
 }  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-// Arrays and structs are released only by the collector, which does not run here.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:ZVObjectBase::Alloc\n"
-           "leak:ZVObjectBase::InternalGetZVVar\n"
-           "leak:ARRAY_RefAlloc\n"
-           "leak:ARRAY_Grow\n";
-}
-#endif

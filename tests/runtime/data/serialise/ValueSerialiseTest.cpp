@@ -173,13 +173,15 @@ TEST(Buffer, TypedWritesAlignAndAFixedBufferRefusesOverflow) {
     EXPECT_EQ(buffer.Write(eBuffer_S32, &one), 0);  // aligned to 4
     EXPECT_EQ(buffer.Position(), 8);
     EXPECT_EQ(buffer.Write(eBuffer_U8, &one), -2);
+    buffer.Seek(0);
     EXPECT_EQ(buffer.Write(eBuffer_Type(14), &one), -1);
     buffer.Seek(0);
     RValue out{};
     EXPECT_EQ(buffer.Read(eBuffer_U8, &out), 0);
     EXPECT_EQ(buffer.Read(eBuffer_S32, &out), 0);
     EXPECT_EQ(out.v32, 1);
-    EXPECT_EQ(buffer.Read(eBuffer_F64, &out), -2);
+    EXPECT_EQ(buffer.Read(eBuffer_F64, &out), -1);  // past the end: -1 with the real -3
+    EXPECT_EQ(out.val, -3.0);
     EXPECT_TRUE(buffer.ReadFailed());
 }
 

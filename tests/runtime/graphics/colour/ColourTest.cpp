@@ -242,7 +242,7 @@ TEST_F(PNGWriting, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
 }
 
 TEST_F(PNGWriting, NamesThatWouldLeaveTheSaveAreaAreRefusedSilently) {
-    for (const char* name : {"../escape.png", "/tmp/abs.png", "a/../../b.png", "back\\slash.png", "", ".."}) {
+    for (const char* name : {"../escape.png", "/tmp/abs.png", "a/../../b.png", "..\\escape.png", "", ".."}) {
         EXPECT_FALSE(WritePNG32(name, kPixels, 2, 2, -1)) << name;
     }
     EXPECT_EQ(Output(), "");
@@ -254,7 +254,11 @@ TEST_F(PNGWriting, TheSaveAreaResolverChecksEveryName) {
     EXPECT_EQ(LoadSave::_GetSaveFileName("a.png"), m_saveDir + "a.png");
     EXPECT_EQ(LoadSave::_GetSaveFileName("dir/sub/a.png"), m_saveDir + "dir/sub/a.png");
     EXPECT_EQ(LoadSave::_GetSaveFileName("a..b/..c"), m_saveDir + "a..b/..c");
-    for (const char* name : {"", "/etc/passwd", "../x", "x/..", "a/../b", "a\\b"})
+    // A name that stays inside after its folders are resolved is taken there
+    // (a backslash is a separator); one that would leave the save area is refused.
+    EXPECT_EQ(LoadSave::_GetSaveFileName("a/../b"), m_saveDir + "b");
+    EXPECT_EQ(LoadSave::_GetSaveFileName("a\\b"), m_saveDir + "a/b");
+    for (const char* name : {"/etc/passwd", "../x", "..\\x", "a/../../x"})
         EXPECT_EQ(LoadSave::_GetSaveFileName(name), "") << name;
     {
         std::ofstream out(m_root + "/outside.txt");

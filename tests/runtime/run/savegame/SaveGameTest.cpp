@@ -3,6 +3,7 @@
 // with the running game left exactly as it was.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/data/LoadSave.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/savegame/SaveGame.h"
@@ -393,7 +395,8 @@ TEST_F(SaveGame, TheQueueWarnings) {
 
 TEST_F(SaveGame, NamesOutsideTheSaveAreaAreRefused) {
     StartTwoRooms();
-    for (const char* name : {"../escape.sav", "/tmp/abs.sav", "a/../../b.sav", "back\\slash.sav", ""}) {
+    for (const char* name :
+         {"../escape.sav", "/tmp/abs.sav", "a/../../b.sav", "..\\escape.sav", "a\\..\\..\\b.sav", ""}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(Command_SaveGame(name));
         EXPECT_FALSE(Command_LoadGame(name));
@@ -442,12 +445,15 @@ TEST_F(SaveGame, AFailedFileWriteKeepsThePreviousSave) {
     in.close();
     ASSERT_FALSE(before.empty());
 
-    // The temporary file's name taken by a folder makes the write fail, for
-    // every user (a read-only folder would not stop root).
-    ASSERT_EQ(mkdir((m_saveDir + "keep.sav.tmp").c_str(), 0755), 0);
+    // A disk that fills up in the middle of the write.
+    LoadSave_SetWriteFunction([](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
     Score = 20;
     ClearOutput();
     EXPECT_FALSE(Command_SaveGame("keep.sav"));
+    LoadSave_SetWriteFunction(nullptr);
     EXPECT_NE(Output().find("WARNING: Game save failed"), std::string::npos);
     std::ifstream again(m_saveDir + "keep.sav", std::ios::binary);
     const std::vector<char> after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());

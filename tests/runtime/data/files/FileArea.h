@@ -1,0 +1,73 @@
+// A throw-away save area and bundle for file tests: the data home, the game
+// data file's folder and the console lines, restored afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/ProcessFlags.h"
+#include "runtime/data/LoadSave.h"
+#include "runtime/platform/Platform.h"
+
+class FileArea : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int counter = 0;
+        namespace fs = std::filesystem;
+        m_root = (fs::temp_directory_path() /
+                  ("kestova-files-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+                     .string();
+        fs::create_directories(m_root + "/bundle");
+        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        m_oldGameName = g_pGameName;
+        const std::string game = m_root + "/bundle/game.ios";
+        g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
+        std::strcpy(g_pGameName, game.c_str());
+        Platform_ResetPrePends();
+        m_sandboxSource = LoadSave_SetSandboxSource(nullptr);
+        s_output().clear();
+        g_fInhibitDefaultOutput = true;
+        g_pOutputFunc = [](const char* text) { s_output() += text; };
+    }
+    void TearDown() override {
+        g_pOutputFunc = nullptr;
+        g_fInhibitDefaultOutput = false;
+        MemoryManager::Free(g_pGameName);
+        g_pGameName = m_oldGameName;
+        unsetenv("XDG_DATA_HOME");
+        Platform_ResetPrePends();
+        LoadSave_SetSandboxSource(m_sandboxSource);
+        LoadSave_SetWriteFunction(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+
+    std::string Save() const { return GetSavePrePend(); }
+    std::string Bundle() const { return m_root + "/bundle/"; }
+    static void Put(const std::string& path, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Get(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static std::string& s_output() {
+        static std::string text;
+        return text;
+    }
+    const std::string& Output() const { return s_output(); }
+
+    std::string m_root;
+    char* m_oldGameName = nullptr;
+    SandboxSourceFn m_sandboxSource = nullptr;
+};
