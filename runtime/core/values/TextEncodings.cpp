@@ -35,8 +35,9 @@ bool base64_encode(const void* data, int count, char* out, int outSize) {
     if (count < 0) count = 0;
     const int64_t encoded = 4 * ((int64_t{count} + 2) / 3);
     if (!out || encoded + 1 > outSize) {
-        ZVError("base64_encode:: error too small a buffer passed in to base64_encode, encoded size %d, buffer size %d\n",
-                static_cast<int>(encoded), outSize);
+        ZVError(
+            "base64_encode:: error too small a buffer passed in to base64_encode, encoded size %d, buffer size %d\n",
+            static_cast<int>(encoded), outSize);
         return false;
     }
     const auto* in = static_cast<const uint8_t*>(data);

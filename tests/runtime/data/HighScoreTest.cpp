@@ -42,9 +42,7 @@ protected:
         std::ifstream in(m_file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    void WriteFile(const std::string& bytes) const {
-        std::ofstream(m_file, std::ios::binary) << bytes;
-    }
+    void WriteFile(const std::string& bytes) const { std::ofstream(m_file, std::ios::binary) << bytes; }
     std::string m_dir, m_file;
 };
 
@@ -123,8 +121,7 @@ TEST_F(HighScoreTest, ShortForeignOrDamagedFilesLeaveTheTable) {
     std::string hugeLength = good;
     hugeLength[8] = char(0x01);
     hugeLength[9] = char(0x01);  // 257 bytes
-    const std::string files[] = {"", "HIS", "HISC\x08\0\0", std::string("ZZZZ") + good.substr(4), longSize,
-                                 hugeLength};
+    const std::string files[] = {"", "HIS", "HISC\x08\0\0", std::string("ZZZZ") + good.substr(4), longSize, hugeLength};
     for (const std::string& f : files) {
         WriteFile(f);
         HighScore_InitLoad();

@@ -25,9 +25,13 @@ std::string Decode(const char* text, int size = 64, bool terminate = false) {
 }
 
 TEST(Base64, RfcVectorsBothWays) {
-    const std::pair<const char*, const char*> vectors[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"}};
+    const std::pair<const char*, const char*> vectors[] = {{"", ""},
+                                                           {"f", "Zg=="},
+                                                           {"fo", "Zm8="},
+                                                           {"foo", "Zm9v"},
+                                                           {"foob", "Zm9vYg=="},
+                                                           {"fooba", "Zm9vYmE="},
+                                                           {"foobar", "Zm9vYmFy"}};
     for (auto [plain, coded] : vectors) {
         EXPECT_EQ(Encode(plain), coded) << plain;
         EXPECT_EQ(Decode(coded), plain) << coded;
@@ -70,9 +74,10 @@ TEST(Base64, TooSmallBufferGetsNothingAndTheError) {
         base64_encode("foob", 4, out, 8);
         FAIL() << "no error raised";
     } catch (const ZVKTLException& e) {
-        EXPECT_NE(std::string(e.what()).find(
-                      "base64_encode:: error too small a buffer passed in to base64_encode, encoded size 8, buffer size 8"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find(
+                "base64_encode:: error too small a buffer passed in to base64_encode, encoded size 8, buffer size 8"),
+            std::string::npos)
             << e.what();
     }
     EXPECT_EQ(std::string(out, 5), "xxxxx");
