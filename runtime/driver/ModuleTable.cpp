@@ -5,9 +5,12 @@
 
 #include "runtime/builtins/CodeConstant.h"
 #include "runtime/builtins/MathFunctions.h"
+#include "runtime/builtins/TagFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/data/HighScore.h"
+#include "runtime/data/TagManager.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/platform/PlatformVariables.h"
 #include "runtime/platform/ZuvoFunctions.h"
@@ -18,12 +21,13 @@
 
 namespace {
 
+constexpr ModuleChunk kTagChunks[] = {{"TAGS", Tags_Load}};
+
 // The chunks of modules still to be built, each in the row of its owner.
 constexpr ModuleChunk kTilesetChunks[] = {{"BGND", nullptr}};
 constexpr ModuleChunk kSpriteChunks[] = {{"SPRT", nullptr}};
 constexpr ModuleChunk kFontChunks[] = {{"FONT", nullptr}};
 constexpr ModuleChunk kPathChunks[] = {{"PATH", nullptr}};
-constexpr ModuleChunk kTagChunks[] = {{"TAGS", nullptr}};
 constexpr ModuleChunk kShaderChunks[] = {{"SHDR", nullptr}};
 constexpr ModuleChunk kTextureGroupChunks[] = {{"TGIN", nullptr}};
 // The particle module sets up its embedded images when it loads "EMBI".
@@ -45,7 +49,7 @@ const KestovaModule kModules[] = {
     {.name = module::kGraphicsWindow},
     {.name = module::kParticleMain},
     {.name = module::kPath, .chunks = kPathChunks},
-    {.name = module::kScore},
+    {.name = module::kScore, .init = INITIALIZE_Score, .quit = FINALIZE_Score},
     // Shut-down, the data file's pass and preparation.
     {.name = module::kGestures},
     {.name = module::kZuvo},
@@ -66,7 +70,7 @@ const KestovaModule kModules[] = {
     {.name = module::kDevice},
     {.name = module::kDataStructures},
     {.name = module::kGamepad},
-    {.name = module::kTags, .chunks = kTagChunks},
+    {.name = module::kTags, .link = Tags_Link, .quit = FINALIZE_TagManager, .chunks = kTagChunks},
     {.name = module::kShaders, .chunks = kShaderChunks},
     {.name = module::kTextureGroups, .chunks = kTextureGroupChunks},
     {.name = module::kParticles, .chunks = kParticleChunks},
