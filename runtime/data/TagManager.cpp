@@ -154,7 +154,8 @@ bool CTagManager::LoadFromChunk(const uint8_t* data, uint32_t length, const uint
     for (uint32_t i = 0; i < assetCount; ++i) {
         uint32_t record = 0, key = 0, n = 0;
         file.Word(assetsAt + 4 + uint64_t(i) * 4, record);
-        if (!file.Word(record, key) || !file.Word(uint64_t(record) + 4, n)) return Damaged("asset record outside the file");
+        if (!file.Word(record, key) || !file.Word(uint64_t(record) + 4, n))
+            return Damaged("asset record outside the file");
         uint32_t probe = 0;
         if (n > 0 && !file.Word(uint64_t(record) + 4 + uint64_t(n) * 4, probe))
             return Damaged("asset record's tag count beyond the file");
@@ -216,8 +217,8 @@ bool CTagManager::AddTags(int index, int type, const char* const* tags, int coun
     const int n = int(pooled.size());
     if (n + list->count > list->capacity) {
         list->capacity = n + list->count;
-        list->tags = static_cast<const char**>(
-            MemoryManager::ReAlloc(list->tags, sizeof(const char*) * size_t(list->capacity), __FILE__, __LINE__, false));
+        list->tags = static_cast<const char**>(MemoryManager::ReAlloc(
+            list->tags, sizeof(const char*) * size_t(list->capacity), __FILE__, __LINE__, false));
     }
     return list->AddTags(pooled.data(), n);
 }

@@ -137,8 +137,8 @@ TEST_F(Tags, AssetHasTags) {
         {7, kSprite, {both, both + 2}, true, false},
         {7, kSprite, {both, both + 2}, false, true},
         {7, kSprite, {oneOfThem, oneOfThem + 2}, false, false},
-        {3, kSprite, {}, true, true},    // an empty request with all
-        {3, kSprite, {}, false, false},  // and without
+        {3, kSprite, {}, true, true},                  // an empty request with all
+        {3, kSprite, {}, false, false},                // and without
         {4, kSprite, {both, both + 2}, false, false},  // no list
     };
     for (const Case& c : cases)
@@ -225,12 +225,12 @@ TEST_F(Tags, DamagedChunksStopLoadingWithAMessage) {
         uint32_t value;
     };
     const Damage damages[] = {
-        {chunk + 4, 0x40000000},             // tag count
-        {chunk + 8, 0xFFFFFFF0},             // tag text offset
-        {chunk + 8 + 12, 0x10000000},        // asset count
-        {firstRecordWord, 0xFFFFFF00},       // asset record offset
-        {record + 4, 0x20000000},            // the record's tag count
-        {record + 8, uint32_t(good.size())}, // a tag text at the end of the file
+        {chunk + 4, 0x40000000},              // tag count
+        {chunk + 8, 0xFFFFFFF0},              // tag text offset
+        {chunk + 8 + 12, 0x10000000},         // asset count
+        {firstRecordWord, 0xFFFFFF00},        // asset record offset
+        {record + 4, 0x20000000},             // the record's tag count
+        {record + 8, uint32_t(good.size())},  // a tag text at the end of the file
     };
     for (const Damage& d : damages) {
         m_file = good;
