@@ -32,9 +32,7 @@ void SetMapBit(uint32_t* map, int32_t numBits, int32_t slot) {
     if (map && slot >= 0 && slot < numBits) map[slot >> 5] |= 1u << (slot & 31);
 }
 
-ZVObjectBase* Occupant(int32_t slot) {
-    return g_slotObjects.IsUsed(slot) ? g_slotObjects.m_pObjects[slot] : nullptr;
-}
+ZVObjectBase* Occupant(int32_t slot) { return g_slotObjects.IsUsed(slot) ? g_slotObjects.m_pObjects[slot] : nullptr; }
 
 // A new mark epoch with a cleared bit map over the whole slot table, every
 // generation in reach.

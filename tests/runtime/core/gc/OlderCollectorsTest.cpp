@@ -48,7 +48,7 @@ Graph Build(ZVObjectBase* global) {
     for (int i = 0; i < 1000; i += 3) {
         if (i == 0) continue;
         ZVObjectBase* dead = g.structs[size_t(i)];
-        StoreObj(dead, 2, g.structs[size_t((i + 1) % 1000)]);  // at a live one (or the dead first)
+        StoreObj(dead, 2, g.structs[size_t((i + 1) % 1000)]);   // at a live one (or the dead first)
         StoreObj(dead, 3, g.structs[size_t((i + 501) % 999)]);  // across the table
         if (i % 30 == 0) {
             RValue own = NewArrayValue();
