@@ -1,6 +1,7 @@
 // Base64, URL percent-encoding, quote removal and the keyed text decoder.
 #include "runtime/core/values/TextEncodings.h"
 
+#include <array>
 #include <cstring>
 
 #include "runtime/core/memory/MemoryManager.h"
@@ -13,16 +14,17 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// The six-bit value of a Base64 character, or -1 for "=" and anything outside
-// the alphabet.
-int SixBits(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
+// The six-bit value of each byte as a Base64 character; -1 for "=", the
+// terminating zero and anything outside the alphabet.
+constexpr std::array<int8_t, 256> MakeSixBits() {
+    std::array<int8_t, 256> table{};
+    for (int8_t& v : table) v = -1;
+    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = int8_t(i);
+    return table;
 }
+constexpr std::array<int8_t, 256> kSixBits = MakeSixBits();
+
+int SixBits(unsigned char c) { return kSixBits[c]; }
 
 bool Unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -69,7 +71,7 @@ int base64_decode(const char* text, int outSize, uint8_t* out, bool terminate) {
     int group[4];
     int n = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text);; ++p) {
-        const int bits = *p ? SixBits(*p) : -1;
+        const int bits = SixBits(*p);
         if (bits < 0) break;
         group[n++] = bits;
         if (n == 4) {
