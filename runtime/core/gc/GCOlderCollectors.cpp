@@ -261,3 +261,34 @@ void IncrementalMarkAndSweep() {
         }
     FreeTogether(dying, {});
 }
+
+// ---- diagnostics for comparing two traversals -----------------------------------
+
+namespace {
+std::vector<int32_t> g_slotTraversals[2];
+int g_currSlotTraversal = 0;
+}  // namespace
+
+bool IsBitSet(const uint32_t* map, int32_t bit) { return map && bit >= 0 && ((map[bit >> 5] >> (bit & 31)) & 1u); }
+
+void MarkObjectAsCurrent(ZVObjectBase* obj) {
+    if (obj) obj->m_markCounter = ZVObjectBase::ms_currentCounter;
+}
+
+void ResetSlotTraversalMap() {
+    for (auto& t : g_slotTraversals) t.clear();
+    g_currSlotTraversal = 0;
+}
+
+void SetCurrSlotTraversalMap(int which) { g_currSlotTraversal = which == 1 ? 1 : 0; }
+
+void AddToSlotTraversalMap(int32_t slot) { g_slotTraversals[g_currSlotTraversal].push_back(slot); }
+
+int32_t GetFirstSlotTraversalDivergence() {
+    const std::vector<int32_t>& a = g_slotTraversals[0];
+    const std::vector<int32_t>& b = g_slotTraversals[1];
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return int32_t(i);
+    return a.size() == b.size() ? -1 : int32_t(n);
+}

@@ -124,6 +124,15 @@ extern int32_t g_GCWatermark;
 extern int32_t g_GCsweepStart;
 void MarkAndSweep();
 void IncrementalMarkAndSweep();
+// Diagnostics: a bit of a mark map; an object marked in the current epoch;
+// two lists of visited slots (0 and 1) and the first position where they
+// differ (-1 when they are equal).
+bool IsBitSet(const uint32_t* map, int32_t bit);
+void MarkObjectAsCurrent(ZVObjectBase* obj);
+void ResetSlotTraversalMap();
+void SetCurrSlotTraversalMap(int which);
+void AddToSlotTraversalMap(int32_t slot);
+int32_t GetFirstSlotTraversalDivergence();
 void ResetGC();
 void FreeAllObjects();
 

@@ -20,6 +20,7 @@ protected:
     void SetUp() override {
         char pattern[] = "/tmp/kestova-hiscore-XXXXXX";
         m_dir = mkdtemp(pattern);
+        if (const char* old = std::getenv("XDG_DATA_HOME")) m_oldDataHome = old;
         setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
         Platform_ResetPrePends();
         m_file = LoadSave::_GetSaveFileName("hiscore.dat");
@@ -29,6 +30,10 @@ protected:
     void TearDown() override {
         HighScore_Clear();
         g_HighScore_Changed = false;
+        if (m_oldDataHome.empty())
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", m_oldDataHome.c_str(), 1);
         Platform_ResetPrePends();
         std::filesystem::remove_all(m_dir);
     }
@@ -43,7 +48,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     void WriteFile(const std::string& bytes) const { std::ofstream(m_file, std::ios::binary) << bytes; }
-    std::string m_dir, m_file;
+    std::string m_dir, m_file, m_oldDataHome;
 };
 
 TEST_F(HighScoreTest, EqualScoresGoAfterAndHigherScoresShiftTheLastOut) {

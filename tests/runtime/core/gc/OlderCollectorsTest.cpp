@@ -149,4 +149,20 @@ TEST_F(OlderCollectors, ACollectionCountsWhatItFreedByClass) {
     EXPECT_EQ(ClassStats(0), (std::map<std::string, int>{{"Course", 1}}));
 }
 
+TEST(SlotTraversals, FirstDivergenceOfTwoTraversals) {
+    ResetSlotTraversalMap();
+    EXPECT_EQ(GetFirstSlotTraversalDivergence(), -1);
+    for (int s : {4, 7, 9}) AddToSlotTraversalMap(s);
+    SetCurrSlotTraversalMap(1);
+    for (int s : {4, 7}) AddToSlotTraversalMap(s);
+    EXPECT_EQ(GetFirstSlotTraversalDivergence(), 2);  // the second stopped early
+    AddToSlotTraversalMap(8);
+    EXPECT_EQ(GetFirstSlotTraversalDivergence(), 2);
+    ResetSlotTraversalMap();
+    const uint32_t map[2] = {0x1u, 0x80000000u};
+    EXPECT_TRUE(IsBitSet(map, 0));
+    EXPECT_TRUE(IsBitSet(map, 63));
+    EXPECT_FALSE(IsBitSet(map, 1));
+}
+
 }  // namespace
