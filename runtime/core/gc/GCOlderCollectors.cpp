@@ -62,11 +62,14 @@ struct Epoch {
     }
 };
 
-// The global object and the dynamic roots of the engine's subsystems.
+// The global object and the dynamic roots of the engine's subsystems, with
+// whatever else the oldest generation roots (as a full generational
+// collection would keep it).
 std::vector<ZVObjectBase*> Roots() {
     std::vector<ZVObjectBase*> roots;
     if (g_pGlobal) roots.push_back(g_pGlobal);
     CGCGeneration& gen = g_GCGens[GC_NUM_GENERATIONS - 1];
+    gen.m_pRoots->ForEach([&](ZVObjectBase* o) { roots.push_back(o); });
     gen.ResetDynamicRoots();
     GC_CollectDynamicRoots(gen);
     for (int32_t i = 0; i < gen.m_numDynamicRoots; ++i)
