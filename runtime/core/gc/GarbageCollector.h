@@ -114,8 +114,9 @@ void DoGenerationalGC();  // the frame loop's entry: DoGenerationalGC(-1)
 void MarkAndSweepGen(int32_t generation, int32_t collection, bool forced);
 void DoFullGC();
 // The older, non-generational collectors; nothing in the runtime starts them.
-// MarkAndSweep marks from the global object and the dynamic roots and frees
-// the unreachable objects of the next window of g_GCRangeNum slots;
+// MarkAndSweep marks from the global object, the oldest generation's roots and
+// the dynamic roots and frees the unreachable objects of the next window of
+// g_GCRangeNum slots;
 // IncrementalMarkAndSweep runs a whole cycle of marking without children,
 // children slot by slot, and sweeping in windows.
 extern const int32_t g_GCRangeNum;
