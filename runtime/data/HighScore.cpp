@@ -99,9 +99,7 @@ int HighScore_Value(int position) { return HighScore::GetScore(position); }
 const char* HighScore_Name(int position) { return HighScore::GetName(position); }
 void HighScore_Show(int) {}
 
-void HighScore_InitLoad() {
-    uint32_t size = 0;
-    uint8_t* data = LoadSave::ReadSaveFile(kFileName, &size);
+void HighScore_LoadFromMemory(const uint8_t* data, uint32_t size) {
     if (data && size >= 8 && std::memcmp(data, "HISC", 4) == 0 && size >= ReadU32(data + 4)) {
         uint32_t at = 8;
         for (Entry& e : g_hiScores) {
@@ -116,8 +114,14 @@ void HighScore_InitLoad() {
             at += 4 + padded + 4;
         }
     }
-    MemoryManager::Free(data);
     g_HighScore_Changed = false;
+}
+
+void HighScore_InitLoad() {
+    uint32_t size = 0;
+    uint8_t* data = LoadSave::ReadSaveFile(kFileName, &size);
+    HighScore_LoadFromMemory(data, size);
+    MemoryManager::Free(data);
 }
 
 void FINALIZE_Score() {

@@ -38,3 +38,5 @@ void HighScore_Show(int position);
 // Loads "hiscore.dat" from the save area; a missing, short, foreign or
 // damaged file leaves the table as it was.
 void HighScore_InitLoad();
+// The same over the bytes of such a file.
+void HighScore_LoadFromMemory(const uint8_t* data, uint32_t size);

@@ -12,6 +12,7 @@
 #include "runtime/data/HighScore.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/platform/Platform.h"
+#include "tools/fuzz/hiscore/FuzzHighScore.h"
 
 namespace {
 
@@ -144,6 +145,25 @@ TEST_F(HighScoreTest, ShortForeignOrDamagedFilesLeaveTheTable) {
     EXPECT_STREQ(HighScore_Name(1), "keep");
     EXPECT_EQ(HighScore_Value(1), 42);
     EXPECT_EQ(Table().substr(8), mine.substr(8));
+}
+
+// The fuzz target's seed corpus runs as an ordinary test: every file loads
+// or is refused without harm; the whole table file gives its two named entries.
+TEST_F(HighScoreTest, FuzzSeedCorpusLoadsOrIsRefusedCleanly) {
+    namespace fs = std::filesystem;
+    const fs::path corpus = KESTOVA_HISCORE_CORPUS;
+    ASSERT_TRUE(fs::is_directory(corpus));
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const int named = FuzzHighScoreOnce(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        if (entry.path().filename() == "table.dat") {
+            EXPECT_EQ(named, 2);
+        }
+        ++files;
+    }
+    EXPECT_GE(files, 4);
 }
 
 }  // namespace
