@@ -8,10 +8,13 @@
 #include "runtime/builtins/HttpFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
 #include "runtime/builtins/MiscFunctions.h"
+#include "runtime/builtins/TagFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/data/HighScore.h"
 #include "runtime/data/LoadSave.h"
+#include "runtime/data/TagManager.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/platform/PlatformVariables.h"
@@ -23,12 +26,13 @@
 
 namespace {
 
+constexpr ModuleChunk kTagChunks[] = {{"TAGS", Tags_Load}};
+
 // The chunks of modules still to be built, each in the row of its owner.
 constexpr ModuleChunk kTilesetChunks[] = {{"BGND", nullptr}};
 constexpr ModuleChunk kSpriteChunks[] = {{"SPRT", nullptr}};
 constexpr ModuleChunk kFontChunks[] = {{"FONT", nullptr}};
 constexpr ModuleChunk kPathChunks[] = {{"PATH", nullptr}};
-constexpr ModuleChunk kTagChunks[] = {{"TAGS", nullptr}};
 constexpr ModuleChunk kShaderChunks[] = {{"SHDR", nullptr}};
 constexpr ModuleChunk kTextureGroupChunks[] = {{"TGIN", nullptr}};
 // The particle module sets up its embedded images when it loads "EMBI".
@@ -50,7 +54,7 @@ const KestovaModule kModules[] = {
     {.name = module::kGraphicsWindow},
     {.name = module::kParticleMain},
     {.name = module::kPath, .chunks = kPathChunks},
-    {.name = module::kScore},
+    {.name = module::kScore, .init = INITIALIZE_Score, .quit = FINALIZE_Score},
     // Shut-down, the data file's pass and preparation.
     {.name = module::kGestures},
     {.name = module::kZuvo},
@@ -71,7 +75,7 @@ const KestovaModule kModules[] = {
     {.name = module::kDevice},
     {.name = module::kDataStructures},
     {.name = module::kGamepad},
-    {.name = module::kTags, .chunks = kTagChunks},
+    {.name = module::kTags, .link = Tags_Link, .quit = FINALIZE_TagManager, .chunks = kTagChunks},
     {.name = module::kShaders, .chunks = kShaderChunks},
     {.name = module::kTextureGroups, .chunks = kTextureGroupChunks},
     {.name = module::kParticles, .chunks = kParticleChunks},

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/core/gc/HandledInstances.h"
 #include "runtime/core/objects/ObjectBase.h"
 
 class CObjectKT;
@@ -228,6 +229,8 @@ public:
     float i_depth = 0;
     float i_lastframecount = -1;
     int32_t i_collisionpass = -1;
+    // The node of the handled-instance list (with-iterators gather through it).
+    SHandledLink m_handledLink;
 
 private:
     // Set while the collector's thread deletes the instance: the main thread's

@@ -2,8 +2,10 @@
 #include "runtime/world/WorldLinks.h"
 
 #include "runtime/core/code/EventContext.h"
+#include "runtime/core/gc/HandledInstances.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"
 #include "runtime/world/VariableTargets.h"
@@ -27,4 +29,6 @@ void World_Link() {
     VariableTargets_Install();
     MemoryManager::SetTagSource(RunningObjectName);
     ZVKTL_SetObjectFinder(FirstDesignatedObject);
+    HandledInstances_SetAccess(
+        {[](CInstance* inst) { return &inst->m_handledLink; }, [](CInstance* inst) -> ZVObjectBase* { return inst; }});
 }

@@ -34,12 +34,6 @@
 
 using namespace builtin;
 
-namespace {
-RValue s_argumentSlots[MAX_ARGUMENTS];
-}  // namespace
-
-RValue* Argument = s_argumentSlots;
-int g_ArgumentCount = 0;
 PendingVariableSources g_PendingVariableSources;
 
 namespace {

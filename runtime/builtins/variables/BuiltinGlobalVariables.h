@@ -7,12 +7,8 @@
 
 #include <cstdint>
 
+#include "runtime/core/code/ScriptArguments.h"
 #include "runtime/core/values/RValue.h"
-
-constexpr int MAX_ARGUMENTS = 16;
-// The running script's arguments and their count, kept by the call mechanism.
-extern RValue* Argument;
-extern int g_ArgumentCount;
 // The font texture page size and the application surface id, kept by the
 // font and graphics layers when they are linked.
 // The frame rate measured from the last frame's duration.

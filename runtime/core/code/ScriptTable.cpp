@@ -10,6 +10,7 @@
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/ScriptArguments.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -225,6 +226,19 @@ CScript* Script_FindCallZVC(const void* function) {
 
 bool Script_Perform(int id, CInstance* self, CInstance* other, int argc, RValue* result, RValue* args) {
     if (argc < 0) argc = 0;
+    // The callee sees its own arguments; the caller's come back however the
+    // call ends (an empty slot, a built-in, an exception).
+    struct ArgumentsScope {
+        RValue* argument = Argument;
+        int count = g_ArgumentCount;
+        ~ArgumentsScope() {
+            Argument = argument;
+            g_ArgumentCount = count;
+        }
+    } scope;
+    static RValue s_noArguments[MAX_ARGUMENTS];
+    Argument = args ? args : s_noArguments;
+    g_ArgumentCount = args ? argc : 0;
     if (id >= 100000) {
         CScript* s = Script_Data(id - 100000);
         if (!s) return false;
@@ -257,4 +271,18 @@ bool Script_Perform(int id, CInstance* self, CInstance* other, int argc, RValue*
     } pop{frame.pNext, saved};
     f->f_routine(*result, self, other, argc, args);
     return true;
+}
+
+CScript* Script_Find_Parent(const char* name) {
+    const int32_t slot = Script_Find(name);
+    CScript* named = Script_Data(slot);
+    if (!named || !named->m_pCode || !named->m_pCode->m_pVM) return nullptr;
+    const VMBuffer* block = named->m_pCode->m_pVM;
+    // A bytecode block's sub-functions start inside it; the script body is the
+    // code that starts the block (start offset 0).
+    for (int32_t i = Script_Main_number - 1; i >= 0; --i) {
+        CScript* s = Script_Data(i);
+        if (s && s->m_pCode && s->m_pCode->m_compiledScript == 0 && s->m_pCode->m_pVM == block) return s;
+    }
+    return nullptr;
 }

@@ -74,3 +74,6 @@ std::vector<CCode*>& Script_GlobalCodes();
 // Runs script id (100000 + slot) or built-in id with self, other and the
 // arguments; true when something ran.
 bool Script_Perform(int id, CInstance* self, CInstance* other, int argc, RValue* result, RValue* args);
+// Bytecode: the script whose code starts the bytecode block the named
+// script's code lies in (searched from the last slot), or null.
+CScript* Script_Find_Parent(const char* name);

@@ -433,11 +433,14 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     // Sweep.
     G.m_freed = 0;
     g_GCnumrootremovals = 0;
+    // The class statistics of a completed collection: what it freed, by class.
+    G.ResetClassStats();
     const bool deferred = g_UseMultithreadedGC && !forced;
     if (!deferred) ForgetArraysDyingTogether(g);
     for (int32_t i = g_GCPreSweepListNum - 1; i >= 0; --i) {
         ZVObjectBase* obj = g_pGCPreSweepList[i];
         if (!InSweep(obj, g)) continue;
+        G.AddClassStat(obj->m_className);
         if (obj->m_flags & GC_FLAG_ROOT) RemoveFromRoots(obj);
         if (deferred) {
             obj->PreFree();

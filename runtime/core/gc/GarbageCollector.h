@@ -130,6 +130,11 @@ void AddGCRefRValue(const RValue* v, ZVObjectBase* container = nullptr);
 // Queues the object a value of kind array, struct or accessor refers to.
 void RVALUE_GC(const RValue* v, uint32_t* map, int32_t numBits);
 bool IsObjectMarked(const ZVObjectBase* obj);
+class CGCGeneration;
+// A struct or accessor value's object appended to the generation's root list.
+void RVALUE_GC_ADDROOT(const RValue* v, CGCGeneration* gen);
+// A value's object (an array's holder included) marked without its children.
+void RVALUE_GC_THISONLY(const RValue* v, uint32_t* map, int32_t numBits);
 
 // Write barrier: `stored` was just stored into `container`.
 void DeterminePotentialRoot(ZVObjectBase* container, ZVObjectBase* stored);
@@ -143,6 +148,27 @@ void DoGenerationalGC(int32_t generation);
 void DoGenerationalGC();  // the frame loop's entry: DoGenerationalGC(-1)
 void MarkAndSweepGen(int32_t generation, int32_t collection, bool forced);
 void DoFullGC();
+// The older, non-generational collectors; nothing in the runtime starts them.
+// MarkAndSweep marks from the global object, the oldest generation's roots and
+// the dynamic roots and frees the unreachable objects of the next window of
+// g_GCRangeNum slots;
+// IncrementalMarkAndSweep runs a whole cycle of marking without children,
+// children slot by slot, and sweeping in windows.
+extern const int32_t g_GCRangeNum;
+extern int32_t g_GCRangeStart;
+extern int32_t g_GCWatermark;
+extern int32_t g_GCsweepStart;
+void MarkAndSweep();
+void IncrementalMarkAndSweep();
+// Diagnostics: a bit of a mark map; an object marked in the current epoch;
+// two lists of visited slots (0 and 1) and the first position where they
+// differ (-1 when they are equal).
+bool IsBitSet(const uint32_t* map, int32_t bit);
+void MarkObjectAsCurrent(ZVObjectBase* obj);
+void ResetSlotTraversalMap();
+void SetCurrSlotTraversalMap(int which);
+void AddToSlotTraversalMap(int32_t slot);
+int32_t GetFirstSlotTraversalDivergence();
 void ResetGC();
 void FreeAllObjects();
 

@@ -98,6 +98,10 @@ public:
     // refers to; false when skipped (too old, or already marked). The base
     // body lives with the collector (GCMark.cpp).
     virtual bool Mark4GC(uint32_t* map, int32_t numBits);
+    // The older collectors' marking: the object alone (false when already
+    // marked), and every object it refers to alone, not the object itself.
+    virtual bool MarkThisOnly4GC(uint32_t* map, int32_t numBits);
+    virtual void MarkOnlyChildren4GC(uint32_t* map, int32_t numBits);
 
     // Releases every variable and the map.
     void FreeVars();

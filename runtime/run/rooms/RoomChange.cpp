@@ -432,6 +432,7 @@ void Run_EndGame() {
     ResetCarry();
     DeleteCollisionTrees();
     TimeSources_EndGame();  // every call_later source ends with the game
+    DoGenerationalGC(4);
 }
 
 void LoadGame() {

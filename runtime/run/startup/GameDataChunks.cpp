@@ -8,6 +8,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/TimingSource.h"
+#include "runtime/data/TagManager.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
@@ -377,6 +378,8 @@ void Texture_Load(const ChunkView& chunk) {
 }
 
 void GameData_Reset() {
+    // The tags loaded from the file point into it.
+    FINALIZE_TagManager();
     g_pZVHeader = nullptr;
     g_wadVersion = 0;
     g_DebugBuild = 0;

@@ -10,6 +10,7 @@
 #include "runtime/run/startup/Script.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
+#include "runtime/world/RoomChangeCode.h"
 
 namespace {
 
@@ -50,8 +51,14 @@ void FreePending() {
     for (CEvent* e : pending) delete e;
 }
 
-// Runs one moment with the time-line bookkeeping of the current event.
-void RunMoment(CInstance* inst, int index, CTimeLine* tl, int position) {
+}  // namespace
+
+void Perform_Event_TimeLine(CInstance* self, CInstance* other, int index, int position) {
+    // A pending room change stops every moment, so one that requests it ends
+    // the moments of its step and of the instances after it.
+    if (New_Room != -1) return;
+    CTimeLine* tl = TimeLine_Data(index);
+    if (!tl) return;
     const intptr_t entry = tl->GetEvent(position);
     if (!entry) return;
     const int savedObject = Current_Object, savedType = Current_Event_Type, savedNumber = Current_Event_Number;
@@ -69,18 +76,19 @@ void RunMoment(CInstance* inst, int index, CTimeLine* tl, int position) {
         }
     } restore{savedObject, savedType, savedNumber};
     if (IsScript(entry)) {
-        int id = int(entry >> 1);
+        int id = int(uint32_t(uintptr_t(entry) >> 1));
         if (id < 100000) id += 100000;
         RValue result{};
         result.kind = KIND_UNDEFINED;
-        Script_Perform(id, inst, inst, 0, &result, nullptr);
-        FREE_RValue(&result);
+        struct Release {
+            RValue* v;
+            ~Release() { FREE_RValue(v); }
+        } release{&result};
+        Script_Perform(id, self, other, 0, &result, nullptr);
     } else {
-        reinterpret_cast<CEvent*>(entry)->Execute(inst, inst);
+        reinterpret_cast<CEvent*>(entry)->Execute(self, other);
     }
 }
-
-}  // namespace
 
 CTimeLine::~CTimeLine() { Clear(); }
 
@@ -226,7 +234,7 @@ void TimeLine_StepInstance(CInstance* inst) {
         tl = TimeLine_Data(index);
         if (!tl) break;
         const int position = tl->Find(step);
-        if (position >= 0) RunMoment(inst, index, tl, position);
+        if (position >= 0) Perform_Event_TimeLine(inst, inst, index, position);
     }
     d = inst->i_pathdata;
     if (!d) return;

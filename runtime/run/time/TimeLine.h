@@ -66,3 +66,7 @@ void FINALIZE_Timeline_Main();
 
 // Advances one instance along its time line and runs the moments passed.
 void TimeLine_StepInstance(CInstance* inst);
+// Runs the moment at `position` of time line `index` on self, with the
+// current-event globals naming the moment and restored on every way out
+// (exceptions pass to the caller). Nothing runs while a room change is pending.
+void Perform_Event_TimeLine(CInstance* self, CInstance* other, int index, int position);

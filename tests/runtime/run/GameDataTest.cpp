@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "runtime/core/support/TimingSource.h"
+#include "runtime/data/TagManager.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
@@ -18,6 +19,7 @@
 #include "tools/gamedata/Gen8.h"
 #include "tools/gamedata/Sample.h"
 #include "tools/gamedata/StartupChunks.h"
+#include "tools/gamedata/TagChunk.h"
 
 using namespace gamedata;
 
@@ -99,6 +101,22 @@ TEST_F(GameData, ScriptChunkFillsTheScriptTable) {
 }
 
 // A script record or name outside the file fails the load with the file's error.
+// The full pass hands "TAGS" to the tag store through the module table.
+TEST_F(GameData, TagChunkReachesTheTagStore) {
+    GameDataWriter w;
+    TagChunk tags;
+    tags.assets = {{1, 4, {"heading", "red"}}};
+    writeTagChunk(w, tags);
+    w.stringChunk();
+    ASSERT_TRUE(LoadBoth(w.finish()));
+    EXPECT_EQ(Output().find("Skipping chunk TAGS"), std::string::npos);
+    const STagList* list = CTagManager::GetTags(4, 1);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 2);
+    EXPECT_STREQ(list->tags[1], "red");
+    FINALIZE_TagManager();
+}
+
 TEST_F(GameData, DamagedScriptChunkFailsTheLoad) {
     struct Case {
         const char* what;

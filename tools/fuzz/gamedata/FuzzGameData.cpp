@@ -6,6 +6,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/driver/ModuleTable.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Language.h"
@@ -14,6 +15,8 @@
 bool FuzzGameDataOnce(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
         g_fInhibitDefaultOutput = true;
+        // The chunks of modules above the run layer are reached through the table.
+        ModuleTable_Install();
         return true;
     }();
     (void)quiet;

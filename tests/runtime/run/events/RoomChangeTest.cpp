@@ -2,6 +2,7 @@
 // code, persistent instances carried into the next room, a change asked for at start.
 #include <string>
 
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/platform/VirtualKeys.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
@@ -134,6 +135,24 @@ TEST_F(EventsTest, VirtualKeysEndWithTheirRoom) {
     Frame();
     ASSERT_EQ(Current_Room, 1);
     for (int i = 0; i < g_NumSoftwareKeys; ++i) EXPECT_EQ(g_pVirtualKeys[i].flags, 0) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Ending the game runs a collection of generation 4.
+TEST_F(EventsTest, EndingTheGameCollectsUpToGenerationFour) {
+    StartGameFrom(std::string("{") + kEventsCode + kTwoRooms);
+    ASSERT_TRUE(g_fGarbageCollection);
+    const bool doGC = g_fDoGC;
+    g_fDoGC = true;
+    g_LastGenCollected = -1;
+    const int32_t frame = g_GCframe;
+    Run_EndGame();
+    g_fDoGC = doGC;
+    EXPECT_EQ(g_LastGenCollected, 4);
+    EXPECT_EQ(g_GCframe, frame + 1);
 }
 
 }  // namespace

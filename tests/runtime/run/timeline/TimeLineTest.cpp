@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "runtime/core/code/Code.h"
@@ -16,13 +17,24 @@
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
+#include "runtime/world/RoomChangeCode.h"
+#include "tests/support/core/ScriptTableFixture.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
 #include "tools/gamedata/TimeLineChunk.h"
 
 namespace {
 
-enum Code : int32_t { kRecord, kMoveTo100, kDeleteOwnMoment, kDeleteTimeLine, kCodeCount };
+enum Code : int32_t {
+    kRecord,
+    kMoveTo100,
+    kDeleteOwnMoment,
+    kDeleteTimeLine,
+    kRequestRoom,
+    kSelfOther,
+    kThrow,
+    kCodeCount
+};
 
 std::vector<int> g_ran;  // the steps of the moments that ran
 
@@ -41,6 +53,22 @@ void DeleteTimeLine(CInstance*, CInstance*) {
     TimeLine_Delete(Current_Object);
 }
 
+void RequestRoom(CInstance*, CInstance*) {
+    Log();
+    New_Room = 3;
+}
+CInstance* g_self = nullptr;
+CInstance* g_other = nullptr;
+void SelfOther(CInstance* self, CInstance* other) {
+    Log();
+    g_self = self;
+    g_other = other;
+}
+void Throw(CInstance*, CInstance*) {
+    Log();
+    throw std::runtime_error("moment failed");
+}
+
 CompiledScriptFn AsScript(void (*fn)(CInstance*, CInstance*)) {
     return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn));
 }
@@ -49,6 +77,9 @@ CompiledCodeEntry g_code[kCodeCount] = {
     {"ktl_Timeline_test_MoveTo100_0", AsScript(MoveTo100), nullptr},
     {"ktl_Timeline_test_DeleteOwnMoment_0", AsScript(DeleteOwnMoment), nullptr},
     {"ktl_Timeline_test_DeleteTimeLine_0", AsScript(DeleteTimeLine), nullptr},
+    {"ktl_Timeline_test_RequestRoom_0", AsScript(RequestRoom), nullptr},
+    {"ktl_Timeline_test_SelfOther_0", AsScript(SelfOther), nullptr},
+    {"ktl_Timeline_test_Throw_0", AsScript(Throw), nullptr},
 };
 SLLVMVars g_vars{};
 
@@ -82,6 +113,7 @@ protected:
         self->m_InstFlags |= INSTANCE_TIMELINE_RUNNING;
     }
     void TearDown() override {
+        New_Room = -1;
         TimeLine_Quit();
         g_pWADBaseAddress = g_pWADEndAddress = nullptr;
         FINALIZE_Instance_Class();
@@ -245,6 +277,85 @@ TEST_F(TimeLines, MomentsAreKeptInStepOrder) {
     tl->DeleteMoment(4);  // no such step
     tl->DeleteMoment(3);
     EXPECT_EQ(tl->GetCount(), 2);
+}
+
+gamedata::TimeLineRecord Mixed(std::vector<std::pair<int, int32_t>> moments) {
+    gamedata::TimeLineRecord r;
+    r.name = "mixed";
+    for (auto [step, code] : moments) r.moments.push_back({step, code});
+    return r;
+}
+
+TEST_F(TimeLines, NoMomentRunsWhileARoomChangeIsPending) {
+    Load({Line({0, 1})});
+    New_Room = 2;
+    Perform_Event_TimeLine(self, self, 0, 0);
+    Follow(0, 0, 5);
+    EXPECT_EQ(Frames(1), (Steps{{}}));
+    EXPECT_EQ(g_ran, std::vector<int>{});
+}
+
+TEST_F(TimeLines, AMomentThatRequestsARoomChangeStopsTheLaterOnes) {
+    Load({Mixed({{0, kRecord}, {1, kRequestRoom}, {2, kRecord}})});
+    CInstance* second = new CInstance(100002, -1);
+    second->m_InstFlags |= INSTANCE_TIMELINE_RUNNING;
+    Follow(0, 0, 5);
+    SPathAndTimeline* d = second->GetPathData();
+    d->timeline_index = 0;
+    d->timeline_speed = 5;
+    g_ran.clear();
+    TimeLine_StepInstance(self);
+    TimeLine_StepInstance(second);  // the next instance of the same frame
+    EXPECT_EQ(g_ran, (std::vector<int>{0, 1}));
+}
+
+TEST_F(TimeLines, SelfAndOtherReachTheMomentAsGiven) {
+    Load({Mixed({{4, kSelfOther}})});
+    CInstance* other = new CInstance(100003, -1);
+    g_self = g_other = nullptr;
+    Perform_Event_TimeLine(self, other, 0, 0);
+    EXPECT_EQ(g_self, self);
+    EXPECT_EQ(g_other, other);
+    EXPECT_EQ(g_ran, std::vector<int>{4});
+    Perform_Event_TimeLine(self, other, 0, 1);  // no moment at that position
+    Perform_Event_TimeLine(self, other, 7, 0);  // no time line
+    EXPECT_EQ(g_ran, std::vector<int>{4});
+}
+
+std::vector<int> g_scripts;  // the ids of the scripts moments ran
+ZVRValue& LowScript(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    g_scripts.push_back(100000);
+    return result;
+}
+ZVRValue& HighScript(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    g_scripts.push_back(199999);
+    return result;
+}
+
+TEST_F(TimeLines, ScriptMomentsNameScriptsByIdOrIndex) {
+    std::vector<TestScript> scripts(100000);
+    scripts[0] = {"ktl_Script_low", 0, LowScript};
+    scripts[99999] = {"ktl_Script_high", 1, HighScript};
+    TestScriptTable table(scripts);
+    CTimeLine* tl = TimeLine_Data(TimeLine_Add());
+    tl->AddMomentScript(1, 99999);   // an index: script 199,999
+    tl->AddMomentScript(2, 100000);  // an id: script 100,000
+    g_scripts.clear();
+    Perform_Event_TimeLine(self, self, 0, 0);
+    Perform_Event_TimeLine(self, self, 0, 1);
+    EXPECT_EQ(g_scripts, (std::vector<int>{199999, 100000}));
+}
+
+TEST_F(TimeLines, AThrowingMomentRestoresTheEventGlobalsAndPassesTheException) {
+    Load({Mixed({{6, kThrow}})});
+    Current_Object = 11;
+    Current_Event_Type = 3;
+    Current_Event_Number = 2;
+    EXPECT_THROW(Perform_Event_TimeLine(self, self, 0, 0), std::runtime_error);
+    EXPECT_EQ(g_ran, std::vector<int>{6});
+    EXPECT_EQ(Current_Object, 11);
+    EXPECT_EQ(Current_Event_Type, 3);
+    EXPECT_EQ(Current_Event_Number, 2);
 }
 
 }  // namespace
