@@ -237,6 +237,7 @@ TEST_F(Http, RequestDropsHeadersWithSeparatorsInValuesAndSendsTheBodyItsLength) 
     ASSERT_TRUE(Completed(badId));
     EXPECT_EQ(CompletionsOf(badId)[0].values.at("status"), "-1");
     EXPECT_EQ(server.Requests().size(), 1u);
+    FreeIBuffer(body);
 }
 
 TEST_F(Http, AnEmptyBufferReceivesTheReply) {
@@ -256,6 +257,7 @@ TEST_F(Http, AnEmptyBufferReceivesTheReply) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->Data()), size_t(b->UsedSize())), reply);
     EXPECT_EQ(b->m_RefCount, 0);
+    FreeIBuffer(buffer);
 }
 
 TEST_F(Http, GetFileMakesItsFoldersStaysInTheSaveAreaAndKeepsTheTargetOnFailure) {

@@ -15,6 +15,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:CreateProperty\n"
            "leak:ARRAY_RefAlloc\n"
            "leak:ARRAY_Grow\n"
-           "leak:GCObjectMap\n";
+           "leak:GCObjectMap\n"
+           // A time source's callback proxy is the collector's to free.
+           "leak:CConfigurableTimeSource::AttachCallback\n";
 }
 #endif
