@@ -144,6 +144,11 @@ namespace {
 template <typename T>
 T UnderbarStrto(const char* text, char** end, int base) {
     const char* p = text;
+    if (base < 2) {
+        // No digit alphabet below base 2 (and strtol's own base-0 guessing is not this rule): read nothing.
+        if (end) *end = const_cast<char*>(text);
+        return 0;
+    }
     if (base > 36) {
         // Bases beyond the digit alphabet: the number is a run of underscores only.
         while (*p == '_') ++p;

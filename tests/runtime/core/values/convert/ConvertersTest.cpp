@@ -240,4 +240,16 @@ TEST(TextParse, UnderbarConversions) {
     EXPECT_FALSE(is_base_digit('1', 37));
 }
 
+TEST(TextParse, UnderbarConversionsRefuseBasesBelowTwo) {
+    const char* text = "101";
+    for (int base : {1, 0, -1, -36}) {
+        char* end = reinterpret_cast<char*>(1);
+        EXPECT_EQ(underbar_strtol(text, &end, base), 0) << base;
+        EXPECT_EQ(end, text) << base;
+        end = reinterpret_cast<char*>(1);
+        EXPECT_EQ(underbar_strtoll(text, &end, base), 0) << base;
+        EXPECT_EQ(end, text) << base;
+    }
+}
+
 }  // namespace
