@@ -14,6 +14,7 @@
 #include "runtime/core/support/SupportFunctions.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/support/TimingSource.h"
+#include "runtime/core/support/UTF8.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
@@ -427,7 +428,8 @@ bool GV_keyboard_lastchar(CInstance*, int, RValue* v) {
 }
 bool SV_keyboard_lastchar(CInstance*, int, RValue* v) {
     if (KIND_OF(v) != KIND_STRING) return true;
-    IO_Char_Last_Set(static_cast<int8_t>(RValueStringText(v)[0]));
+    // The first whole character: a byte alone would cut a multi-byte letter in half.
+    IO_Char_Last_Set(static_cast<int>(utf8_get_char(RValueStringText(v))));
     return true;
 }
 bool GV_keyboard_string(CInstance*, int, RValue* v) {

@@ -2,11 +2,13 @@
 // counters and their events, room speed, views, keyboard and captions.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/TimingSource.h"
+#include "runtime/core/support/UTF8.h"
 #include "runtime/core/values/String.h"
 #include "runtime/platform/Input.h"
 #include "runtime/run/loop/GameState.h"
@@ -139,7 +141,7 @@ TEST_F(Globals, InstanceIdWalksTheActiveListAndAnswersNoInstanceOutsideIt) {
     EXPECT_EQ(Get("instance_id", nullptr, 0).v64 >> 32, 0x04000001);
 }
 
-TEST_F(Globals, KeyboardLastCharTakesTheFirstByteOfAString) {
+TEST_F(Globals, KeyboardLastCharTakesTheFirstCharacterOfAString) {
     IO_Clear();
     RValue ab = Str("ab"), empty = Str("");
     SetValue("keyboard_lastchar", &ab);
@@ -150,6 +152,12 @@ TEST_F(Globals, KeyboardLastCharTakesTheFirstByteOfAString) {
     EXPECT_STREQ(RValueStringText(&Get("keyboard_lastchar")), "");
     IO_Char_Last_Set(0x20AC);  // a character beyond ASCII reads as UTF-8
     EXPECT_STREQ(RValueStringText(&Get("keyboard_lastchar")), "\xE2\x82\xAC");
+    for (const char* text : {"\xC3\xA9t\xC3\xA9", "\xE2\x82\xAC!", "\xF0\x9F\x98\x80"}) {
+        RValue s = Str(text);
+        SetValue("keyboard_lastchar", &s);
+        const int size = utf8_char_size(text);
+        EXPECT_EQ(std::string(RValueStringText(&Get("keyboard_lastchar"))), std::string(text, size)) << text;
+    }
     SetValue("keyboard_string", &ab);
     EXPECT_STREQ(RValueStringText(&Get("keyboard_string")), "ab");
     Set("keyboard_string", 1);
