@@ -291,9 +291,9 @@ TEST_F(StateMachine, PackageBuildCommandLineNamesTheFileAndAppendsLaunchParamete
     const std::string game = "/x/y/game.ios";
     g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
     std::memcpy(g_pGameName, game.c_str(), game.size() + 1);
-    setenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS", "-c 1", 1);
+    setenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS", "-sleepmargin 1 -game /elsewhere.ios", 1);
     Platform_BuildCommandLine();
-    EXPECT_STREQ(g_pCommandLine, "-a -b -game \"/x/y/game.ios\"  -c 1");
+    EXPECT_STREQ(g_pCommandLine, "-a -b -game \"/x/y/game.ios\"  -sleepmargin 1");
     EXPECT_EQ(std::getenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS"), nullptr);
     // Without a package build the arguments stand alone.
     MemoryManager::Free(g_pCommandLine);
