@@ -58,8 +58,13 @@ bool GV_argument(CInstance*, int i, RValue* v) {
     COPY_RValue(v, &Argument[i]);
     return true;
 }
+// Writes follow the reads' rule: a slot beyond the arguments given is not the
+// script's to write (it may belong to the caller's block).
 bool SV_argument(CInstance*, int i, RValue* v) {
-    if (i < 0 || i >= MAX_ARGUMENTS) i = 0;
+    if (i < 0 || i >= g_ArgumentCount || i >= MAX_ARGUMENTS) {
+        ZVError("illegal access of argument, argument is not provided to script");
+        return false;
+    }
     COPY_RValue(&Argument[i], v);
     return true;
 }
@@ -78,6 +83,10 @@ bool GV_argumentK(CInstance* self, int i, RValue* v) {
 }
 template <int K>
 bool SV_argumentK(CInstance* self, int i, RValue* v) {
+    if (g_ArgumentCount <= K) {
+        ZVError("illegal access of argument, argument is not provided to script");
+        return false;
+    }
     if (i == ARRAY_INDEX_NO_INDEX)
         COPY_RValue(&Argument[K], v);
     else

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
+#include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/TimingSource.h"
@@ -58,9 +59,19 @@ TEST_F(Globals, ArgumentsOutsideTheCountAreUndefinedByNameAndAnErrorByIndex) {
                   "illegal access of argument, argument is not provided to script")
             << index;
     EXPECT_EQ(KIND_OF(&out), KIND_UNDEFINED);
-    // Writes outside 0..15 go to slot 0.
-    EXPECT_TRUE(Set("argument", 99, nullptr, 40));
-    EXPECT_EQ(Argument[0].val, 99);
+    // Writes inside the count replace the argument; outside it they are refused and write nothing.
+    RValue nine = Num(99);
+    EXPECT_TRUE(builtin_variables[Id("argument")].f_setroutine(nullptr, 1, &nine));
+    EXPECT_EQ(Argument[1].val, 99);
+    RValue seven = Num(7);
+    for (int index : {2, 15, 40, -1})
+        EXPECT_EQ(ErrorOf(builtin_variables[Id("argument")].f_setroutine, nullptr, index, &seven),
+                  "illegal access of argument, argument is not provided to script")
+            << index;
+    EXPECT_EQ(ErrorOf(builtin_variables[Id("argument3")].f_setroutine, nullptr, ARRAY_INDEX_NO_INDEX, &seven),
+              "illegal access of argument, argument is not provided to script");
+    EXPECT_EQ(Argument[0].val, 10);
+    for (int i = 2; i < MAX_ARGUMENTS; ++i) EXPECT_NE(Argument[i].val, 7) << i;
     for (int i = 0; i < MAX_ARGUMENTS; ++i) FREE_RValue(&Argument[i]);
     g_ArgumentCount = 0;
 }
