@@ -64,7 +64,8 @@ namespace {
 std::string g_CmdBuffer;
 std::vector<char*> g_ArgV;
 
-bool IsSeparator(unsigned char c) { return static_cast<signed char>(c) <= 32; }
+// Bytes from 0x80 up are parts of UTF-8 letters, never separators.
+bool IsSeparator(unsigned char c) { return c <= 32; }
 
 char* CopyText(const std::string& s) {
     char* p = static_cast<char*>(MemoryManager::Alloc(s.size() + 1, __FILE__, __LINE__, false));

@@ -286,6 +286,20 @@ TEST_F(StateMachine, APackageWithoutTheGameOrAFailedDownloadWaitsLongerEachTime)
     EXPECT_EQ(d.EndCalls(), 0);
 }
 
+TEST_F(StateMachine, GamePathsWithSpacesOrNonAsciiLettersSurviveTheJoin) {
+    g_PackageBuild = false;
+    for (const char* path : {"/x/my dir/game.ios", "/x/caf\xC3\xA9/game.ios", "/x/caf\xC3\xA9 et th\xC3\xA9/g.ios"}) {
+        Arguments({"prog", "-game", path, "-noaudio"});
+        MemoryManager::Free(g_pCommandLine);
+        g_pCommandLine = nullptr;
+        Platform_BuildCommandLine();
+        ProcessCommandLine(g_pCommandLine);
+        ASSERT_NE(g_pGameName, nullptr) << path;
+        EXPECT_STREQ(g_pGameName, path) << g_pCommandLine;
+        EXPECT_TRUE(g_fNoAudio);
+    }
+}
+
 TEST_F(StateMachine, PackageBuildCommandLineNamesTheFileAndAppendsLaunchParameters) {
     Arguments({"prog", "-a", "-b"});
     const std::string game = "/x/y/game.ios";

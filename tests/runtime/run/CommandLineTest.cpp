@@ -44,9 +44,9 @@ TEST_F(CommandLine, TokenRules) {
         std::vector<std::string> tokens;
     };
     const Case cases[] = {
-        {"a\"b c\"d e", {"ab cd", "e"}},             // quotes join quoted and unquoted parts
-        {"last", {"last"}},                          // a token at the very end
-        {"/home/j\xC3\xA9r/x", {"/home/j", "r/x"}},  // bytes from 0x80 separate outside quotes
+        {"a\"b c\"d e", {"ab cd", "e"}},                 // quotes join quoted and unquoted parts
+        {"last", {"last"}},                              // a token at the very end
+        {"/home/j\xC3\xA9r/x", {"/home/j\xC3\xA9r/x"}},  // bytes from 0x80 are parts of letters
         {"\"/home/j\xC3\xA9r\"", {"/home/j\xC3\xA9r"}},
         {"a\x01"
          "b",
