@@ -77,7 +77,13 @@ bool HasWindow() { return DesktopWindow_Exists() && !g_fHeadless && !g_fDisableW
 void Platform_BuildCommandLine() {
     if (!g_pCommandLine) {
         auto* line = static_cast<char*>(MemoryManager::Alloc(kCommandLineSize, __FILE__, __LINE__, true));
-        for (int i = 1; i < g_argc; ++i) Append(line, std::string(g_argv[i]) + " ");
+        for (int i = 1; i < g_argc; ++i) {
+            // An argument with a space (a path, mostly) stays one token once joined.
+            const std::string arg = g_argv[i];
+            bool quote = arg.empty();
+            for (unsigned char c : arg) quote = quote || c <= 32;
+            Append(line, quote && arg.find('"') == std::string::npos ? '"' + arg + "\" " : arg + " ");
+        }
         if (g_PackageBuild) {
             AppendQuoted(line, "-game", g_pGameName ? g_pGameName : g_requestedExecutableFile);
             if (g_DebugConsoleOutputFileName) AppendQuoted(line, "-debugoutput", g_DebugConsoleOutputFileName);

@@ -159,7 +159,8 @@ void CObjectKT::ForgetEvents(const std::vector<CEvent*>& events) {
 
 bool CObjectKT::IsDecendentOf(int index) const {
     int guard = 0;
-    for (const CObjectKT* o = this; o && guard <= 100000; o = o->m_pParent, ++guard)
+    // Ancestors only: callers that also accept the object itself ask for that separately.
+    for (const CObjectKT* o = m_pParent; o && guard <= 100000; o = o->m_pParent, ++guard)
         if (o->m_ID == index) return true;
     return false;
 }

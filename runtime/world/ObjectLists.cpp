@@ -150,7 +150,7 @@ WithObjIterator::WithObjIterator(int target, CInstance* self, CInstance* other, 
 
 bool WithObjIterator::Matches(const CInstance* inst) const {
     const CObjectKT* o = inst ? inst->m_pObject : nullptr;
-    return o && o->IsDecendentOf(m_target);
+    return o && (o->m_ID == m_target || o->IsDecendentOf(m_target));
 }
 
 ZVObjectBase* WithObjIterator::operator*() {

@@ -39,7 +39,8 @@ const char* ObjectNameOf(const CInstance* inst) {
 }
 
 bool MatchesObject(const CInstance* inst, int objectIndex) {
-    return inst && inst->m_pObject && inst->m_pObject->IsDecendentOf(objectIndex);
+    const CObjectKT* o = inst ? inst->m_pObject : nullptr;
+    return o && (o->m_ID == objectIndex || o->IsDecendentOf(objectIndex));
 }
 
 // Truncation toward zero; NaN and values outside the 32-bit range name no

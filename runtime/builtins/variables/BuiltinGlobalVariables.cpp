@@ -14,6 +14,7 @@
 #include "runtime/core/support/SupportFunctions.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/support/TimingSource.h"
+#include "runtime/core/support/UTF8.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
@@ -57,8 +58,13 @@ bool GV_argument(CInstance*, int i, RValue* v) {
     COPY_RValue(v, &Argument[i]);
     return true;
 }
+// Writes follow the reads' rule: a slot beyond the arguments given is not the
+// script's to write (it may belong to the caller's block).
 bool SV_argument(CInstance*, int i, RValue* v) {
-    if (i < 0 || i >= MAX_ARGUMENTS) i = 0;
+    if (i < 0 || i >= g_ArgumentCount || i >= MAX_ARGUMENTS) {
+        ZVError("illegal access of argument, argument is not provided to script");
+        return false;
+    }
     COPY_RValue(&Argument[i], v);
     return true;
 }
@@ -77,6 +83,10 @@ bool GV_argumentK(CInstance* self, int i, RValue* v) {
 }
 template <int K>
 bool SV_argumentK(CInstance* self, int i, RValue* v) {
+    if (g_ArgumentCount <= K) {
+        ZVError("illegal access of argument, argument is not provided to script");
+        return false;
+    }
     if (i == ARRAY_INDEX_NO_INDEX)
         COPY_RValue(&Argument[K], v);
     else
@@ -427,7 +437,8 @@ bool GV_keyboard_lastchar(CInstance*, int, RValue* v) {
 }
 bool SV_keyboard_lastchar(CInstance*, int, RValue* v) {
     if (KIND_OF(v) != KIND_STRING) return true;
-    IO_Char_Last_Set(static_cast<int8_t>(RValueStringText(v)[0]));
+    // The first whole character: a byte alone would cut a multi-byte letter in half.
+    IO_Char_Last_Set(static_cast<int>(utf8_get_char(RValueStringText(v))));
     return true;
 }
 bool GV_keyboard_string(CInstance*, int, RValue* v) {

@@ -136,8 +136,14 @@ void OutputValue(tagIConsole* console, RValue* value) {
             console->Output("\"%s\"", RValueStringText(value));
             break;
         case KIND_ARRAY: {
+            RefDynamicArrayOfRValue* a = value->pRefArray;
+            // An array that holds itself, directly or further down, is printed once.
+            if (a && STRING_HasBeenVisited(a)) {
+                console->Output("\"Warning: recursive array found\"");
+                break;
+            }
+            if (a) STRING_AddVisited(a);
             console->Output("{ ");
-            const RefDynamicArrayOfRValue* a = value->pRefArray;
             const int n = a ? a->m_length : 0;
             for (int i = 0; i < n && i < 30; ++i) {
                 if (i > 0) console->Output(" ,");
@@ -145,6 +151,7 @@ void OutputValue(tagIConsole* console, RValue* value) {
             }
             if (n > 30) console->Output(" ... ");
             console->Output(" }");
+            if (a) STRING_RemoveVisited(a);
             break;
         }
         case KIND_PTR:

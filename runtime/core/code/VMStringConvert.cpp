@@ -28,6 +28,6 @@ void ConvertStackEntryStringToDouble(uint8_t** stack, double* slot, uint8_t* typ
         *type2 = type;
         return;
     }
-    ZVError("unable to convert string \"%s\" to float", text);
+    ZVError("unable to convert string \"%s\" to float", ConversionEcho(text).c_str());
     VMError(exec, "%s", message ? message : "");
 }

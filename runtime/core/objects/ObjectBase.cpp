@@ -15,6 +15,7 @@
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/Timing.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
@@ -195,6 +196,29 @@ void ZVObjectBase::FreeVars(ZVObjectBase* obj, bool flag, GCContext* context) {
     obj->m_pPrototype = nullptr;
     if (obj->m_pWeakRefs != nullptr) ZVAssertFailed("_pO->m_pWeakRefs == NULL", __FILE__, __LINE__);
     if (obj->m_numWeakRefs != 0) ZVAssertFailed("_pO->m_numWeakRefs == 0", __FILE__, __LINE__);
+}
+
+int64_t ZVObjectBase::FreeDeferred(int64_t budget) {
+    const int64_t start = Timing_Time();
+    for (int k = 0; k < OBJECT_KIND_MAX; ++k) {
+        ZVObjectBase* obj = ms_pFreeList[k];
+        int destroyed = 0;
+        bool outOfTime = false;
+        while (obj) {
+            ZVObjectBase* next = obj->m_pNext;
+            delete obj;
+            obj = next;
+            if (++destroyed % 8 == 0 && Timing_Time() - start > budget) {
+                outOfTime = true;
+                break;
+            }
+        }
+        ms_pFreeList[k] = obj;
+        if (obj) obj->m_pPrev = nullptr;
+        if (outOfTime) break;
+    }
+    const int64_t left = budget - (Timing_Time() - start);
+    return left < 0 ? 0 : left;
 }
 
 void ZVObjectBase::FreeAll() {

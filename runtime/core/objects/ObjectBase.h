@@ -74,6 +74,10 @@ public:
     static void FreeVars(ZVObjectBase* obj, bool flag, GCContext* context);
     // Shut-down: deletes every parked object.
     static void FreeAll();
+    // Destroys released objects waiting in the free lists until `budget`
+    // microseconds are spent (the clock is read after every eighth object of a
+    // list); returns the time left, never below 0.
+    static int64_t FreeDeferred(int64_t budget);
 
     // The own cell of variable `id`, or null; creates nothing.
     RValue* InternalReadZVVar(int id) const;

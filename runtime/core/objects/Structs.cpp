@@ -501,9 +501,18 @@ void AppendStructText(TextBuffer& out, ZVObjectBase* obj) {
     F_JS_Object_Get(obj, &fn, "toString");
     RValue text;
     SET_UNDEFINED(&text);
-    if (KIND_OF(&fn) == KIND_STRUCT && JS_IsCallable_Object(fn.pObj))
+    if (KIND_OF(&fn) == KIND_STRUCT && JS_IsCallable_Object(fn.pObj)) {
+        // Visited while its own toString runs, so a toString that prints the
+        // struct gets the recursion warning instead of calling itself forever.
+        struct Visiting {
+            ZVObjectBase* obj;
+            explicit Visiting(ZVObjectBase* o) : obj(o) { STRING_AddVisited(obj); }
+            ~Visiting() { STRING_RemoveVisited(obj); }
+            Visiting(const Visiting&) = delete;
+            Visiting& operator=(const Visiting&) = delete;
+        } visiting(obj);
         Call_ScriptRef_Direct(obj, obj, &text, static_cast<CScriptRef*>(fn.pObj), 0, nullptr);
-    else
+    } else
         F_KTL_Object_prototype_toString(text, reinterpret_cast<CInstance*>(obj), nullptr, 0, nullptr);
     if (KIND_IN_RELEASE_SET(fn.kind)) FREE_RValue(&fn);
     if (KIND_OF(&text) == KIND_STRING) out.AppendText(RValueStringText(&text));

@@ -144,6 +144,11 @@ namespace {
 template <typename T>
 T UnderbarStrto(const char* text, char** end, int base) {
     const char* p = text;
+    if (base < 2) {
+        // No digit alphabet below base 2 (and strtol's own base-0 guessing is not this rule): read nothing.
+        if (end) *end = const_cast<char*>(text);
+        return 0;
+    }
     if (base > 36) {
         // Bases beyond the digit alphabet: the number is a run of underscores only.
         while (*p == '_') ++p;
@@ -167,11 +172,24 @@ long underbar_strtol(const char* text, char** end, int base) {
 
 long long underbar_strtoll(const char* text, char** end, int base) { return UnderbarStrto<int64_t>(text, end, base); }
 
+std::string ConversionEcho(const char* text) {
+    if (text == nullptr) return std::string();
+    constexpr int kMaxCharacters = 64;
+    const char* p = text;
+    for (int n = 0; *p != '\0'; ++n) {
+        if (n == kMaxCharacters) return std::string(text, p) + "...";
+        ++p;
+        // Continuation bytes belong to the character already counted.
+        while ((static_cast<unsigned char>(*p) & 0xC0) == 0x80) ++p;
+    }
+    return std::string(text);
+}
+
 double ConvertStringToDouble(const char* text, bool report, bool* failed) {
     double value = 0.0;
     if (!tryParseDouble(text, value)) {
         if (failed) *failed = true;
-        if (report) ZVError("unable to convert string \"%s\" to float", text ? text : "");
+        if (report) ZVError("unable to convert string \"%s\" to float", ConversionEcho(text).c_str());
     }
     return value;
 }
@@ -180,7 +198,7 @@ bool ConvertStringToBool(const char* text, bool report, bool* failed) {
     bool value = false;
     if (!tryParseBool(text, value)) {
         if (failed) *failed = true;
-        if (report) ZVError("unable to convert string \"%s\" to bool", text ? text : "");
+        if (report) ZVError("unable to convert string \"%s\" to bool", ConversionEcho(text).c_str());
         return false;
     }
     return value;
@@ -190,7 +208,7 @@ int64_t ConvertStringToInt64(const char* text, bool report, bool* failed) {
     long long value = 0;
     if (!tryParseInt64(text, value)) {
         if (failed) *failed = true;
-        if (report) ZVError("unable to convert string \"%s\" to int64", text ? text : "");
+        if (report) ZVError("unable to convert string \"%s\" to int64", ConversionEcho(text).c_str());
     }
     return value;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // When 1 a double is accepted only when the whole text is a number.
 extern uint8_t g_strictStringNumberConversion;
@@ -12,6 +13,10 @@ bool tryParseInt64(const char* text, long long& value);
 bool tryParseDouble(const char* text, double& value);
 // A number above 0.5 is true; otherwise "true" or "false" in any letter case.
 bool tryParseBool(const char* text, bool& value);
+
+// The offending text as a conversion error echoes it: whole up to 64 UTF-8
+// characters, else its first 64 and "...", so a long string cannot flood the message.
+std::string ConversionEcho(const char* text);
 
 // tryParseDouble; on failure sets *failed and, when report is set, raises
 // "unable to convert string \"%s\" to float". Returns the parsed value.

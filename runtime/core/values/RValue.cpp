@@ -149,7 +149,8 @@ double REAL_RValue_Ex(const RValue* v) {
             const RefString* r = v->pRefString;
             if (r == nullptr || r->m_thing == nullptr) return 0.0;
             double d = 0.0;
-            if (!tryParseDouble(r->m_thing, d)) ZVError("unable to convert string \"%s\" to number", r->m_thing);
+            if (!tryParseDouble(r->m_thing, d))
+                ZVError("unable to convert string \"%s\" to number", ConversionEcho(r->m_thing).c_str());
             return d;
         }
         case KIND_INT32:
@@ -181,7 +182,8 @@ int32_t INT32_RValue(const RValue* v) {
         case KIND_STRING: {
             int value = 0;
             const char* text = StringText(v);
-            if (!tryParseInt32(text, value)) ZVError("unable to convert string \"%s\" to integer", text);
+            if (!tryParseInt32(text, value))
+                ZVError("unable to convert string \"%s\" to integer", ConversionEcho(text).c_str());
             return value;
         }
         case KIND_ARRAY:
@@ -223,7 +225,8 @@ int64_t INT64_RValue(const RValue* v) {
         case KIND_STRING: {
             long long value = 0;
             const char* text = StringText(v);
-            if (!tryParseInt64(text, value)) ZVError("unable to convert string \"%s\" to int64", text);
+            if (!tryParseInt64(text, value))
+                ZVError("unable to convert string \"%s\" to int64", ConversionEcho(text).c_str());
             return value;
         }
         case KIND_ARRAY:
@@ -294,7 +297,8 @@ bool BOOL_RValue(const RValue* v) {
         case KIND_STRING: {
             bool value = false;
             const char* text = StringText(v);
-            if (!tryParseBool(text, value)) ZVError("unable to convert string \"%s\" to bool", text);
+            if (!tryParseBool(text, value))
+                ZVError("unable to convert string \"%s\" to bool", ConversionEcho(text).c_str());
             return value;
         }
         case KIND_ARRAY:

@@ -8,6 +8,7 @@
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/JobManager.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/support/TimingSource.h"
@@ -108,10 +109,7 @@ FramePacing ComputeFramePacing(int roomSpeed, bool fixedRate, int64_t curtime, i
     return p;
 }
 
-int64_t CleanUpStructs(int64_t budget) {
-    // The collectable objects' free lists come with the collector; nothing waits in them yet.
-    return budget < 0 ? 0 : budget;
-}
+int64_t CleanUpStructs(int64_t budget) { return ZVObjectBase::FreeDeferred(budget < 0 ? 0 : budget); }
 
 // --- the step ---------------------------------------------------------------
 

@@ -377,6 +377,8 @@ void SwitchRoom(int index) {
 }
 
 void StartGame(bool restart) {
+    Create_Object_Lists();
+    rel_csol.Output("Done ObjectLists\n");
     if (restart) g_DoneFirstRoomCreation = false;
     if (Run_Room_List.size() < size_t(Room_Number())) Run_Room_List.resize(size_t(Room_Number()), nullptr);
     if (persnumb > 0) {
@@ -408,6 +410,7 @@ void StartGame(bool restart) {
         Run_Running = false;
         return;
     }
+    rel_csol.Output("About to startroom\n");
     StartRoom(room, true);
     // A room asked for by the first room's start events is entered at once, once.
     if (New_Room >= 0) {

@@ -64,7 +64,8 @@ namespace {
 std::string g_CmdBuffer;
 std::vector<char*> g_ArgV;
 
-bool IsSeparator(unsigned char c) { return static_cast<signed char>(c) <= 32; }
+// Bytes from 0x80 up are parts of UTF-8 letters, never separators.
+bool IsSeparator(unsigned char c) { return c <= 32; }
 
 char* CopyText(const std::string& s) {
     char* p = static_cast<char*>(MemoryManager::Alloc(s.size() + 1, __FILE__, __LINE__, false));
@@ -280,34 +281,53 @@ void ProcessCommandLine(const char* text) {
 }
 
 std::string FilterLaunchParameters(const char* text) {
-    // Options that name a file the runner would write, with their argument counts.
-    struct Refused {
+    // Launch parameters come from the environment, so whoever can set it would
+    // otherwise choose the game, the files written and the input replayed. Only
+    // options that change presentation or timing pass, with their argument counts.
+    struct Option {
         const char* name;
         int arguments;
     };
-    static const Refused kRefused[] = {
-        {"-output", 1}, {"-debugoutput", 1}, {"-record", 1}, {"-profiledump", 2}, {"-minidumpdir", 1}};
+    static const Option kAllowed[] = {
+        {"-noaudio", 0},       {"-inawindow", 0}, {"-noerrors", 0},   {"-software", 0},         {"-intel", 0},
+        {"-vanillaGFX", 0},    {"-multivb", 0},   {"-novb", 0},       {"-compresstextures", 0}, {"-manualvsync", 0},
+        {"-nodirectinput", 0}, {"-wallpaper", 0}, {"-audiodebug", 0}, {"-networkdebug", 0},     {"-sleepmargin", 1},
+        {"-monitor", 1}};
+    // Refused options whose arguments (a file or folder, mostly) go with them.
+    static const Option kRefusedWithArguments[] = {
+        {"-game", 1},        {"-playback", 1},    {"-record", 1}, {"-zvdebugpath", 1}, {"-output", 1},
+        {"-debugoutput", 1}, {"-minidumpdir", 1}, {"-exit", 1},   {"-dir", 1},         {"-profiledump", 2}};
     std::string result;
     if (!text) return result;
+    auto append = [&result](const std::string& token) {
+        if (!result.empty()) result.push_back(' ');
+        // Quoted only where the token would otherwise fall apart or vanish.
+        bool needsQuotes = token.empty();
+        for (unsigned char c : token) needsQuotes = needsQuotes || IsSeparator(c);
+        result += needsQuotes ? '"' + token + '"' : token;
+    };
     std::string token;
     bool produced = false;
     int pos = 0;
     while (text[pos] != 0) {
         pos = CutToken(pos, text, token, produced);
         if (!produced) break;
-        int skip = -1;
-        for (const Refused& r : kRefused)
-            if (token == r.name) skip = r.arguments;
-        if (skip >= 0) {
+        int keep = -1;
+        for (const Option& o : kAllowed)
+            if (token == o.name) keep = o.arguments;
+        if (keep < 0) {
             dbg_csol.Output("Ignoring launch parameter %s: it may only be given on the command line\n", token.c_str());
+            int skip = 0;
+            for (const Option& o : kRefusedWithArguments)
+                if (token == o.name) skip = o.arguments;
             for (int i = 0; i < skip && text[pos] != 0; ++i) pos = CutToken(pos, text, token, produced);
             continue;
         }
-        if (!result.empty()) result.push_back(' ');
-        // Quoted only where the token would otherwise fall apart or vanish.
-        bool needsQuotes = token.empty();
-        for (unsigned char c : token) needsQuotes = needsQuotes || IsSeparator(c);
-        result += needsQuotes ? '"' + token + '"' : token;
+        append(token);
+        for (int i = 0; i < keep && text[pos] != 0; ++i) {
+            pos = CutToken(pos, text, token, produced);
+            if (produced) append(token);
+        }
     }
     return result;
 }

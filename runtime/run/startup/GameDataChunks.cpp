@@ -214,9 +214,12 @@ void VARI_Load(const ChunkView& chunk) {
     uint32_t pos = 0;
     uint32_t recordSize = 12;
     if (newLayout) {
-        const int globals = static_cast<int>(chunk.Word(0));
+        const uint32_t globals = chunk.Word(0);
         const int locals = static_cast<int>(chunk.Word(2));
-        Code_Variable_Init(globals, static_cast<int>((chunk.length() + 7) / 20), locals);
+        // The global count sizes a table: each global has a record here, so a
+        // count the chunk cannot hold is damage, refused before anything is allocated.
+        chunk.Require(12, uint64_t(globals) * 20, "global variable records");
+        Code_Variable_Init(static_cast<int>(globals), static_cast<int>((chunk.length() + 7) / 20), locals);
         pos = 12;
         recordSize = 20;
     }

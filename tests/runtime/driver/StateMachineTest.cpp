@@ -286,14 +286,28 @@ TEST_F(StateMachine, APackageWithoutTheGameOrAFailedDownloadWaitsLongerEachTime)
     EXPECT_EQ(d.EndCalls(), 0);
 }
 
+TEST_F(StateMachine, GamePathsWithSpacesOrNonAsciiLettersSurviveTheJoin) {
+    g_PackageBuild = false;
+    for (const char* path : {"/x/my dir/game.ios", "/x/caf\xC3\xA9/game.ios", "/x/caf\xC3\xA9 et th\xC3\xA9/g.ios"}) {
+        Arguments({"prog", "-game", path, "-noaudio"});
+        MemoryManager::Free(g_pCommandLine);
+        g_pCommandLine = nullptr;
+        Platform_BuildCommandLine();
+        ProcessCommandLine(g_pCommandLine);
+        ASSERT_NE(g_pGameName, nullptr) << path;
+        EXPECT_STREQ(g_pGameName, path) << g_pCommandLine;
+        EXPECT_TRUE(g_fNoAudio);
+    }
+}
+
 TEST_F(StateMachine, PackageBuildCommandLineNamesTheFileAndAppendsLaunchParameters) {
     Arguments({"prog", "-a", "-b"});
     const std::string game = "/x/y/game.ios";
     g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
     std::memcpy(g_pGameName, game.c_str(), game.size() + 1);
-    setenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS", "-c 1", 1);
+    setenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS", "-sleepmargin 1 -game /elsewhere.ios", 1);
     Platform_BuildCommandLine();
-    EXPECT_STREQ(g_pCommandLine, "-a -b -game \"/x/y/game.ios\"  -c 1");
+    EXPECT_STREQ(g_pCommandLine, "-a -b -game \"/x/y/game.ios\"  -sleepmargin 1");
     EXPECT_EQ(std::getenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS"), nullptr);
     // Without a package build the arguments stand alone.
     MemoryManager::Free(g_pCommandLine);

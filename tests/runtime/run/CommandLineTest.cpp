@@ -44,9 +44,9 @@ TEST_F(CommandLine, TokenRules) {
         std::vector<std::string> tokens;
     };
     const Case cases[] = {
-        {"a\"b c\"d e", {"ab cd", "e"}},             // quotes join quoted and unquoted parts
-        {"last", {"last"}},                          // a token at the very end
-        {"/home/j\xC3\xA9r/x", {"/home/j", "r/x"}},  // bytes from 0x80 separate outside quotes
+        {"a\"b c\"d e", {"ab cd", "e"}},                 // quotes join quoted and unquoted parts
+        {"last", {"last"}},                              // a token at the very end
+        {"/home/j\xC3\xA9r/x", {"/home/j\xC3\xA9r/x"}},  // bytes from 0x80 are parts of letters
         {"\"/home/j\xC3\xA9r\"", {"/home/j\xC3\xA9r"}},
         {"a\x01"
          "b",
@@ -96,11 +96,31 @@ TEST_F(CommandLine, OptionArguments) {
     g_fDoGC = true;
 }
 
+TEST_F(CommandLine, LaunchParametersPassOnlyPresentationAndTimingOptions) {
+    const struct {
+        const char* given;
+        const char* kept;
+    } cases[] = {
+        {"-game other.ios", ""},
+        {"-playback input.rec -noaudio", "-noaudio"},
+        {"-zvdebugpath /tmp/d -exit x -dir \"a b\"", ""},
+        {"-headless -debug -trace -ext -oldexec -minidump", ""},
+        {"-sleepmargin 4 -monitor span -inawindow", "-sleepmargin 4 -monitor span -inawindow"},
+        {"-sleepmargin -game", "-sleepmargin -game"},  // the option's argument, as the parser reads it too
+    };
+    for (const auto& c : cases) EXPECT_EQ(FilterLaunchParameters(c.given), c.kept) << c.given;
+    EXPECT_NE(Output().find("Ignoring launch parameter -game: it may only be given on the command line\n"),
+              std::string::npos);
+    ProcessCommandLine(("-game mine.ios " + FilterLaunchParameters("-game other.ios -noaudio")).c_str());
+    ASSERT_NE(g_pGameName, nullptr);
+    EXPECT_STREQ(g_pGameName, "mine.ios");
+}
+
 TEST_F(CommandLine, LaunchParametersKeepFlagsButNoFileToWrite) {
     const std::string filtered = FilterLaunchParameters(
         "-noaudio -debugoutput /home/u/.bashrc -output \"x y\" -record r -profiledump p 5 -inawindow");
     EXPECT_EQ(filtered, "-noaudio -inawindow");
-    EXPECT_EQ(FilterLaunchParameters("-x \"a b\""), "-x \"a b\"");
+    EXPECT_EQ(FilterLaunchParameters("-x \"a b\""), "");
     ProcessCommandLine(filtered.c_str());
     EXPECT_TRUE(g_fNoAudio);
     EXPECT_TRUE(g_fInAWindow);

@@ -356,6 +356,34 @@ TEST_F(GameData, VariableUseChainsStayInsideTheCode) {
     EXPECT_NE(Output().find("chunk VARI: variable use at offset"), std::string::npos) << Output();
 }
 
+TEST_F(GameData, AGlobalCountTheVariableChunkCannotHoldIsRefused) {
+    for (uint32_t globals : {2u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        GameDataWriter w;
+        Gen8Header h;
+        h.version = 17;
+        WriteGen8(w, h);
+        w.beginChunk("VARI");
+        w.u32(globals);
+        w.u32(4);
+        w.u32(0);
+        w.stringOffset("hp");
+        w.i32(-1);
+        w.i32(0);
+        w.u32(0);
+        w.u32(0);
+        w.zeros(20);
+        w.endChunk();
+        w.stringChunk();
+        ClearOutput();
+        // Two records' room holds two globals; more is refused, never allocated for.
+        EXPECT_EQ(LoadBoth(w.finish()), globals == 2u) << globals;
+        if (globals != 2u) {
+            EXPECT_NE(Output().find("global variable records runs past the end of the chunk"), std::string::npos)
+                << Output();
+        }
+    }
+}
+
 TEST_F(GameData, DebugInformationFile) {
     GameDataWriter w;
     Label record = w.newLabel();

@@ -4,6 +4,7 @@
 
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/run/loop/MainLoop.h"
@@ -17,6 +18,9 @@
 #include "tools/packer/Packer.h"
 
 namespace {
+
+std::string g_printed;
+void Print(const char* text) { g_printed += text; }
 
 class HeadlessRun : public WorldTest {
 protected:
@@ -66,7 +70,15 @@ TEST_F(HeadlessRun, PackedGameRunsItsCreateEventsInCreationOrder) {
     EXPECT_EQ(Room_First(), 0);
     EXPECT_EQ(Room_Get_maxid(), 100003);
 
+    g_printed.clear();
+    const ConsoleOutputFunc before = g_pOutputFunc;
+    g_pOutputFunc = Print;
     Run_Start();
+    g_pOutputFunc = before;
+    // The start-up progress lines, in order.
+    const size_t lists = g_printed.find("Done ObjectLists\n");
+    ASSERT_NE(lists, std::string::npos) << g_printed;
+    EXPECT_NE(g_printed.find("About to startroom\n", lists), std::string::npos) << g_printed;
     ASSERT_NE(Run_Room, nullptr);
     EXPECT_EQ(Current_Room, 0);
     EXPECT_EQ(Run_Room->m_activeCount, 3);

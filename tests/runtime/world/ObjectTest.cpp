@@ -157,6 +157,16 @@ TEST_F(Objects, DamagedChunksAreRefused) {
     EXPECT_THROW(Object_Load(damaged.data() + objt.first, objt.second, damaged.data()), DataFileError);
 }
 
+TEST_F(Objects, DescentCountsAncestorsButNotTheObjectItself) {
+    Load({Obj("P"), Obj("C", 0), Obj("G", 1), Obj("Other")});
+    const CObjectKT* g = Object_Data(2);
+    EXPECT_FALSE(g->IsDecendentOf(2));
+    EXPECT_TRUE(g->IsDecendentOf(1));
+    EXPECT_TRUE(g->IsDecendentOf(0));
+    EXPECT_FALSE(g->IsDecendentOf(3));
+    EXPECT_FALSE(Object_Data(0)->IsDecendentOf(0));
+}
+
 TEST_F(Objects, InstanceListsFollowTheParentChain) {
     Load({Obj("P"), Obj("C", 0)});
     CInstance* c = new CInstance(100001, 1);

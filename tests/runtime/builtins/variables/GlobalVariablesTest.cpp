@@ -2,11 +2,14 @@
 // counters and their events, room speed, views, keyboard and captions.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
+#include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/TimingSource.h"
+#include "runtime/core/support/UTF8.h"
 #include "runtime/core/values/String.h"
 #include "runtime/platform/Input.h"
 #include "runtime/run/loop/GameState.h"
@@ -56,9 +59,19 @@ TEST_F(Globals, ArgumentsOutsideTheCountAreUndefinedByNameAndAnErrorByIndex) {
                   "illegal access of argument, argument is not provided to script")
             << index;
     EXPECT_EQ(KIND_OF(&out), KIND_UNDEFINED);
-    // Writes outside 0..15 go to slot 0.
-    EXPECT_TRUE(Set("argument", 99, nullptr, 40));
-    EXPECT_EQ(Argument[0].val, 99);
+    // Writes inside the count replace the argument; outside it they are refused and write nothing.
+    RValue nine = Num(99);
+    EXPECT_TRUE(builtin_variables[Id("argument")].f_setroutine(nullptr, 1, &nine));
+    EXPECT_EQ(Argument[1].val, 99);
+    RValue seven = Num(7);
+    for (int index : {2, 15, 40, -1})
+        EXPECT_EQ(ErrorOf(builtin_variables[Id("argument")].f_setroutine, nullptr, index, &seven),
+                  "illegal access of argument, argument is not provided to script")
+            << index;
+    EXPECT_EQ(ErrorOf(builtin_variables[Id("argument3")].f_setroutine, nullptr, ARRAY_INDEX_NO_INDEX, &seven),
+              "illegal access of argument, argument is not provided to script");
+    EXPECT_EQ(Argument[0].val, 10);
+    for (int i = 2; i < MAX_ARGUMENTS; ++i) EXPECT_NE(Argument[i].val, 7) << i;
     for (int i = 0; i < MAX_ARGUMENTS; ++i) FREE_RValue(&Argument[i]);
     g_ArgumentCount = 0;
 }
@@ -139,7 +152,7 @@ TEST_F(Globals, InstanceIdWalksTheActiveListAndAnswersNoInstanceOutsideIt) {
     EXPECT_EQ(Get("instance_id", nullptr, 0).v64 >> 32, 0x04000001);
 }
 
-TEST_F(Globals, KeyboardLastCharTakesTheFirstByteOfAString) {
+TEST_F(Globals, KeyboardLastCharTakesTheFirstCharacterOfAString) {
     IO_Clear();
     RValue ab = Str("ab"), empty = Str("");
     SetValue("keyboard_lastchar", &ab);
@@ -150,6 +163,12 @@ TEST_F(Globals, KeyboardLastCharTakesTheFirstByteOfAString) {
     EXPECT_STREQ(RValueStringText(&Get("keyboard_lastchar")), "");
     IO_Char_Last_Set(0x20AC);  // a character beyond ASCII reads as UTF-8
     EXPECT_STREQ(RValueStringText(&Get("keyboard_lastchar")), "\xE2\x82\xAC");
+    for (const char* text : {"\xC3\xA9t\xC3\xA9", "\xE2\x82\xAC!", "\xF0\x9F\x98\x80"}) {
+        RValue s = Str(text);
+        SetValue("keyboard_lastchar", &s);
+        const int size = utf8_char_size(text);
+        EXPECT_EQ(std::string(RValueStringText(&Get("keyboard_lastchar"))), std::string(text, size)) << text;
+    }
     SetValue("keyboard_string", &ab);
     EXPECT_STREQ(RValueStringText(&Get("keyboard_string")), "ab");
     Set("keyboard_string", 1);

@@ -10,11 +10,56 @@
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/Timing.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
 namespace {
 
 int CountVars(const ZVObjectBase* obj) { return obj->m_zvvarsMap ? obj->m_zvvarsMap->m_numUsed : 0; }
+
+int FreeListLength(int kind) {
+    int n = 0;
+    for (const ZVObjectBase* o = ZVObjectBase::ms_pFreeList[kind]; o; o = o->m_pNext) ++n;
+    return n;
+}
+
+// Every reading of the clock moves it on by one microsecond.
+class TickingClock : public TimingClock {
+public:
+    int64_t NowMicros() override { return ++m_now; }
+    void SleepMicros(int64_t micros) override { m_now += micros; }
+
+private:
+    int64_t m_now = 0;
+};
+
+TEST(ObjectBase, DeferredFreesDestroyReleasedObjectsWithinTheBudget) {
+    TickingClock clock;
+    TimingClock* before = Timing_SetClock(&clock);
+    Timing_Init();
+    ZVObjectBase::FreeDeferred(INT64_MAX / 2);
+    ASSERT_EQ(FreeListLength(OBJECT_KIND_STRUCT), 0);
+    std::vector<ZVObjectBase*> released;
+    for (int i = 0; i < 20; ++i) released.push_back(ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT));
+    for (ZVObjectBase* o : released) ZVObjectBase::Free(o, false);
+    EXPECT_EQ(FreeListLength(OBJECT_KIND_STRUCT), 20);
+    // No budget: the clock is compared after the eighth object and the walk stops there.
+    EXPECT_EQ(ZVObjectBase::FreeDeferred(0), 0);
+    EXPECT_EQ(FreeListLength(OBJECT_KIND_STRUCT), 12);
+    EXPECT_EQ(ZVObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT]->m_pPrev, nullptr);
+    // Enough budget: the lists are emptied and the unspent time comes back.
+    const int64_t left = ZVObjectBase::FreeDeferred(1000);
+    EXPECT_EQ(FreeListLength(OBJECT_KIND_STRUCT), 0);
+    EXPECT_GT(left, 900);
+    EXPECT_LT(left, 1000);
+    // A new struct after that is a fresh one and works as any other.
+    ZVObjectBase* fresh = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    fresh->Add("x", 1.0, 7);
+    EXPECT_EQ(CountVars(fresh), 1);
+    ZVObjectBase::Free(fresh, false);
+    Timing_SetClock(before);
+    Timing_Init();
+}
 
 TEST(ObjectBase, ARecycledStructStartsClean) {
     ZVObjectBase* proto = JS_NewStandardObject();

@@ -83,6 +83,27 @@ TEST(StructToString, ValuePrintersUseACallableToString) {
     FREE_RValue(&out);
 }
 
+TEST(StructToString, AToStringThatPrintsItsOwnStructGetsTheWarning) {
+    ZVObjectBase* selfish = Literal({{"a", Real(1)}});
+    selfish->Add("toString",
+                 JS_SetupFunction(
+                     [](RValue& r, CInstance* self, CInstance*, int, RValue*) {
+                         RValue inner = Kind(KIND_UNDEFINED);
+                         ZVStructToText(reinterpret_cast<ZVObjectBase*>(self), &inner);
+                         ZVCreateString(&r, ("wrapped " + Text(inner)).c_str());
+                         FREE_RValue(&inner);
+                     },
+                     0, false),
+                 6);
+    RValue out = Kind(KIND_UNDEFINED);
+    ZVStructToText(selfish, &out);
+    EXPECT_EQ(Text(out), "wrapped \"Warning: recursive struct found\"");
+    // Once printed, the struct is no longer marked: it prints the same way again.
+    ZVStructToText(selfish, &out);
+    EXPECT_EQ(Text(out), "wrapped \"Warning: recursive struct found\"");
+    FREE_RValue(&out);
+}
+
 ZVObjectBase* g_static = nullptr;
 
 ZVRValue& Constructor(CInstance* self, CInstance*, ZVRValue& result, int argc, ZVRValue** args) {

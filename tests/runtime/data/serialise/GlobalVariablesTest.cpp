@@ -150,4 +150,33 @@ TEST(OutputValue, ConsoleForms) {
     arr.kind = KIND_UNDEFINED;
 }
 
+TEST(OutputValue, AnArrayThatHoldsItselfIsPrintedOnce) {
+    ZVRValue arr;
+    arr.kind = KIND_UNDEFINED;
+    RValue* first = ARRAY_LVAL_RValue(&arr, 0);
+    first->kind = KIND_NUMBER;
+    first->val = 1;
+    RValue* second = ARRAY_LVAL_RValue(&arr, 1);
+    second->kind = KIND_ARRAY;  // the array itself, not counted as a reference
+    second->pRefArray = arr.pRefArray;
+    TErrStreamConsole console;
+    OutputValue(&console, &arr);
+    EXPECT_STREQ(console.GetText(), "{ 1 ,\"Warning: recursive array found\" }");
+    // The same array side by side (not inside itself) prints in full both times.
+    second->kind = KIND_UNDEFINED;
+    second->pRefArray = nullptr;
+    RValue pair = arr;
+    ZVRValue outer;
+    outer.kind = KIND_UNDEFINED;
+    *ARRAY_LVAL_RValue(&outer, 0) = pair;
+    *ARRAY_LVAL_RValue(&outer, 1) = pair;
+    TErrStreamConsole both;
+    OutputValue(&both, &outer);
+    EXPECT_STREQ(both.GetText(), "{ { 1 ,undefined } ,{ 1 ,undefined } }");
+    ARRAY_LVAL_RValue(&outer, 0)->kind = KIND_UNDEFINED;
+    ARRAY_LVAL_RValue(&outer, 1)->kind = KIND_UNDEFINED;
+    arr.kind = KIND_UNDEFINED;
+    outer.kind = KIND_UNDEFINED;
+}
+
 }  // namespace

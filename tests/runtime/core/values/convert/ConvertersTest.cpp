@@ -240,4 +240,38 @@ TEST(TextParse, UnderbarConversions) {
     EXPECT_FALSE(is_base_digit('1', 37));
 }
 
+TEST(TextParse, ConversionErrorsEchoAtMost64Characters) {
+    const std::string exact(64, 'q');
+    const std::string wide = "\xC3\xA9" + std::string(63, 'e') + "\xC3\xA9tail";  // é counts as one
+    const struct {
+        std::string text;
+        std::string echoed;
+    } cases[] = {
+        {"", ""},
+        {exact, exact},
+        {exact + "r", exact + "..."},
+        {std::string(301, 'z'), std::string(64, 'z') + "..."},
+        {wide, wide.substr(0, 65) + "..."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ConversionEcho(c.text.c_str()), c.echoed) << c.text;
+    const std::string longText(301, 'z');
+    bool failed = false;
+    const std::string message = ErrorOf([&] { ConvertStringToDouble(longText.c_str(), true, &failed); });
+    EXPECT_EQ(message, "unable to convert string \"" + std::string(64, 'z') + "...\" to float");
+    EXPECT_EQ(ErrorOf([&] { ConvertStringToBool(longText.c_str(), true, &failed); }).size(),
+              std::string("unable to convert string \"\" to bool").size() + 67);
+}
+
+TEST(TextParse, UnderbarConversionsRefuseBasesBelowTwo) {
+    const char* text = "101";
+    for (int base : {1, 0, -1, -36}) {
+        char* end = reinterpret_cast<char*>(1);
+        EXPECT_EQ(underbar_strtol(text, &end, base), 0) << base;
+        EXPECT_EQ(end, text) << base;
+        end = reinterpret_cast<char*>(1);
+        EXPECT_EQ(underbar_strtoll(text, &end, base), 0) << base;
+        EXPECT_EQ(end, text) << base;
+    }
+}
+
 }  // namespace

@@ -48,6 +48,8 @@ TEST(Operators, StringsAndNumbers) {
     EXPECT_EQ(r.kind, KIND_NUMBER);
     EXPECT_EQ(r.val, 3.0);
     EXPECT_EQ(ErrorOf([] { S("x") - 2.0; }), "unable to convert string \"x\" to number");
+    EXPECT_EQ(ErrorOf([] { S(std::string(301, 'x').c_str()) - 2.0; }),
+              "unable to convert string \"" + std::string(64, 'x') + "...\" to number");
     EXPECT_EQ(ErrorOf([] { S("5") + 2.0; }), "unable to add a number to string");
     ZVRValue seven = N(2) + S("5");
     EXPECT_EQ(seven.val, 7.0);
