@@ -1,6 +1,6 @@
-// The least of the save area's name resolver and writer that downloads need:
-// a script's file name resolved inside the save area (never outside it),
-// folders made private, and whole files replaced atomically.
+// The save-area names downloads and packages use: a script's or an archive's
+// file name resolved strictly inside the save area (any ".." refused), with
+// the file layer's private folders and atomic whole-file writes.
 #pragma once
 
 #include <cstddef>

@@ -18,6 +18,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/ProcessFlags.h"
+#include "runtime/core/support/SupportFunctions.h"
 #include "runtime/core/support/TextConvert.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
@@ -47,20 +48,6 @@ constexpr const char* kUnderscores = "__________________________________________
 
 // The shared formatting buffer of the collecting consoles.
 char s_consoleBuffer[kConsoleChunk];
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string out(n > 0 ? size_t(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
-    va_end(args);
-    return out;
-}
 
 ErrorReportHooks g_errorHooks;
 
@@ -217,7 +204,7 @@ void Error_Show_Action(const char* message, bool abort, bool noException) {
         fileName = Safe(top->pName);
         for (const SZVStackTrace* f = top; f; f = f->pNext)
             stack.push_back(f->line < 0 ? std::string(Safe(f->pName))
-                                        : Format("%s (line %d)", Safe(f->pName), f->line));
+                                        : FormatText("%s (line %d)", Safe(f->pName), f->line));
     }
     if (fileName.empty() && exec && exec->pName) fileName = exec->pName;
 
@@ -225,11 +212,11 @@ void Error_Show_Action(const char* message, bool abort, bool noException) {
     if (Current_Event_Type == kEventTypeShaderCompile) {
         header = g_ShaderVorP ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
                               : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
-        header += Format("%s\n\n\n%s\n", Safe(g_ShaderErrorName), message);
+        header += FormatText("%s\n\n\n%s\n", Safe(g_ShaderErrorName), message);
     } else if (g_errorHooks.describeContext) {
         header = g_errorHooks.describeContext(actionNumber, message);
     } else {
-        header = Format("ERROR in action number %d\n%s", actionNumber, message);
+        header = FormatText("ERROR in action number %d\n%s", actionNumber, message);
     }
     if (header.size() > kHeaderLimit) header.resize(kHeaderLimit);
 
@@ -281,7 +268,7 @@ const ErrorReportHooks& Error_GetReportHooks() { return g_errorHooks; }
 char* BuildErrorFormText(const char* text) {
     // Grown as needed: a tab becomes seven spaces, so a fixed multiple of the
     // message length is not enough for a message full of tabs.
-    std::string form = Format("\r\n%s\r\n", kUnderscores);
+    std::string form = FormatText("\r\n%s\r\n", kUnderscores);
     std::string current;
     for (const char* p = Safe(text); *p; ++p) {
         const char c = *p;
@@ -351,10 +338,10 @@ void Code_Report_Error(CCode* block, int position, const char* message) {
     const std::string lineText(text + lineStart, size_t(lineEnd - lineStart));
     std::string report;
     if (block && block->m_kind == 1)
-        report = Format("Error in code at line %d:\n   %s\n\nat position %d: %s", lineNumber, lineText.c_str(),
-                        column + 1, message);
+        report = FormatText("Error in code at line %d:\n   %s\n\nat position %d: %s", lineNumber, lineText.c_str(),
+                            column + 1, message);
     else
-        report = Format("Error in expression: %s\n position %d: %s", text, column + 1, message);
+        report = FormatText("Error in expression: %s\n position %d: %s", text, column + 1, message);
     ReplaceCounted(Code_Error_String, report.c_str());
 }
 

@@ -1,6 +1,8 @@
 // Small support routines of the runtime core.
 #include "runtime/core/support/SupportFunctions.h"
 
+#include <cstdarg>
+
 #include <cstdio>
 #include <cstring>
 
@@ -92,4 +94,17 @@ void ReportSpineError(const char* text) {
     std::fprintf(stdout, "Spine Error:%s\n", text);
     std::snprintf(g_lastSpineError, sizeof g_lastSpineError, "%s", text);
     ++g_totalSpineErrors;
+}
+
+std::string FormatText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string out(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
+    va_end(args);
+    return out;
 }

@@ -2,6 +2,8 @@
 // widening helpers, a plain byte buffer, and the skeletal-animation error record.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 // The least power of two at or above v (0 gives 0, 1 gives 1).
@@ -33,3 +35,6 @@ extern char g_lastSpineError[1024];
 extern int g_totalSpineErrors;
 // Prints "Spine Error:%s\n", keeps the text (cut to 1023 bytes) and counts it.
 void ReportSpineError(const char* text);
+
+// printf-style formatting into a std::string (of any length).
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
