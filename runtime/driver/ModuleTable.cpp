@@ -17,6 +17,7 @@
 #include "runtime/data/TagManager.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexFormat.h"
+#include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/platform/PlatformVariables.h"
 #include "runtime/platform/ZuvoFunctions.h"
 #include "runtime/run/startup/RollbackVariables.h"
@@ -27,6 +28,9 @@
 namespace {
 
 constexpr ModuleChunk kTagChunks[] = {{"TAGS", Tags_Load}};
+
+// display_aa reads the device's antialiasing levels.
+void GraphicsDisplay_Link() { g_PendingVariableSources.antialiasLevels = GR_D3D_Get_AA_Levels; }
 
 // The chunks of modules still to be built, each in the row of its owner.
 constexpr ModuleChunk kTilesetChunks[] = {{"BGND", nullptr}};
@@ -64,7 +68,7 @@ const KestovaModule kModules[] = {
     {.name = module::kSpriteClass},
     {.name = module::kSpriteMain, .chunks = kSpriteChunks},
     {.name = module::kVertexFormats, .quit = FINALIZE_VertexFormats},
-    {.name = module::kGraphicsDisplay},
+    {.name = module::kGraphicsDisplay, .link = GraphicsDisplay_Link, .quit = FINALIZE_Graphics_Display},
     {.name = module::kTileset, .chunks = kTilesetChunks},
     {.name = module::kGraphicsTexture, .quit = FINALIZE_Graphics_Texture},
     {.name = module::kFontMain, .chunks = kFontChunks},

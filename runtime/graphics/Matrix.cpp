@@ -17,6 +17,9 @@ zvVector3 Cross(const zvVector3& a, const zvVector3& b) {
 
 float Dot(const zvVector3& a, const zvVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+// Degrees to radians with the single-precision pi/180.
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
 }  // namespace
 
 void zvMatrix::SetIdentity() { *this = zvMatrix(); }
@@ -79,6 +82,42 @@ bool zvMatrix::Invert() {
     return true;
 }
 
+void zvMatrix::Transpose(zvMatrix* destination, const zvMatrix* source) {
+    const zvMatrix copy = *source;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) destination->m[4 * r + c] = copy.m[4 * c + r];
+}
+
+void zvMatrix::SetXRotation(zvMatrix* out, float angle) {
+    const float c = std::cos(angle * kDegToRad), s = std::sin(angle * kDegToRad);
+    out->SetIdentity();
+    out->m[5] = c, out->m[6] = -s, out->m[9] = s, out->m[10] = c;
+}
+
+void zvMatrix::SetYRotation(zvMatrix* out, float angle) {
+    const float c = std::cos(angle * kDegToRad), s = std::sin(angle * kDegToRad);
+    out->SetIdentity();
+    out->m[0] = c, out->m[2] = s, out->m[8] = -s, out->m[10] = c;
+}
+
+void zvMatrix::SetZRotation(zvMatrix* out, float angle) {
+    const float c = std::cos(angle * kDegToRad), s = std::sin(angle * kDegToRad);
+    out->SetIdentity();
+    out->m[0] = c, out->m[1] = -s, out->m[4] = s, out->m[5] = c;
+}
+
+void zvMatrix::CreateRotationAxis(zvMatrix* out, zvVector3* axis, float angle) {
+    const float len = std::sqrt(Dot(*axis, *axis));
+    axis->x /= len, axis->y /= len, axis->z /= len;
+    const float x = axis->x, y = axis->y, z = axis->z;
+    const float c = std::cos(angle * kDegToRad), s = std::sin(angle * kDegToRad), t = 1 - c;
+    float* m = out->m;
+    m[0] = t * x * x + c, m[1] = t * x * y + z * s, m[2] = t * x * z - y * s, m[3] = 0;
+    m[4] = t * x * y - z * s, m[5] = t * y * y + c, m[6] = t * y * z + x * s, m[7] = 0;
+    m[8] = t * x * z + y * s, m[9] = t * y * z - x * s, m[10] = t * z * z + c, m[11] = 0;
+    m[12] = 0, m[13] = 0, m[14] = 0, m[15] = 1;
+}
+
 void zvMatrix::LookAtLH(zvMatrix* out, const zvVector3& eye, const zvVector3& target, const zvVector3& up) {
     const zvVector3 z = Normalise({target.x - eye.x, target.y - eye.y, target.z - eye.z});
     const zvVector3 x = Normalise(Cross(Normalise(up), z));
@@ -116,4 +155,17 @@ void zvMatrix::PerspectiveLH(zvMatrix* out, float width, float height, float zNe
     m[11] = 1;
     m[14] = -zNear * zFar / (zFar - zNear);
     m[15] = 0;
+}
+
+void zvMatrix::PerspectiveFovLH(zvMatrix* out, float fov, float aspect, float zNear, float zFar) {
+    out->SetIdentity();
+    if (fov == 0 || aspect == 0 || zNear == zFar) return;
+    const float k = 1.0f / std::tan(fov / 2);
+    float* m = out->m;
+    for (float& e : out->m) e = 0;
+    m[0] = k / aspect;
+    m[5] = k;
+    m[10] = zFar / (zFar - zNear);
+    m[11] = 1;
+    m[14] = -zNear * zFar / (zFar - zNear);
 }

@@ -17,8 +17,19 @@ struct zvMatrix {
     // Inverts in place; false (and unchanged) when the matrix is singular.
     bool Invert();
 
+    static void Transpose(zvMatrix* destination, const zvMatrix* source);
+    // Rotations by an angle in degrees.
+    static void SetXRotation(zvMatrix* out, float angle);
+    static void SetYRotation(zvMatrix* out, float angle);
+    static void SetZRotation(zvMatrix* out, float angle);
+    // A rotation about an axis, which is normalised in place; about +z it turns
+    // the opposite way from SetZRotation. A zero axis is not guarded.
+    static void CreateRotationAxis(zvMatrix* out, zvVector3* axis, float angle);
+
     static void LookAtLH(zvMatrix* out, const zvVector3& eye, const zvVector3& target, const zvVector3& up);
     // Each projection gives the identity for a zero size or near equal to far.
     static void OrthoLH(zvMatrix* out, float width, float height, float zNear, float zFar);
     static void PerspectiveLH(zvMatrix* out, float width, float height, float zNear, float zFar);
+    // The vertical field of view in radians; the identity also for a zero field of view.
+    static void PerspectiveFovLH(zvMatrix* out, float fov, float aspect, float zNear, float zFar);
 };

@@ -2,6 +2,7 @@
 #include "runtime/platform/DisplayLink.h"
 
 #include "runtime/core/support/Timing.h"
+#include "runtime/platform/OpenGLView.h"
 
 std::atomic<int64_t> g_CurrVSync{0};
 int64_t g_LastVSync = 0;
@@ -57,7 +58,10 @@ int64_t WaitForVBlank(int n) {
     return g_LastVSync;
 }
 
-void Platform_PresentFrame(int syncInterval) { WaitForVBlank(syncInterval); }
+void Platform_PresentFrame(int syncInterval) {
+    OpenGLView_Present();
+    WaitForVBlank(syncInterval);
+}
 
 void DisplayLink_Reset() {
     g_CurrVSync.store(0);

@@ -1,0 +1,608 @@
+// Render and sampler states into OpenGL, the current matrices, clearing, the
+// textured quad and the lights of the lit shaders.
+#include "runtime/graphics/opengl/GLStates.h"
+
+#include <bit>
+#include <iterator>
+#include <cstring>
+
+#include "runtime/graphics/Matrix.h"
+#include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/VertexFormat.h"
+#include "runtime/graphics/opengl/ForwardCalls.h"
+#include "runtime/graphics/opengl/GLDevice.h"
+#include "runtime/graphics/opengl/GLHeaders.h"
+
+int32_t g_SrcBlend = GL_SRC_ALPHA, g_DestBlend = GL_ONE_MINUS_SRC_ALPHA;
+int32_t g_SrcBlendAlpha = GL_SRC_ALPHA, g_DestBlendAlpha = GL_ONE_MINUS_SRC_ALPHA;
+int32_t g_BlendEquation = GL_FUNC_ADD, g_BlendEquationAlpha = GL_FUNC_ADD;
+uint8_t g_AlphaTestEnable = 0;
+int32_t g_AlphaRef = 128;
+uint8_t g_FogState = 0;
+float g_FogCol[4] = {0, 0, 0, 1};
+float g_FogStart = 0.0f, g_FogEnd = 0.1f;
+uint8_t g_LightingEnable = 0;
+int32_t g_StencilFunc = 8, g_StencilRef = 0, g_StencilMask = -1;
+int32_t g_StencilFail = 1, g_StencilZFail = 1, g_StencilPass = 1;
+int32_t g_ZEnable = 0, g_CullMode = 0, g_ColourWriteEnable = 15;
+uint32_t g_TextureFilterMag[8], g_TextureFilterMin[8], g_TextureFilterMip[8];
+uint32_t g_TextureWrapModeU[8], g_TextureWrapModeV[8];
+uint32_t g_TextureMinMip[8], g_TextureMaxMip[8], g_TextureMipBias[8], g_TextureMaxAniso[8];
+uint32_t g_TexParamUpdateID = 0;
+
+int32_t g_MatrixSetID = 0;
+
+bool g_UseManualClear = false;
+uint32_t g_LastColour = 0;
+int32_t g_col = 0;
+
+float g_LightAmbient[4] = {0, 0, 0, 1};
+float g_LightColour[8][4];
+float g_LightPos[8][4];
+float g_LightRange[8];
+int32_t g_LightTypes[8];
+uint32_t g_LightFlags = 0;
+int32_t g_NumUsedDirectionalLights = 0, g_NumUsedPointLights = 0, g_MaxUsedLights = 0, g_HighestUsedLight = 0;
+
+namespace Graphics {
+bool m_ViewFrustumDirty = false;
+}  // namespace Graphics
+
+namespace {
+
+zvMatrix m_CurrentMatrix[MATRIX_MAX];
+
+OpenGLDevice s_Device;
+
+constexpr int kBlendColour[] = {GL_ZERO,
+                                GL_ZERO,
+                                GL_ONE,
+                                GL_SRC_COLOR,
+                                GL_ONE_MINUS_SRC_COLOR,
+                                GL_SRC_ALPHA,
+                                GL_ONE_MINUS_SRC_ALPHA,
+                                GL_DST_ALPHA,
+                                GL_ONE_MINUS_DST_ALPHA,
+                                GL_DST_COLOR,
+                                GL_ONE_MINUS_DST_COLOR,
+                                GL_SRC_ALPHA_SATURATE};
+constexpr int kBlendAlpha[] = {GL_ZERO,
+                               GL_ZERO,
+                               GL_ONE,
+                               GL_SRC_ALPHA,
+                               GL_ONE_MINUS_SRC_ALPHA,
+                               GL_SRC_ALPHA,
+                               GL_ONE_MINUS_SRC_ALPHA,
+                               GL_DST_ALPHA,
+                               GL_ONE_MINUS_DST_ALPHA,
+                               GL_DST_ALPHA,
+                               GL_ONE_MINUS_DST_ALPHA,
+                               GL_SRC_ALPHA_SATURATE};
+constexpr int kComparison[] = {GL_ALWAYS, GL_NEVER,   GL_LESS,     GL_EQUAL, GL_LEQUAL,
+                               GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+constexpr int kStencilOp[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR, GL_DECR};
+constexpr int kBlendEquation[] = {GL_FUNC_ADD, GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_SUBTRACT, GL_MIN, GL_MAX};
+
+template <size_t N>
+int Lookup(const int (&table)[N], int value, int otherwise) {
+    return value >= 0 && static_cast<size_t>(value) < N ? table[value] : otherwise;
+}
+
+void ApplyBlendFunction() {
+    if (g_UsingGL2)
+        glBlendFuncSeparate(g_SrcBlend, g_DestBlend, g_SrcBlendAlpha, g_DestBlendAlpha);
+    else
+        glBlendFunc(g_SrcBlend, g_DestBlend);
+}
+
+void ApplyCulling() {
+    const int front = ConvertCull(g_CullMode);
+    if (front == 0) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    // Surfaces are drawn upside down, which turns every winding around.
+    const int opposite = front == GL_CCW ? GL_CW : GL_CCW;
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(g_RenderTargetActive == -1 ? opposite : front);
+}
+
+void ApplyStencilFunction() { glStencilFunc(ConvertComparison(g_StencilFunc), g_StencilRef, g_StencilMask); }
+
+void ApplyStencilOperations() {
+    glStencilOp(ConvertStencilOp(g_StencilFail), ConvertStencilOp(g_StencilZFail), ConvertStencilOp(g_StencilPass));
+}
+
+void UnpackColour(uint32_t colour, float* out) {
+    out[0] = static_cast<float>(colour & 0xFF) / 255.0f;
+    out[1] = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
+    out[2] = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
+    out[3] = 1.0f;
+}
+
+void RecomputeProducts(bool worldOrView) {
+    if (worldOrView)
+        zvMatrix::Multiply(&m_CurrentMatrix[MATRIX_WORLD_VIEW], &m_CurrentMatrix[MATRIX_WORLD],
+                           &m_CurrentMatrix[MATRIX_VIEW]);
+    zvMatrix::Multiply(&m_CurrentMatrix[MATRIX_WORLD_VIEW_PROJECTION], &m_CurrentMatrix[MATRIX_WORLD_VIEW],
+                       &m_CurrentMatrix[MATRIX_PROJECTION]);
+}
+
+void UploadToUserShader() {
+    if (g_UsingGL2 && g_ActiveUserShaderM != -1) Shader_UploadMatrices(m_CurrentMatrix[0].m);
+}
+
+void RecountLights() {
+    int directional = 0, point = 0, highest = 0;
+    for (int n = 0; n < 8; ++n) {
+        if ((g_LightFlags & (1u << n)) == 0) continue;
+        if (g_LightTypes[n] == 0) ++directional;
+        if (g_LightTypes[n] == 1) ++point;
+        if (n > 0) highest = n;
+    }
+    g_NumUsedDirectionalLights = directional;
+    g_NumUsedPointLights = point;
+    g_MaxUsedLights = directional > point ? directional : point;
+    g_HighestUsedLight = highest;
+}
+
+// The attribute layout of the native formats: colour and texture coordinate
+// offsets (-1: none) and the stride.
+struct NativeLayout {
+    int stride, colour, texcoord;
+};
+
+bool NativeLayoutOf(int format, NativeLayout* layout) {
+    if ((format & VERTEX_FORMAT_ID_FLAG) != 0) return false;
+    if (format == 16)
+        *layout = {16, 12, -1};
+    else if (format == 24)
+        *layout = {24, 12, 16};
+    else
+        *layout = {36, 24, 28};
+    return true;
+}
+
+}  // namespace
+
+int ConvertBlend(int value, int* second) {
+    if (second) *second = -1;
+    return Lookup(kBlendColour, value, GL_ZERO);
+}
+
+int ConvertBlendAlpha(int value, int* second) {
+    if (second) *second = -1;
+    return Lookup(kBlendAlpha, value, GL_ZERO);
+}
+
+int ConvertBlendEquation(int value) { return Lookup(kBlendEquation, value, GL_FUNC_ADD); }
+
+int ConvertComparison(int value) { return Lookup(kComparison, value, GL_ALWAYS); }
+
+int ConvertCull(int value) {
+    if (value == 1) return GL_CCW;
+    if (value == 2) return GL_CW;
+    return 0;
+}
+
+int ConvertFogMode(int value) { return value != 0 ? GL_LINEAR : 0; }
+
+int ConvertStencilOp(int value) { return Lookup(kStencilOp, value, GL_KEEP); }
+
+OpenGLDevice* GetOpenGLDevice() { return &s_Device; }
+
+void OpenGLDevice::SetRenderState(int state, uint32_t v) {
+    switch (state) {
+        case eRS_ZEnable:
+            g_ZEnable = v != 0;
+            if (v)
+                glEnable(GL_DEPTH_TEST);
+            else
+                glDisable(GL_DEPTH_TEST);
+            break;
+        case eRS_ZWriteEnable: glDepthMask(v != 0 ? GL_TRUE : GL_FALSE); break;
+        case eRS_AlphaTestEnable: g_AlphaTestEnable = v != 0; break;
+        case eRS_SrcBlend:
+            g_SrcBlend = ConvertBlend(static_cast<int>(v), nullptr);
+            ApplyBlendFunction();
+            break;
+        case eRS_DestBlend:
+            g_DestBlend = ConvertBlend(static_cast<int>(v), nullptr);
+            ApplyBlendFunction();
+            break;
+        case eRS_CullMode:
+            g_CullMode = static_cast<int32_t>(v);
+            ApplyCulling();
+            break;
+        case eRS_ZFunc: glDepthFunc(ConvertComparison(static_cast<int>(v))); break;
+        case eRS_AlphaRef: g_AlphaRef = static_cast<int32_t>(v); break;
+        case eRS_AlphaBlendEnable:
+            if (v)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+            break;
+        case eRS_FogEnable: g_FogState = v != 0; break;
+        case eRS_FogColor: {
+            const float k = 1.0f / 255.0f;
+            g_FogCol[0] = static_cast<float>(v & 0xFF) * k;
+            g_FogCol[1] = static_cast<float>((v >> 8) & 0xFF) * k;
+            g_FogCol[2] = static_cast<float>((v >> 16) & 0xFF) * k;
+            g_FogCol[3] = 1.0f;
+            break;
+        }
+        case eRS_FogStart: g_FogStart = std::bit_cast<float>(v); break;
+        case eRS_FogEnd: g_FogEnd = std::bit_cast<float>(v); break;
+        case eRS_Lighting: g_LightingEnable = v != 0; break;
+        case eRS_ColorWriteEnable:
+            g_ColourWriteEnable = static_cast<int32_t>(v);
+            glColorMask((v & 1) != 0, (v & 2) != 0, (v & 4) != 0, (v & 8) != 0);
+            break;
+        case eRS_StencilEnable:
+            if (v)
+                glEnable(GL_STENCIL_TEST);
+            else
+                glDisable(GL_STENCIL_TEST);
+            break;
+        case eRS_StencilFail:
+        case eRS_StencilZFail:
+        case eRS_StencilPass:
+            (state == eRS_StencilFail    ? g_StencilFail
+             : state == eRS_StencilZFail ? g_StencilZFail
+                                         : g_StencilPass) = static_cast<int32_t>(v);
+            ApplyStencilOperations();
+            break;
+        case eRS_StencilFunc:
+            g_StencilFunc = static_cast<int32_t>(v);
+            ApplyStencilFunction();
+            break;
+        case eRS_StencilRef:
+            g_StencilRef = static_cast<int32_t>(v);
+            ApplyStencilFunction();
+            break;
+        case eRS_StencilMask:
+            g_StencilMask = static_cast<int32_t>(v);
+            ApplyStencilFunction();
+            break;
+        case eRS_StencilWriteMask: glStencilMask(v); break;
+        case eRS_SrcBlendAlpha:
+            if (!g_UsingGL2) break;
+            g_SrcBlendAlpha = ConvertBlendAlpha(static_cast<int>(v), nullptr);
+            ApplyBlendFunction();
+            break;
+        case eRS_DestBlendAlpha:
+            if (!g_UsingGL2) break;
+            g_DestBlendAlpha = ConvertBlendAlpha(static_cast<int>(v), nullptr);
+            ApplyBlendFunction();
+            break;
+        case eRS_BlendOp:
+            g_BlendEquation = ConvertBlendEquation(static_cast<int>(v));
+            glBlendEquationSeparate(g_BlendEquation, g_BlendEquationAlpha);
+            GLErrorCheck("glBlendEquationSeparate");
+            break;
+        case eRS_BlendOpAlpha:
+            g_BlendEquationAlpha = ConvertBlendEquation(static_cast<int>(v));
+            glBlendEquationSeparate(g_BlendEquation, g_BlendEquationAlpha);
+            break;
+        default: break;
+    }
+}
+
+void OpenGLDevice::SetSamplerState(int stage, int state, uint32_t v) {
+    // Eight stages: a ninth would write past the per-stage arrays.
+    if (stage < 0 || stage >= kTextureStageCount) return;
+    uint32_t* const arrays[] = {g_TextureFilterMag, g_TextureFilterMin, g_TextureWrapModeU,
+                                g_TextureWrapModeV, g_TextureFilterMip, g_TextureMinMip,
+                                g_TextureMaxMip,    g_TextureMipBias,   g_TextureMaxAniso};
+    if (state >= 0 && state < static_cast<int>(std::size(arrays))) arrays[state][stage] = v;
+    ++g_TexParamUpdateID;
+    UpdateCurrentTextureSettings(stage);
+}
+
+void OpenGLDevice::BindTexture(int stage, void*) {
+    // No device textures yet: every stage shows the blank texture.
+    if (stage < 0 || stage >= kTextureStageCount) return;
+    glActiveTexture(GL_TEXTURE0 + stage);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, const void* data, int format) {
+    // Until the built-in shaders draw the batch: the native formats through
+    // the fixed-function pipeline, untextured, with the current
+    // world-view-projection. Custom formats draw nothing here.
+    NativeLayout layout;
+    if (count <= 0 || !NativeLayoutOf(format, &layout)) return;
+    const char* base = static_cast<const char*>(data);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(m_CurrentMatrix[MATRIX_WORLD_VIEW_PROJECTION].m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, layout.stride, base);
+    glColorPointer(4, GL_UNSIGNED_BYTE, layout.stride, base + layout.colour);
+    glDrawArrays(glMode, first, count);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+uint32_t OpenGLDevice::GetError() { return glGetError(); }
+
+uint32_t OpenGLDevice::CreateBuffer() {
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    return name;
+}
+
+void OpenGLDevice::DeleteBuffer(uint32_t name) {
+    const GLuint n = name;
+    glDeleteBuffers(1, &n);
+}
+
+void OpenGLDevice::BindArrayBuffer(uint32_t name) { glBindBuffer(GL_ARRAY_BUFFER, name); }
+
+void OpenGLDevice::BufferData(const void* data, int bytes, eBufferUsage usage) {
+    if (bytes < 0) return;
+    const GLenum hint = usage == BUFFER_USAGE_STREAM    ? GL_STREAM_DRAW
+                        : usage == BUFFER_USAGE_DYNAMIC ? GL_DYNAMIC_DRAW
+                                                        : GL_STATIC_DRAW;
+    glBufferData(GL_ARRAY_BUFFER, bytes, data, hint);
+}
+
+void GLStates_ResetForTest() {
+    g_SrcBlend = g_SrcBlendAlpha = GL_SRC_ALPHA;
+    g_DestBlend = g_DestBlendAlpha = GL_ONE_MINUS_SRC_ALPHA;
+    g_BlendEquation = g_BlendEquationAlpha = GL_FUNC_ADD;
+    g_AlphaTestEnable = 0;
+    g_AlphaRef = 128;
+    g_FogState = 0;
+    g_FogCol[0] = g_FogCol[1] = g_FogCol[2] = 0, g_FogCol[3] = 1;
+    g_FogStart = 0.0f, g_FogEnd = 0.1f;
+    g_LightingEnable = 0;
+    g_StencilFunc = 8, g_StencilRef = 0, g_StencilMask = -1;
+    g_StencilFail = g_StencilZFail = g_StencilPass = 1;
+    g_ZEnable = 0, g_CullMode = 0, g_ColourWriteEnable = 15;
+    for (int n = 0; n < 8; ++n) {
+        g_TextureFilterMag[n] = g_TextureFilterMin[n] = g_TextureFilterMip[n] = 0;
+        g_TextureWrapModeU[n] = g_TextureWrapModeV[n] = 0;
+        g_TextureMinMip[n] = g_TextureMaxMip[n] = g_TextureMipBias[n] = g_TextureMaxAniso[n] = 0;
+        for (float& e : g_LightColour[n]) e = 0;
+        for (float& e : g_LightPos[n]) e = 0;
+        g_LightRange[n] = 0;
+        g_LightTypes[n] = 0;
+    }
+    g_TexParamUpdateID = 0;
+    for (zvMatrix& m : m_CurrentMatrix) m.SetIdentity();
+    g_MatrixSetID = 0;
+    Graphics::m_ViewFrustumDirty = false;
+    g_UseManualClear = false;
+    g_LastColour = 0;
+    g_col = 0;
+    g_LightAmbient[0] = g_LightAmbient[1] = g_LightAmbient[2] = 0, g_LightAmbient[3] = 1;
+    g_LightFlags = 0;
+    g_NumUsedDirectionalLights = g_NumUsedPointLights = g_MaxUsedLights = g_HighestUsedLight = 0;
+}
+
+namespace Graphics {
+
+void SetRenderStateEx(int state, uint32_t value) { SetRenderState(state, value); }
+void SetSamplerStateEx(int, int, uint32_t) {}
+
+void GetMatrix(eMatrix kind, float* out16) {
+    if (kind < 0 || kind >= MATRIX_MAX || !out16) return;
+    std::memcpy(out16, m_CurrentMatrix[kind].m, sizeof m_CurrentMatrix[kind].m);
+}
+
+float* GetMatrixPtr(eMatrix kind) {
+    return kind >= 0 && kind < MATRIX_MAX ? m_CurrentMatrix[kind].m : nullptr;
+}
+
+void SetMatrix(eMatrix kind, const float* m16) {
+    // Only view, projection and world are set from outside; the products follow them.
+    if (!g_GraphicsInitialised || !m16 || kind < MATRIX_VIEW || kind > MATRIX_WORLD) return;
+    Flush();
+    std::memcpy(m_CurrentMatrix[kind].m, m16, sizeof m_CurrentMatrix[kind].m);
+    if (kind == MATRIX_PROJECTION) {
+        RecomputeProducts(false);
+        // The front-face winding depends on the target the projection was made for.
+        SetRenderState(eRS_CullMode, static_cast<uint32_t>(g_CullMode));
+    } else {
+        RecomputeProducts(true);
+        GR_3D_Light_Process();
+    }
+    UploadToUserShader();
+    ++g_MatrixSetID;
+    if (kind != MATRIX_WORLD) m_ViewFrustumDirty = true;
+}
+
+void SetMatrices(const float* world, const float* view, const float* projection) {
+    if (!g_GraphicsInitialised) return;
+    Flush();
+    if (world) std::memcpy(m_CurrentMatrix[MATRIX_WORLD].m, world, sizeof(float) * 16);
+    if (view) {
+        std::memcpy(m_CurrentMatrix[MATRIX_VIEW].m, view, sizeof(float) * 16);
+        m_ViewFrustumDirty = true;
+    }
+    if (projection) {
+        std::memcpy(m_CurrentMatrix[MATRIX_PROJECTION].m, projection, sizeof(float) * 16);
+        m_ViewFrustumDirty = true;
+    }
+    RecomputeProducts(world || view);
+    if (world || view) GR_3D_Light_Process();
+    if (projection) SetRenderState(eRS_CullMode, static_cast<uint32_t>(g_CullMode));
+    UploadToUserShader();
+    ++g_MatrixSetID;
+}
+
+namespace {
+
+void ClearManually(uint32_t colour, float depth, int stencil, int flags) {
+    zvMatrix world, view, projection;
+    GetMatrix(MATRIX_WORLD, world.m);
+    GetMatrix(MATRIX_VIEW, view.m);
+    GetMatrix(MATRIX_PROJECTION, projection.m);
+    g_States.SaveStates();
+    const int userShader = g_ActiveUserShaderM;
+    Shader_ApplyUser(-1);
+
+    g_States.SetRenderState(eRS_AlphaBlendEnable, 0);
+    g_States.SetRenderState(eRS_AlphaTestEnable, 0);
+    g_States.SetRenderState(eRS_Lighting, 0);
+    g_States.SetRenderState(eRS_CullMode, 0);
+    g_States.SetRenderState(eRS_ColorWriteEnable, (flags & CLEAR_TARGET) ? 15 : 0);
+    if (flags & CLEAR_ZBUFFER) {
+        g_States.SetRenderState(eRS_ZWriteEnable, 1);
+        g_States.SetRenderState(eRS_ZEnable, 1);
+        g_States.SetRenderState(eRS_ZFunc, 8);
+    } else {
+        g_States.SetRenderState(eRS_ZEnable, 0);
+        g_States.SetRenderState(eRS_ZWriteEnable, 0);
+    }
+    if (flags & CLEAR_STENCIL) {
+        g_States.SetRenderState(eRS_StencilEnable, 1);
+        g_States.SetRenderState(eRS_StencilFunc, 8);
+        g_States.SetRenderState(eRS_StencilMask, 0xFFFFFFFFu);
+        g_States.SetRenderState(eRS_StencilWriteMask, 0xFFFFFFFFu);
+        g_States.SetRenderState(eRS_StencilPass, 3);
+        g_States.SetRenderState(eRS_StencilRef, static_cast<uint32_t>(stencil));
+    } else {
+        g_States.SetRenderState(eRS_StencilEnable, 0);
+    }
+
+    const zvMatrix identity;
+    SetMatrices(identity.m, identity.m, identity.m);
+    struct ClearVertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    auto* v = static_cast<ClearVertex*>(AllocVerts(PRIM_TRIANGLESTRIP, nullptr, 16, 4));
+    if (v) {
+        const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+        for (int i = 0; i < 4; ++i) v[i] = {corners[i][0], corners[i][1], depth, colour};
+    }
+    Flush();
+
+    g_States.RestoreStates(false);
+    SetMatrices(world.m, view.m, projection.m);
+    Shader_ApplyUser(userShader);
+}
+
+void ClearWithOpenGL(uint32_t colour, float z, int stencil, int flags) {
+    g_States.SaveStates();
+    GLbitfield mask = 0;
+    if (flags & CLEAR_TARGET) {
+        g_LastColour = colour;
+        const float k = 1.0f / 255.0f;
+        glClearColor(static_cast<float>(colour & 0xFF) * k, static_cast<float>((colour >> 8) & 0xFF) * k,
+                     static_cast<float>((colour >> 16) & 0xFF) * k, static_cast<float>(colour >> 24) * k);
+        g_States.SetRenderState(eRS_ColorWriteEnable, 15);
+        g_States.SetRenderState(eRS_AlphaBlendEnable, 0);
+        mask |= GL_COLOR_BUFFER_BIT;
+    } else {
+        g_States.SetRenderState(eRS_ColorWriteEnable, 0);
+    }
+    if (flags & CLEAR_ZBUFFER) {
+        glClearDepth(z);
+        g_States.SetRenderState(eRS_ZWriteEnable, 1);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    } else {
+        g_States.SetRenderState(eRS_ZWriteEnable, 0);
+    }
+    if (flags & CLEAR_STENCIL) {
+        glClearStencil(stencil);
+        g_States.SetRenderState(eRS_StencilWriteMask, 0xFFFFFFFFu);
+        g_States.SetRenderState(eRS_StencilEnable, 1);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    } else {
+        g_States.SetRenderState(eRS_StencilEnable, 0);
+    }
+    g_States.Flush();
+
+    // A viewport covering the whole target clears all of it, whatever the
+    // scissor box; any other viewport clears only itself.
+    const int w = old_view_port_w, h = old_view_port_h, W = g_CurrFBOWidth, H = g_CurrFBOHeight;
+    const bool whole =
+        old_view_port_x == 0 && old_view_port_y == 0 && (w == W || h == W) && (h == H || w == H);
+    if (whole) {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(mask);
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glClear(mask);
+    }
+    g_States.RestoreStates(false);
+}
+
+}  // namespace
+
+void Clear(uint32_t colour, float depth, int stencil, int flags) {
+    if ((flags & (CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL)) == 0 || !g_GraphicsInitialised) return;
+    const float z = depth * 0.5f + 0.5f;
+    Flush();
+    if (g_UseManualClear)
+        ClearManually(colour, depth, stencil, flags);
+    else
+        ClearWithOpenGL(colour, z, stencil, flags);
+    ++g_col;
+}
+
+void DrawQuad(void* texture, float x1, float y1, float x2, float y2, float tx1, float ty1, float tx2, float ty2,
+              uint32_t colour) {
+    struct QuadVertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    auto* v = static_cast<QuadVertex*>(AllocVerts(PRIM_TRIANGLELIST, texture, 24, 6));
+    if (!v) return;
+    v[0] = {x1, y1, 0, colour, tx1, ty1};
+    v[1] = {x2, y1, 0, colour, tx2, ty1};
+    v[2] = {x2, y2, 0, colour, tx2, ty2};
+    v[3] = {x2, y2, 0, colour, tx2, ty2};
+    v[4] = {x1, y2, 0, colour, tx1, ty2};
+    v[5] = {x1, y1, 0, colour, tx1, ty1};
+}
+
+void PushRenderStates() {}
+void PopRenderStates() {}
+
+}  // namespace Graphics
+
+void GR_3D_Set_Ambient(uint32_t colour) { UnpackColour(colour, g_LightAmbient); }
+
+void GR_3D_Light_Define_Direction(int light, float dx, float dy, float dz, uint32_t colour) {
+    const int n = light & 7;
+    UnpackColour(colour, g_LightColour[n]);
+    if (!g_UsingGL2) return;
+    g_LightPos[n][0] = dx, g_LightPos[n][1] = dy, g_LightPos[n][2] = dz, g_LightPos[n][3] = 0;
+    g_LightRange[n] = 1000000.0f;
+    g_LightTypes[n] = 0;
+}
+
+void GR_3D_Light_Define_Point(int light, float x, float y, float z, float range, uint32_t colour) {
+    const int n = light & 7;
+    UnpackColour(colour, g_LightColour[n]);
+    g_LightPos[n][0] = x, g_LightPos[n][1] = y, g_LightPos[n][2] = z, g_LightPos[n][3] = 1;
+    g_LightRange[n] = range > 0 ? range : 0.001f;
+    if (g_UsingGL2) g_LightTypes[n] = 1;
+}
+
+void GR_3D_Light_Enable(int light, bool on) {
+    if (!g_UsingGL2) return;
+    const uint32_t bit = 1u << (light & 7);
+    if (on)
+        g_LightFlags |= bit;
+    else
+        g_LightFlags &= ~bit;
+    RecountLights();
+}
+
+void GR_3D_Light_Set_Ambient(uint32_t) {}
+void GR_3D_Light_Update() {}
+void GR_3D_Light_Process() {}
+void GR_D3D_Lights_Resume() {}

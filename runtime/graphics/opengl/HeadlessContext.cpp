@@ -1,0 +1,139 @@
+// The headless EGL context on Mesa's surfaceless platform.
+#include "runtime/graphics/opengl/HeadlessContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/graphics/opengl/GLHeaders.h"
+
+namespace {
+
+std::string EglFailure(const char* step) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", step, static_cast<unsigned>(eglGetError()));
+    return text;
+}
+
+// The surfaceless display, initialised once and kept for the run: terminating
+// it would take every other context on it along.
+EGLDisplay SurfacelessDisplay(std::string* whyNot) {
+    static EGLDisplay display = EGL_NO_DISPLAY;
+    if (display != EGL_NO_DISPLAY) return display;
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!clientExtensions || !std::strstr(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+        *whyNot = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
+        return EGL_NO_DISPLAY;
+    }
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) {
+        *whyNot = "EGL lacks eglGetPlatformDisplayEXT";
+        return EGL_NO_DISPLAY;
+    }
+    EGLDisplay candidate = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (candidate == EGL_NO_DISPLAY) {
+        *whyNot = EglFailure("eglGetPlatformDisplayEXT");
+        return EGL_NO_DISPLAY;
+    }
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(candidate, &major, &minor)) {
+        *whyNot = EglFailure("eglInitialize");
+        return EGL_NO_DISPLAY;
+    }
+    display = candidate;
+    return display;
+}
+
+}  // namespace
+
+std::unique_ptr<HeadlessGLContext> HeadlessGLContext::Create(int width, int height, std::string* whyNot) {
+    std::string ignored;
+    if (!whyNot) whyNot = &ignored;
+    if (width <= 0 || height <= 0) {
+        *whyNot = "the size must be positive";
+        return nullptr;
+    }
+    EGLDisplay display = SurfacelessDisplay(whyNot);
+    if (display == EGL_NO_DISPLAY) return nullptr;
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        *whyNot = EglFailure("eglBindAPI(EGL_OPENGL_API)");
+        return nullptr;
+    }
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_DEPTH_SIZE,
+                                       24,
+                                       EGL_STENCIL_SIZE,
+                                       8,
+                                       EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1) {
+        *whyNot = "no EGL configuration with RGBA 8, depth 24, stencil 8 and desktop OpenGL pbuffers";
+        return nullptr;
+    }
+    const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
+    if (surface == EGL_NO_SURFACE) {
+        *whyNot = EglFailure("eglCreatePbufferSurface");
+        return nullptr;
+    }
+    // A compatibility context: the back end is written for OpenGL 2.1.
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+    if (context == EGL_NO_CONTEXT) {
+        *whyNot = EglFailure("eglCreateContext");
+        eglDestroySurface(display, surface);
+        return nullptr;
+    }
+    std::unique_ptr<HeadlessGLContext> result(new HeadlessGLContext());
+    result->m_Display = display;
+    result->m_Surface = surface;
+    result->m_Context = context;
+    result->m_Width = width;
+    result->m_Height = height;
+    return result;
+}
+
+HeadlessGLContext::~HeadlessGLContext() {
+    if (eglGetCurrentContext() == m_Context)
+        eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(m_Display, m_Context);
+    eglDestroySurface(m_Display, m_Surface);
+}
+
+bool HeadlessGLContext::MakeCurrent() {
+    if (!eglBindAPI(EGL_OPENGL_API)) return false;
+    return eglMakeCurrent(m_Display, m_Surface, m_Surface, m_Context) == EGL_TRUE;
+}
+
+void HeadlessGLContext::SwapBuffers() {
+    if (eglGetCurrentContext() == m_Context) glFinish();
+}
+
+void* HeadlessGLContext::GetProcAddress(const char* name) {
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
+std::vector<uint8_t> HeadlessGLContext::ReadPixels() const {
+    const size_t row = static_cast<size_t>(m_Width) * 4;
+    std::vector<uint8_t> bottomUp(row * static_cast<size_t>(m_Height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> topDown(bottomUp.size());
+    for (int y = 0; y < m_Height; ++y)
+        std::memcpy(&topDown[row * static_cast<size_t>(y)], &bottomUp[row * static_cast<size_t>(m_Height - 1 - y)], row);
+    return topDown;
+}

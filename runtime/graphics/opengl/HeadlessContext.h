@@ -1,0 +1,40 @@
+// The headless OpenGL context: an EGL context on Mesa's surfaceless platform
+// (no display server), drawing into a pbuffer of the asked size with 8-bit
+// RGBA, 24-bit depth and 8-bit stencil. It serves -headless and the GL tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/graphics/GLContext.h"
+
+class HeadlessGLContext : public GLContext {
+public:
+    // A new context of width x height pixels, not yet current; null when EGL
+    // cannot give one, with the reason in *whyNot.
+    static std::unique_ptr<HeadlessGLContext> Create(int width, int height, std::string* whyNot);
+    ~HeadlessGLContext() override;
+    HeadlessGLContext(const HeadlessGLContext&) = delete;
+    HeadlessGLContext& operator=(const HeadlessGLContext&) = delete;
+
+    bool MakeCurrent() override;
+    // No window to show: waits until the frame is finished.
+    void SwapBuffers() override;
+    void* GetProcAddress(const char* name) override;
+    int DrawableWidth() const override { return m_Width; }
+    int DrawableHeight() const override { return m_Height; }
+
+    // The framebuffer's pixels as RGBA bytes, rows from the top down (the
+    // context must be current).
+    std::vector<uint8_t> ReadPixels() const;
+
+private:
+    HeadlessGLContext() = default;
+    void* m_Display = nullptr;
+    void* m_Surface = nullptr;
+    void* m_Context = nullptr;
+    int m_Width = 0;
+    int m_Height = 0;
+};

@@ -1,0 +1,23 @@
+// The platform view's side of OpenGL: making the context current for the back
+// end, presenting a flipped frame, and the drawable's size. The window (SDL2)
+// installs its own context; without one (headless) the view makes an EGL
+// surfaceless context of the display's size.
+#pragma once
+
+// Set by the back end when a frame is ready; the view presents it.
+extern bool g_fFlip;
+
+// Makes the installed context current; with none installed, creates the
+// headless context (g_DisplayWidth x g_DisplayHeight), installs it and makes it
+// current. False (with a message) when no context can be had.
+bool CreateOpenGLContext();
+// Removes and destroys the headless context made by CreateOpenGLContext, if any.
+void DestroyHeadlessOpenGLContext();
+// Presents the frame when g_fFlip is set (swaps the context's buffers) and
+// takes the drawable's size into g_DisplayWidth and g_DisplayHeight.
+void OpenGLView_Present();
+// Logs "Calling GraphicsResetM"; the vertical-sync wish is applied at presentation.
+void GraphicsResetM();
+// The size of the drawable of the installed context (the display size without one).
+double GetBrowserWidthM();
+double GetBrowserHeightM();
