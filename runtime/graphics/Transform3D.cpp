@@ -79,8 +79,7 @@ float ClampDepth(float depth) {
 
 void GR_3D_Set_Depth(float depth) { GR_Depth = ClampDepth(depth); }
 
-void GR_3D_Projection_LookAt(float ex, float ey, float ez, float tx, float ty, float tz, float ux, float uy,
-                             float uz) {
+void GR_3D_Projection_LookAt(float ex, float ey, float ez, float tx, float ty, float tz, float ux, float uy, float uz) {
     zvMatrix view;
     zvMatrix::LookAtLH(&view, {ex, ey, ez}, {tx, ty, tz}, {ux, uy, uz});
     Graphics::SetMatrix(MATRIX_VIEW, view.m);

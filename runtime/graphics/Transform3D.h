@@ -18,8 +18,7 @@ extern int mstacktop;
 
 float ClampDepth(float depth);
 void GR_3D_Set_Depth(float depth);
-void GR_3D_Projection_LookAt(float ex, float ey, float ez, float tx, float ty, float tz, float ux, float uy,
-                             float uz);
+void GR_3D_Projection_LookAt(float ex, float ey, float ez, float tx, float ty, float tz, float ux, float uy, float uz);
 // The look-at view, then a perspective projection (field of view in degrees).
 void GR_3D_Projection_LookAt_Ext(float ex, float ey, float ez, float tx, float ty, float tz, float ux, float uy,
                                  float uz, float fov, float aspect, float zNear, float zFar);

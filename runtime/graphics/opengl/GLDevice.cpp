@@ -49,7 +49,7 @@ int32_t g_RenderTargetActive = 1;
 int32_t g_DisplayWidth = 1024, g_DisplayHeight = 768;
 int32_t g_DeviceWidth = 1024, g_DeviceHeight = 768;
 int32_t g_CurrFBOWidth = 1024, g_CurrFBOHeight = 768;
-uint8_t g_Sync = 0;
+uint8_t g_Sync = 1;
 int32_t g_MultisampleAvail = 0;
 
 namespace {
@@ -240,8 +240,8 @@ void GetOpenGLInfoFrom(const char* version, const char* vendor, const char* glsl
 void GetOpenGLInfo() {
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    GetOpenGLInfoFrom(GLText(GL_VERSION), GLText(GL_VENDOR), GLText(GL_SHADING_LANGUAGE_VERSION),
-                      GLText(GL_EXTENSIONS), maxTextureSize);
+    GetOpenGLInfoFrom(GLText(GL_VERSION), GLText(GL_VENDOR), GLText(GL_SHADING_LANGUAGE_VERSION), GLText(GL_EXTENSIONS),
+                      maxTextureSize);
 }
 
 void AddGraphicsInfo(CDS_Map* map) {
@@ -284,7 +284,7 @@ void GLDevice_ResetForTest() {
     g_RenderTargetActive = 1;
     g_DisplayWidth = g_DeviceWidth = g_CurrFBOWidth = 1024;
     g_DisplayHeight = g_DeviceHeight = g_CurrFBOHeight = 768;
-    g_Sync = 0;
+    g_Sync = 1;
     g_fFlip = false;
 }
 

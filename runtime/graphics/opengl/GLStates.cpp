@@ -3,8 +3,8 @@
 #include "runtime/graphics/opengl/GLStates.h"
 
 #include <bit>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -79,7 +79,7 @@ constexpr int kBlendAlpha[] = {GL_ZERO,
                                GL_DST_ALPHA,
                                GL_ONE_MINUS_DST_ALPHA,
                                GL_SRC_ALPHA_SATURATE};
-constexpr int kComparison[] = {GL_ALWAYS, GL_NEVER,   GL_LESS,     GL_EQUAL, GL_LEQUAL,
+constexpr int kComparison[] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 constexpr int kStencilOp[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR, GL_DECR};
 constexpr int kBlendEquation[] = {GL_FUNC_ADD, GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_SUBTRACT, GL_MIN, GL_MAX};
@@ -202,8 +202,12 @@ void OpenGLDevice::SetRenderState(int state, uint32_t v) {
             else
                 glDisable(GL_DEPTH_TEST);
             break;
-        case eRS_ZWriteEnable: glDepthMask(v != 0 ? GL_TRUE : GL_FALSE); break;
-        case eRS_AlphaTestEnable: g_AlphaTestEnable = v != 0; break;
+        case eRS_ZWriteEnable:
+            glDepthMask(v != 0 ? GL_TRUE : GL_FALSE);
+            break;
+        case eRS_AlphaTestEnable:
+            g_AlphaTestEnable = v != 0;
+            break;
         case eRS_SrcBlend:
             g_SrcBlend = ConvertBlend(static_cast<int>(v), nullptr);
             ApplyBlendFunction();
@@ -216,15 +220,21 @@ void OpenGLDevice::SetRenderState(int state, uint32_t v) {
             g_CullMode = static_cast<int32_t>(v);
             ApplyCulling();
             break;
-        case eRS_ZFunc: glDepthFunc(ConvertComparison(static_cast<int>(v))); break;
-        case eRS_AlphaRef: g_AlphaRef = static_cast<int32_t>(v); break;
+        case eRS_ZFunc:
+            glDepthFunc(ConvertComparison(static_cast<int>(v)));
+            break;
+        case eRS_AlphaRef:
+            g_AlphaRef = static_cast<int32_t>(v);
+            break;
         case eRS_AlphaBlendEnable:
             if (v)
                 glEnable(GL_BLEND);
             else
                 glDisable(GL_BLEND);
             break;
-        case eRS_FogEnable: g_FogState = v != 0; break;
+        case eRS_FogEnable:
+            g_FogState = v != 0;
+            break;
         case eRS_FogColor: {
             const float k = 1.0f / 255.0f;
             g_FogCol[0] = static_cast<float>(v & 0xFF) * k;
@@ -233,9 +243,15 @@ void OpenGLDevice::SetRenderState(int state, uint32_t v) {
             g_FogCol[3] = 1.0f;
             break;
         }
-        case eRS_FogStart: g_FogStart = std::bit_cast<float>(v); break;
-        case eRS_FogEnd: g_FogEnd = std::bit_cast<float>(v); break;
-        case eRS_Lighting: g_LightingEnable = v != 0; break;
+        case eRS_FogStart:
+            g_FogStart = std::bit_cast<float>(v);
+            break;
+        case eRS_FogEnd:
+            g_FogEnd = std::bit_cast<float>(v);
+            break;
+        case eRS_Lighting:
+            g_LightingEnable = v != 0;
+            break;
         case eRS_ColorWriteEnable:
             g_ColourWriteEnable = static_cast<int32_t>(v);
             glColorMask((v & 1) != 0, (v & 2) != 0, (v & 4) != 0, (v & 8) != 0);
@@ -266,7 +282,9 @@ void OpenGLDevice::SetRenderState(int state, uint32_t v) {
             g_StencilMask = static_cast<int32_t>(v);
             ApplyStencilFunction();
             break;
-        case eRS_StencilWriteMask: glStencilMask(v); break;
+        case eRS_StencilWriteMask:
+            glStencilMask(v);
+            break;
         case eRS_SrcBlendAlpha:
             if (!g_UsingGL2) break;
             g_SrcBlendAlpha = ConvertBlendAlpha(static_cast<int>(v), nullptr);
@@ -286,7 +304,8 @@ void OpenGLDevice::SetRenderState(int state, uint32_t v) {
             g_BlendEquationAlpha = ConvertBlendEquation(static_cast<int>(v));
             glBlendEquationSeparate(g_BlendEquation, g_BlendEquationAlpha);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -398,9 +417,7 @@ void GetMatrix(eMatrix kind, float* out16) {
     std::memcpy(out16, m_CurrentMatrix[kind].m, sizeof m_CurrentMatrix[kind].m);
 }
 
-float* GetMatrixPtr(eMatrix kind) {
-    return kind >= 0 && kind < MATRIX_MAX ? m_CurrentMatrix[kind].m : nullptr;
-}
+float* GetMatrixPtr(eMatrix kind) { return kind >= 0 && kind < MATRIX_MAX ? m_CurrentMatrix[kind].m : nullptr; }
 
 void SetMatrix(eMatrix kind, const float* m16) {
     // Only view, projection and world are set from outside; the products follow them.
@@ -526,8 +543,7 @@ void ClearWithOpenGL(uint32_t colour, float z, int stencil, int flags) {
     // A viewport covering the whole target clears all of it, whatever the
     // scissor box; any other viewport clears only itself.
     const int w = old_view_port_w, h = old_view_port_h, W = g_CurrFBOWidth, H = g_CurrFBOHeight;
-    const bool whole =
-        old_view_port_x == 0 && old_view_port_y == 0 && (w == W || h == W) && (h == H || w == H);
+    const bool whole = old_view_port_x == 0 && old_view_port_y == 0 && (w == W || h == W) && (h == H || w == H);
     if (whole) {
         glDisable(GL_SCISSOR_TEST);
         glClear(mask);

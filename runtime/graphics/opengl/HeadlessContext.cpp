@@ -108,8 +108,7 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::Create(int width, int heig
 }
 
 HeadlessGLContext::~HeadlessGLContext() {
-    if (eglGetCurrentContext() == m_Context)
-        eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (eglGetCurrentContext() == m_Context) eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(m_Display, m_Context);
     eglDestroySurface(m_Display, m_Surface);
 }
@@ -123,9 +122,7 @@ void HeadlessGLContext::SwapBuffers() {
     if (eglGetCurrentContext() == m_Context) glFinish();
 }
 
-void* HeadlessGLContext::GetProcAddress(const char* name) {
-    return reinterpret_cast<void*>(eglGetProcAddress(name));
-}
+void* HeadlessGLContext::GetProcAddress(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
 std::vector<uint8_t> HeadlessGLContext::ReadPixels() const {
     const size_t row = static_cast<size_t>(m_Width) * 4;
@@ -134,6 +131,7 @@ std::vector<uint8_t> HeadlessGLContext::ReadPixels() const {
     glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     std::vector<uint8_t> topDown(bottomUp.size());
     for (int y = 0; y < m_Height; ++y)
-        std::memcpy(&topDown[row * static_cast<size_t>(y)], &bottomUp[row * static_cast<size_t>(m_Height - 1 - y)], row);
+        std::memcpy(&topDown[row * static_cast<size_t>(y)], &bottomUp[row * static_cast<size_t>(m_Height - 1 - y)],
+                    row);
     return topDown;
 }

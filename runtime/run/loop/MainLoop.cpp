@@ -29,7 +29,6 @@ int g_RoomSpeed = 60;
 bool g_FixedTickUpdate = true;
 int g_FrameTimingMethod = 1;
 bool g_bRoomSpeedSync = true;
-uint8_t g_Sync = 1;
 int g_SyncInterval = 1;
 int64_t g_ProfileCodeTime = 0;
 bool g_bProfile = false;

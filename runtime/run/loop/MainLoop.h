@@ -9,12 +9,13 @@
 
 #include <cstdint>
 
+#include "runtime/graphics/opengl/GLDevice.h"  // g_Sync, the vertical-sync wish the device keeps
+
 extern int64_t g_curtime;
 extern int g_RoomSpeed;
 extern bool g_FixedTickUpdate;
 extern int g_FrameTimingMethod;
 extern bool g_bRoomSpeedSync;
-extern uint8_t g_Sync;
 extern int g_SyncInterval;
 extern int64_t g_ProfileCodeTime;
 extern bool g_bProfile;
