@@ -1,0 +1,94 @@
+// Fixture of the tests that draw: a headless 1024 x 768 context shared by the
+// suite (skipped with a message when EGL cannot give one), the window opened
+// on it with the OpenGL device installed, the states sent, and the debug
+// console captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/support/Console.h"
+#include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/Transform3D.h"
+#include "runtime/graphics/opengl/GLDevice.h"
+#include "runtime/graphics/opengl/GLHeaders.h"
+#include "runtime/graphics/opengl/GLStates.h"
+#include "runtime/graphics/opengl/HeadlessContext.h"
+#include "tests/support/RecordingGraphicsDevice.h"
+
+class GLTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 768;
+
+    static void SetUpTestSuite() {
+        // Steady timing on shared machines; a value already set wins.
+        setenv("LP_NUM_THREADS", "2", 0);
+        s_context = HeadlessGLContext::Create(kWidth, kHeight, &s_whyNot).release();
+    }
+    static void TearDownTestSuite() {
+        Graphics_SetContext(nullptr);
+        delete s_context;
+        s_context = nullptr;
+    }
+
+    void SetUp() override {
+        if (!s_context) GTEST_SKIP() << "no headless OpenGL context: " << s_whyNot;
+        ResetGraphicsForTest();
+        GLDevice_ResetForTest();
+        GLStates_ResetForTest();
+        Transform3D_ResetForTest();
+        Graphics_SetContext(s_context);
+        Output().clear();
+        g_fInhibitDefaultOutput = true;
+        g_pOutputFunc = Capture;
+        ASSERT_TRUE(Graphics::OpenWindow(nullptr, kWidth, kHeight, 0));
+        Graphics::Init();
+        g_States.MarkAllDirty();
+        g_States.Flush();
+        Graphics::SetViewPort(0, 0, kWidth, kHeight);
+        Output().clear();
+    }
+    void TearDown() override {
+        if (!s_context) return;
+        Graphics::ResetVBuffers();
+        Graphics_SetDevice(nullptr);
+        ResetGraphicsForTest();
+        GLStates_ResetForTest();
+        Transform3D_ResetForTest();
+        GLDevice_ResetForTest();
+        g_pOutputFunc = nullptr;
+        g_fInhibitDefaultOutput = false;
+    }
+
+    static std::string& Output() {
+        static std::string text;
+        return text;
+    }
+    static void Capture(const char* text) { Output() += text; }
+
+    static GLint Integer(GLenum name) {
+        GLint value = 0;
+        glGetIntegerv(name, &value);
+        return value;
+    }
+    static std::vector<GLint> Integers(GLenum name, int count) {
+        std::vector<GLint> values(count);
+        glGetIntegerv(name, values.data());
+        return values;
+    }
+    // The window's pixels, rows from the top down.
+    std::vector<uint8_t> Pixels() const { return s_context->ReadPixels(); }
+    static uint32_t PixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+
+    static inline HeadlessGLContext* s_context = nullptr;
+    static inline std::string s_whyNot;
+};
