@@ -207,10 +207,10 @@ TEST_F(GLTest, BlendFactorsComeFromTheColourAndAlphaStates) {
 }
 
 TEST_F(GLTest, BlendEquations) {
-    const std::pair<uint32_t, GLint> cases[] = {{0, GL_FUNC_ADD}, {1, GL_FUNC_REVERSE_SUBTRACT},
+    const std::pair<uint32_t, GLint> cases[] = {{0, GL_FUNC_ADD},      {1, GL_FUNC_REVERSE_SUBTRACT},
                                                 {2, GL_FUNC_SUBTRACT}, {3, GL_MIN},
-                                                {4, GL_MAX}, {5, GL_FUNC_ADD},
-                                                {8, GL_FUNC_ADD}, {0xFFFFFFFFu, GL_FUNC_ADD}};
+                                                {4, GL_MAX},           {5, GL_FUNC_ADD},
+                                                {8, GL_FUNC_ADD},      {0xFFFFFFFFu, GL_FUNC_ADD}};
     for (const auto& [value, equation] : cases) {
         Graphics::SetRenderState(eRS_BlendOp, value);
         Graphics::SetRenderState(eRS_BlendOpAlpha, 2);
