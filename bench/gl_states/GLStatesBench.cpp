@@ -61,9 +61,9 @@ void Close() {
 constexpr struct {
     eRenderState state;
     uint32_t a, b;
-} kChanges[] = {{eRS_AlphaBlendEnable, 1, 0}, {eRS_SrcBlend, 5, 2}, {eRS_DestBlend, 6, 1}, {eRS_ZEnable, 0, 1},
-                {eRS_CullMode, 0, 2},         {eRS_ColorWriteEnable, 15, 7}, {eRS_StencilFunc, 8, 3},
-                {eRS_BlendOp, 0, 2}};
+} kChanges[] = {{eRS_AlphaBlendEnable, 1, 0}, {eRS_SrcBlend, 5, 2}, {eRS_DestBlend, 6, 1},
+                {eRS_ZEnable, 0, 1},          {eRS_CullMode, 0, 2}, {eRS_ColorWriteEnable, 15, 7},
+                {eRS_StencilFunc, 8, 3},      {eRS_BlendOp, 0, 2}};
 
 // Every send goes to OpenGL: the device's share of one state.
 void RenderStateSend(benchmark::State& state) {
@@ -119,8 +119,7 @@ void SamplerStateSend(benchmark::State& state) {
     }
     uint32_t value = 0;
     for (auto _ : state) {
-        for (int stage = 0; stage < kTextureStageCount; ++stage)
-            Graphics::SetSamplerState(stage, eSS_MinFilter, value);
+        for (int stage = 0; stage < kTextureStageCount; ++stage) Graphics::SetSamplerState(stage, eSS_MinFilter, value);
         value ^= 1;
     }
     state.SetItemsProcessed(state.iterations() * kTextureStageCount);

@@ -8,6 +8,7 @@
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/physics/PhysicsObject.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/world/Instance.h"
@@ -201,6 +202,18 @@ TEST_F(Physics, AnotherBodyTouchingGivesContactPoints) {
     EXPECT_GT(GetNumber("phy_collision_points", self), 0);
     EXPECT_EQ(KIND_OF(&Get("phy_collision_x", self, 0)), KIND_NUMBER);
     world.DestroyBody(other);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Instances, DisplayAntialiasingIsWhatTheDeviceOffers) {
+    for (int levels : {0, 6}) {
+        g_MultisampleAvail = levels;
+        EXPECT_EQ(Get("display_aa", self).val, levels);
+    }
+    g_MultisampleAvail = 0;
 }
 
 }  // namespace
