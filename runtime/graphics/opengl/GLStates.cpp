@@ -3,6 +3,7 @@
 #include "runtime/graphics/opengl/GLStates.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -148,20 +149,19 @@ void RecountLights() {
     g_HighestUsedLight = highest;
 }
 
-// The attribute layout of the native formats: colour and texture coordinate
-// offsets (-1: none) and the stride.
+// The stride and colour offset of the native formats.
 struct NativeLayout {
-    int stride, colour, texcoord;
+    int stride, colour;
 };
 
 bool NativeLayoutOf(int format, NativeLayout* layout) {
     if ((format & VERTEX_FORMAT_ID_FLAG) != 0) return false;
     if (format == 16)
-        *layout = {16, 12, -1};
+        *layout = {16, 12};
     else if (format == 24)
-        *layout = {24, 12, 16};
+        *layout = {24, 12};
     else
-        *layout = {36, 24, 28};
+        *layout = {36, 24};
     return true;
 }
 
@@ -334,7 +334,9 @@ void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, c
     // world-view-projection. Custom formats draw nothing here.
     NativeLayout layout;
     if (count <= 0 || !NativeLayoutOf(format, &layout)) return;
-    const char* base = static_cast<const char*>(data);
+    // With a buffer object bound, data is an offset into it.
+    const uintptr_t base = reinterpret_cast<uintptr_t>(data);
+    const auto at = [base](int offset) { return reinterpret_cast<const void*>(base + uintptr_t(offset)); };
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(m_CurrentMatrix[MATRIX_WORLD_VIEW_PROJECTION].m);
     glMatrixMode(GL_MODELVIEW);
@@ -343,8 +345,8 @@ void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, c
     glDisable(GL_LIGHTING);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, layout.stride, base);
-    glColorPointer(4, GL_UNSIGNED_BYTE, layout.stride, base + layout.colour);
+    glVertexPointer(3, GL_FLOAT, layout.stride, at(0));
+    glColorPointer(4, GL_UNSIGNED_BYTE, layout.stride, at(layout.colour));
     glDrawArrays(glMode, first, count);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

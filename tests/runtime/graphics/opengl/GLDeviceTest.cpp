@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "runtime/core/values/String.h"
+#include "runtime/data/DsMap.h"
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/VertexBatch.h"
@@ -58,6 +60,20 @@ TEST_F(GLTest, OpeningPreparesTheContextAndProbesTheDriver) {
     EXPECT_EQ(g_KeepAspectRatio, 1);
     EXPECT_NE(Output().find("OpenGL: version string "), std::string::npos) << Output();
     EXPECT_EQ(Output().find("OpenGL Error"), std::string::npos) << Output();
+}
+
+TEST_F(GLTest, GraphicsInformationEntriesInTheirOrder) {
+    CDS_Map map;
+    AddGraphicsInfo(&map);
+    const char* keys[] = {
+        "GL_VERSION",         "GL_VENDOR", "GL_RENDERER", "GL_EXTENSIONS", "GL_SHADING_LANGUAGE_VERSION",
+        "GL_MAX_TEXTURE_SIZE"};
+    ASSERT_EQ(map.Size(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_STREQ(RValueStringText(map.KeyAt(i)), keys[i]);
+    EXPECT_STREQ(RValueStringText(map.ValueAt(0)), reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    EXPECT_STREQ(RValueStringText(map.ValueAt(4)), g_GLSLVersionString);
+    EXPECT_EQ(REAL_RValue(map.ValueAt(5)), double(MAX_TEXTURE_SIZE));
+    AddGraphicsInfo(nullptr);
 }
 
 TEST_F(GLTest, TheViewportIsFlippedOnTheWindowOnly) {
@@ -309,6 +325,24 @@ TEST_F(GLTest, CullingFollowsTheTargetSoTheSameTrianglesShow) {
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
 }
 
+TEST_F(GLTest, FrozenVertexBuffersDrawFromBufferObjects) {
+    GR_3D_Projection_Ortho(0, 0, kWidth, kHeight, 0);
+    Graphics::Clear(kBlack, 1, 0, CLEAR_TARGET);
+    const ColourVertex triangles[] = {{0, 0, 0, kRed},      {100, 0, 0, kRed},    {0, 100, 0, kRed},
+                                      {300, 300, 0, kBlue}, {400, 300, 0, kBlue}, {300, 400, 0, kBlue}};
+    VertexBuffer vb;
+    ASSERT_TRUE(vb.Init(16, 6, 0));
+    ASSERT_NE(vb.m_pBuffer, nullptr);
+    vb.UpdateFromBuffer(triangles, sizeof triangles);
+    EXPECT_TRUE(glIsBuffer(vb.m_pBuffer->name));
+    // From the second triangle on: a byte offset of three vertices.
+    Graphics::DrawArrayFromVB(PRIM_TRIANGLELIST, 3, 3 * 16, 16, nullptr, &vb);
+    const std::vector<uint8_t> pixels = Pixels();
+    EXPECT_EQ(PixelAt(pixels, 320, 320), kBlue);
+    EXPECT_EQ(PixelAt(pixels, 20, 20), kBlack);
+    EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING), 0) << "the array buffer is unbound after the draw";
+}
+
 TEST_F(GLTest, AFrameAsPNG) {
     // A frame as the drawing layer makes one: a clear, the room's view, quads
     // and triangles in room coordinates, written out to look at.
@@ -335,7 +369,7 @@ TEST_F(GLTest, AFrameAsPNG) {
     EXPECT_NEAR(int(blended & 0xFF), (0x10 + 0xFF) / 2, 2);  // white at half alpha over the background
     EXPECT_NEAR(int((blended >> 16) & 0xFF), (0x40 + 0xFF) / 2, 2);
 
-    const std::filesystem::path folder = std::filesystem::current_path() / "gl-frames";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kestova-gl-frames";
     std::filesystem::create_directories(folder);
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
     Platform_ResetPrePends();
