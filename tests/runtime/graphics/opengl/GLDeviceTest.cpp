@@ -62,6 +62,18 @@ TEST_F(GLTest, OpeningPreparesTheContextAndProbesTheDriver) {
     EXPECT_EQ(Output().find("OpenGL Error"), std::string::npos) << Output();
 }
 
+TEST_F(GLTest, OpenGLErrorsArePrintedAndDrawingGoesOn) {
+    GLErrorCheck("quiet");
+    GLError("quiet");
+    EXPECT_EQ(Output(), "");
+    glEnable(0xFFFF);  // an invalid enumerant
+    GLErrorCheck("GLError  #3");
+    glEnable(0xFFFF);
+    GLError("label");
+    EXPECT_EQ(Output(), "OpenGL Error Check: GLError  #3: 0x0500\nOpenGL Error: label  -  0x0500\n");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "each check takes the error it reports";
+}
+
 TEST_F(GLTest, GraphicsInformationEntriesInTheirOrder) {
     CDS_Map map;
     AddGraphicsInfo(&map);
