@@ -190,12 +190,8 @@ TEST_F(TypeAndMethod, MethodCallPicksItsArgumentsFromTheArray) {
         std::vector<std::string> expected;
     };
     const Row rows[] = {
-        {{}, {"a", "b", "c"}},
-        {{Num(2), Num(-2)}, {"c", "b"}},
-        {{Num(-1)}, {"c"}},
-        {{Num(1)}, {"b", "c"}},
-        {{Num(-10), Num(2)}, {"a", "b"}},
-        {{Num(5), Num(-1)}, {"c"}},
+        {{}, {"a", "b", "c"}},  {{Num(2), Num(-2)}, {"c", "b"}},  {{Num(-1)}, {"c"}},
+        {{Num(1)}, {"b", "c"}}, {{Num(-10), Num(2)}, {"a", "b"}}, {{Num(5), Num(-1)}, {"c"}},
         {{Num(1), Num(0)}, {}},
     };
     for (const Row& r : rows) {
