@@ -76,7 +76,8 @@ TEST_F(ArrayAccess, SetGrowsWhileSetPostRefusesAndWritesNothing) {
         {F_ArraySet, {Num(1), Num(0), Num(0)}, "array_set :: argument 0 is not an array"},
         {F_ArraySetPre, {a, Num(-2), Num(0)}, "array_set_pre :: variable Index [-2] out of range [7]"},
         {F_ArraySetPre, {Num(1), Num(0), Num(0)}, "array_set_pre :: argument 0 is not an array"},
-        {F_ArraySet, {a, Num(2147483647), Num(0)},
+        {F_ArraySet,
+         {a, Num(2147483647), Num(0)},
          "array_set :: an array of 2147483648 elements is beyond the largest array length"},
     };
     for (const Row& r : rows) EXPECT_EQ(Error(r.f, r.args), r.message);
