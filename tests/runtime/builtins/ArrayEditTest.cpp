@@ -21,8 +21,8 @@ TEST(ArrayRangeRule, StartCountAndDirection) {
         int32_t start, number, direction;
     };
     const Row rows[] = {
-        {0, 0, 5, 0, 0, 1},    {5, 1, 2, 1, 2, 1},   {5, -1, 10, 4, 1, 1},  {5, -10, 2, 0, 2, 1},
-        {5, 10, 1, 4, 1, 1},   {5, 3, -2, 3, 2, -1}, {5, 3, -10, 3, 4, -1}, {5, 2.7, 1.9, 2, 1, 1},
+        {0, 0, 5, 0, 0, 1},     {5, 1, 2, 1, 2, 1},   {5, -1, 10, 4, 1, 1},  {5, -10, 2, 0, 2, 1},
+        {5, 10, 1, 4, 1, 1},    {5, 3, -2, 3, 2, -1}, {5, 3, -10, 3, 4, -1}, {5, 2.7, 1.9, 2, 1, 1},
         {5, -2, -10, 3, 4, -1}, {5, 0, 0, 0, 0, 1},
     };
     for (const Row& r : rows) {
@@ -100,7 +100,8 @@ TEST_F(ArrayEdit, DeleteOutsideTheArrayOnlyWarns) {
     const RValue a = Arr({"0", "1", "2", "3"});
     Run(F_ArrayDelete, {a, Num(4), Num(1)});
     EXPECT_EQ(Dump(a), "0,1,2,3");
-    EXPECT_NE(builtincall::Console().find("array_delete :: index is not within the array bounds.\n"), std::string::npos);
+    EXPECT_NE(builtincall::Console().find("array_delete :: index is not within the array bounds.\n"),
+              std::string::npos);
     builtincall::Console().clear();
     Run(F_ArrayDelete, {Arr({}), Num(0), Num(1)});
     EXPECT_NE(builtincall::Console().find("array_delete :: index is not within the array bounds."), std::string::npos)
