@@ -219,7 +219,8 @@ TEST_F(ArraySearch, Reduce) {
     RValue r = Undef();
     EXPECT_NO_THROW(r = Run(F_ArrayReduce, {Arr({"1", "2"}), Fn(0), Num(0), Num(5)}));
     EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_UNDEFINED));
-    EXPECT_EQ(Error(F_ArrayAny, {Arr({"1", "2"}), Fn(2), Num(5)}), "array_any :: index is not within the array bounds.\n")
+    EXPECT_EQ(Error(F_ArrayAny, {Arr({"1", "2"}), Fn(2), Num(5)}),
+              "array_any :: index is not within the array bounds.\n")
         << "other built-ins' warnings become errors";
     g_ForceErrorOnWarning = 0;
     EXPECT_NE(builtincall::Console().find("array_reduce :: index is not within the array bounds.\n"),
