@@ -11,7 +11,9 @@
 
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/Methods.h"
 #include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/Random.h"
@@ -120,20 +122,28 @@ bool ArrayArg(const char* name, RValue* args, int argc, int i, bool writable, Re
     return true;
 }
 
-// Argument i must name a function: a method value or a function index.
-bool CallableArg(const char* name, RValue* args, int argc, int i) {
+// Argument i must name a function: a method value or a function index. The
+// method to call is made once, before the first call.
+bool CallableArg(const char* name, RValue* args, int argc, int i, RValue* method) {
     if (i >= argc || !RValue_IsCallable(&args[i])) {
         ZVError("%s :: argument %d is neither a method or a function", name, i);
         return false;
     }
-    return true;
+    if (KIND_OF(&args[i]) == KIND_STRUCT) {
+        *method = args[i];
+        return true;
+    }
+    // Unbound methods of an index are kept for the rest of the run.
+    SET_UNDEFINED(method);
+    if (Method_MakeUnbound(INT32_RValue(&args[i]), method)) return true;
+    ZVError("%s :: argument %d is neither a method or a function", name, i);
+    return false;
 }
 
 // A length that a script array cannot hold is refused before anything changes.
 bool LengthFits(const char* name, int64_t length) {
     if (length <= INT32_MAX) return true;
-    ZVError("%s :: an array of %lld elements is beyond the largest array length", name,
-            static_cast<long long>(length));
+    ZVError("%s :: an array of %lld elements is beyond the largest array length", name, static_cast<long long>(length));
     return false;
 }
 
@@ -182,23 +192,20 @@ bool RangeOf(const char* name, int32_t length, RValue* args, int argc, int offse
 // ---------------------------------------------------------------------------
 // Calls of script functions.
 
-void CallFunction(CInstance* self, CInstance* other, const RValue* fn, RValue* out, int argc, RValue* argv) {
-    ZVRValue* pointers[3];
-    for (int i = 0; i < argc; ++i) pointers[i] = static_cast<ZVRValue*>(&argv[i]);
-    ZVKTL_CallMethod(self, other, *static_cast<ZVRValue*>(out), argc, *static_cast<const ZVRValue*>(fn), pointers);
+void CallFunction(CInstance* self, CInstance* other, RValue* fn, RValue* out, int argc, RValue* argv) {
+    CALL_RValue(reinterpret_cast<ZVObjectBase*>(self), reinterpret_cast<ZVObjectBase*>(other), out, fn, argc, argv);
 }
 
 // f(element, index) into `out` (which the caller releases); the element is a
 // counted copy released after the call.
-void CallOnElement(CInstance* self, CInstance* other, const RValue* fn, const RValue* element, int64_t index,
-                   RValue* out) {
+void CallOnElement(CInstance* self, CInstance* other, RValue* fn, const RValue* element, int64_t index, RValue* out) {
     HeldValues call;
     call.PushCopy(element);
     call.v.push_back(NumberValue(double(index)));
     CallFunction(self, other, fn, out, 2, call.v.data());
 }
 
-bool Predicate(CInstance* self, CInstance* other, const RValue* fn, const RValue* element, int64_t index) {
+bool Predicate(CInstance* self, CInstance* other, RValue* fn, const RValue* element, int64_t index) {
     HeldValues out;
     out.v.push_back(kUndefinedElement);
     CallOnElement(self, other, fn, element, index, &out.v[0]);
@@ -308,8 +315,8 @@ struct Names2D {
 // The two-dimensional write: row i (made an array, the outer array grown to
 // hold it) gets v at column j. The post form reads the old value first and
 // writes nothing when that read fails, as `array_set_post` does.
-void SetElement2D(const Names2D& names, RValue& result, CInstance* self, RValue* a, int32_t i, int32_t j,
-                  RValue* value, Write2D mode) {
+void SetElement2D(const Names2D& names, RValue& result, CInstance* self, RValue* a, int32_t i, int32_t j, RValue* value,
+                  Write2D mode) {
     if (!a || KIND_OF(a) != KIND_ARRAY) {
         ZVError("%s :: argument 0 is not an array", names.lower);
         return;
@@ -414,8 +421,8 @@ template <int Sign>
 int CompareBuiltinOrder(const void* l, const void* r) {
     if (g_builtinOrderError) return 0;
     try {
-        return Sign * ZVCompareVal(static_cast<const RValue*>(l), static_cast<const RValue*>(r), g_KTLMathEpsilon,
-                                   false);
+        return Sign *
+               ZVCompareVal(static_cast<const RValue*>(l), static_cast<const RValue*>(r), g_KTLMathEpsilon, false);
     } catch (...) {
         g_builtinOrderError = std::current_exception();
         return 0;
@@ -450,7 +457,7 @@ int CompareUserOrder(const void* l, const void* r) {
         call.PushCopy(static_cast<const RValue*>(l));
         call.PushCopy(static_cast<const RValue*>(r));
         call.v.push_back(kUndefinedElement);
-        const ArraySortData context = g_arraySortData[level];
+        ArraySortData context = g_arraySortData[level];
         CallFunction(context.self, context.other, &context.method, &call.v[2], 2, call.v.data());
         return OrderOf(&call.v[2]);
     } catch (...) {
@@ -465,9 +472,9 @@ int CompareUserOrder(const void* l, const void* r) {
 // A ranged built-in over argument 0 with a function as argument 1: the array,
 // the range and whether to go on.
 bool FunctionRange(const char* name, const char* warnName, int argc, RValue* args, RefDynamicArrayOfRValue** a,
-                   Range* r) {
+                   RValue* fn, Range* r) {
     if (!ArrayArg(name, args, argc, 0, false, a)) return false;
-    if (!CallableArg(name, args, argc, 1)) return false;
+    if (!CallableArg(name, args, argc, 1, fn)) return false;
     return RangeOf(warnName, Length(*a), args, argc, 2, r);
 }
 
@@ -616,8 +623,7 @@ void F_ArraySet2DPre(RValue& result, CInstance* self, CInstance*, int argc, RVal
 }
 
 void F_ArraySet2DPost(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    SetElement2DBuiltin("array_set_2d_post :: takes 4 arguments", kSet2DPost, result, self, argc, args,
-                        Write2D::Post);
+    SetElement2DBuiltin("array_set_2d_post :: takes 4 arguments", kSet2DPost, result, self, argc, args, Write2D::Post);
 }
 
 void F_ArraySetOwner(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -830,14 +836,15 @@ void F_ArraySort(RValue&, CInstance* self, CInstance* other, int argc, RValue* a
         }
         return;
     }
-    if (!CallableArg("array_sort", args, argc, 1)) return;
+    RValue fn;
+    if (!CallableArg("array_sort", args, argc, 1, &fn)) return;
     const int32_t n = Length(a);
     // The comparison function may push to, resize or delete from this very
     // array: the records are sorted in a private copy and written back.
     HeldValues copy;
     copy.v.reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) copy.PushCopy(&a->m_items[i]);
-    g_arraySortData.push_back({args[1], self, other, nullptr});
+    g_arraySortData.push_back({fn, self, other, nullptr});
     struct PopContext {
         ~PopContext() { g_arraySortData.pop_back(); }
     } pop;
@@ -906,7 +913,8 @@ void F_ArrayLast(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
 void F_ArrayCreateExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     const int32_t n = argc >= 1 ? ZVGetInt32(args, 0) : 0;
-    if (!CallableArg("array_create_ext", args, argc, 1)) return;
+    RValue fn;
+    if (!CallableArg("array_create_ext", args, argc, 1, &fn)) return;
     RefDynamicArrayOfRValue* a = NewArrayResult(result);
     if (n < 1) return;
     // Sized once; every slot reads as 0 until its value is made.
@@ -915,7 +923,7 @@ void F_ArrayCreateExt(RValue& result, CInstance* self, CInstance* other, int arg
         HeldValues call;
         call.v.push_back(NumberValue(i));
         call.v.push_back(kUndefinedElement);
-        CallFunction(self, other, &args[1], &call.v[1], 1, call.v.data());
+        CallFunction(self, other, &fn, &call.v[1], 1, call.v.data());
         if (i < a->m_length) {
             ArrayContext context(a);
             COPY_RValue(&a->m_items[i], &call.v[1]);
@@ -989,10 +997,11 @@ void F_ArrayFindIndex(RValue& result, CInstance* self, CInstance* other, int arg
     SetNumber(result, -1);
     RefDynamicArrayOfRValue* a = nullptr;
     Range r;
-    if (!FunctionRange("array_find_index", "array_find_index", argc, args, &a, &r)) return;
+    RValue fn;
+    if (!FunctionRange("array_find_index", "array_find_index", argc, args, &a, &fn, &r)) return;
     for (int64_t k = 0; k < r.count; ++k) {
         const int64_t at = r.At(k);
-        if (Predicate(self, other, &args[1], ElementAt(a, at), at)) {
+        if (Predicate(self, other, &fn, ElementAt(a, at), at)) {
             SetNumber(result, double(at));
             return;
         }
@@ -1006,10 +1015,11 @@ void F_ArrayAny(RValue& result, CInstance* self, CInstance* other, int argc, RVa
     SetBool(result, false);
     RefDynamicArrayOfRValue* a = nullptr;
     Range r;
-    if (!FunctionRange("array_any", "array_any", argc, args, &a, &r)) return;
+    RValue fn;
+    if (!FunctionRange("array_any", "array_any", argc, args, &a, &fn, &r)) return;
     for (int64_t k = 0; k < r.count; ++k) {
         const int64_t at = r.At(k);
-        if (Predicate(self, other, &args[1], ElementAt(a, at), at)) {
+        if (Predicate(self, other, &fn, ElementAt(a, at), at)) {
             SetBool(result, true);
             return;
         }
@@ -1020,10 +1030,11 @@ void F_ArrayAll(RValue& result, CInstance* self, CInstance* other, int argc, RVa
     SetBool(result, true);
     RefDynamicArrayOfRValue* a = nullptr;
     Range r;
-    if (!FunctionRange("array_all", "array_all", argc, args, &a, &r)) return;
+    RValue fn;
+    if (!FunctionRange("array_all", "array_all", argc, args, &a, &fn, &r)) return;
     for (int64_t k = 0; k < r.count; ++k) {
         const int64_t at = r.At(k);
-        if (!Predicate(self, other, &args[1], ElementAt(a, at), at)) {
+        if (!Predicate(self, other, &fn, ElementAt(a, at), at)) {
             SetBool(result, false);
             return;
         }
@@ -1033,18 +1044,20 @@ void F_ArrayAll(RValue& result, CInstance* self, CInstance* other, int argc, RVa
 void F_ArrayForEach(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
     RefDynamicArrayOfRValue* a = nullptr;
     Range r;
-    if (!FunctionRange("array_foreach", "array_for_each", argc, args, &a, &r)) return;
+    RValue fn;
+    if (!FunctionRange("array_foreach", "array_for_each", argc, args, &a, &fn, &r)) return;
     for (int64_t k = 0; k < r.count; ++k) {
         const int64_t at = r.At(k);
         HeldValues out;
         out.v.push_back(kUndefinedElement);
-        CallOnElement(self, other, &args[1], ElementAt(a, at), at, &out.v[0]);
+        CallOnElement(self, other, &fn, ElementAt(a, at), at, &out.v[0]);
     }
 }
 
 void F_ArrayReduce(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     RefDynamicArrayOfRValue* a = nullptr;
-    if (!ArrayArg("array_reduce", args, argc, 0, false, &a) || !CallableArg("array_reduce", args, argc, 1)) return;
+    RValue fn;
+    if (!ArrayArg("array_reduce", args, argc, 0, false, &a) || !CallableArg("array_reduce", args, argc, 1, &fn)) return;
     const int32_t length = Length(a);
     Range r;
     HeldValues acc;
@@ -1075,7 +1088,7 @@ void F_ArrayReduce(RValue& result, CInstance* self, CInstance* other, int argc, 
         call.PushCopy(ElementAt(a, at));
         call.v.push_back(NumberValue(double(at)));
         call.v.push_back(kUndefinedElement);
-        CallFunction(self, other, &args[1], &call.v[3], 3, call.v.data());
+        CallFunction(self, other, &fn, &call.v[3], 3, call.v.data());
         std::swap(acc.v[0], call.v[3]);
     }
     FREE_RValue(&result);
@@ -1090,14 +1103,15 @@ void F_ArrayFilter(RValue& result, CInstance* self, CInstance* other, int argc, 
     RefDynamicArrayOfRValue* out = NewArrayResult(result);
     RefDynamicArrayOfRValue* a = nullptr;
     Range r;
-    if (!FunctionRange("array_filter", "array_filter", argc, args, &a, &r)) return;
+    RValue fn;
+    if (!FunctionRange("array_filter", "array_filter", argc, args, &a, &fn, &r)) return;
     ResizeArray(out, r.count);
     int32_t kept = 0;
     for (int64_t k = 0; k < r.count; ++k) {
         const int64_t at = r.At(k);
         HeldValues element;
         element.PushCopy(ElementAt(a, at));
-        if (Predicate(self, other, &args[1], &element.v[0], at) && kept < out->m_length) {
+        if (Predicate(self, other, &fn, &element.v[0], at) && kept < out->m_length) {
             ArrayContext context(out);
             COPY_RValue(&out->m_items[kept++], &element.v[0]);
         }
@@ -1110,13 +1124,14 @@ void F_ArrayFilterExt(RValue& result, CInstance* self, CInstance* other, int arg
     RefDynamicArrayOfRValue* a = nullptr;
     if (!ArrayArg("array_filter_ext", args, argc, 0, true, &a)) return;
     Range r;
-    if (!FunctionRange("array_filter_ext", "array_filter_ext", argc, args, &a, &r)) return;
+    RValue fn;
+    if (!FunctionRange("array_filter_ext", "array_filter_ext", argc, args, &a, &fn, &r)) return;
     int64_t kept = 0;
     for (int64_t k = 0; k < r.count; ++k) {
         const int64_t at = r.At(k);
         HeldValues element;
         element.PushCopy(ElementAt(a, at));
-        if (!Predicate(self, other, &args[1], &element.v[0], at)) continue;
+        if (!Predicate(self, other, &fn, &element.v[0], at)) continue;
         const int64_t to = r.At(kept++);
         if (to < Length(a)) {
             ArrayContext context(a);
@@ -1134,13 +1149,14 @@ void F_ArrayMap(RValue& result, CInstance* self, CInstance* other, int argc, RVa
     }
     RefDynamicArrayOfRValue* a = nullptr;
     Range r;
-    if (!FunctionRange("array_map", "array_map", argc, args, &a, &r)) return;
+    RValue fn;
+    if (!FunctionRange("array_map", "array_map", argc, args, &a, &fn, &r)) return;
     ResizeArray(out, r.count);
     for (int64_t k = 0; k < r.count; ++k) {
         const int64_t at = r.At(k);
         HeldValues mapped;
         mapped.v.push_back(kUndefinedElement);
-        CallOnElement(self, other, &args[1], ElementAt(a, at), at, &mapped.v[0]);
+        CallOnElement(self, other, &fn, ElementAt(a, at), at, &mapped.v[0]);
         if (k < out->m_length) {
             ArrayContext context(out);
             COPY_RValue(&out->m_items[k], &mapped.v[0]);
@@ -1153,12 +1169,13 @@ void F_ArrayMapExt(RValue& result, CInstance* self, CInstance* other, int argc, 
     RefDynamicArrayOfRValue* a = nullptr;
     if (!ArrayArg("array_map_ext", args, argc, 0, true, &a)) return;
     Range r;
-    if (!FunctionRange("array_map_ext", "array_map_ext", argc, args, &a, &r)) return;
+    RValue fn;
+    if (!FunctionRange("array_map_ext", "array_map_ext", argc, args, &a, &fn, &r)) return;
     for (int64_t k = 0; k < r.count; ++k) {
         const int64_t at = r.At(k);
         HeldValues mapped;
         mapped.v.push_back(kUndefinedElement);
-        CallOnElement(self, other, &args[1], ElementAt(a, at), at, &mapped.v[0]);
+        CallOnElement(self, other, &fn, ElementAt(a, at), at, &mapped.v[0]);
         if (at < Length(a)) {
             ArrayContext context(a);
             COPY_RValue(&a->m_items[at], &mapped.v[0]);
@@ -1171,14 +1188,15 @@ void F_ArrayCopyWhile(RValue& result, CInstance* self, CInstance* other, int arg
     RefDynamicArrayOfRValue* out = NewArrayResult(result);
     RefDynamicArrayOfRValue* a = nullptr;
     Range r;
-    if (!FunctionRange("array_copy_while", "array_copy_while", argc, args, &a, &r)) return;
+    RValue fn;
+    if (!FunctionRange("array_copy_while", "array_copy_while", argc, args, &a, &fn, &r)) return;
     ResizeArray(out, r.count);
     int32_t kept = 0;
     for (int64_t k = 0; k < r.count; ++k) {
         const int64_t at = r.At(k);
         HeldValues element;
         element.PushCopy(ElementAt(a, at));
-        if (!Predicate(self, other, &args[1], &element.v[0], at)) break;
+        if (!Predicate(self, other, &fn, &element.v[0], at)) break;
         if (kept < out->m_length) {
             ArrayContext context(out);
             COPY_RValue(&out->m_items[kept++], &element.v[0]);
