@@ -701,10 +701,7 @@ void F_ArrayCopy(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     const double count = ZVGetReal(args, 4);
     const int32_t srcLength = Length(src);
     if (srcLength == 0) return;
-    if (OffsetOutside(srcIndex, srcLength)) {
-        BoundsWarning("array_copy");
-        return;
-    }
+    // A source offset outside the array is clamped by the range rule.
     Range r;
     computeIterationValues(srcLength, srcIndex, count, &r.start, &r.count, &r.dir);
     if (r.count == 0 || !dest) return;

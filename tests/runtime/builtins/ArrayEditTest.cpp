@@ -82,6 +82,8 @@ TEST_F(ArrayEdit, CopyFollowsTheRangeRuleAndWritesInPlace) {
         {"negative source", {}, {"a", "b", "c"}, 0, -2, 5, "b,c"},
         {"empty source", {"p"}, {}, 0, 0, 5, "p"},
         {"zero count", {"p"}, {"a"}, 0, 0, 0, "p"},
+        {"source offset past the end", {}, {"a", "b", "c"}, 0, 10, 2, "c"},
+        {"source offset before the start", {}, {"a", "b", "c"}, 0, -10, 2, "a,b"},
     };
     for (const Row& r : rows) {
         const RValue d = Arr(r.dest);
