@@ -43,6 +43,8 @@ void ArrayBuiltins::SetUp() {
 }
 
 void ArrayBuiltins::TearDown() {
+    for (RValue& s : m_strings) FREE_RValue(&s);
+    m_strings.clear();
     m_sweeper.Sweep();
     Method_Reset();
     delete g_pGCObjectContainer;

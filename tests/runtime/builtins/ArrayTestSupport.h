@@ -63,6 +63,12 @@ protected:
     // even, 3 ascending order (a - b), and those SetUp registers after them.
     RValue Fn(int id) { return Num(id); }
     RValue Arr(const std::vector<std::string>& items) { return Keep(A(items)); }
+    // Arrays are swept at the end; strings are released then.
+    RValue Keep(RValue v) {
+        if (KIND_OF(&v) == KIND_STRING) m_strings.push_back(v);
+        return BuiltinCallTest::Keep(v);
+    }
+    std::vector<RValue> m_strings;
     // Runs the handler with the arguments (not released: arrays are swept).
     RValue Run(BuiltinFn f, std::vector<RValue> args) {
         RValue result = Undef();

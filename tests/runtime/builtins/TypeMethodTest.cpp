@@ -53,6 +53,7 @@ protected:
         g_received.clear();
     }
     void TearDown() override {
+        for (RValue& s : strings_) FREE_RValue(&s);
         sweeper_.Sweep();
         AssetTest::TearDown();
     }
@@ -63,9 +64,11 @@ protected:
         return result;
     }
     RValue Keep(RValue v) {
+        if (KIND_OF(&v) == KIND_STRING) strings_.push_back(v);
         sweeper_.Track(v);
         return v;
     }
+    std::vector<RValue> strings_;
     bool Test(BuiltinFn f, const RValue& v) {
         RValue arg = v;
         RValue r = Undef();
