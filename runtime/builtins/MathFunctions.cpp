@@ -2,16 +2,84 @@
 // their relative order is the family's, so ids stay dense and ordered.
 #include "runtime/builtins/MathFunctions.h"
 
+#include "runtime/builtins/ArrayFunctions.h"
 #include "runtime/builtins/MethodFunctions.h"
 #include "runtime/builtins/StringFunctions.h"
 #include "runtime/builtins/VectorFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 
 void InitMathFunctions() {
+    Function_Add("is_bool", F_IsBool, 1, false);
+    Function_Add("is_real", F_IsReal, 1, false);
+    Function_Add("is_numeric", F_IsNumeric, 1, false);
+    Function_Add("is_string", F_IsString, 1, false);
+    Function_Add("is_array", F_IsArray, 1, false);
+    Function_Add("is_undefined", F_IsUndefined, 1, false);
+    Function_Add("is_int32", F_IsInt32, 1, false);
+    Function_Add("is_int64", F_IsInt64, 1, false);
+    Function_Add("is_ptr", F_IsPtr, 1, false);
+    Function_Add("is_struct", F_IsStruct, 1, false);
+    Function_Add("is_callable", F_IsCallable, 1, false);
+    Function_Add("is_handle", F_IsHandle, 1, false);
     Function_Add("method", F_Method, 2, false);
+    Function_Add("method_get_index", F_MethodGetIndex, 1, false);
+    Function_Add("method_get_self", F_MethodGetObject, 1, false);
+    Function_Add("method_call", F_MethodCall, -1, false);
+    Function_Add("is_method", F_IsMethod, 1, false);
+    Function_Add("is_nan", F_IsNaN, 1, false);
+    Function_Add("is_infinity", F_IsInf, 1, false);
     Function_Add("typeof", F_Typeof, 1, false);
     Function_Add("instanceof", F_Instanceof, 1, false);
     Function_Add("is_instanceof", F_IsInstanceof, 2, false);
+    Function_Add("array_length", F_ArrayLength1D, 1, false);
+    Function_Add("array_length_1d", F_ArrayLength1D, 1, false);
+    Function_Add("array_length_2d", F_ArrayLength2D, 2, false);
+    Function_Add("array_height_2d", F_ArrayHeight2D, 1, false);
+    Function_Add("@@array_get@@", F_ArrayGet, 2, false);
+    Function_Add("array_get", F_ArrayGetSanitised, 2, false);
+    Function_Add("array_set", F_ArraySet, 3, false);
+    Function_Add("array_set_pre", F_ArraySetPre, 3, false);
+    Function_Add("array_set_post", F_ArraySetPost, 3, false);
+    Function_Add("@@array_get_2D@@", F_ArrayGet2D, 2, false);
+    Function_Add("array_set_2D", F_ArraySet2D, 3, false);
+    Function_Add("array_set_2D_pre", F_ArraySet2DPre, 3, false);
+    Function_Add("array_set_2D_post", F_ArraySet2DPost, 3, false);
+    Function_Add("array_equals", F_ArrayEquals, 2, false);
+    Function_Add("array_create", F_ArrayCreate, -1, false);
+    Function_Add("array_copy", F_ArrayCopy, 5, false);
+    Function_Add("array_resize", F_ArrayResize, 2, false);
+    Function_Add("array_push", F_ArrayPush, -1, false);
+    Function_Add("array_pop", F_ArrayPop, 1, false);
+    Function_Add("array_shift", F_ArrayShift, 1, false);
+    Function_Add("array_insert", F_ArrayInsert, -1, false);
+    Function_Add("array_delete", F_ArrayDelete, 3, false);
+    Function_Add("array_sort", F_ArraySort, 2, false);
+    Function_Add("array_shuffle", F_ArrayShuffle, -1, false);
+    Function_Add("array_shuffle_ext", F_ArrayShuffleExt, -1, false);
+    Function_Add("array_first", F_ArrayFirst, 1, false);
+    Function_Add("array_last", F_ArrayLast, 1, false);
+    Function_Add("array_create_ext", F_ArrayCreateExt, 2, false);
+    Function_Add("array_find_index", F_ArrayFindIndex, -1, false);
+    Function_Add("array_get_index", F_ArrayGetIndex, -1, false);
+    Function_Add("array_contains", F_ArrayContains, -1, false);
+    Function_Add("array_contains_ext", F_ArrayContainsExt, -1, false);
+    Function_Add("array_any", F_ArrayAny, -1, false);
+    Function_Add("array_all", F_ArrayAll, -1, false);
+    Function_Add("array_foreach", F_ArrayForEach, -1, false);
+    Function_Add("array_reduce", F_ArrayReduce, -1, false);
+    Function_Add("array_filter", F_ArrayFilter, -1, false);
+    Function_Add("array_filter_ext", F_ArrayFilterExt, -1, false);
+    Function_Add("array_map", F_ArrayMap, -1, false);
+    Function_Add("array_map_ext", F_ArrayMapExt, -1, false);
+    Function_Add("array_copy_while", F_ArrayCopyWhile, -1, false);
+    Function_Add("array_unique", F_ArrayUnique, -1, false);
+    Function_Add("array_unique_ext", F_ArrayUniqueExt, -1, false);
+    Function_Add("array_reverse", F_ArrayReverse, -1, false);
+    Function_Add("array_reverse_ext", F_ArrayReverseExt, -1, false);
+    Function_Add("array_concat", F_ArrayConcat, -1, false);
+    Function_Add("array_union", F_ArrayUnion, -1, false);
+    Function_Add("array_intersection", F_ArrayIntersection, -1, false);
+    Function_Add("@@array_set_owner@@", F_ArraySetOwner, 1, false);
     Function_Add("random", F_Random, 1, false);
     Function_Add("random_range", F_RandomRange, 2, false);
     Function_Add("irandom", F_IRandom, 1, false);

@@ -2,8 +2,10 @@
 // with their argument counts, and calls go through the table by id.
 #include <string>
 
+#include "runtime/builtins/ArrayFunctions.h"
 #include "runtime/builtins/DateFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
+#include "runtime/builtins/MethodFunctions.h"
 #include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/StringFunctions.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -70,6 +72,43 @@ TEST_F(FamilyRegistration, RegisteredCountsAreNotCheckedOnCalls) {
     ZVKTL_CallLegacyFunction(nullptr, nullptr, result, 2, id, args);
     EXPECT_STREQ(RValueStringText(&result), "x");
     FREE_RValue(&array);
+}
+
+TEST_F(FamilyRegistration, TypeTestsMethodsAndArraysOpenTheMathFamily) {
+    // The family's first names, in order, ahead of the random numbers.
+    const char* const order[] = {"is_bool",      "is_real",       "is_numeric",  "is_string",        "is_array",
+                                 "is_undefined", "is_int32",      "is_int64",    "is_ptr",           "is_struct",
+                                 "is_callable",  "is_handle",     "method",      "method_get_index", "method_get_self",
+                                 "method_call",  "is_method",     "is_nan",      "is_infinity",      "typeof",
+                                 "instanceof",   "is_instanceof", "array_length"};
+    const RFunction* previous = nullptr;
+    for (const char* name : order) {
+        const RFunction* f = Find(name);
+        ASSERT_NE(f, nullptr) << name;
+        if (previous) {
+            EXPECT_EQ(f, previous + 1) << name;
+        }
+        previous = f;
+    }
+    EXPECT_EQ(Find("@@array_set_owner@@") + 1, Find("random"));
+    EXPECT_EQ(Find("array_intersection") - Find("array_length"), 69 - 22);
+    struct Row {
+        const char* name;
+        BuiltinFn routine;
+        int count;
+    };
+    for (const Row& r : {Row{"array_length", F_ArrayLength1D, 1}, Row{"array_length_1d", F_ArrayLength1D, 1},
+                         Row{"@@array_get@@", F_ArrayGet, 2}, Row{"array_get", F_ArrayGetSanitised, 2},
+                         Row{"@@array_get_2D@@", F_ArrayGet2D, 2}, Row{"array_set_2D_post", F_ArraySet2DPost, 3},
+                         Row{"array_copy", F_ArrayCopy, 5}, Row{"array_push", F_ArrayPush, -1},
+                         Row{"array_create", F_ArrayCreate, -1}, Row{"array_sort", F_ArraySort, 2},
+                         Row{"array_foreach", F_ArrayForEach, -1}, Row{"method_get_self", F_MethodGetObject, 1},
+                         Row{"method_call", F_MethodCall, -1}, Row{"is_infinity", F_IsInf, 1}}) {
+        const RFunction* f = Find(r.name);
+        ASSERT_NE(f, nullptr) << r.name;
+        EXPECT_EQ(f->f_routine, r.routine) << r.name;
+        EXPECT_EQ(f->f_argnumb, r.count) << r.name;
+    }
 }
 
 }  // namespace
