@@ -115,9 +115,7 @@ int CDS_List::Find(const RValue* value) {
     return -1;
 }
 
-RValue* CDS_List::GetValue(int position) {
-    return position < 0 || position >= m_Count ? nullptr : &m_pItems[position];
-}
+RValue* CDS_List::GetValue(int position) { return position < 0 || position >= m_Count ? nullptr : &m_pItems[position]; }
 
 void CDS_List::Sort(bool ascending) {
     if (m_Count < 2) return;

@@ -35,7 +35,8 @@ public:
     };
 
     explicit Hash(int buckets) {
-        m_pBuckets = static_cast<Bucket*>(MemoryManager::Alloc(sizeof(Bucket) * size_t(buckets), __FILE__, __LINE__, true));
+        m_pBuckets =
+            static_cast<Bucket*>(MemoryManager::Alloc(sizeof(Bucket) * size_t(buckets), __FILE__, __LINE__, true));
         m_Mask = m_pBuckets ? buckets - 1 : -1;
         m_Count = 0;
     }
