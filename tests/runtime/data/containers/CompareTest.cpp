@@ -182,8 +182,7 @@ TEST(ValueCompare, RaiseDecidesTheErrors) {
     Value yes = Bool(true);
     Value array = Arr({1});
     EXPECT_EQ(ErrorOf([&] { ZVCompareVal(&abc, &ten, 1e-8, true); }), "unable to convert string \"abc\" to float");
-    EXPECT_EQ(ErrorOf([&] { ZVCompareVal(&tenInt, &abc, 1e-8, true); }),
-              "unable to convert string \"abc\" to int64");
+    EXPECT_EQ(ErrorOf([&] { ZVCompareVal(&tenInt, &abc, 1e-8, true); }), "unable to convert string \"abc\" to int64");
     EXPECT_EQ(ErrorOf([&] { ZVCompareVal(&abc, &yes, 1e-8, true); }), "unable to convert string \"abc\" to bool");
     EXPECT_EQ(ErrorOf([&] { ZVCompareVal(&array, &ten, 1e-8, true); }), "Illegal array use");
     EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(ZVCompareVal(&abc, &ten, 1e-8, false), 1); }), "");

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "runtime/core/support/Checksum.h"
-#include "runtime/data/DsMap.h"
 #include "runtime/data/DsGrid.h"
+#include "runtime/data/DsMap.h"
 #include "runtime/data/DsTables.h"
 #include "tests/runtime/data/containers/ContainerTestSupport.h"
 

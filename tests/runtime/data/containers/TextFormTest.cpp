@@ -67,10 +67,10 @@ TEST(TextForm, ListRecordsOfEveryKind) {
     RValue ref{};
     ref.kind = KIND_REF;
     ref.v64 = (int64_t{0x2000002} << 32) | 9;
-    for (const RValue* v : {static_cast<const RValue*>(&i32), static_cast<const RValue*>(&i64),
-                            static_cast<const RValue*>(&yes), static_cast<const RValue*>(&undefined),
-                            static_cast<const RValue*>(&array), static_cast<const RValue*>(&marked),
-                            static_cast<const RValue*>(&noText), static_cast<const RValue*>(&ref)})
+    for (const RValue* v :
+         {static_cast<const RValue*>(&i32), static_cast<const RValue*>(&i64), static_cast<const RValue*>(&yes),
+          static_cast<const RValue*>(&undefined), static_cast<const RValue*>(&array),
+          static_cast<const RValue*>(&marked), static_cast<const RValue*>(&noText), static_cast<const RValue*>(&ref)})
         all.Add(v);
     const std::string expected = H32(303) + H32(8) + H32(7) + H32(-7) + H32(10) + H64(int64_t{1} << 40) + H32(13) +
                                  HReal(1) + H32(5) + H32(2) + H32(2) + RNum(1) + RNum(2) +
@@ -175,11 +175,11 @@ TEST(TextForm, TextsThatAreNotListTexts) {
     const std::string refused[] = {
         "XYZ",
         "",
-        H32(203) + H32(0),                                // a queue's version
-        H32(303) + H32(-1),                               // a negative count
-        H32(303) + H32(1000) + RNum(1),                   // more records than bytes
-        H32(303) + H32(1) + H32(2) + H32(-3),             // a negative array length
-        H32(303) + H32(1) + H32(2) + H32(0x7FFFFFF0),     // an array longer than the data
+        H32(203) + H32(0),                             // a queue's version
+        H32(303) + H32(-1),                            // a negative count
+        H32(303) + H32(1000) + RNum(1),                // more records than bytes
+        H32(303) + H32(1) + H32(2) + H32(-3),          // a negative array length
+        H32(303) + H32(1) + H32(2) + H32(0x7FFFFFF0),  // an array longer than the data
     };
     for (const std::string& text : refused) {
         EXPECT_FALSE(list.ReadFromString(text.c_str())) << text;
@@ -204,8 +204,8 @@ TEST(TextForm, NestingDeeperThanTheLimitIsRefused) {
 TEST(TextForm, QueueHeadAndTailStayWithinTheCapacity) {
     CDS_Queue queue;
     const std::string refused[] = {
-        H32(203) + H32(1) + H32(3) + H32(4) + RNum(0) + RNum(0) + RNum(0) + RNum(0),  // head after tail
-        H32(203) + H32(5) + H32(0) + H32(4) + RNum(0) + RNum(0) + RNum(0) + RNum(0),  // tail past capacity
+        H32(203) + H32(1) + H32(3) + H32(4) + RNum(0) + RNum(0) + RNum(0) + RNum(0),   // head after tail
+        H32(203) + H32(5) + H32(0) + H32(4) + RNum(0) + RNum(0) + RNum(0) + RNum(0),   // tail past capacity
         H32(203) + H32(0) + H32(-1) + H32(4) + RNum(0) + RNum(0) + RNum(0) + RNum(0),  // negative head
         H32(203) + H32(1) + H32(0) + H32(100000) + RNum(0),                            // capacity past the data
     };
@@ -233,8 +233,8 @@ TEST(TextForm, OlderLayoutsAndTheLegacyFlag) {
 
     // Two rows in the row-array layout stay rows.
     CDS_List twoRows;
-    ASSERT_TRUE(twoRows.ReadFromString(
-        (H32(302) + H32(1) + H32(2) + H32(2) + H32(1) + RNum(1) + H32(1) + RNum(2)).c_str()));
+    ASSERT_TRUE(
+        twoRows.ReadFromString((H32(302) + H32(1) + H32(2) + H32(2) + H32(1) + RNum(1) + H32(1) + RNum(2)).c_str()));
     EXPECT_EQ(twoRows.GetValue(0)->pRefArray->m_length, 2);
     EXPECT_EQ(twoRows.GetValue(0)->pRefArray->m_items[1].kind, KIND_ARRAY);
 
