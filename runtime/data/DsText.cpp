@@ -2,6 +2,7 @@
 // the bytes that are really there before anything is allocated for them.
 #include "runtime/data/DsText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,38 +86,49 @@ void ReadText(RValue* v, CStream* s, bool emptyHasText) {
 
 bool ReadRecord(RValue* v, CStream* s, int layout, int depth);
 
-// n records into a new flat array held by v.
-bool ReadFlatArray(RValue* v, CStream* s, int layout, int depth, int32_t n) {
+// n elements into a new array held by v, each read by `element`. Storage
+// grows with the elements really read, and every element must begin within
+// the data: a count that the bytes cannot back is damage, and nested counts
+// cannot make large blocks out of a small text.
+template <typename ReadElement>
+bool ReadArray(RValue* v, CStream* s, int depth, int32_t n, ReadElement element) {
     RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
     v->kind = KIND_ARRAY;
     v->pRefArray = a;
     if (!PlausibleCount(s, n) || depth >= kMaxDepth) return false;
-    if (n == 0) return true;
-    ARRAY_Grow(a, n - 1);
-    if (a->m_length != n) return false;
-    for (int i = 0; i < n; ++i) SET_UNDEFINED(&a->m_items[i]);
     bool ok = true;
     PushContextStack(a->m_holder);
-    for (int i = 0; i < n && ok; ++i) ok = ReadRecord(&a->m_items[i], s, layout, depth + 1);
+    for (int32_t i = 0; i < n && ok; ++i) {
+        if (Remaining(s) < kDsMinRecordBytes) {
+            ok = false;
+            break;
+        }
+        if (i >= a->m_capacity) {
+            const int32_t capacity = std::min<int64_t>(n, std::max<int64_t>(8, int64_t(a->m_capacity) * 2));
+            ARRAY_Grow(a, capacity - 1);
+            if (a->m_capacity < capacity) {
+                a->m_length = i;
+                ok = false;
+                break;
+            }
+        }
+        a->m_length = i + 1;
+        SET_UNDEFINED(&a->m_items[i]);
+        ok = element(&a->m_items[i]);
+    }
     PopContextStack(1);
     return ok;
 }
 
+// n records into a new flat array held by v.
+bool ReadFlatArray(RValue* v, CStream* s, int layout, int depth, int32_t n) {
+    return ReadArray(v, s, depth, n, [&](RValue* item) { return ReadRecord(item, s, layout, depth + 1); });
+}
+
 // n rows, each a length and that many records, into an array of arrays.
 bool ReadRows(RValue* v, CStream* s, int layout, int depth, int32_t rows) {
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    v->kind = KIND_ARRAY;
-    v->pRefArray = a;
-    if (!PlausibleCount(s, rows) || depth >= kMaxDepth) return false;
-    if (rows == 0) return true;
-    ARRAY_Grow(a, rows - 1);
-    if (a->m_length != rows) return false;
-    for (int i = 0; i < rows; ++i) SET_UNDEFINED(&a->m_items[i]);
-    bool ok = true;
-    PushContextStack(a->m_holder);
-    for (int i = 0; i < rows && ok; ++i) ok = ReadFlatArray(&a->m_items[i], s, layout, depth + 1, s->ReadInteger());
-    PopContextStack(1);
-    return ok;
+    return ReadArray(v, s, depth, rows,
+                     [&](RValue* row) { return ReadFlatArray(row, s, layout, depth + 1, s->ReadInteger()); });
 }
 
 bool ReadRecord(RValue* v, CStream* s, int layout, int depth) {

@@ -193,6 +193,16 @@ TEST(TextForm, TextsThatAreNotListTexts) {
     EXPECT_EQ(list.GetValue(1)->val, 0);
 }
 
+TEST(TextForm, NestedArraysCutShortAreRefused) {
+    // Each array claims as many elements as the bytes left could hold, and
+    // holds only the next such array: nothing backs the counts.
+    std::string text = H32(303) + H32(1);
+    for (int i = 0; i < 200; ++i) text += H32(2) + H32((200 - i) * 2 - 2);
+    CDS_List list;
+    EXPECT_FALSE(list.ReadFromString(text.c_str()));
+    EXPECT_EQ(list.Size(), 0);
+}
+
 TEST(TextForm, NestingDeeperThanTheLimitIsRefused) {
     std::string deep = H32(303) + H32(1);
     for (int i = 0; i < 300; ++i) deep += H32(2) + H32(1);
