@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/data/DsList.h"
 #include "runtime/data/DsMap.h"
@@ -52,6 +53,9 @@ void ReadRawStream(const uint8_t* data, size_t size) {
 }  // namespace
 
 int FuzzDsTextOnce(const uint8_t* data, size_t size) {
+    // Arrays read from a text take collector slots, which belong to the main thread.
+    static const bool s_mainThread = (SetMainThread(), true);
+    (void)s_mainThread;
     if (size > (1u << 20)) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
     int accepted = 0;
