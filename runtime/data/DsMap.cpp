@@ -1,196 +1,389 @@
-// Map data structures and their table.
+// Map containers and their table.
 #include "runtime/data/DsMap.h"
 
 #include <cstring>
 
-#include "runtime/core/memory/Locks.h"
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/support/Checksum.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
+#include "runtime/core/values/ValueCompare.h"
+#include "runtime/data/DsGrid.h"
+#include "runtime/data/DsTables.h"
+#include "runtime/data/DsText.h"
+#include "runtime/data/Stream.h"
 
 namespace {
 
-// Every ds table is guarded by "DsMutex".
-Mutex g_DsMutex("DsMutex");
+constexpr int kDefaultBuckets = 256;
+constexpr int kMapVersionBase = 400;
+constexpr int kMapVersion = 403;
 
-std::vector<CDS_Map*>& Maps() {
-    static auto* maps = new std::vector<CDS_Map*>();
-    return *maps;
+uint32_t CrcOfBits(uint64_t bits) { return CalcCRC(bits); }
+
+uint32_t CrcOfDouble(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return CrcOfBits(bits);
 }
 
-struct DsLock {
-    DsLock() { g_DsMutex.Lock(); }
-    ~DsLock() { g_DsMutex.Unlock(); }
-};
-
-bool IsText(const RValue* v) { return (v->kind & KIND_MASK) == KIND_STRING; }
-
-bool SameKey(const RValue* a, const RValue* b) {
-    const bool ta = IsText(a), tb = IsText(b);
-    if (ta != tb) return false;
-    if (ta) {
-        const char* sa = RValueStringText(a);
-        const char* sb = RValueStringText(b);
-        return std::strcmp(sa ? sa : "", sb ? sb : "") == 0;
+bool IsLegalKey(uint32_t kind) {
+    switch (kind) {
+        case KIND_NUMBER:
+        case KIND_STRING:
+        case KIND_ARRAY:
+        case KIND_PTR:
+        case KIND_UNDEFINED:
+        case KIND_STRUCT:
+        case KIND_INT32:
+        case KIND_INT64:
+        case KIND_BOOL:
+        case KIND_REF:
+            return true;
+        default:
+            return false;
     }
-    return REAL_RValue(a) == REAL_RValue(b);
 }
 
-RValue Undefined() {
+RValue TextValue(const char* text) {
     RValue v{};
-    v.kind = KIND_UNDEFINED;
-    return v;
-}
-
-RValue TextKey(const char* key) {
-    RValue v = Undefined();
-    ZVSetString(&v, key ? key : "");
+    ZVSetString(&v, text ? text : "");
     return v;
 }
 
 }  // namespace
 
-CDS_Map::~CDS_Map() { Clear(); }
-
-void CDS_Map::Clear() {
-    for (Entry& e : m_entries) {
-        FREE_RValue(&e.key);
-        FREE_RValue(&e.value);
-    }
-    m_entries.clear();
+void HashReleaseEntry(MapStore* entry) {
+    FREE_RValue(&entry->m_key);
+    FREE_RValue(&entry->m_value);
 }
 
-int CDS_Map::IndexOf(const RValue* key) const {
-    for (size_t i = 0; i < m_entries.size(); ++i)
-        if (SameKey(&m_entries[i].key, key)) return int(i);
-    return -1;
+void HashUndefineEntry(MapStore* entry) {
+    FREE_RValue(&entry->m_key);
+    FREE_RValue(&entry->m_value);
+}
+
+uint32_t DsMapKeyHash(const RValue* key) {
+    switch (key->kind & KIND_MASK) {
+        case KIND_STRING:
+            return CalcCRC_string(key->pRefString ? key->pRefString->m_thing : nullptr);
+        case KIND_ARRAY:
+        case KIND_PTR:
+        case KIND_VEC3:
+        case KIND_STRUCT:
+        case KIND_VEC4:
+        case KIND_VEC44:
+        case KIND_ACCESSOR:
+            return CrcOfBits(uint64_t(key->v64));
+        case KIND_UNDEFINED:
+        case KIND_UNSET:
+            return 0;
+        case KIND_NUMBER:
+            return CrcOfDouble(key->val);
+        default:
+            return CrcOfDouble(REAL_RValue_Ex(key));
+    }
+}
+
+CDS_Map::CDS_Map() : CDS_Map(kDefaultBuckets) {}
+
+CDS_Map::CDS_Map(int buckets) {
+    InitFastCRC();
+    // A mask below 0 would index outside the buckets.
+    m_pTable = new Hash<MapStore>(buckets >= 1 ? buckets : kDefaultBuckets);
+}
+
+CDS_Map::~CDS_Map() {
+    Clear();
+    m_bClearing = true;
+    m_pTable->Clear(eDelete_Entry);
+    delete m_pTable;
+    DS_DetachProxy(m_pProxy);
+}
+
+HashNode<MapStore>* CDS_Map::FindNode(const RValue* key, uint32_t hash) {
+    if (m_pTable->m_Mask < 0) return nullptr;
+    for (HashNode<MapStore>* n = m_pTable->FirstIn(m_pTable->BucketOf(hash)); n; n = n->m_pNext)
+        if (n->m_Hash == hash && ZVCompareVal(&n->m_pObj->m_key, key, theprec, false) == 0) return n;
+    return nullptr;
+}
+
+MapStore* CDS_Map::Find(const RValue* key) {
+    if (!key) return nullptr;
+    HashNode<MapStore>* n = FindNode(key, DsMapKeyHash(key));
+    return n ? n->m_pObj : nullptr;
+}
+
+void CDS_Map::NeedProxy(const RValue* key, const RValue* value) {
+    if (!m_pProxy && (KIND_IN_GC_SET(key->kind) || KIND_IN_GC_SET(value->kind))) m_pProxy = new DS_GCProxy(1, this);
+}
+
+void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash) {
+    auto* entry = new MapStore{};
+    SET_UNDEFINED(&entry->m_key);
+    SET_UNDEFINED(&entry->m_value);
+    NeedProxy(key, value);
+    if (m_pProxy) PushContextStack(m_pProxy);
+    COPY_RValue(&entry->m_key, key);
+    COPY_RValue(&entry->m_value, value);
+    if (m_pProxy) PopContextStack(1);
+    if (!m_pTable->Insert(hash, entry)) {
+        HashReleaseEntry(entry);
+        delete entry;
+    }
 }
 
 bool CDS_Map::Add(const RValue* key, const RValue* value) {
-    if (!key || !value || IndexOf(key) >= 0) return false;
-    Entry e{Undefined(), Undefined()};
-    COPY_RValue(&e.key, key);
-    COPY_RValue(&e.value, value);
-    m_entries.push_back(e);
+    if (!key || !value) return false;
+    const uint32_t hash = DsMapKeyHash(key);
+    if (FindNode(key, hash)) return false;
+    Append(key, value, hash);
     return true;
 }
 
-void CDS_Map::Replace(const RValue* key, const RValue* value) {
-    if (!key || !value) return;
-    const int i = IndexOf(key);
-    if (i < 0) {
-        Add(key, value);
-        return;
+bool CDS_Map::Add(const char* key, double number, const char* text) {
+    RValue k = TextValue(key);
+    RValue v{};
+    if (text) {
+        v = TextValue(text);
+    } else {
+        v.kind = KIND_NUMBER;
+        v.val = number;
     }
-    COPY_RValue(&m_entries[size_t(i)].value, value);
+    const bool added = Add(&k, &v);
+    FREE_RValue(&k);
+    FREE_RValue(&v);
+    return added;
 }
 
-RValue* CDS_Map::Find(const RValue* key) {
-    const int i = key ? IndexOf(key) : -1;
-    return i < 0 ? nullptr : &m_entries[size_t(i)].value;
+void CDS_Map::AddAppend(const RValue* key, const RValue* value) { Append(key, value, DsMapKeyHash(key)); }
+
+void CDS_Map::Set(const RValue* key, const RValue* value, RValue* slot) {
+    if (!key || !value) return;
+    if (!IsLegalKey(key->kind & KIND_MASK)) ZVError("Illegal key type for ds_map");
+    const uint32_t hash = DsMapKeyHash(key);
+    HashNode<MapStore>* node = FindNode(key, hash);
+    if (!node) {
+        if (slot) COPY_RValue(slot, value);
+        Append(key, value, hash);
+        return;
+    }
+    if (slot) COPY_RValue(slot, &node->m_pObj->m_value);
+    NeedProxy(key, value);
+    if (m_pProxy) PushContextStack(m_pProxy);
+    COPY_RValue(&node->m_pObj->m_key, key);
+    COPY_RValue(&node->m_pObj->m_value, value);
+    if (m_pProxy) PopContextStack(1);
+}
+
+bool CDS_Map::Replace(const RValue* key, const RValue* value) {
+    if (!key || !value) return false;
+    const uint32_t hash = DsMapKeyHash(key);
+    HashNode<MapStore>* node = FindNode(key, hash);
+    if (!node) {
+        Append(key, value, hash);
+        return false;
+    }
+    NeedProxy(key, value);
+    if (m_pProxy) PushContextStack(m_pProxy);
+    COPY_RValue(&node->m_pObj->m_value, value);
+    if (m_pProxy) PopContextStack(1);
+    return true;
 }
 
 bool CDS_Map::Delete(const RValue* key) {
-    const int i = key ? IndexOf(key) : -1;
-    if (i < 0) return false;
-    FREE_RValue(&m_entries[size_t(i)].key);
-    FREE_RValue(&m_entries[size_t(i)].value);
-    m_entries.erase(m_entries.begin() + i);
+    if (!key) return false;
+    HashNode<MapStore>* node = FindNode(key, DsMapKeyHash(key));
+    if (!node) return false;
+    m_pTable->DeleteNode(node, eDelete_Entry);
     return true;
 }
 
-const RValue* CDS_Map::KeyAt(int position) const {
-    return position < 0 || position >= Size() ? nullptr : &m_entries[size_t(position)].key;
+void CDS_Map::Clear() {
+    DS_AutoMutex lock;
+    const bool wasClearing = m_bClearing;
+    m_bClearing = true;
+    for (HashNode<MapStore>* n = m_pTable->First(); n; n = m_pTable->Next(n))
+        if (n->m_pObj->m_value.kind & DS_MARKS) DS_DestroyNested(&n->m_pObj->m_value);
+    m_pTable->Clear(eDelete_Entry);
+    DS_DetachProxy(m_pProxy);
+    m_bClearing = wasClearing;
 }
 
-const RValue* CDS_Map::ValueAt(int position) const {
-    return position < 0 || position >= Size() ? nullptr : &m_entries[size_t(position)].value;
+MapStore* CDS_Map::FindFirst() {
+    HashNode<MapStore>* n = m_pTable->First();
+    return n ? n->m_pObj : nullptr;
 }
 
-void CDS_Map::AddNumber(const char* key, double value) {
-    RValue k = TextKey(key);
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = value;
-    Add(&k, &v);
-    FREE_RValue(&k);
+MapStore* CDS_Map::FindLast() {
+    HashNode<MapStore>* n = m_pTable->Last();
+    return n ? n->m_pObj : nullptr;
 }
 
-void CDS_Map::AddString(const char* key, const char* value) {
-    RValue k = TextKey(key);
-    RValue v = TextKey(value);
-    Add(&k, &v);
-    FREE_RValue(&k);
-    FREE_RValue(&v);
+MapStore* CDS_Map::FindNext(const RValue* key) {
+    if (!key) return nullptr;
+    const uint32_t hash = DsMapKeyHash(key);
+    bool matched = false;
+    for (HashNode<MapStore>* n = m_pTable->First(); n; n = m_pTable->Next(n)) {
+        if (matched) return n->m_pObj;
+        RValue stored = n->m_pObj->m_key;
+        stored.kind &= KIND_MASK;
+        matched = n->m_Hash == hash && ZVCompareVal(key, &stored, theprec, false) == 0;
+    }
+    return nullptr;
+}
+
+MapStore* CDS_Map::FindPrevious(const RValue* key) {
+    if (!key) return nullptr;
+    HashNode<MapStore>* previous = nullptr;
+    for (HashNode<MapStore>* n = m_pTable->First(); n; n = m_pTable->Next(n)) {
+        RValue stored = n->m_pObj->m_key;
+        stored.kind &= KIND_MASK;
+        if (ZVCompareVal(key, &stored, theprec, false) == 0) return previous ? previous->m_pObj : nullptr;
+        previous = n;
+    }
+    return nullptr;
+}
+
+void CDS_Map::Assign(CDS_Map* source) {
+    if (!source || source == this) return;
+    // The entries go without destroying what marked values name: the copy
+    // shares those containers with its source.
+    m_pTable->Clear(eDelete_Entry);
+    if (!m_pProxy && source->m_pProxy) m_pProxy = new DS_GCProxy(1, this);
+    for (HashNode<MapStore>* n = source->m_pTable->First(); n; n = source->m_pTable->Next(n))
+        Append(&n->m_pObj->m_key, &n->m_pObj->m_value, DsMapKeyHash(&n->m_pObj->m_key));
+}
+
+void CDS_Map::WriteToString(const char*& text) {
+    CStream s(0);
+    s.WriteInteger(kMapVersion);
+    s.WriteInteger(Size());
+    for (HashNode<MapStore>* n = m_pTable->First(); n; n = m_pTable->Next(n)) {
+        WriteValue(&s, &n->m_pObj->m_key);
+        WriteValue(&s, &n->m_pObj->m_value);
+    }
+    text = DsEncodeText(&s);
+}
+
+bool CDS_Map::ReadFromString(const char* text, bool) {
+    Clear();
+    if (!text || !text[0] || !text[1]) return false;
+    if (text[1] == ':') {
+        ReadLegacyMapText(this, text);
+        return true;
+    }
+    CStream s(0);
+    const int layout = DsLayoutOfVersion(DsDecodeText(&s, text), kMapVersionBase, false);
+    if (layout < 0) return false;
+    const int32_t count = s.ReadInteger();
+    // Every entry takes at least two kind words.
+    if (count < 0 || count > (s.GetSize() - s.GetPosition()) / (2 * kDsMinRecordBytes)) return false;
+    RValue key{}, value{};
+    SET_UNDEFINED(&key);
+    SET_UNDEFINED(&value);
+    bool ok = true;
+    for (int32_t i = 0; i < count && ok; ++i) {
+        ok = ReadValue(&key, &s, layout) && ReadValue(&value, &s, layout) && IsLegalKey(key.kind & KIND_MASK);
+        if (ok) Add(&key, &value);
+    }
+    FREE_RValue(&key);
+    FREE_RValue(&value);
+    if (!ok) Clear();
+    return ok;
+}
+
+void CDS_Map::MarkOnlyChildren4GC(uint32_t* map, int32_t numBits) {
+    for (HashNode<MapStore>* n = m_pTable->First(); n; n = m_pTable->Next(n)) {
+        RVALUE_GC_THISONLY(&n->m_pObj->m_key, map, numBits);
+        RVALUE_GC_THISONLY(&n->m_pObj->m_value, map, numBits);
+    }
+}
+
+void CDS_Map::Mark4GC(uint32_t*, int32_t) {
+    for (HashNode<MapStore>* n = m_pTable->First(); n; n = m_pTable->Next(n)) {
+        AddGCRefRValue(&n->m_pObj->m_key, m_pProxy);
+        AddGCRefRValue(&n->m_pObj->m_value, m_pProxy);
+    }
+}
+
+void CDS_Map::Add4GC(CGCGeneration* generation) {
+    for (HashNode<MapStore>* n = m_pTable->First(); n; n = m_pTable->Next(n)) {
+        RVALUE_GC_ADDROOT(&n->m_pObj->m_key, generation);
+        RVALUE_GC_ADDROOT(&n->m_pObj->m_value, generation);
+    }
 }
 
 RValue* CDS_Map::Find(const char* key) {
-    RValue k = TextKey(key);
-    RValue* found = Find(&k);
+    RValue k = TextValue(key);
+    MapStore* entry = Find(&k);
     FREE_RValue(&k);
-    return found;
+    return entry ? &entry->m_value : nullptr;
+}
+
+const MapStore* CDS_Map::At(int position) const {
+    if (position < 0) return nullptr;
+    for (HashNode<MapStore>* n = m_pTable->First(); n; n = m_pTable->Next(n))
+        if (position-- == 0) return n->m_pObj;
+    return nullptr;
+}
+
+const RValue* CDS_Map::KeyAt(int position) const {
+    const MapStore* e = At(position);
+    return e ? &e->m_key : nullptr;
+}
+
+const RValue* CDS_Map::ValueAt(int position) const {
+    const MapStore* e = At(position);
+    return e ? &e->m_value : nullptr;
+}
+
+int FindFreeDsMapIndex() {
+    DS_AutoMutex lock;
+    return themaps.Allocate();
 }
 
 int CreateDsMap() {
-    DsLock lock;
-    std::vector<CDS_Map*>& maps = Maps();
-    for (size_t i = 0; i < maps.size(); ++i) {
-        if (!maps[i]) {
-            maps[i] = new CDS_Map();
-            return int(i);
-        }
-    }
-    maps.push_back(new CDS_Map());
-    return int(maps.size() - 1);
+    auto* map = new CDS_Map();
+    DS_AutoMutex lock;
+    const int index = themaps.Allocate();
+    themaps.Set(index, map);
+    return index;
 }
 
 int CreateDsMap(int count, const DsMapInit* entries) {
-    const int index = CreateDsMap();
-    CDS_Map* map = GetDsMap(index);
-    for (int i = 0; i < count && entries; ++i) {
-        if (entries[i].text)
-            map->AddString(entries[i].key, entries[i].text);
-        else
-            map->AddNumber(entries[i].key, entries[i].number);
-    }
+    auto* map = new CDS_Map();
+    for (int i = 0; i < count && entries; ++i) map->Add(entries[i].key, entries[i].number, entries[i].text);
+    DS_AutoMutex lock;
+    const int index = themaps.Allocate();
+    themaps.Set(index, map);
     return index;
 }
 
 CDS_Map* GetDsMap(int index) {
-    DsLock lock;
-    std::vector<CDS_Map*>& maps = Maps();
-    return index < 0 || size_t(index) >= maps.size() ? nullptr : maps[size_t(index)];
+    DS_AutoMutex lock;
+    return themaps.Get(index);
 }
 
 bool DestroyDsMap(int index, bool warn) {
-    CDS_Map* map = nullptr;
-    {
-        DsLock lock;
-        std::vector<CDS_Map*>& maps = Maps();
-        if (index >= 0 && size_t(index) < maps.size()) {
-            map = maps[size_t(index)];
-            maps[size_t(index)] = nullptr;
-        }
-    }
-    if (!map) {
+    DS_AutoMutex lock;
+    CDS_Map* map = themaps.Get(index);
+    if (!map || map->m_bClearing) {
         if (warn) ZVWarning("Data structure with index does not exist: %d", index);
         return false;
     }
+    themaps.Take(index);
     delete map;
     return true;
 }
 
 int DsMap_Count() {
-    DsLock lock;
-    int n = 0;
-    for (CDS_Map* m : Maps()) n += m != nullptr;
-    return n;
+    DS_AutoMutex lock;
+    return themaps.Count();
 }
 
 void DsMap_FreeAll() {
-    std::vector<CDS_Map*> all;
-    {
-        DsLock lock;
-        all.swap(Maps());
-    }
-    for (CDS_Map* m : all) delete m;
+    DS_AutoMutex lock;
+    for (int i = 0; i < themaps.Used(); ++i) DestroyDsMap(i, false);
 }

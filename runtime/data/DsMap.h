@@ -1,59 +1,117 @@
-// Map data structures: key-to-value tables held in the table of maps by index;
-// asynchronous events hand their results to event code in one.
+// Map containers: values under keys of any kind in a fixed number of CRC-32
+// buckets, iterated bucket by bucket and within a bucket in insertion order.
+// They live in the table of maps by index; asynchronous events hand their
+// results to event code in one.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "runtime/core/values/RValue.h"
+#include "runtime/data/Hash.h"
+
+class DS_GCProxy;
+class CGCGeneration;
+
+// One entry: the map owns both values.
+struct MapStore {
+    RValue m_key;
+    RValue m_value;
+};
+void HashReleaseEntry(MapStore* entry);
+void HashUndefineEntry(MapStore* entry);
 
 class CDS_Map {
 public:
-    CDS_Map() = default;
+    // 256 buckets.
+    CDS_Map();
+    // `buckets` buckets (hash AND buckets - 1); fewer than 1 gives 256.
+    explicit CDS_Map(int buckets);
     ~CDS_Map();
     CDS_Map(const CDS_Map&) = delete;
     CDS_Map& operator=(const CDS_Map&) = delete;
 
-    // Adds a key with its value; false (and nothing stored) when the key is there.
+    // The entry of a key, or null.
+    MapStore* Find(const RValue* key);
+    bool Exists(const RValue* key) { return Find(key) != nullptr; }
+    // Adds copies of key and value at the end of the key's bucket; false (and
+    // nothing stored) when the key is there.
     bool Add(const RValue* key, const RValue* value);
-    // Adds or replaces.
-    void Replace(const RValue* key, const RValue* value);
-    // The value of a key, or null. Strings match by text, numbers by value.
-    RValue* Find(const RValue* key);
+    // A text key with the text value, or the number when the text is null.
+    bool Add(const char* key, double number, const char* text);
+    // Appends without looking for an equal key (the legacy text form).
+    void AddAppend(const RValue* key, const RValue* value);
+    // Adds or overwrites (key and value); `slot`, when given, receives the
+    // value stored before (the new value for a new key). An illegal key kind
+    // raises "Illegal key type for ds_map".
+    void Set(const RValue* key, const RValue* value, RValue* slot = nullptr);
+    // Replaces the value of a present key (true); adds an absent one (false).
+    bool Replace(const RValue* key, const RValue* value);
+    // Removes the key's entry; nested containers it names stay alive.
     bool Delete(const RValue* key);
-    int Size() const { return int(m_entries.size()); }
-    // Key and value of the entry at a position (insertion order), or null.
+    // Destroys the nested containers marked values name, then every entry.
+    void Clear();
+    bool Empty() const { return m_pTable->m_Count == 0; }
+    int Size() const { return m_pTable->m_Count; }
+
+    MapStore* FindFirst();
+    MapStore* FindLast();
+    // The entry after / before the key's in iteration order, or null.
+    MapStore* FindNext(const RValue* key);
+    MapStore* FindPrevious(const RValue* key);
+
+    // Makes this map a copy of the source; marked values share their nested containers.
+    void Assign(CDS_Map* source);
+
+    // The text form (version 403); the caller frees the text.
+    void WriteToString(const char*& text);
+    // Empties the map, then reads a map text or a legacy map text; false for
+    // anything else (the map stays empty). The legacy flag is not used.
+    bool ReadFromString(const char* text, bool legacy = false);
+
+    void MarkOnlyChildren4GC(uint32_t* map, int32_t numBits);
+    void Mark4GC(uint32_t* map, int32_t numBits);
+    void Add4GC(CGCGeneration* generation);
+
+    // Forms for the runtime's own maps: a text key with a number or a text value.
+    void AddNumber(const char* key, double value) { Add(key, value, nullptr); }
+    void AddString(const char* key, const char* value) { Add(key, 0, value ? value : ""); }
+    // The value under a text key, or null.
+    RValue* Find(const char* key);
+    // Key and value of the entry at a position in iteration order, or null.
     const RValue* KeyAt(int position) const;
     const RValue* ValueAt(int position) const;
-    void Clear();
 
-    // Convenience forms with a text key.
-    void AddNumber(const char* key, double value);
-    void AddString(const char* key, const char* value);
-    RValue* Find(const char* key);
+    Hash<MapStore>* m_pTable;
+    int32_t m_destroyMark = 0;
+    DS_GCProxy* m_pProxy = nullptr;
+    // Set while the map is being cleared or destroyed: nested destruction
+    // leaves it alone.
+    bool m_bClearing = false;
 
 private:
-    struct Entry {
-        RValue key;
-        RValue value;
-    };
-    int IndexOf(const RValue* key) const;
-    std::vector<Entry> m_entries;
+    HashNode<MapStore>* FindNode(const RValue* key, uint32_t hash);
+    void Append(const RValue* key, const RValue* value, uint32_t hash);
+    void NeedProxy(const RValue* key, const RValue* value);
+    const MapStore* At(int position) const;
 };
+
+// The bucket hash of a key (CRC-32 chosen by the key's kind).
+uint32_t DsMapKeyHash(const RValue* key);
 
 // Creates a map and returns its index (the lowest free entry of the table).
 int CreateDsMap();
 // Creates a map with `count` (text key, number or text value) pairs; values
-// given as texts are stored as strings, the others as numbers.
+// given as texts are stored as strings, the others as numbers. The map is
+// filled before it is registered.
 struct DsMapInit {
     const char* key;
     const char* text;  // null: the number below
     double number;
 };
 int CreateDsMap(int count, const DsMapInit* entries);
-// Destroys map `index` and frees its entry. A map that does not exist (never
-// made, or destroyed already) is left alone, with a warning when `warn` is set.
-// True when a map was destroyed.
+// Destroys map `index` (nested containers included) and frees its entry. A
+// map that does not exist (never made, or destroyed already) is left alone,
+// with a warning when `warn` is set. True when a map was destroyed.
 bool DestroyDsMap(int index, bool warn = true);
 // The map of an index, or null.
 CDS_Map* GetDsMap(int index);

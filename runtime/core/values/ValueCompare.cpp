@@ -2,8 +2,8 @@
 #include "runtime/core/values/ValueCompare.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/NumberParse.h"
@@ -166,10 +166,10 @@ void DoOperation(int op, RValue* cell, const RValue* value) {
             COPY_RValue(cell, value);
             return;
         case 2: {
-            if (kc == KIND_STRING && kv == KIND_STRING && cell->pRefString && value->pRefString) {
-                char joined[1024];
-                std::snprintf(joined, sizeof joined, "%s%s", RValueStringText(cell), RValueStringText(value));
-                ZVCreateString(cell, joined);
+            if (kc == KIND_STRING && kv == KIND_STRING) {
+                // Joined whole: a fixed buffer here would silently cut long texts.
+                const std::string joined = std::string(RValueStringText(cell)) + RValueStringText(value);
+                ZVCreateString(cell, joined.c_str());
                 return;
             }
             if (kc == KIND_STRING || kc == KIND_STRUCT || kv == KIND_STRUCT || kv == KIND_STRING) {

@@ -93,14 +93,15 @@ TEST_F(Http, GetInPiecesRaisesProgressThenOneEventWithThePartsKeys) {
     ASSERT_TRUE(Completed(id));
     const auto progress = ProgressOf(id);
     ASSERT_GE(progress.size(), 2u);
+    // Keys in the map's iteration order: by CRC-32 bucket, then insertion.
     EXPECT_EQ(progress.front().keys,
-              (std::vector<std::string>{"id", "status", "url", "contentLength", "sizeDownloaded"}));
+              (std::vector<std::string>{"contentLength", "url", "id", "status", "sizeDownloaded"}));
     EXPECT_EQ(progress.front().values.at("contentLength"), std::to_string(body.size()));
     EXPECT_EQ(progress.front().values.at("status"), "1");
     const auto done = CompletionsOf(id);
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].keys,
-              (std::vector<std::string>{"id", "url", "result", "http_status", "response_headers", "status"}));
+              (std::vector<std::string>{"response_headers", "http_status", "url", "id", "status", "result"}));
     EXPECT_EQ(done[0].values.at("result"), body);  // larger than the 128 KiB block: stored whole
     EXPECT_EQ(done[0].values.at("http_status"), "200");
     EXPECT_EQ(done[0].values.at("status"), "0");
@@ -250,8 +251,8 @@ TEST_F(Http, AnEmptyBufferReceivesTheReply) {
     EXPECT_EQ(GetIBuffer(buffer)->m_RefCount, 1);  // held until the reply is in
     ASSERT_TRUE(Completed(id));
     const SeenEvent e = CompletionsOf(id)[0];
-    EXPECT_EQ(e.keys, (std::vector<std::string>{"id", "url", "result", "http_status", "response_headers",
-                                                "contentLength", "sizeDownloaded", "status"}));
+    EXPECT_EQ(e.keys, (std::vector<std::string>{"response_headers", "http_status", "contentLength", "url", "id",
+                                                "status", "sizeDownloaded", "result"}));
     EXPECT_EQ(e.values.at("result"), "15");
     IBuffer* b = GetIBuffer(buffer);
     ASSERT_NE(b, nullptr);

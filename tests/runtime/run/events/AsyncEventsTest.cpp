@@ -61,7 +61,8 @@ TEST_F(EventsTest, ReceivingRecordRaisesProgressWithItsMap) {
     g_eventRuns.clear();
     Frame();
     ASSERT_EQ(g_asyncKeys.size(), 1u);
-    EXPECT_EQ(g_asyncKeys[0], (std::vector<std::string>{"id", "status", "url", "contentLength", "sizeDownloaded"}));
+    // In the map's iteration order: by CRC-32 bucket, then insertion.
+    EXPECT_EQ(g_asyncKeys[0], (std::vector<std::string>{"contentLength", "url", "id", "status", "sizeDownloaded"}));
     EXPECT_EQ(SelvesOf(EVENT_OTHER, 62).size(), 1u);
     EXPECT_EQ(g_HTTP_AsyncLoad, -1);
     EXPECT_EQ(DsMap_Count(), 2);        // the two records' header maps

@@ -1,0 +1,146 @@
+// Cost of the containers: map insert and find by string and number keys,
+// list add, worst-case find and sort, the value comparison, and the list's
+// text form written and read.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/values/ValueCompare.h"
+#include "runtime/data/DsList.h"
+#include "runtime/data/DsMap.h"
+
+namespace {
+
+RValue Number(double d) {
+    RValue v{};
+    v.kind = KIND_NUMBER;
+    v.val = d;
+    return v;
+}
+
+RValue Text(const std::string& s) {
+    RValue v{};
+    ZVSetString(&v, s.c_str());
+    return v;
+}
+
+std::vector<RValue> Keys(bool strings, int n) {
+    std::vector<RValue> keys;
+    for (int i = 0; i < n; ++i) keys.push_back(strings ? Text("key" + std::to_string(i)) : Number(i * 1.5));
+    return keys;
+}
+
+void FreeAll(std::vector<RValue>& values) {
+    for (RValue& v : values) FREE_RValue(&v);
+}
+
+void BM_MapInsert(benchmark::State& state) {
+    std::vector<RValue> keys = Keys(state.range(0) != 0, 10000);
+    const RValue value = Number(1);
+    for (auto _ : state) {
+        CDS_Map map;
+        for (const RValue& k : keys) map.Add(&k, &value);
+        benchmark::DoNotOptimize(map.Size());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
+    FreeAll(keys);
+}
+BENCHMARK(BM_MapInsert)->Arg(1)->Arg(0)->ArgName("strings");
+
+void BM_MapFind(benchmark::State& state) {
+    std::vector<RValue> keys = Keys(state.range(0) != 0, 10000);
+    const RValue value = Number(1);
+    CDS_Map map;
+    for (const RValue& k : keys) map.Add(&k, &value);
+    for (auto _ : state)
+        for (const RValue& k : keys) benchmark::DoNotOptimize(map.Find(&k));
+    state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
+    FreeAll(keys);
+}
+BENCHMARK(BM_MapFind)->Arg(1)->Arg(0)->ArgName("strings");
+
+void BM_ListAdd(benchmark::State& state) {
+    const RValue value = Number(2);
+    for (auto _ : state) {
+        CDS_List list;
+        for (int i = 0; i < 100000; ++i) list.Add(&value);
+        benchmark::DoNotOptimize(list.Size());
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_ListAdd);
+
+void BM_ListFindWorst(benchmark::State& state) {
+    CDS_List list;
+    for (int i = 0; i < 10000; ++i) {
+        const RValue v = Number(i);
+        list.Add(&v);
+    }
+    const RValue last = Number(9999);
+    for (auto _ : state) benchmark::DoNotOptimize(list.Find(&last));
+}
+BENCHMARK(BM_ListFindWorst);
+
+void BM_ListSort(benchmark::State& state) {
+    CDS_List list;
+    for (int i = 0; i < 10000; ++i) {
+        const RValue v = Number((i * 7919) % 10007);
+        list.Add(&v);
+    }
+    bool ascending = true;
+    for (auto _ : state) {
+        list.Sort(ascending);
+        ascending = !ascending;
+    }
+}
+BENCHMARK(BM_ListSort);
+
+void BM_CompareNumbers(benchmark::State& state) {
+    const RValue a = Number(1.0), b = Number(1.00000001);
+    for (auto _ : state) benchmark::DoNotOptimize(ZVCompareVal(&a, &b, theprec, false));
+}
+BENCHMARK(BM_CompareNumbers);
+
+void BM_CompareStringNumber(benchmark::State& state) {
+    RValue a = Text("12.5");
+    const RValue b = Number(12.5);
+    for (auto _ : state) benchmark::DoNotOptimize(ZVCompareVal(&a, &b, theprec, false));
+    FREE_RValue(&a);
+}
+BENCHMARK(BM_CompareStringNumber);
+
+void BM_ListTextWrite(benchmark::State& state) {
+    CDS_List list;
+    for (int i = 0; i < 10000; ++i) {
+        RValue v = i % 2 ? Number(i) : Text(std::to_string(i));
+        list.Add(&v);
+        FREE_RValue(&v);
+    }
+    for (auto _ : state) {
+        const char* text = nullptr;
+        list.WriteToString(text);
+        benchmark::DoNotOptimize(text);
+        MemoryManager::Free(const_cast<char*>(text));
+    }
+}
+BENCHMARK(BM_ListTextWrite);
+
+void BM_ListTextRead(benchmark::State& state) {
+    CDS_List list;
+    for (int i = 0; i < 10000; ++i) {
+        RValue v = i % 2 ? Number(i) : Text(std::to_string(i));
+        list.Add(&v);
+        FREE_RValue(&v);
+    }
+    const char* text = nullptr;
+    list.WriteToString(text);
+    CDS_List back;
+    for (auto _ : state) benchmark::DoNotOptimize(back.ReadFromString(text));
+    MemoryManager::Free(const_cast<char*>(text));
+}
+BENCHMARK(BM_ListTextRead);
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Queue containers: values enqueued at the tail and dequeued at the head of a
+// slot array that is compacted once enough of its front is spent.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/values/RValue.h"
+
+class DS_GCProxy;
+class CGCGeneration;
+
+class CDS_Queue {
+public:
+    CDS_Queue() = default;
+    virtual ~CDS_Queue();
+    CDS_Queue(const CDS_Queue&) = delete;
+    CDS_Queue& operator=(const CDS_Queue&) = delete;
+
+    void Enqueue(const RValue* value);
+    // The head value, removed, or null when empty. The caller copies it
+    // before the queue changes again.
+    RValue* Dequeue();
+    RValue* Head();
+    RValue* Tail();
+    bool Empty() const { return m_Head == m_Tail; }
+    int Size() const { return m_Tail - m_Head; }
+    int GetSize() const { return m_Tail - m_Head; }
+    // Releases every value; the storage block stays but the capacity reads 0.
+    void Clear();
+    // A copy of the source, every slot included; a null source clears.
+    void Assign(CDS_Queue* source);
+
+    // The text form (version 203): every storage slot; the caller frees the text.
+    void WriteToString(const char*& text);
+    // False, with the queue unchanged, for a text that is not a sound queue
+    // text (head and tail must lie within the capacity).
+    bool ReadFromString(const char* text, bool legacy = false);
+
+    void MarkOnlyChildren4GC(uint32_t* map, int32_t numBits);
+    void Mark4GC(uint32_t* map, int32_t numBits);
+    void Add4GC(CGCGeneration* generation);
+
+    int32_t m_Tail = 0;
+    int32_t m_Head = 0;
+    int32_t m_Capacity = 0;
+    RValue* m_pItems = nullptr;
+    DS_GCProxy* m_pProxy = nullptr;
+};

@@ -1,0 +1,19 @@
+// Slot storage shared by the sequence containers: arrays of values from the
+// memory manager whose new slots read as the number 0.
+#pragma once
+
+#include <cstdint>
+
+struct RValue;
+class DS_GCProxy;
+
+// Resizes the slot array to `capacity` slots (zero bytes in the new ones);
+// false, with the array unchanged, when it cannot be had. The caller has
+// released the slots that a smaller array drops.
+bool DsResizeSlots(RValue*& items, int64_t capacity);
+// Releases slots [from, to) and leaves them undefined.
+void DsReleaseSlots(RValue* items, int from, int to);
+// Stores a copy of value into slot, the proxy (when there is one) on the
+// collector's context stack meanwhile; the proxy is made first when the value
+// is collectable and the container has none.
+void DsStoreSlot(RValue* slot, const RValue* value, DS_GCProxy*& proxy, int proxyKind, void* container);

@@ -1,0 +1,106 @@
+// The container tables, their lock and nested destruction.
+#include "runtime/data/DsTables.h"
+
+#include "runtime/core/values/NumberParse.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
+#include "runtime/data/DsGrid.h"
+#include "runtime/data/DsList.h"
+#include "runtime/data/DsMap.h"
+#include "runtime/data/DsQueue.h"
+#include "runtime/data/DsStack.h"
+
+Mutex g_DsMutex("DsMutex");
+
+CDsTable<CDS_Map> themaps;
+CDsTable<CDS_List> thelists;
+CDsTable<CDS_Stack> thestacks;
+CDsTable<CDS_Queue> thequeues;
+
+int32_t g_DsDestroyCounter = 1;
+int32_t g_DsMapGeneration = 1;
+int32_t g_DsListGeneration = 1;
+
+int g_DsSortSign = 1;
+
+namespace {
+
+// The index a marked value holds. Nothing here may raise: a value that is no
+// index names no container.
+bool IndexOf(const RValue* v, int32_t& index) {
+    switch (v->kind & KIND_MASK) {
+        case KIND_NUMBER:
+        case KIND_BOOL:
+            index = DoubleToInt32Trunc(v->val);
+            return true;
+        case KIND_INT32:
+        case KIND_REF:
+            index = v->v32;
+            return true;
+        case KIND_INT64:
+            index = int32_t(v->v64);
+            return true;
+        case KIND_STRING: {
+            int parsed = 0;
+            const char* text = v->pRefString ? v->pRefString->m_thing : nullptr;
+            if (!text || !tryParseInt32(text, parsed)) return false;
+            index = parsed;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int FindFreeDsListIndex() { return thelists.Allocate(); }
+
+int CreateDsList() {
+    DS_AutoMutex lock;
+    const int index = thelists.Allocate();
+    thelists.Set(index, new CDS_List());
+    return index;
+}
+
+CDS_List* GetDsList(int index) {
+    DS_AutoMutex lock;
+    return thelists.Get(index);
+}
+
+void DestroyDsList(int index) {
+    DS_AutoMutex lock;
+    CDS_List* list = thelists.Get(index);
+    if (!list || list->m_bClearing) return;
+    thelists.Take(index);
+    delete list;
+}
+
+void DS_DestroyNested(const RValue* value) {
+    DS_AutoMutex lock;
+    int32_t index = 0;
+    if (!IndexOf(value, index)) return;
+    if (value->kind & DS_MARK_MAP) {
+        CDS_Map* map = themaps.Get(index);
+        // A map that is being cleared or destroyed (a cycle of marks leads
+        // back to it) finishes on its own.
+        if (!map || map->m_bClearing || map->m_destroyMark >= g_DsMapGeneration) return;
+        g_DsMapGeneration = map->m_destroyMark = ++g_DsDestroyCounter;
+        themaps.Take(index);
+        delete map;
+    } else if (value->kind & DS_MARK_LIST) {
+        CDS_List* list = thelists.Get(index);
+        if (!list || list->m_bClearing || list->m_destroyMark >= g_DsListGeneration) return;
+        g_DsListGeneration = list->m_destroyMark = ++g_DsDestroyCounter;
+        thelists.Take(index);
+        delete list;
+    }
+}
+
+void DS_DetachProxy(DS_GCProxy*& proxy) {
+    if (!proxy) return;
+    // The proxy is no object of the collector's yet: detaching deletes it.
+    proxy->m_dsKind = -1;
+    delete proxy;
+    proxy = nullptr;
+}

@@ -1,0 +1,99 @@
+// The tables that hold containers by index, the lock that guards them, and
+// the destruction of the containers that marked values name.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/core/memory/Locks.h"
+
+struct RValue;
+class DS_GCProxy;
+class CDS_Map;
+class CDS_List;
+class CDS_Stack;
+class CDS_Queue;
+
+// "DsMutex": one recursive lock for every container table.
+extern Mutex g_DsMutex;
+
+// Holds "DsMutex" for a scope.
+class DS_AutoMutex {
+public:
+    DS_AutoMutex() { g_DsMutex.Lock(); }
+    ~DS_AutoMutex() { g_DsMutex.Unlock(); }
+    DS_AutoMutex(const DS_AutoMutex&) = delete;
+    DS_AutoMutex& operator=(const DS_AutoMutex&) = delete;
+};
+
+// A table of containers by index. A null entry is a free slot; freed slots
+// are reused lowest first and the used length never shrinks. The table owns
+// what its entries point to.
+template <typename T>
+class CDsTable {
+public:
+    // The lowest free slot, or a new one at the end; its entry stays null.
+    int Allocate() {
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (!m_items[i]) return int(i);
+        m_items.push_back(nullptr);
+        return int(m_items.size() - 1);
+    }
+    // The container of a slot, or null (outside the table or free).
+    T* Get(int slot) const { return slot < 0 || size_t(slot) >= m_items.size() ? nullptr : m_items[size_t(slot)]; }
+    void Set(int slot, T* container) {
+        if (slot >= 0 && size_t(slot) < m_items.size()) m_items[size_t(slot)] = container;
+    }
+    // Frees the slot and hands its container to the caller.
+    T* Take(int slot) {
+        T* container = Get(slot);
+        if (container) m_items[size_t(slot)] = nullptr;
+        return container;
+    }
+    int Used() const { return int(m_items.size()); }
+    int Count() const {
+        int n = 0;
+        for (T* c : m_items) n += c != nullptr;
+        return n;
+    }
+
+private:
+    std::vector<T*> m_items;
+};
+
+extern CDsTable<CDS_Map> themaps;
+extern CDsTable<CDS_List> thelists;
+extern CDsTable<CDS_Stack> thestacks;
+extern CDsTable<CDS_Queue> thequeues;
+
+// Slots for a new map (takes the lock) and a new list (the caller holds it).
+int FindFreeDsMapIndex();
+int FindFreeDsListIndex();
+
+// A new empty list in the list table: its index.
+int CreateDsList();
+// Destroys list `index` when it exists; nothing otherwise.
+void DestroyDsList(int index);
+CDS_List* GetDsList(int index);
+
+// Nested-container marks in a value's kind word: bit 31 a map index, bit 30
+// a list index.
+constexpr uint32_t DS_MARK_MAP = 0x80000000u;
+constexpr uint32_t DS_MARK_LIST = 0x40000000u;
+constexpr uint32_t DS_MARKS = DS_MARK_MAP | DS_MARK_LIST;
+
+// The destroy generations shared by maps and lists.
+extern int32_t g_DsDestroyCounter;
+extern int32_t g_DsMapGeneration;
+extern int32_t g_DsListGeneration;
+
+// Destroys the map or list a marked value names, by the generation rule,
+// and frees its slot. A container that is already being cleared or
+// destroyed is left to finish; so is a free slot. Called with the lock held.
+void DS_DestroyNested(const RValue* value);
+
+// The container's collector proxy goes; the container forgets it.
+void DS_DetachProxy(DS_GCProxy*& proxy);
+
+// The sign of list and grid sorts: 1 ascending, -1 descending.
+extern int g_DsSortSign;
