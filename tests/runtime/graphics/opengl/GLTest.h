@@ -52,6 +52,7 @@ protected:
         g_States.MarkAllDirty();
         g_States.Flush();
         Graphics::SetViewPort(0, 0, kWidth, kHeight);
+        WhiteDefaultTexture();
         Output().clear();
     }
     void TearDown() override {
@@ -64,6 +65,18 @@ protected:
         GLDevice_ResetForTest();
         g_pOutputFunc = nullptr;
         g_fInhibitDefaultOutput = false;
+    }
+
+    // Draws without a texture sample the stage's blank texture, an opaque
+    // white one; until the device makes its own, texture object 0 (what the
+    // stages hold then) is given one white pixel.
+    static void WhiteDefaultTexture() {
+        const uint8_t white[4] = {255, 255, 255, 255};
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
 
     static std::string& Output() {
