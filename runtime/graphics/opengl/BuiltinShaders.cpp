@@ -229,8 +229,7 @@ bool HasAttribTable(const GLSLShader* shader) { return shader->m_NumAttribs > 0 
 int FindElement(const VertexFormat* format, int usage, int usageIndex) {
     if (!format->m_pNative) return -1;
     for (int i = 0; i < format->m_NumElements; ++i)
-        if (int(format->m_pElements[i].usage) == usage && int(format->m_pNative[i].usageIndex) == usageIndex)
-            return i;
+        if (int(format->m_pElements[i].usage) == usage && int(format->m_pNative[i].usageIndex) == usageIndex) return i;
     return -1;
 }
 
@@ -483,8 +482,8 @@ void SetLightingUniforms(GLSLShader* shader, int lightsPerType) {
     int usedDirs = 0, usedPoints = 0;
     for (int light = 0; light < 8; ++light) {
         if ((g_LightFlags & (1u << light)) == 0) continue;
-        float (*slot)[4] = nullptr;
-        float (*colour)[4] = nullptr;
+        float(*slot)[4] = nullptr;
+        float(*colour)[4] = nullptr;
         if (g_LightTypes[light] == 0 && usedDirs < 8) {
             slot = &dirs[usedDirs];
             colour = &dirColours[usedDirs++];

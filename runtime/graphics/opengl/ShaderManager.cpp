@@ -246,6 +246,8 @@ bool Shader_Build(GLSLShader* shader, char** error, bool* fragmentFailed, int at
     if (!shader) return false;
     // A failed rebuild leaves its failed objects at 0 rather than marked lost.
     shader->m_Program = 0;
+    // A new program holds no matrices yet, whatever the old one received.
+    shader->m_MatrixSetID = -1;
     shader->m_VertexShader = LoadShader(GL_VERTEX_SHADER, shader->m_pVertexSource, error);
     if (shader->m_VertexShader == 0) {
         shader->m_FragmentShader = 0;
@@ -386,8 +388,8 @@ int Shader_Add(const char* vertexSource, const char* fragmentSource, char** erro
                int attribCount, const char* const* attribNames) {
     GLSLShader* shader = Shader_Setup(vertexSource, fragmentSource, error, fragmentFailed, attribCount, attribNames);
     if (!shader) return -1;
-    auto** grown = static_cast<GLSLShader**>(
-        std::realloc(g_Shaders.entries, size_t(g_Shaders.count + 1) * sizeof(GLSLShader*)));
+    auto** grown =
+        static_cast<GLSLShader**>(std::realloc(g_Shaders.entries, size_t(g_Shaders.count + 1) * sizeof(GLSLShader*)));
     if (!grown) {
         delete shader;
         return -1;
@@ -397,9 +399,7 @@ int Shader_Add(const char* vertexSource, const char* fragmentSource, char** erro
     return g_Shaders.count++;
 }
 
-GLSLShader* Shader_Get(int index) {
-    return index >= 0 && index < g_Shaders.count ? g_Shaders.entries[index] : nullptr;
-}
+GLSLShader* Shader_Get(int index) { return index >= 0 && index < g_Shaders.count ? g_Shaders.entries[index] : nullptr; }
 
 // ---- selection and binding ------------------------------------------------------------
 

@@ -105,7 +105,8 @@ extern const char* const PS_Common;
 uint32_t LoadShader(uint32_t stage, const char* source, char** error);
 // Compiles and links a record; true when linked. *fragmentFailed becomes true
 // only when the vertex stage compiled and the fragment stage did not.
-bool Shader_Build(GLSLShader* shader, char** error, bool* fragmentFailed, int attribCount, const char* const* attribNames);
+bool Shader_Build(GLSLShader* shader, char** error, bool* fragmentFailed, int attribCount,
+                  const char* const* attribNames);
 // Rebuilds the sampler and uniform tables of a linked program.
 void InitialiseUniforms(GLSLShader* shader);
 // Builds the attribute table from the listed attribute names.
