@@ -168,8 +168,8 @@ attribute vec2 foo;
 void main() { gl_Position = vec4(in_Position + in_Normal, 1.0) + in_Colour + in_Colour1 + vec4(in_TextureCoord, foo); }
 )";
     const char* const names[] = {"in_Position", "in_Colour", "in_Colour1", "in_TextureCoord", "in_Normal", "foo"};
-    const int index = Shader_Add(vertex, "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n", nullptr, nullptr, 6,
-                                 names);
+    const int index =
+        Shader_Add(vertex, "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n", nullptr, nullptr, 6, names);
     ASSERT_GE(index, 0) << Output();
     const GLSLShader* shader = Shader_Get(index);
     ASSERT_EQ(shader->m_NumAttribs, 6u);
@@ -185,9 +185,9 @@ void main() { gl_Position = vec4(in_Position + in_Normal, 1.0) + in_Colour + in_
     EXPECT_EQ(shader->m_NormalLoc, shader->m_pAttribLocations[4]);
 
     const std::pair<const char*, int> usages[] = {
-        {"in_Color", 2},    {"in_Colour0", 2}, {"in_Color16", 2},   {"in_Colour17", 4}, {"in_Colour01", 4},
-        {"in_Colourx", 4},  {"in_Normal", 3},  {"in_Normal1", 4},   {"in_Position", 1}, {"", 4},
-        {"in_Color9", 2}};
+        {"in_Color", 2},    {"in_Colour0", 2}, {"in_Color16", 2}, {"in_Colour17", 4},
+        {"in_Colour01", 4}, {"in_Colourx", 4}, {"in_Normal", 3},  {"in_Normal1", 4},
+        {"in_Position", 1}, {"", 4},           {"in_Color9", 2}};
     for (const auto& [name, usage] : usages) EXPECT_EQ(AttributeUsageFromName(name), usage) << name;
 }
 
