@@ -117,8 +117,8 @@ TEST_F(BuiltinShaders, TheAlphaTestKeepsOnlyAlphaAboveTheReference) {
     // Whatever the comparison state says.
     g_States.SetRenderState(eRS_AlphaFunc, 2);
     AlphaTest(true, 128);
-    QuadAt(100, 100, 200, 200, 0, 0x8000FF00);                              // alpha 128
-    QuadAt(300, 100, 400, 200, 0, 0x8100FF00);                              // alpha 129
+    QuadAt(100, 100, 200, 200, 0, 0x8000FF00);                                // alpha 128
+    QuadAt(300, 100, 400, 200, 0, 0x8100FF00);                                // alpha 129
     Graphics::DrawQuad(nullptr, 500, 100, 600, 200, 0, 0, 1, 1, 0x800000FF);  // textured, alpha 128
     Graphics::DrawQuad(nullptr, 700, 100, 800, 200, 0, 0, 1, 1, 0x810000FF);  // textured, alpha 129
     Graphics::Flush();
@@ -175,8 +175,7 @@ TEST_F(BuiltinShaders, LightingPicksTheGroupOfTheLightsInUse) {
     EXPECT_EQ(CurrentProgram(), ProgramOf(g_SVNLitShaders[8]));
     const GLSLShader* lit = Shader_Get(g_SVNLitShaders[8]);
     GLfloat range[4] = {};
-    glGetUniformfv(lit->m_Program, glGetUniformLocation(lit->m_Program, "u_LightEnv.m_pointLights_posrange[3]"),
-                   range);
+    glGetUniformfv(lit->m_Program, glGetUniformLocation(lit->m_Program, "u_LightEnv.m_pointLights_posrange[3]"), range);
     EXPECT_EQ(range[1], 1.0f) << "the unused fourth point slot";
     EXPECT_TRUE(Near(PixelAt(Pixels(), 150, 150), 0xFF0040C0u, 2)) << std::hex << PixelAt(Pixels(), 150, 150);
 
@@ -267,7 +266,8 @@ uniform mat4 kt_Matrices[5];
 varying vec2 v_uv;
 void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0); v_uv = in_TextureCoord; }
 )";
-    const char* const fragment = "#version 120\nvarying vec2 v_uv;\nvoid main() { gl_FragColor = vec4(v_uv, 0.0, 1.0); }\n";
+    const char* const fragment =
+        "#version 120\nvarying vec2 v_uv;\nvoid main() { gl_FragColor = vec4(v_uv, 0.0, 1.0); }\n";
     const char* const names[] = {"in_TextureCoord", "in_Position"};
     const int user = Shader_Add(vertex, fragment, nullptr, nullptr, 2, names);
     ASSERT_GE(user, 0) << Output();
