@@ -372,3 +372,21 @@ TEST_F(ShaderTest, AShaderFilePairIsJoinedToTheCommonCode) {
     unsetenv("XDG_DATA_HOME");
     Platform_ResetPrePends();
 }
+
+TEST_F(ShaderTest, TheManualClearSetsTheUserShaderAsideAndBack) {
+    const int user = Shader_Add(kUserVertex, kUserFragment, nullptr, nullptr, 0, nullptr);
+    ASSERT_GE(user, 0);
+    Shader_SetM(user);
+    Graphics::Flush();
+    PixelMatrices();
+    g_UseManualClear = true;
+    // Drawn with a built-in program: the colour as given, not turned round.
+    Graphics::Clear(kRed, 1, 0, CLEAR_TARGET);
+    EXPECT_EQ(PixelAt(Pixels(), 10, 10), kRed);
+    EXPECT_EQ(g_ActiveUserShaderM, user);
+    EXPECT_EQ(CurrentProgram(), ProgramOf(user));
+    // The user shader draws on with the matrices it had.
+    Quad16(300, 100, 400, 200, kRed);
+    Graphics::Flush();
+    EXPECT_EQ(PixelAt(Pixels(), 350, 150), kBlue);
+}
