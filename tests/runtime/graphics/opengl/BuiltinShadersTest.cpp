@@ -200,9 +200,10 @@ TEST_F(BuiltinShaders, LightingPicksTheGroupOfTheLightsInUse) {
     EXPECT_EQ(PixelAt(Pixels(), 750, 150), kGreen);
 }
 
-TEST_F(BuiltinShaders, OnlyTheFirstLightsOfATypeFitTheProgram) {
-    // Two directional lights use group 1 (2 per type); a third point light on
-    // the side of the surface away from it adds nothing, out of range nothing either.
+TEST_F(BuiltinShaders, PointLightsBehindTheSurfaceOrOutOfRangeAddNothing) {
+    // Two directional lights and two point lights use group 1 (2 per type):
+    // the directional ones add up; a point light behind the surface adds
+    // nothing, and one in front but out of range nothing either.
     GR_3D_Set_Ambient(0);
     GR_3D_Light_Define_Direction(0, 0, 0, 1, 0x000020);
     GR_3D_Light_Define_Direction(1, 0, 0, 1, 0x000020);
@@ -214,6 +215,20 @@ TEST_F(BuiltinShaders, OnlyTheFirstLightsOfATypeFitTheProgram) {
     Graphics::Flush();
     EXPECT_EQ(CurrentProgram(), ProgramOf(g_SVNLitShaders[4]));
     EXPECT_TRUE(Near(PixelAt(Pixels(), 150, 150), 0xFF000040u)) << std::hex << PixelAt(Pixels(), 150, 150);
+
+    // A program with room for one light of each type gets the first of each, in light order.
+    GR_3D_Light_Define_Direction(1, 0, 0, 1, 0x0000FF);
+    GR_3D_Light_Define_Point(6, 1, 2, 3, 7, 0x00FF00);
+    GR_3D_Light_Enable(6, true);
+    GLSLShader* one = Shader_Get(g_SVNLitShaders[0]);
+    BindShader(one->m_Program);
+    SetLightingUniforms(one, 1);
+    GLfloat colour[4] = {}, position[4] = {};
+    glGetUniformfv(one->m_Program, one->m_DirLightsColLoc, colour);
+    EXPECT_NEAR(colour[0], 32.0f / 255.0f, 1e-6f) << "light 0, not light 1";
+    glGetUniformfv(one->m_Program, one->m_PointLightsPosRangeLoc, position);
+    EXPECT_EQ(position[0], 150.0f) << "light 2, not light 6";
+    EXPECT_EQ(position[3], 1000.0f);
 }
 
 TEST_F(BuiltinShaders, ACustomFormatDrawsThroughItsFamilyOrAUserShader) {
