@@ -1,20 +1,11 @@
 // Calls the device makes into the shader manager, the built-in shaders and
-// the OpenGL textures. Until those land, each has a least form in its own
-// unit (ShaderForward.cpp, TextureForward.cpp) that the landing module replaces.
+// the OpenGL textures. Until the textures land, they have a least form in
+// their own unit (TextureForward.cpp) that the landing module replaces.
 #pragma once
 
-// Shader manager and built-in shaders.
-extern int g_ActiveUserShaderM;  // index of the applied user shader, -1 for none
-void InitShaderManagerResources();
-void FreeShaderManagerResources();
-void DeleteShaderManagerResources();
-void InitVertexBuilderResources();
-void FreeVertexBuilderResources();
-void DeleteVertexBuilderResources();
-// Uploads the five current matrices to the applied user shader's matrix uniform.
-void Shader_UploadMatrices(const float* matrices);
-// Applies the user shader of an index (-1: none) at once.
-void Shader_ApplyUser(int index);
+// Shader manager and built-in shaders: the shader units themselves.
+#include "runtime/graphics/opengl/BuiltinShaders.h"
+#include "runtime/graphics/opengl/ShaderManager.h"
 
 // OpenGL textures.
 extern bool g_bForceSurfaceFlush;

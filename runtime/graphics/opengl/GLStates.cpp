@@ -149,22 +149,6 @@ void RecountLights() {
     g_HighestUsedLight = highest;
 }
 
-// The stride and colour offset of the native formats.
-struct NativeLayout {
-    int stride, colour;
-};
-
-bool NativeLayoutOf(int format, NativeLayout* layout) {
-    if ((format & VERTEX_FORMAT_ID_FLAG) != 0) return false;
-    if (format == 16)
-        *layout = {16, 12};
-    else if (format == 24)
-        *layout = {24, 12};
-    else
-        *layout = {36, 24};
-    return true;
-}
-
 }  // namespace
 
 int ConvertBlend(int value, int* second) {
@@ -326,30 +310,6 @@ void OpenGLDevice::BindTexture(int stage, void*) {
     glActiveTexture(GL_TEXTURE0 + stage);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
-}
-
-void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, const void* data, int format) {
-    // Until the built-in shaders draw the batch: the native formats through
-    // the fixed-function pipeline, untextured, with the current
-    // world-view-projection. Custom formats draw nothing here.
-    NativeLayout layout;
-    if (count <= 0 || !NativeLayoutOf(format, &layout)) return;
-    // With a buffer object bound, data is an offset into it.
-    const uintptr_t base = reinterpret_cast<uintptr_t>(data);
-    const auto at = [base](int offset) { return reinterpret_cast<const void*>(base + uintptr_t(offset)); };
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(m_CurrentMatrix[MATRIX_WORLD_VIEW_PROJECTION].m);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, layout.stride, at(0));
-    glColorPointer(4, GL_UNSIGNED_BYTE, layout.stride, at(layout.colour));
-    glDrawArrays(glMode, first, count);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 uint32_t OpenGLDevice::GetError() { return glGetError(); }

@@ -19,6 +19,7 @@
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
+#include "runtime/graphics/opengl/ShaderManager.h"
 #include "tests/support/RecordingGraphicsDevice.h"
 
 class GLTest : public ::testing::Test {
@@ -32,6 +33,9 @@ protected:
         s_context = HeadlessGLContext::Create(kWidth, kHeight, &s_whyNot).release();
     }
     static void TearDownTestSuite() {
+        // The device objects die with the context, as in a context loss: the
+        // next suite's context rebuilds them from what the manager kept.
+        if (s_context && s_context->MakeCurrent()) InvalidateOGLResources();
         Graphics_SetContext(nullptr);
         delete s_context;
         s_context = nullptr;
@@ -43,6 +47,8 @@ protected:
         GLDevice_ResetForTest();
         GLStates_ResetForTest();
         Transform3D_ResetForTest();
+        // The matrix set ids start again: no program may take its matrices as received.
+        for (int i = 0; i < g_Shaders.count; ++i) g_Shaders.entries[i]->m_MatrixSetID = -1;
         Graphics_SetContext(s_context);
         Output().clear();
         g_fInhibitDefaultOutput = true;
@@ -52,6 +58,7 @@ protected:
         g_States.MarkAllDirty();
         g_States.Flush();
         Graphics::SetViewPort(0, 0, kWidth, kHeight);
+        WhiteDefaultTexture();
         Output().clear();
     }
     void TearDown() override {
@@ -64,6 +71,18 @@ protected:
         GLDevice_ResetForTest();
         g_pOutputFunc = nullptr;
         g_fInhibitDefaultOutput = false;
+    }
+
+    // Draws without a texture sample the stage's blank texture, an opaque
+    // white one; until the device makes its own, texture object 0 (what the
+    // stages hold then) is given one white pixel.
+    static void WhiteDefaultTexture() {
+        const uint8_t white[4] = {255, 255, 255, 255};
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
 
     static std::string& Output() {
