@@ -12,8 +12,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/graphics/VertexBatch.h"
 
-#define RTREE_ASSERT(expression) \
-    ((expression) ? static_cast<void>(0) : ZVAssertFailed(#expression, __FILE__, __LINE__))
+#define RTREE_ASSERT(expression) ((expression) ? static_cast<void>(0) : ZVAssertFailed(#expression, __FILE__, __LINE__))
 
 struct RTreeRect {
     float m_min[2];  // min x, min y
@@ -154,8 +153,7 @@ public:
         return true;
     }
 
-    bool SearchLine(Node* a_node, const RTreeLine* a_line, int& a_foundCount, Callback a_callback,
-                    void* a_context) {
+    bool SearchLine(Node* a_node, const RTreeLine* a_line, int& a_foundCount, Callback a_callback, void* a_context) {
         RTREE_ASSERT(a_node);
         RTREE_ASSERT(a_node->m_level >= 0);
         RTREE_ASSERT(a_line);

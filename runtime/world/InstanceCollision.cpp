@@ -71,10 +71,8 @@ int FrameOf(float index) {
 }
 
 SSpritePlacement Placement(const CInstance* inst, int sprite, float x, float y) {
-    return SSpritePlacement{sprite,         FrameOf(inst->i_imageindex),
-                            &inst->i_bbox,  x,
-                            y,              inst->i_imagescalex,
-                            inst->i_imagescaley, inst->i_imageangle};
+    return SSpritePlacement{sprite, FrameOf(inst->i_imageindex), &inst->i_bbox,       x,
+                            y,      inst->i_imagescalex,         inst->i_imagescaley, inst->i_imageangle};
 }
 
 bool Gone(const CInstance* inst) { return (inst->m_InstFlags & INSTANCE_GONE_MASK) != 0; }
@@ -208,7 +206,8 @@ bool SeparatingAxisCollisionEllipse(CInstance* inst, float x1, float y1, float x
 CSkeletonInstance* CInstance::MaskCollisionSkeleton() {
     SSpriteShape s;
     // A mask naming no sprite (deleted, or not loaded yet) has no skeleton.
-    const bool skeletal = i_maskindex >= 0 && Sprite_Shape(i_maskindex, &s) && s.collisionKind == COLLISION_KIND_SKELETON;
+    const bool skeletal =
+        i_maskindex >= 0 && Sprite_Shape(i_maskindex, &s) && s.collisionKind == COLLISION_KIND_SKELETON;
     if (!skeletal) {
         if (i_maskskeleton) {
             delete i_maskskeleton;
@@ -250,8 +249,7 @@ bool CInstance::UseSkeletonCollision() {
 
 float CInstance::CollisionImageIndex(bool consume) {
     SSpriteShape s;
-    const bool skeletonKind =
-        Sprite_Shape(CollisionSpriteIndex(), &s) && s.collisionKind == COLLISION_KIND_SKELETON;
+    const bool skeletonKind = Sprite_Shape(CollisionSpriteIndex(), &s) && s.collisionKind == COLLISION_KIND_SKELETON;
     float frame = skeletonKind ? 0.0f : i_imageindex;
     if (consume) {
         if (!skeletonKind) frame += i_framecarry;
@@ -286,8 +284,8 @@ void CInstance::Compute_BoundingBox(bool updateTree) {
             g_pSkeletonDrawInstance = this;
             frame = CollisionImageIndex(true);
         }
-        const bool ok = collisionSkeleton->ComputeBoundingBox(&i_bbox, frame, i_x, i_y, i_imagescalex,
-                                                              i_imagescaley, i_imageangle);
+        const bool ok =
+            collisionSkeleton->ComputeBoundingBox(&i_bbox, frame, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle);
         g_pSkeletonDrawInstance = savedDraw;
         if (ok) {
             m_InstFlags |= INSTANCE_PRECISE;
@@ -362,9 +360,10 @@ void CInstance::Compute_BoundingBox(bool updateTree) {
                 "%f right %f\n",
                 i_id, i_objectindex, m_pObject->m_pName ? m_pObject->m_pName : "", b.top, b.bottom, b.left, b.right);
         else
-            ZVError("Attempting to set Instance id %d with Object Index %d with invalid bound top %f bottom %f left %f "
-                    "right %f\n",
-                    i_id, i_objectindex, b.top, b.bottom, b.left, b.right);
+            ZVError(
+                "Attempting to set Instance id %d with Object Index %d with invalid bound top %f bottom %f left %f "
+                "right %f\n",
+                i_id, i_objectindex, b.top, b.bottom, b.left, b.right);
         return;
     }
     if (update) CollisionUpdate(this, old);
@@ -403,8 +402,8 @@ bool CInstance::Collision_Point(float px, float py, bool precise) {
     }
     if (!precise) return true;
     if (CSkeletonInstance* skeleton = GetCollisionSkeleton())
-        return skeleton->PointCollision(CollisionImageIndex(true), i_x, i_y, i_imagescalex, i_imagescaley,
-                                        i_imageangle, px, py);
+        return skeleton->PointCollision(CollisionImageIndex(true), i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle,
+                                        px, py);
     if (s.collisionKind != COLLISION_KIND_PRECISE || !g_SpriteCollision.precisePoint) return true;
     if (g_Collision_Compatibility_Mode)
         return g_SpriteCollision.precisePoint(Placement(this, sprite, Round(i_x), Round(i_y)), Round(px), Round(py),
@@ -459,7 +458,8 @@ bool CInstance::Collision_Ellipse(float x1, float y1, float x2, float y2, bool p
     const int sprite = CollisionSpriteIndex();
     SSpriteShape s;
     if (!Sprite_Shape(sprite, &s) || s.frames <= 0) return false;
-    const bool r = s.collisionKind != COLLISION_KIND_ROTATED_RECT || SeparatingAxisCollisionEllipse(this, x1, y1, x2, y2);
+    const bool r =
+        s.collisionKind != COLLISION_KIND_ROTATED_RECT || SeparatingAxisCollisionEllipse(this, x1, y1, x2, y2);
     if (!precise) return r;
     if (!r) return false;
     if (!(m_InstFlags & INSTANCE_PRECISE)) return true;
@@ -504,8 +504,8 @@ bool CInstance::Collision_Line(float x1, float y1, float x2, float y2, bool prec
     if (!r) return false;
     if (!(m_InstFlags & INSTANCE_PRECISE)) return true;
     if (CSkeletonInstance* skeleton = GetCollisionSkeleton())
-        return skeleton->LineCollision(CollisionImageIndex(true), i_x, i_y, i_imagescalex, i_imagescaley,
-                                       i_imageangle, xa, ya, xb, yb);
+        return skeleton->LineCollision(CollisionImageIndex(true), i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle,
+                                       xa, ya, xb, yb);
     if (!g_SpriteCollision.preciseLine) return true;
     if (compat)
         return g_SpriteCollision.preciseLine(Placement(this, sprite, Round(i_x), Round(i_y)), Round(xa), Round(ya),
@@ -563,12 +563,12 @@ bool CInstance::Collision_Skeleton(CInstance* other, bool precise) {
         const float frameA = CollisionImageIndex(true);
         const float frameB = other->CollisionImageIndex(true);
         return skeleton->SkeletonCollision(frameA, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, skeletonB,
-                                           frameB, other->i_x, other->i_y, other->i_imagescalex,
-                                           other->i_imagescaley, other->i_imageangle);
+                                           frameB, other->i_x, other->i_y, other->i_imagescalex, other->i_imagescaley,
+                                           other->i_imageangle);
     }
     if (sb.collisionKind != COLLISION_KIND_PRECISE) return true;
     const float frameA = CollisionImageIndex(true);
     return skeleton->SpriteCollision(frameA, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, spriteB, &b,
-                                     FrameOf(other->CollisionImageIndex(false)), other->i_x,
-                                     other->i_y, other->i_imagescalex, other->i_imagescaley, other->i_imageangle);
+                                     FrameOf(other->CollisionImageIndex(false)), other->i_x, other->i_y,
+                                     other->i_imagescalex, other->i_imagescaley, other->i_imageangle);
 }
