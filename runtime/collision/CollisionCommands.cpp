@@ -25,10 +25,13 @@ constexpr int kFirstInstanceId = 100000;
 
 bool Present(const CInstance* inst) { return (inst->m_InstFlags & INSTANCE_SKIP_MASK) == 0; }
 
+// The object itself or one of its descendants.
+bool OfObject(const CObjectKT* obj, int index) { return obj && (obj->m_ID == index || obj->IsDecendentOf(index)); }
+
 bool MatchesFilter(const CInstance* inst, int filter) {
     if (filter == -3) return true;
     if (filter >= kFirstInstanceId) return inst->i_id == filter;
-    return filter >= 0 && inst->m_pObject && inst->m_pObject->IsDecendentOf(filter);
+    return filter >= 0 && OfObject(inst->m_pObject, filter);
 }
 
 bool FiniteBox(const SBBox& b) {
@@ -300,8 +303,7 @@ CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, 
         if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return nullptr;
         UpdateTree();
         Query q{Shape::Line, self, x1, y1, x2, y2, precise, notme};
-        const RTreeLine line =
-            x2 > x1 ? RTreeLine{x1, y1, x2 - x1, y2 - y1} : RTreeLine{x2, y2, x1 - x2, y1 - y2};
+        const RTreeLine line = x2 > x1 ? RTreeLine{x1, y1, x2 - x1, y2 - y1} : RTreeLine{x2, y2, x1 - x2, y1 - y2};
         return TreeQuery(q, domain, filter, list, nullptr, &line);
     }
     return WalkFor(filter, self, notme, list, [&](CInstance* c) {
@@ -360,9 +362,8 @@ bool Command_IsEmpty(ZVObjectBase* selfObject, float x, float y, int filter) {
     if (ShouldUseFastCollision(filter, nullptr) == 1) return FreeByTree(self, x, y, Shape::Empty, filter);
     WalkPlacement moved(self, x, y);
     const int domain = GetCollisionDomain(self);
-    return WalkFor(filter, self, true, nullptr, [&](CInstance* c) {
-               return OnCollisionDomain(c, domain) && Meets(self, c);
-           }) == nullptr;
+    return WalkFor(filter, self, true, nullptr,
+                   [&](CInstance* c) { return OnCollisionDomain(c, domain) && Meets(self, c); }) == nullptr;
 }
 
 bool Command_IsFree(ZVObjectBase* selfObject, float x, float y) {
@@ -394,13 +395,11 @@ int Command_InstanceNumber(int filter) {
         if (node->m_pInstance && (node->m_pInstance->m_InstFlags & 0x140003) == 0) ++n;
     for (int k = 0; k < g_InstanceChangeCount; ++k) {
         const CInstance* i = g_InstanceChangeArray[k];
-        if (i && Present(i) && i->m_pObject && i->m_pObject->IsDecendentOf(filter)) ++n;
+        if (i && Present(i) && OfObject(i->m_pObject, filter)) ++n;
     }
     for (int k = 0; k < g_InstanceActivateDeactiveCount; ++k) {
         const CInstance* i = g_InstanceActivateDeactive[k];
-        if (i && (i->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) && Present(i) && i->m_pObject &&
-            i->m_pObject->IsDecendentOf(filter))
-            ++n;
+        if (i && (i->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) && Present(i) && OfObject(i->m_pObject, filter)) ++n;
     }
     return n;
 }

@@ -55,8 +55,8 @@ TEST_F(Boxes, BoxFollowsOriginScaleAngleAndMode) {
         inst->SetImageAngle(c.angle);
         inst->Compute_BoundingBox(true);
         const SBBox& b = inst->i_bbox;
-        const std::string what = std::to_string(c.compat) + " " + std::to_string(c.xscale) + " " +
-                                 std::to_string(c.angle);
+        const std::string what =
+            std::to_string(c.compat) + " " + std::to_string(c.xscale) + " " + std::to_string(c.angle);
         EXPECT_NEAR(b.left, c.left, 1e-4) << what;
         EXPECT_NEAR(b.top, c.top, 1e-4) << what;
         EXPECT_NEAR(b.right, c.right, 1e-4) << what;

@@ -31,8 +31,8 @@ TEST_F(Motion, ComponentsGiveSpeedAndDirection) {
     struct Case {
         float h, v, startDirection, speed, direction;
     } cases[] = {
-        {-1, 0, 0, 1, 180},  {0, 5, 0, 5, 270},         {0, -2, 0, 2, 90},
-        {0, 0, 33, 0, 33},   {3, -4, 0, 5, 53.130102f}, {1, 1, 0, std::sqrt(2.0f), 315},
+        {-1, 0, 0, 1, 180}, {0, 5, 0, 5, 270},         {0, -2, 0, 2, 90},
+        {0, 0, 33, 0, 33},  {3, -4, 0, 5, 53.130102f}, {1, 1, 0, std::sqrt(2.0f), 315},
         {2, 0, 77, 2, 0},
     };
     for (const Case& c : cases) {
@@ -71,11 +71,10 @@ TEST_F(Motion, FrictionSlowsButNeverTurnsRound) {
     struct Case {
         float speed, friction, speedAfter, hAfter;
     } cases[] = {
-        {4, 1.5f, 2.5f, 2.5f},  // direction 0: all of it horizontal
-        {-1.5f, 2, 0, 0},       // the sign would flip: stopped
-        {1, 3, 0, 0},
-        {2, -0.5f, 2.5f, 2.5f},  // negative friction speeds up
-        {0, 1, 0, 0},            // at rest friction does nothing
+        {4, 1.5f, 2.5f, 2.5f},                          // direction 0: all of it horizontal
+        {-1.5f, 2, 0, 0},                               // the sign would flip: stopped
+        {1, 3, 0, 0},          {2, -0.5f, 2.5f, 2.5f},  // negative friction speeds up
+        {0, 1, 0, 0},                                   // at rest friction does nothing
     };
     for (const Case& c : cases) {
         self->i_direction = 0;
