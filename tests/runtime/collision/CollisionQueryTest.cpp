@@ -83,7 +83,7 @@ protected:
 
 TEST_F(Queries, TheChoiceBetweenTreeAndWalk) {
     EXPECT_EQ(ShouldUseFastCollision(3, nullptr), -1);  // an object without instances
-    EXPECT_EQ(CollisionTree_Count(0), 0);                // and no tree was filled
+    EXPECT_EQ(CollisionTree_Count(0), 0);               // and no tree was filled
     CObjectKT* out = reinterpret_cast<CObjectKT*>(1);
     EXPECT_EQ(ShouldUseFastCollision(77, &out), -1);  // no such object
     EXPECT_EQ(out, nullptr);
@@ -148,7 +148,9 @@ TEST_F(Queries, TreeAndWalkFindTheSameInstancesInASeededRoom) {
     });
     Set brute;
     for (CInstance* i = Run_Room->m_pFirstActive; i; i = i->m_pNextActive)
-        if ((i->i_objectindex == 0 || i->m_pObject->IsDecendentOf(0)) && i->Collision_Rectangle(100, 100, 400, 300, false)) brute.insert(i);
+        if ((i->i_objectindex == 0 || i->m_pObject->IsDecendentOf(0)) &&
+            i->Collision_Rectangle(100, 100, 400, 300, false))
+            brute.insert(i);
     EXPECT_EQ(tree, brute);
     EXPECT_FALSE(brute.empty());
 }

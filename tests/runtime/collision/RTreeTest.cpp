@@ -184,7 +184,8 @@ TEST(RTree, RectanglesThatTouchOverlapAndACallbackCanStopTheSearch) {
     EXPECT_EQ(Search(tree, Rect(20, 10, 20, 20)), (std::set<int>{1, 2}));  // edge and corner
     int count = 0;
     const RTreeRect all = Rect(-1, -1, 1000, 1000);
-    EXPECT_FALSE(tree.Search(tree.m_root, &all, count, [](int, void*) { return false; }, nullptr));
+    EXPECT_FALSE(tree.Search(
+        tree.m_root, &all, count, [](int, void*) { return false; }, nullptr));
     EXPECT_EQ(count, 1);
     count = 0;
     EXPECT_TRUE(tree.Search(tree.m_root, &all, count, nullptr, nullptr));
@@ -197,17 +198,16 @@ TEST(RTree, SegmentOverlapTreatsBoxesAsWholePixels) {
         float x0, y0, x1, y1;
         bool hit;
     } cases[] = {
-        {5, 15, 10, 15, true},      // ends on the left edge
-        {21, 12, 30, 12, false},    // starts one pixel right of the box
-        {20.5f, 12, 30, 12, true},  // starts inside the last pixel column
-        {15, 0, 15, 30, true},      // vertical through
-        {0, 0, 9, 30, false},       // ends left of the box
-        {0, 9, 30, 9, false},       // above
-        {0, 20.5f, 30, 20.5f, true},
-        {0, 21, 30, 21, false},     // below the last pixel row
-        {0, 0, 30, 30, true},       // diagonal
-        {0, 25, 25, 0, true},       // the other diagonal
-        {0, 40, 40, 30, false},     // crosses below
+        {5, 15, 10, 15, true},                                // ends on the left edge
+        {21, 12, 30, 12, false},                              // starts one pixel right of the box
+        {20.5f, 12, 30, 12, true},                            // starts inside the last pixel column
+        {15, 0, 15, 30, true},                                // vertical through
+        {0, 0, 9, 30, false},                                 // ends left of the box
+        {0, 9, 30, 9, false},                                 // above
+        {0, 20.5f, 30, 20.5f, true}, {0, 21, 30, 21, false},  // below the last pixel row
+        {0, 0, 30, 30, true},                                 // diagonal
+        {0, 25, 25, 0, true},                                 // the other diagonal
+        {0, 40, 40, 30, false},                               // crosses below
     };
     for (const Case& c : cases) {
         const RTreeLine l{c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0};
@@ -246,9 +246,8 @@ TEST(RTree, DrawOutlinesBranchesByLevelAndEntriesInWhite) {
     EXPECT_EQ(level1, 16);
     EXPECT_EQ(leaves, 56);
     // The root branches are grown by the root's level: the outline reaches x = -1.
-    const float minX = std::min_element(vertices.begin(), vertices.end(), [](const V& a, const V& b) {
-                           return a.x < b.x;
-                       })->x;
+    const float minX =
+        std::min_element(vertices.begin(), vertices.end(), [](const V& a, const V& b) { return a.x < b.x; })->x;
     EXPECT_EQ(minX, -1.0f);
     // Only what overlaps the view is visited: a view over the first entry
     // still outlines both root branches but one leaf's entries.
