@@ -32,7 +32,8 @@ bool MakePhysicsFixture(const CInstance* inst, const CObjectKT* obj, float scale
                 for (int i = count - 1; i >= 0; --i)
                     fixture->AddShapePoint(p[2 * i] * scale * xs, p[2 * i + 1] * scale * ys);
             } else {
-                for (int i = 0; i < count; ++i) fixture->AddShapePoint(p[2 * i] * scale * xs, p[2 * i + 1] * scale * ys);
+                for (int i = 0; i < count; ++i)
+                    fixture->AddShapePoint(p[2 * i] * scale * xs, p[2 * i + 1] * scale * ys);
             }
             break;
         case 0:
