@@ -102,7 +102,8 @@ void RTreeSearchRect(benchmark::State& state) {
         int count = 0;
         f.tree.Search(f.tree.m_root, &r, count, Count, &hits);
     }
-    state.counters["hits_per_search"] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
+    state.counters["hits_per_search"] =
+        benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(RTreeSearchRect)->Arg(1000)->Arg(10000)->Arg(100000);
 
@@ -116,7 +117,8 @@ void RTreeSearchSegment(benchmark::State& state) {
         int count = 0;
         f.tree.SearchLine(f.tree.m_root, &l, count, Count, &hits);
     }
-    state.counters["hits_per_search"] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
+    state.counters["hits_per_search"] =
+        benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(RTreeSearchSegment)->Arg(1000)->Arg(10000)->Arg(100000);
 

@@ -46,7 +46,8 @@ inline bool RTreeOverlap(const RTreeLine* a_line, const RTreeRect* a_rect) {
         y0 += (a_rect->m_min[0] - x0) * (y1 - y0) / (x1 - x0);
         x0 = a_rect->m_min[0];
     }
-    if (x1 > a_rect->m_max[0]) {
+    // A vertical segment has nothing to clip (and no slope to clip with).
+    if (x1 > a_rect->m_max[0] && x1 > x0) {
         y1 = y0 + (a_rect->m_max[0] - x0) * (y1 - y0) / (x1 - x0);
         x1 = a_rect->m_max[0];
     }

@@ -489,7 +489,7 @@ bool CInstance::Collision_Line(float x1, float y1, float x2, float y2, bool prec
         xa = i_bbox.left;
     }
     const float right = compat ? i_bbox.right + 1 : i_bbox.right - 0.00001f;
-    if (xb > right) {
+    if (xb > right && xb > xa) {  // a vertical segment has no slope to clip with
         yb = ya + (right - xa) * (yb - ya) / (xb - xa);
         xb = right;
     }
