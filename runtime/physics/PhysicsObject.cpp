@@ -3,6 +3,8 @@
 
 #include <box2d/box2d.h>
 
+#include "runtime/physics/PhysicsWorld.h"
+
 CPhysicsObject::CPhysicsObject(b2Body* body) : m_pBody(body) {
     if (body) {
         m_xPrevious = body->GetPosition().x;
@@ -11,6 +13,12 @@ CPhysicsObject::CPhysicsObject(b2Body* body) : m_pBody(body) {
 }
 
 CPhysicsObject::~CPhysicsObject() {
+    if (m_pOwner) {
+        CPhysicsWorld* owner = m_pOwner;
+        m_pOwner = nullptr;
+        owner->DestroyBody(this);  // forgets this object and destroys the body
+        return;
+    }
     if (m_pBody) m_pBody->GetWorld()->DestroyBody(m_pBody);
 }
 

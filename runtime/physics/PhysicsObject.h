@@ -3,6 +3,7 @@
 #pragma once
 
 class b2Body;
+class CPhysicsWorld;
 
 class CPhysicsObject {
 public:
@@ -22,6 +23,8 @@ public:
     void SetLinearVelocity(float x, float y);
 
     b2Body* m_pBody;
+    // The world that made the body, when one did (it forgets the body when it goes).
+    CPhysicsWorld* m_pOwner = nullptr;
     // The position before the last world step, in metres.
     float m_xPrevious = 0;
     float m_yPrevious = 0;

@@ -15,6 +15,7 @@
 #include "runtime/layers/Layer.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
+#include "runtime/world/SpriteCollision.h"
 
 CInstanceIDMap CInstance::ms_ID2Instance;
 int64_t CInstance::ms_CurrentCreateCounter = 0;
@@ -186,6 +187,9 @@ CInstance* CInstance::Alloc(float x, float y, int id, int objectIndex, bool addT
 }
 
 CInstance::~CInstance() {
+    delete i_skeletonanim;
+    delete i_maskskeleton;
+    i_skeletonanim = i_maskskeleton = nullptr;
     if (m_freedOnCollectorThread) {
         delete i_pathdata;
         i_pathdata = nullptr;
@@ -216,11 +220,6 @@ CInstance::~CInstance() {
 }
 
 CInstance* CInstance::Find(int id) { return ms_ID2Instance.Find(id); }
-
-void CInstance::SetSpriteIndex(int sprite) {
-    i_spriteindex = sprite;
-    m_InstFlags |= INSTANCE_BBOX_DIRTY;
-}
 
 void CInstance::SetObjectIndex(int index, bool addToLists) {
     i_objectindex = index;

@@ -10,6 +10,7 @@
 class CObjectKT;
 class CCode;
 class CRoom;
+class CSkeletonInstance;
 class tagIConsole;
 class IBuffer;
 
@@ -113,6 +114,15 @@ struct SBBox {
     float left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// A node of the collision dirty list or test list: a member while `m_list`
+// names the list.
+struct SCollisionLink {
+    SCollisionLink* m_next = nullptr;
+    SCollisionLink* m_prev = nullptr;
+    const void* m_list = nullptr;
+    CInstance* m_owner = nullptr;
+};
+
 class CInstance : public ZVObjectBase {
 public:
     // An instance at (x, y) with the id and object (-1 stands for 0); with
@@ -152,7 +162,55 @@ public:
     void Deactivate();
     void SetDeactivated(bool deactivated);
     void SetID(int id, bool updateTable);
+
+    // ---- motion, animation and alarms ----
+    // Each setter that changes position, motion, sprite, mask, scale or angle
+    // marks the bounding box out of date and the instance collision-dirty.
+    void SetPosition(float x, float y);
+    void SetDirection(float degrees);
+    void SetSpeed(float speed);
+    void SetHspeed(float value);
+    void SetVspeed(float value);
+    // Speed and direction from the components, and the components from them.
+    void Compute_Speed1();
+    void Compute_Speed2();
+    void AddTo_Speed(float direction, float amount);
+    // Friction, then gravity, of one step.
+    void Adapt_Speed();
     void SetSpriteIndex(int sprite);
+    void Set_MaskIndex(int sprite);
+    void SetImageIndexExt(float index);
+    float GetImageIndex();
+    float GetImageNumber();
+    void SetImageScaleX(float scale);
+    void SetImageScaleY(float scale);
+    // A NaN raises a script error and keeps the angle.
+    void SetImageAngle(float degrees);
+    // The animation skeleton of a skeletal sprite (made on demand), or null.
+    CSkeletonInstance* SkeletonAnimation();
+    bool CheckSkeletonAnimation();
+    // Alarms 0 to 11; GetTimer answers -1 for other numbers and SetTimer ignores them.
+    int GetTimer(int index) const;
+    void SetTimer(int index, int steps);
+    // The physics body in the room's physics world (when the object uses physics).
+    void CreatePhysicsBody(CRoom* room);
+    void RebuildPhysicsBody(CRoom* room);
+
+    // ---- bounding box and collision shapes ----
+    void Compute_BoundingBox(bool updateTree);
+    void Maybe_Compute_BoundingBox(bool updateTree);
+    bool Collision_Point(float px, float py, bool precise);
+    bool Collision_Rectangle(float x1, float y1, float x2, float y2, bool precise);
+    bool Collision_Ellipse(float x1, float y1, float x2, float y2, bool precise);
+    bool Collision_Line(float x1, float y1, float x2, float y2, bool precise);
+    bool Collision_Instance(CInstance* other, bool refresh);
+    bool Collision_Skeleton(CInstance* other, bool precise);
+    CSkeletonInstance* MaskCollisionSkeleton();
+    CSkeletonInstance* GetCollisionSkeleton();
+    bool UseSkeletonCollision();
+    float CollisionImageIndex(bool consume);
+    // The mask sprite: mask_index when set, else sprite_index.
+    int CollisionSpriteIndex() const { return i_maskindex >= 0 ? i_maskindex : i_spriteindex; }
     // Copies another instance's state (instance_copy); the caller sets the new id.
     void Assign(CInstance* other, bool addToLists);
     // The path and time-line record, made with its defaults when missing.
@@ -229,6 +287,13 @@ public:
     float i_depth = 0;
     float i_lastframecount = -1;
     int32_t i_collisionpass = -1;
+    // The animation skeleton of a skeletal sprite and the skeleton of a
+    // skeletal mask (both owned).
+    CSkeletonInstance* i_skeletonanim = nullptr;
+    CSkeletonInstance* i_maskskeleton = nullptr;
+    // Membership of the collision dirty and test lists.
+    SCollisionLink i_dirtylink;
+    SCollisionLink i_testlink;
     // The node of the handled-instance list (with-iterators gather through it).
     SHandledLink m_handledLink;
 

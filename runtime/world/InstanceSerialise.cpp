@@ -84,7 +84,7 @@ void ForEachVariable(const StructVarsMap* map, Fn fn) {
 }  // namespace
 
 void CInstance::Serialise(IBuffer* b) {
-    if (m_InstFlags & INSTANCE_BBOX_DIRTY) Instance_ComputeBoundingBox(this);
+    if (m_InstFlags & INSTANCE_BBOX_DIRTY) Compute_BoundingBox(true);
     PutS32(b, i_id);
     PutU32(b, m_InstFlags);
     PutS32(b, i_objectindex);

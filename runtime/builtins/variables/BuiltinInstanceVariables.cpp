@@ -37,7 +37,7 @@ bool GV_x(CInstance* s, int, RValue* v) {
     return true;
 }
 bool SV_x(CInstance* s, int, RValue* v) {
-    Instance_SetPosition(s, Single(v), s->i_y);
+    s->SetPosition(Single(v), s->i_y);
     return true;
 }
 bool GV_y(CInstance* s, int, RValue* v) {
@@ -45,7 +45,7 @@ bool GV_y(CInstance* s, int, RValue* v) {
     return true;
 }
 bool SV_y(CInstance* s, int, RValue* v) {
-    Instance_SetPosition(s, s->i_x, Single(v));
+    s->SetPosition(s->i_x, Single(v));
     return true;
 }
 
@@ -74,16 +74,16 @@ FLOAT_FIELD(image_speed, i_imagespeed)
         return true;                               \
     }                                              \
     bool SV_##name(CInstance* s, int, RValue* v) { \
-        setter(s, Single(v));                      \
+        s->setter(Single(v));                      \
         return true;                               \
     }
-MOTION_FIELD(hspeed, i_hspeed, Instance_SetHspeed)
-MOTION_FIELD(vspeed, i_vspeed, Instance_SetVspeed)
-MOTION_FIELD(direction, i_direction, Instance_SetDirection)
-MOTION_FIELD(speed, i_speed, Instance_SetSpeed)
-MOTION_FIELD(image_xscale, i_imagescalex, Instance_SetImageScaleX)
-MOTION_FIELD(image_yscale, i_imagescaley, Instance_SetImageScaleY)
-MOTION_FIELD(image_angle, i_imageangle, Instance_SetImageAngle)
+MOTION_FIELD(hspeed, i_hspeed, SetHspeed)
+MOTION_FIELD(vspeed, i_vspeed, SetVspeed)
+MOTION_FIELD(direction, i_direction, SetDirection)
+MOTION_FIELD(speed, i_speed, SetSpeed)
+MOTION_FIELD(image_xscale, i_imagescalex, SetImageScaleX)
+MOTION_FIELD(image_yscale, i_imagescaley, SetImageScaleY)
+MOTION_FIELD(image_angle, i_imageangle, SetImageAngle)
 #undef MOTION_FIELD
 
 // ---- identity, flags and depth ------------------------------------------
@@ -113,12 +113,14 @@ bool GV_id(CInstance* s, int, RValue* v) {
     return true;
 }
 
+// The rows read and write alarm 0 for an index outside the twelve.
+int AlarmSlot(int index) { return index >= 0 && index < 12 ? index : 0; }
 bool GV_alarm(CInstance* s, int i, RValue* v) {
-    SetNumber(v, Instance_GetTimer(s, i));
+    SetNumber(v, s->GetTimer(AlarmSlot(i)));
     return true;
 }
 bool SV_alarm(CInstance* s, int i, RValue* v) {
-    Instance_SetTimer(s, i, DoubleToInt32Trunc(Number(v)));
+    s->SetTimer(AlarmSlot(i), DoubleToInt32Trunc(Number(v)));
     return true;
 }
 
@@ -182,7 +184,7 @@ bool SV_depth(CInstance* s, int, RValue* v) {
 // ---- bounding box -------------------------------------------------------
 
 const SBBox& BBox(CInstance* s) {
-    if (Flag(s, INSTANCE_BBOX_DIRTY)) Instance_ComputeBoundingBox(s);
+    if (Flag(s, INSTANCE_BBOX_DIRTY)) s->Compute_BoundingBox(true);
     return s->i_bbox;
 }
 bool GV_bbox_left(CInstance* s, int, RValue* v) {
@@ -217,7 +219,7 @@ bool SV_sprite_index(CInstance* s, int, RValue* v) {
 }
 
 bool GV_image_index(CInstance* s, int, RValue* v) {
-    SetNumber(v, Instance_GetImageIndex(s));
+    SetNumber(v, s->GetImageIndex());
     return true;
 }
 bool SV_image_index(CInstance* s, int, RValue* v) {
@@ -227,7 +229,7 @@ bool SV_image_index(CInstance* s, int, RValue* v) {
 }
 
 bool GV_image_single(CInstance* s, int, RValue* v) {
-    SetNumber(v, s->i_imagespeed != 0 ? -1.0 : Instance_GetImageIndex(s));
+    SetNumber(v, s->i_imagespeed != 0 ? -1.0 : s->GetImageIndex());
     return true;
 }
 bool SV_image_single(CInstance* s, int, RValue* v) {
@@ -243,7 +245,7 @@ bool SV_image_single(CInstance* s, int, RValue* v) {
 }
 
 bool GV_image_number(CInstance* s, int, RValue* v) {
-    SetNumber(v, Instance_GetImageNumber(s));
+    SetNumber(v, s->GetImageNumber());
     return true;
 }
 
@@ -297,7 +299,7 @@ bool GV_mask_index(CInstance* s, int, RValue* v) {
     return true;
 }
 bool SV_mask_index(CInstance* s, int, RValue* v) {
-    Instance_SetMaskIndex(s, ZVGetRef(v, 0, REFTAG_SPRITE, SpriteIdExists, false, false));
+    s->Set_MaskIndex(ZVGetRef(v, 0, REFTAG_SPRITE, SpriteIdExists, false, false));
     return true;
 }
 

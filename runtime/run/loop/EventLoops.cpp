@@ -211,14 +211,8 @@ bool HandleInstanceMovement(bool) {
     CInstance::ms_CurrentCreateCounter++;
     for (CInstance* inst = Run_Room->m_pFirstActive; inst;) {
         CInstance* next = inst->m_pNextActive;
-        if (inst->i_hspeed != 0 || inst->i_vspeed != 0) {
-            inst->i_x += inst->i_hspeed;
-            inst->i_y += inst->i_vspeed;
-            inst->i_bbox.left += inst->i_hspeed;
-            inst->i_bbox.right += inst->i_hspeed;
-            inst->i_bbox.top += inst->i_vspeed;
-            inst->i_bbox.bottom += inst->i_vspeed;
-        }
+        inst->Adapt_Speed();
+        inst->SetPosition(inst->i_x + inst->i_hspeed, inst->i_y + inst->i_vspeed);
         inst = next;
     }
     return false;

@@ -22,7 +22,6 @@ bool option_writeerrors = false;
 bool option_variableerrors = false;
 bool option_disablesandbox = false;
 uint32_t option_windowcolor = 0xFFFFFF;
-bool g_Collision_Compatibility_Mode = false;
 bool g_strictJsonHandling = true;
 bool g_AudioThrowOnError = true;
 bool g_Allow_Instance_Change = false;

@@ -9,6 +9,7 @@
 #include "runtime/core/support/Error.h"       // option_aborterrors, option_displayerrors
 #include "runtime/core/values/NumberParse.h"  // g_strictStringNumberConversion
 #include "runtime/core/values/RValue.h"       // g_fCopyOnWriteEnabled
+#include "runtime/world/CollisionShapes.h"    // g_Collision_Compatibility_Mode
 
 class ChunkView;
 
@@ -23,7 +24,6 @@ extern bool option_writeerrors;
 extern bool option_variableerrors;
 extern bool option_disablesandbox;
 extern uint32_t option_windowcolor;
-extern bool g_Collision_Compatibility_Mode;
 extern bool g_strictJsonHandling;
 extern bool g_AudioThrowOnError;
 extern bool g_Allow_Instance_Change;

@@ -10,6 +10,7 @@
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/world/Instance.h"
+#include "runtime/world/InstanceMotion.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"
 #include "runtime/world/Room.h"
@@ -108,7 +109,14 @@ TEST_F(Rooms, LoadedTemplateAndItsRunningCopy) {
 TEST_F(Rooms, RemoveMarkedRebuildsTheTreesOnceOnlyForLargeBatches) {
     gamedata::ObjectRecord solid = Obj("Solid");
     solid.solid = true;
+    solid.sprite = 0;  // instances without a sprite have no box to enter in a tree
     Load({solid});
+    g_pSpriteGeometry = [](int, int* w, int* h, int* ox, int* oy, int* images) {
+        *w = *h = 4;
+        *ox = *oy = 0;
+        *images = 1;
+        return true;
+    };
     CRoom room;
     Run_Room = &room;
     for (int batch : {300, 250}) {
@@ -127,6 +135,7 @@ TEST_F(Rooms, RemoveMarkedRebuildsTheTreesOnceOnlyForLargeBatches) {
         EXPECT_EQ(CInstance::ms_markedCount, 0);
         room.ClearInstances(false);
     }
+    g_pSpriteGeometry = nullptr;
     Run_Room = nullptr;
 }
 
