@@ -87,7 +87,9 @@ extern const int g_paramSize[16];
 // Bytes a value of the type occupies on the value stack (0 above 6).
 int ParamSizeOnStack(int type);
 // Bytes an instruction word with its operand occupies.
-inline int VMInstructionLength(uint32_t word) { return 4 + ((word & 0x40000000u) ? g_paramSize[(word >> 16) & 15] : 0); }
+inline int VMInstructionLength(uint32_t word) {
+    return 4 + ((word & 0x40000000u) ? g_paramSize[(word >> 16) & 15] : 0);
+}
 
 // The opcode table, indexed by bits 24-28.
 extern const VMHandler g_instructions[32];

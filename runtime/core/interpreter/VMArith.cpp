@@ -1076,7 +1076,8 @@ VM_HANDLER(DoConv) {
                     case E_L:
                     case E_P: {
                         char b[32];
-                        std::snprintf(b, sizeof b, "%lld", static_cast<long long>(src.t == E_L ? src.l : int64_t(src.p)));
+                        std::snprintf(b, sizeof b, "%lld",
+                                      static_cast<long long>(src.t == E_L ? src.l : int64_t(src.p)));
                         text = b;
                         break;
                     }

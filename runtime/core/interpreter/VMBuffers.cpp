@@ -16,10 +16,10 @@ int ParamSizeOnStack(int type) {
 }
 
 const VMHandler g_instructions[32] = {
-    DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop,     DoDup,    DoConv,
-    DoMul,  DoDiv,       DoRem,        DoMod,         DoAdd,           DoSub,     DoAnd,    DoOr,
-    DoXor,  DoNeg,       DoNot,        DoShl,         DoShr,           DoSet,     DoBranch, DoBranchTrue,
-    DoBranchFalse, DoCall, DoPushEnv,  DoPopEnv,      DoRet,           DoExit,    DoPopNull, DoPopNull,
+    DoPush,        DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop,  DoDup,     DoConv,
+    DoMul,         DoDiv,       DoRem,        DoMod,         DoAdd,           DoSub,  DoAnd,     DoOr,
+    DoXor,         DoNeg,       DoNot,        DoShl,         DoShr,           DoSet,  DoBranch,  DoBranchTrue,
+    DoBranchFalse, DoCall,      DoPushEnv,    DoPopEnv,      DoRet,           DoExit, DoPopNull, DoPopNull,
 };
 
 namespace {
@@ -232,8 +232,7 @@ void VMBuffer::freeBuffer() {
 
 // ---- the write buffer ----------------------------------------------------------------------
 
-VMWriteBuffer::VMWriteBuffer(int capacity)
-    : VMBuffer(capacity > 0 ? capacity : 16, nullptr, true) {
+VMWriteBuffer::VMWriteBuffer(int capacity) : VMBuffer(capacity > 0 ? capacity : 16, nullptr, true) {
     m_pBuffer = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(m_size), __FILE__, __LINE__, true));
     m_pCurrent = m_pBuffer;
 }
@@ -274,7 +273,9 @@ void VMWriteBuffer::AddVal(double value) {
     Add(2, int(uint32_t(bits)), int(uint32_t(bits >> 32)));
 }
 
-void VMWriteBuffer::AddVal(int64_t value) { Add(2, int(uint32_t(uint64_t(value))), int(uint32_t(uint64_t(value) >> 32))); }
+void VMWriteBuffer::AddVal(int64_t value) {
+    Add(2, int(uint32_t(uint64_t(value))), int(uint32_t(uint64_t(value) >> 32)));
+}
 
 void VMWriteBuffer::AddVal(float value) {
     uint32_t bits;

@@ -214,7 +214,8 @@ bool ReadVariable(VMExec* e, VarRef& r, RValue* slot) {
         case -8: {
             if (r.id >= 100000 && e->pLocals) {
                 RValue* cell = e->pLocals->InternalReadZVVar(r.id);
-                if (cell && KIND_OF(cell) != KIND_UNSET && GET_RValue(slot, cell, e->pLocals, r.index, r.prepare, false))
+                if (cell && KIND_OF(cell) != KIND_UNSET &&
+                    GET_RValue(slot, cell, e->pLocals, r.index, r.prepare, false))
                     return true;
             }
             return Variable_GetValue_Direct(self, r.id, r.index, slot, r.prepare, false);
@@ -419,7 +420,8 @@ VM_HANDLER(DoPushLocal) {
     if (exec->pLocals)
         if (RValue* cell = exec->pLocals->InternalReadZVVar(id)) COPY_RValue(&slot, cell);
     VMStoreValue(sp, slot);
-    if (KIND_OF(&slot) == KIND_UNSET) VMError(exec, "local variable %s(%d) not set before reading it.", VarName(id), id);
+    if (KIND_OF(&slot) == KIND_UNSET)
+        VMError(exec, "local variable %s(%d) not set before reading it.", VarName(id), id);
     return sp;
 }
 
@@ -849,8 +851,8 @@ uint8_t* BreakpointStop(uint32_t word, uint8_t* sp, VMExec* e) {
     bool stop = true;
     if (word != VM_SINGLESTEP_WORD) {
         if (VMBreakpoint* b = VM::GetBreakpoint(at); b && b->condition) {
-            const double r = hooks.executeBreakCondition ? hooks.executeBreakCondition(b->condition, b->conditionSize)
-                                                         : 1.0;
+            const double r =
+                hooks.executeBreakCondition ? hooks.executeBreakCondition(b->condition, b->conditionSize) : 1.0;
             stop = r > 0.5 || g_DoSingleStep;
         }
     }
