@@ -69,9 +69,9 @@ TEST(VMBuffers, SpecialisedHandlersAreChosenExactlyWhenTheirPatternMatches) {
         // A local pop: operand present, both types variable, scope -7.
         {0x4555FFF9u, LocalRef(1), DoPopLocalVariable},
         {0x4055FFF9u, LocalRef(1), DoPush},  // the pattern of another opcode
-        {0x4555FFF8u, LocalRef(1), DoPop},  // scope -8
-        {0x4552FFF9u, LocalRef(1), DoPop},  // an int value
-        {0x0555FFF9u, 0, DoPop},            // no operand
+        {0x4555FFF8u, LocalRef(1), DoPop},   // scope -8
+        {0x4552FFF9u, LocalRef(1), DoPop},   // an int value
+        {0x0555FFF9u, 0, DoPop},             // no operand
         // int to variable, immediate bits 8-11 clear.
         {W(VMO_CONV, VMT_INT, VMT_VARIABLE), 0, DoConvIntToVariable},
         {W(VMO_CONV, VMT_INT, VMT_VARIABLE, 0x00FF), 0, DoConvIntToVariable},

@@ -104,8 +104,8 @@ TEST(VMLoop, ArgumentAreasRunOnAPoolBlockOrAHeapStack) {
     // pool block; from 960 on it takes a heap stack of the area plus 1,024
     // bytes. Either way the frame header then lies within the loop's 1,024-byte
     // margin, so the first instruction grows the stack by 16,384 bytes.
-    const Case cases[] = {{958, 16384 + 16384}, {959, 16384 + 16384}, {961, 961 * 16 + 1024 + 16384},
-                          {1000, 17024 + 16384}};
+    const Case cases[] = {
+        {958, 16384 + 16384}, {959, 16384 + 16384}, {961, 961 * 16 + 1024 + 16384}, {1000, 17024 + 16384}};
     for (const Case& c : cases) {
         Asm a;
         a.Call(BuiltinId("vm_test_stack"), 0);
@@ -181,8 +181,8 @@ TEST(VMLoop, ScriptIdsFromTheStackCallWithOneArgumentFewer) {
     other.Ret();
     TestScripts scripts({MakeCode(other, 0, 0), MakeCode(s, 0, 1)});
     Asm main;
-    main.PushNumberVar(11);             // argument 0 of the script
-    main.PushNumberVar(100001);         // the script's id
+    main.PushNumberVar(11);      // argument 0 of the script
+    main.PushNumberVar(100001);  // the script's id
     main.Call(499999, 2);
     main.Ret();
     std::unique_ptr<CCode> code(MakeCode(main));
