@@ -283,7 +283,8 @@ void F_JSFinishCatch(RValue&, CInstance*, CInstance*, int, RValue*) {
 
 void F_JSFinishFinally(RValue& result, CInstance*, CInstance*, int, RValue*) {
     if (!g_fThrownExceptionUnwinding) return;
-    result = g_exceptionVar;
+    // A counted copy: the result and the thrown value each own theirs.
+    COPY_RValue(&result, &g_exceptionVar);
     UnwindExceptionStack();
 }
 

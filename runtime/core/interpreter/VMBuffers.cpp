@@ -141,7 +141,15 @@ ConversionMap& Map() {
     return map;
 }
 
-uint32_t ReadWord(const uint8_t* code, int32_t offset) { return VMLoad<uint32_t>(code + offset); }
+// The instruction word at an offset; a debugger breakpoint written over it
+// stands for the word it replaced, so the lengths stay right while the
+// debugger has breakpoints in memory.
+uint32_t ReadWord(const uint8_t* code, int32_t offset) {
+    const uint32_t w = VMLoad<uint32_t>(code + offset);
+    if (w != VM_BREAKPOINT_WORD) return w;
+    const VMBreakpoint* b = VM::GetBreakpoint(const_cast<uint8_t*>(code + offset));
+    return b ? b->savedWord : w;
+}
 
 bool IsJump(uint32_t word) {
     if (word >= 0xFF000000u) return false;
@@ -195,7 +203,8 @@ bool VMBuffer::convertBuffer() {
     for (int32_t offs = 0; offs < m_size;) {
         const uint32_t word = ReadWord(m_pBuffer, offs);
         indices[offs / 4] = n;
-        handlers[n] = reinterpret_cast<void*>(HandlerFor(word, m_pBuffer + offs + 4));
+        const bool breakpoint = VMLoad<uint32_t>(m_pBuffer + offs) == VM_BREAKPOINT_WORD;
+        handlers[n] = reinterpret_cast<void*>(breakpoint ? DoPopNull : HandlerFor(word, m_pBuffer + offs + 4));
         offs += VMInstructionLength(word);
         ++n;
     }
