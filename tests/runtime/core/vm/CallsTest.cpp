@@ -11,8 +11,8 @@
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/Structs.h"
-#include "tests/support/core/FakeInstance.h"
 #include "tests/runtime/core/vm/VMTestSupport.h"
+#include "tests/support/core/FakeInstance.h"
 
 namespace {
 
@@ -159,9 +159,8 @@ TEST_F(VMCalls, CallableValues) {
         COPY_RValue(cell, &c.callee);
         RValue result;
         SET_UNDEFINED(&result);
-        const std::string error = ErrorOf([&] {
-            VM::Exec(code.get(), &self, &other, &result, locals, 0, nullptr, 0, nullptr);
-        });
+        const std::string error =
+            ErrorOf([&] { VM::Exec(code.get(), &self, &other, &result, locals, 0, nullptr, 0, nullptr); });
         EXPECT_EQ(error, c.error) << c.what;
         if (c.error.empty()) {
             EXPECT_EQ(result.val, c.expected) << c.what;
