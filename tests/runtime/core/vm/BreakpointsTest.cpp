@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "runtime/core/code/DebugLines.h"
 #include "runtime/core/interpreter/VMInternal.h"
 #include "tests/runtime/core/vm/VMTestSupport.h"
 
@@ -35,7 +36,7 @@ protected:
         VM_SetDebuggerHooks(hooks);
     }
     void TearDown() override {
-        VM::ClearBreakpointsFromMemory();
+        // The tests' code is gone by now: the entries are only forgotten.
         VM::ResetBreakpoints();
         VM_SetDebuggerHooks(VMDebuggerHooks{});
         g_pServer = nullptr;
@@ -145,4 +146,47 @@ TEST_F(VMBreakpoints, UnhandledBreakInstructionsAreReported) {
     a.Ret();
     std::unique_ptr<CCode> code(MakeCode(a));
     EXPECT_EQ(ErrorOf([&] { RunCode(code.get()); }), "Unhandled break instruction ff0f0001");
+}
+
+TEST_F(VMBreakpoints, SingleSteppingStopsAtTheFirstInstructionOfAnotherLine) {
+    // Line 1 holds the first two instructions, line 2 the rest.
+    static const char source[] = "first line\nsecond line\n";
+    Asm a;
+    a.PushImmediate(1);
+    a.Op(VMO_POPNULL, VMT_INT);
+    const int secondLine = a.Here();
+    a.PushNumberVar(8);
+    a.Ret();
+    std::unique_ptr<CCode> code(MakeCode(a));
+    static int32_t table[4] = {0, 0, 0, 11};
+    table[2] = secondLine;
+    code->m_pVMDebugInfo = new VMBuffer(sizeof table, reinterpret_cast<uint8_t*>(table));
+    code->m_pSource = source;
+    struct StopRecord {
+        int offset = -1;
+        int stops = 0;
+    };
+    static StopRecord record;
+    record = StopRecord{};
+    VMDebuggerHooks hooks;
+    hooks.connected = [] { return true; };
+    hooks.messageLoop = [] {
+        ++record.stops;
+        record.offset = g_pCurrentExec ? g_pCurrentExec->offs : -1;
+    };
+    VM_SetDebuggerHooks(hooks);
+    g_DebugStepType = 0;
+    g_SingleStepCurrentScript = source;
+    g_SingleStepCurrentLine = VM::DebugLineNumber(VM::DebugInfo(code->m_pVMDebugInfo, 0), source, nullptr);
+    g_SingleStepSelf = nullptr;
+    int server = 0;
+    g_pServer = &server;
+    const RValue r = RunCode(code.get());
+    g_pServer = nullptr;
+    delete code->m_pVMDebugInfo;
+    code->m_pVMDebugInfo = nullptr;
+    EXPECT_EQ(r.val, 8.0);
+    EXPECT_EQ(record.stops, 1);
+    EXPECT_EQ(record.offset, secondLine) << "stopped before the second line's first instruction";
+    EXPECT_EQ(g_DebugStepType, -1) << "the step is over";
 }

@@ -134,15 +134,12 @@ TEST_F(VMCalls, CallableValues) {
         g_lastBuiltinCall.self = reinterpret_cast<ZVObjectBase*>(s);
         result = Number(args[0].val * 100 + argc);
     };
-    RValue text;
-    SET_UNDEFINED(&text);
-    ZVCreateString(&text, "not callable");
     const Case cases[] = {
         {"a method value", method, 15, ""},
         {"a native method", native, 501, ""},
         {"a script id", Number(100000), 15, ""},
         {"an invalid id", Number(100005), 0, "attempting to call invalid function with script index 100005"},
-        {"a string", text, 0, "Invalid callv target #2"},
+        {"undefined", Kind(KIND_UNDEFINED), 0, "Invalid callv target #2"},
     };
     for (const Case& c : cases) {
         Asm a;
@@ -170,7 +167,6 @@ TEST_F(VMCalls, CallableValues) {
         ZVObjectBase::Free(locals, false);
     }
     EXPECT_EQ(g_lastBuiltinCall.self, &self) << "an unbound native method runs on the frame's self";
-    FREE_RValue(&text);
 }
 
 TEST_F(VMCalls, ACompiledCallerRunsABytecodeMethodAndGetsItsResult) {

@@ -100,6 +100,8 @@ TEST(VMCompare, StringsOfEqualTextButDifferentRecordedLengthAreUnequal) {
     shorter.pRefString = new RefString(text, 3, true);
     RValue same = Kind(KIND_STRING);
     same.pRefString = whole.pRefString;
+    // One reference for each of the three times the record is pushed.
+    whole.pRefString->inc();
     whole.pRefString->inc();
     ExpectOutcome(h.Run(W(VMO_SET, VMT_VARIABLE, VMT_VARIABLE, EQ << 8), {V(whole), V(shorter)}, VMT_BOOL), "", B(0),
                   "different lengths");

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/core/interpreter/VMInternal.h"
 #include "runtime/core/values/String.h"
@@ -65,13 +67,6 @@ inline Val V(RValue v) {
     x.v = v;
     return x;
 }
-inline RValue Kind(uint32_t kind, int64_t bits = 0) {
-    RValue v;
-    v.v64 = bits;
-    v.flags = 0;
-    v.kind = kind;
-    return v;
-}
 inline Val VNum(double d) { return V(Number(d)); }
 inline Val VBool(double d) {
     RValue v = Number(d);
@@ -103,7 +98,11 @@ public:
     Outcome Run(uint32_t word, const std::vector<Val>& operands, int expectedType) {
         uint8_t* end = m_stack + sizeof m_stack;
         uint8_t* sp = end;
-        for (const Val& x : operands) sp = Push(sp, x);
+        std::vector<std::pair<uint8_t*, int>> pushed;
+        for (const Val& x : operands) {
+            sp = Push(sp, x);
+            pushed.emplace_back(sp, x.type);
+        }
         VMExec e{};
         e.pStack = m_stack;
         e.stackSize = int32_t(sizeof m_stack);
@@ -116,6 +115,8 @@ public:
             out.value = Read(r, expectedType);
         } catch (const ZVKTLException& ex) {
             out.error = ex.message();
+            // A handler that reports leaves its operands where they were.
+            for (auto& [p, type] : pushed) Release(p, type);
         }
         return out;
     }
@@ -153,6 +154,14 @@ private:
             }
         }
         return sp;
+    }
+    static void Release(uint8_t* p, int type) {
+        if (type == VMT_STRING) {
+            if (RefString* s = VMLoad<RefString*>(p)) s->dec();
+        } else if (type == VMT_VARIABLE) {
+            RValue v = VMLoadValue(p);
+            FREE_RValue(&v);
+        }
     }
     static Val Read(uint8_t* p, int type) {
         Val x;

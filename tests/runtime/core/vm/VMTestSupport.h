@@ -189,3 +189,12 @@ inline RValue Number(double d) {
     v.kind = KIND_NUMBER;
     return v;
 }
+
+// A value of a kind with raw payload bits.
+inline RValue Kind(uint32_t kind, int64_t bits = 0) {
+    RValue v;
+    v.v64 = bits;
+    v.flags = 0;
+    v.kind = kind;
+    return v;
+}

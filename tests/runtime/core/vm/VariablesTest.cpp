@@ -178,7 +178,8 @@ TEST(VMVariables, ErrorsOfReadsAndStores) {
              a.Op(VMO_DUP, VMT_DOUBLE, 0, 0x8001);
          },
          "Argument type 0 currently unhandled by DoDup swap mode"},
-        {"a call of a type without calls", [](Asm& a) { a.Op(VMO_CALL, VMT_DOUBLE); }, "DoCall :: Execution Engine type error"},
+        {"a call of a type without calls", [](Asm& a) { a.Op(VMO_CALL, VMT_DOUBLE); },
+         "DoCall :: Execution Engine type error"},
         {"a missing script", [](Asm& a) { a.Call(100077, 0); }, "call to non-existent script\n"},
     };
     for (const Case& c : cases) {
