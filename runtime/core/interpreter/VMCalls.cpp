@@ -323,7 +323,11 @@ uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, ZVOb
         return sp;
     }
     CCode* code = script->GetCode();
-    if (!code || !code->m_pVM || !code->m_pVM->convertBuffer()) {
+    if (code && code->m_pVM && !code->m_pVM->convertBuffer()) {
+        VMError(exec, "The bytecode of %s is damaged and does not run", code->m_pName ? code->m_pName : "<unknown>");
+        return sp;
+    }
+    if (!code || !code->m_pVM) {
         // Nothing runs; the arguments make way for an undefined result.
         ReleaseArguments(sp, argc);
         sp = CheckForStackResize(sp, exec, 16384, 16);

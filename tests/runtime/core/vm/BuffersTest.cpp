@@ -162,3 +162,16 @@ TEST(VMBuffers, StackSizesOfTheTypes) {
     for (int t = 0; t < 16; ++t) EXPECT_EQ(ParamSizeOnStack(t), expected[t]) << t;
     EXPECT_EQ(ParamSizeOnStack(-1), 0);
 }
+
+TEST(VMBuffers, CallingAScriptWithDamagedCodeReportsAndRunsNothing) {
+    Asm damaged;
+    damaged.Jump(VMO_BRANCH, 0);
+    damaged.Word(W(VMO_BRANCH) | 5u);  // far past the end
+    TestScripts scripts({MakeCode(damaged, 0, 0, "gml_Script_damaged")});
+    Asm a;
+    a.Call(100000, 0);
+    a.Ret();
+    std::unique_ptr<CCode> code(MakeCode(a));
+    EXPECT_EQ(ErrorOf([&] { RunCode(code.get()); }), "The bytecode of gml_Script_damaged is damaged and does not run");
+    EXPECT_EQ(g_pCurrentExec, nullptr);
+}
