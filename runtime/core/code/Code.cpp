@@ -120,10 +120,13 @@ CCode::CCode(int index, bool flag) {
             m_pName = m_pFunc->name;
             m_compiledScript = IsScriptName(m_pName) ? 1 : 0;
         }
-    } else if (m_index < g_nZVCode) {
-        BindBytecode(this, m_index);
     }
     m_pText = "";
+    if (!g_fZVC && m_index < g_nZVCode) {
+        BindBytecode(this, m_index);
+        // The interpreter reads the source text for line numbers.
+        if (const char* text = Code_DebugScript(m_index)) m_pText = text;
+    }
     m_pSource = m_pText;
     m_valid = 1;
     m_kind = flag ? 2 : 1;
