@@ -90,7 +90,10 @@ uint8_t* ResumeAtHandler(VMExec* exec, bool restoreContext) {
 
 // The end of an execution: the result, the stack memory and owned locals.
 void FinishExec(VMExec* exec, uint8_t* sp, RValue* result, bool freeLocals, bool flag) {
-    if (result && sp && sp < exec->pBP && exec->pBP - sp >= 16) {
+    // A frame stopped by a suppressed error leaves whatever its stack held
+    // on top, which need not be a value: nothing is taken from it.
+    const bool stoppedByError = g_fSuppressErrors && Code_Error_Occured;
+    if (result && sp && !stoppedByError && sp < exec->pBP && exec->pBP - sp >= 16) {
         if (KIND_IN_RELEASE_SET(result->kind)) FREE_RValue__Pre(result);
         *result = VMLoadValue(sp);
     }

@@ -5,6 +5,7 @@
 #include "runtime/core/code/ScriptArguments.h"
 #include "runtime/core/interpreter/VMInternal.h"
 #include "runtime/core/memory/MemoryBucket.h"
+#include "runtime/core/support/Error.h"
 #include "tests/runtime/core/vm/VMTestSupport.h"
 
 namespace {
@@ -216,4 +217,25 @@ TEST(VMLoop, ADeepDupMakesItsRoomBeforeWriting) {
     const RValue r = RunCode(code.get());
     EXPECT_EQ(r.val, 10.0);
     EXPECT_GT(g_lastStack.size, 16384);
+}
+
+TEST(VMLoop, ASuppressedErrorStopsTheFrameAndLeavesTheResultAlone) {
+    Asm a;
+    // Four ints under the quotient: read as a value, the top 16 bytes would
+    // claim to be an array.
+    for (int16_t i : {1, 2, 3, 4}) a.PushImmediate(i);
+    a.PushInt(7);
+    a.PushImmediate(0);
+    a.Op(VMO_DIV, VMT_INT, VMT_INT);  // divide by zero: reported, then the frame stops
+    a.PushNumberVar(1);
+    a.Ret();
+    std::unique_ptr<CCode> code(MakeCode(a));
+    g_fSuppressErrors = 1;
+    RValue result = Number(-5);
+    Code_Execute(nullptr, nullptr, code.get(), &result, 0);
+    g_fSuppressErrors = 0;
+    EXPECT_EQ(Code_Error_Occured, 1);
+    EXPECT_EQ(KIND_OF(&result), KIND_NUMBER);
+    EXPECT_EQ(result.val, -5.0);
+    EXPECT_EQ(g_pCurrentExec, nullptr);
 }
