@@ -207,6 +207,9 @@ struct VMWorldAccess {
     const char* (*constantString)(int index) = nullptr;
     // Whether the game is running (the debugger counts instructions only then).
     bool (*running)() = nullptr;
+    // Whether the runner runs as a live wallpaper: pointer values taken from
+    // the stack are then checked against the element-reference marker.
+    bool (*wallpaper)() = nullptr;
 };
 void VM_SetWorldAccess(const VMWorldAccess& access);
 const VMWorldAccess& VM_GetWorldAccess();

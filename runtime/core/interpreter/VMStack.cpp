@@ -51,6 +51,8 @@ struct VarRef {
     RValue key{};        // scope -10
 };
 
+RValue CheckedPointer(const RValue& v);
+
 uint8_t* DecodeRef(uint32_t word, uint8_t* sp, const uint8_t* operand, VarRef& r) {
     r.code = VMImmediate(word);
     if (word & 0x40000000u) {
@@ -70,7 +72,7 @@ uint8_t* DecodeRef(uint32_t word, uint8_t* sp, const uint8_t* operand, VarRef& r
         if (ref & 0x40000000u) r.code += 100000;
     }
     if (r.code == -9) {
-        r.target = VMLoadValue(sp);
+        r.target = CheckedPointer(VMLoadValue(sp));
         sp += 16;
     } else if (r.code == -10) {
         r.container = VMLoadValue(sp);
@@ -115,6 +117,21 @@ int InstanceIdOf(ZVObjectBase* o) {
 
 bool IsNumberKind(uint32_t k) {
     return k == KIND_NUMBER || k == KIND_INT32 || k == KIND_INT64 || k == KIND_BOOL || k == KIND_REF;
+}
+
+// In live-wallpaper mode a pointer value must carry the current marker in its
+// flags; a stale one stands for the global object. The marker moves on at
+// every check.
+RValue CheckedPointer(const RValue& v) {
+    const VMWorldAccess& w = VM_GetWorldAccess();
+    if (KIND_OF(&v) != KIND_PTR || !w.wallpaper || !w.wallpaper()) return v;
+    RValue out = v;
+    if (v.flags != g_flagBitPattern) {
+        out.kind = KIND_STRUCT;
+        out.pObj = g_pGlobal;
+    }
+    g_flagBitPattern += 16;
+    return out;
 }
 
 // The object a scope -9 target value names; null after a report.
@@ -894,7 +911,7 @@ VM_HANDLER(DoBreak) {
         }
         case 0xFFFE: {
             const int32_t index = VMLoad<int32_t>(sp);
-            RValue container = VMLoadValue(sp + 4);
+            RValue container = CheckedPointer(VMLoadValue(sp + 4));
             sp += 4;
             RValue slot = Undefined();
             g_fIndexOutOfRange = 0;
@@ -907,7 +924,7 @@ VM_HANDLER(DoBreak) {
         }
         case 0xFFFD: {
             const int32_t index = VMLoad<int32_t>(sp);
-            RValue container = VMLoadValue(sp + 4);
+            RValue container = CheckedPointer(VMLoadValue(sp + 4));
             RValue value = VMLoadValue(sp + 20);
             sp += 36;
             if (KIND_OF(&container) != KIND_PTR || !container.ptr) {
@@ -929,7 +946,7 @@ VM_HANDLER(DoBreak) {
         case 0xFFFC: {
             const int32_t index = VMLoad<int32_t>(sp);
             sp += 4;
-            RValue value = VMLoadValue(sp);
+            RValue value = CheckedPointer(VMLoadValue(sp));
             RValue* cell = ElementOf(value);
             if (KIND_OF(cell) != KIND_ARRAY) {
                 VMError(exec, "variable is not an array");

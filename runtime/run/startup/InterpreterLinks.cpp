@@ -6,6 +6,7 @@
 #include "runtime/core/gc/HandledInstances.h"
 #include "runtime/core/interpreter/VM.h"
 #include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/ObjectLists.h"
@@ -42,6 +43,8 @@ const char* ConstantString(int index) {
 
 bool Running() { return Run_Running; }
 
+bool Wallpaper() { return g_fDoWallpaper; }
+
 }  // namespace
 
 void Interpreter_Link() {
@@ -52,6 +55,7 @@ void Interpreter_Link() {
     access.gatherWithTargets = GatherWithTargets;
     access.constantString = ConstantString;
     access.running = Running;
+    access.wallpaper = Wallpaper;
     VM_SetWorldAccess(access);
     VM_Install();
 }

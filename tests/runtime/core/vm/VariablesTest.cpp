@@ -237,3 +237,46 @@ TEST(VMVariables, DuplicatedStringsAndVariablesOwnTheirCopies) {
     EXPECT_EQ(r.pRefString->m_refCount, 1);
     FREE_RValue(&r);
 }
+
+TEST(VMVariables, InWallpaperModeAStalePointerStandsForTheGlobalObject) {
+    FakeInstance self(100001);
+    ZVObjectBase global(4, KIND_UNSET);
+    ZVObjectBase pointed(4, KIND_UNSET);
+    g_pGlobal = &global;
+    RValue v = Number(77);
+    COPY_RValue(global.InternalGetZVVar(kVar), &v);
+    v = Number(5);
+    COPY_RValue(pointed.InternalGetZVVar(kVar), &v);
+    // read (local 1).kVar, the local holding a pointer value
+    Asm a;
+    PushVar(a, -7, 1);
+    PushVar(a, -9, kVar);
+    a.Ret();
+    std::unique_ptr<CCode> code(MakeCode(a));
+    static bool wallpaper = false;
+    VMWorldAccess access;
+    access.wallpaper = [] { return wallpaper; };
+    VM_SetWorldAccess(access);
+    struct Case {
+        bool wallpaper;
+        uint32_t flagsOffset;  // from the current marker
+        double expected;
+    };
+    for (const Case& c : {Case{false, 1, 5}, Case{true, 0, 5}, Case{true, 1, 77}}) {
+        wallpaper = c.wallpaper;
+        ZVObjectBase* locals = ZVAllocLocalStackNew(4);
+        RValue pointer = Kind(KIND_PTR);
+        pointer.pObj = &pointed;
+        pointer.flags = g_flagBitPattern + c.flagsOffset;
+        *locals->InternalGetZVVar(1) = pointer;
+        const uint32_t marker = g_flagBitPattern;
+        RValue result;
+        SET_UNDEFINED(&result);
+        VM::Exec(code.get(), &self, &self, &result, locals, 0, nullptr, 0, nullptr);
+        EXPECT_EQ(result.val, c.expected) << c.wallpaper << " " << c.flagsOffset;
+        EXPECT_EQ(g_flagBitPattern, marker + (c.wallpaper ? 16u : 0u)) << "the marker moves on at each check";
+        ZVObjectBase::Free(locals, false);
+    }
+    VM_SetWorldAccess(VMWorldAccess{});
+    g_pGlobal = nullptr;
+}
