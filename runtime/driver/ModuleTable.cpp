@@ -11,6 +11,7 @@
 #include "runtime/builtins/TagFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
+#include "runtime/core/interpreter/VM.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/data/HighScore.h"
 #include "runtime/data/LoadSave.h"
@@ -20,6 +21,7 @@
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/platform/PlatformVariables.h"
 #include "runtime/platform/ZuvoFunctions.h"
+#include "runtime/run/startup/InterpreterLinks.h"
 #include "runtime/run/startup/RollbackVariables.h"
 #include "runtime/run/startup/RunLinks.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
@@ -51,6 +53,7 @@ const KestovaModule kModules[] = {
     // The layers below the run layer call back into the world and the run layer.
     {.name = "World", .link = World_Link},
     {.name = "Run", .link = Run_Link},
+    {.name = "Interpreter", .link = Interpreter_Link, .init = VM::Init, .quit = VM::Quit},
     // Start-up, in order.
     {.name = module::kSupportFile, .init = INITIALIZE_Support_File, .quit = FINALIZE_Support_File},
     {.name = module::kGraphicsDraw},

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "runtime/core/code/CodeSources.h"
+#include "runtime/core/code/ScriptArguments.h"
 #include "runtime/core/code/VMBuffer.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/interpreter/VM.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
@@ -99,8 +101,9 @@ void ExecuteIt(CInstance* self, CInstance* other, CCode* block, RValue* result) 
         return;
     }
     if (block->m_kind == 3 && result) COPY_RValue(result, &block->m_value);
-    // Bytecode blocks run in the interpreter, which this build does not carry:
-    // they execute as nothing, like a block without code.
+    if ((block->m_kind == 1 || block->m_kind == 2) && block->m_pVM && block->m_pVM->m_size > 0)
+        VM::Exec(block, reinterpret_cast<ZVObjectBase*>(self), reinterpret_cast<ZVObjectBase*>(other), result, nullptr,
+                 g_ArgumentCount, Argument, 0, nullptr);
 }
 
 }  // namespace
@@ -117,10 +120,13 @@ CCode::CCode(int index, bool flag) {
             m_pName = m_pFunc->name;
             m_compiledScript = IsScriptName(m_pName) ? 1 : 0;
         }
-    } else if (m_index < g_nZVCode) {
-        BindBytecode(this, m_index);
     }
     m_pText = "";
+    if (!g_fZVC && m_index < g_nZVCode) {
+        BindBytecode(this, m_index);
+        // The interpreter reads the source text for line numbers.
+        if (const char* text = Code_DebugScript(m_index)) m_pText = text;
+    }
     m_pSource = m_pText;
     m_valid = 1;
     m_kind = flag ? 2 : 1;

@@ -14,7 +14,8 @@ uint32_t g_DebugFileSize = 0;
 
 namespace {
 DebugInfoLookup g_debugInfoLookup = nullptr;
-}
+DebugScriptLookup g_debugScriptLookup = nullptr;
+}  // namespace
 
 void Code_ResetSources() {
     g_pLLVMVars = nullptr;
@@ -25,3 +26,7 @@ void Code_ResetSources() {
 void Code_SetDebugInfoLookup(DebugInfoLookup lookup) { g_debugInfoLookup = lookup; }
 
 const uint8_t* Code_DebugInfo(int codeIndex) { return g_debugInfoLookup ? g_debugInfoLookup(codeIndex) : nullptr; }
+
+void Code_SetDebugScriptLookup(DebugScriptLookup lookup) { g_debugScriptLookup = lookup; }
+
+const char* Code_DebugScript(int codeIndex) { return g_debugScriptLookup ? g_debugScriptLookup(codeIndex) : nullptr; }

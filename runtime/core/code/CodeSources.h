@@ -74,3 +74,7 @@ using DebugInfoLookup = const uint8_t* (*)(int codeIndex);
 void Code_SetDebugInfoLookup(DebugInfoLookup lookup);
 // The debug record of a code index, or null.
 const uint8_t* Code_DebugInfo(int codeIndex);
+// The debug script text of a code index (bytecode builds), or null.
+using DebugScriptLookup = const char* (*)(int codeIndex);
+void Code_SetDebugScriptLookup(DebugScriptLookup lookup);
+const char* Code_DebugScript(int codeIndex);

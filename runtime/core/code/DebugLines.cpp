@@ -13,8 +13,7 @@
 CHashMap<void*, SScriptCacheInfo*, 3>* g_scriptSourceLookup = nullptr;
 
 VMBuffer::~VMBuffer() {
-    delete[] m_pConvertedBuffer;
-    delete[] m_pJumpBuffer;
+    freeBuffer();
     if (m_owned) MemoryManager::Free(m_pBuffer);
     m_pBuffer = nullptr;
 }

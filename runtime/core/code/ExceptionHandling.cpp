@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/Methods.h"
 #include "runtime/core/code/ScriptTable.h"
@@ -15,6 +16,8 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/interpreter/VMInternal.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
@@ -162,11 +165,10 @@ void F_JSThrow(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     UnwindExceptionStack();
 }
 
-void UnwindExceptionStack() {
-    // No interpreted handler can catch the value while no interpreted frame
-    // is running: it goes back to the native mechanism.
-    g_fDoExceptionUnwind = false;
-    const RValue thrown = g_exceptionVar;
+namespace {
+
+// Raises the thrown value natively: no interpreted handler catches it.
+void ThrowNatively(const RValue& thrown) {
     if (ZVIsExceptionStruct(&thrown)) throw ZVKTLException(thrown);
     RValue text;
     SET_UNDEFINED(&text);
@@ -191,14 +193,87 @@ void UnwindExceptionStack() {
         ZVError("Unable to find a handler for exception %s\n", shown.c_str());
 }
 
-void F_JSTryHook(RValue&, CInstance*, CInstance*, int, RValue*) {
+// The current frame header of the running execution, or null.
+uint8_t* CurrentHeader() {
+    VMExec* e = g_pCurrentExec;
+    if (!e || !e->pBP) return nullptr;
+    VMCheckMarker(e->pBP);
+    return e->pBP;
+}
+
+}  // namespace
+
+void UnwindExceptionStack() {
+    // Walk the interpreted frames outwards, popping those without a handler
+    // record, to the first record with a catch or finally offset.
+    uint8_t* sp = nullptr;
+    for (VMExec* e = g_pCurrentExec; e; e = e->pCaller) {
+        if (!e->pBP || !e->pStack) continue;
+        VMCheckMarker(e->pBP);
+        // A record whose handlers already ran catches nothing more.
+        auto catching = [](const VMHandlerRecord* r) { return r && (r->catchOffset != -1 || r->finallyOffset != -1); };
+        while (e->retCount > 0 && !catching(VMHeaderHandlers(e->pBP))) {
+            sp = PerformReturn(sp, e);
+            VMCheckMarker(e->pBP);
+        }
+        VMHandlerRecord* r = VMHeaderHandlers(e->pBP);
+        if (!catching(r)) continue;
+        const int32_t target = r->catchOffset != -1 ? r->catchOffset : r->finallyOffset;
+        uint8_t* const end = e->pStack + e->stackSize;
+        // The handler runs once: a later throw inside it goes further out.
+        if (r->catchOffset != -1)
+            r->catchOffset = -1;
+        else
+            r->finallyOffset = -1;
+        e->offs = target;
+        if (e->pIndices) e->instructionNumber = e->pIndices[target >> 2];
+        e->pSelf = r->self;
+        e->pOther = r->other;
+        g_caughtExec = e;
+        g_pExceptionSP = end - r->stackPosition;
+        g_caughtArgCount = r->argumentCount;
+        g_caughtArg = reinterpret_cast<RValue*>(end - r->argumentPosition);
+        g_caughtContextStackTop = r->contextStackTop;
+        g_fDoExceptionUnwind = true;
+        return;
+    }
+    g_fDoExceptionUnwind = false;
+    const RValue thrown = g_exceptionVar;
+    ThrowNatively(thrown);
+}
+
+void F_JSTryHook(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
     // Handler records live on interpreter frames; nothing happens without a
     // running interpreted frame.
-    if (!g_pCurrentExec || !g_pCurrentExec->pBP) return;
+    uint8_t* header = CurrentHeader();
+    if (!header) return;
+    VMExec* e = g_pCurrentExec;
+    uint8_t* const end = e->pStack + e->stackSize;
+    // The stack just above the hook's two arguments, where they lie on the value stack.
+    uint8_t* const at = (g_pVMCallArgs ? g_pVMCallArgs : reinterpret_cast<uint8_t*>(args)) + 16 * (argc > 0 ? argc : 0);
+    auto* r = static_cast<VMHandlerRecord*>(MemoryManager::Alloc(sizeof(VMHandlerRecord), __FILE__, __LINE__, true));
+    r->self = reinterpret_cast<ZVObjectBase*>(self);
+    r->other = reinterpret_cast<ZVObjectBase*>(other);
+    // Positions count from the end of the stack memory, which stays put when the stack grows.
+    r->stackPosition = int32_t(end - at);
+    r->catchOffset = argc > 0 ? INT32_RValue(&args[0]) : -1;
+    r->finallyOffset = argc > 1 ? INT32_RValue(&args[1]) : -1;
+    r->argumentCount = e->argumentCount;
+    r->argumentPosition = int32_t(end - reinterpret_cast<uint8_t*>(e->pArgs));
+    r->contextStackTop = g_ContextStackTop - 1;
+    r->next = VMHeaderHandlers(header);
+    VMSetHeaderHandlers(header, r);
 }
 
 void F_JSTryUnHook(RValue&, CInstance*, CInstance*, int, RValue*) {
-    if (!g_pCurrentExec || !g_pCurrentExec->pBP) return;
+    uint8_t* header = CurrentHeader();
+    if (!header) return;
+    VMHandlerRecord* r = VMHeaderHandlers(header);
+    if (!r) return;
+    g_pCurrentExec->pSelf = r->self;
+    g_pCurrentExec->pOther = r->other;
+    VMSetHeaderHandlers(header, r->next);
+    MemoryManager::Free(r);
 }
 
 void F_JSFinishCatch(RValue&, CInstance*, CInstance*, int, RValue*) {
@@ -208,7 +283,8 @@ void F_JSFinishCatch(RValue&, CInstance*, CInstance*, int, RValue*) {
 
 void F_JSFinishFinally(RValue& result, CInstance*, CInstance*, int, RValue*) {
     if (!g_fThrownExceptionUnwinding) return;
-    result = g_exceptionVar;
+    // A counted copy: the result and the thrown value each own theirs.
+    COPY_RValue(&result, &g_exceptionVar);
     UnwindExceptionStack();
 }
 

@@ -13,6 +13,15 @@ public:
     VMBuffer(const VMBuffer&) = delete;
     VMBuffer& operator=(const VMBuffer&) = delete;
 
+    // Makes the dispatch tables on first use, or borrows those of the buffer
+    // that first converted code at the same address. False when the code is
+    // damaged (an operand or a jump target outside the code): such a buffer
+    // gets no tables and must not run.
+    bool convertBuffer();
+    // Releases the tables when this buffer made them, and forgets its entry
+    // in the conversion map; a buffer that borrowed them releases nothing.
+    void freeBuffer();
+
     int32_t m_size;
     uint8_t* m_pBuffer;
     void** m_pConvertedBuffer = nullptr;  // handler table, made on first execution

@@ -20,8 +20,7 @@ bool ExtDisabled = false;
 bool g_IO_Record = false;
 bool g_IO_Playback = false;
 bool g_fVMUse = true;
-bool g_fVMTrace = false;
-bool g_fVMDebug = false;
+// g_fVMTrace and g_fVMDebug belong to the interpreter (runtime/core/interpreter).
 bool g_fNoAudio = false;
 bool g_fInAWindow = false;
 bool g_fCreateMiniDump = false;

@@ -41,6 +41,7 @@ void DebugInfo_Clear() {
 
 bool LoadDebugInfo(uint8_t* file, uint32_t size) {
     Code_SetDebugInfoLookup(GetDebugInfo);
+    Code_SetDebugScriptLookup(GetDebugScript);
     DebugInfo_Clear();
     if (!file || size < 9) return false;
     DataFileView f(file, size);
@@ -78,6 +79,11 @@ bool LoadDebugInfo(uint8_t* file, uint32_t size) {
         return false;
     }
     return true;
+}
+
+const char* GetDebugScript(int codeIndex) {
+    if (codeIndex < 0 || static_cast<size_t>(codeIndex) >= g_scriptNames.size()) return nullptr;
+    return g_scriptNames[static_cast<size_t>(codeIndex)];
 }
 
 const uint8_t* GetDebugInfo(int codeIndex) {

@@ -74,6 +74,8 @@ extern uint32_t g_TPageChunkLength;
 // The debug-information file beside the data file.
 bool LoadDebugInfo(uint8_t* file, uint32_t size);
 const uint8_t* GetDebugInfo(int codeIndex);
+// The debug script text of a code index (the debug file's "SCPT" entry), or null.
+const char* GetDebugScript(int codeIndex);
 extern const char** g_ppDebugInstNames;
 extern int g_DebugInstNameCount;
 extern const char** g_ppDebugScript;

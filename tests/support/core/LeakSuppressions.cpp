@@ -12,6 +12,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:CreateWeakRef\n"
            "leak:ZVBuildExceptionStruct\n"
            "leak:Code_CreateStatic\n"
+           // Freed locals records wait on the struct free list and come back as structs.
+           "leak:ZVAllocLocalStackNew\n"
            "leak:CreateProperty\n"
            "leak:ARRAY_RefAlloc\n"
            "leak:ARRAY_Grow\n"
