@@ -135,10 +135,7 @@ bool loadTextureData(const void* pixels, int width, int height, int bpp, ZVTextu
     record.height = height;
     glGenTextures(1, &record.tid);
     glBindTexture(GL_TEXTURE_2D, record.tid);
-    const GLenum format = bpp == 1   ? GL_LUMINANCE
-                          : bpp == 2 ? GL_LUMINANCE_ALPHA
-                          : bpp == 4 ? GL_RGBA
-                                     : GL_RGB;
+    const GLenum format = bpp == 1 ? GL_LUMINANCE : bpp == 2 ? GL_LUMINANCE_ALPHA : bpp == 4 ? GL_RGBA : GL_RGB;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

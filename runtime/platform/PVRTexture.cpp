@@ -13,7 +13,9 @@ namespace {
 constexpr uint32_t kHeaderSize = 52;
 constexpr uint32_t kTagOffset = 44;
 
-uint32_t Word(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Word(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 

@@ -15,21 +15,100 @@ namespace {
 // 97-122 as 65-90); a later pair for the same Mac code wins.
 constexpr int kKeyPairs[][2] = {
     // digits
-    {29, 48}, {18, 49}, {19, 50}, {20, 51}, {21, 52}, {23, 53}, {22, 54}, {26, 55}, {28, 56}, {25, 57},
+    {29, 48},
+    {18, 49},
+    {19, 50},
+    {20, 51},
+    {21, 52},
+    {23, 53},
+    {22, 54},
+    {26, 55},
+    {28, 56},
+    {25, 57},
     // letters by key position, and punctuation
-    {0, 65}, {1, 83}, {2, 68}, {3, 70}, {4, 72}, {5, 71}, {6, 90}, {7, 88}, {8, 67}, {9, 86}, {11, 66}, {12, 81},
-    {13, 87}, {14, 69}, {15, 82}, {16, 89}, {17, 84}, {27, 109}, {30, 221}, {31, 79}, {32, 85}, {33, 219}, {34, 73},
-    {35, 80}, {37, 76}, {38, 74}, {39, 222}, {40, 75}, {41, 186}, {42, 220}, {43, 188}, {44, 191}, {45, 78}, {46, 77},
-    {47, 190}, {50, 223},
+    {0, 65},
+    {1, 83},
+    {2, 68},
+    {3, 70},
+    {4, 72},
+    {5, 71},
+    {6, 90},
+    {7, 88},
+    {8, 67},
+    {9, 86},
+    {11, 66},
+    {12, 81},
+    {13, 87},
+    {14, 69},
+    {15, 82},
+    {16, 89},
+    {17, 84},
+    {27, 109},
+    {30, 221},
+    {31, 79},
+    {32, 85},
+    {33, 219},
+    {34, 73},
+    {35, 80},
+    {37, 76},
+    {38, 74},
+    {39, 222},
+    {40, 75},
+    {41, 186},
+    {42, 220},
+    {43, 188},
+    {44, 191},
+    {45, 78},
+    {46, 77},
+    {47, 190},
+    {50, 223},
     // keypad
-    {65, 110}, {67, 106}, {69, 107}, {75, 111}, {78, 109}, {82, 96}, {83, 97}, {84, 98}, {85, 99}, {86, 100},
-    {87, 101}, {88, 102}, {89, 103}, {91, 104}, {92, 105},
+    {65, 110},
+    {67, 106},
+    {69, 107},
+    {75, 111},
+    {78, 109},
+    {82, 96},
+    {83, 97},
+    {84, 98},
+    {85, 99},
+    {86, 100},
+    {87, 101},
+    {88, 102},
+    {89, 103},
+    {91, 104},
+    {92, 105},
     // navigation and editing
-    {121, 34}, {116, 33}, {51, 46}, {117, 46}, {76, 13}, {115, 36}, {119, 35}, {114, 45}, {49, 32}, {126, 38},
-    {124, 39}, {123, 37}, {125, 40}, {53, 27}, {51, 8}, {48, 9}, {36, 13},
+    {121, 34},
+    {116, 33},
+    {51, 46},
+    {117, 46},
+    {76, 13},
+    {115, 36},
+    {119, 35},
+    {114, 45},
+    {49, 32},
+    {126, 38},
+    {124, 39},
+    {123, 37},
+    {125, 40},
+    {53, 27},
+    {51, 8},
+    {48, 9},
+    {36, 13},
     // function keys
-    {122, 112}, {120, 113}, {99, 114}, {118, 115}, {96, 116}, {97, 117}, {98, 118}, {100, 119}, {101, 120},
-    {109, 121}, {103, 122}, {111, 123}};
+    {122, 112},
+    {120, 113},
+    {99, 114},
+    {118, 115},
+    {96, 116},
+    {97, 117},
+    {98, 118},
+    {100, 119},
+    {101, 120},
+    {109, 121},
+    {103, 122},
+    {111, 123}};
 
 struct KeyTable {
     int entry[256];
@@ -50,8 +129,8 @@ struct ScancodeTable {
     int mac[SDL_NUM_SCANCODES];
     ScancodeTable() {
         for (int& m : mac) m = -1;
-        const int letters[26] = {0,  11, 8,  2,  14, 3,  5,  4,  34, 38, 40, 37, 46,
-                                 45, 31, 35, 12, 15, 1,  17, 32, 9,  13, 7,  16, 6};
+        const int letters[26] = {0,  11, 8,  2,  14, 3, 5,  4,  34, 38, 40, 37, 46,
+                                 45, 31, 35, 12, 15, 1, 17, 32, 9,  13, 7,  16, 6};
         for (int i = 0; i < 26; ++i) mac[SDL_SCANCODE_A + i] = letters[i];
         const int digits[10] = {18, 19, 20, 21, 23, 22, 26, 28, 25, 29};  // 1..9, 0
         for (int i = 0; i < 10; ++i) mac[SDL_SCANCODE_1 + i] = digits[i];
@@ -60,22 +139,22 @@ struct ScancodeTable {
         const int functions[12] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111};
         for (int i = 0; i < 12; ++i) mac[SDL_SCANCODE_F1 + i] = functions[i];
         const int pairs[][2] = {
-            {SDL_SCANCODE_RETURN, 36},       {SDL_SCANCODE_ESCAPE, 53},       {SDL_SCANCODE_BACKSPACE, 51},
-            {SDL_SCANCODE_TAB, 48},          {SDL_SCANCODE_SPACE, 49},        {SDL_SCANCODE_MINUS, 27},
-            {SDL_SCANCODE_EQUALS, 24},       {SDL_SCANCODE_LEFTBRACKET, 33},  {SDL_SCANCODE_RIGHTBRACKET, 30},
-            {SDL_SCANCODE_BACKSLASH, 42},    {SDL_SCANCODE_NONUSHASH, 42},    {SDL_SCANCODE_SEMICOLON, 41},
-            {SDL_SCANCODE_APOSTROPHE, 39},   {SDL_SCANCODE_GRAVE, 50},        {SDL_SCANCODE_COMMA, 43},
-            {SDL_SCANCODE_PERIOD, 47},       {SDL_SCANCODE_SLASH, 44},        {SDL_SCANCODE_NONUSBACKSLASH, 10},
-            {SDL_SCANCODE_INSERT, 114},      {SDL_SCANCODE_HOME, 115},        {SDL_SCANCODE_PAGEUP, 116},
-            {SDL_SCANCODE_DELETE, 117},      {SDL_SCANCODE_END, 119},         {SDL_SCANCODE_PAGEDOWN, 121},
-            {SDL_SCANCODE_RIGHT, 124},       {SDL_SCANCODE_LEFT, 123},        {SDL_SCANCODE_DOWN, 125},
-            {SDL_SCANCODE_UP, 126},          {SDL_SCANCODE_NUMLOCKCLEAR, 71}, {SDL_SCANCODE_KP_DIVIDE, 75},
-            {SDL_SCANCODE_KP_MULTIPLY, 67},  {SDL_SCANCODE_KP_MINUS, 78},     {SDL_SCANCODE_KP_PLUS, 69},
-            {SDL_SCANCODE_KP_ENTER, 76},     {SDL_SCANCODE_KP_PERIOD, 65},    {SDL_SCANCODE_KP_EQUALS, 81},
-            {SDL_SCANCODE_F13, 105},         {SDL_SCANCODE_F14, 107},         {SDL_SCANCODE_F15, 113},
-            {SDL_SCANCODE_LSHIFT, 56},       {SDL_SCANCODE_RSHIFT, 60},       {SDL_SCANCODE_LCTRL, 59},
-            {SDL_SCANCODE_RCTRL, 62},        {SDL_SCANCODE_LALT, 58},         {SDL_SCANCODE_RALT, 61},
-            {SDL_SCANCODE_LGUI, 55},         {SDL_SCANCODE_RGUI, 54},         {SDL_SCANCODE_CAPSLOCK, 57},
+            {SDL_SCANCODE_RETURN, 36},      {SDL_SCANCODE_ESCAPE, 53},       {SDL_SCANCODE_BACKSPACE, 51},
+            {SDL_SCANCODE_TAB, 48},         {SDL_SCANCODE_SPACE, 49},        {SDL_SCANCODE_MINUS, 27},
+            {SDL_SCANCODE_EQUALS, 24},      {SDL_SCANCODE_LEFTBRACKET, 33},  {SDL_SCANCODE_RIGHTBRACKET, 30},
+            {SDL_SCANCODE_BACKSLASH, 42},   {SDL_SCANCODE_NONUSHASH, 42},    {SDL_SCANCODE_SEMICOLON, 41},
+            {SDL_SCANCODE_APOSTROPHE, 39},  {SDL_SCANCODE_GRAVE, 50},        {SDL_SCANCODE_COMMA, 43},
+            {SDL_SCANCODE_PERIOD, 47},      {SDL_SCANCODE_SLASH, 44},        {SDL_SCANCODE_NONUSBACKSLASH, 10},
+            {SDL_SCANCODE_INSERT, 114},     {SDL_SCANCODE_HOME, 115},        {SDL_SCANCODE_PAGEUP, 116},
+            {SDL_SCANCODE_DELETE, 117},     {SDL_SCANCODE_END, 119},         {SDL_SCANCODE_PAGEDOWN, 121},
+            {SDL_SCANCODE_RIGHT, 124},      {SDL_SCANCODE_LEFT, 123},        {SDL_SCANCODE_DOWN, 125},
+            {SDL_SCANCODE_UP, 126},         {SDL_SCANCODE_NUMLOCKCLEAR, 71}, {SDL_SCANCODE_KP_DIVIDE, 75},
+            {SDL_SCANCODE_KP_MULTIPLY, 67}, {SDL_SCANCODE_KP_MINUS, 78},     {SDL_SCANCODE_KP_PLUS, 69},
+            {SDL_SCANCODE_KP_ENTER, 76},    {SDL_SCANCODE_KP_PERIOD, 65},    {SDL_SCANCODE_KP_EQUALS, 81},
+            {SDL_SCANCODE_F13, 105},        {SDL_SCANCODE_F14, 107},         {SDL_SCANCODE_F15, 113},
+            {SDL_SCANCODE_LSHIFT, 56},      {SDL_SCANCODE_RSHIFT, 60},       {SDL_SCANCODE_LCTRL, 59},
+            {SDL_SCANCODE_RCTRL, 62},       {SDL_SCANCODE_LALT, 58},         {SDL_SCANCODE_RALT, 61},
+            {SDL_SCANCODE_LGUI, 55},        {SDL_SCANCODE_RGUI, 54},         {SDL_SCANCODE_CAPSLOCK, 57},
         };
         for (const auto& p : pairs) mac[p[0]] = p[1];
     }
@@ -135,9 +214,7 @@ uint32_t ModifierFlags(uint16_t mod) {
     return flags;
 }
 
-bool IsModifierScancode(int scancode) {
-    return scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI;
-}
+bool IsModifierScancode(int scancode) { return scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI; }
 
 }  // namespace
 
@@ -161,7 +238,8 @@ void ZVGLView::updateMousePos(double x, double y) {
     // The point in drawable pixels with y downwards (SDL's points already
     // count y from the top).
     g_MouseX = static_cast<int32_t>(x * g_DeviceWidth / W);
-    g_MouseY = static_cast<int32_t>(static_cast<double>(static_cast<float>(g_DeviceHeight) * static_cast<float>(y)) / H);
+    g_MouseY =
+        static_cast<int32_t>(static_cast<double>(static_cast<float>(g_DeviceHeight) * static_cast<float>(y)) / H);
 }
 
 void ZVGLView::mouseMoved(double x, double y) { updateMousePos(x, y); }
@@ -306,18 +384,8 @@ void ZVGLView::appendToIOString(uint32_t c) {
     g_mac_IO_String[g_IO_String_Curr] = 0;
 }
 
-void ZVGLView::fakeKeyDown(int key) {
-    std::lock_guard<std::recursive_mutex> guard(ViewLock());
-    PressKey(cIO_Keymap_Get(key));
-}
-
-void ZVGLView::fakeKeyUp(int key) {
-    std::lock_guard<std::recursive_mutex> guard(ViewLock());
-    key = cIO_Keymap_Get(key);
-    if (!ValidKey(key)) return;
-    g_mac_keysUpEdge[key] = 1;
-    g_mac_keysDown[key] = 0;
-}
+void ZVGLView::fakeKeyDown(int key) { FakeKeyDown(key); }
+void ZVGLView::fakeKeyUp(int key) { FakeKeyUp(key); }
 
 void ZVGLView::clearKeys() {
     std::memset(g_mac_keysDown, 0, sizeof g_mac_keysDown);
@@ -400,12 +468,19 @@ bool ZVGLView::handleEvent(const SDL_Event& e) {
 
 // --- plain functions ---------------------------------------------------------
 
+// Synthetic keys need no window: without one (headless) they still reach
+// the step's state.
 void FakeKeyDown(int key) {
-    if (g_pGLView) g_pGLView->fakeKeyDown(key);
+    std::lock_guard<std::recursive_mutex> guard(ViewLock());
+    PressKey(cIO_Keymap_Get(key));
 }
 
 void FakeKeyUp(int key) {
-    if (g_pGLView) g_pGLView->fakeKeyUp(key);
+    std::lock_guard<std::recursive_mutex> guard(ViewLock());
+    key = cIO_Keymap_Get(key);
+    if (!ValidKey(key)) return;
+    g_mac_keysUpEdge[key] = 1;
+    g_mac_keysDown[key] = 0;
 }
 
 void clearkey(int key) { ReleaseHeldKey(key); }

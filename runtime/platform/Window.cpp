@@ -55,7 +55,9 @@ int SdlScreens(DisplayScreen* out, int max) {
     return n > 0 ? n : 0;
 }
 
-int Screens(DisplayScreen* out, int max) { return g_source.screens ? g_source.screens(out, max) : SdlScreens(out, max); }
+int Screens(DisplayScreen* out, int max) {
+    return g_source.screens ? g_source.screens(out, max) : SdlScreens(out, max);
+}
 
 int TitleBarHeight() {
     if (g_source.titleBarHeight) return g_source.titleBarHeight();
@@ -144,6 +146,7 @@ void setWindowOptions() {
     if (!(flags & 0x20)) hideMouseCursor();
     setWaitForVBlank((flags & 0x2) != 0);
     if (g_links.setSync) g_links.setSync((flags & 0x2) != 0);
+    Window_ApplySizeLimits();
     if (SDL_Window* w = Win()) {
         SDL_SetWindowResizable(w, (flags & 0x40) ? SDL_TRUE : SDL_FALSE);
         PassedInitialSetup = true;
@@ -166,6 +169,28 @@ void FitContentSize(double w0, double h0, double vw, double vh, double m, double
     const double sy = static_cast<double>(static_cast<float>(h1 / vh2));
     *width = vh2 < h1 ? w1 / sy : w1;
     *height = std::min(vh2, h1);
+}
+
+void windowWillResize(double proposedWidth, double proposedHeight, double decorationWidth, double decorationHeight,
+                      double* width, double* height) {
+    const float dw = static_cast<float>(decorationWidth), dh = static_cast<float>(decorationHeight);
+    double w = proposedWidth, h = proposedHeight;
+    if (g_WindowMinWidth > 0) w = std::max(w, double(g_WindowMinWidth + dw));
+    if (g_WindowMinHeight > 0) h = std::max(h, double(g_WindowMinHeight + dh));
+    if (g_WindowMaxWidth > 0) w = std::min(w, double(g_WindowMaxWidth + dw));
+    if (g_WindowMaxHeight > 0) h = std::min(h, double(g_WindowMaxHeight + dh));
+    *width = w;
+    *height = h;
+}
+
+void Window_ApplySizeLimits() {
+    SDL_Window* w = Win();
+    if (!w) return;
+    // SDL limits the content area itself: the decoration is not added.
+    SDL_SetWindowMinimumSize(w, g_WindowMinWidth > 0 ? g_WindowMinWidth : 0,
+                             g_WindowMinHeight > 0 ? g_WindowMinHeight : 0);
+    SDL_SetWindowMaximumSize(w, g_WindowMaxWidth > 0 ? g_WindowMaxWidth : 0,
+                             g_WindowMaxHeight > 0 ? g_WindowMaxHeight : 0);
 }
 
 void setContentSize() {

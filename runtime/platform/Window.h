@@ -53,6 +53,13 @@ void DisplayMainWindow();
 // vw x vh with the window's minimum height m: the aspect kept, fitted in.
 void FitContentSize(double w0, double h0, double vw, double vh, double m, double* width, double* height);
 void setContentSize();
+// The size a resize may give the window's frame: each axis at least its
+// minimum and, where a maximum is set (above 0), at most it, both content
+// sizes plus the decoration (frame - content); limits of -1 take any size.
+void windowWillResize(double proposedWidth, double proposedHeight, double decorationWidth, double decorationHeight,
+                      double* width, double* height);
+// Hands the content size limits (g_WindowMin/Max*) to the window system.
+void Window_ApplySizeLimits();
 void updateRoomSize();
 void mainWindowResized();
 

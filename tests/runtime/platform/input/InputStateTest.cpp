@@ -5,6 +5,7 @@
 
 #include "runtime/platform/Input.h"
 #include "runtime/platform/InputState.h"
+#include "runtime/platform/KeyboardFunctions.h"
 
 namespace {
 
@@ -182,6 +183,28 @@ TEST_F(InputState, ButtonClearAllClearsOneDeviceOnly) {
     EXPECT_FALSE(IO_Button_Down(1, 0));
     EXPECT_TRUE(IO_Button_Down(1, 3));
     IO_Button_Clear_All(10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputState, KeyPressAndReleaseBuiltInsWorkWithoutAWindow) {
+    RValue result{};
+    RValue key{};
+    key.kind = KIND_NUMBER;
+    key.val = 13;
+    F_KeyboardKeyPress(result, nullptr, nullptr, 1, &key);
+    IO_Start_Step();
+    EXPECT_TRUE(IO_Key_Pressed(13));
+    EXPECT_TRUE(IO_Key_Down(13));
+    F_KeyboardKeyRelease(result, nullptr, nullptr, 1, &key);
+    IO_Start_Step();
+    EXPECT_TRUE(IO_Key_Released(13));
+    EXPECT_FALSE(IO_Key_Down(13));
+    F_KeyboardVirtualGetHeight(result, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(result.kind, KIND_NUMBER);
+    EXPECT_EQ(result.val, 0.0);
 }
 
 }  // namespace

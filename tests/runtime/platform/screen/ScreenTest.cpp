@@ -66,7 +66,7 @@ TEST_F(Screen, TheSplashIsShownCentredAndTheScreenshotSaysSo) {
         for (int x = 0; x < size; ++x) {
             uint8_t* p = &image[(size_t(y) * size + size_t(x)) * 4];
             const bool top = y < size / 2;
-            p[0] = top ? 230 : 40;   // warm top half, cool bottom half
+            p[0] = top ? 230 : 40;  // warm top half, cool bottom half
             p[1] = uint8_t(x * 4);
             p[2] = top ? 60 : 220;
             p[3] = 255;
@@ -83,11 +83,11 @@ TEST_F(Screen, TheSplashIsShownCentredAndTheScreenshotSaysSo) {
     for (int y = 0; y < 360; ++y) std::memcpy(&upright[size_t(359 - y) * 2560], &pixels[size_t(y) * 2560], 2560);
     ASSERT_TRUE(WritePNG32("window_screenshot.png", upright.data(), 640, 360, -1));
     auto at = [&](int x, int y) { return &upright[(size_t(y) * 640 + size_t(x)) * 4]; };
-    EXPECT_EQ(at(100, 180)[0], 0);   // left bar
-    EXPECT_EQ(at(560, 180)[0], 0);   // right bar
-    EXPECT_GT(at(320, 60)[0], 200);  // the warm top half at the top
+    EXPECT_EQ(at(100, 180)[0], 0);    // left bar
+    EXPECT_EQ(at(560, 180)[0], 0);    // right bar
+    EXPECT_GT(at(320, 60)[0], 200);   // the warm top half at the top
     EXPECT_GT(at(320, 300)[2], 200);  // the cool bottom half at the bottom
-    EXPECT_GT(at(480, 60)[0], 200);  // the splash's right edge at x 499
+    EXPECT_GT(at(480, 60)[0], 200);   // the splash's right edge at x 499
 }
 
 }  // namespace

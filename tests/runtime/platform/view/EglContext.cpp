@@ -47,22 +47,10 @@ EGLDisplay Display() {
 GLContext* MakeEglContext(const GLPixelFormat& format, int width, int height, bool highResolution) {
     EGLDisplay display = Display();
     if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API)) return nullptr;
-    const EGLint attributes[] = {EGL_SURFACE_TYPE,
-                                 EGL_PBUFFER_BIT,
-                                 EGL_RENDERABLE_TYPE,
-                                 EGL_OPENGL_BIT,
-                                 EGL_RED_SIZE,
-                                 format.colourSize / 3,
-                                 EGL_GREEN_SIZE,
-                                 format.colourSize / 3,
-                                 EGL_BLUE_SIZE,
-                                 format.colourSize / 3,
-                                 EGL_ALPHA_SIZE,
-                                 format.alphaSize,
-                                 EGL_DEPTH_SIZE,
-                                 format.depthSize,
-                                 EGL_STENCIL_SIZE,
-                                 format.stencilSize,
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,       EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                 EGL_RED_SIZE,     format.colourSize / 3, EGL_GREEN_SIZE,      format.colourSize / 3,
+                                 EGL_BLUE_SIZE,    format.colourSize / 3, EGL_ALPHA_SIZE,      format.alphaSize,
+                                 EGL_DEPTH_SIZE,   format.depthSize,      EGL_STENCIL_SIZE,    format.stencilSize,
                                  EGL_NONE};
     EGLConfig config;
     EGLint count = 0;

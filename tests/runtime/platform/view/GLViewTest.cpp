@@ -138,8 +138,8 @@ TEST_F(View, TrackingFillRectKeepsTheTargetsAspectInTheMiddle) {
         double w, h;
         ZVRect expected;
     };
-    for (const Case& c : {Case{1600, 600, {400, 0, 800, 600}}, Case{800, 1200, {0, 300, 800, 600}},
-                          Case{640, 480, {0, 0, 640, 480}}}) {
+    for (const Case& c :
+         {Case{1600, 600, {400, 0, 800, 600}}, Case{800, 1200, {0, 300, 800, 600}}, Case{640, 480, {0, 0, 640, 480}}}) {
         view.setFrame({0, 0, c.w, c.h});
         const ZVRect r = view.getTrackingFillRect();
         EXPECT_DOUBLE_EQ(r.x, c.expected.x) << c.w << "x" << c.h;
@@ -184,8 +184,7 @@ TEST_F(View, SplashIsFittedWithItsAspectInBothModes) {
         }
         // The picture, upright, for a look.
         std::vector<uint8_t> upright(pixels.size());
-        for (int y = 0; y < 500; ++y)
-            std::memcpy(&upright[size_t(499 - y) * 4000], &pixels[size_t(y) * 4000], 4000);
+        for (int y = 0; y < 500; ++y) std::memcpy(&upright[size_t(499 - y) * 4000], &pixels[size_t(y) * 4000], 4000);
         WritePNG32(("splash_mode" + std::to_string(mode) + ".png").c_str(), upright.data(), 1000, 500, -1);
     }
     EXPECT_EQ(countRenderBufferStack(), 0);

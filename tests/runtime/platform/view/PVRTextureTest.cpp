@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr uint32_t kBlackA = 0x8000;                         // colour A: opaque black, mode 0
-constexpr uint32_t kWhiteB = 0x80000000u | 0x7FFF0000u;      // colour B: opaque white
-constexpr uint32_t kBlackWhite = kWhiteB | kBlackA;          // A black, B white
+constexpr uint32_t kBlackA = 0x8000;                     // colour A: opaque black, mode 0
+constexpr uint32_t kWhiteB = 0x80000000u | 0x7FFF0000u;  // colour B: opaque white
+constexpr uint32_t kBlackWhite = kWhiteB | kBlackA;      // A black, B white
 
 void Put(std::vector<uint8_t>& data, size_t block, uint32_t modulation, uint32_t colour) {
     for (int i = 0; i < 4; ++i) {

@@ -189,10 +189,10 @@ TEST_F(Window, CursorValuesChooseTheirShapes) {
     struct Case {
         int value, shape;
     };
-    for (const Case& c : {Case{-4, SDL_SYSTEM_CURSOR_IBEAM}, Case{-9, SDL_SYSTEM_CURSOR_SIZEWE},
-                          Case{-21, SDL_SYSTEM_CURSOR_HAND}, Case{-12, SDL_SYSTEM_CURSOR_HAND},
-                          Case{-3, SDL_SYSTEM_CURSOR_CROSSHAIR}, Case{-7, SDL_SYSTEM_CURSOR_SIZENS},
-                          Case{5, SDL_SYSTEM_CURSOR_ARROW}, Case{0, SDL_SYSTEM_CURSOR_ARROW}, Case{-1, -1}})
+    for (const Case& c :
+         {Case{-4, SDL_SYSTEM_CURSOR_IBEAM}, Case{-9, SDL_SYSTEM_CURSOR_SIZEWE}, Case{-21, SDL_SYSTEM_CURSOR_HAND},
+          Case{-12, SDL_SYSTEM_CURSOR_HAND}, Case{-3, SDL_SYSTEM_CURSOR_CROSSHAIR}, Case{-7, SDL_SYSTEM_CURSOR_SIZENS},
+          Case{5, SDL_SYSTEM_CURSOR_ARROW}, Case{0, SDL_SYSTEM_CURSOR_ARROW}, Case{-1, -1}})
         EXPECT_EQ(CursorShapeFor(c.value), c.shape) << c.value;
 }
 
@@ -247,6 +247,31 @@ TEST_F(Window, SetMousePositionMovesThePointerUnlessAPanelHasTheKeys) {
     SetMousePosition(50, 60);
     g_PanelIsFirstResponder = false;
     EXPECT_EQ(g_MouseX, 12);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Window, AResizeKeepsToTheLimitsPlusTheDecoration) {
+    double w = 0, h = 0;
+    windowWillResize(123, 45, 0, 22, &w, &h);
+    EXPECT_EQ(w, 123);  // limits of -1 take any size
+    EXPECT_EQ(h, 45);
+    g_WindowMinWidth = 200;
+    g_WindowMinHeight = 100;
+    g_WindowMaxWidth = 800;
+    g_WindowMaxHeight = -1;
+    windowWillResize(123, 45, 0, 22, &w, &h);
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 122);
+    windowWillResize(5000, 5000, 0, 22, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 5000);
+    windowWillResize(400, 300, 0, 22, &w, &h);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 300);
+    g_WindowMinWidth = g_WindowMinHeight = g_WindowMaxWidth = -1;
 }
 
 }  // namespace
