@@ -157,7 +157,10 @@ void IO_Init() {
     VirtualKeys_Create();
 }
 
-void IO_Quit() { VirtualKeys_Free(); }
+void IO_Quit() {
+    if (g_hooks.gamepadQuit) g_hooks.gamepadQuit();
+    VirtualKeys_Free();
+}
 
 // --- per step ----------------------------------------------------------------
 

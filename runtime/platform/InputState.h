@@ -93,6 +93,8 @@ extern IO_PointerEvent g_InputEvents[IO_POINTER_EVENT_COUNT];
 // input recording sink, the window's pointer warp); each may be null.
 struct IO_Hooks {
     void (*gamepadUpdate)() = nullptr;
+    // Shuts the gamepad back end down (at IO_Quit).
+    void (*gamepadQuit)() = nullptr;
     // The recording sink: true when it replaced this step's input (playback).
     void (*recordingSink)() = nullptr;
     // Moves the system pointer to a window position (the locked mouse's centre).
