@@ -3,7 +3,9 @@
 // and compressed PVR textures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "runtime/platform/GLView.h"
 
@@ -44,6 +46,9 @@ Margins ProportionalMargins(double viewWidth, double viewHeight, int textureWidt
 // header and what its size and bits per pixel need, is ignored. The width and
 // height arguments are not used. True when it uploaded.
 bool GLUploadPVRTTexture(int width, int height, const void* data, int length);
+// The header and PVRTC data of a PVR file decoded into RGBA (the checks of
+// GLUploadPVRTTexture, without OpenGL); false when it is not one to upload.
+bool DecodePVRFile(const void* data, size_t length, int* width, int* height, std::vector<uint8_t>& rgba);
 // Decodes PVRTC data of width x height pixels (two or four bits per pixel)
 // into RGBA; false when the size is not one it decodes.
 bool DecodePVRTC(const uint8_t* data, int width, int height, bool twoBitsPerPixel, uint8_t* rgba);

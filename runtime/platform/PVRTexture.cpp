@@ -148,19 +148,28 @@ bool DecodePVRTC(const uint8_t* data, int width, int height, bool twoBitsPerPixe
     return true;
 }
 
-bool GLUploadPVRTTexture(int, int, const void* data, int length) {
+bool DecodePVRFile(const void* data, size_t length, int* width, int* height, std::vector<uint8_t>& rgba) {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    if (!bytes || length < int(kHeaderSize) || std::memcmp(bytes + kTagOffset, "PVR!", 4) != 0) return false;
+    if (!bytes || length < kHeaderSize || std::memcmp(bytes + kTagOffset, "PVR!", 4) != 0) return false;
     const uint32_t headerSize = Word(bytes);
-    const int height = int(Word(bytes + 4)), width = int(Word(bytes + 8));
+    const int h = int(Word(bytes + 4) & 0x7FFFFFFF), w = int(Word(bytes + 8) & 0x7FFFFFFF);
     const bool two = Word(bytes + 24) == 2;
-    if (headerSize < kHeaderSize || headerSize > uint32_t(length) || !PowerOfTwo(width) || !PowerOfTwo(height) ||
-        width > 8192 || height > 8192)
+    if (headerSize < kHeaderSize || headerSize > length || !PowerOfTwo(w) || !PowerOfTwo(h) || w > 8192 || h > 8192)
         return false;
     // The data must hold every block the size needs: a short file is ignored.
-    if (size_t(length) - headerSize < PVRTCDataSize(width, height, two)) return false;
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-    if (!DecodePVRTC(bytes + headerSize, width, height, two, rgba.data())) return false;
+    if (length - headerSize < PVRTCDataSize(w, h, two)) return false;
+    rgba.assign(size_t(w) * size_t(h) * 4, 0);
+    if (!DecodePVRTC(bytes + headerSize, w, h, two, rgba.data())) return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+bool GLUploadPVRTTexture(int, int, const void* data, int length) {
+    if (length <= 0) return false;
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    if (!DecodePVRFile(data, size_t(length), &width, &height, rgba)) return false;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return true;
 }

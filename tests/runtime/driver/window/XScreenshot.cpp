@@ -26,4 +26,3 @@ std::vector<uint8_t> ScreenPixels(int x, int y, int w, int h) {
     XCloseDisplay(display);
     return out;
 }
-

@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "runtime/platform/OpenGLUtility.h"
 #include "tests/runtime/platform/view/EglContext.h"
+#include "tools/fuzz/pvr/FuzzPVR.h"
 
 namespace {
 
@@ -88,6 +94,21 @@ std::vector<uint8_t> PvrFile(int w, int h, int bpp, size_t dataBytes, const char
         word(56 + b * 8, kBlackWhite);
     }
     return file;
+}
+
+// The fuzzer's seeds: whole files decode, damaged ones are refused.
+TEST(PVRTC, CorpusFilesDecodeOrAreRefused) {
+    const std::map<std::string, size_t> expected = {{"rgba-8x8.pvr", 64},
+                                                    {"two-bit-16x8.pvr", 128},
+                                                    {"short-256.pvr", 0},
+                                                    {"header-size-beyond.pvr", 0},
+                                                    {"odd-size.pvr", 0}};
+    for (const auto& [name, pixels] : expected) {
+        std::ifstream in(std::filesystem::path(KESTOVA_PVR_CORPUS) / name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(FuzzPVROnce(bytes.data(), bytes.size()), pixels) << name;
+    }
 }
 
 class PVRUpload : public ::testing::Test {
