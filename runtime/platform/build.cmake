@@ -6,3 +6,8 @@ target_link_libraries(${KESTOVA_LIBRARY} PUBLIC CURL::libcurl SDL2::SDL2)
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 target_link_libraries(${KESTOVA_LIBRARY} PUBLIC OpenGL::OpenGL)
+# The bundle's "ZVMacUseRetina": the view draws in backing (high-resolution) pixels.
+option(KESTOVA_USE_RETINA "The window's view draws in backing pixels on high-resolution displays" OFF)
+if(KESTOVA_USE_RETINA)
+  target_compile_definitions(${KESTOVA_LIBRARY} PRIVATE KESTOVA_USE_RETINA=1)
+endif()
