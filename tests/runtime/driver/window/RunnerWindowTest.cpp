@@ -37,7 +37,7 @@ namespace {
 class RunnerWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the ctest command runs this under xvfb-run)";
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (ctest runs this on an Xvfb server of its own)";
         unsetenv("SDL_VIDEODRIVER");
         m_dir = fs::temp_directory_path() / ("kestova-window-" + std::to_string(::getpid()));
         fs::create_directories(m_dir / "bundle");

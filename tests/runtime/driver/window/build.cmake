@@ -1,9 +1,9 @@
-# The runner with a real window: run on an X server of their own (xvfb-run)
+# The runner with a real window: run on an X server of their own (scripts/xvfb-exec)
 # when it is installed, skipped without a display otherwise.
 target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE kestova_gamedata)
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
-  set_property(TARGET ${KESTOVA_TEST_TARGET} PROPERTY CROSSCOMPILING_EMULATOR ${XVFB_RUN} -a -s "-screen 0 1280x1024x24")
+find_program(KESTOVA_XVFB Xvfb)
+if(KESTOVA_XVFB)
+  set_property(TARGET ${KESTOVA_TEST_TARGET} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/xvfb-exec)
 endif()
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)

@@ -32,7 +32,7 @@ protected:
         std::printf("pictures in %s\n", GetSavePrePend());
     }
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the ctest command runs this under xvfb-run)";
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (ctest runs this on an Xvfb server of its own)";
         unsetenv("SDL_VIDEODRIVER");
         ASSERT_TRUE(DesktopWindow_Create("Tovarin", 640, 360));
         if (!g_pGLView || !g_pGLView->oglContext) GTEST_SKIP() << "the X server offers no OpenGL";

@@ -1,8 +1,8 @@
 # These tests open a real window: they run on an X server of their own
-# (xvfb-run) when it is installed, and skip without a display otherwise.
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
-  set_property(TARGET ${KESTOVA_TEST_TARGET} PROPERTY CROSSCOMPILING_EMULATOR ${XVFB_RUN} -a -s "-screen 0 1280x1024x24")
+# (scripts/xvfb-exec) when it is installed, and skip without a display otherwise.
+find_program(KESTOVA_XVFB Xvfb)
+if(KESTOVA_XVFB)
+  set_property(TARGET ${KESTOVA_TEST_TARGET} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/xvfb-exec)
 endif()
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
