@@ -70,6 +70,19 @@ TEST(PVRTC, BlocksAreReadInInterleavedOrder) {
     EXPECT_EQ(Pixel(rgba, 16, 14, 2), (std::vector<int>{0, 0, 0, 255}));
 }
 
+TEST(PVRTC, ColoursBlendLinearlyBetweenBlockCentres) {
+    // Block (0, 0) has a white colour A, every other block a black one; all
+    // pixels take colour A.
+    std::vector<uint8_t> data(PVRTCDataSize(16, 8, false));
+    for (size_t b = 0; b < 8; ++b) Put(data, b, 0, kWhiteB | (b == 0 ? 0xFFFEu : kBlackA));
+    const std::vector<uint8_t> rgba = Decode(data, 16, 8, false);
+    EXPECT_EQ(Pixel(rgba, 16, 2, 2)[0], 255);  // its own centre
+    EXPECT_EQ(Pixel(rgba, 16, 4, 2)[0], 127);  // half way to the next centre
+    EXPECT_EQ(Pixel(rgba, 16, 3, 2)[0], 191);  // a quarter of the way
+    EXPECT_EQ(Pixel(rgba, 16, 6, 2)[0], 0);    // the next block's centre
+    EXPECT_EQ(Pixel(rgba, 16, 4, 2)[3], 255);
+}
+
 TEST(PVRTC, TwoBitsPerPixelUsesOneBitPerPixel) {
     std::vector<uint8_t> data(PVRTCDataSize(16, 8, true));
     ASSERT_EQ(data.size(), 32u);
