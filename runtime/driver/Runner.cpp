@@ -16,9 +16,11 @@
 #include "runtime/data/SaveAreaResolver.h"
 #include "runtime/platform/DesktopWindow.h"
 #include "runtime/platform/DisplayLink.h"
+#include "runtime/platform/GLView.h"
 #include "runtime/platform/HttpRequest.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/UserDefaults.h"
+#include "runtime/platform/Window.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/Binding.h"
@@ -71,6 +73,16 @@ void SetRequested(const std::string& text) {
 }
 
 bool HasWindow() { return DesktopWindow_Exists() && !g_fHeadless && !g_fDisableWindow; }
+
+// One presentation of the view: the splash (or not) drawn into a frame that
+// is flushed to the window. Nothing without a view or its context.
+void PresentView(bool withSplash) {
+    if (!g_pGLView || !g_pGLView->bContextCreated) return;
+    g_pGLView->beginRender(withSplash);
+    g_pGLView->endRender({}, false, true);
+}
+
+void SetSync(bool on) { g_Sync = on ? 1 : 0; }
 
 }  // namespace
 
@@ -140,6 +152,9 @@ void Mac_End() {
 RunnerDriver::RunnerDriver(InitLLVMFn initLLVM, int64_t maxFrames) : m_maxFrames(maxFrames) {
     ModuleTable_Install();
     Binding_SetCompiledApplication(initLLVM);
+    WindowLinks links;
+    links.setSync = SetSync;
+    Window_SetLinks(links);
     // A new launch reads its own arguments.
     g_CommandLineProcessed = false;
 }
@@ -300,7 +315,12 @@ void RunnerDriver::RunningStep() {
     const bool step = m_singleStep;
     const bool paused = Run_Paused;
     if (step) Run_Paused = false;
+    const bool present = g_pGLView && g_pGLView->bContextCreated;
+    if (present) g_pGLView->beginRender(false);
+    if (g_pGLView) g_pGLView->updateEvents();
     Mac_Process();
+    // Every running frame is shown until the back end says which frames drew.
+    if (present) g_pGLView->endRender({}, true, true);
     ++m_frames;
     if (m_maxFrames > 0 && m_frames >= m_maxFrames) Run_Running = false;
     if (!Run_Running) Enter(kEnding);
@@ -342,18 +362,30 @@ void RunnerDriver::PerformGameStep() {
             break;
         case kSplashDelay:
             if (BeenInStateFor(0.2)) {
+                PresentView(true);
                 DesktopWindow_Show();
                 Enter(kSplash);
             }
             break;
         case kSplash:
+            PresentView(true);
             if (BeenInStateFor(0.2)) Enter(kSplashHold);
             break;
         case kSplashHold:
-            if (BeenInStateFor(3.0)) Enter(kSecondPhase);
+            if (BeenInStateFor(3.0)) {
+                PresentView(false);
+                Enter(kSecondPhase);
+            } else {
+                PresentView(true);
+            }
             break;
         case kSecondPhase:
             Enter(kRunning);
+            if (g_pGLView && g_pGLView->bContextCreated) {
+                g_pGLView->beginRender(false);
+                g_pGLView->clearToBlack();
+                g_pGLView->endRender({}, false, true);
+            }
             BeginToEnd();
             m_gameStarted = Run_Running;
             if (!Run_Running) Enter(kEnding);

@@ -22,6 +22,9 @@ public:
     // the size the headless context was asked for).
     virtual int DrawableWidth() const = 0;
     virtual int DrawableHeight() const = 0;
+    // Vertical blanks to wait for at each SwapBuffers (0 none); a context
+    // without a window has nothing to wait for.
+    virtual void SetSwapInterval(int /*interval*/) {}
 };
 
 // The installed context, or null before a window or headless context exists.

@@ -1,17 +1,26 @@
-// The program's one desktop window on SDL2 and the events the driver reads
-// from it: terminate, close, minimise and restore, focus, moves between displays.
+// The program's one desktop window on SDL2, its OpenGL view and the events
+// the driver reads from it: terminate, close, minimise and restore, focus,
+// moves between displays. Input events go to the view on the way.
 #pragma once
+
+struct SDL_Window;
 
 enum class DesktopEvent { None, Quit, Close, Minimised, Restored, FocusLost, FocusGained, Moved };
 
-// Creates the window hidden (false when no video device is available).
+// Creates the window hidden, with its view and the view's OpenGL context
+// (installed for the back end); false when no video device is available. On a
+// video device without OpenGL the window and view exist without a context.
 bool DesktopWindow_Create(const char* title, int width, int height);
 bool DesktopWindow_Exists();
+SDL_Window* DesktopWindow_Handle();
 void DesktopWindow_SetSize(int width, int height);
 void DesktopWindow_Show();
 void DesktopWindow_SetFullScreen(bool on);
-// The next pending event (None when there is none).
+void DesktopWindow_SetTitle(const char* title);
+// The next pending event (None when there is none); key, text, mouse and
+// resize events are handed to the view and the window on the way.
 DesktopEvent DesktopWindow_PollEvent();
+// Removes the view's context from the back end, then closes the window.
 void DesktopWindow_Destroy();
 // The refresh rate of the display showing the window, 0 when none is known.
 float GetCurrentDisplayFrequency();

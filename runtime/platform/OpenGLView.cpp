@@ -38,7 +38,6 @@ void DestroyHeadlessOpenGLContext() {
 void OpenGLView_Present() {
     GLContext* context = Graphics_GetContext();
     if (!g_fFlip || !context) return;
-    context->SwapBuffers();
     g_DisplayWidth = context->DrawableWidth();
     g_DisplayHeight = context->DrawableHeight();
 }

@@ -13,8 +13,10 @@ extern bool g_fFlip;
 bool CreateOpenGLContext();
 // Removes and destroys the headless context made by CreateOpenGLContext, if any.
 void DestroyHeadlessOpenGLContext();
-// Presents the frame when g_fFlip is set (swaps the context's buffers) and
-// takes the drawable's size into g_DisplayWidth and g_DisplayHeight.
+// When a frame was flipped (g_fFlip), takes the drawable's size into
+// g_DisplayWidth and g_DisplayHeight. The buffers themselves are swapped once,
+// by the window's view at the end of its render (a headless context has
+// nothing to swap), so a frame is never shown twice.
 void OpenGLView_Present();
 // Logs "Calling GraphicsResetM"; the vertical-sync wish is applied at presentation.
 void GraphicsResetM();

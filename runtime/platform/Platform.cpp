@@ -16,6 +16,9 @@
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/graphics/WindowSize.h"
+#include "runtime/platform/DesktopWindow.h"
+#include "runtime/platform/Window.h"
 
 #ifndef KESTOVA_BUNDLE_ID
 #define KESTOVA_BUNDLE_ID "org.tovarin.planner"
@@ -237,7 +240,10 @@ std::string WithoutQuotes(const char* text) {
 
 }  // namespace
 
-void PropagateGameName(const char* name) { g_GameDisplayName = WithoutQuotes(name); }
+void PropagateGameName(const char* name) {
+    g_GameDisplayName = WithoutQuotes(name);
+    DesktopWindow_SetTitle(g_GameDisplayName.c_str());
+}
 void PropagateCopyright(const char* text) { g_GameCopyright = WithoutQuotes(text); }
 
 void INITIALIZE_PlatformSpecific() {}
@@ -247,7 +253,16 @@ bool ShouldDisplaySplash() { return false; }
 void DrawLogo(int) {}
 void Terminate() {}
 
-void CreateDesktopWindow(int, int) {
+void CreateDesktopWindow(int width, int height) {
+    if (DesktopWindow_Exists()) {
+        SetWindowSize(width, height);
+        g_WindowWidth = wind_regionwidth = width;
+        g_WindowHeight = wind_regionheight = height;
+        DisplayMainWindow();
+        const char* x = std::getenv("KESTOVA_INITIAL_WINDOW_X");
+        const char* y = std::getenv("KESTOVA_INITIAL_WINDOW_Y");
+        if (x && y && !wind_fullscreen) SetWindowPosition(std::atoi(x), std::atoi(y));
+    }
     g_WindowCreated = true;
     // A parent runner waits on this pipe until the window exists. Only a real
     // pipe descriptor above the standard ones is written to.

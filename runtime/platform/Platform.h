@@ -70,8 +70,11 @@ void DrawLogo(int frame);
 // Shuts the audio down when an error aborts the program.
 void Terminate();
 
-// Creates (or, headless, only announces) the window: with "KESTOVA_EXEC_NOTIFY_PIPE"
-// naming a pipe, writes one byte 1 to it, closes it and removes the variable.
+// Sizes the window to the data file's size, applies its options and, with
+// "KESTOVA_INITIAL_WINDOW_X" and "KESTOVA_INITIAL_WINDOW_Y" both set (and not
+// in full screen), places it there; headless it only announces a window. Then,
+// with "KESTOVA_EXEC_NOTIFY_PIPE" naming a pipe, writes one byte 1 to it,
+// closes it and removes the variable.
 void CreateDesktopWindow(int width, int height);
 // True once CreateDesktopWindow ran.
 extern bool g_WindowCreated;

@@ -2,3 +2,12 @@
 find_package(CURL REQUIRED)
 find_package(SDL2 REQUIRED)
 target_link_libraries(${KESTOVA_LIBRARY} PUBLIC CURL::libcurl SDL2::SDL2)
+# The window's view draws its frame bracket and splash through OpenGL (libglvnd).
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+target_link_libraries(${KESTOVA_LIBRARY} PUBLIC OpenGL::OpenGL)
+# The bundle's "ZVMacUseRetina": the view draws in backing (high-resolution) pixels.
+option(KESTOVA_USE_RETINA "The window's view draws in backing pixels on high-resolution displays" OFF)
+if(KESTOVA_USE_RETINA)
+  target_compile_definitions(${KESTOVA_LIBRARY} PRIVATE KESTOVA_USE_RETINA=1)
+endif()

@@ -47,10 +47,6 @@
 #include "runtime/world/RoomList.h"
 
 int g_bGetResolution = 1;
-int g_InitialScreenSizeX = 0;
-int g_InitialScreenSizeY = 0;
-uint32_t g_InitialScreenFlags = 0;
-bool wind_fullscreen = false;
 bool g_BorderlessFullscreen = false;
 bool g_ReStart = false;
 int64_t g_StartTime = 0;

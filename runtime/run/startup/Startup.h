@@ -6,11 +6,10 @@
 
 #include <cstdint>
 
+// The initial window size and flags, and the full-screen state.
+#include "runtime/graphics/WindowSize.h"
+
 extern int g_bGetResolution;
-extern int g_InitialScreenSizeX;
-extern int g_InitialScreenSizeY;
-extern uint32_t g_InitialScreenFlags;
-extern bool wind_fullscreen;
 extern bool g_BorderlessFullscreen;
 extern bool g_ReStart;
 extern int64_t g_StartTime;

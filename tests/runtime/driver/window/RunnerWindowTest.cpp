@@ -1,0 +1,139 @@
+// The runner with a real window on an X server: the data file's size reaches
+// the window, the bundle's splash is presented during the splash states, and
+// keys typed into the window reach the running game's step.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/core/support/Console.h"
+#include "runtime/data/LoadSave.h"
+#include "runtime/driver/Runner.h"
+#include "runtime/graphics/ColourConversions.h"
+#include "runtime/graphics/WindowSize.h"
+#include "runtime/platform/DesktopWindow.h"
+#include "runtime/platform/GLView.h"
+#include "runtime/platform/InputState.h"
+#include "runtime/platform/Platform.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "tests/runtime/driver/window/XScreenshot.h"
+#include "tools/emptyapp/EmptyApp.h"
+#include "tools/gamedata/Sample.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RunnerWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (ctest runs this on an Xvfb server of its own)";
+        unsetenv("SDL_VIDEODRIVER");
+        m_dir = fs::temp_directory_path() / ("kestova-window-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir / "bundle");
+        setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+        Platform_SetBundleFolder((m_dir / "bundle").string());
+        Platform_ResetPrePends();
+        g_fInhibitDefaultOutput = true;
+        const std::vector<uint8_t> game = gamedata::BuildSampleFile();
+        std::ofstream(m_dir / "bundle" / "game.ios", std::ios::binary)
+            .write(reinterpret_cast<const char*>(game.data()), std::streamsize(game.size()));
+        m_argv = {m_program.data(), nullptr};
+        Platform_StoreArguments(1, m_argv.data());
+    }
+    void TearDown() override {
+        if (DesktopWindow_Exists()) DesktopWindow_Destroy();
+        CommandLine_Reset();
+        Platform_SetBundleFolder("");
+        unsetenv("XDG_DATA_HOME");
+        g_fInhibitDefaultOutput = false;
+        std::error_code ec;
+        if (!std::getenv("KESTOVA_KEEP_PICTURES")) fs::remove_all(m_dir, ec);
+    }
+    // A 32 x 32 splash: green over its whole area.
+    void WriteSplash() {
+        std::vector<uint8_t> green(32 * 32 * 4);
+        for (size_t i = 0; i < green.size(); i += 4) {
+            green[i + 1] = 200;
+            green[i + 3] = 255;
+        }
+        ASSERT_TRUE(WritePNG32("splash_source.png", green.data(), 32, 32, -1));
+        fs::copy_file(LoadSave::_GetSaveFileName("splash_source.png"), m_dir / "bundle" / "splash.png");
+    }
+    fs::path m_dir;
+    std::string m_program = "kestova";
+    std::vector<char*> m_argv;
+};
+
+TEST_F(RunnerWindow, TheSplashIsPresentedAndTypedKeysReachTheGame) {
+    WriteSplash();
+    RunnerDriver d(InitLLVM, 0);
+    d.ApplicationDidFinishLaunching();
+    ASSERT_TRUE(DesktopWindow_Exists());
+    ASSERT_NE(g_pGLView, nullptr);
+    if (!g_pGLView->oglContext) GTEST_SKIP() << "the X server offers no OpenGL";
+    EXPECT_EQ(g_pGLView->splash.width, 32);
+    d.PerformGameStep();  // start-up: the data file's window size
+    ASSERT_EQ(d.State(), RunnerDriver::kSplashDelay);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(DesktopWindow_Handle(), &w, &h);
+    EXPECT_EQ(g_WindowWidth, w);
+    // The splash states on the real clock: 0.2 s of delay, 0.2 s of splash,
+    // then the hold, every tick presenting the splash on the shown window.
+    for (int i = 0; i < 400 && d.State() != RunnerDriver::kSplashHold; ++i) {
+        d.PumpEvents();
+        d.PerformGameStep();
+        SDL_Delay(5);
+    }
+    ASSERT_EQ(d.State(), RunnerDriver::kSplashHold);
+    for (int i = 0; i < 20; ++i) {
+        d.PumpEvents();
+        d.PerformGameStep();
+        SDL_Delay(10);
+    }
+    ASSERT_EQ(d.State(), RunnerDriver::kSplashHold);
+    // What the window shows, as the X server has it on its screen.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(DesktopWindow_Handle(), &x, &y);
+    const std::vector<uint8_t> upright = ScreenPixels(x, y, g_DeviceWidth, g_DeviceHeight);
+    ASSERT_FALSE(upright.empty());
+    const size_t row = size_t(g_DeviceWidth) * 4;
+    WritePNG32("runner_splash.png", upright.data(), g_DeviceWidth, g_DeviceHeight, -1);
+    std::printf("screenshot: %s\n", LoadSave::_GetSaveFileName("runner_splash.png").c_str());
+    // The square splash in the middle, black bars left and right.
+    EXPECT_EQ(upright[size_t(g_DeviceHeight / 2) * row + 4 * 20 + 1], 0);
+    const uint8_t* centre = &upright[size_t(g_DeviceHeight / 2) * row + size_t(g_DeviceWidth / 2) * 4];
+    EXPECT_EQ(centre[1], 200);
+    EXPECT_EQ(centre[0], 0);
+
+    // On to the running game (after the 3 s hold); a key typed into the
+    // window shows in its next step.
+    for (int i = 0; i < 1000 && d.State() != RunnerDriver::kRunning && d.State() != RunnerDriver::kEnded; ++i) {
+        d.PumpEvents();
+        d.PerformGameStep();
+        SDL_Delay(5);
+    }
+    ASSERT_EQ(d.State(), RunnerDriver::kRunning);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_K;
+    e.key.keysym.sym = 'k';
+    SDL_PushEvent(&e);
+    d.PumpEvents();
+    d.PerformGameStep();
+    EXPECT_TRUE(IO_Key_Pressed('K'));
+    d.ApplicationShouldTerminate();
+    EXPECT_EQ(d.State(), RunnerDriver::kEnded);
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+# The runner with a real window: run on an X server of their own (scripts/xvfb-exec)
+# when it is installed, skipped without a display otherwise.
+target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE kestova_gamedata)
+find_program(KESTOVA_XVFB Xvfb)
+if(KESTOVA_XVFB)
+  set_property(TARGET ${KESTOVA_TEST_TARGET} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/xvfb-exec)
+endif()
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE OpenGL::OpenGL)
+# The screenshot is taken from the X server itself.
+find_package(X11 REQUIRED)
+target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE X11::X11)
