@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "runtime/graphics/GraphicsDevice.h"
+#include "runtime/graphics/RenderBufferStack.h"
+#include "runtime/graphics/WindowSize.h"
 
 // Capability flags (0 or 1) and limits; the probe only ever sets flags.
 extern uint8_t g_SupportNPOT;
@@ -45,11 +47,11 @@ struct GLScissorRect {
 extern GLScissorRect g_scissorRect;
 // 1 while drawing into the window, -1 while a surface is the target.
 extern int32_t g_RenderTargetActive;
-extern int32_t g_DisplayWidth, g_DisplayHeight;  // 1024 x 768 until the view reports its size
-extern int32_t g_DeviceWidth, g_DeviceHeight;    // the drawable
-extern int32_t g_CurrFBOWidth, g_CurrFBOHeight;  // the current render target
-extern uint8_t g_Sync;                           // wait for vertical blank
-extern int32_t g_MultisampleAvail;               // antialiasing levels offered (none here)
+// g_DisplayWidth/Height (the view's size), g_DeviceWidth/Height (the
+// drawable) and g_CurrFBOWidth/Height (the current render target) are the
+// window's and the target stack's; the device sets them when it opens.
+extern uint8_t g_Sync;              // wait for vertical blank
+extern int32_t g_MultisampleAvail;  // antialiasing levels offered (none here)
 
 // Prints "OpenGL Error Check: %s: 0x%04X\n" when OpenGL reports an error.
 void GLErrorCheck(const char* label);
