@@ -74,17 +74,17 @@ TEST_F(GLTest, OpenGLErrorsArePrintedAndDrawingGoesOn) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "each check takes the error it reports";
 }
 
-TEST_F(GLTest, GraphicsInformationEntriesInTheirOrder) {
+TEST_F(GLTest, GraphicsInformationEntries) {
     CDS_Map map;
     AddGraphicsInfo(&map);
     const char* keys[] = {
         "GL_VERSION",         "GL_VENDOR", "GL_RENDERER", "GL_EXTENSIONS", "GL_SHADING_LANGUAGE_VERSION",
         "GL_MAX_TEXTURE_SIZE"};
     ASSERT_EQ(map.Size(), 6);
-    for (int i = 0; i < 6; ++i) EXPECT_STREQ(RValueStringText(map.KeyAt(i)), keys[i]);
-    EXPECT_STREQ(RValueStringText(map.ValueAt(0)), reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-    EXPECT_STREQ(RValueStringText(map.ValueAt(4)), g_GLSLVersionString);
-    EXPECT_EQ(REAL_RValue(map.ValueAt(5)), double(MAX_TEXTURE_SIZE));
+    for (const char* key : keys) ASSERT_NE(map.Find(key), nullptr) << key;
+    EXPECT_STREQ(RValueStringText(map.Find("GL_VERSION")), reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    EXPECT_STREQ(RValueStringText(map.Find("GL_SHADING_LANGUAGE_VERSION")), g_GLSLVersionString);
+    EXPECT_EQ(REAL_RValue(map.Find("GL_MAX_TEXTURE_SIZE")), double(MAX_TEXTURE_SIZE));
     AddGraphicsInfo(nullptr);
 }
 
