@@ -5,3 +5,9 @@ target_link_libraries(${KESTOVA_LIBRARY} PUBLIC PNG::PNG)
 # libOpenGL), and EGL for the headless context.
 find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 target_link_libraries(${KESTOVA_LIBRARY} PUBLIC OpenGL::OpenGL OpenGL::EGL)
+# Image readers: JPEG (libjpeg-turbo's libjpeg 6.2 interface), GIF (giflib 5)
+# and the bzip2-compressed form of the engine's own image format.
+find_package(JPEG REQUIRED)
+find_package(GIF REQUIRED)
+find_package(BZip2 REQUIRED)
+target_link_libraries(${KESTOVA_LIBRARY} PUBLIC JPEG::JPEG GIF::GIF BZip2::BZip2)
