@@ -12,12 +12,11 @@
 
 namespace {
 
-bool Queue(JobFunction work, const void* data, int length, ImageDecodeCallback callback, int64_t user,
-           int32_t token, bool scaleAllowed) {
+bool Queue(JobFunction work, const void* data, int length, ImageDecodeCallback callback, int64_t user, int32_t token,
+           bool scaleAllowed) {
     if (!callback || length <= 0 || !data || !g_pJobMan) return false;
     auto* job = new ImageDecodeJob{data, length, scaleAllowed, callback, user};
-    const int64_t id =
-        g_pJobMan->AddNewJob(work, nullptr, reinterpret_cast<int64_t>(job), token, nullptr, 0, false);
+    const int64_t id = g_pJobMan->AddNewJob(work, nullptr, reinterpret_cast<int64_t>(job), token, nullptr, 0, false);
     if (id == -1) {
         delete job;
         return false;
@@ -66,16 +65,19 @@ void ReadPNGFileAsyncThreadFunc(int64_t argument) {
 }
 
 void ReadJPEGFileAsyncThreadFunc(int64_t argument) {
-    RunSimple(argument, [](ImageDecodeJob* job, int* w, int* h) { return ReadJPEGFile(job->data, job->length, w, h, false); });
+    RunSimple(argument,
+              [](ImageDecodeJob* job, int* w, int* h) { return ReadJPEGFile(job->data, job->length, w, h, false); });
 }
 
 void ReadGIFFileAsyncThreadFunc(int64_t argument) {
-    RunSimple(argument,
-              [](ImageDecodeJob* job, int* w, int* h) { return ReadGIFFile(job->data, job->length, w, h, false, true); });
+    RunSimple(argument, [](ImageDecodeJob* job, int* w, int* h) {
+        return ReadGIFFile(job->data, job->length, w, h, false, true);
+    });
 }
 
 void ReadQOIFileAsyncThreadFunc(int64_t argument) {
-    RunSimple(argument, [](ImageDecodeJob* job, int* w, int* h) { return ReadQOIFFile(job->data, job->length, w, h, false); });
+    RunSimple(argument,
+              [](ImageDecodeJob* job, int* w, int* h) { return ReadQOIFFile(job->data, job->length, w, h, false); });
 }
 
 bool ReadPNGFileAsync(const void* data, int length, ImageDecodeCallback callback, int64_t user, int32_t token,

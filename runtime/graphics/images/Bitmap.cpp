@@ -37,25 +37,38 @@ uint8_t* NewBlock(int width, int height, int64_t* length) {
 
 TPixelFormat GetTPixelFormat(int bitsPerPixel) {
     switch (bitsPerPixel) {
-        case 1: return PF_1BIT;
-        case 4: return PF_4BIT;
-        case 8: return PF_8BIT;
-        case 15: return PF_15BIT;
-        case 16: return PF_16BIT;
-        case 24: return PF_24BIT;
-        default: return PF_32BIT;
+        case 1:
+            return PF_1BIT;
+        case 4:
+            return PF_4BIT;
+        case 8:
+            return PF_8BIT;
+        case 15:
+            return PF_15BIT;
+        case 16:
+            return PF_16BIT;
+        case 24:
+            return PF_24BIT;
+        default:
+            return PF_32BIT;
     }
 }
 
 int64_t TPixelFormatStride(TPixelFormat format, int64_t width) {
     switch (format) {
-        case PF_1BIT: return width / 8;
-        case PF_4BIT: return width / 2;
-        case PF_8BIT: return width;
+        case PF_1BIT:
+            return width / 8;
+        case PF_4BIT:
+            return width / 2;
+        case PF_8BIT:
+            return width;
         case PF_15BIT:
-        case PF_16BIT: return width * 2;
-        case PF_24BIT: return width * 3;
-        default: return width * 4;
+        case PF_16BIT:
+            return width * 2;
+        case PF_24BIT:
+            return width * 3;
+        default:
+            return width * 4;
     }
 }
 

@@ -119,12 +119,24 @@ CBitmap32::CBitmap32(int width, int height, unsigned int first, unsigned int sec
         for (int x = 0; x < w; ++x) {
             double t;
             switch (kind) {
-                case 0: t = ratio(x, w); break;
-                case 1: t = ratio(y, h); break;
-                case 2: t = ratio(std::min({x, w - 1 - x, y, h - 1 - y}), half); break;
-                case 4: t = ratio(std::min(x, w - 1 - x), w / 2.0); break;
-                case 5: t = ratio(std::min(y, h - 1 - y), h / 2.0); break;
-                default: p[size_t(y) * w + x] = kAlphaMask; continue;
+                case 0:
+                    t = ratio(x, w);
+                    break;
+                case 1:
+                    t = ratio(y, h);
+                    break;
+                case 2:
+                    t = ratio(std::min({x, w - 1 - x, y, h - 1 - y}), half);
+                    break;
+                case 4:
+                    t = ratio(std::min(x, w - 1 - x), w / 2.0);
+                    break;
+                case 5:
+                    t = ratio(std::min(y, h - 1 - y), h / 2.0);
+                    break;
+                default:
+                    p[size_t(y) * w + x] = kAlphaMask;
+                    continue;
             }
             p[size_t(y) * w + x] = mix(t);
         }
@@ -192,7 +204,8 @@ void CBitmap32::Assign(CBitmap32* other) {
     m_Width = other->m_Width;
     m_Height = other->m_Height;
     if (!other->m_Valid || !other->m_Data.pixels) return;
-    m_Data.pixels = static_cast<uint32_t*>(MemoryManager::_Alloc(size_t(other->m_Data.length), __FILE__, __LINE__, false));
+    m_Data.pixels =
+        static_cast<uint32_t*>(MemoryManager::_Alloc(size_t(other->m_Data.length), __FILE__, __LINE__, false));
     if (!m_Data.pixels) return;
     std::memcpy(m_Data.pixels, other->m_Data.pixels, size_t(other->m_Data.length));
     m_Data.length = other->m_Data.length;
@@ -340,8 +353,7 @@ bool WriteRows(std::FILE* file, const uint32_t* pixels, int width, int height) {
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     failure = "[write_png_file] Error during writing bytes\n";
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, reinterpret_cast<png_const_bytep>(pixels + size_t(y) * width));
+    for (int y = 0; y < height; ++y) png_write_row(png, reinterpret_cast<png_const_bytep>(pixels + size_t(y) * width));
     failure = "[write_png_file] Error during end of write\n";
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);

@@ -80,8 +80,8 @@ void ConvertRow(const uint8_t* in, uint8_t* out, int width, int components) {
 
 void jpeg_memory_src(jpeg_decompress_struct* cinfo, const void* data, int length) {
     if (!cinfo->src)
-        cinfo->src = static_cast<jpeg_source_mgr*>(
-            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(jpeg_source_mgr)));
+        cinfo->src = static_cast<jpeg_source_mgr*>((*cinfo->mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(jpeg_source_mgr)));
     jpeg_source_mgr* src = cinfo->src;
     src->init_source = SourceNothing;
     src->fill_input_buffer = SourceFill;

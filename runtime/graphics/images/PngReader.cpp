@@ -34,8 +34,9 @@ bool SignatureOk(const zvPNGFile* file) {
 }
 
 void DestroyStructures(zvPNGFile* file) {
-    if (file->png) png_destroy_read_struct(&file->png, file->info ? &file->info : nullptr,
-                                           file->endInfo ? &file->endInfo : nullptr);
+    if (file->png)
+        png_destroy_read_struct(&file->png, file->info ? &file->info : nullptr,
+                                file->endInfo ? &file->endInfo : nullptr);
     file->png = nullptr;
     file->info = nullptr;
     file->endInfo = nullptr;
@@ -121,8 +122,7 @@ void ReleaseRecord(zvPNGFile* file) {
     delete file;
 }
 
-uint8_t* ReadIntoNewRecord(const void* data, int length, int* width, int* height, uint8_t* buffer,
-                           bool scaleAllowed) {
+uint8_t* ReadIntoNewRecord(const void* data, int length, int* width, int* height, uint8_t* buffer, bool scaleAllowed) {
     if (g_pPNGFile) {
         if (g_pPNGFile->data == data && g_pPNGFile->length == length) {
             *width = g_pPNGFile->width;
@@ -237,5 +237,20 @@ bool ReadPNGFileHeader(const void* data, int length, int* width, int* height, bo
     *width = ok ? file.width : -1;
     *height = ok ? file.height : -1;
     DestroyStructures(&file);
+    return ok;
+}
+
+bool ReadPNGSize(const void* data, int length, int* width, int* height, bool* badSignature) {
+    zvPNGFile file;
+    file.data = static_cast<const uint8_t*>(data);
+    file.length = length;
+    *badSignature = !SignatureOk(&file);
+    if (*badSignature) return false;
+    const bool ok = DecodeHeader(&file);
+    DestroyStructures(&file);
+    if (ok) {
+        *width = file.width;
+        *height = file.height;
+    }
     return ok;
 }

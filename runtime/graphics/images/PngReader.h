@@ -51,6 +51,10 @@ void FreePNG(zvPNGFile* file, bool releasePixels);
 // True with the size; false with -1 sizes.
 bool ReadPNGFileHeader(const void* data, int length, int* width, int* height, bool flag);
 
+// The size from the header without printing anything; *badSignature tells
+// a wrong signature from other failures.
+bool ReadPNGSize(const void* data, int length, int* width, int* height, bool* badSignature);
+
 // Halves pixels in place while the factor (g_TextureScale) is above 1 and
 // both sides are at least 2.
 void ApplyTextureScale(uint8_t* pixels, int* width, int* height);

@@ -15,7 +15,9 @@ constexpr int64_t kMostPixelsPerByte = 4112;
 // The most bytes one pixel can take in the stream (a full colour operation).
 constexpr int64_t kMostBytesPerPixel = 5;
 
-uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Read32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 int Read16(const uint8_t* p) { return int(p[0]) | int(p[1]) << 8; }
 
 int Signed(int value, int bits) {
@@ -73,8 +75,7 @@ bool DecodeStream(const uint8_t* p, const uint8_t* end, uint8_t* out, int64_t co
                     value[k] = *p++;
                 }
             }
-            for (int k = 0; k < 4; ++k)
-                current.c[k] = replace[k] ? value[k] : uint8_t(current.c[k] + delta[k]);
+            for (int k = 0; k < 4; ++k) current.c[k] = replace[k] ? value[k] : uint8_t(current.c[k] + delta[k]);
             table[(current.c[0] ^ current.c[1] ^ current.c[2] ^ current.c[3]) & 63] = current;
         }
         // A run is cut at the last pixel of the image.
@@ -126,9 +127,9 @@ uint8_t* ReadQOIFFile(const void* data, int length, int* width, int* height, boo
     // it, or one the stream is too short to describe, is refused.
     const bool usable = Read32(file) == kQoifMagic && w != 0 && h != 0 && count <= outerPixels &&
                         count <= (fileLength - kHeaderBytes) * kMostPixelsPerByte + 32;
-    uint8_t* pixels =
-        usable ? static_cast<uint8_t*>(MemoryManager::_Alloc(ImageBytes(outerWidth, outerHeight), __FILE__, __LINE__, true))
-               : nullptr;
+    uint8_t* pixels = usable ? static_cast<uint8_t*>(
+                                   MemoryManager::_Alloc(ImageBytes(outerWidth, outerHeight), __FILE__, __LINE__, true))
+                             : nullptr;
     if (pixels && !DecodeStream(file + kHeaderBytes, file + fileLength, pixels, count)) {
         MemoryManager::Free(pixels);
         pixels = nullptr;

@@ -88,7 +88,9 @@ bool FuzzDdsOnce(const uint8_t* data, size_t size) {
 
 bool FuzzTextureDispatchOnce(const uint8_t* data, size_t size) {
 #if !KESTOVA_DISPATCH_READY
-    (void)data; (void)size; return false;
+    (void)data;
+    (void)size;
+    return false;
 #else
     if (TooLong(size)) return false;
     // The record keeps the bytes (an owned copy, released with it).
@@ -107,8 +109,9 @@ FuzzImageFunction FuzzImageReader(const char* name) {
         const char* name;
         FuzzImageFunction function;
     };
-    static const Entry kReaders[] = {{"png", FuzzPngOnce},   {"jpeg", FuzzJpegOnce}, {"gif", FuzzGifOnce},
-                                     {"qoif", FuzzQoifOnce}, {"dds", FuzzDdsOnce},   {"dispatch", FuzzTextureDispatchOnce}};
+    static const Entry kReaders[] = {{"png", FuzzPngOnce}, {"jpeg", FuzzJpegOnce},
+                                     {"gif", FuzzGifOnce}, {"qoif", FuzzQoifOnce},
+                                     {"dds", FuzzDdsOnce}, {"dispatch", FuzzTextureDispatchOnce}};
     for (const Entry& e : kReaders)
         if (std::strcmp(e.name, name) == 0) return e.function;
     return nullptr;

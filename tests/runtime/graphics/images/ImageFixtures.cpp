@@ -149,8 +149,8 @@ Bytes Bzip2(const Bytes& plain) {
     Bytes out(plain.size() * 2 + 600);
     unsigned int length = unsigned(out.size());
     BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &length,
-                             const_cast<char*>(reinterpret_cast<const char*>(plain.data())), unsigned(plain.size()),
-                             9, 0, 0);
+                             const_cast<char*>(reinterpret_cast<const char*>(plain.data())), unsigned(plain.size()), 9,
+                             0, 0);
     out.resize(length);
     return out;
 }

@@ -24,13 +24,13 @@ Bytes EncodePngRgba(int width, int height, const Bytes& rgba);
 Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples);
 
 struct GifSpec {
-    int width = 1, height = 1;          // logical screen
-    std::vector<uint8_t> globalMap;     // r, g, b per entry; empty: none
+    int width = 1, height = 1;       // logical screen
+    std::vector<uint8_t> globalMap;  // r, g, b per entry; empty: none
     bool controlBlock = false;
-    uint8_t controlFlags = 0;           // bit 0: transparency
+    uint8_t controlFlags = 0;  // bit 0: transparency
     uint8_t transparentIndex = 0;
     int imageLeft = 0, imageTop = 0, imageWidth = -1, imageHeight = -1;  // -1: the screen's
-    std::vector<uint8_t> indices;       // image width x height
+    std::vector<uint8_t> indices;                                        // image width x height
 };
 Bytes EncodeGif(const GifSpec& spec);
 

@@ -391,7 +391,10 @@ TEST_F(ImageReaderTest, QoifOperationsOneByOne) {
     const uint32_t start = Rgba(0, 0, 0, 255);
     const Case cases[] = {
         {"run 0x41 writes two", 2, {0x41}, {start, start}},
-        {"colour then index 4 reads the stored pixel", 2, {0xFF, 1, 2, 3, 4, 0x04}, {Rgba(1, 2, 3, 4), Rgba(1, 2, 3, 4)}},
+        {"colour then index 4 reads the stored pixel",
+         2,
+         {0xFF, 1, 2, 3, 4, 0x04},
+         {Rgba(1, 2, 3, 4), Rgba(1, 2, 3, 4)}},
         {"index of an empty slot", 1, {0x05}, {0}},
         {"partial colour keeps the other channels", 1, {0xF5, 7, 9}, {Rgba(0, 7, 0, 9)}},
         {"small difference -2, -1, +1", 1, {0x80 | (2 << 4) | (3 << 2) | 1}, {Rgba(254, 255, 1, 255)}},
@@ -464,7 +467,7 @@ TEST_F(ImageReaderTest, CompressedQoifDecodesLikeThePlainFile) {
 TEST_F(ImageReaderTest, QoifHeadersThatCannotBeDecodedAreRefused) {
     int w = 0, h = 0;
     const Bytes cases[] = {
-        Bytes{'f', 'i', 'o'},           // shorter than the header
+        Bytes{'f', 'i', 'o'},            // shorter than the header
         Qoif(1, 1, {0x40}, 0x12345678),  // bad magic
         Qoif(0, 5, {0x40}),              // no pixels
         Qoif(65535, 65535, {0x40}),      // above the size limit
