@@ -254,12 +254,18 @@ bool CreateFromImage(Texture* t, int mode) {
             }
             return true;
         }
-        case ImageKind::kGif: return LoadTextureFromDecoder(t, mode, kGifDecoder);
-        case ImageKind::kPng: return LoadTextureFromDecoder(t, mode, kPngDecoder);
-        case ImageKind::kQoif: return LoadTextureFromDecoder(t, mode, kQoifDecoder);
-        case ImageKind::kJpeg: return LoadTextureFromDecoder(t, mode, kJpegDecoder);
-        case ImageKind::kDds: return LoadTextureFromDDS(t);
-        case ImageKind::kAstc: return false;
+        case ImageKind::kGif:
+            return LoadTextureFromDecoder(t, mode, kGifDecoder);
+        case ImageKind::kPng:
+            return LoadTextureFromDecoder(t, mode, kPngDecoder);
+        case ImageKind::kQoif:
+            return LoadTextureFromDecoder(t, mode, kQoifDecoder);
+        case ImageKind::kJpeg:
+            return LoadTextureFromDecoder(t, mode, kJpegDecoder);
+        case ImageKind::kDds:
+            return LoadTextureFromDDS(t);
+        case ImageKind::kAstc:
+            return false;
         case ImageKind::kPvr:
             // Compressed PowerVR images need the platform's decoder, which this build lacks.
             dbg_csol.Output("FAILED: PVR textures are not supported\n");
@@ -267,7 +273,8 @@ bool CreateFromImage(Texture* t, int mode) {
         case ImageKind::kUnknown:
             ReportUnknown(t);
             return false;
-        case ImageKind::kNone: return false;
+        case ImageKind::kNone:
+            return false;
     }
     return false;
 }
@@ -276,10 +283,14 @@ bool NeedsRecreation(const Texture* t, int mode) {
     if (t->texture < 0) return (t->flags & TEX_DECODE_FAILED) == 0;
     const uint32_t f = t->flags;
     switch (mode) {
-        case 0: return (f & TEX_MIPS_GENERATED) != 0;
-        case 1: return (f & TEX_FROM_PIXELS) != 0 && (f & TEX_MIPS_GENERATED) == 0;
-        case 2: return (f & 0x30) == 0x10 || (f & 0x430) == 0x20;
-        default: return false;
+        case 0:
+            return (f & TEX_MIPS_GENERATED) != 0;
+        case 1:
+            return (f & TEX_FROM_PIXELS) != 0 && (f & TEX_MIPS_GENERATED) == 0;
+        case 2:
+            return (f & 0x30) == 0x10 || (f & 0x430) == 0x20;
+        default:
+            return false;
     }
 }
 
@@ -310,11 +321,9 @@ void _SetCurrentTextureSettings() {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
             t->minFilter = filter;
         }
-        if (g_SupportLODBias)
-            SendFloat(t, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(g_TextureMipBias[s]), &t->lodBias);
+        if (g_SupportLODBias) SendFloat(t, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(g_TextureMipBias[s]), &t->lodBias);
         if (g_SupportAniso) {
-            const int32_t aniso =
-                mipFilter == 2 ? std::min(int32_t(g_TextureMaxAniso[s]), g_MaxAniso) : 1;
+            const int32_t aniso = mipFilter == 2 ? std::min(int32_t(g_TextureMaxAniso[s]), g_MaxAniso) : 1;
             if (t->settingsDirty || t->anisotropy != aniso) {
                 glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, float(aniso));
                 t->anisotropy = aniso;
@@ -362,11 +371,20 @@ void Texture_SetStatusHook(TextureStatusHook hook) { s_StatusHook = hook; }
 
 int TextureFormatBytes(int format) {
     switch (format) {
-        case 6: case 8: case 10: return 4;
-        case 9: case 11: case 13: return 2;
-        case 14: return 8;
-        case 15: return 16;
-        default: return 1;
+        case 6:
+        case 8:
+        case 10:
+            return 4;
+        case 9:
+        case 11:
+        case 13:
+            return 2;
+        case 14:
+            return 8;
+        case 15:
+            return 16;
+        default:
+            return 1;
     }
 }
 
@@ -418,9 +436,7 @@ bool ConvertTexFormat(int format, int* internalFormat, uint32_t* pixelFormat, ui
     return ok;
 }
 
-int Texture_StageMipMode(int stage) {
-    return int(g_States.GetSamplerState(stage, eSS_MipEnable));
-}
+int Texture_StageMipMode(int stage) { return int(g_States.GetSamplerState(stage, eSS_MipEnable)); }
 
 namespace Graphics {
 
@@ -529,8 +545,7 @@ bool CopySurface(Texture* t, int, int w, int h, const void* pixels, int length, 
     const int bpp = TextureFormatBytes(format);
     const int rows = std::min(h, t->height), columns = std::min(w, t->width);
     if (w < 0 || h < 0 || !pixels || int64_t(length) < int64_t(rows) * w * bpp) {
-        dbg_csol.Output(
-            "Graphics::CopySurface - source buffer does not have enough data for specified width/height\n");
+        dbg_csol.Output("Graphics::CopySurface - source buffer does not have enough data for specified width/height\n");
         return false;
     }
     if (!t->pixels) {
@@ -590,7 +605,8 @@ bool UpdateRegion(Texture* t, int x, int y, int w, int h) {
     if (!t || !t->pixels) return false;
     if (t->texture < 0) return true;
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = int(std::min<int64_t>(int64_t(x) + w, t->width)), y1 = int(std::min<int64_t>(int64_t(y) + h, t->height));
+    const int x1 = int(std::min<int64_t>(int64_t(x) + w, t->width)),
+              y1 = int(std::min<int64_t>(int64_t(y) + h, t->height));
     if (x1 <= x0 || y1 <= y0) return true;
     const int bpp = TextureFormatBytes(t->format);
     const size_t rowBytes = size_t(x1 - x0) * bpp;
@@ -636,7 +652,9 @@ void _SetTextureInfo(Texture* t) {
             if (ReadGIFFileHeader(t->image, t->imageLength, &w, &h, false)) t->width = w, t->height = h;
             t->format = 6;
             return;
-        case ImageKind::kPng: getTextureInfo(t); return;
+        case ImageKind::kPng:
+            getTextureInfo(t);
+            return;
         case ImageKind::kQoif:
             if (ReadQOIFFileHeader(t->image, std::min(t->imageLength, 16), &w, &h, false)) t->width = w, t->height = h;
             t->format = 6;
@@ -670,8 +688,11 @@ void _SetTextureInfo(Texture* t) {
             t->height = int(Word(t->image + 4));
             t->format = 6;
             return;
-        case ImageKind::kUnknown: ReportUnknown(t); return;
-        case ImageKind::kNone: return;
+        case ImageKind::kUnknown:
+            ReportUnknown(t);
+            return;
+        case ImageKind::kNone:
+            return;
     }
 }
 
@@ -768,7 +789,8 @@ void GenerateMips(Texture* t, int width, int height, int bpp, const uint8_t* pix
                         const auto at = [&](int sx, int sy) { return int(source[(size_t(sy) * w + sx) * bpp + k]); };
                         out[(size_t(y) * nw + x) * bpp + k] =
                             uint8_t((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
-                                     at(2 * x + 1, 2 * y + 1)) / 4);
+                                     at(2 * x + 1, 2 * y + 1)) /
+                                    4);
                     }
         } else {
             // One side is 1: pairs along the other.
@@ -791,8 +813,8 @@ void GenerateMips(Texture* t, int width, int height, int bpp, const uint8_t* pix
     MemoryManager::Free(b);
 }
 
-void gluBuild2DMipmaps(uint32_t target, int internalFormat, int width, int height, uint32_t pixelFormat,
-                       uint32_t type, void* pixels) {
+void gluBuild2DMipmaps(uint32_t target, int internalFormat, int width, int height, uint32_t pixelFormat, uint32_t type,
+                       void* pixels) {
     glTexImage2D(target, 0, internalFormat, width, height, 0, pixelFormat, type, pixels);
     if ((pixelFormat != GL_RGB && pixelFormat != GL_RGBA) || width < 4 || height < 4) return;
     const bool rgba = pixelFormat == GL_RGBA;
@@ -847,8 +869,11 @@ uint8_t* _GetCPUSideTextureData(Texture* t, bool* fromPNG, bool* fromQOIF, bool*
             if (pixels && fromJPEG) *fromJPEG = true;
             return pixels;
         case ImageKind::kPvr:
-        case ImageKind::kNone: return nullptr;
-        default: dbg_csol.Output("FAILED\n"); return nullptr;
+        case ImageKind::kNone:
+            return nullptr;
+        default:
+            dbg_csol.Output("FAILED\n");
+            return nullptr;
     }
 }
 

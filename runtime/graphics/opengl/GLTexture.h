@@ -33,11 +33,11 @@ struct Texture {
     int32_t mipCount = 0;
     int32_t slot = -1;  // the RTexture slot using it
     uint32_t flags = 0;
-    int32_t texture = -1;       // OpenGL texture name
-    int32_t framebuffer = -1;   // OpenGL framebuffer name (render targets)
-    int32_t depthBuffer = -1;   // depth renderbuffer name
-    uint8_t* pixelBlock = nullptr;  // owned CPU copy, width x height x bytes per pixel
-    uint8_t* pixels = nullptr;      // read and written through this (the same block)
+    int32_t texture = -1;            // OpenGL texture name
+    int32_t framebuffer = -1;        // OpenGL framebuffer name (render targets)
+    int32_t depthBuffer = -1;        // depth renderbuffer name
+    uint8_t* pixelBlock = nullptr;   // owned CPU copy, width x height x bytes per pixel
+    uint8_t* pixels = nullptr;       // read and written through this (the same block)
     const uint8_t* image = nullptr;  // encoded image
     int32_t imageLength = 0;
     Texture* next = nullptr;
@@ -122,10 +122,9 @@ void getTextureInfo(Texture* texture);
 // The box-filtered mip chain below level 0, uploaded to the bound texture.
 void GenerateMips(Texture* texture, int width, int height, int bytesPerPixel, const uint8_t* pixels);
 // Level 0, then halved levels while both sides stay at least 4 (RGB and RGBA only).
-void gluBuild2DMipmaps(uint32_t target, int internalFormat, int width, int height, uint32_t pixelFormat,
-                       uint32_t type, void* pixels);
-void _PNG_setTexture(Texture* texture, int colourType, int width, int height, int stride, int bitDepth,
-                     void* pixels);
+void gluBuild2DMipmaps(uint32_t target, int internalFormat, int width, int height, uint32_t pixelFormat, uint32_t type,
+                       void* pixels);
+void _PNG_setTexture(Texture* texture, int colourType, int width, int height, int stride, int bitDepth, void* pixels);
 // The texture's pixels for a read-back: the CPU copy, a raw block's pixels or
 // a fresh decode, whose reader is reported so the caller can release it.
 uint8_t* _GetCPUSideTextureData(Texture* texture, bool* fromPNG, bool* fromQOIF, bool* fromGIF, bool* fromJPEG);
