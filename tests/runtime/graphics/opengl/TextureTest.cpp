@@ -158,8 +158,7 @@ TEST_F(TextureTest, CopySurfaceZeroFillsAroundASmallerBlockAndChecksItsInput) {
     EXPECT_EQ(Output(), "Graphics::CopySurface - source buffer does not match format of destination texture\n");
     Output().clear();
     EXPECT_FALSE(Graphics::CopySurface(t, 0, 8, 8, block.data(), 255, 6));
-    EXPECT_EQ(Output(),
-              "Graphics::CopySurface - source buffer does not have enough data for specified width/height\n");
+    EXPECT_EQ(Output(), "Graphics::CopySurface - source buffer does not have enough data for specified width/height\n");
     EXPECT_TRUE(Graphics::CopySurface(t, 0, 0, 8, nullptr, 0, 6));
 }
 
