@@ -4,14 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/graphics/images/DdsReader.h"
 #include "runtime/graphics/images/GifReader.h"
 #include "runtime/graphics/images/JpegReader.h"
 #include "runtime/graphics/images/PngReader.h"
 #include "runtime/graphics/images/QoifReader.h"
-#if KESTOVA_DISPATCH_READY
 #include "runtime/graphics/opengl/GLTexture.h"
-#endif
 
 namespace {
 
@@ -87,11 +86,6 @@ bool FuzzDdsOnce(const uint8_t* data, size_t size) {
 }
 
 bool FuzzTextureDispatchOnce(const uint8_t* data, size_t size) {
-#if !KESTOVA_DISPATCH_READY
-    (void)data;
-    (void)size;
-    return false;
-#else
     if (TooLong(size)) return false;
     // The record keeps the bytes (an owned copy, released with it).
     auto* copy = static_cast<uint8_t*>(MemoryManager::Alloc(size ? size : 1, __FILE__, __LINE__, false));
@@ -101,7 +95,6 @@ bool FuzzTextureDispatchOnce(const uint8_t* data, size_t size) {
     const bool ok = texture && texture->width > 0;
     Graphics::FreeTexture(texture);
     return ok;
-#endif
 }
 
 FuzzImageFunction FuzzImageReader(const char* name) {

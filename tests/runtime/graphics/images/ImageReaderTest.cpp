@@ -685,3 +685,35 @@ TEST_F(AsyncImageTest, OtherFormatsAndRefusedRequests) {
 }
 
 }  // namespace
+
+// The fuzz targets' seed corpora run as ordinary tests: every seed decodes.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tools/fuzz/images/FuzzImages.h"
+
+namespace {
+
+TEST_F(ImageReaderTest, FuzzSeedCorpusOfEveryReaderDecodes) {
+    namespace fs = std::filesystem;
+    const fs::path root = KESTOVA_IMAGE_CORPUS;
+    int files = 0;
+    for (const char* reader : {"png", "jpeg", "gif", "qoif", "dds", "dispatch"}) {
+        const FuzzImageFunction run = FuzzImageReader(reader);
+        ASSERT_NE(run, nullptr) << reader;
+        ASSERT_TRUE(fs::is_directory(root / reader)) << reader;
+        for (const auto& entry : fs::directory_iterator(root / reader)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_TRUE(run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) << entry.path();
+            // Every shorter cut of the seed is refused or decoded, never more.
+            for (size_t cut = 0; cut < bytes.size(); cut += 1 + bytes.size() / 16)
+                run(reinterpret_cast<const uint8_t*>(bytes.data()), cut);
+            ++files;
+        }
+    }
+    EXPECT_GE(files, 15);
+}
+
+}  // namespace
