@@ -86,8 +86,10 @@ void _SetupRenderTargetFBO(Texture* t, int width, int height) {
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    glViewport(old_view_port_x, old_view_port_y, old_view_port_w, old_view_port_h);
-    glScissor(old_view_port_x, old_view_port_y, old_view_port_w, old_view_port_h);
+    // Back to the saved viewport of the current target, flipped as it was set.
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(g_CurrentFrameBuffer));
+    Graphics::SetViewPort(old_view_port_x, old_view_port_y, old_view_port_w, old_view_port_h);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     GLenum status = 0;
     if (!FramebufferComplete(&status))
         dbg_csol.Output("CreateTexture(): Ooops frame buffer Kaput(1) 0x%04x (%d)\n", status, status);

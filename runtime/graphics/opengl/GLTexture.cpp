@@ -10,6 +10,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/RenderTargets.h"
+#include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/images/DdsReader.h"
 #include "runtime/graphics/images/GifReader.h"
 #include "runtime/graphics/images/HalfTexture.h"
@@ -142,7 +143,7 @@ void ForgetSettings(Texture* t) {
 
 // Drops the device objects; the data stays. The decode-failed mark stays
 // unless asked: a failed image is tried again only on an explicit flush.
-void Flush(Texture* t, bool clearFailure) {
+void FlushDevice(Texture* t, bool clearFailure) {
     if (!t) return;
     if (t->framebuffer >= 0 && !g_bForceSurfaceFlush) return;
     if (t->flags & TEX_READY) {
@@ -557,7 +558,7 @@ bool CopySurface(Texture* t, int, int w, int h, const void* pixels, int length, 
     for (int y = 0; y < rows; ++y)
         std::memcpy(t->pixels + size_t(y) * t->width * bpp, in + size_t(y) * w * bpp, size_t(columns) * bpp);
     if (t->texture < 0) {
-        Flush(t, true);
+        FlushDevice(t, true);
         _CreateTexture(t, true, -1, nullptr, 0, 0);
     }
     return true;
@@ -565,6 +566,9 @@ bool CopySurface(Texture* t, int, int w, int h, const void* pixels, int length, 
 
 void FreeTexture(Texture* t) {
     if (!t) return;
+    // What the open batch drew with it is drawn before it goes.
+    if (g_pLastTexture == t) Flush();
+    if (g_pLastTexture == t) g_pLastTexture = nullptr;
     g_States.ClearTexture(t);
     for (int s = 0; s < 8; ++s)
         if (_pLastTexture[s] == t) {
@@ -589,7 +593,7 @@ void FreeTexture(Texture* t) {
     delete t;
 }
 
-void FlushTexture(Texture* t) { Flush(t, true); }
+void FlushTexture(Texture* t) { FlushDevice(t, true); }
 
 void PrefetchTexture(Texture* t) {
     if (t) _CreateTextureIfInvalid(t, Texture_StageMipMode(0));
@@ -597,7 +601,7 @@ void PrefetchTexture(Texture* t) {
 
 void PrefetchTextureWithData(Texture* t, const void* pixels, int width, int height) {
     if (!t || !NeedsRecreation(t, Texture_StageMipMode(0))) return;
-    Flush(t, false);
+    FlushDevice(t, false);
     _CreateTexture(t, true, Texture_StageMipMode(0), pixels, width, height);
 }
 
@@ -631,7 +635,7 @@ void PreLoadTexture(Texture*) {}
 void SetTexturePriority(Texture*, int) {}
 
 void TextureFlush(bool) {
-    for (Texture* t = Texture::ms_pFirst; t; t = t->next) Flush(t, true);
+    for (Texture* t = Texture::ms_pFirst; t; t = t->next) FlushDevice(t, true);
 }
 
 }  // namespace Graphics
@@ -761,7 +765,7 @@ void _CreateTexture(Texture* t, bool blankFirst, int mode, const void* pixels, i
 
 void _CreateTextureIfInvalid(Texture* t, int mode) {
     if (!t || !NeedsRecreation(t, mode)) return;
-    Flush(t, false);
+    FlushDevice(t, false);
     _CreateTexture(t, true, mode, nullptr, 0, 0);
 }
 
