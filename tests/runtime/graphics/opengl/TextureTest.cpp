@@ -286,6 +286,75 @@ TEST_F(TextureTest, OversizedTexturesAreClampedToTheDeviceLimit) {
     EXPECT_EQ(internal, GL_RGBA8);
 }
 
+TEST_F(TextureTest, PrefetchWithDecodedPixelsUploadsThemInsteadOfTheImage) {
+    const Bytes png = EncodePngRgba(2, 1, Bytes(8, 0x11));
+    ImageInfo info{};
+    Texture* t = Keep(Graphics::CreateTextureFromFile(png.data(), int(png.size()), &info, 6, true));
+    const std::vector<uint32_t> decoded = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
+    SetMipMode(0, 0);
+    Graphics::PrefetchTextureWithData(t, decoded.data(), 2, 2);
+    ASSERT_GE(t->texture, 0);
+    EXPECT_EQ(t->width, 2);
+    EXPECT_EQ(t->height, 2);
+    EXPECT_TRUE(t->flags & TEX_FROM_PIXELS);
+    glBindTexture(GL_TEXTURE_2D, GLuint(t->texture));
+    EXPECT_EQ(Level(0), decoded);
+    const GLint name = t->texture;
+    Graphics::PrefetchTexture(t);
+    EXPECT_EQ(t->texture, name) << "nothing to re-create";
+
+    // A read-back of the image decodes it afresh and says which reader did.
+    bool png1 = false, qoif = true, gif = true, jpeg = true;
+    const uint8_t* pixels = _GetCPUSideTextureData(t, &png1, &qoif, &gif, &jpeg);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_TRUE(png1);
+    EXPECT_FALSE(qoif || gif || jpeg);
+    EXPECT_EQ(pixels[0], 0x11);
+    FreePNGFile();
+    Texture* copy = FromPixels(1, 1, {7});
+    EXPECT_EQ(_GetCPUSideTextureData(copy, &png1, &qoif, &gif, &jpeg), copy->pixels);
+}
+
+TEST_F(TextureTest, DdsLevelsAreSentCompressedWhileTheFileHoldsThem) {
+    Bytes dds(128, 0);
+    auto put = [&dds](int at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) dds[size_t(at + k)] = uint8_t(v >> (8 * k));
+    };
+    std::memcpy(dds.data(), "DDS ", 4);
+    put(4, 124), put(12, 8), put(16, 8), put(28, 3), put(76, 32), put(80, 4), put(84, 0x35545844);
+    dds.resize(128 + 64 + 16, 0);  // levels 8 x 8 and 4 x 4; the 2 x 2 level is missing
+    ImageInfo info{};
+    Texture* t = Keep(Graphics::CreateTextureFromFile(dds.data(), int(dds.size()), &info, 6, true));
+    EXPECT_EQ(t->format, 5);
+    EXPECT_EQ(t->mipCount, 3);
+    EXPECT_TRUE(t->flags & TEX_OWN_MIPS);
+    SetMipMode(0, 1);
+    Graphics::SetTexture(0, t);
+    ASSERT_GE(t->texture, 0);
+    EXPECT_FALSE(t->flags & TEX_MIPS_GENERATED) << "its own chain, none generated";
+    GLint compressed = 0, w1 = 0, w2 = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &w1);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &w2);
+    EXPECT_EQ(compressed, GL_TRUE);
+    EXPECT_EQ(w1, 4);
+    EXPECT_EQ(w2, 0) << "a level the file does not hold is not sent";
+}
+
+TEST_F(TextureTest, ResettingTheStagesBindsEachOfThemAgain) {
+    Texture* a = FromPixels(1, 1, {1});
+    Texture* b = FromPixels(1, 1, {2});
+    Graphics::SetTexture(0, a);
+    Graphics::SetTexture(5, b);
+    const int swaps = g_numTextureSwaps;
+    ResetCurrentTextures();
+    EXPECT_EQ(g_numTextureSwaps, swaps + 8) << "every stage, the empty ones with the blank texture";
+    glActiveTexture(GL_TEXTURE5);
+    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), b->texture);
+    glActiveTexture(GLenum(GL_TEXTURE0 + g_CurrActiveTexture));
+    EXPECT_EQ(_pLastTexture[0], a);
+}
+
 // A textured quad through the fixed-function pipeline, drawn at window pixels.
 void DrawTexturedQuad(Texture* t, float x0, float y0, float x1, float y1, int height) {
     Graphics::SetTexture(0, t);
