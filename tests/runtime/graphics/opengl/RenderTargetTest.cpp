@@ -10,6 +10,7 @@
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/GLTexture.h"
 #include "runtime/platform/Platform.h"
+#include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 
 namespace {
@@ -208,8 +209,7 @@ TEST_F(RenderTargetTest, ASurfaceDrawnOnTheWindowLooksLikeWhatWasDrawnIntoIt) {
     glEnd();
     glDisable(GL_TEXTURE_2D);
     const auto pixels = Pixels();
-    ASSERT_TRUE(WritePNG32("surface_on_window.png", pixels.data(), kWidth, kHeight, -1));
-    std::cout << "frame written to " << GetSavePrePend() << "surface_on_window.png\n";
+    ASSERT_TRUE(WriteFramePNG("surface_on_window.png", pixels, kWidth, kHeight));
     // Window rows from the top: the quad spans rows 412 to 667.
     const uint32_t nearOrigin = PixelAt(pixels, 110, 660);  // texel near (0, 0) of the target
     const uint32_t farCorner = PixelAt(pixels, 346, 420);   // texel near (63, 63)

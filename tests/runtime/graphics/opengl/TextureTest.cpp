@@ -13,6 +13,7 @@
 #include "runtime/graphics/opengl/GLTexture.h"
 #include "runtime/platform/Platform.h"
 #include "tests/runtime/graphics/images/ImageFixtures.h"
+#include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 
 namespace {
@@ -396,8 +397,7 @@ TEST_F(TextureTest, ATexturedFrameLooksLikeItsImage) {
     DrawTexturedQuad(a, 0, 0, 256, 256, kHeight);
     DrawTexturedQuad(b, 300, 0, 428, 64, kHeight);
     const auto pixels = Pixels();
-    ASSERT_TRUE(WritePNG32("textured_frame.png", pixels.data(), kWidth, kHeight, -1));
-    std::cout << "frame written to " << GetSavePrePend() << "textured_frame.png\n";
+    ASSERT_TRUE(WriteFramePNG("textured_frame.png", pixels, kWidth, kHeight));
     EXPECT_EQ(PixelAt(pixels, 32, 32), 0xFF0000FFu);
     EXPECT_EQ(PixelAt(pixels, 96, 32), 0xFFFF0000u);
     EXPECT_EQ(PixelAt(pixels, 96, 96), 0xFF0000FFu);
