@@ -74,7 +74,13 @@ void SetTransforms(zvPNGFile* file, bool strip16) {
             png_set_tRNS_to_alpha(png);
     }
     if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (strip16 && png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
+    if (png_get_bit_depth(png, info) == 16) {
+        // Kept 16-bit samples come in the machine's byte order, as OpenGL reads them.
+        if (strip16)
+            png_set_strip_16(png);
+        else
+            png_set_swap(png);
+    }
     file->width = static_cast<int32_t>(png_get_image_width(png, info));
     file->height = static_cast<int32_t>(png_get_image_height(png, info));
     if (!ImageSizeAcceptable(file->width, file->height)) png_error(png, "image too large");
@@ -86,18 +92,20 @@ void Fail(zvPNGFile* file, bool badSignature) {
     dbg_csol.Output("ReadPNG :: a PNG error occured\n");
 }
 
-// The decode proper; the caller releases the structures.
-bool Decode(zvPNGFile* file) {
+// The decode proper (16-bit samples stripped unless keepDepth); the caller
+// releases the structures.
+bool Decode(zvPNGFile* file, bool keepDepth = false) {
     if (!CreateStructures(file)) return false;
     if (setjmp(png_jmpbuf(file->png))) return false;
     png_read_info(file->png, file->info);
-    SetTransforms(file, true);
+    SetTransforms(file, !keepDepth);
     png_set_interlace_handling(file->png);
     png_read_update_info(file->png, file->info);
     const png_size_t rowBytes = png_get_rowbytes(file->png, file->info);
-    if (rowBytes != png_size_t(file->width) * 4) png_error(file->png, "unexpected row size");
+    const png_size_t pixelBytes = keepDepth && png_get_bit_depth(file->png, file->info) == 16 ? 8 : 4;
+    if (rowBytes != png_size_t(file->width) * pixelBytes) png_error(file->png, "unexpected row size");
     if (!file->pixels) {
-        file->pixels = new (std::nothrow) uint8_t[ImageBytes(file->width, file->height)];
+        file->pixels = new (std::nothrow) uint8_t[ImageBytes(file->width, file->height) * (pixelBytes / 4)];
         if (!file->pixels) png_error(file->png, "out of memory");
         file->ownsPixels = true;
     }
@@ -253,4 +261,25 @@ bool ReadPNGSize(const void* data, int length, int* width, int* height, bool* ba
         *height = file.height;
     }
     return ok;
+}
+
+uint8_t* ReadPNGKeepingDepth(const void* data, int length, int* width, int* height, int* rowBytes, int* bitDepth,
+                             bool* badSignature) {
+    zvPNGFile file;
+    file.data = static_cast<const uint8_t*>(data);
+    file.length = length;
+    *badSignature = !SignatureOk(&file);
+    if (*badSignature) return nullptr;
+    const bool ok = Decode(&file, true);
+    if (ok) {
+        *width = file.width;
+        *height = file.height;
+        *bitDepth = png_get_bit_depth(file.png, file.info);
+        *rowBytes = int(png_get_rowbytes(file.png, file.info));
+    }
+    uint8_t* pixels = ok ? file.pixels : nullptr;
+    if (!ok && file.ownsPixels) delete[] file.pixels;
+    DestroyStructures(&file);
+    delete[] file.rows;
+    return pixels;
 }

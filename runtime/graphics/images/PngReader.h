@@ -55,6 +55,11 @@ bool ReadPNGFileHeader(const void* data, int length, int* width, int* height, bo
 // a wrong signature from other failures.
 bool ReadPNGSize(const void* data, int length, int* width, int* height, bool* badSignature);
 
+// The image at its own bit depth (16-bit samples kept, in the machine's byte
+// order: 8 bytes a pixel), in a new[] block the caller deletes; null on failure.
+uint8_t* ReadPNGKeepingDepth(const void* data, int length, int* width, int* height, int* rowBytes, int* bitDepth,
+                             bool* badSignature);
+
 // Halves pixels in place while the factor (g_TextureScale) is above 1 and
 // both sides are at least 2.
 void ApplyTextureScale(uint8_t* pixels, int* width, int* height);

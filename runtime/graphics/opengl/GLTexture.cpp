@@ -820,7 +820,9 @@ void GenerateMips(Texture* t, int width, int height, int bpp, const uint8_t* pix
 void gluBuild2DMipmaps(uint32_t target, int internalFormat, int width, int height, uint32_t pixelFormat, uint32_t type,
                        void* pixels) {
     glTexImage2D(target, 0, internalFormat, width, height, 0, pixelFormat, type, pixels);
-    if ((pixelFormat != GL_RGB && pixelFormat != GL_RGBA) || width < 4 || height < 4) return;
+    // The halving reads 8-bit channels: other types keep their one level.
+    if ((pixelFormat != GL_RGB && pixelFormat != GL_RGBA) || type != GL_UNSIGNED_BYTE || width < 4 || height < 4)
+        return;
     const bool rgba = pixelFormat == GL_RGBA;
     for (int level = 1;; ++level) {
         const int w = width / 2, h = height / 2;
@@ -840,7 +842,28 @@ void _PNG_setTexture(Texture* t, int colourType, int width, int height, int stri
     if (!t) return;
     GenerateAndBind(t);
     const GLenum pf = colourType == 2 ? GL_RGB : GL_RGBA;
-    gluBuild2DMipmaps(GL_TEXTURE_2D, GLint(pf), width, height, pf, GL_UNSIGNED_BYTE, pixels);
+    // 16-bit samples are sent as such: read as bytes they would be a wrong image.
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GLint(pf), width, height, pf,
+                      bitDepth == 16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE, pixels);
+}
+
+int loadTexture(Texture* t) {
+    if (!t) return -1;
+    _InvalidateTextureState();
+    int w = 0, h = 0, rowBytes = 0, depth = 0;
+    bool badSignature = false;
+    uint8_t* pixels = ReadPNGKeepingDepth(t->image, t->imageLength, &w, &h, &rowBytes, &depth, &badSignature);
+    if (!pixels) {
+        if (badSignature) dbg_csol.Output("Not a PNG\n");
+        dbg_csol.Output("a PNG error occured\n");
+        return -1;
+    }
+    t->width = w;
+    t->height = h;
+    _PNG_setTexture(t, 6, w, h, rowBytes, depth, pixels);
+    delete[] pixels;
+    t->format = 6;
+    return t->texture;
 }
 
 uint8_t* _GetCPUSideTextureData(Texture* t, bool* fromPNG, bool* fromQOIF, bool* fromGIF, bool* fromJPEG) {

@@ -119,6 +119,9 @@ void _CreateTextureIfInvalid(Texture* texture, int mipMode);
 void _SetTextureInfo(Texture* texture);
 // Sets size and format 6 from a PNG image's header.
 void getTextureInfo(Texture* texture);
+// Decodes a PNG image at its own bit depth and uploads it with halved mip
+// levels; the device texture name, or -1.
+int loadTexture(Texture* texture);
 // The box-filtered mip chain below level 0, uploaded to the bound texture.
 void GenerateMips(Texture* texture, int width, int height, int bytesPerPixel, const uint8_t* pixels);
 // Level 0, then halved levels while both sides stay at least 4 (RGB and RGBA only).

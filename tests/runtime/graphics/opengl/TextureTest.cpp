@@ -356,6 +356,46 @@ TEST_F(TextureTest, ResettingTheStagesBindsEachOfThemAgain) {
     EXPECT_EQ(_pLastTexture[0], a);
 }
 
+TEST_F(TextureTest, TheStandAlonePngLoaderKeepsSixteenBitsAndHalvesEightBitLevels) {
+    PngSpec deep;
+    deep.width = 2;
+    deep.colourType = PNG_COLOR_TYPE_RGBA;
+    deep.bitDepth = 16;
+    deep.rows = {0x12, 0x34, 0, 0, 0, 0, 0xFF, 0xFF, 0xAB, 0xCD, 0, 0, 0, 0, 0xFF, 0xFF};
+    const Bytes png16 = EncodePng(deep);
+    Texture* t = Keep(Graphics::CreateTexture(0, 0, 0, 0, 6));
+    t->image = png16.data();
+    t->imageLength = int(png16.size());
+    const int name = loadTexture(t);
+    ASSERT_GE(name, 0);
+    EXPECT_EQ(t->width, 2);
+    glBindTexture(GL_TEXTURE_2D, GLuint(name));
+    uint16_t red[8] = {};
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_SHORT, red);
+    // An 8-bit texture stores 0x12 for 0x1234; the high byte decides.
+    EXPECT_EQ(red[0] >> 8, 0x12);
+    EXPECT_EQ(red[4] >> 8, 0xAB);
+
+    std::vector<uint8_t> rgba(8 * 8 * 4, 0x80);
+    const Bytes png8 = EncodePngRgba(8, 8, rgba);
+    Texture* u = Keep(Graphics::CreateTexture(0, 0, 0, 0, 6));
+    u->image = png8.data();
+    u->imageLength = int(png8.size());
+    ASSERT_GE(loadTexture(u), 0);
+    glBindTexture(GL_TEXTURE_2D, GLuint(u->texture));
+    EXPECT_EQ(Level(1).size(), 16u) << "8 x 8 halved to 4 x 4";
+    EXPECT_TRUE(Level(2).empty()) << "no level below 4 x 4";
+
+    Bytes bad = png8;
+    bad[0] = 0;
+    u->image = bad.data();
+    u->imageLength = int(bad.size());
+    Output().clear();
+    EXPECT_EQ(loadTexture(u), -1);
+    EXPECT_EQ(Output(), "Not a PNG\na PNG error occured\n");
+    t->image = u->image = nullptr;  // the bytes are the test's
+}
+
 // A textured quad through the fixed-function pipeline, drawn at window pixels.
 void DrawTexturedQuad(Texture* t, float x0, float y0, float x1, float y1, int height) {
     Graphics::SetTexture(0, t);
