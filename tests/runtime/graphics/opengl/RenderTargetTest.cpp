@@ -167,6 +167,18 @@ TEST_F(RenderTargetTest, SamplingTheTargetBeingDrawnIntoIsRefused) {
     EXPECT_EQ(isSurfaceBoundAsTexture(rt->framebuffer), false);
 }
 
+TEST_F(RenderTargetTest, BindingFramebufferMinusOneNamesWhereTheBindCameFrom) {
+    DBG_BIND_FRAMEBUFFER(-1, "Surface.cpp", 42);
+    EXPECT_EQ(Output(), "File: Surface.cpp\n, Line: 42\n\n");
+    EXPECT_STREQ(g_DBG_context.file, "Surface.cpp");
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    Output().clear();
+    DBG_BIND_FRAMEBUFFER(0);
+    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(g_DBG_context.line, __LINE__ - 2) << "the caller's own line";
+}
+
 TEST_F(RenderTargetTest, ASurfaceDrawnOnTheWindowLooksLikeWhatWasDrawnIntoIt) {
     struct ColourVertex {
         float x, y, z;
