@@ -28,33 +28,33 @@ void FlushPng(png_structp) {}
 
 }  // namespace
 
-Bytes EncodePng(const PngSpec& spec) {
+Bytes EncodePng(const PngDescription& desc) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, AppendPng, FlushPng);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, desc.width, desc.height, desc.bitDepth, desc.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (size_t i = 0; i + 2 < desc.palette.size(); i += 3)
+        palette.push_back({desc.palette[i], desc.palette[i + 1], desc.palette[i + 2]});
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    if (!spec.transparency.empty())
-        png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()), nullptr);
+    if (!desc.transparency.empty())
+        png_set_tRNS(png, info, desc.transparency.data(), int(desc.transparency.size()), nullptr);
     png_write_info(png, info);
-    const size_t rowBytes = spec.rows.size() / size_t(spec.height);
-    for (int y = 0; y < spec.height; ++y) png_write_row(png, spec.rows.data() + size_t(y) * rowBytes);
+    const size_t rowBytes = desc.rows.size() / size_t(desc.height);
+    for (int y = 0; y < desc.height; ++y) png_write_row(png, desc.rows.data() + size_t(y) * rowBytes);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
 }
 
 Bytes EncodePngRgba(int width, int height, const Bytes& rgba) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.rows = rgba;
-    return EncodePng(spec);
+    PngDescription desc;
+    desc.width = width;
+    desc.height = height;
+    desc.rows = rgba;
+    return EncodePng(desc);
 }
 
 Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples) {
@@ -83,29 +83,29 @@ Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples) {
     return out;
 }
 
-Bytes EncodeGif(const GifSpec& spec) {
+Bytes EncodeGif(const GifDescription& desc) {
     Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
-    Put16(out, uint32_t(spec.width));
-    Put16(out, uint32_t(spec.height));
+    Put16(out, uint32_t(desc.width));
+    Put16(out, uint32_t(desc.height));
     // Colour tables of 256 entries (size field 7), padded with black.
-    const bool global = !spec.globalMap.empty();
+    const bool global = !desc.globalMap.empty();
     out.push_back(global ? 0xF7 : 0x70);
     out.push_back(0);
     out.push_back(0);
     if (global) {
-        Bytes table = spec.globalMap;
+        Bytes table = desc.globalMap;
         table.resize(768, 0);
         out.insert(out.end(), table.begin(), table.end());
     }
-    if (spec.controlBlock) {
-        const uint8_t block[] = {0x21, 0xF9, 4, spec.controlFlags, 0, 0, spec.transparentIndex, 0};
+    if (desc.controlBlock) {
+        const uint8_t block[] = {0x21, 0xF9, 4, desc.controlFlags, 0, 0, desc.transparentIndex, 0};
         out.insert(out.end(), block, block + sizeof block);
     }
-    const int iw = spec.imageWidth < 0 ? spec.width : spec.imageWidth;
-    const int ih = spec.imageHeight < 0 ? spec.height : spec.imageHeight;
+    const int iw = desc.imageWidth < 0 ? desc.width : desc.imageWidth;
+    const int ih = desc.imageHeight < 0 ? desc.height : desc.imageHeight;
     out.push_back(0x2C);
-    Put16(out, uint32_t(spec.imageLeft));
-    Put16(out, uint32_t(spec.imageTop));
+    Put16(out, uint32_t(desc.imageLeft));
+    Put16(out, uint32_t(desc.imageTop));
     Put16(out, uint32_t(iw));
     Put16(out, uint32_t(ih));
     out.push_back(0);
@@ -125,7 +125,7 @@ Bytes EncodeGif(const GifSpec& spec) {
     };
     int sinceClear = 0;
     emit(256);
-    for (uint8_t index : spec.indices) {
+    for (uint8_t index : desc.indices) {
         if (sinceClear == 250) {
             emit(256);
             sinceClear = 0;

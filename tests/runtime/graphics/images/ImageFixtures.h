@@ -8,7 +8,7 @@
 
 using Bytes = std::vector<uint8_t>;
 
-struct PngSpec {
+struct PngDescription {
     int width = 1, height = 1;
     int colourType = 6;  // PNG_COLOR_TYPE_*
     int bitDepth = 8;
@@ -16,14 +16,14 @@ struct PngSpec {
     std::vector<uint8_t> palette;  // r, g, b per entry
     Bytes transparency;            // tRNS entries (palette)
 };
-Bytes EncodePng(const PngSpec& spec);
+Bytes EncodePng(const PngDescription& desc);
 // 8-bit RGBA pixels as a PNG.
 Bytes EncodePngRgba(int width, int height, const Bytes& rgba);
 
 // A JPEG of 1, 3 or 4 components (4: CMYK) at quality 100.
 Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples);
 
-struct GifSpec {
+struct GifDescription {
     int width = 1, height = 1;       // logical screen
     std::vector<uint8_t> globalMap;  // r, g, b per entry; empty: none
     bool controlBlock = false;
@@ -32,7 +32,7 @@ struct GifSpec {
     int imageLeft = 0, imageTop = 0, imageWidth = -1, imageHeight = -1;  // -1: the screen's
     std::vector<uint8_t> indices;                                        // image width x height
 };
-Bytes EncodeGif(const GifSpec& spec);
+Bytes EncodeGif(const GifDescription& desc);
 
 Bytes Bzip2(const Bytes& plain);
 

@@ -54,19 +54,19 @@ constexpr uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return
 
 // --- PNG ---
 
-PngSpec PaletteSpec(bool withTransparency) {
-    PngSpec spec;
-    spec.width = 3;
-    spec.height = 1;
-    spec.colourType = PNG_COLOR_TYPE_PALETTE;
-    spec.palette = {10, 20, 30, 40, 50, 60, 70, 80, 90};
-    spec.rows = {0, 1, 2};
-    if (withTransparency) spec.transparency = {0, 128};  // entry 2 has none: 255
-    return spec;
+PngDescription PaletteImage(bool withTransparency) {
+    PngDescription desc;
+    desc.width = 3;
+    desc.height = 1;
+    desc.colourType = PNG_COLOR_TYPE_PALETTE;
+    desc.palette = {10, 20, 30, 40, 50, 60, 70, 80, 90};
+    desc.rows = {0, 1, 2};
+    if (withTransparency) desc.transparency = {0, 128};  // entry 2 has none: 255
+    return desc;
 }
 
 TEST_F(ImageReaderTest, PngPaletteTakesItsAlphaFromTheTransparencyChunkOnly) {
-    const Bytes withChunk = EncodePng(PaletteSpec(true));
+    const Bytes withChunk = EncodePng(PaletteImage(true));
     int w = 0, h = 0;
     const uint8_t* pixels = ReadPNGFile(withChunk.data(), int(withChunk.size()), &w, &h, false);
     ASSERT_NE(pixels, nullptr);
@@ -77,7 +77,7 @@ TEST_F(ImageReaderTest, PngPaletteTakesItsAlphaFromTheTransparencyChunkOnly) {
     EXPECT_EQ(PixelAt(pixels, w, 2, 0), Rgba(70, 80, 90, 255));
     FreePNGFile();
 
-    const Bytes without = EncodePng(PaletteSpec(false));
+    const Bytes without = EncodePng(PaletteImage(false));
     pixels = ReadPNGFile(without.data(), int(without.size()), &w, &h, false);
     ASSERT_NE(pixels, nullptr);
     for (int x = 0; x < 3; ++x) EXPECT_EQ(PixelAt(pixels, w, x, 0) >> 24, 255u) << x;
@@ -100,11 +100,11 @@ TEST_F(ImageReaderTest, PngOfEveryColourTypeComesOutAsEightBitRgba) {
         {"grey 1 bit", PNG_COLOR_TYPE_GRAY, 1, {0x80}, Rgba(255, 255, 255, 255)},
     };
     for (const Case& c : cases) {
-        PngSpec spec;
-        spec.colourType = c.type;
-        spec.bitDepth = c.depth;
-        spec.rows = c.rows;
-        const Bytes png = EncodePng(spec);
+        PngDescription desc;
+        desc.colourType = c.type;
+        desc.bitDepth = c.depth;
+        desc.rows = c.rows;
+        const Bytes png = EncodePng(desc);
         int w = 0, h = 0;
         const uint8_t* pixels = ReadPNGFile(png.data(), int(png.size()), &w, &h, false);
         ASSERT_NE(pixels, nullptr) << c.what;
@@ -135,7 +135,7 @@ TEST_F(ImageReaderTest, TextureScaleHalvesWhileBothSidesAreAtLeastTwo) {
 }
 
 TEST_F(ImageReaderTest, HeldPngIsAnsweredForTheSameDataAndReplacedForOther) {
-    const Bytes first = EncodePng(PaletteSpec(true));
+    const Bytes first = EncodePng(PaletteImage(true));
     const Bytes second = EncodePngRgba(2, 2, Bytes(16, 0x55));
     int w = 0, h = 0;
     const uint8_t* a = ReadPNGFile(first.data(), int(first.size()), &w, &h, false);
@@ -258,15 +258,15 @@ TEST_F(ImageReaderTest, TruncatedOrDamagedJpegGivesNullAndTheProcessGoesOn) {
 // --- GIF ---
 
 TEST_F(ImageReaderTest, GifTransparencyBitDecidesWhetherTheIndexIsTransparent) {
-    GifSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.globalMap = {1, 2, 3, 4, 5, 6};
-    spec.controlBlock = true;
-    spec.controlFlags = 0;  // bit clear, index field set
-    spec.transparentIndex = 1;
-    spec.indices = {0, 1};
-    Bytes gif = EncodeGif(spec);
+    GifDescription desc;
+    desc.width = 2;
+    desc.height = 1;
+    desc.globalMap = {1, 2, 3, 4, 5, 6};
+    desc.controlBlock = true;
+    desc.controlFlags = 0;  // bit clear, index field set
+    desc.transparentIndex = 1;
+    desc.indices = {0, 1};
+    Bytes gif = EncodeGif(desc);
     int w = 0, h = 0;
     uint8_t* pixels = ReadGIFFile(gif.data(), int(gif.size()), &w, &h, false, false);
     ASSERT_NE(pixels, nullptr);
@@ -274,8 +274,8 @@ TEST_F(ImageReaderTest, GifTransparencyBitDecidesWhetherTheIndexIsTransparent) {
     EXPECT_EQ(PixelAt(pixels, w, 1, 0), Rgba(4, 5, 6, 255));
     FreeGIFFile(pixels);
 
-    spec.controlFlags = 1;
-    gif = EncodeGif(spec);
+    desc.controlFlags = 1;
+    gif = EncodeGif(desc);
     pixels = ReadGIFFile(gif.data(), int(gif.size()), &w, &h, false, false);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(PixelAt(pixels, w, 1, 0), Rgba(4, 5, 6, 0));
@@ -284,15 +284,15 @@ TEST_F(ImageReaderTest, GifTransparencyBitDecidesWhetherTheIndexIsTransparent) {
 
 TEST_F(ImageReaderTest, GifBleedGivesTransparentPixelsTheirOpaqueNeighboursColour) {
     // Row 0: opaque (10,20,30), transparent, transparent, transparent.
-    GifSpec spec;
-    spec.width = 4;
-    spec.height = 1;
-    spec.globalMap = {10, 20, 30, 0, 0, 0};
-    spec.controlBlock = true;
-    spec.controlFlags = 1;
-    spec.transparentIndex = 1;
-    spec.indices = {0, 1, 1, 1};
-    const Bytes gif = EncodeGif(spec);
+    GifDescription desc;
+    desc.width = 4;
+    desc.height = 1;
+    desc.globalMap = {10, 20, 30, 0, 0, 0};
+    desc.controlBlock = true;
+    desc.controlFlags = 1;
+    desc.transparentIndex = 1;
+    desc.indices = {0, 1, 1, 1};
+    const Bytes gif = EncodeGif(desc);
     int w = 0, h = 0;
     uint8_t* pixels = ReadGIFFile(gif.data(), int(gif.size()), &w, &h, false, true);
     ASSERT_NE(pixels, nullptr);
@@ -306,11 +306,11 @@ TEST_F(ImageReaderTest, GifBleedGivesTransparentPixelsTheirOpaqueNeighboursColou
 }
 
 TEST_F(ImageReaderTest, GifWithoutColourMapGivesZeroPixelsOfTheScreenSize) {
-    GifSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.indices = Bytes(6, 1);
-    const Bytes gif = EncodeGif(spec);
+    GifDescription desc;
+    desc.width = 3;
+    desc.height = 2;
+    desc.indices = Bytes(6, 1);
+    const Bytes gif = EncodeGif(desc);
     int w = 0, h = 0;
     uint8_t* pixels = ReadGIFFile(gif.data(), int(gif.size()), &w, &h, false, false);
     ASSERT_NE(pixels, nullptr);
@@ -322,16 +322,16 @@ TEST_F(ImageReaderTest, GifWithoutColourMapGivesZeroPixelsOfTheScreenSize) {
 }
 
 TEST_F(ImageReaderTest, GifImageSmallerThanTheScreenStaysWithinItsOwnSize) {
-    GifSpec spec;
-    spec.width = 4;
-    spec.height = 4;
-    spec.globalMap = {200, 0, 0};
-    spec.imageLeft = 3;
-    spec.imageTop = 1;
-    spec.imageWidth = 2;
-    spec.imageHeight = 2;
-    spec.indices = {0, 0, 0, 0};
-    const Bytes gif = EncodeGif(spec);
+    GifDescription desc;
+    desc.width = 4;
+    desc.height = 4;
+    desc.globalMap = {200, 0, 0};
+    desc.imageLeft = 3;
+    desc.imageTop = 1;
+    desc.imageWidth = 2;
+    desc.imageHeight = 2;
+    desc.indices = {0, 0, 0, 0};
+    const Bytes gif = EncodeGif(desc);
     int w = 0, h = 0;
     uint8_t* pixels = ReadGIFFile(gif.data(), int(gif.size()), &w, &h, false, false);
     ASSERT_NE(pixels, nullptr);
@@ -343,12 +343,12 @@ TEST_F(ImageReaderTest, GifImageSmallerThanTheScreenStaysWithinItsOwnSize) {
 }
 
 TEST_F(ImageReaderTest, TruncatedGifPrintsItsErrorAndGivesNull) {
-    GifSpec spec;
-    spec.width = 16;
-    spec.height = 16;
-    spec.globalMap = {1, 1, 1};
-    spec.indices = Bytes(256, 0);
-    const Bytes gif = EncodeGif(spec);
+    GifDescription desc;
+    desc.width = 16;
+    desc.height = 16;
+    desc.globalMap = {1, 1, 1};
+    desc.indices = Bytes(256, 0);
+    const Bytes gif = EncodeGif(desc);
     for (size_t cut : {size_t(5), size_t(13), size_t(800), gif.size() - 20}) {
         const Bytes part(gif.begin(), gif.begin() + long(cut));
         int w = 0, h = 0;
@@ -662,10 +662,10 @@ TEST_F(AsyncImageTest, PngDecodedOnAWorkerIsScaledAndHandedOver) {
 TEST_F(AsyncImageTest, OtherFormatsAndRefusedRequests) {
     const Bytes qoif = Qoif(2, 1, {0x41});
     const Bytes jpeg = EncodeJpeg(8, 8, 1, Bytes(64, 1));
-    GifSpec spec;
-    spec.globalMap = {1, 2, 3};
-    spec.indices = {0};
-    const Bytes gif = EncodeGif(spec);
+    GifDescription desc;
+    desc.globalMap = {1, 2, 3};
+    desc.indices = {0};
+    const Bytes gif = EncodeGif(desc);
     ASSERT_TRUE(ReadQOIFFileAsync(qoif.data(), int(qoif.size()), OnDecoded, 1, -1, false));
     ASSERT_TRUE(WaitFor(1));
     EXPECT_EQ(g_async.width, 2);

@@ -357,7 +357,7 @@ TEST_F(TextureTest, ResettingTheStagesBindsEachOfThemAgain) {
 }
 
 TEST_F(TextureTest, TheStandAlonePngLoaderKeepsSixteenBitsAndHalvesEightBitLevels) {
-    PngSpec deep;
+    PngDescription deep;
     deep.width = 2;
     deep.colourType = PNG_COLOR_TYPE_RGBA;
     deep.bitDepth = 16;
