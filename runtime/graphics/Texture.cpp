@@ -9,12 +9,12 @@ int g_nFontTextureSize = 2048;
 
 namespace {
 
-std::vector<std::unique_ptr<Texture>> tex_textures;
+std::vector<std::unique_ptr<RTexture>> tex_textures;
 
 }  // namespace
 
 int GR_Texture_Create(const void* data, int size, bool renderTarget, bool scaled) {
-    auto t = std::make_unique<Texture>();
+    auto t = std::make_unique<RTexture>();
     t->pData = static_cast<const uint8_t*>(data);
     t->dataSize = size;
     t->renderTarget = renderTarget;
@@ -23,7 +23,7 @@ int GR_Texture_Create(const void* data, int size, bool renderTarget, bool scaled
     return static_cast<int>(tex_textures.size()) - 1;
 }
 
-Texture* GR_Texture_Get(int id) {
+RTexture* GR_Texture_Get(int id) {
     if (id < 0 || static_cast<size_t>(id) >= tex_textures.size()) return nullptr;
     return tex_textures[static_cast<size_t>(id)].get();
 }

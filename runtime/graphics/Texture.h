@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct Texture {
+struct RTexture {
     void* pImage = nullptr;  // back-end image; null until the image is loaded
     uint32_t flags = 0;      // 0x10: mipmapped
     uint16_t width = 0;
@@ -23,7 +23,7 @@ struct Texture {
 // Creates a texture from image data; returns its id (ids are dense from 0).
 int GR_Texture_Create(const void* data, int size, bool renderTarget, bool scaled);
 // The entry of a texture id, or null.
-Texture* GR_Texture_Get(int id);
+RTexture* GR_Texture_Get(int id);
 int GR_Texture_Count();
 // Frees every entry.
 void FINALIZE_Graphics_Texture();

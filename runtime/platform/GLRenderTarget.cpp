@@ -12,7 +12,7 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/ColourConversions.h"
-#include "runtime/graphics/RenderBufferStack.h"
+#include "runtime/graphics/RenderTargets.h"
 
 GLRenderTarget::GLRenderTarget(double width, double height) : m_width(width), m_height(height) { create(); }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "runtime/core/support/Console.h"
-#include "runtime/graphics/RenderBufferStack.h"
+#include "runtime/graphics/RenderTargets.h"
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/GLRenderTarget.h"
 #include "runtime/platform/OpenGLUtility.h"

@@ -14,8 +14,8 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/GraphicsDevice.h"
-#include "runtime/graphics/ReadPNG.h"
-#include "runtime/graphics/RenderBufferStack.h"
+#include "runtime/graphics/RenderTargets.h"
+#include "runtime/graphics/images/PngReader.h"
 #include "runtime/platform/Platform.h"
 
 namespace {
@@ -153,7 +153,7 @@ bool loadTextureEncoded(const void* bytes, int length, ZVTextureRecord& record) 
     uint8_t* pixels = ReadPNGFile(bytes, length, &w, &h, false);
     if (!pixels) return false;
     loadTextureData(pixels, w, h, 4, record);
-    FreePNGFile(pixels);
+    FreePNGFile();
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/graphics/RenderBufferStack.h"
+#include "runtime/graphics/RenderTargets.h"
 #include "runtime/platform/OpenGLUtility.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "runtime/graphics/opengl/ForwardCalls.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
+#include "runtime/graphics/opengl/GLTexture.h"
 #include "runtime/platform/OpenGLView.h"
 
 uint8_t g_SupportNPOT = 1;
@@ -377,6 +378,7 @@ void SceneEnd() {
         Flush();
         ResetVBuffers();
         glActiveTexture(GL_TEXTURE0);
+        g_CurrActiveTexture = 0;
     }
     begin_end = 0;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "runtime/graphics/GraphicsDevice.h"
-#include "runtime/graphics/RenderBufferStack.h"
+#include "runtime/graphics/RenderTargets.h"
 #include "runtime/graphics/WindowSize.h"
 
 // Capability flags (0 or 1) and limits; the probe only ever sets flags.

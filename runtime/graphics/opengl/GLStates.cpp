@@ -14,6 +14,7 @@
 #include "runtime/graphics/opengl/ForwardCalls.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
+#include "runtime/graphics/opengl/GLTexture.h"
 
 int32_t g_SrcBlend = GL_SRC_ALPHA, g_DestBlend = GL_ONE_MINUS_SRC_ALPHA;
 int32_t g_SrcBlendAlpha = GL_SRC_ALPHA, g_DestBlendAlpha = GL_ONE_MINUS_SRC_ALPHA;
@@ -304,13 +305,7 @@ void OpenGLDevice::SetSamplerState(int stage, int state, uint32_t v) {
     UpdateCurrentTextureSettings(stage);
 }
 
-void OpenGLDevice::BindTexture(int stage, void*) {
-    // No device textures yet: every stage shows the blank texture.
-    if (stage < 0 || stage >= kTextureStageCount) return;
-    glActiveTexture(GL_TEXTURE0 + stage);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
-}
+void OpenGLDevice::BindTexture(int stage, void* texture) { GLTexture_Bind(stage, static_cast<Texture*>(texture)); }
 
 uint32_t OpenGLDevice::GetError() { return glGetError(); }
 

@@ -347,7 +347,7 @@ void Texture_Load(const ChunkView& chunk) {
         const uint8_t* data = f.At(dataOffset, size, "texture image data");
         const int id = GR_Texture_Create(data, static_cast<int>(size), false, (flags & 1) != 0);
         g_ZVTextures[i] = id;
-        Texture* t = GR_Texture_Get(id);
+        RTexture* t = GR_Texture_Get(id);
         if (!t) continue;
         t->listIndex = static_cast<int>(i);
         t->groupIndex = static_cast<int>(group);

@@ -18,9 +18,9 @@
 #include "runtime/data/LoadSave.h"
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/GraphicsDevice.h"
-#include "runtime/graphics/ReadPNG.h"
-#include "runtime/graphics/RenderBufferStack.h"
+#include "runtime/graphics/RenderTargets.h"
 #include "runtime/graphics/WindowSize.h"
+#include "runtime/graphics/images/PngReader.h"
 #include "runtime/platform/GLRenderTarget.h"
 #include "runtime/platform/OpenGLUtility.h"
 #include "runtime/platform/Platform.h"
@@ -221,7 +221,7 @@ TEST_F(View, SavedTargetIsUprightWithTheRedTopHalfFirst) {
     EXPECT_EQ(pixel(63, 15), (std::vector<int>{255, 0, 0, 255}));
     EXPECT_EQ(pixel(0, 16), (std::vector<int>{0, 0, 255, 255}));
     EXPECT_EQ(pixel(63, 31), (std::vector<int>{0, 0, 255, 255}));
-    FreePNGFile(pixels);
+    FreePNGFile();
 }
 
 // What a texture of each bytes-per-pixel reads back as (RGBA).
