@@ -66,9 +66,8 @@ public:
     bool TileOrigin(uint32_t tile, int* left, int* top) const;
     // Draws a part of the image; the angle is in degrees; colours are the
     // corners from the top left clockwise, red in the lowest byte.
-    void DrawGeneral(float left, float top, float width, float height, float x, float y, float xscale,
-                     float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                     float alpha) const;
+    void DrawGeneral(float left, float top, float width, float height, float x, float y, float xscale, float yscale,
+                     float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) const;
 
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
@@ -90,7 +89,7 @@ public:
     int32_t frame_count = 0;
     int32_t tile_count = 0;
     int32_t sprite_index = -1;
-    int64_t frame_length = 0;           // microseconds
+    int64_t frame_length = 0;          // microseconds
     const uint32_t* frames = nullptr;  // tile_count x frame_count, in the data file
 };
 
