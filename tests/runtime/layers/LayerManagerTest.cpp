@@ -267,7 +267,8 @@ TEST(LayerManager, MergingADynamicLayerKeepsTheTargetsGroups) {
     EXPECT_EQ(CLayerManager::GetLayerFromID(&room, moverID), nullptr);
     EXPECT_EQ(room.m_layerCount, 1);
     auto el = [&](CInstance* i) { return static_cast<CLayerElementBase*>(room.m_InstanceElementLookup.Find(i->i_id)); };
-    EXPECT_EQ(Elements(target), (std::vector<CLayerElementBase*>{el(mOn), el(tOn), mSprite, tSprite, el(mOff), el(tOff)}));
+    EXPECT_EQ(Elements(target),
+              (std::vector<CLayerElementBase*>{el(mOn), el(tOn), mSprite, tSprite, el(mOff), el(tOff)}));
     EXPECT_EQ(target->m_elementCount, 6);
     EXPECT_EQ(mOn->i_layerid, target->m_id);
     EXPECT_EQ(mSprite->m_layer, target);
