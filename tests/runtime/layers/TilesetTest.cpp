@@ -55,8 +55,8 @@ public:
         Word(tpe);
         Word(uint32_t(version));
         if (version >= 2) {
-            for (int32_t v : {layout.tileWidth, layout.tileHeight, 0, 0, layout.borderX, layout.borderY,
-                              layout.columns, layout.frameCount, layout.tileCount, 7})
+            for (int32_t v : {layout.tileWidth, layout.tileHeight, 0, 0, layout.borderX, layout.borderY, layout.columns,
+                              layout.frameCount, layout.tileCount, 7})
                 Word(uint32_t(v));
             Word(100000);  // frame length, low word
             Word(0);
@@ -64,9 +64,7 @@ public:
         }
         std::memcpy(m_bytes.data() + kChunk + 4 + 4 * index, &at, 4);
     }
-    void Load() {
-        Tileset_Load(m_bytes.data() + kChunk, uint32_t(m_bytes.size() - kChunk), m_bytes.data());
-    }
+    void Load() { Tileset_Load(m_bytes.data() + kChunk, uint32_t(m_bytes.size() - kChunk), m_bytes.data()); }
     std::vector<uint8_t> m_bytes;
 
 private:
@@ -123,8 +121,8 @@ TEST_F(Tilesets, TileLayoutAndAnimation) {
     ASSERT_NE(t, nullptr);
     int left = 0, top = 0;
     ASSERT_TRUE(t->TileOrigin(9, &left, &top));
-    EXPECT_EQ(left, 22);  // column 1: 1 x (16 + 4) + 2
-    EXPECT_EQ(top, 19);   // row 1: 1 x (16 + 2) + 1
+    EXPECT_EQ(left, 22);                    // column 1: 1 x (16 + 4) + 2
+    EXPECT_EQ(top, 19);                     // row 1: 1 x (16 + 2) + 1
     EXPECT_EQ(t->AnimatedTile(1, 6), 7u);   // entry 1 x 4 + 2
     EXPECT_EQ(t->AnimatedTile(1, -1), 8u);  // frames wrap both ways
     EXPECT_EQ(t->AnimatedTile(0, 3), 0u);   // the empty tile
