@@ -6,10 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/layers/Tileset.h"
 #include "tests/support/RecordingGraphicsDevice.h"
+#include "tools/gamedata/GameDataWriter.h"
+#include "tools/gamedata/Gen8.h"
+#include "tools/gamedata/TilesetChunk.h"
 
 namespace {
 
@@ -242,6 +246,64 @@ TEST_F(Tilesets, DrawingAPartHandsTexturedQuadsToTheBatch) {
     EXPECT_NEAR(v[7].y, -6, 1e-4);
     Tileset_SetTextureLookup(nullptr);
     ResetGraphicsForTest();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Tilesets, AWrittenDataFileLoadsThroughTheReader) {
+    gamedata::GameDataWriter w;
+    gamedata::WriteGen8(w, gamedata::Gen8Header{});
+    gamedata::TilesetRecord plain;
+    plain.name = "ts_plain";
+    plain.version = 1;
+    plain.width = 32;
+    plain.height = 16;
+    gamedata::TilesetRecord animated;
+    animated.name = "ts_water";
+    animated.x = 4;
+    animated.y = 8;
+    animated.width = 64;
+    animated.height = 64;
+    animated.tileWidth = animated.tileHeight = 16;
+    animated.columns = 4;
+    animated.frameCount = 2;
+    animated.tileCount = 2;
+    animated.frames = {0, 0, 1, 3};
+    animated.frameLength = 250000;
+    gamedata::TilesetRecord empty;
+    empty.present = false;
+    gamedata::writeTilesetChunk(w, {plain, empty, animated});
+    w.stringChunk();
+    std::vector<uint8_t> file = w.finish();
+    uint8_t* const savedBase = g_pWADBaseAddress;
+    uint8_t* const savedEnd = g_pWADEndAddress;
+    g_pWADBaseAddress = file.data();
+    g_pWADEndAddress = file.data() + file.size();
+    // The chunk: its tag and length, then the data.
+    size_t at = 8;
+    while (at + 8 <= file.size() && std::memcmp(file.data() + at, "BGND", 4) != 0) {
+        uint32_t len = 0;
+        std::memcpy(&len, file.data() + at + 4, 4);
+        at += 8 + len;
+    }
+    ASSERT_LT(at + 8, file.size());
+    uint32_t length = 0;
+    std::memcpy(&length, file.data() + at + 4, 4);
+    Tileset_Load(file.data() + at + 8, length, file.data());
+    EXPECT_EQ(Tileset_Number(), 3);
+    EXPECT_EQ(Tileset_Find("ts_water"), 2);
+    EXPECT_FALSE(Tileset_Exists(1));
+    const CTileset* water = Tileset_Data(2);
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(water->GetWidth(), 64);
+    EXPECT_EQ(water->frame_length, 250000);
+    EXPECT_EQ(water->AnimatedTile(1, 1), 3u);
+    EXPECT_EQ(water->m_pTPE->x, 4);
+    EXPECT_EQ(Tileset_Data(0)->tile_count, 0);
+    g_pWADBaseAddress = savedBase;
+    g_pWADEndAddress = savedEnd;
 }
 
 }  // namespace
