@@ -37,8 +37,8 @@ void writeTilesetChunk(GameDataWriter& w, const std::vector<TilesetRecord>& tile
             for (uint32_t f : t.frames) w.u32(f);
         }
         w.place(entry);
-        for (int16_t v : {t.x, t.y, t.width, t.height, int16_t(0), int16_t(0), t.width, t.height, t.width, t.height,
-                          t.texture})
+        for (int16_t v :
+             {t.x, t.y, t.width, t.height, int16_t(0), int16_t(0), t.width, t.height, t.width, t.height, t.texture})
             w.u16(static_cast<uint16_t>(v));
         w.align(4);
     }
