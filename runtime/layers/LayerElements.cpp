@@ -22,6 +22,18 @@ int32_t CLayerManager::m_CurrentElementID = 0;
 
 namespace {
 
+// The elements waiting for the deferred pass, in marking order.
+std::vector<CLayerElementBase*> g_LayerElementDeletedList;
+
+void TakeOutOfDeletedList(CLayerElementBase* element) {
+    auto& list = g_LayerElementDeletedList;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == element) {
+            list.erase(list.begin() + ptrdiff_t(i));
+            return;
+        }
+}
+
 void SetReal(RValue* v, double d) {
     v->kind = KIND_NUMBER;
     v->flags = 0;
@@ -197,6 +209,8 @@ CLayerTextElement* CLayerManager::GetNewTextElement() {
 
 void CLayerManager::FreeElement(CLayerElementBase* element) {
     if (!element) return;
+    // An element freed with its layer (a room's end) must not stay listed.
+    if (element->m_type & LAYER_ELEMENT_REMOVAL_MARK) TakeOutOfDeletedList(element);
     if (!MemoryInWad(element->m_pName)) ZVStrFree(element->m_pName);
     element->m_pName = nullptr;
     delete[] element->m_pClipRect;
@@ -272,18 +286,6 @@ void UnlinkElement(CLayer* layer, CLayerElementBase* element) {
     (element->m_pPrev ? element->m_pPrev->m_pNext : layer->m_pFirstElement) = element->m_pNext;
     (element->m_pNext ? element->m_pNext->m_pPrev : layer->m_pLastElement) = element->m_pPrev;
     element->m_pNext = element->m_pPrev = nullptr;
-}
-
-// The elements waiting for the deferred pass, in marking order.
-std::vector<CLayerElementBase*> g_LayerElementDeletedList;
-
-void TakeOutOfDeletedList(CLayerElementBase* element) {
-    auto& list = g_LayerElementDeletedList;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] == element) {
-            list.erase(list.begin() + ptrdiff_t(i));
-            return;
-        }
 }
 
 }  // namespace

@@ -292,3 +292,17 @@ TEST(LayerManager, MovingAnElementRebindsItsInstance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayerManager, AMarkedElementFreedWithItsRoomLeavesTheDeferredSet) {
+    auto* room = new CRoom();
+    auto* s = CLayerManager::GetNewSpriteElement();
+    CLayerManager::AddNewElementAtDepth(room, 9, s, true, true);
+    CLayerManager::MarkElementForRemoval(s);
+    ASSERT_EQ(CLayerManager::PendingElementRemovals(), 1);
+    delete room;  // its layers and elements go back to the pools
+    EXPECT_EQ(CLayerManager::PendingElementRemovals(), 0);
+}
+
+}  // namespace
