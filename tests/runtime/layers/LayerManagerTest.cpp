@@ -306,3 +306,20 @@ TEST(LayerManager, AMarkedElementFreedWithItsRoomLeavesTheDeferredSet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayerManager, TargetRoomFallsBackToTheCurrentRoom) {
+    CRoom current;
+    CRoom* const previous = Run_Room;
+    Run_Room = &current;
+    const int32_t saved = CLayerManager::m_nTargetRoom;
+    for (int target : {-1, 99999, -7}) {
+        CLayerManager::m_nTargetRoom = target;
+        EXPECT_EQ(CLayerManager::GetTargetRoomObj(), &current) << target;
+    }
+    CLayerManager::m_nTargetRoom = saved;
+    Run_Room = previous;
+}
+
+}  // namespace

@@ -307,3 +307,31 @@ TEST_F(Tilesets, AWrittenDataFileLoadsThroughTheReader) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_created = 0;
+int g_freed = 0;
+int CountingCreate(CBitmap32*, bool) { return ++g_created; }
+void CountingFree(int) { ++g_freed; }
+
+TEST_F(Tilesets, TexturesOfDataFileTilesetsStayOnTheirPageEntries) {
+    BgndFile f(2);
+    f.Record(1, "ts", 1);
+    f.Load();
+    TilesetImageFunctions functions;
+    functions.createTexture = CountingCreate;
+    functions.freeTexture = CountingFree;
+    Tileset_SetImageFunctions(functions);
+    g_created = g_freed = 0;
+    const TilesetPageEntry* entry = Tileset_Data(1)->m_pTPE;
+    EXPECT_EQ(Tileset_InitTextures(), 2);
+    // No bitmap of its own: no texture, and the data file's entry is kept.
+    EXPECT_EQ(g_created, 0);
+    EXPECT_EQ(Tileset_Data(1)->m_texture, -1);
+    EXPECT_EQ(Tileset_Data(1)->m_pTPE, entry);
+    EXPECT_FALSE(Tileset_Data(1)->m_ownsTPE);
+    Tileset_SetImageFunctions(TilesetImageFunctions{});
+}
+
+}  // namespace
