@@ -5,6 +5,7 @@
 
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/layers/Tileset.h"
 #include "runtime/run/startup/Script.h"
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Object.h"
@@ -17,7 +18,6 @@ namespace {
 // Each becomes a call of its table's own lookup when that table arrives.
 int SpriteTableFind(const char*) { return -1; }
 int SoundTableFind(const char*) { return -1; }
-int TilesetTableFind(const char*) { return -1; }
 int PathTableFind(const char*) { return -1; }
 int FontTableFind(const char*) { return -1; }
 int ShaderTableFind(const char*) { return -1; }
@@ -41,7 +41,7 @@ const LookupStep kLookupOrder[] = {
     {ObjectFind, eAssetType_Object},
     {SpriteTableFind, eAssetType_Sprite},
     {SoundTableFind, eAssetType_Sound},
-    {TilesetTableFind, eAssetType_Tileset},
+    {Tileset_Find, eAssetType_Tileset},
     {PathTableFind, eAssetType_Path},
     {FontTableFind, eAssetType_Font},
     {TimeLineFind, eAssetType_Timeline},
@@ -112,8 +112,9 @@ const char* ResourceGetName(int index, eAssetType kind) {
         case eAssetType_Sequence:
         case eAssetType_AnimCurve:
         case eAssetType_ParticleSystem:
-        case eAssetType_Tileset:
             return UnloadedTableName(index);
+        case eAssetType_Tileset:
+            return Tileset_Exists(index) ? Tileset_Name(index) : nullptr;
     }
     return nullptr;
 }

@@ -19,6 +19,7 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/GLDevice.h"
+#include "runtime/layers/Tileset.h"
 #include "runtime/platform/PlatformVariables.h"
 #include "runtime/platform/ZuvoFunctions.h"
 #include "runtime/run/startup/InterpreterLinks.h"
@@ -35,7 +36,7 @@ constexpr ModuleChunk kTagChunks[] = {{"TAGS", Tags_Load}};
 void GraphicsDisplay_Link() { g_PendingVariableSources.antialiasLevels = GR_D3D_Get_AA_Levels; }
 
 // The chunks of modules still to be built, each in the row of its owner.
-constexpr ModuleChunk kTilesetChunks[] = {{"BGND", nullptr}};
+constexpr ModuleChunk kTilesetChunks[] = {{"BGND", Tileset_Load}};
 constexpr ModuleChunk kSpriteChunks[] = {{"SPRT", nullptr}};
 constexpr ModuleChunk kFontChunks[] = {{"FONT", nullptr}};
 constexpr ModuleChunk kPathChunks[] = {{"PATH", nullptr}};
@@ -72,7 +73,7 @@ const KestovaModule kModules[] = {
     {.name = module::kSpriteMain, .chunks = kSpriteChunks},
     {.name = module::kVertexFormats, .quit = FINALIZE_VertexFormats},
     {.name = module::kGraphicsDisplay, .link = GraphicsDisplay_Link, .quit = FINALIZE_Graphics_Display},
-    {.name = module::kTileset, .chunks = kTilesetChunks},
+    {.name = module::kTileset, .quit = FINALIZE_Tileset, .loadBegin = Tileset_Init, .chunks = kTilesetChunks},
     {.name = module::kGraphicsTexture, .quit = FINALIZE_Graphics_Texture},
     {.name = module::kFontMain, .chunks = kFontChunks},
     {.name = module::kGraphicsText},

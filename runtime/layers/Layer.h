@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/RValue.h"
@@ -142,6 +143,152 @@ struct CLayerTileElement : CLayerElementBase {
     int32_t m_xo = 0, m_yo = 0;  // region left, top
 };
 
+// A legacy tile (the tiles of a legacy tile list).
+struct CLegacyTile {
+    float x = 0, y = 0;
+    int32_t index = -1;  // sprite or background
+    int32_t xo = 0, yo = 0, w = 0, h = 0;
+    int32_t depth = 0;
+    int32_t id = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t blend = 0xFFFFFFFFu;
+    float alpha = 1;
+    int32_t visible = 1;
+};
+
+// A block of legacy tiles, pooled like elements.
+struct CTileSlab {
+    static constexpr int kTiles = 32;
+    CLegacyTile m_tiles[kTiles];
+    int32_t m_count = 0;
+    CTileSlab* m_pNext = nullptr;
+    CTileSlab* m_pPrev = nullptr;
+};
+
+struct CLayerOldTilemapElement : CLayerElementBase {
+    CLayerOldTilemapElement() : CLayerElementBase(LAYER_ELEMENT_OLDTILEMAP) {}
+    // Owned: a 32-bit count followed by that many pointers to legacy tiles.
+    void* m_pSourceTiles = nullptr;
+    int32_t m_tileCount = 0;
+    CTileSlab* m_pFirstSlab = nullptr;
+    CTileSlab* m_pLastSlab = nullptr;
+    int32_t m_slabCount = 0;
+};
+
+struct CLayerParticleElement : CLayerElementBase {
+    CLayerParticleElement() : CLayerElementBase(LAYER_ELEMENT_PARTICLE) {}
+    int32_t m_systemID = -1;
+    int32_t m_assetIndex = -1;
+    float m_xscale = 1, m_yscale = 1;
+    float m_angle = 0;
+    uint32_t m_blend = 0xFFFFFFu;
+    float m_alpha = 1;
+    float m_x = 0, m_y = 0;
+};
+
+struct CLayerSequenceElement : CLayerElementBase {
+    CLayerSequenceElement() : CLayerElementBase(LAYER_ELEMENT_SEQUENCE) {}
+    int32_t m_sequenceIndex = -1;
+    int32_t m_instanceIndex = -1;
+    float m_speed = 1;
+    int32_t m_speedType = 0;
+    float m_xscale = 1, m_yscale = 1;
+    float m_angle = 0;
+    uint32_t m_blend = 0xFFFFFFFFu;
+    float m_alpha = 1;
+    float m_x = 0, m_y = 0;
+    float m_headPosition = 0;
+    bool m_evaluateAgain = false;  // evaluate once more even while paused or finished
+};
+
+struct CLayerTextElement : CLayerElementBase {
+    CLayerTextElement() : CLayerElementBase(LAYER_ELEMENT_TEXT) {}
+    float m_x = 0, m_y = 0;
+    int32_t m_fontIndex = -1;
+    float m_xscale = 1, m_yscale = 1;
+    float m_angle = 0;
+    uint32_t m_blend = 0xFFFFFFu;
+    float m_alpha = 1;
+    float m_xorigin = 0, m_yorigin = 0;
+    int32_t m_originAnchor = 0;  // column = anchor mod 3, row = anchor div 3
+    char* m_pText = nullptr;     // owned unless it lies in the data file
+    uint8_t m_halign = 0, m_valign = 0;
+    float m_charSpacing = 0, m_lineSpacing = 0, m_paragraphSpacing = 0;
+    float m_frameWidth = -1, m_frameHeight = -1;
+    bool m_wrap = false;
+    int32_t m_wrapMode = 0;
+};
+
+// The effect described for a layer in the data file (type and parameters).
+struct CLayerEffectInfo {
+    struct Param {
+        char* m_pName = nullptr;  // owned
+        int32_t m_type = 0;       // 1 float, 2 integer, 3 bool, 4 sprite name
+        int32_t m_count = 0;
+        void* m_pValues = nullptr;  // owned: floats or integers, bytes, or owned string pointers
+    };
+    CLayerEffectInfo() = default;
+    CLayerEffectInfo(const CLayerEffectInfo& other);
+    CLayerEffectInfo& operator=(const CLayerEffectInfo&) = delete;
+    ~CLayerEffectInfo();
+
+    char* m_pType = nullptr;  // owned
+    int32_t m_paramCount = 0;
+    Param* m_pParams = nullptr;  // owned
+    bool m_singleLayerOnly = true;
+};
+
+// A pool of free objects linked through their own next and previous links.
+// Taken objects come from the front; an empty pool first grows by its grow
+// count and then doubles it. Objects return reset to their defaults.
+template <typename T>
+struct ObjectPool {
+    T* m_pFirst = nullptr;
+    int32_t m_count = 0;
+    int32_t m_growCount = 0;
+
+    T* Get() {
+        if (!m_pFirst) Grow();
+        T* o = m_pFirst;
+        m_pFirst = static_cast<T*>(o->m_pNext);
+        --m_count;
+        o->m_pNext = nullptr;
+        o->m_pPrev = nullptr;
+        return o;
+    }
+    // Takes back an object whose own resources have been released.
+    void Put(T* o) {
+        o->~T();
+        new (o) T();
+        o->m_pNext = m_pFirst;
+        m_pFirst = o;
+        ++m_count;
+    }
+    void Fill(int32_t n) {
+        m_growCount = n;
+        for (int32_t i = 0; i < n; ++i) PutNew(new T());
+    }
+    void Grow() {
+        if (m_growCount <= 0) m_growCount = 1;
+        for (int32_t i = 0; i < m_growCount; ++i) PutNew(new T());
+        m_growCount *= 2;
+    }
+    void FreeAll() {
+        while (T* o = m_pFirst) {
+            m_pFirst = static_cast<T*>(o->m_pNext);
+            delete o;
+        }
+        m_count = 0;
+    }
+
+private:
+    void PutNew(T* o) {
+        o->m_pNext = m_pFirst;
+        m_pFirst = o;
+        ++m_count;
+    }
+};
+
 class CLayer {
 public:
     CLayer();
@@ -165,6 +312,7 @@ public:
     RValue m_effect;  // undefined, or the effect attached to the layer
     int32_t m_shaderID = -1;
     int32_t m_effectPS = -1;
+    CLayerEffectInfo* m_pEffectInfo = nullptr;  // owned
     CLayerElementBase* m_pFirstElement = nullptr;
     CLayerElementBase* m_pLastElement = nullptr;
     int32_t m_elementCount = 0;
@@ -188,13 +336,52 @@ public:
     static int32_t m_LayerIDWatermark;
     static int32_t m_CurrentLayerID;
     static int32_t m_CurrentElementID;
+    static bool m_bInitialised;
+    // When set, room drawing uses the forced depth instead of each layer's.
+    static bool m_ForceDepth;
+    static float m_ForcedDepth;
+    // The room that the layer built-ins work on (-1: the current room).
+    static int32_t m_nTargetRoom;
+    // Applied to every tile cell when tiles are drawn or set.
+    static uint32_t m_TiledataMask;
+
+    static ObjectPool<CLayer> m_LayerPool;
+    static ObjectPool<CLayerBackgroundElement> m_BackgroundElementPool;
+    static ObjectPool<CLayerInstanceElement> m_InstanceElementPool;
+    static ObjectPool<CLayerOldTilemapElement> m_OldTilemapElementPool;
+    static ObjectPool<CLayerSpriteElement> m_SpriteElementPool;
+    static ObjectPool<CLayerTilemapElement> m_TilemapElementPool;
+    static ObjectPool<CLayerParticleElement> m_ParticleElementPool;
+    static ObjectPool<CLayerTileElement> m_TileElementPool;
+    static ObjectPool<CLayerSequenceElement> m_SequenceElementPool;
+    static ObjectPool<CLayerTextElement> m_TextElementPool;
+    static ObjectPool<CTileSlab> m_TilePool;
+
+    // Fills the pools the first time; always resets the tile data mask.
+    static void Init();
+    // Frees every pooled object; nothing when not initialised.
+    static void Close();
 
     // Places the instance on the layer it records, or on a dynamic layer of its
     // depth (made when none exists); nothing when it is on a layer already.
     static void AddInstance(CRoom* room, CInstance* inst);
-    static void AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* inst, bool flag = false);
+    // Puts the instance on the layer with `order` as its element's order;
+    // the insertion's result (1), 0 when nothing was done.
+    static int AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* inst, int order = 0);
     static void RemoveInstance(CRoom* room, CInstance* inst);
+    static void RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* inst);
+    // The same by instance id, for instances that exist only as stored records.
+    static void RemoveStorageInstanceFromLayer(CRoom* room, CLayer* layer, int instanceID);
+    // Moves a deactivated instance's element to the end of its room-space
+    // layer, an active one's to the front.
     static void UpdateInstanceActivation(CRoom* room, CInstance* inst);
+    // Applies a depth set on the instance (once per step, from the queue).
+    static void ChangeInstanceDepth(CRoom* room, CInstance* inst);
+    // The queued depth changes of the current room, then the queue emptied.
+    static void ChangeInstanceDepths();
+    static void SortDeactivatedInstances(CLayer* layer);
+    static void RemoveDisconnectedInstances(CRoom* room, CLayer* layer);
+
     // The room's layers from a room record's layer data (none when absent).
     static void BuildRoomLayers(CRoom* room, const uint8_t* layerData);
     // Frees the room's room-space layers; UI layers wait for the next room.
@@ -202,31 +389,77 @@ public:
     // Copies the source's layers (the dynamic ones become normal) with their elements.
     static void DuplicateRoomLayers(CRoom* room, const CRoom* source);
     static CLayer* GetLayerFromID(const CRoom* room, int id);
+    // The first layer with the name, ignoring case.
+    static CLayer* GetLayerFromName(const CRoom* room, const char* name);
+    // The first room-space layer of the depth (a dynamic one when asked).
+    static CLayer* GetLayerWithDepth(const CRoom* room, int depth, bool dynamicOnly);
     // The layer whose instance element names the instance id, or -1.
     static int GetLayerIDForInstance(const CRoom* room, int instanceID);
     // A new room-space layer at the depth with a new run-time id, in depth order.
     static CLayer* AddLayer(CRoom* room, int depth, bool dynamic, const char* name = nullptr);
-    // Links the layer into the room's list. The list runs from the highest depth
-    // at the front to the lowest, a new layer after those of equal depth; UI
-    // layers come after all room-space layers.
+    // A new layer of a draw space.
+    static CLayer* AddLayer(CRoom* room, int depth, const char* name, int drawSpace);
+    static CLayer* AddDynamicLayer(CRoom* room, int depth);
+    // Links the layer into the room's list and layer map. The list runs from
+    // the lowest depth at the front to the highest; UI layers come before
+    // all room-space layers; a new layer goes after those of equal depth.
     static void InsertLayerIntoActiveList(CRoom* room, CLayer* layer);
     static void SetLayerIndexWatermark(int id);
+    // Removes the layer with its elements (destroying its instances).
+    static void RemoveLayer(CRoom* room, int layerID);
+    // Moves the layer to a new depth, merging a dynamic one into a dynamic
+    // layer of exactly that depth when asked.
+    static void ChangeLayerDepth(CRoom* room, CLayer* layer, int depth, bool merge);
 
     // Fresh elements of a kind (a background element without its record).
     static CLayerBackgroundElement* GetNewBackgroundElement();
     static CLayerInstanceElement* GetNewInstanceElement();
+    static CLayerOldTilemapElement* GetNewOldTilemapElement();
     static CLayerSpriteElement* GetNewSpriteElement();
     static CLayerTilemapElement* GetNewTilemapElement();
+    static CLayerParticleElement* GetNewParticleElement();
     static CLayerTileElement* GetNewTileElement();
-    // Frees an element of any kind with what it owns; it must be unlinked.
+    static CLayerSequenceElement* GetNewSequenceElement();
+    static CLayerTextElement* GetNewTextElement();
+    // Frees what an element of any kind owns and returns it to its pool; it
+    // must be unlinked.
     static void FreeElement(CLayerElementBase* element);
-    // Links the element into the layer (at the end, or by the ordering rules).
+    // Links the element into the layer (at the end, or by the ordering rules)
+    // and enters it in the room's maps.
     static void AddElementToLayer(CRoom* room, CLayer* layer, CLayerElementBase* element, bool atEnd);
     // Gives the element the next element id and adds it; its id, or -1.
     static int AddNewElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool buildRuntimeData);
-    // Unlinks the element from its layer and frees it.
-    static void RemoveElement(CRoom* room, CLayer* layer, CLayerElementBase* element);
-    static CLayerElementBase* GetElementFromID(const CRoom* room, int id, CLayer** layerOut = nullptr);
+    // Adds the element to the first layer of the depth (a dynamic one with
+    // the flag, made when missing); its id, or -1 when no layer took it.
+    static int AddNewElementAtDepth(CRoom* room, int depth, CLayerElementBase* element, bool dynamicOnly,
+                                    bool buildRuntimeData);
+    static void RemoveElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool destroyInstance = false,
+                              bool unmark = false);
+    static void RemoveElement(CRoom* room, int elementID, bool removeEmptyDynamicLayer, bool destroyInstance,
+                              bool unmark);
+    static void RemoveElement(CRoom* room, CLayerElementBase* element, bool removeEmptyDynamicLayer,
+                              bool destroyInstance, bool unmark);
+    // Marks the element; the frame's deferred pass removes it.
+    static void MarkElementForRemoval(CLayerElementBase* element);
+    static void ProcessLayerElementDeletedList();
+    static int PendingElementRemovals();
+    static void MoveElement(CRoom* room, CLayerElementBase* element, CLayer* layer);
+    static CLayerElementBase* GetElementFromID(CRoom* room, int id, CLayer** layerOut = nullptr);
+    static CLayerElementBase* GetElementFromID(CLayer* layer, int id);
+    static CLayerElementBase* GetElementFromName(const CRoom* room, const char* name, CLayer** layerOut = nullptr);
+    static CLayerElementBase* GetElementFromName(CLayer* layer, const char* name);
+    // Searches from the end of the layer's list.
+    static CLayerElementBase* GetFirstElementOfType(CLayer* layer, int kind);
+    static CRoom* GetTargetRoomObj();
+    // Destroys the instance of an id with its Destroy event, for the removal
+    // of instance elements; the instance built-ins install theirs.
+    using InstanceDestroyer = void (*)(int instanceID);
+    static void SetInstanceDestroyer(InstanceDestroyer destroyer);
+    static void DestroyLayerInstance(int instanceID);
+    static void SetForcedDepth(float depth);
+    // Debugging checks.
+    static bool ElementsHaveLoop(const CLayer* layer);
+    static bool IsLayerListInOrder(const CRoom* room);
 
     // Reads one saved layer record with its elements into a room that is not
     // current yet; false on damage (the room's destructor frees what was built).

@@ -302,6 +302,15 @@ void CLayerManager::TransitionUILayers(CRoom* room) {
             (l->m_pPrev ? l->m_pPrev->m_pNext : room->m_pFirstLayer) = l->m_pNext;
             (l->m_pNext ? l->m_pNext->m_pPrev : room->m_pLastLayer) = l->m_pPrev;
             --room->m_layerCount;
+            if (room->m_LayerLookup.Find(l->m_id) == l) room->m_LayerLookup.Delete(l->m_id);
+            for (CLayerElementBase* e = l->m_pFirstElement; e; e = e->m_pNext) {
+                if (room->m_ElementLookup.Find(e->m_id) == e) room->m_ElementLookup.Delete(e->m_id);
+                if (room->m_pLastElementLookedUp == e) room->m_pLastElementLookedUp = nullptr;
+                if ((e->m_type & ~LAYER_ELEMENT_REMOVAL_MARK) == LAYER_ELEMENT_INSTANCE) {
+                    const int32_t id = static_cast<CLayerInstanceElement*>(e)->m_instanceID;
+                    if (room->m_InstanceElementLookup.Find(id) == e) room->m_InstanceElementLookup.Delete(id);
+                }
+            }
             l->m_pNext = nullptr;
             l->m_pPrev = g_transitionLast;
             (g_transitionLast ? g_transitionLast->m_pNext : g_transitionFirst) = l;
@@ -321,6 +330,15 @@ void CLayerManager::RestoreUILayers(CRoom* room) {
         l->m_pNext = l->m_pPrev = nullptr;
         // The layer keeps its id and its elements; the elements name it already.
         InsertLayerIntoActiveList(room, l);
+        for (CLayerElementBase* e = l->m_pFirstElement; e; e = e->m_pNext) {
+            room->m_ElementLookup.Insert(e->m_id, e);
+            const int32_t kind = e->m_type & ~LAYER_ELEMENT_REMOVAL_MARK;
+            if (kind == LAYER_ELEMENT_SEQUENCE) room->AddSeqInstance(e->m_id);
+            if (kind == LAYER_ELEMENT_INSTANCE) {
+                auto* ie = static_cast<CLayerInstanceElement*>(e);
+                room->m_InstanceElementLookup.Insert(ie->m_instanceID, ie);
+            }
+        }
     }
 }
 

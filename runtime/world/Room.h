@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/layers/LayerIdMap.h"
+
 class CInstance;
 class CCode;
 class DataFileView;
 class CLayer;
+struct CLayerElementBase;
+struct CLayerInstanceElement;
 class CPhysicsWorld;
 class IBuffer;
 
@@ -151,6 +155,12 @@ public:
     CLayer* m_pFirstLayer = nullptr;
     CLayer* m_pLastLayer = nullptr;
     int32_t m_layerCount = 0;
+    // Lookups by layer id, element id and instance id, and the element last
+    // found by id (built-ins often work on one element several times).
+    LayerIdMap<CLayer> m_LayerLookup;
+    LayerIdMap<CLayerElementBase> m_ElementLookup;
+    LayerIdMap<CLayerInstanceElement> m_InstanceElementLookup;
+    CLayerElementBase* m_pLastElementLookedUp = nullptr;
     std::vector<int32_t> m_seqInstances;
     std::vector<int32_t> m_effectLayerIDs;
 

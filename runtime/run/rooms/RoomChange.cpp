@@ -193,7 +193,8 @@ void UpdateActiveLists() {
         g_InstanceChangeArray[i]->m_InstFlags &= ~INSTANCE_OBJECT_CHANGED;
     }
     g_InstanceChangeCount = 0;
-    g_InstanceChangeDepthCount = 0;
+    CLayerManager::ChangeInstanceDepths();
+    CLayerManager::ProcessLayerElementDeletedList();
 }
 
 void ProcessActivateDeactiveLists() {

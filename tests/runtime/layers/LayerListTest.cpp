@@ -32,19 +32,21 @@ CLayer* MakeUILayer(int depth) {
     return l;
 }
 
-TEST(LayerList, DepthOrderKeepsUILayersAfterRoomLayers) {
+TEST(LayerList, DepthOrderPutsUILayersFirstThenRisingDepths) {
     CRoom room;
     CLayer* a = CLayerManager::AddLayer(&room, 0, false, "a");
     CLayerManager::AddLayer(&room, 10, false);
     CLayerManager::AddLayer(&room, -50, false);
     CLayerManager::InsertLayerIntoActiveList(&room, MakeUILayer(100));
     CLayer* b = CLayerManager::AddLayer(&room, 0, false, "b");
-    EXPECT_EQ(Depths(room), (std::vector<int>{10, 0, 0, -50, 100}));
+    // Drawing walks from the end: the highest depth first, UI layers last.
+    EXPECT_EQ(Depths(room), (std::vector<int>{100, -50, 0, 0, 10}));
     EXPECT_EQ(a->m_pNext, b);  // equal depths keep the order they came in
     EXPECT_EQ(room.m_layerCount, 5);
     EXPECT_EQ(room.m_pLastLayer->m_pNext, nullptr);
-    EXPECT_EQ(room.m_pLastLayer->m_pPrev->m_depth, -50);
-    room.m_pLastLayer->m_type = LAYER_SPACE_ROOM;  // freed with the room, not carried on
+    EXPECT_EQ(room.m_pLastLayer->m_pPrev->m_depth, 0);
+    EXPECT_TRUE(CLayerManager::IsLayerListInOrder(&room));
+    room.m_pFirstLayer->m_type = LAYER_SPACE_ROOM;  // freed with the room, not carried on
 }
 
 TEST(LayerList, NewElementsGoAfterTheLeadingInstances) {
@@ -127,7 +129,7 @@ TEST(LayerList, UILayersWaitBetweenRoomsAndComeBackWhole) {
     ASSERT_EQ(next.m_layerCount, 2);
     CLayer* back = CLayerManager::GetLayerFromID(&next, uiID);
     ASSERT_EQ(back, ui);
-    EXPECT_EQ(next.m_pLastLayer, ui);
+    EXPECT_EQ(next.m_pFirstLayer, ui);
     EXPECT_EQ(CLayerManager::GetElementFromID(&next, sprite->m_id), sprite);
     EXPECT_EQ(sprite->m_layer, ui);
 

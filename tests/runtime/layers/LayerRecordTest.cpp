@@ -98,7 +98,7 @@ TEST(LayerRecord, RoundTripKeepsTheLayerAndItsSavedElements) {
     ASSERT_EQ(into.m_layerCount, 2);
     CLayer* l = CLayerManager::GetLayerFromID(&into, saved->m_id);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(into.m_pFirstLayer, other);  // inserted by depth
+    EXPECT_EQ(into.m_pLastLayer, other);  // inserted by depth
     EXPECT_STREQ(l->m_pName, "la_9");
     EXPECT_EQ(l->m_depth, 100);
     EXPECT_EQ(l->m_xoffset, 1.5f);

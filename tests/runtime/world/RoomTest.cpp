@@ -270,7 +270,7 @@ TEST_F(Rooms, PhysicsViewsAndLayersOfARoom) {
     EXPECT_EQ(a->i_layerid, b->i_layerid);
     EXPECT_NE(a->i_layerid, c->i_layerid);
     ASSERT_EQ(running.m_layerCount, 2);
-    EXPECT_EQ(running.m_pFirstLayer->m_depth, 10);  // deepest first
+    EXPECT_EQ(running.m_pLastLayer->m_depth, 10);  // deepest last
     CLayer* layer = CLayerManager::GetLayerFromID(&running, a->i_layerid);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->m_elementCount, 2);
