@@ -288,11 +288,6 @@ void spAnimationState_update(spAnimationState* self, float delta) {
             from->trackTime += delta * from->timeScale;
             if (from->mixingFrom) from->mixTime += delta * from->timeScale;
         }
-        if (entry->mixingFrom && entry->mixTime >= entry->mixDuration) {
-            spTrackEntry* from = entry->mixingFrom;
-            entry->mixingFrom = nullptr;
-            Retire(self, from, true);
-        }
     }
     Drain(self);
 }
@@ -309,6 +304,14 @@ int spAnimationState_apply(spAnimationState* self, spSkeleton* skeleton) {
         if (!entry || entry->delay > 0) continue;
         ApplyEntry(self, entry, skeleton);
         applied = 1;
+        // A finished crossfade ends once its last step (the outgoing entry at
+        // no weight) is applied, so what only it keyed is back at setup.
+        if (entry->mixingFrom && entry->mixTime >= entry->mixDuration) {
+            spTrackEntry* from = entry->mixingFrom;
+            entry->mixingFrom = nullptr;
+            from->mixingTo = nullptr;
+            Retire(self, from, true);
+        }
     }
     Drain(self);
     return applied;

@@ -197,8 +197,8 @@ void spRegionAttachment_updateOffset(spRegionAttachment* self) {
     }
 }
 
-void spRegionAttachment_computeWorldVertices(const spRegionAttachment* self, const spBone* bone, float* out,
-                                             int offset, int stride) {
+void spRegionAttachment_computeWorldVertices(const spRegionAttachment* self, const spBone* bone, float* out, int offset,
+                                             int stride) {
     for (int i = 0; i < 4; ++i) {
         const float x = self->offset[i * 2], y = self->offset[i * 2 + 1];
         out[offset] = x * bone->a + y * bone->b + bone->worldX;

@@ -52,8 +52,8 @@ bool IsConvex(const float* v, int count) {
 }
 
 struct ClipPoint {
-    float x, y;   // position
-    float l[3];   // weights of the source triangle's corners
+    float x, y;  // position
+    float l[3];  // weights of the source triangle's corners
 };
 
 // Sutherland-Hodgman against each edge of a counter-clockwise polygon.
@@ -183,10 +183,10 @@ int spPolygon_intersectsSegment(const spPolygon* polygon, float x1, float y1, fl
         if (det3 != 0) {
             const float x = (det1 * width34 - width12 * det2) / det3;
             const float y = (det1 * height34 - height12 * det2) / det3;
-            const bool onFirst = ((x >= x3 && x <= x4) || (x >= x4 && x <= x3)) &&
-                                 ((y >= y3 && y <= y4) || (y >= y4 && y <= y3));
-            const bool onSecond = ((x >= x1 && x <= x2) || (x >= x2 && x <= x1)) &&
-                                  ((y >= y1 && y <= y2) || (y >= y2 && y <= y1));
+            const bool onFirst =
+                ((x >= x3 && x <= x4) || (x >= x4 && x <= x3)) && ((y >= y3 && y <= y4) || (y >= y4 && y <= y3));
+            const bool onSecond =
+                ((x >= x1 && x <= x2) || (x >= x2 && x <= x1)) && ((y >= y1 && y <= y2) || (y >= y2 && y <= y1));
             if (onFirst && onSecond) return 1;
         }
         x3 = x4;

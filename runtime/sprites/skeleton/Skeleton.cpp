@@ -168,8 +168,8 @@ void spSlot_setToSetupPose(spSlot* self) {
     self->color = self->data->color;
     if (self->darkColor && self->data->darkColor) *self->darkColor = *self->data->darkColor;
     spSkeleton* skeleton = self->bone->skeleton;
-    self->attachment = self->data->attachmentName ? spSkeleton_getAttachmentForSlotIndex(
-                                                        skeleton, self->data->index, self->data->attachmentName)
+    self->attachment = self->data->attachmentName ? spSkeleton_getAttachmentForSlotIndex(skeleton, self->data->index,
+                                                                                         self->data->attachmentName)
                                                   : nullptr;
 }
 

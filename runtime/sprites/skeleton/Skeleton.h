@@ -266,8 +266,8 @@ typedef struct spAttachmentLoader {
 } spAttachmentLoader;
 
 void spAttachmentLoader_setError(spAttachmentLoader* self, const char* error1, const char* error2);
-spAttachment* spAttachmentLoader_createAttachment(spAttachmentLoader* self, struct spSkin* skin,
-                                                  spAttachmentType type, const char* name, const char* path);
+spAttachment* spAttachmentLoader_createAttachment(spAttachmentLoader* self, struct spSkin* skin, spAttachmentType type,
+                                                  const char* name, const char* path);
 void spAttachmentLoader_configureAttachment(spAttachmentLoader* self, spAttachment* attachment);
 void spAttachmentLoader_dispose(spAttachmentLoader* self);
 

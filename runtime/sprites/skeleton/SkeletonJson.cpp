@@ -124,7 +124,8 @@ struct Reader {
             if (!json_object_is_type(item, json_type_double) && !json_object_is_type(item, json_type_int))
                 return Fail("'%s' must hold numbers", what);
             const double value = json_object_get_double(item);
-            if (!std::isfinite(value) || std::fabs(value) > 3.0e38) return Fail("'%s' holds a number out of range", what);
+            if (!std::isfinite(value) || std::fabs(value) > 3.0e38)
+                return Fail("'%s' holds a number out of range", what);
             out->push_back(static_cast<float>(value) * scale);
         }
         return true;
@@ -132,8 +133,7 @@ struct Reader {
 
     bool RefuseKeys(json_object* object, const char* const* keys, const char* what) {
         for (const char* const* key = keys; *key; ++key)
-            if (json_object_object_get_ex(object, *key, nullptr))
-                return Fail("%s are not supported: '%s'", what, *key);
+            if (json_object_object_get_ex(object, *key, nullptr)) return Fail("%s are not supported: '%s'", what, *key);
         return true;
     }
 
@@ -286,10 +286,11 @@ bool Reader::ReadAttachment(spSkin* skin, int slotIndex, const char* name, json_
         const int64_t corners = static_cast<int64_t>(vertices.size() / 2);
         for (size_t i = 0; i < count; ++i) {
             json_object* item = json_object_array_get_idx(list, i);
-            if (!json_object_is_type(item, json_type_int)) return Fail("Mesh '%s': triangle indices must be whole", name);
+            if (!json_object_is_type(item, json_type_int))
+                return Fail("Mesh '%s': triangle indices must be whole", name);
             const int64_t index = json_object_get_int64(item);
-            if (index < 0 || index >= corners) return Fail("Mesh '%s': triangle index %lld out of range", name,
-                                                           static_cast<long long>(index));
+            if (index < 0 || index >= corners)
+                return Fail("Mesh '%s': triangle index %lld out of range", name, static_cast<long long>(index));
             triangles.push_back(static_cast<unsigned short>(index));
         }
         if (!Int(map, "hull", static_cast<int>(corners), &hull)) return false;
@@ -311,8 +312,7 @@ bool Reader::ReadAttachment(spSkin* skin, int slotIndex, const char* name, json_
             ok = Number(map, "x", 0, &region->x) && Number(map, "y", 0, &region->y) &&
                  Number(map, "scaleX", 1, &region->scaleX) && Number(map, "scaleY", 1, &region->scaleY) &&
                  Number(map, "rotation", 0, &region->rotation) && Number(map, "width", 32, &region->width) &&
-                 Number(map, "height", 32, &region->height) &&
-                 Color(map, "color", spColor{1, 1, 1, 1}, &region->color);
+                 Number(map, "height", 32, &region->height) && Color(map, "color", spColor{1, 1, 1, 1}, &region->color);
             if (ok && (region->width < 0 || region->height < 0)) ok = Fail("Region '%s' has a negative size", name);
             region->x *= scale;
             region->y *= scale;
@@ -702,8 +702,8 @@ spSkeletonData* spSkeletonJson_readSkeletonDataLength(spSkeletonJson* self, cons
     bool ok = json_object_is_type(root, json_type_object) || reader.Fail("The skeleton must be a JSON object");
     static const char* const kRefused[] = {"ik", "transform", "path", "physics", "constraints", nullptr};
     ok = ok && reader.RefuseKeys(root, kRefused, "Constraints");
-    ok = ok && reader.ReadBones(root) && reader.ReadSlots(root) && reader.ReadSkins(root) &&
-         reader.ReadEvents(root) && reader.ReadAnimations(root);
+    ok = ok && reader.ReadBones(root) && reader.ReadSlots(root) && reader.ReadSkins(root) && reader.ReadEvents(root) &&
+         reader.ReadAnimations(root);
     json_object_put(root);
     if (!ok) {
         SetError(self, reader.error.empty() ? std::string("Invalid skeleton") : reader.error);
