@@ -25,7 +25,8 @@ TEST(SkeletonBounds, ContainmentFollowsTheConcaveOutline) {
     struct Case {
         float x, y;
         bool inside;
-    } points[] = {{5, -15, true}, {15, -5, true}, {15, -15, false}, {25, -5, false}, {5, 5, false}, {9.9f, -19.9f, true}};
+    } points[] = {{5, -15, true},  {15, -5, true}, {15, -15, false},
+                  {25, -5, false}, {5, 5, false},  {9.9f, -19.9f, true}};
     for (const Case& p : points) {
         EXPECT_EQ(spSkeletonBounds_containsPoint(bounds, p.x, p.y) != nullptr, p.inside) << p.x << ", " << p.y;
     }

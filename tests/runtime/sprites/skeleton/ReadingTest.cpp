@@ -120,16 +120,19 @@ TEST(SkeletonReader, RefusesBadInputWithAClearError) {
         {Skeleton(", \"ik\": []"), "Constraints are not supported: 'ik'"},
         {Skeleton(", \"physics\": []"), "Constraints are not supported: 'physics'"},
         {Skeleton(", \"slots\": [{\"name\": \"t\", \"bone\": \"arm\", \"blend\": 7}]"), "unknown blend mode"},
-        {Skeleton(", \"skins\": [{\"name\": \"default\", \"attachments\": {\"nosuch\": {}}}]"), "slot not found: nosuch"},
+        {Skeleton(", \"skins\": [{\"name\": \"default\", \"attachments\": {\"nosuch\": {}}}]"),
+         "slot not found: nosuch"},
         {Skeleton(", \"skins\": [{\"name\": \"default\", \"attachments\": {\"s\": {\"a\": {\"path\": \"gone\"}}}}]"),
          "Region not found: gone"},
         {Skeleton(", \"skins\": [{\"name\": \"default\", \"attachments\": {\"s\": {\"a\": {\"type\": \"path\"}}}}]"),
          "type 'path' is not supported"},
-        {Skeleton(", \"skins\": [{\"name\": \"default\", \"attachments\": {\"s\": {\"m\": {\"type\": \"mesh\", "
-                  "\"path\": \"torso\", \"vertices\": [0,0,1,0,0,1], \"uvs\": [0,0,1,0,0,1], \"triangles\": [0,1,3]}}}}]"),
+        {Skeleton(
+             ", \"skins\": [{\"name\": \"default\", \"attachments\": {\"s\": {\"m\": {\"type\": \"mesh\", "
+             "\"path\": \"torso\", \"vertices\": [0,0,1,0,0,1], \"uvs\": [0,0,1,0,0,1], \"triangles\": [0,1,3]}}}}]"),
          "triangle index 3 out of range"},
-        {Skeleton(", \"skins\": [{\"name\": \"default\", \"attachments\": {\"s\": {\"m\": {\"type\": \"mesh\", "
-                  "\"path\": \"torso\", \"vertices\": [0,0,1,0,0,1], \"uvs\": [0,0,1,0,0,1], \"triangles\": [0,-1,2]}}}}]"),
+        {Skeleton(
+             ", \"skins\": [{\"name\": \"default\", \"attachments\": {\"s\": {\"m\": {\"type\": \"mesh\", "
+             "\"path\": \"torso\", \"vertices\": [0,0,1,0,0,1], \"uvs\": [0,0,1,0,0,1], \"triangles\": [0,-1,2]}}}}]"),
          "triangle index -1 out of range"},
         {Skeleton(", \"skins\": [{\"name\": \"default\", \"attachments\": {\"s\": {\"m\": {\"type\": \"mesh\", "
                   "\"path\": \"torso\", \"vertices\": [0,0,1,0,0,1], \"uvs\": [0,0], \"triangles\": [0,1,2]}}}}]"),
@@ -205,7 +208,8 @@ TEST(SkeletonReader, CustomAttachmentLoader) {
     auto* loader = static_cast<spAttachmentLoader*>(_spCalloc(1, sizeof(spAttachmentLoader), __FILE__, __LINE__));
     loader->createAttachment = CustomCreate;
     spSkeletonJson* json = spSkeletonJson_createWithLoader(loader);
-    const std::string skins = ", \"skins\": [{\"name\": \"default\", \"attachments\": {\"s\": {\"made\": {}, \"skip\": {}}}}]";
+    const std::string skins =
+        ", \"skins\": [{\"name\": \"default\", \"attachments\": {\"s\": {\"made\": {}, \"skip\": {}}}}]";
     spSkeletonData* data = spSkeletonJson_readSkeletonData(json, Skeleton(skins).c_str());
     ASSERT_NE(data, nullptr) << json->error;
     EXPECT_NE(spSkin_getAttachment(data->defaultSkin, 0, "made"), nullptr);
