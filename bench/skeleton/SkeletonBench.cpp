@@ -85,8 +85,8 @@ struct Posed {
         for (int i = 0; i < skeleton->slotsCount; ++i) {
             spSlot* slot = skeleton->drawOrder[i];
             if (!slot->attachment || slot->attachment->type != SP_ATTACHMENT_REGION) continue;
-            spRegionAttachment_computeWorldVertices(reinterpret_cast<spRegionAttachment*>(slot->attachment),
-                                                    slot->bone, vertices.data(), 0, 2);
+            spRegionAttachment_computeWorldVertices(reinterpret_cast<spRegionAttachment*>(slot->attachment), slot->bone,
+                                                    vertices.data(), 0, 2);
             sum += vertices[0];
         }
         return sum;

@@ -226,7 +226,11 @@ void CollectEvents(const spAnimation* animation, float lastTime, float time, int
         const double lastLoop = std::floor(static_cast<double>(time) / d);
         // A jump over many loops raises the events of the last two only.
         if (lastLoop - firstLoop > 2) firstLoop = lastLoop - 2;
-        for (double n = firstLoop; n <= lastLoop; n += 1) {
+        if (!std::isfinite(firstLoop) || !std::isfinite(lastLoop)) continue;
+        // Counted, not stepped by one: past 2^53 adding 1 changes nothing.
+        const int loops = lastLoop >= firstLoop ? static_cast<int>(lastLoop - firstLoop) + 1 : 0;
+        for (int i = 0; i < loops; ++i) {
+            const double n = firstLoop + i;
             for (int k = 0; k < timeline->frameCount; ++k) {
                 const double at = n * d + timeline->frames[k];
                 if ((lastTime < 0 ? at >= 0 : at > lastTime) && at <= time)

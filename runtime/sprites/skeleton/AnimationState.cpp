@@ -170,7 +170,7 @@ void ApplyEntry(spAnimationState* state, spTrackEntry* entry, spSkeleton* skelet
         int loops = 0;
         if (entry->loop) {
             const double count = std::floor(static_cast<double>(entry->trackTime) / animation->duration);
-            loops = count > 1e6 ? 1000000 : (count < 0 ? 0 : static_cast<int>(count));
+            loops = count > 1e6 ? 1000000 : (count >= 0 ? static_cast<int>(count) : 0);  // NaN: 0
         } else {
             loops = entry->trackTime >= animation->duration ? 1 : 0;
         }

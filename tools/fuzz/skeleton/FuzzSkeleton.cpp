@@ -1,5 +1,6 @@
 #include "tools/fuzz/skeleton/FuzzSkeleton.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ void Exercise(spSkeletonData* data) {
     for (int i = 0; i < data->animationsCount; ++i) {
         if (i > 0) spAnimationStateData_setMix(stateData, data->animations[i - 1], data->animations[i], 0.25f);
         spAnimationState_setAnimation(state, i % 2, data->animations[i], i % 3 == 0);
-        for (float step : {0.0f, 0.1f, 0.7f, -0.3f, 2.5f}) {
+        // Backward, huge and not-a-number steps must not break the state either.
+        for (float step : {0.0f, 0.1f, 0.7f, -0.3f, 2.5f, 1e30f, std::numeric_limits<float>::quiet_NaN()}) {
             spAnimationState_update(state, step);
             spAnimationState_apply(state, skeleton);
             spSkeleton_updateWorldTransform(skeleton);

@@ -3,6 +3,7 @@
 // listener.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,21 @@ TEST(SkeletonTimelines, SteppingBackRaisesNoEvents) {
     f.Apply();
     ASSERT_EQ(f.Events().size(), before + 1);
     EXPECT_EQ(f.Events().back().intValue, 2);
+}
+
+TEST(SkeletonTimelines, HugeOrBrokenStepsStayBounded) {
+    Listening f;
+    ASSERT_NE(spAnimationState_setAnimationByName(f.state, 0, "shuffle", 1), nullptr);
+    f.Apply();
+    // A step over ~1e30 loops raises the events of the last few loops only.
+    spAnimationState_update(f.state, 1e30f);
+    f.Apply();
+    EXPECT_LE(f.Events().size(), 1u + 9u);
+    spAnimationState_update(f.state, std::numeric_limits<float>::infinity());
+    f.Apply();
+    spAnimationState_update(f.state, std::numeric_limits<float>::quiet_NaN());
+    f.Apply();
+    EXPECT_EQ(f.DrawOrder().size(), 4u);
 }
 
 TEST(SkeletonMixing, CrossfadeOnOneTrack) {

@@ -222,6 +222,51 @@ TEST(SkeletonReader, CustomAttachmentLoader) {
     spAttachmentLoader_dispose(loader);
 }
 
+// A one-page, one-region atlas made in code (how a sprite frame becomes a
+// region attachment) feeds the atlas loader like a read one.
+TEST(SkeletonReader, AtlasBuiltInCode) {
+    auto* atlas = static_cast<spAtlas*>(_spCalloc(1, sizeof(spAtlas), __FILE__, __LINE__));
+    spAtlasPage* page = spAtlasPage_create(atlas, "sprite");
+    page->width = 128;
+    page->height = 64;
+    spAtlasRegion* region = spAtlasRegion_create();
+    region->name = static_cast<char*>(_spMalloc(5, __FILE__, __LINE__));
+    std::memcpy(region->name, "leaf", 5);
+    region->width = region->originalWidth = 32;
+    region->height = region->originalHeight = 16;
+    region->u = 0.25f;
+    region->v = 0;
+    region->u2 = 0.5f;
+    region->v2 = 0.25f;
+    region->page = page;
+    atlas->pages = page;
+    atlas->regions = region;
+    spAtlasAttachmentLoader* loader = spAtlasAttachmentLoader_create(atlas);
+    spAttachment* made =
+        spAttachmentLoader_createAttachment(&loader->super, nullptr, SP_ATTACHMENT_REGION, "leaf", "leaf");
+    ASSERT_NE(made, nullptr);
+    auto* leaf = reinterpret_cast<spRegionAttachment*>(made);
+    leaf->width = 32;
+    leaf->height = 16;
+    leaf->scaleX = 2;
+    leaf->x = 5;
+    leaf->rotation = 90;
+    spRegionAttachment_updateOffset(leaf);
+    // Turned a quarter: the 64 x 16 quad stands 16 wide and 64 tall around (5, 0).
+    EXPECT_NEAR(leaf->offset[0], 13, 1e-4f);
+    EXPECT_NEAR(leaf->offset[1], -32, 1e-4f);
+    EXPECT_NEAR(leaf->offset[4], -3, 1e-4f);
+    EXPECT_NEAR(leaf->offset[5], 32, 1e-4f);
+    EXPECT_FLOAT_EQ(leaf->uvs[0], 0.25f);
+    EXPECT_FLOAT_EQ(leaf->uvs[1], 0.25f);
+    EXPECT_EQ(spAttachmentLoader_createAttachment(&loader->super, nullptr, SP_ATTACHMENT_REGION, "x", "nosuch"),
+              nullptr);
+    EXPECT_STREQ(loader->super.error2, "nosuch");
+    spAttachment_dispose(made);
+    spAttachmentLoader_dispose(&loader->super);
+    spAtlas_dispose(atlas);
+}
+
 // Allocation hooks: every block the kit takes goes back, also for refused input.
 std::map<void*, size_t>* g_live = nullptr;
 int g_allocations = 0;
