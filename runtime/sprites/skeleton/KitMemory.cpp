@@ -69,7 +69,7 @@ char* _spUtil_readFile(const char* path, int* length) {
     return g_readFile ? g_readFile(path, length) : ReadWithLibc(path, length);
 }
 
-spEvent* spEvent_create(float time, spEventData* data) {
+spEvent* spEvent_create(spEventData* data, float time) {
     spEvent* event = skeletonkit::NewZeroed<spEvent>();
     event->data = data;
     event->time = time;

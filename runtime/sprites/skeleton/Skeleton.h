@@ -52,6 +52,12 @@
 //           "drawOrder": [ {"time": 0.5, "order": ["front", "body"]}, {"time": 1} ],
 //           "events": [ {"time": 0.25, "name": "step", "int": 2} ] } ] }
 //
+// Bone keys are offsets from the setup pose: rotate, translate and shear
+// keys add to the bone's setup values, scale keys multiply them. Before its
+// first key a timeline leaves the setup value (attachments and draw order:
+// the setup ones); past its last key the last key holds. Event keys take the
+// event's "int", "float" and "string" unless they give their own.
+//
 // The first animation is the default one; the skin named "default" is the
 // default skin. Blend modes are 0 normal, 1 additive, 2 multiply, 3 screen
 // (numbers or names). A curve belongs to the key it stands on and shapes the
@@ -189,7 +195,7 @@ typedef struct spEvent {
 } spEvent;
 
 // The event record handed to listeners: zero-filled, then data and time.
-spEvent* spEvent_create(float time, spEventData* data);
+spEvent* spEvent_create(spEventData* data, float time);
 void spEvent_dispose(spEvent* event);
 
 typedef enum {

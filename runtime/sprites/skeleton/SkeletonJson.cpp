@@ -546,7 +546,7 @@ bool Reader::ReadKeys(json_object* list, spTimelineType type, int index, spAnima
                 if (!Text(key, "name", &name) || !Text(key, "string", &text)) return false;
                 spEventData* eventData = spSkeletonData_findEvent(data, name);
                 if (!eventData) return Fail("Event not found: %s", name ? name : "(none)");
-                spEvent* event = spEvent_create(time, eventData);
+                spEvent* event = spEvent_create(eventData, time);
                 timeline->events[k] = event;
                 event->stringValue = CopyText(text ? text : eventData->stringValue);
                 event->volume = eventData->volume;

@@ -273,7 +273,7 @@ TEST(SkeletonMixing, OutOfRangeTracksAreRefused) {
 
 TEST(SkeletonEvents, RecordIsZeroFilledAndOwnsItsText) {
     spEventData data{};
-    spEvent* event = spEvent_create(1.5f, &data);
+    spEvent* event = spEvent_create(&data, 1.5f);
     EXPECT_EQ(event->data, &data);
     EXPECT_FLOAT_EQ(event->time, 1.5f);
     EXPECT_EQ(event->intValue, 0);
