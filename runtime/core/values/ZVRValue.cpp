@@ -241,7 +241,7 @@ ZVRValue& ZVRValue::DivSlow(const RValue& r) {
     }
 }
 
-ZVRValue& ZVRValue::operator%=(const RValue& r) {
+ZVRValue& ZVRValue::ModSlow(const RValue& r) {
     const uint32_t rk = K(r);
     switch (K(*this)) {
         case KIND_STRING: {
@@ -347,20 +347,7 @@ ZVRValue& Step(ZVRValue& v, int by, const char* op) {
 
 }  // namespace
 
-ZVRValue& ZVRValue::operator++() { return Step(*this, 1, "++"); }
-ZVRValue& ZVRValue::operator--() { return Step(*this, -1, "--"); }
-
-ZVRValue ZVRValue::operator++(int) {
-    ZVRValue before(*this);
-    ++*this;
-    return before;
-}
-
-ZVRValue ZVRValue::operator--(int) {
-    ZVRValue before(*this);
-    --*this;
-    return before;
-}
+ZVRValue& ZVRValue::StepSlow(int by) { return Step(*this, by, by > 0 ? "++" : "--"); }
 
 ZVRValue& ZVRValue::operator[](int i) {
     if (K(*this) == KIND_ARRAY && pRefArray != nullptr) {
@@ -431,7 +418,7 @@ ZVStrBuilder& ZVStrBuilder::operator<<(const RValue& v) {
 ZVLocalArgs::ZVLocalArgs(int argc, int slots, ZVRValue** args)
     : m_count(argc > slots ? argc : slots), m_block(nullptr) {
     if (m_count <= 0) return;
-    m_block = ZVAlloc(static_cast<size_t>(m_count) * 24);
+    m_block = m_count <= kInlineArgs ? static_cast<void*>(m_inline) : ZVAlloc(static_cast<size_t>(m_count) * 24);
     ZVRValue** pointers = static_cast<ZVRValue**>(m_block);
     ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
     for (int i = 0; i < m_count; ++i) {
@@ -454,5 +441,5 @@ ZVLocalArgs::~ZVLocalArgs() {
     if (m_block == nullptr) return;
     ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
     for (int i = 0; i < m_count; ++i) FREE_RValue(&values[i]);
-    ZVFree(m_block);
+    if (m_block != static_cast<void*>(m_inline)) ZVFree(m_block);
 }
