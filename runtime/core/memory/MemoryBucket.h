@@ -23,6 +23,9 @@ void* bucketAlloc(size_t size, bool clear);
 bool bucketFree(const void* p);
 // The block size of the pool holding `p`, 0 when it is in no pool page.
 size_t bucketSize(const void* p);
+// The block size of the pool a request of `size` bytes is served from, 0 when
+// it is served by no pool (too large, or the pools are not in use).
+size_t bucketClassOfSize(size_t size);
 // Free bytes held by the eight pools (with the threads' block caches) and the stack pages.
 size_t bucketFreeSize();
 // Walks every pool's free list; prints `failureText` and returns false when a

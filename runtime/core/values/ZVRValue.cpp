@@ -349,7 +349,7 @@ ZVRValue& Step(ZVRValue& v, int by, const char* op) {
 
 ZVRValue& ZVRValue::StepSlow(int by) { return Step(*this, by, by > 0 ? "++" : "--"); }
 
-ZVRValue& ZVRValue::operator[](int i) {
+ZVRValue& ZVRValue::IndexSlow(int i) {
     if (K(*this) == KIND_ARRAY && pRefArray != nullptr) {
         RefDynamicArrayOfRValue* a = pRefArray;
         if (i >= 0 && i < a->m_length) return static_cast<ZVRValue&>(a->m_items[i]);

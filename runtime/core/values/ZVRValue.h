@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 
 class ZVObjectBase;
@@ -202,7 +203,12 @@ struct ZVRValue : public RValue {
     }
 
     // Bounds-tested read of element i.
-    ZVRValue& operator[](int i);
+    ZVRValue& operator[](int i) {
+        if (kind == KIND_ARRAY && pRefArray != nullptr &&
+            static_cast<uint32_t>(i) < static_cast<uint32_t>(pRefArray->m_length))
+            return static_cast<ZVRValue&>(pRefArray->m_items[i]);
+        return IndexSlow(i);
+    }
     // Element i for a store; the array's holder is pushed on the context stack
     // and the compiled code pops it after the store.
     ZVRValue& operator()(int i);
@@ -215,6 +221,7 @@ private:
     ZVRValue& AddScalarSlow(int n, bool isInt, double x);
     ZVRValue& ModSlow(const RValue& r);
     ZVRValue& StepSlow(int by);
+    ZVRValue& IndexSlow(int i);
 };
 static_assert(sizeof(ZVRValue) == 16, "ZVRValue adds no fields");
 

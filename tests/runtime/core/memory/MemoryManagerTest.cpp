@@ -128,6 +128,42 @@ TEST_F(MemoryManagerTest, GrowingA16ByteBlockWithClearMovesItToThe32ByteClass) {
     MemoryManager::Free(q);
 }
 
+TEST_F(MemoryManagerTest, ReAllocStaysInPlaceWhenTheBlockAllowsIt) {
+    // Within one pool class the block stays, bytes and all.
+    auto* p = static_cast<unsigned char*>(MemoryManager::Alloc(40, __FILE__, __LINE__, true));
+    for (int i = 0; i < 40; ++i) p[i] = static_cast<unsigned char>(i + 1);
+    EXPECT_EQ(MemoryManager::ReAlloc(p, 60, __FILE__, __LINE__, true), p);
+    EXPECT_EQ(MemoryManager::UsableSize(p), 64u);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(p[i], i + 1) << i;
+    for (int i = 40; i < 64; ++i) EXPECT_EQ(p[i], 0) << i;
+    // A size another class serves moves it.
+    auto* q = static_cast<unsigned char*>(MemoryManager::ReAlloc(p, 24, __FILE__, __LINE__, false));
+    EXPECT_EQ(bucketSize(q), 32u);
+    EXPECT_EQ(q[23], 24);
+    MemoryManager::Free(q);
+
+    // A large block keeps its bytes and header, and zeroes what it gained.
+    const uint64_t before = MemoryManager::m_Total;
+    auto* large = static_cast<unsigned char*>(MemoryManager::Alloc(100000, __FILE__, __LINE__, false));
+    std::memset(large, 0x5A, 100000);
+    auto* grown = static_cast<unsigned char*>(MemoryManager::ReAlloc(large, 3000000, __FILE__, __LINE__, true));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_TRUE(MemoryManager::IsAllocated(grown));
+    EXPECT_EQ(Header(grown)->size, 3000000u);
+    EXPECT_EQ(MemoryManager::UsableSize(grown), 3000000u);
+    EXPECT_EQ(MemoryManager::m_Total, before + 3000000u);
+    EXPECT_EQ(grown[0], 0x5A);
+    EXPECT_EQ(grown[99999], 0x5A);
+    EXPECT_EQ(grown[100000], 0);
+    EXPECT_EQ(grown[2999999], 0);
+    auto* shrunk = static_cast<unsigned char*>(MemoryManager::ReAlloc(grown, 50000, __FILE__, __LINE__, false));
+    EXPECT_EQ(Header(shrunk)->size, 50000u);
+    EXPECT_EQ(shrunk[49999], 0x5A);
+    MemoryManager::Free(shrunk);
+    EXPECT_EQ(MemoryManager::m_Total, before);
+    EXPECT_EQ(MemoryManager::UsableSize(nullptr), 0u);
+}
+
 TEST_F(MemoryManagerTest, ReAllocEdgeCases) {
     void* p = MemoryManager::ReAlloc(nullptr, 40, __FILE__, __LINE__, false);
     ASSERT_NE(p, nullptr);

@@ -99,12 +99,9 @@ Outcome Apply(const std::function<void(ZVRValue&)>& op, const ZVRValue& start) {
 TEST(FastPaths, ArithmeticMatchesTheGeneralPath) {
     using Compound = std::function<void(ZVRValue&, const ZVRValue&)>;
     const std::pair<const char*, Compound> ops[] = {
-        {"+=", [](ZVRValue& l, const ZVRValue& r) { l += r; }},
-        {"-=", [](ZVRValue& l, const ZVRValue& r) { l -= r; }},
-        {"*=", [](ZVRValue& l, const ZVRValue& r) { l *= r; }},
-        {"/=", [](ZVRValue& l, const ZVRValue& r) { l /= r; }},
-        {"%=", [](ZVRValue& l, const ZVRValue& r) { l %= r; }},
-        {"=", [](ZVRValue& l, const ZVRValue& r) { l = r; }},
+        {"+=", [](ZVRValue& l, const ZVRValue& r) { l += r; }}, {"-=", [](ZVRValue& l, const ZVRValue& r) { l -= r; }},
+        {"*=", [](ZVRValue& l, const ZVRValue& r) { l *= r; }}, {"/=", [](ZVRValue& l, const ZVRValue& r) { l /= r; }},
+        {"%=", [](ZVRValue& l, const ZVRValue& r) { l %= r; }}, {"=", [](ZVRValue& l, const ZVRValue& r) { l = r; }},
     };
     const std::vector<Operand> operands = Operands();
     for (const auto& [opName, op] : ops) {
