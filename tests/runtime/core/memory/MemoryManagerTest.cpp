@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -378,6 +379,32 @@ TEST(MemoryBucket, UnregisteredPoolGeometryAndOwnership) {
     EXPECT_TRUE(pool.Free(first));
     EXPECT_EQ(pool.NumFree(), 16383);
     EXPECT_EQ(pool.FreeBytes(), 16383u * 8);
+    EXPECT_TRUE(pool.Check());
+}
+
+TEST(MemoryBucket, EveryBlockOfAPageIsHandedOutOnceAndFreedBlocksComeFirst) {
+    // 15 blocks a page: one by Alloc, then batches, across two pages.
+    static CBucket<4096, 65536, false> pool;
+    std::vector<void*> blocks{pool.Alloc(false)};
+    void* batch[8];
+    while (blocks.size() < 20) {
+        const int n = pool.TakeBatch(batch, 8);
+        ASSERT_GT(n, 0);
+        blocks.insert(blocks.end(), batch, batch + n);
+    }
+    EXPECT_EQ(pool.NumPages(), 2);
+    std::set<void*> distinct(blocks.begin(), blocks.end());
+    EXPECT_EQ(distinct.size(), blocks.size());
+    for (void* b : blocks) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 4096, 0u);
+        std::memset(b, 0xA5, 4096);  // every block is whole and ours to write
+    }
+    EXPECT_EQ(pool.NumInUse(), static_cast<int>(blocks.size()));
+    EXPECT_EQ(pool.NumFree(), 2 * pool.kBlocksPerPage - static_cast<int>(blocks.size()));
+    EXPECT_TRUE(pool.Check());
+    // A freed block is reused before the page's untouched ones.
+    ASSERT_TRUE(pool.Free(blocks[3]));
+    EXPECT_EQ(pool.Alloc(false), blocks[3]);
     EXPECT_TRUE(pool.Check());
 }
 
