@@ -415,31 +415,9 @@ ZVStrBuilder& ZVStrBuilder::operator<<(const RValue& v) {
     return *this;
 }
 
-ZVLocalArgs::ZVLocalArgs(int argc, int slots, ZVRValue** args)
-    : m_count(argc > slots ? argc : slots), m_block(nullptr) {
-    if (m_count <= 0) return;
-    m_block = m_count <= kInlineArgs ? static_cast<void*>(m_inline) : ZVAlloc(static_cast<size_t>(m_count) * 24);
-    ZVRValue** pointers = static_cast<ZVRValue**>(m_block);
-    ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
-    for (int i = 0; i < m_count; ++i) {
-        RValue* v = &values[i];
-        if (i < argc) {
-            v->flags = args[i]->flags;
-            v->kind = args[i]->kind;
-            if (KIND_IN_RELEASE_SET(v->kind))
-                COPY_RValue_do__Post(v, args[i]);
-            else
-                v->v64 = args[i]->v64;
-        } else {
-            SET_UNDEFINED(v);
-        }
-        pointers[i] = &values[i];
-    }
+void ZVLocalArgs::Allocate(int argc, ZVRValue** args) {
+    m_block = ZVAlloc(static_cast<size_t>(m_count) * 24);
+    Fill(argc, args);
 }
 
-ZVLocalArgs::~ZVLocalArgs() {
-    if (m_block == nullptr) return;
-    ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
-    for (int i = 0; i < m_count; ++i) FREE_RValue(&values[i]);
-    if (m_block != static_cast<void*>(m_inline)) ZVFree(m_block);
-}
+void ZVLocalArgs::Release() { ZVFree(m_block); }

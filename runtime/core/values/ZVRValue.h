@@ -414,13 +414,48 @@ struct ZVLocalArgs {
     int32_t m_count;
     void* m_block;
 
-    ZVLocalArgs(int argc, int slots, ZVRValue** args);
-    ~ZVLocalArgs();
+    ZVLocalArgs(int argc, int slots, ZVRValue** args) : m_count(argc > slots ? argc : slots), m_block(nullptr) {
+        if (m_count <= 0) return;
+        if (m_count > kInlineArgs) {
+            Allocate(argc, args);
+            return;
+        }
+        m_block = m_inline;
+        Fill(argc, args);
+    }
+    ~ZVLocalArgs() {
+        if (m_block == nullptr) return;
+        ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
+        for (int i = 0; i < m_count; ++i) FREE_RValue(&values[i]);
+        if (m_block != static_cast<void*>(m_inline)) Release();
+    }
     ZVLocalArgs(const ZVLocalArgs&) = delete;
     ZVLocalArgs& operator=(const ZVLocalArgs&) = delete;
 
     ZVRValue** Args() const { return static_cast<ZVRValue**>(m_block); }
 
 private:
+    // The pointers and the copies of the arguments in the block.
+    void Fill(int argc, ZVRValue** args) {
+        ZVRValue** pointers = static_cast<ZVRValue**>(m_block);
+        ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
+        for (int i = 0; i < m_count; ++i) {
+            RValue* v = &values[i];
+            if (i < argc) {
+                v->flags = args[i]->flags;
+                v->kind = args[i]->kind;
+                if (KIND_IN_RELEASE_SET(v->kind))
+                    COPY_RValue_do__Post(v, args[i]);
+                else
+                    v->v64 = args[i]->v64;
+            } else {
+                SET_UNDEFINED(v);
+            }
+            pointers[i] = &values[i];
+        }
+    }
+    void Allocate(int argc, ZVRValue** args);
+    void Release();
+
     alignas(16) unsigned char m_inline[kInlineArgs * 24];
 };
