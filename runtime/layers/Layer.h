@@ -227,6 +227,10 @@ public:
     // Unlinks the element from its layer and frees it.
     static void RemoveElement(CRoom* room, CLayer* layer, CLayerElementBase* element);
     static CLayerElementBase* GetElementFromID(const CRoom* room, int id, CLayer** layerOut = nullptr);
+    // The last instance element of the layer (in its order) naming the
+    // instance id, or null; found through the layer's index of instance ids
+    // unless several elements name the same id.
+    static CLayerInstanceElement* FindInstanceElement(const CLayer* layer, int32_t instanceID);
 
     // Reads one saved layer record with its elements into a room that is not
     // current yet; false on damage (the room's destructor frees what was built).

@@ -3,6 +3,8 @@
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 
+#include <unordered_map>
+
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
@@ -14,6 +16,41 @@
 int32_t CLayerManager::m_CurrentElementID = 0;
 
 namespace {
+
+// Each layer's instance elements by the instance id they name, kept as
+// elements are linked and unlinked, so that an instance joins or leaves a
+// layer of n elements without walking them. An id named by several elements
+// is marked ambiguous (element null) and found by walking the layer.
+struct NamedElement {
+    CLayerInstanceElement* element;
+    int32_t count;
+};
+using InstanceIdIndex = std::unordered_map<int32_t, NamedElement>;
+
+std::unordered_map<const CLayer*, InstanceIdIndex>& LayerIndexes() {
+    static auto* indexes = new std::unordered_map<const CLayer*, InstanceIdIndex>();
+    return *indexes;
+}
+
+void IndexLinked(const CLayer* layer, CLayerElementBase* element) {
+    if (element->m_type != LAYER_ELEMENT_INSTANCE) return;
+    auto* ie = static_cast<CLayerInstanceElement*>(element);
+    NamedElement& named = LayerIndexes()[layer][ie->m_instanceID];
+    named.element = named.count == 0 ? ie : nullptr;
+    ++named.count;
+}
+
+void IndexUnlinked(const CLayer* layer, CLayerElementBase* element) {
+    if (element->m_type != LAYER_ELEMENT_INSTANCE) return;
+    auto layerIt = LayerIndexes().find(layer);
+    if (layerIt == LayerIndexes().end()) return;
+    auto it = layerIt->second.find(static_cast<CLayerInstanceElement*>(element)->m_instanceID);
+    if (it == layerIt->second.end()) return;
+    if (--it->second.count <= 0)
+        layerIt->second.erase(it);
+    else
+        it->second.element = nullptr;
+}
 
 void SetReal(RValue* v, double d) {
     v->kind = KIND_NUMBER;
@@ -78,6 +115,7 @@ CLayer::CLayer() {
 }
 
 CLayer::~CLayer() {
+    LayerIndexes().erase(this);
     while (CLayerElementBase* e = m_pFirstElement) {
         m_pFirstElement = e->m_pNext;
         CLayerManager::FreeElement(e);
@@ -170,6 +208,21 @@ void CLayerManager::AddElementToLayer(CRoom*, CLayer* layer, CLayerElementBase* 
     (at ? at->m_pPrev : layer->m_pLastElement) = element;
     element->m_layer = layer;
     ++layer->m_elementCount;
+    IndexLinked(layer, element);
+}
+
+CLayerInstanceElement* CLayerManager::FindInstanceElement(const CLayer* layer, int32_t instanceID) {
+    if (!layer) return nullptr;
+    auto layerIt = LayerIndexes().find(layer);
+    if (layerIt == LayerIndexes().end()) return nullptr;
+    auto it = layerIt->second.find(instanceID);
+    if (it == layerIt->second.end()) return nullptr;
+    if (it->second.element) return it->second.element;
+    CLayerInstanceElement* found = nullptr;
+    for (CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext)
+        if (e->m_type == LAYER_ELEMENT_INSTANCE && static_cast<CLayerInstanceElement*>(e)->m_instanceID == instanceID)
+            found = static_cast<CLayerInstanceElement*>(e);
+    return found;
 }
 
 int CLayerManager::AddNewElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool buildRuntimeData) {
@@ -191,6 +244,7 @@ void CLayerManager::RemoveElement(CRoom*, CLayer* layer, CLayerElementBase* elem
     (element->m_pPrev ? element->m_pPrev->m_pNext : layer->m_pFirstElement) = element->m_pNext;
     (element->m_pNext ? element->m_pNext->m_pPrev : layer->m_pLastElement) = element->m_pPrev;
     --layer->m_elementCount;
+    IndexUnlinked(layer, element);
     FreeElement(element);
 }
 

@@ -86,10 +86,7 @@ int CLayerManager::GetLayerIDForInstance(const CRoom* room, int instanceID) {
 void CLayerManager::AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* inst, bool) {
     if (!room || !layer || !inst) return;
     // A layer that names the instance already (a room copy) takes it over.
-    CLayerInstanceElement* element = nullptr;
-    for (CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext)
-        if (e->m_type == LAYER_ELEMENT_INSTANCE && static_cast<CLayerInstanceElement*>(e)->m_instanceID == inst->i_id)
-            element = static_cast<CLayerInstanceElement*>(e);
+    CLayerInstanceElement* element = FindInstanceElement(layer, inst->i_id);
     if (!element) {
         element = GetNewInstanceElement();
         element->m_instanceID = inst->i_id;
@@ -119,12 +116,18 @@ void CLayerManager::AddInstance(CRoom* room, CInstance* inst) {
 
 void CLayerManager::RemoveInstance(CRoom* room, CInstance* inst) {
     if (!room || !inst) return;
-    if (CLayer* layer = GetLayerFromID(room, inst->i_layerid))
-        for (CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext)
-            if (e->m_type == LAYER_ELEMENT_INSTANCE && static_cast<CLayerInstanceElement*>(e)->m_pInstance == inst) {
-                RemoveElement(room, layer, e);
-                break;
-            }
+    if (CLayer* layer = GetLayerFromID(room, inst->i_layerid)) {
+        // The element bound to the instance names its id: found through the
+        // index, or (when that element is bound elsewhere) by walking the layer.
+        CLayerElementBase* bound = FindInstanceElement(layer, inst->i_id);
+        if (!bound || static_cast<CLayerInstanceElement*>(bound)->m_pInstance != inst) {
+            bound = nullptr;
+            for (CLayerElementBase* e = layer->m_pFirstElement; e && !bound; e = e->m_pNext)
+                if (e->m_type == LAYER_ELEMENT_INSTANCE && static_cast<CLayerInstanceElement*>(e)->m_pInstance == inst)
+                    bound = e;
+        }
+        if (bound) RemoveElement(room, layer, bound);
+    }
     inst->m_InstFlags &= ~kLayerFlags;
 }
 

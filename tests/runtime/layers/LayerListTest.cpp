@@ -141,6 +141,53 @@ TEST(LayerList, UILayersWaitBetweenRoomsAndComeBackWhole) {
 
 namespace {
 
+TEST(LayerList, InstancesFindTheirOwnElementAmongMany) {
+    CRoom room;
+    CLayer* layer = CLayerManager::AddLayer(&room, 0, true);
+    // An element waiting for its instance (as a room copy leaves them) and
+    // two elements naming the same id, among many instances.
+    auto* waiting = CLayerManager::GetNewInstanceElement();
+    waiting->m_instanceID = 100500;
+    CLayerManager::AddNewElement(&room, layer, waiting, false);
+    auto* twinA = CLayerManager::GetNewInstanceElement();
+    twinA->m_instanceID = 100600;
+    CLayerManager::AddNewElement(&room, layer, twinA, false);
+    auto* twinB = CLayerManager::GetNewInstanceElement();
+    twinB->m_instanceID = 100600;
+    CLayerManager::AddNewElement(&room, layer, twinB, false);
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 300; ++i) {
+        auto* inst = new CInstance(100001 + i, -1);
+        CLayerManager::AddInstanceToLayer(&room, layer, inst);
+        made.push_back(inst);
+    }
+    EXPECT_EQ(layer->m_elementCount, 303);
+    for (CInstance* inst : made) {
+        CLayerInstanceElement* e = CLayerManager::FindInstanceElement(layer, inst->i_id);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->m_pInstance, inst);
+    }
+    // The waiting element is taken over, not doubled.
+    auto* late = new CInstance(100500, -1);
+    CLayerManager::AddInstanceToLayer(&room, layer, late);
+    EXPECT_EQ(waiting->m_pInstance, late);
+    EXPECT_EQ(layer->m_elementCount, 303);
+    // Of two elements naming one id the last in the layer's order is taken.
+    CLayerInstanceElement* last = nullptr;
+    for (CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext)
+        if (e == twinA || e == twinB) last = static_cast<CLayerInstanceElement*>(e);
+    EXPECT_EQ(CLayerManager::FindInstanceElement(layer, 100600), last);
+    // Leaving removes exactly the instance's own element.
+    CLayerManager::RemoveInstance(&room, made[150]);
+    EXPECT_EQ(layer->m_elementCount, 302);
+    EXPECT_EQ(CLayerManager::FindInstanceElement(layer, made[150]->i_id), nullptr);
+    EXPECT_EQ(CLayerManager::FindInstanceElement(layer, made[151]->i_id)->m_pInstance, made[151]);
+    CLayerManager::RemoveElement(&room, layer, twinA);
+    EXPECT_EQ(CLayerManager::FindInstanceElement(layer, 100600), twinB);
+    for (CInstance* inst : made) delete inst;
+    delete late;
+}
+
 TEST(LayerList, AnInstanceDeletedOnItsLayerTakesItsElementWithIt) {
     CRoom room;
     auto* inst = new CInstance(100001, -1);
