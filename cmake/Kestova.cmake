@@ -144,13 +144,17 @@ endfunction()
 
 function(kestova_discover_benchmarks)
   find_package(benchmark REQUIRED)
+  # The shared main (an archive, so a program with its own main keeps it):
+  # the block pools are on before any benchmark runs, as in the programs.
+  add_library(kestova_bench_main STATIC ${PROJECT_SOURCE_DIR}/bench/BenchMain.cpp)
+  target_link_libraries(kestova_bench_main PRIVATE kestova_options kestova_runtime benchmark::benchmark)
   file(GLOB children RELATIVE ${PROJECT_SOURCE_DIR}/bench CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*)
   foreach(child IN LISTS children)
     if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/bench/${child})
       file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/${child}/*.cpp)
       if(sources)
         add_executable(bench_${child} ${sources})
-        target_link_libraries(bench_${child} PRIVATE kestova_options kestova_runtime benchmark::benchmark_main)
+        target_link_libraries(bench_${child} PRIVATE kestova_options kestova_runtime kestova_bench_main benchmark::benchmark)
         set(KESTOVA_BENCH_TARGET bench_${child})
         include(${PROJECT_SOURCE_DIR}/bench/${child}/build.cmake OPTIONAL)
       endif()

@@ -1,5 +1,6 @@
 // One Step dispatch over every instance of a room: 1,000 and 10,000 instances
-// spread over 50 objects, each instance's Step found in its object's event map.
+// spread over 50 objects, each instance's Step found in its object's event map;
+// and making those instances in a fresh room (each joins its layer).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "runtime/core/code/Code.h"
+#include "runtime/core/support/MainThread.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/GameData.h"
@@ -48,13 +50,15 @@ std::vector<uint8_t> BuildFile() {
     return w.finish();
 }
 
-void StepDispatch(benchmark::State& state) {
+// The object table of BuildFile, loaded; the file must outlive its use.
+void LoadObjects(std::vector<uint8_t>& file) {
+    SetMainThread();
     g_vars.nZVCode = 1;
     g_vars.pKTLFuncs = g_code;
     g_pLLVMVars = &g_vars;
     g_nZVCode = 1;
     g_fZVC = true;
-    std::vector<uint8_t> file = BuildFile();
+    file = BuildFile();
     g_pWADBaseAddress = file.data();
     g_pWADEndAddress = file.data() + file.size();
     g_wadVersion = 17;
@@ -67,6 +71,16 @@ void StepDispatch(benchmark::State& state) {
     }
     Object_Init();
     Object_Load(file.data() + pos + 8, len, file.data());
+}
+
+void UnloadObjects() {
+    Object_Init();
+    g_pWADBaseAddress = g_pWADEndAddress = nullptr;
+}
+
+void StepDispatch(benchmark::State& state) {
+    std::vector<uint8_t> file;
+    LoadObjects(file);
     auto* room = new CRoom();
     Run_Room = room;
     const int n = static_cast<int>(state.range(0));
@@ -84,9 +98,29 @@ void StepDispatch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
     Run_Room = nullptr;
     delete room;
-    Object_Init();
-    g_pWADBaseAddress = g_pWADEndAddress = nullptr;
+    UnloadObjects();
 }
 BENCHMARK(StepDispatch)->Arg(1000)->Arg(10000);
+
+// Making n instances in one fresh room, all on the layer of depth 0.
+void CreateInstances(benchmark::State& state) {
+    std::vector<uint8_t> file;
+    LoadObjects(file);
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* room = new CRoom();
+        Run_Room = room;
+        state.ResumeTiming();
+        for (int i = 0; i < n; ++i) room->AddInstance(float(i), 0.0f, i % kObjects);
+        state.PauseTiming();
+        Run_Room = nullptr;
+        delete room;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    UnloadObjects();
+}
+BENCHMARK(CreateInstances)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Cost of moving values (copy and release by kind), of the built-in call path
-// against a direct call, and of string concatenation.
+// against a direct call, of string concatenation, and of filling an array in
+// order and building a string with += as compiled code does.
 #include <benchmark/benchmark.h>
 
 #include "runtime/core/code/FunctionTable.h"
@@ -125,5 +126,38 @@ void BM_StringConcat(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StringConcat)->Arg(1)->Arg(16)->Arg(256);
+
+// a[i] = i for i = 0 .. n-1 on a new array, through the element-store path.
+void BM_ArrayFillInOrder(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ZVRValue a;
+        for (int i = 0; i < n; ++i) {
+            RValue* e = ARRAY_LVAL_RValue(&a, i);
+            e->val = i;
+            e->kind = KIND_NUMBER;
+        }
+        benchmark::DoNotOptimize(a.pRefArray->m_items);
+        delete a.pRefArray->m_holder;
+        SET_UNDEFINED(&a);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ArrayFillInOrder)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// s += "12345," n times on a string held once.
+void BM_StringAppend(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    ZVRValue part;
+    ZVConstString(&part, "12345,");
+    for (auto _ : state) {
+        ZVRValue s;
+        ZVCreateString(&s, "");
+        for (int i = 0; i < n; ++i) s += part;
+        benchmark::DoNotOptimize(s.pRefString->m_thing);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_StringAppend)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

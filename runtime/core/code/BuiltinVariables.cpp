@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/ProcessFlags.h"
@@ -61,6 +62,7 @@ void InitGlobalVariables() {
 }
 
 int Variable_BuiltIn_Add(const char* name, BuiltinVarFn getter, BuiltinVarFn setter, bool) {
+    ++g_variableNamesEpoch;
     if (builtin_numb >= MAX_BUILTIN_VARIABLES) {
         const char* text = "INTERNAL ERROR: Adding too many variables";
         if (Error_GetReportHooks().showMessage)
@@ -93,6 +95,7 @@ const char* Variable_BuiltIn_Find_Name(int id) {
 }
 
 void Variable_BuiltIn_Clear() {
+    ++g_variableNamesEpoch;
     for (RBuiltinVar& entry : builtin_variables) {
         if (entry.f_name) ZVStrFree(entry.f_name);
         entry = RBuiltinVar{nullptr, nullptr, nullptr, 0};

@@ -17,6 +17,8 @@ cARRAY_OF_POINTERS g_VarNamesGlobal;
 char** VarNames = nullptr;
 int32_t VarNumb = 0;
 
+uint32_t g_variableNamesEpoch = 0;
+
 namespace {
 
 constexpr const char* kUnknownVariable = "<unknown variable>";
@@ -58,6 +60,7 @@ CHashMap<const char*, int, 3>& Lookup() {
 }
 
 void FreeLookup() {
+    ++g_variableNamesEpoch;
     if (!g_instanceVarLookup) return;
     for (int i = 0; i < g_instanceVarLookup->GetCapacity(); ++i) {
         auto& e = g_instanceVarLookup->ElementAt(i);

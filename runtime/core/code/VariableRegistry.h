@@ -66,6 +66,10 @@ int Code_Variable_Find_Slot_From_Local_Name(const char* name);
 int Code_Variable_Find_Slot_From_Name(ZVObjectBase* obj, const char* name);
 // The slot of a struct member name, registering it when new.
 int Code_Variable_FindAlloc_Slot_From_Name(ZVObjectBase* obj, const char* name);
+// Changes whenever a name could come to give another slot (the registries or
+// the built-in variable table were reset or extended), so that slots kept
+// from earlier look-ups can tell they are stale.
+extern uint32_t g_variableNamesEpoch;
 // The index of a declared global's name, or -1.
 int Code_Variable_Find_Slot_From_Global_Name(const char* name);
 // Inserts a copy of the name with its slot into the name lookup.

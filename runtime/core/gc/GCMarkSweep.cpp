@@ -271,6 +271,10 @@ void FinishStatistics(int32_t g, int32_t n, int64_t stepTime, uint32_t maxRootAg
 
 uint32_t s_maxRootAge = 0;
 
+// Entries queued by marking that count as one entry of work: queuing is far
+// cheaper than marking an entry, but a large object queues many at once.
+constexpr int32_t kQueuedPerEntryOfWork = 128;
+
 }  // namespace
 
 void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
@@ -342,8 +346,15 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     }
     g_GClastnumslotobjects = occupied;
 
-    // Marking.
+    // Marking, checked against the deadline by the work done: every chunk of
+    // entries, and every chunk's worth of entries queued by what was marked
+    // (an object with many members costs as much as many small ones), so that
+    // a step overruns its budget by at most one chunk. The minimum above is
+    // kept as the collector's pace statistic; it no longer postpones the check.
+    (void)minimum;
     const int32_t startEntry = g_consideringGCRef;
+    const int32_t queuedPerCheck = g_GCrefchunksize * kQueuedPerEntryOfWork;
+    int32_t queuedAtCheck = g_numGCRefs;
     int32_t k = 0;
     while (g_consideringGCRef < g_numGCRefs) {
         GCRef& ref = g_pGCRefs[g_consideringGCRef];
@@ -359,12 +370,16 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
             g_pGCRefs[g_consideringGCRef].p = nullptr;
         }
         ++k;
-        if (!forced && k >= minimum && (k % g_GCrefchunksize) == 0 && g_GCClock() > deadline) {
-            ++g_consideringGCRef;
-            const int64_t spent = g_GCClock() - stepStart;
-            G.m_time += spent;
-            g_GC_prevframeexectime = spent;
-            return;
+        const bool chunkDone = (k % g_GCrefchunksize) == 0 || g_numGCRefs - queuedAtCheck >= queuedPerCheck;
+        if (!forced && chunkDone) {
+            queuedAtCheck = g_numGCRefs;
+            if (g_GCClock() > deadline) {
+                ++g_consideringGCRef;
+                const int64_t spent = g_GCClock() - stepStart;
+                G.m_time += spent;
+                g_GC_prevframeexectime = spent;
+                return;
+            }
         }
         ++g_consideringGCRef;
     }

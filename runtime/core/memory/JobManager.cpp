@@ -46,6 +46,10 @@ void ReleaseTokenGuarded(JobManager* manager, int32_t token) {
 // The worker whose thread is the calling thread, if any.
 thread_local JobWorker* t_currentWorker = nullptr;
 
+// How long a worker that ran out of jobs keeps looking for more before it
+// goes idle (and has to be woken).
+constexpr int64_t kSpinBeforeIdleMicros = 50;
+
 int64_t FrameNumber() { return g_GlobalGameFrame; }
 
 }  // namespace
@@ -119,6 +123,21 @@ int64_t JobWorker::AddNewJob(JobFunction work, JobFunction cleanup, int64_t argu
         m_maxCount = std::max(m_maxCount, m_count.fetch_add(1) + 1);
         m_lock.Unlock();
         return id;
+    }
+    if (m_threaded) {
+        // A worker that is running checks its queue under m_lock before it can
+        // go idle, so a job queued while it runs needs neither a wake-up nor
+        // the thread's own locks: the common case costs one lock.
+        m_lock.Lock();
+        if (m_state.load() == kRunning) {
+            if (m_count.load() >= m_capacity - 1) GrowQueueLocked();
+            m_pQueue[m_tail] = job.release();
+            m_tail = (m_tail + 1) % m_capacity;
+            m_maxCount = std::max(m_maxCount, m_count.fetch_add(1) + 1);
+            m_lock.Unlock();
+            return id;
+        }
+        m_lock.Unlock();
     }
     std::unique_lock<std::mutex> owner(m_threadOwner, std::defer_lock);
     CThread* held = nullptr;
@@ -198,6 +217,15 @@ void JobWorker::Process() {
         return;
     }
     CThread* thread = m_threaded ? m_pThread : nullptr;
+    if (thread && m_state.load() == kRunning) {
+        // Just out of work: stay running a moment before going idle, so that a
+        // burst of small jobs is queued without waking the thread for each.
+        const int64_t until = Timing_Time() + kSpinBeforeIdleMicros;
+        m_lookingForWork.store(true, std::memory_order_relaxed);
+        while (m_count.load() == 0 && !thread->StopRequested() && Timing_Time() < until) std::this_thread::yield();
+        m_lookingForWork.store(false, std::memory_order_relaxed);
+        if (m_count.load() != 0) return;
+    }
     if (thread) thread->LockConditionMutex();
     m_lock.Lock();
     if (m_count.load() != 0 || (thread && thread->StopRequested())) {
@@ -359,6 +387,10 @@ void JobManager::Init(int hardwareThreads) {
 
 JobWorker* JobManager::ChooseWorker() {
     const int candidates = std::min(m_numWorkers, 8);
+    // A worker that is awake and watching for work takes the job at once,
+    // without the wake-up an idle one needs.
+    for (int i = 0; i < candidates; ++i)
+        if (m_pWorkers[i].IsLookingForWork() && m_pWorkers[i].GetNumTasks() == 0) return &m_pWorkers[i];
     JobWorker* best = nullptr;
     for (int i = 0; i < candidates; ++i) {
         int index = i;

@@ -51,6 +51,9 @@ public:
     void Terminate();
     int GetNumTasks() const { return m_count.load(); }
     int GetState() const { return m_state.load(); }
+    // Awake with nothing queued and watching for the next job: a job queued
+    // now starts without a wake-up.
+    bool IsLookingForWork() const { return m_lookingForWork.load(std::memory_order_relaxed); }
     int GetIndex() const { return m_index; }
     int GetMaxTasks() const { return m_maxCount; }
     // How many times a thread was started for this worker.
@@ -76,6 +79,7 @@ private:
     int m_index = -1;
     std::atomic<int> m_state{kNoThread};
     std::atomic<int64_t> m_runningJob{-1};
+    std::atomic<bool> m_lookingForWork{false};
     Mutex m_lock{"JobWorker"};
     int64_t m_idleSince = -1;
     JobManager* m_pManager = nullptr;

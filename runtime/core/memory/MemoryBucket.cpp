@@ -244,6 +244,12 @@ bool bucketFree(const void* p) {
     return true;
 }
 
+size_t bucketClassOfSize(size_t size) {
+    if (!bucketsShouldInit || size == 0) return 0;
+    const int pool = PoolIndexOfSize(size);
+    return pool < 0 ? 0 : kPoolSizes[pool];
+}
+
 size_t bucketSize(const void* p) {
     CBucketBase* bucket = globalPageListFindAddr(p);
     return bucket ? bucket->GetSize() : 0;

@@ -23,6 +23,9 @@ void* bucketAlloc(size_t size, bool clear);
 bool bucketFree(const void* p);
 // The block size of the pool holding `p`, 0 when it is in no pool page.
 size_t bucketSize(const void* p);
+// The block size of the pool a request of `size` bytes is served from, 0 when
+// it is served by no pool (too large, or the pools are not in use).
+size_t bucketClassOfSize(size_t size);
 // Free bytes held by the eight pools (with the threads' block caches) and the stack pages.
 size_t bucketFreeSize();
 // Walks every pool's free list; prints `failureText` and returns false when a
@@ -80,7 +83,7 @@ public:
             ++count;
         }
         checkCounter += count;
-        return count == m_numFree;
+        return count + m_bumpLeft == m_numFree;
     }
 
     size_t GetSize() override { return BlockSize; }
@@ -100,12 +103,13 @@ public:
 
     int TakeBatch(void** out, int max) override {
         SLockGuard guard(m_lock);
-        if (!m_pFreeList && !AddPage()) return 0;
+        if (!m_pFreeList && m_bumpLeft == 0 && !AddPage()) return 0;
         int n = 0;
         while (n < max && m_pFreeList) {
             out[n++] = m_pFreeList;
             m_pFreeList = *static_cast<void**>(m_pFreeList);
         }
+        while (n < max && m_bumpLeft > 0) out[n++] = TakeFresh();
         m_numInUse += n;
         m_numFree -= n;
         return n;
@@ -125,9 +129,13 @@ public:
         void* block;
         {
             SLockGuard guard(m_lock);
-            if (!m_pFreeList && !AddPage()) return nullptr;
-            block = m_pFreeList;
-            m_pFreeList = *static_cast<void**>(block);
+            if (!m_pFreeList && m_bumpLeft == 0 && !AddPage()) return nullptr;
+            if (m_pFreeList) {
+                block = m_pFreeList;
+                m_pFreeList = *static_cast<void**>(block);
+            } else {
+                block = TakeFresh();
+            }
             ++m_numInUse;
             --m_numFree;
         }
@@ -163,18 +171,24 @@ private:
             bucketFreePage(page);
             return false;
         }
-        std::memset(page + 16, 0x78, kPageBytes - 16);
+        // The blocks are handed out from the front of the page as they are
+        // needed, so a new page costs no writes beyond its header and its
+        // memory is first touched block by block, by its users.
         *reinterpret_cast<void**>(page) = m_pPages;
         *reinterpret_cast<void**>(page + 8) = this;
         m_pPages = page;
-        uintptr_t first = (reinterpret_cast<uintptr_t>(page) + 16 + BlockSize) & ~uintptr_t(BlockSize - 1);
-        for (int i = 0; i < kBlocksPerPage; ++i) {
-            void* block = reinterpret_cast<void*>(first + i * BlockSize);
-            *static_cast<void**>(block) = m_pFreeList;
-            m_pFreeList = block;
-        }
+        m_bumpNext = (reinterpret_cast<uintptr_t>(page) + 16 + BlockSize) & ~uintptr_t(BlockSize - 1);
+        m_bumpLeft = kBlocksPerPage;
         m_numFree += kBlocksPerPage;
         return true;
+    }
+
+    // Under m_lock, with m_bumpLeft > 0: the next never-used block of the newest page.
+    void* TakeFresh() {
+        void* block = reinterpret_cast<void*>(m_bumpNext);
+        m_bumpNext += BlockSize;
+        --m_bumpLeft;
+        return block;
     }
 
     // Under m_lock: `p` lies in one of this pool's pages.
@@ -187,6 +201,9 @@ private:
 
     void* m_pPages = nullptr;
     void* m_pFreeList = nullptr;
+    // The newest page's blocks not handed out yet: the next one and how many.
+    uintptr_t m_bumpNext = 0;
+    int32_t m_bumpLeft = 0;
     int32_t m_numInUse = 0;
     int32_t m_numFree = 0;
     SLock m_lock;

@@ -170,6 +170,25 @@ void FreeOutsidePools(void* p) {
 
 void* ReportFailure(size_t size) { return MemoryManager::ReportAllocationFailure(size); }
 
+// A large block of the default system allocator resized by realloc, which
+// grows it in place when it can; the header moves with the block.
+void* ResizeLarge(void* p, size_t oldSize, size_t size, bool clear) {
+    if (size > kLargestRequest) return ReportFailure(size);
+    MemoryBlockHeader* h = HeaderOf(p);
+    auto* moved = static_cast<MemoryBlockHeader*>(std::realloc(h, size + kHeaderSize));
+    if (!moved) return ReportFailure(size);
+    moved->size = size;
+    moved->sizeLow = static_cast<uint32_t>(size);
+    void* q = moved + 1;
+    if (clear && size > oldSize) std::memset(static_cast<char*>(q) + oldSize, 0, size - oldSize);
+    SLockGuard guard(g_MemoryMutex);
+    MemoryManager::m_Total = MemoryManager::m_Total - oldSize + size;
+    if (MemoryManager::m_Total > MemoryManager::m_Peak) MemoryManager::m_Peak = MemoryManager::m_Total;
+    MemoryManager::m_InUse += static_cast<int64_t>(size) - static_cast<int64_t>(oldSize);
+    MemoryManager::m_StandardSize = MemoryManager::m_StandardSize - oldSize + size;
+    return q;
+}
+
 void PrintFigure(const char* format, unsigned long long value) {
     rel_csol.Output(format, static_cast<long long>(value), value,
                     static_cast<double>(static_cast<float>(value) / 1048576.0f));
@@ -230,6 +249,7 @@ void MemoryManager::Free(void* p, bool locked) {
 void* MemoryManager::ReAlloc(void* p, size_t size, const char* file, int line, bool clear) {
     if (!p) return size == 0 ? nullptr : Alloc(size, file, line, clear);
     size_t oldSize = bucketSize(p);
+    const bool isPoolBlock = oldSize != 0;
     if (oldSize == 0) {
         if (!HasHeader(p)) {
             dbg_csol.Output("Why are we reallocing a block that we didn't alloc?!\n");
@@ -243,12 +263,24 @@ void* MemoryManager::ReAlloc(void* p, size_t size, const char* file, int line, b
         Free(p, true);
         return nullptr;
     }
+    const size_t newClass = bucketClassOfSize(size);
+    // Still served by the same pool: the block already holds everything a
+    // moved one would (a pool block is copied whole).
+    if (isPoolBlock && newClass == oldSize) return p;
+    if (newClass == 0 && !isPoolBlock && g_systemAllocator.load() == &kSystemAllocator)
+        return ResizeLarge(p, oldSize, size, clear);
     void* q = _Alloc(size, file, line, clear);
     if (!q) return ReportFailure(size);
     if (clear && size > oldSize) std::memset(static_cast<char*>(q) + oldSize, 0, size - oldSize);
     std::memcpy(q, p, oldSize < size ? oldSize : size);
     Free(p, true);
     return q;
+}
+
+size_t MemoryManager::UsableSize(const void* p) {
+    if (!p) return 0;
+    if (const size_t pooled = bucketSize(p)) return pooled;
+    return HasHeader(p) ? HeaderOf(p)->size : 0;
 }
 
 void MemoryManager::SetLength(void** p, size_t size, const char* file, int line) {

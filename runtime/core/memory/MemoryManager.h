@@ -28,9 +28,15 @@ public:
     static void* _Alloc(size_t size, const char* file, int line, bool clear);
     // Null is ignored. With `locked` true the caller already holds the stripe lock.
     static void Free(void* p, bool locked = false);
-    // The block always moves when its size changes. On failure the old block
-    // stays valid and null is returned.
+    // Resizes a block, keeping its bytes (and zeroing the new ones with `clear`).
+    // The block stays in place when the new size is served by the same pool,
+    // and a large block is resized by the system allocator when it is the
+    // default one; otherwise it moves. On failure the old block stays valid and
+    // null is returned.
     static void* ReAlloc(void* p, size_t size, const char* file, int line, bool clear);
+    // The bytes a block can hold: its pool's block size, or a large block's
+    // size; 0 for null and for memory that is not a block of this manager.
+    static size_t UsableSize(const void* p);
     // Replaces *p by ReAlloc(*p, size, ..., clear = true); on failure *p is kept.
     static void SetLength(void** p, size_t size, const char* file, int line);
     // Released with Free. `alignment` must be a power of two (else null).

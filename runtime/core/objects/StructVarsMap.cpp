@@ -1,8 +1,10 @@
 // An object's variable map and its cells.
 #include "runtime/core/objects/StructVarsMap.h"
 
+#include "runtime/core/gc/GCThread.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/RValue.h"
 
 namespace {
@@ -76,7 +78,11 @@ void StructVarsMap::Insert(int id, RValue* cell) {
 }
 
 RValue* AllocRValueCell(uint32_t kind) {
-    auto* cell = static_cast<RValue*>(ZV_ALLOC(sizeof(RValue)));
+    // On the main thread a cell comes from the reuse list first: the cells the
+    // collector thread gives back wait there, and would otherwise pile up
+    // while every new variable took fresh memory. The list has no lock, so
+    // other threads allocate directly.
+    auto* cell = IsMainThread() ? GetRValue() : static_cast<RValue*>(ZV_ALLOC(sizeof(RValue)));
     cell->v64 = 0;
     cell->flags = 0;
     cell->kind = kind;

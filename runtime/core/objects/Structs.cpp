@@ -23,6 +23,7 @@
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/Conversions.h"
 #include "runtime/core/values/String.h"
@@ -194,6 +195,34 @@ void F_JSObjectConstructor(RValue& result, CInstance* self, CInstance* other, in
     FREE_RValue(&callResult);
 }
 
+namespace {
+
+// Member names of struct literals resolved to slots once per call site. The
+// compiled code's names are constant records of its literals, one per call
+// site and alive for the whole run, so a record (with the literal it points
+// at) stands for its call site; other names are looked up every time.
+struct LiteralNameSlot {
+    const RefString* record;
+    const char* text;
+    uint32_t epoch;
+    int32_t slot;
+};
+LiteralNameSlot s_literalNameSlots[512];
+
+int LiteralMemberSlot(ZVObjectBase* obj, const RValue& name) {
+    const RefString* r = name.pRefString;
+    if (r == nullptr || !r->isConstant() || r->m_thing == nullptr || !IsMainThread())
+        return Code_Variable_FindAlloc_Slot_From_Name(obj, RValueStringText(&name));
+    LiteralNameSlot& e = s_literalNameSlots[(reinterpret_cast<uintptr_t>(r) >> 4) & 511];
+    if (e.record == r && e.text == r->m_thing && e.epoch == g_variableNamesEpoch) return e.slot;
+    const int slot = Code_Variable_FindAlloc_Slot_From_Name(obj, r->m_thing);
+    // A slot is kept only while no look-up since could have changed it.
+    e = LiteralNameSlot{r, r->m_thing, g_variableNamesEpoch, slot};
+    return slot;
+}
+
+}  // namespace
+
 void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr);
     ZVObjectBase* obj = result.pObj;
@@ -202,7 +231,7 @@ void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, 
     // is not a string, is skipped.
     for (int k = 0; k + 1 < argc; k += 2) {
         if (KIND_OF(&args[k]) != KIND_STRING) continue;
-        const int id = Code_Variable_FindAlloc_Slot_From_Name(obj, RValueStringText(&args[k]));
+        const int id = LiteralMemberSlot(obj, args[k]);
         if (id < 0) continue;
         RValue* cell = obj->InternalGetZVVar(id);
         COPY_RValue(cell, &args[k + 1]);

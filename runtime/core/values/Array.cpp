@@ -122,11 +122,20 @@ void ARRAY_Grow(RefDynamicArrayOfRValue* a, int32_t i) {
     // A length beyond the largest 32-bit count cannot be held.
     if (i >= INT32_MAX) return;
     if (i >= a->m_capacity) {
-        int64_t capacity = (a->m_flags & ARRAY_FLAG_GROW_BY_HALF) ? int64_t{a->m_capacity} * 3 / 2 : int64_t{i} + 1;
+        // An array filled in order (a write just past its end) grows its store
+        // by half, so that filling n elements copies O(n) of them; the length
+        // stays exact. Other writes grow to the exact size.
+        const bool appending = i == a->m_length && a->m_capacity > 0;
+        int64_t capacity =
+            ((a->m_flags & ARRAY_FLAG_GROW_BY_HALF) || appending) ? int64_t{a->m_capacity} * 3 / 2 : int64_t{i} + 1;
         if (capacity < int64_t{i} + 1) capacity = int64_t{i} + 1;
         if (capacity > 0x7FFFFFFF) capacity = 0x7FFFFFFF;
         if (!ResizeItems(a, static_cast<int32_t>(capacity))) return;
     }
+    // The elements exposed are zero bytes (the number 0), whatever the spare
+    // store held before.
+    std::memset(static_cast<void*>(a->m_items + a->m_length), 0,
+                sizeof(RValue) * static_cast<size_t>(i + 1 - a->m_length));
     a->m_length = i + 1;
     // Every element below the length lies in the items block.
     KESTOVA_ASSERT(a->m_length <= a->m_capacity && a->m_items != nullptr);

@@ -173,7 +173,7 @@ double REAL_RValue_Ex(const RValue* v) {
     }
 }
 
-int32_t INT32_RValue(const RValue* v) {
+int32_t INT32_RValue_Ex(const RValue* v) {
     const uint32_t k = v->kind & KIND_MASK;
     switch (k) {
         case KIND_NUMBER:

@@ -124,7 +124,17 @@ inline void SET_UNDEFINED(RValue* v) {
 
 double REAL_RValue_Ex(const RValue* v);
 inline double REAL_RValue(const RValue* v) { return (v->kind & KIND_MASK) == KIND_NUMBER ? v->val : REAL_RValue_Ex(v); }
-int32_t INT32_RValue(const RValue* v);
+// The general conversion; INT32_RValue takes numbers and int32s inline.
+int32_t INT32_RValue_Ex(const RValue* v);
+inline int32_t INT32_RValue(const RValue* v) {
+    if (v->kind == KIND_NUMBER) {
+        // As DoubleToInt32Trunc: NaN and values outside the range give the most negative integer.
+        const double d = v->val;
+        return (d > -2147483649.0 && d < 2147483648.0) ? static_cast<int32_t>(d) : static_cast<int32_t>(0x80000000u);
+    }
+    if (v->kind == KIND_INT32) return v->v32;
+    return INT32_RValue_Ex(v);
+}
 int64_t INT64_RValue(const RValue* v);
 int64_t PTR_RValue(const RValue* v);
 bool BOOL_RValue(const RValue* v);

@@ -27,6 +27,32 @@ public:
 
 RefString* NewRecordCopy(const char* text) { return new RefString(text); }
 
+// Appends b's text to a record that only this value holds and whose text it
+// owns, growing the text block by half when it is full, so that a string
+// built with += costs O(length) in all. A shared record, a constant one, or
+// a record appended to itself is left to the copying path.
+bool AppendInPlace(RefString* ra, const RefString* rb, const char* tb, size_t la, size_t lb) {
+    if (ra == nullptr || ra == rb || ra->m_refCount != 1 || ra->isConstant() || ra->m_thing == nullptr) return false;
+    const size_t needed = la + lb + 1;
+    if (needed > REFSTRING_CONST_BIT - 1) return false;
+    char* text = const_cast<char*>(ra->m_thing);
+    const size_t capacity = MemoryManager::UsableSize(text);
+    if (capacity == 0) return false;
+    // The appended text may lie inside a's block only when b is a's record,
+    // which is excluded above.
+    if (needed > capacity) {
+        const size_t grown = needed + needed / 2;
+        char* moved = static_cast<char*>(MemoryManager::ReAlloc(text, grown, __FILE__, __LINE__, false));
+        if (moved == nullptr) return false;
+        text = moved;
+        ra->m_thing = text;
+    }
+    std::memcpy(text + la, tb, lb);
+    text[la + lb] = '\0';
+    ra->m_size = static_cast<uint32_t>(la + lb);
+    return true;
+}
+
 }  // namespace
 
 void LOCK_RVALUE_MUTEX() { ValueMutex().Lock(); }
@@ -100,6 +126,10 @@ void ZVKTL_AddString(ZVRValue& a, const ZVRValue& b) {
     const char* tb = (rb && rb->m_thing) ? rb->m_thing : "";
     const size_t la = (ra && ra->m_thing) ? ra->size() : 0;
     const size_t lb = (rb && rb->m_thing) ? rb->size() : 0;
+    if (AppendInPlace(ra, rb, tb, la, lb)) {
+        a.kind = KIND_STRING;
+        return;
+    }
     char* text = static_cast<char*>(ZVAlloc(la + lb + 1));
     std::memcpy(text, ta, la);
     std::memcpy(text + la, tb, lb);

@@ -241,7 +241,7 @@ ZVRValue& ZVRValue::DivSlow(const RValue& r) {
     }
 }
 
-ZVRValue& ZVRValue::operator%=(const RValue& r) {
+ZVRValue& ZVRValue::ModSlow(const RValue& r) {
     const uint32_t rk = K(r);
     switch (K(*this)) {
         case KIND_STRING: {
@@ -347,22 +347,9 @@ ZVRValue& Step(ZVRValue& v, int by, const char* op) {
 
 }  // namespace
 
-ZVRValue& ZVRValue::operator++() { return Step(*this, 1, "++"); }
-ZVRValue& ZVRValue::operator--() { return Step(*this, -1, "--"); }
+ZVRValue& ZVRValue::StepSlow(int by) { return Step(*this, by, by > 0 ? "++" : "--"); }
 
-ZVRValue ZVRValue::operator++(int) {
-    ZVRValue before(*this);
-    ++*this;
-    return before;
-}
-
-ZVRValue ZVRValue::operator--(int) {
-    ZVRValue before(*this);
-    --*this;
-    return before;
-}
-
-ZVRValue& ZVRValue::operator[](int i) {
+ZVRValue& ZVRValue::IndexSlow(int i) {
     if (K(*this) == KIND_ARRAY && pRefArray != nullptr) {
         RefDynamicArrayOfRValue* a = pRefArray;
         if (i >= 0 && i < a->m_length) return static_cast<ZVRValue&>(a->m_items[i]);
@@ -428,31 +415,9 @@ ZVStrBuilder& ZVStrBuilder::operator<<(const RValue& v) {
     return *this;
 }
 
-ZVLocalArgs::ZVLocalArgs(int argc, int slots, ZVRValue** args)
-    : m_count(argc > slots ? argc : slots), m_block(nullptr) {
-    if (m_count <= 0) return;
+void ZVLocalArgs::Allocate(int argc, ZVRValue** args) {
     m_block = ZVAlloc(static_cast<size_t>(m_count) * 24);
-    ZVRValue** pointers = static_cast<ZVRValue**>(m_block);
-    ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
-    for (int i = 0; i < m_count; ++i) {
-        RValue* v = &values[i];
-        if (i < argc) {
-            v->flags = args[i]->flags;
-            v->kind = args[i]->kind;
-            if (KIND_IN_RELEASE_SET(v->kind))
-                COPY_RValue_do__Post(v, args[i]);
-            else
-                v->v64 = args[i]->v64;
-        } else {
-            SET_UNDEFINED(v);
-        }
-        pointers[i] = &values[i];
-    }
+    Fill(argc, args);
 }
 
-ZVLocalArgs::~ZVLocalArgs() {
-    if (m_block == nullptr) return;
-    ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
-    for (int i = 0; i < m_count; ++i) FREE_RValue(&values[i]);
-    ZVFree(m_block);
-}
+void ZVLocalArgs::Release() { ZVFree(m_block); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 
 class ZVObjectBase;
@@ -68,6 +69,15 @@ struct ZVRValue : public RValue {
 
     ZVRValue& operator=(const ZVRValue& v) { return *this = static_cast<const RValue&>(v); }
     ZVRValue& operator=(const RValue& v) {
+        // Neither side holds anything to share or give back, and no collect
+        // hint is due: the assignment is the 16-byte copy.
+        if ((((1u << (kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) | ((1u << (v.kind & 31)) & MASK_KIND_RVALUE)) ==
+            0) {
+            v64 = v.v64;
+            flags = v.flags;
+            kind = v.kind;
+            return *this;
+        }
         if (&v == this) return *this;
         const RValue snapshot = v;
         const uint32_t oldKind = kind;
@@ -79,34 +89,80 @@ struct ZVRValue : public RValue {
     ZVRValue& operator=(ZVObjectBase* object);
 
     ZVRValue& operator+=(const RValue& r) {
-        if (kind == KIND_NUMBER && r.kind == KIND_NUMBER) {
-            val += r.val;
-            return *this;
+        if (kind == KIND_NUMBER) {
+            if (r.kind == KIND_NUMBER) {
+                val += r.val;
+                return *this;
+            }
+            if (r.kind == KIND_INT32) {
+                val += static_cast<double>(r.v32);
+                return *this;
+            }
         }
         return AddSlow(r);
     }
     ZVRValue& operator-=(const RValue& r) {
-        if (kind == KIND_NUMBER && r.kind == KIND_NUMBER) {
-            val -= r.val;
-            return *this;
+        if (kind == KIND_NUMBER) {
+            if (r.kind == KIND_NUMBER) {
+                val -= r.val;
+                return *this;
+            }
+            if (r.kind == KIND_INT32) {
+                val -= static_cast<double>(r.v32);
+                return *this;
+            }
         }
         return SubSlow(r);
     }
     ZVRValue& operator*=(const RValue& r) {
-        if (kind == KIND_NUMBER && r.kind == KIND_NUMBER) {
-            val *= r.val;
-            return *this;
+        if (kind == KIND_NUMBER) {
+            if (r.kind == KIND_NUMBER) {
+                val *= r.val;
+                return *this;
+            }
+            if (r.kind == KIND_INT32) {
+                val *= static_cast<double>(r.v32);
+                return *this;
+            }
         }
         return MulSlow(r);
     }
     ZVRValue& operator/=(const RValue& r) {
-        if (kind == KIND_NUMBER && r.kind == KIND_NUMBER) {
-            val /= r.val;
-            return *this;
+        if (kind == KIND_NUMBER) {
+            if (r.kind == KIND_NUMBER) {
+                val /= r.val;
+                return *this;
+            }
+            if (r.kind == KIND_INT32) {
+                val /= static_cast<double>(r.v32);
+                return *this;
+            }
         }
         return DivSlow(r);
     }
-    ZVRValue& operator%=(const RValue& r);
+    ZVRValue& operator%=(const RValue& r) {
+        if (kind == KIND_NUMBER) {
+            double d;
+            if (r.kind == KIND_NUMBER)
+                d = r.val;
+            else if (r.kind == KIND_INT32)
+                d = static_cast<double>(r.v32);
+            else
+                return ModSlow(r);
+            // Integral operands within 2^53 take the integer remainder, which
+            // is exact as fmod is; a zero result keeps the dividend's sign.
+            if (d != 0.0 && __builtin_fabs(val) < 9007199254740992.0 && __builtin_fabs(d) < 9007199254740992.0) {
+                const int64_t a = static_cast<int64_t>(val);
+                const int64_t b = static_cast<int64_t>(d);
+                if (static_cast<double>(a) == val && static_cast<double>(b) == d) {
+                    const int64_t m = a % b;
+                    val = m != 0 ? static_cast<double>(m) : __builtin_copysign(0.0, val);
+                    return *this;
+                }
+            }
+        }
+        return ModSlow(r);
+    }
     ZVRValue& operator+=(int n) {
         if (kind == KIND_NUMBER) {
             val += n;
@@ -121,13 +177,38 @@ struct ZVRValue : public RValue {
         }
         return AddScalarSlow(0, false, x);
     }
-    ZVRValue& operator++();
-    ZVRValue& operator--();
-    ZVRValue operator++(int);
-    ZVRValue operator--(int);
+    ZVRValue& operator++() {
+        if (kind == KIND_NUMBER) {
+            val += 1.0;
+            return *this;
+        }
+        return StepSlow(1);
+    }
+    ZVRValue& operator--() {
+        if (kind == KIND_NUMBER) {
+            val -= 1.0;
+            return *this;
+        }
+        return StepSlow(-1);
+    }
+    ZVRValue operator++(int) {
+        ZVRValue before(*this);
+        ++*this;
+        return before;
+    }
+    ZVRValue operator--(int) {
+        ZVRValue before(*this);
+        --*this;
+        return before;
+    }
 
     // Bounds-tested read of element i.
-    ZVRValue& operator[](int i);
+    ZVRValue& operator[](int i) {
+        if (kind == KIND_ARRAY && pRefArray != nullptr &&
+            static_cast<uint32_t>(i) < static_cast<uint32_t>(pRefArray->m_length))
+            return static_cast<ZVRValue&>(pRefArray->m_items[i]);
+        return IndexSlow(i);
+    }
     // Element i for a store; the array's holder is pushed on the context stack
     // and the compiled code pops it after the store.
     ZVRValue& operator()(int i);
@@ -138,6 +219,9 @@ private:
     ZVRValue& MulSlow(const RValue& r);
     ZVRValue& DivSlow(const RValue& r);
     ZVRValue& AddScalarSlow(int n, bool isInt, double x);
+    ZVRValue& ModSlow(const RValue& r);
+    ZVRValue& StepSlow(int by);
+    ZVRValue& IndexSlow(int i);
 };
 static_assert(sizeof(ZVRValue) == 16, "ZVRValue adds no fields");
 
@@ -265,18 +349,31 @@ inline ZVRValue operator/(double l, const ZVRValue& r) {
 // Comparisons through ZVCompareVal with g_KTLMathEpsilon; -2 (unordered)
 // makes every ordering false.
 int ZVCompareOperands(const RValue& l, const RValue& r, bool relational);
-inline bool operator==(const ZVRValue& l, const ZVRValue& r) { return ZVCompareOperands(l, r, false) == 0; }
-inline bool operator!=(const ZVRValue& l, const ZVRValue& r) { return ZVCompareOperands(l, r, false) != 0; }
+// Two numbers compared as ZVCompareVal compares them: within the tolerance
+// they are equal; a NaN difference is unordered (-2) unless both are
+// infinities, which are equal.
+inline int ZVCompareNumbers(double l, double r) {
+    const double d = l - r;
+    if (d != d) return (__builtin_isinf(l) && __builtin_isinf(r)) ? 0 : -2;
+    if (__builtin_fabs(d) <= g_KTLMathEpsilon) return 0;
+    return d > 0 ? 1 : -1;
+}
+inline int ZVCompareFast(const RValue& l, const RValue& r, bool relational) {
+    if (l.kind == KIND_NUMBER && r.kind == KIND_NUMBER) return ZVCompareNumbers(l.val, r.val);
+    return ZVCompareOperands(l, r, relational);
+}
+inline bool operator==(const ZVRValue& l, const ZVRValue& r) { return ZVCompareFast(l, r, false) == 0; }
+inline bool operator!=(const ZVRValue& l, const ZVRValue& r) { return ZVCompareFast(l, r, false) != 0; }
 inline bool operator<(const ZVRValue& l, const ZVRValue& r) {
-    const int c = ZVCompareOperands(l, r, true);
+    const int c = ZVCompareFast(l, r, true);
     return c < 0 && c != -2;
 }
 inline bool operator<=(const ZVRValue& l, const ZVRValue& r) {
-    const int c = ZVCompareOperands(l, r, true);
+    const int c = ZVCompareFast(l, r, true);
     return c <= 0 && c != -2;
 }
-inline bool operator>(const ZVRValue& l, const ZVRValue& r) { return ZVCompareOperands(l, r, true) > 0; }
-inline bool operator>=(const ZVRValue& l, const ZVRValue& r) { return ZVCompareOperands(l, r, true) >= 0; }
+inline bool operator>(const ZVRValue& l, const ZVRValue& r) { return ZVCompareFast(l, r, true) > 0; }
+inline bool operator>=(const ZVRValue& l, const ZVRValue& r) { return ZVCompareFast(l, r, true) >= 0; }
 inline bool operator==(const ZVRValue& l, double r) { return l == ZVRValue(r); }
 inline bool operator!=(const ZVRValue& l, double r) { return l != ZVRValue(r); }
 inline bool operator<(const ZVRValue& l, double r) { return l < ZVRValue(r); }
@@ -308,15 +405,57 @@ struct ZVStrBuilder {
 };
 
 // A compiled script's own copy of its arguments: `count` pointers followed by
-// `count` values, the ones past the given arguments undefined.
+// `count` values, the ones past the given arguments undefined. A block of up
+// to kInlineArgs entries lives in the object itself, so the common call
+// allocates nothing.
 struct ZVLocalArgs {
+    static constexpr int kInlineArgs = 6;
+
     int32_t m_count;
     void* m_block;
 
-    ZVLocalArgs(int argc, int slots, ZVRValue** args);
-    ~ZVLocalArgs();
+    ZVLocalArgs(int argc, int slots, ZVRValue** args) : m_count(argc > slots ? argc : slots), m_block(nullptr) {
+        if (m_count <= 0) return;
+        if (m_count > kInlineArgs) {
+            Allocate(argc, args);
+            return;
+        }
+        m_block = m_inline;
+        Fill(argc, args);
+    }
+    ~ZVLocalArgs() {
+        if (m_block == nullptr) return;
+        ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
+        for (int i = 0; i < m_count; ++i) FREE_RValue(&values[i]);
+        if (m_block != static_cast<void*>(m_inline)) Release();
+    }
     ZVLocalArgs(const ZVLocalArgs&) = delete;
     ZVLocalArgs& operator=(const ZVLocalArgs&) = delete;
 
     ZVRValue** Args() const { return static_cast<ZVRValue**>(m_block); }
+
+private:
+    // The pointers and the copies of the arguments in the block.
+    void Fill(int argc, ZVRValue** args) {
+        ZVRValue** pointers = static_cast<ZVRValue**>(m_block);
+        ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
+        for (int i = 0; i < m_count; ++i) {
+            RValue* v = &values[i];
+            if (i < argc) {
+                v->flags = args[i]->flags;
+                v->kind = args[i]->kind;
+                if (KIND_IN_RELEASE_SET(v->kind))
+                    COPY_RValue_do__Post(v, args[i]);
+                else
+                    v->v64 = args[i]->v64;
+            } else {
+                SET_UNDEFINED(v);
+            }
+            pointers[i] = &values[i];
+        }
+    }
+    void Allocate(int argc, ZVRValue** args);
+    void Release();
+
+    alignas(16) unsigned char m_inline[kInlineArgs * 24];
 };

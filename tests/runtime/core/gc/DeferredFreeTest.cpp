@@ -61,6 +61,27 @@ TEST_P(DeferredFree, DeadStructsStringIsReleasedOnTheMainThreadAndItsCellPooled)
     FREE_RValue(&text);
 }
 
+TEST_P(DeferredFree, PooledCellsAreTakenBackByNewVariables) {
+    RValue number = Undefined();
+    number.kind = KIND_NUMBER;
+    for (int i = 0; i < 50; ++i) {
+        number.val = i;
+        Store(NewStruct(), 1, number);
+    }
+    CollectDeferred();
+    const int32_t pooled = numRValueFreeList;
+    ASSERT_GE(pooled, 50);
+    // A new variable takes the cell at the head of the pool's list, so a
+    // program that keeps making structs reuses what the collector gave back.
+    RValue* head = g_pRValueFreeList;
+    ZVObjectBase* s = NewStruct();
+    RValue* cell = s->InternalGetZVVar(3);
+    EXPECT_EQ(cell, head);
+    EXPECT_EQ(numRValueFreeList, pooled - 1);
+    EXPECT_EQ(cell->kind, static_cast<uint32_t>(s->m_initKind));
+    EXPECT_EQ(cell->v64, 0);
+}
+
 TEST_P(DeferredFree, DeadArrayReleasesItsStringsAndIsDeletedByTheNextBatch) {
     RValue text = Undefined();
     ZVCreateString(&text, "element");

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,42 @@ TEST_F(MemoryManagerTest, GrowingA16ByteBlockWithClearMovesItToThe32ByteClass) {
     EXPECT_EQ(again, static_cast<void*>(p));
     MemoryManager::Free(again);
     MemoryManager::Free(q);
+}
+
+TEST_F(MemoryManagerTest, ReAllocStaysInPlaceWhenTheBlockAllowsIt) {
+    // Within one pool class the block stays, bytes and all.
+    auto* p = static_cast<unsigned char*>(MemoryManager::Alloc(40, __FILE__, __LINE__, true));
+    for (int i = 0; i < 40; ++i) p[i] = static_cast<unsigned char>(i + 1);
+    EXPECT_EQ(MemoryManager::ReAlloc(p, 60, __FILE__, __LINE__, true), p);
+    EXPECT_EQ(MemoryManager::UsableSize(p), 64u);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(p[i], i + 1) << i;
+    for (int i = 40; i < 64; ++i) EXPECT_EQ(p[i], 0) << i;
+    // A size another class serves moves it.
+    auto* q = static_cast<unsigned char*>(MemoryManager::ReAlloc(p, 24, __FILE__, __LINE__, false));
+    EXPECT_EQ(bucketSize(q), 32u);
+    EXPECT_EQ(q[23], 24);
+    MemoryManager::Free(q);
+
+    // A large block keeps its bytes and header, and zeroes what it gained.
+    const uint64_t before = MemoryManager::m_Total;
+    auto* large = static_cast<unsigned char*>(MemoryManager::Alloc(100000, __FILE__, __LINE__, false));
+    std::memset(large, 0x5A, 100000);
+    auto* grown = static_cast<unsigned char*>(MemoryManager::ReAlloc(large, 3000000, __FILE__, __LINE__, true));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_TRUE(MemoryManager::IsAllocated(grown));
+    EXPECT_EQ(Header(grown)->size, 3000000u);
+    EXPECT_EQ(MemoryManager::UsableSize(grown), 3000000u);
+    EXPECT_EQ(MemoryManager::m_Total, before + 3000000u);
+    EXPECT_EQ(grown[0], 0x5A);
+    EXPECT_EQ(grown[99999], 0x5A);
+    EXPECT_EQ(grown[100000], 0);
+    EXPECT_EQ(grown[2999999], 0);
+    auto* shrunk = static_cast<unsigned char*>(MemoryManager::ReAlloc(grown, 50000, __FILE__, __LINE__, false));
+    EXPECT_EQ(Header(shrunk)->size, 50000u);
+    EXPECT_EQ(shrunk[49999], 0x5A);
+    MemoryManager::Free(shrunk);
+    EXPECT_EQ(MemoryManager::m_Total, before);
+    EXPECT_EQ(MemoryManager::UsableSize(nullptr), 0u);
 }
 
 TEST_F(MemoryManagerTest, ReAllocEdgeCases) {
@@ -342,6 +379,32 @@ TEST(MemoryBucket, UnregisteredPoolGeometryAndOwnership) {
     EXPECT_TRUE(pool.Free(first));
     EXPECT_EQ(pool.NumFree(), 16383);
     EXPECT_EQ(pool.FreeBytes(), 16383u * 8);
+    EXPECT_TRUE(pool.Check());
+}
+
+TEST(MemoryBucket, EveryBlockOfAPageIsHandedOutOnceAndFreedBlocksComeFirst) {
+    // 15 blocks a page: one by Alloc, then batches, across two pages.
+    static CBucket<4096, 65536, false> pool;
+    std::vector<void*> blocks{pool.Alloc(false)};
+    void* batch[8];
+    while (blocks.size() < 20) {
+        const int n = pool.TakeBatch(batch, 8);
+        ASSERT_GT(n, 0);
+        blocks.insert(blocks.end(), batch, batch + n);
+    }
+    EXPECT_EQ(pool.NumPages(), 2);
+    std::set<void*> distinct(blocks.begin(), blocks.end());
+    EXPECT_EQ(distinct.size(), blocks.size());
+    for (void* b : blocks) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 4096, 0u);
+        std::memset(b, 0xA5, 4096);  // every block is whole and ours to write
+    }
+    EXPECT_EQ(pool.NumInUse(), static_cast<int>(blocks.size()));
+    EXPECT_EQ(pool.NumFree(), 2 * pool.kBlocksPerPage - static_cast<int>(blocks.size()));
+    EXPECT_TRUE(pool.Check());
+    // A freed block is reused before the page's untouched ones.
+    ASSERT_TRUE(pool.Free(blocks[3]));
+    EXPECT_EQ(pool.Alloc(false), blocks[3]);
     EXPECT_TRUE(pool.Check());
 }
 

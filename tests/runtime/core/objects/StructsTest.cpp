@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "runtime/core/code/Code.h"
@@ -51,6 +52,43 @@ TEST(StructLiteral, ALaterMemberOfTheSameNameWins) {
     F_JSNewObject(result, nullptr, nullptr, 3, odd);
     EXPECT_EQ(result.pObj->m_zvvarsMap->m_numUsed, 1);
     FREE_RValue(&odd[0]);
+}
+
+// The compiled code's literal: constant name records, one set per call site.
+ZVObjectBase* SiteLiteral(const RValue* names, double first) {
+    RValue args[4] = {names[0], Real(first), names[1], Real(first + 1)};
+    RValue result = Kind(KIND_UNDEFINED);
+    F_JSNewObject(result, nullptr, nullptr, 4, args);
+    return result.pObj;
+}
+
+TEST(StructLiteral, ACallSiteResolvesItsNamesOnceAndAgainAfterTheNamesChange) {
+    static const char kFirst[] = "site_first";
+    static const char kSecond[] = "site_second";
+    RValue names[2] = {Kind(KIND_UNDEFINED), Kind(KIND_UNDEFINED)};
+    ZVConstString(&names[0], kFirst);
+    ZVConstString(&names[1], kSecond);
+    for (int call = 0; call < 3; ++call) {
+        ZVObjectBase* s = SiteLiteral(names, call * 10);
+        ASSERT_NE(s->FindValue(kFirst), nullptr);
+        EXPECT_EQ(s->FindValue(kFirst)->val, call * 10.0);
+        EXPECT_EQ(s->FindValue(kSecond)->val, call * 10.0 + 1);
+        EXPECT_EQ(s->m_zvvarsMap->m_numUsed, 2);
+    }
+    // After the registry is made again the same names have other slots; the
+    // site must not keep the old ones. Run apart, so the reset stays there.
+    EXPECT_EXIT(
+        {
+            Code_Variable_Init(0, 4, 0);
+            Code_Variable_FindAlloc_Slot_From_Name(nullptr, "taken_first");
+            Code_Variable_FindAlloc_Slot_From_Name(nullptr, "taken_second");
+            ZVObjectBase* s = SiteLiteral(names, 5);
+            const RValue* first = s->FindValue(kFirst);
+            std::exit(first != nullptr && first->val == 5.0 && s->FindValue(kSecond) != nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    FREE_RValue(&names[0]);
+    FREE_RValue(&names[1]);
 }
 
 TEST(StructToString, EmptyMembersNestedAndRecursive) {

@@ -112,3 +112,25 @@ TEST(Sha1, InputAfterResultCorruptsTheContext) {
     SHA1Input(&ctx, "d", 1);
     EXPECT_FALSE(SHA1Result(&ctx));
 }
+
+// Eight bytes at a time must give what one byte at a time gives, for every
+// length around the eight-byte steps and every alignment of the start.
+TEST(Crc, BlocksOfAnyLengthAndAlignmentMatchTheBytewiseSum) {
+    uint8_t data[80];
+    for (int i = 0; i < 80; ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (int offset = 0; offset < 8; ++offset) {
+        for (int length = 0; length <= 70; ++length) {
+            uint32_t expected = 0xFFFFFFFFu;
+            for (int i = 0; i < length; ++i) {
+                expected ^= data[offset + i];
+                for (int bit = 0; bit < 8; ++bit)
+                    expected = (expected & 1) ? (expected >> 1) ^ 0xEDB88320u : expected >> 1;
+            }
+            EXPECT_EQ(CalcCRC(static_cast<const void*>(data + offset), length), expected) << offset << " " << length;
+        }
+    }
+    // A text and a chain of starts: the sum of the whole equals the sum of its parts.
+    const char* text = "a study planner spreads the week's work over free time";
+    const uint32_t whole = CalcCRC(text);
+    EXPECT_EQ(CalcCRC(text + 13, CalcCRC(static_cast<const void*>(text), 13)), whole);
+}

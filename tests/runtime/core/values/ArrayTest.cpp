@@ -71,6 +71,32 @@ TEST_F(ArrayTest, GrowthByHalfWhenFlagged) {
     EXPECT_EQ(v.pRefArray->m_capacity, 41);
 }
 
+TEST_F(ArrayTest, FillingInOrderKeepsTheExactLengthAndGrowsTheStoreByHalf) {
+    ZVRValue v;
+    int resizes = 0;
+    int32_t capacity = 0;
+    for (int i = 0; i < 40000; ++i) {
+        *ARRAY_LVAL_RValue(&v, i) = Num(i * 2);
+        if (v.pRefArray->m_capacity != capacity) {
+            capacity = v.pRefArray->m_capacity;
+            ++resizes;
+        }
+        ASSERT_EQ(v.pRefArray->m_length, i + 1);
+    }
+    sweeper.Track(v);
+    RefDynamicArrayOfRValue* a = v.pRefArray;
+    EXPECT_LE(resizes, 40) << "the store grows geometrically";
+    EXPECT_GE(a->m_capacity, a->m_length);
+    for (int i = 0; i < 40000; ++i) ASSERT_EQ(a->m_items[i].val, i * 2.0) << i;
+    // Growing past the end in a jump exposes zero elements, as before.
+    *ARRAY_LVAL_RValue(&v, 40010) = Num(1);
+    for (int i = 40000; i < 40010; ++i) {
+        EXPECT_EQ(a->m_items[i].kind, KIND_NUMBER);
+        EXPECT_EQ(a->m_items[i].val, 0.0);
+    }
+    EXPECT_EQ(a->m_length, 40011);
+}
+
 TEST_F(ArrayTest, WriteFromTheOwnerIsSeenByBothHolders) {
     int frame = 0;
     g_CurrentArrayOwner = &frame;

@@ -54,6 +54,49 @@ TEST(String, AddKeepsOtherHoldersOfTheOldText) {
     EXPECT_EQ(keep.pRefString->m_refCount, 1);
 }
 
+TEST(String, AppendingToAStringHeldOnceGrowsItsOwnRecord) {
+    ZVRValue s, part;
+    ZVCreateString(&s, "");
+    std::string expected;
+    RefString* record = s.pRefString;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string text = std::to_string(i) + ",";
+        ZVCreateString(&part, text.c_str());
+        s += part;
+        expected += text;
+    }
+    // One record all along, holding exactly the text built.
+    EXPECT_EQ(s.pRefString, record);
+    EXPECT_EQ(s.kind, KIND_STRING);
+    EXPECT_EQ(s.pRefString->m_refCount, 1);
+    EXPECT_EQ(s.pRefString->size(), expected.size());
+    EXPECT_EQ(std::string(RValueStringText(&s)), expected);
+}
+
+TEST(String, AStringSharedByTwoValuesIsNeverChangedInPlace) {
+    ZVRValue a, b, tail;
+    ZVCreateString(&a, "shared");
+    ZVCreateString(&tail, "+more");
+    // Held twice: the append makes a new record and leaves the other holder's text.
+    b = a;
+    a += tail;
+    EXPECT_NE(a.pRefString, b.pRefString);
+    EXPECT_STREQ(RValueStringText(&a), "shared+more");
+    EXPECT_STREQ(RValueStringText(&b), "shared");
+    EXPECT_EQ(b.pRefString->size(), 6u);
+    // The two-operand form copies its left operand, which stays as it was.
+    ZVRValue sum = b + tail;
+    EXPECT_STREQ(RValueStringText(&sum), "shared+more");
+    EXPECT_STREQ(RValueStringText(&b), "shared");
+    // A constant record never owns its text and is never written.
+    ZVRValue literal;
+    static const char kLiteral[] = "lit";
+    ZVConstString(&literal, kLiteral);
+    literal += tail;
+    EXPECT_STREQ(kLiteral, "lit");
+    EXPECT_STREQ(RValueStringText(&literal), "lit+more");
+}
+
 TEST(String, AddToANullRecord) {
     ZVRValue a, b;
     a.kind = KIND_STRING;

@@ -235,17 +235,21 @@ TEST(Operators, LocalArgumentsAreCopies) {
     ZVRValue s = S("arg");
     ZVRValue n = N(2);
     ZVRValue* args[2] = {&s, &n};
-    {
-        ZVLocalArgs local(2, 4, args);
-        EXPECT_EQ(local.m_count, 4);
-        ZVRValue** p = local.Args();
-        EXPECT_EQ(p[0]->pRefString, s.pRefString);
-        EXPECT_EQ(s.pRefString->m_refCount, 2);
-        EXPECT_EQ(p[3]->kind, KIND_UNDEFINED);
-        *p[1] = N(9);
-        EXPECT_EQ(n.val, 2.0);
+    // Small blocks live in the object, larger ones are allocated: both alike.
+    for (int slots : {4, ZVLocalArgs::kInlineArgs, ZVLocalArgs::kInlineArgs + 1, 40}) {
+        {
+            ZVLocalArgs local(2, slots, args);
+            EXPECT_EQ(local.m_count, slots);
+            ZVRValue** p = local.Args();
+            EXPECT_EQ(p[0]->pRefString, s.pRefString);
+            EXPECT_EQ(s.pRefString->m_refCount, 2);
+            for (int i = 2; i < slots; ++i) EXPECT_EQ(p[i]->kind, KIND_UNDEFINED) << i;
+            *p[1] = N(9);
+            *p[slots - 1] = S("local");
+            EXPECT_EQ(n.val, 2.0);
+        }
+        EXPECT_EQ(s.pRefString->m_refCount, 1) << slots;
     }
-    EXPECT_EQ(s.pRefString->m_refCount, 1);
 }
 
 TEST(Operators, StrBuilderGrows) {

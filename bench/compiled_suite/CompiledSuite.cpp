@@ -1,0 +1,242 @@
+// Five workloads written the way the compiled application's scripts are:
+// every local, argument and temporary a ZVRValue, calls through the script
+// table, array literals written with operator() and read with operator[],
+// text through the `string` routine and string addition, and struct literals
+// through the "@@NewObject@@" built-in with members read and written by slot.
+//
+// `bench_compiled_suite --suite [name]` prints each workload's time and
+// result (as bench/compiled_suite/run.sh compares them with Lua); without
+// --suite the workloads run as Google benchmarks.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <sys/resource.h>
+
+#include "runtime/core/code/CodeSources.h"
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/ScriptTable.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/support/MainThread.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/values/ZVRValue.h"
+#include "runtime/world/VariableTargets.h"
+
+namespace {
+
+// ---- what the compiled unit's initialiser and the binding set up -------------
+
+int g_fibId = 0;
+int g_newObjectId = -1;
+int g_slotX = -1;
+int g_slotY = -1;
+int g_slotName = -1;
+ZVRValue g_constComma;
+ZVRValue g_constX;
+ZVRValue g_constY;
+ZVRValue g_constName;
+ZVRValue g_constC;
+CompiledCodeEntry g_fibEntry{};
+
+ZVRValue& Script_fib(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** argv);
+
+void SetUp() {
+    static bool ready = false;
+    if (ready) return;
+    ready = true;
+    MemoryManager::Init();
+    SetMainThread();
+    Code_Variable_Init(0, 4, 0);
+    InitJavaScriptFunctions();
+    Code_Function_Find("@@NewObject@@", &g_newObjectId);
+    g_slotX = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "x");
+    g_slotY = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "y");
+    g_slotName = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "name");
+    ZVConstString(&g_constComma, ",");
+    ZVConstString(&g_constX, "x");
+    ZVConstString(&g_constY, "y");
+    ZVConstString(&g_constName, "name");
+    ZVConstString(&g_constC, "c");
+    Script_Table_Reset(1);
+    auto* fib = new CScript();
+    fib->m_pName = "ktl_Script_fib";
+    Script_Table_Set(0, fib);
+    g_fibEntry = CompiledCodeEntry{"ktl_Script_fib", &Script_fib, nullptr};
+    fib->m_pCompiledEntry = &g_fibEntry;
+    g_fibId = FUNCTION_ID_SCRIPT_BASE;
+    g_fGarbageCollection = true;
+    g_fDoGC = true;
+}
+
+// A frame boundary: the frame loop gives the collector its step here.
+void FrameEnd() { DoGenerationalGC(); }
+
+// ---- the five workloads, as compiled scripts ---------------------------------
+
+// function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }
+ZVRValue& Script_fib(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** argv) {
+    ZVLocalArgs locals(argc, 1, argv);
+    ZVRValue** arg = locals.Args();
+    if (*arg[0] < 2) {
+        result = *arg[0];
+        return result;
+    }
+    ZVRValue t0;
+    ZVRValue t1;
+    ZVRValue a0 = *arg[0] - 1;
+    ZVRValue* args0[1] = {&a0};
+    ZVKTL_CallScriptFunction(self, other, t0, 1, g_fibId, args0);
+    ZVRValue a1 = *arg[0] - 2;
+    ZVRValue* args1[1] = {&a1};
+    ZVKTL_CallScriptFunction(self, other, t1, 1, g_fibId, args1);
+    result = t0 + t1;
+    return result;
+}
+
+double Fib(int n) {
+    ZVRValue result;
+    ZVRValue a(static_cast<double>(n));
+    ZVRValue* args[1] = {&a};
+    ZVKTL_CallScriptFunction(nullptr, nullptr, result, 1, g_fibId, args);
+    return REAL_RValue(&result);
+}
+
+// var s = 0; for (var i = 1; i <= n; i++) s += (i % 7) * 0.5;
+double Loops(int n) {
+    ZVRValue limit(static_cast<double>(n));
+    ZVRValue s(0.0);
+    for (ZVRValue i(1.0); i <= limit; ++i) s += (i % 7) * 0.5;
+    return REAL_RValue(&s);
+}
+
+// var a = []; for (i = 0; i < n; i++) a[i] = (i + 1) * 2;
+// var s = 0; repeat (10) for (i = 0; i < n; i++) s += a[i];
+double Arrays(int n) {
+    ZVRValue limit(static_cast<double>(n));
+    ZVRValue a;
+    for (ZVRValue i(0.0); i < limit; ++i) {
+        a(INT32_RValue(&i)) = (i + 1) * 2;
+        PopContextStack(1);
+    }
+    ZVRValue s(0.0);
+    for (ZVRValue r(0.0); r < 10; ++r)
+        for (ZVRValue i(0.0); i < limit; ++i) s += a[INT32_RValue(&i)];
+    return REAL_RValue(&s);
+}
+
+// var parts = []; for (i = 1; i <= n; i++) parts[i - 1] = string(i) + ",";
+// var s = ""; for (i = 0; i < n; i++) s += parts[i]; return string_length(s);
+double Strings(int n) {
+    ZVRValue limit(static_cast<double>(n));
+    ZVRValue parts;
+    for (ZVRValue i(1.0); i <= limit; ++i) {
+        ZVRValue text;
+        ZVRValue* args[1] = {&i};
+        ZVKTL_string(nullptr, nullptr, text, 1, args);
+        ZVRValue index = i - 1;
+        parts(INT32_RValue(&index)) = text + g_constComma;
+        PopContextStack(1);
+    }
+    ZVRValue s;
+    ZVConstString(&s, "");
+    for (ZVRValue i(0.0); i < limit; ++i) s += parts[INT32_RValue(&i)];
+    return static_cast<double>(s.pRefString ? s.pRefString->size() : 0);
+}
+
+// var s = 0; for (i = 1; i <= n; i++) { var o = {x: i, y: i * 2, name: "c"};
+// o.x = o.x + o.y; s += o.x; }
+double Structs(int n) {
+    ZVRValue limit(static_cast<double>(n));
+    ZVRValue s(0.0);
+    int frame = 0;
+    for (ZVRValue i(1.0); i <= limit; ++i) {
+        ZVRValue o;
+        {
+            ZVRValue y = i * 2;
+            ZVRValue* args[6] = {&g_constX, &i, &g_constY, &y, &g_constName, &g_constC};
+            ZVKTL_CallLegacyFunction(nullptr, nullptr, o, 6, g_newObjectId, args);
+        }
+        ZVRValue ox;
+        ZVRValue oy;
+        ZVKTL_Variable_GetValue(o, g_slotX, ARRAY_INDEX_NONE, &ox, false, false);
+        ZVKTL_Variable_GetValue(o, g_slotY, ARRAY_INDEX_NONE, &oy, false, false);
+        ZVRValue sum = ox + oy;
+        ZVKTL_Variable_SetValue(o, g_slotX, ARRAY_INDEX_NONE, &sum);
+        ZVRValue nx;
+        ZVKTL_Variable_GetValue(o, g_slotX, ARRAY_INDEX_NONE, &nx, false, false);
+        s += nx;
+        // About a frame's worth of script work between collector steps.
+        if (++frame == 10000) {
+            frame = 0;
+            FREE_RValue(&o);
+            FrameEnd();
+        }
+    }
+    return REAL_RValue(&s);
+}
+
+struct Workload {
+    const char* name;
+    double (*run)(int);
+    int n;
+};
+
+const Workload kWorkloads[] = {
+    {"fib", &Fib, 30},
+    {"loops", &Loops, 20000000},
+    {"arrays", &Arrays, 1000000},
+    {"strings", &Strings, 1000000},
+    {"structs", &Structs, 2000000},
+};
+
+void BM_Workload(benchmark::State& state, const Workload* w) {
+    SetUp();
+    for (auto _ : state) benchmark::DoNotOptimize(w->run(w->n));
+}
+
+// The workload's result as Lua prints it: integral values without a fraction.
+std::string ResultText(double r) {
+    char text[64];
+    if (r == static_cast<double>(static_cast<long long>(r)))
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(r));
+    else
+        std::snprintf(text, sizeof text, "%.14g", r);
+    return text;
+}
+
+int RunSuite(const char* which) {
+    SetUp();
+    int ran = 0;
+    for (const Workload& w : kWorkloads) {
+        if (which && std::strcmp(which, "all") != 0 && std::strcmp(which, w.name) != 0) continue;
+        const auto start = std::chrono::steady_clock::now();
+        const double r = w.run(w.n);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%-8s %8.3f s  (%s)\n", w.name, seconds, ResultText(r).c_str());
+        ++ran;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak     %8.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return ran > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--suite") == 0) return RunSuite(argc >= 3 ? argv[2] : "all");
+    for (const Workload& w : kWorkloads)
+        benchmark::RegisterBenchmark(w.name, &BM_Workload, &w)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,174 @@
+// The inline number paths of the compiled value class against the general
+// paths: every operator over a table of operands must give the same kind and
+// the same bits (or the same error) either way. A tag in the kind word's top
+// byte keeps a value off the inline paths, which test the kind word exactly,
+// while the general paths read the kind through the mask.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ZVRValue.h"
+
+namespace {
+
+constexpr uint32_t kOffInlinePath = 0x01000000u;
+
+ZVRValue N(double d) { return ZVRValue(d); }
+ZVRValue I32(int32_t i) { return ZVRValue::Int32(i); }
+ZVRValue I64(int64_t i) { return ZVRValue::Int64(i); }
+
+ZVRValue Tagged(const ZVRValue& v) {
+    ZVRValue t(v);
+    t.kind |= kOffInlinePath;
+    return t;
+}
+
+struct Operand {
+    const char* name;
+    ZVRValue value;
+};
+
+std::vector<Operand> Operands() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    return {
+        {"7", N(7)},
+        {"-7", N(-7)},
+        {"3", N(3)},
+        {"-3", N(-3)},
+        {"2.5", N(2.5)},
+        {"-6", N(-6)},
+        {"0", N(0.0)},
+        {"-0", N(-0.0)},
+        {"0.3", N(0.3)},
+        {"0.30000001", N(0.30000001)},
+        {"3.000001", N(3.000001)},
+        {"NaN", N(nan)},
+        {"inf", N(inf)},
+        {"-inf", N(-inf)},
+        {"2^53", N(9007199254740992.0)},
+        {"2^53-1", N(9007199254740991.0)},
+        {"-2^53+1", N(-9007199254740991.0)},
+        {"1e300", N(1e300)},
+        {"i32 7", I32(7)},
+        {"i32 -3", I32(-3)},
+        {"i32 0", I32(0)},
+        {"i32 max", I32(2147483647)},
+        {"i32 min", I32(-2147483647 - 1)},
+        {"i64 5", I64(5)},
+        {"i64 -9", I64(-9)},
+        {"bool 1", ZVRValue::Bool(true)},
+    };
+}
+
+// The outcome of an operation: the result's masked kind and payload bits, or
+// the error it reported.
+struct Outcome {
+    uint32_t kind = 0;
+    int64_t bits = 0;
+    std::string error;
+
+    bool operator==(const Outcome& o) const { return kind == o.kind && bits == o.bits && error == o.error; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+    if (!o.error.empty()) return os << "error \"" << o.error << "\"";
+    double d;
+    std::memcpy(&d, &o.bits, sizeof d);
+    return os << "kind " << o.kind << " bits " << std::hex << o.bits << std::dec << " (" << d << ")";
+}
+
+Outcome Apply(const std::function<void(ZVRValue&)>& op, const ZVRValue& start) {
+    Outcome out;
+    ZVRValue l(start);
+    try {
+        op(l);
+    } catch (const ZVKTLException& e) {
+        out.error = e.message();
+    }
+    out.kind = l.kind & KIND_MASK;
+    out.bits = out.kind == KIND_INT32 ? l.v32 : l.v64;
+    return out;
+}
+
+TEST(FastPaths, ArithmeticMatchesTheGeneralPath) {
+    using Compound = std::function<void(ZVRValue&, const ZVRValue&)>;
+    const std::pair<const char*, Compound> ops[] = {
+        {"+=", [](ZVRValue& l, const ZVRValue& r) { l += r; }}, {"-=", [](ZVRValue& l, const ZVRValue& r) { l -= r; }},
+        {"*=", [](ZVRValue& l, const ZVRValue& r) { l *= r; }}, {"/=", [](ZVRValue& l, const ZVRValue& r) { l /= r; }},
+        {"%=", [](ZVRValue& l, const ZVRValue& r) { l %= r; }}, {"=", [](ZVRValue& l, const ZVRValue& r) { l = r; }},
+    };
+    const std::vector<Operand> operands = Operands();
+    for (const auto& [opName, op] : ops) {
+        for (const Operand& l : operands) {
+            for (const Operand& r : operands) {
+                const ZVRValue right = r.value;
+                const ZVRValue taggedRight = Tagged(r.value);
+                const Outcome fast = Apply([&](ZVRValue& v) { op(v, right); }, l.value);
+                const Outcome general = Apply([&](ZVRValue& v) { op(v, taggedRight); }, Tagged(l.value));
+                EXPECT_EQ(fast, general) << l.name << " " << opName << " " << r.name;
+            }
+        }
+    }
+}
+
+TEST(FastPaths, StepsMatchTheGeneralPath) {
+    for (const Operand& v : Operands()) {
+        EXPECT_EQ(Apply([](ZVRValue& x) { ++x; }, v.value), Apply([](ZVRValue& x) { ++x; }, Tagged(v.value))) << v.name;
+        EXPECT_EQ(Apply([](ZVRValue& x) { --x; }, v.value), Apply([](ZVRValue& x) { --x; }, Tagged(v.value))) << v.name;
+        // The postfix forms hand back the value before the step.
+        ZVRValue x(v.value);
+        const ZVRValue before = x++;
+        EXPECT_EQ(std::memcmp(&before, &v.value, sizeof(RValue)), 0) << v.name;
+    }
+}
+
+TEST(FastPaths, ComparisonsMatchTheGeneralComparison) {
+    const std::vector<Operand> operands = Operands();
+    for (const Operand& l : operands) {
+        for (const Operand& r : operands) {
+            const ZVRValue& a = l.value;
+            const ZVRValue& b = r.value;
+            const int eq = ZVCompareOperands(a, b, false);
+            const int rel = ZVCompareOperands(a, b, true);
+            const std::string pair = std::string(l.name) + " vs " + r.name;
+            EXPECT_EQ(a == b, eq == 0) << pair;
+            EXPECT_EQ(a != b, eq != 0) << pair;
+            EXPECT_EQ(a < b, rel < 0 && rel != -2) << pair;
+            EXPECT_EQ(a <= b, rel <= 0 && rel != -2) << pair;
+            EXPECT_EQ(a > b, rel > 0) << pair;
+            EXPECT_EQ(a >= b, rel >= 0) << pair;
+        }
+    }
+}
+
+TEST(FastPaths, NumberRulesTheInlinePathsKeep) {
+    // Within the tolerance two numbers are equal; NaN orders with nothing;
+    // two infinities of one sign are equal.
+    EXPECT_TRUE(N(0.3) == N(0.30000001));
+    EXPECT_FALSE(N(0.3) < N(0.30000001));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(N(nan) < N(1));
+    EXPECT_FALSE(N(nan) <= N(1));
+    EXPECT_TRUE(N(nan) != N(nan));
+    EXPECT_TRUE(N(INFINITY) == N(INFINITY));
+    // The remainder keeps the dividend's sign, zero included.
+    ZVRValue m = N(-6);
+    m %= N(3);
+    EXPECT_TRUE(std::signbit(m.val));
+    EXPECT_EQ(m.val, 0.0);
+    ZVRValue k = N(-7) % 3;
+    EXPECT_EQ(k.kind, KIND_NUMBER);
+    EXPECT_EQ(k.val, -1.0);
+    // A number with an int32 on the right stays a number.
+    ZVRValue s = N(1.5) + 2;
+    EXPECT_EQ(s.kind, KIND_NUMBER);
+    EXPECT_EQ(s.val, 3.5);
+}
+
+}  // namespace
