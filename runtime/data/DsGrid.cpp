@@ -141,41 +141,48 @@ void CDS_Grid::FreeCells() {
 
 bool CDS_Grid::SetSize(int width, int height) {
     FreeCells();
-    m_Width = width;
-    m_Height = height;
-    if (width < 1 || height < 1) return true;
+    m_Width = m_Height = 0;
+    if (width < 1 || height < 1) {
+        // No cells, but the size asked for is kept.
+        m_Width = width;
+        m_Height = height;
+        return true;
+    }
     const int64_t n = int64_t(width) * int64_t(height);
-    const int64_t bytes = n * int64_t(sizeof(RValue));
-    if (n > INT32_MAX || bytes <= 0) {
+    if (n > INT32_MAX) {
+        // Raises the memory manager's error; the grid stays 0 x 0.
         MemoryManager::ReportAllocationFailure(size_t(n) * sizeof(RValue));
-        m_Width = m_Height = 0;
         return false;
     }
     // Zero bytes: every cell the number 0.
-    m_pCells = static_cast<RValue*>(MemoryManager::Alloc(size_t(bytes), __FILE__, __LINE__, true));
-    if (!m_pCells) {
-        m_Width = m_Height = 0;
-        return false;
-    }
+    m_pCells = static_cast<RValue*>(MemoryManager::Alloc(size_t(n) * sizeof(RValue), __FILE__, __LINE__, true));
+    if (!m_pCells) return false;
+    m_Width = width;
+    m_Height = height;
     return true;
 }
 
 bool CDS_Grid::Resize(int width, int height) {
+    // A size that cannot be had is refused before anything changes.
+    if (width >= 1 && height >= 1 && int64_t(width) * int64_t(height) > INT32_MAX) {
+        MemoryManager::ReportAllocationFailure(size_t(int64_t(width) * int64_t(height)) * sizeof(RValue));
+        return false;
+    }
     RValue* old = m_pCells;
-    const int oldWidth = m_Width;
-    const int64_t oldCount = CellCount();
+    const int oldWidth = old ? m_Width : 0;
+    const int oldHeight = old ? m_Height : 0;
     m_pCells = nullptr;
     if (!SetSize(width, height)) {
-        // Refused: the old cells stay.
         m_pCells = old;
         m_Width = oldWidth;
-        m_Height = oldWidth > 0 ? int32_t(oldCount / oldWidth) : 0;
+        m_Height = oldHeight;
         return false;
     }
     const int w = std::min(oldWidth, m_pCells ? m_Width : 0);
-    const int h = std::min(oldWidth > 0 ? int(oldCount / oldWidth) : 0, m_pCells ? m_Height : 0);
+    const int h = std::min(oldHeight, m_pCells ? m_Height : 0);
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y) Set(x, y, &old[size_t(x) + size_t(y) * size_t(oldWidth)]);
+    const int64_t oldCount = int64_t(oldWidth) * oldHeight;
     for (int64_t i = 0; i < oldCount; ++i) FREE_RValue(&old[i]);
     MemoryManager::Free(old);
     return true;
