@@ -3,13 +3,13 @@
 
 #include <vector>
 
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Error.h"
-#include "runtime/core/values/Array.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ValueCompare.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/data/DsGrid.h"
 #include "runtime/data/DsList.h"
 #include "runtime/data/DsMap.h"
@@ -379,23 +379,43 @@ void F_DsExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     int32_t used = 0;
     auto live = [&](int32_t slot) -> bool {
         switch (type) {
-            case 1: return themaps.Get(slot) != nullptr;
-            case 2: return thelists.Get(slot) != nullptr;
-            case 3: return thestacks.Get(slot) != nullptr;
-            case 4: return thequeues.Get(slot) != nullptr;
-            case 5: return thegrids.Get(slot) != nullptr;
-            case 6: return theprio.Get(slot) != nullptr;
-            default: return false;
+            case 1:
+                return themaps.Get(slot) != nullptr;
+            case 2:
+                return thelists.Get(slot) != nullptr;
+            case 3:
+                return thestacks.Get(slot) != nullptr;
+            case 4:
+                return thequeues.Get(slot) != nullptr;
+            case 5:
+                return thegrids.Get(slot) != nullptr;
+            case 6:
+                return theprio.Get(slot) != nullptr;
+            default:
+                return false;
         }
     };
     switch (type) {
-        case 1: tag = DS_TAG_MAP, used = themaps.Used(); break;
-        case 2: tag = DS_TAG_LIST, used = thelists.Used(); break;
-        case 3: tag = DS_TAG_STACK, used = thestacks.Used(); break;
-        case 4: tag = DS_TAG_QUEUE, used = thequeues.Used(); break;
-        case 5: tag = DS_TAG_GRID, used = thegrids.Used(); break;
-        case 6: tag = DS_TAG_PRIORITY, used = theprio.Used(); break;
-        default: return;
+        case 1:
+            tag = DS_TAG_MAP, used = themaps.Used();
+            break;
+        case 2:
+            tag = DS_TAG_LIST, used = thelists.Used();
+            break;
+        case 3:
+            tag = DS_TAG_STACK, used = thestacks.Used();
+            break;
+        case 4:
+            tag = DS_TAG_QUEUE, used = thequeues.Used();
+            break;
+        case 5:
+            tag = DS_TAG_GRID, used = thegrids.Used();
+            break;
+        case 6:
+            tag = DS_TAG_PRIORITY, used = theprio.Used();
+            break;
+        default:
+            return;
     }
     int32_t slot = 0;
     if (KIND_OF(&args[0]) == KIND_REF) {

@@ -59,6 +59,16 @@ public:
     }
     int Used() const { return int(m_items.size()); }
     int Capacity() const { return int(m_capacity); }
+    // Forgets every slot so a fresh game starts from slot 0 with an empty
+    // table; only when every entry is free (false, unchanged, otherwise).
+    bool Reset() {
+        for (T* c : m_items)
+            if (c) return false;
+        m_items.clear();
+        m_items.shrink_to_fit();
+        m_capacity = 0;
+        return true;
+    }
     // The entries (Used() of them).
     T** Items() { return m_items.data(); }
     int Count() const {
