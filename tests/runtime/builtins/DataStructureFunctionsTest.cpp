@@ -104,7 +104,8 @@ TEST_F(DataStructures, HandleMessages) {
     // A plain number is a handle; a freed one is refused.
     EXPECT_EQ(Num("ds_map_size", {::Num(1)}), 0);
     DestroyDsMap(1, false);
-    EXPECT_EQ(Err("ds_map_size", {::Num(1)}), "ds_map_size argument 1 invalid reference to (ds_map) - requested 1 max is 2");
+    EXPECT_EQ(Err("ds_map_size", {::Num(1)}),
+              "ds_map_size argument 1 invalid reference to (ds_map) - requested 1 max is 2");
 }
 
 TEST_F(DataStructures, ExistsNeverRaises) {
@@ -115,9 +116,14 @@ TEST_F(DataStructures, ExistsNeverRaises) {
         double type;
         bool exists;
     } cases[] = {
-        {Undef(), 1, false},          {Ref(DS_TAG_MAP, m), 2, false}, {::Num(0), 7, false},
-        {Ref(DS_TAG_MAP, m), 1, true}, {::Num(0), 2, true},             {::Num(5), 1, false},
-        {Ref(DS_TAG_MAP, -1), 1, false}, {Str("0"), 1, true},
+        {Undef(), 1, false},
+        {Ref(DS_TAG_MAP, m), 2, false},
+        {::Num(0), 7, false},
+        {Ref(DS_TAG_MAP, m), 1, true},
+        {::Num(0), 2, true},
+        {::Num(5), 1, false},
+        {Ref(DS_TAG_MAP, -1), 1, false},
+        {Str("0"), 1, true},
     };
     for (Case& c : cases) {
         RValue r = Run("ds_exists", {c.handle, ::Num(c.type)});
