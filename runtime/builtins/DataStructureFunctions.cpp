@@ -304,9 +304,10 @@ void InitDataStructuresFunctions() {
     for (const Row& r : kRows) Function_Add(r.name, r.handler ? r.handler : F_DsNotAvailable, r.argc, false);
 }
 
-void Setup_SetupDataStructureFunctions(bool) {
+void Setup_SetupDataStructureFunctions(bool debug) {
     // The grid cell handlers of both modes come with the grid built-ins;
     // until then both names keep their registered handler.
+    g_DsGridDebugChecks = debug;
 }
 
 void FreeAllDataStructures() {

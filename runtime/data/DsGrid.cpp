@@ -19,6 +19,7 @@
 #include "runtime/data/DsText.h"
 #include "runtime/data/Stream.h"
 
+bool g_DsGridDebugChecks = true;
 CDS_Grid* g_pCurrGrid = nullptr;
 int g_sortColumn = 0;
 int g_ascending = 1;
@@ -89,19 +90,23 @@ void ForDisk(CDS_Grid* g, double cx, double cy, double r, F f) {
 struct Extreme {
     bool max;
     RValue* best = nullptr;
+    bool mixed = false;
     bool operator()(int, int, RValue* cell) {
         if (!best) {
             best = cell;
             return true;
         }
+        if ((KIND_OF(best) == KIND_STRING) != (KIND_OF(cell) == KIND_STRING)) mixed = true;
         const int r = ZVCompareVal(best, cell, theprec, false);
         if (max ? r < 0 : r > 0) best = cell;
         return true;
     }
 };
 
-void StoreExtreme(RValue* out, const RValue* best) {
-    if (best) COPY_RValue(out, best);
+void StoreExtreme(RValue* out, const Extreme& e, const char* name) {
+    if (e.mixed && g_DsGridDebugChecks)
+        rel_csol.Output("Warning:: %s called on grid with mix of strings and numerical values\n", name);
+    if (e.best) COPY_RValue(out, e.best);
 }
 
 // Finds the first equal cell: what = 0 exists, 1 its x, 2 its y.
@@ -328,13 +333,13 @@ void CDS_Grid::Get_Mean(RValue* out, int x1, int y1, int x2, int y2) {
 void CDS_Grid::Get_Max(RValue* out, int x1, int y1, int x2, int y2) {
     Extreme e{true};
     ForRegion(this, x1, y1, x2, y2, [&](int x, int y, RValue* c) { return e(x, y, c); });
-    StoreExtreme(out, e.best);
+    StoreExtreme(out, e, "ds_grid_get_max");
 }
 
 void CDS_Grid::Get_Min(RValue* out, int x1, int y1, int x2, int y2) {
     Extreme e{false};
     ForRegion(this, x1, y1, x2, y2, [&](int x, int y, RValue* c) { return e(x, y, c); });
-    StoreExtreme(out, e.best);
+    StoreExtreme(out, e, "ds_grid_get_min");
 }
 
 void CDS_Grid::Get_Disk_Sum(RValue* out, double cx, double cy, double r) {
@@ -364,13 +369,13 @@ void CDS_Grid::Get_Disk_Mean(RValue* out, double cx, double cy, double r) {
 void CDS_Grid::Get_Disk_Max(RValue* out, double cx, double cy, double r) {
     Extreme e{true};
     ForDisk(this, cx, cy, r, [&](int x, int y, RValue* c) { return e(x, y, c); });
-    StoreExtreme(out, e.best);
+    StoreExtreme(out, e, "ds_grid_get_disk_max");
 }
 
 void CDS_Grid::Get_Disk_Min(RValue* out, double cx, double cy, double r) {
     Extreme e{false};
     ForDisk(this, cx, cy, r, [&](int x, int y, RValue* c) { return e(x, y, c); });
-    StoreExtreme(out, e.best);
+    StoreExtreme(out, e, "ds_grid_get_disk_min");
 }
 
 void CDS_Grid::Value_Exists(RValue* out, int x1, int y1, int x2, int y2, const RValue* value) {

@@ -88,6 +88,10 @@ private:
     void FreeCells();
 };
 
+// Debug mode's checks of the grid (on at start): the minimum and maximum
+// operations warn about grids that mix strings with other values.
+extern bool g_DsGridDebugChecks;
+
 // The grid being sorted and its column, for the row comparison.
 extern CDS_Grid* g_pCurrGrid;
 extern int g_sortColumn;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/support/Console.h"
 #include "runtime/core/values/ValueCompare.h"
 #include "runtime/data/DsGrid.h"
 #include "runtime/data/DsPriority.h"
@@ -357,6 +358,36 @@ TEST(Grid, TextFormIsColumnByColumn) {
         EXPECT_EQ(Text(read.Get(1, 1)), "s");
     }
     delete g;
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_lines;
+void Collect(const char* text) { g_lines += text; }
+
+TEST(Grid, DebugChecksWarnOnceAboutMixedExtremes) {
+    CDS_Grid g(3, 1);
+    const Value s = Str("a"), n = Num(2);
+    g.Set(0, 0, &s);
+    g.Set(1, 0, &n);
+    const ConsoleOutputFunc saved = g_pOutputFunc;
+    g_pOutputFunc = Collect;
+    g_lines.clear();
+    Value out;
+    g.Get_Max(&out, 0, 0, 2, 0);
+    EXPECT_EQ(g_lines, "Warning:: ds_grid_get_max called on grid with mix of strings and numerical values\n");
+    g_lines.clear();
+    g.Get_Disk_Min(&out, 1, 0, 5);
+    EXPECT_NE(g_lines.find("ds_grid_get_disk_min"), std::string::npos);
+    g_lines.clear();
+    g_DsGridDebugChecks = false;
+    g.Get_Max(&out, 0, 0, 2, 0);
+    g_DsGridDebugChecks = true;
+    g.Get_Max(&out, 1, 0, 2, 0);  // numbers only
+    g_pOutputFunc = saved;
+    EXPECT_EQ(g_lines, "");
 }
 
 }  // namespace
