@@ -18,6 +18,15 @@ DS_GCProxy::DS_GCProxy(int kind, void* dataStructure)
     AddGlobalObject(this);
 }
 
+void* DS_GCProxy::operator new(size_t size) {
+    void* p = ::operator new(size);
+    // Keeps this frame in allocation stacks (no tail call).
+    asm volatile("" : : "r"(p) : "memory");
+    return p;
+}
+
+void DS_GCProxy::operator delete(void* p) { ::operator delete(p); }
+
 bool DS_GCProxy::Mark4GC(uint32_t* map, int32_t numBits) {
     if (!ZVObjectBase::Mark4GC(map, numBits)) return false;
     if (!m_pDataStructure) return true;

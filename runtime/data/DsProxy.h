@@ -2,6 +2,7 @@
 // accessors: the collector reaches the container's values through it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/core/objects/ObjectBase.h"
@@ -22,6 +23,10 @@ public:
     // Takes a collector slot and joins the global object container, which
     // keeps it alive until it is detached.
     DS_GCProxy(int kind, void* dataStructure);
+    // Proxies are allocated through their own operator so leak checks can
+    // tell them apart: detached ones are the collector's to free.
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
     // Marks the proxy and, when newly marked, queues every value the container holds.
     bool Mark4GC(uint32_t* map, int32_t numBits) override;
     void Free(bool flag) override;
