@@ -1,11 +1,13 @@
 // Map containers and their table.
 #include "runtime/data/DsMap.h"
 
+#include <cstdarg>
 #include <cstring>
 
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/support/Checksum.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ValueCompare.h"
@@ -361,6 +363,77 @@ int CreateDsMap(int count, const DsMapInit* entries) {
     return index;
 }
 
+int CreateDsMap(int count, ...) {
+    auto* map = new CDS_Map();
+    va_list args;
+    va_start(args, count);
+    for (int i = 0; i < count; ++i) {
+        const char* key = va_arg(args, const char*);
+        const double number = va_arg(args, double);
+        const char* text = va_arg(args, const char*);
+        if (key) map->Add(key, number, text);
+    }
+    va_end(args);
+    DS_AutoMutex lock;
+    const int index = themaps.Allocate();
+    themaps.Set(index, map);
+    return index;
+}
+
+namespace {
+
+// Adds key text -> value to map `index`; the value is released here.
+bool AddOwned(int index, const char* key, RValue* value) {
+    if (!key) {
+        FREE_RValue(value);
+        return false;
+    }
+    DS_AutoMutex lock;
+    CDS_Map* map = GetDsMap(index);
+    if (!map) {
+        FREE_RValue(value);
+        return false;
+    }
+    RValue k{};
+    k.kind = KIND_UNDEFINED;
+    ZVCreateString(&k, key);
+    // A present key keeps its value; the answer is still true.
+    map->Add(&k, value);
+    FREE_RValue(&k);
+    FREE_RValue(value);
+    return true;
+}
+
+}  // namespace
+
+bool AddToDsMap(int index, const char* key, double value) {
+    RValue v{};
+    v.kind = KIND_NUMBER;
+    v.val = value;
+    return AddOwned(index, key, &v);
+}
+
+bool AddToDsMap(int index, const char* key, const char* value) {
+    RValue v{};
+    v.kind = KIND_UNDEFINED;
+    ZVCreateString(&v, value ? value : "");
+    return AddOwned(index, key, &v);
+}
+
+bool AddBoolToDsMap(int index, const char* key, bool value) {
+    RValue v{};
+    v.kind = KIND_BOOL;
+    v.val = value ? 1.0 : 0.0;
+    return AddOwned(index, key, &v);
+}
+
+bool AddObjectToDsMap(int index, const char* key, ZVObjectBase* object) {
+    RValue v{};
+    v.kind = KIND_STRUCT;
+    v.pObj = object;
+    return AddOwned(index, key, &v);
+}
+
 CDS_Map* GetDsMap(int index) {
     DS_AutoMutex lock;
     return themaps.Get(index);
@@ -370,7 +443,7 @@ bool DestroyDsMap(int index, bool warn) {
     DS_AutoMutex lock;
     CDS_Map* map = themaps.Get(index);
     if (!map || map->m_bClearing) {
-        if (warn) ZVWarning("Data structure with index does not exist: %d", index);
+        if (warn) dbg_csol.Output("DestroyDsMap Attempting to destroy map that has already been destroyed %d\n", index);
         return false;
     }
     themaps.Take(index);

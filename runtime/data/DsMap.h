@@ -11,6 +11,7 @@
 
 class DS_GCProxy;
 class CGCGeneration;
+class ZVObjectBase;
 
 // One entry: the map owns both values.
 struct MapStore {
@@ -109,9 +110,20 @@ struct DsMapInit {
     double number;
 };
 int CreateDsMap(int count, const DsMapInit* entries);
+// The same from `count` (const char* key, double number, const char* text)
+// triples; a text that is not null is the value, else the number.
+int CreateDsMap(int count, ...);
+// Add a text key to map `index`: a number, a text, a boolean or a struct
+// reference. False for a null key or a map that does not exist; a present
+// key keeps its value (and the answer is true).
+bool AddToDsMap(int index, const char* key, double value);
+bool AddToDsMap(int index, const char* key, const char* value);
+bool AddBoolToDsMap(int index, const char* key, bool value);
+bool AddObjectToDsMap(int index, const char* key, ZVObjectBase* object);
 // Destroys map `index` (nested containers included) and frees its entry. A
 // map that does not exist (never made, or destroyed already) is left alone,
-// with a warning when `warn` is set. True when a map was destroyed.
+// with a line on the debug console when `warn` is set. True when a map was
+// destroyed.
 bool DestroyDsMap(int index, bool warn = true);
 // The map of an index, or null.
 CDS_Map* GetDsMap(int index);

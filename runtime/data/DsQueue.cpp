@@ -1,11 +1,13 @@
 // Queue containers.
 #include "runtime/data/DsQueue.h"
 
+#include <cstdarg>
 #include <cstring>
 
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/values/String.h"
 #include "runtime/data/DsGrid.h"
 #include "runtime/data/DsSlots.h"
 #include "runtime/data/DsTables.h"
@@ -125,4 +127,63 @@ void CDS_Queue::Mark4GC(uint32_t*, int32_t) {
 
 void CDS_Queue::Add4GC(CGCGeneration* generation) {
     for (int i = m_Head; i < m_Tail; ++i) RVALUE_GC_ADDROOT(&m_pItems[i], generation);
+}
+
+int DsQueueCreate() {
+    const int index = thequeues.Allocate();
+    thequeues.Set(index, new CDS_Queue());
+    return index;
+}
+
+void DsQueueEnqueue(int index, int count, ...) {
+    CDS_Queue* queue = thequeues.Get(index);
+    if (!queue) return;
+    va_list args;
+    va_start(args, count);
+    for (int i = 0; i < count; ++i) {
+        const double number = va_arg(args, double);
+        const char* text = va_arg(args, const char*);
+        RValue v{};
+        v.kind = KIND_NUMBER;
+        v.val = number;
+        if (text) ZVCreateString(&v, text);
+        queue->Enqueue(&v);
+        FREE_RValue(&v);
+    }
+    va_end(args);
+}
+
+void DsQueueEnqueuePtr(int index, int count, ...) {
+    CDS_Queue* queue = thequeues.Get(index);
+    if (!queue) return;
+    va_list args;
+    va_start(args, count);
+    for (int i = 0; i < count; ++i) {
+        const double number = va_arg(args, double);
+        void* pointer = va_arg(args, void*);
+        RValue v{};
+        v.kind = KIND_NUMBER;
+        v.val = number;
+        if (pointer) {
+            v.kind = KIND_PTR;
+            v.ptr = pointer;
+        }
+        queue->Enqueue(&v);
+    }
+    va_end(args);
+}
+
+void DsQueueDequeue(int index, RValue* out) {
+    CDS_Queue* queue = thequeues.Get(index);
+    if (!queue || !out) return;
+    if (RValue* head = queue->Dequeue()) COPY_RValue(out, head);
+}
+
+int DsQueueSize(int index) {
+    CDS_Queue* queue = thequeues.Get(index);
+    return queue ? queue->Size() : 0;
+}
+
+void DsQueueClear(int index) {
+    if (CDS_Queue* queue = thequeues.Get(index)) queue->Clear();
 }

@@ -46,3 +46,17 @@ public:
     RValue* m_pItems = nullptr;
     DS_GCProxy* m_pProxy = nullptr;
 };
+
+// Queues in the queue table for the runtime's own use (by index; a negative
+// index is ignored).
+int DsQueueCreate();
+// Enqueues `count` (double number, const char* text) pairs: the text as a
+// string when it is not null, else the number.
+void DsQueueEnqueue(int index, int count, ...);
+// Enqueues `count` (double number, void* pointer) pairs: the pointer when it
+// is not null, else the number.
+void DsQueueEnqueuePtr(int index, int count, ...);
+// `out` receives the head value (removed), or is left undefined when empty.
+void DsQueueDequeue(int index, RValue* out);
+int DsQueueSize(int index);
+void DsQueueClear(int index);

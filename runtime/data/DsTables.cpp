@@ -7,6 +7,7 @@
 #include "runtime/data/DsGrid.h"
 #include "runtime/data/DsList.h"
 #include "runtime/data/DsMap.h"
+#include "runtime/data/DsPriority.h"
 #include "runtime/data/DsQueue.h"
 #include "runtime/data/DsStack.h"
 
@@ -16,6 +17,8 @@ CDsTable<CDS_Map> themaps;
 CDsTable<CDS_List> thelists;
 CDsTable<CDS_Stack> thestacks;
 CDsTable<CDS_Queue> thequeues;
+CDsTable<CDS_Priority> theprio;
+CDsTable<CDS_Grid> thegrids;
 
 int32_t g_DsDestroyCounter = 1;
 int32_t g_DsMapGeneration = 1;
@@ -52,7 +55,41 @@ bool IndexOf(const RValue* v, int32_t& index) {
     }
 }
 
+template <typename T>
+int CountEntries(CDsTable<T>& table, int& highest, int& length) {
+    DS_AutoMutex lock;
+    length = table.Used();
+    highest = -1;
+    int n = 0;
+    for (int i = 0; i < length; ++i)
+        if (table.Get(i)) {
+            ++n;
+            highest = i;
+        }
+    return n;
+}
+
 }  // namespace
+
+CDS_Stack** GetTheStacks(int& length) {
+    length = thestacks.Used();
+    return thestacks.Items();
+}
+CDS_Queue** GetTheQueues(int& length) {
+    length = thequeues.Used();
+    return thequeues.Items();
+}
+CDS_Priority** GetThePriorityQueues(int& length) {
+    length = theprio.Used();
+    return theprio.Items();
+}
+
+int CountDsStackEntries(int& highest, int& length) { return CountEntries(thestacks, highest, length); }
+int CountDsQueueEntries(int& highest, int& length) { return CountEntries(thequeues, highest, length); }
+int CountDsListEntries(int& highest, int& length) { return CountEntries(thelists, highest, length); }
+int CountDsMapEntries(int& highest, int& length) { return CountEntries(themaps, highest, length); }
+int CountDsPrioEntries(int& highest, int& length) { return CountEntries(theprio, highest, length); }
+int CountDsGridEntries(int& highest, int& length) { return CountEntries(thegrids, highest, length); }
 
 int FindFreeDsListIndex() { return thelists.Allocate(); }
 
@@ -99,8 +136,7 @@ void DS_DestroyNested(const RValue* value) {
 
 void DS_DetachProxy(DS_GCProxy*& proxy) {
     if (!proxy) return;
-    // The proxy is no object of the collector's yet: detaching deletes it.
-    proxy->m_dsKind = -1;
-    delete proxy;
+    // The collector frees it once nothing reaches it.
+    proxy->Detach();
     proxy = nullptr;
 }

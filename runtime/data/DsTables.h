@@ -13,6 +13,8 @@ class CDS_Map;
 class CDS_List;
 class CDS_Stack;
 class CDS_Queue;
+class CDS_Priority;
+class CDS_Grid;
 
 // "DsMutex": one recursive lock for every container table.
 extern Mutex g_DsMutex;
@@ -36,6 +38,11 @@ public:
     int Allocate() {
         for (size_t i = 0; i < m_items.size(); ++i)
             if (!m_items[i]) return int(i);
+        // The entries grow 16 at a time.
+        if (m_items.size() >= m_capacity) {
+            m_capacity = m_items.size() + 16;
+            m_items.reserve(m_capacity);
+        }
         m_items.push_back(nullptr);
         return int(m_items.size() - 1);
     }
@@ -51,6 +58,19 @@ public:
         return container;
     }
     int Used() const { return int(m_items.size()); }
+    int Capacity() const { return int(m_capacity); }
+    // Forgets every slot so a fresh game starts from slot 0 with an empty
+    // table; only when every entry is free (false, unchanged, otherwise).
+    bool Reset() {
+        for (T* c : m_items)
+            if (c) return false;
+        m_items.clear();
+        m_items.shrink_to_fit();
+        m_capacity = 0;
+        return true;
+    }
+    // The entries (Used() of them).
+    T** Items() { return m_items.data(); }
     int Count() const {
         int n = 0;
         for (T* c : m_items) n += c != nullptr;
@@ -59,12 +79,28 @@ public:
 
 private:
     std::vector<T*> m_items;
+    size_t m_capacity = 0;
 };
 
 extern CDsTable<CDS_Map> themaps;
 extern CDsTable<CDS_List> thelists;
 extern CDsTable<CDS_Stack> thestacks;
 extern CDsTable<CDS_Queue> thequeues;
+extern CDsTable<CDS_Priority> theprio;
+extern CDsTable<CDS_Grid> thegrids;
+
+// The entries of a table and its used length.
+CDS_Stack** GetTheStacks(int& length);
+CDS_Queue** GetTheQueues(int& length);
+CDS_Priority** GetThePriorityQueues(int& length);
+// The live containers of a kind; `highest` the highest live slot (-1 when
+// none), `length` the used length.
+int CountDsStackEntries(int& highest, int& length);
+int CountDsQueueEntries(int& highest, int& length);
+int CountDsListEntries(int& highest, int& length);
+int CountDsMapEntries(int& highest, int& length);
+int CountDsPrioEntries(int& highest, int& length);
+int CountDsGridEntries(int& highest, int& length);
 
 // Slots for a new map (takes the lock) and a new list (the caller holds it).
 int FindFreeDsMapIndex();

@@ -4,6 +4,7 @@
 #include "runtime/driver/ModuleTable.h"
 
 #include "runtime/builtins/CodeConstant.h"
+#include "runtime/builtins/DataStructureFunctions.h"
 #include "runtime/builtins/FileFunctions.h"
 #include "runtime/builtins/HttpFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
@@ -81,7 +82,7 @@ const KestovaModule kModules[] = {
     {.name = module::kYoga},
     {.name = module::kAudio, .chunks = kAudioChunks},
     {.name = module::kDevice},
-    {.name = module::kDataStructures},
+    {.name = module::kDataStructures, .quit = FreeAllDataStructures},
     {.name = module::kGamepad},
     {.name = module::kTags, .link = Tags_Link, .quit = FINALIZE_TagManager, .chunks = kTagChunks},
     {.name = module::kShaders, .chunks = kShaderChunks},
@@ -105,7 +106,7 @@ const KestovaModule kModules[] = {
     {.name = "ParticleFunctions"},
     {.name = "MiscFunctions", .functions = InitMiscFunctions, .moreFunctions = InitJavaScriptFunctions},
     {.name = "TimeFunctions", .functions = InitTimeFunctions},
-    {.name = "DataStructureFunctions"},
+    {.name = "DataStructureFunctions", .functions = InitDataStructuresFunctions},
     {.name = "SoundFunctions"},
     {.name = "PhysicsFunctions"},
     {.name = "GamepadFunctions"},

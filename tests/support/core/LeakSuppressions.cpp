@@ -19,6 +19,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:ARRAY_Grow\n"
            "leak:GCObjectMap\n"
            // A time source's callback proxy is the collector's to free.
-           "leak:CConfigurableTimeSource::AttachCallback\n";
+           "leak:CConfigurableTimeSource::AttachCallback\n"
+           // So is a container's proxy once the container detached it.
+           "leak:DS_GCProxy::operator new\n";
 }
 #endif

@@ -7,8 +7,10 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/data/DsGrid.h"
 #include "runtime/data/DsList.h"
 #include "runtime/data/DsMap.h"
+#include "runtime/data/DsPriority.h"
 #include "runtime/data/DsQueue.h"
 #include "runtime/data/DsStack.h"
 #include "runtime/data/DsText.h"
@@ -17,13 +19,13 @@
 namespace {
 
 // Writing back what was read must give a text that reads again.
-template <typename C>
-int ReadAndRewrite(const char* text, bool legacy) {
-    C container;
+template <typename C, typename... Size>
+int ReadAndRewrite(const char* text, bool legacy, Size... size) {
+    C container(size...);
     if (!container.ReadFromString(text, legacy)) return 0;
     const char* written = nullptr;
     container.WriteToString(written);
-    C again;
+    C again(size...);
     if (written && !again.ReadFromString(written, false)) __builtin_trap();
     MemoryManager::Free(const_cast<char*>(written));
     return 1;
@@ -63,6 +65,8 @@ int FuzzDsTextOnce(const uint8_t* data, size_t size) {
         accepted += ReadAndRewrite<CDS_Stack>(text.c_str(), legacy);
         accepted += ReadAndRewrite<CDS_Queue>(text.c_str(), legacy);
         accepted += ReadAndRewrite<CDS_List>(text.c_str(), legacy);
+        accepted += ReadAndRewrite<CDS_Priority>(text.c_str(), legacy);
+        accepted += ReadAndRewrite<CDS_Grid>(text.c_str(), legacy, 0, 0);
     }
     accepted += ReadAndRewrite<CDS_Map>(text.c_str(), false);
     ReadRawStream(data, size);

@@ -1,0 +1,581 @@
+// The data-structure family of built-ins.
+#include "runtime/builtins/DataStructureFunctions.h"
+
+#include <vector>
+
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/values/ValueCompare.h"
+#include "runtime/core/values/ZVRValue.h"
+#include "runtime/data/DsGrid.h"
+#include "runtime/data/DsList.h"
+#include "runtime/data/DsMap.h"
+#include "runtime/data/DsPriority.h"
+#include "runtime/data/DsQueue.h"
+#include "runtime/data/DsStack.h"
+#include "runtime/data/DsTables.h"
+#include "runtime/run/loop/AsyncEvents.h"
+
+namespace {
+
+void SetUndefined(RValue& v) {
+    FREE_RValue(&v);
+    v.kind = KIND_UNDEFINED;
+    v.v64 = 0;
+}
+
+void SetNumber(RValue& v, double d) {
+    FREE_RValue(&v);
+    v.kind = KIND_NUMBER;
+    v.val = d;
+}
+
+void SetBool(RValue& v, bool b) {
+    FREE_RValue(&v);
+    v.kind = KIND_BOOL;
+    v.val = b ? 1.0 : 0.0;
+}
+
+void SetRef(RValue& v, uint32_t tag, int32_t slot) {
+    FREE_RValue(&v);
+    v.kind = KIND_REF;
+    v.v64 = (int64_t(tag) << 32) | int64_t(uint32_t(slot));
+}
+
+// A copy for a script: the nesting marks never leave the container.
+void CopyOut(RValue& result, const RValue* stored) {
+    COPY_RValue(&result, stored);
+    result.kind &= KIND_MASK;
+}
+
+template <typename T>
+int32_t ReadHandle(RValue* args, int i, uint32_t tag, CDsTable<T>& table, bool testEntry = true) {
+    return ZVGetRef(args, i, tag, table.Used(), testEntry ? reinterpret_cast<void**>(table.Items()) : nullptr, false,
+                    false);
+}
+
+CDS_Map* MapArg(RValue* args, int i) { return themaps.Get(ReadHandle(args, i, DS_TAG_MAP, themaps)); }
+
+// Built-ins of the family whose handlers are not part of this build yet.
+void F_DsNotAvailable(RValue&, CInstance*, CInstance*, int, RValue*) {
+    ZVError("%s is not available", GetFunctionName());
+}
+
+// Adds key -> value to a live map of a plain slot, releasing both.
+bool AddOwned(int map, RValue* key, RValue* value) {
+    DS_AutoMutex lock;
+    CDS_Map* m = themaps.Get(map);
+    const bool added = m && m->Add(key, value);
+    FREE_RValue(key);
+    FREE_RValue(value);
+    return added;
+}
+
+RValue TextValue(const char* text) {
+    RValue v{};
+    v.kind = KIND_UNDEFINED;
+    ZVCreateString(&v, text ? text : "");
+    return v;
+}
+
+RValue NumberValue(double d) {
+    RValue v{};
+    v.kind = KIND_NUMBER;
+    v.val = d;
+    return v;
+}
+
+// Stores argument 2 under the key with a nesting mark; `replace` for the
+// replace forms.
+void AddNested(RValue& result, RValue* args, uint32_t mark, bool replace) {
+    DS_AutoMutex lock;
+    SetNumber(result, 0);
+    CDS_Map* map = MapArg(args, 0);
+    const int32_t target = ReadHandle(args, 0, DS_TAG_MAP, themaps);
+    if (!replace) {
+        if (mark == DS_MARK_LIST)
+            ReadHandle(args, 2, DS_TAG_LIST, thelists);
+        else
+            ReadHandle(args, 2, DS_TAG_MAP, themaps);
+    } else {
+        const int32_t nested = ZVGetInt32(args, 2);
+        if (mark == DS_MARK_MAP && nested == target) {
+            ZVError("Unable to use same map for replace");
+            return;
+        }
+        const bool live = mark == DS_MARK_LIST ? thelists.Get(nested) != nullptr : themaps.Get(nested) != nullptr;
+        if (!live) {
+            ZVError(mark == DS_MARK_LIST ? "Invalid list index for value" : "Invalid map index for value");
+            return;
+        }
+    }
+    RValue marked = args[2];
+    marked.kind = (marked.kind & 0x0FFFFFFFu) | mark;
+    const bool answer = replace ? map->Replace(&args[1], &marked) : map->Add(&args[1], &marked);
+    if (answer) result.val = 1;
+}
+
+void ToArray(RValue& result, int argc, RValue* args, bool keys) {
+    DS_AutoMutex lock;
+    SetUndefined(result);
+    CDS_Map* map = MapArg(args, 0);
+    int32_t start = 0;
+    if (argc >= 2) {
+        if (KIND_OF(&args[1]) != KIND_ARRAY) {
+            ZVError("expected array got %s\n", KindName(&args[1]));
+            return;
+        }
+        COPY_RValue(&result, &args[1]);
+        start = result.pRefArray ? result.pRefArray->m_length : 0;
+    } else {
+        RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
+        a->m_owner = g_CurrentArrayOwner;
+        result.kind = KIND_ARRAY;
+        result.flags = 0;
+        result.pRefArray = a;
+    }
+    const int size = map->Size();
+    if (size == 0) return;
+    // The last element first: the array is sized (and, when shared, copied) once.
+    std::vector<MapStore*> entries;
+    entries.reserve(size_t(size));
+    for (MapStore* e = map->FindFirst(); e; e = map->FindNext(&e->m_key)) entries.push_back(e);
+    for (size_t i = entries.size(); i-- > 0;) {
+        RValue* v = keys ? &entries[i]->m_key : &entries[i]->m_value;
+        SET_RValue(&result, v, nullptr, start + int32_t(i));
+    }
+}
+
+using Handler = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
+
+struct Row {
+    const char* name;
+    Handler handler;  // null: not in this build yet
+    int argc;
+};
+
+// The family in its registration order.
+const Row kRows[] = {
+    {"ds_set_precision", F_DsSetPrecision, 1},
+    {"ds_exists", F_DsExists, 2},
+    {"ds_stack_create", nullptr, 0},
+    {"ds_stack_destroy", nullptr, 1},
+    {"ds_stack_clear", nullptr, 1},
+    {"ds_stack_copy", nullptr, 2},
+    {"ds_stack_size", nullptr, 1},
+    {"ds_stack_empty", nullptr, 1},
+    {"ds_stack_push", nullptr, -1},
+    {"ds_stack_pop", nullptr, 1},
+    {"ds_stack_top", nullptr, 1},
+    {"ds_stack_write", nullptr, 1},
+    {"ds_stack_read", nullptr, 2},
+    {"ds_queue_create", nullptr, 0},
+    {"ds_queue_destroy", nullptr, 1},
+    {"ds_queue_clear", nullptr, 1},
+    {"ds_queue_copy", nullptr, 2},
+    {"ds_queue_size", nullptr, 1},
+    {"ds_queue_empty", nullptr, 1},
+    {"ds_queue_enqueue", nullptr, -1},
+    {"ds_queue_dequeue", nullptr, 1},
+    {"ds_queue_head", nullptr, 1},
+    {"ds_queue_tail", nullptr, 1},
+    {"ds_queue_write", nullptr, 1},
+    {"ds_queue_read", nullptr, 2},
+    {"ds_list_create", nullptr, 0},
+    {"ds_list_destroy", nullptr, 1},
+    {"ds_list_clear", nullptr, 1},
+    {"ds_list_copy", nullptr, 2},
+    {"ds_list_size", nullptr, 1},
+    {"ds_list_empty", nullptr, 1},
+    {"ds_list_add", nullptr, -1},
+    {"ds_list_insert", nullptr, 3},
+    {"ds_list_replace", nullptr, 3},
+    {"ds_list_delete", nullptr, 2},
+    {"ds_list_find_index", nullptr, 2},
+    {"ds_list_find_value", nullptr, 2},
+    {"ds_list_is_map", nullptr, 2},
+    {"ds_list_is_list", nullptr, 2},
+    {"ds_list_mark_as_list", nullptr, 2},
+    {"ds_list_mark_as_map", nullptr, 2},
+    {"ds_list_sort", nullptr, 2},
+    {"ds_list_shuffle", nullptr, 1},
+    {"ds_list_write", nullptr, 1},
+    {"ds_list_read", nullptr, 2},
+    {"ds_list_set", nullptr, 3},
+    {"ds_list_set_post", nullptr, 3},
+    {"ds_list_set_pre", nullptr, 3},
+    {"ds_map_create", F_DsMapCreate, 0},
+    {"ds_map_destroy", F_DsMapDestroy, 1},
+    {"ds_map_clear", F_DsMapClear, 1},
+    {"ds_map_copy", F_DsMapCopy, 2},
+    {"ds_map_size", F_DsMapSize, 1},
+    {"ds_map_empty", F_DsMapEmpty, 1},
+    {"ds_map_add", F_DsMapAdd, 3},
+    {"ds_map_set", F_DsMapSet, 3},
+    {"ds_map_set_pre", F_DsMapSetPre, 3},
+    {"ds_map_set_post", F_DsMapSetPost, 3},
+    {"ds_map_add_list", F_DsMapAddList, 3},
+    {"ds_map_add_map", F_DsMapAddMap, 3},
+    {"ds_map_replace", F_DsMapReplace, 3},
+    {"ds_map_replace_list", F_DsMapReplaceList, 3},
+    {"ds_map_replace_map", F_DsMapReplaceMap, 3},
+    {"ds_map_delete", F_DsMapDelete, 2},
+    {"ds_map_exists", F_DsMapExists, 2},
+    {"ds_map_keys_to_array", F_DsMapKeysToArray, -1},
+    {"ds_map_values_to_array", F_DsMapValuesToArray, -1},
+    {"ds_map_find_value", F_DsMapFindValue, 2},
+    {"ds_map_is_map", F_DsMapIsMap, 2},
+    {"ds_map_is_list", F_DsMapIsList, 2},
+    {"ds_map_find_previous", F_DsMapFindPrevious, 2},
+    {"ds_map_find_next", F_DsMapFindNext, 2},
+    {"ds_map_find_first", F_DsMapFindFirst, 1},
+    {"ds_map_find_last", F_DsMapFindLast, 1},
+    {"ds_map_write", F_DsMapWrite, 1},
+    {"ds_map_read", F_DsMapRead, 2},
+    {"ds_map_secure_save", nullptr, 2},
+    {"ds_map_secure_load", nullptr, 1},
+    {"ds_map_secure_load_buffer", nullptr, 1},
+    {"ds_map_secure_save_buffer", nullptr, 2},
+    {"ds_priority_create", nullptr, 0},
+    {"ds_priority_destroy", nullptr, 1},
+    {"ds_priority_clear", nullptr, 1},
+    {"ds_priority_copy", nullptr, 2},
+    {"ds_priority_size", nullptr, 1},
+    {"ds_priority_empty", nullptr, 1},
+    {"ds_priority_add", nullptr, 3},
+    {"ds_priority_change_priority", nullptr, 3},
+    {"ds_priority_find_priority", nullptr, 2},
+    {"ds_priority_delete_value", nullptr, 2},
+    {"ds_priority_delete_min", nullptr, 1},
+    {"ds_priority_find_min", nullptr, 1},
+    {"ds_priority_delete_max", nullptr, 1},
+    {"ds_priority_find_max", nullptr, 1},
+    {"ds_priority_write", nullptr, 1},
+    {"ds_priority_read", nullptr, 2},
+    {"ds_grid_create", nullptr, 2},
+    {"ds_grid_destroy", nullptr, 1},
+    {"ds_grid_copy", nullptr, 2},
+    {"ds_grid_resize", nullptr, 3},
+    {"ds_grid_width", nullptr, 1},
+    {"ds_grid_height", nullptr, 1},
+    {"ds_grid_clear", nullptr, 2},
+    {"ds_grid_set", nullptr, 4},
+    {"ds_grid_set_pre", nullptr, 4},
+    {"ds_grid_set_post", nullptr, 4},
+    {"ds_grid_add", nullptr, 4},
+    {"ds_grid_multiply", nullptr, 4},
+    {"ds_grid_set_region", nullptr, 6},
+    {"ds_grid_add_region", nullptr, 6},
+    {"ds_grid_multiply_region", nullptr, 6},
+    {"ds_grid_set_disk", nullptr, 5},
+    {"ds_grid_add_disk", nullptr, 5},
+    {"ds_grid_multiply_disk", nullptr, 5},
+    {"ds_grid_set_grid_region", nullptr, 8},
+    {"ds_grid_add_grid_region", nullptr, 8},
+    {"ds_grid_multiply_grid_region", nullptr, 8},
+    {"ds_grid_get", nullptr, 3},
+    {"ds_grid_get_sum", nullptr, 5},
+    {"ds_grid_get_max", nullptr, 5},
+    {"ds_grid_get_min", nullptr, 5},
+    {"ds_grid_get_mean", nullptr, 5},
+    {"ds_grid_get_disk_sum", nullptr, 4},
+    {"ds_grid_get_disk_max", nullptr, 4},
+    {"ds_grid_get_disk_min", nullptr, 4},
+    {"ds_grid_get_disk_mean", nullptr, 4},
+    {"ds_grid_value_exists", nullptr, 6},
+    {"ds_grid_value_x", nullptr, 6},
+    {"ds_grid_value_y", nullptr, 6},
+    {"ds_grid_value_disk_exists", nullptr, 5},
+    {"ds_grid_value_disk_x", nullptr, 5},
+    {"ds_grid_value_disk_y", nullptr, 5},
+    {"ds_grid_shuffle", nullptr, 1},
+    {"ds_grid_write", nullptr, 1},
+    {"ds_grid_read", nullptr, 2},
+    {"ds_grid_sort", nullptr, 3},
+    {"ds_grid_to_mp_grid", nullptr, -1},
+};
+
+}  // namespace
+
+void InitDataStructuresFunctions() {
+    for (const Row& r : kRows) Function_Add(r.name, r.handler ? r.handler : F_DsNotAvailable, r.argc, false);
+}
+
+void Setup_SetupDataStructureFunctions(bool debug) {
+    // The grid cell handlers of both modes come with the grid built-ins;
+    // until then both names keep their registered handler.
+    g_DsGridDebugChecks = debug;
+}
+
+void FreeAllDataStructures() {
+    DS_AutoMutex lock;
+    // Maps and lists first: their marked values destroy nested containers.
+    for (int i = 0; i < themaps.Used(); ++i)
+        if (themaps.Get(i)) DestroyDsMap(i, false);
+    for (int i = 0; i < thelists.Used(); ++i)
+        if (thelists.Get(i)) DestroyDsList(i);
+    for (int i = 0; i < thestacks.Used(); ++i) delete thestacks.Take(i);
+    for (int i = 0; i < thequeues.Used(); ++i) delete thequeues.Take(i);
+    for (int i = 0; i < thegrids.Used(); ++i) delete thegrids.Take(i);
+    for (int i = 0; i < theprio.Used(); ++i) delete theprio.Take(i);
+    g_HTTP_AsyncLoad = -1;
+}
+
+bool ZVKTL_ds_map_add(int map, const ZVRValue& key, const ZVRValue& value) {
+    DS_AutoMutex lock;
+    CDS_Map* m = themaps.Get(map);
+    if (!m) {
+        ZVError("Data structure with index %d, does not exist", map);
+        return false;
+    }
+    return m->Add(&key, &value);
+}
+
+bool F_DsMapAdd_Internal(int map, const char* key, double value) {
+    RValue k = TextValue(key), v = NumberValue(value);
+    return AddOwned(map, &k, &v);
+}
+
+bool F_DsMapAdd_Internal(int map, const char* key, long long value, bool) {
+    RValue k = TextValue(key), v{};
+    v.kind = KIND_INT64;
+    v.v64 = value;
+    return AddOwned(map, &k, &v);
+}
+
+bool F_DsMapAdd_Internal(int map, const char* key, RValue* value) {
+    if (!value) return false;
+    RValue k = TextValue(key), v{};
+    v.kind = KIND_UNDEFINED;
+    COPY_RValue(&v, value);
+    return AddOwned(map, &k, &v);
+}
+
+bool F_DsMapAdd_Internal(int map, const char* key, const char* value) {
+    RValue k = TextValue(key), v = TextValue(value);
+    return AddOwned(map, &k, &v);
+}
+
+bool F_DsMapAdd_Internal(int map, double key, double value) {
+    RValue k = NumberValue(key), v = NumberValue(value);
+    return AddOwned(map, &k, &v);
+}
+
+bool F_DsMapAdd_Internal(int map, double key, char* value) {
+    RValue k = NumberValue(key), v = TextValue(value);
+    return AddOwned(map, &k, &v);
+}
+
+void F_DsSetPrecision(RValue&, CInstance*, CInstance*, int, RValue* args) { DS_SetPrecision(ZVGetReal(args, 0)); }
+
+void F_DsExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetBool(result, false);
+    if (KIND_OF(&args[0]) == KIND_UNDEFINED) return;
+    DS_AutoMutex lock;
+    const int32_t type = ZVGetInt32(args, 1);
+    uint32_t tag = 0;
+    int32_t used = 0;
+    auto live = [&](int32_t slot) -> bool {
+        switch (type) {
+            case 1:
+                return themaps.Get(slot) != nullptr;
+            case 2:
+                return thelists.Get(slot) != nullptr;
+            case 3:
+                return thestacks.Get(slot) != nullptr;
+            case 4:
+                return thequeues.Get(slot) != nullptr;
+            case 5:
+                return thegrids.Get(slot) != nullptr;
+            case 6:
+                return theprio.Get(slot) != nullptr;
+            default:
+                return false;
+        }
+    };
+    switch (type) {
+        case 1:
+            tag = DS_TAG_MAP, used = themaps.Used();
+            break;
+        case 2:
+            tag = DS_TAG_LIST, used = thelists.Used();
+            break;
+        case 3:
+            tag = DS_TAG_STACK, used = thestacks.Used();
+            break;
+        case 4:
+            tag = DS_TAG_QUEUE, used = thequeues.Used();
+            break;
+        case 5:
+            tag = DS_TAG_GRID, used = thegrids.Used();
+            break;
+        case 6:
+            tag = DS_TAG_PRIORITY, used = theprio.Used();
+            break;
+        default:
+            return;
+    }
+    int32_t slot = 0;
+    if (KIND_OF(&args[0]) == KIND_REF) {
+        if (uint32_t(uint64_t(args[0].v64) >> 32) != tag) return;
+        slot = int32_t(uint32_t(args[0].v64));
+    } else {
+        slot = ZVGetInt32(args, 0);
+    }
+    SetBool(result, slot >= 0 && slot < used && live(slot));
+}
+
+void F_DsMapCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    DS_AutoMutex lock;
+    CDS_Map* map = argc == 1 ? new CDS_Map(ZVGetInt32(args, 0)) : new CDS_Map();
+    const int slot = FindFreeDsMapIndex();
+    themaps.Set(slot, map);
+    SetRef(result, DS_TAG_MAP, slot);
+}
+
+void F_DsMapDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    const int32_t slot = ReadHandle(args, 0, DS_TAG_MAP, themaps, false);
+    if (!themaps.Get(slot)) {
+        ZVWarning("ds_map_destroy::Attempting to destroy a dsmap that is already null at index %d\n", slot);
+        return;
+    }
+    DestroyDsMap(slot, false);
+}
+
+void F_DsMapClear(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    MapArg(args, 0)->Clear();
+}
+
+void F_DsMapCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    CDS_Map* to = MapArg(args, 0);
+    CDS_Map* from = MapArg(args, 1);
+    to->Assign(from);
+}
+
+void F_DsMapSize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    SetNumber(result, MapArg(args, 0)->Size());
+}
+
+void F_DsMapEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    SetNumber(result, MapArg(args, 0)->Empty() ? 1 : 0);
+}
+
+void F_DsMapAdd(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    SetNumber(result, MapArg(args, 0)->Add(&args[1], &args[2]) ? 1 : 0);
+}
+
+void F_DsMapSet(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    MapArg(args, 0)->Set(&args[1], &args[2]);
+}
+
+void F_DsMapSetPre(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    CDS_Map* map = MapArg(args, 0);
+    COPY_RValue(&result, &args[2]);
+    map->Set(&args[1], &args[2]);
+}
+
+void F_DsMapSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    MapArg(args, 0)->Set(&args[1], &args[2], &result);
+}
+
+void F_DsMapAddList(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    AddNested(result, args, DS_MARK_LIST, false);
+}
+
+void F_DsMapAddMap(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    AddNested(result, args, DS_MARK_MAP, false);
+}
+
+void F_DsMapReplace(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    SetNumber(result, MapArg(args, 0)->Replace(&args[1], &args[2]) ? 1 : 0);
+}
+
+void F_DsMapReplaceList(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    AddNested(result, args, DS_MARK_LIST, true);
+}
+
+void F_DsMapReplaceMap(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    AddNested(result, args, DS_MARK_MAP, true);
+}
+
+void F_DsMapDelete(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    MapArg(args, 0)->Delete(&args[1]);
+}
+
+void F_DsMapExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    SetNumber(result, MapArg(args, 0)->Exists(&args[1]) ? 1 : 0);
+}
+
+void F_DsMapKeysToArray(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    ToArray(result, argc, args, true);
+}
+
+void F_DsMapValuesToArray(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    ToArray(result, argc, args, false);
+}
+
+void F_DsMapFindValue(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    if (MapStore* e = MapArg(args, 0)->Find(&args[1])) CopyOut(result, &e->m_value);
+}
+
+void F_DsMapIsMap(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    if (MapStore* e = MapArg(args, 0)->Find(&args[1])) SetBool(result, (e->m_value.kind & DS_MARK_MAP) != 0);
+}
+
+void F_DsMapIsList(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    if (MapStore* e = MapArg(args, 0)->Find(&args[1])) SetBool(result, (e->m_value.kind & DS_MARK_LIST) != 0);
+}
+
+void F_DsMapFindPrevious(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    if (MapStore* e = MapArg(args, 0)->FindPrevious(&args[1])) CopyOut(result, &e->m_key);
+}
+
+void F_DsMapFindNext(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    if (MapStore* e = MapArg(args, 0)->FindNext(&args[1])) CopyOut(result, &e->m_key);
+}
+
+void F_DsMapFindFirst(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    if (MapStore* e = MapArg(args, 0)->FindFirst()) CopyOut(result, &e->m_key);
+}
+
+void F_DsMapFindLast(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    if (MapStore* e = MapArg(args, 0)->FindLast()) CopyOut(result, &e->m_key);
+}
+
+void F_DsMapWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    const char* text = nullptr;
+    MapArg(args, 0)->WriteToString(text);
+    ZVCreateString(&result, text ? text : "");
+    MemoryManager::Free(const_cast<char*>(text));
+}
+
+void F_DsMapRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    DS_AutoMutex lock;
+    CDS_Map* map = MapArg(args, 0);
+    const char* text = ZVGetString(args, 1);
+    const bool legacy = argc == 3 && ZVGetInt32(args, 2) > 0;
+    map->ReadFromString(text, legacy);
+}

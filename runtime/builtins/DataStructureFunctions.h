@@ -1,0 +1,69 @@
+// The data-structure family of built-ins: the handle conventions shared by
+// every ds_* built-in, "ds_exists" and "ds_set_precision", the map built-ins,
+// the native-side map fill functions, and the teardown of every container.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/code/FunctionTable.h"
+
+struct ZVRValue;
+
+// Reference tags of the container kinds.
+constexpr uint32_t DS_TAG_LIST = 0x2000001;
+constexpr uint32_t DS_TAG_MAP = 0x2000002;
+constexpr uint32_t DS_TAG_GRID = 0x2000004;
+constexpr uint32_t DS_TAG_QUEUE = 0x2000008;
+constexpr uint32_t DS_TAG_STACK = 0x2000010;
+constexpr uint32_t DS_TAG_PRIORITY = 0x2000020;
+
+// Registers the family's built-ins in their order.
+void InitDataStructuresFunctions();
+// Installs the debug (true) or release handlers of "ds_grid_set" and "ds_grid_get".
+void Setup_SetupDataStructureFunctions(bool debug);
+// Destroys every container of every table (game end and restart) and makes
+// "async_load" read -1.
+void FreeAllDataStructures();
+
+// Compiled code's direct "ds_map_add": map by plain slot; true when added.
+bool ZVKTL_ds_map_add(int map, const ZVRValue& key, const ZVRValue& value);
+
+// The runtime's own fills of a live map by slot; each answers Add's answer.
+bool F_DsMapAdd_Internal(int map, const char* key, double value);
+bool F_DsMapAdd_Internal(int map, const char* key, long long value, bool unused);
+bool F_DsMapAdd_Internal(int map, const char* key, RValue* value);
+bool F_DsMapAdd_Internal(int map, const char* key, const char* value);
+bool F_DsMapAdd_Internal(int map, double key, double value);
+bool F_DsMapAdd_Internal(int map, double key, char* value);
+
+void F_DsSetPrecision(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+void F_DsMapCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapClear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapCopy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapSize(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapEmpty(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapAdd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapSet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapSetPre(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapSetPost(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapAddList(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapAddMap(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapReplace(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapReplaceList(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapReplaceMap(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapKeysToArray(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapValuesToArray(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapFindValue(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapIsMap(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapIsList(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapFindPrevious(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapFindNext(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapFindFirst(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapFindLast(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapWrite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsMapRead(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -1,0 +1,151 @@
+// Container collector proxies: made by the first collectable value, gone at
+// clear, never made for numbers and strings, and keeping what a container
+// holds alive through collections until the container goes.
+#include <gtest/gtest.h>
+
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/gc/GCGeneration.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/data/DsGrid.h"
+#include "runtime/data/DsList.h"
+#include "runtime/data/DsMap.h"
+#include "runtime/data/DsPriority.h"
+#include "runtime/data/DsQueue.h"
+#include "runtime/data/DsStack.h"
+#include "runtime/data/DsTables.h"
+#include "tests/runtime/data/containers/ContainerTestSupport.h"
+
+using namespace containers_test;
+
+namespace {
+
+Value StructOf(ZVObjectBase* obj) {
+    Value v;
+    v.kind = KIND_STRUCT;
+    v.pObj = obj;
+    return v;
+}
+
+// A single-threaded collector with a global object of an old generation
+// holding the global object container, as the runtime sets them up.
+class ProxyCollection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
+        g_fGarbageCollection = true;
+        g_NewObjGCgen = 4;
+        global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+        g_pGlobal = global;
+        g_GCGens[4].AddContainerRoot(global);
+        g_pGCObjectContainer = new GCObjectContainer();
+        RValue c;
+        c.pObj = g_pGCObjectContainer;
+        c.flags = 0;
+        c.kind = KIND_STRUCT;
+        PushContextStack(global);
+        COPY_RValue(global->InternalGetZVVar(99999), &c);
+        PopContextStack(1);
+        g_NewObjGCgen = 0;
+    }
+    void TearDown() override {
+        g_pGlobal = nullptr;
+        g_pGCObjectContainer = nullptr;
+        DoFullGC();
+        g_fGarbageCollection = false;
+    }
+    static bool Alive(const ZVObjectBase* obj, int32_t slot) { return g_slotObjects.Get(slot) == obj; }
+    ZVObjectBase* global = nullptr;
+};
+
+TEST_F(ProxyCollection, AStructHeldOnlyInAMapLivesUntilTheMapGoes) {
+    ZVObjectBase* s = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    const int32_t slot = s->m_slot;
+    const int index = CreateDsMap();
+    {
+        Value key = Str("held"), value = StructOf(s);
+        GetDsMap(index)->Add(&key, &value);
+        value.kind = KIND_UNDEFINED;  // a struct value owns nothing to release
+    }
+    DS_GCProxy* proxy = GetDsMap(index)->m_pProxy;
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->m_dsKind, 1);
+    EXPECT_EQ(proxy->m_kind, OBJECT_KIND_CONTAINER);
+    EXPECT_GE(proxy->m_slot, 0);
+    DoFullGC();
+    DoFullGC();
+    ASSERT_TRUE(Alive(s, slot));
+
+    DestroyDsMap(index, false);
+    DoFullGC();
+    DoFullGC();
+    EXPECT_FALSE(Alive(s, slot));
+}
+
+TEST_F(ProxyCollection, GridAndPriorityCellsAreReachedToo) {
+    ZVObjectBase* a = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    ZVObjectBase* b = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    const int32_t aSlot = a->m_slot, bSlot = b->m_slot;
+    auto* grid = new CDS_Grid(3, 3);
+    auto* prio = new CDS_Priority();
+    {
+        Value va = StructOf(a), vb = StructOf(b), n = Num(1);
+        grid->Set(2, 2, &va);
+        prio->Add(&n, &vb);  // the struct as a priority
+        va.kind = vb.kind = KIND_UNDEFINED;
+    }
+    DoFullGC();
+    DoFullGC();
+    EXPECT_TRUE(Alive(a, aSlot));
+    EXPECT_TRUE(Alive(b, bSlot));
+    delete grid;
+    delete prio;
+    DoFullGC();
+    DoFullGC();
+    EXPECT_FALSE(Alive(a, aSlot));
+    EXPECT_FALSE(Alive(b, bSlot));
+}
+
+TEST_F(ProxyCollection, ClearedListHasNoProxyUntilTheNextStruct) {
+    CDS_List list;
+    Value arr = Arr({1, 2});
+    list.Add(&arr);
+    ASSERT_NE(list.m_pProxy, nullptr);
+    list.Clear();
+    EXPECT_EQ(list.m_pProxy, nullptr);
+    ZVObjectBase* s = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    Value v = StructOf(s);
+    list.Add(&v);
+    v.kind = KIND_UNDEFINED;
+    ASSERT_NE(list.m_pProxy, nullptr);
+    EXPECT_EQ(list.m_pProxy->m_dsKind, 2);
+}
+
+TEST(Proxy, NumbersAndStringsNeverMakeOne) {
+    const Value n = Num(1), s = Str("s");
+    CDS_List list;
+    CDS_Stack stack;
+    CDS_Queue queue;
+    CDS_Priority prio;
+    CDS_Grid grid(2, 2);
+    CDS_Map map;
+    list.Add(&n);
+    list.Add(&s);
+    stack.Push(&s);
+    queue.Enqueue(&s);
+    prio.Add(&s, &n);
+    prio.Change(&s, &s);
+    grid.Set(1, 1, &s);
+    grid.Clear(&n);
+    grid.Region_Operation(2, 0, 0, 1, 1, &n);
+    map.Add(&s, &n);
+    EXPECT_EQ(list.m_pProxy, nullptr);
+    EXPECT_EQ(stack.m_pProxy, nullptr);
+    EXPECT_EQ(queue.m_pProxy, nullptr);
+    EXPECT_EQ(prio.m_pProxy, nullptr);
+    EXPECT_EQ(grid.m_pProxy, nullptr);
+    EXPECT_EQ(map.m_pProxy, nullptr);
+}
+
+}  // namespace
