@@ -262,7 +262,9 @@ bool Contact_TestFree(CInstance* inst, float x, float y, bool againstAll) {
     return againstAll ? Command_IsEmpty(inst, x, y, kFilterAll) : Command_IsFree(inst, x, y);
 }
 
-bool Bounce_Test(CInstance* inst, float x, float y, bool againstAll) { return Contact_TestFree(inst, x, y, againstAll); }
+bool Bounce_Test(CInstance* inst, float x, float y, bool againstAll) {
+    return Contact_TestFree(inst, x, y, againstAll);
+}
 
 void Command_Snap(CInstance* inst, float hsnap, float vsnap) {
     if (!MotionTarget(inst)) return;

@@ -87,7 +87,7 @@ private:
 // What path drawing reads of the drawing state; the drawing module installs
 // them (until then paths draw in opaque black with no texture).
 struct PathDrawHooks {
-    uint32_t (*colour)() = nullptr;    // the current drawing colour with its alpha
+    uint32_t (*colour)() = nullptr;     // the current drawing colour with its alpha
     void* (*whiteTexture)() = nullptr;  // the solid white texture
 };
 extern PathDrawHooks g_PathDrawHooks;

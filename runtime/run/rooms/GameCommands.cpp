@@ -66,8 +66,8 @@ void Command_ScreenShot(const char* fileName) {
     }
     if (!s_hooks.grabScreenRect || !s_hooks.regionWidth || !s_hooks.regionHeight) return;
     int w = 0, h = 0, format = 0;
-    uint8_t* pixels = s_hooks.grabScreenRect(0, 0, s_hooks.regionWidth(), s_hooks.regionHeight(),
-                                             kSurfaceFormatRGBA8, &w, &h, &format);
+    uint8_t* pixels = s_hooks.grabScreenRect(0, 0, s_hooks.regionWidth(), s_hooks.regionHeight(), kSurfaceFormatRGBA8,
+                                             &w, &h, &format);
     if (!pixels) return;
     if (format == kSurfaceFormatRGBA8) {
         WritePNG32(fileName, pixels, w, h, -1);

@@ -22,8 +22,7 @@ struct GameCommandHooks {
     int (*regionHeight)() = nullptr;
     // Reads back (x, y, w, h) of the drawing region asking for `format`; the
     // pixels (freed with freePixels) with their actual size and format, or null.
-    uint8_t* (*grabScreenRect)(int x, int y, int w, int h, int format, int* outW, int* outH,
-                               int* outFormat) = nullptr;
+    uint8_t* (*grabScreenRect)(int x, int y, int w, int h, int format, int* outW, int* outH, int* outFormat) = nullptr;
     void (*freePixels)(uint8_t* pixels) = nullptr;
     const char* (*surfaceFormatName)(int format) = nullptr;
     void (*addDebugTag)(int kind, const char* text) = nullptr;
