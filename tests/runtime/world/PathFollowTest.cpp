@@ -70,11 +70,11 @@ TEST_F(PathFollow, EndActions) {
         float position;  // after the steps
         float speed;     // path_speed after the steps
     } cases[] = {
-        {1, 16, 0, 0, 4},        // restart: back at the start in the same step
+        {1, 16, 0, 0, 4},  // restart: back at the start in the same step
         {1, 17, 4, 1.0f / 16, 4},
-        {3, 16, 64, 1, -4},      // reverse: the speed turns round at the end
+        {3, 16, 64, 1, -4},  // reverse: the speed turns round at the end
         {3, 17, 60, 15.0f / 16, -4},
-        {2, 16, 64, 0, 4},       // continue: the origin moves a lap on
+        {2, 16, 64, 0, 4},  // continue: the origin moves a lap on
         {2, 32, 128, 0, 4},
     };
     for (const Case& c : cases) {

@@ -81,7 +81,7 @@ TEST(Path, StraightLengthAndPositions) {
 
 TEST(Path, EditsAndSettersKeepTheirRanges) {
     CPath p = Make(0, false, 4, {{0, 0, 100}, {10, 0, 100}});
-    p.InsertPoint(2, 20, 0, 100);  // at count: appends
+    p.InsertPoint(2, 20, 0, 100);   // at count: appends
     p.InsertPoint(4, 99, 99, 100);  // past count: nothing
     p.InsertPoint(-1, 99, 99, 100);
     EXPECT_EQ(p.GetCount(), 3);
