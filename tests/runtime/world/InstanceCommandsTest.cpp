@@ -97,8 +97,7 @@ TEST_F(Commands, CreationOrderAndNestedCreation) {
                         CollisionTree_Contains(self), (self->m_InstFlags & INSTANCE_CREATED) != 0,
                         self->FindValue("hp") != nullptr});
         // The outer instance's Create makes one more of object B.
-        if (Current_Event_Type == EVENT_CREATE && self->i_objectindex == 0 && nested++ == 0)
-            Command_Create(1, 50, 50);
+        if (Current_Event_Type == EVENT_CREATE && self->i_objectindex == 0 && nested++ == 0) Command_Create(1, 50, 50);
     };
     CInstance* outer = Command_Create_Depth(0, 10, 10, 0, nullptr, vars);
     ASSERT_NE(outer, nullptr);
@@ -189,8 +188,7 @@ TEST_F(Commands, Change) {
     Command_Change(inst, 0, true);
     EXPECT_TRUE(g_runs.empty());
     Command_Change(inst, 1, true);
-    EXPECT_EQ(EventsOf(inst->i_id),
-              (std::vector<int>{EVENT_DESTROY, EVENT_CLEANUP, EVENT_PRECREATE, EVENT_CREATE}));
+    EXPECT_EQ(EventsOf(inst->i_id), (std::vector<int>{EVENT_DESTROY, EVENT_CLEANUP, EVENT_PRECREATE, EVENT_CREATE}));
     EXPECT_EQ(inst->i_objectindex, 1);
     EXPECT_EQ(ErrorOf([&] { Command_Change(inst, 7, false); }), "Asking to change into non-existing object: 7");
     EXPECT_EQ(inst->i_objectindex, 1);
