@@ -294,7 +294,8 @@ void CPath::Draw(float x, float y, bool absolute) const {
     const uint32_t colour = g_PathDrawHooks.colour ? g_PathDrawHooks.colour() : 0xFF000000u;
     for (int k = 0; k < count; ++k) {
         float px, py, ps;
-        GetPosition(static_cast<float>(k) / static_cast<float>(count), &px, &py, &ps);
+        // Steps of 1/n: a closed path's extra vertex lands back on its start.
+        GetPosition(static_cast<float>(k) / static_cast<float>(n), &px, &py, &ps);
         v[k] = {px + ox, py + oy, GR_Depth, colour};
     }
 }
