@@ -85,7 +85,8 @@ void PassWithTree(benchmark::State& state) {
         pairs += g_collisions;
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["pairs_per_pass"] = benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kAvgIterations);
+    state.counters["pairs_per_pass"] =
+        benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(PassWithTree)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -106,7 +107,8 @@ void PassByEveryPair(benchmark::State& state) {
             }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["pairs_per_pass"] = benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kAvgIterations);
+    state.counters["pairs_per_pass"] =
+        benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(PassByEveryPair)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

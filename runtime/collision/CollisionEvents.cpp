@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "runtime/collision/CollisionTree.h"
+#include "runtime/core/code/VariableAccess.h"
 #include "runtime/world/CollisionShapes.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
@@ -57,11 +58,11 @@ bool collisionResult(CInstance* found, void* context) {
     return true;
 }
 
-void processCollision(const SCollision& pair) {
-    CInstance* t = pair.tester;
-    CInstance* e = pair.found;
-    if (!t->Collision_Instance(e, false)) return;
-    if ((t->m_InstFlags | e->m_InstFlags) & INSTANCE_DEACTIVATED) return;
+namespace {
+
+// The events of a pair known to touch: the pair is searched again next step,
+// a solid pair moves back, then both sides' events run.
+void RunPairEvents(CInstance* t, CInstance* e) {
     ++g_collisions;
     CollisionMarkTest(e);
     const bool solid = ((t->m_InstFlags | e->m_InstFlags) & INSTANCE_SOLID) != 0;
@@ -71,6 +72,48 @@ void processCollision(const SCollision& pair) {
     }
     Perform_Event(t, e, EVENT_COLLISION, e->i_objectindex);
     Perform_Event(e, t, EVENT_COLLISION, t->i_objectindex);
+}
+
+std::vector<CInstance*> OwnLiveInstances(const CObjectKT* obj) {
+    std::vector<CInstance*> list;
+    for (SInstanceListNode* n = obj->m_OwnInstances.m_pFirst; n; n = n->m_pNext)
+        if (n->m_pInstance) list.push_back(n->m_pInstance);
+    return list;
+}
+
+// Rollback-managed objects stay out of the trees: their pairs are tested
+// directly, instance by instance of each object's own list.
+void ManagedPass() {
+    for (int ia = 0; ia < g_ObjectNumber; ++ia) {
+        CObjectKT* a = Object_Data(ia);
+        if (!a || !(a->m_Flags & OBJECT_COLLISION)) continue;
+        for (int ib = ia; ib < g_ObjectNumber; ++ib) {
+            CObjectKT* b = Object_Data(ib);
+            if (!b || !(b->m_Flags & OBJECT_COLLISION)) continue;
+            if (!((a->m_Flags | b->m_Flags) & OBJECT_MANAGED)) continue;
+            if (!a->HasEventRecursive(EVENT_COLLISION, ib) && !b->HasEventRecursive(EVENT_COLLISION, ia)) continue;
+            // Events may add or remove instances: the lists are read first.
+            const std::vector<CInstance*> as = OwnLiveInstances(a);
+            const std::vector<CInstance*> bs = OwnLiveInstances(b);
+            for (CInstance* x : as) {
+                for (CInstance* y : bs) {
+                    if (x == y) continue;
+                    if ((x->m_InstFlags | y->m_InstFlags) & INSTANCE_SKIP_MASK) continue;
+                    if (x->Collision_Instance(y, true)) RunPairEvents(x, y);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void processCollision(const SCollision& pair) {
+    CInstance* t = pair.tester;
+    CInstance* e = pair.found;
+    if (!t->Collision_Instance(e, false)) return;
+    if ((t->m_InstFlags | e->m_InstFlags) & INSTANCE_DEACTIVATED) return;
+    RunPairEvents(t, e);
     if (g_Collision_Compatibility_Mode && ((t->m_InstFlags | e->m_InstFlags) & INSTANCE_SOLID)) {
         t->Adapt_Path();
         e->Adapt_Path();
@@ -112,4 +155,6 @@ void HandleCollision() {
 
     // Events may create instances and find new pairs; the list is walked by index.
     for (size_t i = 0; i < g_collisionResults.size(); ++i) processCollision(g_collisionResults[i]);
+
+    if (g_enableManagedObjects) ManagedPass();
 }

@@ -6,9 +6,11 @@
 
 #include "runtime/collision/CollisionEvents.h"
 #include "runtime/collision/CollisionTree.h"
+#include "runtime/core/code/VariableAccess.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceCommands.h"
+#include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/world/FakeSprites.h"
 #include "tests/runtime/world/WorldFixture.h"
@@ -114,6 +116,22 @@ TEST_F(CollisionEvents, DestroyedByAnEarlierEventRunsNoMore) {
         EXPECT_FALSE(self == a->i_id && otherObject == 1);
     }
     EXPECT_EQ(g_collisions, 2);
+}
+
+TEST_F(CollisionEvents, ManagedObjectsAreTestedPairByPair) {
+    g_enableManagedObjects = 1;
+    Object_Data(0)->m_Flags |= OBJECT_MANAGED;
+    CInstance* a = Run_Room->AddInstance(100, 100, 0);
+    a->m_InstFlags |= INSTANCE_MANAGED;
+    CollisionRemove(a);  // managed instances stay out of the trees
+    CInstance* b = Run_Room->AddInstance(104, 100, 1);
+    Run_Room->AddInstance(900, 900, 1);  // far away: no pair
+    HandleCollision();
+    g_enableManagedObjects = 0;
+    std::vector<std::pair<int, int>> runs = CollisionRuns();
+    std::sort(runs.begin(), runs.end());
+    // The tree cannot see a: only the managed pass finds the pair.
+    EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{a->i_id, 1}, {b->i_id, 0}}));
 }
 
 }  // namespace
