@@ -281,6 +281,21 @@ TEST_F(MotionRules, BounceOffAFlatFloorReversesOnlyVspeed) {
     EXPECT_EQ(ErrorOf([] { Command_Bounce(nullptr, false, false); }), "current self is not an instance");
 }
 
+TEST_F(MotionRules, PreciseBounceOffAWallTurnsRound) {
+    const int post = sprites.Add(16, 40, 0, 20);
+    Rock(108, 100, post);  // columns 108..123, rows 80..119: a wall to the right
+    self->SetPosition(100, 100);
+    self->SetDirection(0);
+    self->SetSpeed(4);
+    Command_Bounce(self, true, false);
+    EXPECT_FLOAT_EQ(self->i_direction, 180);
+    // Nothing in the way: the direction stays.
+    self->SetPosition(300, 300);
+    self->SetDirection(30);
+    Command_Bounce(self, true, false);
+    EXPECT_FLOAT_EQ(self->i_direction, 30);
+}
+
 // ---- room commands --------------------------------------------------------------
 
 class RoomCommands : public WorldTest {
