@@ -9,6 +9,7 @@
 #include "runtime/run/startup/Script.h"
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Object.h"
+#include "runtime/world/Path.h"
 #include "runtime/world/RoomList.h"
 
 namespace {
@@ -18,7 +19,6 @@ namespace {
 // Each becomes a call of its table's own lookup when that table arrives.
 int SpriteTableFind(const char*) { return -1; }
 int SoundTableFind(const char*) { return -1; }
-int PathTableFind(const char*) { return -1; }
 int FontTableFind(const char*) { return -1; }
 int ShaderTableFind(const char*) { return -1; }
 int SequenceTableFind(const char*) { return -1; }
@@ -42,7 +42,7 @@ const LookupStep kLookupOrder[] = {
     {SpriteTableFind, eAssetType_Sprite},
     {SoundTableFind, eAssetType_Sound},
     {Tileset_Find, eAssetType_Tileset},
-    {PathTableFind, eAssetType_Path},
+    {Path_Find, eAssetType_Path},
     {FontTableFind, eAssetType_Font},
     {TimeLineFind, eAssetType_Timeline},
     {ScriptFind, eAssetType_Script},
@@ -104,9 +104,10 @@ const char* ResourceGetName(int index, eAssetType kind) {
             return Script_Exists(index) ? Script_Id_Name(index) : nullptr;
         case eAssetType_Tilemap:
             return nullptr;
+        case eAssetType_Path:
+            return Path_Exists(index) ? Path_Name(index) : nullptr;
         case eAssetType_Sprite:
         case eAssetType_Sound:
-        case eAssetType_Path:
         case eAssetType_Font:
         case eAssetType_Shader:
         case eAssetType_Sequence:

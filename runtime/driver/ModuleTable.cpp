@@ -27,11 +27,13 @@
 #include "runtime/run/startup/RollbackVariables.h"
 #include "runtime/run/startup/RunLinks.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
+#include "runtime/world/Path.h"
 #include "runtime/world/WorldLinks.h"
 
 namespace {
 
 constexpr ModuleChunk kTagChunks[] = {{"TAGS", Tags_Load}};
+constexpr ModuleChunk kPathChunks[] = {{"PATH", Path_Load}};
 
 // display_aa reads the device's antialiasing levels.
 void GraphicsDisplay_Link() { g_PendingVariableSources.antialiasLevels = GR_D3D_Get_AA_Levels; }
@@ -40,7 +42,6 @@ void GraphicsDisplay_Link() { g_PendingVariableSources.antialiasLevels = GR_D3D_
 constexpr ModuleChunk kTilesetChunks[] = {{"BGND", Tileset_Load}};
 constexpr ModuleChunk kSpriteChunks[] = {{"SPRT", nullptr}};
 constexpr ModuleChunk kFontChunks[] = {{"FONT", nullptr}};
-constexpr ModuleChunk kPathChunks[] = {{"PATH", nullptr}};
 constexpr ModuleChunk kShaderChunks[] = {{"SHDR", nullptr}};
 constexpr ModuleChunk kTextureGroupChunks[] = {{"TGIN", nullptr}};
 // The particle module sets up its embedded images when it loads "EMBI".
@@ -62,7 +63,7 @@ const KestovaModule kModules[] = {
     {.name = module::kCodeConstant, .init = INITIALIZE_Code_Constant, .quit = FINALIZE_Code_Constant},
     {.name = module::kGraphicsWindow},
     {.name = module::kParticleMain},
-    {.name = module::kPath, .chunks = kPathChunks},
+    {.name = module::kPath, .init = INITIALIZE_Path, .quit = Path_Quit, .loadBegin = Path_Init, .chunks = kPathChunks},
     {.name = module::kScore, .init = INITIALIZE_Score, .quit = FINALIZE_Score},
     // Shut-down, the data file's pass and preparation.
     {.name = module::kGestures},

@@ -215,6 +215,15 @@ public:
     void Assign(CInstance* other, bool addToLists);
     // The path and time-line record, made with its defaults when missing.
     SPathAndTimeline* GetPathData();
+    // ---- path following ----
+    // Starts (or, with a negative path, ends) following a path.
+    void Assign_Path(int path, float speed, float scale, float orientation, bool relative, int endAction);
+    void SetPathIndex(int path);
+    // Store t limited to [0, 1]; the instance does not move.
+    void SetPathPosition(float t);
+    void SetPathPositionPrevious(float t);
+    // One step along the path; true when an end was reached while the path speed is not 0.
+    bool Adapt_Path();
     // Recomputes the plain-drawing flag from scale, angle, alpha and blend.
     void UpdatePlainDrawFlag();
     // Writes every built-in field, then each set user variable, one a line.

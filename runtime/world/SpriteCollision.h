@@ -27,6 +27,8 @@ struct SSpriteShape {
     // The sprite's own box: inclusive pixel columns and rows.
     float left = 0, top = 0, right = 0, bottom = 0;
     int xorigin = 0, yorigin = 0;
+    // The sprite's size in pixels (wrapping uses it as the margin).
+    int width = 0, height = 0;
     bool nineSlice = false;
     // Identifies the skeleton data of a skeletal sprite (null when none).
     const void* skeletonData = nullptr;

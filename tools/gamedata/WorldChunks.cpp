@@ -179,4 +179,34 @@ void WriteRoom(GameDataWriter& w, const std::vector<RoomRecord>& rooms) {
     w.endChunk();
 }
 
+void WritePath(GameDataWriter& w, const std::vector<PathRecord>& paths) {
+    w.beginChunk("PATH");
+    w.u32(static_cast<uint32_t>(paths.size()));
+    std::vector<Label> labels(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (!paths[i].present) {
+            w.u32(0);
+            continue;
+        }
+        labels[i] = w.newLabel();
+        w.offset(labels[i]);
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const PathRecord& p = paths[i];
+        if (!p.present) continue;
+        w.place(labels[i]);
+        w.stringOffset(p.name);
+        w.u32(p.kind);
+        w.u32(p.closed);
+        w.u32(p.precision);
+        w.u32(static_cast<uint32_t>(p.points.size()));
+        for (const PathPointRecord& pt : p.points) {
+            w.f32(pt.x);
+            w.f32(pt.y);
+            w.f32(pt.speed);
+        }
+    }
+    w.endChunk();
+}
+
 }  // namespace gamedata

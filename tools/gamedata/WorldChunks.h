@@ -86,4 +86,20 @@ struct RoomRecord {
 
 void WriteRoom(GameDataWriter& w, const std::vector<RoomRecord>& rooms);
 
+struct PathPointRecord {
+    float x = 0, y = 0, speed = 100;
+};
+
+struct PathRecord {
+    bool present = true;  // false: an empty slot (offset 0)
+    std::string name;
+    uint32_t kind = 0;  // 0 straight, 1 smooth
+    bool closed = false;
+    uint32_t precision = 4;
+    std::vector<PathPointRecord> points;
+};
+
+// The path list ("PATH"): the position is the path index.
+void WritePath(GameDataWriter& w, const std::vector<PathRecord>& paths);
+
 }  // namespace gamedata

@@ -1,6 +1,7 @@
 // The per-frame event loops.
 #include "runtime/run/loop/EventLoops.h"
 
+#include "runtime/collision/CollisionEvents.h"
 #include "runtime/platform/Input.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/run/loop/AsyncEvents.h"
@@ -10,6 +11,7 @@
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
+#include "runtime/world/InstanceCommands.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"
 #include "runtime/world/Room.h"
@@ -208,10 +210,12 @@ void HandleStep(int number) { HandleEventLoop(EVENT_STEP, number); }
 
 bool HandleInstanceMovement(bool) {
     if (!Run_Room) return false;
-    CInstance::ms_CurrentCreateCounter++;
+    const int64_t counter = CInstance::ms_CurrentCreateCounter++;
     for (CInstance* inst = Run_Room->m_pFirstActive; inst;) {
         CInstance* next = inst->m_pNextActive;
         inst->Adapt_Speed();
+        // Instances made during this phase reach no end of their path yet.
+        if (inst->Adapt_Path() && inst->i_createcounter <= counter) Perform_Event(inst, inst, EVENT_OTHER, 8);
         inst->SetPosition(inst->i_x + inst->i_hspeed, inst->i_y + inst->i_vspeed);
         inst = next;
     }
@@ -310,10 +314,12 @@ void EventLoops_Install() {
     SetUpdatePhase(kPhaseTimeSources, HandleTimeSources);
     SetUpdatePhase(kPhaseAlarms, HandleAlarm);
     SetUpdatePhase(kPhaseKeyboard, HandleKeyboard);
+    SetUpdatePhase(kPhaseJoystick, HandleJoystick);
     SetUpdatePhase(kPhaseMouse, HandleMouse);
     SetUpdatePhase(kPhaseStep, StepPhase);
     SetUpdatePhase(kPhaseSpriteMessagesAndMovement, MovementPhase);
     SetUpdatePhase(kPhaseOther, HandleOther);
     SetUpdatePhase(kPhaseAsync, HandleAsyncEvents);
+    SetUpdatePhase(kPhaseCollisions, HandleCollision);
     SetUpdatePhase(kPhaseEndStep, EndStepPhase);
 }

@@ -271,6 +271,8 @@ void RestorePersistentInstances() {
         }
         inst->m_InstFlags &= ~INSTANCE_IN_TREE;
         CollisionInsert(inst);
+        // A body of the room it came from does not belong to this room's world.
+        inst->RebuildPhysicsBody(room);
         inst->m_InstFlags |= INSTANCE_CARRIED_OVER;
     }
     ResetCarry();
@@ -358,7 +360,7 @@ void EndRoom(bool gameEnd) {
             if (i->m_pObject) i->m_pObject->RemoveInstance(i);
             CInstance::ms_ID2Instance.Remove(i->i_id, i);
         }
-        DeleteCollisionTrees();
+        CleanCollisions();
     } else {
         for (CRoom*& slot : Run_Room_List)
             if (slot == room) slot = nullptr;
@@ -366,7 +368,7 @@ void EndRoom(bool gameEnd) {
         for (CViewKT* v : room->m_Views)
             if (v) g_CM.DestroyCamera(v->cameraID);
         delete room;
-        DeleteCollisionTrees();
+        CleanCollisions();
     }
     Run_Room = nullptr;
     g_InstanceActivateDeactiveCount = 0;

@@ -11,6 +11,7 @@
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/Input.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/Startup.h"
@@ -18,6 +19,7 @@
 #include "runtime/world/Event.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
+#include "runtime/world/RoomCommands.h"
 #include "runtime/world/RoomList.h"
 
 namespace {
@@ -54,4 +56,5 @@ void Run_Link() {
     Exception_SetShutdown(Quit);
     Room_SetInitHook(RoomStart_InstallHooks);
     DisplayLink_SetIdleWork(CleanUpStructs);
+    RoomCommands_SetTransitionReset([] { Transition_Kind = 0; });
 }

@@ -26,6 +26,7 @@
 #include "tools/gamedata/Gen8.h"
 
 std::vector<RunRecord> g_runs;
+std::function<void(CInstance* self, CInstance* other)> g_onRecord;
 
 namespace {
 
@@ -33,7 +34,10 @@ void Log(CInstance* self, int code) {
     g_runs.push_back({Current_Object, Current_Event_Type, Current_Event_Number, self ? self->i_id : -1, code});
 }
 
-void Record(CInstance* self, CInstance*) { Log(self, kCodeRecord); }
+void Record(CInstance* self, CInstance* other) {
+    Log(self, kCodeRecord);
+    if (g_onRecord) g_onRecord(self, other);
+}
 void Record2(CInstance* self, CInstance*) { Log(self, kCodeRecord2); }
 void Recurse(CInstance* self, CInstance*) {
     Log(self, kCodeRecurse);
@@ -83,6 +87,7 @@ void UseTestCode() {
 
 void WorldTest::SetUp() {
     g_runs.clear();
+    g_onRecord = nullptr;
     SetMainThread();
     Code_Variable_Init(0, 4, 0);  // errors raise exceptions once the registries exist
     g_fNoErrorWindow = true;
@@ -102,6 +107,7 @@ void WorldTest::SetUp() {
 }
 
 void WorldTest::TearDown() {
+    g_onRecord = nullptr;
     if (Run_Room) {
         CRoom* r = Run_Room;
         Run_Room = nullptr;

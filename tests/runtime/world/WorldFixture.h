@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct RunRecord {
     int code;    // which routine
 };
 extern std::vector<RunRecord> g_runs;
+// Called by the recording routine after it records (tests set it to act
+// inside an event); cleared by every set-up.
+extern std::function<void(CInstance* self, CInstance* other)> g_onRecord;
 
 // Installs the test application's code table as the compiled code.
 void UseTestCode();
