@@ -91,6 +91,10 @@ std::string Runner_DebugPath(const std::string& gameFile) {
 namespace {
 // The compiled application handed to the runner, or null for none.
 InitLLVMFn g_initCompiledApplication = nullptr;
+// The record this module allocated for the compiled application. Only it is
+// freed at the end: a record a program or harness installed itself is not
+// ours to free.
+SLLVMVars* g_ownedVars = nullptr;
 }  // namespace
 
 void Binding_SetCompiledApplication(InitLLVMFn initLLVM) { g_initCompiledApplication = initLLVM; }
@@ -98,6 +102,7 @@ void Binding_SetCompiledApplication(InitLLVMFn initLLVM) { g_initCompiledApplica
 bool RunnerLoadGame() {
     init_csol.Output("RunnerLoadGame: %s\n", g_pGameName ? g_pGameName : "");
     g_pLLVMVars = static_cast<SLLVMVars*>(MemoryManager::Alloc(sizeof(SLLVMVars), __FILE__, __LINE__, true));
+    g_ownedVars = g_pLLVMVars;
     if (g_initCompiledApplication) {
         g_initCompiledApplication(g_pLLVMVars);
         g_nZVCode = g_pLLVMVars->nZVCode;
@@ -107,6 +112,7 @@ bool RunnerLoadGame() {
         // No compiled application: the registries come from the "VARI" chunk alone.
         MemoryManager::Free(g_pLLVMVars);
         g_pLLVMVars = nullptr;
+        g_ownedVars = nullptr;
     }
 
     std::string fileName;
@@ -334,8 +340,9 @@ void FINALIZE_Runner_Form() {
     g_GameFileLength = 0;
     g_GameFileSize = 0;
     g_bufferIsWAD = false;
-    MemoryManager::Free(g_pLLVMVars);
-    g_pLLVMVars = nullptr;
+    if (g_pLLVMVars == g_ownedVars) g_pLLVMVars = nullptr;
+    MemoryManager::Free(g_ownedVars);
+    g_ownedVars = nullptr;
     MemoryManager::Free(g_pDebugFile);
     g_pDebugFile = nullptr;
     g_DebugFileSize = 0;
