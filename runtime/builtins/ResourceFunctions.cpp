@@ -124,3 +124,8 @@ const char* ResourceGetTypeName(int kind) {
     if (kind < 0 || kind > int(eAssetType_Tileset)) return "unknown";
     return kTypeNames[kind];
 }
+
+void ResourceFunctions_Link() {
+    STRING_SetAssetNameLookup(
+        [](int index, int type) { return ResourceGetName(index, static_cast<eAssetType>(type)); });
+}

@@ -36,6 +36,9 @@ int ResourceGetTypeIndex(const char* name, eAssetType& kind);
 int ResourceGetTypeIndex(const RValue* value, eAssetType& kind);
 // The asset's name, or null when the index is negative or names nothing.
 const char* ResourceGetName(int index, eAssetType kind);
+// Hands the core's text conversion the asset names (references then print
+// as "ref object ob_player").
+void ResourceFunctions_Link();
 // "object", "sprite", ... ("unknown" for 12 and anything above 13).
 const char* ResourceGetTypeName(int kind);
 // The index of a built-in function with exactly this name; -1 when none, and

@@ -9,6 +9,7 @@
 #include "runtime/builtins/HttpFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
 #include "runtime/builtins/MiscFunctions.h"
+#include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/builtins/TagFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
@@ -101,7 +102,7 @@ const KestovaModule kModules[] = {
      .link = FileFunctions_Link,
      .functions = InitFileFunctions,
      .moreFunctions = InitHttpFunctions},
-    {.name = "ResourceFunctions"},
+    {.name = "ResourceFunctions", .link = ResourceFunctions_Link},
     {.name = "InteractionFunctions"},
     {.name = "3DFunctions"},
     {.name = "ParticleFunctions"},

@@ -263,6 +263,15 @@ size_t bucketCachedSize() {
     return bytes;
 }
 
+int bucketCachedBlocks(size_t blockSize) {
+    const int pool = PoolIndexOfBlockSize(blockSize);
+    if (pool < 0 || pool >= kPoolCount || kPoolSizes[pool] != blockSize) return 0;
+    SLockGuard guard(g_cachesLock);
+    int blocks = 0;
+    for (const ThreadBlockCache* c = g_caches; c; c = c->next) blocks += CountOf(*c, pool);
+    return blocks;
+}
+
 size_t bucketThreadCachedSize() {
     const ThreadBlockCache& c = t_cache;
     size_t bytes = 0;
@@ -272,8 +281,7 @@ size_t bucketThreadCachedSize() {
 
 size_t bucketFreeSize() {
     return _8byte.FreeBytes() + _16byte.FreeBytes() + _32byte.FreeBytes() + _64byte.FreeBytes() + _128byte.FreeBytes() +
-           _256byte.FreeBytes() + _512byte.FreeBytes() + _16Kbyte.FreeBytes() + stackPages.FreeBytes() +
-           bucketCachedSize();
+           _256byte.FreeBytes() + _512byte.FreeBytes() + _16Kbyte.FreeBytes() + stackPages.FreeBytes();
 }
 
 bool bucketCheck(const char* failureText) {

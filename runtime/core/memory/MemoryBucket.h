@@ -61,6 +61,8 @@ public:
 // Free blocks held in every thread's block cache, and in the calling thread's, in bytes.
 size_t bucketCachedSize();
 size_t bucketThreadCachedSize();
+// Blocks of the registered pool of `blockSize` bytes held in the threads' caches.
+int bucketCachedBlocks(size_t blockSize);
 
 template <size_t BlockSize, size_t PageSize, bool Registered>
 class CBucket : public CBucketBase {
@@ -143,13 +145,17 @@ public:
         return block;
     }
 
+    // The threads' caches keep blocks taken from the pool for quick reuse:
+    // they are free, and the figures count them so.
     int NumFree() {
+        const int cached = Registered ? bucketCachedBlocks(BlockSize) : 0;
         SLockGuard guard(m_lock);
-        return m_numFree;
+        return m_numFree + cached;
     }
     int NumInUse() {
+        const int cached = Registered ? bucketCachedBlocks(BlockSize) : 0;
         SLockGuard guard(m_lock);
-        return m_numInUse;
+        return m_numInUse - cached;
     }
     int NumPages() {
         SLockGuard guard(m_lock);

@@ -267,7 +267,9 @@ void ZVObjectBase::AllocVars() {
 
 void ZVObjectBase::AssignVars(ZVObjectBase* source, bool flag) {
     if (!source || !source->m_zvvarsMap) return;
-    if (m_zvvarsMap && !flag) {
+    // A recycled struct keeps its emptied map: only variables already held
+    // would be overwritten.
+    if (m_zvvarsMap && m_zvvarsMap->m_numUsed > 0 && !flag) {
         ZVAssertFailed("m_zvvarsMap == NULL", __FILE__, __LINE__);
         return;
     }

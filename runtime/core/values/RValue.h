@@ -147,6 +147,11 @@ const char* KindName(uint32_t kind);
 // Appends v's text at *cursor in a growable memory-manager buffer that starts
 // at *start and holds *capacity bytes; the text stays zero-terminated.
 void STRING_RValue(char** cursor, char** start, int* capacity, const RValue* v);
+// The name of asset `index` of asset type `type`, or null; the asset tables
+// above the core install it. Asset references print with their asset's name
+// through it; without one (null) they print their id.
+using AssetNameLookupFn = const char* (*)(int index, int type);
+void STRING_SetAssetNameLookup(AssetNameLookupFn lookup);
 
 // A text built of values in their STRING_RValue form (and of plain text), in
 // memory-manager memory that grows as needed and is freed with the buffer,

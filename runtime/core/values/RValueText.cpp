@@ -7,6 +7,8 @@
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
@@ -20,6 +22,8 @@ int g_stringVisitedCurrent = 0;
 int g_stringVisitedSize = 0;
 
 namespace {
+
+AssetNameLookupFn g_assetNameLookup = nullptr;
 
 // Position of the first entry not below p.
 int VisitedLowerBound(void* p) {
@@ -132,16 +136,51 @@ void AppendStruct(char** cursor, char** start, int* capacity, const RValue* v) {
         Append(cursor, start, capacity, "\"Warning: recursive struct found\"");
         return;
     }
-    // A struct shows the text its callable "toString" member returns, else
-    // its members; the struct printer keeps its own recursion guard.
-    RValue text{};
-    text.kind = KIND_UNDEFINED;
-    ZVStructToText(obj, &text);
-    if (text.kind == KIND_STRING) Append(cursor, start, capacity, RValueStringText(&text));
-    FREE_RValue(&text);
+    // A struct shows what its callable "toString" member returns (plain
+    // structs have one on their prototype) and nothing without one. It stays
+    // visited meanwhile, so a toString that prints the struct gets the
+    // recursion warning instead of calling itself forever; the state is put
+    // back however the call ends.
+    struct Visiting {
+        ZVObjectBase* obj;
+        int quotes;
+        explicit Visiting(ZVObjectBase* o) : obj(o), quotes(g_incQuotesSTRING_RValue) {
+            ++g_incQuotesSTRING_RValue;
+            STRING_AddVisited(obj);
+        }
+        ~Visiting() {
+            STRING_RemoveVisited(obj);
+            g_incQuotesSTRING_RValue = quotes;
+        }
+        Visiting(const Visiting&) = delete;
+        Visiting& operator=(const Visiting&) = delete;
+    } visiting(obj);
+    RValue fn;
+    fn.v64 = 0;
+    fn.flags = 0;
+    fn.kind = KIND_UNSET;
+    F_JS_Object_Get(obj, &fn, "toString");
+    if (KIND_OF(&fn) == KIND_STRUCT && fn.pObj && JS_IsCallable_Object(fn.pObj)) {
+        RValue text;
+        SET_UNDEFINED(&text);
+        try {
+            g_incQuotesSTRING_RValue = 0;
+            Call_ScriptRef_Direct(obj, obj, &text, static_cast<CScriptRef*>(fn.pObj), 0, nullptr);
+        } catch (...) {
+            FREE_RValue(&text);
+            FREE_RValue(&fn);
+            throw;
+        }
+        if (KIND_OF(&text) == KIND_STRING && text.pRefString && text.pRefString->m_thing)
+            Append(cursor, start, capacity, RValueStringText(&text));
+        FREE_RValue(&text);
+    }
+    if (KIND_IN_RELEASE_SET(fn.kind)) FREE_RValue(&fn);
 }
 
 }  // namespace
+
+void STRING_SetAssetNameLookup(AssetNameLookupFn lookup) { g_assetNameLookup = lookup; }
 
 void STRING_AddVisited(void* p) {
     if (g_stringVisitedCurrent >= g_stringVisitedSize) {
@@ -221,13 +260,23 @@ void STRING_RValue(char** cursor, char** start, int* capacity, const RValue* v) 
             Append(cursor, start, capacity, v->val != 0.0 ? "1" : "0");
             break;
         case KIND_REF: {
-            // Asset references show their asset's name once the asset tables
-            // answer name lookups; every reference shows its kind and id.
+            // An asset reference shows its asset's name when it has one; any
+            // other reference shows its kind and id.
             const uint32_t tag = static_cast<uint32_t>(static_cast<uint64_t>(v->v64) >> 32);
             const int32_t id = v->v32;
-            char field[256];
-            std::snprintf(field, sizeof field, "ref %s %d", RefName(tag), id);
-            Append(cursor, start, capacity, field);
+            const char* name = nullptr;
+            if ((tag >> 24) == 1 && id >= 0 && g_assetNameLookup)
+                name = g_assetNameLookup(id, static_cast<int>(tag & 0xFFFFFF));
+            if (name && std::strcmp(name, "<undefined>") != 0) {
+                Append(cursor, start, capacity, "ref ");
+                Append(cursor, start, capacity, RefName(tag));
+                Append(cursor, start, capacity, " ");
+                Append(cursor, start, capacity, name);
+            } else {
+                char field[256];
+                std::snprintf(field, sizeof field, "ref %s %d", RefName(tag), id);
+                Append(cursor, start, capacity, field);
+            }
             break;
         }
         case KIND_UNSET:

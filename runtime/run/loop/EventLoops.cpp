@@ -12,6 +12,7 @@
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceCommands.h"
+#include "runtime/world/InstanceAnimation.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"
 #include "runtime/world/Room.h"
@@ -60,13 +61,37 @@ bool MouseOver(const CInstance* inst) {
     return HitsPoint(inst, x, y);
 }
 
+// What the animation phase saw, for the later phases of the same step.
+bool g_anyTimeLine = false;
+bool g_anyPath = false;
+
+void AnimationPhase() {
+    g_anyTimeLine = false;
+    g_anyPath = false;
+    if (!Run_Room) return;
+    // An Animation End handler may destroy or create instances: the next link
+    // is taken before the instance animates.
+    for (CInstance* inst = Run_Room->m_pFirstActive; inst;) {
+        CInstance* next = inst->m_pNextActive;
+        inst->i_xprevious = inst->i_x;
+        inst->i_yprevious = inst->i_y;
+        if (SPathAndTimeline* path = inst->i_pathdata) {
+            path->path_positionprevious = path->path_position;
+            if (path->path_index >= 0) g_anyPath = true;
+        }
+        if (inst->m_InstFlags & INSTANCE_TIMELINE_RUNNING) g_anyTimeLine = true;
+        Instance_Animate(inst);
+        inst = next;
+    }
+}
+
 void BeginStepPhase() { HandleStep(1); }
 void StepPhase() { HandleStep(0); }
 void EndStepPhase() { HandleStep(2); }
-void MovementPhase() { HandleInstanceMovement(false); }
+void MovementPhase() { HandleInstanceMovement(g_anyPath); }
 void TimeLinePhase() {
     // Only worth a walk when some instance runs a time line.
-    HandleTimeLine();
+    if (g_anyTimeLine) HandleTimeLine();
 }
 
 }  // namespace
@@ -309,6 +334,7 @@ void HandleTimeLine() {
 void HandleTimeSources() { TimeSource_TickAll(); }
 
 void EventLoops_Install() {
+    SetUpdatePhase(kPhaseAnimation, AnimationPhase);
     SetUpdatePhase(kPhaseBeginStep, BeginStepPhase);
     SetUpdatePhase(kPhaseTimeLines, TimeLinePhase);
     SetUpdatePhase(kPhaseTimeSources, HandleTimeSources);

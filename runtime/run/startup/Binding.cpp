@@ -91,13 +91,45 @@ std::string Runner_DebugPath(const std::string& gameFile) {
 namespace {
 // The compiled application handed to the runner, or null for none.
 InitLLVMFn g_initCompiledApplication = nullptr;
+// The record this module allocated for the compiled application. Only it is
+// freed at the end: a record a program or harness installed itself is not
+// ours to free.
+SLLVMVars* g_ownedVars = nullptr;
+}  // namespace
+
+namespace {
+
+// The regular file a relative name names in the working folder, as a full
+// path; empty for an absolute name or when there is none.
+std::string WorkingFolderFile(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '~') return std::string();
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::current_path(ec) / name;
+    if (ec || !std::filesystem::is_regular_file(path, ec) || ec) return std::string();
+    return path.lexically_normal().string();
+}
+
+// The places a game file was looked for, for the message that it is missing.
+std::string LookedFor(const std::string& given, const std::string& fileName) {
+    std::string text = fileName;
+    if (!given.empty() && given[0] != '/' && given[0] != '~') {
+        std::error_code ec;
+        const std::filesystem::path cwd = std::filesystem::current_path(ec);
+        if (!ec && (cwd / given).lexically_normal().string() != fileName)
+            text = (cwd / given).lexically_normal().string() + " and " + fileName;
+    }
+    return text;
+}
+
 }  // namespace
 
 void Binding_SetCompiledApplication(InitLLVMFn initLLVM) { g_initCompiledApplication = initLLVM; }
 
 bool RunnerLoadGame() {
     init_csol.Output("RunnerLoadGame: %s\n", g_pGameName ? g_pGameName : "");
+    const std::string givenName = g_pGameName ? g_pGameName : "";
     g_pLLVMVars = static_cast<SLLVMVars*>(MemoryManager::Alloc(sizeof(SLLVMVars), __FILE__, __LINE__, true));
+    g_ownedVars = g_pLLVMVars;
     if (g_initCompiledApplication) {
         g_initCompiledApplication(g_pLLVMVars);
         g_nZVCode = g_pLLVMVars->nZVCode;
@@ -107,6 +139,7 @@ bool RunnerLoadGame() {
         // No compiled application: the registries come from the "VARI" chunk alone.
         MemoryManager::Free(g_pLLVMVars);
         g_pLLVMVars = nullptr;
+        g_ownedVars = nullptr;
     }
 
     std::string fileName;
@@ -116,7 +149,13 @@ bool RunnerLoadGame() {
     } else if (g_pGameName && g_pGameName[0]) {
         fileName = g_pGameName;
         Platform_ResetPrePends();
-        if (LoadSave::BundleFileExists(fileName)) {
+        const std::string inWorkingFolder = WorkingFolderFile(fileName);
+        if (!inWorkingFolder.empty()) {
+            // A relative name given on the command line is first the file of
+            // that name where the program was started.
+            fileName = inWorkingFolder;
+            g_fileInBundle = true;
+        } else if (LoadSave::BundleFileExists(fileName)) {
             fileName = LoadSave::_GetBundleFileName(fileName);
             g_fileInBundle = true;
         } else {
@@ -129,6 +168,7 @@ bool RunnerLoadGame() {
         init_csol.Output("RunnerLoadGame() - %s\n", fileName.c_str());
     } else {
         // Headless or not, this platform has no file chooser: there is nothing to run.
+        ShowMessage("No game to run: name its data file with -game FILE");
         return false;
     }
     ReplaceText(g_pGameFileName, fileName);
@@ -176,7 +216,9 @@ bool RunnerLoadGame() {
     rel_csol.Output("Reading File %s took %d ms\n", fileName.c_str(), static_cast<int>((Timing_Time() - start) / 1000));
     if (!g_pGameFileBuffer) {
         char message[1024];
-        std::snprintf(message, sizeof message, "Unable to find game!!: %s", g_pGameName ? g_pGameName : "");
+        // Say where the file was looked for: the name as given and where it led.
+        std::snprintf(message, sizeof message, "Unable to find game!!: %s (looked for %s)", givenName.c_str(),
+                      LookedFor(givenName, fileName).c_str());
         ShowMessage(message);
         return false;
     }
@@ -334,8 +376,9 @@ void FINALIZE_Runner_Form() {
     g_GameFileLength = 0;
     g_GameFileSize = 0;
     g_bufferIsWAD = false;
-    MemoryManager::Free(g_pLLVMVars);
-    g_pLLVMVars = nullptr;
+    if (g_pLLVMVars == g_ownedVars) g_pLLVMVars = nullptr;
+    MemoryManager::Free(g_ownedVars);
+    g_ownedVars = nullptr;
     MemoryManager::Free(g_pDebugFile);
     g_pDebugFile = nullptr;
     g_DebugFileSize = 0;

@@ -108,4 +108,39 @@ TEST_F(Binding, MissingGameFileIsReported) {
     EXPECT_NE(Output().find("FAILED to load File"), std::string::npos);
 }
 
+TEST_F(Binding, ARelativeGameNameIsFirstLookedForInTheWorkingFolder) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kestova-relative-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "sub");
+    const auto sample = gamedata::BuildSampleFile();
+    std::ofstream(dir / "sub" / "my game.ios", std::ios::binary)
+        .write(reinterpret_cast<const char*>(sample.data()), static_cast<std::streamsize>(sample.size()));
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    ProcessCommandLine("-game \"sub/my game.ios\"");
+    EXPECT_TRUE(RunnerLoadGame()) << Output();
+    EXPECT_EQ(g_GameFileLength, sample.size());
+    FINALIZE_Runner_Form();
+
+    // A name found nowhere says where it was looked for.
+    ProcessCommandLine("-game sub/absent.ios");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(RunnerLoadGame());
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("Unable to find game!!: sub/absent.ios (looked for " + (dir / "sub/absent.ios").string()),
+              std::string::npos)
+        << shown;
+    FINALIZE_Runner_Form();
+    fs::current_path(before);
+    fs::remove_all(dir);
+}
+
+TEST_F(Binding, NoGameNamedIsReported) {
+    ProcessCommandLine("-headless");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(RunnerLoadGame());
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("No game to run: name its data file with -game FILE"), std::string::npos) << shown;
+}
+
 }  // namespace

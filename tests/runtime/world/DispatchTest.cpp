@@ -1,7 +1,9 @@
 // Event dispatch: nesting, current-event globals, skip rules and names.
+#include <cstdio>
 #include <string>
 
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Dispatch.h"
@@ -134,8 +136,16 @@ TEST_F(Dispatch, AnErrorLeavesTheGlobalsAsTheyWere) {
 TEST_F(Dispatch, AnErrorThroughPerformEventEndsTheGame) {
     Load({Obj("Thrower", -1, {{3, 0, kCodeThrow}})});
     CInstance* self = Make(0);
+    // Without a handler of the game's own the error is shown and the game ends
+    // with status 1; the process must get through its exit cleanly.
+    // The console's lines go to standard error, which the check reads.
     EXPECT_EXIT(
-        Perform_Event(self, self, 3, 0), [](int) { return true; }, "");
+        {
+            g_pOutputFunc = [](const char* text) { std::fputs(text, stderr); };
+            Perform_Event(self, self, 3, 0);
+        },
+        ::testing::ExitedWithCode(1),
+        "ERROR!!! :: #+.ERROR in action number 1.of  Step Event0 for object Thrower:.thrown by a handler");
 }
 
 TEST_F(Dispatch, NonInstanceTargetIsAnError) {

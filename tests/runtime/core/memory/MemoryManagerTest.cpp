@@ -365,6 +365,31 @@ TEST(MemoryBucket, AnEndingThreadGivesItsCachedBlocksBack) {
     EXPECT_EQ(_32byte.NumFree() + _32byte.NumInUse(), _32byte.NumPages() * _32byte.kBlocksPerPage);
 }
 
+TEST(MemoryBucket, BlocksInTheThreadCachesCountAsFree) {
+    MemoryManager::Init();
+    // A fresh thread's first block fills its cache from the pool: the pool's
+    // figures still move by the one block given out.
+    int freeBefore = 0, usedBefore = 0, freeHeld = 0, usedHeld = 0;
+    size_t cached = 0;
+    std::thread worker([&] {
+        freeBefore = _64byte.NumFree();
+        usedBefore = _64byte.NumInUse();
+        void* block = MemoryManager::Alloc(64, __FILE__, __LINE__, false);
+        freeHeld = _64byte.NumFree();
+        usedHeld = _64byte.NumInUse();
+        cached = bucketThreadCachedSize();
+        MemoryManager::Free(block);
+    });
+    worker.join();
+    EXPECT_GT(cached, 0u);  // the cache did take more than the one block
+    EXPECT_EQ(usedHeld, usedBefore + 1);
+    EXPECT_EQ(freeHeld + usedHeld, _64byte.NumPages() * _64byte.kBlocksPerPage);
+    if (freeBefore > 0) {
+        EXPECT_EQ(freeHeld, freeBefore - 1);
+    }
+    EXPECT_EQ(_64byte.NumFree() + _64byte.NumInUse(), _64byte.NumPages() * _64byte.kBlocksPerPage);
+}
+
 TEST(MemoryBucket, UnregisteredPoolGeometryAndOwnership) {
     static CBucket<8, 131072, false> pool;
     EXPECT_EQ(pool.NumPages(), 0);

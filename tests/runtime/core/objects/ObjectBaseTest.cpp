@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/StructVarsMap.h"
@@ -98,6 +99,13 @@ TEST(ObjectBase, OnlyStructsAccessorsAndPropertiesAreParked) {
     EXPECT_EQ(ZVObjectBase::ms_pFreeList[OBJECT_KIND_PROTOTYPE], nullptr);
 }
 
+// Deletes an object the test took from the collector's hands, emptying its
+// slot first as the collector does, so the slot table keeps no deleted object.
+void DeleteObject(ZVObjectBase* o) {
+    if (g_slotObjects.Get(o->m_slot) == o) g_slotObjects.freeSlot(o->m_slot);
+    delete o;
+}
+
 TEST(ObjectBase, ThreadFreeFillsTheCollectorsLists) {
     ZVObjectBase* a = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
     ZVObjectBase* b = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
@@ -109,8 +117,8 @@ TEST(ObjectBase, ThreadFreeFillsTheCollectorsLists) {
     EXPECT_EQ(b->m_pNext, a);
     EXPECT_EQ(CountVars(a), 0);
     g_pObjectGCFreeList[OBJECT_KIND_STRUCT] = g_pObjectGCFreeListTail[OBJECT_KIND_STRUCT] = nullptr;
-    delete a;
-    delete b;
+    DeleteObject(a);
+    DeleteObject(b);
 }
 
 TEST(ObjectBase, AddOnANonExtensibleObjectStoresNothing) {
@@ -237,7 +245,25 @@ TEST(ObjectBase, WeakReferenceListsRefuseDuplicatesAndDetachByMovingTheLast) {
     EXPECT_EQ(target->m_pWeakRefs, nullptr);
     EXPECT_EQ(r2->GetReference(), nullptr);
     EXPECT_EQ(r3->GetReference(), nullptr);
-    for (CWeakRef* r : {r1, r2, r3}) delete r;
+    for (CWeakRef* r : {r1, r2, r3}) DeleteObject(r);
+}
+
+TEST(ObjectBase, AssignVarsOntoARecycledStructCopiesEveryVariable) {
+    ZVObjectBase* src = JS_NewStandardObject();
+    src->Add("a", 2.0, 7);
+    ZVObjectBase* old = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    old->Add("gone", 1.0, 7);
+    ZVObjectBase::Free(old, true);
+    ZVObjectBase* dst = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    ASSERT_EQ(dst, old);  // parked with its emptied map
+    g_assertions = 0;
+    g_pAssertHook = CountAssertion;
+    dst->AssignVars(src, false);
+    g_pAssertHook = nullptr;
+    EXPECT_EQ(g_assertions, 0);
+    ASSERT_NE(dst->FindValue("a"), nullptr);
+    EXPECT_EQ(dst->FindValue("a")->val, 2.0);
+    EXPECT_EQ(dst->FindValue("gone"), nullptr);
 }
 
 }  // namespace

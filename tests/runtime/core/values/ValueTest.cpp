@@ -9,6 +9,8 @@
 
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
@@ -155,6 +157,55 @@ TEST(ValueText, Numbers) {
     EXPECT_EQ(Text(Kind(KIND_NULL)), "");
     EXPECT_EQ(Text(Kind(KIND_REF, (int64_t{0x02000002} << 32) | 7)), "ref ds_map 7");
     EXPECT_EQ(ErrorOf([] { Text(Kind(KIND_UNSET)); }), "STRING argument is unset");
+}
+
+const char* FakeAssetNames(int index, int type) {
+    if (type == 0 && index == 3) return "ob_player";
+    if (type == 3 && index == 1) return "<undefined>";
+    return nullptr;
+}
+
+TEST(ValueText, AssetReferencesShowTheirAssetsName) {
+    STRING_SetAssetNameLookup(FakeAssetNames);
+    struct Case {
+        uint32_t tag;
+        int32_t id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x01000000, 3, "ref object ob_player"},  // an asset with a name
+        {0x01000000, 4, "ref object 4"},          // no such asset
+        {0x01000003, 1, "ref room 1"},            // the placeholder name is not shown
+        {0x01000000, -1, "ref object -1"},        // negative ids are looked up nowhere
+        {0x02000002, 3, "ref ds_map 3"},          // not an asset
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text(Kind(KIND_REF, (int64_t{c.tag} << 32) | uint32_t(c.id))), c.text) << c.text;
+    STRING_SetAssetNameLookup(nullptr);
+    EXPECT_EQ(Text(Kind(KIND_REF, (int64_t{0x01000000} << 32) | 3)), "ref object 3");
+}
+
+TEST(ValueText, AStructPrintsOnlyThroughACallableToString) {
+    RValue plain = Kind(KIND_STRUCT);
+    plain.pObj = JS_NewStandardObject();  // its prototype's toString lists the members
+    plain.pObj->Add("a", 1.0, 7);
+    const std::string listed = Text(plain);
+    EXPECT_EQ(listed.substr(0, 2), "{ ") << listed;
+    EXPECT_NE(listed.find(" : 1 }"), std::string::npos) << listed;
+    RValue numbered = Kind(KIND_STRUCT);
+    numbered.pObj = JS_NewStandardObject();
+    numbered.pObj->Add("toString", 5.0, 7);  // not callable: nothing
+    EXPECT_EQ(Text(numbered), "");
+    RValue bare = Kind(KIND_STRUCT);
+    bare.pObj = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);  // no toString anywhere
+    bare.pObj->Add("b", 2.0, 7);
+    EXPECT_EQ(Text(bare), "");
+    RValue custom = Kind(KIND_STRUCT);
+    custom.pObj = JS_NewStandardObject();
+    custom.pObj->Add("toString",
+                     JS_SetupFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) { r.val = 7.0; }, 0, false),
+                     6);  // callable, but gives no string: nothing
+    EXPECT_EQ(Text(custom), "");
 }
 
 TEST(ValueText, ArraysQuoteStringsAndStopAtThemselves) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
@@ -86,7 +87,12 @@ public:
             for (int i = 0; i < a->m_length; ++i)
                 if (KIND_OF(&a->m_items[i]) == KIND_ARRAY) SET_UNDEFINED(&a->m_items[i]);
         }
-        for (GCArrayThing* h : holders_) delete h;
+        // Each holder's slot is emptied first, as the collector does, so the
+        // slot table keeps no deleted object.
+        for (GCArrayThing* h : holders_) {
+            if (g_slotObjects.Get(h->m_slot) == h) g_slotObjects.freeSlot(h->m_slot);
+            delete h;
+        }
         holders_.clear();
     }
 

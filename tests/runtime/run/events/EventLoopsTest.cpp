@@ -2,6 +2,8 @@
 // Other events and time lines reach the right instances in the right order.
 #include <string>
 
+#include "runtime/core/support/TimingSource.h"
+
 #include "runtime/core/code/Code.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/run/loop/EventLoops.h"
@@ -9,6 +11,8 @@
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
+#include "runtime/world/InstanceAnimation.h"
+#include "runtime/world/InstanceMotion.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/run/events/EventsFixture.h"
 
@@ -148,6 +152,87 @@ TEST_F(EventsTest, TimeLineRunsEachMomentItsPositionPasses) {
     HandleTimeLine();
     EXPECT_TRUE(g_eventRuns.empty());
     TimeLine_Quit();
+}
+
+TEST_F(EventsTest, AStepRemembersThePositionAndAdvancesTheImage) {
+    StartGameFrom(Game(R"({"name": "ob"})", R"({"object": "ob", "x": 20, "y": 30})"));
+    CInstance* a = CInstance::Find(100001);
+    ASSERT_TRUE(a);
+    Instance_SetHspeed(a, 5);
+    a->i_imagespeed = 0.25f;
+    a->i_imageindex = 2;
+    Frame();
+    EXPECT_FLOAT_EQ(a->i_xprevious, 20.0f);
+    EXPECT_FLOAT_EQ(a->i_yprevious, 30.0f);
+    EXPECT_FLOAT_EQ(a->i_x, 25.0f);
+    EXPECT_FLOAT_EQ(a->i_imageindex, 2.25f);
+    Frame();
+    EXPECT_FLOAT_EQ(a->i_xprevious, 25.0f);
+    EXPECT_FLOAT_EQ(a->i_x, 30.0f);
+    EXPECT_FLOAT_EQ(a->i_imageindex, 2.5f);  // no images: it never wraps
+    EXPECT_TRUE(SelvesOf(EVENT_OTHER, OTHER_ANIMATION_END).empty());
+}
+
+// A sprite table of one sprite (index 0) with 4 images and a settable playback.
+float g_playbackSpeed = 1;
+int g_playbackUnit = 1;
+bool FakeSpriteExists(int index) { return index == 0; }
+bool FakeSpriteGeometry(int index, int* w, int* h, int* ox, int* oy, int* images) {
+    if (index != 0) return false;
+    *w = *h = 8;
+    *ox = *oy = 0;
+    *images = 4;
+    return true;
+}
+bool FakeSpritePlayback(int index, float* speed, int* unit) {
+    if (index != 0) return false;
+    *speed = g_playbackSpeed;
+    *unit = g_playbackUnit;
+    return true;
+}
+
+TEST_F(EventsTest, TheImageWrapsOncePerFrameAtTheSpritesImageCount) {
+    StartGameFrom(Game(R"({"name": "ob", "events": [{"type": 7, "number": 7, "code": "ktl_Object_ev_Record_0"}]})",
+                       R"({"object": "ob"})"));
+    CInstance* a = CInstance::Find(100001);
+    ASSERT_TRUE(a);
+    g_pSpriteExists = FakeSpriteExists;
+    g_pSpriteGeometry = FakeSpriteGeometry;
+    g_pSpritePlayback = FakeSpritePlayback;
+    const double rate = g_GameTimer.GetFrameRate();
+    g_GameTimer.SetFrameRate(60);
+    struct Case {
+        float index, speed, playback;
+        int unit;
+        float after, carry;
+        bool ended;
+    };
+    const Case cases[] = {
+        {3.5f, 1, 1, 1, 0.5f, 4, true},      // past the last image
+        {0.25f, -1, 1, 1, 3.25f, -4, true},  // backwards past the first
+        {1, 1, 2, 1, 3, 0, false},           // the sprite's own speed per frame
+        {2, 1, 2, 1, 0, 4, true},            // lands exactly on the count
+        {0, 2, 15, 0, 0.5f, 0, false},       // 15 images a second at 60 frames a second
+        {3.5f, 10, 1, 1, 9.5f, 4, true},     // one wrap only, however far it ran
+    };
+    for (const Case& c : cases) {
+        a->i_spriteindex = 0;
+        a->i_imageindex = c.index;
+        a->i_imagespeed = c.speed;
+        a->i_framecarry = 0;
+        g_playbackSpeed = c.playback;
+        g_playbackUnit = c.unit;
+        g_eventRuns.clear();
+        Frame();
+        EXPECT_FLOAT_EQ(a->i_imageindex, c.after) << c.index << " by " << c.speed;
+        EXPECT_FLOAT_EQ(a->i_framecarry, c.carry) << c.index << " by " << c.speed;
+        EXPECT_EQ(SelvesOf(EVENT_OTHER, OTHER_ANIMATION_END), c.ended ? std::vector<int>{100001} : std::vector<int>{})
+            << c.index << " by " << c.speed;
+    }
+    g_GameTimer.SetFrameRate(rate);
+    g_pSpriteExists = nullptr;
+    g_pSpriteGeometry = nullptr;
+    g_pSpritePlayback = nullptr;
 }
 
 }  // namespace

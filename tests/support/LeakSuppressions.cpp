@@ -1,8 +1,9 @@
-// Leak-checker settings for every test program in sanitizer builds.
+// Leak-checker settings for the test programs above the core in sanitizer
+// builds (the core's programs collect after each test and need none).
 #if defined(__SANITIZE_ADDRESS__)
 // Structs, methods, weak references, exception structs and their variables are released only
-// by the collector, and many tests run no collection: what they hold at exit
-// is not reported.
+// by the collector, and many of these tests run no collection: what they hold
+// at exit is not reported.
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:ZVObjectBase::Alloc\n"
