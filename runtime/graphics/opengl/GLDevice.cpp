@@ -46,9 +46,8 @@ int32_t g_SceneBegin = 0;
 int32_t old_view_port_x = 0, old_view_port_y = 0, old_view_port_w = 0, old_view_port_h = 0;
 GLScissorRect g_scissorRect = {0, 0, 0, 0};
 int32_t g_RenderTargetActive = 1;
-int32_t g_DisplayWidth = 1024, g_DisplayHeight = 768;
-int32_t g_DeviceWidth = 1024, g_DeviceHeight = 768;
-int32_t g_CurrFBOWidth = 1024, g_CurrFBOHeight = 768;
+// The display, drawable and render-target sizes are defined with the window
+// size (WindowSize.cpp) and the framebuffer stack (RenderBufferStack.cpp).
 uint8_t g_Sync = 1;
 int32_t g_MultisampleAvail = 0;
 
