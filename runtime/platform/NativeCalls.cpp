@@ -178,18 +178,30 @@ R CallDoubles(void* f, const double* numbers, std::index_sequence<I...>) {
 template <typename R>
 R CallRealCount(void* f, int n, const double* numbers) {
     switch (n) {
-        case 5: return CallDoubles<R>(f, numbers, std::make_index_sequence<5>());
-        case 6: return CallDoubles<R>(f, numbers, std::make_index_sequence<6>());
-        case 7: return CallDoubles<R>(f, numbers, std::make_index_sequence<7>());
-        case 8: return CallDoubles<R>(f, numbers, std::make_index_sequence<8>());
-        case 9: return CallDoubles<R>(f, numbers, std::make_index_sequence<9>());
-        case 10: return CallDoubles<R>(f, numbers, std::make_index_sequence<10>());
-        case 11: return CallDoubles<R>(f, numbers, std::make_index_sequence<11>());
-        case 12: return CallDoubles<R>(f, numbers, std::make_index_sequence<12>());
-        case 13: return CallDoubles<R>(f, numbers, std::make_index_sequence<13>());
-        case 14: return CallDoubles<R>(f, numbers, std::make_index_sequence<14>());
-        case 15: return CallDoubles<R>(f, numbers, std::make_index_sequence<15>());
-        default: return CallDoubles<R>(f, numbers, std::make_index_sequence<16>());
+        case 5:
+            return CallDoubles<R>(f, numbers, std::make_index_sequence<5>());
+        case 6:
+            return CallDoubles<R>(f, numbers, std::make_index_sequence<6>());
+        case 7:
+            return CallDoubles<R>(f, numbers, std::make_index_sequence<7>());
+        case 8:
+            return CallDoubles<R>(f, numbers, std::make_index_sequence<8>());
+        case 9:
+            return CallDoubles<R>(f, numbers, std::make_index_sequence<9>());
+        case 10:
+            return CallDoubles<R>(f, numbers, std::make_index_sequence<10>());
+        case 11:
+            return CallDoubles<R>(f, numbers, std::make_index_sequence<11>());
+        case 12:
+            return CallDoubles<R>(f, numbers, std::make_index_sequence<12>());
+        case 13:
+            return CallDoubles<R>(f, numbers, std::make_index_sequence<13>());
+        case 14:
+            return CallDoubles<R>(f, numbers, std::make_index_sequence<14>());
+        case 15:
+            return CallDoubles<R>(f, numbers, std::make_index_sequence<15>());
+        default:
+            return CallDoubles<R>(f, numbers, std::make_index_sequence<16>());
     }
 }
 
@@ -290,16 +302,15 @@ void* DLL_GetFunctionAddress(void* handle, const char* name, int* callType) {
     return nullptr;
 }
 
-int DLL_Define(const char* library, const char* function, int callType, int argc, const int* argKinds,
-               int resultKind) {
+int DLL_Define(const char* library, const char* function, int callType, int argc, const int* argKinds, int resultKind) {
     if (!library || !function) return -1;
     char path[1024];
     void* handle = DLL_TryLoadModule(library, path, sizeof(path));
     return DLL_Define(handle, path, function, callType, argc, argKinds, resultKind);
 }
 
-int DLL_Define(void* handle, const char* modulePath, const char* function, int callType, int argc,
-               const int* argKinds, int resultKind) {
+int DLL_Define(void* handle, const char* modulePath, const char* function, int callType, int argc, const int* argKinds,
+               int resultKind) {
     if (!handle || !modulePath || !function) return -1;
     int index = GetExtensionFunctionId(modulePath, function);
     if (index < 0) {
@@ -313,8 +324,9 @@ int DLL_Define(void* handle, const char* modulePath, const char* function, int c
             bool anyText = false;
             for (int i = 0; argKinds && i < argc; ++i) anyText = anyText || argKinds[i] != 0;
             if (argc > 4 && anyText) {
-                dbg_csol.Output("ERROR :: Extension function %s has more than 4 parameters and they are not all numbers\n",
-                                function);
+                dbg_csol.Output(
+                    "ERROR :: Extension function %s has more than 4 parameters and they are not all numbers\n",
+                    function);
                 return -1;
             }
         }
@@ -339,7 +351,7 @@ int DLL_Define(void* handle, const char* modulePath, const char* function, int c
     f->resultKind = resultKind;
     if (std::strstr(function, "RegisterCallbacks") && !DLL_Disabled() && f->moduleHandle) {
         reinterpret_cast<RegisterCallbacksFn>(f->functionAddress)(CreateAsynEventWithDSMap, CallbackCreateMap,
-                                                                 CallbackMapAddNumber, CallbackMapAddText);
+                                                                  CallbackMapAddNumber, CallbackMapAddText);
     }
     return index;
 }
@@ -379,8 +391,11 @@ void DLL_Call(CInstance* self, CInstance* other, int index, int argc, RValue* ar
             case KIND_INT32:
             case KIND_INT64:
             case KIND_BOOL:
-            case KIND_REF: numbers[i] = ZVGetReal(args, i); break;
-            default: break;
+            case KIND_REF:
+                numbers[i] = ZVGetReal(args, i);
+                break;
+            default:
+                break;
         }
         if (a->kind == KIND_PTR) {
             texts[i] = static_cast<const char*>(a->ptr);
@@ -406,8 +421,8 @@ void Call_Normal(int index, const double* numbers, const char* const* texts, RVa
     if (f->resultKind == 0) {
         SetReal(result, CallByKinds<double>(f->functionAddress, f->argumentCount, f->argumentKinds, numbers, texts));
     } else {
-        StoreText(result, CallByKinds<const char*>(f->functionAddress, f->argumentCount, f->argumentKinds, numbers,
-                                                   texts));
+        StoreText(result,
+                  CallByKinds<const char*>(f->functionAddress, f->argumentCount, f->argumentKinds, numbers, texts));
     }
 }
 

@@ -12,12 +12,12 @@ class CInstance;
 // One defined native function. Records are never removed before shut-down,
 // so a definition index stays valid.
 struct DLL_RFunction {
-    char* modulePath;      // the full path the library name resolved to
-    void* moduleHandle;    // null once the library was freed
+    char* modulePath;    // the full path the library name resolved to
+    void* moduleHandle;  // null once the library was freed
     char* functionName;
     void* functionAddress;
-    int32_t callType;      // 0 or 1 as defined; 2: found under its built-in-form name
-    int32_t argumentCount; // 0 to 16
+    int32_t callType;           // 0 or 1 as defined; 2: found under its built-in-form name
+    int32_t argumentCount;      // 0 to 16
     int32_t argumentKinds[16];  // 0 number, non-zero text
     int32_t resultKind;         // 0 number, 1 text
 };
@@ -46,10 +46,9 @@ void* DLL_TryLoadModule(const char* name, char* pathOut, int size);
 void* DLL_GetFunctionAddress(void* handle, const char* name, int* callType);
 
 // A definition index, or -1.
-int DLL_Define(const char* library, const char* function, int callType, int argc, const int* argKinds,
+int DLL_Define(const char* library, const char* function, int callType, int argc, const int* argKinds, int resultKind);
+int DLL_Define(void* handle, const char* modulePath, const char* function, int callType, int argc, const int* argKinds,
                int resultKind);
-int DLL_Define(void* handle, const char* modulePath, const char* function, int callType, int argc,
-               const int* argKinds, int resultKind);
 DLL_RFunction* DLL_GetFunc(int index);
 int DLL_FunctionCount();
 // The index of the record with that module path and function name, or -1.

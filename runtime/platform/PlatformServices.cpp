@@ -106,7 +106,9 @@ void SetNumber(RValue& r, double d) {
 
 }  // namespace
 
-void Platform_SetNetInterfaceSource(NetInterfaceSource source) { g_interfaceSource = source ? source : SystemInterfaces; }
+void Platform_SetNetInterfaceSource(NetInterfaceSource source) {
+    g_interfaceSource = source ? source : SystemInterfaces;
+}
 
 std::string UDID_MacAddressForInterface(const char* name) {
     for (const NetInterface& n : g_interfaceSource()) {

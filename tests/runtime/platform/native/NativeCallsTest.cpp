@@ -1,7 +1,7 @@
 // Native functions loaded from the program's folders and called by their
 // declared argument and result kinds.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -111,11 +111,12 @@ TEST_F(NativeCalls, MixedSignaturesPassEachArgumentInPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.function);
-        int id = DLL_Define("libtfix.so", c.function, 0, static_cast<int>(c.kinds.size()), c.kinds.data(),
-                            c.resultKind);
+        int id =
+            DLL_Define("libtfix.so", c.function, 0, static_cast<int>(c.kinds.size()), c.kinds.data(), c.resultKind);
         ASSERT_GE(id, 0);
         std::vector<RValue> args;
-        for (size_t i = 0; i < c.kinds.size(); ++i) args.push_back(c.texts[i] ? Text(c.texts[i]) : Number(c.numbers[i]));
+        for (size_t i = 0; i < c.kinds.size(); ++i)
+            args.push_back(c.texts[i] ? Text(c.texts[i]) : Number(c.numbers[i]));
         RValue r = Call(id, args);
         if (c.text) {
             ASSERT_EQ(KIND_OF(&r), KIND_STRING);
@@ -149,7 +150,8 @@ TEST_F(NativeCalls, SixteenNumbersGoThroughTheRealForm) {
 TEST_F(NativeCalls, TooManyOrTextBeyondFourAreRefused) {
     const int mixed[] = {0, 0, 1, 0, 0};
     EXPECT_EQ(DLL_Define("libtfix.so", "tfix_sum5", 0, 5, mixed, 0), -1);
-    EXPECT_TRUE(Logged("ERROR :: Extension function tfix_sum5 has more than 4 parameters and they are not all numbers\n"));
+    EXPECT_TRUE(
+        Logged("ERROR :: Extension function tfix_sum5 has more than 4 parameters and they are not all numbers\n"));
     std::vector<int> seventeen(17, 0);
     EXPECT_EQ(DLL_Define("libtfix.so", "tfix_sum16", 0, 17, seventeen.data(), 0), -1);
     EXPECT_TRUE(Logged("ERROR :: Extension function tfix_sum16 has too many parameters (limit 16) - has 17\n"));

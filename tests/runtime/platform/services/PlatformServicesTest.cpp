@@ -1,7 +1,7 @@
 // The machine's answers: identifier, version, language, filters, URL opening,
 // the clipboard built-ins and the screen resolution.
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
