@@ -154,8 +154,8 @@ DIALOG_REQ_CONTEXT* Queue(HttpProcessFn process, const char* a, const char* b, c
 
 }  // namespace
 
-DIALOG_REQ_CONTEXT::DIALOG_REQ_CONTEXT(HttpProcessFn process, const char* first, const char* second,
-                                       const char* third, DialogKind kind)
+DIALOG_REQ_CONTEXT::DIALOG_REQ_CONTEXT(HttpProcessFn process, const char* first, const char* second, const char* third,
+                                       DialogKind kind)
     : HTTP_REQ_CONTEXT(nullptr, 0, process, nullptr, nullptr, false, HTTP_STATE_NEW),
       m_pFirst(Copy(first)),
       m_pSecond(Copy(second)),
@@ -188,10 +188,18 @@ void DIALOG_REQ_CONTEXT::Kick() {
     while (oldest->m_pNextDialog) oldest = oldest->m_pNextDialog;
     g_idDialog = oldest->m_id;
     switch (oldest->m_kind) {
-        case DIALOG_INPUT: g_panels->showTextEntry(oldest->m_pSecond, oldest->m_pThird); break;
-        case DIALOG_QUESTION: g_panels->showQuestion(oldest->m_pSecond); break;
-        case DIALOG_MESSAGE: g_panels->showError(oldest->m_pFirst, oldest->m_pSecond, false); break;
-        case DIALOG_LOGIN: g_panels->showLogin(oldest->m_pFirst, oldest->m_pSecond); break;
+        case DIALOG_INPUT:
+            g_panels->showTextEntry(oldest->m_pSecond, oldest->m_pThird);
+            break;
+        case DIALOG_QUESTION:
+            g_panels->showQuestion(oldest->m_pSecond);
+            break;
+        case DIALOG_MESSAGE:
+            g_panels->showError(oldest->m_pFirst, oldest->m_pSecond, false);
+            break;
+        case DIALOG_LOGIN:
+            g_panels->showLogin(oldest->m_pFirst, oldest->m_pSecond);
+            break;
     }
 }
 
@@ -270,7 +278,8 @@ void InputQueryQuestionHandleReturn(bool yes) {
 void LoginPanel_PressOK(const char* user, const char* password) {
     if (g_idDialog < 0) return;
     std::string text = std::string(user ? user : "") + "#" + (password ? password : "");
-    InputQuery::SetUserNamePassword(g_idDialog, static_cast<int>(std::strlen(user ? user : "")), ::strdup(text.c_str()));
+    InputQuery::SetUserNamePassword(g_idDialog, static_cast<int>(std::strlen(user ? user : "")),
+                                    ::strdup(text.c_str()));
     g_idDialog = -1;
 }
 

@@ -1,7 +1,7 @@
 // Queued dialogs through a scripted set of panels: one on screen at a time,
 // answers delivered as the Dialog event's maps.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +31,9 @@ long g_stderrSizeWhenShown = -1;
 
 std::string S(const char* t) { return t ? t : "(null)"; }
 
-void ScriptTextEntry(const char* label, const char* text) { g_shown.push_back({"text", S(label), S(text), g_idDialog, false}); }
+void ScriptTextEntry(const char* label, const char* text) {
+    g_shown.push_back({"text", S(label), S(text), g_idDialog, false});
+}
 void ScriptQuestion(const char* label) { g_shown.push_back({"question", S(label), "", g_idDialog, false}); }
 void ScriptLogin(const char* user, const char* password) {
     g_shown.push_back({"login", S(user), S(password), g_idDialog, false});
@@ -144,10 +146,7 @@ TEST_F(Dialogs, InputAnswers) {
         const char* typed;  // null: the exit button
         std::string status, result, value;
     } cases[] = {
-        {"12 kg", "1", "12 kg", "12"},
-        {"-2.5e1x", "1", "-2.5e1x", "-25"},
-        {"kg", "1", "kg", "0"},
-        {"", "0", "", "0"},
+        {"12 kg", "1", "12 kg", "12"}, {"-2.5e1x", "1", "-2.5e1x", "-25"}, {"kg", "1", "kg", "0"}, {"", "0", "", "0"},
         {nullptr, "0", "", "0"},
     };
     for (const Case& c : cases) {
@@ -161,8 +160,9 @@ TEST_F(Dialogs, InputAnswers) {
         InputQueryHandleReturn(c.typed ? c.typed : "");
         auto frame = DeliverFrame();
         ASSERT_EQ(frame.size(), 1u);
-        EXPECT_EQ(frame[0].values, (std::map<std::string, std::string>{
-                                       {"id", std::to_string(id)}, {"result", c.result}, {"value", c.value}, {"status", c.status}}));
+        EXPECT_EQ(frame[0].values,
+                  (std::map<std::string, std::string>{
+                      {"id", std::to_string(id)}, {"result", c.result}, {"value", c.value}, {"status", c.status}}));
     }
 }
 
@@ -204,9 +204,10 @@ TEST_F(Dialogs, LoginAnswersKeepEveryNumberSign) {
             LoginPanel_PressOK(c.user, c.password);
         auto frame = DeliverFrame();
         ASSERT_EQ(frame.size(), 1u);
-        EXPECT_EQ(frame[0].values,
-                  (std::map<std::string, std::string>{
-                      {"id", std::to_string(id)}, {"username", c.username}, {"password", c.pass}, {"status", c.status}}));
+        EXPECT_EQ(
+            frame[0].values,
+            (std::map<std::string, std::string>{
+                {"id", std::to_string(id)}, {"username", c.username}, {"password", c.pass}, {"status", c.status}}));
     }
 }
 
