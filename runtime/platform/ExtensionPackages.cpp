@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/support/Console.h"
@@ -294,6 +295,10 @@ int Extension_Load(const uint8_t* file, size_t fileSize, size_t chunkOffset, siz
         return -1;
     }
     g_ExtensionPackages = std::move(table);
+    ExtensionFunctionLookups lookups;
+    lookups.findId = Extension_Function_GetId;
+    lookups.getArguments = Extension_Function_GetArguments;
+    Function_SetExtensionLookups(lookups);
     return 0;
 }
 
@@ -357,6 +362,8 @@ void Extension_Reset() {
     g_callKind.clear();
     g_callFunctions.clear();
     g_maxFunction = 0;
+    Function_SetExtensionLookups(ExtensionFunctionLookups{});
+    Extension_SetFunctionCaller(nullptr);
 }
 
 int Extension_Call_DLL_Function(CInstance* self, CInstance* other, int id, int argc, RValue* args, RValue* result) {

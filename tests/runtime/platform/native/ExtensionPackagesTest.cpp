@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/TextEncodings.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "runtime/platform/ExtensionPackages.h"
 #include "runtime/platform/HttpRequest.h"
 #include "runtime/platform/NativeCalls.h"
@@ -149,6 +151,30 @@ TEST_F(Extensions, NativeFunctionRunsByIndexByIdAndAsMethod) {
     result = Number(-1);
     g_pExtensionFunctionCaller(nullptr, nullptr, 3, 2, args, &result);
     EXPECT_DOUBLE_EQ(result.val, 42);
+    // Compiled code's road: the name resolves to 500000 + id and the call
+    // goes through the function table.
+    int id = -1;
+    ASSERT_TRUE(Code_Function_Find("ext_add", &id));
+    EXPECT_EQ(id, 500003);
+    EXPECT_EQ(Function_GetArguments(id), 2);
+    RValue idValue = Number(id);
+    EXPECT_TRUE(RValue_IsCallable(&idValue));
+    ZVRValue zargs[2];
+    zargs[0].val = 5;
+    zargs[0].kind = KIND_NUMBER;
+    zargs[1].val = 6;
+    zargs[1].kind = KIND_NUMBER;
+    ZVRValue* argv[2] = {&zargs[0], &zargs[1]};
+    ZVRValue zresult;
+    ZVKTL_CallExtensionFunction(nullptr, nullptr, zresult, 2, id, argv);
+    EXPECT_DOUBLE_EQ(zresult.val, 11);
+    // As a method value.
+    ZVRValue callee;
+    callee.val = id;
+    callee.kind = KIND_NUMBER;
+    ZVRValue mresult;
+    ZVKTL_CallMethod(nullptr, nullptr, mresult, 2, callee, argv);
+    EXPECT_DOUBLE_EQ(mresult.val, 11);
     EXPECT_EQ(Extension_Function_GetId("ext_add"), 3);
     EXPECT_EQ(Extension_Function_GetId("tfix_ext_add"), 3);
     EXPECT_EQ(Extension_Function_GetArguments(3), 2);
