@@ -59,10 +59,13 @@ TEST(PlatformServices, VersionFromKernelRelease) {
 
 TEST(PlatformServices, LanguageAndRegionAreReadOnce) {
     Platform_ResetLanguage();
-    setenv("LC_ALL", "pt_BR.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", "pt_BR.UTF-8", 1);
     EXPECT_STREQ(GetLanguageString(), "pt");
     EXPECT_STREQ(GetRegionString(), "BR");
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    setenv("LANG", "de_DE.UTF-8", 1);
+    setenv("LC_ALL", "fr_FR.UTF-8", 1);
     EXPECT_STREQ(GetLanguageString(), "pt");
     EXPECT_STREQ(GetRegionString(), "BR");
     Platform_ResetLanguage();
