@@ -4,6 +4,7 @@
 
 #include "runtime/builtins/DateFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/platform/PlatformServices.h"
 
 void InitMiscFunctions() {
     Function_Add("date_current_datetime", F_DateCurrentDateTime, 0, false);
@@ -49,4 +50,6 @@ void InitMiscFunctions() {
     Function_Add("date_is_today", F_DateIsToday, 1, false);
     Function_Add("date_set_timezone", F_DateSetTimezone, 1, false);
     Function_Add("date_get_timezone", F_DateGetTimezone, 0, false);
+    // The clipboard and window-handle members.
+    InitPlatformServiceFunctions();
 }

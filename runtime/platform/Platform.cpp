@@ -1,6 +1,8 @@
 // Process arguments, folders, the message window and platform hooks on Linux.
 #include "runtime/platform/Platform.h"
 
+#include "runtime/platform/Dialogs.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,6 +222,9 @@ char* GetCurrentDir() {
 }
 
 void ShowMessage(const char* text) {
+    // With a window the error window shows the text first and keeps the
+    // caller until OK; the line below follows either way.
+    ErrorWindow_OpenModal(text);
     // The text is data, never a format.
     std::fprintf(stderr, "Kestova: %s\n", text ? text : "");
     std::fflush(stderr);

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
 
@@ -21,6 +23,8 @@ CScript** g_ppScriptArray = nullptr;
 int32_t g_nScriptArray = 0;
 
 namespace {
+
+ExtensionFunctionLookups g_extensionLookups;
 
 constexpr int32_t kTableGrowth = 500;
 
@@ -79,8 +83,13 @@ bool Code_Function_Find(const char* name, int* id) {
         *id = FUNCTION_ID_SCRIPT_BASE + script;
         return true;
     }
-    // No extension packages are loaded on this platform, so no extension
-    // function can shadow a built-in.
+    if (g_extensionLookups.findId) {
+        const int extension = g_extensionLookups.findId(name);
+        if (extension >= 0) {
+            *id = FUNCTION_ID_EXTENSION_BASE + extension;
+            return true;
+        }
+    }
     auto& lookup = the_functions_lookup();
     auto it = lookup.find(name);
     if (it == lookup.end()) return false;
@@ -89,7 +98,9 @@ bool Code_Function_Find(const char* name, int* id) {
 }
 
 int Function_GetArguments(int id) {
-    if (id >= FUNCTION_ID_EXTENSION_BASE) return -100;  // no extension function with that id
+    if (id >= FUNCTION_ID_EXTENSION_BASE)
+        return g_extensionLookups.getArguments ? g_extensionLookups.getArguments(id - FUNCTION_ID_EXTENSION_BASE)
+                                               : -100;
     if (id >= FUNCTION_ID_SCRIPT_BASE) return -1;
     if (id < 0 || id >= the_numb) return -100;
     return the_functions[id].f_argnumb;
@@ -170,5 +181,25 @@ bool RValue_IsCallable(const RValue* v) {
     if (i < the_numb) return true;
     if (i >= FUNCTION_ID_SCRIPT_BASE && i < FUNCTION_ID_EXTENSION_BASE)
         return Script_Data(i - FUNCTION_ID_SCRIPT_BASE) != nullptr;
+    if (i >= FUNCTION_ID_EXTENSION_BASE && g_extensionLookups.getArguments)
+        return g_extensionLookups.getArguments(i - FUNCTION_ID_EXTENSION_BASE) != -100;
     return false;
+}
+
+void Function_SetExtensionLookups(const ExtensionFunctionLookups& lookups) { g_extensionLookups = lookups; }
+
+ZVRValue& ZVKTL_CallExtensionFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
+                                      ZVRValue** args) {
+    if (!g_pExtensionFunctionCaller) return result;
+    // The callee takes its arguments as one array; the values are shared, not copied.
+    RValue local[16];
+    std::vector<RValue> more;
+    RValue* array = local;
+    if (argc > 16) {
+        more.resize(static_cast<size_t>(argc));
+        array = more.data();
+    }
+    for (int i = 0; i < argc; ++i) array[i] = *args[i];
+    g_pExtensionFunctionCaller(self, other, id - FUNCTION_ID_EXTENSION_BASE, argc < 0 ? 0 : argc, array, &result);
+    return result;
 }

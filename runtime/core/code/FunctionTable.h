@@ -55,6 +55,17 @@ ZVRValue& ZVKTL_string(CInstance* self, CInstance* other, ZVRValue& result, int 
 // the method's bound self when it has one.
 ZVRValue& ZVKTL_CallMethod(CInstance* self, CInstance* other, ZVRValue& result, int argc, const ZVRValue& callee,
                            ZVRValue** args);
+// What the function table asks of the extension packages (installed by the
+// extension loader; none: no extension function exists): the id of a
+// function name (-1 when none) and an id's argument count (-100 when none).
+struct ExtensionFunctionLookups {
+    int (*findId)(const char* name) = nullptr;
+    int (*getArguments)(int id) = nullptr;
+};
+void Function_SetExtensionLookups(const ExtensionFunctionLookups& lookups);
+// Calls extension function `id` (500000 + its index) from compiled code.
+ZVRValue& ZVKTL_CallExtensionFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
+                                      ZVRValue** args);
 // Whether a value names something callable: a method object, or a number
 // that is a built-in or script id.
 bool RValue_IsCallable(const RValue* v);

@@ -199,10 +199,24 @@ void Method_Make(RValue& result, ZVObjectBase* target, const RValue* f) {
         return;
     }
     if (c & kAssetTagBit) return;
+    // An extension function: a method that calls it by its index.
+    if (c >= FUNCTION_ID_EXTENSION_BASE && Function_GetArguments(c) != -100) {
+        RValue holder;
+        SET_UNDEFINED(&holder);
+        CScriptRef* m = ZVSetScriptRef(&holder);
+        m->m_className = "method";
+        m->m_extensionIndex = c - FUNCTION_ID_EXTENSION_BASE;
+        if (target)
+            Bind(m, target);
+        else
+            Remember(c, m);
+        SetResult(result, m);
+        return;
+    }
     CScript* script = Script_Data(c < FUNCTION_ID_SCRIPT_BASE ? c : c - FUNCTION_ID_SCRIPT_BASE);
     if (!script) {
-        // No such script, and no extension functions in this runtime: a
-        // method value without an object, which fails when called.
+        // No such script or extension function: a method value without an
+        // object, which fails when called.
         FREE_RValue(&result);
         result.pObj = nullptr;
         result.flags = 0;

@@ -17,6 +17,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/platform/ExtensionPackages.h"
 #include "runtime/platform/Input.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/VirtualKeys.h"
@@ -424,6 +425,8 @@ void StartGame(bool restart) {
 }
 
 void Run_EndGame() {
+    // The extensions' finalisation functions run while the game still stands.
+    Extension_Finalize();
     EndRoom(true);
     for (CRoom*& slot : Run_Room_List) {
         CRoom* r = slot;
@@ -453,6 +456,7 @@ void Game_Prepare() {
     // transition start again.
     if (g_WadGameSpeed > 0) g_GameTimer.SetFrameRate(g_WadGameSpeed);
     GameState_Prepare();
+    Extension_Initialize();
 }
 
 void RoomStart_InstallHooks() {

@@ -8,6 +8,7 @@
 
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/platform/ExtensionPackages.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Language.h"
@@ -217,7 +218,8 @@ bool GetResolution(uint8_t* file, uint32_t length) {
                     g_VariableCount = static_cast<int>(chunk.length() / 4);
                     break;
                 case Tag("EXTN"):
-                    dbg_csol.Output("Skipping chunk EXTN: native extensions are not built yet\n");
+                    init_csol.Output("Extension_Load()\n");
+                    if (Extension_Load(g_file.base(), g_file.size(), c.offset, c.length) == 0) Extension_PrePrepare();
                     break;
                 default:
                     break;

@@ -10,10 +10,12 @@
 #include "runtime/core/support/SupportFunctions.h"
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/Input.h"
+#include "runtime/platform/NativeCalls.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"
+#include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Event.h"
@@ -57,4 +59,6 @@ void Run_Link() {
     Room_SetInitHook(RoomStart_InstallHooks);
     DisplayLink_SetIdleWork(CleanUpStructs);
     RoomCommands_SetTransitionReset([] { Transition_Kind = 0; });
+    // "-ext": no native library is loaded and no native function called.
+    DLL_SetDisabledQuery([] { return ExtDisabled; });
 }

@@ -1,0 +1,268 @@
+// Queued dialogs through a scripted set of panels: one on screen at a time,
+// answers delivered as the Dialog event's maps.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/core/values/String.h"
+#include "runtime/data/DsMap.h"
+#include "runtime/data/DsTables.h"
+#include "runtime/platform/Dialogs.h"
+#include "runtime/platform/HttpRequest.h"
+#include "runtime/platform/Platform.h"
+
+namespace {
+
+struct Shown {
+    std::string panel;
+    std::string first;
+    std::string second;
+    int id;
+    bool modal;
+};
+std::vector<Shown> g_shown;
+long g_stderrSizeWhenShown = -1;
+
+std::string S(const char* t) { return t ? t : "(null)"; }
+
+void ScriptTextEntry(const char* label, const char* text) {
+    g_shown.push_back({"text", S(label), S(text), g_idDialog, false});
+}
+void ScriptQuestion(const char* label) { g_shown.push_back({"question", S(label), "", g_idDialog, false}); }
+void ScriptLogin(const char* user, const char* password) {
+    g_shown.push_back({"login", S(user), S(password), g_idDialog, false});
+}
+void ScriptError(const char* title, const char* text, bool modal) {
+    g_shown.push_back({"error", S(title), S(text), g_idDialog, modal});
+    if (modal) {
+        // The blocking window: the user presses OK before it returns.
+        std::fflush(stderr);
+        struct stat st;
+        g_stderrSizeWhenShown = ::fstat(2, &st) == 0 ? long(st.st_size) : -2;
+        ErrorWindow_OKClicked();
+    }
+}
+const DialogPanels kScripted = {ScriptTextEntry, ScriptQuestion, ScriptLogin, ScriptError};
+
+struct Delivered {
+    int event;
+    std::map<std::string, std::string> values;
+    size_t shownAfter;  // panels shown once this event's delivery finished
+};
+
+std::string Text(const RValue* v) {
+    if (KIND_OF(v) == KIND_STRING) return RValueStringText(v);
+    char b[64];
+    std::snprintf(b, sizeof b, "%g", REAL_RValue(v));
+    return b;
+}
+
+// One frame's delivery of answered records, as the frame loop does it.
+std::vector<Delivered> DeliverFrame() {
+    std::vector<HTTP_REQ_CONTEXT*> done;
+    {
+        HTTP_AutoMutex lock;
+        HTTP_REQ_CONTEXT* prev = nullptr;
+        for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r;) {
+            HTTP_REQ_CONTEXT* next = r->m_pNext;
+            if (r->m_state.load() == HTTP_STATE_DONE) {
+                (prev ? prev->m_pNext : g_pHttpHead) = next;
+                r->m_pNext = nullptr;
+                done.insert(done.begin(), r);  // oldest first
+            } else {
+                prev = r;
+            }
+            r = next;
+        }
+    }
+    std::vector<Delivered> out;
+    for (HTTP_REQ_CONTEXT* r : done) {
+        int map = -1;
+        Delivered d;
+        d.event = r->m_pProcess(r, r->m_pUserData, &map);
+        DS_AutoMutex lock;
+        CDS_Map* m = GetDsMap(map);
+        for (int i = 0; m && i < m->Size(); ++i) d.values[Text(m->KeyAt(i))] = Text(m->ValueAt(i));
+        DestroyDsMap(map, false);
+        d.shownAfter = g_shown.size();
+        out.push_back(d);
+        delete r;
+    }
+    return out;
+}
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_shown.clear();
+        Dialogs_SetPanels(&kScripted);
+    }
+    void TearDown() override {
+        Http_FreeAll();
+        Dialogs_Reset();
+        Dialogs_SetPanels(nullptr);
+    }
+};
+
+TEST_F(Dialogs, OnlyTheOldestIsOnScreenAndTheNextOpensWithItsEvent) {
+    int a = InputQuery::ShowMessageASync("t", "first");
+    int b = InputQuery::ShowMessageASync("t", "second");
+    int c = InputQuery::ShowMessageASync("t", "third");
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].second, "first");
+    EXPECT_EQ(g_shown[0].id, a);
+    EXPECT_FALSE(g_shown[0].modal);
+    EXPECT_TRUE(DeliverFrame().empty());  // unanswered: nothing delivered, nothing new shown
+    EXPECT_EQ(g_shown.size(), 1u);
+
+    ErrorWindow_OKClicked();
+    EXPECT_EQ(g_idDialog, -1);
+    EXPECT_EQ(g_shown.size(), 1u);  // the next waits for the delivery
+    auto frame = DeliverFrame();
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0].event, 63);
+    EXPECT_EQ(frame[0].values, (std::map<std::string, std::string>{{"id", std::to_string(a)}, {"status", "1"}}));
+    ASSERT_EQ(g_shown.size(), 2u);
+    EXPECT_EQ(g_shown[1].id, b);
+
+    ErrorWindow_OKClicked();
+    DeliverFrame();
+    ASSERT_EQ(g_shown.size(), 3u);
+    EXPECT_EQ(g_shown[2].id, c);
+    ErrorWindow_OKClicked();
+    EXPECT_EQ(DeliverFrame().size(), 1u);
+    EXPECT_EQ(g_shown.size(), 3u);
+    EXPECT_EQ(g_pFirstDialog, nullptr);
+}
+
+TEST_F(Dialogs, InputAnswers) {
+    struct Case {
+        const char* typed;  // null: the exit button
+        std::string status, result, value;
+    } cases[] = {
+        {"12 kg", "1", "12 kg", "12"}, {"-2.5e1x", "1", "-2.5e1x", "-25"}, {"kg", "1", "kg", "0"}, {"", "0", "", "0"},
+        {nullptr, "0", "", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "(exit)");
+        g_shown.clear();
+        int id = InputQuery::InputAsync("caption", "Weight?", "70");
+        ASSERT_EQ(g_shown.size(), 1u);
+        EXPECT_EQ(g_shown[0].panel, "text");
+        EXPECT_EQ(g_shown[0].first, "Weight?");
+        EXPECT_EQ(g_shown[0].second, "70");
+        InputQueryHandleReturn(c.typed ? c.typed : "");
+        auto frame = DeliverFrame();
+        ASSERT_EQ(frame.size(), 1u);
+        EXPECT_EQ(frame[0].values,
+                  (std::map<std::string, std::string>{
+                      {"id", std::to_string(id)}, {"result", c.result}, {"value", c.value}, {"status", c.status}}));
+    }
+}
+
+TEST_F(Dialogs, QuestionAnswers) {
+    for (bool yes : {true, false}) {
+        int id = InputQuery::QuestionAsync("caption", "Save?");
+        EXPECT_EQ(g_shown.back().panel, "question");
+        EXPECT_EQ(g_shown.back().first, "Save?");
+        InputQueryQuestionHandleReturn(yes);
+        auto frame = DeliverFrame();
+        ASSERT_EQ(frame.size(), 1u);
+        const std::string v = yes ? "1" : "0";
+        EXPECT_EQ(frame[0].values, (std::map<std::string, std::string>{
+                                       {"id", std::to_string(id)}, {"result", v}, {"value", v}, {"status", v}}));
+    }
+}
+
+TEST_F(Dialogs, LoginAnswersKeepEveryNumberSign) {
+    struct Case {
+        const char* user;
+        const char* password;
+        bool cancel;
+        std::string username, pass, status;
+    } cases[] = {
+        {"bob", "p#ss", false, "bob", "p#ss", "4"},
+        {"a#b", "c", false, "a#b", "c", "4"},
+        {"amy", "", false, "amy", "", "4"},
+        {"", "secret", false, "", "secret", "0"},
+        {"x", "y", true, "", "", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        int id = InputQuery::LoginASync("proposed", "pw");
+        EXPECT_EQ(g_shown.back().panel, "login");
+        EXPECT_EQ(g_shown.back().first, "proposed");
+        if (c.cancel)
+            LoginPanel_PressCancel();
+        else
+            LoginPanel_PressOK(c.user, c.password);
+        auto frame = DeliverFrame();
+        ASSERT_EQ(frame.size(), 1u);
+        EXPECT_EQ(
+            frame[0].values,
+            (std::map<std::string, std::string>{
+                {"id", std::to_string(id)}, {"username", c.username}, {"password", c.pass}, {"status", c.status}}));
+    }
+}
+
+// A split point outside the text never writes past it.
+TEST_F(Dialogs, LoginSplitOutsideTheTextKeepsItWhole) {
+    for (int n : {-1, 7, 100}) {
+        SCOPED_TRACE(n);
+        int id = InputQuery::LoginASync("", "");
+        InputQuery::SetUserNamePassword(id, n, ::strdup("ab#cd"));
+        g_idDialog = -1;
+        auto frame = DeliverFrame();
+        ASSERT_EQ(frame.size(), 1u);
+        EXPECT_EQ(frame[0].values["username"], "ab#cd");
+        EXPECT_EQ(frame[0].values["password"], "");
+        EXPECT_EQ(frame[0].values["status"], "0");
+    }
+}
+
+TEST_F(Dialogs, AnswersWithNoDialogOnScreenCompleteNothing) {
+    int id = InputQuery::LoginASync("u", "p");
+    g_idDialog = -1;
+    ErrorWindow_OKClicked();
+    LoginPanel_PressOK("u", "p");
+    LoginPanel_PressCancel();
+    EXPECT_TRUE(DeliverFrame().empty());
+    HTTP_AutoMutex lock;
+    EXPECT_EQ(Http_FindRecord(id)->m_state.load(), HTTP_STATE_NEW);
+}
+
+TEST_F(Dialogs, ShowMessageWaitsForOkThenLogs) {
+    char path[] = "/tmp/kestova-stderr-XXXXXX";
+    int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::fflush(stderr);
+    int saved = ::dup(2);
+    ::dup2(fd, 2);
+    g_stderrSizeWhenShown = -1;
+    ShowMessage("disk full");
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::string logged;
+    char buffer[256];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) logged.append(buffer, size_t(n));
+    ::close(fd);
+    ::unlink(path);
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].panel, "error");
+    EXPECT_EQ(g_shown[0].second, "disk full");
+    EXPECT_TRUE(g_shown[0].modal);
+    EXPECT_EQ(g_stderrSizeWhenShown, 0);  // nothing logged while the window was open
+    EXPECT_EQ(logged, "Kestova: disk full\n");
+    // No dialog was pending: OK completed nothing.
+    EXPECT_TRUE(DeliverFrame().empty());
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// Extension packages read from an "EXTN" chunk, their native functions
+// loaded from the fixture library and reached by id, method and name.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/values/TextEncodings.h"
+#include "runtime/core/values/ZVRValue.h"
+#include "runtime/platform/ExtensionPackages.h"
+#include "runtime/platform/HttpRequest.h"
+#include "runtime/platform/NativeCalls.h"
+#include "runtime/platform/Platform.h"
+
+namespace {
+
+// Writes the chunk's records bottom-up into a data file image.
+struct ChunkBuilder {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(8, 0);  // offset 0 stays "no text"
+    uint32_t Here() const { return uint32_t(bytes.size()); }
+    uint32_t Text(const std::string& t) {
+        uint32_t at = Here();
+        bytes.insert(bytes.end(), t.begin(), t.end());
+        bytes.push_back(0);
+        while (bytes.size() % 4) bytes.push_back(0);
+        return at;
+    }
+    uint32_t Words(const std::vector<uint32_t>& words) {
+        uint32_t at = Here();
+        for (uint32_t w : words)
+            for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(w >> (8 * i)));
+        return at;
+    }
+    uint32_t Function(const std::string& name, int id, int kind, int result, const std::string& ext,
+                      std::vector<uint32_t> args) {
+        std::vector<uint32_t> w = {Text(name),       uint32_t(id), uint32_t(kind),
+                                   uint32_t(result), Text(ext),    uint32_t(args.size())};
+        w.insert(w.end(), args.begin(), args.end());
+        return Words(w);
+    }
+    uint32_t File(const std::string& name, const std::string& init, int kind, std::vector<uint32_t> functions) {
+        std::vector<uint32_t> w = {Text(name), 0, init.empty() ? 0 : Text(init), uint32_t(kind),
+                                   uint32_t(functions.size())};
+        w.insert(w.end(), functions.begin(), functions.end());
+        return Words(w);
+    }
+    uint32_t Option(const std::string& name, const std::string& value, int kind) {
+        char encoded[256];
+        base64_encode(value.data(), int(value.size()), encoded, sizeof encoded);
+        return Words({Text(name), Text(encoded), uint32_t(kind)});
+    }
+    uint32_t Package(const std::string& folder, const std::string& name, const std::string& version,
+                     std::vector<uint32_t> files, std::vector<uint32_t> options) {
+        std::vector<uint32_t> fl = {uint32_t(files.size())};
+        fl.insert(fl.end(), files.begin(), files.end());
+        uint32_t fileList = Words(fl);
+        std::vector<uint32_t> ol = {uint32_t(options.size())};
+        ol.insert(ol.end(), options.begin(), options.end());
+        uint32_t optionList = Words(ol);
+        return Words({Text(folder), Text(name), Text(version), Text("Cls"), fileList, optionList});
+    }
+    // The chunk body; returns its offset.
+    uint32_t Body(std::vector<uint32_t> packages) {
+        std::vector<uint32_t> w = {uint32_t(packages.size())};
+        w.insert(w.end(), packages.begin(), packages.end());
+        return Words(w);
+    }
+    int Load(uint32_t body) { return Extension_Load(bytes.data(), bytes.size(), body, bytes.size() - body); }
+};
+
+std::vector<std::string> g_lines;
+void Collect(const char* text) { g_lines.emplace_back(text); }
+bool g_disabled = false;
+bool Disabled() { return g_disabled; }
+
+RValue Number(double d) {
+    RValue v{};
+    v.val = d;
+    v.kind = KIND_NUMBER;
+    return v;
+}
+
+class Extensions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_fInhibitDefaultOutput = true;
+        g_pOutputFunc = Collect;
+        g_lines.clear();
+        g_disabled = false;
+        DLL_SetDisabledQuery(Disabled);
+        Platform_SetBundleFolder(KESTOVA_TFIX_DIR);
+        m_own = ::dlopen(KESTOVA_TFIX_DIR "libtfix.so", RTLD_NOW);
+        ASSERT_NE(m_own, nullptr);
+        for (const char* c : {"tfix_entry_calls", "tfix_ext_init_calls"}) *static_cast<int*>(::dlsym(m_own, c)) = 0;
+    }
+    void TearDown() override {
+        Extension_Reset();
+        DLL_Reset();
+        Extension_SetFunctionCaller(nullptr);
+        DLL_SetDisabledQuery(nullptr);
+        Platform_SetBundleFolder("");
+        g_pOutputFunc = nullptr;
+        g_fInhibitDefaultOutput = false;
+        ::dlclose(m_own);
+    }
+    int Counter(const char* name) { return *static_cast<int*>(::dlsym(m_own, name)); }
+
+    // One package "Fix" in folder `folder`: a native file with tfix_ext_add
+    // (id 3) and tfix_ext_init (id 4, the init function), a kind-5 file with
+    // id 5, and options.
+    int LoadFixture(const char* folder, const std::string& init = "tfix_ext_init") {
+        ChunkBuilder b;
+        uint32_t add = b.Function("ext_add", 3, 12, 2, "tfix_ext_add", {2, 2});
+        uint32_t initF = b.Function("ext_init", 4, 12, 2, "tfix_ext_init", {});
+        uint32_t noop = b.Function("ext_noop", 5, 12, 2, "tfix_ext_add", {2, 2});
+        uint32_t native = b.File("libtfix.so", init, 1, {add, initF});
+        uint32_t dummy = b.File("other.so", "", 5, {noop});
+        uint32_t script = b.File("source.ktl", "", 2, {});
+        std::vector<uint32_t> options = {b.Option("on", "True", 0), b.Option("lower", "true", 0),
+                                         b.Option("rate", "2.5", 1), b.Option("key", "abc#1", 2)};
+        uint32_t p = b.Package(folder, "Fix", "1.2.3", {native, dummy, script}, options);
+        int loaded = b.Load(b.Body({0, p}));
+        m_image = b;
+        return loaded;
+    }
+    void* m_own = nullptr;
+    ChunkBuilder m_image;
+};
+
+TEST_F(Extensions, NativeFunctionRunsByIndexByIdAndAsMethod) {
+    ASSERT_EQ(LoadFixture("fixdir"), 0);
+    Extension_PrePrepare();
+    EXPECT_EQ(Extension_MaxFunction(), 5);
+    RValue args[2] = {Number(2), Number(40)};
+    RValue result = Number(-1);
+    EXPECT_EQ(Extension_Call_DLL_Function(nullptr, nullptr, 3, 2, args, &result), 1);
+    EXPECT_DOUBLE_EQ(result.val, 42);
+    result = Number(-1);
+    Ext_Call(nullptr, nullptr, 500003, 2, args, &result);
+    EXPECT_DOUBLE_EQ(result.val, 42);
+    // The core's road (function table and method values) goes through the
+    // installed caller.
+    ASSERT_NE(g_pExtensionFunctionCaller, nullptr);
+    result = Number(-1);
+    g_pExtensionFunctionCaller(nullptr, nullptr, 3, 2, args, &result);
+    EXPECT_DOUBLE_EQ(result.val, 42);
+    // Compiled code's road: the name resolves to 500000 + id and the call
+    // goes through the function table.
+    int id = -1;
+    ASSERT_TRUE(Code_Function_Find("ext_add", &id));
+    EXPECT_EQ(id, 500003);
+    EXPECT_EQ(Function_GetArguments(id), 2);
+    RValue idValue = Number(id);
+    EXPECT_TRUE(RValue_IsCallable(&idValue));
+    ZVRValue zargs[2];
+    zargs[0].val = 5;
+    zargs[0].kind = KIND_NUMBER;
+    zargs[1].val = 6;
+    zargs[1].kind = KIND_NUMBER;
+    ZVRValue* argv[2] = {&zargs[0], &zargs[1]};
+    ZVRValue zresult;
+    ZVKTL_CallExtensionFunction(nullptr, nullptr, zresult, 2, id, argv);
+    EXPECT_DOUBLE_EQ(zresult.val, 11);
+    // As a method value.
+    ZVRValue callee;
+    callee.val = id;
+    callee.kind = KIND_NUMBER;
+    ZVRValue mresult;
+    ZVKTL_CallMethod(nullptr, nullptr, mresult, 2, callee, argv);
+    EXPECT_DOUBLE_EQ(mresult.val, 11);
+    EXPECT_EQ(Extension_Function_GetId("ext_add"), 3);
+    EXPECT_EQ(Extension_Function_GetId("tfix_ext_add"), 3);
+    EXPECT_EQ(Extension_Function_GetArguments(3), 2);
+    EXPECT_EQ(Extension_Function_GetArguments(77), -100);
+    EXPECT_STREQ(Extension_Function_GetName(4), "ext_init");
+}
+
+TEST_F(Extensions, AKindFiveFileLeavesTheResultAlone) {
+    ASSERT_EQ(LoadFixture("fixdir"), 0);
+    Extension_PrePrepare();
+    RValue args[2] = {Number(2), Number(40)};
+    RValue result = Number(-7);
+    EXPECT_EQ(Extension_Call_DLL_Function(nullptr, nullptr, 5, 2, args, &result), 0);
+    EXPECT_DOUBLE_EQ(result.val, -7);
+    EXPECT_EQ(Extension_Function_GetKind(5), 5);
+    EXPECT_EQ(Extension_Call_DLL_Function(nullptr, nullptr, 99, 2, args, &result), 0);
+}
+
+TEST_F(Extensions, EntryPointGetsTheInterfaceTableOnce) {
+    ASSERT_EQ(LoadFixture("fixdir"), 0);
+    Extension_PrePrepare();
+    EXPECT_EQ(Counter("tfix_entry_calls"), 1);
+    EXPECT_EQ(*static_cast<size_t*>(::dlsym(m_own, "tfix_entry_size")), 800u);
+    EXPECT_EQ(*static_cast<void**>(::dlsym(m_own, "tfix_entry_55")), static_cast<void*>(&g_HTTP_ID));
+}
+
+TEST_F(Extensions, OptionsAndVersionReadInTheProgramsOwnFolderWithoutLoading) {
+    ASSERT_EQ(LoadFixture("ZuvoGames"), 0);
+    Extension_PrePrepare();
+    EXPECT_EQ(Counter("tfix_entry_calls"), 0);
+    EXPECT_EQ(DLL_FunctionCount(), 0);
+    RValue r{};
+    EXPECT_EQ(Extension_Call_DLL_Function(nullptr, nullptr, 3, 0, nullptr, &r), 0);
+    int fix = Extension_FindName("Fix");
+    ASSERT_EQ(fix, 1);
+    Extension_GetVersion(fix, &r);
+    EXPECT_STREQ(RValueStringText(&r), "1.2.3");
+    Extension_Option_GetCount(fix, &r);
+    EXPECT_DOUBLE_EQ(r.val, 4);
+    struct Case {
+        const char* option;
+        uint32_t kind;
+        double number;
+        const char* text;
+    } cases[] = {
+        {"on", KIND_BOOL, 1, nullptr},    {"lower", KIND_BOOL, 0, nullptr},       {"rate", KIND_NUMBER, 2.5, nullptr},
+        {"key", KIND_STRING, 0, "abc#1"}, {"absent", KIND_UNDEFINED, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        Extension_Option_GetValue(fix, c.option, &r);
+        ASSERT_EQ(KIND_OF(&r), c.kind);
+        if (c.text) {
+            EXPECT_STREQ(RValueStringText(&r), c.text);
+        } else if (c.kind != KIND_UNDEFINED) {
+            EXPECT_DOUBLE_EQ(r.val, c.number);
+        }
+    }
+    FREE_RValue(&r);
+    Extension_GetVersion(7, &r);
+    EXPECT_EQ(KIND_OF(&r), KIND_UNDEFINED);
+}
+
+TEST_F(Extensions, DisabledLoadsNoLibraryAndCallsNoEntryPoint) {
+    g_disabled = true;
+    ASSERT_EQ(LoadFixture("fixdir"), 0);
+    Extension_PrePrepare();
+    EXPECT_EQ(Counter("tfix_entry_calls"), 0);
+    RValue args[2] = {Number(2), Number(40)};
+    RValue result = Number(-1);
+    Extension_Call_DLL_Function(nullptr, nullptr, 3, 2, args, &result);
+    EXPECT_EQ(result.val, 0);
+    EXPECT_TRUE(Extension_Initialize());
+    EXPECT_EQ(Counter("tfix_ext_init_calls"), 0);
+}
+
+TEST_F(Extensions, InitialisationCallsTheNativeFunction) {
+    ASSERT_EQ(LoadFixture("fixdir"), 0);
+    Extension_PrePrepare();
+    EXPECT_TRUE(Extension_Initialize());
+    EXPECT_EQ(Counter("tfix_ext_init_calls"), 1);
+}
+
+TEST_F(Extensions, AMissingInitialisationFunctionIsAnError) {
+    ASSERT_EQ(LoadFixture("fixdir", "nowhere_init"), 0);
+    Extension_PrePrepare();
+    std::string message;
+    try {
+        Extension_Initialize();
+    } catch (const ZVKTLException& e) {
+        message = e.message();
+    }
+    for (const std::string& l : g_lines) message += l;
+    EXPECT_NE(message.find("Could not locate initialization function nowhere_init"), std::string::npos) << message;
+    EXPECT_EQ(Counter("tfix_ext_init_calls"), 0);
+}
+
+// Offsets and counts that leave the data file load nothing and never crash.
+TEST_F(Extensions, DamagedChunksAreRefused) {
+    ASSERT_EQ(LoadFixture("fixdir"), 0);
+    std::vector<uint8_t> good = m_image.bytes;
+    uint32_t body = uint32_t(good.size()) - 12;  // count 2, then two offsets
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"package count", body, 0x40000000},
+        {"package offset", body + 8, 0xFFFFFFF0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = good;
+        for (int i = 0; i < 4; ++i) bad[c.at + size_t(i)] = uint8_t(c.value >> (8 * i));
+        EXPECT_EQ(Extension_Load(bad.data(), bad.size(), body, bad.size() - body), -1);
+        EXPECT_EQ(Extension_FindName("Fix"), -1);
+    }
+    EXPECT_EQ(Extension_Load(good.data(), good.size(), body, 12), 0);
+    EXPECT_EQ(Extension_FindName("Fix"), 1);
+    // A chunk that runs past the end of the file.
+    EXPECT_EQ(Extension_Load(good.data(), good.size(), good.size() - 2, 12), -1);
+}
+
+}  // namespace
