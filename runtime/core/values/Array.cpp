@@ -121,6 +121,7 @@ RefDynamicArrayOfRValue* CopyRefArrayAndUnref(RefDynamicArrayOfRValue* src, void
 void ARRAY_Grow(RefDynamicArrayOfRValue* a, int32_t i) {
     // A length beyond the largest 32-bit count cannot be held.
     if (i >= INT32_MAX) return;
+    const int32_t oldCapacity = a->m_capacity;
     if (i >= a->m_capacity) {
         // An array filled in order (a write just past its end) grows its store
         // by half, so that filling n elements copies O(n) of them; the length
@@ -132,10 +133,13 @@ void ARRAY_Grow(RefDynamicArrayOfRValue* a, int32_t i) {
         if (capacity > 0x7FFFFFFF) capacity = 0x7FFFFFFF;
         if (!ResizeItems(a, static_cast<int32_t>(capacity))) return;
     }
-    // The elements exposed are zero bytes (the number 0), whatever the spare
-    // store held before.
-    std::memset(static_cast<void*>(a->m_items + a->m_length), 0,
-                sizeof(RValue) * static_cast<size_t>(i + 1 - a->m_length));
+    // Elements exposed from store just gained are zero bytes (the number 0),
+    // whatever a block kept in place held there; elements exposed again
+    // within the old store read as they were left when the array shrank
+    // (released to undefined).
+    const int32_t fresh = a->m_length > oldCapacity ? a->m_length : oldCapacity;
+    if (i + 1 > fresh)
+        std::memset(static_cast<void*>(a->m_items + fresh), 0, sizeof(RValue) * static_cast<size_t>(i + 1 - fresh));
     a->m_length = i + 1;
     // Every element below the length lies in the items block.
     KESTOVA_ASSERT(a->m_length <= a->m_capacity && a->m_items != nullptr);

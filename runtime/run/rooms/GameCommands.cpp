@@ -2,6 +2,7 @@
 #include "runtime/run/rooms/GameCommands.h"
 
 #include "runtime/core/code/Code.h"
+#include "runtime/core/interpreter/VM.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
@@ -11,7 +12,6 @@
 #include "runtime/world/RoomChangeCode.h"
 
 bool g_InEndGame = false;
-bool g_DebuggerRestartingGame = false;
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "runtime/core/interpreter/VM.h"
+
 // Runs the game-end scripts (once a run) and asks the frame loop to end the game.
 void Command_EndGame();
 // Asks the frame loop to restart the game and tags the restart for the debugger.
@@ -12,7 +14,6 @@ void Command_ScreenShot(const char* fileName);
 
 // True while the game-end scripts run; true while the debugger restarts the game.
 extern bool g_InEndGame;
-extern bool g_DebuggerRestartingGame;
 
 // What the commands reach of modules above or beside them. The window and
 // surface modules install the read-back, the debugger the tag; each entry may

@@ -158,7 +158,7 @@ TEST_F(EventsTest, AStepRemembersThePositionAndAdvancesTheImage) {
     StartGameFrom(Game(R"({"name": "ob"})", R"({"object": "ob", "x": 20, "y": 30})"));
     CInstance* a = CInstance::Find(100001);
     ASSERT_TRUE(a);
-    Instance_SetHspeed(a, 5);
+    a->SetHspeed(5);
     a->i_imagespeed = 0.25f;
     a->i_imageindex = 2;
     Frame();
