@@ -84,7 +84,9 @@ TEST(StructLiteral, ACallSiteResolvesItsNamesOnceAndAgainAfterTheNamesChange) {
             Code_Variable_FindAlloc_Slot_From_Name(nullptr, "taken_second");
             ZVObjectBase* s = SiteLiteral(names, 5);
             const RValue* first = s->FindValue(kFirst);
-            std::exit(first != nullptr && first->val == 5.0 && s->FindValue(kSecond) != nullptr ? 0 : 1);
+            // _Exit: the child only reports; the parent's structs it inherited are
+            // the parent's to free (a leak check at the child's exit would count them).
+            std::_Exit(first != nullptr && first->val == 5.0 && s->FindValue(kSecond) != nullptr ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     FREE_RValue(&names[0]);
