@@ -7,6 +7,7 @@
 #include "runtime/builtins/DataStructureFunctions.h"
 #include "runtime/builtins/FileFunctions.h"
 #include "runtime/builtins/HttpFunctions.h"
+#include "runtime/builtins/InstanceFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
 #include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
@@ -94,7 +95,7 @@ const KestovaModule kModules[] = {
     {.name = module::kUILayers, .chunks = kUILayerChunks},
     {.name = module::kAnimCurves, .chunks = kAnimCurveChunks},
     // The families of built-in functions.
-    {.name = "GameFunctions"},
+    {.name = "GameFunctions", .functions = InitInstanceFunctions},
     {.name = "MathFunctions", .functions = InitMathFunctions},
     {.name = "GraphicFunctions"},
     // The HTTP rows of the file family follow its own rows.
