@@ -1,6 +1,7 @@
 #include "runtime/builtins/InstanceFunctions.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/collision/CollisionCommands.h"
 #include "runtime/collision/CollisionTree.h"
@@ -10,10 +11,12 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/run/startup/Options.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceCommands.h"
+#include "runtime/world/InstanceMotion.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/WithIterator.h"
@@ -214,16 +217,17 @@ void F_PositionDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
     Command_DestroyAt(ZVGetFloat(args, 0), ZVGetFloat(args, 1));
 }
 
-void F_InstanceDeactivateObject(RValue&, CInstance* self, CInstance* other, int, RValue* args) {
-    const int domain = DomainOf(self);
+void F_InstanceDeactivateObject(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+    const int domain = argc == 2 ? ZVGetInt32(args, 1) : DomainOf(self);
     ForEachTarget(self, other, TargetOf(args, 0), [&](CInstance* inst) {
         if (Present(inst) && OnCollisionDomain(inst, domain)) inst->Deactivate();
         return false;
     });
 }
 
-void F_InstanceActivateObject(RValue&, CInstance* self, CInstance* other, int, RValue* args) {
+void F_InstanceActivateObject(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
     const int target = TargetOf(args, 0);
+    const int domain = argc == 2 ? ZVGetInt32(args, 1) : DomainOf(self);
     auto activate = [](CInstance* inst) {
         if (inst && (inst->m_InstFlags & INSTANCE_SKIP_MASK) == INSTANCE_DEACTIVATED) inst->Activate();
     };
@@ -237,20 +241,218 @@ void F_InstanceActivateObject(RValue&, CInstance* self, CInstance* other, int, R
         return;
     }
     if (target < -3 || !Run_Room) return;
-    const int domain = DomainOf(self);
     for (CInstance* inst = Run_Room->m_pFirstDeactive; inst;) {
         CInstance* next = inst->m_pNextActive;
         if (OnCollisionDomain(inst, domain) &&
-            (target == -3 || (inst->m_pObject && (inst->i_objectindex == target ||
-                                                  inst->m_pObject->IsDecendentOf(target)))))
+            (target == -3 ||
+             (inst->m_pObject && (inst->i_objectindex == target || inst->m_pObject->IsDecendentOf(target)))))
             activate(inst);
         inst = next;
     }
 }
 
+// Flags a copy does not take over: removal, destruction in progress, tree and
+// list membership, object change and the rollback marks, so that a copy made
+// while its source is being destroyed is itself alive and destroyable.
+constexpr uint32_t kCopyClearedFlags = INSTANCE_REMOVED | INSTANCE_DESTROYING | INSTANCE_IN_TREE |
+                                       INSTANCE_OBJECT_CHANGED | INSTANCE_IN_DEACTIVATED_LIST | INSTANCE_MARKED |
+                                       INSTANCE_DESTROY_ON_CONFIRM | INSTANCE_ON_LAYER;
+
+void F_InstanceCopy(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+    if (!Run_Room) {
+        SetNumber(result, -1.0);
+        return;
+    }
+    if (!self || self->m_kind != OBJECT_KIND_INSTANCE) {
+        ZVError("instance_copy : source is not an instance");
+        return;
+    }
+    const bool runEvents = ZVGetBool(args, 0);
+    const int id = ++room_maxid;
+    CInstance* copy = CInstance::Alloc(self->i_x, self->i_y, id, self->i_objectindex, true);
+    copy->Assign(self, true);
+    copy->i_id = id;
+    copy->m_InstFlags &= ~kCopyClearedFlags;
+    copy->AssignVars(self, true);
+    Run_Room->AddInstance(copy);
+    g_ActiveListDirty = true;
+    if (runEvents) {
+        Perform_Event(copy, copy, EVENT_PRECREATE, 0);
+        copy->m_InstFlags |= INSTANCE_CREATED;
+        Perform_Event(copy, copy, EVENT_CREATE, 0);
+    }
+    SetInstanceRef(result, copy->i_id);
+}
+
+void CheckChangeAllowed(const char* name) {
+    if (!g_Allow_Instance_Change) ZVError("Calling %s when it is marked as deprecated", name);
+}
+
+void ChangeInstance(CInstance* self, int object, bool runEvents) {
+    CheckChangeAllowed("instance_change");
+    if (!self || self->m_kind != OBJECT_KIND_INSTANCE) {
+        ZVError("instance_change() can only be called from an instance\n");
+        return;
+    }
+    if (self->m_pObject && (self->m_pObject->m_Flags & OBJECT_MANAGED) && g_nManagedObjectGuard != 0)
+        ZVError("Unable to change managed object: %s", g_managedObjectGuardError);
+    Command_Change(self, object, runEvents);
+}
+
+void F_InstanceChange(RValue&, CInstance* self, CInstance*, int, RValue* args) {
+    ChangeInstance(self, TargetOf(args, 0), ZVGetBool(args, 1));
+}
+
+void F_PositionChange(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CheckChangeAllowed("position_change");
+    Command_ChangeAt(ZVGetFloat(args, 0), ZVGetFloat(args, 1), TargetOf(args, 2), ZVGetBool(args, 3));
+}
+
+void F_InstanceIdGet(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetInstanceRef(result, kNoInstance);
+    const int n = ZVGetInt32(args, 0);
+    if (!Run_Room || n < 0) return;
+    int i = 0;
+    for (CInstance* inst = Run_Room->m_pFirstActive; inst; inst = inst->m_pNextActive, ++i) {
+        if (i == n) {
+            SetInstanceRef(result, inst->i_id);
+            return;
+        }
+    }
+}
+
+// The domain of an activation built-in: the extra argument when the call
+// passes exactly one more than the registered count, else the caller's.
+int ActivationDomain(CInstance* self, int argc, RValue* args, int registered) {
+    return argc == registered + 1 ? ZVGetInt32(args, registered) : DomainOf(self);
+}
+
+struct SRegion {
+    bool inside = false;
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+SRegion g_region;
+
+void SetRegion(RValue* args, bool inside) {
+    g_region.left = ZVGetFloat(args, 0);
+    g_region.top = ZVGetFloat(args, 1);
+    g_region.right = g_region.left + ZVGetFloat(args, 2);
+    g_region.bottom = g_region.top + ZVGetFloat(args, 3);
+    g_region.inside = inside;
+}
+
+// Touching edges count as inside.
+bool BoxOutsideRegion(CInstance* inst) {
+    if (inst->m_InstFlags & INSTANCE_BBOX_DIRTY) inst->Compute_BoundingBox(true);
+    const SBBox& b = inst->i_bbox;
+    return g_region.top > b.bottom || g_region.right < b.left || b.right < g_region.left || b.top > g_region.bottom;
+}
+
+bool SpriteExists(int index) { return index >= 0 && g_pSpriteExists && g_pSpriteExists(index); }
+
+void InstanceRegionDeactivate(CInstance* inst) {
+    if (inst->m_InstFlags & INSTANCE_SKIP_MASK) return;
+    if (BoxOutsideRegion(inst) != g_region.inside) inst->Deactivate();
+}
+
+void InstanceRegionActivate(CInstance* inst) {
+    bool outside;
+    if (SpriteExists(inst->i_spriteindex) || SpriteExists(inst->i_maskindex)) {
+        outside = BoxOutsideRegion(inst);
+    } else {
+        outside = inst->i_y < g_region.top || inst->i_x > g_region.right || inst->i_x < g_region.left ||
+                  inst->i_y > g_region.bottom;
+    }
+    if (outside != g_region.inside && (inst->m_InstFlags & INSTANCE_SKIP_MASK) == INSTANCE_DEACTIVATED)
+        inst->Activate();
+}
+
+bool Deactivated(const CInstance* inst) { return (inst->m_InstFlags & INSTANCE_SKIP_MASK) == INSTANCE_DEACTIVATED; }
+
+void ActivateIfDeactivated(CInstance* inst) {
+    if (inst && Deactivated(inst)) inst->Activate();
+}
+
+void ActivateSelfUnlessGone(CInstance* self) {
+    if (self && (self->m_InstFlags & INSTANCE_GONE_MASK) == 0) self->Activate();
+}
+
+void F_InstanceDeactivateAll(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    const bool notMe = ZVGetBool(args, 0);
+    const std::vector<CInstance*>& list = GetActiveList(ActivationDomain(self, argc, args, 1), nullptr);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (Present(list[i])) list[i]->Deactivate();
+    if (notMe) ActivateSelfUnlessGone(self);
+}
+
+void F_InstanceDeactivateRegion(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    SetRegion(args, ZVGetBool(args, 4));
+    const bool notMe = ZVGetBool(args, 5);
+    GetActiveList(ActivationDomain(self, argc, args, 6), InstanceRegionDeactivate);
+    if (notMe && self && Deactivated(self)) self->Activate();
+}
+
+void F_InstanceActivateAll(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    const std::vector<CInstance*> list = GetDeactiveList(ActivationDomain(self, argc, args, 0), nullptr);
+    for (CInstance* inst : list) ActivateIfDeactivated(inst);
+}
+
+void F_InstanceActivateRegion(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    SetRegion(args, ZVGetBool(args, 4));
+    GetDeactiveList(ActivationDomain(self, argc, args, 5), InstanceRegionActivate);
+}
+
 void DestroyLayerInstance(int id) { DoInstanceDestroy(nullptr, nullptr, id, true, false); }
 
 }  // namespace
+
+namespace {
+
+// The cached lists hold raw pointers: every change of the room's lists marks
+// them dirty, and a visitor always forces a fresh walk.
+std::vector<CInstance*> g_ActiveList;
+std::vector<CInstance*> g_DeactiveList;
+int g_ActiveListDomain = -1;
+int g_DeActiveListDomain = -1;
+
+void CollectFrom(CInstance* first, int domain, bool wantDeactivated, std::vector<CInstance*>& out,
+                 InstanceVisitor visitor) {
+    for (CInstance* inst = first; inst; inst = inst->m_pNextActive) {
+        const uint32_t f = inst->m_InstFlags & INSTANCE_SKIP_MASK;
+        if (wantDeactivated ? f != INSTANCE_DEACTIVATED : f != 0) continue;
+        if (!OnCollisionDomain(inst, domain)) continue;
+        out.push_back(inst);
+        if (visitor) visitor(inst);
+    }
+}
+
+}  // namespace
+
+const std::vector<CInstance*>& GetActiveList(int domain, InstanceVisitor visitor) {
+    if (!visitor && !g_ActiveListDirty && domain == g_ActiveListDomain) return g_ActiveList;
+    g_ActiveList.clear();
+    g_ActiveListDirty = false;
+    g_ActiveListDomain = domain;
+    if (Run_Room) {
+        CollectFrom(Run_Room->m_pFirstActive, domain, false, g_ActiveList, visitor);
+        if (g_InstanceActivateDeactiveCount > 0)
+            CollectFrom(Run_Room->m_pFirstDeactive, domain, false, g_ActiveList, visitor);
+    }
+    return g_ActiveList;
+}
+
+const std::vector<CInstance*>& GetDeactiveList(int domain, InstanceVisitor visitor) {
+    if (!visitor && !g_DeactiveListDirty && domain == g_DeActiveListDomain) return g_DeactiveList;
+    g_DeactiveList.clear();
+    g_DeactiveListDirty = false;
+    g_DeActiveListDomain = domain;
+    if (Run_Room) {
+        if (g_InstanceActivateDeactiveCount > 0)
+            CollectFrom(Run_Room->m_pFirstActive, domain, true, g_DeactiveList, visitor);
+        CollectFrom(Run_Room->m_pFirstDeactive, domain, true, g_DeactiveList, visitor);
+    }
+    return g_DeactiveList;
+}
 
 bool ZVKTL_instance_exists(CInstance* self, CInstance* other, int target) {
     bool found = false;
@@ -305,5 +507,13 @@ void InitInstanceFunctions() {
     Function_Add("position_destroy", F_PositionDestroy, 2, true);
     Function_Add("instance_deactivate_object", F_InstanceDeactivateObject, 1, true);
     Function_Add("instance_activate_object", F_InstanceActivateObject, 1, true);
+    Function_Add("instance_copy", F_InstanceCopy, 1, true);
+    Function_Add("instance_change", F_InstanceChange, 2, true);
+    Function_Add("position_change", F_PositionChange, 4, true);
+    Function_Add("instance_id_get", F_InstanceIdGet, 1, true);
+    Function_Add("instance_deactivate_all", F_InstanceDeactivateAll, 1, true);
+    Function_Add("instance_deactivate_region", F_InstanceDeactivateRegion, 6, true);
+    Function_Add("instance_activate_all", F_InstanceActivateAll, 0, true);
+    Function_Add("instance_activate_region", F_InstanceActivateRegion, 5, true);
     CLayerManager::SetInstanceDestroyer(DestroyLayerInstance);
 }

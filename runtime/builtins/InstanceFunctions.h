@@ -2,7 +2,16 @@
 // (de)activating instances, and testing places and positions against them.
 #pragma once
 
+#include <vector>
+
 class CInstance;
+
+// The present instances of the running room on a collision domain (and the
+// deactivated ones), cached until the room's lists change or another domain
+// is asked for; a visitor forces a fresh walk and sees each one collected.
+using InstanceVisitor = void (*)(CInstance* inst);
+const std::vector<CInstance*>& GetActiveList(int domain, InstanceVisitor visitor);
+const std::vector<CInstance*>& GetDeactiveList(int domain, InstanceVisitor visitor);
 
 // Destroys one instance: with `runDestroyEvent` its Destroy and Clean Up
 // events, else Clean Up alone. Removed and deactivated instances are left alone.

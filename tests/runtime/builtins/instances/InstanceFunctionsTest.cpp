@@ -8,6 +8,7 @@
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/run/startup/Options.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceCommands.h"
@@ -62,7 +63,7 @@ double Num(RValue r) {
 }
 
 // Objects: 0 A (recording Create, PreCreate, Destroy, Clean Up; an 8x8 box),
-// 1 B child of A, 2 C unrelated.
+// 1 B child of A, 2 C without a sprite, 3 D with an 11x11 box.
 class InstanceBuiltins : public WorldTest {
 protected:
     void SetUp() override {
@@ -75,7 +76,9 @@ protected:
         a.sprite = sprites.Add(8, 8, 0, 0);
         gamedata::ObjectRecord b = Obj("B", 0);
         b.sprite = a.sprite;
-        Load({a, b, Obj("C")});
+        gamedata::ObjectRecord d = Obj("D");
+        d.sprite = sprites.Add(11, 11, 0, 0);
+        Load({a, b, Obj("C"), d});
         Run_Room = new CRoom();
     }
     void TearDown() override {
@@ -148,11 +151,17 @@ TEST_F(InstanceBuiltins, NumberOfSelfFollowsDeactivation) {
 TEST_F(InstanceBuiltins, CreateDepthArgumentsAndFailures) {
     BuiltinFn depth = Builtin("instance_create_depth");
     BuiltinFn layer = Builtin("instance_create_layer");
-    EXPECT_EQ(ErrorOf([&] { Call(depth, {Real(0), Real(0), Real(0)}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(depth, {Real(0), Real(0), Real(0)});
+              }),
               "Insufficient arguments for instance_create_depth");
-    EXPECT_EQ(ErrorOf([&] { Call(layer, {Real(0), Real(0), Real(0)}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(layer, {Real(0), Real(0), Real(0)});
+              }),
               "Insufficient arguments for instance_create_layer");
-    EXPECT_EQ(ErrorOf([&] { Call(depth, {Real(0), Real(0), Real(0), Real(0), Real(3)}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(depth, {Real(0), Real(0), Real(0), Real(0), Real(3)});
+              }),
               "argument 5 needs to be a struct");
     RValue made = Call(depth, {Real(5), Real(6), Real(0), Real(0)});
     CInstance* inst = CInstance::Find(RefId(made));
@@ -218,10 +227,117 @@ TEST_F(InstanceBuiltins, PositionAndPlaceAnswerTheInstanceMet) {
     RValue pathRef = Undef();
     pathRef.kind = KIND_REF;
     pathRef.v64 = int64_t((uint64_t(0x1000004) << 32) | 0u);
-    EXPECT_EQ(ErrorOf([&] { Call(Builtin("instance_place"), {Real(0), Real(0), pathRef}, a); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(Builtin("instance_place"), {Real(0), Real(0), pathRef}, a);
+              }),
               "Collision test being called with handle that isn't a tilemap, instance or object 16777220\n");
     EXPECT_EQ(RefId(Call(Builtin("instance_nearest"), {Real(40), Real(40), Real(0)})), b->i_id);
     EXPECT_EQ(RefId(Call(Builtin("instance_furthest"), {Real(40), Real(40), Real(0)})), a->i_id);
+}
+
+TEST_F(InstanceBuiltins, CopyTakesStateAndVariablesButNotTheDyingFlags) {
+    CInstance* src = Make(0, 12, 34);
+    RValue* hp = src->FindOrAllocValue("hp");
+    hp->kind = KIND_NUMBER;
+    hp->val = 7.0;
+    src->m_InstFlags |= INSTANCE_DESTROYING | INSTANCE_DESTROY_ON_CONFIRM;
+    g_runs.clear();
+    RValue r = Call(Builtin("instance_copy"), {builtincall::Bool(false)}, src);
+    CInstance* copy = CInstance::Find(RefId(r));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, src);
+    EXPECT_EQ(copy->i_x, 12.0f);
+    EXPECT_EQ(copy->i_y, 34.0f);
+    EXPECT_TRUE(g_runs.empty());
+    EXPECT_EQ(copy->m_InstFlags & (INSTANCE_DESTROYING | INSTANCE_DESTROY_ON_CONFIRM | INSTANCE_REMOVED), 0u);
+    RValue* copied = copy->FindValue("hp");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->val, 7.0);
+    copied->val = 1.0;
+    EXPECT_EQ(src->FindValue("hp")->val, 7.0);
+    // A copy made from a dying source can itself be destroyed.
+    DoDestroy(copy, true, false);
+    EXPECT_EQ(EventsOf(copy->i_id), (std::vector<int>{EVENT_DESTROY, EVENT_CLEANUP}));
+
+    src->m_InstFlags &= ~(INSTANCE_DESTROYING | INSTANCE_DESTROY_ON_CONFIRM);
+    g_runs.clear();
+    RValue r2 = Call(Builtin("instance_copy"), {builtincall::Bool(true)}, src);
+    EXPECT_EQ(EventsOf(RefId(r2)), (std::vector<int>{EVENT_PRECREATE, EVENT_CREATE}));
+
+    CRoom* room = Run_Room;
+    Run_Room = nullptr;
+    EXPECT_EQ(Num(Call(Builtin("instance_copy"), {builtincall::Bool(false)}, src)), -1.0);
+    Run_Room = room;
+    EXPECT_EQ(ErrorOf([&] { Call(Builtin("instance_copy"), {builtincall::Bool(false)}); }),
+              "instance_copy : source is not an instance");
+}
+
+TEST_F(InstanceBuiltins, RegionDeactivationCountsTouchingEdgesAsInside) {
+    CInstance* caller = Make(2, 20, 20);
+    CInstance* touching = Make(3, 60, 20);  // box (60,20)-(70,30)
+    CInstance* away = Make(3, 80, 20);
+    Call(Builtin("instance_deactivate_region"),
+         {Real(10), Real(10), Real(50), Real(50), builtincall::Bool(true), builtincall::Bool(true)}, caller);
+    EXPECT_TRUE(touching->m_InstFlags & INSTANCE_DEACTIVATED);
+    EXPECT_FALSE(away->m_InstFlags & INSTANCE_DEACTIVATED);
+    EXPECT_FALSE(caller->m_InstFlags & INSTANCE_DEACTIVATED);
+    Run_Room->UpdateActive();
+    // A sprite-less instance is placed by its position alone: (60,35) lies on the edge.
+    CInstance* plain = Make(2, 60, 35);
+    plain->Deactivate();
+    Run_Room->UpdateActive();
+    Call(Builtin("instance_activate_region"), {Real(10), Real(10), Real(50), Real(50), builtincall::Bool(true)});
+    EXPECT_FALSE(plain->m_InstFlags & INSTANCE_DEACTIVATED);
+    EXPECT_FALSE(touching->m_InstFlags & INSTANCE_DEACTIVATED);
+}
+
+TEST_F(InstanceBuiltins, DeactivateAllSeesInstancesCreatedAfterTheListWasBuilt) {
+    CInstance* caller = Make(2, 0, 0);
+    GetActiveList(0, nullptr);
+    CInstance* late = Make(0, 5, 5);
+    CInstance* dead = Make(0, 9, 9);
+    Call(Builtin("instance_destroy"), {Real(dead->i_id), builtincall::Bool(false)});
+    Call(Builtin("instance_deactivate_all"), {builtincall::Bool(true)}, caller);
+    EXPECT_TRUE(late->m_InstFlags & INSTANCE_DEACTIVATED);
+    EXPECT_FALSE(caller->m_InstFlags & INSTANCE_DEACTIVATED);
+    EXPECT_FALSE(dead->m_InstFlags & INSTANCE_DEACTIVATED);
+    Run_Room->RemoveMarked(false);
+    for (CInstance* i : GetDeactiveList(0, nullptr)) EXPECT_EQ(i, late);
+    Call(Builtin("instance_activate_all"), {});
+    EXPECT_FALSE(late->m_InstFlags & INSTANCE_DEACTIVATED);
+}
+
+TEST_F(InstanceBuiltins, ChangeRefusedWhenDisabledOrWithoutAnInstance) {
+    CInstance* a = Make(0, 0, 0);
+    const bool allowed = g_Allow_Instance_Change;
+    g_Allow_Instance_Change = true;
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(Builtin("instance_change"), {Real(2), builtincall::Bool(false)});
+              }),
+              "instance_change() can only be called from an instance\n");
+    g_Allow_Instance_Change = false;
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(Builtin("instance_change"), {Real(2), builtincall::Bool(false)}, a);
+              }),
+              "Calling instance_change when it is marked as deprecated");
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(Builtin("position_change"), {Real(0), Real(0), Real(2), builtincall::Bool(false)});
+              }),
+              "Calling position_change when it is marked as deprecated");
+    g_Allow_Instance_Change = true;
+    Call(Builtin("instance_change"), {Real(2), builtincall::Bool(false)}, a);
+    EXPECT_EQ(a->i_objectindex, 2);
+    g_Allow_Instance_Change = allowed;
+}
+
+TEST_F(InstanceBuiltins, IdGetWalksTheActiveList) {
+    CInstance* a = Make(0, 0, 0);
+    CInstance* b = Make(2, 0, 0);
+    BuiltinFn idGet = Builtin("instance_id_get");
+    EXPECT_EQ(RefId(Call(idGet, {Real(0)})), a->i_id);
+    EXPECT_EQ(RefId(Call(idGet, {Real(1)})), b->i_id);
+    EXPECT_EQ(RefId(Call(idGet, {Real(2)})), -4);
+    EXPECT_EQ(RefId(Call(idGet, {Real(-1)})), -4);
 }
 
 }  // namespace
