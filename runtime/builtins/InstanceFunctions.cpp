@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/builtins/CollisionFunctions.h"
 #include "runtime/collision/CollisionCommands.h"
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/run/startup/Options.h"
@@ -74,11 +76,13 @@ int TargetOf(RValue* args, int i) {
     return ZVGetInt32(args, i);
 }
 
-// A reference that is neither an instance, an object nor a tilemap raises `what`.
+// A reference that is neither an instance nor an object raises `what`'s
+// error; tilemap references are refused plainly as no tilemap test exists.
 void CheckRef(const RValue& v, const char* what) {
     if (KIND_OF(&v) != KIND_REF) return;
     const uint32_t kind = RefKindOf(v);
-    if (kind != kRefInstance && kind != kRefObject && kind != kRefTilemap)
+    if (kind == kRefTilemap) ZVError("%s: tilemap targets are not supported", what);
+    if (kind != kRefInstance && kind != kRefObject)
         ZVError("%s being called with handle that isn't a tilemap, instance or object %d\n", what, int(kind));
 }
 
@@ -146,13 +150,48 @@ void F_InstancePosition(RValue& result, CInstance* self, CInstance*, int, RValue
 
 void F_InstancePlace(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     SetInstanceRef(result, kNoInstance);
-    if (KIND_OF(&args[2]) == KIND_REF && RefKindOf(args[2]) != kRefInstance && RefKindOf(args[2]) != kRefObject &&
-        RefKindOf(args[2]) != kRefTilemap)
-        ZVError("Collision test being called with handle that isn't a tilemap, instance or object %d\n",
-                int(RefKindOf(args[2])));
+    CheckRef(args[2], "Collision test");
     if (!self) return;
     CInstance* inst = Command_InstancePlace(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), TargetOf(args, 2), nullptr);
     if (inst) SetInstanceRef(result, inst->i_id);
+}
+
+// The list forms: every hit of the target (an array element by element)
+// appended to the caller's ds_list; the result is this call's count.
+template <typename Query>
+void PositionOrPlaceList(RValue& result, RValue* args, const char* what, Query&& query) {
+    CDS_List* list = F_DsListGetCDS(args, 3);
+    if (!list) return;
+    const bool ordered = ZVGetBool(args, 4);
+    const float x = ZVGetFloat(args, 0);
+    const float y = ZVGetFloat(args, 1);
+    CollisionResultList hits;
+    RValue& target = args[2];
+    if (KIND_OF(&target) == KIND_ARRAY) {
+        RefDynamicArrayOfRValue* array = target.pRefArray;
+        for (int i = 0; array && i < array->m_length; ++i) {
+            CheckRef(array->m_items[i], what);
+            query(x, y, TargetOf(array->m_items, i), &hits);
+        }
+    } else {
+        CheckRef(target, what);
+        query(x, y, TargetOf(args, 2), &hits);
+    }
+    AppendCollisionResults(hits, list, x, y, ordered);
+    SetNumber(result, double(hits.size()));
+}
+
+void F_InstancePositionList(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+    const int domain = DomainOf(self);
+    PositionOrPlaceList(result, args, "instance_position_list", [&](float x, float y, int t, CollisionResultList* l) {
+        Command_InstancePosition(x, y, domain, t, l);
+    });
+}
+
+void F_InstancePlaceList(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+    PositionOrPlaceList(result, args, "instance_place_list", [&](float x, float y, int t, CollisionResultList* l) {
+        if (self) Command_InstancePlace(self, x, y, t, l);
+    });
 }
 
 // The optional fifth argument of the creation built-ins.
@@ -507,6 +546,8 @@ void InitInstanceFunctions() {
     Function_Add("position_destroy", F_PositionDestroy, 2, true);
     Function_Add("instance_deactivate_object", F_InstanceDeactivateObject, 1, true);
     Function_Add("instance_activate_object", F_InstanceActivateObject, 1, true);
+    Function_Add("instance_position_list", F_InstancePositionList, 5, true);
+    Function_Add("instance_place_list", F_InstancePlaceList, 5, true);
     Function_Add("instance_copy", F_InstanceCopy, 1, true);
     Function_Add("instance_change", F_InstanceChange, 2, true);
     Function_Add("position_change", F_PositionChange, 4, true);

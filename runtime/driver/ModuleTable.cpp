@@ -4,6 +4,7 @@
 #include "runtime/driver/ModuleTable.h"
 
 #include "runtime/builtins/CodeConstant.h"
+#include "runtime/builtins/CollisionFunctions.h"
 #include "runtime/builtins/DataStructureFunctions.h"
 #include "runtime/builtins/FileFunctions.h"
 #include "runtime/builtins/HttpFunctions.h"
@@ -95,7 +96,7 @@ const KestovaModule kModules[] = {
     {.name = module::kUILayers, .chunks = kUILayerChunks},
     {.name = module::kAnimCurves, .chunks = kAnimCurveChunks},
     // The families of built-in functions.
-    {.name = "GameFunctions", .functions = InitInstanceFunctions},
+    {.name = "GameFunctions", .functions = InitInstanceFunctions, .moreFunctions = InitCollisionFunctions},
     {.name = "MathFunctions", .functions = InitMathFunctions},
     {.name = "GraphicFunctions"},
     // The HTTP rows of the file family follow its own rows.
