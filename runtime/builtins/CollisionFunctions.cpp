@@ -122,8 +122,7 @@ Shape PointShape(RValue* args) {
     return {PointQuery, {x, y, 0, 0}, x, y};
 }
 Shape BoxShape(ShapeQuery q, RValue* args) {
-    const float x1 = ZVGetFloat(args, 0), y1 = ZVGetFloat(args, 1), x2 = ZVGetFloat(args, 2),
-                y2 = ZVGetFloat(args, 3);
+    const float x1 = ZVGetFloat(args, 0), y1 = ZVGetFloat(args, 1), x2 = ZVGetFloat(args, 2), y2 = ZVGetFloat(args, 3);
     return {q, {x1, y1, x2, y2}, (x1 + x2) * 0.5f, (y1 + y2) * 0.5f};
 }
 Shape CircleShape(RValue* args) {

@@ -9,11 +9,13 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/FrameClock.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/run/startup/Options.h"
+#include "runtime/world/CollisionShapes.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -264,9 +266,7 @@ void F_InstanceDeactivateObject(RValue&, CInstance* self, CInstance* other, int 
     });
 }
 
-void F_InstanceActivateObject(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
-    const int target = TargetOf(args, 0);
-    const int domain = argc == 2 ? ZVGetInt32(args, 1) : DomainOf(self);
+void ActivateObject(CInstance* self, CInstance* other, int target, int domain) {
     auto activate = [](CInstance* inst) {
         if (inst && (inst->m_InstFlags & INSTANCE_SKIP_MASK) == INSTANCE_DEACTIVATED) inst->Activate();
     };
@@ -288,6 +288,10 @@ void F_InstanceActivateObject(RValue&, CInstance* self, CInstance* other, int ar
             activate(inst);
         inst = next;
     }
+}
+
+void F_InstanceActivateObject(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+    ActivateObject(self, other, TargetOf(args, 0), argc == 2 ? ZVGetInt32(args, 1) : DomainOf(self));
 }
 
 // Flags a copy does not take over: removal, destruction in progress, tree and
@@ -505,12 +509,105 @@ int ZVKTL_instance_number(CInstance* self, CInstance* other, int target) {
     return Command_InstanceNumber(target);
 }
 
+namespace {
+
+struct PointMeeting {
+    float x, y;
+    int target;
+    bool hit;
+};
+
+bool collisionResultPM(CInstance* inst, void* context) {
+    auto* q = static_cast<PointMeeting*>(context);
+    if (!inst || CollisionIsRemoved(inst) || !Present(inst) || inst->m_kind != OBJECT_KIND_INSTANCE) return true;
+    const bool accepted = q->target == -3 ||
+                          (q->target >= 0 && q->target <= 99999 && inst->m_pObject &&
+                           (inst->i_objectindex == q->target || inst->m_pObject->IsDecendentOf(q->target))) ||
+                          (q->target >= 100000 && inst->i_id == q->target);
+    if (!accepted || !inst->Collision_Point(q->x, q->y, true)) return true;
+    q->hit = true;
+    return false;
+}
+
+}  // namespace
+
+bool ZVKTL_position_meeting(CInstance* self, CInstance* other, int target, float x, float y) {
+    if (target == -1 && self) target = self->i_id;
+    if (target == -2 && other) target = other->i_id;
+    CObjectKT* object = nullptr;
+    const int domain = DomainOf(self);
+    switch (ShouldUseFastCollision(target, &object)) {
+        case 2:
+            return Command_ObjectAt(x, y, domain, target);
+        case 1: {
+            UpdateTree();
+            if (g_Collision_Compatibility_Mode) {
+                x = float(int(x));
+                y = float(int(y));
+            }
+            CollisionRTree* tree = GetCollisionTreeForDomain(domain);
+            PointMeeting q{x, y, target, false};
+            RTreeRect rect{};
+            rect.m_min[0] = rect.m_max[0] = x;
+            rect.m_min[1] = rect.m_max[1] = y;
+            tree->m_locked = true;
+            int count = 0;
+            tree->Search(tree->m_root, &rect, count, collisionResultPM, &q);
+            tree->m_locked = false;
+            return q.hit;
+        }
+        default:
+            return false;
+    }
+}
+
+void ZVKTL_instance_activate_object(CInstance* self, CInstance* other, int target, int domain) {
+    ActivateObject(self, other, target, domain);
+}
+
+void ZVKTL_instance_destroy(CInstance* self, CInstance* other, int argc, RValue* args) {
+    int target = -1;
+    bool runDestroy = true;
+    if (argc >= 1) target = KIND_OF(&args[0]) == KIND_STRUCT ? TargetOf(args, 0) : INT32_RValue(&args[0]);
+    if (argc >= 2) runDestroy = BOOL_RValue(&args[1]);
+    DoInstanceDestroy(self, other, target, runDestroy, false);
+}
+
+void ZVKTL_instance_change(CInstance* self, int object, bool runEvents) { ChangeInstance(self, object, runEvents); }
+
+int ZVKTL_instance_create(float x, float y, int object) {
+    CInstance* inst = Command_Create(object, x, y);
+    return inst ? inst->i_id : -1;
+}
+
+bool ZVKTL_instance_waiting_for_activation(int object) {
+    for (int i = 0; i < g_InstanceActivateDeactiveCount; ++i) {
+        CInstance* inst = g_InstanceActivateDeactive[i];
+        if (Present(inst) && inst->m_pObject &&
+            (inst->i_objectindex == object || inst->m_pObject->IsDecendentOf(object)))
+            return true;
+    }
+    return false;
+}
+
 void DoDestroy(CInstance* inst, bool runDestroyEvent, bool force) {
     if (!inst) return;
     if (inst->m_pObject && (inst->m_pObject->m_Flags & OBJECT_MANAGED) && g_nManagedObjectGuard != 0)
         ZVError("Unable to destroy managed object during draw or destroy event and before the rollback start event.");
     if (inst->m_InstFlags & (INSTANCE_REMOVED | INSTANCE_DEACTIVATED)) return;
-    (void)force;
+    if ((inst->m_InstFlags & INSTANCE_MANAGED) && !force && GetInRollbackMultiplayer()) {
+        // Only provisionally dead: rollback confirms or revives it later.
+        if (inst->m_InstFlags & INSTANCE_MARKED) return;
+        inst->m_InstFlags |= INSTANCE_MARKED;
+        ++CInstance::ms_provisionallyDeadCount;
+        inst->i_deathframe = GetCurrentRollbackFrame();
+        if (runDestroyEvent)
+            inst->m_InstFlags |= INSTANCE_DESTROY_ON_CONFIRM;
+        else
+            inst->m_InstFlags &= ~INSTANCE_DESTROY_ON_CONFIRM;
+        g_ActiveListDirty = g_DeactiveListDirty = true;
+        return;
+    }
     if (runDestroyEvent) {
         Command_Destroy(inst);
     } else {

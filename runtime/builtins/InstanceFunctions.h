@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "runtime/core/values/RValue.h"
+
 class CInstance;
 
 // The present instances of the running room on a collision domain (and the
@@ -21,6 +23,16 @@ void DoDestroy(CInstance* inst, bool runDestroyEvent, bool force);
 void DoInstanceDestroy(CInstance* self, CInstance* other, int target, bool runDestroyEvent, bool force);
 bool ZVKTL_instance_exists(CInstance* self, CInstance* other, int target);
 int ZVKTL_instance_number(CInstance* self, CInstance* other, int target);
+// The typed forms compiled code calls directly.
+bool ZVKTL_position_meeting(CInstance* self, CInstance* other, int target, float x, float y);
+void ZVKTL_instance_activate_object(CInstance* self, CInstance* other, int target, int domain);
+void ZVKTL_instance_destroy(CInstance* self, CInstance* other, int argc, RValue* args);
+void ZVKTL_instance_change(CInstance* self, int object, bool runEvents);
+// The new instance's id, or -1.
+int ZVKTL_instance_create(float x, float y, int object);
+// Whether a present instance of the object (or a descendant) waits in the
+// pending activation set.
+bool ZVKTL_instance_waiting_for_activation(int object);
 
 // Registers the built-ins and hands the layer manager its instance destroyer.
 void InitInstanceFunctions();

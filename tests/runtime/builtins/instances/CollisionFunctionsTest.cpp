@@ -124,10 +124,7 @@ TEST_F(CollisionBuiltins, SingleAnswersPerShape) {
         args.push_back(Bool(true));
         args.push_back(Bool(false));
         const int got = RefId(Call(Builtin(c.name), args));
-        const int want = c.expected == -1   ? a0->i_id
-                         : c.expected == -2 ? b0->i_id
-                         : c.expected == -3 ? a1->i_id
-                                            : -4;
+        const int want = c.expected == -1 ? a0->i_id : c.expected == -2 ? b0->i_id : c.expected == -3 ? a1->i_id : -4;
         EXPECT_EQ(got, want) << c.name << " target " << c.target;
     }
 }
@@ -142,8 +139,8 @@ TEST_F(CollisionBuiltins, NotMeExcludesTheCallingInstance) {
 TEST_F(CollisionBuiltins, ListFormsAppendAndCountTheirOwnHits) {
     BuiltinFn rectList = Builtin("collision_rectangle_list");
     auto call = [&](double x1, double x2, bool ordered) {
-        RValue r = Call(rectList, {Real(x1), Real(-5), Real(x2), Real(5), Real(-3), Bool(true), Bool(false),
-                                   Real(list), Bool(ordered)});
+        RValue r = Call(rectList, {Real(x1), Real(-5), Real(x2), Real(5), Real(-3), Bool(true), Bool(false), Real(list),
+                                   Bool(ordered)});
         EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_NUMBER));
         return r.val;
     };
@@ -166,8 +163,8 @@ TEST_F(CollisionBuiltins, LineListSortsFromTheFirstPoint) {
 TEST_F(CollisionBuiltins, ArrayTargetsAndBadReferences) {
     // An array of targets answers its first hit in array order.
     RValue arr = builtincall::Array({Real(1), Real(0)});
-    RValue r = Call(Builtin("collision_rectangle"),
-                    {Real(-5), Real(-5), Real(50), Real(5), arr, Bool(true), Bool(false)});
+    RValue r =
+        Call(Builtin("collision_rectangle"), {Real(-5), Real(-5), Real(50), Real(5), arr, Bool(true), Bool(false)});
     EXPECT_EQ(RefId(r), b0->i_id);
     EXPECT_EQ(ErrorOf([&] {
                   Call(Builtin("collision_rectangle_list"), {Real(0), Real(0), Real(1), Real(1), Ref(0x1000004, 0),

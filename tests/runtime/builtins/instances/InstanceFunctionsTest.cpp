@@ -1,6 +1,7 @@
 // The instance built-ins called through the function table on a small room:
 // finding, counting, creation results and errors, destruction and activation.
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/support/FrameClock.h"
 #include "runtime/run/startup/Options.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -338,6 +340,55 @@ TEST_F(InstanceBuiltins, IdGetWalksTheActiveList) {
     EXPECT_EQ(RefId(Call(idGet, {Real(1)})), b->i_id);
     EXPECT_EQ(RefId(Call(idGet, {Real(2)})), -4);
     EXPECT_EQ(RefId(Call(idGet, {Real(-1)})), -4);
+}
+
+TEST_F(InstanceBuiltins, TypedPositionMeetingAgreesWithTheBuiltin) {
+    std::mt19937 rng(33);
+    std::uniform_real_distribution<float> pos(0.0f, 200.0f);
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 40; ++i) made.push_back(Make(i % 2, pos(rng), pos(rng)));
+    made[3]->Deactivate();
+    made[5]->m_InstFlags |= INSTANCE_REMOVED;
+    BuiltinFn meeting = Builtin("position_meeting");
+    int hits = 0;
+    for (int probe = 0; probe < 200; ++probe) {
+        const float x = pos(rng), y = pos(rng);
+        for (int target : {-3, 0, 1, made[probe % 40]->i_id}) {
+            const bool typed = ZVKTL_position_meeting(nullptr, nullptr, target, x, y);
+            const double plain = Num(Call(meeting, {Real(x), Real(y), Real(target)}));
+            EXPECT_EQ(typed ? 1.0 : 0.0, plain) << "target " << target << " at " << x << "," << y;
+            hits += typed;
+        }
+    }
+    EXPECT_GT(hits, 0);
+}
+
+TEST_F(InstanceBuiltins, ManagedDestroyUnderRollbackIsOnlyProvisional) {
+    CInstance* a = Make(0, 0, 0);
+    a->m_InstFlags |= INSTANCE_MANAGED;
+    SetInRollbackMultiplayer(true);
+    SetCurrentRollbackFrame(77);
+    g_runs.clear();
+    const int before = CInstance::ms_provisionallyDeadCount;
+    DoDestroy(a, false, false);
+    DoDestroy(a, true, false);  // already provisionally dead: nothing more
+    SetInRollbackMultiplayer(false);
+    EXPECT_TRUE(g_runs.empty());
+    EXPECT_TRUE(a->m_InstFlags & INSTANCE_MARKED);
+    EXPECT_FALSE(a->m_InstFlags & (INSTANCE_REMOVED | INSTANCE_DESTROY_ON_CONFIRM));
+    EXPECT_EQ(a->i_deathframe, 77);
+    EXPECT_EQ(CInstance::ms_provisionallyDeadCount, before + 1);
+    EXPECT_EQ(Num(Call(Builtin("instance_exists"), {Real(a->i_id)})), 0.0);
+}
+
+TEST_F(InstanceBuiltins, WaitingForActivationSeesThePendingSet) {
+    CInstance* b = Make(1, 0, 0);
+    Run_Room->UpdateActive();
+    EXPECT_FALSE(ZVKTL_instance_waiting_for_activation(0));
+    b->Deactivate();
+    b->Activate();
+    EXPECT_TRUE(ZVKTL_instance_waiting_for_activation(0));  // B descends from A
+    EXPECT_FALSE(ZVKTL_instance_waiting_for_activation(2));
 }
 
 }  // namespace
