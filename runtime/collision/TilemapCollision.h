@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CTileset;
 struct CLayerTilemapElement;
@@ -34,3 +35,16 @@ void GenerateTileMapUVs(TileQuad* out, int row, int column, int tileWidth, int t
 // Whether two boxes overlap once their edges are snapped to whole pixels:
 // boxes that only touch along an integer edge do not.
 bool ValidBBoxOverlap(float l1, float r1, float t1, float b1, float l2, float r2, float t2, float b2);
+
+class CInstance;
+
+// Tile-cell tests of one tilemap (the reference's low 32 bits are the
+// element's id in the target room). A hit appends the whole reference to
+// `hits` when given. A tilemap whose tileset is missing raises
+// "<test>() - could not find tileset for this map"; a reference that names no
+// tilemap with tile data gives no hit.
+bool Tilemap_PointPlace(float x, float y, int64_t reference, std::vector<int64_t>* hits);
+// The instance moved to (x, y); its position and box are put back exactly,
+// hit or miss (and before the missing-tileset error).
+bool Tilemap_InstancePlace(CInstance* inst, float x, float y, int64_t reference, std::vector<int64_t>* hits);
+bool Tilemap_CollisionRect(float x1, float y1, float x2, float y2, int64_t reference, std::vector<int64_t>* hits);

@@ -107,3 +107,123 @@ TEST(TilemapTiles, SnappedEdgeOverlap) {
 }
 
 }  // namespace
+
+// ---- the tests against a tilemap in a running room ----------------------------------
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "runtime/core/code/Exception.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/InstanceCommands.h"
+#include "runtime/world/Room.h"
+#include "tests/runtime/world/FakeSprites.h"
+#include "tests/runtime/world/WorldFixture.h"
+
+namespace {
+
+std::string ErrorOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const ZVKTLException& e) {
+        return e.message();
+    }
+    return "";
+}
+
+// One tileset record (16-px tiles, 4 a row, 8 tiles, sprite 0) in a data chunk.
+std::vector<uint8_t> TilesetChunk() {
+    std::vector<uint8_t> b(8);
+    auto word = [&b](uint32_t v) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&v);
+        b.insert(b.end(), p, p + 4);
+    };
+    word(1);
+    word(0);  // the record's offset, patched below
+    const uint32_t name = uint32_t(b.size());
+    for (char c : std::string("ts\0\0", 4)) b.push_back(uint8_t(c));
+    const uint32_t tpe = uint32_t(b.size());
+    const int16_t entry[12] = {0, 0, 64, 32, 0, 0, 64, 32, 64, 32, 0, 0};
+    const auto* p = reinterpret_cast<const uint8_t*>(entry);
+    b.insert(b.end(), p, p + 24);
+    const uint32_t record = uint32_t(b.size());
+    for (uint32_t v : {name, 1u, 0u, 0u, tpe, 2u, 16u, 16u, 0u, 0u, 0u, 0u, 4u, 0u, 8u, 0u, 0u, 0u}) word(v);
+    std::memcpy(b.data() + 12, &record, 4);
+    return b;
+}
+
+class TilemapTests : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        tilesetSprite = sprites.Add(64, 32, 0, 0);
+        FakeSprites::s_shapes[size_t(tilesetSprite)].width = 64;
+        gamedata::ObjectRecord box = Obj("Box");
+        box.sprite = sprites.Add(16, 16, 0, 0);
+        Load({box});
+        chunk = TilesetChunk();
+        Tileset_Load(chunk.data() + 8, uint32_t(chunk.size() - 8), chunk.data());
+        Run_Room = new CRoom();
+        CLayer* layer = CLayerManager::AddLayer(Run_Room, 0, false, "tiles");
+        element = CLayerManager::GetNewTilemapElement();
+        element->m_backgroundIndex = 0;
+        element->m_mapWidth = 4;
+        element->m_mapHeight = 2;
+        element->m_pTiles = new uint32_t[8]{0, 1, 0, 0, 0, 0, 0, 0};  // cell (1, 0) solid
+        id = CLayerManager::AddNewElement(Run_Room, layer, element, false);
+        ref = int64_t((uint64_t(0x100000C) << 32) | uint32_t(id));
+    }
+    void TearDown() override {
+        WorldTest::TearDown();
+        FINALIZE_Tileset();
+    }
+    FakeSprites sprites;
+    int tilesetSprite = -1;
+    std::vector<uint8_t> chunk;
+    CLayerTilemapElement* element = nullptr;
+    int id = -1;
+    int64_t ref = 0;
+};
+
+TEST_F(TilemapTests, PointAndRectangleFindTheSolidCell) {
+    std::vector<int64_t> hits;
+    EXPECT_TRUE(Tilemap_PointPlace(20, 5, ref, &hits));
+    EXPECT_EQ(hits, std::vector<int64_t>{ref});
+    EXPECT_FALSE(Tilemap_PointPlace(5, 5, ref, nullptr));
+    EXPECT_FALSE(Tilemap_PointPlace(64, 5, ref, nullptr));  // on the right edge: outside
+    EXPECT_TRUE(Tilemap_CollisionRect(30, 10, 40, 20, ref, nullptr));
+    EXPECT_FALSE(Tilemap_CollisionRect(-40, 0, -20, 10, ref, nullptr));  // wholly left of the map
+    EXPECT_FALSE(Tilemap_CollisionRect(40, 0, 60, 30, ref, nullptr));
+    // A reference to no element: no hit, no error.
+    EXPECT_FALSE(Tilemap_PointPlace(20, 5, ref + 100, nullptr));
+}
+
+TEST_F(TilemapTests, InstancePlaceSnapsEdgesAndPutsTheInstanceBack) {
+    CInstance* inst = Command_Create(0, 0, 20);
+    ASSERT_NE(inst, nullptr);
+    inst->Compute_BoundingBox(true);
+    const float reach = inst->i_bbox.right - inst->i_x;  // box right relative to x
+    struct Case {
+        float overlap;
+        bool hit;
+    };
+    for (const Case c : {Case{0.4f, false}, Case{0.6f, true}}) {
+        const float x = 16.0f + c.overlap - reach;
+        const SBBox before = inst->i_bbox;
+        const float bx = inst->i_x, by = inst->i_y;
+        EXPECT_EQ(Tilemap_InstancePlace(inst, x, 0, ref, nullptr), c.hit) << c.overlap;
+        EXPECT_EQ(std::memcmp(&before, &inst->i_bbox, sizeof before), 0);
+        EXPECT_EQ(inst->i_x, bx);
+        EXPECT_EQ(inst->i_y, by);
+    }
+    // A missing tileset: the error, with the instance put back first.
+    element->m_backgroundIndex = 5;
+    const SBBox before = inst->i_bbox;
+    EXPECT_EQ(ErrorOf([&] { Tilemap_InstancePlace(inst, 16, 0, ref, nullptr); }),
+              "Tilemap_InstancePlace() - could not find tileset for this map");
+    EXPECT_EQ(std::memcmp(&before, &inst->i_bbox, sizeof before), 0);
+    EXPECT_EQ(inst->i_y, 20.0f);
+}
+
+}  // namespace
