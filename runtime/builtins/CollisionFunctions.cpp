@@ -5,6 +5,7 @@
 
 #include "runtime/collision/CollisionCommands.h"
 #include "runtime/collision/CollisionTree.h"
+#include "runtime/collision/TilemapCollision.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
@@ -52,21 +53,31 @@ CInstance* LineQuery(CInstance* self, const float* c, int domain, int target, bo
     return Command_CollisionLine(self, c[0], c[1], c[2], c[3], domain, target, precise, notMe, list);
 }
 
+// The shape's tilemap test, when there is one.
+using TilemapQuery = bool (*)(const float* c, int64_t reference);
+
+bool PointTilemap(const float* c, int64_t reference) { return Tilemap_PointPlace(c[0], c[1], reference, nullptr); }
+bool RectTilemap(const float* c, int64_t reference) {
+    return Tilemap_CollisionRect(c[0], c[1], c[2], c[3], reference, nullptr);
+}
+
 struct Shape {
     ShapeQuery query;
     float c[4];
     float px, py;  // the sort point of the list form
+    TilemapQuery tilemap = nullptr;
 };
 
 uint32_t RefKindOf(const RValue& v) { return uint32_t(uint64_t(v.v64) >> 32); }
 
 // Raises the built-in's error for a reference that no collision test takes;
-// tilemap references are refused with a clear error as no tilemap test exists.
-void CheckTarget(const RValue& v, const char* what) {
+// tilemap references are refused plainly where the shape (or the list form)
+// has no tilemap test.
+void CheckTarget(const RValue& v, const char* what, bool tilemapTested) {
     if (KIND_OF(&v) != KIND_REF) return;
     const uint32_t kind = RefKindOf(v);
-    if (kind == kRefTilemap) ZVError("%s: tilemap targets are not supported", what);
-    if (kind != kRefInstance && kind != kRefObject)
+    if (kind == kRefTilemap && !tilemapTested) ZVError("%s: tilemap targets are not supported", what);
+    if (kind != kRefInstance && kind != kRefObject && kind != kRefTilemap)
         ZVError("%s being called with handle that isn't a tilemap, instance or object %d\n", what, int(kind));
 }
 
@@ -75,8 +86,16 @@ int TargetInt(RValue& v) { return KIND_OF(&v) == KIND_REF ? v.v32 : ZVGetInt32(&
 // Every target of the argument in order (an array element by element); stops
 // at the first hit unless `list` collects.
 CInstance* RunQuery(CInstance* self, const Shape& s, RValue& target, bool precise, bool notMe,
-                    CollisionResultList* list, const char* what) {
-    const int domain = GetCollisionDomainForContext(self);
+                    CollisionResultList* list, const char* what, int64_t* tileHit = nullptr) {
+    const bool tilemapTested = !list && s.tilemap && tileHit;
+    auto one = [&](RValue& v) -> CInstance* {
+        CheckTarget(v, what, tilemapTested);
+        if (KIND_OF(&v) == KIND_REF && RefKindOf(v) == kRefTilemap) {
+            if (s.tilemap(s.c, v.v64)) *tileHit = v.v64;
+            return nullptr;
+        }
+        return s.query(self, s.c, GetCollisionDomainForContext(self), TargetInt(v), precise, notMe, list);
+    };
     // Not me only excludes a caller that is an instance.
     if (!self || self->m_kind != OBJECT_KIND_INSTANCE) notMe = false;
     if (KIND_OF(&target) == KIND_ARRAY) {
@@ -84,22 +103,27 @@ CInstance* RunQuery(CInstance* self, const Shape& s, RValue& target, bool precis
         RValue* items = array ? array->m_items : nullptr;
         const int n = array ? array->m_length : 0;
         for (int i = 0; i < n; ++i) {
-            CheckTarget(items[i], what);
-            CInstance* hit = s.query(self, s.c, domain, TargetInt(items[i]), precise, notMe, list);
-            if (hit && !list) return hit;
+            CInstance* hit = one(items[i]);
+            if ((hit || (tileHit && *tileHit != -1)) && !list) return hit;
         }
         return nullptr;
     }
-    CheckTarget(target, what);
-    return s.query(self, s.c, domain, TargetInt(target), precise, notMe, list);
+    return one(target);
 }
 
 void Single(RValue& result, CInstance* self, const Shape& s, RValue* args, int t, const char* what) {
     SetInstanceRefResult(result, -4);
     const bool precise = ZVGetBool(args, t + 1);
     const bool notMe = ZVGetBool(args, t + 2);
-    CInstance* hit = RunQuery(self, s, args[t], precise, notMe, nullptr, what);
-    if (hit) SetInstanceRefResult(result, hit->i_id);
+    int64_t tileHit = -1;
+    CInstance* hit = RunQuery(self, s, args[t], precise, notMe, nullptr, what, &tileHit);
+    if (hit) {
+        SetInstanceRefResult(result, hit->i_id);
+    } else if (tileHit != -1) {
+        FREE_RValue(&result);
+        result.kind = KIND_REF;
+        result.v64 = tileHit;
+    }
 }
 
 void Listed(RValue& result, CInstance* self, const Shape& s, RValue* args, int t, const char* what) {
@@ -119,7 +143,7 @@ void Listed(RValue& result, CInstance* self, const Shape& s, RValue* args, int t
 
 Shape PointShape(RValue* args) {
     const float x = ZVGetFloat(args, 0), y = ZVGetFloat(args, 1);
-    return {PointQuery, {x, y, 0, 0}, x, y};
+    return {PointQuery, {x, y, 0, 0}, x, y, PointTilemap};
 }
 Shape BoxShape(ShapeQuery q, RValue* args) {
     const float x1 = ZVGetFloat(args, 0), y1 = ZVGetFloat(args, 1), x2 = ZVGetFloat(args, 2), y2 = ZVGetFloat(args, 3);
@@ -143,7 +167,9 @@ void F_CollisionPointList(RValue& r, CInstance* self, CInstance*, int, RValue* a
     Listed(r, self, PointShape(a), a, 2, "collision_point_list");
 }
 void F_CollisionRectangle(RValue& r, CInstance* self, CInstance*, int, RValue* a) {
-    Single(r, self, BoxShape(RectQuery, a), a, 4, "collision_rectangle");
+    Shape s = BoxShape(RectQuery, a);
+    s.tilemap = RectTilemap;
+    Single(r, self, s, a, 4, "collision_rectangle");
 }
 void F_CollisionRectangleList(RValue& r, CInstance* self, CInstance*, int, RValue* a) {
     Listed(r, self, BoxShape(RectQuery, a), a, 4, "collision_rectangle_list");

@@ -6,6 +6,7 @@
 #include "runtime/builtins/CollisionFunctions.h"
 #include "runtime/collision/CollisionCommands.h"
 #include "runtime/collision/CollisionTree.h"
+#include "runtime/collision/TilemapCollision.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/support/Error.h"
@@ -78,13 +79,12 @@ int TargetOf(RValue* args, int i) {
     return ZVGetInt32(args, i);
 }
 
-// A reference that is neither an instance nor an object raises `what`'s
-// error; tilemap references are refused plainly as no tilemap test exists.
+// A reference that is neither an instance, an object nor a tilemap raises
+// `what`'s error.
 void CheckRef(const RValue& v, const char* what) {
     if (KIND_OF(&v) != KIND_REF) return;
     const uint32_t kind = RefKindOf(v);
-    if (kind == kRefTilemap) ZVError("%s: tilemap targets are not supported", what);
-    if (kind != kRefInstance && kind != kRefObject)
+    if (kind != kRefInstance && kind != kRefObject && kind != kRefTilemap)
         ZVError("%s being called with handle that isn't a tilemap, instance or object %d\n", what, int(kind));
 }
 
@@ -141,21 +141,70 @@ void F_InstanceFurthest(RValue& result, CInstance*, CInstance*, int, RValue* arg
     SetInstanceRef(result, inst ? inst->i_id : kNoInstance);
 }
 
+// The elements of a target argument in order (an array's elements, else the
+// value itself); stops when the visitor answers true.
+template <typename Fn>
+void ForEachTargetValue(RValue& target, Fn&& fn) {
+    if (KIND_OF(&target) != KIND_ARRAY) {
+        fn(target);
+        return;
+    }
+    RefDynamicArrayOfRValue* array = target.pRefArray;
+    for (int i = 0; array && i < array->m_length; ++i)
+        if (fn(array->m_items[i])) return;
+}
+
+bool IsTilemapRef(const RValue& v) { return KIND_OF(&v) == KIND_REF && RefKindOf(v) == kRefTilemap; }
+
+void SetRefResult(RValue& result, int64_t ref) {
+    FREE_RValue(&result);
+    result.v64 = ref;
+    result.kind = KIND_REF;
+}
+
+int TargetOfValue(RValue& v) { return TargetOf(&v, 0); }
+
 void F_InstancePosition(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     SetInstanceRef(result, kNoInstance);
-    CheckRef(args[2], "instance_position");
     const float x = ZVGetFloat(args, 0);
     const float y = ZVGetFloat(args, 1);
-    CInstance* inst = Command_InstancePosition(x, y, DomainOf(self), TargetOf(args, 2), nullptr);
-    if (inst) SetInstanceRef(result, inst->i_id);
+    const int domain = DomainOf(self);
+    ForEachTargetValue(args[2], [&](RValue& t) {
+        CheckRef(t, "instance_position");
+        if (IsTilemapRef(t)) {
+            if (!Tilemap_PointPlace(x, y, t.v64, nullptr)) return false;
+            SetRefResult(result, t.v64);
+            return true;
+        }
+        CInstance* inst = Command_InstancePosition(x, y, domain, TargetOfValue(t), nullptr);
+        if (inst) SetInstanceRef(result, inst->i_id);
+        return inst != nullptr;
+    });
 }
+
+}  // namespace
+
+int64_t PerformColTest(CInstance* inst, float x, float y, RValue& target) {
+    int64_t found = -1;
+    if (!inst) return found;
+    ForEachTargetValue(target, [&](RValue& t) {
+        CheckRef(t, "Collision test");
+        if (IsTilemapRef(t)) {
+            if (Tilemap_InstancePlace(inst, x, y, t.v64, nullptr)) found = t.v64;
+        } else if (CInstance* hit = Command_InstancePlace(inst, x, y, TargetOfValue(t), nullptr)) {
+            found = int64_t((uint64_t(kRefInstance) << 32) | uint32_t(hit->i_id));
+        }
+        return found != -1;
+    });
+    return found;
+}
+
+namespace {
 
 void F_InstancePlace(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     SetInstanceRef(result, kNoInstance);
-    CheckRef(args[2], "Collision test");
-    if (!self) return;
-    CInstance* inst = Command_InstancePlace(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), TargetOf(args, 2), nullptr);
-    if (inst) SetInstanceRef(result, inst->i_id);
+    const int64_t found = PerformColTest(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), args[2]);
+    if (found >= 0) SetRefResult(result, found);
 }
 
 // The list forms: every hit of the target (an array element by element)
@@ -173,10 +222,12 @@ void PositionOrPlaceList(RValue& result, RValue* args, const char* what, Query&&
         RefDynamicArrayOfRValue* array = target.pRefArray;
         for (int i = 0; array && i < array->m_length; ++i) {
             CheckRef(array->m_items[i], what);
+            if (IsTilemapRef(array->m_items[i])) ZVError("%s: tilemap targets are not supported", what);
             query(x, y, TargetOf(array->m_items, i), &hits);
         }
     } else {
         CheckRef(target, what);
+        if (IsTilemapRef(target)) ZVError("%s: tilemap targets are not supported", what);
         query(x, y, TargetOf(args, 2), &hits);
     }
     AppendCollisionResults(hits, list, x, y, ordered);
@@ -246,12 +297,18 @@ void F_PositionEmpty(RValue& result, CInstance* self, CInstance*, int, RValue* a
 
 void F_PositionMeeting(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, 0.0);
-    CheckRef(args[2], "position_meeting");
-    int target = TargetOf(args, 2);
-    if (target == -1 && self) target = self->i_id;
-    if (target == -2 && other) target = other->i_id;
-    if (Command_CollisionPoint(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), target, true, false, nullptr))
-        SetNumber(result, 1.0);
+    const float x = ZVGetFloat(args, 0);
+    const float y = ZVGetFloat(args, 1);
+    bool hit = false;
+    ForEachTargetValue(args[2], [&](RValue& t) {
+        CheckRef(t, "position_meeting");
+        if (IsTilemapRef(t)) return hit = Tilemap_PointPlace(x, y, t.v64, nullptr);
+        int target = TargetOfValue(t);
+        if (target == -1 && self) target = self->i_id;
+        if (target == -2 && other) target = other->i_id;
+        return hit = Command_CollisionPoint(self, x, y, target, true, false, nullptr) != nullptr;
+    });
+    if (hit) SetNumber(result, 1.0);
 }
 
 void F_PositionDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {

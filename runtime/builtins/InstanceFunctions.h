@@ -23,6 +23,11 @@ void DoDestroy(CInstance* inst, bool runDestroyEvent, bool force);
 void DoInstanceDestroy(CInstance* self, CInstance* other, int target, bool runDestroyEvent, bool force);
 bool ZVKTL_instance_exists(CInstance* self, CInstance* other, int target);
 int ZVKTL_instance_number(CInstance* self, CInstance* other, int target);
+// The place test of an instance moved to (x, y) against a target value (an
+// integer target, an instance, object or tilemap reference, or an array of
+// them): the reference payload met first, or -1.
+int64_t PerformColTest(CInstance* inst, float x, float y, RValue& target);
+
 // The typed forms compiled code calls directly.
 bool ZVKTL_position_meeting(CInstance* self, CInstance* other, int target, float x, float y);
 void ZVKTL_instance_activate_object(CInstance* self, CInstance* other, int target, int domain);

@@ -114,10 +114,14 @@ TEST(TilemapTiles, SnappedEdgeOverlap) {
 #include <functional>
 #include <string>
 
+#include "runtime/builtins/CollisionFunctions.h"
+#include "runtime/builtins/InstanceFunctions.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceCommands.h"
 #include "runtime/world/Room.h"
+#include "tests/runtime/builtins/BuiltinCall.h"
 #include "tests/runtime/world/FakeSprites.h"
 #include "tests/runtime/world/WorldFixture.h"
 
@@ -224,6 +228,62 @@ TEST_F(TilemapTests, InstancePlaceSnapsEdgesAndPutsTheInstanceBack) {
               "Tilemap_InstancePlace() - could not find tileset for this map");
     EXPECT_EQ(std::memcmp(&before, &inst->i_bbox, sizeof before), 0);
     EXPECT_EQ(inst->i_y, 20.0f);
+}
+
+BuiltinFn Builtin(const char* name) {
+    int id = -1;
+    if (!Code_Function_Find(name, &id)) {
+        InitInstanceFunctions();
+        InitCollisionFunctions();
+        if (!Code_Function_Find(name, &id)) return nullptr;
+    }
+    const char* n = nullptr;
+    void* routine = nullptr;
+    int argc = 0;
+    Code_Function_GET_the_function(id, &n, &routine, &argc);
+    return reinterpret_cast<BuiltinFn>(routine);
+}
+
+RValue Real(double d) {
+    RValue v = Undef();
+    v.kind = KIND_NUMBER;
+    v.val = d;
+    return v;
+}
+
+RValue RefValue(int64_t payload) {
+    RValue v = Undef();
+    v.kind = KIND_REF;
+    v.v64 = payload;
+    return v;
+}
+
+// A path reference after the tilemap in the array: reached only when the
+// tilemap misses, and then it raises the built-in's error.
+TEST_F(TilemapTests, ArrayTargetAnswersTheTilemapBeforeLaterTargets) {
+    const int64_t path = int64_t(uint64_t(0x1000004) << 32);
+    using builtincall::Bool;
+    using builtincall::Call;
+    RValue r = Call(Builtin("collision_point"),
+                    {Real(20), Real(5), builtincall::Array({RefValue(ref), RefValue(path)}), Bool(true), Bool(false)});
+    EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_REF));
+    EXPECT_EQ(r.v64, ref);
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(
+                      Builtin("collision_point"),
+                      {Real(5), Real(5), builtincall::Array({RefValue(ref), RefValue(path)}), Bool(true), Bool(false)});
+              }),
+              "collision_point being called with handle that isn't a tilemap, instance or object 16777220\n");
+    RValue m = Call(Builtin("position_meeting"), {Real(20), Real(5), RefValue(ref)});
+    EXPECT_EQ(m.val, 1.0);
+    RValue rect = Call(Builtin("collision_rectangle"),
+                       {Real(30), Real(10), Real(40), Real(20), RefValue(ref), Bool(true), Bool(false)});
+    EXPECT_EQ(rect.v64, ref);
+    CInstance* inst = Command_Create(0, 100, 100);
+    RValue place = Call(Builtin("instance_place"), {Real(10), Real(0), RefValue(ref)}, inst);
+    EXPECT_EQ(place.v64, ref);
+    RValue pos = Call(Builtin("instance_position"), {Real(5), Real(5), RefValue(ref)});
+    EXPECT_EQ(pos.v32, -4);
 }
 
 }  // namespace
