@@ -12,6 +12,7 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/data/DsList.h"
 #include "runtime/data/DsTables.h"
+#include "runtime/layers/Layer.h"
 #include "runtime/world/Instance.h"
 
 namespace {
@@ -85,44 +86,49 @@ int TargetInt(RValue& v) { return KIND_OF(&v) == KIND_REF ? v.v32 : ZVGetInt32(&
 
 // Every target of the argument in order (an array element by element); stops
 // at the first hit unless `list` collects.
-CInstance* RunQuery(CInstance* self, const Shape& s, RValue& target, bool precise, bool notMe,
-                    CollisionResultList* list, const char* what, int64_t* tileHit = nullptr) {
-    const bool tilemapTested = !list && s.tilemap && tileHit;
-    auto one = [&](RValue& v) -> CInstance* {
-        CheckTarget(v, what, tilemapTested);
-        if (KIND_OF(&v) == KIND_REF && RefKindOf(v) == kRefTilemap) {
-            if (s.tilemap(s.c, v.v64)) *tileHit = v.v64;
-            return nullptr;
-        }
-        return s.query(self, s.c, GetCollisionDomainForContext(self), TargetInt(v), precise, notMe, list);
-    };
+// Every target of the argument in order (an array element by element). With
+// `refs` every hit is appended to it (instance and tilemap references in
+// order); without, the first hit ends the visit and is the answer (-1 none).
+int64_t RunQuery(CInstance* self, const Shape& s, RValue& target, bool precise, bool notMe, std::vector<int64_t>* refs,
+                 const char* what) {
     // Not me only excludes a caller that is an instance.
     if (!self || self->m_kind != OBJECT_KIND_INSTANCE) notMe = false;
-    if (KIND_OF(&target) == KIND_ARRAY) {
-        RefDynamicArrayOfRValue* array = target.pRefArray;
-        RValue* items = array ? array->m_items : nullptr;
-        const int n = array ? array->m_length : 0;
-        for (int i = 0; i < n; ++i) {
-            CInstance* hit = one(items[i]);
-            if ((hit || (tileHit && *tileHit != -1)) && !list) return hit;
+    const int domain = GetCollisionDomainForContext(self);
+    CollisionResultList found;
+    auto one = [&](RValue& v) -> int64_t {
+        CheckTarget(v, what, s.tilemap != nullptr);
+        if (KIND_OF(&v) == KIND_REF && RefKindOf(v) == kRefTilemap) {
+            if (!s.tilemap(s.c, v.v64)) return -1;
+            if (refs) refs->push_back(v.v64);
+            return v.v64;
         }
-        return nullptr;
+        if (refs) {
+            found.clear();
+            s.query(self, s.c, domain, TargetInt(v), precise, notMe, &found);
+            for (CInstance* inst : found) refs->push_back(InstanceRef(inst ? inst->i_id : -1));
+            return -1;
+        }
+        CInstance* hit = s.query(self, s.c, domain, TargetInt(v), precise, notMe, nullptr);
+        return hit ? InstanceRef(hit->i_id) : -1;
+    };
+    if (KIND_OF(&target) != KIND_ARRAY) return one(target);
+    RefDynamicArrayOfRValue* array = target.pRefArray;
+    for (int i = 0; array && i < array->m_length; ++i) {
+        const int64_t hit = one(array->m_items[i]);
+        if (hit != -1 && !refs) return hit;
     }
-    return one(target);
+    return -1;
 }
 
 void Single(RValue& result, CInstance* self, const Shape& s, RValue* args, int t, const char* what) {
     SetInstanceRefResult(result, -4);
     const bool precise = ZVGetBool(args, t + 1);
     const bool notMe = ZVGetBool(args, t + 2);
-    int64_t tileHit = -1;
-    CInstance* hit = RunQuery(self, s, args[t], precise, notMe, nullptr, what, &tileHit);
-    if (hit) {
-        SetInstanceRefResult(result, hit->i_id);
-    } else if (tileHit != -1) {
+    const int64_t hit = RunQuery(self, s, args[t], precise, notMe, nullptr, what);
+    if (hit != -1) {
         FREE_RValue(&result);
         result.kind = KIND_REF;
-        result.v64 = tileHit;
+        result.v64 = hit;
     }
 }
 
@@ -133,7 +139,7 @@ void Listed(RValue& result, CInstance* self, const Shape& s, RValue* args, int t
     const bool notMe = ZVGetBool(args, t + 2);
     const bool ordered = ZVGetBool(args, t + 4);
     SetInstanceRefResult(result, -4);
-    CollisionResultList hits;
+    std::vector<int64_t> hits;
     RunQuery(self, s, args[t], precise, notMe, &hits, what);
     AppendCollisionResults(hits, list, s.px, s.py, ordered);
     FREE_RValue(&result);
@@ -172,7 +178,9 @@ void F_CollisionRectangle(RValue& r, CInstance* self, CInstance*, int, RValue* a
     Single(r, self, s, a, 4, "collision_rectangle");
 }
 void F_CollisionRectangleList(RValue& r, CInstance* self, CInstance*, int, RValue* a) {
-    Listed(r, self, BoxShape(RectQuery, a), a, 4, "collision_rectangle_list");
+    Shape s = BoxShape(RectQuery, a);
+    s.tilemap = RectTilemap;
+    Listed(r, self, s, a, 4, "collision_rectangle_list");
 }
 void F_CollisionCircle(RValue& r, CInstance* self, CInstance*, int, RValue* a) {
     Single(r, self, CircleShape(a), a, 3, "Collision test");
@@ -193,6 +201,29 @@ void F_CollisionLineList(RValue& r, CInstance* self, CInstance*, int, RValue* a)
     Listed(r, self, LineShape(a), a, 4, "collision_line_list");
 }
 
+// Where a hit lies for ordering: an instance's position, a tilemap element's
+// own position; false when neither is found.
+bool HitPosition(int64_t ref, float* x, float* y) {
+    const uint32_t kind = uint32_t(uint64_t(ref) >> 32);
+    const int32_t id = int32_t(uint32_t(ref));
+    if (kind == kRefInstance) {
+        CInstance* inst = CInstance::Find(id);
+        if (!inst) return false;
+        *x = inst->i_x;
+        *y = inst->i_y;
+        return true;
+    }
+    if (kind != kRefTilemap) return false;
+    CLayer* layer = nullptr;
+    CLayerElementBase* el = CLayerManager::GetElementFromID(CLayerManager::GetTargetRoomObj(), id, &layer);
+    if (!el || el->m_type != LAYER_ELEMENT_TILEMAP || !layer) return false;
+    auto* map = static_cast<CLayerTilemapElement*>(el);
+    if (!map->m_pTiles) return false;
+    *x = map->m_x;
+    *y = map->m_y;
+    return true;
+}
+
 }  // namespace
 
 void SetInstanceRefResult(RValue& result, int32_t id) {
@@ -207,16 +238,19 @@ CDS_List* F_DsListGetCDS(RValue* args, int i) {
     return list;
 }
 
-void AppendCollisionResults(const std::vector<CInstance*>& hits, CDS_List* list, float px, float py, bool ordered) {
+void AppendCollisionResults(const std::vector<int64_t>& hits, CDS_List* list, float px, float py, bool ordered) {
     if (hits.empty()) return;
     std::vector<SortEntry> entries;
     entries.reserve(hits.size());
-    for (CInstance* inst : hits) {
-        SortEntry e{InstanceRef(inst ? inst->i_id : -1), 0.0f};
-        if (inst) {
-            const float dx = inst->i_x - px;
-            const float dy = inst->i_y - py;
-            e.distance = dx * dx + dy * dy;
+    for (int64_t ref : hits) {
+        SortEntry e{ref, 0.0f};
+        if (ordered) {
+            float x = 0, y = 0;
+            if (HitPosition(ref, &x, &y)) {
+                const float dx = x - px;
+                const float dy = y - py;
+                e.distance = dx * dx + dy * dy;
+            }
         }
         entries.push_back(e);
     }

@@ -216,35 +216,40 @@ void PositionOrPlaceList(RValue& result, RValue* args, const char* what, Query&&
     const bool ordered = ZVGetBool(args, 4);
     const float x = ZVGetFloat(args, 0);
     const float y = ZVGetFloat(args, 1);
-    CollisionResultList hits;
-    RValue& target = args[2];
-    if (KIND_OF(&target) == KIND_ARRAY) {
-        RefDynamicArrayOfRValue* array = target.pRefArray;
-        for (int i = 0; array && i < array->m_length; ++i) {
-            CheckRef(array->m_items[i], what);
-            if (IsTilemapRef(array->m_items[i])) ZVError("%s: tilemap targets are not supported", what);
-            query(x, y, TargetOf(array->m_items, i), &hits);
-        }
-    } else {
-        CheckRef(target, what);
-        if (IsTilemapRef(target)) ZVError("%s: tilemap targets are not supported", what);
-        query(x, y, TargetOf(args, 2), &hits);
-    }
+    std::vector<int64_t> hits;
+    CollisionResultList found;
+    ForEachTargetValue(args[2], [&](RValue& t) {
+        CheckRef(t, what);
+        found.clear();
+        query(x, y, t, &found, &hits);
+        for (CInstance* inst : found)
+            hits.push_back(int64_t((uint64_t(kRefInstance) << 32) | uint32_t(inst ? inst->i_id : -1)));
+        return false;
+    });
     AppendCollisionResults(hits, list, x, y, ordered);
     SetNumber(result, double(hits.size()));
 }
 
 void F_InstancePositionList(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     const int domain = DomainOf(self);
-    PositionOrPlaceList(result, args, "instance_position_list", [&](float x, float y, int t, CollisionResultList* l) {
-        Command_InstancePosition(x, y, domain, t, l);
-    });
+    PositionOrPlaceList(result, args, "instance_position_list",
+                        [&](float x, float y, RValue& t, CollisionResultList* l, std::vector<int64_t>* refs) {
+                            if (IsTilemapRef(t))
+                                Tilemap_PointPlace(x, y, t.v64, refs);
+                            else
+                                Command_InstancePosition(x, y, domain, TargetOfValue(t), l);
+                        });
 }
 
 void F_InstancePlaceList(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    PositionOrPlaceList(result, args, "instance_place_list", [&](float x, float y, int t, CollisionResultList* l) {
-        if (self) Command_InstancePlace(self, x, y, t, l);
-    });
+    PositionOrPlaceList(result, args, "instance_place_list",
+                        [&](float x, float y, RValue& t, CollisionResultList* l, std::vector<int64_t>* refs) {
+                            if (!self) return;
+                            if (IsTilemapRef(t))
+                                Tilemap_InstancePlace(self, x, y, t.v64, refs);
+                            else
+                                Command_InstancePlace(self, x, y, TargetOfValue(t), l);
+                        });
 }
 
 // The optional fifth argument of the creation built-ins.

@@ -118,6 +118,8 @@ TEST(TilemapTiles, SnappedEdgeOverlap) {
 #include "runtime/builtins/InstanceFunctions.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/data/DsList.h"
+#include "runtime/data/DsTables.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceCommands.h"
 #include "runtime/world/Room.h"
@@ -284,6 +286,40 @@ TEST_F(TilemapTests, ArrayTargetAnswersTheTilemapBeforeLaterTargets) {
     EXPECT_EQ(place.v64, ref);
     RValue pos = Call(Builtin("instance_position"), {Real(5), Real(5), RefValue(ref)});
     EXPECT_EQ(pos.v32, -4);
+}
+
+// Ordered lists place the tilemap at the distance of its element's position.
+TEST_F(TilemapTests, ListFormsHoldTilemapsAmongInstances) {
+    using builtincall::Bool;
+    using builtincall::Call;
+    CInstance* inst = Command_Create(0, 25, 14);
+    ASSERT_NE(inst, nullptr);
+    const int list = CreateDsList();
+    auto rectList = [&](bool ordered) {
+        RValue r = Call(Builtin("collision_rectangle_list"),
+                        {Real(0), Real(0), Real(40), Real(30), builtincall::Array({RefValue(ref), Real(0)}), Bool(true),
+                         Bool(false), Real(list), Bool(ordered)});
+        return r.val;
+    };
+    auto entry = [&](int i) { return GetDsList(list)->GetValue(i)->v64; };
+    const int64_t instRef = int64_t((uint64_t(0x4000001) << 32) | uint32_t(inst->i_id));
+    EXPECT_EQ(rectList(false), 2.0);
+    EXPECT_EQ(entry(0), ref);
+    EXPECT_EQ(entry(1), instRef);
+    // Sort point (20, 15): the instance at (25, 14) before the element at (0, 0).
+    EXPECT_EQ(rectList(true), 2.0);
+    ASSERT_EQ(GetDsList(list)->Size(), 4);
+    EXPECT_EQ(entry(2), instRef);
+    EXPECT_EQ(entry(3), ref);
+    // No hit: 0 and the list untouched.
+    RValue none = Call(Builtin("instance_position_list"), {Real(5), Real(5), RefValue(ref), Real(list), Bool(true)});
+    EXPECT_EQ(none.val, 0.0);
+    EXPECT_EQ(GetDsList(list)->Size(), 4);
+    RValue placed =
+        Call(Builtin("instance_place_list"), {Real(10), Real(0), RefValue(ref), Real(list), Bool(false)}, inst);
+    EXPECT_EQ(placed.val, 1.0);
+    EXPECT_EQ(entry(4), ref);
+    DestroyDsList(list);
 }
 
 }  // namespace
