@@ -4,9 +4,11 @@
 #include "runtime/driver/ModuleTable.h"
 
 #include "runtime/builtins/CodeConstant.h"
+#include "runtime/builtins/CollisionFunctions.h"
 #include "runtime/builtins/DataStructureFunctions.h"
 #include "runtime/builtins/FileFunctions.h"
 #include "runtime/builtins/HttpFunctions.h"
+#include "runtime/builtins/InstanceFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
 #include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
@@ -94,7 +96,7 @@ const KestovaModule kModules[] = {
     {.name = module::kUILayers, .chunks = kUILayerChunks},
     {.name = module::kAnimCurves, .chunks = kAnimCurveChunks},
     // The families of built-in functions.
-    {.name = "GameFunctions"},
+    {.name = "GameFunctions", .functions = InitInstanceFunctions, .moreFunctions = InitCollisionFunctions},
     {.name = "MathFunctions", .functions = InitMathFunctions},
     {.name = "GraphicFunctions"},
     // The HTTP rows of the file family follow its own rows.

@@ -1,0 +1,325 @@
+// The tile pieces of the tilemap tests: which tile a cell shows under the
+// masks and the animation table, the texture quad under mirror, flip and
+// rotation, and the snapped-edge box overlap.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runtime/collision/TilemapCollision.h"
+#include "runtime/layers/Layer.h"
+#include "runtime/layers/Tileset.h"
+
+namespace {
+
+struct TileWorld {
+    TileWorld() {
+        tileset.tile_width = tileset.tile_height = 16;
+        tileset.tile_count = 4;
+        tileset.frame_count = 2;
+        tileset.frames = frames.data();
+        element.m_mapWidth = 2;
+        element.m_mapHeight = 1;
+        element.m_pTiles = tiles;
+    }
+    ~TileWorld() {
+        tileset.frames = nullptr;
+        element.m_pTiles = nullptr;
+        CLayerManager::m_TiledataMask = 0x7FFFFFFFu;
+    }
+    // Tile 1 shows 1 then 2; tile 2 shows 3 then nothing.
+    std::vector<uint32_t> frames = {0, 0, 1, 2, 3, 0, 0, 0};
+    uint32_t tiles[2] = {0, 0};
+    CTileset tileset;
+    CLayerTilemapElement element;
+};
+
+TEST(TilemapTiles, EmptyCellsMasksAndAnimationFrames) {
+    TileWorld w;
+    w.tiles[0] = TILE_MIRROR | TILE_FLIP | TILE_ROTATE;  // index 0 with every bit
+    w.tiles[1] = 2 | TILE_MIRROR;
+    EXPECT_EQ(TilemapDisplayedTile(&w.element, &w.tileset, TilemapCellWord(&w.element, 0, 0)), 0u);
+    EXPECT_EQ(TilemapDisplayedTile(&w.element, &w.tileset, TilemapCellWord(&w.element, 1, 0)), 3u);
+    // Frame 1 of tile 2 is 0: empty in that frame.
+    w.element.m_animationFrame = 1.5f;
+    EXPECT_EQ(TilemapDisplayedTile(&w.element, &w.tileset, TilemapCellWord(&w.element, 1, 0)), 0u);
+    w.element.m_animationFrame = 0;
+    // A global mask without the index bits hides every tile.
+    CLayerManager::m_TiledataMask = 0x7FF80000u;
+    EXPECT_EQ(TilemapDisplayedTile(&w.element, &w.tileset, TilemapCellWord(&w.element, 1, 0)), 0u);
+    CLayerManager::m_TiledataMask = 0x7FFFFFFFu;
+    // Cells outside the map read as empty words.
+    EXPECT_EQ(TilemapCellWord(&w.element, 2, 0), 0u);
+    EXPECT_EQ(TilemapCellWord(&w.element, 0, 1), 0u);
+    EXPECT_EQ(TilemapCellWord(&w.element, -1, 0), 0u);
+}
+
+TEST(TilemapTiles, TilesPerRowGuardsZeroSizes) {
+    TileWorld w;
+    EXPECT_EQ(TilesPerRow(&w.tileset, 64), 4);
+    w.tileset.tile_horizontal_separator = 2;
+    EXPECT_EQ(TilesPerRow(&w.tileset, 64), 3);
+    EXPECT_EQ(TilesPerRow(&w.tileset, 10), 0);
+    w.tileset.tile_width = 0;
+    EXPECT_EQ(TilesPerRow(&w.tileset, 64), 0);
+}
+
+TEST(TilemapTiles, TextureQuadUnderMirrorFlipAndRotate) {
+    TileWorld w;
+    struct Case {
+        uint32_t bits;
+        float x[4], y[4];
+    };
+    const Case cases[] = {
+        {0, {16, 32, 32, 16}, {0, 0, 16, 16}},
+        {TILE_MIRROR, {32, 16, 16, 32}, {0, 0, 16, 16}},
+        {TILE_FLIP, {16, 32, 32, 16}, {16, 16, 0, 0}},
+        {TILE_ROTATE, {16, 16, 32, 32}, {16, 0, 0, 16}},
+    };
+    for (const Case& c : cases) {
+        TileQuad q;
+        // Displayed tile 1 of a 64-px-wide tileset: column 1, row 0.
+        GenerateTileMapUVs(&q, 0, 1, 16, 16, 1 | c.bits, &w.tileset);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(q.x[i], c.x[i]) << "bits " << c.bits << " corner " << i;
+            EXPECT_EQ(q.y[i], c.y[i]) << "bits " << c.bits << " corner " << i;
+        }
+    }
+    // Spacing moves the cell.
+    w.tileset.tile_horizontal_separator = 2;
+    w.tileset.tile_vertical_separator = 4;
+    TileQuad q;
+    GenerateTileMapUVs(&q, 1, 1, 16, 16, 1, &w.tileset);
+    EXPECT_EQ(q.x[0], 18.0f);
+    EXPECT_EQ(q.y[0], 20.0f);
+}
+
+TEST(TilemapTiles, SnappedEdgeOverlap) {
+    // A tile at (16,0)-(32,16) against a box reaching into it by a few tenths.
+    struct Case {
+        float right;
+        bool hit;
+    };
+    for (const Case c : {Case{16.0f, false}, Case{16.4f, false}, Case{16.6f, true}, Case{20.0f, true}})
+        EXPECT_EQ(ValidBBoxOverlap(0, c.right, 0, 16, 16, 32, 0, 16), c.hit) << c.right;
+    // Touching along the bottom edge only.
+    EXPECT_FALSE(ValidBBoxOverlap(16, 32, -16, 0, 16, 32, 0, 16));
+    EXPECT_TRUE(ValidBBoxOverlap(16, 32, -16, 0.6f, 16, 32, 0, 16));
+}
+
+}  // namespace
+
+// ---- the tests against a tilemap in a running room ----------------------------------
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "runtime/builtins/CollisionFunctions.h"
+#include "runtime/builtins/InstanceFunctions.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/data/DsList.h"
+#include "runtime/data/DsTables.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/InstanceCommands.h"
+#include "runtime/world/Room.h"
+#include "tests/runtime/builtins/BuiltinCall.h"
+#include "tests/runtime/world/FakeSprites.h"
+#include "tests/runtime/world/WorldFixture.h"
+
+namespace {
+
+std::string ErrorOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const ZVKTLException& e) {
+        return e.message();
+    }
+    return "";
+}
+
+// One tileset record (16-px tiles, 4 a row, 8 tiles, sprite 0) in a data chunk.
+std::vector<uint8_t> TilesetChunk() {
+    std::vector<uint8_t> b(8);
+    auto word = [&b](uint32_t v) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&v);
+        b.insert(b.end(), p, p + 4);
+    };
+    word(1);
+    word(0);  // the record's offset, patched below
+    const uint32_t name = uint32_t(b.size());
+    for (char c : std::string("ts\0\0", 4)) b.push_back(uint8_t(c));
+    const uint32_t tpe = uint32_t(b.size());
+    const int16_t entry[12] = {0, 0, 64, 32, 0, 0, 64, 32, 64, 32, 0, 0};
+    const auto* p = reinterpret_cast<const uint8_t*>(entry);
+    b.insert(b.end(), p, p + 24);
+    const uint32_t record = uint32_t(b.size());
+    for (uint32_t v : {name, 1u, 0u, 0u, tpe, 2u, 16u, 16u, 0u, 0u, 0u, 0u, 4u, 0u, 8u, 0u, 0u, 0u}) word(v);
+    std::memcpy(b.data() + 12, &record, 4);
+    return b;
+}
+
+class TilemapTests : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        tilesetSprite = sprites.Add(64, 32, 0, 0);
+        FakeSprites::s_shapes[size_t(tilesetSprite)].width = 64;
+        gamedata::ObjectRecord box = Obj("Box");
+        box.sprite = sprites.Add(16, 16, 0, 0);
+        Load({box});
+        chunk = TilesetChunk();
+        Tileset_Load(chunk.data() + 8, uint32_t(chunk.size() - 8), chunk.data());
+        Run_Room = new CRoom();
+        CLayer* layer = CLayerManager::AddLayer(Run_Room, 0, false, "tiles");
+        element = CLayerManager::GetNewTilemapElement();
+        element->m_backgroundIndex = 0;
+        element->m_mapWidth = 4;
+        element->m_mapHeight = 2;
+        element->m_pTiles = new uint32_t[8]{0, 1, 0, 0, 0, 0, 0, 0};  // cell (1, 0) solid
+        id = CLayerManager::AddNewElement(Run_Room, layer, element, false);
+        ref = int64_t((uint64_t(0x100000C) << 32) | uint32_t(id));
+    }
+    void TearDown() override {
+        WorldTest::TearDown();
+        FINALIZE_Tileset();
+    }
+    FakeSprites sprites;
+    int tilesetSprite = -1;
+    std::vector<uint8_t> chunk;
+    CLayerTilemapElement* element = nullptr;
+    int id = -1;
+    int64_t ref = 0;
+};
+
+TEST_F(TilemapTests, PointAndRectangleFindTheSolidCell) {
+    std::vector<int64_t> hits;
+    EXPECT_TRUE(Tilemap_PointPlace(20, 5, ref, &hits));
+    EXPECT_EQ(hits, std::vector<int64_t>{ref});
+    EXPECT_FALSE(Tilemap_PointPlace(5, 5, ref, nullptr));
+    EXPECT_FALSE(Tilemap_PointPlace(64, 5, ref, nullptr));  // on the right edge: outside
+    EXPECT_TRUE(Tilemap_CollisionRect(30, 10, 40, 20, ref, nullptr));
+    EXPECT_FALSE(Tilemap_CollisionRect(-40, 0, -20, 10, ref, nullptr));  // wholly left of the map
+    EXPECT_FALSE(Tilemap_CollisionRect(40, 0, 60, 30, ref, nullptr));
+    // A reference to no element: no hit, no error.
+    EXPECT_FALSE(Tilemap_PointPlace(20, 5, ref + 100, nullptr));
+}
+
+TEST_F(TilemapTests, InstancePlaceSnapsEdgesAndPutsTheInstanceBack) {
+    CInstance* inst = Command_Create(0, 0, 20);
+    ASSERT_NE(inst, nullptr);
+    inst->Compute_BoundingBox(true);
+    const float reach = inst->i_bbox.right - inst->i_x;  // box right relative to x
+    struct Case {
+        float overlap;
+        bool hit;
+    };
+    for (const Case c : {Case{0.4f, false}, Case{0.6f, true}}) {
+        const float x = 16.0f + c.overlap - reach;
+        const SBBox before = inst->i_bbox;
+        const float bx = inst->i_x, by = inst->i_y;
+        EXPECT_EQ(Tilemap_InstancePlace(inst, x, 0, ref, nullptr), c.hit) << c.overlap;
+        EXPECT_EQ(std::memcmp(&before, &inst->i_bbox, sizeof before), 0);
+        EXPECT_EQ(inst->i_x, bx);
+        EXPECT_EQ(inst->i_y, by);
+    }
+    // A missing tileset: the error, with the instance put back first.
+    element->m_backgroundIndex = 5;
+    const SBBox before = inst->i_bbox;
+    EXPECT_EQ(ErrorOf([&] { Tilemap_InstancePlace(inst, 16, 0, ref, nullptr); }),
+              "Tilemap_InstancePlace() - could not find tileset for this map");
+    EXPECT_EQ(std::memcmp(&before, &inst->i_bbox, sizeof before), 0);
+    EXPECT_EQ(inst->i_y, 20.0f);
+}
+
+BuiltinFn Builtin(const char* name) {
+    int id = -1;
+    if (!Code_Function_Find(name, &id)) {
+        InitInstanceFunctions();
+        InitCollisionFunctions();
+        if (!Code_Function_Find(name, &id)) return nullptr;
+    }
+    const char* n = nullptr;
+    void* routine = nullptr;
+    int argc = 0;
+    Code_Function_GET_the_function(id, &n, &routine, &argc);
+    return reinterpret_cast<BuiltinFn>(routine);
+}
+
+RValue Real(double d) {
+    RValue v = Undef();
+    v.kind = KIND_NUMBER;
+    v.val = d;
+    return v;
+}
+
+RValue RefValue(int64_t payload) {
+    RValue v = Undef();
+    v.kind = KIND_REF;
+    v.v64 = payload;
+    return v;
+}
+
+// A path reference after the tilemap in the array: reached only when the
+// tilemap misses, and then it raises the built-in's error.
+TEST_F(TilemapTests, ArrayTargetAnswersTheTilemapBeforeLaterTargets) {
+    const int64_t path = int64_t(uint64_t(0x1000004) << 32);
+    using builtincall::Bool;
+    using builtincall::Call;
+    RValue r = Call(Builtin("collision_point"),
+                    {Real(20), Real(5), builtincall::Array({RefValue(ref), RefValue(path)}), Bool(true), Bool(false)});
+    EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_REF));
+    EXPECT_EQ(r.v64, ref);
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(
+                      Builtin("collision_point"),
+                      {Real(5), Real(5), builtincall::Array({RefValue(ref), RefValue(path)}), Bool(true), Bool(false)});
+              }),
+              "collision_point being called with handle that isn't a tilemap, instance or object 16777220\n");
+    RValue m = Call(Builtin("position_meeting"), {Real(20), Real(5), RefValue(ref)});
+    EXPECT_EQ(m.val, 1.0);
+    RValue rect = Call(Builtin("collision_rectangle"),
+                       {Real(30), Real(10), Real(40), Real(20), RefValue(ref), Bool(true), Bool(false)});
+    EXPECT_EQ(rect.v64, ref);
+    CInstance* inst = Command_Create(0, 100, 100);
+    RValue place = Call(Builtin("instance_place"), {Real(10), Real(0), RefValue(ref)}, inst);
+    EXPECT_EQ(place.v64, ref);
+    RValue pos = Call(Builtin("instance_position"), {Real(5), Real(5), RefValue(ref)});
+    EXPECT_EQ(pos.v32, -4);
+}
+
+// Ordered lists place the tilemap at the distance of its element's position.
+TEST_F(TilemapTests, ListFormsHoldTilemapsAmongInstances) {
+    using builtincall::Bool;
+    using builtincall::Call;
+    CInstance* inst = Command_Create(0, 25, 14);
+    ASSERT_NE(inst, nullptr);
+    const int list = CreateDsList();
+    auto rectList = [&](bool ordered) {
+        RValue r = Call(Builtin("collision_rectangle_list"),
+                        {Real(0), Real(0), Real(40), Real(30), builtincall::Array({RefValue(ref), Real(0)}), Bool(true),
+                         Bool(false), Real(list), Bool(ordered)});
+        return r.val;
+    };
+    auto entry = [&](int i) { return GetDsList(list)->GetValue(i)->v64; };
+    const int64_t instRef = int64_t((uint64_t(0x4000001) << 32) | uint32_t(inst->i_id));
+    EXPECT_EQ(rectList(false), 2.0);
+    EXPECT_EQ(entry(0), ref);
+    EXPECT_EQ(entry(1), instRef);
+    // Sort point (20, 15): the instance at (25, 14) before the element at (0, 0).
+    EXPECT_EQ(rectList(true), 2.0);
+    ASSERT_EQ(GetDsList(list)->Size(), 4);
+    EXPECT_EQ(entry(2), instRef);
+    EXPECT_EQ(entry(3), ref);
+    // No hit: 0 and the list untouched.
+    RValue none = Call(Builtin("instance_position_list"), {Real(5), Real(5), RefValue(ref), Real(list), Bool(true)});
+    EXPECT_EQ(none.val, 0.0);
+    EXPECT_EQ(GetDsList(list)->Size(), 4);
+    RValue placed =
+        Call(Builtin("instance_place_list"), {Real(10), Real(0), RefValue(ref), Real(list), Bool(false)}, inst);
+    EXPECT_EQ(placed.val, 1.0);
+    EXPECT_EQ(entry(4), ref);
+    DestroyDsList(list);
+}
+
+}  // namespace
