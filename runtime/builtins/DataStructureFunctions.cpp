@@ -184,29 +184,29 @@ const Row kRows[] = {
     {"ds_queue_tail", nullptr, 1},
     {"ds_queue_write", nullptr, 1},
     {"ds_queue_read", nullptr, 2},
-    {"ds_list_create", nullptr, 0},
-    {"ds_list_destroy", nullptr, 1},
-    {"ds_list_clear", nullptr, 1},
-    {"ds_list_copy", nullptr, 2},
-    {"ds_list_size", nullptr, 1},
-    {"ds_list_empty", nullptr, 1},
-    {"ds_list_add", nullptr, -1},
-    {"ds_list_insert", nullptr, 3},
-    {"ds_list_replace", nullptr, 3},
-    {"ds_list_delete", nullptr, 2},
-    {"ds_list_find_index", nullptr, 2},
-    {"ds_list_find_value", nullptr, 2},
-    {"ds_list_is_map", nullptr, 2},
-    {"ds_list_is_list", nullptr, 2},
-    {"ds_list_mark_as_list", nullptr, 2},
-    {"ds_list_mark_as_map", nullptr, 2},
-    {"ds_list_sort", nullptr, 2},
-    {"ds_list_shuffle", nullptr, 1},
-    {"ds_list_write", nullptr, 1},
-    {"ds_list_read", nullptr, 2},
-    {"ds_list_set", nullptr, 3},
-    {"ds_list_set_post", nullptr, 3},
-    {"ds_list_set_pre", nullptr, 3},
+    {"ds_list_create", F_DsListCreate, 0},
+    {"ds_list_destroy", F_DsListDestroy, 1},
+    {"ds_list_clear", F_DsListClear, 1},
+    {"ds_list_copy", F_DsListCopy, 2},
+    {"ds_list_size", F_DsListSize, 1},
+    {"ds_list_empty", F_DsListEmpty, 1},
+    {"ds_list_add", F_DsListAdd, -1},
+    {"ds_list_insert", F_DsListInsert, 3},
+    {"ds_list_replace", F_DsListReplace, 3},
+    {"ds_list_delete", F_DsListDelete, 2},
+    {"ds_list_find_index", F_DsListFindIndex, 2},
+    {"ds_list_find_value", F_DsListFindValue, 2},
+    {"ds_list_is_map", F_DsListIsMap, 2},
+    {"ds_list_is_list", F_DsListIsList, 2},
+    {"ds_list_mark_as_list", F_DsListMarkAsList, 2},
+    {"ds_list_mark_as_map", F_DsListMarkAsMap, 2},
+    {"ds_list_sort", F_DsListSort, 2},
+    {"ds_list_shuffle", F_DsListShuffle, 1},
+    {"ds_list_write", F_DsListWrite, 1},
+    {"ds_list_read", F_DsListRead, 2},
+    {"ds_list_set", F_DsListSet, 3},
+    {"ds_list_set_post", F_DsListSetPost, 3},
+    {"ds_list_set_pre", F_DsListSetPre, 3},
     {"ds_map_create", F_DsMapCreate, 0},
     {"ds_map_destroy", F_DsMapDestroy, 1},
     {"ds_map_clear", F_DsMapClear, 1},
@@ -578,4 +578,153 @@ void F_DsMapRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     const char* text = ZVGetString(args, 1);
     const bool legacy = argc == 3 && ZVGetInt32(args, 2) > 0;
     map->ReadFromString(text, legacy);
+}
+
+// ---- lists ------------------------------------------------------------------------------
+
+namespace {
+
+CDS_List* ListArg(RValue* args, int i) { return thelists.Get(ReadHandle(args, i, DS_TAG_LIST, thelists)); }
+
+// Marks the element at the position; the result is the element without its
+// marks, or -1 when the position holds none.
+void MarkListElement(RValue& result, RValue* args, uint32_t mark) {
+    SetNumber(result, -1);
+    CDS_List* list = ListArg(args, 0);
+    RValue* e = list->GetValue(ZVGetInt32(args, 1));
+    if (!e) return;
+    e->kind |= mark;
+    CopyOut(result, e);
+}
+
+void ListMarkAsBool(RValue& result, RValue* args, uint32_t mark) {
+    CDS_List* list = ListArg(args, 0);
+    if (RValue* e = list->GetValue(ZVGetInt32(args, 1))) SetBool(result, (e->kind & mark) != 0);
+}
+
+}  // namespace
+
+void F_DsListCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    DS_AutoMutex lock;
+    SetRef(result, DS_TAG_LIST, CreateDsList());
+}
+
+void F_DsListDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    DestroyDsList(ReadHandle(args, 0, DS_TAG_LIST, thelists, false));
+}
+
+void F_DsListClear(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    ListArg(args, 0)->Clear();
+}
+
+void F_DsListCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* to = ListArg(args, 0);
+    CDS_List* from = ListArg(args, 1);
+    if (to != from) to->Assign(from);
+}
+
+void F_DsListSize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, ListArg(args, 0)->Size());
+}
+
+void F_DsListEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, ListArg(args, 0)->Empty() ? 1 : 0);
+}
+
+void F_DsListAdd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    for (int i = 1; i < argc; ++i) list->Add(&args[i]);
+}
+
+void F_DsListInsert(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    list->Insert(ZVGetInt32(args, 1), &args[2]);
+}
+
+void F_DsListReplace(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    list->Replace(ZVGetInt32(args, 1), &args[2]);
+}
+
+void F_DsListDelete(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    list->Delete(ZVGetInt32(args, 1));
+}
+
+void F_DsListFindIndex(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, ListArg(args, 0)->Find(&args[1]));
+}
+
+void F_DsListFindValue(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    if (RValue* e = list->GetValue(ZVGetInt32(args, 1))) CopyOut(result, e);
+}
+
+void F_DsListIsMap(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    ListMarkAsBool(result, args, DS_MARK_MAP);
+}
+
+void F_DsListIsList(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    ListMarkAsBool(result, args, DS_MARK_LIST);
+}
+
+void F_DsListMarkAsMap(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    MarkListElement(result, args, DS_MARK_MAP);
+}
+
+void F_DsListMarkAsList(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    MarkListElement(result, args, DS_MARK_LIST);
+}
+
+void F_DsListSort(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    list->Sort(ZVGetBool(args, 1));
+}
+
+void F_DsListShuffle(RValue&, CInstance*, CInstance*, int, RValue* args) { ListArg(args, 0)->Shuffle(); }
+
+void F_DsListWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* text = nullptr;
+    ListArg(args, 0)->WriteToString(text);
+    ZVCreateString(&result, text ? text : "");
+    MemoryManager::Free(const_cast<char*>(text));
+}
+
+void F_DsListRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    const char* text = ZVGetString(args, 1);
+    const bool legacy = argc == 3 && ZVGetInt32(args, 2) > 0;
+    if (text) list->ReadFromString(text, legacy);
+}
+
+void F_DsListSet(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    const int32_t slot = ReadHandle(args, 0, DS_TAG_LIST, thelists);
+    CDS_List* list = thelists.Get(slot);
+    const int32_t position = ZVGetInt32(args, 1);
+    if (position < 0) {
+        ZVWarning("LIST %d index is negative (%d)\n", slot, position);
+        return;
+    }
+    list->Set(position, &args[2]);
+}
+
+void F_DsListSetPre(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    list->Set(ZVGetInt32(args, 1), &args[2]);
+    COPY_RValue(&result, &args[2]);
+}
+
+void F_DsListSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    list->Set(ZVGetInt32(args, 1), &args[2], &result);
+    result.kind &= KIND_MASK;
+}
+
+CDS_List* F_DsListGetCDS(int slot) { return thelists.Get(slot); }
+
+int F_DsListSize_Internal(int slot) {
+    CDS_List* list = thelists.Get(slot);
+    return list ? list->Size() : 0;
 }

@@ -107,8 +107,7 @@ json_object* EncodeReal(double d) {
 json_object* EncodeInt64(int64_t v) {
     if (v >= -2147483647LL && v <= 2147483646LL) return json_object_new_int64(v);
     const double d = double(v);
-    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && int64_t(d) == v)
-        return json_object_new_double(d);
+    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && int64_t(d) == v) return json_object_new_double(d);
     char text[48];
     std::snprintf(text, sizeof text, "@i64@%llx$i64$", static_cast<unsigned long long>(v));
     return json_object_new_string(text);

@@ -242,8 +242,8 @@ TEST_F(Json, StructsRoundTripAndSelfReferencesEncodeNull) {
     RValue s = Call(F_JsonDecodeExt, {Str("{\"a\":1,\"b\":[true,\"x\"]}")});
     ASSERT_EQ(KIND_OF(&s), KIND_STRUCT);
     RValue a = Undef();
-    ASSERT_TRUE(Variable_GetValue_Direct(s.pObj, Code_Variable_Find_Slot_From_Name(s.pObj, "a"), ARRAY_INDEX_NONE,
-                                         &a, false, false));
+    ASSERT_TRUE(Variable_GetValue_Direct(s.pObj, Code_Variable_Find_Slot_From_Name(s.pObj, "a"), ARRAY_INDEX_NONE, &a,
+                                         false, false));
     EXPECT_EQ(a.val, 1);
     const std::string text = TextOf(F_JsonEncodeExt, {s});
     EXPECT_NE(text.find("\"a\":1"), std::string::npos) << text;
