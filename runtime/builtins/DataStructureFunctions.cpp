@@ -161,29 +161,29 @@ struct Row {
 const Row kRows[] = {
     {"ds_set_precision", F_DsSetPrecision, 1},
     {"ds_exists", F_DsExists, 2},
-    {"ds_stack_create", nullptr, 0},
-    {"ds_stack_destroy", nullptr, 1},
-    {"ds_stack_clear", nullptr, 1},
-    {"ds_stack_copy", nullptr, 2},
-    {"ds_stack_size", nullptr, 1},
-    {"ds_stack_empty", nullptr, 1},
-    {"ds_stack_push", nullptr, -1},
-    {"ds_stack_pop", nullptr, 1},
-    {"ds_stack_top", nullptr, 1},
-    {"ds_stack_write", nullptr, 1},
-    {"ds_stack_read", nullptr, 2},
-    {"ds_queue_create", nullptr, 0},
-    {"ds_queue_destroy", nullptr, 1},
-    {"ds_queue_clear", nullptr, 1},
-    {"ds_queue_copy", nullptr, 2},
-    {"ds_queue_size", nullptr, 1},
-    {"ds_queue_empty", nullptr, 1},
-    {"ds_queue_enqueue", nullptr, -1},
-    {"ds_queue_dequeue", nullptr, 1},
-    {"ds_queue_head", nullptr, 1},
-    {"ds_queue_tail", nullptr, 1},
-    {"ds_queue_write", nullptr, 1},
-    {"ds_queue_read", nullptr, 2},
+    {"ds_stack_create", F_DsStackCreate, 0},
+    {"ds_stack_destroy", F_DsStackDestroy, 1},
+    {"ds_stack_clear", F_DsStackClear, 1},
+    {"ds_stack_copy", F_DsStackCopy, 2},
+    {"ds_stack_size", F_DsStackSize, 1},
+    {"ds_stack_empty", F_DsStackEmpty, 1},
+    {"ds_stack_push", F_DsStackPush, -1},
+    {"ds_stack_pop", F_DsStackPop, 1},
+    {"ds_stack_top", F_DsStackTop, 1},
+    {"ds_stack_write", F_DsStackWrite, 1},
+    {"ds_stack_read", F_DsStackRead, 2},
+    {"ds_queue_create", F_DsQueueCreate, 0},
+    {"ds_queue_destroy", F_DsQueueDestroy, 1},
+    {"ds_queue_clear", F_DsQueueClear, 1},
+    {"ds_queue_copy", F_DsQueueCopy, 2},
+    {"ds_queue_size", F_DsQueueSize, 1},
+    {"ds_queue_empty", F_DsQueueEmpty, 1},
+    {"ds_queue_enqueue", F_DsQueueEnqueue, -1},
+    {"ds_queue_dequeue", F_DsQueueDequeue, 1},
+    {"ds_queue_head", F_DsQueueHead, 1},
+    {"ds_queue_tail", F_DsQueueTail, 1},
+    {"ds_queue_write", F_DsQueueWrite, 1},
+    {"ds_queue_read", F_DsQueueRead, 2},
     {"ds_list_create", F_DsListCreate, 0},
     {"ds_list_destroy", F_DsListDestroy, 1},
     {"ds_list_clear", F_DsListClear, 1},
@@ -239,22 +239,22 @@ const Row kRows[] = {
     {"ds_map_secure_load", nullptr, 1},
     {"ds_map_secure_load_buffer", nullptr, 1},
     {"ds_map_secure_save_buffer", nullptr, 2},
-    {"ds_priority_create", nullptr, 0},
-    {"ds_priority_destroy", nullptr, 1},
-    {"ds_priority_clear", nullptr, 1},
-    {"ds_priority_copy", nullptr, 2},
-    {"ds_priority_size", nullptr, 1},
-    {"ds_priority_empty", nullptr, 1},
-    {"ds_priority_add", nullptr, 3},
-    {"ds_priority_change_priority", nullptr, 3},
-    {"ds_priority_find_priority", nullptr, 2},
-    {"ds_priority_delete_value", nullptr, 2},
-    {"ds_priority_delete_min", nullptr, 1},
-    {"ds_priority_find_min", nullptr, 1},
-    {"ds_priority_delete_max", nullptr, 1},
-    {"ds_priority_find_max", nullptr, 1},
-    {"ds_priority_write", nullptr, 1},
-    {"ds_priority_read", nullptr, 2},
+    {"ds_priority_create", F_DsPriorityCreate, 0},
+    {"ds_priority_destroy", F_DsPriorityDestroy, 1},
+    {"ds_priority_clear", F_DsPriorityClear, 1},
+    {"ds_priority_copy", F_DsPriorityCopy, 2},
+    {"ds_priority_size", F_DsPrioritySize, 1},
+    {"ds_priority_empty", F_DsPriorityEmpty, 1},
+    {"ds_priority_add", F_DsPriorityAdd, 3},
+    {"ds_priority_change_priority", F_DsPriorityChangePriority, 3},
+    {"ds_priority_find_priority", F_DsPriorityFindPriority, 2},
+    {"ds_priority_delete_value", F_DsPriorityDeleteValue, 2},
+    {"ds_priority_delete_min", F_DsPriorityDeleteMin, 1},
+    {"ds_priority_find_min", F_DsPriorityFindMin, 1},
+    {"ds_priority_delete_max", F_DsPriorityDeleteMax, 1},
+    {"ds_priority_find_max", F_DsPriorityFindMax, 1},
+    {"ds_priority_write", F_DsPriorityWrite, 1},
+    {"ds_priority_read", F_DsPriorityRead, 2},
     {"ds_grid_create", nullptr, 2},
     {"ds_grid_destroy", nullptr, 1},
     {"ds_grid_copy", nullptr, 2},
@@ -727,4 +727,164 @@ CDS_List* F_DsListGetCDS(int slot) { return thelists.Get(slot); }
 int F_DsListSize_Internal(int slot) {
     CDS_List* list = thelists.Get(slot);
     return list ? list->Size() : 0;
+}
+
+// ---- stacks, queues and priority queues -------------------------------------------------
+
+namespace {
+
+CDS_Stack* StackArg(RValue* args, int i) { return thestacks.Get(ReadHandle(args, i, DS_TAG_STACK, thestacks)); }
+CDS_Queue* QueueArg(RValue* args, int i) { return thequeues.Get(ReadHandle(args, i, DS_TAG_QUEUE, thequeues)); }
+CDS_Priority* PrioArg(RValue* args, int i) { return theprio.Get(ReadHandle(args, i, DS_TAG_PRIORITY, theprio)); }
+
+// The common text forms of the three families.
+template <typename T>
+void WriteText(RValue& result, T* container) {
+    const char* text = nullptr;
+    container->WriteToString(text);
+    ZVCreateString(&result, text ? text : "");
+    MemoryManager::Free(const_cast<char*>(text));
+}
+
+template <typename T>
+void ReadText(T* container, RValue* args, bool legacy) {
+    if (const char* text = ZVGetString(args, 1)) container->ReadFromString(text, legacy);
+}
+
+// A freed or foreign handle raises the invalid-reference error before anything is deleted.
+template <typename T>
+void DestroyIn(CDsTable<T>& table, RValue* args, uint32_t tag) {
+    delete table.Take(ReadHandle(args, 0, tag, table));
+}
+
+}  // namespace
+
+ZVRValue& ZVKTL_ds_stack_create(ZVRValue& result) {
+    const int slot = thestacks.Allocate();
+    thestacks.Set(slot, new CDS_Stack());
+    SetRef(result, DS_TAG_STACK, slot);
+    return result;
+}
+
+void ZVKTL_ds_stack_push(int count, ZVRValue** values) {
+    if (count < 1 || !values) return;
+    CDS_Stack* stack = StackArg(values[0], 0);
+    for (int i = 1; i < count; ++i) stack->Push(values[i]);
+}
+
+void F_DsStackCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    ZVKTL_ds_stack_create(static_cast<ZVRValue&>(result));
+}
+void F_DsStackDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) { DestroyIn(thestacks, args, DS_TAG_STACK); }
+void F_DsStackClear(RValue&, CInstance*, CInstance*, int, RValue* args) { StackArg(args, 0)->Clear(); }
+void F_DsStackCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_Stack* to = StackArg(args, 0);
+    CDS_Stack* from = StackArg(args, 1);
+    if (to != from) to->Assign(from);
+}
+void F_DsStackSize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, StackArg(args, 0)->Size());
+}
+void F_DsStackEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, StackArg(args, 0)->Empty() ? 1 : 0);
+}
+void F_DsStackPush(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_Stack* stack = StackArg(args, 0);
+    for (int i = 1; i < argc; ++i) stack->Push(&args[i]);
+}
+void F_DsStackPop(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = StackArg(args, 0)->Pop()) COPY_RValue(&result, v);
+}
+void F_DsStackTop(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = StackArg(args, 0)->Top()) COPY_RValue(&result, v);
+}
+void F_DsStackWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) { WriteText(result, StackArg(args, 0)); }
+void F_DsStackRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_Stack* stack = StackArg(args, 0);
+    ReadText(stack, args, argc == 3 && ZVGetInt32(args, 2) > 0);
+}
+
+void F_DsQueueCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    const int slot = thequeues.Allocate();
+    thequeues.Set(slot, new CDS_Queue());
+    SetRef(result, DS_TAG_QUEUE, slot);
+}
+void F_DsQueueDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) { DestroyIn(thequeues, args, DS_TAG_QUEUE); }
+void F_DsQueueClear(RValue&, CInstance*, CInstance*, int, RValue* args) { QueueArg(args, 0)->Clear(); }
+void F_DsQueueCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_Queue* to = QueueArg(args, 0);
+    CDS_Queue* from = QueueArg(args, 1);
+    if (to != from) to->Assign(from);
+}
+void F_DsQueueSize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, QueueArg(args, 0)->Size());
+}
+void F_DsQueueEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, QueueArg(args, 0)->Empty() ? 1 : 0);
+}
+void F_DsQueueEnqueue(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_Queue* queue = QueueArg(args, 0);
+    for (int i = 1; i < argc; ++i) queue->Enqueue(&args[i]);
+}
+void F_DsQueueDequeue(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = QueueArg(args, 0)->Dequeue()) COPY_RValue(&result, v);
+}
+void F_DsQueueHead(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = QueueArg(args, 0)->Head()) COPY_RValue(&result, v);
+}
+void F_DsQueueTail(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = QueueArg(args, 0)->Tail()) COPY_RValue(&result, v);
+}
+void F_DsQueueWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) { WriteText(result, QueueArg(args, 0)); }
+void F_DsQueueRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_Queue* queue = QueueArg(args, 0);
+    ReadText(queue, args, argc == 3 && ZVGetInt32(args, 2) > 0);
+}
+
+void F_DsPriorityCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    const int slot = theprio.Allocate();
+    theprio.Set(slot, new CDS_Priority());
+    SetRef(result, DS_TAG_PRIORITY, slot);
+}
+void F_DsPriorityDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    DestroyIn(theprio, args, DS_TAG_PRIORITY);
+}
+void F_DsPriorityClear(RValue&, CInstance*, CInstance*, int, RValue* args) { PrioArg(args, 0)->Clear(); }
+void F_DsPriorityCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_Priority* to = PrioArg(args, 0);
+    CDS_Priority* from = PrioArg(args, 1);
+    if (to != from) to->Assign(from);
+}
+void F_DsPrioritySize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, PrioArg(args, 0)->Size());
+}
+void F_DsPriorityEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, PrioArg(args, 0)->Empty() ? 1 : 0);
+}
+void F_DsPriorityAdd(RValue&, CInstance*, CInstance*, int, RValue* args) { PrioArg(args, 0)->Add(&args[1], &args[2]); }
+void F_DsPriorityChangePriority(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    PrioArg(args, 0)->Change(&args[1], &args[2]);
+}
+void F_DsPriorityFindPriority(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = PrioArg(args, 0)->Find(&args[1])) COPY_RValue(&result, v);
+}
+void F_DsPriorityDeleteValue(RValue&, CInstance*, CInstance*, int, RValue* args) { PrioArg(args, 0)->Delete(&args[1]); }
+void F_DsPriorityDeleteMin(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    PrioArg(args, 0)->DeleteMin(&result);
+}
+void F_DsPriorityFindMin(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = PrioArg(args, 0)->FindMin()) COPY_RValue(&result, v);
+}
+void F_DsPriorityDeleteMax(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    PrioArg(args, 0)->DeleteMax(&result);
+}
+void F_DsPriorityFindMax(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = PrioArg(args, 0)->FindMax()) COPY_RValue(&result, v);
+}
+void F_DsPriorityWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    WriteText(result, PrioArg(args, 0));
+}
+void F_DsPriorityRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_Priority* prio = PrioArg(args, 0);
+    ReadText(prio, args, argc == 3 && ZVGetBool(args, 2));
 }

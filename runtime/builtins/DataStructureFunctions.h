@@ -96,3 +96,48 @@ class CDS_List;
 // Lookups by plain slot for other modules: null / 0 when the slot holds no list.
 CDS_List* F_DsListGetCDS(int slot);
 int F_DsListSize_Internal(int slot);
+
+// Compiled code's direct stack entries: a new stack reference in result;
+// values[0] the stack handle, values[1..count-1] pushed in order.
+ZVRValue& ZVKTL_ds_stack_create(ZVRValue& result);
+void ZVKTL_ds_stack_push(int count, ZVRValue** values);
+
+void F_DsStackCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsStackDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsStackClear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsStackCopy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsStackSize(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsStackEmpty(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsStackPush(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsStackPop(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsStackTop(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsStackWrite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsStackRead(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsQueueCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsQueueDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsQueueClear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsQueueCopy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsQueueSize(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsQueueEmpty(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsQueueEnqueue(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsQueueDequeue(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsQueueHead(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsQueueTail(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsQueueWrite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsQueueRead(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityClear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityCopy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPrioritySize(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityEmpty(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityAdd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityChangePriority(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityFindPriority(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityDeleteValue(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityDeleteMin(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityFindMin(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityDeleteMax(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityFindMax(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityWrite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsPriorityRead(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -75,8 +75,7 @@ TEST_F(DsLists, SetFormsAndNegativePositions) {
     Do("ds_list_set", {ListRef(l), ::Num(-1), ::Num(9)});
     EXPECT_NE(Console().find("LIST 0 index is negative (-1)\n"), std::string::npos) << Console();
     EXPECT_EQ(NumOf("ds_list_size", {ListRef(l)}), 1);
-    EXPECT_EQ(ErrorOf(Named("ds_list_set_pre"), {ListRef(l), ::Num(-1), ::Num(9)}),
-              "DS_LIST index is negative (-1)\n");
+    EXPECT_EQ(ErrorOf(Named("ds_list_set_pre"), {ListRef(l), ::Num(-1), ::Num(9)}), "DS_LIST index is negative (-1)\n");
     EXPECT_EQ(NumOf("ds_list_set_post", {ListRef(l), ::Num(0), ::Num(5)}), 7);
     EXPECT_EQ(NumOf("ds_list_find_value", {ListRef(l), ::Num(0)}), 5);
     EXPECT_EQ(NumOf("ds_list_set_pre", {ListRef(l), ::Num(0), ::Num(6)}), 6);
