@@ -255,46 +255,46 @@ const Row kRows[] = {
     {"ds_priority_find_max", F_DsPriorityFindMax, 1},
     {"ds_priority_write", F_DsPriorityWrite, 1},
     {"ds_priority_read", F_DsPriorityRead, 2},
-    {"ds_grid_create", nullptr, 2},
-    {"ds_grid_destroy", nullptr, 1},
-    {"ds_grid_copy", nullptr, 2},
-    {"ds_grid_resize", nullptr, 3},
-    {"ds_grid_width", nullptr, 1},
-    {"ds_grid_height", nullptr, 1},
-    {"ds_grid_clear", nullptr, 2},
-    {"ds_grid_set", nullptr, 4},
-    {"ds_grid_set_pre", nullptr, 4},
-    {"ds_grid_set_post", nullptr, 4},
-    {"ds_grid_add", nullptr, 4},
-    {"ds_grid_multiply", nullptr, 4},
-    {"ds_grid_set_region", nullptr, 6},
-    {"ds_grid_add_region", nullptr, 6},
-    {"ds_grid_multiply_region", nullptr, 6},
-    {"ds_grid_set_disk", nullptr, 5},
-    {"ds_grid_add_disk", nullptr, 5},
-    {"ds_grid_multiply_disk", nullptr, 5},
-    {"ds_grid_set_grid_region", nullptr, 8},
-    {"ds_grid_add_grid_region", nullptr, 8},
-    {"ds_grid_multiply_grid_region", nullptr, 8},
-    {"ds_grid_get", nullptr, 3},
-    {"ds_grid_get_sum", nullptr, 5},
-    {"ds_grid_get_max", nullptr, 5},
-    {"ds_grid_get_min", nullptr, 5},
-    {"ds_grid_get_mean", nullptr, 5},
-    {"ds_grid_get_disk_sum", nullptr, 4},
-    {"ds_grid_get_disk_max", nullptr, 4},
-    {"ds_grid_get_disk_min", nullptr, 4},
-    {"ds_grid_get_disk_mean", nullptr, 4},
-    {"ds_grid_value_exists", nullptr, 6},
-    {"ds_grid_value_x", nullptr, 6},
-    {"ds_grid_value_y", nullptr, 6},
-    {"ds_grid_value_disk_exists", nullptr, 5},
-    {"ds_grid_value_disk_x", nullptr, 5},
-    {"ds_grid_value_disk_y", nullptr, 5},
-    {"ds_grid_shuffle", nullptr, 1},
-    {"ds_grid_write", nullptr, 1},
-    {"ds_grid_read", nullptr, 2},
-    {"ds_grid_sort", nullptr, 3},
+    {"ds_grid_create", F_DsGridCreate, 2},
+    {"ds_grid_destroy", F_DsGridDestroy, 1},
+    {"ds_grid_copy", F_DsGridCopy, 2},
+    {"ds_grid_resize", F_DsGridResize, 3},
+    {"ds_grid_width", F_DsGridWidth, 1},
+    {"ds_grid_height", F_DsGridHeight, 1},
+    {"ds_grid_clear", F_DsGridClear, 2},
+    {"ds_grid_set", F_DsGridSet, 4},
+    {"ds_grid_set_pre", F_DsGridSetPre, 4},
+    {"ds_grid_set_post", F_DsGridSetPost, 4},
+    {"ds_grid_add", F_DsGridAdd, 4},
+    {"ds_grid_multiply", F_DsGridMultiply, 4},
+    {"ds_grid_set_region", F_DsGridSetRegion, 6},
+    {"ds_grid_add_region", F_DsGridAddRegion, 6},
+    {"ds_grid_multiply_region", F_DsGridMultiplyRegion, 6},
+    {"ds_grid_set_disk", F_DsGridSetDisk, 5},
+    {"ds_grid_add_disk", F_DsGridAddDisk, 5},
+    {"ds_grid_multiply_disk", F_DsGridMultiplyDisk, 5},
+    {"ds_grid_set_grid_region", F_DsGridSetGridRegion, 8},
+    {"ds_grid_add_grid_region", F_DsGridAddGridRegion, 8},
+    {"ds_grid_multiply_grid_region", F_DsGridMultiplyGridRegion, 8},
+    {"ds_grid_get", F_DsGridGet, 3},
+    {"ds_grid_get_sum", F_DsGridGetSum, 5},
+    {"ds_grid_get_max", F_DsGridGetMax, 5},
+    {"ds_grid_get_min", F_DsGridGetMin, 5},
+    {"ds_grid_get_mean", F_DsGridGetMean, 5},
+    {"ds_grid_get_disk_sum", F_DsGridGetDiskSum, 4},
+    {"ds_grid_get_disk_max", F_DsGridGetDiskMax, 4},
+    {"ds_grid_get_disk_min", F_DsGridGetDiskMin, 4},
+    {"ds_grid_get_disk_mean", F_DsGridGetDiskMean, 4},
+    {"ds_grid_value_exists", F_DsGridValueExists, 6},
+    {"ds_grid_value_x", F_DsGridValueX, 6},
+    {"ds_grid_value_y", F_DsGridValueY, 6},
+    {"ds_grid_value_disk_exists", F_DsGridValueDiskExists, 5},
+    {"ds_grid_value_disk_x", F_DsGridValueDiskX, 5},
+    {"ds_grid_value_disk_y", F_DsGridValueDiskY, 5},
+    {"ds_grid_shuffle", F_DsGridShuffle, 1},
+    {"ds_grid_write", F_DsGridWrite, 1},
+    {"ds_grid_read", F_DsGridRead, 2},
+    {"ds_grid_sort", F_DsGridSort, 3},
     {"ds_grid_to_mp_grid", nullptr, -1},
 };
 
@@ -305,9 +305,12 @@ void InitDataStructuresFunctions() {
 }
 
 void Setup_SetupDataStructureFunctions(bool debug) {
-    // The grid cell handlers of both modes come with the grid built-ins;
-    // until then both names keep their registered handler.
     g_DsGridDebugChecks = debug;
+    int id = -1;
+    if (Code_Function_Find("ds_grid_set", &id))
+        the_functions[id].f_routine = debug ? F_DsGridSetDebug : F_DsGridSetRelease;
+    if (Code_Function_Find("ds_grid_get", &id))
+        the_functions[id].f_routine = debug ? F_DsGridGetDebug : F_DsGridGetRelease;
 }
 
 void FreeAllDataStructures() {
@@ -887,4 +890,232 @@ void F_DsPriorityWrite(RValue& result, CInstance*, CInstance*, int, RValue* args
 void F_DsPriorityRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     CDS_Priority* prio = PrioArg(args, 0);
     ReadText(prio, args, argc == 3 && ZVGetBool(args, 2));
+}
+
+// ---- grids ------------------------------------------------------------------------------
+
+namespace {
+
+CDS_Grid* GridArg(RValue* args, int i) { return thegrids.Get(ReadHandle(args, i, DS_TAG_GRID, thegrids)); }
+
+bool InGrid(const CDS_Grid* g, int x, int y) {
+    return g->m_pCells && uint32_t(x) < uint32_t(g->m_Width) && uint32_t(y) < uint32_t(g->m_Height);
+}
+
+void WarnOutside(int slot, const CDS_Grid* g, int x, int y, bool writing) {
+    ZVWarning("Grid %d, index out of bounds %s [%d,%d] - size is [%d,%d]\n", slot, writing ? "writing" : "reading", x,
+              y, g->m_Width, g->m_Height);
+}
+
+// The slot and grid of argument 0 with the coordinates of arguments 1 and 2;
+// null (after the warning when `warn`) when the cell is outside the grid.
+CDS_Grid* CellArgs(RValue* args, int& x, int& y, bool writing, bool warn) {
+    const int32_t slot = ReadHandle(args, 0, DS_TAG_GRID, thegrids);
+    CDS_Grid* g = thegrids.Get(slot);
+    x = ZVGetInt32(args, 1);
+    y = ZVGetInt32(args, 2);
+    if (InGrid(g, x, y)) return g;
+    if (warn) WarnOutside(slot, g, x, y, writing);
+    return nullptr;
+}
+
+// Release mode skips the warning but never reads or writes outside the cells.
+void GridSet(bool debug, RValue* args) {
+    int x = 0, y = 0;
+    if (CDS_Grid* g = CellArgs(args, x, y, true, debug)) g->Set(x, y, &args[3]);
+}
+
+void GridGet(bool debug, RValue& result, RValue* args) {
+    int x = 0, y = 0;
+    if (CDS_Grid* g = CellArgs(args, x, y, false, debug)) COPY_RValue(&result, g->Get(x, y));
+}
+
+// The slot a direct entry names, null (with the error in debug mode) when none.
+CDS_Grid* DirectGrid(int grid) {
+    CDS_Grid* g = thegrids.Get(grid);
+    if (!g && g_DsGridDebugChecks) ZVError("Data structure with index does not exist.");
+    return g;
+}
+
+using RegionStat = void (CDS_Grid::*)(RValue*, int, int, int, int);
+using DiskStat = void (CDS_Grid::*)(RValue*, double, double, double);
+using RegionFind = void (CDS_Grid::*)(RValue*, int, int, int, int, const RValue*);
+using DiskFind = void (CDS_Grid::*)(RValue*, double, double, double, const RValue*);
+
+void RegionOp(RValue* args, int op) {
+    CDS_Grid* g = GridArg(args, 0);
+    g->Region_Operation(op, ZVGetInt32(args, 1), ZVGetInt32(args, 2), ZVGetInt32(args, 3), ZVGetInt32(args, 4),
+                        &args[5]);
+}
+void DiskOp(RValue* args, int op) {
+    CDS_Grid* g = GridArg(args, 0);
+    g->Disk_Operation(op, ZVGetReal(args, 1), ZVGetReal(args, 2), ZVGetReal(args, 3), &args[4]);
+}
+void GridRegionOp(RValue* args, int op) {
+    CDS_Grid* to = GridArg(args, 0);
+    CDS_Grid* from = GridArg(args, 1);
+    to->Grid_Operation(op, from, ZVGetInt32(args, 2), ZVGetInt32(args, 3), ZVGetInt32(args, 4), ZVGetInt32(args, 5),
+                       ZVGetInt32(args, 6), ZVGetInt32(args, 7));
+}
+void CellOp(RValue* args, int op) {
+    const int32_t slot = ReadHandle(args, 0, DS_TAG_GRID, thegrids);
+    thegrids.Get(slot)->Cell_Operation(slot, op, ZVGetInt32(args, 1), ZVGetInt32(args, 2), &args[3]);
+}
+void RegionStatOf(RValue& result, RValue* args, RegionStat stat) {
+    CDS_Grid* g = GridArg(args, 0);
+    (g->*stat)(&result, ZVGetInt32(args, 1), ZVGetInt32(args, 2), ZVGetInt32(args, 3), ZVGetInt32(args, 4));
+}
+void DiskStatOf(RValue& result, RValue* args, DiskStat stat) {
+    CDS_Grid* g = GridArg(args, 0);
+    (g->*stat)(&result, ZVGetReal(args, 1), ZVGetReal(args, 2), ZVGetReal(args, 3));
+}
+void RegionFindOf(RValue& result, RValue* args, RegionFind find) {
+    CDS_Grid* g = GridArg(args, 0);
+    (g->*find)(&result, ZVGetInt32(args, 1), ZVGetInt32(args, 2), ZVGetInt32(args, 3), ZVGetInt32(args, 4), &args[5]);
+}
+void DiskFindOf(RValue& result, RValue* args, DiskFind find) {
+    CDS_Grid* g = GridArg(args, 0);
+    (g->*find)(&result, ZVGetReal(args, 1), ZVGetReal(args, 2), ZVGetReal(args, 3), &args[4]);
+}
+
+}  // namespace
+
+void F_DsGridSetDebug(RValue&, CInstance*, CInstance*, int, RValue* args) { GridSet(true, args); }
+void F_DsGridSetRelease(RValue&, CInstance*, CInstance*, int, RValue* args) { GridSet(false, args); }
+void F_DsGridGetDebug(RValue& result, CInstance*, CInstance*, int, RValue* args) { GridGet(true, result, args); }
+void F_DsGridGetRelease(RValue& result, CInstance*, CInstance*, int, RValue* args) { GridGet(false, result, args); }
+
+void ZVKTL_ds_grid_set(int grid, int x, int y, const ZVRValue& value) {
+    CDS_Grid* g = DirectGrid(grid);
+    if (!g) return;
+    if (!InGrid(g, x, y)) {
+        if (g_DsGridDebugChecks) WarnOutside(grid, g, x, y, true);
+        return;
+    }
+    g->Set(x, y, &value);
+}
+
+ZVRValue& ZVKTL_ds_grid_get(ZVRValue& result, int grid, int x, int y) {
+    SetUndefined(result);
+    CDS_Grid* g = DirectGrid(grid);
+    if (!g) return result;
+    if (!InGrid(g, x, y)) {
+        if (g_DsGridDebugChecks) WarnOutside(grid, g, x, y, false);
+        return result;
+    }
+    COPY_RValue(&result, g->Get(x, y));
+    return result;
+}
+
+void F_DsGridCreate(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const int32_t w = ZVGetInt32(args, 0), h = ZVGetInt32(args, 1);
+    SetRef(result, DS_TAG_GRID, -1);
+    if (w < 0 || h < 0) {
+        ZVError("ds_grid_create :: invalid ds_grid size (%d, %d)", w, h);
+        return;
+    }
+    ZVRValue slot;
+    ZVKTL_ds_grid_create(slot, w, h);
+    SetRef(result, DS_TAG_GRID, int32_t(slot.val));
+}
+void F_DsGridDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    DestroyGrid(ReadHandle(args, 0, DS_TAG_GRID, thegrids));
+}
+void F_DsGridResize(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    GridArg(args, 0)->Resize(ZVGetInt32(args, 1), ZVGetInt32(args, 2));
+}
+void F_DsGridCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_Grid* to = GridArg(args, 0);
+    CDS_Grid* from = GridArg(args, 1);
+    if (to != from) to->Assign(from);
+}
+void F_DsGridWidth(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, GridArg(args, 0)->m_Width);
+}
+void F_DsGridHeight(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, GridArg(args, 0)->m_Height);
+}
+void F_DsGridClear(RValue&, CInstance*, CInstance*, int, RValue* args) { GridArg(args, 0)->Clear(&args[1]); }
+void F_DsGridSet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    F_DsGridSetDebug(result, self, other, argc, args);
+}
+void F_DsGridGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    F_DsGridGetDebug(result, self, other, argc, args);
+}
+void F_DsGridSetPre(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    int x = 0, y = 0;
+    if (CDS_Grid* g = CellArgs(args, x, y, true, true)) {
+        g->Set(x, y, &args[3]);
+        COPY_RValue(&result, &args[3]);
+    }
+}
+void F_DsGridSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    int x = 0, y = 0;
+    if (CDS_Grid* g = CellArgs(args, x, y, true, true)) {
+        COPY_RValue(&result, g->Get(x, y));
+        g->Set(x, y, &args[3]);
+    }
+}
+void F_DsGridAdd(RValue&, CInstance*, CInstance*, int, RValue* args) { CellOp(args, 2); }
+void F_DsGridMultiply(RValue&, CInstance*, CInstance*, int, RValue* args) { CellOp(args, 3); }
+void F_DsGridSetRegion(RValue&, CInstance*, CInstance*, int, RValue* args) { RegionOp(args, 1); }
+void F_DsGridAddRegion(RValue&, CInstance*, CInstance*, int, RValue* args) { RegionOp(args, 2); }
+void F_DsGridMultiplyRegion(RValue&, CInstance*, CInstance*, int, RValue* args) { RegionOp(args, 3); }
+void F_DsGridSetDisk(RValue&, CInstance*, CInstance*, int, RValue* args) { DiskOp(args, 1); }
+void F_DsGridAddDisk(RValue&, CInstance*, CInstance*, int, RValue* args) { DiskOp(args, 2); }
+void F_DsGridMultiplyDisk(RValue&, CInstance*, CInstance*, int, RValue* args) { DiskOp(args, 3); }
+void F_DsGridSetGridRegion(RValue&, CInstance*, CInstance*, int, RValue* args) { GridRegionOp(args, 1); }
+void F_DsGridAddGridRegion(RValue&, CInstance*, CInstance*, int, RValue* args) { GridRegionOp(args, 2); }
+void F_DsGridMultiplyGridRegion(RValue&, CInstance*, CInstance*, int, RValue* args) { GridRegionOp(args, 3); }
+void F_DsGridGetSum(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RegionStatOf(result, args, &CDS_Grid::Get_Sum);
+}
+void F_DsGridGetMax(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RegionStatOf(result, args, &CDS_Grid::Get_Max);
+}
+void F_DsGridGetMin(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RegionStatOf(result, args, &CDS_Grid::Get_Min);
+}
+void F_DsGridGetMean(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RegionStatOf(result, args, &CDS_Grid::Get_Mean);
+}
+void F_DsGridGetDiskSum(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DiskStatOf(result, args, &CDS_Grid::Get_Disk_Sum);
+}
+void F_DsGridGetDiskMax(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DiskStatOf(result, args, &CDS_Grid::Get_Disk_Max);
+}
+void F_DsGridGetDiskMin(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DiskStatOf(result, args, &CDS_Grid::Get_Disk_Min);
+}
+void F_DsGridGetDiskMean(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DiskStatOf(result, args, &CDS_Grid::Get_Disk_Mean);
+}
+void F_DsGridValueExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RegionFindOf(result, args, &CDS_Grid::Value_Exists);
+}
+void F_DsGridValueX(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RegionFindOf(result, args, &CDS_Grid::Value_X);
+}
+void F_DsGridValueY(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RegionFindOf(result, args, &CDS_Grid::Value_Y);
+}
+void F_DsGridValueDiskExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DiskFindOf(result, args, &CDS_Grid::Value_Disk_Exists);
+}
+void F_DsGridValueDiskX(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DiskFindOf(result, args, &CDS_Grid::Value_Disk_X);
+}
+void F_DsGridValueDiskY(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DiskFindOf(result, args, &CDS_Grid::Value_Disk_Y);
+}
+void F_DsGridShuffle(RValue&, CInstance*, CInstance*, int, RValue* args) { GridArg(args, 0)->Shuffle(); }
+void F_DsGridWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) { WriteText(result, GridArg(args, 0)); }
+void F_DsGridRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_Grid* g = GridArg(args, 0);
+    ReadText(g, args, argc == 3 && ZVGetInt32(args, 2) > 0);
+}
+void F_DsGridSort(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_Grid* g = GridArg(args, 0);
+    g->Sort(ZVGetInt32(args, 1), ZVGetBool(args, 2) ? 1 : -1);
 }

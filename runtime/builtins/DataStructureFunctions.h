@@ -141,3 +141,59 @@ void F_DsPriorityDeleteMax(RValue& result, CInstance* self, CInstance* other, in
 void F_DsPriorityFindMax(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_DsPriorityWrite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_DsPriorityRead(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// Compiled code's direct cell entries on a plain grid slot. Debug mode tests
+// the slot ("Data structure with index does not exist.") and warns about
+// cells outside the grid; release mode skips both reports, yet a cell outside
+// the grid is never touched (nothing stored, undefined read).
+void ZVKTL_ds_grid_set(int grid, int x, int y, const ZVRValue& value);
+ZVRValue& ZVKTL_ds_grid_get(ZVRValue& result, int grid, int x, int y);
+
+void F_DsGridCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridCopy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridResize(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridWidth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridClear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridSet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridSetPre(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridSetPost(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridAdd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridMultiply(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridSetRegion(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridAddRegion(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridMultiplyRegion(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridSetDisk(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridAddDisk(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridMultiplyDisk(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridSetGridRegion(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridAddGridRegion(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridMultiplyGridRegion(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridGetSum(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridGetMax(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridGetMin(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridGetMean(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridGetDiskSum(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridGetDiskMax(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridGetDiskMin(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridGetDiskMean(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridValueExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridValueX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridValueY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridValueDiskExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridValueDiskX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridValueDiskY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridShuffle(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridWrite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridRead(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridSort(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// The two forms of "ds_grid_set" and "ds_grid_get" (Setup_SetupDataStructureFunctions
+// installs one of each): debug warns about cells outside the grid, release
+// stays silent; neither touches a cell outside it.
+void F_DsGridSetDebug(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridSetRelease(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridGetDebug(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DsGridGetRelease(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
