@@ -89,9 +89,9 @@ TEST_F(DsGrids, CellsOutsideTheGridAreNeverTouchedInEitherMode) {
     Console().clear();
     ZVKTL_ds_grid_get(r, g, 5, 0);
     EXPECT_EQ(KIND_OF(&r), KIND_UNDEFINED);
-    ZVKTL_ds_grid_set(g, 0, 5, v);     // one past the last row: not stored
-    ZVKTL_ds_grid_set(g, -1, 1, v);    // would land in row 0 if unchecked
-    ZVKTL_ds_grid_set(99, 0, 0, v);    // no such grid
+    ZVKTL_ds_grid_set(g, 0, 5, v);   // one past the last row: not stored
+    ZVKTL_ds_grid_set(g, -1, 1, v);  // would land in row 0 if unchecked
+    ZVKTL_ds_grid_set(99, 0, 0, v);  // no such grid
     EXPECT_TRUE(Undefined("ds_grid_get", {GridRef(g), Num(0), Num(5)}));
     Do("ds_grid_set", {GridRef(g), Num(5), Num(0), Num(3)});  // would land in row 1
     EXPECT_EQ(Console(), "");

@@ -2,6 +2,9 @@
 // texts, the marker strings of values JSON cannot hold, depth limits, strict
 // trailing text, filters and cycles.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "runtime/data/DsTables.h"
 #include "runtime/run/startup/Options.h"
 #include "tests/runtime/builtins/BuiltinCall.h"
+#include "tools/fuzz/json/FuzzJson.h"
 
 namespace {
 
@@ -279,6 +283,17 @@ TEST_F(Json, MapTextHelpers) {
     ASSERT_NE(text, nullptr);
     EXPECT_NE(std::string(text).find("\"b\":3.0"), std::string::npos);
     free(text);
+}
+
+TEST_F(Json, TheFuzzSeedsDecodeWithoutFault) {
+    size_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(KESTOVA_JSON_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        FuzzJsonOnce(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0u);
 }
 
 }  // namespace
