@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -22,8 +23,12 @@
 #include "runtime/core/values/RefKind.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
+#include "runtime/data/DsGrid.h"
 #include "runtime/data/DsList.h"
 #include "runtime/data/DsMap.h"
+#include "runtime/data/DsPriority.h"
+#include "runtime/data/DsQueue.h"
+#include "runtime/data/DsStack.h"
 #include "runtime/data/DsTables.h"
 #include "runtime/run/startup/Options.h"
 
@@ -113,14 +118,73 @@ json_object* EncodeInt64(int64_t v) {
     return json_object_new_string(text);
 }
 
+constexpr uint32_t kDsRefTag = 0x2000000u;
+constexpr uint32_t kInstanceRefTag = 0x4000001u;
+
+bool IsAssetTag(uint32_t tag) { return (tag & 0xFF000000u) == ASSET_REF_TAG; }
+
 json_object* EncodeReference(const RValue* v) {
     const uint32_t tag = uint32_t(uint64_t(v->v64) >> 32);
     const int32_t id = int32_t(uint32_t(v->v64));
-    const char* name = RefName(tag);
-    std::string text = std::string("@ref ") + (name ? name : "");
-    // Containers, instances and handles carry their number.
-    if ((tag & 0xFF000000u) != 0) text += "(" + std::to_string(id) + ")";
+    std::string text = std::string("@ref ") + RefName(tag);
+    if (IsAssetTag(tag)) {
+        const char* name = ResourceGetName(id, eAssetType(tag & 0xFFFFFFu));
+        text += std::string("(") + (name ? name : "-1") + ")";
+    } else if (tag & 0x0E000000u) {
+        // Containers, instances and handles carry their number.
+        text += "(" + std::to_string(id) + ")";
+    }
     return json_object_new_string(text.c_str());
+}
+
+// Whether a decoded container id names a live container of the tag's kind.
+bool LiveContainer(uint32_t tag, int32_t id) {
+    DS_AutoMutex lock;
+    switch (tag) {
+        case 0x2000001u:
+            return thelists.Get(id) != nullptr;
+        case 0x2000002u:
+            return themaps.Get(id) != nullptr;
+        case 0x2000004u:
+            return thegrids.Get(id) != nullptr;
+        case 0x2000008u:
+            return thequeues.Get(id) != nullptr;
+        case 0x2000010u:
+            return thestacks.Get(id) != nullptr;
+        case 0x2000020u:
+            return theprio.Get(id) != nullptr;
+        default:
+            return false;
+    }
+}
+
+// "@ref kind(id)": a typed reference; undefined for an unknown kind or
+// without "(". Asset names that name nothing of the kind, and containers
+// that do not exist, give the id -1.
+void DecodeHandleJSON(const char* text, RValue* out) {
+    *out = Undefined();
+    const char* open = std::strchr(text, '(');
+    if (!open) return;
+    const std::string kind(text + 5, size_t(open - (text + 5)));
+    const char* close = std::strchr(open + 1, ')');
+    const std::string id = close ? std::string(open + 1, size_t(close - open - 1)) : std::string(open + 1);
+    const uint32_t tag = Name2Ref(kind.c_str());
+    if (tag == 0xFFFFFFFFu) return;
+    int32_t value = -1;
+    if (IsAssetTag(tag)) {
+        eAssetType found = eAssetType(-1);
+        const int index = ResourceGetTypeIndex(id.c_str(), found);
+        if (index >= 0 && uint32_t(found) == (tag & 0xFFFFFFu)) value = index;
+    } else {
+        char* end = nullptr;
+        const long long n = std::strtoll(id.c_str(), &end, 10);
+        const bool number = end != id.c_str() && n >= INT32_MIN && n <= INT32_MAX;
+        value = number ? int32_t(n) : -1;
+        if ((tag & 0xFF000000u) == kDsRefTag && !LiveContainer(tag, value)) value = -1;
+        if (tag == kInstanceRefTag && !number) value = -4;
+    }
+    out->kind = KIND_REF;
+    out->v64 = (int64_t(tag) << 32) | int64_t(uint32_t(value));
 }
 
 // The JSON value at the depth a parse has reached, as a ds value.
@@ -189,6 +253,9 @@ void StringValue(const char* text, bool keepMarkers, RValue* out) {
                 out->v64 = int64_t(std::strtoull(text + 5, nullptr, 16));
                 return;
             }
+        } else if (std::strncmp(text, "@ref ", 5) == 0) {
+            DecodeHandleJSON(text, out);
+            return;
         } else if (std::strcmp(text, kNan) == 0) {
             *out = Number(std::nan(""));
             return;

@@ -285,6 +285,30 @@ TEST_F(Json, MapTextHelpers) {
     free(text);
 }
 
+TEST_F(Json, ReferencesTravelAsRefStrings) {
+    const int map = NewMap();
+    RValue ref = Kind(KIND_REF, (int64_t(DS_TAG_MAP) << 32) | uint32_t(map));
+    EXPECT_EQ(Stringify(ref), "\"@ref ds_map(" + std::to_string(map) + ")\"");
+    struct Case {
+        const char* text;
+        uint32_t kind;
+        int64_t payload;
+    };
+    const std::vector<Case> cases = {
+        {"\"@ref ds_map(0)\"", KIND_REF, (int64_t(DS_TAG_MAP) << 32) | 0},
+        {"\"@ref ds_map(7)\"", KIND_REF, (int64_t(DS_TAG_MAP) << 32) | 0xFFFFFFFFu},  // no such map
+        {"\"@ref ds_map\"", KIND_UNDEFINED, 0},
+        {"\"@ref nothing(1)\"", KIND_UNDEFINED, 0},
+    };
+    for (const Case& c : cases) {
+        RValue r = Call(F_JsonDecodeExt, {Str(c.text)});
+        EXPECT_EQ(KIND_OF(&r), c.kind) << c.text;
+        if (c.kind == KIND_REF) {
+            EXPECT_EQ(r.v64, c.payload) << c.text;
+        }
+    }
+}
+
 TEST_F(Json, TheFuzzSeedsDecodeWithoutFault) {
     size_t seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(KESTOVA_JSON_CORPUS)) {
