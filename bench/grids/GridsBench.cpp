@@ -2,7 +2,9 @@
 // the maximum of a region and a value search.
 #include <benchmark/benchmark.h>
 
+#include "runtime/builtins/DataStructureFunctions.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/DsGrid.h"
 
 namespace {
@@ -73,5 +75,46 @@ void BM_GridCopyOverlapping(benchmark::State& state) {
     delete g;
 }
 BENCHMARK(BM_GridCopyOverlapping);
+
+}  // namespace
+
+// Compiled code's direct cell entries: 10^6 reads or writes over the grid,
+// in debug mode (argument 1) and release mode (argument 0).
+namespace {
+
+void BM_GridDirectGet(benchmark::State& state) {
+    g_DsGridDebugChecks = state.range(0) != 0;
+    ZVRValue slot;
+    ZVKTL_ds_grid_create(slot, 400, 40);
+    const int grid = int(slot.val);
+    ZVRValue out;
+    for (auto _ : state)
+        for (int i = 0; i < 1000000; ++i) {
+            ZVKTL_ds_grid_get(out, grid, i % 400, (i / 400) % 40);
+            benchmark::DoNotOptimize(out.val);
+        }
+    DestroyGrid(grid);
+    g_DsGridDebugChecks = true;
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_GridDirectGet)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_GridDirectSet(benchmark::State& state) {
+    g_DsGridDebugChecks = state.range(0) != 0;
+    ZVRValue slot;
+    ZVKTL_ds_grid_create(slot, 400, 40);
+    const int grid = int(slot.val);
+    ZVRValue v;
+    v.kind = KIND_NUMBER;
+    for (auto _ : state)
+        for (int i = 0; i < 1000000; ++i) {
+            v.val = i;
+            ZVKTL_ds_grid_set(grid, i % 400, (i / 400) % 40, v);
+        }
+    DestroyGrid(grid);
+    g_DsGridDebugChecks = true;
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_GridDirectSet)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -161,52 +161,52 @@ struct Row {
 const Row kRows[] = {
     {"ds_set_precision", F_DsSetPrecision, 1},
     {"ds_exists", F_DsExists, 2},
-    {"ds_stack_create", nullptr, 0},
-    {"ds_stack_destroy", nullptr, 1},
-    {"ds_stack_clear", nullptr, 1},
-    {"ds_stack_copy", nullptr, 2},
-    {"ds_stack_size", nullptr, 1},
-    {"ds_stack_empty", nullptr, 1},
-    {"ds_stack_push", nullptr, -1},
-    {"ds_stack_pop", nullptr, 1},
-    {"ds_stack_top", nullptr, 1},
-    {"ds_stack_write", nullptr, 1},
-    {"ds_stack_read", nullptr, 2},
-    {"ds_queue_create", nullptr, 0},
-    {"ds_queue_destroy", nullptr, 1},
-    {"ds_queue_clear", nullptr, 1},
-    {"ds_queue_copy", nullptr, 2},
-    {"ds_queue_size", nullptr, 1},
-    {"ds_queue_empty", nullptr, 1},
-    {"ds_queue_enqueue", nullptr, -1},
-    {"ds_queue_dequeue", nullptr, 1},
-    {"ds_queue_head", nullptr, 1},
-    {"ds_queue_tail", nullptr, 1},
-    {"ds_queue_write", nullptr, 1},
-    {"ds_queue_read", nullptr, 2},
-    {"ds_list_create", nullptr, 0},
-    {"ds_list_destroy", nullptr, 1},
-    {"ds_list_clear", nullptr, 1},
-    {"ds_list_copy", nullptr, 2},
-    {"ds_list_size", nullptr, 1},
-    {"ds_list_empty", nullptr, 1},
-    {"ds_list_add", nullptr, -1},
-    {"ds_list_insert", nullptr, 3},
-    {"ds_list_replace", nullptr, 3},
-    {"ds_list_delete", nullptr, 2},
-    {"ds_list_find_index", nullptr, 2},
-    {"ds_list_find_value", nullptr, 2},
-    {"ds_list_is_map", nullptr, 2},
-    {"ds_list_is_list", nullptr, 2},
-    {"ds_list_mark_as_list", nullptr, 2},
-    {"ds_list_mark_as_map", nullptr, 2},
-    {"ds_list_sort", nullptr, 2},
-    {"ds_list_shuffle", nullptr, 1},
-    {"ds_list_write", nullptr, 1},
-    {"ds_list_read", nullptr, 2},
-    {"ds_list_set", nullptr, 3},
-    {"ds_list_set_post", nullptr, 3},
-    {"ds_list_set_pre", nullptr, 3},
+    {"ds_stack_create", F_DsStackCreate, 0},
+    {"ds_stack_destroy", F_DsStackDestroy, 1},
+    {"ds_stack_clear", F_DsStackClear, 1},
+    {"ds_stack_copy", F_DsStackCopy, 2},
+    {"ds_stack_size", F_DsStackSize, 1},
+    {"ds_stack_empty", F_DsStackEmpty, 1},
+    {"ds_stack_push", F_DsStackPush, -1},
+    {"ds_stack_pop", F_DsStackPop, 1},
+    {"ds_stack_top", F_DsStackTop, 1},
+    {"ds_stack_write", F_DsStackWrite, 1},
+    {"ds_stack_read", F_DsStackRead, 2},
+    {"ds_queue_create", F_DsQueueCreate, 0},
+    {"ds_queue_destroy", F_DsQueueDestroy, 1},
+    {"ds_queue_clear", F_DsQueueClear, 1},
+    {"ds_queue_copy", F_DsQueueCopy, 2},
+    {"ds_queue_size", F_DsQueueSize, 1},
+    {"ds_queue_empty", F_DsQueueEmpty, 1},
+    {"ds_queue_enqueue", F_DsQueueEnqueue, -1},
+    {"ds_queue_dequeue", F_DsQueueDequeue, 1},
+    {"ds_queue_head", F_DsQueueHead, 1},
+    {"ds_queue_tail", F_DsQueueTail, 1},
+    {"ds_queue_write", F_DsQueueWrite, 1},
+    {"ds_queue_read", F_DsQueueRead, 2},
+    {"ds_list_create", F_DsListCreate, 0},
+    {"ds_list_destroy", F_DsListDestroy, 1},
+    {"ds_list_clear", F_DsListClear, 1},
+    {"ds_list_copy", F_DsListCopy, 2},
+    {"ds_list_size", F_DsListSize, 1},
+    {"ds_list_empty", F_DsListEmpty, 1},
+    {"ds_list_add", F_DsListAdd, -1},
+    {"ds_list_insert", F_DsListInsert, 3},
+    {"ds_list_replace", F_DsListReplace, 3},
+    {"ds_list_delete", F_DsListDelete, 2},
+    {"ds_list_find_index", F_DsListFindIndex, 2},
+    {"ds_list_find_value", F_DsListFindValue, 2},
+    {"ds_list_is_map", F_DsListIsMap, 2},
+    {"ds_list_is_list", F_DsListIsList, 2},
+    {"ds_list_mark_as_list", F_DsListMarkAsList, 2},
+    {"ds_list_mark_as_map", F_DsListMarkAsMap, 2},
+    {"ds_list_sort", F_DsListSort, 2},
+    {"ds_list_shuffle", F_DsListShuffle, 1},
+    {"ds_list_write", F_DsListWrite, 1},
+    {"ds_list_read", F_DsListRead, 2},
+    {"ds_list_set", F_DsListSet, 3},
+    {"ds_list_set_post", F_DsListSetPost, 3},
+    {"ds_list_set_pre", F_DsListSetPre, 3},
     {"ds_map_create", F_DsMapCreate, 0},
     {"ds_map_destroy", F_DsMapDestroy, 1},
     {"ds_map_clear", F_DsMapClear, 1},
@@ -239,62 +239,62 @@ const Row kRows[] = {
     {"ds_map_secure_load", nullptr, 1},
     {"ds_map_secure_load_buffer", nullptr, 1},
     {"ds_map_secure_save_buffer", nullptr, 2},
-    {"ds_priority_create", nullptr, 0},
-    {"ds_priority_destroy", nullptr, 1},
-    {"ds_priority_clear", nullptr, 1},
-    {"ds_priority_copy", nullptr, 2},
-    {"ds_priority_size", nullptr, 1},
-    {"ds_priority_empty", nullptr, 1},
-    {"ds_priority_add", nullptr, 3},
-    {"ds_priority_change_priority", nullptr, 3},
-    {"ds_priority_find_priority", nullptr, 2},
-    {"ds_priority_delete_value", nullptr, 2},
-    {"ds_priority_delete_min", nullptr, 1},
-    {"ds_priority_find_min", nullptr, 1},
-    {"ds_priority_delete_max", nullptr, 1},
-    {"ds_priority_find_max", nullptr, 1},
-    {"ds_priority_write", nullptr, 1},
-    {"ds_priority_read", nullptr, 2},
-    {"ds_grid_create", nullptr, 2},
-    {"ds_grid_destroy", nullptr, 1},
-    {"ds_grid_copy", nullptr, 2},
-    {"ds_grid_resize", nullptr, 3},
-    {"ds_grid_width", nullptr, 1},
-    {"ds_grid_height", nullptr, 1},
-    {"ds_grid_clear", nullptr, 2},
-    {"ds_grid_set", nullptr, 4},
-    {"ds_grid_set_pre", nullptr, 4},
-    {"ds_grid_set_post", nullptr, 4},
-    {"ds_grid_add", nullptr, 4},
-    {"ds_grid_multiply", nullptr, 4},
-    {"ds_grid_set_region", nullptr, 6},
-    {"ds_grid_add_region", nullptr, 6},
-    {"ds_grid_multiply_region", nullptr, 6},
-    {"ds_grid_set_disk", nullptr, 5},
-    {"ds_grid_add_disk", nullptr, 5},
-    {"ds_grid_multiply_disk", nullptr, 5},
-    {"ds_grid_set_grid_region", nullptr, 8},
-    {"ds_grid_add_grid_region", nullptr, 8},
-    {"ds_grid_multiply_grid_region", nullptr, 8},
-    {"ds_grid_get", nullptr, 3},
-    {"ds_grid_get_sum", nullptr, 5},
-    {"ds_grid_get_max", nullptr, 5},
-    {"ds_grid_get_min", nullptr, 5},
-    {"ds_grid_get_mean", nullptr, 5},
-    {"ds_grid_get_disk_sum", nullptr, 4},
-    {"ds_grid_get_disk_max", nullptr, 4},
-    {"ds_grid_get_disk_min", nullptr, 4},
-    {"ds_grid_get_disk_mean", nullptr, 4},
-    {"ds_grid_value_exists", nullptr, 6},
-    {"ds_grid_value_x", nullptr, 6},
-    {"ds_grid_value_y", nullptr, 6},
-    {"ds_grid_value_disk_exists", nullptr, 5},
-    {"ds_grid_value_disk_x", nullptr, 5},
-    {"ds_grid_value_disk_y", nullptr, 5},
-    {"ds_grid_shuffle", nullptr, 1},
-    {"ds_grid_write", nullptr, 1},
-    {"ds_grid_read", nullptr, 2},
-    {"ds_grid_sort", nullptr, 3},
+    {"ds_priority_create", F_DsPriorityCreate, 0},
+    {"ds_priority_destroy", F_DsPriorityDestroy, 1},
+    {"ds_priority_clear", F_DsPriorityClear, 1},
+    {"ds_priority_copy", F_DsPriorityCopy, 2},
+    {"ds_priority_size", F_DsPrioritySize, 1},
+    {"ds_priority_empty", F_DsPriorityEmpty, 1},
+    {"ds_priority_add", F_DsPriorityAdd, 3},
+    {"ds_priority_change_priority", F_DsPriorityChangePriority, 3},
+    {"ds_priority_find_priority", F_DsPriorityFindPriority, 2},
+    {"ds_priority_delete_value", F_DsPriorityDeleteValue, 2},
+    {"ds_priority_delete_min", F_DsPriorityDeleteMin, 1},
+    {"ds_priority_find_min", F_DsPriorityFindMin, 1},
+    {"ds_priority_delete_max", F_DsPriorityDeleteMax, 1},
+    {"ds_priority_find_max", F_DsPriorityFindMax, 1},
+    {"ds_priority_write", F_DsPriorityWrite, 1},
+    {"ds_priority_read", F_DsPriorityRead, 2},
+    {"ds_grid_create", F_DsGridCreate, 2},
+    {"ds_grid_destroy", F_DsGridDestroy, 1},
+    {"ds_grid_copy", F_DsGridCopy, 2},
+    {"ds_grid_resize", F_DsGridResize, 3},
+    {"ds_grid_width", F_DsGridWidth, 1},
+    {"ds_grid_height", F_DsGridHeight, 1},
+    {"ds_grid_clear", F_DsGridClear, 2},
+    {"ds_grid_set", F_DsGridSet, 4},
+    {"ds_grid_set_pre", F_DsGridSetPre, 4},
+    {"ds_grid_set_post", F_DsGridSetPost, 4},
+    {"ds_grid_add", F_DsGridAdd, 4},
+    {"ds_grid_multiply", F_DsGridMultiply, 4},
+    {"ds_grid_set_region", F_DsGridSetRegion, 6},
+    {"ds_grid_add_region", F_DsGridAddRegion, 6},
+    {"ds_grid_multiply_region", F_DsGridMultiplyRegion, 6},
+    {"ds_grid_set_disk", F_DsGridSetDisk, 5},
+    {"ds_grid_add_disk", F_DsGridAddDisk, 5},
+    {"ds_grid_multiply_disk", F_DsGridMultiplyDisk, 5},
+    {"ds_grid_set_grid_region", F_DsGridSetGridRegion, 8},
+    {"ds_grid_add_grid_region", F_DsGridAddGridRegion, 8},
+    {"ds_grid_multiply_grid_region", F_DsGridMultiplyGridRegion, 8},
+    {"ds_grid_get", F_DsGridGet, 3},
+    {"ds_grid_get_sum", F_DsGridGetSum, 5},
+    {"ds_grid_get_max", F_DsGridGetMax, 5},
+    {"ds_grid_get_min", F_DsGridGetMin, 5},
+    {"ds_grid_get_mean", F_DsGridGetMean, 5},
+    {"ds_grid_get_disk_sum", F_DsGridGetDiskSum, 4},
+    {"ds_grid_get_disk_max", F_DsGridGetDiskMax, 4},
+    {"ds_grid_get_disk_min", F_DsGridGetDiskMin, 4},
+    {"ds_grid_get_disk_mean", F_DsGridGetDiskMean, 4},
+    {"ds_grid_value_exists", F_DsGridValueExists, 6},
+    {"ds_grid_value_x", F_DsGridValueX, 6},
+    {"ds_grid_value_y", F_DsGridValueY, 6},
+    {"ds_grid_value_disk_exists", F_DsGridValueDiskExists, 5},
+    {"ds_grid_value_disk_x", F_DsGridValueDiskX, 5},
+    {"ds_grid_value_disk_y", F_DsGridValueDiskY, 5},
+    {"ds_grid_shuffle", F_DsGridShuffle, 1},
+    {"ds_grid_write", F_DsGridWrite, 1},
+    {"ds_grid_read", F_DsGridRead, 2},
+    {"ds_grid_sort", F_DsGridSort, 3},
     {"ds_grid_to_mp_grid", nullptr, -1},
 };
 
@@ -305,9 +305,12 @@ void InitDataStructuresFunctions() {
 }
 
 void Setup_SetupDataStructureFunctions(bool debug) {
-    // The grid cell handlers of both modes come with the grid built-ins;
-    // until then both names keep their registered handler.
     g_DsGridDebugChecks = debug;
+    int id = -1;
+    if (Code_Function_Find("ds_grid_set", &id))
+        the_functions[id].f_routine = debug ? F_DsGridSetDebug : F_DsGridSetRelease;
+    if (Code_Function_Find("ds_grid_get", &id))
+        the_functions[id].f_routine = debug ? F_DsGridGetDebug : F_DsGridGetRelease;
 }
 
 void FreeAllDataStructures() {
@@ -578,4 +581,541 @@ void F_DsMapRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     const char* text = ZVGetString(args, 1);
     const bool legacy = argc == 3 && ZVGetInt32(args, 2) > 0;
     map->ReadFromString(text, legacy);
+}
+
+// ---- lists ------------------------------------------------------------------------------
+
+namespace {
+
+CDS_List* ListArg(RValue* args, int i) { return thelists.Get(ReadHandle(args, i, DS_TAG_LIST, thelists)); }
+
+// Marks the element at the position; the result is the element without its
+// marks, or -1 when the position holds none.
+void MarkListElement(RValue& result, RValue* args, uint32_t mark) {
+    SetNumber(result, -1);
+    CDS_List* list = ListArg(args, 0);
+    RValue* e = list->GetValue(ZVGetInt32(args, 1));
+    if (!e) return;
+    e->kind |= mark;
+    CopyOut(result, e);
+}
+
+void ListMarkAsBool(RValue& result, RValue* args, uint32_t mark) {
+    CDS_List* list = ListArg(args, 0);
+    if (RValue* e = list->GetValue(ZVGetInt32(args, 1))) SetBool(result, (e->kind & mark) != 0);
+}
+
+}  // namespace
+
+void F_DsListCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    DS_AutoMutex lock;
+    SetRef(result, DS_TAG_LIST, CreateDsList());
+}
+
+void F_DsListDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    DestroyDsList(ReadHandle(args, 0, DS_TAG_LIST, thelists, false));
+}
+
+void F_DsListClear(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    DS_AutoMutex lock;
+    ListArg(args, 0)->Clear();
+}
+
+void F_DsListCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* to = ListArg(args, 0);
+    CDS_List* from = ListArg(args, 1);
+    if (to != from) to->Assign(from);
+}
+
+void F_DsListSize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, ListArg(args, 0)->Size());
+}
+
+void F_DsListEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, ListArg(args, 0)->Empty() ? 1 : 0);
+}
+
+void F_DsListAdd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    for (int i = 1; i < argc; ++i) list->Add(&args[i]);
+}
+
+void F_DsListInsert(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    list->Insert(ZVGetInt32(args, 1), &args[2]);
+}
+
+void F_DsListReplace(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    list->Replace(ZVGetInt32(args, 1), &args[2]);
+}
+
+void F_DsListDelete(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    list->Delete(ZVGetInt32(args, 1));
+}
+
+void F_DsListFindIndex(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, ListArg(args, 0)->Find(&args[1]));
+}
+
+void F_DsListFindValue(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    if (RValue* e = list->GetValue(ZVGetInt32(args, 1))) CopyOut(result, e);
+}
+
+void F_DsListIsMap(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    ListMarkAsBool(result, args, DS_MARK_MAP);
+}
+
+void F_DsListIsList(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    ListMarkAsBool(result, args, DS_MARK_LIST);
+}
+
+void F_DsListMarkAsMap(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    MarkListElement(result, args, DS_MARK_MAP);
+}
+
+void F_DsListMarkAsList(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    MarkListElement(result, args, DS_MARK_LIST);
+}
+
+void F_DsListSort(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    list->Sort(ZVGetBool(args, 1));
+}
+
+void F_DsListShuffle(RValue&, CInstance*, CInstance*, int, RValue* args) { ListArg(args, 0)->Shuffle(); }
+
+void F_DsListWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* text = nullptr;
+    ListArg(args, 0)->WriteToString(text);
+    ZVCreateString(&result, text ? text : "");
+    MemoryManager::Free(const_cast<char*>(text));
+}
+
+void F_DsListRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    const char* text = ZVGetString(args, 1);
+    const bool legacy = argc == 3 && ZVGetInt32(args, 2) > 0;
+    if (text) list->ReadFromString(text, legacy);
+}
+
+void F_DsListSet(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    const int32_t slot = ReadHandle(args, 0, DS_TAG_LIST, thelists);
+    CDS_List* list = thelists.Get(slot);
+    const int32_t position = ZVGetInt32(args, 1);
+    if (position < 0) {
+        ZVWarning("LIST %d index is negative (%d)\n", slot, position);
+        return;
+    }
+    list->Set(position, &args[2]);
+}
+
+void F_DsListSetPre(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    list->Set(ZVGetInt32(args, 1), &args[2]);
+    COPY_RValue(&result, &args[2]);
+}
+
+void F_DsListSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    CDS_List* list = ListArg(args, 0);
+    list->Set(ZVGetInt32(args, 1), &args[2], &result);
+    result.kind &= KIND_MASK;
+}
+
+CDS_List* F_DsListGetCDS(int slot) { return thelists.Get(slot); }
+
+int F_DsListSize_Internal(int slot) {
+    CDS_List* list = thelists.Get(slot);
+    return list ? list->Size() : 0;
+}
+
+// ---- stacks, queues and priority queues -------------------------------------------------
+
+namespace {
+
+CDS_Stack* StackArg(RValue* args, int i) { return thestacks.Get(ReadHandle(args, i, DS_TAG_STACK, thestacks)); }
+CDS_Queue* QueueArg(RValue* args, int i) { return thequeues.Get(ReadHandle(args, i, DS_TAG_QUEUE, thequeues)); }
+CDS_Priority* PrioArg(RValue* args, int i) { return theprio.Get(ReadHandle(args, i, DS_TAG_PRIORITY, theprio)); }
+
+// The common text forms of the three families.
+template <typename T>
+void WriteText(RValue& result, T* container) {
+    const char* text = nullptr;
+    container->WriteToString(text);
+    ZVCreateString(&result, text ? text : "");
+    MemoryManager::Free(const_cast<char*>(text));
+}
+
+template <typename T>
+void ReadText(T* container, RValue* args, bool legacy) {
+    if (const char* text = ZVGetString(args, 1)) container->ReadFromString(text, legacy);
+}
+
+// A freed or foreign handle raises the invalid-reference error before anything is deleted.
+template <typename T>
+void DestroyIn(CDsTable<T>& table, RValue* args, uint32_t tag) {
+    delete table.Take(ReadHandle(args, 0, tag, table));
+}
+
+}  // namespace
+
+ZVRValue& ZVKTL_ds_stack_create(ZVRValue& result) {
+    const int slot = thestacks.Allocate();
+    thestacks.Set(slot, new CDS_Stack());
+    SetRef(result, DS_TAG_STACK, slot);
+    return result;
+}
+
+void ZVKTL_ds_stack_push(int count, ZVRValue** values) {
+    if (count < 1 || !values) return;
+    CDS_Stack* stack = StackArg(values[0], 0);
+    for (int i = 1; i < count; ++i) stack->Push(values[i]);
+}
+
+void F_DsStackCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    ZVKTL_ds_stack_create(static_cast<ZVRValue&>(result));
+}
+void F_DsStackDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) { DestroyIn(thestacks, args, DS_TAG_STACK); }
+void F_DsStackClear(RValue&, CInstance*, CInstance*, int, RValue* args) { StackArg(args, 0)->Clear(); }
+void F_DsStackCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_Stack* to = StackArg(args, 0);
+    CDS_Stack* from = StackArg(args, 1);
+    if (to != from) to->Assign(from);
+}
+void F_DsStackSize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, StackArg(args, 0)->Size());
+}
+void F_DsStackEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, StackArg(args, 0)->Empty() ? 1 : 0);
+}
+void F_DsStackPush(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_Stack* stack = StackArg(args, 0);
+    for (int i = 1; i < argc; ++i) stack->Push(&args[i]);
+}
+void F_DsStackPop(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = StackArg(args, 0)->Pop()) COPY_RValue(&result, v);
+}
+void F_DsStackTop(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = StackArg(args, 0)->Top()) COPY_RValue(&result, v);
+}
+void F_DsStackWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) { WriteText(result, StackArg(args, 0)); }
+void F_DsStackRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_Stack* stack = StackArg(args, 0);
+    ReadText(stack, args, argc == 3 && ZVGetInt32(args, 2) > 0);
+}
+
+void F_DsQueueCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    const int slot = thequeues.Allocate();
+    thequeues.Set(slot, new CDS_Queue());
+    SetRef(result, DS_TAG_QUEUE, slot);
+}
+void F_DsQueueDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) { DestroyIn(thequeues, args, DS_TAG_QUEUE); }
+void F_DsQueueClear(RValue&, CInstance*, CInstance*, int, RValue* args) { QueueArg(args, 0)->Clear(); }
+void F_DsQueueCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_Queue* to = QueueArg(args, 0);
+    CDS_Queue* from = QueueArg(args, 1);
+    if (to != from) to->Assign(from);
+}
+void F_DsQueueSize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, QueueArg(args, 0)->Size());
+}
+void F_DsQueueEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, QueueArg(args, 0)->Empty() ? 1 : 0);
+}
+void F_DsQueueEnqueue(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_Queue* queue = QueueArg(args, 0);
+    for (int i = 1; i < argc; ++i) queue->Enqueue(&args[i]);
+}
+void F_DsQueueDequeue(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = QueueArg(args, 0)->Dequeue()) COPY_RValue(&result, v);
+}
+void F_DsQueueHead(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = QueueArg(args, 0)->Head()) COPY_RValue(&result, v);
+}
+void F_DsQueueTail(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = QueueArg(args, 0)->Tail()) COPY_RValue(&result, v);
+}
+void F_DsQueueWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) { WriteText(result, QueueArg(args, 0)); }
+void F_DsQueueRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_Queue* queue = QueueArg(args, 0);
+    ReadText(queue, args, argc == 3 && ZVGetInt32(args, 2) > 0);
+}
+
+void F_DsPriorityCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    const int slot = theprio.Allocate();
+    theprio.Set(slot, new CDS_Priority());
+    SetRef(result, DS_TAG_PRIORITY, slot);
+}
+void F_DsPriorityDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    DestroyIn(theprio, args, DS_TAG_PRIORITY);
+}
+void F_DsPriorityClear(RValue&, CInstance*, CInstance*, int, RValue* args) { PrioArg(args, 0)->Clear(); }
+void F_DsPriorityCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_Priority* to = PrioArg(args, 0);
+    CDS_Priority* from = PrioArg(args, 1);
+    if (to != from) to->Assign(from);
+}
+void F_DsPrioritySize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, PrioArg(args, 0)->Size());
+}
+void F_DsPriorityEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, PrioArg(args, 0)->Empty() ? 1 : 0);
+}
+void F_DsPriorityAdd(RValue&, CInstance*, CInstance*, int, RValue* args) { PrioArg(args, 0)->Add(&args[1], &args[2]); }
+void F_DsPriorityChangePriority(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    PrioArg(args, 0)->Change(&args[1], &args[2]);
+}
+void F_DsPriorityFindPriority(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = PrioArg(args, 0)->Find(&args[1])) COPY_RValue(&result, v);
+}
+void F_DsPriorityDeleteValue(RValue&, CInstance*, CInstance*, int, RValue* args) { PrioArg(args, 0)->Delete(&args[1]); }
+void F_DsPriorityDeleteMin(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    PrioArg(args, 0)->DeleteMin(&result);
+}
+void F_DsPriorityFindMin(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = PrioArg(args, 0)->FindMin()) COPY_RValue(&result, v);
+}
+void F_DsPriorityDeleteMax(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    PrioArg(args, 0)->DeleteMax(&result);
+}
+void F_DsPriorityFindMax(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue* v = PrioArg(args, 0)->FindMax()) COPY_RValue(&result, v);
+}
+void F_DsPriorityWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    WriteText(result, PrioArg(args, 0));
+}
+void F_DsPriorityRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_Priority* prio = PrioArg(args, 0);
+    ReadText(prio, args, argc == 3 && ZVGetBool(args, 2));
+}
+
+// ---- grids ------------------------------------------------------------------------------
+
+namespace {
+
+CDS_Grid* GridArg(RValue* args, int i) { return thegrids.Get(ReadHandle(args, i, DS_TAG_GRID, thegrids)); }
+
+bool InGrid(const CDS_Grid* g, int x, int y) {
+    return g->m_pCells && uint32_t(x) < uint32_t(g->m_Width) && uint32_t(y) < uint32_t(g->m_Height);
+}
+
+void WarnOutside(int slot, const CDS_Grid* g, int x, int y, bool writing) {
+    ZVWarning("Grid %d, index out of bounds %s [%d,%d] - size is [%d,%d]\n", slot, writing ? "writing" : "reading", x,
+              y, g->m_Width, g->m_Height);
+}
+
+// The slot and grid of argument 0 with the coordinates of arguments 1 and 2;
+// null (after the warning when `warn`) when the cell is outside the grid.
+CDS_Grid* CellArgs(RValue* args, int& x, int& y, bool writing, bool warn) {
+    const int32_t slot = ReadHandle(args, 0, DS_TAG_GRID, thegrids);
+    CDS_Grid* g = thegrids.Get(slot);
+    x = ZVGetInt32(args, 1);
+    y = ZVGetInt32(args, 2);
+    if (InGrid(g, x, y)) return g;
+    if (warn) WarnOutside(slot, g, x, y, writing);
+    return nullptr;
+}
+
+// Release mode skips the warning but never reads or writes outside the cells.
+void GridSet(bool debug, RValue* args) {
+    int x = 0, y = 0;
+    if (CDS_Grid* g = CellArgs(args, x, y, true, debug)) g->Set(x, y, &args[3]);
+}
+
+void GridGet(bool debug, RValue& result, RValue* args) {
+    int x = 0, y = 0;
+    if (CDS_Grid* g = CellArgs(args, x, y, false, debug)) COPY_RValue(&result, g->Get(x, y));
+}
+
+// The slot a direct entry names, null (with the error in debug mode) when none.
+CDS_Grid* DirectGrid(int grid) {
+    CDS_Grid* g = thegrids.Get(grid);
+    if (!g && g_DsGridDebugChecks) ZVError("Data structure with index does not exist.");
+    return g;
+}
+
+using RegionStat = void (CDS_Grid::*)(RValue*, int, int, int, int);
+using DiskStat = void (CDS_Grid::*)(RValue*, double, double, double);
+using RegionFind = void (CDS_Grid::*)(RValue*, int, int, int, int, const RValue*);
+using DiskFind = void (CDS_Grid::*)(RValue*, double, double, double, const RValue*);
+
+void RegionOp(RValue* args, int op) {
+    CDS_Grid* g = GridArg(args, 0);
+    g->Region_Operation(op, ZVGetInt32(args, 1), ZVGetInt32(args, 2), ZVGetInt32(args, 3), ZVGetInt32(args, 4),
+                        &args[5]);
+}
+void DiskOp(RValue* args, int op) {
+    CDS_Grid* g = GridArg(args, 0);
+    g->Disk_Operation(op, ZVGetReal(args, 1), ZVGetReal(args, 2), ZVGetReal(args, 3), &args[4]);
+}
+void GridRegionOp(RValue* args, int op) {
+    CDS_Grid* to = GridArg(args, 0);
+    CDS_Grid* from = GridArg(args, 1);
+    to->Grid_Operation(op, from, ZVGetInt32(args, 2), ZVGetInt32(args, 3), ZVGetInt32(args, 4), ZVGetInt32(args, 5),
+                       ZVGetInt32(args, 6), ZVGetInt32(args, 7));
+}
+void CellOp(RValue* args, int op) {
+    const int32_t slot = ReadHandle(args, 0, DS_TAG_GRID, thegrids);
+    thegrids.Get(slot)->Cell_Operation(slot, op, ZVGetInt32(args, 1), ZVGetInt32(args, 2), &args[3]);
+}
+void RegionStatOf(RValue& result, RValue* args, RegionStat stat) {
+    CDS_Grid* g = GridArg(args, 0);
+    (g->*stat)(&result, ZVGetInt32(args, 1), ZVGetInt32(args, 2), ZVGetInt32(args, 3), ZVGetInt32(args, 4));
+}
+void DiskStatOf(RValue& result, RValue* args, DiskStat stat) {
+    CDS_Grid* g = GridArg(args, 0);
+    (g->*stat)(&result, ZVGetReal(args, 1), ZVGetReal(args, 2), ZVGetReal(args, 3));
+}
+void RegionFindOf(RValue& result, RValue* args, RegionFind find) {
+    CDS_Grid* g = GridArg(args, 0);
+    (g->*find)(&result, ZVGetInt32(args, 1), ZVGetInt32(args, 2), ZVGetInt32(args, 3), ZVGetInt32(args, 4), &args[5]);
+}
+void DiskFindOf(RValue& result, RValue* args, DiskFind find) {
+    CDS_Grid* g = GridArg(args, 0);
+    (g->*find)(&result, ZVGetReal(args, 1), ZVGetReal(args, 2), ZVGetReal(args, 3), &args[4]);
+}
+
+}  // namespace
+
+void F_DsGridSetDebug(RValue&, CInstance*, CInstance*, int, RValue* args) { GridSet(true, args); }
+void F_DsGridSetRelease(RValue&, CInstance*, CInstance*, int, RValue* args) { GridSet(false, args); }
+void F_DsGridGetDebug(RValue& result, CInstance*, CInstance*, int, RValue* args) { GridGet(true, result, args); }
+void F_DsGridGetRelease(RValue& result, CInstance*, CInstance*, int, RValue* args) { GridGet(false, result, args); }
+
+void ZVKTL_ds_grid_set(int grid, int x, int y, const ZVRValue& value) {
+    CDS_Grid* g = DirectGrid(grid);
+    if (!g) return;
+    if (!InGrid(g, x, y)) {
+        if (g_DsGridDebugChecks) WarnOutside(grid, g, x, y, true);
+        return;
+    }
+    g->Set(x, y, &value);
+}
+
+ZVRValue& ZVKTL_ds_grid_get(ZVRValue& result, int grid, int x, int y) {
+    SetUndefined(result);
+    CDS_Grid* g = DirectGrid(grid);
+    if (!g) return result;
+    if (!InGrid(g, x, y)) {
+        if (g_DsGridDebugChecks) WarnOutside(grid, g, x, y, false);
+        return result;
+    }
+    COPY_RValue(&result, g->Get(x, y));
+    return result;
+}
+
+void F_DsGridCreate(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const int32_t w = ZVGetInt32(args, 0), h = ZVGetInt32(args, 1);
+    SetRef(result, DS_TAG_GRID, -1);
+    if (w < 0 || h < 0) {
+        ZVError("ds_grid_create :: invalid ds_grid size (%d, %d)", w, h);
+        return;
+    }
+    ZVRValue slot;
+    ZVKTL_ds_grid_create(slot, w, h);
+    SetRef(result, DS_TAG_GRID, int32_t(slot.val));
+}
+void F_DsGridDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    DestroyGrid(ReadHandle(args, 0, DS_TAG_GRID, thegrids));
+}
+void F_DsGridResize(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    GridArg(args, 0)->Resize(ZVGetInt32(args, 1), ZVGetInt32(args, 2));
+}
+void F_DsGridCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_Grid* to = GridArg(args, 0);
+    CDS_Grid* from = GridArg(args, 1);
+    if (to != from) to->Assign(from);
+}
+void F_DsGridWidth(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, GridArg(args, 0)->m_Width);
+}
+void F_DsGridHeight(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, GridArg(args, 0)->m_Height);
+}
+void F_DsGridClear(RValue&, CInstance*, CInstance*, int, RValue* args) { GridArg(args, 0)->Clear(&args[1]); }
+void F_DsGridSet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    F_DsGridSetDebug(result, self, other, argc, args);
+}
+void F_DsGridGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    F_DsGridGetDebug(result, self, other, argc, args);
+}
+void F_DsGridSetPre(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    int x = 0, y = 0;
+    if (CDS_Grid* g = CellArgs(args, x, y, true, true)) {
+        g->Set(x, y, &args[3]);
+        COPY_RValue(&result, &args[3]);
+    }
+}
+void F_DsGridSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    int x = 0, y = 0;
+    if (CDS_Grid* g = CellArgs(args, x, y, true, true)) {
+        COPY_RValue(&result, g->Get(x, y));
+        g->Set(x, y, &args[3]);
+    }
+}
+void F_DsGridAdd(RValue&, CInstance*, CInstance*, int, RValue* args) { CellOp(args, 2); }
+void F_DsGridMultiply(RValue&, CInstance*, CInstance*, int, RValue* args) { CellOp(args, 3); }
+void F_DsGridSetRegion(RValue&, CInstance*, CInstance*, int, RValue* args) { RegionOp(args, 1); }
+void F_DsGridAddRegion(RValue&, CInstance*, CInstance*, int, RValue* args) { RegionOp(args, 2); }
+void F_DsGridMultiplyRegion(RValue&, CInstance*, CInstance*, int, RValue* args) { RegionOp(args, 3); }
+void F_DsGridSetDisk(RValue&, CInstance*, CInstance*, int, RValue* args) { DiskOp(args, 1); }
+void F_DsGridAddDisk(RValue&, CInstance*, CInstance*, int, RValue* args) { DiskOp(args, 2); }
+void F_DsGridMultiplyDisk(RValue&, CInstance*, CInstance*, int, RValue* args) { DiskOp(args, 3); }
+void F_DsGridSetGridRegion(RValue&, CInstance*, CInstance*, int, RValue* args) { GridRegionOp(args, 1); }
+void F_DsGridAddGridRegion(RValue&, CInstance*, CInstance*, int, RValue* args) { GridRegionOp(args, 2); }
+void F_DsGridMultiplyGridRegion(RValue&, CInstance*, CInstance*, int, RValue* args) { GridRegionOp(args, 3); }
+void F_DsGridGetSum(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RegionStatOf(result, args, &CDS_Grid::Get_Sum);
+}
+void F_DsGridGetMax(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RegionStatOf(result, args, &CDS_Grid::Get_Max);
+}
+void F_DsGridGetMin(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RegionStatOf(result, args, &CDS_Grid::Get_Min);
+}
+void F_DsGridGetMean(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RegionStatOf(result, args, &CDS_Grid::Get_Mean);
+}
+void F_DsGridGetDiskSum(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DiskStatOf(result, args, &CDS_Grid::Get_Disk_Sum);
+}
+void F_DsGridGetDiskMax(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DiskStatOf(result, args, &CDS_Grid::Get_Disk_Max);
+}
+void F_DsGridGetDiskMin(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DiskStatOf(result, args, &CDS_Grid::Get_Disk_Min);
+}
+void F_DsGridGetDiskMean(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DiskStatOf(result, args, &CDS_Grid::Get_Disk_Mean);
+}
+void F_DsGridValueExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RegionFindOf(result, args, &CDS_Grid::Value_Exists);
+}
+void F_DsGridValueX(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RegionFindOf(result, args, &CDS_Grid::Value_X);
+}
+void F_DsGridValueY(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RegionFindOf(result, args, &CDS_Grid::Value_Y);
+}
+void F_DsGridValueDiskExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DiskFindOf(result, args, &CDS_Grid::Value_Disk_Exists);
+}
+void F_DsGridValueDiskX(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DiskFindOf(result, args, &CDS_Grid::Value_Disk_X);
+}
+void F_DsGridValueDiskY(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    DiskFindOf(result, args, &CDS_Grid::Value_Disk_Y);
+}
+void F_DsGridShuffle(RValue&, CInstance*, CInstance*, int, RValue* args) { GridArg(args, 0)->Shuffle(); }
+void F_DsGridWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) { WriteText(result, GridArg(args, 0)); }
+void F_DsGridRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    CDS_Grid* g = GridArg(args, 0);
+    ReadText(g, args, argc == 3 && ZVGetInt32(args, 2) > 0);
+}
+void F_DsGridSort(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CDS_Grid* g = GridArg(args, 0);
+    g->Sort(ZVGetInt32(args, 1), ZVGetBool(args, 2) ? 1 : -1);
 }

@@ -1,6 +1,7 @@
 // The file family of built-ins. Every name goes through the file layer's
 // mapping; files are read whole when opened and written whole when closed.
 #include "runtime/builtins/FileFunctions.h"
+#include "runtime/builtins/JsonFunctions.h"
 
 #include <glob.h>
 #include <utf8proc.h>
@@ -760,6 +761,7 @@ void FileFunctions_Link() {
 }
 
 void InitFileFunctions() {
+    InitJsonFunctions();
     FileFunctions_CloseAll();
     Function_Add("file_bin_open", F_FileBinOpen, 2, false);
     Function_Add("file_bin_rewrite", F_FileBinRewrite, 1, false);
