@@ -233,13 +233,21 @@ void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uin
     if (amount == 0.0f) return;
     const float f = amount / 100.0f;
     switch (direction) {
-        case 1: x1 = x2 - f * (x2 - x1); break;
-        case 2: y2 = y1 + f * (y2 - y1); break;
-        case 3: y1 = y2 - f * (y2 - y1); break;
-        default: x2 = x1 + f * (x2 - x1); break;
+        case 1:
+            x1 = x2 - f * (x2 - x1);
+            break;
+        case 2:
+            y2 = y1 + f * (y2 - y1);
+            break;
+        case 3:
+            y1 = y2 - f * (y2 - y1);
+            break;
+        default:
+            x2 = x1 + f * (x2 - x1);
+            break;
     }
-    const uint32_t c =
-        amount <= 50.0f ? GR_Color_Merge(cMin, cMid, amount / 50.0f) : GR_Color_Merge(cMid, cMax, (amount - 50.0f) / 50.0f);
+    const uint32_t c = amount <= 50.0f ? GR_Color_Merge(cMin, cMid, amount / 50.0f)
+                                       : GR_Color_Merge(cMid, cMax, (amount - 50.0f) / 50.0f);
     GR_Draw_Rectangle_Ext(x1, y1, x2, y2, c, c, c, c, false);
     if (showBorder) GR_Draw_Rectangle_Ext(x1, y1, x2, y2, 0, 0, 0, 0, true);
 }
