@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "runtime/core/support/Timing.h"
+#include "runtime/core/values/RValue.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/ScreenGrab.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/VertexBatch.h"
@@ -228,4 +230,20 @@ void DrawSetup_ResetForTest() {
     g_preFlipTime = 0;
     g_FlipDuration = 0;
     s_roomSize = nullptr;
+}
+
+bool GR_D3D_GetPixel(int x, int y, RValue* value) {
+    int format = 6;
+    uint8_t* pixel = Graphics::GrabScreenRect(1, 1, x, y, region_width, region_height, &format);
+    value->kind = KIND_NUMBER;
+    value->flags = 0;
+    if (!pixel) {
+        value->val = 0.0;
+        return false;
+    }
+    const uint32_t word =
+        uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16 | uint32_t(pixel[3]) << 24;
+    value->val = static_cast<double>(word);
+    delete[] pixel;
+    return true;
 }

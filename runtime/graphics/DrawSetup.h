@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct RTexture;
+struct RValue;
 
 extern int32_t region_width, region_height;
 extern int32_t g_ViewPortX, g_ViewPortY, g_ViewPortW, g_ViewPortH;
@@ -35,6 +36,9 @@ using RoomSizeSource = bool (*)(int* width, int* height);
 void DrawSetup_SetRoomSizeSource(RoomSizeSource source);
 void GR_D3D_Start_Frame();
 void GR_D3D_Finish_Frame(bool flip);
+// One pixel of the current target as a whole number (red lowest byte);
+// false and the number 0 when nothing could be read.
+bool GR_D3D_GetPixel(int x, int y, RValue* value);
 void _CreateBlankTexture();
 void _DestroyBlankTexture();
 // Back to the start values (tests).

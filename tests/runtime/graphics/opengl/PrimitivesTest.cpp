@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/core/values/RValue.h"
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
@@ -142,6 +143,13 @@ TEST_F(PrimitivesTest, ARedRectangleOnBlackReadsBack) {
     EXPECT_EQ(PixelAt(pixels, 40, 30), 0xFF000000u);
     EXPECT_EQ(PixelAt(pixels, 48, 16), 0xFF00FF00u);
     EXPECT_EQ(PixelAt(pixels, 30, 40), 0xFF00FF00u);
+    RValue v{};
+    ASSERT_TRUE(GR_D3D_GetPixel(16, 16, &v));
+    EXPECT_EQ(v.val, double(0xFF0000FFu));
+    ASSERT_TRUE(GR_D3D_GetPixel(40, 30, &v));
+    EXPECT_EQ(v.val, double(0xFF000000u));
+    EXPECT_FALSE(GR_D3D_GetPixel(-1, 0, &v));
+    EXPECT_EQ(v.val, 0.0);
     // The top-left 64 x 64 corner, to look at.
     std::vector<uint8_t> corner(64 * 64 * 4);
     for (int y = 0; y < 64; ++y) std::memcpy(&corner[size_t(y) * 256], &pixels[size_t(y) * kWidth * 4], 256);
