@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "runtime/core/support/Error.h"
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Texture.h"
@@ -18,6 +19,7 @@ float g_CoordFixScaleX = 0.0f, g_CoordFixScaleY = 0.0f;
 float g_GLCoordFixScaleY = 1.0f;
 int g_circle_steps = 24;
 uint8_t g_MarkVerts = 0;
+int g_NumPrims = 0;
 
 namespace {
 
@@ -44,6 +46,16 @@ V24* Alloc24(ePrimType prim, int n) { return static_cast<V24*>(Graphics::AllocVe
 
 void Put(V16& v, float x, float y, uint32_t c) { v = {x, y, GR_Depth, c}; }
 void Put(V24& v, float x, float y, uint32_t c) { v = {x, y, GR_Depth, c, 0.0f, 0.0f}; }
+
+constexpr int kMaxPrimVerts = 1001;
+V24 prim_v[kMaxPrimVerts];
+int g_PrimType = 0;
+int g_PrimTexture = -1;
+
+void AddPrimVertex(float x, float y, uint32_t colour, float u, float v) {
+    if (g_NumPrims >= kMaxPrimVerts) return;
+    prim_v[g_NumPrims++] = {x, y, GR_Depth, colour, u, v};
+}
 
 bool Whole(float v) { return std::floor(v) == v; }
 
@@ -250,4 +262,46 @@ void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uin
                                        : GR_Color_Merge(cMid, cMax, (amount - 50.0f) / 50.0f);
     GR_Draw_Rectangle_Ext(x1, y1, x2, y2, c, c, c, c, false);
     if (showBorder) GR_Draw_Rectangle_Ext(x1, y1, x2, y2, 0, 0, 0, 0, true);
+}
+
+void GR_Draw_Primitive_Begin(int prim, int64_t texture) {
+    g_NumPrims = 0;
+    g_PrimType = prim;
+    g_PrimTexture = -1;
+    if (texture == -1) return;
+    if (texture >= 0 && texture <= INT32_MAX && GR_Texture_Get_NoLoad(static_cast<int>(texture))) {
+        g_PrimTexture = static_cast<int>(texture);
+        return;
+    }
+    // Only an entry the runtime holds is read; any other number is refused.
+    const int fromEntry = TexturePageEntry_TextureId(texture);
+    if (fromEntry >= 0 && GR_Texture_Get_NoLoad(fromEntry)) {
+        g_PrimTexture = fromEntry;
+        return;
+    }
+    ZVError("Illegal texture supplied.");
+}
+
+void GR_Draw_Vertex(float x, float y) { AddPrimVertex(x, y, Draw_Color, 0.0f, 0.0f); }
+
+void GR_Draw_Vertex_Color(float x, float y, uint32_t colour, float alpha) {
+    AddPrimVertex(x, y, GR_Color_To_D3DColor(colour, uint32_t(ConvertAlpha(alpha))), 0.0f, 0.0f);
+}
+
+void GR_Draw_Vertex_Texture(float x, float y, float u, float v) { AddPrimVertex(x, y, Draw_Color, u, v); }
+
+void GR_Draw_Vertex_Texture_Color(float x, float y, float u, float v, uint32_t colour, float alpha) {
+    AddPrimVertex(x, y, GR_Color_To_D3DColor(colour, uint32_t(ConvertAlpha(alpha))), u, v);
+}
+
+void GR_Draw_Primitive_End() {
+    if (g_NumPrims <= 0) return;
+    void* texture = White();
+    if (g_PrimTexture >= 0) {
+        RTexture* t = GR_Texture_Get(g_PrimTexture);
+        texture = t ? t->pTexture : nullptr;
+    }
+    auto* v = static_cast<V24*>(Graphics::AllocVerts(static_cast<ePrimType>(g_PrimType), texture, 24, g_NumPrims));
+    if (v) std::copy(prim_v, prim_v + g_NumPrims, v);
+    g_NumPrims = 0;
 }

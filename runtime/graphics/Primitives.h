@@ -43,3 +43,13 @@ void GR_Draw_Circle(float x, float y, float r, bool outline);
 void GR_Draw_Ellipse_Ext(float x1, float y1, float x2, float y2, uint32_t cCentre, uint32_t cEdge, bool outline);
 void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uint32_t back, uint32_t cMin,
                        uint32_t cMid, uint32_t cMax, int direction, bool showBack, bool showBorder);
+
+// User-built primitives: a type, a texture (a slot id, the address of a
+// registered page entry, or -1), then up to 1,001 vertices (more are dropped).
+void GR_Draw_Primitive_Begin(int prim, int64_t texture);
+void GR_Draw_Vertex(float x, float y);
+void GR_Draw_Vertex_Color(float x, float y, uint32_t colour, float alpha);
+void GR_Draw_Vertex_Texture(float x, float y, float u, float v);
+void GR_Draw_Vertex_Texture_Color(float x, float y, float u, float v, uint32_t colour, float alpha);
+void GR_Draw_Primitive_End();
+extern int g_NumPrims;

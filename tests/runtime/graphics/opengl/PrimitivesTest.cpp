@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/DrawSetup.h"
@@ -126,6 +127,33 @@ TEST_F(PrimitivesTest, ColourAndAlpha) {
     g_MarkVerts = 0;
     const uint32_t* c = Graphics::GetColourArray(0x804020u, 0.5f);
     EXPECT_EQ(c[3], 0x7F804020u);
+}
+
+TEST_F(PrimitivesTest, UserPrimitivesCheckTheirTextureAndCapTheirVertices) {
+    const bool suppress = g_fSuppressErrors;
+    g_fSuppressErrors = true;
+    Code_Error_Occured = 0;
+    GR_Draw_Primitive_Begin(PRIM_TRIANGLELIST, 5);  // no such slot, nor a known entry
+    EXPECT_EQ(Code_Error_Occured, 1);
+    Code_Error_Occured = 0;
+    GR_Draw_Primitive_Begin(PRIM_TRIANGLELIST, 0x7FFF0000);
+    EXPECT_EQ(Code_Error_Occured, 1);
+    Code_Error_Occured = 0;
+    g_fSuppressErrors = suppress;
+
+    GR_Draw_Primitive_Begin(PRIM_TRIANGLELIST, g_SolidWhiteTexture);
+    for (int i = 0; i < 4; ++i) GR_Draw_Vertex(float(i), 0);
+    GR_Draw_Primitive_End();
+    EXPECT_EQ(g_CurrentVertexCount, 4);
+    Graphics::ResetVBuffers();
+
+    GR_Draw_Primitive_Begin(PRIM_POINTLIST, -1);
+    for (int i = 0; i < 1100; ++i) GR_Draw_Vertex(float(i), 0);
+    EXPECT_EQ(g_NumPrims, 1001);
+    GR_Draw_Primitive_End();
+    auto v = Batch();
+    ASSERT_EQ(v.size(), 1001u);
+    EXPECT_FLOAT_EQ(v.back().x, 1000.0f);
 }
 
 TEST_F(PrimitivesTest, ARedRectangleOnBlackReadsBack) {
