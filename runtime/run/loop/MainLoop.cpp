@@ -1,5 +1,6 @@
 // The frame loop and its pacing.
 #include "runtime/run/loop/MainLoop.h"
+#include "runtime/graphics/DrawSetup.h"
 
 #include <cmath>
 
@@ -254,10 +255,13 @@ int MainLoop_Process() {
 
         if (Run_Paused) return static_cast<int>(g_GameTimer.GetFrameRate());
 
+        GR_D3D_Start_Frame();
         DoAStep();
         // The frame is presented only when no room change is pending.
+        const bool present = New_Room < 0 && Draw_Automatic;
+        GR_D3D_Finish_Frame(present);
         g_durationToPreFlip = Timing_Time() - g_lasttime;
-        if (New_Room < 0 && Draw_Automatic) Platform_PresentFrame(g_SyncInterval);
+        if (present) Platform_PresentFrame(g_SyncInterval);
         if (DoAStep_CheckRoomChange()) return 60;
 
         const int64_t now = Timing_Time();

@@ -2,12 +2,14 @@
 // that hands every chunk to its loader, and the records that start-up keeps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/data/GameHeader.h"
+#include "runtime/graphics/Texture.h"
 
 // The file in memory for the whole run.
 
@@ -38,6 +40,7 @@ struct ZVTPageEntry {
     int16_t texture;
 };
 static_assert(sizeof(ZVTPageEntry) == 22, "texture-page entries are 22 bytes");
+static_assert(offsetof(ZVTPageEntry, texture) == kPageEntryTextureOffset, "the slots read the texture id there");
 
 // The header pass: window, format version, bytecode, strings and variables, and
 // the registration of every built-in. Returns false when the file is damaged.

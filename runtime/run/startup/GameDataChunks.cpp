@@ -2,6 +2,7 @@
 // global and game-end script lists, feature flags and textures.
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 
 #include "runtime/core/code/FunctionTable.h"
@@ -10,6 +11,7 @@
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/data/TagManager.h"
 #include "runtime/graphics/Texture.h"
+#include "runtime/graphics/opengl/GLTexture.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
@@ -338,6 +340,7 @@ void Texture_Load(const ChunkView& chunk) {
     const uint32_t n = chunk.Count(0, "texture list");
     g_ZVTextures.assign(n, -1);
     g_NumZVTextures = static_cast<int>(n);
+    std::map<uint32_t, int> filesInGroup;  // a slot's file index is its number within its group
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t rec = chunk.Word(1 + i);
         f.Require(rec, 28, "texture record");
@@ -345,20 +348,24 @@ void Texture_Load(const ChunkView& chunk) {
         const uint32_t width = f.U32(rec + 12) & 0xFFFF, height = f.U32(rec + 16) & 0xFFFF;
         const uint32_t group = f.U32(rec + 20), dataOffset = f.U32(rec + 24);
         const uint8_t* data = f.At(dataOffset, size, "texture image data");
-        const int id = GR_Texture_Create(data, static_cast<int>(size), false, (flags & 1) != 0);
+        // No bytes: the texture lives in an external file.
+        const int id = GR_Texture_Create(size ? data : nullptr, static_cast<int>(size), false, (flags & 1) != 0);
         g_ZVTextures[i] = id;
-        RTexture* t = GR_Texture_Get(id);
+        RTexture* t = GR_Texture_Get_NoLoad(id);
         if (!t) continue;
         t->listIndex = static_cast<int>(i);
         t->groupIndex = static_cast<int>(group);
         t->mipCount = static_cast<int>(mips);
-        if (!t->pImage) {
-            t->width = static_cast<uint16_t>(width);
-            t->height = static_cast<uint16_t>(height);
+        t->fileIndex = filesInGroup[group]++;
+        // An image whose header gives no size (not decodable) keeps the listed size too.
+        if (!t->pTexture || t->textureWidth <= 0 || t->textureHeight <= 0) {
+            t->width = static_cast<int16_t>(width);
+            t->height = static_cast<int16_t>(height);
             t->texelW = width ? 1.0f / static_cast<float>(width) : 0.0f;
             t->texelH = height ? 1.0f / static_cast<float>(height) : 0.0f;
         } else if (mips != 0) {
-            t->flags |= 0x10;
+            t->pTexture->flags |= TEX_WANTS_MIPS;
+            t->pTexture->mipCount = static_cast<int>(mips);
         }
     }
     if (g_TPageChunkLength != 0) {
@@ -375,6 +382,7 @@ void Texture_Load(const ChunkView& chunk) {
             }
             e.texture = static_cast<int16_t>(g_ZVTextures[static_cast<size_t>(e.texture)] & 0xFFFF);
             std::memcpy(entry, &e, sizeof e);
+            TexturePageEntry_Register(entry);
         }
     }
     // The texture groups' page lists are renumbered by the graphics layer once it loads "TGIN".

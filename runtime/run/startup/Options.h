@@ -9,6 +9,7 @@
 #include "runtime/core/support/Error.h"       // option_aborterrors, option_displayerrors
 #include "runtime/core/values/NumberParse.h"  // g_strictStringNumberConversion
 #include "runtime/core/values/RValue.h"       // g_fCopyOnWriteEnabled
+#include "runtime/graphics/Primitives.h"      // Draw_Color, g_CoordFixScaleX/Y
 #include "runtime/world/CollisionShapes.h"    // g_Collision_Compatibility_Mode
 
 class ChunkView;
@@ -28,10 +29,7 @@ extern bool g_strictJsonHandling;
 extern bool g_AudioThrowOnError;
 extern bool g_Allow_Instance_Change;
 extern bool g_Legacy_Primitive_Drawing_Behaviour;
-extern float g_CoordFixScaleX;
-extern float g_CoordFixScaleY;
 extern bool g_UseRawMouseInput;
-extern uint32_t Draw_Color;
 extern uint32_t g_InitialDrawColor;
 extern int g_GameVersionMajor, g_GameVersionMinor, g_GameVersionBuild, g_GameVersionRevision;
 

@@ -202,9 +202,9 @@ TEST_F(GameData, TexturesGetIdsInListOrderAndBadPageEntriesStay) {
     ASSERT_EQ(g_NumZVTextures, 2);
     EXPECT_EQ(g_ZVTextures[0], 1);
     EXPECT_EQ(g_ZVTextures[1], 2);
-    EXPECT_EQ(GR_Texture_Get(1)->width, 64);
-    EXPECT_FLOAT_EQ(GR_Texture_Get(1)->texelH, 1.0f / 32);
-    EXPECT_EQ(GR_Texture_Get(2)->mipCount, 3);
+    EXPECT_EQ(GR_Texture_Get_NoLoad(1)->width, 64);
+    EXPECT_FLOAT_EQ(GR_Texture_Get_NoLoad(1)->texelH, 1.0f / 32);
+    EXPECT_EQ(GR_Texture_Get_NoLoad(2)->mipCount, 3);
     EXPECT_NE(Output().find("what!!!!\n"), std::string::npos);
     // The page entries are rewritten in place: entry 0 now names runtime id 2, entry 1 keeps 2.
     const auto chunks = WalkChunks(m_file);

@@ -1,0 +1,45 @@
+// The drawing layer's outer frame: start-up and shut-down, the drawing
+// region, the viewport, the 2D view area (its camera and culling extents)
+// and the frame bracket.
+#pragma once
+
+#include <cstdint>
+
+struct RTexture;
+struct RValue;
+
+extern int32_t region_width, region_height;
+extern int32_t g_ViewPortX, g_ViewPortY, g_ViewPortW, g_ViewPortH;
+extern float g_ViewAreaX, g_ViewAreaY, g_ViewAreaW, g_ViewAreaH, g_ViewAreaA;
+// Left, top, right, bottom of the view area in room units, enlarged for rotation.
+extern float g_roomExtents[4];
+extern int32_t g_SolidWhiteTexture;
+extern RTexture* g_SolidWhiteTexturePtr;
+// Timing_Time when the last frame's scene ended, before the flip.
+extern int64_t g_preFlipTime;
+// How long the last flip took, in microseconds.
+extern int64_t g_FlipDuration;
+
+bool GR_D3D_Init(void* view, int width, int height, int flags);
+void GR_D3D_End();
+void GR_D3D_Set_View_Port(int x, int y, int w, int h);
+void GR_D3D_Set_Region(int w, int h);
+void GR_D3D_Get_Region(int* w, int* h);
+void GR_D3D_Set_View_Area(float x, float y, float w, float h, float angle);
+void SetViewExtents(float x, float y, float w, float h, float angle);
+// The view area and extents from a camera's matrices (the projection without
+// the window's flip); the inverses may be null. Perspective cameras take the
+// running room's size, given by the room size source.
+void UpdateViewExtents(const float* view, const float* projection, const float* inverseView,
+                       const float* inverseViewProjection);
+using RoomSizeSource = bool (*)(int* width, int* height);
+void DrawSetup_SetRoomSizeSource(RoomSizeSource source);
+void GR_D3D_Start_Frame();
+void GR_D3D_Finish_Frame(bool flip);
+// One pixel of the current target as a whole number (red lowest byte);
+// false and the number 0 when nothing could be read.
+bool GR_D3D_GetPixel(int x, int y, RValue* value);
+void _CreateBlankTexture();
+void _DestroyBlankTexture();
+// Back to the start values (tests).
+void DrawSetup_ResetForTest();

@@ -1,0 +1,307 @@
+// Simple shapes.
+#include "runtime/graphics/Primitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "runtime/core/support/Error.h"
+#include "runtime/graphics/ColourConversions.h"
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/graphics/Transform3D.h"
+#include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/opengl/GLStates.h"
+
+uint32_t Draw_Color = 0xFF000000u;
+uint32_t Draw_Alpha = 255;
+float g_CoordFixScaleX = 0.0f, g_CoordFixScaleY = 0.0f;
+float g_GLCoordFixScaleY = 1.0f;
+int g_circle_steps = 24;
+uint8_t g_MarkVerts = 0;
+int g_NumPrims = 0;
+
+namespace {
+
+std::vector<float> g_circle_cos, g_circle_sin;
+uint32_t s_white[4], s_whiteMarked[4], s_colours[4];
+float ColArrayAlpha = -1.0f;
+
+struct V16 {
+    float x, y, z;
+    uint32_t colour;
+};
+struct V24 {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+float GY() { return 0.01f * g_GLCoordFixScaleY; }
+uint32_t WithAlpha(uint32_t c) { return GR_Color_To_D3DColor(c, Draw_Alpha); }
+void* White() { return g_SolidWhiteTexturePtr ? g_SolidWhiteTexturePtr->pTexture : nullptr; }
+
+V16* Alloc16(ePrimType prim, int n) { return static_cast<V16*>(Graphics::AllocVerts(prim, White(), 16, n)); }
+V24* Alloc24(ePrimType prim, int n) { return static_cast<V24*>(Graphics::AllocVerts(prim, White(), 24, n)); }
+
+void Put(V16& v, float x, float y, uint32_t c) { v = {x, y, GR_Depth, c}; }
+void Put(V24& v, float x, float y, uint32_t c) { v = {x, y, GR_Depth, c, 0.0f, 0.0f}; }
+
+constexpr int kMaxPrimVerts = 1001;
+V24 prim_v[kMaxPrimVerts];
+int g_PrimType = 0;
+int g_PrimTexture = -1;
+
+void AddPrimVertex(float x, float y, uint32_t colour, float u, float v) {
+    if (g_NumPrims >= kMaxPrimVerts) return;
+    prim_v[g_NumPrims++] = {x, y, GR_Depth, colour, u, v};
+}
+
+bool Whole(float v) { return std::floor(v) == v; }
+
+}  // namespace
+
+void INITIALIZE_Graphics_Draw() { GR_Draw_Circle_Precision(24); }
+
+int GR_Draw_Create_Color(int r, int g, int b) { return (r & 255) + (g & 255) * 256 + (b & 255) * 65536; }
+
+void ZVKTL_draw_set_colour(int colour) { Draw_Color = WithAlpha(static_cast<uint32_t>(colour)); }
+
+void ZVKTL_draw_set_alpha(float alpha) {
+    // Truncated, not rounded.
+    Draw_Alpha = static_cast<uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+    Draw_Color = (Draw_Color & 0xFFFFFFu) | Draw_Alpha << 24;
+}
+
+void GR_Draw_Set_Color3(int c1, int c2, int c3) { Draw_Color = GR_RGBA_To_D3DColor(c1, c2, c3, Draw_Alpha); }
+
+uint32_t GR_Draw_Get_Color() { return Draw_Color; }
+float GR_Draw_Get_Alpha() { return static_cast<float>(Draw_Alpha) / 255.0f; }
+
+uint32_t* Graphics::GetColourArray(uint32_t colour, float alpha) {
+    colour &= 0xFFFFFFu;
+    int a = static_cast<int>(alpha * 255.0f);
+    a = a >= 256 ? 255 : (a < 0 ? 0 : a);
+    const uint32_t c = colour | uint32_t(a) << 24;
+    if (colour == 0xFFFFFFu) {
+        if (std::fabs(alpha - ColArrayAlpha) > 0.0001f) {
+            ColArrayAlpha = alpha;
+            std::fill(s_white, s_white + 4, c);
+            s_whiteMarked[0] = c & ~0x10001u;
+            s_whiteMarked[1] = c & ~0x10000u;
+            s_whiteMarked[2] = c & ~0x1u;
+            s_whiteMarked[3] = c;
+        }
+        return g_MarkVerts ? s_whiteMarked : s_white;
+    }
+    if (g_MarkVerts) {
+        const uint32_t base = c & ~0x10001u;
+        s_colours[0] = base;
+        s_colours[1] = base | 0x1u;
+        s_colours[2] = base | 0x10000u;
+        s_colours[3] = base | 0x10001u;
+    } else {
+        std::fill(s_colours, s_colours + 4, c);
+    }
+    return s_colours;
+}
+
+void GR_Draw_Clear(uint32_t colour) {
+    Graphics::Flush();
+    Graphics::Clear(colour, 1.0f, 0, 7);
+}
+
+void GR_Draw_Clear_Ext(bool colourOn, uint32_t colour, bool depthOn, float depth, bool stencilOn, int stencil) {
+    Graphics::Flush();
+    const int flags = (colourOn ? 1 : 0) | (depthOn ? 2 : 0) | (stencilOn ? 4 : 0);
+    if (flags) Graphics::Clear(colour, depth, stencil, flags);
+}
+
+void ZVKTL_draw_point(float x, float y) {
+    V16* v = Alloc16(PRIM_POINTLIST, 1);
+    if (v) Put(v[0], x + g_CoordFixScaleX, y + GY() + g_CoordFixScaleY, Draw_Color);
+}
+
+void GR_Draw_Line(float x1, float y1, float x2, float y2) {
+    V16* v = Alloc16(PRIM_LINELIST, 2);
+    if (!v) return;
+    const float fy = GY() + g_CoordFixScaleY;
+    Put(v[0], x1 + g_CoordFixScaleX, y1 + fy, Draw_Color);
+    Put(v[1], x2 + g_CoordFixScaleX, y2 + fy, Draw_Color);
+}
+
+void GR_Draw_Line_Width_Ext(float x1, float y1, float x2, float y2, float w, uint32_t c1, uint32_t c2) {
+    const float len = std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
+    if (len == 0.0f) return;
+    const float fy = GY() + g_CoordFixScaleY;
+    const float p1x = x1 + g_CoordFixScaleX, p1y = y1 + fy, p2x = x2 + g_CoordFixScaleX, p2y = y2 + fy;
+    const float dx = w * 0.5f * (p2x - p1x) / len, dy = w * 0.5f * (p2y - p1y) / len;
+    V16* v = Alloc16(PRIM_TRIANGLELIST, 6);
+    if (!v) return;
+    Put(v[0], p1x - dy, p1y + dx, c1);
+    Put(v[1], p2x - dy, p2y + dx, c2);
+    Put(v[2], p2x + dy, p2y - dx, c2);
+    Put(v[3], p2x + dy, p2y - dx, c2);
+    Put(v[4], p1x + dy, p1y - dx, c1);
+    Put(v[5], p1x - dy, p1y + dx, c1);
+}
+
+void GR_Draw_Line_Width(float x1, float y1, float x2, float y2, float w) {
+    GR_Draw_Line_Width_Ext(x1, y1, x2, y2, w, Draw_Color, Draw_Color);
+}
+
+void GR_Draw_Rectangle_Ext(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                           bool outline) {
+    x2 += g_CoordFixScaleX;
+    y2 += g_CoordFixScaleY;
+    const float left = std::min(x1, x2), top0 = std::min(y1, y2);
+    float right = std::max(x1, x2), bottom = std::max(y1, y2);
+    if (Whole(right)) right += 0.01f * g_CoordFixScaleX;
+    if (Whole(bottom)) bottom += 0.01f * g_CoordFixScaleY;
+    const float top = top0 + GY();
+    bottom += GY();
+    c1 = WithAlpha(c1), c2 = WithAlpha(c2), c3 = WithAlpha(c3), c4 = WithAlpha(c4);
+    if (!outline) {
+        V24* v = Alloc24(PRIM_TRIANGLELIST, 6);
+        if (!v) return;
+        Put(v[0], left, top, c1);
+        Put(v[1], right, top, c2);
+        Put(v[2], right, bottom, c3);
+        Put(v[3], right, bottom, c3);
+        Put(v[4], left, bottom, c4);
+        Put(v[5], left, top, c1);
+        return;
+    }
+    V24* s = Alloc24(PRIM_LINESTRIP, 5);
+    if (!s) return;
+    Put(s[0], left, top, c1);
+    Put(s[1], right, top, c2);
+    Put(s[2], right, bottom, c3);
+    Put(s[3], left, bottom, c4);
+    Put(s[4], left, top, c1);
+    V24* p = Alloc24(PRIM_POINTLIST, 4);
+    if (!p) return;
+    Put(p[0], left, top, c1);
+    Put(p[1], right, top, c2);
+    Put(p[2], right, bottom, c3);
+    Put(p[3], left, bottom, c4);
+}
+
+void ZVKTL_draw_rectangle(float x1, float y1, float x2, float y2, bool outline) {
+    GR_Draw_Rectangle_Ext(x1, y1, x2, y2, Draw_Color, Draw_Color, Draw_Color, Draw_Color, outline);
+}
+
+void GR_Draw_Circle_Precision(int steps) {
+    steps = std::clamp(steps, 4, 64) / 4 * 4;
+    g_circle_steps = steps;
+    g_circle_cos.resize(size_t(steps) + 1);
+    g_circle_sin.resize(size_t(steps) + 1);
+    for (int i = 0; i <= steps; ++i) {
+        const double a = 2.0 * M_PI * i / steps;
+        g_circle_cos[size_t(i)] = static_cast<float>(std::cos(a));
+        g_circle_sin[size_t(i)] = static_cast<float>(std::sin(a));
+    }
+}
+
+int GR_Draw_Get_Circle_Precision() { return g_circle_steps; }
+
+void GR_Draw_Ellipse_Ext(float x1, float y1, float x2, float y2, uint32_t cCentre, uint32_t cEdge, bool outline) {
+    if (g_circle_cos.empty()) GR_Draw_Circle_Precision(g_circle_steps);
+    x1 += g_CoordFixScaleX, x2 += g_CoordFixScaleX, y1 += g_CoordFixScaleY, y2 += g_CoordFixScaleY;
+    const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f;
+    const float rx = std::fabs(x2 - x1) * 0.5f, ry = std::fabs(y2 - y1) * 0.5f;
+    const int steps = g_circle_steps;
+    auto edge = [&](int i, float* x, float* y) {
+        *x = cx + g_circle_cos[size_t(i)] * rx;
+        *y = cy + g_circle_sin[size_t(i)] * ry;
+    };
+    float x, y;
+    if (outline) {
+        V16* v = Alloc16(PRIM_LINESTRIP, steps + 1);
+        if (!v) return;
+        for (int i = 0; i <= steps; ++i) edge(i, &x, &y), Put(v[i], x, y, cEdge);
+        return;
+    }
+    V16* v = Alloc16(PRIM_TRIANGLELIST, 3 * steps);
+    if (!v) return;
+    for (int i = 0; i < steps; ++i) {
+        Put(v[3 * i], cx, cy, cCentre);
+        edge(i, &x, &y), Put(v[3 * i + 1], x, y, cEdge);
+        edge(i + 1, &x, &y), Put(v[3 * i + 2], x, y, cEdge);
+    }
+}
+
+void GR_Draw_Circle(float x, float y, float r, bool outline) {
+    GR_Draw_Ellipse_Ext(x - r, y - r, x + r, y + r, Draw_Color, Draw_Color, outline);
+}
+
+void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uint32_t back, uint32_t cMin,
+                       uint32_t cMid, uint32_t cMax, int direction, bool showBack, bool showBorder) {
+    if (showBack) {
+        GR_Draw_Rectangle_Ext(x1, y1, x2, y2, back, back, back, back, false);
+        if (showBorder) GR_Draw_Rectangle_Ext(x1, y1, x2, y2, 0, 0, 0, 0, true);
+    }
+    amount = std::clamp(amount, 0.0f, 100.0f);
+    if (amount == 0.0f) return;
+    const float f = amount / 100.0f;
+    switch (direction) {
+        case 1:
+            x1 = x2 - f * (x2 - x1);
+            break;
+        case 2:
+            y2 = y1 + f * (y2 - y1);
+            break;
+        case 3:
+            y1 = y2 - f * (y2 - y1);
+            break;
+        default:
+            x2 = x1 + f * (x2 - x1);
+            break;
+    }
+    const uint32_t c = amount <= 50.0f ? GR_Color_Merge(cMin, cMid, amount / 50.0f)
+                                       : GR_Color_Merge(cMid, cMax, (amount - 50.0f) / 50.0f);
+    GR_Draw_Rectangle_Ext(x1, y1, x2, y2, c, c, c, c, false);
+    if (showBorder) GR_Draw_Rectangle_Ext(x1, y1, x2, y2, 0, 0, 0, 0, true);
+}
+
+void GR_Draw_Primitive_Begin(int prim, int64_t texture) {
+    g_NumPrims = 0;
+    g_PrimType = prim;
+    g_PrimTexture = -1;
+    if (texture == -1) return;
+    if (texture >= 0 && texture <= INT32_MAX && GR_Texture_Get_NoLoad(static_cast<int>(texture))) {
+        g_PrimTexture = static_cast<int>(texture);
+        return;
+    }
+    // Only an entry the runtime holds is read; any other number is refused.
+    const int fromEntry = TexturePageEntry_TextureId(texture);
+    if (fromEntry >= 0 && GR_Texture_Get_NoLoad(fromEntry)) {
+        g_PrimTexture = fromEntry;
+        return;
+    }
+    ZVError("Illegal texture supplied.");
+}
+
+void GR_Draw_Vertex(float x, float y) { AddPrimVertex(x, y, Draw_Color, 0.0f, 0.0f); }
+
+void GR_Draw_Vertex_Color(float x, float y, uint32_t colour, float alpha) {
+    AddPrimVertex(x, y, GR_Color_To_D3DColor(colour, uint32_t(ConvertAlpha(alpha))), 0.0f, 0.0f);
+}
+
+void GR_Draw_Vertex_Texture(float x, float y, float u, float v) { AddPrimVertex(x, y, Draw_Color, u, v); }
+
+void GR_Draw_Vertex_Texture_Color(float x, float y, float u, float v, uint32_t colour, float alpha) {
+    AddPrimVertex(x, y, GR_Color_To_D3DColor(colour, uint32_t(ConvertAlpha(alpha))), u, v);
+}
+
+void GR_Draw_Primitive_End() {
+    if (g_NumPrims <= 0) return;
+    void* texture = White();
+    if (g_PrimTexture >= 0) {
+        RTexture* t = GR_Texture_Get(g_PrimTexture);
+        texture = t ? t->pTexture : nullptr;
+    }
+    auto* v = static_cast<V24*>(Graphics::AllocVerts(static_cast<ePrimType>(g_PrimType), texture, 24, g_NumPrims));
+    if (v) std::copy(prim_v, prim_v + g_NumPrims, v);
+    g_NumPrims = 0;
+}

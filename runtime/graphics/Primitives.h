@@ -1,0 +1,55 @@
+// Simple shapes drawn into the vertex batch with the white texture: the draw
+// colour and alpha, clears, points, lines, rectangles and ellipses, and the
+// corner colours of quads.
+#pragma once
+
+#include <cstdint>
+
+extern uint32_t Draw_Color;  // red lowest, alpha in the top byte
+extern uint32_t Draw_Alpha;  // 0-255
+extern float g_CoordFixScaleX, g_CoordFixScaleY;
+extern float g_GLCoordFixScaleY;
+extern int g_circle_steps;
+extern uint8_t g_MarkVerts;
+
+void INITIALIZE_Graphics_Draw();
+
+int GR_Draw_Create_Color(int r, int g, int b);
+void ZVKTL_draw_set_colour(int colour);
+void ZVKTL_draw_set_alpha(float alpha);
+void GR_Draw_Set_Color3(int c1, int c2, int c3);
+uint32_t GR_Draw_Get_Color();
+float GR_Draw_Get_Alpha();
+
+namespace Graphics {
+// Four corner colours of a colour and an alpha (0-1); marked with corner
+// numbers 0-3 in bits 0 and 16 while g_MarkVerts is set.
+uint32_t* GetColourArray(uint32_t colour, float alpha);
+}  // namespace Graphics
+
+void GR_Draw_Clear(uint32_t colour);
+void GR_Draw_Clear_Ext(bool colourOn, uint32_t colour, bool depthOn, float depth, bool stencilOn, int stencil);
+
+void ZVKTL_draw_point(float x, float y);
+void GR_Draw_Line(float x1, float y1, float x2, float y2);
+void GR_Draw_Line_Width(float x1, float y1, float x2, float y2, float w);
+void GR_Draw_Line_Width_Ext(float x1, float y1, float x2, float y2, float w, uint32_t c1, uint32_t c2);
+void ZVKTL_draw_rectangle(float x1, float y1, float x2, float y2, bool outline);
+void GR_Draw_Rectangle_Ext(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                           bool outline);
+void GR_Draw_Circle_Precision(int steps);
+int GR_Draw_Get_Circle_Precision();
+void GR_Draw_Circle(float x, float y, float r, bool outline);
+void GR_Draw_Ellipse_Ext(float x1, float y1, float x2, float y2, uint32_t cCentre, uint32_t cEdge, bool outline);
+void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uint32_t back, uint32_t cMin,
+                       uint32_t cMid, uint32_t cMax, int direction, bool showBack, bool showBorder);
+
+// User-built primitives: a type, a texture (a slot id, the address of a
+// registered page entry, or -1), then up to 1,001 vertices (more are dropped).
+void GR_Draw_Primitive_Begin(int prim, int64_t texture);
+void GR_Draw_Vertex(float x, float y);
+void GR_Draw_Vertex_Color(float x, float y, uint32_t colour, float alpha);
+void GR_Draw_Vertex_Texture(float x, float y, float u, float v);
+void GR_Draw_Vertex_Texture_Color(float x, float y, float u, float v, uint32_t colour, float alpha);
+void GR_Draw_Primitive_End();
+extern int g_NumPrims;

@@ -1,0 +1,12 @@
+// Reading pixels back from the current drawing target.
+#pragma once
+
+#include <cstdint>
+
+namespace Graphics {
+// The w x h rectangle at (x, y) of the current target (y downwards), rows
+// from the top, 8-bit RGBA; null when the rectangle is empty or leaves the
+// target. The caller frees it with delete[]. The target's format is written
+// to format (6).
+uint8_t* GrabScreenRect(int w, int h, int x, int y, int regionW, int regionH, int* format);
+}  // namespace Graphics

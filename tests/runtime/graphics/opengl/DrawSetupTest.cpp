@@ -1,0 +1,150 @@
+// The drawing set-up on the headless context: view-area extents and camera,
+// matrices read back into an area, region and viewport rules, frames, and a
+// second start-up keeping the white texture.
+#include <cmath>
+
+#include "runtime/core/support/Timing.h"
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/Matrix.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/WindowSize.h"
+#include "tests/runtime/graphics/opengl/GLTest.h"
+
+namespace {
+
+class DrawSetupTest : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (IsSkipped()) return;
+        DrawSetup_ResetForTest();
+        GR_Texture_Init();
+    }
+    void TearDown() override {
+        if (s_context) {
+            GR_Texture_End();
+            DrawSetup_ResetForTest();
+            g_RenderTargetActive = 1;
+        }
+        GLTest::TearDown();
+    }
+    static void ExpectExtents(float l, float t, float r, float b, float tolerance) {
+        EXPECT_NEAR(g_roomExtents[0], l, tolerance);
+        EXPECT_NEAR(g_roomExtents[1], t, tolerance);
+        EXPECT_NEAR(g_roomExtents[2], r, tolerance);
+        EXPECT_NEAR(g_roomExtents[3], b, tolerance);
+    }
+    static float Projection(int i) {
+        float m[16];
+        Graphics::GetMatrix(MATRIX_PROJECTION, m);
+        return m[i];
+    }
+};
+
+TEST_F(DrawSetupTest, ViewAreaExtentsWidenUnrotatedAreasAndBoundRotatedOnes) {
+    struct Case {
+        float x, y, w, h, a, l, t, r, b;
+    };
+    const Case cases[] = {
+        {0, 0, 640, 480, 0, -0.999f, -0.999f, 640.999f, 480.999f},
+        {0, 0, 640, 480, 0.0005f, -0.999f, -0.999f, 640.999f, 480.999f},
+        {0, 0, 100, 50, 90, 25, -25, 75, 75},
+        {10, 20, 100, 100, 45, 60 - 70.71068f, 70 - 70.71068f, 60 + 70.71068f, 70 + 70.71068f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a);
+        GR_D3D_Set_View_Area(c.x, c.y, c.w, c.h, c.a);
+        ExpectExtents(c.l, c.t, c.r, c.b, 1e-4f);
+        EXPECT_FLOAT_EQ(g_ViewAreaW, c.w);
+        EXPECT_FLOAT_EQ(g_ViewAreaA, c.a);
+    }
+}
+
+TEST_F(DrawSetupTest, TheProjectionFlipsOnTheWindowOnly) {
+    GR_D3D_Set_View_Area(0, 0, 640, 480, 0);
+    EXPECT_LT(Projection(5), 0.0f);
+    EXPECT_TRUE(g_ProjIsOrtho);
+    g_RenderTargetActive = -1;
+    GR_D3D_Set_View_Area(0, 0, 640, 480, 0);
+    EXPECT_GT(Projection(5), 0.0f);
+}
+
+TEST_F(DrawSetupTest, MatricesGiveBackTheAreaTheyShow) {
+    // Perspective without a room: the unit area.
+    zvMatrix view, proj;
+    zvMatrix::PerspectiveLH(&proj, 640, 480, 1, 32000);
+    UpdateViewExtents(view.m, proj.m, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(g_ViewAreaW, 1.0f);
+    EXPECT_FLOAT_EQ(g_ViewAreaH, 1.0f);
+    EXPECT_FLOAT_EQ(g_ViewAreaA, 0.0f);
+    ExpectExtents(-0.999f, -0.999f, 1.999f, 1.999f, 1e-6f);
+
+    struct Case {
+        float angle, expected;
+    };
+    for (const Case c : {Case{0, 0}, Case{30, 30}, Case{-30, 330}}) {
+        SCOPED_TRACE(c.angle);
+        const float x = 30, y = 40, w = 200, h = 100, cx = x + w / 2, cy = y + h / 2;
+        const float r = c.angle * 0.017453292f;
+        zvMatrix::LookAtLH(&view, {cx, cy, -16000}, {cx, cy, 0}, {std::sin(r), std::cos(r), 0});
+        zvMatrix::OrthoLH(&proj, w, h, 1, 32000);
+        UpdateViewExtents(view.m, proj.m, nullptr, nullptr);
+        EXPECT_NEAR(g_ViewAreaX, x, 1e-2);
+        EXPECT_NEAR(g_ViewAreaY, y, 1e-2);
+        EXPECT_NEAR(g_ViewAreaW, w, 1e-2);
+        EXPECT_NEAR(g_ViewAreaH, h, 1e-2);
+        EXPECT_NEAR(g_ViewAreaA, c.expected, 1e-2);
+        EXPECT_GE(g_ViewAreaA, 0.0f);
+        EXPECT_LT(g_ViewAreaA, 360.0f);
+    }
+}
+
+TEST_F(DrawSetupTest, ViewPortAndRegionRules) {
+    g_GraphicsInitialised = 0;
+    GR_D3D_Set_View_Port(1, 2, 3, 4);
+    EXPECT_EQ(g_ViewPortX, -1);
+    EXPECT_EQ(g_ViewPortH, -1);
+    g_GraphicsInitialised = 1;
+    GR_D3D_Set_View_Port(1, 2, 3, 4);
+    EXPECT_EQ(g_ViewPortW, 3);
+
+    GR_D3D_Set_Region(100000, 100000);
+    int w = 0, h = 0;
+    GR_D3D_Get_Region(&w, &h);
+    EXPECT_EQ(w, Graphics_DisplayWidth());
+    EXPECT_EQ(h, Graphics_DisplayHeight());
+    GR_D3D_Set_Region(320, 200);
+    EXPECT_EQ(g_ViewPortW, 320);
+    EXPECT_FLOAT_EQ(g_ViewAreaW, 320.0f);
+    GR_D3D_Set_View_Area(5, 5, 50, 50, 0);
+    GR_D3D_Set_Region(320, 200);  // the current region: nothing changes
+    EXPECT_FLOAT_EQ(g_ViewAreaX, 5.0f);
+    EXPECT_FLOAT_EQ(g_ViewAreaW, 50.0f);
+}
+
+TEST_F(DrawSetupTest, FinishingWithoutAFlipRecordsTheTimeOnly) {
+    g_FlipDuration = 12345;
+    const int64_t before = Timing_Time();
+    GR_D3D_Start_Frame();
+    GR_D3D_Finish_Frame(false);
+    EXPECT_GE(g_preFlipTime, before);
+    EXPECT_EQ(g_FlipDuration, 12345);
+}
+
+TEST_F(DrawSetupTest, StartUpMakesTheWhiteTextureOnceAndShowsTheWholeDevice) {
+    ASSERT_TRUE(GR_D3D_Init(nullptr, kWidth, kHeight, 0));
+    const int white = g_SolidWhiteTexture;
+    ASSERT_GE(white, 0);
+    ASSERT_EQ(g_SolidWhiteTexturePtr, GR_Texture_Get(white));
+    EXPECT_EQ(g_ViewPortW, g_DeviceWidth);
+    EXPECT_FLOAT_EQ(g_ViewAreaH, float(g_DeviceHeight));
+    const int other = GR_Texture_Create_Empty(4, 4, false, false, 6);
+    ASSERT_TRUE(GR_D3D_Init(nullptr, kWidth, kHeight, 0));
+    EXPECT_EQ(g_SolidWhiteTexture, white);
+    EXPECT_EQ(g_SolidWhiteTexturePtr, GR_Texture_Get(white));
+    EXPECT_NE(GR_Texture_Get(other), nullptr);
+    EXPECT_EQ(GR_Texture_Get(white)->textureWidth, 1);
+}
+
+}  // namespace
