@@ -30,6 +30,7 @@
 #include "runtime/data/DsQueue.h"
 #include "runtime/data/DsStack.h"
 #include "runtime/data/DsTables.h"
+#include "runtime/run/loop/AsyncEvents.h"
 #include "runtime/run/startup/Options.h"
 
 const char* g_pJsonParseError = nullptr;
@@ -600,6 +601,8 @@ void F_JsonDecodeExt(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 void InitJsonFunctions() {
     // Struct members met by the core's own encoder go through the full one.
     Structs_SetValueEncoder([](RValue* v) { return EncodeValue(nullptr, v); });
+    // Texts queued with a callable for the next delivery arrive parsed.
+    AsyncEvents_SetJsonReader(JsonParse);
     Function_Add("json_encode", F_JsonEncode, -1, false);
     Function_Add("json_decode", F_JsonDecode, 1, false);
     Function_Add("json_stringify", F_JsonEncodeExt, -1, false);

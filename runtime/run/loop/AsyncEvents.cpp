@@ -21,6 +21,7 @@ struct AsyncMethod {
 };
 AsyncMethod* g_pAsyncMethodList = nullptr;
 AsyncMethod* g_pAsyncMethodTail = nullptr;
+AsyncJsonReader g_pAsyncJsonReader = nullptr;
 
 RValue Undefined() {
     RValue v{};
@@ -90,7 +91,11 @@ int HttpCreateUpdateMap(HTTP_REQ_CONTEXT* record, void*, int* mapIndex) {
 void AddAsyncMethod(const RValue* callable, const char* text) {
     auto* node = new AsyncMethod{nullptr, Undefined(), Undefined()};
     if (callable) COPY_RValue(&node->callable, callable);
-    if (text) {
+    RValue parsed = Undefined();
+    if (text && g_pAsyncJsonReader && g_pAsyncJsonReader(&parsed, text)) {
+        node->argument = parsed;
+    } else if (text) {
+        FREE_RValue(&parsed);
         ZVSetString(&node->argument, text);
     } else {
         node->argument.kind = KIND_NUMBER;
@@ -102,6 +107,8 @@ void AddAsyncMethod(const RValue* callable, const char* text) {
         g_pAsyncMethodList = node;
     g_pAsyncMethodTail = node;
 }
+
+void AsyncEvents_SetJsonReader(AsyncJsonReader reader) { g_pAsyncJsonReader = reader; }
 
 void AsyncMethods_Clear() {
     for (AsyncMethod* n = g_pAsyncMethodList; n;) {

@@ -2,6 +2,10 @@
 // in async_load; receiving ones get progress event 62; maps die after the event.
 #include <string>
 
+#include "runtime/builtins/JsonFunctions.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/Methods.h"
+#include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/DsMap.h"
 #include "runtime/platform/HttpRequest.h"
@@ -99,3 +103,40 @@ TEST_F(EventsTest, ProgressMapHoldsTheRecordsValues) {
 }
 
 }  // namespace
+
+namespace {
+
+double g_capturedMember = -1;
+uint32_t g_capturedKind = 0xFFFF;
+void CaptureArgument(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    result.kind = KIND_UNDEFINED;
+    g_capturedKind = argc > 0 ? (args[0].kind & 0xFFFFFF) : 0xFFFF;
+    g_capturedMember = -1;
+    if (argc > 0 && g_capturedKind == KIND_STRUCT && args[0].pObj) {
+        if (const RValue* a = args[0].pObj->FindValue("a")) g_capturedMember = a->val;
+    }
+}
+
+}  // namespace
+
+TEST_F(EventsTest, AQueuedMethodGetsItsTextParsedAsJson) {
+    StartGameFrom(AsyncGame());
+    int index = -1;
+    if (!Code_Function_Find("test_async_capture", &index)) {
+        Function_Add("test_async_capture", CaptureArgument, 1, false);
+        ASSERT_TRUE(Code_Function_Find("test_async_capture", &index));
+    }
+    RValue callable{};
+    callable.kind = KIND_UNDEFINED;
+    ASSERT_TRUE(Method_MakeUnbound(index, &callable));
+    AsyncEvents_SetJsonReader(JsonParse);
+    AddAsyncMethod(&callable, R"({"a": 5})");
+    Frame();
+    EXPECT_EQ(g_capturedKind, uint32_t(KIND_STRUCT));
+    EXPECT_EQ(g_capturedMember, 5.0);
+    // A text that is no JSON still arrives, as the text.
+    AddAsyncMethod(&callable, "not json {");
+    Frame();
+    EXPECT_EQ(g_capturedKind, uint32_t(KIND_STRING));
+    FREE_RValue(&callable);
+}
