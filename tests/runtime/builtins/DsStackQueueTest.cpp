@@ -7,6 +7,8 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/DsQueue.h"
 #include "runtime/data/DsTables.h"
+#include "runtime/data/DsText.h"
+#include "runtime/data/Stream.h"
 #include "tests/runtime/builtins/BuiltinCall.h"
 
 namespace {
@@ -124,6 +126,64 @@ TEST_F(DsStackQueue, PriorityQueueOrdersByPriority) {
     EXPECT_EQ(NumOf("ds_priority_empty", {p}), 1);
     Do("ds_priority_destroy", {p});
     EXPECT_NE(ErrorOf(Named("ds_priority_size"), {p}), "");
+}
+
+// A text whose records are the number 4 in the current layout, or the text
+// "hi" in the legacy one (kind word, real, then a text the legacy layout
+// always takes). Read in the other layout, neither gives the value back, so
+// the value shows which layout the read chose.
+std::string TextWithOneRecord(int version, bool priority, bool legacy) {
+    CStream s(0);
+    s.WriteInteger(version);
+    if (priority) {
+        s.WriteInteger(1);
+    } else {
+        s.WriteInteger(1);  // tail
+        s.WriteInteger(0);  // head
+        s.WriteInteger(1);  // capacity
+    }
+    for (int record = 0; record < (priority ? 2 : 1); ++record) {
+        s.WriteInteger(0);
+        s.WriteReal(4);
+        if (legacy) s.WriteString("hi");
+    }
+    const char* text = DsEncodeText(&s);
+    std::string out = text ? text : "";
+    MemoryManager::Free(const_cast<char*>(text));
+    return out;
+}
+
+TEST_F(DsStackQueue, LegacyFlagIsAnIntegerForQueuesAndABooleanForPriorities) {
+    struct Case {
+        const char* create;
+        const char* read;
+        const char* peek;
+        uint32_t tag;
+        int version;
+        double flag;
+        bool legacy;
+    };
+    const Case cases[] = {
+        {"ds_queue_create", "ds_queue_read", "ds_queue_head", DS_TAG_QUEUE, 203, 0.7, false},
+        {"ds_queue_create", "ds_queue_read", "ds_queue_head", DS_TAG_QUEUE, 203, 1, true},
+        {"ds_priority_create", "ds_priority_read", "ds_priority_find_min", DS_TAG_PRIORITY, 503, 0.7, true},
+        {"ds_priority_create", "ds_priority_read", "ds_priority_find_min", DS_TAG_PRIORITY, 503, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.read) + " flag " + std::to_string(c.flag));
+        const RValue target = Create(c.create, c.tag);
+        const std::string text = TextWithOneRecord(c.version, c.tag == DS_TAG_PRIORITY, c.legacy);
+        Do(c.read, {target, Str(text.c_str()), Num(c.flag)});
+        RValue v = Run(c.peek, {target});
+        if (c.legacy) {
+            ASSERT_EQ(KIND_OF(&v), KIND_STRING);
+            EXPECT_STREQ(RValueStringText(&v), "hi");
+        } else {
+            ASSERT_EQ(KIND_OF(&v), KIND_NUMBER);
+            EXPECT_EQ(v.val, 4);
+        }
+        FREE_RValue(&v);
+    }
 }
 
 }  // namespace
