@@ -21,6 +21,8 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/UserDefaults.h"
 #include "runtime/platform/Window.h"
+#include "runtime/platform/panels/PanelDrawing.h"
+#include "runtime/platform/panels/Panels.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/Binding.h"
@@ -83,6 +85,15 @@ void PresentView(bool withSplash) {
 }
 
 void SetSync(bool on) { g_Sync = on ? 1 : 0; }
+
+// The driver the download panels' buttons act on (one program, one driver).
+RunnerDriver* g_downloadDriver = nullptr;
+
+bool InDownloadState(int state) {
+    return state == RunnerDriver::kDownloadSetup || state == RunnerDriver::kDownloading ||
+           state == RunnerDriver::kDownloaded || state == RunnerDriver::kUnpacking ||
+           state == RunnerDriver::kDownloadFailed;
+}
 
 }  // namespace
 
@@ -157,10 +168,39 @@ RunnerDriver::RunnerDriver(InitLLVMFn initLLVM, int64_t maxFrames) : m_maxFrames
     Window_SetLinks(links);
     // A new launch reads its own arguments.
     g_CommandLineProcessed = false;
+    g_downloadDriver = this;
+    DownloadActions actions{};
+    actions.terminate = [] {
+        if (g_downloadDriver) g_downloadDriver->ApplicationShouldTerminate();
+    };
+    actions.restartDownload = [] {
+        if (g_downloadDriver) g_downloadDriver->RestartDownload();
+    };
+    Panels_SetDownloadActions(actions);
 }
 
 RunnerDriver::~RunnerDriver() {
     if (m_request) HttpClient_Cancel(m_request);
+    if (g_downloadDriver == this) {
+        g_downloadDriver = nullptr;
+        Panels_SetDownloadActions({});
+        g_DownloadView.visible = false;
+        g_DownloadSettings.visible = false;
+    }
+}
+
+void RunnerDriver::ShowDownloadPanels() {
+    if (!HasWindow()) return;
+    const bool downloading = InDownloadState(m_state);
+    g_DownloadView.visible = downloading && m_panel.visible;
+    if (!downloading) g_DownloadSettings.hideContents();
+    if (!downloading) return;
+    g_DownloadView.mySetLabel(m_panel.label.c_str());
+    g_DownloadView.mySetMessage(m_panel.message.c_str());
+    g_DownloadView.progress =
+        m_panel.expected > 0 ? std::min(1.0, double(m_panel.received) / double(m_panel.expected)) : -1.0;
+    DesktopWindow_Show();
+    PanelOverlay_PresentFrame();
 }
 
 void RunnerDriver::Enter(int state) {
@@ -230,6 +270,7 @@ void RunnerDriver::DownloadSetup() {
         UserDefaults_Set("host_port_preference", "51268");
         if (!UserDefaults_Synchronize()) dbg_csol.Output("Unable to store the download settings\n");
         m_panel.settingsVisible = true;
+        if (HasWindow()) g_DownloadSettings.showContents();
         return;
     }
     m_panel.visible = true;
@@ -409,6 +450,9 @@ void RunnerDriver::PerformGameStep() {
 
 bool RunnerDriver::TimerFunc() {
     if (!m_minimised) PerformGameStep();
+    // Before the game runs, nothing else draws the window: the download
+    // panels are shown by themselves.
+    if (!m_minimised) ShowDownloadPanels();
     if (m_state == kEnded) m_terminate = true;
     return m_terminate;
 }

@@ -98,6 +98,9 @@ private:
     void DownloadSetup();
     void Unpack();
     void DownloadFailed(const std::string& description);
+    // Shows the download and settings panels in the window during the
+    // download states (and hides them after).
+    void ShowDownloadPanels();
     void RunningStep();
 
     int m_state = kStartup;

@@ -10,6 +10,7 @@
 #include "runtime/platform/GLView.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/Window.h"
+#include "runtime/platform/panels/PanelDrawing.h"
 
 namespace {
 
@@ -147,6 +148,8 @@ DesktopEvent DesktopWindow_PollEvent() {
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) return DesktopEvent::Quit;
         if (e.type != SDL_WINDOWEVENT) {
+            // A panel on screen has the keyboard and mouse.
+            if (PanelOverlay_HandleEvent(e)) continue;
             if (g_pGLView) g_pGLView->handleEvent(e);
             continue;
         }
@@ -184,7 +187,9 @@ DesktopEvent DesktopWindow_PollEvent() {
 
 void DesktopWindow_Destroy() {
     if (!g_window) return;
-    // The view removes its context from the back end before it goes.
+    // The panels' GL objects go while their context is still there; the view
+    // removes its context from the back end before it goes.
+    PanelOverlay_Shutdown();
     delete g_pGLView;
     g_pGLView = nullptr;
     Window_Forget();

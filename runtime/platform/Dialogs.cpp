@@ -11,6 +11,7 @@
 #include "runtime/data/DsMap.h"
 #include "runtime/data/DsTables.h"
 #include "runtime/platform/DesktopWindow.h"
+#include "runtime/platform/panels/Panels.h"
 
 DIALOG_REQ_CONTEXT* g_pFirstDialog = nullptr;
 int32_t g_idDialog = -1;
@@ -101,23 +102,27 @@ int MessageDialogASync(HTTP_REQ_CONTEXT* r, void*, int* mapIndex) {
     return Finish(r, 2, entries, mapIndex);
 }
 
-// ---- The desktop's panels: message and question boxes through SDL.
+// ---- The desktop's panels: drawn in the window (panels/Panels.h) when there
+// is one; without a window nobody can answer a panel, so text entry and login
+// are answered as cancelled and the question and error through the system's
+// message box where it can show one.
 
 void SdlError(const char* title, const char* text, bool modal) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "", DesktopWindow_Handle());
+    if (DesktopWindow_Exists()) return Panels_DialogPanels()->showError(title, text, modal);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "", nullptr);
     // The box blocks until OK in both forms; the asynchronous form answers now
     // and its event follows in the next delivery.
     if (!modal) ErrorWindow_OKClicked();
 }
 
 void SdlQuestion(const char* label) {
+    if (DesktopWindow_Exists()) return Panels_DialogPanels()->showQuestion(label);
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
     };
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
-    box.window = DesktopWindow_Handle();
     box.title = "";
     box.message = label ? label : "";
     box.numbuttons = 2;
@@ -127,15 +132,15 @@ void SdlQuestion(const char* label) {
     InputQueryQuestionHandleReturn(hit == 1);
 }
 
-// Text fields are not drawn on this platform yet: the panels answer as if
-// dismissed, so a script waiting for its event still gets one.
-void NoTextEntry(const char*, const char*) {
-    rel_csol.Output("Dialogs: text entry is not available; the request is answered as cancelled\n");
+void NoTextEntry(const char* label, const char* text) {
+    if (DesktopWindow_Exists()) return Panels_DialogPanels()->showTextEntry(label, text);
+    rel_csol.Output("Dialogs: no window to enter text in; the request is answered as cancelled\n");
     InputQueryHandleReturn("");
 }
 
-void NoLogin(const char*, const char*) {
-    rel_csol.Output("Dialogs: the login panel is not available; the request is answered as cancelled\n");
+void NoLogin(const char* user, const char* password) {
+    if (DesktopWindow_Exists()) return Panels_DialogPanels()->showLogin(user, password);
+    rel_csol.Output("Dialogs: no window for the login panel; the request is answered as cancelled\n");
     LoginPanel_PressCancel();
 }
 

@@ -14,6 +14,7 @@
 #include "runtime/platform/OpenGLUtility.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/Window.h"
+#include "runtime/platform/panels/PanelDrawing.h"
 
 #ifndef KESTOVA_USE_RETINA
 #define KESTOVA_USE_RETINA 0
@@ -187,6 +188,8 @@ void ZVGLView::endRender(ZVSize, bool shouldFlip, bool shouldFlush) {
     glFinish();
     // Frames paced by the vertical blank already waited at presentation
     // (the main loop's Platform_PresentFrame); the swap interval governs the flush.
+    // The platform's panels go over the finished frame, just before it shows.
+    if (shouldFlush) PanelOverlay_Render(oglContext->DrawableWidth(), oglContext->DrawableHeight());
     if (shouldFlush) oglContext->SwapBuffers();
 }
 

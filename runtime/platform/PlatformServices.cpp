@@ -17,11 +17,16 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Digest.h"
 #include "runtime/core/values/String.h"
+#include "runtime/data/DsMap.h"
+#include "runtime/data/DsTables.h"
+#include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/platform/DesktopWindow.h"
 
 extern char** environ;
 
 namespace {
+
+constexpr size_t kGLInfoTextLimit = 2047;
 
 constexpr float kDefaultDpi = 96.0f;
 
@@ -229,6 +234,21 @@ int32_t GetVersionM() {
     utsname names{};
     if (::uname(&names) != 0) return 0;
     return VersionFromRelease(names.release);
+}
+
+int Os_Get_Info() {
+    // Each text is cut to 2047 characters; without a current context GL
+    // answers null and the text is empty.
+    auto gl = [](GLenum name) {
+        const char* text = reinterpret_cast<const char*>(glGetString(name));
+        return std::string(text ? text : "").substr(0, kGLInfoTextLimit);
+    };
+    const std::string vendor = gl(GL_VENDOR), renderer = gl(GL_RENDERER), version = gl(GL_VERSION);
+    const DsMapInit entries[] = {{"gl_vendor_string", vendor.c_str(), 0},
+                                 {"gl_renderer_string", renderer.c_str(), 0},
+                                 {"gl_version_string", version.c_str(), 0}};
+    DS_AutoMutex lock;
+    return CreateDsMap(3, entries);
 }
 
 std::optional<std::vector<std::string>> parseFilterString(const char* filter) {

@@ -57,6 +57,12 @@ int32_t VersionFromRelease(const char* release);
 // The kernel release's version number.
 int32_t GetVersionM();
 
+// ---- Graphics
+// A new ds_map (its index) with "gl_vendor_string", "gl_renderer_string" and
+// "gl_version_string": the current context's texts, each at most 2047
+// characters (empty without a context).
+int Os_Get_Info();
+
 // ---- File panels
 // The file types a filter string ("Images|*.png;*.jpg|Text|*.txt") restricts a
 // panel to; no value when the filter places no restriction at all.

@@ -11,3 +11,8 @@ option(KESTOVA_USE_RETINA "The window's view draws in backing pixels on high-res
 if(KESTOVA_USE_RETINA)
   target_compile_definitions(${KESTOVA_LIBRARY} PRIVATE KESTOVA_USE_RETINA=1)
 endif()
+# The platform's own panels (text entry, login, file panels, download) are
+# drawn in the window with Dear ImGui and its SDL2 and OpenGL 2 back ends.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+target_link_libraries(${KESTOVA_LIBRARY} PUBLIC PkgConfig::IMGUI)

@@ -16,6 +16,7 @@
 #include "runtime/platform/Dialogs.h"
 #include "runtime/platform/HttpRequest.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/panels/Panels.h"
 
 namespace {
 
@@ -263,6 +264,91 @@ TEST_F(Dialogs, ShowMessageWaitsForOkThenLogs) {
     EXPECT_EQ(logged, "Kestova: disk full\n");
     // No dialog was pending: OK completed nothing.
     EXPECT_TRUE(DeliverFrame().empty());
+}
+
+// The window's own panels: each dialog opens its panel with the request's
+// texts, the panel's buttons give the answers, and a pressed panel hides.
+class WindowPanels : public Dialogs {
+protected:
+    void SetUp() override {
+        Dialogs::SetUp();
+        Panels_HideAll();
+        Dialogs_SetPanels(Panels_DialogPanels());
+    }
+    void TearDown() override {
+        Panels_HideAll();
+        Dialogs::TearDown();
+    }
+};
+
+TEST_F(WindowPanels, TextEntryAndQuestionAnswerThroughTheirButtons) {
+    struct Case {
+        const char* typed;  // null: the exit button
+        std::string status, result;
+    } cases[] = {{"12 kg", "1", "12 kg"}, {"", "0", ""}, {nullptr, "0", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "(exit)");
+        const int id = InputQuery::InputAsync("caption", "Weight?", "70");
+        ASSERT_TRUE(InputQueryVisible());
+        EXPECT_EQ(g_MessageView.label, "Weight?");
+        EXPECT_EQ(g_MessageView.message, "70");
+        if (c.typed) {
+            g_MessageView.message = c.typed;
+            g_MessageView.pressOk();
+        } else {
+            g_MessageView.pressExit();
+        }
+        EXPECT_FALSE(InputQueryVisible());
+        auto frame = DeliverFrame();
+        ASSERT_EQ(frame.size(), 1u);
+        EXPECT_EQ(frame[0].values["id"], std::to_string(id));
+        EXPECT_EQ(frame[0].values["result"], c.result);
+        EXPECT_EQ(frame[0].values["status"], c.status);
+    }
+    for (bool yes : {true, false}) {
+        InputQuery::QuestionAsync("caption", "Save?");
+        ASSERT_TRUE(QuestionQueryVisible());
+        EXPECT_EQ(g_QuestionView.label, "Save?");
+        yes ? g_QuestionView.pressOk() : g_QuestionView.pressNo();
+        EXPECT_FALSE(QuestionQueryVisible());
+        auto frame = DeliverFrame();
+        ASSERT_EQ(frame.size(), 1u);
+        EXPECT_EQ(frame[0].values["status"], yes ? "1" : "0");
+    }
+}
+
+TEST_F(WindowPanels, LoginAndMessageAnswerOnceAndTheNextOpensWithTheEvent) {
+    const int login = InputQuery::LoginASync("proposed", "pw");
+    const int message = InputQuery::ShowMessageASync("Title", "Saved.");
+    ASSERT_TRUE(g_LoginPanel.visible);
+    EXPECT_FALSE(g_ErrorSheet.visible);  // one at a time
+    EXPECT_EQ(g_LoginPanel.textUsername, "proposed");
+    EXPECT_EQ(g_LoginPanel.textPassword, "pw");
+    g_LoginPanel.textUsername = "amy";
+    g_LoginPanel.textPassword = "";
+    g_LoginPanel.pressOK();
+    EXPECT_FALSE(g_LoginPanel.visible);
+    // A second press (a double click) finds no dialog pending.
+    g_LoginPanel.visible = true;
+    g_LoginPanel.pressOK();
+    g_LoginPanel.pressCancel();
+    EXPECT_TRUE(g_LoginPanel.visible);
+    g_LoginPanel.visible = false;
+
+    auto frame = DeliverFrame();
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0].values,
+              (std::map<std::string, std::string>{
+                  {"id", std::to_string(login)}, {"username", "amy"}, {"password", ""}, {"status", "4"}}));
+    ASSERT_TRUE(g_ErrorSheet.visible);
+    EXPECT_EQ(g_ErrorSheet.title, "Title");
+    EXPECT_EQ(g_ErrorSheet.text, "Saved.");
+    EXPECT_EQ(g_idDialog, message);
+    g_ErrorSheet.okClicked();
+    frame = DeliverFrame();
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0].values, (std::map<std::string, std::string>{{"id", std::to_string(message)}, {"status", "1"}}));
+    EXPECT_FALSE(Panels_AnyVisible());
 }
 
 }  // namespace

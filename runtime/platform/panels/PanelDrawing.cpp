@@ -1,0 +1,319 @@
+#include "runtime/platform/panels/PanelDrawing.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl2.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <map>
+#include <string>
+
+#include "runtime/graphics/opengl/GLHeaders.h"
+#include "runtime/platform/DesktopWindow.h"
+#include "runtime/platform/panels/FilePanel.h"
+#include "runtime/platform/panels/Panels.h"
+
+namespace {
+
+constexpr float kPanelWidth = 360.0f;
+constexpr float kFilePanelWidth = 520.0f;
+constexpr float kFileListHeight = 260.0f;
+constexpr int kModalSleepMilliseconds = 10;
+
+struct Rect {
+    float x, y, width, height;
+};
+std::map<std::string, Rect> g_buttons;
+
+bool g_overlayReady = false;
+
+// A button whose place is recorded under `id` for the scripted tests.
+bool Button(const char* label, const char* id) {
+    const bool pressed = ImGui::Button(label);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    g_buttons[id] = {min.x, min.y, max.x - min.x, max.y - min.y};
+    return pressed;
+}
+
+bool EnterPressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false); }
+
+// A panel window centred in the display, sized to its contents.
+bool BeginPanel(const char* name, float width) {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_AlwaysAutoResize;
+    return ImGui::Begin(name, nullptr, flags);
+}
+
+void Wrapped(const std::string& text) { ImGui::TextWrapped("%s", text.c_str()); }
+
+void DrawMessageView() {
+    MessageView& v = g_MessageView;
+    if (BeginPanel("Enter text##MessageView", kPanelWidth)) {
+        Wrapped(v.label);
+        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+        ImGui::SetNextItemWidth(-1.0f);
+        const bool entered = ImGui::InputText("##message", &v.message, ImGuiInputTextFlags_EnterReturnsTrue);
+        if (Button("OK", "MessageView.OK") || entered) {
+            v.pressOk();
+        } else {
+            ImGui::SameLine();
+            if (Button("Exit", "MessageView.Exit")) v.pressExit();
+        }
+    }
+    ImGui::End();
+}
+
+void DrawQuestionView() {
+    QuestionView& v = g_QuestionView;
+    if (BeginPanel("Question##QuestionView", kPanelWidth)) {
+        Wrapped(v.label);
+        if (Button("OK", "QuestionView.OK") || EnterPressed()) {
+            v.pressOk();
+        } else {
+            ImGui::SameLine();
+            if (Button("No", "QuestionView.No")) v.pressNo();
+        }
+    }
+    ImGui::End();
+}
+
+void DrawLoginPanel() {
+    LoginPanel& v = g_LoginPanel;
+    if (BeginPanel("Login##LoginPanel", kPanelWidth)) {
+        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+        ImGui::InputText("User name", &v.textUsername);
+        const bool entered = ImGui::InputText("Password", &v.textPassword,
+                                              ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
+        if (Button("OK", "LoginPanel.OK") || entered) {
+            v.pressOK();
+        } else {
+            ImGui::SameLine();
+            if (Button("Cancel", "LoginPanel.Cancel")) v.pressCancel();
+        }
+    }
+    ImGui::End();
+}
+
+void DrawErrorSheet() {
+    ErrorSheet& v = g_ErrorSheet;
+    const std::string name = (v.title.empty() ? std::string("Message") : v.title) + "##ErrorSheet";
+    if (BeginPanel(name.c_str(), kPanelWidth)) {
+        Wrapped(v.text);
+        if (Button("OK", "ErrorSheet.OK") || EnterPressed()) v.okClicked();
+    }
+    ImGui::End();
+}
+
+void DrawDownloadView() {
+    DownloadView& v = g_DownloadView;
+    if (BeginPanel("Download##DownloadView", kPanelWidth)) {
+        Wrapped(v.label);
+        Wrapped(v.message);
+        if (v.progress >= 0) {
+            ImGui::ProgressBar(float(v.progress), ImVec2(-1.0f, 0.0f));
+        } else {
+            ImGui::ProgressBar(0.0f, ImVec2(-1.0f, 0.0f), "...");
+        }
+        if (Button("Exit", "DownloadView.Exit")) {
+            v.pressExit();
+        } else {
+            ImGui::SameLine();
+            if (Button("Settings", "DownloadView.Settings")) v.pressChangeSettings();
+        }
+    }
+    ImGui::End();
+}
+
+void DrawDownloadSettings() {
+    DownloadSettings& v = g_DownloadSettings;
+    if (BeginPanel("Download settings##DownloadSettings", kPanelWidth)) {
+        ImGui::InputText("Host address", &v.textIPAddress);
+        ImGui::InputText("Port", &v.textPort, ImGuiInputTextFlags_CharsDecimal);
+        if (Button("OK", "DownloadSettings.OK")) v.pressOK();
+    }
+    ImGui::End();
+}
+
+void DrawFilePanel() {
+    FilePanel& v = g_FilePanel;
+    const std::string name =
+        (v.title.empty() ? std::string(v.save ? "Save" : "Open") : v.title) + "##FilePanel";
+    if (BeginPanel(name.c_str(), kFilePanelWidth)) {
+        if (Button("Up", "FilePanel.Up")) v.goUp();
+        ImGui::SameLine();
+        Wrapped(v.folder);
+        if (ImGui::BeginListBox("##files", ImVec2(-1.0f, kFileListHeight))) {
+            // Indices, not references: choosing a folder replaces the list.
+            for (size_t i = 0; i < v.entries.size(); ++i) {
+                const FilePanel::Entry& e = v.entries[i];
+                const std::string label = (e.folder ? "[" + e.name + "]" : e.name) + "##" + std::to_string(i);
+                const bool selected = !e.folder && e.name == v.fileName;
+                if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick)) {
+                    if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+                        v.activate(i);
+                    } else {
+                        v.choose(i);
+                    }
+                    break;
+                }
+            }
+            ImGui::EndListBox();
+        }
+        ImGui::SetNextItemWidth(-1.0f);
+        const bool entered = ImGui::InputText("##name", &v.fileName, ImGuiInputTextFlags_EnterReturnsTrue);
+        if (!v.problem.empty()) Wrapped(v.problem);
+        if (Button(v.save ? "Save" : "Open", "FilePanel.OK") || entered) {
+            v.pressOK();
+        } else {
+            ImGui::SameLine();
+            if (Button("Cancel", "FilePanel.Cancel")) v.pressCancel();
+        }
+    }
+    ImGui::End();
+}
+
+bool AnythingToDraw() { return Panels_AnyVisible() || g_FilePanel.visible; }
+
+bool EnsureOverlay() {
+    if (g_overlayReady) return true;
+    SDL_Window* window = DesktopWindow_Handle();
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    if (!window || !context) return false;
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    if (!ImGui_ImplSDL2_InitForOpenGL(window, context) || !ImGui_ImplOpenGL2_Init()) {
+        ImGui::DestroyContext();
+        return false;
+    }
+    g_overlayReady = true;
+    return true;
+}
+
+// The events a panel takes while it is on screen: all keyboard and mouse input.
+bool IsInputEvent(uint32_t type) {
+    switch (type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ClearFrame(int width, int height) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.18f, 0.18f, 0.2f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+}  // namespace
+
+void Panels_BuildFrame() {
+    g_buttons.clear();
+    // Each panel draws only while visible; a press may hide it or show another.
+    if (g_DownloadView.visible) DrawDownloadView();
+    if (g_DownloadSettings.visible) DrawDownloadSettings();
+    if (g_ErrorSheet.visible) DrawErrorSheet();
+    if (g_QuestionView.visible) DrawQuestionView();
+    if (g_MessageView.visible) DrawMessageView();
+    if (g_LoginPanel.visible) DrawLoginPanel();
+    if (g_FilePanel.visible) DrawFilePanel();
+}
+
+bool Panels_ButtonRect(const char* id, float* x, float* y, float* width, float* height) {
+    auto it = g_buttons.find(id ? id : "");
+    if (it == g_buttons.end()) return false;
+    *x = it->second.x;
+    *y = it->second.y;
+    *width = it->second.width;
+    *height = it->second.height;
+    return true;
+}
+
+bool PanelOverlay_HandleEvent(const SDL_Event& event) {
+    if (!AnythingToDraw() || !IsInputEvent(event.type) || !EnsureOverlay()) return false;
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    return true;
+}
+
+void PanelOverlay_Render(int drawableWidth, int drawableHeight) {
+    if (!AnythingToDraw() || !EnsureOverlay()) return;
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    Panels_BuildFrame();
+    ImGui::Render();
+    // The panels draw with the fixed pipeline from client memory: the game's
+    // program and buffers are put aside and given back afterwards.
+    GLint program = 0, arrayBuffer = 0, elementBuffer = 0, activeTexture = 0, framebuffer = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glViewport(0, 0, drawableWidth, drawableHeight);
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    glUseProgram(GLuint(program));
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer));
+    glActiveTexture(GLenum(activeTexture));
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
+}
+
+void PanelOverlay_PresentFrame() {
+    SDL_Window* window = DesktopWindow_Handle();
+    if (!window || !SDL_GL_GetCurrentContext()) return;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    ClearFrame(width, height);
+    PanelOverlay_Render(width, height);
+    SDL_GL_SwapWindow(window);
+}
+
+void PanelOverlay_Shutdown() {
+    if (!g_overlayReady) return;
+    ImGui_ImplOpenGL2_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    g_overlayReady = false;
+}
+
+bool PanelOverlay_RunModal(bool (*done)(void* user), void* user) {
+    if (!DesktopWindow_Exists() || !EnsureOverlay()) return false;
+    while (!done(user)) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+                // Put back for the program's own loop, which ends the run.
+                SDL_PushEvent(&event);
+                return false;
+            }
+            PanelOverlay_HandleEvent(event);
+        }
+        PanelOverlay_PresentFrame();
+        SDL_Delay(kModalSleepMilliseconds);
+    }
+    return true;
+}

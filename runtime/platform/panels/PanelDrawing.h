@@ -1,0 +1,37 @@
+// Draws the visible panels (Panels.h, FilePanel.h) over the window's frame
+// with Dear ImGui and turns their buttons and keys into the panels'
+// operations. The runtime's frame is drawn first; the panels are added just
+// before it is shown, with the device's program and buffers put aside and
+// restored, so the game's drawing state is what it was.
+//
+// While a panel is visible it has the keyboard and mouse: the window's input
+// events go to it and not to the game.
+#pragma once
+
+union SDL_Event;
+
+// Builds the widgets of every visible panel into the current ImGui frame
+// (between ImGui::NewFrame and ImGui::Render). Button presses run the panels'
+// operations at once.
+void Panels_BuildFrame();
+
+// Where the named button ("MessageView.OK", "LoginPanel.Cancel", ...) was laid
+// out in the last built frame, in pixels; false when it was not drawn. The
+// scripted tests click through it.
+bool Panels_ButtonRect(const char* id, float* x, float* y, float* width, float* height);
+
+// ---- The window's overlay (needs the desktop window and its GL context).
+// Hands a window event to the panels; true when the panels took it.
+bool PanelOverlay_HandleEvent(const SDL_Event& event);
+// Draws the visible panels into the current frame buffer of the given size;
+// nothing when no panel is visible.
+void PanelOverlay_Render(int drawableWidth, int drawableHeight);
+// A frame of panels alone (cleared background), shown at once: the download
+// states and the blocking panels, where no game frame is drawn.
+void PanelOverlay_PresentFrame();
+// Frees the overlay's GL objects and ImGui state (before the context goes).
+void PanelOverlay_Shutdown();
+// Shows frames of panels, reading the window's events, until `done(user)`
+// is true or the window is asked to close (false then, and the caller
+// answers as cancelled). False at once without a window.
+bool PanelOverlay_RunModal(bool (*done)(void* user), void* user);
