@@ -44,9 +44,8 @@ bool BeginPanel(const char* name, float width) {
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_AlwaysAutoResize;
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
     return ImGui::Begin(name, nullptr, flags);
 }
 
@@ -142,8 +141,7 @@ void DrawDownloadSettings() {
 
 void DrawFilePanel() {
     FilePanel& v = g_FilePanel;
-    const std::string name =
-        (v.title.empty() ? std::string(v.save ? "Save" : "Open") : v.title) + "##FilePanel";
+    const std::string name = (v.title.empty() ? std::string(v.save ? "Save" : "Open") : v.title) + "##FilePanel";
     if (BeginPanel(name.c_str(), kFilePanelWidth)) {
         if (Button("Up", "FilePanel.Up")) v.goUp();
         ImGui::SameLine();

@@ -1,8 +1,8 @@
 // The panels drawn with Dear ImGui on a headless context: typed text and
 // clicks reach the panels' operations through the widgets, and the frame
 // shows the panels over the background (written to a PNG to look at).
-#include <gtest/gtest.h>
 #include <backends/imgui_impl_opengl2.h>
+#include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <cstdint>

@@ -5,11 +5,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/String.h"
+#include "runtime/data/DsMap.h"
+#include "runtime/data/DsTables.h"
+#include "runtime/graphics/opengl/GLHeaders.h"
+#include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/platform/PlatformServices.h"
 
 namespace {
@@ -210,6 +215,31 @@ TEST(PlatformServices, ResolutionWithoutVideoIsTheDefault) {
     ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     EXPECT_EQ(GetDPIX(), 96.0f);
     EXPECT_EQ(GetDPIY(), 96.0f);
+}
+
+// The graphics information map names the context's own texts, and gives
+// empty texts rather than failing when no context is current.
+TEST(PlatformServices, GraphicsInformationMapHoldsTheContextsTexts) {
+    auto text = [](int map, const char* key) {
+        DS_AutoMutex lock;
+        const RValue* v = GetDsMap(map)->Find(key);
+        return v && KIND_OF(v) == KIND_STRING ? std::string(RValueStringText(v)) : std::string("(missing)");
+    };
+    std::string whyNot;
+    std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::Create(16, 16, &whyNot);
+    if (!context || !context->MakeCurrent()) GTEST_SKIP() << "no headless OpenGL context: " << whyNot;
+    const int map = Os_Get_Info();
+    EXPECT_EQ(text(map, "gl_vendor_string"), reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
+    EXPECT_EQ(text(map, "gl_renderer_string"), reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    EXPECT_EQ(text(map, "gl_version_string"), reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    EXPECT_FALSE(text(map, "gl_version_string").empty());
+    context.reset();
+    const int none = Os_Get_Info();
+    EXPECT_NE(none, map);
+    EXPECT_EQ(text(none, "gl_vendor_string"), "");
+    DS_AutoMutex lock;
+    DestroyDsMap(map, false);
+    DestroyDsMap(none, false);
 }
 
 }  // namespace
