@@ -28,6 +28,7 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/platform/InputState.h"
+#include "runtime/platform/NativeCalls.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
@@ -233,6 +234,8 @@ void Quit() {
         Modules_Call(module::kAudio, &KestovaModule::quit);
         Modules_Call(module::kDevice, &KestovaModule::quit);
         FINALIZE_PlatformSpecific();
+        // The extensions finished with the game: their libraries can go.
+        DLL_Free_All();
         FreeAllBuffers();
         Modules_Call(module::kDataStructures, &KestovaModule::quit);
         FreeAllObjects();

@@ -197,6 +197,22 @@ TEST_F(NativeCalls, AfterFreeACallReturnsZeroAndDoesNotRun) {
     EXPECT_EQ(Counter("tfix_calls"), 2);
 }
 
+// Shut-down unloads every library still loaded, whichever name defined it.
+TEST_F(NativeCalls, FreeAllUnloadsEveryLibraryAndCallsRunNoMore) {
+    const int kinds[] = {0, 1};
+    int bump = DLL_Define("libtfix.so", "tfix_bump", 0, 0, nullptr, 0);
+    int repeat = DLL_Define("tfix.dll", "tfix_repeat", 0, 2, kinds, 1);
+    ASSERT_GE(bump, 0);
+    ASSERT_GE(repeat, 0);
+    EXPECT_DOUBLE_EQ(Call(bump, {}).val, 1);
+    DLL_Free_All();
+    EXPECT_DOUBLE_EQ(Call(bump, {}).val, 0);
+    RValue r = Call(repeat, {Number(2), Text("x")});
+    EXPECT_EQ(KIND_OF(&r), KIND_NUMBER);
+    EXPECT_EQ(Counter("tfix_calls"), 1);
+    DLL_Free_All();  // nothing left loaded: nothing happens
+}
+
 TEST_F(NativeCalls, WrongCountBadIndexAndDisabledCallNothing) {
     int id = DLL_Define("libtfix.so", "tfix_bump", 0, 0, nullptr, 0);
     EXPECT_DOUBLE_EQ(Call(id, {Number(1)}).val, 0);
