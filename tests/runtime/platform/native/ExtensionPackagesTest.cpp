@@ -18,6 +18,9 @@
 #include "runtime/platform/HttpRequest.h"
 #include "runtime/platform/NativeCalls.h"
 #include "runtime/platform/Platform.h"
+#include "tools/gamedata/ExtensionChunk.h"
+#include "tools/gamedata/GameDataFile.h"
+#include "tools/gamedata/GameDataWriter.h"
 
 namespace {
 
@@ -296,6 +299,60 @@ TEST_F(Extensions, DamagedChunksAreRefused) {
     EXPECT_EQ(Extension_FindName("Fix"), 1);
     // A chunk that runs past the end of the file.
     EXPECT_EQ(Extension_Load(good.data(), good.size(), good.size() - 2, 12), -1);
+}
+
+// The data-file writer's chunk is what the loader reads: functions by id,
+// the init function, options decoded from their stored form, the version.
+TEST_F(Extensions, AChunkFromTheDataFileWriterLoadsAndRuns) {
+    using namespace gamedata;
+    ExtensionPackageRecord p;
+    p.folder = "fixdir";
+    p.name = "Fix";
+    p.version = "2.0.1";
+    p.className = "FixClass";
+    ExtensionFileRecord native;
+    native.fileName = "libtfix.so";
+    native.initFunction = "tfix_ext_init";
+    native.functions = {{"ext_add", 3, 12, 2, "tfix_ext_add", {2, 2}}, {"ext_init", 4, 12, 2, "tfix_ext_init", {}}};
+    ExtensionFileRecord script;
+    script.fileName = "source.ktl";
+    script.kind = 2;
+    p.files = {native, script};
+    p.options = {{"on", "True", 0}, {"rate", "2.5", 1}, {"key", "a b=c?", 2}};
+    GameDataWriter w;
+    writeExtensionChunk(w, {p});
+    w.stringChunk();
+    const std::vector<uint8_t> file = w.finish();
+    const ChunkList chunks = WalkChunks(file);
+    ASSERT_TRUE(chunks.error.empty()) << chunks.error;
+    const ChunkInfo* extn = nullptr;
+    for (const ChunkInfo& c : chunks.chunks)
+        if (c.tag == "EXTN") extn = &c;
+    ASSERT_NE(extn, nullptr);
+
+    ASSERT_EQ(Extension_Load(file.data(), file.size(), extn->offset, extn->length), 0);
+    Extension_PrePrepare();
+    EXPECT_EQ(Extension_MaxFunction(), 4);
+    RValue args[2] = {Number(20), Number(22)};
+    RValue result = Number(-1);
+    EXPECT_EQ(Extension_Call_DLL_Function(nullptr, nullptr, 3, 2, args, &result), 1);
+    EXPECT_DOUBLE_EQ(result.val, 42);
+    EXPECT_TRUE(Extension_Initialize());
+    EXPECT_EQ(Counter("tfix_ext_init_calls"), 1);
+    const int fix = Extension_FindName("Fix");
+    ASSERT_GE(fix, 0);
+    RValue r{};
+    Extension_GetVersion(fix, &r);
+    EXPECT_STREQ(RValueStringText(&r), "2.0.1");
+    Extension_Option_GetValue(fix, "key", &r);
+    ASSERT_EQ(KIND_OF(&r), KIND_STRING);
+    EXPECT_STREQ(RValueStringText(&r), "a b=c?");
+    Extension_Option_GetValue(fix, "rate", &r);
+    EXPECT_DOUBLE_EQ(r.val, 2.5);
+    FREE_RValue(&r);
+    EXPECT_EQ(extensionBase64(""), "");
+    EXPECT_EQ(extensionBase64("ab"), "YWI=");
+    EXPECT_EQ(extensionBase64("abcd"), "YWJjZA==");
 }
 
 }  // namespace
