@@ -798,7 +798,9 @@ int IBuffer::Write(const void* memory, int elementSize, int count) {
         if (end > INT32_MAX) return 0;
         if (m_Position < 0) m_Position = 0;
         if (end > size) {
-            Resize(int(end));
+            // Doubling keeps a run of small writes (a file written line by
+            // line, a recording frame by frame) linear.
+            Resize(int(std::max<int64_t>(size * 2 > INT32_MAX ? INT32_MAX : size * 2, end)));
             if (end > int64_t(m_Size)) return 0;
         }
         std::memcpy(m_pData + m_Position, src, size_t(n));

@@ -1,6 +1,7 @@
 // The step's input state: lifecycle, the per-step update from the platform
 // side, and the key, button and wheel queries.
 #include "runtime/platform/InputState.h"
+#include "runtime/platform/InputRecording.h"
 
 #include <cstring>
 
@@ -154,11 +155,13 @@ void IO_Init() {
     g_IOFrameCount = 0;
     g_WindowVisible = true;
     IO_Keymap_Clear();
+    IO_OpenRecordFile();
     VirtualKeys_Create();
 }
 
 void IO_Quit() {
     if (g_hooks.gamepadQuit) g_hooks.gamepadQuit();
+    IO_CloseRecordFile();
     VirtualKeys_Free();
 }
 
@@ -226,7 +229,8 @@ void IO_Update() {
     if (g_hooks.gamepadUpdate) g_hooks.gamepadUpdate();
     RefreshMouseRecord();
     ProcessVirtualKeys();
-    if (g_hooks.recordingSink) g_hooks.recordingSink();
+    // The sink's playback overrides what the live update produced.
+    InputSink_Step();
 }
 
 void IO_Start_Step() {
@@ -238,7 +242,13 @@ void IO_Start_Step() {
     Zero(_IO_WheelUp);
     Zero(_IO_WheelDown);
     g_IO_AnyKeyPressed = g_IO_AnyKeyReleased = false;
-    IO_Update();
+    // A played-back file replaces the whole live update.
+    if (IO_RecordFileIsPlayback()) {
+        IO_Playback_Update();
+    } else {
+        IO_Update();
+    }
+    IO_Record();
 }
 
 int64_t IO_InputFrames() { return g_IOFrameCount; }

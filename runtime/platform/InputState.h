@@ -90,13 +90,11 @@ constexpr int32_t IO_POINTER_PRESSED = static_cast<int32_t>(0x80000002u);
 extern IO_PointerEvent g_InputEvents[IO_POINTER_EVENT_COUNT];
 
 // What the input update calls that comes with other modules (gamepads, the
-// input recording sink, the window's pointer warp); each may be null.
+// window's pointer warp); each may be null.
 struct IO_Hooks {
     void (*gamepadUpdate)() = nullptr;
     // Shuts the gamepad back end down (at IO_Quit).
     void (*gamepadQuit)() = nullptr;
-    // The recording sink: true when it replaced this step's input (playback).
-    void (*recordingSink)() = nullptr;
     // Moves the system pointer to a window position (the locked mouse's centre).
     void (*warpPointer)(int x, int y) = nullptr;
     // The window's size (the locked mouse's centre is its middle).

@@ -41,9 +41,9 @@ public:
 std::unique_ptr<VideoDecoder> g_decoder = std::make_unique<NoMediaDecoder>();
 
 // The player's state, one player for the whole program.
-bool mVideo = false;       // the player object exists
-bool g_itemOpen = false;   // a player with its item and asset
-bool doneAdd = false;      // the item was found ready and the output step ran
+bool mVideo = false;      // the player object exists
+bool g_itemOpen = false;  // a player with its item and asset
+bool doneAdd = false;     // the item was found ready and the output step ran
 bool looping = false;
 int32_t video_status = kClosed;
 int32_t VideoToSurfaceStatus = kSurfaceUnusable;

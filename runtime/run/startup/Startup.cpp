@@ -27,6 +27,7 @@
 #include "runtime/core/values/RValue.h"  // g_flagBitPattern
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/Texture.h"
+#include "runtime/platform/InputRecording.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/NativeCalls.h"
 #include "runtime/platform/Platform.h"
@@ -94,6 +95,7 @@ void RunSecondPhase() {
     init_csol.Output("Init Graphics\n");
     if (!InitGraphics()) return;
     init_csol.Output("IO Init\n");
+    IO_SetRecordRequest(g_pIO_RecordFileName, g_IO_Record, g_IO_Playback);
     IO_Init();
     init_csol.Output("Process Messages\n");
     ProcessMessages();

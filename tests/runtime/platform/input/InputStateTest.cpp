@@ -158,20 +158,14 @@ TEST_F(InputState, MouseDeltaFollowsThePointerAndALockedMouseIsMeasuredFromTheCe
     EXPECT_EQ(g_MouseDeltaY, -5);
 }
 
-TEST_F(InputState, TheUpdateCallsTheGamepadsAndTheRecordingSinkLast) {
+TEST_F(InputState, TheUpdateCallsTheGamepads) {
     static std::string order;
     order.clear();
     IO_Hooks hooks;
     hooks.gamepadUpdate = [] { order += "g"; };
-    // Playback overrides what the live update produced.
-    hooks.recordingSink = [] {
-        order += "r";
-        _IO_KeyDown[66] = 1;
-    };
     IO_SetHooks(hooks);
     IO_Start_Step();
-    EXPECT_EQ(order, "gr");
-    EXPECT_TRUE(IO_Key_Down(66));
+    EXPECT_EQ(order, "g");
     EXPECT_EQ(IO_InputFrames(), 1);
 }
 
