@@ -65,9 +65,7 @@ constexpr int kStringCapacity = IO_STRING_SLOTS - 1;
 // A decompressed playback larger than this is refused (the buffer sizes are int).
 constexpr size_t kLargestPlayback = size_t(1) << 30;
 
-IBuffer* Record(const cInputSink& sink) {
-    return sink.m_recordBuffer >= 0 ? GetIBuffer(sink.m_recordBuffer) : nullptr;
-}
+IBuffer* Record(const cInputSink& sink) { return sink.m_recordBuffer >= 0 ? GetIBuffer(sink.m_recordBuffer) : nullptr; }
 
 IBuffer* Playback(const cInputSink& sink) {
     return sink.m_playbackBuffer >= 0 ? GetIBuffer(sink.m_playbackBuffer) : nullptr;
@@ -86,6 +84,12 @@ uint32_t GetU(IBuffer* b) {
     uint32_t v = 0;
     b->Read(&v, 4, 1);
     return v;
+}
+
+// Reused between frames: recording allocates nothing once warm.
+std::vector<uint32_t>& FrameWords() {
+    static std::vector<uint32_t> words;
+    return words;
 }
 
 int Devices(int32_t flags) {
@@ -232,38 +236,42 @@ void cInputSink::RecordFrame() {
     }
     ++m_frameCount;
     ++m_frameCounter;
+    // The frame is gathered first and appended in one write.
+    std::vector<uint32_t>& frame = FrameWords();
+    frame.clear();
     for (int d = 0; d < Devices(m_flags); ++d) {
-        Put(b, g_MousePosX[d]);
-        Put(b, g_MousePosY[d]);
-        Put(b, _IO_LastButton[d]);
-        Put(b, _IO_CurrentButton[d]);
+        frame.push_back(g_MousePosX[d]);
+        frame.push_back(g_MousePosY[d]);
+        frame.push_back(_IO_LastButton[d]);
+        frame.push_back(_IO_CurrentButton[d]);
         for (int button = 0; button < IO_BUTTON_COUNT; ++button) {
             const int i = d * IO_BUTTON_COUNT + button;
-            Put(b, _IO_ButtonDown[i]);
-            Put(b, _IO_ButtonReleased[i]);
-            Put(b, _IO_ButtonPressed[i]);
+            frame.push_back(_IO_ButtonDown[i]);
+            frame.push_back(_IO_ButtonReleased[i]);
+            frame.push_back(_IO_ButtonPressed[i]);
         }
-        Put(b, _IO_WheelUp[d]);
-        Put(b, _IO_WheelDown[d]);
+        frame.push_back(_IO_WheelUp[d]);
+        frame.push_back(_IO_WheelDown[d]);
     }
     if (m_flags & INPUT_SINK_KEYBOARD) {
-        Put(b, _IO_LastKey);
-        Put(b, _IO_CurrentKey);
-        PutU(b, _IO_LastChar);
+        frame.push_back(_IO_LastKey);
+        frame.push_back(_IO_CurrentKey);
+        frame.push_back(_IO_LastChar);
         const int32_t length = std::clamp(g_IO_String_Curr, 0, kStringCapacity);
         const int32_t n = length - m_textMark;
-        Put(b, n);
-        for (int32_t i = length - std::max(n, 0); i < length; ++i) PutU(b, _IO_InputString[i]);
+        frame.push_back(n);
+        for (int32_t i = length - std::max(n, 0); i < length; ++i) frame.push_back(_IO_InputString[i]);
         for (int key = 0; key < IO_KEY_COUNT; ++key) {
-            Put(b, _IO_KeyDown[key]);
-            Put(b, _IO_KeyReleased[key]);
-            Put(b, _IO_KeyPressed[key]);
+            frame.push_back(_IO_KeyDown[key]);
+            frame.push_back(_IO_KeyReleased[key]);
+            frame.push_back(_IO_KeyPressed[key]);
         }
-        Put(b, g_IO_AnyKeyPressed ? 1 : 0);
-        Put(b, g_IO_AnyKeyReleased ? 1 : 0);
-        Put(b, g_IO_AnyKeyDown ? 1 : 0);
+        frame.push_back(g_IO_AnyKeyPressed ? 1 : 0);
+        frame.push_back(g_IO_AnyKeyReleased ? 1 : 0);
+        frame.push_back(g_IO_AnyKeyDown ? 1 : 0);
         m_textMark = length;
     }
+    b->Write(frame.data(), 4, int(frame.size()));
 }
 
 void cInputSink::StopRecording() { m_recording = 0; }

@@ -33,9 +33,9 @@ void IO_Playback_Update();
 // ---- The input sink.
 constexpr int32_t INPUT_SINK_VERSION = 20833;
 enum InputSinkFlags : int32_t {
-    INPUT_SINK_MOUSE = 1,       // mouse device 0
-    INPUT_SINK_ALL_MICE = 2,    // all 10 devices (wins over bit 0)
-    INPUT_SINK_KEYBOARD = 4,    // keys and typed text
+    INPUT_SINK_MOUSE = 1,     // mouse device 0
+    INPUT_SINK_ALL_MICE = 2,  // all 10 devices (wins over bit 0)
+    INPUT_SINK_KEYBOARD = 4,  // keys and typed text
 };
 
 class cInputSink {
