@@ -11,6 +11,8 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/WindowSize.h"
+#include "runtime/platform/OpenGLView.h"
+#include "runtime/run/startup/CommandLine.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/support/RecordingGraphicsDevice.h"
 
@@ -127,12 +129,19 @@ TEST_F(DrawSetupTest, ViewPortAndRegionRules) {
 }
 
 TEST_F(DrawSetupTest, FinishingWithoutAFlipRecordsTheTimeOnly) {
-    g_FlipDuration = 12345;
+    GraphicsPerf::ms_TimingOverflow = 12345;
     const int64_t before = Timing_Time();
     GR_D3D_Start_Frame();
     GR_D3D_Finish_Frame(false);
     EXPECT_GE(g_preFlipTime, before);
-    EXPECT_EQ(g_FlipDuration, 12345);
+    EXPECT_FALSE(g_fFlip);
+    EXPECT_EQ(GraphicsPerf::ms_TimingOverflow, 12345);
+    // With the flip the frame is shown and the flip timed.
+    GR_D3D_Start_Frame();
+    GR_D3D_Finish_Frame(true);
+    EXPECT_TRUE(g_fFlip);
+    EXPECT_NE(GraphicsPerf::ms_TimingOverflow, 12345);
+    EXPECT_GE(GraphicsPerf::ms_TimingOverflow, 0);
 }
 
 TEST_F(DrawSetupTest, StartUpMakesTheWhiteTextureOnceAndShowsTheWholeDevice) {
