@@ -17,7 +17,8 @@
 
 uint32_t Draw_Color = 0xFF000000u;
 uint32_t Draw_Alpha = 255;
-float g_CoordFixScaleX = 0.0f, g_CoordFixScaleY = 0.0f;
+// One pixel while the legacy option is on; the options reader clears them when it is off.
+float g_CoordFixScaleX = 1.0f, g_CoordFixScaleY = 1.0f;
 float g_GLCoordFixScaleY = 1.0f;
 int g_circle_steps = 24;
 uint8_t g_MarkVerts = 0;
@@ -134,7 +135,8 @@ void DrawRoundRect(float left, float top, float right, float bottom, float corne
     const float cw = std::min(cornerW, W), ch = std::min(cornerH, H);
     const float cx = (left + right) * 0.5f, cy = (top + bottom) * 0.5f;
     const float hx = W * 0.5f - cw * 0.5f, hy = H * 0.5f - ch * 0.5f;
-    const int steps = g_circle_steps, q = steps / 4;
+    // The table's own length bounds every index and the scratch array.
+    const int steps = std::min(static_cast<int>(g_circle_cos.size()) - 1, 64), q = steps / 4;
     // Four arcs, each starting where the last ended, then the first point again.
     struct Point {
         float x, y;

@@ -92,6 +92,15 @@ TEST_F(PrimitivesTest, RectanglesAreOrderedAndLiftedByTheWindowFix) {
     EXPECT_EQ(Batch().size(), 4u);
 }
 
+TEST_F(PrimitivesTest, LegacyDrawingMovesTheSecondCornerOnePixelFurther) {
+    g_CoordFixScaleX = g_CoordFixScaleY = 1.0f;
+    ZVKTL_draw_rectangle(10, 10, 20, 20, false);
+    const auto v = Batch();
+    ASSERT_EQ(v.size(), 6u);
+    ExpectAt(v[0], 10, 10.01f);
+    ExpectAt(v[2], 21.01f, 21.02f);
+}
+
 TEST_F(PrimitivesTest, LinesCirclesAndBars) {
     GR_Draw_Line_Width(0, 0, 10, 0, 2);
     auto v = Batch();
