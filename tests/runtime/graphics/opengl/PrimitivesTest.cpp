@@ -16,6 +16,7 @@
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/RecordingGraphicsDevice.h"
 
 namespace {
 
@@ -90,6 +91,20 @@ TEST_F(PrimitivesTest, RectanglesAreOrderedAndLiftedByTheWindowFix) {
     // The strip is flushed when the points start: the batch holds the 4 corner points.
     EXPECT_EQ(g_LastPrimType, PRIM_POINTLIST);
     EXPECT_EQ(Batch().size(), 4u);
+}
+
+TEST_F(PrimitivesTest, ARectangleOutlineIsAClosedStripThenItsFourCorners) {
+    RecordingGraphicsDevice recorder;
+    GraphicsDevice* gl = Graphics_SetDevice(&recorder);
+    ZVKTL_draw_rectangle(0, 0, 10, 10, true);
+    Graphics::Flush();
+    Graphics_SetDevice(gl);
+    const auto draws = recorder.Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0]->prim, PRIM_LINESTRIP);
+    EXPECT_EQ(draws[0]->count, 5);
+    EXPECT_EQ(draws[1]->prim, PRIM_POINTLIST);
+    EXPECT_EQ(draws[1]->count, 4);
 }
 
 TEST_F(PrimitivesTest, LegacyDrawingMovesTheSecondCornerOnePixelFurther) {
