@@ -20,6 +20,7 @@
 #include "runtime/data/HighScore.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/TagManager.h"
+#include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/GLDevice.h"
@@ -62,7 +63,7 @@ const KestovaModule kModules[] = {
     {.name = "Interpreter", .link = Interpreter_Link, .init = VM::Init, .quit = VM::Quit},
     // Start-up, in order.
     {.name = module::kSupportFile, .init = INITIALIZE_Support_File, .quit = FINALIZE_Support_File},
-    {.name = module::kGraphicsDraw},
+    {.name = module::kGraphicsDraw, .init = INITIALIZE_Graphics_Draw},
     {.name = module::kCodeConstant, .init = INITIALIZE_Code_Constant, .quit = FINALIZE_Code_Constant},
     {.name = module::kGraphicsWindow},
     {.name = module::kParticleMain},

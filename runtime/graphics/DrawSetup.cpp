@@ -25,12 +25,15 @@ int32_t g_SolidWhiteTexture = -1;
 RTexture* g_SolidWhiteTexturePtr = nullptr;
 int64_t g_preFlipTime = 0;
 int64_t g_FlipDuration = 0;
+zvFrustum Graphics::m_ViewFrustum;
 
 namespace {
 
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kTwoPi = 6.2831855f;
 RoomSizeSource s_roomSize = nullptr;
+DrawSetupRelease s_freeAllSurfaces = nullptr;
+DrawSetupRelease s_invalidateFrozenBuffers = nullptr;
 
 // The standard 2D camera of a room rectangle.
 void Camera2D(float x, float y, float w, float h, float angle) {
@@ -91,7 +94,8 @@ bool GR_D3D_Init(void* view, int width, int height, int flags) {
     zvMatrix identity;
     Graphics::SetMatrix(MATRIX_WORLD, identity.m);
     // A second start-up keeps the slots: the white texture (and every id handed
-    // out) must stay valid, so the table starts empty only the first time.
+    // out) must stay valid, so the table starts empty only the first time (or
+    // after the table's own end, which takes the white texture along).
     if (g_SolidWhiteTexture == -1) GR_Texture_Init();
     g_States.Reset();
     GR_D3D_Settings_Init();
@@ -116,9 +120,47 @@ void _DestroyBlankTexture() {
     g_SolidWhiteTexturePtr = nullptr;
 }
 
+bool GR_D3D_Reset() {
+    if (s_freeAllSurfaces) s_freeAllSurfaces();
+    if (!Graphics::GraphicsReset()) return false;
+    Graphics::Clear(0, 1.0f, 0, 7);
+    g_States.MarkAllDirty();
+    g_States.Flush();
+    return true;
+}
+
+void GR_D3D_PartialReset() { Graphics::UpdateWindowSize(); }
+
 void GR_D3D_End() {
     _DestroyBlankTexture();
+    if (s_freeAllSurfaces) s_freeAllSurfaces();
+    if (s_invalidateFrozenBuffers) s_invalidateFrozenBuffers();
+    FreeAllVertexData();
     Graphics::Quit();
+}
+
+bool GR_D3D_Refresh() {
+    Graphics::SceneBegin();
+    Graphics::SceneEnd();
+    Graphics::Flip();
+    return true;
+}
+
+void DrawSetup_SetSurfaceRelease(DrawSetupRelease freeAllSurfaces) { s_freeAllSurfaces = freeAllSurfaces; }
+void DrawSetup_SetFrozenBufferRelease(DrawSetupRelease invalidateFrozenBuffers) {
+    s_invalidateFrozenBuffers = invalidateFrozenBuffers;
+}
+
+const zvFrustum& Graphics::GetViewFrustum() {
+    if (m_ViewFrustumDirty) {
+        zvMatrix view, projection, viewProjection;
+        GetMatrix(MATRIX_VIEW, view.m);
+        GetMatrix(MATRIX_PROJECTION, projection.m);
+        viewProjection.Multiply(view, projection);
+        zvFrustum::FromViewProjMat(&m_ViewFrustum, viewProjection.m);
+        m_ViewFrustumDirty = false;
+    }
+    return m_ViewFrustum;
 }
 
 void GR_D3D_Set_View_Port(int x, int y, int w, int h) {
@@ -230,6 +272,9 @@ void DrawSetup_ResetForTest() {
     g_preFlipTime = 0;
     g_FlipDuration = 0;
     s_roomSize = nullptr;
+    s_freeAllSurfaces = nullptr;
+    s_invalidateFrozenBuffers = nullptr;
+    Graphics::m_ViewFrustum = zvFrustum{};
 }
 
 bool GR_D3D_GetPixel(int x, int y, RValue* value) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "runtime/graphics/Frustum.h"
+
 struct RTexture;
 struct RValue;
 
@@ -21,7 +23,22 @@ extern int64_t g_preFlipTime;
 extern int64_t g_FlipDuration;
 
 bool GR_D3D_Init(void* view, int width, int height, int flags);
+// After the platform rebuilt the context: surfaces freed, the device reset,
+// the target cleared and every render and sampler state sent again. False
+// (nothing resent) when the device cannot be reset.
+bool GR_D3D_Reset();
+void GR_D3D_PartialReset();
+// Shut-down: the white texture, the surfaces, the frozen vertex buffers' device
+// copies and the vertex data go, then the device.
 void GR_D3D_End();
+// Begins, ends and shows an empty scene; always true.
+bool GR_D3D_Refresh();
+// Registration from the units that own them: freeing every surface (on a reset
+// and at shut-down) and dropping the device copies of frozen vertex buffers
+// (at shut-down). Null: there is nothing of that kind to release.
+using DrawSetupRelease = void (*)();
+void DrawSetup_SetSurfaceRelease(DrawSetupRelease freeAllSurfaces);
+void DrawSetup_SetFrozenBufferRelease(DrawSetupRelease invalidateFrozenBuffers);
 void GR_D3D_Set_View_Port(int x, int y, int w, int h);
 void GR_D3D_Set_Region(int w, int h);
 void GR_D3D_Get_Region(int* w, int* h);
@@ -34,6 +51,12 @@ void UpdateViewExtents(const float* view, const float* projection, const float* 
                        const float* inverseViewProjection);
 using RoomSizeSource = bool (*)(int* width, int* height);
 void DrawSetup_SetRoomSizeSource(RoomSizeSource source);
+namespace Graphics {
+// The planes of the current view and projection, recomputed only after one of
+// them changed.
+extern zvFrustum m_ViewFrustum;
+const zvFrustum& GetViewFrustum();
+}  // namespace Graphics
 void GR_D3D_Start_Frame();
 void GR_D3D_Finish_Frame(bool flip);
 // One pixel of the current target as a whole number (red lowest byte);

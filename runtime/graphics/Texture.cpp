@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "runtime/core/support/Console.h"
+#include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/images/Bitmap32.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLTexture.h"
 
@@ -149,6 +151,22 @@ int GR_Texture_Create_And_Fill(int width, int height, const void* bytes, int len
     return Attach(id, tex, width, height, info.width, info.height);
 }
 
+int GR_Texture_Create_Direct(CBitmap32* bitmap) {
+    if (!bitmap) return -1;
+    const CBitmap32::PixelData* data = bitmap->GetData();
+    const int64_t length = int64_t(bitmap->GetWidth()) * bitmap->GetHeight() * 4;
+    // An invalid or empty bitmap has no pixels to make a texture of.
+    if (!bitmap->IsValid() || !data->pixels || length <= 0 || length > INT32_MAX) return -1;
+    return GR_Texture_Create_And_Fill(bitmap->GetWidth(), bitmap->GetHeight(), data->pixels, static_cast<int>(length),
+                                      6, 0);
+}
+
+int GR_Texture_Create_Bitmap(IBitmap* bitmap, bool removeBackground, bool smooth) {
+    if (!bitmap) return -1;
+    CBitmap32 converted(bitmap, removeBackground, smooth);
+    return GR_Texture_Create_Direct(&converted);
+}
+
 int GR_Texture_Create_Bytes(int width, int height, const uint8_t* bytes) {
     if (width <= 0 || height <= 0 || !bytes) return -1;
     const int64_t count = int64_t(width) * int64_t(height);
@@ -283,6 +301,9 @@ void GR_Texture_End() {
     for (auto& t : tex_textures) FreeSlot(t.get());
     tex_textures.clear();
     s_pageEntries.clear();
+    // Its slot is gone: the next start-up must make it again, not keep a dangling record.
+    g_SolidWhiteTexture = -1;
+    g_SolidWhiteTexturePtr = nullptr;
 }
 
 int GR_Texture_Count() { return Count(); }

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 struct Texture;
+class CBitmap32;
+class IBitmap;
 
 struct RTexture {
     Texture* pTexture = nullptr;  // back-end texture; null when not in memory
@@ -50,6 +52,11 @@ int GR_Texture_Create_From_File(const void* data, int length);
 int GR_Texture_Create(const void* data, int size, bool unused, bool scalable);
 int GR_Texture_Add(Texture* texture, int width, int height);
 int GR_Texture_Create_And_Fill(int width, int height, const void* bytes, int length, int format, int flags);
+// From a bitmap's 32-bit pixels (format 6); -1 for no bitmap or an empty one.
+int GR_Texture_Create_Direct(CBitmap32* bitmap);
+// The platform bitmap converted to 32 bits with the two conversion choices,
+// then as GR_Texture_Create_Direct; -1 for no bitmap.
+int GR_Texture_Create_Bitmap(IBitmap* bitmap, bool removeBackground, bool smooth);
 // Pixels white with each byte as alpha; -1 on failure.
 int GR_Texture_Create_Bytes(int width, int height, const uint8_t* bytes);
 bool GR_Texture_Fill(int id, const uint32_t* pixels, int format);
@@ -69,6 +76,7 @@ void GR_Texture_Set_Priority(int id, int priority);
 void GR_Texture_Set(int id);
 Texture* GR_Texture_Get_Surface(int id);
 void GR_Texture_Init();
+// Frees every slot and empties the table; the white texture goes with it.
 void GR_Texture_End();
 int GR_Texture_Count();
 void FINALIZE_Graphics_Texture();
@@ -80,6 +88,11 @@ extern bool g_TextureAutoLoad;
 // run-time groups'): only a registered address is ever read as an entry. The
 // texture id is the 16-bit field at kPageEntryTextureOffset.
 constexpr int kPageEntryTextureOffset = 20;
+// The entry's place on its page and its trimmed size (16-bit fields).
+constexpr int kPageEntryXOffset = 0;
+constexpr int kPageEntryYOffset = 2;
+constexpr int kPageEntryCropWidthOffset = 12;
+constexpr int kPageEntryCropHeightOffset = 14;
 void TexturePageEntry_Register(const void* entry);
 void TexturePageEntry_Unregister(const void* entry);
 bool TexturePageEntry_IsKnown(const void* entry);

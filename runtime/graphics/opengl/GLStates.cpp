@@ -48,7 +48,7 @@ uint32_t g_LightFlags = 0;
 int32_t g_NumUsedDirectionalLights = 0, g_NumUsedPointLights = 0, g_MaxUsedLights = 0, g_HighestUsedLight = 0;
 
 namespace Graphics {
-bool m_ViewFrustumDirty = false;
+bool m_ViewFrustumDirty = true;
 }  // namespace Graphics
 
 namespace {

@@ -15,6 +15,11 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/data/IniFile.h"
 #include "runtime/data/LoadSave.h"
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/WindowSize.h"
+#include "runtime/graphics/opengl/GLDevice.h"
+#include "runtime/layers/Tileset.h"
+#include "runtime/platform/GLView.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/CommandLine.h"
@@ -337,7 +342,23 @@ void Platform_Setup(IniFile* ini) {
 
 bool InitGraphics() {
     init_csol.Output("GR_D3D_Init()\n");
-    // Headless: there is no drawing layer to start; the window-less runner goes on.
+    int width = g_InitialScreenSizeX > 0 ? g_InitialScreenSizeX : 1024;
+    int height = g_InitialScreenSizeY > 0 ? g_InitialScreenSizeY : 768;
+    // Without a screen (headless) the off-screen buffer drawing goes to is the
+    // display: it takes the window's size.
+    if (g_DisplayWidth <= 0 || g_DisplayHeight <= 0) {
+        g_DisplayWidth = width;
+        g_DisplayHeight = height;
+    }
+    // The view's own context when there is a window; otherwise the back end
+    // makes a headless one.
+    if (!GR_D3D_Init(g_pGLView, width, height, static_cast<int>(g_InitialScreenFlags))) {
+        dbg_csol.Output("Unable to start the drawing layer\n");
+        return false;
+    }
+    init_csol.Output("Tileset_InitTextures()\n");
+    Tileset_InitTextures();
+    Graphics::EndInit();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runtime/core/support/ProcessFlags.h"
+#include "runtime/graphics/DrawSetup.h"
 
 #include <cstdint>
 #include <string>
@@ -75,4 +76,6 @@ extern int g_Monitor;
 struct GraphicsPerf {
     static uint32_t ms_DisplayFlags;
     static uint32_t ms_MinimisedFlags;
+    // How long the last flip took, in microseconds (kept by the drawing layer).
+    static inline int64_t& ms_TimingOverflow = g_FlipDuration;
 };

@@ -26,6 +26,7 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/RValue.h"  // g_flagBitPattern
 #include "runtime/data/Buffer.h"
+#include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/platform/InputRecording.h"
 #include "runtime/platform/InputState.h"
@@ -234,6 +235,7 @@ void Quit() {
         FINALIZE_Runner_Form();
         Modules_Call(module::kYoga, &KestovaModule::quit);
         Modules_Call(module::kAudio, &KestovaModule::quit);
+        GR_D3D_End();
         Modules_Call(module::kDevice, &KestovaModule::quit);
         FINALIZE_PlatformSpecific();
         // The extensions finished with the game: their libraries can go.

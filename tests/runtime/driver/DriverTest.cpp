@@ -10,6 +10,8 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/driver/Runner.h"
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
@@ -57,9 +59,14 @@ TEST_F(Driver, RunsTheSampleHeadlessAndShutsDown) {
     g_pCommandLine = nullptr;
     g_bGetResolution = 1;
     g_GameLoadFailed = false;
+    const int32_t scenes = g_SceneBegin;
     RunnerDriver driver(InitLLVM, 3);
     EXPECT_EQ(driver.Run(), 0);
     EXPECT_EQ(driver.Frames(), 3);
+    // The drawing layer ran on a headless context: a scene a frame, then shut down.
+    EXPECT_GE(g_SceneBegin - scenes, 3);
+    EXPECT_EQ(g_GraphicsInitialised, 0);
+    EXPECT_EQ(g_SolidWhiteTexture, -1);
     EXPECT_EQ(driver.State(), RunnerDriver::kEnded);
     EXPECT_FALSE(Run_Running);
     EXPECT_EQ(g_pGameFileBuffer, nullptr);  // shut-down released the file

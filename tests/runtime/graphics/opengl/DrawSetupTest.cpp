@@ -1,7 +1,9 @@
 // The drawing set-up on the headless context: view-area extents and camera,
-// matrices read back into an area, region and viewport rules, frames, and a
-// second start-up keeping the white texture.
+// matrices read back into an area, region and viewport rules, frames, a
+// second start-up keeping the white texture, the view frustum, the reset
+// after a context loss and the shut-down.
 #include <cmath>
+#include <string>
 
 #include "runtime/core/support/Timing.h"
 #include "runtime/graphics/DrawSetup.h"
@@ -9,7 +11,10 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/WindowSize.h"
+#include "runtime/platform/OpenGLView.h"
+#include "runtime/run/startup/CommandLine.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/RecordingGraphicsDevice.h"
 
 namespace {
 
@@ -124,12 +129,19 @@ TEST_F(DrawSetupTest, ViewPortAndRegionRules) {
 }
 
 TEST_F(DrawSetupTest, FinishingWithoutAFlipRecordsTheTimeOnly) {
-    g_FlipDuration = 12345;
+    GraphicsPerf::ms_TimingOverflow = 12345;
     const int64_t before = Timing_Time();
     GR_D3D_Start_Frame();
     GR_D3D_Finish_Frame(false);
     EXPECT_GE(g_preFlipTime, before);
-    EXPECT_EQ(g_FlipDuration, 12345);
+    EXPECT_FALSE(g_fFlip);
+    EXPECT_EQ(GraphicsPerf::ms_TimingOverflow, 12345);
+    // With the flip the frame is shown and the flip timed.
+    GR_D3D_Start_Frame();
+    GR_D3D_Finish_Frame(true);
+    EXPECT_TRUE(g_fFlip);
+    EXPECT_NE(GraphicsPerf::ms_TimingOverflow, 12345);
+    EXPECT_GE(GraphicsPerf::ms_TimingOverflow, 0);
 }
 
 TEST_F(DrawSetupTest, StartUpMakesTheWhiteTextureOnceAndShowsTheWholeDevice) {
@@ -145,6 +157,90 @@ TEST_F(DrawSetupTest, StartUpMakesTheWhiteTextureOnceAndShowsTheWholeDevice) {
     EXPECT_EQ(g_SolidWhiteTexturePtr, GR_Texture_Get(white));
     EXPECT_NE(GR_Texture_Get(other), nullptr);
     EXPECT_EQ(GR_Texture_Get(white)->textureWidth, 1);
+}
+
+// Signed distance of a point from a frustum plane (planes have unit normals).
+float Distance(const zvFrustum& f, int plane, float x, float y, float z) {
+    const float* p = f.planes[plane];
+    return p[0] * x + p[1] * y + p[2] * z + p[3];
+}
+
+TEST_F(DrawSetupTest, TheFrustumBoundsTheViewAreaInRoomUnits) {
+    enum { kLeft, kRight, kTop, kBottom, kNear, kFar };
+    GR_D3D_Set_View_Area(0, 0, 640, 480, 0);
+    const zvFrustum& f = Graphics::GetViewFrustum();
+    for (int plane = 0; plane < 6; ++plane) EXPECT_GT(Distance(f, plane, 320, 240, 0), 0.0f) << plane;
+    // On the window room y grows down the screen: the top plane is at y 0.
+    struct Case {
+        float x, y;
+        int plane;
+        float distance;
+    };
+    for (const Case c : {Case{-10, 240, kLeft, -10}, Case{650, 240, kRight, -10}, Case{320, -10, kTop, -10},
+                         Case{320, 490, kBottom, -10}, Case{5, 240, kLeft, 5}, Case{320, 470, kBottom, 10}}) {
+        SCOPED_TRACE(c.plane);
+        EXPECT_NEAR(Distance(f, c.plane, c.x, c.y, 0), c.distance, 1e-2);
+    }
+    // The camera sits at z -16000 looking down +z, near 1 and far 32000 away.
+    EXPECT_LT(Distance(f, kNear, 320, 240, -15999.5f), 0.0f);
+    EXPECT_GT(Distance(f, kFar, 320, 240, 15990.0f), 0.0f);
+    EXPECT_LT(Distance(f, kFar, 320, 240, 16010.0f), 0.0f);
+
+    // Unchanged matrices: the planes are not computed again.
+    Graphics::m_ViewFrustum.planes[0][3] = 1234.0f;
+    EXPECT_EQ(Graphics::GetViewFrustum().planes[0][3], 1234.0f);
+    // A new view area moves them.
+    GR_D3D_Set_View_Area(100, 0, 640, 480, 0);
+    EXPECT_NEAR(Distance(Graphics::GetViewFrustum(), kLeft, 90, 240, 0), -10, 1e-2);
+}
+
+TEST_F(DrawSetupTest, AResetFreesTheSurfacesAndSendsEveryStateAgain) {
+    static std::string s_order;
+    s_order.clear();
+    DrawSetup_SetSurfaceRelease([] { s_order += "surfaces "; });
+    DrawSetup_SetFrozenBufferRelease([] { s_order += "buffers "; });
+    RecordingGraphicsDevice recorder;
+    GraphicsDevice* gl = Graphics_SetDevice(&recorder);
+    EXPECT_TRUE(GR_D3D_Reset());
+    Graphics_SetDevice(gl);
+    EXPECT_EQ(s_order, "surfaces ");
+    EXPECT_NE(Output().find("Calling GraphicsResetM"), std::string::npos);
+    // Every render state reaches the new context, not only the changed ones.
+    EXPECT_GE(recorder.Of(DeviceCall::kRenderState).size(), size_t(kRenderStateCount) - 3);
+    EXPECT_FALSE(recorder.Of(DeviceCall::kSamplerState).empty());
+    // The partial reset touches nothing of the sort.
+    recorder.Clear();
+    Graphics_SetDevice(&recorder);
+    GR_D3D_PartialReset();
+    Graphics_SetDevice(gl);
+    EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST_F(DrawSetupTest, ShutDownReleasesTheWhiteTextureSurfacesAndBuffersInOrder) {
+    static std::string s_order;
+    s_order.clear();
+    DrawSetup_SetSurfaceRelease([] { s_order += "surfaces "; });
+    DrawSetup_SetFrozenBufferRelease([] { s_order += "buffers "; });
+    ASSERT_TRUE(GR_D3D_Init(nullptr, kWidth, kHeight, 0));
+    const int white = g_SolidWhiteTexture;
+    ASSERT_GE(white, 0);
+    GR_D3D_End();
+    EXPECT_EQ(s_order, "surfaces buffers ");
+    EXPECT_EQ(g_SolidWhiteTexture, -1);
+    EXPECT_EQ(g_SolidWhiteTexturePtr, nullptr);
+    EXPECT_EQ(GR_Texture_Get_NoLoad(white), nullptr);
+    EXPECT_TRUE(GR_D3D_Refresh());
+}
+
+TEST_F(DrawSetupTest, AStartUpAfterTheSlotTableEndedMakesANewWhiteTexture) {
+    ASSERT_TRUE(GR_D3D_Init(nullptr, kWidth, kHeight, 0));
+    GR_Texture_End();
+    EXPECT_EQ(g_SolidWhiteTexture, -1);
+    EXPECT_EQ(g_SolidWhiteTexturePtr, nullptr);
+    ASSERT_TRUE(GR_D3D_Init(nullptr, kWidth, kHeight, 0));
+    ASSERT_GE(g_SolidWhiteTexture, 0);
+    EXPECT_EQ(GR_Texture_Get(g_SolidWhiteTexture), g_SolidWhiteTexturePtr);
+    EXPECT_NE(g_SolidWhiteTexturePtr->pTexture, nullptr);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Texture slots on the headless context: id reuse, raw or encoded bytes,
 // slot sizes against the device's limit, placeholders, page entries given
-// in place of ids, and white-with-alpha textures.
+// in place of ids, white-with-alpha textures, and textures from bitmaps.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "runtime/graphics/RenderTargets.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/images/Bitmap.h"
+#include "runtime/graphics/images/Bitmap32.h"
 #include "runtime/graphics/opengl/GLTexture.h"
 #include "tests/runtime/graphics/images/ImageFixtures.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
@@ -186,6 +189,46 @@ TEST_F(TextureSlotTest, FormatsKnowTheirNamesAndSupport) {
     EXPECT_TRUE(GR_Texture_Is_Format_Supported(6));
     EXPECT_TRUE(GR_Texture_Is_Format_Supported(11));
     for (int f : {0, 5, 7, 8, 16, 17}) EXPECT_FALSE(GR_Texture_Is_Format_Supported(f)) << f;
+}
+
+// The slot's pixels as words, as the texture holds them.
+std::vector<uint32_t> Words(int id) {
+    const Texture* t = GR_Texture_Get_Surface(id);
+    if (!t || !t->pixels) return {};
+    std::vector<uint32_t> out(size_t(t->width) * t->height);
+    std::memcpy(out.data(), t->pixels, out.size() * 4);
+    return out;
+}
+
+TEST_F(TextureSlotTest, BitmapsBecomeTexturesOfTheirOwnPixels) {
+    // A two-colour gradient, so that a row or column mix-up shows.
+    CBitmap32 bitmap(5, 3, 0x0000FFu, 0xFF0000u, 0);
+    ASSERT_TRUE(bitmap.IsValid());
+    const std::vector<uint32_t> expected(bitmap.GetData()->pixels, bitmap.GetData()->pixels + 15);
+    const int direct = GR_Texture_Create_Direct(&bitmap);
+    ASSERT_GE(direct, 0);
+    EXPECT_EQ(GR_Texture_Get(direct)->width, 5);
+    EXPECT_EQ(GR_Texture_Get(direct)->height, 3);
+    EXPECT_EQ(Words(direct), expected);
+
+    // Through a platform bitmap: converted, made into a texture, the copy gone.
+    std::unique_ptr<IBitmap> platform(bitmap.CreateBitmap32());
+    ASSERT_NE(platform, nullptr);
+    const int converted = GR_Texture_Create_Bitmap(platform.get(), false, false);
+    ASSERT_GE(converted, 0);
+    EXPECT_NE(converted, direct);
+    EXPECT_EQ(Words(converted), expected);
+}
+
+TEST_F(TextureSlotTest, NoBitmapOrAnEmptyOneMakesNoTexture) {
+    const int before = GR_Texture_Count();
+    EXPECT_EQ(GR_Texture_Create_Direct(nullptr), -1);
+    EXPECT_EQ(GR_Texture_Create_Bitmap(nullptr, true, true), -1);
+    CBitmap32 invalid;
+    EXPECT_EQ(GR_Texture_Create_Direct(&invalid), -1);
+    std::unique_ptr<IBitmap> empty(IBitmap::Create());
+    EXPECT_EQ(GR_Texture_Create_Bitmap(empty.get(), false, false), -1);
+    EXPECT_EQ(GR_Texture_Count(), before);
 }
 
 }  // namespace
