@@ -79,6 +79,10 @@ function(kestova_runtime_layers layers)
       # A library of the layer may call its peers: static libraries may link
       # in a cycle, and the linker is handed the group more than once.
       target_link_libraries(kestova_${m} PUBLIC ${peers} ${below})
+      # Twice is not always enough for a layer of several libraries: an object
+      # taken in the second pass can need one that only an earlier library of
+      # the layer holds.
+      set_property(TARGET kestova_${m} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
     endforeach()
     list(APPEND below ${here})
   endforeach()

@@ -2,13 +2,17 @@
 // saved-game block and the scripts' built-ins.
 #include "runtime/platform/VirtualKeys.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/debug/GraphicsPerf.h"
+#include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/WindowMouse.h"
+#include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/InputState.h"
 
 SVirtualKeyDef* g_pVirtualKeys = nullptr;
@@ -306,4 +310,35 @@ void VirtualKeys_InitFunctions() {
     Function_Add("virtual_key_delete", F_VirtualKeyDelete, 1, true);
     Function_Add("virtual_key_show", F_VirtualKeyShow, 1, true);
     Function_Add("virtual_key_hide", F_VirtualKeyHide, 1, true);
+}
+
+namespace {
+
+VirtualKeyScreen DeviceScreen() {
+    VirtualKeyScreen screen;
+    screen.deviceWidth = g_DeviceWidth;
+    screen.deviceHeight = g_DeviceHeight;
+    return screen;
+}
+
+VirtualKeyScreenSource g_screenSource = DeviceScreen;
+
+// The untextured triangle-list layout the keys are drawn in.
+constexpr int kKeyVertexFormat = sizeof(VirtualKeyVertex);
+
+}  // namespace
+
+void VirtualKeys_SetScreenSource(VirtualKeyScreenSource source) { g_screenSource = source ? source : DeviceScreen; }
+
+void IO_Render() {
+    VirtualKeyScreen screen = g_screenSource();
+    screen.deviceWidth = g_DeviceWidth;
+    screen.deviceHeight = g_DeviceHeight;
+    const std::vector<VirtualKeyVertex> quads = VirtualKeys_BuildQuads(screen);
+    if (quads.empty()) return;
+    GraphicsPerf::BeginDebugDraw();
+    auto* v = static_cast<VirtualKeyVertex*>(
+        Graphics::AllocVerts(PRIM_TRIANGLELIST, nullptr, kKeyVertexFormat, static_cast<int>(quads.size())));
+    if (v) std::copy(quads.begin(), quads.end(), v);
+    GraphicsPerf::EndDebugDraw();
 }

@@ -71,6 +71,14 @@ struct VirtualKeyVertex {
 // The two opaque white triangles of every drawn slot (active or not), in
 // slot order, mapped from GUI to screen coordinates. Empty when none is drawn.
 std::vector<VirtualKeyVertex> VirtualKeys_BuildQuads(const VirtualKeyScreen& screen);
+// Where the screen's letterbox offsets and GUI size come from: the window's
+// views and the GUI layer install it (until then: no offsets, the GUI at the
+// device size). Null restores that default.
+using VirtualKeyScreenSource = VirtualKeyScreen (*)();
+void VirtualKeys_SetScreenSource(VirtualKeyScreenSource source);
+// Draws the drawn keys as white rectangles in a debug drawing pass, once per
+// frame after the room and before presentation; no pass when none is drawn.
+void IO_Render();
 
 // The table's block of a saved game: tag, count, then every slot, free or not.
 void VirtualKeys_Serialise(IBuffer* buffer);

@@ -1,5 +1,6 @@
 // The frame loop and its pacing.
 #include "runtime/run/loop/MainLoop.h"
+
 #include "runtime/graphics/DrawSetup.h"
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/VirtualKeys.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/savegame/SaveGame.h"
 #include "runtime/run/startup/CommandLine.h"
@@ -257,6 +259,8 @@ int MainLoop_Process() {
 
         GR_D3D_Start_Frame();
         DoAStep();
+        // The on-screen keys go over the drawn room, before the frame is shown.
+        IO_Render();
         // The frame is presented only when no room change is pending.
         const bool present = New_Room < 0 && Draw_Automatic;
         GR_D3D_Finish_Frame(present);

@@ -53,9 +53,6 @@ bool g_fDoWallpaper = false;
 int g_WallpaperDisplayMode = 0;
 int g_Monitor = 0;
 
-uint32_t GraphicsPerf::ms_DisplayFlags = 0;
-uint32_t GraphicsPerf::ms_MinimisedFlags = 0;
-
 namespace {
 
 // The token buffer and the argument list grow with their input: tokens come

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "runtime/core/support/ProcessFlags.h"
-#include "runtime/graphics/DrawSetup.h"
+#include "runtime/debug/GraphicsPerf.h"
 
 #include <cstdint>
 #include <string>
@@ -70,12 +70,3 @@ extern bool g_fDoSteamRestart;
 extern bool g_fDoWallpaper;
 extern int g_WallpaperDisplayMode;
 extern int g_Monitor;
-
-// The debug overlay's display flags (owned by the debug overlay; the command
-// line and the options file set them).
-struct GraphicsPerf {
-    static uint32_t ms_DisplayFlags;
-    static uint32_t ms_MinimisedFlags;
-    // How long the last flip took, in microseconds (kept by the drawing layer).
-    static inline int64_t& ms_TimingOverflow = g_FlipDuration;
-};

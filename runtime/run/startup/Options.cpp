@@ -79,7 +79,9 @@ bool Option_Load(const ChunkView& chunk) {
     g_AudioThrowOnError = !bit(33);
     g_Allow_Instance_Change = bit(34);
     g_Legacy_Primitive_Drawing_Behaviour = bit(35);
-    if (!g_Legacy_Primitive_Drawing_Behaviour) g_CoordFixScaleX = g_CoordFixScaleY = 0.0f;
+    // Set both ways: a second game in the same process must not keep the
+    // first game's choice.
+    g_CoordFixScaleX = g_CoordFixScaleY = g_Legacy_Primitive_Drawing_Behaviour ? 1.0f : 0.0f;
     g_UseRawMouseInput = bit(36);
     option_windowcolor = chunk.Word(5, "window colour");
 

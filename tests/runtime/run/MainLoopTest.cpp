@@ -5,9 +5,14 @@
 #include <vector>
 
 #include "runtime/core/support/TimingSource.h"
+#include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/DisplayLink.h"
+#include "runtime/platform/InputState.h"
+#include "runtime/platform/VirtualKeys.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "tests/runtime/run/RunFixture.h"
+#include "tests/support/RecordingGraphicsDevice.h"
 
 namespace {
 
@@ -104,6 +109,41 @@ TEST_F(MainLoop, RoomChangeInBeginStepSkipsTheRestOfTheStep) {
     for (int p = 0; p < kPhaseCount; ++p) SetUpdatePhase(static_cast<UpdatePhase>(p), nullptr);
     g_DrawRoom = nullptr;
     g_RoomChangeHooks = RoomChangeHooks();
+}
+
+// The on-screen keys are drawn over the room, in the same frame.
+TEST_F(MainLoop, TheVirtualKeysAreDrawnAfterTheRoom) {
+    RecordingGraphicsDevice device;
+    IO_Init();
+    RValue args[5] = {}, result{};
+    const double values[5] = {0, 0, 16, 16, 65};
+    for (int i = 0; i < 5; ++i) {
+        args[i].kind = KIND_NUMBER;
+        args[i].val = values[i];
+    }
+    F_VirtualKeyAdd(result, nullptr, nullptr, 5, args);
+    F_VirtualKeyShow(result, nullptr, nullptr, 1, &result);
+    g_DeviceWidth = 320;
+    g_DeviceHeight = 240;
+    g_DrawRoom = [] {
+        struct V {
+            float x, y, z;
+            uint32_t colour;
+        };
+        auto* v = static_cast<V*>(Graphics::AllocVerts(PRIM_LINELIST, nullptr, 16, 2));
+        v[0] = {0, 0, 0, 0xFF0000FFu};
+        v[1] = {1, 1, 0, 0xFF0000FFu};
+    };
+    g_GameTimer.SetFrameRate(60);
+    Run_Running = true;
+    MainLoop_Process();
+    Graphics::Flush();
+    std::vector<ePrimType> drawn;
+    for (const DeviceCall& call : device.calls)
+        if (call.kind == DeviceCall::kDraw) drawn.push_back(call.prim);
+    EXPECT_EQ(drawn, (std::vector<ePrimType>{PRIM_LINELIST, PRIM_TRIANGLELIST}));
+    g_DrawRoom = nullptr;
+    IO_Quit();
 }
 
 TEST_F(MainLoop, RoomChangeCodes) {

@@ -6,6 +6,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/support/TimingSource.h"
+#include "runtime/graphics/Primitives.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Language.h"
@@ -47,6 +48,18 @@ TEST_F(Options, FlagsColourAndConstants) {
     EXPECT_EQ(option_const_name, (std::vector<std::string>{"speed", "name"}));
     EXPECT_EQ(option_const_val, (std::vector<std::string>{"4", "Tovarin"}));
     g_SleepMargin = 10;
+}
+
+// The legacy primitive offsets follow each game's own flag, whatever the
+// game before it in the same process chose.
+TEST_F(Options, LegacyPrimitiveOffsetsFollowEachGamesFlag) {
+    OptionsChunk o;
+    for (bool legacy : {false, true, false, true}) {
+        o.flags = legacy ? (1ull << 35) : 0;
+        ASSERT_TRUE(LoadBoth(OptionsFile(o)));
+        EXPECT_EQ(g_CoordFixScaleX, legacy ? 1.0f : 0.0f);
+        EXPECT_EQ(g_CoordFixScaleY, legacy ? 1.0f : 0.0f);
+    }
 }
 
 TEST_F(Options, AnotherLayoutVersionLeavesTheDefaults) {
