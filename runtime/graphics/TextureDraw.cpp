@@ -114,8 +114,8 @@ struct ClippedPart {
     float width, height;
 };
 
-bool ClipPart(const ZVTPageEntry* e, float left, float top, float width, float height, float x, float y,
-              float xscale, float yscale, float angle, float threshold, ClippedPart* out) {
+bool ClipPart(const ZVTPageEntry* e, float left, float top, float width, float height, float x, float y, float xscale,
+              float yscale, float angle, float threshold, ClippedPart* out) {
     float s = 0.0f, c = 1.0f;
     if (std::fabs(angle) >= threshold) {
         s = std::sin(angle);
@@ -172,8 +172,8 @@ bool GR_Texture_Draw_Simple(ZVTPageEntry* entry, float x, float y) {
     FixZeroCrop(entry);
     const uint32_t c = 0xFFFFFFu | std::min<uint32_t>(Draw_Alpha, 255u) << 24;
     const uint32_t colours[4] = {c, c, c, c};
-    const Quad q = MakeQuad(x + entry->x_offset, y + entry->y_offset, 0, 0, entry->crop_width, entry->crop_height, 0,
-                            kThreshold);
+    const Quad q =
+        MakeQuad(x + entry->x_offset, y + entry->y_offset, 0, 0, entry->crop_width, entry->crop_height, 0, kThreshold);
     return QueueQuad(t->pTexture, q, entry->x * t->texelW, entry->y * t->texelH, (entry->x + entry->w) * t->texelW,
                      (entry->y + entry->h) * t->texelH, colours);
 }
@@ -189,8 +189,7 @@ bool GR_Texture_Draw_Pos(const ZVTPageEntry* entry, float x1, float y1, float x2
                      (entry->y + entry->h) * t->texelH, colours);
 }
 
-bool GR_Texture_Draw_Stretched(int texture, float x, float y, float width, float height, uint32_t colour,
-                               float alpha) {
+bool GR_Texture_Draw_Stretched(int texture, float x, float y, float width, float height, uint32_t colour, float alpha) {
     RTexture* t = Slot(texture);
     if (!t) return false;
     const uint32_t c = (colour & 0xFFFFFFu) | AlphaByteTruncated(alpha) << 24;
@@ -233,8 +232,8 @@ bool GR_Texture_Draw(ZVTPageEntry* entry, float xorig, float yorig, float x, flo
                      (entry->y + entry->h) * t->texelH, colours);
 }
 
-bool GR_Texture_Draw_Part(int texture, float left, float top, float width, float height, float x, float y,
-                          float xscale, float yscale, float angle, uint32_t colour, float alpha) {
+bool GR_Texture_Draw_Part(int texture, float left, float top, float width, float height, float x, float y, float xscale,
+                          float yscale, float angle, uint32_t colour, float alpha) {
     RTexture* t = Slot(texture);
     if (!t) return false;
     uint32_t colours[4];
@@ -244,8 +243,8 @@ bool GR_Texture_Draw_Part(int texture, float left, float top, float width, float
                      (top + height) * t->texelH, colours);
 }
 
-bool GR_Texture_Draw_Part(const ZVTPageEntry* entry, float left, float top, float width, float height, float x,
-                          float y, float xscale, float yscale, float angle, uint32_t colour, float alpha) {
+bool GR_Texture_Draw_Part(const ZVTPageEntry* entry, float left, float top, float width, float height, float x, float y,
+                          float xscale, float yscale, float angle, uint32_t colour, float alpha) {
     RTexture* t = PageSlot(entry);
     if (!t) return false;
     uint32_t colours[4];
@@ -273,8 +272,8 @@ bool GR_Texture_Draw_Part_Color(int texture, float left, float top, float width,
 }
 
 bool GR_Texture_Draw_Part_Color(const ZVTPageEntry* entry, float left, float top, float width, float height, float x,
-                                float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
-                                uint32_t c3, uint32_t c4, float alpha) {
+                                float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
+                                uint32_t c4, float alpha) {
     RTexture* t = PageSlot(entry);
     if (!t) return false;
     uint32_t colours[4];
@@ -333,16 +332,14 @@ bool GR_Texture_Draw_Tiled(const ZVTPageEntry* entry, float xorig, float yorig, 
     if (!t) return false;
     if (s_camera3D && s_camera3D()) tileH = tileV = false;
     if (!tileH && !tileV) {
-        return GR_Texture_Draw(const_cast<ZVTPageEntry*>(entry), xorig, yorig, x, y, xscale, yscale, 0, colour,
-                               alpha);
+        return GR_Texture_Draw(const_cast<ZVTPageEntry*>(entry), xorig, yorig, x, y, xscale, yscale, 0, colour, alpha);
     }
     uint32_t colours[4];
     CopyColours(colours, Graphics::GetColourArray(colour, alpha));
     const float tw = entry->original_width * std::fabs(xscale);
     const float th = entry->original_height * std::fabs(yscale);
     if (!(tw > 0.0f) || !(th > 0.0f)) return true;
-    const float roomL = g_roomExtents[0], roomT = g_roomExtents[1], roomR = g_roomExtents[2],
-                roomB = g_roomExtents[3];
+    const float roomL = g_roomExtents[0], roomT = g_roomExtents[1], roomR = g_roomExtents[2], roomB = g_roomExtents[3];
     float spanX = tw, x0 = x, spanY = th, y0 = y;
     if (tileH) {
         spanX = ((tw - 1.0f + roomR - roomL) / tw + 2.0f) * tw;

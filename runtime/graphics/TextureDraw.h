@@ -26,22 +26,21 @@ bool GR_Texture_Draw_Simple(int texture, float x, float y);
 bool GR_Texture_Draw_Simple(ZVTPageEntry* entry, float x, float y);
 bool GR_Texture_Draw_Pos(const ZVTPageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3,
                          float x4, float y4, uint32_t colour, float alpha);
-bool GR_Texture_Draw_Stretched(int texture, float x, float y, float width, float height, uint32_t colour,
-                               float alpha);
+bool GR_Texture_Draw_Stretched(int texture, float x, float y, float width, float height, uint32_t colour, float alpha);
 bool GR_Texture_Draw(int texture, float xorig, float yorig, float x, float y, float xscale, float yscale, float angle,
                      uint32_t colour, float alpha);
 bool GR_Texture_Draw(ZVTPageEntry* entry, float xorig, float yorig, float x, float y, float xscale, float yscale,
                      float angle, uint32_t colour, float alpha);
-bool GR_Texture_Draw_Part(int texture, float left, float top, float width, float height, float x, float y,
+bool GR_Texture_Draw_Part(int texture, float left, float top, float width, float height, float x, float y, float xscale,
+                          float yscale, float angle, uint32_t colour, float alpha);
+bool GR_Texture_Draw_Part(const ZVTPageEntry* entry, float left, float top, float width, float height, float x, float y,
                           float xscale, float yscale, float angle, uint32_t colour, float alpha);
-bool GR_Texture_Draw_Part(const ZVTPageEntry* entry, float left, float top, float width, float height, float x,
-                          float y, float xscale, float yscale, float angle, uint32_t colour, float alpha);
 bool GR_Texture_Draw_Part_Color(int texture, float left, float top, float width, float height, float x, float y,
                                 float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
                                 uint32_t c4, float alpha);
 bool GR_Texture_Draw_Part_Color(const ZVTPageEntry* entry, float left, float top, float width, float height, float x,
-                                float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
-                                uint32_t c3, uint32_t c4, float alpha);
+                                float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
+                                uint32_t c4, float alpha);
 // The slot form tiles over the area (left, top, width, height) with one
 // triangle fan per tile; the page-entry form tiles over the view area's
 // extents (the area arguments are not used) and draws once under a camera

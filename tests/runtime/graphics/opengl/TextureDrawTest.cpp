@@ -136,8 +136,8 @@ TEST_F(TextureDrawTest, MissingTexturesAndEntriesQueueNothing) {
     EXPECT_FALSE(GR_Texture_Draw_Part(static_cast<const ZVTPageEntry*>(nullptr), 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1));
     EXPECT_FALSE(GR_Texture_Draw(-1, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
     EXPECT_FALSE(GR_Texture_Draw_Stretched(12345, 0, 0, 4, 4, 0xFFFFFF, 1));
-    EXPECT_FALSE(GR_Texture_Draw_Tiled(static_cast<const ZVTPageEntry*>(nullptr), 0, 0, 0, 0, 1, 1, true, true, 0, 0,
-                                       0, 0, 0xFFFFFF, 1));
+    EXPECT_FALSE(GR_Texture_Draw_Tiled(static_cast<const ZVTPageEntry*>(nullptr), 0, 0, 0, 0, 1, 1, true, true, 0, 0, 0,
+                                       0, 0xFFFFFF, 1));
     EXPECT_EQ(g_CurrentVertexCount, 0);
 }
 
@@ -150,12 +150,26 @@ TEST_F(TextureDrawTest, SmallAnglesTurnOnlyTheColouredPartDraws) {
         bool (*draw)(int page, ZVTPageEntry* e, float a);
     };
     const Case cases[] = {
-        {"general slot", false, [](int p, ZVTPageEntry*, float a) { return GR_Texture_Draw(p, 0, 0, 0, 0, 100, 100, a, 0xFFFFFF, 1); }},
-        {"general entry", false, [](int, ZVTPageEntry* e, float a) { return GR_Texture_Draw(e, 0, 0, 0, 0, 100, 100, a, 0xFFFFFF, 1); }},
-        {"part slot", false, [](int p, ZVTPageEntry*, float a) { return GR_Texture_Draw_Part(p, 0, 0, 10, 10, 0, 0, 100, 100, a, 0xFFFFFF, 1); }},
-        {"part entry", false, [](int, ZVTPageEntry* e, float a) { return GR_Texture_Draw_Part(e, 0, 0, 10, 10, 0, 0, 100, 100, a, 0xFFFFFF, 1); }},
-        {"coloured part slot", true, [](int p, ZVTPageEntry*, float a) { return GR_Texture_Draw_Part_Color(p, 0, 0, 10, 10, 0, 0, 100, 100, a, 0, 0, 0, 0, 1); }},
-        {"coloured part entry", true, [](int, ZVTPageEntry* e, float a) { return GR_Texture_Draw_Part_Color(e, 0, 0, 10, 10, 0, 0, 100, 100, a, 0, 0, 0, 0, 1); }},
+        {"general slot", false,
+         [](int p, ZVTPageEntry*, float a) { return GR_Texture_Draw(p, 0, 0, 0, 0, 100, 100, a, 0xFFFFFF, 1); }},
+        {"general entry", false,
+         [](int, ZVTPageEntry* e, float a) { return GR_Texture_Draw(e, 0, 0, 0, 0, 100, 100, a, 0xFFFFFF, 1); }},
+        {"part slot", false,
+         [](int p, ZVTPageEntry*, float a) {
+             return GR_Texture_Draw_Part(p, 0, 0, 10, 10, 0, 0, 100, 100, a, 0xFFFFFF, 1);
+         }},
+        {"part entry", false,
+         [](int, ZVTPageEntry* e, float a) {
+             return GR_Texture_Draw_Part(e, 0, 0, 10, 10, 0, 0, 100, 100, a, 0xFFFFFF, 1);
+         }},
+        {"coloured part slot", true,
+         [](int p, ZVTPageEntry*, float a) {
+             return GR_Texture_Draw_Part_Color(p, 0, 0, 10, 10, 0, 0, 100, 100, a, 0, 0, 0, 0, 1);
+         }},
+        {"coloured part entry", true,
+         [](int, ZVTPageEntry* e, float a) {
+             return GR_Texture_Draw_Part_Color(e, 0, 0, 10, 10, 0, 0, 100, 100, a, 0, 0, 0, 0, 1);
+         }},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(c.draw(page, &e, a)) << c.name;
@@ -174,8 +188,8 @@ TEST_F(TextureDrawTest, SmallAnglesTurnOnlyTheColouredPartDraws) {
 
 TEST_F(TextureDrawTest, ColouredPartsTruncateOrRoundTheirAlphaAndMarkCorners) {
     ZVTPageEntry e = Entry(0, 0, 10, 10, 10, 10);
-    ASSERT_TRUE(GR_Texture_Draw_Part_Color(page, 0, 0, 4, 4, 0, 0, 1, 1, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0x123456,
-                                           0.5f));
+    ASSERT_TRUE(
+        GR_Texture_Draw_Part_Color(page, 0, 0, 4, 4, 0, 0, 1, 1, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0x123456, 0.5f));
     auto v = Batch();
     EXPECT_EQ(v[0].colour, 0x7F0000FFu);
     EXPECT_EQ(v[1].colour, 0x7F00FF00u);
@@ -187,8 +201,7 @@ TEST_F(TextureDrawTest, ColouredPartsTruncateOrRoundTheirAlphaAndMarkCorners) {
     Graphics::ResetVBuffers();
 
     g_MarkVerts = 1;
-    ASSERT_TRUE(GR_Texture_Draw_Part_Color(page, 0, 0, 4, 4, 0, 0, 1, 1, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-                                           1));
+    ASSERT_TRUE(GR_Texture_Draw_Part_Color(page, 0, 0, 4, 4, 0, 0, 1, 1, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1));
     v = Batch();
     EXPECT_EQ(v[0].colour & 0x10001u, 0x0u);      // TL
     EXPECT_EQ(v[1].colour & 0x10001u, 0x1u);      // TR
@@ -348,8 +361,7 @@ TEST_F(TextureDrawTest, QuadsDrawnOnTheWindowShowTheirTexture) {
     // The red texel stretched over the quad (its centre in the quad's middle).
     EXPECT_TRUE(Near(PixelAt(pixels, 32, 80), 0xFF0000FFu));
     std::vector<uint8_t> corner(112 * 112 * 4);
-    for (int y = 0; y < 112; ++y)
-        std::memcpy(&corner[size_t(y) * 112 * 4], &pixels[size_t(y) * kWidth * 4], 112 * 4);
+    for (int y = 0; y < 112; ++y) std::memcpy(&corner[size_t(y) * 112 * 4], &pixels[size_t(y) * kWidth * 4], 112 * 4);
     EXPECT_TRUE(WriteFramePNG("texture-draw.png", corner, 112, 112));
 }
 
