@@ -176,8 +176,7 @@ void Surface_SetRect(const void* pixels, Texture* texture, int x, int y, int wid
     Flush();
     const int sx = std::max(x, 0), sy = std::max(y, 0);
     const int cw = static_cast<int>(std::min<int64_t>(int64_t(width) + std::min(x, 0), int64_t(texture->width) - sx));
-    const int ch =
-        static_cast<int>(std::min<int64_t>(int64_t(height) + std::min(y, 0), int64_t(texture->height) - sy));
+    const int ch = static_cast<int>(std::min<int64_t>(int64_t(height) + std::min(y, 0), int64_t(texture->height) - sy));
     if (cw <= 0 || ch <= 0 || texture->texture < 0) return;
     glBindTexture(GL_TEXTURE_2D, GLuint(texture->texture));
     SetLastTextureDirty();

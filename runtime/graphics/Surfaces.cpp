@@ -90,8 +90,7 @@ int FailCreate(int id) {
 }
 
 bool ValidSize(int width, int height) {
-    return width > 0 && height > 0 && width <= Graphics::GetMaxTextureSize() &&
-           height <= Graphics::GetMaxTextureSize();
+    return width > 0 && height > 0 && width <= Graphics::GetMaxTextureSize() && height <= Graphics::GetMaxTextureSize();
 }
 
 int Create(int width, int height, int id, int format, bool special) {
@@ -389,8 +388,7 @@ bool ZVKTL_surface_reset_target() {
         return false;
     }
     const SurfaceStackEntry& e = SurfaceStack[StackSP - 1];
-    const bool rebind =
-        !std::equal(e.targets, e.targets + 4, currenttargets) || e.depthBuffer != currentDepthBuffer;
+    const bool rebind = !std::equal(e.targets, e.targets + 4, currenttargets) || e.depthBuffer != currentDepthBuffer;
     if (rebind) {
         if (g_GraphicsInitialised != 1) {
             dbg_csol.Output("surface_reset_target failing as graphics not valid %d\n", StackSP);
@@ -448,8 +446,8 @@ void GR_Surface_Draw(int id, float x, float y, float xscale, float yscale, float
 void GR_Surface_DrawStretched(int id, float x, float y, float width, float height, uint32_t colour, float alpha) {
     const RSurface* s = GR_Surface_Get(id);
     if (!s || width <= 0 || height <= 0 || s->width <= 0 || s->height <= 0) return;
-    GR_Texture_Draw(s->texture, 0, 0, x, y, width / static_cast<float>(s->width), height / static_cast<float>(s->height),
-                    0, colour, alpha);
+    GR_Texture_Draw(s->texture, 0, 0, x, y, width / static_cast<float>(s->width),
+                    height / static_cast<float>(s->height), 0, colour, alpha);
 }
 
 bool ZVKTL_draw_surface_part_ext(int id, float left, float top, float width, float height, float x, float y,
@@ -471,9 +469,8 @@ void GR_Surface_DrawGeneral(int id, float left, float top, float width, float he
                                    c2, c3, c4, alpha);
 }
 
-void GR_Surface_DrawTiled(int id, float x, float y, float xscale, float yscale, bool tileH, bool tileV,
-                          float areaLeft, float areaTop, float areaWidth, float areaHeight, uint32_t colour,
-                          float alpha) {
+void GR_Surface_DrawTiled(int id, float x, float y, float xscale, float yscale, bool tileH, bool tileV, float areaLeft,
+                          float areaTop, float areaWidth, float areaHeight, uint32_t colour, float alpha) {
     if (const RSurface* s = GR_Surface_Get(id))
         GR_Texture_Draw_Tiled(s->texture, 0, 0, x, y, xscale, yscale, tileH, tileV, areaLeft, areaTop, areaWidth,
                               areaHeight, colour, alpha);

@@ -82,11 +82,9 @@ void GR_Surface_DrawStretched(int id, float x, float y, float width, float heigh
 bool ZVKTL_draw_surface_part_ext(int id, float left, float top, float width, float height, float x, float y,
                                  float xscale, float yscale, uint32_t colour, float alpha);
 void GR_Surface_DrawGeneral(int id, float left, float top, float width, float height, float x, float y, float xscale,
-                            float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                            float alpha);
-void GR_Surface_DrawTiled(int id, float x, float y, float xscale, float yscale, bool tileH, bool tileV,
-                          float areaLeft, float areaTop, float areaWidth, float areaHeight, uint32_t colour,
-                          float alpha);
+                            float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+void GR_Surface_DrawTiled(int id, float x, float y, float xscale, float yscale, bool tileH, bool tileV, float areaLeft,
+                          float areaTop, float areaWidth, float areaHeight, uint32_t colour, float alpha);
 
 // A new bitmap of the rectangle (parts outside the surface transparent
 // black), or null.
@@ -128,8 +126,7 @@ uint8_t* Surface_GrabRect(Texture* texture, int x, int y, int width, int height)
 float* Surface_GrabDepth(Texture* texture);
 void Surface_SetRect(const void* pixels, Texture* texture, int x, int y, int width, int height);
 bool Surface_SetDepth(const float* values, Texture* texture);
-void SurfaceCopy(Texture* destination, int dx, int dy, Texture* source, int sx, int sy, int width,
-                 int height);
+void SurfaceCopy(Texture* destination, int dx, int dy, Texture* source, int sx, int sy, int width, int height);
 bool IsTextureFormatSupported(int format);
 
 }  // namespace Graphics

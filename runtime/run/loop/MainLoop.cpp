@@ -16,6 +16,7 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/StringNursery.h"
 #include "runtime/graphics/RenderStateManager.h"
+#include "runtime/layers/WindowViews.h"
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
@@ -256,6 +257,7 @@ int MainLoop_Process() {
         if (Run_Paused) return static_cast<int>(g_GameTimer.GetFrameRate());
 
         GR_D3D_Start_Frame();
+        UpdateViews();
         DoAStep();
         // The frame is presented only when no room change is pending.
         const bool present = New_Room < 0 && Draw_Automatic;
