@@ -20,6 +20,7 @@
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/Window.h"
+#include "runtime/run/loop/EventLoops.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
 
@@ -229,6 +230,27 @@ TEST_F(WindowViews, CamerasTakeWindowPointsIntoTheRoomAndBack) {
     room.m_enableViews = false;
     UpdateViews();
     EXPECT_EQ(_views_count, 0);
+}
+
+TEST_F(WindowViews, ViewSpacePointsAreRelativeToTheViewUnderTheMouse) {
+    Run_Room = &room;
+    RoomView(0, 0, 0, 320, 240);
+    const int cam = Camera(1000, 500, 640, 480);
+    room.m_Views[0]->cameraID = cam;
+    GR_Window_View_Define(0, 0, 0, 320, 240, 1000, 500, 640, 480, 0, -1, cam);
+    g_MousePosX[0] = 80;
+    g_MousePosY[0] = 120;
+    float x = 1100, y = 650;
+    GetViewDimensions(x, y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 150);
+    // Under no view: the mouse through the views.
+    g_MousePosX[0] = 400;
+    g_MousePosY[0] = 60;
+    x = y = 0;
+    GetViewDimensions(x, y);
+    EXPECT_EQ(x, 1800);
+    EXPECT_EQ(y, 620);
 }
 
 TEST_F(WindowViews, WithoutQualifyingViewsTheRoomIsStretchedOverTheWindow) {
