@@ -412,14 +412,23 @@ bool ZVKTL_surface_reset_target() {
     }
     if (!rebind) return true;
     GR_D3D_Set_View_Port(e.viewPortX, e.viewPortY, e.viewPortW, e.viewPortH);
-    if (e.cameraID != -1 && e.cameraID != -2 && s_camera.restoreCamera) {
+    if (e.cameraID == -1) {
+        // No camera was active at the push, so the entry holds the matrices
+        // that were in effect (not a camera's): the view area and those
+        // matrices come back, and the camera the set made active goes.
+        if (s_camera.clearActiveCamera) s_camera.clearActiveCamera();
+        RestoreViewArea(e);
+        return true;
+    }
+    if (e.cameraID != -2 && s_camera.restoreCamera) {
         bool isDefault = false;
         if (s_camera.restoreCamera(e.cameraID, e.viewMatrix, e.projMatrix, &isDefault) && !isDefault) return true;
     }
     if (s_camera.updateActiveCamera) s_camera.updateActiveCamera(e.viewX, e.viewY, e.viewW, e.viewH, e.viewAngle);
     const bool applied = s_camera.applyToActiveCamera && s_camera.applyToActiveCamera(e.viewMatrix, e.projMatrix);
-    // Without a camera to take them, the drawing set-up's view area does.
-    if (!applied) RestoreViewArea(e);
+    // Without a camera to take the saved camera's matrices, the drawing
+    // set-up's own view of the saved area stands in.
+    if (!applied) GR_D3D_Set_View_Area(e.viewX, e.viewY, e.viewW, e.viewH, e.viewAngle);
     return true;
 }
 

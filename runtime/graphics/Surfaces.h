@@ -107,6 +107,8 @@ struct SurfaceCameraLink {
     void (*updateActiveCamera)(float x, float y, float w, float h, float angle) = nullptr;
     // The active camera given the matrices and applied; false without one.
     bool (*applyToActiveCamera)(const zvMatrix& view, const zvMatrix& proj) = nullptr;
+    // No camera active any more (a pop back to where none was).
+    void (*clearActiveCamera)() = nullptr;
     // Whether room drawing runs its GUI pass, and the GUI pass's view.
     bool (*inGUIPass)() = nullptr;
     void (*setGuiView)() = nullptr;

@@ -43,8 +43,8 @@ bool ToAppSurface(int wx, int wy, int* ax, int* ay) {
     const float dh = static_cast<float>(g_ClientHeight - 2 * offY) * g_DisplayScaleY;
     if (dw == 0.0f || dh == 0.0f) return false;
     int x = 0, y = 0;
-    if (!ToInt(static_cast<float>(g_ApplicationWidth) / static_cast<float>(g_ClientWidth - 2 * offX) /
-                   g_DisplayScaleX * static_cast<float>(wx - offX),
+    if (!ToInt(static_cast<float>(g_ApplicationWidth) / static_cast<float>(g_ClientWidth - 2 * offX) / g_DisplayScaleX *
+                   static_cast<float>(wx - offX),
                &x) ||
         !ToInt(static_cast<float>(g_ApplicationHeight) / static_cast<float>(g_ClientHeight - 2 * offY) /
                    g_DisplayScaleY * static_cast<float>(wy - offY),
@@ -122,6 +122,8 @@ bool ApplyToActive(const zvMatrix& view, const zvMatrix& proj) {
     return true;
 }
 
+void ClearActive() { g_CM.m_pActiveCamera = nullptr; }
+
 bool InGUIPass() { return g_InGUI_Zone; }
 
 // The GUI pass's view: the whole drawable, in GUI units.
@@ -185,8 +187,8 @@ void Get_FullScreenOffset(int* left, int* top, int* right, int* bottom) {
     const float dw = static_cast<float>(DeviceWidth()), dh = static_cast<float>(DeviceHeight());
     if (dh > dw / a) {
         *top = offY;
-        *bottom = static_cast<int>(std::lround(
-            offY + static_cast<float>(g_ApplicationHeight) / static_cast<float>(g_ApplicationWidth) * dw));
+        *bottom = static_cast<int>(
+            std::lround(offY + static_cast<float>(g_ApplicationHeight) / static_cast<float>(g_ApplicationWidth) * dw));
     } else {
         *left = offX;
         *right = static_cast<int>(std::lround(offX + a * dh));
@@ -405,6 +407,7 @@ void GraphicsWindow_Link() {
     link.restoreCamera = RestoreCamera;
     link.updateActiveCamera = UpdateActive;
     link.applyToActiveCamera = ApplyToActive;
+    link.clearActiveCamera = ClearActive;
     link.inGUIPass = InGUIPass;
     link.setGuiView = SetGuiView;
     Surfaces_SetCameraLink(link);

@@ -23,6 +23,8 @@
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/images/Bitmap.h"
 #include "runtime/graphics/opengl/GLTexture.h"
+#include "runtime/layers/Camera.h"
+#include "runtime/layers/WindowViews.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 
@@ -475,6 +477,57 @@ TEST_F(SurfacesTest, PoppingToTheBottomInTheGUIPassSetsTheGUIView) {
     ASSERT_TRUE(ZVKTL_surface_reset_target());
     EXPECT_EQ(guiViews, 1);
     EXPECT_EQ(g_ViewPortW, 16) << "the GUI view replaces the saved viewport";
+}
+
+TEST_F(SurfacesTest, WithTheRoomCamerasTheWindowIsTheSameWayUpAfterASurface) {
+    GraphicsWindow_Link();
+    g_CM.Clean();
+    const int s = GR_Surface_Create(32, 32, -1, 6);
+    GR_Draw_Clear(kBlack);
+    const auto throughSurface = [&] {
+        ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+        GR_Draw_Clear_Ext(true, 0x00000000u, false, 0, false, 0);
+        Rectangle(0, 0, 8, 8, kRed);
+        ASSERT_TRUE(ZVKTL_surface_reset_target());
+    };
+    // No camera active: none afterwards either.
+    throughSurface();
+    EXPECT_EQ(g_CM.m_pActiveCamera, nullptr);
+    Rectangle(10, 10, 30, 30, kGreen);
+    GR_Surface_DrawSimple(s, 200, 10);
+
+    // A room camera showing the window's area.
+    CCamera* camera = g_CM.CreateCamera();
+    camera->SetViewWidth(kWidth);
+    camera->SetViewHeight(kHeight);
+    camera->BuildView();
+    g_CM.m_pActiveCamera = camera;
+    CameraApplyMatrices(camera);
+    throughSurface();
+    EXPECT_EQ(g_CM.m_pActiveCamera, camera);
+    Rectangle(40, 10, 60, 30, kGreen);
+    GR_Surface_DrawSimple(s, 240, 10);
+    // Destroyed while saved: rebuilt from the saved area on the default camera.
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+    g_CM.DestroyCamera(camera->GetID());
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    Rectangle(70, 10, 90, 30, kGreen);
+    Graphics::Flush();
+    GraphicsWindow_Link();
+    Surfaces_ResetForTest();
+
+    const auto pixels = Pixels();
+    for (int x : {20, 50, 80}) {
+        EXPECT_EQ(PixelAt(pixels, x, 20), kGreen) << x;
+        EXPECT_EQ(PixelAt(pixels, x, kHeight - 20), kBlack) << x;
+    }
+    EXPECT_EQ(PixelAt(pixels, 204, 14), kRed);
+    EXPECT_EQ(PixelAt(pixels, 244, 14), kRed);
+    EXPECT_EQ(PixelAt(pixels, 204, 30), kBlack);
+    std::vector<uint8_t> part(size_t(300) * 48 * 4);
+    for (int y = 0; y < 48; ++y) std::memcpy(&part[size_t(y) * 300 * 4], &pixels[size_t(y) * kWidth * 4], 300 * 4);
+    EXPECT_TRUE(WriteFramePNG("surface-cameras.png", part, 300, 48));
+    g_CM.Clean();
 }
 
 }  // namespace
