@@ -22,6 +22,7 @@
 #include "runtime/graphics/TextureDraw.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/images/Bitmap.h"
+#include "runtime/graphics/images/PngReader.h"
 #include "runtime/graphics/opengl/GLTexture.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/WindowViews.h"
@@ -319,6 +320,26 @@ TEST_F(SurfacesTest, AScreenshotOutsideTheSurfaceIsTransparentThere) {
     EXPECT_EQ(v, px[7 * 8 + 6]);
     MemoryManager::Free(back);
     EXPECT_EQ(Graphics::Surface_GrabRect(t, 7, 7, 2, 2), nullptr) << "outside the texture";
+}
+
+TEST_F(SurfacesTest, ATextureIsReadFromTheDeviceOrFromItsPixels) {
+    const uint32_t px[4] = {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u};
+    const int id = GR_Texture_Create_And_Fill(2, 2, px, 16, 6, 0);
+    Texture* t = GR_Texture_Get_NoLoad(id)->pTexture;
+    ASSERT_NE(t, nullptr);
+    // A texture scale other than 1 reads the texture's own pixels.
+    for (int scale : {1, 2}) {
+        g_TextureScale = scale;
+        uint8_t* back = Graphics::Texture_GrabRect(t, 1, 0, 1, 2);
+        g_TextureScale = 1;
+        ASSERT_NE(back, nullptr) << scale;
+        uint32_t v[2];
+        std::memcpy(v, back, sizeof v);
+        EXPECT_EQ(v[0], px[1]) << scale;
+        EXPECT_EQ(v[1], px[3]) << scale;
+        MemoryManager::Free(back);
+    }
+    EXPECT_EQ(Graphics::Texture_GrabRect(t, 1, 1, 2, 2), nullptr) << "outside the texture";
 }
 
 TEST_F(SurfacesTest, OnlyEightBitRGBASurfacesGiveScreenshots) {
