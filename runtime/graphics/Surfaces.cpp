@@ -222,7 +222,9 @@ int GR_Surface_Get_Format(int id) {
 }
 
 bool FindActiveSurface(int id) {
-    if (id >= 0 && id == currentDepthBuffer) return true;
+    // -1 marks an empty stage, not a surface in use.
+    if (id < 0) return false;
+    if (id == currentDepthBuffer) return true;
     if (std::find(currenttargets, currenttargets + 4, id) != currenttargets + 4) return true;
     for (int i = 0; i < StackSP; ++i) {
         const SurfaceStackEntry& e = SurfaceStack[i];

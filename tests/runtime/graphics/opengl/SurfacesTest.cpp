@@ -193,6 +193,9 @@ TEST_F(SurfacesTest, FreeingTheTargetPopsAndResizingASavedSurfaceIsRefused) {
     EXPECT_EQ(GR_Surface_Get_Width(c), 40);
     EXPECT_EQ(GR_Surface_Get_Height(c), 24);
     EXPECT_FALSE(GR_Surface_Resize(99, 4, 4));
+    // -1 is no surface: not one in use either.
+    EXPECT_FALSE(FindActiveSurface(-1));
+    EXPECT_EQ(Raised([] { EXPECT_FALSE(GR_Surface_Resize(-1, 4, 4)); }), "");
 }
 
 TEST_F(SurfacesTest, TheApplicationSurfaceSizeFollowsItsSurface) {
