@@ -18,8 +18,8 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/GLDevice.h"
-#include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
+#include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
 
 namespace {

@@ -73,8 +73,8 @@ void PartDraws(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i) {
             GR_Texture_Draw_Part(&page.entry, float(i & 7), 0, 20, 30, float(i & 1023), 10, 1, 1, 0, 0xFFFFFF, 1);
-            GR_Texture_Draw_Part_Color(&page.entry, 0, float(i & 7), 20, 30, float(i & 1023), 50, 1, 1, 0, 0xFF,
-                                       0xFF00, 0xFF0000, 0xFFFFFF, 1);
+            GR_Texture_Draw_Part_Color(&page.entry, 0, float(i & 7), 20, 30, float(i & 1023), 50, 1, 1, 0, 0xFF, 0xFF00,
+                                       0xFF0000, 0xFFFFFF, 1);
         }
         Graphics::Flush();
     }
