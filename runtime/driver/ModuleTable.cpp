@@ -25,6 +25,7 @@
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/layers/Tileset.h"
+#include "runtime/layers/WindowViews.h"
 #include "runtime/platform/PlatformVariables.h"
 #include "runtime/platform/ZuvoFunctions.h"
 #include "runtime/run/startup/InterpreterLinks.h"
@@ -65,7 +66,7 @@ const KestovaModule kModules[] = {
     {.name = module::kSupportFile, .init = INITIALIZE_Support_File, .quit = FINALIZE_Support_File},
     {.name = module::kGraphicsDraw, .init = INITIALIZE_Graphics_Draw},
     {.name = module::kCodeConstant, .init = INITIALIZE_Code_Constant, .quit = FINALIZE_Code_Constant},
-    {.name = module::kGraphicsWindow},
+    {.name = module::kGraphicsWindow, .link = GraphicsWindow_Link, .init = INITIALIZE_Graphics_Window},
     {.name = module::kParticleMain},
     {.name = module::kPath, .init = INITIALIZE_Path, .quit = Path_Quit, .loadBegin = Path_Init, .chunks = kPathChunks},
     {.name = module::kScore, .init = INITIALIZE_Score, .quit = FINALIZE_Score},

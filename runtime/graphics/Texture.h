@@ -113,7 +113,7 @@ void EmbeddedImage_Clear();
 extern const void* g_pFallbackTexture;  // its page entry, or null
 void SetupFallbackTexture();
 
-// The application surface (-1 until the drawing set-up makes it).
+// The application surface (0xFEEEDEAD until room drawing makes it; kept by the surfaces).
 extern int g_ApplicationSurface;
 // The size of the texture pages fonts are rendered into.
 extern int g_nFontTextureSize;

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "runtime/data/SavedFields.h"
+#include "runtime/graphics/Surfaces.h"
 
 CCameraManager g_CM;
 
@@ -149,6 +150,8 @@ void CCameraManager::DestroyCamera(int id) {
     delete c;
     m_cameras[size_t(slot)] = nullptr;
     if (m_lastFoundSlot == slot) m_lastFoundSlot = -1;
+    // Surface stack entries that saved it fall back to their view area.
+    GR_handle_destroyed_camera(id);
 }
 
 void CCameraManager::Serialize(IBuffer* buffer) {

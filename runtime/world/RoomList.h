@@ -49,6 +49,13 @@ extern std::vector<CRoom*> Run_Room_List;
 
 // The frame of the cursor sprite that is drawn.
 extern int Cursor_Subimage;
+// The display scale, the GUI size (negative: the device's), and whether room
+// drawing runs its GUI pass.
+extern float g_DisplayScaleX;
+extern float g_DisplayScaleY;
+extern int g_GUI_Width;
+extern int g_GUI_Height;
+extern bool g_InGUI_Zone;
 // Runs whenever Room_Init starts a fresh room list (the run layer installs
 // its room-change entries there).
 using RoomInitHook = void (*)();

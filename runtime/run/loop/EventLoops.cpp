@@ -2,6 +2,8 @@
 #include "runtime/run/loop/EventLoops.h"
 
 #include "runtime/collision/CollisionEvents.h"
+#include "runtime/layers/Camera.h"
+#include "runtime/layers/WindowViews.h"
 #include "runtime/platform/Input.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/run/loop/AsyncEvents.h"
@@ -133,9 +135,23 @@ void HandleKeyboard() {
 // --- mouse ------------------------------------------------------------------
 
 void GetViewDimensions(float& x, float& y) {
-    // Without view cameras the point is the raw mouse position.
-    x = float(IO_Mouse_X(0));
-    y = float(IO_Mouse_Y(0));
+    const int mx = IO_Mouse_X(0), my = IO_Mouse_Y(0);
+    int vx = mx, vy = my;
+    // Relative to the top-left corner of the view under the mouse, when its camera exists.
+    if (Run_Room && Run_Room->m_enableViews) {
+        if (const CViewKT* view = GetViewForMouse(mx, my, &vx, &vy, true)) {
+            if (const CCamera* camera = g_CM.GetCamera(view->cameraID)) {
+                x -= camera->GetViewX();
+                y -= camera->GetViewY();
+                return;
+            }
+        }
+    }
+    vx = mx;
+    vy = my;
+    GR_Window_Views_Convert(mx, my, &vx, &vy, true);
+    x = float(vx);
+    y = float(vy);
 }
 
 void EventLoops_MousePoint(const CInstance* inst, float& x, float& y) {

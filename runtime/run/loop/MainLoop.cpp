@@ -17,6 +17,7 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/StringNursery.h"
 #include "runtime/graphics/RenderStateManager.h"
+#include "runtime/layers/WindowViews.h"
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
@@ -258,6 +259,7 @@ int MainLoop_Process() {
         if (Run_Paused) return static_cast<int>(g_GameTimer.GetFrameRate());
 
         GR_D3D_Start_Frame();
+        UpdateViews();
         DoAStep();
         // The on-screen keys go over the drawn room, before the frame is shown.
         IO_Render();

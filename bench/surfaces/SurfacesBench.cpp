@@ -1,0 +1,113 @@
+// Widget surfaces on the headless OpenGL context: 200 surfaces a frame, each
+// made the target, cleared, given 50 quads, reset and drawn to the window,
+// with the framebuffer binds and draw calls a frame; and setting the target
+// that is already current, which binds nothing.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/support/Console.h"
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/RenderTargets.h"
+#include "runtime/graphics/Surfaces.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/opengl/GLDevice.h"
+#include "runtime/graphics/opengl/GLHeaders.h"
+#include "runtime/graphics/opengl/GLStates.h"
+#include "runtime/graphics/opengl/HeadlessContext.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kSurfaces = 200, kQuads = 50;
+
+std::unique_ptr<HeadlessGLContext> OpenHeadless(std::string* whyNot) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    g_fInhibitDefaultOutput = true;
+    std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::Create(kWidth, kHeight, whyNot);
+    if (!context) return nullptr;
+    Graphics_SetContext(context.get());
+    if (!Graphics::OpenWindow(nullptr, kWidth, kHeight, 0)) {
+        *whyNot = "the window did not open";
+        Graphics_SetContext(nullptr);
+        return nullptr;
+    }
+    Graphics::Init();
+    g_States.MarkAllDirty();
+    g_States.Flush();
+    GR_Texture_Init();
+    _CreateBlankTexture();
+    INITIALIZE_Graphics_Draw();
+    GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+    GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+    return context;
+}
+
+void Close() {
+    Surfaces_ResetForTest();
+    GR_Texture_End();
+    InvalidateOGLResources();
+    Graphics_SetDevice(nullptr);
+    Graphics_SetContext(nullptr);
+    g_GraphicsInitialised = 0;
+}
+
+void WidgetSurfacesFrame(benchmark::State& state) {
+    std::string whyNot;
+    auto context = OpenHeadless(&whyNot);
+    if (!context) {
+        state.SkipWithError(whyNot.c_str());
+        return;
+    }
+    std::vector<int> surfaces;
+    for (int i = 0; i < kSurfaces; ++i) surfaces.push_back(GR_Surface_Create(64, 48, -1, 6));
+    const int64_t bindsBefore = g_SurfaceTargetBinds;
+    const int batchesBefore = g_numVertexBatches;
+    for (auto _ : state) {
+        for (int i = 0; i < kSurfaces; ++i) {
+            ZVKTL_surface_set_target_ext(0, surfaces[size_t(i)], -1);
+            GR_Draw_Clear_Ext(true, 0, false, 0, false, 0);
+            ZVKTL_draw_set_colour(0x3080F0 + i);
+            for (int q = 0; q < kQuads; ++q)
+                ZVKTL_draw_rectangle(float(q % 8) * 8, float(q / 8) * 6, float(q % 8) * 8 + 6, float(q / 8) * 6 + 4,
+                                     false);
+            ZVKTL_surface_reset_target();
+            GR_Surface_DrawSimple(surfaces[size_t(i)], float((i % 16) * 64), float((i / 16) * 48));
+        }
+        Graphics::Flush();
+        glFinish();
+    }
+    state.counters["framebuffer_binds_per_frame"] =
+        double(g_SurfaceTargetBinds - bindsBefore) / double(state.iterations());
+    state.counters["draw_calls_per_frame"] = double(g_numVertexBatches - batchesBefore) / double(state.iterations());
+    Close();
+}
+BENCHMARK(WidgetSurfacesFrame)->Unit(benchmark::kMillisecond);
+
+void SettingTheCurrentTargetAgain(benchmark::State& state) {
+    std::string whyNot;
+    auto context = OpenHeadless(&whyNot);
+    if (!context) {
+        state.SkipWithError(whyNot.c_str());
+        return;
+    }
+    const int s = GR_Surface_Create(64, 48, -1, 6);
+    ZVKTL_surface_set_target_ext(0, s, -1);
+    const int64_t bindsBefore = g_SurfaceTargetBinds;
+    for (auto _ : state) {
+        ZVKTL_surface_set_target_ext(0, s, -1);
+        ZVKTL_surface_reset_target();
+    }
+    state.counters["framebuffer_binds"] = double(g_SurfaceTargetBinds - bindsBefore);
+    ZVKTL_surface_reset_target();
+    Close();
+}
+BENCHMARK(SettingTheCurrentTargetAgain);
+
+}  // namespace

@@ -1,0 +1,557 @@
+// Surfaces on the headless context: ids, the target stack's limits and
+// errors, what a set or reset binds, the camera hand-over, drawing into a
+// surface and showing it on the window, culling in both, part screenshots,
+// depth read-backs, write-ins and copies.
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/support/MainThread.h"
+#include "runtime/data/GameHeader.h"
+#include "runtime/data/Hash.h"
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/RenderTargets.h"
+#include "runtime/graphics/Surfaces.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/graphics/TextureDraw.h"
+#include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/images/Bitmap.h"
+#include "runtime/graphics/images/PngReader.h"
+#include "runtime/graphics/opengl/GLTexture.h"
+#include "runtime/layers/Camera.h"
+#include "runtime/layers/WindowViews.h"
+#include "tests/runtime/graphics/opengl/FramePNG.h"
+#include "tests/runtime/graphics/opengl/GLTest.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000FFu;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+class SurfacesTest : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (IsSkipped()) return;
+        SetMainThread();
+        Error_Reset();
+        Code_Variable_Reset();
+        Code_Variable_Init(0, 4, 0);
+        RenderTargets_ResetForTest();
+        DrawSetup_ResetForTest();
+        GR_Texture_Init();
+        _CreateBlankTexture();
+        INITIALIZE_Graphics_Draw();
+        Surfaces_ResetForTest();
+        g_GLCoordFixScaleY = 1.0f;
+        g_MarkVerts = 0;
+        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        Output().clear();
+    }
+    void TearDown() override {
+        if (s_context) {
+            Surfaces_ResetForTest();
+            Graphics::ResetVBuffers();
+            while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
+            RenderTargets_ResetForTest();
+            GR_Texture_End();
+            DrawSetup_ResetForTest();
+            g_States.SetRenderState(eRS_CullMode, 0);
+            g_States.Flush();
+            Error_Reset();
+            Code_Variable_Reset();
+        }
+        GLTest::TearDown();
+    }
+    // The message of the script error the call raises ("" when none).
+    static std::string Raised(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const ZVKTLException& e) {
+            return e.message();
+        }
+        return "";
+    }
+    static GLint Framebuffer() { return Integer(GL_FRAMEBUFFER_BINDING); }
+    static void Rectangle(float x1, float y1, float x2, float y2, uint32_t colour) {
+        ZVKTL_draw_set_colour(int(colour & 0xFFFFFF));
+        ZVKTL_draw_rectangle(x1, y1, x2, y2, false);
+    }
+    static void Triangle(float x1, float y1, float x2, float y2, float x3, float y3) {
+        GR_Draw_Primitive_Begin(PRIM_TRIANGLELIST, -1);
+        GR_Draw_Vertex(x1, y1);
+        GR_Draw_Vertex(x2, y2);
+        GR_Draw_Vertex(x3, y3);
+        GR_Draw_Primitive_End();
+    }
+};
+
+TEST_F(SurfacesTest, IdsAreNeverReused) {
+    const int a = GR_Surface_Create(16, 16, -1, 6);
+    const int b = GR_Surface_Create(16, 16, -1, 6);
+    GR_Surface_Free(a, false);
+    const int c = GR_Surface_Create(16, 16, -1, 6);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(c, 2);
+    EXPECT_FALSE(GR_Surface_Exists(a));
+    EXPECT_EQ(GR_Surface_Get_Width(a), -1);
+    EXPECT_EQ(GR_Surface_Get_Texture(a), -1);
+    EXPECT_EQ(GR_Surface_Get_Width(c), 16);
+    EXPECT_TRUE(GR_Surface_Has_Depth(c));
+    EXPECT_EQ(GR_Surface_Get_Format(c), 6);
+    // Re-creating by an id needs its record.
+    EXPECT_EQ(GR_Surface_Create(8, 8, 77, 6), -1);
+    // Sizes the device cannot make are refused without taking an id.
+    EXPECT_EQ(GR_Surface_Create(0, 8, -1, 6), -1);
+    EXPECT_EQ(GR_Surface_Create(8, -3, -1, 6), -1);
+    EXPECT_EQ(GR_Surface_Create(1 << 20, 8, -1, 6), -1);
+    EXPECT_EQ(GR_Surface_Create(4, 4, -1, 6), 3);
+    // Without depth buffers a surface has none.
+    g_createsurfacedepthbuffers = 0;
+    const int d = GR_Surface_Create(4, 4, -1, 6);
+    EXPECT_FALSE(GR_Surface_Has_Depth(d));
+    EXPECT_EQ(GR_Surface_Get_Texture_Depth(d), -1);
+}
+
+TEST_F(SurfacesTest, TheStackHoldsSeventeenAndBalancesRepeatedSets) {
+    const int s = GR_Surface_Create(32, 32, -1, 6);
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+    EXPECT_NE(Framebuffer(), 0);
+    EXPECT_EQ(ZVKTL_surface_get_target(), s);
+    EXPECT_EQ(ZVKTL_surface_get_target_depth(), s);
+    const int64_t binds = g_SurfaceTargetBinds;
+    const int saved = countRenderBufferStack();
+    // Setting the current target again pushes without touching the framebuffers.
+    for (int i = 1; i < 17; ++i) ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1)) << i;
+    EXPECT_EQ(StackSP, 17);
+    EXPECT_EQ(g_SurfaceTargetBinds, binds);
+    EXPECT_EQ(countRenderBufferStack(), saved);
+    EXPECT_EQ(Raised([&] { ZVKTL_surface_set_target_ext(0, s, -1); }),
+              "Surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
+    EXPECT_EQ(StackSP, 17);
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(ZVKTL_surface_reset_target()) << i;
+    EXPECT_EQ(g_SurfaceTargetBinds, binds);
+    EXPECT_NE(Framebuffer(), 0) << "still in the surface";
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    EXPECT_EQ(Framebuffer(), 0);
+    EXPECT_EQ(ZVKTL_surface_get_target(), -1);
+    EXPECT_EQ(Raised([] { ZVKTL_surface_reset_target(); }),
+              "Unbalanced surface stack. you are trying to pop a surface that has not been set.");
+    EXPECT_EQ(StackSP, 0);
+}
+
+TEST_F(SurfacesTest, BadTargetsAreRefused) {
+    const int s = GR_Surface_Create(8, 8, -1, 6);
+    EXPECT_EQ(Raised([] { ZVKTL_surface_set_target_ext(0, 42, -1); }),
+              "Trying to set a surface target that does not exist.");
+    EXPECT_EQ(Raised([&] { ZVKTL_surface_set_target_ext(0, s, 42); }),
+              "Trying to use a depth buffer of a surface target that does not exist.");
+    EXPECT_FALSE(ZVKTL_surface_set_target_ext(4, s, -1));
+    EXPECT_FALSE(ZVKTL_surface_set_target_ext(-1, s, -1));
+    EXPECT_NE(Output().find("surface_set_target failing as stage not valid 4 0\n"), std::string::npos);
+    EXPECT_EQ(StackSP, 0);
+    EXPECT_EQ(ZVKTL_surface_get_target_ext(4), -1);
+    EXPECT_EQ(ZVKTL_surface_get_target_ext(-1), -1);
+    // Stages 1-3 bind without pushing.
+    const int t = GR_Surface_Create(8, 8, -1, 6);
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(1, t, -1));
+    EXPECT_EQ(StackSP, 1);
+    EXPECT_EQ(ZVKTL_surface_get_target_ext(1), t);
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    EXPECT_EQ(ZVKTL_surface_get_target_ext(1), -1) << "the stage comes back with the entry";
+}
+
+TEST_F(SurfacesTest, FreeingTheTargetPopsAndResizingASavedSurfaceIsRefused) {
+    const int a = GR_Surface_Create(16, 16, -1, 6);
+    const int b = GR_Surface_Create(16, 16, -1, 6);
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, a, -1));
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, b, -1));
+    const std::string inUse =
+        "Surface in use via surface_set_target(). It can not be resized until it has been removed from the surface "
+        "stack.";
+    EXPECT_EQ(Raised([&] { GR_Surface_Resize(a, 32, 32); }), inUse);
+    EXPECT_EQ(Raised([&] { GR_Surface_Resize(b, 32, 32); }), inUse);
+    EXPECT_EQ(GR_Surface_Get_Width(a), 16);
+    GR_Surface_Free(b, false);
+    EXPECT_EQ(StackSP, 1);
+    EXPECT_EQ(ZVKTL_surface_get_target(), a);
+    GR_Surface_Free(a, false);
+    EXPECT_EQ(StackSP, 0);
+    EXPECT_EQ(Framebuffer(), 0);
+    const int c = GR_Surface_Create(16, 16, -1, 6);
+    ASSERT_TRUE(GR_Surface_Resize(c, 40, 24));
+    EXPECT_EQ(GR_Surface_Get_Width(c), 40);
+    EXPECT_EQ(GR_Surface_Get_Height(c), 24);
+    EXPECT_FALSE(GR_Surface_Resize(99, 4, 4));
+    // -1 is no surface: not one in use either.
+    EXPECT_FALSE(FindActiveSurface(-1));
+    EXPECT_EQ(Raised([] { EXPECT_FALSE(GR_Surface_Resize(-1, 4, 4)); }), "");
+}
+
+TEST_F(SurfacesTest, TheApplicationSurfaceSizeFollowsItsSurface) {
+    const int app = GR_Surface_Create(64, 48, -1, 6);
+    g_ApplicationSurface = app;
+    ASSERT_TRUE(GR_Surface_Resize(app, 80, 60));
+    EXPECT_EQ(g_ApplicationWidth, 80);
+    EXPECT_EQ(g_ApplicationHeight, 60);
+    GR_Surface_Free(app, false);
+    EXPECT_TRUE(GR_Surface_Exists(app)) << "only a forced free takes the application surface";
+    ASSERT_TRUE(GR_Texture_Free_Only(app));
+    EXPECT_EQ(g_ApplicationWidth, 1);
+    EXPECT_EQ(GR_Surface_Get(app)->texture, -1);
+    EXPECT_EQ(GR_Surface_Create(100, 50, app, 6), app);
+    EXPECT_EQ(GR_Surface_Get_Width(app), 100);
+    EXPECT_EQ(g_ApplicationWidth, 100);
+    GR_Surface_FreeAll();
+    EXPECT_EQ(g_ApplicationSurface, kNoApplicationSurface);
+    EXPECT_EQ(GR_Surface_Get_Width(app), -1);
+    EXPECT_EQ(g_surfaces->m_Count, 0);
+    EXPECT_EQ(GR_Surface_Create(4, 4, -1, 6), app + 1) << "the counter is not reset";
+}
+
+TEST_F(SurfacesTest, ASurfaceDrawnIntoIsShownTheRightWayUp) {
+    const int s = GR_Surface_Create(32, 32, -1, 6);
+    GR_Draw_Clear(kBlack);
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+    GR_Draw_Clear_Ext(true, 0x00000000u, false, 0, false, 0);
+    Rectangle(0, 0, 8, 8, kRed);
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    GR_Surface_DrawSimple(s, 100, 100);
+    GR_Surface_Draw(s, 200, 100, 2, 2, 0, 0xFFFFFF, 1);
+    Graphics::Flush();
+    const auto pixels = Pixels();
+    EXPECT_EQ(PixelAt(pixels, 104, 104), kRed);
+    EXPECT_EQ(PixelAt(pixels, 120, 120), kBlack);
+    EXPECT_EQ(PixelAt(pixels, 110, 104), kBlack);
+    EXPECT_EQ(PixelAt(pixels, 212, 112), kRed);
+    EXPECT_EQ(PixelAt(pixels, 220, 104), kBlack);
+    std::vector<uint8_t> part(size_t(160) * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        std::memcpy(&part[size_t(y) * 160 * 4], &pixels[(size_t(y + 90) * kWidth + 90) * 4], 160 * 4);
+    EXPECT_TRUE(WriteFramePNG("surface-shown.png", part, 160, 64));
+}
+
+TEST_F(SurfacesTest, CullingKeepsTheSameTriangleOnTheWindowAndInASurface) {
+    const int s = GR_Surface_Create(64, 64, -1, 6);
+    g_States.SetRenderState(eRS_CullMode, 2);
+    GR_Draw_Clear(kBlack);
+    ZVKTL_draw_set_colour(0x00FF00);
+    Triangle(0, 0, 10, 0, 0, 10);
+    Triangle(20, 0, 20, 10, 30, 0);  // reversed
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+    GR_Draw_Clear_Ext(true, 0xFF000000u, false, 0, false, 0);
+    Triangle(0, 0, 10, 0, 0, 10);
+    Triangle(20, 0, 20, 10, 30, 0);
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    g_States.SetRenderState(eRS_CullMode, 0);
+    GR_Surface_DrawSimple(s, 0, 100);
+    Graphics::Flush();
+    const auto pixels = Pixels();
+    EXPECT_EQ(PixelAt(pixels, 2, 2), kGreen);
+    EXPECT_EQ(PixelAt(pixels, 22, 2), kBlack);
+    EXPECT_EQ(PixelAt(pixels, 2, 102), kGreen);
+    EXPECT_EQ(PixelAt(pixels, 22, 102), kBlack);
+    std::vector<uint8_t> part(size_t(64) * 128 * 4);
+    for (int y = 0; y < 128; ++y) std::memcpy(&part[size_t(y) * 64 * 4], &pixels[size_t(y) * kWidth * 4], 64 * 4);
+    EXPECT_TRUE(WriteFramePNG("surface-culling.png", part, 64, 128));
+}
+
+TEST_F(SurfacesTest, AScreenshotOutsideTheSurfaceIsTransparentThere) {
+    const int s = GR_Surface_Create(8, 8, -1, 6);
+    std::vector<uint32_t> px(64);
+    for (int i = 0; i < 64; ++i) px[size_t(i)] = 0xFF000000u | uint32_t(i + 1);
+    Texture* t = GR_Texture_Get_Surface(GR_Surface_Get_Texture(s));
+    Graphics::Surface_SetRect(px.data(), t, 0, 0, 8, 8);
+    IBitmap* b = GR_Surface_Screenshot_Part(s, -2, -2, 4, 4);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetWidth(), 4);
+    EXPECT_EQ(b->GetHeight(), 4);
+    int stride = 0;
+    uint8_t* bits = b->LockBits(0, nullptr, &stride);
+    const auto at = [&](int x, int y) {
+        uint32_t v;
+        std::memcpy(&v, bits + size_t(y) * stride + size_t(x) * 4, 4);
+        return v;
+    };
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            if (x < 2 || y < 2) {
+                EXPECT_EQ(at(x, y), 0u) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(at(2, 2), px[0]);
+    EXPECT_EQ(at(3, 2), px[1]);
+    EXPECT_EQ(at(2, 3), px[8]);
+    EXPECT_EQ(at(3, 3), px[9]);
+    b->UnlockBits(bits);
+    delete b;
+    EXPECT_NE(Output().find("Trying to grab data from outside surface bounds: x = -2, y = -2, w = 4, h = 4\n"),
+              std::string::npos);
+
+    // Inside: read as it stands.
+    b = GR_Surface_Screenshot_Part(s, 4, 4, 2, 2);
+    ASSERT_NE(b, nullptr);
+    bits = b->LockBits(0, nullptr, &stride);
+    EXPECT_EQ(at(0, 0), px[4 * 8 + 4]);
+    EXPECT_EQ(at(1, 1), px[5 * 8 + 5]);
+    b->UnlockBits(bits);
+    delete b;
+
+    // A write-in partly outside lands clipped.
+    const uint32_t block[4] = {1, 2, 3, 0xFFABCDEFu};
+    Graphics::Surface_SetRect(block, t, 7, 7, 2, 2);
+    uint8_t* back = Graphics::Surface_GrabRect(t, 7, 7, 1, 1);
+    ASSERT_NE(back, nullptr);
+    uint32_t v;
+    std::memcpy(&v, back, 4);
+    EXPECT_EQ(v, 1u);
+    MemoryManager::Free(back);
+    back = Graphics::Texture_GrabRect(t, 6, 7, 1, 1);
+    ASSERT_NE(back, nullptr);
+    std::memcpy(&v, back, 4);
+    EXPECT_EQ(v, px[7 * 8 + 6]);
+    MemoryManager::Free(back);
+    EXPECT_EQ(Graphics::Surface_GrabRect(t, 7, 7, 2, 2), nullptr) << "outside the texture";
+}
+
+TEST_F(SurfacesTest, ATextureIsReadFromTheDeviceOrFromItsPixels) {
+    const uint32_t px[4] = {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u};
+    const int id = GR_Texture_Create_And_Fill(2, 2, px, 16, 6, 0);
+    Texture* t = GR_Texture_Get_NoLoad(id)->pTexture;
+    ASSERT_NE(t, nullptr);
+    // A texture scale other than 1 reads the texture's own pixels.
+    for (int scale : {1, 2}) {
+        g_TextureScale = scale;
+        uint8_t* back = Graphics::Texture_GrabRect(t, 1, 0, 1, 2);
+        g_TextureScale = 1;
+        ASSERT_NE(back, nullptr) << scale;
+        uint32_t v[2];
+        std::memcpy(v, back, sizeof v);
+        EXPECT_EQ(v[0], px[1]) << scale;
+        EXPECT_EQ(v[1], px[3]) << scale;
+        MemoryManager::Free(back);
+    }
+    EXPECT_EQ(Graphics::Texture_GrabRect(t, 1, 1, 2, 2), nullptr) << "outside the texture";
+}
+
+TEST_F(SurfacesTest, OnlyEightBitRGBASurfacesGiveScreenshots) {
+    const int s = GR_Surface_Create(8, 8, -1, 12);
+    ASSERT_GE(s, 0);
+    Output().clear();
+    EXPECT_EQ(GR_Surface_Screenshot_Part(s, 0, 0, 4, 4), nullptr);
+    EXPECT_EQ(Output(),
+              "GR_Surface_Screenshot_Part - can't add surface with format surface_r8unorm, must be "
+              "surface_rgba8unorm\n");
+    EXPECT_EQ(GR_Surface_Screenshot_Part(12345, 0, 0, 4, 4), nullptr);
+}
+
+TEST_F(SurfacesTest, DepthReadsBackInMinusOneToOne) {
+    const int s = GR_Surface_Create(8, 4, -1, 6);
+    Texture* depth = GR_Texture_Get_Surface(GR_Surface_Get_Texture_Depth(s));
+    ASSERT_NE(depth, nullptr);
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+    Graphics::Clear(0, 0.0f, 0, CLEAR_ZBUFFER);
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    float* values = Graphics::Surface_GrabDepth(depth);
+    ASSERT_NE(values, nullptr);
+    for (int i = 0; i < 32; ++i) EXPECT_NEAR(values[i], 0.0f, 1e-4f) << i;
+    MemoryManager::Free(values);
+
+    std::vector<float> ramp(32);
+    for (int i = 0; i < 32; ++i) ramp[size_t(i)] = -1.0f + 2.0f * float(i) / 31.0f;
+    ASSERT_TRUE(Graphics::Surface_SetDepth(ramp.data(), depth));
+    values = Graphics::Surface_GrabDepth(depth);
+    ASSERT_NE(values, nullptr);
+    for (int i = 0; i < 32; ++i) EXPECT_NEAR(values[i], ramp[size_t(i)], 1e-3f) << i;
+    MemoryManager::Free(values);
+    EXPECT_EQ(Framebuffer(), 0) << "the window is bound again";
+}
+
+TEST_F(SurfacesTest, ACopyMovesARectangleBetweenSurfaces) {
+    const int a = GR_Surface_Create(16, 16, -1, 6);
+    const int b = GR_Surface_Create(16, 16, -1, 6);
+    Texture* ta = GR_Texture_Get_Surface(GR_Surface_Get_Texture(a));
+    Texture* tb = GR_Texture_Get_Surface(GR_Surface_Get_Texture(b));
+    std::vector<uint32_t> red(256, kRed), black(256, kBlack);
+    Graphics::Surface_SetRect(red.data(), ta, 0, 0, 16, 16);
+    Graphics::Surface_SetRect(black.data(), tb, 0, 0, 16, 16);
+    Graphics::SurfaceCopy(tb, 8, 4, ta, 0, 0, 4, 4);
+    uint8_t* back = Graphics::Surface_GrabRect(tb, 0, 0, 16, 16);
+    ASSERT_NE(back, nullptr);
+    const auto at = [&](int x, int y) {
+        uint32_t v;
+        std::memcpy(&v, back + (size_t(y) * 16 + x) * 4, 4);
+        return v;
+    };
+    EXPECT_EQ(at(9, 5), kRed);
+    EXPECT_EQ(at(11, 7), kRed);
+    EXPECT_EQ(at(12, 5), kBlack);
+    EXPECT_EQ(at(9, 8), kBlack);
+    EXPECT_EQ(at(2, 2), kBlack);
+    MemoryManager::Free(back);
+    EXPECT_EQ(Framebuffer(), 0);
+}
+
+TEST_F(SurfacesTest, SurfaceDrawsForwardOrRefuse) {
+    const int s = GR_Surface_Create(10, 20, -1, 6);
+    GR_Surface_DrawStretched(s, 0, 0, 0, 40, 0xFFFFFF, 1);
+    GR_Surface_DrawStretched(s, 0, 0, 40, -1, 0xFFFFFF, 1);
+    GR_Surface_DrawSimple(99, 0, 0);
+    EXPECT_EQ(g_CurrentVertexCount, 0);
+    GR_Surface_DrawStretched(s, 5, 5, 30, 40, 0xFFFFFF, 1);
+    ASSERT_EQ(g_CurrentVertexCount, 6);
+    TexturedVertex v[6];
+    std::memcpy(v, SrcVerts, sizeof v);
+    EXPECT_FLOAT_EQ(v[2].x, 35);
+    EXPECT_FLOAT_EQ(v[2].y, 45);
+    Graphics::ResetVBuffers();
+    // Degrees, turned about the draw position.
+    GR_Surface_Draw(s, 0, 0, 1, 1, 90, 0xFFFFFF, 1);
+    std::memcpy(v, SrcVerts, sizeof v);
+    EXPECT_NEAR(v[1].x, 0, 1e-4);  // TR (10, 0) turned anticlockwise on screen to (0, -10)
+    EXPECT_NEAR(v[1].y, -10, 1e-4);
+    Graphics::ResetVBuffers();
+    EXPECT_TRUE(ZVKTL_draw_surface_part_ext(s, 0, 0, 5, 5, 0, 0, 1, 1, 0xFFFFFF, 1));
+    EXPECT_EQ(Raised([] { ZVKTL_draw_surface_part_ext(99, 0, 0, 5, 5, 0, 0, 1, 1, 0xFFFFFF, 1); }),
+              "Trying to use non-existing surface.");
+}
+
+// A camera manager as the layers above hand it over: calls recorded.
+struct FakeCameras {
+    static inline int active = -1;
+    static inline int defaultId = 0;
+    static inline std::vector<int> existing;
+    static inline std::vector<std::string> calls;
+    static SurfaceCameraLink Link() {
+        SurfaceCameraLink l;
+        l.activeCamera = [](int* id, float view[5], zvMatrix*, zvMatrix*) {
+            if (active < 0) return false;
+            *id = active;
+            const float v[5] = {10, 20, 300, 200, 0};
+            std::copy(v, v + 5, view);
+            return true;
+        };
+        l.updateDefaultCamera = [](float, float, float w, float h, float) {
+            active = defaultId;
+            calls.push_back("default " + std::to_string(int(w)) + "x" + std::to_string(int(h)));
+        };
+        l.restoreCamera = [](int id, const zvMatrix&, const zvMatrix&, bool* isDefault) {
+            if (std::find(existing.begin(), existing.end(), id) == existing.end()) return false;
+            active = id;
+            *isDefault = id == defaultId;
+            calls.push_back("restore " + std::to_string(id));
+            return true;
+        };
+        l.updateActiveCamera = [](float x, float y, float, float, float) {
+            calls.push_back("update " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+        };
+        l.applyToActiveCamera = [](const zvMatrix&, const zvMatrix&) {
+            calls.push_back("apply");
+            return active >= 0;
+        };
+        return l;
+    }
+};
+
+TEST_F(SurfacesTest, TheSavedCameraComesBackUnlessItWasDestroyed) {
+    FakeCameras::active = 3;
+    FakeCameras::existing = {0, 3};
+    FakeCameras::calls.clear();
+    Surfaces_SetCameraLink(FakeCameras::Link());
+    const int s = GR_Surface_Create(64, 32, -1, 6);
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+    EXPECT_EQ(g_ViewPortW, 64);
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    EXPECT_EQ(FakeCameras::calls, (std::vector<std::string>{"default 64x32", "restore 3"}));
+    EXPECT_EQ(g_ViewPortW, kWidth);
+
+    FakeCameras::active = 3;
+    FakeCameras::calls.clear();
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+    GR_handle_destroyed_camera(3);
+    EXPECT_EQ(SurfaceStack[0].cameraID, -2);
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    // Rebuilt from the saved view area.
+    EXPECT_EQ(FakeCameras::calls, (std::vector<std::string>{"default 64x32", "update 10,20", "apply"}));
+}
+
+TEST_F(SurfacesTest, PoppingToTheBottomInTheGUIPassSetsTheGUIView) {
+    static bool gui = true;
+    static int guiViews = 0;
+    SurfaceCameraLink l;
+    l.inGUIPass = [] { return gui; };
+    l.setGuiView = [] { ++guiViews; };
+    Surfaces_SetCameraLink(l);
+    const int s = GR_Surface_Create(16, 16, -1, 6);
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    EXPECT_EQ(guiViews, 0);
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    EXPECT_EQ(guiViews, 1);
+    EXPECT_EQ(g_ViewPortW, 16) << "the GUI view replaces the saved viewport";
+}
+
+TEST_F(SurfacesTest, WithTheRoomCamerasTheWindowIsTheSameWayUpAfterASurface) {
+    GraphicsWindow_Link();
+    g_CM.Clean();
+    const int s = GR_Surface_Create(32, 32, -1, 6);
+    GR_Draw_Clear(kBlack);
+    const auto throughSurface = [&] {
+        ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+        GR_Draw_Clear_Ext(true, 0x00000000u, false, 0, false, 0);
+        Rectangle(0, 0, 8, 8, kRed);
+        ASSERT_TRUE(ZVKTL_surface_reset_target());
+    };
+    // No camera active: none afterwards either.
+    throughSurface();
+    EXPECT_EQ(g_CM.m_pActiveCamera, nullptr);
+    Rectangle(10, 10, 30, 30, kGreen);
+    GR_Surface_DrawSimple(s, 200, 10);
+
+    // A room camera showing the window's area.
+    CCamera* camera = g_CM.CreateCamera();
+    camera->SetViewWidth(kWidth);
+    camera->SetViewHeight(kHeight);
+    camera->BuildView();
+    g_CM.m_pActiveCamera = camera;
+    CameraApplyMatrices(camera);
+    throughSurface();
+    EXPECT_EQ(g_CM.m_pActiveCamera, camera);
+    Rectangle(40, 10, 60, 30, kGreen);
+    GR_Surface_DrawSimple(s, 240, 10);
+    // Destroyed while saved: rebuilt from the saved area on the default camera.
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+    g_CM.DestroyCamera(camera->GetID());
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    Rectangle(70, 10, 90, 30, kGreen);
+    Graphics::Flush();
+    GraphicsWindow_Link();
+    Surfaces_ResetForTest();
+
+    const auto pixels = Pixels();
+    for (int x : {20, 50, 80}) {
+        EXPECT_EQ(PixelAt(pixels, x, 20), kGreen) << x;
+        EXPECT_EQ(PixelAt(pixels, x, kHeight - 20), kBlack) << x;
+    }
+    EXPECT_EQ(PixelAt(pixels, 204, 14), kRed);
+    EXPECT_EQ(PixelAt(pixels, 244, 14), kRed);
+    EXPECT_EQ(PixelAt(pixels, 204, 30), kBlack);
+    std::vector<uint8_t> part(size_t(300) * 48 * 4);
+    for (int y = 0; y < 48; ++y) std::memcpy(&part[size_t(y) * 300 * 4], &pixels[size_t(y) * kWidth * 4], 300 * 4);
+    EXPECT_TRUE(WriteFramePNG("surface-cameras.png", part, 300, 48));
+    g_CM.Clean();
+}
+
+}  // namespace
