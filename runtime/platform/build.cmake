@@ -11,3 +11,6 @@ option(KESTOVA_USE_RETINA "The window's view draws in backing pixels on high-res
 if(KESTOVA_USE_RETINA)
   target_compile_definitions(${KESTOVA_LIBRARY} PRIVATE KESTOVA_USE_RETINA=1)
 endif()
+# Sockets: TLS for secure WebSocket connections and the random keys and masks (OpenSSL 3).
+find_package(OpenSSL REQUIRED)
+target_link_libraries(${KESTOVA_LIBRARY} PUBLIC OpenSSL::SSL OpenSSL::Crypto)
