@@ -224,7 +224,9 @@ int zvSocket::ProcessKTSHandshake() {
             int r = ProcessKTSHandshakeData1();
             return r == 2 ? 1 : r;
         }
-        case 3: return ProcessKTSHandshakeData2();
-        default: return 1;
+        case 3:
+            return ProcessKTSHandshakeData2();
+        default:
+            return 1;
     }
 }

@@ -9,12 +9,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -161,8 +161,7 @@ zvSocket::~zvSocket() {
 // ---- Operating-system socket -----------------------------------------------
 
 int zvSocket::CreateSocket() {
-    if (m_kind != eSocketType_tcp && m_kind != eSocketType_udp && m_kind != eSocketType_ws &&
-        m_kind != eSocketType_wss)
+    if (m_kind != eSocketType_tcp && m_kind != eSocketType_udp && m_kind != eSocketType_ws && m_kind != eSocketType_wss)
         return -1;
     if (m_descriptor < 0) {
         bool datagram = m_kind == eSocketType_udp;
@@ -230,9 +229,8 @@ int zvSocket::ReadFrom(void* buffer, int size, int flags, char** addressText, in
     static char s_sender[256];
     sockaddr_storage from{};
     socklen_t fromLength = sizeof(from);
-    int n = static_cast<int>(
-        ::recvfrom(m_descriptor, buffer, static_cast<size_t>(size), flags, reinterpret_cast<sockaddr*>(&from),
-                   &fromLength));
+    int n = static_cast<int>(::recvfrom(m_descriptor, buffer, static_cast<size_t>(size), flags,
+                                        reinterpret_cast<sockaddr*>(&from), &fromLength));
     if (n >= 0) {
         SockaddrGetIP(reinterpret_cast<sockaddr*>(&from), s_sender, sizeof(s_sender));
         if (addressText) *addressText = s_sender;
@@ -447,8 +445,8 @@ int zvSocket::ConnectWrap(const char* hostOrUrl, int port, bool handshake) {
             return -1;
         }
         if (m_kind == eSocketType_wss && !url->secure) {
-            dbg_csol.Output(
-                "Socket type is eSocketType_wss, but URL (%s) is insecure - upgrading to wss://\n", hostOrUrl);
+            dbg_csol.Output("Socket type is eSocketType_wss, but URL (%s) is insecure - upgrading to wss://\n",
+                            hostOrUrl);
             url->secure = 1;
             if (url->port == 80) url->port = 443;
         }
@@ -667,7 +665,8 @@ int zvSocket::Broadcast(int port, const void* data, int length) {
         all.s_addr = INADDR_BROADCAST;
         MapIPv4(all, &to.sin6_addr);
         int r = SendDatagram(&to, data, length);
-        if (r == -2) dbg_csol.Output("Error sending broadcast message to 255.255.255.255:%d: %s\n", port, strerror(errno));
+        if (r == -2)
+            dbg_csol.Output("Error sending broadcast message to 255.255.255.255:%d: %s\n", port, strerror(errno));
         if (r != 0) result = r;
     }
     if (m_multicast) {
@@ -855,8 +854,7 @@ int zvSocket::JoinOrLeave(uint32_t scope, bool join) {
     ipv6_mreq request{};
     request.ipv6mr_multiaddr = AllNodes();
     request.ipv6mr_interface = scope;
-    return setsockopt(m_descriptor, IPPROTO_IPV6, join ? IPV6_JOIN_GROUP : IPV6_LEAVE_GROUP, &request,
-                      sizeof(request));
+    return setsockopt(m_descriptor, IPPROTO_IPV6, join ? IPV6_JOIN_GROUP : IPV6_LEAVE_GROUP, &request, sizeof(request));
 }
 
 void zvSocket::UpdateMulticastGroups(const std::set<uint32_t>& wanted) {
@@ -955,10 +953,14 @@ bool CFD_Sets::FDIsSet_by_index(int index, int set) const {
     if (index < 0 || index >= m_count) return false;
     short returned = m_entries[index].revents;
     switch (set) {
-        case 0: return (returned & (POLLIN | POLLHUP | POLLERR)) != 0;
-        case 1: return (returned & POLLOUT) != 0;
-        case 2: return (returned & POLLPRI) != 0;
-        default: return false;
+        case 0:
+            return (returned & (POLLIN | POLLHUP | POLLERR)) != 0;
+        case 1:
+            return (returned & POLLOUT) != 0;
+        case 2:
+            return (returned & POLLPRI) != 0;
+        default:
+            return false;
     }
 }
 

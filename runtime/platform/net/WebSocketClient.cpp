@@ -370,8 +370,7 @@ bool RawWebSocketClient::UnpackMessage(uint8_t** data, int* length, bool* text) 
                     dbg_csol.Output(
                         "WARNING: Discarding %d byte message on socket %d - use network_set_config() to increase "
                         "message size limit\n",
-                        static_cast<int>(std::min<uint64_t>(m_message.size() + payloadLength, 0x7FFFFFFF)),
-                        m_socketId);
+                        static_cast<int>(std::min<uint64_t>(m_message.size() + payloadLength, 0x7FFFFFFF)), m_socketId);
                     m_message.clear();
                     m_discarding = !h.fin;
                 } else {
@@ -393,7 +392,8 @@ bool RawWebSocketClient::UnpackMessage(uint8_t** data, int* length, bool* text) 
                 m_stream->Write(pong, sizeof(pong));
                 break;
             }
-            case 10: break;
+            case 10:
+                break;
             default:
                 dbg_csol.Output("Unknown WebSocket opcode %d (header is 0x%x, length is %d)\n", h.opcode, byte0,
                                 static_cast<int>(payloadLength));

@@ -160,4 +160,3 @@ private:
     bool m_socketEnded = false;
     bool m_counted = false;
 };
-

@@ -245,7 +245,9 @@ bool zvSocket::UnpackWS(uint8_t** cursor, uint8_t** end, uint8_t** message, int*
                 *cursor += frameSize;
                 continue;
             }
-            case 10: *cursor += frameSize; continue;
+            case 10:
+                *cursor += frameSize;
+                continue;
             default:
                 dbg_csol.Output("Socket(%d): Unknown WebSocket opcode %d (header is 0x%x, length is %d)\n", m_socketId,
                                 h.opcode, (*cursor)[0], static_cast<int>(available));
