@@ -199,8 +199,7 @@ std::vector<uint8_t> Frame(bool fin, int opcode, const std::string& payload, boo
     }
     const uint8_t key[4] = {0x12, 0x34, 0x56, 0x78};
     if (masked) out.insert(out.end(), key, key + 4);
-    for (size_t i = 0; i < n; ++i)
-        out.push_back(static_cast<uint8_t>(payload[i]) ^ (masked ? key[i & 3] : 0));
+    for (size_t i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(payload[i]) ^ (masked ? key[i & 3] : 0));
     return out;
 }
 

@@ -79,9 +79,9 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 TEST(WebSocketClientHandshake, RequestCarriesTheTargetAndProtocol) {
     PairClient pair("ws://h:8080/x", "chat");
     pair.Open();
-    for (const char* line : {"GET /x HTTP/1.1\r\n", "Host: h:8080\r\n", "User-Agent: Kestova\r\n",
-                             "Upgrade: websocket\r\n", "Connection: Upgrade\r\n", "Sec-WebSocket-Version: 13\r\n",
-                             "Sec-WebSocket-Protocol: chat\r\n"})
+    for (const char* line :
+         {"GET /x HTTP/1.1\r\n", "Host: h:8080\r\n", "User-Agent: Kestova\r\n", "Upgrade: websocket\r\n",
+          "Connection: Upgrade\r\n", "Sec-WebSocket-Version: 13\r\n", "Sec-WebSocket-Protocol: chat\r\n"})
         EXPECT_NE(pair.request.find(line), std::string::npos) << line << " in " << pair.request;
     EXPECT_EQ(pair.request.rfind("GET /x HTTP/1.1\r\n", 0), 0u);
 
@@ -114,9 +114,13 @@ TEST(WebSocketClientHandshake, RefusedAnswers) {
          {"HTTP/1.1 404 Not Found\r\nContent-Length :  12\r\n\r\nno such", " page\r\n"},
          {0, 2},
          {"Socket(3): HTTP/1.1 404 Not Found\n", "Socket(3): no such page\n"}},
-        {"101 with a wrong accept", {"HTTP/1.1 101 Switching Protocols\r\nSec-WebSocket-Accept: AAAA\r\n\r\n"}, {2},
+        {"101 with a wrong accept",
+         {"HTTP/1.1 101 Switching Protocols\r\nSec-WebSocket-Accept: AAAA\r\n\r\n"},
+         {2},
          {"Socket(3): HTTP/1.1 101 Switching Protocols\n", "Sec-WebSocket-Accept does not match the key"}},
-        {"101 without an accept", {"HTTP/1.1 101 Switching Protocols\r\n\r\n"}, {2},
+        {"101 without an accept",
+         {"HTTP/1.1 101 Switching Protocols\r\n\r\n"},
+         {2},
          {"Sec-WebSocket-Accept does not match the key"}},
     };
     for (const Case& c : cases) {
@@ -148,8 +152,8 @@ TEST(WebSocketClientDecode, FragmentsControlFramesAndLimits) {
     pair.Open();
     pair.client->SetMaxMessageSize(16);
     pair.Send(Join({Frame(false, 1, "ab", false), Frame(true, 9, "ping", false), Frame(false, 0, "cd", false),
-                    Frame(true, 0, "ef", false), Frame(true, 2, std::string(17, 'X'), false),
-                    Frame(true, 7, "", false), Frame(true, 2, "after", false)}));
+                    Frame(true, 0, "ef", false), Frame(true, 2, std::string(17, 'X'), false), Frame(true, 7, "", false),
+                    Frame(true, 2, "after", false)}));
     auto got = pair.Receive();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], (std::pair<std::string, bool>{"abcdef", true}));

@@ -65,8 +65,8 @@ TEST(WebSocketEncode, LengthForms) {
         int header;
         uint8_t byte1;
     };
-    for (const Case& c : {Case{0, 2, 0}, Case{125, 2, 125}, Case{126, 4, 126}, Case{65535, 4, 126},
-                          Case{65536, 10, 127}}) {
+    for (const Case& c :
+         {Case{0, 2, 0}, Case{125, 2, 125}, Case{126, 4, 126}, Case{65535, 4, 126}, Case{65536, 10, 127}}) {
         for (bool mask : {false, true}) {
             std::string payload(static_cast<size_t>(c.length), 'p');
             int size = 0;
@@ -75,9 +75,8 @@ TEST(WebSocketEncode, LengthForms) {
             const int header = c.header + (mask ? 4 : 0);
             ASSERT_EQ(size, c.length + header) << c.length << " mask " << mask;
             Bytes frame(static_cast<size_t>(size));
-            ASSERT_TRUE(WebSocketUtil::EncodeWSPacket(frame.data(), &size,
-                                                      reinterpret_cast<const uint8_t*>(payload.data()), c.length, mask,
-                                                      true));
+            ASSERT_TRUE(WebSocketUtil::EncodeWSPacket(
+                frame.data(), &size, reinterpret_cast<const uint8_t*>(payload.data()), c.length, mask, true));
             EXPECT_EQ(frame[0], 0x81);
             EXPECT_EQ(frame[1], c.byte1 | (mask ? 0x80 : 0));
             WSFrameHeader h;
@@ -106,38 +105,55 @@ TEST(WebSocketServerDecode, FramesIntoMessages) {
         std::vector<std::vector<Message>> messages;
         const char* line;
     };
-    const Bytes text3 =
-        Join({Frame(false, 1, "ab", true), Frame(false, 0, "cd", true), Frame(true, 0, "ef", true)});
+    const Bytes text3 = Join({Frame(false, 1, "ab", true), Frame(false, 0, "cd", true), Frame(true, 0, "ef", true)});
     const Bytes big = Frame(true, 2, std::string(40, 'B'), true);
     const Case cases[] = {
         {"text in three fragments", 64, {text3}, {{{"abcdef", true}}}, nullptr},
-        {"fragments over reads", 64,
+        {"fragments over reads",
+         64,
          {Bytes(text3.begin(), text3.begin() + 5), Bytes(text3.begin() + 5, text3.end() - 1),
           Bytes(text3.end() - 1, text3.end())},
          {{}, {}, {{"abcdef", true}}},
          nullptr},
-        {"binary then text in one read", 64, {Join({Frame(true, 2, "bin", true), Frame(true, 1, "txt", true)})},
-         {{{"bin", false}, {"txt", true}}}, nullptr},
+        {"binary then text in one read",
+         64,
+         {Join({Frame(true, 2, "bin", true), Frame(true, 1, "txt", true)})},
+         {{{"bin", false}, {"txt", true}}},
+         nullptr},
         {"unmasked frames", 64, {Frame(true, 2, "plain", false)}, {{{"plain", false}}}, nullptr},
-        {"oversized frame over two reads, then the next", 16,
+        {"oversized frame over two reads, then the next",
+         16,
          {Bytes(big.begin(), big.begin() + 20), Join({Bytes(big.begin() + 20, big.end()), Frame(true, 1, "ok", true)})},
          {{}, {{"ok", true}}},
          "WARNING: Discarding 40 byte message on socket 11 - use network_set_config() to increase message size "
          "limit\n"},
-        {"oversized whole frame, then the next", 16, {Join({big, Frame(true, 1, "ok", true)})}, {{{"ok", true}}},
+        {"oversized whole frame, then the next",
+         16,
+         {Join({big, Frame(true, 1, "ok", true)})},
+         {{{"ok", true}}},
          "WARNING: Discarding 40 byte message on socket 11"},
-        {"fragments growing past the maximum", 5,
+        {"fragments growing past the maximum",
+         5,
          {Join({Frame(false, 1, "abcd", true), Frame(false, 0, "efgh", true), Frame(true, 0, "ij", true),
                 Frame(true, 1, "next", true)})},
          {{{"next", true}}},
          "WARNING: Discarding 8 byte message on socket 11"},
-        {"close with a status", 64, {Join({Frame(true, 8, "\x03\xe9", true), Frame(true, 1, "late", true)})}, {{}},
+        {"close with a status",
+         64,
+         {Join({Frame(true, 8, "\x03\xe9", true), Frame(true, 1, "late", true)})},
+         {{}},
          "Socket(11): Connection closed, error code 1001.\n"},
         {"close without a status", 64, {Frame(true, 8, "", true)}, {{}}, "Socket(11): Connection closed, no error.\n"},
-        {"unknown opcode", 64, {Join({Frame(true, 5, "??", true), Frame(true, 1, "lost", true)})}, {{}},
+        {"unknown opcode",
+         64,
+         {Join({Frame(true, 5, "??", true), Frame(true, 1, "lost", true)})},
+         {{}},
          "Socket(11): Unknown WebSocket opcode 5 (header is 0x85, length is 18)\n"},
-        {"64-bit length with its top bit set", 64,
-         {Bytes{0x82, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 1, 1, 2, 3, 4, 9, 9}}, {{}}, "WARNING: Discarding 2147483647 byte"},
+        {"64-bit length with its top bit set",
+         64,
+         {Bytes{0x82, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 1, 1, 2, 3, 4, 9, 9}},
+         {{}},
+         "WARNING: Discarding 2147483647 byte"},
     };
     for (const Case& c : cases) {
         ConsoleCapture capture;
