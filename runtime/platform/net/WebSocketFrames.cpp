@@ -26,6 +26,24 @@ void WebSocket_RandomBytes(uint8_t* out, int count) {
     }
 }
 
+namespace {
+
+// Masking keys are drawn in batches: one call of the generator serves many
+// frames, and every key still comes from it.
+void NextMaskKey(uint8_t key[4]) {
+    constexpr int kBatch = 4096;
+    thread_local uint8_t pool[kBatch];
+    thread_local int used = kBatch;
+    if (used + 4 > kBatch) {
+        WebSocket_RandomBytes(pool, kBatch);
+        used = 0;
+    }
+    std::memcpy(key, pool + used, 4);
+    used += 4;
+}
+
+}  // namespace
+
 namespace WebSocketUtil {
 
 int EncodedSize(int length, bool mask) {
@@ -55,10 +73,11 @@ bool EncodeWSPacket(uint8_t* destination, int* size, const uint8_t* data, int le
     }
     if (mask) {
         uint8_t key[4];
-        WebSocket_RandomBytes(key, 4);
+        NextMaskKey(key);
         std::memcpy(p, key, 4);
         p += 4;
-        for (int i = 0; i < length; ++i) p[i] = data[i] ^ key[i & 3];
+        if (length > 0) std::memcpy(p, data, static_cast<size_t>(length));
+        UnmaskWSPayload(p, static_cast<size_t>(length), key);
     } else if (length > 0) {
         std::memcpy(p, data, static_cast<size_t>(length));
     }
@@ -96,7 +115,19 @@ int ReadWSFrameHeader(const uint8_t* p, size_t available, WSFrameHeader* header)
 }
 
 void UnmaskWSPayload(uint8_t* payload, size_t length, const uint8_t key[4]) {
-    for (size_t i = 0; i < length; ++i) payload[i] ^= key[i & 3];
+    // Eight bytes at a time: the key repeats every four, so a doubled key
+    // lines up with every multiple of eight.
+    const uint8_t doubled[8] = {key[0], key[1], key[2], key[3], key[0], key[1], key[2], key[3]};
+    uint64_t wide;
+    std::memcpy(&wide, doubled, 8);
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, payload + i, 8);
+        v ^= wide;
+        std::memcpy(payload + i, &v, 8);
+    }
+    for (; i < length; ++i) payload[i] ^= key[i & 3];
 }
 
 int zvSocket::SendWSPacket(const void* data, int length, bool framed, bool text) {
