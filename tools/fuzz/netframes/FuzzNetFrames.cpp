@@ -68,12 +68,14 @@ public:
             SHA1Input(&ctx, key.data(), static_cast<unsigned>(key.size()));
             SHA1Result(&ctx);
             uint8_t digest[20];
-            for (int i = 0; i < 20; ++i) digest[i] = static_cast<uint8_t>(ctx.Intermediate_Hash[i / 4] >> (24 - 8 * (i % 4)));
+            for (int i = 0; i < 20; ++i)
+                digest[i] = static_cast<uint8_t>(ctx.Intermediate_Hash[i / 4] >> (24 - 8 * (i % 4)));
             char accept[32];
             base64_encode(digest, 20, accept, sizeof(accept));
-            std::string answer = std::string("HTTP/1.1 101 Switching Protocols\r\nSec-WebSocket-Accept: ") + accept +
-                                 "\r\n\r\n";
-            m_reads.insert(m_reads.begin() + static_cast<long>(m_next), std::vector<uint8_t>(answer.begin(), answer.end()));
+            std::string answer =
+                std::string("HTTP/1.1 101 Switching Protocols\r\nSec-WebSocket-Accept: ") + accept + "\r\n\r\n";
+            m_reads.insert(m_reads.begin() + static_cast<long>(m_next),
+                           std::vector<uint8_t>(answer.begin(), answer.end()));
             m_answered = true;
         }
         return size;

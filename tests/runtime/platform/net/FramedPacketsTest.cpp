@@ -429,3 +429,36 @@ TEST(SocketDebugDump, WritesRowsOfSixteen) {
               "00000000 ::  41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50\t A B C D E F G H I J K L M N O P\n"
               "00000010 ::  71 20 72\t q . r\n");
 }
+
+TEST(SocketDebugDump, NetworkDebugDumpsSentAndDeliveredMessages) {
+    ConsoleCapture capture;
+    bool debug = true;
+    Network_SetDebugOutputFlag(&debug);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    {
+        zvSocket s(eSocketType_tcp, 64);
+        s.m_descriptor = fds[0];
+        EXPECT_EQ(s.SendPacket("hey", 3), 15);
+        s.SendDataToEvent(2, reinterpret_cast<const uint8_t*>("ok"), -1);
+    }
+    Network_SetDebugOutputFlag(nullptr);
+    ::close(fds[1]);
+    DrainNetworkEvents();
+    EXPECT_TRUE(capture.Contains("WRI : 00000000 ::  68 65 79\t h e y\n")) << capture.Text();
+    EXPECT_TRUE(capture.Contains("RCV : 00000000 ::  6f 6b\t o k\n")) << capture.Text();
+}
+
+TEST(SocketBroadcast, FirstBroadcastSwitchesBroadcastingOn) {
+    ConsoleCapture capture;
+    zvSocket s(eSocketType_udp, 64);
+    ASSERT_EQ(s.CreateSocket(), 0);
+    int on = -1;
+    socklen_t length = sizeof(on);
+    getsockopt(s.m_descriptor, SOL_SOCKET, SO_BROADCAST, &on, &length);
+    EXPECT_EQ(on, 0);
+    s.Broadcast(ClosedPort(), "x", 1);
+    EXPECT_EQ(s.m_broadcastState, 1);
+    getsockopt(s.m_descriptor, SOL_SOCKET, SO_BROADCAST, &on, &length);
+    EXPECT_EQ(on, 1);
+}
