@@ -770,7 +770,10 @@ void zvSocket::ProcessUDP() {
             if (::recv(m_descriptor, &probe, 0, MSG_DONTWAIT) < 0) break;
             continue;
         }
-        if (waiting > m_receiveSize) Grow(m_pReceiveBuffer, m_receiveSize, static_cast<int64_t>(m_receiveSize) + 32768);
+        // Grown by 32 KiB, and at least to the datagram's size: a datagram
+        // read into a smaller buffer would be cut short.
+        if (waiting > m_receiveSize)
+            Grow(m_pReceiveBuffer, m_receiveSize, std::max<int64_t>(static_cast<int64_t>(m_receiveSize) + 32768, waiting));
         if (!m_pReceiveBuffer) break;
         char* sender = nullptr;
         int senderPort = 0;

@@ -372,6 +372,15 @@ TEST_F(NetFixture, DatagramsFramedAndRaw) {
     EXPECT_EQ(events[1].data.size(), 10u);
     EXPECT_EQ(events[0].values["ip"], "127.0.0.1");
 
+    // Larger than the buffer and its usual growth: still whole.
+    std::string large(40000, 'D');
+    EXPECT_EQ(sender.SendUDPPacket("127.0.0.1", port, large.data(), 40000, false), 40000);
+    usleep(50000);
+    s->ProcessUDP();
+    events = DrainNetworkEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].data.size(), 40000u);
+
     ConsoleCapture capture;
     EXPECT_EQ(sender.SendTo("no-such-host.invalid", port, "x", 1), -1);
     EXPECT_EQ(sender.SendUDPPacket("no-such-host.invalid", port, "x", 1, true), -1);
