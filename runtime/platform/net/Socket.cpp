@@ -773,7 +773,8 @@ void zvSocket::ProcessUDP() {
         // Grown by 32 KiB, and at least to the datagram's size: a datagram
         // read into a smaller buffer would be cut short.
         if (waiting > m_receiveSize)
-            Grow(m_pReceiveBuffer, m_receiveSize, std::max<int64_t>(static_cast<int64_t>(m_receiveSize) + 32768, waiting));
+            Grow(m_pReceiveBuffer, m_receiveSize,
+                 std::max<int64_t>(static_cast<int64_t>(m_receiveSize) + 32768, waiting));
         if (!m_pReceiveBuffer) break;
         char* sender = nullptr;
         int senderPort = 0;

@@ -431,3 +431,46 @@ TEST_F(WebSocketConnect, BadTargetsFailClearly) {
     EXPECT_TRUE(capture.Contains(
         "Socket type is eSocketType_wss, but URL (ws://127.0.0.1/) is insecure - upgrading to wss://\n"));
 }
+
+TEST_F(WebSocketConnect, BackgroundWebSocketConnectRaisesItsOutcome) {
+    struct Case {
+        const char* name;
+        bool accept;
+        const char* succeeded;
+    };
+    for (const Case& c : {Case{"upgraded", true, "1"}, Case{"refused", false, "0"}}) {
+        ConsoleCapture capture;
+        Listener listener;
+        std::thread server([&]() {
+            int fd = listener.Accept();
+            if (fd < 0) return;
+            std::string request = ReadHeaderBlock(fd);
+            std::string answer = c.accept ? Answer101(AcceptOfRequest(request))
+                                          : "HTTP/1.1 403 Forbidden\r\nContent-Length: 4\r\n\r\nnope";
+            WriteAll(fd, answer.data(), answer.size());
+            char byte;
+            ReadExactly(fd, &byte, 1, 1000);
+            ::close(fd);
+        });
+        g_network_async_connect = true;
+        zvSocket* s = SlotSocket(eSocketType_ws);
+        std::string url = "ws://127.0.0.1:" + std::to_string(listener.Port()) + "/";
+        ASSERT_EQ(s->ConnectWrap(url.c_str(), 0, false), 0) << c.name;
+        int64_t start = Timing_Time();
+        while (Timing_Time() - start < 5000000 && !g_pHttpHead) {
+            s->ProcessWrap();
+            usleep(2000);
+        }
+        auto events = DrainNetworkEvents();
+        ASSERT_EQ(events.size(), 1u) << c.name;
+        EXPECT_EQ(events[0].values["type"], "4");
+        EXPECT_EQ(events[0].values["succeeded"], c.succeeded) << c.name;
+        if (!c.accept) {
+            EXPECT_TRUE(capture.Contains("HTTP/1.1 403 Forbidden\n")) << capture.Text();
+            EXPECT_TRUE(capture.Contains(": nope\n")) << capture.Text();
+        }
+        FreeSocket(s->m_socketId);
+        server.join();
+        g_network_async_connect = false;
+    }
+}
