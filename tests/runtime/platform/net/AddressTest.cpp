@@ -25,10 +25,11 @@ TEST(SocketAddress, LocalhostResolvesToTheMappedIPv4Loopback) {
 TEST(SocketAddress, UnknownNamePrintsTheResolverFailure) {
     ConsoleCapture capture;
     zvSocket::m_LastError = 0;
-    EXPECT_EQ(zvSocket::Resolve("no-such-host.invalid"), nullptr);
+    const std::string host = UnresolvableHost();
+    EXPECT_EQ(zvSocket::Resolve(host.c_str()), nullptr);
     EXPECT_NE(zvSocket::m_LastError, 0);
     char expected[256];
-    std::snprintf(expected, sizeof(expected), "getaddrinfo(no-such-host.invalid) - failed with error %d (",
+    std::snprintf(expected, sizeof(expected), "getaddrinfo(%s) - failed with error %d (", host.c_str(),
                   zvSocket::m_LastError);
     EXPECT_TRUE(capture.Contains(expected)) << capture.Text();
 }

@@ -382,8 +382,8 @@ TEST_F(NetFixture, DatagramsFramedAndRaw) {
     EXPECT_EQ(events[0].data.size(), 40000u);
 
     ConsoleCapture capture;
-    EXPECT_EQ(sender.SendTo("no-such-host.invalid", port, "x", 1), -1);
-    EXPECT_EQ(sender.SendUDPPacket("no-such-host.invalid", port, "x", 1, true), -1);
+    EXPECT_EQ(sender.SendTo(UnresolvableHost().c_str(), port, "x", 1), -1);
+    EXPECT_EQ(sender.SendUDPPacket(UnresolvableHost().c_str(), port, "x", 1, true), -1);
 }
 
 TEST(SocketPollSet, AddsFindsAndRemoves) {
@@ -462,11 +462,14 @@ TEST(SocketBroadcast, FirstBroadcastSwitchesBroadcastingOn) {
     ConsoleCapture capture;
     zvSocket s(eSocketType_udp, 64);
     ASSERT_EQ(s.CreateSocket(), 0);
+    // The broadcast must not leave the machine: send it on the loopback device.
+    if (setsockopt(s.m_descriptor, SOL_SOCKET, SO_BINDTODEVICE, "lo", 3) != 0)
+        GTEST_SKIP() << "cannot keep a broadcast on the loopback device";
     int on = -1;
     socklen_t length = sizeof(on);
     getsockopt(s.m_descriptor, SOL_SOCKET, SO_BROADCAST, &on, &length);
     EXPECT_EQ(on, 0);
-    s.Broadcast(ClosedPort(), "x", 1);
+    EXPECT_EQ(s.Broadcast(ClosedPort(), "x", 1), 0);
     EXPECT_EQ(s.m_broadcastState, 1);
     getsockopt(s.m_descriptor, SOL_SOCKET, SO_BROADCAST, &on, &length);
     EXPECT_EQ(on, 1);

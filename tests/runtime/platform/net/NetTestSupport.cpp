@@ -109,6 +109,8 @@ int Listener::Accept(int timeoutMs) {
     return ::accept(m_fd, nullptr, nullptr);
 }
 
+std::string UnresolvableHost() { return std::string(70, 'a') + ".invalid"; }
+
 int ClosedPort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};

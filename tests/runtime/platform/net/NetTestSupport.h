@@ -41,6 +41,9 @@ private:
     int m_port = 0;
 };
 
+// A host name the resolver refuses on the machine itself (a label longer
+// than 63 characters), so no query leaves it.
+std::string UnresolvableHost();
 // A port on 127.0.0.1 where nothing listens.
 int ClosedPort();
 // Reads exactly `count` bytes (false on end of stream or after timeoutMs).
