@@ -16,3 +16,6 @@ endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 target_link_libraries(${KESTOVA_LIBRARY} PUBLIC PkgConfig::IMGUI)
+# Sockets: TLS for secure WebSocket connections and the random keys and masks (OpenSSL 3).
+find_package(OpenSSL REQUIRED)
+target_link_libraries(${KESTOVA_LIBRARY} PUBLIC OpenSSL::SSL OpenSSL::Crypto)

@@ -12,6 +12,7 @@
 #include "runtime/platform/Input.h"
 #include "runtime/platform/NativeCalls.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/net/NetworkManager.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"
@@ -61,4 +62,6 @@ void Run_Link() {
     RoomCommands_SetTransitionReset([] { Transition_Kind = 0; });
     // "-ext": no native library is loaded and no native function called.
     DLL_SetDisabledQuery([] { return ExtDisabled; });
+    // "-networkdebug": the sockets dump what they send and deliver.
+    Network_SetDebugOutputFlag(&g_DebugNetworkOutput);
 }

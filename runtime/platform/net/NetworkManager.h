@@ -1,0 +1,74 @@
+// The networking manager's shared state as the sockets need it: the slot
+// table that names sockets by id, "SocketMutex", the connect settings, the
+// raisers of the networking events (Other event 68) and the calls that the
+// server half hands in.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/memory/Locks.h"
+
+class zvSocket;
+class zvServer;
+
+// The Other event number of every networking event.
+inline constexpr int kNetworkingEventNumber = 68;
+inline constexpr int kSocketSlotCount = 1024;
+
+// One slot: a socket (a client socket or an accepted connection) or a
+// server, and for a connection the server that accepted it.
+struct SocketSlot {
+    bool inUse = false;
+    zvSocket* socket = nullptr;
+    zvServer* server = nullptr;
+    zvServer* owningServer = nullptr;
+};
+extern SocketSlot g_SocketPool[kSocketSlotCount];
+
+// "SocketMutex" (recursive): guards the table and every socket and server.
+extern Mutex* g_SocketMutex;
+struct SOCKET_AutoMutex {
+    SOCKET_AutoMutex() { g_SocketMutex->Lock(); }
+    ~SOCKET_AutoMutex() { g_SocketMutex->Unlock(); }
+    SOCKET_AutoMutex(const SOCKET_AutoMutex&) = delete;
+    SOCKET_AutoMutex& operator=(const SOCKET_AutoMutex&) = delete;
+};
+
+// Milliseconds that bound connects, WebSocket and TLS set-up and each
+// handshake step.
+extern int32_t g_network_connect_timeout;
+// Connects start in the background and report through event type 4.
+extern bool g_network_async_connect;
+
+// Whether messages are dumped as hex (the "-networkdebug" switch, which lives
+// above this layer: start-up hands in its address).
+void Network_SetDebugOutputFlag(const bool* flag);
+bool Network_DebugOutput();
+
+// The first free slot from 0 upwards, marked in use with nothing in it; -1
+// when all are taken.
+int AllocSocket();
+// Releases a slot: its socket is closed and deleted, the slot cleared. Ids out
+// of range print "FreeSocket: Specified socket %d invalid\n". A server slot is
+// released by the server unit (FreeServerFn below).
+void FreeSocket(int id);
+// The id of the slot that holds the socket, or -1.
+int GetSocketIndex(zvSocket* socket);
+
+// What the server unit hands in: its handling of a message that arrived on a
+// connection it accepted, one step of every server (between the polls of a
+// synchronous connect), the id of a server and the release of a server slot.
+using ServerPacketFn = void (*)(zvServer* server, zvSocket* connection, uint8_t* data, int length, int messageType);
+using PollServersFn = void (*)();
+using ServerIdFn = int (*)(zvServer* server);
+using FreeServerFn = void (*)(int id);
+void Network_SetServerHooks(ServerPacketFn packet, PollServersFn poll, ServerIdFn serverId, FreeServerFn freeServer);
+void Server_ProcessDataPacket(zvServer* server, zvSocket* connection, uint8_t* data, int length, int messageType);
+void PollServersOnly();
+
+// Event raisers: each builds the event's ds_map and queues it as Other event
+// 68. A message type below 0 means none.
+void ThrowConnectingSocketNetworkEvent(int serverId, int socketId, int port, int otherPort, const char* ip,
+                                       bool connected);
+void ThrowNonBlockingConnectSocketNetworkEvent(int socketId, bool succeeded);
+void ThrowNetworkEvent(int socketId, int bufferIndex, int size, int messageType);
