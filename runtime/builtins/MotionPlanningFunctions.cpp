@@ -49,8 +49,8 @@ void F_MpLinearStepObject(RValue& result, CInstance* self, CInstance*, int, RVal
 void F_MpLinearPath(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     CPath* path = ExistingPath(args);
     if (!path) return;
-    SetNumber(result, Motion_Linear_Path(self, path, ZVGetFloat(args, 1), ZVGetFloat(args, 2), ZVGetFloat(args, 3),
-                                         -3, ZVGetBool(args, 4))
+    SetNumber(result, Motion_Linear_Path(self, path, ZVGetFloat(args, 1), ZVGetFloat(args, 2), ZVGetFloat(args, 3), -3,
+                                         ZVGetBool(args, 4))
                           ? 1.0
                           : 0.0);
 }

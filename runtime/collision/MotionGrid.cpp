@@ -195,7 +195,8 @@ bool CGrid::FindPath(CPath* path, int sx, int sy, int gx, int gy, bool diagonal)
         StartPath(path);
         path->AddPoint(float(gx), float(gy), 100.0f);
         int h = gh, v = gv;
-        for (;;) {
+        if (h == sh && v == sv) path->AddPoint(float(sx), float(sy), 100.0f);
+        while (h != sh || v != sv) {
             const int32_t n = *Cell(h, v);
             auto holds = [&](int ch, int cv) {
                 const int32_t* c = Cell(ch, cv);

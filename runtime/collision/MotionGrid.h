@@ -28,7 +28,7 @@ public:
     // Cell (h, v), null outside the grid.
     int32_t* Cell(int h, int v) {
         return h >= 0 && v >= 0 && h < m_hcells && v < m_vcells ? &m_cells[size_t(h) * size_t(m_vcells) + size_t(v)]
-                                                                 : nullptr;
+                                                                : nullptr;
     }
 
     int32_t m_left, m_top, m_cellWidth, m_cellHeight, m_hcells, m_vcells;

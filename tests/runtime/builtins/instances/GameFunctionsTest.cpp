@@ -119,7 +119,7 @@ TEST_F(GameFunctions, ContainmentTests) {
         {"rectangle_in_triangle", {-1, -1, 1, 1, 0, 0, 10, 0, 0, 10}, 2},
         {"rectangle_in_triangle", {-2, -2, 20, 20, 0, 0, 10, 0, 0, 10}, 2},  // around the triangle
         {"rectangle_in_triangle", {6, 6, 9, 9, 0, 0, 10, 0, 0, 10}, 0},
-        {"rectangle_in_triangle", {5, 5, 8, 8, 0, 0, 10, 0, 0, 10}, 0},  // touching the far edge only
+        {"rectangle_in_triangle", {5, 5, 8, 8, 0, 0, 10, 0, 0, 10}, 0},   // touching the far edge only
         {"rectangle_in_triangle", {-5, 2, 0, 4, 0, 0, 10, 0, 0, 10}, 2},  // corners on an edge from the first point
     };
     for (const Case& c : cases) {

@@ -113,7 +113,9 @@ TEST_F(MovementBuiltins, PlaceSnappedAllowsAThousandth) {
     // A snap of 0 passes its axis.
     m->SetPosition(3.3f, 16.0f);
     EXPECT_EQ(Num(Call(Fn("place_snapped"), {Real(0), Real(16)}, m)), 1.0);
-    EXPECT_EQ(ErrorOf([&] { Call(Fn("place_snapped"), {Real(16), Real(16)}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(Fn("place_snapped"), {Real(16), Real(16)});
+              }),
               "place_snapped() can only be called from an instance\n");
 }
 
@@ -149,7 +151,9 @@ TEST_F(MovementBuiltins, DistanceToPointAndToObjectMeasureFromTheBox) {
     block->m_InstFlags |= INSTANCE_DEACTIVATED;
     EXPECT_EQ(Num(Call(Fn("distance_to_object"), {Real(2)}, m)), 1000000.0);
     block->m_InstFlags &= ~uint32_t(INSTANCE_DEACTIVATED);
-    EXPECT_EQ(ErrorOf([&] { Call(Fn("distance_to_point"), {Real(1), Real(1)}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(Fn("distance_to_point"), {Real(1), Real(1)});
+              }),
               "distance_to_point() can only be called from an instance\n");
 }
 
@@ -175,7 +179,9 @@ TEST_F(MovementBuiltins, MoveRandomSnapsAndKeepsTheBoxInTheRoom) {
     Call(Fn("move_random"), {Real(0), Real(0)}, m);
     EXPECT_EQ(m->i_x, 3.0f);
     EXPECT_EQ(m->i_y, 4.0f);
-    EXPECT_EQ(ErrorOf([&] { Call(Fn("move_random"), {Real(1), Real(1)}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(Fn("move_random"), {Real(1), Real(1)});
+              }),
               "move_random() can only be called from an instance\n");
 }
 
@@ -194,7 +200,9 @@ TEST_F(MovementBuiltins, MoveAndCollideStopsAtTheStartOrWithoutMotion) {
     EXPECT_TRUE(Refs(Call(Fn("move_and_collide"), {Real(10), Real(-6), Real(2)}, m)).empty());
     EXPECT_FLOAT_EQ(m->i_x, 110.0f);
     EXPECT_FLOAT_EQ(m->i_y, 94.0f);
-    EXPECT_EQ(ErrorOf([&] { Call(Fn("move_and_collide"), {Real(1), Real(1), Real(2)}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(Fn("move_and_collide"), {Real(1), Real(1), Real(2)});
+              }),
               "Error:: move_and_collide::current self is not an instance");
 }
 
@@ -203,8 +211,7 @@ TEST_F(MovementBuiltins, MoveAndCollideReportsEachWallOnceInTheOrderMet) {
     CInstance* m = Make(0, 0, 100);
     CInstance* wall = Make(1, 15, 0);
     CInstance* block = Make(2, 10, 80);
-    const std::vector<int64_t> hits =
-        Refs(Call(Fn("move_and_collide"), {Real(12), Real(-4), Real(-3), Real(16)}, m));
+    const std::vector<int64_t> hits = Refs(Call(Fn("move_and_collide"), {Real(12), Real(-4), Real(-3), Real(16)}, m));
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(hits, (std::vector<int64_t>{RefOf(wall), RefOf(block)}));
     // Never into the wall (as the collision tests count it).
@@ -215,9 +222,8 @@ TEST_F(MovementBuiltins, MoveAndCollideReportsEachWallOnceInTheOrderMet) {
 TEST_F(MovementBuiltins, MoveAndCollideKeepsWithinTheMaximumMoves) {
     CInstance* m = Make(0, 0, 100);
     Make(1, 15, 0);
-    const std::vector<int64_t> hits =
-        Refs(Call(Fn("move_and_collide"),
-                  {Real(40), Real(40), Real(1), Real(8), Undef(), Undef(), Real(2), Undef()}, m));
+    const std::vector<int64_t> hits = Refs(
+        Call(Fn("move_and_collide"), {Real(40), Real(40), Real(1), Real(8), Undef(), Undef(), Real(2), Undef()}, m));
     EXPECT_TRUE(hits.empty());
     EXPECT_FLOAT_EQ(m->i_x, 2.0f);
     EXPECT_GT(m->i_y, 120.0f);  // the y axis is not held back
@@ -233,7 +239,9 @@ TEST_F(MovementBuiltins, MotionSetAndAddAndTheirErrors) {
     EXPECT_NEAR(m->i_hspeed, 3.0f, 1e-5);
     EXPECT_FLOAT_EQ(m->i_speed, 5.0f);
     EXPECT_EQ(ErrorOf([&] { ZVKTL_motion_set(nullptr, 0, 1); }), "motion_set() can only be called from an instance\n");
-    EXPECT_EQ(ErrorOf([&] { Call(Fn("motion_add"), {Real(0), Real(1)}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(Fn("motion_add"), {Real(0), Real(1)});
+              }),
               "motion_add() can only be called from an instance\n");
     EXPECT_EQ(ErrorOf([&] { Call(Fn("path_end"), {}); }),
               "path_end :: function cannot be called from outside the scope of an instance");
