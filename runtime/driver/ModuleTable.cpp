@@ -8,6 +8,7 @@
 #include "runtime/builtins/FileFunctions.h"
 #include "runtime/builtins/GameFunctions.h"
 #include "runtime/builtins/HttpFunctions.h"
+#include "runtime/builtins/InteractionFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
 #include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
@@ -105,7 +106,7 @@ const KestovaModule kModules[] = {
      .functions = InitFileFunctions,
      .moreFunctions = InitHttpFunctions},
     {.name = "ResourceFunctions", .link = ResourceFunctions_Link},
-    {.name = "InteractionFunctions"},
+    {.name = "InteractionFunctions", .functions = InitInteractionFunctions},
     {.name = "3DFunctions"},
     {.name = "ParticleFunctions"},
     {.name = "MiscFunctions", .functions = InitMiscFunctions, .moreFunctions = InitJavaScriptFunctions},

@@ -121,9 +121,9 @@ TEST_F(MotionGridTest, FailedSearchesLeaveThePathAlone) {
     const int grid = Motion_Grid_Create(0, 0, 3, 3, 10, 10);
     P()->AddPoint(1, 2, 50);
     Motion_Grid_AddCell(grid, 2, 0);
-    EXPECT_FALSE(Motion_Grid_Path(grid, P(), 5, 5, 25, 5, true));   // blocked goal
-    EXPECT_FALSE(Motion_Grid_Path(grid, P(), 5, 5, 35, 5, true));   // goal outside
-    EXPECT_FALSE(Motion_Grid_Path(grid, P(), 25, 5, 5, 5, true));   // blocked start
+    EXPECT_FALSE(Motion_Grid_Path(grid, P(), 5, 5, 25, 5, true));     // blocked goal
+    EXPECT_FALSE(Motion_Grid_Path(grid, P(), 5, 5, 35, 5, true));     // goal outside
+    EXPECT_FALSE(Motion_Grid_Path(grid, P(), 25, 5, 5, 5, true));     // blocked start
     EXPECT_FALSE(Motion_Grid_Path(grid + 1, P(), 5, 5, 5, 5, true));  // no grid
     // Walled off: the flood runs dry.
     Motion_Grid_ClearAll(grid);
@@ -290,8 +290,8 @@ TEST_F(MotionGridTest, PathBuiltinsCheckThePath) {
     RValue made = builtincall::Call(Fn("mp_grid_create"), {Real(0), Real(0), Real(3), Real(3), Real(10), Real(10)});
     EXPECT_EQ(made.val, 0.0);
     builtincall::Call(Fn("mp_grid_add_cell"), {Real(0), Real(1), Real(0)});
-    RValue found = builtincall::Call(Fn("mp_grid_path"), {Real(0), Real(path), Real(5), Real(5), Real(25), Real(5),
-                                                          builtincall::Bool(true)});
+    RValue found = builtincall::Call(
+        Fn("mp_grid_path"), {Real(0), Real(path), Real(5), Real(5), Real(25), Real(5), builtincall::Bool(true)});
     EXPECT_EQ(found.val, 1.0);
     EXPECT_EQ(P()->GetCount(), 5);
     RValue refused = builtincall::Call(Fn("mp_grid_create"), {Real(0), Real(0), Real(3), Real(3), Real(0), Real(10)});
