@@ -98,8 +98,7 @@ bool DesktopSave(const char* filter, const char* fileName, const char* directory
 std::string Ask(bool save, const char* filter, const char* fileName, const char* directory, const char* title) {
     auto panel = save ? (g_panels.save ? g_panels.save : DesktopSave) : (g_panels.open ? g_panels.open : DesktopOpen);
     std::string chosen;
-    if (!panel(filter ? filter : "", fileName ? fileName : "", directory ? directory : "", title ? title : "",
-               &chosen))
+    if (!panel(filter ? filter : "", fileName ? fileName : "", directory ? directory : "", title ? title : "", &chosen))
         return "";
     return chosen;
 }

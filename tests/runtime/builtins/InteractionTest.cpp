@@ -188,9 +188,10 @@ TEST_F(Interaction, ShowErrorRaisesTheTextUnchanged) {
 }
 
 TEST_F(Interaction, DrawHighscoreRightAlignsTheScores) {
-    GR_Text_SetHooks(TextDrawHooks{
-        [](float x, float y, const char* text, int, int) { g_drawn.push_back({x, y, text}); },
-        [](const char* text, int, int) { return float(std::string(text).size() * 7); }});
+    GR_Text_SetHooks(TextDrawHooks{[](float x, float y, const char* text, int, int) {
+                                       g_drawn.push_back({x, y, text});
+                                   },
+                                   [](const char* text, int, int) { return float(std::string(text).size() * 7); }});
     Run("highscore_clear", {});
     Run("highscore_add", {Text("Ada"), Real(1500)});
     Run("highscore_add", {Text("Bo"), Real(20)});

@@ -1,5 +1,10 @@
 // The game unit's registration, and its room, game, sleep and containment
 // built-ins called through the function table.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -7,6 +12,8 @@
 #include "runtime/builtins/GameFunctions.h"
 #include "runtime/core/code/ExceptionHandling.h"
 #include "runtime/core/support/Timing.h"
+#include "runtime/data/FileHelpers.h"
+#include "runtime/platform/Platform.h"
 #include "runtime/run/rooms/GameCommands.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "runtime/world/RoomList.h"
@@ -192,6 +199,81 @@ TEST_F(GameFunctions, RoomPreviousAndNextStopAtTheEndsOfTheOrder) {
     EXPECT_EQ(ref("room_previous", 1), 0);
     EXPECT_EQ(ref("room_previous", 2), -1);
     FINALIZE_Room_Main();
+}
+
+// What the fake spawner was handed; it confirms the start through the pipe
+// the new runtime writes to once its window is up.
+struct Spawned {
+    std::vector<std::string> argv, env;
+    int calls = 0, exitCode = -1;
+} g_spawned;
+
+int FakeSpawn(const char*, char* const argv[], char* const envp[], int, int* pid) {
+    ++g_spawned.calls;
+    for (int i = 0; argv[i]; ++i) g_spawned.argv.push_back(argv[i]);
+    int notify = -1;
+    for (int i = 0; envp[i]; ++i) {
+        g_spawned.env.push_back(envp[i]);
+        if (std::strncmp(envp[i], "KESTOVA_EXEC_NOTIFY_PIPE=", 25) == 0) notify = std::atoi(envp[i] + 25);
+    }
+    EXPECT_GE(notify, 0);
+    if (notify >= 0) {
+        EXPECT_EQ(write(notify, "1", 1), 1);
+    }
+    *pid = -1;
+    return 0;
+}
+
+TEST_F(GameFunctions, GameChangeSpawnsWithAnArgumentVectorAndItsOwnEnvironment) {
+    const std::filesystem::path bundle = std::filesystem::temp_directory_path() / "kestova-game-change";
+    std::filesystem::create_directories(bundle / "levels" / "two");
+    Platform_SetBundleFolder(bundle.string() + "/");
+    FileExecuteHooks hooks;
+    hooks.spawn = FakeSpawn;
+    hooks.exitProcess = [](int code) { g_spawned.exitCode = code; };
+    File_SetExecuteHooks(hooks);
+    g_spawned = Spawned{};
+    setenv("KESTOVA_INITIAL_WINDOW_X", "999", 1);  // ours must not leak through
+
+    RValue args[2] = {Undef(), Undef()};
+    ZVCreateString(&args[0], "levels/two");
+    ZVCreateString(&args[1], "-x $(id); `rm -rf ~` 'a b'");
+    RValue r = Call(Fn("game_change"), {args[0], args[1]});
+    FREE_RValue(&r);
+
+    ASSERT_EQ(g_spawned.calls, 1);
+    ASSERT_EQ(g_spawned.argv.size(), 3u);
+    EXPECT_EQ(g_spawned.argv[1], "-game");
+    EXPECT_EQ(g_spawned.argv[2], GetFilePrePend() + std::string("levels/two/game.ios"));
+    int launch = 0, windowX = 0;
+    for (const std::string& e : g_spawned.env) {
+        if (e == "KESTOVA_INITIAL_LAUNCH_PARAMETERS=-x $(id); `rm -rf ~` 'a b'") ++launch;
+        if (e.rfind("KESTOVA_INITIAL_WINDOW_X=", 0) == 0) {
+            ++windowX;
+            EXPECT_EQ(e, "KESTOVA_INITIAL_WINDOW_X=0");
+        }
+    }
+    EXPECT_EQ(launch, 1);
+    EXPECT_EQ(windowX, 1);
+    EXPECT_EQ(g_spawned.exitCode, 0);  // the new runtime confirmed: this one ends
+    // Our own environment is left as it was.
+    EXPECT_STREQ(std::getenv("KESTOVA_INITIAL_WINDOW_X"), "999");
+
+    // A folder that does not exist, or lies outside the bundle: nothing starts.
+    g_spawned = Spawned{};
+    for (const char* folder : {"levels/three", "../../etc"}) {
+        RValue f = Undef(), p = Undef();
+        ZVCreateString(&f, folder);
+        ZVCreateString(&p, "");
+        RValue none = Call(Fn("game_change"), {f, p});
+        FREE_RValue(&none);
+    }
+    EXPECT_EQ(g_spawned.calls, 0);
+
+    unsetenv("KESTOVA_INITIAL_WINDOW_X");
+    File_SetExecuteHooks(FileExecuteHooks{});
+    Platform_SetBundleFolder("");
+    std::filesystem::remove_all(bundle);
 }
 
 }  // namespace
