@@ -13,6 +13,8 @@
 #include "runtime/core/code/ExceptionHandling.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/data/FileHelpers.h"
+#include "runtime/graphics/Matrix.h"
+#include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/rooms/GameCommands.h"
 #include "runtime/world/RoomChangeCode.h"
@@ -159,6 +161,31 @@ TEST_F(GameFunctions, GameEndWritesItsLineUnlessTheEndScriptsRun) {
     EXPECT_EQ(Console(), "");
     EXPECT_EQ(New_Room, -1);
     g_ReturnCode = savedCode;
+}
+
+// A 100 x 100 orthographic view around the origin, depth 0 to 100.
+TEST_F(GameFunctions, SphereVisibilityAgainstTheViewFrustum) {
+    float* view = Graphics::GetMatrixPtr(MATRIX_VIEW);
+    float* projection = Graphics::GetMatrixPtr(MATRIX_PROJECTION);
+    float savedView[16], savedProjection[16];
+    std::memcpy(savedView, view, sizeof savedView);
+    std::memcpy(savedProjection, projection, sizeof savedProjection);
+    zvMatrix identity, ortho;
+    identity.SetIdentity();
+    zvMatrix::OrthoLH(&ortho, 100, 100, 0, 100);
+    std::memcpy(view, identity.m, sizeof identity.m);
+    std::memcpy(projection, ortho.m, sizeof ortho.m);
+    struct Case {
+        double x, y, z, r, visible;
+    };
+    const Case cases[] = {
+        {0, 0, 10, 1, 1}, {200, 0, 10, 1, 0}, {55, 0, 10, 10, 1}, {0, -61, 10, 10, 0},
+        {0, 0, -5, 2, 0}, {0, 0, -5, 6, 1},   {0, 0, 104, 5, 1},  {0, 0, 110, 5, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Num("sphere_is_visible", {c.x, c.y, c.z, c.r}), c.visible) << c.x << "," << c.y << "," << c.z;
+    std::memcpy(view, savedView, sizeof savedView);
+    std::memcpy(projection, savedProjection, sizeof savedProjection);
 }
 
 class RecordingClock : public TimingClock {
