@@ -28,19 +28,22 @@ CPath* ExistingPath(RValue* args) {
     return Path_Data(path);
 }
 
+// The planners move the caller, which must be an instance.
+CInstance* Mover(CInstance* self) { return self && self->m_kind == OBJECT_KIND_INSTANCE ? self : nullptr; }
+
 int ObjectArg(RValue* args, int i) { return KIND_OF(&args[i]) == KIND_REF ? args[i].v32 : ZVGetInt32(args, i); }
 
 }  // namespace
 
 void F_MpLinearStep(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    SetNumber(result, Motion_Linear_Step(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2), -3,
+    SetNumber(result, Motion_Linear_Step(Mover(self), ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2), -3,
                                          ZVGetBool(args, 3))
                           ? 1.0
                           : 0.0);
 }
 
 void F_MpLinearStepObject(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    SetNumber(result, Motion_Linear_Step(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+    SetNumber(result, Motion_Linear_Step(Mover(self), ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
                                          ObjectArg(args, 3), false)
                           ? 1.0
                           : 0.0);
@@ -49,8 +52,8 @@ void F_MpLinearStepObject(RValue& result, CInstance* self, CInstance*, int, RVal
 void F_MpLinearPath(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     CPath* path = ExistingPath(args);
     if (!path) return;
-    SetNumber(result, Motion_Linear_Path(self, path, ZVGetFloat(args, 1), ZVGetFloat(args, 2), ZVGetFloat(args, 3), -3,
-                                         ZVGetBool(args, 4))
+    SetNumber(result, Motion_Linear_Path(Mover(self), path, ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+                                         ZVGetFloat(args, 3), -3, ZVGetBool(args, 4))
                           ? 1.0
                           : 0.0);
 }
@@ -58,8 +61,8 @@ void F_MpLinearPath(RValue& result, CInstance* self, CInstance*, int, RValue* ar
 void F_MpLinearPathObject(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     CPath* path = ExistingPath(args);
     if (!path) return;
-    SetNumber(result, Motion_Linear_Path(self, path, ZVGetFloat(args, 1), ZVGetFloat(args, 2), ZVGetFloat(args, 3),
-                                         ObjectArg(args, 4), false)
+    SetNumber(result, Motion_Linear_Path(Mover(self), path, ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+                                         ZVGetFloat(args, 3), ObjectArg(args, 4), false)
                           ? 1.0
                           : 0.0);
 }
@@ -69,14 +72,14 @@ void F_MpPotentialSettings(RValue&, CInstance*, CInstance*, int, RValue* args) {
 }
 
 void F_MpPotentialStep(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    SetNumber(result, Motion_Potential_Step(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2), -3,
-                                            ZVGetBool(args, 3))
+    SetNumber(result, Motion_Potential_Step(Mover(self), ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+                                            -3, ZVGetBool(args, 3))
                           ? 1.0
                           : 0.0);
 }
 
 void F_MpPotentialStepObject(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    SetNumber(result, Motion_Potential_Step(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+    SetNumber(result, Motion_Potential_Step(Mover(self), ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
                                             ObjectArg(args, 3), false)
                           ? 1.0
                           : 0.0);
@@ -85,8 +88,8 @@ void F_MpPotentialStepObject(RValue& result, CInstance* self, CInstance*, int, R
 void F_MpPotentialPath(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     CPath* path = ExistingPath(args);
     if (!path) return;
-    SetNumber(result, Motion_Potential_Path(self, path, ZVGetFloat(args, 1), ZVGetFloat(args, 2), ZVGetFloat(args, 3),
-                                            ZVGetFloat(args, 4), -3, ZVGetBool(args, 5))
+    SetNumber(result, Motion_Potential_Path(Mover(self), path, ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+                                            ZVGetFloat(args, 3), ZVGetFloat(args, 4), -3, ZVGetBool(args, 5))
                           ? 1.0
                           : 0.0);
 }
@@ -94,8 +97,8 @@ void F_MpPotentialPath(RValue& result, CInstance* self, CInstance*, int, RValue*
 void F_MpPotentialPathObject(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     CPath* path = ExistingPath(args);
     if (!path) return;
-    SetNumber(result, Motion_Potential_Path(self, path, ZVGetFloat(args, 1), ZVGetFloat(args, 2), ZVGetFloat(args, 3),
-                                            ZVGetFloat(args, 4), ObjectArg(args, 5), false)
+    SetNumber(result, Motion_Potential_Path(Mover(self), path, ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+                                            ZVGetFloat(args, 3), ZVGetFloat(args, 4), ObjectArg(args, 5), false)
                           ? 1.0
                           : 0.0);
 }

@@ -54,7 +54,9 @@ int SnapDown(int v, int snap) { return snap > 0 ? snap * int(std::floor(float(v)
 
 bool ZVKTL_place_free(CInstance* self, float x, float y) { return Command_IsFree(self, x, y); }
 
-void ZVKTL_move_snap(CInstance* self, float hsnap, float vsnap) { Command_Snap(self, hsnap, vsnap); }
+void ZVKTL_move_snap(CInstance* self, float hsnap, float vsnap) {
+    if (IsInstance(self)) Command_Snap(self, hsnap, vsnap);
+}
 
 void ZVKTL_motion_set(CInstance* self, float direction, float speed) {
     if (!IsInstance(self)) ZVError("motion_set() can only be called from an instance\n");
@@ -119,29 +121,37 @@ void F_PlaceSnapped(RValue& result, CInstance* self, CInstance*, int, RValue* ar
 }
 
 void F_MoveSnap(RValue&, CInstance* self, CInstance*, int, RValue* args) {
+    if (!IsInstance(self)) return;
     Command_Snap(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1));
 }
 
 void F_MoveTowardsPoint(RValue&, CInstance* self, CInstance*, int, RValue* args) {
+    if (!IsInstance(self)) return;
     Command_MoveTowards(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2));
 }
 
 void F_MoveContactSolid(RValue&, CInstance* self, CInstance*, int, RValue* args) {
+    if (!IsInstance(self)) return;
     Command_MoveContact(self, false, ZVGetFloat(args, 0), ZVGetFloat(args, 1));
 }
 void F_MoveContactAll(RValue&, CInstance* self, CInstance*, int, RValue* args) {
+    if (!IsInstance(self)) return;
     Command_MoveContact(self, true, ZVGetFloat(args, 0), ZVGetFloat(args, 1));
 }
 void F_MoveOutsideSolid(RValue&, CInstance* self, CInstance*, int, RValue* args) {
+    if (!IsInstance(self)) return;
     Command_MoveOutside(self, false, ZVGetFloat(args, 0), ZVGetFloat(args, 1));
 }
 void F_MoveOutsideAll(RValue&, CInstance* self, CInstance*, int, RValue* args) {
+    if (!IsInstance(self)) return;
     Command_MoveOutside(self, true, ZVGetFloat(args, 0), ZVGetFloat(args, 1));
 }
 void F_MoveBounceSolid(RValue&, CInstance* self, CInstance*, int, RValue* args) {
+    if (!IsInstance(self)) return;
     Command_Bounce(self, ZVGetBool(args, 0), false);
 }
 void F_MoveBounceAll(RValue&, CInstance* self, CInstance*, int, RValue* args) {
+    if (!IsInstance(self)) return;
     Command_Bounce(self, ZVGetBool(args, 0), true);
 }
 
@@ -250,7 +260,7 @@ void F_MoveAndCollide(RValue& result, CInstance* self, CInstance* other, int arg
 }
 
 void F_MoveWrap(RValue&, CInstance* self, CInstance*, int, RValue* args) {
-    if (!Run_Room || !self) return;
+    if (!Run_Room || !IsInstance(self)) return;
     const bool horizontal = ZVGetBool(args, 0), vertical = ZVGetBool(args, 1);
     const float margin = ZVGetFloat(args, 2);
     const float w = float(Run_Room->m_width), h = float(Run_Room->m_height);

@@ -131,6 +131,10 @@ TEST_F(MovementBuiltins, WrapMovesAcrossTheRoomWithTheMargin) {
     Call(Fn("move_wrap"), {Bool(true), Bool(false), Real(0)}, m);
     EXPECT_EQ(m->i_x, 639.0f);
     EXPECT_EQ(m->i_y, 20.0f);
+    // Without a calling instance the movement built-ins leave everything alone.
+    for (const char* name : {"move_wrap", "move_snap", "move_towards_point", "move_contact_all", "move_bounce_all"})
+        Call(Fn(name), {Bool(true), Bool(true), Real(0)});
+    EXPECT_EQ(Num(Call(Fn("mp_linear_step"), {Real(5), Real(5), Real(1), Bool(false)})), 0.0);
 }
 
 TEST_F(MovementBuiltins, DistanceToPointAndToObjectMeasureFromTheBox) {
