@@ -281,6 +281,16 @@ TEST_F(TilemapTests, ArrayTargetAnswersTheTilemapBeforeLaterTargets) {
     RValue rect = Call(Builtin("collision_rectangle"),
                        {Real(30), Real(10), Real(40), Real(20), RefValue(ref), Bool(true), Bool(false)});
     EXPECT_EQ(rect.v64, ref);
+    // The line and circle queries reach the tilemap's own tests.
+    RValue line = Call(Builtin("collision_line"),
+                       {Real(0), Real(0), Real(40), Real(10), RefValue(ref), Bool(false), Bool(false)});
+    EXPECT_EQ(line.v64, ref);
+    RValue below = Call(Builtin("collision_line"),
+                        {Real(0), Real(20), Real(40), Real(20), RefValue(ref), Bool(false), Bool(false)});
+    EXPECT_EQ(below.v32, -4);
+    RValue circle =
+        Call(Builtin("collision_circle"), {Real(24), Real(8), Real(3), RefValue(ref), Bool(false), Bool(false)});
+    EXPECT_EQ(circle.v64, ref);
     CInstance* inst = Command_Create(0, 100, 100);
     RValue place = Call(Builtin("instance_place"), {Real(10), Real(0), RefValue(ref)}, inst);
     EXPECT_EQ(place.v64, ref);
