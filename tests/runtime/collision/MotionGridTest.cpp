@@ -194,6 +194,12 @@ TEST_F(MotionGridTest, RectanglesAndInstancesBlockTheCellsTheyTouch) {
     CInstance* block = Command_Create(1, 128, 2);
     Motion_Grid_AddInstance(grid, block, false);
     EXPECT_EQ(Cells(grid), (std::vector<int>{0, 0, 0, 0, -1, -1, -1, -1}));
+    // Through the built-in, for every present instance of the object.
+    Motion_Grid_ClearAll(grid);
+    Command_Create(1, 100, 0)->m_InstFlags |= INSTANCE_DEACTIVATED;
+    RValue none = builtincall::Call(Fn("mp_grid_add_instances"), {Real(grid), Real(1), builtincall::Bool(false)});
+    FREE_RValue(&none);
+    EXPECT_EQ(Cells(grid), (std::vector<int>{0, 0, 0, 0, -1, -1, -1, -1}));
 }
 
 TEST_F(MotionGridTest, CopiesToAndFromADsGrid) {
@@ -277,6 +283,22 @@ TEST_F(MotionGridTest, PotentialPlannerGoesAroundAndGivesUpInADeadEnd) {
     EXPECT_FALSE(Motion_Potential_Path(m, P(), 80, 0, 4, 4, -3, false));
     EXPECT_EQ(m->i_x, 0.0f);
     EXPECT_FALSE(Motion_Potential_Path(m, P(), 80, 0, 4, 0.5f, -3, false));  // factor below 1
+}
+
+// Settings below 1 are stored as 1: a rotation step of 0 would never end the
+// search for a free direction.
+TEST_F(MotionGridTest, PotentialSettingsBelowOneAreOne) {
+    CInstance* m = Command_Create(0, 0, 0);
+    Command_Create(1, 12, -4);
+    Command_Create(1, -16, -4);
+    Command_Create(1, -2, -16);
+    Command_Create(1, -2, 10);
+    m->SetDirection(10);
+    Motion_Potential_Settings(0, 0, -3, true);
+    EXPECT_FALSE(Motion_Potential_Step(m, 80, 0, 4, -3, false));
+    EXPECT_EQ(m->i_x, 0.0f);
+    EXPECT_FLOAT_EQ(m->i_direction, 11.0f);  // turned on the spot by the stored 1
+    Motion_Potential_Settings(30, 10, 3, true);
 }
 
 TEST_F(MotionGridTest, PathBuiltinsCheckThePath) {
