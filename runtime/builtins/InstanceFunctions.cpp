@@ -190,7 +190,7 @@ int64_t PerformColTest(CInstance* inst, float x, float y, RValue& target) {
     ForEachTargetValue(target, [&](RValue& t) {
         CheckRef(t, "Collision test");
         if (IsTilemapRef(t)) {
-            if (Tilemap_InstancePlace(inst, x, y, t.v64, nullptr)) found = t.v64;
+            if (Tilemap_InstancePlace(inst, x, y, t.v64, nullptr, true)) found = t.v64;
         } else if (CInstance* hit = Command_InstancePlace(inst, x, y, TargetOfValue(t), nullptr)) {
             found = int64_t((uint64_t(kRefInstance) << 32) | uint32_t(hit->i_id));
         }
@@ -246,7 +246,7 @@ void F_InstancePlaceList(RValue& result, CInstance* self, CInstance*, int, RValu
                         [&](float x, float y, RValue& t, CollisionResultList* l, std::vector<int64_t>* refs) {
                             if (!self) return;
                             if (IsTilemapRef(t))
-                                Tilemap_InstancePlace(self, x, y, t.v64, refs);
+                                Tilemap_InstancePlace(self, x, y, t.v64, refs, true);
                             else
                                 Command_InstancePlace(self, x, y, TargetOfValue(t), l);
                         });

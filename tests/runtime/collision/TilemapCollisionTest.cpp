@@ -477,6 +477,10 @@ TEST_F(PreciseTilemapTests, InstancePlaceTestsThePixelsUnderItsBox) {
     EXPECT_TRUE(Tilemap_InstancePlace(inst, 23.0f - reach, 0, ref, nullptr, false));
     EXPECT_TRUE(Tilemap_InstancePlace(inst, 25.0f - reach, 0, ref, nullptr, true));
     EXPECT_EQ(inst->i_y, 40.0f);
+    // The place tests of the built-ins ask for the mask.
+    RValue target = RefValue(ref);
+    EXPECT_EQ(PerformColTest(inst, 23.0f - reach, 0, target), -1);
+    EXPECT_EQ(PerformColTest(inst, 25.0f - reach, 0, target), ref);
 }
 
 }  // namespace
