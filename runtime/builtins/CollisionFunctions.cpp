@@ -55,11 +55,19 @@ CInstance* LineQuery(CInstance* self, const float* c, int domain, int target, bo
 }
 
 // The shape's tilemap test, when there is one.
-using TilemapQuery = bool (*)(const float* c, int64_t reference);
+using TilemapQuery = bool (*)(const float* c, int64_t reference, bool precise);
 
-bool PointTilemap(const float* c, int64_t reference) { return Tilemap_PointPlace(c[0], c[1], reference, nullptr); }
-bool RectTilemap(const float* c, int64_t reference) {
-    return Tilemap_CollisionRect(c[0], c[1], c[2], c[3], reference, nullptr);
+bool PointTilemap(const float* c, int64_t reference, bool) {
+    return Tilemap_PointPlace(c[0], c[1], reference, nullptr);
+}
+bool RectTilemap(const float* c, int64_t reference, bool precise) {
+    return Tilemap_CollisionRect(c[0], c[1], c[2], c[3], reference, nullptr, precise);
+}
+bool EllipseTilemap(const float* c, int64_t reference, bool precise) {
+    return Tilemap_CollisionEllipse(c[0], c[1], c[2], c[3], reference, nullptr, precise);
+}
+bool LineTilemap(const float* c, int64_t reference, bool precise) {
+    return Tilemap_CollisionLine(c[0], c[1], c[2], c[3], reference, nullptr, precise);
 }
 
 struct Shape {
@@ -98,7 +106,7 @@ int64_t RunQuery(CInstance* self, const Shape& s, RValue& target, bool precise, 
     auto one = [&](RValue& v) -> int64_t {
         CheckTarget(v, what, s.tilemap != nullptr);
         if (KIND_OF(&v) == KIND_REF && RefKindOf(v) == kRefTilemap) {
-            if (!s.tilemap(s.c, v.v64)) return -1;
+            if (!s.tilemap(s.c, v.v64, precise)) return -1;
             if (refs) refs->push_back(v.v64);
             return v.v64;
         }
@@ -157,10 +165,15 @@ Shape BoxShape(ShapeQuery q, RValue* args) {
 }
 Shape CircleShape(RValue* args) {
     const float x = ZVGetFloat(args, 0), y = ZVGetFloat(args, 1), r = ZVGetFloat(args, 2);
-    return {EllipseQuery, {x - r, y - r, x + r, y + r}, ((x - r) + (x + r)) * 0.5f, ((y - r) + (y + r)) * 0.5f};
+    return {EllipseQuery,
+            {x - r, y - r, x + r, y + r},
+            ((x - r) + (x + r)) * 0.5f,
+            ((y - r) + (y + r)) * 0.5f,
+            EllipseTilemap};
 }
 Shape LineShape(RValue* args) {
     Shape s = BoxShape(LineQuery, args);
+    s.tilemap = LineTilemap;
     s.px = s.c[0];
     s.py = s.c[1];
     return s;
@@ -188,11 +201,16 @@ void F_CollisionCircle(RValue& r, CInstance* self, CInstance*, int, RValue* a) {
 void F_CollisionCircleList(RValue& r, CInstance* self, CInstance*, int, RValue* a) {
     Listed(r, self, CircleShape(a), a, 3, "Collision test");
 }
+Shape EllipseShape(RValue* args) {
+    Shape s = BoxShape(EllipseQuery, args);
+    s.tilemap = EllipseTilemap;
+    return s;
+}
 void F_CollisionEllipse(RValue& r, CInstance* self, CInstance*, int, RValue* a) {
-    Single(r, self, BoxShape(EllipseQuery, a), a, 4, "Collision test");
+    Single(r, self, EllipseShape(a), a, 4, "Collision test");
 }
 void F_CollisionEllipseList(RValue& r, CInstance* self, CInstance*, int, RValue* a) {
-    Listed(r, self, BoxShape(EllipseQuery, a), a, 4, "Collision test");
+    Listed(r, self, EllipseShape(a), a, 4, "Collision test");
 }
 void F_CollisionLine(RValue& r, CInstance* self, CInstance*, int, RValue* a) {
     Single(r, self, LineShape(a), a, 4, "collision_line");

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "runtime/collision/MotionGrid.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
@@ -295,7 +296,7 @@ const Row kRows[] = {
     {"ds_grid_write", F_DsGridWrite, 1},
     {"ds_grid_read", F_DsGridRead, 2},
     {"ds_grid_sort", F_DsGridSort, 3},
-    {"ds_grid_to_mp_grid", nullptr, -1},
+    {"ds_grid_to_mp_grid", F_DsGridToMpGrid, -1},
 };
 
 }  // namespace
@@ -1118,4 +1119,11 @@ void F_DsGridRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 void F_DsGridSort(RValue&, CInstance*, CInstance*, int, RValue* args) {
     CDS_Grid* g = GridArg(args, 0);
     g->Sort(ZVGetInt32(args, 1), ZVGetBool(args, 2) ? 1 : -1);
+}
+void F_DsGridToMpGrid(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+    const int dsGrid = KIND_OF(&args[0]) == KIND_REF ? args[0].v32 : ZVGetInt32(args, 0);
+    RValue* function = argc > 2 && KIND_OF(&args[2]) != KIND_UNDEFINED ? &args[2] : nullptr;
+    if (function && !RValue_IsCallable(function))
+        ZVError("ds_grid_to_mp_grid :: argument 2 is neither a method or a function");
+    Motion_Grid_from_dsGrid(ZVGetInt32(args, 1), dsGrid, function, self, other);
 }

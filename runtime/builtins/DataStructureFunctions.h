@@ -189,6 +189,9 @@ void F_DsGridShuffle(RValue& result, CInstance* self, CInstance* other, int argc
 void F_DsGridWrite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_DsGridRead(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_DsGridSort(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// Sets a motion-planning grid's cells from the ds_grid (blocked where not 0,
+// or where the optional function answers true).
+void F_DsGridToMpGrid(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
 // The two forms of "ds_grid_set" and "ds_grid_get" (Setup_SetupDataStructureFunctions
 // installs one of each): debug warns about cells outside the grid, release

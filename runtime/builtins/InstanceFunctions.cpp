@@ -190,7 +190,7 @@ int64_t PerformColTest(CInstance* inst, float x, float y, RValue& target) {
     ForEachTargetValue(target, [&](RValue& t) {
         CheckRef(t, "Collision test");
         if (IsTilemapRef(t)) {
-            if (Tilemap_InstancePlace(inst, x, y, t.v64, nullptr)) found = t.v64;
+            if (Tilemap_InstancePlace(inst, x, y, t.v64, nullptr, true)) found = t.v64;
         } else if (CInstance* hit = Command_InstancePlace(inst, x, y, TargetOfValue(t), nullptr)) {
             found = int64_t((uint64_t(kRefInstance) << 32) | uint32_t(hit->i_id));
         }
@@ -246,7 +246,7 @@ void F_InstancePlaceList(RValue& result, CInstance* self, CInstance*, int, RValu
                         [&](float x, float y, RValue& t, CollisionResultList* l, std::vector<int64_t>* refs) {
                             if (!self) return;
                             if (IsTilemapRef(t))
-                                Tilemap_InstancePlace(self, x, y, t.v64, refs);
+                                Tilemap_InstancePlace(self, x, y, t.v64, refs, true);
                             else
                                 Command_InstancePlace(self, x, y, TargetOfValue(t), l);
                         });
@@ -690,30 +690,31 @@ void DoInstanceDestroy(CInstance* self, CInstance* other, int target, bool runDe
 }
 
 void InitInstanceFunctions() {
+    // In the game unit's registration order.
     Function_Add("instance_find", F_InstanceFind, 2, true);
     Function_Add("instance_exists", F_InstanceExists, 1, true);
     Function_Add("instance_number", F_InstanceNumber, 1, true);
     Function_Add("instance_position", F_InstancePosition, 3, true);
+    Function_Add("instance_position_list", F_InstancePositionList, 5, true);
     Function_Add("instance_nearest", F_InstanceNearest, 3, true);
     Function_Add("instance_furthest", F_InstanceFurthest, 3, true);
     Function_Add("instance_place", F_InstancePlace, 3, true);
+    Function_Add("instance_place_list", F_InstancePlaceList, 5, true);
     Function_Add("instance_create_depth", F_InstanceCreateDepth, -1, true);
     Function_Add("instance_create_layer", F_InstanceCreateLayer, -1, true);
+    Function_Add("instance_copy", F_InstanceCopy, 1, true);
+    Function_Add("instance_change", F_InstanceChange, 2, true);
     Function_Add("instance_destroy", F_InstanceDestroy, -1, true);
     Function_Add("position_empty", F_PositionEmpty, 2, true);
     Function_Add("position_meeting", F_PositionMeeting, 3, true);
     Function_Add("position_destroy", F_PositionDestroy, 2, true);
-    Function_Add("instance_deactivate_object", F_InstanceDeactivateObject, 1, true);
-    Function_Add("instance_activate_object", F_InstanceActivateObject, 1, true);
-    Function_Add("instance_position_list", F_InstancePositionList, 5, true);
-    Function_Add("instance_place_list", F_InstancePlaceList, 5, true);
-    Function_Add("instance_copy", F_InstanceCopy, 1, true);
-    Function_Add("instance_change", F_InstanceChange, 2, true);
     Function_Add("position_change", F_PositionChange, 4, true);
     Function_Add("instance_id_get", F_InstanceIdGet, 1, true);
     Function_Add("instance_deactivate_all", F_InstanceDeactivateAll, 1, true);
+    Function_Add("instance_deactivate_object", F_InstanceDeactivateObject, 1, true);
     Function_Add("instance_deactivate_region", F_InstanceDeactivateRegion, 6, true);
     Function_Add("instance_activate_all", F_InstanceActivateAll, 0, true);
+    Function_Add("instance_activate_object", F_InstanceActivateObject, 1, true);
     Function_Add("instance_activate_region", F_InstanceActivateRegion, 5, true);
     CLayerManager::SetInstanceDestroyer(DestroyLayerInstance);
 }

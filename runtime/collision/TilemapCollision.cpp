@@ -23,6 +23,8 @@ struct TileMapView {
     float originX = 0, originY = 0;
     float tileW = 0, tileH = 0;
     int perRow = 0;
+    int sprite = -1;
+    bool precise = false;  // the tileset sprite has a per-pixel mask
 
     bool Solid(int column, int row) const {
         return TilemapDisplayedTile(element, tileset, TilemapCellWord(element, column, row)) != 0;
@@ -46,8 +48,9 @@ bool OpenTilemap(int64_t reference, const char* who, TileMapView* v, Undo&& undo
         return false;
     }
     SSpriteShape shape;
-    if (!g_SpriteCollision.shape || !g_SpriteCollision.shape(v->tileset->sprite_index, &shape) || shape.frames <= 0)
-        return false;
+    v->sprite = v->tileset->sprite_index;
+    if (!g_SpriteCollision.shape || !g_SpriteCollision.shape(v->sprite, &shape) || shape.frames <= 0) return false;
+    v->precise = shape.collisionKind == COLLISION_KIND_PRECISE;
     v->perRow = TilesPerRow(v->tileset, shape.width);
     if (v->perRow <= 0) return false;
     v->originX = layer->m_xoffset + v->element->m_x;
@@ -78,7 +81,147 @@ CellRange RangeOf(const TileMapView& v, float l, float t, float r, float b) {
     return c;
 }
 
+// Floor and ceiling of the sampling grids, exact above -32768.
+float GridFloor(float v) { return float(int(v + 32768.0f) - 32768); }
+float GridCeil(float v) { return float(32768 - int(32768.0f - v)); }
+
+// One tile of a map: its world box and where its texels lie in the tileset.
+struct TileCell {
+    float left, top, right, bottom;
+    TileQuad uv;
+
+    // The tileset point under the world point (px, py): the texture quad's
+    // bilinear map of the point's place in the tile.
+    void TexelOf(float px, float py, float* tx, float* ty) const {
+        const float u = (px - left) / (right - left), v = (py - top) / (bottom - top);
+        *tx = uv.x[0] + u * (uv.x[1] - uv.x[0]) + v * (uv.x[3] - uv.x[0]);
+        *ty = uv.y[0] + u * (uv.y[1] - uv.y[0]) + v * (uv.y[3] - uv.y[0]);
+    }
+    float TexMinX() const { return std::min(uv.x[0], uv.x[2]); }
+    float TexMaxX() const { return std::max(uv.x[0], uv.x[2]); }
+    float TexMinY() const { return std::min(uv.y[0], uv.y[2]); }
+    float TexMaxY() const { return std::max(uv.y[0], uv.y[2]); }
+};
+
+TileCell CellAt(const TileMapView& v, int column, int row) {
+    TileCell c;
+    c.left = float(column) * v.tileW + v.originX;
+    c.top = float(row) * v.tileH + v.originY;
+    c.right = c.left + v.tileW;
+    c.bottom = c.top + v.tileH;
+    const uint32_t word = TilemapCellWord(v.element, column, row);
+    const uint32_t shown = TilemapDisplayedTile(v.element, v.tileset, word);
+    GenerateTileMapUVs(&c.uv, int(shown) / v.perRow, int(shown) % v.perRow, v.tileset->tile_width,
+                       v.tileset->tile_height, word, v.tileset);
+    return c;
+}
+
+// The tileset mask at a texel; without the sprite table's sampler every
+// texel counts as covered.
+bool MaskAt(const TileMapView& v, float tx, float ty) {
+    return !g_TileMasks.sample || g_TileMasks.sample(v.sprite, tx, ty);
+}
+
+// The mask under the world point, when the point's tileset point lies in the
+// tile's own texels ([min, max) on both axes).
+bool MaskUnder(const TileMapView& v, const TileCell& c, float px, float py) {
+    float tx, ty;
+    c.TexelOf(px, py, &tx, &ty);
+    if (tx < c.TexMinX() || tx >= c.TexMaxX() || ty < c.TexMinY() || ty >= c.TexMaxY()) return false;
+    return MaskAt(v, tx, ty);
+}
+
+// Visits the pixel centres of the overlap of a box with the tile until the
+// visitor answers true.
+template <typename Fn>
+bool AnyPixelCentre(const TileCell& c, float l, float t, float r, float b, Fn&& fn) {
+    const float x0 = GridFloor(std::max(l, c.left)) + 0.5f, x1 = GridCeil(std::min(r, c.right));
+    const float y0 = GridFloor(std::max(t, c.top)) + 0.5f, y1 = GridCeil(std::min(b, c.bottom));
+    for (float x = x0; x < x1; x += 1.0f)
+        for (float y = y0; y < y1; y += 1.0f)
+            if (fn(x, y)) return true;
+    return false;
+}
+
+bool InEllipse(float x, float y, float l, float t, float r, float b) {
+    const float cx = (l + r) * 0.5f, cy = (t + b) * 0.5f;
+    const float rx = (r - l) * 0.5f, ry = (b - t) * 0.5f;
+    const float dx = (x - cx) / rx, dy = (y - cy) / ry;
+    return dx * dx + dy * dy <= 1.0f;
+}
+
+// The ellipse inscribed in (l, t, r, b) against the tile's whole rectangle.
+bool EllipseMeetsTile(const TileCell& c, float l, float t, float r, float b) {
+    const int i0 = int(GridFloor(std::max(l, c.left)) + 0.5f), i1 = int(GridCeil(std::min(r, c.right)));
+    const int j0 = int(GridFloor(std::max(t, c.top)) + 0.5f), j1 = int(GridCeil(std::min(b, c.bottom)));
+    for (int i = i0; i <= i1; ++i)
+        for (int j = j0; j <= j1; ++j)
+            if (InEllipse(float(i), float(j), l, t, r, b)) return true;
+    return false;
+}
+
+// The segment (x1 <= x2) against the tile's whole rectangle.
+bool LineMeetsTile(const TileCell& c, float x1, float y1, float x2, float y2) {
+    if (x1 == x2 && y1 == y2) return c.left <= x1 && x1 < c.right && c.top <= y1 && y1 < c.bottom;
+    if (std::fabs(x2 - x1) >= std::fabs(y2 - y1)) {
+        const float start = std::trunc(std::max(c.left, x1));
+        if (start < c.left || start > c.right) return false;
+        const float end = std::trunc(std::min(c.right, x2));
+        for (float x = start; x <= end; x += 1.0f) {
+            const float y = y1 + (x - x1) * (y2 - y1) / (x2 - x1);
+            if (c.top <= y && y <= c.bottom) return true;
+        }
+        return false;
+    }
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const float start = std::trunc(std::max(c.top, y1));
+    if (start < c.top || start > c.bottom) return false;
+    const float end = std::trunc(std::min(c.bottom, y2));
+    for (float y = start; y <= end; y += 1.0f) {
+        const float x = x1 + (y - y1) * (x2 - x1) / (y2 - y1);
+        if (c.left <= x && x <= c.right) return true;
+    }
+    return false;
+}
+
+// One sample of the precise line walk: its tileset point within the tile's
+// texels (inclusive), truncated, the far edge moved one texel in.
+bool LineSample(const TileMapView& v, const TileCell& c, float px, float py) {
+    float tx, ty;
+    c.TexelOf(px, py, &tx, &ty);
+    if (tx < c.TexMinX() || tx > c.TexMaxX() || ty < c.TexMinY() || ty > c.TexMaxY()) return false;
+    tx = std::trunc(tx);
+    ty = std::trunc(ty);
+    if (tx == std::trunc(c.TexMaxX())) tx -= 1.0f;
+    if (ty == std::trunc(c.TexMaxY())) ty -= 1.0f;
+    return MaskAt(v, tx, ty);
+}
+
+// The segment (x1 <= x2) against the tile's mask pixels.
+bool LineMeetsTileMask(const TileMapView& v, const TileCell& c, float x1, float y1, float x2, float y2) {
+    if (x1 == x2 && y1 == y2) return LineSample(v, c, x1, y1);
+    if (std::fabs(x2 - x1) >= std::fabs(y2 - y1)) {
+        const float end = std::trunc(std::min(c.right, x2));
+        for (float x = std::trunc(std::max(c.left, x1)); x <= end; x += 1.0f)
+            if (LineSample(v, c, x, y1 + (x - x1) * (y2 - y1) / (x2 - x1))) return true;
+        return false;
+    }
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const float end = std::min(c.bottom, y2);
+    for (float y = std::max(c.top, y1); y <= end; y += 1.0f)
+        if (LineSample(v, c, x1 + (y - y1) * (x2 - x1) / (y2 - y1), y)) return true;
+    return false;
+}
+
 }  // namespace
+
+TileMaskHooks g_TileMasks;
 
 uint32_t TilemapCellWord(const CLayerTilemapElement* element, int column, int row) {
     if (!element || !element->m_pTiles || column < 0 || row < 0 || column >= element->m_mapWidth ||
@@ -147,11 +290,23 @@ bool Tilemap_PointPlace(float x, float y, int64_t reference, std::vector<int64_t
     const float cx = (x - v.originX) / v.tileW;
     const float cy = (y - v.originY) / v.tileH;
     if (cx < 0 || cy < 0 || cx >= float(v.element->m_mapWidth) || cy >= float(v.element->m_mapHeight)) return false;
-    if (!v.Solid(int(cx), int(cy))) return false;
+    const int column = int(cx), row = int(cy);
+    if (!v.Solid(column, row)) return false;
+    if (v.precise) {
+        const TileCell c = CellAt(v, column, row);
+        float tx, ty;
+        c.TexelOf(x, y, &tx, &ty);
+        // Clamped into the displayed tile's own texels (its quad, which
+        // also keeps the spacing between tiles out).
+        const float ix = std::clamp(std::nearbyint(tx), c.TexMinX(), c.TexMaxX() - 1.0f);
+        const float iy = std::clamp(std::nearbyint(ty), c.TexMinY(), c.TexMaxY() - 1.0f);
+        if (!MaskAt(v, ix, iy)) return false;
+    }
     return Hit(reference, hits);
 }
 
-bool Tilemap_InstancePlace(CInstance* inst, float x, float y, int64_t reference, std::vector<int64_t>* hits) {
+bool Tilemap_InstancePlace(CInstance* inst, float x, float y, int64_t reference, std::vector<int64_t>* hits,
+                           bool precise) {
     if (!inst) return false;
     if (inst->m_InstFlags & INSTANCE_BBOX_DIRTY) inst->Compute_BoundingBox(true);
     const SBBox oldBox = inst->i_bbox;
@@ -176,9 +331,31 @@ bool Tilemap_InstancePlace(CInstance* inst, float x, float y, int64_t reference,
         const float mapBottom = v.originY + float(v.element->m_mapHeight) * v.tileH;
         const CellRange c = RangeOf(v, std::max(box.left, v.originX), std::max(box.top, v.originY),
                                     std::min(box.right, mapRight), std::min(box.bottom, mapBottom));
+        const bool instPrecise = shape.collisionKind == COLLISION_KIND_PRECISE;
+        const bool byPixels = precise && (v.precise || instPrecise);
+        const SSpritePlacement at{sprite,
+                                  int(inst->GetImageIndex()),
+                                  &box,
+                                  x,
+                                  y,
+                                  inst->i_imagescalex,
+                                  inst->i_imagescaley,
+                                  inst->i_imageangle};
+        // The instance's mask at a pixel centre (its box where it has no
+        // per-pixel mask or the sprite table gave no test).
+        auto instanceAt = [&](float px, float py) {
+            return !instPrecise || !g_SpriteCollision.precisePoint || g_SpriteCollision.precisePoint(at, px, py, false);
+        };
         for (int i = c.c0; i <= c.c1 && !hit; ++i) {
             for (int j = c.r0; j <= c.r1 && !hit; ++j) {
                 if (!v.Solid(i, j)) continue;
+                if (byPixels) {
+                    const TileCell cell = CellAt(v, i, j);
+                    hit = AnyPixelCentre(cell, box.left, box.top, box.right, box.bottom, [&](float px, float py) {
+                        return instanceAt(px, py) && (!v.precise || MaskUnder(v, cell, px, py));
+                    });
+                    continue;
+                }
                 const float left = float(i) * v.tileW + v.originX, top = float(j) * v.tileH + v.originY;
                 hit = ValidBBoxOverlap(box.left, box.right, box.top, box.bottom, left, left + v.tileW, top,
                                        top + v.tileH);
@@ -189,12 +366,81 @@ bool Tilemap_InstancePlace(CInstance* inst, float x, float y, int64_t reference,
     return hit && Hit(reference, hits);
 }
 
-bool Tilemap_CollisionRect(float x1, float y1, float x2, float y2, int64_t reference, std::vector<int64_t>* hits) {
+bool Tilemap_CollisionRect(float x1, float y1, float x2, float y2, int64_t reference, std::vector<int64_t>* hits,
+                           bool precise) {
     TileMapView v;
     if (!OpenTilemap(reference, "Tilemap_CollisionRect", &v, [] {})) return false;
-    const CellRange c = RangeOf(v, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
-    for (int i = c.c0; i <= c.c1; ++i)
-        for (int j = c.r0; j <= c.r1; ++j)
-            if (v.Solid(i, j)) return Hit(reference, hits);
+    const float l = std::min(x1, x2), t = std::min(y1, y2), r = std::max(x1, x2), b = std::max(y1, y2);
+    const CellRange c = RangeOf(v, l, t, r, b);
+    const bool byPixels = precise && v.precise;
+    for (int i = c.c0; i <= c.c1; ++i) {
+        for (int j = c.r0; j <= c.r1; ++j) {
+            if (!v.Solid(i, j)) continue;
+            if (!byPixels) return Hit(reference, hits);
+            const TileCell cell = CellAt(v, i, j);
+            if (!(cell.right > l && cell.left <= r && cell.bottom > t && cell.top <= b)) continue;
+            if (AnyPixelCentre(cell, l, t, r, b, [&](float px, float py) { return MaskUnder(v, cell, px, py); }))
+                return Hit(reference, hits);
+        }
+    }
+    return false;
+}
+
+bool Tilemap_CollisionEllipse(float x1, float y1, float x2, float y2, int64_t reference, std::vector<int64_t>* hits,
+                              bool precise) {
+    TileMapView v;
+    if (!OpenTilemap(reference, "Tilemap_CollisionEllipse", &v, [] {})) return false;
+    const float l = std::min(x1, x2), t = std::min(y1, y2), r = std::max(x1, x2), b = std::max(y1, y2);
+    const CellRange c = RangeOf(v, l, t, r, b);
+    const bool byPixels = precise && v.precise;
+    for (int i = c.c0; i <= c.c1; ++i) {
+        for (int j = c.r0; j <= c.r1; ++j) {
+            if (!v.Solid(i, j)) continue;
+            const TileCell cell = CellAt(v, i, j);
+            if (!byPixels) {
+                if (EllipseMeetsTile(cell, l, t, r, b)) return Hit(reference, hits);
+                continue;
+            }
+            if (!(cell.right > l && cell.left <= r && cell.bottom > t && cell.top <= b)) continue;
+            if (AnyPixelCentre(cell, l, t, r, b, [&](float px, float py) {
+                    return InEllipse(px, py, l, t, r, b) && MaskUnder(v, cell, px, py);
+                }))
+                return Hit(reference, hits);
+        }
+    }
+    return false;
+}
+
+bool Tilemap_CollisionLine(float x1, float y1, float x2, float y2, int64_t reference, std::vector<int64_t>* hits,
+                           bool precise) {
+    TileMapView v;
+    if (!OpenTilemap(reference, "Tilemap_CollisionLine", &v, [] {})) return false;
+    if (x2 < x1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const float t = std::min(y1, y2), b = std::max(y1, y2);
+    const CellRange c = RangeOf(v, x1, t, x2, b);
+    const bool byPixels = precise && v.precise;
+    for (int i = c.c0; i <= c.c1; ++i) {
+        for (int j = c.r0; j <= c.r1; ++j) {
+            if (!v.Solid(i, j)) continue;
+            const TileCell cell = CellAt(v, i, j);
+            if (!byPixels) {
+                if (LineMeetsTile(cell, x1, y1, x2, y2)) return Hit(reference, hits);
+                continue;
+            }
+            if (!(cell.left <= x2 && cell.bottom > t && cell.top <= b)) continue;
+            if (x1 != x2) {
+                // Where the segment crosses the column's edges (within its
+                // own x range): both above the tile or both below misses it.
+                const float ea = std::max(cell.left, x1), eb = std::min(cell.right, x2);
+                const float ya = y1 + (ea - x1) * (y2 - y1) / (x2 - x1);
+                const float yb = y1 + (eb - x1) * (y2 - y1) / (x2 - x1);
+                if ((ya < cell.top && yb < cell.top) || (ya >= cell.bottom && yb >= cell.bottom)) continue;
+            }
+            if (LineMeetsTileMask(v, cell, x1, y1, x2, y2)) return Hit(reference, hits);
+        }
+    }
     return false;
 }

@@ -43,8 +43,28 @@ class CInstance;
 // `hits` when given. A tilemap whose tileset is missing raises
 // "<test>() - could not find tileset for this map"; a reference that names no
 // tilemap with tile data gives no hit.
+// With a precise tileset sprite (and `precise` where a test takes it) the
+// tiles are tested by the pixels of the tileset's mask under each tile's
+// mirror, flip and rotation; otherwise by whole cells.
 bool Tilemap_PointPlace(float x, float y, int64_t reference, std::vector<int64_t>* hits);
 // The instance moved to (x, y); its position and box are put back exactly,
 // hit or miss (and before the missing-tileset error).
-bool Tilemap_InstancePlace(CInstance* inst, float x, float y, int64_t reference, std::vector<int64_t>* hits);
-bool Tilemap_CollisionRect(float x1, float y1, float x2, float y2, int64_t reference, std::vector<int64_t>* hits);
+bool Tilemap_InstancePlace(CInstance* inst, float x, float y, int64_t reference, std::vector<int64_t>* hits,
+                           bool precise = false);
+bool Tilemap_CollisionRect(float x1, float y1, float x2, float y2, int64_t reference, std::vector<int64_t>* hits,
+                           bool precise = false);
+// The ellipse inscribed in the box (x1, y1)-(x2, y2).
+bool Tilemap_CollisionEllipse(float x1, float y1, float x2, float y2, int64_t reference, std::vector<int64_t>* hits,
+                              bool precise = false);
+bool Tilemap_CollisionLine(float x1, float y1, float x2, float y2, int64_t reference, std::vector<int64_t>* hits,
+                           bool precise = false);
+
+// The tileset's collision mask, which the sprite table owns: whether frame 0
+// of the sprite's mask covers the texel at (x, y) of the sprite image
+// (scales 1, no rounding; outside the mask's box nothing is covered). The
+// sprite table installs it; until it does (null) a precise tileset counts
+// every texel as covered, as a sprite without mask bits does.
+struct TileMaskHooks {
+    bool (*sample)(int sprite, float x, float y) = nullptr;
+};
+extern TileMaskHooks g_TileMasks;

@@ -2,6 +2,7 @@
 // another game.
 #include "runtime/data/FileHelpers.h"
 
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
@@ -30,12 +32,6 @@ char* CopyOf(const char* text, size_t n) {
     std::memcpy(copy, text, n);
     copy[n] = '\0';
     return copy;
-}
-
-void SetNumber(const char* name, long value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld", value);
-    setenv(name, text, 1);
 }
 
 // Removes "." and "name/.." steps lexically; false when a ".." would climb
@@ -164,21 +160,50 @@ std::string File_ExecuteGamePath(const char* gameFolder) {
     return path;
 }
 
+namespace {
+
+int SpawnProgram(const char* path, char* const argv[], char* const envp[], int closeInChild, int* pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, closeInChild);
+    pid_t child = 0;
+    const int error = posix_spawn(&child, path, &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    *pid = int(child);
+    return error;
+}
+
+std::string Variable(const char* name, long value) { return std::string(name) + "=" + std::to_string(value); }
+
+}  // namespace
+
 void File_Execute(const char*, const char* launchParameters, const char* gameFolder) {
     const std::string exe = GetExeName();
     FileExecuteWindow window;
     if (g_executeHooks.windowState) g_executeHooks.windowState(window);
-    setenv("KESTOVA_INITIAL_WINDOW_FS", window.fullScreen ? "1" : "0", 1);
-    setenv("KESTOVA_INITIAL_WINDOW_FS_BORDERLESS", window.borderless ? "1" : "0", 1);
-    SetNumber("KESTOVA_INITIAL_WINDOW_X", window.x);
-    SetNumber("KESTOVA_INITIAL_WINDOW_Y", window.y);
-    SetNumber("KESTOVA_INITIAL_WINDOW_WIDTH", window.width);
-    SetNumber("KESTOVA_INITIAL_WINDOW_HEIGHT", window.height);
-    setenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS", launchParameters ? launchParameters : "", 1);
+    // The new runtime's environment: ours without the variables it reads at
+    // its start, then those with this runtime's values.
+    std::vector<std::string> environment;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "KESTOVA_INITIAL_", 16) != 0 && std::strncmp(*e, "KESTOVA_EXEC_NOTIFY_PIPE=", 25) != 0)
+            environment.emplace_back(*e);
+    environment.push_back(std::string("KESTOVA_INITIAL_WINDOW_FS=") + (window.fullScreen ? "1" : "0"));
+    environment.push_back(std::string("KESTOVA_INITIAL_WINDOW_FS_BORDERLESS=") + (window.borderless ? "1" : "0"));
+    environment.push_back(Variable("KESTOVA_INITIAL_WINDOW_X", window.x));
+    environment.push_back(Variable("KESTOVA_INITIAL_WINDOW_Y", window.y));
+    environment.push_back(Variable("KESTOVA_INITIAL_WINDOW_WIDTH", window.width));
+    environment.push_back(Variable("KESTOVA_INITIAL_WINDOW_HEIGHT", window.height));
+    environment.push_back(std::string("KESTOVA_INITIAL_LAUNCH_PARAMETERS=") +
+                          (launchParameters ? launchParameters : ""));
 
     const std::string game = File_ExecuteGamePath(gameFolder);
     if (game.empty()) {
         dbg_csol.Output("Unable to re-exec: %s\n", "the game folder is not inside the bundle");
+        return;
+    }
+    const std::string folder = game.substr(0, game.size() - std::strlen("game.ios"));
+    if (!DirectoryExists(folder.c_str())) {
+        dbg_csol.Output("Unable to re-exec: %s\n", "the game folder does not exist");
         return;
     }
     int fds[2];
@@ -186,24 +211,22 @@ void File_Execute(const char*, const char* launchParameters, const char* gameFol
         dbg_csol.Output("pipe: %s\n", std::strerror(errno));
         return;
     }
-    const pid_t pid = fork();
-    if (pid < 0) {
-        dbg_csol.Output("fork: %s\n", std::strerror(errno));
+    environment.push_back(Variable("KESTOVA_EXEC_NOTIFY_PIPE", fds[1]));
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    // An argument vector, never a shell: no text here is interpreted.
+    std::string program = exe, flag = "-game", data = game;
+    char* const argv[] = {program.data(), flag.data(), data.data(), nullptr};
+    int pid = -1;
+    const int error =
+        (g_executeHooks.spawn ? g_executeHooks.spawn : SpawnProgram)(exe.c_str(), argv, envp.data(), fds[0], &pid);
+    close(fds[1]);
+    if (error != 0) {
+        dbg_csol.Output("Unable to re-exec: %s\n", std::strerror(error));
         close(fds[0]);
-        close(fds[1]);
         return;
     }
-    if (pid == 0) {
-        close(fds[0]);
-        char text[32];
-        std::snprintf(text, sizeof text, "%d", fds[1]);
-        setenv("KESTOVA_EXEC_NOTIFY_PIPE", text, 1);
-        // An argument vector, never a shell: no text here is interpreted.
-        execl(exe.c_str(), exe.c_str(), "-game", game.c_str(), static_cast<char*>(nullptr));
-        std::fprintf(stderr, "Unable to re-exec: %s\n", std::strerror(errno));
-        _exit(71);
-    }
-    close(fds[1]);
     char reply[16];
     ssize_t n;
     do {
@@ -220,9 +243,9 @@ void File_Execute(const char*, const char* launchParameters, const char* gameFol
             std::exit(0);
         return;
     }
-    // The child failed to start: reap it and carry on.
+    // The new runtime failed to start: reap it and carry on.
     int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    if (pid > 0) waitpid(pid_t(pid), &status, WNOHANG);
 }
 
 int File_ShellExecute(const char*, const char*, const char*) { return 0; }

@@ -41,16 +41,22 @@ struct FileExecuteHooks {
     void (*shutDown)() = nullptr;
     // Ends the process (tests replace it); exit() when null.
     void (*exitProcess)(int code) = nullptr;
+    // Starts the program with this argument vector and environment block, the
+    // descriptor closeInChild closed in the new process; 0 and the process id,
+    // or an errno value. posix_spawn when null (tests replace it).
+    int (*spawn)(const char* path, char* const argv[], char* const envp[], int closeInChild, int* pid) = nullptr;
 };
 void File_SetExecuteHooks(const FileExecuteHooks& hooks);
 // The game data file File_Execute would start: "<bundle data folder><game
 // folder>/game.ios" with ".." steps removed; empty when the result would lie
 // outside the bundle data folder or is longer than 2047 bytes.
 std::string File_ExecuteGamePath(const char* gameFolder);
-// Starts this program again on the game in gameFolder (a folder of the bundle
-// data folder) and, once the new runtime reports its window, shuts down and
-// ends this one. The launch parameters travel in
-// "KESTOVA_INITIAL_LAUNCH_PARAMETERS". The first text is not read.
+// Starts this program again on the game in gameFolder (an existing folder of
+// the bundle data folder) and, once the new runtime reports its window, shuts
+// down and ends this one. No shell is involved: the argument vector is the
+// program, "-game" and the game data file, and the environment block is ours
+// with the window's state and the launch parameters (one text, in
+// "KESTOVA_INITIAL_LAUNCH_PARAMETERS") put in. The first text is not read.
 void File_Execute(const char* unused, const char* launchParameters, const char* gameFolder);
 // Nothing to do on this platform; 0.
 int File_ShellExecute(const char* file, const char* parameters, const char* folder);

@@ -4,17 +4,18 @@
 #include "runtime/driver/ModuleTable.h"
 
 #include "runtime/builtins/CodeConstant.h"
-#include "runtime/builtins/CollisionFunctions.h"
 #include "runtime/builtins/DataStructureFunctions.h"
 #include "runtime/builtins/FileFunctions.h"
+#include "runtime/builtins/GameFunctions.h"
 #include "runtime/builtins/HttpFunctions.h"
-#include "runtime/builtins/InstanceFunctions.h"
+#include "runtime/builtins/InteractionFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
 #include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/builtins/TagFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
+#include "runtime/collision/MotionGrid.h"
 #include "runtime/core/interpreter/VM.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/data/HighScore.h"
@@ -75,7 +76,7 @@ const KestovaModule kModules[] = {
     {.name = module::kZuvo},
     {.name = module::kNetworking},
     {.name = module::kSequenceMain, .chunks = kSequenceChunks},
-    {.name = module::kMotionGrid},
+    {.name = module::kMotionGrid, .quit = FINALIZE_Motion_Grid},
     {.name = module::kSpriteClass},
     {.name = module::kSpriteMain, .chunks = kSpriteChunks},
     {.name = module::kVertexFormats, .quit = FINALIZE_VertexFormats},
@@ -98,7 +99,7 @@ const KestovaModule kModules[] = {
     {.name = module::kUILayers, .chunks = kUILayerChunks},
     {.name = module::kAnimCurves, .chunks = kAnimCurveChunks},
     // The families of built-in functions.
-    {.name = "GameFunctions", .functions = InitInstanceFunctions, .moreFunctions = InitCollisionFunctions},
+    {.name = "GameFunctions", .functions = InitGameFunctions},
     {.name = "MathFunctions", .functions = InitMathFunctions},
     {.name = "GraphicFunctions"},
     // The HTTP rows of the file family follow its own rows.
@@ -107,7 +108,7 @@ const KestovaModule kModules[] = {
      .functions = InitFileFunctions,
      .moreFunctions = InitHttpFunctions},
     {.name = "ResourceFunctions", .link = ResourceFunctions_Link},
-    {.name = "InteractionFunctions"},
+    {.name = "InteractionFunctions", .functions = InitInteractionFunctions},
     {.name = "3DFunctions"},
     {.name = "ParticleFunctions"},
     {.name = "MiscFunctions", .functions = InitMiscFunctions, .moreFunctions = InitJavaScriptFunctions},

@@ -281,6 +281,16 @@ TEST_F(TilemapTests, ArrayTargetAnswersTheTilemapBeforeLaterTargets) {
     RValue rect = Call(Builtin("collision_rectangle"),
                        {Real(30), Real(10), Real(40), Real(20), RefValue(ref), Bool(true), Bool(false)});
     EXPECT_EQ(rect.v64, ref);
+    // The line and circle queries reach the tilemap's own tests.
+    RValue line = Call(Builtin("collision_line"),
+                       {Real(0), Real(0), Real(40), Real(10), RefValue(ref), Bool(false), Bool(false)});
+    EXPECT_EQ(line.v64, ref);
+    RValue below = Call(Builtin("collision_line"),
+                        {Real(0), Real(20), Real(40), Real(20), RefValue(ref), Bool(false), Bool(false)});
+    EXPECT_EQ(below.v32, -4);
+    RValue circle =
+        Call(Builtin("collision_circle"), {Real(24), Real(8), Real(3), RefValue(ref), Bool(false), Bool(false)});
+    EXPECT_EQ(circle.v64, ref);
     CInstance* inst = Command_Create(0, 100, 100);
     RValue place = Call(Builtin("instance_place"), {Real(10), Real(0), RefValue(ref)}, inst);
     EXPECT_EQ(place.v64, ref);
@@ -320,6 +330,157 @@ TEST_F(TilemapTests, ListFormsHoldTilemapsAmongInstances) {
     EXPECT_EQ(placed.val, 1.0);
     EXPECT_EQ(entry(4), ref);
     DestroyDsList(list);
+}
+
+}  // namespace
+
+// ---- ellipse and line by cell, and the per-pixel tests of a precise tileset ----
+
+namespace {
+
+// A tileset mask set on the right half of every tile's texels (columns 8-15
+// of each 16-px tile); it records which sprite was asked.
+int g_maskSprite = -2;
+bool RightHalfMask(int sprite, float x, float y) {
+    g_maskSprite = sprite;
+    return y >= 0 && (int(x) % 16) >= 8;
+}
+
+class PreciseTilemapTests : public TilemapTests {
+protected:
+    void SetUp() override {
+        TilemapTests::SetUp();
+        g_TileMasks.sample = RightHalfMask;
+    }
+    void TearDown() override {
+        g_TileMasks = TileMaskHooks{};
+        TilemapTests::TearDown();
+    }
+    void MakePrecise() { FakeSprites::s_shapes[size_t(tilesetSprite)].collisionKind = COLLISION_KIND_PRECISE; }
+};
+
+TEST_F(TilemapTests, EllipseMeetsTheCellOnlyInsideTheCurve) {
+    // The solid cell is (16,0)-(32,16).
+    struct Case {
+        float x1, y1, x2, y2;
+        bool hit;
+    };
+    const Case cases[] = {
+        {0, 0, 17, 10, true},    // the right tip reaches into the cell
+        {0, 14, 18, 32, false},  // the box overlaps the cell's corner, the curve does not
+        {40, 0, 60, 30, false},  // beside it
+        {18, 2, 30, 12, true},   // wholly inside
+        {-40, 0, -20, 10, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Tilemap_CollisionEllipse(c.x1, c.y1, c.x2, c.y2, ref, nullptr), c.hit)
+            << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
+        // The box itself meets the cell in the corner case.
+        if (c.x1 == 0 && c.y1 == 14) {
+            EXPECT_TRUE(Tilemap_CollisionRect(c.x1, c.y1, c.x2, c.y2, ref, nullptr));
+        }
+    }
+    std::vector<int64_t> hits;
+    EXPECT_TRUE(Tilemap_CollisionEllipse(17, 10, 0, 0, ref, &hits));  // corners in either order
+    EXPECT_EQ(hits, std::vector<int64_t>{ref});
+}
+
+TEST_F(TilemapTests, LineMeetsTheCellItCrosses) {
+    struct Case {
+        float x1, y1, x2, y2;
+        bool hit;
+    };
+    const Case cases[] = {
+        {0, 20, 40, 20, false},                          // under the solid cell, over the empty row
+        {0, 0, 40, 10, true},   {10, 20, 20, 10, true},  // enters the cell's corner from below-left
+        {40, 10, 0, 0, true},                            // end points in either order
+        {20, 30, 20, -5, true},                          // vertical through it
+        {8, 30, 8, -5, false},                           // vertical beside it
+        {20, 5, 20, 5, true},                            // a single point inside
+        {5, 5, 5, 5, false},    {0, 12, 14, 40, false},  // steep, never reaching x 16
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Tilemap_CollisionLine(c.x1, c.y1, c.x2, c.y2, ref, nullptr), c.hit)
+            << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+}
+
+TEST_F(TilemapTests, MissingTilesetRaisesEachTestsError) {
+    element->m_backgroundIndex = 5;
+    EXPECT_EQ(ErrorOf([&] { Tilemap_CollisionEllipse(0, 0, 40, 40, ref, nullptr); }),
+              "Tilemap_CollisionEllipse() - could not find tileset for this map");
+    EXPECT_EQ(ErrorOf([&] { Tilemap_CollisionLine(0, 0, 40, 40, ref, nullptr); }),
+              "Tilemap_CollisionLine() - could not find tileset for this map");
+}
+
+// Without a precise tileset sprite, or with precise off, the mask is never read.
+TEST_F(PreciseTilemapTests, CellTestsIgnoreTheMaskUnlessTheTilesetIsPrecise) {
+    EXPECT_TRUE(Tilemap_PointPlace(20, 5, ref, nullptr));
+    EXPECT_TRUE(Tilemap_CollisionRect(16, 0, 20, 4, ref, nullptr, true));
+    MakePrecise();
+    EXPECT_TRUE(Tilemap_CollisionRect(16, 0, 20, 4, ref, nullptr, false));
+    EXPECT_FALSE(Tilemap_CollisionRect(16, 0, 20, 4, ref, nullptr, true));
+}
+
+TEST_F(PreciseTilemapTests, PointFollowsTheMaskUnderMirrorAndFlip) {
+    MakePrecise();
+    // Tile 1 sits at texels (16..32, 0..16); the mask covers texels 24..31.
+    EXPECT_FALSE(Tilemap_PointPlace(20, 5, ref, nullptr));
+    EXPECT_TRUE(Tilemap_PointPlace(28, 5, ref, nullptr));
+    EXPECT_EQ(g_maskSprite, tilesetSprite);
+    // Mirrored: the pixel across the tile's vertical centre line decides.
+    element->m_pTiles[1] = 1 | TILE_MIRROR;
+    EXPECT_TRUE(Tilemap_PointPlace(20, 5, ref, nullptr));
+    EXPECT_FALSE(Tilemap_PointPlace(28, 5, ref, nullptr));
+    // Flipped only: left and right stay.
+    element->m_pTiles[1] = 1 | TILE_FLIP;
+    EXPECT_FALSE(Tilemap_PointPlace(20, 5, ref, nullptr));
+    EXPECT_TRUE(Tilemap_PointPlace(28, 5, ref, nullptr));
+    // Rotated a quarter: the tile's bottom half shows the mask's right half.
+    element->m_pTiles[1] = 1 | TILE_ROTATE;
+    EXPECT_FALSE(Tilemap_PointPlace(20, 3, ref, nullptr));
+    EXPECT_TRUE(Tilemap_PointPlace(20, 12, ref, nullptr));
+}
+
+TEST_F(PreciseTilemapTests, ShapesMeetOnlyMaskPixels) {
+    MakePrecise();
+    struct Case {
+        const char* what;
+        bool (*test)(float, float, float, float, int64_t, std::vector<int64_t>*, bool);
+        float x1, y1, x2, y2;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"rect up to the mask", Tilemap_CollisionRect, 10, 0, 23.4f, 16, false},
+        {"rect into the mask", Tilemap_CollisionRect, 10, 0, 24.6f, 16, true},
+        {"line up to the mask", Tilemap_CollisionLine, 0, 5, 23, 5, false},
+        {"line into the mask", Tilemap_CollisionLine, 0, 5, 24, 5, true},
+        {"steep line on the left half", Tilemap_CollisionLine, 20, -10, 22, 30, false},
+        {"steep line on the right half", Tilemap_CollisionLine, 26, -10, 28, 30, true},
+        {"ellipse on the left half", Tilemap_CollisionEllipse, 10, 0, 23, 16, false},
+        {"ellipse reaching the mask", Tilemap_CollisionEllipse, 10, 0, 30, 16, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.test(c.x1, c.y1, c.x2, c.y2, ref, nullptr, true), c.hit) << c.what;
+        // By cell every one of them meets the solid tile.
+        EXPECT_TRUE(c.test(c.x1, c.y1, c.x2, c.y2, ref, nullptr, false)) << c.what;
+    }
+}
+
+TEST_F(PreciseTilemapTests, InstancePlaceTestsThePixelsUnderItsBox) {
+    MakePrecise();
+    CInstance* inst = Command_Create(0, 0, 40);
+    ASSERT_NE(inst, nullptr);
+    inst->Compute_BoundingBox(true);
+    const float reach = inst->i_bbox.right - inst->i_x;
+    // The box reaching 7 px into the tile stays on the mask's empty half.
+    EXPECT_FALSE(Tilemap_InstancePlace(inst, 23.0f - reach, 0, ref, nullptr, true));
+    EXPECT_TRUE(Tilemap_InstancePlace(inst, 23.0f - reach, 0, ref, nullptr, false));
+    EXPECT_TRUE(Tilemap_InstancePlace(inst, 25.0f - reach, 0, ref, nullptr, true));
+    EXPECT_EQ(inst->i_y, 40.0f);
+    // The place tests of the built-ins ask for the mask.
+    RValue target = RefValue(ref);
+    EXPECT_EQ(PerformColTest(inst, 23.0f - reach, 0, target), -1);
+    EXPECT_EQ(PerformColTest(inst, 25.0f - reach, 0, target), ref);
 }
 
 }  // namespace

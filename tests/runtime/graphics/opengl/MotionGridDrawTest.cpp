@@ -1,0 +1,72 @@
+// A motion-planning grid drawn as filled cells: blocked cells red, free ones
+// green, each cell exactly its rectangle.
+#include <cstring>
+#include <vector>
+
+#include "runtime/collision/MotionGrid.h"
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/graphics/VertexBatch.h"
+#include "tests/runtime/graphics/opengl/FramePNG.h"
+#include "tests/runtime/graphics/opengl/GLTest.h"
+
+namespace {
+
+class MotionGridDraw : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (IsSkipped()) return;
+        DrawSetup_ResetForTest();
+        GR_Texture_Init();
+        _CreateBlankTexture();
+        INITIALIZE_Graphics_Draw();
+        g_CoordFixScaleX = g_CoordFixScaleY = 0.0f;
+        g_GLCoordFixScaleY = 1.0f;
+        g_MarkVerts = 0;
+        Draw_Alpha = 255;
+        Draw_Color = 0xFF000000u;
+    }
+    void TearDown() override {
+        FINALIZE_Motion_Grid();
+        if (s_context) {
+            Graphics::ResetVBuffers();
+            GR_Texture_End();
+            DrawSetup_ResetForTest();
+        }
+        GLTest::TearDown();
+    }
+};
+
+TEST_F(MotionGridDraw, BlockedCellsRedFreeCellsGreen) {
+    GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+    GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+    GR_Draw_Clear(0xFF000000u);
+    // 4 x 3 cells of 12 x 10 pixels from (8, 6); a diagonal of blocked cells.
+    const int grid = Motion_Grid_Create(8, 6, 4, 3, 12, 10);
+    Motion_Grid_AddCell(grid, 0, 0);
+    Motion_Grid_AddCell(grid, 1, 1);
+    Motion_Grid_AddCell(grid, 2, 2);
+    Motion_Grid_Draw(grid);
+    Graphics::Flush();
+    const auto pixels = Pixels();
+    const uint32_t red = 0xFF0000FFu, green = 0xFF008000u, black = 0xFF000000u;
+    for (int h = 0; h < 4; ++h) {
+        for (int v = 0; v < 3; ++v) {
+            const bool blocked = h == v;
+            const int x = 8 + h * 12, y = 6 + v * 10;
+            // The cell's corners and middle.
+            for (auto [px, py] : {std::pair{x, y}, std::pair{x + 11, y + 9}, std::pair{x + 6, y + 5}})
+                EXPECT_EQ(PixelAt(pixels, px, py), blocked ? red : green) << h << "," << v << " at " << px << "," << py;
+        }
+    }
+    EXPECT_EQ(PixelAt(pixels, 7, 6), black);
+    EXPECT_EQ(PixelAt(pixels, 8 + 48, 6), black);
+    EXPECT_EQ(PixelAt(pixels, 8, 6 + 30), black);
+    std::vector<uint8_t> corner(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y) std::memcpy(&corner[size_t(y) * 256], &pixels[size_t(y) * kWidth * 4], 256);
+    EXPECT_TRUE(WriteFramePNG("mp_grid.png", corner, 64, 64));
+}
+
+}  // namespace
