@@ -13,6 +13,7 @@
 #include "runtime/data/HighScore.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/graphics/TextDraw.h"
+#include "runtime/graphics/WindowState.h"
 #include "runtime/platform/Dialogs.h"
 #include "runtime/platform/FileDialogs.h"
 #include "runtime/platform/InputState.h"
@@ -138,21 +139,21 @@ void FileAnswer(RValue& result, bool save, const std::string& chosen) {
 }
 void F_GetOpenFilename(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const std::string filter = ZVGetString(args, 0), name = ZVGetString(args, 1);
-    FileAnswer(result, false, ZVGetOpenFileName(filter.c_str(), name.c_str(), "", ""));
+    FileAnswer(result, false, FileDialogs_Open(filter.c_str(), name.c_str(), "", ""));
 }
 void F_GetSaveFilename(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const std::string filter = ZVGetString(args, 0), name = ZVGetString(args, 1);
-    FileAnswer(result, true, ZVGetSaveFileName(filter.c_str(), name.c_str(), "", ""));
+    FileAnswer(result, true, FileDialogs_Save(filter.c_str(), name.c_str(), "", ""));
 }
 void F_GetOpenFilenameExt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const std::string filter = ZVGetString(args, 0), name = ZVGetString(args, 1), dir = ZVGetString(args, 2),
                       title = ZVGetString(args, 3);
-    FileAnswer(result, false, ZVGetOpenFileName(filter.c_str(), name.c_str(), dir.c_str(), title.c_str()));
+    FileAnswer(result, false, FileDialogs_Open(filter.c_str(), name.c_str(), dir.c_str(), title.c_str()));
 }
 void F_GetSaveFilenameExt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const std::string filter = ZVGetString(args, 0), name = ZVGetString(args, 1), dir = ZVGetString(args, 2),
                       title = ZVGetString(args, 3);
-    FileAnswer(result, true, ZVGetSaveFileName(filter.c_str(), name.c_str(), dir.c_str(), title.c_str()));
+    FileAnswer(result, true, FileDialogs_Save(filter.c_str(), name.c_str(), dir.c_str(), title.c_str()));
 }
 
 void F_Nothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
@@ -249,7 +250,7 @@ bool ZVKTL_keyboard_check_direct(int key) {
 }
 
 void InitInteractionFunctions() {
-    Window_SetCaptionText(g_pGameDisplayName ? g_pGameDisplayName : "Made with Kestova");
+    GR_Window_Set_Caption(g_pGameDisplayName ? g_pGameDisplayName : "Made with Kestova", true);
     Add("show_message", F_ShowMessage, 1);
     Add("show_question", F_ShowQuestion, 1);
     Add("show_message_async", F_ShowMessageAsync, 1);

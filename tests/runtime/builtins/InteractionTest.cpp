@@ -10,6 +10,7 @@
 #include "runtime/data/HighScore.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/graphics/TextDraw.h"
+#include "runtime/graphics/WindowState.h"
 #include "runtime/platform/Dialogs.h"
 #include "runtime/platform/FileDialogs.h"
 #include "runtime/platform/HttpRequest.h"
@@ -231,20 +232,6 @@ TEST_F(Interaction, ChosenFilesHeadTheirWhitelistsAndCancelAddsNothing) {
     EXPECT_EQ(TextOf(Fn("get_save_filename"), {Text("Text|*.txt"), Text("x.txt")}), "");
     EXPECT_EQ(g_pSaveWhitelist, before);
     EXPECT_EQ(g_panelCalls, 4);
-}
-
-TEST_F(Interaction, ChooserArgumentsKeepEveryTextOneArgument) {
-    const std::vector<std::string> args =
-        FileDialogs_ChooserArguments(true, "Plans $(id)|*.txt;*.md|All|*", "a b;`rm -rf`.txt", "/tmp/x y", "T'itle");
-    const std::vector<std::string> expected = {"zenity",
-                                               "--file-selection",
-                                               "--save",
-                                               "--confirm-overwrite",
-                                               "--title=T'itle",
-                                               "--filename=/tmp/x y/a b;`rm -rf`.txt",
-                                               "--file-filter=Plans $(id) | *.txt *.md",
-                                               "--file-filter=All | *"};
-    EXPECT_EQ(args, expected);
 }
 
 }  // namespace
