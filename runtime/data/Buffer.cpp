@@ -17,8 +17,6 @@ bool IBuffer::s_WipeOnFree = false;
 
 namespace {
 
-std::vector<IBuffer*> s_buffers;
-
 void SetReal(RValue* v, double d) {
     if (!v) return;
     FREE_RValue(v);
@@ -930,37 +928,4 @@ void Buffer_Fast::Poke(int offset, eBuffer_Type type, RValue* value) {
     if (type != eBuffer_U8 || m_ReadOnly || offset < 0 || offset >= int64_t(m_Size)) return;
     if (offset + 1 > m_UsedSize) m_UsedSize = offset + 1;
     m_pData[offset] = uint8_t(Int32Of(value));
-}
-
-// ---- the buffer table -------------------------------------------------------------------------------
-
-int CreateBuffer(int size, int kind, int alignment) {
-    IBuffer* buffer = kind == eBuffer_Format_Fast ? static_cast<IBuffer*>(new Buffer_Fast(size, kind, alignment))
-                                                  : static_cast<IBuffer*>(new Buffer_Standard(size, kind, alignment));
-    for (size_t i = 0; i < s_buffers.size(); ++i)
-        if (!s_buffers[i]) {
-            s_buffers[i] = buffer;
-            return int(i);
-        }
-    s_buffers.push_back(buffer);
-    return int(s_buffers.size() - 1);
-}
-
-IBuffer* GetIBuffer(int index) {
-    return index >= 0 && size_t(index) < s_buffers.size() ? s_buffers[size_t(index)] : nullptr;
-}
-
-void FreeIBuffer(int index) {
-    if (IBuffer* b = GetIBuffer(index)) {
-        delete b;
-        s_buffers[size_t(index)] = nullptr;
-    }
-}
-
-void FreeAllBuffers() {
-    for (IBuffer*& b : s_buffers) {
-        delete b;
-        b = nullptr;
-    }
-    s_buffers.clear();
 }

@@ -1,0 +1,395 @@
+// The vertex buffer family of built-ins.
+#include "runtime/builtins/VertexBufferFunctions.h"
+
+#include <cstring>
+
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/graphics/BufferVertex.h"
+#include "runtime/graphics/VertexFormat.h"
+
+namespace {
+
+void SetNumber(RValue& v, double d) {
+    FREE_RValue(&v);
+    v.kind = KIND_NUMBER;
+    v.val = d;
+}
+
+void SetRef(RValue& v, uint32_t tag, int32_t id) {
+    FREE_RValue(&v);
+    v.kind = KIND_REF;
+    v.v64 = int64_t((uint64_t(tag) << 32) | uint32_t(id));
+}
+
+int VertexBufferId(RValue* args, int i) { return ZVGetRef(args, i, REFTAG_VERTEX_BUFFER, 0, nullptr, true, false); }
+
+// The checks every debug writer makes before its element lookup; the buffer or null.
+Buffer_Vertex* InitVertexWrite(RValue& result, int argc, int expected, RValue* args) {
+    SetNumber(result, 0);
+    if (argc != expected) {
+        ZVError("VERTEX BUILDER: Illegal argument count");
+        return nullptr;
+    }
+    Buffer_Vertex* vb = GetBufferVertex(VertexBufferId(args, 0));
+    if (!vb || vb->m_Frozen) {
+        ZVError("VERTEX BUILDER: Illegal vertex buffer specified.");
+        return nullptr;
+    }
+    if (vb->m_CurrentFormat == -1) {
+        ZVError("VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
+        return nullptr;
+    }
+    if (vb->m_WrittenMask == 0) vb->EnsureVertexRoom();
+    return vb;
+}
+
+// Reports a failed lookup; true when the element was found.
+bool Found(int element) {
+    if (element >= 0) return true;
+    if (element == -1) ZVError("VERTEX BUILDER: Vertex format does not contain selected type.\n\n");
+    if (element == -2) ZVError("VERTEX BUILDER: element already written, must write the whole vertex first\n\n");
+    if (element == -3) ZVError("VERTEX BUILDER: vertex format invalid\n\n");
+    return false;
+}
+
+// Warns once per earlier element of the format still missing from the vertex.
+void WarnOutOfOrder(const Buffer_Vertex* vb, int element, const char* name) {
+    const VertexFormat* f = GetVertexFormat(vb->m_CurrentFormat);
+    if (!f) return;
+    for (int i = 0; i < element; ++i)
+        if ((vb->m_WrittenMask & f->m_pElements[i].bit) == 0)
+            rel_csol.Output(
+                "warning - %s - vertex buffer is being filled out of order, should be filled in same order as format "
+                "declaration\n",
+                name);
+}
+
+template <typename... T>
+void DebugByUsage(RValue& result, int argc, RValue* args, int expected, int usage, int type, const char* name,
+                  T... values) {
+    Buffer_Vertex* vb = InitVertexWrite(result, argc, expected, args);
+    if (!vb) return;
+    const int element = vb->FindNextUsage(usage, type);
+    if (!Found(element)) return;
+    uint8_t bytes[16];
+    uint32_t size = 0;
+    ((std::memcpy(bytes + size, &values, sizeof(T)), size += uint32_t(sizeof(T))), ...);
+    WarnOutOfOrder(vb, element, name);
+    Vertex_StoreElement(vb, element, bytes, size);
+}
+
+template <typename... T>
+void DebugByType(RValue& result, int argc, RValue* args, int expected, int type, T... values) {
+    Buffer_Vertex* vb = InitVertexWrite(result, argc, expected, args);
+    if (!vb) return;
+    const int element = vb->FindNextType(type);
+    if (!Found(element)) return;
+    uint8_t bytes[16];
+    uint32_t size = 0;
+    ((std::memcpy(bytes + size, &values, sizeof(T)), size += uint32_t(sizeof(T))), ...);
+    Vertex_StoreElement(vb, element, bytes, size);
+}
+
+float F(RValue* args, int i) { return ZVGetFloat(args, i); }
+
+// The submit checks of the debug handlers; true when the submit may go on.
+bool CheckSubmit(const char* name, int argc, int expected, RValue* args, bool ext) {
+    if (argc != expected) {
+        ZVError("%s: Illegal argument count", name);
+        return false;
+    }
+    Buffer_Vertex* vb = GetBufferVertex(VertexBufferId(args, 0));
+    if (!vb) {
+        ZVError("%s: Illegal vertex buffer specified.", name);
+        return false;
+    }
+    if (vb->m_BufferFormat == -1) {
+        ZVError("%s: Must finish with vertex_end() before submitting.", name);
+        return false;
+    }
+    const int prim = ZVGetInt32(args, 1);
+    if (prim < 1 || prim > (vb->m_Frozen ? 5 : 6)) {
+        ZVError("%s: Primitive type error.", name);
+        return false;
+    }
+    if (ext && ZVGetInt32(args, 3) < 0) {
+        ZVError("vertex_submit_ext: offset cannot be a negative number!");
+        return false;
+    }
+    return true;
+}
+
+void Submit(RValue& result, RValue* args, bool ext) {
+    SetNumber(result, -1);
+    ZVKTL_Vertex_Submit(VertexBufferId(args, 0), ZVGetInt32(args, 1), ZVGetPtrOrInt(args, 2),
+                        ext ? ZVGetInt32(args, 3) : 0, ext ? ZVGetInt32(args, 4) : -1);
+}
+
+// The copy built-ins between byte buffers and vertex buffers are not built yet.
+void F_Vertex_CopyNotAvailable(RValue&, CInstance*, CInstance*, int, RValue*) {
+    ZVError("%s is not available", GetFunctionName());
+}
+
+}  // namespace
+
+void F_Vertex_Create_Buffer_debug(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
+    if (argc != 0) {
+        ZVError("vertex_create_buffer: Illegal argument count");
+        return;
+    }
+    SetRef(result, REFTAG_VERTEX_BUFFER, AllocBufferVertex(32768));
+}
+
+void F_Vertex_Create_Buffer_Ext_debug(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const uint32_t size = ZVGetUint32(args, 0);
+    SetRef(result, REFTAG_VERTEX_BUFFER, AllocBufferVertex(size < 256 ? 256 : size));
+}
+
+void F_Vertex_Delete_Buffer_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetNumber(result, -1);
+    if (argc != 1) {
+        ZVError("vertex_delete_buffer: Illegal argument count");
+        return;
+    }
+    if (!FreeBufferVertex(VertexBufferId(args, 0))) ZVError("vertex_delete_buffer: Invalid vertex buffer specified");
+}
+
+void F_Vertex_Begin_debug(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    const int id = VertexBufferId(args, 0);
+    ZVKTL_vertex_begin(id, ZVGetRef(args, 1, REFTAG_VERTEX_FORMAT, 0, nullptr, true, false));
+}
+
+void F_Vertex_End_debug(RValue&, CInstance*, CInstance*, int, RValue* args) { ZVKTL_vertex_end(VertexBufferId(args, 0)); }
+
+void F_Vertex_Position_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    DebugByUsage(result, argc, args, 3, eVU_Position, eVT_Float2, "vertex_position", F(args, 1), F(args, 2));
+}
+
+void F_Vertex_Position_3d_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    DebugByUsage(result, argc, args, 4, eVU_Position, eVT_Float3, "vertex_position_3d", F(args, 1), F(args, 2),
+                 F(args, 3));
+}
+
+void F_Vertex_Colour_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    DebugByUsage(result, argc, args, 3, eVU_Colour, eVT_Colour, "vertex_colour",
+                 Vertex_PackColour(ZVGetInt32(args, 1), F(args, 2)));
+}
+
+void F_Vertex_ARGB_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    DebugByUsage(result, argc, args, 2, eVU_Colour, eVT_Colour, "vertex_argb",
+                 Vertex_PackARGB(uint32_t(ZVGetInt64(args, 1))));
+}
+
+void F_Vertex_TexCoord_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    DebugByUsage(result, argc, args, 3, eVU_TexCoord, eVT_Float2, "vertex_texcoord", F(args, 1), F(args, 2));
+}
+
+void F_Vertex_Normal_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    DebugByUsage(result, argc, args, 4, eVU_Normal, eVT_Float3, "vertex_normal", F(args, 1), F(args, 2), F(args, 3));
+}
+
+void F_Vertex_Float1_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    DebugByType(result, argc, args, 2, eVT_Float1, F(args, 1));
+}
+
+void F_Vertex_Float2_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    DebugByType(result, argc, args, 3, eVT_Float2, F(args, 1), F(args, 2));
+}
+
+void F_Vertex_Float3_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    DebugByType(result, argc, args, 4, eVT_Float3, F(args, 1), F(args, 2), F(args, 3));
+}
+
+void F_Vertex_Float4_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    DebugByType(result, argc, args, 5, eVT_Float4, F(args, 1), F(args, 2), F(args, 3), F(args, 4));
+}
+
+void F_Vertex_ubyte4_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    DebugByType(result, argc, args, 5, eVT_UByte4, uint8_t(ZVGetInt32(args, 1)), uint8_t(ZVGetInt32(args, 2)),
+                uint8_t(ZVGetInt32(args, 3)), uint8_t(ZVGetInt32(args, 4)));
+}
+
+void F_Vertex_Position_release(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    ZVKTL_vertex_position(VertexBufferId(args, 0), F(args, 1), F(args, 2));
+}
+
+void F_Vertex_Position_3d_release(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    ZVKTL_vertex_position_3d(VertexBufferId(args, 0), F(args, 1), F(args, 2), F(args, 3));
+}
+
+void F_Vertex_Colour_release(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    ZVKTL_vertex_colour(VertexBufferId(args, 0), ZVGetInt32(args, 1), F(args, 2));
+}
+
+void F_Vertex_ARGB_release(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    ZVKTL_vertex_argb(VertexBufferId(args, 0), uint32_t(ZVGetInt64(args, 1)));
+}
+
+void F_Vertex_TexCoord_release(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    ZVKTL_vertex_texcoord(VertexBufferId(args, 0), F(args, 1), F(args, 2));
+}
+
+void F_Vertex_Normal_release(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    ZVKTL_vertex_normal(VertexBufferId(args, 0), F(args, 1), F(args, 2), F(args, 3));
+}
+
+void F_Vertex_Float1_release(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    ZVKTL_vertex_float1(VertexBufferId(args, 0), F(args, 1));
+}
+
+void F_Vertex_Float2_release(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    ZVKTL_vertex_float2(VertexBufferId(args, 0), F(args, 1), F(args, 2));
+}
+
+void F_Vertex_Float3_release(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    ZVKTL_vertex_float3(VertexBufferId(args, 0), F(args, 1), F(args, 2), F(args, 3));
+}
+
+void F_Vertex_Float4_release(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    ZVKTL_vertex_float4(VertexBufferId(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
+}
+
+void F_Vertex_ubyte4_release(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    ZVKTL_vertex_ubyte4(VertexBufferId(args, 0), ZVGetInt32(args, 1), ZVGetInt32(args, 2), ZVGetInt32(args, 3),
+                        ZVGetInt32(args, 4));
+}
+
+void F_Vertex_Submit_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetNumber(result, -1);
+    if (CheckSubmit("vertex_submit", argc, 3, args, false)) Submit(result, args, false);
+}
+
+void F_Vertex_Submit_Ext_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetNumber(result, -1);
+    if (CheckSubmit("vertex_submit_ext", argc, 5, args, true)) Submit(result, args, true);
+}
+
+void F_Vertex_Submit_release(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    Submit(result, args, false);
+}
+
+void F_Vertex_Submit_Ext_release(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (ZVGetInt32(args, 3) < 0) {
+        SetNumber(result, -1);
+        ZVError("vertex_submit_ext: offset cannot be a negative number!");
+        return;
+    }
+    Submit(result, args, true);
+}
+
+void F_Vertex_Freeze_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetNumber(result, -1);
+    Buffer_Vertex* vb = argc >= 1 ? GetBufferVertex(VertexBufferId(args, 0)) : nullptr;
+    if (argc >= 1 && (!vb || vb->m_Frozen)) {
+        ZVError("vertex_freeze: Illegal vertex buffer specified.");
+        return;
+    }
+    if (argc != 1) {
+        ZVError("vertex_freeze: Illegal argument count");
+        return;
+    }
+    if (vb->m_CurrentFormat != -1 || vb->m_BufferFormat == -1) {
+        ZVError("vertex_freeze: must end the vertex builder first");
+        return;
+    }
+    SetNumber(result, _FreezeBuffer(vb));
+}
+
+void F_Vertex_Freeze_release(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, -1);
+    Buffer_Vertex* vb = GetBufferVertex(VertexBufferId(args, 0));
+    if (vb && !vb->m_Frozen && vb->m_pData) SetNumber(result, _FreezeBuffer(vb));
+}
+
+void F_Vertex_Get_Number_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc != 1) {
+        ZVError("vertex_get_number: Illegal argument count");
+        return;
+    }
+    Buffer_Vertex* vb = GetBufferVertex(VertexBufferId(args, 0));
+    if (!vb) {
+        ZVError("vertex_get_number: specified vertex buffer doesn't exists");
+        return;
+    }
+    SetNumber(result, vb->m_VertexCount);
+}
+
+void F_Vertex_Get_Buffer_Size(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, -1);
+    Buffer_Vertex* vb = GetBufferVertex(VertexBufferId(args, 0));
+    if (!vb) {
+        ZVError("Vertex Buffer index is out of range");
+        return;
+    }
+    SetNumber(result, vb->m_Capacity);
+}
+
+void F_Vertex_Buffer_Exists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    FREE_RValue(&result);
+    result.kind = KIND_BOOL;
+    result.val = GetBufferVertex(VertexBufferId(args, 0)) ? 1.0 : 0.0;
+}
+
+namespace {
+
+struct Variant {
+    const char* name;
+    BuiltinFn debug;
+    BuiltinFn release;
+};
+constexpr Variant kVariants[] = {
+    {"vertex_position", F_Vertex_Position_debug, F_Vertex_Position_release},
+    {"vertex_position_3d", F_Vertex_Position_3d_debug, F_Vertex_Position_3d_release},
+    {"vertex_colour", F_Vertex_Colour_debug, F_Vertex_Colour_release},
+    {"vertex_color", F_Vertex_Colour_debug, F_Vertex_Colour_release},
+    {"vertex_argb", F_Vertex_ARGB_debug, F_Vertex_ARGB_release},
+    {"vertex_texcoord", F_Vertex_TexCoord_debug, F_Vertex_TexCoord_release},
+    {"vertex_normal", F_Vertex_Normal_debug, F_Vertex_Normal_release},
+    {"vertex_float1", F_Vertex_Float1_debug, F_Vertex_Float1_release},
+    {"vertex_float2", F_Vertex_Float2_debug, F_Vertex_Float2_release},
+    {"vertex_float3", F_Vertex_Float3_debug, F_Vertex_Float3_release},
+    {"vertex_float4", F_Vertex_Float4_debug, F_Vertex_Float4_release},
+    {"vertex_ubyte4", F_Vertex_ubyte4_debug, F_Vertex_ubyte4_release},
+    {"vertex_submit", F_Vertex_Submit_debug, F_Vertex_Submit_release},
+    {"vertex_submit_ext", F_Vertex_Submit_Ext_debug, F_Vertex_Submit_Ext_release},
+    {"vertex_freeze", F_Vertex_Freeze_debug, F_Vertex_Freeze_release},
+};
+
+}  // namespace
+
+void Setup_VertexBufferFunctions(bool debug) {
+    for (const Variant& v : kVariants) Function_Replace(v.name, debug ? v.debug : v.release);
+}
+
+void InitBufferVertexFunctions() {
+    Function_Add("vertex_create_buffer", F_Vertex_Create_Buffer_debug, 0, false);
+    Function_Add("vertex_create_buffer_ext", F_Vertex_Create_Buffer_Ext_debug, 1, false);
+    Function_Add("vertex_delete_buffer", F_Vertex_Delete_Buffer_debug, 1, false);
+    Function_Add("vertex_begin", F_Vertex_Begin_debug, 2, false);
+    Function_Add("vertex_end", F_Vertex_End_debug, 1, false);
+    Function_Add("vertex_position", F_Vertex_Position_debug, 3, false);
+    Function_Add("vertex_position_3d", F_Vertex_Position_3d_debug, 4, false);
+    Function_Add("vertex_colour", F_Vertex_Colour_debug, 3, false);
+    Function_Add("vertex_color", F_Vertex_Colour_debug, 3, false);
+    Function_Add("vertex_argb", F_Vertex_ARGB_debug, 2, false);
+    Function_Add("vertex_texcoord", F_Vertex_TexCoord_debug, 3, false);
+    Function_Add("vertex_normal", F_Vertex_Normal_debug, 4, false);
+    Function_Add("vertex_float1", F_Vertex_Float1_debug, 2, false);
+    Function_Add("vertex_float2", F_Vertex_Float2_debug, 3, false);
+    Function_Add("vertex_float3", F_Vertex_Float3_debug, 4, false);
+    Function_Add("vertex_float4", F_Vertex_Float4_debug, 5, false);
+    Function_Add("vertex_ubyte4", F_Vertex_ubyte4_debug, 5, false);
+    Function_Add("vertex_submit", F_Vertex_Submit_debug, 3, false);
+    Function_Add("vertex_submit_ext", F_Vertex_Submit_Ext_debug, 5, false);
+    Function_Add("vertex_freeze", F_Vertex_Freeze_debug, 1, false);
+    Function_Add("vertex_get_number", F_Vertex_Get_Number_debug, 1, false);
+    Function_Add("vertex_get_buffer_size", F_Vertex_Get_Buffer_Size, 1, false);
+    Function_Add("vertex_create_buffer_from_buffer", F_Vertex_CopyNotAvailable, 2, false);
+    Function_Add("vertex_create_buffer_from_buffer_ext", F_Vertex_CopyNotAvailable, 4, false);
+    Function_Add("vertex_update_buffer_from_buffer", F_Vertex_CopyNotAvailable, -1, false);
+    Function_Add("vertex_update_buffer_from_vertex", F_Vertex_CopyNotAvailable, -1, false);
+    Function_Add("vertex_buffer_exists", F_Vertex_Buffer_Exists, 1, false);
+}
