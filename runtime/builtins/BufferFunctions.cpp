@@ -125,8 +125,7 @@ int CheckVertexSource(const char* prefix, Buffer_Vertex* vb, int alignment) {
     return 1;
 }
 
-void CreateFromVertices(RValue& result, Buffer_Vertex* vb, int kind, int alignment, int start, int count,
-                        int stride) {
+void CreateFromVertices(RValue& result, Buffer_Vertex* vb, int kind, int alignment, int start, int count, int stride) {
     const int64_t bytes = int64_t(count) * stride;
     if (bytes > INT32_MAX) return;
     const int slot = CreateBuffer(int(bytes), kind, alignment);
@@ -262,15 +261,15 @@ void F_BUFFER_Load_Partial(RValue&, CInstance*, CInstance*, int, RValue* args) {
 void F_BUFFER_Save_Async(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SetNumber(result, -1);
     const int slot = BufferSlot(args, 0);
-    SetNumber(result, BufferSaveAsync(slot, ZVGetString(args, 1), ZVGetInt32(args, 2), ZVGetInt32(args, 3), nullptr,
-                                      0, nullptr, true, g_pAsyncGroup, false));
+    SetNumber(result, BufferSaveAsync(slot, ZVGetString(args, 1), ZVGetInt32(args, 2), ZVGetInt32(args, 3), nullptr, 0,
+                                      nullptr, true, g_pAsyncGroup, false));
 }
 
 void F_BUFFER_Load_Async(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SetNumber(result, -1);
     const int slot = BufferSlot(args, 0);
-    SetNumber(result, BufferLoadAsync(slot, ZVGetString(args, 1), ZVGetInt32(args, 2), ZVGetInt32(args, 3), nullptr,
-                                      0, nullptr, true, g_pAsyncGroup, false));
+    SetNumber(result, BufferLoadAsync(slot, ZVGetString(args, 1), ZVGetInt32(args, 2), ZVGetInt32(args, 3), nullptr, 0,
+                                      nullptr, true, g_pAsyncGroup, false));
 }
 
 void F_BUFFER_Async_Group_Begin(RValue&, CInstance*, CInstance*, int, RValue* args) {

@@ -53,8 +53,7 @@ void F_BUFFER_SetSurfaceDepth(RValue& result, CInstance* self, CInstance* other,
 void F_BUFFER_GetUsedSize(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_BUFFER_SetUsedSize(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_BUFFER_Create_From_Vertex_Buffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_BUFFER_Create_From_Vertex_Buffer_Ext(RValue& result, CInstance* self, CInstance* other, int argc,
-                                            RValue* args);
+void F_BUFFER_Create_From_Vertex_Buffer_Ext(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_BUFFER_Copy_From_Vertex_Buffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_BUFFER_Compress(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_BUFFER_Decompress(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

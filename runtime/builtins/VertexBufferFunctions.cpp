@@ -162,7 +162,9 @@ void F_Vertex_Begin_debug(RValue&, CInstance*, CInstance*, int, RValue* args) {
     ZVKTL_vertex_begin(id, ZVGetRef(args, 1, REFTAG_VERTEX_FORMAT, 0, nullptr, true, false));
 }
 
-void F_Vertex_End_debug(RValue&, CInstance*, CInstance*, int, RValue* args) { ZVKTL_vertex_end(VertexBufferId(args, 0)); }
+void F_Vertex_End_debug(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    ZVKTL_vertex_end(VertexBufferId(args, 0));
+}
 
 void F_Vertex_Position_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     DebugByUsage(result, argc, args, 3, eVU_Position, eVT_Float2, "vertex_position", F(args, 1), F(args, 2));
@@ -267,9 +269,7 @@ void F_Vertex_Submit_Ext_debug(RValue& result, CInstance*, CInstance*, int argc,
     if (CheckSubmit("vertex_submit_ext", argc, 5, args, true)) Submit(result, args, true);
 }
 
-void F_Vertex_Submit_release(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    Submit(result, args, false);
-}
+void F_Vertex_Submit_release(RValue& result, CInstance*, CInstance*, int, RValue* args) { Submit(result, args, false); }
 
 void F_Vertex_Submit_Ext_release(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     if (ZVGetInt32(args, 3) < 0) {

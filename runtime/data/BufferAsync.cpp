@@ -281,14 +281,22 @@ int Buffer_AsyncGroupOption(const char* option, RValue* value) {
         AddToWhiteList(&g_pSaveWhitelist, ZVGetString(value, 0), true);
         return 0;
     }
-    if (o == "savepadindex") g_PadSaveIndex = ZVGetInt32(value, 0);
-    else if (o == "saveslotsize") g_SaveSlotSize = ZVGetInt32(value, 0);
-    else if (o == "vita_outofspace_msg") g_PSNOutofspaceMessage = ZVGetInt32(value, 0);
-    else if (o == "accountindex") g_AccountId = ZVGetInt32(value, 0);
-    else if (o == "ps_create_backup") g_PS_Create_Backup = ZVGetInt32(value, 0);
-    else if (o == "ps5_nospace_dialog") g_PS5NoSpaceDialog = ZVGetInt32(value, 0) != 0;
-    else if (o == "ps5_retrysavewhennospace") g_PS5RetrySaveWhenNoSpace = ZVGetInt32(value, 0) != 0;
-    else dbg_csol.Output("unknown option %s passed to F_BUFFER_Async_Group_Option\n", option);
+    if (o == "savepadindex")
+        g_PadSaveIndex = ZVGetInt32(value, 0);
+    else if (o == "saveslotsize")
+        g_SaveSlotSize = ZVGetInt32(value, 0);
+    else if (o == "vita_outofspace_msg")
+        g_PSNOutofspaceMessage = ZVGetInt32(value, 0);
+    else if (o == "accountindex")
+        g_AccountId = ZVGetInt32(value, 0);
+    else if (o == "ps_create_backup")
+        g_PS_Create_Backup = ZVGetInt32(value, 0);
+    else if (o == "ps5_nospace_dialog")
+        g_PS5NoSpaceDialog = ZVGetInt32(value, 0) != 0;
+    else if (o == "ps5_retrysavewhennospace")
+        g_PS5RetrySaveWhenNoSpace = ZVGetInt32(value, 0) != 0;
+    else
+        dbg_csol.Output("unknown option %s passed to F_BUFFER_Async_Group_Option\n", option);
     return 0;
 }
 
@@ -300,8 +308,8 @@ void Buffer_AsyncReset() {
     FreeEntries(g_pAsyncSaveBuffers);
     FreeEntries(g_pAsyncLoadBuffers);
     g_pAsyncSaveBuffers = g_pAsyncLoadBuffers = nullptr;
-    for (char** t : {&g_SaveSubTitle, &g_SaveSlotTitle, &g_PS4_TitleId, &g_PS4_Fingerprint, &g_PS5_TitleId,
-                     &g_PS5_Fingerprint}) {
+    for (char** t :
+         {&g_SaveSubTitle, &g_SaveSlotTitle, &g_PS4_TitleId, &g_PS4_Fingerprint, &g_PS5_TitleId, &g_PS5_Fingerprint}) {
         ZVStrFree(*t);
         *t = nullptr;
     }

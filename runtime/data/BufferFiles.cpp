@@ -45,8 +45,8 @@ void SetText(RValue* result, const std::string& text) {
 
 bool HeaderOf(const uint8_t* data, size_t length, IBuffer::BufferFileHeader* header) {
     if (!data || length < sizeof(IBuffer::BufferFileHeader) || std::memcmp(data, "BUFF", 4) != 0) return false;
-    const uint32_t version = uint32_t(data[4]) | uint32_t(data[5]) << 8 | uint32_t(data[6]) << 16 |
-                             uint32_t(data[7]) << 24;
+    const uint32_t version =
+        uint32_t(data[4]) | uint32_t(data[5]) << 8 | uint32_t(data[6]) << 16 | uint32_t(data[7]) << 24;
     if (version != 1) return false;
     if (header) std::memcpy(header, data, sizeof(IBuffer::BufferFileHeader));
     return true;
@@ -160,8 +160,7 @@ bool IBuffer::SaveToFileInMemory(uint8_t** data, int* length, int offset, int si
     return true;
 }
 
-bool IBuffer::LoadFromFileInMemory(const uint8_t* data, int length, int sourceOffset, int size,
-                                   int destinationOffset) {
+bool IBuffer::LoadFromFileInMemory(const uint8_t* data, int length, int sourceOffset, int size, int destinationOffset) {
     if (!data) return false;
     CopyMemoryToBuffer(this, data, length, sourceOffset, size, destinationOffset,
                        m_Type == eBuffer_Format_Grow || m_Size == 0, m_Type == eBuffer_Format_Wrap, false);
@@ -181,8 +180,8 @@ bool IBuffer::GetBufferFileHeaderFromBase64(const char* text, BufferFileHeader* 
     if (!text) return false;
     const size_t room = std::strlen(text) * 3 / 4 + 4;
     std::string block(room, '\0');
-    const int n = base64_decode(text, int(std::min<size_t>(room, INT32_MAX)), reinterpret_cast<uint8_t*>(block.data()),
-                                false);
+    const int n =
+        base64_decode(text, int(std::min<size_t>(room, INT32_MAX)), reinterpret_cast<uint8_t*>(block.data()), false);
     return HeaderOf(reinterpret_cast<const uint8_t*>(block.data()), size_t(std::max(0, n)), header);
 }
 

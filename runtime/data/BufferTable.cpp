@@ -110,7 +110,9 @@ void Buffer_Store(int slot, IBuffer* buffer) {
 
 int CreateBuffer(int size, int kind, int alignment) {
     if (kind < eBuffer_Format_Fixed || kind > eBuffer_Format_VBuffer) {
-        ZVError("Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, buffer_vbuffer");
+        ZVError(
+            "Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, "
+            "buffer_vbuffer");
         return -1;
     }
     const int slot = AllocBuffer();

@@ -78,7 +78,8 @@ Buffer_Vertex::~Buffer_Vertex() {
 
 void Buffer_Vertex::Realloc(uint32_t size) {
     if (size == m_Capacity && m_pData) return;
-    auto* p = static_cast<uint8_t*>(MemoryManager::ReAlloc(m_pData, std::max<uint32_t>(size, 1), __FILE__, __LINE__, false));
+    auto* p =
+        static_cast<uint8_t*>(MemoryManager::ReAlloc(m_pData, std::max<uint32_t>(size, 1), __FILE__, __LINE__, false));
     if (!p) return;
     if (size > m_Capacity) std::memset(p + m_Capacity, 0, size - m_Capacity);
     m_pData = p;
@@ -272,8 +273,8 @@ void ZVKTL_Vertex_Submit(int index, int primType, int64_t textureValue, int firs
     piece -= piece % unit;
     if (piece <= 0) return;
     for (int64_t at = first; at < first + n; at += piece)
-        CopyToBatch(prim, texture, vb->m_BufferFormat, vb->m_pData, int(at), int(std::min<int64_t>(piece, first + n - at)),
-                    stride);
+        CopyToBatch(prim, texture, vb->m_BufferFormat, vb->m_pData, int(at),
+                    int(std::min<int64_t>(piece, first + n - at)), stride);
 }
 
 void ZVKTL_vertex_begin(int index, int format) {
