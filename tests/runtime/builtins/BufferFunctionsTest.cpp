@@ -118,7 +118,8 @@ protected:
     }
     static int Make(int size, int kind, const std::string& bytes = "") {
         const int slot = Slot(F_BUFFER_Create, {N(size), N(kind), N(1)});
-        if (!bytes.empty()) GetIBuffer(slot)->WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()));
+        if (!bytes.empty())
+            GetIBuffer(slot)->WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()));
         return slot;
     }
     static std::string Bytes(int slot) {
