@@ -103,8 +103,7 @@ TEST_F(IniBuiltins, AKeyWhoseValueIsOnTheNextLineIsDropped) {
 }
 
 TEST_F(IniBuiltins, ARepeatedSectionHeaderAddsItsKeysToTheFirstSection) {
-    EXPECT_EQ(Rewrite("[a]\nx=1\n[b]\ny=2\n[a]\nx=3\nz=4\n"),
-              "[a]\r\nx=\"1\"\r\nz=\"4\"\r\n[b]\r\ny=\"2\"\r\n");
+    EXPECT_EQ(Rewrite("[a]\nx=1\n[b]\ny=2\n[a]\nx=3\nz=4\n"), "[a]\r\nx=\"1\"\r\nz=\"4\"\r\n[b]\r\ny=\"2\"\r\n");
 }
 
 TEST_F(IniBuiltins, WritesKeepTheReadOrderAndNewKeysFollow) {
