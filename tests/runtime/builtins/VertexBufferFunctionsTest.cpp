@@ -9,8 +9,8 @@
 
 #include "runtime/builtins/BufferFunctions.h"
 #include "runtime/builtins/VertexBufferFunctions.h"
-#include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/ProcessFlags.h"
