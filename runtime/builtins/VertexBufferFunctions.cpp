@@ -1,7 +1,9 @@
 // The vertex buffer family of built-ins.
 #include "runtime/builtins/VertexBufferFunctions.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -128,12 +130,260 @@ void Submit(RValue& result, RValue* args, bool ext) {
                         ext ? ZVGetInt32(args, 3) : 0, ext ? ZVGetInt32(args, 4) : -1);
 }
 
-// The copy built-ins between byte buffers and vertex buffers are not built yet.
-void F_Vertex_CopyNotAvailable(RValue&, CInstance*, CInstance*, int, RValue*) {
-    ZVError("%s is not available", GetFunctionName());
+// The byte buffer argument of the copy built-ins, or null.
+IBuffer* ByteBufferArg(RValue* args, int i) {
+    return GetIBuffer(ZVGetRef(args, i, REFTAG_BUFFER, 0, nullptr, true, false));
+}
+
+// A finished buffer: not building, its format set (after the copies).
+void Finish(Buffer_Vertex* vb, const VertexFormat* format) {
+    vb->m_WrittenMask = 0;
+    vb->m_CurrentFormat = -1;
+    vb->m_pCurrentFormat = nullptr;
+    vb->m_ElementsWritten = 0;
+    vb->m_ElementsPerVertex = uint32_t(format->m_NumElements);
+    vb->m_BufferFormat = format->m_ID;
+}
+
+// True when an offset (taken modulo the vertex size) falls at a 4-byte step
+// inside an element of the format.
+bool OnElement(const VertexFormat* f, int64_t offset) {
+    if (f->m_Stride == 0) return false;
+    const int64_t at = offset % f->m_Stride;
+    for (int i = 0; i < f->m_NumElements; ++i) {
+        const VertexElement& e = f->m_pElements[i];
+        const int64_t size = VertexFormat::GetTypeSize(int(e.type));
+        if (at >= e.offset && at < e.offset + size) return (at - e.offset) % 4 == 0;
+    }
+    return false;
+}
+
+// Makes a finished vertex buffer holding count bytes of data; -1 when it cannot.
+int NewFromBytes(const VertexFormat* format, const uint8_t* data, int64_t bytes, int vertices) {
+    if (bytes < 0 || bytes > INT32_MAX) return -1;
+    const int id = AllocBufferVertex(256);
+    Buffer_Vertex* vb = GetBufferVertex(id);
+    vb->Realloc(uint32_t(bytes));
+    if (vb->m_Capacity != uint32_t(bytes)) {
+        FreeBufferVertex(id);
+        return -1;
+    }
+    if (bytes > 0 && data) std::memcpy(vb->m_pData, data, size_t(bytes));
+    vb->m_WritePos = uint32_t(bytes);
+    vb->m_VertexCount = vertices;
+    Finish(vb, format);
+    return id;
 }
 
 }  // namespace
+
+void F_Vertex_Create_Buffer_From_Buffer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetRef(result, REFTAG_VERTEX_BUFFER, -1);
+    if (argc != 2) {
+        ZVError("vertex_create_buffer_from_buffer: Illegal argument count");
+        return;
+    }
+    IBuffer* b = ByteBufferArg(args, 0);
+    if (!b) {
+        ZVError("vertex_create_buffer_from_buffer: specified buffer doesn't exists");
+        return;
+    }
+    const VertexFormat* f = GetVertexFormat(ZVGetRef(args, 1, REFTAG_VERTEX_FORMAT, 0, nullptr, true, false));
+    if (!f || f->m_Stride == 0) {
+        ZVError("vertex_create_buffer_from_buffer: specified vertex format doesn't exist");
+        return;
+    }
+    const int id = NewFromBytes(f, b->m_pData, b->m_UsedSize, int(b->m_UsedSize / int(f->m_Stride)));
+    if (id < 0) {
+        ZVError("vertex_create_buffer_from_buffer: could not create vertex buffer");
+        return;
+    }
+    SetRef(result, REFTAG_VERTEX_BUFFER, id);
+}
+
+void F_Vertex_Create_Buffer_From_Buffer_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetRef(result, REFTAG_VERTEX_BUFFER, -1);
+    if (argc != 4) {
+        ZVError("vertex_create_buffer_from_buffer_ext: Illegal argument count");
+        return;
+    }
+    IBuffer* b = ByteBufferArg(args, 0);
+    if (!b) {
+        ZVError("vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists");
+        return;
+    }
+    const VertexFormat* f = GetVertexFormat(ZVGetRef(args, 1, REFTAG_VERTEX_FORMAT, 0, nullptr, true, false));
+    if (!f || f->m_Stride == 0) {
+        ZVError("vertex_create_buffer_from_buffer_ext: specified vertex format doesn't exist");
+        return;
+    }
+    const int offset = ZVGetInt32(args, 2);
+    const int count = ZVGetInt32(args, 3);
+    int id = -1;
+    if (offset == 0 && count < 0) {
+        id = NewFromBytes(f, b->m_pData, b->m_UsedSize, int(b->m_UsedSize / int(f->m_Stride)));
+    } else if (count >= 0) {
+        // Only what the byte buffer holds is copied; the count says how many
+        // vertices there are, so it is cut to the whole vertices copied.
+        const int64_t want = int64_t(count) * f->m_Stride;
+        if (want <= INT32_MAX) {
+            std::vector<uint8_t> bytes(size_t(want), 0);
+            const int64_t size = b->m_Size;
+            int64_t copied = 0;
+            if (size > 0 && b->m_pData) {
+                const bool wrap = b->m_Type == eBuffer_Format_Wrap;
+                int64_t at = offset;
+                if (wrap) at = ((at % size) + size) % size;
+                for (; copied < want; ++copied, ++at) {
+                    if (at < 0) break;
+                    if (at >= size) {
+                        if (!wrap) break;
+                        at %= size;
+                    }
+                    bytes[size_t(copied)] = b->m_pData[at];
+                }
+            }
+            const int vertices = int(copied / int64_t(f->m_Stride));
+            id = NewFromBytes(f, bytes.data(), int64_t(vertices) * f->m_Stride, vertices);
+        }
+    } else {
+        // A negative count from a non-zero offset names no vertices at all.
+        id = NewFromBytes(f, nullptr, 0, 0);
+    }
+    if (id < 0) {
+        ZVError("vertex_create_buffer_from_buffer_ext: could not create vertex buffer");
+        return;
+    }
+    SetRef(result, REFTAG_VERTEX_BUFFER, id);
+}
+
+void F_Vertex_Update_Buffer_From_Buffer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    FREE_RValue(&result);
+    result.kind = KIND_UNDEFINED;
+    const char* name = "vertex_update_buffer_from_buffer";
+    if (argc < 3 || argc > 5) {
+        ZVError("%s: Illegal argument count", name);
+        return;
+    }
+    Buffer_Vertex* vb = GetBufferVertex(VertexBufferId(args, 0));
+    if (!vb) {
+        ZVError("%s: Vertex Buffer index is out of range", name);
+        return;
+    }
+    const int destination = ZVGetInt32(args, 1);
+    if (destination < 0) {
+        ZVError("%s: destination offset must be a positive number", name);
+        return;
+    }
+    IBuffer* b = ByteBufferArg(args, 2);
+    if (!b) {
+        ZVError("%s: specified buffer doesn't exists", name);
+        return;
+    }
+    const int source = argc > 3 ? ZVGetInt32(args, 3) : 0;
+    if (source < 0) {
+        ZVError("%s: source offset must be a positive number", name);
+        return;
+    }
+    if (vb->m_Frozen) {
+        ZVError("%s: cannot update a frozen vertex buffer", name);
+        return;
+    }
+    const VertexFormat* f = GetVertexFormat(vb->m_BufferFormat);
+    if (!f || f->m_Stride == 0) {
+        ZVError("%s: unknown vertex buffer format", name);
+        return;
+    }
+    const int size = argc > 4 ? ZVGetInt32(args, 4) : -1;
+    int64_t length = int64_t(b->m_UsedSize) - source;
+    if (size >= 0) length = std::min<int64_t>(size, length);
+    if (length <= 0) return;
+    if (!OnElement(f, destination)) {
+        ZVError("%s: destination offset must be aligned to a vertex element", name);
+        return;
+    }
+    if (!OnElement(f, destination + length)) {
+        ZVError("%s: destination size must be aligned to a vertex element", name);
+        return;
+    }
+    const int64_t end = int64_t(destination) + length;
+    if (end > UINT32_MAX) return;
+    if (end > vb->m_Capacity) vb->Realloc(uint32_t(end));
+    if (end > vb->m_Capacity) return;
+    std::memcpy(vb->m_pData + destination, b->m_pData + source, size_t(length));
+    Finish(vb, f);
+    vb->m_WritePos = std::max<uint32_t>(vb->m_WritePos, uint32_t(end));
+    vb->m_VertexCount = std::max<int32_t>(vb->m_VertexCount, int32_t(end / f->m_Stride));
+}
+
+void F_Vertex_Update_Buffer_From_Vertex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    FREE_RValue(&result);
+    result.kind = KIND_UNDEFINED;
+    const char* name = "vertex_update_buffer_from_vertex";
+    if (argc < 3 || argc > 5) {
+        ZVError("%s: Illegal argument count", name);
+        return;
+    }
+    const int destinationId = VertexBufferId(args, 0);
+    Buffer_Vertex* d = GetBufferVertex(destinationId);
+    if (!d) {
+        ZVError("%s: destination vertex buffer index is out of range", name);
+        return;
+    }
+    const int destinationVertex = ZVGetInt32(args, 1);
+    if (destinationVertex < 0) {
+        ZVError("%s: destination vertex must not be negative", name);
+        return;
+    }
+    const int sourceId = VertexBufferId(args, 2);
+    Buffer_Vertex* s = GetBufferVertex(sourceId);
+    if (!s) {
+        ZVError("%s: source vertex buffer index is out of range", name);
+        return;
+    }
+    if (s == d) {
+        ZVError("%s: source and destination cannot be the same vertex buffer", name);
+        return;
+    }
+    if (d->m_Frozen) {
+        ZVError("%s: destination vertex buffer cannot be frozen", name);
+        return;
+    }
+    if (s->m_Frozen) {
+        ZVError("%s: source vertex buffer cannot be frozen", name);
+        return;
+    }
+    const VertexFormat* f = GetVertexFormat(s->m_BufferFormat);
+    if (!f || f->m_Stride == 0) {
+        ZVError("%s: unknown source vertex buffer format", name);
+        return;
+    }
+    if (d->m_BufferFormat != -1) {
+        const VertexFormat* own = GetVertexFormat(d->m_BufferFormat);
+        if (!own || !own->Equals(f)) {
+            ZVError("%s: source and destination vertex buffers must use the same vertex format", name);
+            return;
+        }
+    }
+    const int sourceVertex = argc > 3 ? ZVGetInt32(args, 3) : 0;
+    if (sourceVertex < 0) {
+        ZVError("%s: source vertex must not be negative", name);
+        return;
+    }
+    const int count = argc > 4 ? ZVGetInt32(args, 4) : -1;
+    int64_t n = int64_t(s->m_VertexCount) - sourceVertex;
+    if (count >= 0) n = std::min<int64_t>(count, n);
+    if (n <= 0) return;
+    const int64_t stride = f->m_Stride;
+    const int64_t end = (int64_t(destinationVertex) + n) * stride;
+    if (end > UINT32_MAX) return;
+    if (end > d->m_Capacity) d->Realloc(uint32_t(end));
+    if (end > d->m_Capacity) return;
+    std::memcpy(d->m_pData + destinationVertex * stride, s->m_pData + sourceVertex * stride, size_t(n * stride));
+    Finish(d, f);
+    d->m_WritePos = std::max<uint32_t>(d->m_WritePos, uint32_t(end));
+    d->m_VertexCount = std::max<int32_t>(d->m_VertexCount, int32_t(destinationVertex + n));
+}
 
 void F_Vertex_Create_Buffer_debug(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
     if (argc != 0) {
@@ -387,9 +637,9 @@ void InitBufferVertexFunctions() {
     Function_Add("vertex_freeze", F_Vertex_Freeze_debug, 1, false);
     Function_Add("vertex_get_number", F_Vertex_Get_Number_debug, 1, false);
     Function_Add("vertex_get_buffer_size", F_Vertex_Get_Buffer_Size, 1, false);
-    Function_Add("vertex_create_buffer_from_buffer", F_Vertex_CopyNotAvailable, 2, false);
-    Function_Add("vertex_create_buffer_from_buffer_ext", F_Vertex_CopyNotAvailable, 4, false);
-    Function_Add("vertex_update_buffer_from_buffer", F_Vertex_CopyNotAvailable, -1, false);
-    Function_Add("vertex_update_buffer_from_vertex", F_Vertex_CopyNotAvailable, -1, false);
+    Function_Add("vertex_create_buffer_from_buffer", F_Vertex_Create_Buffer_From_Buffer, 2, false);
+    Function_Add("vertex_create_buffer_from_buffer_ext", F_Vertex_Create_Buffer_From_Buffer_Ext, 4, false);
+    Function_Add("vertex_update_buffer_from_buffer", F_Vertex_Update_Buffer_From_Buffer, -1, false);
+    Function_Add("vertex_update_buffer_from_vertex", F_Vertex_Update_Buffer_From_Vertex, -1, false);
     Function_Add("vertex_buffer_exists", F_Vertex_Buffer_Exists, 1, false);
 }

@@ -1,5 +1,6 @@
 // The vertex buffer family of built-ins: create, build with the typed
-// writers (checked debug forms and unchecked release forms), freeze, submit.
+// writers (checked debug forms and unchecked release forms), freeze, submit,
+// and copies from byte buffers and between vertex buffers.
 #pragma once
 
 #include "runtime/core/code/FunctionTable.h"
@@ -45,4 +46,8 @@ void F_Vertex_Submit_Ext_release(RValue& result, CInstance* self, CInstance* oth
 void F_Vertex_Freeze_release(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_Vertex_Get_Number_debug(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_Vertex_Get_Buffer_Size(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Vertex_Create_Buffer_From_Buffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Vertex_Create_Buffer_From_Buffer_Ext(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Vertex_Update_Buffer_From_Buffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Vertex_Update_Buffer_From_Vertex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_Vertex_Buffer_Exists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

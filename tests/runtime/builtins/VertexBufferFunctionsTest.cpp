@@ -265,6 +265,88 @@ TEST_F(VertexBuffers, AFrozenBufferDrawsFromItsGpuCopyAndRefusesFans) {
     EXPECT_TRUE(device->Draws().empty());
 }
 
+RValue Buf(int slot) {
+    RValue v{};
+    v.kind = KIND_REF;
+    v.v64 = int64_t((uint64_t(REFTAG_BUFFER) << 32) | uint32_t(slot));
+    return v;
+}
+
+TEST_F(VertexBuffers, ByteBuffersBecomeFinishedVertexBuffers) {
+    // Position 3d, colour and texcoord: 24 bytes.
+    auto* wide = new VertexFormat;
+    wide->Add(eVT_Float3, eVU_Position, 1);
+    wide->Add(eVT_Colour, eVU_Colour, 2);
+    wide->Add(eVT_Float2, eVU_TexCoord, 4);
+    const int format24 = AddVertexFormat(wide)->m_ID;
+    const int bytes = CreateBuffer(100, eBuffer_Format_Fixed, 1);
+    IBuffer* b = GetIBuffer(bytes);
+    for (int i = 0; i < 100; ++i) b->m_pData[i] = uint8_t(i);
+    b->m_UsedSize = 100;
+    double id = -1;
+    EXPECT_EQ(Run(F_Vertex_Create_Buffer_From_Buffer, {Buf(bytes), VF(format24)}, &id), "");
+    Buffer_Vertex* vb = GetBufferVertex(int(id));
+    ASSERT_NE(vb, nullptr);
+    EXPECT_EQ(vb->m_VertexCount, 4);
+    EXPECT_EQ(vb->m_WritePos, 100u);
+    EXPECT_EQ(vb->m_Capacity, 100u);
+    EXPECT_EQ(vb->m_BufferFormat, format24);
+    EXPECT_EQ(vb->m_pData[99], 99);
+    // Asking for more vertices than the bytes hold gives only those it holds.
+    EXPECT_EQ(Run(F_Vertex_Create_Buffer_From_Buffer_Ext, {Buf(bytes), VF(format24), N(52), N(10)}, &id), "");
+    vb = GetBufferVertex(int(id));
+    ASSERT_NE(vb, nullptr);
+    EXPECT_EQ(vb->m_VertexCount, 2);
+    EXPECT_EQ(vb->m_pData[0], 52);
+    EXPECT_EQ(Run(F_Vertex_Create_Buffer_From_Buffer, {Buf(bytes + 1), VF(format24)}, &id),
+              "vertex_create_buffer_from_buffer: specified buffer doesn't exists");
+    EXPECT_EQ(id, -1);
+    FreeIBuffer(bytes);
+}
+
+TEST_F(VertexBuffers, UpdatesFromBytesMustLandOnElementsAndExtendTheBuffer) {
+    const int vb = Filled(2);
+    const int bytes = CreateBuffer(64, eBuffer_Format_Fixed, 1);
+    IBuffer* b = GetIBuffer(bytes);
+    for (int i = 0; i < 64; ++i) b->m_pData[i] = 0xAB;
+    b->m_UsedSize = 64;
+    EXPECT_EQ(Run(F_Vertex_Update_Buffer_From_Buffer, {VB(vb), N(2), Buf(bytes), N(0), N(4)}),
+              "vertex_update_buffer_from_buffer: destination offset must be aligned to a vertex element");
+    EXPECT_EQ(Run(F_Vertex_Update_Buffer_From_Buffer, {VB(vb), N(4), Buf(bytes), N(0), N(3)}),
+              "vertex_update_buffer_from_buffer: destination size must be aligned to a vertex element");
+    EXPECT_EQ(At(vb, 0).y, 0);
+    // The second float of the first vertex, then past the end: three vertices more.
+    EXPECT_EQ(Run(F_Vertex_Update_Buffer_From_Buffer, {VB(vb), N(4), Buf(bytes), N(0), N(4)}), "");
+    EXPECT_NE(At(vb, 0).y, 0);
+    EXPECT_EQ(Run(F_Vertex_Update_Buffer_From_Buffer, {VB(vb), N(24), Buf(bytes), N(0), N(36)}), "");
+    EXPECT_EQ(GetBufferVertex(vb)->m_VertexCount, 5);
+    EXPECT_EQ(GetBufferVertex(vb)->m_WritePos, 60u);
+    FreeIBuffer(bytes);
+}
+
+TEST_F(VertexBuffers, VertexToVertexCopiesAdoptTheFormatAndRefuseThemselves) {
+    const int source = Filled(4);
+    const int target = Create(256);
+    EXPECT_EQ(Run(F_Vertex_Update_Buffer_From_Vertex, {VB(source), N(0), VB(source)}),
+              "vertex_update_buffer_from_vertex: source and destination cannot be the same vertex buffer");
+    EXPECT_EQ(Run(F_Vertex_Update_Buffer_From_Vertex, {VB(target), N(1), VB(source), N(2), N(5)}), "");
+    Buffer_Vertex* t = GetBufferVertex(target);
+    EXPECT_EQ(t->m_BufferFormat, format);
+    EXPECT_EQ(t->m_VertexCount, 3);
+    EXPECT_EQ(At(target, 1).x, 2);
+    EXPECT_EQ(At(target, 2).x, 3);
+    // A different format is refused.
+    auto* other = new VertexFormat;
+    other->Add(eVT_Float3, eVU_Position, 1);
+    const int otherFormat = AddVertexFormat(other)->m_ID;
+    const int third = Create(256);
+    ZVKTL_vertex_begin(third, otherFormat);
+    ZVKTL_vertex_end(third);
+    EXPECT_EQ(
+        Run(F_Vertex_Update_Buffer_From_Vertex, {VB(third), N(0), VB(source)}),
+        "vertex_update_buffer_from_vertex: source and destination vertex buffers must use the same vertex format");
+}
+
 const RFunction* Find(const char* name) {
     int id = -1;
     if (!Code_Function_Find(name, &id) || id < 0 || id >= the_numb) return nullptr;
