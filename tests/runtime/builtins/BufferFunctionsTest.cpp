@@ -347,7 +347,10 @@ TEST_F(BufferBuiltins, CompressWritesAPlainZlibStreamAndDecompressRestoresIt) {
     EXPECT_EQ(Slot(F_BUFFER_Decompress, {B(junk)}), -1);
     EXPECT_NE(Output().find("inflate failed with error:-3 "), std::string::npos);
     EXPECT_EQ(Slot(F_BUFFER_Compress, {B(Make(8, eBuffer_Format_Fixed)), N(0), N(-1)}), -1);
-    EXPECT_EQ(ErrorOf(F_BUFFER_Compress, {N(200), N(0), N(-1)}), "Error in buffer_compress(): Illegal Buffer Index");
+    const int gone = Make(1, eBuffer_Format_Grow);
+    Run(F_BUFFER_Delete, {B(gone)});
+    EXPECT_EQ(ErrorOf(F_BUFFER_Compress, {B(gone), N(0), N(-1)}), "Error in buffer_compress(): Illegal Buffer Index");
+    EXPECT_EQ(ErrorOf(F_BUFFER_Decompress, {B(gone)}), "Error in buffer_decompress(): Illegal Buffer Index");
 }
 
 TEST_F(BufferBuiltins, DecompressRefusesCutStreamsAndOutputBeyondTheLimit) {
