@@ -88,8 +88,8 @@ void Buffer_Vertex::Realloc(uint32_t size) {
 }
 
 void Buffer_Vertex::EnsureVertexRoom() {
-    const VertexFormat* f = m_pCurrentFormat;
-    if (!f) f = CurrentFormat(this);
+    // Looked up by id: the format may have been deleted since vertex_begin.
+    const VertexFormat* f = CurrentFormat(this);
     const uint32_t stride = f ? f->m_Stride : 16;
     if (m_Capacity < m_WritePos + stride) Realloc(m_Capacity + m_Capacity / 2 + stride);
 }

@@ -175,6 +175,18 @@ TEST_F(VertexBuffers, ReleaseWritersStoreInCallOrderWithoutChecks) {
     EXPECT_EQ(Run(F_Vertex_Delete_Buffer_debug, {VB(vb)}), "vertex_delete_buffer: Invalid vertex buffer specified");
 }
 
+TEST_F(VertexBuffers, AFormatDeletedWhileBuildingIsReportedAndNeverRead) {
+    const int vb = Create(256);
+    Run(F_Vertex_Begin_debug, {VB(vb), VF(format)});
+    DeleteVertexFormat(GetVertexFormat(format));
+    EXPECT_EQ(Run(F_Vertex_Position_debug, {VB(vb), N(1), N(2)}), "VERTEX BUILDER: vertex format invalid\n\n");
+    // The unchecked writers go on growing by a default vertex size.
+    for (int i = 0; i < 100; ++i) ZVKTL_vertex_position(vb, 1, 2);
+    EXPECT_GE(GetBufferVertex(vb)->m_Capacity, 800u);
+    Run(F_Vertex_End_debug, {VB(vb)});
+    EXPECT_EQ(Run(F_Vertex_Submit_release, {VB(vb), N(4), N(-1)}), "vertex_submit: vertex format invalid");
+}
+
 TEST_F(VertexBuffers, SubmitExtClipsItsRangeToTheVertices) {
     const int vb = Filled(50);
     device->Clear();
