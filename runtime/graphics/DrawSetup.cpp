@@ -6,6 +6,7 @@
 
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/graphics/BufferVertex.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -117,6 +118,7 @@ void _DestroyBlankTexture() {
 }
 
 void GR_D3D_End() {
+    InvalidateFrozenVBs();
     _DestroyBlankTexture();
     Graphics::Quit();
 }
