@@ -69,30 +69,39 @@ void WarnOutOfOrder(const Buffer_Vertex* vb, int element, const char* name) {
                 name);
 }
 
+// An element's bytes, packed from its values in order.
+struct Packed {
+    uint8_t bytes[16];
+    uint32_t size = 0;
+};
 template <typename... T>
+Packed Pack(T... values) {
+    Packed p;
+    ((std::memcpy(p.bytes + p.size, &values, sizeof(T)), p.size += uint32_t(sizeof(T))), ...);
+    return p;
+}
+
+// The arguments are read only after the count and the buffer were checked.
+template <typename Read>
 void DebugByUsage(RValue& result, int argc, RValue* args, int expected, int usage, int type, const char* name,
-                  T... values) {
+                  Read read) {
     Buffer_Vertex* vb = InitVertexWrite(result, argc, expected, args);
     if (!vb) return;
     const int element = vb->FindNextUsage(usage, type);
     if (!Found(element)) return;
-    uint8_t bytes[16];
-    uint32_t size = 0;
-    ((std::memcpy(bytes + size, &values, sizeof(T)), size += uint32_t(sizeof(T))), ...);
     WarnOutOfOrder(vb, element, name);
-    Vertex_StoreElement(vb, element, bytes, size);
+    const Packed p = read();
+    Vertex_StoreElement(vb, element, p.bytes, p.size);
 }
 
-template <typename... T>
-void DebugByType(RValue& result, int argc, RValue* args, int expected, int type, T... values) {
+template <typename Read>
+void DebugByType(RValue& result, int argc, RValue* args, int expected, int type, Read read) {
     Buffer_Vertex* vb = InitVertexWrite(result, argc, expected, args);
     if (!vb) return;
     const int element = vb->FindNextType(type);
     if (!Found(element)) return;
-    uint8_t bytes[16];
-    uint32_t size = 0;
-    ((std::memcpy(bytes + size, &values, sizeof(T)), size += uint32_t(sizeof(T))), ...);
-    Vertex_StoreElement(vb, element, bytes, size);
+    const Packed p = read();
+    Vertex_StoreElement(vb, element, p.bytes, p.size);
 }
 
 float F(RValue* args, int i) { return ZVGetFloat(args, i); }
@@ -417,51 +426,57 @@ void F_Vertex_End_debug(RValue&, CInstance*, CInstance*, int, RValue* args) {
 }
 
 void F_Vertex_Position_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    DebugByUsage(result, argc, args, 3, eVU_Position, eVT_Float2, "vertex_position", F(args, 1), F(args, 2));
+    DebugByUsage(result, argc, args, 3, eVU_Position, eVT_Float2, "vertex_position",
+                 [&] { return Pack(F(args, 1), F(args, 2)); });
 }
 
 void F_Vertex_Position_3d_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    DebugByUsage(result, argc, args, 4, eVU_Position, eVT_Float3, "vertex_position_3d", F(args, 1), F(args, 2),
-                 F(args, 3));
+    DebugByUsage(result, argc, args, 4, eVU_Position, eVT_Float3, "vertex_position_3d",
+                 [&] { return Pack(F(args, 1), F(args, 2), F(args, 3)); });
 }
 
 void F_Vertex_Colour_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     DebugByUsage(result, argc, args, 3, eVU_Colour, eVT_Colour, "vertex_colour",
-                 Vertex_PackColour(ZVGetInt32(args, 1), F(args, 2)));
+                 [&] { return Pack(Vertex_PackColour(ZVGetInt32(args, 1), F(args, 2))); });
 }
 
 void F_Vertex_ARGB_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     DebugByUsage(result, argc, args, 2, eVU_Colour, eVT_Colour, "vertex_argb",
-                 Vertex_PackARGB(uint32_t(ZVGetInt64(args, 1))));
+                 [&] { return Pack(Vertex_PackARGB(uint32_t(ZVGetInt64(args, 1)))); });
 }
 
 void F_Vertex_TexCoord_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    DebugByUsage(result, argc, args, 3, eVU_TexCoord, eVT_Float2, "vertex_texcoord", F(args, 1), F(args, 2));
+    DebugByUsage(result, argc, args, 3, eVU_TexCoord, eVT_Float2, "vertex_texcoord",
+                 [&] { return Pack(F(args, 1), F(args, 2)); });
 }
 
 void F_Vertex_Normal_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    DebugByUsage(result, argc, args, 4, eVU_Normal, eVT_Float3, "vertex_normal", F(args, 1), F(args, 2), F(args, 3));
+    DebugByUsage(result, argc, args, 4, eVU_Normal, eVT_Float3, "vertex_normal",
+                 [&] { return Pack(F(args, 1), F(args, 2), F(args, 3)); });
 }
 
 void F_Vertex_Float1_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    DebugByType(result, argc, args, 2, eVT_Float1, F(args, 1));
+    DebugByType(result, argc, args, 2, eVT_Float1, [&] { return Pack(F(args, 1)); });
 }
 
 void F_Vertex_Float2_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    DebugByType(result, argc, args, 3, eVT_Float2, F(args, 1), F(args, 2));
+    DebugByType(result, argc, args, 3, eVT_Float2, [&] { return Pack(F(args, 1), F(args, 2)); });
 }
 
 void F_Vertex_Float3_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    DebugByType(result, argc, args, 4, eVT_Float3, F(args, 1), F(args, 2), F(args, 3));
+    DebugByType(result, argc, args, 4, eVT_Float3, [&] { return Pack(F(args, 1), F(args, 2), F(args, 3)); });
 }
 
 void F_Vertex_Float4_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    DebugByType(result, argc, args, 5, eVT_Float4, F(args, 1), F(args, 2), F(args, 3), F(args, 4));
+    DebugByType(result, argc, args, 5, eVT_Float4,
+                [&] { return Pack(F(args, 1), F(args, 2), F(args, 3), F(args, 4)); });
 }
 
 void F_Vertex_ubyte4_debug(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    DebugByType(result, argc, args, 5, eVT_UByte4, uint8_t(ZVGetInt32(args, 1)), uint8_t(ZVGetInt32(args, 2)),
-                uint8_t(ZVGetInt32(args, 3)), uint8_t(ZVGetInt32(args, 4)));
+    DebugByType(result, argc, args, 5, eVT_UByte4, [&] {
+        return Pack(uint8_t(ZVGetInt32(args, 1)), uint8_t(ZVGetInt32(args, 2)), uint8_t(ZVGetInt32(args, 3)),
+                    uint8_t(ZVGetInt32(args, 4)));
+    });
 }
 
 void F_Vertex_Position_release(RValue&, CInstance*, CInstance*, int, RValue* args) {
