@@ -1008,7 +1008,8 @@ void Destroy(IBuffer* b) {
 
 }  // namespace
 
-Mutex* g_pBufferMutex = nullptr;
+// Usable from start-up: the lock is constant-initialised.
+Mutex* g_pBufferMutex = &g_bufferMutex;
 
 Mutex& Buffer_AllocMutex() { return g_allocMutex; }
 
