@@ -1,6 +1,7 @@
 // The file family of built-ins. Every name goes through the file layer's
 // mapping; files are read whole when opened and written whole when closed.
 #include "runtime/builtins/FileFunctions.h"
+#include "runtime/builtins/IniFunctions.h"
 #include "runtime/builtins/JsonFunctions.h"
 
 #include <glob.h>
@@ -804,4 +805,5 @@ void InitFileFunctions() {
     Function_Add("parameter_count", F_ParameterCount, 0, false);
     Function_Add("parameter_string", F_ParameterString, 1, false);
     Function_Add("environment_get_variable", F_EnvironmentGetVariable, 1, false);
+    InitIniFunctions();
 }

@@ -3,9 +3,12 @@
 // copies, fills, half floats, and the table of buffers by index.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
+#include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/values/RValue.h"
 
 enum eBuffer_Type : int {
@@ -121,6 +124,42 @@ public:
     // True once a read ran past the end (a damaged or short buffer).
     bool ReadFailed() const { return m_ReadFailed; }
 
+    // Files, in-memory file images, Base64, digests, surfaces and zlib
+    // (BufferFiles.cpp). None raises a script error.
+    // The range [offset, offset + size) on the used size, and the range a
+    // digest covers on the whole size (wrapping for a wrap buffer).
+    void UsedRange(int offset, int size, int& start, int& length) const;
+    std::string DigestBytes(int offset, int size) const;
+    // Writes the range on the used size to a save-area file: the write's success.
+    bool Save(const char* name, int offset, int size);
+    // Places a save-area (else bundle) file's bytes from sourceOffset, size
+    // bytes (-1: all) at destinationOffset; false for URLs and missing files.
+    bool Load(const char* name, int sourceOffset, int size, int destinationOffset);
+    // The bytes of the range in a new memory-manager block the caller frees.
+    bool SaveToFileInMemory(uint8_t** data, int* length, int offset, int size, bool wrap);
+    bool LoadFromFileInMemory(const uint8_t* data, int length, int sourceOffset, int size, int destinationOffset);
+    void Base64encode(RValue* result, int offset, int size);
+    bool Base64decode(const char* text, int destinationOffset, int size);
+    void MD5(RValue* result, int offset, int size);
+    void SHA1(RValue* result, int offset, int size);
+    void CRC32(RValue* result, int offset, int size);
+    // Surface pixels appended at the position / placed over data + offset.
+    bool GetSurface(int surface);
+    bool GetSurfaceDepth(int surface);
+    bool SetSurface(int surface, int offset);
+    bool SetSurfaceDepth(int surface, int offset);
+    // zlib: a new memory-manager block (the caller's) and its length, or null.
+    uint8_t* Compress(int offset, int size, int* length);
+    uint8_t* Decompress(int* length);
+
+    struct BufferFileHeader {
+        char id[4];
+        uint32_t version;
+        uint32_t words[3];
+    };
+    static bool GetBufferFileHeader(const char* name, BufferFileHeader* header);
+    static bool GetBufferFileHeaderFromBase64(const char* text, BufferFileHeader* header);
+
     uint8_t* m_pBlock = nullptr;
     int m_BlockLength = 0;
     uint8_t* m_pData = nullptr;
@@ -133,6 +172,9 @@ public:
     RValue m_Temp{};  // the scratch value of string writes and reads
     bool m_OwnsBlock = true;
     int m_RefCount = 0;
+    // Worker jobs using the memory; a buffer freed while held is released by the last job.
+    std::atomic<int> m_JobHolds{0};
+    std::atomic<bool> m_Orphaned{false};
 
     // Blocks are wiped before they are released (wallpaper mode).
     static bool s_WipeOnFree;
@@ -169,9 +211,55 @@ uint32_t half_to_float(uint16_t code);
 uint16_t half_add(uint16_t a, uint16_t b);
 uint16_t half_mul(uint16_t a, uint16_t b);
 
-// The buffer table: a new buffer's index (the class chosen by the kind), the
-// buffer of an index (or null), freeing one and freeing all.
+// The buffer table. Slots live in fixed chunks that never move, so a lookup
+// on one thread stays valid while another thread grows the table; slots are
+// reserved and emptied under "Buffer_Alloc".
+constexpr uint32_t REFTAG_BUFFER = 0x08000001;
+constexpr uint32_t REFTAG_VERTEX_BUFFER = 0x08000002;
+
+// "g_pBufferMutex": held by the main loop for the whole frame; other threads
+// take it before they touch buffer contents. "Buffer_Alloc": the table's slots.
+class Mutex;
+extern Mutex* g_pBufferMutex;
+Mutex& Buffer_AllocMutex();
+// Creates both locks (first the buffer mutex); InitBufferFunctions calls it.
+void Buffer_InitMutexes();
+struct Buffer_AutoMutex {
+    Buffer_AutoMutex();
+    ~Buffer_AutoMutex();
+    Buffer_AutoMutex(const Buffer_AutoMutex&) = delete;
+    Buffer_AutoMutex& operator=(const Buffer_AutoMutex&) = delete;
+};
+
+// A new buffer's slot (fixed, grow, wrap and vbuffer make a Buffer_Standard,
+// fast a Buffer_Fast); an unknown kind raises its error and gives -1.
 int CreateBuffer(int size, int kind, int alignment);
+// A buffer over memory: fast copies the bytes into its own block (and frees
+// nothing of the caller's), other kinds adopt the memory as given. The used
+// size is size either way. -1 when no buffer could be made.
+int AllocateIBuffer(void* memory, int size, bool owns, int kind, int alignment);
+// Reserves a slot (taken, but holding no buffer yet) and stores a buffer in a reserved slot.
+int AllocBuffer();
+void Buffer_Store(int slot, IBuffer* buffer);
+// The live buffer of a slot, or null (outside the table, empty or reserved).
 IBuffer* GetIBuffer(int index);
+// The live buffer whose data pointer is exactly data, or null.
+IBuffer* GetIBuffer(void* data);
+// True when p lies inside the data of a live buffer.
+bool IsInsideBuffer(const void* p);
+// The number of slots (not of live buffers).
+int BufferManager_GetBufferCount();
+// The number of live buffers; highest live slot (-1 when none) and slot count.
+int CountBuffers(int& highest, int& slots);
+// Destroys the buffer of a slot and empties it. A buffer a worker job holds
+// (Buffer_JobHold) is only taken out of the table; the job's release frees it.
 void FreeIBuffer(int index);
+// Empties every slot; waits until no worker job holds a buffer.
 void FreeAllBuffers();
+// Worker jobs hold a buffer while they use its memory off the main thread.
+void Buffer_JobHold(IBuffer* buffer);
+void Buffer_JobRelease(IBuffer* buffer);
+// The largest output Decompress produces (1 GiB unless set; tests lower it).
+void Buffer_SetDecompressLimit(int64_t bytes);
+// WriteArray(u8) on a slot, or -1 after "Illegal Buffer Index %d".
+int Buffer_Write_Array(int slot, const uint8_t* bytes, int count);

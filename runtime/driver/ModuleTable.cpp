@@ -3,6 +3,7 @@
 // signatures against the row's.
 #include "runtime/driver/ModuleTable.h"
 
+#include "runtime/builtins/BufferFunctions.h"
 #include "runtime/builtins/CodeConstant.h"
 #include "runtime/builtins/DataStructureFunctions.h"
 #include "runtime/builtins/FileFunctions.h"
@@ -13,6 +14,7 @@
 #include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/builtins/TagFunctions.h"
+#include "runtime/builtins/VertexBufferFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/collision/MotionGrid.h"
@@ -117,7 +119,7 @@ const KestovaModule kModules[] = {
     {.name = "SoundFunctions"},
     {.name = "PhysicsFunctions"},
     {.name = "GamepadFunctions"},
-    {.name = "BufferFunctions"},
+    {.name = "BufferFunctions", .functions = InitBufferFunctions, .moreFunctions = InitBufferVertexFunctions},
     {.name = "NetworkingFunctions"},
     {.name = "ShaderFunctions", .moreFunctions = InitVertexFormats},
     {.name = "ZuvoFunctions", .functions = InitZuvoFunctions},

@@ -6,6 +6,7 @@
 
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/graphics/BufferVertex.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -132,6 +133,7 @@ bool GR_D3D_Reset() {
 void GR_D3D_PartialReset() { Graphics::UpdateWindowSize(); }
 
 void GR_D3D_End() {
+    InvalidateFrozenVBs();
     _DestroyBlankTexture();
     if (s_freeAllSurfaces) s_freeAllSurfaces();
     if (s_invalidateFrozenBuffers) s_invalidateFrozenBuffers();
