@@ -79,7 +79,7 @@ const KestovaModule kModules[] = {
     {.name = module::kVertexFormats, .quit = FINALIZE_VertexFormats},
     {.name = module::kGraphicsDisplay, .link = GraphicsDisplay_Link, .quit = FINALIZE_Graphics_Display},
     {.name = module::kTileset, .quit = FINALIZE_Tileset, .loadBegin = Tileset_Init, .chunks = kTilesetChunks},
-    {.name = module::kGraphicsTexture, .quit = FINALIZE_Graphics_Texture},
+    {.name = module::kGraphicsTexture, .quit = FINALIZE_Graphics_Texture, .loadEnd = SetupFallbackTexture},
     {.name = module::kFontMain, .chunks = kFontChunks},
     {.name = module::kGraphicsText},
     {.name = module::kFunctionFile, .quit = FINALIZE_Function_File},

@@ -10,6 +10,7 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/GraphicsDevice.h"
+#include "runtime/graphics/TextureGroups.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLTexture.h"
@@ -64,6 +65,7 @@ void FreeSlot(RTexture* t) {
         Graphics::FreeTexture(t->pTexture);
         t->pTexture = nullptr;
     }
+    TextureGroupInfo_MarkNotLoaded(t->groupIndex);
     if (t->listIndex == -1) t->inUse = 0;
 }
 
@@ -193,7 +195,7 @@ bool GR_Texture_Is_Format_Supported(int format) {
     }
 }
 
-bool GR_Texture_Exists(int id, bool acceptUnloaded, bool forceLoad, bool synchronous, bool) {
+bool GR_Texture_Exists(int id, bool acceptUnloaded, bool forceLoad, bool synchronous, bool viaGroup) {
     RTexture* t = InUse(id);
     if (!t) return false;
     const bool loaded = Loaded(t);
@@ -201,7 +203,7 @@ bool GR_Texture_Exists(int id, bool acceptUnloaded, bool forceLoad, bool synchro
     if (loaded) return true;
     // Group requests and the load queue belong to the load manager, reached
     // through the loader it installs.
-    const bool now = s_loader ? s_loader(id, synchronous) : false;
+    const bool now = s_loader ? s_loader(id, synchronous, viaGroup) : false;
     return acceptUnloaded || now || Loaded(t);
 }
 

@@ -27,6 +27,7 @@
 #include "runtime/core/values/RValue.h"  // g_flagBitPattern
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/Texture.h"
+#include "runtime/graphics/TextureLoadManager.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/loop/MainLoop.h"
@@ -72,7 +73,7 @@ void RunFirstPhase() {
         g_pJobMan->Init();
         g_pJobMan->Start();
     }
-    // The texture load manager comes with the graphics layer.
+    TextureLoadManager::Init();
     bucketsShouldInit = true;
     InitConsole_BecomeDebug();
     if (!RunnerLoadGame()) {
