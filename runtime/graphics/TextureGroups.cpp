@@ -218,8 +218,7 @@ STextureGroupInfo* TextureGroupInfo_GetFromIndex(int id) {
 STextureGroupInfo* TextureGroupInfo_FindTex(int textureId) {
     for (int i = 0; i < g_CapacityTextureGroupInfo; ++i) {
         STextureGroupInfo& g = g_TextureGroupInfo[size_t(i)];
-        if (g.inUse && std::find(g.textureIDs.begin(), g.textureIDs.end(), textureId) != g.textureIDs.end())
-            return &g;
+        if (g.inUse && std::find(g.textureIDs.begin(), g.textureIDs.end(), textureId) != g.textureIDs.end()) return &g;
     }
     return nullptr;
 }

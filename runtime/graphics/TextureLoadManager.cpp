@@ -449,8 +449,7 @@ void StepSpriteAtlasFetch(SSpriteLoadRequest* r) {
 
 void StepSpriteAtlasDecode(SSpriteLoadRequest* r) {
     if (SpriteEndsEarly(r)) return;
-    if (!r->m_pSkeleton || !r->m_ppAtlasData || r->m_NumAtlasTextures <= 0)
-        return r->m_State.store(eSLS_NothingToLoad);
+    if (!r->m_pSkeleton || !r->m_ppAtlasData || r->m_NumAtlasTextures <= 0) return r->m_State.store(eSLS_NothingToLoad);
     if (!g_pJobMan || !s_sprites.atlasDecodeCallback || !s_sprites.decodeCompletionJob)
         return r->m_State.store(eSLS_DecodeFailed);
     int32_t token = g_pJobMan->GenTaskToken();
@@ -653,8 +652,7 @@ int TextureLoadManager::NextSpriteRequestId() {
 void TextureLoadManager::Process() {
     ProcessQueue(s_manager.m_TextureRequests, eTLS_Finished, [](STextureLoadRequest* r) { StepTexture(r, true); });
     ProcessQueue(s_manager.m_SpriteRequests, eSLS_Finished, [](SSpriteLoadRequest* r) { StepSprite(r, true); });
-    ProcessQueue(s_manager.m_GroupRequests, eTGLS_Finished,
-                 [](STextureGroupLoadRequest* r) { StepGroup(r, true); });
+    ProcessQueue(s_manager.m_GroupRequests, eTGLS_Finished, [](STextureGroupLoadRequest* r) { StepGroup(r, true); });
 }
 
 bool TextureLoadManager::ProcessTextureLoadRequest(STextureLoadRequest* request, bool async) {
