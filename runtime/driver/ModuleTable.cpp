@@ -13,6 +13,7 @@
 #include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/builtins/TagFunctions.h"
+#include "runtime/builtins/TextureGroupFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/core/interpreter/VM.h"
@@ -98,7 +99,7 @@ const KestovaModule kModules[] = {
     // The families of built-in functions.
     {.name = "GameFunctions", .functions = InitInstanceFunctions, .moreFunctions = InitCollisionFunctions},
     {.name = "MathFunctions", .functions = InitMathFunctions},
-    {.name = "GraphicFunctions"},
+    {.name = "GraphicFunctions", .moreFunctions = InitTextureGroupFunctions},
     // The HTTP rows of the file family follow its own rows.
     {.name = "FileFunctions",
      .link = FileFunctions_Link,

@@ -14,9 +14,9 @@ class GameDataWriter;
 
 struct TextureGroupRecord {
     std::string name;
-    std::string directory;  // the folder of a Dynamic group's page files; may be empty
-    std::string extension;  // e.g. ".png"
-    int32_t type = 0;       // 0 Default, 1 Dynamic
+    std::string directory;          // the folder of a Dynamic group's page files; may be empty
+    std::string extension;          // e.g. ".png"
+    int32_t type = 0;               // 0 Default, 1 Dynamic
     std::vector<int32_t> textures;  // data-file texture indices
     std::vector<int32_t> sprites, fonts, tilesets;
 };

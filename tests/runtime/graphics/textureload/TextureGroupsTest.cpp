@@ -89,9 +89,7 @@ TEST_F(TextureGroups, OffsetsAndCountsOutsideTheFileAreRefused) {
         {"textures list offset", 7, 0x7FFFFFF0u},
     };
     for (const Case& c : cases) {
-        MakeFile([](gamedata::GameDataWriter& w) {
-            gamedata::WriteTgin(w, {{"g", "", ".png", 1, {0}, {}, {}, {}}});
-        });
+        MakeFile([](gamedata::GameDataWriter& w) { gamedata::WriteTgin(w, {{"g", "", ".png", 1, {0}, {}, {}, {}}}); });
         ChunkView chunk = Chunk("TGIN");
         std::memcpy(chunk.data() + c.word * 4, &c.value, 4);
         EXPECT_THROW(TextureGroupInfo_Load(chunk), DataFileError) << c.what;

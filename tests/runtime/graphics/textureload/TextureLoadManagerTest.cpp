@@ -180,7 +180,7 @@ TEST_F(TextureLoadManagerTest, AbortingAGroupWhileItsPagesDecodeFreesTheirPixels
     PutBundle("levels/levels_1.png", Png(64, 64, 0x20));
     ASSERT_TRUE(TextureLoadManager::LoadGroup("levels", true, true));
     const std::vector<int> requests = Queued();
-    Frame();  // reading
+    Frame();                        // reading
     TextureLoadManager::Process();  // decoding starts
     TextureLoadManager::AbortTextureGroupLoadRequests(1, true);
     WaitForWorkers();
@@ -222,11 +222,13 @@ TEST_F(TextureLoadManagerTest, ABadIdEndsAtOnceAndUndecodableBytesFailTheSlot) {
 // The sprite module's requests: the manager ends them with event 60.
 TEST_F(TextureLoadManagerTest, SpriteLoadsEndWithEvent60AndTheirStatus) {
     struct Case {
-        int state;        // where the sprite module left it
+        int state;  // where the sprite module left it
         bool cancelled;
         double status;
     };
-    const Case cases[] = {{eSLS_ReadFailed, false, -4}, {eSLS_Ready, true, -2}, {eSLS_DecodeFailed, false, -5},
+    const Case cases[] = {{eSLS_ReadFailed, false, -4},
+                          {eSLS_Ready, true, -2},
+                          {eSLS_DecodeFailed, false, -5},
                           {eSLS_Ready, false, -3} /* the sprite is gone */};
     TextureLoadSpriteFunctions sprites;
     sprites.exists = [](int) { return false; };
