@@ -25,6 +25,7 @@
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/layers/Tileset.h"
+#include "runtime/layers/TilesetGraphics.h"
 #include "runtime/platform/PlatformVariables.h"
 #include "runtime/platform/ZuvoFunctions.h"
 #include "runtime/run/startup/InterpreterLinks.h"
@@ -79,7 +80,11 @@ const KestovaModule kModules[] = {
     {.name = module::kSpriteMain, .chunks = kSpriteChunks},
     {.name = module::kVertexFormats, .quit = FINALIZE_VertexFormats},
     {.name = module::kGraphicsDisplay, .link = GraphicsDisplay_Link, .quit = FINALIZE_Graphics_Display},
-    {.name = module::kTileset, .quit = FINALIZE_Tileset, .loadBegin = Tileset_Init, .chunks = kTilesetChunks},
+    {.name = module::kTileset,
+     .link = Tileset_LinkGraphics,
+     .quit = FINALIZE_Tileset,
+     .loadBegin = Tileset_Init,
+     .chunks = kTilesetChunks},
     {.name = module::kGraphicsTexture, .quit = FINALIZE_Graphics_Texture, .loadEnd = SetupFallbackTexture},
     {.name = module::kFontMain, .chunks = kFontChunks},
     {.name = module::kGraphicsText},

@@ -15,9 +15,7 @@ TexGroupSpriteBuilder s_builder = nullptr;
 // problem (a huge box from a script would otherwise allocate without bound).
 constexpr int64_t kMaxMaskBytes = int64_t(64) << 20;
 
-void Report(const std::string& text) {
-    dbg_csol.Output("%s\n", text.c_str());
-}
+void Report(const std::string& text) { dbg_csol.Output("%s\n", text.c_str()); }
 
 }  // namespace
 
@@ -53,8 +51,8 @@ void SetMaskData(TexGroupSpriteDefinition& sprite, const char* name, const std::
         case -1:
         case 0: {
             if (int(arrays.size()) != count)
-                Report("error unexpected number of masks for sprite " + quoted + " expected " +
-                       std::to_string(count) + " got " + std::to_string(arrays.size()));
+                Report("error unexpected number of masks for sprite " + quoted + " expected " + std::to_string(count) +
+                       " got " + std::to_string(arrays.size()));
             const size_t n = std::min(size_t(count), arrays.size());
             for (size_t i = 0; i < n; ++i) {
                 const std::vector<double>& a = arrays[i];

@@ -172,7 +172,8 @@ TEST_F(TextureGroupAdd, TheBoxDefaultsToTheFrameAndIsOrdered) {
 
 TEST_F(TextureGroupAdd, FramesLandOnThePagesTheyName) {
     const TexGroupSpriteDefinition& s = Sprite(
-        "{\"width\": 8, \"height\": 8, \"frames\": [{\"tp\": 0, \"x\": 4}, {\"tp\": 1, \"w\": 2}, {}, {\"tp\": 5}, 7]}");
+        "{\"width\": 8, \"height\": 8, \"frames\": [{\"tp\": 0, \"x\": 4}, {\"tp\": 1, \"w\": 2}, {}, {\"tp\": 5}, "
+        "7]}");
     const STextureGroupInfo* g = TextureGroupInfo_Find(LastGroup().c_str(), nullptr);
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(s.frames.size(), 4u);  // the element that is no struct is skipped
@@ -219,9 +220,9 @@ TEST_F(TextureGroupAdd, MessagesAtTheSameFrameShareAKey) {
     EXPECT_EQ(s.frameKeys[2].length, 1);
 
     Built().clear();
-    const TexGroupSpriteDefinition& timed =
-        Sprite("{\"width\": 2, \"height\": 2, \"frame_info\": [{\"frame\": 3}, {\"frame\": 4, \"duration\": 2, "
-               "\"image_index\": 1}]}");
+    const TexGroupSpriteDefinition& timed = Sprite(
+        "{\"width\": 2, \"height\": 2, \"frame_info\": [{\"frame\": 3}, {\"frame\": 4, \"duration\": 2, "
+        "\"image_index\": 1}]}");
     ASSERT_EQ(timed.frameKeys.size(), 2u);
     EXPECT_EQ(timed.frameKeys[0].frame, 3);
     EXPECT_EQ(timed.frameKeys[0].length, 0);
@@ -242,9 +243,9 @@ TEST_F(TextureGroupAdd, ShapedMasksSetTheirPixelsAndPreciseOnesComeFromTheArrays
     EXPECT_EQ(rect.masks[0], (std::vector<uint8_t>(4, 0)));
 
     Built().clear();
-    const TexGroupSpriteDefinition& precise =
-        Sprite("{\"width\": 8, \"height\": 2, \"frames\": [{}, {}, {}, {}],"
-               " \"collision_masks\": [[1, 2], [3, 4], [255, 128, 9]]}");
+    const TexGroupSpriteDefinition& precise = Sprite(
+        "{\"width\": 8, \"height\": 2, \"frames\": [{}, {}, {}, {}],"
+        " \"collision_masks\": [[1, 2], [3, 4], [255, 128, 9]]}");
     EXPECT_NE(Console().find("error unexpected number of masks for sprite \"s\" expected 4 got 3\n"),
               std::string::npos);
     EXPECT_NE(Console().find("error unexpected size of mask 2 for sprite \"s\" expected 2 got 3\n"), std::string::npos);
