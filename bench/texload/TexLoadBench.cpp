@@ -1,8 +1,11 @@
 // Loading a Dynamic texture group of 64 PNG pages of 1024 x 1024 through the
 // texture load manager on the headless context: the frames until every page
-// is fetched, and the main thread's time in each frame's step (reading and
-// decoding stay on the job manager's workers). Counters: frames, the mean and
-// the largest main-thread time of a frame in milliseconds.
+// is fetched (or, without prefetch, on the device encoded), and the main
+// thread's time in each frame's step. Reading and decoding stay on the job
+// manager's workers; with prefetch the main thread uploads the pages, at most
+// a few milliseconds' worth a frame after the first (on a software renderer
+// one upload of 4 MB can take longer than that by itself). Counters: frames,
+// the mean and the largest main-thread time of a frame in milliseconds.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -113,18 +116,21 @@ void LoadGroupOfPages(benchmark::State& state) {
         GR_Texture_Init();
         MakeGroup(file);
         state.ResumeTiming();
-        TextureLoadManager::LoadGroup("levels", true, true);
+        const bool prefetch = state.range(0) != 0;
+        TextureLoadManager::LoadGroup("levels", prefetch, true);
         int count = 0;
         double total = 0, worst = 0;
-        while (TextureGroupInfo_GetStatus(0) != 3 && count < 100000) {
+        while (TextureGroupInfo_GetStatus(0) < (prefetch ? 3 : 2) && count < 100000) {
             const auto start = std::chrono::steady_clock::now();
             TextureLoadManager::Process();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             total += ms;
             worst = std::max(worst, ms);
             ++count;
             // The rest of a 60 Hz frame goes to everything else.
-            std::this_thread::sleep_for(std::chrono::microseconds(16667 - std::min<int64_t>(16667, int64_t(ms * 1000))));
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(16667 - std::min<int64_t>(16667, int64_t(ms * 1000))));
         }
         state.PauseTiming();
         frames = count;
@@ -146,6 +152,8 @@ void LoadGroupOfPages(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }
-BENCHMARK(LoadGroupOfPages)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// range(0): 1 prefetch (decoded on workers, uploaded as they arrive: "Fetched"),
+// 0 without (created encoded, decoded when first drawn: "Loaded").
+BENCHMARK(LoadGroupOfPages)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

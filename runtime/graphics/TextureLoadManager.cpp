@@ -1,6 +1,7 @@
 // The texture load manager's queues and state machines.
 #include "runtime/graphics/TextureLoadManager.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,9 @@ TextureLoadManager s_manager;
 TextureLoadSpriteFunctions s_sprites;
 TextureLoadEventSink s_eventSink = nullptr;
 TextureLoadStateTrace s_trace = nullptr;
+// Main-thread time a frame may spend uploading pages once one has been
+// uploaded; the rest wait for the next frame (0: no limit).
+int64_t s_uploadBudgetMicros = 4000;
 
 // Names are at most 259 characters.
 constexpr size_t kMaxName = 260;
@@ -516,12 +520,12 @@ void StepSprite(SSpriteLoadRequest* r, bool async) {
     }
 }
 
-template <typename T, typename Step>
-void ProcessQueue(LinkedList<T>& queue, int finished, Step step) {
+template <typename T, typename Step, typename Defer>
+void ProcessQueue(LinkedList<T>& queue, int finished, Step step, Defer defer) {
     TextureLoadLock lock;
     for (T* r = queue.m_pFirst; r;) {
         T* next = r->m_pNext;
-        if (int(r->m_State) != finished) step(r);
+        if (int(r->m_State) != finished && !defer(r)) step(r);
         if (int(r->m_State) == finished) {
             queue.Remove(r);
             delete r;
@@ -650,9 +654,30 @@ int TextureLoadManager::NextSpriteRequestId() {
 }
 
 void TextureLoadManager::Process() {
-    ProcessQueue(s_manager.m_TextureRequests, eTLS_Finished, [](STextureLoadRequest* r) { StepTexture(r, true); });
-    ProcessQueue(s_manager.m_SpriteRequests, eSLS_Finished, [](SSpriteLoadRequest* r) { StepSprite(r, true); });
-    ProcessQueue(s_manager.m_GroupRequests, eTGLS_Finished, [](STextureGroupLoadRequest* r) { StepGroup(r, true); });
+    // Uploads are the main thread's large cost: many pages decoded at once
+    // are spread over frames instead of stalling one.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point firstUpload{};
+    bool uploaded = false;
+    auto overBudget = [&](STextureLoadRequest* r) {
+        const int state = r->m_State.load();
+        if (state != eTLS_Decoded && state != eTLS_Upload) return false;
+        if (!uploaded) {
+            uploaded = true;
+            firstUpload = Clock::now();
+            return false;
+        }
+        return s_uploadBudgetMicros > 0 &&
+               std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - firstUpload).count() >=
+                   s_uploadBudgetMicros;
+    };
+    auto never = [](auto*) { return false; };
+    ProcessQueue(
+        s_manager.m_TextureRequests, eTLS_Finished, [](STextureLoadRequest* r) { StepTexture(r, true); }, overBudget);
+    ProcessQueue(
+        s_manager.m_SpriteRequests, eSLS_Finished, [](SSpriteLoadRequest* r) { StepSprite(r, true); }, never);
+    ProcessQueue(
+        s_manager.m_GroupRequests, eTGLS_Finished, [](STextureGroupLoadRequest* r) { StepGroup(r, true); }, never);
 }
 
 bool TextureLoadManager::ProcessTextureLoadRequest(STextureLoadRequest* request, bool async) {
@@ -891,6 +916,7 @@ void TextureDecompressAsyncFunc(void* pixels, int width, int height, int request
 void TextureLoadManager_SetSpriteFunctions(const TextureLoadSpriteFunctions& functions) { s_sprites = functions; }
 void TextureLoadManager_SetEventSink(TextureLoadEventSink sink) { s_eventSink = sink; }
 void TextureLoadManager_SetStateTrace(TextureLoadStateTrace trace) { s_trace = trace; }
+void TextureLoadManager_SetUploadBudget(int64_t microseconds) { s_uploadBudgetMicros = microseconds; }
 
 void TextureLoadManager_Reset() {
     {

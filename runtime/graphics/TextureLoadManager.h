@@ -277,5 +277,7 @@ void TextureLoadManager_SetEventSink(TextureLoadEventSink sink);
 // Called on every state a texture request takes, on the thread that sets it.
 using TextureLoadStateTrace = void (*)(const STextureLoadRequest* request, int state);
 void TextureLoadManager_SetStateTrace(TextureLoadStateTrace trace);
+// How long a frame may go on uploading pages after its first upload (4 ms; 0: no limit).
+void TextureLoadManager_SetUploadBudget(int64_t microseconds);
 // The manager's modes back to their defaults and its queues emptied (game restart, tests).
 void TextureLoadManager_Reset();

@@ -67,6 +67,8 @@ protected:
         s_events().clear();
         TextureLoadManager_SetStateTrace(Trace);
         TextureLoadManager_SetEventSink(OnEvent);
+        // Every request moves each frame, however slow the machine.
+        TextureLoadManager_SetUploadBudget(0);
     }
     void TearDown() override {
         if (!s_context) return;
@@ -74,6 +76,7 @@ protected:
         TextureLoadManager_Reset();
         TextureLoadManager_SetStateTrace(nullptr);
         TextureLoadManager_SetEventSink(nullptr);
+        TextureLoadManager_SetUploadBudget(4000);
         TextureLoadManager_SetSpriteFunctions({});
         Texture_SetLoader(nullptr);
         Texture_SetPlaceholderSource(nullptr);
