@@ -92,6 +92,27 @@ TEST_F(TextureLoadManagerTest, AGroupLoadWithoutPrefetchLeavesThePagesEncodedUnt
     EXPECT_EQ(g_pTexLoadMan->m_GroupRequests.m_Count, 0);
 }
 
+TEST_F(TextureLoadManagerTest, PagesDecodedTogetherAreUploadedOverSeveralFramesOnceTheFramesTimeIsUsed) {
+    LoadStandardGroups();
+    PutBundle("levels/levels_0.png", Png(4, 4, 0x10));
+    PutBundle("levels/levels_1.png", Png(4, 4, 0x20));
+    TextureLoadManager_SetUploadBudget(1);
+    ASSERT_TRUE(TextureLoadManager::LoadGroup("levels", true, true));
+    const std::vector<int> requests = Queued();
+    ASSERT_EQ(requests.size(), 2u);
+    Frame();  // read
+    Frame();  // decoded on the workers
+    for (int r : requests) EXPECT_EQ(TraceOf(r).back(), eTLS_Decoded);
+    Frame();  // one upload, the other waits
+    EXPECT_EQ(TraceOf(requests[0]).back(), eTLS_Done);
+    EXPECT_EQ(TraceOf(requests[1]).back(), eTLS_Decoded);
+    Frame();
+    EXPECT_EQ(TraceOf(requests[1]).back(), eTLS_Done);
+    Frame();
+    Frame();
+    EXPECT_EQ(TextureGroupInfo_GetStatus(1), 3);
+}
+
 TEST_F(TextureLoadManagerTest, RequestIdsGoBackToZeroInsteadOfBecomingNegative) {
     g_pTexLoadMan->m_NextTextureRequestId = INT_MAX;
     EXPECT_EQ(TextureLoadManager::NextTextureRequestId(), INT_MAX);
