@@ -5,8 +5,11 @@
 
 #include <cstring>
 
+#include "runtime/data/DsMap.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureGroups.h"
+#include "runtime/graphics/TextureLoadManager.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/GameData.h"
 #include "tests/runtime/run/RunFixture.h"
 #include "tools/gamedata/GameDataWriter.h"
@@ -76,6 +79,25 @@ TEST_F(TextureGroupData, GroupsListedBeforeTheTexturesNameTheirSlots) {
 TEST_F(TextureGroupData, AGroupRecordOutsideTheFileStopsTheLoad) {
     EXPECT_FALSE(LoadBoth(File(0x7FFFFF00u)));
     EXPECT_NE(Output().find("chunk TGIN: texture group record"), std::string::npos) << Output();
+}
+
+// The draw step advances the load manager once a frame, before anything else.
+TEST_F(TextureGroupData, TheDrawStepAdvancesTheLoadManager) {
+    static std::vector<int> events;
+    events.clear();
+    TextureLoadManager_SetEventSink([](int map, int number) {
+        events.push_back(number);
+        DestroyDsMap(map);
+    });
+    auto* r = new SSpriteLoadRequest(TextureLoadManager::NextSpriteRequestId(), 3, 1, 0, 0, false, "s.png");
+    TextureLoadManager::ProcessSpriteLoadRequest(r, true);
+    r->m_State.store(eSLS_ReadFailed);  // as the sprite module's read callback leaves it
+    DoAStep_Draw();
+    EXPECT_EQ(events, std::vector<int>{60});
+    DoAStep_Draw();
+    EXPECT_EQ(g_pTexLoadMan->m_SpriteRequests.m_Count, 0);
+    TextureLoadManager_SetEventSink(nullptr);
+    TextureLoadManager_Reset();
 }
 
 }  // namespace
