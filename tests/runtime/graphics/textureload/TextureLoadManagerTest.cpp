@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/textureload/TextureLoadTest.h"
 
 namespace {
@@ -34,7 +35,14 @@ const std::vector<int> TextureLoadManagerTest::kPrefetchTrace = {0, 1, 2, 3, 4, 
 const std::vector<int> TextureLoadManagerTest::kEncodedTrace = {0, 1, 2, 5, 8, 10};
 
 TEST_F(TextureLoadManagerTest, ADrawnSlotLoadsOnceWithPrefetchAndShowsTheFallbackMeanwhile) {
-    PutBundle("texture_5.zvtex", Png(8, 8, 0x40));
+    // Quarters of red, green, blue and half-transparent white.
+    Bytes rgba(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const uint32_t c = y < 4 ? (x < 4 ? 0xFF0000FFu : 0xFF00FF00u) : (x < 4 ? 0xFFFF0000u : 0x80FFFFFFu);
+            std::memcpy(&rgba[size_t(y * 8 + x) * 4], &c, 4);
+        }
+    PutBundle("texture_5.zvtex", EncodePngRgba(8, 8, rgba));
     const int slot = LooseSlot(5);
     // The fallback: a loaded slot named by a registered page entry.
     const std::vector<uint32_t> px(4, 0xFF00FF00u);
@@ -63,6 +71,14 @@ TEST_F(TextureLoadManagerTest, ADrawnSlotLoadsOnceWithPrefetchAndShowsTheFallbac
     EXPECT_NE(t->pTexture, GR_Texture_Get_NoLoad(fallback)->pTexture);
     EXPECT_NE(t->pTexture->flags & TEX_READY, 0u);  // uploaded as it arrived
     EXPECT_EQ(t->width, 8);
+    // The device holds the file's pixels, uploaded from the worker's decode.
+    ASSERT_GE(t->pTexture->texture, 0);
+    glBindTexture(GL_TEXTURE_2D, GLuint(t->pTexture->texture));
+    std::vector<uint8_t> back(rgba.size());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(back, std::vector<uint8_t>(rgba.begin(), rgba.end()));
+    EXPECT_TRUE(WriteFramePNG("texload_page.png", back, 8, 8));
     EXPECT_EQ(TextureLoadManager::GetTextureLoadRequestInProgress(slot, false), -1);
     EXPECT_TRUE(GR_Texture_Exists(slot));
     TexturePageEntry_Unregister(entry);
