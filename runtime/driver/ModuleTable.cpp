@@ -14,6 +14,7 @@
 #include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/builtins/TagFunctions.h"
+#include "runtime/builtins/TextureGroupFunctions.h"
 #include "runtime/builtins/VertexBufferFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
@@ -28,6 +29,7 @@
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/layers/Tileset.h"
+#include "runtime/layers/TilesetGraphics.h"
 #include "runtime/layers/WindowViews.h"
 #include "runtime/platform/PlatformVariables.h"
 #include "runtime/platform/ZuvoFunctions.h"
@@ -83,8 +85,12 @@ const KestovaModule kModules[] = {
     {.name = module::kSpriteMain, .chunks = kSpriteChunks},
     {.name = module::kVertexFormats, .quit = FINALIZE_VertexFormats},
     {.name = module::kGraphicsDisplay, .link = GraphicsDisplay_Link, .quit = FINALIZE_Graphics_Display},
-    {.name = module::kTileset, .quit = FINALIZE_Tileset, .loadBegin = Tileset_Init, .chunks = kTilesetChunks},
-    {.name = module::kGraphicsTexture, .quit = FINALIZE_Graphics_Texture},
+    {.name = module::kTileset,
+     .link = Tileset_LinkGraphics,
+     .quit = FINALIZE_Tileset,
+     .loadBegin = Tileset_Init,
+     .chunks = kTilesetChunks},
+    {.name = module::kGraphicsTexture, .quit = FINALIZE_Graphics_Texture, .loadEnd = SetupFallbackTexture},
     {.name = module::kFontMain, .chunks = kFontChunks},
     {.name = module::kGraphicsText},
     {.name = module::kFunctionFile, .quit = FINALIZE_Function_File},
@@ -103,7 +109,7 @@ const KestovaModule kModules[] = {
     // The families of built-in functions.
     {.name = "GameFunctions", .functions = InitGameFunctions},
     {.name = "MathFunctions", .functions = InitMathFunctions},
-    {.name = "GraphicFunctions"},
+    {.name = "GraphicFunctions", .moreFunctions = InitTextureGroupFunctions},
     // The HTTP rows of the file family follow its own rows.
     {.name = "FileFunctions",
      .link = FileFunctions_Link,

@@ -11,6 +11,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/GraphicsDevice.h"
+#include "runtime/graphics/TextureGroups.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/images/Bitmap32.h"
 #include "runtime/graphics/opengl/GLDevice.h"
@@ -65,6 +66,7 @@ void FreeSlot(RTexture* t) {
         Graphics::FreeTexture(t->pTexture);
         t->pTexture = nullptr;
     }
+    TextureGroupInfo_MarkNotLoaded(t->groupIndex);
     if (t->listIndex == -1) t->inUse = 0;
 }
 
@@ -210,7 +212,7 @@ bool GR_Texture_Is_Format_Supported(int format) {
     }
 }
 
-bool GR_Texture_Exists(int id, bool acceptUnloaded, bool forceLoad, bool synchronous, bool) {
+bool GR_Texture_Exists(int id, bool acceptUnloaded, bool forceLoad, bool synchronous, bool viaGroup) {
     RTexture* t = InUse(id);
     if (!t) return false;
     const bool loaded = Loaded(t);
@@ -218,7 +220,7 @@ bool GR_Texture_Exists(int id, bool acceptUnloaded, bool forceLoad, bool synchro
     if (loaded) return true;
     // Group requests and the load queue belong to the load manager, reached
     // through the loader it installs.
-    const bool now = s_loader ? s_loader(id, synchronous) : false;
+    const bool now = s_loader ? s_loader(id, synchronous, viaGroup) : false;
     return acceptUnloaded || now || Loaded(t);
 }
 

@@ -101,10 +101,10 @@ int TexturePageEntry_TextureId(int64_t address);
 
 // Registration from the layers above: the texture id of the placeholder
 // sprite's first frame (-1 for none), and a loader that brings a slot's
-// texture in (true when it is now loaded).
+// texture in, through its group when viaGroup (true when it counts as loaded).
 using TexturePlaceholderSource = int (*)();
 void Texture_SetPlaceholderSource(TexturePlaceholderSource source);
-using TextureLoader = bool (*)(int id, bool synchronous);
+using TextureLoader = bool (*)(int id, bool synchronous, bool viaGroup);
 void Texture_SetLoader(TextureLoader loader);
 
 // Embedded images: the fallback texture is the first whose name contains "fallbacktexture".

@@ -17,6 +17,7 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/StringNursery.h"
 #include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/TextureLoadManager.h"
 #include "runtime/layers/WindowViews.h"
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/InputState.h"
@@ -156,6 +157,7 @@ void DoAStep_Update() {
 }
 
 void DoAStep_Draw() {
+    TextureLoadManager::Process();
     if (New_Room != kRoomChangeNone) return;
     if (Draw_Automatic && g_DrawRoom) {
         g_DrawRoom();

@@ -8,6 +8,7 @@
 
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/graphics/TextureGroups.h"
 #include "runtime/platform/ExtensionPackages.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
@@ -89,6 +90,12 @@ void OptionChunk(const ChunkView& chunk) {
     if (!Option_Load(chunk)) dbg_csol.Output("OPTN chunk of an unknown layout version: options keep their defaults\n");
 }
 void LanguageChunk(const ChunkView& chunk) { CLangMan::Language_Load(chunk); }
+void TextureGroupChunk(const ChunkView& chunk) {
+    if (!TextureGroupInfo_Load(chunk)) dbg_csol.Output("TGIN chunk of a later version ignored: no texture groups\n");
+}
+void EmbeddedImageChunk(const ChunkView& chunk) {
+    if (!EmbeddedImages_Load(chunk)) dbg_csol.Output("EMBI chunk of another version ignored: no embedded images\n");
+}
 // The script table follows its records' offsets from the start of the file
 // unchecked: every record and name it will read is checked here first.
 void ScriptChunk(const ChunkView& chunk) {
@@ -148,8 +155,8 @@ const Entry kChunks[] = {
     FOREIGN("ROOM", Room_Load),
     MODULE("PATH", Path_Load),
     MODULE("SHDR", Shader_Load),
-    MODULE("TGIN", TextureGroupInfo_Load),
-    MODULE("EMBI", EmbeddedImages_Load),
+    {Tag("TGIN"), TextureGroupChunk, nullptr, nullptr},
+    {Tag("EMBI"), EmbeddedImageChunk, nullptr, nullptr},
     MODULE("PSEM", ParticleSystem_Emitters_Load),
     MODULE("PSYS", ParticleSystems_Load),
     MODULE("FEDS", EffectDefs_Load),

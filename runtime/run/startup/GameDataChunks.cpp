@@ -11,6 +11,7 @@
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/data/TagManager.h"
 #include "runtime/graphics/Texture.h"
+#include "runtime/graphics/TextureGroups.h"
 #include "runtime/graphics/opengl/GLTexture.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
@@ -385,7 +386,8 @@ void Texture_Load(const ChunkView& chunk) {
             TexturePageEntry_Register(entry);
         }
     }
-    // The texture groups' page lists are renumbered by the graphics layer once it loads "TGIN".
+    TextureGroupInfo_RemapIndices();
+    TextureGroupInfo_UpdateTextureGroupIDs();
 }
 
 void GameData_Reset() {

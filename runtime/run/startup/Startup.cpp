@@ -28,6 +28,7 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Texture.h"
+#include "runtime/graphics/TextureLoadManager.h"
 #include "runtime/platform/InputRecording.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/NativeCalls.h"
@@ -75,7 +76,7 @@ void RunFirstPhase() {
         g_pJobMan->Init();
         g_pJobMan->Start();
     }
-    // The texture load manager comes with the graphics layer.
+    TextureLoadManager::Init();
     bucketsShouldInit = true;
     InitConsole_BecomeDebug();
     if (!RunnerLoadGame()) {
