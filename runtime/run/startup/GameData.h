@@ -10,6 +10,7 @@
 #include "runtime/data/DataFileView.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/graphics/Texture.h"
+#include "runtime/graphics/TexturePageEntry.h"
 
 // The file in memory for the whole run.
 
@@ -30,17 +31,6 @@ extern const char** g_ppFeatureFlags;
 // Textures: runtime texture ids in "TXTR" list order.
 extern std::vector<int> g_ZVTextures;
 extern int g_NumZVTextures;
-
-// A texture-page entry, read in place by drawing.
-struct ZVTPageEntry {
-    int16_t x, y, w, h;
-    int16_t x_offset, y_offset;
-    int16_t crop_width, crop_height;
-    int16_t original_width, original_height;
-    int16_t texture;
-};
-static_assert(sizeof(ZVTPageEntry) == 22, "texture-page entries are 22 bytes");
-static_assert(offsetof(ZVTPageEntry, texture) == kPageEntryTextureOffset, "the slots read the texture id there");
 
 // The header pass: window, format version, bytecode, strings and variables, and
 // the registration of every built-in. Returns false when the file is damaged.
