@@ -20,7 +20,6 @@ namespace {
 constexpr uint32_t kRecordBytes = 60;
 constexpr int32_t kVersionedMarker = -1;
 
-
 // The bytes of one mask over `box`; -1 for a box that has no pixels.
 int64_t MaskBytes(const tagZVRECT& box) {
     const int64_t width = static_cast<int64_t>(box.right - box.left + 1);
@@ -38,13 +37,12 @@ ZVTPageEntry** ReadPageEntries(const DataFileView& f, uint32_t at, uint32_t coun
     f.Require(at, uint64_t(count) * 4, "sprite page-entry list");
     auto** entries = new ZVTPageEntry*[count ? count : 1];
     for (uint32_t i = 0; i < count; ++i)
-        entries[i] = reinterpret_cast<ZVTPageEntry*>(
-            f.At(f.U32(at + 4 * i), sizeof(ZVTPageEntry), "sprite frame page entry"));
+        entries[i] =
+            reinterpret_cast<ZVTPageEntry*>(f.At(f.U32(at + 4 * i), sizeof(ZVTPageEntry), "sprite frame page entry"));
     return entries;
 }
 
 }  // namespace
-
 
 CSequence::~CSequence() { ZVStrFree(m_pName); }
 
@@ -76,10 +74,11 @@ float fwrap(float value, float m) {
 int GetIndexFromImageIndex(float imageIndex, int count) {
     const float f = std::floor(imageIndex);
     // Out-of-range values truncate to the int32 range instead of overflowing.
-    const int32_t whole = !(f == f)                                           ? 0
-                          : f >= 2147483647.0f                                ? std::numeric_limits<int32_t>::max()
-                          : f <= static_cast<float>(std::numeric_limits<int32_t>::min()) ? std::numeric_limits<int32_t>::min()
-                                                                              : static_cast<int32_t>(f);
+    const int32_t whole = !(f == f)            ? 0
+                          : f >= 2147483647.0f ? std::numeric_limits<int32_t>::max()
+                          : f <= static_cast<float>(std::numeric_limits<int32_t>::min())
+                              ? std::numeric_limits<int32_t>::min()
+                              : static_cast<int32_t>(f);
     if (count <= 0) return 0;
     int r = whole % count;
     if (r < 0) r += count;
@@ -198,7 +197,8 @@ bool CSprite::LoadFromChunk(const DataFileView& f, uint32_t record) {
         // The bitmap payload: frames, then the masks stored after them.
         auto readBitmap = [&](uint32_t at) {
             const uint32_t frames = f.U32(at, "sprite frame count");
-            if (frames > 0x7FFFFFFFu) throw DataFileError("sprite frame count " + std::to_string(frames) + " is damaged");
+            if (frames > 0x7FFFFFFFu)
+                throw DataFileError("sprite frame count " + std::to_string(frames) + " is damaged");
             m_ppTPE = ReadPageEntries(f, at + 4, frames);
             m_numTPE = int32_t(frames);
             m_numFrames = int32_t(frames);
@@ -208,8 +208,7 @@ bool CSprite::LoadFromChunk(const DataFileView& f, uint32_t record) {
             m_pMaskBase = nullptr;
             if (masks > 0) {
                 const int64_t bytes = MaskBytes(m_bbox);
-                if (bytes < 0 || masks > 0x7FFFFFFFu)
-                    throw DataFileError("sprite masks over an empty bounding box");
+                if (bytes < 0 || masks > 0x7FFFFFFFu) throw DataFileError("sprite masks over an empty bounding box");
                 f.Require(masksAt + 4, uint64_t(bytes) * masks, "sprite masks");
                 m_pMaskBase = f.base() + masksAt + 4;
                 m_bSepMasks = masks == frames;
@@ -423,8 +422,7 @@ void CSprite::GetBoundingBoxImg(tagZVRECT* rect, int frame) const {
     if (m_type == SPRITE_KIND_SWF || m_type == SPRITE_KIND_VECTOR) return;  // their module measures them
     if (m_ppTPE) {
         const ZVTPageEntry* e = frame < m_numTPE ? m_ppTPE[frame] : nullptr;
-        if (e)
-            *rect = {float(e->x_offset), float(e->y_offset), float(e->x_offset + e->w), float(e->y_offset + e->h)};
+        if (e) *rect = {float(e->x_offset), float(e->y_offset), float(e->x_offset + e->w), float(e->y_offset + e->h)};
         return;
     }
     if (frame < m_numBitmaps && m_ppBitmaps[frame]) m_ppBitmaps[frame]->BoundingBox(rect);

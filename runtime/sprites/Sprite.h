@@ -127,13 +127,12 @@ public:
                  uint32_t colour, float alpha) const;
     void DrawStretched(float imageIndex, float x, float y, float width, float height, uint32_t colour,
                        float alpha) const;
-    void DrawPart(float imageIndex, float left, float top, float width, float height, float x, float y,
-                  float xscale, float yscale, uint32_t colour, float alpha) const;
-    void DrawGeneral(float imageIndex, float left, float top, float width, float height, float x, float y,
-                     float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                     float alpha) const;
-    void DrawTiled(float imageIndex, float x, float y, float xscale, float yscale, bool tileX, bool tileY,
-                   float areaX, float areaY, float areaW, float areaH, uint32_t colour, float alpha) const;
+    void DrawPart(float imageIndex, float left, float top, float width, float height, float x, float y, float xscale,
+                  float yscale, uint32_t colour, float alpha) const;
+    void DrawGeneral(float imageIndex, float left, float top, float width, float height, float x, float y, float xscale,
+                     float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) const;
+    void DrawTiled(float imageIndex, float x, float y, float xscale, float yscale, bool tileX, bool tileY, float areaX,
+                   float areaY, float areaW, float areaH, uint32_t colour, float alpha) const;
 
     // The instance forms, with the instance's values gathered by the caller
     // (Draw(CInstance*) and DrawSimple(CInstance*) are the world's).

@@ -73,8 +73,8 @@ bool CSprite::Culled(float x, float y, float radius) const {
     return !GetViewFrustum().IntersectsSphere(centre, scale * radius);
 }
 
-void CSprite::DrawScaled(float imageIndex, float x, float y, float xscale, float yscale, float angle,
-                         uint32_t colour, float alpha, bool instanceForm, CInstance* inst) const {
+void CSprite::DrawScaled(float imageIndex, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                         float alpha, bool instanceForm, CInstance* inst) const {
     int frame = 0;
     if (!SelectFrame(imageIndex, instanceForm, &frame)) return;
     const float r = float(m_cullRadius);
@@ -93,8 +93,8 @@ void CSprite::DrawScaled(float imageIndex, float x, float y, float xscale, float
     }
     if (NineSliceEnabled()) {
         if (g_SpriteDraw.nineSlice)
-            g_SpriteDraw.nineSlice(m_pNineSlice, x, y, float(m_width) * xscale, float(m_height) * yscale, angle,
-                                   colour, alpha, frame, this, false);
+            g_SpriteDraw.nineSlice(m_pNineSlice, x, y, float(m_width) * xscale, float(m_height) * yscale, angle, colour,
+                                   alpha, frame, this, false);
         return;
     }
     const ZVTPageEntry* entry;
@@ -131,8 +131,8 @@ void CSprite::DrawUnscaled(float imageIndex, float x, float y, bool instanceForm
     }
     if (NineSliceEnabled()) {
         if (g_SpriteDraw.nineSlice)
-            g_SpriteDraw.nineSlice(m_pNineSlice, x, y, float(m_width), float(m_height), 0, 0xFFFFFFFFu, 1, frame,
-                                   this, false);
+            g_SpriteDraw.nineSlice(m_pNineSlice, x, y, float(m_width), float(m_height), 0, 0xFFFFFFFFu, 1, frame, this,
+                                   false);
         return;
     }
     const ZVTPageEntry* entry;

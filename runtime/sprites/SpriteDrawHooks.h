@@ -13,21 +13,20 @@ struct ZVTPageEntry;
 
 struct SpriteTextureDrawHooks {
     // Origin at (x, y), scaled and rotated about it (angle in radians).
-    bool (*draw)(const ZVTPageEntry* entry, int texture, float xorigin, float yorigin, float x, float y,
-                 float xscale, float yscale, float angle, uint32_t colour, float alpha) = nullptr;
+    bool (*draw)(const ZVTPageEntry* entry, int texture, float xorigin, float yorigin, float x, float y, float xscale,
+                 float yscale, float angle, uint32_t colour, float alpha) = nullptr;
     // Unscaled, white and opaque, top-left at (x, y).
     bool (*drawSimple)(const ZVTPageEntry* entry, int texture, float x, float y) = nullptr;
     // Mapped to four corners: top-left, top-right, bottom-right, bottom-left.
     bool (*drawPos)(const ZVTPageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
                     float y4, uint32_t colour, float alpha) = nullptr;
-    bool (*drawPart)(const ZVTPageEntry* entry, int texture, float left, float top, float width, float height,
-                     float x, float y, float xscale, float yscale, float angle, uint32_t colour,
-                     float alpha) = nullptr;
+    bool (*drawPart)(const ZVTPageEntry* entry, int texture, float left, float top, float width, float height, float x,
+                     float y, float xscale, float yscale, float angle, uint32_t colour, float alpha) = nullptr;
     // A part with four corner colours (top-left, top-right, bottom-right,
     // bottom-left), rotated about (x, y).
-    bool (*drawPartColour)(const ZVTPageEntry* entry, int texture, float left, float top, float width,
-                           float height, float x, float y, float xscale, float yscale, float angle, uint32_t c1,
-                           uint32_t c2, uint32_t c3, uint32_t c4, float alpha) = nullptr;
+    bool (*drawPartColour)(const ZVTPageEntry* entry, int texture, float left, float top, float width, float height,
+                           float x, float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
+                           uint32_t c3, uint32_t c4, float alpha) = nullptr;
     bool (*drawTiled)(const ZVTPageEntry* entry, int texture, float xorigin, float yorigin, float x, float y,
                       float xscale, float yscale, bool tileX, bool tileY, float areaX, float areaY, float areaW,
                       float areaH, uint32_t colour, float alpha) = nullptr;

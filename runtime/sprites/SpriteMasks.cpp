@@ -184,7 +184,8 @@ void CSprite::ComputeMask(bool sepMasks, int bboxMode, const tagZVRECT& rect, in
                       std::clamp(rect.right, -kManualMargin, w + kManualMargin),
                       std::clamp(rect.bottom, -kManualMargin, h + kManualMargin)};
         } else {
-            m_bbox = {std::clamp(rect.left, 0.0f, std::max(0.0f, w - 1)), std::clamp(rect.top, 0.0f, std::max(0.0f, h - 1)),
+            m_bbox = {std::clamp(rect.left, 0.0f, std::max(0.0f, w - 1)),
+                      std::clamp(rect.top, 0.0f, std::max(0.0f, h - 1)),
                       std::clamp(rect.right, 0.0f, std::max(0.0f, w - 1)),
                       std::clamp(rect.bottom, 0.0f, std::max(0.0f, h - 1))};
         }
@@ -247,8 +248,7 @@ void CSprite::ComputeMask(bool sepMasks, int bboxMode, const tagZVRECT& rect, in
                 CBitmap32* b = i < count ? bitmaps[i] : nullptr;
                 // One mask for every frame holds the shapes of all frames.
                 TMaskCreate(sepMasks || i == 0 ? nullptr : &m_pMasks[0], &m, b, kind, tolerance);
-                if (!sepMasks && i > 0)
-                    std::memcpy(m_pMasks[0].m_pMaskData, m.m_pMaskData, size_t(m.m_size));
+                if (!sepMasks && i > 0) std::memcpy(m_pMasks[0].m_pMaskData, m.m_pMaskData, size_t(m.m_size));
             }
         }
     }
@@ -343,8 +343,10 @@ void CSprite::GetScaledBoundingBox(float xscale, float yscale, bool compatibilit
     } else {
         const float w = float(m_width), h = float(m_height);
         const float W = w * sx, H = h * sy;
-        const float L = std::clamp(float(m_pNineSlice->left), 0.0f, w), R = std::clamp(float(m_pNineSlice->right), 0.0f, w);
-        const float T = std::clamp(float(m_pNineSlice->top), 0.0f, h), B = std::clamp(float(m_pNineSlice->bottom), 0.0f, h);
+        const float L = std::clamp(float(m_pNineSlice->left), 0.0f, w),
+                    R = std::clamp(float(m_pNineSlice->right), 0.0f, w);
+        const float T = std::clamp(float(m_pNineSlice->top), 0.0f, h),
+                    B = std::clamp(float(m_pNineSlice->bottom), 0.0f, h);
         // One axis of the stretch: an empty or negative source centre maps
         // to the left border instead of dividing by zero.
         auto map = [](float v, float size, float dsize, float lo, float hi) {

@@ -60,9 +60,9 @@ void ScaledBox(int index, float xscale, float yscale, float* left, float* top, f
 }
 
 CSprite::InstancePose PoseOf(CInstance* inst) {
-    return CSprite::InstancePose{inst->GetImageIndex(), inst->i_x,          inst->i_y,
+    return CSprite::InstancePose{inst->GetImageIndex(), inst->i_x,           inst->i_y,
                                  inst->i_imagescalex,   inst->i_imagescaley, inst->i_imageangle,
-                                 inst->i_imageblend,    inst->i_imagealpha, inst};
+                                 inst->i_imageblend,    inst->i_imagealpha,  inst};
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "runtime/sprites/SpriteDrawHooks.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "tools/gamedata/GameDataFile.h"
-#include "tools/gamedata/GameDataFile.h"
 #include "tools/gamedata/GameDataWriter.h"
 
 using namespace gamedata;
@@ -48,7 +47,9 @@ void SpriteFile::Load() {
     g_pWADEndAddress = oldEnd;
 }
 
-ZVTPageEntry* SpriteFile::Entry(size_t i) { return reinterpret_cast<ZVTPageEntry*>(bytes.data() + m_entryOffsets.at(i)); }
+ZVTPageEntry* SpriteFile::Entry(size_t i) {
+    return reinterpret_cast<ZVTPageEntry*>(bytes.data() + m_entryOffsets.at(i));
+}
 
 SpriteRecord BitmapRecord(const std::string& name, int width, int height, int frames) {
     SpriteRecord r;
@@ -102,8 +103,8 @@ DrawRecorder::DrawRecorder() {
         Add("simple", e, t, {x, y});
         return result;
     };
-    h.drawPos = [](const ZVTPageEntry* e, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                   uint32_t, float) {
+    h.drawPos = [](const ZVTPageEntry* e, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                   float y4, uint32_t, float) {
         Add("pos", e, -1, {x1, y1, x2, y2, x3, y3, x4, y4});
         return result;
     };
@@ -117,8 +118,8 @@ DrawRecorder::DrawRecorder() {
         Add("general", e, t, {l, tp, w, hh, x, y, xs, ys});
         return result;
     };
-    h.drawTiled = [](const ZVTPageEntry* e, int t, float ox, float oy, float x, float y, float xs, float ys, bool,
-                     bool, float, float, float, float, uint32_t, float) {
+    h.drawTiled = [](const ZVTPageEntry* e, int t, float ox, float oy, float x, float y, float xs, float ys, bool, bool,
+                     float, float, float, float, uint32_t, float) {
         Add("tiled", e, t, {ox, oy, x, y, xs, ys});
         return result;
     };

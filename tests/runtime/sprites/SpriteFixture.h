@@ -16,7 +16,8 @@ class CBitmap32;
 // A written data file kept in memory for as long as its sprites are used.
 class SpriteFile {
 public:
-    SpriteFile(const std::vector<gamedata::TexturePageEntry>& pages, const std::vector<gamedata::SpriteRecord>& sprites);
+    SpriteFile(const std::vector<gamedata::TexturePageEntry>& pages,
+               const std::vector<gamedata::SpriteRecord>& sprites);
     // Hands the "SPRT" chunk to the table's loader.
     void Load();
     // The address of page entry i inside the file.
