@@ -150,7 +150,10 @@ void CSprite::DrawPos(float imageIndex, float x1, float y1, float x2, float y2, 
                       uint32_t colour, float alpha) const {
     int frame = 0;
     if (!SelectFrame(imageIndex, false, &frame)) return;
-    if (NineSliceEnabled()) ZVError("%s", kNineSliceError);
+    if (NineSliceEnabled()) {
+        ZVError("%s", kNineSliceError);
+        return;
+    }
     const ZVTPageEntry* entry;
     int texture;
     if (!FrameImage(this, frame, &entry, &texture) || !entry || !g_SpriteDraw.drawPos) return;
@@ -181,7 +184,10 @@ void CSprite::DrawPart(float imageIndex, float left, float top, float width, flo
     int frame = 0;
     if (!SelectFrame(imageIndex, false, &frame)) return;
     if (m_type != SPRITE_KIND_BITMAP) return;
-    if (NineSliceEnabled()) ZVError("%s", kNineSliceError);
+    if (NineSliceEnabled()) {
+        ZVError("%s", kNineSliceError);
+        return;
+    }
     const ZVTPageEntry* entry;
     int texture;
     if (!FrameImage(this, frame, &entry, &texture) || !g_SpriteDraw.drawPart) return;
@@ -198,7 +204,10 @@ void CSprite::DrawGeneral(float imageIndex, float left, float top, float width, 
     const float cx = x + (w * std::cos(a) + h * std::sin(a)) / 2, cy = y + (h * std::cos(a) - w * std::sin(a)) / 2;
     if (Culled(cx, cy, std::sqrt(w * w + h * h) / 2)) return;
     if (m_type != SPRITE_KIND_BITMAP) return;
-    if (NineSliceEnabled()) ZVError("%s", kNineSliceError);
+    if (NineSliceEnabled()) {
+        ZVError("%s", kNineSliceError);
+        return;
+    }
     const ZVTPageEntry* entry;
     int texture;
     if (!FrameImage(this, frame, &entry, &texture) || !g_SpriteDraw.drawPartColour) return;
@@ -212,7 +221,10 @@ void CSprite::DrawTiled(float imageIndex, float x, float y, float xscale, float 
     int frame = 0;
     if (!SelectFrame(imageIndex, false, &frame)) return;
     if (m_type == SPRITE_KIND_SWF || m_type == SPRITE_KIND_VECTOR) return;
-    if (NineSliceEnabled()) ZVError("%s", kNineSliceError);
+    if (NineSliceEnabled()) {
+        ZVError("%s", kNineSliceError);
+        return;
+    }
     const ZVTPageEntry* entry;
     int texture;
     if (!FrameImage(this, frame, &entry, &texture) || !g_SpriteDraw.drawTiled) return;

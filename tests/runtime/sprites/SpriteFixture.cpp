@@ -4,6 +4,9 @@
 #include <stdexcept>
 
 #include "runtime/core/code/CodeSources.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/graphics/images/Bitmap32.h"
 #include "runtime/sprites/SpriteDrawHooks.h"
 #include "runtime/sprites/SpriteTable.h"
@@ -68,6 +71,26 @@ CBitmap32* MakeBitmap(int w, int h, const std::vector<std::pair<int, int>>& opaq
     std::memset(px, 0, size_t(w) * size_t(h) * 4);
     for (auto [x, y] : opaque) px[size_t(y) * size_t(w) + size_t(x)] = colour;
     return b;
+}
+
+std::string RaisedError(const std::function<void()>& run) {
+    static std::string text;
+    text.clear();
+    ConsoleOutputFunc oldFunc = g_pOutputFunc;
+    const bool oldInhibit = g_fInhibitDefaultOutput;
+    g_pOutputFunc = [](const char* t) { text += t; };
+    g_fInhibitDefaultOutput = true;
+    aborterror = 0;  // a reported error stops later reports
+    std::string raised;
+    try {
+        run();
+    } catch (const ZVKTLException& e) {
+        raised = e.message();
+    }
+    aborterror = 0;
+    g_pOutputFunc = oldFunc;
+    g_fInhibitDefaultOutput = oldInhibit;
+    return raised + text;
 }
 
 bool DrawRecorder::result = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ gamedata::SpriteRecord BitmapRecord(const std::string& name, int width, int heig
 
 // A w x h bitmap of transparent black with the given pixels set to `colour`.
 CBitmap32* MakeBitmap(int w, int h, const std::vector<std::pair<int, int>>& opaque, uint32_t colour = 0xFF0000FFu);
+
+// The script error `run` raised, thrown or (outside running code) reported.
+std::string RaisedError(const std::function<void()>& run);
 
 // Every texture draw a sprite hands on.
 struct RecordedDraw {

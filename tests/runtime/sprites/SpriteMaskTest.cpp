@@ -23,7 +23,7 @@ void OneFrame(CSprite& s, int w, int h, const std::vector<std::pair<int, int>>& 
     s.m_height = h;
     s.m_numFrames = 1;
     s.m_numBitmaps = 1;
-    s.m_ppBitmaps = new CBitmap32*[1]{MakeBitmap(w, h, opaque)};
+    s.m_ppBitmaps = new CBitmap32* [1] { MakeBitmap(w, h, opaque) };
 }
 
 std::vector<uint8_t> Mask(const CSprite& s, int frame) {
@@ -101,7 +101,7 @@ TEST(SpriteMasks, AutomaticBoxesUseTheToleranceAndOneMaskHoldsEveryFrame) {
     CSprite s;
     s.m_width = s.m_height = 8;
     s.m_numFrames = s.m_numBitmaps = 2;
-    s.m_ppBitmaps = new CBitmap32*[2]{MakeBitmap(8, 8, {{1, 1}}), MakeBitmap(8, 8, {{6, 1}}, 0x40FFFFFFu)};
+    s.m_ppBitmaps = new CBitmap32* [2] { MakeBitmap(8, 8, {{1, 1}}), MakeBitmap(8, 8, {{6, 1}}, 0x40FFFFFFu) };
     // Alpha 0x40 lies below the tolerance 0x80: only frame 0's pixel counts.
     s.ComputeMask(true, BBOX_MODE_AUTOMATIC, {}, 0, 0x80000000u);
     EXPECT_FLOAT_EQ(s.m_bbox.left, 1);
@@ -147,10 +147,8 @@ TEST(SpriteMasks, ScaledBoxesFollowTheOriginScaleAndMirroring) {
         float l, t, r, b;
     };
     const Case cases[] = {
-        {3, -2, false, {1, 1, 8, 4}, 5, 2, -12, -6, 12, 2},
-        {3, -2, true, {1, 1, 8, 4}, 5, 2, -12, -6, 11, 1},
-        {2, 1, false, {0, 0, 15, 15}, 8, 8, -16, -8, 16, 8},
-        {2, 1, true, {0, 0, 15, 15}, 8, 8, -16, -8, 15, 7},
+        {3, -2, false, {1, 1, 8, 4}, 5, 2, -12, -6, 12, 2},   {3, -2, true, {1, 1, 8, 4}, 5, 2, -12, -6, 11, 1},
+        {2, 1, false, {0, 0, 15, 15}, 8, 8, -16, -8, 16, 8},  {2, 1, true, {0, 0, 15, 15}, 8, 8, -16, -8, 15, 7},
         {-2, 1, false, {0, 0, 15, 15}, 8, 8, -16, -8, 16, 8},
     };
     for (const Case& c : cases) {
@@ -208,14 +206,14 @@ TEST_F(SpritePages, AFrameIsReadBackAtItsUntrimmedSize) {
     s.m_width = 6;
     s.m_height = 5;
     s.m_numFrames = 1;
-    s.m_ppTPE = new ZVTPageEntry*[1]{&entry};
+    s.m_ppTPE = new ZVTPageEntry* [1] { &entry };
     s.m_numTPE = 1;
     CBitmap32* b = s.GenerateBitmapDataForFrame(0);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->GetWidth(), 6);
     ASSERT_EQ(b->GetHeight(), 5);
     const uint32_t* px = b->GetData()->pixels;
-    EXPECT_EQ(px[0], 0u);                             // transparent around the image
+    EXPECT_EQ(px[0], 0u);                                  // transparent around the image
     EXPECT_EQ(px[2 * 6 + 1], 0xFF000000u | 2u << 8 | 2u);  // the page's (2, 2)
     EXPECT_EQ(px[3 * 6 + 3], 0xFF000000u | 3u << 8 | 4u);  // the page's (4, 3)
     EXPECT_EQ(px[4 * 6 + 1], 0u);
@@ -239,25 +237,13 @@ TEST_F(SpritePages, APageInAnotherFormatIsAnError) {
     ZVTPageEntry entry{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, int16_t(r8)};
     CSprite s;
     s.m_numFrames = 1;
-    s.m_ppTPE = new ZVTPageEntry*[1]{&entry};
+    s.m_ppTPE = new ZVTPageEntry* [1] { &entry };
     s.m_numTPE = 1;
-    // Outside running code the error is reported rather than thrown.
-    static std::string text;
-    text.clear();
-    g_fInhibitDefaultOutput = true;
-    g_pOutputFunc = [](const char* t) { text += t; };
-    std::string raised;
-    try {
-        EXPECT_EQ(s.GenerateBitmapDataForFrame(0), nullptr);
-    } catch (const ZVKTLException& e) {
-        raised = e.message();
-    }
-    g_pOutputFunc = nullptr;
-    g_fInhibitDefaultOutput = false;
+    const std::string raised = RaisedError([&] { EXPECT_EQ(s.GenerateBitmapDataForFrame(0), nullptr); });
     const std::string expected = std::string("GenerateBitmapDataForFrame() - can't use texture with format ") +
                                  TextureFormat_Name(eTextureFormat_R8) + ", must be " +
                                  TextureFormat_Name(eTextureFormat_A8R8G8B8);
-    EXPECT_NE((raised + text).find(expected), std::string::npos) << raised << text;
+    EXPECT_NE(raised.find(expected), std::string::npos) << raised;
     s.m_ppTPE[0] = nullptr;
 }
 
@@ -265,7 +251,7 @@ TEST(SpriteCulling, ASphereTouchingAPlaneIsVisible) {
     zvMatrix identity;
     const zvFrustum f = zvFrustum::FromMatrix(identity);  // the cube -1..1
     const float centre[3] = {3, 0, 0};
-    EXPECT_TRUE(f.IntersectsSphere(centre, 2.0f));   // exactly touching x = 1
+    EXPECT_TRUE(f.IntersectsSphere(centre, 2.0f));  // exactly touching x = 1
     EXPECT_FALSE(f.IntersectsSphere(centre, 1.99f));
     const float inside[3] = {0, 0, 0};
     EXPECT_TRUE(f.IntersectsSphere(inside, 0));
