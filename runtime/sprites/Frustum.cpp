@@ -2,6 +2,7 @@
 #include "runtime/sprites/Frustum.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/opengl/GLStates.h"
@@ -43,12 +44,26 @@ bool zvFrustum::IntersectsSphere(const float c[3], float radius) const {
     return true;
 }
 
-zvFrustum GetViewFrustum() {
-    zvMatrix view, projection, vp;
-    Graphics::GetMatrix(MATRIX_VIEW, view.m);
-    Graphics::GetMatrix(MATRIX_PROJECTION, projection.m);
-    vp.Multiply(view, projection);
-    return zvFrustum::FromMatrix(vp);
+const zvFrustum& GetViewFrustum() {
+    // Rebuilt only when the view or the projection changed: culling asks
+    // for it on every draw.
+    static float s_view[16], s_projection[16];
+    static zvFrustum s_frustum;
+    static bool s_valid = false;
+    const float* view = Graphics::GetMatrixPtr(MATRIX_VIEW);
+    const float* projection = Graphics::GetMatrixPtr(MATRIX_PROJECTION);
+    if (!s_valid || std::memcmp(view, s_view, sizeof s_view) != 0 ||
+        std::memcmp(projection, s_projection, sizeof s_projection) != 0) {
+        std::memcpy(s_view, view, sizeof s_view);
+        std::memcpy(s_projection, projection, sizeof s_projection);
+        zvMatrix v, p, vp;
+        std::memcpy(v.m, view, sizeof v.m);
+        std::memcpy(p.m, projection, sizeof p.m);
+        vp.Multiply(v, p);
+        s_frustum = zvFrustum::FromMatrix(vp);
+        s_valid = true;
+    }
+    return s_frustum;
 }
 
 bool sphere_is_visible(float x, float y, float z, float radius) {

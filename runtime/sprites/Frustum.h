@@ -15,6 +15,6 @@ struct zvFrustum {
 };
 
 // The frustum of the pipeline's current view and projection.
-zvFrustum GetViewFrustum();
+const zvFrustum& GetViewFrustum();
 // The built-in: whether the sphere at (x, y, z) touches the view.
 bool sphere_is_visible(float x, float y, float z, float radius);

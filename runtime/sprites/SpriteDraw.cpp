@@ -59,9 +59,7 @@ bool CSprite::SelectFrame(float imageIndex, bool instanceForm, int* frame) const
 
 bool CSprite::Culled(float x, float y, float radius) const {
     if (ms_ignoreCull || m_type == SPRITE_KIND_SKELETON) return false;
-    zvMatrix world;
-    Graphics::GetMatrix(MATRIX_WORLD, world.m);
-    const float* m = world.m;
+    const float* m = Graphics::GetMatrixPtr(MATRIX_WORLD);
     const float z = GR_Depth;
     const float centre[3] = {x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
                              x * m[2] + y * m[6] + z * m[10] + m[14]};

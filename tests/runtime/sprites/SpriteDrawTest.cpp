@@ -147,7 +147,10 @@ TEST_F(SpriteDraw, MissingPagesAndFailedDrawsArePrintedNotRaised) {
     DrawRecorder::result = false;
     const Case cases[] = {
         {[s] { s->Draw(0, 0, 0, 1, 1, 0, 0, 1); }, "Error attempting to draw sprite spr_hero\n"},
-        {[s] { s->DrawInstance({0, 0, 0, 1, 1, 0, 0, 1, nullptr}); }, "Error attempting to draw sprite (3) spr_hero\n"},
+        {[s] {
+             s->DrawInstance({0, 0, 0, 1, 1, 0, 0, 1, nullptr});
+         },
+         "Error attempting to draw sprite (3) spr_hero\n"},
         {[s] { s->DrawSimple(0, 0, 0); }, "Error attempting to draw sprite (7) spr_hero\n"},
         {[s] { s->DrawPos(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1); }, "Error attempting to draw sprite (5) spr_hero\n"},
         {[s] { s->DrawStretched(0, 0, 0, 5, 5, 0, 1); }, "Error attempting to draw sprite (10) spr_hero\n"},
