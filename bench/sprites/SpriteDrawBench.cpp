@@ -63,7 +63,7 @@ void SpriteDraws(benchmark::State& state) {
     sprite.m_width = sprite.m_height = 32;
     sprite.m_xOrigin = sprite.m_yOrigin = 16;
     sprite.m_numFrames = 1;
-    sprite.m_ppTPE = new ZVTPageEntry*[1]{&entry};
+    sprite.m_ppTPE = new ZVTPageEntry* [1] { &entry };
     sprite.m_numTPE = 1;
     sprite.ComputeCullRadius();
 

@@ -23,7 +23,6 @@ void Include(tagZVRECT* r, float x, float y) {
     Grow(&r->bottom, y, false);
 }
 
-
 }  // namespace
 
 bool GetSkeletonBounds(spSkeleton* skeleton, tagZVRECT* rect) {

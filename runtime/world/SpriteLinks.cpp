@@ -2,6 +2,7 @@
 #include "runtime/world/SpriteLinks.h"
 
 #include "runtime/sprites/Sprite.h"
+#include "runtime/sprites/SpritePrecise.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/CollisionShapes.h"
 #include "runtime/world/Instance.h"
@@ -59,6 +60,44 @@ void ScaledBox(int index, float xscale, float yscale, float* left, float* top, f
     s->GetScaledBoundingBox(xscale, yscale, g_Collision_Compatibility_Mode, left, top, right, bottom);
 }
 
+SpritePlacement At(const SSpritePlacement& p) {
+    const tagZVRECT bounds =
+        p.box ? tagZVRECT{p.box->left, p.box->top, p.box->right, p.box->bottom} : tagZVRECT{0, 0, 0, 0};
+    return SpritePlacement{p.frame, bounds, p.x, p.y, p.xscale, p.yscale, p.angle};
+}
+
+bool Point(const SSpritePlacement& at, float px, float py, bool original) {
+    const CSprite* s = Sprite_Data(at.sprite);
+    if (!s) return false;
+    return original ? OrigPreciseCollisionPoint(s, At(at), px, py) : PreciseCollisionPoint(s, At(at), px, py);
+}
+
+bool Rectangle(const SSpritePlacement& at, float x1, float y1, float x2, float y2, bool original) {
+    const CSprite* s = Sprite_Data(at.sprite);
+    if (!s) return false;
+    const tagZVRECT r{x1, y1, x2, y2};
+    return original ? OrigPreciseCollisionRectangle(s, At(at), r) : PreciseCollisionRectangle(s, At(at), r);
+}
+
+bool Ellipse(const SSpritePlacement& at, float x1, float y1, float x2, float y2) {
+    const CSprite* s = Sprite_Data(at.sprite);
+    return s && PreciseCollisionEllipse(s, At(at), {x1, y1, x2, y2});
+}
+
+bool Line(const SSpritePlacement& at, float x1, float y1, float x2, float y2, bool original) {
+    const CSprite* s = Sprite_Data(at.sprite);
+    if (!s) return false;
+    return original ? OrigPreciseCollisionLine(s, At(at), x1, y1, x2, y2)
+                    : PreciseCollisionLine(s, At(at), x1, y1, x2, y2);
+}
+
+bool Pair(const SSpritePlacement& a, const SSpritePlacement& b, bool original) {
+    const CSprite* sa = Sprite_Data(a.sprite);
+    const CSprite* sb = Sprite_Data(b.sprite);
+    if (!sa || !sb) return false;
+    return original ? OrigPreciseCollision(sa, At(a), sb, At(b)) : PreciseCollision(sa, At(a), sb, At(b));
+}
+
 CSprite::InstancePose PoseOf(CInstance* inst) {
     return CSprite::InstancePose{inst->GetImageIndex(), inst->i_x,           inst->i_y,
                                  inst->i_imagescalex,   inst->i_imagescaley, inst->i_imageangle,
@@ -99,4 +138,9 @@ void Sprite_Link() {
     g_pSpritePlayback = Playback;
     g_SpriteCollision.shape = Shape;
     g_SpriteCollision.scaledBox = ScaledBox;
+    g_SpriteCollision.precisePoint = Point;
+    g_SpriteCollision.preciseRectangle = Rectangle;
+    g_SpriteCollision.preciseEllipse = Ellipse;
+    g_SpriteCollision.preciseLine = Line;
+    g_SpriteCollision.precisePair = Pair;
 }
