@@ -143,8 +143,10 @@ bool OrigPreciseCollisionRectangle(const CSprite* s, const SpritePlacement& at, 
     const unsigned char* mask = s->GetMaskData(at.frame);
     if (!mask) return true;
     if (s->m_numFrames <= 0) return false;
-    const int x0 = static_cast<int>(std::max(at.bounds.left, r.left)), x1 = static_cast<int>(std::min(at.bounds.right, r.right));
-    const int y0 = static_cast<int>(std::max(at.bounds.top, r.top)), y1 = static_cast<int>(std::min(at.bounds.bottom, r.bottom));
+    const int x0 = static_cast<int>(std::max(at.bounds.left, r.left)),
+              x1 = static_cast<int>(std::min(at.bounds.right, r.right));
+    const int y0 = static_cast<int>(std::max(at.bounds.top, r.top)),
+              y1 = static_cast<int>(std::min(at.bounds.bottom, r.bottom));
     const bool plain = at.xscale == 1 && at.yscale == 1 && std::fabs(at.angle) < kPointAngle;
     const bool rotated = std::fabs(at.angle) >= kPointAngle;
     for (int j = y0; j <= y1; ++j)
@@ -169,8 +171,10 @@ bool PreciseCollisionEllipse(const CSprite* s, const SpritePlacement& at, const 
     const float cx = (e.left + e.right) / 2, cy = (e.top + e.bottom) / 2;
     const float rx = (e.right - e.left) / 2, ry = (e.bottom - e.top) / 2;
     if (!(rx > 0) || !(ry > 0)) return false;
-    const int x0 = static_cast<int>(std::max(at.bounds.left, e.left)), x1 = static_cast<int>(std::min(at.bounds.right, e.right));
-    const int y0 = static_cast<int>(std::max(at.bounds.top, e.top)), y1 = static_cast<int>(std::min(at.bounds.bottom, e.bottom));
+    const int x0 = static_cast<int>(std::max(at.bounds.left, e.left)),
+              x1 = static_cast<int>(std::min(at.bounds.right, e.right));
+    const int y0 = static_cast<int>(std::max(at.bounds.top, e.top)),
+              y1 = static_cast<int>(std::min(at.bounds.bottom, e.bottom));
     const bool plain = at.xscale == 1 && at.yscale == 1 && std::fabs(at.angle) < kPointAngle;
     const bool rotated = std::fabs(at.angle) >= kPointAngle;
     for (int j = y0; j <= y1; ++j)
@@ -220,8 +224,7 @@ bool PreciseCollisionLine(const CSprite* s, const SpritePlacement& at, float x1,
 }
 
 bool OrigPreciseCollisionLine(const CSprite* s, const SpritePlacement& at, float x1, float y1, float x2, float y2) {
-    if (x1 == x2 || y1 == y2)
-        return OrigPreciseCollisionRectangle(s, at, {x1, std::min(y1, y2), x2, std::max(y1, y2)});
+    if (x1 == x2 || y1 == y2) return OrigPreciseCollisionRectangle(s, at, {x1, std::min(y1, y2), x2, std::max(y1, y2)});
     const unsigned char* mask = s->GetMaskData(at.frame);
     if (!mask) return true;
     if (s->m_numFrames <= 0) return false;
@@ -234,13 +237,15 @@ bool OrigPreciseCollisionLine(const CSprite* s, const SpritePlacement& at, float
     if (std::fabs(x2 - x1) >= std::fabs(y2 - y1)) {
         if (x2 < x1) std::swap(x1, x2), std::swap(y1, y2);
         const float slope = (y2 - y1) / (x2 - x1);
-        const int from = static_cast<int>(std::max(at.bounds.left, x1)), to = static_cast<int>(std::min(at.bounds.right, x2));
+        const int from = static_cast<int>(std::max(at.bounds.left, x1)),
+                  to = static_cast<int>(std::min(at.bounds.right, x2));
         for (int x = from; x <= to; ++x)
             if (sample(float(x), y1 + (float(x) - x1) * slope)) return true;
     } else {
         if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
         const float slope = (x2 - x1) / (y2 - y1);
-        const int from = static_cast<int>(std::max(at.bounds.top, y1)), to = static_cast<int>(std::min(at.bounds.bottom, y2));
+        const int from = static_cast<int>(std::max(at.bounds.top, y1)),
+                  to = static_cast<int>(std::min(at.bounds.bottom, y2));
         for (int y = from; y <= to; ++y)
             if (sample(x1 + (float(y) - y1) * slope, float(y))) return true;
     }
@@ -252,8 +257,10 @@ bool PreciseCollision(const CSprite* a, const SpritePlacement& at, const CSprite
     const unsigned char* ma = a->GetMaskData(at.frame);
     const unsigned char* mb = b->GetMaskData(bt.frame);
     const bool ra = Rotated(at.angle), rb = Rotated(bt.angle);
-    const int x0 = Floor(std::max(at.bounds.left, bt.bounds.left)), x1 = Ceil(std::min(at.bounds.right, bt.bounds.right));
-    const int y0 = Floor(std::max(at.bounds.top, bt.bounds.top)), y1 = Ceil(std::min(at.bounds.bottom, bt.bounds.bottom));
+    const int x0 = Floor(std::max(at.bounds.left, bt.bounds.left)),
+              x1 = Ceil(std::min(at.bounds.right, bt.bounds.right));
+    const int y0 = Floor(std::max(at.bounds.top, bt.bounds.top)),
+              y1 = Ceil(std::min(at.bounds.bottom, bt.bounds.bottom));
     for (float py = float(y0) + 0.5f; py < float(y1); py += 1)
         for (float px = float(x0) + 0.5f; px < float(x1); px += 1) {
             float lx, ly;
@@ -272,8 +279,10 @@ bool OrigPreciseCollision(const CSprite* a, const SpritePlacement& at, const CSp
     const unsigned char* mb = b->GetMaskData(bt.frame);
     const float eps = float(g_KTLMathEpsilon);
     auto one = [eps](float v) { return v >= 1 - eps && v <= 1 + eps; };
-    const int x0 = static_cast<int>(std::max(at.bounds.left, bt.bounds.left)), x1 = static_cast<int>(std::min(at.bounds.right, bt.bounds.right));
-    const int y0 = static_cast<int>(std::max(at.bounds.top, bt.bounds.top)), y1 = static_cast<int>(std::min(at.bounds.bottom, bt.bounds.bottom));
+    const int x0 = static_cast<int>(std::max(at.bounds.left, bt.bounds.left)),
+              x1 = static_cast<int>(std::min(at.bounds.right, bt.bounds.right));
+    const int y0 = static_cast<int>(std::max(at.bounds.top, bt.bounds.top)),
+              y1 = static_cast<int>(std::min(at.bounds.bottom, bt.bounds.bottom));
     const bool unrotated = std::fabs(at.angle) <= eps && std::fabs(bt.angle) <= eps;
     if (unrotated && one(at.xscale) && one(at.yscale) && one(bt.xscale) && one(bt.yscale)) {
         const float ax = float(a->m_xOrigin) - std::nearbyint(at.x), ay = float(a->m_yOrigin) - std::nearbyint(at.y);

@@ -20,7 +20,7 @@ std::unique_ptr<CSprite> Masked(int w, int h, const std::vector<std::pair<int, i
     s->m_height = h;
     s->m_numFrames = 1;
     s->m_numBitmaps = 1;
-    s->m_ppBitmaps = new CBitmap32*[1]{MakeBitmap(w, h, opaque)};
+    s->m_ppBitmaps = new CBitmap32* [1] { MakeBitmap(w, h, opaque) };
     s->m_xOrigin = ox;
     s->m_yOrigin = oy;
     s->m_bboxMode = BBOX_MODE_MANUAL;
