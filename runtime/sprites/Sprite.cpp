@@ -427,3 +427,10 @@ void CSprite::GetBoundingBoxImg(tagZVRECT* rect, int frame) const {
     }
     if (frame < m_numBitmaps && m_ppBitmaps[frame]) m_ppBitmaps[frame]->BoundingBox(rect);
 }
+
+IBitmap* CSprite::GetBitmap32(int frame) const {
+    if (frame < 0 || frame >= m_numFrames || frame >= m_numBitmaps || m_type != SPRITE_KIND_BITMAP ||
+        !m_ppBitmaps[frame])
+        return nullptr;
+    return m_ppBitmaps[frame]->CreateBitmap32();
+}

@@ -9,6 +9,7 @@
 #include "runtime/graphics/TexturePageEntry.h"
 
 class CBitmap32;
+class IBitmap;
 class CSkeletonSprite;
 class CSequence;
 class CNineSliceData;
@@ -88,6 +89,8 @@ public:
     // The frame's page entry address, or its texture id, or -1.
     int64_t GetTexture(int frame) const;
     void FreeTexture();
+    // A new platform bitmap of a bitmap frame (the caller's), or null.
+    IBitmap* GetBitmap32(int frame) const;
     // The rectangle a frame's image covers within the frame.
     void GetBoundingBoxImg(tagZVRECT* rect, int frame) const;
     void Set_NineSliceData(CNineSliceData* data);

@@ -258,3 +258,67 @@ TEST(SpriteCulling, ASphereTouchingAPlaneIsVisible) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpritePages, ARunTimeSpriteTrimsItsOwnPageEntriesToItsPixels) {
+    CSprite s;
+    s.m_width = 8;
+    s.m_height = 6;
+    s.m_numFrames = s.m_numBitmaps = 2;
+    s.m_ppBitmaps = new CBitmap32* [2] { MakeBitmap(8, 6, {{2, 1}, {5, 3}}), MakeBitmap(8, 6, {}) };
+    s.InitTexture(false, false);
+    s.InitLocalTPE();
+    ASSERT_TRUE(s.m_bLocalTPE);
+    ASSERT_GE(s.m_pTextures[0], 0);
+    EXPECT_EQ(s.m_ppTPE[1]->texture, s.m_pTextures[1]);
+    s.ComputeMask(true, BBOX_MODE_AUTOMATIC, {}, 0, 0);
+    const ZVTPageEntry* e = s.m_ppTPE[0];
+    EXPECT_EQ((std::vector<int>{e->x, e->y, e->w, e->h, e->x_offset, e->y_offset}),
+              (std::vector<int>{2, 1, 4, 3, 2, 1}));
+    const ZVTPageEntry* blank = s.m_ppTPE[1];  // no opaque pixel: 1 x 1 at no offset
+    EXPECT_EQ((std::vector<int>{blank->w, blank->h, blank->x_offset, blank->y_offset}), (std::vector<int>{1, 1, 0, 0}));
+    EXPECT_EQ(Mask(s, 0), (std::vector<uint8_t>{0x80, 0x00, 0x10}));
+}
+
+TEST_F(SpritePages, CopiesOwnTheirTexturesAndEntries) {
+    // Bitmap frames: the copy has its own bitmaps, textures and entries.
+    CSprite a;
+    a.m_width = a.m_height = 4;
+    a.m_numFrames = a.m_numBitmaps = 1;
+    a.m_ppBitmaps = new CBitmap32* [1] { MakeBitmap(4, 4, {{1, 2}}) };
+    a.m_bbox = {0, 0, 3, 3};
+    a.InitTexture(false, false);
+    a.InitLocalTPE();
+    CSprite copy;
+    ASSERT_TRUE(copy.Assign(&a));
+    EXPECT_NE(copy.m_ppBitmaps[0], a.m_ppBitmaps[0]);
+    EXPECT_NE(copy.m_pTextures[0], a.m_pTextures[0]);
+    EXPECT_EQ(copy.m_ppTPE[0]->texture, copy.m_pTextures[0]);
+    EXPECT_EQ(Mask(copy, 0), (std::vector<uint8_t>{0, 0, 0x40, 0}));  // its own precise mask
+
+    // Frames that live only in the source's textures: each texture is copied
+    // and the entries point at the copies.
+    CSprite b;
+    b.m_width = b.m_height = 8;
+    b.m_numFrames = 1;
+    b.m_numTextures = 1;
+    b.m_pTextures = new int32_t[1]{Page()};
+    b.m_ppTPE = new ZVTPageEntry* [1] {
+        new ZVTPageEntry { 2, 2, 3, 2, 0, 0, 3, 2, 3, 2, int16_t(b.m_pTextures[0]) }
+    };
+    b.m_numTPE = b.m_numLocalTPE = 1;
+    b.m_bLocalTPE = true;
+    CSprite fromTextures;
+    ASSERT_TRUE(fromTextures.Assign(&b));
+    ASSERT_GE(fromTextures.m_pTextures[0], 0);
+    EXPECT_NE(fromTextures.m_pTextures[0], b.m_pTextures[0]);
+    EXPECT_EQ(fromTextures.m_ppTPE[0]->texture, fromTextures.m_pTextures[0]);
+    EXPECT_EQ(fromTextures.m_ppTPE[0]->x, 2);
+    CBitmap32* frame = fromTextures.GenerateBitmapDataForFrame(0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetData()->pixels[0], 0xFF000000u | 2u << 8 | 2u);  // the copied page's pixel (2, 2)
+    delete frame;
+}
+
+}  // namespace
