@@ -208,7 +208,11 @@ bool CSprite::LoadFromChunk(const DataFileView& f, uint32_t record) {
             m_pMaskBase = nullptr;
             if (masks > 0) {
                 const int64_t bytes = MaskBytes(m_bbox);
-                if (bytes < 0 || masks > 0x7FFFFFFFu) throw DataFileError("sprite masks over an empty bounding box");
+                if (bytes < 0) throw DataFileError("sprite masks over an empty bounding box");
+                // Checked without overflow: the block must fit in the file.
+                if (uint64_t(bytes) > f.size() || masks > f.size() / uint64_t(bytes))
+                    throw DataFileError("sprite masks (" + std::to_string(masks) + " of " + std::to_string(bytes) +
+                                        " bytes) run past the end of the file");
                 f.Require(masksAt + 4, uint64_t(bytes) * masks, "sprite masks");
                 m_pMaskBase = f.base() + masksAt + 4;
                 m_bSepMasks = masks == frames;

@@ -261,6 +261,9 @@ TEST_F(SpriteTable, ADamagedChunkIsRefusedAndTheOldTableStays) {
         {"frame count past the end", 84, 0x10000000u, false},
         {"page entry past the end", 88, 0x7FFFFFF0u, false},
         {"mask count past the end", 96, 5000000u, false},
+        // The box's right edge (with its bottom and the mask count set below):
+        // a mask count times the mask size that wraps around 64 bits.
+        {"masks whose total size overflows", 16, 0x7FFFFFF0u, false},
     };
     for (const Damage& d : cases) {
         SCOPED_TRACE(d.what);
@@ -270,6 +273,11 @@ TEST_F(SpriteTable, ADamagedChunkIsRefusedAndTheOldTableStays) {
         SpriteFile f(kPages, {r, BitmapRecord("spr_other", 8, 8, 1)});
         const uint32_t record = gamedata::ReadU32(f.bytes.data() + f.chunkOffset + 4);
         std::memcpy(f.bytes.data() + (d.inChunk ? f.chunkOffset : record) + d.at, &d.value, 4);
+        if (d.at == 16 && !d.inChunk) {
+            const uint32_t bottom = 0x7FFFFFF0u, masks = 0x40000000u;
+            std::memcpy(f.bytes.data() + record + 20, &bottom, 4);
+            std::memcpy(f.bytes.data() + record + 96, &masks, 4);
+        }
         EXPECT_THROW(f.Load(), DataFileError);
         EXPECT_EQ(Sprite_Number(), 1);
         EXPECT_EQ(Sprite_Data(0), kept);
