@@ -36,9 +36,18 @@ int32_t CeilDistance(int64_t dx, int64_t dy) {
 ZVTPageEntry** ReadPageEntries(const DataFileView& f, uint32_t at, uint32_t count) {
     f.Require(at, uint64_t(count) * 4, "sprite page-entry list");
     auto** entries = new ZVTPageEntry*[count ? count : 1];
-    for (uint32_t i = 0; i < count; ++i)
-        entries[i] =
-            reinterpret_cast<ZVTPageEntry*>(f.At(f.U32(at + 4 * i), sizeof(ZVTPageEntry), "sprite frame page entry"));
+    try {
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t offset = f.U32(at + 4 * i);
+            // Entries are read field by field in place: they must be 2-byte aligned.
+            if (offset & 1)
+                throw DataFileError("sprite frame page entry at offset " + std::to_string(offset) + " is not aligned");
+            entries[i] = reinterpret_cast<ZVTPageEntry*>(f.At(offset, sizeof(ZVTPageEntry), "sprite frame page entry"));
+        }
+    } catch (...) {
+        delete[] entries;
+        throw;
+    }
     return entries;
 }
 
@@ -282,6 +291,8 @@ bool CSprite::LoadFromChunk(const DataFileView& f, uint32_t record) {
                 break;
         }
         if (sequence != 0) {
+            // The record starts 4 bytes after the offset.
+            f.Require(sequence, 44, "sprite sequence record");
             m_pSequence = new CSequence();
             LoadSequence(m_pSequence, f, sequence + 4);
             m_xOrigin = static_cast<int32_t>(m_pSequence->m_xorigin);

@@ -260,6 +260,8 @@ TEST_F(SpriteTable, ADamagedChunkIsRefusedAndTheOldTableStays) {
         {"nine-slice past the end", 80, 0x7FFFFFF0u, false},
         {"frame count past the end", 84, 0x10000000u, false},
         {"page entry past the end", 88, 0x7FFFFFF0u, false},
+        {"page entry at an odd offset", 88, 41u, false},
+        {"sequence offset that wraps around", 76, 0xFFFFFFFEu, false},
         {"mask count past the end", 96, 5000000u, false},
         // The box's right edge (with its bottom and the mask count set below):
         // a mask count times the mask size that wraps around 64 bits.
