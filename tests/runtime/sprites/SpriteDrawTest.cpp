@@ -219,3 +219,27 @@ TEST_F(SpriteDraw, ASpriteOutsideTheViewIsNotDrawnUnlessCullingIsOff) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpriteDrawSlots, FramesWithoutPageEntriesDrawByTextureId) {
+    DrawRecorder recorder;
+    const bool cull = CSprite::ms_ignoreCull;
+    CSprite::ms_ignoreCull = true;
+    CSprite s;
+    s.m_width = s.m_height = 4;
+    s.m_numFrames = s.m_numTextures = 2;
+    s.m_pTextures = new int32_t[2]{41, 42};  // not real slots: cleared before the sprite frees them
+    EXPECT_EQ(s.GetTexture(-1), 42);
+    s.Draw(1, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+    s.DrawPart(0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1);
+    s.DrawPos(0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 1);  // needs a page entry: nothing
+    ASSERT_EQ(recorder.draws().size(), 2u);
+    EXPECT_EQ(recorder.draws()[0].entry, nullptr);
+    EXPECT_EQ(recorder.draws()[0].texture, 42);
+    EXPECT_EQ(recorder.draws()[1].texture, 41);
+    s.m_pTextures[0] = s.m_pTextures[1] = -1;
+    CSprite::ms_ignoreCull = cull;
+}
+
+}  // namespace
