@@ -8,6 +8,7 @@
 #include "runtime/layers/Tileset.h"
 #include "runtime/run/startup/Script.h"
 #include "runtime/run/time/TimeLine.h"
+#include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Path.h"
 #include "runtime/world/RoomList.h"
@@ -17,7 +18,6 @@ namespace {
 // Asset tables that this runtime does not load yet (their subsystems are not
 // part of it): a name is never found in them and an index names nothing.
 // Each becomes a call of its table's own lookup when that table arrives.
-int SpriteTableFind(const char*) { return -1; }
 int SoundTableFind(const char*) { return -1; }
 int FontTableFind(const char*) { return -1; }
 int ShaderTableFind(const char*) { return -1; }
@@ -39,7 +39,7 @@ int RoomFind(const char* name) { return Room_Find(name); }
 // The order decides which kind a name shared by two kinds is found as.
 const LookupStep kLookupOrder[] = {
     {ObjectFind, eAssetType_Object},
-    {SpriteTableFind, eAssetType_Sprite},
+    {Sprite_Find, eAssetType_Sprite},
     {SoundTableFind, eAssetType_Sound},
     {Tileset_Find, eAssetType_Tileset},
     {Path_Find, eAssetType_Path},
@@ -107,6 +107,7 @@ const char* ResourceGetName(int index, eAssetType kind) {
         case eAssetType_Path:
             return Path_Exists(index) ? Path_Name(index) : nullptr;
         case eAssetType_Sprite:
+            return Sprite_Exists(index) ? Sprite_Name(index) : nullptr;
         case eAssetType_Sound:
         case eAssetType_Font:
         case eAssetType_Shader:

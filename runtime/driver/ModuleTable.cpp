@@ -37,7 +37,9 @@
 #include "runtime/run/startup/RollbackVariables.h"
 #include "runtime/run/startup/RunLinks.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
+#include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Path.h"
+#include "runtime/world/SpriteLinks.h"
 #include "runtime/world/WorldLinks.h"
 
 namespace {
@@ -50,7 +52,7 @@ void GraphicsDisplay_Link() { g_PendingVariableSources.antialiasLevels = GR_D3D_
 
 // The chunks of modules still to be built, each in the row of its owner.
 constexpr ModuleChunk kTilesetChunks[] = {{"BGND", Tileset_Load}};
-constexpr ModuleChunk kSpriteChunks[] = {{"SPRT", nullptr}};
+constexpr ModuleChunk kSpriteChunks[] = {{"SPRT", Sprite_Load}};
 constexpr ModuleChunk kFontChunks[] = {{"FONT", nullptr}};
 constexpr ModuleChunk kShaderChunks[] = {{"SHDR", nullptr}};
 constexpr ModuleChunk kTextureGroupChunks[] = {{"TGIN", nullptr}};
@@ -81,8 +83,12 @@ const KestovaModule kModules[] = {
     {.name = module::kNetworking},
     {.name = module::kSequenceMain, .chunks = kSequenceChunks},
     {.name = module::kMotionGrid, .quit = FINALIZE_Motion_Grid},
-    {.name = module::kSpriteClass},
-    {.name = module::kSpriteMain, .chunks = kSpriteChunks},
+    {.name = module::kSpriteClass, .quit = FINALIZE_Sprite_Class},
+    {.name = module::kSpriteMain,
+     .link = Sprite_Link,
+     .quit = FINALIZE_Sprite_Main,
+     .loadBegin = Sprite_Init,
+     .chunks = kSpriteChunks},
     {.name = module::kVertexFormats, .quit = FINALIZE_VertexFormats},
     {.name = module::kGraphicsDisplay, .link = GraphicsDisplay_Link, .quit = FINALIZE_Graphics_Display},
     {.name = module::kTileset,

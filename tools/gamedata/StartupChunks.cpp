@@ -92,7 +92,7 @@ void WriteTxtr(GameDataWriter& w, const std::vector<TextureRecord>& textures) {
     w.endChunk();
 }
 
-void WriteTpag(GameDataWriter& w, const std::vector<TexturePageEntry>& pages) {
+void WriteTpag(GameDataWriter& w, const std::vector<TexturePageEntry>& pages, std::vector<Label>* entryLabels) {
     w.beginChunk("TPAG");
     w.u32(static_cast<uint32_t>(pages.size()));
     std::vector<Label> labels;
@@ -107,6 +107,7 @@ void WriteTpag(GameDataWriter& w, const std::vector<TexturePageEntry>& pages) {
                           p.originalHeight, p.texture})
             w.u16(static_cast<uint16_t>(v));
     }
+    if (entryLabels) *entryLabels = labels;
     w.endChunk();
 }
 

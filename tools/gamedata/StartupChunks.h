@@ -10,6 +10,7 @@
 namespace gamedata {
 
 class GameDataWriter;
+struct Label;
 
 struct OptionsChunk {
     uint64_t flags = 0;
@@ -44,7 +45,8 @@ struct TexturePageEntry {
     int16_t x = 0, y = 0, w = 0, h = 0, xOffset = 0, yOffset = 0, cropWidth = 0, cropHeight = 0, originalWidth = 0,
             originalHeight = 0, texture = 0;
 };
-void WriteTpag(GameDataWriter& w, const std::vector<TexturePageEntry>& pages);
+// `labels`, when given, receives each entry's label (for records that point at entries).
+void WriteTpag(GameDataWriter& w, const std::vector<TexturePageEntry>& pages, std::vector<Label>* labels = nullptr);
 
 // The new layouts (format version 15 and later), without use chains.
 struct VariableRecord {

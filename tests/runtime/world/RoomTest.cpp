@@ -15,6 +15,7 @@
 #include "runtime/world/ObjectLists.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
+#include "runtime/world/SpriteCollision.h"
 #include "tests/runtime/world/WorldFixture.h"
 
 namespace {
@@ -111,6 +112,10 @@ TEST_F(Rooms, RemoveMarkedRebuildsTheTreesOnceOnlyForLargeBatches) {
     solid.solid = true;
     solid.sprite = 0;  // instances without a sprite have no box to enter in a tree
     Load({solid});
+    // A stand-in for the sprite table: every sprite 4 x 4.
+    const SpriteCollisionHooks savedHooks = g_SpriteCollision;
+    const SpriteGeometryFn savedGeometry = g_pSpriteGeometry;
+    g_SpriteCollision = SpriteCollisionHooks{};
     g_pSpriteGeometry = [](int, int* w, int* h, int* ox, int* oy, int* images) {
         *w = *h = 4;
         *ox = *oy = 0;
@@ -135,7 +140,8 @@ TEST_F(Rooms, RemoveMarkedRebuildsTheTreesOnceOnlyForLargeBatches) {
         EXPECT_EQ(CInstance::ms_markedCount, 0);
         room.ClearInstances(false);
     }
-    g_pSpriteGeometry = nullptr;
+    g_pSpriteGeometry = savedGeometry;
+    g_SpriteCollision = savedHooks;
     Run_Room = nullptr;
 }
 

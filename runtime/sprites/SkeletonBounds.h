@@ -1,0 +1,15 @@
+// Measuring a posed skeleton: the rectangle its region and mesh attachments
+// cover in world space, whole numbers truncated toward zero.
+#pragma once
+
+#include "runtime/graphics/ColourConversions.h"
+
+struct spSkeleton;
+
+// The skeleton as posed; false when no slot shows a region or a mesh.
+bool GetSkeletonBounds(spSkeleton* skeleton, tagZVRECT* rect);
+// Updates the world transform and measures; when nothing shows, tries each
+// skin of the skeleton's data in turn until one gives bounds.
+bool GetSkeletonSpriteBounds(spSkeleton* skeleton, tagZVRECT* rect);
+// The same, as a width and height rounded to whole pixels.
+bool GetSkeletonSpriteSize(spSkeleton* skeleton, int* width, int* height);

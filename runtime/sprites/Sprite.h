@@ -1,0 +1,229 @@
+// Sprites: an image resource of one or more frames with a size, an origin,
+// a bounding box and collision masks. Frames live on texture pages (the
+// data file's), or in bitmaps and textures the sprite made itself.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/graphics/ColourConversions.h"
+#include "runtime/graphics/TexturePageEntry.h"
+
+class CBitmap32;
+class IBitmap;
+class CSkeletonSprite;
+class CSequence;
+class CNineSliceData;
+class CInstance;
+class DataFileView;
+
+// Sprite kinds.
+enum : int32_t {
+    SPRITE_KIND_BITMAP = 0,
+    SPRITE_KIND_SWF = 1,
+    SPRITE_KIND_SKELETON = 2,
+    SPRITE_KIND_VECTOR = 3,
+};
+
+// Bounding-box modes.
+enum : int32_t {
+    BBOX_MODE_AUTOMATIC = 0,
+    BBOX_MODE_FULL_IMAGE = 1,
+    BBOX_MODE_MANUAL = 2,
+};
+
+// The frame count a skeletal sprite reports.
+constexpr int32_t kSkeletonFrameCount = 2147483647;
+
+// One collision mask: one bit per pixel of the bounding box, rows of
+// ((int)(right - left + 1) + 7) / 8 bytes, the leftmost pixel in bit 7.
+struct CMask {
+    int32_t m_size = 0;
+    uint8_t* m_pMaskData = nullptr;
+};
+
+// The least of a sprite's sequence that the sprite reads: its header.
+class CSequence {
+public:
+    char* m_pName = nullptr;
+    int32_t m_loopmode = 0;
+    float m_playbackSpeed = 0;
+    int32_t m_playbackSpeedType = 0;
+    float m_length = 0;
+    float m_xorigin = 0, m_yorigin = 0;
+    float m_volume = 1;
+    float m_width = 0, m_height = 0;
+    ~CSequence();
+};
+// Fills a sequence from its record in the data file (the header fields);
+// throws DataFileError when the record lies outside the file.
+void LoadSequence(CSequence* sequence, const DataFileView& file, uint32_t record);
+
+// Nine-slice settings of a bitmap sprite: borders in pixels, whether they are
+// used, and one tile mode per part (left, top, right, bottom, centre).
+class CNineSliceData {
+public:
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool enabled = false;
+    int32_t tilemode[5] = {0, 0, 0, 0, 0};
+    // The cached geometry must be rebuilt before the next draw.
+    bool dirty = true;
+};
+
+class CSprite {
+public:
+    CSprite();
+    virtual ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+
+    static void Free(CSprite* sprite) { delete sprite; }
+    void Clear();
+    // Fills the sprite from the record at file offset `record`. Every offset
+    // and count is checked against the file: a damaged record throws
+    // DataFileError, leaving the sprite cleared.
+    bool LoadFromChunk(const DataFileView& file, uint32_t record);
+    // A deep copy of a bitmap sprite; false (nothing changed) for another kind.
+    bool Assign(const CSprite* source);
+    void InitTexture(bool fromRaw, bool mipmaps);
+    void InitLocalTPE();
+    // The frame's page entry address, or its texture id, or -1.
+    int64_t GetTexture(int frame) const;
+    void FreeTexture();
+    // A new platform bitmap of a bitmap frame (the caller's), or null.
+    IBitmap* GetBitmap32(int frame) const;
+    // The rectangle a frame's image covers within the frame.
+    void GetBoundingBoxImg(tagZVRECT* rect, int frame) const;
+    void Set_NineSliceData(CNineSliceData* data);
+    bool NineSliceEnabled() const { return m_pNineSlice && m_pNineSlice->enabled; }
+
+    // Bounding boxes and masks.
+    void SetBoundingBox(const tagZVRECT& rect);
+    void SetBoundingBoxMode(int mode);
+    void ComputeBoundingBox();
+    void CreateMask();
+    void ComputeMask(bool sepMasks, int bboxMode, const tagZVRECT& rect, int kind, uint32_t tolerance);
+    const uint8_t* GetMaskData(int frame) const;
+    // The box the mask of GetMaskData(frame) was built over.
+    tagZVRECT GetMaskBox() const;
+    void FreeMask();
+    // Fills one mask over the current box from a bitmap: kind 0 from alpha
+    // above `tolerance` (alpha shifted into the top byte), 2 an ellipse, 3 a
+    // diamond; `previous`, when given, is OR-ed in.
+    void TMaskCreate(const CMask* previous, CMask* mask, CBitmap32* bitmap, int kind, uint32_t tolerance) const;
+    bool GenerateBitmapData();
+    CBitmap32* GenerateBitmapDataForFrame(int frame) const;
+    void FreeBitmapData();
+    void UpdateAutomaticBoundingBoxForNewFrame();
+    void ComputeCullRadius();
+    // The box relative to the origin at an instance's scale; `compatibility`
+    // (collision-compatibility mode) trims right and bottom by one pixel.
+    void GetScaledBoundingBox(float xscale, float yscale, bool compatibility, float* left, float* top, float* right,
+                              float* bottom) const;
+
+    // Drawing (angles in degrees, colours 24-bit with red lowest, alpha 0-1).
+    void Draw(float imageIndex, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+              float alpha) const;
+    void Draw(CInstance* inst) const;
+    void DrawSimple(float imageIndex, float x, float y) const;
+    void DrawSimple(CInstance* inst) const;
+    void DrawPos(float imageIndex, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                 uint32_t colour, float alpha) const;
+    void DrawStretched(float imageIndex, float x, float y, float width, float height, uint32_t colour,
+                       float alpha) const;
+    void DrawPart(float imageIndex, float left, float top, float width, float height, float x, float y, float xscale,
+                  float yscale, uint32_t colour, float alpha) const;
+    void DrawGeneral(float imageIndex, float left, float top, float width, float height, float x, float y, float xscale,
+                     float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) const;
+    void DrawTiled(float imageIndex, float x, float y, float xscale, float yscale, bool tileX, bool tileY, float areaX,
+                   float areaY, float areaW, float areaH, uint32_t colour, float alpha) const;
+
+    // The instance forms, with the instance's values gathered by the caller
+    // (Draw(CInstance*) and DrawSimple(CInstance*) are the world's).
+    struct InstancePose {
+        float imageIndex, x, y, xscale, yscale, angle;
+        uint32_t colour;
+        float alpha;
+        CInstance* inst;
+    };
+    void DrawInstance(const InstancePose& pose) const;
+    void DrawSimpleInstance(const InstancePose& pose) const;
+
+    // Frustum culling is skipped while set (the graphics core's switch, which
+    // projections and surface targets set and restore).
+    static bool& ms_ignoreCull;
+
+    int32_t m_numMasks = 0;
+    CMask* m_pMasks = nullptr;
+    int32_t m_numBitmaps = 0;
+    CBitmap32** m_ppBitmaps = nullptr;
+    int32_t m_numTextures = 0;
+    int32_t* m_pTextures = nullptr;
+    ZVTPageEntry** m_ppTPE = nullptr;
+    CSkeletonSprite* m_pSkeleton = nullptr;
+    const uint8_t* m_pMaskBase = nullptr;
+    const char* m_pName = nullptr;
+    void** m_ppSWFDictionary = nullptr;
+    void* m_pSWFTimeline = nullptr;
+    void** m_ppVectorShapes = nullptr;
+    int32_t m_numVectorShapes = 0;
+    int32_t* m_pVectorFrameShapes = nullptr;
+    CSequence* m_pSequence = nullptr;
+    CNineSliceData* m_pNineSlice = nullptr;
+    int32_t m_numSWFDictionary = 0;
+    int32_t m_bboxMode = BBOX_MODE_AUTOMATIC;
+    tagZVRECT m_bbox = {0, 0, 0, 0};
+    int32_t m_numFrames = 0;
+    int32_t m_width = 1, m_height = 1;
+    int32_t m_xOrigin = 0, m_yOrigin = 0;
+    int32_t m_cullRadius = 0;
+    int32_t m_textureFormat = 6;
+    int32_t m_numLocalTPE = 0;
+    int32_t m_index = 0;
+    int32_t m_numFileMasks = 0;
+    float m_playbackSpeed = 30.0f;
+    int32_t m_playbackSpeedType = 0;
+    int32_t m_type = SPRITE_KIND_BITMAP;
+    bool m_bFromGameData = false;
+    int32_t m_collisionKind = 1;
+    bool m_bMasksCreated = false;
+    bool m_bTransparent = true;
+    bool m_bSmooth = false;
+    bool m_bPreload = true;
+    bool m_bSepMasks = true;
+    bool m_bLocalTPE = false;
+    // The box the stored masks were built for (the record's box): a box
+    // changed later must not change how the stored block is read.
+    tagZVRECT m_fileMaskBox = {0, 0, 0, 0};
+    // The length of m_ppTPE (the frame count of a bitmap sprite, the atlas
+    // pages of a skeletal one).
+    int32_t m_numTPE = 0;
+
+private:
+    void ClearMasks();
+    bool SelectFrame(float imageIndex, bool instanceForm, int* frame) const;
+    bool Culled(float x, float y, float radius) const;
+    void DrawScaled(float imageIndex, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                    float alpha, bool instanceForm, CInstance* inst) const;
+    void DrawUnscaled(float imageIndex, float x, float y, bool instanceForm, CInstance* inst) const;
+};
+
+// What the skeleton module provides for skeletal sprites; until it is
+// installed (null entries) a skeletal sprite is frameless and draws nothing.
+struct SkeletonSpriteHooks {
+    // Builds the skeleton data from the payload at `payload` (the skeleton
+    // header); null with an error text when it yields no skeleton.
+    CSkeletonSprite* (*load)(const DataFileView& file, uint32_t payload, const CSprite* sprite,
+                             const char** error) = nullptr;
+    void (*free)(CSkeletonSprite* skeleton) = nullptr;
+    // The frame count of the default animation.
+    int (*frameCount)(CSkeletonSprite* skeleton) = nullptr;
+    void (*draw)(CSkeletonSprite* skeleton, float frame, float x, float y, float xscale, float yscale, float angle,
+                 uint32_t colour, float alpha, const CSprite* sprite, CInstance* inst) = nullptr;
+};
+extern SkeletonSpriteHooks g_SkeletonSpriteHooks;
+
+// A value wrapped into [0, m) in single precision; unchanged when m <= 0 or
+// it already lies in [0, m).
+float fwrap(float value, float m);
+// The frame an image index shows on a sprite of `count` frames.
+int GetIndexFromImageIndex(float imageIndex, int count);

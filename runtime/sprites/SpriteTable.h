@@ -1,0 +1,35 @@
+// The sprite table: every sprite by its integer id, with names and the
+// lookup by name. Slots are never reused: a deleted sprite leaves an empty
+// slot and the table never shrinks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CSprite;
+
+// Deletes every sprite and name (count 0) and empties the lookup.
+void Sprite_Init();
+// Reads the "SPRT" chunk into the table. A damaged chunk throws
+// DataFileError and leaves the table as it was.
+void Sprite_Load(uint8_t* data, uint32_t length, uint8_t* base);
+// The textures of every sprite, once graphics are up.
+void Sprite_InitTextures();
+int Sprite_Number();
+bool Sprite_Exists(int id);
+// "<undefined>" for a bad id or an empty slot.
+const char* Sprite_Name(int id);
+// The id of the sprite of that name (letter case counts), -1 when none.
+int Sprite_Find(const char* name);
+CSprite* Sprite_Data(int id);
+void Sprite_List(std::vector<int>& out);
+int CountSprites();
+bool Sprite_Delete(int id);
+void Sprite_Free();
+void Sprite_FreeTextures();
+// The number of sprites the data file defined (ids below it are its own).
+int Sprite_OriginalNumber();
+// Appends a sprite made at run time under a name; returns its id.
+int Sprite_Add(CSprite* sprite, const char* name);
+void FINALIZE_Sprite_Main();
+void FINALIZE_Sprite_Class();

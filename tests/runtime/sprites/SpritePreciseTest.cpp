@@ -1,0 +1,125 @@
+// Precise collision against a sprite's mask: points, rectangles, ellipses,
+// segments and pairs, their compatibility forms, rotation, and the
+// nine-slice back-mapping.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "runtime/graphics/images/Bitmap32.h"
+#include "runtime/sprites/Sprite.h"
+#include "runtime/sprites/SpritePrecise.h"
+#include "tests/runtime/sprites/SpriteFixture.h"
+
+namespace {
+
+// A one-frame w x h sprite whose mask covers the whole frame, solid at `opaque`.
+std::unique_ptr<CSprite> Masked(int w, int h, const std::vector<std::pair<int, int>>& opaque, int ox = 0, int oy = 0) {
+    auto s = std::make_unique<CSprite>();
+    s->m_width = w;
+    s->m_height = h;
+    s->m_numFrames = 1;
+    s->m_numBitmaps = 1;
+    s->m_ppBitmaps = new CBitmap32* [1] { MakeBitmap(w, h, opaque) };
+    s->m_xOrigin = ox;
+    s->m_yOrigin = oy;
+    s->m_bboxMode = BBOX_MODE_MANUAL;
+    s->m_bbox = {0, 0, float(w - 1), float(h - 1)};
+    s->CreateMask();
+    return s;
+}
+
+SpritePlacement At(float x, float y, float w, float h, float xs = 1, float ys = 1, float angle = 0) {
+    return SpritePlacement{0, {x, y, x + w * xs, y + h * ys}, x, y, xs, ys, angle};
+}
+
+TEST(SpritePrecise, PointsSampleTheMaskWithRoundingDown) {
+    auto s = Masked(8, 8, {{3, 4}, {7, 0}});
+    const SpritePlacement at = At(100, 50, 8, 8);
+    EXPECT_TRUE(PreciseCollisionPoint(s.get(), at, 103.5f, 54.2f));
+    EXPECT_FALSE(PreciseCollisionPoint(s.get(), at, 104, 54));
+    EXPECT_TRUE(PreciseCollisionPoint(s.get(), at, 107.9f, 50));  // the last column, box right + 0.9
+    EXPECT_FALSE(PreciseCollisionPoint(s.get(), at, 108, 50));    // box right + 1 is outside
+    // Rounded down, -0.5 lies outside; unrounded it truncates into column 0.
+    auto left = Masked(2, 1, {{0, 0}});
+    EXPECT_FALSE(ColMaskSet(left.get(), -0.5f, 0, left->GetMaskData(0), 1, 1, true));
+    EXPECT_TRUE(ColMaskSet(left.get(), -0.5f, 0, left->GetMaskData(0), 1, 1, false));
+    // No mask bits: solid everywhere. No frames: no collision.
+    EXPECT_TRUE(ColMaskSet(left.get(), 99, 99, nullptr, 1, 1, true));
+    CSprite none;
+    EXPECT_FALSE(PreciseCollisionPoint(&none, at, 100, 50));
+}
+
+TEST(SpritePrecise, ScaleOriginAndRotationTakeThePointIntoTheFrame) {
+    auto s = Masked(8, 8, {{6, 1}}, 4, 4);
+    // Scaled by 2 about the origin (4, 4): frame pixel 6 spans room x 104..108.
+    EXPECT_TRUE(PreciseCollisionPoint(s.get(), At(100, 100, 8, 8, 2, 2), 105, 94.5f));
+    EXPECT_FALSE(PreciseCollisionPoint(s.get(), At(100, 100, 8, 8, 2, 2), 103, 94.5f));
+    // Turned 90 degrees counter-clockwise on screen: the pixel up and to the
+    // right of the origin turns to up and to the left of it.
+    EXPECT_TRUE(PreciseCollisionPoint(s.get(), At(100, 100, 8, 8, 1, 1, 90), 97.5f, 97.5f));
+    EXPECT_FALSE(PreciseCollisionPoint(s.get(), At(100, 100, 8, 8, 1, 1, 90), 102.5f, 97.5f));
+}
+
+TEST(SpritePrecise, RectanglesEllipsesAndSegmentsHitOnlySolidPixels) {
+    auto s = Masked(8, 8, {{6, 6}});
+    const SpritePlacement at = At(0, 0, 8, 8);
+    EXPECT_FALSE(PreciseCollisionRectangle(s.get(), at, {0, 0, 5, 5}));  // transparent part only
+    EXPECT_TRUE(PreciseCollisionRectangle(s.get(), at, {5, 5, 7, 7}));
+    EXPECT_FALSE(OrigPreciseCollisionRectangle(s.get(), at, {0, 0, 5, 5}));
+    EXPECT_TRUE(OrigPreciseCollisionRectangle(s.get(), at, {6, 6, 6, 6}));
+    EXPECT_TRUE(PreciseCollisionEllipse(s.get(), at, {4, 4, 8, 8}));
+    EXPECT_FALSE(PreciseCollisionEllipse(s.get(), at, {0, 0, 4, 4}));
+    EXPECT_TRUE(PreciseCollisionLine(s.get(), at, 0, 0, 7.5f, 7.5f));
+    EXPECT_FALSE(PreciseCollisionLine(s.get(), at, 0, 7.5f, 7.5f, 0));
+    EXPECT_TRUE(OrigPreciseCollisionLine(s.get(), at, 0, 6, 7, 6));  // horizontal: a one-pixel-high rectangle
+    EXPECT_FALSE(OrigPreciseCollisionLine(s.get(), at, 0, 5, 7, 5));
+    // A sprite without mask bits collides with any rectangle over its box.
+    CSprite bare;
+    bare.m_numFrames = 1;
+    EXPECT_TRUE(PreciseCollisionRectangle(&bare, at, {0, 0, 1, 1}));
+}
+
+TEST(SpritePrecise, PairsNeedBothMasksSolidAtOnePoint) {
+    auto a = Masked(4, 4, {{0, 0}});
+    auto b = Masked(4, 4, {{3, 3}});
+    // b's solid pixel lands on a's at (10, 10).
+    EXPECT_TRUE(PreciseCollision(a.get(), At(10, 10, 4, 4), b.get(), At(7, 7, 4, 4)));
+    EXPECT_FALSE(PreciseCollision(a.get(), At(10, 10, 4, 4), b.get(), At(8, 7, 4, 4)));
+    EXPECT_FALSE(PreciseCollision(a.get(), At(10, 10, 4, 4, 0, 1), b.get(), At(7, 7, 4, 4)));
+    // Compatibility: an unscaled instance at 10.6 samples as if it were at 11.
+    EXPECT_TRUE(OrigPreciseCollision(a.get(), At(10.6f, 10, 4, 4), b.get(), At(8, 7, 4, 4)));
+    EXPECT_FALSE(OrigPreciseCollision(a.get(), At(10.4f, 10, 4, 4), b.get(), At(8, 7, 4, 4)));
+}
+
+TEST(SpritePrecise, NineSliceCentresRepeatMirrorOrLeaveBlank) {
+    // A 6 x 1 frame, borders of 2: the centre is columns 2 and 3; only 2 is solid.
+    auto s = Masked(6, 1, {{2, 0}});
+    auto* n = new CNineSliceData();
+    n->left = n->right = 2;
+    n->enabled = true;
+    s->Set_NineSliceData(n);
+    const unsigned char* mask = s->GetMaskData(0);
+    // Drawn 3 times as wide the centre is 14 pixels of 2-pixel tiles; local
+    // x 2/3 + 2.2/3 lies 0.2 pixels into the second tile.
+    const float second = (2.0f + 2.2f) / 3.0f;
+    struct Case {
+        int mode;
+        bool solid;
+    };
+    for (const Case c : {Case{3, false}, Case{1, true}, Case{2, false}}) {
+        n->tilemode[4] = c.mode;
+        EXPECT_EQ(ColMaskSet(s.get(), second, 0, mask, 3, 1, false), c.solid) << "mode " << c.mode;
+    }
+    // Mirrored, the tile's last column shows column 2 again.
+    n->tilemode[4] = 2;
+    EXPECT_TRUE(ColMaskSet(s.get(), (2.0f + 3.9f) / 3.0f, 0, mask, 3, 1, false));
+    n->tilemode[4] = 4;  // hidden
+    EXPECT_FALSE(ColMaskSet(s.get(), 2.1f, 0, mask, 3, 1, false));
+    // Borders that leave no centre never divide by zero.
+    n->left = n->right = 3;
+    n->tilemode[4] = 1;
+    EXPECT_FALSE(ColMaskSet(s.get(), 1.5f, 0, mask, 3, 1, false));
+}
+
+}  // namespace
