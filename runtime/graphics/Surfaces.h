@@ -115,6 +115,9 @@ struct SurfaceCameraLink {
 };
 void Surfaces_SetCameraLink(const SurfaceCameraLink& link);
 
+// Hands shut-down, the clears and the buffers what they need of the surfaces.
+void Surfaces_Link();
+
 // Back to the start: every surface freed, the stack empty, the id counter 0 (tests).
 void Surfaces_ResetForTest();
 

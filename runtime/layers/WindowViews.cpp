@@ -413,6 +413,7 @@ void GraphicsWindow_Link() {
     Surfaces_SetCameraLink(link);
     TextureDraw_SetActiveCamera3DSource(ActiveCameraIs3D);
     WindowMouse_SetGUIConverter(GUIConvert);
+    Surfaces_Link();
 }
 
 void WindowViews_ResetForTest() {

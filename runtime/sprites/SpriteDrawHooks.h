@@ -35,3 +35,6 @@ struct SpriteTextureDrawHooks {
                       uint32_t colour, float alpha, int frame, const CSprite* sprite, bool stretched) = nullptr;
 };
 extern SpriteTextureDrawHooks g_SpriteDraw;
+// Fills the bitmap drawers with the graphics core's texture draws (the
+// nine-slice drawer stays with its own module).
+void SpriteDraw_InstallTextureDraws();

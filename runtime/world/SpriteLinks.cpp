@@ -1,6 +1,8 @@
 // The sprite table seen from the world.
 #include "runtime/world/SpriteLinks.h"
 
+#include "runtime/sprites/SpriteDrawHooks.h"
+
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpritePrecise.h"
 #include "runtime/sprites/SpriteTable.h"
@@ -143,4 +145,5 @@ void Sprite_Link() {
     g_SpriteCollision.preciseEllipse = Ellipse;
     g_SpriteCollision.preciseLine = Line;
     g_SpriteCollision.precisePair = Pair;
+    SpriteDraw_InstallTextureDraws();
 }

@@ -1,6 +1,8 @@
 // Finding and reading the game, binding the compiled tables, preparing the game.
 #include "runtime/run/startup/Binding.h"
 
+#include "runtime/sprites/SpriteTable.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -358,6 +360,8 @@ bool InitGraphics() {
     }
     init_csol.Output("Tileset_InitTextures()\n");
     Tileset_InitTextures();
+    init_csol.Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
     Graphics::EndInit();
     return true;
 }
