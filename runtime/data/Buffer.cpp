@@ -950,6 +950,8 @@ IBuffer* GetIBuffer(int index) {
     return index >= 0 && size_t(index) < s_buffers.size() ? s_buffers[size_t(index)] : nullptr;
 }
 
+int Buffer_Count() { return static_cast<int>(s_buffers.size()); }
+
 void FreeIBuffer(int index) {
     if (IBuffer* b = GetIBuffer(index)) {
         delete b;

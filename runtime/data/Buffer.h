@@ -173,5 +173,7 @@ uint16_t half_mul(uint16_t a, uint16_t b);
 // buffer of an index (or null), freeing one and freeing all.
 int CreateBuffer(int size, int kind, int alignment);
 IBuffer* GetIBuffer(int index);
+// The number of buffer slots handed out (freed ones included).
+int Buffer_Count();
 void FreeIBuffer(int index);
 void FreeAllBuffers();
