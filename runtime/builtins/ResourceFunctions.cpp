@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runtime/builtins/SpriteTable.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/layers/Tileset.h"
@@ -17,7 +18,6 @@ namespace {
 // Asset tables that this runtime does not load yet (their subsystems are not
 // part of it): a name is never found in them and an index names nothing.
 // Each becomes a call of its table's own lookup when that table arrives.
-int SpriteTableFind(const char*) { return -1; }
 int SoundTableFind(const char*) { return -1; }
 int FontTableFind(const char*) { return -1; }
 int ShaderTableFind(const char*) { return -1; }
@@ -35,11 +35,12 @@ int ObjectFind(const char* name) { return Object_Find(name); }
 int TimeLineFind(const char* name) { return TimeLine_Find(name); }
 int ScriptFind(const char* name) { return Script_Find_Id(name); }
 int RoomFind(const char* name) { return Room_Find(name); }
+int SpriteFind(const char* name) { return spritetable::Sprite_Find(name); }
 
 // The order decides which kind a name shared by two kinds is found as.
 const LookupStep kLookupOrder[] = {
     {ObjectFind, eAssetType_Object},
-    {SpriteTableFind, eAssetType_Sprite},
+    {SpriteFind, eAssetType_Sprite},
     {SoundTableFind, eAssetType_Sound},
     {Tileset_Find, eAssetType_Tileset},
     {Path_Find, eAssetType_Path},
@@ -107,6 +108,7 @@ const char* ResourceGetName(int index, eAssetType kind) {
         case eAssetType_Path:
             return Path_Exists(index) ? Path_Name(index) : nullptr;
         case eAssetType_Sprite:
+            return spritetable::Sprite_Exists(index) ? spritetable::Sprite_Name(index) : nullptr;
         case eAssetType_Sound:
         case eAssetType_Font:
         case eAssetType_Shader:

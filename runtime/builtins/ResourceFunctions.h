@@ -44,3 +44,15 @@ const char* ResourceGetTypeName(int kind);
 // The index of a built-in function with exactly this name; -1 when none, and
 // always for internal names beginning with "@@".
 int BuiltInScriptFind(const char* name);
+
+class CInstance;
+
+// asset_get_index(name or reference), asset_get_type(name or reference),
+// asset_get_ids(kind).
+void F_ResourceGetIndex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ResourceGetType(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ResourceGetIds(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// Registers the resource family's built-ins that this runtime has, in the
+// family's order (sprites, paths, rooms, asset lookup).
+void InitResourceFunctions();
