@@ -6,8 +6,7 @@
 
 class CInstance;
 
-#define KESTOVA_PATH_BUILTIN(name) \
-    void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+#define KESTOVA_PATH_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 
 KESTOVA_PATH_BUILTIN(F_PathExists);
 KESTOVA_PATH_BUILTIN(F_PathGetName);

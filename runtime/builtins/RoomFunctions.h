@@ -9,8 +9,7 @@
 
 class CInstance;
 
-#define KESTOVA_ROOM_BUILTIN(name) \
-    void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+#define KESTOVA_ROOM_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 
 KESTOVA_ROOM_BUILTIN(F_RoomExists);
 KESTOVA_ROOM_BUILTIN(F_RoomGetName);

@@ -28,16 +28,13 @@ using namespace assetresults;
 constexpr uint32_t kSpriteTag = 0x1000001u;
 constexpr uint32_t kSurfaceTag = 0x8000004u;
 
-// The slots as the strict check reads them: null for an empty slot.
-std::vector<void*>& LiveSlots() {
-    static std::vector<void*> slots;
-    slots.resize(size_t(Sprite_Number()));
-    for (int32_t i = 0; i < Sprite_Number(); ++i) slots[size_t(i)] = Sprite_Data(i);
-    return slots;
-}
-
+// An index outside the table or of an emptied slot is the same error.
 int32_t StrictSprite(RValue* args, int i) {
-    return ZVGetRef(args, i, kSpriteTag, Sprite_Number(), LiveSlots().data(), false, false);
+    const int32_t index = ZVGetRef(args, i, kSpriteTag, Sprite_Number(), nullptr, true, false);
+    if (!Sprite_Exists(index))
+        ZVError("%s argument %d invalid reference to (%s) - requested %d max is %d", GetFunctionName(), i + 1, "sprite",
+                index, Sprite_Number());
+    return index;
 }
 
 int32_t LenientSprite(RValue* args, int i) {
@@ -268,7 +265,8 @@ void F_SpriteSetAlphaFromSprite(RValue&, CInstance*, CInstance*, int, RValue* ar
     const CSprite* source = StrictData(args, 1);
     if (!sprite || !source) return;
     if (sprite->IsVector()) {
-        ZVError("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a vector sprite");
+        ZVError(
+            "sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a vector sprite");
         return;
     }
     if (source->IsVector()) {
@@ -312,8 +310,7 @@ void F_SpriteCreateFromSurface(RValue& result, CInstance*, CInstance*, int, RVal
     // reference to -1 and no slot is spent on an empty sprite.
     if (!GR_Surface_Screenshot_Part(surface, x, y, w, h, bitmap)) return;
     const int32_t index = Sprite_AddEmpty(nullptr);
-    Sprite_Data(index)->CreateFromBitmap(bitmap, true, removeBack > 0, smooth, false, xorigin, yorigin,
-                                         removeBack < 1);
+    Sprite_Data(index)->CreateFromBitmap(bitmap, true, removeBack > 0, smooth, false, xorigin, yorigin, removeBack < 1);
     SetRef(result, kSpriteTag, index);
 }
 

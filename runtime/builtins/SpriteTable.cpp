@@ -94,8 +94,8 @@ bool LoadFrames(const char* fileName, int32_t frames, bool removeBack, bool smoo
     if (!data) return false;
     int w = 0, h = 0;
     bool badSignature = false;
-    bool ok = size <= uint32_t(INT32_MAX) && ReadPNGSize(data, int(size), &w, &h, &badSignature) &&
-              ImageSizeAcceptable(w, h);
+    bool ok =
+        size <= uint32_t(INT32_MAX) && ReadPNGSize(data, int(size), &w, &h, &badSignature) && ImageSizeAcceptable(w, h);
     Bitmap32 whole;
     if (ok) {
         whole.width = w;
@@ -120,7 +120,9 @@ bool LoadFrames(const char* fileName, int32_t frames, bool removeBack, bool smoo
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < frameWidth; ++x) {
                 const int64_t sx = int64_t(f) * frameWidth + x;
-                if (sx < w) frame.pixels[size_t(y) * size_t(frameWidth) + size_t(x)] = whole.pixels[size_t(y) * size_t(w) + size_t(sx)];
+                if (sx < w)
+                    frame.pixels[size_t(y) * size_t(frameWidth) + size_t(x)] =
+                        whole.pixels[size_t(y) * size_t(w) + size_t(sx)];
             }
         out.push_back(Prepared(frame, removeBack, smooth));
     }
@@ -201,7 +203,8 @@ void CSprite::ComputeMask(bool separate, int32_t mode, const float rect[4], int3
                     const bool inBox = x >= m_bboxLeft && x <= m_bboxRight && y >= m_bboxTop && y <= m_bboxBottom;
                     if (!inBox) continue;
                     // Kinds other than precise cover the whole box.
-                    const bool covered = kind != 0 || Alpha(b.pixels[size_t(y) * size_t(b.width) + size_t(x)]) > threshold;
+                    const bool covered =
+                        kind != 0 || Alpha(b.pixels[size_t(y) * size_t(b.width) + size_t(x)]) > threshold;
                     if (covered) mask[size_t(y) * size_t(m_width) + size_t(x)] = 1;
                 }
         }
@@ -209,8 +212,8 @@ void CSprite::ComputeMask(bool separate, int32_t mode, const float rect[4], int3
     }
 }
 
-bool CSprite::CreateFromBitmap(const Bitmap32& bitmap, bool precise, bool removeBack, bool smooth, bool, int32_t xorigin,
-                               int32_t yorigin, bool) {
+bool CSprite::CreateFromBitmap(const Bitmap32& bitmap, bool precise, bool removeBack, bool smooth, bool,
+                               int32_t xorigin, int32_t yorigin, bool) {
     if (bitmap.width <= 0 || bitmap.height <= 0) return false;
     std::vector<Bitmap32> frames;
     frames.push_back(Prepared(bitmap, removeBack, smooth));
@@ -245,8 +248,8 @@ void CSprite::AddFromSprite(const CSprite& other) {
 void CSprite::SetAlphaFromSprite(const CSprite& other) {
     if (other.m_frames.empty()) return;
     for (size_t f = 0; f < m_frames.size(); ++f) {
-        const Bitmap32 src = Scaled(other.m_frames[std::min(f, other.m_frames.size() - 1)], m_frames[f].width,
-                                    m_frames[f].height);
+        const Bitmap32 src =
+            Scaled(other.m_frames[std::min(f, other.m_frames.size() - 1)], m_frames[f].width, m_frames[f].height);
         for (size_t i = 0; i < m_frames[f].pixels.size(); ++i) {
             const uint32_t s = src.pixels[i];
             const uint32_t brightness = ((s & 0xFF) + ((s >> 8) & 0xFF) + ((s >> 16) & 0xFF)) / 3;

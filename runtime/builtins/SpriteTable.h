@@ -100,8 +100,8 @@ bool Sprite_Assign(int32_t dest, int32_t source);
 int32_t Sprite_Add(const char* fileName, int32_t frames, bool removeBack, bool smooth, int32_t xorigin,
                    int32_t yorigin);
 // The same into an existing slot; false, the sprite unchanged, on failure.
-bool Sprite_Replace(int32_t index, const char* fileName, int32_t frames, bool removeBack, bool smooth,
-                    int32_t xorigin, int32_t yorigin);
+bool Sprite_Replace(int32_t index, const char* fileName, int32_t frames, bool removeBack, bool smooth, int32_t xorigin,
+                    int32_t yorigin);
 // Empties the table; the first `original` sprites added after it count as the data file's.
 void Sprite_Reset();
 void Sprite_SetOriginalCount(int32_t original);
@@ -113,8 +113,7 @@ void Sprite_SetChangedHook(SpriteChangedFn hook);
 
 // A rectangle of a surface copied into a bitmap; the surface module installs
 // it (until then, and for a rectangle outside the surface, it fails).
-using SurfaceScreenshotPartFn = bool (*)(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h,
-                                         Bitmap32& out);
+using SurfaceScreenshotPartFn = bool (*)(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h, Bitmap32& out);
 void Sprite_SetSurfaceScreenshot(SurfaceScreenshotPartFn fn);
 bool GR_Surface_Screenshot_Part(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h, Bitmap32& out);
 

@@ -18,7 +18,9 @@
 
 namespace assetcall {
 
-inline RValue Ref(uint32_t tag, int32_t index) { return Kind(KIND_REF, int64_t((uint64_t(tag) << 32) | uint32_t(index))); }
+inline RValue Ref(uint32_t tag, int32_t index) {
+    return Kind(KIND_REF, int64_t((uint64_t(tag) << 32) | uint32_t(index)));
+}
 
 inline uint32_t TagOf(const RValue& v) { return uint32_t(uint64_t(v.v64) >> 32); }
 inline int32_t IndexOf(const RValue& v) { return int32_t(uint32_t(v.v64)); }

@@ -64,12 +64,7 @@ TEST_F(AssetBuiltins, IdsOfAKindAsReferences) {
     };
     const std::vector<Case> cases = {
         {0, {0, 2}},  // the internal object is left out
-        {1, {0, 1}},
-        {3, {0}},
-        {4, {0}},
-        {12, {}},
-        {99, {}},
-        {-1, {}},
+        {1, {0, 1}}, {3, {0}}, {4, {0}}, {12, {}}, {99, {}}, {-1, {}},
     };
     for (const Case& c : cases) {
         RValue r = Call("asset_get_ids", {Num(c.kind)});

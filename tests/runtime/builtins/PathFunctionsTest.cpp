@@ -56,8 +56,8 @@ TEST_F(PathBuiltins, QueriesOfAPathAndOfAMissingOne) {
         {"path_get_point_x", {1}, 100, -1},
         {"path_get_point_y", {2}, 100, -1},
         {"path_get_point_speed", {1}, 50, -1},
-        {"path_get_point_x", {99}, 0, -1},        // outside the points: (0, 0)
-        {"path_get_point_speed", {-1}, 1, -1},    // ... with speed 1
+        {"path_get_point_x", {99}, 0, -1},      // outside the points: (0, 0)
+        {"path_get_point_speed", {-1}, 1, -1},  // ... with speed 1
         {"path_get_x", {0.5}, 100, -1},
         {"path_get_y", {0.75}, 50, -1},
         {"path_exists", {}, 1, 0},

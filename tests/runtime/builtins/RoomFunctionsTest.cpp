@@ -51,7 +51,8 @@ double NumberMember(const RValue& s, const char* key) {
 RValue Element(const RValue& s, const char* key, int i) {
     RValue a = Member(s, key);
     RValue out = Undef();
-    if (KIND_OF(&a) == KIND_ARRAY && a.pRefArray && i < a.pRefArray->m_length) COPY_RValue(&out, &a.pRefArray->m_items[i]);
+    if (KIND_OF(&a) == KIND_ARRAY && a.pRefArray && i < a.pRefArray->m_length)
+        COPY_RValue(&out, &a.pRefArray->m_items[i]);
     FREE_RValue(&a);
     return out;
 }
@@ -243,8 +244,8 @@ TEST_F(RoomBuiltins, LiveInfoOfTheRunningRoomHasOnlyTheTopLevelKeys) {
     running->m_width = 1234;
     Run_Room = running;
     Current_Room = 0;
-    RValue info = Call("room_get_info", {Num(0), Bool(false), Bool(false), Bool(false), Bool(false), Bool(false),
-                                         Bool(true)});
+    RValue info =
+        Call("room_get_info", {Num(0), Bool(false), Bool(false), Bool(false), Bool(false), Bool(false), Bool(true)});
     EXPECT_EQ(NumberMember(info, "width"), 1234) << "read from the running room";
     for (const char* key : {"views", "layers", "instances"}) EXPECT_FALSE(Has(info, key)) << key;
     EXPECT_TRUE(Has(info, "enableViews"));

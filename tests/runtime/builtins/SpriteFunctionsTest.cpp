@@ -183,8 +183,8 @@ TEST_F(SpriteBuiltins, CollisionMaskOrdersTheRectangle) {
                   "sprite_collision_mask: bboxmode must be bboxmode_fullimage or bboxmode_manual for Spine sprites"},
           Refusal{3, 1, 0,
                   "sprite_collision_mask: kind must be bboxkind_rectangular or bboxkind_spine for Spine sprites"}})
-        EXPECT_EQ(ErrorOf("sprite_collision_mask", {Num(r.sprite), Num(0), Num(r.mode), Num(0), Num(0), Num(1),
-                                                    Num(1), Num(r.kind), Num(0)}),
+        EXPECT_EQ(ErrorOf("sprite_collision_mask",
+                          {Num(r.sprite), Num(0), Num(r.mode), Num(0), Num(0), Num(1), Num(1), Num(r.kind), Num(0)}),
                   r.error);
     Call("sprite_collision_mask", {Num(3), Num(0), Num(2), Num(1), Num(2), Num(3), Num(4), Num(4), Num(0)});
     EXPECT_EQ(spritetable::Sprite_Data(3)->m_collisionKind, 3);
@@ -199,17 +199,24 @@ TEST_F(SpriteBuiltins, RefusalsByKind) {
     const std::vector<Case> cases = {
         {"sprite_duplicate", {2}, "sprite_duplicate: not supported for vector sprites"},
         {"sprite_duplicate", {3}, "sprite_duplicate: not supported for skeleton based sprites"},
-        {"sprite_assign", {2, 3}, "sprite_assign: not supported for vector sprites - destination sprite is a vector sprite"},
+        {"sprite_assign",
+         {2, 3},
+         "sprite_assign: not supported for vector sprites - destination sprite is a vector sprite"},
         {"sprite_assign", {3, 2}, "sprite_assign: not supported for vector sprites - source sprite is a vector sprite"},
-        {"sprite_assign", {3, 1},
+        {"sprite_assign",
+         {3, 1},
          "sprite_assign: not supported for skeleton based sprites - destination sprite is a skeleton sprite"},
-        {"sprite_merge", {1, 3},
+        {"sprite_merge",
+         {1, 3},
          "sprite_merge: not supported for skeleton based sprites - source sprite is a skeleton sprite"},
-        {"sprite_set_bbox_mode", {3, 0},
+        {"sprite_set_bbox_mode",
+         {3, 0},
          "sprite_set_bbox_mode: bboxmode_automatic cannot be set on Spine sprites (except via the IDE)"},
-        {"sprite_set_alpha_from_sprite", {2, 1},
+        {"sprite_set_alpha_from_sprite",
+         {2, 1},
          "sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a vector sprite"},
-        {"sprite_add_from_surface", {0, 1, 0, 0, 2, 2, 0, 0},
+        {"sprite_add_from_surface",
+         {0, 1, 0, 0, 2, 2, 0, 0},
          "sprite_add_from_surface() requires the destination sprite to have been duplicated"},
     };
     for (const Case& c : cases) {
@@ -236,8 +243,8 @@ TEST_F(SpriteBuiltins, CopiesMergesAndAssignments) {
 
 TEST_F(SpriteBuiltins, SpritesFromSurfaces) {
     const int before = spritetable::Sprite_Number();
-    RValue none = Call("sprite_create_from_surface",
-                       {Num(1), Num(0), Num(0), Num(0), Num(4), Num(0), Num(0), Num(0), Num(0)});
+    RValue none =
+        Call("sprite_create_from_surface", {Num(1), Num(0), Num(0), Num(0), Num(4), Num(0), Num(0), Num(0), Num(0)});
     EXPECT_EQ(TagOf(none), kSpriteTag);
     EXPECT_EQ(IndexOf(none), -1);
     EXPECT_EQ(spritetable::Sprite_Number(), before) << "w 0 adds no slot";
@@ -246,8 +253,8 @@ TEST_F(SpriteBuiltins, SpritesFromSurfaces) {
                           {Num(1), Num(10), Num(10), Num(10), Num(10), Num(0), Num(0), Num(0), Num(0)});
     EXPECT_EQ(IndexOf(outside), -1);
     EXPECT_EQ(spritetable::Sprite_Number(), before);
-    RValue made = Call("sprite_create_from_surface",
-                       {Num(1), Num(2), Num(3), Num(5), Num(4), Num(0), Num(0), Num(1), Num(2)});
+    RValue made =
+        Call("sprite_create_from_surface", {Num(1), Num(2), Num(3), Num(5), Num(4), Num(0), Num(0), Num(1), Num(2)});
     const int32_t s = IndexOf(made);
     ASSERT_EQ(s, before);
     EXPECT_EQ(Number("sprite_get_width", {Num(s)}), 5);
