@@ -296,6 +296,14 @@ void F_SpriteAdd(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SetRef(result, kSpriteTag, Sprite_Add(name, frames, removeBack, smooth, x, y));
 }
 
+void F_SpriteAddExt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* name = ZVGetString(args, 0);
+    const int32_t frames = ZVGetInt32(args, 1);
+    const int32_t x = ZVGetInt32(args, 2), y = ZVGetInt32(args, 3);
+    const bool prefetch = ZVGetBool(args, 4);
+    SetRef(result, kSpriteTag, Sprite_Add_Async(name, frames, x, y, prefetch));
+}
+
 void F_SpriteCreateFromSurface(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SetRef(result, kSpriteTag, -1);
     const int32_t w = ZVGetInt32(args, 3), h = ZVGetInt32(args, 4);
@@ -496,6 +504,7 @@ void InitSpriteFunctions() {
     Function_Add("sprite_set_bbox", F_SpriteSetBBox, 5, false);
     Function_Add("sprite_set_alpha_from_sprite", F_SpriteSetAlphaFromSprite, 2, false);
     Function_Add("sprite_add", F_SpriteAdd, 6, false);
+    Function_Add("sprite_add_ext", F_SpriteAddExt, 5, false);
     Function_Add("sprite_create_from_surface", F_SpriteCreateFromSurface, 9, false);
     Function_Add("sprite_add_from_surface", F_SpriteAddFromSurface, 8, false);
     Function_Add("sprite_replace", F_SpriteReplace, 7, false);

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/data/DsMap.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/graphics/images/ImageLimits.h"
 #include "runtime/graphics/images/PngReader.h"
+#include "runtime/platform/HttpRequest.h"
 
 namespace spritetable {
 
@@ -84,18 +86,23 @@ Bitmap32 Prepared(const Bitmap32& source, bool removeBack, bool smooth) {
     return b;
 }
 
-// Decodes a PNG file of the save area or the bundle into frames of equal width.
-bool LoadFrames(const char* fileName, int32_t frames, bool removeBack, bool smooth, std::vector<Bitmap32>& out,
-                int32_t& frameWidth, int32_t& height) {
-    if (!fileName || !*fileName) return false;
-    uint32_t size = 0;
+// The bytes of a file of the save area, else of the bundle; null when neither has it.
+uint8_t* ReadImageFile(const char* fileName, uint32_t& size) {
+    size = 0;
+    if (!fileName || !*fileName) return nullptr;
     uint8_t* data = LoadSave::ReadSaveFile(fileName, &size);
     if (!data) data = LoadSave::ReadBundleFile(fileName, &size);
-    if (!data) return false;
+    return data;
+}
+
+// Decodes PNG bytes into frames of equal width. The size is checked before
+// anything is allocated for the pixels.
+bool DecodeFrames(const uint8_t* data, uint32_t size, int32_t frames, bool removeBack, bool smooth,
+                  std::vector<Bitmap32>& out, int32_t& frameWidth, int32_t& height) {
     int w = 0, h = 0;
     bool badSignature = false;
-    bool ok =
-        size <= uint32_t(INT32_MAX) && ReadPNGSize(data, int(size), &w, &h, &badSignature) && ImageSizeAcceptable(w, h);
+    bool ok = data && size <= uint32_t(INT32_MAX) && ReadPNGSize(data, int(size), &w, &h, &badSignature) &&
+              ImageSizeAcceptable(w, h);
     Bitmap32 whole;
     if (ok) {
         whole.width = w;
@@ -106,7 +113,6 @@ bool LoadFrames(const char* fileName, int32_t frames, bool removeBack, bool smoo
                                      false) != nullptr &&
              dw == w && dh == h;
     }
-    MemoryManager::Free(data);
     if (!ok) return false;
     const int32_t n = std::max(frames, 1);
     frameWidth = std::max(w / n, 1);
@@ -127,6 +133,26 @@ bool LoadFrames(const char* fileName, int32_t frames, bool removeBack, bool smoo
         out.push_back(Prepared(frame, removeBack, smooth));
     }
     return true;
+}
+
+bool LoadFrames(const char* fileName, int32_t frames, bool removeBack, bool smooth, std::vector<Bitmap32>& out,
+                int32_t& frameWidth, int32_t& height) {
+    uint32_t size = 0;
+    uint8_t* data = ReadImageFile(fileName, size);
+    if (!data) return false;
+    const bool ok = DecodeFrames(data, size, frames, removeBack, smooth, out, frameWidth, height);
+    MemoryManager::Free(data);
+    return ok;
+}
+
+// The image-loaded event (Other 60) of an asynchronous load.
+void RaiseImageLoaded(const char* fileName, int32_t index, int32_t status) {
+    const DsMapInit entries[] = {
+        {"filename", fileName ? fileName : "", 0.0},
+        {"id", nullptr, double(index)},
+        {"status", nullptr, double(status)},
+    };
+    CreateAsynEventWithDSMap(CreateDsMap(3, entries), 60);
 }
 
 void FillFromFrames(CSprite& s, std::vector<Bitmap32> frames, int32_t width, int32_t height, int32_t xorigin,
@@ -349,6 +375,28 @@ bool Sprite_Replace(int32_t index, const char* fileName, int32_t frames, bool re
     FillFromFrames(*s.sprite, std::move(bitmaps), width, height, xorigin, yorigin);
     if (g_changed) g_changed(index);
     return true;
+}
+
+int32_t Sprite_Add_Async(const char* fileName, int32_t frames, int32_t xorigin, int32_t yorigin, bool) {
+    uint32_t size = 0;
+    uint8_t* data = ReadImageFile(fileName, size);
+    if (!data) {
+        RaiseImageLoaded(fileName, -1, -1);
+        return -1;
+    }
+    const int32_t index = Sprite_AddEmpty(nullptr);
+    std::vector<Bitmap32> bitmaps;
+    int32_t width = 0, height = 0;
+    const bool ok = DecodeFrames(data, size, frames, false, false, bitmaps, width, height);
+    MemoryManager::Free(data);
+    if (ok) {
+        CSprite* sprite = Sprite_Data(index);
+        FillFromFrames(*sprite, std::move(bitmaps), width, height, xorigin, yorigin);
+        if (g_changed) g_changed(index);
+    }
+    // A file that does not decode leaves the slot's empty sprite.
+    RaiseImageLoaded(fileName, index, ok ? 0 : -6);
+    return index;
 }
 
 void Sprite_Reset() {

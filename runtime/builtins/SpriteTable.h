@@ -102,6 +102,13 @@ int32_t Sprite_Add(const char* fileName, int32_t frames, bool removeBack, bool s
 // The same into an existing slot; false, the sprite unchanged, on failure.
 bool Sprite_Replace(int32_t index, const char* fileName, int32_t frames, bool removeBack, bool smooth, int32_t xorigin,
                     int32_t yorigin);
+// Reads a PNG file of the save area (or else the bundle) now and gives the
+// new slot's index at once; the image-loaded event (Other 60, a map with
+// "filename", "id" and "status") follows at the next delivery: status 0 when
+// the sprite holds the image, -6 when the file does not decode (the slot
+// keeps an empty sprite). A file found in neither place gives -1 and the
+// event with status -1. Web addresses are not loaded here.
+int32_t Sprite_Add_Async(const char* fileName, int32_t frames, int32_t xorigin, int32_t yorigin, bool prefetch);
 // Empties the table; the first `original` sprites added after it count as the data file's.
 void Sprite_Reset();
 void Sprite_SetOriginalCount(int32_t original);

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "runtime/builtins/DataStructureFunctions.h"
 #include "runtime/builtins/SpriteFunctions.h"
+#include "runtime/data/DsMap.h"
 #include "runtime/graphics/images/PngReader.h"
+#include "runtime/platform/HttpRequest.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
@@ -22,6 +25,7 @@
 namespace {
 
 using namespace assetcall;
+using builtincall::Bool;
 using spritetable::Bitmap32;
 using spritetable::CSprite;
 
@@ -319,6 +323,56 @@ TEST_F(SpriteBuiltins, SpritesAddedFromPngFiles) {
     replaced = Call("sprite_replace", {Num(1), Str("no_such.png"), Num(1), Num(0), Num(0), Num(0), Num(0)});
     EXPECT_EQ(IndexOf(replaced), 0);
     EXPECT_EQ(Number("sprite_get_width", {Num(1)}), 16) << "unchanged";
+}
+
+// The events queued since the last call, in list order: (event number,
+// "filename", "id", "status"); the records and their maps are freed.
+struct ImageEvent {
+    int event;
+    std::string filename;
+    double id, status;
+};
+std::vector<ImageEvent> TakeImageEvents() {
+    std::vector<ImageEvent> events;
+    for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r; r = r->m_pNext) {
+        int map = -1;
+        const int event = r->m_pProcess(r, r->m_pUserData, &map);
+        CDS_Map* m = GetDsMap(map);
+        if (!m) continue;
+        const RValue* name = m->Find("filename");
+        events.push_back({event, name && KIND_OF(name) == KIND_STRING ? RValueStringText(name) : "",
+                          m->Find("id") ? m->Find("id")->val : -99, m->Find("status") ? m->Find("status")->val : -99});
+    }
+    Http_FreeAll();
+    FreeAllDataStructures();
+    return events;
+}
+
+TEST_F(SpriteBuiltins, SpritesLoadedInTheBackgroundReportAnEvent) {
+    Http_FreeAll();
+    Call("sprite_save_strip", {Num(1), Str("pic.png")});
+    std::ofstream(Saved("broken.png"), std::ios::binary) << "not a picture";
+    RValue added = Call("sprite_add_ext", {Str("pic.png"), Num(2), Num(1), Num(2), Bool(true)});
+    const int32_t s = IndexOf(added);
+    ASSERT_GE(s, 5);
+    EXPECT_EQ(Number("sprite_get_number", {Num(s)}), 2);
+    EXPECT_EQ(Number("sprite_get_yoffset", {Num(s)}), 2);
+    RValue missing = Call("sprite_add_ext", {Str("absent.png"), Num(1), Num(0), Num(0), Bool(false)});
+    EXPECT_EQ(IndexOf(missing), -1);
+    RValue broken = Call("sprite_add_ext", {Str("broken.png"), Num(1), Num(0), Num(0), Bool(false)});
+    EXPECT_EQ(IndexOf(broken), s + 1);
+    EXPECT_EQ(Number("sprite_get_number", {Num(s + 1)}), 0) << "an empty sprite stays";
+    const std::vector<ImageEvent> events = TakeImageEvents();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].event, 60);
+    EXPECT_EQ(events[0].filename, "pic.png");
+    EXPECT_EQ(events[0].id, s);
+    EXPECT_EQ(events[0].status, 0);
+    EXPECT_EQ(events[1].filename, "absent.png");
+    EXPECT_EQ(events[1].id, -1);
+    EXPECT_EQ(events[1].status, -1);
+    EXPECT_EQ(events[2].id, s + 1);
+    EXPECT_EQ(events[2].status, -6);
 }
 
 TEST_F(SpriteBuiltins, ChangingASpriteMarksItsInstancesEvenDeactivatedOnes) {
