@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runtime/builtins/SpriteFunctions.h"
 #include "runtime/builtins/SpriteTable.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/RValue.h"
@@ -128,6 +129,8 @@ const char* ResourceGetTypeName(int kind) {
 }
 
 void ResourceFunctions_Link() {
+    // Instances using a sprite whose frames a load replaced need new boxes.
+    spritetable::Sprite_SetChangedHook(MarkInstancesAsDirty);
     STRING_SetAssetNameLookup(
         [](int index, int type) { return ResourceGetName(index, static_cast<eAssetType>(type)); });
 }

@@ -37,7 +37,8 @@ int ResourceGetTypeIndex(const RValue* value, eAssetType& kind);
 // The asset's name, or null when the index is negative or names nothing.
 const char* ResourceGetName(int index, eAssetType kind);
 // Hands the core's text conversion the asset names (references then print
-// as "ref object ob_player").
+// as "ref object ob_player"), and the sprite table the refresh of instances
+// whose sprite it reloaded.
 void ResourceFunctions_Link();
 // "object", "sprite", ... ("unknown" for 12 and anything above 13).
 const char* ResourceGetTypeName(int kind);

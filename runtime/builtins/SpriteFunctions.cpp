@@ -481,7 +481,6 @@ void F_SpriteFlushMulti(RValue& result, CInstance*, CInstance*, int, RValue* arg
 }
 
 void InitSpriteFunctions() {
-    Sprite_SetChangedHook(MarkInstancesAsDirty);
     Function_Add("sprite_exists", F_SpriteExists, 1, false);
     Function_Add("sprite_get_name", F_SpriteGetName, 1, false);
     Function_Add("sprite_get_number", F_SpriteGetNumber, 1, false);

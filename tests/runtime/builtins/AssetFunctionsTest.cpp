@@ -18,6 +18,7 @@ class AssetBuiltins : public ResourceBuiltins {
 protected:
     void SetUp() override {
         ResourceBuiltins::SetUp();
+        Builtin("@@array_get@@");
         LoadAssets({"shared", "__ZVInternalObject__dummy", "o_b"}, {"rm_a"}, {}, {{"ktl_Script_sc_a", 0, Body}});
         spritetable::Sprite_AddSprite(new spritetable::CSprite(), "shared");
         spritetable::Sprite_AddSprite(new spritetable::CSprite(), "spr_a");

@@ -395,6 +395,12 @@ TEST_F(SpriteBuiltins, ChangingASpriteMarksItsInstancesEvenDeactivatedOnes) {
     EXPECT_TRUE(user->m_InstFlags & INSTANCE_BBOX_DIRTY) << "deactivated instance";
     EXPECT_TRUE(masked->m_InstFlags & INSTANCE_BBOX_DIRTY);
     EXPECT_FALSE(other->m_InstFlags & INSTANCE_BBOX_DIRTY);
+    // A reload of the sprite's frames refreshes them too.
+    Call("sprite_save_strip", {Num(1), Str("again.png")});
+    for (CInstance* i : {user, masked, other}) i->m_InstFlags &= ~uint32_t(INSTANCE_BBOX_DIRTY);
+    Call("sprite_replace", {Num(1), Str("again.png"), Num(2), Num(0), Num(0), Num(0), Num(0)});
+    EXPECT_TRUE(user->m_InstFlags & INSTANCE_BBOX_DIRTY);
+    EXPECT_FALSE(other->m_InstFlags & INSTANCE_BBOX_DIRTY);
 }
 
 TEST_F(SpriteBuiltins, PrefetchAndFlushByKind) {
