@@ -12,10 +12,12 @@
 #include "runtime/graphics/images/ImageLimits.h"
 #include "runtime/graphics/images/PngReader.h"
 #include "runtime/platform/HttpRequest.h"
+#include "runtime/platform/HttpRequestHandler.h"
 
 namespace spritetable {
 
 int32_t g_OriginalNumberOfSprites = 0;
+int32_t g_webLoadTimeoutMs = 60000;
 
 namespace {
 
@@ -153,6 +155,57 @@ void RaiseImageLoaded(const char* fileName, int32_t index, int32_t status) {
         {"status", nullptr, double(status)},
     };
     CreateAsynEventWithDSMap(CreateDsMap(3, entries), 60);
+}
+
+void FillFromFrames(CSprite& s, std::vector<Bitmap32> frames, int32_t width, int32_t height, int32_t xorigin,
+                    int32_t yorigin);
+
+bool IsWebAddress(const char* name) {
+    return name && (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0);
+}
+
+// A picture on its way from the web into a reserved slot.
+struct WebLoad {
+    int32_t index;
+    int32_t frames;
+    int32_t xorigin, yorigin;
+    std::string url;
+    CSprite* sprite;  // the slot's sprite when the request started
+};
+
+// Delivery of a web picture (main thread): decoded into the slot when the
+// slot still holds the sprite it was reserved for.
+int WebLoadDone(HTTP_REQ_CONTEXT* record, void* user, int* mapIndex) {
+    auto* load = static_cast<WebLoad*>(user);
+    int32_t status = -1;
+    if (record->m_success && record->m_pData && record->m_received > 0) {
+        CSprite* sprite = Sprite_Data(load->index);
+        std::vector<Bitmap32> bitmaps;
+        int32_t width = 0, height = 0;
+        if (!sprite || sprite != load->sprite) {
+            status = -3;
+        } else if (DecodeFrames(record->m_pData, uint32_t(record->m_received), load->frames, false, false, bitmaps,
+                                width, height)) {
+            FillFromFrames(*sprite, std::move(bitmaps), width, height, load->xorigin, load->yorigin);
+            if (g_changed) g_changed(load->index);
+            status = 0;
+        } else {
+            status = -6;
+        }
+    }
+    const DsMapInit entries[] = {
+        {"filename", load->url.c_str(), 0.0},
+        {"id", nullptr, double(load->index)},
+        {"http_status", nullptr, double(record->m_httpStatus)},
+        {"status", nullptr, double(status)},
+    };
+    *mapIndex = CreateDsMap(4, entries);
+    return 60;
+}
+
+void WebLoadCleanup(HTTP_REQ_CONTEXT* record) {
+    delete static_cast<WebLoad*>(record->m_pUserData);
+    record->m_pUserData = nullptr;
 }
 
 void FillFromFrames(CSprite& s, std::vector<Bitmap32> frames, int32_t width, int32_t height, int32_t xorigin,
@@ -378,6 +431,12 @@ bool Sprite_Replace(int32_t index, const char* fileName, int32_t frames, bool re
 }
 
 int32_t Sprite_Add_Async(const char* fileName, int32_t frames, int32_t xorigin, int32_t yorigin, bool) {
+    if (IsWebAddress(fileName)) {
+        const int32_t index = Sprite_AddEmpty(nullptr);
+        auto* load = new WebLoad{index, frames, xorigin, yorigin, fileName, Sprite_Data(index)};
+        LoadSave::HTTP_Get(fileName, WebLoadDone, WebLoadCleanup, load, g_webLoadTimeoutMs);
+        return index;
+    }
     uint32_t size = 0;
     uint8_t* data = ReadImageFile(fileName, size);
     if (!data) {

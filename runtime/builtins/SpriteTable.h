@@ -107,8 +107,13 @@ bool Sprite_Replace(int32_t index, const char* fileName, int32_t frames, bool re
 // "filename", "id" and "status") follows at the next delivery: status 0 when
 // the sprite holds the image, -6 when the file does not decode (the slot
 // keeps an empty sprite). A file found in neither place gives -1 and the
-// event with status -1. Web addresses are not loaded here.
+// event with status -1. An "http://" or "https://" address reserves the
+// slot and fetches the picture through the HTTP layer; its event also
+// carries "http_status", and status -1 when the request failed, -3 when the
+// slot no longer holds the sprite it was reserved for.
 int32_t Sprite_Add_Async(const char* fileName, int32_t frames, int32_t xorigin, int32_t yorigin, bool prefetch);
+// How long a web picture may take (milliseconds).
+extern int32_t g_webLoadTimeoutMs;
 // Empties the table; the first `original` sprites added after it count as the data file's.
 void Sprite_Reset();
 void Sprite_SetOriginalCount(int32_t original);

@@ -4,6 +4,9 @@
 // refresh of instances that use a changed sprite.
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,11 +19,13 @@
 #include "runtime/builtins/SpriteFunctions.h"
 #include "runtime/data/DsMap.h"
 #include "runtime/graphics/images/PngReader.h"
+#include "runtime/platform/HttpClient.h"
 #include "runtime/platform/HttpRequest.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/builtins/AssetCall.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -330,8 +335,21 @@ TEST_F(SpriteBuiltins, SpritesAddedFromPngFiles) {
 struct ImageEvent {
     int event;
     std::string filename;
-    double id, status;
+    double id, status, httpStatus;
 };
+
+// Runs the HTTP client's completions until every listed record is complete.
+bool WaitForRecords() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        HttpClient_DispatchCompletions();
+        bool done = true;
+        for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r; r = r->m_pNext) done = done && r->m_state == HTTP_STATE_DONE;
+        if (done) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
 std::vector<ImageEvent> TakeImageEvents() {
     std::vector<ImageEvent> events;
     for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r; r = r->m_pNext) {
@@ -341,7 +359,8 @@ std::vector<ImageEvent> TakeImageEvents() {
         if (!m) continue;
         const RValue* name = m->Find("filename");
         events.push_back({event, name && KIND_OF(name) == KIND_STRING ? RValueStringText(name) : "",
-                          m->Find("id") ? m->Find("id")->val : -99, m->Find("status") ? m->Find("status")->val : -99});
+                          m->Find("id") ? m->Find("id")->val : -99, m->Find("status") ? m->Find("status")->val : -99,
+                          m->Find("http_status") ? m->Find("http_status")->val : -99});
     }
     Http_FreeAll();
     FreeAllDataStructures();
@@ -373,6 +392,59 @@ TEST_F(SpriteBuiltins, SpritesLoadedInTheBackgroundReportAnEvent) {
     EXPECT_EQ(events[1].status, -1);
     EXPECT_EQ(events[2].id, s + 1);
     EXPECT_EQ(events[2].status, -6);
+}
+
+TEST_F(SpriteBuiltins, SpritesFromTheWebArriveThroughTheHttpLayer) {
+    Http_FreeAll();
+    Call("sprite_save_strip", {Num(1), Str("web.png")});
+    std::ifstream in(Saved("web.png"), std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(png.empty());
+    LoopbackHttpServer server([&](const LoopbackRequest& request, LoopbackConnection& c) {
+        if (request.target == "/pic.png")
+            c.Reply(200, png);
+        else if (request.target == "/text")
+            c.Reply(200, "no picture here");
+        else
+            c.Reply(404, "");
+    });
+    const int32_t first =
+        IndexOf(Call("sprite_add_ext", {Str(server.Url("/pic.png").c_str()), Num(2), Num(0), Num(0), Bool(false)}));
+    const int32_t second =
+        IndexOf(Call("sprite_add_ext", {Str(server.Url("/text").c_str()), Num(1), Num(0), Num(0), Bool(false)}));
+    const int32_t third =
+        IndexOf(Call("sprite_add_ext", {Str(server.Url("/gone").c_str()), Num(1), Num(0), Num(0), Bool(false)}));
+    EXPECT_EQ(first, 5) << "the slot is reserved at once";
+    EXPECT_EQ(Number("sprite_get_number", {Num(first)}), 0) << "nothing arrived yet";
+    ASSERT_TRUE(WaitForRecords());
+    std::vector<ImageEvent> events = TakeImageEvents();
+    ASSERT_EQ(events.size(), 3u);
+    for (const ImageEvent& e : events) {
+        EXPECT_EQ(e.event, 60);
+        if (e.id == first) {
+            EXPECT_EQ(e.status, 0);
+            EXPECT_EQ(e.httpStatus, 200);
+            EXPECT_EQ(e.filename, server.Url("/pic.png"));
+        } else if (e.id == second) {
+            EXPECT_EQ(e.status, -6);
+        } else {
+            EXPECT_EQ(e.id, third);
+            EXPECT_EQ(e.httpStatus, 404);
+            EXPECT_EQ(e.status, -1);
+        }
+    }
+    EXPECT_EQ(Number("sprite_get_number", {Num(first)}), 2);
+    EXPECT_EQ(spritetable::Sprite_Data(first)->m_frames[0].pixels, Pattern(8, 8).pixels);
+    EXPECT_EQ(Number("sprite_get_number", {Num(second)}), 0);
+    // A slot emptied before the picture arrives is not filled again.
+    const int32_t late =
+        IndexOf(Call("sprite_add_ext", {Str(server.Url("/pic.png").c_str()), Num(1), Num(0), Num(0), Bool(false)}));
+    Call("sprite_delete", {Num(late)});
+    ASSERT_TRUE(WaitForRecords());
+    events = TakeImageEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].status, -3);
+    EXPECT_EQ(Number("sprite_exists", {Num(late)}), 0);
 }
 
 TEST_F(SpriteBuiltins, ChangingASpriteMarksItsInstancesEvenDeactivatedOnes) {
