@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/TextEncodings.h"
 #include "runtime/data/DsMap.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/graphics/images/ImageLimits.h"
@@ -137,8 +138,30 @@ bool DecodeFrames(const uint8_t* data, uint32_t size, int32_t frames, bool remov
     return true;
 }
 
+// The longest "data:" address taken (its Base64 text decodes to at most 48 MiB).
+constexpr size_t kMaxDataAddress = size_t(64) << 20;
+
+// The bytes a "data:...;base64,..." address carries; false for any other
+// form (plain percent-coded data is no picture) or one that is too long.
+bool DataAddressBytes(const char* address, std::vector<uint8_t>& out) {
+    const char* comma = std::strchr(address, ',');
+    if (!comma || std::strlen(address) > kMaxDataAddress) return false;
+    const std::string header(address + 5, size_t(comma - address - 5));
+    if (header.size() < 7 || header.compare(header.size() - 7, 7, ";base64") != 0) return false;
+    const int length = base64_decoded_length(comma + 1);
+    if (length <= 0) return false;
+    out.assign(size_t(length), 0);
+    out.resize(size_t(base64_decode(comma + 1, length, out.data(), false)));
+    return !out.empty();
+}
+
 bool LoadFrames(const char* fileName, int32_t frames, bool removeBack, bool smooth, std::vector<Bitmap32>& out,
                 int32_t& frameWidth, int32_t& height) {
+    if (fileName && std::strncmp(fileName, "data:", 5) == 0) {
+        std::vector<uint8_t> bytes;
+        return DataAddressBytes(fileName, bytes) &&
+               DecodeFrames(bytes.data(), uint32_t(bytes.size()), frames, removeBack, smooth, out, frameWidth, height);
+    }
     uint32_t size = 0;
     uint8_t* data = ReadImageFile(fileName, size);
     if (!data) return false;

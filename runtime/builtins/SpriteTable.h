@@ -95,8 +95,10 @@ bool Sprite_Delete(int32_t index);
 int32_t Sprite_Duplicate(int32_t index);
 // Copies source over dest (made when dest's slot is empty); false when either is out of the table.
 bool Sprite_Assign(int32_t dest, int32_t source);
-// Loads a PNG file of the save area (or else the bundle) as a sprite of
-// `frames` frames side by side in a new slot; its index, or -1 (no slot kept).
+// Loads a PNG file of the save area (or else the bundle), or the PNG a
+// "data:...;base64," address carries, as a sprite of `frames` frames side by
+// side in a new slot; its index, or -1 (no slot kept). Web addresses are
+// not fetched here (sprite_add_ext loads them without blocking).
 int32_t Sprite_Add(const char* fileName, int32_t frames, bool removeBack, bool smooth, int32_t xorigin,
                    int32_t yorigin);
 // The same into an existing slot; false, the sprite unchanged, on failure.

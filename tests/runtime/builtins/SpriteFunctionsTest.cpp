@@ -17,6 +17,7 @@
 
 #include "runtime/builtins/DataStructureFunctions.h"
 #include "runtime/builtins/SpriteFunctions.h"
+#include "runtime/core/values/TextEncodings.h"
 #include "runtime/data/DsMap.h"
 #include "runtime/graphics/images/PngReader.h"
 #include "runtime/platform/HttpClient.h"
@@ -322,6 +323,17 @@ TEST_F(SpriteBuiltins, SpritesAddedFromPngFiles) {
     RValue missing = Call("sprite_add", {Str("no_such.png"), Num(1), Num(0), Num(0), Num(0), Num(0)});
     EXPECT_EQ(IndexOf(missing), -1);
     EXPECT_EQ(spritetable::Sprite_Number(), before);
+    // The same picture carried in a data address.
+    std::ifstream in(Saved("two.png"), std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<char> text(4 * (png.size() / 3 + 1) + 1);
+    ASSERT_TRUE(base64_encode(png.data(), int(png.size()), text.data(), int(text.size())));
+    const std::string address = std::string("data:image/png;base64,") + text.data();
+    RValue carried = Call("sprite_add", {Str(address.c_str()), Num(2), Num(0), Num(0), Num(0), Num(0)});
+    ASSERT_GE(IndexOf(carried), 0);
+    EXPECT_EQ(spritetable::Sprite_Data(IndexOf(carried))->m_frames[1].pixels, Pattern(8, 8).pixels);
+    for (const char* bad : {"data:image/png,plain", "data:image/png;base64,AAAA", "data:", "http://127.0.0.1:1/x.png"})
+        EXPECT_EQ(IndexOf(Call("sprite_add", {Str(bad), Num(1), Num(0), Num(0), Num(0), Num(0)})), -1) << bad;
     RValue replaced = Call("sprite_replace", {Num(1), Str("two.png"), Num(1), Num(0), Num(0), Num(0), Num(0)});
     EXPECT_EQ(IndexOf(replaced), 1);
     EXPECT_EQ(Number("sprite_get_width", {Num(1)}), 16);
