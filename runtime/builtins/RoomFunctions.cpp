@@ -36,6 +36,9 @@ constexpr uint32_t kSequenceTag = 0x1000009u;
 constexpr uint32_t kParticleSystemTag = 0x100000bu;
 constexpr uint32_t kTilesetTag = 0x100000du;
 constexpr uint32_t kInstanceTag = 0x4000001u;
+// The most tiles one tilemap's "tiles" array holds (4096 x 4096); a larger
+// size comes only from damaged data.
+constexpr int64_t kMaxTiles = int64_t(1) << 24;
 
 int32_t StrictRoom(RValue* args, int i) { return ZVGetRef(args, i, kRoomTag, Room_Number(), nullptr, false, false); }
 
@@ -346,7 +349,7 @@ void PutViews(InfoStruct& info, CRoom* room) {
 
 void PutTiles(InfoStruct& s, const CLayerTilemapElement* e) {
     const int64_t count = e->m_mapWidth > 0 && e->m_mapHeight > 0 ? int64_t(e->m_mapWidth) * e->m_mapHeight : 0;
-    if (count > INT32_MAX) {
+    if (count > kMaxTiles) {
         ZVError("room_get_info: tilemap %d of %d x %d tiles is too large", e->m_id, e->m_mapWidth, e->m_mapHeight);
         return;
     }

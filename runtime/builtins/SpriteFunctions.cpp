@@ -16,6 +16,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/graphics/ColourConversions.h"
+#include "runtime/graphics/images/ImageLimits.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 
@@ -445,6 +446,10 @@ void F_SpriteSaveStrip(RValue&, CInstance*, CInstance*, int, RValue* args) {
     }
     if (sprite->m_numb < 1) return;
     const int32_t cell = sprite->m_width, height = sprite->m_height;
+    if (!ImageSizeAcceptable(int64_t(cell) * sprite->m_numb, height)) {
+        rel_csol.Output("sprite_save_strip() failed - the strip is too large\n");
+        return;
+    }
     Bitmap32 strip;
     strip.width = cell * sprite->m_numb;
     strip.height = height;

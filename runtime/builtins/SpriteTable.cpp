@@ -111,13 +111,17 @@ bool DecodeFrames(const uint8_t* data, uint32_t size, int32_t frames, bool remov
         whole.width = w;
         whole.height = h;
         whole.pixels.assign(size_t(w) * size_t(h), 0u);
+        // A record of its own: the shared one answers again for the same
+        // address and length, which a new buffer may well reuse.
+        zvPNGFile file;
+        file.pixels = reinterpret_cast<uint8_t*>(whole.pixels.data());
         int dw = 0, dh = 0;
-        ok = ReadPNGFilePreallocated(data, int(size), &dw, &dh, reinterpret_cast<uint8_t*>(whole.pixels.data()),
-                                     false) != nullptr &&
-             dw == w && dh == h;
+        ok = ReadPNGFileCustomContext(&file, data, int(size), &dw, &dh, false) != nullptr && dw == w && dh == h;
+        FreePNG(&file, false);
     }
     if (!ok) return false;
-    const int32_t n = std::max(frames, 1);
+    // At most one frame per column: a count beyond the width adds only empty frames.
+    const int32_t n = std::min(std::max(frames, 1), w);
     frameWidth = std::max(w / n, 1);
     height = h;
     out.clear();

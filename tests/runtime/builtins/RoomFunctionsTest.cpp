@@ -367,4 +367,21 @@ TEST_F(RoomBuiltins, LayersElementsAndTheDataFilesCodedTiles) {
     for (RValue* v : {&m, &l, &info}) FREE_RValue(v);
 }
 
+TEST_F(RoomBuiltins, ATilemapTooLargeForAnArrayIsAnError) {
+    CRoom* room = Room_Data(2);
+    CLayer* layer = CLayerManager::AddLayer(room, 0, false, "Huge");
+    auto* map = CLayerManager::GetNewTilemapElement();
+    map->m_mapWidth = 65535;
+    map->m_mapHeight = 32767;
+    CLayerManager::AddNewElement(room, layer, map, false);
+    EXPECT_EQ(ErrorOf("room_get_info", {Num(2)}),
+              "room_get_info: tilemap " + std::to_string(map->m_id) + " of 65535 x 32767 tiles is too large");
+    // Without tile data the map is described all the same.
+    RValue info = Call("room_get_info", {Num(2), Bool(true), Bool(true), Bool(true), Bool(true), Bool(false)});
+    RValue l = Element(info, "layers", 0);
+    RValue m = ElementOfType(l, 5);
+    EXPECT_EQ(NumberMember(m, "height"), 32767);
+    for (RValue* v : {&m, &l, &info}) FREE_RValue(v);
+}
+
 }  // namespace

@@ -127,9 +127,11 @@ protected:
         bool bad = false;
         if (bytes.empty() || !ReadPNGSize(bytes.data(), int(bytes.size()), &w, &h, &bad)) return b;
         b.pixels.assign(size_t(w) * size_t(h), 0);
-        if (!ReadPNGFilePreallocated(bytes.data(), int(bytes.size()), &w, &h,
-                                     reinterpret_cast<uint8_t*>(b.pixels.data()), false))
-            return {};
+        zvPNGFile file;
+        file.pixels = reinterpret_cast<uint8_t*>(b.pixels.data());
+        const bool ok = ReadPNGFileCustomContext(&file, bytes.data(), int(bytes.size()), &w, &h, false) != nullptr;
+        FreePNG(&file, false);
+        if (!ok) return {};
         b.width = w;
         b.height = h;
         return b;
@@ -323,6 +325,10 @@ TEST_F(SpriteBuiltins, SpritesAddedFromPngFiles) {
     RValue missing = Call("sprite_add", {Str("no_such.png"), Num(1), Num(0), Num(0), Num(0), Num(0)});
     EXPECT_EQ(IndexOf(missing), -1);
     EXPECT_EQ(spritetable::Sprite_Number(), before);
+    // More frames than columns: one frame per column.
+    RValue many = Call("sprite_add", {Str("two.png"), Num(1e9), Num(0), Num(0), Num(0), Num(0)});
+    EXPECT_EQ(Number("sprite_get_number", {Num(IndexOf(many))}), 16);
+    EXPECT_EQ(Number("sprite_get_width", {Num(IndexOf(many))}), 1);
     // The same picture carried in a data address.
     std::ifstream in(Saved("two.png"), std::ios::binary);
     const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
