@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/builtins/HandleFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
@@ -119,7 +120,6 @@ json_object* EncodeInt64(int64_t v) {
     return json_object_new_string(text);
 }
 
-constexpr uint32_t kDsRefTag = 0x2000000u;
 constexpr uint32_t kInstanceRefTag = 0x4000001u;
 
 bool IsAssetTag(uint32_t tag) { return (tag & 0xFF000000u) == ASSET_REF_TAG; }
@@ -138,30 +138,9 @@ json_object* EncodeReference(const RValue* v) {
     return json_object_new_string(text.c_str());
 }
 
-// Whether a decoded container id names a live container of the tag's kind.
-bool LiveContainer(uint32_t tag, int32_t id) {
-    DS_AutoMutex lock;
-    switch (tag) {
-        case 0x2000001u:
-            return thelists.Get(id) != nullptr;
-        case 0x2000002u:
-            return themaps.Get(id) != nullptr;
-        case 0x2000004u:
-            return thegrids.Get(id) != nullptr;
-        case 0x2000008u:
-            return thequeues.Get(id) != nullptr;
-        case 0x2000010u:
-            return thestacks.Get(id) != nullptr;
-        case 0x2000020u:
-            return theprio.Get(id) != nullptr;
-        default:
-            return false;
-    }
-}
-
 // "@ref kind(id)": a typed reference; undefined for an unknown kind or
-// without "(". Asset names that name nothing of the kind, and containers
-// that do not exist, give the id -1.
+// without "(". Asset names that name nothing of the kind give the id -1;
+// numbered kinds that the handle check refuses give -1 (-4 for instances).
 void DecodeHandleJSON(const char* text, RValue* out) {
     *out = Undefined();
     const char* open = std::strchr(text, '(');
@@ -175,14 +154,13 @@ void DecodeHandleJSON(const char* text, RValue* out) {
     if (IsAssetTag(tag)) {
         eAssetType found = eAssetType(-1);
         const int index = ResourceGetTypeIndex(id.c_str(), found);
-        if (index >= 0 && uint32_t(found) == (tag & 0xFFFFFFu)) value = index;
+        if (index >= 0 && uint32_t(found) == (tag & 0xFFFFFFu) && ValidateHandle(tag, index)) value = index;
     } else {
         char* end = nullptr;
         const long long n = std::strtoll(id.c_str(), &end, 10);
         const bool number = end != id.c_str() && n >= INT32_MIN && n <= INT32_MAX;
         value = number ? int32_t(n) : -1;
-        if ((tag & 0xFF000000u) == kDsRefTag && !LiveContainer(tag, value)) value = -1;
-        if (tag == kInstanceRefTag && !number) value = -4;
+        if (!ValidateHandle(tag, value)) value = tag == kInstanceRefTag ? -4 : -1;
     }
     out->kind = KIND_REF;
     out->v64 = (int64_t(tag) << 32) | int64_t(uint32_t(value));

@@ -1,8 +1,9 @@
-// Registration of the math family. Only the members built so far are entered;
-// their relative order is the family's, so ids stay dense and ordered.
+// Registration of the math family, in the family's order (the order fixes
+// the built-ins' ids).
 #include "runtime/builtins/MathFunctions.h"
 
 #include "runtime/builtins/ArrayFunctions.h"
+#include "runtime/builtins/HandleFunctions.h"
 #include "runtime/builtins/MethodFunctions.h"
 #include "runtime/builtins/StringFunctions.h"
 #include "runtime/builtins/VectorFunctions.h"
@@ -131,6 +132,7 @@ void InitMathFunctions() {
     Function_Add("@@string@@", F_StringInternal, -1, false);
     Function_Add("int64", F_Int64, 1, false);
     Function_Add("ptr", F_Ptr, 1, false);
+    Function_Add("handle_parse", F_Handle, 1, false);
     Function_Add("string_format", F_StringFormat, 3, false);
     Function_Add("chr", F_Chr, 1, false);
     Function_Add("ansi_char", F_AnsiChar, 1, false);

@@ -10,7 +10,7 @@
 class CInstance;
 struct ZVRValue;
 
-// Registers the family's built-ins that this runtime has, in the family's order.
+// Registers the family's 180 built-ins, in the family's order.
 void InitMathFunctions();
 
 void F_Random(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -37,10 +37,23 @@ int ResourceGetTypeIndex(const RValue* value, eAssetType& kind);
 // The asset's name, or null when the index is negative or names nothing.
 const char* ResourceGetName(int index, eAssetType kind);
 // Hands the core's text conversion the asset names (references then print
-// as "ref object ob_player").
+// as "ref object ob_player"), and the sprite table the refresh of instances
+// whose sprite it reloaded.
 void ResourceFunctions_Link();
 // "object", "sprite", ... ("unknown" for 12 and anything above 13).
 const char* ResourceGetTypeName(int kind);
 // The index of a built-in function with exactly this name; -1 when none, and
 // always for internal names beginning with "@@".
 int BuiltInScriptFind(const char* name);
+
+class CInstance;
+
+// asset_get_index(name or reference), asset_get_type(name or reference),
+// asset_get_ids(kind).
+void F_ResourceGetIndex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ResourceGetType(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ResourceGetIds(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// Registers the resource family's built-ins that this runtime has, in the
+// family's order (sprites, paths, rooms, asset lookup).
+void InitResourceFunctions();

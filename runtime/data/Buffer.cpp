@@ -1105,6 +1105,8 @@ int CountBuffers(int& highest, int& slots) {
     return live;
 }
 
+int Buffer_Count() { return BufferManager_GetBufferCount(); }
+
 void FreeIBuffer(int index) {
     g_allocMutex.Lock();
     IBuffer* b = nullptr;

@@ -253,6 +253,8 @@ int BufferManager_GetBufferCount();
 int CountBuffers(int& highest, int& slots);
 // Destroys the buffer of a slot and empties it. A buffer a worker job holds
 // (Buffer_JobHold) is only taken out of the table; the job's release frees it.
+// The number of buffer slots handed out (freed ones included).
+int Buffer_Count();
 void FreeIBuffer(int index);
 // Empties every slot; waits until no worker job holds a buffer.
 void FreeAllBuffers();

@@ -121,7 +121,7 @@ const KestovaModule kModules[] = {
      .link = FileFunctions_Link,
      .functions = InitFileFunctions,
      .moreFunctions = InitHttpFunctions},
-    {.name = "ResourceFunctions", .link = ResourceFunctions_Link},
+    {.name = "ResourceFunctions", .link = ResourceFunctions_Link, .functions = InitResourceFunctions},
     {.name = "InteractionFunctions", .functions = InitInteractionFunctions},
     {.name = "3DFunctions"},
     {.name = "ParticleFunctions"},
