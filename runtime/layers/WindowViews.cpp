@@ -16,6 +16,7 @@
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/ViewMouse.h"
 #include "runtime/platform/Input.h"
+#include "runtime/platform/VirtualKeys.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
 
@@ -400,6 +401,22 @@ void GUIConvert(int wx, int wy, int* gx, int* gy) { GR_Window_GUI_Convert(wx, wy
 
 }  // namespace
 
+namespace {
+
+// The virtual keys map the GUI onto the letterboxed image.
+VirtualKeyScreen KeyScreen() {
+    VirtualKeyScreen screen;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    Get_FullScreenOffset(&left, &top, &right, &bottom);
+    screen.offsetX = static_cast<float>(left);
+    screen.offsetY = static_cast<float>(top);
+    screen.guiWidth = g_GUI_Width;
+    screen.guiHeight = g_GUI_Height;
+    return screen;
+}
+
+}  // namespace
+
 void GraphicsWindow_Link() {
     SurfaceCameraLink link;
     link.activeCamera = ActiveCamera;
@@ -414,6 +431,7 @@ void GraphicsWindow_Link() {
     TextureDraw_SetActiveCamera3DSource(ActiveCameraIs3D);
     WindowMouse_SetGUIConverter(GUIConvert);
     Surfaces_Link();
+    VirtualKeys_SetScreenSource(KeyScreen);
 }
 
 void WindowViews_ResetForTest() {
