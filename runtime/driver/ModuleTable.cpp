@@ -36,6 +36,7 @@
 #include "runtime/run/startup/InterpreterLinks.h"
 #include "runtime/run/startup/RollbackVariables.h"
 #include "runtime/run/startup/RunLinks.h"
+#include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Path.h"
@@ -46,6 +47,10 @@ namespace {
 
 constexpr ModuleChunk kTagChunks[] = {{"TAGS", Tags_Load}};
 constexpr ModuleChunk kPathChunks[] = {{"PATH", Path_Load}};
+
+// The families with checking and plain variants follow the debug mode.
+void DataStructureFunctions_Link() { SetDebugMode_AddHandler(Setup_SetupDataStructureFunctions); }
+void BufferFunctions_Link() { SetDebugMode_AddHandler(Setup_VertexBufferFunctions); }
 
 // display_aa reads the device's antialiasing levels.
 void GraphicsDisplay_Link() { g_PendingVariableSources.antialiasLevels = GR_D3D_Get_AA_Levels; }
@@ -127,11 +132,14 @@ const KestovaModule kModules[] = {
     {.name = "ParticleFunctions"},
     {.name = "MiscFunctions", .functions = InitMiscFunctions, .moreFunctions = InitJavaScriptFunctions},
     {.name = "TimeFunctions", .functions = InitTimeFunctions},
-    {.name = "DataStructureFunctions", .functions = InitDataStructuresFunctions},
+    {.name = "DataStructureFunctions", .link = DataStructureFunctions_Link, .functions = InitDataStructuresFunctions},
     {.name = "SoundFunctions"},
     {.name = "PhysicsFunctions"},
     {.name = "GamepadFunctions"},
-    {.name = "BufferFunctions", .functions = InitBufferFunctions, .moreFunctions = InitBufferVertexFunctions},
+    {.name = "BufferFunctions",
+     .link = BufferFunctions_Link,
+     .functions = InitBufferFunctions,
+     .moreFunctions = InitBufferVertexFunctions},
     {.name = "NetworkingFunctions"},
     {.name = "ShaderFunctions", .moreFunctions = InitVertexFormats},
     {.name = "ZuvoFunctions", .functions = InitZuvoFunctions},

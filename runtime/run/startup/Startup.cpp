@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/Code.h"
@@ -273,7 +274,21 @@ void RunGame() {
     g_ReStart = true;
 }
 
-void SetDebugMode(bool on) { g_DebugMode = on; }
+namespace {
+std::vector<DebugModeHandler> g_debugModeHandlers;
+}  // namespace
+
+void SetDebugMode(bool on) {
+    g_DebugMode = on;
+    for (DebugModeHandler handler : g_debugModeHandlers) handler(on);
+}
+
+void SetDebugMode_AddHandler(DebugModeHandler handler) {
+    if (!handler) return;
+    for (DebugModeHandler h : g_debugModeHandlers)
+        if (h == handler) return;
+    g_debugModeHandlers.push_back(handler);
+}
 
 void MMErrorHandler(const char* format, ...) {
     char buffer[1024];

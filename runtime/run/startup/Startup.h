@@ -24,7 +24,12 @@ void InitKTLFunctions();
 void EndOfGame();
 void Quit();
 void RunGame();
+// Stores the debug flag and hands it to every registered handler (the
+// built-in families with checking and plain variants install theirs).
 void SetDebugMode(bool on);
+using DebugModeHandler = void (*)(bool debug);
+// Registers a handler once (a second registration of it changes nothing).
+void SetDebugMode_AddHandler(DebugModeHandler handler);
 void INITIALIZE_Locale();
 void MMErrorHandler(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Start-up step 11: the initial-window environment variables, read once and removed.
