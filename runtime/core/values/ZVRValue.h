@@ -42,7 +42,9 @@ struct ZVRValue : public RValue {
         kind = KIND_NUMBER;
     }
     ZVRValue(const ZVRValue& v) { __localCopy_nodest(v); }
-    ~ZVRValue() {
+    // Always inlined, also on the unwinding paths: one out-of-line call with
+    // the value's address would make the compiler keep the value in memory.
+    [[gnu::always_inline]] ~ZVRValue() {
         if (KIND_IN_RELEASE_SET(kind)) ZVReleaseBits(*this);
     }
 
@@ -225,7 +227,7 @@ private:
     // this value's address: a local whose address is never taken can stay in
     // registers on the fast paths. When the slow path throws, the value as it
     // had changed it by then is kept, as the operator in place would have.
-    ZVRValue& Slow(SlowOp op, const RValue& r) {
+    [[gnu::always_inline]] ZVRValue& Slow(SlowOp op, const RValue& r) {
         RValue self = *this;
         const RValue operand = r;
         try {
