@@ -1,6 +1,7 @@
 // The layer manager's hot paths: an instance put on and taken off a layer
 // among 10, 100 and 1,000 layers, element lookups by id with and without the
-// last-looked-up element, and 1,000 instance depth changes per step.
+// last-looked-up element, 1,000 instance depth changes per step, and 10,000
+// instances created in one room.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -87,5 +88,31 @@ void BM_ChangeInstanceDepths(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ChangeInstanceDepths);
+
+// 10,000 instances made and put in one room at one depth, as a room that
+// creates them all at its start does: the cost of joining a crowded layer.
+void BM_TenThousandInstancesInOneRoom(benchmark::State& state) {
+    Setup();
+    constexpr int kCount = 10000;
+    std::vector<CInstance*> insts;
+    insts.reserve(kCount);
+    for (auto _ : state) {
+        CRoom room;
+        for (int i = 0; i < kCount; ++i) {
+            auto* inst = new CInstance(920000 + i, -1);
+            CLayerManager::AddInstance(&room, inst);
+            insts.push_back(inst);
+        }
+        state.PauseTiming();
+        for (CInstance* inst : insts) {
+            CLayerManager::RemoveInstance(&room, inst);
+            delete inst;
+        }
+        insts.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCount);
+}
+BENCHMARK(BM_TenThousandInstancesInOneRoom)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -218,8 +218,8 @@ void ResetObjectGCList() {
         ZVObjectBase* head = g_pObjectGCFreeList[k];
         if (!head) continue;
         ZVObjectBase* tail = g_pObjectGCFreeListTail[k];
-        // The main thread's lists are doubly linked: mend the back links.
-        for (ZVObjectBase* o = head; o != tail; o = o->m_pNext) o->m_pNext->m_pPrev = o;
+        // The main thread's lists are doubly linked; the freed list's own back
+        // links were set as each object joined it.
         tail->m_pNext = ZVObjectBase::ms_pFreeList[k];
         if (tail->m_pNext) tail->m_pNext->m_pPrev = tail;
         head->m_pPrev = nullptr;
@@ -293,6 +293,8 @@ RValue* GetRValue() {
     RValue* cell = g_pRValueFreeList;
     if (cell) {
         g_pRValueFreeList = NextCell(cell);
+        // Freed cells are scattered: start reading the next one's link now.
+        if (g_pRValueFreeList) __builtin_prefetch(g_pRValueFreeList, 1);
         --numRValueFreeList;
         return cell;
     }

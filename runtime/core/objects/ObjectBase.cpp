@@ -137,9 +137,15 @@ void ZVObjectBase::ThreadFree(ZVObjectBase* obj, bool flag, GCContext* context) 
         if (plain) delete obj;
         return;
     }
-    obj->m_pNext = g_pObjectGCFreeList[kind];
+    ZVObjectBase* head = g_pObjectGCFreeList[kind];
+    obj->m_pNext = head;
     obj->m_pPrev = nullptr;
-    if (!g_pObjectGCFreeList[kind]) g_pObjectGCFreeListTail[kind] = obj;
+    // The back link is set now, while the previous head is still in the
+    // cache, rather than by a walk over every freed object afterwards.
+    if (head)
+        head->m_pPrev = obj;
+    else
+        g_pObjectGCFreeListTail[kind] = obj;
     g_pObjectGCFreeList[kind] = obj;
 }
 

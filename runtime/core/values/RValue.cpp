@@ -371,3 +371,7 @@ const char* KindName(const RValue* v) {
         return "method";
     return KindName(v->kind);
 }
+
+double REAL_RValue_Bits(RValue v) { return REAL_RValue_Ex(&v); }
+
+int32_t INT32_RValue_Bits(RValue v) { return INT32_RValue_Ex(&v); }

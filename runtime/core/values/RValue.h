@@ -123,7 +123,13 @@ inline void SET_UNDEFINED(RValue* v) {
 }
 
 double REAL_RValue_Ex(const RValue* v);
-inline double REAL_RValue(const RValue* v) { return (v->kind & KIND_MASK) == KIND_NUMBER ? v->val : REAL_RValue_Ex(v); }
+// The general conversions over a copy of the value: the inline readers below
+// never hand the value's own address out, so a local can stay in registers.
+double REAL_RValue_Bits(RValue v);
+int32_t INT32_RValue_Bits(RValue v);
+inline double REAL_RValue(const RValue* v) {
+    return (v->kind & KIND_MASK) == KIND_NUMBER ? v->val : REAL_RValue_Bits(*v);
+}
 // The general conversion; INT32_RValue takes numbers and int32s inline.
 int32_t INT32_RValue_Ex(const RValue* v);
 inline int32_t INT32_RValue(const RValue* v) {
@@ -133,7 +139,7 @@ inline int32_t INT32_RValue(const RValue* v) {
         return (d > -2147483649.0 && d < 2147483648.0) ? static_cast<int32_t>(d) : static_cast<int32_t>(0x80000000u);
     }
     if (v->kind == KIND_INT32) return v->v32;
-    return INT32_RValue_Ex(v);
+    return INT32_RValue_Bits(*v);
 }
 int64_t INT64_RValue(const RValue* v);
 int64_t PTR_RValue(const RValue* v);

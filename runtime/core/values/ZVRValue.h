@@ -19,6 +19,17 @@ extern void (*g_pSetLLVMVar)(int variable, void* value);
 // `oldKind` is the kind the destination had, for the collector's hint.
 void COPY_RValue__AfterRelease(RValue* dst, uint32_t oldKind, const RValue* src);
 
+// Out-of-line halves of copying, releasing, assigning and comparing that take
+// the values as bits, so that the caller's values need no address.
+// The share a raw copy of v takes (v is a string, array or struct).
+void ZVRetainBits(RValue v);
+// Gives back what v holds (v is a string, array or struct).
+void ZVReleaseBits(RValue v);
+// dst after the assignment dst = src, dst's old content released.
+RValue ZVAssignBits(RValue dst, RValue src);
+// ZVCompareOperands over copies of the operands.
+int ZVCompareBits(RValue l, RValue r, bool relational);
+
 struct ZVRValue : public RValue {
     ZVRValue() {
         v64 = 0;
@@ -31,8 +42,10 @@ struct ZVRValue : public RValue {
         kind = KIND_NUMBER;
     }
     ZVRValue(const ZVRValue& v) { __localCopy_nodest(v); }
-    ~ZVRValue() {
-        if (KIND_IN_RELEASE_SET(kind)) FREE_RValue__Pre(this);
+    // Always inlined, also on the unwinding paths: one out-of-line call with
+    // the value's address would make the compiler keep the value in memory.
+    [[gnu::always_inline]] ~ZVRValue() {
+        if (KIND_IN_RELEASE_SET(kind)) ZVReleaseBits(*this);
     }
 
     static ZVRValue Int32(int32_t i) {
@@ -57,12 +70,10 @@ struct ZVRValue : public RValue {
 
     // This is raw storage: takes v's kind, flags and a shared payload.
     void __localCopy_nodest(const RValue& v) {
+        v64 = v.v64;
         flags = v.flags;
         kind = v.kind;
-        if (KIND_IN_RELEASE_SET(v.kind))
-            COPY_RValue_do__Post(this, &v);
-        else
-            v64 = v.v64;
+        if (KIND_IN_RELEASE_SET(kind)) ZVRetainBits(v);
     }
     // Assignment after this value's old content was released.
     void __localCopy(const RValue& v) { COPY_RValue__AfterRelease(this, kind, &v); }
@@ -79,10 +90,7 @@ struct ZVRValue : public RValue {
             return *this;
         }
         if (&v == this) return *this;
-        const RValue snapshot = v;
-        const uint32_t oldKind = kind;
-        if (KIND_IN_RELEASE_SET(oldKind)) FREE_RValue__Pre(this);
-        COPY_RValue__AfterRelease(this, oldKind, &snapshot);
+        SetBits(ZVAssignBits(*this, v));
         return *this;
     }
     // Holds the object as a struct value (flags untouched).
@@ -99,7 +107,7 @@ struct ZVRValue : public RValue {
                 return *this;
             }
         }
-        return AddSlow(r);
+        return Slow(SlowOp::Add, r);
     }
     ZVRValue& operator-=(const RValue& r) {
         if (kind == KIND_NUMBER) {
@@ -112,7 +120,7 @@ struct ZVRValue : public RValue {
                 return *this;
             }
         }
-        return SubSlow(r);
+        return Slow(SlowOp::Sub, r);
     }
     ZVRValue& operator*=(const RValue& r) {
         if (kind == KIND_NUMBER) {
@@ -125,7 +133,7 @@ struct ZVRValue : public RValue {
                 return *this;
             }
         }
-        return MulSlow(r);
+        return Slow(SlowOp::Mul, r);
     }
     ZVRValue& operator/=(const RValue& r) {
         if (kind == KIND_NUMBER) {
@@ -138,7 +146,7 @@ struct ZVRValue : public RValue {
                 return *this;
             }
         }
-        return DivSlow(r);
+        return Slow(SlowOp::Div, r);
     }
     ZVRValue& operator%=(const RValue& r) {
         if (kind == KIND_NUMBER) {
@@ -148,7 +156,7 @@ struct ZVRValue : public RValue {
             else if (r.kind == KIND_INT32)
                 d = static_cast<double>(r.v32);
             else
-                return ModSlow(r);
+                return Slow(SlowOp::Mod, r);
             // Integral operands within 2^53 take the integer remainder, which
             // is exact as fmod is; a zero result keeps the dividend's sign.
             if (d != 0.0 && __builtin_fabs(val) < 9007199254740992.0 && __builtin_fabs(d) < 9007199254740992.0) {
@@ -161,35 +169,35 @@ struct ZVRValue : public RValue {
                 }
             }
         }
-        return ModSlow(r);
+        return Slow(SlowOp::Mod, r);
     }
     ZVRValue& operator+=(int n) {
         if (kind == KIND_NUMBER) {
             val += n;
             return *this;
         }
-        return AddScalarSlow(n, true, 0.0);
+        return Slow(SlowOp::AddInt, ZVRValue::Int32(n));
     }
     ZVRValue& operator+=(double x) {
         if (kind == KIND_NUMBER) {
             val += x;
             return *this;
         }
-        return AddScalarSlow(0, false, x);
+        return Slow(SlowOp::AddReal, ZVRValue(x));
     }
     ZVRValue& operator++() {
         if (kind == KIND_NUMBER) {
             val += 1.0;
             return *this;
         }
-        return StepSlow(1);
+        return Slow(SlowOp::Step, ZVRValue::Int32(1));
     }
     ZVRValue& operator--() {
         if (kind == KIND_NUMBER) {
             val -= 1.0;
             return *this;
         }
-        return StepSlow(-1);
+        return Slow(SlowOp::Step, ZVRValue::Int32(-1));
     }
     ZVRValue operator++(int) {
         ZVRValue before(*this);
@@ -214,6 +222,31 @@ struct ZVRValue : public RValue {
     ZVRValue& operator()(int i);
 
 private:
+    enum class SlowOp : int { Add, Sub, Mul, Div, Mod, AddInt, AddReal, Step };
+    // The slow paths are reached through bits passed by value, never through
+    // this value's address: a local whose address is never taken can stay in
+    // registers on the fast paths. When the slow path throws, the value as it
+    // had changed it by then is kept, as the operator in place would have.
+    [[gnu::always_inline]] ZVRValue& Slow(SlowOp op, const RValue& r) {
+        RValue self = *this;
+        const RValue operand = r;
+        try {
+            self = SlowApply(op, self, operand);
+        } catch (...) {
+            SetBits(SlowLeft());
+            throw;
+        }
+        SetBits(self);
+        return *this;
+    }
+    void SetBits(const RValue& v) {
+        v64 = v.v64;
+        flags = v.flags;
+        kind = v.kind;
+    }
+    static RValue SlowApply(SlowOp op, RValue self, RValue r);
+    static RValue SlowLeft();
+
     ZVRValue& AddSlow(const RValue& r);
     ZVRValue& SubSlow(const RValue& r);
     ZVRValue& MulSlow(const RValue& r);
@@ -360,7 +393,7 @@ inline int ZVCompareNumbers(double l, double r) {
 }
 inline int ZVCompareFast(const RValue& l, const RValue& r, bool relational) {
     if (l.kind == KIND_NUMBER && r.kind == KIND_NUMBER) return ZVCompareNumbers(l.val, r.val);
-    return ZVCompareOperands(l, r, relational);
+    return ZVCompareBits(l, r, relational);
 }
 inline bool operator==(const ZVRValue& l, const ZVRValue& r) { return ZVCompareFast(l, r, false) == 0; }
 inline bool operator!=(const ZVRValue& l, const ZVRValue& r) { return ZVCompareFast(l, r, false) != 0; }

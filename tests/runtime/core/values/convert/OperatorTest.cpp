@@ -144,6 +144,29 @@ TEST(Operators, IncrementAndDecrement) {
     EXPECT_EQ(c.val, 7.5);
 }
 
+// A slow path that throws leaves its operand as far as it had changed it, and
+// never released twice: the string's holders still count right afterwards.
+TEST(Operators, AThrowingSlowPathKeepsTheOperandValid) {
+    ZVRValue b = ZVRValue::Bool(true);
+    EXPECT_EQ(ErrorOf([&] { b += S("x"); }), "unable to convert string \"x\" to number");
+    EXPECT_EQ(b.kind, KIND_NUMBER);
+    EXPECT_EQ(b.val, 1.0);
+
+    ZVRValue text = S("x");
+    ZVRValue shared = text;
+    ASSERT_EQ(text.pRefString, shared.pRefString);
+    EXPECT_EQ(text.pRefString->m_refCount, 2);
+    EXPECT_EQ(ErrorOf([&] { ++text; }), "unable to convert string \"x\" to number");
+    EXPECT_EQ(ErrorOf([&] { text -= N(1); }), "unable to convert string \"x\" to number");
+    EXPECT_EQ(text.kind, KIND_STRING);
+    EXPECT_EQ(text.pRefString, shared.pRefString);
+    EXPECT_EQ(text.pRefString->m_refCount, 2);
+    text += text;
+    EXPECT_STREQ(RValueStringText(&text), "xx");
+    EXPECT_STREQ(RValueStringText(&shared), "x");
+    EXPECT_EQ(shared.pRefString->m_refCount, 1);
+}
+
 TEST(Operators, Comparisons) {
     EXPECT_TRUE(N(0.3) == N(0.30000001));
     EXPECT_FALSE(N(0.3) == N(0.31));
