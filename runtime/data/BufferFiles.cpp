@@ -18,6 +18,7 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/data/BufferSurface.h"
 #include "runtime/data/LoadSave.h"
+#include "runtime/graphics/opengl/GLTexture.h"
 
 namespace {
 
@@ -59,24 +60,8 @@ const BufferSurfaceHooks& Buffer_SurfaceHooks() { return g_surfaceHooks; }
 
 bool Buffer_SurfaceExists(int surface) { return g_surfaceHooks.exists && g_surfaceHooks.exists(surface); }
 
-int Buffer_BytesPerPixel(int format) {
-    switch (format) {
-        case 6:
-        case 8:
-        case 10:
-            return 4;
-        case 9:
-        case 11:
-        case 13:
-            return 2;
-        case 14:
-            return 8;
-        case 15:
-            return 16;
-        default:
-            return 1;
-    }
-}
+// A surface format is a texture format.
+int Buffer_BytesPerPixel(int format) { return TextureFormatBytes(format); }
 
 void Buffer_SetDecompressLimit(int64_t bytes) { g_decompressLimit = bytes; }
 

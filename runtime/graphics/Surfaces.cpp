@@ -150,28 +150,8 @@ Texture* ColourTexture(const RSurface* s) { return s ? GR_Texture_Get_Surface(s-
 
 void Surfaces_SetCameraLink(const SurfaceCameraLink& link) { s_camera = link; }
 
-const char* GetSurfaceFormatName(int format) {
-    switch (format) {
-        case 6:
-            return "surface_rgba8unorm";
-        case 9:
-            return "surface_r16float";
-        case 10:
-            return "surface_r32float";
-        case 11:
-            return "surface_rgba4unorm";
-        case 12:
-            return "surface_r8unorm";
-        case 13:
-            return "surface_rg8unorm";
-        case 14:
-            return "surface_rgba16float";
-        case 15:
-            return "surface_rgba32float";
-        default:
-            return "surface_unknown";
-    }
-}
+// The surface formats share their names with the texture formats.
+const char* GetSurfaceFormatName(int format) { return TextureFormat_Name(format); }
 
 bool GR_Surface_Is_Format_Supported(int format) { return format == 6 || (format >= 9 && format <= 15); }
 

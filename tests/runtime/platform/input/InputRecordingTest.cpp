@@ -22,6 +22,7 @@
 #include "runtime/platform/InputRecording.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
+#include "tests/runtime/platform/QueuedEvents.h"
 
 namespace {
 
@@ -66,26 +67,7 @@ void Backspace() {
     g_mac_IO_String[g_IO_String_Curr] = 0;
 }
 
-// The System events posted since the last call, as their "event_type" texts.
-std::vector<std::string> SystemEvents() {
-    std::vector<HTTP_REQ_CONTEXT*> records;
-    {
-        HTTP_AutoMutex lock;
-        for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r; r = r->m_pNext) records.insert(records.begin(), r);
-        g_pHttpHead = nullptr;
-    }
-    std::vector<std::string> types;
-    for (HTTP_REQ_CONTEXT* r : records) {
-        int map = -1;
-        const int event = r->m_pProcess(r, r->m_pUserData, &map);
-        DS_AutoMutex lock;
-        const RValue* type = GetDsMap(map)->Find("event_type");
-        types.push_back(std::to_string(event) + " " + (type ? RValueStringText(type) : "?"));
-        DestroyDsMap(map, false);
-        delete r;
-    }
-    return types;
-}
+std::vector<std::string> SystemEvents() { return TakeQueuedEvents("event_type"); }
 
 class InputRecording : public ::testing::Test {
 protected:

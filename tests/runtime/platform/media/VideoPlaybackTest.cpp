@@ -12,6 +12,7 @@
 #include "runtime/data/DsTables.h"
 #include "runtime/platform/HttpRequest.h"
 #include "runtime/platform/media/VideoPlayback.h"
+#include "tests/runtime/platform/QueuedEvents.h"
 
 namespace {
 
@@ -57,26 +58,7 @@ public:
 std::vector<std::string> g_log;
 void Collect(const char* text) { g_log.emplace_back(text); }
 
-// The Social events raised since the last call, as their "type" texts.
-std::vector<std::string> RaisedEvents() {
-    std::vector<HTTP_REQ_CONTEXT*> records;
-    {
-        HTTP_AutoMutex lock;
-        for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r; r = r->m_pNext) records.insert(records.begin(), r);
-        g_pHttpHead = nullptr;
-    }
-    std::vector<std::string> types;
-    for (HTTP_REQ_CONTEXT* r : records) {
-        int map = -1;
-        const int event = r->m_pProcess(r, r->m_pUserData, &map);
-        DS_AutoMutex lock;
-        const RValue* type = GetDsMap(map)->Find("type");
-        types.push_back(std::to_string(event) + " " + (type ? RValueStringText(type) : "?"));
-        DestroyDsMap(map, false);
-        delete r;
-    }
-    return types;
-}
+std::vector<std::string> RaisedEvents() { return TakeQueuedEvents("type"); }
 
 class Video : public ::testing::Test {
 protected:
