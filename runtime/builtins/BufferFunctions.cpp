@@ -527,6 +527,26 @@ void F_BUFFER_Create_From_Vertex_Buffer(RValue& result, CInstance*, CInstance*, 
     CreateFromVertices(result, vb, kind, alignment, 0, vb->m_VertexCount, int(f->m_Stride));
 }
 
+namespace {
+
+// The format of a vertex buffer's range of `count` vertices from `start`, or
+// null after the error that names what is wrong with the range.
+const VertexFormat* VertexRangeFormat(const char* prefix, const Buffer_Vertex* vb, int start, int count) {
+    if (count < 1) {
+        ZVError("%s: Specified number of verts invalid.", prefix);
+        return nullptr;
+    }
+    if (start < 0 || start >= vb->m_VertexCount) {
+        ZVError("%s: Specified start vertex out of range.", prefix);
+        return nullptr;
+    }
+    const VertexFormat* f = GetVertexFormat(vb->m_BufferFormat);
+    if (!f) ZVError("%s: vertex format is invalid.", prefix);
+    return f;
+}
+
+}  // namespace
+
 void F_BUFFER_Create_From_Vertex_Buffer_Ext(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SetBufferRef(result, -1);
     const char* prefix = "buffer_create_from_vertex_buffer_ext";
@@ -536,19 +556,8 @@ void F_BUFFER_Create_From_Vertex_Buffer_Ext(RValue& result, CInstance*, CInstanc
     const int start = ZVGetInt32(args, 3);
     const int count = ZVGetInt32(args, 4);
     if (!CheckVertexSource(prefix, vb, alignment)) return;
-    if (count < 1) {
-        ZVError("%s: Specified number of verts invalid.", prefix);
-        return;
-    }
-    if (start < 0 || start >= vb->m_VertexCount) {
-        ZVError("%s: Specified start vertex out of range.", prefix);
-        return;
-    }
-    const VertexFormat* f = GetVertexFormat(vb->m_BufferFormat);
-    if (!f) {
-        ZVError("%s: vertex format is invalid.", prefix);
-        return;
-    }
+    const VertexFormat* f = VertexRangeFormat(prefix, vb, start, count);
+    if (!f) return;
     CreateFromVertices(result, vb, kind, alignment, start, std::min(count, vb->m_VertexCount - start),
                        int(f->m_Stride));
 }
@@ -570,19 +579,8 @@ void F_BUFFER_Copy_From_Vertex_Buffer(RValue&, CInstance*, CInstance*, int, RVal
         ZVError("%s: Can't copy from empty vertex buffer.", prefix);
         return;
     }
-    if (count < 1) {
-        ZVError("%s: Specified number of verts invalid.", prefix);
-        return;
-    }
-    if (start < 0 || start >= vb->m_VertexCount) {
-        ZVError("%s: Specified start vertex out of range.", prefix);
-        return;
-    }
-    const VertexFormat* f = GetVertexFormat(vb->m_BufferFormat);
-    if (!f) {
-        ZVError("%s: vertex format is invalid.", prefix);
-        return;
-    }
+    const VertexFormat* f = VertexRangeFormat(prefix, vb, start, count);
+    if (!f) return;
     IBuffer* d = GetIBuffer(ZVGetRef(args, 3, REFTAG_BUFFER, 0, nullptr, true, false));
     if (!d) {
         ZVError("%s: Illegal Destination Buffer Index", prefix);
