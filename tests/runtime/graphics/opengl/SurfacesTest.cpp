@@ -12,6 +12,8 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/MainThread.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/data/BufferSurface.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/data/Hash.h"
 #include "runtime/graphics/DrawSetup.h"
@@ -552,6 +554,40 @@ TEST_F(SurfacesTest, WithTheRoomCamerasTheWindowIsTheSameWayUpAfterASurface) {
     for (int y = 0; y < 48; ++y) std::memcpy(&part[size_t(y) * 300 * 4], &pixels[size_t(y) * kWidth * 4], 300 * 4);
     EXPECT_TRUE(WriteFramePNG("surface-cameras.png", part, 300, 48));
     g_CM.Clean();
+}
+
+// The buffers read and write a surface's pixels through what the surfaces
+// hand them: a get after drawing gives the drawn colour, a set of changed
+// bytes followed by a get gives them back.
+TEST_F(SurfacesTest, BuffersCopyASurfacesPixelsBothWays) {
+    Surfaces_Link();
+    const int s = GR_Surface_Create(8, 4, -1, 6);
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+    GR_Draw_Clear_Ext(true, 0xFF0000FFu, false, 0, false, 0);  // opaque red
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    Graphics::Flush();
+
+    IBuffer out(0, eBuffer_Format_Grow, 1);
+    ASSERT_TRUE(out.GetSurface(s));
+    ASSERT_EQ(out.UsedSize(), 8 * 4 * 4);
+    EXPECT_EQ(std::vector<uint8_t>(out.Data(), out.Data() + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+
+    std::vector<uint8_t> blue(8 * 4 * 4);
+    for (size_t i = 0; i < blue.size(); i += 4) {
+        blue[i + 2] = 255;
+        blue[i + 3] = 255;
+    }
+    IBuffer in(int(blue.size()), eBuffer_Format_Fixed, 1);
+    in.WriteBytes(blue.data(), int(blue.size()));
+    ASSERT_TRUE(in.SetSurface(s, 0));
+    IBuffer back(0, eBuffer_Format_Grow, 1);
+    ASSERT_TRUE(back.GetSurface(s));
+    EXPECT_EQ(std::vector<uint8_t>(back.Data(), back.Data() + back.UsedSize()), blue);
+    // A buffer too small for the surface changes nothing.
+    IBuffer small(16, eBuffer_Format_Fixed, 1);
+    EXPECT_FALSE(small.SetSurface(s, 0));
+    EXPECT_FALSE(out.GetSurface(s + 1000));
+    GR_Surface_Free(s, true);
 }
 
 }  // namespace
