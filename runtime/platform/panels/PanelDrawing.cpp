@@ -17,6 +17,7 @@
 namespace {
 
 constexpr float kPanelWidth = 360.0f;
+constexpr float kSettingsPanelHeight = 0.72f;
 constexpr float kFilePanelWidth = 520.0f;
 constexpr float kFileListHeight = 260.0f;
 constexpr int kModalSleepMilliseconds = 10;
@@ -38,10 +39,11 @@ bool Button(const char* label, const char* id) {
 
 bool EnterPressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false); }
 
-// A panel window centred in the display, sized to its contents.
-bool BeginPanel(const char* name, float width) {
+// A panel window centred in the display (or at `height` of it), sized to
+// its contents.
+bool BeginPanel(const char* name, float width, float height = 0.5f) {
     const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * height), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
@@ -131,7 +133,8 @@ void DrawDownloadView() {
 
 void DrawDownloadSettings() {
     DownloadSettings& v = g_DownloadSettings;
-    if (BeginPanel("Download settings##DownloadSettings", kPanelWidth)) {
+    // Below the download panel, which stays on screen while it is open.
+    if (BeginPanel("Download settings##DownloadSettings", kPanelWidth, kSettingsPanelHeight)) {
         ImGui::InputText("Host address", &v.textIPAddress);
         ImGui::InputText("Port", &v.textPort, ImGuiInputTextFlags_CharsDecimal);
         if (Button("OK", "DownloadSettings.OK")) v.pressOK();
@@ -253,6 +256,34 @@ bool PanelOverlay_HandleEvent(const SDL_Event& event) {
 
 void PanelOverlay_Render(int drawableWidth, int drawableHeight) {
     if (!AnythingToDraw() || !EnsureOverlay()) return;
+    // The fixed pipeline the panels draw with must not pick up what the game
+    // left: textures enabled on other units, fog, or pixel-store settings that
+    // would shift the font's bytes when it is uploaded.
+    GLint activeTexture = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    glPushAttrib(GL_ENABLE_BIT | GL_FOG_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    GLint units = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    for (GLint unit = units - 1; unit >= 0; --unit) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glDisable(GL_TEXTURE_2D);
+    }
+    glDisable(GL_FOG);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_COLOR_LOGIC_OP);
+    glDisable(GL_MULTISAMPLE);
+    glBlendEquation(GL_FUNC_ADD);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -260,11 +291,10 @@ void PanelOverlay_Render(int drawableWidth, int drawableHeight) {
     ImGui::Render();
     // The panels draw with the fixed pipeline from client memory: the game's
     // program and buffers are put aside and given back afterwards.
-    GLint program = 0, arrayBuffer = 0, elementBuffer = 0, activeTexture = 0, framebuffer = 0;
+    GLint program = 0, arrayBuffer = 0, elementBuffer = 0, framebuffer = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     glUseProgram(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -277,6 +307,11 @@ void PanelOverlay_Render(int drawableWidth, int drawableHeight) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer));
     glActiveTexture(GLenum(activeTexture));
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopClientAttrib();
+    glPopAttrib();
 }
 
 void PanelOverlay_PresentFrame() {
