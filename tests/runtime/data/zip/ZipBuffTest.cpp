@@ -3,10 +3,10 @@
 // libzip's file open and Info-ZIP.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -33,7 +33,8 @@ std::vector<uint8_t> Compose(const Entries& entries, const std::string& comment 
     EXPECT_NE(z, nullptr);
     EXPECT_EQ(error, 0);
     for (const auto& [name, body] : entries) {
-        EXPECT_GE(ZipBuff_AddEntry(z, name.c_str(), reinterpret_cast<const uint8_t*>(body.data()), int64_t(body.size())), 0);
+        EXPECT_GE(
+            ZipBuff_AddEntry(z, name.c_str(), reinterpret_cast<const uint8_t*>(body.data()), int64_t(body.size())), 0);
     }
     if (!comment.empty()) {
         EXPECT_EQ(zip_set_archive_comment(ZipBuff_Archive(z), comment.data(), zip_uint16_t(comment.size())), 0);
