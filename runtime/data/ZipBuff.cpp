@@ -122,7 +122,8 @@ int64_t ZipBuff_AddEntry(ZipBuff* handle, const char* name, const uint8_t* bytes
         handle->error = zip_error_code_zip(zip_get_error(handle->archive));
         return -1;
     }
-    const zip_int64_t index = zip_file_add(handle->archive, name, data, ZIP_FL_ENC_UTF_8 | (overwrite ? ZIP_FL_OVERWRITE : 0));
+    const zip_int64_t index =
+        zip_file_add(handle->archive, name, data, ZIP_FL_ENC_UTF_8 | (overwrite ? ZIP_FL_OVERWRITE : 0));
     if (index < 0) {
         zip_source_free(data);
         handle->error = zip_error_code_zip(zip_get_error(handle->archive));

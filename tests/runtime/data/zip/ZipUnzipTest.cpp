@@ -38,7 +38,8 @@ void WriteZip(const fs::path& path, const std::vector<Entry>& entries) {
         zip_source_t* s = zip_source_buffer(z, e.data.data(), e.data.size(), 0);
         const zip_int64_t index = zip_file_add(z, e.name.c_str(), s, ZIP_FL_ENC_RAW);
         ASSERT_GE(index, 0) << e.name;
-        if (e.mode) zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFREG | e.mode) << 16);
+        if (e.mode)
+            zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFREG | e.mode) << 16);
     }
     ASSERT_EQ(zip_close(z), 0);
 }
