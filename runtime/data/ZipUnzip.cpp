@@ -69,9 +69,13 @@ int Command_Unzip(const char* archivePath, const char* destination, int capacity
             if (size_t(r) < bytes.size() - got) dbg_csol.Output("read underflow detected");
             got += size_t(r);
         }
+        // The checksum is only compared once the end is read: one more read
+        // must find the end cleanly.
+        uint8_t extra = 0;
+        const bool whole = file && got == bytes.size() && zip_fread(file, &extra, 1) == 0;
         if (file) zip_fclose(file);
         // A damaged entry is not written: half a file would pass for a whole one.
-        if (got != bytes.size()) {
+        if (!whole) {
             dbg_csol.Output("UNZIP: Failed to read compressed file entry %s\n", full.c_str());
             continue;
         }

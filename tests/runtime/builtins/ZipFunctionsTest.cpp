@@ -84,8 +84,8 @@ TEST_F(ZipBuiltins, UnzipOfAMissingArchiveGivesZeroAndSaysSo) {
     RValue r = Call(F_ZipUnzip, {S("missing.zip"), S("d")});
     EXPECT_EQ(KIND_OF(&r), KIND_NUMBER);
     EXPECT_EQ(r.val, 0);
-    EXPECT_EQ(s_output(), "Unable to open " + LoadSave::_GetSaveFileName(std::string("missing.zip")) +
-                              " for decompression\n");
+    EXPECT_EQ(s_output(),
+              "Unable to open " + LoadSave::_GetSaveFileName(std::string("missing.zip")) + " for decompression\n");
 }
 
 TEST_F(ZipBuiltins, UnzipReadsTheBundleArchiveIntoTheSaveArea) {

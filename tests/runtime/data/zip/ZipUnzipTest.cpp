@@ -28,6 +28,7 @@ struct Entry {
     std::string name;
     std::string data;
     zip_uint32_t mode = 0;
+    bool stored = false;
 };
 
 void WriteZip(const fs::path& path, const std::vector<Entry>& entries) {
@@ -141,6 +142,17 @@ TEST_F(ZipUnzip, NamesAreCutToTheirSlot) {
     char names[1][8];
     EXPECT_EQ(Command_Unzip(archive.c_str(), (m_dir / "box").c_str(), 1, 8, &names[0][0]), 1);
     EXPECT_EQ(std::string(names[0]), (m_dir / "box").string().substr(0, 7));
+}
+
+TEST_F(ZipUnzip, StoredEntryWithAWrongChecksumIsNotWritten) {
+    const fs::path archive = m_dir / "in.zip";
+    WriteZip(archive, {{"s.txt", "stored body", 0, true}});
+    std::string bytes = Read(archive);
+    ASSERT_EQ(bytes.compare(30 + 5, 11, "stored body"), 0);
+    bytes[30 + 5] = 'S';  // only the checksum can tell
+    std::ofstream(archive, std::ios::binary) << bytes;
+    EXPECT_EQ(Command_Unzip(archive.c_str(), (m_dir / "box").c_str()), 1);
+    EXPECT_FALSE(fs::exists(m_dir / "box/s.txt"));
 }
 
 TEST_F(ZipUnzip, DamagedEntryIsNotWritten) {
