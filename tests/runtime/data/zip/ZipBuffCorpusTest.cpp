@@ -21,8 +21,8 @@ int RunSeed(const std::string& name) {
 
 TEST(ZipBuffCorpus, SeedsReadOrAreRefused) {
     const std::map<std::string, int> expected = {
-        {"empty.zip", 0},   {"two.zip", 2},      {"stored.zip", 1}, {"comment.zip", 1},
-        {"short21.bin", -1}, {"cut.zip", -1},    {"flipped.zip", 1},
+        {"empty.zip", 0},    {"two.zip", 2},  {"stored.zip", 1},  {"comment.zip", 1},
+        {"short21.bin", -1}, {"cut.zip", -1}, {"flipped.zip", 1},
     };
     size_t seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(KESTOVA_ZIPBUFF_CORPUS)) {
