@@ -1,5 +1,6 @@
 // The data-structure family of built-ins.
 #include "runtime/builtins/DataStructureFunctions.h"
+#include "runtime/builtins/DsSecureMap.h"
 
 #include <vector>
 
@@ -236,10 +237,10 @@ const Row kRows[] = {
     {"ds_map_find_last", F_DsMapFindLast, 1},
     {"ds_map_write", F_DsMapWrite, 1},
     {"ds_map_read", F_DsMapRead, 2},
-    {"ds_map_secure_save", nullptr, 2},
-    {"ds_map_secure_load", nullptr, 1},
-    {"ds_map_secure_load_buffer", nullptr, 1},
-    {"ds_map_secure_save_buffer", nullptr, 2},
+    {"ds_map_secure_save", F_DsMapSecureSave, 2},
+    {"ds_map_secure_load", F_DsMapSecureLoad, 1},
+    {"ds_map_secure_load_buffer", F_DsMapSecureLoadBuffer, 1},
+    {"ds_map_secure_save_buffer", F_DsMapSecureSaveBuffer, 2},
     {"ds_priority_create", F_DsPriorityCreate, 0},
     {"ds_priority_destroy", F_DsPriorityDestroy, 1},
     {"ds_priority_clear", F_DsPriorityClear, 1},
@@ -300,6 +301,8 @@ const Row kRows[] = {
 };
 
 }  // namespace
+
+int DsMapHandleArg(RValue* args, int i) { return ReadHandle(args, i, DS_TAG_MAP, themaps); }
 
 void InitDataStructuresFunctions() {
     for (const Row& r : kRows) Function_Add(r.name, r.handler ? r.handler : F_DsNotAvailable, r.argc, false);

@@ -17,6 +17,8 @@ constexpr uint32_t DS_TAG_QUEUE = 0x2000008;
 constexpr uint32_t DS_TAG_STACK = 0x2000010;
 constexpr uint32_t DS_TAG_PRIORITY = 0x2000020;
 
+// The map handle argument i as a slot, table tested (raises for a bad handle).
+int DsMapHandleArg(RValue* args, int i);
 // Registers the family's built-ins in their order.
 void InitDataStructuresFunctions();
 // Installs the debug (true) or release handlers of "ds_grid_set" and "ds_grid_get".

@@ -3,6 +3,7 @@
 #include "runtime/builtins/FileFunctions.h"
 #include "runtime/builtins/IniFunctions.h"
 #include "runtime/builtins/JsonFunctions.h"
+#include "runtime/builtins/ZipFunctions.h"
 
 #include <glob.h>
 #include <utf8proc.h>
@@ -806,4 +807,5 @@ void InitFileFunctions() {
     Function_Add("parameter_string", F_ParameterString, 1, false);
     Function_Add("environment_get_variable", F_EnvironmentGetVariable, 1, false);
     InitIniFunctions();
+    InitZipFunctions();
 }

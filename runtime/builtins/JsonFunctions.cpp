@@ -377,10 +377,13 @@ json_object* EncodeValue(const char* name, RValue* value) {
     }
     DS_AutoMutex lock;
     json_object* out = nullptr;
+    // A nested container is held as a number or as a typed reference (what
+    // "ds_map_create" returns): the slot is the reference's low half then.
+    const int nested = KIND_OF(v) == KIND_REF ? int32_t(uint32_t(v->v64)) : int(v->val);
     if (v->kind & DS_MARK_MAP) {
-        out = EncodeDSMap(int(v->val));
+        out = EncodeDSMap(nested);
     } else if (v->kind & DS_MARK_LIST) {
-        out = EncodeDSList(int(v->val));
+        out = EncodeDSList(nested);
     } else {
         switch (KIND_OF(v)) {
             case KIND_NUMBER:
