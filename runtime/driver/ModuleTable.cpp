@@ -12,6 +12,7 @@
 #include "runtime/builtins/InteractionFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
 #include "runtime/builtins/MiscFunctions.h"
+#include "runtime/builtins/NetworkFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/builtins/TagFunctions.h"
 #include "runtime/builtins/TextureGroupFunctions.h"
@@ -85,7 +86,7 @@ const KestovaModule kModules[] = {
     // Shut-down, the data file's pass and preparation.
     {.name = module::kGestures},
     {.name = module::kZuvo},
-    {.name = module::kNetworking},
+    {.name = module::kNetworking, .quit = QuitNetworkingFunctions},
     {.name = module::kSequenceMain, .chunks = kSequenceChunks},
     {.name = module::kMotionGrid, .quit = FINALIZE_Motion_Grid},
     {.name = module::kSpriteClass, .quit = FINALIZE_Sprite_Class},
@@ -140,7 +141,7 @@ const KestovaModule kModules[] = {
      .link = BufferFunctions_Link,
      .functions = InitBufferFunctions,
      .moreFunctions = InitBufferVertexFunctions},
-    {.name = "NetworkingFunctions"},
+    {.name = "NetworkingFunctions", .link = NetworkFunctions_Link, .functions = InitNetworkingFunctions},
     {.name = "ShaderFunctions", .moreFunctions = InitVertexFormats},
     {.name = "ZuvoFunctions", .functions = InitZuvoFunctions},
     {.name = "MultiplayerFunctions"},

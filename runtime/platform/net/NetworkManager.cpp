@@ -79,6 +79,39 @@ int GetSocketIndex(zvSocket* socket) {
     return -1;
 }
 
+void InitNetworking() {
+    SOCKET_AutoMutex lock;
+    for (SocketSlot& slot : g_SocketPool) slot = SocketSlot{};
+}
+
+void ProcessNetworking() {
+    const bool scopesChanged = zvSocket::CheckMulticastScopes();
+    SOCKET_AutoMutex lock;
+    for (int i = 0; i < kSocketSlotCount; ++i) {
+        SocketSlot& slot = g_SocketPool[i];
+        if (!slot.inUse) continue;
+        if (slot.server) {
+            // Servers are stepped by the server unit, which also keeps its
+            // listening socket's groups.
+            continue;
+        }
+        zvSocket* socket = slot.socket;
+        if (!socket) continue;
+        if (scopesChanged && socket->m_multicast) socket->UpdateMulticastGroups(zvSocket::GetMulticastScopes());
+        socket->ProcessWrap();
+        // The step may have released the slot (a failed background connect).
+        if (!slot.inUse || slot.socket != socket) continue;
+        if (!socket->m_pReceiveBuffer || slot.owningServer || socket->m_connecting || socket->m_wsConnecting ||
+            socket->m_handshakePending)
+            continue;
+        if (socket->IsStreamKind())
+            socket->ReadAndProcessDataStream(nullptr);
+        else
+            socket->ProcessUDP();
+    }
+    if (s_pollServers) s_pollServers();
+}
+
 void Network_SetServerHooks(ServerPacketFn packet, PollServersFn poll, ServerIdFn serverId, FreeServerFn freeServer) {
     s_serverPacket = packet;
     s_pollServers = poll;

@@ -54,6 +54,11 @@ int AllocSocket();
 void FreeSocket(int id);
 // The id of the slot that holds the socket, or -1.
 int GetSocketIndex(zvSocket* socket);
+// Clears every slot (without closing what was in them).
+void InitNetworking();
+// The per-frame step: drives every socket and server and reads what arrived
+// on client sockets, raising networking events.
+void ProcessNetworking();
 
 // What the server unit hands in: its handling of a message that arrived on a
 // connection it accepted, one step of every server (between the polls of a

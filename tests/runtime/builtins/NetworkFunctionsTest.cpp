@@ -1,0 +1,196 @@
+// The network built-ins over loopback: slot ids, the errors scripts get, the
+// sends that refuse sizes outside their buffer, and datagrams that arrive as
+// networking events through the per-frame step.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/builtins/NetworkFunctions.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/data/DsMap.h"
+#include "runtime/data/DsTables.h"
+#include "runtime/platform/HttpRequest.h"
+#include "runtime/platform/net/NetworkManager.h"
+#include "runtime/platform/net/Socket.h"
+#include "tests/runtime/builtins/BuiltinCall.h"
+
+using namespace builtincall;
+
+namespace {
+
+RValue N(double d) {
+    RValue v = Kind(KIND_NUMBER);
+    v.val = d;
+    return v;
+}
+RValue S(const char* text) {
+    RValue v{};
+    ZVCreateString(&v, text);
+    return v;
+}
+
+// The networking events queued so far, each as key -> number (texts as -1),
+// with the event number under "event".
+std::vector<std::map<std::string, double>> TakeNetworkEvents() {
+    std::vector<HTTP_REQ_CONTEXT*> records;
+    {
+        HTTP_AutoMutex lock;
+        for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r; r = r->m_pNext) records.insert(records.begin(), r);
+        g_pHttpHead = nullptr;
+    }
+    std::vector<std::map<std::string, double>> out;
+    for (HTTP_REQ_CONTEXT* r : records) {
+        int index = -1;
+        const int event = r->m_pProcess(r, r->m_pUserData, &index);
+        std::map<std::string, double> seen;
+        seen["event"] = event;
+        DS_AutoMutex lock;
+        CDS_Map* map = GetDsMap(index);
+        for (int i = 0; i < map->Size(); ++i) {
+            const RValue* k = map->KeyAt(i);
+            const RValue* v = map->ValueAt(i);
+            seen[RValueStringText(k)] = KIND_OF(v) == KIND_NUMBER ? v->val : -1;
+        }
+        DestroyDsMap(index, false);
+        delete r;
+        out.push_back(seen);
+    }
+    return out;
+}
+
+int LocalPort(int id) {
+    sockaddr_in6 a{};
+    socklen_t n = sizeof(a);
+    getsockname(g_SocketPool[id].socket->m_descriptor, reinterpret_cast<sockaddr*>(&a), &n);
+    return ntohs(a.sin6_port);
+}
+
+class NetworkBuiltins : public BuiltinCallTest {
+protected:
+    void SetUp() override {
+        BuiltinCallTest::SetUp();
+        Buffer_InitMutexes();
+        InitNetworking();
+        m_buffer = CreateBuffer(8, 0, 1);
+        std::memcpy(GetIBuffer(m_buffer)->Data(), "ABCDEFGH", 8);
+    }
+    void TearDown() override {
+        QuitNetworkingFunctions();
+        TakeNetworkEvents();
+        FreeAllBuffers();
+        BuiltinCallTest::TearDown();
+    }
+    int m_buffer = -1;
+};
+
+TEST_F(NetworkBuiltins, SlotsRunFromZeroAndAFreedIdIsGivenNext) {
+    // Stream sockets take no operating-system socket until they connect.
+    for (int i = 0; i < kSocketSlotCount; ++i) ASSERT_EQ(Number(F_NETWORK_Create_Socket, {N(0)}), i);
+    EXPECT_EQ(ErrorOf(F_NETWORK_Create_Socket, {N(0)}), "Cannot allocate any more sockets");
+    RValue nothing = Call(F_NETWORK_Destroy_Socket, {N(5)});
+    FREE_RValue(&nothing);
+    EXPECT_EQ(Number(F_NETWORK_Create_Socket, {N(0)}), 5);
+}
+
+TEST_F(NetworkBuiltins, ScriptErrors) {
+    const int tcp = int(Number(F_NETWORK_Create_Socket, {N(0)}));
+    const int udp = int(Number(F_NETWORK_Create_Socket, {N(1)}));
+    struct Case {
+        BuiltinFn f;
+        std::vector<RValue> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {F_NETWORK_Create_Socket, {N(2)}, "Error: Bluetooth not yet implemented"},
+        {F_NETWORK_Send_Raw, {N(tcp), N(m_buffer), N(8), N(-1)}, "network_send_raw() - Invalid 'options' parameter"},
+        {F_NETWORK_Send_Raw, {N(tcp), N(m_buffer), N(8), N(4)}, "network_send_raw() - Invalid 'options' parameter"},
+        {F_NETWORK_Send_Raw,
+         {N(tcp), N(m_buffer), N(8), N(3)},
+         "network_send_raw() - Invalid combined use of network_send_binary and network_send_text"},
+        {F_NETWORK_Send_Raw,
+         {N(tcp), N(m_buffer), N(8), N(2)},
+         "network_send_raw() - Invalid use of network_send_text option with non-WebSocket socket"},
+        {F_NETWORK_Send_Raw,
+         {N(tcp), N(m_buffer), N(8), N(1)},
+         "network_send_raw() - Invalid use of network_send_binary option with non-WebSocket socket"},
+        {F_NETWORK_Send_Broadcast, {N(udp), N(9999), N(999), N(8)}, "Illegal Buffer ID"},
+        {F_NETWORK_Set_Config, {N(9), N(0)}, "network_set_config : unknown parameter"},
+        {F_NETWORK_Connect, {N(-1), S("127.0.0.1"), N(1)}, "Illegal socket index"},
+        {F_NETWORK_Connect, {N(tcp), S("127.0.0.1")}, "Illegal argument count"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.f, c.args), c.error);
+}
+
+TEST_F(NetworkBuiltins, ServerSlotsRefuseSocketOnlySettings) {
+    // A slot as the server unit leaves it: a server and no socket.
+    const int id = AllocSocket();
+    static char stand_in;
+    g_SocketPool[id].server = reinterpret_cast<zvServer*>(&stand_in);
+    EXPECT_EQ(ErrorOf(F_NETWORK_Set_Config, {N(2), N(id)}),
+              "unable to enable reliable UDP on a server it must be a socket");
+    EXPECT_EQ(ErrorOf(F_NETWORK_Set_Config, {N(3), N(id)}),
+              "unable to disable reliable UDP on a server it must be a socket");
+    EXPECT_EQ(Number(F_NETWORK_Send_Packet, {N(id), N(m_buffer), N(8)}), -1);
+    EXPECT_NE(Console().find("network_send_packet() - can only be used on TCP sockets (not servers)\n"),
+              std::string::npos);
+    g_SocketPool[id] = SocketSlot{};
+}
+
+TEST_F(NetworkBuiltins, WrongKindsAndIdsGiveMinusOne) {
+    const int udp = int(Number(F_NETWORK_Create_Socket, {N(1)}));
+    EXPECT_EQ(Number(F_NETWORK_Send_Packet, {N(udp), N(m_buffer), N(8)}), -1);
+    EXPECT_NE(Console().find("network_send_packet() - can only be used on TCP sockets\n"), std::string::npos);
+    EXPECT_EQ(Number(F_NETWORK_Send_Packet, {N(1024), N(m_buffer), N(8)}), -1);
+    EXPECT_EQ(Number(F_NETWORK_Send_Broadcast, {N(700), N(9999), N(m_buffer), N(8)}), -1);
+    EXPECT_NE(Console().find("network_send_broadcast - invalid socket ID specified (700)\n"), std::string::npos);
+}
+
+TEST_F(NetworkBuiltins, DatagramsArriveAsEightByteEvents) {
+    const int receiver = int(Number(F_NETWORK_Create_Socket_Ext, {N(1), N(0)}));
+    ASSERT_GE(receiver, 0);
+    const int port = LocalPort(receiver);
+    const int sender = int(Number(F_NETWORK_Create_Socket, {N(1)}));
+    EXPECT_EQ(Number(F_NETWORK_Send_UDP_Raw, {N(sender), S("127.0.0.1"), N(port), N(m_buffer), N(8)}), 8);
+    EXPECT_EQ(Number(F_NETWORK_Send_UDP, {N(sender), S("127.0.0.1"), N(port), N(m_buffer), N(8)}), 8 + 12);
+    std::vector<std::map<std::string, double>> events;
+    for (int tries = 0; tries < 200 && events.size() < 2; ++tries) {
+        ProcessNetworking();
+        for (auto& e : TakeNetworkEvents()) events.push_back(e);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(events.size(), 2u);
+    for (auto& e : events) {
+        EXPECT_EQ(e["event"], 68);
+        EXPECT_EQ(e["type"], 3);
+        EXPECT_EQ(e["id"], receiver);
+        EXPECT_EQ(e["size"], 8);
+        EXPECT_EQ(e.count("server"), 0u);
+        EXPECT_EQ(e.count("message_type"), 0u);
+    }
+}
+
+TEST_F(NetworkBuiltins, SizesOutsideTheBufferSendNothing) {
+    const int receiver = int(Number(F_NETWORK_Create_Socket_Ext, {N(1), N(0)}));
+    const int port = LocalPort(receiver);
+    const int sender = int(Number(F_NETWORK_Create_Socket, {N(1)}));
+    for (int size : {9, -1, 100000})
+        EXPECT_EQ(Number(F_NETWORK_Send_UDP_Raw, {N(sender), S("127.0.0.1"), N(port), N(m_buffer), N(size)}), -1)
+            << size;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ProcessNetworking();
+    EXPECT_TRUE(TakeNetworkEvents().empty());
+}
+
+TEST_F(NetworkBuiltins, ResolveGivesTheAddressOrNothing) {
+    EXPECT_NE(TextOf(F_NETWORK_Resolve, {S("127.0.0.1")}).find("127.0.0.1"), std::string::npos);
+    EXPECT_EQ(TextOf(F_NETWORK_Resolve, {S("no-such-host.invalid")}), "");
+}
+
+}  // namespace
