@@ -362,14 +362,7 @@ void UpdateViews() {
 }
 
 void CameraApplyMatrices(CCamera* camera) {
-    if (!camera) return;
-    const zvMatrix view = camera->GetViewMat();
-    zvMatrix proj = camera->GetProjMat();
-    // The window's rows run bottom-up: drawn into it, room y must point down.
-    const float flip = -static_cast<float>(g_RenderTargetActive);
-    for (int row = 0; row < 4; ++row) proj.m[row * 4 + 1] *= flip;
-    Graphics::SetMatrices(nullptr, view.m, proj.m);
-    UpdateViewExtents(view.m, camera->m_projMat.m, camera->m_invViewMat.m, camera->m_invViewProjMat.m);
+    if (camera) camera->ApplyMatrices();
 }
 
 void UpdateCamera(float x, float y, float w, float h, float angle, CCamera* camera) {
