@@ -50,13 +50,13 @@ struct RoomScope {
 
 struct FollowCase {
     const char* name;
-    float ix, iy;    // instance position
-    float w, h;      // view size
-    float bx, by;    // borders
-    float speed;     // both axes; negative: no limit
-    int rw, rh;      // room size; 0: no room
-    float sx, sy;    // view position before the step
-    float ex, ey;    // view position after it
+    float ix, iy;  // instance position
+    float w, h;    // view size
+    float bx, by;  // borders
+    float speed;   // both axes; negative: no limit
+    int rw, rh;    // room size; 0: no room
+    float sx, sy;  // view position before the step
+    float ex, ey;  // view position after it
 };
 
 TEST(CameraFollow, StepsRunBordersThenRoomClampThenSpeed) {
@@ -212,11 +212,11 @@ TEST(CameraScripts, CopyFromTakesMatricesAndRectangleOnly) {
 
 TEST(CameraRooms, RoomEndDestroysOnlyTheClonesTheRoomDoesNotKeep) {
     CCameraManager cm;
-    CCamera* data = cm.CreateCamera();      // a room view's own camera
+    CCamera* data = cm.CreateCamera();  // a room view's own camera
     cm.m_firstRuntimeSlot = 1;
-    CCamera* dropped = cm.CloneCamera(0);   // slot 1
-    CCamera* kept = cm.CloneCamera(0);      // slot 2
-    CCamera* script = cm.CreateCamera();    // slot 3, made by a script
+    CCamera* dropped = cm.CloneCamera(0);  // slot 1
+    CCamera* kept = cm.CloneCamera(0);     // slot 2
+    CCamera* script = cm.CreateCamera();   // slot 3, made by a script
     kept->m_keptByRoom = true;
     data->m_roomClone = true;  // below the first run-time slot: never inspected
     cm.SetActiveCamera(dropped);
