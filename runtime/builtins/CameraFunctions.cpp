@@ -6,8 +6,8 @@
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Error.h"
-#include "runtime/core/values/Array.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/WindowViews.h"
@@ -190,28 +190,28 @@ void F_CameraGetProjMat(RValue& result, CInstance*, CInstance*, int argc, RValue
     SetMatrixResult(result, m);
 }
 
-#define CAMERA_SCRIPT(Fn, Setter, Getter, name)                                                    \
-    void F_CameraSet##Fn(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {         \
-        if (!Begin(result, argc, 2, "camera_set_" name)) return;                                   \
-        if (CCamera* c = CameraArg(args, 0)) c->Setter(&args[1]);                                  \
-    }                                                                                              \
-    void F_CameraGet##Fn(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {         \
-        if (!Begin(result, argc, 1, "camera_get_" name)) return;                                   \
-        if (CCamera* c = CameraArg(args, 0)) COPY_RValue(&result, c->Getter());                    \
+#define CAMERA_SCRIPT(Fn, Setter, Getter, name)                                            \
+    void F_CameraSet##Fn(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { \
+        if (!Begin(result, argc, 2, "camera_set_" name)) return;                           \
+        if (CCamera* c = CameraArg(args, 0)) c->Setter(&args[1]);                          \
+    }                                                                                      \
+    void F_CameraGet##Fn(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { \
+        if (!Begin(result, argc, 1, "camera_get_" name)) return;                           \
+        if (CCamera* c = CameraArg(args, 0)) COPY_RValue(&result, c->Getter());            \
     }
 CAMERA_SCRIPT(UpdateScript, SetUpdateScript, GetUpdateScript, "update_script")
 CAMERA_SCRIPT(BeginScript, SetBeginScript, GetBeginScript, "begin_script")
 CAMERA_SCRIPT(EndScript, SetEndScript, GetEndScript, "end_script")
 #undef CAMERA_SCRIPT
 
-#define CAMERA_PAIR(Fn, SetA, SetB, dirty, name)                                          \
+#define CAMERA_PAIR(Fn, SetA, SetB, dirty, name)                                           \
     void F_CameraSet##Fn(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { \
-        if (!Begin(result, argc, 3, "camera_set_" name)) return;                          \
-        if (CCamera* c = CameraArg(args, 0)) {                                            \
-            c->SetA(ZVGetFloat(args, 1));                                                 \
-            c->SetB(ZVGetFloat(args, 2));                                                 \
-            if (dirty) c->SetViewDirty(true);                                             \
-        }                                                                                 \
+        if (!Begin(result, argc, 3, "camera_set_" name)) return;                           \
+        if (CCamera* c = CameraArg(args, 0)) {                                             \
+            c->SetA(ZVGetFloat(args, 1));                                                  \
+            c->SetB(ZVGetFloat(args, 2));                                                  \
+            if (dirty) c->SetViewDirty(true);                                              \
+        }                                                                                  \
     }
 CAMERA_PAIR(ViewPos, SetViewX, SetViewY, true, "view_pos")
 CAMERA_PAIR(ViewSize, SetViewWidth, SetViewHeight, true, "view_size")
@@ -234,7 +234,7 @@ void F_CameraSetViewTarget(RValue& result, CInstance*, CInstance*, int argc, RVa
 
 #define CAMERA_GET(Fn, Getter, name)                                                       \
     void F_CameraGet##Fn(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { \
-        if (!Begin(result, argc, 1, "camera_get_" name)) return;                          \
+        if (!Begin(result, argc, 1, "camera_get_" name)) return;                           \
         if (const CCamera* c = CameraArg(args, 0)) SetNumber(result, c->Getter());         \
     }
 CAMERA_GET(ViewX, GetViewX, "view_x")
@@ -267,16 +267,16 @@ BuiltinVarFn ViewRow(const char* variable, bool setter) {
     return setter ? builtin_variables[id].f_setroutine : builtin_variables[id].f_getroutine;
 }
 
-#define VIEW_BUILTIN(Fn, variable)                                                      \
-    void F_ViewGet##Fn(RValue& result, CInstance* self, CInstance*, int, RValue* args) { \
+#define VIEW_BUILTIN(Fn, variable)                                                                \
+    void F_ViewGet##Fn(RValue& result, CInstance* self, CInstance*, int, RValue* args) {          \
         if (BuiltinVarFn get = ViewRow(variable, false)) get(self, ZVGetInt32(args, 0), &result); \
-    }                                                                                   \
-    void F_ViewSet##Fn(RValue&, CInstance* self, CInstance*, int, RValue* args) {        \
-        RValue value;                                                                   \
-        value.flags = 0;                                                                \
-        value.kind = KIND_NUMBER;                                                       \
-        value.val = ZVGetReal(args, 1);                                                 \
-        if (BuiltinVarFn set = ViewRow(variable, true)) set(self, ZVGetInt32(args, 0), &value); \
+    }                                                                                             \
+    void F_ViewSet##Fn(RValue&, CInstance* self, CInstance*, int, RValue* args) {                 \
+        RValue value;                                                                             \
+        value.flags = 0;                                                                          \
+        value.kind = KIND_NUMBER;                                                                 \
+        value.val = ZVGetReal(args, 1);                                                           \
+        if (BuiltinVarFn set = ViewRow(variable, true)) set(self, ZVGetInt32(args, 0), &value);   \
     }
 VIEW_BUILTIN(Camera, "view_camera")
 VIEW_BUILTIN(Visible, "view_visible")

@@ -73,19 +73,24 @@ TEST_F(CameraBuiltins, ArgumentErrors) {
     };
     std::vector<Case> cases;
     cases.push_back({"camera_create", {Num(1)}, "camera_create() - doesn't take any arguments"});
-    cases.push_back({"camera_create_view", {Num(0), Num(0), Num(1)}, "camera_create_view() - must have at least 4 arguments"});
+    cases.push_back(
+        {"camera_create_view", {Num(0), Num(0), Num(1)}, "camera_create_view() - must have at least 4 arguments"});
     cases.push_back({"camera_destroy", {}, "camera_destroy() - wrong number of arguments"});
     cases.push_back({"camera_set_view_pos", {Num(a), Num(1)}, "camera_set_view_pos() - wrong number of arguments"});
-    cases.push_back({"camera_set_view_mat", {Num(a), Array(15)}, "camera_set_view_mat() - must be 16 entries in array"});
-    cases.push_back({"camera_set_proj_mat", {Num(a), Num(3)},
+    cases.push_back(
+        {"camera_set_view_mat", {Num(a), Array(15)}, "camera_set_view_mat() - must be 16 entries in array"});
+    cases.push_back({"camera_set_proj_mat",
+                     {Num(a), Num(3)},
                      "camera_set_proj_mat() - array invalid (has it been created properly?)"});
-    cases.push_back({"camera_copy_transforms", {Num(a), Num(a)},
+    cases.push_back({"camera_copy_transforms",
+                     {Num(a), Num(a)},
                      "camera_copy_transforms() - source and destination cameras are the same"});
-    cases.push_back({"camera_copy_transforms", {Num(99), Num(a)},
-                     "camera_copy_transforms() - camera to copy to doesn't exist"});
-    cases.push_back({"camera_copy_transforms", {Num(b), Num(99)},
-                     "camera_copy_transforms() - camera to copy from doesn't exist"});
-    cases.push_back({"camera_set_begin_script", {Num(a), Ref(kInstanceTag, 3)},
+    cases.push_back(
+        {"camera_copy_transforms", {Num(99), Num(a)}, "camera_copy_transforms() - camera to copy to doesn't exist"});
+    cases.push_back(
+        {"camera_copy_transforms", {Num(b), Num(99)}, "camera_copy_transforms() - camera to copy from doesn't exist"});
+    cases.push_back({"camera_set_begin_script",
+                     {Num(a), Ref(kInstanceTag, 3)},
                      "camera_set_begin_script :: invalid script reference"});
     for (Case& c : cases) {
         SCOPED_TRACE(c.error);
@@ -150,15 +155,16 @@ TEST_F(CameraBuiltins, TheProjectionReadWhileDrawingIntoASurfaceIsFlipped) {
     FREE_RValue(&m);
     ASSERT_EQ(window.size(), 16u);
     ASSERT_EQ(surface.size(), 16u);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(surface[size_t(i)], i % 4 == 1 ? -window[size_t(i)] : window[size_t(i)]) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(surface[size_t(i)], i % 4 == 1 ? -window[size_t(i)] : window[size_t(i)]) << i;
     EXPECT_NE(window[5], 0.0f);
     EXPECT_EQ(0, std::memcmp(window.data(), g_CM.GetCamera(id)->GetProjMat().m, sizeof(float) * 16));
 }
 
 TEST_F(CameraBuiltins, CopyTransformsLeavesTargetAndScripts) {
     const int to = int(Number("camera_create_view", {Num(0), Num(0), Num(10), Num(10), Num(0), Num(100009)}));
-    const int from = int(Number("camera_create_view",
-                                {Num(5), Num(6), Num(300), Num(200), Num(45), Num(-1), Num(2), Num(3), Num(4), Num(5)}));
+    const int from = int(Number(
+        "camera_create_view", {Num(5), Num(6), Num(300), Num(200), Num(45), Num(-1), Num(2), Num(3), Num(4), Num(5)}));
     Number("camera_set_end_script", {Num(to), Num(12)});
     EXPECT_EQ(Number("camera_copy_transforms", {Num(to), Num(from)}), -1);
     const CCamera* c = g_CM.GetCamera(to);
@@ -206,7 +212,7 @@ TEST_F(CameraBuiltins, ViewBuiltinsReachTheCurrentRoomsViews) {
     Run_Room = &room;
     room.m_Views[0]->xport = 17;
     room.m_Views[0]->visible = false;
-    EXPECT_EQ(Number("view_get_xport", {Num(8)}), 17);   // out of range: view 0
+    EXPECT_EQ(Number("view_get_xport", {Num(8)}), 17);  // out of range: view 0
     EXPECT_EQ(Number("view_get_xport", {Num(-1)}), 17);
     Call("view_set_visible", {Num(0), Num(1.5)});
     EXPECT_TRUE(room.m_Views[0]->visible);
