@@ -354,7 +354,14 @@ bool Near(float a, float b) { return std::fabs(double(a) - double(b)) <= g_KTLMa
 
 }  // namespace
 
+namespace {
+// The run layer's current view index, when it told us where it is.
+int32_t* s_pCurrentView = nullptr;
+}  // namespace
+
 uint32_t CameraCacheFrame() { return s_cacheFrame; }
+
+void WindowViews_SetCurrentView(int32_t* currentView) { s_pCurrentView = currentView; }
 
 void CreateDefaultCamera() { g_DefaultCameraID = g_CM.CreateCamera()->GetID(); }
 
@@ -400,11 +407,14 @@ void UpdateViews() {
     }
     for (int n = 0; n < 8; ++n) {
         const CViewKT* v = Run_Room->m_Views[n];
-        if (!v || !v->visible || v->cameraID == -1) continue;
-        if (CCamera* c = g_CM.GetCamera(v->cameraID)) c->CameraUpdate();
+        if (!v || !v->visible) continue;
+        if (s_pCurrentView) *s_pCurrentView = n;
+        if (CCamera* c = v->cameraID != -1 ? g_CM.GetCamera(v->cameraID) : nullptr) c->CameraUpdate();
         // An update script may end or change the room.
-        if (!Run_Room) return;
+        if (!Run_Room) break;
     }
+    if (s_pCurrentView) *s_pCurrentView = 0;
+    if (!Run_Room) return;
     float minX = 999999, maxX = -999999, minY = 999999, maxY = -999999;
     for (int n = 0; n < 8; ++n) {
         GR_Window_View_UnDefine(n);

@@ -62,6 +62,9 @@ void UpdateCamera(float x, float y, float w, float h, float angle, CCamera* came
 // The same for the default camera (the manager's temporary one when there
 // is none), made the active camera; the camera active before.
 CCamera* UpdateDefaultCamera(float x, float y, float w, float h, float angle);
+// The run layer's index of the view being processed, which the per-frame
+// view update sets around each camera update (null: not told).
+void WindowViews_SetCurrentView(int32_t* currentView);
 // Makes the default camera (once, while the game data loads).
 void CreateDefaultCamera();
 // The cached 2D camera with that rectangle and angle (within the math

@@ -141,7 +141,11 @@ TEST_F(ViewRoom, VisibleViewsUpdateTheirCamerasOncePerFrame) {
     room.m_Views[1]->hport = 480;
     room.m_Views[4]->visible = false;
     room.m_Views[4]->cameraID = hidden->GetID();
+    int32_t currentView = 6;
+    WindowViews_SetCurrentView(&currentView);
     UpdateViews();
+    WindowViews_SetCurrentView(nullptr);
+    EXPECT_EQ(currentView, 0);  // reset once the cameras are updated
     EXPECT_EQ(shown->GetViewX(), 10.0f);
     EXPECT_EQ(shown->GetViewY(), 10.0f);
     EXPECT_EQ(hidden->GetViewX(), 0.0f);
