@@ -4,6 +4,7 @@
 #include "runtime/driver/ModuleTable.h"
 
 #include "runtime/builtins/BufferFunctions.h"
+#include "runtime/builtins/CameraFunctions.h"
 #include "runtime/builtins/CodeConstant.h"
 #include "runtime/builtins/DataStructureFunctions.h"
 #include "runtime/builtins/FileFunctions.h"
@@ -121,7 +122,7 @@ const KestovaModule kModules[] = {
     // The families of built-in functions.
     {.name = "GameFunctions", .functions = InitGameFunctions},
     {.name = "MathFunctions", .functions = InitMathFunctions},
-    {.name = "GraphicFunctions", .moreFunctions = InitTextureGroupFunctions},
+    {.name = "GraphicFunctions", .functions = InitCameraFunctions, .moreFunctions = InitTextureGroupFunctions},
     // The HTTP rows of the file family follow its own rows.
     {.name = "FileFunctions",
      .link = FileFunctions_Link,

@@ -10,6 +10,7 @@
 #include "runtime/graphics/Matrix.h"
 
 class CCamera;
+class CInstance;
 class IBuffer;
 
 // Made the first time a camera stores a struct or method as a script, so the
@@ -92,6 +93,20 @@ public:
     RValue* GetEndScript() { return &m_endScript; }
     RValue* GetUpdateScript() { return &m_updateScript; }
 
+    // Hands the matrices to the renderer, rebuilding them first when dirty.
+    void ApplyMatrices();
+    // Runs a script slot's value with the manager's script instance as self;
+    // true when it counted as run (a struct or method, or a script id other
+    // than -1, even with no script instance to run it on).
+    bool ExecuteScript(RValue* script);
+    bool Begin() { return ExecuteScript(&m_beginScript); }
+    bool End() { return ExecuteScript(&m_endScript); }
+    // The per-step update: the update script, or else following the target
+    // within the borders, the room and the speed limits.
+    void CameraUpdate();
+    // The six matrices, the view rectangle and the angle of another camera.
+    void CopyFrom(const CCamera* other);
+
     // Reports the script values to the collector, with the proxy as their owner.
     void Mark4GC();
 
@@ -147,6 +162,18 @@ public:
     int FindCameraInList(int id);
     // One past the highest slot that holds a camera.
     int CameraCount() const;
+    CCamera* GetActiveCamera() const { return m_pActiveCamera; }
+    void SetActiveCamera(int id) { m_pActiveCamera = GetCamera(id); }
+    void SetActiveCamera(CCamera* camera) { m_pActiveCamera = camera; }
+    // The spare camera, made at the first call.
+    CCamera* GetTempCamera();
+    // Entry 0: the default camera; entries 1-8: the current room's view cameras.
+    void BuildRoomCameraList();
+    // Room start: the script instance, then the room list.
+    void StartRoom();
+    // Room end: drops the script instance and destroys the room's clones
+    // that the room does not keep.
+    void EndRoom();
     // Destroys every camera; the slots stay.
     void Clean();
     void Clear() { Clean(); }
@@ -161,6 +188,9 @@ public:
     void TakeFrom(CCameraManager& other);
 
     CCamera* m_pActiveCamera = nullptr;
+    // Self and other of camera scripts: a stand-alone dummy-object instance.
+    CInstance* m_pScriptInstance = nullptr;
+    CCamera* m_roomCameras[9] = {};
     std::vector<CCamera*> m_cameras;  // m_capacity slots; the index is the id
     int32_t m_capacity = 1;
     // The lowest slot new cameras may take (the rooms' own cameras lie below).

@@ -44,6 +44,8 @@ void CCameraManager::Clean() {
     }
     m_pActiveCamera = nullptr;
     m_pTempCamera = nullptr;
+    m_pScriptInstance = nullptr;
+    for (CCamera*& c : m_roomCameras) c = nullptr;
     m_lastFoundSlot = -1;
 }
 
@@ -107,6 +109,13 @@ int CCameraManager::FindCameraInList(int id) {
 }
 
 CCamera* CCameraManager::GetCamera(int id) {
+    if (id == -1) return nullptr;
+    if (m_lastFoundSlot >= 0 && m_lastFoundSlot < m_capacity) {
+        CCamera* c = m_cameras[size_t(m_lastFoundSlot)];
+        if (c && c->m_id == id) return c;
+    }
+    for (CCamera* c : m_roomCameras)
+        if (c && c->m_id == id) return c;
     const int slot = FindCameraInList(id);
     return slot >= 0 ? m_cameras[size_t(slot)] : nullptr;
 }
@@ -152,6 +161,7 @@ void CCameraManager::DestroyCamera(int id) {
     if (m_lastFoundSlot == slot) m_lastFoundSlot = -1;
     // Surface stack entries that saved it fall back to their view area.
     GR_handle_destroyed_camera(id);
+    BuildRoomCameraList();
 }
 
 void CCameraManager::Serialize(IBuffer* buffer) {
@@ -193,7 +203,10 @@ bool CCameraManager::ReadSaved(IBuffer* buffer, CCameraManager& into) {
 
 void CCameraManager::TakeFrom(CCameraManager& other) {
     if (&other == this) return;
+    // A load replaces the cameras, not the room's script instance.
+    CInstance* const scriptInstance = m_pScriptInstance;
     Clean();
+    m_pScriptInstance = scriptInstance;
     Grow(other.m_capacity);
     for (int i = 0; i < other.m_capacity; ++i) {
         m_cameras[size_t(i)] = other.m_cameras[size_t(i)];
@@ -203,6 +216,7 @@ void CCameraManager::TakeFrom(CCameraManager& other) {
     other.m_capacity = 1;
     other.m_pActiveCamera = other.m_pTempCamera = nullptr;
     other.m_lastFoundSlot = -1;
+    BuildRoomCameraList();
 }
 
 bool CCameraManager::DeSerialize(IBuffer* buffer) {

@@ -2,8 +2,10 @@
 // surface, GUI and room, and the cameras' hand-over to the drawing layer.
 #include "runtime/layers/WindowViews.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Surfaces.h"
@@ -340,13 +342,84 @@ void GR_Window_Views_Mouse_Set(float rx, float ry) {
     }
 }
 
-void UpdateViews() {
-    for (int n = 0; n < 8; ++n) {
-        const CViewKT* v = Run_Room ? Run_Room->m_Views[n] : nullptr;
-        if (!v || !Run_Room->m_enableViews || !v->visible) {
-            GR_Window_View_UnDefine(n);
-            continue;
+namespace {
+
+constexpr int kCachedCameras = 16;
+// The slot's target field is its stamp: -1 empty, else the frame of its last use.
+CCamera CachedDefaultCameras[kCachedCameras];
+// One per drawn frame: UpdateViews runs once a frame.
+uint32_t s_cacheFrame = 0;
+
+bool Near(float a, float b) { return std::fabs(double(a) - double(b)) <= g_KTLMathEpsilon; }
+
+}  // namespace
+
+namespace {
+// The run layer's current view index, when it told us where it is.
+int32_t* s_pCurrentView = nullptr;
+}  // namespace
+
+uint32_t CameraCacheFrame() { return s_cacheFrame; }
+
+void WindowViews_SetCurrentView(int32_t* currentView) { s_pCurrentView = currentView; }
+
+void CreateDefaultCamera() { g_DefaultCameraID = g_CM.CreateCamera()->GetID(); }
+
+CCamera* FindCachedCamera(float x, float y, float w, float h, float angle) {
+    for (CCamera& c : CachedDefaultCameras) {
+        if (c.GetTargetInstance() == -1) continue;
+        if (Near(c.GetViewHeight(), h) && Near(c.GetViewWidth(), w) && Near(c.GetViewX(), x) && Near(c.GetViewY(), y) &&
+            Near(c.GetViewAngle(), angle)) {
+            c.SetTargetInstance(int(s_cacheFrame));
+            return &c;
         }
+    }
+    return nullptr;
+}
+
+void CacheCamera(const CCamera* camera) {
+    if (!camera) return;
+    CCamera* slot = nullptr;
+    for (CCamera& c : CachedDefaultCameras)
+        if (c.GetTargetInstance() == -1) {
+            slot = &c;
+            break;
+        }
+    if (!slot) {
+        // The least recently used; a stamp beyond this frame is never taken.
+        for (CCamera& c : CachedDefaultCameras) {
+            const int stamp = c.GetTargetInstance();
+            if (stamp > int(s_cacheFrame)) continue;
+            if (!slot || stamp < slot->GetTargetInstance()) slot = &c;
+        }
+        if (!slot) return;
+    }
+    slot->SetTargetInstance(int(s_cacheFrame));
+    slot->CopyFrom(camera);
+}
+
+void UpdateViews() {
+    ++s_cacheFrame;
+    if (!Run_Room) return;
+    if (!Run_Room->m_enableViews) {
+        for (int n = 0; n < 8; ++n) GR_Window_View_UnDefine(n);
+        return;
+    }
+    for (int n = 0; n < 8; ++n) {
+        const CViewKT* v = Run_Room->m_Views[n];
+        if (!v || !v->visible) continue;
+        if (s_pCurrentView) *s_pCurrentView = n;
+        if (CCamera* c = v->cameraID != -1 ? g_CM.GetCamera(v->cameraID) : nullptr) c->CameraUpdate();
+        // An update script may end or change the room.
+        if (!Run_Room) break;
+    }
+    if (s_pCurrentView) *s_pCurrentView = 0;
+    if (!Run_Room) return;
+    float minX = 999999, maxX = -999999, minY = 999999, maxY = -999999;
+    for (int n = 0; n < 8; ++n) {
+        GR_Window_View_UnDefine(n);
+        const CViewKT* v = Run_Room->m_Views[n];
+        if (!v || !v->visible) continue;
         float vx = v->xview, vy = v->yview, vw = v->wview, vh = v->hview, angle = v->angle;
         if (const CCamera* c = g_CM.GetCamera(v->cameraID)) {
             vx = c->GetViewX();
@@ -356,31 +429,54 @@ void UpdateViews() {
             angle = c->GetViewAngle();
         }
         GR_Window_View_Define(n, static_cast<float>(v->xport), static_cast<float>(v->yport),
-                              static_cast<float>(v->wport), static_cast<float>(v->hport), vx, vy, vw, vh, angle, -1,
-                              v->cameraID);
+                              static_cast<float>(v->wport), static_cast<float>(v->hport), vx, vy, vw, vh, angle,
+                              v->reserved, v->cameraID);
+        minX = std::min(minX, float(v->xport));
+        maxX = std::max(maxX, float(v->xport + v->wport));
+        minY = std::min(minY, float(v->yport));
+        maxY = std::max(maxY, float(v->yport + v->hport));
     }
+    // Ports that span no width or height would divide by zero: the scale stays.
+    if (maxX - minX != 0) g_DisplayScaleX = float(g_ApplicationWidth) / (maxX - minX);
+    if (maxY - minY != 0) g_DisplayScaleY = float(g_ApplicationHeight) / (maxY - minY);
 }
 
 void CameraApplyMatrices(CCamera* camera) {
-    if (!camera) return;
-    const zvMatrix view = camera->GetViewMat();
-    zvMatrix proj = camera->GetProjMat();
-    // The window's rows run bottom-up: drawn into it, room y must point down.
-    const float flip = -static_cast<float>(g_RenderTargetActive);
-    for (int row = 0; row < 4; ++row) proj.m[row * 4 + 1] *= flip;
-    Graphics::SetMatrices(nullptr, view.m, proj.m);
-    UpdateViewExtents(view.m, camera->m_projMat.m, camera->m_invViewMat.m, camera->m_invViewProjMat.m);
+    if (camera) camera->ApplyMatrices();
 }
 
 void UpdateCamera(float x, float y, float w, float h, float angle, CCamera* camera) {
     if (!camera) return;
+    if (camera->Is2D()) {
+        if (const CCamera* cached = FindCachedCamera(x, y, w, h, angle)) {
+            camera->CopyFrom(cached);
+            camera->SetViewDirty(false);
+            camera->ApplyMatrices();
+            return;
+        }
+        camera->SetViewX(x);
+        camera->SetViewY(y);
+        camera->SetViewWidth(w);
+        camera->SetViewHeight(h);
+        camera->SetViewAngle(angle);
+        camera->Build2DView(x + w * 0.5f, y + h * 0.5f);
+        camera->ApplyMatrices();
+        CacheCamera(camera);
+        return;
+    }
     camera->SetViewX(x);
     camera->SetViewY(y);
     camera->SetViewWidth(w);
     camera->SetViewHeight(h);
     camera->SetViewAngle(angle);
-    camera->BuildView();
-    CameraApplyMatrices(camera);
+    camera->Build3DView(x + w * 0.5f, y + h * 0.5f);
+    camera->ApplyMatrices();
+    g_ViewAreaX = x;
+    g_ViewAreaY = y;
+    g_ViewAreaW = w;
+    g_ViewAreaH = h;
+    g_ViewAreaA = angle;
+    SetViewExtents(x, y, w, h, angle);
 }
 
 CCamera* UpdateDefaultCamera(float x, float y, float w, float h, float angle) {

@@ -62,6 +62,18 @@ void UpdateCamera(float x, float y, float w, float h, float angle, CCamera* came
 // The same for the default camera (the manager's temporary one when there
 // is none), made the active camera; the camera active before.
 CCamera* UpdateDefaultCamera(float x, float y, float w, float h, float angle);
+// The run layer's index of the view being processed, which the per-frame
+// view update sets around each camera update (null: not told).
+void WindowViews_SetCurrentView(int32_t* currentView);
+// Makes the default camera (once, while the game data loads).
+void CreateDefaultCamera();
+// The cached 2D camera with that rectangle and angle (within the math
+// epsilon), stamped with this frame; null when none.
+CCamera* FindCachedCamera(float x, float y, float w, float h, float angle);
+// Copies a camera into the first empty cache slot, else the one used longest ago.
+void CacheCamera(const CCamera* camera);
+// The frame number the camera cache stamps its slots with.
+uint32_t CameraCacheFrame();
 
 // The module table's link: hands the cameras to the surface stack and to
 // texture drawing, and the GUI conversion to the window mouse.

@@ -235,6 +235,10 @@ int Room_Duplicate(int index) {
     auto* room = new CRoom();
     room->m_ownsStorage = true;
     room->Assign(source, false, false);
+    // The copy's cameras belong to a room in the data, not to a visit: room
+    // end must never take them.
+    for (CViewKT* v : room->m_Views)
+        if (CCamera* c = v ? g_CM.GetCamera(v->cameraID) : nullptr) c->m_roomClone = false;
     ZVStrFree(room->m_pName);
     room->m_pName = ZVStrDup(g_roomNames.back());
     g_rooms.push_back(room);

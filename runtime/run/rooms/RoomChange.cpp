@@ -306,6 +306,7 @@ void StartRoom(int index, bool gameStart) {
         Run_Room = room;
         room->Assign(tmpl, false, true);
     }
+    g_CM.StartRoom();
     RebuildTree(false);
     RestorePersistentInstances();
     if (built) CreationEvents(room);
@@ -353,7 +354,12 @@ void EndRoom(bool gameEnd) {
     if (Run_Room == room) room->UpdateActive();
     GeneratePersistentLists(true);
     g_ActiveListDirty = g_DeactiveListDirty = true;
-    if (room->m_persistent && !gameEnd) {
+    // A room that stays keeps the cameras it cloned for its views; the rest go.
+    const bool keeps = room->m_persistent && !gameEnd;
+    for (CViewKT* v : room->m_Views)
+        if (CCamera* c = v ? g_CM.GetCamera(v->cameraID) : nullptr) c->m_keptByRoom = keeps;
+    g_CM.EndRoom();
+    if (keeps) {
         // The room stays in its slot; its instances leave the object lists and
         // the id table until it is entered again.
         for (CInstance* i = room->m_pFirstActive; i; i = i->m_pNextActive) {
@@ -365,9 +371,6 @@ void EndRoom(bool gameEnd) {
     } else {
         for (CRoom*& slot : Run_Room_List)
             if (slot == room) slot = nullptr;
-        // The cameras the running copy cloned go with it.
-        for (CViewKT* v : room->m_Views)
-            if (v) g_CM.DestroyCamera(v->cameraID);
         delete room;
         CleanCollisions();
     }

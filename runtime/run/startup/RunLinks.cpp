@@ -8,6 +8,7 @@
 #include "runtime/core/code/ExceptionHandling.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/SupportFunctions.h"
+#include "runtime/layers/WindowViews.h"
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/Input.h"
 #include "runtime/platform/NativeCalls.h"
@@ -64,4 +65,5 @@ void Run_Link() {
     DLL_SetDisabledQuery([] { return ExtDisabled; });
     // "-networkdebug": the sockets dump what they send and deliver.
     Network_SetDebugOutputFlag(&g_DebugNetworkOutput);
+    WindowViews_SetCurrentView(&Current_View);
 }

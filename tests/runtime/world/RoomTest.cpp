@@ -199,6 +199,8 @@ TEST_F(Rooms, AddDuplicateAndFind) {
     a.name = "rm_a";
     b.name = "rm_a";
     b.instances = {Placed(0, 100003)};
+    b.views.resize(1);
+    b.viewsEnabled = true;
     gamedata::RoomRecord gap;
     gap.present = false;
     Load({Obj("A")}, {a, gap, b});
@@ -214,6 +216,11 @@ TEST_F(Rooms, AddDuplicateAndFind) {
     ASSERT_NE(Room_Data(copy)->m_pStorage, nullptr);
     EXPECT_NE(Room_Data(copy)->m_pStorage, Room_Data(2)->m_pStorage);  // a private copy
     EXPECT_EQ(Room_Data(copy)->m_pStorage->records[0]->id, 100003);
+    // The copy's view cameras are its own and no room end ever takes them.
+    const int viewCamera = Room_Data(copy)->m_Views[0]->cameraID;
+    ASSERT_NE(g_CM.GetCamera(viewCamera), nullptr);
+    EXPECT_NE(viewCamera, Room_Data(2)->m_Views[0]->cameraID);
+    EXPECT_FALSE(g_CM.GetCamera(viewCamera)->m_roomClone);
     EXPECT_EQ(Room_Add(), 4);
     EXPECT_EQ(Room_Data(4)->m_speed, 30);
     EXPECT_EQ(Room_Find(Room_Data(4)), 4);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/layers/Camera.h"
 #include "runtime/platform/VirtualKeys.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
@@ -153,6 +154,44 @@ TEST_F(EventsTest, EndingTheGameCollectsUpToGenerationFour) {
     g_fDoGC = doGC;
     EXPECT_EQ(g_LastGenCollected, 4);
     EXPECT_EQ(g_GCframe, frame + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventsTest, RoomEndKeepsTheViewCamerasOfAPersistentRoomOnly) {
+    StartGameFrom(std::string("{") + kEventsCode + R"(, "objects": [{"name": "ob_a"}],
+        "rooms": [{"name": "rm_keep", "persistent": true, "views": [{"width": 320, "height": 240}]},
+                  {"name": "rm_plain", "views": [{"width": 200, "height": 100}]}]})");
+    ASSERT_NE(Run_Room, nullptr);
+    EXPECT_NE(g_CM.m_pScriptInstance, nullptr);  // camera scripts have a self
+    const int kept = Run_Room->m_Views[0]->cameraID;
+    CCamera* keptCamera = g_CM.GetCamera(kept);
+    ASSERT_NE(keptCamera, nullptr);
+    EXPECT_TRUE(keptCamera->m_roomClone);
+    EXPECT_GE(kept, g_CM.m_firstRuntimeSlot);
+    EXPECT_EQ(g_CM.m_roomCameras[1], keptCamera);
+
+    New_Room = 1;
+    Frame();
+    ASSERT_EQ(Current_Room, 1);
+    EXPECT_EQ(g_CM.GetCamera(kept), keptCamera);  // the persistent room keeps it
+    EXPECT_TRUE(keptCamera->m_keptByRoom);
+    const int plain = Run_Room->m_Views[0]->cameraID;
+    ASSERT_NE(g_CM.GetCamera(plain), nullptr);
+    EXPECT_EQ(g_CM.GetCamera(plain)->GetViewWidth(), 200.0f);
+    EXPECT_NE(g_CM.m_pScriptInstance, nullptr);
+
+    New_Room = 0;
+    Frame();
+    ASSERT_EQ(Current_Room, 0);
+    EXPECT_EQ(Run_Room->m_Views[0]->cameraID, kept);  // resumed with its own clone
+    EXPECT_EQ(g_CM.GetCamera(kept), keptCamera);
+    EXPECT_EQ(g_CM.m_roomCameras[1], keptCamera);
+    // The plain room's clone went with it (its slot may be taken again only by a new camera).
+    const CCamera* slot = g_CM.GetCamera(plain);
+    EXPECT_TRUE(slot == nullptr || slot->GetViewWidth() != 200.0f);
 }
 
 }  // namespace
