@@ -25,6 +25,7 @@
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/TagManager.h"
 #include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/Shader.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/GLDevice.h"
@@ -59,7 +60,7 @@ void GraphicsDisplay_Link() { g_PendingVariableSources.antialiasLevels = GR_D3D_
 constexpr ModuleChunk kTilesetChunks[] = {{"BGND", Tileset_Load}};
 constexpr ModuleChunk kSpriteChunks[] = {{"SPRT", Sprite_Load}};
 constexpr ModuleChunk kFontChunks[] = {{"FONT", nullptr}};
-constexpr ModuleChunk kShaderChunks[] = {{"SHDR", nullptr}};
+constexpr ModuleChunk kShaderChunks[] = {{"SHDR", Shader_Load}};
 constexpr ModuleChunk kTextureGroupChunks[] = {{"TGIN", nullptr}};
 // The particle module sets up its embedded images when it loads "EMBI".
 constexpr ModuleChunk kParticleChunks[] = {{"EMBI", nullptr}, {"PSEM", nullptr}, {"PSYS", nullptr}};
