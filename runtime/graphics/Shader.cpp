@@ -1,5 +1,6 @@
 #include "runtime/graphics/Shader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -8,7 +9,10 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/graphics/GraphicsDevice.h"
+#include "runtime/graphics/Lights.h"
+#include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
+#include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/ShaderManager.h"
 
 int g_ShaderTotal = 0;
@@ -17,9 +21,9 @@ Shader** g_ShaderArray = nullptr;
 namespace {
 
 constexpr const char* kHandleNames[eShaderHandle_Count] = {
-    "kt_Matrices",      "kt_Lights_Direction", "kt_Lights_PosRange", "kt_Lights_Colour", "kt_AmbientColour",
-    "kt_LightingEnabled", "kt_VS_FogEnabled",  "kt_PS_FogEnabled",   "kt_FogStart",      "kt_RcpFogRange",
-    "kt_FogColour",     "kt_AlphaTestEnabled", "kt_AlphaRefValue"};
+    "kt_Matrices",        "kt_Lights_Direction", "kt_Lights_PosRange", "kt_Lights_Colour", "kt_AmbientColour",
+    "kt_LightingEnabled", "kt_VS_FogEnabled",    "kt_PS_FogEnabled",   "kt_FogStart",      "kt_RcpFogRange",
+    "kt_FogColour",       "kt_AlphaTestEnabled", "kt_AlphaRefValue"};
 
 constexpr uint32_t kExtensionBit = 0x80000000u;
 
@@ -53,8 +57,7 @@ Shader* ReadRecord(const DataFileView& f, uint32_t record, int id) {
     if (count > 0) {
         shader->attributeNames = new const char*[count];
         // The array belongs to the record from here on, so a damaged name frees it.
-        for (uint32_t a = 0; a < count; ++a)
-            shader->attributeNames[a] = nullptr;
+        for (uint32_t a = 0; a < count; ++a) shader->attributeNames[a] = nullptr;
     }
     try {
         for (uint32_t a = 0; a < count; ++a)
@@ -83,6 +86,8 @@ Shader* ReadRecord(const DataFileView& f, uint32_t record, int id) {
 }  // namespace
 
 void Shader_FreeAll() {
+    // The selection must not keep pointers to the records freed here.
+    Shader_ResetSelection();
     for (int i = 0; i < g_ShaderTotal; ++i) FreeRecord(g_ShaderArray[i]);
     delete[] g_ShaderArray;
     g_ShaderArray = nullptr;
@@ -129,15 +134,16 @@ bool Shader_Load(Shader* shader) {
         dbg_csol.Output("NOGL2!!! Shader_Load\n");
         return false;
     }
-    shader->managerIndex = Shader_Add(shader->sources[2], shader->sources[3], &shader->error,
-                                      &shader->fragmentFailed, shader->attributeCount, shader->attributeNames);
+    shader->managerIndex = Shader_Add(shader->sources[2], shader->sources[3], &shader->error, &shader->fragmentFailed,
+                                      shader->attributeCount, shader->attributeNames);
     return shader->managerIndex >= 0;
 }
 
 bool Shader_Setup(Shader* shader) {
     if (!shader || !Shader_Load(shader)) return false;
     shader->baseTextureStage = Shader_Get_Sampler_Index(shader, "kt_BaseTexture");
-    for (int h = 0; h < eShaderHandle_Count; ++h) shader->handles[h] = Shader_Get_Uniform_Handle(shader, kHandleNames[h]);
+    for (int h = 0; h < eShaderHandle_Count; ++h)
+        shader->handles[h] = Shader_Get_Uniform_Handle(shader, kHandleNames[h]);
     return true;
 }
 
@@ -184,4 +190,146 @@ int Shader_Get_Sampler_Index(const Shader* shader, const char* name) {
         if (entry->m_pSamplers[i].name && std::strcmp(entry->m_pSamplers[i].name, name) == 0)
             return entry->m_pSamplers[i].stage;
     return -1;
+}
+
+Shader* g_NextActiveUserShader = nullptr;
+Shader* g_ActiveUserShader = nullptr;
+bool g_ShaderDirty = false;
+
+void Shader_Set(Shader* shader) {
+    if (shader == g_NextActiveUserShader) return;
+    g_ShaderDirty = shader != g_ActiveUserShader;
+    g_NextActiveUserShader = shader;
+}
+
+void SetShader(const Shader* shader) {
+    if (!g_UsingGL2) return;
+    Shader_SetM(shader ? shader->managerIndex : -1);
+}
+
+void FlushShader() {
+    Graphics::Flush();
+    g_ShaderDirty = false;
+    g_ActiveUserShader = g_NextActiveUserShader;
+    SetShader(g_ActiveUserShader);
+    Shader_Commit();
+    if (g_ActiveUserShader) {
+        g_DefaultTextureStage = g_ActiveUserShader->baseTextureStage;
+        SetShaderUniforms_Matrices();
+        SetShaderUniforms_Lighting();
+    } else {
+        g_DefaultTextureStage = 0;
+    }
+}
+
+void Shader_ResetSelection() {
+    g_NextActiveUserShader = g_ActiveUserShader = nullptr;
+    g_ShaderDirty = false;
+}
+
+namespace {
+
+// The uniform at a handle of the applied shader, with its program bound; null
+// when there is none.
+const GLSLUniform* AppliedUniform(int handle) {
+    if (handle < 0 || !g_UsingGL2 || !g_ActiveUserShader) return nullptr;
+    const GLSLShader* entry = Shader_Get(g_ActiveUserShader->managerIndex);
+    if (!entry || !entry->m_pUniforms || handle >= entry->m_NumUniforms) return nullptr;
+    BindShader(entry->m_Program);
+    return &entry->m_pUniforms[handle];
+}
+
+void SetVector(int handle, int count, const double values[4], bool integers) {
+    const GLSLUniform* u = AppliedUniform(handle);
+    if (!u || count <= 0) return;
+    const int n = std::min(std::min(u->columns, count), 4);
+    if (integers) {
+        int v[4] = {};
+        for (int i = 0; i < n; ++i) v[i] = static_cast<int>(values[i]);
+        Shader_Set_Uniform_I(u->location, n, 1, v);
+    } else {
+        float v[4] = {};
+        for (int i = 0; i < n; ++i) v[i] = static_cast<float>(values[i]);
+        Shader_Set_Uniform_F(u->location, n, 1, v);
+    }
+}
+
+// The elements an array of `count` values fills: a partial last element is
+// kept (its missing components zero) while the array has room for it.
+int ElementCount(const GLSLUniform& u, int count) {
+    const int n = std::max(u.columns, 1);
+    if (count < n * u.count) return (count + n - 1) / n;
+    return u.count;
+}
+
+}  // namespace
+
+void Shader_Set_Uniform_F(int handle, int count, const double values[4]) { SetVector(handle, count, values, false); }
+void Shader_Set_Uniform_I(int handle, int count, const double values[4]) { SetVector(handle, count, values, true); }
+void Shader_Set_Uniform_B(int handle, int count, const double values[4]) { SetVector(handle, count, values, true); }
+
+void Shader_Set_Uniform_FA(int handle, int count, const float* values) {
+    const GLSLUniform* u = AppliedUniform(handle);
+    if (!u || count <= 0 || !values) return;
+    if (u->rows >= 2) {
+        const int matrices = u->size > 0 ? count / u->size : 0;
+        if (matrices > 0) Shader_Set_Uniform_Matrix(u->location, u->rows, matrices, values);
+        return;
+    }
+    const int elements = ElementCount(*u, count);
+    // A partial last element is read from a padded copy, never past the values.
+    std::vector<float> padded(size_t(elements) * size_t(std::max(u->columns, 1)), 0.0f);
+    std::copy(values, values + std::min<size_t>(size_t(count), padded.size()), padded.begin());
+    Shader_Set_Uniform_F(u->location, u->columns, elements, padded.data());
+}
+
+void Shader_Set_Uniform_IA(int handle, int count, const int* values) {
+    const GLSLUniform* u = AppliedUniform(handle);
+    if (!u || count <= 0 || !values) return;
+    if (u->rows >= 2) {
+        const int matrices = u->size > 0 ? count / u->size : 0;
+        if (matrices <= 0) return;
+        std::vector<float> floats(values, values + size_t(matrices) * size_t(u->size));
+        Shader_Set_Uniform_Matrix(u->location, u->rows, matrices, floats.data());
+        return;
+    }
+    const int elements = ElementCount(*u, count);
+    std::vector<int> padded(size_t(elements) * size_t(std::max(u->columns, 1)), 0);
+    std::copy(values, values + std::min<size_t>(size_t(count), padded.size()), padded.begin());
+    Shader_Set_Uniform_I(u->location, u->columns, elements, padded.data());
+}
+
+void Shader_Set_Uniform_Matrix_N(int handle, int matrices, const float* values) {
+    const GLSLUniform* u = AppliedUniform(handle);
+    if (!u || u->columns != 4 || matrices <= 0 || !values) return;
+    Shader_Set_Uniform_Matrix(u->location, 4, matrices, values);
+}
+
+void SetShaderUniforms_Matrices() {
+    if (!g_ActiveUserShader) return;
+    float matrices[MATRIX_MAX * 16];
+    for (int k = 0; k < MATRIX_MAX; ++k) Graphics::GetMatrix(static_cast<eMatrix>(k), matrices + 16 * k);
+    Shader_Set_Uniform_Matrix_N(g_ActiveUserShader->handles[eShaderHandle_Matrices], MATRIX_MAX, matrices);
+}
+
+void SetShaderUniforms_Lighting() {
+    if (!g_ActiveUserShader) return;
+    const int32_t* h = g_ActiveUserShader->handles;
+    const float ambient[4] = {float(g_AmbientColour & 0xFF) / 255.0f, float((g_AmbientColour >> 8) & 0xFF) / 255.0f,
+                              float((g_AmbientColour >> 16) & 0xFF) / 255.0f, float(g_AmbientColour >> 24) / 255.0f};
+    Shader_Set_Uniform_FA(h[eShaderHandle_AmbientColour], 4, ambient);
+    float direction[kLightCount * 4], posRange[kLightCount * 4];
+    for (int i = 0; i < kLightCount; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            direction[4 * i + c] = g_Light_Direction[i][c];
+            posRange[4 * i + c] = g_Light_Point[i][c];
+        }
+        direction[4 * i + 3] = g_Light_Direction[i][3] * g_Light_Enable[i];
+        posRange[4 * i + 3] = g_Light_Point[i][3] * g_Light_Enable[i];
+    }
+    Shader_Set_Uniform_FA(h[eShaderHandle_LightsDirection], kLightCount * 4, direction);
+    Shader_Set_Uniform_FA(h[eShaderHandle_LightsColour], kLightCount * 4, &g_Light_Colours[0][0]);
+    Shader_Set_Uniform_FA(h[eShaderHandle_LightsPosRange], kLightCount * 4, posRange);
+    const double lighting[4] = {double(g_LightingEnabled), 0, 0, 0};
+    Shader_Set_Uniform_B(h[eShaderHandle_LightingEnabled], 1, lighting);
 }

@@ -69,3 +69,30 @@ const char* Shader_Name(int id);
 int Shader_Get_Uniform_Handle(const Shader* shader, const char* name);
 // The stage of the sampler named `name`, or -1.
 int Shader_Get_Sampler_Index(const Shader* shader, const char* name);
+
+// Selection on the drawing side: the requested and the applied shader (null
+// for the built-in shaders) and whether they differ.
+extern Shader* g_NextActiveUserShader;
+extern Shader* g_ActiveUserShader;
+extern bool g_ShaderDirty;
+
+// Requests a shader (null: the built-in shaders); FlushShader applies it.
+void Shader_Set(Shader* shader);
+// Flushes the batch, applies the request and gives an applied shader its
+// matrices and lights.
+void FlushShader();
+// Names the record's manager entry (or none) in the back end's request.
+void SetShader(const Shader* shader);
+void SetShaderUniforms_Lighting();
+void SetShaderUniforms_Matrices();
+// The selection back at its start (tests and a new run).
+void Shader_ResetSelection();
+
+// Uniform setters by handle, on the applied shader; a handle outside its
+// uniform table sets nothing.
+void Shader_Set_Uniform_F(int handle, int count, const double values[4]);
+void Shader_Set_Uniform_I(int handle, int count, const double values[4]);
+void Shader_Set_Uniform_B(int handle, int count, const double values[4]);
+void Shader_Set_Uniform_FA(int handle, int count, const float* values);
+void Shader_Set_Uniform_IA(int handle, int count, const int* values);
+void Shader_Set_Uniform_Matrix_N(int handle, int matrices, const float* values);

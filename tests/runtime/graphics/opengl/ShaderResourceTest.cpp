@@ -58,7 +58,7 @@ public:
             Patch(list + 4 * i, uint32_t(m_bytes.size()));
             const Record& r = *slots[i];
             const size_t at = m_bytes.size();
-            Word(0);                                   // name
+            Word(0);                                     // name
             Word(7u | (r.extension ? 0x80000000u : 0));  // type
             for (int t = 0; t < 8; ++t) Word(0);
             Word(uint32_t(r.attributes.size()));
@@ -74,7 +74,8 @@ public:
             for (size_t a = 0; a < r.attributes.size(); ++a) m_fixups.push_back({at + 44 + 4 * a, r.attributes[a]});
             if (r.extension && r.version > 0 && r.block) {
                 m_fixups.push_back({at + 48 + 4 * r.attributes.size(), r.block});
-                Patch(at + 52 + 4 * r.attributes.size(), r.blockLength ? r.blockLength : uint32_t(std::strlen(r.block)));
+                Patch(at + 52 + 4 * r.attributes.size(),
+                      r.blockLength ? r.blockLength : uint32_t(std::strlen(r.block)));
             }
         }
         for (const Fixup& f : m_fixups) {
