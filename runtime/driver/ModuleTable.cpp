@@ -13,6 +13,7 @@
 #include "runtime/builtins/MathFunctions.h"
 #include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
+#include "runtime/builtins/ShaderFunctions.h"
 #include "runtime/builtins/TagFunctions.h"
 #include "runtime/builtins/TextureGroupFunctions.h"
 #include "runtime/builtins/VertexBufferFunctions.h"
@@ -142,7 +143,7 @@ const KestovaModule kModules[] = {
      .functions = InitBufferFunctions,
      .moreFunctions = InitBufferVertexFunctions},
     {.name = "NetworkingFunctions"},
-    {.name = "ShaderFunctions", .moreFunctions = InitVertexFormats},
+    {.name = "ShaderFunctions", .functions = InitShaderFunctions, .moreFunctions = InitVertexFormats},
     {.name = "ZuvoFunctions", .functions = InitZuvoFunctions},
     {.name = "MultiplayerFunctions"},
     // The rows of the built-in variable table.
