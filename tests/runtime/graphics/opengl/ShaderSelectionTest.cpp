@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "runtime/builtins/ShaderFunctions.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
 #include "runtime/graphics/Lights.h"
 #include "runtime/graphics/Shader.h"
 #include "runtime/graphics/opengl/GLStates.h"
+#include "tests/runtime/builtins/BuiltinCall.h"
 #include "tests/runtime/graphics/opengl/ShaderTest.h"
 
 namespace {
@@ -221,4 +225,70 @@ TEST_F(ShaderSelectionTest, ReloadingTheChunkForgetsTheSelection) {
     EXPECT_EQ(g_ActiveUserShader, nullptr);
     EXPECT_EQ(g_NextActiveUserShader, nullptr);
     EXPECT_FALSE(g_ShaderDirty);
+}
+
+namespace {
+
+// Runs a registered shader built-in by name; the caller frees the result.
+RValue Builtin(const char* name, std::vector<RValue> args) {
+    int id = -1;
+    if (!Code_Function_Find(name, &id)) {
+        FINALIZE_Code_Function();
+        InitShaderFunctions();
+        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+    }
+    return builtincall::Call(the_functions[id].f_routine, std::move(args));
+}
+
+}  // namespace
+
+TEST_F(ShaderSelectionTest, TheBuiltInsSelectOnceAndReportTheSelection) {
+    Quad16(0, 0, 4, 4, 0xFFFFFFFF);
+    RValue r = Builtin("shader_set", {Num(1)});
+    EXPECT_EQ(g_ActiveUserShader, GetShader(1));
+    EXPECT_EQ(g_CurrentVertexCount, 0) << "a new shader ends the batch";
+    Quad16(0, 0, 4, 4, 0xFFFFFFFF);
+    r = Builtin("shader_set", {Num(1)});
+    EXPECT_EQ(g_CurrentVertexCount, 6) << "the applied shader again flushes nothing";
+
+    r = Builtin("shader_current", {});
+    ASSERT_EQ(KIND_OF(&r), uint32_t(KIND_REF));
+    EXPECT_EQ(uint64_t(r.v64), (uint64_t(kShaderRefTag) << 32) | 1u);
+    r = Builtin("shader_reset", {});
+    EXPECT_EQ(g_ActiveUserShader, nullptr);
+    r = Builtin("shader_current", {});
+    EXPECT_EQ(r.val, -1);
+    r = Builtin("shader_set", {Num(0)});
+    r = Builtin("shader_set", {Num(-1)});
+    EXPECT_EQ(g_ActiveUserShader, nullptr) << "-1 resets";
+    // One past the last slot changes nothing (its error is the builtins' test's).
+    r = Builtin("shader_set", {Num(0)});
+    try {
+        r = Builtin("shader_set", {Num(2)});
+    } catch (const ZVKTLException&) {
+    }
+    EXPECT_EQ(g_ActiveUserShader, GetShader(0));
+    r = Builtin("shader_is_compiled", {Num(0)});
+    EXPECT_EQ(r.val, 1);
+    r = Builtin("shader_get_name", {Num(1)});
+    EXPECT_EQ(std::string(RValueStringText(&r)), "sh_small");
+    FREE_RValue(&r);
+}
+
+TEST_F(ShaderSelectionTest, TheArrayBuiltInsUploadPaddedElementsAndWholeMatrices) {
+    Shader* full = GetShader(0);
+    RValue r = Builtin("shader_set", {Num(0)});
+    const int ipair = Shader_Get_Uniform_Handle(full, "u_ipair");
+    r = Builtin("shader_set_uniform_i_array",
+                {Num(ipair), builtincall::Array({Num(1), Num(2), Num(3), Num(4), Num(5)})});
+    EXPECT_EQ(Ints(full, "u_ipair[1]", 4), (std::vector<int>{5, 0, 0, 0}));
+    std::vector<RValue> twenty;
+    for (int i = 0; i < 20; ++i) twenty.push_back(Num(i + 0.5));
+    r = Builtin("shader_set_uniform_matrix_array",
+                {Num(Shader_Get_Uniform_Handle(full, "u_mat")), builtincall::Array(std::move(twenty))});
+    const std::vector<float> m = Floats(full, "u_mat", 16);
+    EXPECT_EQ(m[0], 0.5f);
+    EXPECT_EQ(m[15], 15.5f);
+    r = Builtin("shader_set_uniform_f", {Num(Shader_Get_Uniform_Handle(full, "u_two")), Num(7), Num(8), Num(9)});
+    EXPECT_EQ(Floats(full, "u_two", 2), (std::vector<float>{7, 8}));
 }
