@@ -7,6 +7,7 @@
 #include "runtime/builtins/CodeConstant.h"
 #include "runtime/builtins/DataStructureFunctions.h"
 #include "runtime/builtins/FileFunctions.h"
+#include "runtime/builtins/Functions3D.h"
 #include "runtime/builtins/GameFunctions.h"
 #include "runtime/builtins/HttpFunctions.h"
 #include "runtime/builtins/InteractionFunctions.h"
@@ -130,7 +131,7 @@ const KestovaModule kModules[] = {
      .moreFunctions = InitHttpFunctions},
     {.name = "ResourceFunctions", .link = ResourceFunctions_Link, .functions = InitResourceFunctions},
     {.name = "InteractionFunctions", .functions = InitInteractionFunctions},
-    {.name = "3DFunctions"},
+    {.name = "3DFunctions", .functions = Init3DFunctions},
     {.name = "ParticleFunctions"},
     {.name = "MiscFunctions", .functions = InitMiscFunctions, .moreFunctions = InitJavaScriptFunctions},
     {.name = "TimeFunctions", .functions = InitTimeFunctions},
