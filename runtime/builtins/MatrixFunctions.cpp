@@ -8,7 +8,9 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Matrix.h"
+#include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLStates.h"
 
 namespace {
@@ -71,6 +73,8 @@ void F_MatrixGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     Graphics::GetMatrix(static_cast<eMatrix>(kind), m);
     Output(result, argc, args, 1, m, 16, "matrix_get");
 }
+
+void F_MatrixSet(RValue&, CInstance*, CInstance*, int, RValue* args) { ZVKTL_SetMatrix(ZVGetInt32(args, 0), &args[1]); }
 
 void F_MatrixBuildIdentity(RValue& result, CInstance*, CInstance*, int, RValue*) {
     const zvMatrix m;
@@ -212,6 +216,29 @@ void F_MatrixStackIsEmpty(RValue& result, CInstance*, CInstance*, int, RValue*) 
 
 }  // namespace
 
+void ZVKTL_SetMatrix(int kind, RValue* matrix) {
+    if (kind < 0 || kind > 2) return ZVError("Illegal matrix type");
+    if (!ArrayOf(matrix)) return ZVError("Illegal argument type, expecting matrix");
+    if (LengthOf(matrix) != 16) return ZVError("Illegal matrix");
+    const zvMatrix m = ReadMatrix(matrix);
+    Graphics::SetMatrix(static_cast<eMatrix>(kind), m.m);
+    if (kind == MATRIX_PROJECTION) {
+        zvMatrix view;
+        Graphics::GetMatrix(MATRIX_VIEW, view.m);
+        UpdateViewExtents(view.m, m.m, nullptr, nullptr);
+    } else if (kind == MATRIX_VIEW) {
+        zvMatrix projection;
+        Graphics::GetMatrix(MATRIX_PROJECTION, projection.m);
+        // The window's projection carries a vertical flip the extents must not see.
+        if (g_RenderTargetActive == 1) {
+            zvMatrix flip;
+            flip.m[5] = -1;
+            projection.Multiply(projection, flip);
+        }
+        UpdateViewExtents(m.m, projection.m, nullptr, nullptr);
+    }
+}
+
 void MatrixStack_Reset() {
     g_matstacktop = 0;
     g_matstack[0].SetIdentity();
@@ -219,6 +246,7 @@ void MatrixStack_Reset() {
 
 void InitMatrixFunctions() {
     Function_Add("matrix_get", F_MatrixGet, -1, false);
+    Function_Add("matrix_set", F_MatrixSet, 2, false);
     Function_Add("matrix_build_identity", F_MatrixBuildIdentity, 0, false);
     Function_Add("matrix_build", F_MatrixBuild, -1, false);
     Function_Add("matrix_build_lookat", F_MatrixBuildLookAt, -1, false);

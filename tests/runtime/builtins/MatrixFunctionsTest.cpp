@@ -106,6 +106,9 @@ TEST_F(MatrixBuiltins, BadArgumentsRaiseTheirTexts) {
     std::vector<Case> cases;
     cases.push_back({"matrix_get", {Num(3)}, "Illegal matrix type"});
     cases.push_back({"matrix_get", {}, "matrix_get::Illegal argument count expected 1 or 2 got 0"});
+    cases.push_back({"matrix_set", {Num(2), Matrix(std::vector<double>(15, 1))}, "Illegal matrix"});
+    cases.push_back({"matrix_set", {Num(3), Matrix(kIdentity)}, "Illegal matrix type"});
+    cases.push_back({"matrix_set", {Num(2), Num(1)}, "Illegal argument type, expecting matrix"});
     cases.push_back({"matrix_build_projection_perspective",
                      {Num(0), Num(10), Num(1), Num(100)},
                      "matrix_build_projection_perspective() - can't have width or height of zero"});
@@ -118,7 +121,8 @@ TEST_F(MatrixBuiltins, BadArgumentsRaiseTheirTexts) {
     cases.push_back({"matrix_multiply", {Matrix(kIdentity), Num(1)}, "Illegal argument type expected array"});
     cases.push_back(
         {"matrix_multiply", {Matrix(kIdentity), Matrix({1})}, "Illegal matrix expected array with 16 elements"});
-    cases.push_back({"matrix_inverse", {Matrix({1, 2, 3})}, "matrix_inverse: Illegal matrix expected array with 16 elements"});
+    cases.push_back(
+        {"matrix_inverse", {Matrix({1, 2, 3})}, "matrix_inverse: Illegal matrix expected array with 16 elements"});
     cases.push_back({"matrix_stack_push", {Num(1)}, "matrix_stack_push() - argument must be matrix"});
     cases.push_back({"matrix_stack_set", {Matrix({1})}, "matrix_stack_set() - Illegal matrix"});
     for (Case& c : cases) {

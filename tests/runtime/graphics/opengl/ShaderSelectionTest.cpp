@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/builtins/MatrixFunctions.h"
 #include "runtime/builtins/ShaderFunctions.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
@@ -235,6 +236,7 @@ RValue Builtin(const char* name, std::vector<RValue> args) {
     if (!Code_Function_Find(name, &id)) {
         FINALIZE_Code_Function();
         InitShaderFunctions();
+        InitMatrixFunctions();
         EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
     }
     return builtincall::Call(the_functions[id].f_routine, std::move(args));
@@ -291,4 +293,17 @@ TEST_F(ShaderSelectionTest, TheArrayBuiltInsUploadPaddedElementsAndWholeMatrices
     EXPECT_EQ(m[15], 15.5f);
     r = Builtin("shader_set_uniform_f", {Num(Shader_Get_Uniform_Handle(full, "u_two")), Num(7), Num(8), Num(9)});
     EXPECT_EQ(Floats(full, "u_two", 2), (std::vector<float>{7, 8}));
+}
+
+TEST_F(ShaderSelectionTest, AWorldMatrixSetByScriptReachesTheAppliedShader) {
+    const float t[16] = {0.5f, 1, 0, 0, -1, 0.5f, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1};
+    std::vector<RValue> items;
+    for (float f : t) items.push_back(Num(f));
+    RValue r = Builtin("matrix_set", {Num(2), builtincall::Array(std::move(items))});
+    r = Builtin("matrix_get", {Num(2)});
+    ASSERT_EQ(KIND_OF(&r), uint32_t(KIND_ARRAY));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(r.pRefArray->m_items[i].val, double(t[i])) << i;
+    FREE_RValue(&r);
+    r = Builtin("shader_set", {Num(0)});
+    EXPECT_EQ(Floats(GetShader(0), "kt_Matrices[2]", 16), std::vector<float>(t, t + 16));
 }
