@@ -5,6 +5,7 @@
 
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/graphics/Shader.h"
 #include "runtime/layers/Tileset.h"
 #include "runtime/run/startup/Script.h"
 #include "runtime/run/time/TimeLine.h"
@@ -20,7 +21,6 @@ namespace {
 // Each becomes a call of its table's own lookup when that table arrives.
 int SoundTableFind(const char*) { return -1; }
 int FontTableFind(const char*) { return -1; }
-int ShaderTableFind(const char*) { return -1; }
 int SequenceTableFind(const char*) { return -1; }
 int AnimCurveTableFind(const char*) { return -1; }
 int ParticleSystemTableFind(const char*) { return -1; }
@@ -48,7 +48,7 @@ const LookupStep kLookupOrder[] = {
     {ScriptFind, eAssetType_Script},
     {BuiltInScriptFind, eAssetType_Script},
     {RoomFind, eAssetType_Room},
-    {ShaderTableFind, eAssetType_Shader},
+    {Shader_Find, eAssetType_Shader},
     {SequenceTableFind, eAssetType_Sequence},
     {AnimCurveTableFind, eAssetType_AnimCurve},
     {ParticleSystemTableFind, eAssetType_ParticleSystem},
@@ -110,11 +110,12 @@ const char* ResourceGetName(int index, eAssetType kind) {
             return Sprite_Exists(index) ? Sprite_Name(index) : nullptr;
         case eAssetType_Sound:
         case eAssetType_Font:
-        case eAssetType_Shader:
         case eAssetType_Sequence:
         case eAssetType_AnimCurve:
         case eAssetType_ParticleSystem:
             return UnloadedTableName(index);
+        case eAssetType_Shader:
+            return ShaderExists(index) ? Shader_Name(index) : nullptr;
         case eAssetType_Tileset:
             return Tileset_Exists(index) ? Tileset_Name(index) : nullptr;
     }

@@ -8,6 +8,7 @@
 #include "runtime/builtins/CodeConstant.h"
 #include "runtime/builtins/DataStructureFunctions.h"
 #include "runtime/builtins/FileFunctions.h"
+#include "runtime/builtins/Functions3D.h"
 #include "runtime/builtins/GameFunctions.h"
 #include "runtime/builtins/HttpFunctions.h"
 #include "runtime/builtins/InteractionFunctions.h"
@@ -15,6 +16,7 @@
 #include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/NetworkFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
+#include "runtime/builtins/ShaderFunctions.h"
 #include "runtime/builtins/TagFunctions.h"
 #include "runtime/builtins/TextureGroupFunctions.h"
 #include "runtime/builtins/VertexBufferFunctions.h"
@@ -27,6 +29,7 @@
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/TagManager.h"
 #include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/Shader.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/GLDevice.h"
@@ -61,7 +64,7 @@ void GraphicsDisplay_Link() { g_PendingVariableSources.antialiasLevels = GR_D3D_
 constexpr ModuleChunk kTilesetChunks[] = {{"BGND", Tileset_Load}};
 constexpr ModuleChunk kSpriteChunks[] = {{"SPRT", Sprite_Load}};
 constexpr ModuleChunk kFontChunks[] = {{"FONT", nullptr}};
-constexpr ModuleChunk kShaderChunks[] = {{"SHDR", nullptr}};
+constexpr ModuleChunk kShaderChunks[] = {{"SHDR", Shader_Load}};
 constexpr ModuleChunk kTextureGroupChunks[] = {{"TGIN", nullptr}};
 // The particle module sets up its embedded images when it loads "EMBI".
 constexpr ModuleChunk kParticleChunks[] = {{"EMBI", nullptr}, {"PSEM", nullptr}, {"PSYS", nullptr}};
@@ -130,7 +133,7 @@ const KestovaModule kModules[] = {
      .moreFunctions = InitHttpFunctions},
     {.name = "ResourceFunctions", .link = ResourceFunctions_Link, .functions = InitResourceFunctions},
     {.name = "InteractionFunctions", .functions = InitInteractionFunctions},
-    {.name = "3DFunctions"},
+    {.name = "3DFunctions", .functions = Init3DFunctions},
     {.name = "ParticleFunctions"},
     {.name = "MiscFunctions", .functions = InitMiscFunctions, .moreFunctions = InitJavaScriptFunctions},
     {.name = "TimeFunctions", .functions = InitTimeFunctions},
@@ -143,7 +146,7 @@ const KestovaModule kModules[] = {
      .functions = InitBufferFunctions,
      .moreFunctions = InitBufferVertexFunctions},
     {.name = "NetworkingFunctions", .link = NetworkFunctions_Link, .functions = InitNetworkingFunctions},
-    {.name = "ShaderFunctions", .moreFunctions = InitVertexFormats},
+    {.name = "ShaderFunctions", .functions = InitShaderFunctions, .moreFunctions = InitVertexFormats},
     {.name = "ZuvoFunctions", .functions = InitZuvoFunctions},
     {.name = "MultiplayerFunctions"},
     // The rows of the built-in variable table.
