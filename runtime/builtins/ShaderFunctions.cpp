@@ -10,7 +10,9 @@
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/Shader.h"
+#include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLStates.h"
@@ -36,6 +38,50 @@ void ZVKTL_shader_reset() {
 int32_t ZVKTL_shader_current() {
     const Shader* shader = g_NextActiveUserShader;
     return shader && GetShader(shader->id) == shader ? shader->id : -1;
+}
+
+void ZVKTL_shader_set_uniform_i(int argc, const int32_t* args) {
+    if (argc < 1) return;
+    Graphics::Flush();
+    if (g_ShaderDirty) FlushShader();
+    double values[4] = {};
+    const int count = argc - 1 < 4 ? argc - 1 : 4;
+    for (int i = 0; i < count; ++i) values[i] = args[i + 1];
+    Shader_Set_Uniform_I(args[0], argc - 1, values);
+}
+
+void ZVKTL_shader_set_uniform_f(int argc, const double* args) {
+    if (argc < 1) return;
+    Graphics::Flush();
+    if (g_ShaderDirty) FlushShader();
+    double values[4] = {};
+    const int count = argc - 1 < 4 ? argc - 1 : 4;
+    for (int i = 0; i < count; ++i) values[i] = args[i + 1];
+    Shader_Set_Uniform_F(int32_t(args[0]), argc - 1, values);
+}
+
+TextureArgument ResolveTextureArgument(int64_t value, int* id) {
+    *id = -1;
+    if (value >= INT32_MIN && value <= INT32_MAX && GR_Texture_Exists(int(value))) {
+        *id = int(value);
+        return TextureArgument::Slot;
+    }
+    if (value < GR_Texture_Count()) return TextureArgument::Nothing;
+    // Only an entry the runtime registered is read: any other large number
+    // is no address at all.
+    const int slot = TexturePageEntry_TextureId(value);
+    if (slot >= 0 && GR_Texture_Exists(slot)) {
+        *id = slot;
+        return TextureArgument::Slot;
+    }
+    return TextureArgument::Unknown;
+}
+
+void F_Function_Not_Supported(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    FREE_RValue(&result);
+    result.kind = KIND_NUMBER;
+    result.val = -1;
+    ZVError("Function not supported on this platform");
 }
 
 namespace {
@@ -182,6 +228,32 @@ void F_ShadersAreSupported(RValue& result, CInstance*, CInstance*, int, RValue*)
     result.val = Graphics::ShadersSupported() ? 1.0 : 0.0;
 }
 
+void F_TextureSetStage(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    if (KIND_OF(&args[1]) == KIND_REF)
+        return ZVError("texture_set_stage argument 2 incorrect type (ref) expecting a Number or Pointer");
+    const int64_t value = ZVGetPtrOrInt(args, 1);
+    Graphics::Flush();
+    int id;
+    const TextureArgument kind = ResolveTextureArgument(value, &id);
+    if (kind == TextureArgument::Unknown) return;
+    RTexture* texture = kind == TextureArgument::Slot ? GR_Texture_Get(id) : nullptr;
+    Graphics::SetTexture(ZVGetInt32(args, 0), texture ? texture->pTexture : nullptr);
+}
+
+void TexelSize(RValue& result, RValue* args, bool width) {
+    SetNumber(result, 1);
+    int id;
+    if (ResolveTextureArgument(ZVGetPtrOrInt(args, 0), &id) != TextureArgument::Slot) return;
+    const RTexture* texture = GR_Texture_Get(id);
+    if (texture) SetNumber(result, width ? texture->texelW : texture->texelH);
+}
+void F_TextureGetTexelWidth(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    TexelSize(result, args, true);
+}
+void F_TextureGetTexelHeight(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    TexelSize(result, args, false);
+}
+
 }  // namespace
 
 void InitShaderFunctions() {
@@ -200,4 +272,7 @@ void InitShaderFunctions() {
     Function_Add("shader_set_uniform_matrix_array", F_ShaderSetUniformMatrixArray, 2, false);
     Function_Add("shader_is_compiled", F_ShaderIsCompiled, 1, false);
     Function_Add("shaders_are_supported", F_ShadersAreSupported, 0, false);
+    Function_Add("texture_set_stage", F_TextureSetStage, 2, false);
+    Function_Add("texture_get_texel_width", F_TextureGetTexelWidth, 1, false);
+    Function_Add("texture_get_texel_height", F_TextureGetTexelHeight, 1, false);
 }

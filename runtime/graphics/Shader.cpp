@@ -147,6 +147,40 @@ bool Shader_Setup(Shader* shader) {
     return true;
 }
 
+bool AddShader(const char* name, int type, const char* const texts[8], const uint8_t* const blocks[4],
+               const uint32_t blockLengths[4], int attributeCount, const uint32_t* attributeOffsets, int slot) {
+    if (slot < 0 || slot >= g_ShaderTotal || attributeCount < 0 || (attributeCount > 0 && !attributeOffsets))
+        return false;
+    const uint8_t* base = g_pWADBaseAddress;
+    const size_t size = base && g_pWADEndAddress > base ? size_t(g_pWADEndAddress - base) : 0;
+    auto shader = std::make_unique<Shader>();
+    shader->id = slot;
+    shader->name = name;
+    shader->type = type;
+    for (int i = 0; i < 8; ++i) shader->sources[i] = texts ? texts[i] : nullptr;
+    for (int b = 0; b < 4; ++b) {
+        shader->blocks[b] = blocks ? blocks[b] : nullptr;
+        shader->blockLengths[b] = blocks && blocks[b] && blockLengths ? blockLengths[b] : 0;
+    }
+    if (attributeCount > 0) {
+        auto names = std::make_unique<const char*[]>(size_t(attributeCount));
+        for (int a = 0; a < attributeCount; ++a) {
+            const uint32_t offset = attributeOffsets[a];
+            // A name must start, and end, inside the data file.
+            if (offset != 0 && (offset >= size || !std::memchr(base + offset, 0, size - offset))) return false;
+            names[a] = offset ? reinterpret_cast<const char*>(base + offset) : nullptr;
+        }
+        shader->attributeNames = names.release();
+    }
+    shader->attributeCount = attributeCount;
+    // The selection must not keep a pointer to the record freed here.
+    if (g_NextActiveUserShader == g_ShaderArray[slot] || g_ActiveUserShader == g_ShaderArray[slot])
+        Shader_ResetSelection();
+    FreeRecord(g_ShaderArray[slot]);
+    g_ShaderArray[slot] = shader.release();
+    return true;
+}
+
 Shader* GetShader(int id) { return id >= 0 && id < g_ShaderTotal ? g_ShaderArray[id] : nullptr; }
 
 bool ShaderExists(int id) { return GetShader(id) != nullptr; }

@@ -57,6 +57,12 @@ bool Shader_Load(Shader* shader);
 bool Shader_Setup(Shader* shader);
 // Frees every record and empties the table.
 void Shader_FreeAll();
+// Makes a record in an existing slot from separate values, without building
+// it; the slot's previous record is freed. Attribute offsets count from the
+// data file's start (0 is no name) and must lie inside it. False, and
+// nothing changed, for a slot outside the table or an offset outside the file.
+bool AddShader(const char* name, int type, const char* const texts[8], const uint8_t* const blocks[4],
+               const uint32_t blockLengths[4], int attributeCount, const uint32_t* attributeOffsets, int slot);
 
 Shader* GetShader(int id);
 bool ShaderExists(int id);

@@ -5,6 +5,7 @@
 
 #include "runtime/builtins/ShaderFunctions.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Shader.h"
 #include "tests/runtime/builtins/AssetCall.h"
 
@@ -77,4 +78,37 @@ TEST_F(ShaderBuiltins, BadArgumentsRaiseTheirErrorsBeforeAnyUpload) {
     EXPECT_EQ(ErrorOf("shader_set_uniform_f_buffer", {Num(0), Ref(REFTAG_BUFFER, slot), Num(0), Num(4)}), "")
         << "the whole buffer is in range";
     FreeIBuffer(slot);
+}
+
+TEST_F(ShaderBuiltins, TextureArgumentsResolveOnlyToWhatTheRuntimeHolds) {
+    EXPECT_EQ(ErrorOf("texture_set_stage", {Num(0), Ref(0x1000008, 0)}),
+              "texture_set_stage argument 2 incorrect type (ref) expecting a Number or Pointer");
+    EXPECT_EQ(Number("texture_get_texel_width", {Num(-1)}), 1);
+    EXPECT_EQ(Number("texture_get_texel_height", {Num(-1)}), 1);
+    // A large number that is no registered page entry is never read as one.
+    const double stray = double(int64_t(1) << 40);
+    EXPECT_EQ(Number("texture_get_texel_width", {Num(stray)}), 1);
+    int id = 0;
+    EXPECT_EQ(ResolveTextureArgument(int64_t(1) << 40, &id), TextureArgument::Unknown);
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(ResolveTextureArgument(-1, &id), TextureArgument::Nothing);
+
+    static int marker;
+    g_States.SetTexture(2, &marker);
+    EXPECT_EQ(ErrorOf("texture_set_stage", {Num(2), Num(stray)}), "");
+    EXPECT_EQ(g_States.GetTexture(2), &marker) << "an unknown texture changes nothing";
+    EXPECT_EQ(ErrorOf("texture_set_stage", {Num(2), Num(-1)}), "");
+    EXPECT_EQ(g_States.GetTexture(2), nullptr) << "-1 unbinds the stage";
+}
+
+TEST_F(ShaderBuiltins, UnsupportedFunctionsRaiseAndGiveMinusOne) {
+    RValue result = Undef();
+    try {
+        F_Function_Not_Supported(result, nullptr, nullptr, 0, nullptr);
+        ADD_FAILURE() << "no error raised";
+    } catch (const ZVKTLException& e) {
+        EXPECT_NE(e.message().find("Function not supported on this platform"), std::string::npos);
+    }
+    EXPECT_EQ(KIND_OF(&result), uint32_t(KIND_NUMBER));
+    EXPECT_EQ(result.val, -1);
 }

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/graphics/Shader.h"
 #include "tests/runtime/graphics/opengl/ShaderTest.h"
+#include "tools/gamedata/GameDataFile.h"
+#include "tools/gamedata/GameDataWriter.h"
+#include "tools/gamedata/ShaderChunk.h"
 
 namespace {
 
@@ -275,4 +279,79 @@ TEST_F(ShaderResourceTest, ADamagedChunkIsRefusedAndTheOldTableStays) {
         EXPECT_EQ(g_ShaderTotal, 5) << k.what;
         EXPECT_EQ(Shader_Find("sh_textured"), 4) << k.what;
     }
+}
+
+TEST_F(ShaderResourceTest, TheWrittenChunkLoadsAndBuilds) {
+    std::vector<gamedata::ShaderRecord> records(3);
+    records[0].present = false;
+    records[1] =
+        gamedata::GlslShader("sh_written", kVertex, kTexturedFragment, {"in_Position", "in_Colour", "in_TextureCoord"});
+    records[2] = gamedata::GlslShader("sh_extended", kVertex, kPlainFragment, {"in_Position", "in_Colour"});
+    records[2].extended = true;
+    records[2].version = 2;
+    records[2].blocks[1] = {1, 2, 3, 4, 5};
+    gamedata::GameDataWriter w;
+    gamedata::writeShaderChunk(w, records);
+    w.stringChunk();
+    std::vector<uint8_t> file = w.finish();
+    const gamedata::ChunkList list = gamedata::WalkChunks(file);
+    ASSERT_EQ(list.error, "");
+    const gamedata::ChunkInfo* shdr = nullptr;
+    for (const gamedata::ChunkInfo& c : list.chunks)
+        if (c.tag == "SHDR") shdr = &c;
+    ASSERT_NE(shdr, nullptr);
+    // The texts live in the string pool past the chunk: the loader reads the
+    // whole file when it is the loaded one.
+    uint8_t* const savedBase = g_pWADBaseAddress;
+    uint8_t* const savedEnd = g_pWADEndAddress;
+    g_pWADBaseAddress = file.data();
+    g_pWADEndAddress = file.data() + file.size();
+    Shader_Load(file.data() + shdr->offset, shdr->length, file.data());
+    g_pWADBaseAddress = savedBase;
+    g_pWADEndAddress = savedEnd;
+
+    ASSERT_EQ(g_ShaderTotal, 3);
+    EXPECT_FALSE(ShaderExists(0));
+    const Shader* s = GetShader(1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->name, "sh_written");
+    EXPECT_EQ(s->type, 1);
+    EXPECT_EQ(s->sources[0], nullptr);
+    EXPECT_STREQ(s->sources[3], kTexturedFragment);
+    ASSERT_EQ(s->attributeCount, 3);
+    EXPECT_STREQ(s->attributeNames[2], "in_TextureCoord");
+    EXPECT_EQ(s->error, nullptr) << (s->error ? s->error : "");
+    EXPECT_EQ(s->baseTextureStage, 0);
+    const Shader* e = GetShader(2);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->blocks[0], nullptr);
+    ASSERT_EQ(e->blockLengths[1], 5u);
+    EXPECT_EQ(std::vector<uint8_t>(e->blocks[1], e->blocks[1] + 5), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(e->baseTextureStage, -1);
+}
+
+TEST_F(ShaderResourceTest, AddShaderFillsAnExistingSlotWithoutBuilding) {
+    ShaderChunk chunk = Fixture();
+    chunk.Load();
+    uint8_t* const savedBase = g_pWADBaseAddress;
+    uint8_t* const savedEnd = g_pWADEndAddress;
+    g_pWADBaseAddress = chunk.base();
+    g_pWADEndAddress = chunk.base() + 8 + chunk.length();
+    // The name of the plain shader's first attribute, by its offset in the file.
+    const uint32_t attribute = chunk.Read(chunk.RecordOffset(3) + 44);
+    const char* texts[8] = {nullptr, nullptr, kVertex, kPlainFragment};
+    const uint32_t offsets[2] = {attribute, 0};
+    EXPECT_TRUE(AddShader("sh_added", 3, texts, nullptr, nullptr, 2, offsets, 0));
+    const Shader* s = GetShader(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(Shader_Name(0), "sh_added");
+    EXPECT_EQ(s->managerIndex, -1) << "not built";
+    EXPECT_STREQ(s->attributeNames[0], "in_Position");
+    EXPECT_EQ(s->attributeNames[1], nullptr);
+    const uint32_t outside[1] = {chunk.length() + 100};
+    EXPECT_FALSE(AddShader("sh_bad", 3, texts, nullptr, nullptr, 1, outside, 1)) << "an offset outside the file";
+    EXPECT_STREQ(Shader_Name(1), "sh_textless") << "the slot keeps its record";
+    EXPECT_FALSE(AddShader("sh_late", 3, texts, nullptr, nullptr, 0, nullptr, 5)) << "no slot 5";
+    g_pWADBaseAddress = savedBase;
+    g_pWADEndAddress = savedEnd;
 }
