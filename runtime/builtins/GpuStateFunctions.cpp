@@ -8,12 +8,12 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
-#include "runtime/core/support/Console.h"
 #include "runtime/data/DsMap.h"
 #include "runtime/data/DsTables.h"
 #include "runtime/data/GameHeader.h"
@@ -51,15 +51,16 @@ float BitsFloat(uint32_t u) {
 
 uint32_t Convert(Conv conv, RValue* args, int i) {
     switch (conv) {
-        case Conv::Bool: return ZVGetBool(args, i) ? 1u : 0u;
-        case Conv::Int: return uint32_t(ZVGetInt32(args, i));
-        case Conv::Float: return FloatBits(ZVGetFloat(args, i));
+        case Conv::Bool:
+            return ZVGetBool(args, i) ? 1u : 0u;
+        case Conv::Int:
+            return uint32_t(ZVGetInt32(args, i));
+        case Conv::Float:
+            return FloatBits(ZVGetFloat(args, i));
     }
     return 0;
 }
-double Reading(Conv conv, uint32_t word) {
-    return conv == Conv::Float ? double(BitsFloat(word)) : double(word);
-}
+double Reading(Conv conv, uint32_t word) { return conv == Conv::Float ? double(BitsFloat(word)) : double(word); }
 
 void SetNumber(RValue& result, double d) {
     FREE_RValue(&result);
@@ -192,8 +193,7 @@ constexpr RenderGetter kRenderGetters[] = {
      "gpu_get_blendmode_srcalpha() - shouldn't take any arguments"},
     {"gpu_get_blendmode_destalpha", eRS_DestBlendAlpha, false,
      "gpu_get_blendmode_destalpha() - shouldn't take any arguments"},
-    {"gpu_get_alphatestenable", eRS_AlphaTestEnable, true,
-     "gpu_get_alphatestenable() - shouldn't take any arguments"},
+    {"gpu_get_alphatestenable", eRS_AlphaTestEnable, true, "gpu_get_alphatestenable() - shouldn't take any arguments"},
     {"gpu_get_alphatestref", eRS_AlphaRef, false, "gpu_get_alphatestref() - shouldn't take any arguments"},
 };
 constexpr int FindGetter(const char* name) {
@@ -391,8 +391,7 @@ void F_GpuGetSpriteCull(RValue& result, CInstance*, CInstance*, int argc, RValue
 
 void F_GpuSetDepth(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SetNumber(result, -1);
-    if (argc != 1)
-        return ZVError("gpu_set_depth() - wrong number of parameters (takes a single numeric parameter)");
+    if (argc != 1) return ZVError("gpu_set_depth() - wrong number of parameters (takes a single numeric parameter)");
     GR_Depth = float(ZVGetReal(args, 0));
 }
 void F_GpuGetDepth(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
@@ -438,8 +437,8 @@ void F_GpuSetBlendMode(RValue& result, CInstance*, CInstance*, int argc, RValue*
     SetNumber(result, -1);
     if (argc != 1) return ZVError("gpu_set_blendmode() - should be passed a single parameter");
     const int mode = ZVGetInt32(args, 0);
-    const BlendMode m = mode >= 0 && mode < int(sizeof kBlendModes / sizeof kBlendModes[0]) ? kBlendModes[mode]
-                                                                                               : kBlendNormal;
+    const BlendMode m =
+        mode >= 0 && mode < int(sizeof kBlendModes / sizeof kBlendModes[0]) ? kBlendModes[mode] : kBlendNormal;
     SetState(eRS_SrcBlend, m.src);
     SetState(eRS_DestBlend, m.dest);
     SetState(eRS_BlendOp, m.op);
@@ -606,8 +605,7 @@ void F_GpuGetState(RValue& result, CInstance*, CInstance*, int, RValue*) {
     SetNumber(result, -1);
     DS_AutoMutex hold;
     const int map = CreateDsMap();
-    for (const StateKey& k : kRenderKeys)
-        AddToDsMap(map, k.key, Reading(k.conv, State(eRenderState(k.state))));
+    for (const StateKey& k : kRenderKeys) AddToDsMap(map, k.key, Reading(k.conv, State(eRenderState(k.state))));
     for (const StateKey& k : kSamplerKeys)
         for (int stage = 0; stage < kTextureStageCount; ++stage) {
             char key[32];
@@ -708,20 +706,30 @@ void F_DrawTextureFlush(RValue& result, CInstance*, CInstance*, int, RValue*) {
 
 int BlendEquationToState(int script) {
     switch (script) {
-        case 2: return 4;  // maximum
-        case 3: return 1;  // reverse subtract
-        case 4: return 3;  // minimum
-        case 5: return 2;  // subtract
-        default: return 0; // add
+        case 2:
+            return 4;  // maximum
+        case 3:
+            return 1;  // reverse subtract
+        case 4:
+            return 3;  // minimum
+        case 5:
+            return 2;  // subtract
+        default:
+            return 0;  // add
     }
 }
 int BlendEquationFromState(int state) {
     switch (state) {
-        case 1: return 3;
-        case 2: return 5;
-        case 3: return 4;
-        case 4: return 2;
-        default: return 1;
+        case 1:
+            return 3;
+        case 2:
+            return 5;
+        case 3:
+            return 4;
+        case 4:
+            return 2;
+        default:
+            return 1;
     }
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-constexpr int kDebugTagMaxLength = 512;   // characters kept of one tag
-constexpr int kDebugTagMaxCount = 4096;   // further tags are dropped
+constexpr int kDebugTagMaxLength = 512;  // characters kept of one tag
+constexpr int kDebugTagMaxCount = 4096;  // further tags are dropped
 
 struct DebugTag {
     int kind;

@@ -20,6 +20,7 @@
 #include "runtime/builtins/TagFunctions.h"
 #include "runtime/builtins/TextureGroupFunctions.h"
 #include "runtime/builtins/VertexBufferFunctions.h"
+#include "runtime/builtins/WallpaperFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/collision/MotionGrid.h"
@@ -155,7 +156,12 @@ const KestovaModule kModules[] = {
      .globalVariables = InitGlobalBuiltinVariables},
     {.name = module::kPlatformVariables, .globalVariables = InitZuvoBuiltInVariables},
     {.name = module::kRollback, .globalVariables = Rollback::InitMultiplayerVariables},
-    {.name = module::kWallpaper, .globalVariables = Wallpaper::InitWallpaperVariables},
+    {.name = module::kWallpaper,
+     .link = Wallpaper::WallpaperFunctions_Link,
+     .init = Wallpaper::WallpaperFunctions_Init,
+     .quit = Wallpaper::WallpaperFunctions_Quit,
+     .functions = Wallpaper::InitWallpaperFunctions,
+     .globalVariables = Wallpaper::InitWallpaperVariables},
 };
 
 }  // namespace

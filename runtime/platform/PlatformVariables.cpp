@@ -51,8 +51,6 @@ bool GV_browser_height(CInstance*, int, RValue* v) {
     SetNumber(v, g_ApplicationHeight);
     return true;
 }
-// A desktop program has no live-wallpaper configuration: the result is left untouched.
-bool GV_wallpaper_config(CInstance*, int, RValue*) { return true; }
 
 }  // namespace
 
@@ -64,7 +62,3 @@ void InitZuvoBuiltInVariables() {
     Variable_BuiltIn_Add("browser_width", GV_browser_width, nullptr);
     Variable_BuiltIn_Add("browser_height", GV_browser_height, nullptr);
 }
-
-namespace Wallpaper {
-void InitWallpaperVariables() { Variable_BuiltIn_Add("wallpaper_config", GV_wallpaper_config, nullptr); }
-}  // namespace Wallpaper

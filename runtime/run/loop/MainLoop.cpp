@@ -154,6 +154,7 @@ void DoAStep_Update() {
         if (PhaseEndsStep()) return;
     }
     RunPhase(kPhaseParticles);
+    if (New_Room == kRoomChangeNone) RunPhase(kPhaseWallpaper);
 }
 
 void DoAStep_Draw() {

@@ -66,6 +66,8 @@ enum UpdatePhase {
     kPhaseCollisions,
     kPhaseEndStep,
     kPhaseParticles,
+    // The live-wallpaper link, after everything else of the update.
+    kPhaseWallpaper,
     kPhaseCount
 };
 using PhaseFn = void (*)();

@@ -17,6 +17,7 @@ std::span<const KestovaModule> g_table;
 struct Family {
     const char* label;
     const char* row;
+    const char* alsoRow = nullptr;  // a second module registering under the same label
 };
 constexpr Family kFamilies[] = {
     {"Game..", "GameFunctions"},
@@ -39,7 +40,8 @@ constexpr Family kFamilies[] = {
     {"Networking..", "NetworkingFunctions"},
     {"Shaders..", "ShaderFunctions"},
     {"Zuvo..", "ZuvoFunctions"},
-    {"Multiplayer..", "MultiplayerFunctions"},
+    // The live-wallpaper built-ins are the last family.
+    {"Multiplayer..", "MultiplayerFunctions", module::kWallpaper},
 };
 
 // The built-in variable rows: instance rows and then global rows, each in this order.
@@ -120,10 +122,12 @@ void Modules_Call(const char* name, ModuleStep step) {
 void Modules_RegisterFunctions() {
     for (const Family& f : kFamilies) {
         init_csol.Output("%s", f.label);
-        const KestovaModule* m = Modules_Find(f.row);
-        if (!m) continue;
-        if (m->functions) m->functions();
-        if (m->moreFunctions) m->moreFunctions();
+        for (const char* row : {f.row, f.alsoRow}) {
+            const KestovaModule* m = row ? Modules_Find(row) : nullptr;
+            if (!m) continue;
+            if (m->functions) m->functions();
+            if (m->moreFunctions) m->moreFunctions();
+        }
     }
     init_csol.Output("Fini\n");
 }

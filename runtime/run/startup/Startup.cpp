@@ -108,7 +108,10 @@ void RunSecondPhase() {
     init_csol.Output("Part Create Textures\n");
     init_csol.Output("Debug Init Remote Interface\n");
     init_csol.Output("VM Init\n");
-    if (g_fDoWallpaper) init_csol.Output("Wallpaper Network\n");
+    if (g_fDoWallpaper) {
+        init_csol.Output("Wallpaper Network\n");
+        Modules_Call(module::kWallpaper, &KestovaModule::init);
+    }
     init_csol.Output("Create Load Form\n");
     init_csol.Output("Do The Work\n");
     if (!DoTheWork()) g_GameLoadFailed = true;
@@ -208,6 +211,7 @@ void Quit() {
         Modules_Call(module::kGestures, &KestovaModule::quit);
         Modules_Call(module::kZuvo, &KestovaModule::quit);
         Modules_Call(module::kNetworking, &KestovaModule::quit);
+        Modules_Call(module::kWallpaper, &KestovaModule::quit);
         Modules_Call(module::kSequenceMain, &KestovaModule::quit);
         Modules_Call(module::kScore, &KestovaModule::quit);
         Modules_Call(module::kCodeConstant, &KestovaModule::quit);

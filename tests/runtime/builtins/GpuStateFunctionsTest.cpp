@@ -81,7 +81,9 @@ TEST_F(GpuStateBuiltins, CountErrorsNameTheBuiltInAndChangeNothing) {
         {"gpu_set_stencil_ref", {}, "gpu_set_stencil_ref() - should be given a single parameter"},
         {"gpu_set_cullmode", {1, 2}, "gpu_set_cullmode() - should be passed a single parameter"},
         {"gpu_get_zfunc", {1}, "gpu_get_zfunc() - shouldn't take any arguments"},
-        {"gpu_set_texfilter_ext", {1}, "gpu_set_texfilter_ext() - incorrect number of parameters, should be (stage,linear)"},
+        {"gpu_set_texfilter_ext",
+         {1},
+         "gpu_set_texfilter_ext() - incorrect number of parameters, should be (stage,linear)"},
         {"gpu_get_tex_max_mip_ext", {}, "gpu_get_texmaxmip_ext() - should take stage index"},
         {"gpu_set_blendmode_ext", {5}, "gpu_set_blendmode_ext() - should be passed two parameters"},
         {"gpu_set_colourwriteenable", {1, 1, 1}, "gpu_set_colourwriteenable() - should be passed four parameters"},
@@ -119,7 +121,7 @@ TEST_F(GpuStateBuiltins, BlendModesAndEquationsMapBothWays) {
         std::vector<double> factors;  // src, dest
         double readBack;
     };
-    const Case cases[] = {{0, {5, 6}, 0}, {1, {5, 2}, 1}, {2, {5, 4}, 2}, {3, {1, 4}, 3},
+    const Case cases[] = {{0, {5, 6}, 0},  {1, {5, 2}, 1}, {2, {5, 4}, 2}, {3, {1, 4}, 3},
                           {4, {2, 2}, -1}, {5, {5, 2}, 1}, {7, {5, 6}, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(ErrorOf("gpu_set_blendmode", {Num(c.mode)}), "");
@@ -216,10 +218,10 @@ TEST_F(GpuStateBuiltins, PushAndPopRestoreThePendingStates) {
 TEST_F(GpuStateBuiltins, TheFamilyRegistersInItsOrder) {
     FINALIZE_Code_Function();
     Init3DFunctions();
-    const char* order[] = {"matrix_inverse",        "draw_texture_flush", "draw_flush", "matrix_stack_push",
-                           "gpu_set_sprite_cull",   "gpu_set_tex_mip_enable_ext", "gpu_get_sprite_cull",
-                           "gpu_get_tex_mip_enable_ext", "gpu_push_state", "gpu_get_scissor",
-                           "draw_light_define_ambient"};
+    const char* order[] = {"matrix_inverse",      "draw_texture_flush",         "draw_flush",
+                           "matrix_stack_push",   "gpu_set_sprite_cull",        "gpu_set_tex_mip_enable_ext",
+                           "gpu_get_sprite_cull", "gpu_get_tex_mip_enable_ext", "gpu_push_state",
+                           "gpu_get_scissor",     "draw_light_define_ambient"};
     int last = -1;
     for (const char* name : order) {
         int id = -1;

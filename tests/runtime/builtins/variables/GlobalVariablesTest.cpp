@@ -23,7 +23,7 @@ namespace {
 using Globals = BuiltinTest;
 
 TEST_F(Globals, InstanceRowsComeFirstAndEveryModuleRowIsRegistered) {
-    EXPECT_EQ(builtin_numb, 206);
+    EXPECT_EQ(builtin_numb, 207);
     EXPECT_EQ(g_nStartGlobalVariables, 92);
     EXPECT_EQ(Variable_BuiltIn_Find("argument_relative"), 92);
     EXPECT_EQ(Variable_BuiltIn_Find("x"), 0);
@@ -31,6 +31,7 @@ TEST_F(Globals, InstanceRowsComeFirstAndEveryModuleRowIsRegistered) {
     EXPECT_EQ(Variable_BuiltIn_Find("audio_bus_main"), 92 + 100);
     EXPECT_EQ(Variable_BuiltIn_Find("os_type"), 193);
     EXPECT_EQ(Variable_BuiltIn_Find("wallpaper_config"), 205);
+    EXPECT_EQ(Variable_BuiltIn_Find("wallpaper_subscription_data"), 206);
     // Spot checks of the can-set flag on both sides of the table.
     struct Row {
         const char* name;
