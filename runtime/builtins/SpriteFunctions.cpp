@@ -403,8 +403,7 @@ void F_SpriteCreateFromSurface(RValue& result, CInstance*, CInstance*, int, RVal
     IBitmap* bitmap = SurfaceRectangle(surface, x, y, w, h);
     if (!bitmap) return;
     const int32_t index = Sprite_AddEmpty(nullptr);
-    Sprite_Data(index)->CreateFromBitmap(bitmap, true, removeBack > 0, smooth, false, xorigin, yorigin,
-                                         removeBack < 1);
+    Sprite_Data(index)->CreateFromBitmap(bitmap, true, removeBack > 0, smooth, false, xorigin, yorigin, removeBack < 1);
     delete bitmap;
     SetRef(result, kSpriteTag, index);
 }

@@ -33,7 +33,9 @@ constexpr int kMaxEntrySize = 0x7FFF;
 
 enum : int32_t { kFlagPrecise = 1, kFlagRemoveBack = 2, kFlagSmooth = 4, kFlagPreload = 8 };
 
-bool IsHttp(const char* name) { return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0; }
+bool IsHttp(const char* name) {
+    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
+}
 bool IsDataUrl(const char* name) { return std::strncmp(name, "data:", 5) == 0; }
 
 bool EndsWithNoCase(const char* text, const char* suffix) {
@@ -91,8 +93,8 @@ void* RequestUser(int requestId) { return reinterpret_cast<void*>(static_cast<in
 // Queues a background load of a file; false when it cannot start.
 bool LoadFromFileAsync(const char* name, int sprite, int frames, int xOrigin, int yOrigin, bool prefetch,
                        bool fromBundle) {
-    auto* request = new SSpriteLoadRequest(TextureLoadManager::NextSpriteRequestId(), sprite, frames, xOrigin,
-                                           yOrigin, prefetch, name);
+    auto* request = new SSpriteLoadRequest(TextureLoadManager::NextSpriteRequestId(), sprite, frames, xOrigin, yOrigin,
+                                           prefetch, name);
     const int id = request->m_RequestID;
     TextureLoadManager::ProcessSpriteLoadRequest(request, true);
     if (!fromBundle) {
@@ -214,9 +216,8 @@ int Sprite_Add(const char* name, int frames, bool precise, bool removeBack, bool
                      placeholder ? ASYNCFunc_SpriteAddOrCreatePlaceholder : ASYNCFunc_SpriteAdd);
         return index;
     }
-    if ((!IsDataUrl(name) && !FileFound(name)) ||
-        !LoadFile(Sprite_Data(index), name, frames, precise, removeBack, smooth, preload, xOrigin, yOrigin,
-                  !removeBack)) {
+    if ((!IsDataUrl(name) && !FileFound(name)) || !LoadFile(Sprite_Data(index), name, frames, precise, removeBack,
+                                                            smooth, preload, xOrigin, yOrigin, !removeBack)) {
         Sprite_RemoveLast();
         return -1;
     }
@@ -242,10 +243,9 @@ int Sprite_Add_Async(const char* name, int frames, int xOrigin, int yOrigin, boo
         Sprite_RemoveLast();
         return -1;
     }
-    const bool started =
-        EndsWithNoCase(name, ".zvs")
-            ? g_hooks.loadZVS && g_hooks.loadZVS(Sprite_Data(index), name, xOrigin, yOrigin)
-            : LoadFromFileAsync(name, index, frames, xOrigin, yOrigin, prefetch, !inSave);
+    const bool started = EndsWithNoCase(name, ".zvs")
+                             ? g_hooks.loadZVS && g_hooks.loadZVS(Sprite_Data(index), name, xOrigin, yOrigin)
+                             : LoadFromFileAsync(name, index, frames, xOrigin, yOrigin, prefetch, !inSave);
     if (!started) {
         RaiseImageLoaded(name, -4);
         Sprite_RemoveLast();
@@ -410,8 +410,8 @@ int ASYNCFunc_SpriteAddAsync(HTTP_REQ_CONTEXT* request, void* user, int* mapInde
     r->m_HttpStatus = request->m_httpStatus;
     const bool hasData = request->m_pData && request->m_received > 0;
     if (request->m_httpStatus == 200 && hasData && Sprite_Exists(r->m_SpriteIndex)) {
-        auto* copy = static_cast<uint8_t*>(
-            MemoryManager::Alloc(size_t(request->m_received) + 1, __FILE__, __LINE__, false));
+        auto* copy =
+            static_cast<uint8_t*>(MemoryManager::Alloc(size_t(request->m_received) + 1, __FILE__, __LINE__, false));
         if (copy) {
             std::memcpy(copy, request->m_pData, size_t(request->m_received));
             r->m_pFileData.store(copy);

@@ -127,8 +127,8 @@ bool CSprite::LoadFromPNGData(const uint8_t* data, int length, int frames, bool 
     return ok;
 }
 
-bool CSprite::LoadFromJPEGData(const uint8_t* data, int length, int frames, bool precise, bool removeBack,
-                               bool smooth, int xOrigin, int yOrigin, bool keepAlpha) {
+bool CSprite::LoadFromJPEGData(const uint8_t* data, int length, int frames, bool precise, bool removeBack, bool smooth,
+                               int xOrigin, int yOrigin, bool keepAlpha) {
     int w = 0, h = 0;
     if (!ReadJPEGFileHeader(data, length, &w, &h, false) || !ImageSizeAcceptable(w, h)) return false;
     uint8_t* pixels = ReadJPEGFile(data, length, &w, &h, false);
@@ -246,7 +246,7 @@ bool CompressedFrame(CSprite* s, const uint8_t* data, int length, int width, int
     const auto w = static_cast<int16_t>(width), h = static_cast<int16_t>(height);
     auto* e = new ZVTPageEntry{0, 0, w, h, 0, 0, w, h, w, h, static_cast<int16_t>(texture)};
     TexturePageEntry_Register(e);
-    s->m_ppTPE = new ZVTPageEntry*[1]{e};
+    s->m_ppTPE = new ZVTPageEntry* [1] { e };
     s->m_numTPE = s->m_numLocalTPE = 1;
     s->m_bLocalTPE = true;
     // No pixels to measure: the box is the whole frame.
@@ -260,8 +260,7 @@ bool CompressedFrame(CSprite* s, const uint8_t* data, int length, int width, int
 bool CSprite::LoadFromDDSData(const uint8_t* data, int length, bool precise, int xOrigin, int yOrigin) {
     int w = 0, h = 0, mips = 0, format = 0;
     // A file shorter than its header, or with no pixel data after it, is refused.
-    if (!ReadDDSFileHeader(data, length, &w, &h, &mips, &format, false) || w <= 0 || h <= 0 || w > 0x7FFF ||
-        h > 0x7FFF)
+    if (!ReadDDSFileHeader(data, length, &w, &h, &mips, &format, false) || w <= 0 || h <= 0 || w > 0x7FFF || h > 0x7FFF)
         return false;
     // Block formats need 16 bytes for every 4 x 4 block of the top level.
     const int64_t payload = DDSPayloadLength(data, length);
@@ -284,8 +283,8 @@ bool CSprite::LoadFromASTCData(const uint8_t* data, int length, bool precise, in
     return CompressedFrame(this, data, length, w, h, kTextureFormatAstc, precise, xOrigin, yOrigin);
 }
 
-bool CSprite::CreateFromBitmap(IBitmap* bitmap, bool precise, bool removeBack, bool smooth, bool preload,
-                               int xOrigin, int yOrigin, bool keepAlpha) {
+bool CSprite::CreateFromBitmap(IBitmap* bitmap, bool precise, bool removeBack, bool smooth, bool preload, int xOrigin,
+                               int yOrigin, bool keepAlpha) {
     if (!bitmap) return false;
     CBitmap32* frame = Convert(bitmap, removeBack, smooth, keepAlpha);
     if (!frame->IsValid() || frame->GetWidth() <= 0 || frame->GetHeight() <= 0) {
@@ -308,7 +307,7 @@ bool CSprite::CreateFromBitmap(IBitmap* bitmap, bool precise, bool removeBack, b
     m_bPreload = preload;
     m_xOrigin = xOrigin;
     m_yOrigin = yOrigin;
-    m_ppBitmaps = new CBitmap32*[1]{frame};
+    m_ppBitmaps = new CBitmap32* [1] { frame };
     m_numBitmaps = 1;
     InitTexture(false, false);
     InitLocalTPE();

@@ -533,9 +533,9 @@ TEST_F(SpriteBuiltins, SpritesLoadedInTheBackgroundReportEvent60) {
     EXPECT_EQ(sprite->m_numFrames, 4);
     EXPECT_EQ(sprite->m_width, 8);
     EXPECT_EQ(sprite->m_yOrigin, 2);
-    EXPECT_EQ((std::vector<float>{sprite->m_bbox.left, sprite->m_bbox.top, sprite->m_bbox.right,
-                                  sprite->m_bbox.bottom}),
-              (std::vector<float>{2, 1, 5, 6}))
+    EXPECT_EQ(
+        (std::vector<float>{sprite->m_bbox.left, sprite->m_bbox.top, sprite->m_bbox.right, sprite->m_bbox.bottom}),
+        (std::vector<float>{2, 1, 5, 6}))
         << "the box of the three visible frames";
     const ZVTPageEntry* e = sprite->m_ppTPE[3];
     EXPECT_EQ((std::vector<int>{e->x, e->y, e->w, e->h, e->x_offset, e->y_offset, e->original_width}),
@@ -555,8 +555,8 @@ TEST_F(SpriteBuiltins, SpritesFromTheWebArriveThroughTheHttpLayer) {
         else
             c.Reply(404, "");
     });
-    const int32_t first = IndexOf(
-        Call("sprite_add", {Str(server.Url("/pic.png").c_str()), Num(2), Num(0), Num(0), Num(0), Num(0)}));
+    const int32_t first =
+        IndexOf(Call("sprite_add", {Str(server.Url("/pic.png").c_str()), Num(2), Num(0), Num(0), Num(0), Num(0)}));
     const int32_t second =
         IndexOf(Call("sprite_add", {Str(server.Url("/text").c_str()), Num(1), Num(0), Num(0), Num(0), Num(0)}));
     const int32_t third =
