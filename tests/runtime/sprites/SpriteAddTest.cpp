@@ -84,7 +84,8 @@ Bytes Dds(int w, int h, int payload) {
 
 // An ASTC header of 4 x 4 blocks for a w x h image, followed by `payload` bytes.
 Bytes Astc(int w, int h, int payload) {
-    Bytes b = {0x13, 0xAB, 0xA1, 0x5C, 4, 4, 1, uint8_t(w), uint8_t(w >> 8), 0, uint8_t(h), uint8_t(h >> 8), 0, 1, 0, 0};
+    Bytes b = {0x13, 0xAB, 0xA1, 0x5C, 4, 4, 1, uint8_t(w), uint8_t(w >> 8), 0, uint8_t(h), uint8_t(h >> 8),
+               0,    1,    0,    0};
     b.resize(16 + size_t(payload), 0);
     return b;
 }
