@@ -541,6 +541,21 @@ TEST_F(SpriteBuiltins, SpritesLoadedInTheBackgroundReportEvent60) {
     EXPECT_EQ((std::vector<int>{e->x, e->y, e->w, e->h, e->x_offset, e->y_offset, e->original_width}),
               (std::vector<int>{26, 1, 4, 6, 2, 1, 8}));
     EXPECT_EQ(Number("sprite_get_number", {Num(broken)}), 0) << "an empty sprite stays";
+    // The frames live on one texture of the file: a frame read back from it
+    // is the frame's own square of the strip.
+    Call("sprite_save", {Num(s), Num(3), Str("frame3.png")});
+    const Picture third = ReadBack("frame3.png");
+    ASSERT_EQ(third.width, 8);
+    ASSERT_EQ(third.height, 8);
+    EXPECT_EQ(third.pixels[1 * 8 + 2], 0xFF0000FFu);
+    EXPECT_EQ(third.pixels[6 * 8 + 5], 0xFF0000FFu);
+    EXPECT_EQ(third.pixels[0] >> 24, 0u);
+    EXPECT_EQ(third.pixels[7 * 8 + 6] >> 24, 0u);
+    // Merging into it reads its own frames back before appending.
+    Call("sprite_merge", {Num(s), Num(1)});
+    EXPECT_EQ(Number("sprite_get_number", {Num(s)}), 6);
+    EXPECT_EQ(FramePixels(s, 5), Pattern(8, 8));
+    EXPECT_EQ(FramePixels(s, 3)[1 * 8 + 2], 0xFF0000FFu);
 }
 
 TEST_F(SpriteBuiltins, SpritesFromTheWebArriveThroughTheHttpLayer) {
@@ -587,7 +602,7 @@ TEST_F(SpriteBuiltins, SpritesFromTheWebArriveThroughTheHttpLayer) {
 
     // In the background: the HTTP reply is decoded on a worker and set up by the load manager.
     const int32_t late =
-        IndexOf(Call("sprite_add_ext", {Str(server.Url("/pic.png").c_str()), Num(2), Num(0), Num(0), Bool(false)}));
+        IndexOf(Call("sprite_add_ext", {Str(server.Url("/pic.png").c_str()), Num(2), Num(0), Num(0), Bool(true)}));
     const int32_t gone =
         IndexOf(Call("sprite_add_ext", {Str(server.Url("/gone").c_str()), Num(2), Num(0), Num(0), Bool(false)}));
     ASSERT_TRUE(WaitForRecords());
@@ -605,6 +620,9 @@ TEST_F(SpriteBuiltins, SpritesFromTheWebArriveThroughTheHttpLayer) {
         }
     }
     EXPECT_EQ(Number("sprite_get_number", {Num(late)}), 2);
+    // Prefetched: the texture was filled from the decoded pixels.
+    Call("sprite_save", {Num(late), Num(1), Str("late.png")});
+    EXPECT_EQ(ReadBack("late.png").pixels, Pattern(8, 8));
 }
 
 TEST_F(SpriteBuiltins, ChangingASpriteMarksItsInstancesEvenDeactivatedOnes) {
