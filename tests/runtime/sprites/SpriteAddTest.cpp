@@ -163,6 +163,22 @@ TEST_F(SpriteAdding, ADuplicateOfADataFileSpriteHoldsItsFramesAsItsOwnBitmaps) {
     EXPECT_EQ(Sprite_Data(skCopy)->m_numFrames, 0);
 }
 
+TEST_F(SpriteAdding, ASlotRefilledAtRunTimeForgetsTheDataFilesMasks) {
+    gamedata::TexturePageEntry entry;
+    entry.w = entry.h = entry.cropWidth = entry.cropHeight = entry.originalWidth = entry.originalHeight = 8;
+    gamedata::SpriteRecord record = BitmapRecord("spr_data", 8, 8, 1);
+    record.masks = {std::vector<uint8_t>(8, 0xFF)};
+    SpriteFile file({entry}, {record});
+    file.Load();
+    ASSERT_NE(Sprite_Data(0)->GetMaskData(0), nullptr);
+    // A source that collides by its rectangle has no masks: neither has the copy.
+    const std::vector<uint32_t> px = Columns(4, 4);
+    const int source = Sprite_Add_BIN(px.data(), 4, 4, 1, false, false, 0, 0);
+    ASSERT_TRUE(Sprite_Assign(0, source));
+    EXPECT_EQ(Sprite_Data(0)->GetMaskData(0), nullptr);
+    EXPECT_FALSE(Sprite_Data(0)->m_bFromGameData);
+}
+
 TEST_F(SpriteAdding, APlaceholderIsACircleInTheDrawingColour) {
     ZVKTL_draw_set_colour(0x0000FF);  // red in the script form
     const int id = Sprite_AddEmpty(nullptr);
