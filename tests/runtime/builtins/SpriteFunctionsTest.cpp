@@ -510,12 +510,18 @@ TEST_F(SpriteBuiltins, SpritesLoadedInTheBackgroundReportEvent60) {
     const int count = Sprite_Number();
     EXPECT_EQ(IndexOf(Call("sprite_add_ext", {Str("absent.png"), Num(1), Num(0), Num(0), Bool(false)})), -1);
     EXPECT_EQ(Sprite_Number(), count) << "the slot is given back";
+    // A file found but not loadable here (no reader of the engine's sprite files is installed).
+    std::ofstream(Saved("old.zvs"), std::ios::binary) << "zvs";
+    EXPECT_EQ(IndexOf(Call("sprite_add_ext", {Str("old.zvs"), Num(1), Num(0), Num(0), Bool(false)})), -1);
+    EXPECT_EQ(Sprite_Number(), count);
     const std::vector<ImageEvent> missing = TakeRecordEvents();
-    ASSERT_EQ(missing.size(), 1u);
-    EXPECT_EQ(missing[0].event, 60);
-    EXPECT_EQ(missing[0].filename, "absent.png");
-    EXPECT_EQ(missing[0].id, -1);
-    EXPECT_EQ(missing[0].status, -3);
+    ASSERT_EQ(missing.size(), 2u);
+    for (const ImageEvent& e : missing) {
+        EXPECT_EQ(e.event, 60);
+        EXPECT_EQ(e.id, -1);
+        EXPECT_EQ(e.httpStatus, 0);
+        EXPECT_EQ(e.status, e.filename == "absent.png" ? -3 : -4) << e.filename;
+    }
     const int32_t broken = IndexOf(Call("sprite_add_ext", {Str("broken.png"), Num(1), Num(0), Num(0), Bool(true)}));
     EXPECT_EQ(broken, s + 1);
     const std::vector<ImageEvent> events = PumpLoads(2);
