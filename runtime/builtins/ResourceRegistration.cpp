@@ -3,9 +3,11 @@
 #include "runtime/builtins/PathFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/builtins/RoomFunctions.h"
+#include "runtime/builtins/SpriteFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 
 void InitResourceFunctions() {
+    InitSpriteFunctions();
     InitPathFunctions();
     InitRoomFunctions();
     Function_Add("asset_get_index", F_ResourceGetIndex, 1, false);

@@ -44,6 +44,7 @@
 #include "runtime/run/startup/RunLinks.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
+#include "runtime/sprites/SpriteAdd.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Path.h"
 #include "runtime/world/SpriteLinks.h"
@@ -57,6 +58,11 @@ constexpr ModuleChunk kPathChunks[] = {{"PATH", Path_Load}};
 // The families with checking and plain variants follow the debug mode.
 void DataStructureFunctions_Link() { SetDebugMode_AddHandler(Setup_SetupDataStructureFunctions); }
 void BufferFunctions_Link() { SetDebugMode_AddHandler(Setup_VertexBufferFunctions); }
+// The world's sprite hooks, and the load manager's for sprites loaded in the background.
+void SpriteMain_Link() {
+    Sprite_Link();
+    SpriteRuntime_Link();
+}
 
 // display_aa reads the device's antialiasing levels.
 void GraphicsDisplay_Link() { g_PendingVariableSources.antialiasLevels = GR_D3D_Get_AA_Levels; }
@@ -96,7 +102,7 @@ const KestovaModule kModules[] = {
     {.name = module::kMotionGrid, .quit = FINALIZE_Motion_Grid},
     {.name = module::kSpriteClass, .quit = FINALIZE_Sprite_Class},
     {.name = module::kSpriteMain,
-     .link = Sprite_Link,
+     .link = SpriteMain_Link,
      .quit = FINALIZE_Sprite_Main,
      .loadBegin = Sprite_Init,
      .chunks = kSpriteChunks},

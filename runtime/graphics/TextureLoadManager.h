@@ -164,6 +164,8 @@ struct SSpriteLoadRequest {
     std::atomic<int32_t> m_Width{0}, m_Height{0};
     void* m_pFrames = nullptr;  // per-frame page entries, the sprite module's (freed with MemoryManager)
     int32_t m_HttpStatus = 200;
+    // The box of the decoded frames' visible pixels.
+    float m_BBoxLeft = 0, m_BBoxRight = 0, m_BBoxTop = 0, m_BBoxBottom = 0;
     // The skeleton being loaded (null for plain images) and its atlas pages.
     void* m_pSkeleton = nullptr;
     int32_t m_NumAtlasTextures = 0;

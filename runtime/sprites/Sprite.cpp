@@ -156,6 +156,11 @@ void CSprite::Clear() {
     m_index = 0;
     m_type = SPRITE_KIND_BITMAP;
     ClearMasks();
+    // A sprite refilled at run time no longer reads the data file's masks.
+    m_pMaskBase = nullptr;
+    m_numFileMasks = 0;
+    m_fileMaskBox = {0, 0, 0, 0};
+    m_bFromGameData = false;
 }
 
 void CSprite::FreeBitmapData() {

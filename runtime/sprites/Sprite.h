@@ -15,6 +15,8 @@ class CSequence;
 class CNineSliceData;
 class CInstance;
 class DataFileView;
+class IBitmapLoader;
+struct SSpriteLoadRequest;
 
 // Sprite kinds.
 enum : int32_t {
@@ -147,6 +149,42 @@ public:
     };
     void DrawInstance(const InstancePose& pose) const;
     void DrawSimpleInstance(const InstancePose& pose) const;
+
+    // Sprites made at run time: frames held as bitmaps with textures of their
+    // own. The loaders return false, the sprite cleared or unchanged, on data
+    // they cannot use; `keepAlpha` takes 32-bit pixels as they are.
+    // A "data:" URL (Base64 after the first comma) or a file of the save
+    // area, else of the bundle.
+    bool LoadFromFile(const char* path, int frames, bool precise, bool removeBack, bool smooth, bool preload,
+                      int xOrigin, int yOrigin, bool keepAlpha);
+    // Dispatches on the first bytes: GIF, PNG, JPEG, DDS or ASTC.
+    bool LoadFromBuffer(const uint8_t* data, int length, int frames, bool precise, bool removeBack, bool smooth,
+                        int xOrigin, int yOrigin, bool keepAlpha);
+    bool LoadFromPNGData(const uint8_t* data, int length, int frames, bool precise, bool removeBack, bool smooth,
+                         int xOrigin, int yOrigin, bool keepAlpha);
+    bool LoadFromJPEGData(const uint8_t* data, int length, int frames, bool precise, bool removeBack, bool smooth,
+                          int xOrigin, int yOrigin, bool keepAlpha);
+    bool LoadFromGIFData(const uint8_t* data, int length, int frames, bool precise, bool removeBack, bool smooth,
+                         int xOrigin, int yOrigin, bool keepAlpha);
+    // One frame kept as the file's compressed texture data.
+    bool LoadFromDDSData(const uint8_t* data, int length, bool precise, int xOrigin, int yOrigin);
+    bool LoadFromASTCData(const uint8_t* data, int length, bool precise, int xOrigin, int yOrigin);
+    bool LoadSpriteFromGNF(const uint8_t* data, int length);
+    // Frames cut side by side from decoded 32-bit pixels (width x 4 bytes a row).
+    bool LoadFromData(const uint8_t* pixels, int width, int height, int frames, bool precise, bool removeBack,
+                      bool smooth, int xOrigin, int yOrigin, bool keepAlpha);
+    bool LoadStrip(IBitmapLoader* loader, bool removeBack, bool smooth, int frames, bool keepAlpha);
+    bool LoadFromAnimation(IBitmapLoader* loader, bool removeBack, bool smooth);
+    // Takes over a decoded background load (its file data, pixels and page entries).
+    bool SetupFromRequest(SSpriteLoadRequest* request);
+    bool CreateFromBitmap(IBitmap* bitmap, bool precise, bool removeBack, bool smooth, bool preload, int xOrigin,
+                          int yOrigin, bool keepAlpha);
+    bool AddFromBitmap(IBitmap* bitmap, bool removeBack, bool smooth, bool keepAlpha);
+    void AppendTexture(bool fromRaw);
+    // Appends the source's frames; raises a script error for a data-file destination.
+    void AddFromSprite(const CSprite* source);
+    // Each frame's alpha from the source frame (i modulo its count).
+    void SetAlphaFromSprite(const CSprite* source);
 
     // Frustum culling is skipped while set (the graphics core's switch, which
     // projections and surface targets set and restore).

@@ -1,12 +1,14 @@
 // The sprite table and its name lookup.
 #include "runtime/sprites/SpriteTable.h"
 
+#include <cstdio>
 #include <string_view>
 #include <unordered_map>
 
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/DataFileView.h"
+#include "runtime/graphics/TextureLoadManager.h"
 #include "runtime/sprites/Sprite.h"
 
 namespace {
@@ -135,8 +137,41 @@ int Sprite_Add(CSprite* sprite, const char* name) {
     return id;
 }
 
+int Sprite_AddEmpty(const char* name) {
+    const int id = int(g_SpriteItems.size());
+    if (name) return Sprite_Add(new CSprite(), name);
+    char generated[32];
+    std::snprintf(generated, sizeof generated, "__newsprite%d", id);
+    return Sprite_Add(new CSprite(), generated);
+}
+
+void Sprite_RemoveLast() {
+    if (g_SpriteItems.empty()) return;
+    const int id = int(g_SpriteItems.size()) - 1;
+    Sprite_Delete(id);
+    g_SpriteItems.pop_back();
+    g_SpriteNames.pop_back();
+}
+
+CSprite* Sprite_FillSlot(int id) {
+    if (id < 0 || size_t(id) >= g_SpriteItems.size()) return nullptr;
+    if (CSprite* s = g_SpriteItems[size_t(id)]) return s;
+    char generated[32];
+    std::snprintf(generated, sizeof generated, "__newsprite%d", id);
+    ZVStrFree(g_SpriteNames[size_t(id)]);
+    g_SpriteNames[size_t(id)] = ZVStrDup(generated);
+    auto* s = new CSprite();
+    g_SpriteItems[size_t(id)] = s;
+    s->m_index = id;
+    s->m_pName = g_SpriteNames[size_t(id)];
+    Insert(g_SpriteNames[size_t(id)], id);
+    return s;
+}
+
 bool Sprite_Delete(int id) {
     if (!Filled(id)) return false;
+    // A background load still on its way must not fill a slot that is gone.
+    TextureLoadManager::CancelSpriteLoadRequests(id);
     CSprite* s = g_SpriteItems[size_t(id)];
     s->Clear();
     delete s;

@@ -31,5 +31,13 @@ void Sprite_FreeTextures();
 int Sprite_OriginalNumber();
 // Appends a sprite made at run time under a name; returns its id.
 int Sprite_Add(CSprite* sprite, const char* name);
+// Appends a slot holding a new empty sprite, named `name` or, without one,
+// "__newsprite" and the new id; returns the id.
+int Sprite_AddEmpty(const char* name);
+// Gives the last slot back (an add that failed): its sprite and name go.
+void Sprite_RemoveLast();
+// Puts a new empty sprite named "__newsprite<id>" into the emptied slot
+// `id`; the slot's sprite, or null for an id outside the table.
+CSprite* Sprite_FillSlot(int id);
 void FINALIZE_Sprite_Main();
 void FINALIZE_Sprite_Class();
