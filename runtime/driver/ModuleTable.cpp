@@ -10,6 +10,7 @@
 #include "runtime/builtins/FileFunctions.h"
 #include "runtime/builtins/Functions3D.h"
 #include "runtime/builtins/GameFunctions.h"
+#include "runtime/builtins/GamepadFunctions.h"
 #include "runtime/builtins/HttpFunctions.h"
 #include "runtime/builtins/InteractionFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
@@ -121,7 +122,7 @@ const KestovaModule kModules[] = {
     {.name = module::kAudio, .chunks = kAudioChunks},
     {.name = module::kDevice},
     {.name = module::kDataStructures, .quit = FreeAllDataStructures},
-    {.name = module::kGamepad},
+    {.name = module::kGamepad, .link = Gamepad_Link, .prepare = Gamepad_Prepare},
     {.name = module::kTags, .link = Tags_Link, .quit = FINALIZE_TagManager, .chunks = kTagChunks},
     {.name = module::kShaders, .chunks = kShaderChunks},
     {.name = module::kTextureGroups, .chunks = kTextureGroupChunks},
@@ -147,7 +148,7 @@ const KestovaModule kModules[] = {
     {.name = "DataStructureFunctions", .link = DataStructureFunctions_Link, .functions = InitDataStructuresFunctions},
     {.name = "SoundFunctions"},
     {.name = "PhysicsFunctions"},
-    {.name = "GamepadFunctions"},
+    {.name = "GamepadFunctions", .functions = InitGamepadFunctions},
     {.name = "BufferFunctions",
      .link = BufferFunctions_Link,
      .functions = InitBufferFunctions,

@@ -197,6 +197,7 @@ bool DoAStep_CheckRoomChange() {
     if (code == kRoomChangeRestartGame) {
         New_Room = kRoomChangeNone;
         if (g_RoomChangeHooks.endGame) g_RoomChangeHooks.endGame();
+        if (g_RoomChangeHooks.restartGamepads) g_RoomChangeHooks.restartGamepads();
         if (g_RoomChangeHooks.startGame) g_RoomChangeHooks.startGame(true);
         return false;
     }

@@ -85,6 +85,10 @@ struct RoomChangeHooks {
     void (*endGame)() = nullptr;                // Run_EndGame
     void (*startGame)(bool restart) = nullptr;  // StartGame
     void (*loadGame)() = nullptr;               // Command_LoadGame
+
+    // Between the end and the new start of a restarted game: the gamepads
+    // announce the pads already attached to the restarted game.
+    void (*restartGamepads)() = nullptr;
 };
 extern RoomChangeHooks g_RoomChangeHooks;
 

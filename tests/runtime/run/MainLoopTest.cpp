@@ -182,3 +182,18 @@ TEST_F(MainLoop, StepHookReplacesTheStep) {
 }
 
 }  // namespace
+
+// A restart ends the game, lets the gamepads announce the attached pads, then
+// starts the game again.
+TEST_F(MainLoop, ARestartAnnouncesTheGamepadsBetweenEndAndStart) {
+    g_ran.clear();
+    g_RoomChangeHooks.endGame = [] { g_ran.push_back("end"); };
+    g_RoomChangeHooks.restartGamepads = [] { g_ran.push_back("gamepads"); };
+    g_RoomChangeHooks.startGame = [](bool restart) { g_ran.push_back(restart ? "restart" : "start"); };
+    Run_Running = true;
+    New_Room = -200;
+    EXPECT_FALSE(DoAStep_CheckRoomChange());
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"end", "gamepads", "restart"}));
+    EXPECT_EQ(New_Room, -1);
+    g_RoomChangeHooks = RoomChangeHooks();
+}
