@@ -32,14 +32,14 @@ TEST_F(DrawTest, ViewsOnAndNoneVisibleRunOnlyTheFramePassesInOrder) {
     // Pre-Draw takes every layer; the GUI pass gives GUI-space instances Draw
     // Begin, Draw and Draw End, and the others the Draw GUI events.
     EXPECT_EQ(Recorded(), (Runs{{8, 76, r},
-                            {8, 76, g},
-                            {8, 77, r},
-                            {8, 72, g},
-                            {8, 74, r},
-                            {8, 0, g},
-                            {8, 64, r},
-                            {8, 73, g},
-                            {8, 75, r}}));
+                                {8, 76, g},
+                                {8, 77, r},
+                                {8, 72, g},
+                                {8, 74, r},
+                                {8, 0, g},
+                                {8, 64, r},
+                                {8, 73, g},
+                                {8, 75, r}}));
     EXPECT_FALSE(g_InGUI_Zone);
 }
 
@@ -137,7 +137,7 @@ TEST_F(DrawTest, TheWindowRegionFollowsTheVisibleViewPortsOrTheRoom) {
         int region[2];
     };
     const Case cases[] = {
-        {false, {0, 0, 0, 0}, {800, 600}},     // the room's size
+        {false, {0, 0, 0, 0}, {800, 600}},       // the room's size
         {true, {10, 20, 300, 200}, {310, 220}},  // the ports' far corner
         {true, {0, 0, 4, 4}, {8, 8}},            // never below 8 x 8
     };

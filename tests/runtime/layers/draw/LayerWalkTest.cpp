@@ -236,8 +236,8 @@ TEST_F(DrawTest, TheHardwareCursorIsSixVerticesAroundThePoint) {
     EXPECT_EQ(draws[0]->prim, PRIM_TRIANGLELIST);
     const auto v = Vertices<V24>(*draws[0]);
     ASSERT_EQ(v.size(), 6u);
-    const float expected[6][4] = {{68, 18, 0, 0},   {132, 18, 1, 0},  {132, 82, 1, 1},
-                                  {132, 82, 1, 1}, {68, 82, 0, 1},   {68, 18, 0, 0}};
+    const float expected[6][4] = {{68, 18, 0, 0},  {132, 18, 1, 0}, {132, 82, 1, 1},
+                                  {132, 82, 1, 1}, {68, 82, 0, 1},  {68, 18, 0, 0}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(v[i].x, expected[i][0]) << i;
         EXPECT_EQ(v[i].y, expected[i][1]) << i;

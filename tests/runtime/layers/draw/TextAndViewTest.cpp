@@ -67,10 +67,10 @@ TEST_F(DrawTest, TextAnchorsMoveTheTextBeforeScaleAndRotation) {
         float tx, ty;  // the world translation at the draw
     };
     const Case cases[] = {
-        {4, true, 1, 0, 0, -50, -20},     // centre of a 100 x 40 frame
-        {4, true, 2, 10, 5, -90, -35},    // scaled after the anchor moved it
-        {2, false, 1, 200, 0, 140, 0},    // top right of the text measured 60 wide
-        {8, false, 1, 0, 100, -60, 88},   // bottom right of the measured 60 x 12
+        {4, true, 1, 0, 0, -50, -20},    // centre of a 100 x 40 frame
+        {4, true, 2, 10, 5, -90, -35},   // scaled after the anchor moved it
+        {2, false, 1, 200, 0, 140, 0},   // top right of the text measured 60 wide
+        {8, false, 1, 0, 100, -60, 88},  // bottom right of the measured 60 x 12
     };
     for (const Case& c : cases) {
         CLayerTextElement* e = TextElement();
