@@ -12,12 +12,12 @@
 #include "runtime/data/SavedFields.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
-#include "runtime/graphics/WindowState.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Shader.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/WindowState.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/layers/Camera.h"
@@ -143,9 +143,7 @@ void ApplyClip(const CLayer* layer, const float* clip) {
     SetScissor(int(x), int(y), int(w), int(h));
 }
 
-bool SameClip(const float* a, const float* b) {
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
-}
+bool SameClip(const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3]; }
 
 void DrawElement(const float* rect, CLayer* layer, CLayerElementBase* e) {
     switch (e->m_type) {
@@ -244,7 +242,8 @@ void FillTarget(uint32_t colour) {
         };
         if (auto* v = static_cast<V24*>(Graphics::AllocVerts(PRIM_TRIANGLESTRIP, white, 24, 4)))
             for (int i = 0; i < 4; ++i)
-                v[i] = {corners[i][0], corners[i][1], 1, colour, (corners[i][0] + 1) * 0.5f, (corners[i][1] + 1) * 0.5f};
+                v[i] = {
+                    corners[i][0], corners[i][1], 1, colour, (corners[i][0] + 1) * 0.5f, (corners[i][1] + 1) * 0.5f};
     } else {
         struct V16 {
             float x, y, z;

@@ -12,9 +12,9 @@
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/layers/Layer.h"
 
-const int ClippingMaskState::kStates[9] = {eRS_StencilRef,       eRS_StencilEnable, eRS_StencilFunc,
-                                           eRS_StencilPass,      eRS_ColorWriteEnable, eRS_ZWriteEnable,
-                                           eRS_AlphaTestEnable,  eRS_AlphaRef,      eRS_AlphaFunc};
+const int ClippingMaskState::kStates[9] = {eRS_StencilRef,      eRS_StencilEnable,    eRS_StencilFunc,
+                                           eRS_StencilPass,     eRS_ColorWriteEnable, eRS_ZWriteEnable,
+                                           eRS_AlphaTestEnable, eRS_AlphaRef,         eRS_AlphaFunc};
 int32_t g_clippingMaskCount = 0;
 
 namespace {

@@ -354,8 +354,8 @@ void CalcGUITransformMat(zvMatrix* guiToView, zvMatrix* screenToGUI, float* xsca
     const bool noSurface = g_ApplicationSurface == kNoApplicationSurface;
     const float gw = float(g_GUI_Width >= 0 ? g_GUI_Width
                                             : (noSurface ? g_DeviceWidth : GR_Surface_Get_Width(g_ApplicationSurface)));
-    const float gh = float(g_GUI_Height >= 0 ? g_GUI_Height
-                                             : (noSurface ? g_DeviceHeight : GR_Surface_Get_Height(g_ApplicationSurface)));
+    const float gh = float(
+        g_GUI_Height >= 0 ? g_GUI_Height : (noSurface ? g_DeviceHeight : GR_Surface_Get_Height(g_ApplicationSurface)));
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     Get_FullScreenOffset(&x0, &y0, &x1, &y1);
     float xs, ys, xo, yo;

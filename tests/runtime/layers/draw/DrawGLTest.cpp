@@ -144,10 +144,10 @@ TEST_F(DrawGLTest, WithoutTheApplicationSurfaceTheWindowIsClearedBeforeTheViews)
     Draw_Room();
     const auto pixels = Pixels();
     WriteFramePNG("roomdraw_views.png", pixels, kW, kH);
-    EXPECT_EQ(At(pixels, 10, 10), kGreen);            // view 0
-    EXPECT_EQ(At(pixels, kW / 2 + 50, 10), kGreen);   // view 1
+    EXPECT_EQ(At(pixels, 10, 10), kGreen);           // view 0
+    EXPECT_EQ(At(pixels, kW / 2 + 50, 10), kGreen);  // view 1
     // The window colour (the clear leaves alpha 0 in the window).
-    EXPECT_EQ(At(pixels, kW / 2 + 10, 10) & 0xFFFFFF, kRed & 0xFFFFFF);  // between the ports
+    EXPECT_EQ(At(pixels, kW / 2 + 10, 10) & 0xFFFFFF, kRed & 0xFFFFFF);   // between the ports
     EXPECT_EQ(At(pixels, kW - 10, kH - 10) & 0xFFFFFF, kRed & 0xFFFFFF);  // below view 1
 }
 
