@@ -26,6 +26,7 @@
 GRView _views[kViewSlots];
 int _views_count = 0;
 int g_DefaultCameraID = -1;
+int64_t g_CameraCacheHits = 0;
 
 namespace {
 
@@ -364,6 +365,7 @@ CCamera* FindCachedCamera(float x, float y, float w, float h, float angle) {
         if (Near(c.GetViewHeight(), h) && Near(c.GetViewWidth(), w) && Near(c.GetViewX(), x) && Near(c.GetViewY(), y) &&
             Near(c.GetViewAngle(), angle)) {
             c.SetTargetInstance(int(s_cacheFrame));
+            ++g_CameraCacheHits;
             return &c;
         }
     }
