@@ -112,8 +112,9 @@ void DrawRoom(benchmark::State& state) {
         v->cameraID = c->GetID();
     }
     CLayer* layers[4];
-    for (int l = 0; l < 4; ++l) layers[l] = CLayerManager::AddLayer(room, l * 100, l == 3 ? "gui" : nullptr,
-                                                                     l == 3 ? LAYER_SPACE_GUI : LAYER_SPACE_ROOM);
+    for (int l = 0; l < 4; ++l)
+        layers[l] = CLayerManager::AddLayer(room, l * 100, l == 3 ? "gui" : nullptr,
+                                            l == 3 ? LAYER_SPACE_GUI : LAYER_SPACE_ROOM);
     for (int i = 0; i < 2000; ++i) {
         CInstance* inst = room->AddInstance(float(i * 37 % 2048), float(i * 53 % 1536), layers[i % 4], 0);
         inst->i_spriteindex = spriteIndex;

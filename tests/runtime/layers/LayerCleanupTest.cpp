@@ -40,7 +40,7 @@ TEST(LayerCleanup, ACopiedEffectDescriptionOwnsItsTextsAndValues) {
     info.m_pParams[0].m_pName = ZVStrDup("g_Sprites");
     info.m_pParams[0].m_type = 4;
     info.m_pParams[0].m_count = 2;
-    info.m_pParams[0].m_pValues = new char*[2]{ZVStrDup("spr_a"), ZVStrDup("spr_b")};
+    info.m_pParams[0].m_pValues = new char* [2] { ZVStrDup("spr_a"), ZVStrDup("spr_b") };
     info.m_pParams[1].m_pName = ZVStrDup("g_Amount");
     info.m_pParams[1].m_type = 1;
     info.m_pParams[1].m_count = 1;
