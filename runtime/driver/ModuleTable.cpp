@@ -40,6 +40,7 @@
 #include "runtime/layers/WindowViews.h"
 #include "runtime/platform/PlatformVariables.h"
 #include "runtime/platform/ZuvoFunctions.h"
+#include "runtime/run/loop/RoomDrawLink.h"
 #include "runtime/run/startup/InterpreterLinks.h"
 #include "runtime/run/startup/RollbackVariables.h"
 #include "runtime/run/startup/RunLinks.h"
@@ -86,6 +87,7 @@ const KestovaModule kModules[] = {
     // The layers below the run layer call back into the world and the run layer.
     {.name = "World", .link = World_Link},
     {.name = "Run", .link = Run_Link},
+    {.name = "RoomDraw", .link = RoomDraw_Link},
     {.name = "Interpreter", .link = Interpreter_Link, .init = VM::Init, .quit = VM::Quit},
     // Start-up, in order.
     {.name = module::kSupportFile, .init = INITIALIZE_Support_File, .quit = FINALIZE_Support_File},

@@ -319,6 +319,10 @@ public:
     CLayer* m_pNext = nullptr;
     CLayer* m_pPrev = nullptr;
     Layer_GCProxy* m_pProxy = nullptr;
+    // What SetView replaced for a view-space layer: the viewport and the
+    // active camera's view rectangle, put back by RestoreView.
+    int32_t m_savedViewPort[4] = {0, 0, 0, 0};
+    float m_savedCameraView[4] = {0, 0, 0, 0};
 
     bool IsGuiLayer() const { return m_type != LAYER_SPACE_ROOM; }
     // Store a copy of a script id (-1 none) or method run around the layer.
@@ -328,6 +332,11 @@ public:
 
     // The saved layer record with its elements.
     void Serialize(IBuffer* buffer);
+
+    // Around the drawing of a view-space layer: its drawing in the current
+    // view port's own space, and back (nothing for other draw spaces).
+    void SetView();
+    void RestoreView();
 };
 
 class CLayerManager {
@@ -344,6 +353,9 @@ public:
     static int32_t m_nTargetRoom;
     // Applied to every tile cell when tiles are drawn or set.
     static uint32_t m_TiledataMask;
+    // Self of the layer scripts given as script ids: made by the first such
+    // script and kept for the run (room drawing's).
+    static CInstance* m_pScriptInstance;
 
     static ObjectPool<CLayer> m_LayerPool;
     static ObjectPool<CLayerBackgroundElement> m_BackgroundElementPool;

@@ -1,6 +1,7 @@
 // The view table, the letterbox, the conversions between window, application
 // surface, GUI and room, and the cameras' hand-over to the drawing layer.
 #include "runtime/layers/WindowViews.h"
+#include "runtime/layers/RoomDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,7 @@
 GRView _views[kViewSlots];
 int _views_count = 0;
 int g_DefaultCameraID = -1;
+int64_t g_CameraCacheHits = 0;
 
 namespace {
 
@@ -128,14 +130,6 @@ bool ApplyToActive(const zvMatrix& view, const zvMatrix& proj) {
 void ClearActive() { g_CM.m_pActiveCamera = nullptr; }
 
 bool InGUIPass() { return g_InGUI_Zone; }
-
-// The GUI pass's view: the whole drawable, in GUI units.
-void SetGuiView() {
-    GR_D3D_Set_View_Port(0, 0, DeviceWidth(), DeviceHeight());
-    const float w = static_cast<float>(g_GUI_Width < 0 ? DeviceWidth() : g_GUI_Width);
-    const float h = static_cast<float>(g_GUI_Height < 0 ? DeviceHeight() : g_GUI_Height);
-    GR_D3D_Set_View_Area(0, 0, w, h, 0);
-}
 
 bool ActiveCameraIs3D() {
     const CCamera* c = g_CM.m_pActiveCamera;
@@ -371,6 +365,7 @@ CCamera* FindCachedCamera(float x, float y, float w, float h, float angle) {
         if (Near(c.GetViewHeight(), h) && Near(c.GetViewWidth(), w) && Near(c.GetViewX(), x) && Near(c.GetViewY(), y) &&
             Near(c.GetViewAngle(), angle)) {
             c.SetTargetInstance(int(s_cacheFrame));
+            ++g_CameraCacheHits;
             return &c;
         }
     }
@@ -522,7 +517,7 @@ void GraphicsWindow_Link() {
     link.applyToActiveCamera = ApplyToActive;
     link.clearActiveCamera = ClearActive;
     link.inGUIPass = InGUIPass;
-    link.setGuiView = SetGuiView;
+    link.setGuiView = ::SetGuiView;
     Surfaces_SetCameraLink(link);
     TextureDraw_SetActiveCamera3DSource(ActiveCameraIs3D);
     WindowMouse_SetGUIConverter(GUIConvert);

@@ -72,6 +72,8 @@ void CreateDefaultCamera();
 CCamera* FindCachedCamera(float x, float y, float w, float h, float angle);
 // Copies a camera into the first empty cache slot, else the one used longest ago.
 void CacheCamera(const CCamera* camera);
+// Cameras found in the cache (statistics).
+extern int64_t g_CameraCacheHits;
 // The frame number the camera cache stamps its slots with.
 uint32_t CameraCacheFrame();
 

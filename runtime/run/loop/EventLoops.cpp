@@ -1,6 +1,9 @@
 // The per-frame event loops.
 #include "runtime/run/loop/EventLoops.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "runtime/collision/CollisionEvents.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/WindowViews.h"
@@ -283,6 +286,115 @@ bool CrossesBoundary(const CInstance* inst, float w, float h) {
     return OutsideRoom(inst, w, h);
 }
 
+// Other events 50 to 57: an instance across the edge of view 0 to 7.
+constexpr int kOtherBoundaryView0 = 50;
+
+// A visible view's area in room coordinates: integer bounds, and for a view
+// with a camera the quadrilateral of its corners with the edges between them.
+struct ViewArea {
+    bool visible = false;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool quad = false;
+    float qx[4] = {}, qy[4] = {}, ex[4] = {}, ey[4] = {};
+
+    // Not above 0 for every edge inside the area; above 0 for some edge outside it.
+    float Side(int i, float x, float y) const { return (y - qy[i]) * ex[i] - (x - qx[i]) * ey[i]; }
+    bool BoxOutsideEdge(int i, const SBBox& b) const {
+        return Side(i, b.left, b.top) >= 0 && Side(i, b.right, b.top) >= 0 && Side(i, b.left, b.bottom) >= 0 &&
+               Side(i, b.right, b.bottom) >= 0;
+    }
+    bool BoxInsideEdge(int i, const SBBox& b) const {
+        return Side(i, b.left, b.top) <= 0 && Side(i, b.right, b.top) <= 0 && Side(i, b.left, b.bottom) <= 0 &&
+               Side(i, b.right, b.bottom) <= 0;
+    }
+    bool BoxBeyondBounds(const SBBox& b) const {
+        return b.right < left || b.left > right || b.bottom < top || b.top > bottom;
+    }
+};
+
+void ComputeViewAreas(ViewArea areas[8]) {
+    static const float kClip[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    for (int j = 0; j < 8; ++j) {
+        ViewArea& a = areas[j];
+        a = ViewArea{};
+        const CViewKT* v = Run_Room->m_Views[j];
+        if (!v || !v->visible) continue;
+        a.visible = true;
+        CCamera* camera = g_CM.GetCamera(v->cameraID);
+        if (!camera) continue;
+        if (camera->IsViewDirty()) camera->BuildView();
+        const float* m = camera->m_invViewProjMat.m;
+        for (int i = 0; i < 4; ++i) {
+            const float x = kClip[i][0], y = kClip[i][1];
+            float w = x * m[3] + y * m[7] + m[15];
+            if (w == 0) w = 1;
+            a.qx[i] = (x * m[0] + y * m[4] + m[12]) / w;
+            a.qy[i] = (x * m[1] + y * m[5] + m[13]) / w;
+        }
+        a.left = std::trunc(std::min({a.qx[0], a.qx[1], a.qx[2], a.qx[3]}));
+        a.right = std::trunc(std::max({a.qx[0], a.qx[1], a.qx[2], a.qx[3]}));
+        a.top = std::trunc(std::min({a.qy[0], a.qy[1], a.qy[2], a.qy[3]}));
+        a.bottom = std::trunc(std::max({a.qy[0], a.qy[1], a.qy[2], a.qy[3]}));
+        for (int i = 0; i < 4; ++i) {
+            a.ex[i] = a.qx[(i + 1) % 4] - a.qx[i];
+            a.ey[i] = a.qy[(i + 1) % 4] - a.qy[i];
+        }
+        a.quad = true;
+    }
+}
+
+bool OutsideView(const CInstance* inst, const ViewArea& a) {
+    if (!HasShape(inst)) {
+        const float x = inst->i_x, y = inst->i_y;
+        if (x < a.left || x > a.right || y < a.top || y > a.bottom) return true;
+        if (a.quad)
+            for (int i = 0; i < 4; ++i)
+                if (a.Side(i, x, y) > 0) return true;
+        return false;
+    }
+    const SBBox& b = inst->i_bbox;
+    if (a.BoxBeyondBounds(b)) return true;
+    if (a.quad)
+        for (int i = 0; i < 4; ++i)
+            if (a.BoxOutsideEdge(i, b)) return true;
+    return false;
+}
+
+bool CrossesViewBoundary(const CInstance* inst, const ViewArea& a) {
+    if (!HasShape(inst)) return false;
+    const SBBox& b = inst->i_bbox;
+    if (a.BoxBeyondBounds(b)) return false;
+    if (!a.quad) return !(b.right < a.right && b.left > a.left && b.bottom < a.bottom && b.top > a.top);
+    bool inside = true;
+    for (int i = 0; i < 4; ++i) {
+        if (a.BoxOutsideEdge(i, b)) return false;
+        if (!a.BoxInsideEdge(i, b)) inside = false;
+    }
+    return !inside;
+}
+
+// The view events of one kind for every visible view, with one counter value.
+template <typename Test>
+void ViewEventLoops(const ViewArea areas[8], int firstNumber, Test test) {
+    const int64_t c = CInstance::ms_CurrentCreateCounter++;
+    for (int j = 0; j < 8 && Run_Room; ++j) {
+        const int number = firstNumber + j;
+        if (!areas[j].visible || !Listed(EVENT_OTHER, number)) continue;
+        for (int k = 0; k < obj_numb_event[EVENT_OTHER][number]; ++k) {
+            CObjectKT* obj = Object_Data(obj_has_event[EVENT_OTHER][number].m_pObjects[k]);
+            if (!obj) continue;
+            for (SInstanceListNode* node = obj->m_OwnInstances.m_pFirst; node;) {
+                SInstanceListNode* next = node->m_pNext;
+                CInstance* inst = node->m_pInstance;
+                if (inst && (inst->m_InstFlags & (INSTANCE_SKIP_MASK | INSTANCE_UI_VIEW)) == 0 &&
+                    inst->i_createcounter <= c && test(inst, areas[j]))
+                    Perform_Event(inst, inst, EVENT_OTHER, number);
+                node = next;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void HandleOther() {
@@ -314,6 +426,12 @@ void HandleOther() {
     DispatchLoop(EVENT_OTHER, OTHER_INTERSECT_BOUNDARY, [w, h](CInstance* inst) {
         return (inst->m_InstFlags & INSTANCE_UI_VIEW) == 0 && CrossesBoundary(inst, w, h);
     });
+    if (!Run_Room || !Run_Room->m_enableViews) return;
+    // The views' areas once for all the instances of both kinds of view event.
+    ViewArea areas[8];
+    ComputeViewAreas(areas);
+    ViewEventLoops(areas, OTHER_OUTSIDE_VIEW_0, OutsideView);
+    if (Run_Room && Run_Room->m_enableViews) ViewEventLoops(areas, kOtherBoundaryView0, CrossesViewBoundary);
 }
 
 // --- asynchronous, time lines, time sources ----------------------------------

@@ -17,6 +17,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/layers/RoomDraw.h"
 #include "runtime/platform/ExtensionPackages.h"
 #include "runtime/platform/Input.h"
 #include "runtime/platform/InputState.h"
@@ -307,6 +308,7 @@ void StartRoom(int index, bool gameStart) {
         room->Assign(tmpl, false, true);
     }
     g_CM.StartRoom();
+    Draw_Room_SetSize();
     RebuildTree(false);
     RestorePersistentInstances();
     if (built) CreationEvents(room);

@@ -19,6 +19,7 @@
 #include "runtime/data/SavedFields.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/layers/RoomDraw.h"
 #include "runtime/platform/VirtualKeys.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
@@ -420,6 +421,8 @@ bool Check_LoadGameState() {
         return false;
     }
     Commit(*state);
+    // The loaded room may differ in size from the one that was running.
+    Draw_Room_SetSize();
     return true;
 }
 

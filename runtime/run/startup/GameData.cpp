@@ -9,6 +9,7 @@
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/TextureGroups.h"
+#include "runtime/layers/WindowViews.h"
 #include "runtime/platform/ExtensionPackages.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
@@ -289,6 +290,8 @@ bool LoadGameData(uint8_t* file, uint32_t length) {
         rel_csol.Output("Error loading the game data file: %s\n", e.what());
         return false;
     }
+    // After the rooms' view cameras, which keep the slots below the first run-time one.
+    CreateDefaultCamera();
     Modules_Call(module::kGraphicsTexture, &KestovaModule::loadEnd);
     Modules_Call(module::kFontMain, &KestovaModule::loadEnd);
     Binding_AfterChunks();

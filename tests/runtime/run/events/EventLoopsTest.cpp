@@ -5,6 +5,8 @@
 #include "runtime/core/support/TimingSource.h"
 
 #include "runtime/core/code/Code.h"
+#include "runtime/layers/Camera.h"
+#include "runtime/layers/WindowViews.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/run/loop/EventLoops.h"
 #include "runtime/run/loop/MainLoop.h"
@@ -236,3 +238,88 @@ TEST_F(EventsTest, TheImageWrapsOncePerFrameAtTheSpritesImageCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// A room whose view 0 shows (x, y, w, h) turned by the angle, through a camera.
+void ShowView0(float x, float y, float w, float h, float angle) {
+    Run_Room->m_enableViews = true;
+    CViewKT* v = Run_Room->m_Views[0];
+    v->visible = true;
+    CCamera* c = g_CM.CreateCamera();
+    UpdateCamera(x, y, w, h, angle, c);
+    v->cameraID = c->GetID();
+}
+
+std::string ViewGame() {
+    return Game(R"({"name": "ob_view", "events": [{"type": 7, "number": 40, "code": "ktl_Object_ev_Record_0"},
+                                                  {"type": 7, "number": 50, "code": "ktl_Object_ev_Record_0"}]})",
+                R"({"object": "ob_view"})");
+}
+
+}  // namespace
+
+TEST_F(EventsTest, ViewEventsTellInstancesOutsideAndAcrossAViewsEdge) {
+    StartGameFrom(ViewGame());
+    ShowView0(100, 100, 200, 150, 0);
+    CInstance* inst = CInstance::Find(100001);
+    ASSERT_NE(inst, nullptr);
+    struct Case {
+        bool shape;
+        float x, y;            // the point, without a shape
+        float l, t, r, b;      // the box, with one
+        bool outside, across;  // Outside View 0, Boundary View 0
+    };
+    const Case cases[] = {
+        {false, 50, 50, 0, 0, 0, 0, true, false},       {false, 150, 150, 0, 0, 0, 0, false, false},
+        {false, 100, 100, 0, 0, 0, 0, false, false},     // on the edge is inside
+        {true, 0, 0, 0, 0, 20, 20, true, false},         // wholly outside
+        {true, 0, 0, 90, 90, 120, 120, false, true},     // across the top-left corner
+        {true, 0, 0, 150, 150, 160, 160, false, false},  // wholly inside
+        {true, 0, 0, 290, 200, 310, 210, false, true},   // across the right edge
+    };
+    for (const Case& c : cases) {
+        inst->i_maskindex = c.shape ? 0 : -1;
+        inst->i_x = c.x;
+        inst->i_y = c.y;
+        inst->i_bbox.left = c.l;
+        inst->i_bbox.top = c.t;
+        inst->i_bbox.right = c.r;
+        inst->i_bbox.bottom = c.b;
+        g_eventRuns.clear();
+        HandleOther();
+        EXPECT_EQ(SelvesOf(EVENT_OTHER, 40).size(), c.outside ? 1u : 0u) << c.x << " " << c.l;
+        EXPECT_EQ(SelvesOf(EVENT_OTHER, 50).size(), c.across ? 1u : 0u) << c.x << " " << c.l;
+    }
+    inst->i_maskindex = -1;
+}
+
+TEST_F(EventsTest, ARotatedViewTestsItsQuadrilateral) {
+    StartGameFrom(ViewGame());
+    ShowView0(100, 100, 200, 200, 45);
+    CInstance* inst = CInstance::Find(100001);
+    ASSERT_NE(inst, nullptr);
+    inst->i_maskindex = -1;
+    // Within the bounds of the turned area, but beyond its corner.
+    inst->i_x = 75;
+    inst->i_y = 75;
+    g_eventRuns.clear();
+    HandleOther();
+    EXPECT_EQ(SelvesOf(EVENT_OTHER, 40).size(), 1u);
+    inst->i_x = 200;
+    inst->i_y = 90;  // outside the unturned rectangle, inside the turned one
+    g_eventRuns.clear();
+    HandleOther();
+    EXPECT_TRUE(SelvesOf(EVENT_OTHER, 40).empty());
+    // A box that holds the turned area's corner crosses its edge.
+    inst->i_maskindex = 0;
+    inst->i_bbox.left = 190;
+    inst->i_bbox.top = 50;
+    inst->i_bbox.right = 210;
+    inst->i_bbox.bottom = 70;
+    g_eventRuns.clear();
+    HandleOther();
+    EXPECT_TRUE(SelvesOf(EVENT_OTHER, 40).empty());
+    EXPECT_EQ(SelvesOf(EVENT_OTHER, 50).size(), 1u);
+    inst->i_maskindex = -1;
+}

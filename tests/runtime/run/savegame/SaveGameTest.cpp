@@ -18,6 +18,9 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/LoadSave.h"
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/WindowSize.h"
+#include "runtime/layers/RoomDraw.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/savegame/SaveGame.h"
@@ -530,3 +533,27 @@ TEST_F(SaveGame, AHugeCountAnywhereLoadsOrIsRefusedCleanly) {
 }
 
 }  // namespace
+
+TEST_F(SaveGame, ALoadedRoomOfAnotherSizeRefitsTheWindowRegionAtTheLoadCheck) {
+    StartTwoRooms();
+    const int displayW = g_DisplayWidth, displayH = g_DisplayHeight;
+    g_DisplayWidth = 2000;
+    g_DisplayHeight = 2000;
+    Run_Room->m_width = 300;
+    Run_Room->m_height = 200;
+    const int index = SaveToNewBuffer();
+    Run_Room->m_width = 500;
+    Run_Room->m_height = 400;
+    Draw_Room_SetSize();
+    int w = 0, h = 0;
+    GR_D3D_Get_Region(&w, &h);
+    ASSERT_EQ(w, 500);
+    ASSERT_TRUE(Command_LoadGame(index));
+    ASSERT_TRUE(Check_LoadGameState());
+    EXPECT_EQ(Run_Room->m_width, 300);
+    GR_D3D_Get_Region(&w, &h);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 200);
+    g_DisplayWidth = displayW;
+    g_DisplayHeight = displayH;
+}

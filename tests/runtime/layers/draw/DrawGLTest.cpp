@@ -1,0 +1,251 @@
+// Room drawing into a real headless OpenGL context: what reaches the window
+// and the surfaces, read back as pixels (and written as PNG to look at).
+#include "tests/runtime/layers/draw/DrawFixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/data/GameHeader.h"
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/RenderTargets.h"
+#include "runtime/graphics/Surfaces.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/graphics/Transform3D.h"
+#include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/WindowSize.h"
+#include "runtime/graphics/WindowState.h"
+#include "runtime/graphics/opengl/GLDevice.h"
+#include "runtime/graphics/opengl/GLHeaders.h"
+#include "runtime/graphics/opengl/GLStates.h"
+#include "runtime/graphics/opengl/HeadlessContext.h"
+#include "runtime/graphics/opengl/ShaderManager.h"
+#include "runtime/layers/Camera.h"
+#include "runtime/layers/Layer.h"
+#include "runtime/layers/RoomDraw.h"
+#include "runtime/layers/WindowViews.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Room.h"
+#include "tests/runtime/graphics/opengl/FramePNG.h"
+
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 240;
+constexpr uint32_t kRed = 0xFF0000FFu;  // as read back: red lowest
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kBlue = 0xFFFF0000u;
+
+class DrawGLTest : public DrawTest {
+protected:
+    static void SetUpTestSuite() {
+        setenv("LP_NUM_THREADS", "2", 0);
+        s_context = HeadlessGLContext::Create(kW, kH, &s_whyNot).release();
+    }
+    static void TearDownTestSuite() {
+        if (s_context && s_context->MakeCurrent()) InvalidateOGLResources();
+        Graphics_SetContext(nullptr);
+        delete s_context;
+        s_context = nullptr;
+    }
+
+    void SetUp() override {
+        DrawTest::SetUp();
+        if (!s_context) GTEST_SKIP() << "no headless OpenGL context: " << s_whyNot;
+        m_device.reset();
+        ResetGraphicsForTest();
+        GLDevice_ResetForTest();
+        GLStates_ResetForTest();
+        Transform3D_ResetForTest();
+        for (int i = 0; i < g_Shaders.count; ++i) g_Shaders.entries[i]->m_MatrixSetID = -1;
+        Graphics_SetContext(s_context);
+        ASSERT_TRUE(Graphics::OpenWindow(nullptr, kW, kH, 0));
+        Graphics::Init();
+        g_States.MarkAllDirty();
+        g_States.Flush();
+        RenderTargets_ResetForTest();
+        DrawSetup_ResetForTest();
+        GR_Texture_Init();
+        _CreateBlankTexture();
+        INITIALIZE_Graphics_Draw();
+        Surfaces_ResetForTest();
+        g_DeviceWidth = kW;
+        g_DeviceHeight = kH;
+        g_DisplayWidth = kW;
+        g_DisplayHeight = kH;
+        g_ApplicationWidth = kW;
+        g_ApplicationHeight = kH;
+        Graphics::SetViewPort(0, 0, kW, kH);
+        GR_D3D_Set_View_Port(0, 0, kW, kH);
+        GR_D3D_Set_View_Area(0, 0, kW, kH, 0);
+        g_CM.Clean();
+        CreateDefaultCamera();
+    }
+    void TearDown() override {
+        if (s_context) {
+            Surfaces_ResetForTest();
+            g_ApplicationSurface = kNoApplicationSurface;
+            Graphics::ResetVBuffers();
+            while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
+            RenderTargets_ResetForTest();
+            GR_Texture_End();
+            DrawSetup_ResetForTest();
+            Graphics_SetDevice(nullptr);
+            GLStates_ResetForTest();
+            Transform3D_ResetForTest();
+            GLDevice_ResetForTest();
+        }
+        g_AppSurfaceEnabled = g_bUsingAppSurface = 0;
+        GR_Window_Set_Color(0);
+        DrawTest::TearDown();
+    }
+
+    std::vector<uint8_t> Pixels() const { return s_context->ReadPixels(); }
+    static uint32_t At(const std::vector<uint8_t>& pixels, int x, int y) {
+        uint32_t v;
+        std::memcpy(&v, &pixels[(size_t(y) * kW + size_t(x)) * 4], 4);
+        return v;
+    }
+    // A background layer without a sprite: the whole target in one colour.
+    void AddFill(int depth, uint32_t colour) {
+        CLayer* layer = AddLayer(depth, LAYER_SPACE_ROOM);
+        auto* e = CLayerManager::GetNewBackgroundElement();
+        e->m_pBackground = new CBackKT2;
+        e->m_pBackground->m_blend = colour;
+        CLayerManager::AddNewElement(m_room, layer, e, false);
+    }
+    static void SetPort(CViewKT* v, int x, int y, int w, int h) {
+        v->visible = true;
+        v->xport = x;
+        v->yport = y;
+        v->wport = w;
+        v->hport = h;
+        v->cameraID = -1;
+    }
+
+    static inline HeadlessGLContext* s_context = nullptr;
+    static inline std::string s_whyNot;
+};
+
+}  // namespace
+
+TEST_F(DrawGLTest, WithoutTheApplicationSurfaceTheWindowIsClearedBeforeTheViews) {
+    MakeRoom(kW, kH);
+    m_room->m_enableViews = true;
+    m_room->m_clearDisplayBuffer = true;
+    SetPort(m_room->m_Views[0], 0, 0, kW / 2, kH);  // the ports span the whole width
+    SetPort(m_room->m_Views[1], kW / 2 + 40, 0, kW / 2 - 40, kH / 2);
+    AddFill(0, 0x00FF00);
+    GR_Window_Set_Color(0x0000FF);
+    Draw_Room();
+    const auto pixels = Pixels();
+    WriteFramePNG("roomdraw_views.png", pixels, kW, kH);
+    EXPECT_EQ(At(pixels, 10, 10), kGreen);           // view 0
+    EXPECT_EQ(At(pixels, kW / 2 + 50, 10), kGreen);  // view 1
+    // The window colour (the clear leaves alpha 0 in the window).
+    EXPECT_EQ(At(pixels, kW / 2 + 10, 10) & 0xFFFFFF, kRed & 0xFFFFFF);   // between the ports
+    EXPECT_EQ(At(pixels, kW - 10, kH - 10) & 0xFFFFFF, kRed & 0xFFFFFF);  // below view 1
+}
+
+TEST_F(DrawGLTest, AViewIntoASurfaceGetsTheWholeSurfaceAsViewport) {
+    const int surface = GR_Surface_Create(64, 32, -1, 6);
+    ASSERT_GE(surface, 0);
+    MakeRoom(kW, kH);
+    m_room->m_enableViews = true;
+    SetPort(m_room->m_Views[0], 100, 100, 8, 8);
+    m_room->m_Views[0]->reserved = surface;
+    AddFill(0, 0xFF0000);
+    Draw_Room();
+    EXPECT_EQ(StackSP, 0);
+    uint8_t* back = Graphics::Surface_GrabRect(GR_Texture_Get_Surface(GR_Surface_Get_Texture(surface)), 0, 0, 64, 32);
+    ASSERT_NE(back, nullptr);
+    uint32_t first, last;
+    std::memcpy(&first, back, 4);
+    std::memcpy(&last, back + (64 * 32 - 1) * 4, 4);
+    EXPECT_EQ(first, kBlue);
+    EXPECT_EQ(last, kBlue);
+    MemoryManager::Free(back);
+    // The window's port shows nothing of it.
+    EXPECT_NE(At(Pixels(), 104, 104), kBlue);
+}
+
+TEST_F(DrawGLTest, ASurfaceLeftSetByDrawGUIIsAnErrorAndTheStackIsUnwound) {
+    Load({Obj("o", -1, {Ev(8, 64)})});
+    MakeRoom(kW, kH);
+    AddInstance(AddLayer(0, LAYER_SPACE_ROOM), 0);
+    const int surface = GR_Surface_Create(16, 16, -1, 6);
+    ASSERT_GE(surface, 0);
+    g_onRecord = [&](CInstance*, CInstance*) { ZVKTL_surface_set_target_ext(0, surface, -1); };
+    std::string message;
+    try {
+        Draw_Room();
+    } catch (const ZVKTLException& e) {
+        message = e.message();
+    }
+    EXPECT_EQ(message, "Unbalanced surface stack. You MUST use surface_reset_target() for each set. {1}\n");
+    EXPECT_EQ(StackSP, 0);
+    EXPECT_EQ(g_RenderTargetActive, 1);
+    // The next frame draws into the window again.
+    g_onRecord = nullptr;
+    AddFill(10, 0x00FF00);
+    Draw_Room();
+    EXPECT_EQ(At(Pixels(), 5, 5), kGreen);
+}
+
+TEST_F(DrawGLTest, TheApplicationSurfaceIsMadeAndCopiedToTheWindowKeepingItsAspect) {
+    g_AppSurfaceEnabled = 1;
+    g_bUsingAppSurface = 1;
+    g_ApplicationWidth = 160;
+    g_ApplicationHeight = 60;
+    MakeRoom(160, 60)->m_clearDisplayBuffer = true;
+    AddFill(0, 0x00FF00);
+    g_KeepAspectRatio = 1;
+    GR_Window_Set_Color(0x0000FF);
+    Draw_Room();
+    ASSERT_TRUE(GR_Surface_Exists(g_ApplicationSurface));
+    EXPECT_EQ(GR_Surface_Get_Width(g_ApplicationSurface), 160);
+    const auto pixels = Pixels();
+    WriteFramePNG("roomdraw_appsurface.png", pixels, kW, kH);
+    // 160 x 60 in 320 x 240 keeps its aspect as 320 x 120, centred vertically.
+    EXPECT_EQ(At(pixels, 160, 120), kGreen);
+    EXPECT_EQ(At(pixels, 5, 65), kGreen);
+    // Above and below: the window colour, cleared once the surface was drawn.
+    EXPECT_EQ(At(pixels, 160, 30) & 0xFFFFFF, kRed & 0xFFFFFF);
+    EXPECT_EQ(At(pixels, 160, 210) & 0xFFFFFF, kRed & 0xFFFFFF);
+    g_KeepAspectRatio = 0;
+}
+
+TEST_F(DrawGLTest, EachViewShowsTheRoomThroughItsCamera) {
+    Load({Obj("box", -1, {Ev(8, 0)})});
+    MakeRoom(640, 480)->m_enableViews = true;
+    m_room->m_clearDisplayBuffer = true;
+    CLayer* layer = AddLayer(0, LAYER_SPACE_ROOM);
+    AddInstance(layer, 0, 10, 10);   // seen by view 0
+    AddInstance(layer, 0, 310, 20);  // seen by view 1
+    g_onRecord = [](CInstance* self, CInstance*) {
+        const uint32_t colour = self->i_x < 100 ? 0x0000FF : 0xFF8000;
+        GR_Draw_Rectangle_Ext(self->i_x, self->i_y, self->i_x + 19, self->i_y + 19, colour, colour, colour, colour,
+                              false);
+    };
+    const float areas[2][2] = {{0, 0}, {300, 0}};
+    for (int i = 0; i < 2; ++i) {
+        CViewKT* v = m_room->m_Views[i];
+        SetPort(v, i * kW / 2, 0, kW / 2, kH);
+        CCamera* c = g_CM.CreateCamera();
+        UpdateCamera(areas[i][0], areas[i][1], float(kW / 2), float(kH), 0, c);
+        v->cameraID = c->GetID();
+    }
+    GR_Window_Set_Color(0x202020);
+    Draw_Room();
+    const auto pixels = Pixels();
+    WriteFramePNG("roomdraw_cameras.png", pixels, kW, kH);
+    EXPECT_EQ(At(pixels, 15, 15), kRed);
+    EXPECT_EQ(At(pixels, kW / 2 + 15, 25) & 0xFFFFFF, 0xFF8000u);
+    // Nothing of the second box in the first view, nor of the first in the second.
+    EXPECT_EQ(At(pixels, kW / 2 + 15, 15) & 0xFFFFFF, 0x202020u);
+    EXPECT_EQ(At(pixels, 15, 25 + 40) & 0xFFFFFF, 0x202020u);
+}
