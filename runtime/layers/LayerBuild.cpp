@@ -44,9 +44,7 @@ struct ParamBuild {
     std::vector<const char*> texts;
 };
 
-bool SkippedValue(const char* value) {
-    return !value || std::strstr(value, ".png") || std::strstr(value, ".jpg");
-}
+bool SkippedValue(const char* value) { return !value || std::strstr(value, ".png") || std::strstr(value, ".jpg"); }
 
 void ColourValues(const char* text, std::vector<float>& out) {
     float v[4] = {0, 0, 0, 0};

@@ -154,6 +154,8 @@ void CleanElement(CRoom* room, CLayerElementBase* e, bool withRoom) {
 
 void SetLayerRuntimeHooks(const LayerRuntimeHooks& hooks) { g_hooks = hooks; }
 
+const LayerRuntimeHooks& GetLayerRuntimeHooks() { return g_hooks; }
+
 CTileSlab* CLayerManager::GetTilesFromPool(int tileCount, CTileSlab** last, int32_t* slabCount) {
     Init();
     CTileSlab* first = nullptr;

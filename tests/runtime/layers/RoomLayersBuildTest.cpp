@@ -10,9 +10,12 @@
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/String.h"
+#include "runtime/data/Buffer.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerBuild.h"
+#include "runtime/layers/LayerRuntimeData.h"
+#include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
@@ -124,7 +127,11 @@ TEST(TileMapDecode, RunsLiteralsAndTheirCounts) {
     }
     {
         // Two literals, a filler byte, then a run of ten where six are wanted.
-        Case c{"an overshooting run", {0x02}, 8, 12, {1, 2, 3, 3, 3, 3, 3, 3},
+        Case c{"an overshooting run",
+               {0x02},
+               8,
+               12,
+               {1, 2, 3, 3, 3, 3, 3, 3},
                "size mismatch got 12 expected 8 - sz=-4\n"};
         Word(c.coded, 1);
         Word(c.coded, 2);
@@ -134,14 +141,14 @@ TEST(TileMapDecode, RunsLiteralsAndTheirCounts) {
         cases.push_back(c);
     }
     {
-        Case c{"data ending inside a literal", {0x03}, 6, 1, {7, 0, 0, 0, 0, 0},
+        Case c{"data ending inside a literal",           {0x03}, 6, 1, {7, 0, 0, 0, 0, 0},
                "size mismatch got 1 expected 6 - sz=5\n"};
         Word(c.coded, 7);
         c.coded.push_back(0x12);
         cases.push_back(c);
     }
-    cases.push_back({"data ending inside a run's cell", {0x85, 1, 2}, 2, 0, {0, 0},
-                     "size mismatch got 0 expected 2 - sz=2\n"});
+    cases.push_back(
+        {"data ending inside a run's cell", {0x85, 1, 2}, 2, 0, {0, 0}, "size mismatch got 0 expected 2 - sz=2\n"});
     for (const Case& c : cases) {
         ConsoleCapture capture;
         // Guard cells after the wanted ones show a write past the end.
@@ -315,12 +322,8 @@ TEST_F(RoomLayersFile, EffectParametersSkipImagesAndGatherColoursOfOneName) {
     fx.effectType = "_filter_tint";
     fx.effectEnabled = false;
     fx.effectParams = {
-        {0, "g_Strength", "0.5"},
-        {2, "g_Texture", "images/noise.png"},
-        {1, "g_Colours", "#FF804020"},
-        {1, "g_Colours", "#00000000"},
-        {1, "g_Colours", "#FFFFFFFF"},
-        {2, "g_Sprite", "spr_wave"},
+        {0, "g_Strength", "0.5"},      {2, "g_Texture", "images/noise.png"}, {1, "g_Colours", "#FF804020"},
+        {1, "g_Colours", "#00000000"}, {1, "g_Colours", "#FFFFFFFF"},        {2, "g_Sprite", "spr_wave"},
         {0, "g_Missing", "", false},
     };
     gamedata::RoomLayer limited = Layer("la_limited", 8, gamedata::kLayerInstances, 0);
@@ -425,8 +428,11 @@ TEST_F(RoomLayersFile, DamagedLayerRecordsStopTheLoad) {
     struct Case {
         const char* what;
         uint32_t at;
-    } const cases[] = {{"the layer count", layerList}, {"a layer offset", layerList + 4}, {"the name", record},
-                       {"the parameter count", record + 44}, {"the sprite list", record + 48 + 4}};
+    } const cases[] = {{"the layer count", layerList},
+                       {"a layer offset", layerList + 4},
+                       {"the name", record},
+                       {"the parameter count", record + 44},
+                       {"the sprite list", record + 48 + 4}};
     for (const Case& c : cases) {
         std::vector<uint8_t> damaged = file;
         std::memcpy(damaged.data() + c.at, &past, 4);
@@ -437,6 +443,114 @@ TEST_F(RoomLayersFile, DamagedLayerRecordsStopTheLoad) {
                      DataFileError)
             << c.what;
     }
+}
+
+TEST(RoomSave, UILayersAreLeftOutOfTheSavedRoom) {
+    CRoom room;
+    CLayerManager::AddLayer(&room, 0, false, "la_9");
+    CLayerManager::AddLayer(&room, -10, "hud_gui_layer", LAYER_SPACE_VIEW);
+    IBuffer buffer(64, eBuffer_Format_Grow, 1);
+    room.Serialise(&buffer);
+    buffer.Seek(0);
+    CRoom back;
+    ASSERT_TRUE(back.DeSerialise(&buffer, false));
+    ASSERT_EQ(back.m_layerCount, 1);
+    EXPECT_STREQ(back.m_pFirstLayer->m_pName, "la_9");
+}
+
+TEST_F(RoomLayersFile, RoomStartBindsListedInstancesAndDropsMissingOnes) {
+    gamedata::RoomLayer instances = Layer("la_10", 3, gamedata::kLayerInstances, -100);
+    instances.instances = {400001, 400002};
+    Build({instances});
+    auto* inst = new CInstance(400001, -1);
+    CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
+    CRoom running;
+    CLayerManager::DuplicateRoomLayers(&running, data.get());
+    CLayerManager::BuildRoomLayerRuntimeData(&running);
+    CLayer* l = CLayerManager::GetLayerFromID(&running, 3);
+    ASSERT_EQ(l->m_elementCount, 1);  // 400002 names no instance
+    const auto* e = static_cast<CLayerInstanceElement*>(l->m_pFirstElement);
+    EXPECT_EQ(e->m_pInstance, inst);
+    EXPECT_TRUE(e->m_bRuntimeDataInitialised);
+    EXPECT_EQ(inst->i_layerid, 3);
+    EXPECT_EQ(inst->i_depth, -100.0f);
+    EXPECT_TRUE(inst->m_InstFlags & INSTANCE_ON_LAYER);
+    EXPECT_EQ(running.m_InstanceElementLookup.Find(400002), nullptr);
+
+    CLayerManager::CleanRoomLayerRuntimeData(&running);
+    EXPECT_EQ(e->m_pInstance, nullptr);
+    EXPECT_FALSE(e->m_bRuntimeDataInitialised);
+    EXPECT_EQ(inst->i_layerid, -1);
+    EXPECT_FALSE(inst->m_InstFlags & INSTANCE_ON_LAYER);
+    CInstance::ms_ID2Instance.Remove(inst->i_id, inst);
+    delete inst;
+}
+
+TEST(LayerRuntimeData, LegacyTilesFillSlabsOfThirtyTwoAndGoBackToThePool) {
+    // A source block of 40 records: the count, the pointers, the records.
+    constexpr int kCount = 40;
+    std::vector<uint8_t> block(8 + sizeof(void*) * kCount + kLegacyTileRecordSize * kCount, 0);
+    std::memcpy(block.data(), &kCount, 4);
+    auto** pointers = reinterpret_cast<uint8_t**>(block.data() + 8);
+    for (int i = 0; i < kCount; ++i) {
+        uint8_t* r = block.data() + 8 + sizeof(void*) * kCount + kLegacyTileRecordSize * size_t(i);
+        pointers[i] = r;
+        const int32_t x = i * 16, sprite = 2;
+        const uint32_t colour = 0x80FF0000u;
+        std::memcpy(r, &x, 4);
+        std::memcpy(r + 8, &sprite, 4);
+        std::memcpy(r + 44, &colour, 4);
+    }
+    CRoom room;
+    CLayer* l = CLayerManager::AddLayer(&room, 0, false, "la_old");
+    auto* e = CLayerManager::GetNewOldTilemapElement();
+    e->m_pSourceTiles = block.data();
+    CLayerManager::AddNewElement(&room, l, e, false);
+    CLayerManager::BuildElementRuntimeData(&room, l, e);
+    ASSERT_EQ(e->m_slabCount, 2);
+    EXPECT_EQ(e->m_tileCount, kCount);
+    EXPECT_EQ(e->m_pFirstSlab->m_count, 32);
+    EXPECT_EQ(e->m_pLastSlab->m_count, 8);
+    const CLegacyTile& last = e->m_pLastSlab->m_tiles[7];
+    EXPECT_EQ(last.x, 39 * 16.0f);
+    EXPECT_EQ(last.index, 2);
+    EXPECT_EQ(last.blend, 0xFF0000u);
+    EXPECT_NEAR(last.alpha, 128.0f / 255.0f, 1e-6);
+    EXPECT_EQ(last.visible, 1);
+
+    const int32_t pooled = CLayerManager::m_TilePool.m_count;
+    CLayerManager::CleanElementRuntimeData(&room, e);
+    EXPECT_EQ(CLayerManager::m_TilePool.m_count, pooled + 2);
+    EXPECT_EQ(e->m_pFirstSlab, nullptr);
+    EXPECT_FALSE(e->m_bRuntimeDataInitialised);
+    e->m_pSourceTiles = nullptr;  // the test's own block
+}
+
+TEST(LayerRuntimeData, ASequenceElementWithoutASequenceInstanceStaysUnbuilt) {
+    ConsoleCapture capture;
+    CRoom room;
+    CLayer* l = CLayerManager::AddLayer(&room, 0, false, "la_seq");
+    auto* e = CLayerManager::GetNewSequenceElement();
+    CLayerManager::AddNewElement(&room, l, e, false);
+    CLayerManager::BuildElementRuntimeData(&room, l, e);
+    EXPECT_FALSE(e->m_bRuntimeDataInitialised);
+    EXPECT_NE(g_output.find("Couldn't create new sequence instance for layer element\n"), std::string::npos);
+
+    // With the sequence module's instance, the room lists the element.
+    LayerRuntimeHooks hooks;
+    hooks.makeSequenceInstance = [](CLayerSequenceElement*) { return 12; };
+    static int freed = -1;
+    hooks.freeSequenceInstance = [](int id) { freed = id; };
+    SetLayerRuntimeHooks(hooks);
+    CLayerManager::BuildElementRuntimeData(&room, l, e);
+    EXPECT_TRUE(e->m_bRuntimeDataInitialised);
+    EXPECT_EQ(e->m_instanceIndex, 12);
+    ASSERT_EQ(room.m_seqInstances.size(), 1u);
+    EXPECT_EQ(room.m_seqInstances[0], e->m_id);
+    CLayerManager::CleanElementRuntimeData(&room, e);
+    EXPECT_EQ(freed, 12);
+    EXPECT_TRUE(room.m_seqInstances.empty());
+    SetLayerRuntimeHooks(LayerRuntimeHooks{});
 }
 
 }  // namespace
