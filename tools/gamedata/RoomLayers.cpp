@@ -47,8 +47,7 @@ void WriteBackground(GameDataWriter& w, const RoomLayerBackground& b) {
 
 void WriteAssets(GameDataWriter& w, const RoomLayer& l) {
     Label lists[5];
-    const size_t counts[5] = {l.tiles.size(), l.sprites.size(), l.sequences.size(), l.particles.size(),
-                              l.texts.size()};
+    const size_t counts[5] = {l.tiles.size(), l.sprites.size(), l.sequences.size(), l.particles.size(), l.texts.size()};
     for (int k = 0; k < 5; ++k) {
         lists[k] = w.newLabel();
         if (counts[k] == 0)
