@@ -220,9 +220,8 @@ void F_LayerBackgroundSpeed(RValue& result, CInstance*, CInstance*, int argc, RV
 }
 void F_LayerBackgroundSprite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     // One handler for layer_background_sprite and layer_background_change.
-    BackgroundSet(result, argc, args, "layer_background_sprite", [](CBackKT2* b, RValue* a) {
-        b->m_index = ZVGetRef(a, 1, kSpriteRefTag, 0, nullptr, true, false);
-    });
+    BackgroundSet(result, argc, args, "layer_background_sprite",
+                  [](CBackKT2* b, RValue* a) { b->m_index = ZVGetRef(a, 1, kSpriteRefTag, 0, nullptr, true, false); });
 }
 
 void F_LayerBackgroundGetVisible(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

@@ -97,7 +97,8 @@ void GetOffset(RValue& result, RValue* args, bool x) {
 }  // namespace
 
 CLayer* LayerFunctions_LayerArg(CRoom* room, RValue* args, int i) {
-    if (KIND_OF(&args[i]) == KIND_STRING) return room ? CLayerManager::GetLayerFromName(room, ZVGetString(args, i)) : nullptr;
+    if (KIND_OF(&args[i]) == KIND_STRING)
+        return room ? CLayerManager::GetLayerFromName(room, ZVGetString(args, i)) : nullptr;
     const int32_t id = ZVGetRef(args, i, kLayerRefTag, 0, nullptr, true, false);
     return room ? CLayerManager::GetLayerFromID(room, id) : nullptr;
 }

@@ -123,7 +123,7 @@ TEST_F(LayerBuiltins, TheApplicationsBackgroundIsFoundAndGetsItsSpriteAndBlend) 
 
     EXPECT_EQ(LayerRefId(Call("layer_get_id", {Text("Background")})), 5);
     EXPECT_EQ(LayerRefId(Call("layer_get_id", {Text("background")})), 5);  // case is ignored
-    EXPECT_EQ(LayerRefId(Call("layer_get_id", {Text("Twin")})), 7);         // the one nearer the front
+    EXPECT_EQ(LayerRefId(Call("layer_get_id", {Text("Twin")})), 7);        // the one nearer the front
     EXPECT_EQ(LayerRefId(Call("layer_get_id", {Text("la_99")})), -1);
 
     // The persistent controller's road: the id, then the element, then its sprite.
@@ -164,8 +164,11 @@ TEST_F(LayerBuiltins, WrongCallsAndMissingLayersReportTheirMessages) {
         {"layer_background_change", {1}, "layer_background_sprite() - wrong number of arguments"},
         {"layer_sprite_alpha", {1}, "layer_sprite_alpha() - wrong number of arguments"},
         {"instance_activate_layer", {}, "instance_activate_layer() - wrong number of arguments"},
-        {"layer_sprite_create", {999, 0, 0, 0}, "layer_sprite_create() - could not find specified layer in current room\n"},
-        {"layer_background_create", {999, 0},
+        {"layer_sprite_create",
+         {999, 0, 0, 0},
+         "layer_sprite_create() - could not find specified layer in current room\n"},
+        {"layer_background_create",
+         {999, 0},
          "layer_background_create() - could not find specified layer in current room"},
         {"layer_add_instance", {999, 100001}, "layer_add_instance() - could not find specified layer in current room"},
         {"layer_add_instance", {3, 99}, "layer_add_instance() - could not find specified instance"},
@@ -289,8 +292,8 @@ TEST_F(LayerBuiltins, ElementsAreCreatedChangedAndRemovedByTheirKind) {
     const double bg = Number("layer_background_create", {Text("la_9"), Num(m_sprite)});
     const double bg2 = Number("layer_background_create", {Text("la_9"), Num(-1)});
     EXPECT_GT(bg2, bg);
-    const CBackKT2* fresh = static_cast<CLayerBackgroundElement*>(CLayerManager::GetElementFromID(Run_Room, int(bg)))
-                                ->m_pBackground;
+    const CBackKT2* fresh =
+        static_cast<CLayerBackgroundElement*>(CLayerManager::GetElementFromID(Run_Room, int(bg)))->m_pBackground;
     EXPECT_TRUE(fresh->m_visible);
     EXPECT_FALSE(fresh->m_htiled);
     EXPECT_EQ(fresh->m_xscale, 1.0f);
