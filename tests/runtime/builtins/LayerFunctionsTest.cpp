@@ -15,6 +15,7 @@
 #include "runtime/data/GameHeader.h"
 #include "runtime/flex/UILayers.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/layers/LayerRuntimeData.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Instance.h"
@@ -396,6 +397,38 @@ TEST_F(LayerBuiltins, EachStepScrollsLayersAndAnimatesBackgrounds) {
     g_GameTimer.SetFrameRate(0);
     EXPECT_EQ(s->m_imageIndex, 0.5f);  // 4.5 wraps into four frames
     EXPECT_EQ(b->m_imageIndex, 1.5f);
+}
+
+TEST_F(LayerBuiltins, ASpriteWithASpriteFramesTrackMovesItsHeadByKeyFrames) {
+    // A sequence of four key frames, two frames long each.
+    auto* s = new CSprite();
+    s->m_numFrames = 4;
+    s->m_playbackSpeed = 1;
+    s->m_playbackSpeedType = 1;
+    s->m_pSequence = new CSequence();
+    s->m_pSequence->m_length = 8;
+    const int sprite = Sprite_Add(s, "spr_sequenced");
+    LayerRuntimeHooks hooks;
+    hooks.spriteFrameKeyCount = [](const CSprite*) { return 4; };
+    hooks.spriteFrameKey = [](const CSprite*, int k, float* frame, float* length) {
+        *frame = float(k) * 2;
+        *length = 2;
+        return true;
+    };
+    hooks.spriteFrameAtHead = [](const CSprite*, float head) { return int(head / 2); };
+    SetLayerRuntimeHooks(hooks);
+    const double e = Number("layer_sprite_create", {Text("la_9"), Num(0), Num(0), Num(sprite)});
+    auto* el = static_cast<CLayerSpriteElement*>(CLayerManager::GetElementFromID(Run_Room, int(e)));
+    Number("layer_sprite_index", {Num(e), Num(5.5)});
+    EXPECT_EQ(el->m_imageIndex, 1.5f);   // wrapped into the four key frames
+    EXPECT_EQ(el->m_sequencePos, 3.0f);  // key 1 at frame 2, half its length on
+    g_GameTimer.SetFrameRate(60);
+    Run_Room->UpdateLayers();
+    Run_Room->UpdateLayers();
+    g_GameTimer.SetFrameRate(0);
+    EXPECT_EQ(el->m_sequencePos, 5.0f);
+    EXPECT_EQ(el->m_imageIndex, 2.0f);  // the key frame at the head
+    SetLayerRuntimeHooks(LayerRuntimeHooks{});
 }
 
 }  // namespace

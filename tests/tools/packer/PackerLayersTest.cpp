@@ -70,8 +70,7 @@ TEST(PackerLayers, BadLayerDescriptionsAreRefused) {
          "room rm: no instance layer \"bg\""},
     };
     for (const Case& c : cases) {
-        const std::string description =
-            std::string(R"({"objects": [{"name": "ob_a"}], "rooms": )") + c.rooms + "}";
+        const std::string description = std::string(R"({"objects": [{"name": "ob_a"}], "rooms": )") + c.rooms + "}";
         try {
             packer::PackGameData(description);
             ADD_FAILURE() << "packed: " << c.rooms;
