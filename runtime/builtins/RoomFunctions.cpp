@@ -19,6 +19,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/layers/LayerBuild.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
@@ -356,7 +357,8 @@ void PutTiles(InfoStruct& s, const CLayerTilemapElement* e) {
     std::vector<uint32_t> words(size_t(count), 0u);
     if (count > 0 && e->m_pTiles) {
         if (MemoryInWad(e->m_pTiles)) {
-            if (!DecodeTileMap(reinterpret_cast<const uint8_t*>(e->m_pTiles), g_pWADEndAddress, words.data(), count))
+            if (DecodeTileMap(reinterpret_cast<const uint8_t*>(e->m_pTiles), g_pWADEndAddress, words.data(),
+                              int(count)) < int(count))
                 ZVError("room_get_info: the tile data of tilemap %d is damaged", e->m_id);
         } else {
             std::memcpy(words.data(), e->m_pTiles, words.size() * sizeof(uint32_t));
@@ -615,39 +617,6 @@ bool Flag(int argc, RValue* args, int i, bool fallback) {
 }
 
 }  // namespace
-
-bool DecodeTileMap(const uint8_t* data, const uint8_t* end, uint32_t* out, int64_t count) {
-    int64_t made = 0;
-    const uint8_t* p = data;
-    auto word = [](const uint8_t* at) {
-        uint32_t w;
-        std::memcpy(&w, at, sizeof w);
-        return w;
-    };
-    while (made < count) {
-        if (p >= end) break;
-        const uint8_t c = *p++;
-        if (c & 0x80) {
-            if (end - p < 4) break;
-            const uint32_t w = word(p);
-            p += 4;
-            int64_t run = (c & 0x7F) + 1;
-            if (run > count - made) run = count - made;
-            for (int64_t i = 0; i < run; ++i) out[made++] = w;
-        } else {
-            for (int i = 0; i < c && made < count; ++i) {
-                if (end - p < 4) {
-                    p = end;
-                    break;
-                }
-                out[made++] = word(p);
-                p += 4;
-            }
-        }
-    }
-    for (int64_t i = made; i < count; ++i) out[i] = 0;
-    return made == count;
-}
 
 void F_RoomExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const int32_t index = ZVGetRef(args, 0, kRoomTag, Room_Number(), nullptr, true, true);

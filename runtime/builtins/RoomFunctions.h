@@ -31,12 +31,5 @@ KESTOVA_ROOM_BUILTIN(F_RoomSetCamera);
 
 #undef KESTOVA_ROOM_BUILTIN
 
-// Expands the run-length coded tile words of the data file into out[0 ..
-// count-1]: a count byte c; with its top bit set the next word repeated
-// (c & 0x7F) + 1 times, else the next c words as they are. Runs are cut to
-// the words still wanted and nothing is read at or past `end`; false when
-// the data ends before `count` words were made (the rest of out is 0).
-bool DecodeTileMap(const uint8_t* data, const uint8_t* end, uint32_t* out, int64_t count);
-
 // Registers the room built-ins in the resource family's order.
 void InitRoomFunctions();

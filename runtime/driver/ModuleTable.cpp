@@ -13,6 +13,7 @@
 #include "runtime/builtins/GamepadFunctions.h"
 #include "runtime/builtins/HttpFunctions.h"
 #include "runtime/builtins/InteractionFunctions.h"
+#include "runtime/builtins/LayerFunctions.h"
 #include "runtime/builtins/MathFunctions.h"
 #include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/NetworkFunctions.h"
@@ -158,6 +159,7 @@ const KestovaModule kModules[] = {
     {.name = "NetworkingFunctions", .link = NetworkFunctions_Link, .functions = InitNetworkingFunctions},
     {.name = "ShaderFunctions", .functions = InitShaderFunctions, .moreFunctions = InitVertexFormats},
     {.name = "ZuvoFunctions", .functions = InitZuvoFunctions},
+    {.name = "LayerFunctions", .link = LayerFunctions_Link, .functions = InitLayerFunctions},
     {.name = "MultiplayerFunctions"},
     // The rows of the built-in variable table.
     {.name = module::kBuiltinVariables,

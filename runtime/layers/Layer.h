@@ -2,6 +2,7 @@
 // the instances' placement on layers, room copies and the saved layer record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
@@ -11,6 +12,7 @@
 class CInstance;
 class CLayer;
 class CRoom;
+class DataFileView;
 class IBuffer;
 
 // Made the first time a layer stores a struct or method (a script or its
@@ -164,6 +166,9 @@ struct CTileSlab {
     CTileSlab* m_pNext = nullptr;
     CTileSlab* m_pPrev = nullptr;
 };
+
+// The size of one legacy tile record in a legacy tile list's source block.
+constexpr size_t kLegacyTileRecordSize = 48;
 
 struct CLayerOldTilemapElement : CLayerElementBase {
     CLayerOldTilemapElement() : CLayerElementBase(LAYER_ELEMENT_OLDTILEMAP) {}
@@ -394,8 +399,23 @@ public:
     static void SortDeactivatedInstances(CLayer* layer);
     static void RemoveDisconnectedInstances(CRoom* room, CLayer* layer);
 
-    // The room's layers from a room record's layer data (none when absent).
-    static void BuildRoomLayers(CRoom* room, const uint8_t* layerData);
+    // The data room's layers from the room record's layer list at a file
+    // offset (none for 0); names, texts and coded cells stay in the file.
+    // Throws DataFileError when a record reaches outside the file.
+    static void BuildRoomLayers(CRoom* room, const DataFileView& file, uint32_t layerData);
+    // Runtime data of the elements: instances bound, legacy tiles in slabs,
+    // sequence and particle instances made. The room's runs at room start,
+    // one element's when it is added to the running room.
+    static void BuildRoomLayerRuntimeData(CRoom* room);
+    static void BuildElementRuntimeData(CRoom* room, CLayer* layer, CLayerElementBase* element);
+    static void CleanRoomLayerRuntimeData(CRoom* room);
+    static void CleanElementRuntimeData(CRoom* room, CLayerElementBase* element);
+    // A list of enough tile slabs for that many legacy tiles.
+    static CTileSlab* GetTilesFromPool(int tileCount, CTileSlab** last, int32_t* slabCount);
+    // The instance that runs layer begin and end scripts (made when a layer
+    // first gets a script, of the dummy object).
+    static CInstance* m_pScriptInstance;
+    static void EnsureScriptInstance();
     // Frees the room's room-space layers; UI layers wait for the next room.
     static void CleanRoomLayers(CRoom* room);
     // Copies the source's layers (the dynamic ones become normal) with their elements.
@@ -416,6 +436,9 @@ public:
     // the lowest depth at the front to the highest; UI layers come before
     // all room-space layers; a new layer goes after those of equal depth.
     static void InsertLayerIntoActiveList(CRoom* room, CLayer* layer);
+    // Links the layer at the end of the room's list, whatever its depth (copies
+    // keep their source's order), and into the layer map.
+    static void AppendLayer(CRoom* room, CLayer* layer);
     static void SetLayerIndexWatermark(int id);
     // Removes the layer with its elements (destroying its instances).
     static void RemoveLayer(CRoom* room, int layerID);

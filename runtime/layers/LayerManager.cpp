@@ -464,11 +464,6 @@ void CLayerManager::RemoveDisconnectedInstances(CRoom* room, CLayer* layer) {
     }
 }
 
-void CLayerManager::BuildRoomLayers(CRoom*, const uint8_t*) {
-    // Layer records in the data file come with the layer subsystem's chunk
-    // reader; until then a room starts with dynamic layers only.
-}
-
 void CLayerManager::CleanRoomLayers(CRoom* room) {
     if (!room) return;
     TransitionUILayers(room);
@@ -488,98 +483,6 @@ void CLayerManager::CleanRoomLayers(CRoom* room) {
     room->m_pLastElementLookedUp = nullptr;
 }
 
-void CLayerManager::DuplicateRoomLayers(CRoom* room, const CRoom* source) {
-    if (!room || !source) return;
-    CleanRoomLayers(room);
-    for (CLayer* s = source->m_pFirstLayer; s; s = s->m_pNext) {
-        CLayer* l = m_LayerPool.Get();
-        l->m_id = s->m_id;  // instance records name their layer by id
-        l->m_depth = s->m_depth;
-        l->m_type = s->m_type;
-        l->m_pName = s->m_pName ? ZVStrDup(s->m_pName) : nullptr;
-        l->m_xoffset = s->m_xoffset;
-        l->m_yoffset = s->m_yoffset;
-        l->m_hspeed = s->m_hspeed;
-        l->m_vspeed = s->m_vspeed;
-        l->m_visible = s->m_visible;
-        l->SetBeginScript(&s->m_beginScript);
-        l->SetEndScript(&s->m_endScript);
-        l->SetEffect(&s->m_effect);
-        l->m_effectApplied = s->m_effectApplied;
-        l->m_effectEnabled = s->m_effectEnabled;
-        l->m_shaderID = s->m_shaderID;
-        // The copy keeps the source's order: appended, not inserted by depth.
-        LinkLayerBefore(room, l, nullptr);
-        for (CLayerElementBase* e = s->m_pFirstElement; e; e = e->m_pNext) {
-            CLayerElementBase* copy = nullptr;
-            switch (e->m_type) {
-                case LAYER_ELEMENT_BACKGROUND: {
-                    const auto* src = static_cast<const CLayerBackgroundElement*>(e);
-                    if (!src->m_pBackground) continue;
-                    auto* c = GetNewBackgroundElement();
-                    c->m_pBackground = new CBackKT2(*src->m_pBackground);
-                    copy = c;
-                    break;
-                }
-                case LAYER_ELEMENT_INSTANCE: {
-                    auto* c = GetNewInstanceElement();
-                    c->m_instanceID = static_cast<const CLayerInstanceElement*>(e)->m_instanceID;
-                    copy = c;
-                    break;
-                }
-                case LAYER_ELEMENT_SPRITE: {
-                    const auto* src = static_cast<const CLayerSpriteElement*>(e);
-                    auto* c = GetNewSpriteElement();
-                    c->m_spriteIndex = src->m_spriteIndex;
-                    c->m_imageIndex = c->m_sequencePos = src->m_imageIndex;
-                    c->m_imageSpeed = src->m_imageSpeed;
-                    c->m_speedType = src->m_speedType;
-                    c->m_imageScaleX = src->m_imageScaleX;
-                    c->m_imageScaleY = src->m_imageScaleY;
-                    c->m_imageAngle = src->m_imageAngle;
-                    c->m_imageBlend = src->m_imageBlend;
-                    c->m_imageAlpha = src->m_imageAlpha;
-                    c->m_x = src->m_x;
-                    c->m_y = src->m_y;
-                    copy = c;
-                    break;
-                }
-                case LAYER_ELEMENT_TILEMAP: {
-                    const auto* src = static_cast<const CLayerTilemapElement*>(e);
-                    auto* c = GetNewTilemapElement();
-                    c->m_backgroundIndex = src->m_backgroundIndex;
-                    c->m_x = src->m_x;
-                    c->m_y = src->m_y;
-                    c->m_animationFrame = src->m_animationFrame;
-                    if (src->m_pTiles && src->m_mapWidth > 0 && src->m_mapHeight > 0) {
-                        const size_t n = size_t(src->m_mapWidth) * size_t(src->m_mapHeight);
-                        c->m_pTiles = new uint32_t[n];
-                        for (size_t i = 0; i < n; ++i) c->m_pTiles[i] = src->m_pTiles[i];
-                        c->m_mapWidth = src->m_mapWidth;
-                        c->m_mapHeight = src->m_mapHeight;
-                    }
-                    copy = c;
-                    break;
-                }
-                case LAYER_ELEMENT_TILE: {
-                    auto* c = GetNewTileElement();
-                    const int32_t id = c->m_id;
-                    *static_cast<CLayerTileElement*>(c) = *static_cast<const CLayerTileElement*>(e);
-                    c->m_id = id;
-                    c->m_pName = nullptr;
-                    c->m_pClipRect = nullptr;
-                    copy = c;
-                    break;
-                }
-                default:
-                    continue;  // kinds without a copy rule yet
-            }
-            copy->m_id = e->m_id;
-            copy->m_pName = e->m_pName ? ZVStrDup(e->m_pName) : nullptr;
-            copy->m_layer = nullptr;
-            copy->m_pNext = copy->m_pPrev = nullptr;
-            // Appended, so a copy draws its elements in the source's order.
-            AddElementToLayer(room, l, copy, true);
-        }
-    }
+void CLayerManager::AppendLayer(CRoom* room, CLayer* layer) {
+    if (room && layer) LinkLayerBefore(room, layer, nullptr);
 }

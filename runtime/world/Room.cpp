@@ -286,7 +286,7 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
     }
     if (level >= 2) {
         const uint32_t layers = f.U32(r + 92, "room layer data");
-        CLayerManager::BuildRoomLayers(this, layers ? f.base() + layers : nullptr);
+        CLayerManager::BuildRoomLayers(this, f, layers);
     }
     return true;
 }

@@ -103,6 +103,9 @@ public:
     void RemoveEffectLayerID(int id);
     void ClearEffectLayerIDs() { m_effectLayerIDs.clear(); }
     void Debug();
+    // The step's layer scroll and element animation (backgrounds, sprites,
+    // tilemap animation), for each layer in list order.
+    void UpdateLayers();
 
     // The room's share of the saved game: settings, views, layers and both
     // instance lists. Saving a room that uses physics is an error.

@@ -22,9 +22,12 @@ namespace {
 constexpr int kMinInstanceBytes = 188;  // 46 four-byte fields, an empty variable list
 constexpr int kMinLayerBytes = 65;      // 16 four-byte fields, an empty name
 
+// UI layers are not saved: they come back through the UI-layer transition
+// list, whatever room a load enters.
 int CountLayers(const CRoom* room) {
     int n = 0;
-    for (const CLayer* l = room->m_pFirstLayer; l; l = l->m_pNext) ++n;
+    for (const CLayer* l = room->m_pFirstLayer; l; l = l->m_pNext)
+        if (!l->IsGuiLayer()) ++n;
     return n;
 }
 
@@ -47,7 +50,8 @@ void CRoom::Serialise(IBuffer* b) {
     PutS32(b, m_enableViews ? 1 : 0);
     for (CViewKT* v : m_Views) v->Serialise(b);
     PutS32(b, CountLayers(this));
-    for (CLayer* l = m_pFirstLayer; l; l = l->m_pNext) l->Serialize(b);
+    for (CLayer* l = m_pFirstLayer; l; l = l->m_pNext)
+        if (!l->IsGuiLayer()) l->Serialize(b);
     PutS32(b, CountList(m_pFirstActive));
     for (CInstance* i = m_pFirstActive; i; i = i->m_pNextActive) i->Serialise(b);
     PutS32(b, CountList(m_pFirstDeactive));

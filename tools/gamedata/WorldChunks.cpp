@@ -117,7 +117,7 @@ void WriteRoom(GameDataWriter& w, const std::vector<RoomRecord>& rooms) {
         const RoomRecord& r = rooms[i];
         if (!r.present) continue;
         Label backgrounds = w.newLabel(), views = w.newLabel(), instances = w.newLabel(), tiles = w.newLabel(),
-              order = w.newLabel();
+              order = w.newLabel(), layers = w.newLabel();
         w.place(labels[i]);
         w.stringOffset(r.name);
         if (r.caption.empty())
@@ -143,7 +143,10 @@ void WriteRoom(GameDataWriter& w, const std::vector<RoomRecord>& rooms) {
         w.f32(r.gravityX);
         w.f32(r.gravityY);
         w.f32(r.pixelsToMetres);
-        w.u32(0);  // layer data
+        if (r.layers.empty())
+            w.u32(0);
+        else
+            w.offset(layers);
         w.u32(0);  // sequence data
         w.place(backgrounds);
         w.u32(0);
@@ -175,6 +178,10 @@ void WriteRoom(GameDataWriter& w, const std::vector<RoomRecord>& rooms) {
         w.place(order);
         w.u32(static_cast<uint32_t>(r.creationOrder.size()));
         for (int32_t id : r.creationOrder) w.i32(id);
+        if (!r.layers.empty()) {
+            w.place(layers);
+            WriteRoomLayers(w, r.layers);
+        }
     }
     w.endChunk();
 }

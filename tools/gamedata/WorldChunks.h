@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/gamedata/RoomLayers.h"
+
 namespace gamedata {
 
 class GameDataWriter;
@@ -82,6 +84,7 @@ struct RoomRecord {
     std::vector<RoomView> views;
     std::vector<RoomInstance> instances;
     std::vector<int32_t> creationOrder;  // instance ids
+    std::vector<RoomLayer> layers;       // none: the layer data word is 0
 };
 
 void WriteRoom(GameDataWriter& w, const std::vector<RoomRecord>& rooms);

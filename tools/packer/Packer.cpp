@@ -136,11 +136,129 @@ std::vector<gamedata::ObjectRecord> Objects(const json& list, Context& c) {
     return out;
 }
 
+const std::map<std::string, int32_t> kLayerTypes = {
+    {"background", gamedata::kLayerBackground},
+    {"instances", gamedata::kLayerInstances},
+    {"assets", gamedata::kLayerAssets},
+    {"tilemap", gamedata::kLayerTilemap},
+    {"path", gamedata::kLayerPath},
+    {"effect", gamedata::kLayerEffect},
+};
+
+const std::map<std::string, int32_t> kEffectParamTypes = {{"real", 0}, {"colour", 1}, {"sprite", 2}};
+
+// A colour (0xBBGGRR) and an alpha (0 to 1) as one word with the alpha on top.
+uint32_t ColourWord(const json& j, const std::string& where) {
+    const uint32_t colour = Get<uint32_t>(j, "colour", 0xFFFFFF, where) & 0xFFFFFF;
+    const double alpha = Get<double>(j, "alpha", 1.0, where);
+    const uint32_t a = alpha <= 0 ? 0 : alpha >= 1 ? 255 : uint32_t(alpha * 255.0 + 0.5);
+    return colour | (a << 24);
+}
+
+int32_t NamedType(const std::map<std::string, int32_t>& names, const json& j, const char* key, int32_t fallback,
+                  const std::string& where) {
+    if (!j.contains(key) || j[key].is_null()) return fallback;
+    if (j[key].is_string()) {
+        auto it = names.find(j[key].get<std::string>());
+        if (it == names.end()) throw PackError(where + ": unknown " + key + " \"" + j[key].get<std::string>() + "\"");
+        return it->second;
+    }
+    return Get<int32_t>(j, key, fallback, where);
+}
+
+const json& ArrayOf(const json& j, const char* key, const std::string& where) {
+    static const json kEmpty = json::array();
+    if (!j.contains(key) || j[key].is_null()) return kEmpty;
+    if (!j[key].is_array()) throw PackError(where + ": \"" + key + "\" must be an array");
+    return j[key];
+}
+
+// A room's "layers"; layers without an "id" take `nextLayerId`, which runs
+// over the whole file so that layer ids stay unique.
+std::vector<gamedata::RoomLayer> Layers(const json& r, int32_t& nextLayerId, const std::string& where) {
+    std::vector<gamedata::RoomLayer> out;
+    for (const json& j : ArrayOf(r, "layers", where)) {
+        gamedata::RoomLayer l;
+        l.name = Get<std::string>(j, "name", "", where);
+        const std::string lw = where + " layer " + (l.name.empty() ? std::to_string(out.size()) : l.name);
+        l.id = j.contains("id") ? Get<int32_t>(j, "id", 0, lw) : nextLayerId;
+        if (l.id < 0) throw PackError(lw + ": layer id " + std::to_string(l.id) + " is negative");
+        if (l.id >= nextLayerId) nextLayerId = l.id + 1;
+        l.type = NamedType(kLayerTypes, j, "type", gamedata::kLayerInstances, lw);
+        l.depth = Get<int32_t>(j, "depth", 0, lw);
+        l.x = Get<float>(j, "x", 0.0f, lw);
+        l.y = Get<float>(j, "y", 0.0f, lw);
+        l.hspeed = Get<float>(j, "hspeed", 0.0f, lw);
+        l.vspeed = Get<float>(j, "vspeed", 0.0f, lw);
+        l.visible = Get<bool>(j, "visible", true, lw);
+        if (j.contains("effect") && !j["effect"].is_null()) {
+            const json& e = j["effect"];
+            l.effectType = Get<std::string>(e, "type", "", lw);
+            if (l.effectType.empty()) throw PackError(lw + ": an effect needs a type");
+            l.effectEnabled = Get<bool>(e, "enabled", true, lw);
+            for (const json& p : ArrayOf(e, "params", lw)) {
+                gamedata::RoomLayerEffectParam param;
+                param.type = NamedType(kEffectParamTypes, p, "type", 0, lw);
+                param.name = Get<std::string>(p, "name", "", lw);
+                if (param.name.empty()) throw PackError(lw + ": an effect parameter needs a name");
+                param.value = p.contains("value") && p["value"].is_number() ? p["value"].dump()
+                                                                            : Get<std::string>(p, "value", "", lw);
+                l.effectParams.push_back(param);
+            }
+        }
+        if (j.contains("background") && !j["background"].is_null()) {
+            const json& b = j["background"];
+            l.background.sprite = Get<int32_t>(b, "sprite", -1, lw);
+            l.background.visible = Get<bool>(b, "visible", true, lw);
+            l.background.foreground = Get<bool>(b, "foreground", false, lw);
+            l.background.htiled = Get<bool>(b, "htiled", false, lw);
+            l.background.vtiled = Get<bool>(b, "vtiled", false, lw);
+            l.background.stretch = Get<bool>(b, "stretch", false, lw);
+            l.background.colour = ColourWord(b, lw);
+            l.background.imageIndex = Get<float>(b, "imageIndex", 0.0f, lw);
+            l.background.imageSpeed = Get<float>(b, "imageSpeed", 1.0f, lw);
+            l.background.speedType = Get<int32_t>(b, "speedType", 0, lw);
+        }
+        for (const json& s : ArrayOf(j, "sprites", lw)) {
+            gamedata::RoomLayerSprite e;
+            e.name = Get<std::string>(s, "name", "", lw);
+            e.sprite = Get<int32_t>(s, "sprite", -1, lw);
+            e.x = Get<int32_t>(s, "x", 0, lw);
+            e.y = Get<int32_t>(s, "y", 0, lw);
+            e.xscale = Get<float>(s, "xscale", 1.0f, lw);
+            e.yscale = Get<float>(s, "yscale", 1.0f, lw);
+            e.colour = ColourWord(s, lw);
+            e.imageSpeed = Get<float>(s, "imageSpeed", 1.0f, lw);
+            e.speedType = Get<int32_t>(s, "speedType", 0, lw);
+            e.imageIndex = Get<float>(s, "imageIndex", 0.0f, lw);
+            e.angle = Get<float>(s, "angle", 0.0f, lw);
+            l.sprites.push_back(e);
+        }
+        if (j.contains("tilemap") && !j["tilemap"].is_null()) {
+            const json& t = j["tilemap"];
+            l.tileset = Get<int32_t>(t, "tileset", -1, lw);
+            l.mapWidth = Get<int32_t>(t, "width", 0, lw);
+            l.mapHeight = Get<int32_t>(t, "height", 0, lw);
+            if (l.mapWidth < 0 || l.mapHeight < 0 || int64_t(l.mapWidth) * l.mapHeight > (int64_t(1) << 24))
+                throw PackError(lw + ": the tilemap size is out of range");
+            for (const json& c : ArrayOf(t, "cells", lw)) {
+                if (!c.is_number_unsigned()) throw PackError(lw + ": tilemap cells must be whole numbers of 0 or more");
+                l.cells.push_back(c.get<uint32_t>());
+            }
+            if (l.cells.size() != size_t(l.mapWidth) * size_t(l.mapHeight))
+                throw PackError(lw + ": the tilemap needs width x height cells");
+        }
+        out.push_back(l);
+    }
+    return out;
+}
+
 std::vector<gamedata::RoomRecord> Rooms(const json& list, Context& c, uint32_t& maxId) {
     std::vector<gamedata::RoomRecord> out;
     if (!list.is_array()) throw PackError("\"rooms\" must be an array");
     std::set<int32_t> used;
     std::set<int32_t> ids;
+    int32_t nextLayerId = 1;
     for (size_t i = 0; i < list.size(); ++i) {
         const json& r = list[i];
         std::string where = "room " + std::to_string(i);
@@ -157,6 +275,7 @@ std::vector<gamedata::RoomRecord> Rooms(const json& list, Context& c, uint32_t& 
         rec.speed = Get<int32_t>(r, "speed", 30, where);
         rec.persistent = Get<bool>(r, "persistent", false, where);
         rec.creationCode = CodeIndex(c, r, "creationCode", where);
+        rec.layers = Layers(r, nextLayerId, where);
         if (r.contains("views")) {
             if (!r["views"].is_array() || r["views"].size() > 8)
                 throw PackError(where + ": \"views\" must be an array of at most 8");
@@ -203,6 +322,18 @@ std::vector<gamedata::RoomRecord> Rooms(const json& list, Context& c, uint32_t& 
                 const double alpha = Get<double>(n, "alpha", 1.0, where);
                 const uint32_t a = alpha <= 0 ? 0 : alpha >= 1 ? 255 : uint32_t(alpha * 255.0 + 0.5);
                 inst.colour = colour | (a << 24);
+                if (n.contains("layer") && !n["layer"].is_null()) {
+                    // The instance stands on a named instance layer of the room.
+                    const std::string layer = Get<std::string>(n, "layer", "", where);
+                    gamedata::RoomLayer* on = nullptr;
+                    for (gamedata::RoomLayer& l : rec.layers)
+                        if (l.name == layer && l.type == gamedata::kLayerInstances) {
+                            on = &l;
+                            break;
+                        }
+                    if (!on) throw PackError(where + ": no instance layer \"" + layer + "\"");
+                    on->instances.push_back(inst.id);
+                }
                 rec.instances.push_back(inst);
                 rec.creationOrder.push_back(inst.id);
             }
@@ -226,7 +357,15 @@ const char* DescriptionFormat() {
            "  \"rooms\": [{\"index\", \"name\", \"caption\", \"width\", \"height\", \"speed\", \"persistent\",\n"
            "             \"creationCode\", \"views\": [{\"x\", \"y\", \"width\", \"height\", \"portX\", ...}],\n"
            "             \"instances\": [{\"object\", \"x\", \"y\", \"id\", \"creationCode\", \"preCreationCode\",\n"
-           "                            \"scaleX\", \"scaleY\", \"angle\", \"colour\", \"alpha\"}]}],\n"
+           "                            \"scaleX\", \"scaleY\", \"angle\", \"colour\", \"alpha\", \"layer\"}],\n"
+           "             \"layers\": [{\"name\", \"id\", \"type\" (background, instances, assets, tilemap, path,\n"
+           "                         effect), \"depth\", \"x\", \"y\", \"hspeed\", \"vspeed\", \"visible\",\n"
+           "                         \"effect\": {\"type\", \"enabled\", \"params\": [{\"type\", \"name\", "
+           "\"value\"}]},\n"
+           "                         \"background\": {\"sprite\", \"htiled\", \"vtiled\", \"stretch\", \"colour\",\n"
+           "                                        \"alpha\", \"imageIndex\", \"imageSpeed\", \"speedType\"},\n"
+           "                         \"sprites\": [{\"name\", \"sprite\", \"x\", \"y\", ...}],\n"
+           "                         \"tilemap\": {\"tileset\", \"width\", \"height\", \"cells\"}}]}],\n"
            "  \"roomOrder\": [room indices or names; default: every room by index] }\n";
 }
 

@@ -311,6 +311,9 @@ void StartRoom(int index, bool gameStart) {
     Draw_Room_SetSize();
     RebuildTree(false);
     RestorePersistentInstances();
+    // With the carried instances in place the room's elements get what they
+    // need while the room runs (bound instances, tile slabs, sequences).
+    CLayerManager::BuildRoomLayerRuntimeData(room);
     if (built) CreationEvents(room);
     UpdateActiveLists();
     RemoveMarked();
@@ -355,6 +358,7 @@ void EndRoom(bool gameEnd) {
     DeleteAllVirtualKeys();
     if (Run_Room == room) room->UpdateActive();
     GeneratePersistentLists(true);
+    CLayerManager::CleanRoomLayerRuntimeData(room);
     g_ActiveListDirty = g_DeactiveListDirty = true;
     // A room that stays keeps the cameras it cloned for its views; the rest go.
     const bool keeps = room->m_persistent && !gameEnd;

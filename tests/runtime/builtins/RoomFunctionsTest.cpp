@@ -258,42 +258,6 @@ TEST_F(RoomBuiltins, LiveInfoOfTheRunningRoomHasOnlyTheTopLevelKeys) {
     Current_Room = -1;
 }
 
-TEST(TileMapDecode, RunsAreExpandedAndCutToTheWordsWanted) {
-    auto word = [](std::vector<uint8_t>& b, uint32_t w) {
-        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(w >> (8 * i)));
-    };
-    {
-        std::vector<uint8_t> data = {0x87};
-        word(data, 5);
-        std::vector<uint32_t> out(8, 99);
-        EXPECT_TRUE(DecodeTileMap(data.data(), data.data() + data.size(), out.data(), 8));
-        EXPECT_EQ(out, std::vector<uint32_t>(8, 5u));
-    }
-    {
-        // A literal run of two, a zero count, then a run longer than needed.
-        std::vector<uint8_t> data = {0x02};
-        word(data, 1);
-        word(data, 2);
-        data.push_back(0x00);
-        data.push_back(0xFF);
-        word(data, 3);
-        std::vector<uint32_t> out(5, 99);
-        EXPECT_TRUE(DecodeTileMap(data.data(), data.data() + data.size(), out.data(), 5));
-        EXPECT_EQ(out, (std::vector<uint32_t>{1, 2, 3, 3, 3}));
-    }
-    {
-        // Damaged: the data ends inside a literal run and before a repeated word.
-        std::vector<uint8_t> data = {0x03};
-        word(data, 7);
-        data.push_back(0x12);
-        std::vector<uint32_t> out(6, 99);
-        EXPECT_FALSE(DecodeTileMap(data.data(), data.data() + data.size(), out.data(), 6));
-        EXPECT_EQ(out, (std::vector<uint32_t>{7, 0, 0, 0, 0, 0}));
-        const uint8_t run[] = {0x85, 1, 2};
-        EXPECT_FALSE(DecodeTileMap(run, run + sizeof run, out.data(), 6));
-    }
-}
-
 TEST_F(RoomBuiltins, LayersElementsAndTheDataFilesCodedTiles) {
     CRoom* room = Room_Data(0);
     CLayer* layer = CLayerManager::AddLayer(room, 100, false, "Tiles");

@@ -1,0 +1,33 @@
+// What the sequence and particle modules provide for layer elements: the
+// layer system calls them through these hooks, which those modules install
+// when they start (none installed: sequence elements stay without an
+// instance, particle elements without a running system).
+#pragma once
+
+struct CLayerSequenceElement;
+struct CLayerParticleElement;
+class CSprite;
+
+struct LayerRuntimeHooks {
+    // A new sequence instance for the element (its sequence and head
+    // position, its create event run); its id, or -1 when none can be made.
+    int (*makeSequenceInstance)(CLayerSequenceElement* element) = nullptr;
+    // Runs the instance's clean-up and frees it.
+    void (*freeSequenceInstance)(int instanceID) = nullptr;
+    // Starts the element's particle system asset on the layer when no live
+    // system has the element's id.
+    void (*makeParticleSystem)(int layerID, CLayerParticleElement* element) = nullptr;
+    // The sprite-frames track of a sprite's sequence (its first track when it
+    // is one): the number of its key frames (0: no such track), key k's
+    // frame and length, and the key frame at a head position (-1: none).
+    int (*spriteFrameKeyCount)(const CSprite* sprite) = nullptr;
+    bool (*spriteFrameKey)(const CSprite* sprite, int k, float* frame, float* length) = nullptr;
+    int (*spriteFrameAtHead)(const CSprite* sprite, float head) = nullptr;
+    // Wraps or clamps a head position by the sequence's loop mode (the
+    // direction may turn); without it the head wraps round the length.
+    float (*wrapSequenceHead)(const CSprite* sprite, float head, float* direction) = nullptr;
+};
+
+const LayerRuntimeHooks& GetLayerRuntimeHooks();
+
+void SetLayerRuntimeHooks(const LayerRuntimeHooks& hooks);

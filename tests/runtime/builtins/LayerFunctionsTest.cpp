@@ -1,0 +1,434 @@
+// The layer built-ins over a room packed with layers: the application's own
+// calls (finding its layer "Background", setting its background's sprite and
+// blend), layer creation and lookup, element creation, fields and removal,
+// the target room, activation by layer, and the per-step layer update.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/builtins/LayerFunctions.h"
+#include "runtime/core/code/CodeSources.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/support/TimingSource.h"
+#include "runtime/data/GameHeader.h"
+#include "runtime/flex/UILayers.h"
+#include "runtime/layers/Layer.h"
+#include "runtime/layers/LayerRuntimeData.h"
+#include "runtime/sprites/Sprite.h"
+#include "runtime/sprites/SpriteTable.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/Room.h"
+#include "runtime/world/RoomList.h"
+#include "tests/runtime/builtins/AssetCall.h"
+#include "tools/packer/Packer.h"
+
+namespace {
+
+using assetcall::Call;
+using assetcall::ErrorOf;
+using assetcall::IndexOf;
+using assetcall::Number;
+using assetcall::Ref;
+using assetcall::TagOf;
+using builtincall::Bool;
+
+constexpr uint32_t kLayerTag = 0x8000006u;
+constexpr uint32_t kSpriteTag = 0x1000001u;
+
+RValue Text(const char* s) {
+    RValue v = Undef();
+    ZVCreateString(&v, s);
+    return v;
+}
+
+// Two rooms: the first with the application's layers, a pair of layers of
+// one name and an instance on "la_10"; the second with one asset layer.
+const char* kGame = R"({
+  "objects": [{"name": "ob_child", "parent": "ob_base"}, {"name": "ob_base"}],
+  "rooms": [
+    {"name": "rm_main",
+     "layers": [{"name": "la_12", "id": 1, "depth": -300}, {"name": "la_11", "id": 2, "depth": -200},
+                {"name": "la_10", "id": 3, "depth": -100}, {"name": "la_9", "id": 4, "depth": 0},
+                {"name": "Twin", "id": 6, "depth": 60}, {"name": "Twin", "id": 7, "depth": 50},
+                {"name": "Background", "id": 5, "type": "background", "depth": 100,
+                 "background": {"sprite": -1, "colour": 16777215}}],
+     "instances": [{"object": "ob_child", "id": 100001, "layer": "la_10"},
+                   {"object": "ob_base", "id": 100002, "layer": "la_10"}]},
+    {"name": "rm_other",
+     "layers": [{"name": "la_art", "id": 8, "type": "assets", "depth": 10,
+                 "sprites": [{"name": "spr_a", "sprite": 0}]}]}
+  ]
+})";
+
+class LayerBuiltins : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        FINALIZE_Code_Function();
+        InitLayerFunctions();
+        Sprite_Init();
+        builtincall::Console().clear();
+        m_savedOutput = g_pOutputFunc;
+        g_pOutputFunc = builtincall::CollectConsole;
+        CLayerManager::m_LayerIDWatermark = 0;
+        CLayerManager::m_CurrentLayerID = 0;
+        CLayerManager::m_nTargetRoom = -1;
+        m_file = packer::PackGameData(kGame);
+        g_pWADBaseAddress = m_file.data();
+        g_pWADEndAddress = m_file.data() + m_file.size();
+        g_wadVersion = 17;
+        const auto objt = FindChunk(m_file, "OBJT");
+        Object_Init();
+        Object_Load(m_file.data() + objt.first, objt.second, m_file.data());
+        const auto room = FindChunk(m_file, "ROOM");
+        Room_Load(m_file.data() + room.first, room.second, m_file.data());
+        Run_Room = new CRoom();
+        Run_Room->Assign(Room_Data(0), false, true);
+        CLayerManager::BuildRoomLayerRuntimeData(Run_Room);
+        // A sprite of four frames.
+        auto* s = new CSprite();
+        s->m_numFrames = 4;
+        s->m_playbackSpeed = 1.5f;
+        s->m_playbackSpeedType = 1;
+        m_sprite = Sprite_Add(s, "spr_four");
+    }
+    void TearDown() override {
+        CLayerManager::m_nTargetRoom = -1;
+        g_pOutputFunc = m_savedOutput;
+        Sprite_Init();
+        UILayers_Clear();
+        FINALIZE_Code_Function();
+        g_pFunction = nullptr;
+        WorldTest::TearDown();
+    }
+    CLayer* LayerNamed(const char* name) { return CLayerManager::GetLayerFromName(Run_Room, name); }
+    int LayerRefId(RValue r) {
+        EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_REF));
+        EXPECT_EQ(TagOf(r), kLayerTag);
+        const int id = IndexOf(r);
+        FREE_RValue(&r);
+        return id;
+    }
+    ConsoleOutputFunc m_savedOutput = nullptr;
+    int m_sprite = -1;
+};
+
+TEST_F(LayerBuiltins, TheApplicationsBackgroundIsFoundAndGetsItsSpriteAndBlend) {
+    CLayer* bgLayer = LayerNamed("Background");
+    ASSERT_NE(bgLayer, nullptr);
+    ASSERT_EQ(bgLayer->m_pFirstElement->m_type, LAYER_ELEMENT_BACKGROUND);
+    const int bgID = bgLayer->m_pFirstElement->m_id;
+
+    EXPECT_EQ(LayerRefId(Call("layer_get_id", {Text("Background")})), 5);
+    EXPECT_EQ(LayerRefId(Call("layer_get_id", {Text("background")})), 5);  // case is ignored
+    EXPECT_EQ(LayerRefId(Call("layer_get_id", {Text("Twin")})), 7);        // the one nearer the front
+    EXPECT_EQ(LayerRefId(Call("layer_get_id", {Text("la_99")})), -1);
+
+    // The persistent controller's road: the id, then the element, then its sprite.
+    EXPECT_EQ(Number("layer_background_get_id", {Call("layer_get_id", {Text("Background")})}), bgID);
+    // The dark-mode script's road: the layer's name straight in.
+    EXPECT_EQ(Number("layer_background_get_id", {Text("Background")}), bgID);
+    EXPECT_EQ(Number("layer_background_sprite", {Num(bgID), Ref(kSpriteTag, m_sprite)}), -1);
+    RValue sprite = Call("layer_background_get_sprite", {Num(bgID)});
+    EXPECT_EQ(KIND_OF(&sprite), uint32_t(KIND_REF));
+    EXPECT_EQ(TagOf(sprite), kSpriteTag);
+    EXPECT_EQ(IndexOf(sprite), m_sprite);
+    FREE_RValue(&sprite);
+    Number("layer_background_change", {Num(bgID), Num(7)});  // a plain number names a sprite too
+    EXPECT_EQ(static_cast<CLayerBackgroundElement*>(bgLayer->m_pFirstElement)->m_pBackground->m_index, 7);
+    EXPECT_NE(ErrorOf("layer_background_sprite", {Num(bgID), Undef()}).find("argument 2 incorrect type"),
+              std::string::npos);
+
+    struct Blend {
+        double set, get;
+    } const blends[] = {{0x00FF00, 65280}, {-1, 4294967295.0}, {0x80336699, double(0x80336699u)}};
+    for (const Blend& b : blends) {
+        Number("layer_background_blend", {Num(bgID), Num(b.set)});
+        EXPECT_EQ(Number("layer_background_get_blend", {Num(bgID)}), b.get) << b.set;
+    }
+}
+
+TEST_F(LayerBuiltins, WrongCallsAndMissingLayersReportTheirMessages) {
+    struct Raised {
+        const char* name;
+        std::vector<double> args;
+        const char* message;
+    } const raised[] = {
+        {"layer_get_id", {}, "layer_get_id() - takes a single argument"},
+        {"layer_get_id_at_depth", {1, 2}, "layer_get_id_at_depth() - takes a single argument"},
+        {"layer_destroy_instances", {}, "layer_destroy_instances() - takes one argument"},
+        {"layer_create", {}, "layer_create() - must have at least 1 argument"},
+        {"layer_destroy", {}, "layer_destroy() - wrong number of arguments"},
+        {"layer_background_change", {1}, "layer_background_sprite() - wrong number of arguments"},
+        {"layer_sprite_alpha", {1}, "layer_sprite_alpha() - wrong number of arguments"},
+        {"instance_activate_layer", {}, "instance_activate_layer() - wrong number of arguments"},
+        {"layer_sprite_create",
+         {999, 0, 0, 0},
+         "layer_sprite_create() - could not find specified layer in current room\n"},
+        {"layer_background_create",
+         {999, 0},
+         "layer_background_create() - could not find specified layer in current room"},
+        {"layer_add_instance", {999, 100001}, "layer_add_instance() - could not find specified layer in current room"},
+        {"layer_add_instance", {3, 99}, "layer_add_instance() - could not find specified instance"},
+    };
+    for (const Raised& r : raised) {
+        std::vector<RValue> args;
+        for (double a : r.args) args.push_back(Num(a));
+        EXPECT_EQ(ErrorOf(r.name, args), r.message) << r.name;
+    }
+    struct Printed {
+        const char* name;
+        int argc;
+        double result;
+        const char* message;
+    } const printed[] = {
+        {"layer_get_depth", 1, -1, "layer_get_depth() - layer not found in current room\n"},
+        {"layer_get_visible", 1, 0, "layer_get_visible() - could not find specified layer in current room\n"},
+        {"layer_destroy", 1, -1, "layer_destroy() - layer not found in current room\n"},
+        {"layer_destroy_instances", 1, -1, "layer_destroy_instances() - can't find specified layer\n"},
+        {"layer_exists", 1, 0, ""},
+        {"layer_get_x", 1, 0, ""},
+    };
+    for (const Printed& p : printed) {
+        builtincall::Console().clear();
+        std::vector<RValue> args = {Text("la_missing")};
+        if (p.argc == 2) args.push_back(Num(1));
+        EXPECT_EQ(Number(p.name, args), p.result) << p.name;
+        // Printed as warnings: the warning's own heading comes first.
+        if (*p.message)
+            EXPECT_NE(builtincall::Console().find(p.message), std::string::npos) << p.name;
+        else
+            EXPECT_EQ(builtincall::Console(), "") << p.name;
+    }
+    // A layer argument of another reference kind is a type error.
+    EXPECT_NE(ErrorOf("layer_get_depth", {Ref(kSpriteTag, 3)}).find("incorrect type"), std::string::npos);
+}
+
+TEST_F(LayerBuiltins, CreatedLayersTakeIdsAboveTheDataFileAndNamesFromThem) {
+    const int first = LayerRefId(Call("layer_create", {Num(100)}));
+    EXPECT_EQ(first, 9);  // the data file's highest layer id is 8
+    EXPECT_STREQ(CLayerManager::GetLayerFromID(Run_Room, first)->m_pName, "_layer_9");
+    EXPECT_STREQ(CLayerManager::GetLayerFromID(Run_Room, LayerRefId(Call("layer_create", {Num(100)})))->m_pName,
+                 "_layer_a");
+    CLayerManager::m_CurrentLayerID = 25;
+    EXPECT_STREQ(CLayerManager::GetLayerFromID(Run_Room, LayerRefId(Call("layer_create", {Num(0)})))->m_pName,
+                 "_layer_1a");
+    struct Space {
+        const char* name;
+        int32_t space;
+    } const spaces[] = {{"hud_gui_layer", LAYER_SPACE_VIEW},
+                        {"hud_gui_gui_layer", LAYER_SPACE_GUI},
+                        {"HUD_GUI_LAYER", LAYER_SPACE_ROOM}};
+    for (const Space& s : spaces) {
+        CLayer* l = CLayerManager::GetLayerFromID(Run_Room, LayerRefId(Call("layer_create", {Num(5), Text(s.name)})));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->m_type, s.space) << s.name;
+        EXPECT_STREQ(l->m_pName, s.name);
+    }
+    EXPECT_TRUE(CLayerManager::IsLayerListInOrder(Run_Room));
+    // A UI-space layer without its UI layer keeps its offsets and visibility itself.
+    Number("layer_x", {Text("hud_gui_layer"), Num(12)});
+    EXPECT_EQ(Number("layer_get_x", {Text("hud_gui_layer")}), 12);
+    Number("layer_set_visible", {Text("hud_gui_layer"), Bool(false)});
+    EXPECT_EQ(Number("layer_get_visible", {Text("hud_gui_layer")}), 0);
+    // With its UI layer, the offsets are the UI layer's.
+    kt::uilayer::UILayer* ui = UILayers_Add("hud_gui_gui_layer", LAYER_SPACE_GUI);
+    Number("layer_y", {Text("hud_gui_gui_layer"), Num(7)});
+    EXPECT_EQ(ui->get_yoffset(), 7.0f);
+    EXPECT_EQ(LayerNamed("hud_gui_gui_layer")->m_yoffset, 0.0f);
+    Number("layer_set_visible", {Text("hud_gui_gui_layer"), Bool(false)});
+    Number("layer_set_visible", {Text("hud_gui_gui_layer"), Bool(true)});
+    EXPECT_EQ(ui->m_layoutCount, 1);  // laid out again when shown
+}
+
+TEST_F(LayerBuiltins, LayersAtADepthLeaveDynamicOnesOut) {
+    CLayerManager::AddDynamicLayer(Run_Room, 777);
+    RValue only = Call("layer_get_id_at_depth", {Num(777)});
+    ASSERT_EQ(KIND_OF(&only), uint32_t(KIND_ARRAY));
+    ASSERT_EQ(only.pRefArray->m_length, 1);
+    EXPECT_EQ(TagOf(only.pRefArray->m_items[0]), kLayerTag);
+    EXPECT_EQ(IndexOf(only.pRefArray->m_items[0]), -1);
+    FREE_RValue(&only);
+    CLayerManager::AddLayer(Run_Room, 60, false, "third");
+    RValue three = Call("layer_get_id_at_depth", {Num(60)});
+    ASSERT_EQ(three.pRefArray->m_length, 2);
+    EXPECT_EQ(IndexOf(three.pRefArray->m_items[0]), 6);
+    EXPECT_STREQ(CLayerManager::GetLayerFromID(Run_Room, IndexOf(three.pRefArray->m_items[1]))->m_pName, "third");
+    FREE_RValue(&three);
+}
+
+TEST_F(LayerBuiltins, InstancesOnLayersAreFoundMovedAndActivatedByLayer) {
+    CInstance* child = CInstance::Find(100001);
+    CInstance* base = CInstance::Find(100002);
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(child->i_layerid, 3);
+    EXPECT_TRUE(Number("layer_has_instance", {Text("la_10"), Num(100001)}));
+    EXPECT_TRUE(Number("layer_has_instance", {Text("la_10"), Num(1)}));  // an instance of a child of ob_base
+    EXPECT_FALSE(Number("layer_has_instance", {Text("la_9"), Num(1)}));
+    builtincall::Console().clear();
+    EXPECT_FALSE(Number("layer_has_instance", {Text("la_10"), Num(100099)}));
+    EXPECT_NE(builtincall::Console().find("layer_has_instance() - could not find specified instance\n"),
+              std::string::npos);
+
+    Number("layer_add_instance", {Text("la_9"), Num(100001)});
+    EXPECT_EQ(child->i_layerid, 4);
+    EXPECT_EQ(child->i_depth, 0.0f);
+    EXPECT_EQ(LayerNamed("la_10")->m_elementCount, 1);
+
+    // Deactivating then activating the layer restores every instance on it.
+    Number("layer_add_instance", {Text("la_10"), Num(100001)});
+    base->SetDeactivated(true);  // already deactivated before
+    EXPECT_EQ(Number("instance_deactivate_layer", {Text("la_10")}), 0);
+    EXPECT_TRUE(child->m_InstFlags & INSTANCE_DEACTIVATED);
+    Number("instance_activate_layer", {Text("la_10")});
+    EXPECT_FALSE(child->m_InstFlags & INSTANCE_DEACTIVATED);
+    EXPECT_FALSE(base->m_InstFlags & INSTANCE_DEACTIVATED);
+}
+
+TEST_F(LayerBuiltins, ElementsAreCreatedChangedAndRemovedByTheirKind) {
+    const double bg = Number("layer_background_create", {Text("la_9"), Num(m_sprite)});
+    const double bg2 = Number("layer_background_create", {Text("la_9"), Num(-1)});
+    EXPECT_GT(bg2, bg);
+    const CBackKT2* fresh =
+        static_cast<CLayerBackgroundElement*>(CLayerManager::GetElementFromID(Run_Room, int(bg)))->m_pBackground;
+    EXPECT_TRUE(fresh->m_visible);
+    EXPECT_FALSE(fresh->m_htiled);
+    EXPECT_EQ(fresh->m_xscale, 1.0f);
+    EXPECT_EQ(fresh->m_blend, 0xFFFFFFFFu);
+    EXPECT_EQ(fresh->m_alpha, 1.0f);
+    // No element named after the layer: the background nearest the end.
+    EXPECT_EQ(Number("layer_background_get_id", {Text("la_9")}), bg);
+
+    struct Index {
+        double element;
+        double set, stored;
+    } const indices[] = {{bg, -1, 3}, {bg, 9, 1}, {bg2, -1, -1}};
+    for (const Index& c : indices) {
+        Number("layer_background_index", {Num(c.element), Num(c.set)});
+        EXPECT_EQ(Number("layer_background_get_index", {Num(c.element)}), c.stored) << c.set;
+    }
+
+    const double spr = Number("layer_sprite_create", {Text("la_9"), Num(10), Num(20), Num(m_sprite)});
+    EXPECT_EQ(Number("layer_sprite_get_x", {Num(spr)}), 10);
+    EXPECT_EQ(Number("layer_sprite_index", {Num(spr), Num(2.5)}), 0);
+    EXPECT_EQ(Number("layer_sprite_get_index", {Num(spr)}), 2.5);  // no sequence: stored as given
+    // A background built-in on a sprite element does nothing.
+    EXPECT_EQ(Number("layer_background_visible", {Num(spr), Bool(false)}), -1);
+    EXPECT_EQ(Number("layer_background_get_visible", {Num(spr)}), -1);
+    EXPECT_EQ(Number("layer_sprite_exists", {Text("la_9"), Num(spr)}), 1);
+    EXPECT_EQ(Number("layer_background_exists", {Text("la_9"), Num(spr)}), 0);
+
+    // The name of a background hides a later sprite of the same name.
+    CLayerManager::GetElementFromID(Run_Room, int(bg2))->m_pName = ZVStrDup("shared");
+    const double named = Number("layer_sprite_create", {Text("la_9"), Num(0), Num(0), Num(0)});
+    CLayerManager::GetElementFromID(Run_Room, int(named))->m_pName = ZVStrDup("shared");
+    // The newer sprite stands before the background: move it after.
+    CLayerElementBase* ne = CLayerManager::GetElementFromID(Run_Room, int(named));
+    CLayer* la9 = LayerNamed("la_9");
+    CLayerManager::RemoveElement(Run_Room, la9, ne);
+    auto* late = CLayerManager::GetNewSpriteElement();
+    late->m_pName = ZVStrDup("shared");
+    late->m_id = CLayerManager::m_CurrentElementID++;
+    CLayerManager::AddElementToLayer(Run_Room, la9, late, true);
+    EXPECT_EQ(Number("layer_sprite_get_id", {Text("la_9"), Text("SHARED")}), -1);
+
+    // Destroying through the background built-in removes a sprite element too,
+    // at the next removal pass; until then it counts as gone.
+    Number("layer_background_destroy", {Num(spr)});
+    EXPECT_EQ(Number("layer_sprite_get_x", {Num(spr)}), -1);
+    EXPECT_NE(CLayerManager::GetElementFromID(Run_Room, int(spr)), nullptr);
+    CLayerManager::ProcessLayerElementDeletedList();
+    EXPECT_EQ(CLayerManager::GetElementFromID(Run_Room, int(spr)), nullptr);
+}
+
+TEST_F(LayerBuiltins, AnotherTargetRoomIsChangedInItsDataRoom) {
+    Call("layer_set_target_room", {Num(1)});
+    EXPECT_EQ(Number("layer_get_target_room", {}), 1);
+    CRoom* other = Room_Data(1);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(LayerRefId(Call("layer_get_id", {Text("LA_ART")})), 8);
+    const double e = Number("layer_sprite_create", {Text("la_art"), Num(1), Num(2), Num(0)});
+    CLayerElementBase* made = CLayerManager::GetElementFromID(other, int(e));
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->m_bRuntimeDataInitialised);  // built when the room starts
+    EXPECT_EQ(CLayerManager::GetElementFromID(Run_Room, int(e)), nullptr);
+    // Destroyed at once there: the running room's pass never sees it.
+    Number("layer_sprite_destroy", {Num(e)});
+    EXPECT_EQ(CLayerManager::GetElementFromID(other, int(e)), nullptr);
+    EXPECT_EQ(CLayerManager::PendingElementRemovals(), 0);
+    Call("layer_reset_target_room", {});
+    EXPECT_EQ(Number("layer_get_target_room", {}), -1);
+    EXPECT_EQ(LayerRefId(Call("layer_get_id", {Text("la_art")})), -1);
+}
+
+TEST_F(LayerBuiltins, EachStepScrollsLayersAndAnimatesBackgrounds) {
+    CLayer* l = LayerNamed("Background");
+    Number("layer_hspeed", {Text("Background"), Num(2)});
+    Number("layer_vspeed", {Text("Background"), Num(-1)});
+    CBackKT2* b = static_cast<CLayerBackgroundElement*>(l->m_pFirstElement)->m_pBackground;
+    b->m_index = m_sprite;
+    b->m_speedType = 1;
+    b->m_imageSpeed = 1.5f;
+    b->m_imageIndex = 2;
+    Run_Room->UpdateLayers();
+    EXPECT_EQ(l->m_xoffset, 2.0f);
+    EXPECT_EQ(l->m_yoffset, -1.0f);
+    EXPECT_EQ(b->m_imageIndex, 3.5f);
+    Run_Room->UpdateLayers();
+    EXPECT_EQ(l->m_xoffset, 4.0f);
+    EXPECT_EQ(l->m_yoffset, -2.0f);
+    EXPECT_EQ(b->m_imageIndex, 1.0f);  // 5 wraps into four frames
+    EXPECT_EQ(Number("layer_get_hspeed", {Text("Background")}), 2);
+
+    // A sprite element without a sequence advances by the sprite's speed.
+    const double spr = Number("layer_sprite_create", {Text("la_9"), Num(0), Num(0), Num(m_sprite)});
+    auto* s = static_cast<CLayerSpriteElement*>(CLayerManager::GetElementFromID(Run_Room, int(spr)));
+    s->m_speedType = 1;
+    s->m_imageIndex = 3;
+    g_GameTimer.SetFrameRate(60);
+    ASSERT_EQ(g_GameTimer.GetFPS(), 60.0);
+    b->m_speedType = 0;  // frames per second: a sixtieth of the speed each step
+    b->m_imageSpeed = 30;
+    Run_Room->UpdateLayers();
+    g_GameTimer.SetFrameRate(0);
+    EXPECT_EQ(s->m_imageIndex, 0.5f);  // 4.5 wraps into four frames
+    EXPECT_EQ(b->m_imageIndex, 1.5f);
+}
+
+TEST_F(LayerBuiltins, ASpriteWithASpriteFramesTrackMovesItsHeadByKeyFrames) {
+    // A sequence of four key frames, two frames long each.
+    auto* s = new CSprite();
+    s->m_numFrames = 4;
+    s->m_playbackSpeed = 1;
+    s->m_playbackSpeedType = 1;
+    s->m_pSequence = new CSequence();
+    s->m_pSequence->m_length = 8;
+    const int sprite = Sprite_Add(s, "spr_sequenced");
+    LayerRuntimeHooks hooks;
+    hooks.spriteFrameKeyCount = [](const CSprite*) { return 4; };
+    hooks.spriteFrameKey = [](const CSprite*, int k, float* frame, float* length) {
+        *frame = float(k) * 2;
+        *length = 2;
+        return true;
+    };
+    hooks.spriteFrameAtHead = [](const CSprite*, float head) { return int(head / 2); };
+    SetLayerRuntimeHooks(hooks);
+    const double e = Number("layer_sprite_create", {Text("la_9"), Num(0), Num(0), Num(sprite)});
+    auto* el = static_cast<CLayerSpriteElement*>(CLayerManager::GetElementFromID(Run_Room, int(e)));
+    Number("layer_sprite_index", {Num(e), Num(5.5)});
+    EXPECT_EQ(el->m_imageIndex, 1.5f);   // wrapped into the four key frames
+    EXPECT_EQ(el->m_sequencePos, 3.0f);  // key 1 at frame 2, half its length on
+    g_GameTimer.SetFrameRate(60);
+    Run_Room->UpdateLayers();
+    Run_Room->UpdateLayers();
+    g_GameTimer.SetFrameRate(0);
+    EXPECT_EQ(el->m_sequencePos, 5.0f);
+    EXPECT_EQ(el->m_imageIndex, 2.0f);  // the key frame at the head
+    SetLayerRuntimeHooks(LayerRuntimeHooks{});
+}
+
+}  // namespace
