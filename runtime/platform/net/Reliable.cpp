@@ -214,8 +214,7 @@ int RelySendAckPacket(int socketId, const char* address, int port, int idBuffer)
 SRelyAck* RelyAckFindClient(const char* address, int port, int socketId) {
     SOCKET_AutoMutex lock;
     for (SRelyAck* r = g_ack_head; r; r = r->next)
-        if (r->port == port && r->socket == socketId && std::strcmp(r->address, address ? address : "") == 0)
-            return r;
+        if (r->port == port && r->socket == socketId && std::strcmp(r->address, address ? address : "") == 0) return r;
     return nullptr;
 }
 

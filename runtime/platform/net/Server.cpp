@@ -31,7 +31,8 @@ struct Line {
 // True when the header line's name is exactly `name`; its value then starts
 // two characters behind the colon (a colon and one space).
 bool HeaderIs(const Line& line, const char* name, std::string* value) {
-    const char* colon = static_cast<const char*>(std::memchr(line.begin, ':', static_cast<size_t>(line.end - line.begin)));
+    const char* colon =
+        static_cast<const char*>(std::memchr(line.begin, ':', static_cast<size_t>(line.end - line.begin)));
     if (!colon) return false;
     const size_t nameLength = std::strlen(name);
     if (static_cast<size_t>(colon - line.begin) != nameLength || std::memcmp(line.begin, name, nameLength) != 0)
