@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "runtime/core/support/Checksum.h"
 #include "runtime/core/support/Console.h"
@@ -45,28 +46,18 @@ int SendBytes(int socketId, const char* address, int port, const uint8_t* data, 
     return socket->SendUDPPacket(address, port, data, length, false);
 }
 
-// A new buffer holding a whole datagram of the type, with its id, body and
-// checksum; -1 when none could be made.
-int BuildDatagram(uint32_t type, uint32_t id, const uint8_t* body, int bodyLength) {
-    if (bodyLength < 0 || bodyLength > 0x7FFFFFFF - kRelyHeaderSize) return -1;
-    const int total = bodyLength + kRelyHeaderSize;
-    const int index = CreateBuffer(total, eBuffer_Format_Fast, 1);
-    IBuffer* buffer = GetIBuffer(index);
-    if (!buffer) return -1;
-    uint8_t* out = buffer->Data();
-    PutLE32(out, 0);
+// A new malloc'd datagram of the type, with its id, body and checksum; null
+// when none could be made.
+uint8_t* BuildDatagram(uint32_t type, uint32_t id, const uint8_t* body, int bodyLength, int* total) {
+    if (bodyLength < 0 || bodyLength > 0x7FFFFFFF - kRelyHeaderSize) return nullptr;
+    *total = bodyLength + kRelyHeaderSize;
+    auto* out = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(*total)));
+    if (!out) return nullptr;
     PutLE32(out + 4, type);
     PutLE32(out + 8, id);
     if (bodyLength > 0) std::memcpy(out + kRelyHeaderSize, body, static_cast<size_t>(bodyLength));
-    PutLE32(out, CalcCRC(out + 4, total - 4));
-    buffer->m_UsedSize = total;
-    return index;
-}
-
-int SendBuffer(int socketId, const char* address, int port, int bufferIndex) {
-    IBuffer* buffer = GetIBuffer(bufferIndex);
-    if (!buffer) return -1;
-    return SendBytes(socketId, address, port, buffer->Data(), buffer->UsedSize());
+    PutLE32(out, CalcCRC(out + 4, *total - 4));
+    return out;
 }
 
 void AppendAck(SRelyAck* record) {
@@ -94,10 +85,11 @@ void RelyAddPacket(SRelyEntry* entry) {
     g_reliableTail = entry;
 }
 
-SRelyEntry* RelyAddPacket(int socketId, const char* address, int port, int buffer, int id) {
+SRelyEntry* RelyAddPacket(int socketId, const char* address, int port, uint8_t* datagram, int length, int id) {
     auto* entry = new SRelyEntry;
     entry->id = id;
-    entry->buffer = buffer;
+    entry->datagram = datagram;
+    entry->length = length;
     entry->address = CopyText(address);
     entry->port = port;
     entry->socket = socketId;
@@ -129,7 +121,7 @@ void RelyRemovePacket(SRelyEntry* entry) {
 void RelyDeletePacket(SRelyEntry* entry) {
     if (!entry) return;
     RelyRemovePacket(entry);
-    if (GetIBuffer(entry->buffer)) FreeIBuffer(entry->buffer);
+    std::free(entry->datagram);
     std::free(entry->address);
     delete entry;
 }
@@ -169,11 +161,12 @@ int RelySendReliable(int socketId, const char* address, int port, IBuffer* buffe
     // Only the buffer's own bytes go out.
     if (!buffer || size < 0 || size > buffer->Size()) return -1;
     const uint32_t id = g_nextPacketId++;
-    const int datagram = BuildDatagram(eRelyType_Reliable, id, buffer->Data(), size);
-    if (datagram < 0) return -1;
-    const int sent = SendBuffer(socketId, address, port, datagram);
+    int length = 0;
+    uint8_t* datagram = BuildDatagram(eRelyType_Reliable, id, buffer->Data(), size, &length);
+    if (!datagram) return -1;
+    const int sent = SendBytes(socketId, address, port, datagram, length);
     // Listed whatever the send gave: a failed first send is retried like a lost one.
-    RelyAddPacket(socketId, address, port, datagram, static_cast<int>(id));
+    RelyAddPacket(socketId, address, port, datagram, length, static_cast<int>(id));
     if (sent < 0) return sent - kRelyHeaderSize;
     if (sent <= kRelyHeaderSize) return -4;
     return sent - kRelyHeaderSize;
@@ -183,18 +176,11 @@ int RelySendUnreliable(int socketId, const char* address, int port, IBuffer* buf
     SOCKET_AutoMutex lock;
     if (!buffer) return -1;
     const int used = buffer->UsedSize();
-    const int total = used + kRelyUnreliableHeaderSize;
-    const int index = CreateBuffer(total, eBuffer_Format_Fast, 1);
-    IBuffer* out = GetIBuffer(index);
-    if (!out) return -1;
-    uint8_t* p = out->Data();
-    PutLE32(p + 4, eRelyType_Unreliable);
-    if (used > 0) std::memcpy(p + kRelyUnreliableHeaderSize, buffer->Data(), static_cast<size_t>(used));
-    PutLE32(p, CalcCRC(p + 4, total - 4));
-    out->m_UsedSize = total;
-    const int r = SendBuffer(socketId, address, port, index);
-    FreeIBuffer(index);
-    return r;
+    std::vector<uint8_t> out(static_cast<size_t>(used) + kRelyUnreliableHeaderSize);
+    PutLE32(out.data() + 4, eRelyType_Unreliable);
+    if (used > 0) std::memcpy(out.data() + kRelyUnreliableHeaderSize, buffer->Data(), static_cast<size_t>(used));
+    PutLE32(out.data(), CalcCRC(out.data() + 4, static_cast<int>(out.size()) - 4));
+    return SendBytes(socketId, address, port, out.data(), static_cast<int>(out.size()));
 }
 
 int RelySendAckPacket(int socketId, const char* address, int port, int idBuffer) {
@@ -202,10 +188,11 @@ int RelySendAckPacket(int socketId, const char* address, int port, int idBuffer)
     IBuffer* ids = GetIBuffer(idBuffer);
     if (!ids) return -1;
     const uint32_t id = g_nextPacketId++;
-    const int datagram = BuildDatagram(eRelyType_Ack, id, ids->Data(), ids->UsedSize());
-    if (datagram < 0) return -1;
-    const int r = SendBuffer(socketId, address, port, datagram);
-    RelyAddPacket(socketId, address, port, datagram, static_cast<int>(id));
+    int length = 0;
+    uint8_t* datagram = BuildDatagram(eRelyType_Ack, id, ids->Data(), ids->UsedSize(), &length);
+    if (!datagram) return -1;
+    const int r = SendBytes(socketId, address, port, datagram, length);
+    RelyAddPacket(socketId, address, port, datagram, length, static_cast<int>(id));
     return r;
 }
 
@@ -318,8 +305,8 @@ void RelyTick() {
     while (SRelyEntry* entry = g_reliableHead) {
         if (!(SecondsSince(entry->sent) > g_rely_resend_time)) break;
         RelyRemovePacket(entry);
-        if (!GetIBuffer(entry->buffer) || SendBuffer(entry->socket, entry->address, entry->port, entry->buffer) < 0) {
-            // Gone buffer or socket: the entry is dropped for good.
+        if (SendBytes(entry->socket, entry->address, entry->port, entry->datagram, entry->length) < 0) {
+            // A socket that is gone: the entry is dropped for good.
             RelyDeletePacket(entry);
             continue;
         }

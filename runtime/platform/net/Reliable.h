@@ -28,7 +28,10 @@ enum : uint32_t {
 // A sent packet waiting for its acknowledgement, in send order.
 struct SRelyEntry {
     int32_t id = 0;
-    int32_t buffer = -1;  // the whole datagram; owned
+    // The whole datagram, header included; owned. Kept out of the script
+    // buffer table, where a script could free or reuse it.
+    uint8_t* datagram = nullptr;
+    int32_t length = 0;
     char* address = nullptr;
     int32_t port = 0;
     int32_t socket = -1;
@@ -89,7 +92,8 @@ bool RelyConfig(const char* key, const char* value);
 
 // Pending packets.
 void RelyAddPacket(SRelyEntry* entry);
-SRelyEntry* RelyAddPacket(int socketId, const char* address, int port, int buffer, int id);
+// Takes over a malloc'd datagram.
+SRelyEntry* RelyAddPacket(int socketId, const char* address, int port, uint8_t* datagram, int length, int id);
 SRelyEntry* RelyFindPacket(int id);
 void RelyRemovePacket(SRelyEntry* entry);
 void RelyDeletePacket(SRelyEntry* entry);

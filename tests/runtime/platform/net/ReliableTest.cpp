@@ -133,7 +133,7 @@ protected:
     void TearDown() override {
         RelyReset();
         for (int i = 0; i < kSocketSlotCount; ++i) FreeSocket(i);
-        FreeIBuffer(m_buffer);
+        if (m_buffer >= 0) FreeIBuffer(m_buffer);
         DrainNetworkEvents();
         Timing_SetClock(m_saved);
     }
@@ -203,6 +203,19 @@ TEST_F(ReliableFixture, ALostFirstCopyArrivesOnceAfterTheResendTime) {
     EXPECT_EQ(m_events.size(), 1u);
 }
 
+TEST_F(ReliableFixture, PendingCopiesAreOutOfTheScriptsReach) {
+    Relay relay(Port(m_sender), Port(m_receiver));
+    relay.lose = [](int n) { return n == 1; };
+    RelySendReliable(m_sender, "127.0.0.1", relay.Port(), GetIBuffer(m_buffer), 8);
+    // Scripts free buffers by index; the kept copy is not one of them.
+    FreeAllBuffers();
+    m_buffer = -1;
+    Advance(3.1);
+    Frames(&relay);
+    ASSERT_EQ(m_events.size(), 1u);
+    EXPECT_EQ(Text(m_events[0].data.data(), int(m_events[0].data.size())), "ABCDEFGH");
+}
+
 TEST_F(ReliableFixture, PendingPacketsAreResentOnePerFrameOldestFirst) {
     Relay relay(Port(m_sender), Port(m_receiver));
     relay.lose = [](int) { return true; };
@@ -237,7 +250,10 @@ TEST_F(ReliableFixture, TheReceiverChecksWhatArrives) {
          1,
          "Already received packet 77 from " + from + "\n"},
         {"flipped byte", {flipped}, 0, "RELY: crc on incoming packet from " + from + " does not match, discarding!\n"},
-        {"unknown type", {Datagram(7, 1, {5})}, 0, "RELY: malformed packet from " + from + " (unknown type).  discarding!\n"},
+        {"unknown type",
+         {Datagram(7, 1, {5})},
+         0,
+         "RELY: malformed packet from " + from + " (unknown type).  discarding!\n"},
         {"shorter than its header", {Bytes{1, 2, 3, 4, 5}}, 0, "RELY: malformed packet from " + from},
     };
     for (const Case& c : cases) {
@@ -320,8 +336,9 @@ TEST(ReliableConfig, TimesAreBounded) {
         bool taken;
     };
     const Case cases[] = {
-        {"RESEND_TIME", "31", false}, {"resend_time", "2.5", true},   {"Ack_Send_Time", "10", true},
-        {"ack_send_time", "10.5", false}, {"resend_time", "2s", false}, {"resend_time", "", false},
+        {"RESEND_TIME", "31", false},  {"resend_time", "2.5", true},
+        {"Ack_Send_Time", "10", true}, {"ack_send_time", "10.5", false},
+        {"resend_time", "2s", false},  {"resend_time", "", false},
         {"other", "1", false},
     };
     for (const Case& c : cases) EXPECT_EQ(RelyConfig(c.key, c.value), c.taken) << c.key << "=" << c.value;
