@@ -37,14 +37,14 @@ RValue S(const char* text) {
     return v;
 }
 
-// The networking events queued so far, each as key -> number (texts as -1,
+// The networking events queued so far, oldest first, each as key -> number (texts as -1,
 // the buffer reference as its index),
 // with the event number under "event".
 std::vector<std::map<std::string, double>> TakeNetworkEvents() {
     std::vector<HTTP_REQ_CONTEXT*> records;
     {
         HTTP_AutoMutex lock;
-        for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r; r = r->m_pNext) records.insert(records.begin(), r);
+        for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r; r = r->m_pNext) records.push_back(r);
         g_pHttpHead = nullptr;
     }
     std::vector<std::map<std::string, double>> out;
@@ -287,6 +287,14 @@ TEST_F(NetworkBuiltins, FramedClientAndServerInOneProgram) {
     EXPECT_EQ(events[0]["first_byte"], 'A');
     EXPECT_EQ(KeysOf(events[0]), (std::vector<std::string>{"buffer", "id", "ip", "port", "server", "size", "type"}));
 
+    // And back: the server answers on the accepted connection's id.
+    EXPECT_EQ(Number(F_NETWORK_Send_Packet, {N(accepted), N(m_buffer), N(3)}), 3 + 12);
+    events = StepForEvents(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["id"], client);
+    EXPECT_EQ(events[0]["size"], 3);
+    EXPECT_EQ(events[0].count("server"), 0u);
+
     RValue nothing = Call(F_NETWORK_Destroy_Socket, {N(client)});
     FREE_RValue(&nothing);
     events = StepForEvents(1);
@@ -329,6 +337,54 @@ TEST_F(NetworkBuiltins, ReliableSendsThroughTheBuiltIns) {
     EXPECT_EQ(events[0]["id"], receiver);
     EXPECT_EQ(events[0]["size"], 8);
     EXPECT_EQ(events[0]["first_byte"], 'A');
+}
+
+TEST_F(NetworkBuiltins, WebSocketClientAndServerInOneProgram) {
+    struct Case {
+        bool rawServer;
+        BuiltinFn connect;
+    };
+    for (const Case& c : {Case{false, F_NETWORK_Connect}, Case{true, F_NETWORK_Connect_ex}}) {
+        const int server = int(Number(c.rawServer ? F_NETWORK_Create_Server_Raw : F_NETWORK_Create_Server,
+                                      {N(eSocketType_ws), N(0), N(4)}));
+        const int client = int(Number(F_NETWORK_Create_Socket, {N(eSocketType_ws)}));
+        const std::string url = "ws://127.0.0.1:" + std::to_string(ServerPort(server)) + "/";
+        ASSERT_EQ(Number(c.connect, {N(client), S(url.c_str()), N(0)}), 0) << c.rawServer;
+        auto events = StepForEvents(1);
+        ASSERT_EQ(events.size(), 1u) << c.rawServer;
+        EXPECT_EQ(events[0]["type"], 1);
+        const int accepted = int(events[0]["socket"]);
+        if (c.rawServer) {
+            EXPECT_EQ(Number(F_NETWORK_Send_Raw, {N(client), N(m_buffer), N(4), N(2)}), 4);
+            EXPECT_EQ(Number(F_NETWORK_Send_Raw, {N(client), N(m_buffer), N(6), N(1)}), 6);
+        } else {
+            EXPECT_EQ(Number(F_NETWORK_Send_Packet, {N(client), N(m_buffer), N(5)}), 5);
+        }
+        events = StepForEvents(c.rawServer ? 2 : 1);
+        ASSERT_EQ(events.size(), c.rawServer ? 2u : 1u);
+        EXPECT_EQ(events[0]["id"], accepted);
+        EXPECT_EQ(events[0]["server"], server);
+        if (c.rawServer) {
+            EXPECT_EQ(events[0]["size"], 4);
+            EXPECT_EQ(events[0]["message_type"], 2);
+            EXPECT_EQ(events[1]["size"], 6);
+            EXPECT_EQ(events[1]["message_type"], 1);
+        } else {
+            EXPECT_EQ(events[0]["size"], 5);
+            EXPECT_EQ(events[0]["message_type"], 1);
+        }
+        // The server's answer reaches the client as a message.
+        if (c.rawServer)
+            EXPECT_EQ(Number(F_NETWORK_Send_Raw, {N(accepted), N(m_buffer), N(2)}), 2);
+        else
+            EXPECT_EQ(Number(F_NETWORK_Send_Packet, {N(accepted), N(m_buffer), N(2)}), 2);
+        events = StepForEvents(1);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0]["id"], client);
+        EXPECT_EQ(events[0]["size"], 2);
+        QuitNetworkingFunctions();
+        TakeNetworkEvents();
+    }
 }
 
 }  // namespace
