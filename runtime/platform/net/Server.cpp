@@ -1,6 +1,8 @@
 #include "runtime/platform/net/Server.h"
 
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -262,7 +264,15 @@ void zvServer::ProcessUDP() {
     if (!m_pFDSets->FDIsSet_by_zvSocket(m_pSocket, 0)) return;
     for (;;) {
         const int waiting = m_pSocket->Peek();
-        if (waiting <= 0) break;
+        if (waiting <= 0) {
+            // An empty datagram reads as nothing waiting, yet keeps the ones
+            // behind it queued: take it off.
+            char probe;
+            pollfd p{m_pSocket->m_descriptor, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+            if (::recv(m_pSocket->m_descriptor, &probe, 0, MSG_DONTWAIT) < 0) break;
+            continue;
+        }
         if (waiting > m_receiveSize) {
             const int grown = std::max(m_receiveSize + 32768, waiting);
             auto* block = static_cast<uint8_t*>(std::realloc(m_pReceiveBuffer, static_cast<size_t>(grown)));

@@ -327,7 +327,8 @@ TEST_F(ServerFixture, DatagramServerCutsOnlyWholeFramedDatagrams) {
     Bytes whole = Framed("payload");
     Bytes lying = Framed("short");
     PutLE32(lying.data() + 8, 99);  // claims more than it holds
-    for (const Bytes& d : {whole, lying})
+    // An empty datagram first: it must not hold up the others.
+    for (const Bytes& d : {Bytes{}, whole, lying})
         ASSERT_EQ(::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)), ssize_t(d.size()));
     ASSERT_TRUE(PumpUntil([&] { return HasEvents(2); }));
     sockaddr_in self{};
