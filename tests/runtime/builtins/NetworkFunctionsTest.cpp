@@ -138,10 +138,8 @@ TEST_F(NetworkBuiltins, ScriptErrors) {
 }
 
 TEST_F(NetworkBuiltins, ServerSlotsRefuseSocketOnlySettings) {
-    // A slot as the server unit leaves it: a server and no socket.
-    const int id = AllocSocket();
-    static char stand_in;
-    g_SocketPool[id].server = reinterpret_cast<zvServer*>(&stand_in);
+    const int id = int(Number(F_NETWORK_Create_Server, {N(0), N(0), N(4)}));
+    ASSERT_GE(id, 0);
     EXPECT_EQ(ErrorOf(F_NETWORK_Set_Config, {N(2), N(id)}),
               "unable to enable reliable UDP on a server it must be a socket");
     EXPECT_EQ(ErrorOf(F_NETWORK_Set_Config, {N(3), N(id)}),
@@ -149,7 +147,6 @@ TEST_F(NetworkBuiltins, ServerSlotsRefuseSocketOnlySettings) {
     EXPECT_EQ(Number(F_NETWORK_Send_Packet, {N(id), N(m_buffer), N(8)}), -1);
     EXPECT_NE(Console().find("network_send_packet() - can only be used on TCP sockets (not servers)\n"),
               std::string::npos);
-    g_SocketPool[id] = SocketSlot{};
 }
 
 TEST_F(NetworkBuiltins, WrongKindsAndIdsGiveMinusOne) {
@@ -245,8 +242,6 @@ TEST_F(NetworkBuiltins, ServerArgumentsAndSlots) {
     EXPECT_EQ(Number(F_NETWORK_Create_Server, {N(0), N(ServerPort(server)), N(4)}), -1);
     EXPECT_EQ(UsedSlots(), 1);
 
-    EXPECT_EQ(ErrorOf(F_NETWORK_Set_Config, {N(2), N(server)}),
-              "unable to enable reliable UDP on a server it must be a socket");
     EXPECT_EQ(ErrorOf(F_NETWORK_Set_Config, {N(5), N(server), S("chat")}),
               "unable to set WS Protocol on a server it must be a socket");
     // Settings that apply to a server reach its listening socket.
