@@ -67,6 +67,7 @@ std::vector<std::map<std::string, double>> TakeNetworkEvents() {
             seen["first_byte"] = b && b->UsedSize() > 0 ? b->Data()[0] : -1;
         }
         DestroyDsMap(index, false);
+        if (r->m_pCleanup) r->m_pCleanup(r);
         delete r;
         out.push_back(seen);
     }
