@@ -11,6 +11,8 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/platform/net/NetworkManager.h"
+#include "runtime/platform/net/Reliable.h"
+#include "runtime/platform/net/Server.h"
 #include "runtime/platform/net/Socket.h"
 #include "runtime/run/loop/MainLoop.h"
 
@@ -32,6 +34,13 @@ bool IsWebSocketKind(int kind) { return kind == eSocketType_ws || kind == eSocke
 SocketSlot* UsedSlot(int id) {
     if (id < 0 || id >= kSocketSlotCount || !g_SocketPool[id].inUse) return nullptr;
     return &g_SocketPool[id];
+}
+
+// A slot's own socket, or a server's listening socket.
+zvSocket* SlotSocket(const SocketSlot* slot) {
+    if (!slot) return nullptr;
+    if (slot->socket) return slot->socket;
+    return slot->server ? slot->server->m_pSocket : nullptr;
 }
 
 // The buffer argument i names (a buffer id or a typed buffer reference).
@@ -97,17 +106,43 @@ int SendUdp(RValue* args, bool framed, const char* name) {
     SocketSlot* slot = UsedSlot(id);
     if (!slot || !buffer || !host) return -1;
     if (!SizeFits(buffer, size)) return -1;
-    zvSocket* socket = slot->socket;
-    if (!socket) return -1;  // a server's listening socket is the server's own
-    if (framed && socket->m_reliable && socket->IsStreamKind()) {
-        dbg_csol.Output("%s() - can only send UDP on UDP sockets\n", "network_send_udp");
-        return -1;
+    if (framed && slot->socket && slot->socket->m_reliable) {
+        if (slot->socket->IsStreamKind()) {
+            dbg_csol.Output("%s() - can only send UDP on UDP sockets\n", "network_send_udp");
+            return -1;
+        }
+        return RelySendReliable(id, host, port, buffer, size);
     }
+    zvSocket* socket = SlotSocket(slot);
+    if (!socket) return -1;
     if (socket->IsStreamKind()) {
         dbg_csol.Output("%s() - can only send UDP on UDP sockets\n", name);
         return -1;
     }
     return socket->SendUDPPacket(host, port, buffer->Data(), size, framed);
+}
+
+int CreateServer(RValue* args, bool raw) {
+    const int maxClients = ZVGetInt32(args, 2);
+    if (maxClients > kServerMaxClients)
+        ZVError("Maximum number of clients for server must be less than %d on this platform", kServerMaxClients);
+    if (maxClients < 1) ZVError("Maximum number of clients for server cannot be less than 1");
+    StartupOnce();
+    const int kind = ZVGetInt32(args, 0);
+    if (kind == eSocketType_bluetooth) ZVError("Error: Bluetooth not yet implemented");
+    if (kind == eSocketType_wss) ZVError("Error: WSS not yet implemented");
+    const int id = AllocSocket();
+    if (id < 0) ZVError("Cannot allocate anymore sockets");
+    auto* server = new zvServer(raw);
+    SOCKET_AutoMutex lock;
+    g_SocketPool[id].server = server;
+    if (server->Init(static_cast<eSocketType>(kind), ZVGetInt32(args, 1), maxClients) != 0) {
+        delete server;
+        g_SocketPool[id] = SocketSlot{};
+        return -1;
+    }
+    server->SetSocketID(id);
+    return id;
 }
 
 }  // namespace
@@ -120,6 +155,16 @@ void F_NETWORK_Create_Socket(RValue& result, CInstance*, CInstance*, int, RValue
 void F_NETWORK_Create_Socket_Ext(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     builtin::SetNumber(&result, -1);
     builtin::SetNumber(&result, CreateSocket(ZVGetInt32(args, 0), true, ZVGetInt32(args, 1)));
+}
+
+void F_NETWORK_Create_Server(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    builtin::SetNumber(&result, -1);
+    builtin::SetNumber(&result, CreateServer(args, false));
+}
+
+void F_NETWORK_Create_Server_Raw(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    builtin::SetNumber(&result, -1);
+    builtin::SetNumber(&result, CreateServer(args, true));
 }
 
 void F_NETWORK_Connect(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -248,7 +293,7 @@ void F_NETWORK_Send_Broadcast(RValue& result, CInstance*, CInstance*, int, RValu
         dbg_csol.Output("network_send_broadcast - invalid socket ID specified (%d)\n", id);
         return;
     }
-    zvSocket* socket = slot->socket;
+    zvSocket* socket = SlotSocket(slot);
     if (!socket) return;
     if (socket->IsStreamKind()) {
         dbg_csol.Output("network_send_broadcast - can only send broadcast on UDP sockets\n");
@@ -284,8 +329,9 @@ void F_NETWORK_Set_Timeout(RValue& result, CInstance*, CInstance*, int, RValue* 
     builtin::SetNumber(&result, 0);
     SOCKET_AutoMutex lock;
     SocketSlot* slot = UsedSlot(ZVGetInt32(args, 0));
-    if (!slot || !slot->socket) return;
-    builtin::SetNumber(&result, slot->socket->SetTimeout(ZVGetInt32(args, 1), ZVGetInt32(args, 2)));
+    zvSocket* socket = SlotSocket(slot);
+    if (!socket) return;
+    builtin::SetNumber(&result, socket->SetTimeout(ZVGetInt32(args, 1), ZVGetInt32(args, 2)));
 }
 
 void F_NETWORK_Set_Config(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -306,7 +352,7 @@ void F_NETWORK_Set_Config(RValue& result, CInstance*, CInstance*, int argc, RVal
     }
     SocketSlot* slot = UsedSlot(ZVGetInt32(args, 1));
     if (!slot) return;
-    zvSocket* socket = slot->socket;
+    zvSocket* socket = SlotSocket(slot);
     const bool server = slot->server != nullptr;
     switch (option) {
         case 2:
@@ -336,12 +382,18 @@ void F_NETWORK_Set_Config(RValue& result, CInstance*, CInstance*, int argc, RVal
     }
 }
 
-void NetworkFunctions_Link() { SetUpdatePhase(kPhaseNetworking, ProcessNetworking); }
+void NetworkFunctions_Link() {
+    Server_InstallHooks();
+    SetUpdatePhase(kPhaseNetworking, ProcessNetworking);
+}
 
 void InitNetworkingFunctions() {
+    Server_InstallHooks();
     InitNetworking();
     Function_Add("network_create_socket", F_NETWORK_Create_Socket, 1, false);
     Function_Add("network_create_socket_ext", F_NETWORK_Create_Socket_Ext, 2, false);
+    Function_Add("network_create_server", F_NETWORK_Create_Server, 3, false);
+    Function_Add("network_create_server_raw", F_NETWORK_Create_Server_Raw, 3, false);
     Function_Add("network_connect", F_NETWORK_Connect, 3, false);
     Function_Add("network_connect_raw", F_NETWORK_Connect_ex, 3, false);
     Function_Add("network_connect_async", F_NETWORK_Connect_ASync, 3, false);
@@ -358,5 +410,9 @@ void InitNetworkingFunctions() {
 }
 
 void QuitNetworkingFunctions() {
+    // Servers first, each releasing its connections; then what is left.
+    for (int i = 0; i < kSocketSlotCount; ++i)
+        if (g_SocketPool[i].inUse && g_SocketPool[i].server) FreeSocket(i);
     for (int i = 0; i < kSocketSlotCount; ++i) FreeSocket(i);
+    RelyReset();
 }

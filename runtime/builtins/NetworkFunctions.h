@@ -1,5 +1,5 @@
-// The network built-ins: client sockets of every kind, connects, sends,
-// resolving and the sockets' settings. Everything that comes back is raised
+// The network built-ins: client sockets of every kind, servers, connects,
+// sends, resolving and the sockets' settings. Everything that comes back is raised
 // as the networking event by the manager's per-frame step.
 #pragma once
 
@@ -7,6 +7,8 @@
 
 void F_NETWORK_Create_Socket(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_NETWORK_Create_Socket_Ext(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_NETWORK_Create_Server(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_NETWORK_Create_Server_Raw(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_NETWORK_Connect(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_NETWORK_Connect_ex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_NETWORK_Connect_ASync(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

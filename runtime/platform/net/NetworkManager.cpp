@@ -4,6 +4,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/data/DsMap.h"
 #include "runtime/platform/HttpRequest.h"
+#include "runtime/platform/net/Reliable.h"
 #include "runtime/platform/net/Socket.h"
 
 SocketSlot g_SocketPool[kSocketSlotCount];
@@ -14,10 +15,7 @@ namespace {
 
 Mutex s_socketMutex("SocketMutex");
 const bool* s_debugOutput = nullptr;
-ServerPacketFn s_serverPacket = nullptr;
-PollServersFn s_pollServers = nullptr;
-ServerIdFn s_serverId = nullptr;
-FreeServerFn s_freeServer = nullptr;
+NetworkServerHooks s_server;
 
 constexpr uint32_t kBufferRefTag = 0x08000001;
 
@@ -27,11 +25,21 @@ SocketSlot* SlotOf(int id) {
     return &g_SocketPool[id];
 }
 
+// The socket a slot's events read their address from: its own, or a
+// server's listening socket.
+zvSocket* AddressSocket(const SocketSlot* slot) {
+    if (!slot) return nullptr;
+    if (slot->socket) return slot->socket;
+    if (slot->server && s_server.listeningSocket) return s_server.listeningSocket(slot->server);
+    return nullptr;
+}
+
 // The address and port an event reports for a slot.
 void AddAddress(CDS_Map* map, const SocketSlot* slot) {
-    if (!slot || !slot->socket) return;
-    map->AddString("ip", slot->socket->m_addressText);
-    map->AddNumber("port", slot->socket->m_port);
+    zvSocket* socket = AddressSocket(slot);
+    if (!socket) return;
+    map->AddString("ip", socket->m_addressText);
+    map->AddNumber("port", socket->m_port);
 }
 
 }  // namespace
@@ -62,9 +70,11 @@ void FreeSocket(int id) {
     SocketSlot& slot = g_SocketPool[id];
     if (!slot.inUse) return;
     if (slot.server) {
-        if (s_freeServer) s_freeServer(id);
+        if (s_server.freeServer) s_server.freeServer(id);
         return;
     }
+    if (slot.owningServer && slot.socket && s_server.dropConnection)
+        s_server.dropConnection(slot.owningServer, slot.socket);
     if (slot.socket) {
         slot.socket->Close();
         delete slot.socket;
@@ -91,8 +101,10 @@ void ProcessNetworking() {
         SocketSlot& slot = g_SocketPool[i];
         if (!slot.inUse) continue;
         if (slot.server) {
-            // Servers are stepped by the server unit, which also keeps its
-            // listening socket's groups.
+            zvSocket* listening = s_server.listeningSocket ? s_server.listeningSocket(slot.server) : nullptr;
+            if (scopesChanged && listening && listening->m_multicast)
+                listening->UpdateMulticastGroups(zvSocket::GetMulticastScopes());
+            if (s_server.process) s_server.process(slot.server);
             continue;
         }
         zvSocket* socket = slot.socket;
@@ -109,24 +121,20 @@ void ProcessNetworking() {
         else
             socket->ProcessUDP();
     }
-    if (s_pollServers) s_pollServers();
+    RelyTick();
 }
 
-void Network_SetServerHooks(ServerPacketFn packet, PollServersFn poll, ServerIdFn serverId, FreeServerFn freeServer) {
-    s_serverPacket = packet;
-    s_pollServers = poll;
-    s_serverId = serverId;
-    s_freeServer = freeServer;
-}
+void Network_SetServerHooks(const NetworkServerHooks& hooks) { s_server = hooks; }
 
 void Server_ProcessDataPacket(zvServer* server, zvSocket* connection, uint8_t* data, int length, int messageType) {
-    if (s_serverPacket) s_serverPacket(server, connection, data, length, messageType);
+    if (s_server.packet) s_server.packet(server, connection, data, length, messageType);
 }
 
 void PollServersOnly() {
-    if (!s_pollServers) return;
+    if (!s_server.process) return;
     SOCKET_AutoMutex lock;
-    s_pollServers();
+    for (SocketSlot& slot : g_SocketPool)
+        if (slot.inUse && slot.server) s_server.process(slot.server);
 }
 
 void ThrowConnectingSocketNetworkEvent(int serverId, int socketId, int port, int otherPort, const char* ip,
@@ -162,7 +170,8 @@ void ThrowNetworkEvent(int socketId, int bufferIndex, int size, int messageType)
     map->AddNumber("id", socketId);
     map->AddNumber("size", size);
     const SocketSlot* slot = SlotOf(socketId);
-    if (slot && slot->owningServer && s_serverId) map->AddNumber("server", s_serverId(slot->owningServer));
+    if (slot && slot->owningServer && s_server.serverId)
+        map->AddNumber("server", s_server.serverId(slot->owningServer));
     RValue key{};
     ZVCreateString(&key, "buffer");
     RValue value{};

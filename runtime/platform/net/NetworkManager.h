@@ -48,27 +48,36 @@ bool Network_DebugOutput();
 // The first free slot from 0 upwards, marked in use with nothing in it; -1
 // when all are taken.
 int AllocSocket();
-// Releases a slot: its socket is closed and deleted, the slot cleared. Ids out
-// of range print "FreeSocket: Specified socket %d invalid\n". A server slot is
-// released by the server unit (FreeServerFn below).
+// Releases a slot: its socket is closed and deleted (a connection leaves its
+// server's poll set first), the slot cleared; no event is raised. Ids out of
+// range print "FreeSocket: Specified socket %d invalid\n". A server slot is
+// released by the server unit, its connections first.
 void FreeSocket(int id);
 // The id of the slot that holds the socket, or -1.
 int GetSocketIndex(zvSocket* socket);
 // Clears every slot (without closing what was in them).
 void InitNetworking();
-// The per-frame step: drives every socket and server and reads what arrived
-// on client sockets, raising networking events.
+// The per-frame step: drives every socket and server in id order, reads what
+// arrived on client sockets, raising networking events, and runs the
+// reliable-datagram timers.
 void ProcessNetworking();
 
 // What the server unit hands in: its handling of a message that arrived on a
-// connection it accepted, one step of every server (between the polls of a
-// synchronous connect), the id of a server and the release of a server slot.
-using ServerPacketFn = void (*)(zvServer* server, zvSocket* connection, uint8_t* data, int length, int messageType);
-using PollServersFn = void (*)();
-using ServerIdFn = int (*)(zvServer* server);
-using FreeServerFn = void (*)(int id);
-void Network_SetServerHooks(ServerPacketFn packet, PollServersFn poll, ServerIdFn serverId, FreeServerFn freeServer);
+// connection it accepted, one step of a server, a server's id and listening
+// socket, taking a connection out of its server's poll set, and the release
+// of a server slot (its connections first).
+struct NetworkServerHooks {
+    void (*packet)(zvServer* server, zvSocket* connection, uint8_t* data, int length, int messageType) = nullptr;
+    void (*process)(zvServer* server) = nullptr;
+    int (*serverId)(zvServer* server) = nullptr;
+    zvSocket* (*listeningSocket)(zvServer* server) = nullptr;
+    void (*dropConnection)(zvServer* server, zvSocket* connection) = nullptr;
+    void (*freeServer)(int id) = nullptr;
+};
+void Network_SetServerHooks(const NetworkServerHooks& hooks);
 void Server_ProcessDataPacket(zvServer* server, zvSocket* connection, uint8_t* data, int length, int messageType);
+// One step of every server slot, under "SocketMutex": a synchronous connect
+// runs it between its polls so that a server of this program can accept it.
 void PollServersOnly();
 
 // Event raisers: each builds the event's ds_map and queues it as Other event

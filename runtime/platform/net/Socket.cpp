@@ -25,6 +25,7 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/platform/net/NetProtocol.h"
 #include "runtime/platform/net/NetworkManager.h"
+#include "runtime/platform/net/Reliable.h"
 #include "runtime/platform/net/WebSocketClient.h"
 
 std::set<uint32_t> zvSocket::multicast_scopes;
@@ -784,7 +785,13 @@ void zvSocket::ProcessUDP() {
         m_port = senderPort;
         uint8_t* cursor = m_pReceiveBuffer;
         uint8_t* end = m_pReceiveBuffer + n;
-        // Reliable delivery is not part of this layer yet: datagrams pass as they are.
+        if (m_reliable) {
+            // Checked, acknowledged and stripped of its header; repeats,
+            // acknowledgements and damaged datagrams deliver nothing.
+            const int at = RelyFilterIncomingPacket(m_socketId, m_pReceiveBuffer, n, m_addressText, m_port);
+            if (at < 0) continue;
+            cursor += at;
+        }
         uint8_t* message = nullptr;
         int length = 0;
         if (UnpackKTS(&cursor, &end, &message, &length))

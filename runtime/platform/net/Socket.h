@@ -30,6 +30,8 @@ enum eSocketType : int32_t {
 // Client sockets, servers' sockets and accepted connections, the wallpaper link.
 inline constexpr int32_t kClientMaxMessageSize = 67108864;
 inline constexpr int32_t kServerMaxMessageSize = 4194304;
+// The longest WebSocket upgrade request a server gathers before refusing it.
+inline constexpr int32_t kUpgradeRequestLimit = 16384;
 
 // Bytes kept between reads: the unread rest of a stream, and the rest of a
 // discarded oversized packet or frame still to be skipped.
@@ -121,7 +123,11 @@ public:
     int ProcessKTSHandshakeData2();
     int ReadKTSHandshakeData(void* destination, int size);
     // WebSocket frames arriving on a connection accepted by a WebSocket server.
+    // While it waits for its upgrade request the bytes are gathered up to the
+    // request's empty line, which is given as one message; bytes behind it are
+    // the first frames.
     bool UnpackWS(uint8_t** cursor, uint8_t** end, uint8_t** message, int* length, bool* text);
+    bool GatherUpgradeRequest(uint8_t** cursor, uint8_t** end, uint8_t** message, int* length, bool* text);
 
     // Multicast, sub-protocol, network state.
     static int Startup();
@@ -185,6 +191,9 @@ public:
     // A fragmented message grew past the maximum message size: its remaining
     // fragments are skipped up to the final one.
     bool m_wsDiscarding = false;
+    // Its server refused it (login or upgrade) while its bytes were being
+    // read: released once the read is over, and nothing more is delivered.
+    bool m_dropPending = false;
     std::set<uint32_t> m_joinedScopes;
 
     static std::set<uint32_t> multicast_scopes;

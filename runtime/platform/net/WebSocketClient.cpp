@@ -34,26 +34,6 @@ std::string s_extraTrustFile;
 constexpr const char* kAcceptGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 constexpr size_t kReadChunk = 65536;
 
-// The accept value a server must answer a key with.
-std::string AcceptFor(const std::string& key) {
-    std::string text = key + kAcceptGuid;
-    SHA1Context ctx;
-    SHA1Reset(&ctx);
-    SHA1Input(&ctx, text.data(), static_cast<unsigned>(text.size()));
-    SHA1Result(&ctx);
-    uint8_t digest[20];
-    for (int i = 0; i < 5; ++i) {
-        uint32_t w = ctx.Intermediate_Hash[i];
-        digest[i * 4] = static_cast<uint8_t>(w >> 24);
-        digest[i * 4 + 1] = static_cast<uint8_t>(w >> 16);
-        digest[i * 4 + 2] = static_cast<uint8_t>(w >> 8);
-        digest[i * 4 + 3] = static_cast<uint8_t>(w);
-    }
-    char out[32];
-    base64_encode(digest, 20, out, sizeof(out));
-    return out;
-}
-
 // The value of the header `name` (case-insensitive, white space around the
 // colon and the value trimmed) in a header block, or false.
 bool HeaderValue(const std::string& block, const char* name, std::string* value) {
@@ -94,6 +74,25 @@ bool IsAddressLiteral(const std::string& host) {
 }
 
 }  // namespace
+
+std::string WebSocket_AcceptFor(const std::string& key) {
+    std::string text = key + kAcceptGuid;
+    SHA1Context ctx;
+    SHA1Reset(&ctx);
+    SHA1Input(&ctx, text.data(), static_cast<unsigned>(text.size()));
+    SHA1Result(&ctx);
+    uint8_t digest[20];
+    for (int i = 0; i < 5; ++i) {
+        uint32_t w = ctx.Intermediate_Hash[i];
+        digest[i * 4] = static_cast<uint8_t>(w >> 24);
+        digest[i * 4 + 1] = static_cast<uint8_t>(w >> 16);
+        digest[i * 4 + 2] = static_cast<uint8_t>(w >> 8);
+        digest[i * 4 + 3] = static_cast<uint8_t>(w);
+    }
+    char out[32];
+    base64_encode(digest, 20, out, sizeof(out));
+    return out;
+}
 
 // ---- URL -------------------------------------------------------------------
 
@@ -242,7 +241,7 @@ int RawWebSocketClient::ProcessConnection() {
     std::string statusLine = block.substr(0, block.find("\r\n"));
     if (Held() >= 12 && answer.substr(0, 12) == "HTTP/1.1 101") {
         std::string accept;
-        if (!HeaderValue(block, "Sec-WebSocket-Accept", &accept) || accept != AcceptFor(m_key)) {
+        if (!HeaderValue(block, "Sec-WebSocket-Accept", &accept) || accept != WebSocket_AcceptFor(m_key)) {
             dbg_csol.Output("Socket(%d): %s\n", m_socketId, statusLine.c_str());
             dbg_csol.Output("Socket(%d): WebSocket handshake failed (Sec-WebSocket-Accept does not match the key).\n",
                             m_socketId);

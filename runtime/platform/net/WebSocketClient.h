@@ -160,3 +160,6 @@ private:
     bool m_socketEnded = false;
     bool m_counted = false;
 };
+
+// The Sec-WebSocket-Accept value that answers an upgrade key.
+std::string WebSocket_AcceptFor(const std::string& key);

@@ -157,6 +157,51 @@ int zvSocket::SendWSPacket(const void* data, int length, bool framed, bool text)
     return length;
 }
 
+namespace {
+
+// The end of a request's header block (behind its empty line), or -1.
+int64_t RequestEnd(const uint8_t* p, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) {
+        if (p[i] != '\n') continue;
+        if (i + 1 < n && p[i + 1] == '\n') return i + 2;
+        if (i + 2 < n && p[i + 1] == '\r' && p[i + 2] == '\n') return i + 3;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool zvSocket::GatherUpgradeRequest(uint8_t** cursor, uint8_t** end, uint8_t** message, int* length, bool* text) {
+    if (m_dropPending) {
+        *cursor = *end;
+        return false;
+    }
+    if (*cursor >= m_frameAcc.block && *cursor < m_frameAcc.block + m_frameAcc.capacity)
+        m_frameAcc.Keep(*cursor, *end - *cursor);
+    else
+        m_frameAcc.Append(*cursor, *end - *cursor);
+    *cursor = *end;
+    uint8_t* block = m_frameAcc.block;
+    const int64_t used = m_frameAcc.used;
+    if (used <= 0) return false;
+    int64_t take = RequestEnd(block, used);
+    if (take < 0) {
+        // What cannot be a request, and a request past the limit, are handed
+        // on at once to be refused; a request still coming is waited for.
+        const bool get = std::memcmp(block, "GET", static_cast<size_t>(std::min<int64_t>(used, 3))) == 0;
+        if (get && used <= kUpgradeRequestLimit) return false;
+        take = used;
+    }
+    *message = block;
+    *length = static_cast<int>(take);
+    *text = false;
+    // The rest stays in the block and is read as frames once the state has moved on.
+    *cursor = block + take;
+    *end = block + used;
+    m_frameAcc.used = 0;
+    return true;
+}
+
 bool zvSocket::UnpackWS(uint8_t** cursor, uint8_t** end, uint8_t** message, int* length, bool* text) {
     KESTOVA_ASSERT(m_kind == eSocketType_ws);
     if (m_frameAcc.skip > 0) {
@@ -165,14 +210,7 @@ bool zvSocket::UnpackWS(uint8_t** cursor, uint8_t** end, uint8_t** message, int*
         m_frameAcc.skip -= skip;
         if (*cursor == *end) return false;
     }
-    if (m_state == eSocketState_Upgrade) {
-        if (*cursor == *end) return false;
-        *message = *cursor;
-        *length = static_cast<int>(*end - *cursor);
-        *text = false;
-        *cursor = *end;
-        return true;
-    }
+    if (m_state == eSocketState_Upgrade) return GatherUpgradeRequest(cursor, end, message, length, text);
     if (m_frameAcc.used > 0 && !(*cursor >= m_frameAcc.block && *cursor < m_frameAcc.block + m_frameAcc.capacity)) {
         m_frameAcc.Append(*cursor, *end - *cursor);
         *cursor = m_frameAcc.block;
