@@ -13,8 +13,8 @@
 #include "runtime/core/support/UTF8.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
-#include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextDraw.h"
+#include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TexturePageEntry.h"
 #include "runtime/text/Font.h"
 #include "runtime/text/FontTable.h"
@@ -66,13 +66,9 @@ void F_DrawGetFont(RValue& result, CInstance*, CInstance*, int, RValue*) {
     SetRef(result, kFontTag, GR_Text_Get_Font());
 }
 void F_DrawSetHAlign(RValue&, CInstance*, CInstance*, int, RValue* args) { GR_Text_Set_HAlign(ZVGetInt32(args, 0)); }
-void F_DrawGetHAlign(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(result, GR_Text_Get_HAlign());
-}
+void F_DrawGetHAlign(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, GR_Text_Get_HAlign()); }
 void F_DrawSetVAlign(RValue&, CInstance*, CInstance*, int, RValue* args) { GR_Text_Set_VAlign(ZVGetInt32(args, 0)); }
-void F_DrawGetVAlign(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(result, GR_Text_Get_VAlign());
-}
+void F_DrawGetVAlign(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, GR_Text_Get_VAlign()); }
 
 void ZVKTL_draw_set_font(int font) { GR_Text_Set_Font(font); }
 void ZVKTL_draw_set_halign(int align) { GR_Text_Set_HAlign(align); }
@@ -152,16 +148,15 @@ void ZVKTL_draw_text_color(float x, float y, const char* text, int c1, int c2, i
 }
 void ZVKTL_draw_text_transformed_color(float x, float y, const char* text, float xscale, float yscale, float angle,
                                        int c1, int c2, int c3, int c4, float alpha) {
-    GR_Text_Draw_Transformed_Color(x, y, text, -1, -1, xscale, yscale, angle, uint32_t(c1), uint32_t(c2),
-                                   uint32_t(c3), uint32_t(c4), alpha);
+    GR_Text_Draw_Transformed_Color(x, y, text, -1, -1, xscale, yscale, angle, uint32_t(c1), uint32_t(c2), uint32_t(c3),
+                                   uint32_t(c4), alpha);
 }
 void ZVKTL_draw_text_ext_color(float x, float y, const char* text, int separation, int width, int c1, int c2, int c3,
                                int c4, float alpha) {
     GR_Text_Draw_Color(x, y, text, separation, width, uint32_t(c1), uint32_t(c2), uint32_t(c3), uint32_t(c4), alpha);
 }
-void ZVKTL_draw_text_ext_transformed_color(float x, float y, const char* text, int separation, int width,
-                                           float xscale, float yscale, float angle, int c1, int c2, int c3, int c4,
-                                           float alpha) {
+void ZVKTL_draw_text_ext_transformed_color(float x, float y, const char* text, int separation, int width, float xscale,
+                                           float yscale, float angle, int c1, int c2, int c3, int c4, float alpha) {
     GR_Text_Draw_Transformed_Color(x, y, text, separation, width, xscale, yscale, angle, uint32_t(c1), uint32_t(c2),
                                    uint32_t(c3), uint32_t(c4), alpha);
 }
@@ -248,8 +243,7 @@ void F_FontSdfSpread(RValue&, CInstance*, CInstance*, int, RValue* args) {
         return;
     }
     if (!f->IsUsingFreetype()) {
-        ZVError(
-            "font_sdf_spread() - SDF spread value can only be changed for freetype fonts added using font_add()");
+        ZVError("font_sdf_spread() - SDF spread value can only be changed for freetype fonts added using font_add()");
         return;
     }
     const int spread = ZVGetInt32(args, 1);

@@ -48,9 +48,8 @@ void ZVKTL_draw_text_transformed_color(float x, float y, const char* text, float
                                        int c1, int c2, int c3, int c4, float alpha);
 void ZVKTL_draw_text_ext_color(float x, float y, const char* text, int separation, int width, int c1, int c2, int c3,
                                int c4, float alpha);
-void ZVKTL_draw_text_ext_transformed_color(float x, float y, const char* text, int separation, int width,
-                                           float xscale, float yscale, float angle, int c1, int c2, int c3, int c4,
-                                           float alpha);
+void ZVKTL_draw_text_ext_transformed_color(float x, float y, const char* text, int separation, int width, float xscale,
+                                           float yscale, float angle, int c1, int c2, int c3, int c4, float alpha);
 
 // A number clamped to the 32-bit range and truncated.
 int32_t ToInt32Capped(double value);

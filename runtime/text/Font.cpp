@@ -143,7 +143,8 @@ CFontKT::CFontKT(const ZVEmbeddedFont& data) : CFontKT() {
     // One block: the pointers, then each glyph's header and its pairs.
     const size_t n = size_t(std::max(0, data.glyphCount));
     size_t bytes = n * sizeof(ZVGlyph2*);
-    for (size_t i = 0; i < n; ++i) bytes += sizeof(ZVGlyph2) + 4 * size_t(std::max<int16_t>(0, data.glyphs[i].kerningCount));
+    for (size_t i = 0; i < n; ++i)
+        bytes += sizeof(ZVGlyph2) + 4 * size_t(std::max<int16_t>(0, data.glyphs[i].kerningCount));
     m_pGlyphBlock = static_cast<uint8_t*>(std::calloc(1, std::max<size_t>(bytes, 1)));
     m_pGlyphs = reinterpret_cast<ZVGlyph2**>(m_pGlyphBlock);
     uint8_t* at = m_pGlyphBlock + n * sizeof(ZVGlyph2*);
@@ -586,8 +587,8 @@ void CFontKT::Draw_String_Transformed_Color(float x, float y, const uint32_t* te
         return;
     }
     // The line width in whole steps, at the scale the glyphs are drawn.
-    const Gradient gradient{c1, c2, c3, c4, float(TextWidth(text, 0)) * (m_scaleX != 0 ? xscale / m_scaleX : 1.0f),
-                            AlphaByte(alpha)};
+    const Gradient gradient{
+        c1, c2, c3, c4, float(TextWidth(text, 0)) * (m_scaleX != 0 ? xscale / m_scaleX : 1.0f), AlphaByte(alpha)};
     DrawTransformed(*this, x, y, text, xscale, yscale, angle, &gradient, 0, alpha);
 }
 

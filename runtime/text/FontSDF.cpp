@@ -112,7 +112,8 @@ void Font_Start_Rendering_SDF(CFontKT* font, bool shadowPass, const FontEffectPa
     if (shader == g_sdf.effect) {
         Set2(g_sdf.distUV, t->width * k, t->height * k);
         Set1(g_sdf.drawGlow, p.glowEnabled ? 1 : 0);
-        Set2(g_sdf.glowMinMax, Clamp01(1 - ((p.glowEnd + th) * B + 0.5f)), Clamp01(1 - ((p.glowStart + th) * B + 0.5f)));
+        Set2(g_sdf.glowMinMax, Clamp01(1 - ((p.glowEnd + th) * B + 0.5f)),
+             Clamp01(1 - ((p.glowStart + th) * B + 0.5f)));
         SetColour(g_sdf.glowCol, p.glowColour, p.glowAlpha);
         Set1(g_sdf.drawOutline, p.outlineEnabled ? 1 : 0);
         Set1(g_sdf.outlineThresh, Clamp01(1 - ((p.outlineDistance + th) * B + 0.5f)));

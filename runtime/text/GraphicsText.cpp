@@ -405,8 +405,8 @@ int GR_Text_Height(const char* text, int separation, int width) {
     return separation * (list.count - 1) + h;
 }
 
-void GR_Text_Draw_Transformed(float x, float y, const char* text, int separation, int width, float xscale,
-                              float yscale, float angle) {
+void GR_Text_Draw_Transformed(float x, float y, const char* text, int separation, int width, float xscale, float yscale,
+                              float angle) {
     const uint32_t colour = DrawColour();
     const float alpha = DrawAlpha();
     DrawBlockTransformed(x, y, text, separation, width, xscale, yscale, angle,

@@ -8,11 +8,11 @@
 class CFontKT;
 
 namespace Graphics_Text {
-extern int fontid;       // -1: the built-in default font
+extern int fontid;        // -1: the built-in default font
 extern CFontKT* thefont;  // the font of the running operation
 extern CFontKT* deffont;  // the built-in default font, made on first need
-extern int halign;       // 0 left, 1 centre, 2 right
-extern int valign;       // 0 top, 1 middle, 2 bottom
+extern int halign;        // 0 left, 1 centre, 2 right
+extern int valign;        // 0 top, 1 middle, 2 bottom
 }  // namespace Graphics_Text
 
 // A text split into lines over one buffer of code points; each line ends
@@ -40,7 +40,7 @@ struct TStringList {
     Line* tail = nullptr;
     int count = 0;
     uint32_t* buffer = nullptr;
-    int capacity = 0;  // code points the buffer can hold
+    int capacity = 0;       // code points the buffer can hold
     Line* spare = nullptr;  // nodes of earlier splits, reused
 };
 
@@ -65,8 +65,8 @@ int GR_Text_Width(const char* text, int separation, int width, int spacing);
 int GR_Text_Height(const char* text, int separation, int width);
 // GR_Text_Draw (x, y, text, separation, width) is the graphics layer's entry,
 // which the text module serves once linked.
-void GR_Text_Draw_Transformed(float x, float y, const char* text, int separation, int width, float xscale,
-                              float yscale, float angle);
+void GR_Text_Draw_Transformed(float x, float y, const char* text, int separation, int width, float xscale, float yscale,
+                              float angle);
 void GR_Text_Draw_Color(float x, float y, const char* text, int separation, int width, uint32_t c1, uint32_t c2,
                         uint32_t c3, uint32_t c4, float alpha);
 void GR_Text_Draw_Transformed_Color(float x, float y, const char* text, int separation, int width, float xscale,

@@ -162,8 +162,8 @@ TEST_F(FontTable, DamagedRecordsAreLoadErrorsAndKeepThePreviousTable) {
 }
 
 TEST_F(FontTable, MissingCodesFallBackToTheVerticalRectangle) {
-    FontFile withBox({Record("box", {Glyph('A', 7, 11, 8), Glyph(0x25AF, 6, 11, 9)}), Record("plain", {Glyph('A', 7, 11, 8)}),
-                      Record("empty", {})},
+    FontFile withBox({Record("box", {Glyph('A', 7, 11, 8), Glyph(0x25AF, 6, 11, 9)}),
+                      Record("plain", {Glyph('A', 7, 11, 8)}), Record("empty", {})},
                      kPage);
     withBox.Load();
     CFontKT* box = Font_Data(0);
@@ -178,8 +178,8 @@ TEST_F(FontTable, MissingCodesFallBackToTheVerticalRectangle) {
 }
 
 TEST_F(FontTable, KerningIsKeyedOnThePreviousCode) {
-    FontFile file({Record("k", {Glyph('A', 7, 11, 8), Glyph('V', 7, 11, 8, 0, 0, 0, {{'A', -2}, {'T', -1}, {'W', 3}})})},
-                  kPage);
+    FontFile file(
+        {Record("k", {Glyph('A', 7, 11, 8), Glyph('V', 7, 11, 8, 0, 0, 0, {{'A', -2}, {'T', -1}, {'W', 3}})})}, kPage);
     file.Load();
     CFontKT* f = Font_Data(0);
     const ZVGlyph2* v = f->GetGlyph('V', false);
