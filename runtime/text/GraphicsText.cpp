@@ -3,7 +3,9 @@
 #include "runtime/text/GraphicsText.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -402,7 +404,9 @@ int GR_Text_Height(const char* text, int separation, int width) {
     if (list.count == 0) return 0;
     const int h = font->TextHeight();
     if (separation < 0) separation = h;
-    return separation * (list.count - 1) + h;
+    // A separation near the 32-bit limit must not overflow the sum.
+    const int64_t height = int64_t(separation) * (list.count - 1) + h;
+    return int(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
 }
 
 void GR_Text_Draw_Transformed(float x, float y, const char* text, int separation, int width, float xscale, float yscale,

@@ -165,7 +165,8 @@ TEST_F(TextDraw, AnSdfFontsQuadsMoveBySpreadLeftAndUp) {
 TEST_F(TextDraw, KerningFollowsTheGlyphDrawnBefore) {
     // V kerns -2 after A and +5 after the fallback rectangle.
     const auto v = Glyph('V', 7, 11, 8, 0, 0, 0, {{'A', -2}, {int16_t(0x25AF), 5}});
-    Load({Record("box", {Glyph('A', 7, 11, 8), v, Glyph(0x25AF, 6, 11, 8)}), Record("nobox", {Glyph('A', 7, 11, 8), v})});
+    Load({Record("box", {Glyph('A', 7, 11, 8), v, Glyph(0x25AF, 6, 11, 8)}),
+          Record("nobox", {Glyph('A', 7, 11, 8), v})});
     Font_Data(0)->Draw_String(100, 0, Codes("AVzV").data(), 0xFFFFFF, 1);
     // A at 100, V at 108 - 2, the box for z at 114, V at 122 + 5; each quad starts a pixel left.
     EXPECT_EQ(Lefts(Batch()), (std::vector<float>{99, 105, 113, 126}));
@@ -184,8 +185,8 @@ TEST_F(TextDraw, VerticalAlignmentOfBlocks) {
         float up;
     };
     // Three lines, height 13, separation 18.
-    for (const Case c : {Case{1, false, 24}, Case{1, true, 27}, Case{2, false, 49}, Case{2, true, 54},
-                         Case{0, false, 0}}) {
+    for (const Case c :
+         {Case{1, false, 24}, Case{1, true, 27}, Case{2, false, 49}, Case{2, true, 54}, Case{0, false, 0}}) {
         GR_Text_Set_VAlign(c.valign);
         if (c.colour)
             GR_Text_Draw_Color(100, 200, "a\na\na", 18, -1, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);

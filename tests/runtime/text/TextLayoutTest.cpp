@@ -100,10 +100,10 @@ TEST_F(TextLayout, LineBreaksPairCrAndLf) {
         const char* text;
         std::vector<std::string> lines;
     };
-    for (const Case& c : {Case{"a\n\rb", {"a", "b"}}, Case{"a\r\nb", {"a", "b"}}, Case{"a\r\rb", {"a", "", "b"}},
-                          Case{"a\n\nb", {"a", "", "b"}}, Case{"a\n\r\nb", {"a", "", "b"}},
-                          Case{"a\r\n\r\nb", {"a", "", "b"}}, Case{"a\r\n\nb", {"a", "b"}}, Case{"abc", {"abc"}},
-                          Case{"\nb", {"", "b"}}, Case{"", {}}}) {
+    for (const Case& c :
+         {Case{"a\n\rb", {"a", "b"}}, Case{"a\r\nb", {"a", "b"}}, Case{"a\r\rb", {"a", "", "b"}},
+          Case{"a\n\nb", {"a", "", "b"}}, Case{"a\n\r\nb", {"a", "", "b"}}, Case{"a\r\n\r\nb", {"a", "", "b"}},
+          Case{"a\r\n\nb", {"a", "b"}}, Case{"abc", {"abc"}}, Case{"\nb", {"", "b"}}, Case{"", {}}}) {
         EXPECT_EQ(Split(c.text, -1), c.lines) << c.text;
     }
     TStringList list;
@@ -130,7 +130,11 @@ TEST_F(TextLayout, WrappingAtAWidth) {
              Case{"ab\n  cd", 100, {"ab", "  cd"}},
              Case{"ab\r\ncd", 100, {"ab", "cd"}},
              // No-break space holds a word together; the ideographic space breaks.
-             Case{"ab\u00A0cd ef", 45, {"ab\xC2\xA0" "cd", "ef"}},
+             Case{"ab\u00A0cd ef",
+                  45,
+                  {"ab\xC2\xA0"
+                   "cd",
+                   "ef"}},
          }) {
         std::vector<std::string> lines = Split(c.text, c.width);
         // The no-break space decodes to one code; compare on codes.
@@ -157,10 +161,11 @@ TEST_F(TextLayout, AZeroWidthCannotFitAndSaysSo) {
 }
 
 TEST_F(TextLayout, BreakableCharacters) {
-    for (uint32_t c : {0u, 9u, 10u, 13u, 32u, 133u, 5760u, 6158u, 8192u, 8198u, 8200u, 8205u, 8232u, 8233u, 8287u,
-                       12288u})
+    for (uint32_t c :
+         {0u, 9u, 10u, 13u, 32u, 133u, 5760u, 6158u, 8192u, 8198u, 8200u, 8205u, 8232u, 8233u, 8287u, 12288u})
         EXPECT_TRUE(IsBreakableCharacter(c)) << c;
-    for (uint32_t c : {8u, 14u, 65u, 160u, 8199u, 8206u, 8207u, 8231u, 12289u}) EXPECT_FALSE(IsBreakableCharacter(c)) << c;
+    for (uint32_t c : {8u, 14u, 65u, 160u, 8199u, 8206u, 8207u, 8231u, 12289u})
+        EXPECT_FALSE(IsBreakableCharacter(c)) << c;
 }
 
 TEST_F(TextLayout, BlockMeasures) {
