@@ -127,6 +127,14 @@ public:
     void Draw_String_Transformed_Color(float x, float y, const uint32_t* text, float xscale, float yscale, float angle,
                                        uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
 
+    // The line drawer of the IDE-style layout: no ascender offset (with
+    // `baseline`, the pen moves down to the font's baseline), unscaled y
+    // offsets, `spacing` after every code and `justify` after every space.
+    // `unused1`, `unused2` and `params` are taken and not used.
+    void Draw_String_IDEstyle(float x, float y, const uint32_t* text, uint32_t colour, float alpha, int spacing,
+                              float justify, float unused1, float unused2, const FontEffectParams* params,
+                              bool baseline);
+
     void EnableSDFRendering(bool on);
     void SetSDFSpread(int spread);
     // Reads the properties present in `params` (nothing for null).

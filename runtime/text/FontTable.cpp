@@ -16,6 +16,7 @@
 #include "runtime/core/support/SupportFunctions.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/data/GameHeader.h"
+#include "runtime/graphics/TextureGroups.h"
 #include "runtime/text/Font.h"
 #include "runtime/text/GraphicsText.h"
 
@@ -204,6 +205,12 @@ void Font_FreeTextures() {
 void FINALIZE_Font_Main() {
     Font_FreeTextures();
     Font_Init();
+}
+
+void Font_FillTextureGroupFunctions(TextureGroupAssetFunctions& functions) {
+    functions.gameDataFontCount = Font_Original_Number;
+    functions.resetFont = Font_Reset_to_Original;
+    functions.deleteFont = [](int index) { Font_Delete(index); };
 }
 
 CFontKT* MakeDefaultFont() {

@@ -31,6 +31,11 @@ bool Font_Delete(int index);
 void Font_Reset_to_Original(int index);
 void Font_FreeTextures();
 void FINALIZE_Font_Main();
+// Fills the font entries of what a deleted run-time texture group gives back
+// (the data file's count, reset to the original, delete); the other entries
+// are left as they are.
+struct TextureGroupAssetFunctions;
+void Font_FillTextureGroupFunctions(TextureGroupAssetFunctions& functions);
 // The built-in default font, made on first call.
 CFontKT* MakeDefaultFont();
 // Deletes the built-in default font (it is made again on next need).

@@ -73,5 +73,22 @@ void GR_Text_Draw_Transformed_Color(float x, float y, const char* text, int sepa
                                     float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                                     float alpha);
 
+// The IDE-style layout (text items of layers, sequences and UI layers): wrap
+// width, character, line and paragraph spacing, alignment in a box (low byte:
+// 1 centre, 2 right, 3 justify; bits 8 and up: 1 middle, 2 bottom) and, in
+// break mode 1, words wider than the wrap width cut into pieces.
+void Split_TextBlock_IDEstyle(const char* text, TStringList& list, int wrapWidth, int boxHeight, int alignment,
+                              bool wrap, int charSpacing, int lineSpacing, int paragraphSpacing, int breakMode,
+                              float* outWidth, float* outHeight);
+void GR_Text_Measure_IDEStyle(const char* text, int font, int charSpacing, int lineSpacing, int paragraphSpacing,
+                              float* outWidth, float* outHeight);
+void GR_Text_Measure_IDEStyleW(const char* text, int font, int wrapWidth, bool wrap, int breakMode, float* outWidth,
+                               int charSpacing, int lineSpacing, int paragraphSpacing, float* outHeight);
+// Draws every non-empty line of a list split by Split_TextBlock_IDEstyle in
+// the active font, the draw colour and alpha.
+struct FontEffectParams;
+void GR_StringList_Draw_IDEstyle(float x, float y, TStringList& list, int charSpacing, float unused1, float unused2,
+                                 const FontEffectParams* params, bool baseline);
+
 // Installs the text module's drawing and measuring in the graphics layer.
 void GraphicsText_Link();

@@ -98,9 +98,11 @@ TEST_F(TextFunctions, FontInspectionErrors) {
     for (const Case& c : {
              Case{F_FontGetBaseUV, {-1, 0}, "argument 1 invalid reference to (font) - requested -1" + max},
              Case{F_FontGetTexture, {5}, "argument 1 invalid reference to (font) - requested 5" + max},
-             Case{F_FontSdfSpread, {double(font), 8},
+             Case{F_FontSdfSpread,
+                  {double(font), 8},
                   "font_sdf_spread() - SDF spread value can only be changed for freetype fonts added using font_add()"},
-             Case{F_FontEnableSdf, {double(font), 1},
+             Case{F_FontEnableSdf,
+                  {double(font), 1},
                   "font_enable_sdf() - SDF rendering mode can only be dynamically enabled\\disabled for freetype "
                   "fonts added using font_add()"},
              Case{F_FontEnableEffects, {9, 1}, "font_enable_effects() - font not found"},
@@ -193,8 +195,9 @@ TEST_F(GraphicRegistration, EveryRowResolvesInOrderWithItsCount) {
         const char* name;
         int argc;
     };
-    for (const Count c : {Count{"draw_text", 3}, Count{"draw_text_ext_transformed_colour", 13},
-                          Count{"font_enable_effects", 2}, Count{"texturegroup_add", 3}, Count{"string_width_ext", 3}}) {
+    for (const Count c :
+         {Count{"draw_text", 3}, Count{"draw_text_ext_transformed_colour", 13}, Count{"font_enable_effects", 2},
+          Count{"texturegroup_add", 3}, Count{"string_width_ext", 3}}) {
         int id = -1;
         ASSERT_TRUE(Code_Function_Find(c.name, &id)) << c.name;
         EXPECT_EQ(the_functions[id].f_argnumb, c.argc) << c.name;

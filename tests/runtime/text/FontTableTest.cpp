@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/data/DataFileView.h"
+#include "runtime/graphics/TextureGroups.h"
 #include "runtime/text/Font.h"
 #include "runtime/text/FontTable.h"
 #include "tests/runtime/text/FontFixture.h"
@@ -218,6 +219,27 @@ TEST_F(FontTable, DeletingAndRestoringTheDataFilesFonts) {
     Font_Reset_to_Original(2);
     EXPECT_TRUE(Font_Exists(2));
     EXPECT_TRUE(Font_Delete(2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FontTable, ADeletedTextureGroupGivesItsFontsBack) {
+    FontFile file({Record("fnt_a", {Glyph('A', 7, 11, 8)})}, kPage);
+    file.Load();
+    CFontKT* original = Font_Data(0);
+    Font_Replace(0, new CFontKT());
+    const int added = Font_Add(new CFontKT(), "fnt_run");
+    TextureGroupAssetFunctions functions;
+    Font_FillTextureGroupFunctions(functions);
+    ASSERT_NE(functions.gameDataFontCount, nullptr);
+    EXPECT_EQ(functions.gameDataFontCount(), 1);
+    functions.resetFont(0);
+    EXPECT_EQ(Font_Data(0), original);
+    functions.deleteFont(added);
+    EXPECT_FALSE(Font_Exists(added));
+    EXPECT_EQ(functions.resetSprite, nullptr);
 }
 
 }  // namespace

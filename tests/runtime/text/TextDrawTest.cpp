@@ -250,6 +250,34 @@ TEST_F(TextDraw, ColourGradientRunsAlongTheLine) {
     EXPECT_EQ(v[4].colour, 0xFF000000u);  // bottom left of the first: c4
 }
 
+TEST_F(TextDraw, TheIDEStyleLineDrawerSpacesAndSitsOnTheBaseline) {
+    gamedata::FontGlyph a = Glyph('a', 8, 8, 10);
+    a.yoffset = 2;
+    gamedata::FontRecord r = Record("f", {Glyph(' ', 0, 8, 10), a});
+    r.ascenderOffset = 3;
+    r.ascender = 10;
+    r.lineHeight = 20;
+    Load({r});
+    CFontKT* f = Font_Data(0);
+    f->Draw_String_IDEstyle(100, 50, Codes("a a").data(), 0xFFFFFF, 1, 2, 4, 0, 0, nullptr, true);
+    auto v = Batch();
+    // Spacing after every code, the justify space after the space; 7 down to the baseline.
+    EXPECT_EQ(Lefts(v), (std::vector<float>{99, 127}));
+    EXPECT_EQ(Tops(v), (std::vector<float>{58, 58}));
+    f->Draw_String_IDEstyle(100, 50, Codes("a").data(), 0xFFFFFF, 1, 0, 0, 0, 0, nullptr, false);
+    EXPECT_EQ(Tops(Batch()), (std::vector<float>{51}));
+    // A laid-out list draws each line at its place.
+    GR_Text_Set_Font(0);
+    TStringList list;
+    Split_TextBlock_IDEstyle("a a a", list, 35, 0, 2, true, 0, 5, 0, 0, nullptr, nullptr);
+    ASSERT_EQ(list.count, 2);
+    GR_StringList_Draw_IDEstyle(10, 20, list, 0, 0, 0, nullptr, false);
+    v = Batch();
+    // Right-aligned in 35: "a a" (30 wide) at 5, "a" (10 wide) at 25; the second line 25 down.
+    EXPECT_EQ(Lefts(v), (std::vector<float>{14, 34, 34}));
+    EXPECT_EQ(Tops(v), (std::vector<float>{21, 21, 46}));
+}
+
 TEST_F(TextDraw, TheBuiltInFontDrawsReadableText) {
     Draw_Color = 0xFFFFFFFFu;
     GR_Draw_Clear(0xFF000000u);

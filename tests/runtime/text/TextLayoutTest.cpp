@@ -208,3 +208,104 @@ TEST_F(TextLayout, FontAndAlignmentState) {
 }
 
 }  // namespace
+
+namespace {
+
+class IDELayout : public TextLayout {
+protected:
+    struct Out {
+        std::vector<std::string> lines;
+        std::vector<TStringList::Line> info;
+        float width = 0, height = 0;
+    };
+    Out Layout(const char* text, int wrapWidth, bool wrap, int alignment = 0, int breakMode = 0, int lineSpacing = 0,
+               int paragraphSpacing = 0, int boxHeight = 0, int charSpacing = 0) {
+        TStringList list;
+        Out out;
+        Split_TextBlock_IDEstyle(text, list, wrapWidth, boxHeight, alignment, wrap, charSpacing, lineSpacing,
+                                 paragraphSpacing, breakMode, &out.width, &out.height);
+        for (TStringList::Line* l = list.head; l; l = l->next) {
+            std::string s;
+            for (const uint32_t* p = l->text; *p; ++p) s += char(*p);
+            out.lines.push_back(s);
+            out.info.push_back(*l);
+        }
+        return out;
+    }
+};
+
+TEST_F(IDELayout, ParagraphsWithoutWrapping) {
+    UseMono(10);
+    const Out o = Layout("ab\ncde\r\n\nf", 0, false, 0, 0, 2, 5);
+    EXPECT_EQ(o.lines, (std::vector<std::string>{"ab", "cde", "", "f"}));
+    ASSERT_EQ(o.info.size(), 4u);
+    EXPECT_FLOAT_EQ(o.info[1].width, 30);
+    EXPECT_FLOAT_EQ(o.info[3].y, 45);
+    EXPECT_FALSE(o.info[0].lastOfParagraph);
+    EXPECT_TRUE(o.info[3].lastOfParagraph);
+    EXPECT_FLOAT_EQ(o.width, 30);
+    EXPECT_FLOAT_EQ(o.height, 4 * 15 + 5 - 2 - 5);
+    // A final break adds no paragraph.
+    EXPECT_EQ(Layout("ab\n", 0, false).lines, (std::vector<std::string>{"ab"}));
+    EXPECT_TRUE(Layout("", 0, false).lines.empty());
+}
+
+TEST_F(IDELayout, WordsWrapAndAlign) {
+    UseMono(10);
+    Out o = Layout("aa bb cc dd", 55, true);
+    EXPECT_EQ(o.lines, (std::vector<std::string>{"aa bb", "cc dd"}));
+    EXPECT_FLOAT_EQ(o.info[0].width, 50);
+    EXPECT_EQ(o.info[0].words, 2);
+    EXPECT_FLOAT_EQ(o.info[1].y, 13);
+    EXPECT_TRUE(o.info[1].lastOfParagraph);
+    EXPECT_FLOAT_EQ(o.height, 26);
+    o = Layout("aa bb cc dd", 55, true, 1);
+    EXPECT_FLOAT_EQ(o.info[0].x, 2.5f);
+    o = Layout("aa bb cc dd", 55, true, 2);
+    EXPECT_FLOAT_EQ(o.info[1].x, 5);
+    // Justified: every line but the paragraph's last spreads its gaps.
+    o = Layout("aa bb cc dd", 55, true, 3);
+    EXPECT_FLOAT_EQ(o.info[0].justify, 5);
+    EXPECT_FLOAT_EQ(o.info[1].justify, 0);
+    // Runs of spaces become one; a word alone wider than the width stands alone.
+    EXPECT_EQ(Layout("aa    bb", 100, true).lines, (std::vector<std::string>{"aa bb"}));
+    EXPECT_EQ(Layout("a abcdefgh b", 35, true).lines, (std::vector<std::string>{"a", "abcdefgh", "b"}));
+    // Middle of a 100-pixel box: one 13-pixel line moves down 43.5.
+    o = Layout("aa", 100, true, 1 << 8, 0, 0, 0, 100);
+    EXPECT_FLOAT_EQ(o.info[0].y, 43.5f);
+    o = Layout("aa", 100, true, 2 << 8, 0, 0, 0, 100);
+    EXPECT_FLOAT_EQ(o.info[0].y, 87);
+}
+
+TEST_F(IDELayout, BreakModeOneCutsLongWords) {
+    UseMono(10);
+    Out o = Layout("abcdefgh xy", 35, true, 0, 1);
+    EXPECT_EQ(o.lines, (std::vector<std::string>{"abc", "def", "gh", "xy"}));
+    EXPECT_EQ(o.info[0].words, 1);
+    // The last piece stays open for the words after it.
+    o = Layout("abcdefgh x", 45, true, 0, 1);
+    EXPECT_EQ(o.lines, (std::vector<std::string>{"abcd", "efgh", "x"}));
+    o = Layout("abcdefgh x", 65, true, 0, 1);
+    EXPECT_EQ(o.lines, (std::vector<std::string>{"abcdef", "gh x"}));
+    // Paragraphs after a cut word still start after their own break.
+    o = Layout("abcdefgh\nxy", 35, true, 0, 1);
+    EXPECT_EQ(o.lines, (std::vector<std::string>{"abc", "def", "gh", "xy"}));
+    o = Layout("aa     bb\ncc", 100, true);
+    EXPECT_EQ(o.lines, (std::vector<std::string>{"aa bb", "cc"}));
+}
+
+TEST_F(IDELayout, MeasuringSelectsTheFontForTheCallOnly) {
+    UseMono(10);
+    GR_Text_Set_Font(-1);
+    float w = 0, h = 0;
+    GR_Text_Measure_IDEStyle("abc\nde", 0, 0, 0, 0, &w, &h);
+    EXPECT_FLOAT_EQ(w, 30);
+    EXPECT_FLOAT_EQ(h, 26);
+    EXPECT_EQ(GR_Text_Get_Font(), -1);
+    GR_Text_Measure_IDEStyleW("aa bb cc", 0, 55, true, 0, &w, 0, 0, 0, &h);
+    EXPECT_FLOAT_EQ(w, 50);
+    EXPECT_FLOAT_EQ(h, 26);
+    EXPECT_EQ(GR_Text_Get_Font(), -1);
+}
+
+}  // namespace
