@@ -63,6 +63,8 @@ void DrawStringGlyphs(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * 100 * 100);
     state.counters["allocated_bytes"] = double(MemoryManager::m_Total - total);
     font.m_pTPE = nullptr;
+    // The stand-in texture is no back-end texture: the slot lets go of it first.
+    GR_Texture_Get_NoLoad(page)->pTexture = nullptr;
     GR_Texture_Free(page);
     Graphics_SetDevice(previous);
 }
