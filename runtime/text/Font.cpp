@@ -464,14 +464,31 @@ void CFontKT::Draw_String_Color(float x, float y, const uint32_t* text, uint32_t
                                 uint32_t c4, float alpha) {
     if (!text) return;
     const float penY = y - float(m_ascenderOffset) * m_scaleY;
+    const Gradient gradient{c1, c2, c3, c4, float(TextWidth(text, 0)), AlphaByte(alpha)};
     if (m_spriteIndex >= 0) {
-        // Sprite fonts take the colour of the line's start.
-        DrawSpriteGlyphs(x, penY, text, m_scaleX, m_scaleY, 0.0f, c1, alpha);
+        // Each frame drawn whole through the general form, its origin compensated.
+        const CSprite* sprite = Sprite_Data(m_spriteIndex);
+        if (!sprite) return;
+        float pen = 0.0f;
+        for (const uint32_t* p = text; *p; ++p) {
+            const ZVGlyph2* g = GetGlyph(*p, true);
+            if (!g) continue;
+            const float advance = float(g->shift) * m_scaleX;
+            if (*p != 32) {
+                uint32_t c[4];
+                gradient.At(pen, pen + advance, c);
+                sprite->DrawGeneral(float(g->w), 0, 0, float(sprite->m_width), float(sprite->m_height),
+                                    x + pen + float(g->offset) * m_scaleX - float(sprite->m_xOrigin) * m_scaleX,
+                                    penY + float(g->yoffset) * m_scaleY - float(sprite->m_yOrigin) * m_scaleY, m_scaleX,
+                                    m_scaleY, 0, c[0] & 0xFFFFFFu, c[1] & 0xFFFFFFu, c[2] & 0xFFFFFFu, c[3] & 0xFFFFFFu,
+                                    alpha);
+            }
+            pen += advance;
+        }
         return;
     }
     GlyphPage page;
     if (!PageOf(*this, &page)) return;
-    const Gradient gradient{c1, c2, c3, c4, float(TextWidth(text, 0)), AlphaByte(alpha)};
     const float pad = m_sdfEnabled ? float(m_sdfSpread) : 0.0f;
     float penX = x, done = 0.0f;
     const ZVGlyph2* previous = nullptr;

@@ -55,9 +55,9 @@ protected:
         page = GR_Texture_Create_And_Fill(64, 64, px.data(), int(px.size() * 4), 6, 0);
         gamedata::FontRecord r = Record("sdf", {Glyph('o', 62, 62, 64, 0, 1, 1)});
         r.sdfSpread = 8;
-        font = std::make_unique<FontFile>(std::vector<gamedata::FontRecord>{r},
-                                          std::vector<gamedata::TexturePageEntry>{
-                                              {0, 0, 64, 64, 0, 0, 64, 64, 64, 64, int16_t(page)}});
+        font = std::make_unique<FontFile>(
+            std::vector<gamedata::FontRecord>{r},
+            std::vector<gamedata::TexturePageEntry>{{0, 0, 64, 64, 0, 0, 64, 64, 64, 64, int16_t(page)}});
         font->Load();
         GR_Text_Set_Font(0);
     }
