@@ -183,6 +183,24 @@ TEST_F(TextLayout, BlockMeasures) {
     EXPECT_EQ(GR_Text_Width("abc def", -1, 30, 5), 40);
 }
 
+TEST_F(TextLayout, HowManyCodesFitAWidth) {
+    UseMono(10);
+    CFontKT* font = Font_Data(0);
+    const std::vector<uint32_t> codes = Codes("abcd");
+    struct Case {
+        float width;
+        int spacing;
+        int fit;
+        float reached;
+    };
+    for (const Case c : {Case{25, 0, 2, 20}, Case{40, 0, 4, 40}, Case{100, 0, 4, 40}, Case{25, 2, 2, 24},
+                         Case{5, 0, 1, 10}, Case{0, 3, 1, 13}}) {
+        float reached = -1;
+        EXPECT_EQ(MaxCharsToFitWidth(codes.data(), 4, c.width, font, c.spacing, &reached), c.fit) << c.width;
+        EXPECT_FLOAT_EQ(reached, c.reached) << c.width;
+    }
+}
+
 TEST_F(TextLayout, FontAndAlignmentState) {
     UseMono(10);
     GR_Text_Set_Font(0);
