@@ -75,7 +75,7 @@ void Close() {
 // The data file holding the one shader; it must outlive the records.
 std::vector<uint8_t> LoadShader() {
     gamedata::GameDataWriter w;
-    gamedata::writeShaderChunk(w, {gamedata::GlslShader("sh_tint", kVertex, kFragment, {"in_Position", "in_Colour"})});
+    gamedata::WriteShdr(w, {gamedata::GlslShader("sh_tint", kVertex, kFragment, {"in_Position", "in_Colour"})});
     w.stringChunk();
     std::vector<uint8_t> file = w.finish();
     // The texts live in the string pool past the chunk: the loader reads the

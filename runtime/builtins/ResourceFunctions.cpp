@@ -10,6 +10,7 @@
 #include "runtime/run/startup/Script.h"
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/sprites/SpriteTable.h"
+#include "runtime/text/FontTable.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Path.h"
 #include "runtime/world/RoomList.h"
@@ -20,7 +21,6 @@ namespace {
 // part of it): a name is never found in them and an index names nothing.
 // Each becomes a call of its table's own lookup when that table arrives.
 int SoundTableFind(const char*) { return -1; }
-int FontTableFind(const char*) { return -1; }
 int SequenceTableFind(const char*) { return -1; }
 int AnimCurveTableFind(const char*) { return -1; }
 int ParticleSystemTableFind(const char*) { return -1; }
@@ -43,7 +43,7 @@ const LookupStep kLookupOrder[] = {
     {SoundTableFind, eAssetType_Sound},
     {Tileset_Find, eAssetType_Tileset},
     {Path_Find, eAssetType_Path},
-    {FontTableFind, eAssetType_Font},
+    {Font_Find, eAssetType_Font},
     {TimeLineFind, eAssetType_Timeline},
     {ScriptFind, eAssetType_Script},
     {BuiltInScriptFind, eAssetType_Script},
@@ -108,8 +108,9 @@ const char* ResourceGetName(int index, eAssetType kind) {
             return Path_Exists(index) ? Path_Name(index) : nullptr;
         case eAssetType_Sprite:
             return Sprite_Exists(index) ? Sprite_Name(index) : nullptr;
-        case eAssetType_Sound:
         case eAssetType_Font:
+            return Font_Exists(index) ? Font_Name(index) : nullptr;
+        case eAssetType_Sound:
         case eAssetType_Sequence:
         case eAssetType_AnimCurve:
         case eAssetType_ParticleSystem:

@@ -11,6 +11,7 @@
 #include "runtime/builtins/Functions3D.h"
 #include "runtime/builtins/GameFunctions.h"
 #include "runtime/builtins/GamepadFunctions.h"
+#include "runtime/builtins/GraphicFunctions.h"
 #include "runtime/builtins/HttpFunctions.h"
 #include "runtime/builtins/InteractionFunctions.h"
 #include "runtime/builtins/LayerFunctions.h"
@@ -20,7 +21,6 @@
 #include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/builtins/ShaderFunctions.h"
 #include "runtime/builtins/TagFunctions.h"
-#include "runtime/builtins/TextureGroupFunctions.h"
 #include "runtime/builtins/VertexBufferFunctions.h"
 #include "runtime/builtins/WallpaperFunctions.h"
 #include "runtime/builtins/variables/BuiltinGlobalVariables.h"
@@ -49,6 +49,9 @@
 #include "runtime/run/time/TimeSourceFunctions.h"
 #include "runtime/sprites/SpriteAdd.h"
 #include "runtime/sprites/SpriteTable.h"
+#include "runtime/text/FontSDF.h"
+#include "runtime/text/FontTable.h"
+#include "runtime/text/GraphicsText.h"
 #include "runtime/world/Path.h"
 #include "runtime/world/SpriteLinks.h"
 #include "runtime/world/WorldLinks.h"
@@ -73,7 +76,7 @@ void GraphicsDisplay_Link() { g_PendingVariableSources.antialiasLevels = GR_D3D_
 // The chunks of modules still to be built, each in the row of its owner.
 constexpr ModuleChunk kTilesetChunks[] = {{"BGND", Tileset_Load}};
 constexpr ModuleChunk kSpriteChunks[] = {{"SPRT", Sprite_Load}};
-constexpr ModuleChunk kFontChunks[] = {{"FONT", nullptr}};
+constexpr ModuleChunk kFontChunks[] = {{"FONT", Font_Load}};
 constexpr ModuleChunk kShaderChunks[] = {{"SHDR", Shader_Load}};
 constexpr ModuleChunk kTextureGroupChunks[] = {{"TGIN", nullptr}};
 // The particle module sets up its embedded images when it loads "EMBI".
@@ -118,8 +121,12 @@ const KestovaModule kModules[] = {
      .loadBegin = Tileset_Init,
      .chunks = kTilesetChunks},
     {.name = module::kGraphicsTexture, .quit = FINALIZE_Graphics_Texture, .loadEnd = SetupFallbackTexture},
-    {.name = module::kFontMain, .chunks = kFontChunks},
-    {.name = module::kGraphicsText},
+    {.name = module::kFontMain,
+     .quit = FINALIZE_Font_Main,
+     .loadBegin = Font_Init,
+     .loadEnd = Font_Setup_SDF_Shader,
+     .chunks = kFontChunks},
+    {.name = module::kGraphicsText, .link = GraphicsText_Link, .quit = FINALIZE_Graphics_Text},
     {.name = module::kFunctionFile, .quit = FINALIZE_Function_File},
     {.name = module::kYoga},
     {.name = module::kAudio, .chunks = kAudioChunks},
@@ -136,7 +143,8 @@ const KestovaModule kModules[] = {
     // The families of built-in functions.
     {.name = "GameFunctions", .functions = InitGameFunctions},
     {.name = "MathFunctions", .functions = InitMathFunctions},
-    {.name = "GraphicFunctions", .functions = InitCameraFunctions, .moreFunctions = InitTextureGroupFunctions},
+    // The camera built-ins, then the graphics table (the texture group rows among them).
+    {.name = "GraphicFunctions", .functions = InitCameraFunctions, .moreFunctions = InitGraphicFunctions},
     // The HTTP rows of the file family follow its own rows.
     {.name = "FileFunctions",
      .link = FileFunctions_Link,

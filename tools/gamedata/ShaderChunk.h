@@ -1,6 +1,7 @@
 // Writer of the shader chunk ("SHDR"): slots of named GLSL text pairs with
 // their vertex attribute names and, in the extended form, a version and four
-// data blocks.
+// data blocks; and the three SDF text shaders every data file carries for
+// fonts whose glyphs are distance fields.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,10 @@ ShaderRecord GlslShader(std::string name, std::string vertex, std::string fragme
                         std::vector<std::string> attributes);
 
 // Writes the whole "SHDR" chunk.
-void writeShaderChunk(GameDataWriter& w, const std::vector<ShaderRecord>& shaders);
+void WriteShdr(GameDataWriter& w, const std::vector<ShaderRecord>& shaders);
+
+// "__zv_sdf_shader" (plain), "__zv_sdf_effect_shader" (thickness, glow and
+// outline) and "__zv_sdf_blur_shader" (the soft drop shadow).
+std::vector<ShaderRecord> SdfShaderRecords();
 
 }  // namespace gamedata

@@ -28,6 +28,7 @@
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/time/TimeSource.h"
+#include "runtime/text/GraphicsText.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -390,6 +391,7 @@ void SwitchRoom(int index) {
 }
 
 void StartGame(bool restart) {
+    if (restart) GR_Text_ResetToDefault();
     Create_Object_Lists();
     rel_csol.Output("Done ObjectLists\n");
     if (restart) g_DoneFirstRoomCreation = false;
@@ -450,6 +452,7 @@ void Run_EndGame() {
     ResetCarry();
     DeleteCollisionTrees();
     TimeSources_EndGame();  // every call_later source ends with the game
+    GR_Text_ResetToDefault();
     DoGenerationalGC(4);
 }
 

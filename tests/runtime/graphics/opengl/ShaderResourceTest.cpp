@@ -291,7 +291,7 @@ TEST_F(ShaderResourceTest, TheWrittenChunkLoadsAndBuilds) {
     records[2].version = 2;
     records[2].blocks[1] = {1, 2, 3, 4, 5};
     gamedata::GameDataWriter w;
-    gamedata::writeShaderChunk(w, records);
+    gamedata::WriteShdr(w, records);
     w.stringChunk();
     std::vector<uint8_t> file = w.finish();
     const gamedata::ChunkList list = gamedata::WalkChunks(file);

@@ -1,0 +1,180 @@
+// A font: its glyph records sorted by character code, each naming a rectangle
+// on a texture with its advance, offsets and kerning, and the font's size,
+// style, range, line height, scale, texture and SDF effect settings.
+#pragma once
+
+#include <cstdint>
+
+struct ZVTPageEntry;
+struct ZVObjectBase;
+struct RValue;
+class DataFileView;
+
+// A glyph record: the same 18-byte layout in the data file (used in place)
+// and in memory, followed by `kerningCount` pairs of (previous code,
+// adjustment), sorted by previous code.
+struct ZVGlyph2 {
+    uint16_t ch;
+    int16_t x, y;  // on the page entry's rectangle
+    int16_t w, h;  // for sprite fonts, w is the sprite frame that draws the glyph
+    int16_t shift;
+    int16_t offset;
+    int16_t yoffset;
+    int16_t kerningCount;
+    const int16_t* Kerning() const { return reinterpret_cast<const int16_t*>(this + 1); }
+};
+static_assert(sizeof(ZVGlyph2) == 18, "glyph records are 18 bytes before their kerning pairs");
+
+// The SDF effect settings of a font.
+struct FontEffectParams {
+    bool enabled = false;
+    float thickness = 0.0f;
+    uint32_t coreColour = 0xFFFFFFFFu;
+    float coreAlpha = 1.0f;
+    bool glowEnabled = false;
+    float glowStart = 0.0f;
+    float glowEnd = 32.0f;
+    uint32_t glowColour = 0xFFFFFFFFu;
+    float glowAlpha = 1.0f;
+    bool outlineEnabled = false;
+    float outlineDistance = 1.0f;
+    uint32_t outlineColour = 0xFFFFFFFFu;
+    float outlineAlpha = 1.0f;
+    bool dropShadowEnabled = false;
+    float dropShadowSoftness = 0.0f;
+    float dropShadowOffsetX = 0.0f, dropShadowOffsetY = 0.0f;
+    uint32_t dropShadowColour = 0xFF000000u;
+    float dropShadowAlpha = 1.0f;
+};
+
+// A font compiled into the program.
+struct ZVEmbeddedGlyph {
+    uint16_t code;
+    int16_t x, y, w, h, shift, offset;
+    int16_t kerningCount;
+    const int16_t* pairs;
+};
+struct ZVEmbeddedFont {
+    const char* name;
+    const char* faceName;
+    int size, bold, italic;
+    uint32_t range;  // packed as in the data file's record
+    int last;
+    float scaleX, scaleY;
+    int glyphCount;
+    const ZVEmbeddedGlyph* glyphs;
+    int totalKerning;
+    int imageLength;
+    const uint8_t* image;  // an encoded PNG
+};
+// The built-in default font.
+extern const ZVEmbeddedFont Font_builtin;
+
+// The SDF spread currently set in the distance-field renderer.
+extern int g_Font_SDF_Spread;
+
+class CFontKT {
+public:
+    CFontKT();
+    explicit CFontKT(const ZVEmbeddedFont& data);
+    virtual ~CFontKT();
+    CFontKT(const CFontKT&) = delete;
+    CFontKT& operator=(const CFontKT&) = delete;
+    static void Free(CFontKT* font) { delete font; }
+
+    void Clear();
+    // Fills the font from the record at file offset `record`; the record and
+    // its glyphs must lie inside [chunkStart, chunkEnd) of the file. Throws
+    // DataFileError for a damaged record.
+    void LoadFromChunk(const DataFileView& file, uint32_t record, uint32_t chunkStart, uint32_t chunkEnd);
+    void LoadFromChunk_Prev(const DataFileView& file, uint32_t record, uint32_t chunkStart, uint32_t chunkEnd);
+    void Assign(const CFontKT& other);
+
+    // The glyph of `code`, else the U+25AF glyph, else null.
+    const ZVGlyph2* GetGlyph(uint32_t code, bool cache);
+    float GetKerning(uint32_t previous, const ZVGlyph2* glyph) const;
+    int GetShift(uint32_t code);
+    int GetShiftWithKerning(uint32_t previous, uint32_t code);
+
+    const char* GetName() const { return m_pName; }
+    float GetSize() const { return m_size; }
+    bool GetBold() const { return m_bold; }
+    bool GetItalic() const { return m_italic; }
+    int GetFirst() const { return m_first; }
+    int GetLast() const { return m_last; }
+    int GetSDFSpread() const { return m_sdfSpread; }
+    bool IsSDFRenderingEnabled() const { return m_sdfEnabled; }
+    bool IsUsingFreetype() const { return m_pGlyphSlots != nullptr; }
+    // The page entry's address when there is one, else the own texture id.
+    int64_t GetTexture() const;
+    // The texture id glyphs are drawn from (-1 for none).
+    int TextureId() const;
+
+    void FreeTexture();
+    void InitTexture();
+
+    // Measuring: integer width (each step truncated), the float width of the
+    // first n codes, and the line height times scale y.
+    int TextWidth(const uint32_t* text, int spacing);
+    float TextWidthN(const uint32_t* text, int n, int spacing);
+    int TextHeight() const { return static_cast<int>(float(m_lineHeight) * m_scaleY); }
+
+    void Draw_String(float x, float y, const uint32_t* text, uint32_t colour, float alpha);
+    void Draw_String_Color(float x, float y, const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                           float alpha);
+    void Draw_String_Transformed(float x, float y, const uint32_t* text, float xscale, float yscale, float angle,
+                                 uint32_t colour, float alpha);
+    void Draw_String_Transformed_Color(float x, float y, const uint32_t* text, float xscale, float yscale, float angle,
+                                       uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+
+    // The line drawer of the IDE-style layout: no ascender offset (with
+    // `baseline`, the pen moves down to the font's baseline), unscaled y
+    // offsets, `spacing` after every code and `justify` after every space.
+    // `unused1`, `unused2` and `params` are taken and not used.
+    void Draw_String_IDEstyle(float x, float y, const uint32_t* text, uint32_t colour, float alpha, int spacing,
+                              float justify, float unused1, float unused2, const FontEffectParams* params,
+                              bool baseline);
+
+    void EnableSDFRendering(bool on);
+    void SetSDFSpread(int spread);
+    // Reads the properties present in `params` (nothing for null).
+    void SetEffectParams(ZVObjectBase* params);
+    // A new struct of the eighteen effect properties.
+    void GetEffectParams(RValue* result) const;
+
+    char* m_pName = nullptr;
+    const ZVTPageEntry* m_pTPE = nullptr;
+    ZVTPageEntry* m_pOwnTPE = nullptr;  // the entry the built-in font made for its texture
+    uint8_t* m_pOwnPixels = nullptr;
+    int m_ownPixelsLength = 0;
+    ZVGlyph2** m_pGlyphs = nullptr;
+    uint8_t* m_pGlyphBlock = nullptr;  // the built-in font's own glyph records
+    void** m_pGlyphSlots = nullptr;
+    float m_size = 0.0f;
+    int m_ascenderOffset = 0;
+    int m_ascender = 0;
+    int m_sdfSpread = 0;
+    FontEffectParams m_effectParams;
+    int m_charset = 0;
+    int m_antialias = 0;
+    int m_first = 32;
+    int m_last = 128;
+    int m_spriteIndex = -1;
+    int m_texWidth = 0, m_texHeight = 0;
+    int m_lineHeight = 0;
+    int m_ownTexture = -1;
+    int m_numGlyphs = 0;
+    float m_scaleX = 1.0f, m_scaleY = 1.0f;
+    bool m_bold = false, m_italic = false;
+    bool m_valid = true;
+    bool m_sdfEnabled = false;
+
+private:
+    void ReadCommon(const DataFileView& file, uint32_t record, uint32_t chunkStart, uint32_t chunkEnd, bool prev);
+    void LineHeightFromGlyphs();
+    bool DrawSpriteGlyphs(float x, float y, const uint32_t* text, float xscale, float yscale, float angle,
+                          uint32_t colour, float alpha);
+};
+
+// Number of 32-bit characters before the terminating zero.
+int zvwcslen(const uint32_t* text);

@@ -1,0 +1,443 @@
+// The text module: current font and alignment, line splitting and the block
+// drawers and measurers behind draw_text and string_width.
+#include "runtime/text/GraphicsText.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/support/UTF8.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/TextDraw.h"
+#include "runtime/text/Font.h"
+#include "runtime/text/FontSDF.h"
+#include "runtime/text/FontTable.h"
+
+namespace Graphics_Text {
+int fontid = -1;
+CFontKT* thefont = nullptr;
+CFontKT* deffont = nullptr;
+int halign = 0;
+int valign = 0;
+}  // namespace Graphics_Text
+
+namespace {
+
+constexpr uint32_t kCR = 13, kLF = 10, kSpace = 32;
+constexpr uint32_t kNoCode = 0xFFFFFFFFu;
+
+bool IsLineBreak(uint32_t c) { return c == kCR || c == kLF; }
+bool Pairs(uint32_t c, uint32_t remembered) {
+    return (c == kCR && remembered == kLF) || (c == kLF && remembered == kCR);
+}
+
+CFontKT* ActiveFont() {
+    CFontKT* f = Font_Data(Graphics_Text::fontid);
+    if (!f) f = MakeDefaultFont();
+    Graphics_Text::thefont = f;
+    return f;
+}
+
+// The script call stack, innermost first, for the unable-to-fit message.
+std::string CallStack() {
+    std::string out;
+    const SZVStackTrace* frame = g_ppZVStackTrace ? *g_ppZVStackTrace : SZVStackTrace::s_pStart;
+    for (; frame; frame = frame->pNext) {
+        out += frame->pName ? frame->pName : "<unknown>";
+        if (frame->line >= 0) out += " (line " + std::to_string(frame->line) + ")";
+        out += "\n";
+    }
+    return out;
+}
+
+// Every operation splits into this one list (main thread only); its nodes and
+// buffer are kept between calls.
+TStringList& Lines() {
+    static TStringList list;
+    return list;
+}
+
+void DecodeInto(const char* text, TStringList& list) {
+    const int n = utf8_strlen(text);
+    uint32_t* buffer = list.Reserve(n);
+    const char* p = text;
+    for (int i = 0; i < n; ++i) buffer[i] = utf8_extract_char(&p);
+    buffer[n] = 0;
+}
+
+void SplitPlain(uint32_t* b, TStringList& list) {
+    uint32_t remembered = b[0];
+    uint32_t* start = b;
+    uint32_t* p = b;
+    for (;;) {
+        if (Pairs(*p, remembered)) {
+            start = ++p;
+            continue;
+        }
+        while (*p && !IsLineBreak(*p)) ++p;
+        if (*p == 0) {
+            list.Add(start);
+            return;
+        }
+        remembered = *p;
+        *p++ = 0;
+        list.Add(start);
+        start = p;
+    }
+}
+
+void SplitWrapped(const char* text, uint32_t* b, int width, CFontKT* font, TStringList& list) {
+    uint32_t remembered = b[0];
+    uint32_t* start = b;
+    bool afterBreak = false;
+    for (;;) {
+        if (*start == 0) {
+            if (afterBreak) list.Add(start);
+            return;
+        }
+        uint32_t* p = start;
+        int w = 0;
+        uint32_t previous = kNoCode;
+        if (width != 0)
+            while (*p == kSpace && w < width) {
+                w += font->GetShiftWithKerning(previous, kSpace);
+                previous = kSpace;
+                ++p;
+            }
+        while (w < width && *p && !IsLineBreak(*p)) {
+            w += font->GetShiftWithKerning(previous, *p);
+            previous = *p;
+            ++p;
+        }
+        if (p == start && Pairs(*p, remembered)) {
+            start = p + 1;
+            continue;
+        }
+        if (w > width && p > start) --p;
+        if (IsLineBreak(*p)) {
+            remembered = *p;
+            *p = 0;
+            list.Add(start);
+            start = p + 1;
+            afterBreak = true;
+            continue;
+        }
+        if (p == start) {
+            rel_csol.Output("string \"%s\" with width %d - unable to fit\ncallstack - %s\n", text, width,
+                            CallStack().c_str());
+            return;
+        }
+        uint32_t* bp = nullptr;
+        if (*p == 0 || IsBreakableCharacter(*p)) {
+            bp = p;
+        } else {
+            for (uint32_t* q = p - 1; q > start; --q)
+                if (IsBreakableCharacter(*q)) {
+                    bp = q;
+                    break;
+                }
+            if (!bp) {
+                bp = p;
+                while (!IsBreakableCharacter(*bp)) ++bp;
+            }
+        }
+        const bool atEnd = *bp == 0;
+        uint32_t* last = bp;
+        while (last > start && IsBreakableCharacter(last[-1])) --last;
+        *last = 0;
+        *bp = 0;
+        list.Add(start);
+        if (atEnd) return;
+        start = bp + 1;
+        afterBreak = false;
+    }
+}
+
+float DrawAlpha() { return GR_Draw_Get_Alpha(); }
+uint32_t DrawColour() { return GR_Draw_Get_Color() & 0xFFFFFFu; }
+
+template <typename DrawLine>
+void DrawPasses(CFontKT* font, DrawLine&& pass) {
+    if (Font_Should_Render_Drop_Shadow(font, nullptr)) {
+        if (font->m_sdfEnabled) Font_Start_Rendering_SDF(font, true, nullptr);
+        pass(true);
+        if (font->m_sdfEnabled) Font_End_Rendering_SDF();
+    }
+    if (font->m_sdfEnabled) Font_Start_Rendering_SDF(font, false, nullptr);
+    pass(false);
+    if (font->m_sdfEnabled) Font_End_Rendering_SDF();
+}
+
+// The plain and colour block drawers; they differ in the vertical alignment
+// and the line drawer.
+template <typename DrawLine>
+void DrawBlock(float x, float y, const char* text, int separation, int width, bool colourForm, DrawLine&& drawLine) {
+    if (!text) return;
+    CFontKT* font = ActiveFont();
+    TStringList& list = Lines();
+    Split_TextBlock(text, width, list);
+    if (list.count == 0) return;
+    const int h = font->TextHeight();
+    if (separation < 0) separation = h;
+    const int lines = list.count;
+    if (colourForm) {
+        if (Graphics_Text::valign == 1) y -= float((lines * separation) / 2);
+        if (Graphics_Text::valign == 2) y -= float(lines * separation);
+    } else {
+        if (Graphics_Text::valign == 1) y -= float(h / 2 + ((lines - 1) * separation) / 2);
+        if (Graphics_Text::valign == 2) y -= float(h + (lines - 1) * separation);
+    }
+    DrawPasses(font, [&](bool shadow) {
+        float ly = y, lx = x;
+        if (shadow) {
+            lx += font->m_effectParams.dropShadowOffsetX;
+            ly += font->m_effectParams.dropShadowOffsetY;
+        }
+        for (TStringList::Line* line = list.head; line; line = line->next) {
+            if (line->text[0]) {
+                const int w = font->TextWidth(line->text, 0);
+                int offset = 0;
+                if (Graphics_Text::halign == 1) offset = -(w / 2);
+                if (Graphics_Text::halign == 2) offset = -w;
+                drawLine(font, lx + float(offset), ly, line->text);
+            }
+            ly += float(separation);
+        }
+    });
+}
+
+template <typename DrawLine>
+void DrawBlockTransformed(float x, float y, const char* text, int separation, int width, float xscale, float yscale,
+                          float angle, DrawLine&& drawLine) {
+    if (!text) return;
+    CFontKT* font = ActiveFont();
+    TStringList& list = Lines();
+    Split_TextBlock(text, width, list);
+    if (list.count == 0) return;
+    if (separation < 0) separation = font->TextHeight();
+    const double rad = double(angle) * M_PI / 180.0;
+    const float s = float(std::sin(rad)), c = float(std::cos(rad));
+    const float step = float(separation) * yscale;
+    const float lines = float(list.count);
+    if (Graphics_Text::valign == 1) {
+        x -= lines * step / 2 * s;
+        y -= lines * step / 2 * c;
+    } else if (Graphics_Text::valign == 2) {
+        x -= lines * step * s;
+        y -= lines * step * c;
+    }
+    const float sx = xscale * font->m_scaleX, sy = yscale * font->m_scaleY;
+    DrawPasses(font, [&](bool shadow) {
+        float px = x, py = y;
+        if (shadow) {
+            const float ox = font->m_effectParams.dropShadowOffsetX, oy = font->m_effectParams.dropShadowOffsetY;
+            px += ox * sx * c + oy * sy * s;
+            py += -ox * sx * s + oy * sy * c;
+        }
+        for (TStringList::Line* line = list.head; line; line = line->next) {
+            if (line->text[0]) {
+                const float w = float(font->TextWidth(line->text, 0));
+                float d = 0;
+                if (Graphics_Text::halign == 1) d = -0.5f * w * xscale;
+                if (Graphics_Text::halign == 2) d = -w * xscale;
+                drawLine(font, px + d * c, py - d * s, line->text, sx, sy);
+            }
+            px += step * s;
+            py += step * c;
+        }
+    });
+}
+
+void DrawPlain(float x, float y, const char* text, int separation, int width) {
+    const uint32_t colour = DrawColour();
+    const float alpha = DrawAlpha();
+    DrawBlock(x, y, text, separation, width, false, [&](CFontKT* font, float lx, float ly, const uint32_t* line) {
+        font->Draw_String(lx, ly, line, colour, alpha);
+    });
+}
+
+float WidthForHook(const char* text, int separation, int width) {
+    return float(GR_Text_Width(text, separation, width, 0));
+}
+
+}  // namespace
+
+TStringList::~TStringList() {
+    Clear();
+    std::free(buffer);
+    buffer = nullptr;
+    capacity = 0;
+    while (Line* n = spare) {
+        spare = n->next;
+        delete n;
+    }
+}
+
+void TStringList::Clear() {
+    // Nodes are kept for the next split of this list.
+    if (tail) {
+        tail->next = spare;
+        spare = head;
+    }
+    head = tail = nullptr;
+    count = 0;
+}
+
+TStringList::Line* TStringList::Add(uint32_t* text) {
+    Line* n = spare;
+    if (n)
+        spare = n->next;
+    else
+        n = new Line;
+    *n = Line{};
+    n->text = text;
+    if (tail)
+        tail->next = n;
+    else
+        head = n;
+    tail = n;
+    ++count;
+    return n;
+}
+
+uint32_t* TStringList::Reserve(int codes) {
+    if (codes + 1 > capacity) {
+        std::free(buffer);
+        capacity = codes + 1;
+        buffer = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * size_t(capacity)));
+    }
+    return buffer;
+}
+
+void GR_Text_Set_Font(int font) {
+    if (!Font_Exists(font)) {
+        MakeDefaultFont();
+        font = -1;
+    }
+    Graphics_Text::fontid = font;
+}
+
+int GR_Text_Get_Font() { return Graphics_Text::fontid; }
+void GR_Text_Set_HAlign(int h) { Graphics_Text::halign = (h == 1 || h == 2) ? h : 0; }
+void GR_Text_Set_VAlign(int v) { Graphics_Text::valign = (v == 1 || v == 2) ? v : 0; }
+int GR_Text_Get_HAlign() { return Graphics_Text::halign; }
+int GR_Text_Get_VAlign() { return Graphics_Text::valign; }
+
+CFontKT* SetFont() { return ActiveFont(); }
+
+void GR_Text_ResetToDefault() {
+    Graphics_Text::fontid = -1;
+    Graphics_Text::halign = 0;
+    Graphics_Text::valign = 0;
+    Draw_Color = 0xFF000000u;
+    Draw_Alpha = 255;
+}
+
+void FINALIZE_Graphics_Text() {
+    Font_DeleteDefault();
+    Graphics_Text::thefont = nullptr;
+    GR_Text_ResetToDefault();
+}
+
+bool IsBreakableCharacter(uint32_t c) {
+    if (c == 0 || (c >= 9 && c <= 13) || c == 32 || c == 133 || c == 5760 || c == 6158) return true;
+    if ((c >= 8192 && c <= 8198) || (c >= 8200 && c <= 8205)) return true;
+    return c == 8232 || c == 8233 || c == 8287 || c == 12288;
+}
+
+void Split_TextBlock(const char* text, int width, TStringList& list) {
+    if (!text) return;
+    list.Clear();
+    if (!*text) return;
+    DecodeInto(text, list);
+    if (width < 0) {
+        SplitPlain(list.buffer, list);
+        return;
+    }
+    CFontKT* font = Graphics_Text::thefont ? Graphics_Text::thefont : ActiveFont();
+    SplitWrapped(text, list.buffer, width, font, list);
+}
+
+int MaxCharsToFitWidth(const uint32_t* codes, int count, float width, CFontKT* font, int spacing, float* outWidth) {
+    float w = 0;
+    uint32_t previous = kNoCode;
+    for (int i = 0; i < count; ++i) {
+        float step = float(font->GetShiftWithKerning(previous, codes[i])) * font->m_scaleX;
+        if (codes[i]) step += float(spacing);
+        if (w + step > width) {
+            if (i == 0) {
+                if (outWidth) *outWidth = step;
+                return 1;
+            }
+            if (outWidth) *outWidth = w;
+            return i;
+        }
+        w += step;
+        previous = codes[i];
+    }
+    if (outWidth) *outWidth = w;
+    return count;
+}
+
+int GR_Text_Width(const char* text, int /*separation*/, int width, int spacing) {
+    if (!text) return 0;
+    CFontKT* font = ActiveFont();
+    TStringList& list = Lines();
+    Split_TextBlock(text, width, list);
+    int widest = 0;
+    for (TStringList::Line* line = list.head; line; line = line->next)
+        widest = std::max(widest, font->TextWidth(line->text, spacing));
+    return widest;
+}
+
+int GR_Text_Height(const char* text, int separation, int width) {
+    if (!text) return 0;
+    CFontKT* font = ActiveFont();
+    TStringList& list = Lines();
+    Split_TextBlock(text, width, list);
+    if (list.count == 0) return 0;
+    const int h = font->TextHeight();
+    if (separation < 0) separation = h;
+    // A separation near the 32-bit limit must not overflow the sum.
+    const int64_t height = int64_t(separation) * (list.count - 1) + h;
+    return int(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
+}
+
+void GR_Text_Draw_Transformed(float x, float y, const char* text, int separation, int width, float xscale, float yscale,
+                              float angle) {
+    const uint32_t colour = DrawColour();
+    const float alpha = DrawAlpha();
+    DrawBlockTransformed(x, y, text, separation, width, xscale, yscale, angle,
+                         [&](CFontKT* font, float lx, float ly, const uint32_t* line, float sx, float sy) {
+                             font->Draw_String_Transformed(lx, ly, line, sx, sy, angle, colour, alpha);
+                         });
+}
+
+void GR_Text_Draw_Color(float x, float y, const char* text, int separation, int width, uint32_t c1, uint32_t c2,
+                        uint32_t c3, uint32_t c4, float alpha) {
+    DrawBlock(x, y, text, separation, width, true, [&](CFontKT* font, float lx, float ly, const uint32_t* line) {
+        font->Draw_String_Color(lx, ly, line, c1, c2, c3, c4, alpha);
+    });
+}
+
+void GR_Text_Draw_Transformed_Color(float x, float y, const char* text, int separation, int width, float xscale,
+                                    float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                                    float alpha) {
+    DrawBlockTransformed(x, y, text, separation, width, xscale, yscale, angle,
+                         [&](CFontKT* font, float lx, float ly, const uint32_t* line, float sx, float sy) {
+                             font->Draw_String_Transformed_Color(lx, ly, line, sx, sy, angle, c1, c2, c3, c4, alpha);
+                         });
+}
+
+void GraphicsText_Link() {
+    TextDrawHooks hooks;
+    hooks.draw = DrawPlain;
+    hooks.width = WidthForHook;
+    GR_Text_SetHooks(hooks);
+}

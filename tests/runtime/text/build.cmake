@@ -1,0 +1,6 @@
+target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE kestova_gamedata)
+# The drawing tests run on the headless context and read OpenGL back.
+find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
+target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE OpenGL::OpenGL OpenGL::EGL)
+# Sprite fonts draw through the sprite table: its fixture and draw recorder.
+target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/runtime/sprites/SpriteFixture.cpp)
