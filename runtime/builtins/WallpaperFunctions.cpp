@@ -101,8 +101,7 @@ void SendText(const std::string& text) {
 bool IsArray(const RValue* v) { return KIND_OF(v) == KIND_ARRAY && v->pRefArray; }
 
 bool StorableKind(uint32_t kind) {
-    return kind == KIND_STRING || kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 ||
-           kind == KIND_INT64;
+    return kind == KIND_STRING || kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64;
 }
 
 // Adds one item of a definition to a values struct; false when it fails.
@@ -126,8 +125,7 @@ bool AddItem(RValue& values, ZVObjectBase* item) {
     RValue* name = item->FindValue("name");
     RValue* value = item->FindValue("value");
     RValue* children = item->FindValue("children");
-    const bool section =
-        type && KIND_OF(type) == KIND_STRING && std::strcmp(RValueStringText(type), "section") == 0;
+    const bool section = type && KIND_OF(type) == KIND_STRING && std::strcmp(RValueStringText(type), "section") == 0;
     const char* nameText = name && KIND_OF(name) == KIND_STRING ? RValueStringText(name) : nullptr;
     if (children && section) {
         if (!IsArray(children)) {

@@ -358,10 +358,6 @@ public:
     static int32_t m_nTargetRoom;
     // Applied to every tile cell when tiles are drawn or set.
     static uint32_t m_TiledataMask;
-    // Self of the layer scripts given as script ids: made by the first such
-    // script and kept for the run (room drawing's).
-    static CInstance* m_pScriptInstance;
-
     static ObjectPool<CLayer> m_LayerPool;
     static ObjectPool<CLayerBackgroundElement> m_BackgroundElementPool;
     static ObjectPool<CLayerInstanceElement> m_InstanceElementPool;

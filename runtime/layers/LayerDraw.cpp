@@ -33,7 +33,6 @@
 #include "runtime/world/ObjectLists.h"
 #include "runtime/world/Room.h"
 
-CInstance* CLayerManager::m_pScriptInstance = nullptr;
 int64_t g_LayerScissorChanges = 0;
 
 namespace {
@@ -312,8 +311,8 @@ void ExecuteLayerScript(int32_t layerID, RValue* script, int32_t type, int32_t n
     } else {
         const int32_t id = saved::ScriptWord(script);
         if (id != -1) {
-            CInstance*& self = CLayerManager::m_pScriptInstance;
-            if (!self) self = new CInstance(0, 0, 0, g_DummyObjectIndex, false);
+            CLayerManager::EnsureScriptInstance();
+            CInstance* self = CLayerManager::m_pScriptInstance;
             self->m_InstFlags |= INSTANCE_ON_LAYER;
             self->i_layerid = layerID;
             Script_Perform(id < 100000 ? id + 100000 : id, self, self, 0, &result, nullptr);
@@ -528,6 +527,6 @@ void DrawLayerParticleElement(const float*, CLayer*, CLayerElementBase* element)
 void LayerDraw_ResetForTest() {
     s_hooks = LayerDrawHooks{};
     g_LayerScissorChanges = 0;
-    delete CLayerManager::m_pScriptInstance;
-    CLayerManager::m_pScriptInstance = nullptr;
+    // With no room, only the layer-script instance goes.
+    CLayerManager::CleanRoomLayerRuntimeData(nullptr);
 }

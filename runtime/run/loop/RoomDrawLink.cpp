@@ -1,6 +1,7 @@
 // Room drawing in the frame loop.
 #include "runtime/run/loop/RoomDrawLink.h"
 
+#include "runtime/layers/LayerTextFonts.h"
 #include "runtime/layers/RoomDraw.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
@@ -23,4 +24,6 @@ void RoomDraw_Link() {
     hooks.updateActiveLists = UpdateActiveListsNow;
     RoomDraw_SetHooks(hooks);
     g_DrawRoom = Draw_Room;
+    // Text elements draw with the text module's fonts and layout.
+    LayerText_UseTextModule();
 }

@@ -39,7 +39,8 @@ constexpr Family kFamilies[] = {
     {"Buffers..", "BufferFunctions"},
     {"Networking..", "NetworkingFunctions"},
     {"Shaders..", "ShaderFunctions"},
-    {"Zuvo..", "ZuvoFunctions"},
+    // The layer built-ins register with the platform family.
+    {"Zuvo..", "ZuvoFunctions", "LayerFunctions"},
     // The live-wallpaper built-ins are the last family.
     {"Multiplayer..", "MultiplayerFunctions", module::kWallpaper},
 };
