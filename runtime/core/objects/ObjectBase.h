@@ -48,6 +48,8 @@ enum : uint32_t {
     ZVOBJ_CONSTRUCTOR = 0x4,
     ZVOBJ_CLASSNAME_FIXED = 0x8,
     ZVOBJ_ROOT_BITS = 0x70,
+    // A function's static struct (its prototype for the structs it makes).
+    ZVOBJ_STATIC = 0x200,
 };
 
 using GetOwnPropertyHook = void (*)(ZVObjectBase* obj, RValue* out, const char* name);
