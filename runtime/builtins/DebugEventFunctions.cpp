@@ -35,9 +35,7 @@ ResourceCounterHooks g_counters;
 
 bool Matches(const char* command, const char* literal, size_t n) { return std::strncmp(command, literal, n) == 0; }
 
-void AddFigure(void* user, const char* name, int64_t value) {
-    static_cast<ZVObjectBase*>(user)->Add(name, value, 0);
-}
+void AddFigure(void* user, const char* name, int64_t value) { static_cast<ZVObjectBase*>(user)->Add(name, value, 0); }
 
 int CountTimeSources(const CTimeSource* node) {
     if (!node) return 0;

@@ -150,8 +150,7 @@ void F_EventUser(RValue&, CInstance* self, CInstance* other, int argc, RValue* a
 
 void F_EventPerformObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     if (argc < 3) return;
-    SetBool(result,
-            ZVKTL_event_object(self, other, ZVGetInt32(args, 0), ZVGetInt32(args, 1), ZVGetInt32(args, 2)));
+    SetBool(result, ZVKTL_event_object(self, other, ZVGetInt32(args, 0), ZVGetInt32(args, 1), ZVGetInt32(args, 2)));
 }
 
 // ---- native calls ---------------------------------------------------------------

@@ -185,7 +185,8 @@ void F_GifAddSurface(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     if (!quantise) {
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c)
-                if (inside(c, r)) raster[size_t(r) * size_t(w) + size_t(c)] = uint8_t(GifFixedPaletteIndex(source(c, r)));
+                if (inside(c, r))
+                    raster[size_t(r) * size_t(w) + size_t(c)] = uint8_t(GifFixedPaletteIndex(source(c, r)));
     } else {
         std::vector<uint32_t> frame(size_t(w) * size_t(h), 0);
         for (int r = 0; r < h; ++r)

@@ -411,8 +411,7 @@ void F_VariableGlobalExists(RValue& result, CInstance*, CInstance*, int argc, RV
     SET_UNDEFINED(&v);
     bool ok = false;
     if (builtin >= 0) {
-        ok = !IsPerInstanceBuiltin(builtin) &&
-             Variable_GetBuiltIn_Direct(g_pGlobal, builtin, ARRAY_INDEX_NONE, &v);
+        ok = !IsPerInstanceBuiltin(builtin) && Variable_GetBuiltIn_Direct(g_pGlobal, builtin, ARRAY_INDEX_NONE, &v);
     } else {
         const int slot = Code_Variable_Find_Slot_From_Local_Name(name);
         ok = slot >= 0 && g_pGlobal && Variable_GetValue_Direct(g_pGlobal, slot, ARRAY_INDEX_NONE, &v, false, false);
@@ -534,8 +533,7 @@ void F_VariableInstanceGetNames(RValue& result, CInstance* self, CInstance* othe
     const StructVarsMap* map = obj->m_zvvarsMap;
     for (int32_t i = 0; i < map->m_curSize; ++i) {
         const StructVarsMap::Element& e = map->m_elements[i];
-        if (e.hash == 0 || !e.v || KIND_OF(e.v) == KIND_UNSET || e.k == g_staticSlotIndex || !KnownName(e.k))
-            continue;
+        if (e.hash == 0 || !e.v || KIND_OF(e.v) == KIND_UNSET || e.k == g_staticSlotIndex || !KnownName(e.k)) continue;
         names.push_back(NameOfSlot(e.k));
     }
     if (names.empty()) return;
