@@ -116,11 +116,10 @@ TEST_F(VariableBuiltins, SettersRefuseEmptyAndInternalNames) {
         const char* message;
     };
     const char* internal = "illegal to use internal names (names that start with @@)";
-    for (const Case& c : {Case{F_VariableInstanceSet, "", "variable_struct_set: illegal to use empty names"},
-                          Case{F_VariableInstanceSet, "@@x", internal},
-                          Case{F_VariableStructSetPre, "", "illegal to use empty names"},
-                          Case{F_VariableStructSetPre, "@@x", internal},
-                          Case{F_VariableStructSetPost, "@@x", internal}}) {
+    for (const Case& c :
+         {Case{F_VariableInstanceSet, "", "variable_struct_set: illegal to use empty names"},
+          Case{F_VariableInstanceSet, "@@x", internal}, Case{F_VariableStructSetPre, "", "illegal to use empty names"},
+          Case{F_VariableStructSetPre, "@@x", internal}, Case{F_VariableStructSetPost, "@@x", internal}}) {
         EXPECT_EQ(ErrorOf(c.f, {StructOf(s), Str(c.name), Num(1)}), c.message) << c.name;
     }
     EXPECT_EQ(s->m_zvvarsMap ? s->m_zvvarsMap->m_numUsed : 0, 0);
@@ -169,7 +168,8 @@ TEST_F(VariableBuiltins, RemovingTwiceRemovesOnceAndNamesSkipTheStaticSlot) {
     RValue names = Call(F_VariableInstanceGetNames, {StructOf(s)});
     ASSERT_EQ(KIND_OF(&names), KIND_ARRAY);
     std::vector<std::string> listed;
-    for (int i = 0; i < names.pRefArray->m_length; ++i) listed.push_back(RValueStringText(&names.pRefArray->m_items[i]));
+    for (int i = 0; i < names.pRefArray->m_length; ++i)
+        listed.push_back(RValueStringText(&names.pRefArray->m_items[i]));
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"a", "b"}));
     Call(F_VariableStructRemove, {StructOf(s), Str("a")});
