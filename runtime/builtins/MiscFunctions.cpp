@@ -32,6 +32,7 @@ namespace {
 constexpr int32_t kForcedGeneration = 3;
 
 MiscRegistrationHook g_flexPanelRegistration = nullptr;
+BuiltinFn g_callStackBuiltin = nullptr;
 
 void SetReal(RValue& result, double d) {
     FREE_RValue(&result);
@@ -229,6 +230,8 @@ void F_WindowPostMessage(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
 void Misc_SetFlexPanelRegistration(MiscRegistrationHook hook) { g_flexPanelRegistration = hook; }
 
+void Misc_SetCallStackBuiltin(BuiltinFn routine) { g_callStackBuiltin = routine; }
+
 bool Misc_WorkshopMode() { return g_SteamWorkshop; }
 
 void InitMiscFunctions() {
@@ -252,6 +255,7 @@ void InitMiscFunctions() {
     Function_Add("is_debug_overlay_open", F_IsDebugOverlayOpen, 0, false);
     Function_Add("show_debug_log", F_ShowDebugLog, 1, false);
     Function_Add("debug_event", F_DebugEvent, -1, false);
+    if (g_callStackBuiltin) Function_Add("debug_get_callstack", g_callStackBuiltin, 0, false);
     Function_Add("gif_add_surface", F_GifAddSurface, 3, false);
     Function_Add("gif_save", F_GifSave, 2, false);
     Function_Add("gif_save_buffer", F_GifSaveBuffer, 1, false);

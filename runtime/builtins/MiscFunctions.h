@@ -29,6 +29,10 @@ void F_WindowPostMessage(RValue& result, CInstance* self, CInstance* other, int 
 // over when it lands (none: nothing is registered before the family).
 using MiscRegistrationHook = void (*)();
 void Misc_SetFlexPanelRegistration(MiscRegistrationHook hook);
+// debug_get_callstack belongs to the debugger's interpreter writers; they
+// hand it over (none: the name is not registered).
+void Misc_SetCallStackBuiltin(void (*routine)(RValue& result, CInstance* self, CInstance* other, int argc,
+                                              RValue* args));
 // The restricted workshop mode ("-steam", or the data file's flag), in which
 // the native-call built-ins are not registered.
 bool Misc_WorkshopMode();

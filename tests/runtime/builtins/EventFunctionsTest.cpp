@@ -165,7 +165,8 @@ TEST_F(EventBuiltins, MessageExtTakesItsValuesFromAnArray) {
     Call(F_ShowDebugMessageExt, {Str("{1}-{0}"), array});
     EXPECT_EQ(Output(), "two-1\n");
     EXPECT_EQ(ErrorOf(F_ShowDebugMessageExt, {Num(1), Num(2)}), "show_debug_message_ext :: argument 0 is not a string");
-    EXPECT_EQ(ErrorOf(F_ShowDebugMessageExt, {Str("x"), Num(2)}), "show_debug_message_ext :: argument 1 is not an array");
+    EXPECT_EQ(ErrorOf(F_ShowDebugMessageExt, {Str("x"), Num(2)}),
+              "show_debug_message_ext :: argument 1 is not an array");
 }
 
 TEST_F(EventBuiltins, ExternalDefineChecksItsArguments) {
@@ -174,7 +175,8 @@ TEST_F(EventBuiltins, ExternalDefineChecksItsArguments) {
         const char* message;
     };
     std::vector<Case> cases;
-    cases.push_back({{Str("lib"), Str("f"), Num(0), Num(0), Num(2), Num(0)}, "Wrong number of arguments to external_define()"});
+    cases.push_back(
+        {{Str("lib"), Str("f"), Num(0), Num(0), Num(2), Num(0)}, "Wrong number of arguments to external_define()"});
     cases.push_back({{Str("lib"), Str("f"), Num(0)}, "Wrong number of arguments to external_define()"});
     std::vector<RValue> many = {Str("lib"), Str("f"), Num(0), Num(0), Num(17)};
     for (int i = 0; i < 17; ++i) many.push_back(Num(0));
