@@ -159,8 +159,8 @@ TEST_F(MiscBuiltins, ExtensionOptionsByPackageName) {
     p->name = "Planner";
     p->version = "1.2.0";
     p->options.push_back({"Enabled", "VHJ1ZQ==", 0});  // "True"
-    p->options.push_back({"Rate", "Mi41", 1});        // "2.5"
-    p->options.push_back({"Label", "aGk=", 2});       // "hi"
+    p->options.push_back({"Rate", "Mi41", 1});         // "2.5"
+    p->options.push_back({"Label", "aGk=", 2});        // "hi"
     g_ExtensionPackages.push_back(p);
     EXPECT_EQ(Call(F_ExtensionExists, {Str("Planner")}).val, 1);
     EXPECT_EQ(Call(F_ExtensionExists, {Str("Other")}).val, 0);
