@@ -131,6 +131,8 @@ void F_GifOpen(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
         FreeIBuffer(buffer);
         return;
     }
+    // Always the newer format, whatever the frames' blocks ask for.
+    EGifSetGifVersion(gif, true);
     gif->SWidth = width;
     gif->SHeight = height;
     gif->SColorResolution = 8;

@@ -83,9 +83,9 @@ TEST_F(DebugEvent, ResourceCountsFillTheStructAndSilentWritesNothing) {
     EXPECT_EQ(Member(s, "audioEmitterCount"), 2);
     EXPECT_EQ(Member(s, "audioEmitterMaxIndex"), 6);
     EXPECT_EQ(Member(s, "partSystemCount"), 0) << "a kind without its module counts 0";
-    for (const char* name : {"mapCount", "bufferCount", "vertexBufferCount", "mpGridCount", "surfaceCount",
-                             "partEmitterCount", "timeSourceCount", "spriteCount", "pathCount", "fontCount",
-                             "roomCount", "timelineCount"})
+    for (const char* name :
+         {"mapCount", "bufferCount", "vertexBufferCount", "mpGridCount", "surfaceCount", "partEmitterCount",
+          "timeSourceCount", "spriteCount", "pathCount", "fontCount", "roomCount", "timelineCount"})
         EXPECT_NE(Member(s, name), -999) << name;
     EXPECT_EQ(s->FindValue("instanceCount"), nullptr) << "no room is running";
     Run({Str("ResourceCounts")});
