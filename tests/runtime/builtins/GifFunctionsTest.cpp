@@ -249,7 +249,8 @@ TEST_F(GifWriter, QuantisedFramesKeepTheirColoursCloseAndBlackOutsideTheSurface)
             out[2] = c.Blue;
             out[3] = 255;
             const uint32_t expected = x < 8 ? Rgb(0, 0, 0) : pixels[size_t(y * w + x - 8)];
-            const int distance = std::abs(int(expected & 0xFF) - c.Red) + std::abs(int((expected >> 8) & 0xFF) - c.Green) +
+            const int distance = std::abs(int(expected & 0xFF) - c.Red) +
+                                 std::abs(int((expected >> 8) & 0xFF) - c.Green) +
                                  std::abs(int((expected >> 16) & 0xFF) - c.Blue);
             int& kept = y >= 40 && x >= 8 ? worstGradient : worst;
             kept = std::max(kept, distance);
