@@ -228,6 +228,20 @@ void F_WindowPostMessage(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
 // ---- registration ------------------------------------------------------------------
 
+namespace {
+
+// Instance copies take deep copies of the variables, as deep as a clone goes
+// by default.
+constexpr int kInstanceCopyDepth = 128;
+
+void CopyInstanceVariables(ZVObjectBase* target, ZVObjectBase* source) {
+    InstanceCopyAllVariables(target, source, kInstanceCopyDepth, nullptr);
+}
+
+}  // namespace
+
+void MiscFunctions_Link() { ZVObjectBase::SetVariableCopier(CopyInstanceVariables); }
+
 void Misc_SetFlexPanelRegistration(MiscRegistrationHook hook) { g_flexPanelRegistration = hook; }
 
 void Misc_SetCallStackBuiltin(BuiltinFn routine) { g_callStackBuiltin = routine; }

@@ -37,5 +37,9 @@ void Misc_SetCallStackBuiltin(void (*routine)(RValue& result, CInstance* self, C
 // the native-call built-ins are not registered.
 bool Misc_WorkshopMode();
 
+// Installs what the layers below call back: the deep copy of an instance's
+// variables that instance copies use.
+void MiscFunctions_Link();
+
 // Registers the family's built-ins, flex panels first, in the family's order.
 void InitMiscFunctions();

@@ -113,7 +113,11 @@ public:
     void FreeVars();
     void AllocVars();
     // Copies every variable of `source`; the map must be absent unless `flag`.
+    // With a copier installed (SetVariableCopier) the variables are copied
+    // through it; without one the values are shared.
     void AssignVars(ZVObjectBase* source, bool flag);
+    using VariableCopier = void (*)(ZVObjectBase* target, ZVObjectBase* source);
+    static void SetVariableCopier(VariableCopier copier);
 
     bool HasValue(const char* name);
     RValue* FindValue(const char* name);

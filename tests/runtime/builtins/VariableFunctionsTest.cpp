@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/VariableFunctions.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/CodeSources.h"
@@ -338,6 +339,14 @@ TEST_F(VariableBuiltins, InstanceCopyTakesDeepCopiesOfTheVariables) {
     ASSERT_EQ(KIND_OF(&copied), KIND_ARRAY);
     EXPECT_NE(copied.pRefArray, list.pRefArray);
     EXPECT_EQ(copied.pRefArray->m_length, 2);
+    // Instance copies (AssignVars) go through it once the family is linked.
+    MiscFunctions_Link();
+    ZVObjectBase* viaAssign = JS_NewStandardObject();
+    viaAssign->AssignVars(source, false);
+    RValue assigned = Get(viaAssign, "list");
+    ASSERT_EQ(KIND_OF(&assigned), KIND_ARRAY);
+    EXPECT_NE(assigned.pRefArray, list.pRefArray);
+    EXPECT_NE(assigned.pRefArray, copied.pRefArray);
 }
 
 }  // namespace
