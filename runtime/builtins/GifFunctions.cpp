@@ -16,12 +16,11 @@
 #include "runtime/data/BufferSurface.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/Texture.h"
+#include "runtime/graphics/images/ImageLimits.h"
 
 namespace {
 
 constexpr int kInitialBufferSize = 16384;
-// GIF screen sizes are 16-bit.
-constexpr int kMaxGifSide = 65535;
 constexpr int kQuantiseSample = 30;
 
 // Open GIFs by id; a null entry is free.
@@ -118,8 +117,9 @@ void F_GifOpen(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) ZVError("gif_open: must specify dimensions for gif");
     const int width = ZVGetInt32(args, 0);
     const int height = ZVGetInt32(args, 1);
-    if (width <= 0 || height <= 0 || width > kMaxGifSide || height > kMaxGifSide) {
-        dbg_csol.Output("gif_open: dimensions %d x %d are outside 1 to %d\n", width, height, kMaxGifSide);
+    // The frames are made in memory at this size: the image readers' limits hold.
+    if (!ImageSizeAcceptable(width, height)) {
+        dbg_csol.Output("gif_open: dimensions %d x %d are not a size a GIF can be made at\n", width, height);
         return;
     }
     const int background = argc >= 3 ? GifFixedPaletteIndex(uint32_t(ZVGetInt32(args, 2))) : 0;

@@ -163,6 +163,7 @@ TEST_F(GifWriter, BackgroundIsTheColoursPlaceInTheFixedPaletteTheFileCarries) {
 TEST_F(GifWriter, BadDimensionsAndTinyQuantisedFramesAreRefused) {
     EXPECT_EQ(ErrorOf(F_GifOpen, {Num(1)}), "gif_open: must specify dimensions for gif");
     EXPECT_EQ(Number(F_GifOpen, {Num(-5), Num(10)}), -1);
+    EXPECT_EQ(Number(F_GifOpen, {Num(65535), Num(65535)}), -1) << "frames that size cannot be held";
     g_surfaces[1] = {20, 20, eTextureFormat_A8R8G8B8, std::vector<uint32_t>(400, Rgb(10, 20, 30))};
     const int gif = Open({Num(20), Num(20)});
     EXPECT_EQ(ErrorOf(F_GifAddSurface, {Num(gif), Num(1), Num(5)}), "Gif too small");
