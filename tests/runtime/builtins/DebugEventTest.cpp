@@ -125,6 +125,7 @@ TEST_F(DebugEvent, DumpMemoryTakesEveryTextStartingWithItsSixLetters) {
     ZVObjectBase* silent = Run({Str("DumpMe"), Bool(true)});
     EXPECT_EQ(g_output, "");
     EXPECT_EQ(Members(loud), Members(silent));
+    EXPECT_GT(Members(loud), 0) << "the memory manager has figures to report";
     // Each figure that is there was printed with its line.
     if (loud->FindValue("totalUsed")) {
         EXPECT_NE(printed.find("Total memory used = "), std::string::npos);
