@@ -8,6 +8,10 @@
 #include "runtime/graphics/opengl/GLStates.h"
 
 uint32_t GraphicsPerf::ms_DisplayFlags = 0;
+float GraphicsPerf::ms_frameScale = 1.0f;
+float GraphicsPerf::ms_debugAlpha = 1.0f;
+bool GraphicsPerf::ms_debugGamepadEnable = false;
+int32_t GraphicsPerf::ms_debugGamepadIndex = -1;
 uint32_t GraphicsPerf::ms_MinimisedFlags = 0;
 
 namespace {

@@ -15,6 +15,11 @@ struct GraphicsPerf {
     // Overlay flags (the command line and the options file set them).
     static uint32_t ms_DisplayFlags;
     static uint32_t ms_MinimisedFlags;
+    // The overlay's scale and opacity, and its gamepad navigation.
+    static float ms_frameScale;
+    static float ms_debugAlpha;
+    static bool ms_debugGamepadEnable;
+    static int32_t ms_debugGamepadIndex;
     // How long the last flip took, in microseconds (kept by the drawing layer).
     static inline int64_t& ms_TimingOverflow = g_FlipDuration;
 

@@ -7,6 +7,7 @@
 
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/ScriptTable.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -170,6 +171,34 @@ const char* extGetVersion(const char* name) {
 }
 const char* SavePrePend() { return GetSavePrePend(); }
 
+// The option entry points native libraries call by package and option name.
+void extOptGetRValue(RValue* result, const char* package, const char* option) {
+    Extension_Option_GetValue(Extension_FindName(package), option, result);
+}
+const char* extOptGetString(const char* package, const char* option) {
+    // The text stays valid until the next call.
+    static std::string text;
+    RValue v{};
+    v.kind = KIND_UNDEFINED;
+    extOptGetRValue(&v, package, option);
+    char* start = nullptr;
+    char* cursor = nullptr;
+    int capacity = 0;
+    STRING_RValue(&cursor, &start, &capacity, &v);
+    text = start ? start : "";
+    MemoryManager::Free(start);
+    FREE_RValue(&v);
+    return text.c_str();
+}
+double extOptGetReal(const char* package, const char* option) {
+    RValue v{};
+    v.kind = KIND_UNDEFINED;
+    extOptGetRValue(&v, package, option);
+    const double d = KIND_OF(&v) == KIND_UNDEFINED ? 0.0 : REAL_RValue(&v);
+    FREE_RValue(&v);
+    return d;
+}
+
 template <typename F>
 void* Entry(F f) {
     return reinterpret_cast<void*>(f);
@@ -219,6 +248,9 @@ void FillInterface() {
     e[65] = Entry(ExtBase64Encode);
     e[71] = Entry(static_cast<const char* (*)(const RValue*)>(KindName));
     e[88] = Entry(SavePrePend);
+    e[94] = Entry(extOptGetRValue);
+    e[95] = Entry(extOptGetString);
+    e[96] = Entry(extOptGetReal);
     e[99] = Entry(extGetVersion);
 }
 

@@ -202,7 +202,7 @@ ZVObjectBase* Code_CreateStatic() {
     obj->m_pPrototype = proto;
     DeterminePotentialRoot(obj, proto);
     obj->m_className = "[[Method]]";
-    obj->m_flags |= ZVOBJ_EXTENSIBLE;
+    obj->m_flags |= ZVOBJ_EXTENSIBLE | ZVOBJ_STATIC;
     obj->m_getOwnPropertyHook = JS_DefaultGetOwnProperty;
     // Statics live as long as the program.
     AddGlobalObject(obj);

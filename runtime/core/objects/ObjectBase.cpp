@@ -271,6 +271,14 @@ void ZVObjectBase::AllocVars() {
     m_reserved1 = 0;
 }
 
+namespace {
+
+ZVObjectBase::VariableCopier g_variableCopier = nullptr;
+
+}  // namespace
+
+void ZVObjectBase::SetVariableCopier(VariableCopier copier) { g_variableCopier = copier; }
+
 void ZVObjectBase::AssignVars(ZVObjectBase* source, bool flag) {
     if (!source || !source->m_zvvarsMap) return;
     // A recycled struct keeps its emptied map: only variables already held
@@ -280,6 +288,10 @@ void ZVObjectBase::AssignVars(ZVObjectBase* source, bool flag) {
         return;
     }
     AllocVars();
+    if (g_variableCopier) {
+        g_variableCopier(this, source);
+        return;
+    }
     PushContextStack(this);
     const StructVarsMap* map = source->m_zvvarsMap;
     for (int32_t i = 0; i < map->m_curSize; ++i) {

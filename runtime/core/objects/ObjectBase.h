@@ -48,6 +48,8 @@ enum : uint32_t {
     ZVOBJ_CONSTRUCTOR = 0x4,
     ZVOBJ_CLASSNAME_FIXED = 0x8,
     ZVOBJ_ROOT_BITS = 0x70,
+    // A function's static struct (its prototype for the structs it makes).
+    ZVOBJ_STATIC = 0x200,
 };
 
 using GetOwnPropertyHook = void (*)(ZVObjectBase* obj, RValue* out, const char* name);
@@ -111,7 +113,11 @@ public:
     void FreeVars();
     void AllocVars();
     // Copies every variable of `source`; the map must be absent unless `flag`.
+    // With a copier installed (SetVariableCopier) the variables are copied
+    // through it; without one the values are shared.
     void AssignVars(ZVObjectBase* source, bool flag);
+    using VariableCopier = void (*)(ZVObjectBase* target, ZVObjectBase* source);
+    static void SetVariableCopier(VariableCopier copier);
 
     bool HasValue(const char* name);
     RValue* FindValue(const char* name);

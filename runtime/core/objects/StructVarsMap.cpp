@@ -77,6 +77,31 @@ void StructVarsMap::Insert(int id, RValue* cell) {
     }
 }
 
+bool StructVarsMap::DeleteCheckKey(int id) {
+    const int32_t h = HashOfId(id);
+    uint32_t i = uint32_t(h) & m_curMask;
+    int32_t d = 0;
+    for (;;) {
+        const Element& e = m_elements[i];
+        if (e.hash == 0) return false;
+        if (e.hash == h && e.k == id) break;
+        if (d > int32_t((i + uint32_t(m_curSize) - (uint32_t(e.hash) & m_curMask)) & m_curMask)) return false;
+        i = (i + 1) & m_curMask;
+        ++d;
+    }
+    // Shift every following entry that is away from its home back by one.
+    for (;;) {
+        const uint32_t next = (i + 1) & m_curMask;
+        const Element& n = m_elements[next];
+        if (n.hash == 0 || ((next + uint32_t(m_curSize) - (uint32_t(n.hash) & m_curMask)) & m_curMask) == 0) break;
+        m_elements[i] = n;
+        i = next;
+    }
+    m_elements[i] = Element{nullptr, 0, 0};
+    --m_numUsed;
+    return true;
+}
+
 RValue* AllocRValueCell(uint32_t kind) {
     // On the main thread a cell comes from the reuse list first: the cells the
     // collector thread gives back wait there, and would otherwise pile up

@@ -23,6 +23,9 @@ public:
     RValue* Find(int id) const;
     // Stores the cell for `id` (replacing the cell of an equal id).
     void Insert(int id, RValue* cell);
+    // Removes the entry of `id` (backward-shift delete); the cell is the
+    // caller's. False when the id is not in the map.
+    bool DeleteCheckKey(int id);
 
     int32_t m_curSize;
     int32_t m_numUsed;

@@ -4,6 +4,7 @@
 #include "runtime/builtins/MethodFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Object.h"
@@ -29,6 +30,9 @@ void AssetTest::TearDown() {
     TimeLine_Quit();
     // The cached methods and the prototype were kept by the container.
     Method_Reset();
+    // Deleted directly, the container gives its slot back first, so that no
+    // walk of the slot table meets it afterwards.
+    if (g_pGCObjectContainer->m_slot >= 0) ZVObjectSlot_Free(g_pGCObjectContainer->m_slot);
     delete g_pGCObjectContainer;
     g_pGCObjectContainer = nullptr;
     WorldTest::TearDown();

@@ -204,6 +204,28 @@ TEST_F(Extensions, EntryPointGetsTheInterfaceTableOnce) {
     EXPECT_EQ(*static_cast<void**>(::dlsym(m_own, "tfix_entry_55")), static_cast<void*>(&g_HTTP_ID));
 }
 
+TEST_F(Extensions, LibrariesReadOptionsThroughTheInterfaceTable) {
+    ASSERT_EQ(LoadFixture("fixdir"), 0);
+    Extension_PrePrepare();
+    void* const* e = Extension_RunnerInterface().entries;
+    ASSERT_NE(e[94], nullptr);
+    auto getValue = reinterpret_cast<void (*)(RValue*, const char*, const char*)>(e[94]);
+    auto getString = reinterpret_cast<const char* (*)(const char*, const char*)>(e[95]);
+    auto getReal = reinterpret_cast<double (*)(const char*, const char*)>(e[96]);
+    RValue r{};
+    r.kind = KIND_UNDEFINED;
+    getValue(&r, "Fix", "key");
+    ASSERT_EQ(KIND_OF(&r), KIND_STRING);
+    EXPECT_STREQ(RValueStringText(&r), "abc#1");
+    FREE_RValue(&r);
+    EXPECT_STREQ(getString("Fix", "key"), "abc#1");
+    EXPECT_STREQ(getString("Fix", "rate"), "2.50") << "numbers in the runtime's text form";
+    EXPECT_DOUBLE_EQ(getReal("Fix", "rate"), 2.5);
+    EXPECT_DOUBLE_EQ(getReal("Fix", "on"), 1);
+    EXPECT_DOUBLE_EQ(getReal("NoSuchPackage", "rate"), 0);
+    EXPECT_STREQ(getString("NoSuchPackage", "rate"), "undefined");
+}
+
 TEST_F(Extensions, OptionsAndVersionReadInTheProgramsOwnFolderWithoutLoading) {
     ASSERT_EQ(LoadFixture("ZuvoGames"), 0);
     Extension_PrePrepare();

@@ -1,0 +1,30 @@
+// debug_event: the diagnostics command channel (memory figures, resource
+// counts, interpreter and collector switches, instance listing).
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/values/RValue.h"
+
+class CInstance;
+
+// The break-on-error switch "BreakOnError" sets; nothing on this platform reads it.
+extern uint8_t g_ForceBreakOnError;
+
+void F_DebugEvent(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// Counts of tables whose modules live elsewhere or are not built yet. Each
+// reports the entries in use and fills the highest index in use and the
+// table's allocated size; a kind without a counter counts 0.
+using TableCounter = int (*)(int& highest, int& size);
+using PlainCounter = int (*)();
+struct ResourceCounterHooks {
+    TableCounter audioEmitters = nullptr;
+    TableCounter particleSystems = nullptr;
+    PlainCounter particleEmitters = nullptr;
+    TableCounter particleTypes = nullptr;
+    PlainCounter fonts = nullptr;
+    // The OpenGL error state (0: none); without it the check finds nothing.
+    PlainCounter glError = nullptr;
+};
+void DebugEvent_SetResourceCounters(const ResourceCounterHooks& hooks);

@@ -1,0 +1,81 @@
+// The variable map's insert and backward-shift delete against a reference
+// map, with the table's own invariants checked after every change.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <unordered_map>
+
+#include "runtime/core/objects/StructVarsMap.h"
+
+namespace {
+
+RValue* FakeCell(uintptr_t n) { return reinterpret_cast<RValue*>((n + 1) * 16); }
+
+// Every occupied entry is reachable from its home without crossing an empty
+// entry, and the count matches the occupied entries.
+void ExpectConsistent(const StructVarsMap& m) {
+    int32_t occupied = 0;
+    for (int32_t i = 0; i < m.m_curSize; ++i) {
+        const StructVarsMap::Element& e = m.m_elements[i];
+        if (e.hash == 0) continue;
+        ++occupied;
+        const uint32_t home = uint32_t(e.hash) & m.m_curMask;
+        for (uint32_t j = home; j != uint32_t(i); j = (j + 1) & m.m_curMask)
+            ASSERT_NE(m.m_elements[j].hash, 0) << "gap before entry of id " << e.k;
+    }
+    ASSERT_EQ(occupied, m.m_numUsed);
+}
+
+TEST(StructVarsMap, RandomInsertsDeletesAndLookupsMatchAReferenceMap) {
+    StructVarsMap m;
+    std::unordered_map<int, RValue*> reference;
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> ids(0, 400);
+    std::uniform_int_distribution<int> op(0, 2);
+    for (int step = 0; step < 100000; ++step) {
+        const int id = 100000 + ids(random);
+        switch (op(random)) {
+            case 0: {
+                RValue* cell = FakeCell(uintptr_t(step));
+                m.Insert(id, cell);
+                reference[id] = cell;
+                break;
+            }
+            case 1: {
+                const bool removed = m.DeleteCheckKey(id);
+                ASSERT_EQ(removed, reference.erase(id) == 1) << "step " << step;
+                ASSERT_EQ(m.m_numUsed, int32_t(reference.size())) << "step " << step;
+                break;
+            }
+            default: {
+                auto it = reference.find(id);
+                ASSERT_EQ(m.Find(id), it == reference.end() ? nullptr : it->second) << "step " << step;
+            }
+        }
+        if (step % 997 == 0) ExpectConsistent(m);
+    }
+    ExpectConsistent(m);
+    for (const auto& [id, cell] : reference) EXPECT_EQ(m.Find(id), cell);
+}
+
+TEST(StructVarsMap, DeletingFromAClusterKeepsTheRestFindable) {
+    StructVarsMap m;
+    // Ids whose homes collide in an 8-entry table: (id + 1) & 7 equal.
+    const int ids[] = {7, 15, 23, 31};
+    for (int i = 0; i < 4; ++i) m.Insert(ids[i], FakeCell(uintptr_t(i)));
+    ASSERT_EQ(m.m_curSize, 8);
+    EXPECT_TRUE(m.DeleteCheckKey(15));
+    EXPECT_FALSE(m.DeleteCheckKey(15));
+    EXPECT_EQ(m.m_numUsed, 3);
+    EXPECT_EQ(m.Find(7), FakeCell(0));
+    EXPECT_EQ(m.Find(23), FakeCell(2));
+    EXPECT_EQ(m.Find(31), FakeCell(3));
+    EXPECT_EQ(m.Find(15), nullptr);
+    ExpectConsistent(m);
+    // An id never stored, probing through the cluster.
+    EXPECT_FALSE(m.DeleteCheckKey(39));
+    EXPECT_EQ(m.m_numUsed, 3);
+}
+
+}  // namespace
