@@ -132,7 +132,8 @@ void ZipCompressJob(int64_t argument) {
         zip_discard_buff(handle);
     }
     ReleaseHolds(zip);
-    if (!g_pJobMan || g_pJobMan->AddNewJob(ZipCompressSaveFileJob, ZipCompressSaveFileAbandon, argument, -1, nullptr, 0, true) < 0) {
+    if (!g_pJobMan ||
+        g_pJobMan->AddNewJob(ZipCompressSaveFileJob, ZipCompressSaveFileAbandon, argument, -1, nullptr, 0, true) < 0) {
         // Only at shut-down; the buffers go with the table.
         Log(zip, "Unable to start job to write zip file %s\n", path);
         ZipAsync_PostSaveLoad(zip->m_saveId, -1);

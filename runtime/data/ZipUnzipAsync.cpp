@@ -128,8 +128,8 @@ void UnzipSaveFilesJob(int64_t argument) {
             record->status = -1;
             continue;
         }
-        if (BufferSaveAsync(item.buffer, item.fullPath.c_str(), 0, -1, UnzipAsyncBuffSaveCallback, 0, record, false,
-                            "", false) < 0) {
+        if (BufferSaveAsync(item.buffer, item.fullPath.c_str(), 0, -1, UnzipAsyncBuffSaveCallback, 0, record, false, "",
+                            false) < 0) {
             record->status = -1;
             record->pendingSaves.fetch_sub(1);
         }
@@ -221,7 +221,8 @@ void UnzipDecompressJob(int64_t argument) {
             if (item.buffer >= 0) FreeIBuffer(item.buffer);
         record->items.clear();
     }
-    if (!g_pJobMan || g_pJobMan->AddNewJob(UnzipSaveFilesJob, UnzipSaveFilesAbandon, argument, -1, nullptr, 0, true) < 0) {
+    if (!g_pJobMan ||
+        g_pJobMan->AddNewJob(UnzipSaveFilesJob, UnzipSaveFilesAbandon, argument, -1, nullptr, 0, true) < 0) {
         Log(record, "Unable to start job to write files from zip %s\n", record->shownPath);
         // Only at shut-down: what is left goes with the buffer table.
         ZipAsync_PostSaveLoad(record->id, -1);
@@ -262,9 +263,8 @@ int UnzipAsyncBuffLoadCallback(HTTP_REQ_CONTEXT* request, void*, int*) {
         // the slot is emptied meanwhile.
         Buffer_JobHold(b);
         record->heldArchive = b;
-        queued = g_pJobMan &&
-                 g_pJobMan->AddNewJob(UnzipDecompressJob, UnzipDecompressAbandon, reinterpret_cast<int64_t>(record), -1,
-                                      nullptr, 0, false) >= 0;
+        queued = g_pJobMan && g_pJobMan->AddNewJob(UnzipDecompressJob, UnzipDecompressAbandon,
+                                                   reinterpret_cast<int64_t>(record), -1, nullptr, 0, false) >= 0;
         if (!queued) {
             Buffer_JobRelease(b);
             record->heldArchive = nullptr;

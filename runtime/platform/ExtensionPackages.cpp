@@ -33,6 +33,8 @@ std::vector<int32_t> g_callKind;
 std::vector<CExtensionFunction*> g_callFunctions;
 int g_maxFunction = 0;
 ZVRunnerInterface g_interface;
+// Entries registered from above the platform, applied over the table's own.
+void* g_registeredEntries[kRunnerInterfaceEntries] = {};
 int32_t g_LiveConnection = 0;
 ExtensionInstanceMaker g_makeInstance = nullptr;
 ExtensionInstanceDisposer g_disposeInstance = nullptr;
@@ -220,6 +222,8 @@ void FillInterface() {
     e[71] = Entry(static_cast<const char* (*)(const RValue*)>(KindName));
     e[88] = Entry(SavePrePend);
     e[99] = Entry(extGetVersion);
+    for (int i = 0; i < kRunnerInterfaceEntries; ++i)
+        if (g_registeredEntries[i]) e[i] = g_registeredEntries[i];
 }
 
 bool RunFileFunctions(bool finalisation) {
@@ -462,7 +466,14 @@ void Extension_Option_GetValue(int index, const char* option, RValue* result) {
 }
 
 int Extension_MaxFunction() { return g_maxFunction; }
-const ZVRunnerInterface& Extension_RunnerInterface() { return g_interface; }
+const ZVRunnerInterface& Extension_RunnerInterface() {
+    FillInterface();
+    return g_interface;
+}
+
+void Extension_SetRunnerEntry(int slot, void* entry) {
+    if (slot >= 0 && slot < kRunnerInterfaceEntries) g_registeredEntries[slot] = entry;
+}
 
 void Extension_SetInstanceHooks(ExtensionInstanceMaker maker, ExtensionInstanceDisposer disposer) {
     g_makeInstance = maker;

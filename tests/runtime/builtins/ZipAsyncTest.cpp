@@ -312,7 +312,8 @@ TEST_F(ZipAsync, UnzipIsRefusedInsideABufferGroup) {
     Buffer_AsyncGroupBegin("g");
     std::string error;
     Call(F_ZipUnzipAsync, {S("in.zip"), S("d")}, &error);
-    EXPECT_EQ(error, "zip_unzip_async() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
+    EXPECT_EQ(error,
+              "zip_unzip_async() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
     Frames(0);
     EXPECT_TRUE(g_events.empty());
 }
@@ -369,15 +370,16 @@ TEST_F(ZipAsync, AFailedSaveWritesNoArchiveAndPostsMinusOne) {
         const char* line;
     };
     const Case cases[] = {
-        {"missing source", {{"a.txt", "a.txt"}, {"gone.txt", "gone.txt"}}, "Couldn't load file: gone.txt to add to zip: "},
+        {"missing source",
+         {{"a.txt", "a.txt"}, {"gone.txt", "gone.txt"}},
+         "Couldn't load file: gone.txt to add to zip: "},
         {"duplicate name", {{"same.txt", "a.txt"}, {"same.txt", "a.txt"}}, "Couldn't add file: same.txt to zip: "},
     };
     for (const Case& c : cases) {
         g_events.clear();
         s_output().clear();
         ZVZipFile* zip = Create();
-        for (const auto& [name, source] : c.entries)
-            ASSERT_EQ(Number(F_ZipAddFile, {Obj(zip), S(name), S(source)}), 0);
+        for (const auto& [name, source] : c.entries) ASSERT_EQ(Number(F_ZipAddFile, {Obj(zip), S(name), S(source)}), 0);
         const int id = int(Number(F_ZipSave, {Obj(zip), S("failed.zip")}));
         ASSERT_GE(id, 0) << c.what;
         Frames(1);
@@ -413,9 +415,10 @@ TEST_F(ZipAsync, CreateKeepsALevelFromZeroToNine) {
         ZVZipFile* zip = Create(args);
         ASSERT_NE(zip, nullptr);
         EXPECT_EQ(zip->m_level, c.level);
-        const std::string line = c.args.empty() ? "" :
-                                 "zip_create() - compression level must be between 0 and 9 but specified value was " +
-                                     std::to_string(int(c.args[0])) + " - reverting to default\n";
+        const std::string line =
+            c.args.empty() ? ""
+                           : "zip_create() - compression level must be between 0 and 9 but specified value was " +
+                                 std::to_string(int(c.args[0])) + " - reverting to default\n";
         EXPECT_EQ(Output(), c.said ? line : "");
     }
 }
@@ -424,7 +427,8 @@ TEST_F(ZipAsync, MisusedArgumentsRaiseTheirErrors) {
     ZVZipFile* zip = Create();
     EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), S("a")}),
               "zip_add_file() - wrong number of arguments passed to function");
-    EXPECT_EQ(ErrorOf(F_ZipAddFile, {N(3), S("a"), S("b")}), "zip_add_file() - first argument should be zip file object");
+    EXPECT_EQ(ErrorOf(F_ZipAddFile, {N(3), S("a"), S("b")}),
+              "zip_add_file() - first argument should be zip file object");
     EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), N(1), S("b")}),
               "zip_add_file() - second argument should be path to destination location in zip file");
     EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), S("a"), N(1)}),
