@@ -323,11 +323,13 @@ TEST_F(ZipAsync, UnzipIsRefusedInsideABufferGroup) {
 TEST_F(ZipAsync, SaveWritesTheListedFilesInOrderAndPostsOneEvent) {
     Put(Save() + "a.txt", "first file");
     Put(Bundle() + "b.txt", std::string(3000, 'b'));
+    Put(Save() + "empty.txt", "");
     ZVZipFile* zip = Create();
     ASSERT_NE(zip, nullptr);
     EXPECT_EQ(zip->m_kind, 28);
     EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), S("x/a.txt"), S("a.txt")}), 0);
     EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), S("b.txt"), S("b.txt"), N(7)}), 0);
+    EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), S("e.txt"), S("empty.txt")}), 0);
     const int id = int(Number(F_ZipSave, {Obj(zip), S("out.zip")}));
     ASSERT_GE(id, 0);
     // While it runs the object takes nothing new.
@@ -343,7 +345,8 @@ TEST_F(ZipAsync, SaveWritesTheListedFilesInOrderAndPostsOneEvent) {
     EXPECT_EQ(g_events[0].status, 0);
     const std::string out = SavePath("out.zip");
     EXPECT_EQ(List(out), (std::vector<Listed>{{"x/a.txt", ZIP_CM_DEFLATE, "first file"},
-                                              {"b.txt", ZIP_CM_DEFLATE, std::string(3000, 'b')}}));
+                                              {"b.txt", ZIP_CM_DEFLATE, std::string(3000, 'b')},
+                                              {"e.txt", ZIP_CM_DEFLATE, ""}}));
     EXPECT_EQ(std::system(("unzip -tqq " + out + " >/dev/null 2>&1").c_str()), 0);
 
     // A second save reads the sources again; afterwards the object is idle.
