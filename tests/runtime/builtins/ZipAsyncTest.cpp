@@ -348,6 +348,13 @@ TEST_F(ZipAsync, SaveWritesTheListedFilesInOrderAndPostsOneEvent) {
                                               {"b.txt", ZIP_CM_DEFLATE, std::string(3000, 'b')},
                                               {"e.txt", ZIP_CM_DEFLATE, ""}}));
     EXPECT_EQ(std::system(("unzip -tqq " + out + " >/dev/null 2>&1").c_str()), 0);
+    // Every hold a step took was given back.
+    std::vector<int> kept = {zip->m_archiveBuffer, zip->m_scratchBuffer};
+    for (const ZVZipFile::Entry& e : zip->m_entries) kept.push_back(e.buffer);
+    for (int slot : kept) {
+        ASSERT_NE(GetIBuffer(slot), nullptr) << slot;
+        EXPECT_EQ(GetIBuffer(slot)->m_RefCount, 0) << slot;
+    }
 
     // A second save reads the sources again; afterwards the object is idle.
     Put(Save() + "a.txt", "changed");
