@@ -135,6 +135,8 @@ protected:
         m_previous = g_pJobMan;
         m_jobs.Init(4);
         g_pJobMan = &m_jobs;
+        // Buffers other suites left behind are not this test's.
+        m_buffersBefore = LiveBuffers();
     }
     void TearDown() override {
         for (ZVObjectBase* o : m_objects) ZVObjectBase::Free(o, false);
@@ -221,6 +223,7 @@ protected:
 
     JobManager m_jobs;
     JobManager* m_previous = nullptr;
+    int m_buffersBefore = 0;
     std::vector<ZVObjectBase*> m_objects;
 };
 
@@ -258,7 +261,7 @@ TEST_F(ZipAsync, UnzipWritesTheEntriesInsideTheFolderAndPostsOneEvent) {
                   std::string::npos)
             << name;
     // Every buffer of the operation is gone.
-    EXPECT_EQ(LiveBuffers(), 0);
+    EXPECT_EQ(LiveBuffers(), m_buffersBefore);
 }
 
 TEST_F(ZipAsync, UnzipFailuresPostOneEventWithTheirIdAndMinusOne) {
@@ -292,7 +295,7 @@ TEST_F(ZipAsync, UnzipFailuresPostOneEventWithTheirIdAndMinusOne) {
         EXPECT_EQ(g_events[0].status, -1) << c.archive;
         EXPECT_EQ(g_events[0].keys, 2) << c.archive;
         EXPECT_NE(Output().find(c.line), std::string::npos) << c.archive << ": " << Output();
-        EXPECT_EQ(LiveBuffers(), 0) << c.archive;
+        EXPECT_EQ(LiveBuffers(), m_buffersBefore) << c.archive;
     }
     // The damaged entry was not written; the whole one was.
     EXPECT_FALSE(fs::exists(SavePath("out") + "/s.txt"));
@@ -369,7 +372,7 @@ TEST_F(ZipAsync, SaveWritesTheListedFilesInOrderAndPostsOneEvent) {
     // What a save keeps (entry, archive and scratch buffers) goes with the object.
     ZVObjectBase::Free(zip, false);
     m_objects.clear();
-    EXPECT_EQ(LiveBuffers(), 0);
+    EXPECT_EQ(LiveBuffers(), m_buffersBefore);
 }
 
 TEST_F(ZipAsync, AFailedSaveWritesNoArchiveAndPostsMinusOne) {
