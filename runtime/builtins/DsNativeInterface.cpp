@@ -8,7 +8,9 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/DsList.h"
+#include "runtime/data/DsMap.h"
 #include "runtime/data/DsTables.h"
+#include "runtime/platform/ExtensionPackages.h"
 
 namespace {
 
@@ -138,4 +140,32 @@ bool bufferResize(int buffer, int size) {
     if (!b || b->Kind() != eBuffer_Format_Grow) return false;
     b->Resize(size);
     return b->Size() == size;
+}
+
+namespace {
+
+// Slot 50's entry: the 64-bit add with its flag set.
+bool DsMapAddInt64Entry(int map, const char* key, long long value) {
+    return F_DsMapAdd_Internal(map, key, value, true);
+}
+
+template <typename F>
+void* Entry(F f) {
+    return reinterpret_cast<void*>(f);
+}
+
+}  // namespace
+
+void DsNativeInterface_Link() {
+    Extension_SetRunnerEntry(47, Entry(static_cast<int (*)(int, ...)>(CreateDsMap)));
+    Extension_SetRunnerEntry(48, Entry(static_cast<bool (*)(int, const char*, double)>(F_DsMapAdd_Internal)));
+    Extension_SetRunnerEntry(49, Entry(static_cast<bool (*)(int, const char*, const char*)>(F_DsMapAdd_Internal)));
+    Extension_SetRunnerEntry(50, Entry(DsMapAddInt64Entry));
+    Extension_SetRunnerEntry(53, Entry(CreateBuffer));
+    Extension_SetRunnerEntry(56, Entry(dsListCreate));
+    Extension_SetRunnerEntry(57, Entry(dsMapAddList));
+    Extension_SetRunnerEntry(58, Entry(dsListAddMap));
+    Extension_SetRunnerEntry(59, Entry(dsMapClear));
+    Extension_SetRunnerEntry(60, Entry(dsListClear));
+    Extension_SetRunnerEntry(66, Entry(dsListAddInt64));
 }

@@ -39,3 +39,7 @@ bool bufferGetContents(int buffer, void* unused, int* size);
 // Resizes a grow buffer: true when its size is now `size`; false for a missing
 // buffer or another kind.
 bool bufferResize(int buffer, int size);
+
+// Hands the container and buffer functions to native extensions: slots 47-50,
+// 53, 56-60 and 66 of the runner interface table.
+void DsNativeInterface_Link();

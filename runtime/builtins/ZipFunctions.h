@@ -8,4 +8,8 @@
 void InitZipFunctions();
 
 void F_ZipUnzip(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ZipUnzipAsync(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ZipCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ZipAddFile(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ZipSave(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_LoadCSV(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

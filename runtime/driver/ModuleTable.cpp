@@ -7,6 +7,7 @@
 #include "runtime/builtins/CameraFunctions.h"
 #include "runtime/builtins/CodeConstant.h"
 #include "runtime/builtins/DataStructureFunctions.h"
+#include "runtime/builtins/DsNativeInterface.h"
 #include "runtime/builtins/FileFunctions.h"
 #include "runtime/builtins/Functions3D.h"
 #include "runtime/builtins/GameFunctions.h"
@@ -62,7 +63,10 @@ constexpr ModuleChunk kTagChunks[] = {{"TAGS", Tags_Load}};
 constexpr ModuleChunk kPathChunks[] = {{"PATH", Path_Load}};
 
 // The families with checking and plain variants follow the debug mode.
-void DataStructureFunctions_Link() { SetDebugMode_AddHandler(Setup_SetupDataStructureFunctions); }
+void DataStructureFunctions_Link() {
+    SetDebugMode_AddHandler(Setup_SetupDataStructureFunctions);
+    DsNativeInterface_Link();
+}
 void BufferFunctions_Link() { SetDebugMode_AddHandler(Setup_VertexBufferFunctions); }
 // The world's sprite hooks, and the load manager's for sprites loaded in the background.
 void SpriteMain_Link() {

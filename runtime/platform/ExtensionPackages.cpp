@@ -34,6 +34,8 @@ std::vector<int32_t> g_callKind;
 std::vector<CExtensionFunction*> g_callFunctions;
 int g_maxFunction = 0;
 ZVRunnerInterface g_interface;
+// Entries registered from above the platform, applied over the table's own.
+void* g_registeredEntries[kRunnerInterfaceEntries] = {};
 int32_t g_LiveConnection = 0;
 ExtensionInstanceMaker g_makeInstance = nullptr;
 ExtensionInstanceDisposer g_disposeInstance = nullptr;
@@ -252,6 +254,8 @@ void FillInterface() {
     e[95] = Entry(extOptGetString);
     e[96] = Entry(extOptGetReal);
     e[99] = Entry(extGetVersion);
+    for (int i = 0; i < kRunnerInterfaceEntries; ++i)
+        if (g_registeredEntries[i]) e[i] = g_registeredEntries[i];
 }
 
 bool RunFileFunctions(bool finalisation) {
@@ -494,7 +498,14 @@ void Extension_Option_GetValue(int index, const char* option, RValue* result) {
 }
 
 int Extension_MaxFunction() { return g_maxFunction; }
-const ZVRunnerInterface& Extension_RunnerInterface() { return g_interface; }
+const ZVRunnerInterface& Extension_RunnerInterface() {
+    FillInterface();
+    return g_interface;
+}
+
+void Extension_SetRunnerEntry(int slot, void* entry) {
+    if (slot >= 0 && slot < kRunnerInterfaceEntries) g_registeredEntries[slot] = entry;
+}
 
 void Extension_SetInstanceHooks(ExtensionInstanceMaker maker, ExtensionInstanceDisposer disposer) {
     g_makeInstance = maker;

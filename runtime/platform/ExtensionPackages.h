@@ -92,6 +92,10 @@ void Extension_Option_GetValue(int index, const char* option, RValue* result);
 int Extension_MaxFunction();
 // The interface table as handed to libraries (for inspection).
 const ZVRunnerInterface& Extension_RunnerInterface();
+// Entries that modules above the platform fill (the container and buffer
+// functions); a registered entry replaces the table's own one from the next
+// library load on. Null takes a registration back.
+void Extension_SetRunnerEntry(int slot, void* entry);
 
 // Script-road hooks of initialisation: the run layer hands over how a
 // temporary instance is made for an init or final script (null: none).

@@ -13,6 +13,7 @@
 #include "runtime/core/support/ProcessFlags.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/platform/ExtensionPackages.h"
 #include "runtime/run/startup/Options.h"
 
 namespace {
@@ -110,6 +111,54 @@ TEST_F(NativeInterface, BufferContentsAndResizeOnlyForGrowBuffers) {
     EXPECT_TRUE(bufferResize(grow, 64));
     EXPECT_EQ(GetIBuffer(grow)->Size(), 64);
     EXPECT_FALSE(bufferResize(-3, 64));
+}
+
+// A native library reaches maps, lists and buffers through the interface
+// table's slots; what it stores there is what the built-ins read back.
+TEST_F(NativeInterface, InterfaceSlotsReachMapsListsAndBuffers) {
+    DsNativeInterface_Link();
+    void* const* e = Extension_RunnerInterface().entries;
+    for (int slot : {47, 48, 49, 50, 53, 56, 57, 58, 59, 60, 66}) EXPECT_NE(e[slot], nullptr) << slot;
+    const auto createMap = reinterpret_cast<int (*)(int, ...)>(e[47]);
+    const auto addNumber = reinterpret_cast<bool (*)(int, const char*, double)>(e[48]);
+    const auto addText = reinterpret_cast<bool (*)(int, const char*, const char*)>(e[49]);
+    const auto addInt64 = reinterpret_cast<bool (*)(int, const char*, long long)>(e[50]);
+    const auto createBuffer = reinterpret_cast<int (*)(int, int, int)>(e[53]);
+    const auto listCreate = reinterpret_cast<int (*)()>(e[56]);
+    const auto mapAddList = reinterpret_cast<void (*)(int, const char*, int)>(e[57]);
+    const auto listAddMap = reinterpret_cast<void (*)(int, int)>(e[58]);
+    const auto mapClear = reinterpret_cast<void (*)(int)>(e[59]);
+    const auto listClear = reinterpret_cast<void (*)(int)>(e[60]);
+    const auto listAddInt64 = reinterpret_cast<void (*)(int, long long)>(e[66]);
+
+    const int m = createMap(2, "a", 1.5, static_cast<const char*>(nullptr), "b", 0.0, "text");
+    EXPECT_EQ(Call(F_DsMapFindValue, {N(m), S("a")}).val, 1.5);
+    RValue b = Call(F_DsMapFindValue, {N(m), S("b")});
+    EXPECT_STREQ(RValueStringText(&b), "text");
+    FREE_RValue(&b);
+    EXPECT_TRUE(addNumber(m, "n", 2.5));
+    EXPECT_TRUE(addText(m, "t", "v"));
+    EXPECT_TRUE(addInt64(m, "big", 1LL << 40));
+    RValue big = Call(F_DsMapFindValue, {N(m), S("big")});
+    EXPECT_EQ(KIND_OF(&big), KIND_INT64);
+    EXPECT_EQ(big.v64, 1LL << 40);
+
+    const int l = listCreate();
+    const int inner = dsMapCreate();
+    listAddInt64(l, 5);
+    listAddMap(l, inner);
+    EXPECT_EQ(Call(F_DsListIsMap, {N(l), N(1)}).val, 1);
+    mapAddList(m, "list", l);
+    EXPECT_EQ(Call(F_DsMapIsList, {N(m), S("list")}).val, 1);
+    listClear(l);
+    EXPECT_EQ(dsListGetSize(l), 0);
+    mapClear(m);
+    EXPECT_EQ(Call(F_DsMapSize, {N(m)}).val, 0);
+
+    const int buffer = createBuffer(8, eBuffer_Format_Grow, 1);
+    ASSERT_NE(GetIBuffer(buffer), nullptr);
+    EXPECT_EQ(GetIBuffer(buffer)->Size(), 8);
+    FreeIBuffer(buffer);
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ protected:
         Code_Variable_Init(0, 4, 0);
     }
     void TearDown() override {
+        FreeAllDataStructures();
         Code_Variable_Reset();
         g_fNoErrorWindow = false;
         FileArea::TearDown();
