@@ -21,6 +21,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
+#include "runtime/debug/DebugTags.h"
 #include "runtime/platform/ExtensionPackages.h"
 #include "runtime/platform/PlatformServices.h"
 #include "runtime/run/startup/CommandLine.h"
@@ -240,7 +241,11 @@ void CopyInstanceVariables(ZVObjectBase* target, ZVObjectBase* source) {
 
 }  // namespace
 
-void MiscFunctions_Link() { ZVObjectBase::SetVariableCopier(CopyInstanceVariables); }
+void MiscFunctions_Link() {
+    ZVObjectBase::SetVariableCopier(CopyInstanceVariables);
+    // Debug output reaches a connected debugger as pending tags.
+    Misc_SetDebugTagHook([](int kind, const char* text) { Debug_AddTag(kind, "%s", text); });
+}
 
 void Misc_SetFlexPanelRegistration(MiscRegistrationHook hook) { g_flexPanelRegistration = hook; }
 
