@@ -503,8 +503,8 @@ public:
             float rx, ry, gx, gy;
             RoomOf(view, t->x, t->y, &rx, &ry);
             GuiOf(t->x, t->y, &gx, &gy);
-            const std::pair<const char*, double> entries[] = {{"posX", rx},       {"posY", ry},   {"rawposX", t->x},
-                                                              {"rawposY", t->y},  {"guiposX", gx}, {"guiposY", gy}};
+            const std::pair<const char*, double> entries[] = {{"posX", rx},      {"posY", ry},    {"rawposX", t->x},
+                                                              {"rawposY", t->y}, {"guiposX", gx}, {"guiposY", gy}};
             for (const auto& [name, value] : entries) {
                 std::snprintf(key, sizeof key, "%s%d", name, n);
                 m.Add(key, value);
