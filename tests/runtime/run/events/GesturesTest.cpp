@@ -278,6 +278,32 @@ TEST_F(Gestures, TapCountOffSecondClickGivesOnlyADoubleTap) {
     EXPECT_EQ(Steps(8), V{GESTURE_DOUBLE_TAP});
 }
 
+TEST_F(Gestures, SecondPressHeldBecomesADragInsteadOfADoubleTap) {
+    struct Case {
+        bool tapCount;
+        V afterFirstRelease, whileHeld;
+    } cases[] = {
+        // Counting: the first tap is already out; the held press is a drag.
+        {true, V{GESTURE_TAP}, V{GESTURE_DRAG_START}},
+        // Not counting: the pending tap goes out when the drag starts.
+        {false, V{}, V{GESTURE_TAP, GESTURE_DRAG_START}},
+    };
+    for (const Case& c : cases) {
+        StartGestureGame();
+        g_GestureUseTapCount = c.tapCount;
+        Touch(0, 40, 40, true);
+        Step();
+        Touch(0, 40, 40, false);
+        EXPECT_EQ(Step(), c.afterFirstRelease) << c.tapCount;
+        Touch(0, 41, 40, true);
+        EXPECT_EQ(Steps(12), c.whileHeld) << c.tapCount;
+        Touch(0, 41, 40, false);
+        EXPECT_EQ(Step(), V{GESTURE_DRAG_END}) << c.tapCount;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Gestures, NothingIsTrackedWithoutGestureEvents) {
     StartGameFrom(std::string("{") + kEventsCode +
                   R"(, "objects": [{"name": "ob", "events": [{"type": 6, "number": 4,
