@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/builtins/GestureFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -298,4 +299,5 @@ void InitInteractionFunctions() {
     Add("io_clear", F_IoClear, 0);
     Add("device_mouse_dbclick_enable", F_DeviceMouseDbclickEnable, 1);
     Add("browser_input_capture", F_Nothing, 1);
+    AddGestureFunctions();
 }

@@ -42,6 +42,7 @@
 #include "runtime/layers/WindowViews.h"
 #include "runtime/platform/PlatformVariables.h"
 #include "runtime/platform/ZuvoFunctions.h"
+#include "runtime/run/loop/Gestures.h"
 #include "runtime/run/loop/RoomDrawLink.h"
 #include "runtime/run/startup/InterpreterLinks.h"
 #include "runtime/run/startup/RollbackVariables.h"
@@ -73,6 +74,9 @@ void SpriteMain_Link() {
     Sprite_Link();
     SpriteRuntime_Link();
 }
+
+// event_data reads the map of the gesture event being delivered.
+void Gestures_Link() { Gestures_SetEventDataSlot(&g_EventDataMap); }
 
 // display_aa reads the device's antialiasing levels.
 void GraphicsDisplay_Link() { g_PendingVariableSources.antialiasLevels = GR_D3D_Get_AA_Levels; }
@@ -106,7 +110,7 @@ const KestovaModule kModules[] = {
     {.name = module::kPath, .init = INITIALIZE_Path, .quit = Path_Quit, .loadBegin = Path_Init, .chunks = kPathChunks},
     {.name = module::kScore, .init = INITIALIZE_Score, .quit = FINALIZE_Score},
     // Shut-down, the data file's pass and preparation.
-    {.name = module::kGestures},
+    {.name = module::kGestures, .link = Gestures_Link, .quit = CleanGestures},
     {.name = module::kZuvo},
     {.name = module::kNetworking, .quit = QuitNetworkingFunctions},
     {.name = module::kSequenceMain, .chunks = kSequenceChunks},

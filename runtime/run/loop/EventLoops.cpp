@@ -10,6 +10,7 @@
 #include "runtime/platform/Input.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/run/loop/AsyncEvents.h"
+#include "runtime/run/loop/Gestures.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/run/time/TimeSource.h"
@@ -197,6 +198,7 @@ void HandleEnter() {
 
 void HandleMouse() {
     if (!g_WindowVisible) return;
+    HandleGestures();
     // Room and window positions agree until views convert between them.
     g_roomMouseX = g_windowMouseX = float(IO_Mouse_X(0));
     g_roomMouseY = g_windowMouseY = float(IO_Mouse_Y(0));

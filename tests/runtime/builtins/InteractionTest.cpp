@@ -102,7 +102,14 @@ TEST_F(Interaction, RegistersTheFamilyInOrderUnderTheDefaultCaption) {
         "keyboard_check_direct 1 mouse_check_button 1 mouse_check_button_pressed 1 mouse_check_button_released 1 "
         "mouse_wheel_up 0 mouse_wheel_down 0 keyboard_virtual_show 4 keyboard_virtual_hide 0 "
         "keyboard_virtual_status 0 keyboard_virtual_height 0 keyboard_virtual_set_position 2 keyboard_clear 1 "
-        "mouse_clear 1 io_clear 0 device_mouse_dbclick_enable 1 browser_input_capture 1";
+        "mouse_clear 1 io_clear 0 device_mouse_dbclick_enable 1 browser_input_capture 1 "
+        // The gesture built-ins close the family.
+        "gesture_drag_time 1 gesture_drag_distance 1 gesture_flick_speed 1 gesture_double_tap_time 1 "
+        "gesture_double_tap_distance 1 gesture_pinch_distance 1 gesture_pinch_angle_towards 1 "
+        "gesture_pinch_angle_away 1 gesture_rotate_time 1 gesture_rotate_angle 1 gesture_tap_count 1 "
+        "gesture_get_drag_time 0 gesture_get_drag_distance 0 gesture_get_flick_speed 0 gesture_get_double_tap_time 0 "
+        "gesture_get_double_tap_distance 0 gesture_get_pinch_distance 0 gesture_get_pinch_angle_towards 0 "
+        "gesture_get_pinch_angle_away 0 gesture_get_rotate_time 0 gesture_get_rotate_angle 0 gesture_get_tap_count 0";
     std::istringstream in(table);
     std::string name;
     int count = 0, i = 0;
@@ -112,8 +119,8 @@ TEST_F(Interaction, RegistersTheFamilyInOrderUnderTheDefaultCaption) {
         EXPECT_EQ(the_functions[i].f_argnumb, count) << name;
         ++i;
     }
-    EXPECT_EQ(i, 47);
-    EXPECT_EQ(the_numb, 47);
+    EXPECT_EQ(i, 69);
+    EXPECT_EQ(the_numb, 69);
 }
 
 TEST_F(Interaction, KeyCodesZeroAndOneScanEveryKey) {

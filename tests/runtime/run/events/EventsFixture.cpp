@@ -3,6 +3,7 @@
 
 #include "tests/support/GameStateReset.h"
 
+#include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/FunctionTable.h"
@@ -31,6 +32,7 @@
 std::vector<EventRun> g_eventRuns;
 std::vector<int> g_asyncLoads;
 std::vector<std::vector<std::string>> g_asyncKeys;
+std::vector<int> g_eventData;
 
 namespace {
 
@@ -60,6 +62,11 @@ void Async(CInstance* self, CInstance*) {
     g_asyncKeys.push_back(keys);
 }
 
+void EventData(CInstance* self, CInstance*) {
+    Log(self, "eventdata");
+    g_eventData.push_back(g_EventDataMap);
+}
+
 CompiledScriptFn AsScript(CompiledEventFn fn) {
     return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn));
 }
@@ -72,6 +79,7 @@ CompiledCodeEntry g_code[] = {
     {"ktl_Object_ev_GoRoom1_0", AsScript(GoRoom1), nullptr},
     {"ktl_Object_ev_MoveRight_0", AsScript(MoveRight), nullptr},
     {"ktl_Object_ev_Async_0", AsScript(Async), nullptr},
+    {"ktl_Object_ev_EventData_0", AsScript(EventData), nullptr},
 };
 constexpr int kCodeCount = int(sizeof g_code / sizeof g_code[0]);
 SLLVMVars g_vars{};
@@ -81,7 +89,7 @@ SLLVMVars g_vars{};
 const char* const kEventsCode =
     R"("code": ["ktl_Object_ev_Record_0", "ktl_Object_ev_PreCode_0", "ktl_Object_ev_CreationCode_0",
                 "ktl_Object_ev_RoomCode_0", "ktl_Object_ev_GoRoom1_0", "ktl_Object_ev_MoveRight_0",
-                "ktl_Object_ev_Async_0"])";
+                "ktl_Object_ev_Async_0", "ktl_Object_ev_EventData_0"])";
 
 namespace {
 
@@ -97,6 +105,7 @@ void EventsTest::SetUp() {
     g_eventRuns.clear();
     g_asyncLoads.clear();
     g_asyncKeys.clear();
+    g_eventData.clear();
     SetMainThread();
     Code_Variable_Init(0, 4, 0);
     g_fNoErrorWindow = true;

@@ -20,6 +20,8 @@ extern std::vector<EventRun> g_eventRuns;
 // What the asynchronous handler saw: async_load and the map's keys.
 extern std::vector<int> g_asyncLoads;
 extern std::vector<std::vector<std::string>> g_asyncKeys;
+// What event_data held at each run of the event-data routine.
+extern std::vector<int> g_eventData;
 
 // The names of the test application's code entries, for the "code" list of a game.
 extern const char* const kEventsCode;

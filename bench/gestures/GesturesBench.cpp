@@ -1,0 +1,102 @@
+// The per-step gesture pass: a game without Gesture events (the pass must
+// cost nothing), and two touches moving apart and back on a game that has
+// them (touch records, the pair tests, pinch and drag updates and their maps).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "runtime/core/code/Code.h"
+#include "runtime/core/support/MainThread.h"
+#include "runtime/platform/InputState.h"
+#include "runtime/run/loop/Gestures.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/Room.h"
+#include "tools/gamedata/GameDataWriter.h"
+#include "tools/gamedata/Gen8.h"
+#include "tools/gamedata/WorldChunks.h"
+
+namespace {
+
+void Nothing(CInstance*, CInstance*) {}
+
+CompiledCodeEntry g_code[1] = {
+    {"ktl_Object_bench_Gesture_0", reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(Nothing)), nullptr}};
+SLLVMVars g_vars{};
+
+// One object with the pinch and drag events when `gestures`, else none.
+void LoadObjects(std::vector<uint8_t>& file, bool gestures) {
+    SetMainThread();
+    g_vars.nZVCode = 1;
+    g_vars.pKTLFuncs = g_code;
+    g_pLLVMVars = &g_vars;
+    g_nZVCode = 1;
+    g_fZVC = true;
+    gamedata::ObjectRecord o;
+    o.name = "ob_touch";
+    if (gestures) o.events = {{13, 2, 0}, {13, 3, 0}, {13, 6, 0}, {13, 7, 0}, {13, 8, 0}, {13, 11, 0}};
+    gamedata::GameDataWriter w;
+    gamedata::WriteGen8(w, gamedata::Gen8Header{});
+    gamedata::WriteObjt(w, {o}, 17);
+    w.stringChunk();
+    file = w.finish();
+    g_pWADBaseAddress = file.data();
+    g_pWADEndAddress = file.data() + file.size();
+    g_wadVersion = 17;
+    size_t pos = 8;
+    uint32_t len = 0;
+    while (pos + 8 <= file.size()) {
+        std::memcpy(&len, file.data() + pos + 4, 4);
+        if (std::memcmp(file.data() + pos, "OBJT", 4) == 0) break;
+        pos += 8 + len;
+    }
+    Object_Init();
+    Object_Load(file.data() + pos + 8, len, file.data());
+    CleanGestures();
+}
+
+void Unload() {
+    CleanGestures();
+    Object_Init();
+    g_pWADBaseAddress = g_pWADEndAddress = nullptr;
+}
+
+void Press(int device, int x, int y, bool down) {
+    g_MousePosX[device] = x;
+    g_MousePosY[device] = y;
+    _IO_ButtonDown[device * IO_BUTTON_COUNT] = down ? 1 : 0;
+}
+
+void GesturesWithoutEvents(benchmark::State& state) {
+    std::vector<uint8_t> file;
+    LoadObjects(file, false);
+    Press(1, 100, 100, true);
+    for (auto _ : state) HandleGestures();
+    Press(1, 100, 100, false);
+    Unload();
+}
+BENCHMARK(GesturesWithoutEvents);
+
+void GesturesTwoMovingTouches(benchmark::State& state) {
+    std::vector<uint8_t> file;
+    LoadObjects(file, true);
+    auto* room = new CRoom();
+    Run_Room = room;
+    int i = 0;
+    for (auto _ : state) {
+        const int spread = (i++ % 100) < 50 ? i % 50 : 50 - i % 50;
+        Press(1, 300 - 2 * spread, 300, true);
+        Press(2, 400 + 2 * spread, 300 + spread, true);
+        HandleGestures();
+    }
+    benchmark::DoNotOptimize(Gestures_GestureCount());
+    Press(1, 0, 0, false);
+    Press(2, 0, 0, false);
+    Run_Room = nullptr;
+    delete room;
+    Unload();
+}
+BENCHMARK(GesturesTwoMovingTouches);
+
+}  // namespace
