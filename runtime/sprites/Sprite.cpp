@@ -312,7 +312,7 @@ bool CSprite::LoadFromChunk(const DataFileView& f, uint32_t record) {
             data->bottom = f.I32(nineSlice + 12);
             data->enabled = f.U32(nineSlice + 16) != 0;
             for (int i = 0; i < 5; ++i) data->tilemode[i] = f.I32(nineSlice + 20 + 4 * uint32_t(i));
-            data->dirty = true;
+            data->MarkDirty();
             Set_NineSliceData(data);
         }
     } catch (...) {
@@ -383,7 +383,7 @@ bool CSprite::Assign(const CSprite* source) {
     CreateMask();
     if (source->m_pNineSlice) {
         auto* copy = new CNineSliceData(*source->m_pNineSlice);
-        copy->dirty = true;
+        copy->MarkDirty();
         Set_NineSliceData(copy);
     }
     return true;
