@@ -163,8 +163,7 @@ bool AllStretch(const CNineSliceData& d) {
     return true;
 }
 
-void Generate(const CNineSliceData& d, float width, float height, int frame, const CSprite* s,
-              const FrameTexture& ft) {
+void Generate(const CNineSliceData& d, float width, float height, int frame, const CSprite* s, const FrameTexture& ft) {
     CNineSliceCacheData& cache = d.cache;
     cache.Reset(width, height, s->m_index, frame);
     std::vector<NineSliceQuad> quads;

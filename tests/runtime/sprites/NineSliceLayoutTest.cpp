@@ -33,8 +33,8 @@ TEST(NineSliceLayout, AxisSplitsAtEachDrawnSize) {
         NineSliceSpan got[3];
         NineSlice_Axis(c.size, c.nearB, c.farB, c.target, got);
         for (int i = 0; i < 3; ++i) {
-            SCOPED_TRACE(testing::Message() << "target " << c.target << " borders " << c.nearB << "/" << c.farB
-                                            << " region " << i);
+            SCOPED_TRACE(testing::Message()
+                         << "target " << c.target << " borders " << c.nearB << "/" << c.farB << " region " << i);
             EXPECT_FLOAT_EQ(got[i].srcStart, c.want[i].srcStart);
             EXPECT_FLOAT_EQ(got[i].srcEnd, c.want[i].srcEnd);
             EXPECT_FLOAT_EQ(got[i].dstStart, c.want[i].dstStart);
