@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/Texture.h"
@@ -196,6 +197,15 @@ void DrawFromCache(const CNineSliceData& d, const Placement& at, uint32_t colour
 }
 
 }  // namespace
+
+CNineSliceData::CNineSliceData(const CNineSliceData& other)
+    : left(other.left), top(other.top), right(other.right), bottom(other.bottom), enabled(other.enabled) {
+    std::copy(std::begin(other.tilemode), std::end(other.tilemode), tilemode);
+}
+
+void CNineSliceData::Release(CNineSliceData* data) {
+    if (data && data->m_refs.fetch_sub(1) <= 1) delete data;
+}
 
 void CNineSliceCacheData::Reset(float w, float h, int sprite, int f) {
     width = w;

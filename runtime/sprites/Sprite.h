@@ -3,6 +3,7 @@
 // data file's), or in bitmaps and textures the sprite made itself.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -80,8 +81,18 @@ public:
     int Count() const { return static_cast<int>(positions.size() / 2); }
 };
 
+// Shared by the sprites that use it and the script structs that show it: each
+// holds a reference, and the last one released deletes it.
 class CNineSliceData {
 public:
+    CNineSliceData() = default;
+    // A copy takes the settings only: no holders, a dirty cache.
+    CNineSliceData(const CNineSliceData& other);
+    CNineSliceData& operator=(const CNineSliceData&) = delete;
+    void AddRef() { m_refs.fetch_add(1); }
+    // Drops a reference; deletes `data` when it was the last (null: nothing).
+    static void Release(CNineSliceData* data);
+
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     bool enabled = false;
     int32_t tilemode[5] = {0, 0, 0, 0, 0};
@@ -90,6 +101,9 @@ public:
     // The cached geometry must be rebuilt before the next draw.
     void MarkDirty() { cache.dirty = true; }
     bool Dirty() const { return cache.dirty; }
+
+private:
+    std::atomic<int32_t> m_refs{0};
 };
 
 class CSprite {

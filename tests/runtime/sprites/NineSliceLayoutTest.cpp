@@ -101,9 +101,9 @@ TEST(NineSliceLayout, HiddenEdgesAndEmptyCentresLeaveGaps) {
     EXPECT_EQ(quads.size(), 8u);
     for (const NineSliceQuad& q : quads) EXPECT_FALSE(q.x0 == 0 && q.y0 == 16) << "the left edge is hidden";
     // Borders of 30 on a 48 frame: no centre column, and no centre row.
-    d = CNineSliceData{};
-    d.left = d.right = d.top = d.bottom = 30;
-    NineSlice_Layout(d, 48, 48, 100, 100, {0, 0, 48, 48}, &quads);
+    CNineSliceData wide;
+    wide.left = wide.right = wide.top = wide.bottom = 30;
+    NineSlice_Layout(wide, 48, 48, 100, 100, {0, 0, 48, 48}, &quads);
     EXPECT_EQ(quads.size(), 4u);
     for (const NineSliceQuad& q : quads) {
         EXPECT_TRUE(q.x1 <= 30 || q.x0 >= 70) << q.x0 << ".." << q.x1;

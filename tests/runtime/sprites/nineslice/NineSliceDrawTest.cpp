@@ -97,16 +97,39 @@ TEST_F(NineSliceDrawTest, RegionsKeepTheirBordersAndFillTheCentre) {
     };
     // Each case is drawn on its own band, 20 pixels high, from x = 8.
     const Case cases[] = {
-        {"stretched to 100", 0, 8, 100, {{2, kRed}, {14, kRed}, {24, kGreen}, {40, kGreen}, {60, kYellow},
-                                          {80, kYellow}, {86, kBlue}, {98, kBlue}, {102, kBlack}}},
-        {"24 wide: the right region shows its border's first 8 pixels", 0, 36, 24,
+        {"stretched to 100",
+         0,
+         8,
+         100,
+         {{2, kRed},
+          {14, kRed},
+          {24, kGreen},
+          {40, kGreen},
+          {60, kYellow},
+          {80, kYellow},
+          {86, kBlue},
+          {98, kBlue},
+          {102, kBlack}}},
+        {"24 wide: the right region shows its border's first 8 pixels",
+         0,
+         36,
+         24,
          {{2, kRed}, {14, kRed}, {18, kBlue}, {22, kBlue}, {26, kBlack}}},
         {"10 wide: only the left border's first 10 pixels", 0, 64, 10, {{2, kRed}, {8, kRed}, {12, kBlack}}},
-        {"centre repeated: 16, 16 and 8", 1, 92, 72,
+        {"centre repeated: 16, 16 and 8",
+         1,
+         92,
+         72,
          {{18, kGreen}, {28, kYellow}, {34, kGreen}, {44, kYellow}, {50, kGreen}, {54, kGreen}, {58, kBlue}}},
-        {"centre mirrored: the second copy reversed", 2, 120, 72,
+        {"centre mirrored: the second copy reversed",
+         2,
+         120,
+         72,
          {{18, kGreen}, {28, kYellow}, {34, kYellow}, {44, kGreen}, {50, kGreen}, {58, kBlue}}},
-        {"centre once, the rest empty", 3, 148, 72,
+        {"centre once, the rest empty",
+         3,
+         148,
+         72,
          {{18, kGreen}, {28, kYellow}, {34, kBlack}, {54, kBlack}, {58, kBlue}}},
         {"centre hidden", 4, 176, 72, {{14, kRed}, {18, kBlack}, {54, kBlack}, {58, kBlue}}},
     };
@@ -127,8 +150,7 @@ TEST_F(NineSliceDrawTest, RegionsKeepTheirBordersAndFillTheCentre) {
     EXPECT_TRUE(Near(PixelAt(pixels, 112, 214), kBlue));
     EXPECT_TRUE(Near(PixelAt(pixels, 214, 214), kBlack));
     std::vector<uint8_t> corner(216 * 232 * 4);
-    for (int y = 0; y < 232; ++y)
-        std::memcpy(&corner[size_t(y) * 216 * 4], &pixels[(size_t(y) * kWidth) * 4], 216 * 4);
+    for (int y = 0; y < 232; ++y) std::memcpy(&corner[size_t(y) * 216 * 4], &pixels[(size_t(y) * kWidth) * 4], 216 * 4);
     EXPECT_TRUE(WriteFramePNG("nineslice-draw.png", corner, 216, 232));
 }
 
