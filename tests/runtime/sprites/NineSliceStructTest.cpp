@@ -37,7 +37,7 @@ protected:
         data = NineSliceScript_FromValue(v);
     }
     void TearDown() override {
-        if (obj) obj->Free(false);
+        ZVObjectBase::Free(obj, false);  // its slot first, as the collector does
         g_pOutputFunc = nullptr;
         g_fInhibitDefaultOutput = false;
     }
@@ -151,7 +151,8 @@ TEST_F(NineSliceStruct, BordersAndEnabledReadBackAndRefuseAnIndex) {
 TEST_F(NineSliceStruct, TilemodeFromAnArrayChecksEachMode) {
     RValue modes = Array({0, 1, 2, 3, 7});
     data->cache.dirty = false;
-    EXPECT_EQ(Set(NineSlice_prop_SetTilemode, modes), "Invalid mode (7) passed to tilemode property in nineslice, defaulting to stretch mode\n");
+    EXPECT_EQ(Set(NineSlice_prop_SetTilemode, modes),
+              "Invalid mode (7) passed to tilemode property in nineslice, defaulting to stretch mode\n");
     const int32_t want[5] = {0, 1, 2, 3, 0};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(data->tilemode[i], want[i]) << i;
     EXPECT_TRUE(data->Dirty());
@@ -164,7 +165,8 @@ TEST_F(NineSliceStruct, TilemodeFromAnArrayChecksEachMode) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(REAL_RValue(&all.pRefArray->m_items[i]), want[i]) << i;
 
     RValue short4 = Array({1, 1, 1, 1});
-    EXPECT_THAT(Set(NineSlice_prop_SetTilemode, short4), HasSubstr("Array passed to tilemode property is too small - should have 5 elements"));
+    EXPECT_THAT(Set(NineSlice_prop_SetTilemode, short4),
+                HasSubstr("Array passed to tilemode property is too small - should have 5 elements"));
     EXPECT_EQ(data->tilemode[0], 0);
     FREE_RValue(&short4);
     // A number is no array: ignored.
@@ -178,8 +180,10 @@ TEST_F(NineSliceStruct, TilemodeByIndexStaysWithinFive) {
     ZVRValue one;
     EXPECT_EQ(Get(NineSlice_prop_GetTilemode, one, 4), "");
     EXPECT_EQ(REAL_RValue(&one), 2);
-    EXPECT_THAT(Get(NineSlice_prop_GetTilemode, one, 5), HasSubstr("trying to access index 5 from an array with 5 elements"));
-    EXPECT_THAT(Set(NineSlice_prop_SetTilemode, Num(1), -1), HasSubstr("trying to access index -1 from an array with 5 elements"));
+    EXPECT_THAT(Get(NineSlice_prop_GetTilemode, one, 5),
+                HasSubstr("trying to access index 5 from an array with 5 elements"));
+    EXPECT_THAT(Set(NineSlice_prop_SetTilemode, Num(1), -1),
+                HasSubstr("trying to access index -1 from an array with 5 elements"));
 }
 
 TEST_F(NineSliceStruct, SettingsOutliveWhicheverHolderGoesFirst) {
