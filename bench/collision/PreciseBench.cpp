@@ -52,8 +52,7 @@ void PrecisePair(benchmark::State& state) {
     if (result != hit) state.SkipWithError("unexpected answer");
     // Samples taken: every pixel centre before the first solid one.
     const double samples = hit ? double(kSize) * (kSize * 3 / 4) + kSize * 3 / 4 : double(kSize) * kSize;
-    state.counters["samples/s"] =
-        benchmark::Counter(samples * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["samples/s"] = benchmark::Counter(samples * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(PrecisePair)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"hit", "rotated"});
 
@@ -70,8 +69,7 @@ void PreciseRectangle(benchmark::State& state) {
     }
     if (result != hit) state.SkipWithError("unexpected answer");
     const double samples = hit ? double(kSize) * (kSize * 3 / 4) + kSize * 3 / 4 : double(kSize) * kSize;
-    state.counters["samples/s"] =
-        benchmark::Counter(samples * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["samples/s"] = benchmark::Counter(samples * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(PreciseRectangle)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"hit", "rotated"});
 

@@ -20,8 +20,7 @@ const SharedPrototypeProperty kProperties[] = {
     {"left", reinterpret_cast<void*>(&NineSlice_prop_GetLeft), reinterpret_cast<void*>(&NineSlice_prop_SetLeft)},
     {"top", reinterpret_cast<void*>(&NineSlice_prop_GetTop), reinterpret_cast<void*>(&NineSlice_prop_SetTop)},
     {"right", reinterpret_cast<void*>(&NineSlice_prop_GetRight), reinterpret_cast<void*>(&NineSlice_prop_SetRight)},
-    {"bottom", reinterpret_cast<void*>(&NineSlice_prop_GetBottom),
-     reinterpret_cast<void*>(&NineSlice_prop_SetBottom)},
+    {"bottom", reinterpret_cast<void*>(&NineSlice_prop_GetBottom), reinterpret_cast<void*>(&NineSlice_prop_SetBottom)},
     {"enabled", reinterpret_cast<void*>(&NineSlice_prop_GetEnabled),
      reinterpret_cast<void*>(&NineSlice_prop_SetEnabled)},
     {"tilemode", reinterpret_cast<void*>(&NineSlice_prop_GetTilemode),
@@ -35,9 +34,7 @@ CNineSliceData* DataOf(CInstance* self) {
 }
 
 // The array index a getter (argument 0) or setter (argument 1) was called with.
-int64_t IndexArg(ZVRValue** args, int at) {
-    return args && args[at] ? args[at]->v64 : int64_t(ARRAY_INDEX_NONE);
-}
+int64_t IndexArg(ZVRValue** args, int at) { return args && args[at] ? args[at]->v64 : int64_t(ARRAY_INDEX_NONE); }
 
 void SetNumber(ZVRValue& result, double d) {
     FREE_RValue(&result);
