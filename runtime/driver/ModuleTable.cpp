@@ -21,6 +21,7 @@
 #include "runtime/builtins/NetworkFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/builtins/ShaderFunctions.h"
+#include "runtime/builtins/SpriteFunctions.h"
 #include "runtime/builtins/TagFunctions.h"
 #include "runtime/builtins/VertexBufferFunctions.h"
 #include "runtime/builtins/WallpaperFunctions.h"
@@ -49,6 +50,7 @@
 #include "runtime/run/startup/RunLinks.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
+#include "runtime/sprites/NineSliceStruct.h"
 #include "runtime/sprites/SpriteAdd.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/text/FontSDF.h"
@@ -70,6 +72,9 @@ void DataStructureFunctions_Link() {
 }
 void BufferFunctions_Link() { SetDebugMode_AddHandler(Setup_VertexBufferFunctions); }
 // The world's sprite hooks, and the load manager's for sprites loaded in the background.
+// The nine-slice script struct the sprite built-ins hand out and take back.
+void SpriteClass_Link() { SpriteFunctions_SetNineSliceHooks({NineSliceScript_ToValue, NineSliceScript_FromValue}); }
+
 void SpriteMain_Link() {
     Sprite_Link();
     SpriteRuntime_Link();
@@ -115,7 +120,7 @@ const KestovaModule kModules[] = {
     {.name = module::kNetworking, .quit = QuitNetworkingFunctions},
     {.name = module::kSequenceMain, .chunks = kSequenceChunks},
     {.name = module::kMotionGrid, .quit = FINALIZE_Motion_Grid},
-    {.name = module::kSpriteClass, .quit = FINALIZE_Sprite_Class},
+    {.name = module::kSpriteClass, .link = SpriteClass_Link, .quit = FINALIZE_Sprite_Class},
     {.name = module::kSpriteMain,
      .link = SpriteMain_Link,
      .quit = FINALIZE_Sprite_Main,

@@ -137,7 +137,7 @@ void CSprite::Clear() {
     FreeBitmapData();
     delete m_pSequence;
     m_pSequence = nullptr;
-    delete m_pNineSlice;
+    CNineSliceData::Release(m_pNineSlice);
     m_pNineSlice = nullptr;
     FreeTexture();
     delete[] m_pTextures;
@@ -312,7 +312,7 @@ bool CSprite::LoadFromChunk(const DataFileView& f, uint32_t record) {
             data->bottom = f.I32(nineSlice + 12);
             data->enabled = f.U32(nineSlice + 16) != 0;
             for (int i = 0; i < 5; ++i) data->tilemode[i] = f.I32(nineSlice + 20 + 4 * uint32_t(i));
-            data->dirty = true;
+            data->MarkDirty();
             Set_NineSliceData(data);
         }
     } catch (...) {
@@ -324,7 +324,8 @@ bool CSprite::LoadFromChunk(const DataFileView& f, uint32_t record) {
 
 void CSprite::Set_NineSliceData(CNineSliceData* data) {
     if (data == m_pNineSlice) return;
-    delete m_pNineSlice;
+    if (data) data->AddRef();
+    CNineSliceData::Release(m_pNineSlice);
     m_pNineSlice = data;
 }
 
@@ -382,9 +383,7 @@ bool CSprite::Assign(const CSprite* source) {
     }
     CreateMask();
     if (source->m_pNineSlice) {
-        auto* copy = new CNineSliceData(*source->m_pNineSlice);
-        copy->dirty = true;
-        Set_NineSliceData(copy);
+        Set_NineSliceData(new CNineSliceData(*source->m_pNineSlice));
     }
     return true;
 }

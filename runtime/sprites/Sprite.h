@@ -3,7 +3,9 @@
 // data file's), or in bitmaps and textures the sprite made itself.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/TexturePageEntry.h"
@@ -62,13 +64,46 @@ void LoadSequence(CSequence* sequence, const DataFileView& file, uint32_t record
 
 // Nine-slice settings of a bitmap sprite: borders in pixels, whether they are
 // used, and one tile mode per part (left, top, right, bottom, centre).
+// The vertices a nine-slice draw with a tiled part last generated, kept for
+// repeated draws at the same size, frame and sprite.
+class CNineSliceCacheData {
+public:
+    bool dirty = true;
+    float width = 0, height = 0;
+    int32_t spriteIndex = -1, frame = -1;
+    float originX = 0, originY = 0;
+    // Per vertex: position (x, y) before the origin and transform, and the
+    // texture coordinate (u, v).
+    std::vector<float> positions, texcoords;
+
+    void Reset(float w, float h, int sprite, int f);
+    void AddVert(float x, float y, float u, float v);
+    int Count() const { return static_cast<int>(positions.size() / 2); }
+};
+
+// Shared by the sprites that use it and the script structs that show it: each
+// holds a reference, and the last one released deletes it.
 class CNineSliceData {
 public:
+    CNineSliceData() = default;
+    // A copy takes the settings only: no holders, a dirty cache.
+    CNineSliceData(const CNineSliceData& other);
+    CNineSliceData& operator=(const CNineSliceData&) = delete;
+    void AddRef() { m_refs.fetch_add(1); }
+    // Drops a reference; deletes `data` when it was the last (null: nothing).
+    static void Release(CNineSliceData* data);
+
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     bool enabled = false;
     int32_t tilemode[5] = {0, 0, 0, 0, 0};
+    // Drawing state, not settings: a const draw may rebuild it.
+    mutable CNineSliceCacheData cache;
     // The cached geometry must be rebuilt before the next draw.
-    bool dirty = true;
+    void MarkDirty() { cache.dirty = true; }
+    bool Dirty() const { return cache.dirty; }
+
+private:
+    std::atomic<int32_t> m_refs{0};
 };
 
 class CSprite {

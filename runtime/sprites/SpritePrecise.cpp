@@ -48,12 +48,15 @@ bool MapAxis(float* v, float size, float lo, float hi, float scale, int region, 
         *v *= scale;
     } else if (region == 2) {
         *v = a < 0 ? size - (size - *v - a) * scale : size - (size - *v) * scale;
+    } else if (c <= 0) {
+        // Borders that meet or overlap leave no centre pixels: the point
+        // lands on the border where the centre would start.
+        *v = std::min(lo, size - 1);
     } else if (mode == 0) {
         *v = a > 0 ? lo + c * ((*v - l) / a) : lo;
     } else {
         float d = (*v - l) * scale;
-        // An empty centre has nothing to repeat.
-        const int n = c > 0 ? static_cast<int>(d / c) : 0;
+        const int n = static_cast<int>(d / c);
         if (scale > 1 && n >= 1) {
             if (mode == 3) return false;
             if (mode == 2)

@@ -9,6 +9,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/graphics/TextureLoadManager.h"
+#include "runtime/sprites/NineSliceStruct.h"
 #include "runtime/sprites/Sprite.h"
 
 namespace {
@@ -206,5 +207,6 @@ void FINALIZE_Sprite_Main() {
     Sprite_Init();
 }
 
-// Sprite drawing keeps no state that needs releasing.
-void FINALIZE_Sprite_Class() {}
+// The nine-slice prototype dies with the collector's global objects at the
+// end of a game; the next game's first struct makes a new one.
+void FINALIZE_Sprite_Class() { g_pNineSlicePrototype = nullptr; }

@@ -122,4 +122,32 @@ TEST(SpritePrecise, NineSliceCentresRepeatMirrorOrLeaveBlank) {
     EXPECT_FALSE(ColMaskSet(s.get(), 1.5f, 0, mask, 3, 1, false));
 }
 
+TEST(SpritePrecise, SamplingTruncatesUnlessRoundingDown) {
+    auto s = Masked(4, 4, {{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+    const unsigned char* mask = s->GetMaskData(0);
+    EXPECT_TRUE(ColMaskSet(s.get(), -0.5f, 0.5f, mask, 1, 1, false));  // truncated toward zero: column 0
+    EXPECT_FALSE(ColMaskSet(s.get(), -0.5f, 0.5f, mask, 1, 1, true));  // floored: column -1
+    EXPECT_TRUE(ColMaskSet(s.get(), 1.9f, 1.9f, mask, 1, 1, true));
+    EXPECT_FALSE(ColMaskSet(s.get(), 2.0f, 0.5f, mask, 1, 1, true));
+    EXPECT_TRUE(ColMaskSet(s.get(), 99, 99, nullptr, 1, 1, true));  // no mask bits: solid everywhere
+}
+
+TEST(SpritePrecise, NineSliceWithoutACentreMapsItsMiddleToTheBorder) {
+    // A 6 x 1 frame with borders of 4: they overlap, so no centre pixels.
+    // Drawn 3 times as wide, local x 3 lies between the drawn borders and
+    // lands on the border column where the centre would start (4).
+    for (const int solid : {3, 4}) {
+        auto s = Masked(6, 1, {{solid, 0}});
+        auto* n = new CNineSliceData();
+        n->left = n->right = 4;
+        n->enabled = true;
+        s->Set_NineSliceData(n);
+        for (const int mode : {0, 1, 2}) {
+            n->tilemode[4] = mode;
+            EXPECT_EQ(ColMaskSet(s.get(), 3, 0, s->GetMaskData(0), 3, 1, false), solid == 4)
+                << "solid " << solid << " mode " << mode;
+        }
+    }
+}
+
 }  // namespace
