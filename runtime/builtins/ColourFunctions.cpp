@@ -7,8 +7,8 @@
 
 #include "runtime/core/support/Colour.h"
 #include "runtime/core/support/Error.h"
-#include "runtime/core/values/Array.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/ColourConversions.h"
@@ -109,22 +109,33 @@ int ConvertSurfColToRValue(RValue* result, const uint8_t* pixel, int format) {
             result->val = double(word);
             return 1;
         }
-        case 9: CreateArray(result, 4, double(HalfToFloat(u16(0))), 0.0, 0.0, 0.0); return 1;
-        case 10: CreateArray(result, 4, f32(0), 0.0, 0.0, 0.0); return 1;
+        case 9:
+            CreateArray(result, 4, double(HalfToFloat(u16(0))), 0.0, 0.0, 0.0);
+            return 1;
+        case 10:
+            CreateArray(result, 4, f32(0), 0.0, 0.0, 0.0);
+            return 1;
         case 11: {
             const uint32_t p = u16(0);
             result->val = double(Nibble((p >> 8) & 0xF) | Nibble((p >> 4) & 0xF) << 8 | Nibble(p & 0xF) << 16 |
                                  Nibble((p >> 12) & 0xF) << 24);
             return 1;
         }
-        case 12: result->val = double(pixel[0]); return 1;
-        case 13: result->val = double(u16(0)); return 1;
+        case 12:
+            result->val = double(pixel[0]);
+            return 1;
+        case 13:
+            result->val = double(u16(0));
+            return 1;
         case 14:
             CreateArray(result, 4, double(HalfToFloat(u16(0))), double(HalfToFloat(u16(2))),
                         double(HalfToFloat(u16(4))), double(HalfToFloat(u16(6))));
             return 1;
-        case 15: CreateArray(result, 4, f32(0), f32(4), f32(8), f32(12)); return 1;
-        default: return -1;
+        case 15:
+            CreateArray(result, 4, f32(0), f32(4), f32(8), f32(12));
+            return 1;
+        default:
+            return -1;
     }
 }
 

@@ -7,12 +7,15 @@
 #include "runtime/builtins/GraphicFunctions.h"
 
 #include "runtime/builtins/ColourFunctions.h"
+#include "runtime/builtins/SpriteDrawFunctions.h"
 #include "runtime/builtins/TextFunctions.h"
 #include "runtime/builtins/TextureGroupFunctions.h"
 
 namespace {
 
 const GraphicFunctionRow kRows[] = {
+    // Display, window and screen.
+    {"draw_enable_drawevent", F_DrawEnableDrawEvent, 1},
     // Pixel reads, colours, clears, shapes and primitives.
     {"draw_getpixel", F_DrawGetPixel, 2},
     {"draw_getpixel_ext", F_DrawGetPixelExt, 2},
@@ -98,6 +101,12 @@ const GraphicFunctionRow kRows[] = {
     {"font_get_sdf_spread", F_FontGetSdfSpread, 1},
     {"font_enable_effects", F_FontEnableEffects, 2},
     // Texture functions and texture groups (the group rows).
+    {"texture_get_width", F_TextureGetWidth, 1},
+    {"texture_get_height", F_TextureGetHeight, 1},
+    {"texture_preload", F_TexturePreload, 1},
+    {"texture_set_priority", F_TextureSetPriority, 2},
+    {"texture_global_scale", F_TextureGlobalScale, 1},
+    {"texture_get_uvs", F_TextureGetUVs, 1},
     {"texturegroup_add", F_TextureGroup_Add, 3},
     {"texturegroup_delete", F_TextureGroup_Delete, 1},
     // Fonts and text.
@@ -123,6 +132,19 @@ const GraphicFunctionRow kRows[] = {
     {"draw_text_ext_colour", F_DrawTextExtColor, 10},
     {"draw_text_ext_transformed_color", F_DrawTextExtTransformedColor, 13},
     {"draw_text_ext_transformed_colour", F_DrawTextExtTransformedColor, 13},
+    // Sprite drawing.
+    {"draw_self", F_DrawSelf, 0},
+    {"draw_sprite", F_DrawSprite, 4},
+    {"draw_sprite_ext", F_DrawSpriteExt, 9},
+    {"draw_sprite_pos", F_DrawSpritePos, 11},
+    {"draw_sprite_stretched", F_DrawSpriteStretched, 6},
+    {"draw_sprite_stretched_ext", F_DrawSpriteStretchedExt, 8},
+    {"draw_sprite_part", F_DrawSpritePart, 8},
+    {"draw_sprite_part_ext", F_DrawSpritePartExt, 12},
+    {"draw_sprite_general", F_DrawSpriteGeneral, 16},
+    {"draw_sprite_tiled", F_DrawSpriteTiled, 4},
+    {"draw_sprite_tiled_ext", F_DrawSpriteTiledExt, 8},
+    {"shader_enable_corner_id", F_DrawEnableCornerID, 1},
 };
 
 }  // namespace

@@ -41,8 +41,8 @@ TEST_F(ColourFunctions, ColourValuesAreBuiltAndTakenApart) {
         {F_MakeColorRGB, {0, 300, 0}, 76800},  // no channel masked: green spills into blue
         {F_MakeColorRGB, {256, 0, 0}, 256},
         {F_MakeColorRGB, {10, 20, 30}, 10 + 20 * 256 + 30 * 65536},
-        {F_MergeColor, {6, 7, 0.5}, 6},       // 6.5 rounds half to even
-        {F_MergeColor, {0, 200, 1.5}, 44},    // 300 kept to its 8 bits
+        {F_MergeColor, {6, 7, 0.5}, 6},     // 6.5 rounds half to even
+        {F_MergeColor, {0, 200, 1.5}, 44},  // 300 kept to its 8 bits
         {F_MergeColor, {0xFF, 0xFF00, 0.25}, 191 + 64 * 256},
         {F_ColorGetRed, {0x123456}, 0x56},
         {F_ColorGetGreen, {0x123456}, 0x34},
@@ -154,8 +154,10 @@ TEST_F(ColourFunctions, RowsRegisterAliasesToOneHandler) {
             if (std::string(row.name) == name) return &row;
         return nullptr;
     };
-    for (auto [a, b] : {std::pair{"draw_set_colour", "draw_set_color"}, {"merge_colour", "merge_color"},
-                        {"draw_rectangle_colour", "draw_rectangle_color"}, {"colour_get_hue", "color_get_hue"}}) {
+    for (auto [a, b] : {std::pair{"draw_set_colour", "draw_set_color"},
+                        {"merge_colour", "merge_color"},
+                        {"draw_rectangle_colour", "draw_rectangle_color"},
+                        {"colour_get_hue", "color_get_hue"}}) {
         ASSERT_TRUE(find(a) && find(b)) << a;
         EXPECT_EQ(find(a)->handler, find(b)->handler) << a;
     }

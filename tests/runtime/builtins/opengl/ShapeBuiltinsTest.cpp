@@ -83,10 +83,10 @@ TEST_F(ShapeBuiltins, ShapesLandWhereTheirArgumentsSay) {
         int x, y;
         uint32_t colour;
     };
-    for (const Case c : {Case{16, 16, 0xFF0000FFu}, Case{47, 16, 0xFF202020u}, Case{47, 4, 0xFF00FF00u},
-                         Case{16, 46, 0xFFFF0000u}, Case{40, 40, 0xFF202020u}, Case{45, 34, 0xFF00FFFFu},
-                         Case{30, 62, 0xFFFFFFFFu}, Case{94, 32, 0xFFFF00FFu}, Case{64, 4, 0xFF202020u},
-                         Case{10, 71, 0xFF008080u}, Case{100, 71, 0xFF000000u}}) {
+    for (const Case c :
+         {Case{16, 16, 0xFF0000FFu}, Case{47, 16, 0xFF202020u}, Case{47, 4, 0xFF00FF00u}, Case{16, 46, 0xFFFF0000u},
+          Case{40, 40, 0xFF202020u}, Case{45, 34, 0xFF00FFFFu}, Case{30, 62, 0xFFFFFFFFu}, Case{94, 32, 0xFFFF00FFu},
+          Case{64, 4, 0xFF202020u}, Case{10, 71, 0xFF008080u}, Case{100, 71, 0xFF000000u}}) {
         EXPECT_EQ(PixelAt(px, c.x, c.y), c.colour) << c.x << ", " << c.y;
     }
     std::vector<uint8_t> corner(128 * 80 * 4);
