@@ -8,6 +8,7 @@
 
 #include "runtime/builtins/ColourFunctions.h"
 #include "runtime/builtins/SpriteDrawFunctions.h"
+#include "runtime/builtins/SurfaceFunctions.h"
 #include "runtime/builtins/TextFunctions.h"
 #include "runtime/builtins/TextureGroupFunctions.h"
 
@@ -145,6 +146,42 @@ const GraphicFunctionRow kRows[] = {
     {"draw_sprite_tiled", F_DrawSpriteTiled, 4},
     {"draw_sprite_tiled_ext", F_DrawSpriteTiledExt, 8},
     {"shader_enable_corner_id", F_DrawEnableCornerID, 1},
+    // Surfaces.
+    {"surface_create", F_SurfaceCreate, -1},
+    {"surface_create_ext", F_SurfaceCreateEmpty, 3},
+    {"surface_format_is_supported", F_SurfaceFormatIsSupported, 1},
+    {"surface_get_format", F_SurfaceGetFormat, 1},
+    {"surface_resize", F_SurfaceResize, 3},
+    {"surface_free", F_SurfaceFree, 1},
+    {"surface_exists", F_SurfaceExists, 1},
+    {"surface_get_width", F_SurfaceGetWidth, 1},
+    {"surface_get_height", F_SurfaceGetHeight, 1},
+    {"surface_get_texture", F_SurfaceGetTexture, 1},
+    {"surface_get_texture_depth", F_SurfaceGetTextureDepth, 1},
+    {"surface_get_target", F_SurfaceGetTarget, 0},
+    {"surface_get_target_depth", F_SurfaceGetTargetDepth, 0},
+    {"surface_set_target", F_SurfaceSetTarget, -1},
+    {"surface_get_target_ext", F_SurfaceGetTargetExt, 1},
+    {"surface_set_target_ext", F_SurfaceSetTargetExt, 2},
+    {"surface_reset_target", F_SurfaceResetTarget, 0},
+    {"surface_depth_disable", F_SurfaceDepthDisable, 1},
+    {"surface_get_depth_disable", F_SurfaceGetDepthDisable, 0},
+    {"surface_has_depth", F_SurfaceHasDepth, 1},
+    {"draw_surface", F_DrawSurface, 3},
+    {"draw_surface_ext", F_DrawSurfaceExt, 8},
+    {"draw_surface_stretched", F_DrawSurfaceStretched, 5},
+    {"draw_surface_stretched_ext", F_DrawSurfaceStretchedExt, 7},
+    {"draw_surface_part", F_DrawSurfacePart, 7},
+    {"draw_surface_part_ext", F_DrawSurfacePartExt, 11},
+    {"draw_surface_general", F_DrawSurfaceGeneral, 15},
+    {"draw_surface_tiled", F_DrawSurfaceTiled, 3},
+    {"draw_surface_tiled_ext", F_DrawSurfaceTiledExt, 7},
+    {"surface_save", F_SurfaceSave, 2},
+    {"surface_save_part", F_SurfaceSavePart, 6},
+    {"surface_getpixel", F_SurfaceGetPixel, 3},
+    {"surface_getpixel_ext", F_SurfaceGetPixelExt, 3},
+    {"surface_copy", F_SurfaceCopy, 4},
+    {"surface_copy_part", F_SurfaceCopyPart, 8},
 };
 
 }  // namespace

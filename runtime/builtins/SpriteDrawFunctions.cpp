@@ -3,12 +3,12 @@
 // sprite's own drawing.
 #include "runtime/builtins/SpriteDrawFunctions.h"
 
+#include "runtime/builtins/ColourFunctions.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Error.h"
-#include "runtime/core/values/Array.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
-#include "runtime/builtins/ColourFunctions.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TexturePageEntry.h"
@@ -32,9 +32,7 @@ void SetNumber(RValue& result, double d) {
     result.val = d;
 }
 
-CInstance* AsInstance(CInstance* self) {
-    return self && self->m_kind == OBJECT_KIND_INSTANCE ? self : nullptr;
-}
+CInstance* AsInstance(CInstance* self) { return self && self->m_kind == OBJECT_KIND_INSTANCE ? self : nullptr; }
 
 bool IsVector(const CSprite* s) { return s->m_type == SPRITE_KIND_SWF || s->m_type == SPRITE_KIND_VECTOR; }
 bool IsSkeleton(const CSprite* s) { return s->m_type == SPRITE_KIND_SKELETON; }
