@@ -158,8 +158,8 @@ void Tiled(RValue* args, bool ext) {
         colour = uint32_t(ZVGetInt32(args, 5));
         alpha = ZVGetFloat(args, 6);
     }
-    GR_Surface_DrawTiled(id, x, y, xs, ys, true, true, 0.0f, 0.0f, float(Run_Room->m_width),
-                         float(Run_Room->m_height), colour, alpha);
+    GR_Surface_DrawTiled(id, x, y, xs, ys, true, true, 0.0f, 0.0f, float(Run_Room->m_width), float(Run_Room->m_height),
+                         colour, alpha);
 }
 
 }  // namespace
@@ -242,8 +242,9 @@ void F_SurfaceFree(RValue&, CInstance*, CInstance*, int, RValue* args) {
     const int id = SurfaceArg(args, 0);
     if (id < 0) return;
     if (FindActiveSurface(id)) {
-        ZVError("Surface in use via surface_set_target(). It can not be freed until it has been removed from the "
-                "surface stack.");
+        ZVError(
+            "Surface in use via surface_set_target(). It can not be freed until it has been removed from the "
+            "surface stack.");
         return;
     }
     GR_Surface_Free(id, false);
@@ -251,7 +252,11 @@ void F_SurfaceFree(RValue&, CInstance*, CInstance*, int, RValue* args) {
 }
 
 void F_SurfaceExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int id = ZVGetRef(args, 0, kSurfaceTag, 0, nullptr, true, true);
+    // Anything that cannot name a surface is simply not one.
+    const uint32_t kind = KIND_OF(&args[0]);
+    const bool numeric =
+        kind == KIND_NUMBER || kind == KIND_INT32 || kind == KIND_INT64 || kind == KIND_BOOL || kind == KIND_REF;
+    const int id = numeric ? ZVGetRef(args, 0, kSurfaceTag, 0, nullptr, true, true) : -1;
     SetNumber(result, GR_Surface_Exists(id) ? 1.0 : 0.0);
 }
 

@@ -151,13 +151,17 @@ TEST_F(SpriteDrawBuiltins, KindsEachFormRefuses) {
          {2, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1},
          "draw_sprite_general: not supported for skeleton based sprites"},
         {F_DrawSpritePos, {1, 0, 0, 0, 1, 0, 1, 1, 0, 1, 1}, "draw_sprite_pos: not supported for vector sprites"},
-        {F_DrawSpritePos, {2, 0, 0, 0, 1, 0, 1, 1, 0, 1, 1}, "draw_sprite_pos: not supported for skeleton based sprites"},
+        {F_DrawSpritePos,
+         {2, 0, 0, 0, 1, 0, 1, 1, 0, 1, 1},
+         "draw_sprite_pos: not supported for skeleton based sprites"},
         {F_DrawSpriteStretched, {2, 0, 0, 0, 4, 4}, "draw_sprite_stretched: not supported for skeleton based sprites"},
         {F_DrawSpriteStretchedExt,
          {2, 0, 0, 0, 4, 4, 0, 1},
          "draw_sprite_stretched_ext: not supported for skeleton based sprites"},
         {F_DrawSpriteTiled, {2, 0, 0, 0}, "draw_sprite_tiled: not supported for skeleton based sprites"},
-        {F_DrawSpriteTiledExt, {2, 0, 0, 0, 1, 1, 0, 1}, "draw_sprite_tiled_ext: not supported for skeleton based sprites"},
+        {F_DrawSpriteTiledExt,
+         {2, 0, 0, 0, 1, 1, 0, 1},
+         "draw_sprite_tiled_ext: not supported for skeleton based sprites"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorIn(c.f, c.args), c.error);
     EXPECT_TRUE(recorder.draws().empty());
@@ -192,8 +196,7 @@ TEST_F(SpriteDrawBuiltins, SpriteExtPosesOnlyTheCallersOwnSkeleton) {
     SpriteTextureDrawHooks hooks = g_SpriteDraw;
     static CInstance** s_seen;
     s_seen = &seen;
-    g_SpriteDraw.draw = [](const ZVTPageEntry*, int, float, float, float, float, float, float, float, uint32_t,
-                           float) {
+    g_SpriteDraw.draw = [](const ZVTPageEntry*, int, float, float, float, float, float, float, float, uint32_t, float) {
         *s_seen = g_pSkeletonDrawInstance;
         return true;
     };
