@@ -215,8 +215,9 @@ TEST_F(SurfaceBuiltins, PixelsSavedImagesAndCopiesKeepAlpha) {
     // Only rgba8unorm surfaces are saved.
     RValue r8 = Run(F_SurfaceCreate, {4, 4, 12});
     std::vector<RValue> args{Num(double(Id(r8))), Str("r8.png")};
-    EXPECT_EQ(ErrorOf(F_SurfaceSave, args), "F_SurfaceSave: surface format is surface_r8unorm but must be "
-                                            "surface_rgba8unorm");
+    EXPECT_EQ(ErrorOf(F_SurfaceSave, args),
+              "F_SurfaceSave: surface format is surface_r8unorm but must be "
+              "surface_rgba8unorm");
 }
 
 }  // namespace
