@@ -12,8 +12,8 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/support/TimingSource.h"
-#include "runtime/core/values/Array.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/graphics/ColourConversions.h"
@@ -104,7 +104,9 @@ void F_DisplaySetTimingMethod(RValue&, CInstance*, CInstance*, int, RValue* args
 void F_DisplayGetTimingMethod(RValue& result, CInstance*, CInstance*, int, RValue*) {
     SetNumber(result, g_FrameTimingMethod);
 }
-void F_DisplaySetSleepMargin(RValue&, CInstance*, CInstance*, int, RValue* args) { g_SleepMargin = ZVGetInt32(args, 0); }
+void F_DisplaySetSleepMargin(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    g_SleepMargin = ZVGetInt32(args, 0);
+}
 void F_DisplayGetSleepMargin(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, g_SleepMargin); }
 
 // ---- window ----------------------------------------------------------------------
@@ -149,8 +151,12 @@ void F_WindowGetCaption(RValue& result, CInstance*, CInstance*, int, RValue*) {
     FREE_RValue(&result);
     ZVCreateString(&result, caption ? caption : "");
 }
-void F_WindowSetCursor(RValue&, CInstance*, CInstance*, int, RValue* args) { GR_Window_Set_Cursor(ZVGetInt32(args, 0)); }
-void F_WindowGetCursor(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, GR_Window_Get_Cursor()); }
+void F_WindowSetCursor(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    GR_Window_Set_Cursor(ZVGetInt32(args, 0));
+}
+void F_WindowGetCursor(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetNumber(result, GR_Window_Get_Cursor());
+}
 void F_WindowSetColor(RValue&, CInstance*, CInstance*, int, RValue* args) {
     GR_Window_Set_Color(uint32_t(ZVGetInt32(args, 0)));
 }
@@ -182,7 +188,9 @@ void F_WindowCenter(RValue&, CInstance*, CInstance*, int, RValue*) { GR_Window_C
 void F_WindowDefault(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_WindowGetX(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, GR_Window_Get_X()); }
 void F_WindowGetY(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, GR_Window_Get_Y()); }
-void F_WindowGetWidth(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, GR_Window_Get_Width()); }
+void F_WindowGetWidth(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetNumber(result, GR_Window_Get_Width());
+}
 void F_WindowGetHeight(RValue& result, CInstance*, CInstance*, int, RValue*) {
     SetNumber(result, GR_Window_Get_Height());
 }
