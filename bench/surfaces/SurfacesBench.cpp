@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "runtime/builtins/ColourFunctions.h"
+#include "runtime/builtins/SurfaceFunctions.h"
+#include "runtime/builtins/TextFunctions.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -109,5 +114,52 @@ void SettingTheCurrentTargetAgain(benchmark::State& state) {
     Close();
 }
 BENCHMARK(SettingTheCurrentTargetAgain);
+
+// The same work through the script built-ins: 50 surfaces of 512 x 512 made
+// the target, cleared, given a line of text and composited, each frame.
+void BuiltinSurfacesFrame(benchmark::State& state) {
+    std::string whyNot;
+    auto context = OpenHeadless(&whyNot);
+    if (!context) {
+        state.SkipWithError(whyNot.c_str());
+        return;
+    }
+    auto num = [](double d) {
+        RValue v;
+        v.kind = KIND_NUMBER;
+        v.flags = 0;
+        v.val = d;
+        return v;
+    };
+    RValue result;
+    result.kind = KIND_UNDEFINED;
+    result.flags = 0;
+    std::vector<RValue> surfaces;
+    for (int i = 0; i < 50; ++i) {
+        RValue args[2] = {num(512), num(512)};
+        F_SurfaceCreate(result, nullptr, nullptr, 2, args);
+        surfaces.push_back(result);
+    }
+    RValue text;
+    ZVCreateString(&text, "Revise chapter 4 before Friday");
+    for (auto _ : state) {
+        for (int i = 0; i < 50; ++i) {
+            RValue target[1] = {surfaces[size_t(i)]};
+            F_SurfaceSetTarget(result, nullptr, nullptr, 1, target);
+            RValue clear[2] = {num(0x202020 + i), num(1)};
+            F_DrawClearAlpha(result, nullptr, nullptr, 2, clear);
+            RValue draw[3] = {num(8), num(8), text};
+            F_DrawText(result, nullptr, nullptr, 3, draw);
+            F_SurfaceResetTarget(result, nullptr, nullptr, 0, nullptr);
+            RValue at[3] = {surfaces[size_t(i)], num(float((i % 8) * 128)), num(float((i / 8) * 128))};
+            F_DrawSurface(result, nullptr, nullptr, 3, at);
+        }
+        Graphics::Flush();
+        glFinish();
+    }
+    FREE_RValue(&text);
+    Close();
+}
+BENCHMARK(BuiltinSurfacesFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
