@@ -1,9 +1,11 @@
 // The display and window built-ins: frame pacing values, the reset request,
 // the fixed answers of this platform, and screenshots that are opaque and
 // clipped to the window.
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
 #include <string>
 #include <vector>
 
@@ -44,7 +46,7 @@ protected:
         g_MarkVerts = 0;
         GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
         GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
-        m_root = std::filesystem::temp_directory_path() / "kestova-display-builtins";
+        m_root = std::filesystem::temp_directory_path() / ("kestova-display-builtins-" + std::to_string(getpid()));
         std::filesystem::remove_all(m_root);
         setenv("XDG_DATA_HOME", m_root.c_str(), 1);
         Platform_ResetPrePends();

@@ -1,10 +1,12 @@
 // The surface built-ins on the headless context: the size and format checks,
 // freeing a target, the application surface's deferred resize, pixels and
 // saved images keeping their alpha, copies without blending, and clipping.
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
 #include <string>
 #include <vector>
 
@@ -52,7 +54,7 @@ protected:
         GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
         GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
         Debug_TakeTags();
-        m_root = std::filesystem::temp_directory_path() / "kestova-surface-builtins";
+        m_root = std::filesystem::temp_directory_path() / ("kestova-surface-builtins-" + std::to_string(getpid()));
         std::filesystem::remove_all(m_root);
         setenv("XDG_DATA_HOME", m_root.c_str(), 1);
         Platform_ResetPrePends();
