@@ -216,56 +216,43 @@ void F_DrawSpriteTiledExt(RValue&, CInstance* self, CInstance*, int, RValue* arg
 
 // ---- typed entries ---------------------------------------------------------------
 
-void ZVKTL_draw_sprite(CInstance* self, int sprite, float frame, float x, float y) {
-    if (frame < 0.0f) {
+namespace {
+
+// The sprite of a typed entry, with a negative frame replaced by the calling
+// instance's own; null (after the entry's error) when either is missing.
+const CSprite* TypedEntrySprite(CInstance* self, int sprite, float* frame, const char* name) {
+    if (*frame < 0.0f) {
         CInstance* inst = AsInstance(self);
         if (!inst) {
-            ZVError("draw_sprite() can only be called with a negative index from an instance\n");
-            return;
+            ZVError("%s() can only be called with a negative index from an instance\n", name);
+            return nullptr;
         }
-        frame = inst->GetImageIndex();
+        *frame = inst->GetImageIndex();
     }
     const CSprite* s = Sprite_Data(sprite);
-    if (!s) {
-        ZVError("Unable to render sprite %d\n", sprite);
-        return;
-    }
+    if (!s) ZVError("Unable to render sprite %d\n", sprite);
+    return s;
+}
+
+}  // namespace
+
+void ZVKTL_draw_sprite(CInstance* self, int sprite, float frame, float x, float y) {
+    const CSprite* s = TypedEntrySprite(self, sprite, &frame, "draw_sprite");
+    if (!s) return;
     s->DrawSimple(frame, x, y);
 }
 
 void ZVKTL_draw_sprite_ext(CInstance* self, int sprite, float frame, float x, float y, float xscale, float yscale,
                            float angle, int colour, float alpha) {
-    if (frame < 0.0f) {
-        CInstance* inst = AsInstance(self);
-        if (!inst) {
-            ZVError("draw_sprite_ext() can only be called with a negative index from an instance\n");
-            return;
-        }
-        frame = inst->GetImageIndex();
-    }
-    const CSprite* s = Sprite_Data(sprite);
-    if (!s) {
-        ZVError("Unable to render sprite %d\n", sprite);
-        return;
-    }
+    const CSprite* s = TypedEntrySprite(self, sprite, &frame, "draw_sprite_ext");
+    if (!s) return;
     DrawExt(self, sprite, s, frame, x, y, xscale, yscale, angle, uint32_t(colour) & 0xFFFFFFu, alpha);
 }
 
 void ZVKTL_draw_sprite_part(CInstance* self, int sprite, float frame, float left, float top, float width, float height,
                             float x, float y) {
-    if (frame < 0.0f) {
-        CInstance* inst = AsInstance(self);
-        if (!inst) {
-            ZVError("draw_sprite_part() can only be called with a negative index from an instance\n");
-            return;
-        }
-        frame = inst->GetImageIndex();
-    }
-    const CSprite* s = Sprite_Data(sprite);
-    if (!s) {
-        ZVError("Unable to render sprite %d\n", sprite);
-        return;
-    }
+    const CSprite* s = TypedEntrySprite(self, sprite, &frame, "draw_sprite_part");
+    if (!s) return;
     s->DrawPart(frame, left, top, width, height, x, y, 1.0f, 1.0f, kWhite, DrawAlpha());
 }
 
