@@ -1,0 +1,215 @@
+// The platform-service family: opening URLs safely, digests and Base64 of
+// texts, the pause event, the GUI size, the stubs of other platforms and the
+// growing text builder.
+#include <string>
+#include <vector>
+
+#include "runtime/builtins/PlatformFunctions.h"
+#include "runtime/core/support/Digest.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/graphics/WindowSize.h"
+#include "runtime/layers/RoomDraw.h"
+#include "runtime/platform/Platform.h"
+#include "runtime/platform/PlatformServices.h"
+#include "runtime/platform/ZuvoFunctions.h"
+#include "runtime/world/RoomList.h"
+#include "tests/runtime/builtins/BuiltinCall.h"
+
+namespace {
+
+using namespace builtincall;
+
+std::vector<std::vector<std::string>>& Launched() {
+    static std::vector<std::vector<std::string>> calls;
+    return calls;
+}
+
+bool RecordLaunch(const char* const* argv) {
+    std::vector<std::string> call;
+    for (; *argv; ++argv) call.emplace_back(*argv);
+    Launched().push_back(call);
+    return true;
+}
+
+class PlatformService : public BuiltinCallTest {
+protected:
+    void SetUp() override {
+        BuiltinCallTest::SetUp();
+        Launched().clear();
+        Platform_SetUrlLauncher(RecordLaunch);
+    }
+    void TearDown() override {
+        Platform_SetUrlLauncher(nullptr);
+        BuiltinCallTest::TearDown();
+    }
+};
+
+std::string Md5Hex(const std::vector<unsigned char>& bytes) {
+    MD5_CTX ctx;
+    MD5Init(&ctx);
+    MD5Update(&ctx, bytes.data(), unsigned(bytes.size()));
+    MD5Final(&ctx);
+    std::string out;
+    char two[3];
+    for (uint8_t b : ctx.digest) {
+        std::snprintf(two, sizeof two, "%02x", b);
+        out += two;
+    }
+    return out;
+}
+
+constexpr const char* kUnsupported = "Requested URI protocol is not supported.";
+constexpr const char* kMissing =
+    "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or included file.";
+
+TEST_F(PlatformService, RefusedUrlsRaiseTheirErrorsAndOpenNothing) {
+    const std::vector<std::pair<std::string, const char*>> cases = {
+        {"JavaScript:x", kUnsupported},
+        {"FILE:/etc/passwd", kUnsupported},
+        {"file:etc/passwd", kUnsupported},        // no slash after the colon
+        {"  javascript:alert(1)", kUnsupported},  // leading white space
+        {"java\tscript:alert(1)", kUnsupported},  // a tab inside the scheme
+        {"\x01" "file:///etc/passwd", kUnsupported},
+        {"https://x.org/\nline", kUnsupported},   // a control character anywhere
+        {"no_such_file_anywhere.txt", kMissing},
+    };
+    for (const auto& [url, message] : cases) {
+        const std::string error = ErrorOf(F_Zuvo_OpenURL, {Str(url.c_str())});
+        EXPECT_NE(error.find(message), std::string::npos) << url << " gave " << error;
+    }
+    EXPECT_NE(ErrorOf(F_Zuvo_OpenURL, {Num(1)}).find("Illegal argument type"), std::string::npos);
+    EXPECT_NE(ErrorOf(F_Zuvo_OpenURL, {}).find("Illegal argument count"), std::string::npos);
+    EXPECT_TRUE(Launched().empty());
+}
+
+TEST_F(PlatformService, TheOpenerGetsTheUrlAsOneArgument) {
+    EXPECT_EQ(Number(F_Zuvo_OpenURL, {Str("https://x.org/?a=1&b=2")}), 0);
+    // The extended forms open their first argument and ignore the rest.
+    EXPECT_EQ(Number(F_Zuvo_OpenURL_ext, {Str("mailto:a@b.org"), Str("_blank")}), 0);
+    EXPECT_EQ(Number(F_Zuvo_OpenURL_full, {Str("http://y.org/;ls"), Str("_blank"), Str("x")}), 0);
+    const std::vector<std::vector<std::string>> expected = {
+        {"xdg-open", "https://x.org/?a=1&b=2"},
+        {"xdg-open", "mailto:a@b.org"},
+        {"xdg-open", "http://y.org/;ls"},
+    };
+    EXPECT_EQ(Launched(), expected);
+    EXPECT_NE(ErrorOf(F_Zuvo_OpenURL_ext, {Str("javascript:x"), Str("_blank")}).find(kUnsupported),
+              std::string::npos);
+}
+
+TEST_F(PlatformService, DigestsAndBase64OfTexts) {
+    EXPECT_EQ(TextOf(F_SHA1StringUTF8, {Str("abc")}), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(TextOf(F_MD5StringUTF8, {Str("abc")}), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(TextOf(F_Base64Encode, {Str("hello")}), "aGVsbG8=");
+    EXPECT_EQ(TextOf(F_Base64Decode, {Str("aGVsbG8=")}), "hello");
+    EXPECT_EQ(TextOf(F_Base64Encode, {Str("")}), "");
+    // Unicode digests cover 16-bit little-endian units; a character above
+    // U+FFFF is its low 16 bits then the bits above.
+    EXPECT_EQ(TextOf(F_MD5StringUnicode, {Str("abc")}), Md5Hex({0x61, 0, 0x62, 0, 0x63, 0}));
+    EXPECT_EQ(TextOf(F_MD5StringUnicode, {Str("a\xc3\xa9\xf0\x9f\x98\x80")}),
+              Md5Hex({0x61, 0, 0xE9, 0, 0x00, 0xF6, 0x01, 0x00}));
+    // The SHA-1 of the same units as its own check.
+    EXPECT_NE(TextOf(F_SHA1StringUnicode, {Str("abc")}), TextOf(F_SHA1StringUTF8, {Str("abc")}));
+    EXPECT_EQ(TextOf(F_MD5File, {Str("no_such_file_anywhere.bin")}), "");
+    EXPECT_EQ(TextOf(F_SHA1File, {Str("no_such_file_anywhere.bin")}), "");
+}
+
+TEST_F(PlatformService, PauseEventLastsOneStep) {
+    g_OSPauseEventRaised = true;
+    UpdateZuvoFunctions();
+    EXPECT_EQ(Number(F_Zuvo_IsPaused, {}), 1);
+    EXPECT_NE(Console().find("Pause event has been registered for this frame\n"), std::string::npos);
+    EXPECT_FALSE(g_OSPauseEventRaised);
+    UpdateZuvoFunctions();
+    EXPECT_EQ(Number(F_Zuvo_IsPaused, {}), 0);
+    EXPECT_NE(Console().find("Pause event has been unregistered\n"), std::string::npos);
+    Console().clear();
+    UpdateZuvoFunctions();
+    EXPECT_EQ(Console(), "");
+}
+
+TEST_F(PlatformService, GuiSizeAndMaximise) {
+    const int savedSurface = g_ApplicationSurface, savedDevice = g_DeviceWidth;
+    g_ApplicationSurface = int(0xFEEEDEAD);
+    g_DeviceWidth = 1280;
+    EXPECT_EQ(Number(F_Zuvo_SetGUISize, {Num(640), Num(360)}), 0);
+    EXPECT_EQ(Number(F_Zuvo_GetGUIWidth, {}), 640);
+    EXPECT_EQ(Number(F_Zuvo_GetGUIHeight, {}), 360);
+    RValue r = Call(F_Zuvo_SetGUIMaximise, {Num(2), Num(1)});
+    FREE_RValue(&r);
+    EXPECT_EQ(Number(F_Zuvo_GetGUIWidth, {}), 640);
+    r = Call(F_Zuvo_SetGUIMaximise, {Num(-1), Num(-1)});
+    EXPECT_EQ(g_GUI_X_Scale, 1);
+    EXPECT_EQ(g_GUI_Y_Scale, 1);
+    r = Call(F_Zuvo_SetGUIMaximise, {Num(-1), Num(2)});
+    EXPECT_EQ(g_GUI_X_Scale, -1);
+    EXPECT_EQ(g_GUI_Y_Scale, 2);
+    g_GUI_Width = g_GUI_Height = -1;
+    g_GUI_Maximise = false;
+    g_GUI_X_Scale = g_GUI_Y_Scale = 1;
+    g_ApplicationSurface = savedSurface;
+    g_DeviceWidth = savedDevice;
+}
+
+class PlatformRegistration : public PlatformService {
+protected:
+    void SetUp() override {
+        PlatformService::SetUp();
+        FINALIZE_Code_Function();
+        InitZuvoFunctions();
+        InitMetroFunctions();
+    }
+    void TearDown() override {
+        FINALIZE_Code_Function();
+        PlatformService::TearDown();
+    }
+    static BuiltinFn Find(const char* name) {
+        int id = -1;
+        if (!Code_Function_Find(name, &id) || id < 0 || id >= the_numb) return nullptr;
+        return the_functions[id].f_routine;
+    }
+};
+
+TEST_F(PlatformRegistration, StubsAnswerWithTheirValues) {
+    for (int i = 0; i < the_numb; ++i)
+        for (int j = i + 1; j < the_numb; ++j) ASSERT_STRNE(the_functions[i].f_name, the_functions[j].f_name);
+    const std::vector<std::pair<const char*, double>> reals = {
+        {"achievement_login", 0},  {"achievement_login_status", 0}, {"push_local_notification", 0},
+        {"switch_get_operation_mode", -1}, {"psn_tick", -1},           {"xboxlive_get_user", -1},
+        {"uwp_suspend", -1},        {"ps5_get_game_presets", -1},   {"win8_search_enable", 0},
+        {"uwp_appbar_enable", 0},  {"code_is_compiled", 1},
+    };
+    for (const auto& [name, value] : reals) {
+        BuiltinFn f = Find(name);
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(Number(f, {Num(1), Str("x"), Num(3)}), value) << name;
+    }
+    EXPECT_NE(Console().find("Windows8 functionality not supported\n"), std::string::npos);
+    EXPECT_NE(Console().find("Windows UWP functionality not supported\n"), std::string::npos);
+    ASSERT_NE(Find("extension_stubfunc_string"), nullptr);
+    EXPECT_EQ(TextOf(Find("extension_stubfunc_string"), {}), "");
+    EXPECT_EQ(Find("display_set_gui_maximise"), Find("display_set_gui_maximize"));
+    EXPECT_NE(Find("virtual_key_add"), nullptr);
+}
+
+TEST(TextBuilder, AppendsAroundTheRoomKeepWholeTexts) {
+    // Pieces of every length from 0 to 80 land on every free room the block
+    // passes through, the exact fit among them.
+    ZVStrBuilderZV builder;
+    std::string expected;
+    for (int n = 0; n <= 80; ++n) {
+        const std::string piece(size_t(n), char('a' + n % 26));
+        builder.AddFormat("%s|", piece.c_str());
+        expected += piece + "|";
+        ASSERT_EQ(builder.Text(), expected) << n;
+        ASSERT_LT(builder.Length(), builder.Capacity());
+    }
+    // A short format that expands far beyond its room formats again from a
+    // fresh argument list.
+    const std::string big(5000, 'z');
+    builder.AddFormat("%d:%s:%d", 7, big.c_str(), 9);
+    expected += "7:" + big + ":9";
+    EXPECT_EQ(builder.Text(), expected);
+}
+
+}  // namespace
