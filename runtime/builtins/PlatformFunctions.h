@@ -23,3 +23,23 @@ void F_Zuvo_GetGUIWidth(RValue& result, CInstance* self, CInstance* other, int a
 void F_Zuvo_GetGUIHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 // A raw window position through the screen-to-GUI transform.
 void ConvertRawToGUI(float x, float y, float* gx, float* gy);
+
+// Device mouse, application surface and video built-ins.
+void F_Zuvo_MouseRawX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_MouseRawY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_MouseXToGUI(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_MouseYToGUI(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_MouseCheckButton(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_MouseCheckButtonPressed(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_MouseCheckButtonReleased(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_ApplicationSurfaceEnable(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_ApplicationSurfaceIsEnabled(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_ApplicationSurfaceDrawEnable(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_ApplicationSurfaceIsDrawEnabled(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_ApplicationGetPosition(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_VideoDraw(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// The video frame's surface, buffer, width and height (-4: none made yet).
+extern double VideoPlayer_surface, VideoPlayer_buffer, VideoPlayer_w, VideoPlayer_h;
+// Raw window position of a mouse device (0-10); 0 for any other.
+int GetRawMouseX(int device);
+int GetRawMouseY(int device);

@@ -3,6 +3,8 @@
 // saves (no service here), the stubs of other platforms and the text builder.
 #include "runtime/platform/ZuvoFunctions.h"
 
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <strings.h>
 
 #include <cctype>
@@ -25,11 +27,28 @@
 #include "runtime/platform/HttpRequest.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/PlatformServices.h"
+#include "runtime/platform/Window.h"
 #include "runtime/platform/ZuvoStubNames.h"
+#include "runtime/platform/media/VideoPlayback.h"
 
 bool g_OSPauseEvent = false;
 
 namespace {
+
+bool SystemNetworkReachable() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool reachable = false;
+    for (ifaddrs* a = list; a && !reachable; a = a->ifa_next) {
+        if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP)) continue;
+        const int family = a->ifa_addr->sa_family;
+        reachable = family == AF_INET || family == AF_INET6;
+    }
+    freeifaddrs(list);
+    return reachable;
+}
+
+NetworkReachableFn g_networkReachable = SystemNetworkReachable;
 using LoadSave::_GetBundleFileName;
 using LoadSave::_GetSaveFileName;
 using LoadSave::BundleFileExists;
@@ -476,4 +495,113 @@ void ZVStrBuilderZV::AddVarArgs(const char* format, va_list args) {
         }
         Grow(s);
     }
+}
+
+// ---- Network, orientation, language, screen, focus
+
+void Zuvo_SetNetworkReachable(NetworkReachableFn fn) { g_networkReachable = fn ? fn : SystemNetworkReachable; }
+
+bool Zuvo_NetworkReachable() { return g_networkReachable(); }
+
+void F_Zuvo_IsNetworkConnected(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    FREE_RValue(&result);
+    result.kind = KIND_BOOL;
+    result.flags = 0;
+    result.val = 0;
+    if (argc >= 1) {
+        const int attempt = ZVGetInt32(args, 0);
+        if (attempt < 0 || attempt > 3) {
+            dbg_csol.Output("os_is_network_connected called with unsupported attempt_connection parameter (%d)\n",
+                            attempt);
+            return;
+        }
+    }
+    // Every way of asking answers 2 when reachable and 0 when not.
+    const int state = Zuvo_NetworkReachable() ? 2 : 0;
+    result.val = state == 2 ? 1 : 0;
+}
+
+void F_Zuvo_LockOrientation(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetReal(result, 0);
+    if (ZVGetReal(args, 0) > 0) {
+        const int current = GetOrientation();
+        RestrictOrientation(current == 0, current == 1, current == 2, current == 3);
+    } else {
+        RestrictOrientation(true, true, true, true);
+    }
+}
+
+void F_Zuvo_SetOrientationLock(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetReal(result, 0);
+    const bool landscape = ZVGetBool(args, 0), portrait = ZVGetBool(args, 1);
+    RestrictOrientation(landscape, portrait, landscape, portrait);
+}
+
+void F_Zuvo_GetLanguage(RValue& result, CInstance*, CInstance*, int, RValue*) { SetText(result, GetLanguageString()); }
+void F_Zuvo_GetRegion(RValue& result, CInstance*, CInstance*, int, RValue*) { SetText(result, GetRegionString()); }
+void F_Zuvo_GetDPIX(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, double(GetDPIX())); }
+void F_Zuvo_GetDPIY(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, double(GetDPIY())); }
+void F_Zuvo_WindowHasFocus(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetReal(result, F_WindowHasFocus() ? 1 : 0);
+}
+
+// ---- Video
+
+void F_Zuvo_VideoOpen(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetReal(result, 0);
+    const char* name = StringArgument(args);
+    std::string path;
+    if (BundleFileExists(name))
+        path = _GetBundleFileName(std::string(name));
+    else if (SaveFileExists(name))
+        path = _GetSaveFileName(std::string(name));
+    if (!path.empty()) return ZVVideoOpen(path.c_str());
+    rel_csol.Output("Unable to find file in bundle or save area, passing to video open as-is (%s)\n", name);
+    // Only a URL goes on unchanged: a bare path would reach files outside
+    // both areas.
+    const std::string scheme = SchemeOf(name);
+    if (scheme == "http" || scheme == "https") ZVVideoOpen(name);
+}
+
+void F_Zuvo_VideoClose(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetReal(result, 0);
+    ZVVideoClose();
+}
+void F_Zuvo_VideoSetVolume(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetReal(result, 0);
+    ZVVideoSetVolume(ZVGetReal(args, 0));
+}
+void F_Zuvo_VideoPause(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetReal(result, 0);
+    ZVVideoPause();
+}
+void F_Zuvo_VideoResume(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetReal(result, 0);
+    ZVVideoResume();
+}
+void F_Zuvo_VideoEnableLoop(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetReal(result, 0);
+    ZVVideoEnableLoop(ZVGetReal(args, 0));
+}
+void F_Zuvo_VideoSeekTo(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetReal(result, 0);
+    ZVVideoSeekTo(ZVGetReal(args, 0));
+}
+void F_Zuvo_VideoGetDuration(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetReal(result, ZVVideoGetDuration());
+}
+void F_Zuvo_VideoGetPosition(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetReal(result, ZVVideoGetPosition());
+}
+void F_Zuvo_VideoGetStatus(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetReal(result, ZVVideoGetStatus());
+}
+void F_Zuvo_VideoGetFormat(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetReal(result, ZVVideoGetFormat());
+}
+void F_Zuvo_VideoIsLooping(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetReal(result, ZVVideoIsLooping() ? 1 : 0);
+}
+void F_Zuvo_VideoGetVolume(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetReal(result, ZVVideoGetVolume());
 }

@@ -110,3 +110,33 @@ private:
     size_t m_capacity = 0;
     size_t m_length = 0;
 };
+
+// ---- Network reachability
+// True when some interface other than loopback is up with an address; tests
+// hand in their own answer (null restores the system's).
+using NetworkReachableFn = bool (*)();
+void Zuvo_SetNetworkReachable(NetworkReachableFn fn);
+bool Zuvo_NetworkReachable();
+ZUVO_BUILTIN(F_Zuvo_IsNetworkConnected);
+ZUVO_BUILTIN(F_Zuvo_LockOrientation);
+ZUVO_BUILTIN(F_Zuvo_SetOrientationLock);
+ZUVO_BUILTIN(F_Zuvo_GetLanguage);
+ZUVO_BUILTIN(F_Zuvo_GetRegion);
+ZUVO_BUILTIN(F_Zuvo_GetDPIX);
+ZUVO_BUILTIN(F_Zuvo_GetDPIY);
+ZUVO_BUILTIN(F_Zuvo_WindowHasFocus);
+
+// ---- Video (the player is VideoPlayback)
+ZUVO_BUILTIN(F_Zuvo_VideoOpen);
+ZUVO_BUILTIN(F_Zuvo_VideoClose);
+ZUVO_BUILTIN(F_Zuvo_VideoSetVolume);
+ZUVO_BUILTIN(F_Zuvo_VideoPause);
+ZUVO_BUILTIN(F_Zuvo_VideoResume);
+ZUVO_BUILTIN(F_Zuvo_VideoEnableLoop);
+ZUVO_BUILTIN(F_Zuvo_VideoSeekTo);
+ZUVO_BUILTIN(F_Zuvo_VideoGetDuration);
+ZUVO_BUILTIN(F_Zuvo_VideoGetPosition);
+ZUVO_BUILTIN(F_Zuvo_VideoGetStatus);
+ZUVO_BUILTIN(F_Zuvo_VideoGetFormat);
+ZUVO_BUILTIN(F_Zuvo_VideoIsLooping);
+ZUVO_BUILTIN(F_Zuvo_VideoGetVolume);

@@ -6,12 +6,8 @@
 
 namespace zuvo_stub_names {
 inline constexpr const char* k_notifications[] = {
-    "push_local_notification",
-    "push_get_first_local_notification",
-    "push_get_next_local_notification",
-    "push_cancel_local_notification",
-    "push_get_application_badge_number",
-    "push_set_application_badge_number",
+    "push_local_notification",        "push_get_first_local_notification", "push_get_next_local_notification",
+    "push_cancel_local_notification", "push_get_application_badge_number", "push_set_application_badge_number",
 };
 inline constexpr const char* k_achievements[] = {
     "achievement_available",
@@ -35,13 +31,8 @@ inline constexpr const char* k_achievements[] = {
     "achievement_show_challenge_notifications",
 };
 inline constexpr const char* k_clickables[] = {
-    "clickable_add",
-    "clickable_add_ext",
-    "clickable_change",
-    "clickable_change_ext",
-    "clickable_delete",
-    "clickable_exists",
-    "clickable_set_style",
+    "clickable_add",    "clickable_add_ext", "clickable_change",    "clickable_change_ext",
+    "clickable_delete", "clickable_exists",  "clickable_set_style",
 };
 inline constexpr const char* k_analytics[] = {
     "analytics_event",

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "runtime/builtins/PlatformFunctions.h"
+#include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/support/Digest.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/layers/RoomDraw.h"
+#include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/PlatformServices.h"
 #include "runtime/platform/ZuvoFunctions.h"
@@ -69,8 +71,10 @@ TEST_F(PlatformService, RefusedUrlsRaiseTheirErrorsAndOpenNothing) {
         {"file:etc/passwd", kUnsupported},        // no slash after the colon
         {"  javascript:alert(1)", kUnsupported},  // leading white space
         {"java\tscript:alert(1)", kUnsupported},  // a tab inside the scheme
-        {"\x01" "file:///etc/passwd", kUnsupported},
-        {"https://x.org/\nline", kUnsupported},   // a control character anywhere
+        {"\x01"
+         "file:///etc/passwd",
+         kUnsupported},
+        {"https://x.org/\nline", kUnsupported},  // a control character anywhere
         {"no_such_file_anywhere.txt", kMissing},
     };
     for (const auto& [url, message] : cases) {
@@ -93,8 +97,7 @@ TEST_F(PlatformService, TheOpenerGetsTheUrlAsOneArgument) {
         {"xdg-open", "http://y.org/;ls"},
     };
     EXPECT_EQ(Launched(), expected);
-    EXPECT_NE(ErrorOf(F_Zuvo_OpenURL_ext, {Str("javascript:x"), Str("_blank")}).find(kUnsupported),
-              std::string::npos);
+    EXPECT_NE(ErrorOf(F_Zuvo_OpenURL_ext, {Str("javascript:x"), Str("_blank")}).find(kUnsupported), std::string::npos);
 }
 
 TEST_F(PlatformService, DigestsAndBase64OfTexts) {
@@ -151,6 +154,63 @@ TEST_F(PlatformService, GuiSizeAndMaximise) {
     g_DeviceWidth = savedDevice;
 }
 
+bool Reachable() { return true; }
+
+TEST_F(PlatformService, NetworkQueryAcceptsOnlyItsFourAttemptModes) {
+    Zuvo_SetNetworkReachable(Reachable);
+    for (int attempt : {0, 1, 2, 3}) {
+        RValue r = Call(F_Zuvo_IsNetworkConnected, {Num(attempt)});
+        EXPECT_EQ(KIND_OF(&r), KIND_BOOL);
+        EXPECT_EQ(r.val, 1) << attempt;
+    }
+    EXPECT_EQ(Number(F_Zuvo_IsNetworkConnected, {}), 1);
+    for (int attempt : {4, -1}) {
+        Console().clear();
+        EXPECT_EQ(Number(F_Zuvo_IsNetworkConnected, {Num(attempt)}), 0);
+        EXPECT_EQ(Console(), "os_is_network_connected called with unsupported attempt_connection parameter (" +
+                                 std::to_string(attempt) + ")\n");
+    }
+    Zuvo_SetNetworkReachable(nullptr);
+}
+
+TEST_F(PlatformService, GuiMouseGoesThroughTheScreenToGuiTransform) {
+    const zvMatrix saved = g_ScreenToGUITransform;
+    zvMatrix m;
+    m.m[0] = 0.5f;  // a 1280-wide window shown as a 640-wide GUI
+    m.m[5] = 0.5f;
+    m.m[12] = 3.0f;
+    m.m[13] = -1.0f;
+    g_ScreenToGUITransform = m;
+    g_MousePosX[0] = 101;
+    g_MousePosY[0] = 40;
+    EXPECT_EQ(Number(F_Zuvo_MouseXToGUI, {Num(0)}), 53);  // floor(50.5 + 3)
+    EXPECT_EQ(Number(F_Zuvo_MouseYToGUI, {Num(0)}), 19);
+    EXPECT_EQ(Number(F_Zuvo_MouseRawX, {Num(0)}), 101);
+    EXPECT_EQ(Number(F_Zuvo_MouseRawX, {Num(10)}), 0);
+    RValue outside = Call(F_Zuvo_MouseXToGUI, {Num(10)});
+    EXPECT_EQ(KIND_OF(&outside), KIND_UNDEFINED);
+    g_MousePosX[0] = g_MousePosY[0] = 0;
+    g_ScreenToGUITransform = saved;
+}
+
+TEST_F(PlatformService, VideoDrawWithNothingPlayingDropsTheFrameState) {
+    RValue r = Keep(Call(F_Zuvo_VideoDraw, {}));
+    ASSERT_EQ(KIND_OF(&r), KIND_ARRAY);
+    ASSERT_EQ(r.pRefArray->m_length, 3);
+    const RValue* items = r.pRefArray->m_items;
+    EXPECT_EQ(KIND_OF(&items[0]), KIND_NUMBER);
+    EXPECT_NE(items[0].val, 0);  // not ready
+    for (int i : {1, 2}) {
+        EXPECT_EQ(KIND_OF(&items[i]), KIND_REF);
+        EXPECT_EQ(uint32_t(uint64_t(items[i].v64) >> 32), uint32_t(REFTAG_SURFACE));
+        EXPECT_EQ(int32_t(uint32_t(items[i].v64)), -1);
+    }
+    EXPECT_EQ(VideoPlayer_surface, -1);
+    EXPECT_EQ(VideoPlayer_buffer, -1);
+    EXPECT_EQ(VideoPlayer_w, -1);
+    EXPECT_EQ(VideoPlayer_h, -1);
+}
+
 class PlatformRegistration : public PlatformService {
 protected:
     void SetUp() override {
@@ -174,10 +234,17 @@ TEST_F(PlatformRegistration, StubsAnswerWithTheirValues) {
     for (int i = 0; i < the_numb; ++i)
         for (int j = i + 1; j < the_numb; ++j) ASSERT_STRNE(the_functions[i].f_name, the_functions[j].f_name);
     const std::vector<std::pair<const char*, double>> reals = {
-        {"achievement_login", 0},  {"achievement_login_status", 0}, {"push_local_notification", 0},
-        {"switch_get_operation_mode", -1}, {"psn_tick", -1},           {"xboxlive_get_user", -1},
-        {"uwp_suspend", -1},        {"ps5_get_game_presets", -1},   {"win8_search_enable", 0},
-        {"uwp_appbar_enable", 0},  {"code_is_compiled", 1},
+        {"achievement_login", 0},
+        {"achievement_login_status", 0},
+        {"push_local_notification", 0},
+        {"switch_get_operation_mode", -1},
+        {"psn_tick", -1},
+        {"xboxlive_get_user", -1},
+        {"uwp_suspend", -1},
+        {"ps5_get_game_presets", -1},
+        {"win8_search_enable", 0},
+        {"uwp_appbar_enable", 0},
+        {"code_is_compiled", 1},
     };
     for (const auto& [name, value] : reals) {
         BuiltinFn f = Find(name);
