@@ -3,7 +3,10 @@
 #include "runtime/builtins/PlatformFunctions.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/FunctionTable.h"
@@ -11,17 +14,24 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/data/DsMap.h"
+#include "runtime/data/DsTables.h"
 #include "runtime/data/GameHeader.h"
+#include "runtime/data/LoadSave.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/WindowState.h"
 #include "runtime/layers/RoomDraw.h"
+#include "runtime/layers/ScreenToGui.h"
 #include "runtime/layers/WindowViews.h"
+#include "runtime/platform/InputRecording.h"
 #include "runtime/platform/InputState.h"
+#include "runtime/platform/PlatformServices.h"
 #include "runtime/platform/VirtualKeys.h"
 #include "runtime/platform/ZuvoFunctions.h"
 #include "runtime/platform/media/VideoPlayback.h"
+#include "runtime/run/startup/CommandLine.h"
 #include "runtime/world/RoomList.h"
 
 namespace {
@@ -186,6 +196,60 @@ void F_Zuvo_VideoDraw(RValue& result, CInstance*, CInstance*, int, RValue*) {
     SetArray(result, {Real(ready), SurfaceRef(VideoPlayer_surface), SurfaceRef(-1)});
 }
 
+void F_Zuvo_GetConfig(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    FREE_RValue(&result);
+    ZVCreateString(&result, g_pZuvoConfig && *g_pZuvoConfig ? g_pZuvoConfig : "Default");
+}
+
+void F_Zuvo_GetInfo(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    const int index = Os_Get_Info();
+    char* udid = nullptr;
+    ZVUDID(&udid);
+    {
+        DS_AutoMutex lock;
+        if (CDS_Map* map = GetDsMap(index)) {
+            if (udid && std::strcmp(udid, "NOT YET SUPPORTED") != 0) {
+                std::string text(udid);
+                if (text.size() > 2047) text.resize(2047);
+                map->AddString("udid", text.c_str());
+            }
+            map->AddNumber("is64bit", 1);
+        }
+    }
+    std::free(udid);
+    FREE_RValue(&result);
+    result.kind = KIND_REF;
+    result.flags = 0;
+    result.v64 = int64_t((uint64_t(REFTAG_DS_MAP) << 32) | uint32_t(index));
+}
+
+void F_Zuvo_ReleaseMode(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    const double value = ZVGetReal(args, 0);
+    if (!g_fDoWallpaper) g_DebugMode = value < 0.5;
+}
+
+void F_Zuvo_InputRecord(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    g_pInputSink->StartRecording(ZVGetInt32(args, 0));
+}
+
+void F_Zuvo_InputSave(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    // Recordings are written only inside the save area.
+    const std::string path = LoadSave::_GetSaveFileName(std::string(ZVGetString(args, 0)));
+    if (!path.empty()) g_pInputSink->SaveRecording(path.c_str());
+}
+
+void F_Zuvo_InputPlayback(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    const std::string name = ZVGetString(args, 0);
+    std::string path;
+    if (LoadSave::SaveFileExists(name))
+        path = LoadSave::_GetSaveFileName(name);
+    else if (LoadSave::BundleFileExists(name))
+        path = LoadSave::_GetBundleFileName(name);
+    if (path.empty()) return;
+    g_pInputSink->LoadPlaybackBuffer(path.c_str());
+    g_pInputSink->StartPlayback();
+}
+
 void InitZuvoFunctionConstants() {
     // Other platforms add constants of their own here; this one has none, so
     // every named constant is an asset name found through the asset tables.
@@ -224,12 +288,6 @@ void F_Zuvo_GetGUIHeight(RValue& result, CInstance*, CInstance*, int, RValue*) {
     SetReal(result, GuiExtent(g_GUI_Height, g_DeviceHeight, false, g_GUI_Y_Scale));
 }
 
-void ConvertRawToGUI(float x, float y, float* gx, float* gy) {
-    const float* m = g_ScreenToGUITransform.m;
-    if (gx) *gx = m[0] * x + m[4] * y + m[12];
-    if (gy) *gy = m[1] * x + m[5] * y + m[13];
-}
-
 void InitZuvoFunctions() {
     VirtualKeys_InitFunctions();
     Zuvo_AddStubs("notifications", F_StubFuncReal);
@@ -247,6 +305,8 @@ void InitZuvoFunctions() {
     Function_Add("os_request_permission", F_Zuvo_RequestPermission, 1, true);
     Function_Add("os_check_permission", F_Zuvo_RequestPermission, 1, true);
     Function_Add("code_is_compiled", F_Zuvo_CodeIsCompiled, 0, true);
+    Function_Add("os_get_config", F_Zuvo_GetConfig, 0, true);
+    Function_Add("os_get_info", F_Zuvo_GetInfo, 0, true);
     Function_Add("os_get_language", F_Zuvo_GetLanguage, 0, true);
     Function_Add("os_get_region", F_Zuvo_GetRegion, 0, true);
     Function_Add("display_get_dpi_x", F_Zuvo_GetDPIX, 0, true);
@@ -285,6 +345,7 @@ void InitZuvoFunctions() {
     Function_Add("os_set_orientation_lock", F_Zuvo_SetOrientationLock, 2, true);
     Zuvo_AddStubs("analytics", F_StubFuncReal);
     Zuvo_AddStubs("winphone", F_StubFuncReal);
+    Function_Add("ktl_release_mode", F_Zuvo_ReleaseMode, 1, true);
     Function_Add("application_surface_enable", F_Zuvo_ApplicationSurfaceEnable, 1, true);
     Function_Add("application_surface_is_enabled", F_Zuvo_ApplicationSurfaceIsEnabled, 0, true);
     Function_Add("application_surface_draw_enable", F_Zuvo_ApplicationSurfaceDrawEnable, 1, true);
@@ -293,6 +354,9 @@ void InitZuvoFunctions() {
     Function_Add("extension_stubfunc_real", F_StubFuncReal, -1, true);
     Function_Add("extension_stubfunc_string", F_StubFuncString, -1, true);
     Zuvo_AddStubs("consoles", F_Platform_Function_Not_Supported);
+    Function_Add("debug_input_record", F_Zuvo_InputRecord, 1, true);
+    Function_Add("debug_input_save", F_Zuvo_InputSave, 1, true);
+    Function_Add("debug_input_playback", F_Zuvo_InputPlayback, 1, true);
     Zuvo_AddStubs("ps_late", F_Platform_Function_Not_Supported);
     Function_Add("video_open", F_Zuvo_VideoOpen, 1, true);
     Function_Add("video_close", F_Zuvo_VideoClose, 0, true);

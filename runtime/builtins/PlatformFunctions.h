@@ -21,8 +21,6 @@ void F_Zuvo_SetGUISize(RValue& result, CInstance* self, CInstance* other, int ar
 void F_Zuvo_SetGUIMaximise(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_Zuvo_GetGUIWidth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_Zuvo_GetGUIHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-// A raw window position through the screen-to-GUI transform.
-void ConvertRawToGUI(float x, float y, float* gx, float* gy);
 
 // Device mouse, application surface and video built-ins.
 void F_Zuvo_MouseRawX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
@@ -43,3 +41,9 @@ extern double VideoPlayer_surface, VideoPlayer_buffer, VideoPlayer_w, VideoPlaye
 // Raw window position of a mouse device (0-10); 0 for any other.
 int GetRawMouseX(int device);
 int GetRawMouseY(int device);
+void F_Zuvo_GetConfig(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_GetInfo(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_ReleaseMode(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_InputRecord(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_InputSave(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_InputPlayback(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

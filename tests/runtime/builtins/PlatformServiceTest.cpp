@@ -7,13 +7,16 @@
 #include "runtime/builtins/PlatformFunctions.h"
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/support/Digest.h"
+#include "runtime/data/GameHeader.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/WindowSize.h"
+#include "runtime/graphics/WindowState.h"
 #include "runtime/layers/RoomDraw.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/PlatformServices.h"
 #include "runtime/platform/ZuvoFunctions.h"
+#include "runtime/run/startup/CommandLine.h"
 #include "runtime/world/RoomList.h"
 #include "tests/runtime/builtins/BuiltinCall.h"
 
@@ -209,6 +212,41 @@ TEST_F(PlatformService, VideoDrawWithNothingPlayingDropsTheFrameState) {
     EXPECT_EQ(VideoPlayer_buffer, -1);
     EXPECT_EQ(VideoPlayer_w, -1);
     EXPECT_EQ(VideoPlayer_h, -1);
+}
+
+TEST_F(PlatformService, SwitchesOfTheApplicationSurfaceAndDebugMode) {
+    const uint8_t savedUsing = g_bUsingAppSurface;
+    const int savedW = g_ApplicationWidth, savedH = g_ApplicationHeight;
+    g_bUsingAppSurface = 1;
+    g_ApplicationWidth = 800;
+    g_ApplicationHeight = 450;
+    g_OldApplicationWidth = g_OldApplicationHeight = 0;
+    RValue r = Call(F_Zuvo_ApplicationSurfaceEnable, {Num(0.4)});
+    EXPECT_EQ(Number(F_Zuvo_ApplicationSurfaceIsEnabled, {}), 0);
+    EXPECT_EQ(g_OldApplicationWidth, 800);
+    EXPECT_EQ(g_OldApplicationHeight, 450);
+    // Disabled: enabling again leaves the remembered size alone.
+    g_ApplicationWidth = 1;
+    r = Call(F_Zuvo_ApplicationSurfaceEnable, {Num(0.6)});
+    EXPECT_EQ(Number(F_Zuvo_ApplicationSurfaceIsEnabled, {}), 1);
+    EXPECT_EQ(g_OldApplicationWidth, 800);
+
+    const bool savedDebug = g_DebugMode;
+    r = Call(F_Zuvo_ReleaseMode, {Num(1)});
+    EXPECT_FALSE(g_DebugMode);
+    r = Call(F_Zuvo_ReleaseMode, {Num(0.2)});
+    EXPECT_TRUE(g_DebugMode);
+    g_DebugMode = savedDebug;
+
+    const char* savedConfig = g_pZuvoConfig;
+    g_pZuvoConfig = nullptr;
+    EXPECT_EQ(TextOf(F_Zuvo_GetConfig, {}), "Default");
+    g_pZuvoConfig = "Exam";
+    EXPECT_EQ(TextOf(F_Zuvo_GetConfig, {}), "Exam");
+    g_pZuvoConfig = savedConfig;
+    g_bUsingAppSurface = savedUsing;
+    g_ApplicationWidth = savedW;
+    g_ApplicationHeight = savedH;
 }
 
 class PlatformRegistration : public PlatformService {
