@@ -116,6 +116,19 @@ void F_Zuvo_MouseRawX(RValue& result, CInstance*, CInstance*, int, RValue* args)
 void F_Zuvo_MouseRawY(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SetReal(result, GetRawMouseY(ZVGetInt32(args, 0)));
 }
+// The device's position in the room through the view under it.
+void F_Zuvo_MouseX(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    int x = 0, y = 0;
+    const int device = ZVGetInt32(args, 0);
+    GR_Window_Views_Convert(GetRawMouseX(device), GetRawMouseY(device), &x, &y, true);
+    SetReal(result, x);
+}
+void F_Zuvo_MouseY(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    int x = 0, y = 0;
+    const int device = ZVGetInt32(args, 0);
+    GR_Window_Views_Convert(GetRawMouseX(device), GetRawMouseY(device), &x, &y, true);
+    SetReal(result, y);
+}
 void F_Zuvo_MouseXToGUI(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     float gx = 0, gy = 0;
     if (DeviceGui(args, &gx, &gy)) SetReal(result, std::floor(gx));
@@ -321,6 +334,8 @@ void InitZuvoFunctions() {
     Function_Add("device_mouse_check_button", F_Zuvo_MouseCheckButton, 2, true);
     Function_Add("device_mouse_check_button_pressed", F_Zuvo_MouseCheckButtonPressed, 2, true);
     Function_Add("device_mouse_check_button_released", F_Zuvo_MouseCheckButtonReleased, 2, true);
+    Function_Add("device_mouse_x", F_Zuvo_MouseX, 1, true);
+    Function_Add("device_mouse_y", F_Zuvo_MouseY, 1, true);
     Function_Add("device_mouse_raw_x", F_Zuvo_MouseRawX, 1, true);
     Function_Add("device_mouse_raw_y", F_Zuvo_MouseRawY, 1, true);
     Function_Add("device_mouse_x_to_gui", F_Zuvo_MouseXToGUI, 1, true);

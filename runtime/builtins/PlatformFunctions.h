@@ -25,6 +25,8 @@ void F_Zuvo_GetGUIHeight(RValue& result, CInstance* self, CInstance* other, int 
 // Device mouse, application surface and video built-ins.
 void F_Zuvo_MouseRawX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_Zuvo_MouseRawY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_MouseX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_Zuvo_MouseY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_Zuvo_MouseXToGUI(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_Zuvo_MouseYToGUI(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_Zuvo_MouseCheckButton(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -1,6 +1,7 @@
 // The platform-service family: opening URLs safely, digests and Base64 of
 // texts, the pause event, the GUI size, the stubs of other platforms and the
 // growing text builder.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,24 @@ TEST_F(PlatformRegistration, StubsAnswerWithTheirValues) {
     EXPECT_EQ(TextOf(Find("extension_stubfunc_string"), {}), "");
     EXPECT_EQ(Find("display_set_gui_maximise"), Find("display_set_gui_maximize"));
     EXPECT_NE(Find("virtual_key_add"), nullptr);
+    for (const char* name : {"device_mouse_x", "device_mouse_y", "video_draw", "os_get_info", "debug_input_playback",
+                             "application_get_position", "os_is_network_connected", "url_get_domain"})
+        EXPECT_NE(Find(name), nullptr) << name;
+    EXPECT_EQ(TextOf(Find("url_get_domain"), {Str("https://x.org")}), "localhost");
+}
+
+TEST(DeviceId, TheCopyIsTheCallersOwn) {
+    char* a = nullptr;
+    char* b = nullptr;
+    ZVUDID(&a);
+    ZVUDID(&b);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_STREQ(a, b);
+    EXPECT_EQ(std::string(a).size(), 40u);  // the digest of the device's address
+    std::free(a);
+    std::free(b);
 }
 
 TEST(TextBuilder, AppendsAroundTheRoomKeepWholeTexts) {
