@@ -19,6 +19,7 @@
 #include "runtime/builtins/MathFunctions.h"
 #include "runtime/builtins/MiscFunctions.h"
 #include "runtime/builtins/NetworkFunctions.h"
+#include "runtime/builtins/PlatformFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/builtins/ShaderFunctions.h"
 #include "runtime/builtins/SpriteFunctions.h"
@@ -116,7 +117,7 @@ const KestovaModule kModules[] = {
     {.name = module::kScore, .init = INITIALIZE_Score, .quit = FINALIZE_Score},
     // Shut-down, the data file's pass and preparation.
     {.name = module::kGestures, .link = Gestures_Link, .quit = CleanGestures},
-    {.name = module::kZuvo},
+    {.name = module::kZuvo, .quit = QuitZuvoFunctions},
     {.name = module::kNetworking, .quit = QuitNetworkingFunctions},
     {.name = module::kSequenceMain, .chunks = kSequenceChunks},
     {.name = module::kMotionGrid, .quit = FINALIZE_Motion_Grid},
@@ -182,7 +183,7 @@ const KestovaModule kModules[] = {
      .moreFunctions = InitBufferVertexFunctions},
     {.name = "NetworkingFunctions", .link = NetworkFunctions_Link, .functions = InitNetworkingFunctions},
     {.name = "ShaderFunctions", .functions = InitShaderFunctions, .moreFunctions = InitVertexFormats},
-    {.name = "ZuvoFunctions", .functions = InitZuvoFunctions},
+    {.name = "ZuvoFunctions", .functions = InitZuvoFunctions, .moreFunctions = InitMetroFunctions},
     {.name = "LayerFunctions", .link = LayerFunctions_Link, .functions = InitLayerFunctions},
     {.name = "MultiplayerFunctions"},
     // The rows of the built-in variable table.

@@ -23,6 +23,7 @@
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/VirtualKeys.h"
+#include "runtime/platform/ZuvoFunctions.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/savegame/SaveGame.h"
 #include "runtime/run/startup/CommandLine.h"
@@ -134,6 +135,8 @@ void DoAStep_Begin() { g_States.Force(); }
 void DoAStep_IO() {
     // Presses and releases since the last step become this step's.
     IO_Start_Step();
+    // The window's pause flag becomes the step's pause event.
+    UpdateZuvoFunctions();
 }
 
 void DoAStep_Update() {
