@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/builtins/AssetResults.h"
+#include "runtime/builtins/TilemapFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
@@ -556,6 +557,21 @@ void InitLayerFunctions() {
         {"layer_sprite_get_y", F_LayerSpriteGetY, 1},
         {"instance_activate_layer", F_LayerActivate, 1},
         {"instance_deactivate_layer", F_LayerDeactivate, 1},
+        {"draw_tile", F_DrawTile, 5},
+        {"tilemap_set_global_mask", F_TilemapSetGlobalMask, 1},
+        {"tilemap_get_global_mask", F_TilemapGetGlobalMask, 0},
+        {"tilemap_set_mask", F_TilemapSetMask, 2},
+        {"tilemap_get_mask", F_TilemapGetMask, 1},
+        {"tile_set_empty", F_TileSetEmpty, 1},
+        {"tile_set_index", F_TileSetIndex, 2},
+        {"tile_set_flip", F_TileSetFlip, 2},
+        {"tile_set_mirror", F_TileSetMirror, 2},
+        {"tile_set_rotate", F_TileSetRotate, 2},
+        {"tile_get_empty", F_TilemapTileGetEmpty, 1},
+        {"tile_get_index", F_TilemapTileGetIndex, 1},
+        {"tile_get_flip", F_TilemapTileGetFlip, 1},
+        {"tile_get_mirror", F_TilemapTileGetMirror, 1},
+        {"tile_get_rotate", F_TilemapTileGetRotate, 1},
     };
     for (const Row& r : kRows) Function_Add(r.name, r.fn, r.argc, true);
 }

@@ -432,3 +432,23 @@ TEST_F(LayerBuiltins, ASpriteWithASpriteFramesTrackMovesItsHeadByKeyFrames) {
 }
 
 }  // namespace
+
+TEST_F(LayerBuiltins, TheTilemapMaskNeedsATilemapThatIsNotBeingRemoved) {
+    auto* t = CLayerManager::GetNewTilemapElement();
+    t->m_id = CLayerManager::m_CurrentElementID++;
+    CLayerManager::AddElementToLayer(Run_Room, LayerNamed("la_9"), t, false);
+    EXPECT_EQ(Number("tilemap_get_mask", {Num(t->m_id)}), double(0x7FFFFFFF));
+    EXPECT_EQ(Number("tilemap_set_mask", {Num(t->m_id), Num(-1)}), -1);
+    EXPECT_EQ(t->m_tiledataMask, 0xFFFFFFFFu);
+    EXPECT_EQ(Number("tilemap_get_mask", {Num(t->m_id)}), 4294967295.0);
+    // A sprite element is no tilemap; a tilemap being removed is gone.
+    auto* s = CLayerManager::GetNewSpriteElement();
+    s->m_id = CLayerManager::m_CurrentElementID++;
+    CLayerManager::AddElementToLayer(Run_Room, LayerNamed("la_9"), s, false);
+    builtincall::Console().clear();
+    EXPECT_EQ(Number("tilemap_set_mask", {Num(s->m_id), Num(5)}), -1);
+    CLayerManager::MarkElementForRemoval(t);
+    EXPECT_EQ(Number("tilemap_get_mask", {Num(t->m_id)}), -1);
+    EXPECT_NE(builtincall::Console().find("tilemap_set_mask() - couldn't find specified tilemap\n"), std::string::npos);
+    EXPECT_NE(builtincall::Console().find("tilemap_get_mask() - couldn't find specified tilemap\n"), std::string::npos);
+}
