@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/builtins/AssetResults.h"
+#include "runtime/builtins/LayerQueryFunctions.h"
 #include "runtime/builtins/TilemapFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Error.h"
@@ -503,6 +504,17 @@ void InitLayerFunctions() {
         {"layer_set_target_room", F_LayerSetTargetRoom, 1},
         {"layer_get_target_room", F_LayerGetTargetRoom, 0},
         {"layer_reset_target_room", F_LayerResetTargetRoom, 0},
+        {"layer_get_all", F_LayerGetAll, 0},
+        {"layer_get_all_elements", F_LayerGetAllElements, 1},
+        {"layer_get_name", F_LayerGetName, 1},
+        {"layer_depth", F_LayerDepth, 2},
+        {"layer_get_element_layer", F_LayerGetElementLayer, 1},
+        {"layer_get_element_type", F_LayerGetElementType, 1},
+        {"layer_element_move", F_LayerElementMove, 2},
+        {"layer_force_draw_depth", F_LayerForceDrawDepth, 2},
+        {"layer_is_draw_depth_forced", F_LayerIsDrawDepthForced, 0},
+        {"layer_get_forced_depth", F_LayerGetForcedDepth, 0},
+        {"layer_get_type", F_LayerGetType, 1},
         // layer_get_all ... layer_get_type: the queries and moves.
         {"layer_background_get_id", F_LayerBackgroundGetID, 1},
         {"layer_background_exists", F_LayerBackgroundExists, 2},
@@ -572,6 +584,7 @@ void InitLayerFunctions() {
         {"tile_get_flip", F_TilemapTileGetFlip, 1},
         {"tile_get_mirror", F_TilemapTileGetMirror, 1},
         {"tile_get_rotate", F_TilemapTileGetRotate, 1},
+        {"layer_instance_get_instance", F_LayerInstanceGetInstance, 1},
     };
     for (const Row& r : kRows) Function_Add(r.name, r.fn, r.argc, true);
 }

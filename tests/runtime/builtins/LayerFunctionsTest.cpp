@@ -452,3 +452,105 @@ TEST_F(LayerBuiltins, TheTilemapMaskNeedsATilemapThatIsNotBeingRemoved) {
     EXPECT_NE(builtincall::Console().find("tilemap_set_mask() - couldn't find specified tilemap\n"), std::string::npos);
     EXPECT_NE(builtincall::Console().find("tilemap_get_mask() - couldn't find specified tilemap\n"), std::string::npos);
 }
+
+TEST_F(LayerBuiltins, LayerGetAllListsUILayersFirstAndLeavesOutDynamicOnes) {
+    CRoom* saved = Run_Room;
+    Run_Room = new CRoom();
+    const int d100 = CLayerManager::AddLayer(Run_Room, 100, false, "a")->m_id;
+    const int dm50 = CLayerManager::AddLayer(Run_Room, -50, false, "b")->m_id;
+    const int d0 = CLayerManager::AddLayer(Run_Room, 0, false, "c")->m_id;
+    const int ui = CLayerManager::AddLayer(Run_Room, 10, "hud", LAYER_SPACE_GUI)->m_id;
+    CLayerManager::AddDynamicLayer(Run_Room, 5);
+    RValue all = Call("layer_get_all", {});
+    ASSERT_EQ(KIND_OF(&all), uint32_t(KIND_ARRAY));
+    std::vector<int> ids;
+    for (int i = 0; i < all.pRefArray->m_length; ++i) {
+        EXPECT_EQ(TagOf(all.pRefArray->m_items[i]), kLayerTag);
+        ids.push_back(IndexOf(all.pRefArray->m_items[i]));
+    }
+    FREE_RValue(&all);
+    EXPECT_EQ(ids, (std::vector<int>{ui, dm50, d0, d100}));
+    EXPECT_EQ(Number("layer_get_type", {Num(ui)}), LAYER_SPACE_GUI);
+    EXPECT_EQ(Number("layer_get_type", {Num(d0)}), LAYER_SPACE_ROOM);
+    EXPECT_EQ(ErrorOf("layer_depth", {Num(ui), Num(10)}), "Can't set depth on a UI layer");
+    EXPECT_EQ(ErrorOf("layer_get_all", {Num(1)}), "layer_get_all() - doesn't take any arguments");
+    delete Run_Room;
+    Run_Room = saved;
+}
+
+TEST_F(LayerBuiltins, ElementQueriesSeeRemovedElementsUntilThePhaseEnds) {
+    CLayer* la10 = LayerNamed("la_10");
+    const double sprite = Number("layer_sprite_create", {Text("la_10"), Num(0), Num(0), Num(m_sprite)});
+    CInstance::Find(100002)->m_InstFlags |= INSTANCE_REMOVED;
+    RValue all = Call("layer_get_all_elements", {Text("la_10")});
+    ASSERT_EQ(KIND_OF(&all), uint32_t(KIND_ARRAY));
+    EXPECT_EQ(all.pRefArray->m_length, 2);
+    FREE_RValue(&all);
+    CInstance::Find(100002)->m_InstFlags &= ~INSTANCE_REMOVED;
+
+    auto* t = CLayerManager::GetNewTilemapElement();
+    t->m_id = CLayerManager::m_CurrentElementID++;
+    CLayerManager::AddElementToLayer(Run_Room, la10, t, false);
+    CLayerManager::MarkElementForRemoval(t);
+    EXPECT_EQ(Number("layer_get_element_type", {Num(t->m_id)}), LAYER_ELEMENT_TILEMAP + 0x10000);
+    EXPECT_EQ(Number("layer_get_element_layer", {Num(t->m_id)}), la10->m_id);
+    EXPECT_EQ(Number("layer_get_element_type", {Num(sprite)}), LAYER_ELEMENT_SPRITE);
+    // A tilemap is no instance element.
+    RValue r = Call("layer_instance_get_instance", {Num(t->m_id)});
+    EXPECT_EQ(TagOf(r), 0x4000001u);
+    EXPECT_EQ(IndexOf(r), -4);
+    builtincall::Console().clear();
+    EXPECT_EQ(Number("layer_get_element_type", {Num(99999)}), -1);
+    EXPECT_NE(builtincall::Console().find("layer_get_element_type() - can't find specified element\n"),
+              std::string::npos);
+    EXPECT_EQ(ErrorOf("layer_get_element_layer", {}), "layer_get_element_layer() - takes a single parameter");
+}
+
+TEST_F(LayerBuiltins, MovingAnInstanceElementToAGuiLayerMarksTheInstance) {
+    CInstance* inst = CInstance::Find(100001);
+    CLayer* gui = CLayerManager::AddLayer(Run_Room, 10, "hud", LAYER_SPACE_GUI);
+    CLayerElementBase* e = nullptr;
+    for (CLayerElementBase* x = LayerNamed("la_10")->m_pFirstElement; x; x = x->m_pNext)
+        if (x->m_type == LAYER_ELEMENT_INSTANCE && static_cast<CLayerInstanceElement*>(x)->m_pInstance == inst) e = x;
+    ASSERT_NE(e, nullptr);
+    RValue r = Call("layer_instance_get_instance", {Num(e->m_id)});
+    EXPECT_EQ(IndexOf(r), 100001);
+    Number("layer_element_move", {Num(e->m_id), Num(gui->m_id)});
+    EXPECT_EQ(e->m_layer, gui);
+    EXPECT_EQ(inst->i_layerid, gui->m_id);
+    EXPECT_EQ(inst->m_InstFlags & (INSTANCE_UI_VIEW | INSTANCE_UI_GUI | INSTANCE_ON_LAYER),
+              uint32_t(INSTANCE_UI_VIEW | INSTANCE_UI_GUI | INSTANCE_ON_LAYER));
+    Number("layer_element_move", {Num(e->m_id), Text("la_9")});
+    EXPECT_EQ(inst->m_InstFlags & (INSTANCE_UI_VIEW | INSTANCE_UI_GUI), 0u);
+    EXPECT_EQ(e->m_layer, LayerNamed("la_9"));
+    builtincall::Console().clear();
+    Number("layer_element_move", {Num(e->m_id), Text("nowhere")});
+    EXPECT_NE(builtincall::Console().find("layer_element_move() - can't find target layer\n"), std::string::npos);
+}
+
+TEST_F(LayerBuiltins, LayerDepthMovesItsInstancesAtOnce) {
+    Number("layer_depth", {Text("la_10"), Num(300)});
+    EXPECT_EQ(LayerNamed("la_10")->m_depth, 300);
+    EXPECT_EQ(CInstance::Find(100001)->i_depth, 300.0f);
+    EXPECT_EQ(CInstance::Find(100002)->i_depth, 300.0f);
+    ASSERT_EQ(g_InstanceChangeDepthCount, 2);
+    // Named by its own name whatever the case of the argument.
+    EXPECT_EQ(assetcall::TextOf("layer_get_name", {Text("LA_10")}), "la_10");
+    EXPECT_EQ(assetcall::TextOf("layer_get_name", {Num(CLayerManager::AddDynamicLayer(Run_Room, 9)->m_id)}), "");
+    CLayerManager::ChangeInstanceDepths();
+    EXPECT_EQ(g_InstanceChangeDepthCount, 0);
+}
+
+TEST_F(LayerBuiltins, TheForcedDrawDepthIsClampedToAWholeNumber) {
+    struct Case {
+        double depth, stored;
+    };
+    for (const Case c : {Case{99999.7, 16000}, Case{-3.9, -3}, Case{-99999, -16000}}) {
+        Call("layer_force_draw_depth", {Bool(true), Num(c.depth)});
+        EXPECT_EQ(Number("layer_get_forced_depth", {}), c.stored);
+    }
+    EXPECT_EQ(Number("layer_is_draw_depth_forced", {}), 1);
+    Call("layer_force_draw_depth", {Bool(false), Num(0)});
+    EXPECT_EQ(Number("layer_is_draw_depth_forced", {}), 0);
+    EXPECT_EQ(ErrorOf("layer_force_draw_depth", {Num(1)}), "layer_force_draw_depth() - takes two parameters");
+}
