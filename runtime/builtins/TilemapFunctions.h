@@ -30,3 +30,32 @@ KESTOVA_TILE_BUILTIN(F_TilemapGetMask);
 KESTOVA_TILE_BUILTIN(F_DrawTile);
 
 #undef KESTOVA_TILE_BUILTIN
+
+// Tilemap elements.
+void F_LayerTilemapGetID(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTilemapExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTilemapCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTilemapDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTilemapSetColmask(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTilemapGetColmask(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapTileset(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapGetX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapGetY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapGetWidth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapGetHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapSetWidth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapSetHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapGetTileset(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapGetTileWidth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapGetTileHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapGetFrame(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapSet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapSetAtPixel(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapGetAtPixel(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapGetCellXAtPixel(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapGetCellYAtPixel(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilemapClear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawTilemap(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -16,6 +16,7 @@
 #include "runtime/flex/UILayers.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerRuntimeData.h"
+#include "runtime/layers/Tileset.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Instance.h"
@@ -23,6 +24,7 @@
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
 #include "tests/runtime/builtins/AssetCall.h"
+#include "tests/support/TilesetChunk.h"
 #include "tools/packer/Packer.h"
 
 namespace {
@@ -553,4 +555,127 @@ TEST_F(LayerBuiltins, TheForcedDrawDepthIsClampedToAWholeNumber) {
     Call("layer_force_draw_depth", {Bool(false), Num(0)});
     EXPECT_EQ(Number("layer_is_draw_depth_forced", {}), 0);
     EXPECT_EQ(ErrorOf("layer_force_draw_depth", {Num(1)}), "layer_force_draw_depth() - takes two parameters");
+}
+
+// A tileset of 4 tiles of 16 x 16 for the tilemap built-ins.
+class TilemapBuiltins : public LayerBuiltins {
+protected:
+    void SetUp() override {
+        LayerBuiltins::SetUp();
+        m_chunk = OneTilesetChunk();
+        Tileset_Init();
+        Tileset_Load(m_chunk.data() + 8, uint32_t(m_chunk.size() - 8), m_chunk.data());
+        CTileset* ts = Tileset_Data(0);
+        ts->tile_width = ts->tile_height = 16;
+        ts->tile_count = 4;
+        m_savedMask = CLayerManager::m_TiledataMask;
+        LayerNamed("la_9")->m_xoffset = 8;
+    }
+    void TearDown() override {
+        CLayerManager::m_TiledataMask = m_savedMask;
+        FINALIZE_Tileset();
+        LayerBuiltins::TearDown();
+    }
+    int Create(double width, double height, double x = 0) {
+        RValue r = Call("layer_tilemap_create", {Text("la_9"), Num(x), Num(0), Num(0), Num(width), Num(height)});
+        EXPECT_EQ(TagOf(r), 0x100000Cu);
+        return IndexOf(r);
+    }
+    std::vector<uint8_t> m_chunk;
+    uint32_t m_savedMask = 0;
+};
+
+TEST_F(TilemapBuiltins, CellsAreWrittenAndReadWithTheirWholeWord) {
+    const int t = Create(3, 2);
+    EXPECT_TRUE(Number("tilemap_set", {Num(t), Num(2), Num(1), Num(1)}));
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(1), Num(1)}), 2);
+    // tilemap_get at (width, 0) is outside, not the next row's first cell.
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(3), Num(0)}), -1);
+    EXPECT_FALSE(Number("tilemap_set", {Num(t), Num(1), Num(-1), Num(0)}));
+    // A word with bit 31 set, as tile_set_empty gives it, keeps its 32 bits.
+    const double negative = Number("tile_set_empty", {Num(double(0x80000003u))});
+    EXPECT_LT(negative, 0);
+    EXPECT_TRUE(Number("tilemap_set", {Num(t), Num(negative), Num(0), Num(0)}));
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(0), Num(0)}), double(0x80000000u));
+    // Index 4 is past the tileset unless the global mask clears the low bits.
+    builtincall::Console().clear();
+    EXPECT_FALSE(Number("tilemap_set", {Num(t), Num(4), Num(0), Num(0)}));
+    EXPECT_NE(builtincall::Console().find("tilemap_set() - tile index outside tile set size\n"), std::string::npos);
+    CLayerManager::m_TiledataMask = 0x7FFFF0u;
+    EXPECT_TRUE(Number("tilemap_set", {Num(t), Num(5), Num(0), Num(0)}));
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(0), Num(0)}), 5);  // stored unmasked
+    Call("tilemap_clear", {Num(t), Num(7)});
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(2), Num(1)}), 7);
+    EXPECT_EQ(ErrorOf("tilemap_set", {Num(t)}), "tilemap_set() - wrong number of arguments\n");
+}
+
+TEST_F(TilemapBuiltins, AMapWithoutCellsAndResizing) {
+    const int t = Create(0, 4);
+    builtincall::Console().clear();
+    EXPECT_FALSE(Number("tilemap_set", {Num(t), Num(1), Num(0), Num(0)}));
+    EXPECT_NE(builtincall::Console().find("tilemap_set() - tilemap is 0 by 0, not setting anything\n"),
+              std::string::npos);
+    EXPECT_EQ(ErrorOf("tilemap_get", {Num(t), Num(0), Num(0)}), "tilemap_get() - tilemap element corrupted");
+    Call("tilemap_set_width", {Num(t), Num(3)});
+    EXPECT_EQ(Number("tilemap_get_width", {Num(t)}), 3);
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(2), Num(3)}), 0);
+    // Shrinking to below 1 keeps column 0; growing again brings empty cells.
+    Number("tilemap_set", {Num(t), Num(1), Num(0), Num(2)});
+    Number("tilemap_set", {Num(t), Num(2), Num(1), Num(2)});
+    Call("tilemap_set_width", {Num(t), Num(-5)});
+    EXPECT_EQ(Number("tilemap_get_width", {Num(t)}), 1);
+    Call("tilemap_set_width", {Num(t), Num(2)});
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(0), Num(2)}), 1);
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(1), Num(2)}), 0);
+    Call("tilemap_set_height", {Num(t), Num(1)});
+    EXPECT_EQ(Number("tilemap_get_height", {Num(t)}), 1);
+    // A negative size makes a map without cells; one too large is refused.
+    const int neg = Create(-3, 5);
+    EXPECT_EQ(Number("tilemap_get_width", {Num(neg)}), 0);
+    EXPECT_NE(ErrorOf("layer_tilemap_create", {Text("la_9"), Num(0), Num(0), Num(0), Num(2000000000), Num(2000000000)})
+                  .find("Memory allocation failed"),
+              std::string::npos);
+}
+
+TEST_F(TilemapBuiltins, RoomPositionsFindCells) {
+    const int t = Create(4, 2, 2);  // origin 2 + the layer's offset 8 = 10
+    EXPECT_TRUE(Number("tilemap_set_at_pixel", {Num(t), Num(3), Num(10), Num(0)}));
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(0), Num(0)}), 3);
+    EXPECT_FALSE(Number("tilemap_set_at_pixel", {Num(t), Num(3), Num(10 + 64), Num(0)}));  // just outside
+    EXPECT_FALSE(Number("tilemap_set_at_pixel", {Num(t), Num(3), Num(9.9), Num(0)}));
+    EXPECT_TRUE(Number("tilemap_set_at_pixel", {Num(t), Num(2), Num(10 + 63.9), Num(31.9)}));
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(3), Num(1)}), 2);
+    EXPECT_EQ(Number("tilemap_get_at_pixel", {Num(t), Num(73), Num(20)}), 2);
+    EXPECT_EQ(Number("tilemap_get_at_pixel", {Num(t), Num(73), Num(42)}), -1);
+    EXPECT_EQ(Number("tilemap_get_cell_x_at_pixel", {Num(t), Num(42), Num(20)}), 2);
+    EXPECT_EQ(Number("tilemap_get_cell_y_at_pixel", {Num(t), Num(42), Num(20)}), 1);
+    Call("tilemap_tileset", {Num(t), Num(9)});
+    EXPECT_EQ(ErrorOf("tilemap_get_at_pixel", {Num(t), Num(0), Num(0)}),
+              "tilemap_get_at_pixel() - could not find tileset for this map");
+    EXPECT_EQ(ErrorOf("tilemap_get_tile_width", {Num(t)}),
+              "tilemap_get_tile_width() - could not find tileset for this map");
+}
+
+TEST_F(TilemapBuiltins, TheLayersTilemapIsFoundAndADestroyedOneIsGoneAtOnce) {
+    const int first = Create(1, 1);
+    const int second = Create(1, 1);
+    RValue id = Call("layer_tilemap_get_id", {Text("la_9")});
+    // The last tilemap of the list (the newest goes first among non-instances).
+    const int found = IndexOf(id);
+    EXPECT_TRUE(found == first || found == second);
+    EXPECT_EQ(Number("layer_tilemap_exists", {Text("la_9"), Num(first)}), 1);
+    Call("layer_tilemap_destroy", {Num(found)});
+    builtincall::Console().clear();
+    EXPECT_EQ(Number("tilemap_get", {Num(found), Num(0), Num(0)}), -1);
+    EXPECT_NE(builtincall::Console().find("tilemap_get() - couldn't find specified tilemap\n"), std::string::npos);
+    RValue next = Call("layer_tilemap_get_id", {Text("la_9")});
+    EXPECT_NE(IndexOf(next), found);
+    // A named tilemap of the layer's name wins.
+    CLayerTilemapElement* named = CLayerManager::GetNewTilemapElement();
+    named->m_id = CLayerManager::m_CurrentElementID++;
+    named->m_pName = const_cast<char*>("LA_9");
+    CLayerManager::AddElementToLayer(Run_Room, LayerNamed("la_9"), named, false);
+    RValue byName = Call("layer_tilemap_get_id", {Text("la_9")});
+    EXPECT_EQ(IndexOf(byName), named->m_id);
+    named->m_pName = nullptr;
 }

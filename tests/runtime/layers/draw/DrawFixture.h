@@ -8,6 +8,7 @@
 
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/RecordingGraphicsDevice.h"
+#include "tests/support/TilesetChunk.h"
 
 class CLayer;
 class CRoom;
@@ -33,7 +34,3 @@ protected:
 
 // An event that runs the recording routine.
 gamedata::ObjectEvent Ev(int type, int number);
-
-// A tileset chunk of one record without a tile layout (loaded with
-// Tileset_Load from byte 8; the test fills the layout in).
-std::vector<uint8_t> OneTilesetChunk();
