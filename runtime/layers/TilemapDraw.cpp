@@ -174,7 +174,8 @@ void DrawLayerTilemapElement(const float* rect, CLayer* layer, CLayerTilemapElem
                 const uint32_t word = cells[size_t(row) * size_t(width) + size_t(col)] & mask;
                 const uint32_t image = ImageOf(ts, word, frame);
                 if (image)
-                    DrawGeneralTile(p, ts, image, word, x + float(col) * float(tw), y + float(row) * float(th), 0xFFFFFFFFu, 1.0f);
+                    DrawGeneralTile(p, ts, image, word, x + float(col) * float(tw), y + float(row) * float(th),
+                                    0xFFFFFFFFu, 1.0f);
             }
         return;
     }
