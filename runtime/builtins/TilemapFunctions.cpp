@@ -98,7 +98,8 @@ void CellAtPixel(RValue& result, int argc, RValue* args, const char* name, bool 
     CLayerTilemapElement* t = PixelTilemap(args, name, &ts, "");
     if (!t) return;
     int32_t column, row;
-    if (CellAt(t, ts, ZVGetFloat(args, 1), ZVGetFloat(args, 2), &column, &row)) SetNumber(result, wantRow ? row : column);
+    if (CellAt(t, ts, ZVGetFloat(args, 1), ZVGetFloat(args, 2), &column, &row))
+        SetNumber(result, wantRow ? row : column);
 }
 
 template <typename Fn>
@@ -202,8 +203,7 @@ void F_LayerTilemapSetColmask(RValue& result, CInstance*, CInstance*, int, RValu
     SetNumber(result, -1);
     CLayerTilemapElement* t = Tilemap(args, 0);
     if (!t || !t->m_layer || !Tilemap_Cells(t)) return;
-    const int32_t sprite =
-        ZVGetRef(args, 1, layerrefs::kSpriteRefTag, Sprite_Number(), nullptr, false, false);
+    const int32_t sprite = ZVGetRef(args, 1, layerrefs::kSpriteRefTag, Sprite_Number(), nullptr, false, false);
     const CSprite* given = Sprite_Exists(sprite) ? Sprite_Data(sprite) : nullptr;
     const CTileset* ts = Tileset_Data(t->m_backgroundIndex);
     const CSprite* own = ts && Sprite_Exists(ts->sprite_index) ? Sprite_Data(ts->sprite_index) : nullptr;
@@ -230,7 +230,8 @@ void F_LayerTilemapGetColmask(RValue& result, CInstance*, CInstance*, int, RValu
 }
 
 void F_TilemapTileset(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Set(result, argc, args, "tilemap_tileset", [&](CLayerTilemapElement* t) { t->m_backgroundIndex = ZVGetInt32(args, 1); });
+    Set(result, argc, args, "tilemap_tileset",
+        [&](CLayerTilemapElement* t) { t->m_backgroundIndex = ZVGetInt32(args, 1); });
 }
 void F_TilemapX(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Set(result, argc, args, "tilemap_x", [&](CLayerTilemapElement* t) { t->m_x = ZVGetFloat(args, 1); });
@@ -248,8 +249,7 @@ void F_TilemapGetWidth(RValue& result, CInstance*, CInstance*, int argc, RValue*
     Get(result, argc, args, "tilemap_get_width", [&](CLayerTilemapElement* t) { SetNumber(result, t->m_mapWidth); });
 }
 void F_TilemapGetHeight(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Get(result, argc, args, "tilemap_get_height",
-        [&](CLayerTilemapElement* t) { SetNumber(result, t->m_mapHeight); });
+    Get(result, argc, args, "tilemap_get_height", [&](CLayerTilemapElement* t) { SetNumber(result, t->m_mapHeight); });
 }
 void F_TilemapSetWidth(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Set(result, argc, args, "tilemap_set_width", [&](CLayerTilemapElement* t) {
