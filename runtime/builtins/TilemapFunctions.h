@@ -59,3 +59,26 @@ void F_TilemapGetCellXAtPixel(RValue& result, CInstance* self, CInstance* other,
 void F_TilemapGetCellYAtPixel(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_TilemapClear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_DrawTilemap(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// Legacy tile elements.
+void F_LayerTileExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileChange(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileXScale(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileYScale(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileBlend(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileAlpha(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileRegion(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileVisible(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileGetSprite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileGetXScale(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileGetYScale(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileGetBlend(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileGetAlpha(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileGetX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileGetY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileGetRegion(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_LayerTileGetVisible(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

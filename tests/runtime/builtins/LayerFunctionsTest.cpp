@@ -679,3 +679,43 @@ TEST_F(TilemapBuiltins, TheLayersTilemapIsFoundAndADestroyedOneIsGoneAtOnce) {
     EXPECT_EQ(IndexOf(byName), named->m_id);
     named->m_pName = nullptr;
 }
+
+TEST_F(LayerBuiltins, LegacyTilesAreMadeChangedAndGoneAtOnceWhenDestroyed) {
+    const double t =
+        Number("layer_tile_create", {Text("la_9"), Num(5), Num(6), Num(m_sprite), Num(1), Num(2), Num(3), Num(4)});
+    ASSERT_GE(t, 0);
+    EXPECT_EQ(Number("layer_tile_get_blend", {Num(t)}), 4294967295.0);
+    EXPECT_EQ(Number("layer_tile_get_x", {Num(t)}), 5);
+    EXPECT_EQ(Number("layer_tile_get_visible", {Num(t)}), 1);
+    Call("layer_tile_visible", {Num(t), Num(0)});
+    EXPECT_EQ(Number("layer_tile_get_visible", {Num(t)}), 0);
+    Call("layer_tile_visible", {Num(t), Num(0.0001)});
+    EXPECT_EQ(Number("layer_tile_get_visible", {Num(t)}), 1);
+    Call("layer_tile_region", {Num(t), Num(7), Num(8), Num(9), Num(10)});
+    RValue region = Call("layer_tile_get_region", {Num(t)});
+    ASSERT_EQ(KIND_OF(&region), uint32_t(KIND_ARRAY));
+    EXPECT_EQ(region.pRefArray->m_items[0].val, 7);
+    EXPECT_EQ(region.pRefArray->m_items[3].val, 10);
+    FREE_RValue(&region);
+    // A missing tile: the presets.
+    EXPECT_EQ(Number("layer_tile_get_xscale", {Num(99999)}), 1);
+    EXPECT_EQ(Number("layer_tile_get_sprite", {Num(99999)}), -1);
+    // One argument: any element; a layer and an id: only a tile.
+    const double sprite = Number("layer_sprite_create", {Text("la_9"), Num(0), Num(0), Num(m_sprite)});
+    EXPECT_EQ(Number("layer_tile_exists", {Num(sprite)}), 1);
+    EXPECT_EQ(Number("layer_tile_exists", {Text("la_9"), Num(sprite)}), 0);
+    EXPECT_EQ(Number("layer_tile_exists", {Text("la_9"), Num(t)}), 1);
+    Call("layer_tile_destroy", {Num(t)});
+    EXPECT_EQ(Number("layer_tile_get_x", {Num(t)}), 0);
+    EXPECT_EQ(Number("layer_tile_exists", {Num(t)}), 1);
+    CLayerManager::ProcessLayerElementDeletedList();
+    EXPECT_EQ(Number("layer_tile_exists", {Num(t)}), 0);
+
+    EXPECT_EQ(ErrorOf("layer_tile_x", {Num(t)}), "\"layer_tile_x\"() - wrong number of arguments");
+    EXPECT_EQ(ErrorOf("layer_tile_region", {Num(t)}), "layer_tile_region() - wrong number of arguments");
+    EXPECT_EQ(ErrorOf("layer_tile_exists", {}), "layer_tile_exists() - takes one or two parameters");
+    builtincall::Console().clear();
+    Number("layer_tile_create", {Text("nowhere"), Num(0), Num(0), Num(0), Num(0), Num(0), Num(0), Num(0)});
+    EXPECT_NE(builtincall::Console().find("layer_tile_create() - could not find specified layer in current room\n"),
+              std::string::npos);
+}
