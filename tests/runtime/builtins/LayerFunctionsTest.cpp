@@ -719,3 +719,27 @@ TEST_F(LayerBuiltins, LegacyTilesAreMadeChangedAndGoneAtOnceWhenDestroyed) {
     EXPECT_NE(builtincall::Console().find("layer_tile_create() - could not find specified layer in current room\n"),
               std::string::npos);
 }
+
+TEST_F(TilemapBuiltins, CodedCellsStillInTheGameDataAreExpandedBeforeUse) {
+    const int t = Create(3, 2);
+    auto* e = static_cast<CLayerTilemapElement*>(CLayerManager::GetElementFromID(Run_Room, t));
+    delete[] e->m_pTiles;
+    // 3 x cell 1, then 3 and 0x80000001 as they are, then a run cut off
+    // before its cell: the last cell stays empty and nothing past the
+    // stream is read.
+    std::vector<uint8_t> data = {0x82, 1, 0, 0, 0, 0x02, 3, 0, 0, 0, 1, 0, 0, 0x80, 0x85};
+    uint8_t* savedBase = g_pWADBaseAddress;
+    uint8_t* savedEnd = g_pWADEndAddress;
+    g_pWADBaseAddress = data.data();
+    g_pWADEndAddress = data.data() + data.size();
+    e->m_pTiles = reinterpret_cast<uint32_t*>(data.data());
+    const double last = Number("tilemap_get", {Num(t), Num(1), Num(1)});
+    const bool expanded = !MemoryInWad(e->m_pTiles);
+    g_pWADBaseAddress = savedBase;
+    g_pWADEndAddress = savedEnd;
+    EXPECT_TRUE(expanded);
+    EXPECT_EQ(last, 2147483649.0);
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(2), Num(0)}), 1);
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(0), Num(1)}), 3);
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(2), Num(1)}), 0);
+}
