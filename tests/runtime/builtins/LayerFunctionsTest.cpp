@@ -743,3 +743,27 @@ TEST_F(TilemapBuiltins, CodedCellsStillInTheGameDataAreExpandedBeforeUse) {
     EXPECT_EQ(Number("tilemap_get", {Num(t), Num(0), Num(1)}), 3);
     EXPECT_EQ(Number("tilemap_get", {Num(t), Num(2), Num(1)}), 0);
 }
+
+TEST_F(TilemapBuiltins, TheColmaskSpriteMustMatchTheTilesetsSprite) {
+    auto* own = new CSprite();
+    own->m_width = own->m_height = 64;
+    auto* other = new CSprite();
+    other->m_width = 64;
+    other->m_height = 32;
+    auto* same = new CSprite();
+    same->m_width = same->m_height = 64;
+    const int ownIndex = Sprite_Add(own, "spr_tiles");
+    const int otherIndex = Sprite_Add(other, "spr_other");
+    const int sameIndex = Sprite_Add(same, "spr_same");
+    Tileset_Data(0)->sprite_index = ownIndex;
+    const int t = Create(2, 2);
+    RValue fresh = Call("layer_tilemap_get_colmask", {Num(t)});
+    EXPECT_EQ(TagOf(fresh), kSpriteTag);
+    EXPECT_EQ(IndexOf(fresh), ownIndex);
+    EXPECT_EQ(ErrorOf("layer_tilemap_set_colmask", {Num(t), Num(otherIndex)}),
+              "layer_tilemap_set_colmask size mismatch, expecting 64 by 64 and received 64 by 32\n");
+    EXPECT_EQ(IndexOf(Call("layer_tilemap_get_colmask", {Num(t)})), ownIndex);
+    EXPECT_EQ(Number("layer_tilemap_set_colmask", {Num(t), Num(sameIndex)}), 0);
+    EXPECT_EQ(IndexOf(Call("layer_tilemap_get_colmask", {Num(t)})), sameIndex);
+    EXPECT_NE(ErrorOf("layer_tilemap_set_colmask", {Num(t), Num(9999)}).find("invalid reference"), std::string::npos);
+}
