@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/builtins/TilemapFunctions.h"
+#include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/TextureDraw.h"
 #include "runtime/graphics/Transform3D.h"
@@ -287,6 +289,34 @@ TEST_F(TilemapDrawTest, ParamsOfPageEntriesAndOwnTextures) {
     ts->m_texture = -1;
     CalcLayerTilemapParams(nullptr, &p);
     EXPECT_EQ(p.texture, nullptr);
+}
+
+TEST_F(TilemapDrawTest, TheBuiltinsDrawAtTheForcedDepth) {
+    auto num = [](double d) {
+        RValue v;
+        v.kind = KIND_NUMBER;
+        v.flags = 0;
+        v.val = d;
+        return v;
+    };
+    const float savedExtents[4] = {g_roomExtents[0], g_roomExtents[1], g_roomExtents[2], g_roomExtents[3]};
+    g_roomExtents[0] = g_roomExtents[1] = 0;
+    g_roomExtents[2] = g_roomExtents[3] = 640;
+    CLayerManager::m_ForceDepth = true;
+    CLayerManager::m_ForcedDepth = 77;
+    RValue result;
+    result.kind = KIND_UNDEFINED;
+    RValue tile[5] = {num(0), num(1), num(0), num(4), num(5)};
+    F_DrawTile(result, nullptr, nullptr, 5, tile);
+    RValue past[5] = {num(0), num(16), num(0), num(4), num(5)};  // index 16 of 16 tiles: refused
+    F_DrawTile(result, nullptr, nullptr, 5, past);
+    CLayerManager::m_ForceDepth = false;
+    CLayerManager::m_ForcedDepth = 0;
+    for (int i = 0; i < 4; ++i) g_roomExtents[i] = savedExtents[i];
+    const auto v = Drawn();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_FLOAT_EQ(v[0].x, 4);
+    EXPECT_FLOAT_EQ(v[0].z, 77);
 }
 
 }  // namespace
