@@ -170,8 +170,7 @@ void F_LayerTileGetY(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     Get(result, argc, args, "layer_tile_get_y", 0, [](CLayerTileElement* t) { return double(t->m_y); });
 }
 void F_LayerTileGetVisible(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Get(result, argc, args, "layer_tile_get_visible", 0,
-        [](CLayerTileElement* t) { return t->m_visible ? 1.0 : 0.0; });
+    Get(result, argc, args, "layer_tile_get_visible", 0, [](CLayerTileElement* t) { return t->m_visible ? 1.0 : 0.0; });
 }
 
 void F_LayerTileGetRegion(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
