@@ -39,6 +39,7 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/GLDevice.h"
+#include "runtime/layers/TilemapDraw.h"
 #include "runtime/layers/Tileset.h"
 #include "runtime/layers/TilesetGraphics.h"
 #include "runtime/layers/WindowViews.h"
@@ -106,6 +107,7 @@ const KestovaModule kModules[] = {
     {.name = "World", .link = World_Link},
     {.name = "Run", .link = Run_Link},
     {.name = "RoomDraw", .link = RoomDraw_Link},
+    {.name = "TilemapDraw", .link = TilemapDraw_Link},
     {.name = "Interpreter", .link = Interpreter_Link, .init = VM::Init, .quit = VM::Quit},
     // Start-up, in order.
     {.name = module::kSupportFile, .init = INITIALIZE_Support_File, .quit = FINALIZE_Support_File},

@@ -130,6 +130,11 @@ struct CLayerTilemapElement : CLayerElementBase {
     // width x height cells, row by row; owned unless they lie in the data file.
     uint32_t* m_pTiles = nullptr;
     uint32_t m_tiledataMask = 0x7FFFFFFFu;
+    int32_t m_colmaskSprite = -1;  // -1: the tileset's own sprite
+    // Changes the grid to width x height cells (each at least 1), keeping
+    // the cells both grids share; new cells are empty. False (and an error
+    // raised) when the grid is too large: the old grid stays.
+    bool Resize(int32_t width, int32_t height);
 };
 
 struct CLayerTileElement : CLayerElementBase {

@@ -93,6 +93,7 @@ CLayerElementBase* CopyElement(const CLayerElementBase* e) {
             c->m_x = src->m_x;
             c->m_y = src->m_y;
             c->m_animationFrame = src->m_animationFrame;
+            c->m_colmaskSprite = src->m_colmaskSprite;
             if (src->m_mapWidth > 0 && src->m_mapHeight > 0) {
                 c->m_mapWidth = src->m_mapWidth;
                 c->m_mapHeight = src->m_mapHeight;

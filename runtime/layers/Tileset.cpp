@@ -51,6 +51,9 @@ uint32_t WithAlpha(uint32_t colour, float alpha) {
 }  // namespace
 
 void Tileset_SetTextureLookup(TilesetTextureLookup lookup) { g_textureLookup = lookup; }
+bool Tileset_LookUpTexture(const TilesetPageEntry* entry, int textureID, TilesetTexture* out) {
+    return g_textureLookup && g_textureLookup(entry, textureID, out);
+}
 void Tileset_SetImageFunctions(const TilesetImageFunctions& functions) { g_image = functions; }
 
 void CTileset::Clear() {

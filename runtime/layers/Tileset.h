@@ -29,6 +29,8 @@ struct TilesetTexture {
 // texture is missing or not loaded. The texture module installs it.
 using TilesetTextureLookup = bool (*)(const TilesetPageEntry* entry, int textureID, TilesetTexture* out);
 void Tileset_SetTextureLookup(TilesetTextureLookup lookup);
+// The installed lookup applied; false without one.
+bool Tileset_LookUpTexture(const TilesetPageEntry* entry, int textureID, TilesetTexture* out);
 // What tilesets need of bitmaps and textures made from them; the image and
 // texture modules install them. Without them a tileset has no bitmap of its
 // own and no texture, and draws through its page entry.

@@ -16,6 +16,7 @@
 #include "runtime/flex/UILayers.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerRuntimeData.h"
+#include "runtime/layers/Tileset.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Instance.h"
@@ -23,6 +24,7 @@
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
 #include "tests/runtime/builtins/AssetCall.h"
+#include "tests/support/TilesetChunk.h"
 #include "tools/packer/Packer.h"
 
 namespace {
@@ -432,3 +434,336 @@ TEST_F(LayerBuiltins, ASpriteWithASpriteFramesTrackMovesItsHeadByKeyFrames) {
 }
 
 }  // namespace
+
+TEST_F(LayerBuiltins, TheTilemapMaskNeedsATilemapThatIsNotBeingRemoved) {
+    auto* t = CLayerManager::GetNewTilemapElement();
+    t->m_id = CLayerManager::m_CurrentElementID++;
+    CLayerManager::AddElementToLayer(Run_Room, LayerNamed("la_9"), t, false);
+    EXPECT_EQ(Number("tilemap_get_mask", {Num(t->m_id)}), double(0x7FFFFFFF));
+    EXPECT_EQ(Number("tilemap_set_mask", {Num(t->m_id), Num(-1)}), -1);
+    EXPECT_EQ(t->m_tiledataMask, 0xFFFFFFFFu);
+    EXPECT_EQ(Number("tilemap_get_mask", {Num(t->m_id)}), 4294967295.0);
+    // A sprite element is no tilemap; a tilemap being removed is gone.
+    auto* s = CLayerManager::GetNewSpriteElement();
+    s->m_id = CLayerManager::m_CurrentElementID++;
+    CLayerManager::AddElementToLayer(Run_Room, LayerNamed("la_9"), s, false);
+    builtincall::Console().clear();
+    EXPECT_EQ(Number("tilemap_set_mask", {Num(s->m_id), Num(5)}), -1);
+    CLayerManager::MarkElementForRemoval(t);
+    EXPECT_EQ(Number("tilemap_get_mask", {Num(t->m_id)}), -1);
+    EXPECT_NE(builtincall::Console().find("tilemap_set_mask() - couldn't find specified tilemap\n"), std::string::npos);
+    EXPECT_NE(builtincall::Console().find("tilemap_get_mask() - couldn't find specified tilemap\n"), std::string::npos);
+}
+
+TEST_F(LayerBuiltins, LayerGetAllListsUILayersFirstAndLeavesOutDynamicOnes) {
+    CRoom* saved = Run_Room;
+    Run_Room = new CRoom();
+    const int d100 = CLayerManager::AddLayer(Run_Room, 100, false, "a")->m_id;
+    const int dm50 = CLayerManager::AddLayer(Run_Room, -50, false, "b")->m_id;
+    const int d0 = CLayerManager::AddLayer(Run_Room, 0, false, "c")->m_id;
+    const int ui = CLayerManager::AddLayer(Run_Room, 10, "hud", LAYER_SPACE_GUI)->m_id;
+    CLayerManager::AddDynamicLayer(Run_Room, 5);
+    RValue all = Call("layer_get_all", {});
+    ASSERT_EQ(KIND_OF(&all), uint32_t(KIND_ARRAY));
+    std::vector<int> ids;
+    for (int i = 0; i < all.pRefArray->m_length; ++i) {
+        EXPECT_EQ(TagOf(all.pRefArray->m_items[i]), kLayerTag);
+        ids.push_back(IndexOf(all.pRefArray->m_items[i]));
+    }
+    FREE_RValue(&all);
+    EXPECT_EQ(ids, (std::vector<int>{ui, dm50, d0, d100}));
+    EXPECT_EQ(Number("layer_get_type", {Num(ui)}), LAYER_SPACE_GUI);
+    EXPECT_EQ(Number("layer_get_type", {Num(d0)}), LAYER_SPACE_ROOM);
+    EXPECT_EQ(ErrorOf("layer_depth", {Num(ui), Num(10)}), "Can't set depth on a UI layer");
+    EXPECT_EQ(ErrorOf("layer_get_all", {Num(1)}), "layer_get_all() - doesn't take any arguments");
+    delete Run_Room;
+    Run_Room = saved;
+}
+
+TEST_F(LayerBuiltins, ElementQueriesSeeRemovedElementsUntilThePhaseEnds) {
+    CLayer* la10 = LayerNamed("la_10");
+    const double sprite = Number("layer_sprite_create", {Text("la_10"), Num(0), Num(0), Num(m_sprite)});
+    CInstance::Find(100002)->m_InstFlags |= INSTANCE_REMOVED;
+    RValue all = Call("layer_get_all_elements", {Text("la_10")});
+    ASSERT_EQ(KIND_OF(&all), uint32_t(KIND_ARRAY));
+    EXPECT_EQ(all.pRefArray->m_length, 2);
+    FREE_RValue(&all);
+    CInstance::Find(100002)->m_InstFlags &= ~INSTANCE_REMOVED;
+
+    auto* t = CLayerManager::GetNewTilemapElement();
+    t->m_id = CLayerManager::m_CurrentElementID++;
+    CLayerManager::AddElementToLayer(Run_Room, la10, t, false);
+    CLayerManager::MarkElementForRemoval(t);
+    EXPECT_EQ(Number("layer_get_element_type", {Num(t->m_id)}), LAYER_ELEMENT_TILEMAP + 0x10000);
+    EXPECT_EQ(Number("layer_get_element_layer", {Num(t->m_id)}), la10->m_id);
+    EXPECT_EQ(Number("layer_get_element_type", {Num(sprite)}), LAYER_ELEMENT_SPRITE);
+    // A tilemap is no instance element.
+    RValue r = Call("layer_instance_get_instance", {Num(t->m_id)});
+    EXPECT_EQ(TagOf(r), 0x4000001u);
+    EXPECT_EQ(IndexOf(r), -4);
+    builtincall::Console().clear();
+    EXPECT_EQ(Number("layer_get_element_type", {Num(99999)}), -1);
+    EXPECT_NE(builtincall::Console().find("layer_get_element_type() - can't find specified element\n"),
+              std::string::npos);
+    EXPECT_EQ(ErrorOf("layer_get_element_layer", {}), "layer_get_element_layer() - takes a single parameter");
+}
+
+TEST_F(LayerBuiltins, MovingAnInstanceElementToAGuiLayerMarksTheInstance) {
+    CInstance* inst = CInstance::Find(100001);
+    CLayer* gui = CLayerManager::AddLayer(Run_Room, 10, "hud", LAYER_SPACE_GUI);
+    CLayerElementBase* e = nullptr;
+    for (CLayerElementBase* x = LayerNamed("la_10")->m_pFirstElement; x; x = x->m_pNext)
+        if (x->m_type == LAYER_ELEMENT_INSTANCE && static_cast<CLayerInstanceElement*>(x)->m_pInstance == inst) e = x;
+    ASSERT_NE(e, nullptr);
+    RValue r = Call("layer_instance_get_instance", {Num(e->m_id)});
+    EXPECT_EQ(IndexOf(r), 100001);
+    Number("layer_element_move", {Num(e->m_id), Num(gui->m_id)});
+    EXPECT_EQ(e->m_layer, gui);
+    EXPECT_EQ(inst->i_layerid, gui->m_id);
+    EXPECT_EQ(inst->m_InstFlags & (INSTANCE_UI_VIEW | INSTANCE_UI_GUI | INSTANCE_ON_LAYER),
+              uint32_t(INSTANCE_UI_VIEW | INSTANCE_UI_GUI | INSTANCE_ON_LAYER));
+    Number("layer_element_move", {Num(e->m_id), Text("la_9")});
+    EXPECT_EQ(inst->m_InstFlags & (INSTANCE_UI_VIEW | INSTANCE_UI_GUI), 0u);
+    EXPECT_EQ(e->m_layer, LayerNamed("la_9"));
+    builtincall::Console().clear();
+    Number("layer_element_move", {Num(e->m_id), Text("nowhere")});
+    EXPECT_NE(builtincall::Console().find("layer_element_move() - can't find target layer\n"), std::string::npos);
+}
+
+TEST_F(LayerBuiltins, LayerDepthMovesItsInstancesAtOnce) {
+    Number("layer_depth", {Text("la_10"), Num(300)});
+    EXPECT_EQ(LayerNamed("la_10")->m_depth, 300);
+    EXPECT_EQ(CInstance::Find(100001)->i_depth, 300.0f);
+    EXPECT_EQ(CInstance::Find(100002)->i_depth, 300.0f);
+    ASSERT_EQ(g_InstanceChangeDepthCount, 2);
+    // Named by its own name whatever the case of the argument.
+    EXPECT_EQ(assetcall::TextOf("layer_get_name", {Text("LA_10")}), "la_10");
+    EXPECT_EQ(assetcall::TextOf("layer_get_name", {Num(CLayerManager::AddDynamicLayer(Run_Room, 9)->m_id)}), "");
+    CLayerManager::ChangeInstanceDepths();
+    EXPECT_EQ(g_InstanceChangeDepthCount, 0);
+}
+
+TEST_F(LayerBuiltins, TheForcedDrawDepthIsClampedToAWholeNumber) {
+    struct Case {
+        double depth, stored;
+    };
+    for (const Case c : {Case{99999.7, 16000}, Case{-3.9, -3}, Case{-99999, -16000}}) {
+        Call("layer_force_draw_depth", {Bool(true), Num(c.depth)});
+        EXPECT_EQ(Number("layer_get_forced_depth", {}), c.stored);
+    }
+    EXPECT_EQ(Number("layer_is_draw_depth_forced", {}), 1);
+    Call("layer_force_draw_depth", {Bool(false), Num(0)});
+    EXPECT_EQ(Number("layer_is_draw_depth_forced", {}), 0);
+    EXPECT_EQ(ErrorOf("layer_force_draw_depth", {Num(1)}), "layer_force_draw_depth() - takes two parameters");
+}
+
+// A tileset of 4 tiles of 16 x 16 for the tilemap built-ins.
+class TilemapBuiltins : public LayerBuiltins {
+protected:
+    void SetUp() override {
+        LayerBuiltins::SetUp();
+        m_chunk = OneTilesetChunk();
+        Tileset_Init();
+        Tileset_Load(m_chunk.data() + 8, uint32_t(m_chunk.size() - 8), m_chunk.data());
+        CTileset* ts = Tileset_Data(0);
+        ts->tile_width = ts->tile_height = 16;
+        ts->tile_count = 4;
+        m_savedMask = CLayerManager::m_TiledataMask;
+        LayerNamed("la_9")->m_xoffset = 8;
+    }
+    void TearDown() override {
+        CLayerManager::m_TiledataMask = m_savedMask;
+        FINALIZE_Tileset();
+        LayerBuiltins::TearDown();
+    }
+    int Create(double width, double height, double x = 0) {
+        RValue r = Call("layer_tilemap_create", {Text("la_9"), Num(x), Num(0), Num(0), Num(width), Num(height)});
+        EXPECT_EQ(TagOf(r), 0x100000Cu);
+        return IndexOf(r);
+    }
+    std::vector<uint8_t> m_chunk;
+    uint32_t m_savedMask = 0;
+};
+
+TEST_F(TilemapBuiltins, CellsAreWrittenAndReadWithTheirWholeWord) {
+    const int t = Create(3, 2);
+    EXPECT_TRUE(Number("tilemap_set", {Num(t), Num(2), Num(1), Num(1)}));
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(1), Num(1)}), 2);
+    // tilemap_get at (width, 0) is outside, not the next row's first cell.
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(3), Num(0)}), -1);
+    EXPECT_FALSE(Number("tilemap_set", {Num(t), Num(1), Num(-1), Num(0)}));
+    // A word with bit 31 set, as tile_set_empty gives it, keeps its 32 bits.
+    const double negative = Number("tile_set_empty", {Num(double(0x80000003u))});
+    EXPECT_LT(negative, 0);
+    EXPECT_TRUE(Number("tilemap_set", {Num(t), Num(negative), Num(0), Num(0)}));
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(0), Num(0)}), double(0x80000000u));
+    // Index 4 is past the tileset unless the global mask clears the low bits.
+    builtincall::Console().clear();
+    EXPECT_FALSE(Number("tilemap_set", {Num(t), Num(4), Num(0), Num(0)}));
+    EXPECT_NE(builtincall::Console().find("tilemap_set() - tile index outside tile set size\n"), std::string::npos);
+    CLayerManager::m_TiledataMask = 0x7FFFF0u;
+    EXPECT_TRUE(Number("tilemap_set", {Num(t), Num(5), Num(0), Num(0)}));
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(0), Num(0)}), 5);  // stored unmasked
+    Call("tilemap_clear", {Num(t), Num(7)});
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(2), Num(1)}), 7);
+    EXPECT_EQ(ErrorOf("tilemap_set", {Num(t)}), "tilemap_set() - wrong number of arguments\n");
+}
+
+TEST_F(TilemapBuiltins, AMapWithoutCellsAndResizing) {
+    const int t = Create(0, 4);
+    builtincall::Console().clear();
+    EXPECT_FALSE(Number("tilemap_set", {Num(t), Num(1), Num(0), Num(0)}));
+    EXPECT_NE(builtincall::Console().find("tilemap_set() - tilemap is 0 by 0, not setting anything\n"),
+              std::string::npos);
+    EXPECT_EQ(ErrorOf("tilemap_get", {Num(t), Num(0), Num(0)}), "tilemap_get() - tilemap element corrupted");
+    Call("tilemap_set_width", {Num(t), Num(3)});
+    EXPECT_EQ(Number("tilemap_get_width", {Num(t)}), 3);
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(2), Num(3)}), 0);
+    // Shrinking to below 1 keeps column 0; growing again brings empty cells.
+    Number("tilemap_set", {Num(t), Num(1), Num(0), Num(2)});
+    Number("tilemap_set", {Num(t), Num(2), Num(1), Num(2)});
+    Call("tilemap_set_width", {Num(t), Num(-5)});
+    EXPECT_EQ(Number("tilemap_get_width", {Num(t)}), 1);
+    Call("tilemap_set_width", {Num(t), Num(2)});
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(0), Num(2)}), 1);
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(1), Num(2)}), 0);
+    Call("tilemap_set_height", {Num(t), Num(1)});
+    EXPECT_EQ(Number("tilemap_get_height", {Num(t)}), 1);
+    // A negative size makes a map without cells; one too large is refused.
+    const int neg = Create(-3, 5);
+    EXPECT_EQ(Number("tilemap_get_width", {Num(neg)}), 0);
+    EXPECT_NE(ErrorOf("layer_tilemap_create", {Text("la_9"), Num(0), Num(0), Num(0), Num(2000000000), Num(2000000000)})
+                  .find("Memory allocation failed"),
+              std::string::npos);
+}
+
+TEST_F(TilemapBuiltins, RoomPositionsFindCells) {
+    const int t = Create(4, 2, 2);  // origin 2 + the layer's offset 8 = 10
+    EXPECT_TRUE(Number("tilemap_set_at_pixel", {Num(t), Num(3), Num(10), Num(0)}));
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(0), Num(0)}), 3);
+    EXPECT_FALSE(Number("tilemap_set_at_pixel", {Num(t), Num(3), Num(10 + 64), Num(0)}));  // just outside
+    EXPECT_FALSE(Number("tilemap_set_at_pixel", {Num(t), Num(3), Num(9.9), Num(0)}));
+    EXPECT_TRUE(Number("tilemap_set_at_pixel", {Num(t), Num(2), Num(10 + 63.9), Num(31.9)}));
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(3), Num(1)}), 2);
+    EXPECT_EQ(Number("tilemap_get_at_pixel", {Num(t), Num(73), Num(20)}), 2);
+    EXPECT_EQ(Number("tilemap_get_at_pixel", {Num(t), Num(73), Num(42)}), -1);
+    EXPECT_EQ(Number("tilemap_get_cell_x_at_pixel", {Num(t), Num(42), Num(20)}), 2);
+    EXPECT_EQ(Number("tilemap_get_cell_y_at_pixel", {Num(t), Num(42), Num(20)}), 1);
+    Call("tilemap_tileset", {Num(t), Num(9)});
+    EXPECT_EQ(ErrorOf("tilemap_get_at_pixel", {Num(t), Num(0), Num(0)}),
+              "tilemap_get_at_pixel() - could not find tileset for this map");
+    EXPECT_EQ(ErrorOf("tilemap_get_tile_width", {Num(t)}),
+              "tilemap_get_tile_width() - could not find tileset for this map");
+}
+
+TEST_F(TilemapBuiltins, TheLayersTilemapIsFoundAndADestroyedOneIsGoneAtOnce) {
+    const int first = Create(1, 1);
+    const int second = Create(1, 1);
+    RValue id = Call("layer_tilemap_get_id", {Text("la_9")});
+    // The last tilemap of the list (the newest goes first among non-instances).
+    const int found = IndexOf(id);
+    EXPECT_TRUE(found == first || found == second);
+    EXPECT_EQ(Number("layer_tilemap_exists", {Text("la_9"), Num(first)}), 1);
+    Call("layer_tilemap_destroy", {Num(found)});
+    builtincall::Console().clear();
+    EXPECT_EQ(Number("tilemap_get", {Num(found), Num(0), Num(0)}), -1);
+    EXPECT_NE(builtincall::Console().find("tilemap_get() - couldn't find specified tilemap\n"), std::string::npos);
+    RValue next = Call("layer_tilemap_get_id", {Text("la_9")});
+    EXPECT_NE(IndexOf(next), found);
+    // A named tilemap of the layer's name wins.
+    CLayerTilemapElement* named = CLayerManager::GetNewTilemapElement();
+    named->m_id = CLayerManager::m_CurrentElementID++;
+    named->m_pName = const_cast<char*>("LA_9");
+    CLayerManager::AddElementToLayer(Run_Room, LayerNamed("la_9"), named, false);
+    RValue byName = Call("layer_tilemap_get_id", {Text("la_9")});
+    EXPECT_EQ(IndexOf(byName), named->m_id);
+    named->m_pName = nullptr;
+}
+
+TEST_F(LayerBuiltins, LegacyTilesAreMadeChangedAndGoneAtOnceWhenDestroyed) {
+    const double t =
+        Number("layer_tile_create", {Text("la_9"), Num(5), Num(6), Num(m_sprite), Num(1), Num(2), Num(3), Num(4)});
+    ASSERT_GE(t, 0);
+    EXPECT_EQ(Number("layer_tile_get_blend", {Num(t)}), 4294967295.0);
+    EXPECT_EQ(Number("layer_tile_get_x", {Num(t)}), 5);
+    EXPECT_EQ(Number("layer_tile_get_visible", {Num(t)}), 1);
+    Call("layer_tile_visible", {Num(t), Num(0)});
+    EXPECT_EQ(Number("layer_tile_get_visible", {Num(t)}), 0);
+    Call("layer_tile_visible", {Num(t), Num(0.0001)});
+    EXPECT_EQ(Number("layer_tile_get_visible", {Num(t)}), 1);
+    Call("layer_tile_region", {Num(t), Num(7), Num(8), Num(9), Num(10)});
+    RValue region = Call("layer_tile_get_region", {Num(t)});
+    ASSERT_EQ(KIND_OF(&region), uint32_t(KIND_ARRAY));
+    EXPECT_EQ(region.pRefArray->m_items[0].val, 7);
+    EXPECT_EQ(region.pRefArray->m_items[3].val, 10);
+    FREE_RValue(&region);
+    // A missing tile: the presets.
+    EXPECT_EQ(Number("layer_tile_get_xscale", {Num(99999)}), 1);
+    EXPECT_EQ(Number("layer_tile_get_sprite", {Num(99999)}), -1);
+    // One argument: any element; a layer and an id: only a tile.
+    const double sprite = Number("layer_sprite_create", {Text("la_9"), Num(0), Num(0), Num(m_sprite)});
+    EXPECT_EQ(Number("layer_tile_exists", {Num(sprite)}), 1);
+    EXPECT_EQ(Number("layer_tile_exists", {Text("la_9"), Num(sprite)}), 0);
+    EXPECT_EQ(Number("layer_tile_exists", {Text("la_9"), Num(t)}), 1);
+    Call("layer_tile_destroy", {Num(t)});
+    EXPECT_EQ(Number("layer_tile_get_x", {Num(t)}), 0);
+    EXPECT_EQ(Number("layer_tile_exists", {Num(t)}), 1);
+    CLayerManager::ProcessLayerElementDeletedList();
+    EXPECT_EQ(Number("layer_tile_exists", {Num(t)}), 0);
+
+    EXPECT_EQ(ErrorOf("layer_tile_x", {Num(t)}), "\"layer_tile_x\"() - wrong number of arguments");
+    EXPECT_EQ(ErrorOf("layer_tile_region", {Num(t)}), "layer_tile_region() - wrong number of arguments");
+    EXPECT_EQ(ErrorOf("layer_tile_exists", {}), "layer_tile_exists() - takes one or two parameters");
+    builtincall::Console().clear();
+    Number("layer_tile_create", {Text("nowhere"), Num(0), Num(0), Num(0), Num(0), Num(0), Num(0), Num(0)});
+    EXPECT_NE(builtincall::Console().find("layer_tile_create() - could not find specified layer in current room\n"),
+              std::string::npos);
+}
+
+TEST_F(TilemapBuiltins, CodedCellsStillInTheGameDataAreExpandedBeforeUse) {
+    const int t = Create(3, 2);
+    auto* e = static_cast<CLayerTilemapElement*>(CLayerManager::GetElementFromID(Run_Room, t));
+    delete[] e->m_pTiles;
+    // 3 x cell 1, then 3 and 0x80000001 as they are, then a run cut off
+    // before its cell: the last cell stays empty and nothing past the
+    // stream is read.
+    std::vector<uint8_t> data = {0x82, 1, 0, 0, 0, 0x02, 3, 0, 0, 0, 1, 0, 0, 0x80, 0x85};
+    uint8_t* savedBase = g_pWADBaseAddress;
+    uint8_t* savedEnd = g_pWADEndAddress;
+    g_pWADBaseAddress = data.data();
+    g_pWADEndAddress = data.data() + data.size();
+    e->m_pTiles = reinterpret_cast<uint32_t*>(data.data());
+    const double last = Number("tilemap_get", {Num(t), Num(1), Num(1)});
+    const bool expanded = !MemoryInWad(e->m_pTiles);
+    g_pWADBaseAddress = savedBase;
+    g_pWADEndAddress = savedEnd;
+    EXPECT_TRUE(expanded);
+    EXPECT_EQ(last, 2147483649.0);
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(2), Num(0)}), 1);
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(0), Num(1)}), 3);
+    EXPECT_EQ(Number("tilemap_get", {Num(t), Num(2), Num(1)}), 0);
+}
+
+TEST_F(TilemapBuiltins, TheColmaskSpriteMustMatchTheTilesetsSprite) {
+    auto* own = new CSprite();
+    own->m_width = own->m_height = 64;
+    auto* other = new CSprite();
+    other->m_width = 64;
+    other->m_height = 32;
+    auto* same = new CSprite();
+    same->m_width = same->m_height = 64;
+    const int ownIndex = Sprite_Add(own, "spr_tiles");
+    const int otherIndex = Sprite_Add(other, "spr_other");
+    const int sameIndex = Sprite_Add(same, "spr_same");
+    Tileset_Data(0)->sprite_index = ownIndex;
+    const int t = Create(2, 2);
+    RValue fresh = Call("layer_tilemap_get_colmask", {Num(t)});
+    EXPECT_EQ(TagOf(fresh), kSpriteTag);
+    EXPECT_EQ(IndexOf(fresh), ownIndex);
+    EXPECT_EQ(ErrorOf("layer_tilemap_set_colmask", {Num(t), Num(otherIndex)}),
+              "layer_tilemap_set_colmask size mismatch, expecting 64 by 64 and received 64 by 32\n");
+    EXPECT_EQ(IndexOf(Call("layer_tilemap_get_colmask", {Num(t)})), ownIndex);
+    EXPECT_EQ(Number("layer_tilemap_set_colmask", {Num(t), Num(sameIndex)}), 0);
+    EXPECT_EQ(IndexOf(Call("layer_tilemap_get_colmask", {Num(t)})), sameIndex);
+    EXPECT_NE(ErrorOf("layer_tilemap_set_colmask", {Num(t), Num(9999)}).find("invalid reference"), std::string::npos);
+}

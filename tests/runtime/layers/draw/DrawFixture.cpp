@@ -1,6 +1,8 @@
 // Shared set-up of the room-drawing tests.
 #include "tests/runtime/layers/draw/DrawFixture.h"
 
+#include <cstring>
+
 #include "runtime/data/GameHeader.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/WindowSize.h"

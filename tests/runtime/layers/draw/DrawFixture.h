@@ -8,6 +8,7 @@
 
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/RecordingGraphicsDevice.h"
+#include "tests/support/TilesetChunk.h"
 
 class CLayer;
 class CRoom;

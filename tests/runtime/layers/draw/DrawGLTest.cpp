@@ -26,7 +26,11 @@
 #include "runtime/graphics/opengl/ShaderManager.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/layers/LayerDraw.h"
 #include "runtime/layers/RoomDraw.h"
+#include "runtime/layers/TilemapDraw.h"
+#include "runtime/layers/Tileset.h"
+#include "runtime/layers/TilesetGraphics.h"
 #include "runtime/layers/WindowViews.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
@@ -248,4 +252,63 @@ TEST_F(DrawGLTest, EachViewShowsTheRoomThroughItsCamera) {
     // Nothing of the second box in the first view, nor of the first in the second.
     EXPECT_EQ(At(pixels, kW / 2 + 15, 15) & 0xFFFFFF, 0x202020u);
     EXPECT_EQ(At(pixels, 15, 25 + 40) & 0xFFFFFF, 0x202020u);
+}
+
+TEST_F(DrawGLTest, ATilemapLayerShowsItsTilesTurnedAsTheirWordsSay) {
+    // A 32 x 32 image of four 16 x 16 tiles (2 columns): 0 unused, 1 red,
+    // 2 green, 3 red with a blue top-left quarter to show turns.
+    std::vector<uint32_t> image(32 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int tile = (y / 16) * 2 + x / 16;
+            const bool corner = tile == 3 && x % 16 < 8 && y % 16 < 8;
+            image[size_t(y) * 32 + size_t(x)] = tile == 2 ? kGreen : corner ? kBlue : tile == 0 ? 0u : kRed;
+        }
+    const int texture = GR_Texture_Create_And_Fill(32, 32, image.data(), int(image.size() * 4), 6, 0);
+    ASSERT_GE(texture, 0);
+    std::vector<uint8_t> chunk = OneTilesetChunk();
+    Tileset_Init();
+    Tileset_Load(chunk.data() + 8, uint32_t(chunk.size() - 8), chunk.data());
+    Tileset_LinkGraphics();
+    CTileset* ts = Tileset_Data(0);
+    ASSERT_NE(ts, nullptr);
+    ts->m_pTPE = nullptr;
+    ts->m_texture = texture;
+    ts->m_width = ts->m_height = 32;
+    ts->tile_width = ts->tile_height = 16;
+    ts->tile_columns = 2;
+    ts->tile_count = 4;
+    ts->frame_count = 1;
+    const uint32_t frames[4] = {0, 1, 2, 3};
+    ts->frames = frames;
+    TilemapDraw_Link();
+
+    MakeRoom(kW, kH);
+    AddFill(100, 0x000000);
+    CLayer* layer = AddLayer(0, LAYER_SPACE_ROOM);
+    layer->m_xoffset = 16;
+    auto* e = CLayerManager::GetNewTilemapElement();
+    e->m_backgroundIndex = 0;
+    e->m_x = 16;
+    e->m_y = 32;
+    e->m_mapWidth = 4;
+    e->m_mapHeight = 1;
+    e->m_pTiles = new uint32_t[4]{1, 2, 3 | TILE_ROTATE_BIT, 3 | TILE_MIRROR_BIT | TILE_FLIP_BIT};
+    CLayerManager::AddNewElement(m_room, layer, e, false);
+    Draw_Room();
+    const auto pixels = Pixels();
+    WriteFramePNG("tilemap_layer.png", pixels, kW, kH);
+    // Cells start at x 32 (16 + the layer's 16), y 32.
+    EXPECT_EQ(At(pixels, 40, 40), kRed);
+    EXPECT_EQ(At(pixels, 56, 40), kGreen);
+    // Turned clockwise: the blue quarter moves to the top right.
+    EXPECT_EQ(At(pixels, 64 + 12, 36), kBlue);
+    EXPECT_EQ(At(pixels, 64 + 4, 36), kRed);
+    // Mirrored and flipped: the blue quarter in the bottom right.
+    EXPECT_EQ(At(pixels, 80 + 12, 32 + 12), kBlue);
+    EXPECT_EQ(At(pixels, 80 + 4, 32 + 4), kRed);
+    // Nothing outside the map.
+    EXPECT_EQ(At(pixels, 100, 40) & 0xFFFFFF, 0u);
+    EXPECT_EQ(At(pixels, 40, 52) & 0xFFFFFF, 0u);
+    FINALIZE_Tileset();
 }
