@@ -19,22 +19,34 @@ TEST_F(Assets, EveryFixedObjectIndexMapsToItsName) {
         int index;
         const char* name;
     } const cases[] = {
-        {4, "ob_button"},          {6, "ob_calendar_course_selector"},
-        {8, "ob_calendar"},        {10, "ob_checkbox"},
-        {11, "ob_checkboxes"},     {20, "ob_course"},
+        {4, "ob_button"},
+        {6, "ob_calendar_course_selector"},
+        {8, "ob_calendar"},
+        {10, "ob_checkbox"},
+        {11, "ob_checkboxes"},
+        {20, "ob_course"},
         {25, "ob_day_course_event_partial"},
         {26, "ob_day_course_event"},
-        {28, "ob_days_top"},       {29, "ob_days"},
-        {40, "ob_gestures"},       {42, "ob_globals"},
-        {44, "ob_info"},           {47, "ob_month_calendar_event_day_window"},
+        {28, "ob_days_top"},
+        {29, "ob_days"},
+        {40, "ob_gestures"},
+        {42, "ob_globals"},
+        {44, "ob_info"},
+        {47, "ob_month_calendar_event_day_window"},
         {48, "ob_month_calendar_event"},
-        {51, "ob_month"},          {53, "ob_persistent_events"},
-        {54, "ob_persistent"},     {57, "ob_scrollbar"},
-        {60, "ob_smart_text"},     {62, "ob_student"},
-        {68, "ob_toolbar_icons"},  {69, "ob_toolbar_text"},
-        {71, "ob_view_picker"},    {72, "ob_window_question"},
+        {51, "ob_month"},
+        {53, "ob_persistent_events"},
+        {54, "ob_persistent"},
+        {57, "ob_scrollbar"},
+        {60, "ob_smart_text"},
+        {62, "ob_student"},
+        {68, "ob_toolbar_icons"},
+        {69, "ob_toolbar_text"},
+        {71, "ob_view_picker"},
+        {72, "ob_window_question"},
         {73, "ob_window_statement"},
-        {74, "ob_window"},         {75, "ob_year"},
+        {74, "ob_window"},
+        {75, "ob_year"},
     };
     for (const Case& c : cases) {
         ASSERT_NE(Object_Name(c.index), nullptr) << c.index;
@@ -66,10 +78,10 @@ TEST_F(Assets, ChildObjectsNameTheirParents) {
 
 TEST_F(Assets, RoomsByIndexAndEveryRoomNameIsARoomAsset) {
     ASSERT_TRUE(LoadTovarin());
-    const char* rooms[] = {"rm_about",         "rm_start",          "rm_add_calendars", "rm_add_student",
-                           "rm_calendar_days", "rm_blank_dialog",   "rm_calendar_month", "rm_calendar_year",
-                           "rm_course_editor", "rm_dashboard",      "rm_back_on_track", "rm_login",
-                           "rm_preferences",   "rm_print",          "rm_student_wizard"};
+    const char* rooms[] = {"rm_about",         "rm_start",        "rm_add_calendars",  "rm_add_student",
+                           "rm_calendar_days", "rm_blank_dialog", "rm_calendar_month", "rm_calendar_year",
+                           "rm_course_editor", "rm_dashboard",    "rm_back_on_track",  "rm_login",
+                           "rm_preferences",   "rm_print",        "rm_student_wizard"};
     for (int i = 0; i < 15; ++i) {
         ASSERT_NE(Room_Name(i), nullptr) << i;
         EXPECT_STREQ(Room_Name(i), rooms[i]);
