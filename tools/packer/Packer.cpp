@@ -347,7 +347,7 @@ std::vector<gamedata::RoomRecord> Rooms(const json& list, Context& c, uint32_t& 
 }  // namespace
 
 const char* DescriptionFormat() {
-    return "{ \"name\": text, \"version\": 17, \"gameSpeed\": 60,\n"
+    return "{ \"name\": text, \"version\": 17, \"gameSpeed\": 60, \"debug\": true (false: a release file),\n"
            "  \"code\": [code entry names, in the compiled application's table order],\n"
            "  \"objects\": [{\"index\", \"name\", \"parent\" (index or name), \"sprite\", \"mask\", \"depth\",\n"
            "               \"visible\", \"solid\", \"persistent\", \"managed\",\n"
@@ -395,6 +395,8 @@ std::vector<uint8_t> PackGameData(const std::string& jsonText) {
     h.gameName = Get<std::string>(d, "name", "Game", "header");
     h.displayName = h.gameName;
     h.gameSpeed = Get<float>(d, "gameSpeed", 60.0f, "header");
+    // A release file sets the header's no-debug bit, so `debug_mode` reads false.
+    h.noDebug = Get<bool>(d, "debug", true, "header") ? 0 : 1;
     const auto objects = Objects(d.contains("objects") ? d["objects"] : json::array(), c);
     uint32_t maxId = 100000;
     const auto rooms = Rooms(d.contains("rooms") ? d["rooms"] : json::array(), c, maxId);

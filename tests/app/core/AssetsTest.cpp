@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/core/values/String.h"
+#include "runtime/data/GameHeader.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/RoomList.h"
 #include "tests/app/harness/AppFixture.h"
@@ -90,6 +91,13 @@ TEST_F(Assets, RoomsByIndexAndEveryRoomNameIsARoomAsset) {
         // A room name shared with another asset kind would resolve to that kind.
         EXPECT_EQ(CallBuiltin("asset_get_type", {name}).val, 3.0) << rooms[i];
     }
+}
+
+TEST_F(Assets, TheReleaseFileRunsAtSixtyStepsWithDebugModeOff) {
+    ASSERT_TRUE(LoadTovarin());
+    ASSERT_NE(g_pZVHeader, nullptr);
+    EXPECT_EQ(g_pZVHeader[0] & 1, 1);  // debug_mode reads false
+    EXPECT_EQ(CallBuiltin("game_get_speed", {ZVRValue{0.0}}).val, 60.0);
 }
 
 }  // namespace
