@@ -49,7 +49,7 @@ std::vector<std::vector<PackedLayer>> RoomLayers(const std::vector<uint8_t>& f) 
 }
 
 TEST(TovarinRooms, EveryRoomHasTheFourInstanceLayersAndABackgroundInOrder) {
-    const auto file = packer::PackGameData(App_Description());
+    const auto file = packer::PackGameData(App_Description(), App_SourceRoot() + "/assets");
     const auto rooms = RoomLayers(file);
     ASSERT_EQ(rooms.size(), 15u);
     for (size_t r = 0; r < rooms.size(); ++r) {

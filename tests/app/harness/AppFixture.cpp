@@ -75,7 +75,7 @@ void AppTest::TearDown() {
 }
 
 bool AppTest::LoadTovarin() {
-    m_file = packer::PackGameData(App_Description());
+    m_file = packer::PackGameData(App_Description(), App_SourceRoot() + "/assets");
     g_pLLVMVars = new SLLVMVars{};
     Tovarin_InitLLVM(g_pLLVMVars);
     const bool header = GetResolution(m_file.data(), uint32_t(m_file.size()));
