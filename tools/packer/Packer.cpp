@@ -15,6 +15,7 @@
 #include "tools/gamedata/SpriteChunk.h"
 #include "tools/gamedata/StartupChunks.h"
 #include "tools/gamedata/WorldChunks.h"
+#include "tools/packer/PackerFonts.h"
 
 namespace packer {
 
@@ -445,6 +446,46 @@ PackedSprites Sprites(const json& list, const std::string& base) {
     return out;
 }
 
+constexpr int kMaxFonts = 100000;
+
+// A face is a file inside the description's folder or one of the system's fonts.
+std::string FacePath(const std::string& base, const std::string& face, const std::string& where) {
+    const std::filesystem::path p(face);
+    bool climbs = false;
+    for (const auto& part : p)
+        if (part == "..") climbs = true;
+    if (face.empty() || climbs || (p.is_absolute() && face.rfind("/usr/share/fonts/", 0) != 0))
+        throw PackError(where + ": the face \"" + face +
+                        "\" must be a path inside the description's folder or under /usr/share/fonts/");
+    return p.is_absolute() ? face : (std::filesystem::path(base) / p).string();
+}
+
+// Fonts rendered at build time; their pages join the sprites' textures.
+std::vector<gamedata::FontRecord> Fonts(const json& list, const std::string& base, PackedSprites& pages) {
+    std::vector<gamedata::FontRecord> out;
+    if (!list.is_array()) throw PackError("\"fonts\" must be an array");
+    std::set<int32_t> used;
+    std::set<std::string> names;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const json& f = list[i];
+        const int32_t index = IndexOf(f, i, kMaxFonts, "font " + std::to_string(i));
+        const std::string name = Get<std::string>(f, "name", "", "font " + std::to_string(i));
+        if (name.empty()) throw PackError("font " + std::to_string(i) + ": a font needs a name");
+        const std::string where = "font " + name;
+        if (!names.insert(name).second) throw PackError(where + ": the name is used twice");
+        if (!used.insert(index).second) throw PackError(where + ": index " + std::to_string(index) + " is used twice");
+        RenderedFont r = RenderFont(FacePath(base, Get<std::string>(f, "face", "", where), where), name,
+                                    Get<float>(f, "size", 12.0f, where), Get<bool>(f, "bold", false, where), where);
+        r.page.texture = int16_t(pages.textures.size());
+        r.record.pageEntry = int(pages.pages.size());
+        pages.textures.push_back(std::move(r.texture));
+        pages.pages.push_back(r.page);
+        if (out.size() <= size_t(index)) out.resize(size_t(index) + 1, Absent<gamedata::FontRecord>());
+        out[size_t(index)] = std::move(r.record);
+    }
+    return out;
+}
+
 }  // namespace
 
 const char* DescriptionFormat() {
@@ -469,6 +510,8 @@ const char* DescriptionFormat() {
            "                         \"tilemap\": {\"tileset\", \"width\", \"height\", \"cells\"}}]}],\n"
            "  \"sprites\": [{\"index\", \"name\", \"frames\": [PNG files beside the description], \"xorigin\",\n"
            "               \"yorigin\", \"smooth\"}],\n"
+           "  \"fonts\": [{\"index\", \"name\", \"face\" (a TrueType file beside the description or under\n"
+           "             /usr/share/fonts/), \"size\" (points), \"bold\"}],\n"
            "  \"roomOrder\": [room indices or names; default: every room by index] }\n";
 }
 
@@ -500,7 +543,8 @@ std::vector<uint8_t> PackGameData(const std::string& jsonText, const std::string
     h.gameSpeed = Get<float>(d, "gameSpeed", 60.0f, "header");
     // A release file sets the header's no-debug bit, so `debug_mode` reads false.
     h.noDebug = Get<bool>(d, "debug", true, "header") ? 0 : 1;
-    const PackedSprites sprites = Sprites(d.contains("sprites") ? d["sprites"] : json::array(), baseFolder);
+    PackedSprites sprites = Sprites(d.contains("sprites") ? d["sprites"] : json::array(), baseFolder);
+    const auto fonts = Fonts(d.contains("fonts") ? d["fonts"] : json::array(), baseFolder, sprites);
     const auto objects = Objects(d.contains("objects") ? d["objects"] : json::array(), c);
     uint32_t maxId = 100000;
     const auto rooms = Rooms(d.contains("rooms") ? d["rooms"] : json::array(), c, maxId);
@@ -525,11 +569,12 @@ std::vector<uint8_t> PackGameData(const std::string& jsonText, const std::string
     gamedata::WriteCode(w, code);
     gamedata::WriteVari(w, 0, 0, 0, {});
     gamedata::WriteFunc(w, {});
-    if (!sprites.records.empty()) {
+    if (!sprites.textures.empty()) {
         gamedata::WriteTxtr(w, sprites.textures);
         std::vector<gamedata::Label> entries;
         gamedata::WriteTpag(w, sprites.pages, &entries);
-        gamedata::WriteSprt(w, sprites.records, entries);
+        if (!sprites.records.empty()) gamedata::WriteSprt(w, sprites.records, entries);
+        if (!fonts.empty()) gamedata::WriteFont(w, fonts, entries, h.version);
     }
     gamedata::WriteObjt(w, objects, h.version);
     gamedata::WriteRoom(w, rooms);
