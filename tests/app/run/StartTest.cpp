@@ -10,6 +10,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/driver/Runner.h"
 #include "runtime/platform/Platform.h"
@@ -21,13 +22,19 @@
 
 namespace {
 
-double Call(const char* name, double argument) {
+double Call(const char* name, const ZVRValue& argument) {
     int id = -1;
     EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-    ZVRValue arg{argument}, result;
+    ZVRValue arg(argument), result;
     ZVRValue* args[] = {&arg};
     ZVKTL_CallLegacyFunction(nullptr, nullptr, result, 1, id, args);
     return result.val;
+}
+double Call(const char* name, double argument) { return Call(name, ZVRValue{argument}); }
+ZVRValue Text(const char* s) {
+    ZVRValue v;
+    ZVCreateString(&v, s);
+    return v;
 }
 
 TEST(TovarinStart, OneControllerAfterStartAndThreeRoomChanges) {
@@ -61,6 +68,18 @@ TEST(TovarinStart, OneControllerAfterStartAndThreeRoomChanges) {
             Call("room_goto", room);
             frames(3);
             EXPECT_EQ(Current_Room, int(room));
+            EXPECT_EQ(Call("instance_number", 54), 1.0) << "in room " << room;
+        }
+        // Every room, entered, has its instance layers and a background element
+        // on "Background" (the dark-mode tint and overlay screenshots use it).
+        for (int room = 0; room < 15; ++room) {
+            if (room == 1) continue;  // the start room is never entered again
+            Call("room_goto", double(room));
+            frames(2);
+            ASSERT_EQ(Current_Room, room);
+            for (const char* layer : {"la_9", "la_10", "la_11", "la_12"})
+                EXPECT_NE(Call("layer_get_id", Text(layer)), -1.0) << layer << " in room " << room;
+            EXPECT_NE(Call("layer_background_get_id", Text("Background")), -1.0) << "room " << room;
             EXPECT_EQ(Call("instance_number", 54), 1.0) << "in room " << room;
         }
         for (int guard = 0; guard < 10000; ++guard)
