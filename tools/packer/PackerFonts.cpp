@@ -87,8 +87,7 @@ RenderedFont RenderFont(const std::string& facePath, const std::string& name, fl
         b.rows = int(slot->bitmap.rows);
         b.advance = int(std::lround(double(slot->advance.x) / 64.0));
         for (int r = 0; r < b.rows; ++r)
-            for (int x = 0; x < b.width; ++x)
-                b.coverage.push_back(slot->bitmap.buffer[r * slot->bitmap.pitch + x]);
+            for (int x = 0; x < b.width; ++x) b.coverage.push_back(slot->bitmap.buffer[r * slot->bitmap.pitch + x]);
         bitmaps.push_back(std::move(b));
     }
 

@@ -44,20 +44,20 @@ ZVRValue FromJson(const json& v, const std::string& where) {
 
 json ToJson(const ZVRValue& v) {
     switch (v.kind & KIND_MASK) {
-    case KIND_NUMBER:
-        return v.val;
-    case KIND_STRING: {
-        const char* text = RValueStringText(&v);
-        return text ? json(text) : json();
-    }
-    case KIND_BOOL:
-        return v.val != 0;
-    case KIND_INT32:
-        return v.v32;
-    case KIND_INT64:
-        return v.v64;
-    default:
-        return nullptr;
+        case KIND_NUMBER:
+            return v.val;
+        case KIND_STRING: {
+            const char* text = RValueStringText(&v);
+            return text ? json(text) : json();
+        }
+        case KIND_BOOL:
+            return v.val != 0;
+        case KIND_INT32:
+            return v.v32;
+        case KIND_INT64:
+            return v.v64;
+        default:
+            return nullptr;
     }
 }
 

@@ -20,9 +20,7 @@ TEST(Harness, SetGlobalsComeBackInTheDump) {
     EXPECT_TRUE(dump["globals"]["never_set"].is_null());
 }
 
-TEST(Harness, AFixtureRunTwiceDumpsTheSameBytes) {
-    EXPECT_EQ(Harness_Run(kFixture), Harness_Run(kFixture));
-}
+TEST(Harness, AFixtureRunTwiceDumpsTheSameBytes) { EXPECT_EQ(Harness_Run(kFixture), Harness_Run(kFixture)); }
 
 TEST(Harness, BadFixturesAreRefusedWithAMessage) {
     struct Case {
