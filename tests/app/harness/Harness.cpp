@@ -103,6 +103,10 @@ std::string Harness_Run(const std::string& fixtureJson) {
         throw HarnessError(std::string("the fixture is not valid JSON: ") + e.what());
     }
     if (!f.is_object()) throw HarnessError("the fixture must be a JSON object");
+    // Checked before anything global is changed: a refusal leaves the process as it was.
+    if (f.contains("steps") && !f["steps"].is_number_integer()) throw HarnessError("\"steps\" must be 0 to 100000");
+    const int64_t steps = f.value("steps", int64_t(0));
+    if (steps < 0 || steps > 100000) throw HarnessError("\"steps\" must be 0 to 100000");
     const std::string game = (std::filesystem::current_path() / "tovarin-bundle" / "game.ios").string();
     if (!std::filesystem::exists(game)) throw HarnessError("no packed file at " + game);
     ZoneScope zone(f.value("tz", std::string("UTC0")));
@@ -121,8 +125,6 @@ std::string Harness_Run(const std::string& fixtureJson) {
     std::string failure;
     {
         // The run ends by itself one frame after the fixture's last.
-        const int64_t steps = f.value("steps", int64_t(0));
-        if (steps < 0 || steps > 100000) throw HarnessError("\"steps\" must be 0 to 100000");
         RunnerDriver driver(Tovarin_InitLLVM, 2 + steps + 1);
         driver.ApplicationDidFinishLaunching();
         auto frames = [&](int64_t n) {
