@@ -18,6 +18,7 @@
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
+#include "runtime/world/Object.h"
 
 namespace {
 
@@ -153,6 +154,15 @@ std::string Harness_Run(const std::string& fixtureJson) {
                     globals[n.get<std::string>()] = ToJson(Call("variable_global_get", {key}));
                 }
                 dump["globals"] = globals;
+            }
+            if (f.contains("dump") && f["dump"].contains("instances")) {
+                json counts = json::object();
+                for (const json& n : f["dump"]["instances"]) {
+                    const int object = n.is_string() ? Object_Find(n.get<std::string>().c_str()) : -1;
+                    if (object < 0) throw HarnessError("dumped instances name objects: " + n.dump());
+                    counts[n.get<std::string>()] = Call("instance_number", {ZVRValue{double(object)}}).val;
+                }
+                dump["instances"] = counts;
             }
         } catch (const HarnessError& e) {
             failure = e.what();

@@ -3,10 +3,11 @@
 // for as JSON text.
 //
 // A fixture: {"tz": "UTC0", "clock": microseconds, "globals": {name: value},
-//             "steps": n, "dump": {"globals": [names]}}
+//             "steps": n, "dump": {"globals": [names], "instances": [object names]}}
 // Globals are set after the first frames (the start room has run), steps are
 // frames run afterwards, and the dump lists each named global's value (null
-// when it is not set). The clock is fixed and moves only as frames sleep.
+// when it is not set) and how many instances of each named object exist. The clock is fixed and moves only as frames
+// sleep.
 #pragma once
 
 #include <stdexcept>
