@@ -16,6 +16,7 @@
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Language.h"
 #include "runtime/run/startup/Options.h"
+#include "tools/gamedata/GameDataFile.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
 #include "tools/gamedata/StartupChunks.h"
@@ -148,3 +149,19 @@ static void BM_Binding(benchmark::State& state) {
     g_pLLVMVars = nullptr;
 }
 BENCHMARK(BM_Binding)->Unit(benchmark::kMillisecond);
+
+// Tovarin's packed file (objects, rooms, sprites and fonts): the header pass.
+static void BM_TovarinHeaderPass(benchmark::State& state) {
+    ModuleTable_Install();
+    std::string error;
+    std::vector<uint8_t> file = gamedata::ReadFile(TOVARIN_GAME_FILE, &error);
+    if (file.empty()) {
+        state.SkipWithError(("cannot read " + std::string(TOVARIN_GAME_FILE) + ": " + error).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GetResolution(file.data(), static_cast<uint32_t>(file.size())));
+        GameData_Reset();
+    }
+}
+BENCHMARK(BM_TovarinHeaderPass);

@@ -1,14 +1,21 @@
 // The packer: JSON description to data file.
 #include "tools/packer/Packer.h"
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
+#include "tools/gamedata/SpriteChunk.h"
 #include "tools/gamedata/StartupChunks.h"
 #include "tools/gamedata/WorldChunks.h"
+#include "tools/packer/PackerFonts.h"
 
 namespace packer {
 
@@ -346,8 +353,143 @@ std::vector<gamedata::RoomRecord> Rooms(const json& list, Context& c, uint32_t& 
 
 }  // namespace
 
+namespace {
+
+constexpr int kMaxSprites = 100000;
+
+// A PNG's size from its header, or a refusal naming the file.
+std::pair<int32_t, int32_t> PngSize(const std::vector<uint8_t>& bytes, const std::string& where) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 24 || !std::equal(kSignature, kSignature + 8, bytes.begin()) ||
+        std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        throw PackError(where + ": not a PNG file");
+    auto be = [&](size_t at) {
+        return int64_t(bytes[at]) << 24 | int64_t(bytes[at + 1]) << 16 | int64_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    const int64_t w = be(16), h = be(20);
+    // Page entries hold 16-bit sizes.
+    if (w < 1 || h < 1 || w > 32767 || h > 32767) throw PackError(where + ": the image size is out of range");
+    return {int32_t(w), int32_t(h)};
+}
+
+std::vector<uint8_t> ReadImage(const std::string& base, const std::string& relative, const std::string& where) {
+    // Frames are files beside the description; a path may not climb out of it.
+    const std::filesystem::path rel(relative);
+    if (relative.empty() || rel.is_absolute())
+        throw PackError(where + ": frame \"" + relative + "\" must be a path inside the description's folder");
+    for (const auto& part : rel)
+        if (part == "..")
+            throw PackError(where + ": frame \"" + relative + "\" must be a path inside the description's folder");
+    const std::string path = (std::filesystem::path(base) / rel).string();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw PackError(where + ": cannot read frame \"" + relative + "\"");
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct PackedSprites {
+    std::vector<gamedata::SpriteRecord> records;
+    std::vector<gamedata::TextureRecord> textures;
+    std::vector<gamedata::TexturePageEntry> pages;
+};
+
+// Each frame is a PNG of its own, one texture and one page entry covering it.
+PackedSprites Sprites(const json& list, const std::string& base) {
+    PackedSprites out;
+    if (!list.is_array()) throw PackError("\"sprites\" must be an array");
+    std::set<int32_t> used;
+    std::set<std::string> names;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const json& s = list[i];
+        const int32_t index = IndexOf(s, i, kMaxSprites, "sprite " + std::to_string(i));
+        const std::string name = Get<std::string>(s, "name", "", "sprite " + std::to_string(i));
+        if (name.empty()) throw PackError("sprite " + std::to_string(i) + ": a sprite needs a name");
+        const std::string where = "sprite " + name;
+        if (!names.insert(name).second) throw PackError(where + ": the name is used twice");
+        if (!used.insert(index).second) throw PackError(where + ": index " + std::to_string(index) + " is used twice");
+        if (!s.contains("frames") || !s["frames"].is_array() || s["frames"].empty())
+            throw PackError(where + ": \"frames\" must list at least one PNG file");
+        gamedata::SpriteRecord r;
+        r.name = name;
+        for (const json& f : s["frames"]) {
+            if (!f.is_string()) throw PackError(where + ": frames are file names");
+            std::vector<uint8_t> bytes = ReadImage(base, f.get<std::string>(), where);
+            const auto [w, h] = PngSize(bytes, where + " frame \"" + f.get<std::string>() + "\"");
+            if (r.frames.empty()) {
+                r.width = w;
+                r.height = h;
+            } else if (w != r.width || h != r.height) {
+                throw PackError(where + ": every frame must have the first frame's size");
+            }
+            gamedata::TextureRecord t;
+            t.width = uint32_t(w);
+            t.height = uint32_t(h);
+            t.data = std::move(bytes);
+            gamedata::TexturePageEntry p;
+            p.w = p.cropWidth = p.originalWidth = int16_t(w);
+            p.h = p.cropHeight = p.originalHeight = int16_t(h);
+            p.texture = int16_t(out.textures.size());
+            r.frames.push_back(int(out.pages.size()));
+            out.textures.push_back(std::move(t));
+            out.pages.push_back(p);
+        }
+        r.right = r.width - 1;
+        r.bottom = r.height - 1;
+        r.bboxMode = 1;  // the whole image
+        r.collisionKind = 1;
+        r.xorigin = Get<int32_t>(s, "xorigin", 0, where);
+        r.yorigin = Get<int32_t>(s, "yorigin", 0, where);
+        r.smooth = Get<bool>(s, "smooth", true, where);
+        if (out.records.size() <= size_t(index))
+            out.records.resize(size_t(index) + 1, Absent<gamedata::SpriteRecord>());
+        out.records[size_t(index)] = std::move(r);
+    }
+    return out;
+}
+
+constexpr int kMaxFonts = 100000;
+
+// A face is a file inside the description's folder or one of the system's fonts.
+std::string FacePath(const std::string& base, const std::string& face, const std::string& where) {
+    const std::filesystem::path p(face);
+    bool climbs = false;
+    for (const auto& part : p)
+        if (part == "..") climbs = true;
+    if (face.empty() || climbs || (p.is_absolute() && face.rfind("/usr/share/fonts/", 0) != 0))
+        throw PackError(where + ": the face \"" + face +
+                        "\" must be a path inside the description's folder or under /usr/share/fonts/");
+    return p.is_absolute() ? face : (std::filesystem::path(base) / p).string();
+}
+
+// Fonts rendered at build time; their pages join the sprites' textures.
+std::vector<gamedata::FontRecord> Fonts(const json& list, const std::string& base, PackedSprites& pages) {
+    std::vector<gamedata::FontRecord> out;
+    if (!list.is_array()) throw PackError("\"fonts\" must be an array");
+    std::set<int32_t> used;
+    std::set<std::string> names;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const json& f = list[i];
+        const int32_t index = IndexOf(f, i, kMaxFonts, "font " + std::to_string(i));
+        const std::string name = Get<std::string>(f, "name", "", "font " + std::to_string(i));
+        if (name.empty()) throw PackError("font " + std::to_string(i) + ": a font needs a name");
+        const std::string where = "font " + name;
+        if (!names.insert(name).second) throw PackError(where + ": the name is used twice");
+        if (!used.insert(index).second) throw PackError(where + ": index " + std::to_string(index) + " is used twice");
+        RenderedFont r = RenderFont(FacePath(base, Get<std::string>(f, "face", "", where), where), name,
+                                    Get<float>(f, "size", 12.0f, where), Get<bool>(f, "bold", false, where), where);
+        r.page.texture = int16_t(pages.textures.size());
+        r.record.pageEntry = int(pages.pages.size());
+        pages.textures.push_back(std::move(r.texture));
+        pages.pages.push_back(r.page);
+        if (out.size() <= size_t(index)) out.resize(size_t(index) + 1, Absent<gamedata::FontRecord>());
+        out[size_t(index)] = std::move(r.record);
+    }
+    return out;
+}
+
+}  // namespace
+
 const char* DescriptionFormat() {
-    return "{ \"name\": text, \"version\": 17, \"gameSpeed\": 60,\n"
+    return "{ \"name\": text, \"version\": 17, \"gameSpeed\": 60, \"debug\": true (false: a release file),\n"
            "  \"code\": [code entry names, in the compiled application's table order],\n"
            "  \"objects\": [{\"index\", \"name\", \"parent\" (index or name), \"sprite\", \"mask\", \"depth\",\n"
            "               \"visible\", \"solid\", \"persistent\", \"managed\",\n"
@@ -366,10 +508,14 @@ const char* DescriptionFormat() {
            "                                        \"alpha\", \"imageIndex\", \"imageSpeed\", \"speedType\"},\n"
            "                         \"sprites\": [{\"name\", \"sprite\", \"x\", \"y\", ...}],\n"
            "                         \"tilemap\": {\"tileset\", \"width\", \"height\", \"cells\"}}]}],\n"
+           "  \"sprites\": [{\"index\", \"name\", \"frames\": [PNG files beside the description], \"xorigin\",\n"
+           "               \"yorigin\", \"smooth\"}],\n"
+           "  \"fonts\": [{\"index\", \"name\", \"face\" (a TrueType file beside the description or under\n"
+           "             /usr/share/fonts/), \"size\" (points), \"bold\"}],\n"
            "  \"roomOrder\": [room indices or names; default: every room by index] }\n";
 }
 
-std::vector<uint8_t> PackGameData(const std::string& jsonText) {
+std::vector<uint8_t> PackGameData(const std::string& jsonText, const std::string& baseFolder) {
     json d;
     try {
         d = json::parse(jsonText);
@@ -395,6 +541,10 @@ std::vector<uint8_t> PackGameData(const std::string& jsonText) {
     h.gameName = Get<std::string>(d, "name", "Game", "header");
     h.displayName = h.gameName;
     h.gameSpeed = Get<float>(d, "gameSpeed", 60.0f, "header");
+    // A release file sets the header's no-debug bit, so `debug_mode` reads false.
+    h.noDebug = Get<bool>(d, "debug", true, "header") ? 0 : 1;
+    PackedSprites sprites = Sprites(d.contains("sprites") ? d["sprites"] : json::array(), baseFolder);
+    const auto fonts = Fonts(d.contains("fonts") ? d["fonts"] : json::array(), baseFolder, sprites);
     const auto objects = Objects(d.contains("objects") ? d["objects"] : json::array(), c);
     uint32_t maxId = 100000;
     const auto rooms = Rooms(d.contains("rooms") ? d["rooms"] : json::array(), c, maxId);
@@ -419,6 +569,13 @@ std::vector<uint8_t> PackGameData(const std::string& jsonText) {
     gamedata::WriteCode(w, code);
     gamedata::WriteVari(w, 0, 0, 0, {});
     gamedata::WriteFunc(w, {});
+    if (!sprites.textures.empty()) {
+        gamedata::WriteTxtr(w, sprites.textures);
+        std::vector<gamedata::Label> entries;
+        gamedata::WriteTpag(w, sprites.pages, &entries);
+        if (!sprites.records.empty()) gamedata::WriteSprt(w, sprites.records, entries);
+        if (!fonts.empty()) gamedata::WriteFont(w, fonts, entries, h.version);
+    }
     gamedata::WriteObjt(w, objects, h.version);
     gamedata::WriteRoom(w, rooms);
     w.stringChunk();

@@ -17,7 +17,8 @@ public:
 };
 
 // The data file for a description (see the packer's usage text for the format).
-std::vector<uint8_t> PackGameData(const std::string& jsonText);
+// Sprite frames are read from files below `baseFolder`.
+std::vector<uint8_t> PackGameData(const std::string& jsonText, const std::string& baseFolder = ".");
 
 // The description format, for the command's usage text.
 const char* DescriptionFormat();

@@ -1,5 +1,6 @@
 // packer: writes a data file from a JSON description of objects, rooms and events.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -21,7 +22,10 @@ int main(int argc, char** argv) {
     std::stringstream text;
     text << in.rdbuf();
     try {
-        const std::vector<uint8_t> file = packer::PackGameData(text.str());
+        const std::vector<uint8_t> file =
+            packer::PackGameData(text.str(), std::filesystem::path(argv[1]).parent_path().empty()
+                                                 ? std::string(".")
+                                                 : std::filesystem::path(argv[1]).parent_path().string());
         // Written beside the output first, so that a failed write leaves the old file whole.
         const std::string temp = std::string(argv[2]) + ".part";
         {

@@ -1,0 +1,25 @@
+// The compiled routines of the application core: the start room, the
+// global defaults and the persistent controller.
+#pragma once
+
+#include "runtime/core/code/CodeSources.h"
+
+struct ZVRValue;
+class CInstance;
+
+ZVRValue& ktl_Room_rm_start_Create(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& ktl_Object_ob_globals_Create_0(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                         ZVRValue** args);
+ZVRValue& ktl_Object_ob_persistent_Create_0(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                            ZVRValue** args);
+ZVRValue& ktl_Object_ob_persistent_Other_62(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                            ZVRValue** args);
+ZVRValue& ktl_Object_ob_persistent_KeyPress_122(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                                ZVRValue** args);
+
+// The built-in references the core's routines call through.
+extern CompiledFuncRef g_Func_room_goto;
+extern CompiledFuncRef g_Func_instance_destroy;
+
+// Room indices the core's routines name.
+constexpr int kRoomLogin = 11;

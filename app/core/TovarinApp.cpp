@@ -1,0 +1,38 @@
+#include "app/core/TovarinApp.h"
+
+#include <iterator>
+
+#include "app/core/CoreEvents.h"
+
+namespace {
+
+CompiledVarRef* g_Vars[] = {nullptr};
+CompiledFuncRef* g_Funcs[] = {&g_Func_room_goto, &g_Func_instance_destroy, nullptr};
+
+// In the order of the description's "code" list.
+CompiledCodeEntry g_Code[] = {
+    {"ktl_Object_ob_globals_Create_0", ktl_Object_ob_globals_Create_0, nullptr},
+    {"ktl_Object_ob_persistent_Create_0", ktl_Object_ob_persistent_Create_0, nullptr},
+    {"ktl_Object_ob_persistent_Other_62", ktl_Object_ob_persistent_Other_62, nullptr},
+    {"ktl_Object_ob_persistent_KeyPress_122", ktl_Object_ob_persistent_KeyPress_122, nullptr},
+    {"ktl_Room_rm_start_Create", ktl_Room_rm_start_Create, nullptr},
+};
+
+}  // namespace
+
+void Tovarin_InitLLVM(SLLVMVars* vars) {
+    vars->pWAD = nullptr;
+    vars->nWADFileLength = 0;
+    vars->nGlobalVariables = 0;
+    vars->nInstanceVariables = 0;
+    vars->nZVCode = int32_t(std::size(g_Code));
+    vars->ppVars = g_Vars;
+    vars->ppFuncs = g_Funcs;
+    vars->pKTLFuncs = g_Code;
+    vars->ppStackTrace = nullptr;
+}
+
+const CompiledCodeEntry* Tovarin_CodeTable(int* count) {
+    *count = int(std::size(g_Code));
+    return g_Code;
+}
