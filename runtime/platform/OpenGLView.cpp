@@ -6,8 +6,11 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/GLContext.h"
+#include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
+#include "runtime/platform/GLView.h"
+#include "runtime/platform/Window.h"
 
 bool g_fFlip = false;
 
@@ -42,7 +45,13 @@ void OpenGLView_Present() {
     g_DisplayHeight = context->DrawableHeight();
 }
 
-void GraphicsResetM() { dbg_csol.Output("Calling GraphicsResetM\n"); }
+// A graphics reset is how a full-screen request reaches the window: the
+// window follows `wind_fullscreen`, then the vertical-sync wish is applied.
+void GraphicsResetM() {
+    if (isFullScreen() != wind_fullscreen) safeToggleFullScreen();
+    dbg_csol.Output("Calling GraphicsResetM\n");
+    setWaitForVBlank(g_Sync != 0);
+}
 
 double GetBrowserWidthM() {
     const GLContext* context = Graphics_GetContext();

@@ -16,8 +16,10 @@
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/StringNursery.h"
+#include "runtime/data/Buffer.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/TextureLoadManager.h"
+#include "runtime/graphics/WindowState.h"
 #include "runtime/layers/WindowViews.h"
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/InputState.h"
@@ -225,6 +227,18 @@ bool DoAStep_CheckRoomChange() {
 
 // --- the frame --------------------------------------------------------------
 
+void ApplyGraphicsResetRequest() {
+    // A count above 1 asks for partial resets first (a full-screen switch
+    // waits them out); the last one resets the device in full.
+    if (g_DoReset > 1) {
+        --g_DoReset;
+        GR_D3D_PartialReset();
+    } else if (g_DoReset == 1) {
+        GR_D3D_Reset();
+        g_DoReset = 0;
+    }
+}
+
 int MainLoop_Process() {
     const int rate = static_cast<int>(g_GameTimer.GetFrameRate());
     try {
@@ -263,8 +277,11 @@ int MainLoop_Process() {
         ++g_GlobalGameFrame;
         ++g_newfps;
 
+        // Threads that touch buffer contents wait for the frame to end.
+        const Buffer_AutoMutex frameLock;
         if (Run_Paused) return static_cast<int>(g_GameTimer.GetFrameRate());
 
+        ApplyGraphicsResetRequest();
         GR_D3D_Start_Frame();
         UpdateViews();
         DoAStep();

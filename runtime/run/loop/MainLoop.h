@@ -121,6 +121,9 @@ void Run_Pause();
 bool SingleStep();
 void MainLoop_Init();
 void UpdateDeltaTime(int64_t delta);
+// A raised graphics reset request (`g_DoReset`) is carried out at the start
+// of a frame: partial resets while the count is above 1, then a full one.
+void ApplyGraphicsResetRequest();
 int64_t CleanUpStructs(int64_t budget);
 void Run_ResizeEvent(int width, int height);
 

@@ -1,12 +1,20 @@
 // The frame: pacing, the phases of a step, and room changes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "runtime/core/memory/Locks.h"
 #include "runtime/core/support/TimingSource.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/WindowSize.h"
+#include "runtime/graphics/WindowState.h"
 #include "runtime/platform/DisplayLink.h"
 #include "runtime/platform/InputState.h"
 #include "runtime/platform/VirtualKeys.h"
@@ -179,6 +187,49 @@ TEST_F(MainLoop, StepHookReplacesTheStep) {
     EXPECT_EQ(calls, 2);
     SetStepFunction(nullptr);
     SetUpdatePhase(kPhaseStep, nullptr);
+}
+
+// A raised reset count gives partial resets down to 1, then one full reset.
+TEST_F(MainLoop, AGraphicsResetRequestIsCarriedOutAtTheStartOfAFrame) {
+    static int fullResets = 0;
+    fullResets = 0;
+    DrawSetup_SetSurfaceRelease([] { ++fullResets; });
+    g_GameTimer.SetFrameRate(60);
+    Run_Running = true;
+    g_DoReset = 3;
+    MainLoop_Process();
+    EXPECT_EQ(g_DoReset, 2);
+    EXPECT_EQ(fullResets, 0);
+    MainLoop_Process();
+    EXPECT_EQ(g_DoReset, 1);
+    MainLoop_Process();
+    EXPECT_EQ(g_DoReset, 0);
+    EXPECT_EQ(fullResets, 1);
+    MainLoop_Process();
+    EXPECT_EQ(fullResets, 1);
+    DrawSetup_SetSurfaceRelease(GR_Surface_FreeAll);
+}
+
+// Another thread that takes the buffer lock waits until the frame is over.
+TEST_F(MainLoop, TheFrameHoldsTheBufferLock) {
+    static std::atomic<bool> taken{false};
+    static std::thread other;
+    taken = false;
+    SetStepFunction([](DefaultSteps&) {
+        other = std::thread([] {
+            g_pBufferMutex->Lock();
+            taken = true;
+            g_pBufferMutex->Unlock();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(taken.load());
+    });
+    g_GameTimer.SetFrameRate(60);
+    Run_Running = true;
+    MainLoop_Process();
+    SetStepFunction(nullptr);
+    other.join();
+    EXPECT_TRUE(taken.load());
 }
 
 }  // namespace
