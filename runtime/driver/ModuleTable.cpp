@@ -37,6 +37,8 @@
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/Shader.h"
 #include "runtime/graphics/Texture.h"
+#include "runtime/graphics/TextureGroupSprite.h"
+#include "runtime/graphics/TextureGroups.h"
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/layers/TilemapDraw.h"
@@ -55,6 +57,7 @@
 #include "runtime/sprites/NineSliceStruct.h"
 #include "runtime/sprites/SpriteAdd.h"
 #include "runtime/sprites/SpriteTable.h"
+#include "runtime/sprites/SpriteTextureGroup.h"
 #include "runtime/text/FontSDF.h"
 #include "runtime/text/FontTable.h"
 #include "runtime/text/GraphicsText.h"
@@ -87,6 +90,19 @@ void Gestures_Link() { Gestures_SetEventDataSlot(&g_EventDataMap); }
 
 // display_aa reads the device's antialiasing levels.
 void GraphicsDisplay_Link() { g_PendingVariableSources.antialiasLevels = GR_D3D_Get_AA_Levels; }
+
+// A run-time texture group's sprites are made by the sprite module; when the
+// group is deleted its sprites, fonts and tilesets go back to their owners.
+void TextureGroups_Link() {
+    TexGroupSprite_SetBuilder(Sprite_BuildFromTextureGroup);
+    TextureGroupAssetFunctions assets;
+    Sprite_FillTextureGroupFunctions(assets);
+    Font_FillTextureGroupFunctions(assets);
+    assets.gameDataTilesetCount = Tileset_Original_Number;
+    assets.resetTileset = Tileset_Reset_to_Original;
+    assets.deleteTileset = [](int index) { Tileset_Delete(index); };
+    TextureGroupInfo_SetAssetFunctions(assets);
+}
 
 // The chunks of modules still to be built, each in the row of its owner.
 constexpr ModuleChunk kTilesetChunks[] = {{"BGND", Tileset_Load}};
@@ -151,7 +167,7 @@ const KestovaModule kModules[] = {
     {.name = module::kGamepad, .link = Gamepad_Link, .prepare = Gamepad_Prepare},
     {.name = module::kTags, .link = Tags_Link, .quit = FINALIZE_TagManager, .chunks = kTagChunks},
     {.name = module::kShaders, .chunks = kShaderChunks},
-    {.name = module::kTextureGroups, .chunks = kTextureGroupChunks},
+    {.name = module::kTextureGroups, .link = TextureGroups_Link, .chunks = kTextureGroupChunks},
     {.name = module::kParticles, .chunks = kParticleChunks},
     {.name = module::kEffects, .chunks = kEffectChunks},
     {.name = module::kUILayers, .chunks = kUILayerChunks},
