@@ -22,9 +22,11 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/debug/DebugTags.h"
+#include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/platform/ExtensionPackages.h"
 #include "runtime/platform/PlatformServices.h"
 #include "runtime/run/startup/CommandLine.h"
+#include "runtime/text/FontTable.h"
 #include "runtime/world/Instance.h"
 
 namespace {
@@ -245,6 +247,12 @@ void MiscFunctions_Link() {
     ZVObjectBase::SetVariableCopier(CopyInstanceVariables);
     // Debug output reaches a connected debugger as pending tags.
     Misc_SetDebugTagHook([](int kind, const char* text) { Debug_AddTag(kind, "%s", text); });
+    // debug_event counts the fonts in use and reads the device's error state;
+    // the audio and particle tables count themselves when they exist.
+    ResourceCounterHooks counters;
+    counters.fonts = CountFonts;
+    counters.glError = [] { return g_pGraphicsDevice ? int(g_pGraphicsDevice->GetError()) : 0; };
+    DebugEvent_SetResourceCounters(counters);
 }
 
 void Misc_SetFlexPanelRegistration(MiscRegistrationHook hook) { g_flexPanelRegistration = hook; }

@@ -26,10 +26,17 @@ void GiveEntries(CSprite* s, const TexGroupSpriteDefinition& d) {
     s->m_ppTPE = new ZVTPageEntry*[n > 0 ? n : 1];
     for (int i = 0; i < n; ++i) {
         const TexGroupPageEntry& f = d.frames[size_t(i)];
-        auto* e = new ZVTPageEntry{f.x,           f.y,           f.w,
-                                   f.h,           f.x_offset,    f.y_offset,
-                                   f.crop_width,  f.crop_height, f.original_width,
-                                   f.original_height, f.texture};
+        auto* e = new ZVTPageEntry{f.x,
+                                   f.y,
+                                   f.w,
+                                   f.h,
+                                   f.x_offset,
+                                   f.y_offset,
+                                   f.crop_width,
+                                   f.crop_height,
+                                   f.original_width,
+                                   f.original_height,
+                                   f.texture};
         TexturePageEntry_Register(e);
         s->m_ppTPE[i] = e;
     }
@@ -89,7 +96,7 @@ int Sprite_BuildFromTextureGroup(const TexGroupSpriteDefinition& d) {
     GiveMasks(s, d);
     // Rotated bounds collide as a rotated box; masks from data or of a shape
     // are collided by, the rest (a rectangle's empty mask) by the box.
-    s->m_collisionKind = d.rotatedBounds == 2                                          ? kRotatedRectangle
+    s->m_collisionKind = d.rotatedBounds == 2 ? kRotatedRectangle
                          : s->m_numMasks > 0 && d.bboxKind <= kLastMaskKind && d.bboxKind != kRectangleKind ? kPrecise
                                                                                                             : kBox;
     if (d.hasNineSlice) {
