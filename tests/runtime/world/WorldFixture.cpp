@@ -10,6 +10,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/layers/Layer.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
@@ -87,6 +88,9 @@ void UseTestCode() {
 
 void WorldTest::SetUp() {
     g_runs.clear();
+    // Registering the built-ins (a test that loads a whole data file) hands
+    // the layer manager the built-ins' destroyer; world tests use its own.
+    CLayerManager::SetInstanceDestroyer(nullptr);
     g_onRecord = nullptr;
     SetMainThread();
     Code_Variable_Init(0, 4, 0);  // errors raise exceptions once the registries exist
