@@ -9,6 +9,7 @@
 #include "runtime/builtins/ColourFunctions.h"
 #include "runtime/builtins/DisplayFunctions.h"
 #include "runtime/builtins/SpriteDrawFunctions.h"
+#include "runtime/builtins/SpriteHullFunctions.h"
 #include "runtime/builtins/SurfaceFunctions.h"
 #include "runtime/builtins/TextFunctions.h"
 #include "runtime/builtins/TextureGroupFunctions.h"
@@ -170,6 +171,7 @@ const GraphicFunctionRow kRows[] = {
     {"font_sdf_spread", F_FontSdfSpread, 2},
     {"font_get_sdf_spread", F_FontGetSdfSpread, 1},
     {"font_enable_effects", F_FontEnableEffects, 2},
+    {"sprite_get_convex_hull", F_SpriteGetConvexHull, -1},
     // Texture functions and texture groups (the group rows).
     {"texture_get_width", F_TextureGetWidth, 1},
     {"texture_get_height", F_TextureGetHeight, 1},
