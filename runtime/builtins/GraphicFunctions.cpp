@@ -10,6 +10,7 @@
 #include "runtime/builtins/DisplayFunctions.h"
 #include "runtime/builtins/SpriteDrawFunctions.h"
 #include "runtime/builtins/SpriteHullFunctions.h"
+#include "runtime/builtins/SpriteInfoFunctions.h"
 #include "runtime/builtins/SurfaceFunctions.h"
 #include "runtime/builtins/TextFunctions.h"
 #include "runtime/builtins/TextureGroupFunctions.h"
@@ -172,6 +173,9 @@ const GraphicFunctionRow kRows[] = {
     {"font_get_sdf_spread", F_FontGetSdfSpread, 1},
     {"font_enable_effects", F_FontEnableEffects, 2},
     {"sprite_get_convex_hull", F_SpriteGetConvexHull, -1},
+    {"sprite_get_uvs", F_SpriteGetBaseUV, 2},
+    {"sprite_get_texture", F_SpriteGetTexture, 2},
+    {"sprite_get_info", F_SpriteGetInfo, 1},
     // Texture functions and texture groups (the group rows).
     {"texture_get_width", F_TextureGetWidth, 1},
     {"texture_get_height", F_TextureGetHeight, 1},

@@ -43,7 +43,7 @@ protected:
         s->m_height = h;
         s->m_numFrames = 1;
         s->m_numBitmaps = 1;
-        s->m_ppBitmaps = new CBitmap32*[1]{MakeBitmap(w, h, opaque)};
+        s->m_ppBitmaps = new CBitmap32* [1] { MakeBitmap(w, h, opaque) };
         s->m_bbox = box.right < 0 ? tagZVRECT{0, 0, float(w - 1), float(h - 1)} : box;
         return Sprite_Add(s, "spr_hull");
     }
