@@ -13,8 +13,8 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Error.h"
-#include "runtime/core/values/Array.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RefKind.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/debug/DebugViews.h"
@@ -70,7 +70,9 @@ DBGControl* ForEachRef(RValue* args, int i, Add add) {
     return ref >= 0 ? add(ref) : nullptr;
 }
 
-const char* OptionalText(int argc, RValue* args, int i) { return Given(argc, args, i) ? ZVGetString(args, i) : nullptr; }
+const char* OptionalText(int argc, RValue* args, int i) {
+    return Given(argc, args, i) ? ZVGetString(args, i) : nullptr;
+}
 
 // A handle built-in's argument as an address; null (the built-in answers
 // false) without one.
@@ -90,8 +92,8 @@ void HandleQuery(RValue& result, int argc, RValue* args, bool (*op)(const void*)
 int CallbackRef(RValue* args, int i, const char* notFunction) {
     RValue* callback = &args[i];
     const uint32_t kind = KIND_OF(callback);
-    const bool functionKind = kind == KIND_NUMBER || kind == KIND_INT32 || kind == KIND_INT64 ||
-                              kind == KIND_STRUCT || (kind == KIND_REF && RefTag(*callback) == kScriptTag);
+    const bool functionKind = kind == KIND_NUMBER || kind == KIND_INT32 || kind == KIND_INT64 || kind == KIND_STRUCT ||
+                              (kind == KIND_REF && RefTag(*callback) == kScriptTag);
     if (functionKind) {
         if (!RValue_IsCallable(callback)) {
             ZVError("%s", notFunction);
@@ -344,8 +346,7 @@ void F_DebugTextSeparator(RValue& result, CInstance*, CInstance*, int argc, RVal
         SetPointer(result, Debug_AddTextSeparator(RValueStringText(&args[0]), -1, alignment));
         return;
     }
-    SetPointer(result,
-               ForEachRef(args, 0, [&](int ref) { return Debug_AddTextSeparator(nullptr, ref, alignment); }));
+    SetPointer(result, ForEachRef(args, 0, [&](int ref) { return Debug_AddTextSeparator(nullptr, ref, alignment); }));
 }
 
 void F_DebugSprite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

@@ -322,9 +322,7 @@ DBGControl* Debug_AddWatch(const char* label, int ref) { return Simple(DBGContro
 DBGControl* Debug_AddCheckBox(const char* label, int ref) { return Simple(DBGControlKind::CheckBox, label, ref); }
 DBGControl* Debug_AddColour(const char* label, int ref) { return Simple(DBGControlKind::Colour, label, ref); }
 
-DBGControl* Debug_AddSameLine() {
-    return AddControl(std::make_unique<DBGControl>(DBGControlKind::SameLine, true));
-}
+DBGControl* Debug_AddSameLine() { return AddControl(std::make_unique<DBGControl>(DBGControlKind::SameLine, true)); }
 
 DBGControl* Debug_AddButton(const char* label, int ref, int width, int height) {
     if (!RefInUse(ref)) return nullptr;
@@ -334,8 +332,8 @@ DBGControl* Debug_AddButton(const char* label, int ref, int width, int height) {
     return AddControl(std::move(control));
 }
 
-DBGControl* Debug_AddSpriteButton(const char*, int actionRef, int spriteRef, int imageRef, int width, int height,
-                                  int a, int b, int c, int d, uint32_t background, uint32_t tint) {
+DBGControl* Debug_AddSpriteButton(const char*, int actionRef, int spriteRef, int imageRef, int width, int height, int a,
+                                  int b, int c, int d, uint32_t background, uint32_t tint) {
     if (!RefInUse(actionRef) || !RefInUse(spriteRef) || !RefInUse(imageRef)) return nullptr;
     auto control = std::make_unique<DBGControl>(DBGControlKind::SpriteButton, false);
     // The drawing library tells widgets apart by their label: one unique to

@@ -70,7 +70,7 @@ public:
     int32_t id;      // unique over the run
     bool fullWidth;  // one column instead of a label column and a value column
     std::string label;
-    int32_t ref = -1;       // the value; a button's function; a sprite's sprite
+    int32_t ref = -1;        // the value; a button's function; a sprite's sprite
     int32_t spriteRef = -1;  // a sprite button's sprite
     int32_t imageRef = -1;   // a sprite's or sprite button's frame
     // Sliders (an integer slider keeps its whole numbers as doubles).
@@ -82,7 +82,7 @@ public:
     std::vector<RValue> values;
     int32_t inputKind = DBG_TEXT_INPUT_TEXT;
     std::string editBuffer;  // a text input's 1,024-byte edit buffer
-    float alignment = 0;    // a separator's: 0 left, 0.5 centre, 1 right
+    float alignment = 0;     // a separator's: 0 left, 0.5 centre, 1 right
     int32_t width = 0, height = 0;
     int32_t extra[4] = {0, 0, 0, 0};  // a sprite button's further integers
     uint32_t background = 0, tint = 0;

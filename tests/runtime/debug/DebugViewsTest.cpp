@@ -151,9 +151,10 @@ TEST_F(DebugViews, ControlValues) {
         const char* text;
         int kind;
     };
-    for (const Kind& k : {Kind{"s", DBG_TEXT_INPUT_TEXT}, Kind{"int", DBG_TEXT_INPUT_INTEGER},
-                          Kind{"d", DBG_TEXT_INPUT_INTEGER}, Kind{"float", DBG_TEXT_INPUT_REAL},
-                          Kind{"g", DBG_TEXT_INPUT_REAL}, Kind{"r", DBG_TEXT_INPUT_REAL}, Kind{"", DBG_TEXT_INPUT_TEXT}})
+    for (const Kind& k :
+         {Kind{"s", DBG_TEXT_INPUT_TEXT}, Kind{"int", DBG_TEXT_INPUT_INTEGER}, Kind{"d", DBG_TEXT_INPUT_INTEGER},
+          Kind{"float", DBG_TEXT_INPUT_REAL}, Kind{"g", DBG_TEXT_INPUT_REAL}, Kind{"r", DBG_TEXT_INPUT_REAL},
+          Kind{"", DBG_TEXT_INPUT_TEXT}})
         EXPECT_EQ(Debug_AddTextInput(nullptr, m_ref, k.text)->inputKind, k.kind) << k.text;
     EXPECT_EQ(Debug_AddTextSeparator("a", -1, 1)->alignment, 0.5f);
     EXPECT_EQ(Debug_AddTextSeparator("a", -1, 2)->alignment, 1.0f);

@@ -57,8 +57,9 @@ protected:
         s->m_yOrigin = 7;
         s->m_bbox = {1, 2, 60, 61};
         s->m_numFrames = 3;
-        s->m_ppTPE = new ZVTPageEntry*[3]{Entry(128, 0, 64, 64, m_page), Entry(256, 64, 32, 48, m_page),
-                                          Entry(0, 512, 64, 64, m_page)};
+        s->m_ppTPE = new ZVTPageEntry* [3] {
+            Entry(128, 0, 64, 64, m_page), Entry(256, 64, 32, 48, m_page), Entry(0, 512, 64, 64, m_page)
+        };
         s->m_ppTPE[1]->x_offset = 16;
         s->m_ppTPE[1]->y_offset = 8;
         s->m_ppTPE[1]->original_width = s->m_ppTPE[1]->original_height = 64;
@@ -122,14 +123,14 @@ TEST_F(SpriteInfo, RefusalsBySpriteKind) {
         int sprite;
         const char* error;
     };
-    for (const Case& c : {Case{F_SpriteGetBaseUV, 99, "Trying to get texture from non-existing sprite."},
-                          Case{F_SpriteGetBaseUV, -4, "Trying to get texture from non-existing sprite."},
-                          Case{F_SpriteGetBaseUV, m_vector, "sprite_get_uvs: not supported for non-bitmap sprites"},
-                          Case{F_SpriteGetBaseUV, m_skeleton, "sprite_get_uvs: not supported for non-bitmap sprites"},
-                          Case{F_SpriteGetTexture, 99, "Trying to get texture from non-existing sprite."},
-                          Case{F_SpriteGetTexture, m_vector, "sprite_get_texture: not supported for vector sprites"},
-                          Case{F_SpriteGetTexture, m_skeleton,
-                               "sprite_get_texture: not supported for skeleton based sprites"}})
+    for (const Case& c :
+         {Case{F_SpriteGetBaseUV, 99, "Trying to get texture from non-existing sprite."},
+          Case{F_SpriteGetBaseUV, -4, "Trying to get texture from non-existing sprite."},
+          Case{F_SpriteGetBaseUV, m_vector, "sprite_get_uvs: not supported for non-bitmap sprites"},
+          Case{F_SpriteGetBaseUV, m_skeleton, "sprite_get_uvs: not supported for non-bitmap sprites"},
+          Case{F_SpriteGetTexture, 99, "Trying to get texture from non-existing sprite."},
+          Case{F_SpriteGetTexture, m_vector, "sprite_get_texture: not supported for vector sprites"},
+          Case{F_SpriteGetTexture, m_skeleton, "sprite_get_texture: not supported for skeleton based sprites"}})
         EXPECT_EQ(ErrorOf(c.fn, {Num(c.sprite), Num(0)}), c.error) << c.sprite;
 }
 
