@@ -115,8 +115,7 @@ TEST_F(DebugViewBuiltins, SliderDefaultsAndOptionalArguments) {
     EXPECT_EQ(slider->label, "hp");
     EXPECT_EQ(slider->maximum, 10);
     EXPECT_EQ(slider->step, 1);
-    DBGControl* integer = ControlOf(
-        Call(F_DebugSliderInt, {Num(m_mp), Num(1.9), Num(-7.9), Text("level"), Num(2.5)}));
+    DBGControl* integer = ControlOf(Call(F_DebugSliderInt, {Num(m_mp), Num(1.9), Num(-7.9), Text("level"), Num(2.5)}));
     ASSERT_NE(integer, nullptr);
     EXPECT_TRUE(integer->integer);
     EXPECT_EQ((std::vector<double>{integer->minimum, integer->maximum, integer->step}),
@@ -142,8 +141,8 @@ TEST_F(DebugViewBuiltins, ButtonCallbacksLiveInNewGlobals) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->width, 150);
     EXPECT_EQ(button->height, 25);
-    DBGControl* sprite = ControlOf(Call(F_DebugAddSpriteButton, {Num(FunctionIndex("dbg_section")),
-                                                                 Ref(kDbgRefTag, m_hp), Ref(kDbgRefTag, m_mp)}));
+    DBGControl* sprite = ControlOf(Call(
+        F_DebugAddSpriteButton, {Num(FunctionIndex("dbg_section")), Ref(kDbgRefTag, m_hp), Ref(kDbgRefTag, m_mp)}));
     ASSERT_NE(sprite, nullptr);
     const std::string first = Debug_GetRef(button->ref)->name;
     const std::string second = Debug_GetRef(sprite->ref)->name;
@@ -246,9 +245,9 @@ TEST_F(DebugViewBuiltins, DropDownChoices) {
     EXPECT_EQ(spec->label, "Pick");
     EXPECT_EQ(ErrorOf(F_DebugDropDown, {Num(m_hp), Text("a:1"), builtincall::Array({Text("x")})}),
               "dbg_drop_down :: when value array is not provided, label array is not supported.");
-    DBGControl* named = ControlOf(Call(F_DebugDropDown, {Num(m_hp), builtincall::Array({Num(10), Num(20), Num(30)}),
-                                                         builtincall::Array({Text("ten"), Text("twenty")}),
-                                                         Text("Amount")}));
+    DBGControl* named =
+        ControlOf(Call(F_DebugDropDown, {Num(m_hp), builtincall::Array({Num(10), Num(20), Num(30)}),
+                                         builtincall::Array({Text("ten"), Text("twenty")}), Text("Amount")}));
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(named->names, (std::vector<std::string>{"ten", "twenty", ""}));
     EXPECT_EQ(named->label, "Amount");
@@ -292,9 +291,8 @@ TEST_F(DebugViewBuiltins, GamepadAndOverlayQueries) {
 }
 
 TEST_F(DebugViewBuiltins, FontGlyphFilesComeFromTheSaveAreaThenTheBundle) {
-    const std::string root = (std::filesystem::temp_directory_path() /
-                              ("kestova-dbgfont-" + std::to_string(::getpid())))
-                                 .string();
+    const std::string root =
+        (std::filesystem::temp_directory_path() / ("kestova-dbgfont-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(root + "/bundle");
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
     Platform_SetBundleFolder(root + "/bundle/");
