@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/objects/WeakRef.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/debug/GraphicsPerf.h"
 
 int32_t DBGControl::ms_globalID = 0;
@@ -20,7 +22,10 @@ std::vector<DBGRef*> g_refs;
 int32_t g_numRefs = 0;
 int32_t g_capacityRefs = 0;
 
-std::vector<std::unique_ptr<DBGView>> g_views;
+// Never destroyed at exit: drop-down values are script values, which must
+// not be released after the memory manager has shut down. Debug_ResetViews
+// frees the views while the runtime still runs.
+std::vector<std::unique_ptr<DBGView>>& g_views = *new std::vector<std::unique_ptr<DBGView>>();
 DBGView* g_currentView = nullptr;
 
 std::vector<DebugFontRequest> g_fonts;
@@ -132,6 +137,7 @@ size_t FindView(const void* handle) {
 DBGControl::DBGControl(DBGControlKind k, bool full) : kind(k), id(ms_globalID++), fullWidth(full) {}
 
 DBGControl::~DBGControl() {
+    for (ZVObjectBase* obj : rooted) RemoveGlobalObject(obj);
     for (RValue& v : values) FREE_RValue(&v);
 }
 
@@ -314,6 +320,15 @@ DBGControl* Debug_AddDropDown(const char* label, int ref, int count, const char*
         copy.kind = KIND_UNDEFINED;
         if (values) COPY_RValue(&copy, &values[i]);
         control->values.push_back(copy);
+        // The collector cannot see into the overlay: an array or struct kept
+        // here is rooted until the control goes (unless something roots it already).
+        ZVObjectBase* collected = nullptr;
+        if (KIND_OF(&copy) == KIND_STRUCT) collected = copy.pObj;
+        if (KIND_OF(&copy) == KIND_ARRAY && copy.pRefArray) collected = copy.pRefArray->m_holder;
+        if (collected && g_pGCObjectContainer && !g_pGCObjectContainer->Contains(collected)) {
+            AddGlobalObject(collected);
+            control->rooted.push_back(collected);
+        }
     }
     return AddControl(std::move(control));
 }

@@ -80,6 +80,9 @@ public:
     std::string elements;
     std::vector<std::string> names;
     std::vector<RValue> values;
+    // Objects of those values (arrays and structs) the control keeps rooted
+    // for the collector while it holds them.
+    std::vector<ZVObjectBase*> rooted;
     int32_t inputKind = DBG_TEXT_INPUT_TEXT;
     std::string editBuffer;  // a text input's 1,024-byte edit buffer
     float alignment = 0;     // a separator's: 0 left, 0.5 centre, 1 right

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/support/MainThread.h"
@@ -170,6 +171,27 @@ TEST_F(DebugViews, ControlValues) {
     EXPECT_EQ(button->tint, 8u);
     // Ids are unique.
     EXPECT_NE(Debug_AddSameLine()->id, Debug_AddSameLine()->id);
+}
+
+TEST_F(DebugViews, DropDownValuesStayReachableForTheCollector) {
+    GCObjectContainer* const saved = g_pGCObjectContainer;
+    g_pGCObjectContainer = new GCObjectContainer();
+    ZVObjectBase* choice = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    RValue values[2];
+    values[0] = {};
+    values[0].kind = KIND_NUMBER;
+    values[0].val = 4;
+    values[1] = {};
+    values[1].kind = KIND_STRUCT;
+    values[1].pObj = choice;
+    const char* names[2] = {"four", nullptr};
+    DBGControl* drop = Debug_AddDropDown(nullptr, m_ref, 2, names, values);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->names, (std::vector<std::string>{"four", ""}));
+    EXPECT_TRUE(g_pGCObjectContainer->Contains(choice));
+    EXPECT_TRUE(Debug_DeleteControl(drop));
+    EXPECT_FALSE(g_pGCObjectContainer->Contains(choice)) << "released with the control";
+    g_pGCObjectContainer = saved;
 }
 
 TEST_F(DebugViews, FontRequestsKeepACopy) {
