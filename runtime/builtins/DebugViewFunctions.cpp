@@ -380,7 +380,7 @@ void F_DebugAddButton(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     const char* label = ZVGetString(args, 0);
     const int width = Given(argc, args, 2) ? ZVGetInt32(args, 2) : 150;
     const int height = Given(argc, args, 3) ? ZVGetInt32(args, 3) : 25;
-    if (Given(argc, args, 4)) (void)ZVGetReal(args, 4);  // read for its conversion errors, not used
+    // A fifth argument is accepted and has no use.
     const int callback = CallbackRef(args, 1, "argument 1 needs to be function");
     if (callback < 0) return;
     SetPointer(result, Debug_AddButton(label, callback, width, height));
@@ -395,9 +395,10 @@ void F_DebugAddSpriteButton(RValue& result, CInstance*, CInstance*, int argc, RV
     // a signed 32-bit integer as a number.
     const uint32_t background = Given(argc, args, 9) ? uint32_t(ZVGetInt64(args, 9)) : 0xFF000000u;
     const uint32_t tint = Given(argc, args, 10) ? uint32_t(ZVGetInt64(args, 10)) : 0xFFFFFFFFu;
+    // The references are read first so that a refused one leaves no callback global behind.
+    const int sprite = RefAt(args, 1), frame = RefAt(args, 2);
     const int callback = CallbackRef(args, 0, "argument 0 needs to be function");
     if (callback < 0) return;
-    const int sprite = RefAt(args, 1), frame = RefAt(args, 2);
     SetPointer(result, Debug_AddSpriteButton(nullptr, callback, sprite, frame, values[0], values[1], values[2],
                                              values[3], values[4], values[5], background, tint));
 }

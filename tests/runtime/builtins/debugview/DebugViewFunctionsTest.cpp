@@ -15,10 +15,12 @@
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/debug/DebugViews.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/world/Instance.h"
 #include "tests/runtime/builtins/BuiltinCall.h"
 
 namespace {
@@ -227,6 +229,18 @@ TEST_F(DebugViewBuiltins, RefCreateForms) {
     const DBGRef* member = relative({Ref(kDbgRefTag, m_hp), Text("x"), Num(1)});
     EXPECT_EQ(member->parent, m_hp);
     EXPECT_EQ(member->index, 1);
+}
+
+TEST_F(DebugViewBuiltins, RefCreateOnAnInstanceTarget) {
+    CInstance inst(0, 0, 100001, -1, false);
+    // -1 names self: the reference targets the instance itself.
+    RValue r = Call(F_DebugRef, {Num(-1), Text("speed_of_test"), Num(4)}, &inst);
+    const DBGRef* ref = Debug_GetRef(int32_t(uint32_t(r.v64)));
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->name, "speed_of_test@4");
+    ASSERT_NE(ref->target, nullptr);
+    EXPECT_EQ(ref->target->GetReference(), &inst);
+    EXPECT_EQ(ref->slot, Code_Variable_FindAlloc_Slot_From_Name(nullptr, "speed_of_test"));
 }
 
 TEST_F(DebugViewBuiltins, RefCreateErrors) {

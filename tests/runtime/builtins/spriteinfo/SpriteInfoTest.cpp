@@ -239,6 +239,36 @@ TEST_F(SpriteInfo, InfoTakesTheSequencesSpeedAndItsMembersFromTheHooks) {
     EXPECT_EQ(KIND_OF(info->FindValue("frame_info")), uint32_t(KIND_UNDEFINED));
 }
 
+TEST_F(SpriteInfo, InfoOfASkeletalSpriteListsItsAtlasAndAsksTheSkeletonModule) {
+    CSprite* s = Sprite_Data(m_skeleton);
+    // No skeleton data: no skeleton members.
+    ZVObjectBase* bare = Info(m_skeleton);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->FindValue("num_atlas"), nullptr);
+    EXPECT_EQ(bare->FindValue("frames"), nullptr);
+    // Two atlas pages; the skeleton itself stays opaque to this module.
+    static int skeletonStandIn;
+    s->m_pSkeleton = reinterpret_cast<CSkeletonSprite*>(&skeletonStandIn);
+    s->m_ppTPE = new ZVTPageEntry* [2] { Entry(0, 0, 8, 8, 5), Entry(0, 0, 8, 8, 6) };
+    s->m_numTPE = s->m_numLocalTPE = 2;
+    s->m_bLocalTPE = true;
+    SpriteInfoHooks hooks;
+    hooks.skeletonPremultiplied = [](const CSkeletonSprite* k) {
+        return k == reinterpret_cast<CSkeletonSprite*>(&skeletonStandIn);
+    };
+    hooks.addSkeletonMembers = [](ZVObjectBase* info, const CSkeletonSprite*) { info->Add("bones", 7.0, 0); };
+    SpriteInfo_SetHooks(hooks);
+    ZVObjectBase* info = Info(m_skeleton);
+    SpriteInfo_SetHooks({});
+    s->m_pSkeleton = nullptr;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(REAL_RValue(info->FindValue("num_atlas")), 2);
+    EXPECT_EQ(Numbers(*info->FindValue("atlas_textures")), (std::vector<double>{5, 6}));
+    EXPECT_EQ(REAL_RValue(info->FindValue("premultiplied")), 1);
+    EXPECT_EQ(REAL_RValue(info->FindValue("bones")), 7);
+    EXPECT_EQ(REAL_RValue(info->FindValue("type")), 2);
+}
+
 TEST_F(SpriteInfo, ArrayHelpers) {
     RValue a = Keep(builtincall::Array({}));
     EXPECT_EQ(ArrayGetLength(&a), 0);
