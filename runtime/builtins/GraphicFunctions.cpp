@@ -7,8 +7,11 @@
 #include "runtime/builtins/GraphicFunctions.h"
 
 #include "runtime/builtins/ColourFunctions.h"
+#include "runtime/builtins/DebugViewFunctions.h"
 #include "runtime/builtins/DisplayFunctions.h"
 #include "runtime/builtins/SpriteDrawFunctions.h"
+#include "runtime/builtins/SpriteHullFunctions.h"
+#include "runtime/builtins/SpriteInfoFunctions.h"
 #include "runtime/builtins/SurfaceFunctions.h"
 #include "runtime/builtins/TextFunctions.h"
 #include "runtime/builtins/TextureGroupFunctions.h"
@@ -170,6 +173,10 @@ const GraphicFunctionRow kRows[] = {
     {"font_sdf_spread", F_FontSdfSpread, 2},
     {"font_get_sdf_spread", F_FontGetSdfSpread, 1},
     {"font_enable_effects", F_FontEnableEffects, 2},
+    {"sprite_get_convex_hull", F_SpriteGetConvexHull, -1},
+    {"sprite_get_uvs", F_SpriteGetBaseUV, 2},
+    {"sprite_get_texture", F_SpriteGetTexture, 2},
+    {"sprite_get_info", F_SpriteGetInfo, 1},
     // Texture functions and texture groups (the group rows).
     {"texture_get_width", F_TextureGetWidth, 1},
     {"texture_get_height", F_TextureGetHeight, 1},
@@ -251,6 +258,36 @@ const GraphicFunctionRow kRows[] = {
     {"surface_getpixel_ext", F_SurfaceGetPixelExt, 3},
     {"surface_copy", F_SurfaceCopy, 4},
     {"surface_copy_part", F_SurfaceCopyPart, 8},
+    // Debug references and views.
+    {"ref_create", F_DebugRef, -1},
+    {"dbg_view", F_DebugView, -1},
+    {"dbg_section", F_DebugSection, -1},
+    {"dbg_slider", F_DebugSlider, -1},
+    {"dbg_drop_down", F_DebugDropDown, -1},
+    {"dbg_watch", F_DebugWatch, -1},
+    {"dbg_same_line", F_DebugSameLine, 0},
+    {"dbg_button", F_DebugAddButton, -1},
+    {"dbg_text_input", F_DebugTextInput, -1},
+    {"dbg_checkbox", F_DebugCheckBox, -1},
+    {"dbg_colour", F_DebugColour, -1},
+    {"dbg_color", F_DebugColour, -1},
+    {"dbg_text", F_DebugText, 1},
+    {"dbg_text_separator", F_DebugTextSeparator, -1},
+    {"dbg_sprite", F_DebugSprite, -1},
+    {"dbg_view_delete", F_DebugViewDelete, 1},
+    {"dbg_view_exists", F_DebugViewExists, 1},
+    {"dbg_section_delete", F_DebugSectionDelete, 1},
+    {"dbg_section_exists", F_DebugSectionExists, 1},
+    {"dbg_slider_int", F_DebugSliderInt, -1},
+    {"dbg_add_font_glyphs", F_DebugAddFont, -1},
+    {"dbg_sprite_button", F_DebugAddSpriteButton, -1},
+    {"dbg_set_view", F_DebugSetView, 1},
+    {"dbg_set_section", F_DebugSetSection, 1},
+    {"dbg_control_delete", F_DebugControlDelete, 1},
+    {"dbg_control_exists", F_DebugControlExists, 1},
+    {"dbg_get_gamepad_input", F_DebugGetGamepadInput, 0},
+    {"is_mouse_over_debug_overlay", F_IsMouseOverDebugOverlay, -1},
+    {"is_keyboard_used_debug_overlay", F_IsKeyboardUsedDebugOverlay, -1},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "runtime/builtins/AssetResults.h"
 #include "runtime/builtins/LayerQueryFunctions.h"
+#include "runtime/builtins/SpriteInfoFunctions.h"
 #include "runtime/builtins/TilemapFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Error.h"
@@ -582,6 +583,7 @@ void InitLayerFunctions() {
         {"tilemap_set_at_pixel", F_TilemapSetAtPixel, 4},
         // tileset_get_texture, tileset_get_uvs, tileset_get_name and
         // tileset_get_info join here with the tileset resource built-ins.
+        {"tileset_get_uvs", F_TilesetGetBaseUV, 1},
         {"tilemap_get_tileset", F_TilemapGetTileset, 1},
         {"tilemap_get_tile_width", F_TilemapGetTileWidth, 1},
         {"tilemap_get_tile_height", F_TilemapGetTileHeight, 1},

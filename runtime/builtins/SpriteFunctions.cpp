@@ -593,6 +593,11 @@ void F_SpriteGetNineSlice(RValue& result, CInstance*, CInstance*, int argc, RVal
     if (g_nineSliceHooks.toValue) g_nineSliceHooks.toValue(result, sprite->m_pNineSlice, true);
 }
 
+void SpriteFunctions_NineSliceValue(RValue& out, CNineSliceData* data) {
+    FREE_RValue(&out);
+    if (data && g_nineSliceHooks.toValue) g_nineSliceHooks.toValue(out, data, true);
+}
+
 void F_SpriteSetNineSlice(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc != 2) {
         ZVError("Invalid number of arguments passed to sprite_set_nineslice() - should be 2 arguments");

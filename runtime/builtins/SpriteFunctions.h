@@ -78,6 +78,9 @@ struct NineSliceScriptHooks {
     CNineSliceData* (*fromValue)(const RValue& value) = nullptr;
 };
 void SpriteFunctions_SetNineSliceHooks(const NineSliceScriptHooks& hooks);
+// `out` becomes the struct showing a sprite's settings (owned by the sprite),
+// or undefined without settings or without the script struct.
+void SpriteFunctions_NineSliceValue(RValue& out, CNineSliceData* data);
 
 // The copy of a surface's rectangle the surface built-ins read from (the
 // graphics core's by default; tests stand in for it).

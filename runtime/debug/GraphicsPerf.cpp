@@ -13,6 +13,8 @@ float GraphicsPerf::ms_debugAlpha = 1.0f;
 bool GraphicsPerf::ms_debugGamepadEnable = false;
 int32_t GraphicsPerf::ms_debugGamepadIndex = -1;
 uint32_t GraphicsPerf::ms_MinimisedFlags = 0;
+bool GraphicsPerf::ms_mouseOverOverlay = false;
+bool GraphicsPerf::ms_keyboardUsedByOverlay = false;
 
 namespace {
 

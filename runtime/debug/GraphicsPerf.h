@@ -22,6 +22,13 @@ struct GraphicsPerf {
     static int32_t ms_debugGamepadIndex;
     // How long the last flip took, in microseconds (kept by the drawing layer).
     static inline int64_t& ms_TimingOverflow = g_FlipDuration;
+    // Whether, in the overlay's last pass, the mouse was over one of its
+    // windows and whether it took the keyboard (the pass sets them; the
+    // application then leaves that input alone).
+    static bool ms_mouseOverOverlay;
+    static bool ms_keyboardUsedByOverlay;
+    static bool IsMouseOverDebugOverlay() { return ms_mouseOverOverlay; }
+    static bool IsKeyboardDebugOverlay() { return ms_keyboardUsedByOverlay; }
 
     // Opens a drawing pass in screen pixels: render states saved, cull, depth
     // test, lighting and fog off, blending on, view and projection set for the
