@@ -269,6 +269,7 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args) 
     info->Add("rotated_bounds", s->m_collisionKind == 2, 0);
     info->Add("num_masks", int32_t(s->m_pMasks ? s->m_numMasks : s->m_numFileMasks), 0);
     if (s->m_type == SPRITE_KIND_BITMAP) AddFrames(info, s, subimages);
+    if (IsVector(s) && g_hooks.addVectorMembers) g_hooks.addVectorMembers(info, s);
     if (s->m_type == SPRITE_KIND_SKELETON && s->m_pSkeleton) AddSkeleton(info, s);
     RValue nineSlice{};
     nineSlice.kind = KIND_UNDEFINED;

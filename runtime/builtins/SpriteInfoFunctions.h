@@ -44,6 +44,9 @@ struct SpriteInfoHooks {
     // Adds "animation_names", "skin_names", "bones" and "slots" when the
     // skeleton data is loaded (nothing otherwise).
     void (*addSkeletonMembers)(ZVObjectBase* info, const CSkeletonSprite* skeleton) = nullptr;
+    // Members an SWF or vector sprite adds of its own, in the place bitmap
+    // sprites list their frames.
+    void (*addVectorMembers)(ZVObjectBase* info, const CSprite* sprite) = nullptr;
     // The sequence's message keyframes as an array of {frame, message}
     // structs (the number 0 for a store without keyframes); left undefined
     // without a message store.

@@ -212,6 +212,16 @@ TEST_F(SpriteInfo, InfoOfOtherKindsAndOfMissingSprites) {
     ASSERT_NE(vector, nullptr);
     EXPECT_EQ(vector->FindValue("frames"), nullptr);
     EXPECT_EQ(REAL_RValue(vector->FindValue("type")), 3);
+    // The vector module adds what it has in that place.
+    SpriteInfoHooks hooks;
+    hooks.addVectorMembers = [](ZVObjectBase* info, const CSprite* sprite) {
+        info->Add("shapes", double(sprite->m_numFrames), 0);
+    };
+    SpriteInfo_SetHooks(hooks);
+    vector = Info(m_vector);
+    SpriteInfo_SetHooks({});
+    ASSERT_NE(vector, nullptr);
+    EXPECT_EQ(REAL_RValue(vector->FindValue("shapes")), 1);
     ZVObjectBase* pending = Info(m_pending);
     ASSERT_NE(pending, nullptr);
     EXPECT_EQ(REAL_RValue(pending->FindValue("num_subimages")), 0);
