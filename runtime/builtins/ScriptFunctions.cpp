@@ -367,9 +367,7 @@ void F_ObjectSetSolid(RValue&, CInstance*, CInstance*, int, RValue* args) { SetF
 
 void F_ObjectSetVisible(RValue&, CInstance*, CInstance*, int, RValue* args) { SetFlag(args, OBJECT_VISIBLE); }
 
-void F_ObjectSetPersistent(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    SetFlag(args, OBJECT_PERSISTENT);
-}
+void F_ObjectSetPersistent(RValue&, CInstance*, CInstance*, int, RValue* args) { SetFlag(args, OBJECT_PERSISTENT); }
 
 // ---- registration ------------------------------------------------------------
 

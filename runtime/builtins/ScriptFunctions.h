@@ -7,7 +7,8 @@
 
 class CInstance;
 
-#define KESTOVA_SCRIPT_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+#define KESTOVA_SCRIPT_BUILTIN(name) \
+    void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 
 KESTOVA_SCRIPT_BUILTIN(F_ScriptExists);
 KESTOVA_SCRIPT_BUILTIN(F_ScriptGetName);

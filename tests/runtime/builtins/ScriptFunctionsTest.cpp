@@ -77,7 +77,6 @@ ZVRValue& ScriptRaises(CInstance* self, CInstance* other, ZVRValue& result, int 
     return result;
 }
 
-
 class ScriptBuiltins : public AssetTest {
 protected:
     void SetUp() override {
@@ -221,8 +220,12 @@ TEST_F(ScriptBuiltins, ScriptNamesByIndex) {
         std::string name;
     };
     const std::vector<Case> cases = {
-        {-1, "<undefined>"},          {100000, "sc_login"},        {100002, "sc_raises"},
-        {100001, "<undefined>"},      {double(probe_), "probe_builtin"}, {double(the_numb), "<unknown>"},
+        {-1, "<undefined>"},
+        {100000, "sc_login"},
+        {100002, "sc_raises"},
+        {100001, "<undefined>"},
+        {double(probe_), "probe_builtin"},
+        {double(the_numb), "<unknown>"},
     };
     for (const Case& c : cases) EXPECT_EQ(TextOf(F_ScriptGetName, {Num(c.index)}), c.name) << c.index;
     EXPECT_EQ(Number(F_ScriptExists, {Num(100000)}), 1);
@@ -306,7 +309,7 @@ TEST_F(ScriptBuiltins, MissingObjectsAnswerWithDefaults) {
     EXPECT_EQ(TextOf(F_ObjectGetName, {Num(1)}), "<undefined>");
     EXPECT_EQ(TextOf(F_ObjectGetName, {Num(2)}), "o_leaf");
     Call(F_ObjectSetVisible, {Num(1), builtincall::Bool(false)});  // nothing to change
-    EXPECT_NE(ErrorOf(F_ObjectGetSolid, {Num(99)}), "");         // outside the table
+    EXPECT_NE(ErrorOf(F_ObjectGetSolid, {Num(99)}), "");           // outside the table
 }
 
 TEST_F(ScriptBuiltins, AncestorsAlongTheParentChain) {
