@@ -80,21 +80,24 @@ TEST_F(AssetTags, ArgumentErrorsNameTheBuiltin) {
         std::string error;
     };
     std::vector<Case> cases;
-    cases.push_back({F_AssetGetTags, {Num(5)},
-                     "asset_get_tags() - asset type argument is required for numeric asset indexes"});
-    cases.push_back({F_AssetGetTags, {Text("spr_a"), Num(0)},
+    cases.push_back(
+        {F_AssetGetTags, {Num(5)}, "asset_get_tags() - asset type argument is required for numeric asset indexes"});
+    cases.push_back({F_AssetGetTags,
+                     {Text("spr_a"), Num(0)},
                      "asset_get_tags() - asset 'spr_a' is a sprite, but optional asset type argument specified a "
                      "object"});
     cases.push_back({F_AssetGetTags, {}, "asset_get_tags() - wrong number of arguments"});
     cases.push_back({F_AssetClearTags, {Num(1), Num(1), Num(1)}, "asset_clear_tags() - wrong number of arguments"});
     cases.push_back({F_AssetAddTags, {Text("x")}, "asset_add_tags() - wrong number of arguments"});
-    cases.push_back({F_AssetRemoveTags, {Num(2), Text("x")},
+    cases.push_back({F_AssetRemoveTags,
+                     {Num(2), Text("x")},
                      "asset_remove_tags() - asset type argument is required for numeric asset indexes"});
-    cases.push_back({F_AssetHasTags, {Text("o_key"), Text("x"), Num(1)},
+    cases.push_back({F_AssetHasTags,
+                     {Text("o_key"), Text("x"), Num(1)},
                      "asset_has_tags() - asset 'o_key' is a object, but optional asset type argument specified a "
                      "sprite"});
-    cases.push_back({F_AssetHasAnyTag, {Num(1), Text("x"), Num(1), Num(1)},
-                     "asset_has_any_tag() - wrong number of arguments"});
+    cases.push_back(
+        {F_AssetHasAnyTag, {Num(1), Text("x"), Num(1), Num(1)}, "asset_has_any_tag() - wrong number of arguments"});
     cases.push_back({F_TagGetAssetIds, {Text("x")}, "tag_get_asset_ids() - wrong number of arguments"});
     cases.push_back({F_TagGetAssets, {Text("x"), Num(1)}, "tag_get_assets() - wrong number of arguments"});
     for (Case& c : cases) EXPECT_EQ(ErrorOf(c.f, std::move(c.args)), c.error);
