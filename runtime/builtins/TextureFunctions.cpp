@@ -32,8 +32,7 @@ constexpr uint32_t kOverlayOn = 0x40000000u;
 int TextureIdOf(RValue* args, int i) {
     const RValue* v = &args[i];
     if (KIND_OF(v) == KIND_UNDEFINED) return -1;
-    const int64_t value =
-        KIND_OF(v) == KIND_PTR ? int64_t(reinterpret_cast<intptr_t>(v->ptr)) : ZVGetPtrOrInt(args, i);
+    const int64_t value = KIND_OF(v) == KIND_PTR ? int64_t(reinterpret_cast<intptr_t>(v->ptr)) : ZVGetPtrOrInt(args, i);
     if (value == -1 || value == 0 || (value > 0 && value < GR_Texture_Count())) return int(value);
     return TexturePageEntry_TextureId(value);
 }
@@ -67,8 +66,8 @@ void Flush(int id) {
 
 // The four list built-ins: one group name, an array sized to the list.
 template <typename Fill>
-void GroupList(RValue& result, const char* name, int argc, RValue* args, const std::vector<int32_t> STextureGroupInfo::*list,
-               Fill fill) {
+void GroupList(RValue& result, const char* name, int argc, RValue* args,
+               const std::vector<int32_t> STextureGroupInfo::*list, Fill fill) {
     SetNewArray(result, 0);
     if (argc != 1) {
         ZVError("%s() - needs the name of the texture group", name);

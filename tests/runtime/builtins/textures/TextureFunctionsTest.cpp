@@ -142,7 +142,8 @@ TEST_F(TextureBuiltins, GroupListsNamesAndExistence) {
                           Case{F_TexturegroupGetFonts, "texturegroup_get_fonts"},
                           Case{F_TexturegroupGetTilesets, "texturegroup_get_tilesets"}}) {
         EXPECT_EQ(ErrorOf(c.f, {}), std::string(c.name) + "() - needs the name of the texture group");
-        EXPECT_EQ(ErrorOf(c.f, {Text("ui"), Text("ui")}), std::string(c.name) + "() - needs the name of the texture group");
+        EXPECT_EQ(ErrorOf(c.f, {Text("ui"), Text("ui")}),
+                  std::string(c.name) + "() - needs the name of the texture group");
     }
 
     EXPECT_EQ(ListTexts(F_TexturegroupGetNames, {}), (std::vector<std::string>{"ui", "levels", "__ZV__sys"}));
@@ -175,16 +176,15 @@ TEST_F(TextureBuiltins, UploadAndReleaseMessagesFollowTheLevel) {
     Call(F_TexturePrefetch, {Text("ui")});
     Call(F_TexturePrefetch, {Num(m_runTime)});  // no group: silent at level 1
     Call(F_TextureFlush, {Text("ui")});
-    EXPECT_EQ(Console(),
-              "Texture unpacked - Group: \"ui\", Texture ID: " + std::to_string(m_slot[0]) +
-                  ", Width: 4, Height 4\n"
-                  "Texture flushed - Group: \"ui\", Texture ID: " +
-                  std::to_string(m_slot[0]) + ", Width: 4, Height 4\n");
+    EXPECT_EQ(Console(), "Texture unpacked - Group: \"ui\", Texture ID: " + std::to_string(m_slot[0]) +
+                             ", Width: 4, Height 4\n"
+                             "Texture flushed - Group: \"ui\", Texture ID: " +
+                             std::to_string(m_slot[0]) + ", Width: 4, Height 4\n");
     Console().clear();
     Call(F_TextureDebugMessages, {Num(2)});
     Call(F_TextureFlush, {Num(m_runTime)});
-    EXPECT_EQ(Console(), "Texture flushed - Group: None, Texture ID: " + std::to_string(m_runTime) +
-                             ", Width: 2, Height 2\n");
+    EXPECT_EQ(Console(),
+              "Texture flushed - Group: None, Texture ID: " + std::to_string(m_runTime) + ", Width: 2, Height 2\n");
     Console().clear();
     Call(F_TextureDebugMessages, {Num(0)});
     Call(F_TexturePrefetch, {Text("ui")});
