@@ -188,9 +188,14 @@ void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int, RValue* args) 
 }
 
 void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    // Without an index there is nothing to call (and no first argument to read).
+    if (argc < 1) {
+        ZVError("%s", kNoScript);
+        return;
+    }
     const int32_t index = CallableIndex(args);
     ConstructorScope constructor;
-    const int count = argc > 0 ? argc - 1 : 0;
+    const int count = argc - 1;
     RValue* rest = count > 0 ? args + 1 : nullptr;
     if (IsBuiltinIndex(index))
         CallBuiltin(index, result, self, other, count, rest);
@@ -199,6 +204,10 @@ void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc
 }
 
 void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    if (argc < 1) {
+        ZVError("%s", kNoScript);
+        return;
+    }
     const RValue* items = nullptr;
     int count = 0;
     bool isArray = false;

@@ -127,6 +127,9 @@ TEST_F(ScriptBuiltins, IndicesThatNameNothingRaiseWithoutCallingAnything) {
         EXPECT_EQ(ErrorOf(F_ScriptExecuteExt, {Num(index), Array({Num(1)})}), "Trying to execute non-existing script.")
             << index;
     }
+    // No index at all.
+    EXPECT_EQ(ErrorOf(F_ScriptExecute, {}), "Trying to execute non-existing script.");
+    EXPECT_EQ(ErrorOf(F_ScriptExecuteExt, {}), "Trying to execute non-existing script.");
     EXPECT_EQ(g_seen.calls, 0);
 }
 
