@@ -192,3 +192,17 @@ TEST_F(TextureBuiltins, UploadAndReleaseMessagesFollowTheLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextureBuiltins, LoadingAndUnloadingGroupsByName) {
+    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Text("levels")}), 0);
+    EXPECT_EQ(Number(F_TexturegroupLoad, {Text("Levels"), builtincall::Bool(false)}), 0);
+    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Text("levels")}), 1);
+    EXPECT_EQ(Number(F_TexturegroupUnload, {Text("levels")}), 0);
+    // A group inside the data file stays.
+    EXPECT_EQ(Number(F_TexturegroupUnload, {Text("ui")}), -1);
+    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Text("ui")}), 2);
+}
+
+}  // namespace
