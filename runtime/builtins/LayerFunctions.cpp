@@ -11,6 +11,7 @@
 #include "runtime/builtins/LayerQueryFunctions.h"
 #include "runtime/builtins/SpriteInfoFunctions.h"
 #include "runtime/builtins/TilemapFunctions.h"
+#include "runtime/builtins/TilesetFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
@@ -581,9 +582,10 @@ void InitLayerFunctions() {
         {"tilemap_y", F_TilemapY, 2},
         {"tilemap_set", F_TilemapSet, 4},
         {"tilemap_set_at_pixel", F_TilemapSetAtPixel, 4},
-        // tileset_get_texture, tileset_get_uvs, tileset_get_name and
-        // tileset_get_info join here with the tileset resource built-ins.
+        {"tileset_get_texture", F_TilesetGetTexture, 1},
         {"tileset_get_uvs", F_TilesetGetBaseUV, 1},
+        {"tileset_get_name", F_TilesetGetName, 1},
+        {"tileset_get_info", F_TilesetGetInfo, 1},
         {"tilemap_get_tileset", F_TilemapGetTileset, 1},
         {"tilemap_get_tile_width", F_TilemapGetTileWidth, 1},
         {"tilemap_get_tile_height", F_TilemapGetTileHeight, 1},

@@ -55,5 +55,6 @@ void F_ResourceGetType(RValue& result, CInstance* self, CInstance* other, int ar
 void F_ResourceGetIds(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
 // Registers the resource family's built-ins that this runtime has, in the
-// family's order (sprites, paths, rooms, asset lookup).
+// family's order (sprites, textures, scripts, paths, time lines, objects,
+// rooms, asset lookup, asset tags).
 void InitResourceFunctions();

@@ -1,16 +1,34 @@
-// Registration of the resource family: the members this runtime has, in the
-// family's order (the order fixes the built-ins' ids).
+// Registration of the resource family in the family's order (the order fixes
+// the built-ins' ids), and its link.
+#include "runtime/builtins/ResourceRegistration.h"
+
+#include "runtime/builtins/AssetTagFunctions.h"
 #include "runtime/builtins/PathFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/builtins/RoomFunctions.h"
+#include "runtime/builtins/ScriptFunctions.h"
 #include "runtime/builtins/SpriteFunctions.h"
+#include "runtime/builtins/TextureFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
+
+void ResourceFamily_Link() {
+    ResourceFunctions_Link();
+    TextureFunctions_Link();
+}
 
 void InitResourceFunctions() {
     InitSpriteFunctions();
+    InitTextureFunctions();
+    // InitFontFunctions() (runtime/builtins/FontFunctions.h) registers font_exists ... font_delete here.
+    InitScriptFunctions();
     InitPathFunctions();
+    InitTimeLineFunctions();
+    InitObjectFunctions();
     InitRoomFunctions();
     Function_Add("asset_get_index", F_ResourceGetIndex, 1, false);
     Function_Add("asset_get_type", F_ResourceGetType, 1, false);
     Function_Add("asset_get_ids", F_ResourceGetIds, 1, false);
+    // The animation curve and sequence rows (animcurve_get ... sequence_instance_override_object)
+    // and then the effect rows (fx_create ... layer_fx_is_enabled) register here.
+    InitAssetTagFunctions();
 }

@@ -21,6 +21,7 @@
 #include "runtime/builtins/NetworkFunctions.h"
 #include "runtime/builtins/PlatformFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
+#include "runtime/builtins/ResourceRegistration.h"
 #include "runtime/builtins/ShaderFunctions.h"
 #include "runtime/builtins/SpriteFunctions.h"
 #include "runtime/builtins/TagFunctions.h"
@@ -182,7 +183,7 @@ const KestovaModule kModules[] = {
      .link = FileFunctions_Link,
      .functions = InitFileFunctions,
      .moreFunctions = InitHttpFunctions},
-    {.name = "ResourceFunctions", .link = ResourceFunctions_Link, .functions = InitResourceFunctions},
+    {.name = "ResourceFunctions", .link = ResourceFamily_Link, .functions = InitResourceFunctions},
     {.name = "InteractionFunctions", .functions = InitInteractionFunctions},
     {.name = "3DFunctions", .functions = Init3DFunctions},
     {.name = "ParticleFunctions"},

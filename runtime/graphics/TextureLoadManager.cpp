@@ -572,13 +572,21 @@ int PlaceholderTexture() {
     return s_sprites.firstTextureId(sprite);
 }
 
-void TextureStatus(Texture* texture, int) {
-    if (texture) GR_Refresh_Texture_Status(texture->slot);
+TextureDebugHooks s_debugHooks;
+
+void TextureStatus(Texture* texture, int status) {
+    if (!texture) return;
+    GR_Refresh_Texture_Status(texture->slot);
+    if (g_TextureDebugMessages == 0) return;
+    if (status == 1 && s_debugHooks.ready) s_debugHooks.ready(texture);
+    if (status == 0 && s_debugHooks.flushed) s_debugHooks.flushed(texture);
 }
 
 }  // namespace
 
 TextureLoadManager* g_pTexLoadMan = &s_manager;
+
+void TextureLoadManager_SetDebugHooks(const TextureDebugHooks& hooks) { s_debugHooks = hooks; }
 
 STextureLoadRequest::STextureLoadRequest(int requestId, int textureId, bool prefetch)
     : m_RequestID(requestId), m_TextureID(textureId), m_Prefetch(prefetch ? 1 : 0) {

@@ -273,6 +273,14 @@ void TextureDecompressAsyncFunc(void* pixels, int width, int height, int request
 extern int g_TextureDebugMessages;
 
 void TextureLoadManager_SetSpriteFunctions(const TextureLoadSpriteFunctions& functions);
+// Told of each texture that became uploaded or was released while
+// g_TextureDebugMessages is not 0 (the built-ins' layer prints them).
+struct Texture;
+struct TextureDebugHooks {
+    void (*ready)(Texture* texture) = nullptr;
+    void (*flushed)(Texture* texture) = nullptr;
+};
+void TextureLoadManager_SetDebugHooks(const TextureDebugHooks& hooks);
 // Where event 60's map goes (the asynchronous delivery by default; tests watch it).
 using TextureLoadEventSink = void (*)(int map, int event);
 void TextureLoadManager_SetEventSink(TextureLoadEventSink sink);

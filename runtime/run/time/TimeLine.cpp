@@ -51,6 +51,17 @@ void FreePending() {
     for (CEvent* e : pending) delete e;
 }
 
+void PerformMomentScript(int id, CInstance* self, CInstance* other) {
+    if (id < 100000) id += 100000;
+    RValue result{};
+    result.kind = KIND_UNDEFINED;
+    struct Release {
+        RValue* v;
+        ~Release() { FREE_RValue(v); }
+    } release{&result};
+    Script_Perform(id, self, other, 0, &result, nullptr);
+}
+
 }  // namespace
 
 void Perform_Event_TimeLine(CInstance* self, CInstance* other, int index, int position) {
@@ -75,18 +86,17 @@ void Perform_Event_TimeLine(CInstance* self, CInstance* other, int index, int po
             if (--s_runningMoments == 0) FreePending();
         }
     } restore{savedObject, savedType, savedNumber};
-    if (IsScript(entry)) {
-        int id = int(uint32_t(uintptr_t(entry) >> 1));
-        if (id < 100000) id += 100000;
-        RValue result{};
-        result.kind = KIND_UNDEFINED;
-        struct Release {
-            RValue* v;
-            ~Release() { FREE_RValue(v); }
-        } release{&result};
-        Script_Perform(id, self, other, 0, &result, nullptr);
-    } else {
+    const int step = tl->GetStep(position);
+    // Copied: a script may change the time line while the moment runs.
+    const std::vector<int32_t>* added = tl->AddedScripts(step);
+    const std::vector<int32_t> more = added ? *added : std::vector<int32_t>();
+    if (IsScript(entry))
+        PerformMomentScript(int(uint32_t(uintptr_t(entry) >> 1)), self, other);
+    else
         reinterpret_cast<CEvent*>(entry)->Execute(self, other);
+    for (int32_t id : more) {
+        if (New_Room != -1) return;
+        PerformMomentScript(id, self, other);
     }
 }
 
@@ -138,8 +148,20 @@ void CTimeLine::AddMomentScript(int step, int scriptId) { Insert(step, ScriptEnt
 void CTimeLine::MakeMomentScript(int step, int scriptId) {
     const int i = Find(step);
     if (i < 0) return;
-    FreeEntry(m_events[size_t(i)]);
-    m_events[size_t(i)] = ScriptEntry(scriptId);
+    intptr_t& entry = m_events[size_t(i)];
+    // A moment made empty runs nothing, so the script can take its place;
+    // anything else keeps running and the script runs after it.
+    if (!entry || (!IsScript(entry) && !reinterpret_cast<CEvent*>(entry)->m_pCode)) {
+        FreeEntry(entry);
+        entry = ScriptEntry(scriptId);
+        return;
+    }
+    m_added[step].push_back(scriptId);
+}
+
+const std::vector<int32_t>* CTimeLine::AddedScripts(int step) const {
+    const auto it = m_added.find(step);
+    return it == m_added.end() ? nullptr : &it->second;
 }
 
 void CTimeLine::DeleteMoment(int step) {
@@ -148,12 +170,14 @@ void CTimeLine::DeleteMoment(int step) {
     FreeEntry(m_events[size_t(i)]);
     m_events.erase(m_events.begin() + i);
     m_steps.erase(m_steps.begin() + i);
+    m_added.erase(step);
 }
 
 void CTimeLine::Clear() {
     for (intptr_t e : m_events) FreeEntry(e);
     m_events.clear();
     m_steps.clear();
+    m_added.clear();
 }
 
 void TimeLine_Init() { TimeLine_Quit(); }
