@@ -309,7 +309,8 @@ ZVFTGlyphSlot* ZVFTGlyphCache::GetLRUSlot(int index, int64_t frame, bool antiali
         return slot;
     }
     auto* pixels = reinterpret_cast<uint32_t*>(t->pixels);
-    for (int y = upper; y < bottom; ++y) std::fill_n(pixels + size_t(y) * size_t(texWidth) + left, right - left, kClearPixel);
+    for (int y = upper; y < bottom; ++y)
+        std::fill_n(pixels + size_t(y) * size_t(texWidth) + left, right - left, kClearPixel);
 
     if (rendered) {
         int t0 = top;
@@ -324,9 +325,8 @@ ZVFTGlyphSlot* ZVFTGlyphCache::GetLRUSlot(int index, int64_t frame, bool antiali
         g->h = Short(t0 + rows);
         const int copyRows = std::min(rows, slotHeight - t0), copyCols = std::min(bitmapW, slotWidth);
         for (int r = 0; r < copyRows; ++r) {
-            const unsigned char* src =
-                bitmap.pitch >= 0 ? bitmap.buffer + size_t(r) * size_t(bitmap.pitch)
-                                  : bitmap.buffer + size_t(rows - 1 - r) * size_t(-bitmap.pitch);
+            const unsigned char* src = bitmap.pitch >= 0 ? bitmap.buffer + size_t(r) * size_t(bitmap.pitch)
+                                                         : bitmap.buffer + size_t(rows - 1 - r) * size_t(-bitmap.pitch);
             uint32_t* dst = pixels + size_t(slot->y + t0 + r) * size_t(texWidth) + size_t(slot->x);
             for (int c = 0; c < copyCols; ++c) {
                 uint32_t a = 0;
@@ -441,8 +441,7 @@ void CFontKT::CreateIt(const char* file, float size, bool bold, bool italic, int
     FT_UInt glyphIndex = 0;
     for (FT_ULong c = FT_Get_First_Char(face, &glyphIndex); glyphIndex != 0; c = FT_Get_Next_Char(face, c, &glyphIndex))
         if (c < 0x10000) codes.emplace_back(uint32_t(c), glyphIndex);
-    if (!codes.empty())
-        m_last = int(std::max_element(codes.begin(), codes.end())->first);
+    if (!codes.empty()) m_last = int(std::max_element(codes.begin(), codes.end())->first);
 
     const FT_Size_Metrics& metrics = face->size->metrics;
     const int ascender = CeilPx(metrics.ascender);

@@ -6,10 +6,10 @@ namespace {
 
 uint16_t U16(const uint8_t* p) { return uint16_t(uint16_t(p[0]) << 8 | p[1]); }
 
-constexpr size_t kTableHeader = 4;      // version, subtable count
-constexpr size_t kSubtableHeader = 6;   // version, length, coverage
-constexpr size_t kFormat0Header = 8;    // pair count, search range, entry selector, range shift
-constexpr size_t kPairBytes = 6;        // left, right, value
+constexpr size_t kTableHeader = 4;     // version, subtable count
+constexpr size_t kSubtableHeader = 6;  // version, length, coverage
+constexpr size_t kFormat0Header = 8;   // pair count, search range, entry selector, range shift
+constexpr size_t kPairBytes = 6;       // left, right, value
 
 constexpr uint16_t kHorizontal = 0x1;
 constexpr uint16_t kMinimum = 0x2;

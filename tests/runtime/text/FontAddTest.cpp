@@ -50,9 +50,7 @@ TEST(FontCacheEdge, HalvesTheLimitWhileCellsFarOutnumberCodes) {
     } cases[] = {
         {2048, 12, 20, 95, 256},   // cells 16 x 24: 256 x 256 holds 170, at most 4 x 96
         {1024, 16, 16, 199, 512},  // cells 20 x 20
-        {1024, 16, 16, 100000, 1024},
-        {64, 12, 20, 95, 64},
-        {0, 12, 20, 95, 1},
+        {1024, 16, 16, 100000, 1024}, {64, 12, 20, 95, 64}, {0, 12, 20, 95, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FontCache_Edge(c.limit, c.advance, c.lineHeight, c.codes), c.edge) << c.limit << " " << c.codes;
@@ -378,7 +376,10 @@ TEST_F(SpriteFontAdd, TenFramesFromFortyEightCoverTheDigitsAndASpace) {
 
 TEST_F(SpriteFontAdd, MapsUseOnlyAsManyCodesAsFramesAndKeepTheirOwnSpace) {
     // Not proportional: every glyph the sprite's width plus the separation.
-    const CFontKT* f = Font_Data(Font_AddSpriteExt(0, "ab c\xC3\xA9" "defghijklmn", false, 2));
+    const CFontKT* f = Font_Data(Font_AddSpriteExt(0,
+                                                   "ab c\xC3\xA9"
+                                                   "defghijklmn",
+                                                   false, 2));
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->m_numGlyphs, 10);
     std::vector<int> codes;

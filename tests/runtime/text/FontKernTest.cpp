@@ -54,7 +54,7 @@ constexpr unsigned kHorizontal = 0x0001;
 TEST(KernTable, OnlyHorizontalFormatZeroSubtablesWithoutMinimumGivePairs) {
     const auto t = Table({
         Subtable(kHorizontal, {{3, 4, -80}, {5, 6, 12}}),
-        Subtable(0x0000, {{7, 8, -1}}),               // vertical
+        Subtable(0x0000, {{7, 8, -1}}),                // vertical
         Subtable(kHorizontal | 0x0002, {{9, 9, -2}}),  // minimum values
         Subtable(0x0200 | kHorizontal, {{1, 1, -3}}),  // format 2 (its bytes are skipped by length)
         Subtable(kHorizontal | 0x0004, {{10, 11, -4}}),
@@ -71,25 +71,31 @@ TEST(KernTable, RefusesWhatRunsPastTheTable) {
     } cases[] = {
         {"empty", {}, {}},
         {"header only", Table({}), {}},
-        {"another version", [] {
+        {"another version",
+         [] {
              auto t = Table({Subtable(kHorizontal, {{1, 2, 3}})});
              t[1] = 1;
              return t;
-         }(), {}},
+         }(),
+         {}},
         // A subtable longer than the table ends the walk; the one before it counts.
         {"subtable longer than the table", Table({good, Subtable(kHorizontal, {{5, 6, 7}}, 400)}), {{3, 4, -80}}},
         // The pair count promises more pairs than the table holds.
-        {"pairs past the end", [&] {
+        {"pairs past the end",
+         [&] {
              auto t = Table({good, Subtable(kHorizontal, {{5, 6, 7}})});
              t[t.size() - 6 - 8 + 1] = 200;  // the second subtable's pair count
              return t;
-         }(), {{3, 4, -80}}},
+         }(),
+         {{3, 4, -80}}},
         {"more subtables counted than present", Table({good}, 5), {{3, 4, -80}}},
-        {"truncated subtable header", [&] {
+        {"truncated subtable header",
+         [&] {
              auto t = Table({good}, 2);
              t.push_back(0), t.push_back(0), t.push_back(0);
              return t;
-         }(), {{3, 4, -80}}},
+         }(),
+         {{3, 4, -80}}},
         {"length below the header", Table({good, Subtable(kHorizontal, {{5, 6, 7}}, 4)}), {{3, 4, -80}}},
     };
     for (const Case& c : cases) EXPECT_EQ(Read(c.table), c.pairs) << c.what;
