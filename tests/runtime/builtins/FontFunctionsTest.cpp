@@ -52,7 +52,7 @@ TEST_F(FontBuiltins, QueriesOfAFontAndOfAnEmptiedSlot) {
         const char* name;
         double live, emptied;
     } cases[] = {
-        {"font_exists", 1, 0},   {"font_get_size", 12, 0}, {"font_get_bold", 0, 0},
+        {"font_exists", 1, 0},     {"font_get_size", 12, 0},   {"font_get_bold", 0, 0},
         {"font_get_italic", 0, 0}, {"font_get_first", 32, -1}, {"font_get_last", 43, -1},
     };
     for (const Case& c : cases) {

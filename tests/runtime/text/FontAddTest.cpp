@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -412,6 +414,74 @@ TEST_F(SpriteFontAdd, NoSpriteNoFontAndReplacingKeepsTheSlotAndItsName) {
     EXPECT_EQ(after->GetGlyph('J', false)->w, 9);
     EXPECT_TRUE(Font_ReplaceSpriteExt(id, 0, "xyz", true, 0));
     EXPECT_EQ(Font_Data(id)->GetGlyph('z', false)->w, 2);
+}
+
+}  // namespace
+
+namespace {
+
+class FontFromFileEdges : public FontFromFile {};
+
+TEST_F(FontFromFileEdges, OddSizesNeitherCrashNorDrawOutsideTheCache) {
+    Install("DejaVuSans.ttf", "sans.ttf");
+    for (float size : {0.0f, -5.0f, 0.5f, 4000.0f, 1e9f}) {
+        const int id = Font_Add("sans.ttf", size, false, false, 32, 127);
+        if (id < 0) continue;
+        CFontKT* font = Font_Data(id);
+        font->Draw_String(0, 0, Codes("Wg").data(), 0xFFFFFF, 1);
+        Graphics::Flush();
+        const ZVGlyph2* g = font->GetGlyph('W', false);
+        if (g->x >= 0) {
+            EXPECT_LE(g->x + g->w, font->m_texWidth) << size;
+            EXPECT_LE(g->y + g->h, font->m_texHeight) << size;
+        }
+    }
+    // A glyph larger than the whole cache, and a size FreeType cannot take.
+    EXPECT_NE(Output().find("ERROR: Font cache too small for font glyph - cache size is 1024x1024"), std::string::npos);
+    EXPECT_NE(Output().find("Unable to set font pixel size"), std::string::npos) << Output();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FontFromFileEdges, DistanceFieldModeEmptiesTheCacheAndRendersFieldsWithTheSpread) {
+    Install("DejaVuSans.ttf", "sans.ttf");
+    CFontKT* font = Font_Data(Font_Add("sans.ttf", 24, false, false, 32, 127));
+    ASSERT_NE(font, nullptr);
+    const ZVGlyph2* a = font->GetGlyph('A', true);
+    const int plainW = a->w, plainH = a->h, plainOffset = a->offset;
+    ASSERT_GE(a->x, 0);
+    font->SetSDFSpread(6);
+    font->EnableSDFRendering(true);
+    EXPECT_EQ(a->x, -1) << "switching modes drops what was rendered";
+    font->GetGlyph('A', true);
+    ASSERT_GE(a->x, 0);
+    EXPECT_EQ(a->w, plainW + 12);
+    EXPECT_EQ(a->h, plainH + 12) << "the field starts a spread above the outline, drawn a spread higher";
+    EXPECT_EQ(a->offset, plainOffset) << "the drawing pads by the spread itself";
+    // A field: the outer edge far from the shape is nearly empty, values rise
+    // smoothly towards the strokes.
+    int levels[256] = {};
+    for (int y = a->y; y < a->y + a->h; ++y)
+        for (int x = a->x; x < a->x + a->w; ++x) ++levels[CachePixel(font, x, y) >> 24];
+    int distinct = 0;
+    for (int n : levels) distinct += n > 0;
+    EXPECT_GT(distinct, 60);
+    EXPECT_LT(CachePixel(font, a->x, a->y + a->h - 1) >> 24, 40u);
+}
+
+TEST_F(FontFromFileEdges, FindsTheFaceOfAStyleInAFile) {
+    const auto read = [](const char* face) {
+        std::ifstream in(kDejaVu / face, std::ios::binary);
+        return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto boldItalic = read("DejaVuSans-BoldOblique.ttf"), plain = read("DejaVuSans.ttf");
+    EXPECT_EQ(FindFaceIndex(boldItalic.data(), long(boldItalic.size()), 3), 0);
+    EXPECT_EQ(FindFaceIndex(boldItalic.data(), long(boldItalic.size()), 0), -1);
+    EXPECT_EQ(FindFaceIndex(plain.data(), long(plain.size()), 0), 0);
+    const unsigned char junk[] = "nothing";
+    EXPECT_EQ(FindFaceIndex(junk, long(sizeof junk), 0), -1);
 }
 
 }  // namespace
