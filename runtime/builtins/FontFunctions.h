@@ -7,8 +7,7 @@
 
 class CInstance;
 
-#define KESTOVA_FONT_BUILTIN(name) \
-    void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+#define KESTOVA_FONT_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 
 KESTOVA_FONT_BUILTIN(F_FontExists);
 KESTOVA_FONT_BUILTIN(F_FontGetName);
