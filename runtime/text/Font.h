@@ -87,7 +87,8 @@ public:
     // no first page entry.
     CFontKT(int sprite, const char* map, bool proportional, int separation);
     // A fixed-cell font on a 256 x 128 texture: four bytes per character
-    // (x, y, width and height of its cell), advancing by the cell width.
+    // (x, y, width and height of its cell), advancing by the cell width. The
+    // font takes the texture over: it is freed with the font.
     CFontKT(const uint8_t* cells, int first, int last, int texture);
     virtual ~CFontKT();
     CFontKT(const CFontKT&) = delete;

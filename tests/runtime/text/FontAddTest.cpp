@@ -485,3 +485,24 @@ TEST_F(FontFromFileEdges, FindsTheFaceOfAStyleInAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FixedCellFont, EachCodeIsItsCellAdvancingByItsWidth) {
+    // 'A' .. 'C': cells of 9 x 12, 7 x 12 and 9 x 14.
+    const uint8_t cells[] = {0, 0, 9, 12, 9, 0, 7, 12, 16, 0, 9, 14};
+    CFontKT font(cells, 'A', 'C', -1);
+    EXPECT_STREQ(font.GetName(), "debug");
+    EXPECT_EQ(font.GetSize(), 10.0f);
+    ASSERT_EQ(font.m_numGlyphs, 3);
+    const ZVGlyph2* b = font.GetGlyph('B', true);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->x, 9);
+    EXPECT_EQ(b->w, 7);
+    EXPECT_EQ(b->shift, 7);
+    EXPECT_EQ(font.m_lineHeight, 14);
+    EXPECT_EQ(font.TextWidth(Codes("ABCA").data(), 0), 34);
+    EXPECT_EQ(font.GetGlyph('D', false), nullptr);
+}
+
+}  // namespace
