@@ -17,7 +17,6 @@
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLTexture.h"
 
-int g_nFontTextureSize = 2048;
 bool g_TextureAutoLoad = true;
 const void* g_pFallbackTexture = nullptr;
 

@@ -115,5 +115,3 @@ void SetupFallbackTexture();
 
 // The application surface (0xFEEEDEAD until room drawing makes it; kept by the surfaces).
 extern int g_ApplicationSurface;
-// The size of the texture pages fonts are rendered into.
-extern int g_nFontTextureSize;

@@ -23,6 +23,7 @@
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
+#include "runtime/text/FontGlyphCache.h"
 
 int g_Font_SDF_Spread = 8;
 
@@ -181,6 +182,7 @@ void CFontKT::Clear() {
     m_spriteIndex = -1;
     m_lineHeight = 0;
     m_effectParams.outlineColour = 0xFFFFFFFFu;
+    FontCache_Release(*this);
     std::free(m_pName);
     m_pName = nullptr;
     // The pointer array (with the built-in font's records after it); data-file
@@ -320,8 +322,9 @@ const ZVGlyph2* CFontKT::GetGlyph(uint32_t code, bool cache) {
         if (c == code) {
             // Glyph slots exist only for fonts rendered at run time; the data
             // file's and the built-in glyphs are always on their page.
-            (void)cache;
-            return m_pGlyphs[mid];
+            const ZVGlyph2* g = m_pGlyphs[mid];
+            if (cache && m_pGlyphSlots && g->w > 0 && g->h > 0) FontCache_Touch(*this, mid);
+            return g;
         }
         if (c < code)
             low = mid + 1;
@@ -612,11 +615,13 @@ void CFontKT::Draw_String_Transformed_Color(float x, float y, const uint32_t* te
 void CFontKT::EnableSDFRendering(bool on) {
     if (!IsUsingFreetype()) return;
     m_sdfEnabled = on;
+    if (m_pGlyphCache) m_pGlyphCache->SetSDF(m_sdfEnabled, m_sdfSpread);
 }
 
 void CFontKT::SetSDFSpread(int spread) {
     if (!IsUsingFreetype()) return;
     m_sdfSpread = spread;
+    if (m_pGlyphCache) m_pGlyphCache->SetSDF(m_sdfEnabled, m_sdfSpread);
 }
 
 namespace {

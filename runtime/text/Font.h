@@ -9,6 +9,7 @@ struct ZVTPageEntry;
 struct ZVObjectBase;
 struct RValue;
 class DataFileView;
+struct ZVFTGlyphCache;
 
 // A glyph record: the same 18-byte layout in the data file (used in place)
 // and in memory, followed by `kerningCount` pairs of (previous code,
@@ -77,12 +78,27 @@ class CFontKT {
 public:
     CFontKT();
     explicit CFontKT(const ZVEmbeddedFont& data);
+    // A font rendered from a TrueType or OpenType file (save area first, then
+    // the bundle); glyphs are rendered into its cache as they are first drawn.
+    // Invalid (m_valid false) when the file cannot be read or opened.
+    CFontKT(const char* file, float size, bool bold, bool italic, int first, int last);
+    // A font whose glyphs are the frames of a sprite, frame i drawing the
+    // i-th code of the UTF-8 `map`. Invalid when the sprite is missing or has
+    // no first page entry.
+    CFontKT(int sprite, const char* map, bool proportional, int separation);
+    // A fixed-cell font on a 256 x 128 texture: four bytes per character
+    // (x, y, width and height of its cell), advancing by the cell width. The
+    // font takes the texture over: it is freed with the font.
+    CFontKT(const uint8_t* cells, int first, int last, int texture);
     virtual ~CFontKT();
     CFontKT(const CFontKT&) = delete;
     CFontKT& operator=(const CFontKT&) = delete;
     static void Free(CFontKT* font) { delete font; }
 
     void Clear();
+    void CreateIt(const char* file, float size, bool bold, bool italic, int first, int last);
+    // The sprite-font constructor's work, frame i drawing codes[i].
+    void InitFromSprite(int sprite, const uint32_t* codes, int count, bool proportional, int separation);
     // Fills the font from the record at file offset `record`; the record and
     // its glyphs must lie inside [chunkStart, chunkEnd) of the file. Throws
     // DataFileError for a damaged record.
@@ -148,8 +164,11 @@ public:
     uint8_t* m_pOwnPixels = nullptr;
     int m_ownPixelsLength = 0;
     ZVGlyph2** m_pGlyphs = nullptr;
-    uint8_t* m_pGlyphBlock = nullptr;  // the built-in font's own glyph records
-    void** m_pGlyphSlots = nullptr;
+    uint8_t* m_pGlyphBlock = nullptr;         // the built-in font's own glyph records
+    void** m_pGlyphSlots = nullptr;           // parallel to the glyph table for fonts made from files
+    ZVFTGlyphCache* m_pGlyphCache = nullptr;  // with the face it renders from
+    uint8_t* m_pFontFile = nullptr;           // the file's bytes, which the face reads
+    uint32_t m_fontFileLength = 0;
     float m_size = 0.0f;
     int m_ascenderOffset = 0;
     int m_ascender = 0;

@@ -2,8 +2,9 @@
 // views, game state, mouse and keyboard, clock, the running event and errors.
 #pragma once
 
-#include "runtime/graphics/Texture.h"   // g_ApplicationSurface, g_nFontTextureSize
+#include "runtime/graphics/Texture.h"   // g_ApplicationSurface
 #include "runtime/run/loop/MainLoop.h"  // g_curRoomFPS
+#include "runtime/text/FontAdd.h"       // g_nFontTextureSize
 
 #include <cstdint>
 
