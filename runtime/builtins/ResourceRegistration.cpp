@@ -3,6 +3,7 @@
 #include "runtime/builtins/ResourceRegistration.h"
 
 #include "runtime/builtins/AssetTagFunctions.h"
+#include "runtime/builtins/FontFunctions.h"
 #include "runtime/builtins/PathFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
 #include "runtime/builtins/RoomFunctions.h"
@@ -19,7 +20,7 @@ void ResourceFamily_Link() {
 void InitResourceFunctions() {
     InitSpriteFunctions();
     InitTextureFunctions();
-    // InitFontFunctions() (runtime/builtins/FontFunctions.h) registers font_exists ... font_delete here.
+    InitFontFunctions();
     InitScriptFunctions();
     InitPathFunctions();
     InitTimeLineFunctions();

@@ -23,7 +23,6 @@ class FontBuiltins : public ResourceBuiltins {
 protected:
     void SetUp() override {
         ResourceBuiltins::SetUp();
-        InitFontFunctions();
         Font_Init();
         std::vector<gamedata::TexturePageEntry> pages;
         for (int i = 0; i < 10; ++i) pages.push_back({int16_t(8 * i), 0, 8, 12, 0, 0, 8, 12, 8, 12, 0});
