@@ -390,8 +390,8 @@ void CSprite::SetupGradientTexture(Vector_GradientFillStyleData* g) {
     g->pTexture = g->texture >= 0 ? GR_Texture_Get(g->texture, false, false, false, true) : nullptr;
 }
 
-bool CSprite::SetupBitmapTexture(SWF_Bitmap* bitmap, int format, int width, int height, int dataLength,
-                                 int alphaLength, int colourTableLength, const uint8_t* data, const uint8_t* alpha,
+bool CSprite::SetupBitmapTexture(SWF_Bitmap* bitmap, int format, int width, int height, int dataLength, int alphaLength,
+                                 int colourTableLength, const uint8_t* data, const uint8_t* alpha,
                                  const uint8_t* colourTable, const uint8_t* jpegTables, int jpegTablesLength) {
     if (!bitmap || format < 0 || format > 9) return true;
     dataLength = data ? std::max(dataLength, 0) : 0;
@@ -430,8 +430,7 @@ bool CSprite::SetupBitmapTexture(SWF_Bitmap* bitmap, int format, int width, int 
             image.release = FreePNGPixels;
             break;
         case 4:
-            if (dataLength > 0)
-                image.pixels = ReadGIFFile(data, dataLength, &image.width, &image.height, false, false);
+            if (dataLength > 0) image.pixels = ReadGIFFile(data, dataLength, &image.width, &image.height, false, false);
             image.release = FreeGIFFile;
             break;
         case 5:
@@ -571,8 +570,7 @@ bool CSprite::BuildSWFData(const uint8_t* payload, uint32_t length, int xOrigin,
                 if (version < 8) {
                     const int32_t fmt = r.I32("bitmap format");
                     const int32_t w = r.I32("bitmap size"), h = r.I32("bitmap size");
-                    const int32_t d = r.I32("bitmap length"), a = r.I32("bitmap length"),
-                                  t = r.I32("bitmap length");
+                    const int32_t d = r.I32("bitmap length"), a = r.I32("bitmap length"), t = r.I32("bitmap length");
                     const uint64_t dl = uint64_t(std::max(d, 0)), al = uint64_t(std::max(a, 0)),
                                    tl = uint64_t(std::max(t, 0));
                     const uint8_t* parts = r.Bytes(dl + al + tl, "bitmap data");
@@ -739,8 +737,8 @@ bool CSprite::BuildVectorData(const uint8_t* payload, uint32_t length, int xOrig
         int32_t radius = 0;
         for (uint32_t i = 0; i < shapes; ++i) {
             const Vector_Shape* s = Vector_GetShape(this, int(i));
-            radius = std::max(radius, CornerDistance(float(m_xOrigin), float(m_yOrigin), s->xmin, s->ymin, s->xmax,
-                                                     s->ymax, true));
+            radius = std::max(
+                radius, CornerDistance(float(m_xOrigin), float(m_yOrigin), s->xmin, s->ymin, s->xmax, s->ymax, true));
         }
         m_cullRadius = radius;
         return true;

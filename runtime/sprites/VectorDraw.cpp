@@ -74,8 +74,7 @@ uint32_t StyleColour(uint32_t k, const int32_t* m, const int32_t* add) {
 
 uint32_t TexturedColour(const int32_t* m, const int32_t* add) {
     uint32_t out = 0;
-    for (int i = 0; i < 4; ++i)
-        out |= uint32_t(std::clamp<int64_t>(int64_t(m[i]) + add[i], 0, 255)) << (8 * i);
+    for (int i = 0; i < 4; ++i) out |= uint32_t(std::clamp<int64_t>(int64_t(m[i]) + add[i], 0, 255)) << (8 * i);
     return out;
 }
 
@@ -268,8 +267,8 @@ void VectorShapes_ResetForTest() {
 }
 
 bool CSprite::ConstructVectorShapeVB(VertexBuffer** out, int vertexCount, int* written, const Vector_Shape* shape,
-                                     float s, bool aa, bool texcoords, const int32_t* mul, const int32_t* add,
-                                     float u, float v) {
+                                     float s, bool aa, bool texcoords, const int32_t* mul, const int32_t* add, float u,
+                                     float v) {
     *out = nullptr;
     *written = 0;
     const int format = texcoords ? 24 : 16;
@@ -385,6 +384,11 @@ int CSprite::DrawVectorShape(Vector_Shape* shape, zvMatrix m, float s, bool aa, 
                 VertexBuffer* vb = nullptr;
                 int written = 0;
                 ConstructVectorShapeVB(&vb, count, &written, shape, s, aa, texcoords, mc, add, u, v);
+                // Without buffer objects nothing can be cached: drawn immediately.
+                if (!vb->IsValid()) {
+                    delete vb;
+                    goto immediate;
+                }
                 entry = new VectorShapeCacheEntry();
                 entry->scale = wanted;
                 entry->vb = vb;
@@ -411,6 +415,7 @@ int CSprite::DrawVectorShape(Vector_Shape* shape, zvMatrix m, float s, bool aa, 
         }
     }
 
+immediate:
     // Immediate: transformed on the CPU into the batch.
     WorkBuffers& w = Work();
     int drawn = 0;
@@ -471,7 +476,8 @@ int CSprite::DrawVectorShape(Vector_Shape* shape, zvMatrix m, float s, bool aa, 
                         } else {
                             const ZVTPageEntry* e = nullptr;
                             t = PageTexture(this, gr->tpeIndex, &e);
-                            if (!t) stopGroup = e != nullptr;
+                            if (!t)
+                                stopGroup = e != nullptr;
                             else {
                                 const float tw = float(t->textureWidth), th = float(t->textureHeight);
                                 uv = Mul(Mul(fg, Scale(float(e->w - 1) / tw, float(e->h - 1) / th)),
@@ -487,18 +493,20 @@ int CSprite::DrawVectorShape(Vector_Shape* shape, zvMatrix m, float s, bool aa, 
                         if (bitmap && bitmap->tpeIndex < 0) {
                             t = bitmap->pTexture;
                             if (t && t->textureWidth > 0 && t->textureHeight > 0)
-                                uv = Mul(bf->matrix, Scale(1.0f / float(t->textureWidth), 1.0f / float(t->textureHeight)));
+                                uv = Mul(bf->matrix,
+                                         Scale(1.0f / float(t->textureWidth), 1.0f / float(t->textureHeight)));
                             else
                                 t = nullptr;
                         } else if (bitmap) {
                             const ZVTPageEntry* e = nullptr;
                             t = PageTexture(this, bitmap->tpeIndex, &e);
-                            if (!t) stopGroup = e != nullptr;
+                            if (!t)
+                                stopGroup = e != nullptr;
                             else if (e->w > 0 && e->h > 0 && e->original_width > 0 && e->original_height > 0) {
                                 const float tw = float(t->textureWidth), th = float(t->textureHeight);
                                 const float ow = e->original_width, oh = e->original_height;
-                                uv = Mul(Mul(bf->matrix, Translate(float(e->x) * ow / float(e->w),
-                                                                   float(e->y) * oh / float(e->h))),
+                                uv = Mul(Mul(bf->matrix,
+                                             Translate(float(e->x) * ow / float(e->w), float(e->y) * oh / float(e->h))),
                                          Scale((float(e->w) / ow) / tw, (float(e->h) / oh) / th));
                             } else {
                                 t = nullptr;
@@ -521,8 +529,8 @@ int CSprite::DrawVectorShape(Vector_Shape* shape, zvMatrix m, float s, bool aa, 
             if (sub.lineStyle >= 0 && !sub.lineTriangles.empty() && !sub.linePoints.empty() &&
                 size_t(sub.lineStyle) < g.lineStyles.size() && sub.linePoints.size() <= kVectorMaxSubShapeVerts) {
                 TransformPoints(m, sub.linePoints, w.line.data());
-                const bool fringe = aa && !sub.lineFringeOffsets.empty() &&
-                                    sub.lineFringeOffsets.size() <= kVectorMaxSubShapeVerts;
+                const bool fringe =
+                    aa && !sub.lineFringeOffsets.empty() && sub.lineFringeOffsets.size() <= kVectorMaxSubShapeVerts;
                 if (fringe)
                     FringePoints(m, s, w.line.data(), sub.lineFringeOffsets, sub.linePoints.size(), w.lineAA.data());
                 Paint l{};
@@ -547,8 +555,8 @@ int CSprite::DrawDictionaryItem(SWF_DictionaryItem* item, zvMatrix m, float s, b
                                 const zvMatrix* fillMatrix, uint32_t colour, const int32_t* mul, const int32_t* add,
                                 RTexture* texture, float u, float v) const {
     if (!item || item->kind != SWF_ITEM_SHAPE) return 0;
-    return DrawVectorShape(&static_cast<SWF_ShapeItem*>(item)->shape, m, s, aa, texcoords, fillMatrix, colour, mul,
-                           add, texture, u, v);
+    return DrawVectorShape(&static_cast<SWF_ShapeItem*>(item)->shape, m, s, aa, texcoords, fillMatrix, colour, mul, add,
+                           texture, u, v);
 }
 
 int CSprite::DrawSWFObject(const SWF_TimelineObject* o, const zvMatrix& spriteMatrix, const zvMatrix* fillMatrix,

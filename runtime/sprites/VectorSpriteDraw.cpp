@@ -64,8 +64,8 @@ public:
     uint32_t ZWrite() const { return m_values[5]; }
 
 private:
-    static constexpr std::array<eRenderState, 6> kStates = {eRS_StencilRef,  eRS_StencilEnable,     eRS_StencilFunc,
-                                                           eRS_StencilPass, eRS_ColorWriteEnable, eRS_ZWriteEnable};
+    static constexpr std::array<eRenderState, 6> kStates = {eRS_StencilRef,  eRS_StencilEnable,    eRS_StencilFunc,
+                                                            eRS_StencilPass, eRS_ColorWriteEnable, eRS_ZWriteEnable};
     uint32_t m_addressU, m_addressV;
     uint32_t m_values[6];
 };

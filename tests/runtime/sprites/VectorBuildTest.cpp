@@ -5,8 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "runtime/data/LoadSave.h"
@@ -151,8 +151,7 @@ TEST_F(VectorBuild, GradientsCarryAPageEntryOnlyFromVersionEight) {
         sprite = std::make_unique<CSprite>();
         ASSERT_TRUE(Build(gamedata::EncodeSWFPayload(swf))) << version;
         auto* item = static_cast<SWF_ShapeItem*>(SWF_Item(sprite.get(), 0));
-        const auto* g =
-            static_cast<const Vector_GradientFillStyleData*>(item->shape.styleGroups[0].fillStyles[1]);
+        const auto* g = static_cast<const Vector_GradientFillStyleData*>(item->shape.styleGroups[0].fillStyles[1]);
         EXPECT_EQ(g->tpeIndex, version >= 8 ? 5 : -1);
         EXPECT_EQ(g->entries.size(), 2u);
         EXPECT_GE(g->texture, 0) << "an SWF gradient makes its texture";
@@ -296,7 +295,9 @@ TEST_F(VectorBuild, PayloadsThatDoNotFitAreRefused) {
              s.items[0].shape.groups[0].subShapes[0].fillFringeEdges = {0, 2};
          }},
         {"fewer point colours than points",
-         [](SWFData& s) { s.items[0].shape.groups[0].subShapes[0].pointColours = {1, 2}; }},
+         [](SWFData& s) {
+             s.items[0].shape.groups[0].subShapes[0].pointColours = {1, 2};
+         }},
         {"a colour-table index beyond the table",
          [](SWFData& s) {
              s.version = 6;
