@@ -252,9 +252,17 @@ TEST_F(VectorCache, VertexColoursFollowTheColourTransform) {
     };
     const Case cases[] = {
         {"white tint, multiplier 256", 0xFFFFFFFFu, 0xFFFFFFFFu, {256, 256, 256, 256}, {0, 0, 0, 0}, 0xFFFFFFFFu},
-        {"alpha multiplier 0: the addend alone", 0xFF80FF40u, 0xFFFFFFFFu, {256, 256, 256, 0}, {0, 0, 0, 77},
+        {"alpha multiplier 0: the addend alone",
+         0xFF80FF40u,
+         0xFFFFFFFFu,
+         {256, 256, 256, 0},
+         {0, 0, 0, 77},
          0x4D80FF40u},
-        {"a red tint halves the other channels away", 0xFFFFFFFFu, 0xFF0000FFu, {256, 256, 256, 256}, {0, 0, 0, 0},
+        {"a red tint halves the other channels away",
+         0xFFFFFFFFu,
+         0xFF0000FFu,
+         {256, 256, 256, 256},
+         {0, 0, 0, 0},
          0xFF0000FFu},
         {"addends clamp at 255", 0x80808080u, 0xFFFFFFFFu, {256, 256, 256, 256}, {200, 0, 0, 0}, 0x808080FFu},
     };
