@@ -134,8 +134,8 @@ TEST_F(VectorDrawTest, AClipMaskHidesTheDepthsItCoversOnly) {
     swf.bounds[1] = swf.bounds[3] = 20 * 80;
     gamedata::SWFFrameData frame;
     frame.objects = {
-        Place(0, 1, 3, 0, 0, 40, 80),  // the mask: the left half, clipping depths 2-3
-        Place(1, 2, 0, 0, 0, 80, 40),  // red across the top
+        Place(0, 1, 3, 0, 0, 40, 80),   // the mask: the left half, clipping depths 2-3
+        Place(1, 2, 0, 0, 0, 80, 40),   // red across the top
         Place(2, 3, 0, 0, 40, 80, 40),  // green across the bottom
         Place(3, 4, 0, 60, 0, 20, 80),  // blue at the right, not clipped
     };
