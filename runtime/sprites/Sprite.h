@@ -253,6 +253,11 @@ public:
                  uint32_t colour, float alpha) const;
     void DrawVector(int frame, float xorigin, float yorigin, float x, float y, float xscale, float yscale, float angle,
                     uint32_t colour, float alpha) const;
+    // Tiled over an area on the chosen axes (nothing at a scale of 0).
+    void DrawSWFTiled(int frame, float x, float y, float xscale, float yscale, bool tileX, bool tileY, float areaX,
+                      float areaY, float areaW, float areaH, uint32_t colour, float alpha) const;
+    void DrawVectorTiled(int frame, float x, float y, float xscale, float yscale, bool tileX, bool tileY, float areaX,
+                         float areaY, float areaW, float areaH, uint32_t colour, float alpha) const;
     int DrawSWFObject(const SWF_TimelineObject* object, const zvMatrix& spriteMatrix, const zvMatrix* fillMatrix,
                       uint32_t colour, bool aa) const;
     int DrawVectorShape(Vector_Shape* shape, const zvMatrix* matrix, const zvMatrix* fillMatrix, uint32_t colour,

@@ -225,7 +225,10 @@ void CSprite::DrawTiled(float imageIndex, float x, float y, float xscale, float 
                         float areaX, float areaY, float areaW, float areaH, uint32_t colour, float alpha) const {
     int frame = 0;
     if (!SelectFrame(imageIndex, false, &frame)) return;
-    if (m_type == SPRITE_KIND_SWF || m_type == SPRITE_KIND_VECTOR) return;
+    if (m_type == SPRITE_KIND_SWF)
+        return DrawSWFTiled(frame, x, y, xscale, yscale, tileX, tileY, areaX, areaY, areaW, areaH, colour, alpha);
+    if (m_type == SPRITE_KIND_VECTOR)
+        return DrawVectorTiled(frame, x, y, xscale, yscale, tileX, tileY, areaX, areaY, areaW, areaH, colour, alpha);
     if (NineSliceEnabled()) {
         ZVError("%s", kNineSliceError);
         return;

@@ -2,6 +2,7 @@
 // clip masks kept in the stencil buffer while the timeline's objects draw.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "runtime/graphics/RenderStateManager.h"
@@ -155,4 +156,55 @@ void CSprite::DrawSWF(int frame, float xorigin, float yorigin, float x, float y,
         if (isMask) MaskTesting(saved, masks.size());
     }
     for (const SWF_TimelineObject* mask : masks) unmask(mask);
+}
+
+namespace {
+
+// Tile positions along one axis: the first tile's position and the count.
+void TileAxis(bool tiled, float pos, float areaStart, float areaSize, float tile, float originOffset, float* first,
+              int* count) {
+    if (!tiled) {
+        *first = pos;
+        *count = 1;
+        return;
+    }
+    float e = std::fmod(pos - areaStart - originOffset, tile);
+    if (e < 0) e += tile;
+    *first = areaStart + originOffset + (e > 0 ? e - tile : e);
+    *count = int(std::ceil(areaSize / tile)) + 1;
+}
+
+template <typename DrawOne>
+void DrawTiles(const CSprite* s, float x, float y, float xscale, float yscale, bool tileX, bool tileY, float areaX,
+               float areaY, float areaW, float areaH, DrawOne draw) {
+    if (xscale == 0 || yscale == 0) return;
+    const float tw = float(s->m_width) * std::fabs(xscale), th = float(s->m_height) * std::fabs(yscale);
+    // A tile of no size (or a broken one) would never cover the area.
+    if (!(tw > 0) || !(th > 0) || !std::isfinite(tw) || !std::isfinite(th)) return;
+    float ox = float(s->m_xOrigin) * xscale, oy = float(s->m_yOrigin) * yscale;
+    if (ox < 0) ox += tw;
+    if (oy < 0) oy += th;
+    float firstX = 0, firstY = 0;
+    int cols = 0, rows = 0;
+    TileAxis(tileX, x, areaX, areaW, tw, ox, &firstX, &cols);
+    TileAxis(tileY, y, areaY, areaH, th, oy, &firstY, &rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) draw(firstX + float(c) * tw, firstY + float(r) * th);
+}
+
+}  // namespace
+
+void CSprite::DrawSWFTiled(int frame, float x, float y, float xscale, float yscale, bool tileX, bool tileY,
+                           float areaX, float areaY, float areaW, float areaH, uint32_t colour, float alpha) const {
+    DrawTiles(this, x, y, xscale, yscale, tileX, tileY, areaX, areaY, areaW, areaH, [&](float px, float py) {
+        DrawSWF(frame, float(m_xOrigin), float(m_yOrigin), px, py, xscale, yscale, 0, colour, alpha);
+    });
+}
+
+void CSprite::DrawVectorTiled(int frame, float x, float y, float xscale, float yscale, bool tileX, bool tileY,
+                              float areaX, float areaY, float areaW, float areaH, uint32_t colour,
+                              float alpha) const {
+    DrawTiles(this, x, y, xscale, yscale, tileX, tileY, areaX, areaY, areaW, areaH, [&](float px, float py) {
+        DrawVector(frame, float(m_xOrigin), float(m_yOrigin), px, py, xscale, yscale, 0, colour, alpha);
+    });
 }

@@ -220,4 +220,28 @@ TEST_F(VectorDrawTest, CachedShapesDrawAtEveryPlaceAndFringesSoftenEdges) {
     EXPECT_TRUE(Near(PixelAt(pixels, 343, 120), kBlack));
 }
 
+TEST_F(VectorDrawTest, TiledVectorFramesRepeatAcrossTheArea) {
+    // A 10-pixel square in a 20-pixel frame: the tiles show gaps between them.
+    gamedata::VectorData v;
+    v.frameShapes = {0};
+    v.shapes.push_back(Square(10, Solid(kGreen)));
+    v.shapes[0].xmax = v.shapes[0].ymax = 20;
+    CSprite* s = Vector(v);
+    ASSERT_EQ(s->m_width, 20);
+    s->DrawTiled(0, 5, 300, 1, 1, true, false, 0, 300, 200, 100, 0xFFFFFF, 1);
+    s->DrawTiled(0, 5, 400, 0, 1, true, false, 0, 400, 200, 100, 0xFFFFFF, 1);  // a scale of 0: nothing
+    Graphics::Flush();
+    const auto pixels = Pixels();
+    std::vector<uint8_t> band(pixels.begin() + std::ptrdiff_t(size_t(290) * kWidth * 4), pixels.end());
+    Save("vector-tiled.png", band, 240, 130);
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+    };
+    for (const Probe& p : {Probe{10, 305, kGreen}, Probe{20, 305, kBlack}, Probe{30, 305, kGreen},
+                           Probe{190, 305, kGreen}, Probe{210, 305, kBlack}, Probe{10, 325, kBlack},
+                           Probe{10, 405, kBlack}})
+        EXPECT_TRUE(Near(PixelAt(pixels, p.x, p.y), p.colour)) << p.x << "," << p.y;
+}
+
 }  // namespace
