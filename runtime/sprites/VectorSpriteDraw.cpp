@@ -194,16 +194,15 @@ void DrawTiles(const CSprite* s, float x, float y, float xscale, float yscale, b
 
 }  // namespace
 
-void CSprite::DrawSWFTiled(int frame, float x, float y, float xscale, float yscale, bool tileX, bool tileY,
-                           float areaX, float areaY, float areaW, float areaH, uint32_t colour, float alpha) const {
+void CSprite::DrawSWFTiled(int frame, float x, float y, float xscale, float yscale, bool tileX, bool tileY, float areaX,
+                           float areaY, float areaW, float areaH, uint32_t colour, float alpha) const {
     DrawTiles(this, x, y, xscale, yscale, tileX, tileY, areaX, areaY, areaW, areaH, [&](float px, float py) {
         DrawSWF(frame, float(m_xOrigin), float(m_yOrigin), px, py, xscale, yscale, 0, colour, alpha);
     });
 }
 
 void CSprite::DrawVectorTiled(int frame, float x, float y, float xscale, float yscale, bool tileX, bool tileY,
-                              float areaX, float areaY, float areaW, float areaH, uint32_t colour,
-                              float alpha) const {
+                              float areaX, float areaY, float areaW, float areaH, uint32_t colour, float alpha) const {
     DrawTiles(this, x, y, xscale, yscale, tileX, tileY, areaX, areaY, areaW, areaH, [&](float px, float py) {
         DrawVector(frame, float(m_xOrigin), float(m_yOrigin), px, py, xscale, yscale, 0, colour, alpha);
     });

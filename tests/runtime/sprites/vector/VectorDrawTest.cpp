@@ -238,10 +238,47 @@ TEST_F(VectorDrawTest, TiledVectorFramesRepeatAcrossTheArea) {
         int x, y;
         uint32_t colour;
     };
-    for (const Probe& p : {Probe{10, 305, kGreen}, Probe{20, 305, kBlack}, Probe{30, 305, kGreen},
-                           Probe{190, 305, kGreen}, Probe{210, 305, kBlack}, Probe{10, 325, kBlack},
-                           Probe{10, 405, kBlack}})
+    for (const Probe& p :
+         {Probe{10, 305, kGreen}, Probe{20, 305, kBlack}, Probe{30, 305, kGreen}, Probe{190, 305, kGreen},
+          Probe{210, 305, kBlack}, Probe{10, 325, kBlack}, Probe{10, 405, kBlack}})
         EXPECT_TRUE(Near(PixelAt(pixels, p.x, p.y), p.colour)) << p.x << "," << p.y;
+}
+
+TEST_F(VectorDrawTest, CachedShapesTakeTheDepthOfEachDraw) {
+    // A red rectangle at depth 0 with the depth test on, then one shape at
+    // depths 100 and -100: one of the two is behind the rectangle. The
+    // cached path must hide the same one as the batch does.
+    gamedata::VectorData v;
+    v.frameShapes = {0};
+    v.shapes.push_back(Square(20, Solid(kGreen)));
+    CSprite* s = Vector(v);
+    std::vector<uint32_t> seen[2];
+    for (const int cached : {1, 0}) {
+        VectorShapes_ResetForTest();
+        if (!cached) SetVectorShapeLRUSize(0);
+        GR_Draw_Clear(kBlack);
+        GR_Draw_Clear_Depth(1);
+        g_States.SetRenderState(eRS_ZEnable, 1);
+        g_States.SetRenderState(eRS_ZWriteEnable, 1);
+        g_States.SetRenderState(eRS_ZFunc, 4);
+        GR_3D_Set_Depth(0);
+        GR_Draw_Rectangle_Ext(0, 0, 200, 100, kRed, kRed, kRed, kRed, false);
+        for (const float depth : {100.0f, -100.0f}) {
+            GR_3D_Set_Depth(depth);
+            s->Draw(0, depth > 0 ? 40 : 120, 40, 1, 1, 0, 0xFFFFFF, 1);
+        }
+        GR_3D_Set_Depth(0);
+        Graphics::Flush();
+        g_States.SetRenderState(eRS_ZEnable, 0);
+        const auto pixels = Pixels();
+        seen[cached] = {PixelAt(pixels, 50, 50), PixelAt(pixels, 130, 50)};
+        if (cached) {
+            EXPECT_EQ(g_VectorShapeLRUNumEntries, 1) << "both draws use one buffer";
+            Save("vector-depth.png", pixels, 200, 100);
+        }
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_NE(seen[1][0], seen[1][1]) << "one shape in front of the rectangle, one behind";
 }
 
 }  // namespace
