@@ -2,6 +2,8 @@
 // masks kept in the stencil buffer (and the buffer left as found), gradient
 // fills from their own textures, anti-aliased fringes, and cached shapes
 // drawn again elsewhere (each frame is written as PNG).
+#include <zlib.h>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/VectorCache.h"
 #include "runtime/sprites/VectorShapes.h"
+#include "tests/runtime/graphics/images/ImageFixtures.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tools/gamedata/VectorPayload.h"
@@ -279,6 +282,66 @@ TEST_F(VectorDrawTest, CachedShapesTakeTheDepthOfEachDraw) {
     }
     EXPECT_EQ(seen[1], seen[0]);
     EXPECT_NE(seen[1][0], seen[1][1]) << "one shape in front of the rectangle, one behind";
+}
+
+TEST_F(VectorDrawTest, BitmapFillsShowEmbeddedImages) {
+    // Two 4 x 4 images filling 40-pixel squares: a PNG whose left half is
+    // opaque yellow, and a grey JPEG with a zlib alpha plane opaque on the left.
+    Bytes rgba(4 * 4 * 4);
+    for (int i = 0; i < 16; ++i) {
+        const bool left = i % 4 < 2;
+        rgba[size_t(i) * 4 + 0] = 255;
+        rgba[size_t(i) * 4 + 1] = 255;
+        rgba[size_t(i) * 4 + 2] = 0;
+        rgba[size_t(i) * 4 + 3] = left ? 255 : 0;
+    }
+    Bytes alpha(16);
+    for (int i = 0; i < 16; ++i) alpha[size_t(i)] = i % 4 < 2 ? 255 : 0;
+    uLongf packedSize = compressBound(16);
+    Bytes packed(packedSize);
+    ASSERT_EQ(compress(packed.data(), &packedSize, alpha.data(), 16), Z_OK);
+    packed.resize(packedSize);
+
+    gamedata::SWFData swf;
+    swf.version = 6;
+    gamedata::SWFItemData png;
+    png.kind = 2;
+    png.id = 10;
+    png.format = 3;
+    png.data = EncodePngRgba(4, 4, rgba);
+    gamedata::SWFItemData jpeg;
+    jpeg.kind = 2;
+    jpeg.id = 11;
+    jpeg.format = 2;
+    jpeg.data = EncodeJpeg(4, 4, 1, Bytes(16, 200));
+    jpeg.alpha = packed;
+    swf.items = {png, jpeg};
+    for (const int id : {10, 11}) {
+        gamedata::VectorFillStyle fill;
+        fill.type = 3;
+        fill.bitmapId = id;
+        fill.mode = 1;                                    // clamped
+        fill.matrix[0] = fill.matrix[4] = 4.0f / 800.0f;  // 800 twips onto 4 pixels
+        gamedata::SWFItemData shape;
+        shape.id = id + 10;
+        shape.shape = Square(800, fill);
+        swf.items.push_back(shape);
+    }
+    swf.bounds[1] = swf.bounds[3] = 20 * 100;
+    gamedata::SWFFrameData frame;
+    frame.objects = {Place(2, 1, 0, 0, 0, 40, 40), Place(3, 2, 0, 60, 0, 40, 40)};
+    swf.frames.push_back(frame);
+    CSprite* s = SWF(swf);
+    ASSERT_GE(static_cast<SWF_Bitmap*>(SWF_Item(s, 0))->texture, 0);
+    ASSERT_GE(static_cast<SWF_Bitmap*>(SWF_Item(s, 1))->texture, 0);
+    s->Draw(0, 20, 20, 1, 1, 0, 0xFFFFFF, 1);
+    Graphics::Flush();
+    const auto pixels = Pixels();
+    Save("vector-swf-bitmaps.png", pixels, 140, 80);
+    EXPECT_TRUE(Near(PixelAt(pixels, 24, 30), 0xFF00FFFFu)) << "the PNG's opaque half";
+    EXPECT_TRUE(Near(PixelAt(pixels, 56, 30), kBlack)) << "the PNG's clear half";
+    EXPECT_TRUE(Near(PixelAt(pixels, 84, 30), 0xFFC8C8C8u)) << "the JPEG where the plane is opaque";
+    EXPECT_TRUE(Near(PixelAt(pixels, 116, 30), kBlack)) << "the JPEG where the plane is clear";
 }
 
 }  // namespace
