@@ -267,6 +267,19 @@ TEST_F(VectorBuild, MaskRunsDecodeOverTheBoxSetFirst) {
     ASSERT_EQ(sprite->m_numMasks, 1);
     ASSERT_EQ(sprite->m_pMasks[0].m_size, 6);
     EXPECT_EQ(std::memcmp(sprite->m_pMasks[0].m_pMaskData, swf.masks[0].data(), 6), 0);
+
+    // Runs longer than one byte holds (128 bits) and across row ends.
+    swf.bounds[1] = 20 * 39;  // 40 columns: 5 bytes a row
+    swf.bounds[3] = 20 * 9;   // 10 rows
+    swf.masks[0].assign(50, 0xFF);
+    for (size_t i = 30; i < 35; ++i) swf.masks[0][i] = 0;
+    swf.masks[0][49] = 0x01;
+    const std::vector<uint8_t> rle = gamedata::EncodeMaskRLE(swf.masks[0]);
+    EXPECT_EQ(rle[0], 0xFF) << "a full run of 128 set bits";
+    sprite = std::make_unique<CSprite>();
+    ASSERT_TRUE(Build(gamedata::EncodeSWFPayload(swf))) << Vector_LastError();
+    ASSERT_EQ(sprite->m_pMasks[0].m_size, 50);
+    EXPECT_EQ(std::memcmp(sprite->m_pMasks[0].m_pMaskData, swf.masks[0].data(), 50), 0);
 }
 
 TEST_F(VectorBuild, PayloadsThatDoNotFitAreRefused) {
