@@ -15,6 +15,7 @@
 #include "runtime/builtins/SurfaceFunctions.h"
 #include "runtime/builtins/TextFunctions.h"
 #include "runtime/builtins/TextureGroupFunctions.h"
+#include "runtime/builtins/VectorSpriteFunctions.h"
 
 namespace {
 
@@ -258,6 +259,22 @@ const GraphicFunctionRow kRows[] = {
     {"surface_getpixel_ext", F_SurfaceGetPixelExt, 3},
     {"surface_copy", F_SurfaceCopy, 4},
     {"surface_copy_part", F_SurfaceCopyPart, 8},
+    // Vector anti-aliasing and its cache.
+    {"draw_enable_swf_aa", F_DrawEnableSWFAA, 1},
+    {"draw_set_swf_aa_level", F_DrawSetSWFAAlevel, 1},
+    {"draw_get_swf_aa_level", F_DrawGetSWFAAlevel, 0},
+    {"draw_enable_svg_aa", F_DrawEnableSVGAA, 1},
+    {"draw_set_svg_aa_level", F_DrawSetSVGAAlevel, 1},
+    {"draw_get_svg_aa_level", F_DrawGetSVGAAlevel, 0},
+    {"vector_sprite_cache_limit", F_VectorSpriteCacheLimit, 1},
+    {"vector_sprite_cache_prune_fraction", F_VectorSpriteCachePruneFraction, 1},
+    {"vector_sprite_cache_prune_age", F_VectorSpriteCachePruneAge, 1},
+    {"vector_sprite_cache_get_limit", F_VectorSpriteGetCacheLimit, 0},
+    {"vector_sprite_cache_get_prune_fraction", F_VectorSpriteCacheGetPruneFraction, 0},
+    {"vector_sprite_cache_get_prune_age", F_VectorSpriteCacheGetPruneAge, 0},
+    {"vector_sprite_cache_get_used", F_VectorSpriteCacheGetUsed, 0},
+    {"vector_sprite_cache_get_max_used", F_VectorSpriteCacheGetMaxUsed, 0},
+    {"vector_sprite_cache_get_oldest_entry_age", F_VectorSpriteCacheGetOldestEntryAge, 0},
     // Debug references and views.
     {"ref_create", F_DebugRef, -1},
     {"dbg_view", F_DebugView, -1},

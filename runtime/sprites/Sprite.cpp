@@ -1,6 +1,7 @@
 // The sprite object: clearing, the data-file record, copies, its own
 // textures and page entries, and frame lookups.
 #include "runtime/sprites/Sprite.h"
+#include "runtime/sprites/VectorShapes.h"
 
 #include <cmath>
 #include <cstring>
@@ -111,15 +112,8 @@ void CSprite::ClearMasks() {
 void CSprite::FreeMask() { ClearMasks(); }
 
 void CSprite::Clear() {
-    // SWF and vector structures belong to their own modules; a sprite of
-    // those kinds here holds none.
-    m_ppSWFDictionary = nullptr;
-    m_pSWFTimeline = nullptr;
-    m_numSWFDictionary = 0;
-    m_ppVectorShapes = nullptr;
-    m_numVectorShapes = 0;
-    delete[] m_pVectorFrameShapes;
-    m_pVectorFrameShapes = nullptr;
+    ClearSWFData();
+    ClearVectorData();
     if (m_pSkeleton && g_SkeletonSpriteHooks.free) g_SkeletonSpriteHooks.free(m_pSkeleton);
     m_pSkeleton = nullptr;
     if (m_bLocalTPE && m_ppTPE) {
@@ -255,14 +249,17 @@ bool CSprite::LoadFromChunk(const DataFileView& f, uint32_t record) {
                 readBitmap(payload);
                 break;
             case SPRITE_KIND_SWF: {
-                // The timeline is read by the vector module; until then the
-                // sprite keeps its pages and has no frames.
                 const uint32_t format = f.U32(payload, "sprite SWF version");
+                uint32_t data = payload + 4;
                 if (format >= 8) {
                     const uint32_t pages = f.U32(payload + 4, "sprite SWF page count");
                     m_ppTPE = ReadPageEntries(f, payload + 8, pages);
                     m_numTPE = int32_t(pages);
+                    data = payload + 8 + 4 * pages;
                 }
+                f.Require(data, 0, "sprite SWF data");
+                if (!BuildSWFData(f.base() + data, uint32_t(f.size() - data), m_xOrigin, m_yOrigin))
+                    throw DataFileError(std::string("sprite SWF data: ") + Vector_LastError());
                 break;
             }
             case SPRITE_KIND_SKELETON: {
@@ -285,11 +282,16 @@ bool CSprite::LoadFromChunk(const DataFileView& f, uint32_t record) {
             }
             case SPRITE_KIND_VECTOR: {
                 const uint32_t format = f.U32(payload, "sprite vector version");
+                uint32_t data = payload + 4;
                 if (format >= 1) {
                     const uint32_t pages = f.U32(payload + 4, "sprite vector page count");
                     m_ppTPE = ReadPageEntries(f, payload + 8, pages);
                     m_numTPE = int32_t(pages);
+                    data = payload + 8 + 4 * pages;
                 }
+                f.Require(data, 0, "sprite vector data");
+                if (!BuildVectorData(f.base() + data, uint32_t(f.size() - data), m_xOrigin, m_yOrigin, int(format)))
+                    throw DataFileError(std::string("sprite vector data: ") + Vector_LastError());
                 break;
             }
             default:

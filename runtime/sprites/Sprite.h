@@ -19,6 +19,14 @@ class CInstance;
 class DataFileView;
 class IBitmapLoader;
 struct SSpriteLoadRequest;
+struct SWF_Bitmap;
+struct SWF_DictionaryItem;
+struct SWF_TimelineObject;
+struct Vector_Shape;
+struct Vector_GradientFillStyleData;
+struct zvMatrix;
+class VertexBuffer;
+struct RTexture;
 
 // Sprite kinds.
 enum : int32_t {
@@ -220,6 +228,51 @@ public:
     void AddFromSprite(const CSprite* source);
     // Each frame's alpha from the source frame (i modulo its count).
     void SetAlphaFromSprite(const CSprite* source);
+
+    // SWF and vector shapes (their own files). The builders read `length`
+    // bytes at most and refuse (false, the structures cleared) a payload whose
+    // counts, lengths or indices do not fit it.
+    bool BuildSWFData(const uint8_t* payload, uint32_t length, int xOrigin, int yOrigin);
+    bool BuildVectorData(const uint8_t* payload, uint32_t length, int xOrigin, int yOrigin, int version);
+    // A ".zvs" file (an SWF payload) of the save area, else of the bundle.
+    bool LoadFromZVSFile(const char* path, int xOrigin, int yOrigin);
+    // Decodes run-length-coded masks over the current box; false when a
+    // stream is shorter than the box needs.
+    bool SetupSWFCollisionMasks(const uint8_t* const* streams, const int32_t* lengths, int count);
+    static bool CalculateVectorShapeNumVerts(Vector_Shape* shape);
+    static uint32_t SampleGradient(const Vector_GradientFillStyleData* gradient, int position);
+    static void SetupGradientTexture(Vector_GradientFillStyleData* gradient);
+    // False when the parts are too short for the stated size (nothing made);
+    // an image no decoder accepts is not an error and makes no texture.
+    static bool SetupBitmapTexture(SWF_Bitmap* bitmap, int format, int width, int height, int dataLength,
+                                   int alphaLength, int colourTableLength, const uint8_t* data, const uint8_t* alpha,
+                                   const uint8_t* colourTable, const uint8_t* jpegTables, int jpegTablesLength);
+    void ClearSWFData();
+    void ClearVectorData();
+    void DrawSWF(int frame, float xorigin, float yorigin, float x, float y, float xscale, float yscale, float angle,
+                 uint32_t colour, float alpha) const;
+    void DrawVector(int frame, float xorigin, float yorigin, float x, float y, float xscale, float yscale, float angle,
+                    uint32_t colour, float alpha) const;
+    // Tiled over an area on the chosen axes (nothing at a scale of 0).
+    void DrawSWFTiled(int frame, float x, float y, float xscale, float yscale, bool tileX, bool tileY, float areaX,
+                      float areaY, float areaW, float areaH, uint32_t colour, float alpha) const;
+    void DrawVectorTiled(int frame, float x, float y, float xscale, float yscale, bool tileX, bool tileY, float areaX,
+                         float areaY, float areaW, float areaH, uint32_t colour, float alpha) const;
+    int DrawSWFObject(const SWF_TimelineObject* object, const zvMatrix& spriteMatrix, const zvMatrix* fillMatrix,
+                      uint32_t colour, bool aa) const;
+    int DrawVectorShape(Vector_Shape* shape, const zvMatrix* matrix, const zvMatrix* fillMatrix, uint32_t colour,
+                        bool aa) const;
+    int DrawVectorShape(Vector_Shape* shape, zvMatrix matrix, float aaScale, bool aa, bool texcoords,
+                        const zvMatrix* fillMatrix, uint32_t colour, const int32_t* colourMul, const int32_t* colourAdd,
+                        RTexture* texture, float u, float v) const;
+    int DrawDictionaryItem(SWF_DictionaryItem* item, zvMatrix matrix, float aaScale, bool aa, bool texcoords,
+                           const zvMatrix* fillMatrix, uint32_t colour, const int32_t* colourMul,
+                           const int32_t* colourAdd, RTexture* texture, float u, float v) const;
+    // The shape's buffer in its own coordinates at depth 0; the vertices
+    // written through `written` (fewer than counted when a subshape is skipped).
+    static bool ConstructVectorShapeVB(VertexBuffer** out, int vertexCount, int* written, const Vector_Shape* shape,
+                                       float aaScale, bool aa, bool texcoords, const int32_t* mul, const int32_t* add,
+                                       float u, float v);
 
     // Frustum culling is skipped while set (the graphics core's switch, which
     // projections and surface targets set and restore).

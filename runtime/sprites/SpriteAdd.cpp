@@ -21,6 +21,7 @@
 #include "runtime/platform/HttpRequestHandler.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
+#include "runtime/sprites/VectorShapes.h"
 
 namespace {
 
@@ -205,6 +206,7 @@ void SpriteRuntime_Link() {
     functions.firstTextureId = FirstTexture;
     functions.setupFromRequest = SetupHook;
     TextureLoadManager_SetSpriteFunctions(functions);
+    VectorSprites_Link();
 }
 
 int Sprite_Add(const char* name, int frames, bool precise, bool removeBack, bool smooth, bool preload, int xOrigin,

@@ -79,8 +79,11 @@ void CSprite::DrawScaled(float imageIndex, float x, float y, float xscale, float
     if (Culled(x, y, std::max(std::fabs(xscale * r), std::fabs(yscale * r)))) return;
     switch (m_type) {
         case SPRITE_KIND_SWF:
+            DrawSWF(frame, float(m_xOrigin), float(m_yOrigin), x, y, xscale, yscale, angle, colour, alpha);
+            return;
         case SPRITE_KIND_VECTOR:
-            return;  // drawn by the vector module once it has read the frames
+            DrawVector(frame, float(m_xOrigin), float(m_yOrigin), x, y, xscale, yscale, angle, colour, alpha);
+            return;
         case SPRITE_KIND_SKELETON:
             if (m_pSkeleton && g_SkeletonSpriteHooks.draw)
                 g_SkeletonSpriteHooks.draw(m_pSkeleton, imageIndex, x, y, xscale, yscale, angle, colour, alpha, this,
@@ -118,7 +121,10 @@ void CSprite::DrawUnscaled(float imageIndex, float x, float y, bool instanceForm
     if (Culled(x, y, float(m_cullRadius))) return;
     switch (m_type) {
         case SPRITE_KIND_SWF:
+            DrawSWF(frame, float(m_xOrigin), float(m_yOrigin), x, y, 1, 1, 0, 0xFFFFFFFFu, 1);
+            return;
         case SPRITE_KIND_VECTOR:
+            DrawVector(frame, float(m_xOrigin), float(m_yOrigin), x, y, 1, 1, 0, 0xFFFFFFFFu, 1);
             return;
         case SPRITE_KIND_SKELETON:
             if (m_pSkeleton && g_SkeletonSpriteHooks.draw)
@@ -164,7 +170,8 @@ void CSprite::DrawStretched(float imageIndex, float x, float y, float width, flo
     if (!SelectFrame(imageIndex, false, &frame)) return;
     if (width <= 0 || height <= 0 || m_width <= 0 || m_height <= 0) return;
     const float xscale = width / float(m_width), yscale = height / float(m_height);
-    if (m_type == SPRITE_KIND_SWF || m_type == SPRITE_KIND_VECTOR) return;
+    if (m_type == SPRITE_KIND_SWF) return DrawSWF(frame, 0, 0, x, y, xscale, yscale, 0, colour, alpha);
+    if (m_type == SPRITE_KIND_VECTOR) return DrawVector(frame, 0, 0, x, y, xscale, yscale, 0, colour, alpha);
     if (NineSliceEnabled()) {
         if (g_SpriteDraw.nineSlice)
             g_SpriteDraw.nineSlice(m_pNineSlice, x, y, width, height, 0, colour, alpha, frame, this, true);
@@ -218,7 +225,10 @@ void CSprite::DrawTiled(float imageIndex, float x, float y, float xscale, float 
                         float areaX, float areaY, float areaW, float areaH, uint32_t colour, float alpha) const {
     int frame = 0;
     if (!SelectFrame(imageIndex, false, &frame)) return;
-    if (m_type == SPRITE_KIND_SWF || m_type == SPRITE_KIND_VECTOR) return;
+    if (m_type == SPRITE_KIND_SWF)
+        return DrawSWFTiled(frame, x, y, xscale, yscale, tileX, tileY, areaX, areaY, areaW, areaH, colour, alpha);
+    if (m_type == SPRITE_KIND_VECTOR)
+        return DrawVectorTiled(frame, x, y, xscale, yscale, tileX, tileY, areaX, areaY, areaW, areaH, colour, alpha);
     if (NineSliceEnabled()) {
         ZVError("%s", kNineSliceError);
         return;

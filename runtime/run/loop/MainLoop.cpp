@@ -31,6 +31,7 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/time/TimeSource.h"
+#include "runtime/sprites/VectorCache.h"
 
 int64_t g_curtime = 0;
 int g_RoomSpeed = 60;
@@ -263,8 +264,12 @@ int MainLoop_Process() {
             if (left > 0 && g_pJobMan) left = g_pJobMan->Process(left);
             int64_t sleep = left > 0 ? CleanUpStructs(left) : 0;
             if (sleep < 0) sleep = 0;
+            // Once a frame, after the frees and before the wait.
+            PruneVectorShapeLRUCache();
             g_LastSleepTime = sleep;
             Timing_Wait(sleep, true);
+        } else {
+            PruneVectorShapeLRUCache();
         }
 
         g_lasttime = Timing_Time();

@@ -13,6 +13,7 @@
 #include "runtime/sprites/SpriteTable.h"
 #include "tests/runtime/sprites/SpriteFixture.h"
 #include "tools/gamedata/GameDataFile.h"
+#include "tools/gamedata/VectorPayload.h"
 
 using gamedata::SpriteRecord;
 using gamedata::TexturePageEntry;
@@ -162,7 +163,7 @@ TEST_F(SpriteTable, OtherKindsKeepTheirPagesAndHaveNoFramesYet) {
     SpriteRecord swf = BitmapRecord("spr_swf", 8, 8, 0);
     swf.kind = SPRITE_KIND_SWF;
     swf.frames = {0, 1};
-    swf.payload = {1, 2, 3, 4};
+    swf.payload = gamedata::EncodeSWFPayload({});  // an empty timeline
     SpriteRecord skeleton = BitmapRecord("spr_skeleton", 8, 8, 0);
     skeleton.kind = SPRITE_KIND_SKELETON;
     skeleton.frames = {3};
