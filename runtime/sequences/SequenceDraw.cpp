@@ -30,7 +30,8 @@ int32_t g_SeqClippingMaskDepth = 0;
 void SeqStack::Push(const void* p) {
     if (count == capacity) {
         const int32_t grown = capacity == 0 ? 1 : capacity * 2;
-        auto* bigger = static_cast<const void**>(std::realloc(static_cast<void*>(items), sizeof(void*) * size_t(grown)));
+        auto* bigger =
+            static_cast<const void**>(std::realloc(static_cast<void*>(items), sizeof(void*) * size_t(grown)));
         if (!bigger) std::abort();
         items = bigger;
         capacity = grown;
@@ -209,7 +210,8 @@ void HandleSequenceClipMask(const float* rect, CLayer* layer, CLayerSequenceElem
     // Where the mask has alpha the stencil goes from the level to the level + 1.
     drawMask(7);
     if (g_SeqClippingMaskDepth == 0) {
-        for (eRenderState s : {eRS_ColorWriteEnable, eRS_ZWriteEnable, eRS_AlphaTestEnable, eRS_AlphaRef, eRS_AlphaFunc})
+        for (eRenderState s :
+             {eRS_ColorWriteEnable, eRS_ZWriteEnable, eRS_AlphaTestEnable, eRS_AlphaRef, eRS_AlphaFunc})
             g_States.SetRenderState(s, g_States.PeekPrevState(s));
     }
     // The subject shows only where the stencil holds the level + 1.
@@ -226,8 +228,8 @@ void HandleSequenceClipMask(const float* rect, CLayer* layer, CLayerSequenceElem
     if (g_SeqClippingMaskDepth == 0) g_States.RestoreStates(false);
 }
 
-void HandleSequenceInstance(CLayerSequenceElement* element, const CSequenceBaseTrack* track,
-                            const CSequence* sequence, float head) {
+void HandleSequenceInstance(CLayerSequenceElement* element, const CSequenceBaseTrack* track, const CSequence* sequence,
+                            float head) {
     const KeyAtHead at = FindKey(track, sequence, head);
     if (!at.k) return;
     StackScope scope;
@@ -287,8 +289,8 @@ void HandleSequenceText(CLayerSequenceElement* element, const TrackEvalNode* nod
         fh = float(Truncate(node->m_frameHeight));
     }
     const uint32_t f = node->m_paramFlags;
-    DrawTextItem(key->m_pText, key->m_fontIndex, colour, alpha, fw, fh, key->m_alignment, key->m_wrap,
-                 key->m_wrapMode, (f & TrackEvalNode::kCharSpacingSet) ? node->m_charSpacing : 0,
+    DrawTextItem(key->m_pText, key->m_fontIndex, colour, alpha, fw, fh, key->m_alignment, key->m_wrap, key->m_wrapMode,
+                 (f & TrackEvalNode::kCharSpacingSet) ? node->m_charSpacing : 0,
                  (f & TrackEvalNode::kLineSpacingSet) ? node->m_lineSpacing : 0,
                  (f & TrackEvalNode::kParagraphSpacingSet) ? node->m_paragraphSpacing : 0, node->m_pFontEffect, false);
 }

@@ -132,8 +132,8 @@ public:
     int32_t m_type;
     bool m_enabled = true;
     bool m_visible = true;
-    CSequenceBaseTrack* m_pChildren = nullptr;  // owned
-    CSequenceBaseTrack* m_pNext = nullptr;      // owned
+    CSequenceBaseTrack* m_pChildren = nullptr;   // owned
+    CSequenceBaseTrack* m_pNext = nullptr;       // owned
     CKeyFrameStoreBase* m_pKeyframes = nullptr;  // owned; null for tracks without keys
 
     bool enabled() const { return m_enabled; }
