@@ -50,18 +50,18 @@ TEST(KeyframeLookup, FindsTheKeyframeWhoseWindowHoldsTheFrame) {
     };
     const Case cases[] = {
         {{}, 0, 10, -1},
-        {{{0, 5, false}, {10, 5, false}}, 7, 15, -1},    // between two windows
-        {{{0, 5, false}, {10, 5, false}}, 15, 15, 1},    // the head on the end shows the last key
-        {{{0, 5, false}, {10, 5, false}}, 15, 20, -1},   // not the end of the sequence
-        {{{0, 5, false}, {10, 4, false}}, 15, 15, -1},   // the last key ends before the end
-        {{{0, 5, false}, {10, 5, false}}, 14.9f, 15, 1}, // inside
+        {{{0, 5, false}, {10, 5, false}}, 7, 15, -1},     // between two windows
+        {{{0, 5, false}, {10, 5, false}}, 15, 15, 1},     // the head on the end shows the last key
+        {{{0, 5, false}, {10, 5, false}}, 15, 20, -1},    // not the end of the sequence
+        {{{0, 5, false}, {10, 4, false}}, 15, 15, -1},    // the last key ends before the end
+        {{{0, 5, false}, {10, 5, false}}, 14.9f, 15, 1},  // inside
         {{{0, 5, false}, {10, 5, false}}, 0, 15, 0},
-        {{{0, 5, false}, {10, 5, false}}, 5, 15, -1},    // the window's end is open
+        {{{0, 5, false}, {10, 5, false}}, 5, 15, -1},      // the window's end is open
         {{{10, 1, true}, {20, 1, false}}, 19.99f, 30, 0},  // stretched to the next key
         {{{10, 1, true}, {20, 1, false}}, 20, 30, 1},
         {{{10, 1, true}, {20, 1, false}}, 9.99f, 30, -1},
-        {{{0, 1, false}, {10, 1, true}}, 5000, 30, 1},   // a stretched last key has no end
-        {{{3, 2, false}}, 4, 10, 0},                      // a single keyframe
+        {{{0, 1, false}, {10, 1, true}}, 5000, 30, 1},  // a stretched last key has no end
+        {{{3, 2, false}}, 4, 10, 0},                    // a single keyframe
         {{{3, 2, false}}, 2, 10, -1},
     };
     for (const Case& c : cases) {
@@ -94,9 +94,9 @@ TEST(SequenceWrapping, ClampWrapAndBounceByPlaybackType) {
         bool wantWrapped, wantFinished;
     };
     const Case cases[] = {
-        {0, -3, 1, 0, 1, false, true},   {0, 12, 1, 10, 1, false, true}, {0, 4, 1, 4, 1, false, false},
-        {1, 12, 1, 2, 1, true, false},   {1, -1, -1, 9, -1, true, false}, {2, 12, 1, 8, -1, true, false},
-        {2, -2, -1, 2, 1, true, false},  {2, 23, 1, 3, 1, true, false},   {0, NAN, 1, 0, 1, false, false},
+        {0, -3, 1, 0, 1, false, true},  {0, 12, 1, 10, 1, false, true},  {0, 4, 1, 4, 1, false, false},
+        {1, 12, 1, 2, 1, true, false},  {1, -1, -1, 9, -1, true, false}, {2, 12, 1, 8, -1, true, false},
+        {2, -2, -1, 2, 1, true, false}, {2, 23, 1, 3, 1, true, false},   {0, NAN, 1, 0, 1, false, false},
     };
     for (const Case& c : cases) {
         s.m_loopmode = c.mode;
@@ -133,8 +133,8 @@ protected:
 TEST_F(GraphicFrame, TheLocalPositionTimesTheRatePicksTheFrame) {
     EXPECT_EQ(Frame(15.5f), 1);  // local 5.5 of 4 frames
     EXPECT_EQ(Frame(10), 0);
-    EXPECT_EQ(Frame(5), 0);       // before the key: raised to its position
-    EXPECT_EQ(Frame(50), 0);      // after it: lowered to its end (local 20)
+    EXPECT_EQ(Frame(5), 0);   // before the key: raised to its position
+    EXPECT_EQ(Frame(50), 0);  // after it: lowered to its end (local 20)
     EXPECT_EQ(Frame(13.9f), 3);
     sprite.m_numFrames = 1;
     EXPECT_EQ(Frame(15.5f), 0);
@@ -181,8 +181,8 @@ TEST_F(GraphicFrame, AFramesSequenceChoosesTheImageOfItsKeyframeAtThePosition) {
     Sequence_AddTrack(frames, track);
     CSequence::ms_freeTracks = [](CSequenceBaseTrack* t) { delete t; };
     sprite.m_pSequence = frames;
-    EXPECT_EQ(Frame(13), 2);  // local 3: key 1
-    EXPECT_EQ(Frame(19), 3);  // local 9 wraps to 1: key 0
+    EXPECT_EQ(Frame(13), 2);                        // local 3: key 1
+    EXPECT_EQ(Frame(19), 3);                        // local 9 wraps to 1: key 0
     frames->m_pTracks->m_type = SEQ_TRACK_GRAPHIC;  // no sprite-frames track first
     EXPECT_EQ(Frame(13), 0);
 }
