@@ -265,7 +265,7 @@ TEST_F(SequenceDrawGL, AClipMaskShowsItsSubjectOnlyWhereTheMaskHasAlpha) {
     maskNode->AddChild(Node(4, 4));  // the mask: 44 to 52
     TrackEvalNode* subjectNode = tree->AddChild(Node());
     subjectNode->AddChild(Node(0, 0, 4));  // the subject: 40 to 72
-    Element(0, 0, 1.5f, tree);  // green
+    Element(0, 0, 1.5f, tree);             // green
     const auto pixels = Frame("sequence_clipmask.png");
     EXPECT_EQ(Rgb(pixels, 45, 45), kGreen & 0xFFFFFF);
     EXPECT_EQ(Rgb(pixels, 51, 51), kGreen & 0xFFFFFF);
