@@ -8,7 +8,8 @@
 class CInstance;
 class CSequence;
 
-#define KESTOVA_ELEMENT_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+#define KESTOVA_ELEMENT_BUILTIN(name) \
+    void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 
 // Sequence elements.
 KESTOVA_ELEMENT_BUILTIN(F_LayerSequenceCreate);

@@ -179,7 +179,8 @@ void F_LayerTextAngle(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     Set(result, argc, args, "layer_text_angle", -1, [](auto* e, RValue* a) { e->m_angle = ZVGetFloat(a, 1); });
 }
 void F_LayerTextBlend(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Set(result, argc, args, "layer_text_blend", -1, [](auto* e, RValue* a) { e->m_blend = uint32_t(ZVGetInt32(a, 1)); });
+    Set(result, argc, args, "layer_text_blend", -1,
+        [](auto* e, RValue* a) { e->m_blend = uint32_t(ZVGetInt32(a, 1)); });
 }
 void F_LayerTextAlpha(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Set(result, argc, args, "layer_text_alpha", -1, [](auto* e, RValue* a) { e->m_alpha = ZVGetFloat(a, 1); });
@@ -194,8 +195,7 @@ void F_LayerTextYorigin(RValue& result, CInstance*, CInstance*, int argc, RValue
     Set(result, argc, args, "layer_text_yorigin", -1, [](auto* e, RValue* a) { e->m_yorigin = ZVGetFloat(a, 1); });
 }
 void F_LayerTextOrigin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Set(result, argc, args, "layer_text_origin", -1,
-        [](auto* e, RValue* a) { e->m_originAnchor = ZVGetInt32(a, 1); });
+    Set(result, argc, args, "layer_text_origin", -1, [](auto* e, RValue* a) { e->m_originAnchor = ZVGetInt32(a, 1); });
 }
 void F_LayerTextText(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Set(result, argc, args, "layer_text_text", 0, [](auto* e, RValue* a) { ReplaceText(e, ZVGetString(a, 1)); });

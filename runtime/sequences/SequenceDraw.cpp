@@ -376,8 +376,12 @@ void DrawTrackList(const float* rect, CLayer* layer, CLayerSequenceElement* elem
         }
         StackScope scope;
         scope.Push(track);
-        if (track->m_type == SEQ_TRACK_CLIPMASK_MASK || track->m_type == SEQ_TRACK_CLIPMASK_SUBJECT) continue;
-        if (!node) continue;
+        if (!node) continue;  // nothing drawn, the world matrix untouched
+        if (track->m_type == SEQ_TRACK_CLIPMASK_MASK || track->m_type == SEQ_TRACK_CLIPMASK_SUBJECT) {
+            // Drawn only by their clip mask track; their node is theirs all the same.
+            node = node->m_pNext;
+            continue;
+        }
         zvMatrix saved;
         PushTrackMatrix(&saved, node);
         switch (track->m_type) {
@@ -402,9 +406,7 @@ void DrawTrackList(const float* rect, CLayer* layer, CLayerSequenceElement* elem
             default:
                 break;
         }
-        // A nested sequence's node children belong to the nested tracks, and a
-        // clip mask draws its own children.
-        if (track->m_pChildren && track->m_type != SEQ_TRACK_CLIPMASK)
+        if (track->m_pChildren)
             DrawTrackList(rect, layer, element, node->m_pChildren, track->m_pChildren, head, prevHead, direction,
                           sequence);
         SetWorld(saved);

@@ -221,8 +221,8 @@ TEST_F(ElementBuiltins, InAnotherRoomElementsWaitForTheRoomAndGoAtOnce) {
     EXPECT_EQ(Number("layer_sequence_get_headpos", {Num(e)}), -1);
     // The destroy built-ins remove an element of any kind there.
     const int text = int(Number("layer_text_create", {Text("la_main"), Num(0), Num(0), Num(m_font), Text("t")}));
-    const int sprite = CLayerManager::AddNewElement(room, room->m_pFirstLayer, CLayerManager::GetNewSpriteElement(),
-                                                    false);
+    const int sprite =
+        CLayerManager::AddNewElement(room, room->m_pFirstLayer, CLayerManager::GetNewSpriteElement(), false);
     Number("layer_sequence_destroy", {Num(text)});
     Number("layer_text_destroy", {Num(sprite)});
     Number("layer_text_destroy", {Num(e)});
@@ -237,8 +237,8 @@ TEST_F(ElementBuiltins, TextAlignmentHalvesAreStoredApartAsInt32Values) {
     ASSERT_GE(e, 0);
     Number("layer_text_halign", {Num(e), Num(258)});
     Number("layer_text_valign", {Num(e), Num(1)});
-    for (auto [getter, want] : std::vector<std::pair<const char*, int>>{{"layer_text_get_halign", 2},
-                                                                         {"layer_text_get_valign", 1}}) {
+    for (auto [getter, want] :
+         std::vector<std::pair<const char*, int>>{{"layer_text_get_halign", 2}, {"layer_text_get_valign", 1}}) {
         RValue r = Call(getter, {Num(e)});
         EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_INT32)) << getter;
         EXPECT_EQ(r.v32, want) << getter;
