@@ -86,7 +86,7 @@ struct Scene {
         auto* s = new CSprite();
         s->m_width = s->m_height = 16;
         s->m_numFrames = 4;
-        s->m_ppTPE = new ZVTPageEntry*[4]{&entry, &entry, &entry, &entry};
+        s->m_ppTPE = new ZVTPageEntry* [4] { &entry, &entry, &entry, &entry };
         s->m_numTPE = 4;
         s->m_playbackSpeedType = 1;
         s->m_playbackSpeed = 1;

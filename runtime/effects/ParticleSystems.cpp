@@ -13,6 +13,7 @@
 #include "runtime/layers/LayerDraw.h"
 #include "runtime/layers/LayerRuntimeData.h"
 #include "runtime/sequences/SequenceManager.h"
+#include "runtime/world/Room.h"
 
 namespace {
 
@@ -97,9 +98,27 @@ void ParticleSystem_Draw(int32_t id, uint32_t colour, float alpha) {
     }
 }
 
+void ParticleSystem_Update(int32_t id) {
+    RParticleSystem* s = RParticleSystemManager::Get(id);
+    if (!s || s->m_elementID < 0 || !Run_Room) return;
+    const CLayerElementBase* base = CLayerManager::GetElementFromID(Run_Room, s->m_elementID);
+    if (!base || (base->m_type & ~LAYER_ELEMENT_REMOVAL_MARK) != LAYER_ELEMENT_PARTICLE) return;
+    const auto* e = static_cast<const CLayerParticleElement*>(base);
+    zvMatrix scale;
+    scale.m[0] = e->m_xscale;
+    scale.m[5] = e->m_yscale;
+    zvMatrix rotate;
+    zvMatrix::SetZRotation(&rotate, e->m_angle + s->m_angle);
+    s->m_matrix.Multiply(scale, rotate);
+    s->m_matrix.m[12] += e->m_x;
+    s->m_matrix.m[13] += e->m_y;
+}
+
 void ParticleSystem_DrawOnLayer(int32_t id, uint32_t colour, float alpha) {
     const RParticleSystem* s = RParticleSystemManager::Get(id);
     if (!s || !s->m_automaticDraw) return;
+    // No particle step runs yet to keep the matrix current.
+    ParticleSystem_Update(id);
     zvMatrix saved;
     Graphics::GetMatrix(MATRIX_WORLD, saved.m);
     Graphics::SetMatrix(MATRIX_WORLD, s->m_matrix.m);

@@ -21,6 +21,7 @@ struct RParticleSystem {
     int32_t m_assetIndex = -1;  // the particle system asset, -1 for one made by a script
     int32_t m_elementID = -1;   // the layer element that places it, -1 none
     int32_t m_layerID = -1;
+    float m_angle = 0;  // the system's own angle, added to its element's
     bool m_automaticDraw = true;
     zvMatrix m_matrix;  // built each step from the element's transform
     std::vector<RParticle> m_particles;
@@ -38,11 +39,16 @@ public:
     static int32_t Count();
 };
 
+// Builds the system's matrix from its layer element in the running room:
+// scale, then rotation by the element's angle plus the system's own, then
+// the element's position. Nothing for a system without an element.
+void ParticleSystem_Update(int32_t id);
+
 // Draws the system's particles blended with the colour (red lowest) and
 // alpha, under the current world matrix.
 void ParticleSystem_Draw(int32_t id, uint32_t colour, float alpha);
-// The layer walk's form: the system's own matrix as the world matrix, when
-// it exists and draws itself.
+// The layer walk's form: the system's own matrix (brought up to date with
+// its element) as the world matrix, when it exists and draws itself.
 void ParticleSystem_DrawOnLayer(int32_t id, uint32_t colour, float alpha);
 
 // Connects layers and sequences to the particle systems.

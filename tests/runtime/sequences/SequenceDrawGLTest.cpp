@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/data/GameHeader.h"
+#include "runtime/effects/ParticleSystems.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -86,6 +87,7 @@ protected:
         g_CM.Clean();
         CreateDefaultCamera();
         SequenceDraw_Link();
+        Particles_Link();
         SequenceDraw_ResetForTest();
         CSequence::ms_freeTracks = [](CSequenceBaseTrack* t) { delete t; };
 
@@ -115,6 +117,7 @@ protected:
     void TearDown() override {
         if (s_context) {
             FINALIZE_Sequence_Main();
+            FINALIZE_Particles();
             Sprite_Init();
             Surfaces_ResetForTest();
             Graphics::ResetVBuffers();
@@ -312,6 +315,37 @@ TEST_F(SequenceDrawGL, AnInstanceTrackDrawsOnlyInstancesItsSequenceDraws) {
         const bool red = Rgb(pixels, 12, 12) == (kRed & 0xFFFFFF);
         EXPECT_EQ(red, c.drawn) << std::hex << c.flags;
     }
+}
+
+TEST_F(SequenceDrawGL, ParticleSystemsDrawWhereTheirElementAndTrackPutThem) {
+    // A layer element's system, placed and tinted by its element.
+    auto* p = CLayerManager::GetNewParticleElement();
+    p->m_assetIndex = 0;
+    p->m_x = 100;
+    p->m_y = 20;
+    p->m_xscale = p->m_yscale = 2;
+    p->m_blend = 0x0000FF;  // red
+    CLayerManager::AddNewElement(m_room, m_layer, p, false);
+    CLayerManager::BuildElementRuntimeData(m_room, m_layer, p);
+    RParticleSystem* system = RParticleSystemManager::Get(p->m_systemID);
+    ASSERT_NE(system, nullptr);
+    system->m_particles.push_back({4, 4, 4, 0xFFFFFF, 1});  // 2 to 6, scaled: 104 to 112
+    // A particle track's system under the track's node, tinted by the node.
+    auto* track = Sequence_AddTrack(m_sequence, new CSequenceBaseTrack(SEQ_TRACK_PARTICLE));
+    TrackEvalNode* node = Node(20, 80);
+    node->m_colourMultiply[0] = node->m_colourMultiply[2] = 0;  // green stays
+    CLayerSequenceElement* e = Element(0, 0, 1, node);
+    const int trackSystem = RParticleSystemManager::Create(-1, m_layer->m_id);
+    RParticleSystemManager::Get(trackSystem)->m_particles.push_back({0, 0, 6, 0xFFFFFF, 1});
+    CSeqStackSnapshot path;
+    path.items = {m_sequence, track, track};
+    g_SequenceManager.GetInstanceFromID(e->m_instanceIndex)->m_particleInfoMap[path].systemID = trackSystem;
+    const auto pixels = Frame("sequence_particles.png");
+    EXPECT_EQ(Rgb(pixels, 105, 25), kRed & 0xFFFFFF);
+    EXPECT_EQ(Rgb(pixels, 111, 31), kRed & 0xFFFFFF);
+    EXPECT_EQ(Rgb(pixels, 102, 22), kGrey);
+    EXPECT_EQ(Rgb(pixels, 20, 80), kGreen & 0xFFFFFF);
+    EXPECT_EQ(Rgb(pixels, 24, 84), kGrey);
 }
 
 }  // namespace
