@@ -10,6 +10,8 @@
 #include "runtime/builtins/LayerElementFamilies.h"
 #include "runtime/builtins/LayerFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/effects/ParticleSystems.h"
@@ -232,6 +234,15 @@ TEST_F(ElementBuiltins, InAnotherRoomElementsWaitForTheRoomAndGoAtOnce) {
     delete room;
 }
 
+TEST_F(ElementBuiltins, TextDestroyInTheRunningRoomRemovesAnyKindAfterThePhase) {
+    const int sprite = CLayerManager::AddNewElement(Run_Room, m_layer, CLayerManager::GetNewSpriteElement(), false);
+    Number("layer_text_destroy", {Num(sprite)});
+    ASSERT_NE(CLayerManager::GetElementFromID(Run_Room, sprite), nullptr);  // still linked
+    EXPECT_EQ(CLayerManager::PendingElementRemovals(), 1);
+    CLayerManager::ProcessLayerElementDeletedList();
+    EXPECT_EQ(CLayerManager::GetElementFromID(Run_Room, sprite), nullptr);
+}
+
 TEST_F(ElementBuiltins, TextAlignmentHalvesAreStoredApartAsInt32Values) {
     const int e = int(Number("layer_text_create", {Text("la_main"), Num(1), Num(2), Num(m_font), Text("hello")}));
     ASSERT_GE(e, 0);
@@ -353,6 +364,36 @@ TEST_F(ElementBuiltins, ParticleElementsKeepWhatTheyAreGivenAndFindTheFirstOfANa
     r = Call("layer_particle_get_system", {Num(id)});
     EXPECT_EQ(TagOf(r), elementrefs::kParticleResourceRefTag);
     EXPECT_EQ(IndexOf(r), 4);
+}
+
+std::vector<std::pair<int, ZVObjectBase*>> g_events;  // (event, self)
+template <int Event>
+void RecordEvent(RValue&, CInstance* self, CInstance*, int, RValue*) {
+    g_events.push_back({Event, reinterpret_cast<ZVObjectBase*>(self)});
+}
+
+TEST_F(ElementBuiltins, TheSequencesEventMethodsRunOnItsInstanceThroughItsLife) {
+    g_events.clear();
+    auto method = [](auto fn) {
+        RValue v{};
+        v.pObj = JS_SetupFunction(fn, -1, false);
+        v.kind = KIND_STRUCT;
+        return v;
+    };
+    RValue create = method(RecordEvent<0>), destroy = method(RecordEvent<1>), cleanup = method(RecordEvent<2>);
+    g_SequenceManager.SetEventMethod(m_sequence->m_id, SEQ_EVENT_CREATE, &create);
+    g_SequenceManager.SetEventMethod(m_sequence->m_id, SEQ_EVENT_DESTROY, &destroy);
+    g_SequenceManager.SetEventMethod(m_sequence->m_id, SEQ_EVENT_CLEANUP, &cleanup);
+    const int e = NewSequenceElement();
+    ZVObjectBase* inst = InstanceOf(e);
+    Number("layer_sequence_destroy", {Num(e)});
+    EXPECT_EQ(g_events.size(), 2u);  // the clean-up waits for the removal
+    CLayerManager::ProcessLayerElementDeletedList();
+    ASSERT_EQ(g_events.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(g_events[size_t(i)].first, i);
+        EXPECT_EQ(g_events[size_t(i)].second, inst);  // the sequence instance is self
+    }
 }
 
 }  // namespace
