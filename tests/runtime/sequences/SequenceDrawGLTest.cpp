@@ -348,4 +348,25 @@ TEST_F(SequenceDrawGL, ParticleSystemsDrawWhereTheirElementAndTrackPutThem) {
     EXPECT_EQ(Rgb(pixels, 24, 84), kGrey);
 }
 
+TEST_F(SequenceDrawGL, ANineSliceSpriteScaledByItsTrackKeepsItsBorders) {
+    // 8 x 8: a 2-pixel red border round a green centre.
+    std::vector<uint32_t> image(64);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image[size_t(y) * 8 + size_t(x)] = (x < 2 || x > 5 || y < 2 || y > 5) ? kRed : kGreen;
+    const int nineSprite = Sprite_Add_BIN(image.data(), 8, 8, 1, false, false, 0, 0);
+    ASSERT_GE(nineSprite, 0);
+    auto* nine = new CNineSliceData();
+    nine->enabled = true;
+    nine->left = nine->top = nine->right = nine->bottom = 2;
+    Sprite_Data(nineSprite)->Set_NineSliceData(nine);
+    Sequence_AddTrack(m_sequence, Graphic(nineSprite));
+    Element(0, 0, 0, Node(40, 40, 4));  // 32 x 32 from (40, 40)
+    const auto pixels = Frame("sequence_nineslice.png");
+    EXPECT_EQ(Rgb(pixels, 41, 56), kRed & 0xFFFFFF);    // the left border, 2 pixels wide
+    EXPECT_EQ(Rgb(pixels, 45, 56), kGreen & 0xFFFFFF);  // already the centre
+    EXPECT_EQ(Rgb(pixels, 70, 70), kRed & 0xFFFFFF);    // the far corner
+    EXPECT_EQ(Rgb(pixels, 73, 56), kGrey);
+}
+
 }  // namespace
