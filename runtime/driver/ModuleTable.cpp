@@ -35,6 +35,7 @@
 #include "runtime/data/HighScore.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/TagManager.h"
+#include "runtime/effects/ParticleSystems.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/Shader.h"
 #include "runtime/graphics/Texture.h"
@@ -55,6 +56,7 @@
 #include "runtime/run/startup/RunLinks.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
+#include "runtime/sequences/SequenceManager.h"
 #include "runtime/sprites/NineSliceStruct.h"
 #include "runtime/sprites/SpriteAdd.h"
 #include "runtime/sprites/SpriteTable.h"
@@ -131,14 +133,14 @@ const KestovaModule kModules[] = {
     {.name = module::kGraphicsDraw, .init = INITIALIZE_Graphics_Draw},
     {.name = module::kCodeConstant, .init = INITIALIZE_Code_Constant, .quit = FINALIZE_Code_Constant},
     {.name = module::kGraphicsWindow, .link = GraphicsWindow_Link, .init = INITIALIZE_Graphics_Window},
-    {.name = module::kParticleMain},
+    {.name = module::kParticleMain, .link = Particles_Link, .quit = FINALIZE_Particles},
     {.name = module::kPath, .init = INITIALIZE_Path, .quit = Path_Quit, .loadBegin = Path_Init, .chunks = kPathChunks},
     {.name = module::kScore, .init = INITIALIZE_Score, .quit = FINALIZE_Score},
     // Shut-down, the data file's pass and preparation.
     {.name = module::kGestures, .link = Gestures_Link, .quit = CleanGestures},
     {.name = module::kZuvo, .quit = QuitZuvoFunctions},
     {.name = module::kNetworking, .quit = QuitNetworkingFunctions},
-    {.name = module::kSequenceMain, .chunks = kSequenceChunks},
+    {.name = module::kSequenceMain, .link = Sequences_Link, .quit = FINALIZE_Sequence_Main, .chunks = kSequenceChunks},
     {.name = module::kMotionGrid, .quit = FINALIZE_Motion_Grid},
     {.name = module::kSpriteClass, .link = SpriteClass_Link, .quit = FINALIZE_Sprite_Class},
     {.name = module::kSpriteMain,

@@ -25,6 +25,12 @@ void kt::uilayer::UILayer::layout(float x, float y, float w, float h) {
 
 void UILayers_SetLayoutHook(UILayerLayoutFn fn) { g_layout = fn; }
 
+void UILayer_UpdateLayout(kt::uilayer::UILayer* layer) {
+    if (!layer || layer->m_layoutCount == 0) return;
+    const float* r = layer->m_layoutRect;
+    layer->layout(r[0], r[1], r[2], r[3]);
+}
+
 kt::uilayer::UILayer* UILayers_Add(const char* name, int32_t drawSpace) {
     g_uiLayers.push_back(std::make_unique<kt::uilayer::UILayer>(name, drawSpace));
     return g_uiLayers.back().get();

@@ -37,7 +37,18 @@ private:
     int32_t m_flexpanelNode = -1;
 };
 
+// What places a text element of a UI layer: offsets from the anchor point of
+// its laid-out rectangle and its scale (the element keeps a pointer to it).
+struct UILayerTextItem {
+    float m_xoffset = 0, m_yoffset = 0;
+    float m_xscale = 1, m_yscale = 1;
+};
+
 }  // namespace kt::uilayer
+
+// Lays the UI layer out again in its last rectangle (nothing for null or a
+// layer never laid out).
+void UILayer_UpdateLayout(kt::uilayer::UILayer* layer);
 
 // The flex layout of a UI layer's panels, installed by the layout module.
 using UILayerLayoutFn = void (*)(kt::uilayer::UILayer* layer, float x, float y, float w, float h);

@@ -208,7 +208,10 @@ struct CLayerSequenceElement : CLayerElementBase {
     float m_alpha = 1;
     float m_x = 0, m_y = 0;
     float m_headPosition = 0;
-    bool m_evaluateAgain = false;  // evaluate once more even while paused or finished
+    // What scripts changed since the last evaluation (bit 8 angle, 14
+    // position, 15 scale, 48 head position): a paused or finished instance is
+    // evaluated once more while any is set.
+    uint64_t m_dirtyFlags = 0;
 };
 
 struct CLayerTextElement : CLayerElementBase {

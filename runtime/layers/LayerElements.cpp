@@ -377,6 +377,8 @@ void CLayerManager::RemoveElement(CRoom* room, CLayer* layer, CLayerElementBase*
         if (destroyInstance && id != -14) DestroyLayerInstance(id);
         return;
     }
+    // A sequence element's instance goes with it (and leaves the room's list).
+    if (kind == LAYER_ELEMENT_SEQUENCE) CleanElementRuntimeData(room, element);
     UnlinkElement(layer, element);
     --layer->m_elementCount;
     FreeElement(element);

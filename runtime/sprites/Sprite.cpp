@@ -54,7 +54,10 @@ ZVTPageEntry** ReadPageEntries(const DataFileView& f, uint32_t at, uint32_t coun
 
 }  // namespace
 
-CSequence::~CSequence() { ZVStrFree(m_pName); }
+CSequence::~CSequence() {
+    ZVStrFree(m_pName);
+    if (m_pTracks && ms_freeTracks) ms_freeTracks(m_pTracks);
+}
 
 void LoadSequence(CSequence* sequence, const DataFileView& f, uint32_t record) {
     if (!sequence) return;

@@ -16,6 +16,7 @@ class CSkeletonSprite;
 class CSequence;
 class CNineSliceData;
 class CInstance;
+class CSequenceBaseTrack;
 class DataFileView;
 class IBitmapLoader;
 struct SSpriteLoadRequest;
@@ -53,9 +54,11 @@ struct CMask {
     uint8_t* m_pMaskData = nullptr;
 };
 
-// The least of a sprite's sequence that the sprite reads: its header.
+// A sequence: its header, which sprites read, and the tracks that the
+// sequence module plays and draws.
 class CSequence {
 public:
+    int32_t m_id = -1;  // slot in the sequence table; -1 for a sprite's own
     char* m_pName = nullptr;
     int32_t m_loopmode = 0;
     float m_playbackSpeed = 0;
@@ -64,6 +67,10 @@ public:
     float m_xorigin = 0, m_yorigin = 0;
     float m_volume = 1;
     float m_width = 0, m_height = 0;
+    // The first of the top-level tracks (owned; freed through ms_freeTracks,
+    // which the sequence module installs).
+    CSequenceBaseTrack* m_pTracks = nullptr;
+    static inline void (*ms_freeTracks)(CSequenceBaseTrack* first) = nullptr;
     ~CSequence();
 };
 // Fills a sequence from its record in the data file (the header fields);

@@ -20,6 +20,7 @@
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/physics/PhysicsWorld.h"
+#include "runtime/sequences/SequenceManager.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -287,6 +288,10 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
     if (level >= 2) {
         const uint32_t layers = f.U32(r + 92, "room layer data");
         CLayerManager::BuildRoomLayers(this, f, layers);
+    }
+    if (level >= 3) {
+        const uint32_t sequences = f.U32(r + 96, "room sequence data");
+        if (sequences != 0) g_SequenceManager.BuildRoomSequences(this, f, sequences);
     }
     return true;
 }

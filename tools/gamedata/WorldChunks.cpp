@@ -117,7 +117,7 @@ void WriteRoom(GameDataWriter& w, const std::vector<RoomRecord>& rooms) {
         const RoomRecord& r = rooms[i];
         if (!r.present) continue;
         Label backgrounds = w.newLabel(), views = w.newLabel(), instances = w.newLabel(), tiles = w.newLabel(),
-              order = w.newLabel(), layers = w.newLabel();
+              order = w.newLabel(), layers = w.newLabel(), sequences = w.newLabel();
         w.place(labels[i]);
         w.stringOffset(r.name);
         if (r.caption.empty())
@@ -147,7 +147,10 @@ void WriteRoom(GameDataWriter& w, const std::vector<RoomRecord>& rooms) {
             w.u32(0);
         else
             w.offset(layers);
-        w.u32(0);  // sequence data
+        if (r.sequences.empty())
+            w.u32(0);
+        else
+            w.offset(sequences);
         w.place(backgrounds);
         w.u32(0);
         w.place(views);
@@ -181,6 +184,11 @@ void WriteRoom(GameDataWriter& w, const std::vector<RoomRecord>& rooms) {
         if (!r.layers.empty()) {
             w.place(layers);
             WriteRoomLayers(w, r.layers);
+        }
+        if (!r.sequences.empty()) {
+            w.place(sequences);
+            w.u32(static_cast<uint32_t>(r.sequences.size()));
+            for (int32_t id : r.sequences) w.i32(id);
         }
     }
     w.endChunk();

@@ -85,6 +85,9 @@ struct RoomRecord {
     std::vector<RoomInstance> instances;
     std::vector<int32_t> creationOrder;  // instance ids
     std::vector<RoomLayer> layers;       // none: the layer data word is 0
+    // Sequences played on the room's own "Sequence" layer (record level 3
+    // and up); none: the sequence data word is 0.
+    std::vector<int32_t> sequences;
 };
 
 void WriteRoom(GameDataWriter& w, const std::vector<RoomRecord>& rooms);

@@ -410,6 +410,7 @@ TEST_F(LayerBuiltins, ASpriteWithASpriteFramesTrackMovesItsHeadByKeyFrames) {
     s->m_pSequence = new CSequence();
     s->m_pSequence->m_length = 8;
     const int sprite = Sprite_Add(s, "spr_sequenced");
+    const LayerRuntimeHooks installed = GetLayerRuntimeHooks();
     LayerRuntimeHooks hooks;
     hooks.spriteFrameKeyCount = [](const CSprite*) { return 4; };
     hooks.spriteFrameKey = [](const CSprite*, int k, float* frame, float* length) {
@@ -430,7 +431,7 @@ TEST_F(LayerBuiltins, ASpriteWithASpriteFramesTrackMovesItsHeadByKeyFrames) {
     g_GameTimer.SetFrameRate(0);
     EXPECT_EQ(el->m_sequencePos, 5.0f);
     EXPECT_EQ(el->m_imageIndex, 2.0f);  // the key frame at the head
-    SetLayerRuntimeHooks(LayerRuntimeHooks{});
+    SetLayerRuntimeHooks(installed);
 }
 
 }  // namespace

@@ -528,6 +528,8 @@ TEST(LayerRuntimeData, LegacyTilesFillSlabsOfThirtyTwoAndGoBackToThePool) {
 
 TEST(LayerRuntimeData, ASequenceElementWithoutASequenceInstanceStaysUnbuilt) {
     ConsoleCapture capture;
+    const LayerRuntimeHooks installed = GetLayerRuntimeHooks();
+    SetLayerRuntimeHooks(LayerRuntimeHooks{});
     CRoom room;
     CLayer* l = CLayerManager::AddLayer(&room, 0, false, "la_seq");
     auto* e = CLayerManager::GetNewSequenceElement();
@@ -550,7 +552,7 @@ TEST(LayerRuntimeData, ASequenceElementWithoutASequenceInstanceStaysUnbuilt) {
     CLayerManager::CleanElementRuntimeData(&room, e);
     EXPECT_EQ(freed, 12);
     EXPECT_TRUE(room.m_seqInstances.empty());
-    SetLayerRuntimeHooks(LayerRuntimeHooks{});
+    SetLayerRuntimeHooks(installed);
 }
 
 }  // namespace

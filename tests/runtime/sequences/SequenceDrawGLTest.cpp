@@ -1,0 +1,372 @@
+// Sequence elements drawn by room drawing into a real headless OpenGL
+// context, read back as pixels (and written as PNG to look at).
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/data/GameHeader.h"
+#include "runtime/effects/ParticleSystems.h"
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/RenderTargets.h"
+#include "runtime/graphics/Surfaces.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/graphics/Transform3D.h"
+#include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/WindowSize.h"
+#include "runtime/graphics/WindowState.h"
+#include "runtime/graphics/opengl/GLDevice.h"
+#include "runtime/graphics/opengl/GLStates.h"
+#include "runtime/graphics/opengl/HeadlessContext.h"
+#include "runtime/graphics/opengl/ShaderManager.h"
+#include "runtime/layers/Camera.h"
+#include "runtime/layers/Layer.h"
+#include "runtime/layers/RoomDraw.h"
+#include "runtime/layers/WindowViews.h"
+#include "runtime/sequences/SequenceDraw.h"
+#include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceTracks.h"
+#include "runtime/sprites/SpriteAdd.h"
+#include "runtime/sprites/SpriteTable.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Room.h"
+#include "tests/runtime/graphics/opengl/FramePNG.h"
+#include "tests/runtime/layers/draw/DrawFixture.h"
+
+namespace {
+
+constexpr int kW = 160;
+constexpr int kH = 120;
+// As stored and read back: red lowest.
+constexpr uint32_t kRed = 0xFF0000FFu;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kBlue = 0xFFFF0000u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kGrey = 0x404040u;  // the background fill, red lowest
+
+class SequenceDrawGL : public DrawTest {
+protected:
+    static void SetUpTestSuite() {
+        setenv("LP_NUM_THREADS", "2", 0);
+        s_context = HeadlessGLContext::Create(kW, kH, &s_whyNot).release();
+    }
+    static void TearDownTestSuite() {
+        if (s_context && s_context->MakeCurrent()) InvalidateOGLResources();
+        Graphics_SetContext(nullptr);
+        delete s_context;
+        s_context = nullptr;
+    }
+
+    void SetUp() override {
+        DrawTest::SetUp();
+        if (!s_context) GTEST_SKIP() << "no headless OpenGL context: " << s_whyNot;
+        m_device.reset();
+        ResetGraphicsForTest();
+        GLDevice_ResetForTest();
+        GLStates_ResetForTest();
+        Transform3D_ResetForTest();
+        for (int i = 0; i < g_Shaders.count; ++i) g_Shaders.entries[i]->m_MatrixSetID = -1;
+        Graphics_SetContext(s_context);
+        ASSERT_TRUE(Graphics::OpenWindow(nullptr, kW, kH, 0));
+        Graphics::Init();
+        g_States.MarkAllDirty();
+        g_States.Flush();
+        RenderTargets_ResetForTest();
+        DrawSetup_ResetForTest();
+        GR_Texture_Init();
+        _CreateBlankTexture();
+        INITIALIZE_Graphics_Draw();
+        Surfaces_ResetForTest();
+        g_DeviceWidth = g_DisplayWidth = g_ApplicationWidth = kW;
+        g_DeviceHeight = g_DisplayHeight = g_ApplicationHeight = kH;
+        Graphics::SetViewPort(0, 0, kW, kH);
+        GR_D3D_Set_View_Port(0, 0, kW, kH);
+        GR_D3D_Set_View_Area(0, 0, kW, kH, 0);
+        g_CM.Clean();
+        CreateDefaultCamera();
+        SequenceDraw_Link();
+        Particles_Link();
+        SequenceDraw_ResetForTest();
+        CSequence::ms_freeTracks = [](CSequenceBaseTrack* t) { delete t; };
+
+        // Four 8 x 8 frames: red, green, blue, white.
+        const uint32_t colours[4] = {kRed, kGreen, kBlue, kWhite};
+        std::vector<uint32_t> strip(32 * 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 32; ++x) strip[size_t(y) * 32 + size_t(x)] = colours[x / 8];
+        m_sprite = Sprite_Add_BIN(strip.data(), 32, 8, 4, false, false, 0, 0);
+        ASSERT_GE(m_sprite, 0);
+        Sprite_Data(m_sprite)->m_playbackSpeed = 1;
+        Sprite_Data(m_sprite)->m_playbackSpeedType = 1;
+
+        Load({Obj("o")});
+        MakeRoom(kW, kH);
+        m_room->m_clearDisplayBuffer = true;
+        CLayer* back = AddLayer(100, LAYER_SPACE_ROOM);
+        auto* fill = CLayerManager::GetNewBackgroundElement();
+        fill->m_pBackground = new CBackKT2;
+        fill->m_pBackground->m_blend = kGrey;
+        CLayerManager::AddNewElement(m_room, back, fill, false);
+        m_layer = AddLayer(0, LAYER_SPACE_ROOM);
+        m_sequence = g_SequenceManager.GetNewSequence();
+        m_sequence->m_length = 60;
+        m_sequence->m_playbackSpeed = 1;
+    }
+    void TearDown() override {
+        if (s_context) {
+            FINALIZE_Sequence_Main();
+            FINALIZE_Particles();
+            Sprite_Init();
+            Surfaces_ResetForTest();
+            Graphics::ResetVBuffers();
+            while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
+            RenderTargets_ResetForTest();
+            GR_Texture_End();
+            DrawSetup_ResetForTest();
+            Graphics_SetDevice(nullptr);
+            GLStates_ResetForTest();
+            Transform3D_ResetForTest();
+            GLDevice_ResetForTest();
+        }
+        g_AppSurfaceEnabled = g_bUsingAppSurface = 0;
+        GR_Window_Set_Color(0);
+        DrawTest::TearDown();
+    }
+
+    // A graphic track showing the sprite from `position` for `length` frames.
+    static CSequenceBaseTrack* Graphic(int sprite, float position = 0, float length = 60) {
+        auto* t = new CSequenceBaseTrack(SEQ_TRACK_GRAPHIC);
+        auto* k = new Keyframe();
+        k->m_key = position;
+        k->m_length = length;
+        auto* key = new CGraphicTrackKey();
+        key->m_spriteIndex = sprite;
+        k->AddKey(0, key);
+        t->Keys()->Add(k);
+        return t;
+    }
+    static TrackEvalNode* Node(float x = 0, float y = 0, float scale = 1) {
+        auto* n = new TrackEvalNode();
+        n->m_matrix.m[0] = n->m_matrix.m[5] = scale;
+        n->m_matrix.m[12] = x;
+        n->m_matrix.m[13] = y;
+        return n;
+    }
+    // A sequence element playing m_sequence at (x, y) with its instance at the head.
+    CLayerSequenceElement* Element(float x, float y, float head, TrackEvalNode* tree) {
+        auto* e = CLayerManager::GetNewSequenceElement();
+        e->m_sequenceIndex = m_sequence->m_id;
+        e->m_x = x;
+        e->m_y = y;
+        CLayerManager::AddNewElement(m_room, m_layer, e, false);
+        CLayerManager::BuildElementRuntimeData(m_room, m_layer, e);
+        CSequenceInstance* inst = g_SequenceManager.GetInstanceFromID(e->m_instanceIndex);
+        EXPECT_NE(inst, nullptr);
+        if (inst) {
+            inst->m_headPosition = inst->m_lastHeadPosition = head;
+            inst->SetEvalTree(tree);
+        }
+        return e;
+    }
+    std::vector<uint8_t> Frame(const char* png) {
+        Draw_Room();
+        EXPECT_EQ(g_SeqStack.count, 0);
+        EXPECT_EQ(g_SeqClippingMaskDepth, 0);
+        auto pixels = s_context->ReadPixels();
+        WriteFramePNG(png, pixels, kW, kH);
+        return pixels;
+    }
+    static uint32_t At(const std::vector<uint8_t>& pixels, int x, int y) {
+        uint32_t v;
+        std::memcpy(&v, &pixels[(size_t(y) * kW + size_t(x)) * 4], 4);
+        return v;
+    }
+    static uint32_t Rgb(const std::vector<uint8_t>& pixels, int x, int y) { return At(pixels, x, y) & 0xFFFFFF; }
+
+    static inline HeadlessGLContext* s_context = nullptr;
+    static inline std::string s_whyNot;
+    int m_sprite = -1;
+    CLayer* m_layer = nullptr;
+    CSequence* m_sequence = nullptr;
+};
+
+TEST_F(SequenceDrawGL, AGraphicTrackShowsTheFrameOfItsLocalPositionAtTheElement) {
+    Sequence_AddTrack(m_sequence, Graphic(m_sprite));
+    Element(20, 30, 5.5f, Node());  // frame 1: green
+    m_sequence->m_xorigin = 4;      // the origin lands on the element's position
+    const auto pixels = Frame("sequence_graphic.png");
+    EXPECT_EQ(Rgb(pixels, 17, 31), kGreen & 0xFFFFFF);
+    EXPECT_EQ(Rgb(pixels, 23, 37), kGreen & 0xFFFFFF);
+    EXPECT_EQ(Rgb(pixels, 24, 31), kGrey);
+    EXPECT_EQ(Rgb(pixels, 15, 31), kGrey);
+}
+
+TEST_F(SequenceDrawGL, TheElementScalesAndTheTrackMatrixMoves) {
+    Sequence_AddTrack(m_sequence, Graphic(m_sprite));
+    CLayerSequenceElement* e = Element(20, 20, 2.2f, Node(10, 0));  // frame 2: blue
+    e->m_xscale = e->m_yscale = 2;
+    const auto pixels = Frame("sequence_scaled.png");
+    // Track x 10 scaled by 2 from the element: 40 to 56, 20 to 36.
+    EXPECT_EQ(Rgb(pixels, 41, 21), kBlue & 0xFFFFFF);
+    EXPECT_EQ(Rgb(pixels, 55, 35), kBlue & 0xFFFFFF);
+    EXPECT_EQ(Rgb(pixels, 38, 21), kGrey);
+    EXPECT_EQ(Rgb(pixels, 57, 35), kGrey);
+}
+
+TEST_F(SequenceDrawGL, DisabledTracksUseNoNodeAndInvisibleOnesUseOne) {
+    // A disabled group with a red child, an enabled invisible group, and a
+    // white graphic: the nodes are the invisible group's (x 0) and the
+    // graphic's (x 60).
+    auto* disabled = Sequence_AddTrack(m_sequence, new CSequenceBaseTrack(SEQ_TRACK_GROUP));
+    disabled->m_enabled = false;
+    disabled->AddChild(Graphic(m_sprite));
+    Sequence_AddTrack(m_sequence, new CSequenceBaseTrack(SEQ_TRACK_GROUP))->m_visible = false;
+    Sequence_AddTrack(m_sequence, Graphic(m_sprite));
+    TrackEvalNode* tree = Node(0, 0);
+    tree->m_pNext = Node(60, 0);
+    Element(0, 0, 3.5f, tree);  // frame 3: white
+    const auto pixels = Frame("sequence_disabled.png");
+    EXPECT_EQ(Rgb(pixels, 62, 2), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(pixels, 2, 2), kGrey);
+}
+
+TEST_F(SequenceDrawGL, ANestedSequencePlaysFromItsKeyAtItsOwnRate) {
+    CSequence* nested = g_SequenceManager.GetNewSequence();
+    nested->m_length = 100;
+    nested->m_playbackSpeed = 1;
+    Sequence_AddTrack(nested, Graphic(m_sprite, 0, 100));
+    auto* track = new CSequenceBaseTrack(SEQ_TRACK_SEQUENCE);
+    auto* k = new Keyframe();
+    k->m_key = 20;
+    k->m_length = 10;
+    auto* key = new CSequenceTrackKey();
+    key->m_sequenceID = nested->m_id;
+    k->AddKey(0, key);
+    track->Keys()->Add(k);
+    Sequence_AddTrack(m_sequence, track);
+    TrackEvalNode* tree = Node(30, 30);
+    tree->AddChild(Node());
+    Element(0, 0, 21.5f, tree);  // nested head 1.5: green
+    auto pixels = Frame("sequence_nested.png");
+    EXPECT_EQ(Rgb(pixels, 33, 33), kGreen & 0xFFFFFF);
+    // Past the key's last frame nothing of it shows.
+    g_SequenceManager.GetInstanceFromID(0)->m_headPosition = 30;
+    pixels = Frame("sequence_nested_after.png");
+    EXPECT_EQ(Rgb(pixels, 33, 33), kGrey);
+}
+
+TEST_F(SequenceDrawGL, AClipMaskShowsItsSubjectOnlyWhereTheMaskHasAlpha) {
+    auto* clip = Sequence_AddTrack(m_sequence, new CSequenceBaseTrack(SEQ_TRACK_CLIPMASK));
+    auto* mask = clip->AddChild(new CSequenceBaseTrack(SEQ_TRACK_CLIPMASK_MASK));
+    mask->AddChild(Graphic(m_sprite));
+    auto* subject = clip->AddChild(new CSequenceBaseTrack(SEQ_TRACK_CLIPMASK_SUBJECT));
+    subject->AddChild(Graphic(m_sprite));
+    TrackEvalNode* tree = Node(40, 40);
+    TrackEvalNode* maskNode = tree->AddChild(Node());
+    maskNode->AddChild(Node(4, 4));  // the mask: 44 to 52
+    TrackEvalNode* subjectNode = tree->AddChild(Node());
+    subjectNode->AddChild(Node(0, 0, 4));  // the subject: 40 to 72
+    Element(0, 0, 1.5f, tree);             // green
+    const auto pixels = Frame("sequence_clipmask.png");
+    EXPECT_EQ(Rgb(pixels, 45, 45), kGreen & 0xFFFFFF);
+    EXPECT_EQ(Rgb(pixels, 51, 51), kGreen & 0xFFFFFF);
+    EXPECT_EQ(Rgb(pixels, 41, 41), kGrey);
+    EXPECT_EQ(Rgb(pixels, 60, 60), kGrey);
+    EXPECT_EQ(g_States.GetRenderState(eRS_StencilEnable), 0u);
+    EXPECT_EQ(g_States.GetRenderState(eRS_ColorWriteEnable), 15u);
+}
+
+TEST_F(SequenceDrawGL, AnInstanceTrackDrawsOnlyInstancesItsSequenceDraws) {
+    auto* track = new CSequenceBaseTrack(SEQ_TRACK_INSTANCE);
+    auto* k = new Keyframe();
+    k->m_length = 60;
+    auto* key = new CInstanceTrackKey();
+    k->AddKey(0, key);
+    track->Keys()->Add(k);
+    Sequence_AddTrack(m_sequence, track);
+    CLayerSequenceElement* e = Element(50, 50, 1, Node(30, 30));  // neither moves the instance
+    CSequenceInstance* seq = g_SequenceManager.GetInstanceFromID(e->m_instanceIndex);
+    // On a hidden layer: only the track can draw it.
+    CLayer* hidden = AddLayer(-10, LAYER_SPACE_ROOM);
+    hidden->m_visible = false;
+    CInstance* inst = m_room->AddInstance(10, 10, hidden, 0);
+    inst->i_spriteindex = m_sprite;
+    inst->i_imageindex = 0;
+    CSeqStackSnapshot path;
+    path.items = {m_sequence, track, k, key};
+    seq->m_instanceInfoMap[path].instanceID = inst->i_id;
+    struct Case {
+        uint32_t flags;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {INSTANCE_DRAWN_BY_SEQUENCE | INSTANCE_VISIBLE, true},
+        {INSTANCE_DRAWN_BY_SEQUENCE | INSTANCE_VISIBLE | INSTANCE_SEQUENCE_PAIR, true},
+        {INSTANCE_VISIBLE, false},
+        {INSTANCE_DRAWN_BY_SEQUENCE, false},
+        {INSTANCE_DRAWN_BY_SEQUENCE | INSTANCE_VISIBLE | INSTANCE_DEACTIVATED, false},
+        {INSTANCE_DRAWN_BY_SEQUENCE | INSTANCE_VISIBLE | INSTANCE_MARKED, false},
+    };
+    for (const Case& c : cases) {
+        inst->m_InstFlags = (inst->m_InstFlags & ~0x1900013u) | c.flags;
+        const auto pixels = Frame("sequence_instance.png");
+        const bool red = Rgb(pixels, 12, 12) == (kRed & 0xFFFFFF);
+        EXPECT_EQ(red, c.drawn) << std::hex << c.flags;
+    }
+}
+
+TEST_F(SequenceDrawGL, ParticleSystemsDrawWhereTheirElementAndTrackPutThem) {
+    // A layer element's system, placed and tinted by its element.
+    auto* p = CLayerManager::GetNewParticleElement();
+    p->m_assetIndex = 0;
+    p->m_x = 100;
+    p->m_y = 20;
+    p->m_xscale = p->m_yscale = 2;
+    p->m_blend = 0x0000FF;  // red
+    CLayerManager::AddNewElement(m_room, m_layer, p, false);
+    CLayerManager::BuildElementRuntimeData(m_room, m_layer, p);
+    RParticleSystem* system = RParticleSystemManager::Get(p->m_systemID);
+    ASSERT_NE(system, nullptr);
+    system->m_particles.push_back({4, 4, 4, 0xFFFFFF, 1});  // 2 to 6, scaled: 104 to 112
+    // A particle track's system under the track's node, tinted by the node.
+    auto* track = Sequence_AddTrack(m_sequence, new CSequenceBaseTrack(SEQ_TRACK_PARTICLE));
+    TrackEvalNode* node = Node(20, 80);
+    node->m_colourMultiply[0] = node->m_colourMultiply[2] = 0;  // green stays
+    CLayerSequenceElement* e = Element(0, 0, 1, node);
+    const int trackSystem = RParticleSystemManager::Create(-1, m_layer->m_id);
+    RParticleSystemManager::Get(trackSystem)->m_particles.push_back({0, 0, 6, 0xFFFFFF, 1});
+    CSeqStackSnapshot path;
+    path.items = {m_sequence, track, track};
+    g_SequenceManager.GetInstanceFromID(e->m_instanceIndex)->m_particleInfoMap[path].systemID = trackSystem;
+    const auto pixels = Frame("sequence_particles.png");
+    EXPECT_EQ(Rgb(pixels, 105, 25), kRed & 0xFFFFFF);
+    EXPECT_EQ(Rgb(pixels, 111, 31), kRed & 0xFFFFFF);
+    EXPECT_EQ(Rgb(pixels, 102, 22), kGrey);
+    EXPECT_EQ(Rgb(pixels, 20, 80), kGreen & 0xFFFFFF);
+    EXPECT_EQ(Rgb(pixels, 24, 84), kGrey);
+}
+
+TEST_F(SequenceDrawGL, ANineSliceSpriteScaledByItsTrackKeepsItsBorders) {
+    // 8 x 8: a 2-pixel red border round a green centre.
+    std::vector<uint32_t> image(64);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image[size_t(y) * 8 + size_t(x)] = (x < 2 || x > 5 || y < 2 || y > 5) ? kRed : kGreen;
+    const int nineSprite = Sprite_Add_BIN(image.data(), 8, 8, 1, false, false, 0, 0);
+    ASSERT_GE(nineSprite, 0);
+    auto* nine = new CNineSliceData();
+    nine->enabled = true;
+    nine->left = nine->top = nine->right = nine->bottom = 2;
+    Sprite_Data(nineSprite)->Set_NineSliceData(nine);
+    Sequence_AddTrack(m_sequence, Graphic(nineSprite));
+    Element(0, 0, 0, Node(40, 40, 4));  // 32 x 32 from (40, 40)
+    const auto pixels = Frame("sequence_nineslice.png");
+    EXPECT_EQ(Rgb(pixels, 41, 56), kRed & 0xFFFFFF);    // the left border, 2 pixels wide
+    EXPECT_EQ(Rgb(pixels, 45, 56), kGreen & 0xFFFFFF);  // already the centre
+    EXPECT_EQ(Rgb(pixels, 70, 70), kRed & 0xFFFFFF);    // the far corner
+    EXPECT_EQ(Rgb(pixels, 73, 56), kGrey);
+}
+
+}  // namespace
