@@ -3,9 +3,6 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/ZVRValue.h"
 
-CompiledFuncRef g_Func_room_goto = {"room_goto", -1};
-CompiledFuncRef g_Func_instance_destroy = {"instance_destroy", -1};
-
 // The start room only places the global defaults and the persistent
 // controller; its creation code moves straight on to the login room, so the
 // start room (and with it a second controller) is never entered again.
@@ -14,13 +11,6 @@ ZVRValue& ktl_Room_rm_start_Create(CInstance* self, CInstance* other, ZVRValue& 
     ZVRValue* args[] = {&room};
     ZVRValue ignored;
     ZVKTL_CallLegacyFunction(self, other, ignored, 1, g_Func_room_goto.id, args);
-    return result;
-}
-
-// The global defaults are set once; the holder then removes itself.
-ZVRValue& ktl_Object_ob_globals_Create_0(CInstance* self, CInstance* other, ZVRValue& result, int, ZVRValue**) {
-    ZVRValue ignored;
-    ZVKTL_CallLegacyFunction(self, other, ignored, 0, g_Func_instance_destroy.id, nullptr);
     return result;
 }
 

@@ -2,6 +2,7 @@
 // global defaults and the persistent controller.
 #pragma once
 
+#include "app/core/Gml.h"  // the built-ins the routines call through
 #include "runtime/core/code/CodeSources.h"
 
 struct ZVRValue;
@@ -16,10 +17,6 @@ ZVRValue& ktl_Object_ob_persistent_Other_62(CInstance* self, CInstance* other, Z
                                             ZVRValue** args);
 ZVRValue& ktl_Object_ob_persistent_KeyPress_122(CInstance* self, CInstance* other, ZVRValue& result, int argc,
                                                 ZVRValue** args);
-
-// The built-in references the core's routines call through.
-extern CompiledFuncRef g_Func_room_goto;
-extern CompiledFuncRef g_Func_instance_destroy;
 
 // Room indices the core's routines name.
 constexpr int kRoomLogin = 11;
