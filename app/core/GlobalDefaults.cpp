@@ -95,7 +95,8 @@ ZVRValue& ktl_Object_ob_globals_Create_0(CInstance* self, CInstance*, ZVRValue& 
     SetGlobal("message_to_get_back_on_track", Text(kBackOnTrack));
 
     // Kept across account loads once they exist.
-    if (!GlobalExists("files_outdated_on_server")) SetGlobal("files_outdated_on_server", Call(g_Func_ds_list_create, {}));
+    if (!GlobalExists("files_outdated_on_server"))
+        SetGlobal("files_outdated_on_server", Call(g_Func_ds_list_create, {}));
     if (!GlobalExists("loaded_student_from_teacher")) {
         SetGlobal("loaded_student_from_teacher", No());
         SetGlobal("loaded_teacher_username", Text(""));
@@ -110,7 +111,8 @@ ZVRValue& ktl_Object_ob_globals_Create_0(CInstance* self, CInstance*, ZVRValue& 
     SetGlobal("show_update_result", No());
 
     SetGlobal("font_size", Num(kDefaultFontSize));
-    for (const char* font : {"font_main", "font_main_bold", "font_button", "font_button_bold"}) SetGlobal(font, Num(-1));
+    for (const char* font : {"font_main", "font_main_bold", "font_button", "font_button_bold"})
+        SetGlobal(font, Num(-1));
     SetGlobal("fonts", FontTable());
     RunScript(ktl_Script_sc_fonts_set, self);
 
@@ -174,8 +176,8 @@ ZVRValue& ktl_Object_ob_globals_Create_0(CInstance* self, CInstance*, ZVRValue& 
     SetGlobal("grade_ranges", GradeRanges());
     SetGlobal("only_due_dates_in_day_view", No());
 
-    SetGlobal("month", TextArray({"January", "February", "March", "April", "May", "June", "July", "August",
-                                  "September", "October", "November", "December"}));
+    SetGlobal("month", TextArray({"January", "February", "March", "April", "May", "June", "July", "August", "September",
+                                  "October", "November", "December"}));
     SetGlobal("month_3",
               TextArray({"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}));
     SetGlobal("weekday", TextArray({"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}));

@@ -57,6 +57,9 @@ bool NumberOf(const ZVRValue& value, double* out) {
         case KIND_INT64:
             *out = double(value.v64);
             return true;
+        case KIND_REF:  // an asset or instance reference: its index
+            *out = REAL_RValue(&value);
+            return true;
         default:
             return false;
     }

@@ -76,7 +76,7 @@ ZVRValue Call(CompiledFuncRef& function, std::initializer_list<ZVRValue> args, C
 ZVRValue Text(std::string_view text);
 // The text of a string value; "" for every other kind.
 std::string TextOf(const ZVRValue& value);
-// A value's number (reals, integers and booleans), else the fallback.
+// A value's number (reals, integers, booleans and references), else the fallback.
 bool NumberOf(const ZVRValue& value, double* out);
 double Number(const ZVRValue& value, double fallback = 0);
 bool Truthy(const ZVRValue& value);

@@ -14,36 +14,34 @@ class CInstance;
 
 // Every script of the application, as X(name). The code table lists both
 // routines of each, and the data file's code list names them in that order.
-#define TOVARIN_SCRIPTS(X)        \
-    X(sc_fonts_set)               \
-    X(sc_dark_mode)               \
-    X(sc_show_message)            \
-    X(sc_show_debug_message)      \
-    X(sc_array_length)            \
-    X(sc_show_bits)               \
-    X(sc_bit_count)               \
-    X(sc_window_set_caption)      \
-    X(sc_window_set_cursor)       \
-    X(sc_date_to_text)            \
-    X(sc_time_to_text)            \
-    X(sc_time_duration_to_text)   \
-    X(sc_encipher)                \
-    X(sc_decipher)                \
-    X(sc_get_list_of_files)       \
+#define TOVARIN_SCRIPTS(X)      \
+    X(sc_fonts_set)             \
+    X(sc_dark_mode)             \
+    X(sc_show_message)          \
+    X(sc_show_debug_message)    \
+    X(sc_array_length)          \
+    X(sc_show_bits)             \
+    X(sc_bit_count)             \
+    X(sc_window_set_caption)    \
+    X(sc_window_set_cursor)     \
+    X(sc_date_to_text)          \
+    X(sc_time_to_text)          \
+    X(sc_time_duration_to_text) \
+    X(sc_encipher)              \
+    X(sc_decipher)              \
+    X(sc_get_list_of_files)     \
     X(sc_load_accounts_from_file)
 
-#define TOVARIN_DECLARE_SCRIPT(name)                   \
-    TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name);       \
+#define TOVARIN_DECLARE_SCRIPT(name)             \
+    TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
     TOVARIN_SCRIPT_SIGNATURE(ktl_GlobalScript_##name);
 TOVARIN_SCRIPTS(TOVARIN_DECLARE_SCRIPT)
 #undef TOVARIN_DECLARE_SCRIPT
 
 // The global wrapper of a script: the same routine under the name the
 // runtime binds scripts by.
-#define TOVARIN_GLOBAL_SCRIPT(name)                                  \
-    TOVARIN_SCRIPT_SIGNATURE(ktl_GlobalScript_##name) {              \
-        return ktl_Script_##name(self, other, result, argc, args);   \
-    }
+#define TOVARIN_GLOBAL_SCRIPT(name) \
+    TOVARIN_SCRIPT_SIGNATURE(ktl_GlobalScript_##name) { return ktl_Script_##name(self, other, result, argc, args); }
 
 namespace tovarin::gml {
 

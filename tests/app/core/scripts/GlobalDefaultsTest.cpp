@@ -58,7 +58,8 @@ TEST(GlobalDefaults, TheBuiltInCalendarsAreRecordsWithTheirIds) {
     Harness_Run("{}", [&](const HarnessFrames&) {
         impactful = tovarin::gml::TextOf(tovarin::gml::InstanceVariable(Global("impactful_id"), "unique_id"));
         neutral = tovarin::gml::TextOf(tovarin::gml::InstanceVariable(Global("neutral_id"), "unique_id"));
-        google = tovarin::gml::TextOf(Builtin("string", {tovarin::gml::InstanceVariable(Global("neutral_id"), "share")}));
+        google =
+            tovarin::gml::TextOf(Builtin("string", {tovarin::gml::InstanceVariable(Global("neutral_id"), "share")}));
     });
     EXPECT_EQ(impactful, "impactful");
     EXPECT_EQ(neutral, "neutral");
@@ -66,11 +67,10 @@ TEST(GlobalDefaults, TheBuiltInCalendarsAreRecordsWithTheirIds) {
 }
 
 TEST(GlobalDefaults, PermissionsAreACopyOfTheDefaults) {
-    const json dump = json::parse(Harness_Run(R"({"dump": {"globals": ["permissions", "permissions_default"]}})",
-                                              [](const HarnessFrames&) {
-                                                  Builtin("array_set", {Global("permissions"), ZVRValue{3.0},
-                                                                        ZVRValue::Bool(true)});
-                                              }));
+    const json dump = json::parse(
+        Harness_Run(R"({"dump": {"globals": ["permissions", "permissions_default"]}})", [](const HarnessFrames&) {
+            Builtin("array_set", {Global("permissions"), ZVRValue{3.0}, ZVRValue::Bool(true)});
+        }));
     EXPECT_EQ(dump["globals"]["permissions"][3], true);
     EXPECT_EQ(dump["globals"]["permissions_default"][3], false);
 }
