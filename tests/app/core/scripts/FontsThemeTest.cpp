@@ -72,14 +72,10 @@ TEST(FontsSet, ASizeOutsideTheTableTakesTheNearestRow) {
     };
     Harness_Run("{}", [&](const HarnessFrames&) {
         const Case cases[] = {
-            {N(16), 12, 17},
-            {N(10), 0, 5},
-            {N(9), 0, 5},
-            {N(-300), 0, 5},
-            {N(17), 12, 17},
-            {N(1e300), 12, 17},
-            {N(12.4), 4, 9},
-            {N(std::numeric_limits<double>::quiet_NaN()), 6, 11},
+            {N(16), 12, 17},     {N(10), 0, 5},
+            {N(9), 0, 5},        {N(-300), 0, 5},
+            {N(17), 12, 17},     {N(1e300), 12, 17},
+            {N(12.4), 4, 9},     {N(std::numeric_limits<double>::quiet_NaN()), 6, 11},
             {Text("14"), 6, 11},  // not a number: the default size
             {ZVRValue{}, 6, 11},
         };
