@@ -59,6 +59,42 @@ class CInstance;
     X(show_debug_message)           \
     X(window_set_caption)           \
     X(window_get_cursor)            \
+    X(file_text_open_write)         \
+    X(file_text_open_read)          \
+    X(file_text_write_string)       \
+    X(file_text_close)              \
+    X(file_text_eof)                \
+    X(file_text_readln)             \
+    X(file_text_read_string)        \
+    X(file_exists)                  \
+    X(file_delete)                  \
+    X(file_rename)                  \
+    X(file_copy)                    \
+    X(buffer_load)                  \
+    X(buffer_base64_encode)         \
+    X(buffer_get_size)              \
+    X(buffer_delete)                \
+    X(buffer_base64_decode)         \
+    X(buffer_save)                  \
+    X(buffer_seek)                  \
+    X(json_decode)                  \
+    X(json_encode)                  \
+    X(ds_map_find_value)            \
+    X(ds_map_destroy)               \
+    X(ds_map_create)                \
+    X(ds_map_add_list)              \
+    X(ds_list_find_value)           \
+    X(ds_list_size)                 \
+    X(ds_list_delete)               \
+    X(window_get_x)                 \
+    X(window_get_y)                 \
+    X(window_get_width)             \
+    X(window_get_height)            \
+    X(window_set_rectangle)         \
+    X(window_set_position)          \
+    X(zip_create)                   \
+    X(zip_add_file)                 \
+    X(zip_save)                     \
     X(window_set_cursor)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;

@@ -14,23 +14,45 @@ class CInstance;
 
 // Every script of the application, as X(name). The code table lists both
 // routines of each, and the data file's code list names them in that order.
-#define TOVARIN_SCRIPTS(X)      \
-    X(sc_fonts_set)             \
-    X(sc_dark_mode)             \
-    X(sc_show_message)          \
-    X(sc_show_debug_message)    \
-    X(sc_array_length)          \
-    X(sc_show_bits)             \
-    X(sc_bit_count)             \
-    X(sc_window_set_caption)    \
-    X(sc_window_set_cursor)     \
-    X(sc_date_to_text)          \
-    X(sc_time_to_text)          \
-    X(sc_time_duration_to_text) \
-    X(sc_encipher)              \
-    X(sc_decipher)              \
-    X(sc_get_list_of_files)     \
-    X(sc_load_accounts_from_file)
+#define TOVARIN_SCRIPTS(X)          \
+    X(sc_fonts_set)                 \
+    X(sc_dark_mode)                 \
+    X(sc_show_message)              \
+    X(sc_show_debug_message)        \
+    X(sc_array_length)              \
+    X(sc_show_bits)                 \
+    X(sc_bit_count)                 \
+    X(sc_window_set_caption)        \
+    X(sc_window_set_cursor)         \
+    X(sc_date_to_text)              \
+    X(sc_time_to_text)              \
+    X(sc_time_duration_to_text)     \
+    X(sc_encipher)                  \
+    X(sc_decipher)                  \
+    X(sc_get_list_of_files)         \
+    X(sc_load_accounts_from_file)   \
+    X(sc_add_to_list_of_files)      \
+    X(sc_remove_from_list_of_files) \
+    X(sc_directory_exists)          \
+    X(sc_directory_destroy)         \
+    X(sc_list_of_files_mistake)     \
+    X(sc_file_text_open_write)      \
+    X(sc_file_delete)               \
+    X(sc_file_rename)               \
+    X(sc_file_copy)                 \
+    X(sc_file_exists)               \
+    X(sc_file_find_first)           \
+    X(sc_file_find_next)            \
+    X(sc_file_is_newer)             \
+    X(sc_file_to_string)            \
+    X(sc_string_to_file)            \
+    X(sc_corrupt)                   \
+    X(sc_save_state)                \
+    X(sc_load_state)                \
+    X(sc_safe_for_server)           \
+    X(sc_safe_for_server_reverse)   \
+    X(sc_time_now_utc)              \
+    X(sc_upload)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

@@ -60,8 +60,8 @@ TEST(Diagnostics, ArrayLengthAndBitCount) {
         const struct {
             ZVRValue value;
             double length;
-        } cases[] = {{N(0), 0}, {Array({}), 0}, {Array({N(1), Text("a"), Array({})}), 3}, {Text("abc"), 0},
-                     {ZVRValue{}, 0}};
+        } cases[] = {
+            {N(0), 0}, {Array({}), 0}, {Array({N(1), Text("a"), Array({})}), 3}, {Text("abc"), 0}, {ZVRValue{}, 0}};
         for (const auto& c : cases) EXPECT_EQ(Number(Script(ktl_Script_sc_array_length, {c.value})), c.length);
         EXPECT_EQ(Number(Script(ktl_Script_sc_array_length, {})), 0);
         // Only the low 60 bits of each word are minutes.

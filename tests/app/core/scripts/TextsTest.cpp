@@ -21,15 +21,17 @@ using tovarin::gml::Global;
 using tovarin::gml::Number;
 using tovarin::gml::TextOf;
 
-std::string TextOfScript(tovarin::gml::ScriptFn script, double argument) { return TextOf(Script(script, {ZVRValue{argument}})); }
+std::string TextOfScript(tovarin::gml::ScriptFn script, double argument) {
+    return TextOf(Script(script, {ZVRValue{argument}}));
+}
 
 TEST(TimeToText, TwelveHourClockTimes) {
     const struct {
         double minutes;
         const char* text;
     } cases[] = {
-        {0, "12AM"},   {30, "12:30AM"},  {59, "12:59AM"}, {60, "1AM"},     {65, "1:05AM"},   {600, "10AM"},
-        {719, "11:59AM"}, {720, "12PM"}, {750, "12:30PM"}, {780, "1PM"},   {789, "1:09PM"},  {1439, "11:59PM"},
+        {0, "12AM"},      {30, "12:30AM"}, {59, "12:59AM"},  {60, "1AM"},  {65, "1:05AM"},  {600, "10AM"},
+        {719, "11:59AM"}, {720, "12PM"},   {750, "12:30PM"}, {780, "1PM"}, {789, "1:09PM"}, {1439, "11:59PM"},
     };
     Harness_Run("{}", [&](const HarnessFrames&) {
         for (const auto& c : cases) EXPECT_EQ(TextOfScript(ktl_Script_sc_time_to_text, c.minutes), c.text) << c.minutes;
@@ -70,10 +72,9 @@ TEST(DateToText, MonthNameAndDayAcrossTheYear) {
             const double date = tovarin::core::LocalDayNumber({2026, c.month, c.day});
             EXPECT_EQ(TextOfScript(ktl_Script_sc_date_to_text, date), c.text);
             // A time of day on the same date reads the same.
-            const double noon =
-                Number(Builtin("date_create_datetime", {ZVRValue{2026.0}, ZVRValue{double(c.month)},
-                                                        ZVRValue{double(c.day)}, ZVRValue{12.0}, ZVRValue{0.0},
-                                                        ZVRValue{0.0}}));
+            const double noon = Number(
+                Builtin("date_create_datetime", {ZVRValue{2026.0}, ZVRValue{double(c.month)}, ZVRValue{double(c.day)},
+                                                 ZVRValue{12.0}, ZVRValue{0.0}, ZVRValue{0.0}}));
             EXPECT_EQ(TextOfScript(ktl_Script_sc_date_to_text, noon), c.text);
         }
     });
@@ -101,8 +102,8 @@ private:
 };
 
 TEST(LocalDayNumber, EveryZoneBreaksTheNumberDownToItsDate) {
-    for (const char* tz : {"EST5", "UTC0", "CET-1", "IST-5:30", "NZST-12NZDT,M9.5.0,M4.1.0/3", "HST10",
-                           "EST5EDT,M3.2.0,M11.1.0"}) {
+    for (const char* tz :
+         {"EST5", "UTC0", "CET-1", "IST-5:30", "NZST-12NZDT,M9.5.0,M4.1.0/3", "HST10", "EST5EDT,M3.2.0,M11.1.0"}) {
         Zone zone(tz);
         for (const LocalDate& date : {LocalDate{2026, 1, 1}, LocalDate{2026, 3, 8}, LocalDate{2026, 3, 29},
                                       LocalDate{2024, 2, 29}, LocalDate{2026, 12, 31}, LocalDate{1999, 12, 31}}) {

@@ -1,0 +1,52 @@
+// A save area of its own for one test: a fresh folder as $XDG_DATA_HOME,
+// removed afterwards, with helpers to place and read files in it.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "runtime/platform/Platform.h"
+
+class SaveArea {
+public:
+    SaveArea() {
+        char pattern[] = "/tmp/tovarin-save-XXXXXX";
+        m_home = mkdtemp(pattern);
+        if (const char* old = std::getenv("XDG_DATA_HOME")) m_old = old, m_had = true;
+        setenv("XDG_DATA_HOME", m_home.c_str(), 1);
+        Platform_ResetPrePends();
+        m_root = Platform_SaveAreaPath();
+        std::filesystem::create_directories(m_root);
+    }
+    ~SaveArea() {
+        if (m_had)
+            setenv("XDG_DATA_HOME", m_old.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        Platform_ResetPrePends();
+        std::error_code ec;
+        std::filesystem::remove_all(m_home, ec);
+    }
+    SaveArea(const SaveArea&) = delete;
+    SaveArea& operator=(const SaveArea&) = delete;
+
+    std::string Path(const std::string& relative) const { return m_root + relative; }
+    void Write(const std::string& relative, const std::string& content) const {
+        std::filesystem::create_directories(std::filesystem::path(Path(relative)).parent_path());
+        std::ofstream(Path(relative), std::ios::binary) << content;
+    }
+    std::string Read(const std::string& relative) const {
+        std::ifstream in(Path(relative), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool Has(const std::string& relative) const { return std::filesystem::exists(Path(relative)); }
+
+private:
+    std::string m_home, m_root, m_old;
+    bool m_had = false;
+};
