@@ -58,8 +58,7 @@ void ShowUpdateNote(CInstance* self) {
     const ZVRValue note =
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectStatementWindow)}, self);
     SetInstanceVariable(note, "title", Text("Tovarin has updated!"));
-    SetInstanceVariable(note, "text",
-                        Text(tovarin::sync::SafeForServerReverse(TextOf(Global("version_changes")))));
+    SetInstanceVariable(note, "text", Text(tovarin::sync::SafeForServerReverse(TextOf(Global("version_changes")))));
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ TEST(FileIndex, AddingKeepsOneEntryInItsPlaceAndTheFileAgrees) {
     Names index;
     std::string untouched;
     Harness_Run("{}", [&](const HarnessFrames&) {
-        for (const char* path : {"x", "u/y.info", "x", "u/y.info"}) Script(ktl_Script_sc_add_to_list_of_files, {Text(path)});
+        for (const char* path : {"x", "u/y.info", "x", "u/y.info"})
+            Script(ktl_Script_sc_add_to_list_of_files, {Text(path)});
         index = tovarin::storage::IndexEntries();
         // Removing what is not indexed leaves the file as it is.
         area.Write("list_of_files.txt", "by hand\n");
@@ -105,8 +106,7 @@ TEST(FileIndex, SearchesFoldersAndRenamesFollowTheIndex) {
         EXPECT_EQ(all("", 3), Names{});
 
         const char* folderCases[] = {"userA", "userA/sub", "user", "userA/a.course", "", "state.info"};
-        for (int i = 0; i < 6; ++i)
-            exists[i] = Truthy(Script(ktl_Script_sc_directory_exists, {Text(folderCases[i])}));
+        for (int i = 0; i < 6; ++i) exists[i] = Truthy(Script(ktl_Script_sc_directory_exists, {Text(folderCases[i])}));
         tovarin::storage::SetIndex({"userA.zip", "userAx/view.info"});
         EXPECT_FALSE(Truthy(Script(ktl_Script_sc_directory_exists, {Text("userA")})));
 
@@ -181,7 +181,7 @@ std::string StoredPreferences(int64_t stamp) {
 
 TEST(FileIsNewer, StampsCompareAsNumbersAcrossTheYear) {
     SaveArea area;
-    const int64_t late2025 = tovarin::sync::SyncStampAt(1767225599);  // 31 Dec 2025 23:59:59 UTC
+    const int64_t late2025 = tovarin::sync::SyncStampAt(1767225599);   // 31 Dec 2025 23:59:59 UTC
     const int64_t early2026 = tovarin::sync::SyncStampAt(1767225605);  // 1 Jan 2026 00:00:05 UTC
     EXPECT_EQ(late2025, 202531535999);
     EXPECT_EQ(early2026, 202600000005);

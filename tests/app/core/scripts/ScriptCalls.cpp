@@ -31,7 +31,9 @@ std::string AsText(const RValue& v) {
 
 void SpyRoutine(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     SpyState& spy = Spies()[g_pFunction && g_pFunction->f_name ? g_pFunction->f_name : ""];
-    spy.calls.push_back(argc > 0 ? AsText(args[0]) : std::string());
+    std::string call;
+    for (int i = 0; i < argc; ++i) call += (i ? "," : "") + AsText(args[i]);
+    spy.calls.push_back(call);
     if (spy.passThrough && spy.original) spy.original(result, self, other, argc, args);
 }
 

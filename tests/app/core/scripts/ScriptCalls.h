@@ -18,8 +18,8 @@ ZVRValue Builtin(const char* name, const std::vector<ZVRValue>& args = {});
 // A script routine with no instance.
 ZVRValue Script(tovarin::gml::ScriptFn script, const std::vector<ZVRValue>& args = {});
 
-// While alive, the built-in `name` records each call's first argument as text
-// (and its count) instead of acting; with `passThrough` it then acts as well.
+// While alive, the built-in `name` records each call's arguments as texts
+// joined by "," instead of acting; with `passThrough` it then acts as well.
 class BuiltinSpy {
 public:
     explicit BuiltinSpy(const char* name, bool passThrough = false);
