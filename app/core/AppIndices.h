@@ -8,7 +8,13 @@ constexpr int kObjectCourse = 20;
 constexpr int kObjectGlobals = 42;
 constexpr int kObjectPersistent = 54;
 
+constexpr int kObjectWindowQuestion = 72;
+constexpr int kObjectWindowStatement = 73;
+
 // Rooms.
+constexpr int kRoomDays = 4;
+constexpr int kRoomMonth = 6;
+constexpr int kRoomYear = 7;
 constexpr int kRoomDashboard = 9;
 
 // Text sizes: the rows of the font table.

@@ -7,6 +7,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
+#include "runtime/world/Instance.h"
 
 #define TOVARIN_DEFINE_BUILTIN(name) CompiledFuncRef g_Func_##name = {#name, -1};
 TOVARIN_BUILTINS(TOVARIN_DEFINE_BUILTIN)
@@ -115,6 +116,22 @@ ZVRValue BuiltinVariable(const char* name, CInstance* self) {
 void SetInstanceVariable(const ZVRValue& instance, const char* name, const ZVRValue& value) {
     Call(g_Func_variable_instance_set, {instance, Text(name), value});
 }
+
+CInstance* InstanceOf(const ZVRValue& instance) {
+    double id = -1;
+    if (!NumberOf(instance, &id) || id < 0) return nullptr;
+    return CInstance::Find(int(id));
+}
+
+CInstance* FirstInstance(int object) {
+    return InstanceOf(Call(g_Func_instance_find, {ZVRValue{double(object)}, ZVRValue{0.0}}));
+}
+
+void SetAlarm(CInstance* instance, int alarm, double steps) {
+    if (instance) instance->SetTimer(alarm, int(steps));
+}
+
+int Alarm(CInstance* instance, int alarm) { return instance ? instance->GetTimer(alarm) : -1; }
 
 ZVRValue InstanceVariable(const ZVRValue& instance, const char* name) {
     return Call(g_Func_variable_instance_get, {instance, Text(name)});

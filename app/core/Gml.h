@@ -95,6 +95,16 @@ class CInstance;
     X(zip_create)                   \
     X(zip_add_file)                 \
     X(zip_save)                     \
+    X(http_post_string)             \
+    X(math_set_epsilon)             \
+    X(game_get_speed)               \
+    X(instance_exists)              \
+    X(date_inc_day)                 \
+    X(string_pos)                   \
+    X(string_insert)                \
+    X(layer_get_id)                 \
+    X(layer_background_sprite)      \
+    X(alarm_set)                    \
     X(window_set_cursor)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
@@ -140,6 +150,13 @@ void ForEachInstance(int object, F body) {
     for (int i = 0; i < count; ++i) body(Call(g_Func_instance_find, {ZVRValue{double(object)}, ZVRValue{double(i)}}));
 }
 void SetInstanceVariable(const ZVRValue& instance, const char* name, const ZVRValue& value);
+// The instance an id or reference names, or null.
+CInstance* InstanceOf(const ZVRValue& instance);
+// The first instance of an object, or null.
+CInstance* FirstInstance(int object);
+// An alarm of an instance (steps; -1 off).
+void SetAlarm(CInstance* instance, int alarm, double steps);
+int Alarm(CInstance* instance, int alarm);
 ZVRValue InstanceVariable(const ZVRValue& instance, const char* name);
 
 }  // namespace tovarin::gml

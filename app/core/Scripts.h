@@ -52,7 +52,16 @@ class CInstance;
     X(sc_safe_for_server)           \
     X(sc_safe_for_server_reverse)   \
     X(sc_time_now_utc)              \
-    X(sc_upload)
+    X(sc_upload)                    \
+    X(sc_upload_array)              \
+    X(sc_download_dashboard)        \
+    X(sc_rm_arrange_objects)        \
+    X(sc_save_calendars)            \
+    X(sc_save_courses)              \
+    X(sc_save_view)                 \
+    X(sc_load_account)              \
+    X(sc_load_image)                \
+    X(sc_close_account_now)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

@@ -21,6 +21,20 @@ CompiledCodeEntry g_Code[] = {{"ktl_Object_ob_globals_Create_0", ktl_Object_ob_g
                               {"ktl_Object_ob_persistent_KeyPress_122", ktl_Object_ob_persistent_KeyPress_122, nullptr},
                               {"ktl_Room_rm_start_Create", ktl_Room_rm_start_Create, nullptr},
                               {"ktl_Object_ob_calendar_Create_0", ktl_Object_ob_calendar_Create_0, nullptr},
+                              {"ktl_Object_ob_persistent_Destroy_0", ktl_Object_ob_persistent_Destroy_0, nullptr},
+                              {"ktl_Object_ob_persistent_Other_2", ktl_Object_ob_persistent_Other_2, nullptr},
+                              {"ktl_Object_ob_persistent_Other_3", ktl_Object_ob_persistent_Other_3, nullptr},
+                              {"ktl_Object_ob_persistent_Other_4", ktl_Object_ob_persistent_Other_4, nullptr},
+                              {"ktl_Object_ob_persistent_Other_5", ktl_Object_ob_persistent_Other_5, nullptr},
+                              {"ktl_Object_ob_persistent_Other_21", ktl_Object_ob_persistent_Other_21, nullptr},
+                              {"ktl_Object_ob_persistent_Other_25", ktl_Object_ob_persistent_Other_25, nullptr},
+                              {"ktl_Object_ob_persistent_Alarm_0", ktl_Object_ob_persistent_Alarm_0, nullptr},
+                              {"ktl_Object_ob_persistent_Alarm_1", ktl_Object_ob_persistent_Alarm_1, nullptr},
+                              {"ktl_Object_ob_persistent_Alarm_2", ktl_Object_ob_persistent_Alarm_2, nullptr},
+                              {"ktl_Object_ob_persistent_Alarm_3", ktl_Object_ob_persistent_Alarm_3, nullptr},
+                              {"ktl_Object_ob_persistent_Alarm_9", ktl_Object_ob_persistent_Alarm_9, nullptr},
+                              {"ktl_Object_ob_persistent_Alarm_10", ktl_Object_ob_persistent_Alarm_10, nullptr},
+                              {"ktl_Object_ob_persistent_Alarm_11", ktl_Object_ob_persistent_Alarm_11, nullptr},
                               TOVARIN_SCRIPTS(TOVARIN_SCRIPT_ENTRIES)};
 
 #undef TOVARIN_SCRIPT_ENTRIES

@@ -1,5 +1,9 @@
 #include "tests/app/harness/Harness.h"
 
+#include <optional>
+
+#include "tests/app/harness/SaveArea.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -118,6 +122,8 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
     if (f.contains("debug") && !f["debug"].is_boolean()) throw HarnessError("\"debug\" must be true or false");
     const std::string game = (std::filesystem::current_path() / "tovarin-bundle" / "game.ios").string();
     if (!std::filesystem::exists(game)) throw HarnessError("no packed file at " + game);
+    std::optional<SaveArea> ownSaveArea;
+    if (SaveArea::Active() == 0) ownSaveArea.emplace();
     ZoneScope zone(f.value("tz", std::string("UTC0")));
     HarnessClock clock(f.value("clock", int64_t(1000000)));
     TimingClock* previousClock = Timing_SetClock(&clock);

@@ -2,8 +2,8 @@
 // update makes), the run's identifier and the theme.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
@@ -11,7 +11,7 @@
 #include "runtime/core/memory/JobManager.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
-#include "tests/app/storage/SaveArea.h"
+#include "tests/app/harness/SaveArea.h"
 
 namespace {
 
@@ -123,9 +123,9 @@ TEST(StateFile, TheSameVersionNeitherBacksUpNorShowsTheNote) {
 TEST(StateFile, AnotherThemeRestartsTheRoomTheSameOneDoesNot) {
     for (bool stored : {false, true}) {
         SaveArea area;
-        area.Write("state.info", std::string(R"({"color":[)") + (stored ? "true" : "false") + "]}");
         double marker = -1, primary = -1;
         Harness_Run("{}", [&](const HarnessFrames& frames) {
+            area.Write("state.info", std::string(R"({"color":[)") + (stored ? "true" : "false") + "]}");
             Builtin("instance_create_layer", {N(0), N(0), Text("la_12"), N(kInfo)});
             Script(ktl_Script_sc_load_state);
             frames(2);

@@ -46,7 +46,7 @@ TEST(GlobalDefaults, TablesAndConstantsAsTheFirstRoomLeavesThem) {
     EXPECT_EQ(g["sync_first_time"], "true");
     EXPECT_EQ(g["calendar_course_selector_show"], true);
     EXPECT_EQ(g["dark_mode"], false);
-    EXPECT_EQ(g["list_of_files"], json::array());
+    EXPECT_EQ(g["list_of_files"], json::parse(R"(["list_of_files.txt"])"));
     EXPECT_EQ(g["accounts"], json::array());
     EXPECT_EQ(g["font_size"], 13.0);
     EXPECT_EQ(dump["instances"]["ob_globals"], 0.0);

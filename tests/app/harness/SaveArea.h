@@ -1,5 +1,7 @@
 // A save area of its own for one test: a fresh folder as $XDG_DATA_HOME,
-// removed afterwards, with helpers to place and read files in it.
+// removed afterwards, with helpers to place and read files in it. A harness
+// run outside any SaveArea makes one for itself, so no run reads or leaves
+// files in the user's own save area.
 #pragma once
 
 #include <cstdlib>
@@ -12,7 +14,13 @@
 
 class SaveArea {
 public:
+    // How many SaveAreas are alive (the harness makes one when none is).
+    static int& Active() {
+        static int active = 0;
+        return active;
+    }
     SaveArea() {
+        ++Active();
         char pattern[] = "/tmp/tovarin-save-XXXXXX";
         m_home = mkdtemp(pattern);
         if (const char* old = std::getenv("XDG_DATA_HOME")) m_old = old, m_had = true;
@@ -22,6 +30,7 @@ public:
         std::filesystem::create_directories(m_root);
     }
     ~SaveArea() {
+        --Active();
         if (m_had)
             setenv("XDG_DATA_HOME", m_old.c_str(), 1);
         else
