@@ -69,8 +69,7 @@ ZVRValue& ktl_Object_ob_persistent_Create_0(CInstance* self, CInstance*, ZVRValu
     Set(self, "course_description", Text(""));
     Set(self, "course_start", today);
     Set(self, "course_end", Call(g_Func_date_inc_day, {today, Num(30)}));
-    Set(self, "course_color",
-        Call(g_Func_make_color_hsv, {Call(g_Func_random, {Num(255)}), Num(185), Num(185)}));
+    Set(self, "course_color", Call(g_Func_make_color_hsv, {Call(g_Func_random, {Num(255)}), Num(185), Num(185)}));
     Set(self, "course_weekdays", Global("weekday_off_default"));
     Set(self, "course_start_time", Global("school_start_time_default"));
     Set(self, "course_end_time", Global("school_end_time_default"));

@@ -4,11 +4,11 @@
 #include "app/core/Gml.h"
 #include "app/core/Scripts.h"
 
-#define TOVARIN_NOTHING_YET(name)                                   \
-    TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name) {                   \
-        (void)self, (void)other, (void)argc, (void)args;            \
-        return result;                                              \
-    }                                                               \
+#define TOVARIN_NOTHING_YET(name)                        \
+    TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name) {        \
+        (void)self, (void)other, (void)argc, (void)args; \
+        return result;                                   \
+    }                                                    \
     TOVARIN_GLOBAL_SCRIPT(name)
 
 TOVARIN_NOTHING_YET(sc_save_calendars)

@@ -38,8 +38,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload_array) {
         const std::string reference = TextOf(Element(queue, i));
         std::string content;
         if (!tovarin::storage::ReadFirstLine(LocalPath(reference), &content)) continue;
-        Call(g_Func_http_post_string, {Text(url), Text("action=upload&url=" + tovarin::sync::SafeForServer(reference) +
-                                                       "&text=" + tovarin::sync::SafeForServer(content) + tail)},
+        Call(g_Func_http_post_string,
+             {Text(url), Text("action=upload&url=" + tovarin::sync::SafeForServer(reference) +
+                              "&text=" + tovarin::sync::SafeForServer(content) + tail)},
              self);
     }
     SetInstanceVariable(me, "upload_array", Array({}));
