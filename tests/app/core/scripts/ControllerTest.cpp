@@ -58,8 +58,9 @@ TEST(ControllerGameStart, AsksForUpdatesThenSendsAndDeletesTheCrashReport) {
         epsilonEqual = Number(Builtin("math_get_epsilon"));
     });
     EXPECT_EQ(posts, (Calls{kAddress + "/php/update.php?,action=update_check&version=202641&os=macosx&key=" + kKey,
-                            kAddress + "/php/error.php?,action=error&text=first line\nAQwErTy[AND]BQwErTy[EQUALS]"
-                                       "CQwErTy[PLUS]DQwErTy[PERCENT]\n&key=" +
+                            kAddress +
+                                "/php/error.php?,action=error&text=first line\nAQwErTy[AND]BQwErTy[EQUALS]"
+                                "CQwErTy[PLUS]DQwErTy[PERCENT]\n&key=" +
                                 kKey}));
     EXPECT_FALSE(crashLeft);
     EXPECT_DOUBLE_EQ(epsilonEqual, 0.0001);
@@ -102,8 +103,10 @@ TEST(ControllerTimers, UploadsPostEveryNinetyStepsAndRightAfterClosingAnAccount)
             }
         }
         ASSERT_FALSE(post.Calls().empty());
-        EXPECT_EQ(post.Calls()[0], kAddress + "/php/sync.php?,action=upload&url=ann(pw)/view.info&text={\"view\":[1]}"
-                                              "&sync_id=7&override=true&key=" + kKey);
+        EXPECT_EQ(post.Calls()[0], kAddress +
+                                       "/php/sync.php?,action=upload&url=ann(pw)/view.info&text={\"view\":[1]}"
+                                       "&sync_id=7&override=true&key=" +
+                                       kKey);
     });
     // The first tick 30 steps after the controller's creation (two frames
     // ago at most), then every 90; an empty queue posts nothing; closing an
@@ -118,8 +121,8 @@ TEST(ControllerRoomStart, QueuesTheSignedInAccountsOutdatedFilesAndKeepsTheOther
     Harness_Run("{}", [&](const HarnessFrames&) {
         SetGlobal("accounts", Array({Array({N(0), Text("Ann"), ZVRValue::Bool(true), Text("ann@x.org"), Text("pw")})}));
         const ZVRValue list = Global("files_outdated_on_server");
-        for (const char* entry : {"bo@x.org/a.info", "ann@x.org/x.info", "ann@x.org/y.info", "ann@x.orgz/q.info",
-                                  "bo@x.org/b.info"})
+        for (const char* entry :
+             {"bo@x.org/a.info", "ann@x.org/x.info", "ann@x.org/y.info", "ann@x.orgz/q.info", "bo@x.org/b.info"})
             Builtin("ds_list_add", {list, Text(entry)});
         RunEvent(ktl_Object_ob_persistent_Other_4);
         const ZVRValue queue = InstanceVariable(ControllerId(), "upload_array");
