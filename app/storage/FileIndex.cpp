@@ -5,6 +5,7 @@
 
 #include "app/core/Gml.h"
 #include "app/core/Scripts.h"
+#include "app/storage/IndexPaths.h"
 #include "app/storage/StoredFiles.h"
 
 using namespace tovarin::gml;
@@ -50,8 +51,9 @@ void SetIndex(const std::vector<std::string>& entries) {
 
 void AddToIndex(const std::string& path) {
     std::vector<std::string> entries = IndexEntries();
-    // One pass: a path already indexed keeps its place.
-    if (std::find(entries.begin(), entries.end(), path) == entries.end()) entries.push_back(path);
+    // One pass: a path already indexed keeps its place (the file is still
+    // rewritten, so it always mirrors the array).
+    IndexAdd(entries, path);
     SetIndex(entries);
 }
 
@@ -128,11 +130,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_get_list_of_files)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_directory_exists) {
     (void)self, (void)other;
-    const std::string folder = TextOf(Argument(argc, args, 0)) + "/";
-    const std::vector<std::string> entries = IndexEntries();
-    const bool found =
-        std::any_of(entries.begin(), entries.end(), [&](const std::string& e) { return StartsWith(e, folder); });
-    return Return(result, ZVRValue::Bool(found));
+    return Return(result, ZVRValue::Bool(IndexHasFolder(IndexEntries(), TextOf(Argument(argc, args, 0)))));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_directory_exists)
 

@@ -7,6 +7,7 @@
 
 #include "app/core/Gml.h"
 #include "app/core/Scripts.h"
+#include "app/storage/IndexPaths.h"
 #include "app/storage/StoredFiles.h"
 #include "app/storage/TextCipher.h"
 #include "app/sync/SyncStamp.h"
@@ -15,9 +16,6 @@ using namespace tovarin::gml;
 using namespace tovarin::storage;
 
 namespace {
-
-constexpr int kFilesAttribute = 0;
-constexpr int kFoldersAttribute = 16;
 
 std::string Arg(int argc, ZVRValue** args, int i) { return TextOf(Argument(argc, args, i)); }
 
@@ -42,12 +40,8 @@ double StampOf(const std::string& text) {
 }
 
 void FoundNames(const std::vector<std::string>& names) {
-    // First occurrence of each name, in index order.
-    std::vector<std::string> unique;
-    for (const std::string& n : names)
-        if (std::find(unique.begin(), unique.end(), n) == unique.end()) unique.push_back(n);
     ZVRValue found = Array({});
-    for (size_t i = 0; i < unique.size(); ++i) SetElement(found, int(i), Text(unique[i]));
+    for (size_t i = 0; i < names.size(); ++i) SetElement(found, int(i), Text(names[i]));
     SetGlobal("list_of_files_matching_search", found);
     SetGlobal("list_of_files_matching_search_index", ZVRValue{0.0});
 }
@@ -109,18 +103,9 @@ TOVARIN_GLOBAL_SCRIPT(sc_file_exists)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_file_find_first) {
     (void)self, (void)other;
-    const std::string prefix = Arg(argc, args, 0);
     const double attribute = Number(Argument(argc, args, 1), -1);
-    const auto depth = std::count(prefix.begin(), prefix.end(), '/');
-    std::vector<std::string> names;
-    for (const std::string& entry : IndexEntries()) {
-        if (entry.compare(0, prefix.size(), prefix) != 0) continue;
-        const auto slashes = std::count(entry.begin(), entry.end(), '/');
-        if (attribute == kFilesAttribute && slashes == depth)
-            names.push_back(entry.substr(entry.rfind('/') == std::string::npos ? 0 : entry.rfind('/') + 1));
-        else if (attribute == kFoldersAttribute && slashes > 0)
-            names.push_back(entry.substr(0, entry.find('/')));
-    }
+    const int kind = attribute == 0 || attribute == 16 ? int(attribute) : -1;
+    const std::vector<std::string> names = IndexSearch(IndexEntries(), Arg(argc, args, 0), kind);
     FoundNames(names);
     return Return(result, SearchResult(0));
 }
