@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -153,6 +154,32 @@ TEST(StateFile, ADamagedFileAppliesNothing) {
     // A truncated text decodes to a map without members: nothing to apply
     // and nothing to report.
     EXPECT_EQ(shown, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StateFile, AWriteThatCannotOpenKeepsTheOldFileAndReportsIt) {
+    SaveArea area;
+    std::vector<std::string> shown;
+    std::vector<std::string> index;
+    std::string kept;
+    Harness_Run(R"({"debug": true})", [&](const HarnessFrames&) {
+        area.Write("state.info", R"({"version":[1]})");
+        // A folder where the file would be written beside the target.
+        std::filesystem::create_directories(area.Path("state.info.part"));
+        tovarin::storage::SetIndex({"list_of_files.txt"});
+        apptest::BuiltinSpy message("show_message");
+        Script(ktl_Script_sc_save_state);
+        shown = message.Calls();
+        index = tovarin::storage::IndexEntries();
+        kept = area.Read("state.info");
+        std::filesystem::remove(area.Path("state.info.part"));
+    });
+    EXPECT_EQ(shown, std::vector<std::string>{"The calendar data is corrupt: failed settings save event"});
+    EXPECT_EQ(index, std::vector<std::string>{"list_of_files.txt"});
+    EXPECT_EQ(kept, R"({"version":[1]})");
 }
 
 }  // namespace
