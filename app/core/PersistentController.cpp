@@ -31,6 +31,11 @@ void Post(const char* path, const std::string& body) {
     Call(g_Func_http_post_string, {Text(tovarin::core::ServiceAddress() + path), Text(body)});
 }
 
+// One file name: no folder part, no climbing, nothing hidden.
+bool PlainFileName(const std::string& name) {
+    return !name.empty() && name.find_first_of("/\\") == std::string::npos && name.front() != '.';
+}
+
 }  // namespace
 
 ZVRValue& ktl_Object_ob_persistent_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
@@ -162,9 +167,13 @@ ZVRValue& ktl_Object_ob_persistent_Other_4(CInstance* self, CInstance*, ZVRValue
     for (int i = 0; i < Number(Call(g_Func_ds_list_size, {outdated})); ++i) {
         const std::string entry = TextOf(Call(g_Func_ds_list_find_value, {outdated, Num(i)}));
         if (slash.empty() || entry.compare(0, own.size(), own) != 0) continue;
-        std::string upload = entry;
-        upload.insert(entry.find(slash), "(" + password + ")");
-        RunScript(ktl_Script_sc_upload, self, {Text(upload)});
+        // The service names these files; only a plain name inside the
+        // account folder is sent, anything else is dropped.
+        if (PlainFileName(entry.substr(own.size()))) {
+            std::string upload = entry;
+            upload.insert(entry.find(slash), "(" + password + ")");
+            RunScript(ktl_Script_sc_upload, self, {Text(upload)});
+        }
         Call(g_Func_ds_list_delete, {outdated, Num(i)});
         --i;
     }

@@ -16,7 +16,6 @@ bool IndexHasFolder(const std::vector<std::string>& entries, const std::string& 
 // files whose path starts with the prefix and has as many "/" as it (their
 // names after the last "/"), with 16 the first component of every entry
 // starting with the prefix that lies in a folder; nothing for others.
-std::vector<std::string> IndexSearch(const std::vector<std::string>& entries, const std::string& prefix,
-                                     int attribute);
+std::vector<std::string> IndexSearch(const std::vector<std::string>& entries, const std::string& prefix, int attribute);
 
 }  // namespace tovarin::storage

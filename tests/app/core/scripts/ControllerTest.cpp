@@ -116,13 +116,16 @@ TEST(ControllerTimers, UploadsPostEveryNinetyStepsAndRightAfterClosingAnAccount)
     EXPECT_EQ(postedAt, (std::vector<int>{firstTick, firstTick + 90, firstTick + 180, 240}));
 }
 
+// Entries whose file part is no plain name are dropped unsent: a name from
+// the service never reaches outside the account folder.
 TEST(ControllerRoomStart, QueuesTheSignedInAccountsOutdatedFilesAndKeepsTheOthers) {
     Calls queued, left;
     Harness_Run("{}", [&](const HarnessFrames&) {
         SetGlobal("accounts", Array({Array({N(0), Text("Ann"), ZVRValue::Bool(true), Text("ann@x.org"), Text("pw")})}));
         const ZVRValue list = Global("files_outdated_on_server");
-        for (const char* entry :
-             {"bo@x.org/a.info", "ann@x.org/x.info", "ann@x.org/y.info", "ann@x.orgz/q.info", "bo@x.org/b.info"})
+        for (const char* entry : {"bo@x.org/a.info", "ann@x.org/x.info", "ann@x.org/y.info", "ann@x.orgz/q.info",
+                                  "ann@x.org/../bo@x.org/view.info", "ann@x.org/sub/z.info", "ann@x.org/..",
+                                  "ann@x.org/.hidden", "ann@x.org/a\\b", "ann@x.org/", "bo@x.org/b.info"})
             Builtin("ds_list_add", {list, Text(entry)});
         RunEvent(ktl_Object_ob_persistent_Other_4);
         const ZVRValue queue = InstanceVariable(ControllerId(), "upload_array");
