@@ -19,6 +19,7 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/driver/Runner.h"
+#include "runtime/platform/HttpClient.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
@@ -192,6 +193,8 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
         for (int guard = 0; guard < 100000; ++guard)
             if (driver.TimerFunc()) break;
     }
+    // No request of this run outlives it.
+    HttpClient_Shutdown();
     CommandLine_Reset();
     Platform_ResetPrePends();
     Binding_SetCompiledApplication(nullptr);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/UserDefaults.h"
 
 class SaveArea {
 public:
@@ -28,6 +29,10 @@ public:
         Platform_ResetPrePends();
         m_root = Platform_SaveAreaPath();
         std::filesystem::create_directories(m_root);
+        // Requests go to a port nothing listens on, not to a service that
+        // may run on the default address; a test that wants one names it.
+        Write("UserDefaults.ini", "service_address=http://127.0.0.1:9\n");
+        UserDefaults_Reset();
     }
     ~SaveArea() {
         --Active();
@@ -36,6 +41,7 @@ public:
         else
             unsetenv("XDG_DATA_HOME");
         Platform_ResetPrePends();
+        UserDefaults_Reset();
         std::error_code ec;
         std::filesystem::remove_all(m_home, ec);
     }

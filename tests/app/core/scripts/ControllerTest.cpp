@@ -7,6 +7,7 @@
 
 #include "app/core/CoreEvents.h"
 #include "app/core/ServiceDefaults.h"
+#include "app/core/ServiceSettings.h"
 #include "app/storage/StoredFiles.h"
 #include "runtime/platform/UserDefaults.h"
 #include "runtime/world/Instance.h"
@@ -39,8 +40,21 @@ void RunEvent(tovarin::gml::ScriptFn event) {
 }
 double Room() { return Number(tovarin::gml::BuiltinVariable("room")); }
 
-const std::string kAddress(tovarin::core::kServiceDefaultAddress);
+// The address the test save areas name (a port nothing listens on).
+const std::string kAddress = "http://127.0.0.1:9";
 const std::string kKey(tovarin::core::kServiceAccessKey);
+
+TEST(ServiceSettings, DefaultsAreTheSharedOnesAndASettingReplacesThem) {
+    SaveArea area;
+    area.Write("UserDefaults.ini", "");
+    UserDefaults_Reset();
+    EXPECT_EQ(tovarin::core::ServiceAddress(), tovarin::core::kServiceDefaultAddress);
+    EXPECT_EQ(tovarin::core::ServiceAccessKey(), tovarin::core::kServiceAccessKey);
+    area.Write("UserDefaults.ini", "service_address=http://10.0.0.2:80/\nservice_access_key=k2\n");
+    UserDefaults_Reset();
+    EXPECT_EQ(tovarin::core::ServiceAddress(), "http://10.0.0.2:80");
+    EXPECT_EQ(tovarin::core::ServiceAccessKey(), "k2");
+}
 
 TEST(ControllerGameStart, AsksForUpdatesThenSendsAndDeletesTheCrashReport) {
     SaveArea area;
