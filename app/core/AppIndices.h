@@ -7,6 +7,7 @@ constexpr int kObjectCalendar = 8;
 constexpr int kObjectCourse = 20;
 constexpr int kObjectGlobals = 42;
 constexpr int kObjectPersistent = 54;
+constexpr int kObjectStudent = 62;
 
 constexpr int kObjectWindowQuestion = 72;
 constexpr int kObjectWindowStatement = 73;

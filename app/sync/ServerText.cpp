@@ -93,6 +93,23 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload) {
     ZVRValue queue = InstanceVariable(controller, "upload_array");
     if (KIND_OF(&queue) != KIND_ARRAY) queue = Array({});
     SetElement(queue, Length(queue), Text(path));
+
+    // A teacher's calendar goes to every student as well.
+    const std::string ending = "calendar.events";
+    const bool teacher = !Truthy(Element(Element(Global("accounts"), 0), 2));
+    if (teacher && path.size() >= ending.size() &&
+        path.compare(path.size() - ending.size(), ending.size(), ending) == 0) {
+        const size_t open = path.find('('), close = path.find(')');
+        const std::string local = open == std::string::npos || close == std::string::npos || close < open
+                                      ? path
+                                      : path.substr(0, open) + path.substr(close + 1);
+        ForEachInstance(kObjectStudent, [&](const ZVRValue& student) {
+            const std::string name = ValueText(InstanceVariable(student, "username"));
+            const std::string password = ValueText(InstanceVariable(student, "password"));
+            RunScript(ktl_Script_sc_file_copy, self, {Text(local), Text(name + slash + "teacher_calendar.events")});
+            SetElement(queue, Length(queue), Text(name + "(" + password + ")/teacher_calendar.events"));
+        });
+    }
     SetInstanceVariable(controller, "upload_array", queue);
     return result;
 }

@@ -231,3 +231,38 @@ TEST(ControllerTimers, AClickClearsTheEventBanInTheNextStep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Upload, ATeachersCalendarIsCopiedToEveryStudentAndQueuedForEach) {
+    for (bool student : {false, true}) {
+        SaveArea area;
+        Calls queued;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            SetGlobal("accounts",
+                      Array({Array({N(0), Text("T"), ZVRValue::Bool(student), Text("t@x.org"), Text("pw")})}));
+            area.Write("t@x.org/calendar.events", "{\"events\":[]}");
+            for (const char* name : {"s1@x.org", "s2@x.org"}) {
+                const ZVRValue record = Builtin("instance_create_layer", {N(0), N(0), Text("la_9"), N(62)});
+                tovarin::gml::SetInstanceVariable(record, "username", Text(name));
+                tovarin::gml::SetInstanceVariable(record, "password", Text(std::string("p") + name[1]));
+            }
+            Script(ktl_Script_sc_upload, {Text("t@x.org(pw)/calendar.events")});
+            Script(ktl_Script_sc_upload, {Text("t@x.org(pw)/view.info")});
+            const ZVRValue queue = InstanceVariable(ControllerId(), "upload_array");
+            for (int i = 0; i < tovarin::gml::Length(queue); ++i)
+                queued.push_back(TextOf(tovarin::gml::Element(queue, i)));
+        });
+        if (student) {
+            EXPECT_EQ(queued, (Calls{"t@x.org(pw)/calendar.events", "t@x.org(pw)/view.info"}));
+            EXPECT_FALSE(area.Has("s1@x.org/teacher_calendar.events"));
+        } else {
+            // The students in the runtime's instance order: the newest first.
+            EXPECT_EQ(queued, (Calls{"t@x.org(pw)/calendar.events", "s2@x.org(p2)/teacher_calendar.events",
+                                     "s1@x.org(p1)/teacher_calendar.events", "t@x.org(pw)/view.info"}));
+            EXPECT_EQ(area.Read("s2@x.org/teacher_calendar.events"), "{\"events\":[]}");
+        }
+    }
+}
+
+}  // namespace
