@@ -1,10 +1,9 @@
 #include "app/core/CoreEvents.h"
 
+#include <string>
+
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/ZVRValue.h"
-
-CompiledFuncRef g_Func_room_goto = {"room_goto", -1};
-CompiledFuncRef g_Func_instance_destroy = {"instance_destroy", -1};
 
 // The start room only places the global defaults and the persistent
 // controller; its creation code moves straight on to the login room, so the
@@ -17,18 +16,16 @@ ZVRValue& ktl_Room_rm_start_Create(CInstance* self, CInstance* other, ZVRValue& 
     return result;
 }
 
-// The global defaults are set once; the holder then removes itself.
-ZVRValue& ktl_Object_ob_globals_Create_0(CInstance* self, CInstance* other, ZVRValue& result, int, ZVRValue**) {
-    ZVRValue ignored;
-    ZVKTL_CallLegacyFunction(self, other, ignored, 0, g_Func_instance_destroy.id, nullptr);
-    return result;
-}
-
-ZVRValue& ktl_Object_ob_persistent_Create_0(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    return result;
-}
-
-ZVRValue& ktl_Object_ob_persistent_Other_62(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
+// The service's replies. So far the update check's: "UPDATE:" and the
+// address of a newer version asks the user (alarm 9).
+ZVRValue& ktl_Object_ob_persistent_Other_62(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    using namespace tovarin::gml;
+    const ZVRValue reply = Call(g_Func_ds_map_find_value, {BuiltinVariable("async_load", self), Text("result")});
+    const std::string text = TextOf(reply);
+    if (text.rfind("UPDATE:", 0) == 0 && text != "UPDATE:NONE") {
+        SetGlobal("update_server_file", Text(text.substr(7)));
+        SetAlarm(self, 9, 1);
+    }
     return result;
 }
 

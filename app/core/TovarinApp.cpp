@@ -3,20 +3,41 @@
 #include <iterator>
 
 #include "app/core/CoreEvents.h"
+#include "app/core/Gml.h"
+#include "app/core/Scripts.h"
+#include "app/sidebar/SidebarEvents.h"
 
 namespace {
 
 CompiledVarRef* g_Vars[] = {nullptr};
-CompiledFuncRef* g_Funcs[] = {&g_Func_room_goto, &g_Func_instance_destroy, nullptr};
+
+#define TOVARIN_SCRIPT_ENTRIES(name) \
+    {"ktl_Script_" #name, ktl_Script_##name, nullptr}, {"ktl_GlobalScript_" #name, ktl_GlobalScript_##name, nullptr},
 
 // In the order of the description's "code" list.
-CompiledCodeEntry g_Code[] = {
-    {"ktl_Object_ob_globals_Create_0", ktl_Object_ob_globals_Create_0, nullptr},
-    {"ktl_Object_ob_persistent_Create_0", ktl_Object_ob_persistent_Create_0, nullptr},
-    {"ktl_Object_ob_persistent_Other_62", ktl_Object_ob_persistent_Other_62, nullptr},
-    {"ktl_Object_ob_persistent_KeyPress_122", ktl_Object_ob_persistent_KeyPress_122, nullptr},
-    {"ktl_Room_rm_start_Create", ktl_Room_rm_start_Create, nullptr},
-};
+CompiledCodeEntry g_Code[] = {{"ktl_Object_ob_globals_Create_0", ktl_Object_ob_globals_Create_0, nullptr},
+                              {"ktl_Object_ob_persistent_Create_0", ktl_Object_ob_persistent_Create_0, nullptr},
+                              {"ktl_Object_ob_persistent_Other_62", ktl_Object_ob_persistent_Other_62, nullptr},
+                              {"ktl_Object_ob_persistent_KeyPress_122", ktl_Object_ob_persistent_KeyPress_122, nullptr},
+                              {"ktl_Room_rm_start_Create", ktl_Room_rm_start_Create, nullptr},
+                              {"ktl_Object_ob_calendar_Create_0", ktl_Object_ob_calendar_Create_0, nullptr},
+                              {"ktl_Object_ob_persistent_Destroy_0", ktl_Object_ob_persistent_Destroy_0, nullptr},
+                              {"ktl_Object_ob_persistent_Other_2", ktl_Object_ob_persistent_Other_2, nullptr},
+                              {"ktl_Object_ob_persistent_Other_3", ktl_Object_ob_persistent_Other_3, nullptr},
+                              {"ktl_Object_ob_persistent_Other_4", ktl_Object_ob_persistent_Other_4, nullptr},
+                              {"ktl_Object_ob_persistent_Other_5", ktl_Object_ob_persistent_Other_5, nullptr},
+                              {"ktl_Object_ob_persistent_Other_21", ktl_Object_ob_persistent_Other_21, nullptr},
+                              {"ktl_Object_ob_persistent_Other_25", ktl_Object_ob_persistent_Other_25, nullptr},
+                              {"ktl_Object_ob_persistent_Alarm_0", ktl_Object_ob_persistent_Alarm_0, nullptr},
+                              {"ktl_Object_ob_persistent_Alarm_1", ktl_Object_ob_persistent_Alarm_1, nullptr},
+                              {"ktl_Object_ob_persistent_Alarm_2", ktl_Object_ob_persistent_Alarm_2, nullptr},
+                              {"ktl_Object_ob_persistent_Alarm_3", ktl_Object_ob_persistent_Alarm_3, nullptr},
+                              {"ktl_Object_ob_persistent_Alarm_9", ktl_Object_ob_persistent_Alarm_9, nullptr},
+                              {"ktl_Object_ob_persistent_Alarm_10", ktl_Object_ob_persistent_Alarm_10, nullptr},
+                              {"ktl_Object_ob_persistent_Alarm_11", ktl_Object_ob_persistent_Alarm_11, nullptr},
+                              TOVARIN_SCRIPTS(TOVARIN_SCRIPT_ENTRIES)};
+
+#undef TOVARIN_SCRIPT_ENTRIES
 
 }  // namespace
 
@@ -27,7 +48,7 @@ void Tovarin_InitLLVM(SLLVMVars* vars) {
     vars->nInstanceVariables = 0;
     vars->nZVCode = int32_t(std::size(g_Code));
     vars->ppVars = g_Vars;
-    vars->ppFuncs = g_Funcs;
+    vars->ppFuncs = Tovarin_BuiltinRefs();
     vars->pKTLFuncs = g_Code;
     vars->ppStackTrace = nullptr;
 }

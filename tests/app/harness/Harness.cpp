@@ -1,5 +1,9 @@
 #include "tests/app/harness/Harness.h"
 
+#include <optional>
+
+#include "tests/app/harness/SaveArea.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -13,7 +17,9 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
+#include "runtime/data/GameHeader.h"
 #include "runtime/driver/Runner.h"
+#include "runtime/platform/HttpClient.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
@@ -57,6 +63,12 @@ json ToJson(const ZVRValue& v) {
             return v.v32;
         case KIND_INT64:
             return v.v64;
+        case KIND_ARRAY: {
+            json items = json::array();
+            const int n = v.pRefArray ? v.pRefArray->m_length : 0;
+            for (int i = 0; i < n; ++i) items.push_back(ToJson(static_cast<const ZVRValue&>(v.pRefArray->m_items[i])));
+            return items;
+        }
         default:
             return nullptr;
     }
@@ -96,7 +108,7 @@ private:
 
 }  // namespace
 
-std::string Harness_Run(const std::string& fixtureJson) {
+std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& during) {
     json f;
     try {
         f = json::parse(fixtureJson);
@@ -108,8 +120,11 @@ std::string Harness_Run(const std::string& fixtureJson) {
     if (f.contains("steps") && !f["steps"].is_number_integer()) throw HarnessError("\"steps\" must be 0 to 100000");
     const int64_t steps = f.value("steps", int64_t(0));
     if (steps < 0 || steps > 100000) throw HarnessError("\"steps\" must be 0 to 100000");
+    if (f.contains("debug") && !f["debug"].is_boolean()) throw HarnessError("\"debug\" must be true or false");
     const std::string game = (std::filesystem::current_path() / "tovarin-bundle" / "game.ios").string();
     if (!std::filesystem::exists(game)) throw HarnessError("no packed file at " + game);
+    std::optional<SaveArea> ownSaveArea;
+    if (SaveArea::Active() == 0) ownSaveArea.emplace();
     ZoneScope zone(f.value("tz", std::string("UTC0")));
     HarnessClock clock(f.value("clock", int64_t(1000000)));
     TimingClock* previousClock = Timing_SetClock(&clock);
@@ -125,10 +140,14 @@ std::string Harness_Run(const std::string& fixtureJson) {
     json dump = json::object();
     std::string failure;
     {
-        // The run ends by itself one frame after the fixture's last.
-        RunnerDriver driver(Tovarin_InitLLVM, 2 + steps + 1);
+        // The run ends by itself one frame after the fixture's last; a run
+        // with `during` may take up to kDuringFrames more and is ended after it.
+        constexpr int64_t kDuringFrames = 1000;
+        RunnerDriver driver(Tovarin_InitLLVM, 2 + steps + 1 + (during ? kDuringFrames : 0));
         driver.ApplicationDidFinishLaunching();
+        const int64_t lastFrame = 2 + steps + (during ? kDuringFrames : 0);
         auto frames = [&](int64_t n) {
+            if (driver.Frames() + n > lastFrame) throw HarnessError("more frames than a run may take");
             const int64_t until = driver.Frames() + n;
             for (int guard = 0; guard < 100000 && driver.Frames() < until; ++guard)
                 if (driver.TimerFunc()) break;
@@ -136,6 +155,8 @@ std::string Harness_Run(const std::string& fixtureJson) {
         try {
             frames(2);
             if (driver.State() != RunnerDriver::kRunning) throw HarnessError("tovarin did not start");
+            // The header's bit 0 clear is a file packed for debugging.
+            if (f.value("debug", false) && g_pZVHeader) g_pZVHeader[0] &= uint8_t(~1u);
             if (f.contains("globals")) {
                 if (!f["globals"].is_object()) throw HarnessError("\"globals\" must be an object");
                 for (const auto& [name, value] : f["globals"].items()) {
@@ -145,6 +166,7 @@ std::string Harness_Run(const std::string& fixtureJson) {
                 }
             }
             frames(steps);
+            if (during) during(frames);
             if (f.contains("dump") && f["dump"].contains("globals")) {
                 json globals = json::object();
                 for (const json& n : f["dump"]["globals"]) {
@@ -167,9 +189,12 @@ std::string Harness_Run(const std::string& fixtureJson) {
         } catch (const HarnessError& e) {
             failure = e.what();
         }
+        if (during) driver.ApplicationShouldTerminate();
         for (int guard = 0; guard < 100000; ++guard)
             if (driver.TimerFunc()) break;
     }
+    // No request of this run outlives it.
+    HttpClient_Shutdown();
     CommandLine_Reset();
     Platform_ResetPrePends();
     Binding_SetCompiledApplication(nullptr);

@@ -1,0 +1,96 @@
+// The application's scripts: one compiled routine each (`ktl_Script_<name>`),
+// with the global wrapper that binds the name (`ktl_GlobalScript_<name>`).
+// Routines call one another directly through RunScript.
+#pragma once
+
+#include <initializer_list>
+
+#include "runtime/core/values/ZVRValue.h"
+
+class CInstance;
+
+#define TOVARIN_SCRIPT_SIGNATURE(name) \
+    ZVRValue& name(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args)
+
+// Every script of the application, as X(name). The code table lists both
+// routines of each, and the data file's code list names them in that order.
+#define TOVARIN_SCRIPTS(X)          \
+    X(sc_fonts_set)                 \
+    X(sc_dark_mode)                 \
+    X(sc_show_message)              \
+    X(sc_show_debug_message)        \
+    X(sc_array_length)              \
+    X(sc_show_bits)                 \
+    X(sc_bit_count)                 \
+    X(sc_window_set_caption)        \
+    X(sc_window_set_cursor)         \
+    X(sc_date_to_text)              \
+    X(sc_time_to_text)              \
+    X(sc_time_duration_to_text)     \
+    X(sc_encipher)                  \
+    X(sc_decipher)                  \
+    X(sc_get_list_of_files)         \
+    X(sc_load_accounts_from_file)   \
+    X(sc_add_to_list_of_files)      \
+    X(sc_remove_from_list_of_files) \
+    X(sc_directory_exists)          \
+    X(sc_directory_destroy)         \
+    X(sc_list_of_files_mistake)     \
+    X(sc_file_text_open_write)      \
+    X(sc_file_delete)               \
+    X(sc_file_rename)               \
+    X(sc_file_copy)                 \
+    X(sc_file_exists)               \
+    X(sc_file_find_first)           \
+    X(sc_file_find_next)            \
+    X(sc_file_is_newer)             \
+    X(sc_file_to_string)            \
+    X(sc_string_to_file)            \
+    X(sc_corrupt)                   \
+    X(sc_save_state)                \
+    X(sc_load_state)                \
+    X(sc_safe_for_server)           \
+    X(sc_safe_for_server_reverse)   \
+    X(sc_time_now_utc)              \
+    X(sc_upload)                    \
+    X(sc_upload_array)              \
+    X(sc_download_dashboard)        \
+    X(sc_rm_arrange_objects)        \
+    X(sc_save_calendars)            \
+    X(sc_save_courses)              \
+    X(sc_save_view)                 \
+    X(sc_load_account)              \
+    X(sc_load_image)                \
+    X(sc_close_account_now)
+
+#define TOVARIN_DECLARE_SCRIPT(name)             \
+    TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
+    TOVARIN_SCRIPT_SIGNATURE(ktl_GlobalScript_##name);
+TOVARIN_SCRIPTS(TOVARIN_DECLARE_SCRIPT)
+#undef TOVARIN_DECLARE_SCRIPT
+
+// The global wrapper of a script: the same routine under the name the
+// runtime binds scripts by.
+#define TOVARIN_GLOBAL_SCRIPT(name) \
+    TOVARIN_SCRIPT_SIGNATURE(ktl_GlobalScript_##name) { return ktl_Script_##name(self, other, result, argc, args); }
+
+namespace tovarin::gml {
+
+using ScriptFn = ZVRValue& (*)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**);
+
+// Runs a script routine with the instance as self and other; its result.
+ZVRValue RunScript(ScriptFn script, CInstance* self, std::initializer_list<ZVRValue> args = {});
+
+// Argument i of a script call, undefined when absent.
+inline const ZVRValue& Argument(int argc, ZVRValue** args, int i) {
+    static const ZVRValue kUndefined;
+    return i < argc && args && args[i] ? *args[i] : kUndefined;
+}
+
+// Stores a script's result and hands it back.
+inline ZVRValue& Return(ZVRValue& result, const ZVRValue& value) {
+    result = value;
+    return result;
+}
+
+}  // namespace tovarin::gml

@@ -1,0 +1,14 @@
+// Where the application's requests go: the web service's address and the
+// access key that ends every request body. Both are user settings
+// ("service_address", "service_access_key" in the save area's key file)
+// whose defaults are the ones shared with the web service.
+#pragma once
+
+#include <string>
+
+namespace tovarin::core {
+
+std::string ServiceAddress();
+std::string ServiceAccessKey();
+
+}  // namespace tovarin::core

@@ -1,0 +1,19 @@
+// The cipher as scripts: the stored-file writers and readers call these;
+// the cipher itself is shared with the web service.
+#include "app/core/Gml.h"
+#include "app/core/Scripts.h"
+#include "app/storage/TextCipher.h"
+
+using namespace tovarin::gml;
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_encipher) {
+    (void)self, (void)other;
+    return Return(result, Text(tovarin::storage::encipher(TextOf(Argument(argc, args, 0)))));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_encipher)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_decipher) {
+    (void)self, (void)other;
+    return Return(result, Text(tovarin::storage::decipher(TextOf(Argument(argc, args, 0)))));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_decipher)

@@ -1,0 +1,156 @@
+// The file index `list_of_files`: every file the application has written,
+// in the order first written, mirrored one path a line in
+// "list_of_files.txt". Folder tests and searches consult it, never the disk.
+#include <algorithm>
+
+#include "app/core/Gml.h"
+#include "app/core/Scripts.h"
+#include "app/storage/IndexPaths.h"
+#include "app/storage/StoredFiles.h"
+
+using namespace tovarin::gml;
+
+namespace tovarin::storage {
+
+namespace {
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string Trim(const std::string& text) {
+    const char* blanks = " \t\r\n\v\f";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+void WriteIndexFile(const std::vector<std::string>& entries) {
+    std::string text;
+    for (const std::string& e : entries) text += e + "\n";
+    StoreText(kIndexFile, text);
+}
+
+}  // namespace
+
+std::vector<std::string> IndexEntries() {
+    const ZVRValue index = Global("list_of_files");
+    std::vector<std::string> entries;
+    const int n = Length(index);
+    entries.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) entries.push_back(TextOf(Element(index, i)));
+    return entries;
+}
+
+void SetIndex(const std::vector<std::string>& entries) {
+    ZVRValue index = Array({});
+    for (size_t i = 0; i < entries.size(); ++i) SetElement(index, int(i), Text(entries[i]));
+    SetGlobal("list_of_files", index);
+    WriteIndexFile(entries);
+}
+
+void AddToIndex(const std::string& path) {
+    std::vector<std::string> entries = IndexEntries();
+    // One pass: a path already indexed keeps its place (the file is still
+    // rewritten, so it always mirrors the array).
+    IndexAdd(entries, path);
+    SetIndex(entries);
+}
+
+bool RemoveFromIndex(const std::string& path) {
+    std::vector<std::string> entries = IndexEntries();
+    const auto at = std::find(entries.begin(), entries.end(), path);
+    if (at == entries.end()) return false;
+    entries.erase(at);
+    SetIndex(entries);
+    return true;
+}
+
+bool StoreText(const std::string& path, const std::string& text) {
+    const std::string beside = path + ".part";
+    const ZVRValue handle = Call(g_Func_file_text_open_write, {Text(beside)});
+    if (Number(handle, -1) < 0) return false;
+    Call(g_Func_file_text_write_string, {handle, Text(text)});
+    Call(g_Func_file_text_close, {handle});
+    if (Truthy(Call(g_Func_file_rename, {Text(beside), Text(path)}))) return true;
+    Call(g_Func_file_delete, {Text(beside)});
+    return false;
+}
+
+bool ReadFirstLine(const std::string& path, std::string* line) {
+    const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(path)});
+    if (Number(handle, -1) < 0) return false;
+    *line = TextOf(Call(g_Func_file_text_read_string, {handle}));
+    Call(g_Func_file_text_close, {handle});
+    return true;
+}
+
+}  // namespace tovarin::storage
+
+using namespace tovarin::storage;
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_add_to_list_of_files) {
+    (void)self, (void)other;
+    AddToIndex(TextOf(Argument(argc, args, 0)));
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_add_to_list_of_files)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_remove_from_list_of_files) {
+    (void)self, (void)other;
+    RemoveFromIndex(TextOf(Argument(argc, args, 0)));
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_remove_from_list_of_files)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_get_list_of_files) {
+    (void)self, (void)other, (void)argc, (void)args;
+    if (Truthy(Call(g_Func_file_exists, {Text(kIndexFile)}))) {
+        ZVRValue index = Array({});
+        const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(kIndexFile)});
+        if (Number(handle, -1) >= 0) {
+            int n = 0;
+            while (!Truthy(Call(g_Func_file_text_eof, {handle})))
+                SetElement(index, n++, Text(Trim(TextOf(Call(g_Func_file_text_readln, {handle})))));
+            Call(g_Func_file_text_close, {handle});
+        }
+        SetGlobal("list_of_files", index);
+        return result;
+    }
+    // A first run: the index file starts holding its own name. It is closed
+    // before it is entered, since entering rewrites it.
+    const ZVRValue handle = Call(g_Func_file_text_open_write, {Text(kIndexFile)});
+    if (Number(handle, -1) >= 0) {
+        Call(g_Func_file_text_close, {handle});
+        AddToIndex(kIndexFile);
+    }
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_get_list_of_files)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_directory_exists) {
+    (void)self, (void)other;
+    return Return(result, ZVRValue::Bool(IndexHasFolder(IndexEntries(), TextOf(Argument(argc, args, 0)))));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_directory_exists)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_directory_destroy) {
+    (void)other;
+    const std::string folder = TextOf(Argument(argc, args, 0)) + "/";
+    // A deleted entry leaves the index, so the walk stays on its position.
+    for (size_t i = 0;;) {
+        const std::vector<std::string> entries = IndexEntries();
+        if (i >= entries.size()) break;
+        if (StartsWith(entries[i], folder) && Truthy(RunScript(ktl_Script_sc_file_delete, self, {Text(entries[i])})))
+            continue;
+        ++i;
+    }
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_directory_destroy)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_list_of_files_mistake) {
+    (void)self, (void)other, (void)argc, (void)args;
+    return Return(result, ZVRValue::Bool(false));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_list_of_files_mistake)

@@ -1,0 +1,174 @@
+// The file operations that keep the file index in step with the disk, the
+// searches of the index, stamp comparison, whole files as base64 text, and
+// the report of damaged stored data.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/core/Gml.h"
+#include "app/core/Scripts.h"
+#include "app/storage/IndexPaths.h"
+#include "app/storage/StoredFiles.h"
+#include "app/storage/TextCipher.h"
+#include "app/sync/SyncStamp.h"
+
+using namespace tovarin::gml;
+using namespace tovarin::storage;
+
+namespace {
+
+std::string Arg(int argc, ZVRValue** args, int i) { return TextOf(Argument(argc, args, i)); }
+
+bool Exists(const std::string& path) { return Truthy(Call(g_Func_file_exists, {Text(path)})); }
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Element 0 of a stored file's "sync_time"; 0 when the text has none.
+double StampOf(const std::string& text) {
+    const ZVRValue map = Call(g_Func_json_decode, {Text(text)});
+    if (Number(map, -1) < 0) return 0;
+    double stamp = 0;
+    const ZVRValue list = Call(g_Func_ds_map_find_value, {map, Text("sync_time")});
+    if (KIND_OF(&list) != KIND_UNDEFINED) {
+        const ZVRValue first = Call(g_Func_ds_list_find_value, {list, ZVRValue{0.0}});
+        if (!NumberOf(first, &stamp) || stamp != stamp) stamp = 0;
+    }
+    Call(g_Func_ds_map_destroy, {map});
+    return stamp;
+}
+
+void FoundNames(const std::vector<std::string>& names) {
+    ZVRValue found = Array({});
+    for (size_t i = 0; i < names.size(); ++i) SetElement(found, int(i), Text(names[i]));
+    SetGlobal("list_of_files_matching_search", found);
+    SetGlobal("list_of_files_matching_search_index", ZVRValue{0.0});
+}
+
+ZVRValue SearchResult(int position) {
+    const ZVRValue found = Global("list_of_files_matching_search");
+    if (position < 0 || position >= Length(found)) return Text("");
+    return Element(found, position);
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_file_text_open_write) {
+    (void)self, (void)other;
+    const std::string path = Arg(argc, args, 0);
+    const ZVRValue handle = Call(g_Func_file_text_open_write, {Text(path)});
+    if (Number(handle, -1) != -1) AddToIndex(path);
+    return Return(result, handle);
+}
+TOVARIN_GLOBAL_SCRIPT(sc_file_text_open_write)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_file_delete) {
+    (void)self, (void)other;
+    const std::string path = Arg(argc, args, 0);
+    const bool deleted = Truthy(Call(g_Func_file_delete, {Text(path)}));
+    if (deleted) RemoveFromIndex(path);
+    return Return(result, ZVRValue::Bool(deleted));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_file_delete)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_file_rename) {
+    (void)self, (void)other;
+    const std::string from = Arg(argc, args, 0), to = Arg(argc, args, 1);
+    const bool renamed = Truthy(Call(g_Func_file_rename, {Text(from), Text(to)}));
+    if (renamed) {
+        RemoveFromIndex(from);
+        AddToIndex(to);
+    }
+    return Return(result, ZVRValue::Bool(renamed));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_file_rename)
+
+// Only a copy that was made is indexed: an entry for a file that never came
+// to be would stand for data the account does not have.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_file_copy) {
+    (void)self, (void)other;
+    const std::string to = Arg(argc, args, 1);
+    const ZVRValue status = Call(g_Func_file_copy, {Text(Arg(argc, args, 0)), Text(to)});
+    if (Number(status, -1) == 0) AddToIndex(to);
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_file_copy)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_file_exists) {
+    (void)self, (void)other;
+    return Return(result, ZVRValue::Bool(Exists(Arg(argc, args, 0))));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_file_exists)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_file_find_first) {
+    (void)self, (void)other;
+    const double attribute = Number(Argument(argc, args, 1), -1);
+    const int kind = attribute == 0 || attribute == 16 ? int(attribute) : -1;
+    const std::vector<std::string> names = IndexSearch(IndexEntries(), Arg(argc, args, 0), kind);
+    FoundNames(names);
+    return Return(result, SearchResult(0));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_file_find_first)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_file_find_next) {
+    (void)self, (void)other, (void)argc, (void)args;
+    const double position = Number(Global("list_of_files_matching_search_index"), 0) + 1;
+    SetGlobal("list_of_files_matching_search_index", ZVRValue{position});
+    return Return(result, SearchResult(int(std::min(position, 1e9))));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_file_find_next)
+
+// 0: the first file is newer, 1: the second is, 2: neither. Stamps compare
+// as numbers; a missing file or an unreadable stamp counts as 0.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_file_is_newer) {
+    (void)self, (void)other;
+    const std::string first = Arg(argc, args, 0), second = Arg(argc, args, 1);
+    double stamps[2] = {0, 0};
+    if (Exists(first) && Exists(second)) {
+        const std::string paths[2] = {first, second};
+        for (int i = 0; i < 2; ++i) {
+            std::string text;
+            if (!ReadFirstLine(paths[i], &text)) continue;
+            if (EndsWith(first, "preferences.info")) text = decipher(tovarin::sync::SafeForServerReverse(text));
+            stamps[i] = StampOf(text);
+        }
+    }
+    const double answer = stamps[0] > stamps[1] ? 0 : stamps[0] < stamps[1] ? 1 : 2;
+    return Return(result, ZVRValue{answer});
+}
+TOVARIN_GLOBAL_SCRIPT(sc_file_is_newer)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_file_to_string) {
+    (void)self, (void)other;
+    const std::string path = Arg(argc, args, 0);
+    if (path.empty() || !Exists(path)) return Return(result, Text(""));
+    const ZVRValue buffer = Call(g_Func_buffer_load, {Text(path)});
+    if (Number(buffer, -1) < 0) return Return(result, Text(""));
+    Call(g_Func_buffer_seek, {buffer, ZVRValue{0.0}, ZVRValue{0.0}});
+    const ZVRValue text =
+        Call(g_Func_buffer_base64_encode, {buffer, ZVRValue{0.0}, Call(g_Func_buffer_get_size, {buffer})});
+    Call(g_Func_buffer_delete, {buffer});
+    return Return(result, text);
+}
+TOVARIN_GLOBAL_SCRIPT(sc_file_to_string)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_string_to_file) {
+    (void)self, (void)other;
+    const std::string text = Arg(argc, args, 0), path = Arg(argc, args, 1);
+    if (text.empty() || path.empty()) return result;
+    const ZVRValue buffer = Call(g_Func_buffer_base64_decode, {Text(text)});
+    if (Number(buffer, -1) < 0) return result;
+    Call(g_Func_buffer_save, {buffer, Text(path)});
+    AddToIndex(path);
+    Call(g_Func_buffer_delete, {buffer});
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_string_to_file)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_corrupt) {
+    (void)other;
+    RunScript(ktl_Script_sc_show_message, self, {Text("The calendar data is corrupt: " + Arg(argc, args, 0))});
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_corrupt)

@@ -1,0 +1,118 @@
+// "state.info": what belongs to the machine (the window, the version that
+// last ran, the run's identifier, the theme). Reading it is where an update
+// is noticed: every stored file is then archived before the new version
+// touches any of them.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/core/Gml.h"
+#include "app/core/Scripts.h"
+#include "app/storage/StoredFiles.h"
+#include "app/sync/SyncStamp.h"
+
+using namespace tovarin::gml;
+using namespace tovarin::storage;
+
+namespace {
+
+constexpr const char* kStateFile = "state.info";
+constexpr const char* kBackupName = "backup_of_everything";
+constexpr int kObjectStatementWindow = 73;
+
+ZVRValue Num(double v) { return ZVRValue{v}; }
+
+bool Exists(const std::string& path) { return Truthy(Call(g_Func_file_exists, {Text(path)})); }
+
+ZVRValue ListOf(std::initializer_list<ZVRValue> values) {
+    const ZVRValue list = Call(g_Func_ds_list_create, {});
+    for (const ZVRValue& v : values) Call(g_Func_ds_list_add, {list, v});
+    return list;
+}
+
+ZVRValue Member(const ZVRValue& map, const char* key) { return Call(g_Func_ds_map_find_value, {map, Text(key)}); }
+ZVRValue Item(const ZVRValue& list, int i) { return Call(g_Func_ds_list_find_value, {list, Num(i)}); }
+bool Present(const ZVRValue& v) { return KIND_OF(&v) != KIND_UNDEFINED; }
+
+// Archives every indexed file that exists, earlier backups aside, under
+// the next free backup number.
+void BackUpEverything() {
+    std::vector<std::string> files;
+    for (const std::string& path : IndexEntries()) {
+        const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+        if (name.find(kBackupName) == std::string::npos && Exists(path) &&
+            std::find(files.begin(), files.end(), path) == files.end())
+            files.push_back(path);
+    }
+    if (files.empty()) return;
+    const ZVRValue zip = Call(g_Func_zip_create, {});
+    for (const std::string& path : files) Call(g_Func_zip_add_file, {zip, Text(path), Text(path)});
+    int n = 0;
+    while (Exists(std::string(kBackupName) + "_" + std::to_string(n) + ".zip")) ++n;
+    const std::string archive = std::string(kBackupName) + "_" + std::to_string(n) + ".zip";
+    Call(g_Func_zip_save, {zip, Text(archive)});
+    AddToIndex(archive);
+}
+
+void ShowUpdateNote(CInstance* self) {
+    const ZVRValue note =
+        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectStatementWindow)}, self);
+    SetInstanceVariable(note, "title", Text("Tovarin has updated!"));
+    SetInstanceVariable(note, "text", Text(tovarin::sync::SafeForServerReverse(TextOf(Global("version_changes")))));
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_state) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue map = Call(g_Func_ds_map_create, {});
+    Call(g_Func_ds_map_add_list, {map, Text("window"),
+                                  ListOf({Call(g_Func_window_get_x, {}), Call(g_Func_window_get_y, {}),
+                                          Call(g_Func_window_get_width, {}), Call(g_Func_window_get_height, {})})});
+    Call(g_Func_ds_map_add_list, {map, Text("version"), ListOf({Global("version")})});
+    Call(g_Func_ds_map_add_list, {map, Text("sync_id"), ListOf({Global("sync_id")})});
+    Call(g_Func_ds_map_add_list, {map, Text("color"), ListOf({Global("dark_mode")})});
+    const std::string text = TextOf(Call(g_Func_json_encode, {map}));
+    Call(g_Func_ds_map_destroy, {map});
+    if (StoreText(kStateFile, text))
+        AddToIndex(kStateFile);
+    else
+        RunScript(ktl_Script_sc_corrupt, self, {Text("failed settings save event")});
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_save_state)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_state) {
+    (void)other, (void)argc, (void)args;
+    std::string text;
+    if (!Exists(kStateFile) || !ReadFirstLine(kStateFile, &text)) return result;
+    const ZVRValue map = Call(g_Func_json_decode, {Text(text)});
+    if (Number(map, -1) < 0) {
+        RunScript(ktl_Script_sc_corrupt, self, {Text("failed settings load event")});
+        return result;
+    }
+    const ZVRValue window = Member(map, "window");
+    if (Present(window)) {
+        Call(g_Func_window_set_rectangle, {Item(window, 0), Item(window, 1), Item(window, 2), Item(window, 3)});
+        // Keep the title bar reachable.
+        const double x = Number(Call(g_Func_window_get_x, {})), y = Number(Call(g_Func_window_get_y, {}));
+        Call(g_Func_window_set_position, {Num(std::max(x, 0.0)), Num(std::max(y, 20.0))});
+    }
+    const ZVRValue version = Member(map, "version");
+    if (Present(version) && Number(Item(version, 0), -1) != Number(Global("version"))) {
+        BackUpEverything();
+        ShowUpdateNote(self);
+    }
+    const ZVRValue syncId = Member(map, "sync_id");
+    if (Present(syncId)) SetGlobal("sync_id", Item(syncId, 0));
+    const ZVRValue colour = Member(map, "color");
+    if (Present(colour)) {
+        const bool before = Truthy(Global("dark_mode"));
+        SetGlobal("dark_mode", Item(colour, 0));
+        RunScript(ktl_Script_sc_dark_mode, self);
+        if (Truthy(Global("dark_mode")) != before) Call(g_Func_room_restart, {}, self);
+    }
+    Call(g_Func_ds_map_destroy, {map});
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_load_state)

@@ -1,0 +1,30 @@
+// What the stored-file scripts share: the file index as a list of paths,
+// whole-file writes that never leave half a file behind, and reading a
+// stored file's one line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tovarin::storage {
+
+inline constexpr const char* kIndexFile = "list_of_files.txt";
+
+// The entries of `list_of_files` (non-text entries read as "").
+std::vector<std::string> IndexEntries();
+// Makes `list_of_files` hold the entries and rewrites the index file.
+void SetIndex(const std::vector<std::string>& entries);
+// Enters a path once (an indexed path keeps its place) and rewrites the file.
+void AddToIndex(const std::string& path);
+// Removes the first entry equal to the path; false when there was none.
+bool RemoveFromIndex(const std::string& path);
+
+// Writes the text as the file's whole content: written beside it, then
+// renamed over it, so a failed write leaves the earlier file whole. False
+// when nothing could be written.
+bool StoreText(const std::string& path, const std::string& text);
+// The file's first line (the whole of a stored file); false when it cannot
+// be opened.
+bool ReadFirstLine(const std::string& path, std::string* line);
+
+}  // namespace tovarin::storage

@@ -1,0 +1,116 @@
+// Texts bound for the web service: the escaping of the four characters a
+// form body reserves, the sync stamp of stored files, and the upload queue.
+#include <ctime>
+#include <string>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Gml.h"
+#include "app/core/Scripts.h"
+#include "app/sync/SyncStamp.h"
+
+using namespace tovarin::gml;
+
+namespace {
+
+struct Escape {
+    const char* plain;
+    const char* escaped;
+};
+constexpr Escape kEscapes[] = {
+    {"&", "QwErTy[AND]"}, {"=", "QwErTy[EQUALS]"}, {"+", "QwErTy[PLUS]"}, {"%", "QwErTy[PERCENT]"}};
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    for (size_t hit; (hit = text.find(from, at)) != std::string::npos; at = hit + from.size())
+        out.append(text, at, hit - at).append(to);
+    out.append(text, at, std::string::npos);
+    return out;
+}
+
+// Any value as the text a request carries: booleans as "1" and "0".
+std::string ValueText(const ZVRValue& value) {
+    if (KIND_OF(&value) == KIND_STRING) return TextOf(value);
+    if (KIND_OF(&value) == KIND_BOOL) return value.val != 0 ? "1" : "0";
+    return TextOf(Call(g_Func_string, {value}));
+}
+
+}  // namespace
+
+namespace tovarin::sync {
+
+std::string SafeForServer(const std::string& text) {
+    std::string out = text;
+    for (const Escape& e : kEscapes) out = ReplaceAll(out, e.plain, e.escaped);
+    return out;
+}
+
+std::string SafeForServerReverse(const std::string& text) {
+    std::string out = text;
+    for (const Escape& e : kEscapes) out = ReplaceAll(out, e.escaped, e.plain);
+    return out;
+}
+
+int64_t SyncStampAt(std::time_t utcSeconds) {
+    std::tm fields{};
+    if (!gmtime_r(&utcSeconds, &fields)) return 0;
+    const int64_t secondOfYear =
+        int64_t(fields.tm_yday) * 86400 + int64_t(fields.tm_hour) * 3600 + fields.tm_min * 60 + fields.tm_sec;
+    return (int64_t(fields.tm_year) + 1900) * 100000000 + secondOfYear;
+}
+
+}  // namespace tovarin::sync
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_safe_for_server) {
+    (void)self, (void)other;
+    return Return(result, Text(tovarin::sync::SafeForServer(ValueText(Argument(argc, args, 0)))));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_safe_for_server)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_safe_for_server_reverse) {
+    (void)self, (void)other;
+    return Return(result, Text(tovarin::sync::SafeForServerReverse(ValueText(Argument(argc, args, 0)))));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_safe_for_server_reverse)
+
+// The clock is read once, and the second of the year padded to eight digits,
+// so stamps grow across the turn of a year and compare as plain numbers.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_time_now_utc) {
+    (void)self, (void)other, (void)argc, (void)args;
+    return Return(result, ZVRValue{double(tovarin::sync::SyncStampAt(std::time(nullptr)))});
+}
+TOVARIN_GLOBAL_SCRIPT(sc_time_now_utc)
+
+// Queues a saved account file (account(password)/file) on the controller.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload) {
+    (void)other;
+    std::string path = ValueText(Argument(argc, args, 0));
+    const std::string slash = TextOf(Global("slash"));
+    if (!slash.empty() && slash != "/") path = ReplaceAll(path, slash, "/");
+    const ZVRValue controller = Call(g_Func_instance_find, {ZVRValue{double(kObjectPersistent)}, ZVRValue{0.0}}, self);
+    if (Number(controller, -4) < 0) return result;
+    ZVRValue queue = InstanceVariable(controller, "upload_array");
+    if (KIND_OF(&queue) != KIND_ARRAY) queue = Array({});
+    SetElement(queue, Length(queue), Text(path));
+
+    // A teacher's calendar goes to every student as well.
+    const std::string ending = "calendar.events";
+    const bool teacher = !Truthy(Element(Element(Global("accounts"), 0), 2));
+    if (teacher && path.size() >= ending.size() &&
+        path.compare(path.size() - ending.size(), ending.size(), ending) == 0) {
+        const size_t open = path.find('('), close = path.find(')');
+        const std::string local = open == std::string::npos || close == std::string::npos || close < open
+                                      ? path
+                                      : path.substr(0, open) + path.substr(close + 1);
+        ForEachInstance(kObjectStudent, [&](const ZVRValue& student) {
+            const std::string name = ValueText(InstanceVariable(student, "username"));
+            const std::string password = ValueText(InstanceVariable(student, "password"));
+            RunScript(ktl_Script_sc_file_copy, self, {Text(local), Text(name + slash + "teacher_calendar.events")});
+            SetElement(queue, Length(queue), Text(name + "(" + password + ")/teacher_calendar.events"));
+        });
+    }
+    SetInstanceVariable(controller, "upload_array", queue);
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_upload)

@@ -1,0 +1,268 @@
+// The persistent controller: game start's requests, the upload ticks, room
+// start's bookkeeping and the update question's wait.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/CoreEvents.h"
+#include "app/core/ServiceDefaults.h"
+#include "app/core/ServiceSettings.h"
+#include "app/storage/StoredFiles.h"
+#include "runtime/platform/UserDefaults.h"
+#include "runtime/world/Instance.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/Harness.h"
+#include "tests/app/harness/SaveArea.h"
+
+namespace {
+
+using apptest::Builtin;
+using apptest::BuiltinSpy;
+using apptest::Script;
+using tovarin::gml::Array;
+using tovarin::gml::Global;
+using tovarin::gml::InstanceVariable;
+using tovarin::gml::Number;
+using tovarin::gml::SetGlobal;
+using tovarin::gml::Text;
+using tovarin::gml::TextOf;
+using Calls = std::vector<std::string>;
+
+ZVRValue N(double v) { return ZVRValue{v}; }
+constexpr int kController = 54, kQuestion = 72, kStatement = 73;
+
+CInstance* Controller() { return tovarin::gml::FirstInstance(kController); }
+ZVRValue ControllerId() { return tovarin::gml::BuiltinVariable("id", Controller()); }
+void RunEvent(tovarin::gml::ScriptFn event) {
+    ZVRValue result;
+    event(Controller(), Controller(), result, 0, nullptr);
+}
+double Room() { return Number(tovarin::gml::BuiltinVariable("room")); }
+
+// The address the test save areas name (a port nothing listens on).
+const std::string kAddress = "http://127.0.0.1:9";
+const std::string kKey(tovarin::core::kServiceAccessKey);
+
+TEST(ServiceSettings, DefaultsAreTheSharedOnesAndASettingReplacesThem) {
+    SaveArea area;
+    area.Write("UserDefaults.ini", "");
+    UserDefaults_Reset();
+    EXPECT_EQ(tovarin::core::ServiceAddress(), tovarin::core::kServiceDefaultAddress);
+    EXPECT_EQ(tovarin::core::ServiceAccessKey(), tovarin::core::kServiceAccessKey);
+    area.Write("UserDefaults.ini", "service_address=http://10.0.0.2:80/\nservice_access_key=k2\n");
+    UserDefaults_Reset();
+    EXPECT_EQ(tovarin::core::ServiceAddress(), "http://10.0.0.2:80");
+    EXPECT_EQ(tovarin::core::ServiceAccessKey(), "k2");
+}
+
+TEST(ControllerGameStart, AsksForUpdatesThenSendsAndDeletesTheCrashReport) {
+    SaveArea area;
+    Calls posts;
+    bool crashLeft = true;
+    double epsilonEqual = 0;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        area.Write("crash_current.txt", "first line\nA&B=C+D%\n");
+        tovarin::storage::AddToIndex("crash_current.txt");
+        BuiltinSpy post("http_post_string");
+        RunEvent(ktl_Object_ob_persistent_Other_2);
+        posts = post.Calls();
+        crashLeft = area.Has("crash_current.txt") ||
+                    tovarin::storage::IndexEntries().back() == std::string("crash_current.txt");
+        epsilonEqual = Number(Builtin("math_get_epsilon"));
+    });
+    EXPECT_EQ(posts, (Calls{kAddress + "/php/update.php?,action=update_check&version=202641&os=macosx&key=" + kKey,
+                            kAddress +
+                                "/php/error.php?,action=error&text=first line\nAQwErTy[AND]BQwErTy[EQUALS]"
+                                "CQwErTy[PLUS]DQwErTy[PERCENT]\n&key=" +
+                                kKey}));
+    EXPECT_FALSE(crashLeft);
+    EXPECT_DOUBLE_EQ(epsilonEqual, 0.0001);
+}
+
+TEST(ControllerGameStart, WithoutACrashFileOnlyTheUpdateCheckGoes) {
+    Calls posts;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        BuiltinSpy post("http_post_string");
+        RunEvent(ktl_Object_ob_persistent_Other_2);
+        posts = post.Calls();
+    });
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].rfind(kAddress + "/php/update.php?,", 0), 0u);
+}
+
+TEST(ControllerTimers, UploadsPostEveryNinetyStepsAndRightAfterClosingAnAccount) {
+    SaveArea area;
+    std::vector<int> postedAt;
+    int firstTick = -1;
+    Harness_Run(R"({"globals": {"sync_id": "7"}})", [&](const HarnessFrames& frames) {
+        area.Write("ann/view.info", "{\"view\":[1]}");
+        BuiltinSpy post("http_post_string");
+        firstTick = tovarin::gml::Alarm(Controller(), 2);
+        auto queue = [] {
+            tovarin::gml::SetInstanceVariable(ControllerId(), "upload_array", Array({Text("ann(pw)/view.info")}));
+        };
+        size_t seen = 0;
+        queue();
+        for (int step = 1; step <= 300; ++step) {
+            if (step == 240) {
+                queue();
+                Script(ktl_Script_sc_close_account_now);
+            }
+            frames(1);
+            if (post.Calls().size() > seen) {
+                postedAt.push_back(step);
+                seen = post.Calls().size();
+                if (step < 200) queue();
+            }
+        }
+        ASSERT_FALSE(post.Calls().empty());
+        EXPECT_EQ(post.Calls()[0], kAddress +
+                                       "/php/sync.php?,action=upload&url=ann(pw)/view.info&text={\"view\":[1]}"
+                                       "&sync_id=7&override=true&key=" +
+                                       kKey);
+    });
+    // The first tick 30 steps after the controller's creation (two frames
+    // ago at most), then every 90; an empty queue posts nothing; closing an
+    // account posts in the next step.
+    EXPECT_GE(firstTick, 27);
+    EXPECT_LE(firstTick, 30);
+    EXPECT_EQ(postedAt, (std::vector<int>{firstTick, firstTick + 90, firstTick + 180, 240}));
+}
+
+// Entries whose file part is no plain name are dropped unsent: a name from
+// the service never reaches outside the account folder.
+TEST(ControllerRoomStart, QueuesTheSignedInAccountsOutdatedFilesAndKeepsTheOthers) {
+    Calls queued, left;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        SetGlobal("accounts", Array({Array({N(0), Text("Ann"), ZVRValue::Bool(true), Text("ann@x.org"), Text("pw")})}));
+        const ZVRValue list = Global("files_outdated_on_server");
+        for (const char* entry : {"bo@x.org/a.info", "ann@x.org/x.info", "ann@x.org/y.info", "ann@x.orgz/q.info",
+                                  "ann@x.org/../bo@x.org/view.info", "ann@x.org/sub/z.info", "ann@x.org/..",
+                                  "ann@x.org/.hidden", "ann@x.org/a\\b", "ann@x.org/", "bo@x.org/b.info"})
+            Builtin("ds_list_add", {list, Text(entry)});
+        RunEvent(ktl_Object_ob_persistent_Other_4);
+        const ZVRValue queue = InstanceVariable(ControllerId(), "upload_array");
+        for (int i = 0; i < tovarin::gml::Length(queue); ++i) queued.push_back(TextOf(tovarin::gml::Element(queue, i)));
+        for (int i = 0; i < Number(Builtin("ds_list_size", {list})); ++i)
+            left.push_back(TextOf(Builtin("ds_list_find_value", {list, N(i)})));
+    });
+    EXPECT_EQ(queued, (Calls{"ann@x.org(pw)/x.info", "ann@x.org(pw)/y.info"}));
+    EXPECT_EQ(left, (Calls{"bo@x.org/a.info", "ann@x.orgz/q.info", "bo@x.org/b.info"}));
+}
+
+TEST(ControllerRoomStart, AStudentIsSentFromTheDashboardToTheMonthViewATeacherStays) {
+    for (bool student : {true, false}) {
+        double room = -1, viewRoom = -1;
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
+            SetGlobal("accounts",
+                      Array({Array({N(0), Text("A"), ZVRValue::Bool(student), Text("a@x.org"), Text("pw")})}));
+            Builtin("room_goto", {N(9)});
+            frames(3);
+            room = Room();
+            viewRoom = Number(InstanceVariable(ControllerId(), "view_room"));
+        });
+        EXPECT_EQ(room, student ? 6 : 9) << student;
+        EXPECT_EQ(viewRoom, student ? 6 : 9) << student;
+    }
+}
+
+TEST(ControllerRoomEnd, OnlyPersistentInstancesOutliveTheRoom) {
+    double info = -1, calendars = -1, controllers = -1;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        Builtin("instance_create_layer", {N(0), N(0), Text("la_12"), N(44)});
+        Builtin("room_goto", {N(6)});
+        frames(2);
+        info = Number(Builtin("instance_number", {N(44)}));
+        calendars = Number(Builtin("instance_number", {N(8)}));
+        controllers = Number(Builtin("instance_number", {N(kController)}));
+    });
+    EXPECT_EQ(info, 0);
+    EXPECT_EQ(calendars, 2);
+    EXPECT_EQ(controllers, 1);
+}
+
+TEST(ControllerTimers, TheUpdateQuestionWaitsForAnOpenWindowAndForTheDashboard) {
+    double whileOpen = -1, afterClose = -1, onDashboard = -1, inMonthView = -1;
+    std::string title, text, type;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        ASSERT_EQ(Room(), 11);
+        const ZVRValue statement = Builtin("instance_create_layer", {N(0), N(0), Text("la_11"), N(kStatement)});
+        tovarin::gml::SetAlarm(Controller(), 9, 1);
+        frames(90);
+        whileOpen = Number(Builtin("instance_number", {N(kQuestion)}));
+        Builtin("instance_destroy", {statement});
+        frames(61);
+        afterClose = Number(Builtin("instance_number", {N(kQuestion)}));
+        const ZVRValue question = Builtin("instance_find", {N(kQuestion), N(0)});
+        title = TextOf(InstanceVariable(question, "title"));
+        text = TextOf(InstanceVariable(question, "text"));
+        type = TextOf(InstanceVariable(question, "type"));
+
+        Builtin("room_goto", {N(9)});
+        frames(2);
+        tovarin::gml::SetAlarm(Controller(), 9, 1);
+        frames(120);
+        onDashboard = Number(Builtin("instance_number", {N(kQuestion)}));
+        Builtin("room_goto", {N(6)});
+        frames(62);
+        inMonthView = Number(Builtin("instance_number", {N(kQuestion)}));
+    });
+    EXPECT_EQ(whileOpen, 0);
+    EXPECT_EQ(afterClose, 1);
+    EXPECT_EQ(title, "Tovarin update");
+    EXPECT_EQ(text, "An update to Tovarin is available. Would you like to download it?");
+    EXPECT_EQ(type, "update");
+    EXPECT_EQ(onDashboard, 0);
+    EXPECT_EQ(inMonthView, 1);
+}
+
+TEST(ControllerTimers, AClickClearsTheEventBanInTheNextStep) {
+    double during = -1, after = -1;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        tovarin::gml::SetInstanceVariable(ControllerId(), "ban_create_new_event", ZVRValue::Bool(true));
+        RunEvent(ktl_Object_ob_persistent_Other_21);
+        during = Number(InstanceVariable(ControllerId(), "ban_create_new_event"));
+        frames(1);
+        after = Number(InstanceVariable(ControllerId(), "ban_create_new_event"));
+    });
+    EXPECT_EQ(during, 1);
+    EXPECT_EQ(after, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Upload, ATeachersCalendarIsCopiedToEveryStudentAndQueuedForEach) {
+    for (bool student : {false, true}) {
+        SaveArea area;
+        Calls queued;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            SetGlobal("accounts",
+                      Array({Array({N(0), Text("T"), ZVRValue::Bool(student), Text("t@x.org"), Text("pw")})}));
+            area.Write("t@x.org/calendar.events", "{\"events\":[]}");
+            for (const char* name : {"s1@x.org", "s2@x.org"}) {
+                const ZVRValue record = Builtin("instance_create_layer", {N(0), N(0), Text("la_9"), N(62)});
+                tovarin::gml::SetInstanceVariable(record, "username", Text(name));
+                tovarin::gml::SetInstanceVariable(record, "password", Text(std::string("p") + name[1]));
+            }
+            Script(ktl_Script_sc_upload, {Text("t@x.org(pw)/calendar.events")});
+            Script(ktl_Script_sc_upload, {Text("t@x.org(pw)/view.info")});
+            const ZVRValue queue = InstanceVariable(ControllerId(), "upload_array");
+            for (int i = 0; i < tovarin::gml::Length(queue); ++i)
+                queued.push_back(TextOf(tovarin::gml::Element(queue, i)));
+        });
+        if (student) {
+            EXPECT_EQ(queued, (Calls{"t@x.org(pw)/calendar.events", "t@x.org(pw)/view.info"}));
+            EXPECT_FALSE(area.Has("s1@x.org/teacher_calendar.events"));
+        } else {
+            // The students in the runtime's instance order: the newest first.
+            EXPECT_EQ(queued, (Calls{"t@x.org(pw)/calendar.events", "s2@x.org(p2)/teacher_calendar.events",
+                                     "s1@x.org(p1)/teacher_calendar.events", "t@x.org(pw)/view.info"}));
+            EXPECT_EQ(area.Read("s2@x.org/teacher_calendar.events"), "{\"events\":[]}");
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Calling the application's scripts and the runtime's built-ins from tests
+// inside a harness run, and recording what a built-in was handed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/core/Gml.h"
+#include "app/core/Scripts.h"
+#include "runtime/core/code/FunctionTable.h"
+
+namespace apptest {
+
+using tovarin::gml::Text;
+
+// A built-in by name.
+ZVRValue Builtin(const char* name, const std::vector<ZVRValue>& args = {});
+// A script routine with no instance.
+ZVRValue Script(tovarin::gml::ScriptFn script, const std::vector<ZVRValue>& args = {});
+
+// While alive, the built-in `name` records each call's arguments as texts
+// joined by "," instead of acting; with `passThrough` it then acts as well.
+class BuiltinSpy {
+public:
+    explicit BuiltinSpy(const char* name, bool passThrough = false);
+    ~BuiltinSpy();
+    BuiltinSpy(const BuiltinSpy&) = delete;
+    BuiltinSpy& operator=(const BuiltinSpy&) = delete;
+    const std::vector<std::string>& Calls() const;
+
+private:
+    std::string m_name;
+    void* m_original = nullptr;
+};
+
+}  // namespace apptest

@@ -1,0 +1,152 @@
+// Dates, times and durations as text, and the local day numbers behind
+// `today`.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "app/core/LocalDate.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/Harness.h"
+
+namespace {
+
+using json = nlohmann::json;
+using apptest::Builtin;
+using apptest::Script;
+using tovarin::core::LocalDate;
+using tovarin::gml::Global;
+using tovarin::gml::Number;
+using tovarin::gml::TextOf;
+
+std::string TextOfScript(tovarin::gml::ScriptFn script, double argument) {
+    return TextOf(Script(script, {ZVRValue{argument}}));
+}
+
+TEST(TimeToText, TwelveHourClockTimes) {
+    const struct {
+        double minutes;
+        const char* text;
+    } cases[] = {
+        {0, "12AM"},      {30, "12:30AM"}, {59, "12:59AM"},  {60, "1AM"},  {65, "1:05AM"},  {600, "10AM"},
+        {719, "11:59AM"}, {720, "12PM"},   {750, "12:30PM"}, {780, "1PM"}, {789, "1:09PM"}, {1439, "11:59PM"},
+    };
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        for (const auto& c : cases) EXPECT_EQ(TextOfScript(ktl_Script_sc_time_to_text, c.minutes), c.text) << c.minutes;
+    });
+}
+
+TEST(TimeDurationToText, HoursAndMinutesInWords) {
+    const struct {
+        double minutes;
+        const char* text;
+    } cases[] = {
+        {0, ""},
+        {1, "1 minute"},
+        {2, "2 minutes"},
+        {59, "59 minutes"},
+        {60, "1 hour"},
+        {61, "1 hour and 1 minute"},
+        {62, "1 hour and 2 minutes"},
+        {120, "2 hours"},
+        {121, "2 hours and 1 minute"},
+        {150, "2 hours and 30 minutes"},
+        {-1, ""},
+        {-90, ""},
+    };
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        for (const auto& c : cases)
+            EXPECT_EQ(TextOfScript(ktl_Script_sc_time_duration_to_text, c.minutes), c.text) << c.minutes;
+    });
+}
+
+TEST(DateToText, MonthNameAndDayAcrossTheYear) {
+    Harness_Run(R"({"tz": "EST5"})", [&](const HarnessFrames&) {
+        const struct {
+            int month, day;
+            const char* text;
+        } cases[] = {{1, 1, "January 1"}, {2, 28, "February 28"}, {3, 1, "March 1"}, {12, 31, "December 31"}};
+        for (const auto& c : cases) {
+            const double date = tovarin::core::LocalDayNumber({2026, c.month, c.day});
+            EXPECT_EQ(TextOfScript(ktl_Script_sc_date_to_text, date), c.text);
+            // A time of day on the same date reads the same.
+            const double noon = Number(
+                Builtin("date_create_datetime", {ZVRValue{2026.0}, ZVRValue{double(c.month)}, ZVRValue{double(c.day)},
+                                                 ZVRValue{12.0}, ZVRValue{0.0}, ZVRValue{0.0}}));
+            EXPECT_EQ(TextOfScript(ktl_Script_sc_date_to_text, noon), c.text);
+        }
+    });
+}
+
+// The process's zone for one test.
+class Zone {
+public:
+    explicit Zone(const char* tz) {
+        if (const char* old = std::getenv("TZ")) m_old = old, m_had = true;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~Zone() {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::string m_old;
+    bool m_had = false;
+};
+
+TEST(LocalDayNumber, EveryZoneBreaksTheNumberDownToItsDate) {
+    for (const char* tz :
+         {"EST5", "UTC0", "CET-1", "IST-5:30", "NZST-12NZDT,M9.5.0,M4.1.0/3", "HST10", "EST5EDT,M3.2.0,M11.1.0"}) {
+        Zone zone(tz);
+        for (const LocalDate& date : {LocalDate{2026, 1, 1}, LocalDate{2026, 3, 8}, LocalDate{2026, 3, 29},
+                                      LocalDate{2024, 2, 29}, LocalDate{2026, 12, 31}, LocalDate{1999, 12, 31}}) {
+            const double n = tovarin::core::LocalDayNumber(date);
+            EXPECT_EQ(n, std::floor(n)) << tz;
+            EXPECT_EQ(tovarin::core::LocalDateOf(n), date) << tz << " " << date.year << "-" << date.month;
+        }
+    }
+}
+
+TEST(LocalDayNumber, KeepsTheCeilingOfLocalMidnightWhereThatIsTheDate) {
+    // 1 March 2026 is day 46082 after 30 December 1899.
+    const struct {
+        const char* tz;
+        double day;
+    } cases[] = {{"EST5", 46083}, {"CET-1", 46082}, {"UTC0", 46082}};
+    for (const auto& c : cases) {
+        Zone zone(c.tz);
+        EXPECT_EQ(tovarin::core::LocalDayNumber({2026, 3, 1}), c.day) << c.tz;
+    }
+}
+
+TEST(Today, IsTheLocalDateInEveryZone) {
+    for (const char* tz : {"EST5", "UTC0", "CET-1"}) {
+        SCOPED_TRACE(tz);
+        double today = -1, year = 0, month = 0, day = 0, hour = -1;
+        std::tm expected{};
+        Harness_Run(std::string(R"({"tz": ")") + tz + "\"}", [&](const HarnessFrames&) {
+            const std::time_t now = std::time(nullptr);
+            localtime_r(&now, &expected);
+            const ZVRValue t = Global("today");
+            today = Number(t);
+            year = Number(Builtin("date_get_year", {t}));
+            month = Number(Builtin("date_get_month", {t}));
+            day = Number(Builtin("date_get_day", {t}));
+            hour = Number(Builtin("date_get_hour", {t}));
+        });
+        EXPECT_EQ(today, std::floor(today));
+        EXPECT_EQ(year, expected.tm_year + 1900);
+        EXPECT_EQ(month, expected.tm_mon + 1);
+        EXPECT_EQ(day, expected.tm_mday);
+        EXPECT_GE(hour, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The file index and the file operations over a save area of the test's own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/storage/StoredFiles.h"
+#include "app/storage/TextCipher.h"
+#include "app/sync/SyncStamp.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/Harness.h"
+#include "tests/app/harness/SaveArea.h"
+
+namespace {
+
+using apptest::Script;
+using tovarin::gml::Number;
+using tovarin::gml::Text;
+using tovarin::gml::TextOf;
+using tovarin::gml::Truthy;
+using Names = std::vector<std::string>;
+
+// The index file's lines (the runtime's text files end lines with CR LF).
+Names Lines(const std::string& text) {
+    Names lines;
+    size_t at = 0;
+    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    EXPECT_EQ(at, text.size()) << "the last line ends with a line break";
+    return lines;
+}
+
+std::string S(tovarin::gml::ScriptFn script, const std::vector<ZVRValue>& args) { return TextOf(Script(script, args)); }
+
+TEST(FileIndex, AnEmptySaveAreaGetsTheIndexOfTheIndexFileAlone) {
+    SaveArea area;
+    Names index;
+    Harness_Run("{}", [&](const HarnessFrames&) { index = tovarin::storage::IndexEntries(); });
+    EXPECT_EQ(index, Names{"list_of_files.txt"});
+    // The run's end saved the state file, which joined the index.
+    index.push_back("state.info");
+    EXPECT_EQ(Lines(area.Read("list_of_files.txt")), index);
+}
+
+TEST(FileIndex, AddingKeepsOneEntryInItsPlaceAndTheFileAgrees) {
+    SaveArea area;
+    Names index;
+    std::string untouched;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        for (const char* path : {"x", "u/y.info", "x", "u/y.info"})
+            Script(ktl_Script_sc_add_to_list_of_files, {Text(path)});
+        index = tovarin::storage::IndexEntries();
+        // Removing what is not indexed leaves the file as it is.
+        area.Write("list_of_files.txt", "by hand\n");
+        Script(ktl_Script_sc_remove_from_list_of_files, {Text("u/z.info")});
+        untouched = area.Read("list_of_files.txt");
+        Script(ktl_Script_sc_remove_from_list_of_files, {Text("x")});
+    });
+    EXPECT_EQ(index, (Names{"list_of_files.txt", "x", "u/y.info"}));
+    EXPECT_EQ(untouched, "by hand\n");
+    EXPECT_EQ(Lines(area.Read("list_of_files.txt")), (Names{"list_of_files.txt", "u/y.info", "state.info"}));
+    EXPECT_FALSE(area.Has("list_of_files.txt.part"));
+}
+
+TEST(FileIndex, LinesLoadTrimmedAsTheyStand) {
+    const struct {
+        const char* file;
+        Names index;
+    } cases[] = {
+        {"  a/b.info \r\nc\n", {"a/b.info", "c"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SaveArea area;
+        area.Write("list_of_files.txt", c.file);
+        Names index;
+        Harness_Run("{}", [&](const HarnessFrames&) { index = tovarin::storage::IndexEntries(); });
+        EXPECT_EQ(index, c.index) << c.file;
+    }
+}
+
+TEST(FileIndex, SearchesFoldersAndRenamesFollowTheIndex) {
+    SaveArea area;
+    Names inFolder, atRoot, folders, foldersOfPrefix;
+    std::string nextBeforeAnySearch;
+    Names afterRename;
+    bool exists[6] = {};
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        nextBeforeAnySearch = S(ktl_Script_sc_file_find_next, {});
+        tovarin::storage::SetIndex({"userA/a.course", "userA/b.course", "userA/sub/c.course", "state.info"});
+        auto all = [](const char* prefix, double attribute) {
+            Names names;
+            for (std::string n = S(ktl_Script_sc_file_find_first, {Text(prefix), ZVRValue{attribute}}); !n.empty();
+                 n = S(ktl_Script_sc_file_find_next, {}))
+                names.push_back(n);
+            // Past the end it stays empty.
+            EXPECT_EQ(S(ktl_Script_sc_file_find_next, {}), "");
+            return names;
+        };
+        inFolder = all("userA/", 0);
+        atRoot = all("", 0);
+        folders = all("", 16);
+        foldersOfPrefix = all("userA/", 16);
+        EXPECT_EQ(all("", 3), Names{});
+
+        const char* folderCases[] = {"userA", "userA/sub", "user", "userA/a.course", "", "state.info"};
+        for (int i = 0; i < 6; ++i) exists[i] = Truthy(Script(ktl_Script_sc_directory_exists, {Text(folderCases[i])}));
+        tovarin::storage::SetIndex({"userA.zip", "userAx/view.info"});
+        EXPECT_FALSE(Truthy(Script(ktl_Script_sc_directory_exists, {Text("userA")})));
+
+        area.Write("old.info", "1");
+        area.Write("kept.info", "2");
+        tovarin::storage::SetIndex({"kept.info", "old.info", "other"});
+        EXPECT_TRUE(Truthy(Script(ktl_Script_sc_file_rename, {Text("old.info"), Text("kept.info")})));
+        afterRename = tovarin::storage::IndexEntries();
+    });
+    EXPECT_EQ(nextBeforeAnySearch, "");
+    EXPECT_EQ(inFolder, (Names{"a.course", "b.course"}));
+    EXPECT_EQ(atRoot, Names{"state.info"});
+    EXPECT_EQ(folders, Names{"userA"});
+    EXPECT_EQ(foldersOfPrefix, Names{"userA"});
+    EXPECT_TRUE(exists[0]);
+    EXPECT_TRUE(exists[1]);
+    EXPECT_FALSE(exists[2]);
+    EXPECT_FALSE(exists[3]);
+    EXPECT_FALSE(exists[4]);
+    EXPECT_FALSE(exists[5]);
+    EXPECT_EQ(afterRename, (Names{"kept.info", "other"}));
+    EXPECT_EQ(area.Read("kept.info"), "1");
+}
+
+TEST(FileOperations, CopiesDeletesAndFolderDeletionKeepTheIndexTrue) {
+    SaveArea area;
+    Names afterCopies, afterDestroy;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        tovarin::storage::SetIndex({});
+        area.Write("u/a.info", "a");
+        Script(ktl_Script_sc_file_copy, {Text("u/a.info"), Text("v/a.info")});
+        Script(ktl_Script_sc_file_copy, {Text("u/missing.info"), Text("v/missing.info")});
+        afterCopies = tovarin::storage::IndexEntries();
+
+        area.Write("u/b.info", "b");
+        area.Write("u/d/c.info", "c");
+        tovarin::storage::SetIndex({"u/a.info", "u/gone.info", "u/b.info", "keep", "u/d/c.info"});
+        Script(ktl_Script_sc_directory_destroy, {Text("u")});
+        afterDestroy = tovarin::storage::IndexEntries();
+        EXPECT_FALSE(Truthy(Script(ktl_Script_sc_file_delete, {Text("u/gone.info")})));
+    });
+    EXPECT_EQ(afterCopies, Names{"v/a.info"});
+    EXPECT_EQ(area.Read("v/a.info"), "a");
+    EXPECT_EQ(afterDestroy, (Names{"u/gone.info", "keep"}));
+    EXPECT_FALSE(area.Has("u/a.info"));
+    EXPECT_FALSE(area.Has("u/d/c.info"));
+}
+
+TEST(FileOperations, WholeFilesAsBase64) {
+    SaveArea area;
+    std::string text, missing, empty;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        area.Write("p.png", std::string("\x89PNG\0\x01", 6));
+        text = S(ktl_Script_sc_file_to_string, {Text("p.png")});
+        missing = S(ktl_Script_sc_file_to_string, {Text("nothing.png")});
+        empty = S(ktl_Script_sc_file_to_string, {Text("")});
+        Script(ktl_Script_sc_string_to_file, {Text(text), Text("u/copy.png")});
+        Script(ktl_Script_sc_string_to_file, {Text(""), Text("u/none.png")});
+        EXPECT_EQ(tovarin::storage::IndexEntries().back(), "u/copy.png");
+    });
+    EXPECT_EQ(text, "iVBORwAB");
+    EXPECT_EQ(missing, "");
+    EXPECT_EQ(empty, "");
+    EXPECT_EQ(area.Read("u/copy.png"), std::string("\x89PNG\0\x01", 6));
+    EXPECT_FALSE(area.Has("u/none.png"));
+}
+
+std::string StoredPreferences(int64_t stamp) {
+    const std::string json = R"({"sync_time":[)" + std::to_string(stamp) + R"(],"font":[13]})";
+    return tovarin::sync::SafeForServer(tovarin::storage::encipher(json));
+}
+
+TEST(FileIsNewer, StampsCompareAsNumbersAcrossTheYear) {
+    SaveArea area;
+    const int64_t late2025 = tovarin::sync::SyncStampAt(1767225599);   // 31 Dec 2025 23:59:59 UTC
+    const int64_t early2026 = tovarin::sync::SyncStampAt(1767225605);  // 1 Jan 2026 00:00:05 UTC
+    EXPECT_EQ(late2025, 202531535999);
+    EXPECT_EQ(early2026, 202600000005);
+    area.Write("a/preferences.info", StoredPreferences(202612000000));
+    area.Write("b/preferences.info", StoredPreferences(202612000001));
+    area.Write("old/preferences.info", StoredPreferences(late2025));
+    area.Write("new/preferences.info", StoredPreferences(early2026));
+    area.Write("bad/preferences.info", "not a stored file");
+    area.Write("a/view.info", R"({"sync_time":[202612000001]})");
+    area.Write("b/view.info", R"({"sync_time":["soon"]})");
+    const struct {
+        const char *first, *second;
+        double answer;
+    } cases[] = {
+        {"b/preferences.info", "a/preferences.info", 0},
+        {"a/preferences.info", "b/preferences.info", 1},
+        {"a/preferences.info", "a/preferences.info", 2},
+        {"a/preferences.info", "missing/preferences.info", 2},
+        {"new/preferences.info", "old/preferences.info", 0},
+        {"bad/preferences.info", "a/preferences.info", 1},
+        {"a/view.info", "b/view.info", 0},
+    };
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        for (const auto& c : cases)
+            EXPECT_EQ(Number(Script(ktl_Script_sc_file_is_newer, {Text(c.first), Text(c.second)})), c.answer)
+                << c.first << " " << c.second;
+    });
+}
+
+TEST(ServerText, EscapesTheFourReservedCharactersBothWays) {
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        EXPECT_EQ(S(ktl_Script_sc_safe_for_server, {Text("a&b=c+d%e QwErTy")}),
+                  "aQwErTy[AND]bQwErTy[EQUALS]cQwErTy[PLUS]dQwErTy[PERCENT]e QwErTy");
+        EXPECT_EQ(S(ktl_Script_sc_safe_for_server_reverse, {Text("QwErTy[PERCENT]QwErTy[AND]=")}), "%&=");
+        EXPECT_EQ(S(ktl_Script_sc_safe_for_server, {ZVRValue{12.0}}), "12");
+        EXPECT_EQ(S(ktl_Script_sc_safe_for_server, {ZVRValue::Bool(true)}), "1");
+        const double stamp = Number(Script(ktl_Script_sc_time_now_utc, {}));
+        EXPECT_GE(stamp, 202600000000.0);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// "state.info": the window, the version that last ran (and the backup an
+// update makes), the run's identifier and the theme.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "app/storage/StoredFiles.h"
+#include "runtime/core/memory/JobManager.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/Harness.h"
+#include "tests/app/harness/SaveArea.h"
+
+namespace {
+
+using json = nlohmann::json;
+using apptest::Builtin;
+using apptest::Script;
+using tovarin::gml::Global;
+using tovarin::gml::Number;
+using tovarin::gml::Text;
+using tovarin::gml::TextOf;
+using Names = std::vector<std::string>;
+
+ZVRValue N(double v) { return ZVRValue{v}; }
+constexpr double kStatement = 73, kInfo = 44;
+
+TEST(StateFile, SavedWithoutStampIndexedAndNeverQueued) {
+    SaveArea area;
+    Names index;
+    double queued = -1;
+    Harness_Run(R"({"globals": {"dark_mode": true, "sync_id": "run 7"}})", [&](const HarnessFrames&) {
+        Script(ktl_Script_sc_save_state);
+        index = tovarin::storage::IndexEntries();
+        const ZVRValue controller = Builtin("instance_find", {N(54), N(0)});
+        queued = tovarin::gml::Length(tovarin::gml::InstanceVariable(controller, "upload_array"));
+    });
+    const json state = json::parse(area.Read("state.info"));
+    EXPECT_FALSE(state.contains("sync_time"));
+    EXPECT_EQ(state["version"], json::parse("[202641]"));
+    EXPECT_EQ(state["sync_id"], json::parse(R"(["run 7"])"));
+    EXPECT_EQ(state["color"][0], 1);
+    EXPECT_EQ(state["window"].size(), 4u);
+    EXPECT_EQ(index.back(), "state.info");
+    EXPECT_EQ(queued, 0);
+}
+
+TEST(StateFile, AStoredWindowIsPlacedThenKeptOnScreen) {
+    SaveArea area;
+    area.Write("state.info", R"({"window":[-50,5,800,600]})");
+    std::vector<std::string> placed, moved;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        // Headless there is no window to move: the calls are what shows.
+        apptest::BuiltinSpy rectangle("window_set_rectangle"), position("window_set_position");
+        apptest::BuiltinSpy x("window_get_x"), y("window_get_y");
+        Script(ktl_Script_sc_load_state);
+        placed = rectangle.Calls();
+        moved = position.Calls();
+    });
+    EXPECT_EQ(placed, std::vector<std::string>{"-50,5,800,600"});
+    // The position read back (nothing, headless) is kept inside the screen.
+    EXPECT_EQ(moved, std::vector<std::string>{"0,20"});
+}
+
+TEST(StateFile, AnotherVersionBacksUpEveryStoredFileAndShowsTheNote) {
+    SaveArea area;
+    area.Write("state.info", R"({"version":[202600],"sync_id":["earlier run"]})");
+    area.Write("backup_of_everything_0.zip", "old");
+    area.Write("backup_of_everything_1.zip", "old");
+    area.Write("ann@x.org/view.info", "{}");
+    area.Write("ann@x.org/sub/a.course", "{}");
+    area.Write("list_of_files.txt",
+               "ann@x.org/view.info\nbackup_of_everything_0.zip\nann@x.org/sub/a.course\nmissing.info\nstate.info\n");
+    double notes = 0;
+    std::string title, text, syncId;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        Script(ktl_Script_sc_load_state);
+        // The archive is written by background jobs the frames collect.
+        for (int i = 0; i < 300 && !area.Has("backup_of_everything_2.zip"); ++i) {
+            frames(1);
+            // The frames' own share of main-thread jobs depends on the time
+            // left in a frame, which the harness's fixed clock does not give.
+            if (g_pJobMan) g_pJobMan->Process(100000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        frames(5);
+        notes = Number(Builtin("instance_number", {N(kStatement)}));
+        const ZVRValue note = Builtin("instance_find", {N(kStatement), N(0)});
+        title = TextOf(tovarin::gml::InstanceVariable(note, "title"));
+        text = TextOf(tovarin::gml::InstanceVariable(note, "text"));
+        syncId = TextOf(Global("sync_id"));
+        EXPECT_EQ(tovarin::storage::IndexEntries().back(), "backup_of_everything_2.zip");
+    });
+    ASSERT_TRUE(area.Has("backup_of_everything_2.zip"));
+    const std::string archive = area.Read("backup_of_everything_2.zip");
+    for (const char* inside : {"ann@x.org/view.info", "ann@x.org/sub/a.course", "state.info"})
+        EXPECT_NE(archive.find(inside), std::string::npos) << inside;
+    EXPECT_EQ(archive.find("backup_of_everything_0"), std::string::npos);
+    EXPECT_EQ(archive.find("missing.info"), std::string::npos);
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(title, "Tovarin has updated!");
+    EXPECT_EQ(text.rfind("Welcome to the debut of the all new dashboard!", 0), 0u);
+    EXPECT_NE(text.find("Bug fixes & minor"), std::string::npos);
+    EXPECT_EQ(syncId, "earlier run");
+}
+
+TEST(StateFile, TheSameVersionNeitherBacksUpNorShowsTheNote) {
+    SaveArea area;
+    area.Write("state.info", R"({"version":[202641]})");
+    area.Write("list_of_files.txt", "state.info\n");
+    double notes = -1;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        Script(ktl_Script_sc_load_state);
+        frames(5);
+        notes = Number(Builtin("instance_number", {N(kStatement)}));
+    });
+    EXPECT_EQ(notes, 0);
+    EXPECT_FALSE(area.Has("backup_of_everything_0.zip"));
+}
+
+TEST(StateFile, AnotherThemeRestartsTheRoomTheSameOneDoesNot) {
+    for (bool stored : {false, true}) {
+        SaveArea area;
+        double marker = -1, primary = -1;
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
+            area.Write("state.info", std::string(R"({"color":[)") + (stored ? "true" : "false") + "]}");
+            Builtin("instance_create_layer", {N(0), N(0), Text("la_12"), N(kInfo)});
+            Script(ktl_Script_sc_load_state);
+            frames(2);
+            marker = Number(Builtin("instance_number", {N(kInfo)}));
+            primary = Number(Global("primary"));
+        });
+        EXPECT_EQ(marker, stored ? 0 : 1) << stored;
+        EXPECT_EQ(primary, stored ? 2236962 : 16777215) << stored;
+    }
+}
+
+TEST(StateFile, ADamagedFileAppliesNothing) {
+    SaveArea area;
+    area.Write("state.info", "{\"version\":[1");
+    double notes = -1;
+    std::string shown;
+    Harness_Run(R"({"debug": true})", [&](const HarnessFrames&) {
+        apptest::BuiltinSpy message("show_message");
+        Script(ktl_Script_sc_load_state);
+        notes = Number(Builtin("instance_number", {N(kStatement)}));
+        shown = message.Calls().empty() ? "" : message.Calls()[0];
+    });
+    EXPECT_EQ(notes, 0);
+    EXPECT_FALSE(area.Has("backup_of_everything_0.zip"));
+    // A truncated text decodes to a map without members: nothing to apply
+    // and nothing to report.
+    EXPECT_EQ(shown, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StateFile, AWriteThatCannotOpenKeepsTheOldFileAndReportsIt) {
+    SaveArea area;
+    std::vector<std::string> shown;
+    std::vector<std::string> index;
+    std::string kept;
+    Harness_Run(R"({"debug": true})", [&](const HarnessFrames&) {
+        area.Write("state.info", R"({"version":[1]})");
+        // A folder where the file would be written beside the target.
+        std::filesystem::create_directories(area.Path("state.info.part"));
+        tovarin::storage::SetIndex({"list_of_files.txt"});
+        apptest::BuiltinSpy message("show_message");
+        Script(ktl_Script_sc_save_state);
+        shown = message.Calls();
+        index = tovarin::storage::IndexEntries();
+        kept = area.Read("state.info");
+        std::filesystem::remove(area.Path("state.info.part"));
+    });
+    EXPECT_EQ(shown, std::vector<std::string>{"The calendar data is corrupt: failed settings save event"});
+    EXPECT_EQ(index, std::vector<std::string>{"list_of_files.txt"});
+    EXPECT_EQ(kept, R"({"version":[1]})");
+}
+
+}  // namespace
