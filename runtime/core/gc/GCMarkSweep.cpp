@@ -164,8 +164,9 @@ inline void ForgetIfDying(RValue* v) {
 // releasing an array value touches its record. When the array dies in the
 // same sweep its record may already be gone, so such references are dropped
 // without a release first (nobody is left to count them): every object the
-// sweep frees is flagged before the first is freed, and each drops its
-// references to flagged arrays just before it is freed.
+// sweep frees is flagged, then each drops its references to flagged arrays,
+// all before the first is freed (an array freed first takes its record with
+// it, which the test reads).
 void ForgetArraysDyingWith(ZVObjectBase* obj) {
     if (StructVarsMap* map = obj->m_zvvarsMap)
         for (int32_t e = 0; e < map->m_curSize; ++e)
@@ -271,17 +272,19 @@ uint32_t s_maxRootAge = 0;
 // Entries queued by marking that count as one entry of work: queuing is
 // cheaper than marking an entry, but it touches each queued object, and a
 // large object queues many at once.
-constexpr int32_t kQueuedPerEntryOfWork = 128;
+constexpr int32_t kQueuedPerEntryOfWork = 64;
 
 // The part of a collection after marking, which may span steps: the filter
 // walks the collected slots from `slot`, listing the unmarked; on the main
-// thread every object to free is flagged first (up to `flagged`); then the
-// list is freed from its end down to `next`.
-enum class SweepPhase : int32_t { Filter, Flag, Free };
+// thread every object to free is flagged (up to `flagged`) and then drops
+// its references to arrays dying with it (up to `forgotten`); then the list
+// is freed from its end down to `next`.
+enum class SweepPhase : int32_t { Filter, Flag, Forget, Free };
 struct SweepProgress {
     SweepPhase phase = SweepPhase::Filter;
     int32_t slot = 0;
     int32_t flagged = 0;
+    int32_t forgotten = 0;
     int32_t next = 0;
     bool deferred = false;  // the dead go to the collector thread rather than being freed here
     int32_t firstListed = -1;
@@ -290,7 +293,7 @@ struct SweepProgress {
 SweepProgress s_sweep;
 
 // Work between two clock reads: slots filtered (most are whole words of
-// marked survivors), and objects flagged.
+// marked survivors), and objects flagged or cleared of dying arrays.
 constexpr int32_t kFilterSlotsPerCheck = 1024;
 constexpr int32_t kFlagsPerCheck = 256;
 
@@ -522,6 +525,17 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
                 return PauseSweep(G, stepStart);
             }
         }
+        s_sweep.phase = SweepPhase::Forget;
+    }
+    if (s_sweep.phase == SweepPhase::Forget) {
+        while (s_sweep.forgotten < g_GCPreSweepListNum) {
+            ZVObjectBase* obj = g_pGCPreSweepList[s_sweep.forgotten++];
+            if (obj->m_flags & GC_FLAG_DYING) ForgetArraysDyingWith(obj);
+            if (s_sweep.forgotten < g_GCPreSweepListNum && overdue(work, kFlagsPerCheck)) {
+                g_GCsweepElapsedTime += g_GCClock() - t0;
+                return PauseSweep(G, stepStart);
+            }
+        }
         s_sweep.phase = SweepPhase::Free;
     }
 
@@ -537,7 +551,6 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
                 obj->m_slot = -1;
                 AddObjectToGCFreeList(obj);
             } else {
-                ForgetArraysDyingWith(obj);
                 ZVObjectBase::Free(obj, true);
             }
             ++G.m_freed;
