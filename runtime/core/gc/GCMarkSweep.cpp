@@ -291,11 +291,15 @@ struct SweepProgress {
     int32_t survivors = 0;
 };
 SweepProgress s_sweep;
+// Objects in the slot table when the last collector step ended.
+int32_t s_countAfterLastStep = -1;
 
 // Work between two clock reads: slots filtered (most are whole words of
 // marked survivors), and objects flagged or cleared of dying arrays.
 constexpr int32_t kFilterSlotsPerCheck = 1024;
 constexpr int32_t kFlagsPerCheck = 256;
+// The least work of a step for each object made since the step before.
+constexpr int32_t kWorkPerObjectMade = 8;
 
 // Goes on with the collection after marking as far as the deadline allows;
 // at its end promotes, compacts and completes the collection.
@@ -309,6 +313,9 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         return;
     }
     const int64_t stepStart = g_GCClock();
+    struct NoteCountAfterStep {
+        ~NoteCountAfterStep() { s_countAfterLastStep = g_slotObjects.m_count; }
+    } noteCount;
     if (g_GCstate == kGCStateIdle) {
         if (g < 0 || g > 4) {
             g_GC_prevframestarttime = stepStart - g_lasttime;
@@ -463,9 +470,22 @@ void PauseSweep(CGCGeneration& G, int64_t stepStart) {
 void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t deadline) {
     CGCGeneration& G = g_GCGens[g];
     // Each phase reads the clock after a chunk of its work, so a step ends at
-    // most one chunk past its deadline.
+    // most one chunk past its deadline. A step does at least kWorkPerObjectMade
+    // items of work for each object made since the last one, so that the
+    // sweep keeps ahead of a program making objects faster than a budgeted
+    // step would free them: what is made meanwhile waits for the next
+    // collection, whose filter, flagging, clearing and freeing cost about
+    // four items for each, so a slower pace would let memory grow for ever.
+    int32_t made = s_countAfterLastStep >= 0 ? g_slotObjects.m_count - s_countAfterLastStep : 0;
+    if (made < 0) made = 0;
+    int32_t minimum = made < (1 << 26) ? kWorkPerObjectMade * made : (1 << 30);
     const auto overdue = [&](int32_t& work, int32_t chunk) {
-        if (forced || ++work < chunk) return false;
+        if (forced) return false;
+        if (minimum > 0) {
+            --minimum;
+            return false;
+        }
+        if (++work < chunk) return false;
         work = 0;
         return g_GCClock() > deadline;
     };
@@ -512,7 +532,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
         s_sweep.deferred = g_UseMultithreadedGC && !forced;
         s_sweep.next = g_GCPreSweepListNum;
         s_sweep.phase = s_sweep.deferred ? SweepPhase::Free : SweepPhase::Flag;
-        if (!forced && g_GCClock() > deadline) return PauseSweep(G, stepStart);
+        if (!forced && minimum == 0 && g_GCClock() > deadline) return PauseSweep(G, stepStart);
     }
 
     const int64_t t0 = g_GCClock();

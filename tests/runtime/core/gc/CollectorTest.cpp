@@ -240,6 +240,17 @@ std::vector<ZVObjectBase*> MakeGarbageWithArrays(int n) {
     return made;
 }
 
+// The same, held through one completed collection and then dropped: a step
+// does more work for each object made since the step before, so garbage
+// made just before the collection would be swept within one step.
+std::vector<ZVObjectBase*> MakeSettledGarbageWithArrays(ZVObjectBase* global, int n) {
+    const std::vector<ZVObjectBase*> made = MakeGarbageWithArrays(n);
+    for (size_t i = 0; i < made.size(); i += 2) StoreObj(global, 5000 + int(i), made[i]);
+    Collect(1);
+    for (size_t i = 0; i < made.size(); i += 2) Clear(global, 5000 + int(i));
+    return made;
+}
+
 int CountAlive(const std::vector<ZVObjectBase*>& objects) {
     int alive = 0;
     for (ZVObjectBase* o : objects) alive += Alive(o) ? 1 : 0;
@@ -249,9 +260,9 @@ int CountAlive(const std::vector<ZVObjectBase*>& objects) {
 TEST_F(Collector, SweepSpansStepsAndKeepsWhatWasMadeMeanwhile) {
     ZVObjectBase* live = NewStruct();
     StoreObj(global, 1, live);
-    const std::vector<ZVObjectBase*> garbage = MakeGarbageWithArrays(300);
+    const std::vector<ZVObjectBase*> garbage = MakeSettledGarbageWithArrays(global, 300);
     g_GC_opt_targetframeexectime = 20;
-    g_GenToCollect = 0;
+    g_GenToCollect = 1;
     int steps = 0;
     while (g_GCstate != kGCStateSweeping && steps++ < 1000) DoGenerationalGC(-1);
     ASSERT_EQ(g_GCstate, kGCStateSweeping);
@@ -280,9 +291,9 @@ TEST_F(Collector, SweepSpansStepsAndKeepsWhatWasMadeMeanwhile) {
 }
 
 TEST_F(Collector, ForcedCollectionFirstCompletesTheSweepUnderWay) {
-    const std::vector<ZVObjectBase*> first = MakeGarbageWithArrays(300);
+    const std::vector<ZVObjectBase*> first = MakeSettledGarbageWithArrays(global, 300);
     g_GC_opt_targetframeexectime = 20;
-    g_GenToCollect = 0;
+    g_GenToCollect = 1;
     int steps = 0;
     while (!(g_GCstate == kGCStateSweeping && CountAlive(first) < int(first.size())) && steps++ < 1000)
         DoGenerationalGC(-1);
