@@ -229,12 +229,27 @@ int RunSuite(const char* which) {
     return ran > 0 ? 0 : 1;
 }
 
+// var a = []; for (i = 0; i < 40000; i++) a[i] = i; an array filled in order
+// from empty, which used to copy its whole store on every element.
+void BM_InOrderFill40000(benchmark::State& state) {
+    SetUp();
+    for (auto _ : state) {
+        ZVRValue a;
+        for (ZVRValue i(0.0); i < 40000; ++i) {
+            a(INT32_RValue(&i)) = i;
+            PopContextStack(1);
+        }
+        benchmark::DoNotOptimize(a.pRefArray);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--suite") == 0) return RunSuite(argc >= 3 ? argv[2] : "all");
     for (const Workload& w : kWorkloads)
         benchmark::RegisterBenchmark(w.name, &BM_Workload, &w)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("in_order_fill_40000", &BM_InOrderFill40000)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "runtime/core/code/ContextStack.h"
@@ -26,6 +27,12 @@ namespace {
 int64_t NowMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+int64_t ThreadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
 ZVObjectBase* g_root = nullptr;
@@ -122,18 +129,25 @@ void WorstStep(benchmark::State& state) {
     BuildLive(state.range(0));
     g_GC_opt_targetframeexectime = 100;
     std::vector<int64_t> steps;
+    std::vector<int64_t> cpuSteps;
     for (auto _ : state) {
         BuildGarbage(200, false);
         g_GenToCollect = 1;
+        const int64_t c0 = ThreadCpuMicros();
         const int64_t t0 = NowMicros();
         DoGenerationalGC(-1);
         steps.push_back(NowMicros() - t0);
+        cpuSteps.push_back(ThreadCpuMicros() - c0);
     }
     std::sort(steps.begin(), steps.end());
+    std::sort(cpuSteps.begin(), cpuSteps.end());
     if (!steps.empty()) {
         state.counters["p99_us"] = double(steps[steps.size() * 99 / 100]);
         state.counters["max_us"] = double(steps.back());
         state.counters["median_us"] = double(steps[steps.size() / 2]);
+        // The step's own processor time: on a shared machine the wall time
+        // also counts the times the thread was not running at all.
+        state.counters["p99_cpu_us"] = double(cpuSteps[cpuSteps.size() * 99 / 100]);
     }
     Fresh();
 }

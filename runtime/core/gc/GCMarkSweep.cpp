@@ -73,7 +73,9 @@ void ResizeMarkMap(bool clearAll) {
 }
 
 void ClearGrayList() {
-    for (int32_t i = 0; i < g_numGCRefs; ++i)
+    // Entries before the cursor were marked, which took their flag off; only
+    // a collection cut short leaves queued objects behind it.
+    for (int32_t i = g_consideringGCRef; i < g_numGCRefs; ++i)
         if (!g_pGCRefs[i].isValue && g_pGCRefs[i].p)
             static_cast<ZVObjectBase*>(g_pGCRefs[i].p)->m_flags &= ~uint32_t(GC_FLAG_QUEUED);
     g_numGCRefs = 0;
@@ -88,8 +90,9 @@ void QueueRoot(ZVObjectBase* obj) {
 void PushPreSweep(ZVObjectBase* obj) {
     if (g_GCPreSweepListNum >= g_GCPreSweepListMax) {
         const int32_t max = g_GCPreSweepListMax > 0 ? g_GCPreSweepListMax * 2 : 1;
-        void* p = g_pGCPreSweepList;
-        MemoryManager::SetLength(&p, sizeof(ZVObjectBase*) * size_t(max), __FILE__, __LINE__);
+        // Only entries below the count are read: the grown part stays uncleared.
+        void* p =
+            MemoryManager::ReAlloc(g_pGCPreSweepList, sizeof(ZVObjectBase*) * size_t(max), __FILE__, __LINE__, false);
         if (!p) return;
         g_pGCPreSweepList = static_cast<ZVObjectBase**>(p);
         g_GCPreSweepListMax = max;
@@ -160,23 +163,18 @@ inline void ForgetIfDying(RValue* v) {
 // Freeing on the main thread releases each dead object's values at once, and
 // releasing an array value touches its record. When the array dies in the
 // same sweep its record may already be gone, so such references are dropped
-// without a release first (nobody is left to count them).
-void ForgetArraysDyingTogether(int32_t g) {
-    for (int32_t i = 0; i < g_GCPreSweepListNum; ++i) {
-        ZVObjectBase* obj = g_pGCPreSweepList[i];
-        if (InSweep(obj, g)) obj->m_flags |= GC_FLAG_DYING;
-    }
-    for (int32_t i = 0; i < g_GCPreSweepListNum; ++i) {
-        ZVObjectBase* obj = g_pGCPreSweepList[i];
-        if (!(obj->m_flags & GC_FLAG_DYING)) continue;
-        if (StructVarsMap* map = obj->m_zvvarsMap)
-            for (int32_t e = 0; e < map->m_curSize; ++e)
-                if (map->m_elements[e].hash != 0 && map->m_elements[e].v) ForgetIfDying(map->m_elements[e].v);
-        if (obj->m_kind == OBJECT_KIND_ARRAY) {
-            RefDynamicArrayOfRValue* a = static_cast<GCArrayThing*>(obj)->m_pArray;
-            if (a)
-                for (int32_t e = 0; e < a->m_length; ++e) ForgetIfDying(&a->m_items[e]);
-        }
+// without a release first (nobody is left to count them): every object the
+// sweep frees is flagged, then each drops its references to flagged arrays,
+// all before the first is freed (an array freed first takes its record with
+// it, which the test reads).
+void ForgetArraysDyingWith(ZVObjectBase* obj) {
+    if (StructVarsMap* map = obj->m_zvvarsMap)
+        for (int32_t e = 0; e < map->m_curSize; ++e)
+            if (map->m_elements[e].hash != 0 && map->m_elements[e].v) ForgetIfDying(map->m_elements[e].v);
+    if (obj->m_kind == OBJECT_KIND_ARRAY) {
+        RefDynamicArrayOfRValue* a = static_cast<GCArrayThing*>(obj)->m_pArray;
+        if (a)
+            for (int32_t e = 0; e < a->m_length; ++e) ForgetIfDying(&a->m_items[e]);
     }
 }
 
@@ -271,9 +269,41 @@ void FinishStatistics(int32_t g, int32_t n, int64_t stepTime, uint32_t maxRootAg
 
 uint32_t s_maxRootAge = 0;
 
-// Entries queued by marking that count as one entry of work: queuing is far
-// cheaper than marking an entry, but a large object queues many at once.
-constexpr int32_t kQueuedPerEntryOfWork = 128;
+// Entries queued by marking that count as one entry of work: queuing is
+// cheaper than marking an entry, but it touches each queued object, and a
+// large object queues many at once.
+constexpr int32_t kQueuedPerEntryOfWork = 64;
+
+// The part of a collection after marking, which may span steps: the filter
+// walks the collected slots from `slot`, listing the unmarked; on the main
+// thread every object to free is flagged (up to `flagged`) and then drops
+// its references to arrays dying with it (up to `forgotten`); then the list
+// is freed from its end down to `next`.
+enum class SweepPhase : int32_t { Filter, Flag, Forget, Free };
+struct SweepProgress {
+    SweepPhase phase = SweepPhase::Filter;
+    int32_t slot = 0;
+    int32_t flagged = 0;
+    int32_t forgotten = 0;
+    int32_t next = 0;
+    bool deferred = false;  // the dead go to the collector thread rather than being freed here
+    int32_t firstListed = -1;
+    int32_t survivors = 0;
+};
+SweepProgress s_sweep;
+// Objects in the slot table when the last collector step ended.
+int32_t s_countAfterLastStep = -1;
+
+// Work between two clock reads: slots filtered (most are whole words of
+// marked survivors), and objects flagged or cleared of dying arrays.
+constexpr int32_t kFilterSlotsPerCheck = 1024;
+constexpr int32_t kFlagsPerCheck = 256;
+// The least work of a step for each object made since the step before.
+constexpr int32_t kWorkPerObjectMade = 8;
+
+// Goes on with the collection after marking as far as the deadline allows;
+// at its end promotes, compacts and completes the collection.
+void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t deadline);
 
 }  // namespace
 
@@ -283,6 +313,9 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         return;
     }
     const int64_t stepStart = g_GCClock();
+    struct NoteCountAfterStep {
+        ~NoteCountAfterStep() { s_countAfterLastStep = g_slotObjects.m_count; }
+    } noteCount;
     if (g_GCstate == kGCStateIdle) {
         if (g < 0 || g > 4) {
             g_GC_prevframestarttime = stepStart - g_lasttime;
@@ -329,6 +362,11 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     const int64_t deadline = stepStart + B;
     g_GC_prevframestarttime = stepStart - g_lasttime;
     g_GCtotalstarttime = stepStart;
+
+    if (g_GCstate == kGCStateSweeping) {
+        ContinueSweep(g, n, forced, stepStart, deadline);
+        return;
+    }
 
     // Dynamic roots, rebuilt every step.
     G.ResetDynamicRoots();
@@ -409,75 +447,152 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     g_UseMultithreadedGC = g_TargetMultithreadedGC;
     g_MaxGen = 5;
 
-    // Filter.
-    int64_t t0 = g_GCClock();
+    // Marking is over: every object of the collected generations is marked,
+    // made during this collection, or unreachable. The rest of the
+    // collection may span steps, as nothing can reach the dead meanwhile.
     g_GCPreSweepListNum = 0;
-    int32_t survivors = 0;
-    const int32_t rangeEnd = g_GCrangeend < g_slotObjects.m_capacity ? g_GCrangeend : g_slotObjects.m_capacity;
-    for (int32_t s = g_GCrangestart; s < rangeEnd; ++s) {
-        if ((s & 31) == 0 && s + 32 <= rangeEnd && (g_slotObjects.m_pBits[s >> 5] & ~g_pGCMap[s >> 5]) == 0) {
-            survivors += __builtin_popcount(g_pGCMap[s >> 5] & g_slotObjects.m_pBits[s >> 5]);
-            s += 31;
-            continue;
-        }
-        const bool marked = (g_pGCMap[s >> 5] >> (s & 31)) & 1u;
-        if (marked) {
-            ++survivors;
-            continue;
-        }
-        ZVObjectBase* obj = g_slotObjects.m_pObjects[s];
-        if (obj) PushPreSweep(obj);
-    }
-    const int32_t firstListed = g_GCPreSweepListNum > 0 ? g_pGCPreSweepList[0]->m_slot : -1;
-    int64_t t1 = g_GCClock();
-    g_GCfilterElapsedTime = t1 - t0;
+    s_sweep = SweepProgress{};
+    s_sweep.slot = g_GCrangestart;
+    g_GCstate = kGCStateSweeping;
+    g_GCfilterElapsedTime = g_GCsweepElapsedTime = 0;
+    ContinueSweep(g, n, forced, stepStart, deadline);
+}
 
-    // Dispose.
-    if (RunDisposePhase(g)) {
-        g_GCstate = kGCStateSwept;
-        g_GCrangestart = g_GCrangeend = 0;
-        const int64_t spent = g_GCClock() - stepStart;
-        G.m_time += spent;
-        g_GC_prevframeexectime = spent;
+namespace {
+
+// Ends a step that ran out of time with the rest of the collection left to do.
+void PauseSweep(CGCGeneration& G, int64_t stepStart) {
+    const int64_t spent = g_GCClock() - stepStart;
+    G.m_time += spent;
+    g_GC_prevframeexectime = spent;
+}
+
+void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t deadline) {
+    CGCGeneration& G = g_GCGens[g];
+    // Each phase reads the clock after a chunk of its work, so a step ends at
+    // most one chunk past its deadline. A step does at least kWorkPerObjectMade
+    // items of work for each object made since the last one, so that the
+    // sweep keeps ahead of a program making objects faster than a budgeted
+    // step would free them: what is made meanwhile waits for the next
+    // collection, whose filter, flagging, clearing and freeing cost about
+    // four items for each, so a slower pace would let memory grow for ever.
+    int32_t made = s_countAfterLastStep >= 0 ? g_slotObjects.m_count - s_countAfterLastStep : 0;
+    if (made < 0) made = 0;
+    int32_t minimum = made < (1 << 26) ? kWorkPerObjectMade * made : (1 << 30);
+    const auto overdue = [&](int32_t& work, int32_t chunk) {
+        if (forced) return false;
+        if (minimum > 0) {
+            --minimum;
+            return false;
+        }
+        if (++work < chunk) return false;
+        work = 0;
+        return g_GCClock() > deadline;
+    };
+    int32_t work = 0;
+    if (s_sweep.phase == SweepPhase::Filter) {
+        // Unmarked objects of the collected range join the pre-sweep list.
+        const int64_t t0 = g_GCClock();
+        for (;;) {
+            const int32_t rangeEnd = g_GCrangeend < g_slotObjects.m_capacity ? g_GCrangeend : g_slotObjects.m_capacity;
+            int32_t& s = s_sweep.slot;
+            if (s >= rangeEnd) break;
+            if ((s & 31) == 0 && s + 32 <= rangeEnd && (g_slotObjects.m_pBits[s >> 5] & ~g_pGCMap[s >> 5]) == 0) {
+                s_sweep.survivors += __builtin_popcount(g_pGCMap[s >> 5] & g_slotObjects.m_pBits[s >> 5]);
+                s += 32;
+            } else {
+                if ((g_pGCMap[s >> 5] >> (s & 31)) & 1u)
+                    ++s_sweep.survivors;
+                else if (ZVObjectBase* obj = g_slotObjects.m_pObjects[s])
+                    PushPreSweep(obj);
+                ++s;
+            }
+            if (overdue(work, kFilterSlotsPerCheck)) {
+                g_GCfilterElapsedTime += g_GCClock() - t0;
+                return PauseSweep(G, stepStart);
+            }
+        }
+        s_sweep.firstListed = g_GCPreSweepListNum > 0 ? g_pGCPreSweepList[0]->m_slot : -1;
+        const int64_t t1 = g_GCClock();
+        g_GCfilterElapsedTime += t1 - t0;
+
+        if (RunDisposePhase(g)) {
+            g_GCstate = kGCStateSwept;
+            g_GCrangestart = g_GCrangeend = 0;
+            PauseSweep(G, stepStart);
+            g_GCdisposeElapsedTime = g_GCClock() - t1;
+            return;
+        }
         g_GCdisposeElapsedTime = g_GCClock() - t1;
-        return;
-    }
-    t0 = g_GCClock();
-    g_GCdisposeElapsedTime = t0 - t1;
 
-    // Sweep.
-    G.m_freed = 0;
-    g_GCnumrootremovals = 0;
-    // The class statistics of a completed collection: what it freed, by class.
-    G.ResetClassStats();
-    const bool deferred = g_UseMultithreadedGC && !forced;
-    if (!deferred) ForgetArraysDyingTogether(g);
-    for (int32_t i = g_GCPreSweepListNum - 1; i >= 0; --i) {
-        ZVObjectBase* obj = g_pGCPreSweepList[i];
-        if (!InSweep(obj, g)) continue;
-        G.AddClassStat(obj->m_className);
-        if (obj->m_flags & GC_FLAG_ROOT) RemoveFromRoots(obj);
-        if (deferred) {
-            obj->PreFree();
-            g_slotObjects.freeSlot(obj->m_slot);
-            obj->m_slot = -1;
-            AddObjectToGCFreeList(obj);
-        } else {
-            ZVObjectBase::Free(obj, true);
-        }
-        ++G.m_freed;
+        G.m_freed = 0;
+        g_GCnumrootremovals = 0;
+        // The class statistics of a completed collection: what it freed, by class.
+        G.ResetClassStats();
+        s_sweep.deferred = g_UseMultithreadedGC && !forced;
+        s_sweep.next = g_GCPreSweepListNum;
+        s_sweep.phase = s_sweep.deferred ? SweepPhase::Free : SweepPhase::Flag;
+        if (!forced && minimum == 0 && g_GCClock() > deadline) return PauseSweep(G, stepStart);
     }
-    if (deferred) KickOffGCThread();
-    t1 = g_GCClock();
-    g_GCsweepElapsedTime = t1 - t0;
+
+    const int64_t t0 = g_GCClock();
+    if (s_sweep.phase == SweepPhase::Flag) {
+        while (s_sweep.flagged < g_GCPreSweepListNum) {
+            ZVObjectBase* obj = g_pGCPreSweepList[s_sweep.flagged++];
+            if (InSweep(obj, g)) obj->m_flags |= GC_FLAG_DYING;
+            if (s_sweep.flagged < g_GCPreSweepListNum && overdue(work, kFlagsPerCheck)) {
+                g_GCsweepElapsedTime += g_GCClock() - t0;
+                return PauseSweep(G, stepStart);
+            }
+        }
+        s_sweep.phase = SweepPhase::Forget;
+    }
+    if (s_sweep.phase == SweepPhase::Forget) {
+        while (s_sweep.forgotten < g_GCPreSweepListNum) {
+            ZVObjectBase* obj = g_pGCPreSweepList[s_sweep.forgotten++];
+            if (obj->m_flags & GC_FLAG_DYING) ForgetArraysDyingWith(obj);
+            if (s_sweep.forgotten < g_GCPreSweepListNum && overdue(work, kFlagsPerCheck)) {
+                g_GCsweepElapsedTime += g_GCClock() - t0;
+                return PauseSweep(G, stepStart);
+            }
+        }
+        s_sweep.phase = SweepPhase::Free;
+    }
+
+    // Sweep, from the end of the list.
+    while (s_sweep.next > 0) {
+        ZVObjectBase* obj = g_pGCPreSweepList[--s_sweep.next];
+        if (InSweep(obj, g)) {
+            G.AddClassStat(obj->m_className);
+            if (obj->m_flags & GC_FLAG_ROOT) RemoveFromRoots(obj);
+            if (s_sweep.deferred) {
+                obj->PreFree();
+                g_slotObjects.freeSlot(obj->m_slot);
+                obj->m_slot = -1;
+                AddObjectToGCFreeList(obj);
+            } else {
+                ZVObjectBase::Free(obj, true);
+            }
+            ++G.m_freed;
+        }
+        if (s_sweep.next > 0 && overdue(work, g_GCrefchunksize)) {
+            g_GCsweepElapsedTime += g_GCClock() - t0;
+            return PauseSweep(G, stepStart);
+        }
+    }
+    if (s_sweep.deferred) KickOffGCThread();
+    int64_t t1 = g_GCClock();
+    g_GCsweepElapsedTime += t1 - t0;
 
     PromoteRoots(g);
-    t0 = g_GCClock();
-    g_GCpromoteRootsElapsedTime = t0 - t1;
+    int64_t t2 = g_GCClock();
+    g_GCpromoteRootsElapsedTime = t2 - t1;
 
-    CompactAndPromote(g, firstListed, survivors);
+    CompactAndPromote(g, s_sweep.firstListed, s_sweep.survivors);
     t1 = g_GCClock();
-    g_GCcompactElapsedTime = t1 - t0;
+    g_GCcompactElapsedTime = t1 - t2;
 
     FinishStatistics(g, n, t1 - stepStart, s_maxRootAge);
 }
+
+}  // namespace

@@ -80,8 +80,9 @@ std::vector<std::pair<ZVObjectBase*, ZVObjectBase*>> s_pendingBarriers;
 void PushGray(void* p, bool isValue, bool ignoreGen) {
     if (g_numGCRefs >= g_maxGCRefs) {
         const int32_t max = g_maxGCRefs > 0 ? g_maxGCRefs * 2 : 1;
-        void* q = g_pGCRefs;
-        MemoryManager::SetLength(&q, sizeof(GCRef) * size_t(max), __FILE__, __LINE__);
+        // Entries past the count are never read, so the grown part is left
+        // uncleared: clearing would fault in the new pages within this step.
+        void* q = MemoryManager::ReAlloc(g_pGCRefs, sizeof(GCRef) * size_t(max), __FILE__, __LINE__, false);
         if (!q) return;
         g_pGCRefs = static_cast<GCRef*>(q);
         g_maxGCRefs = max;
@@ -261,6 +262,14 @@ int32_t ApplyHint(int32_t g) {
     return g;
 }
 
+// After a collection completed: which one it was and which comes next.
+void CountCompletedCollection() {
+    const int32_t c = g_GenToCollect;
+    g_LastGenCollected = c;
+    if (c >= 0 && c < GC_NUM_GENERATIONS) g_GenToCollect = ChooseNextGeneration(c);
+    ++g_GCframe;
+}
+
 }  // namespace
 
 void DoGenerationalGC(int32_t g) {
@@ -268,6 +277,12 @@ void DoGenerationalGC(int32_t g) {
     if (!g_fGarbageCollection) return;
     if (!g_fDoGC && !g_fForceSingleGC) return;
     GC_ApplyPendingBarriers();
+    // A forced collection first completes a sweep under way, which has
+    // freed part of its dead and must free the rest before marking again.
+    if ((g >= 0 || g_fForceSingleGC) && g_GCstate == kGCStateSweeping) {
+        MarkAndSweepGen(g_GCcollectinggen, g_GCframe, true);
+        CountCompletedCollection();
+    }
     bool forced = false;
     if (g >= 0 || g_fForceSingleGC) {
         forced = true;
@@ -291,17 +306,14 @@ void DoGenerationalGC(int32_t g) {
         }
     }
     MarkAndSweepGen(g, g_GCframe, forced);
-    if (g_GCstate == kGCStateMarking) return;
+    if (g_GCstate == kGCStateMarking || g_GCstate == kGCStateSweeping) return;
     if (g_GCstate == kGCStateSwept) {
         g_LastGenCollected = g_GenToCollect;
         ++g_GCframe;
         g_GCstate = kGCStateIdle;
         return;
     }
-    const int32_t c = g_GenToCollect;
-    g_LastGenCollected = c;
-    if (c >= 0 && c < GC_NUM_GENERATIONS) g_GenToCollect = ChooseNextGeneration(c);
-    ++g_GCframe;
+    CountCompletedCollection();
 }
 
 void DoGenerationalGC() { DoGenerationalGC(-1); }

@@ -45,12 +45,14 @@ enum : uint32_t {
 
 // ---- control state ----------------------------------------------------------
 // What the collector is doing: nothing, marking (the write barrier queues
-// stores into marked objects), or done marking with the dead disposed and
-// handed over for freeing.
+// stores into marked objects), done marking with the dead disposed and
+// handed over for freeing, or freeing the dead over several steps (what is
+// left of them stays unreachable until freed).
 enum : int32_t {
     kGCStateIdle = 0,
     kGCStateMarking = 1,
     kGCStateSwept = 2,
+    kGCStateSweeping = 3,
 };
 extern int32_t g_GCstate;
 extern int32_t g_GCcollectinggen;

@@ -225,6 +225,89 @@ TEST_F(Collector, OneStepStaysWithinTheBudgetAndTheCollectionCompletesLater) {
     EXPECT_GE(g_slotObjects.m_count, 101000);
 }
 
+// Unreachable structs each holding an array value whose holder is as dead
+// (made after the struct, so the sweep reaches the holder first).
+std::vector<ZVObjectBase*> MakeGarbageWithArrays(int n) {
+    std::vector<ZVObjectBase*> made;
+    for (int i = 0; i < n; ++i) {
+        ZVObjectBase* s = NewStruct();
+        RValue arr = NewArrayValue();
+        StoreElement(&arr, 0, StructValue(NewStruct()));
+        Store(s, 1, arr);
+        made.push_back(s);
+        made.push_back(arr.pRefArray->m_holder);
+    }
+    return made;
+}
+
+// The same, held through one completed collection and then dropped: a step
+// does more work for each object made since the step before, so garbage
+// made just before the collection would be swept within one step.
+std::vector<ZVObjectBase*> MakeSettledGarbageWithArrays(ZVObjectBase* global, int n) {
+    const std::vector<ZVObjectBase*> made = MakeGarbageWithArrays(n);
+    for (size_t i = 0; i < made.size(); i += 2) StoreObj(global, 5000 + int(i), made[i]);
+    Collect(1);
+    for (size_t i = 0; i < made.size(); i += 2) Clear(global, 5000 + int(i));
+    return made;
+}
+
+int CountAlive(const std::vector<ZVObjectBase*>& objects) {
+    int alive = 0;
+    for (ZVObjectBase* o : objects) alive += Alive(o) ? 1 : 0;
+    return alive;
+}
+
+TEST_F(Collector, SweepSpansStepsAndKeepsWhatWasMadeMeanwhile) {
+    ZVObjectBase* live = NewStruct();
+    StoreObj(global, 1, live);
+    const std::vector<ZVObjectBase*> garbage = MakeSettledGarbageWithArrays(global, 300);
+    g_GC_opt_targetframeexectime = 20;
+    g_GenToCollect = 1;
+    int steps = 0;
+    while (g_GCstate != kGCStateSweeping && steps++ < 1000) DoGenerationalGC(-1);
+    ASSERT_EQ(g_GCstate, kGCStateSweeping);
+    // Keep stepping until part of the dead is freed and part is left.
+    while (g_GCstate == kGCStateSweeping && CountAlive(garbage) == int(garbage.size())) DoGenerationalGC(-1);
+    ASSERT_EQ(g_GCstate, kGCStateSweeping) << "the sweep must take more than one step";
+    EXPECT_LE(g_GC_prevframeexectime, 20 + 2 * g_GCrefchunksize) << "budget plus one chunk";
+    EXPECT_GT(CountAlive(garbage), 0);
+    ZVObjectBase* late = NewStruct();
+    StoreObj(global, 2, late);
+    ZVObjectBase* lateGarbage = NewStruct();
+    while (g_GCstate != kGCStateIdle && steps++ < 10000) DoGenerationalGC(-1);
+    ASSERT_EQ(g_GCstate, kGCStateIdle);
+    // Objects are looked up by address, and the late ones may have taken
+    // the memory of dead ones freed before them.
+    std::vector<ZVObjectBase*> dead;
+    for (ZVObjectBase* o : garbage)
+        if (o != late && o != lateGarbage) dead.push_back(o);
+    EXPECT_EQ(CountAlive(dead), 0);
+    EXPECT_TRUE(Alive(live));
+    EXPECT_TRUE(Alive(late));
+    EXPECT_TRUE(Alive(lateGarbage)) << "made during the collection, so left to the next";
+    Collect(0);
+    EXPECT_FALSE(Alive(lateGarbage));
+    EXPECT_TRUE(Alive(late));
+}
+
+TEST_F(Collector, ForcedCollectionFirstCompletesTheSweepUnderWay) {
+    const std::vector<ZVObjectBase*> first = MakeSettledGarbageWithArrays(global, 300);
+    g_GC_opt_targetframeexectime = 20;
+    g_GenToCollect = 1;
+    int steps = 0;
+    while (!(g_GCstate == kGCStateSweeping && CountAlive(first) < int(first.size())) && steps++ < 1000)
+        DoGenerationalGC(-1);
+    ASSERT_EQ(g_GCstate, kGCStateSweeping);
+    ASSERT_GT(CountAlive(first), 0);
+    const int32_t framesBefore = g_GCframe;
+    const std::vector<ZVObjectBase*> second = MakeGarbageWithArrays(10);
+    Collect(0);
+    EXPECT_EQ(g_GCstate, kGCStateIdle);
+    EXPECT_EQ(CountAlive(first), 0);
+    EXPECT_EQ(CountAlive(second), 0);
+    EXPECT_EQ(g_GCframe, framesBefore + 2) << "the interrupted collection and the forced one both completed";
+}
+
 TEST_F(Collector, SchedulerStaysYoungForSmallCollectionsAndMovesOnWhenOneFreesLittle) {
     // A small collection keeps generation 0 next.
     for (int i = 0; i < 300; ++i) NewStruct();
