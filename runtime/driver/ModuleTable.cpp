@@ -53,6 +53,7 @@
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
 #include "runtime/sprites/NineSliceStruct.h"
+#include "runtime/sprites/SkeletonSprite.h"
 #include "runtime/sprites/SpriteAdd.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/text/FontSDF.h"
@@ -129,6 +130,8 @@ const KestovaModule kModules[] = {
      .quit = FINALIZE_Sprite_Main,
      .loadBegin = Sprite_Init,
      .chunks = kSpriteChunks},
+    // Skeletal sprites: the kit's allocator, file and page hooks, the sprite table's skeleton hooks.
+    {.name = "Skeleton", .link = SkeletonSprite_Init},
     {.name = module::kVertexFormats, .quit = FINALIZE_VertexFormats},
     {.name = module::kGraphicsDisplay, .link = GraphicsDisplay_Link, .quit = FINALIZE_Graphics_Display},
     {.name = module::kTileset,
