@@ -53,13 +53,13 @@
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
 #include "runtime/sprites/NineSliceStruct.h"
-#include "runtime/sprites/SkeletonSprite.h"
 #include "runtime/sprites/SpriteAdd.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/text/FontSDF.h"
 #include "runtime/text/FontTable.h"
 #include "runtime/text/GraphicsText.h"
 #include "runtime/world/Path.h"
+#include "runtime/world/SkeletonInstance.h"
 #include "runtime/world/SpriteLinks.h"
 #include "runtime/world/WorldLinks.h"
 
@@ -81,6 +81,12 @@ void SpriteClass_Link() { SpriteFunctions_SetNineSliceHooks({NineSliceScript_ToV
 void SpriteMain_Link() {
     Sprite_Link();
     SpriteRuntime_Link();
+}
+
+// Skeletal sprites, and the event_data of their animation events.
+void Skeleton_LinkAll() {
+    Skeleton_Link();
+    SkeletonInstance_SetEventDataSlot(&g_EventDataMap);
 }
 
 // event_data reads the map of the gesture event being delivered.
@@ -131,7 +137,7 @@ const KestovaModule kModules[] = {
      .loadBegin = Sprite_Init,
      .chunks = kSpriteChunks},
     // Skeletal sprites: the kit's allocator, file and page hooks, the sprite table's skeleton hooks.
-    {.name = "Skeleton", .link = SkeletonSprite_Init},
+    {.name = "Skeleton", .link = Skeleton_LinkAll},
     {.name = module::kVertexFormats, .quit = FINALIZE_VertexFormats},
     {.name = module::kGraphicsDisplay, .link = GraphicsDisplay_Link, .quit = FINALIZE_Graphics_Display},
     {.name = module::kTileset,

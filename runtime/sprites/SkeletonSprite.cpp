@@ -9,9 +9,9 @@
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/TimingSource.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
-#include "runtime/core/support/TimingSource.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/data/DsList.h"
 #include "runtime/data/DsMap.h"
@@ -59,8 +59,8 @@ float* TransVerts(int pairs) {
     if (pairs <= g_numSpineTransVerts) return g_spineTransVerts;
     int n = 1;
     while (n < pairs) n <<= 1;
-    float* grown = static_cast<float*>(
-        MemoryManager::AllocAligned(size_t(n) * 2 * sizeof(float), 128, __FILE__, __LINE__, false));
+    float* grown =
+        static_cast<float*>(MemoryManager::AllocAligned(size_t(n) * 2 * sizeof(float), 128, __FILE__, __LINE__, false));
     if (!grown) return nullptr;
     if (g_spineTransVerts) MemoryManager::Free(g_spineTransVerts);
     g_spineTransVerts = grown;
@@ -222,8 +222,8 @@ CSkeletonSprite* LoadFromPayload(const DataFileView& f, uint32_t payload, const 
     }
     if (!made->HasData()) {
         const char* why = made->m_pSkeletonJson && made->m_pSkeletonJson->error ? made->m_pSkeletonJson->error
-                          : !made->m_pAtlas                                      ? spAtlas_getError()
-                                                                                 : "no skeleton data";
+                          : !made->m_pAtlas                                     ? spAtlas_getError()
+                                                                                : "no skeleton data";
         std::snprintf(g_lastSpineError, sizeof g_lastSpineError, "%s", why);
         *error = g_lastSpineError;
         delete made;
@@ -440,11 +440,11 @@ bool CSkeletonSprite::LoadFromFile(const char* name, const char* dir) {
         m_pAtlas = spAtlas_create(reinterpret_cast<const char*>(atlasText), int(atlasLength), dir, nullptr);
         if (m_pAtlas) {
             if (m_pAtlas->regions)
-                dbg_csol.Output("First region name: %s, x: %d, y: %d\n", m_pAtlas->regions->name,
-                                m_pAtlas->regions->x, m_pAtlas->regions->y);
+                dbg_csol.Output("First region name: %s, x: %d, y: %d\n", m_pAtlas->regions->name, m_pAtlas->regions->x,
+                                m_pAtlas->regions->y);
             if (m_pAtlas->pages)
-                dbg_csol.Output("First page name: %s, size: %d, %d\n", m_pAtlas->pages->name,
-                                m_pAtlas->pages->width, m_pAtlas->pages->height);
+                dbg_csol.Output("First page name: %s, size: %d, %d\n", m_pAtlas->pages->name, m_pAtlas->pages->width,
+                                m_pAtlas->pages->height);
             m_pSkeletonJson = spSkeletonJson_create(m_pAtlas);
             m_pSkeletonData = spSkeletonJson_readSkeletonDataLength(
                 m_pSkeletonJson, reinterpret_cast<const char*>(jsonText), int(jsonLength));
@@ -477,8 +477,7 @@ CSkeletonSprite::~CSkeletonSprite() {
 // ---------------------------------------------------------------------------
 // Drawing.
 
-void CSkeletonSprite::DrawSkeleton(spSkeleton* skeleton, float x, float y, unsigned colour, float alpha,
-                                   float angle) {
+void CSkeletonSprite::DrawSkeleton(spSkeleton* skeleton, float x, float y, unsigned colour, float alpha, float angle) {
     if (!skeleton) return;
     const bool perSlot = g_SpinePerSlotBlendmodes;
     const bool override = !perSlot && g_SpineOverrideDefaultBlendmode;

@@ -14,6 +14,7 @@
 class CSprite;
 class CInstance;
 class CDS_List;
+class CSkeletonState;
 struct ZVTPageEntry;
 
 // What an atlas page draws with; the page's renderer object.
@@ -44,6 +45,23 @@ public:
     // The stored texts are scrambled; this undoes it in place (the scheme is
     // its own inverse, so the data writer uses it as well).
     static void SimpleDecode(char* data, unsigned length);
+
+    // The drawing entries that need an animation state. They are defined with
+    // the instances (runtime/world/SkeletonDraw.cpp), which own the states.
+    // The instance form: the drawing instance's own state when it has one.
+    void Draw(float frame, float x, float y, float xscale, float yscale, float angle, unsigned colour, float alpha,
+              const CSprite* sprite);
+    // A named animation and skin (null: the defaults) at a frame.
+    void Draw(const char* animation, const char* skin, float frame, float x, float y, float xscale, float yscale,
+              float angle, unsigned colour, float alpha, CInstance* instance, const CSprite* sprite);
+    void DrawTime(const char* animation, const char* skin, float time, float x, float y, float xscale, float yscale,
+                  float angle, unsigned colour, float alpha);
+    void DrawFrame(CSkeletonState* source, const char* animation, const char* skin, float frame, float x, float y,
+                   float xscale, float yscale, float angle, unsigned colour, float alpha);
+    void DrawCollision(const char* animation, float frame, float x, float y, float xscale, float yscale, float angle,
+                       unsigned colour, const CSprite* sprite);
+    void GetSlotsAtSpritePos(CInstance* instance, const char* animation, const char* skin, float frame, float xscale,
+                             float yscale, float angle, float px, float py, CDS_List* list);
 
     // Draws a posed skeleton at (x, y), rotated by angle degrees.
     void DrawSkeleton(spSkeleton* skeleton, float x, float y, unsigned colour, float alpha, float angle);

@@ -125,8 +125,7 @@ TEST_F(SkeletonSpriteTest, PageRecordsGiveEntriesAndSizesAndExtraPagesReuseTheLa
     r.kind = 2;
     r.frames = {0, 1};
     r.payload = Payload(kJson, atlas, 2);
-    SpriteFile f({{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, int16_t(t0)}, {0, 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(t1)}},
-                 {r});
+    SpriteFile f({{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, int16_t(t0)}, {0, 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(t1)}}, {r});
     f.Load();
     const CSprite* s = Sprite_Data(0);
     ASSERT_NE(s, nullptr);
