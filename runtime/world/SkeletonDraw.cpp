@@ -125,8 +125,7 @@ void CSkeletonSprite::DrawCollision(const char* animation, float frame, float x,
 }
 
 void CSkeletonSprite::GetSlotsAtSpritePos(CInstance* instance, const char* animation, const char* skin, float frame,
-                                          float xscale, float yscale, float angle, float px, float py,
-                                          CDS_List* list) {
+                                          float xscale, float yscale, float angle, float px, float py, CDS_List* list) {
     if (!list) return;
     list->Clear();
     spBone_setYDown(1);

@@ -108,9 +108,9 @@ CSkeletonState::CSkeletonState(CSkeletonState* source) : m_pOwner(source ? sourc
         const auto* region = static_cast<const spAtlasRegion*>(r->rendererObject);
         if (!region || !region->page) continue;
         const auto* record = static_cast<const SpinePageTexture*>(region->page->rendererObject);
-        CreateAttachment(region->name, region->page->name, record ? record->texture : -1, region->width,
-                         region->height, region->u, region->v, region->u2, region->v2, r->x, r->y, r->scaleX,
-                         r->scaleY, r->rotation, r->color, false);
+        CreateAttachment(region->name, region->page->name, record ? record->texture : -1, region->width, region->height,
+                         region->u, region->v, region->u2, region->v2, r->x, r->y, r->scaleX, r->scaleY, r->rotation,
+                         r->color, false);
     }
     if (m_pSpineSkeleton && source->m_pSpineSkeleton) {
         for (int i = 0; i < m_pSkeletonData->slotsCount; ++i) {
@@ -467,7 +467,7 @@ void CSkeletonState::SelectSkin(const char* name) {
 
 const char* CSkeletonState::GetSkin() const {
     return m_pSpineSkeleton && m_pSpineSkeleton->skin && m_pSpineSkeleton->skin->name ? m_pSpineSkeleton->skin->name
-                                                                                        : "";
+                                                                                      : "";
 }
 
 void CSkeletonState::SetOnlySkinSlots(spSkeleton* skeleton) {
@@ -589,8 +589,8 @@ bool CSkeletonState::CreateAttachment(const char* name, const CSprite* sprite, i
 }
 
 bool CSkeletonState::CreateAttachment(const char* name, const char* path, int page, int width, int height, float uMin,
-                                      float vMin, float uMax, float vMax, float x, float y, float xscale,
-                                      float yscale, float rotation, const spColor& colour, bool replace) {
+                                      float vMin, float uMax, float vMax, float x, float y, float xscale, float yscale,
+                                      float rotation, const spColor& colour, bool replace) {
     if (!name || !m_pSkeletonData) return false;
     RTexture* t = GR_Texture_Get(page);
     int i = m_numAttachments;
@@ -719,8 +719,7 @@ void CSkeletonState::GetSlotData(CDS_List* list) const {
         const int map = CreateDsMap();
         AddToDsMap(map, "name", slot->data->name ? slot->data->name : "");
         AddToDsMap(map, "bone", slot->bone && slot->bone->data->name ? slot->bone->data->name : "");
-        AddToDsMap(map, "attachment",
-                   slot->attachment && slot->attachment->name ? slot->attachment->name : "(none)");
+        AddToDsMap(map, "attachment", slot->attachment && slot->attachment->name ? slot->attachment->name : "(none)");
         RValue v;
         v.val = map;
         v.kind = KIND_NUMBER;
@@ -758,7 +757,7 @@ bool CSkeletonState::SetBoneData(const char* boneName, int map) {
     const struct {
         const char* key;
         float* field;
-    } fields[] = {{"length", &bone->length}, {"x", &bone->x},           {"y", &bone->y},
+    } fields[] = {{"length", &bone->length},  {"x", &bone->x},           {"y", &bone->y},
                   {"angle", &bone->rotation}, {"xscale", &bone->scaleX}, {"yscale", &bone->scaleY}};
     for (const auto& f : fields) {
         const double v = MapNumber(m, f.key, &present);
@@ -912,8 +911,8 @@ bool CSkeletonState::RectangleCollision(float frame, float x, float y, float xsc
     return false;
 }
 
-bool CSkeletonState::EllipseCollision(float frame, float x, float y, float xscale, float yscale, float angle,
-                                      float x1, float y1, float x2, float y2) {
+bool CSkeletonState::EllipseCollision(float frame, float x, float y, float xscale, float yscale, float angle, float x1,
+                                      float y1, float x2, float y2) {
     SetAnimationTransform(frame, xscale, yscale, angle, nullptr, static_cast<const CSprite*>(nullptr));
     if (!m_pWorldBounds || !m_pBounds) return false;
     const float l = x1 - x, t = y1 - y, r = x2 - x, b = y2 - y;

@@ -157,7 +157,7 @@ TEST_F(SkeletonStateTest, TheSameFrameDrawnTwiceRaisesItsAnimationEventOnce) {
     ASSERT_TRUE(Pose(0));
     g_pSkeletonDrawInstance = inst;
     const int maps = DsMap_Count();
-    ASSERT_TRUE(Pose(5));      // passes the key at frame 3
+    ASSERT_TRUE(Pose(5));     // passes the key at frame 3
     ASSERT_TRUE(Pose(5, 2));  // a second draw of frame 5, at another scale
     g_pSkeletonDrawInstance = nullptr;
     ASSERT_EQ(seen.size(), 1u);
