@@ -2,11 +2,15 @@
 #include "runtime/sprites/SkeletonSprite.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <set>
 
+#include "runtime/core/memory/JobManager.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/TimingSource.h"
@@ -21,6 +25,7 @@
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Shader.h"
 #include "runtime/graphics/Texture.h"
+#include "runtime/graphics/TextureLoadManager.h"
 #include "runtime/graphics/TexturePageEntry.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/VertexBatch.h"
@@ -139,7 +144,25 @@ void CreatePageTexture(spAtlasPage* page, const char* path) {
         if (int64_t(g_CurrSpineTexture) < int64_t(g_NumSpineTextures) - 1) ++g_CurrSpineTexture;
         return;
     }
-    if (atlas->rendererObject) return;  // background loads record their pages elsewhere
+    if (atlas->rendererObject) {
+        // A background load: the page file is read later, by the load manager.
+        auto* r = static_cast<SSpriteLoadRequest*>(atlas->rendererObject);
+        const int n = r->m_NumAtlasTextures;
+        auto** grown = static_cast<char**>(
+            MemoryManager::ReAlloc(r->m_ppAtlasPaths, size_t(n + 1) * sizeof(char*), __FILE__, __LINE__, true));
+        if (!grown) return;
+        r->m_ppAtlasPaths = grown;
+        // A page that names a file outside the atlas's folder is not read.
+        char* copy = nullptr;
+        if (SafePageName(page->name)) {
+            const size_t length = std::strlen(path);
+            copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+            if (copy) std::memcpy(copy, path, length + 1);
+        }
+        r->m_ppAtlasPaths[n] = copy;
+        r->m_NumAtlasTextures = n + 1;
+        return;
+    }
     if (!SafePageName(path)) return;
     uint32_t length = 0;
     uint8_t* bytes = ReadSaveOrBundle(path, &length);
@@ -423,9 +446,10 @@ CSkeletonSprite::CSkeletonSprite(const char* path, int requestId) {
     }
     const std::string dir(p, dirEnd), name(p + dirEnd, nameEnd - dirEnd);
     g_NumSpineTextures = 0;
-    // Loading in the background is the load manager's; without one the files are read at once.
-    (void)requestId;
-    LoadFromFile(name.c_str(), dir.c_str());
+    if (requestId < 0)
+        LoadFromFile(name.c_str(), dir.c_str());
+    else
+        LoadFromFileAsync(name.c_str(), dir.c_str(), requestId);
 }
 
 bool CSkeletonSprite::LoadFromFile(const char* name, const char* dir) {
@@ -793,4 +817,212 @@ int CSkeletonSprite::GetAtlasTextureID(int page) const {
         if (q) p = q;
     }
     return SpinePageTextureId(p);
+}
+
+// ---------------------------------------------------------------------------
+// Loading in the background.
+//
+// What a background load keeps besides the request: the directory and the
+// two texts, found by request id. Completions may run on the file layer's
+// threads and jobs on workers; all of them work under the load manager's
+// lock, which is also what the main thread holds when it destroys a
+// request (and with it the skeleton), so no job ever works on a skeleton
+// that is being destroyed.
+
+namespace {
+
+struct SkeletonLoad {
+    std::string dir;
+    std::string atlas, json;
+    bool hasAtlas = false, hasJson = false;
+    std::atomic<int> pending{0};
+};
+
+std::map<int, std::unique_ptr<SkeletonLoad>> g_skeletonLoads;  // under the load manager's lock
+
+SkeletonLoad* LoadOf(int id) {
+    auto it = g_skeletonLoads.find(id);
+    return it == g_skeletonLoads.end() ? nullptr : it->second.get();
+}
+
+void* IdUser(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
+int UserId(void* user) { return int(reinterpret_cast<intptr_t>(user)); }
+
+void StoreText(void* user, uint8_t* data, uint32_t length, bool atlas) {
+    TextureLoadLock lock;
+    SSpriteLoadRequest* r = TextureLoadManager::GetSpriteLoadRequest(UserId(user));
+    SkeletonLoad* load = r ? LoadOf(UserId(user)) : nullptr;
+    if (load && data && length > 0) {
+        (atlas ? load->atlas : load->json).assign(reinterpret_cast<const char*>(data), length);
+        (atlas ? load->hasAtlas : load->hasJson) = true;
+    }
+    if (data) MemoryManager::Free(data);
+    if (load) load->pending.fetch_sub(1);
+}
+
+// Reads one text from the save area now, from the bundle in the background,
+// or counts it as read without text when it is in neither.
+void StartText(const std::string& file, int id, bool atlas) {
+    void (*done)(uint8_t*, uint32_t, void*) = atlas ? SkeletonLoadAtlasFileFunc : SkeletonLoadJSONFileFunc;
+    if (LoadSave::SaveFileExists(file)) {
+        uint32_t size = 0;
+        uint8_t* data = LoadSave::ReadSaveFile(file, &size);
+        done(data, size, IdUser(id));
+        return;
+    }
+    if (LoadSave::BundleFileExists(file) && LoadSave::ReadBundleFileAsync(file, done, IdUser(id))) return;
+    done(nullptr, 0, IdUser(id));
+}
+
+bool Requeue(JobFunction job, int64_t id) {
+    return g_pJobMan && g_pJobMan->AddNewJob(job, nullptr, id, -1, nullptr, 0, false) != -1;
+}
+
+int64_t PageUser(void* user) { return int64_t(reinterpret_cast<intptr_t>(user)); }
+
+}  // namespace
+
+bool CSkeletonSprite::LoadFromFileAsync(const char* name, const char* dir, int requestId) {
+    {
+        TextureLoadLock lock;
+        SSpriteLoadRequest* r = TextureLoadManager::GetSpriteLoadRequest(requestId);
+        if (!r) return false;
+        if (!r->m_pSkeleton) r->m_pSkeleton = this;
+        auto load = std::make_unique<SkeletonLoad>();
+        load->dir = dir ? dir : "";
+        load->pending.store(2);
+        g_skeletonLoads[requestId] = std::move(load);
+    }
+    const std::string base = std::string(dir ? dir : "") + (name ? name : "");
+    StartText(base + ".atlas", requestId, true);
+    StartText(base + ".json", requestId, false);
+    if (!Requeue(SkeletonLoadCheckCompleteFunc, requestId)) {
+        // Without the job manager the load cannot finish: it fails now.
+        TextureLoadLock lock;
+        if (SSpriteLoadRequest* r = TextureLoadManager::GetSpriteLoadRequest(requestId))
+            r->m_State.store(eSLS_ReadFailed);
+        g_skeletonLoads.erase(requestId);
+    }
+    return true;
+}
+
+void SkeletonLoadAtlasFileFunc(uint8_t* data, uint32_t length, void* user) { StoreText(user, data, length, true); }
+void SkeletonLoadJSONFileFunc(uint8_t* data, uint32_t length, void* user) { StoreText(user, data, length, false); }
+
+void SkeletonLoadCheckCompleteFunc(int64_t requestId) {
+    TextureLoadLock lock;
+    const int id = int(requestId);
+    SSpriteLoadRequest* r = TextureLoadManager::GetSpriteLoadRequest(id);
+    SkeletonLoad* load = LoadOf(id);
+    if (!r || !load) {
+        g_skeletonLoads.erase(id);
+        return;
+    }
+    if (load->pending.load() > 0) {
+        if (!Requeue(SkeletonLoadCheckCompleteFunc, requestId)) {
+            r->m_State.store(eSLS_ReadFailed);
+            g_skeletonLoads.erase(id);
+        }
+        return;
+    }
+    auto* skeleton = static_cast<CSkeletonSprite*>(r->m_pSkeleton);
+    if (!load->hasAtlas || !load->hasJson) {
+        r->m_State.store(eSLS_ReadFailed);
+    } else if (!skeleton) {
+        r->m_State.store(eSLS_NothingToLoad);
+    } else {
+        skeleton->m_pAtlas = spAtlas_create(load->atlas.data(), int(load->atlas.size()), load->dir.c_str(), r);
+        if (skeleton->m_pAtlas) {
+            skeleton->m_pSkeletonJson = spSkeletonJson_create(skeleton->m_pAtlas);
+            skeleton->m_pSkeletonData = spSkeletonJson_readSkeletonDataLength(
+                skeleton->m_pSkeletonJson, load->json.data(), int(load->json.size()));
+        }
+        if (skeleton->m_pSkeletonData) {
+            r->m_State.store(eSLS_SkeletonRead);
+        } else {
+            dbg_csol.Output("Error: %s\n", skeleton->m_pSkeletonJson && skeleton->m_pSkeletonJson->error
+                                               ? skeleton->m_pSkeletonJson->error
+                                               : spAtlas_getError());
+            r->m_State.store(eSLS_ReadFailed);
+        }
+    }
+    g_skeletonLoads.erase(id);
+}
+
+void SkeletonLoadTextureFileFunc(uint8_t* data, uint32_t length, void* user) {
+    const int64_t packed = PageUser(user);
+    const int id = int(packed >> 16), page = int(packed & 0xFFFF);
+    TextureLoadLock lock;
+    SSpriteLoadRequest* r = TextureLoadManager::GetSpriteLoadRequest(id);
+    if (!r || !r->m_ppAtlasData || page >= r->m_NumAtlasTextures) {
+        if (data) MemoryManager::Free(data);
+        return;
+    }
+    if (data && length > 0 && length <= uint32_t(INT32_MAX)) {
+        r->m_ppAtlasData[page] = data;
+        r->m_pAtlasLengths[page] = int32_t(length);
+    } else if (data) {
+        MemoryManager::Free(data);
+    }
+    r->m_AtlasPending.fetch_sub(1);
+}
+
+void SkeletonLoadTextureCheckCompleteFunc(int64_t requestId) {
+    TextureLoadLock lock;
+    SSpriteLoadRequest* r = TextureLoadManager::GetSpriteLoadRequest(int(requestId));
+    if (!r) return;
+    if (r->m_AtlasPending.load() > 0) {
+        if (!Requeue(SkeletonLoadTextureCheckCompleteFunc, requestId)) r->m_State.store(eSLS_ReadFailed);
+        return;
+    }
+    // Page files are decoded on the main thread when their textures are made.
+    r->m_State.store(eSLS_Ready);
+}
+
+bool CSkeletonSprite::FixupTexturesFromAsyncRequest(int requestId) {
+    TextureLoadLock lock;
+    SSpriteLoadRequest* r = TextureLoadManager::GetSpriteLoadRequest(requestId);
+    if (!r || r->m_pSkeleton != this || !m_pAtlas || m_pAtlas->rendererObject != r) return false;
+    int i = 0;
+    for (spAtlasPage* page = m_pAtlas->pages; page && i < r->m_NumAtlasTextures; page = page->next, ++i) {
+        if (!r->m_ppAtlasData || !r->m_ppAtlasData[i]) continue;
+        PageFromImage(page, r->m_ppAtlasData[i], uint32_t(r->m_pAtlasLengths[i]));
+    }
+    m_pAtlas->rendererObject = nullptr;
+    // The page sizes are known only now: the regions' uvs follow them.
+    for (spAtlasRegion* region = m_pAtlas->regions; region; region = region->next) {
+        const spAtlasPage* owner = region->page;
+        const float w = owner->width > 0 ? float(owner->width) : 1.0f;
+        const float h = owner->height > 0 ? float(owner->height) : 1.0f;
+        const int across = region->rotate ? region->height : region->width;
+        const int down = region->rotate ? region->width : region->height;
+        region->u = float(region->x) / w;
+        region->v = float(region->y) / h;
+        region->u2 = float(region->x + across) / w;
+        region->v2 = float(region->y + down) / h;
+    }
+    // And the attachments' uvs, which were taken from the regions when the
+    // skeleton was read.
+    for (int s = 0; m_pSkeletonData && s < m_pSkeletonData->skinsCount; ++s) {
+        const spSkin* skin = m_pSkeletonData->skins[s];
+        for (int e = 0; e < skin->entriesCount; ++e) {
+            spAttachment* a = skin->entries[e].attachment;
+            if (a && a->type == SP_ATTACHMENT_REGION) {
+                auto* ra = reinterpret_cast<spRegionAttachment*>(a);
+                const auto* region = static_cast<const spAtlasRegion*>(ra->rendererObject);
+                if (region) spRegionAttachment_setUVs(ra, region->u, region->v, region->u2, region->v2, region->rotate);
+            } else if (a && a->type == SP_ATTACHMENT_MESH) {
+                auto* mesh = reinterpret_cast<spMeshAttachment*>(a);
+                const auto* region = static_cast<const spAtlasRegion*>(mesh->rendererObject);
+                if (!region || !mesh->regionUVs || !mesh->uvs) continue;
+                const float du = region->u2 - region->u, dv = region->v2 - region->v;
+                for (int i = 0; i + 1 < mesh->super.worldVerticesLength; i += 2) {
+                    const float u = mesh->regionUVs[i], v = mesh->regionUVs[i + 1];
+                    mesh->uvs[i] = region->rotate ? region->u + v * du : region->u + u * du;
+                    mesh->uvs[i + 1] = region->rotate ? region->v + (1 - u) * dv : region->v + v * dv;
+                }
+            }
+        }
+    }
+    return true;
 }

@@ -41,6 +41,12 @@ public:
 
     bool HasData() const { return m_pSkeletonJson && m_pSkeletonData && m_pAtlas; }
     bool LoadFromFile(const char* name, const char* dir);
+    // Starts reading "<dir><name>.atlas" and ".json" for sprite load request
+    // `requestId`; false when there is no such request.
+    bool LoadFromFileAsync(const char* name, const char* dir, int requestId);
+    // Makes the page textures from the page files a finished request read
+    // (main thread); false unless the request names this skeleton's atlas.
+    bool FixupTexturesFromAsyncRequest(int requestId);
 
     // The stored texts are scrambled; this undoes it in place (the scheme is
     // its own inverse, so the data writer uses it as well).
@@ -92,6 +98,14 @@ public:
 private:
     void Parse(char* data, unsigned jsonLength, unsigned atlasLength, const char* dir);
 };
+
+// The background load's completions and jobs (the file layer's, the job
+// manager's and the texture load manager's).
+void SkeletonLoadAtlasFileFunc(uint8_t* data, uint32_t length, void* user);
+void SkeletonLoadJSONFileFunc(uint8_t* data, uint32_t length, void* user);
+void SkeletonLoadCheckCompleteFunc(int64_t requestId);
+void SkeletonLoadTextureFileFunc(uint8_t* data, uint32_t length, void* user);
+void SkeletonLoadTextureCheckCompleteFunc(int64_t requestId);
 
 // Slot blend mode and premultiplied flag to source and destination factors.
 void ConvertSpineBlend(int mode, bool premultiplied, int* source, int* destination);

@@ -63,9 +63,9 @@ protected:
         sprite.m_ppTPE = entries;
         sprite.m_numTPE = 1;
         bytes = gamedata::SkeletonPayload(2, kJson, kAtlas, {{32, 32, 0}});
-        skeletal = std::make_unique<CSkeletonSprite>(reinterpret_cast<char*>(bytes.data() + 20),
-                                                     unsigned(sizeof kJson - 1), unsigned(sizeof kAtlas - 1), 1u,
-                                                     &sprite);
+        skeletal =
+            std::make_unique<CSkeletonSprite>(reinterpret_cast<char*>(bytes.data() + 20), unsigned(sizeof kJson - 1),
+                                              unsigned(sizeof kAtlas - 1), 1u, &sprite);
         ASSERT_TRUE(skeletal->HasData()) << (skeletal->m_pSkeletonJson->error ? skeletal->m_pSkeletonJson->error : "");
         skeleton = spSkeleton_create(skeletal->m_pSkeletonData);
         spSkeleton_setSkin(skeleton, skeletal->m_pSkeletonData->defaultSkin);
