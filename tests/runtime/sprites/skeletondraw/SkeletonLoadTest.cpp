@@ -36,7 +36,8 @@ protected:
     static float FirstRegionU(const CSkeletonSprite* s) {
         const spSlotData* slot = s->m_pSkeletonData->slots[0];
         const spSkin* skin = s->m_pSkeletonData->defaultSkin;
-        const auto* a = reinterpret_cast<const spRegionAttachment*>(spSkin_getAttachment(skin, 0, slot->attachmentName));
+        const auto* a =
+            reinterpret_cast<const spRegionAttachment*>(spSkin_getAttachment(skin, 0, slot->attachmentName));
         return a ? a->uvs[0] : -1;
     }
 };
