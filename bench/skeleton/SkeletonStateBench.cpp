@@ -49,8 +49,8 @@ struct Sprite {
         // The constructor expects the stored (scrambled) texts.
         CSkeletonSprite::SimpleDecode(text.data(), unsigned(json.size()));
         CSkeletonSprite::SimpleDecode(text.data() + json.size(), unsigned(atlas.size()));
-        skeletal = std::make_unique<CSkeletonSprite>(text.data(), unsigned(json.size()), unsigned(atlas.size()), 1u,
-                                                     &sprite);
+        skeletal =
+            std::make_unique<CSkeletonSprite>(text.data(), unsigned(json.size()), unsigned(atlas.size()), 1u, &sprite);
         if (!skeletal->HasData()) throw std::runtime_error("the benchmark skeleton did not load");
         g_GameTimer.SetFrameRate(60);
         spBone_setYDown(1);

@@ -27,7 +27,7 @@ void Select(CSkeletonState* state, const char* animation, const char* skin) {
     if (skin) {
         if (std::strcmp(skin, state->GetSkin()) != 0) state->SelectSkin(skin);
     } else {
-        state->SelectSkin(nullptr);
+        state->SelectSkin(static_cast<const char*>(nullptr));
     }
 }
 

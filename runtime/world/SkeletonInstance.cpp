@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -89,6 +91,45 @@ CInstance* DrawInstance() { return g_pSkeletonDrawInstance; }
 void SkeletonInstance_SetEventDataSlot(int* slot) { g_pEventDataSlot = slot; }
 
 // ---------------------------------------------------------------------------
+// Run-time skins.
+
+CSkeletonSkin::CSkeletonSkin(spSkin* skin, bool owns) : ZVObjectBase(0, KIND_UNSET), m_pSkin(skin), m_ownsSkin(owns) {
+    m_kind = OBJECT_KIND_SKELETONSKIN;
+    GCRegisterNewObject(this);
+}
+
+CSkeletonSkin::~CSkeletonSkin() {
+    // A skin freed on the collector's thread has not been through PreFree.
+    if (m_ownsSkin && m_pSkin) spSkin_dispose(m_pSkin);
+}
+
+void CSkeletonSkin::Free(bool flag) {
+    ZVObjectBase::Free(flag);
+    delete this;
+}
+
+void CSkeletonSkin::ThreadFree(bool flag, GCContext* context) {
+    ZVObjectBase::ThreadFree(flag, context);
+    delete this;
+}
+
+void CSkeletonSkin::PreFree() {
+    ZVObjectBase::PreFree();
+    if (m_ownsSkin && m_pSkin) spSkin_dispose(m_pSkin);
+    m_pSkin = nullptr;
+}
+
+void CSkeletonSkin::AddGlobalRef() {
+    if (m_globalRefcount == 0) AddGlobalObject(this);
+    ++m_globalRefcount;
+}
+
+void CSkeletonSkin::RemoveGlobalRef() {
+    if (m_globalRefcount <= 0) ZVAssertFailed("m_globalRefcount > 0", __FILE__, __LINE__);
+    if (--m_globalRefcount == 0) RemoveGlobalObject(this);
+}
+
+// ---------------------------------------------------------------------------
 // Life.
 
 CSkeletonState::CSkeletonState(CSkeletonSprite* sprite) : m_pOwner(sprite) {
@@ -100,7 +141,10 @@ CSkeletonState::CSkeletonState(CSkeletonState* source) : m_pOwner(source ? sourc
     SetupSkeletonData(source->m_pSkeletonData);
     const int tracks = source->m_pAnimationState ? source->m_pAnimationState->tracksCount : 0;
     for (int t = 0; t < tracks; ++t) SelectAnimationExt(source->GetAnimation(t), t, true, nullptr);
-    SelectSkin(source->GetSkin());
+    if (source->m_pSkin)
+        SelectSkin(source->m_pSkin);
+    else
+        SelectSkin(source->GetSkin());
     for (int i = 0; i < source->m_numAttachments; ++i) {
         spAttachment* a = source->m_ppAttachments[i];
         if (!a || a->type != SP_ATTACHMENT_REGION) continue;
@@ -133,6 +177,7 @@ CSkeletonState::CSkeletonState(CSkeletonState* source) : m_pOwner(source ? sourc
 }
 
 CSkeletonState::~CSkeletonState() {
+    ReleaseSkin();
     if (m_pAnimationState) spAnimationState_dispose(m_pAnimationState);
     if (m_pStateData) spAnimationStateData_dispose(m_pStateData);
     if (m_pSpineSkeleton) {
@@ -156,7 +201,7 @@ void CSkeletonState::SetupSkeletonData(spSkeletonData* data) {
     m_pAnimationState->userData = this;
     m_pAnimationState->listener = AnimationCallback;
     if (data->animationsCount > 0) SelectAnimationExt(nullptr, 0, true, nullptr);
-    SelectSkin(nullptr);
+    SelectSkin(static_cast<const char*>(nullptr));
     m_pBounds = spSkeletonBounds_create();
     m_pWorldBounds = spSkeletonBounds_create();
 }
@@ -453,8 +498,26 @@ void CSkeletonState::EventCallback(int track, spEventType type, spEvent* event) 
 // ---------------------------------------------------------------------------
 // Skins.
 
+void CSkeletonState::ReleaseSkin() {
+    if (!m_pSkin) return;
+    if (m_pSpineSkeleton) spSkeleton_setSkin(m_pSpineSkeleton, nullptr);
+    CSkeletonSkin* held = m_pSkin;
+    m_pSkin = nullptr;
+    held->RemoveGlobalRef();
+}
+
+void CSkeletonState::SelectSkin(CSkeletonSkin* skin) {
+    if (!skin || !m_pSpineSkeleton || m_pSpineSkeleton->skin == skin->m_pSkin) return;
+    ReleaseSkin();
+    m_pSkin = skin;
+    skin->AddGlobalRef();
+    spSkeleton_setSkin(m_pSpineSkeleton, skin->m_pSkin);
+    SetOnlySkinSlots(m_pSpineSkeleton);
+}
+
 void CSkeletonState::SelectSkin(const char* name) {
     if (!m_pSpineSkeleton || !m_pSkeletonData) return;
+    ReleaseSkin();
     if (!name) {
         if (!m_pSkeletonData->defaultSkin || !m_pSkeletonData->defaultSkin->name) return;
         name = m_pSkeletonData->defaultSkin->name;
@@ -483,7 +546,7 @@ void CSkeletonState::SetOnlySkinSlots(spSkeleton* skeleton) {
     }
 }
 
-spSkin* CSkeletonState::CreateSkinFromSkins(const char* name, const char* const* names, int count) const {
+CSkeletonSkin* CSkeletonState::CreateSkinFromSkins(const char* name, const char* const* names, int count) const {
     spSkin* skin = spSkin_create(name ? name : "");
     for (int i = 0; i < count; ++i) {
         const spSkin* from = m_pSkeletonData && names[i] ? spSkeletonData_findSkin(m_pSkeletonData, names[i]) : nullptr;
@@ -493,7 +556,7 @@ spSkin* CSkeletonState::CreateSkinFromSkins(const char* name, const char* const*
         }
         spSkin_copySkin(skin, from);
     }
-    return skin;
+    return new CSkeletonSkin(skin, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/objects/ObjectBase.h"
 #include "runtime/sprites/skeleton/Skeleton.h"
 #include "runtime/world/SpriteCollision.h"
 
@@ -21,6 +22,25 @@ struct tagZVRECT;
 enum : int {
     OTHER_ANIMATION_UPDATE = 58,
     OTHER_ANIMATION_EVENT = 59,
+};
+
+// A skin built at run time, as scripts hold it: a collected object that
+// stays alive while any skeleton state shows it.
+class CSkeletonSkin : public ZVObjectBase {
+public:
+    CSkeletonSkin(spSkin* skin, bool owns);
+    ~CSkeletonSkin() override;
+    CSkeletonSkin(const CSkeletonSkin&) = delete;
+    CSkeletonSkin& operator=(const CSkeletonSkin&) = delete;
+    void Free(bool flag) override;
+    void ThreadFree(bool flag, GCContext* context) override;
+    void PreFree() override;
+    void AddGlobalRef();
+    void RemoveGlobalRef();
+
+    spSkin* m_pSkin = nullptr;
+    bool m_ownsSkin = false;
+    int32_t m_globalRefcount = 0;
 };
 
 class CSkeletonState final : public CSkeletonInstance {
@@ -65,10 +85,11 @@ public:
 
     // Skins.
     void SelectSkin(const char* name);
+    void SelectSkin(CSkeletonSkin* skin);
     const char* GetSkin() const;
     static void SetOnlySkinSlots(spSkeleton* skeleton);
-    // A new skin holding the named skins' attachments (the caller owns it).
-    spSkin* CreateSkinFromSkins(const char* name, const char* const* names, int count) const;
+    // A new skin holding the named skins' attachments.
+    CSkeletonSkin* CreateSkinFromSkins(const char* name, const char* const* names, int count) const;
 
     // Attachments.
     void SetAttachment(const char* slot, const char* name, bool customOnly);
@@ -142,9 +163,11 @@ public:
     spAnimationState* m_pAnimationState = nullptr;
     spAnimationStateData* m_pStateData = nullptr;
     spSkeletonData* m_pSkeletonData = nullptr;
+    CSkeletonSkin* m_pSkin = nullptr;     // a run-time skin this state holds
     CSkeletonSprite* m_pOwner = nullptr;  // the skeletal sprite the data belongs to
 
 private:
+    void ReleaseSkin();
     int CustomIndex(const char* name) const;
     bool PolygonsContain(float x, float y) const;
 };

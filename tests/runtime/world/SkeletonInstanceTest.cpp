@@ -278,3 +278,31 @@ TEST_F(SkeletonStateTest, FramesAndDurations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkeletonStateTest, ARunTimeSkinIsHeldWhileAStateShowsIt) {
+    const char* names[2] = {"default", "missing"};
+    CSkeletonSkin* skin = state->CreateSkinFromSkins("combo", names, 2);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->m_kind, OBJECT_KIND_SKELETONSKIN);
+    EXPECT_TRUE(skin->m_ownsSkin);
+    EXPECT_EQ(skin->m_pSkin->entriesCount, data.data->defaultSkin->entriesCount);
+    EXPECT_EQ(skin->m_globalRefcount, 0);
+    state->SelectSkin(skin);
+    EXPECT_STREQ(state->GetSkin(), "combo");
+    EXPECT_STREQ(state->GetAttachment("body"), "box");
+    EXPECT_EQ(skin->m_globalRefcount, 1);
+    {
+        CSkeletonState copy(state.get());
+        EXPECT_EQ(copy.m_pSkin, skin);
+        EXPECT_EQ(skin->m_globalRefcount, 2);
+    }
+    EXPECT_EQ(skin->m_globalRefcount, 1);
+    state->SelectSkin("default");
+    EXPECT_EQ(state->m_pSkin, nullptr);
+    EXPECT_EQ(skin->m_globalRefcount, 0);
+    EXPECT_STREQ(state->GetSkin(), "default");
+}
+
+}  // namespace
