@@ -91,7 +91,7 @@ void CSkeletonSprite::DrawTime(const char* animation, const char* skin, float ti
                                     ? state.m_pAnimationState->tracks[0]
                                     : nullptr;
     const float duration = track && track->animation ? track->animation->duration : 0.0f;
-    const float length = duration / (1.0f / fps);
+    const float length = duration * fps;
     // Without an animation, or one of no length, the first frame is drawn.
     const float frame = duration > 0 ? std::floor(time / duration * length + 0.5f) : 0.0f;
     state.SetAnimationTransform(frame, xscale, yscale, angle, nullptr, static_cast<const CSprite*>(nullptr));

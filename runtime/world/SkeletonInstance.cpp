@@ -270,7 +270,7 @@ bool CSkeletonState::SetAnimationTransform(float frame, float xscale, float ysca
     if (!sprite && instance) sprite = Sprite_Data(instance->i_spriteindex);
     const spTrackEntry* track0 = Track(m_pAnimationState, 0);
     const float fps = SpriteFPS(sprite);
-    const float length = track0 && track0->animation ? track0->animation->duration / (1.0f / fps) : 0.0f;
+    const float length = track0 && track0->animation ? track0->animation->duration * fps : 0.0f;
     if (DrawInstance()) {
         if (!m_dirty && frame == m_drawFrame) {
             g_bSuppressSpineEvents = true;
@@ -385,7 +385,9 @@ void CSkeletonState::UpdateWorldTransformAndBounds() {
 float CSkeletonState::FrameCount(const CSprite* sprite, int track) const {
     const spTrackEntry* e = Track(m_pAnimationState, track);
     if (!e || !e->animation) return 0;
-    return e->animation->duration / (1.0f / SpriteFPS(sprite));
+    // Seconds times frames per second: dividing by the frame time would make
+    // a 1 s animation at 30 fps 29.999998 frames, one short once truncated.
+    return e->animation->duration * SpriteFPS(sprite);
 }
 
 float CSkeletonState::FrameCount(int sprite) { return FrameCount(Sprite_Data(sprite), 0); }
