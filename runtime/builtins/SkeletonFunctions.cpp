@@ -413,10 +413,12 @@ void F_SkeletonAttachmentExists(RValue& result, CInstance* self, CInstance*, int
 // ---- bones, slots, collision drawing --------------------------------------------
 
 void F_SkeletonGetBoneData(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    BoneForm(result, self, args, [](CSkeletonState* s, CInstance*, const char* b, int m) { return s->GetBoneData(b, m); });
+    BoneForm(result, self, args,
+             [](CSkeletonState* s, CInstance*, const char* b, int m) { return s->GetBoneData(b, m); });
 }
 void F_SkeletonSetBoneData(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    BoneForm(result, self, args, [](CSkeletonState* s, CInstance*, const char* b, int m) { return s->SetBoneData(b, m); });
+    BoneForm(result, self, args,
+             [](CSkeletonState* s, CInstance*, const char* b, int m) { return s->SetBoneData(b, m); });
 }
 void F_SkeletonGetBoneState(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     BoneForm(result, self, args,
@@ -537,8 +539,8 @@ void F_SkeletonDraw(RValue& result, CInstance* self, CInstance*, int, RValue* ar
     const std::string anim = animation ? animation : "";
     const char* skin = OptionalName(args, 2);
     const std::string skinName = skin ? skin : "";
-    const float frame = ZVGetFloat(args, 3), x = ZVGetFloat(args, 4), y = ZVGetFloat(args, 5),
-                xs = ZVGetFloat(args, 6), ys = ZVGetFloat(args, 7), angle = ZVGetFloat(args, 8);
+    const float frame = ZVGetFloat(args, 3), x = ZVGetFloat(args, 4), y = ZVGetFloat(args, 5), xs = ZVGetFloat(args, 6),
+                ys = ZVGetFloat(args, 7), angle = ZVGetFloat(args, 8);
     const uint32_t colour = ZVGetUint32(args, 9);
     const float alpha = ZVGetFloat(args, 10);
     CInstance* inst = AsInstance(self);
@@ -556,8 +558,8 @@ void F_SkeletonDrawTime(RValue& result, CInstance*, CInstance*, int, RValue* arg
     const char* skin = OptionalName(args, 2);
     const std::string skinName = skin ? skin : "";
     k->DrawTime(animation ? anim.c_str() : nullptr, skin ? skinName.c_str() : nullptr, ZVGetFloat(args, 3),
-                ZVGetFloat(args, 4), ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetFloat(args, 7),
-                ZVGetFloat(args, 8), ZVGetUint32(args, 9), ZVGetFloat(args, 10));
+                ZVGetFloat(args, 4), ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetFloat(args, 7), ZVGetFloat(args, 8),
+                ZVGetUint32(args, 9), ZVGetFloat(args, 10));
 }
 
 void F_SkeletonDrawInstance(RValue& result, CInstance*, CInstance*, int, RValue* args) {
@@ -591,9 +593,8 @@ void F_SkeletonDrawCollision(RValue& result, CInstance*, CInstance*, int, RValue
     if (!k || !k->HasData()) return;
     const char* animation = OptionalName(args, 1);
     const std::string anim = animation ? animation : "";
-    k->DrawCollision(animation ? anim.c_str() : nullptr, ZVGetFloat(args, 2), ZVGetFloat(args, 3),
-                     ZVGetFloat(args, 4), ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetFloat(args, 7),
-                     ZVGetUint32(args, 8), sprite);
+    k->DrawCollision(animation ? anim.c_str() : nullptr, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
+                     ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetFloat(args, 7), ZVGetUint32(args, 8), sprite);
 }
 
 void F_DrawEnableSkeletonBlendmodes(RValue&, CInstance*, CInstance*, int, RValue* args) {

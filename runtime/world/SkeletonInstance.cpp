@@ -204,6 +204,9 @@ void CSkeletonState::SetupSkeletonData(spSkeletonData* data) {
     SelectSkin(static_cast<const char*>(nullptr));
     m_pBounds = spSkeletonBounds_create();
     m_pWorldBounds = spSkeletonBounds_create();
+    // The first posing always computes the pose, also for a skeleton without
+    // animations (whose world transforms are not known until then).
+    m_dirty = true;
 }
 
 // ---------------------------------------------------------------------------

@@ -136,8 +136,7 @@ TEST_F(SkeletonBuiltins, ASkinMadeFromSkinsIsSelectedThroughItsValue) {
 
 TEST_F(SkeletonBuiltins, AttachmentsFromSprites) {
     // A negative subimage or a missing sprite: -1 and nothing printed.
-    EXPECT_EQ(Run(F_SkeletonCreateAttachment,
-                  {Str("hat"), Num(1), Num(-1), Num(0), Num(0), Num(1), Num(1), Num(0)}),
+    EXPECT_EQ(Run(F_SkeletonCreateAttachment, {Str("hat"), Num(1), Num(-1), Num(0), Num(0), Num(1), Num(1), Num(0)}),
               -1);
     EXPECT_EQ(Console(), "");
     // A skeletal sprite is no bitmap.
@@ -162,8 +161,7 @@ TEST_F(SkeletonBuiltins, BoundsArePlacedAtTheInstance) {
     RValue minmax = Call(F_SkeletonGetMinmax, {}, inst.get());
     ASSERT_EQ(KIND_OF(&minmax), KIND_ARRAY);
     const RValue* m = minmax.pRefArray->m_items;
-    EXPECT_EQ(std::vector<double>({m[0].val, m[1].val, m[2].val, m[3].val}),
-              std::vector<double>({96, 46, 104, 54}));
+    EXPECT_EQ(std::vector<double>({m[0].val, m[1].val, m[2].val, m[3].val}), std::vector<double>({96, 46, 104, 54}));
     FREE_RValue(&minmax);
     EXPECT_EQ(Run(F_SkeletonGetNumBounds, {}), 1);
     RValue bounds = Call(F_SkeletonGetBounds, {Num(0)}, inst.get());

@@ -126,4 +126,24 @@ TEST_F(SkeletonGLTest, RegionsMeshesAndTheDrawAngleLandWhereTheBonesPutThem) {
     EXPECT_TRUE(WriteFramePNG("skeleton-draw.png", area, 560, 200));
 }
 
+TEST_F(SkeletonGLTest, StateDrawsPoseTheirOwnStateAndASkeletonWithoutAnimationsDrawsItsFirstFrame) {
+    g_SpinePerSlotBlendmodes = true;
+    // No animations: a time draw shows the setup pose, once per call.
+    skeletal->DrawTime(nullptr, nullptr, 2.5f, 300, 300, 1, 1, 0, 0xFFFFFF, 1);
+    // The instance-less named draw poses a state of its own for the call.
+    skeletal->Draw(nullptr, nullptr, 0, 600, 300, 0.5f, 0.5f, 0, 0x00FF00, 1, nullptr, &sprite);
+    Graphics::Flush();
+    const auto pixels = Pixels();
+    EXPECT_EQ(PixelAt(pixels, 300, 300), kRed);
+    // Half size and tinted green: the red body shows black, its edge moved in.
+    EXPECT_EQ(PixelAt(pixels, 600, 300), kBlack);
+    EXPECT_EQ(PixelAt(pixels, 585, 350), kBlack);
+    // The tinted mesh: green times green stays green, at half the distance.
+    EXPECT_EQ(PixelAt(pixels, 577, 323), kGreen);
+    std::vector<uint8_t> area(560 * 200 * 4);
+    for (int y = 0; y < 200; ++y)
+        std::memcpy(&area[size_t(y) * 560 * 4], &pixels[(size_t(y + 200) * kWidth + 200) * 4], 560 * 4);
+    EXPECT_TRUE(WriteFramePNG("skeleton-state-draws.png", area, 560, 200));
+}
+
 }  // namespace
