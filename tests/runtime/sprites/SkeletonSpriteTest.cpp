@@ -293,6 +293,44 @@ TEST_F(SkeletonDraw, TheOverrideActsOnlyOnTheDefaultBlend) {
     }
 }
 
+TEST_F(SkeletonDraw, AClippingSlotClipsTheSlotsUpToItsEndSlot) {
+    // The clip's triangle (y up) covers the half of "a" above its diagonal;
+    // "b" comes after the end slot and is not clipped.
+    Built b(R"({"bones": [{"name": "root"}],
+      "slots": [{"name": "clip", "bone": "root", "attachment": "clip"},
+                {"name": "back", "bone": "root", "attachment": "a"},
+                {"name": "front", "bone": "root", "attachment": "b"}],
+      "skins": [{"name": "default", "attachments": {
+          "clip": {"clip": {"type": "clipping", "end": "back", "vertices": [-8, -8, 8, 8, -8, 8]}},
+          "back": {"a": {"width": 16, "height": 16}},
+          "front": {"b": {"width": 16, "height": 16}}}}]})");
+    ASSERT_NE(b.skeleton, nullptr) << (b.skeletal->m_pSkeletonJson->error ? b.skeletal->m_pSkeletonJson->error : "");
+    b.texture = Page();
+    b.entry.texture = int16_t(b.texture);
+    b.skeletal->DrawSkeleton(b.skeleton, 0, 0, 0xFFFFFF, 1, 0);
+    Graphics::Flush();
+    const auto draws = device->Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    const DeviceCall* d = draws[0];
+    ASSERT_GT(d->count, 6);
+    const int clipped = d->count - 6;  // the unclipped "b" is the last quad
+    EXPECT_EQ(clipped % 3, 0);
+    // On screen (y down) the kept half lies where y <= -x.
+    for (int i = 0; i < clipped; ++i) {
+        float xy[2];
+        std::memcpy(xy, d->vertices.data() + size_t(i) * 24, 8);
+        EXPECT_LE(xy[1], -xy[0] + 1e-3f) << i;
+    }
+    // "b" still reaches into the cut-off half.
+    bool beyond = false;
+    for (int i = clipped; i < d->count; ++i) {
+        float xy[2];
+        std::memcpy(xy, d->vertices.data() + size_t(i) * 24, 8);
+        beyond = beyond || xy[1] > -xy[0] + 1;
+    }
+    EXPECT_TRUE(beyond);
+}
+
 TEST_F(SkeletonDraw, APageWithoutTextureDrawsNothing) {
     Built b;  // the page entry names texture -1
     b.skeletal->DrawSkeleton(b.skeleton, 0, 0, 0xFFFFFF, 1, 0);
