@@ -7,7 +7,10 @@
 
 #include "runtime/builtins/SkeletonFunctions.h"
 #include "runtime/core/support/TimingSource.h"
+#include "runtime/data/DsList.h"
+#include "runtime/data/DsTables.h"
 #include "runtime/graphics/Texture.h"
+#include "runtime/graphics/VertexBatch.h"
 #include "runtime/sprites/SkeletonSprite.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
@@ -16,6 +19,7 @@
 #include "runtime/world/SpriteLinks.h"
 #include "tests/runtime/builtins/BuiltinCall.h"
 #include "tests/runtime/sprites/SpriteFixture.h"
+#include "tests/support/RecordingGraphicsDevice.h"
 
 namespace {
 
@@ -175,6 +179,38 @@ TEST_F(SkeletonBuiltins, BoundsArePlacedAtTheInstance) {
     EXPECT_EQ(past.pRefArray->m_length, 2);
     EXPECT_EQ(past.pRefArray->m_items[0].val, 0);
     FREE_RValue(&past);
+}
+
+TEST_F(SkeletonBuiltins, DrawingTheSelfsOwnSpriteSwitchesItsAnimationForGood) {
+    RecordingGraphicsDevice device;
+    EXPECT_EQ(Run(F_SkeletonDraw, {Num(0), Str("wave"), Str("red"), Num(3), Num(10), Num(10), Num(1), Num(1), Num(0),
+                                   Num(0xFFFFFF), Num(1)}),
+              -1);
+    EXPECT_STREQ(State()->GetAnimation(0), "wave");
+    EXPECT_STREQ(State()->GetSkin(), "red");
+    // Another instance's draw of the sprite uses a state of its own.
+    CInstance other(0.0f, 0.0f, 100002, -1, false);
+    other.i_spriteindex = 1;  // not this sprite
+    RValue r = Call(
+        F_SkeletonDraw,
+        {Num(0), Str("walk"), Undef(), Num(0), Num(0), Num(0), Num(1), Num(1), Num(0), Num(0xFFFFFF), Num(1)}, &other);
+    FREE_RValue(&r);
+    EXPECT_STREQ(State()->GetAnimation(0), "wave");
+    Graphics::ResetVBuffers();
+}
+
+TEST_F(SkeletonBuiltins, TheSlotSearchListsTheSlotsUnderARoomPoint) {
+    const int index = CreateDsList();
+    RValue r = Call(F_SkeletonFindSlot, {Num(101), Num(51), Num(index)}, inst.get());
+    FREE_RValue(&r);
+    CDS_List* list = GetDsList(index);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->Size(), 1);
+    EXPECT_STREQ(RValueStringText(list->GetValue(list->Size() - 1)), "body");  // the back-most last
+    RValue none = Call(F_SkeletonFindSlot, {Num(200), Num(51), Num(index)}, inst.get());
+    FREE_RValue(&none);
+    EXPECT_EQ(list->Size(), 0);
+    DestroyDsList(index);
 }
 
 TEST_F(SkeletonBuiltins, ListsRefuseSpritesThatAreNotSkeletons) {
