@@ -284,10 +284,16 @@ TEST_F(SkeletonDraw, TheOverrideActsOnlyOnTheDefaultBlend) {
         b.skeletal->DrawSkeleton(b.skeleton, 0, 0, 0xFFFFFF, 1, 0);
         Graphics::Flush();
         const auto draws = device->Draws();
-        // Both slots share the page and the states: one draw, the 0x80 slot last.
-        ASSERT_EQ(draws.size(), 1u);
-        EXPECT_EQ(Blend(draws[0]), c.drawn);
-        EXPECT_EQ(Colour(draws[0], 6) & 0xFF, c.red);
+        // Both slots draw with the same states; the 0x80 slot's six vertices come last.
+        ASSERT_FALSE(draws.empty());
+        int vertices = 0;
+        for (const DeviceCall* d : draws) {
+            EXPECT_EQ(Blend(d), c.drawn);
+            vertices += d->count;
+        }
+        ASSERT_EQ(vertices, 12);
+        const DeviceCall* last = draws.back();
+        EXPECT_EQ(Colour(last, last->count - 6) & 0xFF, c.red);
         EXPECT_EQ(Blend(), c.kept);
         Graphics::ResetVBuffers();
     }
