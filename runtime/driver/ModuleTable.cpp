@@ -65,6 +65,7 @@
 #include "runtime/text/FontTable.h"
 #include "runtime/text/GraphicsText.h"
 #include "runtime/world/Path.h"
+#include "runtime/world/SkeletonInstance.h"
 #include "runtime/world/SpriteLinks.h"
 #include "runtime/world/WorldLinks.h"
 
@@ -86,6 +87,12 @@ void SpriteClass_Link() { SpriteFunctions_SetNineSliceHooks({NineSliceScript_ToV
 void SpriteMain_Link() {
     Sprite_Link();
     SpriteRuntime_Link();
+}
+
+// Skeletal sprites, and the event_data of their animation events.
+void Skeleton_LinkAll() {
+    Skeleton_Link();
+    SkeletonInstance_SetEventDataSlot(&g_EventDataMap);
 }
 
 // event_data reads the map of the gesture event being delivered.
@@ -148,6 +155,8 @@ const KestovaModule kModules[] = {
      .quit = FINALIZE_Sprite_Main,
      .loadBegin = Sprite_Init,
      .chunks = kSpriteChunks},
+    // Skeletal sprites: the kit's allocator, file and page hooks, the sprite table's skeleton hooks.
+    {.name = "Skeleton", .link = Skeleton_LinkAll},
     {.name = module::kVertexFormats, .quit = FINALIZE_VertexFormats},
     {.name = module::kGraphicsDisplay, .link = GraphicsDisplay_Link, .quit = FINALIZE_Graphics_Display},
     {.name = module::kTileset,

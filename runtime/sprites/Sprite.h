@@ -331,6 +331,9 @@ public:
     // pages of a skeletal one).
     int32_t m_numTPE = 0;
 
+    // Becomes a skeletal sprite showing this skeleton (which it then owns).
+    void AdoptSkeleton(CSkeletonSprite* skeleton);
+
 private:
     void ClearMasks();
     bool SelectFrame(float imageIndex, bool instanceForm, int* frame) const;

@@ -19,6 +19,7 @@
 #include "runtime/graphics/images/Bitmap32.h"
 #include "runtime/platform/HttpRequest.h"
 #include "runtime/platform/HttpRequestHandler.h"
+#include "runtime/sprites/SkeletonSprite.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/sprites/VectorShapes.h"
@@ -98,6 +99,14 @@ bool LoadFromFileAsync(const char* name, int sprite, int frames, int xOrigin, in
                                            prefetch, name);
     const int id = request->m_RequestID;
     TextureLoadManager::ProcessSpriteLoadRequest(request, true);
+    if (EndsWithNoCase(name, ".json")) {
+        // A skeleton: the request holds it while its files are read.
+        auto* skeleton = new CSkeletonSprite(name, id);
+        TextureLoadLock lock;
+        SSpriteLoadRequest* r = TextureLoadManager::GetSpriteLoadRequest(id);
+        if (!r || r->m_pSkeleton != skeleton) delete skeleton;
+        return true;
+    }
     if (!fromBundle) {
         uint32_t size = 0;
         uint8_t* data = LoadSave::ReadSaveFile(name, &size);
@@ -205,6 +214,9 @@ void SpriteRuntime_Link() {
     functions.exists = Sprite_Exists;
     functions.firstTextureId = FirstTexture;
     functions.setupFromRequest = SetupHook;
+    functions.atlasReadCallback = SkeletonLoadTextureFileFunc;
+    functions.readCompletionJob = SkeletonLoadTextureCheckCompleteFunc;
+    functions.freeSkeleton = [](void* skeleton) { delete static_cast<CSkeletonSprite*>(skeleton); };
     TextureLoadManager_SetSpriteFunctions(functions);
     VectorSprites_Link();
 }

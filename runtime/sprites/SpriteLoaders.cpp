@@ -1,6 +1,8 @@
 // Sprites made at run time: decoding image files and URLs into frames held
 // as bitmaps, compressed texture files kept as they are, frames appended
 // from bitmaps and other sprites, and the set-up of a background load.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -21,6 +23,7 @@
 #include "runtime/graphics/images/JpegReader.h"
 #include "runtime/graphics/images/PngReader.h"
 #include "runtime/graphics/opengl/GLTexture.h"
+#include "runtime/sprites/SkeletonSprite.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTextures.h"
 
@@ -70,11 +73,32 @@ uint8_t* CopyBlock(const uint8_t* data, int length) {
 
 }  // namespace
 
+void CSprite::AdoptSkeleton(CSkeletonSprite* skeleton) {
+    const char* name = m_pName;
+    const int32_t index = m_index;
+    Clear();
+    m_pName = name;
+    m_index = index;
+    m_bFromGameData = false;
+    m_type = SPRITE_KIND_SKELETON;
+    m_pSkeleton = skeleton;
+    m_numFrames = kSkeletonFrameCount;
+}
+
 bool CSprite::LoadFromFile(const char* path, int frames, bool precise, bool removeBack, bool smooth, bool /*preload*/,
                            int xOrigin, int yOrigin, bool keepAlpha) {
     if (!path) return false;
-    // A ".json" path names a skeleton; this runtime builds skeletal sprites
-    // from the data file only, so the path is tried as an image.
+    // A ".json" path names a skeleton (with its ".atlas" beside it); one that
+    // gives no skeleton is tried as an image.
+    const size_t pathLength = std::strlen(path);
+    if (pathLength > 5 && strcasecmp(path + pathLength - 5, ".json") == 0) {
+        auto* skeleton = new CSkeletonSprite(path, -1);
+        if (skeleton->HasData()) {
+            AdoptSkeleton(skeleton);
+            return true;
+        }
+        delete skeleton;
+    }
     uint8_t* block = nullptr;
     uint32_t size = 0;
     if (std::strncmp(path, "data:", 5) == 0) {
@@ -435,7 +459,13 @@ bool CSprite::SetupFromRequest(SSpriteLoadRequest* r) {
     m_pName = name;
     m_index = index;
     m_bFromGameData = false;
-    if (r->m_pSkeleton) return false;  // skeletal sprites come from the data file only
+    if (r->m_pSkeleton) {
+        auto* skeleton = static_cast<CSkeletonSprite*>(r->m_pSkeleton);
+        if (!skeleton->FixupTexturesFromAsyncRequest(r->m_RequestID)) return false;
+        r->m_pSkeleton = nullptr;  // the sprite owns it from here
+        AdoptSkeleton(skeleton);
+        return true;
+    }
     const int count = std::max(r->m_NumFrames, 1);
     const int width = r->m_Width.load(), height = r->m_Height.load();
     auto* entries = static_cast<ZVTPageEntry*>(r->m_pFrames);

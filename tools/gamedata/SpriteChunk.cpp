@@ -11,6 +11,50 @@ size_t SpriteMaskBytes(const SpriteRecord& s) {
     return size_t((width + 7) / 8 * rows);
 }
 
+void ScrambleSkeletonText(uint8_t* data, size_t length) {
+    // A running key the runtime's reader undoes the same way.
+    uint8_t key = 0x5B;
+    for (size_t i = 0; i < length; ++i) {
+        data[i] ^= key;
+        key = uint8_t(key * 13 + 0x29);
+    }
+}
+
+std::vector<uint8_t> SkeletonPayload(uint32_t version, const std::string& json, const std::string& atlas,
+                                     const std::vector<SkeletonPageRecord>& pages, const std::vector<uint8_t>& image,
+                                     uint32_t imageWidth, uint32_t imageHeight) {
+    std::vector<uint8_t> out;
+    auto word = [&out](uint32_t v) {
+        for (int b = 0; b < 4; ++b) out.push_back(uint8_t(v >> (8 * b)));
+    };
+    word(version);
+    word(0);  // reserved
+    word(uint32_t(json.size()));
+    word(uint32_t(atlas.size()));
+    if (version <= 1) {
+        word(uint32_t(image.size()));
+        word(imageWidth);
+        word(imageHeight);
+    } else {
+        word(uint32_t(pages.size()));
+    }
+    for (const std::string* text : {&json, &atlas}) {
+        const size_t at = out.size();
+        out.insert(out.end(), text->begin(), text->end());
+        ScrambleSkeletonText(out.data() + at, text->size());
+    }
+    if (version <= 1) {
+        out.insert(out.end(), image.begin(), image.end());
+    } else {
+        for (const SkeletonPageRecord& p : pages) {
+            word(p.width);
+            word(p.height);
+            word(p.size);
+        }
+    }
+    return out;
+}
+
 namespace {
 
 void PageList(GameDataWriter& w, const SpriteRecord& s, const std::vector<Label>& pages) {

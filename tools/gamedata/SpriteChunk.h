@@ -61,6 +61,22 @@ struct SpriteRecord {
 // The bytes of one mask over a box: rows of ((right - left + 1) + 7) / 8.
 size_t SpriteMaskBytes(const SpriteRecord& sprite);
 
+// A skeletal page record: the page's width, height and byte size.
+struct SkeletonPageRecord {
+    uint32_t width = 0, height = 0, size = 0;
+};
+
+// The skeleton payload of a kind-2 record (what follows its page list): the
+// format version, the JSON and atlas texts scrambled as the runtime expects,
+// then the page records (versions 2 and 3) or one embedded image (0 and 1).
+std::vector<uint8_t> SkeletonPayload(uint32_t version, const std::string& json, const std::string& atlas,
+                                     const std::vector<SkeletonPageRecord>& pages,
+                                     const std::vector<uint8_t>& image = {}, uint32_t imageWidth = 0,
+                                     uint32_t imageHeight = 0);
+
+// Scrambles (and unscrambles) a stored skeleton text in place.
+void ScrambleSkeletonText(uint8_t* data, size_t length);
+
 // Writes the whole "SPRT" chunk; `pageEntries` are the labels WriteTpag gave.
 void WriteSprt(GameDataWriter& w, const std::vector<SpriteRecord>& sprites, const std::vector<Label>& pageEntries);
 
