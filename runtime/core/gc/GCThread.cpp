@@ -41,7 +41,11 @@ namespace {
 
 constexpr int64_t kMaxLoopInterval = 40000;
 
-void RealWait(int64_t micros) { Timing_Wait(micros, false); }
+// The thread paces itself on the real clock (see Timing_RealClock).
+void RealWait(int64_t micros) {
+    if (micros > 0) Timing_RealClock()->SleepMicros(micros);
+}
+int64_t RealNow() { return Timing_RealClock()->NowMicros(); }
 double GameFps() { return g_GameTimer.GetFPS(); }
 
 template <typename T>
@@ -63,7 +67,7 @@ void* GCThreadFunc(void* arg) {
     int64_t prev = -1, deadline = -1;
     double wait = -1;
     for (;;) {
-        const int64_t now = Timing_Time();
+        const int64_t now = RealNow();
         if (prev != -1) {
             double fps = g_GCThreadFps ? g_GCThreadFps() : 60.0;
             if (fps < 2) fps = 1;
@@ -77,8 +81,8 @@ void* GCThreadFunc(void* arg) {
         if (g_ObjectGCcleanframe.load(std::memory_order_acquire) < g_ObjectGCbuildframe.load(std::memory_order_acquire))
             GCThreadProcessBatch();
         if (deadline != -1) {
-            g_GCThreadExecutionTime = Timing_Time() - now;
-            const double r = double(deadline - Timing_Time());
+            g_GCThreadExecutionTime = RealNow() - now;
+            const double r = double(deadline - RealNow());
             if (wait < 0)
                 wait = 0;
             else if (wait > g_GCThreadFuncWaitMargin * r)

@@ -213,16 +213,18 @@ void* JobWorkerThreadFunc(void* arg) {
 void JobWorker::Process() {
     if (m_count.load() > 0) {
         m_state.store(kRunning);
-        if (!ExecuteJob() && m_threaded) Timing_Sleep(250, false);
+        // A worker waits on the real clock, never on a test's fake one.
+        if (!ExecuteJob() && m_threaded) Timing_RealClock()->SleepMicros(250);
         return;
     }
     CThread* thread = m_threaded ? m_pThread : nullptr;
     if (thread && m_state.load() == kRunning) {
         // Just out of work: stay running a moment before going idle, so that a
         // burst of small jobs is queued without waking the thread for each.
-        const int64_t until = Timing_Time() + kSpinBeforeIdleMicros;
+        const int64_t until = Timing_RealClock()->NowMicros() + kSpinBeforeIdleMicros;
         m_lookingForWork.store(true, std::memory_order_relaxed);
-        while (m_count.load() == 0 && !thread->StopRequested() && Timing_Time() < until) std::this_thread::yield();
+        while (m_count.load() == 0 && !thread->StopRequested() && Timing_RealClock()->NowMicros() < until)
+            std::this_thread::yield();
         m_lookingForWork.store(false, std::memory_order_relaxed);
         if (m_count.load() != 0) return;
     }
@@ -233,7 +235,7 @@ void JobWorker::Process() {
         if (thread) thread->UnlockConditionMutex();
         return;
     }
-    const int64_t now = Timing_Time();
+    const int64_t now = Timing_RealClock()->NowMicros();
     if (m_state.load() != kIdle) {
         m_idleSince = now;
         m_state.store(kIdle);

@@ -47,6 +47,8 @@ TimingClock* Timing_SetClock(TimingClock* clock) {
 
 TimingClock* Timing_GetClock() { return g_clock.load(std::memory_order_acquire); }
 
+TimingClock* Timing_RealClock() { return g_real; }
+
 void Timing_Init() { g_timingBase = Timing_GetClock()->NowMicros(); }
 
 int64_t Timing_Time() { return Timing_GetClock()->NowMicros() - g_timingBase; }

@@ -16,6 +16,10 @@ public:
 // Installs a clock (null restores the real one). Returns the previous one.
 TimingClock* Timing_SetClock(TimingClock* clock);
 TimingClock* Timing_GetClock();
+// The real clock, whatever is installed: threads other than the main one
+// pace themselves on it, so a test's fake clock is neither advanced from
+// another thread nor used after the test has put it away.
+TimingClock* Timing_RealClock();
 
 // Sets the timing base: Timing_Time counts from here.
 void Timing_Init();
