@@ -96,7 +96,7 @@ protected:
         s->m_type = SPRITE_KIND_SKELETON;
         s->m_numFrames = kSkeletonFrameCount;
         auto* entry = new ZVTPageEntry{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, 0};
-        s->m_ppTPE = new ZVTPageEntry*[1]{entry};
+        s->m_ppTPE = new ZVTPageEntry* [1] { entry };
         s->m_numTPE = s->m_numLocalTPE = 1;
         s->m_bLocalTPE = true;
         m_payload = gamedata::SkeletonPayload(2, json, kAtlas, {{32, 32, 0}});
@@ -231,11 +231,11 @@ TEST_F(SpriteInfoHooksTest, FrameInfoOfTracksWithoutKeyframesOrWithoutAFramesTra
         int sprite;
         bool zero;  // the number 0, else undefined
     };
-    for (const Case& c : {Case{"store without keyframes", AddSequenced({emptyStore}), true},
-                          Case{"track without a store", AddSequenced({new CSequenceBaseTrack(SEQ_TRACK_SPRITEFRAMES)}),
-                               true},
-                          Case{"no frames track", AddSequenced({new CSequenceBaseTrack(SEQ_TRACK_GRAPHIC)}), false},
-                          Case{"no tracks", AddSequenced({}), false}}) {
+    for (const Case& c :
+         {Case{"store without keyframes", AddSequenced({emptyStore}), true},
+          Case{"track without a store", AddSequenced({new CSequenceBaseTrack(SEQ_TRACK_SPRITEFRAMES)}), true},
+          Case{"no frames track", AddSequenced({new CSequenceBaseTrack(SEQ_TRACK_GRAPHIC)}), false},
+          Case{"no tracks", AddSequenced({}), false}}) {
         ZVObjectBase* info = Info(c.sprite);
         ASSERT_NE(info, nullptr) << c.what;
         const RValue* v = info->FindValue("frame_info");
