@@ -24,6 +24,7 @@
 #include "runtime/builtins/ResourceRegistration.h"
 #include "runtime/builtins/ShaderFunctions.h"
 #include "runtime/builtins/SpriteFunctions.h"
+#include "runtime/builtins/SpriteInfoHooks.h"
 #include "runtime/builtins/TagFunctions.h"
 #include "runtime/builtins/VertexBufferFunctions.h"
 #include "runtime/builtins/WallpaperFunctions.h"
@@ -188,7 +189,10 @@ const KestovaModule kModules[] = {
     {.name = "GameFunctions", .functions = InitGameFunctions},
     {.name = "MathFunctions", .functions = InitMathFunctions},
     // The camera built-ins, then the graphics table (the texture group rows among them).
-    {.name = "GraphicFunctions", .functions = InitCameraFunctions, .moreFunctions = InitGraphicFunctions},
+    {.name = "GraphicFunctions",
+     .link = SpriteInfoHooks_Install,
+     .functions = InitCameraFunctions,
+     .moreFunctions = InitGraphicFunctions},
     // The HTTP rows of the file family follow its own rows.
     {.name = "FileFunctions",
      .link = FileFunctions_Link,
