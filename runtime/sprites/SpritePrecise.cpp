@@ -270,7 +270,11 @@ bool PreciseCollision(const CSprite* a, const SpritePlacement& at, const CSprite
             Local(a, at, px, py, ra, false, &lx, &ly);
             if (!InBox(a, lx, ly) || !Solid(a, ma, lx, ly, at.xscale, at.yscale, false)) continue;
             Local(b, bt, px, py, rb, false, &lx, &ly);
-            if (InBox(b, lx, ly) && Solid(b, mb, lx, ly, bt.xscale, bt.yscale, false)) return true;
+            if (!InBox(b, lx, ly)) continue;
+            // With neither rotated the second sprite is read at a whole local
+            // row (it matters where a nine-slice stretches its rows).
+            if (!ra && !rb) ly = std::trunc(ly);
+            if (Solid(b, mb, lx, ly, bt.xscale, bt.yscale, false)) return true;
         }
     return false;
 }

@@ -122,6 +122,31 @@ TEST(SpritePrecise, NineSliceCentresRepeatMirrorOrLeaveBlank) {
     EXPECT_FALSE(ColMaskSet(s.get(), 1.5f, 0, mask, 3, 1, false));
 }
 
+// Unrotated pairs sample the second sprite at a whole local row: for a
+// stretched nine-slice that decides which row of the frame is read.
+TEST(SpritePrecise, UnrotatedPairsSampleTheSecondSpriteAtAWholeRow) {
+    auto a = Masked(64, 64, {});
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) a->m_pMasks[0].m_pMaskData[y * 8 + (x >> 3)] |= uint8_t(0x80 >> (x & 7));
+    // An 8 x 8 frame whose top border (rows 0 and 1) is solid, the rest empty.
+    std::vector<std::pair<int, int>> top;
+    for (int x = 0; x < 8; ++x) top.push_back({x, 0}), top.push_back({x, 1});
+    auto b = Masked(8, 8, top);
+    auto* n = new CNineSliceData();
+    n->top = n->bottom = 2;
+    n->enabled = true;
+    b->Set_NineSliceData(n);
+    // b drawn 4 times as tall at (100, 100); a covers only drawn rows 2 and 3
+    // of b, the stretched centre: local rows 0.625 and 0.875 read row 0.
+    const SpritePlacement bt = At(100, 100, 8, 8, 1, 4);
+    EXPECT_TRUE(PreciseCollision(a.get(), SpritePlacement{0, {100, 102, 108, 104}, 100, 102, 1, 1, 0}, b.get(), bt));
+    // Either rotated, the row is not truncated and the centre is read.
+    SpritePlacement turned = bt;
+    turned.angle = 360;
+    EXPECT_FALSE(
+        PreciseCollision(a.get(), SpritePlacement{0, {100, 102, 108, 104}, 100, 102, 1, 1, 0}, b.get(), turned));
+}
+
 TEST(SpritePrecise, SamplingTruncatesUnlessRoundingDown) {
     auto s = Masked(4, 4, {{0, 0}, {0, 1}, {1, 0}, {1, 1}});
     const unsigned char* mask = s->GetMaskData(0);
