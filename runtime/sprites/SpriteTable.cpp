@@ -11,6 +11,7 @@
 #include "runtime/graphics/TextureLoadManager.h"
 #include "runtime/sprites/NineSliceStruct.h"
 #include "runtime/sprites/Sprite.h"
+#include "runtime/sprites/VectorCache.h"
 
 namespace {
 
@@ -205,6 +206,8 @@ void FINALIZE_Sprite_Main() {
     for (CSprite* s : g_SpriteItems)
         if (s) s->FreeTexture();
     Sprite_Init();
+    // The cached shapes hold device buffers: they go while the device is up.
+    VectorShapeCache_Reset();
 }
 
 // The nine-slice prototype dies with the collector's global objects at the
