@@ -101,14 +101,7 @@ void Destroy(RValue& result, int argc, RValue* args, const char* name) {
     if (WrongCount(argc, 1, name)) return;
     CRoom* room = Target();
     if (!room) return;
-    const int32_t id = ZVGetInt32(args, 0);
-    if (room != Run_Room) {
-        // Only the running room's removal pass empties the deferred set, so
-        // another room's element goes at once.
-        CLayerManager::RemoveElement(room, id, true, false, true);
-        return;
-    }
-    if (CLayerElementBase* e = CLayerManager::GetElementFromID(room, id)) CLayerManager::MarkElementForRemoval(e);
+    CLayerManager::DestroyElement(room, ZVGetInt32(args, 0));
 }
 
 }  // namespace

@@ -133,13 +133,7 @@ void F_LayerTextDestroy(RValue& result, CInstance*, CInstance*, int argc, RValue
     if (WrongCount(argc, 1, "layer_text_destroy")) return;
     CRoom* room = CLayerManager::GetTargetRoomObj();
     if (!room) return;
-    const int32_t id = ZVGetInt32(args, 0);
-    // Whatever its kind: the element with that id goes.
-    if (room != Run_Room) {
-        CLayerManager::RemoveElement(room, id, true, false, true);
-        return;
-    }
-    if (CLayerElementBase* e = CLayerManager::GetElementFromID(room, id)) CLayerManager::MarkElementForRemoval(e);
+    CLayerManager::DestroyElement(room, ZVGetInt32(args, 0));
 }
 
 void F_LayerTextExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

@@ -101,12 +101,7 @@ void F_LayerTileDestroy(RValue& result, CInstance*, CInstance*, int argc, RValue
     if (WrongCount(argc, 1, "layer_tile_destroy")) return;
     CRoom* room = CLayerManager::GetTargetRoomObj();
     if (!room) return;
-    const int32_t id = ZVGetInt32(args, 0);
-    if (room != Run_Room) {
-        CLayerManager::RemoveElement(room, id, true, false, true);
-        return;
-    }
-    if (CLayerElementBase* e = CLayerManager::GetElementFromID(room, id)) CLayerManager::MarkElementForRemoval(e);
+    CLayerManager::DestroyElement(room, ZVGetInt32(args, 0));
 }
 
 void F_LayerTileChange(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

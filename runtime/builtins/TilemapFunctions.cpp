@@ -191,12 +191,7 @@ void F_LayerTilemapDestroy(RValue& result, CInstance*, CInstance*, int argc, RVa
     if (WrongCount(argc, 1, "layer_tilemap_destroy")) return;
     CRoom* room = CLayerManager::GetTargetRoomObj();
     if (!room) return;
-    const int32_t id = ZVGetInt32(args, 0);
-    if (room != Run_Room) {
-        CLayerManager::RemoveElement(room, id, true, false, true);
-        return;
-    }
-    if (CLayerElementBase* e = CLayerManager::GetElementFromID(room, id)) CLayerManager::MarkElementForRemoval(e);
+    CLayerManager::DestroyElement(room, ZVGetInt32(args, 0));
 }
 
 void F_LayerTilemapSetColmask(RValue& result, CInstance*, CInstance*, int, RValue* args) {

@@ -480,6 +480,10 @@ public:
                               bool destroyInstance, bool unmark);
     // Marks the element; the frame's deferred pass removes it.
     static void MarkElementForRemoval(CLayerElementBase* element);
+    // The element of that id goes, whatever its kind: marked in the running
+    // room, removed at once in any other (only the running room's removal
+    // pass empties the deferred set).
+    static void DestroyElement(CRoom* room, int elementID);
     static void ProcessLayerElementDeletedList();
     static int PendingElementRemovals();
     static void MoveElement(CRoom* room, CLayerElementBase* element, CLayer* layer);

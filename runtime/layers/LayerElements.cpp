@@ -406,6 +406,15 @@ void CLayerManager::MarkElementForRemoval(CLayerElementBase* element) {
     g_LayerElementDeletedList.push_back(element);
 }
 
+void CLayerManager::DestroyElement(CRoom* room, int elementID) {
+    if (!room) return;
+    if (room != Run_Room) {
+        RemoveElement(room, elementID, true, false, true);
+        return;
+    }
+    if (CLayerElementBase* e = GetElementFromID(room, elementID)) MarkElementForRemoval(e);
+}
+
 int CLayerManager::PendingElementRemovals() { return int(g_LayerElementDeletedList.size()); }
 
 void CLayerManager::ProcessLayerElementDeletedList() {
