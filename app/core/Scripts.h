@@ -14,7 +14,7 @@ class CInstance;
 
 // Every script of the application, as X(name). The code table lists both
 // routines of each, and the data file's code list names them in that order.
-#define TOVARIN_SCRIPTS(X)          \
+#define TOVARIN_SCRIPTS_START(X)    \
     X(sc_fonts_set)                 \
     X(sc_dark_mode)                 \
     X(sc_show_message)              \
@@ -63,11 +63,45 @@ class CInstance;
     X(sc_load_image)                \
     X(sc_close_account_now)
 
+// Each later group of scripts keeps a list of its own, so that groups grow
+// apart. The order of the lists is the order of the code table.
+#define TOVARIN_SCRIPTS_ACCOUNT_FILES(X)
+#define TOVARIN_SCRIPTS_CALENDAR_FILES(X)
+#define TOVARIN_SCRIPTS_PLANNING(X)
+#define TOVARIN_SCRIPTS_REPLANNING(X)
+#define TOVARIN_SCRIPTS_LAYOUT(X)
+
+#define TOVARIN_SCRIPTS(X)            \
+    TOVARIN_SCRIPTS_START(X)          \
+    TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
+    TOVARIN_SCRIPTS_CALENDAR_FILES(X) \
+    TOVARIN_SCRIPTS_PLANNING(X)       \
+    TOVARIN_SCRIPTS_REPLANNING(X)     \
+    TOVARIN_SCRIPTS_LAYOUT(X)
+
+// Object events of the later groups, as X(name) of the routine
+// (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
+// code table, group by group.
+#define TOVARIN_EVENTS_ACCOUNT_FILES(X)
+#define TOVARIN_EVENTS_CALENDAR_FILES(X)
+#define TOVARIN_EVENTS_REPLANNING(X)
+#define TOVARIN_EVENTS_LAYOUT(X)
+
+#define TOVARIN_EVENTS(X)            \
+    TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
+    TOVARIN_EVENTS_CALENDAR_FILES(X) \
+    TOVARIN_EVENTS_REPLANNING(X)     \
+    TOVARIN_EVENTS_LAYOUT(X)
+
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
     TOVARIN_SCRIPT_SIGNATURE(ktl_GlobalScript_##name);
 TOVARIN_SCRIPTS(TOVARIN_DECLARE_SCRIPT)
 #undef TOVARIN_DECLARE_SCRIPT
+
+#define TOVARIN_DECLARE_EVENT(name) TOVARIN_SCRIPT_SIGNATURE(name);
+TOVARIN_EVENTS(TOVARIN_DECLARE_EVENT)
+#undef TOVARIN_DECLARE_EVENT
 
 // The global wrapper of a script: the same routine under the name the
 // runtime binds scripts by.

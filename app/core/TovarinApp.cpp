@@ -11,6 +11,7 @@ namespace {
 
 CompiledVarRef* g_Vars[] = {nullptr};
 
+#define TOVARIN_EVENT_ENTRY(name) {#name, name, nullptr},
 #define TOVARIN_SCRIPT_ENTRIES(name) \
     {"ktl_Script_" #name, ktl_Script_##name, nullptr}, {"ktl_GlobalScript_" #name, ktl_GlobalScript_##name, nullptr},
 
@@ -35,9 +36,10 @@ CompiledCodeEntry g_Code[] = {{"ktl_Object_ob_globals_Create_0", ktl_Object_ob_g
                               {"ktl_Object_ob_persistent_Alarm_9", ktl_Object_ob_persistent_Alarm_9, nullptr},
                               {"ktl_Object_ob_persistent_Alarm_10", ktl_Object_ob_persistent_Alarm_10, nullptr},
                               {"ktl_Object_ob_persistent_Alarm_11", ktl_Object_ob_persistent_Alarm_11, nullptr},
-                              TOVARIN_SCRIPTS(TOVARIN_SCRIPT_ENTRIES)};
+                              TOVARIN_EVENTS(TOVARIN_EVENT_ENTRY) TOVARIN_SCRIPTS(TOVARIN_SCRIPT_ENTRIES)};
 
 #undef TOVARIN_SCRIPT_ENTRIES
+#undef TOVARIN_EVENT_ENTRY
 
 }  // namespace
 
