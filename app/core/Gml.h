@@ -86,6 +86,17 @@ class CInstance;
     X(ds_list_find_value)           \
     X(ds_list_size)                 \
     X(ds_list_delete)               \
+    X(ds_list_read)                 \
+    X(ds_exists)                    \
+    X(ds_list_is_list)              \
+    X(ds_map_add_map)               \
+    X(ds_map_size)                  \
+    X(ds_map_is_list)               \
+    X(ds_map_is_map)                \
+    X(sprite_add_ext)               \
+    X(sprite_exists)                \
+    X(sprite_delete)                \
+    X(get_open_filename)            \
     X(window_get_x)                 \
     X(window_get_y)                 \
     X(window_get_width)             \

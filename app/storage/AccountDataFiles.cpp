@@ -1,6 +1,5 @@
-// The writers of an account's calendars, courses and view, and the account
-// and profile image loaders. Until their files land, no account data is
-// held in memory, so there is nothing to write or load.
+// The writers of an account's calendars and view. Until their files land,
+// no such data is held in memory, so there is nothing to write.
 #include "app/core/Gml.h"
 #include "app/core/Scripts.h"
 
@@ -12,7 +11,4 @@
     TOVARIN_GLOBAL_SCRIPT(name)
 
 TOVARIN_NOTHING_YET(sc_save_calendars)
-TOVARIN_NOTHING_YET(sc_save_courses)
 TOVARIN_NOTHING_YET(sc_save_view)
-TOVARIN_NOTHING_YET(sc_load_account)
-TOVARIN_NOTHING_YET(sc_load_image)
