@@ -29,9 +29,7 @@ ZVRValue Unescaped(CInstance* self, const ZVRValue& v) {
     return RunScript(ktl_Script_sc_safe_for_server_reverse, self, {v});
 }
 
-std::string Enciphered(const ZVRValue& v) {
-    return tovarin::sync::SafeForServer(encipher(EscapeForCipher(TextOf(v))));
-}
+std::string Enciphered(const ZVRValue& v) { return tovarin::sync::SafeForServer(encipher(EscapeForCipher(TextOf(v)))); }
 
 std::string Deciphered(CInstance* self, const ZVRValue& v) {
     return UnescapeFromCipher(decipher(TextOf(Unescaped(self, v))));
@@ -123,8 +121,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_accounts_from_file) {
     if (Truthy(RunScript(ktl_Script_sc_directory_exists, self, {Text("temp")})))
         RunScript(ktl_Script_sc_directory_destroy, self, {Text("temp")});
     std::vector<std::string> folders;
-    for (std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(""), Num(16)}));
-         !name.empty(); name = TextOf(RunScript(ktl_Script_sc_file_find_next, self)))
+    for (std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(""), Num(16)})); !name.empty();
+         name = TextOf(RunScript(ktl_Script_sc_file_find_next, self)))
         if (Truthy(RunScript(ktl_Script_sc_directory_exists, self, {Text(name)}))) folders.push_back(name);
     SetGlobal("accounts", Array({}));
     const std::string slash = Slash();

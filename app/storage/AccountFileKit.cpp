@@ -131,8 +131,7 @@ bool AccountFilePath(CInstance* self, const std::string& file, std::string* path
 }
 
 void UploadAccountFile(CInstance* self, const std::string& file) {
-    const std::string reference =
-        TextOf(AccountField(0, 3)) + "(" + TextOf(AccountField(0, 4)) + ")" + Slash() + file;
+    const std::string reference = TextOf(AccountField(0, 3)) + "(" + TextOf(AccountField(0, 4)) + ")" + Slash() + file;
     RunScript(ktl_Script_sc_upload, self, {Text(reference)});
 }
 

@@ -16,8 +16,8 @@ namespace tovarin::storage {
 ZVRValue CourseFileMap(CInstance* self, const ZVRValue& course, bool fullRows);
 
 struct CourseReading {
-    std::string label;     // names the course in reports: its id or its path
-    std::string uniqueId;  // given to the record when the file has rows
+    std::string label;         // names the course in reports: its id or its path
+    std::string uniqueId;      // given to the record when the file has rows
     bool legacyRows = true;    // rows of 9, 10 and 11 values take the older layouts
     bool storedTimes = false;  // the day's start and end times come from the file
 };

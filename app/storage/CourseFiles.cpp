@@ -109,10 +109,10 @@ void ReadSettings(CInstance* self, const ZVRValue& course, const ZVRValue& main,
     else if (IsText(type))
         set("schedule_type", type);
     const ZVRValue back = ListItem(main, 6);
-    set("days_to_get_back_on_track", KIND_OF(&back) == KIND_NUMBER || KIND_OF(&back) == KIND_INT32 ||
-                                             KIND_OF(&back) == KIND_INT64
-                                         ? back
-                                         : Global("days_to_get_back_on_track_default"));
+    set("days_to_get_back_on_track",
+        KIND_OF(&back) == KIND_NUMBER || KIND_OF(&back) == KIND_INT32 || KIND_OF(&back) == KIND_INT64
+            ? back
+            : Global("days_to_get_back_on_track_default"));
     ZVRValue start = Global("school_start_time_default"), end = Global("school_end_time_default");
     if (n == 7) {
         set("course_weekdays", DefaultWeekdays());

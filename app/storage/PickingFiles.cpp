@@ -66,8 +66,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_kt_on_file_loaded_buffer) {
                                                               : InstanceVariable(asker, "sprite");
         if (object != kObjectLogin || Number(old, -1) != -1) DeleteOldPicture(old);
         Call(g_Func_buffer_save, {buffer, Text(kScratch)});
-        const ZVRValue sprite =
-            RunScript(ktl_Script_sc_sprite_add_ext, self, {Text(kScratch), Num(1), Num(0), Num(0), ZVRValue::Bool(true)});
+        const ZVRValue sprite = RunScript(ktl_Script_sc_sprite_add_ext, self,
+                                          {Text(kScratch), Num(1), Num(0), Num(0), ZVRValue::Bool(true)});
         Call(g_Func_file_delete, {Text(kScratch)});
         if (object == kObjectAccountSelector) {
             if (KIND_OF(&first) != KIND_ARRAY) first = Array({});

@@ -191,8 +191,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_preferences) {
     Call(g_Func_ds_map_add_list, {map, Text("permissions"), permissionList});
 
     // Characters the cipher cannot carry travel as JSON escapes.
-    const std::string text =
-        tovarin::sync::SafeForServer(encipher(JsonInPrintable(EncodeJson(map))));
+    const std::string text = tovarin::sync::SafeForServer(encipher(JsonInPrintable(EncodeJson(map))));
     DestroyMap(map);
     if (WriteStoredFile(self, path, text, "failed settings save event")) UploadAccountFile(self, kFile);
     return result;

@@ -64,8 +64,8 @@ inline void SetGlobal(const char* name, const json& value) { tovarin::gml::SetGl
 
 // Row 0 of `accounts`: [picture, display name, student, name, password, created].
 inline void SignIn(const std::string& name, const std::string& password, bool student = true) {
-    tovarin::gml::SetGlobal(
-        "accounts", Array({Array({B(true), Text("Ann"), B(student), Text(name), Text(password), B(true)})}));
+    tovarin::gml::SetGlobal("accounts",
+                            Array({Array({B(true), Text("Ann"), B(student), Text(name), Text(password), B(true)})}));
 }
 
 inline ZVRValue Controller() { return apptest::Builtin("instance_find", {N(54), N(0)}); }

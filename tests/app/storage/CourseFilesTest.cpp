@@ -19,10 +19,19 @@ using apptest::BuiltinSpy;
 using apptest::Script;
 
 constexpr double kCourse = 20;
-const char* const kFields[] = {"unique_id",   "share",          "course_name",  "course_description",
-                               "course_start", "course_end",    "course_assignments_per_day",
-                               "schedule_type", "days_to_get_back_on_track", "course_weekdays",
-                               "course_start_time", "course_end_time", "course_content"};
+const char* const kFields[] = {"unique_id",
+                               "share",
+                               "course_name",
+                               "course_description",
+                               "course_start",
+                               "course_end",
+                               "course_assignments_per_day",
+                               "schedule_type",
+                               "days_to_get_back_on_track",
+                               "course_weekdays",
+                               "course_start_time",
+                               "course_end_time",
+                               "course_content"};
 
 // The ds_list_write text of the flags Sunday and Saturday off, the rest on:
 // version 303, seven entries, each a boolean (kind 13) and its double.
@@ -73,7 +82,8 @@ TEST(CourseFiles, EveryCourseIsWrittenQueuedAndReadBack) {
     Harness_Run("{}", [&](const HarnessFrames&) {
         SignIn("ann@x.org", "pw");
         ClearQueue();
-        const json row14 = json::parse(R"(["Essay & notes","Read QwErTy[AND] write",90,46000,2,"L1",-1,0,"",-1,"L2",46001,540,630])");
+        const json row14 =
+            json::parse(R"(["Essay & notes","Read QwErTy[AND] write",90,46000,2,"L1",-1,0,"",-1,"L2",46001,540,630])");
         NewCourse({{"unique_id", "k1"},
                    {"course_name", "Math & more"},
                    {"course_description", "x QwErTy[PLUS] y"},
@@ -102,9 +112,8 @@ TEST(CourseFiles, EveryCourseIsWrittenQueuedAndReadBack) {
     EXPECT_EQ(k1["content"]["1"].size(), 14u);
     // Texts are written as held.
     EXPECT_EQ(k1["content"]["0"][1], "Read QwErTy[AND] write");
-    EXPECT_EQ(k1["settings"]["main"],
-              json::parse(R"(["Math & more","x QwErTy[PLUS] y",46000,46100,2,"automatic",3,")" + kWeekendOff +
-                          R"(",500,800])"));
+    EXPECT_EQ(k1["settings"]["main"], json::parse(R"(["Math & more","x QwErTy[PLUS] y",46000,46100,2,"automatic",3,")" +
+                                                  kWeekendOff + R"(",500,800])"));
     const json k2 = json::parse(area.Read("ann@x.org/k2.course"));
     EXPECT_EQ(k2["content"], json::object());
 
@@ -156,8 +165,8 @@ TEST(CourseFiles, SettingsOfEveryLayout) {
         // Seven values: the account's days off.
         {R"(["n","d",1,2,4,"manual",2])", json::parse("[false,true,true,true,true,true,false]"), 4, "manual", 2},
         // Ten: the stored flags; the stored times are never taken.
-        {R"(["n","d",1,2,-1,-1,"soon",)" + flags + ",1,2]",
-         json::parse("[true,false,false,false,false,false,true]"), 1, "automatic", 7},
+        {R"(["n","d",1,2,-1,-1,"soon",)" + flags + ",1,2]", json::parse("[true,false,false,false,false,false,true]"), 1,
+         "automatic", 7},
     };
     for (const Case& c : cases) {
         SaveArea area;
@@ -184,8 +193,8 @@ TEST(CourseFiles, SettingsOfEveryLayout) {
 
 TEST(CourseFiles, AMissingRowKeyIsReportedAndTheCountIsKept) {
     SaveArea area;
-    area.Write("ann@x.org/g.course", StoredCourse(R"({"0":["a","b",1,2,3,"c",4,5,"d",6,"e"],"2":["x"]})",
-                                                  R"(["n","d",1,2,3,"manual",0])"));
+    area.Write("ann@x.org/g.course",
+               StoredCourse(R"({"0":["a","b",1,2,3,"c",4,5,"d",6,"e"],"2":["x"]})", R"(["n","d",1,2,3,"manual",0])"));
     std::vector<std::string> shown;
     json record;
     Harness_Run(R"({"debug": true})", [&](const HarnessFrames&) {
@@ -239,8 +248,9 @@ TEST(CourseFiles, AnIdThatWouldLeaveTheFolderIsRefused) {
         shown = message.Calls();
         records = tovarin::gml::Number(Builtin("instance_number", {N(kCourse)}));
     });
-    EXPECT_EQ(shown, (std::vector<std::string>{"The calendar data is corrupt: refused path ann@x.org/../bob@x.org/k.course",
-                                               "The calendar data is corrupt: refused path ann@x.org/..\\evil.course"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"The calendar data is corrupt: refused path ann@x.org/../bob@x.org/k.course",
+                                        "The calendar data is corrupt: refused path ann@x.org/..\\evil.course"}));
     EXPECT_EQ(records, 1);
 }
 

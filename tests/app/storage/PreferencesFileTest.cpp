@@ -71,10 +71,10 @@ TEST(PreferencesFile, SavedEncipheredAndEveryPreferenceComesBack) {
         Script(ktl_Script_sc_load_preferences);
         // The theme keeps the stored accent's hue at the dark theme's strength.
         themed = AccentInTheme(12345, 130);
-        for (const char* name : {"accent", "font_size", "gamify", "dark_mode", "terminology_course",
-                                 "weekday_off_default", "school_start_time_default", "school_end_time_default",
-                                 "min_time_slot", "breaks", "skew_year", "skew_course", "skew_week", "grade_ranges",
-                                 "permissions"})
+        for (const char* name :
+             {"accent", "font_size", "gamify", "dark_mode", "terminology_course", "weekday_off_default",
+              "school_start_time_default", "school_end_time_default", "min_time_slot", "breaks", "skew_year",
+              "skew_course", "skew_week", "grade_ranges", "permissions"})
             loaded[name] = Global(name);
     });
     const std::string line = area.Read(kPath);
@@ -145,8 +145,8 @@ TEST(PreferencesFile, FourEntryUiLeavesDarkMode) {
 }
 
 TEST(PreferencesFile, AnEmptyCurveLeavesTheNumberZero) {
-    const json after = LoadOver(R"({"skew_week":[],"skew_year":[1,2,3]})",
-                                {{"skew_week", json::parse("[[1,1]]")}}, {"skew_week", "skew_year"});
+    const json after = LoadOver(R"({"skew_week":[],"skew_year":[1,2,3]})", {{"skew_week", json::parse("[[1,1]]")}},
+                                {"skew_week", "skew_year"});
     EXPECT_EQ(after["skew_week"], 0);
     // A value without its pair is dropped, never a row with a hole.
     EXPECT_EQ(after["skew_year"], json::parse("[[1,2]]"));
@@ -193,9 +193,9 @@ TEST(PreferencesFile, EntriesOfTheWrongKindOrRangeKeepTheGlobal) {
 
 TEST(PreferencesFile, AFileWrittenBeforeTheEscapesReadsAsBefore) {
     // Nothing outside the printable range: enciphered and escaped as it always was.
-    const json after = LoadOver(R"({"ui":[10,16,true,true,"Unit+1 & 50%"],"time":[0,0,0,0,0,0,0,0,1439,5]})",
-                                json::object(),
-                                {"terminology_course", "font_size", "school_end_time_default", "weekday_off_default"});
+    const json after =
+        LoadOver(R"({"ui":[10,16,true,true,"Unit+1 & 50%"],"time":[0,0,0,0,0,0,0,0,1439,5]})", json::object(),
+                 {"terminology_course", "font_size", "school_end_time_default", "weekday_off_default"});
     EXPECT_EQ(after["terminology_course"], "Unit+1 & 50%");
     EXPECT_EQ(after["font_size"], 16);
     EXPECT_EQ(after["school_end_time_default"], 1439);
