@@ -47,8 +47,7 @@ Saved SaveAndSignIn(const json& row) {
 
 TEST(AccountFile, ATeacherRowRoundTripsWithItsProof) {
     const Saved s = SaveAndSignIn(json::parse(R"([true,"Ms Lee",false,"lee@x.org","p&ss%w+=",true])"));
-    EXPECT_EQ(s.file["main"],
-              json::array({true, "Ms Lee", Sealed("lee@x.org"), "lee@x.org", Sealed("p&ss%w+="), "1"}));
+    EXPECT_EQ(s.file["main"], json::array({true, "Ms Lee", Sealed("lee@x.org"), "lee@x.org", Sealed("p&ss%w+="), "1"}));
     EXPECT_EQ(s.file["main"][4].get<std::string>().find_first_of("&=+%"), std::string::npos);
     EXPECT_EQ(s.queued, std::vector<std::string>{"lee@x.org(p&ss%w+=)/account.info"});
     EXPECT_EQ(s.row, json::parse(R"(["1","Ms Lee",false,"lee@x.org","p&ss%w+=","1"])"));
