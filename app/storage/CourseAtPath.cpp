@@ -1,6 +1,6 @@
 // A course file at a path given in full: the course open in the editor
-// written where the controller's `course_file` says (not queued for the
-// web service), and a course record made from the file at a given path.
+// written once where the controller's `course_file` says (not queued for
+// the web service), and a course record made from the file at a given path.
 #include <string>
 
 #include "app/core/AppIndices.h"
@@ -28,7 +28,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_course_for_dashboard) {
     const ZVRValue map = CourseFileMap(record, BuiltinVariable("id", record), true);
     const std::string text = EncodeJson(map);
     DestroyMap(map);
-    WriteStoredFile(self, path, text, "failed course save event");
+    // The path is for one save: the next save of the editor goes to the
+    // account's own files again.
+    if (WriteStoredFile(self, path, text, "failed course save event")) SetInstanceVariable(me, "course_file", Text(""));
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_save_course_for_dashboard)

@@ -75,8 +75,7 @@ TEST(ProfileImage, TheStoredTextEscapesPlusAndEqualsButNotSlash) {
         SignIn("ann@x.org", "pw");
         Script(ktl_Script_sc_save_image);
     });
-    EXPECT_EQ(json::parse(area.Read("ann@x.org/profile.img"))["main"][0],
-              "QwErTy[PLUS]QwErTy[PLUS]8QwErTy[EQUALS]");
+    EXPECT_EQ(json::parse(area.Read("ann@x.org/profile.img"))["main"][0], "QwErTy[PLUS]QwErTy[PLUS]8QwErTy[EQUALS]");
 }
 
 TEST(ProfileImage, OneArgumentNamesTheRowAnyOtherCountMeansRowZero) {
