@@ -32,9 +32,8 @@ std::vector<json> Courses() {
     return out;
 }
 
-const char* const kFile =
-    R"({"share":[true],"content":{"0":["n","d",1,2,3,"p",4,5,"t"]},)"
-    R"("settings":{"main":["Name","",46000,46030,1,"manual",0,"2F01000000000000",480,720]}})";
+const char* const kFile = R"({"share":[true],"content":{"0":["n","d",1,2,3,"p",4,5,"t"]},)"
+                          R"("settings":{"main":["Name","",46000,46030,1,"manual",0,"2F01000000000000",480,720]}})";
 
 TEST(CourseAtPath, TheIdIsThePathAfterItsFirstFolder) {
     SaveArea area;
@@ -55,8 +54,7 @@ TEST(CourseAtPath, TheIdIsThePathAfterItsFirstFolder) {
         EXPECT_EQ(c["course_start_time"], 480);
         EXPECT_EQ(c["course_end_time"], 720);
         // No older layouts here: a nine-value row leaves the rest undefined.
-        EXPECT_EQ(c["course_content"],
-                  json::parse(R"([["n","d",1,2,3,"p",4,5,"t",null,null,null,null,null]])"));
+        EXPECT_EQ(c["course_content"], json::parse(R"([["n","d",1,2,3,"p",4,5,"t",null,null,null,null,null]])"));
     }
 }
 
