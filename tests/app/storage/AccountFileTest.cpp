@@ -3,6 +3,7 @@
 // from the account folders the file index knows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/storage/StoredFiles.h"
@@ -25,6 +26,7 @@ std::string AccountFile(const std::string& main) { return R"({"sync_time":[20261
 
 struct Saved {
     json file, row;
+    std::filesystem::perms perms;
     std::vector<std::string> queued;
 };
 
@@ -42,6 +44,7 @@ Saved SaveAndSignIn(const json& row) {
         out.row = Global("accounts")[0];
     });
     out.file = json::parse(area.Read(row[3].get<std::string>() + "/account.info"));
+    out.perms = std::filesystem::status(area.Path(row[3].get<std::string>() + "/account.info")).permissions();
     return out;
 }
 
@@ -51,6 +54,8 @@ TEST(AccountFile, ATeacherRowRoundTripsWithItsProof) {
     EXPECT_EQ(s.file["main"][4].get<std::string>().find_first_of("&=+%"), std::string::npos);
     EXPECT_EQ(s.queued, std::vector<std::string>{"lee@x.org(p&ss%w+=)/account.info"});
     EXPECT_EQ(s.row, json::parse(R"(["1","Ms Lee",false,"lee@x.org","p&ss%w+=","1"])"));
+    // Only the user may read an account's files.
+    EXPECT_EQ(s.perms, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(AccountFile, AStudentRowIsStoredWithoutProof) {

@@ -191,6 +191,27 @@ TEST(CourseFiles, SettingsOfEveryLayout) {
     }
 }
 
+TEST(CourseFiles, WeekdayFlagsStoredAsAListOrDamagedKeepWhatCanBeRead) {
+    SaveArea area;
+    area.Write("ann@x.org/l.course", StoredCourse("{}", R"(["l","",1,2,1,"manual",0,[1,0,0,0,0,0,0],0,0])"));
+    area.Write("ann@x.org/x.course", StoredCourse("{}", R"(["x","",1,2,1,"manual",0,"2F01000003",0,0])"));
+    std::vector<std::string> shown;
+    std::vector<json> records;
+    Harness_Run(R"({"debug": true})", [&](const HarnessFrames&) {
+        SignIn("ann@x.org", "pw");
+        BuiltinSpy message("show_message");
+        LoadIds({"l", "x"});
+        shown = message.Calls();
+        records = Records();
+    });
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["course_weekdays"], json::parse("[1,0,0,0,0,0,0]"));
+    // A text that does not read leaves the account's days off, reported.
+    EXPECT_EQ(records[1]["course_weekdays"], json::parse("[true,false,false,false,false,false,true]"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"It is an array sometimes!",
+                                               "The calendar data is corrupt: course settings x load weekdays"}));
+}
+
 TEST(CourseFiles, AMissingRowKeyIsReportedAndTheCountIsKept) {
     SaveArea area;
     area.Write("ann@x.org/g.course",
