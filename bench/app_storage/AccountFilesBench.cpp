@@ -27,11 +27,11 @@ void MakeCourses() {
         SetInstanceVariable(course, "unique_id", Text("course" + std::to_string(c)));
         ZVRValue rows = Array({});
         for (int r = 0; r < kRows; ++r)
-            SetElement(rows, r,
-                       Array({Text("Assignment " + std::to_string(r)), Text("Read the chapter and answer"), Num(45),
-                              Num(46000 + r), Num(1), Global("one_false_entry_ds_list_string"), Num(-1), Num(0),
-                              Text(""), Num(-1), Global("one_blank_entry_ds_list_string"), Num(46000 + r / 2),
-                              Num(540), Num(585)}));
+            SetElement(
+                rows, r,
+                Array({Text("Assignment " + std::to_string(r)), Text("Read the chapter and answer"), Num(45),
+                       Num(46000 + r), Num(1), Global("one_false_entry_ds_list_string"), Num(-1), Num(0), Text(""),
+                       Num(-1), Global("one_blank_entry_ds_list_string"), Num(46000 + r / 2), Num(540), Num(585)}));
         SetInstanceVariable(course, "course_content", rows);
     }
 }
