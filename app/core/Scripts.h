@@ -66,7 +66,17 @@ class CInstance;
 // Each later group of scripts keeps a list of its own, so that groups grow
 // apart. The order of the lists is the order of the code table.
 #define TOVARIN_SCRIPTS_ACCOUNT_FILES(X)
-#define TOVARIN_SCRIPTS_CALENDAR_FILES(X)
+#define TOVARIN_SCRIPTS_CALENDAR_FILES(X) \
+    X(sc_load_calendars)                  \
+    X(sc_save_icals)                      \
+    X(sc_load_icals)                      \
+    X(sc_load_view)                       \
+    X(sc_save_ccs)                        \
+    X(sc_load_ccs)                        \
+    X(sc_save_assignment_generator)       \
+    X(sc_load_assignment_generator)       \
+    X(sc_ical_load)                       \
+    X(sc_delete_calendar_events)
 #define TOVARIN_SCRIPTS_PLANNING(X)
 #define TOVARIN_SCRIPTS_REPLANNING(X)
 #define TOVARIN_SCRIPTS_LAYOUT(X)
@@ -83,7 +93,9 @@ class CInstance;
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
 // code table, group by group.
 #define TOVARIN_EVENTS_ACCOUNT_FILES(X)
-#define TOVARIN_EVENTS_CALENDAR_FILES(X)
+#define TOVARIN_EVENTS_CALENDAR_FILES(X)        \
+    X(ktl_Object_ob_persistent_events_Create_0) \
+    X(ktl_Object_ob_persistent_events_Other_62)
 #define TOVARIN_EVENTS_REPLANNING(X)
 #define TOVARIN_EVENTS_LAYOUT(X)
 

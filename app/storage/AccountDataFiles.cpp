@@ -11,8 +11,6 @@
     }                                                    \
     TOVARIN_GLOBAL_SCRIPT(name)
 
-TOVARIN_NOTHING_YET(sc_save_calendars)
 TOVARIN_NOTHING_YET(sc_save_courses)
-TOVARIN_NOTHING_YET(sc_save_view)
 TOVARIN_NOTHING_YET(sc_load_account)
 TOVARIN_NOTHING_YET(sc_load_image)
