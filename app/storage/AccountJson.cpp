@@ -55,9 +55,7 @@ ZVRValue MemberMap(const ZVRValue& map, const std::string& key) {
     return Member(map, key);
 }
 
-int ListSize(const ZVRValue& list) {
-    return Present(list) ? int(Number(Call(g_Func_ds_list_size, {list}))) : 0;
-}
+int ListSize(const ZVRValue& list) { return Present(list) ? int(Number(Call(g_Func_ds_list_size, {list}))) : 0; }
 
 int MapSize(const ZVRValue& map) { return Present(map) ? int(Number(Call(g_Func_ds_map_size, {map}))) : 0; }
 

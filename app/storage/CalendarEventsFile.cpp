@@ -20,8 +20,8 @@ constexpr int kObjectMonthEvent = 48;
 constexpr int kObjectMonthEventDayWindow = 47;
 constexpr int kColumns = 9;
 constexpr int kStoredColumns = 8;
-constexpr const char* kColumnNames[kColumns] = {"start_date", "end_date", "start_time", "end_time", "title",
-                                                "description", "calendar", "recover", "save"};
+constexpr const char* kColumnNames[kColumns] = {"start_date",  "end_date", "start_time", "end_time", "title",
+                                                "description", "calendar", "recover",    "save"};
 
 ZVRValue Num(double v) { return ZVRValue{v}; }
 
@@ -55,8 +55,7 @@ void WriteBackMonthBars(const ZVRValue& holder) {
 }
 
 // Puts the rows of one stored file into the store from row `next` on.
-void LoadFile(CInstance* self, const ZVRValue& holder, ZVRValue& store, int& next, const std::string& path,
-              bool own) {
+void LoadFile(CInstance* self, const ZVRValue& holder, ZVRValue& store, int& next, const std::string& path, bool own) {
     if (!Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)}))) return;
     const ZVRValue map = ReadStoredMap(path);
     if (Number(map, -1) == -1) {

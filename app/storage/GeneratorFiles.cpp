@@ -111,7 +111,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_assignment_generator) {
             if (KIND_OF(&row) != KIND_ARRAY) row = Array({});
             for (int e = 0; e < kRowValues; ++e) {
                 const ZVRValue value = Item(stored, e);
-                SetElement(row, e, e < kTexts ? RunScript(ktl_Script_sc_safe_for_server_reverse, self, {value}) : value);
+                SetElement(row, e,
+                           e < kTexts ? RunScript(ktl_Script_sc_safe_for_server_reverse, self, {value}) : value);
             }
             SetElement(rows, k, row);
         }

@@ -74,8 +74,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_view) {
                 const double room = RoomNamed(Item(view, 0));
                 if (room >= 0) {
                     noRoomRestored = false;
-                    if (room == kRoomDays && ListSize(view) > 1)
-                        SetInstanceVariable(controller, "days", Item(view, 1));
+                    if (room == kRoomDays && ListSize(view) > 1) SetInstanceVariable(controller, "days", Item(view, 1));
                     if (room != current) GoTo(room);
                 }
             }

@@ -84,8 +84,8 @@ ZVRValue ReadEvent(const Reader& file, const ZVRValue& calendar) {
         endDate -= 1;
         endTime = kLastMinute;
     }
-    return Array({Num(startDate), Num(endDate), Num(startTime), Num(endTime), Text(title), Text(description),
-                  calendar, ZVRValue::Bool(false), ZVRValue::Bool(false)});
+    return Array({Num(startDate), Num(endDate), Num(startTime), Num(endTime), Text(title), Text(description), calendar,
+                  ZVRValue::Bool(false), ZVRValue::Bool(false)});
 }
 
 void Rename(const ZVRValue& calendar, const std::string& name) {
