@@ -65,10 +65,36 @@ void AddList(const ZVRValue& map, const char* key, std::initializer_list<ZVRValu
     Call(g_Func_ds_map_add_list, {map, Text(key), NewList(values)});
 }
 
-ZVRValue NewStoredMap(CInstance* self) {
-    const ZVRValue map = Call(g_Func_ds_map_create, {});
-    AddList(map, "sync_time", {RunScript(ktl_Script_sc_time_now_utc, self)});
-    return map;
+StoredDocument::StoredDocument(CInstance* self) { AddList("sync_time", {RunScript(ktl_Script_sc_time_now_utc, self)}); }
+
+StoredDocument::~StoredDocument() {
+    for (const ZVRValue& member : m_members) Call(g_Func_ds_map_destroy, {member});
+}
+
+void StoredDocument::AddList(const char* key, std::initializer_list<ZVRValue> values) { AddList(key, NewList(values)); }
+
+void StoredDocument::AddList(const char* key, const ZVRValue& list) {
+    const ZVRValue member = Call(g_Func_ds_map_create, {});
+    Call(g_Func_ds_map_add_list, {member, Text(key), list});
+    m_members.push_back(member);
+}
+
+void StoredDocument::AddMap(const char* key, const ZVRValue& map) {
+    const ZVRValue member = Call(g_Func_ds_map_create, {});
+    Call(g_Func_ds_map_add_map, {member, Text(key), map});
+    m_members.push_back(member);
+}
+
+std::string StoredDocument::Encode() const {
+    std::string text = "{";
+    for (const ZVRValue& member : m_members) {
+        const std::string part = TextOf(Call(g_Func_json_encode, {member}));
+        // "{" + the member + "}"
+        if (part.size() < 2) continue;
+        if (text.size() > 1) text += ",";
+        text.append(part, 1, part.size() - 2);
+    }
+    return text + "}";
 }
 
 ZVRValue ReadStoredMap(const std::string& path) {
@@ -77,9 +103,7 @@ ZVRValue ReadStoredMap(const std::string& path) {
     return Call(g_Func_json_decode, {Text(line)});
 }
 
-bool WriteStoredMap(CInstance* self, const ZVRValue& map, const std::string& path, const char* failure) {
-    const std::string text = TextOf(Call(g_Func_json_encode, {map}));
-    Call(g_Func_ds_map_destroy, {map});
+bool WriteStoredText(CInstance* self, const std::string& text, const std::string& path, const char* failure) {
     if (!StoreText(path, text)) {
         RunScript(ktl_Script_sc_corrupt, self, {Text(failure)});
         return false;

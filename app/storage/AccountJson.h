@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "app/core/Gml.h"
 
@@ -33,17 +34,35 @@ int MapSize(const ZVRValue& map);
 bool Present(const ZVRValue& value);
 // A list built from `values` added to the map under the key.
 void AddList(const ZVRValue& map, const char* key, std::initializer_list<ZVRValue> values = {});
-// A map of the stored form holding "sync_time" with the current stamp.
-ZVRValue NewStoredMap(CInstance* self);
+
+// A stored file's members in the order they are added. Each member is
+// encoded on its own and the texts are joined, so the file reads in the
+// order its format gives whatever order a map keeps its keys in. It
+// starts with "sync_time" holding the current stamp.
+class StoredDocument {
+public:
+    explicit StoredDocument(CInstance* self);
+    ~StoredDocument();
+    StoredDocument(const StoredDocument&) = delete;
+    StoredDocument& operator=(const StoredDocument&) = delete;
+    void AddList(const char* key, std::initializer_list<ZVRValue> values);
+    // Takes over a ds_list or ds_map made by the caller.
+    void AddList(const char* key, const ZVRValue& list);
+    void AddMap(const char* key, const ZVRValue& map);
+    std::string Encode() const;
+
+private:
+    std::vector<ZVRValue> m_members;  // one-member maps, in order
+};
 
 // Decodes a stored file's first line: the map, or -1 (read as a decoder
 // failure) when the line cannot be read or decoded. Whether the file exists
 // is the caller's question.
 ZVRValue ReadStoredMap(const std::string& path);
 
-// Writes the map's JSON text as the file's whole content, enters the file
-// in the index and destroys the map. A write that fails leaves the earlier
-// file whole, reports `failure` through `sc_corrupt` and returns false.
-bool WriteStoredMap(CInstance* self, const ZVRValue& map, const std::string& path, const char* failure);
+// Writes the text as the file's whole content and enters the file in the
+// index. A write that fails leaves the earlier file whole, reports
+// `failure` through `sc_corrupt` and returns false.
+bool WriteStoredText(CInstance* self, const std::string& text, const std::string& path, const char* failure);
 
 }  // namespace tovarin::storage

@@ -110,12 +110,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_calendars) {
     WriteBackMonthBars(holder);
 
     const ZVRValue impactful = Global("impactful_id"), neutral = Global("neutral_id");
-    const ZVRValue map = NewStoredMap(self);
-    AddList(map, "share", {InstanceVariable(neutral, "share"), InstanceVariable(impactful, "share")});
+    StoredDocument file(self);
+    file.AddList("share", {InstanceVariable(neutral, "share"), InstanceVariable(impactful, "share")});
     const ZVRValue impactfulGroup = Call(g_Func_ds_map_create, {});
     const ZVRValue neutralGroup = Call(g_Func_ds_map_create, {});
-    Call(g_Func_ds_map_add_map, {map, Text("impactful_events"), impactfulGroup});
-    Call(g_Func_ds_map_add_map, {map, Text("neutral_events"), neutralGroup});
+    file.AddMap("impactful_events", impactfulGroup);
+    file.AddMap("neutral_events", neutralGroup);
     int counts[2] = {0, 0};
 
     const ZVRValue store = InstanceVariable(holder, "calendar_event");
@@ -131,7 +131,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_calendars) {
         Call(g_Func_ds_map_add_list, {g == 0 ? impactfulGroup : neutralGroup, Num(counts[g]++), list});
     }
 
-    if (WriteStoredMap(self, map, AccountFolder() + "calendar.events", "failed calendar save event"))
+    if (WriteStoredText(self, file.Encode(), AccountFolder() + "calendar.events", "failed calendar save event"))
         RunScript(ktl_Script_sc_upload, self, {Text(UploadReference("calendar.events"))});
     return result;
 }

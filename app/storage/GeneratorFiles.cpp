@@ -43,9 +43,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_assignment_generator) {
     const ZVRValue controller = First(kObjectPersistent);
     const ZVRValue generator = First(kObjectGenerator), preview = First(kObjectGeneratorPreview);
 
-    const ZVRValue map = NewStoredMap(self);
+    StoredDocument file(self);
     const ZVRValue tiers = Call(g_Func_ds_map_create, {});
-    Call(g_Func_ds_map_add_map, {map, Text("tiers"), tiers});
+    file.AddMap("tiers", tiers);
     const ZVRValue rows = InstanceVariable(generator, "list_data");
     for (int k = 0; k < Length(rows); ++k) {
         const ZVRValue row = Element(rows, k);
@@ -60,23 +60,20 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_assignment_generator) {
     const ZVRValue indent = InstanceVariable(preview, "indent");
     const ZVRValue indentList = NewList();
     for (int k = 0; k < Length(indent); ++k) Call(g_Func_ds_list_add, {indentList, Element(indent, k)});
-    Call(g_Func_ds_map_add_list, {map, Text("indent"), indentList});
-    AddList(map, "sizes",
-            {InstanceVariable(generator, "tiers"), InstanceVariable(preview, "item_count"),
-             InstanceVariable(preview, "collapse")});
+    file.AddList("indent", indentList);
+    file.AddList("sizes", {InstanceVariable(generator, "tiers"), InstanceVariable(preview, "item_count"),
+                           InstanceVariable(preview, "collapse")});
 
     if (!write) {
-        SetInstanceVariable(controller, "loaded_assignment_generator", Call(g_Func_json_encode, {map}));
-        Call(g_Func_ds_map_destroy, {map});
+        SetInstanceVariable(controller, "loaded_assignment_generator", Text(file.Encode()));
         return result;
     }
     const std::string name = FileName(controller);
     if (name.empty()) {
-        Call(g_Func_ds_map_destroy, {map});
         RunScript(ktl_Script_sc_corrupt, self, {Text("failed assignment generator save event")});
         return result;
     }
-    if (WriteStoredMap(self, map, AccountFolder() + name, "failed assignment generator save event"))
+    if (WriteStoredText(self, file.Encode(), AccountFolder() + name, "failed assignment generator save event"))
         RunScript(ktl_Script_sc_upload, self, {Text(UploadReference(name))});
     return result;
 }

@@ -23,16 +23,16 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_icals) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue map = NewStoredMap(self);
+    StoredDocument file(self);
     const ZVRValue calendars = Global("google_id");
     if (KIND_OF(&calendars) == KIND_ARRAY) {
         const ZVRValue list = NewList();
         for (int i = 0; i < Length(calendars); ++i)
             Call(g_Func_ds_list_add, {list, InstanceVariable(Element(calendars, i), "unique_id")});
-        Call(g_Func_ds_map_add_list, {map, Text("icals"), list});
+        file.AddList("icals", list);
     }
     const std::string folder = AccountFolder();
-    if (!WriteStoredMap(self, map, folder + "icals.info", "failed ical save event")) return result;
+    if (!WriteStoredText(self, file.Encode(), folder + "icals.info", "failed ical save event")) return result;
     RunScript(ktl_Script_sc_upload, self, {Text(UploadReference("icals.info"))});
 
     // Every calendar file of the folder goes along, listed or not.

@@ -48,7 +48,7 @@ ZVRValue Reversed(CInstance* self, const ZVRValue& value) {
 }
 
 void Save(CInstance* self, const std::vector<ZVRValue>& rows, bool students) {
-    const ZVRValue map = NewStoredMap(self);
+    StoredDocument file(self);
     const char* third = students ? "name" : "bars";
     const char* fields[4] = {students ? "username" : "unique_id", "color", students ? "name" : "bars_only", "show"};
     const char* members[4] = {"order", "colors", third, "visible"};
@@ -60,10 +60,10 @@ void Save(CInstance* self, const std::vector<ZVRValue>& rows, bool students) {
             if (m == 3 || (m == 2 && !students)) value = ZVRValue::Bool(Truthy(value));
             Call(g_Func_ds_list_add, {list, value});
         }
-        Call(g_Func_ds_map_add_list, {map, Text(members[m]), list});
+        file.AddList(members[m], list);
     }
     const std::string name = students ? "ss.info" : "ccs.info";
-    if (WriteStoredMap(self, map, AccountFolder() + name, "failed settings save event"))
+    if (WriteStoredText(self, file.Encode(), AccountFolder() + name, "failed settings save event"))
         RunScript(ktl_Script_sc_upload, self, {Text(UploadReference(name))});
 }
 

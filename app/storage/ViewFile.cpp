@@ -39,17 +39,16 @@ void GlobalFrom(const char* global, const ZVRValue& list, int index) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_view) {
     (void)other, (void)argc, (void)args;
     const ZVRValue controller = Controller();
-    const ZVRValue map = NewStoredMap(self);
+    StoredDocument file(self);
     const std::string stamp = TextOf(Call(g_Func_string, {Call(g_Func_date_current_datetime, {})})) +
                               TextOf(Call(g_Func_string, {Call(g_Func_random, {Num(1000000)})}));
-    AddList(map, "timestamp", {Text(stamp)});
+    file.AddList("timestamp", {Text(stamp)});
     const ZVRValue viewDate = InstanceVariable(controller, "view_date");
-    AddList(map, "view",
-            {Call(g_Func_room_get_name, {InstanceVariable(controller, "view_room")}),
-             InstanceVariable(controller, "days"), viewDate, viewDate});
-    AddList(map, "day", {Global("day_display_type")});
-    AddList(map, "year", {Global("year_display_type"), Global("show_year_courses")});
-    if (WriteStoredMap(self, map, AccountFolder() + "view.info", "failed settings save event"))
+    file.AddList("view", {Call(g_Func_room_get_name, {InstanceVariable(controller, "view_room")}),
+                          InstanceVariable(controller, "days"), viewDate, viewDate});
+    file.AddList("day", {Global("day_display_type")});
+    file.AddList("year", {Global("year_display_type"), Global("show_year_courses")});
+    if (WriteStoredText(self, file.Encode(), AccountFolder() + "view.info", "failed settings save event"))
         RunScript(ktl_Script_sc_upload, self, {Text(UploadReference("view.info"))});
     return result;
 }

@@ -94,8 +94,8 @@ TEST(CalendarEventsFile, TheMonthBarsAreWrittenBackButNotTheirDayWindowCopies) {
     Harness_Run("{}", [&](const HarnessFrames&) {
         SignIn(false);
         const ZVRValue impactful = Global("impactful_id");
-        const char* names[] = {"start_date", "end_date", "start_time", "end_time", "title",
-                               "description", "calendar", "recover", "save"};
+        const char* names[] = {"start_date",  "end_date", "start_time", "end_time", "title",
+                               "description", "calendar", "recover",    "save"};
         const ZVRValue edited = Row(46010, "moved in the month view", impactful, true);
         const ZVRValue copy = Row(46020, "day window copy", impactful, true);
         for (auto [object, values, index] : {std::tuple{kMonthBar, edited, 0}, std::tuple{kDayWindowBar, copy, 1}}) {
@@ -106,7 +106,8 @@ TEST(CalendarEventsFile, TheMonthBarsAreWrittenBackButNotTheirDayWindowCopies) {
         // The holder's load asks for a room change, which holds back the
         // creation of later instances: the bars come first.
         const ZVRValue holder = Create(kHolder, "la_9");
-        Set(holder, "calendar_event", Array({Row(46001, "first", impactful, true), Row(46002, "second", impactful, true)}));
+        Set(holder, "calendar_event",
+            Array({Row(46001, "first", impactful, true), Row(46002, "second", impactful, true)}));
         Script(ktl_Script_sc_save_calendars);
     });
     const json file = json::parse(area.Read(kEvents));
@@ -120,9 +121,8 @@ TEST(CalendarEventsFile, LoadsOwnGroupsThenTheTeachersCopyInOrder) {
     area.Write(kEvents,
                R"({"share":[false,true],"impactful_events":{"0":[1,2,3,4,"one QwErTy[AND] two","d QwErTy[PERCENT]",)"
                R"("x",true],"1":[5,6,7,8,"second","",null,false]},"neutral_events":{"0":[9,9,9,9,"n","",0,false]}})");
-    area.Write(kTeacherEvents,
-               R"({"share":[true,false],"impactful_events":{"0":[10,10,10,10,"ti","",0,false]},)"
-               R"("neutral_events":{"0":[11,11,11,11,"tn","",0,false]}})");
+    area.Write(kTeacherEvents, R"({"share":[true,false],"impactful_events":{"0":[10,10,10,10,"ti","",0,false]},)"
+                               R"("neutral_events":{"0":[11,11,11,11,"tn","",0,false]}})");
     json store;
     double impactful = -1, neutral = -1, neutralShare = -1, impactfulShare = -1;
     Harness_Run("{}", [&](const HarnessFrames&) {
@@ -157,20 +157,43 @@ struct DamagedCase {
 
 TEST(CalendarEventsFile, DamagedAndMissingPartsAreReportedAndSkipped) {
     const DamagedCase cases[] = {
-        {"a gap in the keys stops at the member count", R"({"impactful_events":{"0":[1,1,1,1,"zero","",0,false],)"
-                                                        R"("2":[2,2,2,2,"two","",0,false]},"neutral_events":{}})",
-         nullptr, {"zero"}, {"impactful_events load event"}, true},
-        {"an empty own file still lets the teacher's copy load", "",
-         R"({"impactful_events":{"0":[1,1,1,1,"teacher","",0,false]},"neutral_events":{}})", {"teacher"},
-         {"impactful_events load main", "neutral_events load main"}, true},
-        {"only the teacher's copy", nullptr,
-         R"({"impactful_events":{},"neutral_events":{"0":[1,1,1,1,"teacher","",0,false]}})", {"teacher"}, {}, true},
-        {"a missing group leaves the other", R"({"share":[false,true],"neutral_events":{"0":[1,1,1,1,"n","",0,0]}})",
-         nullptr, {"n"}, {"impactful_events load main"}, false},
-        {"a member that is not an event", R"({"impactful_events":{"0":5,"1":[1,1,1,1,"ok","",0,0]},"neutral_events":{}})",
-         nullptr, {"ok"}, {"impactful_events load event"}, true},
-        {"a short event still loads", R"({"impactful_events":{"0":[1,2]},"neutral_events":{}})", nullptr,
-         {"undefined"}, {}, true},
+        {"a gap in the keys stops at the member count",
+         R"({"impactful_events":{"0":[1,1,1,1,"zero","",0,false],)"
+         R"("2":[2,2,2,2,"two","",0,false]},"neutral_events":{}})",
+         nullptr,
+         {"zero"},
+         {"impactful_events load event"},
+         true},
+        {"an empty own file still lets the teacher's copy load",
+         "",
+         R"({"impactful_events":{"0":[1,1,1,1,"teacher","",0,false]},"neutral_events":{}})",
+         {"teacher"},
+         {"impactful_events load main", "neutral_events load main"},
+         true},
+        {"only the teacher's copy",
+         nullptr,
+         R"({"impactful_events":{},"neutral_events":{"0":[1,1,1,1,"teacher","",0,false]}})",
+         {"teacher"},
+         {},
+         true},
+        {"a missing group leaves the other",
+         R"({"share":[false,true],"neutral_events":{"0":[1,1,1,1,"n","",0,0]}})",
+         nullptr,
+         {"n"},
+         {"impactful_events load main"},
+         false},
+        {"a member that is not an event",
+         R"({"impactful_events":{"0":5,"1":[1,1,1,1,"ok","",0,0]},"neutral_events":{}})",
+         nullptr,
+         {"ok"},
+         {"impactful_events load event"},
+         true},
+        {"a short event still loads",
+         R"({"impactful_events":{"0":[1,2]},"neutral_events":{}})",
+         nullptr,
+         {"undefined"},
+         {},
+         true},
     };
     for (const DamagedCase& c : cases) {
         SaveArea area;
@@ -206,7 +229,8 @@ TEST(CalendarEventsFile, TheCourseDateRangeSpansTheCoursesThatHaveDates) {
         SignIn(false);
         const ZVRValue holder = Create(kHolder, "la_9");
         before = {ToJson(Get(holder, "earliest_course_date")), ToJson(Get(holder, "latest_course_date"))};
-        for (auto [start, end] : {std::pair{46010.0, 46040.0}, std::pair{46000.0, 46020.0}, std::pair{46005.0, 46090.0}}) {
+        for (auto [start, end] :
+             {std::pair{46010.0, 46040.0}, std::pair{46000.0, 46020.0}, std::pair{46005.0, 46090.0}}) {
             const ZVRValue course = Create(kCourse);
             Set(course, "course_start", N(start));
             Set(course, "course_end", N(end));
