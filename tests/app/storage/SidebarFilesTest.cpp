@@ -51,7 +51,8 @@ ZVRValue Student(const char* username, const char* name) {
 ZVRValue Rows(const std::vector<ZVRValue>& records) {
     ZVRValue list = Array({});
     for (size_t i = 0; i < records.size(); ++i)
-        tovarin::gml::SetElement(list, int(i), Array({Get(records[i], "unique_id"), Text("second"), records[i], B(true)}));
+        tovarin::gml::SetElement(list, int(i),
+                                 Array({Get(records[i], "unique_id"), Text("second"), records[i], B(true)}));
     return list;
 }
 
@@ -201,11 +202,13 @@ TEST(SidebarFiles, StudentRowsSaveAndComeBackInTheirOrder) {
         SignIn(false);
         const ZVRValue selector = First(kSelector);
         const ZVRValue ra = Student("t#a", "A & B"), rb = Student("t#b", "B");
-        Set(selector, "list", Array({Array({Text("B"), Text("second"), rb, B(true)}),
-                                     Array({Text("A & B"), Text("second"), ra, B(true)})}));
+        Set(selector, "list",
+            Array({Array({Text("B"), Text("second"), rb, B(true)}),
+                   Array({Text("A & B"), Text("second"), ra, B(true)})}));
         Script(ktl_Script_sc_save_ccs);
-        Set(selector, "list", Array({Array({Text("A & B"), Text("second"), ra, B(true)}),
-                                     Array({Text("B"), Text("second"), rb, B(true)})}));
+        Set(selector, "list",
+            Array({Array({Text("A & B"), Text("second"), ra, B(true)}),
+                   Array({Text("B"), Text("second"), rb, B(true)})}));
         Script(ktl_Script_sc_load_ccs);
         order = Order(selector, "name");
     });
