@@ -56,9 +56,9 @@ void Edit(const Editor& e) {
 
 json Applied(const Editor& e) {
     return {ToJson(Get(e.generator, "list_data")), ToJson(Get(e.generator, "tiers")),
-            ToJson(Get(e.generator, "update")), ToJson(Get(e.preview, "indent")),
-            ToJson(Get(e.preview, "item_count")), ToJson(Get(e.preview, "collapse")),
-            ToJson(Get(e.preview, "tiers")), ToJson(Get(e.counter, "number"))};
+            ToJson(Get(e.generator, "update")),    ToJson(Get(e.preview, "indent")),
+            ToJson(Get(e.preview, "item_count")),  ToJson(Get(e.preview, "collapse")),
+            ToJson(Get(e.preview, "tiers")),       ToJson(Get(e.counter, "number"))};
 }
 
 const json kEdited = json::parse(
@@ -133,15 +133,15 @@ TEST(GeneratorFiles, WithoutSizesOnlyTheRowsAndIndentsAreApplied) {
         SignIn(false);
         const Editor e = OpenEditor();
         // Two rows built; the file stores one.
-        Set(e.generator, "list_data", Array({Array({Text("x"), Text(""), Text(""), N(1), N(1)}),
-                                             Array({Text("kept"), Text(""), Text(""), N(2), N(2)})}));
+        Set(e.generator, "list_data",
+            Array({Array({Text("x"), Text(""), Text(""), N(1), N(1)}),
+                   Array({Text("kept"), Text(""), Text(""), N(2), N(2)})}));
         apptest::BuiltinSpy userEvents("event_user");
         Script(ktl_Script_sc_load_assignment_generator);
         events = userEvents.Calls();
         applied = Applied(e);
     });
-    EXPECT_EQ(applied,
-              json::parse(R"([[["A +","","",10,1],["kept","","",2,2]],1,false,[4],1,false,null,1])"));
+    EXPECT_EQ(applied, json::parse(R"([[["A +","","",10,1],["kept","","",2,2]],1,false,[4],1,false,null,1])"));
     EXPECT_TRUE(events.empty());
 }
 

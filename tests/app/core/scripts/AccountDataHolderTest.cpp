@@ -1,0 +1,205 @@
+// `ob_persistent_events`: the order in which an account load reads the
+// account's files, and the installation of a downloaded public calendar.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/core/AccountDataHolder.h"
+#include "app/core/Gml.h"
+#include "app/core/Scripts.h"
+#include "app/storage/StoredFiles.h"
+#include "runtime/run/loop/AsyncEvents.h"
+#include "tests/app/harness/Harness.h"
+#include "tests/app/harness/SaveArea.h"
+#include "tests/app/storage/AccountFixture.h"
+
+namespace {
+
+using namespace accountfixture;
+using apptest::Script;
+using tovarin::gml::Array;
+using tovarin::gml::Global;
+using tovarin::gml::TextOf;
+
+constexpr int kHolder = 53, kCalendar = 8;
+
+// Stand-ins for the account files' loaders: they read what the real ones
+// read, so the order of reads shows where the holder runs them.
+std::vector<std::string> g_courseIds;
+
+TOVARIN_SCRIPT_SIGNATURE(ReadPreferences) {
+    (void)self, (void)other, (void)argc, (void)args;
+    const ZVRValue h = apptest::Builtin("file_text_open_read", {Text("ann@x.org/preferences.info")});
+    if (tovarin::gml::Number(h, -1) >= 0) apptest::Builtin("file_text_close", {h});
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ReadCourses) {
+    (void)self, (void)other;
+    const ZVRValue list = tovarin::gml::Argument(argc, args, 0);
+    const int n = int(tovarin::gml::Number(apptest::Builtin("ds_list_size", {list})));
+    for (int i = 0; i < n; ++i) {
+        const std::string id = TextOf(apptest::Builtin("ds_list_find_value", {list, N(i)}));
+        g_courseIds.push_back(id);
+        const ZVRValue h = apptest::Builtin("file_text_open_read", {Text("ann@x.org/" + id + ".course")});
+        if (tovarin::gml::Number(h, -1) >= 0) apptest::Builtin("file_text_close", {h});
+    }
+    return result;
+}
+
+struct Loaders {
+    Loaders() {
+        g_courseIds.clear();
+        tovarin::core::SetAccountLoaders({ReadPreferences, ReadCourses});
+    }
+    ~Loaders() { tovarin::core::SetAccountLoaders({}); }
+};
+
+TEST(AccountDataHolder, ALoadReadsTheAccountsFilesInItsOrder) {
+    SaveArea area;
+    Loaders loaders;
+    for (const char* name : {"preferences.info", "x.course", "a.course", "hidden.course", "calendar.events",
+                             "teacher_calendar.events", "view.info", "sub/z.course"})
+        area.Write(std::string("ann@x.org/") + name, "{}");
+    area.Write("ann@x.org/icals.info", R"({"icals":["g_a","g_missing","g_b"]})");
+    area.Write("ann@x.org/g_a.ics", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:from a\nEND:VEVENT\nEND:VCALENDAR\n");
+    area.Write("ann@x.org/g_b.ics", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:from b\nEND:VEVENT\nEND:VCALENDAR\n");
+    std::vector<std::string> reads;
+    json holder;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        SignIn(true);
+        tovarin::storage::SetIndex({"list_of_files.txt", "ann@x.org/x.course", "ann@x.org/calendar.events",
+                                    "ann@x.org/g_a.ics", "ann@x.org/a.course", "ann@x.org/sub/z.course",
+                                    "bob@x.org/b.course", "ann@x.org/x.course.bak", "ann@x.org/X.COURSE"});
+        apptest::BuiltinSpy opened("file_text_open_read", true);
+        const ZVRValue h = Create(kHolder, "la_9");
+        reads = opened.Calls();
+        std::vector<std::string> titles;
+        const ZVRValue store = Get(h, "calendar_event");
+        for (int i = 0; i < tovarin::gml::Length(store); ++i)
+            titles.push_back(TextOf(tovarin::gml::Element(tovarin::gml::Element(store, i), 4)));
+        holder = {ToJson(Get(h, "uninitiated")), titles, ToJson(Get(h, "file")), ToJson(Get(h, "time_free_array")),
+                  tovarin::gml::Length(Get(h, "calendar_types"))};
+    });
+    // The imported calendars are read in the runtime's order of their records.
+    ASSERT_EQ(reads.size(), 9u);
+    std::sort(reads.begin() + 6, reads.begin() + 8);
+    const std::vector<std::string> expected = {"ann@x.org/preferences.info",
+                                               "ann@x.org/icals.info",
+                                               "ann@x.org/x.course",
+                                               "ann@x.org/a.course",
+                                               "ann@x.org/calendar.events",
+                                               "ann@x.org/teacher_calendar.events",
+                                               "ann@x.org/g_a.ics",
+                                               "ann@x.org/g_b.ics",
+                                               "ann@x.org/view.info"};
+    EXPECT_EQ(reads, expected);
+    EXPECT_EQ(g_courseIds, (std::vector<std::string>{"x", "a"}));
+    std::sort(holder[1].begin(), holder[1].end());
+    EXPECT_EQ(holder, json::parse(R"([true, ["from a", "from b"], 0, [], 2])"));
+}
+
+TEST(AccountDataHolder, AnAccountWithoutFilesLoadsNothingAndStillEndsInitiated) {
+    SaveArea area;
+    Loaders loaders;
+    json holder;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        SignIn(false);
+        const ZVRValue h = Create(kHolder, "la_9");
+        holder = {ToJson(Get(h, "uninitiated")), ToJson(Get(h, "calendar_event")),
+                  ToJson(Get(h, "earliest_course_date")), ToJson(Global("google_id"))};
+    });
+    EXPECT_EQ(holder, json::parse("[true, [], -1, 0]"));
+    EXPECT_TRUE(g_courseIds.empty());
+}
+
+// A calendar whose id would name a file outside the account folder is not read.
+TEST(AccountDataHolder, AnImportedCalendarIdThatLeavesTheFolderIsNotRead) {
+    SaveArea area;
+    area.Write("ann@x.org/icals.info", R"({"icals":["../bob@x.org/g_x"]})");
+    area.Write("bob@x.org/g_x.ics", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:bob's\nEND:VEVENT\nEND:VCALENDAR\n");
+    json store;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        SignIn(false);
+        store = ToJson(Get(Create(kHolder, "la_9"), "calendar_event"));
+    });
+    EXPECT_EQ(store, json::array());
+}
+
+constexpr const char* kCalendarText =
+    "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20260105T090000\nDTEND:20260105T100000\nSUMMARY:new\nEND:VEVENT\n"
+    "END:VCALENDAR\n";
+
+struct DownloadCase {
+    const char* name;
+    double id, status, httpStatus;
+    const char* written;  // the body that landed in the download file; null: none
+    const char* file;     // the download file, relative to the account folder
+    bool installed;
+};
+
+// Imported calendars g_a and g_b; the download 101 was started for g_a, 102
+// for g_b, but g_a's was started when g_b stood first in the list.
+TEST(AccountDataHolder, OnlyAFinishedCalendarDownloadReplacesItsCalendar) {
+    const DownloadCase cases[] = {
+        {"a calendar", 101, 0, 200, kCalendarText, "g_a_new.ics", true},
+        {"an unknown request", 999, 0, 200, kCalendarText, "g_a_new.ics", false},
+        {"an empty download", 101, 0, 200, "", "g_a_new.ics", false},
+        {"an error page", 101, 0, 404, "<html>Not found</html>", "g_a_new.ics", false},
+        {"a page that is no calendar", 101, 0, 200, "<html>moved</html>", "g_a_new.ics", false},
+        {"a failed write", 101, -1, 200, kCalendarText, "g_a_new.ics", false},
+        {"a file that cannot be opened", 101, 0, 200, nullptr, "g_a_new.ics", false},
+        {"a file of no listed calendar", 101, 0, 200, kCalendarText, "g_gone_new.ics", false},
+    };
+    for (const DownloadCase& c : cases) {
+        SaveArea area;
+        area.Write("ann@x.org/icals.info", R"({"icals":["g_a","g_b"]})");
+        const std::string old = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:old\nEND:VEVENT\nEND:VCALENDAR\n";
+        area.Write("ann@x.org/g_a.ics", old);
+        area.Write("ann@x.org/g_b.ics",
+                   "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:b's\nEND:VEVENT\nEND:VCALENDAR\n");
+        if (c.written) area.Write(std::string("ann@x.org/") + c.file, c.written);
+        std::vector<std::string> titles, queued;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            SignIn(false);
+            const ZVRValue holder = Create(kHolder, "la_9");
+            Set(holder, "file", Array({N(101), N(102)}));
+            // The list changed while the download ran: g_a now stands second.
+            const ZVRValue calendars = Global("google_id");
+            tovarin::gml::SetGlobal("google_id",
+                                    Array({tovarin::gml::Element(calendars, 1), tovarin::gml::Element(calendars, 0)}));
+            ClearQueue();
+            const ZVRValue reply = apptest::Builtin("ds_map_create");
+            apptest::Builtin("ds_map_add", {reply, Text("id"), N(c.id)});
+            apptest::Builtin("ds_map_add", {reply, Text("status"), N(c.status)});
+            apptest::Builtin("ds_map_add", {reply, Text("http_status"), N(c.httpStatus)});
+            apptest::Builtin("ds_map_add", {reply, Text("result"), Text(area.Path(std::string("ann@x.org/") + c.file))});
+            g_HTTP_AsyncLoad = int(tovarin::gml::Number(reply));
+            ZVRValue ignored;
+            ktl_Object_ob_persistent_events_Other_62(tovarin::gml::InstanceOf(holder), nullptr, ignored, 0, nullptr);
+            g_HTTP_AsyncLoad = -1;
+            apptest::Builtin("ds_map_destroy", {reply});
+            const ZVRValue store = Get(holder, "calendar_event");
+            for (int i = 0; i < tovarin::gml::Length(store); ++i)
+                titles.push_back(TextOf(tovarin::gml::Element(tovarin::gml::Element(store, i), 4)));
+            queued = Queued();
+        });
+        if (c.installed) {
+            EXPECT_EQ(area.Read("ann@x.org/g_a.ics"), kCalendarText) << c.name;
+            EXPECT_FALSE(area.Has("ann@x.org/g_a_new.ics")) << c.name;
+            EXPECT_EQ(titles, (std::vector<std::string>{"b's", "new"})) << c.name;
+            // The renamed file entered the index; g_b.ics was never indexed.
+            EXPECT_EQ(queued, (std::vector<std::string>{"ann@x.org(pw)/icals.info", "ann@x.org(pw)/g_a.ics"}))
+                << c.name;
+        } else {
+            EXPECT_EQ(area.Read("ann@x.org/g_a.ics"), old) << c.name;
+            std::sort(titles.begin(), titles.end());
+            EXPECT_EQ(titles, (std::vector<std::string>{"b's", "old"})) << c.name;
+            EXPECT_TRUE(queued.empty()) << c.name;
+        }
+    }
+}
+
+}  // namespace
