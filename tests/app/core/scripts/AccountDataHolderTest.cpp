@@ -86,15 +86,10 @@ TEST(AccountDataHolder, ALoadReadsTheAccountsFilesInItsOrder) {
     // The imported calendars are read in the runtime's order of their records.
     ASSERT_EQ(reads.size(), 9u);
     std::sort(reads.begin() + 6, reads.begin() + 8);
-    const std::vector<std::string> expected = {"ann@x.org/preferences.info",
-                                               "ann@x.org/icals.info",
-                                               "ann@x.org/x.course",
-                                               "ann@x.org/a.course",
-                                               "ann@x.org/calendar.events",
-                                               "ann@x.org/teacher_calendar.events",
-                                               "ann@x.org/g_a.ics",
-                                               "ann@x.org/g_b.ics",
-                                               "ann@x.org/view.info"};
+    const std::vector<std::string> expected = {
+        "ann@x.org/preferences.info", "ann@x.org/icals.info",      "ann@x.org/x.course",
+        "ann@x.org/a.course",         "ann@x.org/calendar.events", "ann@x.org/teacher_calendar.events",
+        "ann@x.org/g_a.ics",          "ann@x.org/g_b.ics",         "ann@x.org/view.info"};
     EXPECT_EQ(reads, expected);
     EXPECT_EQ(g_courseIds, (std::vector<std::string>{"x", "a"}));
     std::sort(holder[1].begin(), holder[1].end());
@@ -158,8 +153,7 @@ TEST(AccountDataHolder, OnlyAFinishedCalendarDownloadReplacesItsCalendar) {
         area.Write("ann@x.org/icals.info", R"({"icals":["g_a","g_b"]})");
         const std::string old = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:old\nEND:VEVENT\nEND:VCALENDAR\n";
         area.Write("ann@x.org/g_a.ics", old);
-        area.Write("ann@x.org/g_b.ics",
-                   "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:b's\nEND:VEVENT\nEND:VCALENDAR\n");
+        area.Write("ann@x.org/g_b.ics", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:b's\nEND:VEVENT\nEND:VCALENDAR\n");
         if (c.written) area.Write(std::string("ann@x.org/") + c.file, c.written);
         std::vector<std::string> titles, queued;
         Harness_Run("{}", [&](const HarnessFrames&) {
@@ -175,7 +169,8 @@ TEST(AccountDataHolder, OnlyAFinishedCalendarDownloadReplacesItsCalendar) {
             apptest::Builtin("ds_map_add", {reply, Text("id"), N(c.id)});
             apptest::Builtin("ds_map_add", {reply, Text("status"), N(c.status)});
             apptest::Builtin("ds_map_add", {reply, Text("http_status"), N(c.httpStatus)});
-            apptest::Builtin("ds_map_add", {reply, Text("result"), Text(area.Path(std::string("ann@x.org/") + c.file))});
+            apptest::Builtin("ds_map_add",
+                             {reply, Text("result"), Text(area.Path(std::string("ann@x.org/") + c.file))});
             g_HTTP_AsyncLoad = int(tovarin::gml::Number(reply));
             ZVRValue ignored;
             ktl_Object_ob_persistent_events_Other_62(tovarin::gml::InstanceOf(holder), nullptr, ignored, 0, nullptr);
