@@ -4,8 +4,6 @@
 // imported calendars' events, the view); it holds the calendar event store,
 // the course date range and the scheduler's free time; its asynchronous
 // event installs a freshly downloaded public calendar.
-#include "app/core/AccountDataHolder.h"
-
 #include <string>
 
 #include "app/core/AppIndices.h"
@@ -15,18 +13,6 @@
 
 using namespace tovarin::gml;
 using namespace tovarin::storage;
-
-namespace tovarin::core {
-
-namespace {
-
-AccountLoaders g_loaders;
-
-}  // namespace
-
-void SetAccountLoaders(const AccountLoaders& loaders) { g_loaders = loaders; }
-
-}  // namespace tovarin::core
 
 namespace {
 
@@ -82,25 +68,22 @@ ZVRValue& ktl_Object_ob_persistent_events_Create_0(CInstance* self, CInstance*, 
     SetInstanceVariable(me, "file", Num(0));
     SetInstanceVariable(me, "time_free_array", Array({}));
 
-    if (tovarin::core::g_loaders.preferences) RunScript(tovarin::core::g_loaders.preferences, self);
+    RunScript(ktl_Script_sc_load_preferences, self);
     RunScript(ktl_Script_sc_load_icals, self);
 
-    const std::string folder = AccountFolder();
+    const std::string folder = TextOf(AccountField(0, 3)) + Slash();
     const ZVRValue courses = CourseList(self, folder);
-    if (tovarin::core::g_loaders.courses) RunScript(tovarin::core::g_loaders.courses, self, {courses});
+    RunScript(ktl_Script_sc_load_courses, self, {courses});
     Call(g_Func_ds_list_destroy, {courses});
 
     RunScript(ktl_Script_sc_load_calendars, self);
 
     ForEachInstance(kObjectCalendar, [&](const ZVRValue& calendar) {
         if (!Truthy(InstanceVariable(calendar, "google"))) return;
-        const std::string name = IdText(InstanceVariable(calendar, "unique_id")) + ".ics";
         // An id that would lead out of the account folder names no file of it.
-        if (!PlainName(name)) {
-            RunScript(ktl_Script_sc_corrupt, self, {Text("ical name load event")});
-            return;
-        }
-        RunScript(ktl_Script_sc_ical_load, self, {Text(folder + name), calendar});
+        std::string path;
+        if (AccountFilePath(self, IdText(InstanceVariable(calendar, "unique_id")) + ".ics", &path))
+            RunScript(ktl_Script_sc_ical_load, self, {Text(path), calendar});
     });
 
     SetInstanceVariable(me, "uninitiated", ZVRValue::Bool(true));
@@ -125,13 +108,13 @@ ZVRValue& ktl_Object_ob_persistent_events_Other_62(CInstance* self, CInstance*, 
         if (Number(Call(g_Func_ds_map_find_value, {reply, Text("http_status")}), 0) != 200) continue;
         const std::string written = TextOf(Call(g_Func_ds_map_find_value, {reply, Text("result")}));
 
-        const std::string folder = AccountFolder();
         const ZVRValue calendars = Global("google_id");
         for (int c = 0; c < Length(calendars); ++c) {
             const ZVRValue calendar = Element(calendars, c);
             const std::string uid = IdText(InstanceVariable(calendar, "unique_id"));
-            if (!PlainName(uid + "_new.ics") || !NamesFile(written, folder + uid + "_new.ics")) continue;
-            const std::string base = folder + uid;
+            std::string base;
+            if (!StaysInside(uid) || !AccountFilePath(self, uid, &base) || !NamesFile(written, base + "_new.ics"))
+                continue;
             if (!HoldsCalendar(base + "_new.ics")) break;
             // The rename replaces the old file, so a failed rename keeps it.
             if (!Truthy(RunScript(ktl_Script_sc_file_rename, self, {Text(base + "_new.ics"), Text(base + ".ics")})))

@@ -86,6 +86,17 @@ class CInstance;
     X(ds_list_find_value)           \
     X(ds_list_size)                 \
     X(ds_list_delete)               \
+    X(ds_list_read)                 \
+    X(ds_exists)                    \
+    X(ds_list_is_list)              \
+    X(ds_map_add_map)               \
+    X(ds_map_size)                  \
+    X(ds_map_is_list)               \
+    X(ds_map_is_map)                \
+    X(sprite_add_ext)               \
+    X(sprite_exists)                \
+    X(sprite_delete)                \
+    X(get_open_filename)            \
     X(window_get_x)                 \
     X(window_get_y)                 \
     X(window_get_width)             \
@@ -106,10 +117,6 @@ class CInstance;
     X(layer_background_sprite)      \
     X(alarm_set)                    \
     X(window_set_cursor)            \
-    X(ds_map_add_map)               \
-    X(ds_map_size)                  \
-    X(ds_map_is_list)               \
-    X(ds_map_is_map)                \
     X(asset_get_type)               \
     X(asset_get_index)              \
     X(room_get_name)                \

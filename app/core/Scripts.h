@@ -65,7 +65,18 @@ class CInstance;
 
 // Each later group of scripts keeps a list of its own, so that groups grow
 // apart. The order of the lists is the order of the code table.
-#define TOVARIN_SCRIPTS_ACCOUNT_FILES(X)
+#define TOVARIN_SCRIPTS_ACCOUNT_FILES(X) \
+    X(sc_save_preferences)               \
+    X(sc_load_preferences)               \
+    X(sc_load_courses)                   \
+    X(sc_save_image)                     \
+    X(sc_save_account)                   \
+    X(sc_get_open_filename)              \
+    X(kt_on_file_loaded_buffer)          \
+    X(kt_on_file_loaded)                 \
+    X(sc_sprite_add_ext)                 \
+    X(sc_save_course_for_dashboard)      \
+    X(sc_load_course_for_dashboard)
 #define TOVARIN_SCRIPTS_CALENDAR_FILES(X) \
     X(sc_load_calendars)                  \
     X(sc_save_icals)                      \
@@ -92,7 +103,7 @@ class CInstance;
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
 // code table, group by group.
-#define TOVARIN_EVENTS_ACCOUNT_FILES(X)
+#define TOVARIN_EVENTS_ACCOUNT_FILES(X) X(ktl_Object_ob_course_Create_0)
 #define TOVARIN_EVENTS_CALENDAR_FILES(X)        \
     X(ktl_Object_ob_persistent_events_Create_0) \
     X(ktl_Object_ob_persistent_events_Other_62)

@@ -66,8 +66,8 @@ void LoadFile(CInstance* self, const ZVRValue& holder, ZVRValue& store, int& nex
     if (own) {
         const ZVRValue share = MemberList(map, "share");
         if (Present(share)) {
-            SetInstanceVariable(Global("neutral_id"), "share", Item(share, 0));
-            SetInstanceVariable(Global("impactful_id"), "share", Item(share, 1));
+            SetInstanceVariable(Global("neutral_id"), "share", ListItem(share, 0));
+            SetInstanceVariable(Global("impactful_id"), "share", ListItem(share, 1));
         }
     }
     const ZVRValue types = InstanceVariable(holder, "calendar_types");
@@ -87,11 +87,11 @@ void LoadFile(CInstance* self, const ZVRValue& holder, ZVRValue& store, int& nex
                 continue;
             }
             ZVRValue row = Array({});
-            for (int c = 0; c < 4; ++c) SetElement(row, c, Item(event, c));
+            for (int c = 0; c < 4; ++c) SetElement(row, c, ListItem(event, c));
             for (int c = 4; c < 6; ++c)
-                SetElement(row, c, RunScript(ktl_Script_sc_safe_for_server_reverse, self, {Item(event, c)}));
+                SetElement(row, c, RunScript(ktl_Script_sc_safe_for_server_reverse, self, {ListItem(event, c)}));
             SetElement(row, 6, Element(type, 1));
-            SetElement(row, 7, Item(event, 7));
+            SetElement(row, 7, ListItem(event, 7));
             SetElement(row, 8, ZVRValue::Bool(own));
             SetElement(store, next++, row);
         }
@@ -131,8 +131,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_calendars) {
         Call(g_Func_ds_map_add_list, {g == 0 ? impactfulGroup : neutralGroup, Num(counts[g]++), list});
     }
 
-    if (WriteStoredText(self, file.Encode(), AccountFolder() + "calendar.events", "failed calendar save event"))
-        RunScript(ktl_Script_sc_upload, self, {Text(UploadReference("calendar.events"))});
+    std::string path;
+    if (AccountFilePath(self, "calendar.events", &path) &&
+        WriteStoredFile(self, path, file.Encode(), "failed calendar save event"))
+        UploadAccountFile(self, "calendar.events");
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_save_calendars)
@@ -159,9 +161,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_calendars) {
     ZVRValue store = InstanceVariable(holder, "calendar_event");
     if (KIND_OF(&store) != KIND_ARRAY) store = Array({});
     int next = 0;
-    const std::string folder = AccountFolder();
-    LoadFile(self, holder, store, next, folder + "calendar.events", true);
-    LoadFile(self, holder, store, next, folder + "teacher_calendar.events", false);
+    std::string own, teacher;
+    if (AccountFilePath(self, "calendar.events", &own)) LoadFile(self, holder, store, next, own, true);
+    if (AccountFilePath(self, "teacher_calendar.events", &teacher)) LoadFile(self, holder, store, next, teacher, false);
     SetInstanceVariable(holder, "calendar_event", store);
     return result;
 }

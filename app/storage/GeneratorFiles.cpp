@@ -24,11 +24,10 @@ ZVRValue Num(double v) { return ZVRValue{v}; }
 
 ZVRValue First(int object) { return Call(g_Func_instance_find, {Num(object), Num(0)}); }
 
-// The course's file name; empty when its id would not stay one file.
+// The course's file name.
 std::string FileName(const ZVRValue& controller) {
     const ZVRValue id = InstanceVariable(InstanceVariable(controller, "course_id"), "unique_id");
-    const std::string text = KIND_OF(&id) == KIND_STRING ? TextOf(id) : TextOf(Call(g_Func_string, {id}));
-    return PlainName(text) ? text + ".ag" : std::string();
+    return (KIND_OF(&id) == KIND_STRING ? TextOf(id) : TextOf(Call(g_Func_string, {id}))) + ".ag";
 }
 
 void RunUserEvent(const ZVRValue& instance, int number) {
@@ -68,13 +67,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_assignment_generator) {
         SetInstanceVariable(controller, "loaded_assignment_generator", Text(file.Encode()));
         return result;
     }
+    // A course id that would lead out of the account folder names no file.
     const std::string name = FileName(controller);
-    if (name.empty()) {
-        RunScript(ktl_Script_sc_corrupt, self, {Text("failed assignment generator save event")});
-        return result;
-    }
-    if (WriteStoredText(self, file.Encode(), AccountFolder() + name, "failed assignment generator save event"))
-        RunScript(ktl_Script_sc_upload, self, {Text(UploadReference(name))});
+    std::string path;
+    if (AccountFilePath(self, name, &path) &&
+        WriteStoredFile(self, path, file.Encode(), "failed assignment generator save event"))
+        UploadAccountFile(self, name);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_save_assignment_generator)
@@ -89,9 +87,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_assignment_generator) {
     if (KIND_OF(&held) == KIND_STRING && !TextOf(held).empty()) {
         doc = Call(g_Func_json_decode, {held});
     } else {
-        const std::string name = FileName(controller);
-        const std::string path = AccountFolder() + name;
-        if (!name.empty() && Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)})))
+        std::string path;
+        if (AccountFilePath(self, FileName(controller), &path) &&
+            Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)})))
             doc = ReadStoredMap(path);
     }
     if (Number(doc, -1) == -1) return result;
@@ -107,7 +105,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_assignment_generator) {
             ZVRValue row = Element(rows, k);
             if (KIND_OF(&row) != KIND_ARRAY) row = Array({});
             for (int e = 0; e < kRowValues; ++e) {
-                const ZVRValue value = Item(stored, e);
+                const ZVRValue value = ListItem(stored, e);
                 SetElement(row, e,
                            e < kTexts ? RunScript(ktl_Script_sc_safe_for_server_reverse, self, {value}) : value);
             }
@@ -119,22 +117,22 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_assignment_generator) {
     if (Present(indent) && InstanceOf(preview)) {
         ZVRValue values = InstanceVariable(preview, "indent");
         if (KIND_OF(&values) != KIND_ARRAY) values = Array({});
-        for (int k = 0; k < ListSize(indent); ++k) SetElement(values, k, Item(indent, k));
+        for (int k = 0; k < ListLength(indent); ++k) SetElement(values, k, ListItem(indent, k));
         SetInstanceVariable(preview, "indent", values);
     }
     const ZVRValue sizes = MemberList(doc, "sizes");
     if (Present(sizes)) {
         const ZVRValue count = InstanceVariable(First(kObjectViewPicker), "assignment_count_id");
-        if (InstanceOf(count)) SetInstanceVariable(count, "number", Item(sizes, 1));
-        if (InstanceOf(preview)) SetInstanceVariable(preview, "collapse", Item(sizes, 2));
+        if (InstanceOf(count)) SetInstanceVariable(count, "number", ListItem(sizes, 1));
+        if (InstanceOf(preview)) SetInstanceVariable(preview, "collapse", ListItem(sizes, 2));
         if (InstanceOf(generator)) {
-            SetInstanceVariable(generator, "tiers", Item(sizes, 0));
+            SetInstanceVariable(generator, "tiers", ListItem(sizes, 0));
             RunUserEvent(generator, 1);
             SetInstanceVariable(generator, "update", ZVRValue::Bool(true));
         }
         if (InstanceOf(preview)) {
-            SetInstanceVariable(preview, "tiers", Item(sizes, 0));
-            SetInstanceVariable(preview, "item_count", Item(sizes, 1));
+            SetInstanceVariable(preview, "tiers", ListItem(sizes, 0));
+            SetInstanceVariable(preview, "item_count", ListItem(sizes, 1));
             RunUserEvent(preview, 0);
         }
     }

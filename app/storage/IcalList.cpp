@@ -31,15 +31,18 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_icals) {
             Call(g_Func_ds_list_add, {list, InstanceVariable(Element(calendars, i), "unique_id")});
         file.AddList("icals", list);
     }
-    const std::string folder = AccountFolder();
-    if (!WriteStoredText(self, file.Encode(), folder + "icals.info", "failed ical save event")) return result;
-    RunScript(ktl_Script_sc_upload, self, {Text(UploadReference("icals.info"))});
+    std::string path;
+    if (!AccountFilePath(self, "icals.info", &path) ||
+        !WriteStoredFile(self, path, file.Encode(), "failed ical save event"))
+        return result;
+    UploadAccountFile(self, "icals.info");
+    const std::string folder = TextOf(AccountField(0, 3)) + Slash();
 
     // Every calendar file of the folder goes along, listed or not.
     for (std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(folder), Num(0)}));
          !name.empty(); name = TextOf(RunScript(ktl_Script_sc_file_find_next, self))) {
         if (EndsWith(name, ".ics") && Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(folder + name)})))
-            RunScript(ktl_Script_sc_upload, self, {Text(UploadReference(name))});
+            UploadAccountFile(self, name);
     }
     return result;
 }
@@ -47,8 +50,10 @@ TOVARIN_GLOBAL_SCRIPT(sc_save_icals)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_icals) {
     (void)other, (void)argc, (void)args;
-    const std::string path = AccountFolder() + "icals.info";
-    if (!Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)}))) return result;
+    std::string path;
+    if (!AccountFilePath(self, "icals.info", &path) ||
+        !Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)})))
+        return result;
     const ZVRValue map = ReadStoredMap(path);
     if (Number(map, -1) == -1) {
         RunScript(ktl_Script_sc_corrupt, self, {Text("failed ical load event")});
@@ -57,13 +62,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_icals) {
     const ZVRValue icals = MemberList(map, "icals");
     if (Present(icals)) {
         // No entry leaves the account without imported calendars (0).
-        const int count = ListSize(icals);
+        const int count = ListLength(icals);
         ZVRValue calendars = count > 0 ? Array({}) : ZVRValue{0.0};
         for (int i = 0; i < count; ++i) {
             const ZVRValue record =
                 Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(kObjectCalendar)}, self);
             SetElement(calendars, Length(calendars), record);
-            SetInstanceVariable(record, "unique_id", Item(icals, i));
+            SetInstanceVariable(record, "unique_id", ListItem(icals, i));
             SetInstanceVariable(record, "google", ZVRValue::Bool(true));
         }
         SetGlobal("google_id", calendars);

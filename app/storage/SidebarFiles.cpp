@@ -63,8 +63,9 @@ void Save(CInstance* self, const std::vector<ZVRValue>& rows, bool students) {
         file.AddList(members[m], list);
     }
     const std::string name = students ? "ss.info" : "ccs.info";
-    if (WriteStoredText(self, file.Encode(), AccountFolder() + name, "failed settings save event"))
-        RunScript(ktl_Script_sc_upload, self, {Text(UploadReference(name))});
+    std::string path;
+    if (AccountFilePath(self, name, &path) && WriteStoredFile(self, path, file.Encode(), "failed settings save event"))
+        UploadAccountFile(self, name);
 }
 
 // Applies a decoded file to the rows and puts them in their new order.
@@ -78,9 +79,9 @@ void Apply(CInstance* self, const ZVRValue& map, std::vector<ZVRValue>& rows, bo
 
     for (const ZVRValue& row : rows) SetInstanceVariable(RecordOf(row), "order", Num(-1));
     double next = 0;
-    const int entries = ListSize(order);
+    const int entries = ListLength(order);
     for (int j = 0; j < entries; ++j) {
-        const ZVRValue wanted = students ? Reversed(self, Item(order, j)) : Item(order, j);
+        const ZVRValue wanted = students ? Reversed(self, ListItem(order, j)) : ListItem(order, j);
         auto match = std::find_if(rows.begin(), rows.end(), [&](const ZVRValue& row) {
             const ZVRValue record = RecordOf(row);
             return Number(InstanceVariable(record, "order"), 0) == -1 &&
@@ -90,16 +91,16 @@ void Apply(CInstance* self, const ZVRValue& map, std::vector<ZVRValue>& rows, bo
         const ZVRValue record = RecordOf(*match);
         SetInstanceVariable(record, "order", Num(next++));
         // Lists shorter than "order" leave the entries past their end alone.
-        if (j < ListSize(visible)) SetInstanceVariable(record, "show", Item(visible, j));
-        if (j < ListSize(colors)) SetInstanceVariable(record, "color", Item(colors, j));
-        if (j < ListSize(bars)) {
-            const bool barsOnly = Number(Item(bars, j), 0) == 1;
+        if (j < ListLength(visible)) SetInstanceVariable(record, "show", ListItem(visible, j));
+        if (j < ListLength(colors)) SetInstanceVariable(record, "color", ListItem(colors, j));
+        if (j < ListLength(bars)) {
+            const bool barsOnly = Number(ListItem(bars, j), 0) == 1;
             SetInstanceVariable(record, "bars_only", ZVRValue::Bool(barsOnly));
             SetInstanceVariable(record, "event_height",
                                 InstanceVariable(record, barsOnly ? "event_height_bar" : "event_height_original"));
         }
-        if (j < ListSize(names)) {
-            std::string name = TextOf(Reversed(self, Item(names, j)));
+        if (j < ListLength(names)) {
+            std::string name = TextOf(Reversed(self, ListItem(names, j)));
             if (name.empty()) {
                 const std::string username = TextOf(InstanceVariable(record, "username"));
                 const size_t hash = username.find('#');
@@ -142,8 +143,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_ccs) {
     const bool students = InDashboard();
     const ZVRValue held = InstanceOf(selector) ? InstanceVariable(selector, "list") : ZVRValue{};
     const bool hasRows = Length(held) > 0;
-    const std::string path = AccountFolder() + (students ? "ss.info" : "ccs.info");
-    if (InstanceOf(selector) && Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)}))) {
+    std::string path;
+    if (InstanceOf(selector) && AccountFilePath(self, students ? "ss.info" : "ccs.info", &path) &&
+        Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)}))) {
         const ZVRValue map = ReadStoredMap(path);
         if (Number(map, -1) == -1) {
             RunScript(ktl_Script_sc_corrupt, self, {Text("failed settings load event")});

@@ -31,7 +31,7 @@ double RoomNamed(const ZVRValue& name) {
 
 // Sets the global from element `index` of the list when the list has it.
 void GlobalFrom(const char* global, const ZVRValue& list, int index) {
-    if (index < ListSize(list)) SetGlobal(global, Item(list, index));
+    if (index < ListLength(list)) SetGlobal(global, ListItem(list, index));
 }
 
 }  // namespace
@@ -48,8 +48,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_view) {
                           InstanceVariable(controller, "days"), viewDate, viewDate});
     file.AddList("day", {Global("day_display_type")});
     file.AddList("year", {Global("year_display_type"), Global("show_year_courses")});
-    if (WriteStoredText(self, file.Encode(), AccountFolder() + "view.info", "failed settings save event"))
-        RunScript(ktl_Script_sc_upload, self, {Text(UploadReference("view.info"))});
+    std::string path;
+    if (AccountFilePath(self, "view.info", &path) &&
+        WriteStoredFile(self, path, file.Encode(), "failed settings save event"))
+        UploadAccountFile(self, "view.info");
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_save_view)
@@ -59,8 +61,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_view) {
     const ZVRValue controller = Controller();
     const double current = Number(BuiltinVariable("room"), -1);
     bool noRoomRestored = true;
-    const std::string path = AccountFolder() + "view.info";
-    if (Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)}))) {
+    std::string path;
+    if (AccountFilePath(self, "view.info", &path) && Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)}))) {
         const ZVRValue map = ReadStoredMap(path);
         if (Number(map, -1) == -1) {
             RunScript(ktl_Script_sc_corrupt, self, {Text("failed settings load event")});
@@ -68,12 +70,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_view) {
             // A list shorter than written leaves the values it lacks alone.
             const ZVRValue view = MemberList(map, "view");
             if (Present(view)) {
-                const ZVRValue date = Item(view, 2);
+                const ZVRValue date = ListItem(view, 2);
                 if (Present(date)) SetInstanceVariable(controller, "view_date", date);
-                const double room = RoomNamed(Item(view, 0));
+                const double room = RoomNamed(ListItem(view, 0));
                 if (room >= 0) {
                     noRoomRestored = false;
-                    if (room == kRoomDays && ListSize(view) > 1) SetInstanceVariable(controller, "days", Item(view, 1));
+                    if (room == kRoomDays && ListLength(view) > 1)
+                        SetInstanceVariable(controller, "days", ListItem(view, 1));
                     if (room != current) GoTo(room);
                 }
             }

@@ -235,7 +235,9 @@ TEST(CalendarEventsFile, TheCourseDateRangeSpansTheCoursesThatHaveDates) {
             Set(course, "course_start", N(start));
             Set(course, "course_end", N(end));
         }
-        Create(kCourse);  // no dates at all
+        const ZVRValue undated = Create(kCourse);
+        Set(undated, "course_start", ZVRValue{});
+        Set(undated, "course_end", ZVRValue{});
         Script(ktl_Script_sc_load_calendars);
         after = {ToJson(Get(holder, "earliest_course_date")), ToJson(Get(holder, "latest_course_date"))};
     });

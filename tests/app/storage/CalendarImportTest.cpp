@@ -43,8 +43,9 @@ TEST(CalendarImport, EventBlocksBecomeUnsavedRowsOfTheCalendar) {
         const ZVRValue calendar = Create(kCalendar);
         Set(calendar, "unique_id", Text("g_a"));
         const ZVRValue selector = Create(kSelector);
-        Set(selector, "list", Array({Array({Text("other"), Text(""), Global("impactful_id"), B(true)}),
-                                     Array({Text("g_a"), Text(""), calendar, B(true)})}));
+        Set(selector, "list",
+            Array({Array({Text("other"), Text(""), Global("impactful_id"), B(true)}),
+                   Array({Text("g_a"), Text(""), calendar, B(true)})}));
         const ZVRValue holder = Create(kHolder, "la_9");
         Set(holder, "calendar_event", Array({Array({N(1)})}));
         Script(ktl_Script_sc_ical_load, {Text(kIcs), calendar});
@@ -56,13 +57,12 @@ TEST(CalendarImport, EventBlocksBecomeUnsavedRowsOfTheCalendar) {
         update = tovarin::gml::Number(Get(selector, "update"));
     });
     const double d15 = Day(2024, 1, 15);
-    const json expected = {
-        {1},
-        {d15, d15, 570, 615, "Lunch & talk", "one\ntwo\\, three", calendarId, false, false},
-        // An all-day event ends at the last minute of its own day.
-        {d15, d15, 0, 1439, "", "", calendarId, false, false},
-        // A start without its digits is passed over.
-        {0, 0, 0, 0, "short start", "", calendarId, false, false}};
+    const json expected = {{1},
+                           {d15, d15, 570, 615, "Lunch & talk", "one\ntwo\\, three", calendarId, false, false},
+                           // An all-day event ends at the last minute of its own day.
+                           {d15, d15, 0, 1439, "", "", calendarId, false, false},
+                           // A start without its digits is passed over.
+                           {0, 0, 0, 0, "short start", "", calendarId, false, false}};
     EXPECT_EQ(store, expected);
     EXPECT_EQ(name, "Holidays");
     EXPECT_EQ(label, json::parse(R"(["other","Holidays"])"));
@@ -90,16 +90,17 @@ TEST(CalendarImport, DeletingACalendarsEventsKeepsTheRestAndRenumbersTheViewsObj
         SignIn(false);
         const ZVRValue gone = Create(kCalendar), kept = Create(kCalendar);
         std::vector<ZVRValue> objects;
-        for (auto [object, index] : {std::pair{kMonthBar, 0}, std::pair{kMonthBar, 1}, std::pair{kDayBlock, 3},
-                                     std::pair{kDayBlock, 2}}) {
+        for (auto [object, index] :
+             {std::pair{kMonthBar, 0}, std::pair{kMonthBar, 1}, std::pair{kDayBlock, 3}, std::pair{kDayBlock, 2}}) {
             objects.push_back(Create(object));
             Set(objects.back(), "calendar_event_index", N(index));
         }
         const ZVRValue holder = Create(kHolder, "la_9");
-        Set(holder, "calendar_event", Array({Array({N(0), N(0), N(0), N(0), Text("g1"), Text(""), gone}),
-                                             Array({N(0), N(0), N(0), N(0), Text("k1"), Text(""), kept}),
-                                             Array({N(0), N(0), N(0), N(0), Text("g2"), Text(""), gone}),
-                                             Array({N(0), N(0), N(0), N(0), Text("k2"), Text(""), kept})}));
+        Set(holder, "calendar_event",
+            Array({Array({N(0), N(0), N(0), N(0), Text("g1"), Text(""), gone}),
+                   Array({N(0), N(0), N(0), N(0), Text("k1"), Text(""), kept}),
+                   Array({N(0), N(0), N(0), N(0), Text("g2"), Text(""), gone}),
+                   Array({N(0), N(0), N(0), N(0), Text("k2"), Text(""), kept})}));
         Script(ktl_Script_sc_delete_calendar_events, {gone});
         json titles = json::array();
         const ZVRValue rows = Get(holder, "calendar_event");

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AccountDataHolder.h"
 #include "app/core/Gml.h"
 #include "app/core/Scripts.h"
 #include "app/storage/StoredFiles.h"
@@ -25,41 +24,8 @@ using tovarin::gml::TextOf;
 
 constexpr int kHolder = 53, kCalendar = 8;
 
-// Stand-ins for the account files' loaders: they read what the real ones
-// read, so the order of reads shows where the holder runs them.
-std::vector<std::string> g_courseIds;
-
-TOVARIN_SCRIPT_SIGNATURE(ReadPreferences) {
-    (void)self, (void)other, (void)argc, (void)args;
-    const ZVRValue h = apptest::Builtin("file_text_open_read", {Text("ann@x.org/preferences.info")});
-    if (tovarin::gml::Number(h, -1) >= 0) apptest::Builtin("file_text_close", {h});
-    return result;
-}
-
-TOVARIN_SCRIPT_SIGNATURE(ReadCourses) {
-    (void)self, (void)other;
-    const ZVRValue list = tovarin::gml::Argument(argc, args, 0);
-    const int n = int(tovarin::gml::Number(apptest::Builtin("ds_list_size", {list})));
-    for (int i = 0; i < n; ++i) {
-        const std::string id = TextOf(apptest::Builtin("ds_list_find_value", {list, N(i)}));
-        g_courseIds.push_back(id);
-        const ZVRValue h = apptest::Builtin("file_text_open_read", {Text("ann@x.org/" + id + ".course")});
-        if (tovarin::gml::Number(h, -1) >= 0) apptest::Builtin("file_text_close", {h});
-    }
-    return result;
-}
-
-struct Loaders {
-    Loaders() {
-        g_courseIds.clear();
-        tovarin::core::SetAccountLoaders({ReadPreferences, ReadCourses});
-    }
-    ~Loaders() { tovarin::core::SetAccountLoaders({}); }
-};
-
-TEST(AccountDataHolder, ALoadReadsTheAccountsFilesInItsOrder) {
+TEST(AccountDataHolder, AnAccountLoadReadsTheAccountsFilesInItsOrder) {
     SaveArea area;
-    Loaders loaders;
     for (const char* name : {"preferences.info", "x.course", "a.course", "hidden.course", "calendar.events",
                              "teacher_calendar.events", "view.info", "sub/z.course"})
         area.Write(std::string("ann@x.org/") + name, "{}");
@@ -68,46 +34,57 @@ TEST(AccountDataHolder, ALoadReadsTheAccountsFilesInItsOrder) {
     area.Write("ann@x.org/g_b.ics", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:from b\nEND:VEVENT\nEND:VCALENDAR\n");
     std::vector<std::string> reads;
     json holder;
+    double holders = -1;
     Harness_Run("{}", [&](const HarnessFrames&) {
         SignIn(true);
-        tovarin::storage::SetIndex({"list_of_files.txt", "ann@x.org/x.course", "ann@x.org/calendar.events",
-                                    "ann@x.org/g_a.ics", "ann@x.org/a.course", "ann@x.org/sub/z.course",
-                                    "bob@x.org/b.course", "ann@x.org/x.course.bak", "ann@x.org/X.COURSE"});
+        Script(ktl_Script_sc_save_account);
+        tovarin::storage::SetIndex({"list_of_files.txt", "ann@x.org/account.info", "ann@x.org/x.course",
+                                    "ann@x.org/calendar.events", "ann@x.org/g_a.ics", "ann@x.org/a.course",
+                                    "ann@x.org/sub/z.course", "bob@x.org/b.course", "ann@x.org/x.course.bak",
+                                    "ann@x.org/X.COURSE", "ann@x.org/.course"});
         apptest::BuiltinSpy opened("file_text_open_read", true);
-        const ZVRValue h = Create(kHolder, "la_9");
+        Script(ktl_Script_sc_load_account);
         reads = opened.Calls();
+        holders = tovarin::gml::Number(apptest::Builtin("instance_number", {N(kHolder)}));
+        const ZVRValue h = First(kHolder);
         std::vector<std::string> titles;
         const ZVRValue store = Get(h, "calendar_event");
         for (int i = 0; i < tovarin::gml::Length(store); ++i)
             titles.push_back(TextOf(tovarin::gml::Element(tovarin::gml::Element(store, i), 4)));
+        std::sort(titles.begin(), titles.end());
         holder = {ToJson(Get(h, "uninitiated")), titles, ToJson(Get(h, "file")), ToJson(Get(h, "time_free_array")),
                   tovarin::gml::Length(Get(h, "calendar_types"))};
     });
     // The imported calendars are read in the runtime's order of their records.
-    ASSERT_EQ(reads.size(), 9u);
-    std::sort(reads.begin() + 6, reads.begin() + 8);
-    const std::vector<std::string> expected = {
-        "ann@x.org/preferences.info", "ann@x.org/icals.info",      "ann@x.org/x.course",
-        "ann@x.org/a.course",         "ann@x.org/calendar.events", "ann@x.org/teacher_calendar.events",
-        "ann@x.org/g_a.ics",          "ann@x.org/g_b.ics",         "ann@x.org/view.info"};
+    ASSERT_EQ(reads.size(), 10u) << ::testing::PrintToString(reads);
+    std::sort(reads.begin() + 7, reads.begin() + 9);
+    const std::vector<std::string> expected = {"ann@x.org/account.info",
+                                               "ann@x.org/preferences.info",
+                                               "ann@x.org/icals.info",
+                                               "ann@x.org/x.course",
+                                               "ann@x.org/a.course",
+                                               "ann@x.org/calendar.events",
+                                               "ann@x.org/teacher_calendar.events",
+                                               "ann@x.org/g_a.ics",
+                                               "ann@x.org/g_b.ics",
+                                               "ann@x.org/view.info"};
     EXPECT_EQ(reads, expected);
-    EXPECT_EQ(g_courseIds, (std::vector<std::string>{"x", "a"}));
-    std::sort(holder[1].begin(), holder[1].end());
+    EXPECT_EQ(holders, 1);
     EXPECT_EQ(holder, json::parse(R"([true, ["from a", "from b"], 0, [], 2])"));
 }
 
 TEST(AccountDataHolder, AnAccountWithoutFilesLoadsNothingAndStillEndsInitiated) {
     SaveArea area;
-    Loaders loaders;
     json holder;
     Harness_Run("{}", [&](const HarnessFrames&) {
         SignIn(false);
-        const ZVRValue h = Create(kHolder, "la_9");
+        Script(ktl_Script_sc_load_account);
+        const ZVRValue h = First(kHolder);
         holder = {ToJson(Get(h, "uninitiated")), ToJson(Get(h, "calendar_event")),
-                  ToJson(Get(h, "earliest_course_date")), ToJson(Global("google_id"))};
+                  ToJson(Get(h, "earliest_course_date")), ToJson(Global("google_id")),
+                  tovarin::gml::Number(apptest::Builtin("instance_number", {N(20)}))};
     });
-    EXPECT_EQ(holder, json::parse("[true, [], -1, 0]"));
-    EXPECT_TRUE(g_courseIds.empty());
+    EXPECT_EQ(holder, json::parse("[true, [], -1, 0, 0]"));
 }
 
 // A calendar whose id would name a file outside the account folder is not read.

@@ -1,0 +1,146 @@
+// account.info: an account's row of the account table `accounts`. Saving
+// writes the signed-in row, signing in reads it back and starts the
+// account's data load, and the scan rebuilds the whole table from the
+// account folders the file index knows. The password and the proof of a
+// teacher account are enciphered; characters the cipher cannot carry are
+// escaped first, so they come back as they were.
+#include <string>
+#include <vector>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Gml.h"
+#include "app/core/Scripts.h"
+#include "app/storage/AccountFileKit.h"
+#include "app/storage/TextCipher.h"
+#include "app/sync/SyncStamp.h"
+
+using namespace tovarin::gml;
+using namespace tovarin::storage;
+
+namespace {
+
+constexpr const char* kFile = "account.info";
+constexpr int kObjectAccountData = 53;
+constexpr int kFields = 6;
+
+ZVRValue Num(double v) { return ZVRValue{v}; }
+
+ZVRValue Unescaped(CInstance* self, const ZVRValue& v) {
+    return RunScript(ktl_Script_sc_safe_for_server_reverse, self, {v});
+}
+
+std::string Enciphered(const ZVRValue& v) { return tovarin::sync::SafeForServer(encipher(EscapeForCipher(TextOf(v)))); }
+
+std::string Deciphered(CInstance* self, const ZVRValue& v) {
+    return UnescapeFromCipher(decipher(TextOf(Unescaped(self, v))));
+}
+
+bool Exists(CInstance* self, const std::string& path) {
+    return Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)}));
+}
+
+// The six fields a decoded account file gives; false when its "main" is
+// missing or too short to be a row, which leaves the row alone.
+bool RowOf(CInstance* self, const ZVRValue& map, ZVRValue (&fields)[kFields]) {
+    if (!MemberIsList(map, "main")) return false;
+    const ZVRValue main = Member(map, "main");
+    if (ListSize(main) < kFields) return false;
+    fields[0] = Unescaped(self, ListItem(main, 0));
+    fields[1] = Unescaped(self, ListItem(main, 1));
+    fields[3] = Unescaped(self, ListItem(main, 3));
+    fields[4] = Text(Deciphered(self, ListItem(main, 4)));
+    fields[5] = Unescaped(self, ListItem(main, 5));
+    // Only a file written for a teacher carries the account name enciphered.
+    const bool teacher = Deciphered(self, ListItem(main, 2)) == TextOf(fields[3]);
+    fields[2] = ZVRValue::Bool(!teacher);
+    return true;
+}
+
+// Reads an account file; -1 when it does not decode, 0 when it holds no
+// row, 1 with the row's fields.
+int ReadRow(CInstance* self, const std::string& path, ZVRValue (&fields)[kFields]) {
+    std::string line;
+    if (!ReadStoredFile(path, &line)) return 0;
+    const ZVRValue map = DecodeJson(line);
+    if (Number(map, -1) == -1) return -1;
+    const bool row = RowOf(self, map, fields);
+    DestroyMap(map);
+    return row ? 1 : 0;
+}
+
+void SetRow(int n, const ZVRValue (&fields)[kFields]) {
+    ZVRValue accounts = Global("accounts");
+    ZVRValue row = Element(accounts, n);
+    if (KIND_OF(&row) != KIND_ARRAY) row = Array({});
+    for (int k = 0; k < kFields; ++k) SetElement(row, k, fields[k]);
+    SetElement(accounts, n, row);
+    SetGlobal("accounts", accounts);
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_account) {
+    (void)other, (void)argc, (void)args;
+    std::string path;
+    const ZVRValue accounts = Global("accounts");
+    if (KIND_OF(&accounts) != KIND_ARRAY || !AccountFilePath(self, kFile, &path)) return result;
+    const ZVRValue field2 = AccountField(0, 2);
+    double student = 1;
+    const bool teacher = NumberOf(field2, &student) && student == 0;
+    const ZVRValue map = Call(g_Func_ds_map_create, {});
+    Call(g_Func_ds_map_add_list, {map, Text("sync_time"), NewList({RunScript(ktl_Script_sc_time_now_utc, self)})});
+    Call(g_Func_ds_map_add_list,
+         {map, Text("main"),
+          NewList({AccountField(0, 0), AccountField(0, 1), Text(teacher ? Enciphered(AccountField(0, 3)) : ""),
+                   RunScript(ktl_Script_sc_safe_for_server, self, {AccountField(0, 3)}),
+                   Text(Enciphered(AccountField(0, 4))),
+                   RunScript(ktl_Script_sc_safe_for_server, self, {AccountField(0, 5)})})});
+    const std::string text = EncodeJson(map);
+    DestroyMap(map);
+    if (WriteStoredFile(self, path, text, "failed account save event")) UploadAccountFile(self, kFile);
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_save_account)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_account) {
+    (void)other, (void)argc, (void)args;
+    RunScript(ktl_Script_sc_window_set_caption, self);
+    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectAccountData)})))
+        RunScript(ktl_Script_sc_show_message, self, {Text("obpe error")});
+    std::string path;
+    ZVRValue fields[kFields];
+    if (AccountFilePath(self, kFile, &path) && ReadRow(self, path, fields) == 1) SetRow(0, fields);
+    Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectGlobals)}, self);
+    Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectAccountData)}, self);
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_load_account)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_accounts_from_file) {
+    (void)other, (void)argc, (void)args;
+    if (Truthy(RunScript(ktl_Script_sc_directory_exists, self, {Text("temp")})))
+        RunScript(ktl_Script_sc_directory_destroy, self, {Text("temp")});
+    std::vector<std::string> folders;
+    for (std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(""), Num(16)})); !name.empty();
+         name = TextOf(RunScript(ktl_Script_sc_file_find_next, self)))
+        if (Truthy(RunScript(ktl_Script_sc_directory_exists, self, {Text(name)}))) folders.push_back(name);
+    SetGlobal("accounts", Array({}));
+    const std::string slash = Slash();
+    for (const std::string& folder : folders) {
+        const std::string path = folder + slash + kFile;
+        if (!StaysInside(path)) {
+            RunScript(ktl_Script_sc_corrupt, self, {Text("refused path " + path)});
+            continue;
+        }
+        if (!Exists(self, path) || Exists(self, folder + slash + "noaccess.txt")) continue;
+        ZVRValue fields[kFields];
+        const int read = ReadRow(self, path, fields);
+        if (read == -1) RunScript(ktl_Script_sc_corrupt, self, {Text("failed account load event")});
+        if (read != 1) continue;
+        const int n = Length(Global("accounts"));
+        SetRow(n, fields);
+        if (Exists(self, folder + slash + "profile.img")) RunScript(ktl_Script_sc_load_image, self, {Num(n)});
+    }
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_load_accounts_from_file)
