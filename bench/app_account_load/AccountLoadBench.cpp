@@ -30,9 +30,7 @@ void SignIn() {
                                         Text("pw"), ZVRValue::Bool(true)})}));
 }
 
-void ClearQueue() {
-    SetInstanceVariable(Call(g_Func_instance_find, {Num(54), Num(0)}), "upload_array", Array({}));
-}
+void ClearQueue() { SetInstanceVariable(Call(g_Func_instance_find, {Num(54), Num(0)}), "upload_array", Array({})); }
 
 // The store of a busy account: events of both built-in calendars.
 ZVRValue Events() {
