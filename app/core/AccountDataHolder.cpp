@@ -45,13 +45,15 @@ bool NamesFile(const std::string& reported, const std::string& relative) {
     return reported == relative || EndsWith(reported, "/" + relative);
 }
 
-// A download is a calendar when it opens and its first line opens one.
+// A download is a calendar when it opens and its first line (after a byte
+// order mark) opens one; an error page or an empty reply is not.
 bool HoldsCalendar(const std::string& path) {
     const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(path)});
     if (Number(handle, -1) < 0) return false;
     const bool empty = Truthy(Call(g_Func_file_text_eof, {handle}));
-    const std::string first = empty ? std::string() : TextOf(Call(g_Func_file_text_read_string, {handle}));
+    std::string first = empty ? std::string() : TextOf(Call(g_Func_file_text_read_string, {handle}));
     Call(g_Func_file_text_close, {handle});
+    if (first.rfind("\xEF\xBB\xBF", 0) == 0) first.erase(0, 3);
     return !empty && first.rfind("BEGIN:VCALENDAR", 0) == 0;
 }
 

@@ -64,11 +64,10 @@ void LoadFile(CInstance* self, const ZVRValue& holder, ZVRValue& store, int& nex
         return;
     }
     if (own) {
+        // A list cut short leaves the flag it lacks as it was.
         const ZVRValue share = MemberList(map, "share");
-        if (Present(share)) {
-            SetInstanceVariable(Global("neutral_id"), "share", ListItem(share, 0));
-            SetInstanceVariable(Global("impactful_id"), "share", ListItem(share, 1));
-        }
+        if (ListLength(share) > 0) SetInstanceVariable(Global("neutral_id"), "share", ListItem(share, 0));
+        if (ListLength(share) > 1) SetInstanceVariable(Global("impactful_id"), "share", ListItem(share, 1));
     }
     const ZVRValue types = InstanceVariable(holder, "calendar_types");
     for (int i = 0; i < Length(types); ++i) {

@@ -201,7 +201,7 @@ TEST(CalendarEventsFile, DamagedAndMissingPartsAreReportedAndSkipped) {
         if (c.teacher) area.Write(kTeacherEvents, c.teacher);
         json store;
         std::vector<std::string> shown;
-        double shared = -1;
+        double shared = -1, impactfulShared = -1;
         Harness_Run(R"({"debug": true})", [&](const HarnessFrames&) {
             SignIn(true);
             apptest::BuiltinSpy message("show_message");
@@ -209,6 +209,7 @@ TEST(CalendarEventsFile, DamagedAndMissingPartsAreReportedAndSkipped) {
             store = ToJson(Get(holder, "calendar_event"));
             shown = message.Calls();
             shared = tovarin::gml::Number(Get(Global("neutral_id"), "share"));
+            impactfulShared = tovarin::gml::Number(Get(Global("impactful_id"), "share"), -1);
         });
         std::vector<std::string> titles, reports;
         for (const json& row : store) titles.push_back(row[4].get<std::string>());
@@ -219,6 +220,7 @@ TEST(CalendarEventsFile, DamagedAndMissingPartsAreReportedAndSkipped) {
         EXPECT_EQ(titles, c.titles) << c.name;
         EXPECT_EQ(reports, c.reports) << c.name;
         EXPECT_EQ(shared, c.shared ? 1 : 0) << c.name;
+        EXPECT_EQ(impactfulShared, 1) << c.name;
     }
 }
 

@@ -104,6 +104,8 @@ constexpr const char* kCalendarText =
     "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20260105T090000\nDTEND:20260105T100000\nSUMMARY:new\nEND:VEVENT\n"
     "END:VCALENDAR\n";
 
+const std::string kCalendarWithMark = std::string("\xEF\xBB\xBF") + kCalendarText;
+
 struct DownloadCase {
     const char* name;
     double id, status, httpStatus;
@@ -117,6 +119,7 @@ struct DownloadCase {
 TEST(AccountDataHolder, OnlyAFinishedCalendarDownloadReplacesItsCalendar) {
     const DownloadCase cases[] = {
         {"a calendar", 101, 0, 200, kCalendarText, "g_a_new.ics", true},
+        {"a calendar after a byte order mark", 101, 0, 200, kCalendarWithMark.c_str(), "g_a_new.ics", true},
         {"an unknown request", 999, 0, 200, kCalendarText, "g_a_new.ics", false},
         {"an empty download", 101, 0, 200, "", "g_a_new.ics", false},
         {"an error page", 101, 0, 404, "<html>Not found</html>", "g_a_new.ics", false},
@@ -159,7 +162,7 @@ TEST(AccountDataHolder, OnlyAFinishedCalendarDownloadReplacesItsCalendar) {
             queued = Queued();
         });
         if (c.installed) {
-            EXPECT_EQ(area.Read("ann@x.org/g_a.ics"), kCalendarText) << c.name;
+            EXPECT_EQ(area.Read("ann@x.org/g_a.ics"), c.written) << c.name;
             EXPECT_FALSE(area.Has("ann@x.org/g_a_new.ics")) << c.name;
             EXPECT_EQ(titles, (std::vector<std::string>{"b's", "new"})) << c.name;
             // The renamed file entered the index; g_b.ics was never indexed.
