@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/Gml.h"
@@ -13,6 +15,7 @@
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/storage/AccountFixture.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -123,6 +126,7 @@ TEST(AccountDataHolder, OnlyAFinishedCalendarDownloadReplacesItsCalendar) {
         {"an unknown request", 999, 0, 200, kCalendarText, "g_a_new.ics", false},
         {"an empty download", 101, 0, 200, "", "g_a_new.ics", false},
         {"an error page", 101, 0, 404, "<html>Not found</html>", "g_a_new.ics", false},
+        {"a calendar under an error status", 101, 0, 500, kCalendarText, "g_a_new.ics", false},
         {"a page that is no calendar", 101, 0, 200, "<html>moved</html>", "g_a_new.ics", false},
         {"a failed write", 101, -1, 200, kCalendarText, "g_a_new.ics", false},
         {"a file that cannot be opened", 101, 0, 200, nullptr, "g_a_new.ics", false},
@@ -173,6 +177,50 @@ TEST(AccountDataHolder, OnlyAFinishedCalendarDownloadReplacesItsCalendar) {
             std::sort(titles.begin(), titles.end());
             EXPECT_EQ(titles, (std::vector<std::string>{"b's", "old"})) << c.name;
             EXPECT_TRUE(queued.empty()) << c.name;
+        }
+    }
+}
+
+// Through the runtime: a real download, delivered as the asynchronous event
+// of every instance that has one.
+TEST(AccountDataHolder, ADownloadFromTheNetworkReplacesTheCalendarOnlyWhenItIsOne) {
+    for (const int status : {200, 404}) {
+        LoopbackHttpServer server([&](const LoopbackRequest&, LoopbackConnection& c) {
+            c.Reply(status, status == 200 ? kCalendarText : "<html>Not found</html>");
+        });
+        SaveArea area;
+        area.Write("ann@x.org/icals.info", R"({"icals":["g_a"]})");
+        const std::string old = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:old\nEND:VEVENT\nEND:VCALENDAR\n";
+        area.Write("ann@x.org/g_a.ics", old);
+        std::vector<std::string> titles;
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
+            SignIn(false);
+            Script(ktl_Script_sc_load_account);
+            frames(2);  // the room the load asked for
+            const ZVRValue holder = First(kHolder);
+            const ZVRValue request =
+                apptest::Builtin("http_get_file", {Text(server.Url("/basic.ics")), Text("ann@x.org/g_a_new.ics")});
+            Set(holder, "file", Array({request}));
+            for (int i = 0; i < 500 && server.Requests().empty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // Answered, written, then delivered at an asynchronous phase.
+            for (int i = 0; i < 40; ++i) {
+                frames(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (area.Read("ann@x.org/g_a.ics") != old) break;
+            }
+            const ZVRValue store = Get(holder, "calendar_event");
+            for (int i = 0; i < tovarin::gml::Length(store); ++i)
+                titles.push_back(TextOf(tovarin::gml::Element(tovarin::gml::Element(store, i), 4)));
+        });
+        if (status == 200) {
+            EXPECT_EQ(area.Read("ann@x.org/g_a.ics"), kCalendarText);
+            EXPECT_EQ(titles, std::vector<std::string>{"new"});
+        } else {
+            // The error page arrived and stays where it landed.
+            EXPECT_EQ(area.Read("ann@x.org/g_a_new.ics"), "<html>Not found</html>");
+            EXPECT_EQ(area.Read("ann@x.org/g_a.ics"), old);
+            EXPECT_EQ(titles, std::vector<std::string>{"old"});
         }
     }
 }
