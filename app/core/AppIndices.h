@@ -6,6 +6,7 @@
 constexpr int kObjectCalendar = 8;
 constexpr int kObjectCourse = 20;
 constexpr int kObjectGlobals = 42;
+constexpr int kObjectPersistentEvents = 53;
 constexpr int kObjectPersistent = 54;
 constexpr int kObjectStudent = 62;
 

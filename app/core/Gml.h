@@ -116,7 +116,11 @@ class CInstance;
     X(layer_get_id)                 \
     X(layer_background_sprite)      \
     X(alarm_set)                    \
-    X(window_set_cursor)
+    X(window_set_cursor)            \
+    X(asset_get_type)               \
+    X(asset_get_index)              \
+    X(room_get_name)                \
+    X(event_user)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

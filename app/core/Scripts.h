@@ -77,7 +77,17 @@ class CInstance;
     X(sc_sprite_add_ext)                 \
     X(sc_save_course_for_dashboard)      \
     X(sc_load_course_for_dashboard)
-#define TOVARIN_SCRIPTS_CALENDAR_FILES(X)
+#define TOVARIN_SCRIPTS_CALENDAR_FILES(X) \
+    X(sc_load_calendars)                  \
+    X(sc_save_icals)                      \
+    X(sc_load_icals)                      \
+    X(sc_load_view)                       \
+    X(sc_save_ccs)                        \
+    X(sc_load_ccs)                        \
+    X(sc_save_assignment_generator)       \
+    X(sc_load_assignment_generator)       \
+    X(sc_ical_load)                       \
+    X(sc_delete_calendar_events)
 #define TOVARIN_SCRIPTS_PLANNING(X)
 #define TOVARIN_SCRIPTS_REPLANNING(X)
 #define TOVARIN_SCRIPTS_LAYOUT(X)
@@ -94,7 +104,9 @@ class CInstance;
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
 // code table, group by group.
 #define TOVARIN_EVENTS_ACCOUNT_FILES(X) X(ktl_Object_ob_course_Create_0)
-#define TOVARIN_EVENTS_CALENDAR_FILES(X)
+#define TOVARIN_EVENTS_CALENDAR_FILES(X)        \
+    X(ktl_Object_ob_persistent_events_Create_0) \
+    X(ktl_Object_ob_persistent_events_Other_62)
 #define TOVARIN_EVENTS_REPLANNING(X)
 #define TOVARIN_EVENTS_LAYOUT(X)
 
