@@ -105,7 +105,24 @@ class CInstance;
     X(layer_get_id)                 \
     X(layer_background_sprite)      \
     X(alarm_set)                    \
-    X(window_set_cursor)
+    X(window_set_cursor)            \
+    X(ds_exists)                    \
+    X(ds_list_read)                 \
+    X(event_user)                   \
+    X(sprite_create_from_surface)   \
+    X(sprite_delete)                \
+    X(sprite_exists)                \
+    X(sprite_get_width)             \
+    X(draw_sprite_ext)              \
+    X(draw_text)                    \
+    X(draw_set_halign)              \
+    X(draw_set_valign)              \
+    X(draw_set_alpha)               \
+    X(draw_set_colour)              \
+    X(string_width)                 \
+    X(surface_exists)               \
+    X(surface_free)                 \
+    X(surface_create)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)
