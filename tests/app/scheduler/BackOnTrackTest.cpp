@@ -158,8 +158,8 @@ TEST(BackOnTrack, RowsOfTheOlderShortLayoutAreLeftAlone) {
     const std::string fixture = R"({"globals": {"today": )" + std::to_string(int(kToday)) + "}}";
     Harness_Run(fixture, [&](const HarnessFrames&) {
         const ZVRValue course = MakeCourse({}, 0, {});
-        ZVRValue row = Array({Text("old"), Text(""), N(60), N(-1), N(0), Progress({false}), N(-1), N(0), Text(""),
-                              N(-1), Text("")});
+        ZVRValue row = Array(
+            {Text("old"), Text(""), N(60), N(-1), N(0), Progress({false}), N(-1), N(0), Text(""), N(-1), Text("")});
         SetVar(course, "course_content", Array({row}));
         SetVar(Controller(), "list_of_tasks_to_get_back_on_track", Array({}));
         tovarin::gml::RunScript(ktl_Script_sc_ai_get_back_on_track, tovarin::gml::InstanceOf(course));
