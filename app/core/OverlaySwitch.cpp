@@ -38,11 +38,11 @@ void SwitchRoom(CInstance* self) {
         const double old = Number(Global("screenshot"), -1);
         if (old >= 0 && old == g_ownScreenshot && Truthy(Call(g_Func_sprite_exists, {Num(old)})))
             Call(g_Func_sprite_delete, {Num(old)});
-        const ZVRValue shot = Call(g_Func_sprite_create_from_surface,
-                                   {BuiltinVariable("application_surface"), Num(0), Num(0),
-                                    BuiltinVariable("room_width"), BuiltinVariable("room_height"),
-                                    ZVRValue::Bool(false), ZVRValue::Bool(false), Num(0), Num(0)},
-                                   self);
+        const ZVRValue shot =
+            Call(g_Func_sprite_create_from_surface,
+                 {BuiltinVariable("application_surface"), Num(0), Num(0), BuiltinVariable("room_width"),
+                  BuiltinVariable("room_height"), ZVRValue::Bool(false), ZVRValue::Bool(false), Num(0), Num(0)},
+                 self);
         SetGlobal("screenshot", shot);
         g_ownScreenshot = Number(shot, -1);
     }
@@ -75,17 +75,15 @@ void DrawBanner(CInstance* self, const ZVRValue& text) {
     if (left < speed) alpha = std::clamp(left / speed, 0.0, 1.0);
     const double barAlpha = (1 - 2 * Number(Global("alpha_highlight"), 0)) * alpha;
     const ZVRValue bar = Global("primary_inverse");
-    Call(g_Func_draw_sprite_ext, {Num(kBannerSprite), Num(0), Num(x), Num(y), Num(scale), Num(scale), Num(0), bar,
-                                  Num(barAlpha)},
-         self);
+    Call(g_Func_draw_sprite_ext,
+         {Num(kBannerSprite), Num(0), Num(x), Num(y), Num(scale), Num(scale), Num(0), bar, Num(barAlpha)}, self);
     Call(g_Func_draw_sprite_ext,
          {Num(kBannerSprite), Num(1), Num(roomWidth / 2), Num(y),
           Num(scale * (textWidth - spriteWidth * scale) / height), Num(scale), Num(0), bar, Num(barAlpha)},
          self);
     x += textWidth;
-    Call(g_Func_draw_sprite_ext, {Num(kBannerSprite), Num(0), Num(x), Num(y), Num(scale), Num(scale), Num(180), bar,
-                                  Num(barAlpha)},
-         self);
+    Call(g_Func_draw_sprite_ext,
+         {Num(kBannerSprite), Num(0), Num(x), Num(y), Num(scale), Num(scale), Num(180), bar, Num(barAlpha)}, self);
     Call(g_Func_draw_set_colour, {Global("primary")});
     Call(g_Func_draw_set_halign, {Num(1)});
     Call(g_Func_draw_set_valign, {Num(1)});

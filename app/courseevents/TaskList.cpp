@@ -29,8 +29,8 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Create_0(CInstance* s
 }
 
 // Measures the list: one line per task.
-ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_12(CInstance* self, CInstance*, ZVRValue& result,
-                                                                    int, ZVRValue**) {
+ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_12(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                                    ZVRValue**) {
     const ZVRValue text = InstanceVariable(Me(self), "ds_list_string");
     int tasks = 0;
     if (!TextOf(text).empty()) {

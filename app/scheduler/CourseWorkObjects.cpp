@@ -98,8 +98,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
                     Put(block, "first", Bool(Eq(day, At(pieceDays, 0))));
                     Put(block, "title", title);
                     Put(block, "time_to_spend", Num(minutes));
-                    Put(block, "description", Text("Complete up to " + WholeText(std::floor(fraction * 100)) + "% of " +
-                                                   TextOf(title) + "\n~" + DurationText(self, minutes)));
+                    Put(block, "description",
+                        Text("Complete up to " + WholeText(std::floor(fraction * 100)) + "% of " + TextOf(title) +
+                             "\n~" + DurationText(self, minutes)));
                     Put(block, "ds_progress_string", Element(row, 5));
                     Put(block, "course", course);
                     Put(block, "course_item", Num(i));
