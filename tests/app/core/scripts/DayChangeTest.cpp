@@ -79,8 +79,8 @@ double Room() { return Number(tovarin::gml::BuiltinVariable("room")); }
 // A signed-in account, a course with one undone row in the sidebar, and the
 // planning range around today.
 void Account(bool student) {
-    tovarin::gml::SetGlobal("accounts",
-                            Array({Array({N(0), Text("Ann"), ZVRValue::Bool(student), Text("ann@x.org"), Text("pw")})}));
+    tovarin::gml::SetGlobal(
+        "accounts", Array({Array({N(0), Text("Ann"), ZVRValue::Bool(student), Text("ann@x.org"), Text("pw")})}));
     const ZVRValue events = Create(53);
     SetInstanceVariable(events, "earliest_course_date", N(kToday - 7));
     SetInstanceVariable(events, "latest_course_date", N(kToday + 30));
