@@ -105,7 +105,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
             RunScript(ktl_Script_sc_ai_get_back_on_track, target);
         }
         RunScript(ktl_Script_sc_ai_set_times, self);
-        RunScript(ktl_Script_sc_save_courses, self);
+        Run(hooks.saveCourses, self);
     }
 
     std::vector<CInstance*> courses;

@@ -15,6 +15,7 @@ struct ReplanHooks {
     gml::ScriptFn daysLayout = nullptr;
     gml::ScriptFn monthLayout = nullptr;
     gml::ScriptFn yearLayout = nullptr;
+    gml::ScriptFn saveCourses = ktl_Script_sc_save_courses;
 };
 
 void SetReplanHooks(const ReplanHooks& hooks);

@@ -219,4 +219,44 @@ TEST(ReplanEntry, TheYearViewIsToldToRedraw) {
     EXPECT_EQ(g_calls.year, 1);
 }
 
+TEST(ReplanEntry, RepeatedReplansLeaveNoListSurfaceOrInstanceBehind) {
+    HooksScope hooks;
+    std::vector<double> before, after;
+    size_t surfacesSeen = 0;
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        GoTo(frames, 4);
+        const ZVRValue days = Find(kDays, 0);
+        SetVar(days, "view_start_date", N(kToday - 3));
+        SetVar(days, "days", N(7));
+        MakeEvents(kToday - 7, kToday + 30, {540, 960});
+        Row undone;
+        undone.tasks = {false};
+        std::vector<ZVRValue> courses;
+        for (int c = 0; c < 3; ++c) courses.push_back(MakeCourse({undone, undone, undone}, 38, {540, 960}));
+        MakeSidebar(courses);
+        // Freed list slots are handed out again: a probe list made after each
+        // re-plan gets the same id unless a list was left behind. Surfaces get
+        // new ids, so the blocks' own surfaces must be gone.
+        std::vector<ZVRValue> surfaces;
+        auto probe = [&] {
+            Replan(true, true);
+            const ZVRValue list = apptest::Builtin("ds_list_create");
+            std::vector<double> ids{Number(list), double(Count(-3))};
+            apptest::Builtin("ds_list_destroy", {list});
+            return ids;
+        };
+        before = probe();
+        for (int i = 0; i < Count(kDayBlock); ++i) surfaces.push_back(Var(Find(kDayBlock, i), "surface"));
+        for (int i = 0; i < 100; ++i) Replan(true, true);
+        after = probe();
+        double left = 0;
+        for (const ZVRValue& surface : surfaces) left += Number(apptest::Builtin("surface_exists", {surface}));
+        after.push_back(left);
+        before.push_back(0);
+        surfacesSeen = surfaces.size();
+    });
+    EXPECT_EQ(after, before);
+    EXPECT_GT(surfacesSeen, 8u);
+    EXPECT_GT(before[1], 10);  // the blocks and their task lists were there
+}
 }  // namespace
