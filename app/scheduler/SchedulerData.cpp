@@ -160,9 +160,7 @@ void ListDelete(const ZVRValue& list, int pos) { Call(g_Func_ds_list_delete, {li
 
 void ListAdd(const ZVRValue& list, double value) { Call(g_Func_ds_list_add, {list, Val(value)}); }
 
-void ListCopy(const ZVRValue& destination, const ZVRValue& source) {
-    Call(g_Func_ds_list_copy, {destination, source});
-}
+void ListCopy(const ZVRValue& destination, const ZVRValue& source) { Call(g_Func_ds_list_copy, {destination, source}); }
 
 void DestroyLists(const ZVRValue& array) {
     const int count = Length(array);
