@@ -26,8 +26,8 @@ TEST(CourseRange, HorizonAndManualEndsAsTheRulesCountThem) {
     // Manual: one working day counted per row from the day after the start.
     const Case cases[] = {
         {"automatic span", "automatic", M, M + 30, json::array(), false, M, M + 30 + 14, M + 30},
-        {"manual, three undated rows", "manual", M, M + 30, json::parse("[[60,-1,-1],[60,-1,-1],[60,-1,-1]]"),
-         false, M, M + 4 + 14, M + 4},
+        {"manual, three undated rows", "manual", M, M + 30, json::parse("[[60,-1,-1],[60,-1,-1],[60,-1,-1]]"), false, M,
+         M + 4 + 14, M + 4},
         {"manual, an all-day event on Wednesday", "manual", M, M + 30,
          json::parse("[[60,-1,-1],[60,-1,-1],[60,-1,-1]]"), true, M, M + 5 + 14, M + 5},
         {"completed before the start", "automatic", M, M + 10, json::array({json::array({60, -1, M - 5})}), false,

@@ -64,7 +64,9 @@ TEST(FreeTime, TheSchoolDayLessBreaksAndEvents) {
             for (const json& e : c.events) {
                 const int kind = e[4];
                 AddEvent(M + e[0].get<double>(), M + e[1].get<double>(), e[2], e[3],
-                         kind == 0 ? Global("impactful_id") : kind == 1 ? Global("neutral_id") : google);
+                         kind == 0   ? Global("impactful_id")
+                         : kind == 1 ? Global("neutral_id")
+                                     : google);
             }
             Script(ktl_Script_sc_ai_free_time);
             const json lists = Lists(InstanceVariable(course, "time_free_array"));
@@ -144,22 +146,34 @@ TEST(FreeTime, DayWeightsFromTheCurves) {
         const char* name;
         const char* curve;
         json points;
-        double start;  // an automatic course of five days from here
+        double start;                                 // an automatic course of five days from here
         std::vector<std::pair<int, double>> weights;  // day offset, weight of the automatic course
-        double manualWeight;  // of a manual course on the first day
+        double manualWeight;                          // of a manual course on the first day
     };
     const double h = 120;
     const double lastWeek = 45656;  // Monday 30 December 2024
     const Case cases[] = {
         {"no curves", "skew_week", json(0), M, {{0, 1}, {3, 1}, {5, 1}, {18, 1}}, 1},
-        {"a week curve on the bottom line", "skew_week", json::parse("[[0, 120], [1, 120]]"), M,
-         {{0, 0}, {4, 0}, {6, 0}}, 0},
+        {"a week curve on the bottom line",
+         "skew_week",
+         json::parse("[[0, 120], [1, 120]]"),
+         M,
+         {{0, 0}, {4, 0}, {6, 0}},
+         0},
         // Year position (day of year - 1) / 365, so 31 December of a leap year is 1.
-        {"a falling year curve", "skew_year", json::parse("[[0, 0], [1, 120]]"), lastWeek,
-         {{0, 1.0 / 365}, {1, 0}, {2, 1}, {3, 1 - 1.0 / 365}}, 1.0 / 365},
+        {"a falling year curve",
+         "skew_year",
+         json::parse("[[0, 0], [1, 120]]"),
+         lastWeek,
+         {{0, 1.0 / 365}, {1, 0}, {2, 1}, {3, 1 - 1.0 / 365}},
+         1.0 / 365},
         // The course curve scales automatic courses inside their range only.
-        {"a course curve on the bottom line", "skew_course", json::parse("[[0, 120], [1, 120]]"), M,
-         {{0, 0}, {4, 0}, {5, 1}}, 1},
+        {"a course curve on the bottom line",
+         "skew_course",
+         json::parse("[[0, 120], [1, 120]]"),
+         M,
+         {{0, 0}, {4, 0}, {5, 1}},
+         1},
     };
     Harness_Run("{}", [&](const HarnessFrames&) {
         for (const Case& c : cases) {
