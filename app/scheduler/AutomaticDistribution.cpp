@@ -53,27 +53,36 @@ public:
             m_ownWeights = false;
         }
     }
-    // Day d's intervals and weight; false for a day outside the arrays.
+    // Day d's intervals and weight; false for a day outside the arrays. A
+    // day is read from its list once per run: segments that are planned
+    // again read the same days again.
     bool Read(double day, std::vector<double>* intervals, double* weight) const {
         intervals->clear();
         const double offset = day - m_first;
         if (std::isnan(offset)) return false;
         const long at = std::lround(offset);
         if (at < 0 || at >= Length(m_lists)) return false;
-        *weight = m_ownWeights ? (at < Length(m_weights) ? Num(Element(m_weights, int(at))) : 0) : 1;
-        const ZVRValue list = Element(m_lists, int(at));
-        const int size = ListSize(list);
-        for (int k = 0; k + 1 < size; k += 2) {
-            intervals->push_back(ListAt(list, k));
-            intervals->push_back(ListAt(list, k + 1));
+        if (size_t(at) >= m_read.size()) m_read.resize(size_t(at) + 1);
+        std::optional<Day>& known = m_read[size_t(at)];
+        if (!known) {
+            const double w = m_ownWeights ? (at < Length(m_weights) ? Num(Element(m_weights, int(at))) : 0) : 1;
+            known = Day{ListValues(Element(m_lists, int(at))), w};
+            if (known->intervals.size() % 2) known->intervals.pop_back();
         }
+        *intervals = known->intervals;
+        *weight = known->weight;
         return true;
     }
 
 private:
+    struct Day {
+        std::vector<double> intervals;
+        double weight;
+    };
     double m_first;
     ZVRValue m_lists, m_weights;
     bool m_ownWeights = true;
+    mutable std::vector<std::optional<Day>> m_read;
 };
 
 double DayOf(double code) { return std::floor(code / 10000); }

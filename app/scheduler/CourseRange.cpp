@@ -3,6 +3,9 @@
 // every day of the horizon.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/core/AppIndices.h"
 #include "app/core/Gml.h"
@@ -14,11 +17,36 @@ using namespace tovarin::scheduler;
 
 namespace {
 
-bool Covered(const std::vector<Event>& events, double day) {
-    for (const Event& event : events)
-        if (Le(event.startDate, day) && Ge(event.endDate, day)) return true;
-    return false;
-}
+// The days the impactful events cover, as sorted, merged spans of dates.
+class CoveredDays {
+public:
+    explicit CoveredDays(const std::vector<Event>& events) {
+        for (const Event& event : events)
+            if (!std::isnan(event.startDate) && !std::isnan(event.endDate) && Le(event.startDate, event.endDate))
+                m_spans.emplace_back(event.startDate, event.endDate);
+        std::sort(m_spans.begin(), m_spans.end());
+        std::vector<std::pair<double, double>> merged;
+        for (const auto& span : m_spans) {
+            if (!merged.empty() && Le(span.first, merged.back().second)) {
+                merged.back().second = std::max(merged.back().second, span.second);
+                continue;
+            }
+            merged.push_back(span);
+        }
+        m_spans = std::move(merged);
+    }
+    bool Covers(double day) const {
+        // The last span starting on or before the day.
+        auto after =
+            std::upper_bound(m_spans.begin(), m_spans.end(), day,
+                             [](double d, const std::pair<double, double>& span) { return Lt(d, span.first); });
+        if (after == m_spans.begin()) return false;
+        return Ge((after - 1)->second, day);
+    }
+
+private:
+    std::vector<std::pair<double, double>> m_spans;
+};
 
 bool EveryWeekdayOff(const ZVRValue& weekdays) {
     if (Length(weekdays) < 7) return false;
@@ -55,8 +83,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
     }
     if (Gt(first, last)) last = first;
 
-    std::vector<Event> events;
-    bool eventsRead = false;
+    std::optional<CoveredDays> covered;
     for (const ZVRValue& course : holders) {
         if (TextOf(Get(course, "schedule_type")) == "manual") {
             const double start = Num(Get(course, "course_start"));
@@ -75,9 +102,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
             // ever counts, so the count is skipped instead of never ending.
             const ZVRValue weekdays = Get(course, "course_weekdays");
             if (!EveryWeekdayOff(weekdays) && !std::isnan(last)) {
-                if (!eventsRead) events = ImpactfulEvents(), eventsRead = true;
+                if (!covered) covered.emplace(ImpactfulEvents());
                 for (int j = 0; j < Length(Get(course, "course_content")); ++j) {
-                    if (WeekdayOff(weekdays, last) || Covered(events, last)) --j;
+                    if (WeekdayOff(weekdays, last) || covered->Covers(last)) --j;
                     last += 1;
                 }
             }

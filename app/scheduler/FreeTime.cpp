@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "app/core/AppIndices.h"
@@ -38,61 +39,57 @@ std::vector<double> SchoolDay(double dayStart, double dayEnd, const std::vector<
 }
 
 // Takes the span (s, e) of an event out of a day's free intervals.
-void CutEvent(const ZVRValue& list, double s, double e) {
-    int k = 0;
-    while (k < ListSize(list)) {
-        const double a = ListAt(list, k), b = ListAt(list, k + 1);
+void CutEvent(std::vector<double>& day, double s, double e) {
+    size_t k = 0;
+    while (k + 1 < day.size()) {
+        const double a = day[k], b = day[k + 1];
         if (Le(s, a) && Ge(e, b)) {
-            ListDelete(list, k);
-            ListDelete(list, k);
+            day.erase(day.begin() + long(k), day.begin() + long(k) + 2);
             continue;
         }
         if (Gt(s, a) && Lt(e, b)) {
-            ListInsert(list, k + 1, s);
-            ListInsert(list, k + 2, e);
+            day.insert(day.begin() + long(k) + 1, {s, e});
             return;
         }
         if (Gt(s, a) && Lt(s, b)) {
-            ListSet(list, k + 1, s);
+            day[k + 1] = s;
         } else if (Gt(e, a) && Lt(e, b)) {
-            ListSet(list, k, e);
+            day[k] = e;
             return;
         }
         k += 2;
     }
 }
 
-void DropShort(const ZVRValue& list, double minSlot) {
-    int k = 0;
-    while (k < ListSize(list)) {
-        if (Lt(ListAt(list, k + 1) - ListAt(list, k), minSlot)) {
-            ListDelete(list, k);
-            ListDelete(list, k);
-        } else {
+void DropShort(std::vector<double>& day, double minSlot) {
+    size_t k = 0;
+    while (k + 1 < day.size()) {
+        if (Lt(day[k + 1] - day[k], minSlot))
+            day.erase(day.begin() + long(k), day.begin() + long(k) + 2);
+        else
             k += 2;
-        }
     }
 }
 
 // The free time of every day of the horizon for one school-day template, as
-// a course that works every weekday would have it.
-std::vector<ZVRValue> WorkingDays(const std::vector<double>& day, double first, int days,
-                                  const std::vector<Event>& events, double minSlot) {
-    std::vector<ZVRValue> lists;
-    lists.reserve(size_t(days));
-    for (int d = 0; d < days; ++d) {
-        const ZVRValue list = ListCreate();
-        for (double minute : day) ListAdd(list, minute);
-        lists.push_back(list);
-    }
-    const double last = first + days - 1;
+// a course that works every weekday would have it, and for each day the
+// first list already filled with it.
+struct WorkingDays {
+    std::vector<std::vector<double>> days;
+    std::vector<ZVRValue> filled;
+};
+
+WorkingDays Working(const std::vector<double>& day, double first, int count, const std::vector<Event>& events,
+                    double minSlot) {
+    WorkingDays working{std::vector<std::vector<double>>(size_t(count), day), std::vector<ZVRValue>(size_t(count))};
+    const double last = first + count - 1;
     for (const Event& event : events) {
         if (!(Ge(event.endDate, first) && Le(event.startDate, last))) continue;
         const double from = Gt(event.startDate, first) ? event.startDate : first;
         const double to = Lt(event.endDate, last) ? event.endDate : last;
         for (double date = from; Le(date, to); date += 1) {
-            const int d = int(std::lround(date - first));
-            if (d < 0 || d >= days) continue;
+            const long d = std::lround(date - first);
+            if (d < 0 || d >= count) continue;
             double s = 0, e = 1439;
             if (Eq(event.startDate, event.endDate)) {
                 s = event.startTime, e = event.endTime;
@@ -101,10 +98,32 @@ std::vector<ZVRValue> WorkingDays(const std::vector<double>& day, double first, 
             } else if (Eq(date, event.endDate)) {
                 e = event.endTime;
             }
-            CutEvent(lists[size_t(d)], s, e);
+            CutEvent(working.days[size_t(d)], s, e);
         }
     }
-    for (const ZVRValue& list : lists) DropShort(list, minSlot);
+    for (std::vector<double>& free : working.days) DropShort(free, minSlot);
+    return working;
+}
+
+// Replaces an owner's array of day lists by one of `count` lists. The lists
+// the old array held are reused in place (each belongs to its element
+// alone), those past the new horizon are destroyed, and the rest made.
+template <typename Fill>
+ZVRValue ReplaceLists(const ZVRValue& owner, int count, Fill fill) {
+    const ZVRValue old = Get(owner, "time_free_array");
+    const int oldCount = Length(old);
+    ZVRValue lists = Array({});
+    for (int d = 0; d < count; ++d) {
+        const ZVRValue kept = d < oldCount ? Element(old, d) : ZVRValue{};
+        const ZVRValue list = IsHandle(kept) ? kept : ListCreate();
+        fill(d, list);
+        SetElement(lists, d, list);
+    }
+    for (int d = count; d < oldCount; ++d) {
+        const ZVRValue list = Element(old, d);
+        if (IsHandle(list)) ListDestroy(list);
+    }
+    Set(owner, "time_free_array", lists);
     return lists;
 }
 
@@ -176,29 +195,45 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     const std::vector<Event> events = ImpactfulEvents();
     const std::vector<ZVRValue> courses = Courses();
 
+    std::vector<int> weekdays(static_cast<size_t>(days));
+    for (int d = 0; d < days; ++d) weekdays[size_t(d)] = Weekday(first + d);
+
     // Courses whose school day is the same share the day-by-day work of
     // taking out the events; each course then copies what it works on.
-    std::map<std::vector<double>, std::vector<ZVRValue>> templates;
+    std::map<std::vector<double>, WorkingDays> templates;
+    // Which days each course works, for the combined free time below.
+    std::vector<std::vector<bool>> works;
+    std::vector<ZVRValue> courseLists;
     for (const ZVRValue& course : courses) {
         const std::vector<double> day = SchoolDay(dayStart, dayEnd, breaks, Num(Get(course, "course_end_time")));
         auto known = templates.find(day);
-        if (known == templates.end())
-            known = templates.emplace(day, WorkingDays(day, first, days, events, minSlot)).first;
-        const std::vector<ZVRValue>& working = known->second;
+        if (known == templates.end()) known = templates.emplace(day, Working(day, first, days, events, minSlot)).first;
+        WorkingDays& working = known->second;
 
-        DestroyLists(Get(course, "time_free_array"));
-        const ZVRValue weekdays = Get(course, "course_weekdays");
-        ZVRValue lists = Array({});
-        for (int d = 0; d < days; ++d) {
-            const ZVRValue list = ListCreate();
-            if (!WeekdayOff(weekdays, first + d)) ListCopy(list, working[size_t(d)]);
-            SetElement(lists, d, list);
-        }
-        Set(course, "time_free_array", lists);
+        const ZVRValue flags = Get(course, "course_weekdays");
+        bool off[7];
+        for (int w = 0; w < 7; ++w) off[w] = w < Length(flags) && Truthy(Element(flags, w));
+        std::vector<bool> worked(static_cast<size_t>(days), false);
+        courseLists.push_back(ReplaceLists(course, days, [&](int d, const ZVRValue& list) {
+            const std::vector<double>& free = working.days[size_t(d)];
+            const int weekday = weekdays[size_t(d)];
+            if ((weekday >= 0 && weekday < 7 && off[weekday]) || free.empty()) {
+                ListClear(list);
+                return;
+            }
+            worked[size_t(d)] = true;
+            ZVRValue& source = working.filled[size_t(d)];
+            if (KIND_OF(&source) != KIND_UNDEFINED) {
+                ListCopy(list, source);
+            } else {
+                ListClear(list);
+                ListAddAll(list, free);
+                source = list;
+            }
+        }));
+        works.push_back(std::move(worked));
         Set(course, "time_free_array_skew", Array({}));
     }
-    for (const auto& [day, lists] : templates)
-        for (const ZVRValue& list : lists) ListDestroy(list);
 
     // The year and week weights, the same for every course.
     ZVRValue weights = Array({});
@@ -242,22 +277,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     }
 
     // The combined free time: each day, the first course that works that day.
-    DestroyLists(Get(holder, "time_free_array"));
-    std::vector<ZVRValue> courseLists;
-    for (const ZVRValue& course : courses) courseLists.push_back(Get(course, "time_free_array"));
-    ZVRValue combined = Array({});
-    for (int d = 0; d < days; ++d) {
-        const ZVRValue list = ListCreate();
-        for (const ZVRValue& lists : courseLists) {
-            const ZVRValue own = Element(lists, d);
-            if (ListSize(own) > 0) {
-                ListCopy(list, own);
-                break;
+    ReplaceLists(holder, days, [&](int d, const ZVRValue& list) {
+        for (size_t c = 0; c < courses.size(); ++c) {
+            if (works[c][size_t(d)]) {
+                ListCopy(list, Element(courseLists[c], d));
+                return;
             }
         }
-        SetElement(combined, d, list);
-    }
-    Set(holder, "time_free_array", combined);
+        ListClear(list);
+    });
 
     RunScript(ktl_Script_sc_ai_time_left_in_schedule, self);
     return result;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/core/AppIndices.h"
+#include "runtime/core/code/FunctionTable.h"
 
 using namespace tovarin::gml;
 
@@ -18,6 +19,28 @@ long g_listsMade = 0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 int Compare(double a, double b) { return ZVCompareNumbers(a, b); }
+
+// A built-in called with its arguments on the stack: the passes make
+// hundreds of thousands of list calls in a large re-plan.
+ZVRValue Invoke(CompiledFuncRef& function, ZVRValue* values, int count) {
+    ZVRValue* pointers[4];
+    for (int i = 0; i < count; ++i) pointers[i] = &values[i];
+    ZVRValue result;
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, count, function.id, count ? pointers : nullptr);
+    return result;
+}
+ZVRValue Invoke(CompiledFuncRef& function, const ZVRValue& a) {
+    ZVRValue values[] = {a};
+    return Invoke(function, values, 1);
+}
+ZVRValue Invoke(CompiledFuncRef& function, const ZVRValue& a, const ZVRValue& b) {
+    ZVRValue values[] = {a, b};
+    return Invoke(function, values, 2);
+}
+ZVRValue Invoke(CompiledFuncRef& function, const ZVRValue& a, const ZVRValue& b, const ZVRValue& c) {
+    ZVRValue values[] = {a, b, c};
+    return Invoke(function, values, 3);
+}
 
 }  // namespace
 
@@ -141,35 +164,60 @@ std::vector<double> SoundBreaks(const ZVRValue& breaks) {
 
 ZVRValue ListCreate() {
     ++g_listsMade;
-    return Call(g_Func_ds_list_create, {});
+    return Invoke(g_Func_ds_list_create, nullptr, 0);
 }
 
-void ListDestroy(const ZVRValue& list) { Call(g_Func_ds_list_destroy, {list}); }
+void ListDestroy(const ZVRValue& list) { Invoke(g_Func_ds_list_destroy, list); }
 
-int ListSize(const ZVRValue& list) { return int(Number(Call(g_Func_ds_list_size, {list}))); }
+int ListSize(const ZVRValue& list) { return int(Number(Invoke(g_Func_ds_list_size, list))); }
 
-double ListAt(const ZVRValue& list, int pos) { return Num(Call(g_Func_ds_list_find_value, {list, Val(pos)})); }
+double ListAt(const ZVRValue& list, int pos) { return Num(Invoke(g_Func_ds_list_find_value, list, Val(pos))); }
 
-void ListSet(const ZVRValue& list, int pos, double value) { Call(g_Func_ds_list_set, {list, Val(pos), Val(value)}); }
+void ListSet(const ZVRValue& list, int pos, double value) { Invoke(g_Func_ds_list_set, list, Val(pos), Val(value)); }
 
 void ListInsert(const ZVRValue& list, int pos, double value) {
-    Call(g_Func_ds_list_insert, {list, Val(pos), Val(value)});
+    Invoke(g_Func_ds_list_insert, list, Val(pos), Val(value));
 }
 
-void ListDelete(const ZVRValue& list, int pos) { Call(g_Func_ds_list_delete, {list, Val(pos)}); }
+void ListDelete(const ZVRValue& list, int pos) { Invoke(g_Func_ds_list_delete, list, Val(pos)); }
 
-void ListAdd(const ZVRValue& list, double value) { Call(g_Func_ds_list_add, {list, Val(value)}); }
+void ListAdd(const ZVRValue& list, double value) { Invoke(g_Func_ds_list_add, list, Val(value)); }
 
-void ListCopy(const ZVRValue& destination, const ZVRValue& source) { Call(g_Func_ds_list_copy, {destination, source}); }
+void ListAddAll(const ZVRValue& list, const std::vector<double>& values) {
+    if (values.empty()) return;
+    std::vector<ZVRValue> arguments;
+    arguments.reserve(values.size() + 1);
+    arguments.push_back(list);
+    for (double v : values) arguments.push_back(Val(v));
+    std::vector<ZVRValue*> pointers;
+    pointers.reserve(arguments.size());
+    for (ZVRValue& a : arguments) pointers.push_back(&a);
+    ZVRValue result;
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, int(pointers.size()), g_Func_ds_list_add.id, pointers.data());
+}
+
+void ListClear(const ZVRValue& list) { Invoke(g_Func_ds_list_clear, list); }
+
+std::vector<double> ListValues(const ZVRValue& list) {
+    std::vector<double> values;
+    const int size = ListSize(list);
+    values.reserve(size_t(std::max(0, size)));
+    for (int k = 0; k < size; ++k) values.push_back(ListAt(list, k));
+    return values;
+}
+
+void ListCopy(const ZVRValue& destination, const ZVRValue& source) { Invoke(g_Func_ds_list_copy, destination, source); }
+
+bool IsHandle(const ZVRValue& value) {
+    double handle = -1;
+    return NumberOf(value, &handle) && handle >= 0;
+}
 
 void DestroyLists(const ZVRValue& array) {
     const int count = Length(array);
     for (int i = 0; i < count; ++i) {
         const ZVRValue list = Element(array, i);
-        double handle = -1;
-        // Only what a pass stored there: a list handle. The number 0 that a
-        // gap in a grown array holds is a list only when the pass put it there.
-        if (NumberOf(list, &handle) && handle >= 0) ListDestroy(list);
+        if (IsHandle(list)) ListDestroy(list);
     }
 }
 

@@ -71,6 +71,12 @@ void ListInsert(const ZVRValue& list, int pos, double value);
 void ListDelete(const ZVRValue& list, int pos);
 void ListAdd(const ZVRValue& list, double value);
 void ListCopy(const ZVRValue& destination, const ZVRValue& source);
+void ListClear(const ZVRValue& list);
+// Appends the values in one call.
+void ListAddAll(const ZVRValue& list, const std::vector<double>& values);
+std::vector<double> ListValues(const ZVRValue& list);
+// Whether a value is a list handle a pass stored.
+bool IsHandle(const ZVRValue& value);
 // Destroys every list an array of lists holds.
 void DestroyLists(const ZVRValue& array);
 // The lists made by the passes since the count was last read (for the bench).

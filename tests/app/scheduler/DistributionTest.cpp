@@ -21,10 +21,14 @@ struct Result {
 };
 
 Result Read(const ZVRValue& course) {
-    return {Var(course, "course_ai_dates"),         Var(course, "course_dates_was_due"),
-            Var(course, "course_ai_percents"),      Var(course, "course_ai_percents_day"),
-            Var(course, "course_ai_percents_time"), Var(Controller(), "time_left_in_schedule"),
-            Var(course, "course_end"),              Var(course, "scheduling_error")};
+    return {Var(course, "course_ai_dates"),
+            Var(course, "course_dates_was_due"),
+            Var(course, "course_ai_percents"),
+            Var(course, "course_ai_percents_day"),
+            Var(course, "course_ai_percents_time"),
+            Var(Controller(), "time_left_in_schedule"),
+            Var(course, "course_end"),
+            Var(course, "scheduling_error")};
 }
 
 void ExpectNear(const json& actual, const json& expected) {
@@ -73,9 +77,8 @@ TEST(AutomaticDistribution, WorkSpreadOverTheWeightedFreeTime) {
          json::parse("[390, 330, 420, 420, 420]")},
         // Completed without a due date: one entry on its completion day; its
         // distributed minutes were still taken from the days.
-        {"a completed row without a due date",
-         json::array({json::array({60, -1, M + 2}), json::array({120, -1, -1})}), 1, json::array({M + 2, M + 4}),
-         json::parse("[[1], [0, 0.5, 1]]"),
+        {"a completed row without a due date", json::array({json::array({60, -1, M + 2}), json::array({120, -1, -1})}),
+         1, json::array({M + 2, M + 4}), json::parse("[[1], [0, 0.5, 1]]"),
          json::array({json::array({M + 2}), json::array({M + 2, M + 3, M + 4})}), json::parse("[[60], [0, 60, 60]]"),
          json::parse("[400, 400, 400, 360, 360]")},
     };
@@ -135,8 +138,8 @@ struct ManualCase {
     json perDay;
     json weekdays;  // null: weekends off
     json breaks;
-    json dates;      // day offsets from Monday; "last" is the horizon's last day
-    json left;       // Monday to Saturday
+    json dates;  // day offsets from Monday; "last" is the horizon's last day
+    json left;   // Monday to Saturday
     bool error;
 };
 
@@ -150,8 +153,9 @@ TEST(ManualDistribution, RowsPlacedWholeOnDays) {
          json::parse("[5]"), json::parse("[420, 420, 420, 420, 420, -60]"), false},
         {"an undated row after a later due row", json::array({json::array({60, M + 3, -1}), json::parse("[60,-1,-1]")}),
          1, nullptr, json::array(), json::parse("[3, 4]"), json::parse("[420, 420, 420, 360, 360, 0]"), false},
-        {"a completed row and one due earlier", json::array({json::array({30, -1, M + 7}), json::array({30, M + 2, -1})}),
-         1, nullptr, json::array(), json::parse("[7, 2]"), json::parse("[420, 420, 390, 420, 420, 0]"), false},
+        {"a completed row and one due earlier",
+         json::array({json::array({30, -1, M + 7}), json::array({30, M + 2, -1})}), 1, nullptr, json::array(),
+         json::parse("[7, 2]"), json::parse("[420, 420, 390, 420, 420, 0]"), false},
         // No day takes the row: it goes on the horizon's last day, reported.
         {"no rows allowed per day", json::parse("[[60,-1,-1]]"), 0, nullptr, json::array(), json::parse(R"(["last"])"),
          json::parse("[420, 420, 420, 420, 420, 0]"), true},

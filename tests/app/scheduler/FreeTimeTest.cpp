@@ -124,6 +124,8 @@ TEST(FreeTime, ARunFreesTheListsOfThePreviousOne) {
             for (int d = 0; d < tovarin::gml::Length(lists); ++d)
                 old.push_back(tovarin::gml::Number(tovarin::gml::Element(lists, d)));
         }
+        // A shorter course: the horizon loses two days, and their lists.
+        SetJson(course, "course_end", M + 2);
         Script(ktl_Script_sc_ai_free_time);
         std::set<double> now;
         for (const ZVRValue& owner : {course, Holder()}) {
@@ -137,7 +139,7 @@ TEST(FreeTime, ARunFreesTheListsOfThePreviousOne) {
         for (double list : old)
             if (tovarin::gml::Truthy(Builtin("ds_exists", {N(list), N(2)})) && !now.count(list)) ++leaked;
     });
-    EXPECT_EQ(held, 2 * 19);
+    EXPECT_EQ(held, 2 * 17);
     EXPECT_EQ(leaked, 0);
 }
 
