@@ -29,7 +29,7 @@ struct ByRow {
         values[size_t(row)] = value;
     }
     ZVRValue Written() const {
-        ZVRValue array = Array({});
+        ZVRValue array = Sized(int(values.size()));
         for (size_t r = 0; r < values.size(); ++r) SetElement(array, int(r), Val(values[r].value_or(0)));
         return array;
     }
@@ -207,7 +207,7 @@ private:
 };
 
 ZVRValue Numbers(const std::vector<double>& values) {
-    ZVRValue array = Array({});
+    ZVRValue array = Sized(int(values.size()));
     for (size_t i = 0; i < values.size(); ++i) SetElement(array, int(i), Val(values[i]));
     return array;
 }
@@ -285,7 +285,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
 
     Set(course, "course_ai_dates", plan.dates.Written());
     Set(course, "course_dates_was_due", plan.wasDue.Written());
-    ZVRValue fractions = Array({}), dayArrays = Array({}), minutes = Array({});
+    const int rowsWritten = int(plan.progress.size());
+    ZVRValue fractions = Sized(rowsWritten), dayArrays = Sized(rowsWritten), minutes = Sized(rowsWritten);
     for (size_t r = 0; r < plan.progress.size(); ++r) {
         if (!plan.progress[r]) {
             SetElement(fractions, int(r), Val(0));

@@ -112,7 +112,7 @@ template <typename Fill>
 ZVRValue ReplaceLists(const ZVRValue& owner, int count, Fill fill) {
     const ZVRValue old = Get(owner, "time_free_array");
     const int oldCount = Length(old);
-    ZVRValue lists = Array({});
+    ZVRValue lists = Sized(count);
     for (int d = 0; d < count; ++d) {
         const ZVRValue kept = d < oldCount ? Element(old, d) : ZVRValue{};
         const ZVRValue list = IsHandle(kept) ? kept : ListCreate();
@@ -236,7 +236,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     }
 
     // The year and week weights, the same for every course.
-    ZVRValue weights = Array({});
+    ZVRValue weights = Sized(days);
     {
         Curve year(Global("skew_year"), Num(Global("skew_sensitivity_year")));
         for (int d = 0; d < days; ++d) {
@@ -251,7 +251,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     }
     Set(holder, "time_free_array_skew", weights);
     for (const ZVRValue& course : courses) {
-        ZVRValue own = Array({});
+        ZVRValue own = Sized(days);
         for (int d = 0; d < days; ++d) SetElement(own, d, Element(weights, d));
         Set(course, "time_free_array_skew", own);
     }

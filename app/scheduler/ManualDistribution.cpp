@@ -16,7 +16,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
     (void)other, (void)argc, (void)args;
     const ZVRValue course = IdOf(self);
     Set(course, "scheduling_error", ZVRValue::Bool(false));
-    ZVRValue dates = Array({}), wasDue = Array({}), fractions = Array({}), dayArrays = Array({}), minutes = Array({});
+    const ZVRValue rows = Get(course, "course_content");
+    const int n = Length(rows);
+    ZVRValue dates = Sized(n), wasDue = Sized(n), fractions = Sized(n), dayArrays = Sized(n), minutes = Sized(n);
     const auto store = [&] {
         Set(course, "course_ai_dates", dates);
         Set(course, "course_dates_was_due", wasDue);
@@ -24,8 +26,6 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
         Set(course, "course_ai_percents_day", dayArrays);
         Set(course, "course_ai_percents_time", minutes);
     };
-    const ZVRValue rows = Get(course, "course_content");
-    const int n = Length(rows);
     if (n == 0) {
         store();
         return result;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <utility>
 
 #include "app/core/AppIndices.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/values/Array.h"
 
 using namespace tovarin::gml;
 
@@ -50,6 +52,8 @@ double Num(const ZVRValue& value) {
 }
 
 ZVRValue Val(double number) { return ZVRValue{number}; }
+
+ZVRValue Sized(int n) { return Invoke(g_Func_array_create, Val(n), Val(0)); }
 
 bool Eq(double a, double b) { return Compare(a, b) == 0; }
 bool Ne(double a, double b) { return Compare(a, b) != 0; }
@@ -124,17 +128,29 @@ std::vector<Event> ImpactfulEvents() {
     if (!Exists(holder)) return events;
     const ZVRValue rows = Get(holder, "calendar_event");
     const int count = Length(rows);
+    // Whether each calendar met so far takes time from the plan.
+    std::map<double, bool> impactful;
     for (int r = 0; r < count; ++r) {
-        const ZVRValue row = Element(rows, r);
-        if (Length(row) < 7) continue;
-        const double startDate = Num(Element(row, 0));
+        const RValue* row = ARRAY_RVAL_RValue(&rows, r);
+        if (!row || KIND_OF(row) != KIND_ARRAY || !row->pRefArray || row->pRefArray->m_length < 7) continue;
+        const RValue* columns = row->pRefArray->m_items;
+        const double startDate = Num(static_cast<const ZVRValue&>(columns[0]));
         if (Eq(startDate, -1)) continue;
-        const ZVRValue calendar = Element(row, 6);
-        if (Exists(calendar)) {
-            if (Truthy(Get(calendar, "google"))) continue;
-            if (TextOf(Get(calendar, "unique_id")) == "neutral") continue;
+        const ZVRValue& calendar = static_cast<const ZVRValue&>(columns[6]);
+        double key = 0;
+        if (NumberOf(calendar, &key)) {
+            auto known = impactful.find(key);
+            if (known == impactful.end()) {
+                bool takes = true;
+                if (Exists(calendar))
+                    takes = !Truthy(Get(calendar, "google")) && TextOf(Get(calendar, "unique_id")) != "neutral";
+                known = impactful.emplace(key, takes).first;
+            }
+            if (!known->second) continue;
         }
-        events.push_back({startDate, Num(Element(row, 1)), Num(Element(row, 2)), Num(Element(row, 3))});
+        events.push_back({startDate, Num(static_cast<const ZVRValue&>(columns[1])),
+                          Num(static_cast<const ZVRValue&>(columns[2])),
+                          Num(static_cast<const ZVRValue&>(columns[3]))});
     }
     return events;
 }

@@ -18,6 +18,9 @@ constexpr int kRoomCourseEditor = 8;
 // as the runtime's comparison of a value that is not a number does.
 double Num(const ZVRValue& value);
 ZVRValue Val(double number);
+// A new array of n zeros, made whole at once: arrays written element by
+// element would grow one step per element.
+ZVRValue Sized(int n);
 
 // Comparisons of numbers within the runtime's tolerance; false when either
 // side is not a number.

@@ -58,21 +58,28 @@ void Scene(int courses, int rows, int days, int events) {
             const double due = r % 5 == 4 ? kMonday + c + (r + 1) * (days - c - 1) / rows : -1;
             const double done = r % 7 == 6 ? kMonday + c + r * (days - c - 1) / rows : -1;
             SetElement(content, r,
-                       Array({Text("work"), Text(""), N(30 + r % 4 * 15), N(due), N(1), Text(""), N(done), N(0),
-                              N(0), N(-1), Text(""), N(-1), N(0), N(0)}));
+                       Array({Text("work"), Text(""), N(30 + r % 4 * 15), N(due), N(1), Text(""), N(done), N(0), N(0),
+                              N(-1), Text(""), N(-1), N(0), N(0)}));
         }
         SetInstanceVariable(course, "course_content", content);
     }
 }
 
+double g_freeTimeMs = 0, g_distributionMs = 0;
+
 void Replan() {
+    const auto started = std::chrono::steady_clock::now();
     RunScript(ktl_Script_sc_ai_free_time, nullptr);
+    const auto freed = std::chrono::steady_clock::now();
     ForEachInstance(kObjectCourse, [](const ZVRValue& course) {
         CInstance* self = InstanceOf(course);
         const bool automatic = TextOf(InstanceVariable(course, "schedule_type")) == "automatic";
         RunScript(automatic ? ktl_Script_sc_ai_set_course_dates_automatic : ktl_Script_sc_ai_set_course_dates_manual,
                   self);
     });
+    const auto done = std::chrono::steady_clock::now();
+    g_freeTimeMs += std::chrono::duration<double, std::milli>(freed - started).count();
+    g_distributionMs += std::chrono::duration<double, std::milli>(done - freed).count();
 }
 
 void Run(benchmark::State& state, int courses, int rows, int days, int events) {
@@ -87,9 +94,11 @@ void Run(benchmark::State& state, int courses, int rows, int days, int events) {
         state.counters["first_plan_ms"] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         state.counters["ds_lists_first_plan"] = double(tovarin::scheduler::ListsMade() - made);
-        state.counters["horizon_days"] = tovarin::gml::Number(
-            InstanceVariable(Call(g_Func_instance_find, {N(53), N(0)}), "latest_course_date")) - kMonday + 1;
+        state.counters["horizon_days"] =
+            tovarin::gml::Number(InstanceVariable(Call(g_Func_instance_find, {N(53), N(0)}), "latest_course_date")) -
+            kMonday + 1;
         long lists = 0, runs = 0;
+        g_freeTimeMs = g_distributionMs = 0;
         for (auto _ : state) {
             const long before = tovarin::scheduler::ListsMade();
             Replan();
@@ -97,6 +106,8 @@ void Run(benchmark::State& state, int courses, int rows, int days, int events) {
             ++runs;
         }
         state.counters["ds_lists_per_run"] = runs ? double(lists) / double(runs) : 0;
+        state.counters["free_time_ms"] = runs ? g_freeTimeMs / double(runs) : 0;
+        state.counters["distributions_ms"] = runs ? g_distributionMs / double(runs) : 0;
     });
 }
 
