@@ -217,12 +217,16 @@ ZVRValue Numbers(const std::vector<double>& values) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     (void)other, (void)argc, (void)args;
     const ZVRValue course = IdOf(self);
-    for (const char* name : {"course_ai_dates", "course_dates_was_due", "course_ai_percents", "course_ai_percents_day",
-                             "course_ai_percents_time"})
-        Set(course, name, Array({}));
+    // Only the manual distribution can find no day for a row.
+    Set(course, "scheduling_error", ZVRValue::Bool(false));
     const ZVRValue rows = Get(course, "course_content");
     const int n = Length(rows);
-    if (n == 0) return result;
+    if (n == 0) {
+        for (const char* name : {"course_ai_dates", "course_dates_was_due", "course_ai_percents",
+                                 "course_ai_percents_day", "course_ai_percents_time"})
+            Set(course, name, Array({}));
+        return result;
+    }
 
     const ZVRValue shared = FirstOf(kObjectPersistentEvents);
     const double first = Num(Get(shared, "earliest_course_date"));
