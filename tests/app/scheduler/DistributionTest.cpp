@@ -122,6 +122,22 @@ TEST(AutomaticDistribution, EachRowsMinutesAddUpToItsEstimate) {
     });
 }
 
+TEST(AutomaticDistribution, ADueDatePastTheHorizonPlansOverTheDaysItHas) {
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        // The horizon ends two weeks after the course; the row is due long after.
+        const Result r = Automatic(json::array({json::array({630, M + 100, -1})}));
+        // Fifteen working days of 420 minutes: 42 minutes on each, the last
+        // on the horizon's last Friday.
+        EXPECT_EQ(r.dates, json::array({M + 18}));
+        ASSERT_EQ(r.minutes.size(), 1u);
+        ASSERT_EQ(r.minutes[0].size(), 15u);
+        for (const json& m : r.minutes[0]) EXPECT_NEAR(m.get<double>(), 42, 1e-6);
+        EXPECT_EQ(r.days[0][5], M + 7);
+        EXPECT_EQ(r.left.size(), 19u);
+        EXPECT_NEAR(r.left[18].get<double>(), 378, 1e-6);
+    });
+}
+
 TEST(AutomaticDistribution, NoRowsLeaveFiveEmptyArrays) {
     Harness_Run("{}", [&](const HarnessFrames&) {
         const Result r = Automatic(json::array());
