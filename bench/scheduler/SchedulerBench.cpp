@@ -26,9 +26,10 @@ ZVRValue Create(int object, const char* layer) {
     return Call(g_Func_instance_create_layer, {N(0), N(0), Text(layer), N(object)});
 }
 
-// Courses of `rows` rows each over `days` days (every other one automatic;
-// every fifth row due, every seventh completed), and `events` events.
-void Scene(int courses, int rows, int days, int events) {
+// Courses of `rows` rows each over `days` days (every other one automatic,
+// or all of them; every fifth row due, every seventh completed), and
+// `events` events.
+void Scene(int courses, int rows, int days, int events, bool allAutomatic) {
     const ZVRValue holder = Create(53, "la_9");
     SetInstanceVariable(holder, "earliest_course_date", N(-1));
     SetInstanceVariable(holder, "latest_course_date", N(-1));
@@ -45,7 +46,7 @@ void Scene(int courses, int rows, int days, int events) {
     SetGlobal("breaks", Array({N(720), N(750)}));
     for (int c = 0; c < courses; ++c) {
         const ZVRValue course = Create(kObjectCourse, "la_10");
-        const bool automatic = c % 2 == 0;
+        const bool automatic = allAutomatic || c % 2 == 0;
         SetInstanceVariable(course, "schedule_type", Text(automatic ? "automatic" : "manual"));
         SetInstanceVariable(course, "course_start", N(kMonday + c));
         SetInstanceVariable(course, "course_end", N(kMonday + days - 1));
@@ -82,11 +83,11 @@ void Replan() {
     g_distributionMs += std::chrono::duration<double, std::milli>(done - freed).count();
 }
 
-void Run(benchmark::State& state, int courses, int rows, int days, int events) {
+void Run(benchmark::State& state, int courses, int rows, int days, int events, bool allAutomatic = false) {
     ModuleTable_Install();
     std::filesystem::current_path(TOVARIN_BUILD_DIR);
     Harness_Run("{}", [&](const HarnessFrames&) {
-        Scene(courses, rows, days, events);
+        Scene(courses, rows, days, events, allAutomatic);
         // The first plan makes every list; a re-plan reuses them.
         const auto started = std::chrono::steady_clock::now();
         const long made = tovarin::scheduler::ListsMade();
@@ -114,7 +115,13 @@ void Run(benchmark::State& state, int courses, int rows, int days, int events) {
 void BM_TypicalYear(benchmark::State& state) { Run(state, int(state.range(0)), 60, 300, 3000); }
 BENCHMARK(BM_TypicalYear)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// Manual courses extend the horizon one after another by a working day per
+// row, so half manual courses of 200 rows make it decades long; with every
+// course automatic it stays the three years and the margin.
 void BM_Stress(benchmark::State& state) { Run(state, 50, 200, 3 * 365, 5000); }
 BENCHMARK(BM_Stress)->Unit(benchmark::kMillisecond);
+
+void BM_StressAutomatic(benchmark::State& state) { Run(state, 50, 200, 3 * 365, 5000, true); }
+BENCHMARK(BM_StressAutomatic)->Unit(benchmark::kMillisecond);
 
 }  // namespace
