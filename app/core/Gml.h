@@ -122,7 +122,19 @@ class CInstance;
     X(string_width)                 \
     X(surface_exists)               \
     X(surface_free)                 \
-    X(surface_create)
+    X(surface_create)               \
+    X(ds_list_copy)                 \
+    X(ds_list_insert)               \
+    X(ds_list_set)                  \
+    X(date_get_weekday)             \
+    X(date_get_day_of_year)         \
+    X(path_add)                     \
+    X(path_add_point)               \
+    X(path_set_kind)                \
+    X(path_set_closed)              \
+    X(path_set_precision)           \
+    X(path_get_y)                   \
+    X(path_delete)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

@@ -37,7 +37,8 @@ void SchedulingError() {
 
 // Copies a distributed course's planned days into its rows. A row the
 // distribution left without a day gets none (-1), so no stale day is saved
-// or shown, and the user is told.
+// or shown, and the user is told, as for a course whose rows the manual
+// search could place only on the horizon's last day.
 void CopyPlannedDays(const ZVRValue& course) {
     ZVRValue content = Get(course, "course_content");
     const ZVRValue dates = Get(course, "course_ai_dates");
@@ -53,7 +54,7 @@ void CopyPlannedDays(const ZVRValue& course) {
         tovarin::gml::SetElement(content, j, row);
     }
     Put(course, "course_content", content);
-    if (unplanned) SchedulingError();
+    if (unplanned || tovarin::gml::Truthy(Get(course, "scheduling_error"))) SchedulingError();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The routines the re-planning entry reaches that other parts of the
-// application provide: the planning passes and the open view's layout. The
-// application installs them at start-up; a pass not installed is skipped.
+// The routines the re-planning entry reaches: the planning passes, the open
+// view's layout and the saving of the courses. The layouts belong to the
+// views, which install theirs; a routine that is not there is skipped.
 #pragma once
 
 #include "app/core/Scripts.h"
@@ -8,10 +8,10 @@
 namespace tovarin::replan {
 
 struct ReplanHooks {
-    gml::ScriptFn freeTime = nullptr;   // every day's free time and weights
-    gml::ScriptFn timeLeft = nullptr;   // the free minutes left per day
-    gml::ScriptFn automatic = nullptr;  // one course, spread by estimates
-    gml::ScriptFn manual = nullptr;     // one course, rows per day
+    gml::ScriptFn freeTime = ktl_Script_sc_ai_free_time;  // every day's free time and weights
+    gml::ScriptFn timeLeft = ktl_Script_sc_ai_time_left_in_schedule;
+    gml::ScriptFn automatic = ktl_Script_sc_ai_set_course_dates_automatic;
+    gml::ScriptFn manual = ktl_Script_sc_ai_set_course_dates_manual;
     gml::ScriptFn daysLayout = nullptr;
     gml::ScriptFn monthLayout = nullptr;
     gml::ScriptFn yearLayout = nullptr;

@@ -61,6 +61,8 @@ struct Scope {
         tovarin::core::SetDayCheckClock(FakeNow);
         tovarin::replan::ReplanHooks hooks;
         hooks.automatic = PlanBehind;
+        // The day check's re-plan keeps the free time; the scene has no day lists to count.
+        hooks.timeLeft = nullptr;
         tovarin::replan::SetReplanHooks(hooks);
         tovarin::core::SetOverlaySaves({});
     }
