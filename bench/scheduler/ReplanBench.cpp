@@ -2,14 +2,13 @@
 // typical and stress data, with and without saving the courses, and the
 // rebuild of the open view's objects alone in the week and month views.
 // Typical: 8 courses of 30 rows over 120 days; stress: 30 courses of 200
-// rows over a year. A frame lasts 16.7 ms.
+// rows over a year; a third of them planned by hand. A frame lasts 16.7 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <vector>
 
 #include "app/core/Gml.h"
-#include "app/core/LocalDate.h"
 #include "app/scheduler/ReplanEntry.h"
 #include "tests/app/harness/Harness.h"
 
@@ -25,29 +24,6 @@ ZVRValue ListOf(std::initializer_list<double> values) {
     return list;
 }
 
-// Where no distribution is installed, each row is worked on over the three
-// days before its place in the course, a third on each.
-TOVARIN_SCRIPT_SIGNATURE(SpreadEvenly) {
-    (void)other, (void)argc, (void)args;
-    const ZVRValue course = BuiltinVariable("id", self);
-    const double start = Number(InstanceVariable(course, "course_start"));
-    const int rows = Length(InstanceVariable(course, "course_content"));
-    ZVRValue dates = Array({}), fractions = Array({}), days = Array({}), minutes = Array({});
-    for (int r = 0; r < rows; ++r) {
-        const double day = start + 2 + r / 2;
-        SetElement(dates, r, N(day));
-        SetElement(fractions, r, Array({N(1.0 / 3), N(2.0 / 3), N(1)}));
-        SetElement(days, r, Array({N(day - 2), N(day - 1), N(day)}));
-        SetElement(minutes, r, Array({N(20), N(20), N(20)}));
-    }
-    SetInstanceVariable(course, "course_ai_dates", dates);
-    SetInstanceVariable(course, "course_dates_was_due", dates);
-    SetInstanceVariable(course, "course_ai_percents", fractions);
-    SetInstanceVariable(course, "course_ai_percents_day", days);
-    SetInstanceVariable(course, "course_ai_percents_time", minutes);
-    return result;
-}
-
 void World(int courses, int rows, int days) {
     const double today = Number(Global("today"));
     const double first = today - 30;
@@ -57,6 +33,7 @@ void World(int courses, int rows, int days) {
     ZVRValue combined = Array({});
     for (int d = 0; d < days; ++d) SetElement(combined, d, ListOf({540, 720, 750, 960}));
     SetInstanceVariable(events, "time_free_array", combined);
+    SetInstanceVariable(events, "calendar_event", Array({}));
     const ZVRValue progress = Call(g_Func_ds_list_create, {});
     Call(g_Func_ds_list_add, {progress, ZVRValue::Bool(false), ZVRValue::Bool(true)});
     const ZVRValue progressText = Call(g_Func_ds_list_write, {progress});
@@ -78,11 +55,14 @@ void World(int courses, int rows, int days) {
         SetInstanceVariable(course, "time_free_array_skew", weights);
         SetInstanceVariable(course, "course_start", N(first + c));
         SetInstanceVariable(course, "course_end", N(first + days - 10));
-        SetInstanceVariable(course, "schedule_type", Text("automatic"));
+        SetInstanceVariable(course, "schedule_type", Text(c % 3 ? "automatic" : "manual"));
         SetInstanceVariable(course, "days_to_get_back_on_track", N(c % 2 ? 3 : 0));
         SetInstanceVariable(course, "show", ZVRValue::Bool(true));
         SetInstanceVariable(course, "order", N(c));
         SetInstanceVariable(course, "course_name", Text("Course"));
+        SetInstanceVariable(course, "course_weekdays", Global("weekday_off_default"));
+        SetInstanceVariable(course, "course_end_time", N(960));
+        SetInstanceVariable(course, "course_assignments_per_day", N(2));
         SetElement(sidebar, c, Array({N(1), Text("course"), course}));
     }
     ZVRValue selector = Call(g_Func_instance_find, {N(6), N(0)});
@@ -95,7 +75,6 @@ void Replan(benchmark::State& state, double room, int courses, int rows, int day
     std::filesystem::current_path(TOVARIN_BUILD_DIR);
     tovarin::replan::ReplanHooks hooks = tovarin::replan::GetReplanHooks();
     const tovarin::replan::ReplanHooks kept = hooks;
-    if (!hooks.automatic) hooks.automatic = SpreadEvenly;
     if (!save) hooks.saveCourses = nullptr;
     tovarin::replan::SetReplanHooks(hooks);
     Harness_Run("{}", [&](const HarnessFrames& frames) {

@@ -54,7 +54,8 @@ TEST(ReplanPasses, AFullReplanPlansTimesAndShowsEveryCourse) {
             for (int row = 0; row < 2; ++row) {
                 const json content = Var(c, "course_content");
                 planned.push_back(content[row][11]);
-                if (tovarin::gml::Number(c) == tovarin::gml::Number(course)) times.push_back({content[row][12], content[row][13]});
+                if (tovarin::gml::Number(c) == tovarin::gml::Number(course))
+                    times.push_back({content[row][12], content[row][13]});
             }
         chips = json::array();
         for (int i = 0; i < int(tovarin::gml::Number(Builtin("instance_number", {N(49)}))); ++i)
