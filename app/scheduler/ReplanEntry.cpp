@@ -44,8 +44,9 @@ void CopyPlannedDays(const ZVRValue& course) {
     const ZVRValue dates = Get(course, "course_ai_dates");
     bool unplanned = false;
     for (int j = 0; j < Length(content); ++j) {
+        // A row the plan skipped while dating a later one reads 0.
         double day = j < Length(dates) ? At(dates, j) : NaN();
-        if (std::isnan(day) || Eq(day, -1)) {
+        if (std::isnan(day) || Le(day, 0)) {
             day = -1;
             unplanned = true;
         }

@@ -45,6 +45,19 @@ TOVARIN_SCRIPT_SIGNATURE(PlanNothing) {
     return result;
 }
 
+// A distribution that dates only the last row, as one that could not finish
+// the rows before it would leave them.
+TOVARIN_SCRIPT_SIGNATURE(PlanLastOnly) {
+    (void)other, (void)argc, (void)args;
+    ++g_calls.manual;
+    const ZVRValue course = tovarin::gml::BuiltinVariable("id", self);
+    const int rows = Length(Var(course, "course_content"));
+    ZVRValue dates = Array({});
+    tovarin::gml::SetElement(dates, rows - 1, N(kToday + 3));
+    SetVar(course, "course_ai_dates", dates);
+    return result;
+}
+
 struct HooksScope {
     HooksScope() {
         g_calls = {};
@@ -169,6 +182,29 @@ TEST(ReplanEntry, CoursesWithoutFreeTimeRaiseOneStatementAndLoseTheirStaleDays) 
     EXPECT_EQ(g_calls.manual, 2);
     EXPECT_EQ(g_calls.timeLeft, 1);
     EXPECT_EQ(chips, 1);
+}
+
+TEST(ReplanEntry, RowsSkippedBeforeADatedRowGetNoDay) {
+    HooksScope hooks;
+    ReplanHooks partial = tovarin::replan::GetReplanHooks();
+    partial.manual = PlanLastOnly;
+    tovarin::replan::SetReplanHooks(partial);
+    std::vector<double> planned;
+    int statements = -1;
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        GoTo(frames, 6);
+        MakeEvents(kToday - 7, kToday + 30, {540, 960});
+        Row stale;
+        stale.planned = kToday + 9;
+        const ZVRValue course = MakeCourse({stale, stale, stale}, 38, {540, 960});
+        SetVar(course, "schedule_type", Text("manual"));
+        MakeSidebar({course});
+        Replan(false, true);
+        for (int r = 0; r < 3; ++r) planned.push_back(Column(course, r, 11));
+        statements = Count(kStatement);
+    });
+    EXPECT_EQ(planned, (std::vector<double>{-1, -1, kToday + 3}));
+    EXPECT_EQ(statements, 1);
 }
 
 TEST(ReplanEntry, AFullReplanDatesTheRowsCatchesUpTimesThemAndShowsTheStrip) {
