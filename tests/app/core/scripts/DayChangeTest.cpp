@@ -103,7 +103,7 @@ void Account(bool student) {
 }
 
 struct Seen {
-    double today = -1, update = -1, activeEvent = -1, room = -1, alarm = -1;
+    double today = -1, update = -1, activeEvent = -1, room = -1, alarm = -1, armed = -1;
     std::string title;
     int offers = 0;
 };
@@ -122,6 +122,7 @@ Seen CrossMidnight(double room, bool student) {
         if (Number(details, -4) >= 0) SetInstanceVariable(details, "active_event", N(5));
         apptest::BuiltinSpy go("room_goto", true);
         // The check's next run comes within its 15 seconds; here, in two steps.
+        seen.armed = tovarin::gml::Alarm(tovarin::gml::InstanceOf(controller), 6);
         tovarin::gml::SetAlarm(tovarin::gml::InstanceOf(controller), 6, 2);
         frames(3);
         seen.today = Number(tovarin::gml::Global("today"));
@@ -143,6 +144,8 @@ TEST(DayChange, PastMidnightInTheMonthViewAStudentIsReplannedAndOfferedTheCatchU
     Scope scope;
     const Seen seen = CrossMidnight(6, true);
     EXPECT_EQ(seen.today, kToday + 1);
+    EXPECT_GT(seen.armed, 0);
+    EXPECT_LE(seen.armed, 900);
     EXPECT_EQ(g_replans, 1);
     EXPECT_EQ(seen.title, "Let's catch up!");
     EXPECT_EQ(seen.offers, 1);
