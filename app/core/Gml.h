@@ -120,7 +120,31 @@ class CInstance;
     X(asset_get_type)               \
     X(asset_get_index)              \
     X(room_get_name)                \
-    X(event_user)
+    X(event_user)                   \
+    X(sprite_create_from_surface)   \
+    X(sprite_get_width)             \
+    X(draw_sprite_ext)              \
+    X(draw_text)                    \
+    X(draw_set_halign)              \
+    X(draw_set_valign)              \
+    X(draw_set_alpha)               \
+    X(draw_set_colour)              \
+    X(string_width)                 \
+    X(surface_exists)               \
+    X(surface_free)                 \
+    X(surface_create)               \
+    X(ds_list_copy)                 \
+    X(ds_list_insert)               \
+    X(ds_list_set)                  \
+    X(date_get_weekday)             \
+    X(date_get_day_of_year)         \
+    X(path_add)                     \
+    X(path_add_point)               \
+    X(path_set_kind)                \
+    X(path_set_closed)              \
+    X(path_set_precision)           \
+    X(path_get_y)                   \
+    X(path_delete)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

@@ -1,0 +1,293 @@
+// Free time per day and the day weights: the school day less its breaks, the
+// course's weekdays off and the impactful calendar events, and the product of
+// the year, week and course curves; then the free time all courses share.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Gml.h"
+#include "app/core/Scripts.h"
+#include "app/scheduler/SchedulerData.h"
+
+using namespace tovarin::gml;
+using namespace tovarin::scheduler;
+
+namespace {
+
+// The school day of one course less the breaks. Each break acts on the first
+// interval or on the last one; the course's end time decides whether a break
+// near the end of the day splits the last interval or cuts it short.
+std::vector<double> SchoolDay(double dayStart, double dayEnd, const std::vector<double>& breaks, double courseEndTime) {
+    std::vector<double> day{dayStart, dayEnd};
+    for (size_t i = 0; i + 1 < breaks.size(); i += 2) {
+        double start = breaks[i], end = breaks[i + 1];
+        if (!(Lt(start, dayEnd) && Gt(end, dayStart))) continue;
+        start = Gt(dayStart, start) ? dayStart : start;
+        end = Lt(dayEnd, end) ? dayEnd : end;
+        if (!Gt(start, day.front())) {
+            day.front() = Gt(end, day.front()) ? end : day.front();
+        } else if (Lt(end, courseEndTime)) {
+            day.insert(day.end() - 1, {start, end});
+        } else {
+            day.back() = Lt(start, day.back()) ? start : day.back();
+        }
+    }
+    return day;
+}
+
+// Takes the span (s, e) of an event out of a day's free intervals.
+void CutEvent(std::vector<double>& day, double s, double e) {
+    size_t k = 0;
+    while (k + 1 < day.size()) {
+        const double a = day[k], b = day[k + 1];
+        if (Le(s, a) && Ge(e, b)) {
+            day.erase(day.begin() + long(k), day.begin() + long(k) + 2);
+            continue;
+        }
+        if (Gt(s, a) && Lt(e, b)) {
+            day.insert(day.begin() + long(k) + 1, {s, e});
+            return;
+        }
+        if (Gt(s, a) && Lt(s, b)) {
+            day[k + 1] = s;
+        } else if (Gt(e, a) && Lt(e, b)) {
+            day[k] = e;
+            return;
+        }
+        k += 2;
+    }
+}
+
+void DropShort(std::vector<double>& day, double minSlot) {
+    size_t k = 0;
+    while (k + 1 < day.size()) {
+        if (Lt(day[k + 1] - day[k], minSlot))
+            day.erase(day.begin() + long(k), day.begin() + long(k) + 2);
+        else
+            k += 2;
+    }
+}
+
+// The free time of every day of the horizon for one school-day template, as
+// a course that works every weekday would have it, and for each day the
+// first list already filled with it.
+struct WorkingDays {
+    std::vector<std::vector<double>> days;
+    std::vector<ZVRValue> filled;
+};
+
+WorkingDays Working(const std::vector<double>& day, double first, int count, const std::vector<Event>& events,
+                    double minSlot) {
+    WorkingDays working{std::vector<std::vector<double>>(size_t(count), day), std::vector<ZVRValue>(size_t(count))};
+    const double last = first + count - 1;
+    for (const Event& event : events) {
+        if (!(Ge(event.endDate, first) && Le(event.startDate, last))) continue;
+        const double from = Gt(event.startDate, first) ? event.startDate : first;
+        const double to = Lt(event.endDate, last) ? event.endDate : last;
+        for (double date = from; Le(date, to); date += 1) {
+            const long d = std::lround(date - first);
+            if (d < 0 || d >= count) continue;
+            double s = 0, e = 1439;
+            if (Eq(event.startDate, event.endDate)) {
+                s = event.startTime, e = event.endTime;
+            } else if (Eq(date, event.startDate)) {
+                s = event.startTime;
+            } else if (Eq(date, event.endDate)) {
+                e = event.endTime;
+            }
+            CutEvent(working.days[size_t(d)], s, e);
+        }
+    }
+    for (std::vector<double>& free : working.days) DropShort(free, minSlot);
+    return working;
+}
+
+// Replaces an owner's array of day lists by one of `count` lists. The lists
+// the old array held are reused in place (each belongs to its element
+// alone), those past the new horizon are destroyed, and the rest made.
+template <typename Fill>
+ZVRValue ReplaceLists(const ZVRValue& owner, int count, Fill fill) {
+    const ZVRValue old = Get(owner, "time_free_array");
+    const int oldCount = Length(old);
+    ZVRValue lists = Sized(count);
+    for (int d = 0; d < count; ++d) {
+        const ZVRValue kept = d < oldCount ? Element(old, d) : ZVRValue{};
+        const ZVRValue list = IsHandle(kept) ? kept : ListCreate();
+        fill(d, list);
+        SetElement(lists, d, list);
+    }
+    for (int d = count; d < oldCount; ++d) {
+        const ZVRValue list = Element(old, d);
+        if (IsHandle(list)) ListDestroy(list);
+    }
+    Set(owner, "time_free_array", lists);
+    return lists;
+}
+
+// A curve's value at each position it is asked for, through a smooth path
+// made as the curve editor makes it.
+class Curve {
+public:
+    Curve(const ZVRValue& points, double sensitivity) : m_sensitivity(sensitivity) {
+        m_path = Call(g_Func_path_add, {});
+        RunScript(ktl_Script_sc_path_setup, nullptr, {m_path});
+        if (KIND_OF(&points) == KIND_ARRAY) {
+            const int count = Length(points);
+            for (int i = 0; i < count; ++i) {
+                const ZVRValue point = Element(points, i);
+                Call(g_Func_path_add_point, {m_path, Element(point, 0), Element(point, 1), Val(100)});
+            }
+        } else {
+            Call(g_Func_path_add_point, {m_path, Val(0), Val(0), Val(100)});
+            Call(g_Func_path_add_point, {m_path, Val(1), Val(0), Val(100)});
+        }
+        m_height = Num(Global("skew_h"));
+    }
+    ~Curve() { Call(g_Func_path_delete, {m_path}); }
+    Curve(const Curve&) = delete;
+    Curve& operator=(const Curve&) = delete;
+
+    double At(double position) {
+        auto known = m_values.find(position);
+        if (known != m_values.end()) return known->second;
+        const double y = Num(Call(g_Func_path_get_y, {m_path, Val(position)}));
+        const double value = (m_height / 2 - y) / m_height + m_sensitivity;
+        m_values.emplace(position, value);
+        return value;
+    }
+
+private:
+    ZVRValue m_path;
+    double m_height = 0;
+    double m_sensitivity = 0;
+    std::map<double, double> m_values;
+};
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_path_setup) {
+    (void)self, (void)other;
+    const ZVRValue path = Argument(argc, args, 0);
+    Call(g_Func_path_set_kind, {path, Val(1)});
+    Call(g_Func_path_set_closed, {path, ZVRValue::Bool(false)});
+    Call(g_Func_path_set_precision, {path, Val(2)});
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_path_setup)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
+    (void)other, (void)argc, (void)args;
+    RunScript(ktl_Script_sc_ai_get_courses_max_range, self);
+    const ZVRValue holder = FirstOf(kObjectPersistentEvents);
+    if (!Exists(holder)) return result;
+    const double first = Num(Get(holder, "earliest_course_date"));
+    const double last = Num(Get(holder, "latest_course_date"));
+    if (Eq(first, -1) || Eq(last, -1) || std::isnan(last - first)) return result;
+    const int days = std::max(0, int(std::lround(last - first)) + 1);
+
+    const double dayStart = Num(Global("school_start_time_default"));
+    const double dayEnd = Num(Global("school_end_time_default"));
+    const double minSlot = Num(Global("min_time_slot"));
+    const std::vector<double> breaks = SoundBreaks(Global("breaks"));
+    const std::vector<Event> events = ImpactfulEvents();
+    const std::vector<ZVRValue> courses = Courses();
+
+    std::vector<int> weekdays(static_cast<size_t>(days));
+    for (int d = 0; d < days; ++d) weekdays[size_t(d)] = Weekday(first + d);
+
+    // Courses whose school day is the same share the day-by-day work of
+    // taking out the events; each course then copies what it works on.
+    std::map<std::vector<double>, WorkingDays> templates;
+    // Which days each course works, for the combined free time below.
+    std::vector<std::vector<bool>> works;
+    std::vector<ZVRValue> courseLists;
+    for (const ZVRValue& course : courses) {
+        const std::vector<double> day = SchoolDay(dayStart, dayEnd, breaks, Num(Get(course, "course_end_time")));
+        auto known = templates.find(day);
+        if (known == templates.end()) known = templates.emplace(day, Working(day, first, days, events, minSlot)).first;
+        WorkingDays& working = known->second;
+
+        const ZVRValue flags = Get(course, "course_weekdays");
+        bool off[7];
+        for (int w = 0; w < 7; ++w) off[w] = w < Length(flags) && Truthy(Element(flags, w));
+        std::vector<bool> worked(static_cast<size_t>(days), false);
+        courseLists.push_back(ReplaceLists(course, days, [&](int d, const ZVRValue& list) {
+            const std::vector<double>& free = working.days[size_t(d)];
+            const int weekday = weekdays[size_t(d)];
+            if ((weekday >= 0 && weekday < 7 && off[weekday]) || free.empty()) {
+                ListClear(list);
+                return;
+            }
+            worked[size_t(d)] = true;
+            ZVRValue& source = working.filled[size_t(d)];
+            if (KIND_OF(&source) != KIND_UNDEFINED) {
+                ListCopy(list, source);
+            } else {
+                ListClear(list);
+                ListAddAll(list, free);
+                source = list;
+            }
+        }));
+        works.push_back(std::move(worked));
+        Set(course, "time_free_array_skew", Array({}));
+    }
+
+    // The year and week weights, the same for every course.
+    ZVRValue weights = Sized(days);
+    {
+        Curve year(Global("skew_year"), Num(Global("skew_sensitivity_year")));
+        for (int d = 0; d < days; ++d) {
+            const double dayOfYear = Num(Call(g_Func_date_get_day_of_year, {Val(first + d)}));
+            SetElement(weights, d, Val(year.At((dayOfYear - 1) / 365)));
+        }
+    }
+    {
+        Curve week(Global("skew_week"), Num(Global("skew_sensitivity_week")));
+        for (int d = 0; d < days; ++d)
+            SetElement(weights, d, Val(Num(Element(weights, d)) * week.At(Weekday(first + d) / 6.0)));
+    }
+    Set(holder, "time_free_array_skew", weights);
+    for (const ZVRValue& course : courses) {
+        ZVRValue own = Sized(days);
+        for (int d = 0; d < days; ++d) SetElement(own, d, Element(weights, d));
+        Set(course, "time_free_array_skew", own);
+    }
+    Set(holder, "time_free_array_skew", Array({}));
+
+    // The course curve, over each automatic course's own date range.
+    {
+        Curve span(Global("skew_course"), Num(Global("skew_sensitivity_course")));
+        for (const ZVRValue& course : courses) {
+            if (TextOf(Get(course, "schedule_type")) != "automatic") continue;
+            const double cs = Num(Get(course, "course_start")) - first;
+            const double ce = Num(Get(course, "course_end")) - first;
+            if (Eq(cs, ce) || std::isnan(cs) || std::isnan(ce)) continue;
+            ZVRValue own = Get(course, "time_free_array_skew");
+            for (double d = cs; Le(d, ce); d += 1) {
+                const int at = int(std::lround(d));
+                // A day outside the horizon has no weight to scale.
+                if (at < 0 || at >= days) continue;
+                SetElement(own, at, Val(Num(Element(own, at)) * span.At((d - cs) / (ce - cs))));
+            }
+            Set(course, "time_free_array_skew", own);
+        }
+    }
+
+    // The combined free time: each day, the first course that works that day.
+    ReplaceLists(holder, days, [&](int d, const ZVRValue& list) {
+        for (size_t c = 0; c < courses.size(); ++c) {
+            if (works[c][size_t(d)]) {
+                ListCopy(list, Element(courseLists[c], d));
+                return;
+            }
+        }
+        ListClear(list);
+    });
+
+    RunScript(ktl_Script_sc_ai_time_left_in_schedule, self);
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_ai_free_time)
