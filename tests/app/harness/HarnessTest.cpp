@@ -40,6 +40,18 @@ TEST(Harness, SetGlobalsComeBackInTheDump) {
 
 TEST(Harness, AFixtureRunTwiceDumpsTheSameBytes) { EXPECT_EQ(Harness_Run(kFixture), Harness_Run(kFixture)); }
 
+// The controller's Create reads the defaults the globals' Create set: the
+// start room created (and ran) ob_globals first.
+TEST(Harness, TheControllersCreateSawTheGlobalDefaults) {
+    const auto dump = nlohmann::json::parse(Harness_Run(
+        R"({"dump": {"globals": ["accent"], "fields": {"ob_persistent": ["window_color", "view_date"]}}})"));
+    ASSERT_EQ(dump["fields"]["ob_persistent"].size(), 1u);
+    const auto& controller = dump["fields"]["ob_persistent"][0];
+    EXPECT_FALSE(dump["globals"]["accent"].is_null());
+    EXPECT_EQ(controller["window_color"], dump["globals"]["accent"]);
+    EXPECT_TRUE(controller["view_date"].is_number()) << controller;
+}
+
 // Game start's update check is recorded, not sent; the injected reply comes
 // back as the controller's HTTP event, which reads the reply's "result".
 constexpr const char* kUpdateFixture = R"({"tz": "CET-1", "clock": 1760000000000000,
