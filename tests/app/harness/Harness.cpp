@@ -793,6 +793,9 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
             dump["clipboard"] = Rec().clipboard ? json(*Rec().clipboard) : json();
         } catch (const HarnessError& e) {
             failure = e.what();
+        } catch (const json::exception& e) {
+            // A value of the wrong type where the fixture reads one.
+            failure = std::string("the fixture has a value of the wrong type: ") + e.what();
         }
         if (during || !failure.empty()) driver.ApplicationShouldTerminate();
         for (int guard = 0; guard < 100000; ++guard)
@@ -810,5 +813,6 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
     Timing_SetClock(previousClock);
     g_fInhibitDefaultOutput = false;
     if (!failure.empty()) throw HarnessError(failure);
-    return dump.dump(1);
+    // Texts from the program need not be UTF-8: such bytes show as U+FFFD.
+    return dump.dump(1, ' ', false, json::error_handler_t::replace);
 }

@@ -5,14 +5,15 @@
 //
 // A fixture: {"tz": "UTC0", "clock": microseconds, "debug": false,
 //             "m_height": n or [n per font], "http": "recorded" or "live",
-//             "save_area": {path: text}, "replies": [reply],
+//             "save_area": {path: text}, "clipboard": text, "replies": [reply],
 //             "globals": {name: value}, "actions": [action], "steps": n,
 //             "dump": {"globals": [names], "instances": [object names],
 //                      "fields": {object: [names]}, "ds_lists": [global names],
 //                      "ds_maps": [global names], "files": true or [paths]}}
-// "debug": true or "m_height" run a data file packed for the purpose
-// (`debug_mode` true; every font's string_height("M") the chosen height).
-// "save_area" files are placed before the start. Globals are set after the
+// "debug": true runs a data file packed with `debug_mode` true; "m_height"
+// one whose fonts measure string_height("M") at the chosen height (a list:
+// by font index). "save_area" files are placed before the start, and
+// "clipboard" is what the clipboard holds then. Globals are set after the
 // first frames (the start room has run), then the actions run in order, then
 // the steps. The clock is fixed and moves only as frames sleep.
 //

@@ -255,6 +255,9 @@ TEST(Harness, BadFixturesAreRefusedWithAMessage) {
         {R"({"actions": [{"create": {"object": "ob_info", "layer": "la_99"}}]})", "create: no layer la_99 in the room"},
         {R"({"actions": [{"user_event": {"object": "ob_persistent", "event": 16}}]})",
          "user_event: \"event\" must be 0 to 15"},
+        {R"({"actions": [{"create": {"object": "ob_info", "x": "left"}}]})",
+         "the fixture has a value of the wrong type: [json.exception.type_error.302] type must be number, but is "
+         "string"},
         {R"({"actions": [{"reply": {"url": "nothing.php"}}]})", "no unanswered request to reply to: \"nothing.php\""},
         {R"({"globals": 3})", "\"globals\" must be an object"},
         {R"({"dump": {"instances": ["ob_nothing"]}})", "dumped instances name objects: \"ob_nothing\""},
