@@ -393,7 +393,24 @@ bool HttpClient_IsValidMethod(const std::string& method) {
     return true;
 }
 
-uint64_t HttpClient_Start(HttpClientRequest request) { return TheWorker().Start(std::move(request)); }
+namespace {
+
+HttpClientInterceptor g_interceptor = nullptr;
+uint64_t g_interceptedHandle = 0;
+
+}  // namespace
+
+void HttpClient_SetInterceptor(HttpClientInterceptor interceptor) { g_interceptor = interceptor; }
+
+uint64_t HttpClient_Start(HttpClientRequest request) {
+    if (g_interceptor) {
+        // High handles: never one the worker hands out.
+        const uint64_t handle = (uint64_t(1) << 62) + ++g_interceptedHandle;
+        g_interceptor(request, handle);
+        return handle;
+    }
+    return TheWorker().Start(std::move(request));
+}
 
 void HttpClient_Cancel(uint64_t handle) {
     if (Worker* w = ExistingWorker()) w->Cancel(handle);

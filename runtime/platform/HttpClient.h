@@ -51,6 +51,11 @@ struct HttpClientRequest {
 
 // Starts a request; returns its handle (never 0).
 uint64_t HttpClient_Start(HttpClientRequest request);
+// While set, every request is handed to `interceptor` (main thread) with the
+// handle it gets, and none goes to the network: a test run records requests
+// and answers them itself. Null restores the network.
+using HttpClientInterceptor = void (*)(const HttpClientRequest& request, uint64_t handle);
+void HttpClient_SetInterceptor(HttpClientInterceptor interceptor);
 // Stops a request: its delegate hears nothing more of it.
 void HttpClient_Cancel(uint64_t handle);
 // Main thread: hands finished work to the delegates; returns the callbacks made.

@@ -221,7 +221,19 @@ char* GetCurrentDir() {
     return copy;
 }
 
+namespace {
+
+MessageRecorder g_messageRecorder = nullptr;
+
+}  // namespace
+
+void Platform_SetMessageRecorder(MessageRecorder recorder) { g_messageRecorder = recorder; }
+
 void ShowMessage(const char* text) {
+    if (g_messageRecorder) {
+        g_messageRecorder(text ? text : "");
+        return;
+    }
     // With a window the error window shows the text first and keeps the
     // caller until OK; the line below follows either way.
     ErrorWindow_OpenModal(text);

@@ -54,6 +54,10 @@ std::string Platform_SaveAreaPath();
 // The blocking error and message window: on Linux the text goes to stderr
 // framed as "Kestova: %s\n" (the headless and terminal form of the window).
 void ShowMessage(const char* text);
+// While set, a message goes to `recorder` instead, and the call returns at
+// once (test runs); null restores the window.
+using MessageRecorder = void (*)(const char* text);
+void Platform_SetMessageRecorder(MessageRecorder recorder);
 
 // The options file's display name and copyright (window caption and about text).
 void PropagateGameName(const char* name);

@@ -476,6 +476,13 @@ std::vector<gamedata::FontRecord> Fonts(const json& list, const std::string& bas
         if (!used.insert(index).second) throw PackError(where + ": index " + std::to_string(index) + " is used twice");
         RenderedFont r = RenderFont(FacePath(base, Get<std::string>(f, "face", "", where), where), name,
                                     Get<float>(f, "size", 12.0f, where), Get<bool>(f, "bold", false, where), where);
+        // A chosen line height is what text measures and lines step by,
+        // whatever the face renders (test files with fixed layout metrics).
+        if (f.contains("lineHeight")) {
+            const int32_t lineHeight = Get<int32_t>(f, "lineHeight", 0, where);
+            if (lineHeight < 1 || lineHeight > 1000) throw PackError(where + ": the line height must be 1 to 1000");
+            r.record.lineHeight = lineHeight;
+        }
         r.page.texture = int16_t(pages.textures.size());
         r.record.pageEntry = int(pages.pages.size());
         pages.textures.push_back(std::move(r.texture));
@@ -511,7 +518,8 @@ const char* DescriptionFormat() {
            "  \"sprites\": [{\"index\", \"name\", \"frames\": [PNG files beside the description], \"xorigin\",\n"
            "               \"yorigin\", \"smooth\"}],\n"
            "  \"fonts\": [{\"index\", \"name\", \"face\" (a TrueType file beside the description or under\n"
-           "             /usr/share/fonts/), \"size\" (points), \"bold\"}],\n"
+           "             /usr/share/fonts/), \"size\" (points), \"bold\",\n"
+           "             \"lineHeight\" (pixels; default: the face's own)}],\n"
            "  \"roomOrder\": [room indices or names; default: every room by index] }\n";
 }
 

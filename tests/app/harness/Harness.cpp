@@ -1,30 +1,52 @@
 #include "tests/app/harness/Harness.h"
 
-#include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "tests/app/harness/SaveArea.h"
-
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/core/Gml.h"
 #include "app/core/TovarinApp.h"
+#include "runtime/builtins/HttpFunctions.h"
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/data/GameHeader.h"
 #include "runtime/driver/Runner.h"
+#include "runtime/layers/ViewMouse.h"
 #include "runtime/platform/HttpClient.h"
+#include "runtime/platform/HttpRequest.h"
+#include "runtime/platform/HttpRequestHandler.h"
+#include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/PlatformServices.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
+#include "runtime/world/Dispatch.h"
+#include "runtime/world/Event.h"
 #include "runtime/world/Object.h"
+#include "tests/app/harness/SaveArea.h"
+
+extern char** environ;
 
 namespace {
 
@@ -38,6 +60,103 @@ public:
     void SleepMicros(int64_t micros) override { now += micros > 0 ? micros : 1; }
 };
 
+// ---- what a run records ------------------------------------------------------
+
+struct StandingReply {
+    std::string match;
+    HarnessReply reply;
+    bool used = false;
+};
+
+struct Recording {
+    std::vector<HarnessRequest> requests;
+    std::deque<std::pair<int32_t, HarnessReply>> due;  // delivered before the next frame
+    std::vector<StandingReply> standing;
+    std::vector<std::string> links, messages;
+    std::optional<std::string> clipboard;
+    std::string saveRoot;
+};
+
+Recording& Rec() {
+    static Recording recording;
+    return recording;
+}
+
+void Intercept(const HttpClientRequest& request, uint64_t) {
+    HarnessRequest r;
+    r.id = request.tag;
+    r.url = request.url;
+    if (request.hasBody) r.body = request.body;
+    {
+        HTTP_AutoMutex lock;
+        HTTP_REQ_CONTEXT* record = Http_FindRecord(request.tag);
+        if (record && record->m_pProcess == HttpGetFileCallback && record->m_pUserData) {
+            r.kind = "get_file";
+            r.target = static_cast<const char*>(record->m_pUserData);
+            if (r.target.rfind(Rec().saveRoot, 0) == 0) r.target.erase(0, Rec().saveRoot.size());
+        }
+    }
+    if (r.kind.empty()) {
+        const std::string method = request.method.empty() ? "GET" : request.method;
+        const bool form = std::any_of(request.headers.begin(), request.headers.end(), [](const auto& h) {
+            return h.first == "Content-Type" && h.second == "application/x-www-form-urlencoded";
+        });
+        if (method == "POST" && form)
+            r.kind = "post";
+        else if (method == "GET" && !request.hasBody)
+            r.kind = "get";
+        else
+            for (char c : method) r.kind += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (StandingReply& s : Rec().standing) {
+        if (s.used || r.url.find(s.match) == std::string::npos) continue;
+        s.used = true;
+        Rec().due.emplace_back(r.id, s.reply);
+        break;
+    }
+    Rec().requests.push_back(std::move(r));
+}
+
+// The replies due, as the network's would come: through the request handler
+// into the request records, which the frame turns into HTTP events.
+void Deliver() {
+    while (!Rec().due.empty()) {
+        const auto [id, reply] = Rec().due.front();
+        Rec().due.pop_front();
+        auto request = std::find_if(Rec().requests.begin(), Rec().requests.end(),
+                                    [id = id](const HarnessRequest& r) { return r.id == id; });
+        HttpClientReply r;
+        r.tag = id;
+        r.status = reply.httpStatus;
+        r.finalUrl = request != Rec().requests.end() ? request->url : "";
+        if (request != Rec().requests.end()) request->answered = true;
+        if (reply.status == 0) {
+            r.body.assign(reply.body.begin(), reply.body.end());
+            HTTPRequestHandler::getInstance()->RequestFinished(r);
+        } else {
+            r.errorDescription = reply.body;
+            HTTPRequestHandler::getInstance()->RequestFailed(r);
+        }
+    }
+}
+
+void RecordMessage(const char* text) { Rec().messages.emplace_back(text ? text : ""); }
+
+bool RecordLink(const char* const* argv) {
+    Rec().links.emplace_back(argv[0] && argv[1] ? argv[1] : "");
+    return true;
+}
+
+bool ClipboardHasText() { return Rec().clipboard && !Rec().clipboard->empty(); }
+char* ClipboardGetText() { return Rec().clipboard ? strdup(Rec().clipboard->c_str()) : nullptr; }
+bool ClipboardSetText(const char* text) {
+    Rec().clipboard = text ? text : "";
+    return true;
+}
+const ClipboardAccess kClipboard = {ClipboardHasText, ClipboardGetText, ClipboardSetText};
+
+// ---- values --------------------------------------------------------------------
+
 ZVRValue FromJson(const json& v, const std::string& where) {
     ZVRValue out;
     if (v.is_number()) return ZVRValue{v.get<double>()};
@@ -46,7 +165,15 @@ ZVRValue FromJson(const json& v, const std::string& where) {
         ZVCreateString(&out, v.get<std::string>().c_str());
         return out;
     }
-    throw HarnessError(where + ": only numbers, booleans and strings can be set");
+    throw HarnessError(where + ": only numbers, booleans, strings and lists can be set");
+}
+
+// Also arrays (nested as GML arrays), for fields and script arguments.
+ZVRValue FromJsonDeep(const json& v, const std::string& where) {
+    if (!v.is_array()) return FromJson(v, where);
+    ZVRValue array = tovarin::gml::Array({});
+    for (size_t i = 0; i < v.size(); ++i) tovarin::gml::SetElement(array, int(i), FromJsonDeep(v[i], where));
+    return array;
 }
 
 json ToJson(const ZVRValue& v) {
@@ -74,15 +201,83 @@ json ToJson(const ZVRValue& v) {
     }
 }
 
-ZVRValue Call(const char* name, std::initializer_list<ZVRValue> arguments) {
+ZVRValue Call(const char* name, std::vector<ZVRValue> copies) {
     int id = -1;
     if (!Code_Function_Find(name, &id)) throw HarnessError(std::string("no built-in ") + name);
-    std::vector<ZVRValue> copies(arguments);
     std::vector<ZVRValue*> pointers;
     for (ZVRValue& a : copies) pointers.push_back(&a);
     ZVRValue result;
-    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, int(pointers.size()), id, pointers.data());
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, int(pointers.size()), id,
+                             pointers.empty() ? nullptr : pointers.data());
     return result;
+}
+
+ZVRValue Text(const std::string& text) {
+    ZVRValue v;
+    ZVCreateString(&v, text.c_str());
+    return v;
+}
+
+std::string Base64(const std::string& bytes) {
+    static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) n |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size()) n |= uint8_t(bytes[i + 2]);
+        out += kDigits[(n >> 18) & 63];
+        out += kDigits[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+    }
+    return out;
+}
+
+bool FromBase64(const std::string& text, std::string& out) {
+    out.clear();
+    uint32_t bits = 0;
+    int count = 0;
+    size_t pad = 0;
+    for (char c : text) {
+        int d = -1;
+        if (c >= 'A' && c <= 'Z') d = c - 'A';
+        if (c >= 'a' && c <= 'z') d = c - 'a' + 26;
+        if (c >= '0' && c <= '9') d = c - '0' + 52;
+        if (c == '+') d = 62;
+        if (c == '/') d = 63;
+        if (c == '=') {
+            ++pad;
+            continue;
+        }
+        if (d < 0 || pad) return false;
+        bits = (bits << 6) | uint32_t(d);
+        if (++count == 4) {
+            out += char(bits >> 16), out += char(bits >> 8), out += char(bits);
+            bits = 0, count = 0;
+        }
+    }
+    if (count == 1 || pad > 2) return false;
+    if (count == 2) out += char(bits >> 4);
+    if (count == 3) out += char(bits >> 10), out += char(bits >> 2);
+    return true;
+}
+
+// Text when it is UTF-8 without zero bytes; else base64.
+json FileContent(const std::string& bytes) {
+    bool text = true;
+    for (size_t i = 0; i < bytes.size() && text;) {
+        const auto c = uint8_t(bytes[i]);
+        size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+        if (c == 0 || n == 9 || i + n >= bytes.size() + (n ? 0 : 1)) {
+            text = false;
+            break;
+        }
+        for (size_t k = 1; k <= n; ++k)
+            if ((uint8_t(bytes[i + k]) >> 6) != 2) text = false;
+        i += n + 1;
+    }
+    if (text) return bytes;
+    return json{{"base64", Base64(bytes)}};
 }
 
 // The process's time zone for one run, put back afterwards.
@@ -106,7 +301,361 @@ private:
     bool m_had = false;
 };
 
+// ---- checking a fixture before anything changes ----------------------------
+
+int64_t CheckSteps(const json& v, const char* what) {
+    if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 100000)
+        throw HarnessError(std::string("\"") + what + "\" must be 0 to 100000");
+    return v.get<int64_t>();
+}
+
+HarnessReply ReplyOf(const json& r, const std::string& where) {
+    if (!r.is_object()) throw HarnessError(where + " must be an object");
+    HarnessReply reply;
+    if (r.contains("http_status")) {
+        if (!r["http_status"].is_number_integer()) throw HarnessError(where + ": \"http_status\" must be a number");
+        reply.httpStatus = r["http_status"].get<int32_t>();
+    }
+    if (r.contains("status")) {
+        if (!r["status"].is_number_integer() || (r["status"] != 0 && r["status"] != -1))
+            throw HarnessError(where + ": \"status\" must be 0 or -1");
+        reply.status = r["status"].get<int32_t>();
+    }
+    if (r.contains("body") && !r["body"].is_string()) throw HarnessError(where + ": \"body\" must be a text");
+    reply.body = r.value("body", std::string());
+    if (r.contains("body_base64") &&
+        (!r["body_base64"].is_string() || !FromBase64(r["body_base64"].get<std::string>(), reply.body)))
+        throw HarnessError(where + ": \"body_base64\" must be base64");
+    if (r.contains("url") && !r["url"].is_string()) throw HarnessError(where + ": \"url\" must be a text");
+    return reply;
+}
+
+const char* const kActions[] = {"globals", "set", "create", "call", "user_event", "steps", "reply"};
+
+// The frames the actions run.
+int64_t CheckActions(const json& f) {
+    if (!f.contains("actions")) return 0;
+    if (!f["actions"].is_array()) throw HarnessError("\"actions\" must be a list");
+    int64_t steps = 0;
+    for (const json& a : f["actions"]) {
+        if (!a.is_object() || a.size() != 1 ||
+            std::find(std::begin(kActions), std::end(kActions), a.begin().key()) == std::end(kActions))
+            throw HarnessError(
+                "an action is an object with one of globals, set, create, call, user_event, steps, "
+                "reply: " +
+                a.dump());
+        if (a.contains("steps")) steps += CheckSteps(a["steps"], "steps");
+        if (a.contains("reply")) ReplyOf(a["reply"], "a reply");
+    }
+    return steps;
+}
+
+// ---- the data file -------------------------------------------------------------
+
+std::string SourceRoot() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
+}
+
+// A data file packed for the fixture's variant (debug mode, chosen "M"
+// heights); once per variant and process, removed when the process ends.
+class Variants {
+public:
+    ~Variants() {
+        std::error_code ec;
+        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ec);
+    }
+    std::string Get(const json& f) {
+        const bool debug = f.value("debug", false);
+        const json heights = f.contains("m_height") ? f["m_height"] : json();
+        const std::string key = std::string(debug ? "debug" : "release") + heights.dump();
+        if (auto it = m_files.find(key); it != m_files.end()) return it->second;
+        std::ifstream in(SourceRoot() + "/assets/tovarin.json", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        json description = json::parse(text.str());
+        description["debug"] = debug;
+        if (heights.is_number_integer()) {
+            for (json& font : description["fonts"]) font["lineHeight"] = heights;
+        } else if (heights.is_array()) {
+            for (json& font : description["fonts"]) {
+                const size_t index = font.value("index", size_t(0));
+                if (index < heights.size() && !heights[index].is_null()) font["lineHeight"] = heights[index];
+            }
+        }
+        if (m_folder.empty()) {
+            char pattern[] = "/tmp/tovarin-variants-XXXXXX";
+            if (!mkdtemp(pattern)) throw HarnessError("cannot make a folder for a variant data file");
+            m_folder = pattern;
+        }
+        const std::string name = m_folder + "/v" + std::to_string(m_files.size());
+        std::ofstream(name + ".json", std::ios::binary) << description.dump();
+        const std::string packer = (std::filesystem::current_path() / "tools" / "packer").string();
+        const std::string assets = SourceRoot() + "/assets";
+        const std::string output = name + ".ios";
+        std::string descriptionPath = name + ".json";
+        char* argv[] = {const_cast<char*>(packer.c_str()), descriptionPath.data(), const_cast<char*>(output.c_str()),
+                        const_cast<char*>(assets.c_str()), nullptr};
+        pid_t pid = -1;
+        int status = -1;
+        if (posix_spawn(&pid, packer.c_str(), nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) < 0 ||
+            !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw HarnessError("packing the variant data file failed (" + packer + ")");
+        m_files[key] = output;
+        return output;
+    }
+
+private:
+    std::string m_folder;
+    std::map<std::string, std::string> m_files;
+};
+
+Variants& TheVariants() {
+    static Variants variants;
+    return variants;
+}
+
+// ---- actions ---------------------------------------------------------------------
+
+int ObjectNamed(const json& name, const std::string& where) {
+    const int object = name.is_string() ? Object_Find(name.get<std::string>().c_str()) : -1;
+    if (object < 0) throw HarnessError(where + ": no object " + name.dump());
+    return object;
+}
+
+// The instances of an object: the first, or all with "all": true.
+std::vector<ZVRValue> InstancesOf(const json& a, const std::string& where) {
+    const int object = ObjectNamed(a.contains("object") ? a["object"] : json(), where);
+    const int n = int(Call("instance_number", {ZVRValue{double(object)}}).val);
+    if (n == 0) throw HarnessError(where + ": no instance of " + a["object"].get<std::string>());
+    std::vector<ZVRValue> out;
+    const int count = a.value("all", false) ? n : 1;
+    for (int i = 0; i < count; ++i)
+        out.push_back(Call("instance_find", {ZVRValue{double(object)}, ZVRValue{double(i)}}));
+    return out;
+}
+
+void SetFields(const ZVRValue& instance, const json& fields, const std::string& where) {
+    if (!fields.is_object()) throw HarnessError(where + ": \"fields\" must be an object");
+    for (const auto& [name, value] : fields.items())
+        tovarin::gml::SetInstanceVariable(instance, name.c_str(), FromJsonDeep(value, where + " field " + name));
+}
+
+void SetGlobals(const json& globals) {
+    if (!globals.is_object()) throw HarnessError("\"globals\" must be an object");
+    for (const auto& [name, value] : globals.items())
+        Call("variable_global_set", {Text(name), FromJsonDeep(value, "global " + name)});
+}
+
+// A script by name (the script table, else the application's code table),
+// or with "builtin" a built-in.
+ZVRValue CallScript(const json& a) {
+    if (!a.is_object()) throw HarnessError("a call must be an object");
+    const bool builtin = a.contains("builtin");
+    const json& named = builtin ? a["builtin"] : a.contains("script") ? a["script"] : json();
+    if (!named.is_string()) throw HarnessError("a call names its \"script\" or \"builtin\"");
+    const std::string name = named;
+    const std::string where = "call " + name;
+    std::vector<ZVRValue> args;
+    if (a.contains("args")) {
+        if (!a["args"].is_array()) throw HarnessError(where + ": \"args\" must be a list");
+        for (const json& v : a["args"]) args.push_back(FromJsonDeep(v, where));
+    }
+    if (builtin) return Call(name.c_str(), args);
+    CInstance* self =
+        a.contains("self") ? tovarin::gml::InstanceOf(InstancesOf({{"object", a["self"]}}, where)[0]) : nullptr;
+    ZVRValue result;
+    const int id = Script_Find_Id(name.c_str());
+    if (id >= 0) {
+        std::vector<RValue> plain(args.begin(), args.end());
+        Script_Perform(id, self, self, int(plain.size()), &result, plain.empty() ? nullptr : plain.data());
+        return result;
+    }
+    int count = 0;
+    const CompiledCodeEntry* table = Tovarin_CodeTable(&count);
+    const std::string entry = "ktl_Script_" + name;
+    for (int i = 0; i < count; ++i) {
+        if (entry != table[i].name) continue;
+        std::vector<ZVRValue*> pointers;
+        for (ZVRValue& v : args) pointers.push_back(&v);
+        table[i].function(self, self, result, int(pointers.size()), pointers.empty() ? nullptr : pointers.data());
+        return result;
+    }
+    throw HarnessError(where + ": no script of that name");
+}
+
+// Puts the pointer where mouse_x and mouse_y read the given room position
+// (through the views, as the running room maps it).
+void PlaceMouse(const json& a, const std::string& where) {
+    if (!a.contains("mouse_x") && !a.contains("mouse_y")) return;
+    for (const char* axis : {"mouse_x", "mouse_y"}) {
+        if (!a.contains(axis)) continue;
+        if (!a[axis].is_number()) throw HarnessError(where + ": \"" + axis + "\" must be a number");
+        const bool x = axis[6] == 'x';
+        const int want = int(a[axis].get<double>());
+        int32_t& pos = x ? g_MousePosX[0] : g_MousePosY[0];
+        auto read = [&](int p) {
+            pos = p;
+            return int(x ? GR_Window_Views_Mouse_Get_X(0) : GR_Window_Views_Mouse_Get_Y(0));
+        };
+        const int at0 = read(0), at1000 = read(1000);
+        const double scale = (at1000 - at0) / 1000.0;
+        const int guess = scale != 0 ? int((want - at0) / scale) : 0;
+        bool found = false;
+        for (int d = 0; d <= 4 && !found; ++d)
+            for (int p : {guess - d, guess + d})
+                if (!found && read(p) == want) found = true;
+        if (!found) throw HarnessError(where + ": no window position gives " + axis + " " + std::to_string(want));
+    }
+}
+
+void UserEvent(const json& a) {
+    const std::string where = "user_event";
+    if (!a.is_object()) throw HarnessError("a user_event must be an object");
+    if (!a.contains("event") || !a["event"].is_number_integer() || a["event"] < 0 || a["event"] > 15)
+        throw HarnessError(where + ": \"event\" must be 0 to 15");
+    const std::vector<ZVRValue> instances = InstancesOf(a, where);
+    PlaceMouse(a, where);
+    for (const ZVRValue& id : instances)
+        if (CInstance* self = tovarin::gml::InstanceOf(id))
+            Perform_Event(self, self, EVENT_OTHER, 10 + a["event"].get<int>());
+}
+
+void Create(const json& a) {
+    const std::string where = "create";
+    if (!a.is_object()) throw HarnessError("a create must be an object");
+    const int object = ObjectNamed(a.contains("object") ? a["object"] : json(), where);
+    const std::string layer = a.value("layer", std::string("la_12"));
+    if (!Call("layer_exists", {Text(layer)}).val) throw HarnessError(where + ": no layer " + layer + " in the room");
+    const ZVRValue id = Call("instance_create_layer", {ZVRValue{a.value("x", 0.0)}, ZVRValue{a.value("y", 0.0)},
+                                                       Text(layer), ZVRValue{double(object)}});
+    if (a.contains("fields")) SetFields(id, a["fields"], where);
+}
+
+void Reply(const json& a) {
+    const HarnessReply reply = ReplyOf(a, "a reply");
+    const std::string match = a.value("url", std::string());
+    for (const HarnessRequest& r : Rec().requests) {
+        const bool due =
+            std::any_of(Rec().due.begin(), Rec().due.end(), [&](const auto& d) { return d.first == r.id; });
+        if (r.answered || due || r.url.find(match) == std::string::npos) continue;
+        Rec().due.emplace_back(r.id, reply);
+        return;
+    }
+    throw HarnessError("no unanswered request to reply to: \"" + match + "\"");
+}
+
+// ---- the dump ----------------------------------------------------------------------
+
+json DumpFields(const json& spec) {
+    if (!spec.is_object()) throw HarnessError("dumped fields are {object: [names]}");
+    json out = json::object();
+    for (const auto& [object, names] : spec.items()) {
+        const int index = ObjectNamed(json(object), "dumped fields");
+        if (!names.is_array()) throw HarnessError("dumped fields of " + object + " are a list of names");
+        json instances = json::array();
+        const int n = int(Call("instance_number", {ZVRValue{double(index)}}).val);
+        for (int i = 0; i < n; ++i) {
+            const ZVRValue id = Call("instance_find", {ZVRValue{double(index)}, ZVRValue{double(i)}});
+            json fields = json::object();
+            for (const json& name : names) {
+                if (!name.is_string()) throw HarnessError("dumped fields of " + object + " are a list of names");
+                fields[name.get<std::string>()] =
+                    ToJson(tovarin::gml::InstanceVariable(id, name.get<std::string>().c_str()));
+            }
+            instances.push_back(fields);
+        }
+        out[object] = instances;
+    }
+    return out;
+}
+
+json DumpStructures(const json& names, bool maps) {
+    const char* what = maps ? "ds_maps" : "ds_lists";
+    if (!names.is_array()) throw HarnessError(std::string("dumped ") + what + " are global names");
+    json out = json::object();
+    for (const json& n : names) {
+        if (!n.is_string()) throw HarnessError(std::string("dumped ") + what + " are global names");
+        const ZVRValue handle = Call("variable_global_get", {Text(n.get<std::string>())});
+        const bool exists = (handle.kind & KIND_MASK) != KIND_UNDEFINED &&
+                            Call(maps ? "ds_exists" : "ds_exists", {handle, ZVRValue{maps ? 1.0 : 2.0}}).val != 0;
+        if (!exists) {
+            out[n.get<std::string>()] = nullptr;
+            continue;
+        }
+        if (!maps) {
+            json items = json::array();
+            const int size = int(Call("ds_list_size", {handle}).val);
+            for (int i = 0; i < size; ++i)
+                items.push_back(ToJson(Call("ds_list_find_value", {handle, ZVRValue{double(i)}})));
+            out[n.get<std::string>()] = items;
+            continue;
+        }
+        json entries = json::object();
+        const int size = int(Call("ds_map_size", {handle}).val);
+        ZVRValue key = Call("ds_map_find_first", {handle});
+        for (int i = 0; i < size; ++i) {
+            const json k = ToJson(key);
+            const std::string text = k.is_string() ? k.get<std::string>() : k.dump();
+            entries[text] = ToJson(Call("ds_map_find_value", {handle, key}));
+            key = Call("ds_map_find_next", {handle, key});
+        }
+        out[n.get<std::string>()] = entries;
+    }
+    return out;
+}
+
+json DumpFiles(const json& spec) {
+    namespace fs = std::filesystem;
+    const std::string root = Rec().saveRoot;
+    std::vector<std::string> wanted;
+    if (spec.is_array()) {
+        for (const json& p : spec) {
+            if (!p.is_string()) throw HarnessError("dumped files are true or a list of paths");
+            wanted.push_back(p.get<std::string>());
+        }
+    } else if (spec != true) {
+        throw HarnessError("dumped files are true or a list of paths");
+    }
+    json out = json::object();
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        const std::string relative = fs::relative(it->path(), root).generic_string();
+        const bool chosen = wanted.empty() || std::any_of(wanted.begin(), wanted.end(), [&](const std::string& w) {
+                                return relative == w || relative.rfind(w + (w.back() == '/' ? "" : "/"), 0) == 0;
+                            });
+        if (!chosen) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        out[relative] = FileContent(bytes.str());
+    }
+    return out;
+}
+
+json DumpRecording() {
+    json requests = json::array();
+    for (const HarnessRequest& r : Rec().requests) {
+        json item = {{"kind", r.kind}, {"url", r.url}, {"answered", r.answered}};
+        if (r.kind != "get" && r.kind != "get_file") item["body"] = r.body;
+        if (r.kind == "get_file") item["target"] = r.target;
+        requests.push_back(item);
+    }
+    return requests;
+}
+
 }  // namespace
+
+const std::vector<HarnessRequest>& Harness_Requests() { return Rec().requests; }
+const std::vector<std::string>& Harness_Links() { return Rec().links; }
+const std::vector<std::string>& Harness_Messages() { return Rec().messages; }
+
+void Harness_Answer(int32_t id, const HarnessReply& reply) {
+    const bool known = std::any_of(Rec().requests.begin(), Rec().requests.end(),
+                                   [&](const HarnessRequest& r) { return r.id == id && !r.answered; });
+    if (!known) throw HarnessError("no unanswered request " + std::to_string(id));
+    Rec().due.emplace_back(id, reply);
+}
 
 std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& during) {
     json f;
@@ -117,17 +666,56 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
     }
     if (!f.is_object()) throw HarnessError("the fixture must be a JSON object");
     // Checked before anything global is changed: a refusal leaves the process as it was.
-    if (f.contains("steps") && !f["steps"].is_number_integer()) throw HarnessError("\"steps\" must be 0 to 100000");
-    const int64_t steps = f.value("steps", int64_t(0));
-    if (steps < 0 || steps > 100000) throw HarnessError("\"steps\" must be 0 to 100000");
+    const int64_t steps = f.contains("steps") ? CheckSteps(f["steps"], "steps") : 0;
+    const int64_t actionSteps = CheckActions(f);
     if (f.contains("debug") && !f["debug"].is_boolean()) throw HarnessError("\"debug\" must be true or false");
-    const std::string game = (std::filesystem::current_path() / "tovarin-bundle" / "game.ios").string();
+    if (f.contains("m_height")) {
+        const json& h = f["m_height"];
+        const auto fits = [](const json& v) { return v.is_number_integer() && v >= 1 && v <= 1000; };
+        if (!(fits(h) ||
+              (h.is_array() && std::all_of(h.begin(), h.end(), [&](const json& v) { return v.is_null() || fits(v); }))))
+            throw HarnessError("\"m_height\" must be 1 to 1000 or a list of them");
+    }
+    const bool live = f.value("http", std::string("recorded")) == "live";
+    if (f.contains("http") && f["http"] != "live" && f["http"] != "recorded")
+        throw HarnessError("\"http\" must be \"recorded\" or \"live\"");
+    std::vector<StandingReply> standing;
+    if (f.contains("replies")) {
+        if (!f["replies"].is_array()) throw HarnessError("\"replies\" must be a list");
+        for (const json& r : f["replies"]) standing.push_back({r.value("url", std::string()), ReplyOf(r, "a reply")});
+    }
+    if (f.contains("save_area") && !f["save_area"].is_object())
+        throw HarnessError("\"save_area\" must be {path: text}");
+    if (f.contains("clipboard") && !f["clipboard"].is_string()) throw HarnessError("\"clipboard\" must be a text");
+    std::string game = (std::filesystem::current_path() / "tovarin-bundle" / "game.ios").string();
+    if (f.value("debug", false) || f.contains("m_height")) game = TheVariants().Get(f);
     if (!std::filesystem::exists(game)) throw HarnessError("no packed file at " + game);
+
     std::optional<SaveArea> ownSaveArea;
     if (SaveArea::Active() == 0) ownSaveArea.emplace();
+    Rec() = Recording{};
+    Rec().saveRoot = Platform_SaveAreaPath();
+    Rec().standing = std::move(standing);
+    if (f.contains("clipboard")) Rec().clipboard = f["clipboard"].get<std::string>();
+    if (f.contains("save_area")) {
+        for (const auto& [path, content] : f["save_area"].items()) {
+            if (!content.is_string()) throw HarnessError("\"save_area\" must be {path: text}");
+            const std::filesystem::path full = std::filesystem::path(Rec().saveRoot) / path;
+            const std::filesystem::path relative(path);
+            if (path.empty() || relative.is_absolute() ||
+                std::any_of(relative.begin(), relative.end(), [](const auto& part) { return part == ".."; }))
+                throw HarnessError("\"save_area\" paths lie inside the save area: " + path);
+            std::filesystem::create_directories(full.parent_path());
+            std::ofstream(full, std::ios::binary) << content.get<std::string>();
+        }
+    }
     ZoneScope zone(f.value("tz", std::string("UTC0")));
     HarnessClock clock(f.value("clock", int64_t(1000000)));
     TimingClock* previousClock = Timing_SetClock(&clock);
+    if (!live) HttpClient_SetInterceptor(Intercept);
+    Platform_SetMessageRecorder(RecordMessage);
+    Platform_SetUrlLauncher(RecordLink);
+    Platform_SetClipboard(&kClipboard);
     g_fInhibitDefaultOutput = true;
     static char arg0[] = "tovarin";
     std::string gameArg = game;
@@ -143,63 +731,88 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
         // The run ends by itself one frame after the fixture's last; a run
         // with `during` may take up to kDuringFrames more and is ended after it.
         constexpr int64_t kDuringFrames = 1000;
-        RunnerDriver driver(Tovarin_InitLLVM, 2 + steps + 1 + (during ? kDuringFrames : 0));
+        const int64_t lastFrame = 2 + steps + actionSteps + (during ? kDuringFrames : 0);
+        RunnerDriver driver(Tovarin_InitLLVM, lastFrame + 1);
         driver.ApplicationDidFinishLaunching();
-        const int64_t lastFrame = 2 + steps + (during ? kDuringFrames : 0);
         auto frames = [&](int64_t n) {
             if (driver.Frames() + n > lastFrame) throw HarnessError("more frames than a run may take");
             const int64_t until = driver.Frames() + n;
-            for (int guard = 0; guard < 100000 && driver.Frames() < until; ++guard)
+            for (int guard = 0; guard < 100000 && driver.Frames() < until; ++guard) {
+                Deliver();
                 if (driver.TimerFunc()) break;
+            }
         };
         try {
             frames(2);
             if (driver.State() != RunnerDriver::kRunning) throw HarnessError("tovarin did not start");
-            // The header's bit 0 clear is a file packed for debugging.
-            if (f.value("debug", false) && g_pZVHeader) g_pZVHeader[0] &= uint8_t(~1u);
-            if (f.contains("globals")) {
-                if (!f["globals"].is_object()) throw HarnessError("\"globals\" must be an object");
-                for (const auto& [name, value] : f["globals"].items()) {
-                    ZVRValue key;
-                    ZVCreateString(&key, name.c_str());
-                    Call("variable_global_set", {key, FromJson(value, "global " + name)});
+            if (f.contains("globals")) SetGlobals(f["globals"]);
+            json results = json::array();
+            for (const json& a : f.value("actions", json::array())) {
+                const std::string kind = a.begin().key();
+                const json& v = a.begin().value();
+                if (kind == "globals") SetGlobals(v);
+                if (kind == "set") {
+                    if (!v.is_object()) throw HarnessError("a set must be an object");
+                    for (const ZVRValue& id : InstancesOf(v, "set"))
+                        SetFields(id, v.contains("fields") ? v["fields"] : json(), "set");
                 }
+                if (kind == "create") Create(v);
+                if (kind == "call") results.push_back(ToJson(CallScript(v)));
+                if (kind == "user_event") UserEvent(v);
+                if (kind == "steps") frames(v.get<int64_t>());
+                if (kind == "reply") Reply(v);
             }
             frames(steps);
             if (during) during(frames);
-            if (f.contains("dump") && f["dump"].contains("globals")) {
+            const json spec = f.value("dump", json::object());
+            if (spec.contains("globals")) {
                 json globals = json::object();
-                for (const json& n : f["dump"]["globals"]) {
+                for (const json& n : spec["globals"]) {
                     if (!n.is_string()) throw HarnessError("dumped globals are names");
-                    ZVRValue key;
-                    ZVCreateString(&key, n.get<std::string>().c_str());
-                    globals[n.get<std::string>()] = ToJson(Call("variable_global_get", {key}));
+                    globals[n.get<std::string>()] = ToJson(Call("variable_global_get", {Text(n.get<std::string>())}));
                 }
                 dump["globals"] = globals;
             }
-            if (f.contains("dump") && f["dump"].contains("instances")) {
+            if (spec.contains("instances")) {
                 json counts = json::object();
-                for (const json& n : f["dump"]["instances"]) {
+                for (const json& n : spec["instances"]) {
                     const int object = n.is_string() ? Object_Find(n.get<std::string>().c_str()) : -1;
                     if (object < 0) throw HarnessError("dumped instances name objects: " + n.dump());
                     counts[n.get<std::string>()] = Call("instance_number", {ZVRValue{double(object)}}).val;
                 }
                 dump["instances"] = counts;
             }
+            if (spec.contains("fields")) dump["fields"] = DumpFields(spec["fields"]);
+            if (spec.contains("ds_lists")) dump["ds_lists"] = DumpStructures(spec["ds_lists"], false);
+            if (spec.contains("ds_maps")) dump["ds_maps"] = DumpStructures(spec["ds_maps"], true);
+            if (spec.contains("files")) dump["files"] = DumpFiles(spec["files"]);
+            if (!results.empty()) dump["results"] = results;
+            dump["requests"] = DumpRecording();
+            dump["links"] = Rec().links;
+            dump["messages"] = Rec().messages;
+            dump["clipboard"] = Rec().clipboard ? json(*Rec().clipboard) : json();
         } catch (const HarnessError& e) {
             failure = e.what();
+        } catch (const json::exception& e) {
+            // A value of the wrong type where the fixture reads one.
+            failure = std::string("the fixture has a value of the wrong type: ") + e.what();
         }
-        if (during) driver.ApplicationShouldTerminate();
+        if (during || !failure.empty()) driver.ApplicationShouldTerminate();
         for (int guard = 0; guard < 100000; ++guard)
             if (driver.TimerFunc()) break;
     }
     // No request of this run outlives it.
     HttpClient_Shutdown();
+    HttpClient_SetInterceptor(nullptr);
+    Platform_SetMessageRecorder(nullptr);
+    Platform_SetUrlLauncher(nullptr);
+    Platform_SetClipboard(nullptr);
     CommandLine_Reset();
     Platform_ResetPrePends();
     Binding_SetCompiledApplication(nullptr);
     Timing_SetClock(previousClock);
     g_fInhibitDefaultOutput = false;
     if (!failure.empty()) throw HarnessError(failure);
-    return dump.dump(1);
+    // Texts from the program need not be UTF-8: such bytes show as U+FFFD.
+    return dump.dump(1, ' ', false, json::error_handler_t::replace);
 }

@@ -1,20 +1,36 @@
 // The application test harness: starts `tovarin` headless in this process on
-// the packed bundle file, applies a JSON fixture and returns the dump it asks
-// for as JSON text.
+// the packed bundle file (or a variant of it), applies a JSON fixture and
+// returns the dump it asks for as JSON text. tests/app/harness/README.md
+// describes the fixture with an example.
 //
 // A fixture: {"tz": "UTC0", "clock": microseconds, "debug": false,
-//             "globals": {name: value}, "steps": n,
-//             "dump": {"globals": [names], "instances": [object names]}}
-// "debug": true runs as a data file packed for debugging (`debug_mode` true).
-// Globals are set after the first frames (the start room has run), steps are
-// frames run afterwards, and the dump lists each named global's value (null
-// when it is not set; arrays as JSON arrays) and how many instances of each named object exist. The clock is fixed and
-// moves only as frames sleep.
+//             "m_height": n or [n per font], "http": "recorded" or "live",
+//             "save_area": {path: text}, "clipboard": text, "replies": [reply],
+//             "globals": {name: value}, "actions": [action], "steps": n,
+//             "dump": {"globals": [names], "instances": [object names],
+//                      "fields": {object: [names]}, "ds_lists": [global names],
+//                      "ds_maps": [global names], "files": true or [paths]}}
+// "debug": true runs a data file packed with `debug_mode` true; "m_height"
+// one whose fonts measure string_height("M") at the chosen height (a list:
+// by font index). "save_area" files are placed before the start, and
+// "clipboard" is what the clipboard holds then. Globals are set after the
+// first frames (the start room has run), then the actions run in order, then
+// the steps. The clock is fixed and moves only as frames sleep.
+//
+// Unless "http" is "live", no request leaves the process: every request is
+// recorded, and a reply (from "replies", the first unused one whose "url" is
+// part of the request's, or from a "reply" action, or Harness_Answer) comes
+// back as an asynchronous HTTP event of the next frame, through the
+// runtime's own queue. url_open*, show_message (which returns at once) and
+// the clipboard are recorded too. The dump always holds "requests",
+// "links", "messages" and "clipboard"; "results" holds the calls' results.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class HarnessError : public std::runtime_error {
 public:
@@ -27,3 +43,29 @@ public:
 using HarnessFrames = std::function<void(int64_t frames)>;
 using HarnessDuring = std::function<void(const HarnessFrames& frames)>;
 std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& during = {});
+
+// A request the running program made (recorded mode).
+struct HarnessRequest {
+    int32_t id = -1;   // the request's id, async_load[? "id"] of its reply
+    std::string kind;  // "post" (http_post_string), "get_file", "get", or the method in lower case
+    std::string url;
+    std::string body;    // what a post or request sent
+    std::string target;  // get_file: the file, relative to the save area
+    bool answered = false;
+};
+
+// A reply to a recorded request: the async_load map's "http_status" and
+// "status" (0 done, -1 failed) and the body ("result"; for get_file the
+// bytes written to the target).
+struct HarnessReply {
+    int32_t httpStatus = 200;
+    int32_t status = 0;
+    std::string body;
+};
+
+// While a run is on: what was recorded so far.
+const std::vector<HarnessRequest>& Harness_Requests();
+const std::vector<std::string>& Harness_Links();
+const std::vector<std::string>& Harness_Messages();
+// Answers recorded request `id`: the reply is delivered before the next frame.
+void Harness_Answer(int32_t id, const HarnessReply& reply);

@@ -44,6 +44,8 @@ TEST(PackerFonts, BadFontsAreRefused) {
         {R"([{"name": "f", "face": "missing.ttf"}])", "font f: cannot read the face \"./missing.ttf\""},
         {std::string(R"([{"name": "f", "size": 0, "face": ")") + kFace + "\"}]",
          "font f: the size must be 4 to 200 points"},
+        {std::string(R"([{"name": "f", "lineHeight": 0, "face": ")") + kFace + "\"}]",
+         "font f: the line height must be 1 to 1000"},
         {std::string(R"([{"name": "f", "face": ")") + kFace + R"("}, {"name": "f", "face": ")" + kFace + "\"}]",
          "font f: the name is used twice"},
     };

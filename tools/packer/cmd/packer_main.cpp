@@ -9,8 +9,11 @@
 #include "tools/packer/Packer.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: packer DESCRIPTION.json OUTPUT\n\nThe description:\n%s",
+    // A third argument names the folder frames and faces are read from (a
+    // description written elsewhere for the same assets); by default, the
+    // description's own folder.
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: packer DESCRIPTION.json OUTPUT [ASSETS_FOLDER]\n\nThe description:\n%s",
                      packer::DescriptionFormat());
         return 2;
     }
@@ -23,7 +26,8 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     try {
         const std::vector<uint8_t> file =
-            packer::PackGameData(text.str(), std::filesystem::path(argv[1]).parent_path().empty()
+            packer::PackGameData(text.str(), argc == 4 ? std::string(argv[3])
+                                             : std::filesystem::path(argv[1]).parent_path().empty()
                                                  ? std::string(".")
                                                  : std::filesystem::path(argv[1]).parent_path().string());
         // Written beside the output first, so that a failed write leaves the old file whole.

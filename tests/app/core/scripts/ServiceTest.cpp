@@ -82,7 +82,7 @@ TEST(Service, ANewerVersionOnTheServiceBringsUpTheUpdateQuestion) {
     UserDefaults_Reset();
     std::string update;
     double questions = -1;
-    Harness_Run("{}", [&](const HarnessFrames& frames) {
+    Harness_Run(R"({"http": "live"})", [&](const HarnessFrames& frames) {
         // The reply arrives as an asynchronous event of a later step.
         for (int i = 0; i < 400 && TextOf(Global("update_server_file")).empty(); ++i) {
             frames(1);
@@ -105,7 +105,7 @@ TEST(Service, TheCurrentVersionAsksNothing) {
     UserDefaults_Reset();
     std::string update = "unset";
     double questions = -1;
-    Harness_Run("{}", [&](const HarnessFrames& frames) {
+    Harness_Run(R"({"http": "live"})", [&](const HarnessFrames& frames) {
         for (int i = 0; i < 60; ++i) {
             frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
