@@ -57,7 +57,9 @@
 #include "runtime/run/startup/RunLinks.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
+#include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceScript.h"
 #include "runtime/sprites/NineSliceStruct.h"
 #include "runtime/sprites/SpriteAdd.h"
 #include "runtime/sprites/SpriteTable.h"
@@ -125,8 +127,8 @@ constexpr ModuleChunk kTextureGroupChunks[] = {{"TGIN", nullptr}};
 constexpr ModuleChunk kParticleChunks[] = {{"EMBI", nullptr}, {"PSEM", nullptr}, {"PSYS", nullptr}};
 constexpr ModuleChunk kEffectChunks[] = {{"FEDS", nullptr}};
 constexpr ModuleChunk kUILayerChunks[] = {{"UILR", nullptr}};
-constexpr ModuleChunk kSequenceChunks[] = {{"SEQN", nullptr}};
-constexpr ModuleChunk kAnimCurveChunks[] = {{"ACRV", nullptr}};
+constexpr ModuleChunk kSequenceChunks[] = {{"SEQN", Sequence_Load}};
+constexpr ModuleChunk kAnimCurveChunks[] = {{"ACRV", AnimCurve_Load}};
 constexpr ModuleChunk kAudioChunks[] = {{"SOND", nullptr}, {"AGRP", nullptr}, {"AUDO", nullptr}};
 
 const KestovaModule kModules[] = {
@@ -184,7 +186,7 @@ const KestovaModule kModules[] = {
     {.name = module::kParticles, .chunks = kParticleChunks},
     {.name = module::kEffects, .chunks = kEffectChunks},
     {.name = module::kUILayers, .chunks = kUILayerChunks},
-    {.name = module::kAnimCurves, .chunks = kAnimCurveChunks},
+    {.name = module::kAnimCurves, .quit = FINALIZE_AnimCurves, .chunks = kAnimCurveChunks},
     // The families of built-in functions.
     {.name = "GameFunctions", .functions = InitGameFunctions},
     {.name = "MathFunctions", .functions = InitMathFunctions},

@@ -178,9 +178,20 @@ void CSequenceManager::FreeSequence(CSequence* sequence) {
             FREE_RValue(&it->second);
             m_eventMethods.erase(it);
         }
+        m_gameData.erase(sequence);
         delete sequence;
         return;
     }
+}
+
+void CSequenceManager::PlaceGameDataSequence(int32_t id, CSequence* sequence) {
+    if (id < 0 || !sequence) return;
+    if (size_t(id) >= m_sequences.size()) m_sequences.resize(size_t(id) + 1, nullptr);
+    if (m_sequences[size_t(id)]) FreeSequence(m_sequences[size_t(id)]);
+    m_sequences[size_t(id)] = sequence;
+    sequence->m_id = id;
+    ++m_numSequences;
+    m_gameData.insert(sequence);
 }
 
 CSequenceInstance* CSequenceManager::GetNewInstance() {
@@ -330,6 +341,7 @@ void CSequenceManager::Clean() {
     }
     for (auto& [key, method] : m_eventMethods) FREE_RValue(&method);
     m_eventMethods.clear();
+    m_gameData.clear();
     m_sequences.clear();
     m_sequences.shrink_to_fit();
     m_instances.clear();
