@@ -54,7 +54,9 @@ CAnimCurve* CurveArg(RValue* args, int i) {
 
 CSequence* SequenceArg(RValue* args, int i) { return GetSequenceFromRValue(&args[i]); }
 
-CSequenceObject* SequenceStruct(const CSequence* s) { return s ? g_SequenceManager.GetSequenceObject(s->m_id) : nullptr; }
+CSequenceObject* SequenceStruct(const CSequence* s) {
+    return s ? g_SequenceManager.GetSequenceObject(s->m_id) : nullptr;
+}
 
 // Pops what it pushed on the sequence stack, also when an error is raised.
 class SeqStackScope {
@@ -276,8 +278,8 @@ void F_SequenceExists(RValue& result, CInstance*, CInstance*, int argc, RValue* 
         SetNumber(result, live ? 1 : 0);
         return;
     }
-    const int32_t id = ZVGetRef(args, 0, elementrefs::kSequenceRefTag, g_SequenceManager.SequenceCapacity(), nullptr,
-                                true, true);
+    const int32_t id =
+        ZVGetRef(args, 0, elementrefs::kSequenceRefTag, g_SequenceManager.SequenceCapacity(), nullptr, true, true);
     SetNumber(result, g_SequenceManager.GetSequenceFromID(id) ? 1 : 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "runtime/builtins/AnimCurveFunctions.h"
 #include "runtime/builtins/AssetTagFunctions.h"
+#include "runtime/builtins/EffectFunctions.h"
 #include "runtime/builtins/FontFunctions.h"
 #include "runtime/builtins/PathFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
@@ -31,6 +32,6 @@ void InitResourceFunctions() {
     Function_Add("asset_get_type", F_ResourceGetType, 1, false);
     Function_Add("asset_get_ids", F_ResourceGetIds, 1, false);
     InitAnimCurveSequenceFunctions();
-    // The effect rows (fx_create ... layer_fx_is_enabled) register here.
+    InitEffectFunctions();
     InitAssetTagFunctions();
 }

@@ -36,6 +36,7 @@
 #include "runtime/data/HighScore.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/TagManager.h"
+#include "runtime/effects/Effects.h"
 #include "runtime/effects/ParticleSystems.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/Shader.h"
@@ -125,7 +126,7 @@ constexpr ModuleChunk kShaderChunks[] = {{"SHDR", Shader_Load}};
 constexpr ModuleChunk kTextureGroupChunks[] = {{"TGIN", nullptr}};
 // The particle module sets up its embedded images when it loads "EMBI".
 constexpr ModuleChunk kParticleChunks[] = {{"EMBI", nullptr}, {"PSEM", nullptr}, {"PSYS", nullptr}};
-constexpr ModuleChunk kEffectChunks[] = {{"FEDS", nullptr}};
+constexpr ModuleChunk kEffectChunks[] = {{"FEDS", EffectDefs_Load}};
 constexpr ModuleChunk kUILayerChunks[] = {{"UILR", nullptr}};
 constexpr ModuleChunk kSequenceChunks[] = {{"SEQN", Sequence_Load}};
 constexpr ModuleChunk kAnimCurveChunks[] = {{"ACRV", AnimCurve_Load}};
@@ -184,7 +185,7 @@ const KestovaModule kModules[] = {
     {.name = module::kShaders, .chunks = kShaderChunks},
     {.name = module::kTextureGroups, .link = TextureGroups_Link, .chunks = kTextureGroupChunks},
     {.name = module::kParticles, .chunks = kParticleChunks},
-    {.name = module::kEffects, .chunks = kEffectChunks},
+    {.name = module::kEffects, .quit = FINALIZE_Effects, .chunks = kEffectChunks},
     {.name = module::kUILayers, .chunks = kUILayerChunks},
     {.name = module::kAnimCurves, .quit = FINALIZE_AnimCurves, .chunks = kAnimCurveChunks},
     // The families of built-in functions.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
@@ -19,7 +20,6 @@
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/DataFileView.h"
-#include "runtime/core/code/CodeSources.h"
 
 int32_t g_CurrSeqObjChangeIndex = 1;
 CAnimCurveManager g_AnimCurveManager;
@@ -374,8 +374,8 @@ void CAnimCurveChannel::ComputeBezier() {
             for (int32_t k = 0; k < steps; ++k) {
                 const float t = float(k) * dt, u = 1 - t;
                 const float a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-                cachedPoints.push_back({a * P.posx + b * c1x + c * c2x + d * Q.posx,
-                                        a * P.value + b * c1y + c * c2y + d * Q.value});
+                cachedPoints.push_back(
+                    {a * P.posx + b * c1x + c * c2x + d * Q.posx, a * P.value + b * c1y + c * c2y + d * Q.value});
             }
         }
     }

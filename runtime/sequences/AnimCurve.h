@@ -135,14 +135,10 @@ ZVRValue& CurvePoint_prop_GetX(CInstance* self, CInstance* other, ZVRValue& resu
 ZVRValue& CurvePoint_prop_SetX(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 ZVRValue& CurvePoint_prop_GetValue(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 ZVRValue& CurvePoint_prop_SetValue(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
-ZVRValue& AnimCurveChannel_prop_GetName(CInstance* self, CInstance* other, ZVRValue& result, int argc,
-                                        ZVRValue** args);
-ZVRValue& AnimCurveChannel_prop_SetName(CInstance* self, CInstance* other, ZVRValue& result, int argc,
-                                        ZVRValue** args);
-ZVRValue& AnimCurveChannel_prop_GetType(CInstance* self, CInstance* other, ZVRValue& result, int argc,
-                                        ZVRValue** args);
-ZVRValue& AnimCurveChannel_prop_SetType(CInstance* self, CInstance* other, ZVRValue& result, int argc,
-                                        ZVRValue** args);
+ZVRValue& AnimCurveChannel_prop_GetName(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& AnimCurveChannel_prop_SetName(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& AnimCurveChannel_prop_GetType(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& AnimCurveChannel_prop_SetType(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 ZVRValue& AnimCurveChannel_prop_GetIterations(CInstance* self, CInstance* other, ZVRValue& result, int argc,
                                               ZVRValue** args);
 ZVRValue& AnimCurveChannel_prop_SetIterations(CInstance* self, CInstance* other, ZVRValue& result, int argc,

@@ -222,7 +222,8 @@ TEST_F(CurveBuiltins, ChannelsAreFoundByIndexOrName) {
     EXPECT_EQ(ErrorOf("animcurve_get_channel", {StructValue(curve), Num(2)}),
               "animcurve_get_channel() - specified channel is invalid");
     EXPECT_EQ(ErrorOf("animcurve_get", {}), "animcurve_get() - requires a curve ID");
-    EXPECT_EQ(ErrorOf("animcurve_get", {StructValue(curve->channels[0])}), "animcurve_get() - specified curve not valid");
+    EXPECT_EQ(ErrorOf("animcurve_get", {StructValue(curve->channels[0])}),
+              "animcurve_get() - specified curve not valid");
 }
 
 TEST_F(CurveBuiltins, GameDataCurvesStayAndScriptCurvesGo) {

@@ -20,8 +20,7 @@ struct Row {
     int argc;
 };
 
-// The rows this runtime has; the font, animation curve, sequence and effect
-// rows take their places in this order when they land.
+// Every row of the family, in order.
 const std::vector<Row> kRows = {
     {"sprite_exists", 1},
     {"sprite_get_name", 1},
@@ -194,6 +193,20 @@ const std::vector<Row> kRows = {
     {"sequence_track_new", 1},
     {"sequence_get_objects", 1},
     {"sequence_instance_override_object", 3},
+    {"fx_create", 1},
+    {"fx_get_name", 1},
+    {"fx_get_parameter_names", 1},
+    {"fx_get_parameter", 2},
+    {"fx_get_parameters", 1},
+    {"fx_get_single_layer", 1},
+    {"fx_set_parameter", -1},
+    {"fx_set_parameters", 2},
+    {"fx_set_single_layer", 2},
+    {"layer_set_fx", 2},
+    {"layer_get_fx", 1},
+    {"layer_clear_fx", 1},
+    {"layer_enable_fx", 2},
+    {"layer_fx_is_enabled", 1},
     {"tag_get_asset_ids", 2},
     {"tag_get_assets", 1},
     {"asset_get_tags", 1},
