@@ -278,7 +278,8 @@ EffectInfo* EffectsManager::GetEffectInfo(const char* name) {
     if (it != m_definitions.end()) return it->second.get();
     auto info = std::make_unique<EffectInfo>();
     const std::string variable = key + "_info";
-    RValue* text = g_pGlobal && g_pGlobal->HasValue(variable.c_str()) ? g_pGlobal->FindValue(variable.c_str()) : nullptr;
+    RValue* text =
+        g_pGlobal && g_pGlobal->HasValue(variable.c_str()) ? g_pGlobal->FindValue(variable.c_str()) : nullptr;
     if (text && KIND_OF(text) == KIND_STRING) {
         dbg_csol.Output("Info string found for filter/effect \"%s\":\n%s\n", key.c_str(), RValueStringText(text));
         info->SetupFromJson(RValueStringText(text));
@@ -333,7 +334,8 @@ EffectInstance* EffectsManager::CreateNewEffectInstance(const char* name, bool) 
         return nullptr;
     }
     auto* fx = new EffectInstance(host, info);
-    for (const EffectParameterInfo& p : info->parameters) fx->SetParam(p.name.c_str(), p.type, p.ValueCount(), p.defaults);
+    for (const EffectParameterInfo& p : info->parameters)
+        fx->SetParam(p.name.c_str(), p.type, p.ValueCount(), p.defaults);
     RValue* single = host->FindOrAllocValue("ktAffectsSingleLayerOnly");
     SetUndefined(single);
     single->kind = KIND_INT32;
@@ -448,7 +450,8 @@ void EffectInstance::SetParam(const char* name, int32_t type, int32_t count, con
 
 void EffectInstance::SetDefaultValues() {
     if (!m_pInfo) return;
-    for (const EffectParameterInfo& p : m_pInfo->parameters) SetParam(p.name.c_str(), p.type, p.ValueCount(), p.defaults);
+    for (const EffectParameterInfo& p : m_pInfo->parameters)
+        SetParam(p.name.c_str(), p.type, p.ValueCount(), p.defaults);
 }
 
 RValue* EffectInstance::GetVar(const char* name) {

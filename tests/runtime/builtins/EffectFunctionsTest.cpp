@@ -172,7 +172,7 @@ TEST_F(EffectBuiltins, ParametersAreSetOneByOneAsArraysOrFromAStruct) {
 }
 
 TEST_F(EffectBuiltins, KindsWithoutAShaderOrDefinitionGiveNoInstance) {
-    EXPECT_DOUBLE_EQ(Number("fx_create", {Str("_filter_blur")}), -1);  // no "_filter_blur_shader"
+    EXPECT_DOUBLE_EQ(Number("fx_create", {Str("_filter_blur")}), -1);   // no "_filter_blur_shader"
     EXPECT_DOUBLE_EQ(Number("fx_create", {Str("effect_wobble")}), -1);  // no constructor script
     // A top-level array defines a kind of which nothing is made.
     g_EffectsManager.AddEffectInfo("_filter_tint", "[1, 2]");
@@ -193,11 +193,15 @@ TEST_F(EffectBuiltins, ArgumentErrorsComeBeforeAnythingChanges) {
     };
     std::vector<Case> cases;
     cases.push_back({"fx_get_name", {Num(3)}, "fx_get_name() - parameter should be an FX object"});
-    cases.push_back({"fx_get_parameter", {Num(3), Str("a")}, "fx_get_parameter() - first parameter should be an FX object"});
+    cases.push_back(
+        {"fx_get_parameter", {Num(3), Str("a")}, "fx_get_parameter() - first parameter should be an FX object"});
     cases.push_back({"fx_set_parameter", {Num(3), Str("a")}, "fx_set_parameter() - wrong number of arguments"});
-    cases.push_back({"fx_set_parameters", {Num(3), Num(1)}, "fx_set_parameters() - first parameter should be an FX object"});
-    cases.push_back({"layer_set_fx", {Str("missing"), Num(5)}, "layer_set_fx() - second parameter should be an FX object"});
-    cases.push_back({"layer_set_fx", {Str("Effects"), Num(5)}, "layer_set_fx() - second parameter should be an FX object"});
+    cases.push_back(
+        {"fx_set_parameters", {Num(3), Num(1)}, "fx_set_parameters() - first parameter should be an FX object"});
+    cases.push_back(
+        {"layer_set_fx", {Str("missing"), Num(5)}, "layer_set_fx() - second parameter should be an FX object"});
+    cases.push_back(
+        {"layer_set_fx", {Str("Effects"), Num(5)}, "layer_set_fx() - second parameter should be an FX object"});
     cases.push_back({"layer_get_fx", {}, "layer_get_fx() - wrong number of arguments"});
     for (Case& c : cases) EXPECT_EQ(ErrorOf(c.builtin, std::move(c.args)), c.error) << c.builtin;
     EXPECT_EQ(KIND_OF(&m_layer->m_effect), uint32_t(KIND_UNDEFINED));
