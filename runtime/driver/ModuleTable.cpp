@@ -185,7 +185,7 @@ const KestovaModule kModules[] = {
     {.name = module::kShaders, .chunks = kShaderChunks},
     {.name = module::kTextureGroups, .link = TextureGroups_Link, .chunks = kTextureGroupChunks},
     {.name = module::kParticles, .chunks = kParticleChunks},
-    {.name = module::kEffects, .quit = FINALIZE_Effects, .chunks = kEffectChunks},
+    {.name = module::kEffects, .link = Effects_Link, .quit = FINALIZE_Effects, .chunks = kEffectChunks},
     {.name = module::kUILayers, .chunks = kUILayerChunks},
     {.name = module::kAnimCurves, .quit = FINALIZE_AnimCurves, .chunks = kAnimCurveChunks},
     // The families of built-in functions.

@@ -10,6 +10,7 @@
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/ScriptTable.h"
+#include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
@@ -24,7 +25,13 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/graphics/Shader.h"
+#include "runtime/layers/Layer.h"
+#include "runtime/layers/LayerDraw.h"
 #include "runtime/sprites/SpriteTable.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/Room.h"
+#include "runtime/world/RoomList.h"
 
 EffectsManager g_EffectsManager;
 
@@ -320,7 +327,8 @@ EffectInstance* EffectsManager::CreateNewEffectInstance(const char* name, bool) 
         RValue arg{};
         arg.kind = KIND_INT32;
         arg.v32 = script;
-        F_JSNewKTLObject(made, nullptr, nullptr, 1, &arg);
+        // Constructed as "new" would, with the dummy instance as self.
+        F_JSNewKTLObject(made, m_pDummyInstance, nullptr, 1, &arg);
         if (KIND_OF(&made) != KIND_STRUCT || !made.pObj) {
             FREE_RValue(&made);
             return nullptr;
@@ -523,4 +531,197 @@ bool EffectInstance::SetParamVars(ZVObjectBase* values) {
         SetParamVar(p.name.c_str(), values->FindValue(p.name.c_str()));
     }
     return true;
+}
+
+// ---- rooms and layers -------------------------------------------------------------
+
+namespace {
+
+bool EffectLayerName(const char* name) { return name && (StartsWith(name, "effect_") || StartsWith(name, "filter_")); }
+
+void SetSingleLayer(ZVObjectBase* host, int32_t on) {
+    if (!host) return;
+    RValue* cell = host->FindOrAllocValue("ktAffectsSingleLayerOnly");
+    SetUndefined(cell);
+    cell->kind = KIND_INT32;
+    cell->v32 = on;
+}
+
+// Raw room-data values as the parameter's value list.
+EffectValues ValuesOf(const CLayerEffectInfo::Param& p) {
+    EffectValues v;
+    if (!p.m_pValues) return v;
+    const int32_t n = std::max(p.m_count, 0);
+    v.Reset(p.m_type, n);
+    for (int32_t k = 0; k < n; ++k) {
+        switch (p.m_type) {
+            case FX_PARAM_FLOAT:
+                v.f[size_t(k)] = static_cast<const float*>(p.m_pValues)[k];
+                break;
+            case FX_PARAM_INT:
+                v.i[size_t(k)] = static_cast<const int32_t*>(p.m_pValues)[k];
+                break;
+            case FX_PARAM_BOOL:
+                v.b[size_t(k)] = static_cast<const uint8_t*>(p.m_pValues)[k];
+                break;
+            case FX_PARAM_SAMPLER: {
+                const char* name = static_cast<char* const*>(p.m_pValues)[k];
+                v.s[size_t(k)] = name ? name : "";
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return v;
+}
+
+void SetLayerEffect(CRoom* room, CLayer* layer, EffectInstance* fx) {
+    RValue value{};
+    value.kind = KIND_STRUCT;
+    value.pObj = fx;
+    layer->SetEffect(&value);
+    room->AddEffectLayerID(layer->m_id);
+}
+
+void ReleaseLayerEffect(CLayer* layer) {
+    RValue none{};
+    none.kind = KIND_UNDEFINED;
+    layer->SetEffect(&none);
+}
+
+bool CallEffect(const RValue* effect, const char* method, int32_t layerID) {
+    ZVObjectBase* host = EffectsManager::GetEffectFromRValue(effect);
+    if (!host) return false;
+    RValue arg{};
+    arg.kind = KIND_INT32;
+    arg.v32 = layerID;
+    CallObjectFunc(host, method, 1, &arg);
+    return true;
+}
+
+}  // namespace
+
+bool CallObjectFunc(ZVObjectBase* obj, const char* name, int argc, RValue* args) {
+    if (!obj || !name || !obj->HasValue(name)) return false;
+    const RValue* member = obj->FindValue(name);
+    if (!member || KIND_OF(member) != KIND_STRUCT || !member->pObj || member->pObj->m_kind != OBJECT_KIND_SCRIPTREF)
+        return false;
+    // A copy: the method may replace itself.
+    RValue method{};
+    COPY_RValue(&method, member);
+    RValue result{};
+    Call_RValue(obj, &result, &method, argc, args);
+    FREE_RValue(&result);
+    FREE_RValue(&method);
+    return true;
+}
+
+void Effects_Link() {
+    LayerDrawHooks hooks = LayerDraw_Hooks();
+    hooks.callEffect = CallEffect;
+    LayerDraw_SetHooks(hooks);
+}
+
+void EffectsManager::SetupLayerEffect(CRoom* room, CLayer* layer) {
+    if (!room || !layer) return;
+    if (const CLayerEffectInfo* d = layer->m_pEffectInfo) {
+        EffectInstance* fx = CreateNewEffectInstance(d->m_pType, false);
+        if (!fx) return;
+        SetLayerEffect(room, layer, fx);
+        for (int32_t i = 0; i < d->m_paramCount; ++i) {
+            const CLayerEffectInfo::Param& p = d->m_pParams[i];
+            fx->SetParam(p.m_pName, p.m_type, p.m_count, ValuesOf(p));
+        }
+        SetSingleLayer(fx->m_pHost, d->m_singleLayerOnly ? 1 : 0);
+        return;
+    }
+    if (!EffectLayerName(layer->m_pName) || KIND_OF(&layer->m_effect) != KIND_UNDEFINED) return;
+    const std::string kind = std::string("_") + layer->m_pName;
+    EffectInstance* fx = CreateNewEffectInstance(kind.c_str(), false);
+    if (!fx) return;
+    SetLayerEffect(room, layer, fx);
+    SetSingleLayer(fx->m_pHost, 0);
+}
+
+void EffectsManager::SetupRoomEffects(CRoom* room) {
+    if (!room) room = Run_Room;
+    if (!room) return;
+    for (CLayer* l = room->m_pFirstLayer; l; l = l->m_pNext) SetupLayerEffect(room, l);
+}
+
+void EffectsManager::SetupEffectInfo() {
+    for (int r = 0; r < Room_Number(); ++r) {
+        CRoom* room = Room_Data(r);
+        if (!room) continue;
+        for (CLayer* l = room->m_pFirstLayer; l; l = l->m_pNext) {
+            if (!l->m_pEffectInfo) {
+                if (!EffectLayerName(l->m_pName)) continue;
+                GetEffectInfo((std::string("_") + l->m_pName).c_str());
+            }
+            SetupLayerEffect(room, l);
+        }
+    }
+}
+
+void EffectsManager::CleanLayerEffect(CRoom*, CLayer* layer) {
+    if (layer) ReleaseLayerEffect(layer);
+}
+
+void EffectsManager::CleanRoomEffects(CRoom* room) {
+    if (!room) room = Run_Room;
+    if (!room) return;
+    for (int32_t id : room->m_effectLayerIDs)
+        if (CLayer* l = CLayerManager::GetLayerFromID(room, id)) CleanLayerEffect(room, l);
+    room->ClearEffectLayerIDs();
+}
+
+void EffectsManager::ClearEffectsFromRooms() {
+    for (int r = 0; r < Room_Number(); ++r) CleanRoomEffects(Room_Data(r));
+    if (Run_Room) CleanRoomEffects(Run_Room);
+}
+
+void EffectsManager::Init() {
+    if (m_initialised) return;
+    if (m_pDummyInstance) RemoveGlobalObject(m_pDummyInstance);
+    m_pDummyInstance = CInstance::Alloc(0, 0, 0, g_DummyObjectIndex, false);
+    AddGlobalObject(m_pDummyInstance);
+    SetupEffectInfo();
+    m_initialised = true;
+}
+
+void EffectsManager::Clean() {
+    ClearEffectsFromRooms();
+    if (m_pDummyInstance) RemoveGlobalObject(m_pDummyInstance);
+    m_pDummyInstance = nullptr;
+    m_initialised = false;
+}
+
+void EffectsManager::StepEffectsForRoom(CRoom* room) {
+    if (!room) room = Run_Room;
+    if (!room) return;
+    // A step may change the list: walk a copy.
+    const std::vector<int32_t> ids = room->m_effectLayerIDs;
+    for (int32_t id : ids) {
+        CLayer* l = CLayerManager::GetLayerFromID(room, id);
+        if (!l) continue;
+        l->m_effectApplied = l->m_effectEnabled;
+        if (!l->m_visible || !l->m_effectApplied || !IsRValueAnEffect(&l->m_effect)) continue;
+        auto* fx = static_cast<EffectInstance*>(l->m_effect.pObj);
+        if (fx->m_lastStepFrame == m_frame) continue;
+        fx->m_lastStepFrame = m_frame;
+        CallObjectFunc(fx->m_pHost, "step", 0, nullptr);
+    }
+    ++m_frame;
+}
+
+void EffectsManager::ExecuteEffectEventsForRoom(const char* event, CRoom* room, bool onlyVisible) {
+    if (!room) room = Run_Room;
+    if (!room) return;
+    const std::vector<int32_t> ids = room->m_effectLayerIDs;
+    for (int32_t id : ids) {
+        CLayer* l = CLayerManager::GetLayerFromID(room, id);
+        if (!l || (onlyVisible && !l->m_visible)) continue;
+        if (ZVObjectBase* host = GetEffectFromRValue(&l->m_effect)) CallObjectFunc(host, event, 0, nullptr);
+    }
 }

@@ -105,6 +105,10 @@ public:
     int32_t m_lastStepFrame = -1;
 };
 
+class CInstance;
+class CLayer;
+class CRoom;
+
 class EffectsManager {
 public:
     // The definition of a kind (made from a global "<kind>_info" text or by
@@ -119,10 +123,41 @@ public:
     // Forgets every definition.
     void Clear();
 
+    // Game start: the dummy instance that constructs scripted effects, and
+    // the effects of every room's layers. Nothing when already done.
+    void Init();
+    // Game end: every room's layers lose their effects; the definitions stay.
+    void Clean();
+    // A layer's effect from its room-data description, or by its name
+    // ("effect_..." or "filter_..." layers get the kind "_" + name).
+    void SetupLayerEffect(CRoom* room, CLayer* layer);
+    void SetupRoomEffects(CRoom* room);
+    void SetupEffectInfo();
+    void CleanLayerEffect(CRoom* room, CLayer* layer);
+    void CleanRoomEffects(CRoom* room);
+    void ClearEffectsFromRooms();
+    // One step: the layers' requested switches take effect and every enabled
+    // effect on a visible layer runs its "step" once, however many layers share it.
+    void StepEffectsForRoom(CRoom* room);
+    // Runs the named method of the effect of every effect layer of the room.
+    void ExecuteEffectEventsForRoom(const char* event, CRoom* room, bool onlyVisible);
+
+    CInstance* m_pDummyInstance = nullptr;
+    int32_t m_frame = 0;
+    bool m_initialised = false;
+
     std::map<std::string, std::unique_ptr<EffectInfo>> m_definitions;
 };
 
 extern EffectsManager g_EffectsManager;
+
+// Calls the member `name` of the object when it holds a function, with the
+// object as self; false (nothing called) otherwise.
+bool CallObjectFunc(ZVObjectBase* obj, const char* name, int argc, RValue* args);
+
+// Connects the layer drawing to effects: the "layer_begin" and "layer_end"
+// methods around a layer's elements.
+void Effects_Link();
 
 // The "FEDS" chunk: named definitions, each a JSON text.
 void EffectDefs_Load(uint8_t* data, uint32_t length, uint8_t* base);

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/graphics/Shader.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/layers/LayerDraw.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/builtins/AssetCall.h"
 
@@ -230,6 +233,104 @@ TEST_F(EffectBuiltins, LayersCarryTheirEffectUntilCleared) {
 
     Call("layer_clear_fx", {Str("Effects")});
     EXPECT_DOUBLE_EQ(Number("layer_get_fx", {Str("Effects")}), -1);
+    EXPECT_TRUE(m_room.m_effectLayerIDs.empty());
+}
+
+}  // namespace
+
+// ---- rooms, steps and events --------------------------------------------------------
+
+namespace {
+
+std::vector<double> g_calls;
+
+void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    g_calls.push_back(argc > 0 ? REAL_RValue(&args[0]) : -1);
+    result.kind = KIND_UNDEFINED;
+}
+
+// Gives the effect's host a method under `name` that records its calls.
+void GiveMethod(EffectInstance* fx, const char* name) {
+    RValue m{};
+    m.kind = KIND_STRUCT;
+    m.pObj = JS_SetupFunction(Record, 0, false);
+    fx->m_pHost->Add(name, m, 0);
+}
+
+class EffectRooms : public EffectBuiltins {
+protected:
+    void SetUp() override {
+        EffectBuiltins::SetUp();
+        g_calls.clear();
+    }
+};
+
+TEST_F(EffectRooms, AnEffectSharedByTwoLayersStepsOncePerFrame) {
+    EffectInstance* fx = Create("_filter_tint");
+    ASSERT_NE(fx, nullptr);
+    GiveMethod(fx, "step");
+    CLayer* second = CLayerManager::AddLayer(&m_room, 10, false, "More");
+    Call("layer_set_fx", {Str("Effects"), StructValue(fx)});
+    Call("layer_set_fx", {Str("More"), StructValue(fx)});
+    g_EffectsManager.StepEffectsForRoom(&m_room);
+    g_EffectsManager.StepEffectsForRoom(&m_room);
+    EXPECT_EQ(g_calls.size(), 2u);
+    // Switched off on both layers (or hidden), it no longer steps.
+    Call("layer_enable_fx", {Str("Effects"), builtincall::Bool(false)});
+    second->m_visible = false;
+    g_EffectsManager.StepEffectsForRoom(&m_room);
+    EXPECT_EQ(g_calls.size(), 2u);
+    EXPECT_FALSE(m_layer->m_effectApplied);
+    Call("layer_enable_fx", {Str("Effects"), builtincall::Bool(true)});
+    g_EffectsManager.StepEffectsForRoom(&m_room);
+    EXPECT_EQ(g_calls.size(), 3u);
+}
+
+TEST_F(EffectRooms, RoomEventsAndLayerDrawingReachTheHost) {
+    EffectInstance* fx = Create("_filter_tint");
+    ASSERT_NE(fx, nullptr);
+    GiveMethod(fx, "room_start");
+    GiveMethod(fx, "layer_begin");
+    Call("layer_set_fx", {Str("Effects"), StructValue(fx)});
+    g_EffectsManager.ExecuteEffectEventsForRoom("room_start", &m_room, false);
+    EXPECT_EQ(g_calls, std::vector<double>{-1});
+    g_EffectsManager.ExecuteEffectEventsForRoom("room_end", &m_room, false);  // no such method
+    EXPECT_EQ(g_calls.size(), 1u);
+
+    const LayerDrawHooks saved = LayerDraw_Hooks();
+    Effects_Link();
+    EXPECT_TRUE(LayerDraw_Hooks().callEffect(&m_layer->m_effect, "layer_begin", m_layer->m_id));
+    LayerDraw_SetHooks(saved);
+    EXPECT_EQ(g_calls, (std::vector<double>{-1, double(m_layer->m_id)}));
+}
+
+TEST_F(EffectRooms, LayersGetEffectsFromTheirDescriptionOrTheirName) {
+    CLayer* named = CLayerManager::AddLayer(&m_room, 20, false, "filter_tint");
+    CLayer* plain = CLayerManager::AddLayer(&m_room, 30, false, "tint");
+    auto* d = new CLayerEffectInfo();
+    d->m_pType = ZVStrDup("_filter_tint");
+    d->m_paramCount = 1;
+    d->m_pParams = new CLayerEffectInfo::Param[1];
+    d->m_pParams[0].m_pName = ZVStrDup("g_Strength");
+    d->m_pParams[0].m_type = FX_PARAM_FLOAT;
+    d->m_pParams[0].m_count = 1;
+    d->m_pParams[0].m_pValues = new float[1]{0.9f};
+    d->m_singleLayerOnly = true;
+    m_layer->m_pEffectInfo = d;
+    g_EffectsManager.SetupRoomEffects(&m_room);
+
+    ASSERT_TRUE(EffectsManager::IsRValueAnEffect(&m_layer->m_effect));
+    auto* fx = static_cast<EffectInstance*>(m_layer->m_effect.pObj);
+    EXPECT_NEAR(REAL_RValue(fx->GetVar("g_Strength")), 0.9, 1e-6);
+    EXPECT_DOUBLE_EQ(Number("fx_get_single_layer", {StructValue(fx)}), 1);
+    ASSERT_TRUE(EffectsManager::IsRValueAnEffect(&named->m_effect));
+    EXPECT_DOUBLE_EQ(Number("fx_get_single_layer", {named->m_effect}), 0);
+    EXPECT_EQ(KIND_OF(&plain->m_effect), uint32_t(KIND_UNDEFINED));
+    EXPECT_EQ(m_room.m_effectLayerIDs.size(), 2u);
+
+    g_EffectsManager.CleanRoomEffects(&m_room);
+    EXPECT_EQ(KIND_OF(&m_layer->m_effect), uint32_t(KIND_UNDEFINED));
+    EXPECT_EQ(KIND_OF(&named->m_effect), uint32_t(KIND_UNDEFINED));
     EXPECT_TRUE(m_room.m_effectLayerIDs.empty());
 }
 
