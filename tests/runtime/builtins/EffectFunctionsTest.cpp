@@ -335,3 +335,64 @@ TEST_F(EffectRooms, LayersGetEffectsFromTheirDescriptionOrTheirName) {
 }
 
 }  // namespace
+
+// ---- scripted effects ---------------------------------------------------------------
+
+namespace {
+
+int g_cleanups = 0;
+
+void Cleanup(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    ++g_cleanups;
+    result.kind = KIND_UNDEFINED;
+}
+
+// The constructor of "_effect_wobble": a member of its own and a clean-up.
+ZVRValue& Wobble(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    auto* obj = reinterpret_cast<ZVObjectBase*>(self);
+    obj->Add("made_here", 1.0, 0);
+    RValue m{};
+    m.kind = KIND_STRUCT;
+    m.pObj = JS_SetupFunction(Cleanup, 0, false);
+    obj->Add("cleanup", m, 0);
+    return result;
+}
+
+class ScriptedEffects : public EffectBuiltins {
+protected:
+    void SetUp() override {
+        EffectBuiltins::SetUp();
+        m_savedGlobal = g_pGlobal;
+        if (!g_pGlobal) {
+            g_pGlobal = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+            g_pGlobal->m_flags |= ZVOBJ_EXTENSIBLE;
+        }
+        LoadAssets({}, {}, {}, {{"ktl_Script__effect_wobble", 0x80000000u, Wobble}});
+        g_cleanups = 0;
+    }
+    void TearDown() override {
+        g_pGlobal = m_savedGlobal;
+        EffectBuiltins::TearDown();
+    }
+    ZVObjectBase* m_savedGlobal = nullptr;
+};
+
+TEST_F(ScriptedEffects, AKindNamedAfterAConstructorScriptBuildsItsHostWithNew) {
+    g_EffectsManager.AddEffectInfo("_effect_wobble", R"({"name": "_effect_wobble", "type": "effect",
+        "scriptname": "_effect_wobble",
+        "parameters": [{"name": "amount", "type": "float", "elements": 1, "default": 2}]})");
+    EffectInstance* fx = Create("_effect_wobble");
+    ASSERT_NE(fx, nullptr);
+    ASSERT_NE(fx->GetVar("made_here"), nullptr);
+    EXPECT_DOUBLE_EQ(Number("fx_get_parameter", {StructValue(fx), Str("amount")}), 2);
+    EXPECT_EQ(TextOf("fx_get_name", {StructValue(fx)}), "_effect_wobble");
+    // Its dispose method runs the clean-up the constructor gave it.
+    ASSERT_TRUE(fx->m_pHost->HasValue("@@Dispose@@"));
+    EXPECT_TRUE(CallObjectFunc(fx->m_pHost, "@@Dispose@@", 0, nullptr));
+    EXPECT_EQ(g_cleanups, 1);
+    // A default kind by name: "effect_..." names its constructor script.
+    EXPECT_EQ(g_EffectsManager.GetEffectInfo("effect_other")->implementation, "effect_other");
+    EXPECT_DOUBLE_EQ(Number("fx_create", {Str("effect_other")}), -1);
+}
+
+}  // namespace
