@@ -16,6 +16,7 @@
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerRuntimeData.h"
 #include "runtime/sequences/SequenceDraw.h"
+#include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
@@ -92,6 +93,7 @@ TrackEvalNode* BuildNodes(const CSequenceBaseTrack* track, const CSequence* sequ
 
 CSequenceObject::CSequenceObject(int32_t sequenceID) : ZVObjectBase(0, KIND_UNSET), m_sequenceID(sequenceID) {
     m_kind = OBJECT_KIND_SEQUENCE;
+    SequenceObject_Setup(this);
 }
 
 void CSequenceObject::Free(bool) {

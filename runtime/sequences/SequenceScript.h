@@ -8,11 +8,13 @@
 
 #include "runtime/core/objects/ObjectBase.h"
 
+class CInstance;
 class CSequence;
 class CSequenceBaseTrack;
 struct GCContext;
 struct Keyframe;
 struct CTrackKey;
+struct ZVRValue;
 
 // A track struct: owns the track until something takes it.
 class CSequenceTrackObject : public ZVObjectBase {
@@ -59,6 +61,30 @@ CTrackKeyObject* Sequence_NewKeyframeDataObject(int32_t type);
 // The object indices the sequence's instance tracks (and those below them)
 // create, in track order.
 void Sequence_GetObjectIDs(const CSequence* sequence, std::vector<int32_t>& ids);
+
+// Gives a sequence's script face its class "Sequence" and the properties name,
+// loopmode, playbackSpeed, playbackSpeedType, length, xorigin, yorigin and volume.
+void SequenceObject_Setup(ZVObjectBase* obj);
+ZVRValue& Sequence_prop_GetName(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_SetName(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_GetLoopmode(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_SetLoopmode(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_GetPlaybackSpeed(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                         ZVRValue** args);
+ZVRValue& Sequence_prop_SetPlaybackSpeed(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                         ZVRValue** args);
+ZVRValue& Sequence_prop_GetPlaybackSpeedType(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                             ZVRValue** args);
+ZVRValue& Sequence_prop_SetPlaybackSpeedType(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                             ZVRValue** args);
+ZVRValue& Sequence_prop_GetLength(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_SetLength(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_GetXOrigin(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_SetXOrigin(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_GetYOrigin(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_SetYOrigin(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_GetVolume(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_SetVolume(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 
 // The "SEQN" chunk: sequence slots with their headers. Sequences read here
 // are marked as the game's own.

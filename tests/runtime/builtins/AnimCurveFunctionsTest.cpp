@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceDraw.h"
@@ -388,6 +389,56 @@ TEST_F(SequenceBuiltins, AnOverrideDrivesTheGivenInstanceWhereTheTrackWouldMakeO
     EXPECT_EQ(g_SeqStack.count, before);
     EXPECT_EQ(ErrorOf("sequence_instance_override_object", {Num(0), Num(2), Num(1)}),
               "sequence_instance_override_object() - specified sequence instance is not valid");
+}
+
+// Writes a property through its setter, whole (no index).
+void Write(ZVRValue& (*setter)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**), ZVObjectBase* obj, RValue v) {
+    ZVRValue value{};
+    static_cast<RValue&>(value) = v;
+    ZVRValue index{};
+    index.v64 = int64_t(ARRAY_INDEX_NONE);
+    ZVRValue* args[] = {&value, &index};
+    ZVRValue result{};
+    setter(reinterpret_cast<CInstance*>(obj), nullptr, result, 2, args);
+    FREE_RValue(&value);
+}
+
+double Read(ZVRValue& (*getter)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**), ZVObjectBase* obj) {
+    ZVRValue index{};
+    index.v64 = int64_t(ARRAY_INDEX_NONE);
+    ZVRValue* args[] = {&index};
+    ZVRValue result{};
+    getter(reinterpret_cast<CInstance*>(obj), nullptr, result, 1, args);
+    const double d = REAL_RValue(&result);
+    FREE_RValue(&result);
+    return d;
+}
+
+TEST_F(SequenceBuiltins, AMadeSequenceIsNamedAndSetThroughItsProperties) {
+    RValue made = Call("sequence_create", {});
+    ASSERT_EQ(KIND_OF(&made), KIND_STRUCT);
+    ZVObjectBase* obj = made.pObj;
+    EXPECT_STREQ(obj->m_className, "Sequence");
+    Write(Sequence_prop_SetName, obj, Str("seq_made"));
+    RValue found = Call("sequence_get", {Str("seq_made")});
+    EXPECT_EQ(found.pObj, obj);
+
+    Write(Sequence_prop_SetLoopmode, obj, Num(2));
+    Write(Sequence_prop_SetLoopmode, obj, Num(-1));
+    EXPECT_DOUBLE_EQ(Read(Sequence_prop_GetLoopmode, obj), 2);
+    EXPECT_NE(
+        builtincall::Console().find("Trying to set loopmode property of sequence to out-of-bounds value -1.000000\n"),
+        std::string::npos);
+    Write(Sequence_prop_SetPlaybackSpeedType, obj, Num(3));
+    EXPECT_DOUBLE_EQ(Read(Sequence_prop_GetPlaybackSpeedType, obj), 0);
+    Write(Sequence_prop_SetLength, obj, Num(-5));
+    EXPECT_DOUBLE_EQ(Read(Sequence_prop_GetLength, obj), 0);
+    Write(Sequence_prop_SetLength, obj, Num(120));
+    Write(Sequence_prop_SetVolume, obj, Num(0.5));
+    const CSequence* s = g_SequenceManager.GetSequenceFromName("seq_made");
+    ASSERT_NE(s, nullptr);
+    EXPECT_FLOAT_EQ(s->m_length, 120);
+    EXPECT_FLOAT_EQ(s->m_volume, 0.5f);
 }
 
 }  // namespace
