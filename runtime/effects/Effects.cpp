@@ -302,14 +302,20 @@ EffectInfo* EffectsManager::GetEffectInfo(const char* name) {
         }
     }
     EffectInfo* made = info.get();
-    m_definitions[key] = std::move(info);
+    Insert(key, std::move(info));
     return made;
 }
 
 void EffectsManager::AddEffectInfo(const char* name, const char* json) {
     auto info = std::make_unique<EffectInfo>();
     info->SetupFromJson(json);
-    m_definitions[name ? name : ""] = std::move(info);
+    Insert(name ? name : "", std::move(info));
+}
+
+void EffectsManager::Insert(const std::string& name, std::unique_ptr<EffectInfo> info) {
+    std::unique_ptr<EffectInfo>& slot = m_definitions[name];
+    if (slot) m_retired.push_back(std::move(slot));
+    slot = std::move(info);
 }
 
 EffectInstance* EffectsManager::CreateNewEffectInstance(const char* name, bool) {
@@ -359,7 +365,10 @@ ZVObjectBase* EffectsManager::GetEffectFromRValue(const RValue* value) {
     return IsRValueAnEffect(value) ? static_cast<EffectInstance*>(value->pObj)->m_pHost : nullptr;
 }
 
-void EffectsManager::Clear() { m_definitions.clear(); }
+void EffectsManager::Clear() {
+    m_definitions.clear();
+    m_retired.clear();
+}
 
 void EffectDefs_Load(uint8_t* data, uint32_t length, uint8_t* base) {
     const bool inFile = base == g_pWADBaseAddress && g_pWADEndAddress && data >= base && data <= g_pWADEndAddress;
@@ -374,7 +383,7 @@ void EffectDefs_Load(uint8_t* data, uint32_t length, uint8_t* base) {
         const char* text = f.Text(f.U32(uint64_t(record) + 4, "effect record"), "effect definition");
         auto info = std::make_unique<EffectInfo>();
         info->SetupFromJson(text);
-        g_EffectsManager.m_definitions[name ? name : ""] = std::move(info);
+        g_EffectsManager.Insert(name ? name : "", std::move(info));
     }
 }
 

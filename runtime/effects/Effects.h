@@ -146,7 +146,12 @@ public:
     int32_t m_frame = 0;
     bool m_initialised = false;
 
+    // Puts a definition under a name. One it replaces is kept until Clear:
+    // instances of the old definition still read it.
+    void Insert(const std::string& name, std::unique_ptr<EffectInfo> info);
+
     std::map<std::string, std::unique_ptr<EffectInfo>> m_definitions;
+    std::vector<std::unique_ptr<EffectInfo>> m_retired;
 };
 
 extern EffectsManager g_EffectsManager;

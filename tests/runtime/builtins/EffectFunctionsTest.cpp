@@ -184,6 +184,17 @@ TEST_F(EffectBuiltins, KindsWithoutAShaderOrDefinitionGiveNoInstance) {
     EXPECT_EQ(ErrorOf("fx_create", {}), "fx_create() - wrong number of arguments");
 }
 
+TEST_F(EffectBuiltins, AnInstanceOutlivesTheDefinitionThatReplacedItsOwn) {
+    EffectInstance* fx = Create("_filter_tint");
+    ASSERT_NE(fx, nullptr);
+    g_EffectsManager.AddEffectInfo("_filter_tint", R"({"name": "_filter_tint", "type": "filter"})");
+    EXPECT_EQ(TextOf("fx_get_name", {StructValue(fx)}), "_filter_tint");
+    RValue names = Call("fx_get_parameter_names", {StructValue(fx)});
+    EXPECT_EQ(builtincall::Texts(names).size(), 6u);
+    FREE_RValue(&names);
+    EXPECT_TRUE(g_EffectsManager.GetEffectInfo("_filter_tint")->parameters.empty());
+}
+
 TEST_F(EffectBuiltins, ABrokenDefinitionRaisesTheParseError) {
     EXPECT_THROW(g_EffectsManager.AddEffectInfo("_filter_x", "{\"name\": "), ZVKTLException);
 }
