@@ -584,9 +584,9 @@ void AnimCurve_Load(uint8_t* data, uint32_t length, uint8_t* base) {
             curve->SignalChange();
             uint64_t at = uint64_t(record) + 12;
             for (int32_t c = 0; c < channels; ++c) {
+                f.Require(at, 16, "curve channel");
                 auto* channel = new CAnimCurveChannel();
                 curve->SetChannel(c, channel);
-                f.Require(at, 16, "curve channel");
                 channel->SetName(f.Text(f.U32(at), "curve channel name"));
                 channel->type = f.I32(at + 4);
                 channel->iterations = f.I32(at + 8);
