@@ -93,6 +93,8 @@ TrackEvalNode* BuildNodes(const CSequenceBaseTrack* track, const CSequence* sequ
 
 CSequenceObject::CSequenceObject(int32_t sequenceID) : ZVObjectBase(0, KIND_UNSET), m_sequenceID(sequenceID) {
     m_kind = OBJECT_KIND_SEQUENCE;
+    // Registered before its class set-up, which stores the prototype through the write barrier.
+    GCRegisterNewObject(this);
     SequenceObject_Setup(this);
 }
 
@@ -171,6 +173,9 @@ void CSequenceManager::FreeSequence(CSequence* sequence) {
         m_sequences[i] = nullptr;
         --m_numSequences;
         if (i < m_sequenceObjects.size() && m_sequenceObjects[i]) {
+            // A script may still hold the face: it must not come to name the
+            // next sequence that takes this slot.
+            m_sequenceObjects[i]->m_sequenceID = -1;
             Release(m_sequenceObjects[i]);
             m_sequenceObjects[i] = nullptr;
         }
@@ -253,7 +258,7 @@ CSequenceObject* CSequenceManager::GetSequenceObject(int32_t id) {
     CSequenceObject*& obj = m_sequenceObjects[size_t(id)];
     if (!obj) {
         obj = new CSequenceObject(id);
-        Register(obj);
+        if (g_fGarbageCollection) AddGlobalObject(obj);
     }
     return obj;
 }
@@ -315,7 +320,8 @@ void CSequenceManager::BuildRoomSequences(CRoom* room, const int32_t* ids, int32
     CLayerManager::SetLayerIndexWatermark(layer->m_id);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t id = ids[i];
-        if (id < 0 || id >= m_numSequences || !GetSequenceFromID(id)) continue;
+        // Slots may be empty: an id is good when its slot holds a sequence.
+        if (!GetSequenceFromID(id)) continue;
         CLayerSequenceElement* e = CLayerManager::GetNewSequenceElement();
         e->m_sequenceIndex = id;
         e->m_instanceIndex = -1;
@@ -326,6 +332,7 @@ void CSequenceManager::BuildRoomSequences(CRoom* room, const int32_t* ids, int32
 
 void CSequenceManager::Clean() {
     for (CSequenceObject*& obj : m_sequenceObjects) {
+        if (obj) obj->m_sequenceID = -1;
         Release(obj);
         obj = nullptr;
     }

@@ -1,6 +1,6 @@
 // Curves and effects under the collector: a curve in the table keeps its
 // channels and their points, an effect instance keeps its host, and both go
-// once nothing holds them.
+// once nothing holds them; a sequence's face outlives its sequence safely.
 #include <gtest/gtest.h>
 
 #include "runtime/core/code/ContextStack.h"
@@ -8,10 +8,13 @@
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/sequences/AnimCurve.h"
+#include "runtime/sequences/SequenceManager.h"
+#include "runtime/sprites/Sprite.h"
 
 namespace {
 
@@ -24,6 +27,9 @@ bool Alive(const ZVObjectBase* obj) {
 class CurveEffectLifetime : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test's container keeps what the test made, and goes with it:
+        // the shared struct prototype is made again in every test.
+        g_ZVJSStandardBuiltInObjectPrototype = nullptr;
         SetMainThread();
         g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
         g_fGarbageCollection = true;
@@ -48,6 +54,7 @@ protected:
         g_GCGens[4].RemoveRoot(global);
         Collect();
         g_fGarbageCollection = false;
+        g_ZVJSStandardBuiltInObjectPrototype = nullptr;
     }
     static void Collect() {
         DoFullGC();
@@ -94,6 +101,26 @@ TEST_F(CurveEffectLifetime, AnEffectKeepsItsHost) {
     Collect();
     EXPECT_FALSE(Alive(fx));
     EXPECT_FALSE(Alive(host));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CurveEffectLifetime, TheFaceOfADestroyedSequenceNamesNoOtherSequence) {
+    CSequence* first = g_SequenceManager.GetNewSequence();
+    const int32_t id = first->m_id;
+    CSequenceObject* face = g_SequenceManager.GetSequenceObject(id);
+    global->Add("held", static_cast<ZVObjectBase*>(face), 0);  // a script still holds it
+    g_SequenceManager.FreeSequence(first);
+    CSequence* second = g_SequenceManager.GetNewSequence();
+    ASSERT_EQ(second->m_id, id);  // the slot is taken again
+    Collect();
+    ASSERT_TRUE(Alive(face));
+    EXPECT_EQ(g_SequenceManager.GetSequenceFromID(face->m_sequenceID), nullptr);
+    EXPECT_NE(g_SequenceManager.GetSequenceObject(id), face);
+    global->Add("held", 0.0, 0);
+    FINALIZE_Sequence_Main();
 }
 
 }  // namespace
