@@ -2,7 +2,9 @@
 // the built-ins' ids), and its link.
 #include "runtime/builtins/ResourceRegistration.h"
 
+#include "runtime/builtins/AnimCurveFunctions.h"
 #include "runtime/builtins/AssetTagFunctions.h"
+#include "runtime/builtins/EffectFunctions.h"
 #include "runtime/builtins/FontFunctions.h"
 #include "runtime/builtins/PathFunctions.h"
 #include "runtime/builtins/ResourceFunctions.h"
@@ -29,7 +31,7 @@ void InitResourceFunctions() {
     Function_Add("asset_get_index", F_ResourceGetIndex, 1, false);
     Function_Add("asset_get_type", F_ResourceGetType, 1, false);
     Function_Add("asset_get_ids", F_ResourceGetIds, 1, false);
-    // The animation curve and sequence rows (animcurve_get ... sequence_instance_override_object)
-    // and then the effect rows (fx_create ... layer_fx_is_enabled) register here.
+    InitAnimCurveSequenceFunctions();
+    InitEffectFunctions();
     InitAssetTagFunctions();
 }

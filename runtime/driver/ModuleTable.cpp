@@ -36,6 +36,7 @@
 #include "runtime/data/HighScore.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/TagManager.h"
+#include "runtime/effects/Effects.h"
 #include "runtime/effects/ParticleSystems.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/Shader.h"
@@ -57,7 +58,9 @@
 #include "runtime/run/startup/RunLinks.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
+#include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceScript.h"
 #include "runtime/sprites/NineSliceStruct.h"
 #include "runtime/sprites/SpriteAdd.h"
 #include "runtime/sprites/SpriteTable.h"
@@ -123,10 +126,10 @@ constexpr ModuleChunk kShaderChunks[] = {{"SHDR", Shader_Load}};
 constexpr ModuleChunk kTextureGroupChunks[] = {{"TGIN", nullptr}};
 // The particle module sets up its embedded images when it loads "EMBI".
 constexpr ModuleChunk kParticleChunks[] = {{"EMBI", nullptr}, {"PSEM", nullptr}, {"PSYS", nullptr}};
-constexpr ModuleChunk kEffectChunks[] = {{"FEDS", nullptr}};
+constexpr ModuleChunk kEffectChunks[] = {{"FEDS", EffectDefs_Load}};
 constexpr ModuleChunk kUILayerChunks[] = {{"UILR", nullptr}};
-constexpr ModuleChunk kSequenceChunks[] = {{"SEQN", nullptr}};
-constexpr ModuleChunk kAnimCurveChunks[] = {{"ACRV", nullptr}};
+constexpr ModuleChunk kSequenceChunks[] = {{"SEQN", Sequence_Load}};
+constexpr ModuleChunk kAnimCurveChunks[] = {{"ACRV", AnimCurve_Load}};
 constexpr ModuleChunk kAudioChunks[] = {{"SOND", nullptr}, {"AGRP", nullptr}, {"AUDO", nullptr}};
 
 const KestovaModule kModules[] = {
@@ -182,9 +185,9 @@ const KestovaModule kModules[] = {
     {.name = module::kShaders, .chunks = kShaderChunks},
     {.name = module::kTextureGroups, .link = TextureGroups_Link, .chunks = kTextureGroupChunks},
     {.name = module::kParticles, .chunks = kParticleChunks},
-    {.name = module::kEffects, .chunks = kEffectChunks},
+    {.name = module::kEffects, .link = Effects_Link, .quit = FINALIZE_Effects, .chunks = kEffectChunks},
     {.name = module::kUILayers, .chunks = kUILayerChunks},
-    {.name = module::kAnimCurves, .chunks = kAnimCurveChunks},
+    {.name = module::kAnimCurves, .quit = FINALIZE_AnimCurves, .chunks = kAnimCurveChunks},
     // The families of built-in functions.
     {.name = "GameFunctions", .functions = InitGameFunctions},
     {.name = "MathFunctions", .functions = InitMathFunctions},

@@ -16,6 +16,7 @@
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerRuntimeData.h"
 #include "runtime/sequences/SequenceDraw.h"
+#include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
@@ -92,6 +93,9 @@ TrackEvalNode* BuildNodes(const CSequenceBaseTrack* track, const CSequence* sequ
 
 CSequenceObject::CSequenceObject(int32_t sequenceID) : ZVObjectBase(0, KIND_UNSET), m_sequenceID(sequenceID) {
     m_kind = OBJECT_KIND_SEQUENCE;
+    // Registered before its class set-up, which stores the prototype through the write barrier.
+    GCRegisterNewObject(this);
+    SequenceObject_Setup(this);
 }
 
 void CSequenceObject::Free(bool) {
@@ -169,6 +173,9 @@ void CSequenceManager::FreeSequence(CSequence* sequence) {
         m_sequences[i] = nullptr;
         --m_numSequences;
         if (i < m_sequenceObjects.size() && m_sequenceObjects[i]) {
+            // A script may still hold the face: it must not come to name the
+            // next sequence that takes this slot.
+            m_sequenceObjects[i]->m_sequenceID = -1;
             Release(m_sequenceObjects[i]);
             m_sequenceObjects[i] = nullptr;
         }
@@ -178,9 +185,20 @@ void CSequenceManager::FreeSequence(CSequence* sequence) {
             FREE_RValue(&it->second);
             m_eventMethods.erase(it);
         }
+        m_gameData.erase(sequence);
         delete sequence;
         return;
     }
+}
+
+void CSequenceManager::PlaceGameDataSequence(int32_t id, CSequence* sequence) {
+    if (id < 0 || !sequence) return;
+    if (size_t(id) >= m_sequences.size()) m_sequences.resize(size_t(id) + 1, nullptr);
+    if (m_sequences[size_t(id)]) FreeSequence(m_sequences[size_t(id)]);
+    m_sequences[size_t(id)] = sequence;
+    sequence->m_id = id;
+    ++m_numSequences;
+    m_gameData.insert(sequence);
 }
 
 CSequenceInstance* CSequenceManager::GetNewInstance() {
@@ -240,7 +258,7 @@ CSequenceObject* CSequenceManager::GetSequenceObject(int32_t id) {
     CSequenceObject*& obj = m_sequenceObjects[size_t(id)];
     if (!obj) {
         obj = new CSequenceObject(id);
-        Register(obj);
+        if (g_fGarbageCollection) AddGlobalObject(obj);
     }
     return obj;
 }
@@ -302,7 +320,8 @@ void CSequenceManager::BuildRoomSequences(CRoom* room, const int32_t* ids, int32
     CLayerManager::SetLayerIndexWatermark(layer->m_id);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t id = ids[i];
-        if (id < 0 || id >= m_numSequences || !GetSequenceFromID(id)) continue;
+        // Slots may be empty: an id is good when its slot holds a sequence.
+        if (!GetSequenceFromID(id)) continue;
         CLayerSequenceElement* e = CLayerManager::GetNewSequenceElement();
         e->m_sequenceIndex = id;
         e->m_instanceIndex = -1;
@@ -313,6 +332,7 @@ void CSequenceManager::BuildRoomSequences(CRoom* room, const int32_t* ids, int32
 
 void CSequenceManager::Clean() {
     for (CSequenceObject*& obj : m_sequenceObjects) {
+        if (obj) obj->m_sequenceID = -1;
         Release(obj);
         obj = nullptr;
     }
@@ -330,6 +350,7 @@ void CSequenceManager::Clean() {
     }
     for (auto& [key, method] : m_eventMethods) FREE_RValue(&method);
     m_eventMethods.clear();
+    m_gameData.clear();
     m_sequences.clear();
     m_sequences.shrink_to_fit();
     m_instances.clear();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/core/objects/ObjectBase.h"
@@ -17,6 +18,7 @@ class CRoom;
 class DataFileView;
 struct TrackEvalNode;
 struct CLayerSequenceElement;
+class CSequenceBaseTrack;
 
 // The path of nested tracks (and keys) that leads to one track instance: the
 // pointers on the sequence stack while that track is drawn or evaluated.
@@ -61,6 +63,10 @@ public:
     void Play();
     // Takes the evaluation tree (the old one is freed).
     void SetEvalTree(TrackEvalNode* root);
+    // Makes this instance drive the instance `instanceID` wherever the tracks
+    // (and the tracks below them) would create an instance of `objectIndex`;
+    // the sequence being set up is on the sequence stack. `parent` is unused.
+    void SetupInstances(const CSequenceBaseTrack* tracks, int32_t objectIndex, int32_t instanceID, int32_t parent);
 
     int32_t m_id = -1;
     TrackEvalNode* m_pActiveTracks = nullptr;  // owned
@@ -88,6 +94,10 @@ public:
     // A new empty sequence in the first free slot (its id), or null.
     CSequence* GetNewSequence();
     void FreeSequence(CSequence* sequence);
+    // Puts a sequence read from the game data into its slot (the table grows
+    // to hold it; one already there is freed). Such sequences are marked.
+    void PlaceGameDataSequence(int32_t id, CSequence* sequence);
+    bool IsFromGameData(const CSequence* sequence) const { return m_gameData.count(sequence) != 0; }
     CSequenceInstance* GetNewInstance();
     // Frees the instance's particle systems, takes it out of the table and
     // releases it (to the collector when collection is on).
@@ -128,6 +138,7 @@ private:
     int32_t m_numSequences = 0;
     int32_t m_numInstances = 0;
     std::unordered_map<int64_t, RValue> m_eventMethods;  // (sequence << 8 | event) -> method
+    std::unordered_set<const CSequence*> m_gameData;     // read from the game data: never destroyed by scripts
 };
 
 extern CSequenceManager g_SequenceManager;

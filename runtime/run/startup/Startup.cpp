@@ -213,6 +213,8 @@ void Quit() {
         Modules_Call(module::kNetworking, &KestovaModule::quit);
         Modules_Call(module::kWallpaper, &KestovaModule::quit);
         Modules_Call(module::kSequenceMain, &KestovaModule::quit);
+        Modules_Call(module::kAnimCurves, &KestovaModule::quit);
+        Modules_Call(module::kEffects, &KestovaModule::quit);
         Modules_Call(module::kScore, &KestovaModule::quit);
         Modules_Call(module::kCodeConstant, &KestovaModule::quit);
         FINALIZE_Code_Function();

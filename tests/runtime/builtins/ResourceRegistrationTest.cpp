@@ -20,8 +20,7 @@ struct Row {
     int argc;
 };
 
-// The rows this runtime has; the font, animation curve, sequence and effect
-// rows take their places in this order when they land.
+// Every row of the family, in order.
 const std::vector<Row> kRows = {
     {"sprite_exists", 1},
     {"sprite_get_name", 1},
@@ -176,6 +175,38 @@ const std::vector<Row> kRows = {
     {"asset_get_index", 1},
     {"asset_get_type", 1},
     {"asset_get_ids", 1},
+    {"animcurve_get", 1},
+    {"animcurve_get_channel", 2},
+    {"animcurve_get_channel_index", 2},
+    {"animcurve_channel_evaluate", 2},
+    {"sequence_create", 0},
+    {"sequence_destroy", 1},
+    {"sequence_get", 1},
+    {"sequence_exists", 1},
+    {"animcurve_create", 0},
+    {"animcurve_destroy", 1},
+    {"animcurve_exists", 1},
+    {"animcurve_channel_new", 0},
+    {"animcurve_point_new", 0},
+    {"sequence_keyframe_new", 1},
+    {"sequence_keyframedata_new", 1},
+    {"sequence_track_new", 1},
+    {"sequence_get_objects", 1},
+    {"sequence_instance_override_object", 3},
+    {"fx_create", 1},
+    {"fx_get_name", 1},
+    {"fx_get_parameter_names", 1},
+    {"fx_get_parameter", 2},
+    {"fx_get_parameters", 1},
+    {"fx_get_single_layer", 1},
+    {"fx_set_parameter", -1},
+    {"fx_set_parameters", 2},
+    {"fx_set_single_layer", 2},
+    {"layer_set_fx", 2},
+    {"layer_get_fx", 1},
+    {"layer_clear_fx", 1},
+    {"layer_enable_fx", 2},
+    {"layer_fx_is_enabled", 1},
     {"tag_get_asset_ids", 2},
     {"tag_get_assets", 1},
     {"asset_get_tags", 1},

@@ -1,0 +1,171 @@
+// The scalar properties of the script face of a sequence: its name, playback
+// settings, length, origin and volume, read and written on the sequence the
+// face names. Refused settings print on the debug console and change nothing.
+#include <cmath>
+
+#include "runtime/core/objects/SharedPrototype.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
+#include "runtime/core/values/ZVRValue.h"
+#include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceScript.h"
+#include "runtime/sprites/Sprite.h"
+
+namespace {
+
+ZVObjectBase* g_pSequencePrototype = nullptr;
+
+template <typename Fn>
+void* Routine(Fn fn) {
+    return reinterpret_cast<void*>(fn);
+}
+
+const SharedPrototypeProperty kSequenceProperties[] = {
+    {"name", Routine(&Sequence_prop_GetName), Routine(&Sequence_prop_SetName)},
+    {"loopmode", Routine(&Sequence_prop_GetLoopmode), Routine(&Sequence_prop_SetLoopmode)},
+    {"playbackSpeed", Routine(&Sequence_prop_GetPlaybackSpeed), Routine(&Sequence_prop_SetPlaybackSpeed)},
+    {"playbackSpeedType", Routine(&Sequence_prop_GetPlaybackSpeedType), Routine(&Sequence_prop_SetPlaybackSpeedType)},
+    {"length", Routine(&Sequence_prop_GetLength), Routine(&Sequence_prop_SetLength)},
+    {"xorigin", Routine(&Sequence_prop_GetXOrigin), Routine(&Sequence_prop_SetXOrigin)},
+    {"yorigin", Routine(&Sequence_prop_GetYOrigin), Routine(&Sequence_prop_SetYOrigin)},
+    {"volume", Routine(&Sequence_prop_GetVolume), Routine(&Sequence_prop_SetVolume)},
+};
+
+CSequence* SequenceOf(CInstance* self) {
+    auto* obj = reinterpret_cast<ZVObjectBase*>(self);
+    if (!obj || obj->m_kind != OBJECT_KIND_SEQUENCE) return nullptr;
+    return g_SequenceManager.GetSequenceFromID(static_cast<CSequenceObject*>(obj)->m_sequenceID);
+}
+
+// A getter's or setter's sequence, after the index test every scalar makes.
+CSequence* Scalar(CInstance* self, ZVRValue** args, int indexAt) {
+    if (args && args[indexAt] && args[indexAt]->v64 != int64_t(ARRAY_INDEX_NONE)) {
+        ZVError("trying to index a property which is not an array");
+        return nullptr;
+    }
+    return SequenceOf(self);
+}
+
+void SetNumber(RValue& result, double d) {
+    FREE_RValue(&result);
+    result.val = d;
+    result.flags = 0;
+    result.kind = KIND_NUMBER;
+}
+
+ZVRValue& GetFloat(CInstance* self, ZVRValue& result, ZVRValue** args, float CSequence::*field) {
+    if (const CSequence* s = Scalar(self, args, 0)) SetNumber(result, double(s->*field));
+    return result;
+}
+
+// Stores the value as a float through `limit`.
+template <typename Limit>
+ZVRValue& SetFloat(CInstance* self, ZVRValue& result, ZVRValue** args, float CSequence::*field, Limit limit) {
+    CSequence* s = Scalar(self, args, 1);
+    if (s && args && args[0]) s->*field = limit(float(REAL_RValue(args[0])));
+    return result;
+}
+
+float Unchecked(float v) { return v; }
+float NotBelowZero(float v) { return v > 0 ? v : 0; }
+
+// An integer setting from 0 to `highest`; anything else (negative values too) is refused.
+ZVRValue& SetChoice(CInstance* self, ZVRValue& result, ZVRValue** args, int32_t CSequence::*field, uint32_t highest,
+                    const char* property) {
+    CSequence* s = Scalar(self, args, 1);
+    if (!s || !args || !args[0]) return result;
+    const int32_t v = INT32_RValue(args[0]);
+    if (uint32_t(v) > highest) {
+        dbg_csol.Output("Trying to set %s property of sequence to out-of-bounds value %f\n", property, double(v));
+        return result;
+    }
+    s->*field = v;
+    return result;
+}
+
+}  // namespace
+
+void SequenceObject_Setup(ZVObjectBase* obj) {
+    JS_SharedPrototypeObjectConstructor(obj, &g_pSequencePrototype, "Sequence", "SequencePrototype",
+                                        kSequenceProperties,
+                                        int32_t(sizeof kSequenceProperties / sizeof kSequenceProperties[0]));
+}
+
+ZVRValue& Sequence_prop_GetName(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    const CSequence* s = Scalar(self, args, 0);
+    if (!s) return result;
+    FREE_RValue(&result);
+    ZVCreateString(&result, s->m_pName ? s->m_pName : "");
+    return result;
+}
+
+ZVRValue& Sequence_prop_SetName(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    CSequence* s = Scalar(self, args, 1);
+    if (!s || !args || !args[0]) return result;
+    const char* text = KIND_OF(args[0]) == KIND_STRING ? RValueStringText(args[0]) : nullptr;
+    char* copy = ZVStrDup(text ? text : "");
+    ZVStrFree(s->m_pName);
+    s->m_pName = copy;
+    return result;
+}
+
+ZVRValue& Sequence_prop_GetLoopmode(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    if (const CSequence* s = Scalar(self, args, 0)) SetNumber(result, s->m_loopmode);
+    return result;
+}
+
+ZVRValue& Sequence_prop_SetLoopmode(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    return SetChoice(self, result, args, &CSequence::m_loopmode, 2, "loopmode");
+}
+
+ZVRValue& Sequence_prop_GetPlaybackSpeed(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    return GetFloat(self, result, args, &CSequence::m_playbackSpeed);
+}
+
+ZVRValue& Sequence_prop_SetPlaybackSpeed(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    return SetFloat(self, result, args, &CSequence::m_playbackSpeed, Unchecked);
+}
+
+ZVRValue& Sequence_prop_GetPlaybackSpeedType(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    if (const CSequence* s = Scalar(self, args, 0)) SetNumber(result, s->m_playbackSpeedType);
+    return result;
+}
+
+ZVRValue& Sequence_prop_SetPlaybackSpeedType(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    return SetChoice(self, result, args, &CSequence::m_playbackSpeedType, 1, "playbackSpeedType");
+}
+
+ZVRValue& Sequence_prop_GetLength(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    return GetFloat(self, result, args, &CSequence::m_length);
+}
+
+ZVRValue& Sequence_prop_SetLength(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    return SetFloat(self, result, args, &CSequence::m_length, NotBelowZero);
+}
+
+ZVRValue& Sequence_prop_GetXOrigin(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    return GetFloat(self, result, args, &CSequence::m_xorigin);
+}
+
+ZVRValue& Sequence_prop_SetXOrigin(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    return SetFloat(self, result, args, &CSequence::m_xorigin, Unchecked);
+}
+
+ZVRValue& Sequence_prop_GetYOrigin(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    return GetFloat(self, result, args, &CSequence::m_yorigin);
+}
+
+ZVRValue& Sequence_prop_SetYOrigin(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    return SetFloat(self, result, args, &CSequence::m_yorigin, Unchecked);
+}
+
+ZVRValue& Sequence_prop_GetVolume(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    return GetFloat(self, result, args, &CSequence::m_volume);
+}
+
+ZVRValue& Sequence_prop_SetVolume(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    return SetFloat(self, result, args, &CSequence::m_volume, NotBelowZero);
+}

@@ -1,0 +1,233 @@
+// Track, keyframe and keyframe-data structs made by scripts, the objects a
+// sequence's instance tracks create, instance overrides, and the sequence
+// headers of the "SEQN" chunk.
+#include "runtime/sequences/SequenceScript.h"
+
+#include <algorithm>
+
+#include "runtime/core/code/CodeSources.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/data/DataFileView.h"
+#include "runtime/sequences/SequenceDraw.h"
+#include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceTracks.h"
+#include "runtime/sprites/Sprite.h"
+
+namespace {
+
+struct TypeName {
+    int32_t type;
+    const char* track;
+    const char* keyframe;
+    const char* data;
+};
+
+// Track classes by type, and the keyframe and key classes of the types that
+// have keyframes (null where a type has none).
+constexpr TypeName kTypes[] = {
+    {SEQ_TRACK_GRAPHIC, "CSequenceGraphicTrack", "Keyframe<CGraphicTrackKey>", "CGraphicTrackKey"},
+    {SEQ_TRACK_AUDIO, "CSequenceAudioTrack", "Keyframe<CAudioTrackKey>", "CAudioTrackKey"},
+    {SEQ_TRACK_REAL, "CSequenceRealTrack", "Keyframe<CRealTrackKey>", "CRealTrackKey"},
+    {SEQ_TRACK_COLOUR, "CSequenceColorTrack", "Keyframe<CColorTrackKey>", "CColorTrackKey"},
+    {SEQ_TRACK_BOOL, "CSequenceBoolTrack", "Keyframe<CBoolTrackKey>", "CBoolTrackKey"},
+    {SEQ_TRACK_STRING, "CSequenceStringTrack", "Keyframe<CStringTrackKey>", "CStringTrackKey"},
+    {SEQ_TRACK_SEQUENCE, "CSequenceSequenceTrack", "Keyframe<CSequenceTrackKey>", "CSequenceTrackKey"},
+    {SEQ_TRACK_CLIPMASK, "CSequenceClipMaskTrack", nullptr, nullptr},
+    {SEQ_TRACK_CLIPMASK_MASK, "CSequenceClipMask_MaskTrack", nullptr, nullptr},
+    {SEQ_TRACK_CLIPMASK_SUBJECT, "CSequenceClipMask_SubjectTrack", nullptr, nullptr},
+    {SEQ_TRACK_GROUP, "CSequenceGroupTrack", nullptr, nullptr},
+    {SEQ_TRACK_SPRITEFRAMES, "CSequenceSpriteFramesTrack", "Keyframe<CSpriteFramesTrackKey>", "CSpriteFramesTrackKey"},
+    {SEQ_TRACK_INSTANCE, "CSequenceInstanceTrack", "Keyframe<CInstanceTrackKey>", "CInstanceTrackKey"},
+    {15, nullptr, "Keyframe<CMessageEventKey>", "CMessageEventKey"},
+    {16, nullptr, "Keyframe<CMomentEventKey>", "CMomentEventKey"},
+    {SEQ_TRACK_TEXT, "CSequenceTextTrack", "Keyframe<CTextTrackKey>", "CTextTrackKey"},
+    {SEQ_TRACK_PARTICLE, "CSequenceParticleTrack", "Keyframe<CParticleTrackKey>", "CParticleTrackKey"},
+    {SEQ_TRACK_AUDIOEFFECT, "CSequenceAudioEffectTrack", nullptr, nullptr},
+};
+
+const TypeName* Find(int32_t type) {
+    for (const TypeName& t : kTypes)
+        if (t.type == type) return &t;
+    return nullptr;
+}
+
+// The key class a type's keyframes hold; the kinds without fields of their
+// own here share the plain key.
+CTrackKey* NewKey(int32_t type) {
+    switch (type) {
+        case SEQ_TRACK_GRAPHIC:
+            return new CGraphicTrackKey();
+        case SEQ_TRACK_SEQUENCE:
+            return new CSequenceTrackKey();
+        case SEQ_TRACK_SPRITEFRAMES:
+            return new CSpriteFramesTrackKey();
+        case SEQ_TRACK_INSTANCE:
+            return new CInstanceTrackKey();
+        case SEQ_TRACK_TEXT:
+            return new CTextTrackKey();
+        case SEQ_TRACK_PARTICLE:
+            return new CParticleTrackKey();
+        default:
+            return new CTrackKey();
+    }
+}
+
+void MakeScriptObject(ZVObjectBase* obj, int32_t kind, const char* className) {
+    obj->m_kind = kind;
+    obj->m_flags |= ZVOBJ_EXTENSIBLE;
+    obj->m_className = className;
+    GCRegisterNewObject(obj);
+}
+
+void CollectObjects(const CSequenceBaseTrack* track, std::vector<int32_t>& ids, int depth) {
+    for (; track && depth < 64; track = track->m_pNext) {
+        if (track->m_type == SEQ_TRACK_INSTANCE && track->m_pKeyframes) {
+            const CKeyFrameStoreBase* store = track->m_pKeyframes;
+            for (int32_t i = 0; i < store->Count(); ++i)
+                for (const Keyframe::Channel& c : store->At(i)->m_channels) {
+                    const auto* key = c.uses > 0 ? static_cast<const CInstanceTrackKey*>(c.key) : nullptr;
+                    if (key && key->m_objectIndex >= 0) ids.push_back(key->m_objectIndex);
+                }
+        }
+        CollectObjects(track->m_pChildren, ids, depth + 1);
+    }
+}
+
+}  // namespace
+
+CSequenceTrackObject::CSequenceTrackObject(CSequenceBaseTrack* track, const char* className)
+    : ZVObjectBase(0, KIND_UNSET), m_pTrack(track) {
+    MakeScriptObject(this, OBJECT_KIND_SEQUENCETRACK, className);
+}
+CSequenceTrackObject::~CSequenceTrackObject() { delete m_pTrack; }
+void CSequenceTrackObject::Free(bool) {
+    FreeVars(this, false, nullptr);
+    delete this;
+}
+void CSequenceTrackObject::ThreadFree(bool, GCContext* context) {
+    FreeVars(this, false, context);
+    delete this;
+}
+
+CKeyframeObject::CKeyframeObject(int32_t type, const char* className)
+    : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pKeyframe(new Keyframe()) {
+    MakeScriptObject(this, OBJECT_KIND_KEYFRAME, className);
+}
+CKeyframeObject::~CKeyframeObject() { delete m_pKeyframe; }
+void CKeyframeObject::Free(bool) {
+    FreeVars(this, false, nullptr);
+    delete this;
+}
+void CKeyframeObject::ThreadFree(bool, GCContext* context) {
+    FreeVars(this, false, context);
+    delete this;
+}
+
+CTrackKeyObject::CTrackKeyObject(int32_t type, CTrackKey* key, const char* className)
+    : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pKey(key) {
+    MakeScriptObject(this, OBJECT_KIND_TRACKKEY, className);
+}
+CTrackKeyObject::~CTrackKeyObject() { delete m_pKey; }
+void CTrackKeyObject::Free(bool) {
+    FreeVars(this, false, nullptr);
+    delete this;
+}
+void CTrackKeyObject::ThreadFree(bool, GCContext* context) {
+    FreeVars(this, false, context);
+    delete this;
+}
+
+const char* SequenceTrackClassName(int32_t type) {
+    const TypeName* t = Find(type);
+    return t ? t->track : nullptr;
+}
+
+const char* SequenceKeyframeClassName(int32_t type, bool data) {
+    const TypeName* t = Find(type);
+    return t ? (data ? t->data : t->keyframe) : nullptr;
+}
+
+CSequenceTrackObject* Sequence_NewTrackObject(int32_t type) {
+    const char* name = SequenceTrackClassName(type);
+    return name ? new CSequenceTrackObject(new CSequenceBaseTrack(type), name) : nullptr;
+}
+
+CKeyframeObject* Sequence_NewKeyframeObject(int32_t type) {
+    const char* name = SequenceKeyframeClassName(type, false);
+    return name ? new CKeyframeObject(type, name) : nullptr;
+}
+
+CTrackKeyObject* Sequence_NewKeyframeDataObject(int32_t type) {
+    const char* name = SequenceKeyframeClassName(type, true);
+    return name ? new CTrackKeyObject(type, NewKey(type), name) : nullptr;
+}
+
+void Sequence_GetObjectIDs(const CSequence* sequence, std::vector<int32_t>& ids) {
+    if (sequence) CollectObjects(sequence->m_pTracks, ids, 0);
+}
+
+// The path pushed here is the one the drawing of instance tracks looks its
+// records up by: the tracks down to this one, the keyframe, the key.
+void CSequenceInstance::SetupInstances(const CSequenceBaseTrack* tracks, int32_t objectIndex, int32_t instanceID,
+                                       int32_t parent) {
+    if (g_SeqStack.count > 256) return;  // a sequence that nests itself stops here
+    for (const CSequenceBaseTrack* track = tracks; track; track = track->m_pNext) {
+        g_SeqStack.Push(track);
+        const CKeyFrameStoreBase* store = track->m_pKeyframes;
+        if (track->m_type == SEQ_TRACK_INSTANCE && store) {
+            for (int32_t i = 0; i < store->Count(); ++i) {
+                const Keyframe* k = store->At(i);
+                g_SeqStack.Push(k);
+                for (const Keyframe::Channel& c : k->m_channels) {
+                    const auto* key = c.uses > 0 ? static_cast<const CInstanceTrackKey*>(c.key) : nullptr;
+                    if (!key || key->m_objectIndex != objectIndex) continue;
+                    g_SeqStack.Push(key);
+                    CSeqStackSnapshot path;
+                    path.items.assign(g_SeqStack.items, g_SeqStack.items + g_SeqStack.count);
+                    m_instanceInfoMap[path].instanceID = instanceID;
+                    g_SeqStack.Pop();
+                }
+                g_SeqStack.Pop();
+            }
+        } else if (track->m_type == SEQ_TRACK_SEQUENCE && store) {
+            for (int32_t i = 0; i < store->Count(); ++i) {
+                const Keyframe* k = store->At(i);
+                const auto* key = CKeyFrameStore<const CSequenceTrackKey*>::KeyOf(k);
+                const CSequence* nested = key ? g_SequenceManager.GetSequenceFromID(key->m_sequenceID) : nullptr;
+                if (!nested) continue;
+                g_SeqStack.Push(k);
+                g_SeqStack.Push(key);
+                g_SeqStack.Push(nested);
+                SetupInstances(nested->m_pTracks, objectIndex, instanceID, parent);
+                g_SeqStack.Pop();
+                g_SeqStack.Pop();
+                g_SeqStack.Pop();
+            }
+        }
+        if (track->m_pChildren) SetupInstances(track->m_pChildren, objectIndex, instanceID, parent);
+        g_SeqStack.Pop();
+    }
+}
+
+void Sequence_Load(uint8_t* data, uint32_t length, uint8_t* base) {
+    const bool inFile = base == g_pWADBaseAddress && g_pWADEndAddress && data >= base && data <= g_pWADEndAddress;
+    const size_t size = inFile ? size_t(g_pWADEndAddress - base) : size_t(data + length - base);
+    DataFileView f(base, size);
+    ChunkView chunk(f, uint32_t(data - base), length);
+    const int32_t n = std::max(int32_t(chunk.Word(1, "sequence list")), 0);
+    chunk.Require(8, uint64_t(n) * 4, "sequence list");
+    std::vector<CSequence*> loaded(size_t(n), nullptr);
+    try {
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t record = chunk.Word(2 + uint32_t(i));
+            if (record == 0) continue;
+            loaded[size_t(i)] = new CSequence();
+            LoadSequence(loaded[size_t(i)], f, record);
+        }
+    } catch (...) {
+        for (CSequence* s : loaded) delete s;
+        throw;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        if (loaded[size_t(i)]) g_SequenceManager.PlaceGameDataSequence(i, loaded[size_t(i)]);
+}

@@ -1,0 +1,91 @@
+// What scripts build sequences from: new empty tracks, keyframes and keyframe
+// data as structs of their class, the objects a sequence's instance tracks
+// create, and the "SEQN" chunk's sequences.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/core/objects/ObjectBase.h"
+
+class CInstance;
+class CSequence;
+class CSequenceBaseTrack;
+struct GCContext;
+struct Keyframe;
+struct CTrackKey;
+struct ZVRValue;
+
+// A track struct: owns the track until something takes it.
+class CSequenceTrackObject : public ZVObjectBase {
+public:
+    explicit CSequenceTrackObject(CSequenceBaseTrack* track, const char* className);
+    ~CSequenceTrackObject() override;
+    void Free(bool flag) override;
+    void ThreadFree(bool flag, GCContext* context) override;
+    CSequenceBaseTrack* m_pTrack;
+};
+
+// A keyframe struct of one kind: owns its keyframe.
+class CKeyframeObject : public ZVObjectBase {
+public:
+    CKeyframeObject(int32_t type, const char* className);
+    ~CKeyframeObject() override;
+    void Free(bool flag) override;
+    void ThreadFree(bool flag, GCContext* context) override;
+    int32_t m_type;
+    Keyframe* m_pKeyframe;
+};
+
+// A keyframe-data struct (one channel's key) of one kind: owns its key.
+class CTrackKeyObject : public ZVObjectBase {
+public:
+    CTrackKeyObject(int32_t type, CTrackKey* key, const char* className);
+    ~CTrackKeyObject() override;
+    void Free(bool flag) override;
+    void ThreadFree(bool flag, GCContext* context) override;
+    int32_t m_type;
+    CTrackKey* m_pKey;
+};
+
+// The class a track type makes, or null when the type has no track.
+const char* SequenceTrackClassName(int32_t type);
+// The class a keyframe (or keyframe data) type makes, or null.
+const char* SequenceKeyframeClassName(int32_t type, bool data);
+
+// New structs of a type; null for a type that has none.
+CSequenceTrackObject* Sequence_NewTrackObject(int32_t type);
+CKeyframeObject* Sequence_NewKeyframeObject(int32_t type);
+CTrackKeyObject* Sequence_NewKeyframeDataObject(int32_t type);
+
+// The object indices the sequence's instance tracks (and those below them)
+// create, in track order.
+void Sequence_GetObjectIDs(const CSequence* sequence, std::vector<int32_t>& ids);
+
+// Gives a sequence's script face its class "Sequence" and the properties name,
+// loopmode, playbackSpeed, playbackSpeedType, length, xorigin, yorigin and volume.
+void SequenceObject_Setup(ZVObjectBase* obj);
+ZVRValue& Sequence_prop_GetName(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_SetName(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_GetLoopmode(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_SetLoopmode(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_GetPlaybackSpeed(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                         ZVRValue** args);
+ZVRValue& Sequence_prop_SetPlaybackSpeed(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                         ZVRValue** args);
+ZVRValue& Sequence_prop_GetPlaybackSpeedType(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                             ZVRValue** args);
+ZVRValue& Sequence_prop_SetPlaybackSpeedType(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                             ZVRValue** args);
+ZVRValue& Sequence_prop_GetLength(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_SetLength(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_GetXOrigin(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_SetXOrigin(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_GetYOrigin(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_SetYOrigin(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_GetVolume(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_SetVolume(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+
+// The "SEQN" chunk: sequence slots with their headers. Sequences read here
+// are marked as the game's own.
+void Sequence_Load(uint8_t* data, uint32_t length, uint8_t* base);

@@ -1,0 +1,126 @@
+// Curves and effects under the collector: a curve in the table keeps its
+// channels and their points, an effect instance keeps its host, and both go
+// once nothing holds them; a sequence's face outlives its sequence safely.
+#include <gtest/gtest.h>
+
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/gc/GCGeneration.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/MainThread.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/effects/Effects.h"
+#include "runtime/sequences/AnimCurve.h"
+#include "runtime/sequences/SequenceManager.h"
+#include "runtime/sprites/Sprite.h"
+
+namespace {
+
+bool Alive(const ZVObjectBase* obj) {
+    for (int32_t i = 0; i < g_slotObjects.m_capacity; ++i)
+        if (g_slotObjects.IsUsed(i) && g_slotObjects.Get(i) == obj) return true;
+    return false;
+}
+
+class CurveEffectLifetime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Each test's container keeps what the test made, and goes with it:
+        // the shared struct prototype is made again in every test.
+        g_ZVJSStandardBuiltInObjectPrototype = nullptr;
+        SetMainThread();
+        g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
+        g_fGarbageCollection = true;
+        g_NewObjGCgen = 4;
+        global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+        g_pGlobal = global;
+        g_GCGens[4].AddContainerRoot(global);
+        g_pGCObjectContainer = new GCObjectContainer();
+        RValue c{};
+        c.pObj = g_pGCObjectContainer;
+        c.kind = KIND_STRUCT;
+        PushContextStack(global);
+        COPY_RValue(global->InternalGetZVVar(99999), &c);
+        PopContextStack(1);
+        g_NewObjGCgen = 0;
+        Collect();
+    }
+    void TearDown() override {
+        FINALIZE_AnimCurves();
+        g_pGlobal = nullptr;
+        g_pGCObjectContainer = nullptr;
+        g_GCGens[4].RemoveRoot(global);
+        Collect();
+        g_fGarbageCollection = false;
+        g_ZVJSStandardBuiltInObjectPrototype = nullptr;
+    }
+    static void Collect() {
+        DoFullGC();
+        DoFullGC();
+    }
+    ZVObjectBase* global = nullptr;
+};
+
+TEST_F(CurveEffectLifetime, ACurveInTheTableKeepsItsChannelsAndPoints) {
+    CAnimCurve* curve = g_AnimCurveManager.GetNewCurve();
+    auto* channel = new CAnimCurveChannel();
+    auto* first = new CCurvePoint();
+    auto* last = new CCurvePoint();
+    last->posx = 1;
+    last->value = 4;
+    last->SignalChange();
+    channel->SetPoint(0, first);
+    channel->SetPoint(1, last);
+    curve->SetChannel(0, channel);
+    Collect();
+    ASSERT_TRUE(Alive(curve));
+    ASSERT_TRUE(Alive(channel));
+    ASSERT_TRUE(Alive(first));
+    ASSERT_TRUE(Alive(last));
+    EXPECT_FLOAT_EQ(channel->Evaluate(0.5f), 2);
+
+    const int32_t id = curve->id;
+    g_AnimCurveManager.FreeCurve(curve);
+    EXPECT_EQ(g_AnimCurveManager.GetCurveFromID(id), nullptr);
+    Collect();
+    EXPECT_FALSE(Alive(curve));
+    EXPECT_FALSE(Alive(channel));
+    EXPECT_FALSE(Alive(last));
+}
+
+TEST_F(CurveEffectLifetime, AnEffectKeepsItsHost) {
+    auto* host = new CFilterHost(0, nullptr);
+    auto* fx = new EffectInstance(host, nullptr);
+    AddGlobalObject(fx);
+    Collect();
+    ASSERT_TRUE(Alive(fx));
+    EXPECT_TRUE(Alive(host));
+    RemoveGlobalObject(fx);
+    Collect();
+    EXPECT_FALSE(Alive(fx));
+    EXPECT_FALSE(Alive(host));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CurveEffectLifetime, TheFaceOfADestroyedSequenceNamesNoOtherSequence) {
+    CSequence* first = g_SequenceManager.GetNewSequence();
+    const int32_t id = first->m_id;
+    CSequenceObject* face = g_SequenceManager.GetSequenceObject(id);
+    global->Add("held", static_cast<ZVObjectBase*>(face), 0);  // a script still holds it
+    g_SequenceManager.FreeSequence(first);
+    CSequence* second = g_SequenceManager.GetNewSequence();
+    ASSERT_EQ(second->m_id, id);  // the slot is taken again
+    Collect();
+    ASSERT_TRUE(Alive(face));
+    EXPECT_EQ(g_SequenceManager.GetSequenceFromID(face->m_sequenceID), nullptr);
+    EXPECT_NE(g_SequenceManager.GetSequenceObject(id), face);
+    global->Add("held", 0.0, 0);
+    FINALIZE_Sequence_Main();
+}
+
+}  // namespace
