@@ -593,6 +593,16 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     g_GCcompactElapsedTime = t1 - t2;
 
     FinishStatistics(g, n, t1 - stepStart, s_maxRootAge);
+
+    // A batch already torn down (freed here without a collector thread, or by
+    // a quick one) is reclaimed now, as at the next collection's safe point,
+    // rather than a collection later: the program then reuses the objects and
+    // cells while they are still in the cache, and holds a frame's worth
+    // fewer of them.
+    if (s_sweep.deferred && IsGCThreadDone()) {
+        ProcessObjectDisposeList();
+        ResetObjectGCList();
+    }
 }
 
 }  // namespace

@@ -70,6 +70,27 @@ TEST_P(DeferredFree, DeadStructsStringIsReleasedOnTheMainThreadAndItsCellReused)
     FREE_RValue(&text);
 }
 
+// Without the thread the batch is torn down within the step that ends the
+// collection, and reclaimed there too: the dead struct's string is let go and
+// the struct is reused before any later collection.
+TEST_P(DeferredFree, WithoutTheThreadTheDeadAreReclaimedWhenTheirCollectionEnds) {
+    if (GetParam()) GTEST_SKIP() << "the thread's batch may still be running when the collection ends";
+    RValue text = Undefined();
+    ZVCreateString(&text, "dropped with its struct");
+    RefString* record = text.pRefString;
+    ZVObjectBase* s = NewStruct();
+    Store(s, 1, text);
+    ASSERT_EQ(record->m_refCount, 2);
+    g_GenToCollect = 1;
+    g_GC_opt_targetframeexectime = 1000000;
+    do DoGenerationalGC(-1);
+    while (g_GCstate != 0);
+    EXPECT_FALSE(Alive(s));
+    EXPECT_EQ(record->m_refCount, 1);
+    EXPECT_EQ(NewStruct(), s);
+    FREE_RValue(&text);
+}
+
 TEST_P(DeferredFree, CellsOfDeadStructsAreTakenBackByNewVariables) {
     RValue number = Undefined();
     number.kind = KIND_NUMBER;
