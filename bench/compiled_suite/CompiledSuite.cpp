@@ -9,9 +9,9 @@
 // --suite the workloads run as Google benchmarks.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include <sys/resource.h>
@@ -212,14 +212,23 @@ std::string ResultText(double r) {
     return text;
 }
 
+// The process's processor time, the clock Lua's os.clock reads, so that
+// both sides are timed alike: wall time would also count the time another
+// program on a busy machine held the processor.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 int RunSuite(const char* which) {
     SetUp();
     int ran = 0;
     for (const Workload& w : kWorkloads) {
         if (which && std::strcmp(which, "all") != 0 && std::strcmp(which, w.name) != 0) continue;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ProcessSeconds();
         const double r = w.run(w.n);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = ProcessSeconds() - start;
         std::printf("%-8s %8.3f s  (%s)\n", w.name, seconds, ResultText(r).c_str());
         ++ran;
     }

@@ -76,8 +76,8 @@ void ClearGrayList() {
     // Entries before the cursor were marked, which took their flag off; only
     // a collection cut short leaves queued objects behind it.
     for (int32_t i = g_consideringGCRef; i < g_numGCRefs; ++i)
-        if (!g_pGCRefs[i].isValue && g_pGCRefs[i].p)
-            static_cast<ZVObjectBase*>(g_pGCRefs[i].p)->m_flags &= ~uint32_t(GC_FLAG_QUEUED);
+        if (!GCRefAt(i).isValue && GCRefAt(i).p)
+            static_cast<ZVObjectBase*>(GCRefAt(i).p)->m_flags &= ~uint32_t(GC_FLAG_QUEUED);
     g_numGCRefs = 0;
     g_consideringGCRef = 0;
 }
@@ -395,7 +395,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     int32_t queuedAtCheck = g_numGCRefs;
     int32_t k = 0;
     while (g_consideringGCRef < g_numGCRefs) {
-        GCRef& ref = g_pGCRefs[g_consideringGCRef];
+        GCRef& ref = GCRefAt(g_consideringGCRef);
         if (ref.isValue) {
             RVALUE_GC(static_cast<RValue*>(ref.p), g_pGCMap, g_slotObjects.m_capacity);
         } else {
@@ -404,8 +404,8 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
             obj->Mark4GC(g_pGCMap, g_slotObjects.m_capacity);
             g_IgnoreGen = false;
             obj->m_flags &= ~uint32_t(GC_FLAG_QUEUED);
-            // Read again: marking may have grown (moved) the list.
-            g_pGCRefs[g_consideringGCRef].p = nullptr;
+            // Through the index again: marking may have added segments.
+            GCRefAt(g_consideringGCRef).p = nullptr;
         }
         ++k;
         const bool chunkDone = (k % g_GCrefchunksize) == 0 || g_numGCRefs - queuedAtCheck >= queuedPerCheck;
@@ -593,6 +593,16 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     g_GCcompactElapsedTime = t1 - t2;
 
     FinishStatistics(g, n, t1 - stepStart, s_maxRootAge);
+
+    // A batch already torn down (freed here without a collector thread, or by
+    // a quick one) is reclaimed now, as at the next collection's safe point,
+    // rather than a collection later: the program then reuses the objects and
+    // cells while they are still in the cache, and holds a frame's worth
+    // fewer of them.
+    if (s_sweep.deferred && IsGCThreadDone()) {
+        ProcessObjectDisposeList();
+        ResetObjectGCList();
+    }
 }
 
 }  // namespace

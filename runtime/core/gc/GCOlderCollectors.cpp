@@ -81,7 +81,7 @@ std::vector<ZVObjectBase*> Roots() {
 // Marks everything reachable from the gray list.
 void Drain() {
     while (g_consideringGCRef < g_numGCRefs) {
-        GCRef& ref = g_pGCRefs[g_consideringGCRef];
+        GCRef& ref = GCRefAt(g_consideringGCRef);
         if (ref.isValue) {
             RVALUE_GC(static_cast<RValue*>(ref.p), g_pGCMap, g_slotObjects.m_capacity);
         } else if (auto* obj = static_cast<ZVObjectBase*>(ref.p)) {
@@ -89,7 +89,7 @@ void Drain() {
             obj->Mark4GC(g_pGCMap, g_slotObjects.m_capacity);
             g_IgnoreGen = false;
             obj->m_flags &= ~uint32_t(GC_FLAG_QUEUED);
-            g_pGCRefs[g_consideringGCRef].p = nullptr;
+            GCRefAt(g_consideringGCRef).p = nullptr;
         }
         ++g_consideringGCRef;
     }
@@ -166,7 +166,7 @@ void ZVObjectBase::MarkOnlyChildren4GC(uint32_t* map, int32_t numBits) {
     m_markCounter = savedCounter;
     if (!wasMarked && map && m_slot >= 0 && m_slot < numBits) map[m_slot >> 5] &= ~(1u << (m_slot & 31));
     for (int32_t i = first; i < g_numGCRefs; ++i) {
-        const GCRef ref = g_pGCRefs[i];
+        const GCRef ref = GCRefAt(i);
         if (ref.isValue) {
             RVALUE_GC_THISONLY(static_cast<RValue*>(ref.p), map, numBits);
         } else if (auto* child = static_cast<ZVObjectBase*>(ref.p)) {

@@ -61,7 +61,7 @@ int32_t g_GCnumrootremovals = 0;
 
 GCClockFn g_GCClock = &Timing_Time;
 
-GCRef* g_pGCRefs = nullptr;
+GCRef** g_pGCRefSegments = nullptr;
 int32_t g_numGCRefs = 0;
 int32_t g_maxGCRefs = 0;
 int32_t g_consideringGCRef = 0;
@@ -79,15 +79,23 @@ std::vector<std::pair<ZVObjectBase*, ZVObjectBase*>> s_pendingBarriers;
 
 void PushGray(void* p, bool isValue, bool ignoreGen) {
     if (g_numGCRefs >= g_maxGCRefs) {
-        const int32_t max = g_maxGCRefs > 0 ? g_maxGCRefs * 2 : 1;
-        // Entries past the count are never read, so the grown part is left
-        // uncleared: clearing would fault in the new pages within this step.
-        void* q = MemoryManager::ReAlloc(g_pGCRefs, sizeof(GCRef) * size_t(max), __FILE__, __LINE__, false);
-        if (!q) return;
-        g_pGCRefs = static_cast<GCRef*>(q);
-        g_maxGCRefs = max;
+        // One more segment; only the small table of segments is ever resized.
+        const int32_t segments = g_maxGCRefs / kGCRefSegmentSize;
+        if ((segments & (segments - 1)) == 0) {
+            const int32_t room = segments > 0 ? segments * 2 : 1;
+            void* table =
+                MemoryManager::ReAlloc(g_pGCRefSegments, sizeof(GCRef*) * size_t(room), __FILE__, __LINE__, false);
+            if (!table) return;
+            g_pGCRefSegments = static_cast<GCRef**>(table);
+        }
+        // Entries past the count are never read, so the segment is left
+        // uncleared: clearing would fault in all its pages within this step.
+        void* segment = MemoryManager::Alloc(sizeof(GCRef) * size_t(kGCRefSegmentSize), __FILE__, __LINE__, false);
+        if (!segment) return;
+        g_pGCRefSegments[segments] = static_cast<GCRef*>(segment);
+        g_maxGCRefs += kGCRefSegmentSize;
     }
-    g_pGCRefs[g_numGCRefs++] = GCRef{p, uint8_t(isValue), uint8_t(ignoreGen)};
+    GCRefAt(g_numGCRefs++) = GCRef{p, uint8_t(isValue), uint8_t(ignoreGen)};
 }
 
 inline bool CreatedThisCollection(const ZVObjectBase* o) {

@@ -108,7 +108,14 @@ struct GCRef {
     uint8_t isValue;
     uint8_t ignoreGen;
 };
-extern GCRef* g_pGCRefs;
+// The gray list lives in fixed segments, so that growing it never moves or
+// copies what is queued: a step's budget has no room for that (a doubling
+// past a megabyte took hundreds of microseconds). Entries are addressed by
+// their index through GCRefAt.
+constexpr int32_t kGCRefSegmentShift = 12;
+constexpr int32_t kGCRefSegmentSize = 1 << kGCRefSegmentShift;
+extern GCRef** g_pGCRefSegments;
+inline GCRef& GCRefAt(int32_t i) { return g_pGCRefSegments[i >> kGCRefSegmentShift][i & (kGCRefSegmentSize - 1)]; }
 extern int32_t g_numGCRefs;
 extern int32_t g_maxGCRefs;
 extern int32_t g_consideringGCRef;

@@ -173,21 +173,30 @@ RValue* ZVObjectBase::GetDispose() {
 void ZVObjectBase::FreeVars(ZVObjectBase* obj, bool flag, GCContext* context) {
     StructVarsMap* map = obj->m_zvvarsMap;
     if (map) {
+        // A small map stays with an object of a recycled kind, and so do its
+        // cells, as spares for the next use. Strings and arrays released on
+        // the main thread later (the decrement list) stay parked too: such an
+        // object is neither reused nor deleted before that list is worked
+        // through. Objects of other kinds are deleted straight after this, and
+        // their map (spares and all) with them, so their cells go back as before.
+        const bool keepCells = flag && map->m_curSize <= 8 && IsRecycledKind(obj->m_kind);
         for (int32_t i = 0; i < map->m_curSize; ++i) {
             StructVarsMap::Element& e = map->m_elements[i];
             if (e.hash == 0) continue;
             RValue* cell = e.v;
             if (flag) {
                 e.hash = 0;
-                e.v = nullptr;
+                e.v = keepCells ? cell : nullptr;
                 --map->m_numUsed;
             }
             const uint32_t k = KIND_OF(cell);
             if (context && (k == KIND_STRING || k == KIND_ARRAY)) {
-                GCContext_AddRValToDecRef(context, cell, 1);
+                GCContext_AddRValToDecRef(context, cell, keepCells ? 0 : 1);
                 continue;
             }
-            if (context) {
+            if (keepCells) {
+                FREE_RValue(cell);
+            } else if (context) {
                 FREE_RValue(cell);
                 GCContext_FreeCell(context, cell);
             } else {

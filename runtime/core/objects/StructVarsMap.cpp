@@ -21,7 +21,34 @@ StructVarsMap::StructVarsMap() : m_curSize(8), m_numUsed(0), m_curMask(7), m_gro
     m_elements = NewElements(m_curSize);
 }
 
-StructVarsMap::~StructVarsMap() { MemoryManager::Free(m_elements); }
+StructVarsMap::~StructVarsMap() {
+    for (int32_t i = 0; i < m_curSize; ++i)
+        if (m_elements[i].hash == 0 && m_elements[i].v) MemoryManager::Free(m_elements[i].v);
+    MemoryManager::Free(m_elements);
+}
+
+RValue* StructVarsMap::TakeSpare() {
+    for (int32_t i = 0; i < m_curSize; ++i) {
+        Element& e = m_elements[i];
+        if (e.hash == 0 && e.v) {
+            RValue* cell = e.v;
+            e.v = nullptr;
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
+void StructVarsMap::KeepSpare(RValue* cell) {
+    for (int32_t i = 0; i < m_curSize; ++i) {
+        Element& e = m_elements[i];
+        if (e.hash == 0 && !e.v) {
+            e.v = cell;
+            return;
+        }
+    }
+    MemoryManager::Free(cell);
+}
 
 RValue* StructVarsMap::Find(int id) const {
     const int32_t h = HashOfId(id);
@@ -48,6 +75,8 @@ void StructVarsMap::Insert(int id, RValue* cell) {
         m_numUsed = 0;
         for (int32_t i = 0; i < oldSize; ++i)
             if (old[i].hash != 0) Insert(old[i].k, old[i].v);
+        for (int32_t i = 0; i < oldSize; ++i)
+            if (old[i].hash == 0 && old[i].v) KeepSpare(old[i].v);
         MemoryManager::Free(old);
     }
     ++m_numUsed;
@@ -57,7 +86,9 @@ void StructVarsMap::Insert(int id, RValue* cell) {
     for (;;) {
         Element& e = m_elements[i];
         if (e.hash == 0) {
+            RValue* spare = e.v;
             e = carried;
+            if (spare) KeepSpare(spare);
             return;
         }
         const int32_t resident = int32_t((i + uint32_t(m_curSize) - (uint32_t(e.hash) & m_curMask)) & m_curMask);
@@ -128,7 +159,14 @@ RValue* ZVObjectBase::InternalGetZVVar(int id) {
     if (!m_zvvarsMap) m_zvvarsMap = new StructVarsMap();
     RValue* cell = m_zvvarsMap->Find(id);
     if (!cell) {
-        cell = AllocRValueCell(uint32_t(m_initKind));
+        cell = m_zvvarsMap->TakeSpare();
+        if (cell) {
+            cell->v64 = 0;
+            cell->flags = 0;
+            cell->kind = uint32_t(m_initKind);
+        } else {
+            cell = AllocRValueCell(uint32_t(m_initKind));
+        }
         m_zvvarsMap->Insert(id, cell);
     }
     return cell;

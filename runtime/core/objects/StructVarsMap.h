@@ -1,5 +1,12 @@
 // StructVarsMap: an object's own variables, a Robin Hood hash map from
 // variable id to a separately allocated 16-byte value cell.
+//
+// An empty entry (hash 0) may still hold a spare cell: a recycled struct
+// keeps the cells of its previous use there, so its next variables take
+// cells whose addresses are at hand rather than popping scattered cells
+// off a shared list one dependent load at a time. Spares are never values:
+// every reader skips entries with hash 0, and the map frees its spares
+// when it is deleted.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +33,11 @@ public:
     // Removes the entry of `id` (backward-shift delete); the cell is the
     // caller's. False when the id is not in the map.
     bool DeleteCheckKey(int id);
+    // Takes a spare cell out of the map, or null when it holds none.
+    RValue* TakeSpare();
+    // Parks `cell` (whose value has been released) as a spare in an empty
+    // entry; frees it when every empty entry already holds one.
+    void KeepSpare(RValue* cell);
 
     int32_t m_curSize;
     int32_t m_numUsed;

@@ -1,9 +1,13 @@
-// Freeing on the collector thread: the batch hand-over, strings and cells
-// coming back on the main thread, array holders deleted a batch later.
+// Freeing on the collector thread: the batch hand-over, strings released and
+// cells reused on the main thread, array holders deleted a batch later.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/memory/Thread.h"
+#include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/values/String.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 
@@ -40,7 +44,7 @@ protected:
     }
 };
 
-TEST_P(DeferredFree, DeadStructsStringIsReleasedOnTheMainThreadAndItsCellPooled) {
+TEST_P(DeferredFree, DeadStructsStringIsReleasedOnTheMainThreadAndItsCellReused) {
     RValue text = Undefined();
     ZVCreateString(&text, "kept by the test");
     RefString* record = text.pRefString;
@@ -48,38 +52,68 @@ TEST_P(DeferredFree, DeadStructsStringIsReleasedOnTheMainThreadAndItsCellPooled)
     Store(s, 1, text);
     RValue* cell = s->InternalReadZVVar(1);
     ASSERT_EQ(record->m_refCount, 2);
-    const int32_t pooled = numRValueFreeList;
     CollectDeferred();
     EXPECT_FALSE(Alive(s));
     EXPECT_EQ(record->m_refCount, 1);
-    EXPECT_GT(numRValueFreeList, pooled);
-    bool found = false;
-    for (RValue* c = g_pRValueFreeList; c && !found; c = *reinterpret_cast<RValue**>(c)) found = c == cell;
-    EXPECT_TRUE(found) << "the variable's cell is on the pool's free list";
-    // The struct itself waits on its kind's free list for reuse.
+    // The struct waits on its kind's free list for reuse, with no variables:
+    // its old cell is kept for it, but is no variable.
+    ASSERT_EQ(NewStruct(), s);
+    EXPECT_EQ(s->InternalReadZVVar(1), nullptr);
+    ASSERT_NE(s->m_zvvarsMap, nullptr);
+    EXPECT_EQ(s->m_zvvarsMap->m_numUsed, 0);
+    // Its next variable takes that cell back, emptied.
+    RValue* again = s->InternalGetZVVar(2);
+    EXPECT_EQ(again, cell);
+    EXPECT_EQ(again->kind, static_cast<uint32_t>(s->m_initKind));
+    EXPECT_EQ(again->v64, 0);
+    EXPECT_EQ(record->m_refCount, 1);
+    FREE_RValue(&text);
+}
+
+// Without the thread the batch is torn down within the step that ends the
+// collection, and reclaimed there too: the dead struct's string is let go and
+// the struct is reused before any later collection.
+TEST_P(DeferredFree, WithoutTheThreadTheDeadAreReclaimedWhenTheirCollectionEnds) {
+    if (GetParam()) GTEST_SKIP() << "the thread's batch may still be running when the collection ends";
+    RValue text = Undefined();
+    ZVCreateString(&text, "dropped with its struct");
+    RefString* record = text.pRefString;
+    ZVObjectBase* s = NewStruct();
+    Store(s, 1, text);
+    ASSERT_EQ(record->m_refCount, 2);
+    g_GenToCollect = 1;
+    g_GC_opt_targetframeexectime = 1000000;
+    do DoGenerationalGC(-1);
+    while (g_GCstate != 0);
+    EXPECT_FALSE(Alive(s));
+    EXPECT_EQ(record->m_refCount, 1);
     EXPECT_EQ(NewStruct(), s);
     FREE_RValue(&text);
 }
 
-TEST_P(DeferredFree, PooledCellsAreTakenBackByNewVariables) {
+TEST_P(DeferredFree, CellsOfDeadStructsAreTakenBackByNewVariables) {
     RValue number = Undefined();
     number.kind = KIND_NUMBER;
+    std::vector<RValue*> cells;
     for (int i = 0; i < 50; ++i) {
         number.val = i;
-        Store(NewStruct(), 1, number);
+        ZVObjectBase* s = NewStruct();
+        Store(s, 1, number);
+        cells.push_back(s->InternalReadZVVar(1));
     }
     CollectDeferred();
     const int32_t pooled = numRValueFreeList;
-    ASSERT_GE(pooled, 50);
-    // A new variable takes the cell at the head of the pool's list, so a
-    // program that keeps making structs reuses what the collector gave back.
-    RValue* head = g_pRValueFreeList;
-    ZVObjectBase* s = NewStruct();
-    RValue* cell = s->InternalGetZVVar(3);
-    EXPECT_EQ(cell, head);
-    EXPECT_EQ(numRValueFreeList, pooled - 1);
-    EXPECT_EQ(cell->kind, static_cast<uint32_t>(s->m_initKind));
-    EXPECT_EQ(cell->v64, 0);
+    // A program that keeps making structs reuses what the collector gave back:
+    // every new variable takes a dead struct's cell, none comes from the pool
+    // or from fresh memory.
+    for (int i = 0; i < 50; ++i) {
+        ZVObjectBase* s = NewStruct();
+        RValue* cell = s->InternalGetZVVar(3);
+        EXPECT_NE(std::find(cells.begin(), cells.end(), cell), cells.end()) << "struct " << i;
+        EXPECT_EQ(cell->kind, static_cast<uint32_t>(s->m_initKind));
+        EXPECT_EQ(cell->v64, 0);
+    }
+    EXPECT_EQ(numRValueFreeList, pooled);
 }
 
 TEST_P(DeferredFree, DeadArrayReleasesItsStringsAndIsDeletedByTheNextBatch) {

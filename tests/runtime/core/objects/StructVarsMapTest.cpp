@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <random>
+#include <set>
 #include <unordered_map>
 
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/values/RValue.h"
 
 namespace {
 
@@ -76,6 +79,70 @@ TEST(StructVarsMap, DeletingFromAClusterKeepsTheRestFindable) {
     // An id never stored, probing through the cluster.
     EXPECT_FALSE(m.DeleteCheckKey(39));
     EXPECT_EQ(m.m_numUsed, 3);
+}
+
+// Spare cells ride in empty entries. Whatever the inserts and deletes, no
+// cell is both a spare and a variable, no two entries share a cell, and no
+// cell is dropped while an empty entry could hold it.
+TEST(StructVarsMap, SpareCellsAreNeitherLostNorSharedThroughInsertsGrowthAndDeletes) {
+    StructVarsMap m;
+    std::mt19937 random(777);
+    std::uniform_int_distribution<int> ids(0, 40);
+    std::uniform_int_distribution<int> op(0, 2);
+    std::set<int> present;
+    int32_t held = 0;  // cells the map should hold, as variables or spares
+    const auto spares = [&m] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < m.m_curSize; ++i) n += m.m_elements[i].hash == 0 && m.m_elements[i].v ? 1 : 0;
+        return n;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const int id = ids(random);
+        if (op(random) != 0) {
+            if (present.count(id)) continue;
+            RValue* cell = m.TakeSpare();
+            if (!cell) {
+                cell = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue), __FILE__, __LINE__, true));
+                ++held;
+            }
+            m.Insert(id, cell);
+            present.insert(id);
+        } else {
+            RValue* cell = m.Find(id);
+            if (!cell) continue;
+            ASSERT_TRUE(m.DeleteCheckKey(id));
+            present.erase(id);
+            const bool room = spares() < m.m_curSize - m.m_numUsed;
+            m.KeepSpare(cell);
+            if (!room) --held;
+        }
+        std::set<RValue*> seen;
+        int32_t count = 0;
+        for (int32_t i = 0; i < m.m_curSize; ++i) {
+            RValue* v = m.m_elements[i].v;
+            if (!v) continue;
+            ++count;
+            ASSERT_TRUE(seen.insert(v).second) << "a cell held twice at step " << step;
+        }
+        ASSERT_EQ(count, held) << "step " << step;
+        ASSERT_EQ(m.m_numUsed, int32_t(present.size()));
+        for (int p : present) ASSERT_NE(m.Find(p), nullptr) << "id " << p << " at step " << step;
+        if (step % 97 == 0) ExpectConsistent(m);
+    }
+    // The map frees its spares; the variables' cells are the owner's.
+    for (int p : present) MemoryManager::Free(m.Find(p));
+}
+
+TEST(StructVarsMap, AnInsertIntoTheEntryOfASpareMovesTheSpare) {
+    StructVarsMap m;
+    auto* spare = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue), __FILE__, __LINE__, true));
+    m.KeepSpare(spare);  // the first empty entry: entry 0, the home of id 7
+    ASSERT_EQ(m.m_elements[0].v, spare);
+    m.Insert(7, FakeCell(1));
+    EXPECT_EQ(m.Find(7), FakeCell(1));
+    EXPECT_EQ(m.TakeSpare(), spare);
+    EXPECT_EQ(m.TakeSpare(), nullptr);
+    MemoryManager::Free(spare);
 }
 
 }  // namespace
