@@ -105,7 +105,42 @@ class CInstance;
     X(layer_get_id)                 \
     X(layer_background_sprite)      \
     X(alarm_set)                    \
-    X(window_set_cursor)
+    X(window_set_cursor)            \
+    TOVARIN_BUILTINS_LAYOUT(X)
+
+// The built-ins of the layouts, the window, the cursor and the crash report.
+#define TOVARIN_BUILTINS_LAYOUT(X) \
+    X(event_user)                  \
+    X(window_get_fullscreen)       \
+    X(window_set_fullscreen)       \
+    X(window_set_min_width)        \
+    X(window_set_min_height)       \
+    X(surface_resize)              \
+    X(room_set_width)              \
+    X(room_set_height)             \
+    X(room_next)                   \
+    X(room_get_name)               \
+    X(display_mouse_get_x)         \
+    X(display_mouse_get_y)         \
+    X(draw_set_colour)             \
+    X(draw_text)                   \
+    X(string_width)                \
+    X(point_in_triangle)           \
+    X(point_in_circle)             \
+    X(os_get_info)                 \
+    X(file_text_open_append)       \
+    X(date_set_timezone)           \
+    X(date_get_hour)               \
+    X(date_get_minute)             \
+    X(date_get_second)             \
+    X(exception_unhandled_handler) \
+    X(instance_activate_object)    \
+    X(instance_deactivate_object)  \
+    X(draw_surface)                \
+    X(surface_exists)              \
+    X(surface_create)              \
+    X(surface_free)                \
+    X(variable_instance_exists)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

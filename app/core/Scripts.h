@@ -69,7 +69,12 @@ class CInstance;
 #define TOVARIN_SCRIPTS_CALENDAR_FILES(X)
 #define TOVARIN_SCRIPTS_PLANNING(X)
 #define TOVARIN_SCRIPTS_REPLANNING(X)
-#define TOVARIN_SCRIPTS_LAYOUT(X)
+#define TOVARIN_SCRIPTS_LAYOUT(X)    \
+    X(sc_rm_general_arrange_objects) \
+    X(sc_error)                      \
+    X(sc_error_soft)                 \
+    X(sc_mouse)                      \
+    X(sc_mouse_in_surface)
 
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
@@ -85,7 +90,11 @@ class CInstance;
 #define TOVARIN_EVENTS_ACCOUNT_FILES(X)
 #define TOVARIN_EVENTS_CALENDAR_FILES(X)
 #define TOVARIN_EVENTS_REPLANNING(X)
-#define TOVARIN_EVENTS_LAYOUT(X)
+#define TOVARIN_EVENTS_LAYOUT(X)        \
+    X(ktl_Object_ob_persistent_Draw_76) \
+    X(ktl_Object_ob_persistent_Draw_73) \
+    X(ktl_Object_ob_persistent_Step_0)  \
+    X(ktl_Object_ob_persistent_Step_2)
 
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
@@ -102,6 +111,14 @@ TOVARIN_SCRIPTS(TOVARIN_DECLARE_SCRIPT)
 #define TOVARIN_DECLARE_EVENT(name) TOVARIN_SCRIPT_SIGNATURE(name);
 TOVARIN_EVENTS(TOVARIN_DECLARE_EVENT)
 #undef TOVARIN_DECLARE_EVENT
+
+// Routines whose table name is no C++ name (a script's inner function), as
+// X(routine, "table name"); they follow the events in the code table.
+#define TOVARIN_NAMED_ROUTINES(X) X(ktl_Script_anon_31_sc_error, "ktl_Script_anon@31@sc_error")
+
+#define TOVARIN_DECLARE_NAMED(name, text) TOVARIN_SCRIPT_SIGNATURE(name);
+TOVARIN_NAMED_ROUTINES(TOVARIN_DECLARE_NAMED)
+#undef TOVARIN_DECLARE_NAMED
 
 // The global wrapper of a script: the same routine under the name the
 // runtime binds scripts by.

@@ -1,0 +1,122 @@
+// The one mouse cursor of the window, chosen by the controller every step
+// from what lies under the mouse and what is being dragged. Widgets never
+// set it themselves; the first rule that holds wins.
+#include "app/core/Gml.h"
+#include "app/core/Scripts.h"
+
+using namespace tovarin::gml;
+
+namespace {
+
+constexpr int kSmartText = 60, kContextMenu = 14, kSidebar = 6, kCourseEditor = 16, kTextLine = 64,
+              kTextMultiline = 66, kWindow = 74, kMonthEvent = 48, kMonthCourseEvent = 49, kDayEvent = 24,
+              kDayCourseEvent = 26;
+constexpr double kArrow = 0, kBeam = -4, kDiagonal = -8, kHorizontal = -9, kHand = -21, kMove = -22;
+
+ZVRValue Num(double v) { return ZVRValue{v}; }
+double Get(const ZVRValue& instance, const char* name) { return Number(InstanceVariable(instance, name)); }
+bool Flag(const ZVRValue& instance, const char* name) { return Truthy(InstanceVariable(instance, name)); }
+
+bool MouseOn(const ZVRValue& instance) {
+    CInstance* target = InstanceOf(instance);
+    return target && Truthy(RunScript(ktl_Script_sc_mouse, target)) &&
+           Truthy(RunScript(ktl_Script_sc_mouse_in_surface, target));
+}
+
+// The first instance of the object for which the test holds.
+template <typename Test>
+bool Any(int object, Test test) {
+    const int count = int(Number(Call(g_Func_instance_number, {Num(object)})));
+    for (int i = 0; i < count; ++i)
+        if (test(Call(g_Func_instance_find, {Num(object), Num(i)}))) return true;
+    return false;
+}
+
+struct Mouse {
+    double x, y;
+};
+
+bool OverSmartText(const Mouse& m, const ZVRValue& chip) {
+    if (MouseOn(chip)) return true;
+    if (!Flag(chip, "dropdown")) return false;
+    const double x = Get(chip, "x"), y = Get(chip, "y") + Get(chip, "h");
+    return x <= m.x && m.x <= x + Get(chip, "w_dropdown") && y <= m.y && m.y <= y + Get(chip, "h_dropdown");
+}
+
+// A menu that has just opened under the mouse, or any of its open levels;
+// a level's right edge belongs to it, its bottom edge does not.
+bool OverContextMenu(const Mouse& m, const ZVRValue& menu) {
+    if (m.x == Get(menu, "x") - 1 && m.y == Get(menu, "y") - 1) return true;
+    const ZVRValue path = InstanceVariable(menu, "context_menu_path");
+    const ZVRValue sizes = InstanceVariable(menu, "context_menu_path_sizes");
+    for (int i = 0; i < Length(path); ++i) {
+        const ZVRValue s = Element(sizes, i);
+        const double x = Number(Element(s, 0)), y = Number(Element(s, 1)), w = Number(Element(s, 2)),
+                     h = Number(Element(s, 3));
+        if (x <= m.x && m.x <= x + w && y <= m.y && m.y < y + h) return true;
+    }
+    return false;
+}
+
+bool InResizeCorner(const Mouse& m, const ZVRValue& window) {
+    if (!Flag(window, "resizable")) return false;
+    const double e = Number(Global("event_height_min"));
+    const double right = Get(window, "x") + Get(window, "w"), bottom = Get(window, "y") + Get(window, "h");
+    const double reach = 1.5 * e + 2;
+    return Truthy(Call(g_Func_point_in_triangle, {Num(m.x), Num(m.y), Num(right - reach), Num(bottom), Num(right),
+                                                   Num(bottom - reach), Num(right), Num(bottom)})) ||
+           Truthy(Call(g_Func_point_in_circle, {Num(m.x), Num(m.y), Num(right), Num(bottom), Num(e)}));
+}
+
+double DragCursor() {
+    double cursor = kArrow;
+    auto calendarEvent = [&](const ZVRValue& block) {
+        if (Flag(block, "change_middle")) {
+            cursor = kMove;
+            return true;
+        }
+        if (Flag(block, "change_start") || Flag(block, "change_end")) {
+            cursor = kHorizontal;
+            return true;
+        }
+        return false;
+    };
+    auto courseEvent = [&](const ZVRValue& block) {
+        if (!Flag(block, "change")) return false;
+        cursor = kMove;
+        return true;
+    };
+    if (Any(kMonthEvent, calendarEvent) || Any(kMonthCourseEvent, courseEvent) || Any(kDayEvent, calendarEvent) ||
+        Any(kDayCourseEvent, courseEvent))
+        return cursor;
+    return kArrow;
+}
+
+double ChooseCursor(CInstance* self) {
+    const Mouse m{Number(BuiltinVariable("mouse_x", self)), Number(BuiltinVariable("mouse_y", self))};
+    if (Any(kSmartText, [&](const ZVRValue& i) { return OverSmartText(m, i); })) return kArrow;
+    if (Any(kContextMenu, [&](const ZVRValue& i) { return OverContextMenu(m, i); })) return kArrow;
+    if (Any(kSidebar, [](const ZVRValue& i) { return Flag(i, "dragging"); })) return kMove;
+    if (Any(kCourseEditor, [](const ZVRValue& i) { return Flag(i, "dragging"); })) return kMove;
+    if (Any(kTextLine,
+            [](const ZVRValue& i) { return MouseOn(i) && !Flag(i, "disabled") && !Flag(i, "readonly"); }))
+        return kBeam;
+    if (Any(kTextMultiline, [](const ZVRValue& i) { return MouseOn(i) && !Flag(i, "readonly"); })) return kBeam;
+    if (Any(kWindow, [&](const ZVRValue& i) { return InResizeCorner(m, i); })) return kDiagonal;
+    if (!TextOf(InstanceVariable(BuiltinVariable("id", self), "url_link")).empty()) return kHand;
+    return DragCursor();
+}
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_persistent_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    RunScript(ktl_Script_sc_window_set_cursor, self, {Num(ChooseCursor(self))});
+    return result;
+}
+
+// Nothing to do on a desktop: there is no on-screen keyboard to follow.
+ZVRValue& ktl_Object_ob_persistent_Step_2(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    (void)self;
+    if (Truthy(Global("not_a_virtual_keyboard"))) return result;
+    return result;
+}
