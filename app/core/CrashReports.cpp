@@ -32,9 +32,7 @@ ZVRValue Member(const ZVRValue& error, const char* name) {
 std::string UtcNowText() {
     constexpr double kUtc = 1, kLocal = 0;
     Call(g_Func_date_set_timezone, {Num(kUtc)});
-    auto part = [](CompiledFuncRef& getter) {
-        return AsText(Call(getter, {Call(g_Func_date_current_datetime, {})}));
-    };
+    auto part = [](CompiledFuncRef& getter) { return AsText(Call(getter, {Call(g_Func_date_current_datetime, {})})); };
     const std::string year = part(g_Func_date_get_year), month = part(g_Func_date_get_month),
                       day = part(g_Func_date_get_day), hour = part(g_Func_date_get_hour),
                       minute = part(g_Func_date_get_minute), second = part(g_Func_date_get_second);
@@ -113,7 +111,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_GlobalScript_sc_error) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_error_soft) {
     (void)other, (void)argc, (void)args;
-    Call(g_Func_show_debug_message, {Text("Tovarin encountered a soft crash. We will work on fixing this ASAP.")}, self);
+    Call(g_Func_show_debug_message, {Text("Tovarin encountered a soft crash. We will work on fixing this ASAP.")},
+         self);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_error_soft)

@@ -8,9 +8,8 @@ using namespace tovarin::gml;
 
 namespace {
 
-constexpr int kSmartText = 60, kContextMenu = 14, kSidebar = 6, kCourseEditor = 16, kTextLine = 64,
-              kTextMultiline = 66, kWindow = 74, kMonthEvent = 48, kMonthCourseEvent = 49, kDayEvent = 24,
-              kDayCourseEvent = 26;
+constexpr int kSmartText = 60, kContextMenu = 14, kSidebar = 6, kCourseEditor = 16, kTextLine = 64, kTextMultiline = 66,
+              kWindow = 74, kMonthEvent = 48, kMonthCourseEvent = 49, kDayEvent = 24, kDayCourseEvent = 26;
 constexpr double kArrow = 0, kBeam = -4, kDiagonal = -8, kHorizontal = -9, kHand = -21, kMove = -22;
 
 ZVRValue Num(double v) { return ZVRValue{v}; }
@@ -64,7 +63,7 @@ bool InResizeCorner(const Mouse& m, const ZVRValue& window) {
     const double right = Get(window, "x") + Get(window, "w"), bottom = Get(window, "y") + Get(window, "h");
     const double reach = 1.5 * e + 2;
     return Truthy(Call(g_Func_point_in_triangle, {Num(m.x), Num(m.y), Num(right - reach), Num(bottom), Num(right),
-                                                   Num(bottom - reach), Num(right), Num(bottom)})) ||
+                                                  Num(bottom - reach), Num(right), Num(bottom)})) ||
            Truthy(Call(g_Func_point_in_circle, {Num(m.x), Num(m.y), Num(right), Num(bottom), Num(e)}));
 }
 
@@ -98,8 +97,7 @@ double ChooseCursor(CInstance* self) {
     if (Any(kContextMenu, [&](const ZVRValue& i) { return OverContextMenu(m, i); })) return kArrow;
     if (Any(kSidebar, [](const ZVRValue& i) { return Flag(i, "dragging"); })) return kMove;
     if (Any(kCourseEditor, [](const ZVRValue& i) { return Flag(i, "dragging"); })) return kMove;
-    if (Any(kTextLine,
-            [](const ZVRValue& i) { return MouseOn(i) && !Flag(i, "disabled") && !Flag(i, "readonly"); }))
+    if (Any(kTextLine, [](const ZVRValue& i) { return MouseOn(i) && !Flag(i, "disabled") && !Flag(i, "readonly"); }))
         return kBeam;
     if (Any(kTextMultiline, [](const ZVRValue& i) { return MouseOn(i) && !Flag(i, "readonly"); })) return kBeam;
     if (Any(kWindow, [&](const ZVRValue& i) { return InResizeCorner(m, i); })) return kDiagonal;

@@ -8,11 +8,11 @@
 namespace tovarin::core {
 
 struct RoomLayoutScripts {
-    gml::ScriptFn days = nullptr;       // sc_rm_calendar_days_arrange_objects
-    gml::ScriptFn month = nullptr;      // sc_rm_calendar_month_arrange_objects
-    gml::ScriptFn year = nullptr;       // sc_rm_calendar_year_arrange_objects
-    gml::ScriptFn dashboard = nullptr;  // sc_rm_dashboard_arrange_objects
-    gml::ScriptFn login = nullptr;      // sc_rm_login_arrange_objects
+    gml::ScriptFn days = nullptr;          // sc_rm_calendar_days_arrange_objects
+    gml::ScriptFn month = nullptr;         // sc_rm_calendar_month_arrange_objects
+    gml::ScriptFn year = nullptr;          // sc_rm_calendar_year_arrange_objects
+    gml::ScriptFn dashboard = nullptr;     // sc_rm_dashboard_arrange_objects
+    gml::ScriptFn login = nullptr;         // sc_rm_login_arrange_objects
     gml::ScriptFn dayDrawing = nullptr;    // sc_ob_day_process_drawing
     gml::ScriptFn monthDrawing = nullptr;  // sc_ob_month_process_drawing
     gml::ScriptFn menuSetup = nullptr;     // sc_calendar_menu_setup, run on the view picker

@@ -81,8 +81,7 @@ ZVRValue& ktl_Object_ob_persistent_Draw_76(CInstance* self, CInstance*, ZVRValue
         SetInstanceVariable(me, "scale_y", Num(height / roomHeight));
         SetBuiltin("room_width", width, self);
         SetBuiltin("room_height", height, self);
-        Call(g_Func_surface_resize,
-             {BuiltinVariable("application_surface", self), Num(width), Num(height)}, self);
+        Call(g_Func_surface_resize, {BuiltinVariable("application_surface", self), Num(width), Num(height)}, self);
         for (ZVRValue room = BuiltinVariable("room_first", self); Number(room, -1) != -1;
              room = Call(g_Func_room_next, {room}, self)) {
             Call(g_Func_room_set_width, {room, Num(width)}, self);
@@ -107,8 +106,7 @@ ZVRValue& ktl_Object_ob_persistent_Draw_76(CInstance* self, CInstance*, ZVRValue
 // Draw End.
 ZVRValue& ktl_Object_ob_persistent_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Call(g_Func_draw_set_colour, {Num(0)}, self);
-    Call(g_Func_draw_text,
-         {Num(5), Num(5), InstanceVariable(BuiltinVariable("id", self), "text_in_corner")}, self);
+    Call(g_Func_draw_text, {Num(5), Num(5), InstanceVariable(BuiltinVariable("id", self), "text_in_corner")}, self);
     return result;
 }
 

@@ -20,8 +20,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_mouse) {
     (void)other, (void)argc, (void)args;
     if (!self) return Return(result, ZVRValue::Bool(false));
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
-    const bool over =
-        Inside(mx, my, Field(self, "x"), Field(self, "y"), Field(self, "w"), Field(self, "h"));
+    const bool over = Inside(mx, my, Field(self, "x"), Field(self, "y"), Field(self, "w"), Field(self, "h"));
     return Return(result, ZVRValue::Bool(over));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_mouse)
