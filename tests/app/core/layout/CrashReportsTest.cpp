@@ -133,10 +133,11 @@ TEST(CrashReport, AThrownTextAndMissingValuesStillGiveAReport) {
         scene.device.Answer(N(-1));
         Script(ktl_Script_anon_31_sc_error, {Text("thrown text")});
     });
-    EXPECT_EQ(Lines(area, "crash_current.txt"), "Fatal error\nDate Time: 2026/3/4 9:5:7\nVersion: 202641\n"
-                                              "Room: rm_calendar_month\n\nthrown text\nundefined\nundefined\n"
-                                              "UDID: undefined\n" +
-                                                  kRule + "\n");
+    EXPECT_EQ(Lines(area, "crash_current.txt"),
+              "Fatal error\nDate Time: 2026/3/4 9:5:7\nVersion: 202641\n"
+              "Room: rm_calendar_month\n\nthrown text\nundefined\nundefined\n"
+              "UDID: undefined\n" +
+                  kRule + "\n");
 }
 
 // The handler is installed before the first room: an uncaught error ends
