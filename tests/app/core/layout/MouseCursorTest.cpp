@@ -23,9 +23,8 @@ using tovarin::gml::Text;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 ZVRValue Yes() { return ZVRValue::Bool(true); }
-constexpr int kSmartText = 60, kContextMenu = 14, kSidebar = 6, kCourseEditor = 16, kTextLine = 64,
-              kTextMultiline = 66, kWindow = 74, kMonthEvent = 48, kMonthCourseEvent = 49, kDayEvent = 24,
-              kDayCourseEvent = 26;
+constexpr int kSmartText = 60, kContextMenu = 14, kSidebar = 6, kCourseEditor = 16, kTextLine = 64, kTextMultiline = 66,
+              kWindow = 74, kMonthEvent = 48, kMonthCourseEvent = 49, kDayEvent = 24, kDayCourseEvent = 26;
 
 ZVRValue Make(int object, double x, double y, double w, double h) {
     const ZVRValue instance = Builtin("instance_create_depth", {N(x), N(y), N(0), N(object)});
@@ -77,8 +76,8 @@ TEST(MouseCursor, TheFirstRuleThatHoldsSetsTheCursor) {
         {"an editable field wins over a link", [] { Field(kTextLine); }, 150, 110, "https://a.org", -4},
         {"a read-only field under a link shows the hand", [] { Field(kTextLine, true); }, 150, 110, "https://a.org",
          -21},
-        {"a disabled field shows no beam",
-         [] { SetInstanceVariable(Field(kTextLine), "disabled", Yes()); }, 150, 110, "", 0},
+        {"a disabled field shows no beam", [] { SetInstanceVariable(Field(kTextLine), "disabled", Yes()); }, 150, 110,
+         "", 0},
         {"an editable multi-line field shows the beam", [] { Field(kTextMultiline); }, 150, 110, "", -4},
         {"a menu just opened under the mouse shows the arrow over a field",
          [] {
@@ -109,19 +108,18 @@ TEST(MouseCursor, TheFirstRuleThatHoldsSetsTheCursor) {
         {"the triangle of a resizable dialog's corner",
          [] { SetInstanceVariable(Make(kWindow, 100, 100, 300, 200), "resizable", Yes()); }, 386, 299, "", -8},
         {"the circle round the corner reaches outside the dialog",
-         [] { SetInstanceVariable(Make(kWindow, 100, 100, 300, 200), "resizable", Yes()); }, 400 + 8, 300 + 8, "",
-         -8},
+         [] { SetInstanceVariable(Make(kWindow, 100, 100, 300, 200), "resizable", Yes()); }, 400 + 8, 300 + 8, "", -8},
         {"a fixed dialog has no corner", [] { Make(kWindow, 100, 100, 300, 200); }, 395, 298, "", 0},
         {"the end edge of a day block being dragged",
          [] { SetInstanceVariable(Make(kDayEvent, 0, 0, 1, 1), "change_end", Yes()); }, 500, 500, "", -9},
         {"the body of a day block being dragged",
          [] { SetInstanceVariable(Make(kDayEvent, 0, 0, 1, 1), "change_middle", Yes()); }, 500, 500, "", -22},
-        {"the start edge of a month bar", [] { SetInstanceVariable(Make(kMonthEvent, 0, 0, 1, 1), "change_start", Yes()); },
-         500, 500, "", -9},
-        {"a month chip being dragged", [] { SetInstanceVariable(Make(kMonthCourseEvent, 0, 0, 1, 1), "change", Yes()); },
-         500, 500, "", -22},
-        {"a course block being dragged", [] { SetInstanceVariable(Make(kDayCourseEvent, 0, 0, 1, 1), "change", Yes()); },
-         500, 500, "", -22},
+        {"the start edge of a month bar",
+         [] { SetInstanceVariable(Make(kMonthEvent, 0, 0, 1, 1), "change_start", Yes()); }, 500, 500, "", -9},
+        {"a month chip being dragged",
+         [] { SetInstanceVariable(Make(kMonthCourseEvent, 0, 0, 1, 1), "change", Yes()); }, 500, 500, "", -22},
+        {"a course block being dragged",
+         [] { SetInstanceVariable(Make(kDayCourseEvent, 0, 0, 1, 1), "change", Yes()); }, 500, 500, "", -22},
         {"a link over a dragged block shows the hand",
          [] { SetInstanceVariable(Make(kDayEvent, 0, 0, 1, 1), "change_middle", Yes()); }, 500, 500, "https://a.org",
          -21},
