@@ -106,6 +106,18 @@ class CInstance;
     X(layer_background_sprite)      \
     X(alarm_set)                    \
     X(window_set_cursor)            \
+    X(ds_list_copy)                 \
+    X(ds_list_insert)               \
+    X(ds_list_set)                  \
+    X(date_get_weekday)             \
+    X(date_get_day_of_year)         \
+    X(path_add)                     \
+    X(path_add_point)               \
+    X(path_set_kind)                \
+    X(path_set_closed)              \
+    X(path_set_precision)           \
+    X(path_get_y)                   \
+    X(path_delete)                  \
     TOVARIN_BUILTINS_LAYOUT(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.

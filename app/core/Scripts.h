@@ -67,7 +67,13 @@ class CInstance;
 // apart. The order of the lists is the order of the code table.
 #define TOVARIN_SCRIPTS_ACCOUNT_FILES(X)
 #define TOVARIN_SCRIPTS_CALENDAR_FILES(X)
-#define TOVARIN_SCRIPTS_PLANNING(X)
+#define TOVARIN_SCRIPTS_PLANNING(X)     \
+    X(sc_ai_get_courses_max_range)      \
+    X(sc_ai_time_left_in_schedule)      \
+    X(sc_ai_free_time)                  \
+    X(sc_path_setup)                    \
+    X(sc_ai_set_course_dates_automatic) \
+    X(sc_ai_set_course_dates_manual)
 #define TOVARIN_SCRIPTS_REPLANNING(X)
 #define TOVARIN_SCRIPTS_LAYOUT(X)    \
     X(sc_rm_general_arrange_objects) \

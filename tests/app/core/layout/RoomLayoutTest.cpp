@@ -93,16 +93,16 @@ TEST(RoomLayout, TheSidebarFollowsTheWindowAcrossTheThresholdOnly) {
         SetGlobal("calendar_course_selector_show", ZVRValue::Bool(true));
         auto record = [&] {
             scene.Layout();
-            steps.push_back({Number(BuiltinVariable("room_width")), Shown(), Get(scene.sidebar, "x"),
-                             Number(Global("x_start"))});
+            steps.push_back(
+                {Number(BuiltinVariable("room_width")), Shown(), Get(scene.sidebar, "x"), Number(Global("x_start"))});
         };
-        record();                  // wide, shown
-        scene.Resize(700);         // across: hidden
+        record();           // wide, shown
+        scene.Resize(700);  // across: hidden
         record();
-        scene.Resize(1000);        // back across: shown
+        scene.Resize(1000);  // back across: shown
         record();
         SetGlobal("calendar_course_selector_show", ZVRValue::Bool(false));
-        scene.Resize(1100);        // the user's choice stays
+        scene.Resize(1100);  // the user's choice stays
         record();
         scene.Resize(900);
         record();
@@ -204,8 +204,8 @@ TEST(RoomLayout, ATeachersAddButtonsReadInFullWhenTheyFitAndAStudentsKeepTheirTe
             fullNeeds = std::max(fullNeeds, Number(Builtin("string_width", {Text("Add Private Calendar")})) + kTall);
         });
     };
-    run(1500, false, wide);     // the buttons are 300 wide
-    run(500, false, narrow);    // 150 wide
+    run(1500, false, wide);   // the buttons are 300 wide
+    run(500, false, narrow);  // 150 wide
     run(1500, true, student);
     ASSERT_LE(fullNeeds, 300);  // the fonts leave room for the full texts at 300, not at 150
     ASSERT_GT(fullNeeds, 150);

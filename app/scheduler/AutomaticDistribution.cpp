@@ -1,0 +1,296 @@
+// The automatic distribution: a course's rows cut into segments at every
+// due or completion date, each segment's work spread over the weighted free
+// time up to its end at one rate, row after row.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Gml.h"
+#include "app/core/Scripts.h"
+#include "app/scheduler/SchedulerData.h"
+
+using namespace tovarin::gml;
+using namespace tovarin::scheduler;
+
+namespace {
+
+// Row r's entries, one per day worked on.
+struct Progress {
+    std::vector<double> fractions, days, minutes;
+};
+
+// A result array by row that grows when written, its gaps the number 0.
+struct ByRow {
+    std::vector<std::optional<double>> values;
+    void Put(int row, double value) {
+        if (row >= int(values.size())) values.resize(size_t(row) + 1);
+        values[size_t(row)] = value;
+    }
+    ZVRValue Written() const {
+        ZVRValue array = Array({});
+        for (size_t r = 0; r < values.size(); ++r) SetElement(array, int(r), Val(values[r].value_or(0)));
+        return array;
+    }
+};
+
+struct Anchor {
+    int row;
+    double code;
+};
+
+// The free time the course is planned over: its own, or, for a holder that
+// has none (the course editor's copy), the free time all courses share.
+class Days {
+public:
+    Days(const ZVRValue& course, const ZVRValue& shared, double first) : m_first(first) {
+        m_lists = Get(course, "time_free_array");
+        m_weights = Get(course, "time_free_array_skew");
+        m_ownWeights = true;
+        if (KIND_OF(&m_lists) != KIND_ARRAY) {
+            m_lists = Get(shared, "time_free_array");
+            m_ownWeights = false;
+        }
+    }
+    // Day d's intervals and weight; false for a day outside the arrays.
+    bool Read(double day, std::vector<double>* intervals, double* weight) const {
+        intervals->clear();
+        const double offset = day - m_first;
+        if (std::isnan(offset)) return false;
+        const long at = std::lround(offset);
+        if (at < 0 || at >= Length(m_lists)) return false;
+        *weight = m_ownWeights ? (at < Length(m_weights) ? Num(Element(m_weights, int(at))) : 0) : 1;
+        const ZVRValue list = Element(m_lists, int(at));
+        const int size = ListSize(list);
+        for (int k = 0; k + 1 < size; k += 2) {
+            intervals->push_back(ListAt(list, k));
+            intervals->push_back(ListAt(list, k + 1));
+        }
+        return true;
+    }
+
+private:
+    double m_first;
+    ZVRValue m_lists, m_weights;
+    bool m_ownWeights = true;
+};
+
+double DayOf(double code) { return std::floor(code / 10000); }
+double MinuteOf(double code) { return std::floor(code - DayOf(code) * 10000); }
+
+class Plan {
+public:
+    Plan(const ZVRValue& rows, const Days& days) : m_rows(rows), m_days(days), m_count(Length(rows)) {}
+
+    ByRow dates, wasDue;
+    std::vector<std::optional<Progress>> progress;
+    double dayCounter = 0;
+
+    double Estimate(int row) const { return Column(Element(m_rows, row), 2); }
+
+    Progress& RowOf(int row) {
+        if (row >= int(progress.size())) progress.resize(size_t(row) + 1);
+        if (!progress[size_t(row)]) progress[size_t(row)] = Progress{};
+        return *progress[size_t(row)];
+    }
+
+    // Plans the segment of the anchor list; true when it reached its end.
+    bool Segment(std::vector<Anchor>& anchors) {
+        const double startDay = DayOf(anchors.front().code), startMinute = MinuteOf(anchors.front().code);
+        const double endDay = DayOf(anchors.back().code), endMinute = MinuteOf(anchors.back().code);
+        const int firstRow = anchors.front().row, lastRow = anchors.back().row;
+        std::vector<double> intervals;
+        double weight = 0;
+
+        double capacity = 0;
+        for (dayCounter = startDay; Le(dayCounter, endDay); dayCounter += 1) {
+            if (!m_days.Read(dayCounter, &intervals, &weight)) continue;
+            const bool isStart = Eq(dayCounter, startDay), isEnd = Eq(dayCounter, endDay);
+            for (size_t j = 0; j + 1 < intervals.size(); j += 2) {
+                const double a = intervals[j], b = intervals[j + 1];
+                if (isStart && isEnd) {
+                    if (Lt(a, endMinute) && Gt(b, startMinute))
+                        capacity += (std::min(endMinute, b) - std::max(startMinute, a)) * weight;
+                } else if (isStart) {
+                    if (Gt(b, startMinute)) capacity += (b - std::max(startMinute, a)) * weight;
+                } else if (isEnd) {
+                    if (Lt(a, endMinute)) capacity += (std::min(endMinute, b) - a) * weight;
+                } else {
+                    capacity += (b - a) * weight;
+                }
+            }
+        }
+        double sum = 0;
+        for (int r = firstRow; r <= lastRow && r < m_count; ++r) sum += Estimate(r);
+        const double rate = sum / capacity;
+
+        int u = firstRow;
+        double need = Estimate(u) / rate, accumulated = 0;
+        for (dayCounter = startDay; Le(dayCounter, endDay); dayCounter += 1) {
+            if (!m_days.Read(dayCounter, &intervals, &weight)) continue;
+            const bool isStart = Eq(dayCounter, startDay);
+            for (size_t j = 0; j + 1 < intervals.size();) {
+                const double a = intervals[j], b = intervals[j + 1];
+                double slotStart = a, slotEnd = b;
+                if (isStart) {
+                    if (Gt(b, startMinute)) {
+                        slotStart = std::max(startMinute, a);
+                    } else {
+                        slotStart = 0, slotEnd = 0;
+                    }
+                }
+                const double slot = (slotEnd - slotStart) * weight;
+                accumulated += slot;
+                if (Ge(accumulated, need)) {
+                    dates.Put(u, dayCounter);
+                    wasDue.Put(u, dayCounter);
+                    Progress& row = RowOf(u);
+                    const double previous = row.fractions.empty() ? 0 : row.fractions.back();
+                    row.fractions.push_back(1);
+                    row.days.push_back(dayCounter);
+                    row.minutes.push_back((1 - previous) * Estimate(u));
+                    u += 1;
+                    if (u == m_count || u > lastRow) {
+                        anchors = {{u, dayCounter * 10000 + slotEnd - (accumulated - need)}};
+                        // The segment is planned to its end: the days left in
+                        // it belong to no row of it.
+                        return true;
+                    }
+                    accumulated -= slot;
+                    need += Estimate(u) / rate;
+                    continue;
+                }
+                Progress& row = RowOf(u);
+                const double previous = row.fractions.empty() ? 0 : row.fractions.back();
+                const double fraction = 1 - (need - accumulated) / (Estimate(u) / rate);
+                row.fractions.push_back(fraction);
+                row.days.push_back(dayCounter);
+                row.minutes.push_back((fraction - previous) * Estimate(u));
+                j += 2;
+            }
+        }
+        return false;
+    }
+
+    void MergeDays() {
+        for (std::optional<Progress>& entry : progress) {
+            if (!entry) continue;
+            Progress& row = *entry;
+            for (size_t m = 1; m < row.days.size();) {
+                if (Eq(row.days[m], row.days[m - 1])) {
+                    row.fractions[m - 1] = row.fractions[m];
+                    row.minutes[m - 1] += row.minutes[m];
+                    row.fractions.erase(row.fractions.begin() + long(m));
+                    row.days.erase(row.days.begin() + long(m));
+                    row.minutes.erase(row.minutes.begin() + long(m));
+                } else {
+                    ++m;
+                }
+            }
+        }
+    }
+
+private:
+    ZVRValue m_rows;
+    const Days& m_days;
+    int m_count;
+};
+
+ZVRValue Numbers(const std::vector<double>& values) {
+    ZVRValue array = Array({});
+    for (size_t i = 0; i < values.size(); ++i) SetElement(array, int(i), Val(values[i]));
+    return array;
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue course = IdOf(self);
+    for (const char* name : {"course_ai_dates", "course_dates_was_due", "course_ai_percents", "course_ai_percents_day",
+                             "course_ai_percents_time"})
+        Set(course, name, Array({}));
+    const ZVRValue rows = Get(course, "course_content");
+    const int n = Length(rows);
+    if (n == 0) return result;
+
+    const ZVRValue shared = FirstOf(kObjectPersistentEvents);
+    const double first = Num(Get(shared, "earliest_course_date"));
+    const double dayStart = Num(Global("school_start_time_default"));
+    const double dayEnd = Num(Global("school_end_time_default"));
+    const Days days(course, shared, first);
+    Plan plan(rows, days);
+
+    bool closed = false;
+    std::vector<Anchor> anchors{{0, Num(Get(course, "course_start")) * 10000 + dayStart}};
+    for (int i = 0; i < n; ++i) {
+        const ZVRValue row = Element(rows, i);
+        const double due = Column(row, 3), completed = Column(row, 6);
+        if (Ne(due, -1)) {
+            anchors.push_back({i, due * 10000 + dayEnd + i / 1000.0});
+            closed = true;
+        } else if (Ne(completed, -1)) {
+            anchors.push_back({i, completed * 10000 + dayEnd + i / 1000.0});
+            closed = true;
+        } else if (i == n - 1) {
+            anchors.push_back({i, Num(Get(course, "course_end")) * 10000 + dayEnd + i / 1000.0});
+            closed = true;
+        }
+        if (closed && plan.Segment(anchors)) closed = false;
+    }
+    plan.MergeDays();
+
+    if (int(plan.dates.values.size()) + 1 == n) {
+        plan.dates.Put(n - 1, plan.dayCounter - 1);
+        plan.wasDue.Put(n - 1, plan.dayCounter - 1);
+    }
+
+    const ZVRValue controller = FirstOf(kObjectPersistent);
+    ZVRValue left = Get(controller, "time_left_in_schedule");
+    const bool everyRow = int(plan.progress.size()) == n;
+    for (int i = 0; i < n; ++i) {
+        if (everyRow && plan.progress[size_t(i)]) {
+            const Progress& entries = *plan.progress[size_t(i)];
+            for (size_t m = 0; m < entries.days.size(); ++m) {
+                const double offset = entries.days[m] - first;
+                const double minutes = entries.minutes[m];
+                // Minutes that are no number (a segment of no work and no
+                // time) take nothing from the day.
+                if (std::isnan(offset) || std::isnan(minutes)) continue;
+                const long at = std::lround(offset);
+                if (at < 0 || at >= Length(left)) continue;
+                SetElement(left, int(at), Val(Num(Element(left, int(at))) - minutes));
+            }
+        }
+        const ZVRValue row = Element(rows, i);
+        const double due = Column(row, 3), completed = Column(row, 6);
+        if (Ne(completed, -1) && Eq(due, -1)) {
+            plan.dates.Put(i, completed);
+            plan.wasDue.Put(i, completed);
+            if (i >= int(plan.progress.size())) plan.progress.resize(size_t(i) + 1);
+            plan.progress[size_t(i)] = Progress{{1}, {completed}, {Column(row, 2)}};
+        }
+    }
+    if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
+
+    Set(course, "course_ai_dates", plan.dates.Written());
+    Set(course, "course_dates_was_due", plan.wasDue.Written());
+    ZVRValue fractions = Array({}), dayArrays = Array({}), minutes = Array({});
+    for (size_t r = 0; r < plan.progress.size(); ++r) {
+        if (!plan.progress[r]) {
+            SetElement(fractions, int(r), Val(0));
+            SetElement(dayArrays, int(r), Val(0));
+            SetElement(minutes, int(r), Val(0));
+            continue;
+        }
+        SetElement(fractions, int(r), Numbers(plan.progress[r]->fractions));
+        SetElement(dayArrays, int(r), Numbers(plan.progress[r]->days));
+        SetElement(minutes, int(r), Numbers(plan.progress[r]->minutes));
+    }
+    Set(course, "course_ai_percents", fractions);
+    Set(course, "course_ai_percents_day", dayArrays);
+    Set(course, "course_ai_percents_time", minutes);
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_ai_set_course_dates_automatic)

@@ -1,0 +1,117 @@
+// The planning horizon: the first and last day the scheduler keeps per-day
+// data for, the manual courses' estimated ends, and the free minutes of
+// every day of the horizon.
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Gml.h"
+#include "app/core/Scripts.h"
+#include "app/scheduler/SchedulerData.h"
+
+using namespace tovarin::gml;
+using namespace tovarin::scheduler;
+
+namespace {
+
+bool Covered(const std::vector<Event>& events, double day) {
+    for (const Event& event : events)
+        if (Le(event.startDate, day) && Ge(event.endDate, day)) return true;
+    return false;
+}
+
+bool EveryWeekdayOff(const ZVRValue& weekdays) {
+    if (Length(weekdays) < 7) return false;
+    for (int i = 0; i < 7; ++i)
+        if (!Truthy(Element(weekdays, i))) return false;
+    return true;
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
+    (void)self, (void)other, (void)argc, (void)args;
+    const ZVRValue holder = FirstOf(kObjectPersistentEvents);
+    if (!Exists(holder)) return result;
+    double first = -1, last = -1;
+    const std::vector<ZVRValue> holders = CourseHolders();
+
+    for (const ZVRValue& course : holders) {
+        const double start = Num(Get(course, "course_start"));
+        if (Eq(first, -1) || Lt(start, first)) first = start;
+        const ZVRValue rows = Get(course, "course_content");
+        const int count = Length(rows);
+        for (int r = 0; r < count; ++r) {
+            const double completed = Column(Element(rows, r), 6);
+            if (Ne(completed, -1)) first = Lt(completed, first) ? completed : first;
+        }
+        if (TextOf(Get(course, "schedule_type")) != "automatic") continue;
+        const double end = Num(Get(course, "course_end"));
+        if (Eq(last, -1) || Gt(end, last)) last = end;
+        for (int r = 0; r < count; ++r) {
+            const double completed = Column(Element(rows, r), 6);
+            if (Ne(completed, -1) && Gt(completed, last)) last = completed;
+        }
+    }
+    if (Gt(first, last)) last = first;
+
+    std::vector<Event> events;
+    bool eventsRead = false;
+    for (const ZVRValue& course : holders) {
+        if (TextOf(Get(course, "schedule_type")) == "manual") {
+            const double start = Num(Get(course, "course_start"));
+            if (Gt(start, last)) last = start;
+            last += 1;
+            const ZVRValue rows = Get(course, "course_content");
+            const int count = Length(rows);
+            for (int r = 0; r < count; ++r) {
+                const ZVRValue row = Element(rows, r);
+                const double due = Column(row, 3), completed = Column(row, 6);
+                if (Eq(due, -1) && Eq(completed, -1)) continue;
+                if (Gt(due, last)) last = due;
+                if (Gt(completed, last)) last = completed;
+            }
+            // Count one working day per row. With every weekday off no day
+            // ever counts, so the count is skipped instead of never ending.
+            const ZVRValue weekdays = Get(course, "course_weekdays");
+            if (!EveryWeekdayOff(weekdays) && !std::isnan(last)) {
+                if (!eventsRead) events = ImpactfulEvents(), eventsRead = true;
+                for (int j = 0; j < Length(Get(course, "course_content")); ++j) {
+                    if (WeekdayOff(weekdays, last) || Covered(events, last)) --j;
+                    last += 1;
+                }
+            }
+        }
+        const double end = Num(Get(course, "course_end"));
+        if (Lt(last, end)) Set(course, "course_end", Val(last));
+    }
+    last += 7.0 * double(holders.size()) + 7;
+    Set(holder, "earliest_course_date", Val(first));
+    Set(holder, "latest_course_date", Val(last));
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_ai_get_courses_max_range)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_time_left_in_schedule) {
+    (void)self, (void)other, (void)argc, (void)args;
+    const ZVRValue holder = FirstOf(kObjectPersistentEvents);
+    const ZVRValue controller = FirstOf(kObjectPersistent);
+    if (!Exists(holder) || !Exists(controller)) return result;
+    const double first = Num(Get(holder, "earliest_course_date"));
+    const double last = Num(Get(holder, "latest_course_date"));
+    // Before any horizon there is no day to hold time.
+    const double days = Eq(first, -1) || std::isnan(last - first) ? 0 : std::max(0.0, last - first + 1);
+    ZVRValue left = Call(g_Func_array_create, {Val(days), Val(0)});
+    const ZVRValue lists = Get(holder, "time_free_array");
+    const int count = std::min(int(days), Length(lists));
+    for (int d = 0; d < count; ++d) {
+        const ZVRValue list = Element(lists, d);
+        const int size = ListSize(list);
+        double minutes = 0;
+        for (int k = 0; k + 1 < size; k += 2) minutes += ListAt(list, k + 1) - ListAt(list, k);
+        SetElement(left, d, Val(minutes));
+    }
+    Set(controller, "time_left_in_schedule", left);
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_ai_time_left_in_schedule)

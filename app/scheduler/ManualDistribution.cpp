@@ -1,0 +1,112 @@
+// The manual distribution: each row placed whole on one day, at most the
+// course's rows-per-day on a day, only on its working weekdays, from its
+// start onward; rows with a due or completion date go on that day.
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Gml.h"
+#include "app/core/Scripts.h"
+#include "app/scheduler/SchedulerData.h"
+
+using namespace tovarin::gml;
+using namespace tovarin::scheduler;
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue course = IdOf(self);
+    Set(course, "scheduling_error", ZVRValue::Bool(false));
+    ZVRValue dates = Array({}), wasDue = Array({}), fractions = Array({}), dayArrays = Array({}), minutes = Array({});
+    const auto store = [&] {
+        Set(course, "course_ai_dates", dates);
+        Set(course, "course_dates_was_due", wasDue);
+        Set(course, "course_ai_percents", fractions);
+        Set(course, "course_ai_percents_day", dayArrays);
+        Set(course, "course_ai_percents_time", minutes);
+    };
+    const ZVRValue rows = Get(course, "course_content");
+    const int n = Length(rows);
+    if (n == 0) {
+        store();
+        return result;
+    }
+
+    const double first = Num(Get(FirstOf(kObjectPersistentEvents), "earliest_course_date"));
+    const ZVRValue controller = FirstOf(kObjectPersistent);
+    ZVRValue left = Get(controller, "time_left_in_schedule");
+    const int days = Length(left);
+    const double schoolDay = Num(Global("school_end_time_default")) - Num(Global("school_start_time_default"));
+    const ZVRValue weekdays = Get(course, "course_weekdays");
+    const double perDay = Num(Get(course, "course_assignments_per_day"));
+    // The search stays inside the horizon: the offset of a day, or -1.
+    const auto offsetOf = [&](double day) {
+        const double offset = day - first;
+        if (std::isnan(offset)) return -1L;
+        const long at = std::lround(offset);
+        return at >= 0 && at < days ? at : -1L;
+    };
+
+    double cursor = Num(Get(course, "course_start"));
+    double count = 0;
+    bool unplaced = false;
+    for (int i = 0; i < n; ++i) {
+        const ZVRValue row = Element(rows, i);
+        const double estimate = Column(row, 2), due = Column(row, 3), completed = Column(row, 6);
+        if (Eq(due, -1) && Eq(completed, -1)) {
+            // With no room on any day (no rows allowed per day), the search
+            // would only walk to the end of the horizon.
+            bool found = Gt(perDay, 0);
+            if (found) {
+                found = false;
+                // A cursor before the horizon moves to its first day.
+                if (days > 0 && Lt(cursor - first, 0)) cursor = first, count = 0;
+                for (long at = offsetOf(cursor); at >= 0; at = offsetOf(cursor)) {
+                    const double free = Num(Element(left, int(at)));
+                    bool fits = Ge(free - estimate, 0);
+                    if (!fits && Gt(estimate, schoolDay) && Eq(free, schoolDay)) fits = true;
+                    if (fits && WeekdayOff(weekdays, cursor)) fits = false;
+                    if (!fits || Ge(count, perDay)) {
+                        cursor += 1;
+                        count = 0;
+                        continue;
+                    }
+                    count += 1;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                // No day of the horizon takes the row: it goes on the last
+                // day, and the course is reported as not schedulable.
+                unplaced = true;
+                cursor = days > 0 ? first + days - 1 : cursor;
+                count = 0;
+            }
+        } else {
+            const double fixed = Ne(due, -1) ? due : completed;
+            if (Ne(cursor, fixed)) {
+                cursor = fixed;
+                count = 1;
+            } else {
+                count += 1;
+            }
+        }
+        SetElement(dates, i, Val(cursor));
+        SetElement(wasDue, i, Val(cursor));
+        SetElement(fractions, i, Array({Val(1)}));
+        SetElement(dayArrays, i, Array({Val(cursor)}));
+        SetElement(minutes, i, Array({Val(estimate)}));
+        // A fixed day outside the horizon has no free time to take from.
+        const long at = offsetOf(cursor);
+        if (at >= 0) SetElement(left, int(at), Val(Num(Element(left, int(at))) - estimate));
+    }
+    if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
+    store();
+
+    double end = 0;
+    for (int i = 0; i < n; ++i) end = std::max(end, Num(Element(dates, i)));
+    Set(course, "course_end", Val(end));
+    if (unplaced) Set(course, "scheduling_error", ZVRValue::Bool(true));
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_ai_set_course_dates_manual)

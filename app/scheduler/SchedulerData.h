@@ -1,0 +1,79 @@
+// What the planning passes share: the course holders, the controller
+// objects, row columns read with a new row's defaults, the impactful
+// calendar events, the school day's breaks made sound, and the day lists.
+#pragma once
+
+#include <vector>
+
+#include "app/core/Gml.h"
+
+class CInstance;
+
+namespace tovarin::scheduler {
+
+constexpr int kObjectPersistentEvents = 53;
+constexpr int kRoomCourseEditor = 8;
+
+// A value's number, or not a number: every comparison with it then fails,
+// as the runtime's comparison of a value that is not a number does.
+double Num(const ZVRValue& value);
+ZVRValue Val(double number);
+
+// Comparisons of numbers within the runtime's tolerance; false when either
+// side is not a number.
+bool Eq(double a, double b);
+bool Ne(double a, double b);
+bool Lt(double a, double b);
+bool Le(double a, double b);
+bool Gt(double a, double b);
+bool Ge(double a, double b);
+
+// Variables of an instance given by its id, and the id of an instance.
+ZVRValue Get(const ZVRValue& instance, const char* name);
+void Set(const ZVRValue& instance, const char* name, const ZVRValue& value);
+ZVRValue IdOf(CInstance* instance);
+
+// The first instance of the object as an id, or -4 when there is none.
+ZVRValue FirstOf(int object);
+bool Exists(const ZVRValue& instance);
+
+// Every course in instance order; in the course editor the controller,
+// which carries the edited course, comes first.
+std::vector<ZVRValue> CourseHolders();
+std::vector<ZVRValue> Courses();
+
+// Column c of a course row; a row too short for it (or not a row) reads what
+// a new row holds there.
+double Column(const ZVRValue& row, int column);
+
+// 0 Sunday to 6 Saturday.
+int Weekday(double date);
+// Whether the course's weekday flags keep the date free of work.
+bool WeekdayOff(const ZVRValue& weekdays, double date);
+
+// The calendar events that take time from the plan: not deleted, not read
+// from a public address, not in the neutral calendar.
+struct Event {
+    double startDate, endDate, startTime, endTime;
+};
+std::vector<Event> ImpactfulEvents();
+
+// `breaks` as whole, forward pairs, sorted and with overlaps merged.
+std::vector<double> SoundBreaks(const ZVRValue& breaks);
+
+// ds list operations through the runtime's built-ins.
+ZVRValue ListCreate();
+void ListDestroy(const ZVRValue& list);
+int ListSize(const ZVRValue& list);
+double ListAt(const ZVRValue& list, int pos);
+void ListSet(const ZVRValue& list, int pos, double value);
+void ListInsert(const ZVRValue& list, int pos, double value);
+void ListDelete(const ZVRValue& list, int pos);
+void ListAdd(const ZVRValue& list, double value);
+void ListCopy(const ZVRValue& destination, const ZVRValue& source);
+// Destroys every list an array of lists holds.
+void DestroyLists(const ZVRValue& array);
+// The lists made by the passes since the count was last read (for the bench).
+long ListsMade();
+
+}  // namespace tovarin::scheduler

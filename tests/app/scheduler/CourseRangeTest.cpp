@@ -1,0 +1,123 @@
+// The planning horizon and the free minutes left per day.
+#include <gtest/gtest.h>
+
+#include "app/core/Scripts.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/Harness.h"
+#include "tests/app/scheduler/SchedulerScene.h"
+
+namespace {
+
+using namespace schedtest;
+using apptest::Builtin;
+using apptest::Script;
+constexpr double M = kMonday;
+
+TEST(CourseRange, HorizonAndManualEndsAsTheRulesCountThem) {
+    struct Case {
+        const char* name;
+        const char* type;
+        double start, end;
+        json rows;
+        bool blockWednesday;
+        double first, last, courseEnd;
+    };
+    // Automatic: the horizon ends at the course end plus a week per course and one more.
+    // Manual: one working day counted per row from the day after the start.
+    const Case cases[] = {
+        {"automatic span", "automatic", M, M + 30, json::array(), false, M, M + 30 + 14, M + 30},
+        {"manual, three undated rows", "manual", M, M + 30, json::parse("[[60,-1,-1],[60,-1,-1],[60,-1,-1]]"), false, M,
+         M + 4 + 14, M + 4},
+        {"manual, an all-day event on Wednesday", "manual", M, M + 30,
+         json::parse("[[60,-1,-1],[60,-1,-1],[60,-1,-1]]"), true, M, M + 5 + 14, M + 5},
+        {"completed before the start", "automatic", M, M + 10, json::array({json::array({60, -1, M - 5})}), false,
+         M - 5, M + 10 + 14, M + 10},
+        {"manual, rows finish over the weekend", "manual", M + 3, M + 30,
+         json::parse("[[60,-1,-1],[60,-1,-1],[60,-1,-1]]"), false, M + 3, M + 9 + 14, M + 9},
+    };
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            NewScene();
+            const ZVRValue course = Course(c.type, c.start, c.end, c.rows);
+            // An event that is not impactful blocks nothing.
+            AddEvent(M + 1, M + 1, 0, 1439, tovarin::gml::Global("neutral_id"));
+            if (c.blockWednesday) AddEvent(M + 2, M + 2, 600, 660);
+            Script(ktl_Script_sc_ai_get_courses_max_range);
+            EXPECT_EQ(Var(Holder(), "earliest_course_date"), c.first);
+            EXPECT_EQ(Var(Holder(), "latest_course_date"), c.last);
+            EXPECT_EQ(Var(course, "course_end"), c.courseEnd);
+        }
+    });
+}
+
+TEST(CourseRange, NoCourseLeavesTheHorizonEmptyAndTheListsAlone) {
+    json first, last, lists;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        NewScene();
+        const ZVRValue kept = Builtin("ds_list_create");
+        Builtin("ds_list_add", {kept, N(540), N(960)});
+        tovarin::gml::SetInstanceVariable(Holder(), "time_free_array", tovarin::gml::Array({kept}));
+        Script(ktl_Script_sc_ai_free_time);
+        first = Var(Holder(), "earliest_course_date");
+        last = Var(Holder(), "latest_course_date");
+        lists = Lists(tovarin::gml::InstanceVariable(Holder(), "time_free_array"));
+    });
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(last, 6);
+    EXPECT_EQ(lists, json::parse("[[540, 960]]"));
+}
+
+TEST(CourseRange, EveryWeekdayOffEndsTheCountInsteadOfHanging) {
+    json last;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        NewScene();
+        const ZVRValue course = Course("manual", M, M + 30, json::parse("[[60,-1,-1]]"));
+        SetJson(course, "course_weekdays", json::parse("[true,true,true,true,true,true,true]"));
+        Script(ktl_Script_sc_ai_get_courses_max_range);
+        last = Var(Holder(), "latest_course_date");
+    });
+    EXPECT_EQ(last, M + 1 + 14);
+}
+
+TEST(CourseRange, TheCourseEditorsCopyWidensTheMarginByAWeek) {
+    json last, room;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        Builtin("room_goto", {N(8)});
+        frames(3);
+        room = ToJson(tovarin::gml::BuiltinVariable("room"));
+        NewScene();
+        Course("automatic", M, M + 20);
+        const ZVRValue controller = Controller();
+        SetJson(controller, "schedule_type", "automatic");
+        SetJson(controller, "course_start", M);
+        SetJson(controller, "course_end", M + 20);
+        SetJson(controller, "course_content", json::array());
+        Script(ktl_Script_sc_ai_get_courses_max_range);
+        last = Var(Holder(), "latest_course_date");
+    });
+    EXPECT_EQ(room, 8);
+    EXPECT_EQ(last, M + 20 + 7 * 2 + 7);
+}
+
+TEST(CourseRange, TimeLeftAddsUpEachDaysFreeIntervals) {
+    json left;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        NewScene();
+        SetJson(Holder(), "earliest_course_date", M);
+        SetJson(Holder(), "latest_course_date", M + 2);
+        ZVRValue lists = tovarin::gml::Array({});
+        const json days = json::parse("[[540, 720, 750, 960], [], [600, 615]]");
+        for (int d = 0; d < 3; ++d) {
+            const ZVRValue list = Builtin("ds_list_create");
+            for (double minute : days[size_t(d)]) Builtin("ds_list_add", {list, N(minute)});
+            tovarin::gml::SetElement(lists, d, list);
+        }
+        tovarin::gml::SetInstanceVariable(Holder(), "time_free_array", lists);
+        Script(ktl_Script_sc_ai_time_left_in_schedule);
+        left = Var(Controller(), "time_left_in_schedule");
+    });
+    EXPECT_EQ(left, json::parse("[390, 0, 15]"));
+}
+
+}  // namespace

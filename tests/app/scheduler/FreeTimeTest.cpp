@@ -1,0 +1,195 @@
+// Free time per day and the day weights.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "app/core/Scripts.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/Harness.h"
+#include "tests/app/scheduler/SchedulerScene.h"
+
+namespace {
+
+using namespace schedtest;
+using apptest::Builtin;
+using apptest::Script;
+using tovarin::gml::Global;
+using tovarin::gml::InstanceVariable;
+using tovarin::gml::Text;
+constexpr double M = kMonday;
+
+TEST(FreeTime, TheSchoolDayLessBreaksAndEvents) {
+    struct Case {
+        const char* name;
+        json breaks;
+        double courseEndTime;
+        json events;  // [start date offset, end date offset, start, end, calendar: 0 impactful, 1 neutral, 2 google]
+        json monday, tuesday;
+    };
+    const Case cases[] = {
+        {"one break", json::parse("[720, 750]"), 960, json::array(), json::parse("[540, 720, 750, 960]"),
+         json::parse("[540, 720, 750, 960]")},
+        {"a break before the day starts", json::parse("[480, 570]"), 960, json::array(), json::parse("[570, 960]"),
+         json::parse("[570, 960]")},
+        {"a break to the end, course ending with the day", json::parse("[900, 960]"), 960, json::array(),
+         json::parse("[540, 900]"), json::parse("[540, 900]")},
+        // Split into (540, 900) and (960, 960); the empty piece is dropped.
+        {"a break to the end, course ending later", json::parse("[900, 960]"), 1000, json::array(),
+         json::parse("[540, 900]"), json::parse("[540, 900]")},
+        {"an event inside the day", json::array(), 960, json::parse("[[0, 0, 600, 660, 0]]"),
+         json::parse("[540, 600, 660, 960]"), json::parse("[540, 960]")},
+        {"an event over two days", json::array(), 960, json::parse("[[0, 1, 600, 630, 0]]"), json::parse("[540, 600]"),
+         json::parse("[630, 960]")},
+        {"neutral and public events", json::array(), 960, json::parse("[[0, 0, 600, 660, 1], [0, 1, 0, 1439, 2]]"),
+         json::parse("[540, 960]"), json::parse("[540, 960]")},
+        {"pieces of 15 and 14 minutes", json::array(), 960, json::parse("[[0, 0, 555, 946, 0]]"),
+         json::parse("[540, 555]"), json::parse("[540, 960]")},
+        {"an event covering the morning and a break", json::parse("[720, 750]"), 960,
+         json::parse("[[1, 1, 500, 730, 0]]"), json::parse("[540, 720, 750, 960]"), json::parse("[750, 960]")},
+        // Breaks as a preference may hold them: out of order, overlapping,
+        // backwards and with an odd end.
+        {"breaks made sound", json::parse("[750, 800, 720, 760, 700, 650, 900]"), 960, json::array(),
+         json::parse("[540, 720, 800, 960]"), json::parse("[540, 720, 800, 960]")},
+    };
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            NewScene();
+            SetJson({}, "breaks", c.breaks);
+            const ZVRValue course = Course("automatic", M, M + 4);
+            SetJson(course, "course_end_time", c.courseEndTime);
+            const ZVRValue google = Builtin("instance_create_layer", {N(0), N(0), Text("la_10"), N(8)});
+            tovarin::gml::SetInstanceVariable(google, "google", ZVRValue::Bool(true));
+            for (const json& e : c.events) {
+                const int kind = e[4];
+                AddEvent(M + e[0].get<double>(), M + e[1].get<double>(), e[2], e[3],
+                         kind == 0   ? Global("impactful_id")
+                         : kind == 1 ? Global("neutral_id")
+                                     : google);
+            }
+            Script(ktl_Script_sc_ai_free_time);
+            const json lists = Lists(InstanceVariable(course, "time_free_array"));
+            ASSERT_EQ(lists.size(), 19u);  // Monday to Friday, two weeks of margin
+            EXPECT_EQ(lists[0], c.monday);
+            EXPECT_EQ(lists[1], c.tuesday);
+            EXPECT_EQ(lists[5], json::array()) << "Saturday is off";
+            EXPECT_EQ(Lists(InstanceVariable(Holder(), "time_free_array")), lists);
+            const json left = Var(Controller(), "time_left_in_schedule");
+            double monday = 0;
+            for (size_t k = 0; k + 1 < c.monday.size(); k += 2)
+                monday += c.monday[k + 1].get<double>() - c.monday[k].get<double>();
+            EXPECT_EQ(left[0], monday);
+            Builtin("instance_destroy", {google});
+        }
+    });
+}
+
+TEST(FreeTime, AWeekdayOffForOneCourseTakesTheOthersDay) {
+    json first, second, combined;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        NewScene();
+        // With no shortest slot the courses' end times show in their lists.
+        SetJson({}, "min_time_slot", 0);
+        SetJson({}, "breaks", json::parse("[940, 1000]"));
+        Course("automatic", M, M + 4);
+        Course("manual", M, M + 4);
+        // In the runtime's instance order: the first is off on Mondays.
+        const ZVRValue a = Builtin("instance_find", {N(20), N(0)});
+        const ZVRValue b = Builtin("instance_find", {N(20), N(1)});
+        SetJson(a, "course_weekdays", json::parse("[true, true, false, false, false, false, true]"));
+        SetJson(b, "course_end_time", 1000);
+        Script(ktl_Script_sc_ai_free_time);
+        first = Lists(InstanceVariable(a, "time_free_array"));
+        second = Lists(InstanceVariable(b, "time_free_array"));
+        combined = Lists(InstanceVariable(Holder(), "time_free_array"));
+    });
+    EXPECT_EQ(first[0], json::array());
+    EXPECT_EQ(second[0], json::parse("[540, 940, 960, 960]"));
+    EXPECT_EQ(combined[0], second[0]);
+    EXPECT_EQ(first[1], json::parse("[540, 940]"));
+    EXPECT_EQ(combined[1], first[1]);
+    EXPECT_EQ(combined[5], json::array());
+}
+
+TEST(FreeTime, ARunFreesTheListsOfThePreviousOne) {
+    int leaked = -1, held = 0;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        NewScene();
+        const ZVRValue course = Course("automatic", M, M + 4);
+        Script(ktl_Script_sc_ai_free_time);
+        std::vector<double> old;
+        for (const ZVRValue& owner : {course, Holder()}) {
+            const ZVRValue lists = InstanceVariable(owner, "time_free_array");
+            for (int d = 0; d < tovarin::gml::Length(lists); ++d)
+                old.push_back(tovarin::gml::Number(tovarin::gml::Element(lists, d)));
+        }
+        Script(ktl_Script_sc_ai_free_time);
+        std::set<double> now;
+        for (const ZVRValue& owner : {course, Holder()}) {
+            const ZVRValue lists = InstanceVariable(owner, "time_free_array");
+            for (int d = 0; d < tovarin::gml::Length(lists); ++d)
+                now.insert(tovarin::gml::Number(tovarin::gml::Element(lists, d)));
+        }
+        held = int(now.size());
+        // A list of the first run still alive is one the second run holds.
+        leaked = 0;
+        for (double list : old)
+            if (tovarin::gml::Truthy(Builtin("ds_exists", {N(list), N(2)})) && !now.count(list)) ++leaked;
+    });
+    EXPECT_EQ(held, 2 * 19);
+    EXPECT_EQ(leaked, 0);
+}
+
+TEST(FreeTime, DayWeightsFromTheCurves) {
+    struct Case {
+        const char* name;
+        const char* curve;
+        json points;
+        double start;                                 // an automatic course of five days from here
+        std::vector<std::pair<int, double>> weights;  // day offset, weight of the automatic course
+        double manualWeight;                          // of a manual course on the first day
+    };
+    const double h = 120;
+    const double lastWeek = 45656;  // Monday 30 December 2024
+    const Case cases[] = {
+        {"no curves", "skew_week", json(0), M, {{0, 1}, {3, 1}, {5, 1}, {18, 1}}, 1},
+        {"a week curve on the bottom line",
+         "skew_week",
+         json::parse("[[0, 120], [1, 120]]"),
+         M,
+         {{0, 0}, {4, 0}, {6, 0}},
+         0},
+        // Year position (day of year - 1) / 365, so 31 December of a leap year is 1.
+        {"a falling year curve",
+         "skew_year",
+         json::parse("[[0, 0], [1, 120]]"),
+         lastWeek,
+         {{0, 1.0 / 365}, {1, 0}, {2, 1}, {3, 1 - 1.0 / 365}},
+         1.0 / 365},
+        // The course curve scales automatic courses inside their range only.
+        {"a course curve on the bottom line",
+         "skew_course",
+         json::parse("[[0, 120], [1, 120]]"),
+         M,
+         {{0, 0}, {4, 0}, {5, 1}},
+         1},
+    };
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            NewScene();
+            SetJson({}, "skew_h", h);
+            SetJson({}, c.curve, c.points);
+            const ZVRValue automatic = Course("automatic", c.start, c.start + 4);
+            const ZVRValue manual = Course("manual", c.start, c.start + 4);
+            Script(ktl_Script_sc_ai_free_time);
+            const json weights = Var(automatic, "time_free_array_skew");
+            for (const auto& [day, weight] : c.weights) EXPECT_NEAR(weights.at(size_t(day)), weight, 1e-3) << day;
+            EXPECT_NEAR(Var(manual, "time_free_array_skew").at(0), c.manualWeight, 1e-3);
+            EXPECT_EQ(Var(Holder(), "time_free_array_skew"), json::array());
+        }
+    });
+}
+
+}  // namespace
