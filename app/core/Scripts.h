@@ -80,7 +80,8 @@ class CInstance;
     X(sc_error)                      \
     X(sc_error_soft)                 \
     X(sc_mouse)                      \
-    X(sc_mouse_in_surface)
+    X(sc_mouse_in_surface)           \
+    X(sc_get_manual_end_date_text_for_ce)
 
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
@@ -100,7 +101,8 @@ class CInstance;
     X(ktl_Object_ob_persistent_Draw_76) \
     X(ktl_Object_ob_persistent_Draw_73) \
     X(ktl_Object_ob_persistent_Step_0)  \
-    X(ktl_Object_ob_persistent_Step_2)
+    X(ktl_Object_ob_persistent_Step_2)  \
+    X(ktl_Object_ob_course_editor_Other_14)
 
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
