@@ -118,11 +118,27 @@ class CInstance;
     X(path_set_precision)           \
     X(path_get_y)                   \
     X(path_delete)                  \
+    X(ds_exists)                    \
+    X(ds_list_read)                 \
+    X(event_user)                   \
+    X(sprite_create_from_surface)   \
+    X(sprite_delete)                \
+    X(sprite_exists)                \
+    X(sprite_get_width)             \
+    X(draw_sprite_ext)              \
+    X(draw_text)                    \
+    X(draw_set_halign)              \
+    X(draw_set_valign)              \
+    X(draw_set_alpha)               \
+    X(draw_set_colour)              \
+    X(string_width)                 \
+    X(surface_exists)               \
+    X(surface_free)                 \
+    X(surface_create)               \
     TOVARIN_BUILTINS_LAYOUT(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
-    X(event_user)                  \
     X(window_get_fullscreen)       \
     X(window_set_fullscreen)       \
     X(window_set_min_width)        \
@@ -134,9 +150,6 @@ class CInstance;
     X(room_get_name)               \
     X(display_mouse_get_x)         \
     X(display_mouse_get_y)         \
-    X(draw_set_colour)             \
-    X(draw_text)                   \
-    X(string_width)                \
     X(point_in_triangle)           \
     X(point_in_circle)             \
     X(os_get_info)                 \
@@ -149,9 +162,6 @@ class CInstance;
     X(instance_activate_object)    \
     X(instance_deactivate_object)  \
     X(draw_surface)                \
-    X(surface_exists)              \
-    X(surface_create)              \
-    X(surface_free)                \
     X(variable_instance_exists)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;

@@ -74,7 +74,15 @@ class CInstance;
     X(sc_path_setup)                    \
     X(sc_ai_set_course_dates_automatic) \
     X(sc_ai_set_course_dates_manual)
-#define TOVARIN_SCRIPTS_REPLANNING(X)
+#define TOVARIN_SCRIPTS_REPLANNING(X) \
+    X(sc_ai_change)                   \
+    X(sc_ai_get_back_on_track)        \
+    X(sc_ai_set_times)                \
+    X(sc_ai_add_course_events)        \
+    X(sc_ai_set_course_dates_old)     \
+    X(sc_text_multiline)              \
+    X(sc_goto_room_overlay)           \
+    X(sc_notification_text)
 #define TOVARIN_SCRIPTS_LAYOUT(X)    \
     X(sc_rm_general_arrange_objects) \
     X(sc_error)                      \
@@ -96,7 +104,17 @@ class CInstance;
 // code table, group by group.
 #define TOVARIN_EVENTS_ACCOUNT_FILES(X)
 #define TOVARIN_EVENTS_CALENDAR_FILES(X)
-#define TOVARIN_EVENTS_REPLANNING(X)
+#define TOVARIN_EVENTS_REPLANNING(X)                             \
+    X(ktl_Object_ob_persistent_Alarm_6)                          \
+    X(ktl_Object_ob_persistent_Draw_75)                          \
+    X(ktl_Object_ob_day_course_event_Create_0)                   \
+    X(ktl_Object_ob_day_course_event_Destroy_0)                  \
+    X(ktl_Object_ob_day_course_event_partial_Create_0)           \
+    X(ktl_Object_ob_day_course_event_partial_Destroy_0)          \
+    X(ktl_Object_ob_month_course_event_Create_0)                 \
+    X(ktl_Object_ob_month_course_event_Destroy_0)                \
+    X(ktl_Object_ob_course_event_details_list_of_tasks_Create_0) \
+    X(ktl_Object_ob_course_event_details_list_of_tasks_Other_12)
 #define TOVARIN_EVENTS_LAYOUT(X)        \
     X(ktl_Object_ob_persistent_Draw_76) \
     X(ktl_Object_ob_persistent_Draw_73) \

@@ -20,7 +20,7 @@ namespace {
 constexpr int kCourseEditor = 16;
 
 // What the free-time pass reads of a course.
-constexpr const char* kFreeTimeFields[] = {"course_start",   "course_end",      "course_start_time",
+constexpr const char* kFreeTimeFields[] = {"course_start",    "course_end",      "course_start_time",
                                            "course_end_time", "course_weekdays", "schedule_type"};
 
 // The free-time pass works over course records; the copy is planned like

@@ -1,0 +1,179 @@
+// `sc_ai_get_back_on_track`: finds a course's work that was planned for days
+// gone by and is still undone. It reports it to the controller's catch-up
+// list and, where the course allows a catch-up window, lays the behind work
+// and the next days' work end to end over that window's weighted free time.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/core/Scripts.h"
+#include "app/scheduler/ReplanValues.h"
+
+using namespace tovarin::replan;
+using tovarin::gml::SetElement;
+
+namespace {
+
+// At least one task of the row is not done; a row without tasks is done.
+bool Unfinished(const ZVRValue& progressText) {
+    if (KIND_OF(&progressText) != KIND_STRING) return false;
+    const ZVRValue list = Call(g_Func_ds_list_create, {});
+    Call(g_Func_ds_list_read, {list, progressText});
+    bool undone = false;
+    const int size = int(Number(Call(g_Func_ds_list_size, {list})));
+    for (int i = 0; i < size && !undone; ++i)
+        undone = !tovarin::gml::Truthy(Call(g_Func_ds_list_find_value, {list, Num(i)}));
+    Call(g_Func_ds_list_destroy, {list});
+    return undone;
+}
+
+void Report(const ZVRValue& course, int row) {
+    const ZVRValue controller = First(kObjectPersistent);
+    ZVRValue list = Get(controller, "list_of_tasks_to_get_back_on_track");
+    if (KIND_OF(&list) != KIND_ARRAY) list = tovarin::gml::Array({});
+    SetElement(list, Length(list), tovarin::gml::Array({course, Num(row)}));
+    Put(controller, "list_of_tasks_to_get_back_on_track", list);
+}
+
+struct Item {
+    int row;
+    double estimate;
+};
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue course = Me(self);
+    ZVRValue content = Get(course, "course_content");
+    const int rows = Length(content);
+    if (rows >= 1 && Length(Element(content, 0)) < 12) return result;
+    const double today = Real(tovarin::gml::Global("today"));
+    const double catchUpDays = Real(Get(course, "days_to_get_back_on_track"));
+
+    if (Eq(catchUpDays, 0)) {
+        for (int i = 0; i < rows; ++i) {
+            const ZVRValue row = Element(content, i);
+            const double planned = At(row, 11);
+            // A row the plan left without a day is not behind.
+            if (Eq(planned, -1)) continue;
+            if (Lt(planned, today) && Unfinished(Element(row, 5))) Report(course, i);
+        }
+        return result;
+    }
+
+    // The window: from today, or from the course's first day when that is
+    // later, over the next days that hold free time.
+    const double courseStart = Real(Get(course, "course_start"));
+    const double courseEnd = Real(Get(course, "course_end"));
+    const double base = Gt(courseStart, today) ? courseStart : today;
+    const double earliest = Real(Get(First(kObjectPersistentEvents), "earliest_course_date"));
+    const ZVRValue freeDays = Get(course, "time_free_array");
+    const ZVRValue weights = Get(course, "time_free_array_skew");
+    auto dayFree = [&](double day) {
+        const double offset = std::round(day - earliest);
+        if (std::isnan(offset) || offset < 0 || offset >= Length(freeDays)) return std::vector<double>{};
+        return ListNumbers(Element(freeDays, int(offset)));
+    };
+    auto dayWeight = [&](double day) {
+        const double offset = std::round(day - earliest);
+        if (std::isnan(offset) || offset < 0 || offset >= Length(weights)) return 0.0;
+        const double w = At(weights, int(offset));
+        return std::isnan(w) ? 0.0 : w;
+    };
+    double last = courseEnd;
+    int counted = 0;
+    for (double d = base; Le(d, courseEnd); d += 1) {
+        if (!dayFree(d).empty()) ++counted;
+        if (Eq(counted, catchUpDays)) {
+            last = d;
+            break;
+        }
+    }
+    if (Gt(last, courseEnd)) last = courseEnd;
+    const double span = std::round(last - base);
+    if (std::isnan(span) || span < 0) return result;
+
+    std::vector<Item> gathered;
+    double total = 0;
+    for (int i = 0; i < rows; ++i) {
+        const ZVRValue row = Element(content, i);
+        const double planned = At(row, 11);
+        if (Eq(planned, -1) || std::isnan(planned)) continue;
+        const bool noDueDate = Eq(At(row, 3), -1);
+        bool take = false;
+        if (Le(planned, today)) {
+            take = noDueDate && Unfinished(Element(row, 5));
+            if (take && Lt(planned, today)) Report(course, i);
+        } else {
+            if (Gt(planned, base + span)) break;
+            take = noDueDate;
+        }
+        if (!take) continue;
+        double estimate = At(row, 2);
+        if (std::isnan(estimate)) estimate = 0;
+        gathered.push_back({i, estimate});
+        total += estimate;
+    }
+    if (gathered.empty()) return result;
+
+    const int windowDays = int(span) + 1;
+    std::vector<double> f(static_cast<size_t>(windowDays)), cumulative(static_cast<size_t>(windowDays));
+    double freeTotal = 0;
+    for (int k = 0; k < windowDays; ++k) {
+        f[size_t(k)] = FreeMinutes(dayFree(base + k)) * dayWeight(base + k);
+        freeTotal += f[size_t(k)];
+        cumulative[size_t(k)] = freeTotal;
+    }
+    // Work of no length at all fits on the window's first day.
+    const double ratio = Eq(total, 0) ? 0 : freeTotal / total;
+    const bool automatic = tovarin::gml::TextOf(Get(course, "schedule_type")) == "automatic";
+
+    ZVRValue dates = Get(course, "course_ai_dates");
+    ZVRValue percents = Get(course, "course_ai_percents");
+    ZVRValue percentDays = Get(course, "course_ai_percents_day");
+    ZVRValue percentTimes = Get(course, "course_ai_percents_time");
+    double running = 0;
+    for (const Item& item : gathered) {
+        const double share = item.estimate * ratio;
+        running += share;
+        int k = windowDays - 1;
+        for (int c = 0; c < windowDays; ++c)
+            if (Ge(cumulative[size_t(c)], running)) {
+                k = c;
+                break;
+            }
+        const double date = base + k;
+        std::vector<double> fractions{1}, days{date};
+        if (automatic) {
+            double t = f[size_t(k)];
+            for (int h = k - 1; h >= 0; --h) {
+                const double done = 1 - (t - (cumulative[size_t(k)] - running)) / share;
+                if (!Gt(done, 0)) break;
+                fractions.insert(fractions.begin(), done);
+                days.insert(days.begin(), base + h);
+                t += f[size_t(h)];
+            }
+        }
+        std::vector<double> minutes(fractions.size());
+        for (size_t j = 0; j < fractions.size(); ++j)
+            minutes[j] = (fractions[j] - (j ? fractions[j - 1] : 0.0)) * item.estimate;
+
+        SetElement(dates, item.row, Num(date));
+        SetElement(percents, item.row, NumberArray(fractions));
+        SetElement(percentDays, item.row, NumberArray(days));
+        SetElement(percentTimes, item.row, NumberArray(minutes));
+        ZVRValue row = Element(content, item.row);
+        SetElement(row, 11, Num(date));
+        SetElement(row, 12, Num(0));
+        SetElement(row, 13, Num(0));
+        SetElement(content, item.row, row);
+    }
+    Put(course, "course_ai_dates", dates);
+    Put(course, "course_ai_percents", percents);
+    Put(course, "course_ai_percents_day", percentDays);
+    Put(course, "course_ai_percents_time", percentTimes);
+    Put(course, "course_content", content);
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_ai_get_back_on_track)

@@ -1,0 +1,159 @@
+// `sc_ai_add_course_events`: one course's plan as the objects the open
+// calendar view shows. The days view gets a block on each assignment's
+// planned day and, before it, a partial block for each earlier day of its
+// work; the month view gets a chip on the planned day. A drag in progress is
+// handed on to the new object of the dragged assignment.
+#include <cmath>
+#include <string>
+
+#include "app/core/Scripts.h"
+#include "app/scheduler/ReplanValues.h"
+
+using namespace tovarin::replan;
+using tovarin::gml::Global;
+using tovarin::gml::TextOf;
+
+namespace {
+
+constexpr double kRoomDays = 4, kRoomMonth = 6;
+
+ZVRValue Create(int object) { return Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(object)}); }
+
+std::string DurationText(CInstance* self, double minutes) {
+    return TextOf(tovarin::gml::RunScript(ktl_Script_sc_time_duration_to_text, self, {Num(std::floor(minutes))}));
+}
+
+std::string WholeText(double v) { return TextOf(Call(g_Func_string, {Num(v)})); }
+
+// Wraps the block's description and sizes it from its lines.
+void LayOut(const ZVRValue& block, double height) {
+    CInstance* target = tovarin::gml::InstanceOf(block);
+    if (!target) return;
+    tovarin::gml::RunScript(ktl_Script_sc_text_multiline, target,
+                            {Get(block, "description"), Num(Real(Get(block, "w")) - 10), Bool(true)});
+    const ZVRValue line = Get(block, "line");
+    const int lines = Length(line);
+    if (lines > 0 && !(lines == 1 && TextOf(Element(Element(line, 0), 0)).empty()))
+        height += lines * Real(Global("event_height_max")) + 5;
+    Put(block, "h", Num(height));
+    if (!Eq(Real(Get(block, "h_old")), height)) Put(block, "h_old", Num(height));
+}
+
+// The dragged assignment's new object takes the drag over.
+void HandOverDrag(const ZVRValue& object, const ZVRValue& course, int row) {
+    const ZVRValue drag = Global("course_drag");
+    if (Length(drag) < 1) return;
+    if (Eq(Real(Element(drag, 0)), Real(course)) && Eq(Real(Element(drag, 1)), row)) {
+        Put(object, "change", Bool(true));
+        tovarin::gml::SetGlobal("course_drag", tovarin::gml::Array({}));
+    }
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue course = Me(self);
+    const ZVRValue dates = Get(course, "course_ai_dates");
+    const ZVRValue content = Get(course, "course_content");
+    const ZVRValue percents = Get(course, "course_ai_percents");
+    const ZVRValue percentDays = Get(course, "course_ai_percents_day");
+    const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
+    const double order = Real(Get(course, "order"));
+    const bool shown = tovarin::gml::Truthy(Get(course, "show"));
+    const double room = CurrentRoom();
+    const ZVRValue days = First(kObjectDays);
+    const double dayFirst = Real(Get(days, "view_start_date"));
+    const double dayCount = Real(Get(days, "days"));
+    const double monthFirst = Real(Get(First(kObjectMonth), "view_start_date"));
+    const bool dueDatesOnly = tovarin::gml::Truthy(Global("only_due_dates_in_day_view"));
+    const double heightMid = Real(Global("height_mid"));
+    const double lineHeight = Real(Global("event_height_max"));
+
+    double previousDay = -1, stacking = -1;
+    for (int i = 0; i < Length(dates); ++i) {
+        if (!shown) continue;
+        const double due = At(dates, i);
+        const ZVRValue row = Element(content, i);
+        const ZVRValue title = Element(row, 0);
+        const double estimate = At(row, 2);
+        const ZVRValue fractions = Element(percents, i), pieceDays = Element(percentDays, i),
+                       pieceTimes = Element(percentTimes, i);
+        if (Eq(room, kRoomDays)) {
+            if (!dueDatesOnly) {
+                double lastShown = -1;
+                const int pieces = Length(pieceDays);
+                for (int j = 0; j < pieces; ++j) {
+                    const double day = At(pieceDays, j);
+                    if (j + 1 < pieces && Eq(At(pieceDays, j + 1), day)) continue;
+                    if (Eq(day, due) || Eq(day, lastShown)) continue;
+                    const double fraction = At(fractions, j);
+                    if (!(Ge(fraction * 100, 1) && Le(fraction * 100, 100))) continue;
+                    if (!(Le(dayFirst, day) && Lt(day, dayFirst + dayCount))) continue;
+                    const ZVRValue block = Create(kObjectDayCourseEventPartial);
+                    const double minutes = At(pieceTimes, j);
+                    Put(block, "start_date", Num(day));
+                    Put(block, "time_weight", Num(fraction * estimate));
+                    Put(block, "percent", Num(fraction));
+                    Put(block, "first", Bool(Eq(day, At(pieceDays, 0))));
+                    Put(block, "title", title);
+                    Put(block, "time_to_spend", Num(minutes));
+                    Put(block, "description",
+                        Text("Complete up to " + WholeText(std::floor(fraction * 100)) + "% of " + TextOf(title) +
+                             "\n~" + DurationText(self, minutes)));
+                    Put(block, "ds_progress_string", Element(row, 5));
+                    Put(block, "course", course);
+                    Put(block, "course_item", Num(i));
+                    Put(block, "item_occurence", Num(j));
+                    LayOut(block, heightMid + 10);
+                    lastShown = day;
+                }
+            }
+            if (!(Le(dayFirst, due) && Lt(due, dayFirst + dayCount))) continue;
+            if (Eq(previousDay, -1)) previousDay = due;
+            if (!Eq(due, previousDay)) {
+                previousDay = due;
+                stacking = 0;
+            } else {
+                stacking += 1;
+            }
+            const ZVRValue block = Create(kObjectDayCourseEvent);
+            const double minutes = At(pieceTimes, Length(pieceTimes) - 1);
+            const std::string description = TextOf(Element(row, 1));
+            std::string duration = DurationText(self, minutes);
+            if (duration.empty()) duration = "less than a minute";
+            Put(block, "start_date", Num(due));
+            Put(block, "time_weight", Num(At(fractions, 0) * estimate));
+            Put(block, "title", title);
+            Put(block, "time_to_spend", Num(minutes));
+            Put(block, "description", Text(description + (description.empty() ? "" : "\n") + "~" + duration));
+            Put(block, "course", course);
+            Put(block, "course_item", Num(i));
+            Put(block, "item_occurence", Num(0));
+            Put(block, "draw_order", Num(stacking - 100 * order));
+            const ZVRValue tasks = Get(block, "tasks_id");
+            double height = heightMid + 10;
+            if (CInstance* list = tovarin::gml::InstanceOf(tasks)) {
+                Put(tasks, "ds_list_string", Element(row, 10));
+                Put(tasks, "ds_progress_string", Element(row, 5));
+                Put(tasks, "w", Num(Real(Get(block, "w")) - 10));
+                Call(g_Func_event_user, {Num(2)}, list);
+                Call(g_Func_event_user, {Num(1)}, list);
+                height += Real(Get(tasks, "h"));
+            }
+            if (!Eq(At(row, 9), -1)) height += lineHeight;
+            LayOut(block, height);
+            HandOverDrag(block, course, i);
+        } else if (Eq(room, kRoomMonth)) {
+            if (!(Le(monthFirst, due) && Lt(due, monthFirst + 42))) continue;
+            const ZVRValue chip = Create(kObjectMonthCourseEvent);
+            Put(chip, "start_date", Num(due));
+            Put(chip, "title", title);
+            Put(chip, "course", course);
+            Put(chip, "course_item", Num(i));
+            HandOverDrag(chip, course, i);
+        }
+    }
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_ai_add_course_events)

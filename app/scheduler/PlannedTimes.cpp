@@ -1,0 +1,138 @@
+// `sc_ai_set_times`: the clock times of planned work. Each day's pieces are
+// laid end to end from midnight through the free time, in sidebar order of
+// the courses and row order within a course; a day with more work than free
+// time is compressed. A row's times are those of its last piece.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/core/Scripts.h"
+#include "app/scheduler/ReplanValues.h"
+
+using namespace tovarin::replan;
+
+namespace {
+
+constexpr double kLastMinute = 1439;
+
+// The busy spans around a day's free intervals, in ascending order.
+std::vector<std::pair<double, double>> Gaps(const std::vector<double>& free) {
+    std::vector<std::pair<double, double>> gaps;
+    if (free.empty()) {
+        gaps.emplace_back(0, kLastMinute);
+        return gaps;
+    }
+    gaps.emplace_back(0, free[0]);
+    for (size_t k = 1; k + 1 < free.size(); k += 2) gaps.emplace_back(free[k], free[k + 1]);
+    gaps.emplace_back(free.back(), kLastMinute);
+    return gaps;
+}
+
+// The day offset of a date, or -1 when it is not a day of the arrays.
+int DayOffset(double date, double earliest, int days) {
+    const double offset = date - earliest;
+    if (std::isnan(offset)) return -1;
+    const double whole = std::round(offset);
+    if (!Eq(offset, whole) || whole < 0 || whole >= days) return -1;
+    return int(whole);
+}
+
+void WrongLength(CInstance* self, const char* what, const ZVRValue& course) {
+    const std::string text = what + tovarin::gml::TextOf(Get(course, "course_name"));
+    tovarin::gml::RunScript(ktl_Script_sc_show_message, self, {Text(text)});
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue events = First(kObjectPersistentEvents);
+    if (!tovarin::gml::InstanceOf(events)) return result;
+    const double earliest = Real(Get(events, "earliest_course_date"));
+    const double latest = Real(Get(events, "latest_course_date"));
+    const ZVRValue combined = Get(events, "time_free_array");
+    const int days = Length(combined);
+
+    std::vector<ZVRValue> courses;
+    tovarin::gml::ForEachInstance(kObjectCourse, [&](const ZVRValue& c) { courses.push_back(c); });
+
+    // Measuring the days.
+    std::vector<double> free(size_t(days), 0.0), work(size_t(days), 0.0), multiple(size_t(days), 1.0);
+    for (int d = 0; d < days; ++d) free[size_t(d)] = FreeMinutes(ListNumbers(Element(combined, d)));
+    for (const ZVRValue& course : courses) {
+        const ZVRValue percentDays = Get(course, "course_ai_percents_day");
+        if (Length(percentDays) < 1) continue;
+        if (Length(percentDays) != Length(Get(course, "course_content")))
+            for (int d = 0; d < days; ++d) WrongLength(self, "wrong length ", course);
+        const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
+        for (int i = 0; i < Length(percentDays); ++i) {
+            const ZVRValue dayRow = Element(percentDays, i), timeRow = Element(percentTimes, i);
+            for (int j = 0; j < Length(dayRow); ++j) {
+                const int d = DayOffset(At(dayRow, j), earliest, days);
+                const double minutes = At(timeRow, j);
+                if (d >= 0 && !std::isnan(minutes)) work[size_t(d)] += minutes;
+            }
+        }
+    }
+    for (int d = 0; d < days; ++d)
+        if (!Eq(work[size_t(d)], 0)) multiple[size_t(d)] = std::min(1.0, free[size_t(d)] / work[size_t(d)]);
+    Put(events, "minutes_free", NumberArray(free));
+    Put(events, "minutes_school_work", NumberArray(work));
+    Put(events, "minutes_accelerate_multiple", NumberArray(multiple));
+
+    // Laying the pieces out.
+    const int span = std::isnan(latest - earliest) ? 0 : std::max(0, int(latest - earliest + 1));
+    std::vector<double> cursor(size_t(span), 0.0);
+    for (const ZVRValue& course : SidebarEntries()) {
+        if (ObjectOf(course) != kObjectCourse) continue;
+        ZVRValue content = Get(course, "course_content");
+        const int rows = Length(content);
+        std::vector<double> starts(size_t(rows), 0.0), ends(size_t(rows), 0.0);
+        const ZVRValue percentDays = Get(course, "course_ai_percents_day");
+        if (Length(percentDays) >= 1) {
+            if (Length(percentDays) != rows) WrongLength(self, "wrong length 2 ", course);
+            const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
+            const ZVRValue ownFree = Get(course, "time_free_array");
+            for (int i = 0; i < Length(percentDays); ++i) {
+                const ZVRValue dayRow = Element(percentDays, i), timeRow = Element(percentTimes, i);
+                const int pieces = Length(dayRow);
+                for (int j = 0; j < pieces; ++j) {
+                    // A piece on a day outside the arrays has no clock time.
+                    const int d = DayOffset(At(dayRow, j), earliest, std::min(span, days));
+                    if (d < 0) continue;
+                    const auto gaps = Gaps(ListNumbers(Element(ownFree, d)));
+                    double start = cursor[size_t(d)];
+                    double end = start + At(timeRow, j) * multiple[size_t(d)];
+                    for (const auto& [a, b] : gaps)
+                        if (Le(a, start) && Le(start, b)) {
+                            end += b - start;
+                            start = b;
+                        }
+                    for (const auto& [a, b] : gaps)
+                        if (Lt(start, b) && Gt(end, a)) end += b - a;
+                    if (j == pieces - 1 && i < rows) {
+                        // Planned times are clock times of one day.
+                        const double from = std::clamp(std::floor(start), 0.0, kLastMinute);
+                        const double to = std::clamp(std::floor(end), 0.0, kLastMinute);
+                        starts[size_t(i)] = from;
+                        ends[size_t(i)] = to;
+                        ZVRValue row = Element(content, i);
+                        if (Length(row) > 0) {
+                            tovarin::gml::SetElement(row, 12, Num(from));
+                            tovarin::gml::SetElement(row, 13, Num(to));
+                            tovarin::gml::SetElement(content, i, row);
+                        }
+                    }
+                    if (!std::isnan(end)) cursor[size_t(d)] = std::floor(end);
+                }
+            }
+        }
+        Put(course, "start_times", NumberArray(starts));
+        Put(course, "end_times", NumberArray(ends));
+        Put(course, "course_content", content);
+    }
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_ai_set_times)

@@ -1,0 +1,141 @@
+// `sc_ai_change`: the one way the plan changes. It recomputes what its
+// arguments ask for (free time, the distribution of every course), saves the
+// courses when work moved, and rebuilds the open view's course-work objects.
+#include "app/scheduler/ReplanEntry.h"
+
+#include <cmath>
+
+#include "app/scheduler/ReplanValues.h"
+
+using namespace tovarin::replan;
+using tovarin::gml::RunScript;
+
+namespace {
+
+constexpr double kRoomDays = 4, kRoomMonth = 6, kRoomYear = 7;
+
+ReplanHooks& Hooks() {
+    static ReplanHooks hooks;
+    return hooks;
+}
+
+void Run(tovarin::gml::ScriptFn script, CInstance* self) {
+    if (script) RunScript(script, self);
+}
+
+void ShowStrings(bool value) {
+    tovarin::gml::ForEachInstance(kObjectDaysBottom, [&](const ZVRValue& b) { Put(b, "show_string", Bool(value)); });
+}
+
+void SchedulingError() {
+    if (tovarin::gml::Truthy(Call(g_Func_instance_exists, {Num(kObjectStatement)}))) return;
+    const ZVRValue statement =
+        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectStatement)});
+    Put(statement, "title", Text("Scheduling error"));
+    Put(statement, "text", Text("One or more courses have no available free time in which to be scheduled"));
+}
+
+// Copies a distributed course's planned days into its rows. A row the
+// distribution left without a day gets none (-1), so no stale day is saved
+// or shown, and the user is told.
+void CopyPlannedDays(const ZVRValue& course) {
+    ZVRValue content = Get(course, "course_content");
+    const ZVRValue dates = Get(course, "course_ai_dates");
+    bool unplanned = false;
+    for (int j = 0; j < Length(content); ++j) {
+        double day = j < Length(dates) ? At(dates, j) : NaN();
+        if (std::isnan(day) || Eq(day, -1)) {
+            day = -1;
+            unplanned = true;
+        }
+        ZVRValue row = Element(content, j);
+        tovarin::gml::SetElement(row, 11, Num(day));
+        tovarin::gml::SetElement(content, j, row);
+    }
+    Put(course, "course_content", content);
+    if (unplanned) SchedulingError();
+}
+
+}  // namespace
+
+namespace tovarin::replan {
+
+void SetReplanHooks(const ReplanHooks& hooks) { Hooks() = hooks; }
+const ReplanHooks& GetReplanHooks() { return Hooks(); }
+
+}  // namespace tovarin::replan
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
+    (void)other;
+    const bool freeTime = tovarin::gml::Truthy(tovarin::gml::Argument(argc, args, 0));
+    const bool redistribute = tovarin::gml::Truthy(tovarin::gml::Argument(argc, args, 1));
+    const ReplanHooks& hooks = Hooks();
+    const ZVRValue controller = First(kObjectPersistent);
+    tovarin::gml::SetAlarm(tovarin::gml::InstanceOf(controller), 6, 10);
+
+    if (freeTime)
+        Run(hooks.freeTime, self);
+    else if (redistribute)
+        Run(hooks.timeLeft, self);
+
+    Call(g_Func_instance_destroy, {Num(kObjectDayCourseEvent)}, self);
+    Call(g_Func_instance_destroy, {Num(kObjectMonthCourseEvent)}, self);
+    if (redistribute) Put(controller, "list_of_tasks_to_get_back_on_track", tovarin::gml::Array({}));
+
+    const ZVRValue events = First(kObjectPersistentEvents);
+    const double earliest = Real(Get(events, "earliest_course_date"));
+    const double latest = Real(Get(events, "latest_course_date"));
+    const double room = CurrentRoom();
+    if (!tovarin::gml::InstanceOf(events) || Eq(earliest, -1) || Eq(latest, -1)) {
+        ShowStrings(false);
+        // The month grid still needs its layout for the calendar events.
+        if (Eq(room, kRoomMonth)) Run(hooks.monthLayout, self);
+        return result;
+    }
+
+    if (redistribute) {
+        const ZVRValue selector = First(kObjectSelector);
+        for (int r = 0; r < Length(Get(selector, "list")); ++r) {
+            const ZVRValue course = Element(Element(Get(selector, "list"), r), 2);
+            CInstance* target = tovarin::gml::InstanceOf(course);
+            if (!target || ObjectOf(course) != kObjectCourse) continue;
+            const bool automatic = tovarin::gml::TextOf(Get(course, "schedule_type")) == "automatic";
+            Run(automatic ? hooks.automatic : hooks.manual, target);
+            CopyPlannedDays(course);
+            RunScript(ktl_Script_sc_ai_get_back_on_track, target);
+        }
+        RunScript(ktl_Script_sc_ai_set_times, self);
+        RunScript(ktl_Script_sc_save_courses, self);
+    }
+
+    std::vector<CInstance*> courses;
+    tovarin::gml::ForEachInstance(kObjectCourse, [&](const ZVRValue& c) {
+        if (CInstance* target = tovarin::gml::InstanceOf(c)) courses.push_back(target);
+    });
+    for (CInstance* course : courses) RunScript(ktl_Script_sc_ai_add_course_events, course);
+
+    if (Eq(room, kRoomDays)) {
+        Run(hooks.daysLayout, self);
+    } else if (Eq(room, kRoomMonth)) {
+        Run(hooks.monthLayout, self);
+    } else if (Eq(room, kRoomYear)) {
+        Run(hooks.yearLayout, self);
+        tovarin::gml::ForEachInstance(kObjectYear, [](const ZVRValue& y) { Put(y, "update", Bool(true)); });
+    }
+
+    // The days view's strip tells of the free time only when work is planned on its first day.
+    const double firstDay = Real(Get(First(kObjectDays), "view_start_date"));
+    tovarin::gml::ForEachInstance(kObjectDaysBottom, [&](const ZVRValue& strip) {
+        Put(strip, "show_string", Bool(false));
+        for (CInstance* course : courses) {
+            const ZVRValue content = Get(tovarin::gml::BuiltinVariable("id", course), "course_content");
+            for (int j = 0; j < Length(content); ++j)
+                if (Eq(At(Element(content, j), 11), firstDay)) {
+                    Put(strip, "show_string", Bool(true));
+                    return;
+                }
+        }
+    });
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_ai_change)

@@ -1,0 +1,100 @@
+// Small value helpers the re-planning routines share: numbers compared the
+// way scripts compare them, instance fields by name, and the day lists.
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "app/core/Gml.h"
+
+namespace tovarin::replan {
+
+using gml::Call;
+using gml::Element;
+using gml::Length;
+using gml::Number;
+using gml::Text;
+
+constexpr double kEpsilon = 0.0001;
+constexpr int kObjectSelector = 6;
+constexpr int kObjectCourse = 20;
+constexpr int kObjectDayCourseEventPartial = 25;
+constexpr int kObjectDayCourseEvent = 26;
+constexpr int kObjectDaysBottom = 27;
+constexpr int kObjectDays = 29;
+constexpr int kObjectTaskList = 17;
+constexpr int kObjectMonthCourseEvent = 49;
+constexpr int kObjectMonth = 51;
+constexpr int kObjectPersistentEvents = 53;
+constexpr int kObjectPersistent = 54;
+constexpr int kObjectStatement = 73;
+constexpr int kObjectYear = 75;
+
+inline double NaN() { return std::numeric_limits<double>::quiet_NaN(); }
+inline ZVRValue Num(double v) { return ZVRValue{v}; }
+inline ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
+// A value's number; not a number for anything else (so it compares with nothing).
+inline double Real(const ZVRValue& v) { return Number(v, NaN()); }
+
+// Comparisons with the scripts' tolerance; a value that is not a number
+// takes no branch.
+inline bool Eq(double a, double b) { return !std::isnan(a - b) && std::fabs(a - b) <= kEpsilon; }
+inline bool Lt(double a, double b) { return !std::isnan(a - b) && a < b && !Eq(a, b); }
+inline bool Le(double a, double b) { return !std::isnan(a - b) && (a < b || Eq(a, b)); }
+inline bool Gt(double a, double b) { return Lt(b, a); }
+inline bool Ge(double a, double b) { return Le(b, a); }
+
+inline ZVRValue Me(CInstance* self) { return gml::BuiltinVariable("id", self); }
+// A field of an instance given by its id; undefined when it is gone, and a
+// write to a gone instance changes nothing.
+inline ZVRValue Get(const ZVRValue& who, const char* name) {
+    return gml::InstanceOf(who) ? gml::InstanceVariable(who, name) : ZVRValue{};
+}
+inline void Put(const ZVRValue& who, const char* name, const ZVRValue& value) {
+    if (gml::InstanceOf(who)) gml::SetInstanceVariable(who, name, value);
+}
+// The first instance of an object, as an id (-4 when there is none).
+inline ZVRValue First(int object) {
+    CInstance* found = gml::FirstInstance(object);
+    return found ? gml::BuiltinVariable("id", found) : Num(-4);
+}
+inline double CurrentRoom() { return Number(gml::BuiltinVariable("room"), -1); }
+inline int ObjectOf(const ZVRValue& instance) {
+    CInstance* target = gml::InstanceOf(instance);
+    return target ? int(Number(gml::BuiltinVariable("object_index", target), -1)) : -1;
+}
+
+// The numbers of a ds list (a day's free intervals).
+inline std::vector<double> ListNumbers(const ZVRValue& list) {
+    std::vector<double> out;
+    if (!Number(Call(g_Func_ds_exists, {list, Num(2)}), 0)) return out;
+    const int size = int(Number(Call(g_Func_ds_list_size, {list})));
+    out.reserve(size_t(size > 0 ? size : 0));
+    for (int i = 0; i < size; ++i) out.push_back(Real(Call(g_Func_ds_list_find_value, {list, Num(i)})));
+    return out;
+}
+inline double FreeMinutes(const std::vector<double>& list) {
+    double sum = 0;
+    for (size_t k = 0; k + 1 < list.size(); k += 2) sum += list[k + 1] - list[k];
+    return sum;
+}
+
+// An array of numbers as a script array.
+inline ZVRValue NumberArray(const std::vector<double>& values) {
+    ZVRValue array = gml::Array({});
+    for (size_t i = 0; i < values.size(); ++i) gml::SetElement(array, int(i), Num(values[i]));
+    return array;
+}
+// Element i of an array as a number (not a number outside it).
+inline double At(const ZVRValue& array, int i) { return Real(Element(array, i)); }
+
+// The courses in the sidebar's order: element 2 of each row of its list.
+inline std::vector<ZVRValue> SidebarEntries() {
+    std::vector<ZVRValue> out;
+    const ZVRValue list = Get(First(kObjectSelector), "list");
+    for (int r = 0; r < Length(list); ++r) out.push_back(Element(Element(list, r), 2));
+    return out;
+}
+
+}  // namespace tovarin::replan
