@@ -162,7 +162,20 @@ class CInstance;
     X(instance_activate_object)    \
     X(instance_deactivate_object)  \
     X(draw_surface)                \
-    X(variable_instance_exists)
+    X(variable_instance_exists)    \
+    X(colour_get_red)              \
+    X(colour_get_green)            \
+    X(colour_get_blue)             \
+    X(colour_get_saturation)       \
+    X(colour_get_value)            \
+    X(draw_clear)                  \
+    X(draw_rectangle)              \
+    X(draw_sprite_stretched_ext)   \
+    X(surface_set_target)          \
+    X(surface_reset_target)        \
+    X(surface_get_width)           \
+    X(surface_get_height)          \
+    X(sqrt)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)
