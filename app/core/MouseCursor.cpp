@@ -2,7 +2,10 @@
 // from what lies under the mouse and what is being dragged. Widgets never
 // set it themselves; the first rule that holds wins.
 #include "app/core/Gml.h"
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/ObjectLists.h"
 
 using namespace tovarin::gml;
 
@@ -13,21 +16,23 @@ constexpr int kSmartText = 60, kContextMenu = 14, kSidebar = 6, kCourseEditor = 
 constexpr double kArrow = 0, kBeam = -4, kDiagonal = -8, kHorizontal = -9, kHand = -21, kMove = -22;
 
 ZVRValue Num(double v) { return ZVRValue{v}; }
-double Get(const ZVRValue& instance, const char* name) { return Number(InstanceVariable(instance, name)); }
-bool Flag(const ZVRValue& instance, const char* name) { return Truthy(InstanceVariable(instance, name)); }
+using Widget = CInstance*;
+double Get(Widget instance, const char* name) { return NumberField(instance, name); }
+bool Flag(Widget instance, const char* name) { return FlagField(instance, name); }
 
-bool MouseOn(const ZVRValue& instance) {
-    CInstance* target = InstanceOf(instance);
-    return target && Truthy(RunScript(ktl_Script_sc_mouse, target)) &&
-           Truthy(RunScript(ktl_Script_sc_mouse_in_surface, target));
+bool MouseOn(Widget target) {
+    return Truthy(RunScript(ktl_Script_sc_mouse, target)) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, target));
 }
 
-// The first instance of the object for which the test holds.
+// Whether the test holds for an instance of the object (children
+// included), tried in the runtime's order.
 template <typename Test>
 bool Any(int object, Test test) {
-    const int count = int(Number(Call(g_Func_instance_number, {Num(object)})));
-    for (int i = 0; i < count; ++i)
-        if (test(Call(g_Func_instance_find, {Num(object), Num(i)}))) return true;
+    for (WithObjIterator it(object, nullptr, nullptr, false); *it; it.Next()) {
+        auto* instance = static_cast<Widget>(static_cast<ZVObjectBase*>(*it));
+        // As a `with` does: instances destroyed or put to sleep are passed over.
+        if (instance->IsLive() && test(instance)) return true;
+    }
     return false;
 }
 
@@ -35,7 +40,7 @@ struct Mouse {
     double x, y;
 };
 
-bool OverSmartText(const Mouse& m, const ZVRValue& chip) {
+bool OverSmartText(const Mouse& m, Widget chip) {
     if (MouseOn(chip)) return true;
     if (!Flag(chip, "dropdown")) return false;
     const double x = Get(chip, "x"), y = Get(chip, "y") + Get(chip, "h");
@@ -44,10 +49,10 @@ bool OverSmartText(const Mouse& m, const ZVRValue& chip) {
 
 // A menu that has just opened under the mouse, or any of its open levels;
 // a level's right edge belongs to it, its bottom edge does not.
-bool OverContextMenu(const Mouse& m, const ZVRValue& menu) {
+bool OverContextMenu(const Mouse& m, Widget menu) {
     if (m.x == Get(menu, "x") - 1 && m.y == Get(menu, "y") - 1) return true;
-    const ZVRValue path = InstanceVariable(menu, "context_menu_path");
-    const ZVRValue sizes = InstanceVariable(menu, "context_menu_path_sizes");
+    const ZVRValue path = FieldOf(menu, "context_menu_path");
+    const ZVRValue sizes = FieldOf(menu, "context_menu_path_sizes");
     for (int i = 0; i < Length(path); ++i) {
         const ZVRValue s = Element(sizes, i);
         const double x = Number(Element(s, 0)), y = Number(Element(s, 1)), w = Number(Element(s, 2)),
@@ -57,7 +62,7 @@ bool OverContextMenu(const Mouse& m, const ZVRValue& menu) {
     return false;
 }
 
-bool InResizeCorner(const Mouse& m, const ZVRValue& window) {
+bool InResizeCorner(const Mouse& m, Widget window) {
     if (!Flag(window, "resizable")) return false;
     const double e = Number(Global("event_height_min"));
     const double right = Get(window, "x") + Get(window, "w"), bottom = Get(window, "y") + Get(window, "h");
@@ -69,7 +74,7 @@ bool InResizeCorner(const Mouse& m, const ZVRValue& window) {
 
 double DragCursor() {
     double cursor = kArrow;
-    auto calendarEvent = [&](const ZVRValue& block) {
+    auto calendarEvent = [&](Widget block) {
         if (Flag(block, "change_middle")) {
             cursor = kMove;
             return true;
@@ -80,7 +85,7 @@ double DragCursor() {
         }
         return false;
     };
-    auto courseEvent = [&](const ZVRValue& block) {
+    auto courseEvent = [&](Widget block) {
         if (!Flag(block, "change")) return false;
         cursor = kMove;
         return true;
@@ -93,15 +98,15 @@ double DragCursor() {
 
 double ChooseCursor(CInstance* self) {
     const Mouse m{Number(BuiltinVariable("mouse_x", self)), Number(BuiltinVariable("mouse_y", self))};
-    if (Any(kSmartText, [&](const ZVRValue& i) { return OverSmartText(m, i); })) return kArrow;
-    if (Any(kContextMenu, [&](const ZVRValue& i) { return OverContextMenu(m, i); })) return kArrow;
-    if (Any(kSidebar, [](const ZVRValue& i) { return Flag(i, "dragging"); })) return kMove;
-    if (Any(kCourseEditor, [](const ZVRValue& i) { return Flag(i, "dragging"); })) return kMove;
-    if (Any(kTextLine, [](const ZVRValue& i) { return MouseOn(i) && !Flag(i, "disabled") && !Flag(i, "readonly"); }))
+    if (Any(kSmartText, [&](Widget i) { return OverSmartText(m, i); })) return kArrow;
+    if (Any(kContextMenu, [&](Widget i) { return OverContextMenu(m, i); })) return kArrow;
+    if (Any(kSidebar, [](Widget i) { return Flag(i, "dragging"); })) return kMove;
+    if (Any(kCourseEditor, [](Widget i) { return Flag(i, "dragging"); })) return kMove;
+    if (Any(kTextLine, [](Widget i) { return MouseOn(i) && !Flag(i, "disabled") && !Flag(i, "readonly"); }))
         return kBeam;
-    if (Any(kTextMultiline, [](const ZVRValue& i) { return MouseOn(i) && !Flag(i, "readonly"); })) return kBeam;
-    if (Any(kWindow, [&](const ZVRValue& i) { return InResizeCorner(m, i); })) return kDiagonal;
-    if (!TextOf(InstanceVariable(BuiltinVariable("id", self), "url_link")).empty()) return kHand;
+    if (Any(kTextMultiline, [](Widget i) { return MouseOn(i) && !Flag(i, "readonly"); })) return kBeam;
+    if (Any(kWindow, [&](Widget i) { return InResizeCorner(m, i); })) return kDiagonal;
+    if (!TextOf(FieldOf(self, "url_link")).empty()) return kHand;
     return DragCursor();
 }
 

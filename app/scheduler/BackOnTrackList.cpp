@@ -60,8 +60,9 @@ void LayOut(const ZVRValue& row, const Panel& panel) {
     SetInstanceVariable(row, "h", Num(height));
     if (height != Get(row, "h_old")) {
         SetInstanceVariable(row, "h_old", Num(height));
-        ForEachInstance(kScrollable,
-                        [](const ZVRValue& scrollable) { SetInstanceVariable(scrollable, "update", ZVRValue::Bool(true)); });
+        ForEachInstance(kScrollable, [](const ZVRValue& scrollable) {
+            SetInstanceVariable(scrollable, "update", ZVRValue::Bool(true));
+        });
     }
     DrawSurfaceOf(row, panel);
     if (InstanceOf(checklist)) DrawSurfaceOf(checklist, panel);

@@ -130,8 +130,8 @@ void Redraw(CInstance* self, bool over) {
     if (InstanceOf(checklist)) {
         const ZVRValue bar = InstanceVariable(checklist, "scrollbar_id");
         if (InstanceOf(bar)) {
-            SetInstanceVariable(bar, "x",
-                                Num(Number(InstanceVariable(checklist, "x")) + Number(InstanceVariable(checklist, "w"))));
+            SetInstanceVariable(
+                bar, "x", Num(Number(InstanceVariable(checklist, "x")) + Number(InstanceVariable(checklist, "w"))));
             SetInstanceVariable(bar, "y", InstanceVariable(checklist, "y"));
         }
     }
@@ -142,7 +142,7 @@ void Redraw(CInstance* self, bool over) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_get_back_on_track_course_event_Create_0(CInstance* self, CInstance*, ZVRValue& result, int,
-                                                               ZVRValue**) {
+                                                                ZVRValue**) {
     Set(self, "surface", Call(g_Func_surface_create, {Num(1), Num(1)}, self));
     Set(self, "start_date", Num(-1));
     Set(self, "ideal_date", Num(-1));
@@ -167,9 +167,9 @@ ZVRValue& ktl_Object_ob_get_back_on_track_course_event_Create_0(CInstance* self,
     Set(self, "line", Array({}));
     Set(self, "update", ZVRValue::Bool(true));
     Set(self, "change", ZVRValue::Bool(false));
-    const ZVRValue checklist = Call(g_Func_instance_create_layer,
-                                    {BuiltinVariable("x", self), BuiltinVariable("y", self), Text("la_10"), Num(kChecklist)},
-                                    self);
+    const ZVRValue checklist =
+        Call(g_Func_instance_create_layer,
+             {BuiltinVariable("x", self), BuiltinVariable("y", self), Text("la_10"), Num(kChecklist)}, self);
     SetInstanceVariable(checklist, "day_course_event_id", Me(self));
     SetInstanceVariable(checklist, "h_max", BuiltinVariable("infinity", self));
     Set(self, "tasks_id", checklist);
@@ -177,7 +177,7 @@ ZVRValue& ktl_Object_ob_get_back_on_track_course_event_Create_0(CInstance* self,
 }
 
 ZVRValue& ktl_Object_ob_get_back_on_track_course_event_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int,
-                                                                ZVRValue**) {
+                                                                 ZVRValue**) {
     if (Truthy(Var(self, "change"))) SetGlobal("course_drag", Array({Var(self, "course"), Var(self, "course_item")}));
     const ZVRValue surface = Var(self, "surface");
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
@@ -188,14 +188,14 @@ ZVRValue& ktl_Object_ob_get_back_on_track_course_event_Destroy_0(CInstance* self
 
 // User event 0: the checklist's place under the header and description.
 ZVRValue& ktl_Object_ob_get_back_on_track_course_event_Other_10(CInstance* self, CInstance*, ZVRValue& result, int,
-                                                               ZVRValue**) {
+                                                                ZVRValue**) {
     PlaceChecklist(self);
     return result;
 }
 
 // Draw Begin: the row's own picture, redrawn when asked to or while hovered.
 ZVRValue& ktl_Object_ob_get_back_on_track_course_event_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int,
-                                                              ZVRValue**) {
+                                                               ZVRValue**) {
     const double w = NumVar(self, "w"), h = NumVar(self, "h");
     const ZVRValue surface = Var(self, "surface");
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) {

@@ -1,46 +1,46 @@
 // What every widget asks of the mouse: whether it lies on the widget, and
-// whether it lies where the widget can be seen (inside the surface of the
-// host it is drawn into, if any).
+// whether it lies where the widget can be seen (inside the box of the host
+// it is drawn into, if any).
 #include "app/core/Gml.h"
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "runtime/world/Instance.h"
 
 using namespace tovarin::gml;
 
 namespace {
 
-double Field(CInstance* self, const char* name) { return Number(InstanceVariable(BuiltinVariable("id", self), name)); }
+constexpr int kSmartText = 60;
 
-bool Inside(double px, double py, double x, double y, double w, double h) {
-    return x <= px && px <= x + w && y <= py && py <= y + h;
+bool Inside(double px, double py, CInstance* box) {
+    const double x = NumberField(box, "x"), y = NumberField(box, "y");
+    return x <= px && px <= x + NumberField(box, "w") && y <= py && py <= y + NumberField(box, "h");
 }
+
+double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
+double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
 
 }  // namespace
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_mouse) {
     (void)other, (void)argc, (void)args;
     if (!self) return Return(result, ZVRValue::Bool(false));
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
-    const bool over = Inside(mx, my, Field(self, "x"), Field(self, "y"), Field(self, "w"), Field(self, "h"));
-    return Return(result, ZVRValue::Bool(over));
+    return Return(result, ZVRValue::Bool(Inside(MouseX(self), MouseY(self), self)));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_mouse)
 
-// A widget drawn straight into the room is always visible; one drawn into a
-// host's surface only within the host's box. A host that is gone shows
-// nothing, so the pointer counts as outside.
+// A widget drawn straight into the room, or into a smart-text chip, is
+// seen wherever it is; one drawn into another host only within the host's
+// box. A host that is gone shows nothing, so the pointer counts as outside.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_mouse_in_surface) {
     (void)other, (void)argc, (void)args;
     if (!self) return Return(result, ZVRValue::Bool(false));
-    const ZVRValue me = BuiltinVariable("id", self);
-    if (!Truthy(Call(g_Func_variable_instance_exists, {me, Text("draw_to_surface")})))
-        return Return(result, ZVRValue::Bool(true));
-    const ZVRValue host = InstanceVariable(me, "draw_to_surface");
-    double hostId = -1;
-    if (!NumberOf(host, &hostId) || hostId < 0) return Return(result, ZVRValue::Bool(true));
+    const ZVRValue host = FieldOf(self, "draw_to_surface");
+    double hostId = -4;
+    if (!NumberOf(host, &hostId) || hostId == -4) return Return(result, ZVRValue::Bool(true));
     CInstance* target = InstanceOf(host);
     if (!target) return Return(result, ZVRValue::Bool(false));
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
-    return Return(result, ZVRValue::Bool(Inside(mx, my, Field(target, "x"), Field(target, "y"), Field(target, "w"),
-                                                Field(target, "h"))));
+    if (target->i_objectindex == kSmartText) return Return(result, ZVRValue::Bool(true));
+    return Return(result, ZVRValue::Bool(Inside(MouseX(self), MouseY(self), target)));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_mouse_in_surface)
