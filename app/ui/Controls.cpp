@@ -31,7 +31,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_mouse)
 
 // A widget drawn straight into the room, or into a smart-text chip, is
 // seen wherever it is; one drawn into another host only within the host's
-// box. A host that is gone shows nothing, so the pointer counts as outside.
+// box. A host that is gone (or asleep) shows nothing, so the pointer counts as outside.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_mouse_in_surface) {
     (void)other, (void)argc, (void)args;
     if (!self) return Return(result, ZVRValue::Bool(false));
@@ -39,7 +39,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_mouse_in_surface) {
     double hostId = -4;
     if (!NumberOf(host, &hostId) || hostId == -4) return Return(result, ZVRValue::Bool(true));
     CInstance* target = InstanceOf(host);
-    if (!target) return Return(result, ZVRValue::Bool(false));
+    if (!target || !target->IsLive()) return Return(result, ZVRValue::Bool(false));
     if (target->i_objectindex == kSmartText) return Return(result, ZVRValue::Bool(true));
     return Return(result, ZVRValue::Bool(Inside(MouseX(self), MouseY(self), target)));
 }

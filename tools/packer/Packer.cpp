@@ -540,8 +540,10 @@ std::vector<uint8_t> PackGameData(const std::string& jsonText, const std::string
     std::vector<int32_t> globalScripts;
     if (d.contains("globalScripts")) {
         if (!d["globalScripts"].is_array()) throw PackError("\"globalScripts\" must be an array of code entry names");
-        for (const json& n : d["globalScripts"])
+        for (const json& n : d["globalScripts"]) {
+            if (!n.is_string()) throw PackError("\"globalScripts\" entries must be code entry names");
             globalScripts.push_back(CodeIndex(c, json{{"code", n}}, "code", "global scripts"));
+        }
     }
     gamedata::Gen8Header h;
     h.version = uint8_t(Get<int32_t>(d, "version", 17, "header"));

@@ -257,3 +257,37 @@ TEST(BackOnTrackRow, DestroyedWhileDraggedItLeavesItsItemInCourseDrag) {
 }
 
 }  // namespace
+
+namespace {
+
+// The label colour stays readable on the background; a selected item's
+// colour loses value by how dark it is.
+TEST(TextColours, ReadableTextAndTheDarkerSelection) {
+    std::vector<double> light, dark;
+    double darkerGrey = 0, darkerWhite = 0, darkerBlack = -1;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        SetJson({}, "primary", 16777215);
+        SetJson({}, "primary_inverse", 0);
+        // White (L 255), black, pure red (L 76), grey 128, and a grey of L 150 exactly.
+        const double backgrounds[] = {16777215, 0, 255, 0x808080, 0x969696};
+        for (bool theme : {false, true}) {
+            SetJson({}, "dark_mode", theme);
+            for (double b : backgrounds)
+                (theme ? dark : light)
+                    .push_back(Number(tovarin::gml::RunScript(ktl_Script_sc_text_color, nullptr, {N(b)})));
+        }
+        auto value = [](double colour) {
+            const ZVRValue c = tovarin::gml::RunScript(ktl_Script_sc_color_selected_darker, nullptr, {N(colour)});
+            return Number(Builtin("colour_get_value", {c}));
+        };
+        darkerGrey = value(0x808080), darkerWhite = value(16777215), darkerBlack = value(0);
+    });
+    EXPECT_EQ(light, (std::vector<double>{0, 16777215, 16777215, 16777215, 16777215}));
+    // In the dark theme `primary` is the darker one: the same choice of shade.
+    EXPECT_EQ(dark, (std::vector<double>{16777215, 0, 0, 0, 0}));
+    EXPECT_NEAR(darkerGrey, 51.8, 1);
+    EXPECT_EQ(darkerWhite, 255);
+    EXPECT_EQ(darkerBlack, 0);
+}
+
+}  // namespace

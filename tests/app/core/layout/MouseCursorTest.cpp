@@ -149,3 +149,39 @@ TEST(MouseCursor, TheFirstRuleThatHoldsSetsTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a widget drawn into a host can be pointed at.
+TEST(MouseInSurface, OnlyALiveHostsBoxLimitsAWidget) {
+    struct Case {
+        const char* name;
+        int host;  // 0: no host (-4), -1: a host that is gone
+        double mouseX;
+        bool expected;
+    };
+    const Case cases[] = {{"drawn into the room", 0, 900, true},           {"inside the host's box", 63, 150, true},
+                          {"on the host's right edge", 63, 300, true},     {"outside the host's box", 63, 301, false},
+                          {"drawn into a smart-text chip", 60, 900, true}, {"a host that is gone", -1, 150, false}};
+    std::vector<bool> seen;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        frames(1);
+        for (const Case& c : cases) {
+            const ZVRValue widget = Make(kTextLine, 0, 0, 10, 10);
+            ZVRValue host = N(-4);
+            if (c.host > 0) host = Make(c.host, 100, 100, 200, 100);
+            if (c.host < 0) {
+                host = Make(63, 100, 100, 200, 100);
+                Builtin("instance_destroy", {host});
+            }
+            SetInstanceVariable(widget, "draw_to_surface", host);
+            IO_Mouse_SetPosition(0, int(c.mouseX), 150);
+            seen.push_back(tovarin::gml::Truthy(
+                tovarin::gml::RunScript(ktl_Script_sc_mouse_in_surface, tovarin::gml::InstanceOf(widget))));
+        }
+    });
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].expected) << cases[i].name;
+}
+
+}  // namespace
