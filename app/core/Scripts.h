@@ -128,7 +128,11 @@ class CInstance;
     X(ktl_Object_ob_get_back_on_track_course_event_Create_0)  \
     X(ktl_Object_ob_get_back_on_track_course_event_Destroy_0) \
     X(ktl_Object_ob_get_back_on_track_course_event_Other_10)  \
-    X(ktl_Object_ob_get_back_on_track_course_event_Draw_72)
+    X(ktl_Object_ob_get_back_on_track_course_event_Draw_72)   \
+    X(ktl_Object_ob_surface_scrollable_Create_0)              \
+    X(ktl_Object_ob_surface_scrollable_Destroy_0)             \
+    X(ktl_Object_ob_surface_scrollable_Draw_72)               \
+    X(ktl_Object_ob_surface_scrollable_Draw_0)
 
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \

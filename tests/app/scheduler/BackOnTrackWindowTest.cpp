@@ -291,3 +291,29 @@ TEST(TextColours, ReadableTextAndTheDarkerSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a running frame the panel lays its rows out through its content script
+// and learns its content height; scrolling past the end is held at the end.
+TEST(BackOnTrackPanel, TheFrameDrawsTheRowsAndTheContentHeightFollows) {
+    double total = 0, held = 0;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        const ZVRValue panel = Window(frames);
+        SetInstanceVariable(panel, "version", Text("back_on_track"));
+        SetInstanceVariable(panel, "h", N(50));
+        const ZVRValue course = CourseWith(-1, -1);
+        List({Row(course, "", 0), Row(course, "", 0)});
+        SetInstanceVariable(panel, "update", ZVRValue::Bool(true));
+        frames(2);  // the first layout changes the heights, which asks for one more
+        total = Number(InstanceVariable(panel, "surface_total_h"));
+        SetInstanceVariable(panel, "draw_y_offset", N(-500));
+        SetInstanceVariable(panel, "update", ZVRValue::Bool(true));
+        frames(1);
+        held = Number(InstanceVariable(panel, "draw_y_offset"));
+    });
+    EXPECT_EQ(total, 2 * (kMid + 5) + 2);
+    EXPECT_EQ(held, 50 - total);
+}
+
+}  // namespace
