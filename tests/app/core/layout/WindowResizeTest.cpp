@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/core/CoreEvents.h"
 #include "app/core/Gml.h"
@@ -146,20 +147,63 @@ TEST(WindowResize, AWindowWithoutSizeChangesNothing) {
 TEST(WindowResize, AnOverlayRoomIsResizedButGetsNoLayout) {
     Layouts layouts;
     double width = 0, scale = 0;
+    std::vector<std::string> userEvents;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Window window;
         Builtin("room_goto", {N(10)});
         frames(2);
         g_seen = Seen{};
+        // Open panels still redraw their connector lines; one whose event
+        // is gone does not.
+        const ZVRValue event = Builtin("instance_create_depth", {N(0), N(0), N(0), N(24)});
+        const struct {
+            int object;
+            bool live;
+        } panels[] = {{7, true}, {18, true}, {7, false}};
+        for (const auto& p : panels) {
+            const ZVRValue panel = Builtin("instance_create_depth", {N(0), N(0), N(0), N(p.object)});
+            SetInstanceVariable(panel, "active_event", p.live ? event : N(-4));
+        }
+        apptest::BuiltinSpy user("event_user", true);
         window.Size(1200, 700);
         frames(1);
+        userEvents = user.Calls();
         width = RoomWidth();
         scale = Number(InstanceVariable(ControllerId(), "scale_x"));
     });
     EXPECT_EQ(width, 1200);
+    EXPECT_EQ(userEvents, (std::vector<std::string>{"1", "1"}));
     EXPECT_EQ(g_seen.layouts + g_seen.others + g_seen.drawings, 0);
     // Nothing consumed the ratio: the next shared layout applies it.
     EXPECT_DOUBLE_EQ(scale, 1.2);
+}
+
+// The dispatcher runs the current room's own layout, and none elsewhere.
+int g_lastLayout = -1;
+template <int Room>
+TOVARIN_SCRIPT_SIGNATURE(LayoutOf) {
+    (void)self, (void)other, (void)argc, (void)args;
+    g_lastLayout = Room;
+    return result;
+}
+
+TEST(RoomLayoutDispatcher, EachMainRoomRunsItsOwnLayout) {
+    tovarin::core::RoomLayoutScripts scripts;
+    scripts.days = LayoutOf<4>, scripts.month = LayoutOf<6>, scripts.year = LayoutOf<7>;
+    scripts.dashboard = LayoutOf<9>, scripts.login = LayoutOf<11>;
+    tovarin::core::SetRoomLayoutScripts(scripts);
+    std::vector<int> seen;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        for (int room : {4, 6, 7, 9, 11, 10, 8, 5}) {
+            Builtin("room_goto", {N(room)});
+            frames(1);
+            g_lastLayout = -1;
+            apptest::Script(ktl_Script_sc_rm_arrange_objects);
+            seen.push_back(g_lastLayout);
+        }
+    });
+    tovarin::core::SetRoomLayoutScripts({});
+    EXPECT_EQ(seen, (std::vector<int>{4, 6, 7, 9, 11, -1, -1, -1}));
 }
 
 TEST(WindowResize, TheLinkIsClearedEveryFrameAndTheMouseTrackedOnlyWithATextMenuBar) {
