@@ -11,10 +11,15 @@ using namespace tovarin::gml;
 namespace {
 
 constexpr int kSmartText = 60;
+// Numbers this close count as equal, as in the application's comparisons.
+constexpr double kEpsilon = 0.0001;
+
+bool AtMost(double a, double b) { return a <= b + kEpsilon; }
 
 bool Inside(double px, double py, CInstance* box) {
     const double x = NumberField(box, "x"), y = NumberField(box, "y");
-    return x <= px && px <= x + NumberField(box, "w") && y <= py && py <= y + NumberField(box, "h");
+    return AtMost(x, px) && AtMost(px, x + NumberField(box, "w")) && AtMost(y, py) &&
+           AtMost(py, y + NumberField(box, "h"));
 }
 
 double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
