@@ -28,7 +28,3 @@ ZVRValue& ktl_Object_ob_persistent_Other_62(CInstance* self, CInstance*, ZVRValu
     }
     return result;
 }
-
-ZVRValue& ktl_Object_ob_persistent_KeyPress_122(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    return result;
-}

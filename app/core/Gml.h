@@ -144,7 +144,47 @@ class CInstance;
     X(path_set_closed)              \
     X(path_set_precision)           \
     X(path_get_y)                   \
-    X(path_delete)
+    X(path_delete)                  \
+    TOVARIN_BUILTINS_LAYOUT(X)
+
+// The built-ins of the layouts, the window, the cursor and the crash report.
+#define TOVARIN_BUILTINS_LAYOUT(X) \
+    X(window_get_fullscreen)       \
+    X(window_set_fullscreen)       \
+    X(window_set_min_width)        \
+    X(window_set_min_height)       \
+    X(surface_resize)              \
+    X(room_set_width)              \
+    X(room_set_height)             \
+    X(room_next)                   \
+    X(display_mouse_get_x)         \
+    X(display_mouse_get_y)         \
+    X(point_in_triangle)           \
+    X(point_in_circle)             \
+    X(os_get_info)                 \
+    X(file_text_open_append)       \
+    X(date_set_timezone)           \
+    X(date_get_hour)               \
+    X(date_get_minute)             \
+    X(date_get_second)             \
+    X(exception_unhandled_handler) \
+    X(instance_activate_object)    \
+    X(instance_deactivate_object)  \
+    X(draw_surface)                \
+    X(variable_instance_exists)    \
+    X(colour_get_red)              \
+    X(colour_get_green)            \
+    X(colour_get_blue)             \
+    X(colour_get_saturation)       \
+    X(colour_get_value)            \
+    X(draw_clear)                  \
+    X(draw_rectangle)              \
+    X(draw_sprite_stretched_ext)   \
+    X(surface_set_target)          \
+    X(surface_reset_target)        \
+    X(surface_get_width)           \
+    X(surface_get_height)          \
+    X(sqrt)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

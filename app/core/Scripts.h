@@ -104,7 +104,17 @@ class CInstance;
     X(sc_text_multiline)              \
     X(sc_goto_room_overlay)           \
     X(sc_notification_text)
-#define TOVARIN_SCRIPTS_LAYOUT(X)
+#define TOVARIN_SCRIPTS_LAYOUT(X)         \
+    X(sc_rm_general_arrange_objects)      \
+    X(sc_error)                           \
+    X(sc_error_soft)                      \
+    X(sc_mouse)                           \
+    X(sc_mouse_in_surface)                \
+    X(sc_get_manual_end_date_text_for_ce) \
+    X(sc_draw_back_on_track)              \
+    X(sc_text_color)                      \
+    X(sc_color_selected_darker)           \
+    X(sc_draw_text_links)
 
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
@@ -132,7 +142,20 @@ class CInstance;
     X(ktl_Object_ob_month_course_event_Destroy_0)                \
     X(ktl_Object_ob_course_event_details_list_of_tasks_Create_0) \
     X(ktl_Object_ob_course_event_details_list_of_tasks_Other_12)
-#define TOVARIN_EVENTS_LAYOUT(X)
+#define TOVARIN_EVENTS_LAYOUT(X)                              \
+    X(ktl_Object_ob_persistent_Draw_76)                       \
+    X(ktl_Object_ob_persistent_Draw_73)                       \
+    X(ktl_Object_ob_persistent_Step_0)                        \
+    X(ktl_Object_ob_persistent_Step_2)                        \
+    X(ktl_Object_ob_course_editor_Other_14)                   \
+    X(ktl_Object_ob_get_back_on_track_course_event_Create_0)  \
+    X(ktl_Object_ob_get_back_on_track_course_event_Destroy_0) \
+    X(ktl_Object_ob_get_back_on_track_course_event_Other_10)  \
+    X(ktl_Object_ob_get_back_on_track_course_event_Draw_72)   \
+    X(ktl_Object_ob_surface_scrollable_Create_0)              \
+    X(ktl_Object_ob_surface_scrollable_Destroy_0)             \
+    X(ktl_Object_ob_surface_scrollable_Draw_72)               \
+    X(ktl_Object_ob_surface_scrollable_Draw_0)
 
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
@@ -149,6 +172,14 @@ TOVARIN_SCRIPTS(TOVARIN_DECLARE_SCRIPT)
 #define TOVARIN_DECLARE_EVENT(name) TOVARIN_SCRIPT_SIGNATURE(name);
 TOVARIN_EVENTS(TOVARIN_DECLARE_EVENT)
 #undef TOVARIN_DECLARE_EVENT
+
+// Routines whose table name is no C++ name (a script's inner function), as
+// X(routine, "table name"); they follow the events in the code table.
+#define TOVARIN_NAMED_ROUTINES(X) X(ktl_Script_anon_31_sc_error, "ktl_Script_anon@31@sc_error")
+
+#define TOVARIN_DECLARE_NAMED(name, text) TOVARIN_SCRIPT_SIGNATURE(name);
+TOVARIN_NAMED_ROUTINES(TOVARIN_DECLARE_NAMED)
+#undef TOVARIN_DECLARE_NAMED
 
 // The global wrapper of a script: the same routine under the name the
 // runtime binds scripts by.

@@ -12,6 +12,7 @@ namespace {
 CompiledVarRef* g_Vars[] = {nullptr};
 
 #define TOVARIN_EVENT_ENTRY(name) {#name, name, nullptr},
+#define TOVARIN_NAMED_ENTRY(name, text) {text, name, nullptr},
 #define TOVARIN_SCRIPT_ENTRIES(name) \
     {"ktl_Script_" #name, ktl_Script_##name, nullptr}, {"ktl_GlobalScript_" #name, ktl_GlobalScript_##name, nullptr},
 
@@ -36,10 +37,12 @@ CompiledCodeEntry g_Code[] = {{"ktl_Object_ob_globals_Create_0", ktl_Object_ob_g
                               {"ktl_Object_ob_persistent_Alarm_9", ktl_Object_ob_persistent_Alarm_9, nullptr},
                               {"ktl_Object_ob_persistent_Alarm_10", ktl_Object_ob_persistent_Alarm_10, nullptr},
                               {"ktl_Object_ob_persistent_Alarm_11", ktl_Object_ob_persistent_Alarm_11, nullptr},
-                              TOVARIN_EVENTS(TOVARIN_EVENT_ENTRY) TOVARIN_SCRIPTS(TOVARIN_SCRIPT_ENTRIES)};
+                              TOVARIN_EVENTS(TOVARIN_EVENT_ENTRY) TOVARIN_NAMED_ROUTINES(TOVARIN_NAMED_ENTRY)
+                                  TOVARIN_SCRIPTS(TOVARIN_SCRIPT_ENTRIES)};
 
 #undef TOVARIN_SCRIPT_ENTRIES
 #undef TOVARIN_EVENT_ENTRY
+#undef TOVARIN_NAMED_ENTRY
 
 }  // namespace
 

@@ -498,6 +498,7 @@ std::vector<gamedata::FontRecord> Fonts(const json& list, const std::string& bas
 const char* DescriptionFormat() {
     return "{ \"name\": text, \"version\": 17, \"gameSpeed\": 60, \"debug\": true (false: a release file),\n"
            "  \"code\": [code entry names, in the compiled application's table order],\n"
+           "  \"globalScripts\": [code entry names run once before the first room],\n"
            "  \"objects\": [{\"index\", \"name\", \"parent\" (index or name), \"sprite\", \"mask\", \"depth\",\n"
            "               \"visible\", \"solid\", \"persistent\", \"managed\",\n"
            "               \"events\": [{\"type\" (name such as \"Create\" or number), \"number\" (collision: "
@@ -543,6 +544,15 @@ std::vector<uint8_t> PackGameData(const std::string& jsonText, const std::string
             code.push_back({name, {}});
         }
     }
+    // Code entries run once, in order, before the first room starts.
+    std::vector<int32_t> globalScripts;
+    if (d.contains("globalScripts")) {
+        if (!d["globalScripts"].is_array()) throw PackError("\"globalScripts\" must be an array of code entry names");
+        for (const json& n : d["globalScripts"]) {
+            if (!n.is_string()) throw PackError("\"globalScripts\" entries must be code entry names");
+            globalScripts.push_back(CodeIndex(c, json{{"code", n}}, "code", "global scripts"));
+        }
+    }
     gamedata::Gen8Header h;
     h.version = uint8_t(Get<int32_t>(d, "version", 17, "header"));
     if (h.version < 6) throw PackError("header: format version " + std::to_string(h.version) + " is below 6");
@@ -572,7 +582,7 @@ std::vector<uint8_t> PackGameData(const std::string& jsonText, const std::string
     gamedata::GameDataWriter w;
     gamedata::WriteGen8(w, h);
     gamedata::WriteOptn(w, gamedata::OptionsChunk{});
-    gamedata::WriteScriptList(w, "GLOB", {});
+    gamedata::WriteScriptList(w, "GLOB", globalScripts);
     gamedata::WriteScriptList(w, "GMEN", {});
     gamedata::WriteCode(w, code);
     gamedata::WriteVari(w, 0, 0, 0, {});

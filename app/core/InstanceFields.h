@@ -1,0 +1,17 @@
+// Reads of an instance's variables by name straight from the instance, as
+// compiled code reads them: no text value is made and no instance search
+// is run per read, which matters in loops over many widgets every step.
+#pragma once
+
+#include "runtime/core/values/ZVRValue.h"
+
+class CInstance;
+
+namespace tovarin::gml {
+
+// The variable (or instance built-in such as `x`), undefined when unset.
+ZVRValue FieldOf(CInstance* instance, const char* name);
+double NumberField(CInstance* instance, const char* name, double fallback = 0);
+bool FlagField(CInstance* instance, const char* name);
+
+}  // namespace tovarin::gml

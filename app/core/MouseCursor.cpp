@@ -1,0 +1,125 @@
+// The one mouse cursor of the window, chosen by the controller every step
+// from what lies under the mouse and what is being dragged. Widgets never
+// set it themselves; the first rule that holds wins.
+#include "app/core/Gml.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/ObjectLists.h"
+
+using namespace tovarin::gml;
+
+namespace {
+
+constexpr int kSmartText = 60, kContextMenu = 14, kSidebar = 6, kCourseEditor = 16, kTextLine = 64, kTextMultiline = 66,
+              kWindow = 74, kMonthEvent = 48, kMonthCourseEvent = 49, kDayEvent = 24, kDayCourseEvent = 26;
+constexpr double kArrow = 0, kBeam = -4, kDiagonal = -8, kHorizontal = -9, kHand = -21, kMove = -22;
+
+ZVRValue Num(double v) { return ZVRValue{v}; }
+using Widget = CInstance*;
+double Get(Widget instance, const char* name) { return NumberField(instance, name); }
+bool Flag(Widget instance, const char* name) { return FlagField(instance, name); }
+
+bool MouseOn(Widget target) {
+    return Truthy(RunScript(ktl_Script_sc_mouse, target)) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, target));
+}
+
+// Whether the test holds for an instance of the object (children
+// included), tried in the runtime's order.
+template <typename Test>
+bool Any(int object, Test test) {
+    for (WithObjIterator it(object, nullptr, nullptr, false); *it; it.Next()) {
+        auto* instance = static_cast<Widget>(static_cast<ZVObjectBase*>(*it));
+        // As a `with` does: instances destroyed or put to sleep are passed over.
+        if (instance->IsLive() && test(instance)) return true;
+    }
+    return false;
+}
+
+struct Mouse {
+    double x, y;
+};
+
+bool OverSmartText(const Mouse& m, Widget chip) {
+    if (MouseOn(chip)) return true;
+    if (!Flag(chip, "dropdown")) return false;
+    const double x = Get(chip, "x"), y = Get(chip, "y") + Get(chip, "h");
+    return x <= m.x && m.x <= x + Get(chip, "w_dropdown") && y <= m.y && m.y <= y + Get(chip, "h_dropdown");
+}
+
+// A menu that has just opened under the mouse, or any of its open levels;
+// a level's right edge belongs to it, its bottom edge does not.
+bool OverContextMenu(const Mouse& m, Widget menu) {
+    if (m.x == Get(menu, "x") - 1 && m.y == Get(menu, "y") - 1) return true;
+    const ZVRValue path = FieldOf(menu, "context_menu_path");
+    const ZVRValue sizes = FieldOf(menu, "context_menu_path_sizes");
+    for (int i = 0; i < Length(path); ++i) {
+        const ZVRValue s = Element(sizes, i);
+        const double x = Number(Element(s, 0)), y = Number(Element(s, 1)), w = Number(Element(s, 2)),
+                     h = Number(Element(s, 3));
+        if (x <= m.x && m.x <= x + w && y <= m.y && m.y < y + h) return true;
+    }
+    return false;
+}
+
+bool InResizeCorner(const Mouse& m, Widget window) {
+    if (!Flag(window, "resizable")) return false;
+    const double e = Number(Global("event_height_min"));
+    const double right = Get(window, "x") + Get(window, "w"), bottom = Get(window, "y") + Get(window, "h");
+    const double reach = 1.5 * e + 2;
+    return Truthy(Call(g_Func_point_in_triangle, {Num(m.x), Num(m.y), Num(right - reach), Num(bottom), Num(right),
+                                                  Num(bottom - reach), Num(right), Num(bottom)})) ||
+           Truthy(Call(g_Func_point_in_circle, {Num(m.x), Num(m.y), Num(right), Num(bottom), Num(e)}));
+}
+
+double DragCursor() {
+    double cursor = kArrow;
+    auto calendarEvent = [&](Widget block) {
+        if (Flag(block, "change_middle")) {
+            cursor = kMove;
+            return true;
+        }
+        if (Flag(block, "change_start") || Flag(block, "change_end")) {
+            cursor = kHorizontal;
+            return true;
+        }
+        return false;
+    };
+    auto courseEvent = [&](Widget block) {
+        if (!Flag(block, "change")) return false;
+        cursor = kMove;
+        return true;
+    };
+    if (Any(kMonthEvent, calendarEvent) || Any(kMonthCourseEvent, courseEvent) || Any(kDayEvent, calendarEvent) ||
+        Any(kDayCourseEvent, courseEvent))
+        return cursor;
+    return kArrow;
+}
+
+double ChooseCursor(CInstance* self) {
+    const Mouse m{Number(BuiltinVariable("mouse_x", self)), Number(BuiltinVariable("mouse_y", self))};
+    if (Any(kSmartText, [&](Widget i) { return OverSmartText(m, i); })) return kArrow;
+    if (Any(kContextMenu, [&](Widget i) { return OverContextMenu(m, i); })) return kArrow;
+    if (Any(kSidebar, [](Widget i) { return Flag(i, "dragging"); })) return kMove;
+    if (Any(kCourseEditor, [](Widget i) { return Flag(i, "dragging"); })) return kMove;
+    if (Any(kTextLine, [](Widget i) { return MouseOn(i) && !Flag(i, "disabled") && !Flag(i, "readonly"); }))
+        return kBeam;
+    if (Any(kTextMultiline, [](Widget i) { return MouseOn(i) && !Flag(i, "readonly"); })) return kBeam;
+    if (Any(kWindow, [&](Widget i) { return InResizeCorner(m, i); })) return kDiagonal;
+    if (!TextOf(FieldOf(self, "url_link")).empty()) return kHand;
+    return DragCursor();
+}
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_persistent_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    RunScript(ktl_Script_sc_window_set_cursor, self, {Num(ChooseCursor(self))});
+    return result;
+}
+
+// Nothing to do on a desktop: there is no on-screen keyboard to follow.
+ZVRValue& ktl_Object_ob_persistent_Step_2(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    (void)self;
+    if (Truthy(Global("not_a_virtual_keyboard"))) return result;
+    return result;
+}

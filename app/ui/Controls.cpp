@@ -1,0 +1,51 @@
+// What every widget asks of the mouse: whether it lies on the widget, and
+// whether it lies where the widget can be seen (inside the box of the host
+// it is drawn into, if any).
+#include "app/core/Gml.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "runtime/world/Instance.h"
+
+using namespace tovarin::gml;
+
+namespace {
+
+constexpr int kSmartText = 60;
+// Numbers this close count as equal, as in the application's comparisons.
+constexpr double kEpsilon = 0.0001;
+
+bool AtMost(double a, double b) { return a <= b + kEpsilon; }
+
+bool Inside(double px, double py, CInstance* box) {
+    const double x = NumberField(box, "x"), y = NumberField(box, "y");
+    return AtMost(x, px) && AtMost(px, x + NumberField(box, "w")) && AtMost(y, py) &&
+           AtMost(py, y + NumberField(box, "h"));
+}
+
+double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
+double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_mouse) {
+    (void)other, (void)argc, (void)args;
+    if (!self) return Return(result, ZVRValue::Bool(false));
+    return Return(result, ZVRValue::Bool(Inside(MouseX(self), MouseY(self), self)));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_mouse)
+
+// A widget drawn straight into the room, or into a smart-text chip, is
+// seen wherever it is; one drawn into another host only within the host's
+// box. A host that is gone (or asleep) shows nothing, so the pointer counts as outside.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_mouse_in_surface) {
+    (void)other, (void)argc, (void)args;
+    if (!self) return Return(result, ZVRValue::Bool(false));
+    const ZVRValue host = FieldOf(self, "draw_to_surface");
+    double hostId = -4;
+    if (!NumberOf(host, &hostId) || hostId == -4) return Return(result, ZVRValue::Bool(true));
+    CInstance* target = InstanceOf(host);
+    if (!target || !target->IsLive()) return Return(result, ZVRValue::Bool(false));
+    if (target->i_objectindex == kSmartText) return Return(result, ZVRValue::Bool(true));
+    return Return(result, ZVRValue::Bool(Inside(MouseX(self), MouseY(self), target)));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_mouse_in_surface)
