@@ -588,9 +588,12 @@ std::vector<uint8_t> PackGameData(const std::string& jsonText, const std::string
     gamedata::WriteVari(w, 0, 0, 0, {});
     gamedata::WriteFunc(w, {});
     if (!sprites.textures.empty()) {
-        gamedata::WriteTxtr(w, sprites.textures);
+        // The page entries come first: loading the textures turns each
+        // entry's page position into its texture id, and it can only do that
+        // to entries it has already met.
         std::vector<gamedata::Label> entries;
         gamedata::WriteTpag(w, sprites.pages, &entries);
+        gamedata::WriteTxtr(w, sprites.textures);
         if (!sprites.records.empty()) gamedata::WriteSprt(w, sprites.records, entries);
         if (!fonts.empty()) gamedata::WriteFont(w, fonts, entries, h.version);
     }

@@ -58,6 +58,9 @@ TEST_F(PackerSprites, FramesBecomeTexturesWithTheSpriteRecord) {
     }
     for (const char* tag : {"TXTR", "TPAG", "SPRT"})
         EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
+    // The loader turns page positions into texture ids when it reads the
+    // textures: the page entries must already have been met by then.
+    EXPECT_LT(std::find(tags.begin(), tags.end(), "TPAG"), std::find(tags.begin(), tags.end(), "TXTR"));
 }
 
 TEST_F(PackerSprites, BadSpritesAreRefused) {
