@@ -166,10 +166,7 @@ TEST(NotificationBanner, DrawsABarAcrossTheLowerQuarterWithTheTextCentred) {
 
 // The banner drawn over a plain background: a dark bar, as wide as the text
 // plus its round ends, at three quarters of the height; nothing above it.
-// Off while the runtime draws every texture-page entry with the texture of
-// the entry before it (sprite 6's frame 0 shows sprite 4's image, glyphs
-// show their neighbours'): the picture it writes shows the caps as arrows.
-TEST(NotificationBanner, DISABLED_ThePictureShowsTheBarWhereItBelongs) {
+TEST(NotificationBanner, ThePictureShowsTheBarWhereItBelongs) {
     SaveArea area;
     double barMiddle = -1, barEnd = -1, aboveBar = -1, beyondEnd = -1, height = 0, textWidth = 0;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
