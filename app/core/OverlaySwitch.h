@@ -10,7 +10,7 @@ namespace tovarin::core {
 struct OverlaySaves {
     gml::ScriptFn calendars = ktl_Script_sc_save_calendars;
     gml::ScriptFn courses = ktl_Script_sc_save_courses;
-    gml::ScriptFn sidebar = nullptr;  // the sidebar's order, colours and visibility
+    gml::ScriptFn sidebar = ktl_Script_sc_save_ccs;  // the sidebar's order, colours and visibility
     gml::ScriptFn view = ktl_Script_sc_save_view;
 };
 

@@ -194,8 +194,8 @@ TEST_F(PackedArtDraw, SpritesDrawTheirOwnFrames) {
 
 TEST_F(PackedArtDraw, TextDrawsTheFontsOwnGlyphs) {
     // The glyph as the packer renders font 0 ("fnt_10").
-    const packer::RenderedFont font = packer::RenderFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fnt_10",
-                                                         10.0f, false, "font fnt_10");
+    const packer::RenderedFont font =
+        packer::RenderFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fnt_10", 10.0f, false, "font fnt_10");
     const Image page = DecodePNG(font.texture.data);
     ASSERT_GT(page.width, 0);
     const gamedata::FontGlyph* glyph = nullptr;

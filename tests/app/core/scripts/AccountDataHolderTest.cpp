@@ -193,7 +193,7 @@ TEST(AccountDataHolder, ADownloadFromTheNetworkReplacesTheCalendarOnlyWhenItIsOn
         const std::string old = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:old\nEND:VEVENT\nEND:VCALENDAR\n";
         area.Write("ann@x.org/g_a.ics", old);
         std::vector<std::string> titles;
-        Harness_Run("{}", [&](const HarnessFrames& frames) {
+        Harness_Run(R"({"http": "live"})", [&](const HarnessFrames& frames) {
             SignIn(false);
             Script(ktl_Script_sc_load_account);
             frames(2);  // the room the load asked for
