@@ -126,8 +126,8 @@ TEST_F(EffectLoop, TheEffectStepsOncePerFrameBeforeTheObjectsStep) {
     Frame();
     Frame();
     Frame();
-    EXPECT_EQ(Runs(), (std::vector<std::string>{"fx step/0", "event 3,0", "fx step/0", "event 3,0", "fx step/0",
-                                                "event 3,0"}));
+    EXPECT_EQ(Runs(),
+              (std::vector<std::string>{"fx step/0", "event 3,0", "fx step/0", "event 3,0", "fx step/0", "event 3,0"}));
     // Hidden, its layer's effect does not step; the objects still do.
     CLayer* layer = CLayerManager::GetLayerFromName(Run_Room, "effect_probe");
     ASSERT_NE(layer, nullptr);
