@@ -658,6 +658,8 @@ void CRoom::Assign(CRoom* src, bool clearFirst, bool createInstances) {
         m_pPhysicsWorld = new CPhysicsWorld(*src->m_pPhysicsWorld);
     }
     CLayerManager::DuplicateRoomLayers(this, src);
+    // The copied layers keep their effects, so the copy steps them too.
+    m_effectLayerIDs = src->m_effectLayerIDs;
     if (m_ownsStorage) {
         FreeRecord();
         m_ownsStorage = true;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runtime/collision/CollisionEvents.h"
+#include "runtime/effects/Effects.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/WindowViews.h"
 #include "runtime/platform/Input.h"
@@ -92,7 +93,11 @@ void AnimationPhase() {
 }
 
 void BeginStepPhase() { HandleStep(1); }
-void StepPhase() { HandleStep(0); }
+void StepPhase() {
+    // The room's effects step first, once per frame.
+    g_EffectsManager.StepEffectsForRoom(Run_Room);
+    HandleStep(0);
+}
 void EndStepPhase() { HandleStep(2); }
 void MovementPhase() { HandleInstanceMovement(g_anyPath); }
 void TimeLinePhase() {

@@ -15,6 +15,7 @@
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
+#include "runtime/effects/Effects.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/RoomDraw.h"
@@ -326,6 +327,7 @@ void StartRoom(int index, bool gameStart) {
     }
     if (built && room->m_CreationCode && Run_Room == room) RunRoomCreationCode(room);
     Perform_Event_All(EVENT_OTHER, OTHER_ROOM_START);
+    g_EffectsManager.ExecuteEffectEventsForRoom("room_start", nullptr, false);
     UpdateActiveLists();
     RemoveMarked();
     g_GameStarted = true;
@@ -339,6 +341,7 @@ void EndRoom(bool gameEnd) {
     // The end events run as in a frame without a pending change.
     const int pending = New_Room;
     New_Room = kRoomChangeNone;
+    g_EffectsManager.ExecuteEffectEventsForRoom("room_end", nullptr, false);
     Perform_Event_All(EVENT_OTHER, OTHER_ROOM_END);
     UpdateActiveLists();
     RemoveMarked();
@@ -391,6 +394,8 @@ void SwitchRoom(int index) {
 }
 
 void StartGame(bool restart) {
+    // Every room's effect layers get their effects before the first room starts.
+    g_EffectsManager.Init();
     if (restart) GR_Text_ResetToDefault();
     Create_Object_Lists();
     rel_csol.Output("Done ObjectLists\n");
@@ -453,6 +458,8 @@ void Run_EndGame() {
     DeleteCollisionTrees();
     TimeSources_EndGame();  // every call_later source ends with the game
     GR_Text_ResetToDefault();
+    // The rooms' layers let go of their effects; the definitions stay for a restart.
+    g_EffectsManager.Clean();
     DoGenerationalGC(4);
 }
 
