@@ -14,8 +14,6 @@ using namespace tovarin::gml;
 
 namespace {
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 // The built-in `string` of any value; never an error, so a crash before the
 // globals exist still gets its report.
 std::string AsText(const ZVRValue& value) { return TextOf(Call(g_Func_string, {value})); }

@@ -20,8 +20,6 @@ constexpr int kRoomBackOnTrack = 10;
 
 tovarin::core::WallClock g_clock = nullptr;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-ZVRValue Me(CInstance* self) { return BuiltinVariable("id", self); }
 bool Same(double a, double b) { return a - b <= 0.0001 && b - a <= 0.0001; }
 
 void SetOnEvery(int object, const char* name, const ZVRValue& value) {

@@ -22,8 +22,6 @@ int FontRow(const ZVRValue& fontSize) {
     return int(size) - kSmallestFontSize;
 }
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 }  // namespace
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_fonts_set) {

@@ -11,7 +11,6 @@ using namespace tovarin::gml;
 
 namespace {
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
 ZVRValue Yes() { return ZVRValue::Bool(true); }
 ZVRValue No() { return ZVRValue::Bool(false); }
 

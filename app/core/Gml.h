@@ -198,6 +198,8 @@ namespace tovarin::gml {
 // Calls a built-in with the given instance as self and other.
 ZVRValue Call(CompiledFuncRef& function, std::initializer_list<ZVRValue> args, CInstance* self = nullptr);
 
+// A number as a value.
+inline ZVRValue Num(double v) { return ZVRValue{v}; }
 ZVRValue Text(std::string_view text);
 // The text of a string value; "" for every other kind.
 std::string TextOf(const ZVRValue& value);
@@ -229,6 +231,11 @@ void ForEachInstance(int object, F body) {
     for (int i = 0; i < count; ++i) body(Call(g_Func_instance_find, {ZVRValue{double(object)}, ZVRValue{double(i)}}));
 }
 void SetInstanceVariable(const ZVRValue& instance, const char* name, const ZVRValue& value);
+// The running instance as a value, and a field of it set by name.
+inline ZVRValue Me(CInstance* self) { return BuiltinVariable("id", self); }
+inline void Set(CInstance* self, const char* name, const ZVRValue& value) {
+    SetInstanceVariable(Me(self), name, value);
+}
 // The instance an id or reference names, or null.
 CInstance* InstanceOf(const ZVRValue& instance);
 // The first instance of an object, or null.

@@ -15,7 +15,6 @@ constexpr int kSmartText = 60, kContextMenu = 14, kSidebar = 6, kCourseEditor = 
               kWindow = 74, kMonthEvent = 48, kMonthCourseEvent = 49, kDayEvent = 24, kDayCourseEvent = 26;
 constexpr double kArrow = 0, kBeam = -4, kDiagonal = -8, kHorizontal = -9, kHand = -21, kMove = -22;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
 using Widget = CInstance*;
 double Get(Widget instance, const char* name) { return NumberField(instance, name); }
 bool Flag(Widget instance, const char* name) { return FlagField(instance, name); }

@@ -22,7 +22,6 @@ tovarin::core::OverlaySaves g_saves;
 // The screenshot sprite this controller made last (-1 none); only it is freed.
 double g_ownScreenshot = -1;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
 bool CalendarRoom(double room) { return room == kRoomDays || room == kRoomMonth || room == kRoomYear; }
 double StepsPerSecond() { return Number(Call(g_Func_game_get_speed, {Num(0)}), 60); }
 

@@ -17,12 +17,8 @@ using namespace tovarin::gml;
 
 namespace {
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
 ZVRValue Yes() { return ZVRValue::Bool(true); }
 ZVRValue No() { return ZVRValue::Bool(false); }
-
-ZVRValue Me(CInstance* self) { return BuiltinVariable("id", self); }
-void Set(CInstance* self, const char* name, const ZVRValue& value) { SetInstanceVariable(Me(self), name, value); }
 
 double StepsPerSecond() { return Number(Call(g_Func_game_get_speed, {Num(0)}), 60); }
 double CurrentRoom() { return Number(BuiltinVariable("room"), -1); }

@@ -19,7 +19,6 @@ namespace {
 constexpr int kAccountSelector = 0, kSidebar = 6, kCalendarEventDetails = 7, kCourseEventDetails = 18, kDaysBottom = 27,
               kDaysTop = 28, kViewPicker = 71, kDialogWindow = 74;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
 double Get(const ZVRValue& instance, const char* name) { return Number(InstanceVariable(instance, name)); }
 void Put(const ZVRValue& instance, const char* name, double value) { SetInstanceVariable(instance, name, Num(value)); }
 double G(const char* name) { return Number(Global(name)); }

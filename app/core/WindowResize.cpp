@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kCalendarEventDetails = 7, kCourseEventDetails = 18, kToolbarText = 69;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 void SetBuiltin(const char* name, double value, CInstance* self) {
     ZVRValue v{value};
     Variable_SetBuiltIn_Direct(reinterpret_cast<ZVObjectBase*>(self), Code_Variable_Find(name), ARRAY_INDEX_NONE, &v);

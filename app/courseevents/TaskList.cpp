@@ -5,14 +5,6 @@
 
 using namespace tovarin::gml;
 
-namespace {
-
-ZVRValue Num(double v) { return ZVRValue{v}; }
-ZVRValue Me(CInstance* self) { return BuiltinVariable("id", self); }
-void Set(CInstance* self, const char* name, const ZVRValue& value) { SetInstanceVariable(Me(self), name, value); }
-
-}  // namespace
-
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Create_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                     ZVRValue**) {
     Set(self, "w", Num(0));

@@ -6,12 +6,6 @@
 
 using namespace tovarin::gml;
 
-namespace {
-
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
-}  // namespace
-
 ZVRValue& ktl_Object_ob_course_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue me = BuiltinVariable("id", self);
     auto set = [&](const char* name, const ZVRValue& v) { SetInstanceVariable(me, name, v); };

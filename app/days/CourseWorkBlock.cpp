@@ -11,9 +11,6 @@ namespace {
 constexpr int kObjectTaskList = 17;
 constexpr int kObjectDaysBottom = 27;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-ZVRValue Me(CInstance* self) { return BuiltinVariable("id", self); }
-void Set(CInstance* self, const char* name, const ZVRValue& value) { SetInstanceVariable(Me(self), name, value); }
 ZVRValue Field(CInstance* self, const char* name) { return InstanceVariable(Me(self), name); }
 
 void FreeSurface(CInstance* self) {

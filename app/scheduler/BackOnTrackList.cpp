@@ -12,7 +12,6 @@ namespace {
 constexpr int kController = 54, kScrollable = 63;
 constexpr double kNoone = -4;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
 double Get(const ZVRValue& i, const char* name) { return Number(InstanceVariable(i, name)); }
 
 bool HasLines(const ZVRValue& line) {

@@ -17,11 +17,8 @@ constexpr int kChecklist = 17, kScrollable = 63;
 constexpr int kDueDateSprite = 11;
 constexpr double kNoone = -4;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-ZVRValue Me(CInstance* self) { return BuiltinVariable("id", self); }
 ZVRValue Var(CInstance* self, const char* name) { return InstanceVariable(Me(self), name); }
 double NumVar(CInstance* self, const char* name) { return Number(Var(self, name)); }
-void Set(CInstance* self, const char* name, const ZVRValue& value) { SetInstanceVariable(Me(self), name, value); }
 double G(const char* name) { return Number(Global(name)); }
 
 struct Box {

@@ -14,6 +14,8 @@ namespace tovarin::replan {
 using gml::Call;
 using gml::Element;
 using gml::Length;
+using gml::Me;
+using gml::Num;
 using gml::Number;
 using gml::Text;
 
@@ -30,7 +32,6 @@ constexpr int kObjectStatement = 73;
 constexpr int kObjectYear = 75;
 
 inline double NaN() { return std::numeric_limits<double>::quiet_NaN(); }
-inline ZVRValue Num(double v) { return ZVRValue{v}; }
 inline ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
 // A value's number; not a number for anything else (so it compares with nothing).
 inline double Real(const ZVRValue& v) { return Number(v, NaN()); }
@@ -43,7 +44,6 @@ inline bool Le(double a, double b) { return !std::isnan(a - b) && (a < b || Eq(a
 inline bool Gt(double a, double b) { return Lt(b, a); }
 inline bool Ge(double a, double b) { return Le(b, a); }
 
-inline ZVRValue Me(CInstance* self) { return gml::BuiltinVariable("id", self); }
 // A field of an instance given by its id; undefined when it is gone, and a
 // write to a gone instance changes nothing.
 inline ZVRValue Get(const ZVRValue& who, const char* name) {

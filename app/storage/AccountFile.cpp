@@ -23,8 +23,6 @@ constexpr const char* kFile = "account.info";
 constexpr int kObjectAccountData = 53;
 constexpr int kFields = 6;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 ZVRValue Unescaped(CInstance* self, const ZVRValue& v) {
     return RunScript(ktl_Script_sc_safe_for_server_reverse, self, {v});
 }

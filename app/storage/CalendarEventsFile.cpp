@@ -23,8 +23,6 @@ constexpr int kStoredColumns = 8;
 constexpr const char* kColumnNames[kColumns] = {"start_date",  "end_date", "start_time", "end_time", "title",
                                                 "description", "calendar", "recover",    "save"};
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 bool Is(const ZVRValue& value, double number) {
     double v = 0;
     return NumberOf(value, &v) && v == number;

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kColumns = 14;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 ZVRValue Var(const ZVRValue& course, const char* name) { return InstanceVariable(course, name); }
 
 // The `ds_list_write` text of the seven day-off flags.

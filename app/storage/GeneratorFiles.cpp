@@ -20,8 +20,6 @@ constexpr int kObjectViewPicker = 71;
 constexpr int kRowValues = 5;
 constexpr int kTexts = 3;  // name pattern, description, task text
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 ZVRValue First(int object) { return Call(g_Func_instance_find, {Num(object), Num(0)}); }
 
 // The course's file name.

@@ -13,8 +13,6 @@ using namespace tovarin::storage;
 
 namespace {
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }

@@ -18,8 +18,6 @@ constexpr int kObjectStudentWizard = 61;
 // The screens' own default picture: never deleted.
 constexpr double kDefaultPicture = 2;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 void DeleteOldPicture(const ZVRValue& picture) {
     double sprite = -1;
     if (!NumberOf(picture, &sprite) || sprite == kDefaultPicture) return;

@@ -23,8 +23,6 @@ constexpr const char* kFile = "preferences.info";
 constexpr int kObjectCourseSelector = 6;
 constexpr int kLastMinute = 1439;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 bool NumberIn(const ZVRValue& v, double low, double high, double* out) {
     double n = 0;
     if (!NumberOf(v, &n) || !(n >= low && n <= high)) return false;

@@ -21,8 +21,6 @@ namespace {
 constexpr int kObjectSelector = 6;
 constexpr int kObjectDashboard = 21;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 bool InDashboard() { return Number(BuiltinVariable("room"), -1) == kRoomDashboard; }
 
 std::vector<ZVRValue> Rows(const ZVRValue& selector) {

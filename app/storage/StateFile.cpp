@@ -20,8 +20,6 @@ constexpr const char* kStateFile = "state.info";
 constexpr const char* kBackupName = "backup_of_everything";
 constexpr int kObjectStatementWindow = 73;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 bool Exists(const std::string& path) { return Truthy(Call(g_Func_file_exists, {Text(path)})); }
 
 ZVRValue ListOf(std::initializer_list<ZVRValue> values) {

@@ -15,8 +15,6 @@ namespace {
 
 constexpr double kAssetRoom = 3;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 ZVRValue Controller() { return Call(g_Func_instance_find, {Num(kObjectPersistent), Num(0)}); }
 
 void GoTo(double room) { Call(g_Func_room_goto, {Num(room)}); }

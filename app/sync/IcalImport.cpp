@@ -18,8 +18,6 @@ namespace {
 constexpr int kObjectSelector = 6;
 constexpr int kLastMinute = 1439;
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 bool Begins(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
 bool Digits(const std::string& text, size_t from, size_t count) {

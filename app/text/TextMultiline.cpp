@@ -11,8 +11,6 @@ using namespace tovarin::gml;
 
 namespace {
 
-ZVRValue Num(double v) { return ZVRValue{v}; }
-
 double Width(const std::string& text) { return Number(Call(g_Func_string_width, {Text(text)}), 0); }
 
 // Offsets count characters, not bytes.

@@ -12,14 +12,6 @@
 
 using namespace tovarin::gml;
 
-namespace {
-
-ZVRValue Num(double v) { return ZVRValue{v}; }
-ZVRValue Me(CInstance* self) { return BuiltinVariable("id", self); }
-void Set(CInstance* self, const char* name, const ZVRValue& value) { SetInstanceVariable(Me(self), name, value); }
-
-}  // namespace
-
 ZVRValue& ktl_Object_ob_surface_scrollable_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Set(self, "w", Num(1));
     Set(self, "h", Num(1));
