@@ -1,7 +1,9 @@
 #include "app/scheduler/SchedulerData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <utility>
@@ -9,6 +11,8 @@
 #include "app/core/AppIndices.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/data/DsList.h"
+#include "runtime/data/DsTables.h"
 
 using namespace tovarin::gml;
 
@@ -220,6 +224,22 @@ std::vector<double> ListValues(const ZVRValue& list) {
     values.reserve(size_t(std::max(0, size)));
     for (int k = 0; k < size; ++k) values.push_back(ListAt(list, k));
     return values;
+}
+
+bool ListHolds(const ZVRValue& list, const std::vector<double>& values) {
+    // Only a plain whole-number handle names the list the built-ins would.
+    if (KIND_OF(&list) != KIND_NUMBER || !(list.val >= 0 && list.val <= INT32_MAX) || list.val != std::floor(list.val))
+        return false;
+    DS_AutoMutex lock;
+    const CDS_List* held = GetDsList(int(list.val));
+    if (!held || held->m_Count != int(values.size())) return false;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const RValue& item = held->m_pItems[i];
+        // The whole kind word: a value marked as a nested container differs.
+        if (item.kind != KIND_NUMBER || std::bit_cast<uint64_t>(item.val) != std::bit_cast<uint64_t>(values[i]))
+            return false;
+    }
+    return true;
 }
 
 void ListCopy(const ZVRValue& destination, const ZVRValue& source) { Invoke(g_Func_ds_list_copy, destination, source); }
