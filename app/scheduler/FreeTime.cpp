@@ -156,39 +156,92 @@ void SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
 }
 
 // A curve's value at each position it is asked for, through a smooth path
-// made as the curve editor makes it.
+// made as the curve editor makes it. The path's heights depend on its points
+// alone, so those of curves given as plain numbers are kept from one pass to
+// the next and the path is only made for a position not met before.
 class Curve {
 public:
-    Curve(const ZVRValue& points, double sensitivity) : m_sensitivity(sensitivity) {
-        m_path = Call(g_Func_path_add, {});
-        RunScript(ktl_Script_sc_path_setup, nullptr, {m_path});
+    Curve(const ZVRValue& points, double sensitivity) : m_points(points), m_sensitivity(sensitivity) {
+        std::vector<double> key;
+        bool plain = true;
         if (KIND_OF(&points) == KIND_ARRAY) {
             const int count = Length(points);
-            for (int i = 0; i < count; ++i) {
+            for (int i = 0; plain && i < count; ++i) {
                 const ZVRValue point = Element(points, i);
-                Call(g_Func_path_add_point, {m_path, Element(point, 0), Element(point, 1), Val(100)});
+                const ZVRValue x = Element(point, 0), y = Element(point, 1);
+                plain = KIND_OF(&x) == KIND_NUMBER && KIND_OF(&y) == KIND_NUMBER && !std::isnan(x.val) &&
+                        !std::isnan(y.val);
+                key.push_back(plain ? x.val : 0);
+                key.push_back(plain ? y.val : 0);
             }
         } else {
-            Call(g_Func_path_add_point, {m_path, Val(0), Val(0), Val(100)});
-            Call(g_Func_path_add_point, {m_path, Val(1), Val(0), Val(100)});
+            key = {0, 0, 1, 0};
+        }
+        if (plain) {
+            std::map<std::vector<double>, std::map<double, double>>& known = Known();
+            // A handful of curves are in use at a time; forget the rest.
+            if (known.size() >= kKeptCurves && known.find(key) == known.end()) known.clear();
+            m_heights = &known[key];
+            if (m_heights->size() >= kKeptPositions) m_heights->clear();
+        } else {
+            // Points that are not plain numbers go to the path as they are,
+            // with whatever the path makes of them.
+            MakePath();
         }
         m_height = Num(Global("skew_h"));
     }
-    ~Curve() { Call(g_Func_path_delete, {m_path}); }
+    ~Curve() {
+        if (m_made) Call(g_Func_path_delete, {m_path});
+    }
     Curve(const Curve&) = delete;
     Curve& operator=(const Curve&) = delete;
 
     double At(double position) {
         auto known = m_values.find(position);
         if (known != m_values.end()) return known->second;
-        const double y = Num(Call(g_Func_path_get_y, {m_path, Val(position)}));
+        double y = 0;
+        auto height = m_heights ? m_heights->find(position) : decltype(m_heights->end()){};
+        if (m_heights && height != m_heights->end()) {
+            y = height->second;
+        } else {
+            if (!m_made) MakePath();
+            y = Num(Call(g_Func_path_get_y, {m_path, Val(position)}));
+            if (m_heights) m_heights->emplace(position, y);
+        }
         const double value = (m_height / 2 - y) / m_height + m_sensitivity;
         m_values.emplace(position, value);
         return value;
     }
 
 private:
+    static constexpr size_t kKeptCurves = 8;
+    static constexpr size_t kKeptPositions = 1 << 16;
+
+    static std::map<std::vector<double>, std::map<double, double>>& Known() {
+        static std::map<std::vector<double>, std::map<double, double>> known;
+        return known;
+    }
+
+    void MakePath() {
+        m_made = true;
+        m_path = Call(g_Func_path_add, {});
+        RunScript(ktl_Script_sc_path_setup, nullptr, {m_path});
+        if (KIND_OF(&m_points) == KIND_ARRAY) {
+            const int count = Length(m_points);
+            for (int i = 0; i < count; ++i) {
+                const ZVRValue point = Element(m_points, i);
+                Call(g_Func_path_add_point, {m_path, Element(point, 0), Element(point, 1), Val(100)});
+            }
+        } else {
+            Call(g_Func_path_add_point, {m_path, Val(0), Val(0), Val(100)});
+            Call(g_Func_path_add_point, {m_path, Val(1), Val(0), Val(100)});
+        }
+    }
+
+    ZVRValue m_points;
     ZVRValue m_path;
+    bool m_made = false;
+    std::map<double, double>* m_heights = nullptr;
     double m_height = 0;
     double m_sensitivity = 0;
     std::map<double, double> m_values;
