@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/core/AppIndices.h"
+#include "runtime/builtins/DataStructureFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/data/DsList.h"
@@ -227,11 +228,19 @@ std::vector<double> ListValues(const ZVRValue& list) {
 }
 
 bool ListHolds(const ZVRValue& list, const std::vector<double>& values) {
-    // Only a plain whole-number handle names the list the built-ins would.
-    if (KIND_OF(&list) != KIND_NUMBER || !(list.val >= 0 && list.val <= INT32_MAX) || list.val != std::floor(list.val))
-        return false;
+    // Only a list reference, or a plain whole number, names the list the
+    // built-ins would.
+    int slot = -1;
+    if (KIND_OF(&list) == KIND_REF) {
+        if (uint32_t(uint64_t(list.v64) >> 32) != DS_TAG_LIST) return false;
+        slot = int32_t(uint32_t(uint64_t(list.v64)));
+    } else if (KIND_OF(&list) == KIND_NUMBER && list.val >= 0 && list.val <= INT32_MAX &&
+               list.val == std::floor(list.val)) {
+        slot = int(list.val);
+    }
+    if (slot < 0) return false;
     DS_AutoMutex lock;
-    const CDS_List* held = GetDsList(int(list.val));
+    const CDS_List* held = GetDsList(slot);
     if (!held || held->m_Count != int(values.size())) return false;
     for (size_t i = 0; i < values.size(); ++i) {
         const RValue& item = held->m_pItems[i];
