@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -340,12 +341,17 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     {
         Curve year(Global("skew_year"), Num(Global("skew_sensitivity_year")));
         double dayOfYear = 0;
+        std::vector<double> byDay(367, std::numeric_limits<double>::quiet_NaN());
         for (int d = 0; d < days; ++d) {
             if (d == 0 || !(dayOfYear >= 1 && dayOfYear < 365))
                 dayOfYear = Num(Call(g_Func_date_get_day_of_year, {Val(first + d)}));
             else
                 dayOfYear += 1;
-            weights[size_t(d)] = year.At((dayOfYear - 1) / 365);
+            // Asked once per day of the year, not once per day.
+            const bool whole = dayOfYear >= 1 && dayOfYear <= 366 && dayOfYear == std::floor(dayOfYear);
+            double& known = byDay[whole ? size_t(dayOfYear) : 0];
+            if (!whole || std::isnan(known)) known = year.At((dayOfYear - 1) / 365);
+            weights[size_t(d)] = known;
         }
     }
     {
