@@ -2,7 +2,10 @@
 // course's weekdays off and the impactful calendar events, and the product of
 // the year, week and course curves; then the free time all courses share.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -105,62 +108,141 @@ WorkingDays Working(const std::vector<double>& day, double first, int count, con
     return working;
 }
 
-// Replaces an owner's array of day lists by one of `count` lists. The lists
-// the old array held are reused in place (each belongs to its element
-// alone), those past the new horizon are destroyed, and the rest made.
-template <typename Fill>
-ZVRValue ReplaceLists(const ZVRValue& owner, int count, Fill fill) {
+// Makes an owner's array of day lists one of `count` lists, day d holding
+// `wanted(d)`; `write(d, list)` fills a list that holds something else. The
+// lists the old array held are reused in place (each belongs to its element
+// alone), those past the new horizon are destroyed, and the rest made. An
+// old array of the right length whose elements are all lists is kept, and
+// a list that already holds its day's values is left as it is: a re-plan
+// usually changes few days.
+template <typename Wanted, typename Write>
+ZVRValue ReplaceLists(const ZVRValue& owner, int count, Wanted wanted, Write write) {
     const ZVRValue old = Get(owner, "time_free_array");
     const int oldCount = Length(old);
-    ZVRValue lists = Sized(count);
+    bool keep = oldCount == count;
+    for (int d = 0; keep && d < count; ++d) keep = IsHandle(Element(old, d));
+    ZVRValue lists = keep ? old : Sized(count);
     for (int d = 0; d < count; ++d) {
         const ZVRValue kept = d < oldCount ? Element(old, d) : ZVRValue{};
-        const ZVRValue list = IsHandle(kept) ? kept : ListCreate();
-        fill(d, list);
-        SetElement(lists, d, list);
+        const bool reused = IsHandle(kept);
+        const ZVRValue list = reused ? kept : ListCreate();
+        if (!reused || !ListHolds(list, wanted(d))) write(d, list);
+        if (!keep) SetElement(lists, d, list);
     }
     for (int d = count; d < oldCount; ++d) {
         const ZVRValue list = Element(old, d);
         if (IsHandle(list)) ListDestroy(list);
     }
-    Set(owner, "time_free_array", lists);
+    if (!keep) Set(owner, "time_free_array", lists);
     return lists;
 }
 
+// Makes an owner's "time_free_array_skew" hold `weights`, writing only the
+// elements that differ into an array of the right length.
+void SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
+    const int count = int(weights.size());
+    ZVRValue own = Get(owner, "time_free_array_skew");
+    const bool keep = KIND_OF(&own) == KIND_ARRAY && Length(own) == count;
+    if (!keep) own = Sized(count);
+    bool changed = !keep;
+    for (int d = 0; d < count; ++d) {
+        const ZVRValue value = Element(own, d);
+        if (KIND_OF(&value) == KIND_NUMBER &&
+            std::bit_cast<uint64_t>(value.val) == std::bit_cast<uint64_t>(weights[size_t(d)]))
+            continue;
+        SetElement(own, d, Val(weights[size_t(d)]));
+        changed = true;
+    }
+    if (changed) Set(owner, "time_free_array_skew", own);
+}
+
 // A curve's value at each position it is asked for, through a smooth path
-// made as the curve editor makes it.
+// made as the curve editor makes it. The path's heights depend on its points
+// alone, so those of curves given as plain numbers are kept from one pass to
+// the next and the path is only made for a position not met before.
 class Curve {
 public:
-    Curve(const ZVRValue& points, double sensitivity) : m_sensitivity(sensitivity) {
-        m_path = Call(g_Func_path_add, {});
-        RunScript(ktl_Script_sc_path_setup, nullptr, {m_path});
+    Curve(const ZVRValue& points, double sensitivity) : m_points(points), m_sensitivity(sensitivity) {
+        std::vector<double> key;
+        bool plain = true;
         if (KIND_OF(&points) == KIND_ARRAY) {
             const int count = Length(points);
-            for (int i = 0; i < count; ++i) {
+            for (int i = 0; plain && i < count; ++i) {
                 const ZVRValue point = Element(points, i);
-                Call(g_Func_path_add_point, {m_path, Element(point, 0), Element(point, 1), Val(100)});
+                const ZVRValue x = Element(point, 0), y = Element(point, 1);
+                plain = KIND_OF(&x) == KIND_NUMBER && KIND_OF(&y) == KIND_NUMBER && !std::isnan(x.val) &&
+                        !std::isnan(y.val);
+                key.push_back(plain ? x.val : 0);
+                key.push_back(plain ? y.val : 0);
             }
         } else {
-            Call(g_Func_path_add_point, {m_path, Val(0), Val(0), Val(100)});
-            Call(g_Func_path_add_point, {m_path, Val(1), Val(0), Val(100)});
+            key = {0, 0, 1, 0};
+        }
+        if (plain) {
+            std::map<std::vector<double>, std::map<double, double>>& known = Known();
+            // A handful of curves are in use at a time; forget the rest.
+            if (known.size() >= kKeptCurves && known.find(key) == known.end()) known.clear();
+            m_heights = &known[key];
+            if (m_heights->size() >= kKeptPositions) m_heights->clear();
+        } else {
+            // Points that are not plain numbers go to the path as they are,
+            // with whatever the path makes of them.
+            MakePath();
         }
         m_height = Num(Global("skew_h"));
     }
-    ~Curve() { Call(g_Func_path_delete, {m_path}); }
+    ~Curve() {
+        if (m_made) Call(g_Func_path_delete, {m_path});
+    }
     Curve(const Curve&) = delete;
     Curve& operator=(const Curve&) = delete;
 
     double At(double position) {
         auto known = m_values.find(position);
         if (known != m_values.end()) return known->second;
-        const double y = Num(Call(g_Func_path_get_y, {m_path, Val(position)}));
+        double y = 0;
+        auto height = m_heights ? m_heights->find(position) : decltype(m_heights->end()){};
+        if (m_heights && height != m_heights->end()) {
+            y = height->second;
+        } else {
+            if (!m_made) MakePath();
+            y = Num(Call(g_Func_path_get_y, {m_path, Val(position)}));
+            if (m_heights) m_heights->emplace(position, y);
+        }
         const double value = (m_height / 2 - y) / m_height + m_sensitivity;
         m_values.emplace(position, value);
         return value;
     }
 
 private:
+    static constexpr size_t kKeptCurves = 8;
+    static constexpr size_t kKeptPositions = 1 << 16;
+
+    static std::map<std::vector<double>, std::map<double, double>>& Known() {
+        static std::map<std::vector<double>, std::map<double, double>> known;
+        return known;
+    }
+
+    void MakePath() {
+        m_made = true;
+        m_path = Call(g_Func_path_add, {});
+        RunScript(ktl_Script_sc_path_setup, nullptr, {m_path});
+        if (KIND_OF(&m_points) == KIND_ARRAY) {
+            const int count = Length(m_points);
+            for (int i = 0; i < count; ++i) {
+                const ZVRValue point = Element(m_points, i);
+                Call(g_Func_path_add_point, {m_path, Element(point, 0), Element(point, 1), Val(100)});
+            }
+        } else {
+            Call(g_Func_path_add_point, {m_path, Val(0), Val(0), Val(100)});
+            Call(g_Func_path_add_point, {m_path, Val(1), Val(0), Val(100)});
+        }
+    }
+
+    ZVRValue m_points;
     ZVRValue m_path;
+    bool m_made = false;
+    std::map<double, double>* m_heights = nullptr;
     double m_height = 0;
     double m_sensitivity = 0;
     std::map<double, double> m_values;
@@ -195,15 +277,24 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     const std::vector<Event> events = ImpactfulEvents();
     const std::vector<ZVRValue> courses = Courses();
 
+    // Whole days on from the first keep its weekday's rhythm; the built-in
+    // is asked once.
     std::vector<int> weekdays(static_cast<size_t>(days));
-    for (int d = 0; d < days; ++d) weekdays[size_t(d)] = Weekday(first + d);
+    if (days > 0) {
+        const int firstWeekday = Weekday(first);
+        for (int d = 0; d < days; ++d)
+            weekdays[size_t(d)] = firstWeekday >= 0 && firstWeekday < 7 ? (firstWeekday + d) % 7 : Weekday(first + d);
+    }
 
     // Courses whose school day is the same share the day-by-day work of
     // taking out the events; each course then copies what it works on.
     std::map<std::vector<double>, WorkingDays> templates;
-    // Which days each course works, for the combined free time below.
+    // Which days each course works, and its free time, for the combined
+    // free time below.
     std::vector<std::vector<bool>> works;
+    std::vector<const WorkingDays*> courseDays;
     std::vector<ZVRValue> courseLists;
+    const std::vector<double> none;
     for (const ZVRValue& course : courses) {
         const std::vector<double> day = SchoolDay(dayStart, dayEnd, breaks, Num(Get(course, "course_end_time")));
         auto known = templates.find(day);
@@ -214,78 +305,101 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
         bool off[7];
         for (int w = 0; w < 7; ++w) off[w] = w < Length(flags) && Truthy(Element(flags, w));
         std::vector<bool> worked(static_cast<size_t>(days), false);
-        courseLists.push_back(ReplaceLists(course, days, [&](int d, const ZVRValue& list) {
-            const std::vector<double>& free = working.days[size_t(d)];
+        for (int d = 0; d < days; ++d) {
             const int weekday = weekdays[size_t(d)];
-            if ((weekday >= 0 && weekday < 7 && off[weekday]) || free.empty()) {
-                ListClear(list);
-                return;
-            }
-            worked[size_t(d)] = true;
+            worked[size_t(d)] = !(weekday >= 0 && weekday < 7 && off[weekday]) && !working.days[size_t(d)].empty();
+        }
+        courseLists.push_back(ReplaceLists(
+            course, days,
+            [&](int d) -> const std::vector<double>& { return worked[size_t(d)] ? working.days[size_t(d)] : none; },
+            [&](int d, const ZVRValue& list) {
+                if (!worked[size_t(d)]) {
+                    ListClear(list);
+                    return;
+                }
+                ZVRValue& source = working.filled[size_t(d)];
+                if (KIND_OF(&source) != KIND_UNDEFINED) {
+                    ListCopy(list, source);
+                } else {
+                    ListClear(list);
+                    ListAddAll(list, working.days[size_t(d)]);
+                }
+            }));
+        // Later courses copy the first list that holds the day's free time.
+        const ZVRValue& lists = courseLists.back();
+        for (int d = 0; d < days; ++d) {
             ZVRValue& source = working.filled[size_t(d)];
-            if (KIND_OF(&source) != KIND_UNDEFINED) {
-                ListCopy(list, source);
-            } else {
-                ListClear(list);
-                ListAddAll(list, free);
-                source = list;
-            }
-        }));
+            if (worked[size_t(d)] && KIND_OF(&source) == KIND_UNDEFINED) source = Element(lists, d);
+        }
         works.push_back(std::move(worked));
-        Set(course, "time_free_array_skew", Array({}));
+        courseDays.push_back(&working);
     }
 
-    // The year and week weights, the same for every course.
-    ZVRValue weights = Sized(days);
+    // The year and week weights, the same for every course. The day of the
+    // year counts on by one but at a year's last days.
+    std::vector<double> weights(static_cast<size_t>(days));
     {
         Curve year(Global("skew_year"), Num(Global("skew_sensitivity_year")));
+        double dayOfYear = 0;
+        std::vector<double> byDay(367, std::numeric_limits<double>::quiet_NaN());
         for (int d = 0; d < days; ++d) {
-            const double dayOfYear = Num(Call(g_Func_date_get_day_of_year, {Val(first + d)}));
-            SetElement(weights, d, Val(year.At((dayOfYear - 1) / 365)));
+            if (d == 0 || !(dayOfYear >= 1 && dayOfYear < 365))
+                dayOfYear = Num(Call(g_Func_date_get_day_of_year, {Val(first + d)}));
+            else
+                dayOfYear += 1;
+            // Asked once per day of the year, not once per day.
+            const bool whole = dayOfYear >= 1 && dayOfYear <= 366 && dayOfYear == std::floor(dayOfYear);
+            double& known = byDay[whole ? size_t(dayOfYear) : 0];
+            if (!whole || std::isnan(known)) known = year.At((dayOfYear - 1) / 365);
+            weights[size_t(d)] = known;
         }
     }
     {
         Curve week(Global("skew_week"), Num(Global("skew_sensitivity_week")));
-        for (int d = 0; d < days; ++d)
-            SetElement(weights, d, Val(Num(Element(weights, d)) * week.At(Weekday(first + d) / 6.0)));
+        for (int d = 0; d < days; ++d) weights[size_t(d)] = weights[size_t(d)] * week.At(weekdays[size_t(d)] / 6.0);
     }
-    Set(holder, "time_free_array_skew", weights);
-    for (const ZVRValue& course : courses) {
-        ZVRValue own = Sized(days);
-        for (int d = 0; d < days; ++d) SetElement(own, d, Element(weights, d));
-        Set(course, "time_free_array_skew", own);
-    }
-    Set(holder, "time_free_array_skew", Array({}));
+    const ZVRValue held = Get(holder, "time_free_array_skew");
+    if (!(KIND_OF(&held) == KIND_ARRAY && Length(held) == 0)) Set(holder, "time_free_array_skew", Array({}));
 
     // The course curve, over each automatic course's own date range.
     {
         Curve span(Global("skew_course"), Num(Global("skew_sensitivity_course")));
         for (const ZVRValue& course : courses) {
-            if (TextOf(Get(course, "schedule_type")) != "automatic") continue;
+            std::vector<double> own = weights;
             const double cs = Num(Get(course, "course_start")) - first;
             const double ce = Num(Get(course, "course_end")) - first;
-            if (Eq(cs, ce) || std::isnan(cs) || std::isnan(ce)) continue;
-            ZVRValue own = Get(course, "time_free_array_skew");
-            for (double d = cs; Le(d, ce); d += 1) {
-                const int at = int(std::lround(d));
-                // A day outside the horizon has no weight to scale.
-                if (at < 0 || at >= days) continue;
-                SetElement(own, at, Val(Num(Element(own, at)) * span.At((d - cs) / (ce - cs))));
+            if (TextOf(Get(course, "schedule_type")) == "automatic" && !Eq(cs, ce) && !std::isnan(cs) &&
+                !std::isnan(ce)) {
+                for (double d = cs; Le(d, ce); d += 1) {
+                    const int at = int(std::lround(d));
+                    // A day outside the horizon has no weight to scale.
+                    if (at < 0 || at >= days) continue;
+                    own[size_t(at)] = own[size_t(at)] * span.At((d - cs) / (ce - cs));
+                }
             }
-            Set(course, "time_free_array_skew", own);
+            SetWeights(course, own);
         }
     }
 
     // The combined free time: each day, the first course that works that day.
-    ReplaceLists(holder, days, [&](int d, const ZVRValue& list) {
-        for (size_t c = 0; c < courses.size(); ++c) {
-            if (works[c][size_t(d)]) {
-                ListCopy(list, Element(courseLists[c], d));
-                return;
-            }
-        }
-        ListClear(list);
-    });
+    auto firstWorking = [&](int d) -> int {
+        for (size_t c = 0; c < courses.size(); ++c)
+            if (works[c][size_t(d)]) return int(c);
+        return -1;
+    };
+    ReplaceLists(
+        holder, days,
+        [&](int d) -> const std::vector<double>& {
+            const int c = firstWorking(d);
+            return c < 0 ? none : courseDays[size_t(c)]->days[size_t(d)];
+        },
+        [&](int d, const ZVRValue& list) {
+            const int c = firstWorking(d);
+            if (c < 0)
+                ListClear(list);
+            else
+                ListCopy(list, Element(courseLists[size_t(c)], d));
+        });
 
     RunScript(ktl_Script_sc_ai_time_left_in_schedule, self);
     return result;

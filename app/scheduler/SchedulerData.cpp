@@ -1,14 +1,19 @@
 #include "app/scheduler/SchedulerData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <utility>
 
 #include "app/core/AppIndices.h"
+#include "runtime/builtins/DataStructureFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/data/DsList.h"
+#include "runtime/data/DsTables.h"
 
 using namespace tovarin::gml;
 
@@ -220,6 +225,30 @@ std::vector<double> ListValues(const ZVRValue& list) {
     values.reserve(size_t(std::max(0, size)));
     for (int k = 0; k < size; ++k) values.push_back(ListAt(list, k));
     return values;
+}
+
+bool ListHolds(const ZVRValue& list, const std::vector<double>& values) {
+    // Only a list reference, or a plain whole number, names the list the
+    // built-ins would.
+    int slot = -1;
+    if (KIND_OF(&list) == KIND_REF) {
+        if (uint32_t(uint64_t(list.v64) >> 32) != DS_TAG_LIST) return false;
+        slot = int32_t(uint32_t(uint64_t(list.v64)));
+    } else if (KIND_OF(&list) == KIND_NUMBER && list.val >= 0 && list.val <= INT32_MAX &&
+               list.val == std::floor(list.val)) {
+        slot = int(list.val);
+    }
+    if (slot < 0) return false;
+    DS_AutoMutex lock;
+    const CDS_List* held = GetDsList(slot);
+    if (!held || held->m_Count != int(values.size())) return false;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const RValue& item = held->m_pItems[i];
+        // The whole kind word: a value marked as a nested container differs.
+        if (item.kind != KIND_NUMBER || std::bit_cast<uint64_t>(item.val) != std::bit_cast<uint64_t>(values[i]))
+            return false;
+    }
+    return true;
 }
 
 void ListCopy(const ZVRValue& destination, const ZVRValue& source) { Invoke(g_Func_ds_list_copy, destination, source); }

@@ -78,6 +78,10 @@ void ListClear(const ZVRValue& list);
 // Appends the values in one call.
 void ListAddAll(const ZVRValue& list, const std::vector<double>& values);
 std::vector<double> ListValues(const ZVRValue& list);
+// Whether the list holds exactly these numbers, read without a built-in
+// call; false for anything it cannot tell (no such list, other kinds of
+// values), so a caller that then rewrites the list stays correct.
+bool ListHolds(const ZVRValue& list, const std::vector<double>& values);
 // Whether a value is a list handle a pass stored.
 bool IsHandle(const ZVRValue& value);
 // Destroys every list an array of lists holds.

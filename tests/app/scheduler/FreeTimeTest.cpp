@@ -194,4 +194,85 @@ TEST(FreeTime, DayWeightsFromTheCurves) {
     });
 }
 
+// A second run over the same horizon keeps the lists and arrays it can; what
+// changed in between must still show, whether in the inputs or in the
+// lists and weights themselves.
+TEST(FreeTime, ASecondRunFollowsWhatChangedSinceTheFirst) {
+    struct Case {
+        const char* name;
+        void (*change)(const ZVRValue& course);
+        json monday;     // the course's and the combined list on the first day
+        double weekday;  // the course's weight on the first day
+    };
+    const Case cases[] = {
+        {"nothing", [](const ZVRValue&) {}, json::parse("[540, 720, 750, 960]"), 1},
+        {"an event added", [](const ZVRValue&) { AddEvent(M, M, 600, 660, Global("impactful_id")); },
+         json::parse("[540, 600, 660, 720, 750, 960]"), 1},
+        {"Monday made a day off",
+         [](const ZVRValue& course) {
+             SetJson(course, "course_weekdays", json::parse("[true, true, false, false, false, false, true]"));
+         },
+         json::array(), 1},
+        {"the lists emptied by hand",
+         [](const ZVRValue& course) {
+             for (const ZVRValue& owner : {course, Holder()})
+                 Builtin("ds_list_clear", {tovarin::gml::Element(InstanceVariable(owner, "time_free_array"), 0)});
+         },
+         json::parse("[540, 720, 750, 960]"), 1},
+        {"a list given other values by hand",
+         [](const ZVRValue& course) {
+             const ZVRValue list = tovarin::gml::Element(InstanceVariable(course, "time_free_array"), 0);
+             Builtin("ds_list_replace", {list, N(0), N(541)});
+             Builtin("ds_list_replace", {list, N(1), Text("720")});
+         },
+         json::parse("[540, 720, 750, 960]"), 1},
+        {"a week curve on the bottom line",
+         [](const ZVRValue&) { SetJson({}, "skew_week", json::parse("[[0, 120], [1, 120]]")); },
+         json::parse("[540, 720, 750, 960]"), 0},
+        {"the weights given other values by hand",
+         [](const ZVRValue& course) { SetJson(course, "time_free_array_skew", json::parse("[5, \"1\"]")); },
+         json::parse("[540, 720, 750, 960]"), 1},
+    };
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            NewScene();
+            SetJson({}, "skew_h", 120);
+            SetJson({}, "breaks", json::parse("[720, 750]"));
+            const ZVRValue course = Course("automatic", M, M + 4);
+            Script(ktl_Script_sc_ai_free_time);
+            c.change(course);
+            Script(ktl_Script_sc_ai_free_time);
+            const json lists = Lists(InstanceVariable(course, "time_free_array"));
+            ASSERT_EQ(lists.size(), 19u);
+            EXPECT_EQ(lists[0], c.monday);
+            EXPECT_EQ(lists[1], json::parse("[540, 720, 750, 960]"));
+            EXPECT_EQ(Lists(InstanceVariable(Holder(), "time_free_array"))[0], c.monday);
+            const json weights = Var(course, "time_free_array_skew");
+            ASSERT_EQ(weights.size(), 19u);
+            EXPECT_NEAR(weights[0].get<double>(), c.weekday, 1e-3);
+            EXPECT_NEAR(weights[7].get<double>(), c.weekday, 1e-3);
+            EXPECT_NEAR(weights[1].get<double>(), c.weekday, 1e-3);
+        }
+        // A curve set back to what it was weighs as it did, read again.
+        NewScene();
+        SetJson({}, "skew_h", 120);
+        const ZVRValue course = Course("automatic", M, M + 4);
+        SetJson({}, "skew_course", json::parse("[[0, 0], [1, 120]]"));
+        Script(ktl_Script_sc_ai_free_time);
+        const json falling = Var(course, "time_free_array_skew");
+        SetJson({}, "skew_course", json::parse("[[0, 120], [1, 0]]"));
+        Script(ktl_Script_sc_ai_free_time);
+        const json rising = Var(course, "time_free_array_skew");
+        SetJson({}, "skew_course", json::parse("[[0, 0], [1, 120]]"));
+        Script(ktl_Script_sc_ai_free_time);
+        EXPECT_EQ(Var(course, "time_free_array_skew"), falling);
+        // Sensitivity 0.5: a height at the top line weighs 1, at the bottom 0.
+        EXPECT_NEAR(falling[0].get<double>(), 1, 1e-3);
+        EXPECT_NEAR(falling[4].get<double>(), 0, 1e-3);
+        EXPECT_NEAR(rising[0].get<double>(), 0, 1e-3);
+        EXPECT_NEAR(rising[4].get<double>(), 1, 1e-3);
+    });
+}
+
 }  // namespace
