@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "runtime/core/support/Checksum.h"
 #include "runtime/core/support/Digest.h"
@@ -55,7 +57,7 @@ TEST(Crc, TextAndDataForms) {
     EXPECT_EQ(CalcCRC_string("abc"), 0xCADBBE3Du);
     const char* data = "123456789";
     EXPECT_EQ(CalcCRC(static_cast<const void*>(data), 9), 0x340BC6D9u);
-    // Odd and even lengths through the two-bytes-per-step loop.
+    // A length short of one eight-byte block.
     EXPECT_EQ(CalcCRC(static_cast<const void*>(data), 8), CalcCRC("12345678"));
     EXPECT_EQ(CalcCRC(static_cast<const void*>(data), 0), 0xFFFFFFFFu);
     EXPECT_EQ(CalcCRC(static_cast<const void*>(data), -3), 0xFFFFFFFFu);
@@ -133,4 +135,33 @@ TEST(Crc, BlocksOfAnyLengthAndAlignmentMatchTheBytewiseSum) {
     const char* text = "a study planner spreads the week's work over free time";
     const uint32_t whole = CalcCRC(text);
     EXPECT_EQ(CalcCRC(text + 13, CalcCRC(static_cast<const void*>(text), 13)), whole);
+}
+
+// Long inputs at every start alignment, against one table lookup per byte:
+// lengths run past many eight-byte blocks (and any wider block a faster loop
+// might take), and a split at any point chains to the sum of the whole.
+TEST(Crc, LongInputsOfRandomLengthMatchOneLookupPerByte) {
+    std::mt19937 random(78);
+    std::vector<uint8_t> data(4100 + 8);
+    for (uint8_t& b : data) b = static_cast<uint8_t>(random());
+    InitFastCRC();
+    const auto bytewise = [](const uint8_t* p, int n, uint32_t crc) {
+        for (int i = 0; i < n; ++i) crc = (crc >> 8) ^ g_crcTable[(crc ^ p[i]) & 0xFF];
+        return crc;
+    };
+    std::uniform_int_distribution<int> anyLength(0, 4100);
+    for (int round = 0; round < 40; ++round) {
+        const int length = round == 0 ? 4100 : anyLength(random);
+        for (int offset = 0; offset < 8; ++offset) {
+            const uint8_t* p = data.data() + offset;
+            const uint32_t whole = bytewise(p, length, 0xFFFFFFFFu);
+            ASSERT_EQ(CalcCRC(static_cast<const void*>(p), length), length > 0 ? whole : 0xFFFFFFFFu)
+                << offset << " " << length;
+            const int split = length > 0 ? std::uniform_int_distribution<int>(0, length)(random) : 0;
+            EXPECT_EQ(CalcCRC(static_cast<const void*>(p + split), length - split,
+                              CalcCRC(static_cast<const void*>(p), split, 0xFFFFFFFFu)),
+                      whole)
+                << offset << " " << length << " " << split;
+        }
+    }
 }
