@@ -1,16 +1,18 @@
 // The layer manager's hot paths: an instance put on and taken off a layer
 // among 10, 100 and 1,000 layers, element lookups by id with and without the
 // last-looked-up element, 1,000 instance depth changes per step, and 10,000
-// instances created in one room.
+// instances created in one room, on their own and through the room.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 
 namespace {
@@ -114,5 +116,26 @@ void BM_TenThousandInstancesInOneRoom(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kCount);
 }
 BENCHMARK(BM_TenThousandInstancesInOneRoom)->Unit(benchmark::kMillisecond);
+
+// The same 10,000 through the room's own creation path, as instance
+// creation in a running room takes it: a new instance of an object, the
+// room's instance list, the id map, its layer and the collision structures.
+void BM_TenThousandInstancesThroughTheRoom(benchmark::State& state) {
+    Setup();
+    constexpr int kCount = 10000;
+    Code_Variable_Init(0, 4, 0);
+    Object_Init();
+    Object_Add(new CObjectKT(0, "Thing"));
+    for (auto _ : state) {
+        CRoom room;
+        for (int i = 0; i < kCount; ++i) room.AddInstance(float(i % 100), float(i / 100), 100, 0);
+        state.PauseTiming();
+        room.ClearInstances(false);
+        state.ResumeTiming();
+    }
+    Object_Init();
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCount);
+}
+BENCHMARK(BM_TenThousandInstancesThroughTheRoom)->Unit(benchmark::kMillisecond);
 
 }  // namespace
