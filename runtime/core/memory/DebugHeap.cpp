@@ -9,6 +9,7 @@
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/memory/MemoryBucket.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/memory/PageMapping.h"
 
 uint64_t g_bucketFree = 0;
 uint64_t g_rvalueFree = 0;
@@ -22,8 +23,9 @@ unsigned long long SystemBytesInUse() {
     // Give free pages back first, as the figures are meant to show live memory.
     malloc_trim(0);
     const struct mallinfo2 info = mallinfo2();
-    const unsigned long long system =
-        static_cast<unsigned long long>(info.uordblks) + static_cast<unsigned long long>(info.hblkhd);
+    // Large blocks and pool pages mapped by the manager itself are not malloc's.
+    const unsigned long long system = static_cast<unsigned long long>(info.uordblks) +
+                                      static_cast<unsigned long long>(info.hblkhd) + MappedBytes() + bucketArenaBytes();
     // An allocator that keeps no statistics (a sanitizer's, say) reports 0; the
     // memory manager's own count of its large blocks is then the best figure.
     const unsigned long long manager = __atomic_load_n(&MemoryManager::m_Total, __ATOMIC_RELAXED);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/memory/PageMapping.h"
 
 // Everything here is constant-initialised: operator new may run before any
 // static constructor of the program.
@@ -35,6 +36,17 @@ int pagedata_size = 0;
 constinit SLock g_pagesLock;
 
 namespace {
+
+// The pools' own address range: every page carved from it is tagged with
+// its pool's index + 1.
+constinit PageArena g_poolArena;
+
+constexpr int kPoolCount = 8;
+constinit CBucketBase* const g_registeredPools[kPoolCount] = {&_8byte,   &_16byte,  &_32byte,  &_64byte,
+                                                              &_128byte, &_256byte, &_512byte, &_16Kbyte};
+constexpr size_t kPoolSizes[kPoolCount] = {8, 16, 32, 64, 128, 256, 512, 16384};
+
+int PoolIndexOfBlockSize(size_t size) { return size == 16384 ? 7 : __builtin_ctzll(size) - 3; }
 
 bool g_checkFailSeen = false;
 std::atomic<uint32_t> g_pagesSequence{0};
@@ -81,7 +93,17 @@ bool addPageToGlobalPageList(const void* first, const void* last) {
     return true;
 }
 
+void* bucketCarvePage(size_t bytes, size_t blockSize) {
+    const int pool = PoolIndexOfBlockSize(blockSize);
+    return g_poolArena.Carve(bytes, static_cast<uint8_t>(pool + 1));
+}
+
+size_t bucketArenaBytes() { return g_poolArena.Carved(); }
+
 CBucketBase* globalPageListFindAddr(const void* p) {
+    if (const uint8_t tag = g_poolArena.TagOf(p)) return g_registeredPools[tag - 1];
+    // Pages outside the pools' range exist only when that range was unavailable or full.
+    if (__atomic_load_n(&g_bucketNumPages, __ATOMIC_RELAXED) == 0) return nullptr;
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
     for (;;) {
         const uint32_t before = g_pagesSequence.load(std::memory_order_acquire);
@@ -112,13 +134,8 @@ namespace {
 // Each thread keeps a few free blocks of every registered pool, so that most
 // allocations and releases touch no lock at all; blocks move between a cache
 // and its pool in batches under the pool's lock.
-constexpr int kPoolCount = 8;
 constexpr int kCacheSlots = 64;
 constexpr size_t kCacheBytesPerPool = 64 * 1024;
-
-constinit CBucketBase* const g_registeredPools[kPoolCount] = {&_8byte,   &_16byte,  &_32byte,  &_64byte,
-                                                              &_128byte, &_256byte, &_512byte, &_16Kbyte};
-constexpr size_t kPoolSizes[kPoolCount] = {8, 16, 32, 64, 128, 256, 512, 16384};
 
 constexpr int CacheLimit(int pool) {
     const size_t byBytes = kCacheBytesPerPool / kPoolSizes[pool];
@@ -193,8 +210,6 @@ int PoolIndexOfSize(size_t size) {
     if (size <= 512) return 6;
     return size == 16384 ? 7 : -1;
 }
-
-int PoolIndexOfBlockSize(size_t size) { return size == 16384 ? 7 : __builtin_ctzll(size) - 3; }
 
 }  // namespace
 

@@ -35,10 +35,17 @@ bool bucketCheck(const char* failureText);
 // Records that a pool check failed (only once).
 void printCheckFail();
 
-// Allocation and release of a registered pool's page as a large block
-// (defined by the memory manager). Null on failure.
-void* bucketAllocPage(size_t bytes);
-void bucketFreePage(void* page);
+// A new page of `bytes` for the registered pool of `blockSize`-byte blocks,
+// already findable by globalPageListFindAddr (defined by the memory manager).
+// Null on failure.
+void* bucketAllocPage(size_t bytes, size_t blockSize);
+// Carves a page for the registered pool of `blockSize`-byte blocks from the
+// pools' own address range, where finding a page takes no search; null when
+// that range is unavailable or full (the page then comes from the large-block
+// path and the page list).
+void* bucketCarvePage(size_t bytes, size_t blockSize);
+// Bytes carved for pool pages from the pools' own address range.
+size_t bucketArenaBytes();
 
 extern int checkCounter;
 extern int curCheckSize;
@@ -168,15 +175,9 @@ public:
 private:
     // Under m_lock.
     bool AddPage() {
-        char* page =
-            static_cast<char*>(Registered ? bucketAllocPage(kPageBytes) : ::operator new(kPageBytes, std::nothrow));
+        char* page = static_cast<char*>(Registered ? bucketAllocPage(kPageBytes, BlockSize)
+                                                   : ::operator new(kPageBytes, std::nothrow));
         if (!page) return false;
-        // A registered page whose blocks could not be found again by Free must
-        // never hand them out.
-        if (Registered && !addPageToGlobalPageList(page, page + kPageBytes - 1)) {
-            bucketFreePage(page);
-            return false;
-        }
         // The blocks are handed out from the front of the page as they are
         // needed, so a new page costs no writes beyond its header and its
         // memory is first touched block by block, by its users.

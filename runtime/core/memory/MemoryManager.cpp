@@ -2,6 +2,7 @@
 // rest from the system allocator behind a 64-byte header naming the caller.
 #include "runtime/core/memory/MemoryManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "runtime/core/memory/DebugHeap.h"
 #include "runtime/core/memory/Locks.h"
 #include "runtime/core/memory/MemoryBucket.h"
+#include "runtime/core/memory/PageMapping.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/FrameClock.h"
@@ -116,11 +118,14 @@ const char* RunningObjectName() {
 
 int32_t FrameNumber() { return static_cast<int32_t>(g_GlobalGameFrame); }
 
-void* LargeAlloc(size_t size, const char* file, int line, bool clear) {
-    if (size > kLargestRequest) return nullptr;
-    const MemorySystemAllocator* system = g_systemAllocator.load();
-    auto* h = static_cast<MemoryBlockHeader*>(system->allocate(size + kHeaderSize));
-    if (!h) return nullptr;
+// A mapped block's bytes that may have been written are those its size
+// ever covered since the mapping was made or last shrunk; the rest read zero.
+uint32_t DirtyPagesFor(size_t size) {
+    return static_cast<uint32_t>(MapRoundUp(size + kHeaderSize, kMapPage) / kMapPage);
+}
+size_t DirtyBytes(const MemoryBlockHeader* h) { return size_t(h->dirtyPages) * kMapPage - kHeaderSize; }
+
+void FillHeader(MemoryBlockHeader* h, size_t size, const char* file, int line, uint64_t mapped) {
     h->size = size;
     h->file = file;
     h->objectName = RunningObjectName();
@@ -129,18 +134,58 @@ void* LargeAlloc(size_t size, const char* file, int line, bool clear) {
     h->magic2 = kMemoryMagic2;
     h->line = line;
     h->frame = FrameNumber();
-    // Zeroed so that stale bytes can never read as an aligned-block marker.
-    h->unused1 = 0;
+    h->dirtyPages = mapped ? DirtyPagesFor(size) : 0;
+    // Zeroed so that stale bytes can never read as an aligned-block marker
+    // (a mapping's length, a multiple of 4 KB, never reads as its tag).
     h->zero = 0;
-    h->unused2 = 0;
-    void* p = h + 1;
-    if (clear) std::memset(p, 0, size);
+    h->mapped = mapped;
+}
+
+void CountLargeBlock(size_t size) {
     SLockGuard guard(g_MemoryMutex);
     MemoryManager::m_Total += size;
     if (MemoryManager::m_Total > MemoryManager::m_Peak) MemoryManager::m_Peak = MemoryManager::m_Total;
     MemoryManager::m_InUse += static_cast<int64_t>(size);
     MemoryManager::m_StandardCount += 1;
     MemoryManager::m_StandardSize += size;
+}
+
+// Blocks of at least this many bytes (header included) are mapped from the
+// kernel while the default system allocator is in use: a fresh mapping reads
+// as zero, so clearing it costs nothing and touches no page early, it grows
+// by moving page tables instead of bytes, and it can be made of huge pages.
+// Smaller blocks stay with malloc, which reuses freed memory without a
+// system call.
+constexpr size_t kMapThreshold = size_t(1) << 20;
+
+bool UsesDefaultAllocator() { return g_systemAllocator.load() == &kSystemAllocator; }
+
+// The bytes mapped for a block. From a huge page up the mapping covers whole
+// huge pages: the kernel makes a huge page only where the mapping covers all
+// of it, so a block filled up to its end, as a growing array is, would
+// otherwise fault its last part in one 4 KB page at a time.
+size_t MappingFor(size_t size) {
+    const size_t bytes = MapRoundUp(size + kHeaderSize, kMapPage);
+    return bytes < kMapHugePage ? bytes : MapRoundUp(bytes, kMapHugePage);
+}
+
+void* LargeAlloc(size_t size, const char* file, int line, bool clear) {
+    if (size > kLargestRequest) return nullptr;
+    MemoryBlockHeader* h;
+    uint64_t mapped = 0;
+    if (size + kHeaderSize >= kMapThreshold && UsesDefaultAllocator()) {
+        mapped = MappingFor(size);
+        h = static_cast<MemoryBlockHeader*>(MapFresh(mapped));
+        // Already zero.
+        clear = false;
+    } else {
+        h = static_cast<MemoryBlockHeader*>(g_systemAllocator.load()->allocate(size + kHeaderSize));
+    }
+    if (!h) return nullptr;
+    FillHeader(h, size, file, line, mapped);
+    void* p = h + 1;
+    if (clear) std::memset(p, 0, size);
+    CountLargeBlock(size);
     return p;
 }
 
@@ -165,22 +210,50 @@ void FreeOutsidePools(void* p) {
     // Wipe the magic words so that a stale header is never taken for a live one.
     h->magic1 = 0;
     h->magic2 = 0;
-    g_systemAllocator.load()->release(h);
+    if (h->mapped)
+        Unmap(h, h->mapped);
+    else
+        g_systemAllocator.load()->release(h);
 }
 
 void* ReportFailure(size_t size) { return MemoryManager::ReportAllocationFailure(size); }
 
-// A large block of the default system allocator resized by realloc, which
-// grows it in place when it can; the header moves with the block.
+// A large block resized in place where it can be, the header moving with
+// it: a mapped block by remapping (the pages it gains are fresh, so only the
+// rest of its last old page can need clearing; a shrink gives the pages it
+// loses back, so no more than that is ever left dirty), a block of the
+// default system allocator by realloc. A block of the default allocator
+// that reaches the mapping threshold moves to a mapping.
 void* ResizeLarge(void* p, size_t oldSize, size_t size, bool clear) {
     if (size > kLargestRequest) return ReportFailure(size);
     MemoryBlockHeader* h = HeaderOf(p);
-    auto* moved = static_cast<MemoryBlockHeader*>(std::realloc(h, size + kHeaderSize));
-    if (!moved) return ReportFailure(size);
+    MemoryBlockHeader* moved;
+    size_t dirtyEnd = size;  // bytes before this may hold old data
+    if (h->mapped) {
+        const size_t mapping = MappingFor(size);
+        moved = static_cast<MemoryBlockHeader*>(RemapFresh(h, h->mapped, mapping));
+        if (!moved) return ReportFailure(size);
+        // A shrink gave the pages beyond the new mapping back: they come back zero.
+        const size_t dirty = std::min(DirtyBytes(moved), mapping - kHeaderSize);
+        dirtyEnd = std::min(dirty, size);
+        moved->mapped = mapping;
+        moved->dirtyPages = DirtyPagesFor(std::max(dirty, size));
+    } else if (size + kHeaderSize >= kMapThreshold && size > oldSize) {
+        void* q = LargeAlloc(size, h->file, h->line, false);
+        if (!q) return ReportFailure(size);
+        // A fresh mapping: the part beyond the copy is still zero.
+        std::memcpy(q, p, oldSize);
+        HeaderOf(q)->dirtyPages = DirtyPagesFor(oldSize);
+        FreeOutsidePools(p);
+        return q;
+    } else {
+        moved = static_cast<MemoryBlockHeader*>(std::realloc(h, size + kHeaderSize));
+        if (!moved) return ReportFailure(size);
+    }
     moved->size = size;
     moved->sizeLow = static_cast<uint32_t>(size);
     void* q = moved + 1;
-    if (clear && size > oldSize) std::memset(static_cast<char*>(q) + oldSize, 0, size - oldSize);
+    if (clear && dirtyEnd > oldSize) std::memset(static_cast<char*>(q) + oldSize, 0, dirtyEnd - oldSize);
     SLockGuard guard(g_MemoryMutex);
     MemoryManager::m_Total = MemoryManager::m_Total - oldSize + size;
     if (MemoryManager::m_Total > MemoryManager::m_Peak) MemoryManager::m_Peak = MemoryManager::m_Total;
@@ -196,9 +269,25 @@ void PrintFigure(const char* format, unsigned long long value) {
 
 }  // namespace
 
-// Pages of the registered pools are large blocks of this manager.
-void* bucketAllocPage(size_t bytes) { return LargeAlloc(bytes, __FILE__, 1246, false); }
-void bucketFreePage(void* page) { FreeOutsidePools(page); }
+// Pages of the registered pools are large blocks of this manager: carved from
+// the pools' own range with a header in front, counted like any large block
+// and never released, or, when that range is unavailable, ordinary large
+// blocks entered in the page list.
+void* bucketAllocPage(size_t bytes, size_t blockSize) {
+    if (auto* h = static_cast<MemoryBlockHeader*>(bucketCarvePage(bytes + kHeaderSize, blockSize))) {
+        FillHeader(h, bytes, __FILE__, 1246, 0);
+        CountLargeBlock(bytes);
+        return h + 1;
+    }
+    char* page = static_cast<char*>(LargeAlloc(bytes, __FILE__, 1246, false));
+    if (!page) return nullptr;
+    // A page whose blocks could not be found again by Free must never hand them out.
+    if (!addPageToGlobalPageList(page, page + bytes - 1)) {
+        FreeOutsidePools(page);
+        return nullptr;
+    }
+    return page;
+}
 
 void* MemoryManager::ReportAllocationFailure(size_t size) {
     if (t_reportingFailure) return nullptr;
@@ -267,8 +356,7 @@ void* MemoryManager::ReAlloc(void* p, size_t size, const char* file, int line, b
     // Still served by the same pool: the block already holds everything a
     // moved one would (a pool block is copied whole).
     if (isPoolBlock && newClass == oldSize) return p;
-    if (newClass == 0 && !isPoolBlock && g_systemAllocator.load() == &kSystemAllocator)
-        return ResizeLarge(p, oldSize, size, clear);
+    if (newClass == 0 && !isPoolBlock && UsesDefaultAllocator()) return ResizeLarge(p, oldSize, size, clear);
     void* q = _Alloc(size, file, line, clear);
     if (!q) return ReportFailure(size);
     if (clear && size > oldSize) std::memset(static_cast<char*>(q) + oldSize, 0, size - oldSize);

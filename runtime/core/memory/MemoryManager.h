@@ -79,9 +79,9 @@ struct MemoryBlockHeader {
     uint32_t magic2;         // 0xBAADB00B
     int32_t line;            // caller's line
     int32_t frame;           // frame number at allocation
-    uint32_t unused1;
+    uint32_t dirtyPages;     // mapped block: 4 KB pages from the header on that may have been written
     uint64_t zero;
-    uint64_t unused2;
+    uint64_t mapped;  // bytes mapped from the kernel for the block, 0 when the system allocator made it
 };
 static_assert(sizeof(MemoryBlockHeader) == 64, "the large-block header is 64 bytes");
 

@@ -1,0 +1,70 @@
+// Memory taken straight from the kernel. A fresh mapping reads as zero until
+// it is written, so what comes from here needs no clearing; mappings of a
+// huge page or more start on a huge-page boundary and ask for huge pages,
+// so that filling them costs one fault per 2 MB instead of one per 4 KB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/core/memory/Locks.h"
+
+constexpr size_t kMapPage = 4096;
+constexpr size_t kMapHugePage = size_t(2) << 20;
+
+inline size_t MapRoundUp(size_t bytes, size_t unit) { return (bytes + unit - 1) & ~(unit - 1); }
+
+// A zeroed read-write mapping of `bytes` (a multiple of kMapPage); null on failure.
+void* MapFresh(size_t bytes);
+// Resizes a mapping made by MapFresh; the bytes it gains read as zero. Null on
+// failure, the old mapping then being unchanged.
+void* RemapFresh(void* p, size_t oldBytes, size_t newBytes);
+void Unmap(void* p, size_t bytes);
+
+// Bytes currently mapped by MapFresh/RemapFresh (less those unmapped).
+size_t MappedBytes();
+
+// A range of address space reserved once, from which pages are carved front
+// to back and never returned. Each 4 KB of the range records the tag of the
+// page lying there (0: none), so finding what holds an address is one
+// subtraction and one load, without a lock. The memory is committed as it is
+// carved; beyond its first 4 MB it asks for huge pages.
+class PageArena {
+public:
+    constexpr PageArena() noexcept = default;
+    PageArena(const PageArena&) = delete;
+    PageArena& operator=(const PageArena&) = delete;
+
+    // Reserves `bytes` of address space (rounded up to huge pages) on the
+    // first Carve; 0 keeps the default. Must be called before that.
+    void SetReserve(size_t bytes) { m_reserveWanted = bytes; }
+
+    // A zeroed page of `bytes` starting on a 4 KB boundary, tagged `tag`
+    // (1-255); null when the arena could not be reserved or is full.
+    void* Carve(size_t bytes, uint8_t tag);
+
+    // The tag of the page holding `p`, 0 when p lies in no carved page.
+    uint8_t TagOf(const void* p) const {
+        const uintptr_t base = __atomic_load_n(&m_base, __ATOMIC_ACQUIRE);
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(p) - base;
+        if (base == 0 || offset >= m_reserved) return 0;
+        return __atomic_load_n(&m_tags[offset / kMapPage], __ATOMIC_ACQUIRE);
+    }
+
+    // Bytes carved so far, and bytes committed (carved, rounded up to the next huge page).
+    size_t Carved() const { return __atomic_load_n(&m_carved, __ATOMIC_RELAXED); }
+    size_t Committed() const { return __atomic_load_n(&m_committed, __ATOMIC_RELAXED); }
+
+private:
+    bool Reserve();
+
+    // Published last: what TagOf reads is set before it.
+    uintptr_t m_base = 0;
+    size_t m_reserved = 0;
+    uint8_t* m_tags = nullptr;
+    size_t m_carved = 0;
+    size_t m_committed = 0;
+    size_t m_reserveWanted = 0;
+    bool m_failed = false;
+    SLock m_lock;
+};
