@@ -137,10 +137,13 @@ namespace {
 constexpr int kCacheSlots = 64;
 constexpr size_t kCacheBytesPerPool = 64 * 1024;
 
-constexpr int CacheLimit(int pool) {
+constexpr int CacheLimitOf(int pool) {
     const size_t byBytes = kCacheBytesPerPool / kPoolSizes[pool];
     return byBytes < kCacheSlots ? static_cast<int>(byBytes) : kCacheSlots;
 }
+constexpr int kCacheLimits[kPoolCount] = {CacheLimitOf(0), CacheLimitOf(1), CacheLimitOf(2), CacheLimitOf(3),
+                                          CacheLimitOf(4), CacheLimitOf(5), CacheLimitOf(6), CacheLimitOf(7)};
+inline int CacheLimit(int pool) { return kCacheLimits[pool]; }
 
 // Plain data, so that it is usable before and during thread start-up and exit.
 struct ThreadBlockCache {
@@ -185,10 +188,9 @@ struct CacheOwner {
 };
 thread_local CacheOwner t_cacheOwner;
 
-// The calling thread's cache, or null while the thread cannot use one.
-ThreadBlockCache* ThreadCache() {
+// The calling thread's cache on its first use, or null once the thread is ending.
+__attribute__((noinline)) ThreadBlockCache* RegisterThreadCache() {
     ThreadBlockCache& c = t_cache;
-    if (c.registered) return &c;
     if (c.closed) return nullptr;
     c.registered = true;
     t_cacheOwner.Touch();  // arranges the flush at thread exit
@@ -200,15 +202,41 @@ ThreadBlockCache* ThreadCache() {
     return &c;
 }
 
-int PoolIndexOfSize(size_t size) {
+// The calling thread's cache, or null while the thread cannot use one.
+inline ThreadBlockCache* ThreadCache() {
+    ThreadBlockCache& c = t_cache;
+    if (__builtin_expect(c.registered, true)) return &c;
+    return RegisterThreadCache();
+}
+
+// The smallest class that holds `size`: 8, 16, ... 512 bytes by the bit
+// length of size - 1, or exactly 16 KB; -1 for none.
+inline int PoolIndexOfSize(size_t size) {
     if (size <= 8) return 0;
-    if (size <= 16) return 1;
-    if (size <= 32) return 2;
-    if (size <= 64) return 3;
-    if (size <= 128) return 4;
-    if (size <= 256) return 5;
-    if (size <= 512) return 6;
+    if (size <= 512) return 61 - __builtin_clzll(size - 1);
     return size == 16384 ? 7 : -1;
+}
+
+// Zeroes a block; the size of each class is a constant, so the small ones
+// are cleared by a few stores instead of a call.
+inline void ClearBlock(void* block, int pool) {
+    switch (pool) {
+        case 0:
+            std::memset(block, 0, 8);
+            break;
+        case 1:
+            std::memset(block, 0, 16);
+            break;
+        case 2:
+            std::memset(block, 0, 32);
+            break;
+        case 3:
+            std::memset(block, 0, 64);
+            break;
+        default:
+            std::memset(block, 0, kPoolSizes[pool]);
+            break;
+    }
 }
 
 }  // namespace
@@ -231,17 +259,18 @@ void* bucketAlloc(size_t size, bool clear) {
         block = cache->blocks[pool][--n];
         SetCount(*cache, pool, n);
     }
-    if (clear) std::memset(block, 0, kPoolSizes[pool]);
+    if (clear) ClearBlock(block, pool);
     return block;
 }
 
-bool bucketFree(const void* p) {
-    CBucketBase* bucket = globalPageListFindAddr(p);
-    if (!bucket) return false;
+namespace {
+
+// Puts a block of `pool` back into the thread's cache, or into the pool.
+bool FreeToPool(const void* p, int pool) {
+    CBucketBase* bucket = g_registeredPools[pool];
     ThreadBlockCache* cache = ThreadCache();
     if (!cache) return bucket->Free(p);
-    const size_t size = bucket->GetSize();
-    const int pool = PoolIndexOfBlockSize(size);
+    const size_t size = kPoolSizes[pool];
     // A block handed out by AllocAligned may point inside the block; blocks are
     // aligned to their size, so the block start is recovered by masking.
     void* block = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(size - 1));
@@ -259,6 +288,18 @@ bool bucketFree(const void* p) {
     return true;
 }
 
+bool FreeListedBlock(const void* p) {
+    CBucketBase* bucket = globalPageListFindAddr(p);
+    return bucket && FreeToPool(p, PoolIndexOfBlockSize(bucket->GetSize()));
+}
+
+}  // namespace
+
+bool bucketFree(const void* p) {
+    if (const uint8_t tag = g_poolArena.TagOf(p)) return FreeToPool(p, tag - 1);
+    return __atomic_load_n(&g_bucketNumPages, __ATOMIC_RELAXED) != 0 && FreeListedBlock(p);
+}
+
 size_t bucketClassOfSize(size_t size) {
     if (!bucketsShouldInit || size == 0) return 0;
     const int pool = PoolIndexOfSize(size);
@@ -266,6 +307,7 @@ size_t bucketClassOfSize(size_t size) {
 }
 
 size_t bucketSize(const void* p) {
+    if (const uint8_t tag = g_poolArena.TagOf(p)) return kPoolSizes[tag - 1];
     CBucketBase* bucket = globalPageListFindAddr(p);
     return bucket ? bucket->GetSize() : 0;
 }

@@ -81,8 +81,8 @@ bool PageArena::Reserve() {
     for (; want >= kMapHugePage; want /= 4) {
         void* base = MapAlignedRange(want, PROT_NONE, MAP_NORESERVE);
         if (!base) continue;
-        void* tags = mmap(nullptr, want / kMapPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                          -1, 0);
+        void* tags =
+            mmap(nullptr, want / kMapPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (tags == MAP_FAILED) {
             munmap(base, want);
             continue;
@@ -121,7 +121,8 @@ void* PageArena::Carve(size_t bytes, uint8_t tag) {
         }
         __atomic_store_n(&m_committed, committed, __ATOMIC_RELAXED);
     }
-    for (size_t at = m_carved; at < end; at += kMapPage) __atomic_store_n(&m_tags[at / kMapPage], tag, __ATOMIC_RELEASE);
+    for (size_t at = m_carved; at < end; at += kMapPage)
+        __atomic_store_n(&m_tags[at / kMapPage], tag, __ATOMIC_RELEASE);
     void* page = reinterpret_cast<void*>(m_base + m_carved);
     __atomic_store_n(&m_carved, end, __ATOMIC_RELAXED);
     return page;
