@@ -170,6 +170,32 @@ TEST_F(LargeBlockMappingTest, AlignedBlockOverAMappedBlockIsReleasedWhole) {
     EXPECT_EQ(MappedBytes(), mappedBefore);
 }
 
+TEST_F(LargeBlockMappingTest, TheReportCountsMappedBlocks) {
+    const auto totalUsed = [] {
+        int64_t used = 0;
+        MemoryManager::DumpMemory(
+            [](void* user, const char* name, int64_t value) {
+                if (std::strcmp(name, "totalUsed") == 0) *static_cast<int64_t*>(user) = value;
+            },
+            &used, true);
+        return used;
+    };
+    // Memory of malloc's own, more than the manager's blocks: the figure
+    // must then add the mapped blocks to malloc's, not fall back on the
+    // manager's count.
+    void* foreign = std::malloc(256 * kMB);
+    ASSERT_NE(foreign, nullptr);
+    const int64_t before = totalUsed();
+    void* p = MemoryManager::Alloc(64 * kMB, __FILE__, __LINE__, false);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(Header(p)->mapped, 0u);
+    const int64_t held = totalUsed();
+    MemoryManager::Free(p);
+    EXPECT_GE(held - before, static_cast<int64_t>(64 * kMB));
+    EXPECT_LT(totalUsed(), held);
+    std::free(foreign);
+}
+
 TEST(PageArena, PagesAreZeroTaggedAndFoundByEveryByte) {
     static PageArena arena;
     arena.SetReserve(8 * kMB);
