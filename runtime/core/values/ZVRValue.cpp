@@ -415,13 +415,6 @@ ZVStrBuilder& ZVStrBuilder::operator<<(const RValue& v) {
     return *this;
 }
 
-void ZVLocalArgs::Allocate(int argc, ZVRValue** args) {
-    m_block = ZVAlloc(static_cast<size_t>(m_count) * 24);
-    Fill(argc, args);
-}
-
-void ZVLocalArgs::Release() { ZVFree(m_block); }
-
 void ZVRetainCopy(const RValue* v) {
     RValue copy = *v;
     COPY_RValue_do__Post(&copy, &copy);

@@ -12,6 +12,10 @@
 
 class ZVObjectBase;
 
+// The compiled code's allocator (also the argument blocks' past the inline ones).
+void* ZVAlloc(size_t size);
+void ZVFree(void* block);
+
 // The tolerance of the comparison operators.
 extern double g_KTLMathEpsilon;
 // Pushes a runtime variable's new value into the compiled code (1: the
@@ -27,14 +31,17 @@ void COPY_RValue__AfterRelease(RValue* dst, uint32_t oldKind, const RValue* src)
 // value's own address: a local whose address is never taken can stay in
 // registers, and its payload, read and written only as `val`, in a vector
 // register (a plain move of a double keeps every bit, pointers included).
+// They are declared cold so that the compiler lays the number paths out as
+// one straight run and moves these calls aside (measured: loops and fib
+// faster, strings and structs unchanged).
 // The share a raw copy of *v takes (v is a string, array or struct).
-void ZVRetainCopy(const RValue* v);
+[[gnu::cold]] void ZVRetainCopy(const RValue* v);
 // Gives back what *v holds (v is a string, array or struct); *v is scratch.
-void ZVReleaseCopy(RValue* v);
+[[gnu::cold]] void ZVReleaseCopy(RValue* v);
 // The assignment *dst = *src, *dst's old content released.
-void ZVAssignCopy(RValue* dst, const RValue* src);
+[[gnu::cold]] void ZVAssignCopy(RValue* dst, const RValue* src);
 // ZVCompareOperands over the copies.
-int ZVCompareCopies(const RValue* l, const RValue* r, bool relational);
+[[gnu::cold]] int ZVCompareCopies(const RValue* l, const RValue* r, bool relational);
 
 // dst takes src's 16 bytes, the payload moved as a double.
 [[gnu::always_inline]] inline void ZVCopyBits(RValue& dst, const RValue& src) {
@@ -289,7 +296,7 @@ private:
         return *this;
     }
     void SetBits(const RValue& v) { ZVCopyBits(*this, v); }
-    static void SlowApply(SlowOp op, RValue* self, const RValue* r);
+    [[gnu::cold]] static void SlowApply(SlowOp op, RValue* self, const RValue* r);
 
     ZVRValue& AddSlow(const RValue& r);
     ZVRValue& SubSlow(const RValue& r);
@@ -550,21 +557,27 @@ struct ZVLocalArgs {
         m_count = argc > slots ? argc : slots;
         m_block = nullptr;
         if (m_count <= 0) return;
-        if (m_count > kInlineArgs) {
-            Allocate(argc, args);
-            return;
+        m_block = m_count > kInlineArgs ? ZVAlloc(static_cast<size_t>(m_count) * 24) : static_cast<void*>(m_inline);
+        ZVRValue** pointers = static_cast<ZVRValue**>(m_block);
+        ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
+        for (int i = 0; i < m_count; ++i) {
+            if (i < argc)
+                values[i].__localCopy_nodest(*args[i]);
+            else
+                SET_UNDEFINED(&values[i]);
+            pointers[i] = &values[i];
         }
-        m_block = m_inline;
-        Fill(argc, args);
     }
-    // Each value is released; the values are not reset, as nothing reads
-    // them again (the block is freed or dies with this object).
+    // Each value is released through a copy (the block's address never
+    // leaves the caller, so the compiler may keep what it knows of the block
+    // across calls); the values are not reset, as nothing reads them again.
     ~ZVLocalArgs() {
         if (m_block == nullptr) return;
-        RValue* values = reinterpret_cast<RValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
+        const ZVRValue* values =
+            reinterpret_cast<const ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
         for (int i = 0; i < m_count; ++i)
-            if (KIND_IN_RELEASE_SET(values[i].kind)) FREE_RValue__Pre(&values[i]);
-        if (m_block != static_cast<void*>(m_inline)) Release();
+            if (KIND_IN_RELEASE_SET(values[i].kind)) ZVReleaseBits(values[i]);
+        if (m_block != static_cast<void*>(m_inline)) ZVFree(m_block);
     }
     ZVLocalArgs(const ZVLocalArgs&) = delete;
     ZVLocalArgs& operator=(const ZVLocalArgs&) = delete;
@@ -572,27 +585,5 @@ struct ZVLocalArgs {
     ZVRValue** Args() const { return static_cast<ZVRValue**>(m_block); }
 
 private:
-    // The pointers and the copies of the arguments in the block.
-    void Fill(int argc, ZVRValue** args) {
-        ZVRValue** pointers = static_cast<ZVRValue**>(m_block);
-        ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
-        for (int i = 0; i < m_count; ++i) {
-            RValue* v = &values[i];
-            if (i < argc) {
-                v->flags = args[i]->flags;
-                v->kind = args[i]->kind;
-                if (KIND_IN_RELEASE_SET(v->kind))
-                    COPY_RValue_do__Post(v, args[i]);
-                else
-                    v->v64 = args[i]->v64;
-            } else {
-                SET_UNDEFINED(v);
-            }
-            pointers[i] = &values[i];
-        }
-    }
-    void Allocate(int argc, ZVRValue** args);
-    void Release();
-
     alignas(16) unsigned char m_inline[kInlineArgs * 24];
 };
