@@ -218,7 +218,10 @@ struct ZVRValue : public RValue {
                 if (static_cast<double>(a) == val && static_cast<double>(b) == d) {
                     // Every integer is a multiple of -1; INT64_MIN % -1 would trap.
                     const int64_t m = b == -1 ? 0 : a % b;
-                    val = m != 0 ? static_cast<double>(m) : __builtin_copysign(0.0, val);
+                    // A zero takes the dividend's sign by a multiplication
+                    // (val is finite here): copysign would read the whole
+                    // 16-byte value back from memory as one vector.
+                    val = m != 0 ? static_cast<double>(m) : val * 0.0;
                     return *this;
                 }
             }
