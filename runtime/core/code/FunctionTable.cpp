@@ -21,6 +21,8 @@ RFunction* g_pFunction = nullptr;
 uint8_t g_strictMethodOther = 1;
 CScript** g_ppScriptArray = nullptr;
 int32_t g_nScriptArray = 0;
+CompiledScriptFn* g_pScriptFunctions = nullptr;
+int32_t g_nScriptFunctions = 0;
 
 namespace {
 
@@ -113,7 +115,15 @@ void Code_Function_GET_the_function(int id, const char** name, void** routine, i
     *argc = the_functions[id].f_argnumb;
 }
 
+void ZVKTL_ForgetScriptFunctions() {
+    // The count first: the inline path reads the table only below it.
+    g_nScriptFunctions = 0;
+    MemoryManager::Free(g_pScriptFunctions);
+    g_pScriptFunctions = nullptr;
+}
+
 void ZVKTL_ForgetScriptArray() {
+    ZVKTL_ForgetScriptFunctions();
     MemoryManager::Free(g_ppScriptArray);
     g_ppScriptArray = nullptr;
     g_nScriptArray = 0;
@@ -148,8 +158,8 @@ ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& 
     return result;
 }
 
-ZVRValue& ZVKTL_CallScriptFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
-                                   ZVRValue** args) {
+ZVRValue& ZVKTL_CallScriptFunctionSlow(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
+                                       ZVRValue** args) {
     if (g_ppScriptArray == nullptr) {
         const int32_t count = Script_Number();
         g_nScriptArray = count;
@@ -158,6 +168,16 @@ ZVRValue& ZVKTL_CallScriptFunction(CInstance* self, CInstance* other, ZVRValue& 
         // Script ids are 100000 + the script's slot everywhere (name lookup,
         // Script_Perform), so the array is indexed by slot.
         for (int32_t i = 0; i < count; ++i) g_ppScriptArray[i] = Script_Data(i);
+    }
+    if (g_pScriptFunctions == nullptr && g_nScriptArray > 0) {
+        auto* bodies = static_cast<CompiledScriptFn*>(MemoryManager::Alloc(
+            sizeof(CompiledScriptFn) * static_cast<size_t>(g_nScriptArray), __FILE__, __LINE__, true));
+        for (int32_t i = 0; i < g_nScriptArray; ++i) {
+            const CScript* s = g_ppScriptArray[i];
+            bodies[i] = s != nullptr && s->m_pCompiledEntry != nullptr ? s->m_pCompiledEntry->function : nullptr;
+        }
+        g_pScriptFunctions = bodies;
+        g_nScriptFunctions = g_nScriptArray;
     }
     const int32_t index = id >= FUNCTION_ID_SCRIPT_BASE ? id - FUNCTION_ID_SCRIPT_BASE : id;
     if (index < 0 || index >= g_nScriptArray) return result;

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
-struct ZVRValue;
 
 // The signature of every built-in: the arguments are shallow copies the
 // routine reads and does not release.
@@ -35,6 +36,14 @@ extern CScript** g_ppScriptArray;
 extern int32_t g_nScriptArray;
 // Drops the script array (the script table is being freed).
 void ZVKTL_ForgetScriptArray();
+// Script slot to its compiled body (null: no script there, or no code), made
+// with the script array and dropped whenever a script's binding may have
+// changed (the table reset or refilled, a script compiled or cleared), so
+// that a call finds its body with one load.
+extern CompiledScriptFn* g_pScriptFunctions;
+extern int32_t g_nScriptFunctions;
+// Drops the slot-to-body table; the next script call makes it again.
+void ZVKTL_ForgetScriptFunctions();
 
 void Function_Add(const char* name, BuiltinFn routine, int argc, bool flag);
 void Function_Replace(const char* name, BuiltinFn routine);
@@ -46,8 +55,28 @@ void FINALIZE_Code_Function();
 
 ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
                                    ZVRValue** args);
-ZVRValue& ZVKTL_CallScriptFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
-                                   ZVRValue** args);
+// The general script call: makes the slot tables on the first call, takes an
+// id below 100000 as the slot itself, leaves the result untouched for a slot
+// out of range and gives the number 0 for a script without code.
+ZVRValue& ZVKTL_CallScriptFunctionSlow(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
+                                       ZVRValue** args);
+// A script id's body from the slot table, else the general call.
+inline ZVRValue& ZVKTL_CallScriptFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
+                                          ZVRValue** args) {
+    const uint32_t slot = static_cast<uint32_t>(id) - static_cast<uint32_t>(FUNCTION_ID_SCRIPT_BASE);
+    if (slot < static_cast<uint32_t>(g_nScriptFunctions)) {
+        const CompiledScriptFn body = g_pScriptFunctions[slot];
+        if (body != nullptr) {
+            if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
+            result.val = 0.0;
+            result.flags = 0;
+            result.kind = KIND_NUMBER;
+            body(self, other, result, argc, args);
+            return result;
+        }
+    }
+    return ZVKTL_CallScriptFunctionSlow(self, other, result, argc, id, args);
+}
 // The `string` formatting routine called directly, like a built-in but
 // without becoming the current built-in.
 ZVRValue& ZVKTL_string(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);

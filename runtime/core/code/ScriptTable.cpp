@@ -73,6 +73,7 @@ void CScript::Clear() {
     delete m_pCode;
     m_pCode = nullptr;
     m_pCompiledEntry = nullptr;
+    ZVKTL_ForgetScriptFunctions();
     m_pStatic = nullptr;
     m_codeIndex = 0;
     m_reserved = 0;
@@ -92,6 +93,7 @@ bool CScript::Compile() {
             return false;
         }
         m_pCompiledEntry = &g_pLLVMVars->pKTLFuncs[index];
+        ZVKTL_ForgetScriptFunctions();
         return true;
     }
     if (!g_fCompiledToVM) {
@@ -133,6 +135,8 @@ void Script_Table_Reset(uint32_t slots) {
     Script_Main_items =
         static_cast<CScript**>(MemoryManager::Alloc(sizeof(CScript*) * (slots ? slots : 1), __FILE__, __LINE__, true));
     Script_Main_number = static_cast<int32_t>(slots);
+    // The call path's slot arrays describe the table that was.
+    ZVKTL_ForgetScriptArray();
 }
 
 void Script_Table_Set(uint32_t slot, CScript* script) {
@@ -146,6 +150,7 @@ void Script_Table_Set(uint32_t slot, CScript* script) {
         return;
     }
     Script_Main_items[slot] = script;
+    ZVKTL_ForgetScriptArray();
     const char* name = script->m_pName ? script->m_pName : "";
     Script_Main_names().emplace_back(name);
     Script_Main_names_lookup()[name] = static_cast<int32_t>(slot);

@@ -415,67 +415,50 @@ ZVStrBuilder& ZVStrBuilder::operator<<(const RValue& v) {
     return *this;
 }
 
-void ZVLocalArgs::Allocate(int argc, ZVRValue** args) {
-    m_block = ZVAlloc(static_cast<size_t>(m_count) * 24);
-    Fill(argc, args);
+void ZVRetainCopy(const RValue* v) {
+    RValue copy = *v;
+    COPY_RValue_do__Post(&copy, &copy);
 }
 
-void ZVLocalArgs::Release() { ZVFree(m_block); }
+void ZVReleaseCopy(RValue* v) { FREE_RValue__Pre(v); }
 
-void ZVRetainBits(RValue v) { COPY_RValue_do__Post(&v, &v); }
-
-void ZVReleaseBits(RValue v) { FREE_RValue__Pre(&v); }
-
-RValue ZVAssignBits(RValue dst, RValue src) {
-    const uint32_t oldKind = dst.kind;
-    if (KIND_IN_RELEASE_SET(oldKind)) FREE_RValue__Pre(&dst);
-    COPY_RValue__AfterRelease(&dst, oldKind, &src);
-    return dst;
+void ZVAssignCopy(RValue* dst, const RValue* src) {
+    const uint32_t oldKind = dst->kind;
+    if (KIND_IN_RELEASE_SET(oldKind)) FREE_RValue__Pre(dst);
+    COPY_RValue__AfterRelease(dst, oldKind, src);
 }
 
-int ZVCompareBits(RValue l, RValue r, bool relational) { return ZVCompareVal(&l, &r, g_KTLMathEpsilon, relational); }
+int ZVCompareCopies(const RValue* l, const RValue* r, bool relational) {
+    return ZVCompareVal(l, r, g_KTLMathEpsilon, relational);
+}
 
-namespace {
-
-// The operand of a slow path that threw, as far as the slow path had changed it.
-thread_local RValue t_slowLeft;
-
-}  // namespace
-
-RValue ZVRValue::SlowApply(SlowOp op, RValue self, RValue r) {
-    ZVRValue& v = static_cast<ZVRValue&>(self);
-    try {
-        switch (op) {
-            case SlowOp::Add:
-                v.AddSlow(r);
-                break;
-            case SlowOp::Sub:
-                v.SubSlow(r);
-                break;
-            case SlowOp::Mul:
-                v.MulSlow(r);
-                break;
-            case SlowOp::Div:
-                v.DivSlow(r);
-                break;
-            case SlowOp::Mod:
-                v.ModSlow(r);
-                break;
-            case SlowOp::AddInt:
-                v.AddScalarSlow(r.v32, true, 0.0);
-                break;
-            case SlowOp::AddReal:
-                v.AddScalarSlow(0, false, r.val);
-                break;
-            case SlowOp::Step:
-                v.StepSlow(r.v32);
-                break;
-        }
-    } catch (...) {
-        t_slowLeft = self;
-        throw;
+void ZVRValue::SlowApply(SlowOp op, RValue* self, const RValue* operand) {
+    ZVRValue& v = static_cast<ZVRValue&>(*self);
+    const RValue& r = *operand;
+    switch (op) {
+        case SlowOp::Add:
+            v.AddSlow(r);
+            break;
+        case SlowOp::Sub:
+            v.SubSlow(r);
+            break;
+        case SlowOp::Mul:
+            v.MulSlow(r);
+            break;
+        case SlowOp::Div:
+            v.DivSlow(r);
+            break;
+        case SlowOp::Mod:
+            v.ModSlow(r);
+            break;
+        case SlowOp::AddInt:
+            v.AddScalarSlow(r.v32, true, 0.0);
+            break;
+        case SlowOp::AddReal:
+            v.AddScalarSlow(0, false, r.val);
+            break;
+        case SlowOp::Step:
+            v.StepSlow(r.v32);
+            break;
     }
-    return self;
 }
-
-RValue ZVRValue::SlowLeft() { return t_slowLeft; }

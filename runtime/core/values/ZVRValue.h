@@ -3,11 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 
 class ZVObjectBase;
+
+// The compiled code's allocator (also the argument blocks' past the inline ones).
+void* ZVAlloc(size_t size);
+void ZVFree(void* block);
 
 // The tolerance of the comparison operators.
 extern double g_KTLMathEpsilon;
@@ -19,20 +26,59 @@ extern void (*g_pSetLLVMVar)(int variable, void* value);
 // `oldKind` is the kind the destination had, for the collector's hint.
 void COPY_RValue__AfterRelease(RValue* dst, uint32_t oldKind, const RValue* src);
 
-// Out-of-line halves of copying, releasing, assigning and comparing that take
-// the values as bits, so that the caller's values need no address.
-// The share a raw copy of v takes (v is a string, array or struct).
-void ZVRetainBits(RValue v);
-// Gives back what v holds (v is a string, array or struct).
-void ZVReleaseBits(RValue v);
-// dst after the assignment dst = src, dst's old content released.
-RValue ZVAssignBits(RValue dst, RValue src);
-// ZVCompareOperands over copies of the operands.
-int ZVCompareBits(RValue l, RValue r, bool relational);
+// Out-of-line halves of copying, releasing, assigning and comparing. The
+// inline paths hand them copies made on the slow branch only, never a
+// value's own address: a local whose address is never taken can stay in
+// registers, and its payload, read and written only as `val`, in a vector
+// register (a plain move of a double keeps every bit, pointers included).
+// They are declared cold so that the compiler lays the number paths out as
+// one straight run and moves these calls aside (measured: loops and fib
+// faster, strings and structs unchanged).
+// The share a raw copy of *v takes (v is a string, array or struct).
+[[gnu::cold]] void ZVRetainCopy(const RValue* v);
+// Gives back what *v holds (v is a string, array or struct); *v is scratch.
+[[gnu::cold]] void ZVReleaseCopy(RValue* v);
+// The assignment *dst = *src, *dst's old content released.
+[[gnu::cold]] void ZVAssignCopy(RValue* dst, const RValue* src);
+// ZVCompareOperands over the copies.
+[[gnu::cold]] int ZVCompareCopies(const RValue* l, const RValue* r, bool relational);
+
+// dst takes src's 16 bytes, the payload moved as a double.
+[[gnu::always_inline]] inline void ZVCopyBits(RValue& dst, const RValue& src) {
+    dst.val = src.val;
+    dst.flags = src.flags;
+    dst.kind = src.kind;
+}
+[[gnu::always_inline]] inline void ZVReleaseBits(const RValue& v) {
+    RValue copy;
+    ZVCopyBits(copy, v);
+    ZVReleaseCopy(&copy);
+}
+[[gnu::always_inline]] inline void ZVRetainBits(const RValue& v) {
+    RValue copy;
+    ZVCopyBits(copy, v);
+    ZVRetainCopy(&copy);
+}
+[[gnu::always_inline]] inline int ZVCompareBits(const RValue& l, const RValue& r, bool relational) {
+    RValue lc;
+    RValue rc;
+    ZVCopyBits(lc, l);
+    ZVCopyBits(rc, r);
+    return ZVCompareCopies(&lc, &rc, relational);
+}
+
+// x truncated toward zero, INT64_MIN when x is NaN or outside the 64-bit range.
+inline int64_t ZVTruncToInt64(double x) {
+#if defined(__x86_64__)
+    return _mm_cvttsd_si64(_mm_set_sd(x));
+#else
+    return (x >= -9223372036854775808.0 && x < 9223372036854775808.0) ? static_cast<int64_t>(x) : INT64_MIN;
+#endif
+}
 
 struct ZVRValue : public RValue {
     ZVRValue() {
-        v64 = 0;
+        val = 0.0;
         flags = 0;
         kind = KIND_UNDEFINED;
     }
@@ -69,10 +115,11 @@ struct ZVRValue : public RValue {
     }
 
     // This is raw storage: takes v's kind, flags and a shared payload.
+    // Payloads are copied through `val` (a plain move keeps every bit): the
+    // compiler then keeps a number in a vector register instead of moving it
+    // between integer and vector registers on every operation.
     void __localCopy_nodest(const RValue& v) {
-        v64 = v.v64;
-        flags = v.flags;
-        kind = v.kind;
+        ZVCopyBits(*this, v);
         if (KIND_IN_RELEASE_SET(kind)) ZVRetainBits(v);
     }
     // Assignment after this value's old content was released.
@@ -84,13 +131,16 @@ struct ZVRValue : public RValue {
         // hint is due: the assignment is the 16-byte copy.
         if ((((1u << (kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) | ((1u << (v.kind & 31)) & MASK_KIND_RVALUE)) ==
             0) {
-            v64 = v.v64;
-            flags = v.flags;
-            kind = v.kind;
+            ZVCopyBits(*this, v);
             return *this;
         }
         if (&v == this) return *this;
-        SetBits(ZVAssignBits(*this, v));
+        RValue dst;
+        RValue src;
+        ZVCopyBits(dst, *this);
+        ZVCopyBits(src, v);
+        ZVAssignCopy(&dst, &src);
+        SetBits(dst);
         return *this;
     }
     // Holds the object as a struct value (flags untouched).
@@ -157,14 +207,21 @@ struct ZVRValue : public RValue {
                 d = static_cast<double>(r.v32);
             else
                 return Slow(SlowOp::Mod, r);
-            // Integral operands within 2^53 take the integer remainder, which
-            // is exact as fmod is; a zero result keeps the dividend's sign.
-            if (d != 0.0 && __builtin_fabs(val) < 9007199254740992.0 && __builtin_fabs(d) < 9007199254740992.0) {
-                const int64_t a = static_cast<int64_t>(val);
+            // An integral dividend in the 64-bit range and an integral divisor
+            // within 2^53 take the integer remainder, which is exact as fmod
+            // is; a zero result keeps the dividend's sign. A dividend outside
+            // the range (or NaN) truncates to INT64_MIN, which converts back
+            // to itself only for -2^63, a value it holds exactly.
+            if (d != 0.0 && __builtin_fabs(d) < 9007199254740992.0) {
+                const int64_t a = ZVTruncToInt64(val);
                 const int64_t b = static_cast<int64_t>(d);
                 if (static_cast<double>(a) == val && static_cast<double>(b) == d) {
-                    const int64_t m = a % b;
-                    val = m != 0 ? static_cast<double>(m) : __builtin_copysign(0.0, val);
+                    // Every integer is a multiple of -1; INT64_MIN % -1 would trap.
+                    const int64_t m = b == -1 ? 0 : a % b;
+                    // A zero takes the dividend's sign by a multiplication
+                    // (val is finite here): copysign would read the whole
+                    // 16-byte value back from memory as one vector.
+                    val = m != 0 ? static_cast<double>(m) : val * 0.0;
                     return *this;
                 }
             }
@@ -223,29 +280,26 @@ struct ZVRValue : public RValue {
 
 private:
     enum class SlowOp : int { Add, Sub, Mul, Div, Mod, AddInt, AddReal, Step };
-    // The slow paths are reached through bits passed by value, never through
-    // this value's address: a local whose address is never taken can stay in
+    // The slow paths work on copies made on the slow branch, never on this
+    // value's address: a local whose address is never taken can stay in
     // registers on the fast paths. When the slow path throws, the value as it
     // had changed it by then is kept, as the operator in place would have.
     [[gnu::always_inline]] ZVRValue& Slow(SlowOp op, const RValue& r) {
-        RValue self = *this;
-        const RValue operand = r;
+        RValue self;
+        RValue operand;
+        ZVCopyBits(self, *this);
+        ZVCopyBits(operand, r);
         try {
-            self = SlowApply(op, self, operand);
+            SlowApply(op, &self, &operand);
         } catch (...) {
-            SetBits(SlowLeft());
+            SetBits(self);
             throw;
         }
         SetBits(self);
         return *this;
     }
-    void SetBits(const RValue& v) {
-        v64 = v.v64;
-        flags = v.flags;
-        kind = v.kind;
-    }
-    static RValue SlowApply(SlowOp op, RValue self, RValue r);
-    static RValue SlowLeft();
+    void SetBits(const RValue& v) { ZVCopyBits(*this, v); }
+    [[gnu::cold]] static void SlowApply(SlowOp op, RValue* self, const RValue* r);
 
     ZVRValue& AddSlow(const RValue& r);
     ZVRValue& SubSlow(const RValue& r);
@@ -391,22 +445,63 @@ inline int ZVCompareNumbers(double l, double r) {
     if (__builtin_fabs(d) <= g_KTLMathEpsilon) return 0;
     return d > 0 ? 1 : -1;
 }
+// The six orderings of two numbers, each true exactly when ZVCompareNumbers'
+// result passes the operator's test, for every tolerance (zero, negative and
+// NaN ones included). Each decides the usual outcome with one comparison of
+// the difference; a NaN difference falls through every ordered test to the
+// infinities' rule. Where the difference is not above 0, it is -|d|.
+inline bool ZVNumbersUnorderedEqual(double l, double r) { return __builtin_isinf(l) && __builtin_isinf(r); }
+inline bool ZVNumbersEqual(double l, double r) {
+    const double d = l - r;
+    if (__builtin_fabs(d) <= g_KTLMathEpsilon) return true;
+    return d != d && ZVNumbersUnorderedEqual(l, r);
+}
+inline bool ZVNumbersLess(double l, double r) {
+    const double d = l - r;
+    return d <= 0.0 && !(-d <= g_KTLMathEpsilon);
+}
+inline bool ZVNumbersLessEqual(double l, double r) {
+    const double d = l - r;
+    if (d <= 0.0 || d <= g_KTLMathEpsilon) return true;
+    return d != d && ZVNumbersUnorderedEqual(l, r);
+}
+inline bool ZVNumbersGreater(double l, double r) {
+    const double d = l - r;
+    return d > 0.0 && !(d <= g_KTLMathEpsilon);
+}
+inline bool ZVNumbersGreaterEqual(double l, double r) {
+    const double d = l - r;
+    if (d > 0.0 || -d <= g_KTLMathEpsilon) return true;
+    return d != d && ZVNumbersUnorderedEqual(l, r);
+}
+inline bool ZVBothNumbers(const RValue& l, const RValue& r) { return l.kind == KIND_NUMBER && r.kind == KIND_NUMBER; }
 inline int ZVCompareFast(const RValue& l, const RValue& r, bool relational) {
-    if (l.kind == KIND_NUMBER && r.kind == KIND_NUMBER) return ZVCompareNumbers(l.val, r.val);
+    if (ZVBothNumbers(l, r)) return ZVCompareNumbers(l.val, r.val);
     return ZVCompareBits(l, r, relational);
 }
-inline bool operator==(const ZVRValue& l, const ZVRValue& r) { return ZVCompareFast(l, r, false) == 0; }
-inline bool operator!=(const ZVRValue& l, const ZVRValue& r) { return ZVCompareFast(l, r, false) != 0; }
+inline bool operator==(const ZVRValue& l, const ZVRValue& r) {
+    if (ZVBothNumbers(l, r)) return ZVNumbersEqual(l.val, r.val);
+    return ZVCompareBits(l, r, false) == 0;
+}
+inline bool operator!=(const ZVRValue& l, const ZVRValue& r) { return !(l == r); }
 inline bool operator<(const ZVRValue& l, const ZVRValue& r) {
-    const int c = ZVCompareFast(l, r, true);
+    if (ZVBothNumbers(l, r)) return ZVNumbersLess(l.val, r.val);
+    const int c = ZVCompareBits(l, r, true);
     return c < 0 && c != -2;
 }
 inline bool operator<=(const ZVRValue& l, const ZVRValue& r) {
-    const int c = ZVCompareFast(l, r, true);
+    if (ZVBothNumbers(l, r)) return ZVNumbersLessEqual(l.val, r.val);
+    const int c = ZVCompareBits(l, r, true);
     return c <= 0 && c != -2;
 }
-inline bool operator>(const ZVRValue& l, const ZVRValue& r) { return ZVCompareFast(l, r, true) > 0; }
-inline bool operator>=(const ZVRValue& l, const ZVRValue& r) { return ZVCompareFast(l, r, true) >= 0; }
+inline bool operator>(const ZVRValue& l, const ZVRValue& r) {
+    if (ZVBothNumbers(l, r)) return ZVNumbersGreater(l.val, r.val);
+    return ZVCompareBits(l, r, true) > 0;
+}
+inline bool operator>=(const ZVRValue& l, const ZVRValue& r) {
+    if (ZVBothNumbers(l, r)) return ZVNumbersGreaterEqual(l.val, r.val);
+    return ZVCompareBits(l, r, true) >= 0;
+}
 inline bool operator==(const ZVRValue& l, double r) { return l == ZVRValue(r); }
 inline bool operator!=(const ZVRValue& l, double r) { return l != ZVRValue(r); }
 inline bool operator<(const ZVRValue& l, double r) { return l < ZVRValue(r); }
@@ -447,20 +542,45 @@ struct ZVLocalArgs {
     int32_t m_count;
     void* m_block;
 
-    ZVLocalArgs(int argc, int slots, ZVRValue** args) : m_count(argc > slots ? argc : slots), m_block(nullptr) {
-        if (m_count <= 0) return;
-        if (m_count > kInlineArgs) {
-            Allocate(argc, args);
+    ZVLocalArgs(int argc, int slots, ZVRValue** args) {
+        // The usual call passes exactly the arguments the script declares.
+        // The slot count is a constant of the compiled script, so this copy
+        // has a fixed trip count the compiler unrolls.
+        if (argc == slots && slots > 0 && slots <= kInlineArgs) {
+            m_count = slots;
+            m_block = m_inline;
+            ZVRValue** pointers = reinterpret_cast<ZVRValue**>(m_inline);
+            ZVRValue* values = reinterpret_cast<ZVRValue*>(m_inline + static_cast<size_t>(slots) * 8);
+            for (int i = 0; i < slots; ++i) {
+                values[i].__localCopy_nodest(*args[i]);
+                pointers[i] = &values[i];
+            }
             return;
         }
-        m_block = m_inline;
-        Fill(argc, args);
+        m_count = argc > slots ? argc : slots;
+        m_block = nullptr;
+        if (m_count <= 0) return;
+        m_block = m_count > kInlineArgs ? ZVAlloc(static_cast<size_t>(m_count) * 24) : static_cast<void*>(m_inline);
+        ZVRValue** pointers = static_cast<ZVRValue**>(m_block);
+        ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
+        for (int i = 0; i < m_count; ++i) {
+            if (i < argc)
+                values[i].__localCopy_nodest(*args[i]);
+            else
+                SET_UNDEFINED(&values[i]);
+            pointers[i] = &values[i];
+        }
     }
+    // Each value is released through a copy (the block's address never
+    // leaves the caller, so the compiler may keep what it knows of the block
+    // across calls); the values are not reset, as nothing reads them again.
     ~ZVLocalArgs() {
         if (m_block == nullptr) return;
-        ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
-        for (int i = 0; i < m_count; ++i) FREE_RValue(&values[i]);
-        if (m_block != static_cast<void*>(m_inline)) Release();
+        const ZVRValue* values =
+            reinterpret_cast<const ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
+        for (int i = 0; i < m_count; ++i)
+            if (KIND_IN_RELEASE_SET(values[i].kind)) ZVReleaseBits(values[i]);
+        if (m_block != static_cast<void*>(m_inline)) ZVFree(m_block);
     }
     ZVLocalArgs(const ZVLocalArgs&) = delete;
     ZVLocalArgs& operator=(const ZVLocalArgs&) = delete;
@@ -468,27 +588,5 @@ struct ZVLocalArgs {
     ZVRValue** Args() const { return static_cast<ZVRValue**>(m_block); }
 
 private:
-    // The pointers and the copies of the arguments in the block.
-    void Fill(int argc, ZVRValue** args) {
-        ZVRValue** pointers = static_cast<ZVRValue**>(m_block);
-        ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
-        for (int i = 0; i < m_count; ++i) {
-            RValue* v = &values[i];
-            if (i < argc) {
-                v->flags = args[i]->flags;
-                v->kind = args[i]->kind;
-                if (KIND_IN_RELEASE_SET(v->kind))
-                    COPY_RValue_do__Post(v, args[i]);
-                else
-                    v->v64 = args[i]->v64;
-            } else {
-                SET_UNDEFINED(v);
-            }
-            pointers[i] = &values[i];
-        }
-    }
-    void Allocate(int argc, ZVRValue** args);
-    void Release();
-
     alignas(16) unsigned char m_inline[kInlineArgs * 24];
 };

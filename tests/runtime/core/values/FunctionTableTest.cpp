@@ -2,7 +2,9 @@
 // path from compiled code.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "runtime/core/code/CodeSources.h"
@@ -147,6 +149,109 @@ TEST(CallScript, ByIdOrIndexAndNothingOutOfRange) {
     EXPECT_EQ(g_scriptCalls, 2);
     Script_Free();
     EXPECT_EQ(g_ppScriptArray, nullptr);
+}
+
+int g_bodyACalls = 0;
+int g_bodyBCalls = 0;
+
+ZVRValue& BodyA(CInstance*, CInstance*, ZVRValue& result, int argc, ZVRValue** args) {
+    ++g_bodyACalls;
+    result = ZVRValue(static_cast<double>(argc) + (argc > 0 ? args[0]->val : 0.0));
+    return result;
+}
+
+ZVRValue& BodyB(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    ++g_bodyBCalls;
+    ZVCreateString(&result, "from B");
+    return result;
+}
+
+// What a script call gave: the result's kind and text, and which bodies ran.
+struct CallOutcome {
+    uint32_t kind;
+    std::string text;
+    int a;
+    int b;
+    bool operator==(const CallOutcome& o) const { return kind == o.kind && text == o.text && a == o.a && b == o.b; }
+};
+
+std::ostream& operator<<(std::ostream& os, const CallOutcome& o) {
+    return os << "kind " << o.kind << " \"" << o.text << "\" a " << o.a << " b " << o.b;
+}
+
+template <typename Call>
+CallOutcome CallWith(Call call, int id) {
+    g_bodyACalls = 0;
+    g_bodyBCalls = 0;
+    ZVRValue result;
+    ZVCreateString(&result, "untouched");
+    ZVRValue arg(5.0);
+    ZVRValue* args[1] = {&arg};
+    call(nullptr, nullptr, result, 1, id, args);
+    std::string text;
+    if (result.kind == KIND_STRING)
+        text = RValueStringText(&result);
+    else if (result.kind == KIND_NUMBER)
+        text = std::to_string(static_cast<long long>(result.val));
+    return CallOutcome{result.kind, text, g_bodyACalls, g_bodyBCalls};
+}
+
+TEST(CallScript, TheInlinePathMatchesTheGeneralCallForEveryKindOfId) {
+    TestScriptTable scripts({{"ft_a", 0}, {"ft_none", 1}, {"ft_b", 2}, {"", 0}});
+    CompiledCodeEntry a{"ktl_Script_ft_a", BodyA, nullptr};
+    CompiledCodeEntry b{"ktl_Script_ft_b", BodyB, nullptr};
+    Script_Data(0)->m_pCompiledEntry = &a;
+    Script_Data(2)->m_pCompiledEntry = &b;
+    // Slots with code, without code, an empty slot, ids past the table, slot
+    // numbers given as ids, and ids around the ranges' edges.
+    for (const int id : {100000, 100001, 100002, 100003, 100004, 0, 2, 3, -1, 99999, 500000, INT_MIN, INT_MAX}) {
+        // The first call of each round makes the slot tables; run both ways twice.
+        ZVKTL_ForgetScriptArray();
+        const CallOutcome general = CallWith(ZVKTL_CallScriptFunctionSlow, id);
+        const CallOutcome inlined = CallWith(ZVKTL_CallScriptFunction, id);
+        EXPECT_EQ(inlined, general) << id;
+        ZVKTL_ForgetScriptArray();
+        EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, id), general) << id;
+    }
+    EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, 100000), (CallOutcome{KIND_NUMBER, "6", 1, 0}));
+    EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, 100001), (CallOutcome{KIND_NUMBER, "0", 0, 0}));
+    EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, 100002), (CallOutcome{KIND_STRING, "from B", 0, 1}));
+    EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, 100004), (CallOutcome{KIND_STRING, "untouched", 0, 0}));
+}
+
+TEST(CallScript, CallsFollowTheScriptTableAfterTheFirstCall) {
+    CompiledCodeEntry a{"ktl_Script_ft_a", BodyA, nullptr};
+    CompiledCodeEntry b{"ktl_Script_ft_b", BodyB, nullptr};
+    Script_Free();
+    Script_Table_Reset(2);
+    auto* first = new CScript();
+    first->m_pName = "ft_first";
+    first->m_pCompiledEntry = &a;
+    Script_Table_Set(0, first);
+    EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, 100000).a, 1);
+    // A slot filled after the first call is called, not the empty slot it was.
+    auto* second = new CScript();
+    second->m_pName = "ft_second";
+    second->m_pCompiledEntry = &b;
+    Script_Table_Set(1, second);
+    EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, 100001).b, 1);
+    // A script cleared of its code gives the number 0 and calls nothing.
+    first->Clear();
+    EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, 100000), (CallOutcome{KIND_NUMBER, "0", 0, 0}));
+    // A new table: the old slots' bodies are gone, the new ones are called.
+    Script_Free();
+    EXPECT_EQ(g_pScriptFunctions, nullptr);
+    EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, 100001), (CallOutcome{KIND_STRING, "untouched", 0, 0}));
+    {
+        TestScriptTable scripts({{"ft_b", 0}, {"ft_a", 1}});
+        CompiledCodeEntry nb{"ktl_Script_ft_b", BodyB, nullptr};
+        CompiledCodeEntry na{"ktl_Script_ft_a", BodyA, nullptr};
+        Script_Data(0)->m_pCompiledEntry = &nb;
+        Script_Data(1)->m_pCompiledEntry = &na;
+        EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, 100000).b, 1);
+        EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, 100001).a, 1);
+    }
+    EXPECT_EQ(g_nScriptFunctions, 0);
 }
 
 TEST(CallLegacy, ReleasesAStringResultAndPassesShallowCopies) {

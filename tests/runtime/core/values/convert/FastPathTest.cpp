@@ -55,6 +55,14 @@ std::vector<Operand> Operands() {
         {"2^53-1", N(9007199254740991.0)},
         {"-2^53+1", N(-9007199254740991.0)},
         {"1e300", N(1e300)},
+        {"-1", N(-1)},
+        {"1", N(1)},
+        {"1.00001", N(1.00001)},
+        {"1.5", N(1.5)},
+        {"-2^63", N(-9223372036854775808.0)},
+        {"2^63", N(9223372036854775808.0)},
+        {"2^62+2^10", N(4611686018427388928.0)},
+        {"-1e19", N(-1e19)},
         {"i32 7", I32(7)},
         {"i32 -3", I32(-3)},
         {"i32 0", I32(0)},
@@ -130,21 +138,29 @@ TEST(FastPaths, StepsMatchTheGeneralPath) {
 
 TEST(FastPaths, ComparisonsMatchTheGeneralComparison) {
     const std::vector<Operand> operands = Operands();
-    for (const Operand& l : operands) {
-        for (const Operand& r : operands) {
-            const ZVRValue& a = l.value;
-            const ZVRValue& b = r.value;
-            const int eq = ZVCompareOperands(a, b, false);
-            const int rel = ZVCompareOperands(a, b, true);
-            const std::string pair = std::string(l.name) + " vs " + r.name;
-            EXPECT_EQ(a == b, eq == 0) << pair;
-            EXPECT_EQ(a != b, eq != 0) << pair;
-            EXPECT_EQ(a < b, rel < 0 && rel != -2) << pair;
-            EXPECT_EQ(a <= b, rel <= 0 && rel != -2) << pair;
-            EXPECT_EQ(a > b, rel > 0) << pair;
-            EXPECT_EQ(a >= b, rel >= 0) << pair;
+    const double saved = g_KTLMathEpsilon;
+    // The inline orderings are written for any tolerance the program can hold:
+    // the default, one an operand pair differs by exactly (1 and 1.5), zero,
+    // and the negative and NaN ones that nothing should set but a global can hold.
+    for (const double epsilon : {1e-05, 0.5, 0.0, 1e-11, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+        g_KTLMathEpsilon = epsilon;
+        for (const Operand& l : operands) {
+            for (const Operand& r : operands) {
+                const ZVRValue& a = l.value;
+                const ZVRValue& b = r.value;
+                const int eq = ZVCompareOperands(a, b, false);
+                const int rel = ZVCompareOperands(a, b, true);
+                const std::string pair = std::string(l.name) + " vs " + r.name + " within " + std::to_string(epsilon);
+                EXPECT_EQ(a == b, eq == 0) << pair;
+                EXPECT_EQ(a != b, eq != 0) << pair;
+                EXPECT_EQ(a < b, rel < 0 && rel != -2) << pair;
+                EXPECT_EQ(a <= b, rel <= 0 && rel != -2) << pair;
+                EXPECT_EQ(a > b, rel > 0) << pair;
+                EXPECT_EQ(a >= b, rel >= 0) << pair;
+            }
         }
     }
+    g_KTLMathEpsilon = saved;
 }
 
 TEST(FastPaths, NumberRulesTheInlinePathsKeep) {
@@ -165,6 +181,15 @@ TEST(FastPaths, NumberRulesTheInlinePathsKeep) {
     ZVRValue k = N(-7) % 3;
     EXPECT_EQ(k.kind, KIND_NUMBER);
     EXPECT_EQ(k.val, -1.0);
+    // Integral dividends past 2^53 are exact; -2^63 by -1 neither traps nor
+    // loses the sign of its zero; past 2^63 the remainder is still fmod's.
+    const double big = 9007199254740992.0 * 4 + 4;
+    EXPECT_EQ((N(big) % 7).val, std::fmod(big, 7.0));
+    ZVRValue z = N(-9223372036854775808.0) % N(-1);
+    EXPECT_EQ(z.val, 0.0);
+    EXPECT_TRUE(std::signbit(z.val));
+    EXPECT_EQ((N(1e19) % 7).val, std::fmod(1e19, 7.0));
+    EXPECT_EQ((N(-1e19) % -3).val, std::fmod(-1e19, -3.0));
     // A number with an int32 on the right stays a number.
     ZVRValue s = N(1.5) + 2;
     EXPECT_EQ(s.kind, KIND_NUMBER);

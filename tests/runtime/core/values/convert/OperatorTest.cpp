@@ -257,21 +257,49 @@ TEST(Operators, AStoreIntoAnElementRunsWithTheArrayAsContainer) {
 TEST(Operators, LocalArgumentsAreCopies) {
     ZVRValue s = S("arg");
     ZVRValue n = N(2);
-    ZVRValue* args[2] = {&s, &n};
-    // Small blocks live in the object, larger ones are allocated: both alike.
-    for (int slots : {4, ZVLocalArgs::kInlineArgs, ZVLocalArgs::kInlineArgs + 1, 40}) {
+    ZVRValue more[8] = {N(3), N(4), N(5), N(6), N(7), N(8), N(9), N(10)};
+    ZVRValue* args[10] = {&s, &n};
+    for (int i = 0; i < 8; ++i) args[2 + i] = &more[i];
+    // Small blocks live in the object, larger ones are allocated; a call that
+    // passes exactly the declared arguments takes its own path: all alike.
+    const struct {
+        int argc;
+        int slots;
+    } cases[] = {{2, 4},
+                 {2, ZVLocalArgs::kInlineArgs},
+                 {2, ZVLocalArgs::kInlineArgs + 1},
+                 {2, 40},
+                 {1, 1},
+                 {2, 2},
+                 {6, 6},
+                 {7, 7},
+                 {3, 1},
+                 {9, 2},
+                 {2, 0}};
+    for (const auto& c : cases) {
+        const int count = c.argc > c.slots ? c.argc : c.slots;
+        const std::string what = std::to_string(c.argc) + " arguments, " + std::to_string(c.slots) + " slots";
         {
-            ZVLocalArgs local(2, slots, args);
-            EXPECT_EQ(local.m_count, slots);
+            ZVLocalArgs local(c.argc, c.slots, args);
+            EXPECT_EQ(local.m_count, count) << what;
             ZVRValue** p = local.Args();
-            EXPECT_EQ(p[0]->pRefString, s.pRefString);
-            EXPECT_EQ(s.pRefString->m_refCount, 2);
-            for (int i = 2; i < slots; ++i) EXPECT_EQ(p[i]->kind, KIND_UNDEFINED) << i;
-            *p[1] = N(9);
-            *p[slots - 1] = S("local");
-            EXPECT_EQ(n.val, 2.0);
+            EXPECT_EQ(p[0]->pRefString, s.pRefString) << what;
+            EXPECT_EQ(s.pRefString->m_refCount, 2) << what;
+            for (int i = 0; i < count; ++i) {
+                // Pointer i points at value i, and the values follow the pointers.
+                EXPECT_EQ(reinterpret_cast<char*>(p[i]), reinterpret_cast<char*>(p) + count * 8 + i * 16) << what << i;
+                if (i >= c.argc) {
+                    EXPECT_EQ(p[i]->kind, KIND_UNDEFINED) << what << i;
+                } else if (i > 0) {
+                    EXPECT_EQ(p[i]->val, args[i]->val) << what << i;
+                }
+            }
+            if (c.argc > 1) *p[1] = N(-9);
+            *p[count - 1] = S("local");
+            EXPECT_EQ(n.val, 2.0) << what;
         }
-        EXPECT_EQ(s.pRefString->m_refCount, 1) << slots;
+        EXPECT_EQ(s.pRefString->m_refCount, 1) << what;
+        EXPECT_EQ(more[7].val, 10.0) << what;
     }
 }
 
