@@ -1,5 +1,6 @@
 // One collection step: marking under the time budget, filter, dispose, sweep,
 // root promotion, compaction with object promotion, and the statistics.
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/core/code/VariableRegistry.h"
@@ -284,6 +285,19 @@ uint32_t s_maxRootAge = 0;
 // object, and a large object queues many at once.
 constexpr int32_t kQueuedPerEntryOfWork = 64;
 
+// How long one chunk of marking should take at most, in microseconds. A
+// chunk is counted in units of work, but what a unit costs depends on the
+// heap: an entry whose object is in the cache costs a few nanoseconds, a
+// parent whose members are all scattered a thousand times more. Each clock
+// read measures the chunk before it; a chunk that took longer than this
+// makes the next ones smaller in proportion, and quick ones let them grow
+// back, never past g_GCrefchunksize units. So a step overruns its deadline
+// by about this much whatever it is marking, for the price of a few more
+// clock reads where marking is slow anyway.
+constexpr int64_t kChunkMicros = 8;
+// Units of work between clock reads, as last measured (0: not yet).
+int32_t s_unitsPerCheck = 0;
+
 // The part of a collection after marking, which may span steps: the filter
 // walks the collected slots from `slot`, listing the unmarked; on the main
 // thread every object to free is flagged (up to `flagged`) and then drops
@@ -404,6 +418,9 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     // postpones the check.
     (void)minimum;
     const int32_t startEntry = g_consideringGCRef;
+    const int32_t mostPerCheck = g_GCrefchunksize > 1 ? g_GCrefchunksize : 1;
+    int32_t perCheck = s_unitsPerCheck > 0 && s_unitsPerCheck < mostPerCheck ? s_unitsPerCheck : mostPerCheck;
+    int64_t lastCheck = stepStart;
     int32_t work = 0;
     while (g_consideringGCRef < g_numGCRefs) {
         if (g_consideringGCRef + 2 * kGCPrefetchAhead < g_numGCRefs) {
@@ -424,9 +441,17 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
             GCRefAt(g_consideringGCRef).p = nullptr;
         }
         work += 1 + (g_numGCRefs - queuedBefore) / kQueuedPerEntryOfWork;
-        if (!forced && work >= g_GCrefchunksize) {
+        if (!forced && work >= perCheck) {
             work = 0;
-            if (g_GCClock() > deadline) {
+            const int64_t now = g_GCClock();
+            const int64_t took = now - lastCheck;
+            lastCheck = now;
+            if (took > kChunkMicros)
+                perCheck = std::max<int32_t>(1, int32_t(int64_t(perCheck) * kChunkMicros / took));
+            else if (took <= kChunkMicros / 2)
+                perCheck = std::min(mostPerCheck, perCheck * 2);
+            s_unitsPerCheck = perCheck;
+            if (now > deadline) {
                 ++g_consideringGCRef;
                 const int64_t spent = g_GCClock() - stepStart;
                 G.m_time += spent;
