@@ -297,6 +297,10 @@ constexpr int32_t kQueuedPerEntryOfWork = 64;
 constexpr int64_t kChunkMicros = 8;
 // Units of work between clock reads, as last measured (0: not yet).
 int32_t s_unitsPerCheck = 0;
+// Where a collection starts, its first chunks start small: what was
+// measured at the end of the last one (members of objects long marked,
+// or the sweep) says nothing of the roots and parents marked first.
+constexpr int32_t kUnitsPerCheckAtStart = 2;
 
 // The part of a collection after marking, which may span steps: the filter
 // walks the collected slots from `slot`, listing the unmarked; on the main
@@ -367,6 +371,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         g_GCstate = kGCStateMarking;
         g_objectstouched = 0;
         g_MaxGen = g;
+        s_unitsPerCheck = kUnitsPerCheckAtStart;
         s_maxRootAge = 0;
         G.m_pRoots->ForEach([&](ZVObjectBase* o) {
             QueueRoot(o);
