@@ -454,7 +454,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
             if (took > kChunkMicros)
                 perCheck = std::max<int32_t>(1, int32_t(int64_t(perCheck) * kChunkMicros / took));
             else if (took <= kChunkMicros / 2)
-                perCheck = std::min(mostPerCheck, perCheck * 2);
+                perCheck = int32_t(std::min<int64_t>(mostPerCheck, int64_t(perCheck) * 2));
             s_unitsPerCheck = perCheck;
             if (now > deadline) {
                 ++g_consideringGCRef;
