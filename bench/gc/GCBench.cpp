@@ -130,17 +130,27 @@ void WorstStep(benchmark::State& state) {
     g_GC_opt_targetframeexectime = 100;
     std::vector<int64_t> steps;
     std::vector<int64_t> cpuSteps;
+    // The steps after the first collection: the first one also makes the
+    // collector's lists grow to their working size, fresh memory whose
+    // pages are dear on first touch, once in a program's life.
+    std::vector<int64_t> laterCpuSteps;
+    const int32_t firstFrame = g_GCframe;
     for (auto _ : state) {
         BuildGarbage(200, false);
         g_GenToCollect = 1;
+        const bool later = g_GCframe > firstFrame;
         const int64_t c0 = ThreadCpuMicros();
         const int64_t t0 = NowMicros();
         DoGenerationalGC(-1);
         steps.push_back(NowMicros() - t0);
         cpuSteps.push_back(ThreadCpuMicros() - c0);
+        if (later) laterCpuSteps.push_back(cpuSteps.back());
     }
     std::sort(steps.begin(), steps.end());
     std::sort(cpuSteps.begin(), cpuSteps.end());
+    std::sort(laterCpuSteps.begin(), laterCpuSteps.end());
+    if (!laterCpuSteps.empty())
+        state.counters["p99_later_cpu_us"] = double(laterCpuSteps[laterCpuSteps.size() * 99 / 100]);
     if (!steps.empty()) {
         state.counters["p99_us"] = double(steps[steps.size() * 99 / 100]);
         state.counters["max_us"] = double(steps.back());

@@ -1,6 +1,7 @@
 // The array holder.
 #include "runtime/core/gc/GCArrayThing.h"
 
+#include "runtime/core/gc/GCPrefetch.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
@@ -26,8 +27,14 @@ GCArrayThing::~GCArrayThing() {
 
 bool GCArrayThing::Mark4GC(uint32_t* map, int32_t numBits) {
     if (!ZVObjectBase::Mark4GC(map, numBits)) return false;
-    if (m_pArray)
-        for (int32_t i = 0; i < m_pArray->m_length; ++i) AddGCRefRValue(&m_pArray->m_items[i]);
+    if (m_pArray) {
+        const RValue* items = m_pArray->m_items;
+        const int32_t length = m_pArray->m_length;
+        for (int32_t i = 0; i < length; ++i) {
+            if (i + kGCPrefetchAhead < length) GC_PrefetchReferent(&items[i + kGCPrefetchAhead]);
+            AddGCRefRValue(&items[i]);
+        }
+    }
     return true;
 }
 

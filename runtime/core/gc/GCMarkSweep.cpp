@@ -1,10 +1,12 @@
 // One collection step: marking under the time budget, filter, dispose, sweep,
 // root promotion, compaction with object promotion, and the statistics.
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCGeneration.h"
+#include "runtime/core/gc/GCPrefetch.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
@@ -43,8 +45,17 @@ bool ZVObjectBase::Mark4GC(uint32_t* map, int32_t numBits) {
     if (m_slot >= 0 && m_slot < numBits && map) map[m_slot >> 5] |= 1u << (m_slot & 31);
     AddGCRefObj(m_pPrototype, false);
     if (m_zvvarsMap) {
-        for (int32_t i = 0; i < m_zvvarsMap->m_curSize; ++i) {
-            const StructVarsMap::Element& e = m_zvvarsMap->m_elements[i];
+        // The member's cell two distances ahead, the object it refers to one
+        // distance ahead (its cell has arrived by then).
+        const StructVarsMap::Element* elements = m_zvvarsMap->m_elements;
+        const int32_t size = m_zvvarsMap->m_curSize;
+        for (int32_t i = 0; i < size; ++i) {
+            if (i + 2 * kGCPrefetchAhead < size && elements[i + 2 * kGCPrefetchAhead].v)
+                __builtin_prefetch(elements[i + 2 * kGCPrefetchAhead].v);
+            if (i + kGCPrefetchAhead < size && elements[i + kGCPrefetchAhead].hash != 0 &&
+                elements[i + kGCPrefetchAhead].v)
+                GC_PrefetchReferent(elements[i + kGCPrefetchAhead].v);
+            const StructVarsMap::Element& e = elements[i];
             if (e.hash != 0 && e.v) AddGCRefRValue(e.v);
         }
     }
@@ -269,10 +280,27 @@ void FinishStatistics(int32_t g, int32_t n, int64_t stepTime, uint32_t maxRootAg
 
 uint32_t s_maxRootAge = 0;
 
-// Entries queued by marking that count as one entry of work: queuing is
-// cheaper than marking an entry, but it touches each queued object, and a
-// large object queues many at once.
+// Members queued by marking an object that count as one more entry of
+// work: queuing is cheaper than marking an entry, but it touches each queued
+// object, and a large object queues many at once.
 constexpr int32_t kQueuedPerEntryOfWork = 64;
+
+// How long one chunk of marking should take at most, in microseconds. A
+// chunk is counted in units of work, but what a unit costs depends on the
+// heap: an entry whose object is in the cache costs a few nanoseconds, a
+// parent whose members are all scattered a thousand times more. Each clock
+// read measures the chunk before it; a chunk that took longer than this
+// makes the next ones smaller in proportion, and quick ones let them grow
+// back, never past g_GCrefchunksize units. So a step overruns its deadline
+// by about this much whatever it is marking, for the price of a few more
+// clock reads where marking is slow anyway.
+constexpr int64_t kChunkMicros = 8;
+// Units of work between clock reads, as last measured (0: not yet).
+int32_t s_unitsPerCheck = 0;
+// Where a collection starts, its first chunks start small: what was
+// measured at the end of the last one (members of objects long marked,
+// or the sweep) says nothing of the roots and parents marked first.
+constexpr int32_t kUnitsPerCheckAtStart = 2;
 
 // The part of a collection after marking, which may span steps: the filter
 // walks the collected slots from `slot`, listing the unmarked; on the main
@@ -343,6 +371,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         g_GCstate = kGCStateMarking;
         g_objectstouched = 0;
         g_MaxGen = g;
+        s_unitsPerCheck = kUnitsPerCheckAtStart;
         s_maxRootAge = 0;
         G.m_pRoots->ForEach([&](ZVObjectBase* o) {
             QueueRoot(o);
@@ -384,17 +413,26 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     }
     g_GClastnumslotobjects = occupied;
 
-    // Marking, checked against the deadline by the work done: every chunk of
-    // entries, and every chunk's worth of entries queued by what was marked
-    // (an object with many members costs as much as many small ones), so that
-    // a step overruns its budget by at most one chunk. The minimum above is
-    // kept as the collector's pace statistic; it no longer postpones the check.
+    // Marking, checked against the deadline by the work done: an entry is
+    // one unit of work, and every full piece of members it queued is one
+    // more (an object with many members costs as much as several small
+    // ones); the clock is read after each chunk of units, so that a step
+    // overruns its budget by at most one chunk. Entries and queued members
+    // share the one count, so a chunk never holds a chunk of each. The
+    // minimum above is kept as the collector's pace statistic; it no longer
+    // postpones the check.
     (void)minimum;
     const int32_t startEntry = g_consideringGCRef;
-    const int32_t queuedPerCheck = g_GCrefchunksize * kQueuedPerEntryOfWork;
-    int32_t queuedAtCheck = g_numGCRefs;
-    int32_t k = 0;
+    const int32_t mostPerCheck = g_GCrefchunksize > 1 ? g_GCrefchunksize : 1;
+    int32_t perCheck = s_unitsPerCheck > 0 && s_unitsPerCheck < mostPerCheck ? s_unitsPerCheck : mostPerCheck;
+    int64_t lastCheck = stepStart;
+    int32_t work = 0;
     while (g_consideringGCRef < g_numGCRefs) {
+        if (g_consideringGCRef + 2 * kGCPrefetchAhead < g_numGCRefs) {
+            const GCRef& ahead = GCRefAt(g_consideringGCRef + 2 * kGCPrefetchAhead);
+            if (!ahead.isValue && ahead.p) GC_PrefetchObject(static_cast<const ZVObjectBase*>(ahead.p));
+        }
+        const int32_t queuedBefore = g_numGCRefs;
         GCRef& ref = GCRefAt(g_consideringGCRef);
         if (ref.isValue) {
             RVALUE_GC(static_cast<RValue*>(ref.p), g_pGCMap, g_slotObjects.m_capacity);
@@ -407,11 +445,18 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
             // Through the index again: marking may have added segments.
             GCRefAt(g_consideringGCRef).p = nullptr;
         }
-        ++k;
-        const bool chunkDone = (k % g_GCrefchunksize) == 0 || g_numGCRefs - queuedAtCheck >= queuedPerCheck;
-        if (!forced && chunkDone) {
-            queuedAtCheck = g_numGCRefs;
-            if (g_GCClock() > deadline) {
+        work += 1 + (g_numGCRefs - queuedBefore) / kQueuedPerEntryOfWork;
+        if (!forced && work >= perCheck) {
+            work = 0;
+            const int64_t now = g_GCClock();
+            const int64_t took = now - lastCheck;
+            lastCheck = now;
+            if (took > kChunkMicros)
+                perCheck = std::max<int32_t>(1, int32_t(int64_t(perCheck) * kChunkMicros / took));
+            else if (took <= kChunkMicros / 2)
+                perCheck = int32_t(std::min<int64_t>(mostPerCheck, int64_t(perCheck) * 2));
+            s_unitsPerCheck = perCheck;
+            if (now > deadline) {
                 ++g_consideringGCRef;
                 const int64_t spent = g_GCClock() - stepStart;
                 G.m_time += spent;

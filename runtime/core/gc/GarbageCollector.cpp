@@ -1,6 +1,10 @@
 // The collector's state, the gray list, the write barrier and the scheduler.
 #include "runtime/core/gc/GarbageCollector.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -77,6 +81,24 @@ std::vector<GCDynamicRootFn>& Providers() {
 std::mutex s_pendingLock;
 std::vector<std::pair<ZVObjectBase*, ZVObjectBase*>> s_pendingBarriers;
 
+// Makes the pages of a fresh block present in one request. Left to fault
+// one by one as marking first writes them, each page costs a trip into the
+// kernel (15-25 µs apiece on the machine measured, against about 1 µs a
+// page for the whole range at once), and all of it falls inside steps that
+// are held to a budget of about 100 µs. Only a hint: without the request the
+// pages fault as before.
+void PopulatePages(void* block, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 void PushGray(void* p, bool isValue, bool ignoreGen) {
     if (g_numGCRefs >= g_maxGCRefs) {
         // One more segment; only the small table of segments is ever resized.
@@ -92,6 +114,7 @@ void PushGray(void* p, bool isValue, bool ignoreGen) {
         // uncleared: clearing would fault in all its pages within this step.
         void* segment = MemoryManager::Alloc(sizeof(GCRef) * size_t(kGCRefSegmentSize), __FILE__, __LINE__, false);
         if (!segment) return;
+        PopulatePages(segment, sizeof(GCRef) * size_t(kGCRefSegmentSize));
         g_pGCRefSegments[segments] = static_cast<GCRef*>(segment);
         g_maxGCRefs += kGCRefSegmentSize;
     }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <thread>
 
 #include "runtime/core/memory/MemoryManager.h"
@@ -54,34 +53,66 @@ int64_t FrameNumber() { return g_GlobalGameFrame; }
 
 }  // namespace
 
+JobTask::JobTask(JobTask&& other) noexcept
+    : m_id(other.m_id),
+      m_pWork(other.m_pWork),
+      m_pCleanup(other.m_pCleanup),
+      m_argument(other.m_argument),
+      m_token(other.m_token),
+      m_pDependencies(other.m_pDependencies),
+      m_numDependencies(other.m_numDependencies) {
+    other.m_pDependencies = nullptr;
+    other.m_numDependencies = 0;
+}
+
+JobTask& JobTask::operator=(JobTask&& other) noexcept {
+    if (this != &other) {
+        delete[] m_pDependencies;
+        m_id = other.m_id;
+        m_pWork = other.m_pWork;
+        m_pCleanup = other.m_pCleanup;
+        m_argument = other.m_argument;
+        m_token = other.m_token;
+        m_pDependencies = other.m_pDependencies;
+        m_numDependencies = other.m_numDependencies;
+        other.m_pDependencies = nullptr;
+        other.m_numDependencies = 0;
+    }
+    return *this;
+}
+
 JobTask::~JobTask() { delete[] m_pDependencies; }
 
 // ---------------------------------------------------------------- JobWorker
 
-JobWorker::~JobWorker() {
-    for (int i = 0; i < m_count.load(); ++i) delete At(i);
-    delete[] m_pQueue;
-}
+JobWorker::~JobWorker() { delete[] m_pQueue; }
 
 void JobWorker::Setup(JobManager* manager, int index, bool threaded) {
     m_pManager = manager;
     m_index = index;
     m_threaded = threaded;
     m_capacity = 8;
-    m_pQueue = new JobTask*[m_capacity]();
+    m_pQueue = new JobTask[m_capacity];
 }
 
 int64_t JobWorker::GetNextJobID() { return g_CurrJobID.fetch_add(1); }
 
 void JobWorker::GrowQueueLocked() {
     const int capacity = m_capacity == 0 ? 2 : m_capacity * 2;
-    auto** queue = new JobTask*[capacity]();
-    for (int i = 0; i < m_count.load(); ++i) queue[i] = At(i);
+    auto* queue = new JobTask[capacity];
+    for (int i = 0; i < m_count.load(); ++i) queue[i] = std::move(At(i));
     delete[] m_pQueue;
     m_pQueue = queue;
     m_head = 0;
     m_tail = m_count.load();
     m_capacity = capacity;
+}
+
+void JobWorker::PushLocked(JobTask&& job) {
+    if (m_count.load() >= m_capacity - 1) GrowQueueLocked();
+    m_pQueue[m_tail] = std::move(job);
+    m_tail = (m_tail + 1) % m_capacity;
+    m_maxCount = std::max(m_maxCount, m_count.fetch_add(1) + 1);
 }
 
 void JobWorker::JoinEndedThreadLocked() {
@@ -93,34 +124,31 @@ void JobWorker::JoinEndedThreadLocked() {
 int64_t JobWorker::AddNewJob(JobFunction work, JobFunction cleanup, int64_t argument, int32_t token,
                              const int32_t* dependencies, int numDependencies) {
     if (!work) return -1;
-    auto job = std::make_unique<JobTask>();
-    job->m_id = GetNextJobID();
-    job->m_pWork = work;
-    job->m_pCleanup = cleanup;
-    job->m_argument = argument;
+    JobTask job;
+    job.m_id = GetNextJobID();
+    job.m_pWork = work;
+    job.m_pCleanup = cleanup;
+    job.m_argument = argument;
     if (token != -1) {
         // Only a token that was really acquired is released after the job.
         if (m_pManager->TryAcquireTaskToken(token))
-            job->m_token = token;
+            job.m_token = token;
         else
             ZVError("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
     }
     if (dependencies && numDependencies > 0) {
-        job->m_pDependencies = new int32_t[numDependencies];
-        std::copy(dependencies, dependencies + numDependencies, job->m_pDependencies);
-        job->m_numDependencies = numDependencies;
+        job.m_pDependencies = new int32_t[numDependencies];
+        std::copy(dependencies, dependencies + numDependencies, job.m_pDependencies);
+        job.m_numDependencies = numDependencies;
     }
-    const int64_t id = job->m_id;
+    const int64_t id = job.m_id;
 
     if (t_currentWorker == this) {
         // A job queueing on its own worker: the thread is running and will take
         // the job (or Terminate disposes of it); waiting for a stop or the
         // thread lifetime lock here would wait for ourselves.
         m_lock.Lock();
-        if (m_count.load() >= m_capacity - 1) GrowQueueLocked();
-        m_pQueue[m_tail] = job.release();
-        m_tail = (m_tail + 1) % m_capacity;
-        m_maxCount = std::max(m_maxCount, m_count.fetch_add(1) + 1);
+        PushLocked(std::move(job));
         m_lock.Unlock();
         return id;
     }
@@ -130,10 +158,7 @@ int64_t JobWorker::AddNewJob(JobFunction work, JobFunction cleanup, int64_t argu
         // the thread's own locks: the common case costs one lock.
         m_lock.Lock();
         if (m_state.load() == kRunning) {
-            if (m_count.load() >= m_capacity - 1) GrowQueueLocked();
-            m_pQueue[m_tail] = job.release();
-            m_tail = (m_tail + 1) % m_capacity;
-            m_maxCount = std::max(m_maxCount, m_count.fetch_add(1) + 1);
+            PushLocked(std::move(job));
             m_lock.Unlock();
             return id;
         }
@@ -156,11 +181,7 @@ int64_t JobWorker::AddNewJob(JobFunction work, JobFunction cleanup, int64_t argu
         }
     }
     m_lock.Lock();
-    if (m_count.load() >= m_capacity - 1) GrowQueueLocked();
-    m_pQueue[m_tail] = job.release();
-    m_tail = (m_tail + 1) % m_capacity;
-    const int count = m_count.fetch_add(1) + 1;
-    m_maxCount = std::max(m_maxCount, count);
+    PushLocked(std::move(job));
     if (m_threaded) {
         if (m_state.load() == kEnded) {
             if (held) held->UnlockConditionMutex();
@@ -257,11 +278,10 @@ bool JobWorker::ExecuteJob() {
         m_lock.Unlock();
         return true;
     }
-    JobTask* job = At(0);
-    auto blocked = [this](const JobTask* j) {
-        return j->m_numDependencies > 0 && m_pManager->CheckTaskTokensExist(j->m_pDependencies, j->m_numDependencies);
+    auto blocked = [this](const JobTask& j) {
+        return j.m_numDependencies > 0 && m_pManager->CheckTaskTokensExist(j.m_pDependencies, j.m_numDependencies);
     };
-    if (blocked(job)) {
+    if (blocked(At(0))) {
         int found = -1;
         for (int i = 1; i < m_count.load(); ++i)
             if (!blocked(At(i))) {
@@ -272,19 +292,19 @@ bool JobWorker::ExecuteJob() {
             m_lock.Unlock();
             return false;
         }
-        JobTask* chosen = At(found);
-        At(found) = job;
-        job = chosen;
+        std::swap(At(0), At(found));
     }
+    JobTask job = std::move(At(0));
     m_head = (m_head + 1) % m_capacity;
+    // Running before it leaves the count: HasJobFinished reads the two
+    // without the lock, and must never see the job in neither.
+    m_runningJob.store(job.m_id);
     m_count.fetch_sub(1);
-    m_runningJob.store(job->m_id);
     m_lock.Unlock();
 
-    RunGuarded("work", job->m_pWork, job->m_argument);
-    ReleaseTokenGuarded(m_pManager, job->m_token);
+    RunGuarded("work", job.m_pWork, job.m_argument);
+    ReleaseTokenGuarded(m_pManager, job.m_token);
     m_runningJob.store(-1);
-    delete job;
     return true;
 }
 
@@ -293,7 +313,7 @@ bool JobWorker::RemoveJob(int64_t id) {
     const int count = m_count.load();
     int found = -1;
     for (int i = 0; i < count; ++i)
-        if (At(i)->m_id == id) {
+        if (At(i).m_id == id) {
             found = i;
             break;
         }
@@ -301,24 +321,27 @@ bool JobWorker::RemoveJob(int64_t id) {
         m_lock.Unlock();
         return false;
     }
-    JobTask* job = At(found);
-    for (int i = found; i < count - 1; ++i) At(i) = At(i + 1);
+    JobTask job = std::move(At(found));
+    for (int i = found; i < count - 1; ++i) At(i) = std::move(At(i + 1));
     m_tail = (m_tail + m_capacity - 1) % m_capacity;
     m_count.fetch_sub(1);
     m_lock.Unlock();
-    if (job->m_pCleanup) RunGuarded("clean-up", job->m_pCleanup, job->m_argument);
+    if (job.m_pCleanup) RunGuarded("clean-up", job.m_pCleanup, job.m_argument);
     // The job's hold on its token goes with it, or jobs waiting for the token
     // would wait forever.
-    ReleaseTokenGuarded(m_pManager, job->m_token);
-    delete job;
+    ReleaseTokenGuarded(m_pManager, job.m_token);
     return true;
 }
 
 bool JobWorker::HasJobFinished(int64_t id) {
     if (m_runningJob.load() == id) return false;
+    // Nothing queued: the job is not here, unless it is running, which it
+    // became before it left the count (ExecuteJob). A job queued after the
+    // count was read is one that the caller has not been given yet.
+    if (m_count.load() == 0) return m_runningJob.load() != id;
     m_lock.Lock();
     bool queued = false;
-    for (int i = 0; i < m_count.load() && !queued; ++i) queued = At(i)->m_id == id;
+    for (int i = 0; i < m_count.load() && !queued; ++i) queued = At(i).m_id == id;
     m_lock.Unlock();
     return !queued && m_runningJob.load() != id;
 }
@@ -355,18 +378,18 @@ void JobWorker::Terminate() {
 
     // The jobs' own functions run without any of the worker's locks held.
     m_lock.Lock();
-    std::vector<JobTask*> jobs;
-    for (int i = 0; i < m_count.load(); ++i) jobs.push_back(At(i));
+    std::vector<JobTask> jobs;
+    jobs.reserve(size_t(m_count.load()));
+    for (int i = 0; i < m_count.load(); ++i) jobs.push_back(std::move(At(i)));
     m_head = m_tail = 0;
     m_count.store(0);
     m_lock.Unlock();
-    for (JobTask* job : jobs) {
-        if (job->m_pCleanup)
-            RunGuarded("clean-up", job->m_pCleanup, job->m_argument);
+    for (JobTask& job : jobs) {
+        if (job.m_pCleanup)
+            RunGuarded("clean-up", job.m_pCleanup, job.m_argument);
         else
-            RunGuarded("work", job->m_pWork, job->m_argument);
-        ReleaseTokenGuarded(m_pManager, job->m_token);
-        delete job;
+            RunGuarded("work", job.m_pWork, job.m_argument);
+        ReleaseTokenGuarded(m_pManager, job.m_token);
     }
 }
 

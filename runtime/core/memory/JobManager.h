@@ -13,7 +13,9 @@
 
 using JobFunction = void (*)(int64_t argument);
 
-// One queued job.
+// One queued job. Jobs are held by value in their worker's ring, so that
+// queueing one allocates nothing (only a job with dependencies owns a copy
+// of their list); moving one hands that copy over.
 struct JobTask {
     int64_t m_id = -1;
     JobFunction m_pWork = nullptr;
@@ -23,6 +25,11 @@ struct JobTask {
     int32_t* m_pDependencies = nullptr;
     int32_t m_numDependencies = 0;
 
+    JobTask() = default;
+    JobTask(const JobTask&) = delete;
+    JobTask& operator=(const JobTask&) = delete;
+    JobTask(JobTask&& other) noexcept;
+    JobTask& operator=(JobTask&& other) noexcept;
     ~JobTask();
 };
 
@@ -66,11 +73,13 @@ public:
 private:
     friend void* JobWorkerThreadFunc(void* thread);
     // Under m_lock: the queued job at ring position `i` from the head.
-    JobTask*& At(int i) { return m_pQueue[(m_head + i) % m_capacity]; }
+    JobTask& At(int i) { return m_pQueue[(m_head + i) % m_capacity]; }
     void GrowQueueLocked();
     void JoinEndedThreadLocked();
+    // Under m_lock: puts the job at the tail, growing the ring when full.
+    void PushLocked(JobTask&& job);
 
-    JobTask** m_pQueue = nullptr;
+    JobTask* m_pQueue = nullptr;
     int m_head = 0;
     int m_tail = 0;
     std::atomic<int> m_count{0};

@@ -2,6 +2,7 @@
 // dependencies, idle workers ending and restarting, and main-thread jobs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -298,6 +299,137 @@ TEST_F(JobManagerTest, AJobThatRaisesDoesNotStopTheOthers) {
     EXPECT_NE(out.find("job failed 7"), std::string::npos) << out;
     EXPECT_EQ(log, (std::vector<std::string>{"work 5"}));
     g_log = nullptr;
+}
+
+// Jobs are held by value in a ring that wraps and grows: jobs waiting for
+// tokens (each with its own copy of its dependency list) stay queued while
+// later jobs pass them, the ring wraps and doubles around them, and a job is
+// removed from the middle; every job is then run or removed exactly once,
+// and the waiting ones only once their tokens are gone.
+TEST_F(JobManagerTest, QueuedJobsKeepTheirDependenciesWhileTheQueueWrapsAndGrows) {
+    struct Case {
+        int waiting;  // jobs queued first that wait for the tokens
+        int passing;  // jobs queued after them that may run at once
+        int rounds;   // Process calls with passing jobs queued in between
+    } cases[] = {{1, 3, 1}, {3, 5, 4}, {7, 40, 3}, {20, 200, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waiting);
+        std::vector<std::string> log;
+        g_log = &log;
+        JobManager manager;
+        manager.Init(2);
+        const int32_t tokens[2] = {manager.GenTaskToken(), manager.GenTaskToken()};
+        std::vector<int64_t> waitingIds;
+        for (int i = 0; i < c.waiting; ++i)
+            waitingIds.push_back(manager.AddNewJob(&LogWork, &LogCleanup, 1000 + i, -1, tokens, 2, true));
+        int next = 0;
+        for (int r = 0; r < c.rounds; ++r) {
+            for (int i = 0; i < c.passing; ++i) manager.AddNewJob(&LogWork, nullptr, next++, -1, nullptr, 0, true);
+            manager.Process(1000000000);
+            EXPECT_EQ(manager.GetNumTasks(), c.waiting);
+        }
+        // One waiting job removed from the middle of the ring.
+        const int removed = c.waiting / 2;
+        EXPECT_TRUE(manager.RemoveJob(waitingIds[size_t(removed)]));
+        manager.ReleaseTaskToken(tokens[0]);
+        manager.Process(1000000000);
+        EXPECT_EQ(manager.GetNumTasks(), c.waiting - 1) << "one token is still held";
+        manager.ReleaseTaskToken(tokens[1]);
+        manager.Process(1000000000);
+        EXPECT_EQ(manager.GetNumTasks(), 0);
+        // The passing jobs in the order queued, then the clean-up of the
+        // removed one, then the released ones (a job taken from behind a
+        // waiting head swaps places with it, so their order is not kept).
+        std::vector<std::string> expected;
+        for (int i = 0; i < c.passing * c.rounds; ++i) expected.push_back("work " + std::to_string(i));
+        expected.push_back("cleanup " + std::to_string(1000 + removed));
+        const size_t released = expected.size();
+        for (int i = 0; i < c.waiting; ++i)
+            if (i != removed) expected.push_back("work " + std::to_string(1000 + i));
+        ASSERT_EQ(log.size(), expected.size());
+        std::sort(log.begin() + long(released), log.end());
+        std::sort(expected.begin() + long(released), expected.end());
+        EXPECT_EQ(log, expected);
+        for (int64_t id : waitingIds) EXPECT_TRUE(manager.HasJobFinished(id));
+        g_log = nullptr;
+    }
+}
+
+// Each job marks its slot as the very last thing it does.
+std::vector<std::atomic<int>>* g_completed = nullptr;
+void CompleteSlowly(int64_t index) {
+    if ((index & 15) == 0) std::this_thread::yield();
+    (*g_completed)[static_cast<size_t>(index)].store(1, std::memory_order_release);
+}
+
+// A job reported finished has run to its end: whoever waits for a job with
+// HasJobFinished never sees it done early, whether the job is still queued,
+// is being taken by its worker or is running, with workers busy or idle.
+TEST_F(JobManagerTest, AFinishedJobHasRunToItsEnd) {
+    for (int hardware : {2, 8}) {
+        SCOPED_TRACE(hardware);
+        constexpr int kJobs = 4000;
+        std::vector<std::atomic<int>> completed(kJobs);
+        g_completed = &completed;
+        JobManager manager;
+        manager.Init(hardware);
+        std::vector<int64_t> ids;
+        for (int i = 0; i < kJobs; ++i) {
+            ids.push_back(manager.AddNewJob(&CompleteSlowly, nullptr, i, -1, nullptr, 0, false));
+            // Poll the most recent jobs as they move from queued to running to done.
+            for (int back = 0; back < 4 && back <= i; ++back) {
+                const int j = i - back;
+                if (manager.HasJobFinished(ids[size_t(j)])) {
+                    ASSERT_EQ(completed[size_t(j)].load(std::memory_order_acquire), 1) << "job " << j;
+                }
+            }
+        }
+        for (int i = 0; i < kJobs; ++i) {
+            ASSERT_TRUE(WaitFor([&] { return manager.HasJobFinished(ids[size_t(i)]); })) << i;
+            ASSERT_EQ(completed[size_t(i)].load(std::memory_order_acquire), 1) << "job " << i;
+        }
+        manager.Terminate();
+        g_completed = nullptr;
+    }
+}
+
+// Terminate with jobs queued behind a running one on a worker thread: the
+// running job ends, and every queued job is disposed of once (its clean-up,
+// never its work) with its copy of its dependencies.
+std::atomic<bool> g_holdRunning{false};
+std::atomic<int> g_terminateWork{0};
+std::atomic<int> g_terminateCleanups{0};
+void HoldWhileAsked(int64_t) {
+    while (g_holdRunning.load()) std::this_thread::yield();
+}
+void CountTerminateWork(int64_t) { g_terminateWork.fetch_add(1); }
+void CountTerminateCleanup(int64_t) { g_terminateCleanups.fetch_add(1); }
+
+TEST_F(JobManagerTest, TerminateWithJobsQueuedOnAWorkerDisposesOfEachOnce) {
+    g_holdRunning = true;
+    g_terminateWork = 0;
+    g_terminateCleanups = 0;
+    JobManager manager;
+    manager.Init(2);  // one worker thread: everything queues behind the held job
+    const int32_t token = manager.GenTaskToken();
+    const int64_t held = manager.AddNewJob(&HoldWhileAsked, nullptr, 0, -1, nullptr, 0, false);
+    ASSERT_TRUE(WaitFor([&] { return manager.GetWorker(0)->GetNumTasks() == 0; }));
+    constexpr int kQueued = 300;
+    for (int i = 0; i < kQueued; ++i)
+        manager.AddNewJob(&CountTerminateWork, &CountTerminateCleanup, i, -1, (i & 1) ? &token : nullptr,
+                          (i & 1) ? 1 : 0, false);
+    EXPECT_EQ(manager.GetNumTasks(), kQueued);
+    EXPECT_FALSE(manager.HasJobFinished(held));
+    std::thread release([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        g_holdRunning = false;
+    });
+    manager.Terminate();
+    release.join();
+    EXPECT_TRUE(manager.HasJobFinished(held));
+    EXPECT_EQ(g_terminateWork.load(), 0);
+    EXPECT_EQ(g_terminateCleanups.load(), kQueued);
+    EXPECT_EQ(manager.GetNumTasks(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// Reading ahead while marking: queuing a member reads its value and then the
+// object the value refers to, and marking an entry reads the object's
+// fields. The objects of a large heap are scattered, so each of these reads
+// is a cache miss that would otherwise wait for the one before it; asking
+// for them a few members or entries ahead keeps several in flight at once.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/RValue.h"
+
+// How far ahead to ask: far enough that several misses overlap, near
+// enough that the lines are still in the cache when reached.
+constexpr int32_t kGCPrefetchAhead = 8;
+
+// The lines of an object that marking and queuing read (its table pointer,
+// its links and its collector fields).
+inline void GC_PrefetchObject(const ZVObjectBase* obj) {
+    const char* p = reinterpret_cast<const char*>(obj);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + sizeof(ZVObjectBase) - 1);
+}
+
+// The object a value refers to (for an array, its record, which leads to
+// the holder), once the value itself is at hand.
+inline void GC_PrefetchReferent(const RValue* v) {
+    switch (KIND_OF(v)) {
+        case KIND_STRUCT:
+        case KIND_ACCESSOR:
+            if (v->pObj) GC_PrefetchObject(v->pObj);
+            break;
+        case KIND_ARRAY:
+            if (v->pRefArray) __builtin_prefetch(v->pRefArray);
+            break;
+        default:
+            break;
+    }
+}
