@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/StructVarsMap.h"
@@ -143,6 +144,109 @@ TEST(StructVarsMap, AnInsertIntoTheEntryOfASpareMovesTheSpare) {
     EXPECT_EQ(m.TakeSpare(), spare);
     EXPECT_EQ(m.TakeSpare(), nullptr);
     MemoryManager::Free(spare);
+}
+
+// The ids of a map in the order its entries hold them, the order every
+// listing of a struct's members follows.
+std::vector<int> EntryOrder(const StructVarsMap& m) {
+    std::vector<int> order;
+    for (int32_t i = 0; i < m.m_curSize; ++i)
+        if (m.m_elements[i].hash != 0) order.push_back(m.m_elements[i].k);
+    return order;
+}
+
+// FindOrAdd places each id where Insert would, through collisions, chains
+// displaced by the new id and growth past the first table, and a repeated
+// id finds the cell it already has.
+TEST(StructVarsMap, FindOrAddLaysEntriesOutAsInsertDoes) {
+    const std::vector<std::vector<int>> cases = {
+        {0, 1, 2},
+        {7, 15, 23, 31},              // one home in the first table
+        {6, 7, 15, 5, 14},            // a new id displacing residents
+        {3, 3, 4, 3, 4},              // repeated names
+        {0, 8, 16, 1, 9, 17, 2, 10},  // growth with clusters
+        {100, 37, 2, 5, 99, 64, 31, 17, 8, 250, 251, 1000, 3, 12, 44},
+    };
+    for (const std::vector<int>& ids : cases) {
+        StructVarsMap byInsert;
+        StructVarsMap byFindOrAdd;
+        std::vector<RValue*> cells;
+        uintptr_t next = 0;
+        for (int id : ids) {
+            if (!byInsert.Find(id)) byInsert.Insert(id, FakeCell(next++));
+            RValue* before = byFindOrAdd.Find(id);
+            RValue* cell = byFindOrAdd.FindOrAdd(id, KIND_UNSET);
+            if (before) {
+                EXPECT_EQ(cell, before) << "a repeated id got a new cell";
+            } else {
+                EXPECT_EQ(KIND_OF(cell), uint32_t(KIND_UNSET));
+                EXPECT_EQ(cell->v64, 0);
+                cells.push_back(cell);
+            }
+            EXPECT_EQ(byFindOrAdd.Find(id), cell);
+        }
+        EXPECT_EQ(EntryOrder(byFindOrAdd), EntryOrder(byInsert)) << "case of " << ids.size() << " ids";
+        EXPECT_EQ(byFindOrAdd.m_curSize, byInsert.m_curSize);
+        EXPECT_EQ(byFindOrAdd.m_numUsed, byInsert.m_numUsed);
+        ExpectConsistent(byFindOrAdd);
+        for (RValue* cell : cells) MemoryManager::Free(cell);
+    }
+}
+
+// A new entry takes the spare its own entry held first, then any other, and
+// only then a fresh cell; no spare is lost or handed out twice.
+TEST(StructVarsMap, FindOrAddReusesSparesBeforeMakingCells) {
+    StructVarsMap m;
+    auto* a = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue), __FILE__, __LINE__, true));
+    auto* b = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue), __FILE__, __LINE__, true));
+    a->kind = KIND_NUMBER;
+    a->val = 5.0;
+    m.KeepSpare(a);  // entry 0
+    m.KeepSpare(b);  // entry 1, the home of id 0
+    EXPECT_EQ(m.FindOrAdd(0, KIND_UNDEFINED), b);
+    RValue* second = m.FindOrAdd(3, KIND_UNDEFINED);  // home entry 4 holds none: the spare of entry 0
+    EXPECT_EQ(second, a);
+    EXPECT_EQ(KIND_OF(a), uint32_t(KIND_UNDEFINED));
+    EXPECT_EQ(a->v64, 0);
+    EXPECT_EQ(m.TakeSpare(), nullptr);
+    RValue* fresh = m.FindOrAdd(4, KIND_UNDEFINED);
+    EXPECT_NE(fresh, a);
+    EXPECT_NE(fresh, b);
+    EXPECT_EQ(m.m_numUsed, 3);
+    for (RValue* cell : {a, b, fresh}) MemoryManager::Free(cell);
+}
+
+// Random adds through FindOrAdd and deletes with the cell kept as a spare,
+// through growth: every present id is found, and no cell is held twice.
+TEST(StructVarsMap, FindOrAddAndDeletesKeepEveryCellOnce) {
+    StructVarsMap m;
+    std::mt19937 random(4242);
+    std::uniform_int_distribution<int> ids(0, 60);
+    std::uniform_int_distribution<int> op(0, 2);
+    std::set<int> present;
+    for (int step = 0; step < 20000; ++step) {
+        const int id = ids(random);
+        if (op(random) != 0) {
+            RValue* cell = m.FindOrAdd(id, KIND_UNSET);
+            ASSERT_EQ(m.Find(id), cell);
+            present.insert(id);
+        } else {
+            RValue* cell = m.Find(id);
+            if (!cell) continue;
+            ASSERT_TRUE(m.DeleteCheckKey(id));
+            present.erase(id);
+            m.KeepSpare(cell);
+        }
+        std::set<RValue*> seen;
+        for (int32_t i = 0; i < m.m_curSize; ++i) {
+            RValue* v = m.m_elements[i].v;
+            if (!v) continue;
+            ASSERT_TRUE(seen.insert(v).second) << "a cell held twice at step " << step;
+        }
+        ASSERT_EQ(m.m_numUsed, int32_t(present.size()));
+        if (step % 97 == 0) ExpectConsistent(m);
+    }
+    for (int p : present) MemoryManager::Free(m.Find(p));
 }
 
 }  // namespace
