@@ -184,17 +184,31 @@ void ZVObjectBase::FreeVars(ZVObjectBase* obj, bool flag, GCContext* context) {
             StructVarsMap::Element& e = map->m_elements[i];
             if (e.hash == 0) continue;
             RValue* cell = e.v;
+            // A cell of the map's own block stays in it whatever becomes of
+            // the map; its value is released, never the cell itself.
+            const bool own = map->OwnsCell(cell);
             if (flag) {
                 e.hash = 0;
-                e.v = keepCells ? cell : nullptr;
+                e.v = keepCells || own ? cell : nullptr;
                 --map->m_numUsed;
             }
             const uint32_t k = KIND_OF(cell);
             if (context && (k == KIND_STRING || k == KIND_ARRAY)) {
+                if (own && !keepCells) {
+                    // The map may be deleted before the list is worked
+                    // through: the value waits in a cell of its own.
+                    auto* moved = static_cast<RValue*>(ZV_ALLOC(sizeof(RValue)));
+                    *moved = *cell;
+                    cell->v64 = 0;
+                    cell->flags = 0;
+                    cell->kind = KIND_UNDEFINED;
+                    GCContext_AddRValToDecRef(context, moved, 1);
+                    continue;
+                }
                 GCContext_AddRValToDecRef(context, cell, keepCells ? 0 : 1);
                 continue;
             }
-            if (keepCells) {
+            if (keepCells || own) {
                 FREE_RValue(cell);
             } else if (context) {
                 FREE_RValue(cell);
@@ -250,8 +264,13 @@ void ZVObjectBase::FreeAll() {
 
 void ZVObjectBase::FreeVars() {
     if (!m_zvvarsMap) return;
-    for (int32_t i = 0; i < m_zvvarsMap->m_curSize; ++i)
-        if (m_zvvarsMap->m_elements[i].hash != 0) FreeRValueCell(m_zvvarsMap->m_elements[i].v);
+    for (int32_t i = 0; i < m_zvvarsMap->m_curSize; ++i) {
+        StructVarsMap::Element& e = m_zvvarsMap->m_elements[i];
+        if (e.hash == 0) continue;
+        RValue* cell = e.v;
+        e = StructVarsMap::Element{nullptr, 0, 0};
+        m_zvvarsMap->ReleaseCell(cell);
+    }
     delete m_zvvarsMap;
     m_zvvarsMap = nullptr;
 }

@@ -16,12 +16,40 @@ StructVarsMap::Element* NewElements(int32_t size) {
 }  // namespace
 
 StructVarsMap::StructVarsMap()
-    : m_curSize(8), m_numUsed(0), m_curMask(7), m_growThreshold(4), m_elements(m_inline), m_inline() {}
+    : m_curSize(8), m_numUsed(0), m_curMask(7), m_growThreshold(4), m_elements(m_inline), m_inline() {
+    // The own cells wait as spares in the last entries, where the first
+    // variables' entries take them (or, from elsewhere, TakeSpare finds them).
+    for (int i = 0; i < kOwnCells; ++i) {
+        m_cells[i].v64 = 0;
+        m_cells[i].flags = 0;
+        m_cells[i].kind = KIND_UNDEFINED;
+        m_inline[8 - kOwnCells + i].v = &m_cells[i];
+    }
+}
 
 StructVarsMap::~StructVarsMap() {
     for (int32_t i = 0; i < m_curSize; ++i)
-        if (m_elements[i].hash == 0 && m_elements[i].v) MemoryManager::Free(m_elements[i].v);
+        if (m_elements[i].hash == 0 && m_elements[i].v && !OwnsCell(m_elements[i].v))
+            MemoryManager::Free(m_elements[i].v);
     if (m_elements != m_inline) MemoryManager::Free(m_elements);
+}
+
+void StructVarsMap::ReleaseCell(RValue* cell) {
+    if (!cell) return;
+    if (!OwnsCell(cell)) {
+        FreeRValueCell(cell);
+        return;
+    }
+    if (KIND_IN_RELEASE_SET(cell->kind)) FREE_RValue(cell);
+    KeepSpare(cell);
+}
+
+bool StructVarsMap::Remove(int id) {
+    RValue* cell = Find(id);
+    if (!cell || !DeleteCheckKey(id)) return false;
+    if (KIND_IN_RELEASE_SET(cell->kind)) FREE_RValue(cell);
+    KeepSpare(cell);
+    return true;
 }
 
 RValue* StructVarsMap::TakeSpare() {
@@ -44,7 +72,8 @@ void StructVarsMap::KeepSpare(RValue* cell) {
             return;
         }
     }
-    MemoryManager::Free(cell);
+    // No room: an own cell simply goes unused until the map is deleted.
+    if (!OwnsCell(cell)) MemoryManager::Free(cell);
 }
 
 void StructVarsMap::Grow() {

@@ -4,7 +4,11 @@
 // The first table (8 entries, enough for a map of up to five variables) is
 // part of the map's own block, so a small struct's variables are found
 // without reaching another block; a map that outgrows it takes a table of its
-// own and never returns to the inline one.
+// own and never returns to the inline one. The map's block also holds its
+// first cells: they start as spares, so a small struct's variables sit in
+// the same block as the entries that find them. Such a cell belongs to the
+// map: it is never given back to the memory manager, only released
+// (ReleaseCell) and kept, and it lives exactly as long as the map.
 //
 // An empty entry (hash 0) may still hold a spare cell: a recycled struct
 // keeps the cells of its previous use there, so its next variables take
@@ -16,7 +20,7 @@
 
 #include <cstdint>
 
-struct RValue;
+#include "runtime/core/values/RValue.h"
 
 class StructVarsMap {
 public:
@@ -53,8 +57,18 @@ public:
     // Stores the cell for `id` (replacing the cell of an equal id).
     void Insert(int id, RValue* cell);
     // Removes the entry of `id` (backward-shift delete); the cell is the
-    // caller's. False when the id is not in the map.
+    // caller's, who gives it back with ReleaseCell. False when the id is not
+    // in the map.
     bool DeleteCheckKey(int id);
+    // Removes variable `id`, releases its value and keeps its cell as a
+    // spare. False when the id is not in the map.
+    bool Remove(int id);
+    // Releases the value of `cell`, a cell of this map no entry holds any
+    // more, and gives the cell back: one of the map's own block stays with
+    // the map as a spare, any other goes back to the memory manager.
+    void ReleaseCell(RValue* cell);
+    // Whether `cell` is one of the cells of the map's own block.
+    bool OwnsCell(const RValue* cell) const { return cell >= m_cells && cell < m_cells + kOwnCells; }
     // Takes a spare cell out of the map, or null when it holds none.
     RValue* TakeSpare();
     // Parks `cell` (whose value has been released) as a spare in an empty
@@ -70,6 +84,9 @@ public:
     Element* m_elements;
     // The first table; m_elements points here until the map grows.
     Element m_inline[8];
+    // The cells of the map's own block.
+    static constexpr int kOwnCells = 4;
+    RValue m_cells[kOwnCells];
 
 private:
     // Robin Hood placement of an id known to be absent, starting at entry i

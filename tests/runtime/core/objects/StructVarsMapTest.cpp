@@ -91,7 +91,7 @@ TEST(StructVarsMap, SpareCellsAreNeitherLostNorSharedThroughInsertsGrowthAndDele
     std::uniform_int_distribution<int> ids(0, 40);
     std::uniform_int_distribution<int> op(0, 2);
     std::set<int> present;
-    int32_t held = 0;  // cells the map should hold, as variables or spares
+    int32_t held = StructVarsMap::kOwnCells;  // cells the map should hold, as variables or spares
     const auto spares = [&m] {
         int32_t n = 0;
         for (int32_t i = 0; i < m.m_curSize; ++i) n += m.m_elements[i].hash == 0 && m.m_elements[i].v ? 1 : 0;
@@ -131,7 +131,8 @@ TEST(StructVarsMap, SpareCellsAreNeitherLostNorSharedThroughInsertsGrowthAndDele
         if (step % 97 == 0) ExpectConsistent(m);
     }
     // The map frees its spares; the variables' cells are the owner's.
-    for (int p : present) MemoryManager::Free(m.Find(p));
+    for (int p : present)
+        if (!m.OwnsCell(m.Find(p))) MemoryManager::Free(m.Find(p));
 }
 
 TEST(StructVarsMap, AnInsertIntoTheEntryOfASpareMovesTheSpare) {
@@ -141,8 +142,15 @@ TEST(StructVarsMap, AnInsertIntoTheEntryOfASpareMovesTheSpare) {
     ASSERT_EQ(m.m_elements[0].v, spare);
     m.Insert(7, FakeCell(1));
     EXPECT_EQ(m.Find(7), FakeCell(1));
-    EXPECT_EQ(m.TakeSpare(), spare);
-    EXPECT_EQ(m.TakeSpare(), nullptr);
+    // The spare moved on; beside it the map holds only its own cells.
+    int found = 0;
+    int own = 0;
+    while (RValue* cell = m.TakeSpare()) {
+        found += cell == spare ? 1 : 0;
+        own += m.OwnsCell(cell) ? 1 : 0;
+    }
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(own, StructVarsMap::kOwnCells);
     MemoryManager::Free(spare);
 }
 
@@ -189,12 +197,14 @@ TEST(StructVarsMap, FindOrAddLaysEntriesOutAsInsertDoes) {
         EXPECT_EQ(byFindOrAdd.m_curSize, byInsert.m_curSize);
         EXPECT_EQ(byFindOrAdd.m_numUsed, byInsert.m_numUsed);
         ExpectConsistent(byFindOrAdd);
-        for (RValue* cell : cells) MemoryManager::Free(cell);
+        for (RValue* cell : cells)
+            if (!byFindOrAdd.OwnsCell(cell)) MemoryManager::Free(cell);
     }
 }
 
 // A new entry takes the spare its own entry held first, then any other, and
-// only then a fresh cell; no spare is lost or handed out twice.
+// only then a fresh cell; no spare is lost or handed out twice. A new map's
+// own cells wait in entries 4-7.
 TEST(StructVarsMap, FindOrAddReusesSparesBeforeMakingCells) {
     StructVarsMap m;
     auto* a = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue), __FILE__, __LINE__, true));
@@ -204,15 +214,21 @@ TEST(StructVarsMap, FindOrAddReusesSparesBeforeMakingCells) {
     m.KeepSpare(a);  // entry 0
     m.KeepSpare(b);  // entry 1, the home of id 0
     EXPECT_EQ(m.FindOrAdd(0, KIND_UNDEFINED), b);
-    RValue* second = m.FindOrAdd(3, KIND_UNDEFINED);  // home entry 4 holds none: the spare of entry 0
-    EXPECT_EQ(second, a);
+    EXPECT_EQ(m.FindOrAdd(1, KIND_UNDEFINED), a);  // home entry 2 holds none: the first spare, entry 0's
     EXPECT_EQ(KIND_OF(a), uint32_t(KIND_UNDEFINED));
     EXPECT_EQ(a->v64, 0);
+    // Ids 3-6 are at home in entries 4-7: each takes the own cell there.
+    for (int id = 3; id <= 6; ++id) {
+        RValue* cell = m.FindOrAdd(id, KIND_UNSET);
+        EXPECT_EQ(cell, &m.m_cells[id - 3]);
+        EXPECT_EQ(KIND_OF(cell), uint32_t(KIND_UNSET));
+    }
     EXPECT_EQ(m.TakeSpare(), nullptr);
-    RValue* fresh = m.FindOrAdd(4, KIND_UNDEFINED);
+    RValue* fresh = m.FindOrAdd(20, KIND_UNDEFINED);
+    EXPECT_FALSE(m.OwnsCell(fresh));
     EXPECT_NE(fresh, a);
     EXPECT_NE(fresh, b);
-    EXPECT_EQ(m.m_numUsed, 3);
+    EXPECT_EQ(m.Find(20), fresh);
     for (RValue* cell : {a, b, fresh}) MemoryManager::Free(cell);
 }
 
@@ -246,7 +262,8 @@ TEST(StructVarsMap, FindOrAddAndDeletesKeepEveryCellOnce) {
         ASSERT_EQ(m.m_numUsed, int32_t(present.size()));
         if (step % 97 == 0) ExpectConsistent(m);
     }
-    for (int p : present) MemoryManager::Free(m.Find(p));
+    for (int p : present)
+        if (!m.OwnsCell(m.Find(p))) MemoryManager::Free(m.Find(p));
 }
 
 }  // namespace
