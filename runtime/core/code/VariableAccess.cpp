@@ -12,6 +12,7 @@
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
@@ -60,7 +61,13 @@ bool Variable_GetValue_Direct(ZVObjectBase* o, int slot, int arrayIndex, RValue*
         BuiltinVarFn getter = builtin_variables[slot].f_getroutine;
         return getter ? getter(reinterpret_cast<CInstance*>(o), arrayIndex, result) : false;
     }
-    RValue* cell = o->InternalReadZVVar(slot);
+    RValue* cell = o->m_zvvarsMap ? o->m_zvvarsMap->Find(slot) : nullptr;
+    // An own variable that is neither an array nor a struct (which may be a
+    // native property) is read whole, as GET_RValue would copy it.
+    if (cell && arrayIndex == ARRAY_INDEX_NONE && KIND_OF(cell) != KIND_ARRAY && KIND_OF(cell) != KIND_STRUCT) {
+        COPY_RValue(result, cell);
+        return true;
+    }
     ZVObjectBase* const previous = g_pGetRValueContainer;
     g_pGetRValueContainer = o;
     if (!cell) {
