@@ -15,6 +15,7 @@
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
@@ -180,6 +181,10 @@ void ZVObjectBase::FreeVars(ZVObjectBase* obj, bool flag, GCContext* context) {
         // through. Objects of other kinds are deleted straight after this, and
         // their map (spares and all) with them, so their cells go back as before.
         const bool keepCells = flag && map->m_curSize <= 8 && IsRecycledKind(obj->m_kind);
+        // Without a collector thread the batch is torn down on the main
+        // thread, which may release strings itself: they need not wait for
+        // the decrement list, whose walk would reach every such cell again.
+        const bool mainThread = context && IsMainThread();
         for (int32_t i = 0; i < map->m_curSize; ++i) {
             StructVarsMap::Element& e = map->m_elements[i];
             if (e.hash == 0) continue;
@@ -193,7 +198,7 @@ void ZVObjectBase::FreeVars(ZVObjectBase* obj, bool flag, GCContext* context) {
                 --map->m_numUsed;
             }
             const uint32_t k = KIND_OF(cell);
-            if (context && (k == KIND_STRING || k == KIND_ARRAY)) {
+            if (context && (k == KIND_ARRAY || (k == KIND_STRING && !mainThread))) {
                 if (own && !keepCells) {
                     // The map may be deleted before the list is worked
                     // through: the value waits in a cell of its own.
