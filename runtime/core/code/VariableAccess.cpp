@@ -109,6 +109,20 @@ bool Variable_SetValue_Direct(ZVObjectBase* o, int slot, int arrayIndex, RValue*
         ZVError("unable to set built in variable %s\n", Variable_BuiltIn_Find_Name(slot));
         return false;
     }
+    // An own variable holding a plain value (no string, array or struct, so
+    // no native property) given another plain value is overwritten whole, as
+    // SET_RValue would: nothing to release and nothing for the collector.
+    if (arrayIndex == ARRAY_INDEX_NONE && o->m_zvvarsMap) {
+        RValue* own = o->m_zvvarsMap->Find(slot);
+        if (own && own != value && KIND_OF(own) != KIND_STRUCT && KIND_OF(own) != KIND_ARRAY &&
+            (((1u << (own->kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) |
+             ((1u << (value->kind & 31)) & (MASK_KIND_RVALUE | (1u << KIND_UNDEFINED)))) == 0) {
+            own->v64 = value->v64;
+            own->flags = value->flags;
+            own->kind = value->kind;
+            return true;
+        }
+    }
     PushContextStack(o);
     RValue* cell = o->InternalReadZVVar(slot);
     if (!cell && o->m_pPrototype) {

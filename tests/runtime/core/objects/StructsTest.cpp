@@ -397,4 +397,46 @@ TEST(MemberRead, EveryKindReadsAsTheGeneralCopyOfItsCell) {
     FREE_RValue(&arrayValue);
 }
 
+// Writing a member by slot leaves what the general store into its cell
+// leaves, kind, payload and flags, for every pair of old and new kinds; a
+// string given up or taken is counted as the general store counts it.
+TEST(MemberWrite, EveryPairOfKindsEndsAsTheGeneralStore) {
+    RValue text = Str("w");
+    ZVObjectBase* inner = Literal({{"q", Real(1)}});
+    RValue withFlags = Real(4.5);
+    withFlags.flags = 3;
+    const std::vector<RValue> values = {
+        Real(-2.25),
+        Kind(KIND_INT32, 7),
+        Kind(KIND_INT64, int64_t(1) << 40),
+        Kind(KIND_BOOL, 0x3FF0000000000000),
+        text,
+        Kind(KIND_UNDEFINED),
+        Kind(KIND_NULL),
+        Kind(KIND_PTR, 0x1234),
+        Struct(inner),
+        withFlags,
+    };
+    for (size_t from = 0; from < values.size(); ++from) {
+        for (size_t to = 0; to < values.size(); ++to) {
+            ZVObjectBase* bySlot = Literal({{"m", values[from]}});
+            ZVObjectBase* general = Literal({{"m", values[from]}});
+            const int slot = Code_Variable_Find_Slot_From_Name(bySlot, "m");
+            RValue value = values[to];
+            ASSERT_TRUE(Variable_SetValue_Direct(bySlot, slot, ARRAY_INDEX_NONE, &value));
+            SET_RValue(general->InternalReadZVVar(slot), &value, general, ARRAY_INDEX_NONE);
+            const RValue* a = bySlot->InternalReadZVVar(slot);
+            const RValue* b = general->InternalReadZVVar(slot);
+            EXPECT_EQ(a->kind, b->kind) << from << " -> " << to;
+            EXPECT_EQ(a->v64, b->v64) << from << " -> " << to;
+            EXPECT_EQ(a->flags, b->flags) << from << " -> " << to;
+            // Both structs let their members go: every reference taken is given back.
+            bySlot->FreeVars();
+            general->FreeVars();
+        }
+    }
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+    FREE_RValue(&text);
+}
+
 }  // namespace
