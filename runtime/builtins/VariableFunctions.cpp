@@ -164,10 +164,7 @@ bool KnownName(int slot) { return std::strcmp(NameOfSlot(slot), "<unknown variab
 
 void RemoveSlot(ZVObjectBase* obj, int slot) {
     if (!obj || slot < 0 || !obj->m_zvvarsMap) return;
-    RValue* cell = obj->m_zvvarsMap->Find(slot);
-    if (!cell) return;
-    obj->m_zvvarsMap->DeleteCheckKey(slot);
-    FreeRValueCell(cell);
+    obj->m_zvvarsMap->Remove(slot);
 }
 
 RefDynamicArrayOfRValue* NewArray(RValue& result) {

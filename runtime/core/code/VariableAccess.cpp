@@ -12,6 +12,7 @@
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
@@ -60,7 +61,13 @@ bool Variable_GetValue_Direct(ZVObjectBase* o, int slot, int arrayIndex, RValue*
         BuiltinVarFn getter = builtin_variables[slot].f_getroutine;
         return getter ? getter(reinterpret_cast<CInstance*>(o), arrayIndex, result) : false;
     }
-    RValue* cell = o->InternalReadZVVar(slot);
+    RValue* cell = o->m_zvvarsMap ? o->m_zvvarsMap->Find(slot) : nullptr;
+    // An own variable that is neither an array nor a struct (which may be a
+    // native property) is read whole, as GET_RValue would copy it.
+    if (cell && arrayIndex == ARRAY_INDEX_NONE && KIND_OF(cell) != KIND_ARRAY && KIND_OF(cell) != KIND_STRUCT) {
+        COPY_RValue(result, cell);
+        return true;
+    }
     ZVObjectBase* const previous = g_pGetRValueContainer;
     g_pGetRValueContainer = o;
     if (!cell) {
@@ -101,6 +108,20 @@ bool Variable_SetValue_Direct(ZVObjectBase* o, int slot, int arrayIndex, RValue*
         if (entry.f_canset == 1 && entry.f_setroutine) return entry.f_setroutine(inst, arrayIndex, value);
         ZVError("unable to set built in variable %s\n", Variable_BuiltIn_Find_Name(slot));
         return false;
+    }
+    // An own variable holding a plain value (no string, array or struct, so
+    // no native property) given another plain value is overwritten whole, as
+    // SET_RValue would: nothing to release and nothing for the collector.
+    if (arrayIndex == ARRAY_INDEX_NONE && o->m_zvvarsMap) {
+        RValue* own = o->m_zvvarsMap->Find(slot);
+        if (own && own != value && KIND_OF(own) != KIND_STRUCT && KIND_OF(own) != KIND_ARRAY &&
+            (((1u << (own->kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) |
+             ((1u << (value->kind & 31)) & (MASK_KIND_RVALUE | (1u << KIND_UNDEFINED)))) == 0) {
+            own->v64 = value->v64;
+            own->flags = value->flags;
+            own->kind = value->kind;
+            return true;
+        }
     }
     PushContextStack(o);
     RValue* cell = o->InternalReadZVVar(slot);

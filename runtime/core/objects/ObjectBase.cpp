@@ -15,6 +15,7 @@
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
@@ -180,21 +181,39 @@ void ZVObjectBase::FreeVars(ZVObjectBase* obj, bool flag, GCContext* context) {
         // through. Objects of other kinds are deleted straight after this, and
         // their map (spares and all) with them, so their cells go back as before.
         const bool keepCells = flag && map->m_curSize <= 8 && IsRecycledKind(obj->m_kind);
+        // Without a collector thread the batch is torn down on the main
+        // thread, which may release strings itself: they need not wait for
+        // the decrement list, whose walk would reach every such cell again.
+        const bool mainThread = context && IsMainThread();
         for (int32_t i = 0; i < map->m_curSize; ++i) {
             StructVarsMap::Element& e = map->m_elements[i];
             if (e.hash == 0) continue;
             RValue* cell = e.v;
+            // A cell of the map's own block stays in it whatever becomes of
+            // the map; its value is released, never the cell itself.
+            const bool own = map->OwnsCell(cell);
             if (flag) {
                 e.hash = 0;
-                e.v = keepCells ? cell : nullptr;
+                e.v = keepCells || own ? cell : nullptr;
                 --map->m_numUsed;
             }
             const uint32_t k = KIND_OF(cell);
-            if (context && (k == KIND_STRING || k == KIND_ARRAY)) {
+            if (context && (k == KIND_ARRAY || (k == KIND_STRING && !mainThread))) {
+                if (own && !keepCells) {
+                    // The map may be deleted before the list is worked
+                    // through: the value waits in a cell of its own.
+                    auto* moved = static_cast<RValue*>(ZV_ALLOC(sizeof(RValue)));
+                    *moved = *cell;
+                    cell->v64 = 0;
+                    cell->flags = 0;
+                    cell->kind = KIND_UNDEFINED;
+                    GCContext_AddRValToDecRef(context, moved, 1);
+                    continue;
+                }
                 GCContext_AddRValToDecRef(context, cell, keepCells ? 0 : 1);
                 continue;
             }
-            if (keepCells) {
+            if (keepCells || own) {
                 FREE_RValue(cell);
             } else if (context) {
                 FREE_RValue(cell);
@@ -250,8 +269,13 @@ void ZVObjectBase::FreeAll() {
 
 void ZVObjectBase::FreeVars() {
     if (!m_zvvarsMap) return;
-    for (int32_t i = 0; i < m_zvvarsMap->m_curSize; ++i)
-        if (m_zvvarsMap->m_elements[i].hash != 0) FreeRValueCell(m_zvvarsMap->m_elements[i].v);
+    for (int32_t i = 0; i < m_zvvarsMap->m_curSize; ++i) {
+        StructVarsMap::Element& e = m_zvvarsMap->m_elements[i];
+        if (e.hash == 0) continue;
+        RValue* cell = e.v;
+        e = StructVarsMap::Element{nullptr, 0, 0};
+        m_zvvarsMap->ReleaseCell(cell);
+    }
     delete m_zvvarsMap;
     m_zvvarsMap = nullptr;
 }

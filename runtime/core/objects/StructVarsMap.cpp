@@ -9,22 +9,47 @@
 
 namespace {
 
-inline int32_t HashOfId(int id) { return int32_t((uint32_t(id) + 1u) & 0x7FFFFFFFu); }
-
 StructVarsMap::Element* NewElements(int32_t size) {
     return static_cast<StructVarsMap::Element*>(ZV_ALLOC_CLEAR(sizeof(StructVarsMap::Element) * size_t(size)));
 }
 
 }  // namespace
 
-StructVarsMap::StructVarsMap() : m_curSize(8), m_numUsed(0), m_curMask(7), m_growThreshold(4) {
-    m_elements = NewElements(m_curSize);
+StructVarsMap::StructVarsMap()
+    : m_curSize(8), m_numUsed(0), m_curMask(7), m_growThreshold(4), m_elements(m_inline), m_inline() {
+    // The own cells wait as spares in the last entries, where the first
+    // variables' entries take them (or, from elsewhere, TakeSpare finds them).
+    for (int i = 0; i < kOwnCells; ++i) {
+        m_cells[i].v64 = 0;
+        m_cells[i].flags = 0;
+        m_cells[i].kind = KIND_UNDEFINED;
+        m_inline[8 - kOwnCells + i].v = &m_cells[i];
+    }
 }
 
 StructVarsMap::~StructVarsMap() {
     for (int32_t i = 0; i < m_curSize; ++i)
-        if (m_elements[i].hash == 0 && m_elements[i].v) MemoryManager::Free(m_elements[i].v);
-    MemoryManager::Free(m_elements);
+        if (m_elements[i].hash == 0 && m_elements[i].v && !OwnsCell(m_elements[i].v))
+            MemoryManager::Free(m_elements[i].v);
+    if (m_elements != m_inline) MemoryManager::Free(m_elements);
+}
+
+void StructVarsMap::ReleaseCell(RValue* cell) {
+    if (!cell) return;
+    if (!OwnsCell(cell)) {
+        FreeRValueCell(cell);
+        return;
+    }
+    if (KIND_IN_RELEASE_SET(cell->kind)) FREE_RValue(cell);
+    KeepSpare(cell);
+}
+
+bool StructVarsMap::Remove(int id) {
+    RValue* cell = Find(id);
+    if (!cell || !DeleteCheckKey(id)) return false;
+    if (KIND_IN_RELEASE_SET(cell->kind)) FREE_RValue(cell);
+    KeepSpare(cell);
+    return true;
 }
 
 RValue* StructVarsMap::TakeSpare() {
@@ -47,38 +72,31 @@ void StructVarsMap::KeepSpare(RValue* cell) {
             return;
         }
     }
-    MemoryManager::Free(cell);
+    // No room: an own cell simply goes unused until the map is deleted.
+    if (!OwnsCell(cell)) MemoryManager::Free(cell);
 }
 
-RValue* StructVarsMap::Find(int id) const {
-    const int32_t h = HashOfId(id);
-    uint32_t i = uint32_t(h) & m_curMask;
-    int32_t d = 0;
-    for (;;) {
-        const Element& e = m_elements[i];
-        if (e.hash == 0) return nullptr;
-        if (e.hash == h) return e.v;
-        if (d > int32_t((i + uint32_t(m_curSize) - (uint32_t(e.hash) & m_curMask)) & m_curMask)) return nullptr;
-        i = (i + 1) & m_curMask;
-        ++d;
+void StructVarsMap::Grow() {
+    Element* old = m_elements;
+    const int32_t oldSize = m_curSize;
+    m_curSize *= 2;
+    m_curMask = uint32_t(m_curSize - 1);
+    m_growThreshold = int32_t(0.6 * m_curSize);
+    m_elements = NewElements(m_curSize);
+    m_numUsed = 0;
+    for (int32_t i = 0; i < oldSize; ++i)
+        if (old[i].hash != 0) Insert(old[i].k, old[i].v);
+    for (int32_t i = 0; i < oldSize; ++i)
+        if (old[i].hash == 0 && old[i].v) KeepSpare(old[i].v);
+    if (old == m_inline) {
+        for (Element& e : m_inline) e = Element{nullptr, 0, 0};
+    } else {
+        MemoryManager::Free(old);
     }
 }
 
 void StructVarsMap::Insert(int id, RValue* cell) {
-    if (m_numUsed > m_growThreshold) {
-        Element* old = m_elements;
-        const int32_t oldSize = m_curSize;
-        m_curSize *= 2;
-        m_curMask = uint32_t(m_curSize - 1);
-        m_growThreshold = int32_t(0.6 * m_curSize);
-        m_elements = NewElements(m_curSize);
-        m_numUsed = 0;
-        for (int32_t i = 0; i < oldSize; ++i)
-            if (old[i].hash != 0) Insert(old[i].k, old[i].v);
-        for (int32_t i = 0; i < oldSize; ++i)
-            if (old[i].hash == 0 && old[i].v) KeepSpare(old[i].v);
-        MemoryManager::Free(old);
-    }
+    if (m_numUsed > m_growThreshold) Grow();
     ++m_numUsed;
     Element carried{cell, id, HashOfId(id)};
     uint32_t i = uint32_t(carried.hash) & m_curMask;
@@ -106,6 +124,71 @@ void StructVarsMap::Insert(int id, RValue* cell) {
         i = (i + 1) & m_curMask;
         ++d;
     }
+}
+
+StructVarsMap::Element* StructVarsMap::PlaceAbsent(int id, uint32_t i, int32_t d, RValue** spare) {
+    ++m_numUsed;
+    Element carried{nullptr, id, HashOfId(id)};
+    Element* placed = nullptr;
+    for (;;) {
+        Element& e = m_elements[i];
+        if (e.hash == 0) {
+            *spare = e.v;
+            e = carried;
+            return placed ? placed : &e;
+        }
+        const int32_t resident = int32_t((i + uint32_t(m_curSize) - (uint32_t(e.hash) & m_curMask)) & m_curMask);
+        if (resident < d) {
+            // The new id stays here; the resident moves on, the last one of
+            // the chain into the empty entry that ends it.
+            const Element t = e;
+            e = carried;
+            carried = t;
+            d = resident;
+            if (!placed) placed = &e;
+        }
+        i = (i + 1) & m_curMask;
+        ++d;
+    }
+}
+
+RValue* StructVarsMap::FindOrAdd(int id, uint32_t kind) {
+    const int32_t h = HashOfId(id);
+    uint32_t i = uint32_t(h) & m_curMask;
+    int32_t d = 0;
+    for (;;) {
+        const Element& e = m_elements[i];
+        if (e.hash == 0) break;
+        if (e.hash == h) return e.v;
+        if (d > int32_t((i + uint32_t(m_curSize) - (uint32_t(e.hash) & m_curMask)) & m_curMask)) break;
+        i = (i + 1) & m_curMask;
+        ++d;
+    }
+    if (m_numUsed > m_growThreshold) {
+        // The table grows first, as Insert would, and the place is found again.
+        Grow();
+        i = uint32_t(h) & m_curMask;
+        d = 0;
+        for (;;) {
+            const Element& e = m_elements[i];
+            if (e.hash == 0) break;
+            if (d > int32_t((i + uint32_t(m_curSize) - (uint32_t(e.hash) & m_curMask)) & m_curMask)) break;
+            i = (i + 1) & m_curMask;
+            ++d;
+        }
+    }
+    RValue* cell = nullptr;
+    Element* placed = PlaceAbsent(id, i, d, &cell);
+    if (!cell) cell = TakeSpare();
+    if (cell) {
+        cell->v64 = 0;
+        cell->flags = 0;
+        cell->kind = kind;
+    } else {
+        cell = AllocRValueCell(kind);
+    }
+    placed->v = cell;
+    return cell;
 }
 
 bool StructVarsMap::DeleteCheckKey(int id) {
@@ -157,17 +240,5 @@ RValue* ZVObjectBase::InternalReadZVVar(int id) const { return m_zvvarsMap ? m_z
 
 RValue* ZVObjectBase::InternalGetZVVar(int id) {
     if (!m_zvvarsMap) m_zvvarsMap = new StructVarsMap();
-    RValue* cell = m_zvvarsMap->Find(id);
-    if (!cell) {
-        cell = m_zvvarsMap->TakeSpare();
-        if (cell) {
-            cell->v64 = 0;
-            cell->flags = 0;
-            cell->kind = uint32_t(m_initKind);
-        } else {
-            cell = AllocRValueCell(uint32_t(m_initKind));
-        }
-        m_zvvarsMap->Insert(id, cell);
-    }
-    return cell;
+    return m_zvvarsMap->FindOrAdd(id, uint32_t(m_initKind));
 }

@@ -1,6 +1,15 @@
 // StructVarsMap: an object's own variables, a Robin Hood hash map from
 // variable id to a separately allocated 16-byte value cell.
 //
+// The first table (8 entries, enough for a map of up to five variables) is
+// part of the map's own block, so a small struct's variables are found
+// without reaching another block; a map that outgrows it takes a table of its
+// own and never returns to the inline one. The map's block also holds its
+// first cells: they start as spares, so a small struct's variables sit in
+// the same block as the entries that find them. Such a cell belongs to the
+// map: it is never given back to the memory manager, only released
+// (ReleaseCell) and kept, and it lives exactly as long as the map.
+//
 // An empty entry (hash 0) may still hold a spare cell: a recycled struct
 // keeps the cells of its previous use there, so its next variables take
 // cells whose addresses are at hand rather than popping scattered cells
@@ -11,7 +20,7 @@
 
 #include <cstdint>
 
-struct RValue;
+#include "runtime/core/values/RValue.h"
 
 class StructVarsMap {
 public:
@@ -27,23 +36,65 @@ public:
     StructVarsMap& operator=(const StructVarsMap&) = delete;
 
     // The cell of variable `id`, or null.
-    RValue* Find(int id) const;
+    RValue* Find(int id) const {
+        const int32_t h = HashOfId(id);
+        uint32_t i = uint32_t(h) & m_curMask;
+        int32_t d = 0;
+        for (;;) {
+            const Element& e = m_elements[i];
+            if (e.hash == 0) return nullptr;
+            if (e.hash == h) return e.v;
+            if (d > int32_t((i + uint32_t(m_curSize) - (uint32_t(e.hash) & m_curMask)) & m_curMask)) return nullptr;
+            i = (i + 1) & m_curMask;
+            ++d;
+        }
+    }
+    // The cell of variable `id`; when absent, a new entry is made with a cell
+    // of kind `kind` (payload 0, flags 0), found by the same probe that found
+    // the id absent. The new cell is the spare of the entry the map fills,
+    // else any spare it holds, else a fresh one.
+    RValue* FindOrAdd(int id, uint32_t kind);
     // Stores the cell for `id` (replacing the cell of an equal id).
     void Insert(int id, RValue* cell);
     // Removes the entry of `id` (backward-shift delete); the cell is the
-    // caller's. False when the id is not in the map.
+    // caller's, who gives it back with ReleaseCell. False when the id is not
+    // in the map.
     bool DeleteCheckKey(int id);
+    // Removes variable `id`, releases its value and keeps its cell as a
+    // spare. False when the id is not in the map.
+    bool Remove(int id);
+    // Releases the value of `cell`, a cell of this map no entry holds any
+    // more, and gives the cell back: one of the map's own block stays with
+    // the map as a spare, any other goes back to the memory manager.
+    void ReleaseCell(RValue* cell);
+    // Whether `cell` is one of the cells of the map's own block.
+    bool OwnsCell(const RValue* cell) const { return cell >= m_cells && cell < m_cells + kOwnCells; }
     // Takes a spare cell out of the map, or null when it holds none.
     RValue* TakeSpare();
     // Parks `cell` (whose value has been released) as a spare in an empty
     // entry; frees it when every empty entry already holds one.
     void KeepSpare(RValue* cell);
 
+    static int32_t HashOfId(int id) { return int32_t((uint32_t(id) + 1u) & 0x7FFFFFFFu); }
+
     int32_t m_curSize;
     int32_t m_numUsed;
     uint32_t m_curMask;
     int32_t m_growThreshold;
     Element* m_elements;
+    // The first table; m_elements points here until the map grows.
+    Element m_inline[8];
+    // The cells of the map's own block.
+    static constexpr int kOwnCells = 4;
+    RValue m_cells[kOwnCells];
+
+private:
+    // Robin Hood placement of an id known to be absent, starting at entry i
+    // at distance d from its home (where a probe for it stopped). Returns
+    // the entry the new id lands in, and the spare that entry's empty end of
+    // the chain held in *spare.
+    Element* PlaceAbsent(int id, uint32_t i, int32_t d, RValue** spare);
+    void Grow();
 };
 
 // A new cell of the given kind with payload 0 and flags 0.

@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "runtime/core/code/Code.h"
+#include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
@@ -14,6 +16,8 @@
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
@@ -249,6 +253,190 @@ TEST(EncodeObject, OwnMembersWinAndMethodsAreLeftOut) {
     json_object* empty = EncodeObject(nullptr);
     EXPECT_EQ(json_object_object_length(empty), 0);
     json_object_put(empty);
+}
+
+// The ids of a struct's members in the order its map holds them: the order
+// every listing of the members follows.
+std::vector<int> MemberOrder(const ZVObjectBase* obj) {
+    std::vector<int> order;
+    const StructVarsMap* map = obj->m_zvvarsMap;
+    for (int32_t i = 0; map && i < map->m_curSize; ++i)
+        if (map->m_elements[i].hash != 0) order.push_back(map->m_elements[i].k);
+    return order;
+}
+
+// Literals of up to sixteen members, with repeated names, made through the
+// built-in: every member reads back its last value, and the members are
+// listed in the order a map built entry by entry through Insert lists them.
+TEST(StructLiteral, MembersPastTheFirstCellsReadBackAndListInInsertOrder) {
+    const std::vector<std::vector<const char*>> cases = {
+        {"x", "y", "name"},
+        {"m1", "m2", "m3", "m4", "m5", "m6"},
+        {"r1", "r2", "r1", "r3", "r2", "r4", "r5", "r1"},
+        {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9", "pa", "pb", "pc", "pd", "pe", "pf"},
+    };
+    for (const std::vector<const char*>& names : cases) {
+        std::vector<RValue> args;
+        for (size_t i = 0; i < names.size(); ++i) {
+            args.push_back(Str(names[i]));
+            args.push_back(Real(double(i)));
+        }
+        RValue result = Kind(KIND_UNDEFINED);
+        F_JSNewObject(result, nullptr, nullptr, int(args.size()), args.data());
+        for (size_t i = 0; i < args.size(); i += 2) FREE_RValue(&args[i]);
+        ZVObjectBase* s = result.pObj;
+        StructVarsMap reference;
+        for (size_t i = 0; i < names.size(); ++i) {
+            const int id = Code_Variable_FindAlloc_Slot_From_Name(s, names[i]);
+            if (!reference.Find(id)) reference.Insert(id, reinterpret_cast<RValue*>(uintptr_t(16 * (i + 1))));
+            size_t last = i;
+            for (size_t j = i; j < names.size(); ++j)
+                if (std::string(names[j]) == names[i]) last = j;
+            ASSERT_NE(s->FindValue(names[i]), nullptr) << names[i];
+            EXPECT_EQ(s->FindValue(names[i])->val, double(last)) << names[i];
+            EXPECT_EQ(s->FindValue(names[i])->flags, 7u) << names[i];
+        }
+        EXPECT_EQ(s->m_zvvarsMap->m_numUsed, reference.m_numUsed);
+        std::vector<int> expected;
+        for (int32_t i = 0; i < reference.m_curSize; ++i)
+            if (reference.m_elements[i].hash != 0) expected.push_back(reference.m_elements[i].k);
+        EXPECT_EQ(MemberOrder(s), expected) << names.size() << " names";
+    }
+}
+
+// Members added and removed after the literal, across the map's growth:
+// those left keep their values and their strings, removed ones read as
+// absent and come back as new members.
+TEST(StructLiteral, MembersAddedAndRemovedAfterCreationKeepTheRest) {
+    RValue text = Str("kept text");
+    ZVObjectBase* s = Literal({{"a", Real(1)}, {"b", text}, {"c", Real(3)}});
+    RefString* record = text.pRefString;
+    ASSERT_EQ(record->m_refCount, 2);
+    const char* added[] = {"d", "e", "f", "g", "h", "i", "j"};
+    for (int i = 0; i < 7; ++i) s->Add(added[i], double(10 + i), 7);
+    ASSERT_GT(s->m_zvvarsMap->m_curSize, 8);
+    for (const char* gone : {"a", "e", "h"})
+        EXPECT_TRUE(s->m_zvvarsMap->Remove(Code_Variable_Find_Slot_From_Name(s, gone))) << gone;
+    EXPECT_FALSE(s->m_zvvarsMap->Remove(Code_Variable_Find_Slot_From_Name(s, "a")));
+    EXPECT_EQ(s->FindValue("a"), nullptr);
+    EXPECT_EQ(s->FindValue("e"), nullptr);
+    EXPECT_EQ(Text(*s->FindValue("b")), "kept text");
+    EXPECT_EQ(s->FindValue("c")->val, 3.0);
+    for (int i : {0, 2, 3, 5, 6}) EXPECT_EQ(s->FindValue(added[i])->val, double(10 + i)) << added[i];
+    EXPECT_EQ(s->m_zvvarsMap->m_numUsed, 7);
+    // A removed string member gives its reference back.
+    EXPECT_TRUE(s->m_zvvarsMap->Remove(Code_Variable_Find_Slot_From_Name(s, "b")));
+    EXPECT_EQ(record->m_refCount, 1);
+    RValue* again = s->FindOrAllocValue("a");
+    EXPECT_EQ(KIND_OF(again), uint32_t(KIND_UNSET));
+    s->Add("a", 42.0, 7);
+    EXPECT_EQ(s->FindValue("a")->val, 42.0);
+    FREE_RValue(&text);
+}
+
+ZVRValue& ReadHalf(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    result = ZVRValue(0.5);
+    return result;
+}
+
+// Reading a member by slot gives what the general copy of its cell gives,
+// kind, payload and flags, for every kind a member holds; a native
+// property runs its getter and a missing member reads as unset.
+TEST(MemberRead, EveryKindReadsAsTheGeneralCopyOfItsCell) {
+    RValue text = Str("t");
+    RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
+    RValue arrayValue = Kind(KIND_ARRAY);
+    arrayValue.pRefArray = array;
+    ZVObjectBase* inner = Literal({{"q", Real(1)}});
+    const std::vector<std::pair<const char*, RValue>> members = {
+        {"real", Real(-2.25)},
+        {"int32", Kind(KIND_INT32, 7)},
+        {"int64", Kind(KIND_INT64, int64_t(1) << 40)},
+        {"boolean", Kind(KIND_BOOL, 0x3FF0000000000000)},
+        {"text", text},
+        {"undefined", Kind(KIND_UNDEFINED)},
+        {"null", Kind(KIND_NULL)},
+        {"pointer", Kind(KIND_PTR, 0x1234)},
+        {"array", arrayValue},
+        {"inner", Struct(inner)},
+    };
+    RValue args[20];
+    for (size_t i = 0; i < members.size(); ++i) {
+        args[2 * i] = Str(members[i].first);
+        args[2 * i + 1] = members[i].second;
+    }
+    RValue made = Kind(KIND_UNDEFINED);
+    F_JSNewObject(made, nullptr, nullptr, int(2 * members.size()), args);
+    for (size_t i = 0; i < members.size(); ++i) FREE_RValue(&args[2 * i]);
+    ZVObjectBase* s = made.pObj;
+    s->SetProperty("half", false, reinterpret_cast<void*>(&ReadHalf), nullptr, 0);
+    for (const auto& [name, value] : members) {
+        const int slot = Code_Variable_Find_Slot_From_Name(s, name);
+        RValue general = Kind(KIND_UNDEFINED);
+        ASSERT_TRUE(GET_RValue(&general, s->InternalReadZVVar(slot), s, ARRAY_INDEX_NONE, false, false));
+        RValue read = Kind(KIND_UNDEFINED);
+        ASSERT_TRUE(Variable_GetValue_Direct(s, slot, ARRAY_INDEX_NONE, &read, false, false)) << name;
+        EXPECT_EQ(read.kind, general.kind) << name;
+        EXPECT_EQ(read.v64, general.v64) << name;
+        EXPECT_EQ(read.flags, general.flags) << name;
+        FREE_RValue(&general);
+        FREE_RValue(&read);
+    }
+    // Both reads of the string took a reference and gave it back.
+    EXPECT_EQ(text.pRefString->m_refCount, 2);
+    RValue half = Kind(KIND_UNDEFINED);
+    ASSERT_TRUE(Variable_GetValue_Direct(s, Code_Variable_Find_Slot_From_Name(s, "half"), ARRAY_INDEX_NONE, &half,
+                                         false, false));
+    EXPECT_EQ(KIND_OF(&half), uint32_t(KIND_NUMBER));
+    EXPECT_EQ(half.val, 0.5);
+    RValue missing = Kind(KIND_NUMBER);
+    EXPECT_FALSE(Variable_GetValue_Direct(s, Code_Variable_FindAlloc_Slot_From_Name(s, "never_set"), ARRAY_INDEX_NONE,
+                                          &missing, false, false));
+    EXPECT_EQ(KIND_OF(&missing), uint32_t(KIND_UNSET));
+    FREE_RValue(&text);
+    FREE_RValue(&arrayValue);
+}
+
+// Writing a member by slot leaves what the general store into its cell
+// leaves, kind, payload and flags, for every pair of old and new kinds; a
+// string given up or taken is counted as the general store counts it.
+TEST(MemberWrite, EveryPairOfKindsEndsAsTheGeneralStore) {
+    RValue text = Str("w");
+    ZVObjectBase* inner = Literal({{"q", Real(1)}});
+    RValue withFlags = Real(4.5);
+    withFlags.flags = 3;
+    const std::vector<RValue> values = {
+        Real(-2.25),
+        Kind(KIND_INT32, 7),
+        Kind(KIND_INT64, int64_t(1) << 40),
+        Kind(KIND_BOOL, 0x3FF0000000000000),
+        text,
+        Kind(KIND_UNDEFINED),
+        Kind(KIND_NULL),
+        Kind(KIND_PTR, 0x1234),
+        Struct(inner),
+        withFlags,
+    };
+    for (size_t from = 0; from < values.size(); ++from) {
+        for (size_t to = 0; to < values.size(); ++to) {
+            ZVObjectBase* bySlot = Literal({{"m", values[from]}});
+            ZVObjectBase* general = Literal({{"m", values[from]}});
+            const int slot = Code_Variable_Find_Slot_From_Name(bySlot, "m");
+            RValue value = values[to];
+            ASSERT_TRUE(Variable_SetValue_Direct(bySlot, slot, ARRAY_INDEX_NONE, &value));
+            SET_RValue(general->InternalReadZVVar(slot), &value, general, ARRAY_INDEX_NONE);
+            const RValue* a = bySlot->InternalReadZVVar(slot);
+            const RValue* b = general->InternalReadZVVar(slot);
+            EXPECT_EQ(a->kind, b->kind) << from << " -> " << to;
+            EXPECT_EQ(a->v64, b->v64) << from << " -> " << to;
+            EXPECT_EQ(a->flags, b->flags) << from << " -> " << to;
+            // Both structs let their members go: every reference taken is given back.
+            bySlot->FreeVars();
+            general->FreeVars();
+        }
+    }
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+    FREE_RValue(&text);
 }
 
 }  // namespace
