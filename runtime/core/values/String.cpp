@@ -93,6 +93,17 @@ void ZVCreateString(RValue* v, const char* text) {
     v->pRefString = r;
 }
 
+void ZVCreateString(RValue* v, const char* text, size_t length) {
+    char* copy = static_cast<char*>(ZVAlloc(length + 1));
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    RefString* r = new RefString(copy, static_cast<uint32_t>(length), false);
+    FREE_RValue(v);
+    v->flags = 0;
+    v->kind = KIND_STRING;
+    v->pRefString = r;
+}
+
 void ZVSetString(RValue* v, const char* text) {
     v->kind = KIND_STRING;
     v->pRefString = NewRecordCopy(text);
