@@ -51,9 +51,10 @@ void StringFormatted(RValue& result, int argc, RValue* args, bool braceEscapes) 
             ZVCreateString(&result, digits, n);
             return;
         }
-        const std::string text = ValueText(&args[0], 256);
+        ValueTextBuffer text(256);
+        text.Append(&args[0]);
         FREE_RValue(&result);
-        ZVCreateString(&result, text.c_str());
+        ZVCreateString(&result, text.Text());
         return;
     }
     if (argc == 1) {

@@ -336,7 +336,8 @@ size_t STRING_IntegerText(const RValue* v, char* out) {
 }
 
 ValueTextBuffer::ValueTextBuffer(int capacity) : m_capacity(capacity > 0 ? capacity : 1) {
-    m_start = static_cast<char*>(MemoryManager::Alloc(size_t(m_capacity), __FILE__, __LINE__, true));
+    // Only the bytes up to the cursor are ever read: no clearing.
+    m_start = static_cast<char*>(MemoryManager::Alloc(size_t(m_capacity), __FILE__, __LINE__, false));
     m_start[0] = '\0';
     m_cursor = m_start;
 }
