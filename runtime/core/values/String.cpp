@@ -71,7 +71,11 @@ _RefThing<const char*>::_RefThing(const char* text) : m_thing(nullptr), m_refCou
 _RefThing<const char*>::_RefThing(const char* text, uint32_t length, bool constant)
     : m_thing(text), m_refCount(1), m_size((length & ~REFSTRING_CONST_BIT) | (constant ? REFSTRING_CONST_BIT : 0)) {}
 
-_RefThing<const char*>::~_RefThing() { dec(); }
+// A record dies inside its last drop with no reference left, and the drop
+// would find nothing to do: only a record deleted while still held drops here.
+_RefThing<const char*>::~_RefThing() {
+    if (m_refCount > 0) dec();
+}
 
 void _RefThing<const char*>::dec() {
     ValueLock lock;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,22 @@ TEST_F(StringFormatting, ANumbersTextIsItsValueText) {
         EXPECT_EQ(result.pRefString->m_refCount, 1);
         EXPECT_EQ(result.flags, 0u);
         FREE_RValue(&result);
+
+        // The compiled code's call gives the same, releases the old result
+        // and leaves the argument as it was.
+        ZVRValue arg, compiled;
+        static_cast<RValue&>(arg) = v;
+        ZVCreateString(&compiled, "old");
+        RefString* old = compiled.pRefString;
+        old->inc();
+        ZVRValue* compiledArgs[1] = {&arg};
+        ZVKTL_string(nullptr, nullptr, compiled, 1, compiledArgs);
+        ASSERT_EQ(KIND_OF(&compiled), uint32_t{KIND_STRING});
+        EXPECT_EQ(RValueStringText(&compiled), expected);
+        EXPECT_EQ(compiled.pRefString->size(), expected.size());
+        EXPECT_EQ(old->m_refCount, 1);
+        old->dec();
+        EXPECT_EQ(std::memcmp(&arg, &v, sizeof(RValue)), 0);
     }
 }
 
