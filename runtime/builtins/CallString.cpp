@@ -4,9 +4,18 @@
 
 #include "runtime/builtins/StringFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 
 ZVRValue& ZVKTL_string(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args) {
+    // An integer's text needs no copies of the arguments.
+    char digits[kIntegerTextSize];
+    if (argc == 1) {
+        if (const size_t length = STRING_IntegerText(args[0], digits)) {
+            ZVCreateString(&result, digits, length);
+            return result;
+        }
+    }
     // Shallow copies, as every built-in call gets: the caller keeps its values.
     const int n = argc > 0 ? argc : 0;
     RValue small[8];

@@ -44,9 +44,17 @@ std::string ValueText(const RValue* v, int capacity) {
 void StringFormatted(RValue& result, int argc, RValue* args, bool braceEscapes) {
     if (argc < 1 || !args) return;
     if (KIND_OF(&args[0]) != KIND_STRING) {
-        const std::string text = ValueText(&args[0], 256);
+        // Integers, the common case, are written without a buffer.
+        char digits[kIntegerTextSize];
+        if (const size_t n = STRING_IntegerText(&args[0], digits)) {
+            FREE_RValue(&result);
+            ZVCreateString(&result, digits, n);
+            return;
+        }
+        ValueTextBuffer text(256);
+        text.Append(&args[0]);
         FREE_RValue(&result);
-        ZVCreateString(&result, text.c_str());
+        ZVCreateString(&result, text.Text());
         return;
     }
     if (argc == 1) {

@@ -153,6 +153,13 @@ const char* KindName(uint32_t kind);
 // Appends v's text at *cursor in a growable memory-manager buffer that starts
 // at *start and holds *capacity bytes; the text stays zero-terminated.
 void STRING_RValue(char** cursor, char** start, int* capacity, const RValue* v);
+// The text STRING_RValue gives a number, an int32 or an int64 when it is an
+// integer ("%lld" of its value), written without printf into `out` (at least
+// kIntegerTextSize bytes, zero-terminated); returns its length, or 0 for a
+// value that has another form (a fraction, NaN, an infinity, a real beyond
+// the 64-bit range, or another kind).
+constexpr size_t kIntegerTextSize = 24;
+size_t STRING_IntegerText(const RValue* v, char* out);
 // The name of asset `index` of asset type `type`, or null; the asset tables
 // above the core install it. Asset references print with their asset's name
 // through it; without one (null) they print their id.

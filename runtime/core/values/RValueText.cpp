@@ -79,6 +79,45 @@ private:
     void* visited_;
 };
 
+// The decimal digits of v with a leading "-" when negative, as "%lld" writes
+// them; zero-terminated. Returns the length (at most 20).
+size_t WriteInteger(int64_t v, char* out) {
+    // Two digits at a time from the right, then copied forward.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[20];
+    int at = 20;
+    uint64_t u = v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    while (u >= 100) {
+        const unsigned pair = static_cast<unsigned>(u % 100) * 2;
+        u /= 100;
+        digits[--at] = kPairs[pair + 1];
+        digits[--at] = kPairs[pair];
+    }
+    if (u >= 10) {
+        const unsigned pair = static_cast<unsigned>(u) * 2;
+        digits[--at] = kPairs[pair + 1];
+        digits[--at] = kPairs[pair];
+    } else {
+        digits[--at] = static_cast<char>('0' + u);
+    }
+    size_t n = 0;
+    if (v < 0) out[n++] = '-';
+    std::memcpy(out + n, digits + at, size_t(20 - at));
+    n += size_t(20 - at);
+    out[n] = '\0';
+    return n;
+}
+
+// Whether d prints as an integer: it equals its own truncation to 64 bits.
+// NaN and the infinities fail the range test.
+bool PrintsAsInteger(double d) {
+    return d >= -9223372036854775808.0 && d < 9223372036854775808.0 &&
+           static_cast<double>(static_cast<long long>(d)) == d;
+}
+
 void AppendNumber(char** cursor, char** start, int* capacity, double d) {
     if (std::isnan(d)) {
         Append(cursor, start, capacity, "NaN");
@@ -88,11 +127,9 @@ void AppendNumber(char** cursor, char** start, int* capacity, double d) {
         Append(cursor, start, capacity, d < 0 ? "-inf" : "inf");
         return;
     }
-    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 &&
-        static_cast<double>(static_cast<long long>(d)) == d) {
-        char field[256];
-        std::snprintf(field, sizeof field, "%lld", static_cast<long long>(d));
-        Append(cursor, start, capacity, field);
+    if (PrintsAsInteger(d)) {
+        char field[kIntegerTextSize];
+        Append(cursor, start, capacity, field, WriteInteger(static_cast<long long>(d), field));
         return;
     }
     char field[512];
@@ -245,15 +282,13 @@ void STRING_RValue(char** cursor, char** start, int* capacity, const RValue* v) 
             AppendStruct(cursor, start, capacity, v);
             break;
         case KIND_INT32: {
-            char field[256];
-            std::snprintf(field, sizeof field, "%d", v->v32);
-            Append(cursor, start, capacity, field);
+            char field[kIntegerTextSize];
+            Append(cursor, start, capacity, field, WriteInteger(v->v32, field));
             break;
         }
         case KIND_INT64: {
-            char field[256];
-            std::snprintf(field, sizeof field, "%lld", static_cast<long long>(v->v64));
-            Append(cursor, start, capacity, field);
+            char field[kIntegerTextSize];
+            Append(cursor, start, capacity, field, WriteInteger(v->v64, field));
             break;
         }
         case KIND_BOOL:
@@ -287,8 +322,22 @@ void STRING_RValue(char** cursor, char** start, int* capacity, const RValue* v) 
     }
 }
 
+size_t STRING_IntegerText(const RValue* v, char* out) {
+    switch (v->kind & KIND_MASK) {
+        case KIND_NUMBER:
+            return PrintsAsInteger(v->val) ? WriteInteger(static_cast<long long>(v->val), out) : 0;
+        case KIND_INT32:
+            return WriteInteger(v->v32, out);
+        case KIND_INT64:
+            return WriteInteger(v->v64, out);
+        default:
+            return 0;
+    }
+}
+
 ValueTextBuffer::ValueTextBuffer(int capacity) : m_capacity(capacity > 0 ? capacity : 1) {
-    m_start = static_cast<char*>(MemoryManager::Alloc(size_t(m_capacity), __FILE__, __LINE__, true));
+    // Only the bytes up to the cursor are ever read: no clearing.
+    m_start = static_cast<char*>(MemoryManager::Alloc(size_t(m_capacity), __FILE__, __LINE__, false));
     m_start[0] = '\0';
     m_cursor = m_start;
 }

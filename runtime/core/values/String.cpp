@@ -71,7 +71,11 @@ _RefThing<const char*>::_RefThing(const char* text) : m_thing(nullptr), m_refCou
 _RefThing<const char*>::_RefThing(const char* text, uint32_t length, bool constant)
     : m_thing(text), m_refCount(1), m_size((length & ~REFSTRING_CONST_BIT) | (constant ? REFSTRING_CONST_BIT : 0)) {}
 
-_RefThing<const char*>::~_RefThing() { dec(); }
+// A record dies inside its last drop with no reference left, and the drop
+// would find nothing to do: only a record deleted while still held drops here.
+_RefThing<const char*>::~_RefThing() {
+    if (m_refCount > 0) dec();
+}
 
 void _RefThing<const char*>::dec() {
     ValueLock lock;
@@ -87,6 +91,17 @@ void ZVCreateString(RValue* v, const char* text) {
     // The record is made before the old value goes, so a text taken from the
     // value's own string stays readable while it is copied.
     RefString* r = NewRecordCopy(text);
+    FREE_RValue(v);
+    v->flags = 0;
+    v->kind = KIND_STRING;
+    v->pRefString = r;
+}
+
+void ZVCreateString(RValue* v, const char* text, size_t length) {
+    char* copy = static_cast<char*>(ZVAlloc(length + 1));
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    RefString* r = new RefString(copy, static_cast<uint32_t>(length), false);
     FREE_RValue(v);
     v->flags = 0;
     v->kind = KIND_STRING;

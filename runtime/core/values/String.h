@@ -48,6 +48,9 @@ inline const char* RValueStringText(const RValue* v) {
 void ZVCreateString(RValue* v, const char* text);
 void ZVSetString(RValue* v, const char* text);
 void ZVConstString(RValue* v, const char* literal);
+// As ZVCreateString of a text whose `length` bytes are known (it need not be
+// zero-terminated): the record holds a copy of exactly those bytes.
+void ZVCreateString(RValue* v, const char* text, size_t length);
 void ZVCreateString(RValue* v, RefString* record);
 void ZVSetString(RValue* v, RefString* record);
 

@@ -143,6 +143,17 @@ struct ZVRValue : public RValue {
         SetBits(dst);
         return *this;
     }
+    // A temporary's string record moves over: the count it holds passes to
+    // this value, so nothing is shared and then dropped. Other kinds assign.
+    ZVRValue& operator=(ZVRValue&& v) {
+        if (v.kind != KIND_STRING || &v == this) return *this = static_cast<const RValue&>(v);
+        if (KIND_IN_RELEASE_SET(kind)) ZVReleaseBits(*this);
+        SetBits(v);
+        v.v64 = 0;
+        v.flags = 0;
+        v.kind = KIND_UNDEFINED;
+        return *this;
+    }
     // Holds the object as a struct value (flags untouched).
     ZVRValue& operator=(ZVObjectBase* object);
 

@@ -2,6 +2,9 @@
 // "{0}" placeholders; the compiled code's two string calls.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,56 @@ TEST_F(StringFormatting, OneValueGivesItsTextAndAStringItself) {
     EXPECT_EQ(s.pRefString->m_refCount, 2);
     FREE_RValue(&result);
     FREE_RValue(&s);
+}
+
+TEST_F(StringFormatting, ANumbersTextIsItsValueText) {
+    // Integers take a shorter way than the other values; both read as the
+    // value's text form and make a string record of exactly that length.
+    const RValue values[] = {Num(0),
+                             Num(-0.0),
+                             Num(42),
+                             Num(-1000000),
+                             Num(2147483648.0),
+                             Num(9007199254740992.0),
+                             Num(-9223372036854775808.0),
+                             Num(9223372036854775808.0),
+                             Num(1e21),
+                             Num(0.25),
+                             Num(-0.001),
+                             Num(NAN),
+                             Num(-INFINITY),
+                             Kind(KIND_INT32, -17),
+                             Kind(KIND_INT64, INT64_MIN),
+                             Kind(KIND_BOOL)};
+    for (const RValue& v : values) {
+        const std::string expected = Text(v);
+        SCOPED_TRACE(expected);
+        RValue result = Str("old");
+        RValue args[1] = {v};
+        F_StringInternal(result, nullptr, nullptr, 1, args);
+        ASSERT_EQ(KIND_OF(&result), uint32_t{KIND_STRING});
+        EXPECT_EQ(RValueStringText(&result), expected);
+        EXPECT_EQ(result.pRefString->size(), expected.size());
+        EXPECT_EQ(result.pRefString->m_refCount, 1);
+        EXPECT_EQ(result.flags, 0u);
+        FREE_RValue(&result);
+
+        // The compiled code's call gives the same, releases the old result
+        // and leaves the argument as it was.
+        ZVRValue arg, compiled;
+        static_cast<RValue&>(arg) = v;
+        ZVCreateString(&compiled, "old");
+        RefString* old = compiled.pRefString;
+        old->inc();
+        ZVRValue* compiledArgs[1] = {&arg};
+        ZVKTL_string(nullptr, nullptr, compiled, 1, compiledArgs);
+        ASSERT_EQ(KIND_OF(&compiled), uint32_t{KIND_STRING});
+        EXPECT_EQ(RValueStringText(&compiled), expected);
+        EXPECT_EQ(compiled.pRefString->size(), expected.size());
+        EXPECT_EQ(old->m_refCount, 1);
+        old->dec();
+        EXPECT_EQ(std::memcmp(&arg, &v, sizeof(RValue)), 0);
+    }
 }
 
 TEST_F(StringFormatting, TheBraceEscapesOfTheStringBuiltIn) {

@@ -97,6 +97,66 @@ TEST(String, AStringSharedByTwoValuesIsNeverChangedInPlace) {
     EXPECT_STREQ(RValueStringText(&literal), "lit+more");
 }
 
+// Assigning a temporary string hands its record over; every destination ends
+// as a copy would leave it, and every record keeps the count of its holders.
+TEST(String, AStringTemporaryMovesIntoItsDestination) {
+    ZVRValue left, right, other;
+    ZVCreateString(&left, "left");
+    ZVCreateString(&right, "+right");
+    ZVCreateString(&other, "other");
+    struct Case {
+        const char* name;
+        ZVRValue destination;
+    };
+    Case cases[5];
+    cases[0].name = "undefined";
+    cases[1].name = "number";
+    cases[1].destination = ZVRValue(3.5);
+    cases[2].name = "another string";
+    cases[2].destination = other;
+    cases[3].name = "the left operand's string";
+    cases[3].destination = left;
+    cases[4].name = "int32";
+    cases[4].destination = ZVRValue::Int32(7);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.destination.flags = 9;
+        c.destination = left + right;
+        ASSERT_EQ(c.destination.kind, uint32_t{KIND_STRING});
+        EXPECT_STREQ(RValueStringText(&c.destination), "left+right");
+        EXPECT_EQ(c.destination.pRefString->m_refCount, 1);
+        EXPECT_EQ(c.destination.flags, 0u) << "the flags come with the value";
+        EXPECT_NE(c.destination.pRefString, left.pRefString);
+    }
+    // The operands and the other string were shared once each by the cases
+    // that held them, and released again by the assignment.
+    EXPECT_EQ(left.pRefString->m_refCount, 1);
+    EXPECT_EQ(right.pRefString->m_refCount, 1);
+    EXPECT_EQ(other.pRefString->m_refCount, 1);
+    EXPECT_STREQ(RValueStringText(&left), "left");
+    EXPECT_STREQ(RValueStringText(&other), "other");
+
+    // A temporary copy of the destination itself: the record survives.
+    ZVRValue self;
+    ZVCreateString(&self, "self");
+    RefString* record = self.pRefString;
+    self = ZVRValue(self);
+    EXPECT_EQ(self.pRefString, record);
+    EXPECT_EQ(record->m_refCount, 1);
+    EXPECT_STREQ(RValueStringText(&self), "self");
+    // Moving a value onto itself keeps it.
+    ZVRValue& alias = self;
+    self = static_cast<ZVRValue&&>(alias);
+    EXPECT_EQ(self.pRefString, record);
+    EXPECT_EQ(record->m_refCount, 1);
+    // A temporary number over a string releases the string.
+    ZVRValue keep = self;
+    self = ZVRValue(2.0);
+    EXPECT_EQ(self.kind, uint32_t{KIND_NUMBER});
+    EXPECT_EQ(record->m_refCount, 1);
+    EXPECT_STREQ(RValueStringText(&keep), "self");
+}
+
 TEST(String, AddToANullRecord) {
     ZVRValue a, b;
     a.kind = KIND_STRING;

@@ -159,6 +159,94 @@ TEST(ValueText, Numbers) {
     EXPECT_EQ(ErrorOf([] { Text(Kind(KIND_UNSET)); }), "STRING argument is unset");
 }
 
+// Integers are written by the value text's own digit writer; every case reads
+// as printf's "%lld" (or "%d") would write it, and the others keep their form.
+TEST(ValueText, IntegersReadAsPrintfWritesThem) {
+    struct Case {
+        RValue v;
+        const char* text;
+        bool integer;  // written as an integer
+    };
+    const Case cases[] = {
+        {Num(0.0), "0", true},
+        {Num(-0.0), "0", true},
+        {Num(7.0), "7", true},
+        {Num(-7.0), "-7", true},
+        {Num(9.0), "9", true},
+        {Num(10.0), "10", true},
+        {Num(99.0), "99", true},
+        {Num(100.0), "100", true},
+        {Num(-100.0), "-100", true},
+        {Num(1000000.0), "1000000", true},
+        {Num(2147483647.0), "2147483647", true},
+        {Num(2147483648.0), "2147483648", true},
+        {Num(-2147483648.0), "-2147483648", true},
+        {Num(-2147483649.0), "-2147483649", true},
+        {Num(4294967296.0), "4294967296", true},
+        {Num(1e15), "1000000000000000", true},
+        {Num(9007199254740992.0), "9007199254740992", true},
+        {Num(-9007199254740993.0), "-9007199254740992", true},
+        {Num(9223372036854774784.0), "9223372036854774784", true},
+        {Num(-9223372036854775808.0), "-9223372036854775808", true},
+        {Num(9223372036854775808.0), "9223372036854775808.00", false},
+        {Num(-9223372036854777856.0), "-9223372036854777856.00", false},
+        {Num(1e21), "1000000000000000000000.00", false},
+        {Num(0.5), "0.50", false},
+        {Num(-0.5), "-0.50", false},
+        {Num(2.999), "3.00", false},
+        {Num(-0.001), "-0.00", false},
+        {Num(4503599627370495.5), "4503599627370495.50", false},
+        {Num(NAN), "NaN", false},
+        {Num(-NAN), "NaN", false},
+        {Num(INFINITY), "inf", false},
+        {Num(-INFINITY), "-inf", false},
+        {Kind(KIND_INT32, 0), "0", true},
+        {Kind(KIND_INT32, -1), "-1", true},
+        {Kind(KIND_INT32, 2147483647), "2147483647", true},
+        {Kind(KIND_INT32, static_cast<uint32_t>(INT32_MIN)), "-2147483648", true},
+        {Kind(KIND_INT64, 0), "0", true},
+        {Kind(KIND_INT64, 1234567890123456789), "1234567890123456789", true},
+        {Kind(KIND_INT64, INT64_MAX), "9223372036854775807", true},
+        {Kind(KIND_INT64, INT64_MIN), "-9223372036854775808", true},
+        {Kind(KIND_BOOL), "0", false},
+        {Undef(), "undefined", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Text(c.v), c.text);
+        char field[kIntegerTextSize];
+        std::memset(field, 'x', sizeof field);
+        const size_t n = STRING_IntegerText(&c.v, field);
+        if (!c.integer) {
+            EXPECT_EQ(n, 0u);
+            continue;
+        }
+        EXPECT_EQ(std::string(field, n), c.text);
+        EXPECT_EQ(field[n], '\0');
+        // The same digits as the C library's.
+        char printed[64];
+        if (c.v.kind == KIND_NUMBER)
+            std::snprintf(printed, sizeof printed, "%lld", static_cast<long long>(c.v.val));
+        else if (c.v.kind == KIND_INT32)
+            std::snprintf(printed, sizeof printed, "%d", c.v.v32);
+        else
+            std::snprintf(printed, sizeof printed, "%lld", static_cast<long long>(c.v.v64));
+        EXPECT_STREQ(printed, c.text);
+    }
+    // Every integer of a stretch around each power of ten, both signs.
+    for (int64_t power = 1; power <= 1000000000000000000; power *= 10)
+        for (int64_t d = -3; d <= 3; ++d)
+            for (int64_t sign : {1, -1}) {
+                const int64_t i = sign * (power + d);
+                char printed[64];
+                std::snprintf(printed, sizeof printed, "%lld", static_cast<long long>(i));
+                char field[kIntegerTextSize];
+                const RValue v = Kind(KIND_INT64, i);
+                ASSERT_EQ(std::string(field, STRING_IntegerText(&v, field)), printed);
+                ASSERT_EQ(Text(v), printed);
+            }
+}
+
 const char* FakeAssetNames(int index, int type) {
     if (type == 0 && index == 3) return "ob_player";
     if (type == 3 && index == 1) return "<undefined>";
