@@ -94,6 +94,7 @@ bool addPageToGlobalPageList(const void* first, const void* last) {
 }
 
 void* bucketCarvePage(size_t bytes, size_t blockSize) {
+    if (!kMapFromKernel) return nullptr;
     const int pool = PoolIndexOfBlockSize(blockSize);
     return g_poolArena.Carve(bytes, static_cast<uint8_t>(pool + 1));
 }

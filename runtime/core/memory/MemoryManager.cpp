@@ -159,6 +159,8 @@ void CountLargeBlock(size_t size) {
 constexpr size_t kMapThreshold = size_t(1) << 20;
 
 bool UsesDefaultAllocator() { return g_systemAllocator.load() == &kSystemAllocator; }
+// Large blocks are mapped from the kernel (see kMapFromKernel).
+bool MapsLargeBlocks() { return kMapFromKernel && UsesDefaultAllocator(); }
 
 // The bytes mapped for a block. From a huge page up the mapping covers whole
 // huge pages: the kernel makes a huge page only where the mapping covers all
@@ -173,7 +175,7 @@ void* LargeAlloc(size_t size, const char* file, int line, bool clear) {
     if (size > kLargestRequest) return nullptr;
     MemoryBlockHeader* h;
     uint64_t mapped = 0;
-    if (size + kHeaderSize >= kMapThreshold && UsesDefaultAllocator()) {
+    if (size + kHeaderSize >= kMapThreshold && MapsLargeBlocks()) {
         mapped = MappingFor(size);
         h = static_cast<MemoryBlockHeader*>(MapFresh(mapped));
         // Already zero.
@@ -238,7 +240,7 @@ void* ResizeLarge(void* p, size_t oldSize, size_t size, bool clear) {
         dirtyEnd = std::min(dirty, size);
         moved->mapped = mapping;
         moved->dirtyPages = DirtyPagesFor(std::max(dirty, size));
-    } else if (size + kHeaderSize >= kMapThreshold && size > oldSize) {
+    } else if (kMapFromKernel && size + kHeaderSize >= kMapThreshold && size > oldSize) {
         void* q = LargeAlloc(size, h->file, h->line, false);
         if (!q) return ReportFailure(size);
         // A fresh mapping: the part beyond the copy is still zero.

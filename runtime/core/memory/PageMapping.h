@@ -12,6 +12,23 @@
 constexpr size_t kMapPage = 4096;
 constexpr size_t kMapHugePage = size_t(2) << 20;
 
+// Whether the pools' pages and large blocks are mapped from the kernel. Under
+// the address sanitizer they come from its allocator instead, as before
+// mappings were used: it checks their bounds, and its leak check finds
+// pointers only in memory it handed out (a pointer held only in a mapped
+// page would make whatever it points to read as leaked).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kMapFromKernel = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kMapFromKernel = false;
+#else
+inline constexpr bool kMapFromKernel = true;
+#endif
+#else
+inline constexpr bool kMapFromKernel = true;
+#endif
+
 inline size_t MapRoundUp(size_t bytes, size_t unit) { return (bytes + unit - 1) & ~(unit - 1); }
 
 // A zeroed read-write mapping of `bytes` (a multiple of kMapPage); null on failure.

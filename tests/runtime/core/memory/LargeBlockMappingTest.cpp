@@ -135,6 +135,7 @@ TEST_F(LargeBlockMappingTest, AnotherSystemAllocatorServesEveryLargeBlock) {
 }
 
 TEST_F(LargeBlockMappingTest, OnlyBlocksFromAMegabyteUpAreMapped) {
+    if (!kMapFromKernel) GTEST_SKIP() << "blocks come from the sanitizer's allocator in this build";
     const size_t sizes[] = {513, 100000, kMB - 65, kMB - 64, kMB, 16 * kMB};
     for (size_t size : sizes) {
         SCOPED_TRACE(size);
@@ -157,6 +158,7 @@ TEST_F(LargeBlockMappingTest, OnlyBlocksFromAMegabyteUpAreMapped) {
 }
 
 TEST_F(LargeBlockMappingTest, AlignedBlockOverAMappedBlockIsReleasedWhole) {
+    if (!kMapFromKernel) GTEST_SKIP() << "blocks come from the sanitizer's allocator in this build";
     const uint64_t total = MemoryManager::m_Total;
     const size_t mappedBefore = MappedBytes();
     auto* p = static_cast<unsigned char*>(MemoryManager::AllocAligned(3 * kMB, 1 << 16, __FILE__, __LINE__, true));
@@ -171,6 +173,7 @@ TEST_F(LargeBlockMappingTest, AlignedBlockOverAMappedBlockIsReleasedWhole) {
 }
 
 TEST_F(LargeBlockMappingTest, TheReportCountsMappedBlocks) {
+    if (!kMapFromKernel) GTEST_SKIP() << "blocks come from the sanitizer's allocator in this build";
     const auto totalUsed = [] {
         int64_t used = 0;
         MemoryManager::DumpMemory(
@@ -253,7 +256,9 @@ TEST(PageArena, EveryPoolsBlocksAreFoundInTheirPool) {
         for (void* b : blocks) MemoryManager::Free(b);
     }
     EXPECT_TRUE(bucketCheck("pool check"));
-    EXPECT_GT(bucketArenaBytes(), 0u);
+    if (kMapFromKernel) {
+        EXPECT_GT(bucketArenaBytes(), 0u);
+    }
 }
 
 }  // namespace

@@ -234,7 +234,8 @@ TEST(ValueText, IntegersReadAsPrintfWritesThem) {
         EXPECT_STREQ(printed, c.text);
     }
     // Every integer of a stretch around each power of ten, both signs.
-    for (int64_t power = 1; power <= 1000000000000000000; power *= 10)
+    // (10^18 is the last power below 2^63: stop there rather than overflow.)
+    for (int64_t power = 1;; power *= 10) {
         for (int64_t d = -3; d <= 3; ++d)
             for (int64_t sign : {1, -1}) {
                 const int64_t i = sign * (power + d);
@@ -245,6 +246,8 @@ TEST(ValueText, IntegersReadAsPrintfWritesThem) {
                 ASSERT_EQ(std::string(field, STRING_IntegerText(&v, field)), printed);
                 ASSERT_EQ(Text(v), printed);
             }
+        if (power == 1000000000000000000) break;
+    }
 }
 
 const char* FakeAssetNames(int index, int type) {
