@@ -104,6 +104,7 @@ struct CountingAllocator {
 };
 
 TEST_F(LargeBlockMappingTest, AnotherSystemAllocatorServesEveryLargeBlock) {
+    if (!kMapFromKernel) GTEST_SKIP() << "blocks come from the sanitizer's allocator in this build";
     // Made before the allocator is replaced: mapped, and never handed to it.
     void* before = MemoryManager::Alloc(4 * kMB, __FILE__, __LINE__, false);
     ASSERT_NE(before, nullptr);
