@@ -47,7 +47,6 @@ void StringFormatted(RValue& result, int argc, RValue* args, bool braceEscapes) 
         // Integers, the common case, are written without a buffer.
         char digits[kIntegerTextSize];
         if (const size_t n = STRING_IntegerText(&args[0], digits)) {
-            FREE_RValue(&result);
             ZVCreateString(&result, digits, n);
             return;
         }

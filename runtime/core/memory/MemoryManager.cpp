@@ -240,7 +240,7 @@ void* ResizeLarge(void* p, size_t oldSize, size_t size, bool clear) {
         dirtyEnd = std::min(dirty, size);
         moved->mapped = mapping;
         moved->dirtyPages = DirtyPagesFor(std::max(dirty, size));
-    } else if (kMapFromKernel && size + kHeaderSize >= kMapThreshold && size > oldSize) {
+    } else if (MapsLargeBlocks() && size + kHeaderSize >= kMapThreshold && size > oldSize) {
         void* q = LargeAlloc(size, h->file, h->line, false);
         if (!q) return ReportFailure(size);
         // A fresh mapping: the part beyond the copy is still zero.
