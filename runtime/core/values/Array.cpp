@@ -360,12 +360,10 @@ bool GET_RValue(RValue* result, RValue* container, ZVObjectBase* self, int index
 }
 
 ZVObjectBase* CreateProperty(ZVObjectBase* owner, PropertyFn getter, PropertyFn setter) {
-    ZVObjectBase* prop = new ZVObjectBase(3, KIND_UNSET);
-    prop->m_kind = OBJECT_KIND_PROPERTY;
-    prop->m_generation = GetNewObjGCGen();
+    // Made by the object base like any struct, so the collector knows it: the
+    // cell holding it never gives it back, only the collector does.
+    ZVObjectBase* prop = ZVObjectBase::Alloc(3, KIND_UNSET, OBJECT_KIND_PROPERTY);
     prop->m_className = "Property";
-    prop->m_pPrototype = nullptr;
-    prop->m_flags |= ZVOBJ_EXTENSIBLE;
     void* const slots[3] = {owner, reinterpret_cast<void*>(getter), reinterpret_cast<void*>(setter)};
     for (int i = 0; i < 3; ++i) {
         RValue* cell = prop->InternalGetZVVar(i);

@@ -393,12 +393,6 @@ TEST(MemberRead, EveryKindReadsAsTheGeneralCopyOfItsCell) {
     EXPECT_FALSE(Variable_GetValue_Direct(s, Code_Variable_FindAlloc_Slot_From_Name(s, "never_set"), ARRAY_INDEX_NONE,
                                           &missing, false, false));
     EXPECT_EQ(KIND_OF(&missing), uint32_t(KIND_UNSET));
-    // The property object is the struct's alone and no collection runs here:
-    // give it back by hand.
-    RValue* halfCell = s->InternalReadZVVar(Code_Variable_Find_Slot_From_Name(s, "half"));
-    ZVObjectBase* property = halfCell->pObj;
-    SET_UNDEFINED(halfCell);
-    delete property;
     FREE_RValue(&text);
     FREE_RValue(&arrayValue);
 }

@@ -293,7 +293,8 @@ TEST(Property, GetterAndSetterRunOnTheOwnerOrSelf) {
     ZVObjectBase owner(0, KIND_UNSET), self(0, KIND_UNSET);
     RValue p = Undef();
     RValue_AssignProperty(&p, &owner, PropGet, PropSet);
-    std::unique_ptr<ZVObjectBase> prop(p.pObj);
+    // Collectable: the collector run after each test frees it.
+    ZVObjectBase* prop = p.pObj;
     EXPECT_EQ(prop->m_kind, OBJECT_KIND_PROPERTY);
     EXPECT_STREQ(prop->m_className, "Property");
 
@@ -309,7 +310,7 @@ TEST(Property, GetterAndSetterRunOnTheOwnerOrSelf) {
     // An unbound property runs on the caller's self.
     RValue q = Undef();
     RValue_AssignProperty(&q, nullptr, PropGet, nullptr);
-    std::unique_ptr<ZVObjectBase> unbound(q.pObj);
+
     GET_RValue(&r, &q, &self, ARRAY_INDEX_NONE, false, false);
     EXPECT_EQ(g_propertySelf, reinterpret_cast<CInstance*>(&self));
     try {
@@ -329,7 +330,6 @@ TEST(Property, GetterAndSetterRunOnTheOwnerOrSelf) {
     proto.m_kind = OBJECT_KIND_PROTOTYPE;
     RValue onProto = Undef();
     RValue_AssignProperty(&onProto, &proto, PropGet, PropSet);
-    std::unique_ptr<ZVObjectBase> protoProp(onProto.pObj);
     RValue kept = Num(-1);
     GET_RValue(&kept, &onProto, nullptr, ARRAY_INDEX_NONE, false, false);
     EXPECT_EQ(kept.val, -1.0);
