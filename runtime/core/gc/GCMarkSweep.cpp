@@ -521,7 +521,10 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     // step would free them: what is made meanwhile waits for the next
     // collection, whose filter, flagging, clearing and freeing cost about
     // four items for each, so a slower pace would let memory grow for ever.
-    int32_t made = s_countAfterLastStep >= 0 ? g_slotObjects.m_count - s_countAfterLastStep : 0;
+    // Before the first step every object was made since "the last one": a
+    // first collection that reaches its sweep in one step frees what the
+    // program made so far, rather than a frame late.
+    int32_t made = s_countAfterLastStep >= 0 ? g_slotObjects.m_count - s_countAfterLastStep : g_slotObjects.m_count;
     if (made < 0) made = 0;
     int32_t minimum = made < (1 << 26) ? kWorkPerObjectMade * made : (1 << 30);
     const auto overdue = [&](int32_t& work, int32_t chunk) {
