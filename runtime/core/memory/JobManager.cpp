@@ -376,20 +376,29 @@ void JobWorker::Terminate() {
     m_state.store(kNoThread);
     if (owner.owns_lock()) owner.unlock();
 
-    // The jobs' own functions run without any of the worker's locks held.
-    m_lock.Lock();
-    std::vector<JobTask> jobs;
-    jobs.reserve(size_t(m_count.load()));
-    for (int i = 0; i < m_count.load(); ++i) jobs.push_back(std::move(At(i)));
-    m_head = m_tail = 0;
-    m_count.store(0);
-    m_lock.Unlock();
-    for (JobTask& job : jobs) {
+    // Jobs still queued are disposed of one at a time in queue order, each
+    // taken off the queue as the worker takes a job to run: it counts as
+    // running until its function returns, so HasJobFinished never reports a
+    // job finished before its clean-up ran. The functions run without any of
+    // the worker's locks held.
+    for (;;) {
+        m_lock.Lock();
+        if (m_count.load() == 0) {
+            m_head = m_tail = 0;
+            m_lock.Unlock();
+            break;
+        }
+        JobTask job = std::move(At(0));
+        m_head = (m_head + 1) % m_capacity;
+        m_runningJob.store(job.m_id);
+        m_count.fetch_sub(1);
+        m_lock.Unlock();
         if (job.m_pCleanup)
             RunGuarded("clean-up", job.m_pCleanup, job.m_argument);
         else
             RunGuarded("work", job.m_pWork, job.m_argument);
         ReleaseTokenGuarded(m_pManager, job.m_token);
+        m_runningJob.store(-1);
     }
 }
 

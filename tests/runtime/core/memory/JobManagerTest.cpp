@@ -195,6 +195,55 @@ TEST_F(JobManagerTest, TerminateDisposesOfQueuedJobsInOrder) {
     g_log = nullptr;
 }
 
+// While Terminate disposes of the queued jobs, each is unfinished until its
+// clean-up returns and the ones after it are still unfinished too.
+JobManager* g_terminating = nullptr;
+std::vector<int64_t> g_disposedIds;
+std::vector<std::string> g_finishedSeen;
+
+void NoteFinishedJobs(int64_t) {
+    std::string seen;
+    for (int64_t id : g_disposedIds) seen += g_terminating->HasJobFinished(id) ? 'F' : '-';
+    g_finishedSeen.push_back(seen);
+}
+
+TEST_F(JobManagerTest, TerminatedJobsCountAsUnfinishedUntilTheirCleanUpReturns) {
+    for (bool mainThread : {true, false}) {
+        SCOPED_TRACE(mainThread);
+        JobManager manager;
+        manager.Init(2);
+        g_terminating = &manager;
+        g_disposedIds.clear();
+        g_finishedSeen.clear();
+        // A job that holds the worker thread, so the rest stay queued.
+        std::atomic<bool> release{false};
+        static std::atomic<bool>* s_release;
+        s_release = &release;
+        static std::atomic<bool> s_started;
+        s_started = false;
+        if (!mainThread) {
+            manager.AddNewJob(
+                [](int64_t) {
+                    s_started = true;
+                    while (!s_release->load()) std::this_thread::yield();
+                },
+                nullptr, 0, -1, nullptr, 0, false);
+            ASSERT_TRUE(WaitFor([] { return s_started.load(); }));
+        }
+        for (int i = 0; i < 3; ++i)
+            g_disposedIds.push_back(manager.AddNewJob(&LogWork, &NoteFinishedJobs, i, -1, nullptr, 0, mainThread));
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            release = true;
+        });
+        manager.Terminate();
+        releaser.join();
+        EXPECT_EQ(g_finishedSeen, (std::vector<std::string>{"---", "F--", "FF-"}));
+        for (int64_t id : g_disposedIds) EXPECT_TRUE(manager.HasJobFinished(id));
+        g_terminating = nullptr;
+    }
+}
+
 TEST_F(JobManagerTest, JobWaitingForAHeldTokenLetsLaterJobsPass) {
     std::vector<std::string> log;
     g_log = &log;
