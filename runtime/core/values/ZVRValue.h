@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 
@@ -68,13 +70,7 @@ void COPY_RValue__AfterRelease(RValue* dst, uint32_t oldKind, const RValue* src)
 }
 
 // x truncated toward zero, INT64_MIN when x is NaN or outside the 64-bit range.
-inline int64_t ZVTruncToInt64(double x) {
-#if defined(__x86_64__)
-    return _mm_cvttsd_si64(_mm_set_sd(x));
-#else
-    return (x >= -9223372036854775808.0 && x < 9223372036854775808.0) ? static_cast<int64_t>(x) : INT64_MIN;
-#endif
-}
+inline int64_t ZVTruncToInt64(double x) { return TruncToInt64OrMin(x); }
 
 struct ZVRValue : public RValue {
     ZVRValue() {
@@ -127,8 +123,14 @@ struct ZVRValue : public RValue {
 
     ZVRValue& operator=(const ZVRValue& v) { return *this = static_cast<const RValue&>(v); }
     ZVRValue& operator=(const RValue& v) {
-        // Neither side holds anything to share or give back, and no collect
-        // hint is due: the assignment is the 16-byte copy.
+        // Two numbers (the usual case) and, more generally, neither side
+        // holding anything to share or give back with no collect hint due:
+        // the assignment is the 16-byte copy.
+        static_assert(KIND_NUMBER == 0, "two numbers are told by one OR of their kinds");
+        if ((kind | v.kind) == KIND_NUMBER) {
+            ZVCopyBits(*this, v);
+            return *this;
+        }
         if ((((1u << (kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) | ((1u << (v.kind & 31)) & MASK_KIND_RVALUE)) ==
             0) {
             ZVCopyBits(*this, v);
@@ -146,6 +148,10 @@ struct ZVRValue : public RValue {
     // A temporary's string record moves over: the count it holds passes to
     // this value, so nothing is shared and then dropped. Other kinds assign.
     ZVRValue& operator=(ZVRValue&& v) {
+        if ((kind | v.kind) == KIND_NUMBER) {
+            ZVCopyBits(*this, v);
+            return *this;
+        }
         if (v.kind != KIND_STRING || &v == this) return *this = static_cast<const RValue&>(v);
         if (KIND_IN_RELEASE_SET(kind)) ZVReleaseBits(*this);
         SetBits(v);
@@ -280,14 +286,31 @@ struct ZVRValue : public RValue {
 
     // Bounds-tested read of element i.
     ZVRValue& operator[](int i) {
-        if (kind == KIND_ARRAY && pRefArray != nullptr &&
-            static_cast<uint32_t>(i) < static_cast<uint32_t>(pRefArray->m_length))
+        if (__builtin_expect(kind == KIND_ARRAY && pRefArray != nullptr &&
+                                 static_cast<uint32_t>(i) < static_cast<uint32_t>(pRefArray->m_length),
+                             1))
             return static_cast<ZVRValue&>(pRefArray->m_items[i]);
         return IndexSlow(i);
     }
     // Element i for a store; the array's holder is pushed on the context stack
-    // and the compiled code pops it after the store.
-    ZVRValue& operator()(int i);
+    // and the compiled code pops it after the store. An array this frame may
+    // write without copying, writable, with i inside its store (an in-order
+    // fill between growths included) takes the element here, exactly as the
+    // general path would: the length covers i and the element is left as the
+    // store holds it (cleared when the store grew, or as a shrink left it).
+    ZVRValue& operator()(int i) {
+        if (kind == KIND_ARRAY && pRefArray != nullptr) {
+            RefDynamicArrayOfRValue* a = pRefArray;
+            if (static_cast<uint32_t>(i) < static_cast<uint32_t>(a->m_capacity) &&
+                (a->m_flags & ARRAY_FLAG_IMMUTABLE) == 0 &&
+                (g_fCopyOnWriteEnabled != 1 || a->m_owner == g_CurrentArrayOwner || a->m_sharingCount == 1)) {
+                if (i >= a->m_length) a->m_length = i + 1;
+                PushContextStack(a->m_holder);
+                return static_cast<ZVRValue&>(a->m_items[i]);
+            }
+        }
+        return StoreSlow(i);
+    }
 
 private:
     enum class SlowOp : int { Add, Sub, Mul, Div, Mod, AddInt, AddReal, Step };
@@ -320,6 +343,7 @@ private:
     ZVRValue& ModSlow(const RValue& r);
     ZVRValue& StepSlow(int by);
     ZVRValue& IndexSlow(int i);
+    ZVRValue& StoreSlow(int i);
 };
 static_assert(sizeof(ZVRValue) == 16, "ZVRValue adds no fields");
 
@@ -467,9 +491,19 @@ inline bool ZVNumbersEqual(double l, double r) {
     if (__builtin_fabs(d) <= g_KTLMathEpsilon) return true;
     return d != d && ZVNumbersUnorderedEqual(l, r);
 }
+// l < r is d <= 0 && !(-d <= eps): one comparison of d with a threshold,
+// -eps when that is at most 0 (then d < -eps implies d <= 0), else the
+// smallest positive double (d < it is d <= 0; a negative or NaN tolerance
+// never holds -d <= eps for such a d). minsd gives its second operand when
+// the first is NaN.
 inline bool ZVNumbersLess(double l, double r) {
     const double d = l - r;
+#if defined(__x86_64__)
+    const double t = _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(-g_KTLMathEpsilon), _mm_set_sd(__DBL_DENORM_MIN__)));
+    return d < t;
+#else
     return d <= 0.0 && !(-d <= g_KTLMathEpsilon);
+#endif
 }
 inline bool ZVNumbersLessEqual(double l, double r) {
     const double d = l - r;
@@ -554,6 +588,7 @@ struct ZVLocalArgs {
     void* m_block;
 
     ZVLocalArgs(int argc, int slots, ZVRValue** args) {
+        m_heap = nullptr;
         // The usual call passes exactly the arguments the script declares.
         // The slot count is a constant of the compiled script, so this copy
         // has a fixed trip count the compiler unrolls.
@@ -571,7 +606,12 @@ struct ZVLocalArgs {
         m_count = argc > slots ? argc : slots;
         m_block = nullptr;
         if (m_count <= 0) return;
-        m_block = m_count > kInlineArgs ? ZVAlloc(static_cast<size_t>(m_count) * 24) : static_cast<void*>(m_inline);
+        if (m_count > kInlineArgs) {
+            m_heap = ZVAlloc(static_cast<size_t>(m_count) * 24);
+            m_block = m_heap;
+        } else {
+            m_block = m_inline;
+        }
         ZVRValue** pointers = static_cast<ZVRValue**>(m_block);
         ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
         for (int i = 0; i < m_count; ++i) {
@@ -582,16 +622,17 @@ struct ZVLocalArgs {
             pointers[i] = &values[i];
         }
     }
-    // Each value is released through a copy (the block's address never
-    // leaves the caller, so the compiler may keep what it knows of the block
-    // across calls); the values are not reset, as nothing reads them again.
+    // Each value is released through a copy, and only an allocated block is
+    // handed to the allocator: the inline block's address never leaves the
+    // script, so the compiler may keep what it knows of it across calls. The
+    // values are not reset, as nothing reads them again.
     ~ZVLocalArgs() {
         if (m_block == nullptr) return;
         const ZVRValue* values =
             reinterpret_cast<const ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
         for (int i = 0; i < m_count; ++i)
             if (KIND_IN_RELEASE_SET(values[i].kind)) ZVReleaseBits(values[i]);
-        if (m_block != static_cast<void*>(m_inline)) ZVFree(m_block);
+        if (m_heap != nullptr) ZVFree(m_heap);
     }
     ZVLocalArgs(const ZVLocalArgs&) = delete;
     ZVLocalArgs& operator=(const ZVLocalArgs&) = delete;
@@ -599,5 +640,7 @@ struct ZVLocalArgs {
     ZVRValue** Args() const { return static_cast<ZVRValue**>(m_block); }
 
 private:
+    // The block when it was allocated (more than kInlineArgs values), else null.
+    void* m_heap;
     alignas(16) unsigned char m_inline[kInlineArgs * 24];
 };
