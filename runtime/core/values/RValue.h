@@ -130,29 +130,13 @@ int32_t INT32_RValue_Bits(RValue v);
 inline double REAL_RValue(const RValue* v) {
     return (v->kind & KIND_MASK) == KIND_NUMBER ? v->val : REAL_RValue_Bits(*v);
 }
-// x truncated toward zero, INT64_MIN when x is NaN or outside the 64-bit
-// range. On x86-64 this is the instruction itself, in assembly: the compiler
-// folds the conversion intrinsic of a constant by C's rules instead (NaN to
-// 0, 2^63 to INT64_MAX), which would make a constant operand take a
-// different path than the same value at run time.
-inline int64_t TruncToInt64OrMin(double x) {
-#if defined(__x86_64__)
-    int64_t t;
-    __asm__("cvttsd2si %1, %0" : "=r"(t) : "x"(x));
-    return t;
-#else
-    return (x >= -9223372036854775808.0 && x < 9223372036854775808.0) ? static_cast<int64_t>(x) : INT64_MIN;
-#endif
-}
 // The general conversion; INT32_RValue takes numbers and int32s inline.
 int32_t INT32_RValue_Ex(const RValue* v);
 inline int32_t INT32_RValue(const RValue* v) {
     if (v->kind == KIND_NUMBER) {
         // As DoubleToInt32Trunc: NaN and values outside the range give the most negative integer.
-        // Truncated to 64 bits (INT64_MIN for NaN and values beyond that
-        // range), the value is in range exactly when it fits 32 bits.
-        const int64_t t = TruncToInt64OrMin(v->val);
-        return t == static_cast<int32_t>(t) ? static_cast<int32_t>(t) : static_cast<int32_t>(0x80000000u);
+        const double d = v->val;
+        return (d > -2147483649.0 && d < 2147483648.0) ? static_cast<int32_t>(d) : static_cast<int32_t>(0x80000000u);
     }
     if (v->kind == KIND_INT32) return v->v32;
     return INT32_RValue_Bits(*v);

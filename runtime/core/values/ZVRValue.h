@@ -70,7 +70,19 @@ void COPY_RValue__AfterRelease(RValue* dst, uint32_t oldKind, const RValue* src)
 }
 
 // x truncated toward zero, INT64_MIN when x is NaN or outside the 64-bit range.
-inline int64_t ZVTruncToInt64(double x) { return TruncToInt64OrMin(x); }
+inline int64_t ZVTruncToInt64(double x) {
+#if defined(__x86_64__)
+    // The instruction itself, in assembly: the compiler folds the conversion
+    // intrinsic of a constant by C's rules instead (NaN to 0, 2^63 to
+    // INT64_MAX), so a constant operand would take another path than the
+    // same value at run time (2^63 % 7 gave 0, not fmod's 1).
+    int64_t t;
+    __asm__("cvttsd2si %1, %0" : "=r"(t) : "x"(x));
+    return t;
+#else
+    return (x >= -9223372036854775808.0 && x < 9223372036854775808.0) ? static_cast<int64_t>(x) : INT64_MIN;
+#endif
+}
 
 struct ZVRValue : public RValue {
     ZVRValue() {
@@ -123,14 +135,8 @@ struct ZVRValue : public RValue {
 
     ZVRValue& operator=(const ZVRValue& v) { return *this = static_cast<const RValue&>(v); }
     ZVRValue& operator=(const RValue& v) {
-        // Two numbers (the usual case) and, more generally, neither side
-        // holding anything to share or give back with no collect hint due:
-        // the assignment is the 16-byte copy.
-        static_assert(KIND_NUMBER == 0, "two numbers are told by one OR of their kinds");
-        if ((kind | v.kind) == KIND_NUMBER) {
-            ZVCopyBits(*this, v);
-            return *this;
-        }
+        // Neither side holds anything to share or give back, and no collect
+        // hint is due: the assignment is the 16-byte copy.
         if ((((1u << (kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) | ((1u << (v.kind & 31)) & MASK_KIND_RVALUE)) ==
             0) {
             ZVCopyBits(*this, v);
@@ -148,10 +154,6 @@ struct ZVRValue : public RValue {
     // A temporary's string record moves over: the count it holds passes to
     // this value, so nothing is shared and then dropped. Other kinds assign.
     ZVRValue& operator=(ZVRValue&& v) {
-        if ((kind | v.kind) == KIND_NUMBER) {
-            ZVCopyBits(*this, v);
-            return *this;
-        }
         if (v.kind != KIND_STRING || &v == this) return *this = static_cast<const RValue&>(v);
         if (KIND_IN_RELEASE_SET(kind)) ZVReleaseBits(*this);
         SetBits(v);
@@ -286,9 +288,8 @@ struct ZVRValue : public RValue {
 
     // Bounds-tested read of element i.
     ZVRValue& operator[](int i) {
-        if (__builtin_expect(kind == KIND_ARRAY && pRefArray != nullptr &&
-                                 static_cast<uint32_t>(i) < static_cast<uint32_t>(pRefArray->m_length),
-                             1))
+        if (kind == KIND_ARRAY && pRefArray != nullptr &&
+            static_cast<uint32_t>(i) < static_cast<uint32_t>(pRefArray->m_length))
             return static_cast<ZVRValue&>(pRefArray->m_items[i]);
         return IndexSlow(i);
     }
@@ -491,19 +492,9 @@ inline bool ZVNumbersEqual(double l, double r) {
     if (__builtin_fabs(d) <= g_KTLMathEpsilon) return true;
     return d != d && ZVNumbersUnorderedEqual(l, r);
 }
-// l < r is d <= 0 && !(-d <= eps): one comparison of d with a threshold,
-// -eps when that is at most 0 (then d < -eps implies d <= 0), else the
-// smallest positive double (d < it is d <= 0; a negative or NaN tolerance
-// never holds -d <= eps for such a d). minsd gives its second operand when
-// the first is NaN.
 inline bool ZVNumbersLess(double l, double r) {
     const double d = l - r;
-#if defined(__x86_64__)
-    const double t = _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(-g_KTLMathEpsilon), _mm_set_sd(__DBL_DENORM_MIN__)));
-    return d < t;
-#else
     return d <= 0.0 && !(-d <= g_KTLMathEpsilon);
-#endif
 }
 inline bool ZVNumbersLessEqual(double l, double r) {
     const double d = l - r;
@@ -588,7 +579,6 @@ struct ZVLocalArgs {
     void* m_block;
 
     ZVLocalArgs(int argc, int slots, ZVRValue** args) {
-        m_heap = nullptr;
         // The usual call passes exactly the arguments the script declares.
         // The slot count is a constant of the compiled script, so this copy
         // has a fixed trip count the compiler unrolls.
@@ -606,12 +596,7 @@ struct ZVLocalArgs {
         m_count = argc > slots ? argc : slots;
         m_block = nullptr;
         if (m_count <= 0) return;
-        if (m_count > kInlineArgs) {
-            m_heap = ZVAlloc(static_cast<size_t>(m_count) * 24);
-            m_block = m_heap;
-        } else {
-            m_block = m_inline;
-        }
+        m_block = m_count > kInlineArgs ? ZVAlloc(static_cast<size_t>(m_count) * 24) : static_cast<void*>(m_inline);
         ZVRValue** pointers = static_cast<ZVRValue**>(m_block);
         ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
         for (int i = 0; i < m_count; ++i) {
@@ -622,17 +607,16 @@ struct ZVLocalArgs {
             pointers[i] = &values[i];
         }
     }
-    // Each value is released through a copy, and only an allocated block is
-    // handed to the allocator: the inline block's address never leaves the
-    // script, so the compiler may keep what it knows of it across calls. The
-    // values are not reset, as nothing reads them again.
+    // Each value is released through a copy (the block's address never
+    // leaves the caller, so the compiler may keep what it knows of the block
+    // across calls); the values are not reset, as nothing reads them again.
     ~ZVLocalArgs() {
         if (m_block == nullptr) return;
         const ZVRValue* values =
             reinterpret_cast<const ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
         for (int i = 0; i < m_count; ++i)
             if (KIND_IN_RELEASE_SET(values[i].kind)) ZVReleaseBits(values[i]);
-        if (m_heap != nullptr) ZVFree(m_heap);
+        if (m_block != static_cast<void*>(m_inline)) ZVFree(m_block);
     }
     ZVLocalArgs(const ZVLocalArgs&) = delete;
     ZVLocalArgs& operator=(const ZVLocalArgs&) = delete;
@@ -640,7 +624,5 @@ struct ZVLocalArgs {
     ZVRValue** Args() const { return static_cast<ZVRValue**>(m_block); }
 
 private:
-    // The block when it was allocated (more than kInlineArgs values), else null.
-    void* m_heap;
     alignas(16) unsigned char m_inline[kInlineArgs * 24];
 };
