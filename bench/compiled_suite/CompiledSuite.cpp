@@ -252,6 +252,42 @@ void BM_InOrderFill40000(benchmark::State& state) {
     }
 }
 
+// The element paths alone, on a 40,000-element array that stays in the cache
+// (no growth, no fresh memory): s += a[i] over the array, and a(i) = i over
+// an array already that long.
+ZVRValue MadeArray40000() {
+    ZVRValue a;
+    for (ZVRValue i(0.0); i < 40000; ++i) {
+        a(INT32_RValue(&i)) = i;
+        PopContextStack(1);
+    }
+    return a;
+}
+
+void BM_ElementSum40000(benchmark::State& state) {
+    SetUp();
+    ZVRValue a = MadeArray40000();
+    ZVRValue limit(40000.0);
+    for (auto _ : state) {
+        ZVRValue s(0.0);
+        for (ZVRValue i(0.0); i < limit; ++i) s += a[INT32_RValue(&i)];
+        benchmark::DoNotOptimize(s.val);
+    }
+}
+
+void BM_ElementStore40000(benchmark::State& state) {
+    SetUp();
+    ZVRValue a = MadeArray40000();
+    ZVRValue limit(40000.0);
+    for (auto _ : state) {
+        for (ZVRValue i(0.0); i < limit; ++i) {
+            a(INT32_RValue(&i)) = i + 1;
+            PopContextStack(1);
+        }
+        benchmark::DoNotOptimize(a.pRefArray);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -259,6 +295,8 @@ int main(int argc, char** argv) {
     for (const Workload& w : kWorkloads)
         benchmark::RegisterBenchmark(w.name, &BM_Workload, &w)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("in_order_fill_40000", &BM_InOrderFill40000)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("element_sum_40000", &BM_ElementSum40000)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("element_store_40000", &BM_ElementStore40000)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

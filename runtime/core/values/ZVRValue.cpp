@@ -361,7 +361,7 @@ ZVRValue& ZVRValue::IndexSlow(int i) {
     return *this;
 }
 
-ZVRValue& ZVRValue::operator()(int i) {
+ZVRValue& ZVRValue::StoreSlow(int i) {
     RValue* element = ARRAY_LVAL_RValue(this, i);
     PushContextStack(pRefArray ? pRefArray->m_holder : nullptr);
     // A store the array refuses (negative index, immutable array) goes to a scratch value.

@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 
@@ -70,7 +72,13 @@ void COPY_RValue__AfterRelease(RValue* dst, uint32_t oldKind, const RValue* src)
 // x truncated toward zero, INT64_MIN when x is NaN or outside the 64-bit range.
 inline int64_t ZVTruncToInt64(double x) {
 #if defined(__x86_64__)
-    return _mm_cvttsd_si64(_mm_set_sd(x));
+    // The instruction itself, in assembly: the compiler folds the conversion
+    // intrinsic of a constant by C's rules instead (NaN to 0, 2^63 to
+    // INT64_MAX), so a constant operand would take another path than the
+    // same value at run time (2^63 % 7 gave 0, not fmod's 1).
+    int64_t t;
+    __asm__("cvttsd2si %1, %0" : "=r"(t) : "x"(x));
+    return t;
 #else
     return (x >= -9223372036854775808.0 && x < 9223372036854775808.0) ? static_cast<int64_t>(x) : INT64_MIN;
 #endif
@@ -286,8 +294,24 @@ struct ZVRValue : public RValue {
         return IndexSlow(i);
     }
     // Element i for a store; the array's holder is pushed on the context stack
-    // and the compiled code pops it after the store.
-    ZVRValue& operator()(int i);
+    // and the compiled code pops it after the store. An array this frame may
+    // write without copying, writable, with i inside its store (an in-order
+    // fill between growths included) takes the element here, exactly as the
+    // general path would: the length covers i and the element is left as the
+    // store holds it (cleared when the store grew, or as a shrink left it).
+    ZVRValue& operator()(int i) {
+        if (kind == KIND_ARRAY && pRefArray != nullptr) {
+            RefDynamicArrayOfRValue* a = pRefArray;
+            if (static_cast<uint32_t>(i) < static_cast<uint32_t>(a->m_capacity) &&
+                (a->m_flags & ARRAY_FLAG_IMMUTABLE) == 0 &&
+                (g_fCopyOnWriteEnabled != 1 || a->m_owner == g_CurrentArrayOwner || a->m_sharingCount == 1)) {
+                if (i >= a->m_length) a->m_length = i + 1;
+                PushContextStack(a->m_holder);
+                return static_cast<ZVRValue&>(a->m_items[i]);
+            }
+        }
+        return StoreSlow(i);
+    }
 
 private:
     enum class SlowOp : int { Add, Sub, Mul, Div, Mod, AddInt, AddReal, Step };
@@ -320,6 +344,7 @@ private:
     ZVRValue& ModSlow(const RValue& r);
     ZVRValue& StepSlow(int by);
     ZVRValue& IndexSlow(int i);
+    ZVRValue& StoreSlow(int i);
 };
 static_assert(sizeof(ZVRValue) == 16, "ZVRValue adds no fields");
 

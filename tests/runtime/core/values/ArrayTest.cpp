@@ -2,6 +2,10 @@
 // out-of-range record.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
@@ -95,6 +99,119 @@ TEST_F(ArrayTest, FillingInOrderKeepsTheExactLengthAndGrowsTheStoreByHalf) {
         EXPECT_EQ(a->m_items[i].val, 0.0);
     }
     EXPECT_EQ(a->m_length, 40011);
+}
+
+// A store through the compiled code's element operator, against the general
+// element path it short-cuts (ARRAY_LVAL_RValue, then the holder pushed):
+// same record (or a copy), shape, element bits, owner, sharing, context stack
+// and error, for stores inside and past the length and the store, shared and
+// sole holders from this and other frames, and refused stores.
+struct StoreCase {
+    const char* name;
+    int filled;  // elements written in order (the store's exact size)
+    int length;  // the length after a shrink that leaves the elements as they are
+    int index;
+    bool shared;      // a second value holds the array
+    bool otherFrame;  // the store comes from a frame that does not own the array
+    bool copyOnWrite;
+    bool immutable;
+};
+
+struct StoreOutcome {
+    bool copied = false;
+    int32_t length = 0;
+    int32_t capacity = 0;
+    std::vector<std::pair<uint32_t, int64_t>> items;
+    void* owner = nullptr;
+    int32_t sharing = 0;
+    bool pushedHolder = false;
+    std::string error;
+
+    bool operator==(const StoreOutcome&) const = default;
+};
+
+StoreOutcome StoreThrough(const StoreCase& c, bool general, ArraySweeper& sweeper) {
+    static int frameA = 0, frameB = 0;
+    const uint8_t savedCopyOnWrite = g_fCopyOnWriteEnabled;
+    g_fCopyOnWriteEnabled = c.copyOnWrite ? 1 : 0;
+    g_CurrentArrayOwner = &frameA;
+    ZVRValue a;
+    ZVRValue other;
+    if (c.filled > 0) {
+        *ARRAY_LVAL_RValue(&a, c.filled - 1) = Num(-1);
+        for (int i = 0; i < c.filled; ++i) *ARRAY_LVAL_RValue(&a, i) = Num(i + 1);
+        a.pRefArray->m_length = c.length;
+        if (c.immutable) a.pRefArray->m_flags |= ARRAY_FLAG_IMMUTABLE;
+        if (c.shared) other = a;
+    }
+    sweeper.Track(a);
+    RefDynamicArrayOfRValue* before = a.pRefArray;
+    if (c.otherFrame) g_CurrentArrayOwner = &frameB;
+    StoreOutcome out;
+    const int32_t depth = g_ContextStackTop;
+    try {
+        if (general) {
+            ZVRValue scratch;
+            RValue* element = ARRAY_LVAL_RValue(&a, c.index);
+            PushContextStack(a.pRefArray ? a.pRefArray->m_holder : nullptr);
+            (element ? static_cast<ZVRValue&>(*element) : scratch) = ZVRValue(7.0);
+        } else {
+            a(c.index) = ZVRValue(7.0);
+        }
+    } catch (const ZVKTLException& e) {
+        out.error = e.message();
+    }
+    sweeper.Track(a);
+    RefDynamicArrayOfRValue* r = a.pRefArray;
+    out.copied = r != before;
+    out.pushedHolder = g_ContextStackTop == depth + 1 && r != nullptr && GetContextStackTop() == r->m_holder;
+    g_ContextStackTop = depth;
+    if (r != nullptr) {
+        out.length = r->m_length;
+        out.capacity = r->m_capacity;
+        for (int i = 0; i < r->m_length; ++i) out.items.emplace_back(r->m_items[i].kind, r->m_items[i].v64);
+        out.owner = r->m_owner;
+        out.sharing = r->m_sharingCount;
+    }
+    g_fCopyOnWriteEnabled = savedCopyOnWrite;
+    return out;
+}
+
+TEST_F(ArrayTest, ElementStoresMatchTheGeneralPath) {
+    const bool savedCollection = g_fGarbageCollection;
+    g_fGarbageCollection = true;
+    const StoreCase cases[] = {
+        {"inside the length", 4, 4, 2, false, false, true, false},
+        {"first element", 4, 4, 0, false, false, true, false},
+        {"last element", 4, 4, 3, false, false, true, false},
+        {"just past the length, inside the store", 6, 3, 3, false, false, true, false},
+        {"past the length with a gap, inside the store", 6, 2, 4, false, false, true, false},
+        {"last element of the store", 6, 2, 5, false, false, true, false},
+        {"at the store's end", 4, 4, 4, false, false, true, false},
+        {"beyond the store", 4, 4, 9, false, false, true, false},
+        {"negative index", 4, 4, -1, false, false, true, false},
+        {"undefined value", 0, 0, 3, false, false, true, false},
+        {"shared, written by its owner", 4, 4, 1, true, false, true, false},
+        {"shared, written from another frame", 4, 4, 1, true, true, true, false},
+        {"shared, another frame, past the length", 6, 3, 4, true, true, true, false},
+        {"sole holder, written from another frame", 4, 4, 1, false, true, true, false},
+        {"shared, another frame, copy-on-write off", 4, 4, 1, true, true, false, false},
+        {"immutable", 4, 4, 1, false, false, true, true},
+        {"immutable, past the length", 6, 3, 4, false, false, true, true},
+    };
+    for (const StoreCase& c : cases) {
+        const StoreOutcome fast = StoreThrough(c, false, sweeper);
+        const StoreOutcome general = StoreThrough(c, true, sweeper);
+        EXPECT_TRUE(fast == general) << c.name;
+        EXPECT_EQ(fast.error, general.error) << c.name;
+        EXPECT_EQ(fast.copied, general.copied) << c.name;
+        EXPECT_EQ(fast.length, general.length) << c.name;
+        if (c.index >= 0 && c.index < fast.length && !c.immutable) {
+            EXPECT_EQ(fast.items[static_cast<size_t>(c.index)].first, KIND_NUMBER) << c.name;
+            EXPECT_EQ(fast.items[static_cast<size_t>(c.index)].second, ZVRValue(7.0).v64) << c.name;
+        }
+    }
+    g_fGarbageCollection = savedCollection;
 }
 
 TEST_F(ArrayTest, WriteFromTheOwnerIsSeenByBothHolders) {

@@ -189,6 +189,14 @@ TEST(FastPaths, NumberRulesTheInlinePathsKeep) {
     EXPECT_EQ(z.val, 0.0);
     EXPECT_TRUE(std::signbit(z.val));
     EXPECT_EQ((N(1e19) % 7).val, std::fmod(1e19, 7.0));
+    // Constant operands, which the compiler may fold, take the paths the
+    // same values take at run time: 2^63 is beyond the integer remainder.
+    ZVRValue beyond(9223372036854775808.0);
+    beyond %= ZVRValue::Int32(7);
+    EXPECT_EQ(beyond.val, 1.0);
+    ZVRValue lowest(-9223372036854775808.0);
+    lowest %= ZVRValue::Int32(7);
+    EXPECT_EQ(lowest.val, -1.0);
     EXPECT_EQ((N(-1e19) % -3).val, std::fmod(-1e19, -3.0));
     // A number with an int32 on the right stays a number.
     ZVRValue s = N(1.5) + 2;
