@@ -214,19 +214,12 @@ bool StructVarsMap::FirstTableLayout(const int32_t* ids, int count, uint8_t* ent
     return fits;
 }
 
-RValue* StructVarsMap::AddAtPlannedEntry(uint32_t entry, int id, uint32_t kind) {
-    Element& e = m_inline[entry];
-    RValue* cell = e.v;
-    if (!cell) cell = TakeSpare();
-    if (cell) {
-        cell->v64 = 0;
-        cell->flags = 0;
-        cell->kind = kind;
-    } else {
-        cell = AllocRValueCell(kind);
-    }
-    e = Element{cell, id, HashOfId(id)};
-    ++m_numUsed;
+RValue* StructVarsMap::SpareOrNewCell(uint32_t kind) {
+    RValue* cell = TakeSpare();
+    if (!cell) return AllocRValueCell(kind);
+    cell->v64 = 0;
+    cell->flags = 0;
+    cell->kind = kind;
     return cell;
 }
 
