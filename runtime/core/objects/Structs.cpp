@@ -242,7 +242,8 @@ bool PlanMatches(const LiteralPlan& p, int argc, const RValue* args) {
     if (p.argc != argc || p.epoch != g_variableNamesEpoch) return false;
     for (int k = 0; 2 * k + 1 < argc; ++k) {
         const RValue& name = args[2 * k];
-        if (KIND_OF(&name) != KIND_STRING || name.pRefString != p.records[k] || p.records[k]->m_thing != p.texts[k])
+        if (KIND_OF(&name) != KIND_STRING || name.pRefString != p.records[k] || p.records[k]->m_thing != p.texts[k] ||
+            !p.records[k]->isConstant())
             return false;
     }
     return true;

@@ -23,10 +23,17 @@
 
 namespace {
 
-ZVObjectBase* Literal(std::initializer_list<std::pair<const char*, RValue>> members) {
+// A literal with counted names, looked up by text, or (site) with constant
+// name records, as a compiled call site passes them.
+ZVObjectBase* Literal(std::initializer_list<std::pair<const char*, RValue>> members, bool site = false) {
     std::vector<RValue> args;
     for (const auto& m : members) {
-        args.push_back(Str(m.first));
+        RValue name = Kind(KIND_UNDEFINED);
+        if (site)
+            ZVConstString(&name, m.first);
+        else
+            ZVCreateString(&name, m.first);
+        args.push_back(name);
         args.push_back(m.second);
     }
     RValue result = Kind(KIND_UNDEFINED);
@@ -340,9 +347,11 @@ TEST(StructLiteral, MembersPastTheFirstCellsReadBackAndListInInsertOrder) {
 // Members added and removed after the literal, across the map's growth:
 // those left keep their values and their strings, removed ones read as
 // absent and come back as new members.
-TEST(StructLiteral, MembersAddedAndRemovedAfterCreationKeepTheRest) {
+class StructLiteralSites : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StructLiteralSites, MembersAddedAndRemovedAfterCreationKeepTheRest) {
     RValue text = Str("kept text");
-    ZVObjectBase* s = Literal({{"a", Real(1)}, {"b", text}, {"c", Real(3)}});
+    ZVObjectBase* s = Literal({{"a", Real(1)}, {"b", text}, {"c", Real(3)}}, GetParam());
     RefString* record = text.pRefString;
     ASSERT_EQ(record->m_refCount, 2);
     const char* added[] = {"d", "e", "f", "g", "h", "i", "j"};
@@ -366,6 +375,8 @@ TEST(StructLiteral, MembersAddedAndRemovedAfterCreationKeepTheRest) {
     EXPECT_EQ(s->FindValue("a")->val, 42.0);
     FREE_RValue(&text);
 }
+
+INSTANTIATE_TEST_SUITE_P(CountedNamesOrCallSite, StructLiteralSites, ::testing::Bool());
 
 ZVRValue& ReadHalf(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
     result = ZVRValue(0.5);
