@@ -9,6 +9,7 @@
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/ContextStack.h"
+#include "runtime/core/code/VariableOwnAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Error.h"
@@ -170,6 +171,21 @@ bool RefuseManagedWrite(ZVObjectBase* o, int slot, RValue* value) {
     return false;
 }
 
+// A read from a struct value past the inline path, with its errors.
+bool GetFromStruct(ZVObjectBase* o, int slot, int arrayIndex, RValue* result, bool prepareArray, bool forAssignment) {
+    if (Variable_GetValue_Direct(o, slot, arrayIndex, result, prepareArray, forAssignment)) return true;
+    const CInstance* inst = AsInstance(o);
+    if (g_fIndexOutOfRange)
+        ZVError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_nIndexOutOfRange1, g_nMaxIndexRange1,
+                inst ? inst->i_objectindex : -1, slot, slot, arrayIndex);
+    else if (g_fInstanceNotFound)
+        ZVError("Unable to find any instance for object index '%d' name '%s'", inst ? inst->i_objectindex : -1,
+                inst ? ObjectNameOf(inst) : "(null)");
+    else
+        ZVError("Unable to get variable %s from object %p\n", Code_Variable_Find_Name(0, slot), static_cast<void*>(o));
+    return false;
+}
+
 }  // namespace
 
 void VariableTargets_Install() { Variable_SetManagedWriteCheck(RefuseManagedWrite); }
@@ -180,18 +196,8 @@ bool ZVKTL_Variable_GetValue(const ZVRValue& target, int slot, int arrayIndex, R
         ZVObjectBase* o = target.pObj;
         g_fIndexOutOfRange = 0;
         g_fInstanceNotFound = 0;
-        if (Variable_GetValue_Direct(o, slot, arrayIndex, result, prepareArray, forAssignment)) return true;
-        const CInstance* inst = AsInstance(o);
-        if (g_fIndexOutOfRange)
-            ZVError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_nIndexOutOfRange1, g_nMaxIndexRange1,
-                    inst ? inst->i_objectindex : -1, slot, slot, arrayIndex);
-        else if (g_fInstanceNotFound)
-            ZVError("Unable to find any instance for object index '%d' name '%s'", inst ? inst->i_objectindex : -1,
-                    inst ? ObjectNameOf(inst) : "(null)");
-        else
-            ZVError("Unable to get variable %s from object %p\n", Code_Variable_Find_Name(0, slot),
-                    static_cast<void*>(o));
-        return false;
+        if (o && arrayIndex == ARRAY_INDEX_NONE && Variable_GetOwnPlain(o, slot, result)) return true;
+        return GetFromStruct(o, slot, arrayIndex, result, prepareArray, forAssignment);
     }
     return ZVKTL_Variable_GetValue(TargetOf(target), slot, arrayIndex, result, prepareArray, forAssignment);
 }
@@ -267,7 +273,11 @@ bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arra
 }
 
 bool ZVKTL_Variable_SetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* value) {
-    if (KIND_OF(&target) == KIND_STRUCT) return Variable_SetValue_Direct(target.pObj, slot, arrayIndex, value);
+    if (KIND_OF(&target) == KIND_STRUCT) {
+        ZVObjectBase* o = target.pObj;
+        if (o && arrayIndex == ARRAY_INDEX_NONE && Variable_SetOwnPlain(o, slot, value)) return true;
+        return Variable_SetValue_Direct(o, slot, arrayIndex, value);
+    }
     return ZVKTL_Variable_SetValue(TargetOf(target), slot, arrayIndex, value);
 }
 

@@ -4,6 +4,7 @@
 
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/gc/GCPrefetch.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/memory/Thread.h"
@@ -195,7 +196,14 @@ void GCThreadProcessBatch() {
         delete holder;
     }
     ctx.m_numArrays = 0;
-    for (int32_t i = 0; i < g_ObjectsToGCSizeSnapshot; ++i) ZVObjectBase::ThreadFree(g_pObjectsToGC[i], false, &ctx);
+    for (int32_t i = 0; i < g_ObjectsToGCSizeSnapshot; ++i) {
+        // The batch is scattered over memory: its objects, then their maps, are asked for ahead.
+        if (i + 2 * kGCPrefetchAhead < g_ObjectsToGCSizeSnapshot)
+            GC_PrefetchObject(g_pObjectsToGC[i + 2 * kGCPrefetchAhead]);
+        if (i + kGCPrefetchAhead < g_ObjectsToGCSizeSnapshot)
+            ZVObjectBase::PrefetchVars(g_pObjectsToGC[i + kGCPrefetchAhead]);
+        ZVObjectBase::ThreadFree(g_pObjectsToGC[i], false, &ctx);
+    }
     g_ObjectGCcleanframe.fetch_add(1, std::memory_order_release);
 }
 

@@ -132,7 +132,9 @@ void ZVObjectBase::Free(ZVObjectBase* obj, bool flag) {
 void ZVObjectBase::ThreadFree(ZVObjectBase* obj, bool flag, GCContext* context) {
     if (!obj) return;
     const int32_t kind = obj->m_kind;
-    const bool plain = typeid(*obj) == typeid(ZVObjectBase);
+    // Read before the object's own release, which may delete it; a recycled
+    // kind never asks (its type is not compared by name for every struct).
+    const bool plain = !IsRecycledKind(kind) && typeid(*obj) == typeid(ZVObjectBase);
     obj->ThreadFree(flag, context);
     if (!IsRecycledKind(kind)) {
         if (plain) delete obj;
@@ -181,6 +183,34 @@ void ZVObjectBase::FreeVars(ZVObjectBase* obj, bool flag, GCContext* context) {
         // through. Objects of other kinds are deleted straight after this, and
         // their map (spares and all) with them, so their cells go back as before.
         const bool keepCells = flag && map->m_curSize <= 8 && IsRecycledKind(obj->m_kind);
+        if (keepCells) {
+            // Every cell stays where it is, as the spare of its emptied
+            // entry; only the values go. Strings wait for the decrement list
+            // only when a collector thread tears the batch down.
+            StructVarsMap::Element* elements = map->m_elements;
+            const int32_t size = map->m_curSize;
+            int mainThread = -1;
+            for (int32_t i = 0; i < size; ++i) {
+                StructVarsMap::Element& e = elements[i];
+                if (e.hash == 0) continue;
+                e.hash = 0;
+                RValue* cell = e.v;
+                const uint32_t k = KIND_OF(cell);
+                if (context && (k == KIND_ARRAY || k == KIND_STRING)) {
+                    if (k == KIND_STRING && mainThread < 0) mainThread = IsMainThread() ? 1 : 0;
+                    if (k == KIND_ARRAY || mainThread == 0) {
+                        GCContext_AddRValToDecRef(context, cell, 0);
+                        continue;
+                    }
+                }
+                FREE_RValue(cell);
+            }
+            map->m_numUsed = 0;
+            obj->m_pPrototype = nullptr;
+            if (obj->m_pWeakRefs != nullptr) ZVAssertFailed("_pO->m_pWeakRefs == NULL", __FILE__, __LINE__);
+            if (obj->m_numWeakRefs != 0) ZVAssertFailed("_pO->m_numWeakRefs == 0", __FILE__, __LINE__);
+            return;
+        }
         // Without a collector thread the batch is torn down on the main
         // thread, which may release strings itself: they need not wait for
         // the decrement list, whose walk would reach every such cell again.

@@ -191,6 +191,38 @@ RValue* StructVarsMap::FindOrAdd(int id, uint32_t kind) {
     return cell;
 }
 
+bool StructVarsMap::FirstTableLayout(const int32_t* ids, int count, uint8_t* entries) {
+    // The placement is FindOrAdd's own, run on a scratch map.
+    StructVarsMap scratch;
+    bool fits = true;
+    for (int k = 0; k < count && fits; ++k) {
+        if (ids[k] < 0 || scratch.Find(ids[k]) != nullptr)
+            fits = false;
+        else
+            scratch.FindOrAdd(ids[k], KIND_UNDEFINED);
+        if (scratch.m_elements != scratch.m_inline) fits = false;
+    }
+    for (int k = 0; k < count && fits; ++k)
+        for (uint32_t i = 0; i < uint32_t(scratch.m_curSize); ++i)
+            if (scratch.m_elements[i].hash != 0 && scratch.m_elements[i].k == ids[k]) entries[k] = uint8_t(i);
+    // Cells taken from the pool go back; the scratch map frees only its spares.
+    for (int32_t i = 0; i < scratch.m_curSize; ++i) {
+        Element& e = scratch.m_elements[i];
+        if (e.hash != 0 && !scratch.OwnsCell(e.v)) FreeRValueCell(e.v);
+        if (e.hash != 0) e = Element{nullptr, 0, 0};
+    }
+    return fits;
+}
+
+RValue* StructVarsMap::SpareOrNewCell(uint32_t kind) {
+    RValue* cell = TakeSpare();
+    if (!cell) return AllocRValueCell(kind);
+    cell->v64 = 0;
+    cell->flags = 0;
+    cell->kind = kind;
+    return cell;
+}
+
 bool StructVarsMap::DeleteCheckKey(int id) {
     const int32_t h = HashOfId(id);
     uint32_t i = uint32_t(h) & m_curMask;

@@ -54,6 +54,31 @@ public:
     // the id absent. The new cell is the spare of the entry the map fills,
     // else any spare it holds, else a fresh one.
     RValue* FindOrAdd(int id, uint32_t kind);
+    // Whether the map holds no variable and still uses its first table, so
+    // that ids added to it land where FirstTableLayout says.
+    bool IsFreshFirstTable() const { return m_numUsed == 0 && m_elements == m_inline; }
+    // Where each of `count` ids lands when they are added in this order to an
+    // empty first table (FindOrAdd's placement): false when an id repeats or
+    // the ids would not all fit in that table.
+    static bool FirstTableLayout(const int32_t* ids, int count, uint8_t* entries);
+    // Adds `id` at `entry` of a fresh first table, as FindOrAdd would once
+    // the ids before it in FirstTableLayout's order are in: no probe. The
+    // cell (kind `kind`, payload 0, flags 0) is the entry's spare, else any
+    // spare, else a fresh one.
+    RValue* AddAtPlannedEntry(uint32_t entry, int id, uint32_t kind) {
+        Element& e = m_inline[entry];
+        RValue* cell = e.v;
+        if (cell) {
+            cell->v64 = 0;
+            cell->flags = 0;
+            cell->kind = kind;
+        } else {
+            cell = SpareOrNewCell(kind);
+        }
+        e = Element{cell, id, HashOfId(id)};
+        ++m_numUsed;
+        return cell;
+    }
     // Stores the cell for `id` (replacing the cell of an equal id).
     void Insert(int id, RValue* cell);
     // Removes the entry of `id` (backward-shift delete); the cell is the
@@ -89,6 +114,9 @@ public:
     RValue m_cells[kOwnCells];
 
 private:
+    // A spare cell taken out of the map, else a fresh one, of kind `kind`
+    // with payload 0 and flags 0.
+    RValue* SpareOrNewCell(uint32_t kind);
     // Robin Hood placement of an id known to be absent, starting at entry i
     // at distance d from its home (where a probe for it stopped). Returns
     // the entry the new id lands in, and the spare that entry's empty end of

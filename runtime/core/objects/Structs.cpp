@@ -221,12 +221,94 @@ int LiteralMemberSlot(ZVObjectBase* obj, const RValue& name) {
     return slot;
 }
 
+// A literal's call site as a whole: the slots of all its member names and,
+// when they are distinct and fit a new map's first table, the entry each one
+// lands in there. A call site is known by its name records (constant, one
+// per site, alive for the whole run), checked one by one on every use.
+struct LiteralPlan {
+    static constexpr int kMaxMembers = 8;
+    const RefString* records[kMaxMembers];
+    const char* texts[kMaxMembers];
+    int32_t slots[kMaxMembers];
+    uint8_t entries[kMaxMembers];
+    int32_t argc;
+    uint32_t epoch;
+    // The entries hold (the names are distinct and fit the first table).
+    bool placed;
+};
+LiteralPlan s_literalPlans[128];
+
+bool PlanMatches(const LiteralPlan& p, int argc, const RValue* args) {
+    if (p.argc != argc || p.epoch != g_variableNamesEpoch) return false;
+    for (int k = 0; 2 * k + 1 < argc; ++k) {
+        const RValue& name = args[2 * k];
+        if (KIND_OF(&name) != KIND_STRING || name.pRefString != p.records[k] || p.records[k]->m_thing != p.texts[k] ||
+            !p.records[k]->isConstant())
+            return false;
+    }
+    return true;
+}
+
+// The plan of the literal whose arguments are `args`, made on first use; null
+// for a literal that has none (a name that is not a constant string, a name
+// without a slot, too many members, or off the main thread).
+const LiteralPlan* FindLiteralPlan(ZVObjectBase* obj, int argc, const RValue* args) {
+    const int count = argc / 2;
+    if (count < 1 || count > LiteralPlan::kMaxMembers || KIND_OF(&args[0]) != KIND_STRING || !IsMainThread())
+        return nullptr;
+    const RefString* first = args[0].pRefString;
+    LiteralPlan& p = s_literalPlans[(reinterpret_cast<uintptr_t>(first) >> 4) & 127];
+    if (PlanMatches(p, argc, args)) return &p;
+    LiteralPlan plan{};
+    for (int k = 0; k < count; ++k) {
+        const RValue& name = args[2 * k];
+        const RefString* r = name.pRefString;
+        if (KIND_OF(&name) != KIND_STRING || r == nullptr || !r->isConstant() || r->m_thing == nullptr) return nullptr;
+        plan.records[k] = r;
+        plan.texts[k] = r->m_thing;
+    }
+    for (int k = 0; k < count; ++k) {
+        plan.slots[k] = Code_Variable_FindAlloc_Slot_From_Name(obj, plan.texts[k]);
+        if (plan.slots[k] < 0) return nullptr;
+    }
+    plan.placed = StructVarsMap::FirstTableLayout(plan.slots, count, plan.entries);
+    plan.argc = argc;
+    // A plan is kept only while no look-up since could have changed a slot.
+    plan.epoch = g_variableNamesEpoch;
+    p = plan;
+    return &p;
+}
+
+constexpr uint32_t kLiteralMemberFlags = RVALUE_FLAG_ENUMERABLE | RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE;
+
 }  // namespace
 
 void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr);
     ZVObjectBase* obj = result.pObj;
     PushContextStack(obj);
+    if (const LiteralPlan* plan = FindLiteralPlan(obj, argc, args)) {
+        const int count = argc / 2;
+        StructVarsMap* map = obj->m_zvvarsMap;
+        if (!map) obj->m_zvvarsMap = map = new StructVarsMap();
+        if (plan->placed && map->IsFreshFirstTable()) {
+            // Known distinct names into an empty table: each goes straight
+            // to its entry, where the members' probes would have put it.
+            for (int k = 0; k < count; ++k) {
+                RValue* cell = map->AddAtPlannedEntry(plan->entries[k], plan->slots[k], uint32_t(obj->m_initKind));
+                COPY_RValue(cell, &args[2 * k + 1]);
+                cell->flags = kLiteralMemberFlags;
+            }
+        } else {
+            for (int k = 0; k < count; ++k) {
+                RValue* cell = obj->InternalGetZVVar(plan->slots[k]);
+                COPY_RValue(cell, &args[2 * k + 1]);
+                cell->flags = kLiteralMemberFlags;
+            }
+        }
+        PopContextStack(1);
+        return;
+    }
     // Pairs of (name, value); a trailing name without a value, or a name that
     // is not a string, is skipped.
     for (int k = 0; k + 1 < argc; k += 2) {
@@ -235,7 +317,7 @@ void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, 
         if (id < 0) continue;
         RValue* cell = obj->InternalGetZVVar(id);
         COPY_RValue(cell, &args[k + 1]);
-        cell->flags = RVALUE_FLAG_ENUMERABLE | RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE;
+        cell->flags = kLiteralMemberFlags;
     }
     PopContextStack(1);
 }

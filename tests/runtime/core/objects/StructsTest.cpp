@@ -23,10 +23,17 @@
 
 namespace {
 
-ZVObjectBase* Literal(std::initializer_list<std::pair<const char*, RValue>> members) {
+// A literal with counted names, looked up by text, or (site) with constant
+// name records, as a compiled call site passes them.
+ZVObjectBase* Literal(std::initializer_list<std::pair<const char*, RValue>> members, bool site = false) {
     std::vector<RValue> args;
     for (const auto& m : members) {
-        args.push_back(Str(m.first));
+        RValue name = Kind(KIND_UNDEFINED);
+        if (site)
+            ZVConstString(&name, m.first);
+        else
+            ZVCreateString(&name, m.first);
+        args.push_back(name);
         args.push_back(m.second);
     }
     RValue result = Kind(KIND_UNDEFINED);
@@ -268,48 +275,83 @@ std::vector<int> MemberOrder(const ZVObjectBase* obj) {
 // Literals of up to sixteen members, with repeated names, made through the
 // built-in: every member reads back its last value, and the members are
 // listed in the order a map built entry by entry through Insert lists them.
+// Each case runs with counted names (looked up every time) and with a call
+// site's constant name records, whose literal is made again on the same
+// struct once the collector's release has emptied it (a recycled map takes
+// its members without probing).
 TEST(StructLiteral, MembersPastTheFirstCellsReadBackAndListInInsertOrder) {
     const std::vector<std::vector<const char*>> cases = {
         {"x", "y", "name"},
+        {"q1", "q2", "q3", "q4", "q5"},
         {"m1", "m2", "m3", "m4", "m5", "m6"},
         {"r1", "r2", "r1", "r3", "r2", "r4", "r5", "r1"},
         {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9", "pa", "pb", "pc", "pd", "pe", "pf"},
     };
-    for (const std::vector<const char*>& names : cases) {
-        std::vector<RValue> args;
-        for (size_t i = 0; i < names.size(); ++i) {
-            args.push_back(Str(names[i]));
-            args.push_back(Real(double(i)));
+    for (const bool site : {false, true}) {
+        for (const std::vector<const char*>& names : cases) {
+            std::vector<RValue> records;
+            for (const char* name : names) {
+                RValue r = Kind(KIND_UNDEFINED);
+                if (site)
+                    ZVConstString(&r, name);
+                else
+                    ZVCreateString(&r, name);
+                records.push_back(r);
+            }
+            ZVObjectBase* previous = nullptr;
+            for (int use = 0; use < (site ? 3 : 1); ++use) {
+                std::vector<RValue> args;
+                for (size_t i = 0; i < names.size(); ++i) {
+                    args.push_back(records[i]);
+                    args.push_back(Real(double(i) + 100.0 * use));
+                }
+                RValue result = Kind(KIND_UNDEFINED);
+                F_JSNewObject(result, nullptr, nullptr, int(args.size()), args.data());
+                ZVObjectBase* s = result.pObj;
+                if (previous) {
+                    EXPECT_EQ(s, previous) << "the released struct is made again";
+                }
+                const std::string label = std::to_string(names.size()) + " names, use " + std::to_string(use) +
+                                          (site ? ", call site" : ", counted names");
+                StructVarsMap reference;
+                for (size_t i = 0; i < names.size(); ++i) {
+                    const int id = Code_Variable_FindAlloc_Slot_From_Name(s, names[i]);
+                    if (!reference.Find(id)) reference.Insert(id, reinterpret_cast<RValue*>(uintptr_t(16 * (i + 1))));
+                    size_t last = i;
+                    for (size_t j = i; j < names.size(); ++j)
+                        if (std::string(names[j]) == names[i]) last = j;
+                    ASSERT_NE(s->FindValue(names[i]), nullptr) << names[i] << ", " << label;
+                    EXPECT_EQ(s->FindValue(names[i])->val, double(last) + 100.0 * use) << names[i] << ", " << label;
+                    EXPECT_EQ(s->FindValue(names[i])->flags, 7u) << names[i] << ", " << label;
+                }
+                EXPECT_EQ(s->m_zvvarsMap->m_numUsed, reference.m_numUsed) << label;
+                std::vector<int> expected;
+                for (int32_t i = 0; i < reference.m_curSize; ++i)
+                    if (reference.m_elements[i].hash != 0) expected.push_back(reference.m_elements[i].k);
+                EXPECT_EQ(MemberOrder(s), expected) << label;
+                // Every member has a cell of its own.
+                for (int32_t i = 0; i < s->m_zvvarsMap->m_curSize; ++i)
+                    for (int32_t j = i + 1; j < s->m_zvvarsMap->m_curSize; ++j)
+                        if (s->m_zvvarsMap->m_elements[i].hash != 0 && s->m_zvvarsMap->m_elements[j].hash != 0) {
+                            EXPECT_NE(s->m_zvvarsMap->m_elements[i].v, s->m_zvvarsMap->m_elements[j].v) << label;
+                        }
+                // Released as the collector does, and parked for the next literal.
+                if (site) ZVObjectBase::Free(s, true);
+                previous = s;
+            }
+            for (RValue& r : records) FREE_RValue(&r);
         }
-        RValue result = Kind(KIND_UNDEFINED);
-        F_JSNewObject(result, nullptr, nullptr, int(args.size()), args.data());
-        for (size_t i = 0; i < args.size(); i += 2) FREE_RValue(&args[i]);
-        ZVObjectBase* s = result.pObj;
-        StructVarsMap reference;
-        for (size_t i = 0; i < names.size(); ++i) {
-            const int id = Code_Variable_FindAlloc_Slot_From_Name(s, names[i]);
-            if (!reference.Find(id)) reference.Insert(id, reinterpret_cast<RValue*>(uintptr_t(16 * (i + 1))));
-            size_t last = i;
-            for (size_t j = i; j < names.size(); ++j)
-                if (std::string(names[j]) == names[i]) last = j;
-            ASSERT_NE(s->FindValue(names[i]), nullptr) << names[i];
-            EXPECT_EQ(s->FindValue(names[i])->val, double(last)) << names[i];
-            EXPECT_EQ(s->FindValue(names[i])->flags, 7u) << names[i];
-        }
-        EXPECT_EQ(s->m_zvvarsMap->m_numUsed, reference.m_numUsed);
-        std::vector<int> expected;
-        for (int32_t i = 0; i < reference.m_curSize; ++i)
-            if (reference.m_elements[i].hash != 0) expected.push_back(reference.m_elements[i].k);
-        EXPECT_EQ(MemberOrder(s), expected) << names.size() << " names";
     }
 }
 
 // Members added and removed after the literal, across the map's growth:
 // those left keep their values and their strings, removed ones read as
 // absent and come back as new members.
-TEST(StructLiteral, MembersAddedAndRemovedAfterCreationKeepTheRest) {
+class StructLiteralSites : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StructLiteralSites, MembersAddedAndRemovedAfterCreationKeepTheRest) {
     RValue text = Str("kept text");
-    ZVObjectBase* s = Literal({{"a", Real(1)}, {"b", text}, {"c", Real(3)}});
+    ZVObjectBase* s = Literal({{"a", Real(1)}, {"b", text}, {"c", Real(3)}}, GetParam());
     RefString* record = text.pRefString;
     ASSERT_EQ(record->m_refCount, 2);
     const char* added[] = {"d", "e", "f", "g", "h", "i", "j"};
@@ -333,6 +375,8 @@ TEST(StructLiteral, MembersAddedAndRemovedAfterCreationKeepTheRest) {
     EXPECT_EQ(s->FindValue("a")->val, 42.0);
     FREE_RValue(&text);
 }
+
+INSTANTIATE_TEST_SUITE_P(CountedNamesOrCallSite, StructLiteralSites, ::testing::Bool());
 
 ZVRValue& ReadHalf(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
     result = ZVRValue(0.5);

@@ -16,6 +16,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/run/startup/GameData.h"
@@ -479,4 +480,83 @@ TEST_F(Access, RunningFunctionsStaticsStandInForAMissingPrototype) {
     g_pCurrentExec = nullptr;
     statics->FreeVars();
     delete statics;
+}
+
+// Reads and writes through a struct value take an inline path for plain own
+// members; every case must end as the general path on one object leaves it:
+// the same result (kind, payload, flags), the same member afterwards, the
+// same string references.
+TEST_F(Access, StructValueReadsAndWritesMatchTheGeneralPath) {
+    ZVObjectBase inner(0, KIND_UNSET);
+    RValue text{};
+    ZVCreateString(&text, "member text");
+    RValue int32{};
+    int32.kind = KIND_INT32;
+    int32.v32 = -7;
+    RValue int64{};
+    int64.kind = KIND_INT64;
+    int64.v64 = int64_t(1) << 40;
+    RValue boolean = Number(1);
+    boolean.kind = KIND_BOOL;
+    RValue undefined{};
+    undefined.kind = KIND_UNDEFINED;
+    RValue nested{};
+    nested.kind = KIND_STRUCT;
+    nested.pObj = &inner;
+    RValue flagged = Number(2.5);
+    flagged.flags = 7;
+    const RValue members[] = {Number(3), flagged, int32, int64, boolean, undefined, text, nested};
+    const RValue writes[] = {Number(-1), int32, undefined, text};
+
+    auto same = [](const RValue& a, const RValue& b) {
+        if (KIND_OF(&a) != KIND_OF(&b) || a.flags != b.flags) return false;
+        if (KIND_OF(&a) == KIND_STRING) return std::string(RValueStringText(&a)) == RValueStringText(&b);
+        return a.v64 == b.v64;
+    };
+    for (const RValue& member : members) {
+        // Read: one object through the struct value, its twin directly.
+        ZVObjectBase viaValue(0, KIND_UNSET);
+        ZVObjectBase direct(0, KIND_UNSET);
+        COPY_RValue(viaValue.InternalGetZVVar(hp), &member);
+        viaValue.InternalReadZVVar(hp)->flags = member.flags;
+        COPY_RValue(direct.InternalGetZVVar(hp), &member);
+        direct.InternalReadZVVar(hp)->flags = member.flags;
+        RValue r1{};
+        ZVCreateString(&r1, "old result");
+        RValue r2{};
+        ZVCreateString(&r2, "old result");
+        EXPECT_TRUE(ZVKTL_Variable_GetValue(StructTarget(&viaValue), hp, ARRAY_INDEX_NONE, &r1, false, false));
+        EXPECT_TRUE(Variable_GetValue_Direct(&direct, hp, ARRAY_INDEX_NONE, &r2, false, false));
+        EXPECT_TRUE(same(r1, r2)) << "read of kind " << KIND_OF(&member);
+        FREE_RValue(&r1);
+        FREE_RValue(&r2);
+        // Write each value over the member.
+        for (const RValue& write : writes) {
+            RValue w = write;
+            EXPECT_TRUE(ZVKTL_Variable_SetValue(StructTarget(&viaValue), hp, ARRAY_INDEX_NONE, &w));
+            EXPECT_TRUE(Variable_SetValue_Direct(&direct, hp, ARRAY_INDEX_NONE, &w));
+            EXPECT_TRUE(same(*viaValue.InternalReadZVVar(hp), *direct.InternalReadZVVar(hp)))
+                << "write of kind " << KIND_OF(&write) << " over kind " << KIND_OF(&member);
+        }
+        // A member the struct lacks is still an error through the value.
+        RValue r{};
+        EXPECT_NE(Raised([&] {
+                      ZVKTL_Variable_GetValue(StructTarget(&viaValue), score, ARRAY_INDEX_NONE, &r, false, false);
+                  }),
+                  "<nothing raised>");
+        viaValue.FreeVars();
+        direct.FreeVars();
+    }
+    // Only the test's own reference to the text is left.
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+    FREE_RValue(&text);
+    // An instance reached through a struct value still reads its built-ins
+    // through their getters and writes them through their setters.
+    RValue r{};
+    EXPECT_TRUE(ZVKTL_Variable_GetValue(StructTarget(child), 0, ARRAY_INDEX_NONE, &r, false, false));
+    EXPECT_EQ(r.val, 100001.5);
+    RValue v = Number(8);
+    EXPECT_TRUE(ZVKTL_Variable_SetValue(StructTarget(child), 0, ARRAY_INDEX_NONE, &v));
+    EXPECT_EQ(g_setter.count, 1);
+    EXPECT_EQ(g_setter.value, 8);
 }

@@ -1,0 +1,41 @@
+// The common member read and write of compiled code, inline: a struct's own
+// variable holding a plain value, reached by slot. Each answers false, having
+// done nothing, whenever the general path (Variable_GetValue_Direct,
+// Variable_SetValue_Direct) is needed, and otherwise does exactly what that
+// path would.
+#pragma once
+
+#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/values/RValue.h"
+
+// Reads own variable `slot` of `o` (not null) into `result` when it is
+// neither an array nor a struct (a struct may be a native property, whose
+// getter runs). An instance always takes the general path: its built-in
+// variables have getters.
+inline bool Variable_GetOwnPlain(ZVObjectBase* o, int slot, RValue* result) {
+    if (o->m_kind == OBJECT_KIND_INSTANCE || o->m_zvvarsMap == nullptr) return false;
+    const RValue* cell = o->m_zvvarsMap->Find(slot);
+    if (cell == nullptr || KIND_OF(cell) == KIND_ARRAY || KIND_OF(cell) == KIND_STRUCT) return false;
+    COPY_RValue(result, cell);
+    return true;
+}
+
+// Overwrites own variable `slot` of `o` (not null) with `value` when both
+// are plain (no string, array or struct, so nothing to release, no native
+// property and nothing for the collector). Writes into managed objects while
+// the rollback guard is on, and every write into an instance, take the
+// general path.
+inline bool Variable_SetOwnPlain(ZVObjectBase* o, int slot, const RValue* value) {
+    if (g_enableManagedObjects == 1 || o->m_kind == OBJECT_KIND_INSTANCE || o->m_zvvarsMap == nullptr) return false;
+    RValue* own = o->m_zvvarsMap->Find(slot);
+    if (own == nullptr || own == value ||
+        (((1u << (own->kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) |
+         ((1u << (value->kind & 31)) & (MASK_KIND_RVALUE | (1u << KIND_UNDEFINED)))) != 0)
+        return false;
+    own->v64 = value->v64;
+    own->flags = value->flags;
+    own->kind = value->kind;
+    return true;
+}
