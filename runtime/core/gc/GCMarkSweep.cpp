@@ -7,6 +7,7 @@
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCPrefetch.h"
+#include "runtime/core/gc/GCStepTrace.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
@@ -341,9 +342,14 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         return;
     }
     const int64_t stepStart = g_GCClock();
+    GCTraceBegin(stepStart);
     struct NoteCountAfterStep {
-        ~NoteCountAfterStep() { s_countAfterLastStep = g_slotObjects.m_count; }
+        ~NoteCountAfterStep() {
+            s_countAfterLastStep = g_slotObjects.m_count;
+            GCTraceEnd();
+        }
     } noteCount;
+    bool collectionBegun = false;
     if (g_GCstate == kGCStateIdle) {
         if (g < 0 || g > 4) {
             g_GC_prevframestarttime = stepStart - g_lasttime;
@@ -368,6 +374,8 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
             g_GCrangeend = hi + 1;
         }
         ClearGrayList();
+        GCTrace(GCStepPhase::Roots);
+        collectionBegun = true;
         g_GCstate = kGCStateMarking;
         g_objectstouched = 0;
         g_MaxGen = g;
@@ -391,6 +399,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     const int64_t deadline = stepStart + B;
     g_GC_prevframestarttime = stepStart - g_lasttime;
     g_GCtotalstarttime = stepStart;
+    GCTraceDeadline(deadline);
 
     if (g_GCstate == kGCStateSweeping) {
         ContinueSweep(g, n, forced, stepStart, deadline);
@@ -398,6 +407,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     }
 
     // Dynamic roots, rebuilt every step.
+    GCTrace(GCStepPhase::Roots);
     G.ResetDynamicRoots();
     GC_CollectDynamicRoots(G);
     for (int32_t i = 0; i < G.m_numDynamicRoots; ++i) QueueRoot(G.m_pDynamicRoots[i]);
@@ -427,6 +437,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     int32_t perCheck = s_unitsPerCheck > 0 && s_unitsPerCheck < mostPerCheck ? s_unitsPerCheck : mostPerCheck;
     int64_t lastCheck = stepStart;
     int32_t work = 0;
+    GCTrace(collectionBegun ? GCStepPhase::MarkFirst : GCStepPhase::Mark);
     while (g_consideringGCRef < g_numGCRefs) {
         if (g_consideringGCRef + 2 * kGCPrefetchAhead < g_numGCRefs) {
             const GCRef& ahead = GCRefAt(g_consideringGCRef + 2 * kGCPrefetchAhead);
@@ -451,6 +462,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
             const int64_t now = g_GCClock();
             const int64_t took = now - lastCheck;
             lastCheck = now;
+            GCTraceChunk(now, took, perCheck, GCStepPhase::Mark);
             if (took > kChunkMicros)
                 perCheck = std::max<int32_t>(1, int32_t(int64_t(perCheck) * kChunkMicros / took));
             else if (took <= kChunkMicros / 2)
@@ -467,6 +479,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         ++g_consideringGCRef;
     }
     g_consideringGCRef = g_numGCRefs;
+    GCTraceRelabel(GCStepPhase::Mark, GCStepPhase::MarkLast);
     if (g_consideringGCRef > startEntry && !forced && G.m_time > 0) {
         const int64_t before = G.m_time;
         if (G.m_prevTime - before > B) {
@@ -478,6 +491,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     }
 
     // Safe point with the collector thread.
+    GCTrace(GCStepPhase::SafePoint);
     if (g_UseMultithreadedGC) {
         if (!forced && !IsGCThreadDone()) {
             const int64_t spent = g_GCClock() - stepStart;
@@ -538,6 +552,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     if (s_sweep.phase == SweepPhase::Filter) {
         // Unmarked objects of the collected range join the pre-sweep list.
         const int64_t t0 = g_GCClock();
+        GCTraceAt(t0, GCStepPhase::Filter);
         for (;;) {
             const int32_t rangeEnd = g_GCrangeend < g_slotObjects.m_capacity ? g_GCrangeend : g_slotObjects.m_capacity;
             int32_t& s = s_sweep.slot;
@@ -560,6 +575,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
         s_sweep.firstListed = g_GCPreSweepListNum > 0 ? g_pGCPreSweepList[0]->m_slot : -1;
         const int64_t t1 = g_GCClock();
         g_GCfilterElapsedTime += t1 - t0;
+        GCTraceAt(t1, GCStepPhase::Dispose);
 
         if (RunDisposePhase(g)) {
             g_GCstate = kGCStateSwept;
@@ -581,6 +597,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     }
 
     const int64_t t0 = g_GCClock();
+    GCTraceAt(t0, GCStepPhase::Flag);
     if (s_sweep.phase == SweepPhase::Flag) {
         while (s_sweep.flagged < g_GCPreSweepListNum) {
             ZVObjectBase* obj = g_pGCPreSweepList[s_sweep.flagged++];
@@ -592,6 +609,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
         }
         s_sweep.phase = SweepPhase::Forget;
     }
+    GCTrace(GCStepPhase::Forget);
     if (s_sweep.phase == SweepPhase::Forget) {
         while (s_sweep.forgotten < g_GCPreSweepListNum) {
             ZVObjectBase* obj = g_pGCPreSweepList[s_sweep.forgotten++];
@@ -605,6 +623,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     }
 
     // Sweep, from the end of the list.
+    GCTrace(GCStepPhase::Free);
     while (s_sweep.next > 0) {
         ZVObjectBase* obj = g_pGCPreSweepList[--s_sweep.next];
         if (InSweep(obj, g)) {
@@ -628,14 +647,17 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     if (s_sweep.deferred) KickOffGCThread();
     int64_t t1 = g_GCClock();
     g_GCsweepElapsedTime += t1 - t0;
+    GCTraceAt(t1, GCStepPhase::Promote);
 
     PromoteRoots(g);
     int64_t t2 = g_GCClock();
     g_GCpromoteRootsElapsedTime = t2 - t1;
+    GCTraceAt(t2, GCStepPhase::Compact);
 
     CompactAndPromote(g, s_sweep.firstListed, s_sweep.survivors);
     t1 = g_GCClock();
     g_GCcompactElapsedTime = t1 - t2;
+    GCTraceAt(t1, GCStepPhase::Finish);
 
     FinishStatistics(g, n, t1 - stepStart, s_maxRootAge);
 
