@@ -140,25 +140,6 @@ void CallDispose(ZVObjectBase* self, RValue* method) {
     FREE_RValue(&result);
 }
 
-bool RunDisposePhase(int32_t g) {
-    if (g_disposeSlotID == -1) {
-        const int id = Code_Variable_Find_Slot_From_Name(nullptr, "@@Dispose@@");
-        if (id < 0) return false;
-        g_disposeSlotID = id;
-    }
-    bool called = false;
-    for (int32_t i = 0; i < g_GCPreSweepListNum; ++i) {
-        ZVObjectBase* obj = g_pGCPreSweepList[i];
-        if (obj->m_generation > g || CreatedThisCollection(obj) || (obj->m_flags & GC_FLAG_DISPOSED)) continue;
-        RValue* method = obj->GetDispose();
-        if (!method) continue;
-        obj->m_flags |= GC_FLAG_DISPOSED;
-        CallDispose(obj, method);
-        called = true;
-    }
-    return called;
-}
-
 // Set on the objects one synchronous sweep is about to free.
 constexpr uint32_t GC_FLAG_DYING = 0x80;
 
@@ -303,21 +284,32 @@ int32_t s_unitsPerCheck = 0;
 // or the sweep) says nothing of the roots and parents marked first.
 constexpr int32_t kUnitsPerCheckAtStart = 2;
 
+// The next chunk's units after one of `perCheck` units took `took` µs.
+int32_t NextUnitsPerCheck(int32_t perCheck, int64_t took, int32_t most) {
+    if (took > kChunkMicros) return std::max<int32_t>(1, int32_t(int64_t(perCheck) * kChunkMicros / took));
+    if (took <= kChunkMicros / 2) return int32_t(std::min<int64_t>(most, int64_t(perCheck) * 2));
+    return perCheck;
+}
+
 // The part of a collection after marking, which may span steps: the filter
-// walks the collected slots from `slot`, listing the unmarked; on the main
-// thread every object to free is flagged (up to `flagged`) and then drops
-// its references to arrays dying with it (up to `forgotten`); then the list
-// is freed from its end down to `next`.
-enum class SweepPhase : int32_t { Filter, Flag, Forget, Free };
+// walks the collected slots from `slot`, listing the unmarked; the dispose
+// pass looks at the listed objects up to `disposed`; on the main thread
+// every object to free is flagged (up to `flagged`) and then drops its
+// references to arrays dying with it (up to `forgotten`); then the list is
+// freed from its end down to `next`.
+enum class SweepPhase : int32_t { Filter, Dispose, Flag, Forget, Free };
 struct SweepProgress {
     SweepPhase phase = SweepPhase::Filter;
     int32_t slot = 0;
+    int32_t disposed = 0;
+    bool disposeCalled = false;
     int32_t flagged = 0;
     int32_t forgotten = 0;
     int32_t next = 0;
     bool deferred = false;  // the dead go to the collector thread rather than being freed here
     int32_t firstListed = -1;
     int32_t survivors = 0;
+    int32_t unitsPerCheck = kUnitsPerCheckAtStart;  // of the phase running
 };
 SweepProgress s_sweep;
 // Objects in the slot table when the last collector step ended.
@@ -327,6 +319,8 @@ int32_t s_countAfterLastStep = -1;
 // marked survivors), and objects flagged or cleared of dying arrays.
 constexpr int32_t kFilterSlotsPerCheck = 1024;
 constexpr int32_t kFlagsPerCheck = 256;
+// Listed objects looked at for a dispose method.
+constexpr int32_t kDisposeLooksPerCheck = 256;
 // The least work of a step for each object made since the step before.
 constexpr int32_t kWorkPerObjectMade = 8;
 
@@ -463,10 +457,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
             const int64_t took = now - lastCheck;
             lastCheck = now;
             GCTraceChunk(now, took, perCheck, GCStepPhase::Mark);
-            if (took > kChunkMicros)
-                perCheck = std::max<int32_t>(1, int32_t(int64_t(perCheck) * kChunkMicros / took));
-            else if (took <= kChunkMicros / 2)
-                perCheck = int32_t(std::min<int64_t>(mostPerCheck, int64_t(perCheck) * 2));
+            perCheck = NextUnitsPerCheck(perCheck, took, mostPerCheck);
             s_unitsPerCheck = perCheck;
             if (now > deadline) {
                 ++g_consideringGCRef;
@@ -526,6 +517,65 @@ void PauseSweep(CGCGeneration& G, int64_t stepStart) {
     g_GC_prevframeexectime = spent;
 }
 
+// Work between clock reads in the phases after marking, sized as marking's
+// chunks are: each clock read measures the chunk before it, a dear chunk
+// makes the next ones smaller in proportion and quick ones let them double
+// up to the phase's most. A phase's first chunk is small, as what it costs
+// an item is not known yet; later steps of the same phase go on with what
+// it measured.
+class SweepMeter {
+public:
+    SweepMeter(bool forced, int32_t minimum, int64_t deadline, int64_t now)
+        : m_forced(forced), m_minimum(minimum), m_deadline(deadline), m_lastCheck(now) {}
+
+    // A phase begins: its chunks start small.
+    void StartPhase() {
+        s_sweep.unitsPerCheck = kUnitsPerCheckAtStart;
+        m_work = 0;
+    }
+    // `units` of work were done; true when the step must end here.
+    bool Overdue(int32_t units, int32_t most) {
+        if (m_forced) return false;
+        if (m_minimum > 0) {
+            m_minimum -= units;
+            if (m_minimum <= 0) {
+                // What the floor did is not a chunk: measure from here.
+                m_lastCheck = g_GCClock();
+                m_work = 0;
+            }
+            return false;
+        }
+        m_work += units;
+        if (m_work < s_sweep.unitsPerCheck) return false;
+        m_work = 0;
+        const int64_t now = g_GCClock();
+        const int64_t took = now - m_lastCheck;
+        m_lastCheck = now;
+        s_sweep.unitsPerCheck = NextUnitsPerCheck(s_sweep.unitsPerCheck, took, most);
+        return now > m_deadline;
+    }
+    // Whether the floor of work is still owed (the step may not end yet).
+    bool Owed() const { return !m_forced && m_minimum > 0; }
+
+private:
+    bool m_forced;
+    int32_t m_minimum;
+    int64_t m_deadline;
+    int64_t m_lastCheck;
+    int32_t m_work = 0;
+};
+
+// Units of work an object costs to clear of dying arrays or to free: one,
+// and one more for each full piece of its members (or elements).
+inline int32_t UnitsOf(const ZVObjectBase* obj) {
+    int32_t members = obj->m_zvvarsMap ? obj->m_zvvarsMap->m_curSize : 0;
+    if (obj->m_kind == OBJECT_KIND_ARRAY) {
+        const RefDynamicArrayOfRValue* a = static_cast<const GCArrayThing*>(obj)->m_pArray;
+        if (a) members += a->m_length;
+    }
+    return 1 + members / kQueuedPerEntryOfWork;
+}
+
 void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t deadline) {
     CGCGeneration& G = g_GCGens[g];
     // Each phase reads the clock after a chunk of its work, so a step ends at
@@ -537,21 +587,11 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     // four items for each, so a slower pace would let memory grow for ever.
     int32_t made = s_countAfterLastStep >= 0 ? g_slotObjects.m_count - s_countAfterLastStep : 0;
     if (made < 0) made = 0;
-    int32_t minimum = made < (1 << 26) ? kWorkPerObjectMade * made : (1 << 30);
-    const auto overdue = [&](int32_t& work, int32_t chunk) {
-        if (forced) return false;
-        if (minimum > 0) {
-            --minimum;
-            return false;
-        }
-        if (++work < chunk) return false;
-        work = 0;
-        return g_GCClock() > deadline;
-    };
-    int32_t work = 0;
+    const int32_t minimum = made < (1 << 26) ? kWorkPerObjectMade * made : (1 << 30);
+    const int64_t t0 = g_GCClock();
+    SweepMeter meter(forced, minimum, deadline, t0);
     if (s_sweep.phase == SweepPhase::Filter) {
         // Unmarked objects of the collected range join the pre-sweep list.
-        const int64_t t0 = g_GCClock();
         GCTraceAt(t0, GCStepPhase::Filter);
         for (;;) {
             const int32_t rangeEnd = g_GCrangeend < g_slotObjects.m_capacity ? g_GCrangeend : g_slotObjects.m_capacity;
@@ -567,24 +607,55 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
                     PushPreSweep(obj);
                 ++s;
             }
-            if (overdue(work, kFilterSlotsPerCheck)) {
+            if (meter.Overdue(1, kFilterSlotsPerCheck)) {
                 g_GCfilterElapsedTime += g_GCClock() - t0;
                 return PauseSweep(G, stepStart);
             }
         }
         s_sweep.firstListed = g_GCPreSweepListNum > 0 ? g_pGCPreSweepList[0]->m_slot : -1;
-        const int64_t t1 = g_GCClock();
-        g_GCfilterElapsedTime += t1 - t0;
-        GCTraceAt(t1, GCStepPhase::Dispose);
+        g_GCfilterElapsedTime += g_GCClock() - t0;
+        g_GCdisposeElapsedTime = 0;
+        s_sweep.phase = SweepPhase::Dispose;
+        meter.StartPhase();
+    }
 
-        if (RunDisposePhase(g)) {
+    if (s_sweep.phase == SweepPhase::Dispose) {
+        // Every listed object's dispose method, found and called. Nothing
+        // reaches the dead between steps, so the pass may span them; a
+        // method that makes its object reachable again does so whether the
+        // rest are called in this step or a later one, and any call abandons
+        // the collection at the end of the pass.
+        const int64_t t1 = g_GCClock();
+        GCTraceAt(t1, GCStepPhase::Dispose);
+        if (g_disposeSlotID == -1) {
+            const int id = Code_Variable_Find_Slot_From_Name(nullptr, "@@Dispose@@");
+            if (id >= 0) g_disposeSlotID = id;
+        }
+        if (g_disposeSlotID != -1) {
+            while (s_sweep.disposed < g_GCPreSweepListNum) {
+                ZVObjectBase* obj = g_pGCPreSweepList[s_sweep.disposed++];
+                int32_t units = 1;
+                if (obj->m_generation <= g && !CreatedThisCollection(obj) && !(obj->m_flags & GC_FLAG_DISPOSED)) {
+                    if (RValue* method = obj->GetDispose()) {
+                        obj->m_flags |= GC_FLAG_DISPOSED;
+                        CallDispose(obj, method);
+                        s_sweep.disposeCalled = true;
+                        // A script ran: read the clock now.
+                        units = s_sweep.unitsPerCheck;
+                    }
+                }
+                if (s_sweep.disposed < g_GCPreSweepListNum && meter.Overdue(units, kDisposeLooksPerCheck)) {
+                    g_GCdisposeElapsedTime += g_GCClock() - t1;
+                    return PauseSweep(G, stepStart);
+                }
+            }
+        }
+        g_GCdisposeElapsedTime += g_GCClock() - t1;
+        if (s_sweep.disposeCalled) {
             g_GCstate = kGCStateSwept;
             g_GCrangestart = g_GCrangeend = 0;
-            PauseSweep(G, stepStart);
-            g_GCdisposeElapsedTime = g_GCClock() - t1;
-            return;
+            return PauseSweep(G, stepStart);
         }
-        g_GCdisposeElapsedTime = g_GCClock() - t1;
 
         G.m_freed = 0;
         g_GCnumrootremovals = 0;
@@ -593,39 +664,47 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
         s_sweep.deferred = g_UseMultithreadedGC && !forced;
         s_sweep.next = g_GCPreSweepListNum;
         s_sweep.phase = s_sweep.deferred ? SweepPhase::Free : SweepPhase::Flag;
-        if (!forced && minimum == 0 && g_GCClock() > deadline) return PauseSweep(G, stepStart);
+        meter.StartPhase();
+        if (!forced && !meter.Owed() && g_GCClock() > deadline) return PauseSweep(G, stepStart);
     }
 
-    const int64_t t0 = g_GCClock();
-    GCTraceAt(t0, GCStepPhase::Flag);
+    const int64_t ts = g_GCClock();
+    GCTraceAt(ts, GCStepPhase::Flag);
     if (s_sweep.phase == SweepPhase::Flag) {
         while (s_sweep.flagged < g_GCPreSweepListNum) {
             ZVObjectBase* obj = g_pGCPreSweepList[s_sweep.flagged++];
             if (InSweep(obj, g)) obj->m_flags |= GC_FLAG_DYING;
-            if (s_sweep.flagged < g_GCPreSweepListNum && overdue(work, kFlagsPerCheck)) {
-                g_GCsweepElapsedTime += g_GCClock() - t0;
+            if (s_sweep.flagged < g_GCPreSweepListNum && meter.Overdue(1, kFlagsPerCheck)) {
+                g_GCsweepElapsedTime += g_GCClock() - ts;
                 return PauseSweep(G, stepStart);
             }
         }
         s_sweep.phase = SweepPhase::Forget;
+        meter.StartPhase();
     }
     GCTrace(GCStepPhase::Forget);
     if (s_sweep.phase == SweepPhase::Forget) {
         while (s_sweep.forgotten < g_GCPreSweepListNum) {
             ZVObjectBase* obj = g_pGCPreSweepList[s_sweep.forgotten++];
-            if (obj->m_flags & GC_FLAG_DYING) ForgetArraysDyingWith(obj);
-            if (s_sweep.forgotten < g_GCPreSweepListNum && overdue(work, kFlagsPerCheck)) {
-                g_GCsweepElapsedTime += g_GCClock() - t0;
+            int32_t units = 1;
+            if (obj->m_flags & GC_FLAG_DYING) {
+                ForgetArraysDyingWith(obj);
+                units = UnitsOf(obj);
+            }
+            if (s_sweep.forgotten < g_GCPreSweepListNum && meter.Overdue(units, kFlagsPerCheck)) {
+                g_GCsweepElapsedTime += g_GCClock() - ts;
                 return PauseSweep(G, stepStart);
             }
         }
         s_sweep.phase = SweepPhase::Free;
+        meter.StartPhase();
     }
 
     // Sweep, from the end of the list.
     GCTrace(GCStepPhase::Free);
     while (s_sweep.next > 0) {
         ZVObjectBase* obj = g_pGCPreSweepList[--s_sweep.next];
+        int32_t units = 1;
         if (InSweep(obj, g)) {
             G.AddClassStat(obj->m_className);
             if (obj->m_flags & GC_FLAG_ROOT) RemoveFromRoots(obj);
@@ -635,18 +714,19 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
                 obj->m_slot = -1;
                 AddObjectToGCFreeList(obj);
             } else {
+                units = UnitsOf(obj);
                 ZVObjectBase::Free(obj, true);
             }
             ++G.m_freed;
         }
-        if (s_sweep.next > 0 && overdue(work, g_GCrefchunksize)) {
-            g_GCsweepElapsedTime += g_GCClock() - t0;
+        if (s_sweep.next > 0 && meter.Overdue(units, g_GCrefchunksize)) {
+            g_GCsweepElapsedTime += g_GCClock() - ts;
             return PauseSweep(G, stepStart);
         }
     }
     if (s_sweep.deferred) KickOffGCThread();
     int64_t t1 = g_GCClock();
-    g_GCsweepElapsedTime += t1 - t0;
+    g_GCsweepElapsedTime += t1 - ts;
     GCTraceAt(t1, GCStepPhase::Promote);
 
     PromoteRoots(g);

@@ -34,9 +34,9 @@ struct GCStepTrace {
     // The phase that was running when the clock passed the deadline
     // (Count: the step ended before it).
     GCStepPhase overrun = GCStepPhase::Count;
-    int32_t chunks = 0;         // clock reads of marking
-    int64_t longestChunk = 0;   // microseconds
-    int32_t longestUnits = 0;   // its units of work
+    int32_t chunks = 0;        // clock reads of marking
+    int64_t longestChunk = 0;  // microseconds
+    int32_t longestUnits = 0;  // its units of work
     // Internal: the phase running now and when it began.
     GCStepPhase current = GCStepPhase::Start;
     int64_t since = 0;
