@@ -222,6 +222,7 @@ void WorstStep(benchmark::State& state) {
     std::vector<int64_t> laterCpuSteps;
     std::vector<TracedStep> traced;
     std::vector<int64_t> spinSteps;
+    const bool spin = std::getenv("KESTOVA_GC_SPIN") != nullptr;
     traced.reserve(size_t(state.max_iterations));
     GCStepTrace trace;
     g_pGCStepTrace = &trace;
@@ -238,10 +239,11 @@ void WorstStep(benchmark::State& state) {
         steps.push_back(NowMicros() - t0);
         cpuSteps.push_back(ThreadCpuMicros() - c0);
         traced.push_back(TracedStep{steps.back(), cpuSteps.back(), ThreadMinorFaults() - f0, collection, trace});
-        // The machine's own share: a step of plain arithmetic that reads the
-        // clock about every microsecond until the same budget has passed.
-        // What it overruns by, no collector can help.
-        spinSteps.push_back(SpinStep(g_GC_opt_targetframeexectime));
+        // The machine's own share, when asked for: a step of plain arithmetic
+        // that reads the clock about every microsecond until the same budget
+        // has passed, between the collector's steps. What it overruns by, no
+        // collector can help.
+        if (spin) spinSteps.push_back(SpinStep(g_GC_opt_targetframeexectime));
         if (later) laterCpuSteps.push_back(cpuSteps.back());
     }
     g_pGCStepTrace = nullptr;

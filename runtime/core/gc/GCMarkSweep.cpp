@@ -99,16 +99,47 @@ void QueueRoot(ZVObjectBase* obj) {
     AddGCRefObj(obj, true);
 }
 
+// Entries [0, s_preSweepPresent) of the pre-sweep list lie on pages made
+// present; the list is reserved whole when a sweep begins (see
+// ReservePreSweep) and its pages made present a few at a time as the filter
+// reaches them.
+int32_t s_preSweepPresent = 0;
+constexpr int32_t kPreSweepPresentAhead = 1024;
+constexpr int32_t kPreSweepPresentLow = 512;
+
+bool GrowPreSweep(int32_t max) {
+    // Only entries below the count are read: the grown part stays uncleared.
+    void* p = MemoryManager::ReAlloc(g_pGCPreSweepList, sizeof(ZVObjectBase*) * size_t(max), __FILE__, __LINE__, false);
+    if (!p) return false;
+    if (p != g_pGCPreSweepList) s_preSweepPresent = 0;
+    g_pGCPreSweepList = static_cast<ZVObjectBase**>(p);
+    g_GCPreSweepListMax = max;
+    return true;
+}
+
+// The filter lists at most one object for each slot of the range, so the
+// list is given that room before it starts (at least a megabyte, which the
+// memory manager maps from the kernel: its pages cost nothing until used).
+// Doubling it as the filter goes copied it and faulted in its new pages all
+// at once, hundreds of microseconds inside one step of the first sweeps.
+void ReservePreSweep(int32_t slots) {
+    constexpr int32_t kLeast = int32_t((size_t(1) << 20) / sizeof(ZVObjectBase*));
+    const int32_t want = slots > kLeast ? slots : kLeast;
+    if (g_GCPreSweepListMax < want) GrowPreSweep(want);
+}
+
 void PushPreSweep(ZVObjectBase* obj) {
-    if (g_GCPreSweepListNum >= g_GCPreSweepListMax) {
-        const int32_t max = g_GCPreSweepListMax > 0 ? g_GCPreSweepListMax * 2 : 1;
-        // Only entries below the count are read: the grown part stays uncleared.
-        void* p =
-            MemoryManager::ReAlloc(g_pGCPreSweepList, sizeof(ZVObjectBase*) * size_t(max), __FILE__, __LINE__, false);
-        if (!p) return;
-        g_pGCPreSweepList = static_cast<ZVObjectBase**>(p);
-        g_GCPreSweepListMax = max;
+    if (g_GCPreSweepListNum + kPreSweepPresentLow >= s_preSweepPresent && g_pGCPreSweepList) {
+        const int32_t want = g_GCPreSweepListNum + kPreSweepPresentAhead;
+        const int32_t to = want < g_GCPreSweepListMax ? want : g_GCPreSweepListMax;
+        if (to > s_preSweepPresent) {
+            GC_MakePresent(g_pGCPreSweepList + s_preSweepPresent, g_pGCPreSweepList + to);
+            s_preSweepPresent = to;
+        }
     }
+    if (g_GCPreSweepListNum >= g_GCPreSweepListMax &&
+        !GrowPreSweep(g_GCPreSweepListMax > 0 ? g_GCPreSweepListMax * 2 : 1))
+        return;
     g_pGCPreSweepList[g_GCPreSweepListNum++] = obj;
 }
 
@@ -501,6 +532,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     // made during this collection, or unreachable. The rest of the
     // collection may span steps, as nothing can reach the dead meanwhile.
     g_GCPreSweepListNum = 0;
+    ReservePreSweep(g_GCrangeend - g_GCrangestart);
     s_sweep = SweepProgress{};
     s_sweep.slot = g_GCrangestart;
     g_GCstate = kGCStateSweeping;

@@ -116,6 +116,11 @@ constexpr int32_t kGCRefSegmentShift = 12;
 constexpr int32_t kGCRefSegmentSize = 1 << kGCRefSegmentShift;
 extern GCRef** g_pGCRefSegments;
 inline GCRef& GCRefAt(int32_t i) { return g_pGCRefSegments[i >> kGCRefSegmentShift][i & (kGCRefSegmentSize - 1)]; }
+// Makes the pages spanning [from, to) present for writing in one request
+// to the kernel. Only a hint: a page partly outside the range is included,
+// which changes nothing in it, and a failed request leaves the pages to
+// fault when first written.
+void GC_MakePresent(void* from, void* to);
 extern int32_t g_numGCRefs;
 extern int32_t g_maxGCRefs;
 extern int32_t g_consideringGCRef;
