@@ -49,6 +49,30 @@ TEST_F(SlotTable, SkipsTakenSlotsInStaleRangesAndScansWhenRangesRunOut) {
     EXPECT_EQ(table.allocSlot(Fake(10)), 1);
 }
 
+TEST_F(SlotTable, FreedSlotsComeBackLastFreedFirstAndARunFreedDownwardTakesOneRange) {
+    struct Case {
+        std::vector<int32_t> freed;
+        int32_t ranges;  // runs of consecutive slots freed downward
+    } cases[] = {
+        {{40, 39, 38, 37, 36, 35}, 1},
+        {{10, 11, 12}, 3},
+        // 17 is freed after 29, not after 18: a range of its own.
+        {{20, 19, 18, 5, 4, 30, 29, 17}, 4},
+        {{7, 6, 8, 5}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.freed));
+        table.Init(64);
+        for (int i = 0; i < 64; ++i) table.allocSlot(Fake(uintptr_t(i) + 1));
+        ASSERT_EQ(table.m_numRanges, 0);
+        for (int32_t s : c.freed) table.freeSlot(s);
+        EXPECT_EQ(table.m_numRanges, c.ranges);
+        // Handed out as if each freed slot were a range of its own on a stack.
+        for (size_t i = c.freed.size(); i-- > 0;) EXPECT_EQ(table.allocSlot(Fake(100)), c.freed[i]);
+        EXPECT_EQ(table.m_count, 64);
+    }
+}
+
 TEST_F(SlotTable, RefusesOffTheMainThread) {
     SetMainThread();
     int32_t slot = 0;
