@@ -361,6 +361,14 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
 
 }  // namespace
 
+void GC_SlotCapacityGrew() {
+    // Marks of a collection in progress are kept; new words start clear.
+    ResizeMarkMap(false);
+    // A collection queues each object at most once.
+    GC_ReserveGray(g_slotObjects.m_capacity);
+    ReservePreSweep(g_slotObjects.m_capacity);
+}
+
 void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     if (!g_fGarbageCollection) {
         g_fDidGC = true;

@@ -171,6 +171,11 @@ inline bool Collectable(const ZVObjectBase* v) {
 
 }  // namespace
 
+void GC_ReserveGray(int32_t entries) {
+    while (g_maxGCRefs < entries)
+        if (!AddGraySegment()) return;
+}
+
 void GC_AddDynamicRootProvider(GCDynamicRootFn fn) {
     if (fn) Providers().push_back(fn);
 }

@@ -97,6 +97,7 @@ void ZVSlot<T>::Grow() {
     m_numBitWords = words;
     m_capacity = newCap;
     PushRange(oldCap, newCap - 1);
+    if (this == &g_slotObjects) GC_SlotCapacityGrew();
 }
 
 template <typename T>
