@@ -210,7 +210,7 @@ void MarkingRate(benchmark::State& state) {
 
 // Incremental steps under the 100 µs budget with allocation going on: the
 // 99th percentile and the worst step, in microseconds.
-void WorstStep(benchmark::State& state) {
+void WorstSteps(benchmark::State& state, int32_t generation, const char* name) {
     Fresh();
     BuildLive(state.range(0));
     g_GC_opt_targetframeexectime = 100;
@@ -229,7 +229,7 @@ void WorstStep(benchmark::State& state) {
     const int32_t firstFrame = g_GCframe;
     for (auto _ : state) {
         BuildGarbage(200, false);
-        g_GenToCollect = 1;
+        g_GenToCollect = generation;
         const bool later = g_GCframe > firstFrame;
         const int32_t collection = g_GCframe - firstFrame;
         const int64_t f0 = ThreadMinorFaults();
@@ -247,7 +247,7 @@ void WorstStep(benchmark::State& state) {
         if (later) laterCpuSteps.push_back(cpuSteps.back());
     }
     g_pGCStepTrace = nullptr;
-    ReportSlowSteps("WorstStep", traced, 98);
+    ReportSlowSteps(name, traced, 98);
     std::sort(steps.begin(), steps.end());
     std::sort(cpuSteps.begin(), cpuSteps.end());
     std::sort(laterCpuSteps.begin(), laterCpuSteps.end());
@@ -265,6 +265,12 @@ void WorstStep(benchmark::State& state) {
     }
     Fresh();
 }
+
+void WorstStep(benchmark::State& state) { WorstSteps(state, 1, "WorstStep"); }
+
+// The same with every collection of generation 2, which also moves the roots
+// up a generation, promotes the survivors and compacts their slots.
+void WorstStepOlder(benchmark::State& state) { WorstSteps(state, 2, "WorstStepOlder"); }
 
 // A full collection of n objects, half of them garbage, freed on the main thread.
 void FullCollection(benchmark::State& state) {
@@ -318,5 +324,6 @@ void ThreadTeardown(benchmark::State& state) {
 
 BENCHMARK(MarkingRate)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WorstStep)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WorstStepOlder)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullCollection)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThreadTeardown)->Arg(100000)->Unit(benchmark::kMillisecond);
