@@ -6,6 +6,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCGeneration.h"
+#include "runtime/core/gc/GCObjectMap.h"
 #include "runtime/core/gc/GCPrefetch.h"
 #include "runtime/core/gc/GCStepTrace.h"
 #include "runtime/core/gc/GCThread.h"
@@ -293,6 +294,29 @@ void FinishStatistics(int32_t g, int32_t n, int64_t stepTime, uint32_t maxRootAg
 
 uint32_t s_maxRootAge = 0;
 
+// The walk over the collected generation's root map, queuing each root: a
+// collection's first steps go on with it under the budget, as with the
+// gray list, instead of queuing every root before the first clock read
+// (a cache miss each: 1,000 roots took 50-140 µs). It goes on from `next`
+// while the map has moved no entry since the step before (see
+// GCObjectMap::GetMoves); otherwise it starts again from the table's start,
+// as an entry may have moved behind it (queuing is idempotent). Roots added
+// while marking need no walk: the write barrier queues them. After a few
+// restarts in one collection the walk finishes within its step, so that a
+// map changed between every two steps still gets walked.
+struct RootWalk {
+    GCObjectMap* map = nullptr;  // null: no walk to do
+    int32_t next = 0;
+    uint32_t moves = 0;
+    int32_t restarts = 0;
+    int32_t queued = 0;  // roots queued, for the work count
+};
+RootWalk s_rootWalk;
+constexpr int32_t kMostRootWalkRestarts = 3;
+// Queuing a root costs what queuing a member does, so as many count as one
+// unit of work; empty table positions are only read in order.
+constexpr int32_t kRootPositionsPerUnit = 1024;
+
 // Members queued by marking an object that count as one more entry of
 // work: queuing is cheaper than marking an entry, but it touches each queued
 // object, and a large object queues many at once.
@@ -414,13 +438,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         g_MaxGen = g;
         s_unitsPerCheck = kUnitsPerCheckAtStart;
         s_maxRootAge = 0;
-        G.m_pRoots->ForEach([&](ZVObjectBase* o) {
-            QueueRoot(o);
-            if (o->m_generation == g) {
-                const uint32_t age = ZVObjectBase::ms_currentCounter - o->m_createCounter;
-                if (age > s_maxRootAge) s_maxRootAge = age;
-            }
-        });
+        s_rootWalk = RootWalk{G.m_pRoots, 0, G.m_pRoots->GetMoves(), 0};
     } else {
         ResizeMarkMap(false);
         g = g_GCcollectinggen;
@@ -470,7 +488,57 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     int32_t perCheck = s_unitsPerCheck > 0 && s_unitsPerCheck < mostPerCheck ? s_unitsPerCheck : mostPerCheck;
     int64_t lastCheck = stepStart;
     int32_t work = 0;
+    // One clock read after each chunk of work: true when the step must end.
+    const auto overdue = [&]() {
+        if (forced || work < perCheck) return false;
+        work = 0;
+        const int64_t now = g_GCClock();
+        const int64_t took = now - lastCheck;
+        lastCheck = now;
+        GCTraceChunk(now, took, perCheck, GCStepPhase::Mark);
+        perCheck = NextUnitsPerCheck(perCheck, took, mostPerCheck);
+        s_unitsPerCheck = perCheck;
+        return now > deadline;
+    };
+    const auto endStep = [&]() {
+        const int64_t spent = g_GCClock() - stepStart;
+        G.m_time += spent;
+        g_GC_prevframeexectime = spent;
+    };
     GCTrace(collectionBegun ? GCStepPhase::MarkFirst : GCStepPhase::Mark);
+    if (RootWalk& walk = s_rootWalk; walk.map) {
+        GCObjectMap* map = G.m_pRoots;
+        if (walk.map != map || walk.moves != map->GetMoves()) {
+            walk.map = map;
+            walk.next = 0;
+            ++walk.restarts;
+        }
+        const bool bounded = walk.restarts <= kMostRootWalkRestarts;
+        const int32_t size = map->GetCapacity();
+        while (walk.next < size) {
+            const int32_t i = walk.next++;
+            if (i + kGCPrefetchAhead < size && map->ElementAt(i + kGCPrefetchAhead).hash != 0)
+                GC_PrefetchObject(map->ElementAt(i + kGCPrefetchAhead).k);
+            const GCObjectMap::Element& e = map->ElementAt(i);
+            if (e.hash != 0) {
+                ZVObjectBase* o = e.k;
+                QueueRoot(o);
+                if (o->m_generation == g) {
+                    const uint32_t age = ZVObjectBase::ms_currentCounter - o->m_createCounter;
+                    if (age > s_maxRootAge) s_maxRootAge = age;
+                }
+                if (++walk.queued % kQueuedPerEntryOfWork == 0) ++work;
+            }
+            if (i % kRootPositionsPerUnit == kRootPositionsPerUnit - 1) ++work;
+            if (bounded && walk.next < size && overdue()) {
+                walk.moves = map->GetMoves();
+                return endStep();
+            }
+        }
+        walk.map = nullptr;
+        // What queuing roots measured says nothing of marking objects.
+        if (perCheck > kUnitsPerCheckAtStart) perCheck = kUnitsPerCheckAtStart;
+    }
     while (g_consideringGCRef < g_numGCRefs) {
         if (g_consideringGCRef + 2 * kGCPrefetchAhead < g_numGCRefs) {
             const GCRef& ahead = GCRefAt(g_consideringGCRef + 2 * kGCPrefetchAhead);
@@ -490,21 +558,9 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
             GCRefAt(g_consideringGCRef).p = nullptr;
         }
         work += 1 + (g_numGCRefs - queuedBefore) / kQueuedPerEntryOfWork;
-        if (!forced && work >= perCheck) {
-            work = 0;
-            const int64_t now = g_GCClock();
-            const int64_t took = now - lastCheck;
-            lastCheck = now;
-            GCTraceChunk(now, took, perCheck, GCStepPhase::Mark);
-            perCheck = NextUnitsPerCheck(perCheck, took, mostPerCheck);
-            s_unitsPerCheck = perCheck;
-            if (now > deadline) {
-                ++g_consideringGCRef;
-                const int64_t spent = g_GCClock() - stepStart;
-                G.m_time += spent;
-                g_GC_prevframeexectime = spent;
-                return;
-            }
+        if (overdue()) {
+            ++g_consideringGCRef;
+            return endStep();
         }
         ++g_consideringGCRef;
     }

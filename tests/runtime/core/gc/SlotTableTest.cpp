@@ -98,4 +98,47 @@ TEST(GCObjectMap, InsertDeleteAndShrinkKeepEveryOtherEntryFindable) {
     for (uintptr_t i = 192; i <= 200; i += 2) EXPECT_TRUE(map.Contains(Fake(i)));
 }
 
+// A walk over the table may go on from where it stopped only while no
+// entry can have moved behind it; the map says when one may have.
+TEST(GCObjectMap, CountsEveryChangeThatCanMoveAnEntryBehindAWalk) {
+    // Fake(n) hashes to 7n + 1: in 16 places n = 2, 18, 34 all want the
+    // last place, so the second of them wraps round to the first.
+    struct Case {
+        const char* change;
+        void (*apply)(GCObjectMap&);
+        bool moves;
+    } cases[] = {
+        {"an insertion in place", [](GCObjectMap& m) { m.Insert(Fake(1), Fake(1)); }, false},
+        {"a replacement", [](GCObjectMap& m) { m.Insert(Fake(3), Fake(9)); }, false},
+        {"an insertion wrapping round the end", [](GCObjectMap& m) { m.Insert(Fake(18), Fake(18)); }, true},
+        {"a removal", [](GCObjectMap& m) { m.Delete(Fake(3)); }, true},
+        {"a removal of an absent key", [](GCObjectMap& m) { m.Delete(Fake(5)); }, false},
+        {"growth",
+         [](GCObjectMap& m) {
+             for (uintptr_t n = 100; n < 112; ++n) m.Insert(Fake(n), Fake(n));
+         },
+         true},
+        {"a clear", [](GCObjectMap& m) { m.Clear(); }, true},
+        {"a shrink",
+         [](GCObjectMap& m) {
+             for (uintptr_t n = 100; n < 140; ++n) m.Insert(Fake(n), Fake(n));
+             for (uintptr_t n = 100; n < 140; ++n) m.Delete(Fake(n));
+             const uint32_t before = m.GetMoves();
+             m.Shrink();
+             EXPECT_NE(m.GetMoves(), before);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        GCObjectMap map(16);
+        map.Insert(Fake(2), Fake(2));
+        map.Insert(Fake(3), Fake(3));
+        ASSERT_EQ(map.GetCapacity(), 16);
+        const uint32_t before = map.GetMoves();
+        c.apply(map);
+        EXPECT_EQ(map.GetMoves() != before, c.moves);
+    }
+}
+
 }  // namespace
