@@ -259,6 +259,7 @@ void WorstSteps(benchmark::State& state, int32_t generation, const char* name) {
         state.counters["p99_us"] = double(steps[steps.size() * 99 / 100]);
         state.counters["max_us"] = double(steps.back());
         state.counters["median_us"] = double(steps[steps.size() / 2]);
+        state.counters["p90_us"] = double(steps[steps.size() * 90 / 100]);
         // The step's own processor time: on a shared machine the wall time
         // also counts the times the thread was not running at all.
         state.counters["p99_cpu_us"] = double(cpuSteps[cpuSteps.size() * 99 / 100]);
