@@ -248,6 +248,16 @@ void WorstSteps(benchmark::State& state, int32_t generation, const char* name) {
     }
     g_pGCStepTrace = nullptr;
     ReportSlowSteps(name, traced, 98);
+    // What a chunk of marking costs: each marking step's longest chunk (the
+    // one that can run past the deadline is no longer than it).
+    std::vector<int64_t> longest;
+    for (const TracedStep& t : traced)
+        if (t.trace.chunks > 0) longest.push_back(t.trace.longestChunk);
+    std::sort(longest.begin(), longest.end());
+    if (!longest.empty()) {
+        state.counters["chunk_p50_us"] = double(longest[longest.size() / 2]);
+        state.counters["chunk_p90_us"] = double(longest[longest.size() * 90 / 100]);
+    }
     std::sort(steps.begin(), steps.end());
     std::sort(cpuSteps.begin(), cpuSteps.end());
     std::sort(laterCpuSteps.begin(), laterCpuSteps.end());
