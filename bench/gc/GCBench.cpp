@@ -3,8 +3,12 @@
 // objects down on the collector thread.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GCStepTrace.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
@@ -35,7 +40,88 @@ int64_t ThreadCpuMicros() {
     return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
+int64_t ThreadMinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt;
+}
+
 ZVObjectBase* g_root = nullptr;
+
+// Arithmetic with a clock read about every microsecond until `budget`
+// microseconds have passed; returns the wall time it took.
+int64_t SpinStep(int64_t budget) {
+    static volatile uint64_t sink = 1;
+    const int64_t t0 = NowMicros();
+    int64_t t = t0;
+    uint64_t x = sink;
+    while (t <= t0 + budget) {
+        for (int k = 0; k < 300; ++k) x = x * 6364136223846793005ull + 1;
+        t = NowMicros();
+    }
+    sink = x;
+    return t - t0;
+}
+
+// One traced step: its wall and processor time, the page faults it took
+// and the collector's own account of its phases.
+struct TracedStep {
+    int64_t wall = 0;
+    int64_t cpu = 0;
+    int64_t faults = 0;
+    int32_t collection = 0;  // collections finished before it
+    GCStepTrace trace;
+};
+
+// Where the slowest steps went: for the steps at or above the given
+// percentile of wall time, which phase was running when each passed its
+// deadline, the mean time of each phase, how many took page faults, and
+// the time outside the collector's own clock reads. Printed on stderr.
+void ReportSlowSteps(const char* name, std::vector<TracedStep> steps, double percentile) {
+    if (steps.empty()) return;
+    std::sort(steps.begin(), steps.end(), [](const TracedStep& a, const TracedStep& b) { return a.wall < b.wall; });
+    const size_t from = std::min(steps.size() - 1, size_t(double(steps.size()) * percentile / 100.0));
+    const size_t n = steps.size() - from;
+    int overrunBy[kGCStepPhaseCount + 1] = {};
+    double mean[kGCStepPhaseCount] = {};
+    double outside = 0, longestChunk = 0, faulted = 0, overrunMicros = 0;
+    for (size_t i = from; i < steps.size(); ++i) {
+        const TracedStep& s = steps[i];
+        ++overrunBy[int(s.trace.overrun)];
+        for (int p = 0; p < kGCStepPhaseCount; ++p) mean[p] += double(s.trace.micros[p]) / double(n);
+        outside += double(s.wall - (s.trace.end - s.trace.start)) / double(n);
+        longestChunk += double(s.trace.longestChunk) / double(n);
+        if (s.faults > 0) ++faulted;
+        if (s.trace.deadline > 0) overrunMicros += double(s.trace.end - s.trace.deadline) / double(n);
+    }
+    std::fprintf(stderr, "%s: the %zu steps at or above p%.0f of wall time (%lld-%lld us)\n", name, n, percentile,
+                 (long long)steps[from].wall, (long long)steps.back().wall);
+    std::fprintf(stderr, "  %-18s %8s %10s\n", "phase", "overran", "mean us");
+    for (int p = 0; p <= kGCStepPhaseCount; ++p) {
+        const double m = p < kGCStepPhaseCount ? mean[p] : 0.0;
+        if (overrunBy[p] == 0 && m < 0.05) continue;
+        std::fprintf(stderr, "  %-18s %8d %10.1f\n", GCStepPhaseName(GCStepPhase(p)), overrunBy[p], m);
+    }
+    std::fprintf(stderr,
+                 "  past the deadline %.1f us, longest marking chunk %.1f us, outside the collector's clock %.1f us, "
+                 "%.0f of %zu with page faults\n",
+                 overrunMicros, longestChunk, outside, faulted, n);
+    // Each of them, slowest last, when asked for.
+    if (std::getenv("KESTOVA_GC_SLOW_STEPS"))
+        for (size_t i = from; i < steps.size(); ++i) {
+            const TracedStep& s = steps[i];
+            std::fprintf(stderr,
+                         "  #%-3d %5lld us wall %5lld cpu, %-16s past by %4lld, chunks %3d longest %4lld us (%d "
+                         "units), %lld faults:",
+                         s.collection, (long long)s.wall, (long long)s.cpu, GCStepPhaseName(s.trace.overrun),
+                         (long long)(s.trace.deadline > 0 ? s.trace.end - s.trace.deadline : 0), s.trace.chunks,
+                         (long long)s.trace.longestChunk, s.trace.longestUnits, (long long)s.faults);
+            for (int p = 0; p < kGCStepPhaseCount; ++p)
+                if (s.trace.micros[p] > 0)
+                    std::fprintf(stderr, " %s %lld", GCStepPhaseName(GCStepPhase(p)), (long long)s.trace.micros[p]);
+            std::fprintf(stderr, "\n");
+        }
+}
 
 void Store(ZVObjectBase* container, int id, ZVObjectBase* value) {
     RValue v;
@@ -124,7 +210,7 @@ void MarkingRate(benchmark::State& state) {
 
 // Incremental steps under the 100 µs budget with allocation going on: the
 // 99th percentile and the worst step, in microseconds.
-void WorstStep(benchmark::State& state) {
+void WorstSteps(benchmark::State& state, int32_t generation, const char* name) {
     Fresh();
     BuildLive(state.range(0));
     g_GC_opt_targetframeexectime = 100;
@@ -134,33 +220,68 @@ void WorstStep(benchmark::State& state) {
     // collector's lists grow to their working size, fresh memory whose
     // pages are dear on first touch, once in a program's life.
     std::vector<int64_t> laterCpuSteps;
+    std::vector<TracedStep> traced;
+    std::vector<int64_t> spinSteps;
+    const bool spin = std::getenv("KESTOVA_GC_SPIN") != nullptr;
+    traced.reserve(size_t(state.max_iterations));
+    GCStepTrace trace;
+    g_pGCStepTrace = &trace;
     const int32_t firstFrame = g_GCframe;
     for (auto _ : state) {
         BuildGarbage(200, false);
-        g_GenToCollect = 1;
+        g_GenToCollect = generation;
         const bool later = g_GCframe > firstFrame;
+        const int32_t collection = g_GCframe - firstFrame;
+        const int64_t f0 = ThreadMinorFaults();
         const int64_t c0 = ThreadCpuMicros();
         const int64_t t0 = NowMicros();
         DoGenerationalGC(-1);
         steps.push_back(NowMicros() - t0);
         cpuSteps.push_back(ThreadCpuMicros() - c0);
+        traced.push_back(TracedStep{steps.back(), cpuSteps.back(), ThreadMinorFaults() - f0, collection, trace});
+        // The machine's own share, when asked for: a step of plain arithmetic
+        // that reads the clock about every microsecond until the same budget
+        // has passed, between the collector's steps. What it overruns by, no
+        // collector can help.
+        if (spin) spinSteps.push_back(SpinStep(g_GC_opt_targetframeexectime));
         if (later) laterCpuSteps.push_back(cpuSteps.back());
+    }
+    g_pGCStepTrace = nullptr;
+    ReportSlowSteps(name, traced, 98);
+    // What a chunk of marking costs: each marking step's longest chunk (the
+    // one that can run past the deadline is no longer than it).
+    std::vector<int64_t> longest;
+    for (const TracedStep& t : traced)
+        if (t.trace.chunks > 0) longest.push_back(t.trace.longestChunk);
+    std::sort(longest.begin(), longest.end());
+    if (!longest.empty()) {
+        state.counters["chunk_p50_us"] = double(longest[longest.size() / 2]);
+        state.counters["chunk_p90_us"] = double(longest[longest.size() * 90 / 100]);
     }
     std::sort(steps.begin(), steps.end());
     std::sort(cpuSteps.begin(), cpuSteps.end());
     std::sort(laterCpuSteps.begin(), laterCpuSteps.end());
+    std::sort(spinSteps.begin(), spinSteps.end());
+    if (!spinSteps.empty()) state.counters["p99_spin_us"] = double(spinSteps[spinSteps.size() * 99 / 100]);
     if (!laterCpuSteps.empty())
         state.counters["p99_later_cpu_us"] = double(laterCpuSteps[laterCpuSteps.size() * 99 / 100]);
     if (!steps.empty()) {
         state.counters["p99_us"] = double(steps[steps.size() * 99 / 100]);
         state.counters["max_us"] = double(steps.back());
         state.counters["median_us"] = double(steps[steps.size() / 2]);
+        state.counters["p90_us"] = double(steps[steps.size() * 90 / 100]);
         // The step's own processor time: on a shared machine the wall time
         // also counts the times the thread was not running at all.
         state.counters["p99_cpu_us"] = double(cpuSteps[cpuSteps.size() * 99 / 100]);
     }
     Fresh();
 }
+
+void WorstStep(benchmark::State& state) { WorstSteps(state, 1, "WorstStep"); }
+
+// The same with every collection of generation 2, which also moves the roots
+// up a generation, promotes the survivors and compacts their slots.
+void WorstStepOlder(benchmark::State& state) { WorstSteps(state, 2, "WorstStepOlder"); }
 
 // A full collection of n objects, half of them garbage, freed on the main thread.
 void FullCollection(benchmark::State& state) {
@@ -214,5 +335,6 @@ void ThreadTeardown(benchmark::State& state) {
 
 BENCHMARK(MarkingRate)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WorstStep)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WorstStepOlder)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullCollection)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThreadTeardown)->Arg(100000)->Unit(benchmark::kMillisecond);

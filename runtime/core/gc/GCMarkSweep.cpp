@@ -6,7 +6,9 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCGeneration.h"
+#include "runtime/core/gc/GCObjectMap.h"
 #include "runtime/core/gc/GCPrefetch.h"
+#include "runtime/core/gc/GCStepTrace.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
@@ -98,16 +100,47 @@ void QueueRoot(ZVObjectBase* obj) {
     AddGCRefObj(obj, true);
 }
 
+// Entries [0, s_preSweepPresent) of the pre-sweep list lie on pages made
+// present; the list is reserved whole when a sweep begins (see
+// ReservePreSweep) and its pages made present a few at a time as the filter
+// reaches them.
+int32_t s_preSweepPresent = 0;
+constexpr int32_t kPreSweepPresentAhead = 1024;
+constexpr int32_t kPreSweepPresentLow = 512;
+
+bool GrowPreSweep(int32_t max) {
+    // Only entries below the count are read: the grown part stays uncleared.
+    void* p = MemoryManager::ReAlloc(g_pGCPreSweepList, sizeof(ZVObjectBase*) * size_t(max), __FILE__, __LINE__, false);
+    if (!p) return false;
+    if (p != g_pGCPreSweepList) s_preSweepPresent = 0;
+    g_pGCPreSweepList = static_cast<ZVObjectBase**>(p);
+    g_GCPreSweepListMax = max;
+    return true;
+}
+
+// The filter lists at most one object for each slot of the range, so the
+// list is given that room before it starts (at least a megabyte, which the
+// memory manager maps from the kernel: its pages cost nothing until used).
+// Doubling it as the filter goes copied it and faulted in its new pages all
+// at once, hundreds of microseconds inside one step of the first sweeps.
+void ReservePreSweep(int32_t slots) {
+    constexpr int32_t kLeast = int32_t((size_t(1) << 20) / sizeof(ZVObjectBase*));
+    const int32_t want = slots > kLeast ? slots : kLeast;
+    if (g_GCPreSweepListMax < want) GrowPreSweep(want);
+}
+
 void PushPreSweep(ZVObjectBase* obj) {
-    if (g_GCPreSweepListNum >= g_GCPreSweepListMax) {
-        const int32_t max = g_GCPreSweepListMax > 0 ? g_GCPreSweepListMax * 2 : 1;
-        // Only entries below the count are read: the grown part stays uncleared.
-        void* p =
-            MemoryManager::ReAlloc(g_pGCPreSweepList, sizeof(ZVObjectBase*) * size_t(max), __FILE__, __LINE__, false);
-        if (!p) return;
-        g_pGCPreSweepList = static_cast<ZVObjectBase**>(p);
-        g_GCPreSweepListMax = max;
+    if (g_GCPreSweepListNum + kPreSweepPresentLow >= s_preSweepPresent && g_pGCPreSweepList) {
+        const int32_t want = g_GCPreSweepListNum + kPreSweepPresentAhead;
+        const int32_t to = want < g_GCPreSweepListMax ? want : g_GCPreSweepListMax;
+        if (to > s_preSweepPresent) {
+            GC_MakePresent(g_pGCPreSweepList + s_preSweepPresent, g_pGCPreSweepList + to);
+            s_preSweepPresent = to;
+        }
     }
+    if (g_GCPreSweepListNum >= g_GCPreSweepListMax &&
+        !GrowPreSweep(g_GCPreSweepListMax > 0 ? g_GCPreSweepListMax * 2 : 1))
+        return;
     g_pGCPreSweepList[g_GCPreSweepListNum++] = obj;
 }
 
@@ -137,25 +170,6 @@ void CallDispose(ZVObjectBase* self, RValue* method) {
     SET_UNDEFINED(&result);
     Call_RValue(self, &result, &callee, 0, nullptr);
     FREE_RValue(&result);
-}
-
-bool RunDisposePhase(int32_t g) {
-    if (g_disposeSlotID == -1) {
-        const int id = Code_Variable_Find_Slot_From_Name(nullptr, "@@Dispose@@");
-        if (id < 0) return false;
-        g_disposeSlotID = id;
-    }
-    bool called = false;
-    for (int32_t i = 0; i < g_GCPreSweepListNum; ++i) {
-        ZVObjectBase* obj = g_pGCPreSweepList[i];
-        if (obj->m_generation > g || CreatedThisCollection(obj) || (obj->m_flags & GC_FLAG_DISPOSED)) continue;
-        RValue* method = obj->GetDispose();
-        if (!method) continue;
-        obj->m_flags |= GC_FLAG_DISPOSED;
-        CallDispose(obj, method);
-        called = true;
-    }
-    return called;
 }
 
 // Set on the objects one synchronous sweep is about to free.
@@ -280,6 +294,29 @@ void FinishStatistics(int32_t g, int32_t n, int64_t stepTime, uint32_t maxRootAg
 
 uint32_t s_maxRootAge = 0;
 
+// The walk over the collected generation's root map, queuing each root: a
+// collection's first steps go on with it under the budget, as with the
+// gray list, instead of queuing every root before the first clock read
+// (a cache miss each: 1,000 roots took 50-140 µs). It goes on from `next`
+// while the map has moved no entry since the step before (see
+// GCObjectMap::GetMoves); otherwise it starts again from the table's start,
+// as an entry may have moved behind it (queuing is idempotent). Roots added
+// while marking need no walk: the write barrier queues them. After a few
+// restarts in one collection the walk finishes within its step, so that a
+// map changed between every two steps still gets walked.
+struct RootWalk {
+    GCObjectMap* map = nullptr;  // null: no walk to do
+    int32_t next = 0;
+    uint32_t moves = 0;
+    int32_t restarts = 0;
+    int32_t queued = 0;  // roots queued, for the work count
+};
+RootWalk s_rootWalk;
+constexpr int32_t kMostRootWalkRestarts = 3;
+// Queuing a root costs what queuing a member does, so as many count as one
+// unit of work; empty table positions are only read in order.
+constexpr int32_t kRootPositionsPerUnit = 1024;
+
 // Members queued by marking an object that count as one more entry of
 // work: queuing is cheaper than marking an entry, but it touches each queued
 // object, and a large object queues many at once.
@@ -302,21 +339,32 @@ int32_t s_unitsPerCheck = 0;
 // or the sweep) says nothing of the roots and parents marked first.
 constexpr int32_t kUnitsPerCheckAtStart = 2;
 
+// The next chunk's units after one of `perCheck` units took `took` µs.
+int32_t NextUnitsPerCheck(int32_t perCheck, int64_t took, int32_t most) {
+    if (took > kChunkMicros) return std::max<int32_t>(1, int32_t(int64_t(perCheck) * kChunkMicros / took));
+    if (took <= kChunkMicros / 2) return int32_t(std::min<int64_t>(most, int64_t(perCheck) * 2));
+    return perCheck;
+}
+
 // The part of a collection after marking, which may span steps: the filter
-// walks the collected slots from `slot`, listing the unmarked; on the main
-// thread every object to free is flagged (up to `flagged`) and then drops
-// its references to arrays dying with it (up to `forgotten`); then the list
-// is freed from its end down to `next`.
-enum class SweepPhase : int32_t { Filter, Flag, Forget, Free };
+// walks the collected slots from `slot`, listing the unmarked; the dispose
+// pass looks at the listed objects up to `disposed`; on the main thread
+// every object to free is flagged (up to `flagged`) and then drops its
+// references to arrays dying with it (up to `forgotten`); then the list is
+// freed from its end down to `next`.
+enum class SweepPhase : int32_t { Filter, Dispose, Flag, Forget, Free };
 struct SweepProgress {
     SweepPhase phase = SweepPhase::Filter;
     int32_t slot = 0;
+    int32_t disposed = 0;
+    bool disposeCalled = false;
     int32_t flagged = 0;
     int32_t forgotten = 0;
     int32_t next = 0;
     bool deferred = false;  // the dead go to the collector thread rather than being freed here
     int32_t firstListed = -1;
     int32_t survivors = 0;
+    int32_t unitsPerCheck = kUnitsPerCheckAtStart;  // of the phase running
 };
 SweepProgress s_sweep;
 // Objects in the slot table when the last collector step ended.
@@ -326,6 +374,8 @@ int32_t s_countAfterLastStep = -1;
 // marked survivors), and objects flagged or cleared of dying arrays.
 constexpr int32_t kFilterSlotsPerCheck = 1024;
 constexpr int32_t kFlagsPerCheck = 256;
+// Listed objects looked at for a dispose method.
+constexpr int32_t kDisposeLooksPerCheck = 256;
 // The least work of a step for each object made since the step before.
 constexpr int32_t kWorkPerObjectMade = 8;
 
@@ -335,15 +385,28 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
 
 }  // namespace
 
+void GC_SlotCapacityGrew() {
+    // Marks of a collection in progress are kept; new words start clear.
+    ResizeMarkMap(false);
+    // A collection queues each object at most once.
+    GC_ReserveGray(g_slotObjects.m_capacity);
+    ReservePreSweep(g_slotObjects.m_capacity);
+}
+
 void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     if (!g_fGarbageCollection) {
         g_fDidGC = true;
         return;
     }
     const int64_t stepStart = g_GCClock();
+    GCTraceBegin(stepStart);
     struct NoteCountAfterStep {
-        ~NoteCountAfterStep() { s_countAfterLastStep = g_slotObjects.m_count; }
+        ~NoteCountAfterStep() {
+            s_countAfterLastStep = g_slotObjects.m_count;
+            GCTraceEnd();
+        }
     } noteCount;
+    bool collectionBegun = false;
     if (g_GCstate == kGCStateIdle) {
         if (g < 0 || g > 4) {
             g_GC_prevframestarttime = stepStart - g_lasttime;
@@ -368,18 +431,14 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
             g_GCrangeend = hi + 1;
         }
         ClearGrayList();
+        GCTrace(GCStepPhase::Roots);
+        collectionBegun = true;
         g_GCstate = kGCStateMarking;
         g_objectstouched = 0;
         g_MaxGen = g;
         s_unitsPerCheck = kUnitsPerCheckAtStart;
         s_maxRootAge = 0;
-        G.m_pRoots->ForEach([&](ZVObjectBase* o) {
-            QueueRoot(o);
-            if (o->m_generation == g) {
-                const uint32_t age = ZVObjectBase::ms_currentCounter - o->m_createCounter;
-                if (age > s_maxRootAge) s_maxRootAge = age;
-            }
-        });
+        s_rootWalk = RootWalk{G.m_pRoots, 0, G.m_pRoots->GetMoves(), 0};
     } else {
         ResizeMarkMap(false);
         g = g_GCcollectinggen;
@@ -391,6 +450,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     const int64_t deadline = stepStart + B;
     g_GC_prevframestarttime = stepStart - g_lasttime;
     g_GCtotalstarttime = stepStart;
+    GCTraceDeadline(deadline);
 
     if (g_GCstate == kGCStateSweeping) {
         ContinueSweep(g, n, forced, stepStart, deadline);
@@ -398,6 +458,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     }
 
     // Dynamic roots, rebuilt every step.
+    GCTrace(GCStepPhase::Roots);
     G.ResetDynamicRoots();
     GC_CollectDynamicRoots(G);
     for (int32_t i = 0; i < G.m_numDynamicRoots; ++i) QueueRoot(G.m_pDynamicRoots[i]);
@@ -427,6 +488,57 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     int32_t perCheck = s_unitsPerCheck > 0 && s_unitsPerCheck < mostPerCheck ? s_unitsPerCheck : mostPerCheck;
     int64_t lastCheck = stepStart;
     int32_t work = 0;
+    // One clock read after each chunk of work: true when the step must end.
+    const auto overdue = [&]() {
+        if (forced || work < perCheck) return false;
+        work = 0;
+        const int64_t now = g_GCClock();
+        const int64_t took = now - lastCheck;
+        lastCheck = now;
+        GCTraceChunk(now, took, perCheck, GCStepPhase::Mark);
+        perCheck = NextUnitsPerCheck(perCheck, took, mostPerCheck);
+        s_unitsPerCheck = perCheck;
+        return now > deadline;
+    };
+    const auto endStep = [&]() {
+        const int64_t spent = g_GCClock() - stepStart;
+        G.m_time += spent;
+        g_GC_prevframeexectime = spent;
+    };
+    GCTrace(collectionBegun ? GCStepPhase::MarkFirst : GCStepPhase::Mark);
+    if (RootWalk& walk = s_rootWalk; walk.map) {
+        GCObjectMap* map = G.m_pRoots;
+        if (walk.map != map || walk.moves != map->GetMoves()) {
+            walk.map = map;
+            walk.next = 0;
+            ++walk.restarts;
+        }
+        const bool bounded = walk.restarts <= kMostRootWalkRestarts;
+        const int32_t size = map->GetCapacity();
+        while (walk.next < size) {
+            const int32_t i = walk.next++;
+            if (i + kGCPrefetchAhead < size && map->ElementAt(i + kGCPrefetchAhead).hash != 0)
+                GC_PrefetchObject(map->ElementAt(i + kGCPrefetchAhead).k);
+            const GCObjectMap::Element& e = map->ElementAt(i);
+            if (e.hash != 0) {
+                ZVObjectBase* o = e.k;
+                QueueRoot(o);
+                if (o->m_generation == g) {
+                    const uint32_t age = ZVObjectBase::ms_currentCounter - o->m_createCounter;
+                    if (age > s_maxRootAge) s_maxRootAge = age;
+                }
+                if (++walk.queued % kQueuedPerEntryOfWork == 0) ++work;
+            }
+            if (i % kRootPositionsPerUnit == kRootPositionsPerUnit - 1) ++work;
+            if (bounded && walk.next < size && overdue()) {
+                walk.moves = map->GetMoves();
+                return endStep();
+            }
+        }
+        walk.map = nullptr;
+        // What queuing roots measured says nothing of marking objects.
+        if (perCheck > kUnitsPerCheckAtStart) perCheck = kUnitsPerCheckAtStart;
+    }
     while (g_consideringGCRef < g_numGCRefs) {
         if (g_consideringGCRef + 2 * kGCPrefetchAhead < g_numGCRefs) {
             const GCRef& ahead = GCRefAt(g_consideringGCRef + 2 * kGCPrefetchAhead);
@@ -446,27 +558,14 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
             GCRefAt(g_consideringGCRef).p = nullptr;
         }
         work += 1 + (g_numGCRefs - queuedBefore) / kQueuedPerEntryOfWork;
-        if (!forced && work >= perCheck) {
-            work = 0;
-            const int64_t now = g_GCClock();
-            const int64_t took = now - lastCheck;
-            lastCheck = now;
-            if (took > kChunkMicros)
-                perCheck = std::max<int32_t>(1, int32_t(int64_t(perCheck) * kChunkMicros / took));
-            else if (took <= kChunkMicros / 2)
-                perCheck = int32_t(std::min<int64_t>(mostPerCheck, int64_t(perCheck) * 2));
-            s_unitsPerCheck = perCheck;
-            if (now > deadline) {
-                ++g_consideringGCRef;
-                const int64_t spent = g_GCClock() - stepStart;
-                G.m_time += spent;
-                g_GC_prevframeexectime = spent;
-                return;
-            }
+        if (overdue()) {
+            ++g_consideringGCRef;
+            return endStep();
         }
         ++g_consideringGCRef;
     }
     g_consideringGCRef = g_numGCRefs;
+    GCTraceRelabel(GCStepPhase::Mark, GCStepPhase::MarkLast);
     if (g_consideringGCRef > startEntry && !forced && G.m_time > 0) {
         const int64_t before = G.m_time;
         if (G.m_prevTime - before > B) {
@@ -478,6 +577,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     }
 
     // Safe point with the collector thread.
+    GCTrace(GCStepPhase::SafePoint);
     if (g_UseMultithreadedGC) {
         if (!forced && !IsGCThreadDone()) {
             const int64_t spent = g_GCClock() - stepStart;
@@ -496,6 +596,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     // made during this collection, or unreachable. The rest of the
     // collection may span steps, as nothing can reach the dead meanwhile.
     g_GCPreSweepListNum = 0;
+    ReservePreSweep(g_GCrangeend - g_GCrangestart);
     s_sweep = SweepProgress{};
     s_sweep.slot = g_GCrangestart;
     g_GCstate = kGCStateSweeping;
@@ -512,6 +613,65 @@ void PauseSweep(CGCGeneration& G, int64_t stepStart) {
     g_GC_prevframeexectime = spent;
 }
 
+// Work between clock reads in the phases after marking, sized as marking's
+// chunks are: each clock read measures the chunk before it, a dear chunk
+// makes the next ones smaller in proportion and quick ones let them double
+// up to the phase's most. A phase's first chunk is small, as what it costs
+// an item is not known yet; later steps of the same phase go on with what
+// it measured.
+class SweepMeter {
+public:
+    SweepMeter(bool forced, int32_t minimum, int64_t deadline, int64_t now)
+        : m_forced(forced), m_minimum(minimum), m_deadline(deadline), m_lastCheck(now) {}
+
+    // A phase begins: its chunks start small.
+    void StartPhase() {
+        s_sweep.unitsPerCheck = kUnitsPerCheckAtStart;
+        m_work = 0;
+    }
+    // `units` of work were done; true when the step must end here.
+    bool Overdue(int32_t units, int32_t most) {
+        if (m_forced) return false;
+        if (m_minimum > 0) {
+            m_minimum -= units;
+            if (m_minimum <= 0) {
+                // What the floor did is not a chunk: measure from here.
+                m_lastCheck = g_GCClock();
+                m_work = 0;
+            }
+            return false;
+        }
+        m_work += units;
+        if (m_work < s_sweep.unitsPerCheck) return false;
+        m_work = 0;
+        const int64_t now = g_GCClock();
+        const int64_t took = now - m_lastCheck;
+        m_lastCheck = now;
+        s_sweep.unitsPerCheck = NextUnitsPerCheck(s_sweep.unitsPerCheck, took, most);
+        return now > m_deadline;
+    }
+    // Whether the floor of work is still owed (the step may not end yet).
+    bool Owed() const { return !m_forced && m_minimum > 0; }
+
+private:
+    bool m_forced;
+    int32_t m_minimum;
+    int64_t m_deadline;
+    int64_t m_lastCheck;
+    int32_t m_work = 0;
+};
+
+// Units of work an object costs to clear of dying arrays or to free: one,
+// and one more for each full piece of its members (or elements).
+inline int32_t UnitsOf(const ZVObjectBase* obj) {
+    int32_t members = obj->m_zvvarsMap ? obj->m_zvvarsMap->m_curSize : 0;
+    if (obj->m_kind == OBJECT_KIND_ARRAY) {
+        const RefDynamicArrayOfRValue* a = static_cast<const GCArrayThing*>(obj)->m_pArray;
+        if (a) members += a->m_length;
+    }
+    return 1 + members / kQueuedPerEntryOfWork;
+}
+
 void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t deadline) {
     CGCGeneration& G = g_GCGens[g];
     // Each phase reads the clock after a chunk of its work, so a step ends at
@@ -526,21 +686,12 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     // program made so far, rather than a frame late.
     int32_t made = s_countAfterLastStep >= 0 ? g_slotObjects.m_count - s_countAfterLastStep : g_slotObjects.m_count;
     if (made < 0) made = 0;
-    int32_t minimum = made < (1 << 26) ? kWorkPerObjectMade * made : (1 << 30);
-    const auto overdue = [&](int32_t& work, int32_t chunk) {
-        if (forced) return false;
-        if (minimum > 0) {
-            --minimum;
-            return false;
-        }
-        if (++work < chunk) return false;
-        work = 0;
-        return g_GCClock() > deadline;
-    };
-    int32_t work = 0;
+    const int32_t minimum = made < (1 << 26) ? kWorkPerObjectMade * made : (1 << 30);
+    const int64_t t0 = g_GCClock();
+    SweepMeter meter(forced, minimum, deadline, t0);
     if (s_sweep.phase == SweepPhase::Filter) {
         // Unmarked objects of the collected range join the pre-sweep list.
-        const int64_t t0 = g_GCClock();
+        GCTraceAt(t0, GCStepPhase::Filter);
         for (;;) {
             const int32_t rangeEnd = g_GCrangeend < g_slotObjects.m_capacity ? g_GCrangeend : g_slotObjects.m_capacity;
             int32_t& s = s_sweep.slot;
@@ -555,23 +706,55 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
                     PushPreSweep(obj);
                 ++s;
             }
-            if (overdue(work, kFilterSlotsPerCheck)) {
+            if (meter.Overdue(1, kFilterSlotsPerCheck)) {
                 g_GCfilterElapsedTime += g_GCClock() - t0;
                 return PauseSweep(G, stepStart);
             }
         }
         s_sweep.firstListed = g_GCPreSweepListNum > 0 ? g_pGCPreSweepList[0]->m_slot : -1;
-        const int64_t t1 = g_GCClock();
-        g_GCfilterElapsedTime += t1 - t0;
+        g_GCfilterElapsedTime += g_GCClock() - t0;
+        g_GCdisposeElapsedTime = 0;
+        s_sweep.phase = SweepPhase::Dispose;
+        meter.StartPhase();
+    }
 
-        if (RunDisposePhase(g)) {
+    if (s_sweep.phase == SweepPhase::Dispose) {
+        // Every listed object's dispose method, found and called. Nothing
+        // reaches the dead between steps, so the pass may span them; a
+        // method that makes its object reachable again does so whether the
+        // rest are called in this step or a later one, and any call abandons
+        // the collection at the end of the pass.
+        const int64_t t1 = g_GCClock();
+        GCTraceAt(t1, GCStepPhase::Dispose);
+        if (g_disposeSlotID == -1) {
+            const int id = Code_Variable_Find_Slot_From_Name(nullptr, "@@Dispose@@");
+            if (id >= 0) g_disposeSlotID = id;
+        }
+        if (g_disposeSlotID != -1) {
+            while (s_sweep.disposed < g_GCPreSweepListNum) {
+                ZVObjectBase* obj = g_pGCPreSweepList[s_sweep.disposed++];
+                int32_t units = 1;
+                if (obj->m_generation <= g && !CreatedThisCollection(obj) && !(obj->m_flags & GC_FLAG_DISPOSED)) {
+                    if (RValue* method = obj->GetDispose()) {
+                        obj->m_flags |= GC_FLAG_DISPOSED;
+                        CallDispose(obj, method);
+                        s_sweep.disposeCalled = true;
+                        // A script ran: read the clock now.
+                        units = s_sweep.unitsPerCheck;
+                    }
+                }
+                if (s_sweep.disposed < g_GCPreSweepListNum && meter.Overdue(units, kDisposeLooksPerCheck)) {
+                    g_GCdisposeElapsedTime += g_GCClock() - t1;
+                    return PauseSweep(G, stepStart);
+                }
+            }
+        }
+        g_GCdisposeElapsedTime += g_GCClock() - t1;
+        if (s_sweep.disposeCalled) {
             g_GCstate = kGCStateSwept;
             g_GCrangestart = g_GCrangeend = 0;
-            PauseSweep(G, stepStart);
-            g_GCdisposeElapsedTime = g_GCClock() - t1;
-            return;
+            return PauseSweep(G, stepStart);
         }
-        g_GCdisposeElapsedTime = g_GCClock() - t1;
 
         G.m_freed = 0;
         g_GCnumrootremovals = 0;
@@ -580,36 +763,47 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
         s_sweep.deferred = g_UseMultithreadedGC && !forced;
         s_sweep.next = g_GCPreSweepListNum;
         s_sweep.phase = s_sweep.deferred ? SweepPhase::Free : SweepPhase::Flag;
-        if (!forced && minimum == 0 && g_GCClock() > deadline) return PauseSweep(G, stepStart);
+        meter.StartPhase();
+        if (!forced && !meter.Owed() && g_GCClock() > deadline) return PauseSweep(G, stepStart);
     }
 
-    const int64_t t0 = g_GCClock();
+    const int64_t ts = g_GCClock();
+    GCTraceAt(ts, GCStepPhase::Flag);
     if (s_sweep.phase == SweepPhase::Flag) {
         while (s_sweep.flagged < g_GCPreSweepListNum) {
             ZVObjectBase* obj = g_pGCPreSweepList[s_sweep.flagged++];
             if (InSweep(obj, g)) obj->m_flags |= GC_FLAG_DYING;
-            if (s_sweep.flagged < g_GCPreSweepListNum && overdue(work, kFlagsPerCheck)) {
-                g_GCsweepElapsedTime += g_GCClock() - t0;
+            if (s_sweep.flagged < g_GCPreSweepListNum && meter.Overdue(1, kFlagsPerCheck)) {
+                g_GCsweepElapsedTime += g_GCClock() - ts;
                 return PauseSweep(G, stepStart);
             }
         }
         s_sweep.phase = SweepPhase::Forget;
+        meter.StartPhase();
     }
+    GCTrace(GCStepPhase::Forget);
     if (s_sweep.phase == SweepPhase::Forget) {
         while (s_sweep.forgotten < g_GCPreSweepListNum) {
             ZVObjectBase* obj = g_pGCPreSweepList[s_sweep.forgotten++];
-            if (obj->m_flags & GC_FLAG_DYING) ForgetArraysDyingWith(obj);
-            if (s_sweep.forgotten < g_GCPreSweepListNum && overdue(work, kFlagsPerCheck)) {
-                g_GCsweepElapsedTime += g_GCClock() - t0;
+            int32_t units = 1;
+            if (obj->m_flags & GC_FLAG_DYING) {
+                ForgetArraysDyingWith(obj);
+                units = UnitsOf(obj);
+            }
+            if (s_sweep.forgotten < g_GCPreSweepListNum && meter.Overdue(units, kFlagsPerCheck)) {
+                g_GCsweepElapsedTime += g_GCClock() - ts;
                 return PauseSweep(G, stepStart);
             }
         }
         s_sweep.phase = SweepPhase::Free;
+        meter.StartPhase();
     }
 
     // Sweep, from the end of the list.
+    GCTrace(GCStepPhase::Free);
     while (s_sweep.next > 0) {
         ZVObjectBase* obj = g_pGCPreSweepList[--s_sweep.next];
+        int32_t units = 1;
         if (InSweep(obj, g)) {
             G.AddClassStat(obj->m_className);
             if (obj->m_flags & GC_FLAG_ROOT) RemoveFromRoots(obj);
@@ -619,26 +813,30 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
                 obj->m_slot = -1;
                 AddObjectToGCFreeList(obj);
             } else {
+                units = UnitsOf(obj);
                 ZVObjectBase::Free(obj, true);
             }
             ++G.m_freed;
         }
-        if (s_sweep.next > 0 && overdue(work, g_GCrefchunksize)) {
-            g_GCsweepElapsedTime += g_GCClock() - t0;
+        if (s_sweep.next > 0 && meter.Overdue(units, g_GCrefchunksize)) {
+            g_GCsweepElapsedTime += g_GCClock() - ts;
             return PauseSweep(G, stepStart);
         }
     }
     if (s_sweep.deferred) KickOffGCThread();
     int64_t t1 = g_GCClock();
-    g_GCsweepElapsedTime += t1 - t0;
+    g_GCsweepElapsedTime += t1 - ts;
+    GCTraceAt(t1, GCStepPhase::Promote);
 
     PromoteRoots(g);
     int64_t t2 = g_GCClock();
     g_GCpromoteRootsElapsedTime = t2 - t1;
+    GCTraceAt(t2, GCStepPhase::Compact);
 
     CompactAndPromote(g, s_sweep.firstListed, s_sweep.survivors);
     t1 = g_GCClock();
     g_GCcompactElapsedTime = t1 - t2;
+    GCTraceAt(t1, GCStepPhase::Finish);
 
     FinishStatistics(g, n, t1 - stepStart, s_maxRootAge);
 

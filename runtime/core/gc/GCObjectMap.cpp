@@ -15,6 +15,7 @@ int32_t GCObjectMap::HashOf(const ZVObjectBase* key) {
 }
 
 void GCObjectMap::Allocate(int32_t size) {
+    ++m_moves;
     m_curSize = size;
     m_curMask = size - 1;
     m_growThreshold = int32_t(0.6 * size);
@@ -44,6 +45,7 @@ void GCObjectMap::Place(Element carried) {
             d = resident;
         }
         i = (i + 1) & m_curMask;
+        if (i == 0) ++m_moves;
         ++d;
     }
 }
@@ -92,6 +94,7 @@ bool GCObjectMap::Delete(const ZVObjectBase* key) {
     }
     m_elements[i] = Element{nullptr, nullptr, 0};
     --m_numUsed;
+    ++m_moves;
     return true;
 }
 
@@ -112,4 +115,5 @@ void GCObjectMap::Shrink() {
 void GCObjectMap::Clear() {
     std::memset(m_elements, 0, sizeof(Element) * size_t(m_curSize));
     m_numUsed = 0;
+    ++m_moves;
 }

@@ -33,6 +33,13 @@ public:
     // Removes every entry and keeps the capacity.
     void Clear();
 
+    // Counts the changes that may have moved an entry to another place in
+    // the table: growth, shrinking, clearing, a removal (which shifts the
+    // entries after it back), and an insertion whose probe wrapped round the
+    // table's end. A walk over the table may go on from where it stopped
+    // while this is unchanged: other insertions only move entries forward.
+    uint32_t GetMoves() const { return m_moves; }
+
     int32_t GetCapacity() const { return m_curSize; }
     int32_t GetCount() const { return m_numUsed; }
     Element& ElementAt(int32_t i) const { return m_elements[i]; }
@@ -54,4 +61,5 @@ private:
     int32_t m_growThreshold = 0;
     int32_t m_minSize = 8;
     Element* m_elements = nullptr;
+    uint32_t m_moves = 0;
 };

@@ -65,6 +65,18 @@ int32_t g_GCnumrootremovals = 0;
 
 GCClockFn g_GCClock = &Timing_Time;
 
+void GC_MakePresent(void* from, void* to) {
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(from) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(to) + page - 1) & ~(page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)to;
+#endif
+}
+
 GCRef** g_pGCRefSegments = nullptr;
 int32_t g_numGCRefs = 0;
 int32_t g_maxGCRefs = 0;
@@ -83,40 +95,67 @@ std::vector<std::pair<ZVObjectBase*, ZVObjectBase*>> s_pendingBarriers;
 
 // Makes the pages of a fresh block present in one request. Left to fault
 // one by one as marking first writes them, each page costs a trip into the
-// kernel (15-25 µs apiece on the machine measured, against about 1 µs a
-// page for the whole range at once), and all of it falls inside steps that
-// are held to a budget of about 100 µs. Only a hint: without the request the
+// kernel (15-25 µs apiece on the machine measured, against about 1-2 µs a
+// page when asked for together), and all of it falls inside steps that are
+// held to a budget of about 100 µs. Only a hint: without the request the
 // pages fault as before.
 void PopulatePages(void* block, size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-    (void)block;
-    (void)bytes;
-#endif
+    if (end > begin) GC_MakePresent(reinterpret_cast<void*>(begin), reinterpret_cast<void*>(end));
+}
+
+// Entries [0, s_grayPresent) of the gray list lie on pages made present.
+// Segments are kept for the program's life, so this only grows.
+int32_t s_grayPresent = 0;
+// How far ahead of the count the gray list's pages are made present, and
+// how close the count may come before the next few are: a couple of pages
+// at a time, inside whichever chunk of marking reaches them, rather than a
+// whole segment's sixteen inside one (about 35 µs on the machine measured).
+constexpr int32_t kGrayPresentAhead = 1024;
+constexpr int32_t kGrayPresentLow = 512;
+
+// One more segment; only the small table of segments is ever resized.
+// Entries past the count are never read, so the segment is left
+// uncleared: clearing would fault in all its pages at once.
+bool AddGraySegment() {
+    const int32_t segments = g_maxGCRefs / kGCRefSegmentSize;
+    if ((segments & (segments - 1)) == 0) {
+        const int32_t room = segments > 0 ? segments * 2 : 1;
+        void* table =
+            MemoryManager::ReAlloc(g_pGCRefSegments, sizeof(GCRef*) * size_t(room), __FILE__, __LINE__, false);
+        if (!table) return false;
+        g_pGCRefSegments = static_cast<GCRef**>(table);
+    }
+    void* segment = MemoryManager::Alloc(sizeof(GCRef) * size_t(kGCRefSegmentSize), __FILE__, __LINE__, false);
+    if (!segment) return false;
+    g_pGCRefSegments[segments] = static_cast<GCRef*>(segment);
+    g_maxGCRefs += kGCRefSegmentSize;
+    return true;
+}
+
+void MakeGrayPresentAhead() {
+    const int32_t want = g_numGCRefs + kGrayPresentAhead;
+    while (g_maxGCRefs < want)
+        if (!AddGraySegment()) break;
+    const int32_t to = want < g_maxGCRefs ? want : g_maxGCRefs;
+    for (int32_t i = s_grayPresent; i < to;) {
+        const int32_t segmentEnd = ((i >> kGCRefSegmentShift) + 1) << kGCRefSegmentShift;
+        const int32_t end = to < segmentEnd ? to : segmentEnd;
+        GC_MakePresent(&GCRefAt(i), &GCRefAt(end - 1) + 1);
+        i = end;
+    }
+    if (to > s_grayPresent) s_grayPresent = to;
 }
 
 void PushGray(void* p, bool isValue, bool ignoreGen) {
+    if (g_numGCRefs + kGrayPresentLow >= s_grayPresent) MakeGrayPresentAhead();
     if (g_numGCRefs >= g_maxGCRefs) {
-        // One more segment; only the small table of segments is ever resized.
-        const int32_t segments = g_maxGCRefs / kGCRefSegmentSize;
-        if ((segments & (segments - 1)) == 0) {
-            const int32_t room = segments > 0 ? segments * 2 : 1;
-            void* table =
-                MemoryManager::ReAlloc(g_pGCRefSegments, sizeof(GCRef*) * size_t(room), __FILE__, __LINE__, false);
-            if (!table) return;
-            g_pGCRefSegments = static_cast<GCRef**>(table);
-        }
-        // Entries past the count are never read, so the segment is left
-        // uncleared: clearing would fault in all its pages within this step.
-        void* segment = MemoryManager::Alloc(sizeof(GCRef) * size_t(kGCRefSegmentSize), __FILE__, __LINE__, false);
-        if (!segment) return;
-        PopulatePages(segment, sizeof(GCRef) * size_t(kGCRefSegmentSize));
-        g_pGCRefSegments[segments] = static_cast<GCRef*>(segment);
-        g_maxGCRefs += kGCRefSegmentSize;
+        // Making pages present ahead failed: a segment of its own, present at once.
+        if (!AddGraySegment()) return;
+        PopulatePages(g_pGCRefSegments[(g_maxGCRefs >> kGCRefSegmentShift) - 1],
+                      sizeof(GCRef) * size_t(kGCRefSegmentSize));
     }
     GCRefAt(g_numGCRefs++) = GCRef{p, uint8_t(isValue), uint8_t(ignoreGen)};
 }
@@ -131,6 +170,11 @@ inline bool Collectable(const ZVObjectBase* v) {
 }
 
 }  // namespace
+
+void GC_ReserveGray(int32_t entries) {
+    while (g_maxGCRefs < entries)
+        if (!AddGraySegment()) return;
+}
 
 void GC_AddDynamicRootProvider(GCDynamicRootFn fn) {
     if (fn) Providers().push_back(fn);

@@ -116,6 +116,18 @@ constexpr int32_t kGCRefSegmentShift = 12;
 constexpr int32_t kGCRefSegmentSize = 1 << kGCRefSegmentShift;
 extern GCRef** g_pGCRefSegments;
 inline GCRef& GCRefAt(int32_t i) { return g_pGCRefSegments[i >> kGCRefSegmentShift][i & (kGCRefSegmentSize - 1)]; }
+// Makes the pages spanning [from, to) present for writing in one request
+// to the kernel. Only a hint: a page partly outside the range is included,
+// which changes nothing in it, and a failed request leaves the pages to
+// fault when first written.
+void GC_MakePresent(void* from, void* to);
+// Segments for the gray list up to `entries` (their pages are made
+// present later, as the list reaches them).
+void GC_ReserveGray(int32_t entries);
+// Called when the object slot table has grown: the collector's mark map,
+// gray list and pre-sweep list follow its capacity now, on the allocation
+// that grew it, rather than inside the next budgeted step.
+void GC_SlotCapacityGrew();
 extern int32_t g_numGCRefs;
 extern int32_t g_maxGCRefs;
 extern int32_t g_consideringGCRef;

@@ -55,11 +55,25 @@ void ZVSlot<T>::Release() {
 
 template <typename T>
 void ZVSlot<T>::PushRange(int32_t first, int32_t last) {
+    // A range ending just below the last one joins it: slots are taken from
+    // the last range's start upward, so they are handed out in the same
+    // order as from two ranges. A sweep frees from its highest slot down,
+    // so its dead, mostly made one after another, take a few ranges rather
+    // than one each (the list grew by a pair per freed object, and growing
+    // it faulted in fresh pages inside the sweep's budgeted steps).
+    if (m_numRanges > 0 && first <= last) {
+        int32_t* top = &m_pRanges[(m_numRanges - 1) * 2];
+        if (last + 1 == top[0] && top[0] <= top[1]) {
+            top[0] = first;
+            return;
+        }
+    }
     if (m_numRanges >= m_maxRanges) {
         const int32_t max = m_maxRanges > 0 ? m_maxRanges * 2 : 16;
-        int32_t* r = Resize(m_pRanges, size_t(max) * 2);
+        // Pairs past the count are never read: the grown part stays uncleared.
+        void* r = MemoryManager::ReAlloc(m_pRanges, sizeof(int32_t) * 2 * size_t(max), __FILE__, __LINE__, false);
         if (!r) return;  // a lost range only costs a scan later
-        m_pRanges = r;
+        m_pRanges = static_cast<int32_t*>(r);
         m_maxRanges = max;
     }
     m_pRanges[m_numRanges * 2] = first;
@@ -83,6 +97,7 @@ void ZVSlot<T>::Grow() {
     m_numBitWords = words;
     m_capacity = newCap;
     PushRange(oldCap, newCap - 1);
+    if (this == &g_slotObjects) GC_SlotCapacityGrew();
 }
 
 template <typename T>

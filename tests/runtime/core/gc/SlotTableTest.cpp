@@ -49,6 +49,30 @@ TEST_F(SlotTable, SkipsTakenSlotsInStaleRangesAndScansWhenRangesRunOut) {
     EXPECT_EQ(table.allocSlot(Fake(10)), 1);
 }
 
+TEST_F(SlotTable, FreedSlotsComeBackLastFreedFirstAndARunFreedDownwardTakesOneRange) {
+    struct Case {
+        std::vector<int32_t> freed;
+        int32_t ranges;  // runs of consecutive slots freed downward
+    } cases[] = {
+        {{40, 39, 38, 37, 36, 35}, 1},
+        {{10, 11, 12}, 3},
+        // 17 is freed after 29, not after 18: a range of its own.
+        {{20, 19, 18, 5, 4, 30, 29, 17}, 4},
+        {{7, 6, 8, 5}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.freed));
+        table.Init(64);
+        for (int i = 0; i < 64; ++i) table.allocSlot(Fake(uintptr_t(i) + 1));
+        ASSERT_EQ(table.m_numRanges, 0);
+        for (int32_t s : c.freed) table.freeSlot(s);
+        EXPECT_EQ(table.m_numRanges, c.ranges);
+        // Handed out as if each freed slot were a range of its own on a stack.
+        for (size_t i = c.freed.size(); i-- > 0;) EXPECT_EQ(table.allocSlot(Fake(100)), c.freed[i]);
+        EXPECT_EQ(table.m_count, 64);
+    }
+}
+
 TEST_F(SlotTable, RefusesOffTheMainThread) {
     SetMainThread();
     int32_t slot = 0;
@@ -72,6 +96,49 @@ TEST(GCObjectMap, InsertDeleteAndShrinkKeepEveryOtherEntryFindable) {
     EXPECT_LT(map.GetCapacity(), before);
     EXPECT_EQ(map.GetCapacity(), 16) << "never below the minimum";
     for (uintptr_t i = 192; i <= 200; i += 2) EXPECT_TRUE(map.Contains(Fake(i)));
+}
+
+// A walk over the table may go on from where it stopped only while no
+// entry can have moved behind it; the map says when one may have.
+TEST(GCObjectMap, CountsEveryChangeThatCanMoveAnEntryBehindAWalk) {
+    // Fake(n) hashes to 7n + 1: in 16 places n = 2, 18, 34 all want the
+    // last place, so the second of them wraps round to the first.
+    struct Case {
+        const char* change;
+        void (*apply)(GCObjectMap&);
+        bool moves;
+    } cases[] = {
+        {"an insertion in place", [](GCObjectMap& m) { m.Insert(Fake(1), Fake(1)); }, false},
+        {"a replacement", [](GCObjectMap& m) { m.Insert(Fake(3), Fake(9)); }, false},
+        {"an insertion wrapping round the end", [](GCObjectMap& m) { m.Insert(Fake(18), Fake(18)); }, true},
+        {"a removal", [](GCObjectMap& m) { m.Delete(Fake(3)); }, true},
+        {"a removal of an absent key", [](GCObjectMap& m) { m.Delete(Fake(5)); }, false},
+        {"growth",
+         [](GCObjectMap& m) {
+             for (uintptr_t n = 100; n < 112; ++n) m.Insert(Fake(n), Fake(n));
+         },
+         true},
+        {"a clear", [](GCObjectMap& m) { m.Clear(); }, true},
+        {"a shrink",
+         [](GCObjectMap& m) {
+             for (uintptr_t n = 100; n < 140; ++n) m.Insert(Fake(n), Fake(n));
+             for (uintptr_t n = 100; n < 140; ++n) m.Delete(Fake(n));
+             const uint32_t before = m.GetMoves();
+             m.Shrink();
+             EXPECT_NE(m.GetMoves(), before);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        GCObjectMap map(16);
+        map.Insert(Fake(2), Fake(2));
+        map.Insert(Fake(3), Fake(3));
+        ASSERT_EQ(map.GetCapacity(), 16);
+        const uint32_t before = map.GetMoves();
+        c.apply(map);
+        EXPECT_EQ(map.GetMoves() != before, c.moves);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+// The work after marking checks its deadline after chunks sized by what the
+// work costs, as marking's chunks are: where freeing an object or looking
+// for its dispose method is dear, a step still ends about one small chunk
+// past its deadline, and the step's record names the phase that ran past it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GCStepTrace.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "tests/runtime/core/gc/GCFixture.h"
+
+using namespace gctest;
+
+namespace {
+
+// Microseconds of the fake clock that freeing one DearToSweep object, and
+// looking for its dispose method, take.
+int64_t g_freePrice = 0;
+int64_t g_lookPrice = 0;
+
+class DearToSweep final : public ZVObjectBase {
+public:
+    DearToSweep() : ZVObjectBase(0, KIND_UNSET) {
+        m_slot = ZVObjectSlot_Alloc(this);
+        m_generation = GetNewObjGCGen();
+        m_createCounter = ms_currentCounter;
+        if (g_fGarbageCollection) ZVObjectSlot_AddToGeneration(this);
+    }
+    void Free(bool flag) override {
+        g_now += g_freePrice;
+        ZVObjectBase::Free(flag);
+    }
+    RValue* GetDispose() override {
+        g_now += g_lookPrice;
+        return ZVObjectBase::GetDispose();
+    }
+};
+
+int g_disposeCalls = 0;
+
+// A step's time and the phase that ran past its deadline.
+struct Step {
+    int64_t micros;
+    GCStepPhase overrun;
+};
+
+void CountDispose(RValue&, CInstance*, CInstance*, int, RValue*) { ++g_disposeCalls; }
+
+class SweepChunks : public CollectorTest {
+protected:
+    void SetUp() override {
+        CollectorTest::SetUp();
+        g_pGCStepTrace = &m_trace;
+        g_disposeCalls = 0;
+    }
+    void TearDown() override {
+        g_pGCStepTrace = nullptr;
+        g_freePrice = g_lookPrice = 0;
+        CollectorTest::TearDown();
+    }
+
+    // kObjects objects held by the global object under ids from 20000,
+    // then one collection so that the next starts with nothing made since.
+    std::vector<ZVObjectBase*> MakeHeld(int count) {
+        std::vector<ZVObjectBase*> made;
+        for (int i = 0; i < count; ++i) {
+            made.push_back(new DearToSweep());
+            StoreObj(global, 20000 + i, made.back());
+        }
+        CollectInSteps();
+        return made;
+    }
+    void DropAll(int count) {
+        for (int i = 0; i < count; ++i) Clear(global, 20000 + i);
+    }
+
+    // One collection of generation 1 in budgeted steps: the objects the
+    // global object held are roots of generation 0 and only die in an
+    // older collection.
+    std::vector<Step> CollectInSteps() {
+        std::vector<Step> steps;
+        g_GenToCollect = 1;
+        do {
+            DoGenerationalGC(-1);
+            steps.push_back(Step{g_GC_prevframeexectime, m_trace.overrun});
+        } while (g_GCstate != kGCStateIdle && steps.size() < 100000);
+        return steps;
+    }
+
+    GCStepTrace m_trace;
+};
+
+// Every step but the last (which ends the collection early) works up to
+// its deadline and stops within about 8 µs of work past it, or within one
+// item where a single item costs more; the phase named for running past
+// the deadline is the priced one.
+void ExpectHeldToTheirDeadline(const std::vector<Step>& steps, int64_t price, GCStepPhase priced) {
+    ASSERT_GT(steps.size(), 2u);
+    int pricedOverruns = 0;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        EXPECT_GE(steps[i].micros, 100) << "step " << i;
+        EXPECT_LE(steps[i].micros, 100 + std::max<int64_t>(8, price) + price) << "step " << i;
+        EXPECT_NE(steps[i].overrun, GCStepPhase::Count) << "step " << i;
+        if (steps[i].overrun == priced) ++pricedOverruns;
+    }
+    // Only the step where marking ended, or the phase before, can overrun elsewhere.
+    EXPECT_GE(pricedOverruns, int(steps.size()) - 3);
+}
+
+TEST_F(SweepChunks, FreeingDearObjectsEndsEachStepAboutOneChunkPastItsDeadline) {
+    constexpr int kObjects = 2000;
+    g_GC_opt_targetframeexectime = 100;
+    // Clock reads are free here; only freeing moves the clock.
+    g_tick = 0;
+    for (int64_t price : {1, 3, 20, 60}) {
+        SCOPED_TRACE(price);
+        MakeHeld(kObjects);
+        DropAll(kObjects);
+        g_freePrice = price;
+        const std::vector<Step> steps = CollectInSteps();
+        g_freePrice = 0;
+        ExpectHeldToTheirDeadline(steps, price, GCStepPhase::Free);
+        EXPECT_EQ(g_GCGens[1].m_freed, kObjects);
+    }
+}
+
+TEST_F(SweepChunks, LookingForDisposeMethodsEndsEachStepAboutOneChunkPastItsDeadline) {
+    constexpr int kObjects = 2000;
+    Code_Variable_FindAlloc_Slot_From_Name(nullptr, "@@Dispose@@");
+    g_GC_opt_targetframeexectime = 100;
+    g_tick = 0;
+    for (int64_t price : {1, 3, 20, 60}) {
+        SCOPED_TRACE(price);
+        MakeHeld(kObjects);
+        DropAll(kObjects);
+        g_lookPrice = price;
+        const std::vector<Step> steps = CollectInSteps();
+        g_lookPrice = 0;
+        ExpectHeldToTheirDeadline(steps, price, GCStepPhase::Dispose);
+        // None had a method: the collection went on to free them all.
+        EXPECT_EQ(g_GCGens[1].m_freed, kObjects);
+    }
+}
+
+TEST_F(SweepChunks, DisposePassSpanningStepsCallsEachMethodOnceAndAbandonsTheCollection) {
+    constexpr int kObjects = 600;
+    const int id = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "@@Dispose@@");
+    g_GC_opt_targetframeexectime = 100;
+    g_tick = 0;
+    std::vector<ZVObjectBase*> held = MakeHeld(kObjects);
+    // Every third object has a dispose method, spread over the whole list.
+    int withMethod = 0;
+    for (int i = 0; i < kObjects; i += 3) {
+        auto* method = new CScriptRef();
+        method->m_pNativeFn = &CountDispose;
+        StoreObj(held[size_t(i)], id, method);
+        ++withMethod;
+    }
+    CollectInSteps();  // the methods are old too
+    DropAll(kObjects);
+    g_lookPrice = 2;
+    std::vector<Step> steps = CollectInSteps();
+    EXPECT_GT(steps.size(), 3u);
+    EXPECT_EQ(g_disposeCalls, withMethod);
+    EXPECT_EQ(g_GCGens[1].m_freed, 0);
+    for (ZVObjectBase* o : held) EXPECT_TRUE(Alive(o));
+    // The next collection frees them all without calling any method again.
+    CollectInSteps();
+    EXPECT_EQ(g_disposeCalls, withMethod);
+    for (ZVObjectBase* o : held) EXPECT_FALSE(Alive(o));
+}
+
+}  // namespace
