@@ -91,12 +91,14 @@ endfunction()
 # `kestova_runtime`: every runtime library, in their layers. The global
 # operator new/delete (runtime/core/memory/MemoryOperators.cpp) must be taken
 # from the core by every program, not only by those that happen to reference
-# it before libstdc++ does: the linker is told to take its object file.
+# it before libstdc++ does: the linker is told to take its object file. The
+# option sits on the core, so that a program linking less than the whole
+# runtime takes it as well.
 function(kestova_runtime_link_group top)
   add_library(kestova_runtime INTERFACE)
   target_link_libraries(kestova_runtime INTERFACE kestova_options ${top})
   if(KESTOVA_OWN_ALLOCATOR)
-    target_link_options(kestova_runtime INTERFACE "LINKER:--undefined=kestova_own_allocator_linked")
+    target_link_options(kestova_core INTERFACE "LINKER:--undefined=kestova_own_allocator_linked")
   endif()
 endfunction()
 

@@ -17,17 +17,10 @@
 #include "runtime/world/Room.h"
 #include "runtime/world/SpriteCollision.h"
 
-CInstanceIDMap CInstance::ms_ID2Instance;
 int64_t CInstance::ms_CurrentCreateCounter = 0;
 int32_t CInstance::ms_markedCount = 0;
 int32_t CInstance::ms_provisionallyDeadCount = 0;
 
-CInstance** g_InstanceChangeArray = nullptr;
-int g_InstanceChangeCount = 0;
-CInstance** g_InstanceChangeDepth = nullptr;
-int g_InstanceChangeDepthCount = 0;
-CInstance** g_InstanceActivateDeactive = nullptr;
-int g_InstanceActivateDeactiveCount = 0;
 bool g_ActiveListDirty = false;
 bool g_DeactiveListDirty = false;
 
@@ -79,71 +72,6 @@ void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst) {
         std::memmove(list + i, list + i + 1, sizeof(CInstance*) * size_t(count - i - 1));
         --count;
         return;
-    }
-}
-
-// ---- id table -------------------------------------------------------------------
-
-CInstanceIDMap::CInstanceIDMap(int buckets) : m_pBuckets(new Bucket[size_t(buckets)]()), m_mask(buckets - 1) {}
-
-CInstanceIDMap::~CInstanceIDMap() {
-    for (int i = 0; i <= m_mask; ++i) {
-        Node* n = m_pBuckets[i].m_pFirst;
-        while (n) {
-            Node* next = n->m_pNext;
-            delete n;
-            n = next;
-        }
-    }
-    delete[] m_pBuckets;
-}
-
-CInstance* CInstanceIDMap::Find(int id) const {
-    if (id < 0) return nullptr;
-    for (Node* n = m_pBuckets[id & m_mask].m_pFirst; n; n = n->m_pNext)
-        if (n->m_id == id) return n->m_pInstance;
-    return nullptr;
-}
-
-void CInstanceIDMap::Insert(int id, CInstance* inst) {
-    Bucket& b = m_pBuckets[id & m_mask];
-    Node* n = new Node{b.m_pLast, nullptr, id, inst};
-    (b.m_pLast ? b.m_pLast->m_pNext : b.m_pFirst) = n;
-    b.m_pLast = n;
-    ++m_Count;
-}
-
-void CInstanceIDMap::Unlink(Bucket& b, Node* n) {
-    (n->m_pPrev ? n->m_pPrev->m_pNext : b.m_pFirst) = n->m_pNext;
-    (n->m_pNext ? n->m_pNext->m_pPrev : b.m_pLast) = n->m_pPrev;
-    delete n;
-    --m_Count;
-}
-
-void CInstanceIDMap::Delete(int id) {
-    Bucket& b = m_pBuckets[id & m_mask];
-    for (Node* n = b.m_pFirst; n; n = n->m_pNext)
-        if (n->m_id == id) return Unlink(b, n);
-}
-
-bool CInstanceIDMap::Remove(int id, const CInstance* inst) {
-    Bucket& b = m_pBuckets[id & m_mask];
-    for (Node* n = b.m_pFirst; n; n = n->m_pNext)
-        if (n->m_id == id && n->m_pInstance == inst) {
-            Unlink(b, n);
-            return true;
-        }
-    return false;
-}
-
-void CInstanceIDMap::RemoveAll(const CInstance* inst) {
-    for (int i = 0; i <= m_mask; ++i) {
-        Node* n = m_pBuckets[i].m_pFirst;
-        while (n) {
-            Node* next = n->m_pNext;
-            if (n->m_pInstance == inst) Unlink(m_pBuckets[i], n);
-            n = next;
-        }
     }
 }
 
@@ -218,8 +146,6 @@ CInstance::~CInstance() {
     }
     FreeVars();
 }
-
-CInstance* CInstance::Find(int id) { return ms_ID2Instance.Find(id); }
 
 void CInstance::SetObjectIndex(int index, bool addToLists) {
     i_objectindex = index;

@@ -17,7 +17,6 @@
 #include "runtime/world/Instance.h"
 #include "runtime/world/ObjectLists.h"
 
-CObjectRegistry* g_ObjectHash = nullptr;
 int g_ObjectNumber = 0;
 int g_DummyObjectIndex = 0;
 bool g_AnyManagedObject = false;
@@ -155,14 +154,6 @@ void CObjectKT::ForgetEvents(const std::vector<CEvent*>& events) {
     }
     delete m_eventsMap;
     m_eventsMap = kept;
-}
-
-bool CObjectKT::IsDecendentOf(int index) const {
-    int guard = 0;
-    // Ancestors only: callers that also accept the object itself ask for that separately.
-    for (const CObjectKT* o = m_pParent; o && guard <= 100000; o = o->m_pParent, ++guard)
-        if (o->m_ID == index) return true;
-    return false;
 }
 
 void CObjectKT::AddInstance(CInstance* inst) {
@@ -365,18 +356,6 @@ void Unlink(CObjectRegistryNode* n) {
 constexpr const char kInternalPrefix[] = "__ZVInternalObject__";
 
 }  // namespace
-
-CObjectKT* Object_Data(int index) {
-    CObjectRegistryNode* n = FindNode(index);
-    return n ? n->m_pValue : nullptr;
-}
-
-bool Object_Exists(int index) { return Object_Data(index) != nullptr; }
-
-const char* Object_Name(int index) {
-    CObjectKT* obj = Object_Data(index);
-    return obj ? (obj->m_pName ? obj->m_pName : "") : nullptr;
-}
 
 int Object_Find(const char* name) {
     if (!name) return -1;

@@ -27,7 +27,6 @@
 #include "runtime/world/Object.h"
 #include "runtime/world/RoomList.h"
 
-CRoom* Run_Room = nullptr;
 CInstance** persinst = nullptr;
 char** persinstlayernames = nullptr;
 int persnumb = 0;

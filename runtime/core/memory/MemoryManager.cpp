@@ -180,6 +180,13 @@ void* LargeAlloc(size_t size, const char* file, int line, bool clear) {
         h = static_cast<MemoryBlockHeader*>(MapFresh(mapped));
         // Already zero.
         clear = false;
+    } else if (clear && UsesDefaultAllocator()) {
+        // calloc knows which of its memory is fresh from the kernel and
+        // clears only the rest: a block that is never written in full (a
+        // table sized up front, a reserve) keeps its untouched pages out of
+        // memory, where a clear by hand would fault every one of them in.
+        h = static_cast<MemoryBlockHeader*>(std::calloc(1, size + kHeaderSize));
+        clear = false;
     } else {
         h = static_cast<MemoryBlockHeader*>(g_systemAllocator.load()->allocate(size + kHeaderSize));
     }

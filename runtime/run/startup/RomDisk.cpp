@@ -18,22 +18,29 @@ int32_t ReadI32(const uint8_t* p) {
 
 int32_t EntryCount() { return RomDisk::ms_pRomDiskBase ? ReadI32(RomDisk::ms_pRomDiskBase) : 0; }
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 void PutBE32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
+uint8_t* Put32(uint8_t* at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) *at++ = static_cast<uint8_t>(v >> (8 * i));
+    return at;
+}
 
 // A raw image: "RAW ", width, height, a zero word, then 32-bit pixels.
-std::vector<uint8_t> RawImage(int w, int h, uint32_t (*pixel)(int x, int y, int shape), int shape) {
-    std::vector<uint8_t> out{'R', 'A', 'W', ' '};
-    Put32(out, static_cast<uint32_t>(w));
-    Put32(out, static_cast<uint32_t>(h));
-    Put32(out, 0);
+constexpr size_t RawImageSize(int w, int h) { return 16 + size_t(w) * size_t(h) * 4; }
+
+// Writes a raw image at `at` (zeroed memory: pixels that are 0 are left
+// unwritten, so a blank image's pages stay untouched until they are read);
+// returns the end.
+uint8_t* PutRawImage(uint8_t* at, int w, int h, uint32_t (*pixel)(int x, int y, int shape), int shape) {
+    std::memcpy(at, "RAW ", 4);
+    at = Put32(at + 4, static_cast<uint32_t>(w));
+    at = Put32(at, static_cast<uint32_t>(h));
+    at += 4;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) Put32(out, pixel(x, y, shape));
-    return out;
+        for (int x = 0; x < w; ++x, at += 4)
+            if (const uint32_t v = pixel(x, y, shape)) Put32(at, v);
+    return at;
 }
 
 // White particle shapes whose alpha falls off in a shape-specific way.
@@ -116,28 +123,42 @@ std::vector<uint8_t> CursorPng() {
     return png;
 }
 
-std::vector<uint8_t> BuildArea() {
-    std::vector<std::vector<uint8_t>> entries;
-    for (int i = 0; i < 15; ++i) entries.push_back(RawImage(64, 64, ShapePixel, i));
-    entries.push_back(RawImage(256, 128, BlankPixel, 0));
-    entries.push_back(CursorPng());
-    std::vector<uint8_t> area;
-    Put32(area, static_cast<uint32_t>(entries.size()));
-    uint32_t offset = static_cast<uint32_t>(4 + 8 * entries.size());
-    for (const auto& e : entries) {
-        Put32(area, static_cast<uint32_t>(e.size()));
-        Put32(area, offset);
-        offset += static_cast<uint32_t>(e.size());
-    }
-    for (const auto& e : entries) area.insert(area.end(), e.begin(), e.end());
-    return area;
+// The cursor's PNG: signature, IHDR (12 + 13), IDAT (12 + zlib header 2, one
+// stored block 5 + 16 rows of a filter byte and 16 pixels, Adler-32 4) and IEND (12).
+constexpr size_t kCursorPngSize = 8 + (12 + 13) + (12 + 2 + 5 + 16 * (1 + 16 * 4) + 4) + 12;
+
+constexpr int kShapeCount = 15;
+constexpr int kEntryCount = kShapeCount + 2;
+constexpr size_t kAreaSize =
+    4 + 8 * kEntryCount + kShapeCount * RawImageSize(64, 64) + RawImageSize(256, 128) + kCursorPngSize;
+
+// The area is built once, in place, in zero-initialised static storage: no
+// copies of the entries are made, and the blank image's bytes, never
+// written, cost no memory until something reads them.
+alignas(16) uint8_t g_area[kAreaSize];
+
+const uint8_t* BuildArea() {
+    const std::vector<uint8_t> cursor = CursorPng();
+    if (cursor.size() != kCursorPngSize) return nullptr;
+    uint8_t* index = Put32(g_area, kEntryCount);
+    uint8_t* at = g_area + 4 + 8 * kEntryCount;
+    const auto entry = [&](uint8_t* end) {
+        index = Put32(index, static_cast<uint32_t>(end - at));
+        index = Put32(index, static_cast<uint32_t>(at - g_area));
+        at = end;
+    };
+    for (int i = 0; i < kShapeCount; ++i) entry(PutRawImage(at, 64, 64, ShapePixel, i));
+    entry(PutRawImage(at, 256, 128, BlankPixel, 0));
+    std::memcpy(at, cursor.data(), cursor.size());
+    entry(at + cursor.size());
+    return g_area;
 }
 
 }  // namespace
 
 const uint8_t* RomDisk_BuiltInArea() {
-    static const std::vector<uint8_t> area = BuildArea();
-    return area.data();
+    static const uint8_t* const area = BuildArea();
+    return area;
 }
 
 void RomDisk::Init(const uint8_t* area) {

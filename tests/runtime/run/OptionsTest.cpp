@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <zlib.h>
+
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/support/TimingSource.h"
@@ -131,6 +133,28 @@ TEST_F(Options, RomDiskEntries) {
     EXPECT_EQ(RomDisk::Load(17), nullptr);
     EXPECT_EQ(RomDisk::Size(-1), 0);
     EXPECT_TRUE(RomDisk::MemoryInRomDisk(RomDisk::Load(0)));
+}
+
+// The area is built in place: every entry's bytes, the index and the order
+// are those of the images as first written (CRC-32 of each entry and of the
+// whole area, the index included).
+TEST_F(Options, RomDiskAreaBytes) {
+    const uint8_t* area = RomDisk_BuiltInArea();
+    RomDisk::Init(area);
+    const auto crc = [](const uint8_t* p, size_t n) { return crc32(0, p, static_cast<uInt>(n)); };
+    const struct {
+        int index;
+        uLong crc;
+    } entries[] = {{0, 0x2d7269ef}, {1, 0x320a5fbc},  {2, 0xdc35d29d},  {3, 0xd5b48cc6}, {4, 0xa97c2a97},
+                   {9, 0xa97c2a97}, {14, 0xa97c2a97}, {15, 0x13205343}, {16, 0xbae60b95}};
+    for (const auto& e : entries)
+        EXPECT_EQ(crc(RomDisk::Load(e.index), size_t(RomDisk::Size(e.index))), e.crc) << "entry " << e.index;
+    // The blank image reads as zero pixels after its 16-byte header.
+    const uint8_t* blank = RomDisk::Load(15);
+    EXPECT_EQ(std::memcmp(blank, "RAW \x00\x01\x00\x00\x80\x00\x00\x00\x00\x00\x00\x00", 16), 0);
+    EXPECT_EQ(crc(area, 4 + 8 * 17 + size_t(RomDisk::ms_nRomDiskSize)), 0x4f23e768u);
+    // A second call hands back the same area.
+    EXPECT_EQ(RomDisk_BuiltInArea(), area);
 }
 
 }  // namespace

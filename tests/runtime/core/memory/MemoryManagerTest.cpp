@@ -85,6 +85,29 @@ TEST_F(MemoryManagerTest, LargeBlockHeaderNamesTheCallerAndCountsTheBytes) {
     EXPECT_EQ(MemoryManager::m_StandardCount, count);
 }
 
+// A cleared large block reads zero also where the system allocator hands
+// back memory that was just released dirty, below and above the size at
+// which it maps fresh memory, and its header is whole.
+TEST_F(MemoryManagerTest, ClearedLargeBlocksReadZeroOverReleasedDirtyMemory) {
+    for (const size_t size : {size_t(513), size_t(5000), size_t(100000), size_t(300000), size_t(900000)}) {
+        SCOPED_TRACE(size);
+        for (int round = 0; round < 3; ++round) {
+            void* dirty = MemoryManager::Alloc(size, __FILE__, __LINE__, false);
+            ASSERT_NE(dirty, nullptr);
+            std::memset(dirty, 0xA5, size);
+            MemoryManager::Free(dirty);
+            void* p = MemoryManager::Alloc(size, __FILE__, 77, true);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(MemoryManager::IsAllocated(p));
+            EXPECT_EQ(Header(p)->size, size);
+            EXPECT_EQ(Header(p)->line, 77);
+            const auto* bytes = static_cast<const unsigned char*>(p);
+            for (size_t i = 0; i < size; ++i) ASSERT_EQ(bytes[i], 0) << i;
+            MemoryManager::Free(p);
+        }
+    }
+}
+
 // What is running names the block: the installed tag source (the world's
 // names the running event's object) and the frame counter.
 const char* g_runningName = nullptr;
