@@ -10,7 +10,11 @@ namespace {
 
 std::atomic<size_t> g_mappedBytes{0};
 
-constexpr size_t kArenaSmallPageBytes = size_t(4) << 20;
+// The pools' first pages keep small pages: a huge page is resident whole once
+// touched, so a program whose pools hold a few megabytes would pay up to 2 MB
+// more per region it touches (measured: 16 MB keeps the struct workload's peak
+// 1.9 MB lower for about 3% of its time).
+constexpr size_t kArenaSmallPageBytes = size_t(16) << 20;
 
 // `bytes` of address space starting on a huge-page boundary, with protection
 // `prot`; null on failure. The slack in front and behind is given back.
