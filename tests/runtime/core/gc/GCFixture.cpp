@@ -108,6 +108,13 @@ RValue Undefined() {
     return v;
 }
 
+RValue Number(double d) {
+    RValue v = Undefined();
+    v.kind = KIND_NUMBER;
+    v.val = d;
+    return v;
+}
+
 void Store(ZVObjectBase* container, int id, const RValue& value) {
     PushContextStack(container);
     COPY_RValue(container->InternalGetZVVar(id), &value);
@@ -134,6 +141,17 @@ bool Alive(const ZVObjectBase* obj) {
 void Collect(int g) {
     g_fDoGC = true;
     DoGenerationalGC(g);
+    if (g_UseMultithreadedGC) {
+        WaitForGCThread();
+        ResetObjectGCList();
+    }
+}
+
+void CollectGenerationOne() {
+    g_GenToCollect = 1;
+    g_GC_opt_targetframeexectime = 1000000;
+    do DoGenerationalGC(-1);
+    while (g_GCstate != 0);
     if (g_UseMultithreadedGC) {
         WaitForGCThread();
         ResetObjectGCList();

@@ -34,6 +34,7 @@ ZVObjectBase* NewStruct();
 RValue StructValue(ZVObjectBase* obj);
 RValue NewArrayValue();
 RValue Undefined();
+RValue Number(double d);
 
 // Stores through the normal paths: the container on the context stack, then
 // assignment into its variable `id` (or array element `index`).
@@ -47,6 +48,9 @@ bool Alive(const ZVObjectBase* obj);
 
 // Runs collections of generation g to the end (forced: one uninterrupted step).
 void Collect(int g);
+// One collection of generation 1 run to its end under a budget it never
+// reaches, and the reclaim of the collector thread's batch.
+void CollectGenerationOne();
 
 class CollectorTest : public ::testing::Test {
 protected:

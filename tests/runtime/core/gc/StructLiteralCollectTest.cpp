@@ -20,13 +20,6 @@ using namespace gctest;
 
 namespace {
 
-RValue Number(double d) {
-    RValue v = Undefined();
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
-
 // Parameter: the dead are freed with the collector's batch context, or directly.
 class StructLiteralCollect : public CollectorTest, public ::testing::WithParamInterface<bool> {
 protected:
@@ -83,17 +76,6 @@ protected:
         EXPECT_EQ(s->m_zvvarsMap->m_numUsed, 3) << where;
     }
 
-    void CollectAll() {
-        g_GenToCollect = 1;
-        g_GC_opt_targetframeexectime = 1000000;
-        do DoGenerationalGC(-1);
-        while (g_GCstate != 0);
-        if (g_UseMultithreadedGC) {
-            WaitForGCThread();
-            ResetObjectGCList();
-        }
-    }
-
     static constexpr const char* kNames[3] = {"x", "y", "name"};
     RValue names[3];
     RValue text;
@@ -111,7 +93,7 @@ TEST_P(StructLiteralCollect, SurvivorsKeepTheirMembersAndTheDeadAreMadeAgainWhol
         std::vector<ZVObjectBase*> dead;
         for (int i = 0; i < 50; ++i) dead.push_back(Literal(round * 100 + i));
         ASSERT_EQ(record->m_refCount, (round == 0 ? 3 : 2) + 50) << where;
-        CollectAll();
+        CollectGenerationOne();
         // The watched literal died in the first collection; its weak
         // reference no longer holds it.
         EXPECT_EQ(ref->GetReference(), nullptr) << where;
@@ -126,10 +108,10 @@ TEST_P(StructLiteralCollect, SurvivorsKeepTheirMembersAndTheDeadAreMadeAgainWhol
             ExpectMembers(s, 1000 + i, "made again, " + where);
         }
         EXPECT_GT(reused, 0) << where;
-        CollectAll();
+        CollectGenerationOne();
     }
     Clear(global, 1);
-    CollectAll();
+    CollectGenerationOne();
     EXPECT_FALSE(Alive(kept));
     EXPECT_EQ(record->m_refCount, 1);
 }

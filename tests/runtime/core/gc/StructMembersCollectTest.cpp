@@ -15,13 +15,6 @@ using namespace gctest;
 
 namespace {
 
-RValue Number(double d) {
-    RValue v = Undefined();
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
-
 // Parameter: the dead are freed with the collector's batch context (the
 // path of the collector thread, run on the main thread here), or directly.
 class StructMembersCollect : public CollectorTest, public ::testing::WithParamInterface<bool> {
@@ -29,18 +22,6 @@ protected:
     void SetUp() override {
         CollectorTest::SetUp();
         g_UseMultithreadedGC = g_TargetMultithreadedGC = GetParam();
-    }
-
-    // One collection of generation 1 run to its end, and the reclaim.
-    void CollectAll() {
-        g_GenToCollect = 1;
-        g_GC_opt_targetframeexectime = 1000000;
-        do DoGenerationalGC(-1);
-        while (g_GCstate != 0);
-        if (g_UseMultithreadedGC) {
-            WaitForGCThread();
-            ResetObjectGCList();
-        }
     }
 };
 
@@ -60,7 +41,7 @@ TEST_P(StructMembersCollect, SurvivorsKeepTheirMembersAndTheDeadGiveTheirStrings
             for (int id = 1; id <= members; ++id) Store(dead, id, id == 2 ? text : Number(i));
         }
         ASSERT_EQ(record->m_refCount, 42) << "round " << round;
-        CollectAll();
+        CollectGenerationOne();
         EXPECT_EQ(record->m_refCount, 2) << "round " << round;
         ASSERT_TRUE(Alive(kept));
         for (int id = 1; id <= 12; ++id) {
@@ -82,10 +63,10 @@ TEST_P(StructMembersCollect, SurvivorsKeepTheirMembersAndTheDeadGiveTheirStrings
             EXPECT_EQ(KIND_OF(cell), uint32_t(reused->m_initKind));
             EXPECT_EQ(cell->v64, 0);
         }
-        CollectAll();
+        CollectGenerationOne();
     }
     Clear(global, 1);
-    CollectAll();
+    CollectGenerationOne();
     EXPECT_FALSE(Alive(kept));
     EXPECT_EQ(record->m_refCount, 1);
     FREE_RValue(&text);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "runtime/core/code/VariableRegistry.h"
@@ -111,38 +112,31 @@ void ExpectHeldToTheirDeadline(const std::vector<Step>& steps, int64_t price, GC
     EXPECT_GE(pricedOverruns, int(steps.size()) - 3);
 }
 
-TEST_F(SweepChunks, FreeingDearObjectsEndsEachStepAboutOneChunkPastItsDeadline) {
-    constexpr int kObjects = 2000;
-    g_GC_opt_targetframeexectime = 100;
-    // Clock reads are free here; only freeing moves the clock.
-    g_tick = 0;
-    for (int64_t price : {1, 3, 20, 60}) {
-        SCOPED_TRACE(price);
-        MakeHeld(kObjects);
-        DropAll(kObjects);
-        g_freePrice = price;
-        const std::vector<Step> steps = CollectInSteps();
-        g_freePrice = 0;
-        ExpectHeldToTheirDeadline(steps, price, GCStepPhase::Free);
-        EXPECT_EQ(g_GCGens[1].m_freed, kObjects);
-    }
-}
-
-TEST_F(SweepChunks, LookingForDisposeMethodsEndsEachStepAboutOneChunkPastItsDeadline) {
+// Freeing an object, or looking for its dispose method, priced from cheap
+// to dearer than a chunk: each step still ends about one chunk past its
+// deadline, and the collection goes on to free them all (none has a method).
+TEST_F(SweepChunks, DearSweepWorkEndsEachStepAboutOneChunkPastItsDeadline) {
     constexpr int kObjects = 2000;
     Code_Variable_FindAlloc_Slot_From_Name(nullptr, "@@Dispose@@");
     g_GC_opt_targetframeexectime = 100;
+    // Clock reads are free here; only the priced work moves the clock.
     g_tick = 0;
-    for (int64_t price : {1, 3, 20, 60}) {
-        SCOPED_TRACE(price);
-        MakeHeld(kObjects);
-        DropAll(kObjects);
-        g_lookPrice = price;
-        const std::vector<Step> steps = CollectInSteps();
-        g_lookPrice = 0;
-        ExpectHeldToTheirDeadline(steps, price, GCStepPhase::Dispose);
-        // None had a method: the collection went on to free them all.
-        EXPECT_EQ(g_GCGens[1].m_freed, kObjects);
+    struct Case {
+        const char* what;
+        int64_t* price;
+        GCStepPhase phase;
+    } cases[] = {{"freeing", &g_freePrice, GCStepPhase::Free}, {"dispose lookup", &g_lookPrice, GCStepPhase::Dispose}};
+    for (const Case& c : cases) {
+        for (int64_t price : {1, 3, 20, 60}) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(price));
+            MakeHeld(kObjects);
+            DropAll(kObjects);
+            *c.price = price;
+            const std::vector<Step> steps = CollectInSteps();
+            *c.price = 0;
+            ExpectHeldToTheirDeadline(steps, price, c.phase);
+            EXPECT_EQ(g_GCGens[1].m_freed, kObjects);
+        }
     }
 }
 
