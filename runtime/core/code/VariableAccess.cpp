@@ -1,12 +1,12 @@
 // Variable access by slot.
 #include "runtime/core/code/VariableAccess.h"
-
 #include <cstring>
 
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/VMExec.h"
+#include "runtime/core/code/VariableOwnAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GarbageCollector.h"
@@ -64,7 +64,7 @@ bool Variable_GetValue_Direct(ZVObjectBase* o, int slot, int arrayIndex, RValue*
     RValue* cell = o->m_zvvarsMap ? o->m_zvvarsMap->Find(slot) : nullptr;
     // An own variable that is neither an array nor a struct (which may be a
     // native property) is read whole, as GET_RValue would copy it.
-    if (cell && arrayIndex == ARRAY_INDEX_NONE && KIND_OF(cell) != KIND_ARRAY && KIND_OF(cell) != KIND_STRUCT) {
+    if (cell && arrayIndex == ARRAY_INDEX_NONE && Variable_IsReadWhole(cell)) {
         COPY_RValue(result, cell);
         return true;
     }
@@ -114,9 +114,7 @@ bool Variable_SetValue_Direct(ZVObjectBase* o, int slot, int arrayIndex, RValue*
     // SET_RValue would: nothing to release and nothing for the collector.
     if (arrayIndex == ARRAY_INDEX_NONE && o->m_zvvarsMap) {
         RValue* own = o->m_zvvarsMap->Find(slot);
-        if (own && own != value && KIND_OF(own) != KIND_STRUCT && KIND_OF(own) != KIND_ARRAY &&
-            (((1u << (own->kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) |
-             ((1u << (value->kind & 31)) & (MASK_KIND_RVALUE | (1u << KIND_UNDEFINED)))) == 0) {
+        if (own && Variable_OverwritesWhole(own, value)) {
             own->v64 = value->v64;
             own->flags = value->flags;
             own->kind = value->kind;

@@ -10,6 +10,21 @@
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/values/RValue.h"
 
+// An own cell that a read copies whole: neither an array (an element may be
+// asked for) nor a struct (which may be a native property, whose getter runs).
+inline bool Variable_IsReadWhole(const RValue* cell) {
+    return KIND_OF(cell) != KIND_ARRAY && KIND_OF(cell) != KIND_STRUCT;
+}
+
+// Whether `value` may overwrite the own cell `own` by a 16-byte copy: both
+// plain (no string, array or struct, so nothing to share or release and no
+// native property), `own` held by nothing the collector tracks, and `value`
+// defined and not the cell itself.
+inline bool Variable_OverwritesWhole(const RValue* own, const RValue* value) {
+    return own != value && (((1u << (own->kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) |
+                            ((1u << (value->kind & 31)) & (MASK_KIND_RVALUE | (1u << KIND_UNDEFINED)))) == 0;
+}
+
 // Reads own variable `slot` of `o` (not null) into `result` when it is
 // neither an array nor a struct (a struct may be a native property, whose
 // getter runs). An instance always takes the general path: its built-in
@@ -17,7 +32,7 @@
 inline bool Variable_GetOwnPlain(ZVObjectBase* o, int slot, RValue* result) {
     if (o->m_kind == OBJECT_KIND_INSTANCE || o->m_zvvarsMap == nullptr) return false;
     const RValue* cell = o->m_zvvarsMap->Find(slot);
-    if (cell == nullptr || KIND_OF(cell) == KIND_ARRAY || KIND_OF(cell) == KIND_STRUCT) return false;
+    if (cell == nullptr || !Variable_IsReadWhole(cell)) return false;
     COPY_RValue(result, cell);
     return true;
 }
@@ -30,10 +45,7 @@ inline bool Variable_GetOwnPlain(ZVObjectBase* o, int slot, RValue* result) {
 inline bool Variable_SetOwnPlain(ZVObjectBase* o, int slot, const RValue* value) {
     if (g_enableManagedObjects == 1 || o->m_kind == OBJECT_KIND_INSTANCE || o->m_zvvarsMap == nullptr) return false;
     RValue* own = o->m_zvvarsMap->Find(slot);
-    if (own == nullptr || own == value ||
-        (((1u << (own->kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) |
-         ((1u << (value->kind & 31)) & (MASK_KIND_RVALUE | (1u << KIND_UNDEFINED)))) != 0)
-        return false;
+    if (own == nullptr || !Variable_OverwritesWhole(own, value)) return false;
     own->v64 = value->v64;
     own->flags = value->flags;
     own->kind = value->kind;

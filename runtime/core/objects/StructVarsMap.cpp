@@ -20,9 +20,7 @@ StructVarsMap::StructVarsMap()
     // The own cells wait as spares in the last entries, where the first
     // variables' entries take them (or, from elsewhere, TakeSpare finds them).
     for (int i = 0; i < kOwnCells; ++i) {
-        m_cells[i].v64 = 0;
-        m_cells[i].flags = 0;
-        m_cells[i].kind = KIND_UNDEFINED;
+        ClearCell(&m_cells[i], KIND_UNDEFINED);
         m_inline[8 - kOwnCells + i].v = &m_cells[i];
     }
 }
@@ -154,39 +152,20 @@ StructVarsMap::Element* StructVarsMap::PlaceAbsent(int id, uint32_t i, int32_t d
 
 RValue* StructVarsMap::FindOrAdd(int id, uint32_t kind) {
     const int32_t h = HashOfId(id);
-    uint32_t i = uint32_t(h) & m_curMask;
-    int32_t d = 0;
-    for (;;) {
-        const Element& e = m_elements[i];
-        if (e.hash == 0) break;
-        if (e.hash == h) return e.v;
-        if (d > int32_t((i + uint32_t(m_curSize) - (uint32_t(e.hash) & m_curMask)) & m_curMask)) break;
-        i = (i + 1) & m_curMask;
-        ++d;
-    }
+    uint32_t i;
+    int32_t d;
+    if (const Element* found = Probe(h, &i, &d)) return found->v;
     if (m_numUsed > m_growThreshold) {
         // The table grows first, as Insert would, and the place is found again.
         Grow();
-        i = uint32_t(h) & m_curMask;
-        d = 0;
-        for (;;) {
-            const Element& e = m_elements[i];
-            if (e.hash == 0) break;
-            if (d > int32_t((i + uint32_t(m_curSize) - (uint32_t(e.hash) & m_curMask)) & m_curMask)) break;
-            i = (i + 1) & m_curMask;
-            ++d;
-        }
+        Probe(h, &i, &d);
     }
     RValue* cell = nullptr;
     Element* placed = PlaceAbsent(id, i, d, &cell);
-    if (!cell) cell = TakeSpare();
-    if (cell) {
-        cell->v64 = 0;
-        cell->flags = 0;
-        cell->kind = kind;
-    } else {
-        cell = AllocRValueCell(kind);
-    }
+    if (cell)
+        ClearCell(cell, kind);
+    else
+        cell = SpareOrNewCell(kind);
     placed->v = cell;
     return cell;
 }
@@ -217,9 +196,7 @@ bool StructVarsMap::FirstTableLayout(const int32_t* ids, int count, uint8_t* ent
 RValue* StructVarsMap::SpareOrNewCell(uint32_t kind) {
     RValue* cell = TakeSpare();
     if (!cell) return AllocRValueCell(kind);
-    cell->v64 = 0;
-    cell->flags = 0;
-    cell->kind = kind;
+    ClearCell(cell, kind);
     return cell;
 }
 

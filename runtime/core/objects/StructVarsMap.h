@@ -37,17 +37,10 @@ public:
 
     // The cell of variable `id`, or null.
     RValue* Find(int id) const {
-        const int32_t h = HashOfId(id);
-        uint32_t i = uint32_t(h) & m_curMask;
-        int32_t d = 0;
-        for (;;) {
-            const Element& e = m_elements[i];
-            if (e.hash == 0) return nullptr;
-            if (e.hash == h) return e.v;
-            if (d > int32_t((i + uint32_t(m_curSize) - (uint32_t(e.hash) & m_curMask)) & m_curMask)) return nullptr;
-            i = (i + 1) & m_curMask;
-            ++d;
-        }
+        uint32_t i;
+        int32_t d;
+        const Element* e = Probe(HashOfId(id), &i, &d);
+        return e ? e->v : nullptr;
     }
     // The cell of variable `id`; when absent, a new entry is made with a cell
     // of kind `kind` (payload 0, flags 0), found by the same probe that found
@@ -68,13 +61,10 @@ public:
     RValue* AddAtPlannedEntry(uint32_t entry, int id, uint32_t kind) {
         Element& e = m_inline[entry];
         RValue* cell = e.v;
-        if (cell) {
-            cell->v64 = 0;
-            cell->flags = 0;
-            cell->kind = kind;
-        } else {
+        if (cell)
+            ClearCell(cell, kind);
+        else
             cell = SpareOrNewCell(kind);
-        }
         e = Element{cell, id, HashOfId(id)};
         ++m_numUsed;
         return cell;
@@ -114,6 +104,27 @@ public:
     RValue m_cells[kOwnCells];
 
 private:
+    // The Robin Hood probe for hash `h`: the entry holding it, or null with
+    // *i and *d (the entry and its distance from h's home) where the probe
+    // stopped, which is where h would be placed.
+    const Element* Probe(int32_t h, uint32_t* i, int32_t* d) const {
+        *i = uint32_t(h) & m_curMask;
+        *d = 0;
+        for (;;) {
+            const Element& e = m_elements[*i];
+            if (e.hash == 0) return nullptr;
+            if (e.hash == h) return &e;
+            if (*d > int32_t((*i + uint32_t(m_curSize) - (uint32_t(e.hash) & m_curMask)) & m_curMask)) return nullptr;
+            *i = (*i + 1) & m_curMask;
+            ++*d;
+        }
+    }
+    // A cell made ready as a new variable's: kind `kind`, payload 0, flags 0.
+    static void ClearCell(RValue* cell, uint32_t kind) {
+        cell->v64 = 0;
+        cell->flags = 0;
+        cell->kind = kind;
+    }
     // A spare cell taken out of the map, else a fresh one, of kind `kind`
     // with payload 0 and flags 0.
     RValue* SpareOrNewCell(uint32_t kind);

@@ -511,10 +511,6 @@ inline bool ZVNumbersGreaterEqual(double l, double r) {
     return d != d && ZVNumbersUnorderedEqual(l, r);
 }
 inline bool ZVBothNumbers(const RValue& l, const RValue& r) { return l.kind == KIND_NUMBER && r.kind == KIND_NUMBER; }
-inline int ZVCompareFast(const RValue& l, const RValue& r, bool relational) {
-    if (ZVBothNumbers(l, r)) return ZVCompareNumbers(l.val, r.val);
-    return ZVCompareBits(l, r, relational);
-}
 inline bool operator==(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersEqual(l.val, r.val);
     return ZVCompareBits(l, r, false) == 0;
