@@ -16,6 +16,7 @@
 
 #include <sys/resource.h>
 
+#include "bench/compiled_suite/FormFloor.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
@@ -195,6 +196,11 @@ const Workload kWorkloads[] = {
     {"arrays", &Arrays, 1000000},
     {"strings", &Strings, 1000000},
     {"structs", &Structs, 2000000},
+    // Not workloads of the runtime: the yardsticks fib, loops and arrays
+    // are held against.
+    {"fib_floor", &FibFormFloor, 30},
+    {"loops_floor", &LoopsFormFloor, 20000000},
+    {"arrays_floor", &ArraysFormFloor, 1000000},
 };
 
 void BM_Workload(benchmark::State& state, const Workload* w) {
@@ -229,12 +235,12 @@ int RunSuite(const char* which) {
         const double start = ProcessSeconds();
         const double r = w.run(w.n);
         const double seconds = ProcessSeconds() - start;
-        std::printf("%-8s %8.3f s  (%s)\n", w.name, seconds, ResultText(r).c_str());
+        std::printf("%-12s %8.3f s  (%s)\n", w.name, seconds, ResultText(r).c_str());
         ++ran;
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak     %8.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("peak         %8.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return ran > 0 ? 0 : 1;
 }
 

@@ -29,6 +29,8 @@ import statistics, subprocess, sys
 
 suite, lua_suite, rounds, cpu = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 names = ["fib", "loops", "arrays", "strings", "structs"]
+# The yardsticks (FormFloor.cpp): each workload's compiled form at its least.
+floors = ["fib", "loops", "arrays"]
 runners = {
     "kestova": lambda n: [suite, "--suite", n],
     "lua5.4": lambda n: ["lua5.4", lua_suite, n],
@@ -48,6 +50,7 @@ def run(cmd):
 times = {(r, n): [] for r in runners for n in names}
 peaks = {(r, n): [] for r in runners for n in names}
 results = {}
+floor_times = {n: [] for n in floors}
 for _ in range(rounds):
     for n in names:
         for r, cmd in runners.items():
@@ -55,6 +58,10 @@ for _ in range(rounds):
             times[(r, n)].append(seconds)
             peaks[(r, n)].append(peak)
             results.setdefault(n, {})[r] = result
+        if n in floors:
+            seconds, _, result = run([suite, "--suite", n + "_floor"])
+            floor_times[n].append(seconds)
+            results[n]["floor"] = result
 
 med = lambda xs: statistics.median(xs)
 print(f"medians of {rounds} interleaved runs on CPU {cpu}; 'vs': the other's time / kestova's time")
@@ -66,4 +73,8 @@ for n in names:
     same = len(set(results[n].values())) == 1
     print(f"{n:<9}{k:>10.3f}{l:>10.3f}{j:>10.3f}{l / k:>7.2f}x{j / k:>7.2f}x{km:>12.1f}{lm:>9.1f}  "
           f"{results[n]['kestova']}{'' if same else '  DIFFERS: ' + repr(results[n])}")
+print("the compiled form at its least (FormFloor.cpp), beside the same Lua times:")
+for n in floors:
+    f, l, j = med(floor_times[n]), med(times[("lua5.4", n)]), med(times[("luajit-joff", n)])
+    print(f"{n + '_floor':<13}{f:>6.3f}{l:>10.3f}{j:>10.3f}{l / f:>7.2f}x{j / f:>7.2f}x")
 PY
