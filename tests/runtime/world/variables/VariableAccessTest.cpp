@@ -525,7 +525,12 @@ TEST_F(Access, StructValueReadsAndWritesMatchTheGeneralPath) {
         ZVCreateString(&r1, "old result");
         RValue r2{};
         ZVCreateString(&r2, "old result");
+        // The failure flags of an earlier read are cleared by this one.
+        g_fInstanceNotFound = 1;
+        g_fIndexOutOfRange = 1;
         EXPECT_TRUE(ZVKTL_Variable_GetValue(StructTarget(&viaValue), hp, ARRAY_INDEX_NONE, &r1, false, false));
+        EXPECT_EQ(g_fInstanceNotFound, 0) << "read of kind " << KIND_OF(&member);
+        EXPECT_EQ(g_fIndexOutOfRange, 0) << "read of kind " << KIND_OF(&member);
         EXPECT_TRUE(Variable_GetValue_Direct(&direct, hp, ARRAY_INDEX_NONE, &r2, false, false));
         EXPECT_TRUE(same(r1, r2)) << "read of kind " << KIND_OF(&member);
         FREE_RValue(&r1);
