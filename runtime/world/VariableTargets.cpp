@@ -194,7 +194,9 @@ bool ZVKTL_Variable_GetValue_Slow(const ZVRValue& target, int slot, int arrayInd
     if (KIND_OF(&target) == KIND_STRUCT) {
         g_fIndexOutOfRange = 0;
         g_fInstanceNotFound = 0;
-        return GetFromStruct(target.pObj, slot, arrayIndex, result, prepareArray, forAssignment);
+        ZVObjectBase* o = target.pObj;
+        if (o && arrayIndex == ARRAY_INDEX_NONE && Variable_GetOwnPlain(o, slot, result)) return true;
+        return GetFromStruct(o, slot, arrayIndex, result, prepareArray, forAssignment);
     }
     return ZVKTL_Variable_GetValue(TargetOf(target), slot, arrayIndex, result, prepareArray, forAssignment);
 }
@@ -270,7 +272,11 @@ bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arra
 }
 
 bool ZVKTL_Variable_SetValue_Slow(const ZVRValue& target, int slot, int arrayIndex, RValue* value) {
-    if (KIND_OF(&target) == KIND_STRUCT) return Variable_SetValue_Direct(target.pObj, slot, arrayIndex, value);
+    if (KIND_OF(&target) == KIND_STRUCT) {
+        ZVObjectBase* o = target.pObj;
+        if (o && arrayIndex == ARRAY_INDEX_NONE && Variable_SetOwnPlain(o, slot, value)) return true;
+        return Variable_SetValue_Direct(o, slot, arrayIndex, value);
+    }
     return ZVKTL_Variable_SetValue(TargetOf(target), slot, arrayIndex, value);
 }
 

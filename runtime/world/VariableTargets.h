@@ -15,15 +15,16 @@ bool ZVKTL_Variable_SetValue_Slow(const ZVRValue& target, int slot, int arrayInd
 
 // Reads through a target given as a value or as an integer. A read through a
 // struct clears both failure flags first. A plain own member of a struct,
-// read without an index, is read here at the caller, so that the compiled
-// code's most common member read makes no call; anything else goes on to
-// the general read.
+// read without an index and found in the entry its id hashes to, is read
+// here at the caller, so that the compiled code's most common member read
+// makes no call; anything else goes on to the general read.
 inline bool ZVKTL_Variable_GetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* result, bool prepareArray,
                                     bool forAssignment) {
     if (KIND_OF(&target) == KIND_STRUCT) {
         g_fIndexOutOfRange = 0;
         g_fInstanceNotFound = 0;
-        if (arrayIndex == ARRAY_INDEX_NONE && target.pObj != nullptr && Variable_GetOwnPlain(target.pObj, slot, result))
+        if (arrayIndex == ARRAY_INDEX_NONE && target.pObj != nullptr &&
+            Variable_GetOwnPlain<OwnLookup::kHomeEntryOnly>(target.pObj, slot, result))
             return true;
     }
     return ZVKTL_Variable_GetValue_Slow(target, slot, arrayIndex, result, prepareArray, forAssignment);
@@ -37,11 +38,12 @@ bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arra
                                       CInstance* other);
 
 // Writes straight into the target instances' own cells. A plain value
-// over a plain own member of a struct, written without an index, is written
-// here at the caller; anything else goes on to the general write.
+// over a plain own member of a struct, written without an index and found in
+// the entry its id hashes to, is written here at the caller; anything else
+// goes on to the general write.
 inline bool ZVKTL_Variable_SetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* value) {
     if (KIND_OF(&target) == KIND_STRUCT && arrayIndex == ARRAY_INDEX_NONE && target.pObj != nullptr &&
-        Variable_SetOwnPlain(target.pObj, slot, value))
+        Variable_SetOwnPlain<OwnLookup::kHomeEntryOnly>(target.pObj, slot, value))
         return true;
     return ZVKTL_Variable_SetValue_Slow(target, slot, arrayIndex, value);
 }
