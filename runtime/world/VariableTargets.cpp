@@ -9,7 +9,6 @@
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/ContextStack.h"
-#include "runtime/core/code/VariableOwnAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Error.h"
@@ -190,12 +189,12 @@ bool GetFromStruct(ZVObjectBase* o, int slot, int arrayIndex, RValue* result, bo
 
 void VariableTargets_Install() { Variable_SetManagedWriteCheck(RefuseManagedWrite); }
 
-bool ZVKTL_Variable_GetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* result, bool prepareArray,
-                             bool forAssignment) {
+bool ZVKTL_Variable_GetValue_Slow(const ZVRValue& target, int slot, int arrayIndex, RValue* result, bool prepareArray,
+                                  bool forAssignment) {
     if (KIND_OF(&target) == KIND_STRUCT) {
-        ZVObjectBase* o = target.pObj;
         g_fIndexOutOfRange = 0;
         g_fInstanceNotFound = 0;
+        ZVObjectBase* o = target.pObj;
         if (o && arrayIndex == ARRAY_INDEX_NONE && Variable_GetOwnPlain(o, slot, result)) return true;
         return GetFromStruct(o, slot, arrayIndex, result, prepareArray, forAssignment);
     }
@@ -272,7 +271,7 @@ bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arra
     return false;
 }
 
-bool ZVKTL_Variable_SetValue(const ZVRValue& target, int slot, int arrayIndex, RValue* value) {
+bool ZVKTL_Variable_SetValue_Slow(const ZVRValue& target, int slot, int arrayIndex, RValue* value) {
     if (KIND_OF(&target) == KIND_STRUCT) {
         ZVObjectBase* o = target.pObj;
         if (o && arrayIndex == ARRAY_INDEX_NONE && Variable_SetOwnPlain(o, slot, value)) return true;

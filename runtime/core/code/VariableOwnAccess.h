@@ -10,6 +10,19 @@
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/values/RValue.h"
 
+// Where the own-member helpers below look for a variable: anywhere in the
+// map, or only in the entry its id hashes to (a short look-up that callers
+// inlined at many sites use, answering false for a variable found one step
+// or more further on).
+enum class OwnLookup { kAnywhere, kHomeEntryOnly };
+
+// The cell of `slot` in `map`, or null; with kHomeEntryOnly null may also
+// mean the variable sits past its home entry.
+template <OwnLookup lookup>
+inline RValue* Variable_FindOwn(const StructVarsMap* map, int slot) {
+    return lookup == OwnLookup::kHomeEntryOnly ? map->FindAtHome(slot) : map->Find(slot);
+}
+
 // An own cell that a read copies whole: neither an array (an element may be
 // asked for) nor a struct (which may be a native property, whose getter runs).
 inline bool Variable_IsReadWhole(const RValue* cell) {
@@ -29,9 +42,10 @@ inline bool Variable_OverwritesWhole(const RValue* own, const RValue* value) {
 // neither an array nor a struct (a struct may be a native property, whose
 // getter runs). An instance always takes the general path: its built-in
 // variables have getters.
+template <OwnLookup lookup = OwnLookup::kAnywhere>
 inline bool Variable_GetOwnPlain(ZVObjectBase* o, int slot, RValue* result) {
     if (o->m_kind == OBJECT_KIND_INSTANCE || o->m_zvvarsMap == nullptr) return false;
-    const RValue* cell = o->m_zvvarsMap->Find(slot);
+    const RValue* cell = Variable_FindOwn<lookup>(o->m_zvvarsMap, slot);
     if (cell == nullptr || !Variable_IsReadWhole(cell)) return false;
     COPY_RValue(result, cell);
     return true;
@@ -42,9 +56,10 @@ inline bool Variable_GetOwnPlain(ZVObjectBase* o, int slot, RValue* result) {
 // property and nothing for the collector). Writes into managed objects while
 // the rollback guard is on, and every write into an instance, take the
 // general path.
+template <OwnLookup lookup = OwnLookup::kAnywhere>
 inline bool Variable_SetOwnPlain(ZVObjectBase* o, int slot, const RValue* value) {
     if (g_enableManagedObjects == 1 || o->m_kind == OBJECT_KIND_INSTANCE || o->m_zvvarsMap == nullptr) return false;
-    RValue* own = o->m_zvvarsMap->Find(slot);
+    RValue* own = Variable_FindOwn<lookup>(o->m_zvvarsMap, slot);
     if (own == nullptr || !Variable_OverwritesWhole(own, value)) return false;
     own->v64 = value->v64;
     own->flags = value->flags;

@@ -42,6 +42,14 @@ public:
         const Element* e = Probe(HashOfId(id), &i, &d);
         return e ? e->v : nullptr;
     }
+    // The cell of variable `id` when its entry is the one its hash points
+    // at (as for most ids of a small map), else null, which does not mean
+    // the id is absent.
+    RValue* FindAtHome(int id) const {
+        const int32_t h = HashOfId(id);
+        const Element& e = m_elements[uint32_t(h) & m_curMask];
+        return e.hash == h && h != 0 ? e.v : nullptr;
+    }
     // The cell of variable `id`; when absent, a new entry is made with a cell
     // of kind `kind` (payload 0, flags 0), found by the same probe that found
     // the id absent. The new cell is the spare of the entry the map fills,

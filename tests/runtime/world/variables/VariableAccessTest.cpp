@@ -13,6 +13,7 @@
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
@@ -513,40 +514,56 @@ TEST_F(Access, StructValueReadsAndWritesMatchTheGeneralPath) {
         if (KIND_OF(&a) == KIND_STRING) return std::string(RValueStringText(&a)) == RValueStringText(&b);
         return a.v64 == b.v64;
     };
-    for (const RValue& member : members) {
-        // Read: one object through the struct value, its twin directly.
-        ZVObjectBase viaValue(0, KIND_UNSET);
-        ZVObjectBase direct(0, KIND_UNSET);
-        COPY_RValue(viaValue.InternalGetZVVar(hp), &member);
-        viaValue.InternalReadZVVar(hp)->flags = member.flags;
-        COPY_RValue(direct.InternalGetZVVar(hp), &member);
-        direct.InternalReadZVVar(hp)->flags = member.flags;
-        RValue r1{};
-        ZVCreateString(&r1, "old result");
-        RValue r2{};
-        ZVCreateString(&r2, "old result");
-        EXPECT_TRUE(ZVKTL_Variable_GetValue(StructTarget(&viaValue), hp, ARRAY_INDEX_NONE, &r1, false, false));
-        EXPECT_TRUE(Variable_GetValue_Direct(&direct, hp, ARRAY_INDEX_NONE, &r2, false, false));
-        EXPECT_TRUE(same(r1, r2)) << "read of kind " << KIND_OF(&member);
-        FREE_RValue(&r1);
-        FREE_RValue(&r2);
-        // Write each value over the member.
-        for (const RValue& write : writes) {
-            RValue w = write;
-            EXPECT_TRUE(ZVKTL_Variable_SetValue(StructTarget(&viaValue), hp, ARRAY_INDEX_NONE, &w));
-            EXPECT_TRUE(Variable_SetValue_Direct(&direct, hp, ARRAY_INDEX_NONE, &w));
-            EXPECT_TRUE(same(*viaValue.InternalReadZVVar(hp), *direct.InternalReadZVVar(hp)))
-                << "write of kind " << KIND_OF(&write) << " over kind " << KIND_OF(&member);
+    // The member either sits in the entry its id hashes to, or one step on,
+    // pushed there by a member added first whose id hashes to the same entry
+    // (ids eight apart share an entry of a small map).
+    const int neighbour = hp + 8;
+    for (const bool displaced : {false, true})
+        for (const RValue& member : members) {
+            // Read: one object through the struct value, its twin directly.
+            ZVObjectBase viaValue(0, KIND_UNSET);
+            ZVObjectBase direct(0, KIND_UNSET);
+            if (displaced) {
+                *viaValue.InternalGetZVVar(neighbour) = Number(99);
+                *direct.InternalGetZVVar(neighbour) = Number(99);
+            }
+            COPY_RValue(viaValue.InternalGetZVVar(hp), &member);
+            viaValue.InternalReadZVVar(hp)->flags = member.flags;
+            COPY_RValue(direct.InternalGetZVVar(hp), &member);
+            direct.InternalReadZVVar(hp)->flags = member.flags;
+            ASSERT_EQ(viaValue.m_zvvarsMap->FindAtHome(hp) == nullptr, displaced);
+            RValue r1{};
+            ZVCreateString(&r1, "old result");
+            RValue r2{};
+            ZVCreateString(&r2, "old result");
+            // The failure flags of an earlier read are cleared by this one.
+            g_fInstanceNotFound = 1;
+            g_fIndexOutOfRange = 1;
+            EXPECT_TRUE(ZVKTL_Variable_GetValue(StructTarget(&viaValue), hp, ARRAY_INDEX_NONE, &r1, false, false));
+            EXPECT_EQ(g_fInstanceNotFound, 0) << "read of kind " << KIND_OF(&member);
+            EXPECT_EQ(g_fIndexOutOfRange, 0) << "read of kind " << KIND_OF(&member);
+            EXPECT_TRUE(Variable_GetValue_Direct(&direct, hp, ARRAY_INDEX_NONE, &r2, false, false));
+            EXPECT_TRUE(same(r1, r2)) << "read of kind " << KIND_OF(&member);
+            FREE_RValue(&r1);
+            FREE_RValue(&r2);
+            // Write each value over the member.
+            for (const RValue& write : writes) {
+                RValue w = write;
+                EXPECT_TRUE(ZVKTL_Variable_SetValue(StructTarget(&viaValue), hp, ARRAY_INDEX_NONE, &w));
+                EXPECT_TRUE(Variable_SetValue_Direct(&direct, hp, ARRAY_INDEX_NONE, &w));
+                EXPECT_TRUE(same(*viaValue.InternalReadZVVar(hp), *direct.InternalReadZVVar(hp)))
+                    << "write of kind " << KIND_OF(&write) << " over kind " << KIND_OF(&member);
+            }
+            // A member the struct lacks is still an error through the value.
+            RValue r{};
+            EXPECT_NE(Raised([&] {
+                          ZVKTL_Variable_GetValue(StructTarget(&viaValue), score, ARRAY_INDEX_NONE, &r, false, false);
+                      }),
+                      "<nothing raised>");
+            if (displaced) EXPECT_EQ(viaValue.InternalReadZVVar(neighbour)->val, 99);
+            viaValue.FreeVars();
+            direct.FreeVars();
         }
-        // A member the struct lacks is still an error through the value.
-        RValue r{};
-        EXPECT_NE(Raised([&] {
-                      ZVKTL_Variable_GetValue(StructTarget(&viaValue), score, ARRAY_INDEX_NONE, &r, false, false);
-                  }),
-                  "<nothing raised>");
-        viaValue.FreeVars();
-        direct.FreeVars();
-    }
     // Only the test's own reference to the text is left.
     EXPECT_EQ(text.pRefString->m_refCount, 1);
     FREE_RValue(&text);
