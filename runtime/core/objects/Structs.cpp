@@ -281,6 +281,28 @@ const LiteralPlan* FindLiteralPlan(ZVObjectBase* obj, int argc, const RValue* ar
 
 constexpr uint32_t kLiteralMemberFlags = RVALUE_FLAG_ENUMERABLE | RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE;
 
+// A member's value stored into a cell just made for it: COPY_RValue followed
+// by the member flags. The cell holds nothing (payload 0, the object's
+// initial kind), so there is nothing to release and no dropped reference to
+// hint the collector about; only a shared string, array or struct needs more
+// than the copy (its count, or the collector's record of the store).
+inline void FillFreshCell(RValue* cell, const RValue& value) {
+    const uint32_t kind = value.kind;
+    if ((kind & KIND_MASK) == KIND_STRING) {
+        RefString* text = value.pRefString;
+        cell->pRefString = text;
+        cell->kind = kind;
+        if (text) text->inc();
+    } else if (KIND_IN_RELEASE_SET(kind)) {
+        cell->kind = kind;
+        COPY_RValue_do__Post(cell, &value);
+    } else {
+        cell->v64 = value.v64;
+        cell->kind = kind;
+    }
+    cell->flags = kLiteralMemberFlags;
+}
+
 }  // namespace
 
 void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
@@ -296,8 +318,7 @@ void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, 
             // to its entry, where the members' probes would have put it.
             for (int k = 0; k < count; ++k) {
                 RValue* cell = map->AddAtPlannedEntry(plan->entries[k], plan->slots[k], uint32_t(obj->m_initKind));
-                COPY_RValue(cell, &args[2 * k + 1]);
-                cell->flags = kLiteralMemberFlags;
+                FillFreshCell(cell, args[2 * k + 1]);
             }
         } else {
             for (int k = 0; k < count; ++k) {

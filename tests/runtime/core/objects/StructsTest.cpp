@@ -441,6 +441,53 @@ TEST(MemberRead, EveryKindReadsAsTheGeneralCopyOfItsCell) {
     FREE_RValue(&arrayValue);
 }
 
+// A call site's literal stores each member straight into the entry planned
+// for it; what it stores must be what the literal of looked-up names stores
+// (kind, payload, flags) for every kind a member holds, and a string or an
+// array it holds is counted once more, like any other copy of it.
+TEST(StructLiteral, ACallSiteStoresEveryKindAsLookedUpNamesDo) {
+    RValue text = Str("site text");
+    RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
+    RValue arrayValue = Kind(KIND_ARRAY);
+    arrayValue.pRefArray = array;
+    ZVObjectBase* inner = Literal({{"q", Real(1)}});
+    RValue withFlags = Real(4.5);
+    withFlags.flags = 3;
+    const std::vector<RValue> values = {
+        Real(-2.25),
+        Kind(KIND_INT32, 7),
+        Kind(KIND_INT64, int64_t(1) << 40),
+        Kind(KIND_BOOL, 0x3FF0000000000000),
+        text,
+        Kind(KIND_UNDEFINED),
+        Kind(KIND_NULL),
+        Kind(KIND_PTR, 0x1234),
+        arrayValue,
+        Struct(inner),
+        withFlags,
+    };
+    for (size_t i = 0; i < values.size(); ++i) {
+        ZVObjectBase* general = Literal({{"planned_a", Real(1)}, {"planned_b", values[i]}});
+        const int32_t refs = text.pRefString->m_refCount;
+        const int32_t sharing = array->m_sharingCount;
+        ZVObjectBase* site = Literal({{"planned_a", Real(1)}, {"planned_b", values[i]}}, true);
+        const int slot = Code_Variable_Find_Slot_From_Name(site, "planned_b");
+        const RValue* a = site->InternalReadZVVar(slot);
+        const RValue* b = general->InternalReadZVVar(slot);
+        ASSERT_NE(a, nullptr) << i;
+        EXPECT_EQ(a->kind, b->kind) << i;
+        EXPECT_EQ(a->v64, b->v64) << i;
+        EXPECT_EQ(a->flags, b->flags) << i;
+        EXPECT_EQ(text.pRefString->m_refCount, refs + (KIND_OF(&values[i]) == KIND_STRING ? 1 : 0)) << i;
+        EXPECT_EQ(array->m_sharingCount, sharing + (KIND_OF(&values[i]) == KIND_ARRAY ? 1 : 0)) << i;
+        site->FreeVars();
+        general->FreeVars();
+    }
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+    FREE_RValue(&text);
+    FREE_RValue(&arrayValue);
+}
+
 // Writing a member by slot leaves what the general store into its cell
 // leaves, kind, payload and flags, for every pair of old and new kinds; a
 // string given up or taken is counted as the general store counts it.
