@@ -84,10 +84,16 @@ void CGCGeneration::Reset() {
 }
 
 int32_t CGCGeneration::AddClassStat(const char* name) {
+    // Objects freed one after another mostly share one name, at one
+    // address: the entry of the last name seen is taken without comparing texts.
+    if (m_lastClassStat >= 0 && name == m_lastClassName) return ++m_pClassStats[m_lastClassStat].count;
     for (int32_t i = 0; i < m_numClassStats; ++i) {
         ClassStat& s = m_pClassStats[i];
-        if ((s.name == nullptr && name == nullptr) || (s.name && name && std::strcmp(s.name, name) == 0))
+        if ((s.name == nullptr && name == nullptr) || (s.name && name && std::strcmp(s.name, name) == 0)) {
+            m_lastClassName = name;
+            m_lastClassStat = i;
             return ++s.count;
+        }
     }
     if (m_numClassStats >= m_maxClassStats) {
         const int32_t max = m_maxClassStats > 0 ? m_maxClassStats * 2 : 1;
@@ -103,11 +109,16 @@ int32_t CGCGeneration::AddClassStat(const char* name) {
         copy = static_cast<char*>(ZV_ALLOC(n));
         std::memcpy(copy, name, n);
     }
+    m_lastClassName = name;
+    m_lastClassStat = m_numClassStats;
     m_pClassStats[m_numClassStats++] = ClassStat{copy, 1};
     return 1;
 }
 
+void CGCGeneration::ForgetLastClassName() { m_lastClassStat = -1; }
+
 void CGCGeneration::ResetClassStats() {
     for (int32_t i = 0; i < m_numClassStats; ++i) MemoryManager::Free(m_pClassStats[i].name);
     m_numClassStats = 0;
+    ForgetLastClassName();
 }

@@ -32,9 +32,15 @@ public:
     // Back to the state of a new record (root map emptied at its capacity).
     void Reset();
 
-    // Diagnostics: counts objects per class name; returns the new count.
+    // Diagnostics: counts objects per class name (names are compared as
+    // texts: equal texts at different addresses share one entry); returns
+    // the new count.
     int32_t AddClassStat(const char* name);
     void ResetClassStats();
+    // AddClassStat takes the entry of the last name it was given again when
+    // handed the same address. That holds only while the text there cannot
+    // change: call this whenever other code may have run since (a new step).
+    void ForgetLastClassName();
 
     struct ClassStat {
         char* name;
@@ -77,6 +83,9 @@ public:
     ClassStat* m_pClassStats = nullptr;
     int32_t m_numClassStats = 0;
     int32_t m_maxClassStats = 0;
+    // The address of the last name counted and its entry (-1: none).
+    const char* m_lastClassName = nullptr;
+    int32_t m_lastClassStat = -1;
 };
 
 extern CGCGeneration g_GCGens[GC_NUM_GENERATIONS];
