@@ -30,11 +30,6 @@ int32_t g_disposeSlotID = -1;
 
 namespace {
 
-// Only plain structs, accessor pairs and native properties are recycled whole.
-inline bool IsRecycledKind(int32_t kind) {
-    return kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_ACCESSOR || kind == OBJECT_KIND_PROPERTY;
-}
-
 void ReleaseSlot(ZVObjectBase* obj) {
     if (obj->m_slot == -1) return;
     ZVObjectSlot_Free(obj->m_slot);
