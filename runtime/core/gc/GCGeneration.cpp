@@ -83,10 +83,7 @@ void CGCGeneration::Reset() {
     ResetClassStats();
 }
 
-int32_t CGCGeneration::AddClassStat(const char* name) {
-    // Objects freed one after another mostly share one name, at one
-    // address: the entry of the last name seen is taken without comparing texts.
-    if (m_lastClassStat >= 0 && name == m_lastClassName) return ++m_pClassStats[m_lastClassStat].count;
+int32_t CGCGeneration::AddClassStatByText(const char* name) {
     for (int32_t i = 0; i < m_numClassStats; ++i) {
         ClassStat& s = m_pClassStats[i];
         if ((s.name == nullptr && name == nullptr) || (s.name && name && std::strcmp(s.name, name) == 0)) {

@@ -243,11 +243,7 @@ void GC_ReclaimAll() {
     }
 }
 
-void AddObjectToGCFreeList(ZVObjectBase* obj) {
-    if (!obj) return;
-    if (g_ObjectsToGCSize >= g_ObjectsToGCCapacity && !GrowArray(g_pObjectsToGC, g_ObjectsToGCCapacity)) return;
-    g_pObjectsToGC[g_ObjectsToGCSize++] = obj;
-}
+bool GrowObjectGCList() { return GrowArray(g_pObjectsToGC, g_ObjectsToGCCapacity); }
 
 void ResetObjectGCList() {
     for (int k = 0; k < OBJECT_KIND_MAX; ++k) {

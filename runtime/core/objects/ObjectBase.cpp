@@ -155,6 +155,8 @@ void ZVObjectBase::Free(bool) {
 void ZVObjectBase::ThreadFree(bool, GCContext* context) { FreeVars(this, true, context); }
 
 void ZVObjectBase::PreFree() {
+    // Most objects never had a weak reference: nothing to clear or give back.
+    if (m_pWeakRefs == nullptr && m_numWeakRefs == 0) return;
     for (uint32_t i = 0; i < m_numWeakRefs; ++i)
         if (m_pWeakRefs[i]) CWeakRef_ClearTarget(m_pWeakRefs[i], this);
     MemoryManager::Free(m_pWeakRefs);
