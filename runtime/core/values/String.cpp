@@ -71,7 +71,11 @@ bool AppendInPlace(RefString* ra, const RefString* rb, const char* tb, size_t la
 }  // namespace
 
 void LOCK_RVALUE_MUTEX() { TakeValueLock(); }
-void UNLOCK_RVALUE_MUTEX() { GiveValueLock(); }
+// An unlock by a thread that holds nothing is ignored, as the mutex would
+// ignore it. (The drops' own holds are always paired and skip this test.)
+void UNLOCK_RVALUE_MUTEX() {
+    if (t_valueLockHolds > 0) GiveValueLock();
+}
 
 _RefThing<const char*>::_RefThing(const char* text) : m_thing(nullptr), m_refCount(1), m_size(0) {
     if (text != nullptr) {

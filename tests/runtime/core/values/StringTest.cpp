@@ -249,6 +249,8 @@ TEST(String, TheValueLockIsHeldUntilItsLastUnlock) {
     RValue v = Str("dropped under a held lock");
     RefString* record = v.pRefString;
     record->inc();
+    // An unlock while holding nothing changes nothing.
+    UNLOCK_RVALUE_MUTEX();
     LOCK_RVALUE_MUTEX();
     LOCK_RVALUE_MUTEX();
     // A drop inside the holds re-enters the lock.
