@@ -83,11 +83,14 @@ void CGCGeneration::Reset() {
     ResetClassStats();
 }
 
-int32_t CGCGeneration::AddClassStat(const char* name) {
+int32_t CGCGeneration::AddClassStatByText(const char* name) {
     for (int32_t i = 0; i < m_numClassStats; ++i) {
         ClassStat& s = m_pClassStats[i];
-        if ((s.name == nullptr && name == nullptr) || (s.name && name && std::strcmp(s.name, name) == 0))
+        if ((s.name == nullptr && name == nullptr) || (s.name && name && std::strcmp(s.name, name) == 0)) {
+            m_lastClassName = name;
+            m_lastClassStat = i;
             return ++s.count;
+        }
     }
     if (m_numClassStats >= m_maxClassStats) {
         const int32_t max = m_maxClassStats > 0 ? m_maxClassStats * 2 : 1;
@@ -103,11 +106,16 @@ int32_t CGCGeneration::AddClassStat(const char* name) {
         copy = static_cast<char*>(ZV_ALLOC(n));
         std::memcpy(copy, name, n);
     }
+    m_lastClassName = name;
+    m_lastClassStat = m_numClassStats;
     m_pClassStats[m_numClassStats++] = ClassStat{copy, 1};
     return 1;
 }
 
+void CGCGeneration::ForgetLastClassName() { m_lastClassStat = -1; }
+
 void CGCGeneration::ResetClassStats() {
     for (int32_t i = 0; i < m_numClassStats; ++i) MemoryManager::Free(m_pClassStats[i].name);
     m_numClassStats = 0;
+    ForgetLastClassName();
 }

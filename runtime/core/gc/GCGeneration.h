@@ -32,9 +32,20 @@ public:
     // Back to the state of a new record (root map emptied at its capacity).
     void Reset();
 
-    // Diagnostics: counts objects per class name; returns the new count.
-    int32_t AddClassStat(const char* name);
+    // Diagnostics: counts objects per class name (names are compared as
+    // texts: equal texts at different addresses share one entry); returns
+    // the new count.
+    int32_t AddClassStat(const char* name) {
+        // Objects freed one after another mostly share one name, at one
+        // address: the entry of the last name seen is taken without comparing texts.
+        if (m_lastClassStat >= 0 && name == m_lastClassName) return ++m_pClassStats[m_lastClassStat].count;
+        return AddClassStatByText(name);
+    }
     void ResetClassStats();
+    // AddClassStat takes the entry of the last name it was given again when
+    // handed the same address. That holds only while the text there cannot
+    // change: call this whenever other code may have run since (a new step).
+    void ForgetLastClassName();
 
     struct ClassStat {
         char* name;
@@ -77,6 +88,12 @@ public:
     ClassStat* m_pClassStats = nullptr;
     int32_t m_numClassStats = 0;
     int32_t m_maxClassStats = 0;
+    // The address of the last name counted and its entry (-1: none).
+    const char* m_lastClassName = nullptr;
+    int32_t m_lastClassStat = -1;
+
+private:
+    int32_t AddClassStatByText(const char* name);
 };
 
 extern CGCGeneration g_GCGens[GC_NUM_GENERATIONS];

@@ -801,7 +801,12 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
 
     // Sweep, from the end of the list.
     GCTrace(GCStepPhase::Free);
+    // Between steps scripts ran, and a name's address may hold another text.
+    G.ForgetLastClassName();
     while (s_sweep.next > 0) {
+        // The listed objects were not read since they were made: the ones a
+        // few places further down the list are asked for now.
+        if (s_sweep.next > kGCPrefetchAhead) GC_PrefetchObject(g_pGCPreSweepList[s_sweep.next - 1 - kGCPrefetchAhead]);
         ZVObjectBase* obj = g_pGCPreSweepList[--s_sweep.next];
         int32_t units = 1;
         if (InSweep(obj, g)) {

@@ -12,6 +12,7 @@
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/core/values/Array.h"
@@ -41,6 +42,8 @@ int32_t numRValueFreeList = 0;
 namespace {
 
 constexpr int64_t kMaxLoopInterval = 40000;
+// The most objects a batch tears down under one hold of the value lock.
+constexpr int32_t kObjectsPerValueLockHold = 256;
 
 // The thread paces itself on the real clock (see Timing_RealClock).
 void RealWait(int64_t micros) {
@@ -196,14 +199,35 @@ void GCThreadProcessBatch() {
         delete holder;
     }
     ctx.m_numArrays = 0;
+    // On the main thread the batch drops the strings of its structs itself,
+    // each drop a hold of the value lock. A run of recycled objects is torn
+    // down under one hold, which each drop re-enters cheaply. Any other
+    // object is torn down outside a hold, as its release may take locks of
+    // its own, and a run is cut short so that another thread waiting to drop
+    // a value waits for a few objects, not the batch.
+    const bool dropsHere = IsMainThread();
+    int32_t inHold = 0;
     for (int32_t i = 0; i < g_ObjectsToGCSizeSnapshot; ++i) {
         // The batch is scattered over memory: its objects, then their maps, are asked for ahead.
         if (i + 2 * kGCPrefetchAhead < g_ObjectsToGCSizeSnapshot)
             GC_PrefetchObject(g_pObjectsToGC[i + 2 * kGCPrefetchAhead]);
         if (i + kGCPrefetchAhead < g_ObjectsToGCSizeSnapshot)
             ZVObjectBase::PrefetchVars(g_pObjectsToGC[i + kGCPrefetchAhead]);
-        ZVObjectBase::ThreadFree(g_pObjectsToGC[i], false, &ctx);
+        ZVObjectBase* obj = g_pObjectsToGC[i];
+        if (dropsHere && obj && ZVObjectBase::IsRecycledKind(obj->m_kind)) {
+            if (inHold == 0) LOCK_RVALUE_MUTEX();
+            ++inHold;
+        } else if (inHold > 0) {
+            UNLOCK_RVALUE_MUTEX();
+            inHold = 0;
+        }
+        ZVObjectBase::ThreadFree(obj, false, &ctx);
+        if (inHold == kObjectsPerValueLockHold) {
+            UNLOCK_RVALUE_MUTEX();
+            inHold = 0;
+        }
     }
+    if (inHold > 0) UNLOCK_RVALUE_MUTEX();
     g_ObjectGCcleanframe.fetch_add(1, std::memory_order_release);
 }
 
@@ -219,11 +243,7 @@ void GC_ReclaimAll() {
     }
 }
 
-void AddObjectToGCFreeList(ZVObjectBase* obj) {
-    if (!obj) return;
-    if (g_ObjectsToGCSize >= g_ObjectsToGCCapacity && !GrowArray(g_pObjectsToGC, g_ObjectsToGCCapacity)) return;
-    g_pObjectsToGC[g_ObjectsToGCSize++] = obj;
-}
+bool GrowObjectGCList() { return GrowArray(g_pObjectsToGC, g_ObjectsToGCCapacity); }
 
 void ResetObjectGCList() {
     for (int k = 0; k < OBJECT_KIND_MAX; ++k) {

@@ -61,7 +61,14 @@ void EndGCThread();
 void KickOffGCThread();
 bool IsGCThreadDone();
 void WaitForGCThread();
-void AddObjectToGCFreeList(ZVObjectBase* obj);
+// Doubles the batch list's capacity; false when out of memory.
+bool GrowObjectGCList();
+// Lists a dead object for the next batch (dropped when the list cannot grow).
+inline void AddObjectToGCFreeList(ZVObjectBase* obj) {
+    if (!obj) return;
+    if (g_ObjectsToGCSize >= g_ObjectsToGCCapacity && !GrowObjectGCList()) return;
+    g_pObjectsToGC[g_ObjectsToGCSize++] = obj;
+}
 // Takes back the results of the finished batch (main thread).
 void ResetObjectGCList();
 // Runs one batch on the calling thread (what the thread does when it has work).

@@ -61,13 +61,7 @@ void ZVSlot<T>::PushRange(int32_t first, int32_t last) {
     // so its dead, mostly made one after another, take a few ranges rather
     // than one each (the list grew by a pair per freed object, and growing
     // it faulted in fresh pages inside the sweep's budgeted steps).
-    if (m_numRanges > 0 && first <= last) {
-        int32_t* top = &m_pRanges[(m_numRanges - 1) * 2];
-        if (last + 1 == top[0] && top[0] <= top[1]) {
-            top[0] = first;
-            return;
-        }
-    }
+    if (JoinLastRange(first, last)) return;
     if (m_numRanges >= m_maxRanges) {
         const int32_t max = m_maxRanges > 0 ? m_maxRanges * 2 : 16;
         // Pairs past the count are never read: the grown part stays uncleared.
@@ -135,16 +129,6 @@ int32_t ZVSlot<T>::allocSlot(T* obj) {
         }
     }
     return -1;
-}
-
-template <typename T>
-void ZVSlot<T>::freeSlot(int32_t slot) {
-    if (slot < 0 || slot >= m_capacity || !IsUsed(slot)) return;
-    m_pObjects[slot] = nullptr;
-    PushRange(slot, slot);
-    if (slot < m_lowestFree) m_lowestFree = slot;
-    m_pBits[slot >> 5] &= ~(1u << (slot & 31));
-    --m_count;
 }
 
 template <typename T>

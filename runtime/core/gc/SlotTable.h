@@ -23,7 +23,15 @@ public:
     // returns the slot; -1 when the table has no entries at all or off the main thread.
     int32_t allocSlot(T* obj);
     // Empties `slot` and puts it back as a one-slot free range.
-    void freeSlot(int32_t slot);
+    void freeSlot(int32_t slot) {
+        if (slot < 0 || slot >= m_capacity || !IsUsed(slot)) return;
+        m_pObjects[slot] = nullptr;
+        // A sweep frees from its highest slot down: most slots join the last range.
+        if (!JoinLastRange(slot, slot)) PushRange(slot, slot);
+        if (slot < m_lowestFree) m_lowestFree = slot;
+        m_pBits[slot >> 5] &= ~(1u << (slot & 31));
+        --m_count;
+    }
     // Moves the object in `from` to the empty slot `to` (compaction).
     void moveSlot(int32_t from, int32_t to);
     // Forgets every free range and keeps one: `first` to the last slot.
@@ -45,6 +53,15 @@ public:
 private:
     void Grow();
     void PushRange(int32_t first, int32_t last);
+    // A range ending just below the last one joins it (see PushRange); false
+    // when it does not.
+    bool JoinLastRange(int32_t first, int32_t last) {
+        if (m_numRanges <= 0 || first > last) return false;
+        int32_t* top = &m_pRanges[(m_numRanges - 1) * 2];
+        if (last + 1 != top[0] || top[0] > top[1]) return false;
+        top[0] = first;
+        return true;
+    }
     void Take(int32_t slot, T* obj);
 };
 

@@ -30,11 +30,6 @@ int32_t g_disposeSlotID = -1;
 
 namespace {
 
-// Only plain structs, accessor pairs and native properties are recycled whole.
-inline bool IsRecycledKind(int32_t kind) {
-    return kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_ACCESSOR || kind == OBJECT_KIND_PROPERTY;
-}
-
 void ReleaseSlot(ZVObjectBase* obj) {
     if (obj->m_slot == -1) return;
     ZVObjectSlot_Free(obj->m_slot);
@@ -160,6 +155,8 @@ void ZVObjectBase::Free(bool) {
 void ZVObjectBase::ThreadFree(bool, GCContext* context) { FreeVars(this, true, context); }
 
 void ZVObjectBase::PreFree() {
+    // Most objects never had a weak reference: nothing to clear or give back.
+    if (m_pWeakRefs == nullptr && m_numWeakRefs == 0) return;
     for (uint32_t i = 0; i < m_numWeakRefs; ++i)
         if (m_pWeakRefs[i]) CWeakRef_ClearTarget(m_pWeakRefs[i], this);
     MemoryManager::Free(m_pWeakRefs);

@@ -84,6 +84,12 @@ public:
         __builtin_prefetch(map + 128);
         __builtin_prefetch(map + 192);
     }
+    // Only plain structs, accessor pairs and native properties are recycled
+    // whole; an object of such a kind is always a plain ZVObjectBase, whose
+    // release touches nothing but its own variables.
+    static bool IsRecycledKind(int32_t kind) {
+        return kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_ACCESSOR || kind == OBJECT_KIND_PROPERTY;
+    }
     // Shut-down: deletes every parked object.
     static void FreeAll();
     // Destroys released objects waiting in the free lists until `budget`

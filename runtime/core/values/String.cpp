@@ -17,10 +17,25 @@ Mutex& ValueMutex() {
     return *m;
 }
 
+// How many holds this thread has on the value lock. Only the first takes the
+// mutex and only the last lets it go, so a thread that already holds the lock
+// (a run of drops taken as one hold, or a record's drop inside its own)
+// re-enters it without touching the mutex. Same nesting as the recursive
+// mutex itself, only cheaper.
+thread_local int32_t t_valueLockHolds = 0;
+
+void TakeValueLock() {
+    if (t_valueLockHolds++ == 0) ValueMutex().Lock();
+}
+
+void GiveValueLock() {
+    if (--t_valueLockHolds == 0) ValueMutex().Unlock();
+}
+
 class ValueLock {
 public:
-    ValueLock() { ValueMutex().Lock(); }
-    ~ValueLock() { ValueMutex().Unlock(); }
+    ValueLock() { TakeValueLock(); }
+    ~ValueLock() { GiveValueLock(); }
     ValueLock(const ValueLock&) = delete;
     ValueLock& operator=(const ValueLock&) = delete;
 };
@@ -55,8 +70,12 @@ bool AppendInPlace(RefString* ra, const RefString* rb, const char* tb, size_t la
 
 }  // namespace
 
-void LOCK_RVALUE_MUTEX() { ValueMutex().Lock(); }
-void UNLOCK_RVALUE_MUTEX() { ValueMutex().Unlock(); }
+void LOCK_RVALUE_MUTEX() { TakeValueLock(); }
+// An unlock by a thread that holds nothing is ignored, as the mutex would
+// ignore it. (The drops' own holds are always paired and skip this test.)
+void UNLOCK_RVALUE_MUTEX() {
+    if (t_valueLockHolds > 0) GiveValueLock();
+}
 
 _RefThing<const char*>::_RefThing(const char* text) : m_thing(nullptr), m_refCount(1), m_size(0) {
     if (text != nullptr) {

@@ -35,7 +35,8 @@ struct _RefThing<const char*> {
 static_assert(sizeof(RefString) == 16, "string record is 16 bytes");
 
 // The value lock ("MemoryManagerMutex"): recursive, taken by every drop of a
-// string reference.
+// string reference. A thread that holds it re-enters it cheaply, so a run of
+// drops on one thread may be bracketed by one hold; every lock needs its unlock.
 void LOCK_RVALUE_MUTEX();
 void UNLOCK_RVALUE_MUTEX();
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "runtime/core/gc/GCArrayThing.h"
@@ -131,6 +135,50 @@ TEST_P(DeferredFree, DeadArrayReleasesItsStringsAndIsDeletedByTheNextBatch) {
     (void)other;
     CollectDeferred();
     EXPECT_EQ(g_GCContext.m_numArrays, 0);
+    FREE_RValue(&text);
+}
+
+// True when another thread can take the value lock within a generous wait:
+// a batch must not leave it held.
+bool ValueLockFreeForOthers() {
+    auto taken = std::make_shared<std::atomic<bool>>(false);
+    std::thread other([taken] {
+        LOCK_RVALUE_MUTEX();
+        UNLOCK_RVALUE_MUTEX();
+        *taken = true;
+    });
+    for (int i = 0; i < 5000 && !*taken; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!*taken) {
+        other.detach();
+        return false;
+    }
+    other.join();
+    return true;
+}
+
+TEST_P(DeferredFree, ABatchOfStructsAndArraysDropsEveryStringAndLetsTheValueLockGo) {
+    // More structs than one hold of the value lock covers, with dead arrays
+    // (torn down outside a hold) among them.
+    RValue text = Undefined();
+    ZVCreateString(&text, "one per struct");
+    RefString* record = text.pRefString;
+    std::vector<ZVObjectBase*> structs;
+    for (int i = 0; i < 700; ++i) {
+        ZVObjectBase* s = NewStruct();
+        Store(s, 1, text);
+        if (i % 97 == 0) {
+            RValue arr = NewArrayValue();
+            StoreElement(&arr, 0, text);
+            Store(s, 2, arr);
+            FREE_RValue(&arr);
+        }
+        structs.push_back(s);
+    }
+    ASSERT_EQ(record->m_refCount, 1 + 700 + 8);
+    CollectDeferred();
+    for (ZVObjectBase* s : structs) EXPECT_FALSE(Alive(s));
+    EXPECT_EQ(record->m_refCount, 1);
+    EXPECT_TRUE(ValueLockFreeForOthers());
     FREE_RValue(&text);
 }
 

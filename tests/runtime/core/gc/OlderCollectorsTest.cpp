@@ -2,6 +2,7 @@
 // statistics of a generational collection.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -147,6 +148,65 @@ TEST_F(OlderCollectors, ACollectionCountsWhatItFreedByClass) {
     NewStruct()->m_className = "Course";
     Collect(0);
     EXPECT_EQ(ClassStats(0), (std::map<std::string, int>{{"Course", 1}}));
+}
+
+TEST_F(OlderCollectors, EqualNamesAtDifferentAddressesShareOneClassCount) {
+    // Names as scripts hold them: the same text in separate blocks, next to
+    // each other, interleaved with others and with no name.
+    static char plannerA[] = "Planner";
+    static char plannerB[] = "Planner";
+    static char course[] = "Course";
+    const char* names[] = {plannerA, plannerA, plannerB, course, nullptr, plannerB, plannerA, nullptr, course};
+    for (const char* name : names) NewStruct()->m_className = name;
+    Collect(0);
+    EXPECT_EQ(ClassStats(0), (std::map<std::string, int>{{"Planner", 5}, {"Course", 2}, {"<none>", 2}}));
+}
+
+TEST(ClassStats, CountsByTextInFirstSeenOrder) {
+    static char a1[] = "Alpha";
+    static char a2[] = "Alpha";
+    static char b[] = "Beta";
+    struct Case {
+        std::vector<const char*> names;
+        std::vector<std::pair<std::string, int>> expected;  // in entry order
+    };
+    const Case cases[] = {
+        {{a1, a2, a1, a2}, {{"Alpha", 4}}},
+        {{b, a1, b, a2, b}, {{"Beta", 3}, {"Alpha", 2}}},
+        {{nullptr, a1, nullptr, nullptr}, {{"<none>", 3}, {"Alpha", 1}}},
+        {{a2, nullptr, a1, b, a1}, {{"Alpha", 3}, {"<none>", 1}, {"Beta", 1}}},
+    };
+    for (const Case& c : cases) {
+        CGCGeneration G;
+        std::vector<int32_t> returned;
+        for (const char* name : c.names) returned.push_back(G.AddClassStat(name));
+        std::vector<std::pair<std::string, int>> got;
+        for (int32_t i = 0; i < G.m_numClassStats; ++i)
+            got.emplace_back(G.m_pClassStats[i].name ? G.m_pClassStats[i].name : "<none>", G.m_pClassStats[i].count);
+        EXPECT_EQ(got, c.expected);
+        // Each call returns the running count of its name.
+        std::map<std::string, int> running;
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(returned[i], ++running[c.names[i] ? c.names[i] : "<none>"]);
+    }
+}
+
+TEST(ClassStats, AnAddressWhoseTextChangedIsComparedAgain) {
+    static char buffer[] = "First";
+    CGCGeneration G;
+    EXPECT_EQ(G.AddClassStat(buffer), 1);
+    // Scripts ran between two steps of a sweep: the block now holds another name.
+    G.ForgetLastClassName();
+    std::strcpy(buffer, "Other");
+    EXPECT_EQ(G.AddClassStat(buffer), 1);
+    EXPECT_EQ(G.AddClassStat(buffer), 2);
+    ASSERT_EQ(G.m_numClassStats, 2);
+    EXPECT_STREQ(G.m_pClassStats[0].name, "First");
+    EXPECT_EQ(G.m_pClassStats[0].count, 1);
+    EXPECT_STREQ(G.m_pClassStats[1].name, "Other");
+    // A reset forgets the last name too.
+    G.ResetClassStats();
+    EXPECT_EQ(G.AddClassStat(buffer), 1);
 }
 
 TEST(SlotTraversals, FirstDivergenceOfTwoTraversals) {

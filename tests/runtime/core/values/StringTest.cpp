@@ -2,6 +2,8 @@
 // per-frame string arena.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -240,6 +242,34 @@ TEST(String, ReferencesDroppedFromSeveralThreadsAreCountedExactly) {
     b.join();
     EXPECT_EQ(record->m_refCount, 1);
     EXPECT_STREQ(RValueStringText(&v), "shared between threads");
+    FREE_RValue(&v);
+}
+
+TEST(String, TheValueLockIsHeldUntilItsLastUnlock) {
+    RValue v = Str("dropped under a held lock");
+    RefString* record = v.pRefString;
+    record->inc();
+    // An unlock while holding nothing changes nothing.
+    UNLOCK_RVALUE_MUTEX();
+    LOCK_RVALUE_MUTEX();
+    LOCK_RVALUE_MUTEX();
+    // A drop inside the holds re-enters the lock.
+    record->dec();
+    EXPECT_EQ(record->m_refCount, 1);
+    UNLOCK_RVALUE_MUTEX();
+    // One hold is left: another thread's drop waits for it.
+    std::atomic<bool> dropped{false};
+    record->inc();
+    std::thread other([&] {
+        record->dec();
+        dropped = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(dropped.load());
+    UNLOCK_RVALUE_MUTEX();
+    other.join();
+    EXPECT_TRUE(dropped.load());
+    EXPECT_EQ(record->m_refCount, 1);
     FREE_RValue(&v);
 }
 
