@@ -441,6 +441,27 @@ TEST(MemberRead, EveryKindReadsAsTheGeneralCopyOfItsCell) {
     FREE_RValue(&arrayValue);
 }
 
+// One value of every kind a member holds, and a number with flags set: the
+// given string, an array when one is given, and a struct holding `inner`.
+std::vector<RValue> MemberValuesOfEveryKind(const RValue& text, ZVObjectBase* inner, const RValue* array = nullptr) {
+    RValue withFlags = Real(4.5);
+    withFlags.flags = 3;
+    std::vector<RValue> values = {
+        Real(-2.25),
+        Kind(KIND_INT32, 7),
+        Kind(KIND_INT64, int64_t(1) << 40),
+        Kind(KIND_BOOL, 0x3FF0000000000000),
+        text,
+        Kind(KIND_UNDEFINED),
+        Kind(KIND_NULL),
+        Kind(KIND_PTR, 0x1234),
+    };
+    if (array) values.push_back(*array);
+    values.push_back(Struct(inner));
+    values.push_back(withFlags);
+    return values;
+}
+
 // A call site's literal stores each member straight into the entry planned
 // for it; what it stores must be what the literal of looked-up names stores
 // (kind, payload, flags) for every kind a member holds, and a string or an
@@ -451,21 +472,7 @@ TEST(StructLiteral, ACallSiteStoresEveryKindAsLookedUpNamesDo) {
     RValue arrayValue = Kind(KIND_ARRAY);
     arrayValue.pRefArray = array;
     ZVObjectBase* inner = Literal({{"q", Real(1)}});
-    RValue withFlags = Real(4.5);
-    withFlags.flags = 3;
-    const std::vector<RValue> values = {
-        Real(-2.25),
-        Kind(KIND_INT32, 7),
-        Kind(KIND_INT64, int64_t(1) << 40),
-        Kind(KIND_BOOL, 0x3FF0000000000000),
-        text,
-        Kind(KIND_UNDEFINED),
-        Kind(KIND_NULL),
-        Kind(KIND_PTR, 0x1234),
-        arrayValue,
-        Struct(inner),
-        withFlags,
-    };
+    const std::vector<RValue> values = MemberValuesOfEveryKind(text, inner, &arrayValue);
     for (size_t i = 0; i < values.size(); ++i) {
         ZVObjectBase* general = Literal({{"planned_a", Real(1)}, {"planned_b", values[i]}});
         const int32_t refs = text.pRefString->m_refCount;
@@ -494,20 +501,7 @@ TEST(StructLiteral, ACallSiteStoresEveryKindAsLookedUpNamesDo) {
 TEST(MemberWrite, EveryPairOfKindsEndsAsTheGeneralStore) {
     RValue text = Str("w");
     ZVObjectBase* inner = Literal({{"q", Real(1)}});
-    RValue withFlags = Real(4.5);
-    withFlags.flags = 3;
-    const std::vector<RValue> values = {
-        Real(-2.25),
-        Kind(KIND_INT32, 7),
-        Kind(KIND_INT64, int64_t(1) << 40),
-        Kind(KIND_BOOL, 0x3FF0000000000000),
-        text,
-        Kind(KIND_UNDEFINED),
-        Kind(KIND_NULL),
-        Kind(KIND_PTR, 0x1234),
-        Struct(inner),
-        withFlags,
-    };
+    const std::vector<RValue> values = MemberValuesOfEveryKind(text, inner);
     for (size_t from = 0; from < values.size(); ++from) {
         for (size_t to = 0; to < values.size(); ++to) {
             ZVObjectBase* bySlot = Literal({{"m", values[from]}});
