@@ -560,7 +560,9 @@ TEST_F(Access, StructValueReadsAndWritesMatchTheGeneralPath) {
                           ZVKTL_Variable_GetValue(StructTarget(&viaValue), score, ARRAY_INDEX_NONE, &r, false, false);
                       }),
                       "<nothing raised>");
-            if (displaced) EXPECT_EQ(viaValue.InternalReadZVVar(neighbour)->val, 99);
+            if (displaced) {
+                EXPECT_EQ(viaValue.InternalReadZVVar(neighbour)->val, 99);
+            }
             viaValue.FreeVars();
             direct.FreeVars();
         }
