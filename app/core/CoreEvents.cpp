@@ -19,7 +19,7 @@ ZVRValue& ktl_Room_rm_start_Create(CInstance* self, CInstance* other, ZVRValue& 
 // The service's replies. So far the update check's: "UPDATE:" and the
 // address of a newer version asks the user (alarm 9).
 ZVRValue& ktl_Object_ob_persistent_Other_62(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    using namespace tovarin::gml;
+    using namespace tovarin::rt;
     const ZVRValue reply = Call(g_Func_ds_map_find_value, {BuiltinVariable("async_load", self), Text("result")});
     const std::string text = TextOf(reply);
     if (text.rfind("UPDATE:", 0) == 0 && text != "UPDATE:NONE") {

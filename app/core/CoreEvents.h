@@ -2,7 +2,7 @@
 // global defaults and the persistent controller.
 #pragma once
 
-#include "app/core/Gml.h"  // the built-ins the routines call through
+#include "app/core/Calls.h"  // the built-ins the routines call through
 #include "runtime/core/code/CodeSources.h"
 
 struct ZVRValue;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
-#include "app/core/Gml.h"
 #include "app/core/Scripts.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/ScriptRef.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include "app/core/DayChange.h"
 
 #include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
-#include "app/core/Gml.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "runtime/world/Instance.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 

@@ -2,12 +2,12 @@
 // at every account load: its Create resets every default, keeps the guarded
 // globals that already exist, and then removes its own instance.
 #include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
-#include "app/core/Gml.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "app/core/InstanceFields.h"
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/values/Array.h"
 
-namespace tovarin::gml {
+namespace tovarin::rt {
 
 ZVRValue FieldOf(CInstance* instance, const char* name) {
     ZVRValue out;
@@ -32,4 +32,4 @@ double NumberField(CInstance* instance, const char* name, double fallback) {
 
 bool FlagField(CInstance* instance, const char* name) { return Truthy(FieldOf(instance, name)); }
 
-}  // namespace tovarin::gml
+}  // namespace tovarin::rt

@@ -7,11 +7,11 @@
 
 class CInstance;
 
-namespace tovarin::gml {
+namespace tovarin::rt {
 
 // The variable (or instance built-in such as `x`), undefined when unset.
 ZVRValue FieldOf(CInstance* instance, const char* name);
 double NumberField(CInstance* instance, const char* name, double fallback = 0);
 bool FlagField(CInstance* instance, const char* name);
 
-}  // namespace tovarin::gml
+}  // namespace tovarin::rt

@@ -1,13 +1,13 @@
 // The one mouse cursor of the window, chosen by the controller every step
 // from what lies under the mouse and what is being dragged. Widgets never
 // set it themselves; the first rule that holds wins.
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/ObjectLists.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 

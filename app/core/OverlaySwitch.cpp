@@ -8,11 +8,11 @@
 #include <cmath>
 
 #include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
-#include "app/core/Gml.h"
 #include "runtime/world/Instance.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 

@@ -8,10 +8,10 @@
 namespace tovarin::core {
 
 struct OverlaySaves {
-    gml::ScriptFn calendars = ktl_Script_sc_save_calendars;
-    gml::ScriptFn courses = ktl_Script_sc_save_courses;
-    gml::ScriptFn sidebar = ktl_Script_sc_save_ccs;  // the sidebar's order, colours and visibility
-    gml::ScriptFn view = ktl_Script_sc_save_view;
+    rt::ScriptFn calendars = ktl_Script_sc_save_calendars;
+    rt::ScriptFn courses = ktl_Script_sc_save_courses;
+    rt::ScriptFn sidebar = ktl_Script_sc_save_ccs;  // the sidebar's order, colours and visibility
+    rt::ScriptFn view = ktl_Script_sc_save_view;
 };
 
 void SetOverlaySaves(const OverlaySaves& saves);

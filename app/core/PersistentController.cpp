@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
-#include "app/core/Gml.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/world/Instance.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 

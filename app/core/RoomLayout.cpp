@@ -7,12 +7,12 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
-#include "app/core/Gml.h"
 #include "app/core/RoomLayouts.h"
 #include "app/core/Scripts.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 
@@ -183,7 +183,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_general_arrange_objects) {
 
     PlaceDetailPanels(view, sx, sy);
 
-    const tovarin::gml::ScriptFn menuSetup = tovarin::core::InstalledRoomLayoutScripts().menuSetup;
+    const tovarin::rt::ScriptFn menuSetup = tovarin::core::InstalledRoomLayoutScripts().menuSetup;
     ForEachInstance(kViewPicker, [&](const ZVRValue& picker) {
         if (menuSetup) RunScript(menuSetup, InstanceOf(picker));
     });

@@ -8,14 +8,14 @@
 namespace tovarin::core {
 
 struct RoomLayoutScripts {
-    gml::ScriptFn days = nullptr;          // sc_rm_calendar_days_arrange_objects
-    gml::ScriptFn month = nullptr;         // sc_rm_calendar_month_arrange_objects
-    gml::ScriptFn year = nullptr;          // sc_rm_calendar_year_arrange_objects
-    gml::ScriptFn dashboard = nullptr;     // sc_rm_dashboard_arrange_objects
-    gml::ScriptFn login = nullptr;         // sc_rm_login_arrange_objects
-    gml::ScriptFn dayDrawing = nullptr;    // sc_ob_day_process_drawing
-    gml::ScriptFn monthDrawing = nullptr;  // sc_ob_month_process_drawing
-    gml::ScriptFn menuSetup = nullptr;     // sc_calendar_menu_setup, run on the view picker
+    rt::ScriptFn days = nullptr;          // sc_rm_calendar_days_arrange_objects
+    rt::ScriptFn month = nullptr;         // sc_rm_calendar_month_arrange_objects
+    rt::ScriptFn year = nullptr;          // sc_rm_calendar_year_arrange_objects
+    rt::ScriptFn dashboard = nullptr;     // sc_rm_dashboard_arrange_objects
+    rt::ScriptFn login = nullptr;         // sc_rm_login_arrange_objects
+    rt::ScriptFn dayDrawing = nullptr;    // sc_ob_day_process_drawing
+    rt::ScriptFn monthDrawing = nullptr;  // sc_ob_month_process_drawing
+    rt::ScriptFn menuSetup = nullptr;     // sc_calendar_menu_setup, run on the view picker
 };
 
 void SetRoomLayoutScripts(const RoomLayoutScripts& scripts);

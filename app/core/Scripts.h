@@ -186,7 +186,7 @@ TOVARIN_NAMED_ROUTINES(TOVARIN_DECLARE_NAMED)
 #define TOVARIN_GLOBAL_SCRIPT(name) \
     TOVARIN_SCRIPT_SIGNATURE(ktl_GlobalScript_##name) { return ktl_Script_##name(self, other, result, argc, args); }
 
-namespace tovarin::gml {
+namespace tovarin::rt {
 
 using ScriptFn = ZVRValue& (*)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**);
 
@@ -205,4 +205,4 @@ inline ZVRValue& Return(ZVRValue& result, const ZVRValue& value) {
     return result;
 }
 
-}  // namespace tovarin::gml
+}  // namespace tovarin::rt

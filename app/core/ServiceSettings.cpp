@@ -1,7 +1,7 @@
 #include "app/core/ServiceSettings.h"
 
 #include "app/core/ServiceDefaults.h"
-#include "runtime/platform/UserDefaults.h"
+#include "runtime/platform/services/UserDefaults.h"
 
 namespace tovarin::core {
 

@@ -2,8 +2,9 @@
 
 #include <iterator>
 
+#include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
-#include "app/core/Gml.h"
+#include "app/core/ScreenHooks.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarEvents.h"
 
@@ -47,6 +48,8 @@ CompiledCodeEntry g_Code[] = {{"ktl_Object_ob_globals_Create_0", ktl_Object_ob_g
 }  // namespace
 
 void Tovarin_InitLLVM(SLLVMVars* vars) {
+    // The screens' layouts and the re-planning's passes, before any event runs.
+    tovarin::core::InstallScreenHooks();
     vars->pWAD = nullptr;
     vars->nWADFileLength = 0;
     vars->nGlobalVariables = 0;

@@ -4,8 +4,8 @@
 // lays the current room out again; it also draws its corner text and
 // toggles full screen.
 #include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
-#include "app/core/Gml.h"
 #include "app/core/RoomLayouts.h"
 #include "app/core/Scripts.h"
 #include "runtime/core/code/VariableAccess.h"
@@ -13,7 +13,7 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/world/Instance.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 
@@ -45,7 +45,7 @@ void SetRoomLayoutScripts(const RoomLayoutScripts& scripts) { g_layouts = script
 const RoomLayoutScripts& InstalledRoomLayoutScripts() { return g_layouts; }
 
 void RunRoomLayout(double room, CInstance* self, bool drawing) {
-    auto run = [self](gml::ScriptFn script) {
+    auto run = [self](rt::ScriptFn script) {
         if (script) RunScript(script, self);
     };
     if (room == kRoomDays) {

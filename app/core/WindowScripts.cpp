@@ -1,10 +1,10 @@
 // The window title of the signed-in account and the cursor switch.
 #include <string>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_window_set_caption) {
     (void)other, (void)argc, (void)args;

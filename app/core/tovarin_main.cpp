@@ -5,8 +5,8 @@
 
 #include "app/core/TovarinApp.h"
 #include "runtime/driver/Runner.h"
-#include "runtime/platform/HttpClient.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/http/HttpClient.h"
 
 int main(int argc, char** argv) {
     Platform_StoreArguments(argc, argv);

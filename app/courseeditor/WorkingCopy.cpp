@@ -1,9 +1,9 @@
 // The course editor hands its current course to the working copy on the
 // controller (user event 4), so that planning can preview it unsaved.
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The task checklist of a course-work block, as far as the blocks need it:
 // its fields, and its height measured from its tasks.
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Create_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                     ZVRValue**) {

@@ -1,10 +1,10 @@
 // The course record `ob_course`: a new record is an empty course of the
 // next thirty days, planned by hand on the account's school days and
 // hours, shown and shared, in a colour of its own.
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 ZVRValue& ktl_Object_ob_course_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue me = BuiltinVariable("id", self);

@@ -1,10 +1,10 @@
 // The days view's course-work blocks, as far as the scheduler builds them:
 // their defaults, their task list and the drag they hand on when a re-plan
 // replaces them.
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The month view's course-work chip, as far as the scheduler builds it: its
 // defaults and the drag it hands on when a re-plan replaces it.
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 ZVRValue& ktl_Object_ob_month_course_event_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Set(self, "w", Num(0));

@@ -10,7 +10,7 @@
 #include "app/scheduler/ReplanValues.h"
 
 using namespace tovarin::replan;
-using tovarin::gml::SetElement;
+using tovarin::rt::SetElement;
 
 namespace {
 
@@ -22,7 +22,7 @@ bool Unfinished(const ZVRValue& progressText) {
     bool undone = false;
     const int size = int(Number(Call(g_Func_ds_list_size, {list})));
     for (int i = 0; i < size && !undone; ++i)
-        undone = !tovarin::gml::Truthy(Call(g_Func_ds_list_find_value, {list, Num(i)}));
+        undone = !tovarin::rt::Truthy(Call(g_Func_ds_list_find_value, {list, Num(i)}));
     Call(g_Func_ds_list_destroy, {list});
     return undone;
 }
@@ -30,8 +30,8 @@ bool Unfinished(const ZVRValue& progressText) {
 void Report(const ZVRValue& course, int row) {
     const ZVRValue controller = First(kObjectPersistent);
     ZVRValue list = Get(controller, "list_of_tasks_to_get_back_on_track");
-    if (KIND_OF(&list) != KIND_ARRAY) list = tovarin::gml::Array({});
-    SetElement(list, Length(list), tovarin::gml::Array({course, Num(row)}));
+    if (KIND_OF(&list) != KIND_ARRAY) list = tovarin::rt::Array({});
+    SetElement(list, Length(list), tovarin::rt::Array({course, Num(row)}));
     Put(controller, "list_of_tasks_to_get_back_on_track", list);
 }
 
@@ -48,7 +48,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
     ZVRValue content = Get(course, "course_content");
     const int rows = Length(content);
     if (rows >= 1 && Length(Element(content, 0)) < 12) return result;
-    const double today = Real(tovarin::gml::Global("today"));
+    const double today = Real(tovarin::rt::Global("today"));
     const double catchUpDays = Real(Get(course, "days_to_get_back_on_track"));
 
     if (Eq(catchUpDays, 0)) {
@@ -127,7 +127,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
     }
     // Work of no length at all fits on the window's first day.
     const double ratio = Eq(total, 0) ? 0 : freeTotal / total;
-    const bool automatic = tovarin::gml::TextOf(Get(course, "schedule_type")) == "automatic";
+    const bool automatic = tovarin::rt::TextOf(Get(course, "schedule_type")) == "automatic";
 
     ZVRValue dates = Get(course, "course_ai_dates");
     ZVRValue percents = Get(course, "course_ai_percents");

@@ -2,10 +2,10 @@
 // offset, only those in view taking part in the frame (the others are
 // deactivated with their checklists), each row's height kept current and
 // its picture drawn into the panel's surface.
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 

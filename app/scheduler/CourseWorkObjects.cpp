@@ -10,25 +10,25 @@
 #include "app/scheduler/ReplanValues.h"
 
 using namespace tovarin::replan;
-using tovarin::gml::Global;
-using tovarin::gml::TextOf;
+using tovarin::rt::Global;
+using tovarin::rt::TextOf;
 
 namespace {
 
 ZVRValue Create(int object) { return Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(object)}); }
 
 std::string DurationText(CInstance* self, double minutes) {
-    return TextOf(tovarin::gml::RunScript(ktl_Script_sc_time_duration_to_text, self, {Num(std::floor(minutes))}));
+    return TextOf(tovarin::rt::RunScript(ktl_Script_sc_time_duration_to_text, self, {Num(std::floor(minutes))}));
 }
 
 std::string WholeText(double v) { return TextOf(Call(g_Func_string, {Num(v)})); }
 
 // Wraps the block's description and sizes it from its lines.
 void LayOut(const ZVRValue& block, double height) {
-    CInstance* target = tovarin::gml::InstanceOf(block);
+    CInstance* target = tovarin::rt::InstanceOf(block);
     if (!target) return;
-    tovarin::gml::RunScript(ktl_Script_sc_text_multiline, target,
-                            {Get(block, "description"), Num(Real(Get(block, "w")) - 10), Bool(true)});
+    tovarin::rt::RunScript(ktl_Script_sc_text_multiline, target,
+                           {Get(block, "description"), Num(Real(Get(block, "w")) - 10), Bool(true)});
     const ZVRValue line = Get(block, "line");
     const int lines = Length(line);
     if (lines > 0 && !(lines == 1 && TextOf(Element(Element(line, 0), 0)).empty()))
@@ -43,7 +43,7 @@ void HandOverDrag(const ZVRValue& object, const ZVRValue& course, int row) {
     if (Length(drag) < 1) return;
     if (Eq(Real(Element(drag, 0)), Real(course)) && Eq(Real(Element(drag, 1)), row)) {
         Put(object, "change", Bool(true));
-        tovarin::gml::SetGlobal("course_drag", tovarin::gml::Array({}));
+        tovarin::rt::SetGlobal("course_drag", tovarin::rt::Array({}));
     }
 }
 
@@ -58,13 +58,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
     const ZVRValue percentDays = Get(course, "course_ai_percents_day");
     const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
     const double order = Real(Get(course, "order"));
-    const bool shown = tovarin::gml::Truthy(Get(course, "show"));
+    const bool shown = tovarin::rt::Truthy(Get(course, "show"));
     const double room = CurrentRoom();
     const ZVRValue days = First(kObjectDays);
     const double dayFirst = Real(Get(days, "view_start_date"));
     const double dayCount = Real(Get(days, "days"));
     const double monthFirst = Real(Get(First(kObjectMonth), "view_start_date"));
-    const bool dueDatesOnly = tovarin::gml::Truthy(Global("only_due_dates_in_day_view"));
+    const bool dueDatesOnly = tovarin::rt::Truthy(Global("only_due_dates_in_day_view"));
     const double heightMid = Real(Global("height_mid"));
     const double lineHeight = Real(Global("event_height_max"));
 
@@ -131,7 +131,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
             Put(block, "draw_order", Num(stacking - 100 * order));
             const ZVRValue tasks = Get(block, "tasks_id");
             double height = heightMid + 10;
-            if (CInstance* list = tovarin::gml::InstanceOf(tasks)) {
+            if (CInstance* list = tovarin::rt::InstanceOf(tasks)) {
                 Put(tasks, "ds_list_string", Element(row, 10));
                 Put(tasks, "ds_progress_string", Element(row, 5));
                 Put(tasks, "w", Num(Real(Get(block, "w")) - 10));

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 using namespace tovarin::scheduler;
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "app/core/AppIndices.h"
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 using namespace tovarin::scheduler;
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/Exception.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 using namespace tovarin::scheduler;
 
 namespace {

@@ -30,9 +30,9 @@ ZVRValue RowsValue(const Rows& rows, const ZVRValue& none) {
     for (size_t r = 0; r < rows.size(); ++r)
         if (rows[r]) last = int(r);
     if (last < 0) return none;
-    ZVRValue array = tovarin::gml::Array({});
+    ZVRValue array = tovarin::rt::Array({});
     for (int r = 0; r <= last; ++r)
-        tovarin::gml::SetElement(array, r, rows[size_t(r)] ? NumberArray(*rows[size_t(r)]) : Num(0));
+        tovarin::rt::SetElement(array, r, rows[size_t(r)] ? NumberArray(*rows[size_t(r)]) : Num(0));
     return array;
 }
 
@@ -43,9 +43,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_old) {
     const ZVRValue course = Me(self);
     const ZVRValue content = Get(course, "course_content");
     const int n = Length(content);
-    const double schoolEnd = Real(tovarin::gml::Global("school_end_time_default"));
-    Put(course, "course_ai_dates", tovarin::gml::Array({}));
-    Put(course, "course_ai_percents_day", tovarin::gml::Array({}));
+    const double schoolEnd = Real(tovarin::rt::Global("school_end_time_default"));
+    Put(course, "course_ai_dates", tovarin::rt::Array({}));
+    Put(course, "course_ai_percents_day", tovarin::rt::Array({}));
     Put(course, "course_ai_percents", Num(0));
 
     // Classify the rows; with nothing to spread nothing is planned.
@@ -171,7 +171,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_old) {
 
     Put(course, "course_ai_dates", NumberArray(dates));
     Put(course, "course_ai_percents", RowsValue(percents, Num(0)));
-    Put(course, "course_ai_percents_day", RowsValue(percentDays, tovarin::gml::Array({})));
+    Put(course, "course_ai_percents_day", RowsValue(percentDays, tovarin::rt::Array({})));
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_ai_set_course_dates_old)

@@ -40,8 +40,8 @@ int DayOffset(double date, double earliest, int days) {
 }
 
 void WrongLength(CInstance* self, const char* what, const ZVRValue& course) {
-    const std::string text = what + tovarin::gml::TextOf(Get(course, "course_name"));
-    tovarin::gml::RunScript(ktl_Script_sc_show_message, self, {Text(text)});
+    const std::string text = what + tovarin::rt::TextOf(Get(course, "course_name"));
+    tovarin::rt::RunScript(ktl_Script_sc_show_message, self, {Text(text)});
 }
 
 }  // namespace
@@ -49,14 +49,14 @@ void WrongLength(CInstance* self, const char* what, const ZVRValue& course) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     (void)other, (void)argc, (void)args;
     const ZVRValue events = First(kObjectPersistentEvents);
-    if (!tovarin::gml::InstanceOf(events)) return result;
+    if (!tovarin::rt::InstanceOf(events)) return result;
     const double earliest = Real(Get(events, "earliest_course_date"));
     const double latest = Real(Get(events, "latest_course_date"));
     const ZVRValue combined = Get(events, "time_free_array");
     const int days = Length(combined);
 
     std::vector<ZVRValue> courses;
-    tovarin::gml::ForEachInstance(kObjectCourse, [&](const ZVRValue& c) { courses.push_back(c); });
+    tovarin::rt::ForEachInstance(kObjectCourse, [&](const ZVRValue& c) { courses.push_back(c); });
 
     // Measuring the days.
     std::vector<double> free(size_t(days), 0.0), work(size_t(days), 0.0), multiple(size_t(days), 1.0);
@@ -120,9 +120,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                         ends[size_t(i)] = to;
                         ZVRValue row = Element(content, i);
                         if (Length(row) > 0) {
-                            tovarin::gml::SetElement(row, 12, Num(from));
-                            tovarin::gml::SetElement(row, 13, Num(to));
-                            tovarin::gml::SetElement(content, i, row);
+                            tovarin::rt::SetElement(row, 12, Num(from));
+                            tovarin::rt::SetElement(row, 13, Num(to));
+                            tovarin::rt::SetElement(content, i, row);
                         }
                     }
                     if (!std::isnan(end)) cursor[size_t(d)] = std::floor(end);

@@ -8,7 +8,7 @@
 #include "app/scheduler/ReplanValues.h"
 
 using namespace tovarin::replan;
-using tovarin::gml::RunScript;
+using tovarin::rt::RunScript;
 
 namespace {
 
@@ -17,16 +17,16 @@ ReplanHooks& Hooks() {
     return hooks;
 }
 
-void Run(tovarin::gml::ScriptFn script, CInstance* self) {
+void Run(tovarin::rt::ScriptFn script, CInstance* self) {
     if (script) RunScript(script, self);
 }
 
 void ShowStrings(bool value) {
-    tovarin::gml::ForEachInstance(kObjectDaysBottom, [&](const ZVRValue& b) { Put(b, "show_string", Bool(value)); });
+    tovarin::rt::ForEachInstance(kObjectDaysBottom, [&](const ZVRValue& b) { Put(b, "show_string", Bool(value)); });
 }
 
 void SchedulingError() {
-    if (tovarin::gml::Truthy(Call(g_Func_instance_exists, {Num(kObjectStatement)}))) return;
+    if (tovarin::rt::Truthy(Call(g_Func_instance_exists, {Num(kObjectStatement)}))) return;
     const ZVRValue statement =
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectStatement)});
     Put(statement, "title", Text("Scheduling error"));
@@ -49,11 +49,11 @@ void CopyPlannedDays(const ZVRValue& course) {
             unplanned = true;
         }
         ZVRValue row = Element(content, j);
-        tovarin::gml::SetElement(row, 11, Num(day));
-        tovarin::gml::SetElement(content, j, row);
+        tovarin::rt::SetElement(row, 11, Num(day));
+        tovarin::rt::SetElement(content, j, row);
     }
     Put(course, "course_content", content);
-    if (unplanned || tovarin::gml::Truthy(Get(course, "scheduling_error"))) SchedulingError();
+    if (unplanned || tovarin::rt::Truthy(Get(course, "scheduling_error"))) SchedulingError();
 }
 
 }  // namespace
@@ -67,11 +67,11 @@ const ReplanHooks& GetReplanHooks() { return Hooks(); }
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
     (void)other;
-    const bool freeTime = tovarin::gml::Truthy(tovarin::gml::Argument(argc, args, 0));
-    const bool redistribute = tovarin::gml::Truthy(tovarin::gml::Argument(argc, args, 1));
+    const bool freeTime = tovarin::rt::Truthy(tovarin::rt::Argument(argc, args, 0));
+    const bool redistribute = tovarin::rt::Truthy(tovarin::rt::Argument(argc, args, 1));
     const ReplanHooks& hooks = Hooks();
     const ZVRValue controller = First(kObjectPersistent);
-    tovarin::gml::SetAlarm(tovarin::gml::InstanceOf(controller), 6, 10);
+    tovarin::rt::SetAlarm(tovarin::rt::InstanceOf(controller), 6, 10);
 
     if (freeTime)
         Run(hooks.freeTime, self);
@@ -80,13 +80,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
 
     Call(g_Func_instance_destroy, {Num(kObjectDayCourseEvent)}, self);
     Call(g_Func_instance_destroy, {Num(kObjectMonthCourseEvent)}, self);
-    if (redistribute) Put(controller, "list_of_tasks_to_get_back_on_track", tovarin::gml::Array({}));
+    if (redistribute) Put(controller, "list_of_tasks_to_get_back_on_track", tovarin::rt::Array({}));
 
     const ZVRValue events = First(kObjectPersistentEvents);
     const double earliest = Real(Get(events, "earliest_course_date"));
     const double latest = Real(Get(events, "latest_course_date"));
     const double room = CurrentRoom();
-    if (!tovarin::gml::InstanceOf(events) || Eq(earliest, -1) || Eq(latest, -1)) {
+    if (!tovarin::rt::InstanceOf(events) || Eq(earliest, -1) || Eq(latest, -1)) {
         ShowStrings(false);
         // The month grid still needs its layout for the calendar events.
         if (Eq(room, kRoomMonth)) Run(hooks.monthLayout, self);
@@ -97,9 +97,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
         const ZVRValue selector = First(kObjectSelector);
         for (int r = 0; r < Length(Get(selector, "list")); ++r) {
             const ZVRValue course = Element(Element(Get(selector, "list"), r), 2);
-            CInstance* target = tovarin::gml::InstanceOf(course);
+            CInstance* target = tovarin::rt::InstanceOf(course);
             if (!target || ObjectOf(course) != kObjectCourse) continue;
-            const bool automatic = tovarin::gml::TextOf(Get(course, "schedule_type")) == "automatic";
+            const bool automatic = tovarin::rt::TextOf(Get(course, "schedule_type")) == "automatic";
             Run(automatic ? hooks.automatic : hooks.manual, target);
             CopyPlannedDays(course);
             RunScript(ktl_Script_sc_ai_get_back_on_track, target);
@@ -109,8 +109,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
     }
 
     std::vector<CInstance*> courses;
-    tovarin::gml::ForEachInstance(kObjectCourse, [&](const ZVRValue& c) {
-        if (CInstance* target = tovarin::gml::InstanceOf(c)) courses.push_back(target);
+    tovarin::rt::ForEachInstance(kObjectCourse, [&](const ZVRValue& c) {
+        if (CInstance* target = tovarin::rt::InstanceOf(c)) courses.push_back(target);
     });
     for (CInstance* course : courses) RunScript(ktl_Script_sc_ai_add_course_events, course);
 
@@ -120,15 +120,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
         Run(hooks.monthLayout, self);
     } else if (Eq(room, kRoomYear)) {
         Run(hooks.yearLayout, self);
-        tovarin::gml::ForEachInstance(kObjectYear, [](const ZVRValue& y) { Put(y, "update", Bool(true)); });
+        tovarin::rt::ForEachInstance(kObjectYear, [](const ZVRValue& y) { Put(y, "update", Bool(true)); });
     }
 
     // The days view's strip tells of the free time only when work is planned on its first day.
     const double firstDay = Real(Get(First(kObjectDays), "view_start_date"));
-    tovarin::gml::ForEachInstance(kObjectDaysBottom, [&](const ZVRValue& strip) {
+    tovarin::rt::ForEachInstance(kObjectDaysBottom, [&](const ZVRValue& strip) {
         Put(strip, "show_string", Bool(false));
         for (CInstance* course : courses) {
-            const ZVRValue content = Get(tovarin::gml::BuiltinVariable("id", course), "course_content");
+            const ZVRValue content = Get(tovarin::rt::BuiltinVariable("id", course), "course_content");
             for (int j = 0; j < Length(content); ++j)
                 if (Eq(At(Element(content, j), 11), firstDay)) {
                     Put(strip, "show_string", Bool(true));

@@ -8,14 +8,14 @@
 namespace tovarin::replan {
 
 struct ReplanHooks {
-    gml::ScriptFn freeTime = ktl_Script_sc_ai_free_time;  // every day's free time and weights
-    gml::ScriptFn timeLeft = ktl_Script_sc_ai_time_left_in_schedule;
-    gml::ScriptFn automatic = ktl_Script_sc_ai_set_course_dates_automatic;
-    gml::ScriptFn manual = ktl_Script_sc_ai_set_course_dates_manual;
-    gml::ScriptFn daysLayout = nullptr;
-    gml::ScriptFn monthLayout = nullptr;
-    gml::ScriptFn yearLayout = nullptr;
-    gml::ScriptFn saveCourses = ktl_Script_sc_save_courses;
+    rt::ScriptFn freeTime = ktl_Script_sc_ai_free_time;  // every day's free time and weights
+    rt::ScriptFn timeLeft = ktl_Script_sc_ai_time_left_in_schedule;
+    rt::ScriptFn automatic = ktl_Script_sc_ai_set_course_dates_automatic;
+    rt::ScriptFn manual = ktl_Script_sc_ai_set_course_dates_manual;
+    rt::ScriptFn daysLayout = nullptr;
+    rt::ScriptFn monthLayout = nullptr;
+    rt::ScriptFn yearLayout = nullptr;
+    rt::ScriptFn saveCourses = ktl_Script_sc_save_courses;
 };
 
 void SetReplanHooks(const ReplanHooks& hooks);

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 
 namespace tovarin::replan {
 
-using gml::Call;
-using gml::Element;
-using gml::Length;
-using gml::Me;
-using gml::Num;
-using gml::Number;
-using gml::Text;
+using rt::Call;
+using rt::Element;
+using rt::Length;
+using rt::Me;
+using rt::Num;
+using rt::Number;
+using rt::Text;
 
 constexpr double kEpsilon = 0.0001;
 constexpr int kObjectSelector = 6;
@@ -47,20 +47,20 @@ inline bool Ge(double a, double b) { return Le(b, a); }
 // A field of an instance given by its id; undefined when it is gone, and a
 // write to a gone instance changes nothing.
 inline ZVRValue Get(const ZVRValue& who, const char* name) {
-    return gml::InstanceOf(who) ? gml::InstanceVariable(who, name) : ZVRValue{};
+    return rt::InstanceOf(who) ? rt::InstanceVariable(who, name) : ZVRValue{};
 }
 inline void Put(const ZVRValue& who, const char* name, const ZVRValue& value) {
-    if (gml::InstanceOf(who)) gml::SetInstanceVariable(who, name, value);
+    if (rt::InstanceOf(who)) rt::SetInstanceVariable(who, name, value);
 }
 // The first instance of an object, as an id (-4 when there is none).
 inline ZVRValue First(int object) {
-    CInstance* found = gml::FirstInstance(object);
-    return found ? gml::BuiltinVariable("id", found) : Num(-4);
+    CInstance* found = rt::FirstInstance(object);
+    return found ? rt::BuiltinVariable("id", found) : Num(-4);
 }
-inline double CurrentRoom() { return Number(gml::BuiltinVariable("room"), -1); }
+inline double CurrentRoom() { return Number(rt::BuiltinVariable("room"), -1); }
 inline int ObjectOf(const ZVRValue& instance) {
-    CInstance* target = gml::InstanceOf(instance);
-    return target ? int(Number(gml::BuiltinVariable("object_index", target), -1)) : -1;
+    CInstance* target = rt::InstanceOf(instance);
+    return target ? int(Number(rt::BuiltinVariable("object_index", target), -1)) : -1;
 }
 
 // The numbers of a ds list (a day's free intervals).
@@ -80,8 +80,8 @@ inline double FreeMinutes(const std::vector<double>& list) {
 
 // An array of numbers as a script array.
 inline ZVRValue NumberArray(const std::vector<double>& values) {
-    ZVRValue array = gml::Array({});
-    for (size_t i = 0; i < values.size(); ++i) gml::SetElement(array, int(i), Num(values[i]));
+    ZVRValue array = rt::Array({});
+    for (size_t i = 0; i < values.size(); ++i) rt::SetElement(array, int(i), Num(values[i]));
     return array;
 }
 // Element i of an array as a number (not a number outside it).

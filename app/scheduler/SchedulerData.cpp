@@ -9,13 +9,13 @@
 #include <utility>
 
 #include "app/core/AppIndices.h"
-#include "runtime/builtins/DataStructureFunctions.h"
+#include "runtime/builtins/data/DataStructureFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/Array.h"
-#include "runtime/data/DsList.h"
-#include "runtime/data/DsTables.h"
+#include "runtime/data/containers/DsList.h"
+#include "runtime/data/containers/DsTables.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace tovarin::scheduler {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 
 class CInstance;
 

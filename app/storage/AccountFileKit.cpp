@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/StoredFiles.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace tovarin::storage {
 

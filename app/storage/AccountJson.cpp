@@ -3,7 +3,7 @@
 #include "app/core/Scripts.h"
 #include "app/storage/StoredFiles.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace tovarin::storage {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/storage/AccountFileKit.h"
 
 namespace tovarin::storage {

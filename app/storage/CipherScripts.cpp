@@ -1,10 +1,10 @@
 // The cipher as scripts: the stored-file writers and readers call these;
 // the cipher itself is shared with the web service.
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/TextCipher.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_encipher) {
     (void)self, (void)other;

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/AccountFileKit.h"
 #include "app/storage/CourseFileForm.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 using namespace tovarin::storage;
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_course_for_dashboard) {

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/AccountFileKit.h"
 #include "app/storage/CourseFileForm.h"
 #include "app/sync/SyncStamp.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace tovarin::storage {
 

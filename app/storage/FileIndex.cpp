@@ -3,12 +3,12 @@
 // "list_of_files.txt". Folder tests and searches consult it, never the disk.
 #include <algorithm>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/IndexPaths.h"
 #include "app/storage/StoredFiles.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace tovarin::storage {
 

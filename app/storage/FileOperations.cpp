@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/IndexPaths.h"
 #include "app/storage/StoredFiles.h"
 #include "app/storage/TextCipher.h"
 #include "app/sync/SyncStamp.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 using namespace tovarin::storage;
 
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/AccountJson.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 using namespace tovarin::storage;
 
 namespace {

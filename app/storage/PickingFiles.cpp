@@ -4,10 +4,10 @@
 // loaded through a scratch file that never enters the file index.
 #include <string>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 

@@ -4,12 +4,12 @@
 // from that form or from the earlier one that held the bare text.
 #include <string>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/AccountFileKit.h"
 #include "app/sync/SyncStamp.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 using namespace tovarin::storage;
 
 namespace {

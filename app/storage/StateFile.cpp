@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/StoredFiles.h"
 #include "app/sync/SyncStamp.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 using namespace tovarin::storage;
 
 namespace {

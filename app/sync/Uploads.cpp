@@ -4,13 +4,13 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
 #include "app/storage/StoredFiles.h"
 #include "app/sync/SyncStamp.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Colours for labels on coloured areas: the theme's base colour that stays
 // readable on a background, and the darker shade of a selected item.
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Drawing wrapped text, as far as the back-on-track rows need it: each line
 // of `line` one text line below the other. Lines carry no link parts yet
 // (the wrap finds none), so nothing is underlined or clickable.
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 // Arguments: x, y, line, line_links, the caller's room x and y (for mouse
 // tests), link colour, strikethrough, interactive.

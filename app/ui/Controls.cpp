@@ -1,12 +1,12 @@
 // What every widget asks of the mouse: whether it lies on the widget, and
 // whether it lies where the widget can be seen (inside the box of the host
 // it is drawn into, if any).
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "runtime/world/Instance.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <string>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 ZVRValue& ktl_Object_ob_surface_scrollable_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Set(self, "w", Num(1));

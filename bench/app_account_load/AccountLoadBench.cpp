@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 constexpr int kCourses = 50, kRows = 200, kEvents = 5000, kImported = 3, kImportedEvents = 40;
 constexpr double kCalendar = 8, kCourse = 20, kHolder = 53;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/TextCipher.h"
 #include "tests/app/harness/Harness.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 constexpr int kCourses = 50, kRows = 200;
 constexpr double kCourse = 20;

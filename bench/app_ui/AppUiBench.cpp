@@ -6,8 +6,8 @@
 
 #include <vector>
 
+#include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
-#include "app/core/Gml.h"
 #include "app/core/Scripts.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "runtime/builtins/ArrayFunctions.h"
+#include "runtime/builtins/values/ArrayFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/support/MainThread.h"

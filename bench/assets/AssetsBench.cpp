@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/builtins/ResourceFunctions.h"
-#include "runtime/builtins/RoomFunctions.h"
+#include "runtime/builtins/assets/ResourceFunctions.h"
+#include "runtime/builtins/world/RoomFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCObjectContainer.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <thread>
 
-#include "runtime/builtins/HttpFunctions.h"
+#include "runtime/builtins/platform/HttpFunctions.h"
 #include "runtime/core/support/Console.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/platform/HttpClient.h"
-#include "runtime/platform/HttpRequest.h"
-#include "runtime/platform/HttpRequestHandler.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/platform/http/HttpClient.h"
+#include "runtime/platform/http/HttpRequest.h"
+#include "runtime/platform/http/HttpRequestHandler.h"
 #include "runtime/run/loop/AsyncEvents.h"
 #include "tests/support/LoopbackHttpServer.h"
 

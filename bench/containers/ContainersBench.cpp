@@ -9,8 +9,8 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ValueCompare.h"
-#include "runtime/data/DsList.h"
-#include "runtime/data/DsMap.h"
+#include "runtime/data/containers/DsList.h"
+#include "runtime/data/containers/DsMap.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/builtins/DataStructureFunctions.h"
+#include "runtime/builtins/data/DataStructureFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/String.h"
-#include "runtime/data/DsMap.h"
+#include "runtime/data/containers/DsMap.h"
 
 namespace {
 

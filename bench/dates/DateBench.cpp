@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "runtime/builtins/DateFunctions.h"
+#include "runtime/builtins/values/DateFunctions.h"
 
 namespace {
 

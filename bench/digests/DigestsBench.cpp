@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runtime/core/values/String.h"
-#include "runtime/platform/ZuvoFunctions.h"
+#include "runtime/platform/services/ZuvoFunctions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/builtins/FileFunctions.h"
+#include "runtime/builtins/data/FileFunctions.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/String.h"
 #include "runtime/platform/Platform.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "runtime/core/support/Console.h"
-#include "runtime/platform/HttpRequest.h"
 #include "runtime/platform/gamepad/Gamepad.h"
 #include "runtime/platform/gamepad/GamepadBackend.h"
 #include "runtime/platform/gamepad/GamepadMapping.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "tests/runtime/platform/gamepad/FakeGamepadSource.h"
 
 namespace {

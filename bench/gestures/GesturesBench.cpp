@@ -8,7 +8,7 @@
 
 #include "runtime/core/code/Code.h"
 #include "runtime/core/support/MainThread.h"
-#include "runtime/platform/InputState.h"
+#include "runtime/platform/input/InputState.h"
 #include "runtime/run/loop/Gestures.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/world/Object.h"

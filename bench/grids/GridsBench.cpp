@@ -2,10 +2,10 @@
 // the maximum of a region and a value search.
 #include <benchmark/benchmark.h>
 
-#include "runtime/builtins/DataStructureFunctions.h"
+#include "runtime/builtins/data/DataStructureFunctions.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/data/DsGrid.h"
+#include "runtime/data/containers/DsGrid.h"
 
 namespace {
 

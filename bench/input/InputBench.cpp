@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "runtime/graphics/WindowSize.h"
-#include "runtime/platform/GLView.h"
-#include "runtime/platform/InputState.h"
+#include "runtime/platform/input/InputState.h"
+#include "runtime/platform/window/GLView.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "runtime/data/Buffer.h"
-#include "runtime/platform/InputRecording.h"
-#include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/input/InputRecording.h"
+#include "runtime/platform/input/InputState.h"
 
 namespace {
 

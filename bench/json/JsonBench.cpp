@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "runtime/builtins/JsonFunctions.h"
+#include "runtime/builtins/values/JsonFunctions.h"
 #include "runtime/core/values/String.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/data/DsTables.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // 16 iterations a call, tested against the wall's object.
 #include <benchmark/benchmark.h>
 
-#include "runtime/builtins/MovementFunctions.h"
+#include "runtime/builtins/world/MovementFunctions.h"
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/MainThread.h"

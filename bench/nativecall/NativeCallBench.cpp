@@ -9,8 +9,8 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/platform/NativeCalls.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/native/NativeCalls.h"
 
 namespace {
 

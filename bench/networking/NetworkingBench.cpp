@@ -12,7 +12,7 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/net/NetworkManager.h"
 #include "runtime/platform/net/Reliable.h"
 #include "runtime/platform/net/Server.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "runtime/builtins/InstanceFunctions.h"
+#include "runtime/builtins/world/InstanceFunctions.h"
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/scheduler/ReplanEntry.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 ZVRValue Make(int object) { return Call(g_Func_instance_create_layer, {N(0), N(0), Text("la_9"), N(object)}); }
@@ -73,10 +73,13 @@ void World(int courses, int rows, int days) {
 void Replan(benchmark::State& state, double room, int courses, int rows, int days, bool freeTime, bool redistribute,
             bool save) {
     std::filesystem::current_path(TOVARIN_BUILD_DIR);
-    tovarin::replan::ReplanHooks hooks = tovarin::replan::GetReplanHooks();
-    const tovarin::replan::ReplanHooks kept = hooks;
-    if (!save) hooks.saveCourses = nullptr;
-    tovarin::replan::SetReplanHooks(hooks);
+    // The start installs the real passes; a run that measures without saving drops the save.
+    HarnessStartHook hook([save] {
+        if (save) return;
+        tovarin::replan::ReplanHooks hooks = tovarin::replan::GetReplanHooks();
+        hooks.saveCourses = nullptr;
+        tovarin::replan::SetReplanHooks(hooks);
+    });
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Call(g_Func_room_goto, {N(room)});
         frames(2);
@@ -92,7 +95,6 @@ void Replan(benchmark::State& state, double room, int courses, int rows, int day
             RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(freeTime), ZVRValue::Bool(redistribute)});
         state.counters["instances"] = Number(Call(g_Func_instance_number, {N(-3)}));
     });
-    tovarin::replan::SetReplanHooks(kept);
 }
 
 void BM_FullReplanTypical(benchmark::State& s) { Replan(s, 6, 8, 30, 120, true, true, s.range(0) != 0); }

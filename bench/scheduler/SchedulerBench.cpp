@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "app/core/AppIndices.h"
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
 #include "runtime/driver/ModuleTable.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 constexpr double kMonday = 45292;
 
@@ -96,7 +96,7 @@ void Run(benchmark::State& state, int courses, int rows, int days, int events, b
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         state.counters["ds_lists_first_plan"] = double(tovarin::scheduler::ListsMade() - made);
         state.counters["horizon_days"] =
-            tovarin::gml::Number(InstanceVariable(Call(g_Func_instance_find, {N(53), N(0)}), "latest_course_date")) -
+            tovarin::rt::Number(InstanceVariable(Call(g_Func_instance_find, {N(53), N(0)}), "latest_course_date")) -
             kMonday + 1;
         long lists = 0, runs = 0;
         g_freeTimeMs = g_distributionMs = 0;

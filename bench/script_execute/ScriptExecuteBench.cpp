@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "runtime/builtins/ScriptFunctions.h"
+#include "runtime/builtins/assets/ScriptFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/Array.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/builtins/StringFunctions.h"
+#include "runtime/builtins/values/StringFunctions.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/String.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"

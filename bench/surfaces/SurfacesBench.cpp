@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/builtins/ColourFunctions.h"
-#include "runtime/builtins/SurfaceFunctions.h"
-#include "runtime/builtins/TextFunctions.h"
+#include "runtime/builtins/drawing/ColourFunctions.h"
+#include "runtime/builtins/drawing/SurfaceFunctions.h"
+#include "runtime/builtins/drawing/TextFunctions.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"

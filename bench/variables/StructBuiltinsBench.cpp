@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/builtins/VariableFunctions.h"
+#include "runtime/builtins/values/VariableFunctions.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/Structs.h"

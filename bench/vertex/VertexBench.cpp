@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "runtime/builtins/VertexBufferFunctions.h"
+#include "runtime/builtins/drawing/VertexBufferFunctions.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/BufferVertex.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/builtins/JsonFunctions.h"
-#include "runtime/builtins/WallpaperFunctions.h"
+#include "runtime/builtins/platform/WallpaperFunctions.h"
+#include "runtime/builtins/values/JsonFunctions.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/platform/net/Socket.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/builtins/ZipFunctions.h"
+#include "runtime/builtins/data/ZipFunctions.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/memory/JobManager.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -25,13 +25,13 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/data/DsMap.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/ZipBuff.h"
 #include "runtime/data/ZipFile.h"
 #include "runtime/data/ZipUnzip.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/data/containers/DsMap.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/http/HttpRequest.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/data/DsGrid.h"
+#include "runtime/data/containers/DsGrid.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/world/CollisionShapes.h"
 #include "runtime/world/Instance.h"

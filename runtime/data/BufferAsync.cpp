@@ -11,8 +11,8 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/data/DsMap.h"
 #include "runtime/data/LoadSave.h"
+#include "runtime/data/containers/DsMap.h"
 
 char* g_pAsyncGroup = nullptr;
 char* g_SaveSubTitle = nullptr;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "runtime/core/values/RValue.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/platform/http/HttpRequest.h"
 
 // One file of a request.
 struct SAsyncBuffer {

@@ -9,8 +9,8 @@
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
-#include "runtime/data/DsGrid.h"
 #include "runtime/data/LoadSave.h"
+#include "runtime/data/containers/DsGrid.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "runtime/data/BufferAsync.h"
 #include "runtime/data/ZipBuff.h"
 #include "runtime/data/ZipUnzipAsync.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/platform/http/HttpRequest.h"
 
 namespace {
 

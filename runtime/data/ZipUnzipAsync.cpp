@@ -12,12 +12,12 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/BufferAsync.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/data/DsTables.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/ZipBuff.h"
 #include "runtime/data/ZipUnzip.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
+#include "runtime/platform/http/HttpRequest.h"
 
 void ZipAsync_PostSaveLoad(int id, int status) {
     int map = -1;

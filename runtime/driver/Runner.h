@@ -7,7 +7,7 @@
 #include <string>
 
 #include "runtime/core/code/CodeSources.h"
-#include "runtime/platform/HttpClient.h"
+#include "runtime/platform/http/HttpClient.h"
 
 // The platform's start-up, one frame, and shut-down.
 void Mac_Startup();

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "runtime/driver/Runner.h"
-#include "runtime/platform/HttpClient.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/http/HttpClient.h"
 #include "tools/emptyapp/EmptyApp.h"
 
 int main(int argc, char** argv) {

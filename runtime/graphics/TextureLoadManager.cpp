@@ -11,14 +11,14 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/data/DsMap.h"
 #include "runtime/data/LoadSave.h"
+#include "runtime/data/containers/DsMap.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureGroups.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/images/AsyncImageReads.h"
 #include "runtime/graphics/opengl/GLTexture.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/platform/http/HttpRequest.h"
 
 int g_TextureDebugMessages = 0;
 

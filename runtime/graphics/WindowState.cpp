@@ -10,10 +10,10 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/graphics/WindowSize.h"
-#include "runtime/platform/InputState.h"
-#include "runtime/platform/OpenGLView.h"
 #include "runtime/platform/Platform.h"
-#include "runtime/platform/Window.h"
+#include "runtime/platform/input/InputState.h"
+#include "runtime/platform/window/OpenGLView.h"
+#include "runtime/platform/window/Window.h"
 
 uint32_t g_OutsideViewColour = 0xFF000000u;
 char* g_pWindowCaption = nullptr;

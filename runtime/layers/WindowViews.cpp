@@ -18,8 +18,8 @@
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/ViewMouse.h"
-#include "runtime/platform/Input.h"
-#include "runtime/platform/VirtualKeys.h"
+#include "runtime/platform/input/Input.h"
+#include "runtime/platform/input/VirtualKeys.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
 

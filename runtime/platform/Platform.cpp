@@ -1,7 +1,7 @@
 // Process arguments, folders, the message window and platform hooks on Linux.
 #include "runtime/platform/Platform.h"
 
-#include "runtime/platform/Dialogs.h"
+#include "runtime/platform/dialogs/Dialogs.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,8 +19,8 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/WindowSize.h"
-#include "runtime/platform/DesktopWindow.h"
-#include "runtime/platform/Window.h"
+#include "runtime/platform/window/DesktopWindow.h"
+#include "runtime/platform/window/Window.h"
 
 #ifndef KESTOVA_BUNDLE_ID
 #define KESTOVA_BUNDLE_ID "org.tovarin.planner"

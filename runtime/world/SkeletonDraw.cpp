@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "runtime/core/support/TimingSource.h"
-#include "runtime/data/DsList.h"
+#include "runtime/data/containers/DsList.h"
 #include "runtime/sprites/SkeletonSprite.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <limits>
 
-#include "runtime/builtins/DateFunctions.h"
+#include "runtime/builtins/values/DateFunctions.h"
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/support/Console.h"
@@ -21,8 +21,8 @@
 #include "runtime/data/LoadSave.h"
 #include "runtime/graphics/WindowMouse.h"
 #include "runtime/layers/ViewMouse.h"
-#include "runtime/platform/Input.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/input/Input.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/GameData.h"

@@ -7,14 +7,14 @@
 #include <cstring>
 
 #include "runtime/core/support/Console.h"
-#include "runtime/data/DsMap.h"
+#include "runtime/data/containers/DsMap.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/ForwardCalls.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/GLTexture.h"
-#include "runtime/platform/OpenGLView.h"
+#include "runtime/platform/window/OpenGLView.h"
 
 uint8_t g_SupportNPOT = 1;
 uint8_t g_Support24bitDepth = 1;

@@ -12,7 +12,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/data/FileHelpers.h"
 #include "runtime/data/LoadSave.h"
-#include "runtime/platform/PlatformNumber.h"
+#include "runtime/platform/services/PlatformNumber.h"
 
 const SGPName2Id g_GPName2Id[GP_CONTROL_COUNT + 1] = {
     {"a", GP_A},

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "runtime/core/support/Console.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/data/DsTables.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/http/HttpRequest.h"
 
 namespace {
 

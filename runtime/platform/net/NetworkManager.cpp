@@ -2,8 +2,8 @@
 
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/support/Console.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/net/Reliable.h"
 #include "runtime/platform/net/Socket.h"
 

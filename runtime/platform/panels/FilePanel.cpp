@@ -10,9 +10,9 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/String.h"
-#include "runtime/platform/DesktopWindow.h"
-#include "runtime/platform/PlatformServices.h"
 #include "runtime/platform/panels/PanelDrawing.h"
+#include "runtime/platform/services/PlatformServices.h"
+#include "runtime/platform/window/DesktopWindow.h"
 
 FilePanel g_FilePanel;
 

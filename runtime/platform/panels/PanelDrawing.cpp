@@ -10,9 +10,9 @@
 #include <string>
 
 #include "runtime/graphics/opengl/GLHeaders.h"
-#include "runtime/platform/DesktopWindow.h"
 #include "runtime/platform/panels/FilePanel.h"
 #include "runtime/platform/panels/Panels.h"
+#include "runtime/platform/window/DesktopWindow.h"
 
 namespace {
 

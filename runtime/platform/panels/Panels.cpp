@@ -6,8 +6,8 @@
 #include <string>
 
 #include "runtime/core/support/Console.h"
-#include "runtime/platform/DesktopWindow.h"
-#include "runtime/platform/UserDefaults.h"
+#include "runtime/platform/services/UserDefaults.h"
+#include "runtime/platform/window/DesktopWindow.h"
 
 MessageView g_MessageView;
 QuestionView g_QuestionView;

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "runtime/platform/Dialogs.h"
+#include "runtime/platform/dialogs/Dialogs.h"
 
 // Text entry: a caption and an editable text, with OK and exit.
 struct MessageView {

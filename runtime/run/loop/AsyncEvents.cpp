@@ -5,9 +5,9 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/platform/HttpClient.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/platform/http/HttpClient.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/run/loop/EventLoops.h"
 
 int g_HTTP_AsyncLoad = -1;

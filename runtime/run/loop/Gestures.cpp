@@ -9,11 +9,11 @@
 #include <set>
 
 #include "runtime/core/support/Timing.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/data/DsTables.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
 #include "runtime/layers/WindowViews.h"
-#include "runtime/platform/InputState.h"
-#include "runtime/platform/PlatformServices.h"
+#include "runtime/platform/input/InputState.h"
+#include "runtime/platform/services/PlatformServices.h"
 #include "runtime/run/loop/EventLoops.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "runtime/core/support/FrameClock.h"
-#include "runtime/platform/DisplayLink.h"
+#include "runtime/platform/window/DisplayLink.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "runtime/world/RoomList.h"
 

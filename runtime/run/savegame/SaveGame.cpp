@@ -20,7 +20,7 @@
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/RoomDraw.h"
-#include "runtime/platform/VirtualKeys.h"
+#include "runtime/platform/input/VirtualKeys.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"

@@ -10,7 +10,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/TextureGroups.h"
 #include "runtime/layers/WindowViews.h"
-#include "runtime/platform/ExtensionPackages.h"
+#include "runtime/platform/native/ExtensionPackages.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Language.h"

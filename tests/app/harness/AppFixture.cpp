@@ -12,7 +12,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/graphics/Texture.h"
-#include "runtime/platform/DisplayLink.h"
+#include "runtime/platform/window/DisplayLink.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"

@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/TovarinApp.h"
-#include "runtime/builtins/HttpFunctions.h"
+#include "runtime/builtins/platform/HttpFunctions.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/ScriptTable.h"
@@ -32,12 +32,12 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/driver/Runner.h"
 #include "runtime/layers/ViewMouse.h"
-#include "runtime/platform/HttpClient.h"
-#include "runtime/platform/HttpRequest.h"
-#include "runtime/platform/HttpRequestHandler.h"
-#include "runtime/platform/InputState.h"
 #include "runtime/platform/Platform.h"
-#include "runtime/platform/PlatformServices.h"
+#include "runtime/platform/http/HttpClient.h"
+#include "runtime/platform/http/HttpRequest.h"
+#include "runtime/platform/http/HttpRequestHandler.h"
+#include "runtime/platform/input/InputState.h"
+#include "runtime/platform/services/PlatformServices.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
@@ -168,11 +168,11 @@ ZVRValue FromJson(const json& v, const std::string& where) {
     throw HarnessError(where + ": only numbers, booleans, strings and lists can be set");
 }
 
-// Also arrays (nested as GML arrays), for fields and script arguments.
+// Also arrays (nested as script arrays), for fields and script arguments.
 ZVRValue FromJsonDeep(const json& v, const std::string& where) {
     if (!v.is_array()) return FromJson(v, where);
-    ZVRValue array = tovarin::gml::Array({});
-    for (size_t i = 0; i < v.size(); ++i) tovarin::gml::SetElement(array, int(i), FromJsonDeep(v[i], where));
+    ZVRValue array = tovarin::rt::Array({});
+    for (size_t i = 0; i < v.size(); ++i) tovarin::rt::SetElement(array, int(i), FromJsonDeep(v[i], where));
     return array;
 }
 
@@ -437,7 +437,7 @@ std::vector<ZVRValue> InstancesOf(const json& a, const std::string& where) {
 void SetFields(const ZVRValue& instance, const json& fields, const std::string& where) {
     if (!fields.is_object()) throw HarnessError(where + ": \"fields\" must be an object");
     for (const auto& [name, value] : fields.items())
-        tovarin::gml::SetInstanceVariable(instance, name.c_str(), FromJsonDeep(value, where + " field " + name));
+        tovarin::rt::SetInstanceVariable(instance, name.c_str(), FromJsonDeep(value, where + " field " + name));
 }
 
 void SetGlobals(const json& globals) {
@@ -462,7 +462,7 @@ ZVRValue CallScript(const json& a) {
     }
     if (builtin) return Call(name.c_str(), args);
     CInstance* self =
-        a.contains("self") ? tovarin::gml::InstanceOf(InstancesOf({{"object", a["self"]}}, where)[0]) : nullptr;
+        a.contains("self") ? tovarin::rt::InstanceOf(InstancesOf({{"object", a["self"]}}, where)[0]) : nullptr;
     ZVRValue result;
     const int id = Script_Find_Id(name.c_str());
     if (id >= 0) {
@@ -516,7 +516,7 @@ void UserEvent(const json& a) {
     const std::vector<ZVRValue> instances = InstancesOf(a, where);
     PlaceMouse(a, where);
     for (const ZVRValue& id : instances)
-        if (CInstance* self = tovarin::gml::InstanceOf(id))
+        if (CInstance* self = tovarin::rt::InstanceOf(id))
             Perform_Event(self, self, EVENT_OTHER, 10 + a["event"].get<int>());
 }
 
@@ -560,7 +560,7 @@ json DumpFields(const json& spec) {
             for (const json& name : names) {
                 if (!name.is_string()) throw HarnessError("dumped fields of " + object + " are a list of names");
                 fields[name.get<std::string>()] =
-                    ToJson(tovarin::gml::InstanceVariable(id, name.get<std::string>().c_str()));
+                    ToJson(tovarin::rt::InstanceVariable(id, name.get<std::string>().c_str()));
             }
             instances.push_back(fields);
         }
@@ -644,6 +644,17 @@ json DumpRecording() {
     return requests;
 }
 
+std::function<void()>& StartHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The program's own start, then the test's stand-ins.
+void HarnessInitLLVM(SLLVMVars* vars) {
+    Tovarin_InitLLVM(vars);
+    if (StartHook()) StartHook()();
+}
+
 }  // namespace
 
 const std::vector<HarnessRequest>& Harness_Requests() { return Rec().requests; }
@@ -656,6 +667,8 @@ void Harness_Answer(int32_t id, const HarnessReply& reply) {
     if (!known) throw HarnessError("no unanswered request " + std::to_string(id));
     Rec().due.emplace_back(id, reply);
 }
+
+void Harness_SetStartHook(std::function<void()> hook) { StartHook() = std::move(hook); }
 
 std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& during) {
     json f;
@@ -732,7 +745,7 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
         // with `during` may take up to kDuringFrames more and is ended after it.
         constexpr int64_t kDuringFrames = 1000;
         const int64_t lastFrame = 2 + steps + actionSteps + (during ? kDuringFrames : 0);
-        RunnerDriver driver(Tovarin_InitLLVM, lastFrame + 1);
+        RunnerDriver driver(HarnessInitLLVM, lastFrame + 1);
         driver.ApplicationDidFinishLaunching();
         auto frames = [&](int64_t n) {
             if (driver.Frames() + n > lastFrame) throw HarnessError("more frames than a run may take");

@@ -30,6 +30,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 class HarnessError : public std::runtime_error {
@@ -43,6 +44,19 @@ public:
 using HarnessFrames = std::function<void(int64_t frames)>;
 using HarnessDuring = std::function<void(const HarnessFrames& frames)>;
 std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& during = {});
+
+// Runs `hook` in every start from now on, right after the program's own
+// Tovarin_InitLLVM has installed the screens' routines and before any event
+// runs: a test puts its stand-ins for those routines in place there. An
+// empty hook clears it. HarnessStartHook holds one for a scope.
+void Harness_SetStartHook(std::function<void()> hook);
+class HarnessStartHook {
+public:
+    explicit HarnessStartHook(std::function<void()> hook) { Harness_SetStartHook(std::move(hook)); }
+    ~HarnessStartHook() { Harness_SetStartHook({}); }
+    HarnessStartHook(const HarnessStartHook&) = delete;
+    HarnessStartHook& operator=(const HarnessStartHook&) = delete;
+};
 
 // A request the running program made (recorded mode).
 struct HarnessRequest {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
@@ -87,7 +87,7 @@ TEST(HarnessHttp, RepliesAnswerTheRequestOfTheirIdInTheNextFrame) {
     std::vector<std::string> seen;
     std::string afterQ, afterP, before;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        using namespace tovarin::gml;
+        using namespace tovarin::rt;
         const ZVRValue p = Call(g_Func_http_post_string, {Text("http://example.org/p"), Text("a=1")});
         const ZVRValue q = Call(g_Func_http_post_string, {Text("http://example.org/q"), Text("")});
         Harness_Answer(int32_t(Number(q)), HarnessReply{500, -1, "UPDATE:https://example.org/from-q"});
@@ -172,7 +172,7 @@ TEST(HarnessActions, AUserEventRunsWithTheMouseWhereTheFixturePutIt) {
     Harness_Run(R"({"actions": [{"user_event": {"object": "ob_persistent", "event": 11,
                                                 "mouse_x": 123, "mouse_y": 45}}]})",
                 [&](const HarnessFrames&) {
-                    using namespace tovarin::gml;
+                    using namespace tovarin::rt;
                     mouseX = Number(BuiltinVariable("mouse_x"));
                     mouseY = Number(BuiltinVariable("mouse_y"));
                     alarm = Alarm(FirstInstance(54), 3);
@@ -186,7 +186,7 @@ TEST(HarnessActions, ListsAndMapsHeldByGlobalsAreDumped) {
     const auto dump = nlohmann::json::parse(
         Harness_Run(R"({"dump": {"ds_lists": ["files_outdated_on_server", "never_set"], "ds_maps": ["a_map"]}})",
                     [](const HarnessFrames&) {
-                        using namespace tovarin::gml;
+                        using namespace tovarin::rt;
                         const ZVRValue list = Global("files_outdated_on_server");
                         Call(g_Func_ds_list_add, {list, Text("ann@x.org/a.info")});
                         Call(g_Func_ds_list_add, {list, ZVRValue{2.0}});
@@ -218,7 +218,7 @@ TEST(HarnessVariants, DebugModeAndAChosenMHeight) {
 TEST(HarnessVariants, EachFontMeasuresItsChosenHeight) {
     std::vector<double> heights;
     Harness_Run(R"({"m_height": [11, 12, 13]})", [&](const HarnessFrames&) {
-        using namespace tovarin::gml;
+        using namespace tovarin::rt;
         for (int font = 0; font < 4; ++font) {
             Call(g_Func_draw_set_font, {ZVRValue{double(font)}});
             heights.push_back(Number(Call(g_Func_string_height, {Text("M")})));

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "runtime/platform/Platform.h"
-#include "runtime/platform/UserDefaults.h"
+#include "runtime/platform/services/UserDefaults.h"
 
 class SaveArea {
 public:

@@ -47,7 +47,7 @@ Outcome CatchUp(const Case& c) {
         for (const Row& r : c.rows) pieces.push_back({{r.planned, 1, r.estimate}});
         SetPieces(course, pieces);
         SetVar(Controller(), "list_of_tasks_to_get_back_on_track", Array({}));
-        tovarin::gml::RunScript(ktl_Script_sc_ai_get_back_on_track, tovarin::gml::InstanceOf(course));
+        tovarin::rt::RunScript(ktl_Script_sc_ai_get_back_on_track, tovarin::rt::InstanceOf(course));
         const ZVRValue list = Var(Controller(), "list_of_tasks_to_get_back_on_track");
         for (int i = 0; i < Length(list); ++i) {
             const ZVRValue pair = Element(list, i);
@@ -162,7 +162,7 @@ TEST(BackOnTrack, RowsOfTheOlderShortLayoutAreLeftAlone) {
             {Text("old"), Text(""), N(60), N(-1), N(0), Progress({false}), N(-1), N(0), Text(""), N(-1), Text("")});
         SetVar(course, "course_content", Array({row}));
         SetVar(Controller(), "list_of_tasks_to_get_back_on_track", Array({}));
-        tovarin::gml::RunScript(ktl_Script_sc_ai_get_back_on_track, tovarin::gml::InstanceOf(course));
+        tovarin::rt::RunScript(ktl_Script_sc_ai_get_back_on_track, tovarin::rt::InstanceOf(course));
         o.planned.push_back(Length(Var(Controller(), "list_of_tasks_to_get_back_on_track")));
     });
     EXPECT_EQ(o.planned, (Numbers_{0}));

@@ -7,7 +7,7 @@
 
 #include "app/core/CoreEvents.h"
 #include "app/core/Scripts.h"
-#include "runtime/platform/Input.h"
+#include "runtime/platform/input/Input.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/scheduler/SchedulerScene.h"
@@ -17,13 +17,13 @@ namespace {
 using namespace schedtest;
 using apptest::Builtin;
 using apptest::BuiltinSpy;
-using tovarin::gml::Array;
-using tovarin::gml::InstanceOf;
-using tovarin::gml::InstanceVariable;
-using tovarin::gml::Number;
-using tovarin::gml::SetInstanceVariable;
-using tovarin::gml::Text;
-using tovarin::gml::Truthy;
+using tovarin::rt::Array;
+using tovarin::rt::InstanceOf;
+using tovarin::rt::InstanceVariable;
+using tovarin::rt::Number;
+using tovarin::rt::SetInstanceVariable;
+using tovarin::rt::Text;
+using tovarin::rt::Truthy;
 using Calls = std::vector<std::string>;
 
 constexpr int kRow = 41, kPanel = 63;
@@ -76,12 +76,12 @@ ZVRValue Row(const ZVRValue& course, const std::string& description, int tasks) 
 
 void List(const std::vector<ZVRValue>& rows) {
     ZVRValue ids = Array({});
-    for (size_t i = 0; i < rows.size(); ++i) tovarin::gml::SetElement(ids, int(i), rows[i]);
+    for (size_t i = 0; i < rows.size(); ++i) tovarin::rt::SetElement(ids, int(i), rows[i]);
     SetInstanceVariable(Controller(), "list_of_tasks_to_get_back_on_track_ids", ids);
 }
 
 double Draw(const ZVRValue& panel, double offset) {
-    return Number(tovarin::gml::RunScript(ktl_Script_sc_draw_back_on_track, InstanceOf(panel), {panel, N(offset)}));
+    return Number(tovarin::rt::RunScript(ktl_Script_sc_draw_back_on_track, InstanceOf(panel), {panel, N(offset)}));
 }
 
 bool Exists(const ZVRValue& instance) { return Truthy(Builtin("instance_exists", {instance})); }
@@ -240,12 +240,12 @@ TEST(BackOnTrackRow, DestroyedWhileDraggedItLeavesItsItemInCourseDrag) {
         SetJson({}, "course_drag", json::array());
         const ZVRValue still = Row(course, "", 1);
         Builtin("instance_destroy", {still});
-        kept = ToJson(tovarin::gml::Global("course_drag"));
+        kept = ToJson(tovarin::rt::Global("course_drag"));
         const ZVRValue row = Row(course, "", 1);
         const ZVRValue checklist = InstanceVariable(row, "tasks_id");
         SetInstanceVariable(row, "change", ZVRValue::Bool(true));
         Builtin("instance_destroy", {row});
-        dragged = ToJson(tovarin::gml::Global("course_drag"));
+        dragged = ToJson(tovarin::rt::Global("course_drag"));
         dragged.push_back(ToJson(course));
         checklistGone = !Exists(checklist);
     });
@@ -274,10 +274,10 @@ TEST(TextColours, ReadableTextAndTheDarkerSelection) {
             SetJson({}, "dark_mode", theme);
             for (double b : backgrounds)
                 (theme ? dark : light)
-                    .push_back(Number(tovarin::gml::RunScript(ktl_Script_sc_text_color, nullptr, {N(b)})));
+                    .push_back(Number(tovarin::rt::RunScript(ktl_Script_sc_text_color, nullptr, {N(b)})));
         }
         auto value = [](double colour) {
-            const ZVRValue c = tovarin::gml::RunScript(ktl_Script_sc_color_selected_darker, nullptr, {N(colour)});
+            const ZVRValue c = tovarin::rt::RunScript(ktl_Script_sc_color_selected_darker, nullptr, {N(colour)});
             return Number(Builtin("colour_get_value", {c}));
         };
         darkerGrey = value(0x808080), darkerWhite = value(16777215), darkerBlack = value(0);

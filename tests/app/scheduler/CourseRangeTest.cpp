@@ -41,7 +41,7 @@ TEST(CourseRange, HorizonAndManualEndsAsTheRulesCountThem) {
             NewScene();
             const ZVRValue course = Course(c.type, c.start, c.end, c.rows);
             // An event that is not impactful blocks nothing.
-            AddEvent(M + 1, M + 1, 0, 1439, tovarin::gml::Global("neutral_id"));
+            AddEvent(M + 1, M + 1, 0, 1439, tovarin::rt::Global("neutral_id"));
             if (c.blockWednesday) AddEvent(M + 2, M + 2, 600, 660);
             Script(ktl_Script_sc_ai_get_courses_max_range);
             EXPECT_EQ(Var(Holder(), "earliest_course_date"), c.first);
@@ -57,11 +57,11 @@ TEST(CourseRange, NoCourseLeavesTheHorizonEmptyAndTheListsAlone) {
         NewScene();
         const ZVRValue kept = Builtin("ds_list_create");
         Builtin("ds_list_add", {kept, N(540), N(960)});
-        tovarin::gml::SetInstanceVariable(Holder(), "time_free_array", tovarin::gml::Array({kept}));
+        tovarin::rt::SetInstanceVariable(Holder(), "time_free_array", tovarin::rt::Array({kept}));
         Script(ktl_Script_sc_ai_free_time);
         first = Var(Holder(), "earliest_course_date");
         last = Var(Holder(), "latest_course_date");
-        lists = Lists(tovarin::gml::InstanceVariable(Holder(), "time_free_array"));
+        lists = Lists(tovarin::rt::InstanceVariable(Holder(), "time_free_array"));
     });
     EXPECT_EQ(first, -1);
     EXPECT_EQ(last, 6);
@@ -85,7 +85,7 @@ TEST(CourseRange, TheCourseEditorsCopyWidensTheMarginByAWeek) {
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Builtin("room_goto", {N(8)});
         frames(3);
-        room = ToJson(tovarin::gml::BuiltinVariable("room"));
+        room = ToJson(tovarin::rt::BuiltinVariable("room"));
         NewScene();
         Course("automatic", M, M + 20);
         const ZVRValue controller = Controller();
@@ -106,14 +106,14 @@ TEST(CourseRange, TimeLeftAddsUpEachDaysFreeIntervals) {
         NewScene();
         SetJson(Holder(), "earliest_course_date", M);
         SetJson(Holder(), "latest_course_date", M + 2);
-        ZVRValue lists = tovarin::gml::Array({});
+        ZVRValue lists = tovarin::rt::Array({});
         const json days = json::parse("[[540, 720, 750, 960], [], [600, 615]]");
         for (int d = 0; d < 3; ++d) {
             const ZVRValue list = Builtin("ds_list_create");
             for (double minute : days[size_t(d)]) Builtin("ds_list_add", {list, N(minute)});
-            tovarin::gml::SetElement(lists, d, list);
+            tovarin::rt::SetElement(lists, d, list);
         }
-        tovarin::gml::SetInstanceVariable(Holder(), "time_free_array", lists);
+        tovarin::rt::SetInstanceVariable(Holder(), "time_free_array", lists);
         Script(ktl_Script_sc_ai_time_left_in_schedule);
         left = Var(Controller(), "time_left_in_schedule");
     });

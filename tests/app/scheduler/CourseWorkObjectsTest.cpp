@@ -26,7 +26,7 @@ std::vector<Block> Blocks(int object) {
     std::vector<Block> out;
     for (int i = 0; i < Count(object); ++i) {
         const ZVRValue b = Find(object, i);
-        const int kind = int(Number(tovarin::gml::BuiltinVariable("object_index", tovarin::gml::InstanceOf(b))));
+        const int kind = int(Number(tovarin::rt::BuiltinVariable("object_index", tovarin::rt::InstanceOf(b))));
         if (kind != object) continue;
         out.push_back({Number(b), kind, Number(Var(b, "start_date"), -999), Number(Var(b, "percent"), -999),
                        Number(Var(b, "first"), -999), Number(Var(b, "item_occurence"), -999),
@@ -67,13 +67,13 @@ TEST(CourseWorkObjects, TheWeekViewShowsPartsOfEarlierDaysThenTheWholeItem) {
         const ZVRValue other = MakeCourse({Row{}}, 0, {});
         SetPieces(other, {{{kMonday, 0.5, 30}, {kTuesday, 1, 30}}});
         SetVar(other, "show", ZVRValue::Bool(false));
-        tovarin::gml::SetGlobal("course_drag", Array({course, N(3)}));
+        tovarin::rt::SetGlobal("course_drag", Array({course, N(3)}));
         for (const ZVRValue& c : {course, other})
-            tovarin::gml::RunScript(ktl_Script_sc_ai_add_course_events, tovarin::gml::InstanceOf(c));
+            tovarin::rt::RunScript(ktl_Script_sc_ai_add_course_events, tovarin::rt::InstanceOf(c));
         partial = Blocks(kDayBlockPartial);
         full = Blocks(kDayBlock);
-        dragAfter = Length(tovarin::gml::Global("course_drag"));
-        lineHeight = Number(tovarin::gml::Global("event_height_max"));
+        dragAfter = Length(tovarin::rt::Global("course_drag"));
+        lineHeight = Number(tovarin::rt::Global("event_height_max"));
         hidden = 0;
         for (const Block& b : full) hidden += b.start == kMonday || b.start == kTuesday;
     });
@@ -121,7 +121,7 @@ TEST(CourseWorkObjects, OnlyDueDatesAndTheDaysShownLimitTheBlocks) {
         SetVar(days, "days", N(1));
         const ZVRValue course = MakeCourse({Row{}, Row{}}, 0, {});
         SetPieces(course, {{{kMonday, 0.5, 30}, {kTuesday, 1, 30}}, {{kTuesday, 0.005, 1}, {kWednesday, 1, 30}}});
-        tovarin::gml::RunScript(ktl_Script_sc_ai_add_course_events, tovarin::gml::InstanceOf(course));
+        tovarin::rt::RunScript(ktl_Script_sc_ai_add_course_events, tovarin::rt::InstanceOf(course));
         partial = Blocks(kDayBlockPartial).size();
         full = Blocks(kDayBlock).size();
     });
@@ -141,7 +141,7 @@ TEST(CourseWorkObjects, ATinyPartAndAnItemFinishingLaterShowOnlyWhatIsVisible) {
         // Row 0 finishes after the shown day: only its part shows. Row 1's
         // part on the shown day is under one percent.
         SetPieces(course, {{{kTuesday, 0.5, 30}, {kWednesday, 1, 30}}, {{kTuesday, 0.005, 1}, {kWednesday, 1, 30}}});
-        tovarin::gml::RunScript(ktl_Script_sc_ai_add_course_events, tovarin::gml::InstanceOf(course));
+        tovarin::rt::RunScript(ktl_Script_sc_ai_add_course_events, tovarin::rt::InstanceOf(course));
         partial = Blocks(kDayBlockPartial);
         full = Blocks(kDayBlock).size();
     });
@@ -162,8 +162,8 @@ TEST(CourseWorkObjects, TheMonthGridGetsAChipPerItemInsideItsSixWeeks) {
                            {{kMonday, 0.5, 30}, {kMonday + 41, 1, 30}},
                            {{kMonday + 42, 1, 30}},
                            {{kMonday + 10, 1, 30}}});
-        tovarin::gml::SetGlobal("course_drag", Array({course, N(3)}));
-        tovarin::gml::RunScript(ktl_Script_sc_ai_add_course_events, tovarin::gml::InstanceOf(course));
+        tovarin::rt::SetGlobal("course_drag", Array({course, N(3)}));
+        tovarin::rt::RunScript(ktl_Script_sc_ai_add_course_events, tovarin::rt::InstanceOf(course));
         for (int i = Count(kMonthChip) - 1; i >= 0; --i) {
             starts.push_back(Number(Var(Find(kMonthChip, i), "start_date")));
             if (Number(Var(Find(kMonthChip, i), "course_item")) == 3)
@@ -186,7 +186,7 @@ TEST(CourseWorkObjects, ADestroyedDraggedBlockLeavesItsItemForTheNextOne) {
         SetVar(block, "course_item", N(4));
         SetVar(block, "change", ZVRValue::Bool(true));
         apptest::Builtin("instance_destroy", {N(kDayBlock)});
-        drag = NumbersOf(tovarin::gml::Global("course_drag"));
+        drag = NumbersOf(tovarin::rt::Global("course_drag"));
         // The block's task list goes with it.
         drag.push_back(Number(apptest::Builtin("instance_exists", {tasks})));
     });

@@ -12,8 +12,8 @@ namespace {
 
 using namespace schedtest;
 using apptest::Script;
-using tovarin::gml::InstanceOf;
-using tovarin::gml::RunScript;
+using tovarin::rt::InstanceOf;
+using tovarin::rt::RunScript;
 constexpr double M = kMonday;
 
 struct Result {
@@ -47,9 +47,9 @@ Result Automatic(const json& rows, double wednesday = 1) {
     NewScene();
     const ZVRValue course = Course("automatic", M, M + 4, rows);
     Script(ktl_Script_sc_ai_free_time);
-    ZVRValue weights = tovarin::gml::InstanceVariable(course, "time_free_array_skew");
-    tovarin::gml::SetElement(weights, 2, N(wednesday));
-    tovarin::gml::SetInstanceVariable(course, "time_free_array_skew", weights);
+    ZVRValue weights = tovarin::rt::InstanceVariable(course, "time_free_array_skew");
+    tovarin::rt::SetElement(weights, 2, N(wednesday));
+    tovarin::rt::SetInstanceVariable(course, "time_free_array_skew", weights);
     RunScript(ktl_Script_sc_ai_set_course_dates_automatic, InstanceOf(course));
     return Read(course);
 }
@@ -100,7 +100,7 @@ TEST(AutomaticDistribution, EachRowsMinutesAddUpToItsEstimate) {
     Harness_Run("{}", [&](const HarnessFrames&) {
         // The third row is as short as an old file may hold it: it has no
         // completion column, and reads a new row's "not completed".
-        tovarin::gml::SetGlobal("default_time_weight", N(30));
+        tovarin::rt::SetGlobal("default_time_weight", N(30));
         const json rows = json::parse(R"([[100, -1, -1], [50, -1, -1], ["short", "", 30, -1], [250, -1, -1]])");
         const Result r = Automatic(rows);
         ASSERT_EQ(r.minutes.size(), 4u);

@@ -14,9 +14,9 @@ namespace {
 using namespace schedtest;
 using apptest::Builtin;
 using apptest::Script;
-using tovarin::gml::Global;
-using tovarin::gml::InstanceVariable;
-using tovarin::gml::Text;
+using tovarin::rt::Global;
+using tovarin::rt::InstanceVariable;
+using tovarin::rt::Text;
 constexpr double M = kMonday;
 
 TEST(FreeTime, TheSchoolDayLessBreaksAndEvents) {
@@ -60,7 +60,7 @@ TEST(FreeTime, TheSchoolDayLessBreaksAndEvents) {
             const ZVRValue course = Course("automatic", M, M + 4);
             SetJson(course, "course_end_time", c.courseEndTime);
             const ZVRValue google = Builtin("instance_create_layer", {N(0), N(0), Text("la_10"), N(8)});
-            tovarin::gml::SetInstanceVariable(google, "google", ZVRValue::Bool(true));
+            tovarin::rt::SetInstanceVariable(google, "google", ZVRValue::Bool(true));
             for (const json& e : c.events) {
                 const int kind = e[4];
                 AddEvent(M + e[0].get<double>(), M + e[1].get<double>(), e[2], e[3],
@@ -121,8 +121,8 @@ TEST(FreeTime, ARunFreesTheListsOfThePreviousOne) {
         std::vector<double> old;
         for (const ZVRValue& owner : {course, Holder()}) {
             const ZVRValue lists = InstanceVariable(owner, "time_free_array");
-            for (int d = 0; d < tovarin::gml::Length(lists); ++d)
-                old.push_back(tovarin::gml::Number(tovarin::gml::Element(lists, d)));
+            for (int d = 0; d < tovarin::rt::Length(lists); ++d)
+                old.push_back(tovarin::rt::Number(tovarin::rt::Element(lists, d)));
         }
         // A shorter course: the horizon loses two days, and their lists.
         SetJson(course, "course_end", M + 2);
@@ -130,14 +130,14 @@ TEST(FreeTime, ARunFreesTheListsOfThePreviousOne) {
         std::set<double> now;
         for (const ZVRValue& owner : {course, Holder()}) {
             const ZVRValue lists = InstanceVariable(owner, "time_free_array");
-            for (int d = 0; d < tovarin::gml::Length(lists); ++d)
-                now.insert(tovarin::gml::Number(tovarin::gml::Element(lists, d)));
+            for (int d = 0; d < tovarin::rt::Length(lists); ++d)
+                now.insert(tovarin::rt::Number(tovarin::rt::Element(lists, d)));
         }
         held = int(now.size());
         // A list of the first run still alive is one the second run holds.
         leaked = 0;
         for (double list : old)
-            if (tovarin::gml::Truthy(Builtin("ds_exists", {N(list), N(2)})) && !now.count(list)) ++leaked;
+            if (tovarin::rt::Truthy(Builtin("ds_exists", {N(list), N(2)})) && !now.count(list)) ++leaked;
     });
     EXPECT_EQ(held, 2 * 17);
     EXPECT_EQ(leaked, 0);
@@ -216,12 +216,12 @@ TEST(FreeTime, ASecondRunFollowsWhatChangedSinceTheFirst) {
         {"the lists emptied by hand",
          [](const ZVRValue& course) {
              for (const ZVRValue& owner : {course, Holder()})
-                 Builtin("ds_list_clear", {tovarin::gml::Element(InstanceVariable(owner, "time_free_array"), 0)});
+                 Builtin("ds_list_clear", {tovarin::rt::Element(InstanceVariable(owner, "time_free_array"), 0)});
          },
          json::parse("[540, 720, 750, 960]"), 1},
         {"a list given other values by hand",
          [](const ZVRValue& course) {
-             const ZVRValue list = tovarin::gml::Element(InstanceVariable(course, "time_free_array"), 0);
+             const ZVRValue list = tovarin::rt::Element(InstanceVariable(course, "time_free_array"), 0);
              Builtin("ds_list_replace", {list, N(0), N(541)});
              Builtin("ds_list_replace", {list, N(1), Text("720")});
          },

@@ -16,10 +16,10 @@ namespace {
 using namespace schedtest;
 using apptest::Builtin;
 using apptest::Script;
-using tovarin::gml::Array;
-using tovarin::gml::SetInstanceVariable;
-using tovarin::gml::Text;
-using tovarin::gml::TextOf;
+using tovarin::rt::Array;
+using tovarin::rt::SetInstanceVariable;
+using tovarin::rt::Text;
+using tovarin::rt::TextOf;
 constexpr double M = kMonday;  // Monday 1 January 2024
 constexpr int kCourseEditor = 16;
 
@@ -35,7 +35,7 @@ ZVRValue Editor(const char* type, const json& minutes, double end = M + 30) {
     SetJson(editor, "course_assignments_per_day", 1);
     ZVRValue rows = Array({});
     int i = 0;
-    for (const json& m : minutes) tovarin::gml::SetElement(rows, i++, Row(m.get<double>()));
+    for (const json& m : minutes) tovarin::rt::SetElement(rows, i++, Row(m.get<double>()));
     SetInstanceVariable(editor, "list", rows);
     return editor;
 }
@@ -52,7 +52,7 @@ void Open(const HarnessFrames& frames) {
 void Order(const std::vector<ZVRValue>& courses, const ZVRValue& edited) {
     ZVRValue order = Array({});
     int i = 0;
-    for (const ZVRValue& c : courses) tovarin::gml::SetElement(order, i++, c);
+    for (const ZVRValue& c : courses) tovarin::rt::SetElement(order, i++, c);
     SetInstanceVariable(Controller(), "list_of_courses_in_order", order);
     SetInstanceVariable(Controller(), "course_id", edited);
 }

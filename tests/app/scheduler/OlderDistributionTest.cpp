@@ -30,19 +30,19 @@ Plan Distribute(const std::vector<std::array<double, 4>>& rows, double end) {
         ZVRValue content = Var(course, "course_content");
         for (size_t r = 0; r < rows.size(); ++r) {
             ZVRValue row = Element(content, int(r));
-            tovarin::gml::SetElement(row, 2, N(rows[r][0]));
-            tovarin::gml::SetElement(row, 3, N(rows[r][1]));
-            tovarin::gml::SetElement(row, 6, N(rows[r][2]));
-            tovarin::gml::SetElement(row, 7, N(rows[r][3]));
-            tovarin::gml::SetElement(content, int(r), row);
+            tovarin::rt::SetElement(row, 2, N(rows[r][0]));
+            tovarin::rt::SetElement(row, 3, N(rows[r][1]));
+            tovarin::rt::SetElement(row, 6, N(rows[r][2]));
+            tovarin::rt::SetElement(row, 7, N(rows[r][3]));
+            tovarin::rt::SetElement(content, int(r), row);
         }
         SetVar(course, "course_content", content);
         SetVar(course, "course_start", N(kDay));
         SetVar(course, "course_end", N(end));
-        tovarin::gml::RunScript(ktl_Script_sc_ai_set_course_dates_old, tovarin::gml::InstanceOf(course));
+        tovarin::rt::RunScript(ktl_Script_sc_ai_set_course_dates_old, tovarin::rt::InstanceOf(course));
         plan.dates = NumbersOf(Var(course, "course_ai_dates"));
         const ZVRValue percents = Var(course, "course_ai_percents");
-        plan.percentsKind = tovarin::gml::Truthy(apptest::Builtin("is_array", {percents}));
+        plan.percentsKind = tovarin::rt::Truthy(apptest::Builtin("is_array", {percents}));
         for (int r = 0; r < Length(percents); ++r) {
             plan.fractions.push_back(NumbersOf(Element(percents, r)));
             plan.days.push_back(NumbersOf(Element(Var(course, "course_ai_percents_day"), r)));

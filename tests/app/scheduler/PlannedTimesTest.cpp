@@ -104,9 +104,9 @@ TEST(PlannedTimes, ARowWithoutPiecesKeepsItsColumns) {
         const ZVRValue course = MakeCourse({planned, planned}, 1, kWithBreak);
         ZVRValue content = Var(course, "course_content");
         ZVRValue row = Element(content, 1);
-        tovarin::gml::SetElement(row, 12, N(100));
-        tovarin::gml::SetElement(row, 13, N(200));
-        tovarin::gml::SetElement(content, 1, row);
+        tovarin::rt::SetElement(row, 12, N(100));
+        tovarin::rt::SetElement(row, 13, N(200));
+        tovarin::rt::SetElement(content, 1, row);
         SetVar(course, "course_content", content);
         SetPieces(course, {{{kDay, 1, 60}}, {}});
         MakeSidebar({course});

@@ -31,7 +31,7 @@ TOVARIN_SCRIPT_SIGNATURE(Counted) {
 TOVARIN_SCRIPT_SIGNATURE(PlanYesterday) {
     (void)other, (void)argc, (void)args;
     ++g_calls.automatic;
-    const ZVRValue course = tovarin::gml::BuiltinVariable("id", self);
+    const ZVRValue course = tovarin::rt::BuiltinVariable("id", self);
     std::vector<std::vector<Piece>> pieces;
     for (int r = 0; r < Length(Var(course, "course_content")); ++r) pieces.push_back({{kToday - 1, 1, 60}});
     SetPieces(course, pieces);
@@ -41,7 +41,7 @@ TOVARIN_SCRIPT_SIGNATURE(PlanYesterday) {
 TOVARIN_SCRIPT_SIGNATURE(PlanNothing) {
     (void)other, (void)argc, (void)args;
     ++g_calls.manual;
-    SetPieces(tovarin::gml::BuiltinVariable("id", self), {});
+    SetPieces(tovarin::rt::BuiltinVariable("id", self), {});
     return result;
 }
 
@@ -50,17 +50,18 @@ TOVARIN_SCRIPT_SIGNATURE(PlanNothing) {
 TOVARIN_SCRIPT_SIGNATURE(PlanLastOnly) {
     (void)other, (void)argc, (void)args;
     ++g_calls.manual;
-    const ZVRValue course = tovarin::gml::BuiltinVariable("id", self);
+    const ZVRValue course = tovarin::rt::BuiltinVariable("id", self);
     const int rows = Length(Var(course, "course_content"));
     ZVRValue dates = Array({});
-    tovarin::gml::SetElement(dates, rows - 1, N(kToday + 3));
+    tovarin::rt::SetElement(dates, rows - 1, N(kToday + 3));
     SetVar(course, "course_ai_dates", dates);
     return result;
 }
 
+// Counting stand-ins for the re-planning's passes, installed at every start while held.
 struct HooksScope {
-    HooksScope() {
-        g_calls = {};
+    HooksScope() { g_calls = {}; }
+    HarnessStartHook hook{[] {
         ReplanHooks hooks;
         hooks.freeTime = Counted<&Calls::freeTime>;
         hooks.timeLeft = Counted<&Calls::timeLeft>;
@@ -70,8 +71,7 @@ struct HooksScope {
         hooks.monthLayout = Counted<&Calls::month>;
         hooks.yearLayout = Counted<&Calls::year>;
         tovarin::replan::SetReplanHooks(hooks);
-    }
-    ~HooksScope() { tovarin::replan::SetReplanHooks({}); }
+    }};
 };
 
 void GoTo(const HarnessFrames& frames, double room) {
@@ -136,7 +136,7 @@ TEST(ReplanEntry, OnlyTheShownRangeChangingKeepsThePlanAndRemakesTheObjects) {
         planned = Column(course, 0, 11);
         listed = Length(Var(Controller(), "list_of_tasks_to_get_back_on_track"));
         for (int i = 0; i < Count(kMonthChip); ++i) chips.push_back(Number(Var(Find(kMonthChip, i), "start_date")));
-        alarm = tovarin::gml::Alarm(tovarin::gml::InstanceOf(Controller()), 6);
+        alarm = tovarin::rt::Alarm(tovarin::rt::InstanceOf(Controller()), 6);
     });
     EXPECT_EQ(planned, kToday + 2);
     EXPECT_EQ(listed, 1);
@@ -186,12 +186,12 @@ TEST(ReplanEntry, CoursesWithoutFreeTimeRaiseOneStatementAndLoseTheirStaleDays) 
 
 TEST(ReplanEntry, RowsSkippedBeforeADatedRowGetNoDay) {
     HooksScope hooks;
-    ReplanHooks partial = tovarin::replan::GetReplanHooks();
-    partial.manual = PlanLastOnly;
-    tovarin::replan::SetReplanHooks(partial);
     std::vector<double> planned;
     int statements = -1;
     Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        ReplanHooks partial = tovarin::replan::GetReplanHooks();
+        partial.manual = PlanLastOnly;
+        tovarin::replan::SetReplanHooks(partial);
         GoTo(frames, 6);
         MakeEvents(kToday - 7, kToday + 30, {540, 960});
         Row stale;

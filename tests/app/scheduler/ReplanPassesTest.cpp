@@ -35,17 +35,17 @@ TEST(ReplanPasses, AFullReplanPlansTimesAndShowsEveryCourse) {
             idle.push_back(Course("automatic", kMonday, kMonday + 11, json::array({{60, -1, -1}, {60, -1, -1}})));
             SetJson(idle.back(), "course_weekdays", json::array({true, true, true, true, true, true, true}));
         }
-        ZVRValue list = tovarin::gml::Array({});
+        ZVRValue list = tovarin::rt::Array({});
         int r = 0;
         for (const ZVRValue& c : {course, idle[0], idle[1]}) {
             SetJson(c, "days_to_get_back_on_track", 0);
             SetJson(c, "show", true);
             SetJson(c, "order", r);
-            tovarin::gml::SetElement(list, r++, tovarin::gml::Array({N(1), tovarin::gml::Text("course"), c}));
+            tovarin::rt::SetElement(list, r++, tovarin::rt::Array({N(1), tovarin::rt::Text("course"), c}));
         }
         ZVRValue selector = Builtin("instance_find", {N(6), N(0)});
         SetJson(selector, "list", json::array());
-        tovarin::gml::SetInstanceVariable(selector, "list", list);
+        tovarin::rt::SetInstanceVariable(selector, "list", list);
         apptest::Script(ktl_Script_sc_ai_change, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
         dates = Var(course, "course_ai_dates");
         planned = json::array();
@@ -54,14 +54,14 @@ TEST(ReplanPasses, AFullReplanPlansTimesAndShowsEveryCourse) {
             for (int row = 0; row < 2; ++row) {
                 const json content = Var(c, "course_content");
                 planned.push_back(content[row][11]);
-                if (tovarin::gml::Number(c) == tovarin::gml::Number(course))
+                if (tovarin::rt::Number(c) == tovarin::rt::Number(course))
                     times.push_back({content[row][12], content[row][13]});
             }
         chips = json::array();
-        for (int i = 0; i < int(tovarin::gml::Number(Builtin("instance_number", {N(49)}))); ++i)
+        for (int i = 0; i < int(tovarin::rt::Number(Builtin("instance_number", {N(49)}))); ++i)
             chips.push_back(Var(Builtin("instance_find", {N(49), N(i)}), "start_date"));
-        statements = tovarin::gml::Number(Builtin("instance_number", {N(73)}));
-        text = tovarin::gml::TextOf(tovarin::gml::InstanceVariable(Builtin("instance_find", {N(73), N(0)}), "title"));
+        statements = tovarin::rt::Number(Builtin("instance_number", {N(73)}));
+        text = tovarin::rt::TextOf(tovarin::rt::InstanceVariable(Builtin("instance_find", {N(73), N(0)}), "title"));
     });
     EXPECT_EQ(dates, json::array({kMonday + 4, kMonday + 11}));
     EXPECT_EQ(planned, json::array({kMonday + 4, kMonday + 11, -1, -1, -1, -1}));

@@ -7,20 +7,20 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 
 namespace replantest {
 
-using tovarin::gml::Array;
-using tovarin::gml::Element;
-using tovarin::gml::InstanceVariable;
-using tovarin::gml::Length;
-using tovarin::gml::Number;
-using tovarin::gml::SetInstanceVariable;
-using tovarin::gml::Text;
-using tovarin::gml::TextOf;
+using tovarin::rt::Array;
+using tovarin::rt::Element;
+using tovarin::rt::InstanceVariable;
+using tovarin::rt::Length;
+using tovarin::rt::Number;
+using tovarin::rt::SetInstanceVariable;
+using tovarin::rt::Text;
+using tovarin::rt::TextOf;
 
 inline ZVRValue N(double v) { return ZVRValue{v}; }
 
@@ -48,7 +48,7 @@ inline ZVRValue List(const std::vector<double>& values) {
 }
 inline ZVRValue Numbers(const std::vector<double>& values) {
     ZVRValue a = Array({});
-    for (size_t i = 0; i < values.size(); ++i) tovarin::gml::SetElement(a, int(i), N(values[i]));
+    for (size_t i = 0; i < values.size(); ++i) tovarin::rt::SetElement(a, int(i), N(values[i]));
     return a;
 }
 inline std::vector<double> NumbersOf(const ZVRValue& array) {
@@ -87,7 +87,7 @@ inline ZVRValue MakeEvents(double first, double last, const std::vector<double>&
     SetVar(events, "earliest_course_date", N(first));
     SetVar(events, "latest_course_date", N(last));
     ZVRValue lists = Array({});
-    for (int d = 0; d <= int(last - first); ++d) tovarin::gml::SetElement(lists, d, List(free));
+    for (int d = 0; d <= int(last - first); ++d) tovarin::rt::SetElement(lists, d, List(free));
     SetVar(events, "time_free_array", lists);
     return events;
 }
@@ -96,7 +96,7 @@ inline ZVRValue MakeEvents(double first, double last, const std::vector<double>&
 inline ZVRValue MakeCourse(const std::vector<Row>& rows, int days, const std::vector<double>& free) {
     const ZVRValue course = Create(kCourse);
     ZVRValue content = Array({});
-    for (size_t i = 0; i < rows.size(); ++i) tovarin::gml::SetElement(content, int(i), RowValue(rows[i]));
+    for (size_t i = 0; i < rows.size(); ++i) tovarin::rt::SetElement(content, int(i), RowValue(rows[i]));
     SetVar(course, "course_content", content);
     SetVar(course, "course_name", Text("Maths"));
     SetVar(course, "schedule_type", Text("automatic"));
@@ -105,8 +105,8 @@ inline ZVRValue MakeCourse(const std::vector<Row>& rows, int days, const std::ve
     SetVar(course, "days_to_get_back_on_track", N(0));
     ZVRValue lists = Array({}), weights = Array({});
     for (int d = 0; d < days; ++d) {
-        tovarin::gml::SetElement(lists, d, List(free));
-        tovarin::gml::SetElement(weights, d, N(1));
+        tovarin::rt::SetElement(lists, d, List(free));
+        tovarin::rt::SetElement(weights, d, N(1));
     }
     SetVar(course, "time_free_array", lists);
     SetVar(course, "time_free_array_skew", weights);
@@ -122,10 +122,10 @@ inline void SetPieces(const ZVRValue& course, const std::vector<std::vector<Piec
     for (size_t r = 0; r < rows.size(); ++r) {
         std::vector<double> d, f, m;
         for (const Piece& p : rows[r]) d.push_back(p.day), f.push_back(p.fraction), m.push_back(p.minutes);
-        tovarin::gml::SetElement(days, int(r), Numbers(d));
-        tovarin::gml::SetElement(fractions, int(r), Numbers(f));
-        tovarin::gml::SetElement(minutes, int(r), Numbers(m));
-        tovarin::gml::SetElement(dates, int(r), N(d.empty() ? -1 : d.back()));
+        tovarin::rt::SetElement(days, int(r), Numbers(d));
+        tovarin::rt::SetElement(fractions, int(r), Numbers(f));
+        tovarin::rt::SetElement(minutes, int(r), Numbers(m));
+        tovarin::rt::SetElement(dates, int(r), N(d.empty() ? -1 : d.back()));
     }
     SetVar(course, "course_ai_percents_day", days);
     SetVar(course, "course_ai_percents", fractions);
@@ -139,7 +139,7 @@ inline ZVRValue MakeSidebar(const std::vector<ZVRValue>& courses) {
     if (Number(selector, -4) < 0) selector = Create(kSelector);
     ZVRValue list = Array({});
     for (size_t i = 0; i < courses.size(); ++i)
-        tovarin::gml::SetElement(list, int(i), Array({N(1), Text("course"), courses[i]}));
+        tovarin::rt::SetElement(list, int(i), Array({N(1), Text("course"), courses[i]}));
     SetVar(selector, "list", list);
     return selector;
 }

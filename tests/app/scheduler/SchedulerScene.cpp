@@ -7,7 +7,7 @@
 namespace schedtest {
 
 using apptest::Builtin;
-using namespace tovarin::gml;
+using namespace tovarin::rt;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 

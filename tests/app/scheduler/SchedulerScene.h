@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 
 namespace schedtest {
 

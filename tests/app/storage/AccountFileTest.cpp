@@ -116,7 +116,7 @@ TEST(AccountFile, SigningInResetsTheDefaultsAndMakesANewDataHolder) {
         Script(ktl_Script_sc_load_account);
         Script(ktl_Script_sc_load_account);
         shown = message.Calls();
-        holders = tovarin::gml::Number(Builtin("instance_number", {N(53)}));
+        holders = tovarin::rt::Number(Builtin("instance_number", {N(53)}));
         fontSize = Global("font_size");
     });
     EXPECT_EQ(holders, 2);

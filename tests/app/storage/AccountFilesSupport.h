@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/storage/TextCipher.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/core/values/String.h"
@@ -16,8 +16,8 @@
 namespace accountfiles {
 
 using json = nlohmann::json;
-using tovarin::gml::Array;
-using tovarin::gml::Text;
+using tovarin::rt::Array;
+using tovarin::rt::Text;
 
 inline ZVRValue N(double v) { return ZVRValue{v}; }
 inline ZVRValue B(bool v) { return ZVRValue::Bool(v); }
@@ -35,10 +35,10 @@ inline json ToJson(const ZVRValue& v) {
         case KIND_BOOL:
             return v.val != 0;
         case KIND_STRING:
-            return tovarin::gml::TextOf(v);
+            return tovarin::rt::TextOf(v);
         case KIND_ARRAY: {
             json items = json::array();
-            for (int i = 0; i < tovarin::gml::Length(v); ++i) items.push_back(ToJson(tovarin::gml::Element(v, i)));
+            for (int i = 0; i < tovarin::rt::Length(v); ++i) items.push_back(ToJson(tovarin::rt::Element(v, i)));
             return items;
         }
         default:
@@ -53,32 +53,32 @@ inline ZVRValue FromJson(const json& j) {
     if (j.is_string()) return Text(j.get<std::string>());
     if (j.is_array()) {
         ZVRValue a = Array({});
-        for (size_t i = 0; i < j.size(); ++i) tovarin::gml::SetElement(a, int(i), FromJson(j[i]));
+        for (size_t i = 0; i < j.size(); ++i) tovarin::rt::SetElement(a, int(i), FromJson(j[i]));
         return a;
     }
     return ZVRValue{};
 }
 
-inline json Global(const char* name) { return ToJson(tovarin::gml::Global(name)); }
-inline void SetGlobal(const char* name, const json& value) { tovarin::gml::SetGlobal(name, FromJson(value)); }
+inline json Global(const char* name) { return ToJson(tovarin::rt::Global(name)); }
+inline void SetGlobal(const char* name, const json& value) { tovarin::rt::SetGlobal(name, FromJson(value)); }
 
 // Row 0 of `accounts`: [picture, display name, student, name, password, created].
 inline void SignIn(const std::string& name, const std::string& password, bool student = true) {
-    tovarin::gml::SetGlobal("accounts",
-                            Array({Array({B(true), Text("Ann"), B(student), Text(name), Text(password), B(true)})}));
+    tovarin::rt::SetGlobal("accounts",
+                           Array({Array({B(true), Text("Ann"), B(student), Text(name), Text(password), B(true)})}));
 }
 
 inline ZVRValue Controller() { return apptest::Builtin("instance_find", {N(54), N(0)}); }
 
 inline std::vector<std::string> Queue() {
     std::vector<std::string> out;
-    const ZVRValue queue = tovarin::gml::InstanceVariable(Controller(), "upload_array");
-    for (int i = 0; i < tovarin::gml::Length(queue); ++i)
-        out.push_back(tovarin::gml::TextOf(tovarin::gml::Element(queue, i)));
+    const ZVRValue queue = tovarin::rt::InstanceVariable(Controller(), "upload_array");
+    for (int i = 0; i < tovarin::rt::Length(queue); ++i)
+        out.push_back(tovarin::rt::TextOf(tovarin::rt::Element(queue, i)));
     return out;
 }
 
-inline void ClearQueue() { tovarin::gml::SetInstanceVariable(Controller(), "upload_array", Array({})); }
+inline void ClearQueue() { tovarin::rt::SetInstanceVariable(Controller(), "upload_array", Array({})); }
 
 // The preferences file's line for a JSON text, and the JSON text of a line.
 inline std::string StoredPreferences(const std::string& jsonText) {

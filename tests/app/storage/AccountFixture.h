@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "runtime/core/values/String.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 
 namespace accountfixture {
 
 using json = nlohmann::json;
-using tovarin::gml::Text;
+using tovarin::rt::Text;
 
 inline ZVRValue N(double v) { return ZVRValue{v}; }
 inline ZVRValue B(bool v) { return ZVRValue::Bool(v); }
@@ -23,7 +23,7 @@ constexpr const char* kAccount = "ann@x.org";
 
 // Row 0 of `accounts`: ann@x.org with the password "pw".
 inline void SignIn(bool student) {
-    using namespace tovarin::gml;
+    using namespace tovarin::rt;
     SetGlobal("accounts", Array({Array({B(false), Text("Ann"), B(student), Text(kAccount), Text("pw"), B(false)})}));
 }
 
@@ -32,11 +32,11 @@ inline ZVRValue Create(int object, const char* layer = "la_10") {
 }
 
 inline void Set(const ZVRValue& instance, const char* name, const ZVRValue& value) {
-    tovarin::gml::SetInstanceVariable(instance, name, value);
+    tovarin::rt::SetInstanceVariable(instance, name, value);
 }
 
 inline ZVRValue Get(const ZVRValue& instance, const char* name) {
-    return tovarin::gml::InstanceVariable(instance, name);
+    return tovarin::rt::InstanceVariable(instance, name);
 }
 
 inline ZVRValue First(int object) { return apptest::Builtin("instance_find", {N(object), N(0)}); }
@@ -46,18 +46,18 @@ inline ZVRValue First(int object) { return apptest::Builtin("instance_find", {N(
 inline json ToJson(const ZVRValue& v) {
     switch (KIND_OF(&v)) {
         case KIND_STRING:
-            return tovarin::gml::TextOf(v);
+            return tovarin::rt::TextOf(v);
         case KIND_BOOL:
             return v.val != 0;
         case KIND_ARRAY: {
             json items = json::array();
-            for (int i = 0; i < tovarin::gml::Length(v); ++i) items.push_back(ToJson(tovarin::gml::Element(v, i)));
+            for (int i = 0; i < tovarin::rt::Length(v); ++i) items.push_back(ToJson(tovarin::rt::Element(v, i)));
             return items;
         }
         case KIND_UNDEFINED:
             return nullptr;
         default:
-            return tovarin::gml::Number(v, 0);
+            return tovarin::rt::Number(v, 0);
     }
 }
 
@@ -65,11 +65,11 @@ inline json ToJson(const ZVRValue& v) {
 inline std::vector<std::string> Queued() {
     std::vector<std::string> queued;
     const ZVRValue queue = Get(First(54), "upload_array");
-    for (int i = 0; i < tovarin::gml::Length(queue); ++i)
-        queued.push_back(tovarin::gml::TextOf(tovarin::gml::Element(queue, i)));
+    for (int i = 0; i < tovarin::rt::Length(queue); ++i)
+        queued.push_back(tovarin::rt::TextOf(tovarin::rt::Element(queue, i)));
     return queued;
 }
 
-inline void ClearQueue() { Set(First(54), "upload_array", tovarin::gml::Array({})); }
+inline void ClearQueue() { Set(First(54), "upload_array", tovarin::rt::Array({})); }
 
 }  // namespace accountfixture

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/StoredFiles.h"
 #include "tests/app/harness/Harness.h"
@@ -19,8 +19,8 @@ namespace {
 
 using namespace accountfixture;
 using apptest::Script;
-using tovarin::gml::Array;
-using tovarin::gml::Global;
+using tovarin::rt::Array;
+using tovarin::rt::Global;
 
 constexpr int kHolder = 53, kCourse = 20, kCalendar = 8, kMonthBar = 48, kDayWindowBar = 47;
 constexpr const char* kEvents = "ann@x.org/calendar.events";
@@ -53,7 +53,7 @@ TEST(CalendarEventsFile, SavesOnlyTheKeptRowsOfTheBuiltInCalendarsRenumbered) {
         const ZVRValue imported = Create(kCalendar);
         Set(neutral, "share", B(false));
         ZVRValue deleted = Row(46000, "deleted", impactful, true);
-        tovarin::gml::SetElement(deleted, 0, N(-1));
+        tovarin::rt::SetElement(deleted, 0, N(-1));
         Set(holder, "calendar_event",
             Array({Row(46001, "a & b = c", impactful, true), deleted, Row(46002, "neutral", neutral, true),
                    Row(46003, "teacher's", impactful, false), Row(46004, "imported", imported, true),
@@ -100,7 +100,7 @@ TEST(CalendarEventsFile, TheMonthBarsAreWrittenBackButNotTheirDayWindowCopies) {
         const ZVRValue copy = Row(46020, "day window copy", impactful, true);
         for (auto [object, values, index] : {std::tuple{kMonthBar, edited, 0}, std::tuple{kDayWindowBar, copy, 1}}) {
             const ZVRValue bar = Create(object);
-            for (int c = 0; c < 9; ++c) Set(bar, names[c], tovarin::gml::Element(values, c));
+            for (int c = 0; c < 9; ++c) Set(bar, names[c], tovarin::rt::Element(values, c));
             Set(bar, "calendar_event_index", N(index));
         }
         // The holder's load asks for a room change, which holds back the
@@ -129,10 +129,10 @@ TEST(CalendarEventsFile, LoadsOwnGroupsThenTheTeachersCopyInOrder) {
         SignIn(true);
         const ZVRValue holder = Create(kHolder, "la_9");
         store = ToJson(Get(holder, "calendar_event"));
-        impactful = tovarin::gml::Number(Global("impactful_id"));
-        neutral = tovarin::gml::Number(Global("neutral_id"));
-        neutralShare = tovarin::gml::Number(Get(Global("neutral_id"), "share"));
-        impactfulShare = tovarin::gml::Number(Get(Global("impactful_id"), "share"));
+        impactful = tovarin::rt::Number(Global("impactful_id"));
+        neutral = tovarin::rt::Number(Global("neutral_id"));
+        neutralShare = tovarin::rt::Number(Get(Global("neutral_id"), "share"));
+        impactfulShare = tovarin::rt::Number(Get(Global("impactful_id"), "share"));
     });
     // JSON true and false come back as 1 and 0.
     const json expected = {{1, 2, 3, 4, "one & two", "d %", impactful, 1, true},
@@ -208,8 +208,8 @@ TEST(CalendarEventsFile, DamagedAndMissingPartsAreReportedAndSkipped) {
             const ZVRValue holder = Create(kHolder, "la_9");
             store = ToJson(Get(holder, "calendar_event"));
             shown = message.Calls();
-            shared = tovarin::gml::Number(Get(Global("neutral_id"), "share"));
-            impactfulShared = tovarin::gml::Number(Get(Global("impactful_id"), "share"), -1);
+            shared = tovarin::rt::Number(Get(Global("neutral_id"), "share"));
+            impactfulShared = tovarin::rt::Number(Get(Global("impactful_id"), "share"), -1);
         });
         std::vector<std::string> titles, reports;
         for (const json& row : store) titles.push_back(row[4].get<std::string>());

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "tests/app/harness/Harness.h"
@@ -16,9 +16,9 @@ namespace {
 
 using namespace accountfixture;
 using apptest::Script;
-using tovarin::gml::Array;
-using tovarin::gml::Global;
-using tovarin::gml::TextOf;
+using tovarin::rt::Array;
+using tovarin::rt::Global;
+using tovarin::rt::TextOf;
 
 constexpr int kHolder = 53, kCalendar = 8, kSelector = 6, kMonthBar = 48, kDayBlock = 24;
 constexpr const char* kIcs = "ann@x.org/g_a.ics";
@@ -51,10 +51,10 @@ TEST(CalendarImport, EventBlocksBecomeUnsavedRowsOfTheCalendar) {
         Script(ktl_Script_sc_ical_load, {Text(kIcs), calendar});
         store = ToJson(Get(holder, "calendar_event"));
         name = TextOf(Get(calendar, "name"));
-        calendarId = tovarin::gml::Number(calendar);
-        label = {ToJson(tovarin::gml::Element(tovarin::gml::Element(Get(selector, "list"), 0), 0)),
-                 ToJson(tovarin::gml::Element(tovarin::gml::Element(Get(selector, "list"), 1), 0))};
-        update = tovarin::gml::Number(Get(selector, "update"));
+        calendarId = tovarin::rt::Number(calendar);
+        label = {ToJson(tovarin::rt::Element(tovarin::rt::Element(Get(selector, "list"), 0), 0)),
+                 ToJson(tovarin::rt::Element(tovarin::rt::Element(Get(selector, "list"), 1), 0))};
+        update = tovarin::rt::Number(Get(selector, "update"));
     });
     const double d15 = Day(2024, 1, 15);
     const json expected = {{1},
@@ -104,14 +104,14 @@ TEST(CalendarImport, DeletingACalendarsEventsKeepsTheRestAndRenumbersTheViewsObj
         Script(ktl_Script_sc_delete_calendar_events, {gone});
         json titles = json::array();
         const ZVRValue rows = Get(holder, "calendar_event");
-        for (int i = 0; i < tovarin::gml::Length(rows); ++i)
-            titles.push_back(TextOf(tovarin::gml::Element(tovarin::gml::Element(rows, i), 4)));
+        for (int i = 0; i < tovarin::rt::Length(rows); ++i)
+            titles.push_back(TextOf(tovarin::rt::Element(tovarin::rt::Element(rows, i), 4)));
         store = titles;
         for (const ZVRValue& o : objects)
-            indices.push_back(tovarin::gml::Truthy(apptest::Builtin("instance_exists", {o}))
+            indices.push_back(tovarin::rt::Truthy(apptest::Builtin("instance_exists", {o}))
                                   ? ToJson(Get(o, "calendar_event_index"))
                                   : json("gone"));
-        left = tovarin::gml::Number(apptest::Builtin("instance_number", {N(kMonthBar)}));
+        left = tovarin::rt::Number(apptest::Builtin("instance_number", {N(kMonthBar)}));
     });
     EXPECT_EQ(store, json::parse(R"(["k1","k2"])"));
     EXPECT_EQ(indices, json::parse(R"(["gone", 0, 1, "gone"])"));

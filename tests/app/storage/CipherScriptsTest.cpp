@@ -3,16 +3,16 @@
 
 #include <string>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/TextCipher.h"
 
 namespace {
 
-using tovarin::gml::Text;
-using tovarin::gml::TextOf;
+using tovarin::rt::Text;
+using tovarin::rt::TextOf;
 
-std::string Call(tovarin::gml::ScriptFn script, const std::string& text) {
+std::string Call(tovarin::rt::ScriptFn script, const std::string& text) {
     ZVRValue argument = Text(text);
     ZVRValue* args[] = {&argument};
     ZVRValue result;

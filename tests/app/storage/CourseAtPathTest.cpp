@@ -15,7 +15,7 @@ using namespace accountfiles;
 using apptest::Builtin;
 using apptest::BuiltinSpy;
 using apptest::Script;
-using tovarin::gml::InstanceVariable;
+using tovarin::rt::InstanceVariable;
 
 constexpr double kCourse = 20;
 
@@ -28,7 +28,7 @@ json Course(const ZVRValue& c) {
 
 std::vector<json> Courses() {
     std::vector<json> out;
-    tovarin::gml::ForEachInstance(int(kCourse), [&](const ZVRValue& c) { out.push_back(Course(c)); });
+    tovarin::rt::ForEachInstance(int(kCourse), [&](const ZVRValue& c) { out.push_back(Course(c)); });
     return out;
 }
 
@@ -67,7 +67,7 @@ TEST(CourseAtPath, AMissingOrUnsafePathMakesNoRecord) {
         Script(ktl_Script_sc_load_course_for_dashboard, {Text("u1/none.course")});
         Script(ktl_Script_sc_load_course_for_dashboard, {Text("/etc/passwd")});
         shown = message.Calls();
-        records = tovarin::gml::Number(Builtin("instance_number", {N(kCourse)}));
+        records = tovarin::rt::Number(Builtin("instance_number", {N(kCourse)}));
     });
     EXPECT_EQ(records, 0);
     EXPECT_EQ(shown, std::vector<std::string>{"The calendar data is corrupt: refused path /etc/passwd"});
@@ -82,15 +82,15 @@ TEST(CourseAtPath, OnlyTheOpenCourseGoesToTheGivenPathUnqueued) {
         ClearQueue();
         const json row = json::parse(R"(["a","b",1,2,3,"c",4,5,"d",6,"e",7,8,9])");
         const ZVRValue open = Builtin("instance_create_layer", {N(0), N(0), Text("la_10"), N(kCourse)});
-        tovarin::gml::SetInstanceVariable(open, "unique_id", Text("k7"));
-        tovarin::gml::SetInstanceVariable(open, "course_content", FromJson(json::array({row, row})));
+        tovarin::rt::SetInstanceVariable(open, "unique_id", Text("k7"));
+        tovarin::rt::SetInstanceVariable(open, "course_content", FromJson(json::array({row, row})));
         const ZVRValue other = Builtin("instance_create_layer", {N(0), N(0), Text("la_10"), N(kCourse)});
-        tovarin::gml::SetInstanceVariable(other, "unique_id", Text("k8"));
-        tovarin::gml::SetInstanceVariable(Controller(), "course_id", open);
-        tovarin::gml::SetInstanceVariable(Controller(), "course_file", Text("shared/k7.course"));
+        tovarin::rt::SetInstanceVariable(other, "unique_id", Text("k8"));
+        tovarin::rt::SetInstanceVariable(Controller(), "course_id", open);
+        tovarin::rt::SetInstanceVariable(Controller(), "course_file", Text("shared/k7.course"));
         Script(ktl_Script_sc_save_course_for_dashboard);
         queued = Queue();
-        after = tovarin::gml::TextOf(InstanceVariable(Controller(), "course_file"));
+        after = tovarin::rt::TextOf(InstanceVariable(Controller(), "course_file"));
         // The same course through the account's own writer.
         Builtin("instance_destroy", {other});
         Script(ktl_Script_sc_save_courses);
@@ -110,10 +110,10 @@ TEST(CourseAtPath, NoOpenCourseWritesNothing) {
     std::string after;
     Harness_Run("{}", [&](const HarnessFrames&) {
         Builtin("instance_create_layer", {N(0), N(0), Text("la_10"), N(kCourse)});
-        tovarin::gml::SetInstanceVariable(Controller(), "course_id", N(-4));
-        tovarin::gml::SetInstanceVariable(Controller(), "course_file", Text("shared/x.course"));
+        tovarin::rt::SetInstanceVariable(Controller(), "course_id", N(-4));
+        tovarin::rt::SetInstanceVariable(Controller(), "course_file", Text("shared/x.course"));
         Script(ktl_Script_sc_save_course_for_dashboard);
-        after = tovarin::gml::TextOf(InstanceVariable(Controller(), "course_file"));
+        after = tovarin::rt::TextOf(InstanceVariable(Controller(), "course_file"));
     });
     EXPECT_FALSE(area.Has("shared/x.course"));
     EXPECT_EQ(after, "shared/x.course");

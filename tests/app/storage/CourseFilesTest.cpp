@@ -43,20 +43,20 @@ const std::string kBlank = "2F01000000000000";
 ZVRValue NewCourse(const json& fields) {
     const ZVRValue course = Builtin("instance_create_layer", {N(0), N(0), Text("la_10"), N(kCourse)});
     for (const auto& [name, value] : fields.items())
-        tovarin::gml::SetInstanceVariable(course, name.c_str(), FromJson(value));
+        tovarin::rt::SetInstanceVariable(course, name.c_str(), FromJson(value));
     return course;
 }
 
 json Record(const ZVRValue& course) {
     json out;
-    for (const char* name : kFields) out[name] = ToJson(tovarin::gml::InstanceVariable(course, name));
+    for (const char* name : kFields) out[name] = ToJson(tovarin::rt::InstanceVariable(course, name));
     return out;
 }
 
 // Every course record, by unique id.
 std::vector<json> Records() {
     std::vector<json> out;
-    tovarin::gml::ForEachInstance(int(kCourse), [&](const ZVRValue& c) { out.push_back(Record(c)); });
+    tovarin::rt::ForEachInstance(int(kCourse), [&](const ZVRValue& c) { out.push_back(Record(c)); });
     std::stable_sort(out.begin(), out.end(),
                      [](const json& a, const json& b) { return a["unique_id"] < b["unique_id"]; });
     return out;
@@ -267,7 +267,7 @@ TEST(CourseFiles, AnIdThatWouldLeaveTheFolderIsRefused) {
         NewCourse({{"unique_id", "..\\evil"}});
         Script(ktl_Script_sc_save_courses);
         shown = message.Calls();
-        records = tovarin::gml::Number(Builtin("instance_number", {N(kCourse)}));
+        records = tovarin::rt::Number(Builtin("instance_number", {N(kCourse)}));
     });
     EXPECT_EQ(shown,
               (std::vector<std::string>{"The calendar data is corrupt: refused path ann@x.org/../bob@x.org/k.course",

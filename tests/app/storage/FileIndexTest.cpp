@@ -14,10 +14,10 @@
 namespace {
 
 using apptest::Script;
-using tovarin::gml::Number;
-using tovarin::gml::Text;
-using tovarin::gml::TextOf;
-using tovarin::gml::Truthy;
+using tovarin::rt::Number;
+using tovarin::rt::Text;
+using tovarin::rt::TextOf;
+using tovarin::rt::Truthy;
 using Names = std::vector<std::string>;
 
 // The index file's lines (the runtime's text files end lines with CR LF).
@@ -33,7 +33,7 @@ Names Lines(const std::string& text) {
     return lines;
 }
 
-std::string S(tovarin::gml::ScriptFn script, const std::vector<ZVRValue>& args) { return TextOf(Script(script, args)); }
+std::string S(tovarin::rt::ScriptFn script, const std::vector<ZVRValue>& args) { return TextOf(Script(script, args)); }
 
 TEST(FileIndex, AnEmptySaveAreaGetsTheIndexOfTheIndexFileAlone) {
     SaveArea area;

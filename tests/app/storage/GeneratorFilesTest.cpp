@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
@@ -15,8 +15,8 @@ namespace {
 
 using namespace accountfixture;
 using apptest::Script;
-using tovarin::gml::Array;
-using tovarin::gml::TextOf;
+using tovarin::rt::Array;
+using tovarin::rt::TextOf;
 
 constexpr int kPreview = 2, kGenerator = 3, kCounter = 15, kCourse = 20, kController = 54, kViewPicker = 71;
 constexpr const char* kFile = "ann@x.org/c1.ag";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/StoredFiles.h"
 #include "tests/app/harness/Harness.h"
@@ -16,7 +16,7 @@ namespace {
 
 using namespace accountfixture;
 using apptest::Script;
-using tovarin::gml::Global;
+using tovarin::rt::Global;
 
 constexpr int kCalendar = 8;
 constexpr const char* kList = "ann@x.org/icals.info";
@@ -54,14 +54,14 @@ TEST(IcalList, EachListedIdBecomesAnImportedCalendarInOrderAndIsSavedBack) {
         SignIn(false);
         Script(ktl_Script_sc_load_icals);
         const ZVRValue calendars = Global("google_id");
-        for (int i = 0; i < tovarin::gml::Length(calendars); ++i) {
-            const ZVRValue c = tovarin::gml::Element(calendars, i);
+        for (int i = 0; i < tovarin::rt::Length(calendars); ++i) {
+            const ZVRValue c = tovarin::rt::Element(calendars, i);
             ids.push_back(ToJson(Get(c, "unique_id")));
             flags.push_back(ToJson(Get(c, "google")));
             names.push_back(ToJson(Get(c, "name")));
         }
         // The two built-in calendars and the three imported ones.
-        records = tovarin::gml::Number(apptest::Builtin("instance_number", {N(kCalendar)}));
+        records = tovarin::rt::Number(apptest::Builtin("instance_number", {N(kCalendar)}));
         Script(ktl_Script_sc_save_icals);
     });
     EXPECT_EQ(ids, json::parse(R"(["g_one","g_two","g_one"])"));

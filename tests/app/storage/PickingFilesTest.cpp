@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/storage/StoredFiles.h"
-#include "runtime/platform/FileDialogs.h"
+#include "runtime/platform/dialogs/FileDialogs.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/storage/AccountFilesSupport.h"
@@ -17,9 +17,9 @@ namespace {
 
 using namespace accountfiles;
 using apptest::Builtin;
-using tovarin::gml::InstanceVariable;
-using tovarin::gml::Number;
-using tovarin::gml::SetInstanceVariable;
+using tovarin::rt::InstanceVariable;
+using tovarin::rt::Number;
+using tovarin::rt::SetInstanceVariable;
 
 constexpr double kLogin = 46, kSelector = 0, kWizard = 61, kButton = 4, kDefaultPicture = 2;
 
@@ -53,11 +53,11 @@ protected:
 ZVRValue Create(double object) { return Builtin("instance_create_layer", {N(0), N(0), Text("la_9"), N(object)}); }
 
 void Pick(const ZVRValue& screen) {
-    tovarin::gml::RunScript(ktl_Script_sc_get_open_filename, tovarin::gml::InstanceOf(screen),
-                            {Text("Image|*.jpg;*.png"), Text(""), B(true)});
+    tovarin::rt::RunScript(ktl_Script_sc_get_open_filename, tovarin::rt::InstanceOf(screen),
+                           {Text("Image|*.jpg;*.png"), Text(""), B(true)});
 }
 
-bool SpriteExists(const ZVRValue& sprite) { return tovarin::gml::Truthy(Builtin("sprite_exists", {sprite})); }
+bool SpriteExists(const ZVRValue& sprite) { return tovarin::rt::Truthy(Builtin("sprite_exists", {sprite})); }
 
 TEST_F(Picking, TheLoginScreenGetsThePictureAndItsFinishButtonIsDisabled) {
     SaveArea area;
@@ -69,9 +69,9 @@ TEST_F(Picking, TheLoginScreenGetsThePictureAndItsFinishButtonIsDisabled) {
         const ZVRValue picture = InstanceVariable(login, "image");
         EXPECT_TRUE(SpriteExists(picture));
         EXPECT_NE(Number(picture), kDefaultPicture);
-        EXPECT_TRUE(tovarin::gml::Truthy(InstanceVariable(login, "save_loading")));
-        EXPECT_TRUE(tovarin::gml::Truthy(InstanceVariable(finish, "disabled")));
-        EXPECT_EQ(Number(tovarin::gml::Global("file_get_object")), Number(login));
+        EXPECT_TRUE(tovarin::rt::Truthy(InstanceVariable(login, "save_loading")));
+        EXPECT_TRUE(tovarin::rt::Truthy(InstanceVariable(finish, "disabled")));
+        EXPECT_EQ(Number(tovarin::rt::Global("file_get_object")), Number(login));
         EXPECT_TRUE(SpriteExists(N(kDefaultPicture)));
         const std::vector<std::string> index = tovarin::storage::IndexEntries();
         EXPECT_EQ(std::find(index.begin(), index.end(), "temp.txt"), index.end());
@@ -103,12 +103,12 @@ TEST_F(Picking, TheAccountSelectorKeepsItsPictureInItsList) {
         SetInstanceVariable(selector, "list", FromJson(json::parse(R"([[2,"Ann"],[5]])")));
         Pick(selector);
         const ZVRValue list = InstanceVariable(selector, "list");
-        const ZVRValue picture = tovarin::gml::Element(tovarin::gml::Element(list, 0), 0);
+        const ZVRValue picture = tovarin::rt::Element(tovarin::rt::Element(list, 0), 0);
         EXPECT_TRUE(SpriteExists(picture));
         EXPECT_NE(Number(picture), kDefaultPicture);
-        EXPECT_EQ(ToJson(tovarin::gml::Element(list, 0))[1], "Ann");
-        EXPECT_EQ(ToJson(tovarin::gml::Element(list, 1)), json::parse("[5]"));
-        EXPECT_TRUE(tovarin::gml::Truthy(InstanceVariable(selector, "save_loading")));
+        EXPECT_EQ(ToJson(tovarin::rt::Element(list, 0))[1], "Ann");
+        EXPECT_EQ(ToJson(tovarin::rt::Element(list, 1)), json::parse("[5]"));
+        EXPECT_TRUE(tovarin::rt::Truthy(InstanceVariable(selector, "save_loading")));
     });
 }
 
@@ -122,8 +122,8 @@ TEST_F(Picking, ACancelChangesNothing) {
         SetInstanceVariable(finish, "disabled", B(false));
         Pick(login);
         EXPECT_EQ(Number(InstanceVariable(login, "image")), -1);
-        EXPECT_FALSE(tovarin::gml::Truthy(InstanceVariable(finish, "disabled")));
-        EXPECT_FALSE(tovarin::gml::Truthy(InstanceVariable(login, "save_loading")));
+        EXPECT_FALSE(tovarin::rt::Truthy(InstanceVariable(finish, "disabled")));
+        EXPECT_FALSE(tovarin::rt::Truthy(InstanceVariable(login, "save_loading")));
     });
     EXPECT_EQ(g_asked.size(), 1u);
     EXPECT_FALSE(area.Has("temp.txt"));
@@ -134,7 +134,7 @@ TEST_F(Picking, AnotherScreenGetsNoPicture) {
     Harness_Run("{}", [&](const HarnessFrames&) {
         const ZVRValue button = Create(kButton);
         Pick(button);
-        EXPECT_FALSE(tovarin::gml::Truthy(InstanceVariable(button, "save_loading")));
+        EXPECT_FALSE(tovarin::rt::Truthy(InstanceVariable(button, "save_loading")));
     });
     EXPECT_FALSE(area.Has("temp.txt"));
 }

@@ -19,7 +19,7 @@ constexpr const char* kPath = "ann@x.org/preferences.info";
 
 double AccentInTheme(double accent, double value) {
     const ZVRValue hue = apptest::Builtin("colour_get_hue", {N(accent)});
-    return tovarin::gml::Number(apptest::Builtin("make_color_hsv", {hue, N(150), N(value)}));
+    return tovarin::rt::Number(apptest::Builtin("make_color_hsv", {hue, N(150), N(value)}));
 }
 
 void SetPreferences() {

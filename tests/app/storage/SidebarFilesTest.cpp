@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
@@ -15,11 +15,11 @@ namespace {
 
 using namespace accountfixture;
 using apptest::Script;
-using tovarin::gml::Array;
-using tovarin::gml::Element;
-using tovarin::gml::Length;
-using tovarin::gml::Number;
-using tovarin::gml::TextOf;
+using tovarin::rt::Array;
+using tovarin::rt::Element;
+using tovarin::rt::Length;
+using tovarin::rt::Number;
+using tovarin::rt::TextOf;
 
 constexpr int kSelector = 6, kCalendar = 8, kCourse = 20, kDashboard = 21, kStudent = 62;
 constexpr double kDashboardRoom = 9;
@@ -51,8 +51,8 @@ ZVRValue Student(const char* username, const char* name) {
 ZVRValue Rows(const std::vector<ZVRValue>& records) {
     ZVRValue list = Array({});
     for (size_t i = 0; i < records.size(); ++i)
-        tovarin::gml::SetElement(list, int(i),
-                                 Array({Get(records[i], "unique_id"), Text("second"), records[i], B(true)}));
+        tovarin::rt::SetElement(list, int(i),
+                                Array({Get(records[i], "unique_id"), Text("second"), records[i], B(true)}));
     return list;
 }
 

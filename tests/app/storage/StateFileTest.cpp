@@ -19,10 +19,10 @@ namespace {
 using json = nlohmann::json;
 using apptest::Builtin;
 using apptest::Script;
-using tovarin::gml::Global;
-using tovarin::gml::Number;
-using tovarin::gml::Text;
-using tovarin::gml::TextOf;
+using tovarin::rt::Global;
+using tovarin::rt::Number;
+using tovarin::rt::Text;
+using tovarin::rt::TextOf;
 using Names = std::vector<std::string>;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
@@ -36,7 +36,7 @@ TEST(StateFile, SavedWithoutStampIndexedAndNeverQueued) {
         Script(ktl_Script_sc_save_state);
         index = tovarin::storage::IndexEntries();
         const ZVRValue controller = Builtin("instance_find", {N(54), N(0)});
-        queued = tovarin::gml::Length(tovarin::gml::InstanceVariable(controller, "upload_array"));
+        queued = tovarin::rt::Length(tovarin::rt::InstanceVariable(controller, "upload_array"));
     });
     const json state = json::parse(area.Read("state.info"));
     EXPECT_FALSE(state.contains("sync_time"));
@@ -89,8 +89,8 @@ TEST(StateFile, AnotherVersionBacksUpEveryStoredFileAndShowsTheNote) {
         frames(5);
         notes = Number(Builtin("instance_number", {N(kStatement)}));
         const ZVRValue note = Builtin("instance_find", {N(kStatement), N(0)});
-        title = TextOf(tovarin::gml::InstanceVariable(note, "title"));
-        text = TextOf(tovarin::gml::InstanceVariable(note, "text"));
+        title = TextOf(tovarin::rt::InstanceVariable(note, "title"));
+        text = TextOf(tovarin::rt::InstanceVariable(note, "text"));
         syncId = TextOf(Global("sync_id"));
         EXPECT_EQ(tovarin::storage::IndexEntries().back(), "backup_of_everything_2.zip");
     });

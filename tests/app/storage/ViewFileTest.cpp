@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
@@ -16,9 +16,9 @@ namespace {
 
 using namespace accountfixture;
 using apptest::Script;
-using tovarin::gml::Global;
-using tovarin::gml::Number;
-using tovarin::gml::SetGlobal;
+using tovarin::rt::Global;
+using tovarin::rt::Number;
+using tovarin::rt::SetGlobal;
 
 constexpr int kController = 54;
 constexpr double kDays = 4, kMonth = 6, kDashboard = 9, kLogin = 11;
@@ -93,7 +93,7 @@ TEST(ViewFile, TheRoomEnteredAfterLoadingFollowsTheAccountAndTheCurrentRoom) {
         Harness_Run("{}", [&](const HarnessFrames& frames) {
             apptest::Builtin("room_goto", {N(c.current)});
             frames(2);
-            current = Number(tovarin::gml::BuiltinVariable("room"));
+            current = Number(tovarin::rt::BuiltinVariable("room"));
             SignIn(c.student);
             apptest::BuiltinSpy rooms("room_goto");
             Script(ktl_Script_sc_load_view);
@@ -118,7 +118,7 @@ TEST(ViewFile, AStudentsSavedMonthViewIsEnteredATeachersEndsOnTheDashboard) {
             SignIn(student);
             Script(ktl_Script_sc_load_view);
             frames(3);
-            entered = Number(tovarin::gml::BuiltinVariable("room"));
+            entered = Number(tovarin::rt::BuiltinVariable("room"));
         });
         EXPECT_EQ(entered, student ? kMonth : kDashboard) << student;
     }
@@ -150,7 +150,7 @@ TEST(ViewFile, DaysChangeOnlyForTheDaysViewAndShortListsLeaveTheirTargets) {
             Script(ktl_Script_sc_load_view);
             days = Number(Get(controller, "days"));
             date = Number(Get(controller, "view_date"));
-            dayType = tovarin::gml::TextOf(Global("day_display_type"));
+            dayType = tovarin::rt::TextOf(Global("day_display_type"));
         });
         EXPECT_EQ(days, c.days) << c.file;
         EXPECT_EQ(date, c.date) << c.file;
@@ -166,7 +166,7 @@ TEST(ViewFile, TheYearOptionsComeBack) {
     Harness_Run("{}", [&](const HarnessFrames&) {
         SignIn(false);
         Script(ktl_Script_sc_load_view);
-        type = tovarin::gml::TextOf(Global("year_display_type"));
+        type = tovarin::rt::TextOf(Global("year_display_type"));
         courses = Number(Global("show_year_courses"));
     });
     EXPECT_EQ(type, "courses");

@@ -8,20 +8,20 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/builtins/GameFunctions.h"
+#include "runtime/builtins/world/GameFunctions.h"
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/collision/MotionGrid.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
-#include "runtime/data/DsGrid.h"
-#include "runtime/data/DsTables.h"
+#include "runtime/data/containers/DsGrid.h"
+#include "runtime/data/containers/DsTables.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceCommands.h"
 #include "runtime/world/Path.h"
 #include "runtime/world/Room.h"
-#include "tests/runtime/builtins/BuiltinCall.h"
 #include "tests/runtime/world/FakeSprites.h"
 #include "tests/runtime/world/WorldFixture.h"
+#include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
 

@@ -114,18 +114,18 @@ TEST(TilemapTiles, SnappedEdgeOverlap) {
 #include <functional>
 #include <string>
 
-#include "runtime/builtins/CollisionFunctions.h"
-#include "runtime/builtins/InstanceFunctions.h"
+#include "runtime/builtins/world/CollisionFunctions.h"
+#include "runtime/builtins/world/InstanceFunctions.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
-#include "runtime/data/DsList.h"
-#include "runtime/data/DsTables.h"
+#include "runtime/data/containers/DsList.h"
+#include "runtime/data/containers/DsTables.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceCommands.h"
 #include "runtime/world/Room.h"
-#include "tests/runtime/builtins/BuiltinCall.h"
 #include "tests/runtime/world/FakeSprites.h"
 #include "tests/runtime/world/WorldFixture.h"
+#include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/CSV.h"
-#include "runtime/data/DsGrid.h"
+#include "runtime/data/containers/DsGrid.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/run/loop/AsyncEvents.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "tests/runtime/platform/AsyncFixture.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "runtime/core/values/String.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/data/DsTables.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
+#include "runtime/platform/http/HttpRequest.h"
 
 inline std::vector<std::string> TakeQueuedEvents(const char* key) {
     std::vector<HTTP_REQ_CONTEXT*> records;

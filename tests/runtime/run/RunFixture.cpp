@@ -9,7 +9,7 @@
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/Texture.h"
-#include "runtime/platform/DisplayLink.h"
+#include "runtime/platform/window/DisplayLink.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"

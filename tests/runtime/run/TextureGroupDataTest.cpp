@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "runtime/data/DsMap.h"
+#include "runtime/data/containers/DsMap.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureGroups.h"
 #include "runtime/graphics/TextureLoadManager.h"

@@ -13,7 +13,7 @@
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
-#include "runtime/data/DsMap.h"
+#include "runtime/data/containers/DsMap.h"
 #include "runtime/sprites/skeleton/Skeleton.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"

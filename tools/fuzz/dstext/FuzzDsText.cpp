@@ -7,14 +7,14 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/RValue.h"
-#include "runtime/data/DsGrid.h"
-#include "runtime/data/DsList.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/data/DsPriority.h"
-#include "runtime/data/DsQueue.h"
-#include "runtime/data/DsStack.h"
-#include "runtime/data/DsText.h"
 #include "runtime/data/Stream.h"
+#include "runtime/data/containers/DsGrid.h"
+#include "runtime/data/containers/DsList.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsPriority.h"
+#include "runtime/data/containers/DsQueue.h"
+#include "runtime/data/containers/DsStack.h"
+#include "runtime/data/containers/DsText.h"
 
 namespace {
 

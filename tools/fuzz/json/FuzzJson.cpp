@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "runtime/builtins/DataStructureFunctions.h"
-#include "runtime/builtins/JsonFunctions.h"
+#include "runtime/builtins/data/DataStructureFunctions.h"
+#include "runtime/builtins/values/JsonFunctions.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 

@@ -2,10 +2,11 @@
 // the handler's result; guarded blocks only note theirs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/ExceptionHandling.h"
@@ -22,10 +23,10 @@ using apptest::Builtin;
 using apptest::BuiltinSpy;
 using apptest::BuiltinStub;
 using apptest::Script;
-using tovarin::gml::Array;
-using tovarin::gml::SetGlobal;
-using tovarin::gml::Text;
-using tovarin::gml::TextOf;
+using tovarin::rt::Array;
+using tovarin::rt::SetGlobal;
+using tovarin::rt::Text;
+using tovarin::rt::TextOf;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 const std::string kRule(62, '-');
@@ -41,8 +42,8 @@ std::string Lines(const SaveArea& area, const std::string& name) {
 // An error record as the runtime makes it for a failing call.
 ZVRValue ErrorRecord(const std::string& longMessage) {
     ZVRValue error;
-    const char* stack[] = {"gml_Script_sc_fail (line 3)", "gml_Object_ob_month_Step_0 (line 12)"};
-    ZVBuildExceptionStruct(&error, "boom", longMessage.c_str(), "gml_Script_sc_fail", 3, stack, 2);
+    const char* stack[] = {"ktl_Script_sc_fail (line 3)", "ktl_Object_ob_month_Step_0 (line 12)"};
+    ZVBuildExceptionStruct(&error, "boom", longMessage.c_str(), "ktl_Script_sc_fail", 3, stack, 2);
     return error;
 }
 
@@ -66,12 +67,12 @@ std::string Expected(bool withAccount, const std::string& room, const std::strin
                      const std::string& stack) {
     return "Fatal error\nDate Time: 2026/3/4 9:5:7\nVersion: 202641\n" +
            std::string(withAccount ? "Account: ann@x.org\n" : "") + "Room: " + room + "\n\n" + longMessage +
-           "\ngml_Script_sc_fail\n" + stack + "\nUDID: DEV-1\n" + kRule + "\n";
+           "\nktl_Script_sc_fail\n" + stack + "\nUDID: DEV-1\n" + kRule + "\n";
 }
 
 // The stack line is the built-in `string` of the record's array.
 std::string StackText() {
-    const ZVRValue stack = Array({Text("gml_Script_sc_fail (line 3)"), Text("gml_Object_ob_month_Step_0 (line 12)")});
+    const ZVRValue stack = Array({Text("ktl_Script_sc_fail (line 3)"), Text("ktl_Object_ob_month_Step_0 (line 12)")});
     return TextOf(Builtin("string", {stack}));
 }
 
@@ -84,7 +85,7 @@ TEST(CrashReport, WritesTheReportLineByLineIntoBothFilesAndReturnsZero) {
         CrashScene scene(frames, 6);
         stack = StackText();
         BuiltinSpy message("show_message");
-        status = tovarin::gml::Number(Script(ktl_Script_anon_31_sc_error, {ErrorRecord("out of range")}), -1);
+        status = tovarin::rt::Number(Script(ktl_Script_anon_31_sc_error, {ErrorRecord("out of range")}), -1);
         messages = message.Calls();
     });
     const std::string report = Expected(true, "rm_calendar_month", "out of range", stack);
@@ -145,6 +146,9 @@ TEST(CrashReport, AThrownTextAndMissingValuesStillGiveAReport) {
 TEST(CrashReportDeathTest, AnUncaughtErrorEndsTheProgramWithTheHandlersResult) {
     // The child must write into this test's save area.
     GTEST_FLAG_SET(death_test_style, "fast");
+    // The forked child exits through the OpenGL driver's exit handlers, which
+    // wait for the rendering threads the fork did not copy: draw without them.
+    setenv("LP_NUM_THREADS", "0", 1);
     SaveArea area;
     bool installed = false;
     Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {

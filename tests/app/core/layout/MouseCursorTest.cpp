@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
-#include "app/core/Gml.h"
 #include "app/core/Scripts.h"
-#include "runtime/platform/Input.h"
+#include "runtime/platform/input/Input.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
 
 using apptest::Builtin;
-using tovarin::gml::Array;
-using tovarin::gml::Number;
-using tovarin::gml::SetInstanceVariable;
-using tovarin::gml::Text;
+using tovarin::rt::Array;
+using tovarin::rt::Number;
+using tovarin::rt::SetInstanceVariable;
+using tovarin::rt::Text;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 ZVRValue Yes() { return ZVRValue::Bool(true); }
@@ -126,9 +126,9 @@ TEST(MouseCursor, TheFirstRuleThatHoldsSetsTheCursor) {
         {"nothing", [] {}, 500, 500, "", 0},
     };
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        tovarin::gml::SetGlobal("event_height_min", N(e));
-        CInstance* controller = tovarin::gml::FirstInstance(54);
-        const ZVRValue controllerId = tovarin::gml::BuiltinVariable("id", controller);
+        tovarin::rt::SetGlobal("event_height_min", N(e));
+        CInstance* controller = tovarin::rt::FirstInstance(54);
+        const ZVRValue controllerId = tovarin::rt::BuiltinVariable("id", controller);
         for (const Case& c : cases) {
             for (int object : {kSmartText, kContextMenu, kSidebar, kCourseEditor, kTextLine, kTextMultiline, kWindow,
                                kMonthEvent, kMonthCourseEvent, kDayEvent, kDayCourseEvent})
@@ -138,8 +138,8 @@ TEST(MouseCursor, TheFirstRuleThatHoldsSetsTheCursor) {
             Builtin("window_set_cursor", {N(-3)});
             c.scene();
             IO_Mouse_SetPosition(0, int(c.mouseX), int(c.mouseY));
-            ASSERT_EQ(Number(tovarin::gml::BuiltinVariable("mouse_x", controller)), c.mouseX) << c.name;
-            ASSERT_EQ(Number(tovarin::gml::BuiltinVariable("mouse_y", controller)), c.mouseY) << c.name;
+            ASSERT_EQ(Number(tovarin::rt::BuiltinVariable("mouse_x", controller)), c.mouseX) << c.name;
+            ASSERT_EQ(Number(tovarin::rt::BuiltinVariable("mouse_y", controller)), c.mouseY) << c.name;
             SetInstanceVariable(controllerId, "url_link", Text(c.link));
             ZVRValue result;
             ktl_Object_ob_persistent_Step_0(controller, controller, result, 0, nullptr);
@@ -176,8 +176,8 @@ TEST(MouseInSurface, OnlyALiveHostsBoxLimitsAWidget) {
             }
             SetInstanceVariable(widget, "draw_to_surface", host);
             IO_Mouse_SetPosition(0, int(c.mouseX), 150);
-            seen.push_back(tovarin::gml::Truthy(
-                tovarin::gml::RunScript(ktl_Script_sc_mouse_in_surface, tovarin::gml::InstanceOf(widget))));
+            seen.push_back(tovarin::rt::Truthy(
+                tovarin::rt::RunScript(ktl_Script_sc_mouse_in_surface, tovarin::rt::InstanceOf(widget))));
         }
     });
     ASSERT_EQ(seen.size(), std::size(cases));

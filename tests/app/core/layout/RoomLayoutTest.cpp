@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
-#include "app/core/Gml.h"
 #include "app/core/RoomLayouts.h"
 #include "app/core/Scripts.h"
 #include "tests/app/core/layout/Stubs.h"
@@ -20,15 +20,15 @@ namespace {
 using apptest::Builtin;
 using apptest::BuiltinSpy;
 using apptest::BuiltinStub;
-using tovarin::gml::Array;
-using tovarin::gml::BuiltinVariable;
-using tovarin::gml::Global;
-using tovarin::gml::InstanceVariable;
-using tovarin::gml::Number;
-using tovarin::gml::SetGlobal;
-using tovarin::gml::SetInstanceVariable;
-using tovarin::gml::Text;
-using tovarin::gml::TextOf;
+using tovarin::rt::Array;
+using tovarin::rt::BuiltinVariable;
+using tovarin::rt::Global;
+using tovarin::rt::InstanceVariable;
+using tovarin::rt::Number;
+using tovarin::rt::SetGlobal;
+using tovarin::rt::SetInstanceVariable;
+using tovarin::rt::Text;
+using tovarin::rt::TextOf;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 constexpr int kSidebar = 6, kButton = 4, kEventPanel = 7, kCoursePanel = 18, kViewPicker = 71, kDialog = 74,
@@ -70,7 +70,7 @@ struct Scene {
         w.Answer(N(width));
         frames(1);
     }
-    void Layout() { tovarin::gml::RunScript(ktl_Script_sc_rm_general_arrange_objects, nullptr, {view}); }
+    void Layout() { tovarin::rt::RunScript(ktl_Script_sc_rm_general_arrange_objects, nullptr, {view}); }
     ZVRValue Button(const char* name) { return InstanceVariable(sidebar, name); }
 
     const HarnessFrames& frames;
@@ -79,7 +79,7 @@ struct Scene {
     ZVRValue sidebar, view;
 };
 
-bool Shown() { return tovarin::gml::Truthy(Global("calendar_course_selector_show")); }
+bool Shown() { return tovarin::rt::Truthy(Global("calendar_course_selector_show")); }
 
 TEST(RoomLayout, TheSidebarFollowsTheWindowAcrossTheThresholdOnly) {
     struct Step {
@@ -156,7 +156,7 @@ TEST(RoomLayout, PanelsFollowTheResizeInsideTheViewAndTheRatioIsConsumed) {
         scene.Layout();
         wide = Get(a, "x"), flush = Get(b, "x"), orphan = Get(c, "x"), course = Get(d, "x"), y = Get(a, "y");
         dialogX = Get(dialog, "x");
-        scale = Number(InstanceVariable(BuiltinVariable("id", tovarin::gml::FirstInstance(kController)), "scale_x"));
+        scale = Number(InstanceVariable(BuiltinVariable("id", tovarin::rt::FirstInstance(kController)), "scale_x"));
     });
     EXPECT_DOUBLE_EQ(wide, 440);
     EXPECT_DOUBLE_EQ(flush, 1100 - 700);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
-#include "app/core/Gml.h"
 #include "app/core/RoomLayouts.h"
 #include "app/core/Scripts.h"
 #include "tests/app/core/layout/Stubs.h"
@@ -18,12 +18,12 @@ namespace {
 
 using apptest::Builtin;
 using apptest::BuiltinStub;
-using tovarin::gml::BuiltinVariable;
-using tovarin::gml::InstanceVariable;
-using tovarin::gml::Number;
-using tovarin::gml::SetInstanceVariable;
-using tovarin::gml::Text;
-using tovarin::gml::TextOf;
+using tovarin::rt::BuiltinVariable;
+using tovarin::rt::InstanceVariable;
+using tovarin::rt::Number;
+using tovarin::rt::SetInstanceVariable;
+using tovarin::rt::Text;
+using tovarin::rt::TextOf;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 constexpr int kController = 54;
@@ -35,7 +35,7 @@ struct Seen {
 };
 Seen g_seen;
 
-ZVRValue ControllerId() { return BuiltinVariable("id", tovarin::gml::FirstInstance(kController)); }
+ZVRValue ControllerId() { return BuiltinVariable("id", tovarin::rt::FirstInstance(kController)); }
 
 TOVARIN_SCRIPT_SIGNATURE(MonthLayout) {
     (void)other, (void)argc, (void)args;
@@ -43,7 +43,7 @@ TOVARIN_SCRIPT_SIGNATURE(MonthLayout) {
     g_seen.scaleX = Number(InstanceVariable(ControllerId(), "scale_x"));
     g_seen.scaleY = Number(InstanceVariable(ControllerId(), "scale_y"));
     const ZVRValue view = Builtin("instance_create_depth", {N(0), N(0), N(0), N(51)});
-    tovarin::gml::RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {view});
+    tovarin::rt::RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {view});
     Builtin("instance_destroy", {view});
     return result;
 }
@@ -58,16 +58,16 @@ TOVARIN_SCRIPT_SIGNATURE(OtherLayout) {
     return result;
 }
 
+// Counting stand-ins for the rooms' layouts, installed at every start while held.
 struct Layouts {
-    Layouts() {
-        g_seen = Seen{};
+    Layouts() { g_seen = Seen{}; }
+    HarnessStartHook hook{[] {
         tovarin::core::RoomLayoutScripts scripts;
         scripts.month = MonthLayout;
         scripts.monthDrawing = MonthDrawing;
         scripts.days = scripts.year = scripts.dashboard = scripts.login = scripts.dayDrawing = OtherLayout;
         tovarin::core::SetRoomLayoutScripts(scripts);
-    }
-    ~Layouts() { tovarin::core::SetRoomLayoutScripts({}); }
+    }};
 };
 
 struct Window {
@@ -133,7 +133,7 @@ TEST(WindowResize, AWindowWithoutSizeChangesNothing) {
             window.Size(w, h);
             SetInstanceVariable(ControllerId(), "url_link", Text("https://a.org"));
             ZVRValue result;
-            CInstance* controller = tovarin::gml::FirstInstance(kController);
+            CInstance* controller = tovarin::rt::FirstInstance(kController);
             ktl_Object_ob_persistent_Draw_76(controller, controller, result, 0, nullptr);
             link += TextOf(InstanceVariable(ControllerId(), "url_link")) + ";";
         }
@@ -188,10 +188,12 @@ TOVARIN_SCRIPT_SIGNATURE(LayoutOf) {
 }
 
 TEST(RoomLayoutDispatcher, EachMainRoomRunsItsOwnLayout) {
-    tovarin::core::RoomLayoutScripts scripts;
-    scripts.days = LayoutOf<4>, scripts.month = LayoutOf<6>, scripts.year = LayoutOf<7>;
-    scripts.dashboard = LayoutOf<9>, scripts.login = LayoutOf<11>;
-    tovarin::core::SetRoomLayoutScripts(scripts);
+    HarnessStartHook hook([] {
+        tovarin::core::RoomLayoutScripts scripts;
+        scripts.days = LayoutOf<4>, scripts.month = LayoutOf<6>, scripts.year = LayoutOf<7>;
+        scripts.dashboard = LayoutOf<9>, scripts.login = LayoutOf<11>;
+        tovarin::core::SetRoomLayoutScripts(scripts);
+    });
     std::vector<int> seen;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         for (int room : {4, 6, 7, 9, 11, 10, 8, 5}) {
@@ -202,7 +204,6 @@ TEST(RoomLayoutDispatcher, EachMainRoomRunsItsOwnLayout) {
             seen.push_back(g_lastLayout);
         }
     });
-    tovarin::core::SetRoomLayoutScripts({});
     EXPECT_EQ(seen, (std::vector<int>{4, 6, 7, 9, 11, -1, -1, -1}));
 }
 
@@ -214,18 +215,18 @@ TEST(WindowResize, TheLinkIsClearedEveryFrameAndTheMouseTrackedOnlyWithATextMenu
         BuiltinStub wx{"window_get_x", N(50)}, wy{"window_get_y", N(40)};
         BuiltinStub mx{"display_mouse_get_x", N(10)}, my{"display_mouse_get_y", N(100)};
         frames(1);
-        tovarin::gml::SetGlobal("out_of_window", N(7));
+        tovarin::rt::SetGlobal("out_of_window", N(7));
         SetInstanceVariable(ControllerId(), "url_link", Text("https://a.org"));
         frames(1);
         link = TextOf(InstanceVariable(ControllerId(), "url_link"));
-        outside[0] = Number(tovarin::gml::Global("out_of_window"));
+        outside[0] = Number(tovarin::rt::Global("out_of_window"));
         Builtin("instance_create_depth", {N(0), N(0), N(0), N(69)});
         frames(1);
-        outside[1] = Number(tovarin::gml::Global("out_of_window"));
+        outside[1] = Number(tovarin::rt::Global("out_of_window"));
         // Exactly on the right edge counts as inside.
         mx.Answer(N(1050));
         frames(1);
-        outside[2] = Number(tovarin::gml::Global("out_of_window"));
+        outside[2] = Number(tovarin::rt::Global("out_of_window"));
     });
     EXPECT_EQ(link, "");
     EXPECT_EQ(outside[0], 7);
@@ -236,7 +237,7 @@ TEST(WindowResize, TheLinkIsClearedEveryFrameAndTheMouseTrackedOnlyWithATextMenu
 TEST(WindowResize, F11TwiceIsWindowedAgain) {
     double states[2] = {-1, -1};
     Harness_Run("{}", [&](const HarnessFrames&) {
-        CInstance* controller = tovarin::gml::FirstInstance(kController);
+        CInstance* controller = tovarin::rt::FirstInstance(kController);
         for (double& state : states) {
             ZVRValue result;
             ktl_Object_ob_persistent_KeyPress_122(controller, controller, result, 0, nullptr);
@@ -252,7 +253,7 @@ TEST(WindowResize, DrawEndDrawsTheCornerTextInBlack) {
     Harness_Run("{}", [&](const HarnessFrames&) {
         apptest::BuiltinSpy colour("draw_set_colour"), text("draw_text");
         SetInstanceVariable(ControllerId(), "text_in_corner", Text("note"));
-        CInstance* controller = tovarin::gml::FirstInstance(kController);
+        CInstance* controller = tovarin::rt::FirstInstance(kController);
         ZVRValue result;
         ktl_Object_ob_persistent_Draw_73(controller, controller, result, 0, nullptr);
         colours = colour.Calls();

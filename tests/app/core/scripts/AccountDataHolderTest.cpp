@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/StoredFiles.h"
 #include "runtime/run/loop/AsyncEvents.h"
@@ -21,9 +21,9 @@ namespace {
 
 using namespace accountfixture;
 using apptest::Script;
-using tovarin::gml::Array;
-using tovarin::gml::Global;
-using tovarin::gml::TextOf;
+using tovarin::rt::Array;
+using tovarin::rt::Global;
+using tovarin::rt::TextOf;
 
 constexpr int kHolder = 53, kCalendar = 8;
 
@@ -48,15 +48,15 @@ TEST(AccountDataHolder, AnAccountLoadReadsTheAccountsFilesInItsOrder) {
         apptest::BuiltinSpy opened("file_text_open_read", true);
         Script(ktl_Script_sc_load_account);
         reads = opened.Calls();
-        holders = tovarin::gml::Number(apptest::Builtin("instance_number", {N(kHolder)}));
+        holders = tovarin::rt::Number(apptest::Builtin("instance_number", {N(kHolder)}));
         const ZVRValue h = First(kHolder);
         std::vector<std::string> titles;
         const ZVRValue store = Get(h, "calendar_event");
-        for (int i = 0; i < tovarin::gml::Length(store); ++i)
-            titles.push_back(TextOf(tovarin::gml::Element(tovarin::gml::Element(store, i), 4)));
+        for (int i = 0; i < tovarin::rt::Length(store); ++i)
+            titles.push_back(TextOf(tovarin::rt::Element(tovarin::rt::Element(store, i), 4)));
         std::sort(titles.begin(), titles.end());
         holder = {ToJson(Get(h, "uninitiated")), titles, ToJson(Get(h, "file")), ToJson(Get(h, "time_free_array")),
-                  tovarin::gml::Length(Get(h, "calendar_types"))};
+                  tovarin::rt::Length(Get(h, "calendar_types"))};
     });
     // The imported calendars are read in the runtime's order of their records.
     ASSERT_EQ(reads.size(), 10u) << ::testing::PrintToString(reads);
@@ -85,7 +85,7 @@ TEST(AccountDataHolder, AnAccountWithoutFilesLoadsNothingAndStillEndsInitiated) 
         const ZVRValue h = First(kHolder);
         holder = {ToJson(Get(h, "uninitiated")), ToJson(Get(h, "calendar_event")),
                   ToJson(Get(h, "earliest_course_date")), ToJson(Global("google_id")),
-                  tovarin::gml::Number(apptest::Builtin("instance_number", {N(20)}))};
+                  tovarin::rt::Number(apptest::Builtin("instance_number", {N(20)}))};
     });
     EXPECT_EQ(holder, json::parse("[true, [], -1, 0, 0]"));
 }
@@ -146,8 +146,8 @@ TEST(AccountDataHolder, OnlyAFinishedCalendarDownloadReplacesItsCalendar) {
             Set(holder, "file", Array({N(101), N(102)}));
             // The list changed while the download ran: g_a now stands second.
             const ZVRValue calendars = Global("google_id");
-            tovarin::gml::SetGlobal("google_id",
-                                    Array({tovarin::gml::Element(calendars, 1), tovarin::gml::Element(calendars, 0)}));
+            tovarin::rt::SetGlobal("google_id",
+                                   Array({tovarin::rt::Element(calendars, 1), tovarin::rt::Element(calendars, 0)}));
             ClearQueue();
             const ZVRValue reply = apptest::Builtin("ds_map_create");
             apptest::Builtin("ds_map_add", {reply, Text("id"), N(c.id)});
@@ -155,14 +155,14 @@ TEST(AccountDataHolder, OnlyAFinishedCalendarDownloadReplacesItsCalendar) {
             apptest::Builtin("ds_map_add", {reply, Text("http_status"), N(c.httpStatus)});
             apptest::Builtin("ds_map_add",
                              {reply, Text("result"), Text(area.Path(std::string("ann@x.org/") + c.file))});
-            g_HTTP_AsyncLoad = int(tovarin::gml::Number(reply));
+            g_HTTP_AsyncLoad = int(tovarin::rt::Number(reply));
             ZVRValue ignored;
-            ktl_Object_ob_persistent_events_Other_62(tovarin::gml::InstanceOf(holder), nullptr, ignored, 0, nullptr);
+            ktl_Object_ob_persistent_events_Other_62(tovarin::rt::InstanceOf(holder), nullptr, ignored, 0, nullptr);
             g_HTTP_AsyncLoad = -1;
             apptest::Builtin("ds_map_destroy", {reply});
             const ZVRValue store = Get(holder, "calendar_event");
-            for (int i = 0; i < tovarin::gml::Length(store); ++i)
-                titles.push_back(TextOf(tovarin::gml::Element(tovarin::gml::Element(store, i), 4)));
+            for (int i = 0; i < tovarin::rt::Length(store); ++i)
+                titles.push_back(TextOf(tovarin::rt::Element(tovarin::rt::Element(store, i), 4)));
             queued = Queued();
         });
         if (c.installed) {
@@ -210,8 +210,8 @@ TEST(AccountDataHolder, ADownloadFromTheNetworkReplacesTheCalendarOnlyWhenItIsOn
                 if (area.Read("ann@x.org/g_a.ics") != old) break;
             }
             const ZVRValue store = Get(holder, "calendar_event");
-            for (int i = 0; i < tovarin::gml::Length(store); ++i)
-                titles.push_back(TextOf(tovarin::gml::Element(tovarin::gml::Element(store, i), 4)));
+            for (int i = 0; i < tovarin::rt::Length(store); ++i)
+                titles.push_back(TextOf(tovarin::rt::Element(tovarin::rt::Element(store, i), 4)));
         });
         if (status == 200) {
             EXPECT_EQ(area.Read("ann@x.org/g_a.ics"), kCalendarText);

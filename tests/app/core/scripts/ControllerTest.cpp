@@ -9,7 +9,7 @@
 #include "app/core/ServiceDefaults.h"
 #include "app/core/ServiceSettings.h"
 #include "app/storage/StoredFiles.h"
-#include "runtime/platform/UserDefaults.h"
+#include "runtime/platform/services/UserDefaults.h"
 #include "runtime/world/Instance.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
@@ -20,25 +20,25 @@ namespace {
 using apptest::Builtin;
 using apptest::BuiltinSpy;
 using apptest::Script;
-using tovarin::gml::Array;
-using tovarin::gml::Global;
-using tovarin::gml::InstanceVariable;
-using tovarin::gml::Number;
-using tovarin::gml::SetGlobal;
-using tovarin::gml::Text;
-using tovarin::gml::TextOf;
+using tovarin::rt::Array;
+using tovarin::rt::Global;
+using tovarin::rt::InstanceVariable;
+using tovarin::rt::Number;
+using tovarin::rt::SetGlobal;
+using tovarin::rt::Text;
+using tovarin::rt::TextOf;
 using Calls = std::vector<std::string>;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 constexpr int kController = 54, kQuestion = 72, kStatement = 73;
 
-CInstance* Controller() { return tovarin::gml::FirstInstance(kController); }
-ZVRValue ControllerId() { return tovarin::gml::BuiltinVariable("id", Controller()); }
-void RunEvent(tovarin::gml::ScriptFn event) {
+CInstance* Controller() { return tovarin::rt::FirstInstance(kController); }
+ZVRValue ControllerId() { return tovarin::rt::BuiltinVariable("id", Controller()); }
+void RunEvent(tovarin::rt::ScriptFn event) {
     ZVRValue result;
     event(Controller(), Controller(), result, 0, nullptr);
 }
-double Room() { return Number(tovarin::gml::BuiltinVariable("room")); }
+double Room() { return Number(tovarin::rt::BuiltinVariable("room")); }
 
 // The address the test save areas name (a port nothing listens on).
 const std::string kAddress = "http://127.0.0.1:9";
@@ -98,9 +98,9 @@ TEST(ControllerTimers, UploadsPostEveryNinetyStepsAndRightAfterClosingAnAccount)
     Harness_Run(R"({"globals": {"sync_id": "7"}})", [&](const HarnessFrames& frames) {
         area.Write("ann/view.info", "{\"view\":[1]}");
         BuiltinSpy post("http_post_string");
-        firstTick = tovarin::gml::Alarm(Controller(), 2);
+        firstTick = tovarin::rt::Alarm(Controller(), 2);
         auto queue = [] {
-            tovarin::gml::SetInstanceVariable(ControllerId(), "upload_array", Array({Text("ann(pw)/view.info")}));
+            tovarin::rt::SetInstanceVariable(ControllerId(), "upload_array", Array({Text("ann(pw)/view.info")}));
         };
         size_t seen = 0;
         queue();
@@ -143,7 +143,7 @@ TEST(ControllerRoomStart, QueuesTheSignedInAccountsOutdatedFilesAndKeepsTheOther
             Builtin("ds_list_add", {list, Text(entry)});
         RunEvent(ktl_Object_ob_persistent_Other_4);
         const ZVRValue queue = InstanceVariable(ControllerId(), "upload_array");
-        for (int i = 0; i < tovarin::gml::Length(queue); ++i) queued.push_back(TextOf(tovarin::gml::Element(queue, i)));
+        for (int i = 0; i < tovarin::rt::Length(queue); ++i) queued.push_back(TextOf(tovarin::rt::Element(queue, i)));
         for (int i = 0; i < Number(Builtin("ds_list_size", {list})); ++i)
             left.push_back(TextOf(Builtin("ds_list_find_value", {list, N(i)})));
     });
@@ -188,7 +188,7 @@ TEST(ControllerTimers, TheUpdateQuestionWaitsForAnOpenWindowAndForTheDashboard) 
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         ASSERT_EQ(Room(), 11);
         const ZVRValue statement = Builtin("instance_create_layer", {N(0), N(0), Text("la_11"), N(kStatement)});
-        tovarin::gml::SetAlarm(Controller(), 9, 1);
+        tovarin::rt::SetAlarm(Controller(), 9, 1);
         frames(90);
         whileOpen = Number(Builtin("instance_number", {N(kQuestion)}));
         Builtin("instance_destroy", {statement});
@@ -201,7 +201,7 @@ TEST(ControllerTimers, TheUpdateQuestionWaitsForAnOpenWindowAndForTheDashboard) 
 
         Builtin("room_goto", {N(9)});
         frames(2);
-        tovarin::gml::SetAlarm(Controller(), 9, 1);
+        tovarin::rt::SetAlarm(Controller(), 9, 1);
         frames(120);
         onDashboard = Number(Builtin("instance_number", {N(kQuestion)}));
         Builtin("room_goto", {N(6)});
@@ -220,7 +220,7 @@ TEST(ControllerTimers, TheUpdateQuestionWaitsForAnOpenWindowAndForTheDashboard) 
 TEST(ControllerTimers, AClickClearsTheEventBanInTheNextStep) {
     double during = -1, after = -1;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        tovarin::gml::SetInstanceVariable(ControllerId(), "ban_create_new_event", ZVRValue::Bool(true));
+        tovarin::rt::SetInstanceVariable(ControllerId(), "ban_create_new_event", ZVRValue::Bool(true));
         RunEvent(ktl_Object_ob_persistent_Other_21);
         during = Number(InstanceVariable(ControllerId(), "ban_create_new_event"));
         frames(1);
@@ -244,14 +244,14 @@ TEST(Upload, ATeachersCalendarIsCopiedToEveryStudentAndQueuedForEach) {
             area.Write("t@x.org/calendar.events", "{\"events\":[]}");
             for (const char* name : {"s1@x.org", "s2@x.org"}) {
                 const ZVRValue record = Builtin("instance_create_layer", {N(0), N(0), Text("la_9"), N(62)});
-                tovarin::gml::SetInstanceVariable(record, "username", Text(name));
-                tovarin::gml::SetInstanceVariable(record, "password", Text(std::string("p") + name[1]));
+                tovarin::rt::SetInstanceVariable(record, "username", Text(name));
+                tovarin::rt::SetInstanceVariable(record, "password", Text(std::string("p") + name[1]));
             }
             Script(ktl_Script_sc_upload, {Text("t@x.org(pw)/calendar.events")});
             Script(ktl_Script_sc_upload, {Text("t@x.org(pw)/view.info")});
             const ZVRValue queue = InstanceVariable(ControllerId(), "upload_array");
-            for (int i = 0; i < tovarin::gml::Length(queue); ++i)
-                queued.push_back(TextOf(tovarin::gml::Element(queue, i)));
+            for (int i = 0; i < tovarin::rt::Length(queue); ++i)
+                queued.push_back(TextOf(tovarin::rt::Element(queue, i)));
         });
         if (student) {
             EXPECT_EQ(queued, (Calls{"t@x.org(pw)/calendar.events", "t@x.org(pw)/view.info"}));

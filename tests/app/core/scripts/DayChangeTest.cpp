@@ -16,14 +16,14 @@
 namespace {
 
 using apptest::Builtin;
-using tovarin::gml::Array;
-using tovarin::gml::Element;
-using tovarin::gml::InstanceVariable;
-using tovarin::gml::Length;
-using tovarin::gml::Number;
-using tovarin::gml::SetInstanceVariable;
-using tovarin::gml::Text;
-using tovarin::gml::TextOf;
+using tovarin::rt::Array;
+using tovarin::rt::Element;
+using tovarin::rt::InstanceVariable;
+using tovarin::rt::Length;
+using tovarin::rt::Number;
+using tovarin::rt::SetInstanceVariable;
+using tovarin::rt::Text;
+using tovarin::rt::TextOf;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 
@@ -38,15 +38,15 @@ int g_replans = 0;
 TOVARIN_SCRIPT_SIGNATURE(PlanBehind) {
     (void)other, (void)argc, (void)args;
     ++g_replans;
-    const ZVRValue course = tovarin::gml::BuiltinVariable("id", self);
-    const double yesterday = Number(tovarin::gml::Global("today")) - 1;
+    const ZVRValue course = tovarin::rt::BuiltinVariable("id", self);
+    const double yesterday = Number(tovarin::rt::Global("today")) - 1;
     const int rows = Length(InstanceVariable(course, "course_content"));
     ZVRValue dates = Array({}), fractions = Array({}), days = Array({}), minutes = Array({});
     for (int r = 0; r < rows; ++r) {
-        tovarin::gml::SetElement(dates, r, N(yesterday));
-        tovarin::gml::SetElement(fractions, r, Array({N(1)}));
-        tovarin::gml::SetElement(days, r, Array({N(yesterday)}));
-        tovarin::gml::SetElement(minutes, r, Array({N(60)}));
+        tovarin::rt::SetElement(dates, r, N(yesterday));
+        tovarin::rt::SetElement(fractions, r, Array({N(1)}));
+        tovarin::rt::SetElement(days, r, Array({N(yesterday)}));
+        tovarin::rt::SetElement(minutes, r, Array({N(60)}));
     }
     SetInstanceVariable(course, "course_ai_dates", dates);
     SetInstanceVariable(course, "course_ai_percents", fractions);
@@ -60,17 +60,17 @@ struct Scope {
         g_replans = 0;
         g_now = At(kToday + 1, 30);  // half a minute past midnight
         tovarin::core::SetDayCheckClock(FakeNow);
+        tovarin::core::SetOverlaySaves({});
+    }
+    ~Scope() { tovarin::core::SetDayCheckClock(nullptr); }
+    // The re-planning's passes as every start installs them, with a counting distribution.
+    HarnessStartHook hook{[] {
         tovarin::replan::ReplanHooks hooks;
         hooks.automatic = PlanBehind;
         // The day check's re-plan keeps the free time; the scene has no day lists to count.
         hooks.timeLeft = nullptr;
         tovarin::replan::SetReplanHooks(hooks);
-        tovarin::core::SetOverlaySaves({});
-    }
-    ~Scope() {
-        tovarin::core::SetDayCheckClock(nullptr);
-        tovarin::replan::SetReplanHooks({});
-    }
+    }};
 };
 
 // The account data holder's Create asks for the room its view file names;
@@ -81,13 +81,13 @@ ZVRValue Create(int object, const char* layer = "la_9") {
     return made;
 }
 ZVRValue Controller() { return Builtin("instance_find", {N(54), N(0)}); }
-double Room() { return Number(tovarin::gml::BuiltinVariable("room")); }
+double Room() { return Number(tovarin::rt::BuiltinVariable("room")); }
 
 // A signed-in account, a course with one undone row in the sidebar, and the
 // planning range around today.
 void Account(bool student) {
-    tovarin::gml::SetGlobal(
-        "accounts", Array({Array({N(0), Text("Ann"), ZVRValue::Bool(student), Text("ann@x.org"), Text("pw")})}));
+    tovarin::rt::SetGlobal("accounts",
+                           Array({Array({N(0), Text("Ann"), ZVRValue::Bool(student), Text("ann@x.org"), Text("pw")})}));
     const ZVRValue events = Create(53);
     SetInstanceVariable(events, "earliest_course_date", N(kToday - 7));
     SetInstanceVariable(events, "latest_course_date", N(kToday + 30));
@@ -127,16 +127,16 @@ Seen CrossMidnight(double room, bool student) {
         if (Number(details, -4) >= 0) SetInstanceVariable(details, "active_event", N(5));
         apptest::BuiltinSpy go("room_goto", true);
         // The check's next run comes within its 15 seconds; here, in two steps.
-        seen.armed = tovarin::gml::Alarm(tovarin::gml::InstanceOf(controller), 6);
-        tovarin::gml::SetAlarm(tovarin::gml::InstanceOf(controller), 6, 2);
+        seen.armed = tovarin::rt::Alarm(tovarin::rt::InstanceOf(controller), 6);
+        tovarin::rt::SetAlarm(tovarin::rt::InstanceOf(controller), 6, 2);
         frames(3);
-        seen.today = Number(tovarin::gml::Global("today"));
+        seen.today = Number(tovarin::rt::Global("today"));
         const ZVRValue view = Builtin("instance_find", {N(51), N(0)});
         if (Number(view, -4) >= 0) seen.update = Number(InstanceVariable(view, "update"), -1);
-        if (Number(details, -4) >= 0 && tovarin::gml::InstanceOf(details))
+        if (Number(details, -4) >= 0 && tovarin::rt::InstanceOf(details))
             seen.activeEvent = Number(InstanceVariable(details, "active_event"), -1);
         seen.title = TextOf(InstanceVariable(controller, "window_title"));
-        seen.alarm = tovarin::gml::Alarm(tovarin::gml::InstanceOf(controller), 6);
+        seen.alarm = tovarin::rt::Alarm(tovarin::rt::InstanceOf(controller), 6);
         // The re-plan's own early check, and more steps: no second offer.
         frames(40);
         seen.room = Room();
@@ -194,9 +194,9 @@ TEST(DayChange, TheSameDayChecksAgainWithoutReplanning) {
         Account(true);
         SetInstanceVariable(Controller(), "today_last", N(kToday));
         SetInstanceVariable(Controller(), "list_of_tasks_to_get_back_on_track_first_time", ZVRValue::Bool(false));
-        tovarin::gml::SetAlarm(tovarin::gml::InstanceOf(Controller()), 6, 1);
+        tovarin::rt::SetAlarm(tovarin::rt::InstanceOf(Controller()), 6, 1);
         frames(3);
-        today = Number(tovarin::gml::Global("today"));
+        today = Number(tovarin::rt::Global("today"));
     });
     EXPECT_EQ(today, kToday);
     EXPECT_EQ(g_replans, 0);

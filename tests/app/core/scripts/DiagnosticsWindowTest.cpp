@@ -12,11 +12,11 @@ namespace {
 using apptest::Builtin;
 using apptest::BuiltinSpy;
 using apptest::Script;
-using tovarin::gml::Array;
-using tovarin::gml::Number;
-using tovarin::gml::SetGlobal;
-using tovarin::gml::Text;
-using tovarin::gml::TextOf;
+using tovarin::rt::Array;
+using tovarin::rt::Number;
+using tovarin::rt::SetGlobal;
+using tovarin::rt::Text;
+using tovarin::rt::TextOf;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 

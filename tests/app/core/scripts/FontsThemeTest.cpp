@@ -14,11 +14,11 @@ namespace {
 using json = nlohmann::json;
 using apptest::Builtin;
 using apptest::Script;
-using tovarin::gml::Global;
-using tovarin::gml::InstanceVariable;
-using tovarin::gml::Number;
-using tovarin::gml::SetGlobal;
-using tovarin::gml::Text;
+using tovarin::rt::Global;
+using tovarin::rt::InstanceVariable;
+using tovarin::rt::Number;
+using tovarin::rt::SetGlobal;
+using tovarin::rt::Text;
 
 constexpr double kCourse = 20, kCalendar = 8, kInfo = 44;
 
@@ -80,7 +80,7 @@ TEST(FontsSet, ASizeOutsideTheTableTakesTheNearestRow) {
             {ZVRValue{}, 6, 11},
         };
         for (const Case& c : cases) {
-            SCOPED_TRACE(tovarin::gml::TextOf(Builtin("string", {c.size})));
+            SCOPED_TRACE(tovarin::rt::TextOf(Builtin("string", {c.size})));
             SetGlobal("font_size", c.size);
             Script(ktl_Script_sc_fonts_set);
             EXPECT_EQ(Number(Global("font_main"), -1), c.main);
@@ -95,11 +95,11 @@ TEST(FontsSet, ASizeOutsideTheTableTakesTheNearestRow) {
 double MarkerSurvivesFontsSetIn(double room, const HarnessFrames& frames) {
     Builtin("room_goto", {N(room)});
     frames(2);
-    EXPECT_EQ(Number(tovarin::gml::BuiltinVariable("room")), room);
+    EXPECT_EQ(Number(tovarin::rt::BuiltinVariable("room")), room);
     Builtin("instance_create_layer", {N(0), N(0), Text("la_12"), N(kInfo)});
     Script(ktl_Script_sc_fonts_set);
     frames(2);
-    EXPECT_EQ(Number(tovarin::gml::BuiltinVariable("room")), room);
+    EXPECT_EQ(Number(tovarin::rt::BuiltinVariable("room")), room);
     return Number(Builtin("instance_number", {N(kInfo)}));
 }
 

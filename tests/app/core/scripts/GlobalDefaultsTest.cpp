@@ -12,9 +12,9 @@ namespace {
 
 using json = nlohmann::json;
 using apptest::Builtin;
-using tovarin::gml::Global;
-using tovarin::gml::Number;
-using tovarin::gml::Text;
+using tovarin::rt::Global;
+using tovarin::rt::Number;
+using tovarin::rt::Text;
 
 TEST(GlobalDefaults, TablesAndConstantsAsTheFirstRoomLeavesThem) {
     const json dump = json::parse(Harness_Run(R"({"dump": {"globals": [
@@ -56,10 +56,9 @@ TEST(GlobalDefaults, TablesAndConstantsAsTheFirstRoomLeavesThem) {
 TEST(GlobalDefaults, TheBuiltInCalendarsAreRecordsWithTheirIds) {
     std::string impactful, neutral, google;
     Harness_Run("{}", [&](const HarnessFrames&) {
-        impactful = tovarin::gml::TextOf(tovarin::gml::InstanceVariable(Global("impactful_id"), "unique_id"));
-        neutral = tovarin::gml::TextOf(tovarin::gml::InstanceVariable(Global("neutral_id"), "unique_id"));
-        google =
-            tovarin::gml::TextOf(Builtin("string", {tovarin::gml::InstanceVariable(Global("neutral_id"), "share")}));
+        impactful = tovarin::rt::TextOf(tovarin::rt::InstanceVariable(Global("impactful_id"), "unique_id"));
+        neutral = tovarin::rt::TextOf(tovarin::rt::InstanceVariable(Global("neutral_id"), "unique_id"));
+        google = tovarin::rt::TextOf(Builtin("string", {tovarin::rt::InstanceVariable(Global("neutral_id"), "share")}));
     });
     EXPECT_EQ(impactful, "impactful");
     EXPECT_EQ(neutral, "neutral");
@@ -78,7 +77,7 @@ TEST(GlobalDefaults, PermissionsAreACopyOfTheDefaults) {
 TEST(GlobalDefaults, ASecondObGlobalsResetsTheDefaultsAndKeepsTheGuardedOnes) {
     double calendarFiles = -1, listSizeBefore = -1;
     std::string impactfulBefore;
-    auto impactful = [] { return tovarin::gml::TextOf(Builtin("string", {Global("impactful_id")})); };
+    auto impactful = [] { return tovarin::rt::TextOf(Builtin("string", {Global("impactful_id")})); };
     const json dump = json::parse(Harness_Run(
         R"({"globals": {"accounts": "kept accounts", "list_of_files": "kept index", "student_wizard": "kept wizard",
                         "loaded_student_from_teacher": "kept teacher", "dark_mode": true,

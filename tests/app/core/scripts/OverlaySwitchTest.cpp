@@ -18,8 +18,8 @@ namespace {
 using apptest::Builtin;
 using apptest::BuiltinSpy;
 using apptest::Script;
-using tovarin::gml::Number;
-using tovarin::gml::Text;
+using tovarin::rt::Number;
+using tovarin::rt::Text;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 
@@ -45,9 +45,9 @@ struct SavesScope {
     ~SavesScope() { tovarin::core::SetOverlaySaves({}); }
 };
 
-CInstance* Controller() { return tovarin::gml::FirstInstance(54); }
-double Room() { return Number(tovarin::gml::BuiltinVariable("room")); }
-double Screenshot() { return Number(tovarin::gml::Global("screenshot"), -1); }
+CInstance* Controller() { return tovarin::rt::FirstInstance(54); }
+double Room() { return Number(tovarin::rt::BuiltinVariable("room")); }
+double Screenshot() { return Number(tovarin::rt::Global("screenshot"), -1); }
 double BackgroundSprite() {
     const ZVRValue layer = Builtin("layer_get_id", {Text("Background")});
     return Number(Builtin("layer_background_get_sprite", {Builtin("layer_background_get_id", {layer})}), -1);
@@ -69,8 +69,8 @@ TEST(OverlaySwitch, FromTheMonthViewTheDataIsSavedAndTheNewRoomShowsThePicture) 
         shot = Screenshot();
         shown = BackgroundSprite();
         width = Number(Builtin("sprite_get_width", {N(shot)}), -1);
-        roomWidth = Number(tovarin::gml::BuiltinVariable("room_width"));
-        pending = Number(tovarin::gml::Global("get_screenshot"));
+        roomWidth = Number(tovarin::rt::BuiltinVariable("room_width"));
+        pending = Number(tovarin::rt::Global("get_screenshot"));
     });
     EXPECT_EQ(g_saves, (std::vector<std::string>{"calendars", "courses", "sidebar", "view"}));
     EXPECT_EQ(room, 10);
@@ -147,8 +147,8 @@ TEST(NotificationBanner, DrawsABarAcrossTheLowerQuarterWithTheTextCentred) {
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Script(ktl_Script_sc_notification_text, {Text("You have completed Essay!")});
         frames(60);
-        roomWidth = Number(tovarin::gml::BuiltinVariable("room_width"));
-        roomHeight = Number(tovarin::gml::BuiltinVariable("room_height"));
+        roomWidth = Number(tovarin::rt::BuiltinVariable("room_width"));
+        roomHeight = Number(tovarin::rt::BuiltinVariable("room_height"));
         BuiltinSpy sprite("draw_sprite_ext"), text("draw_text");
         DrawGuiEnd();
         sprites = sprite.Calls();
@@ -172,17 +172,17 @@ TEST(NotificationBanner, ThePictureShowsTheBarWhereItBelongs) {
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Script(ktl_Script_sc_notification_text, {Text("You have completed Essay!")});
         frames(60);
-        const double w = Number(tovarin::gml::BuiltinVariable("room_width"));
-        const double h = Number(tovarin::gml::BuiltinVariable("room_height"));
+        const double w = Number(tovarin::rt::BuiltinVariable("room_width"));
+        const double h = Number(tovarin::rt::BuiltinVariable("room_height"));
         const ZVRValue surface = Builtin("surface_create", {N(w), N(h)});
         Builtin("surface_set_target", {surface});
         Builtin("draw_clear", {N(0xFFFFFF)});
         DrawGuiEnd();
         Builtin("surface_reset_target");
         Builtin("surface_save", {surface, Text("banner.png")});
-        Builtin("draw_set_font", {tovarin::gml::Global("font_button_bold")});
+        Builtin("draw_set_font", {tovarin::rt::Global("font_button_bold")});
         textWidth = Number(Builtin("string_width", {Text("You have completed Essay!")}));
-        height = 2 * Number(tovarin::gml::Global("height_mid"));
+        height = 2 * Number(tovarin::rt::Global("height_mid"));
         const double y = std::floor(0.75 * h), left = (w - textWidth) / 2;
         barMiddle = Number(Builtin("surface_getpixel", {surface, N(left + 2), N(y - height / 2 + 3)}));
         barEnd = Number(Builtin("surface_getpixel", {surface, N(left - height / 2 + 3), N(y)}));

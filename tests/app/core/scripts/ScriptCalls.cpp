@@ -26,7 +26,7 @@ std::map<std::string, SpyState>& Spies() {
 
 std::string AsText(const RValue& v) {
     if (KIND_OF(&v) == KIND_STRING) return RValueStringText(&v) ? RValueStringText(&v) : "";
-    return tovarin::gml::TextOf(Builtin("string", {static_cast<const ZVRValue&>(v)}));
+    return tovarin::rt::TextOf(Builtin("string", {static_cast<const ZVRValue&>(v)}));
 }
 
 void SpyRoutine(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
@@ -51,7 +51,7 @@ ZVRValue Builtin(const char* name, const std::vector<ZVRValue>& args) {
     return result;
 }
 
-ZVRValue Script(tovarin::gml::ScriptFn script, const std::vector<ZVRValue>& args) {
+ZVRValue Script(tovarin::rt::ScriptFn script, const std::vector<ZVRValue>& args) {
     std::vector<ZVRValue> copies(args);
     std::vector<ZVRValue*> pointers;
     for (ZVRValue& a : copies) pointers.push_back(&a);

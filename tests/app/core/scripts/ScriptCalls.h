@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Gml.h"
+#include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "runtime/core/code/FunctionTable.h"
 
 namespace apptest {
 
-using tovarin::gml::Text;
+using tovarin::rt::Text;
 
 // A built-in by name.
 ZVRValue Builtin(const char* name, const std::vector<ZVRValue>& args = {});
 // A script routine with no instance.
-ZVRValue Script(tovarin::gml::ScriptFn script, const std::vector<ZVRValue>& args = {});
+ZVRValue Script(tovarin::rt::ScriptFn script, const std::vector<ZVRValue>& args = {});
 
 // While alive, the built-in `name` records each call's arguments as texts
 // joined by "," instead of acting; with `passThrough` it then acts as well.

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "runtime/platform/UserDefaults.h"
+#include "runtime/platform/services/UserDefaults.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
@@ -20,9 +20,9 @@
 namespace {
 
 using apptest::Builtin;
-using tovarin::gml::Global;
-using tovarin::gml::Number;
-using tovarin::gml::TextOf;
+using tovarin::rt::Global;
+using tovarin::rt::Number;
+using tovarin::rt::TextOf;
 
 // tovarin-server on 127.0.0.1 with a port of its choosing, stopped with the test.
 class Service {

@@ -17,11 +17,11 @@ using json = nlohmann::json;
 using apptest::Builtin;
 using apptest::Script;
 using tovarin::core::LocalDate;
-using tovarin::gml::Global;
-using tovarin::gml::Number;
-using tovarin::gml::TextOf;
+using tovarin::rt::Global;
+using tovarin::rt::Number;
+using tovarin::rt::TextOf;
 
-std::string TextOfScript(tovarin::gml::ScriptFn script, double argument) {
+std::string TextOfScript(tovarin::rt::ScriptFn script, double argument) {
     return TextOf(Script(script, {ZVRValue{argument}}));
 }
 

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <string>
 
-#include "runtime/builtins/DateFunctions.h"
+#include "runtime/builtins/values/DateFunctions.h"
 #include "tests/runtime/builtins/variables/BuiltinFixture.h"
 
 namespace {

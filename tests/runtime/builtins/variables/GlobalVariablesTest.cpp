@@ -11,7 +11,7 @@
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/core/support/UTF8.h"
 #include "runtime/core/values/String.h"
-#include "runtime/platform/Input.h"
+#include "runtime/platform/input/Input.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Instance.h"

@@ -238,7 +238,7 @@ class BytecodeBlocks : public testing::Test {
 protected:
     void SetUp() override {
         std::memset(file, 0, sizeof file);
-        std::memcpy(file + 64, "gml_Script_x", 13);
+        std::memcpy(file + 64, "ktl_Script_x", 13);
         entry = file + 16;
         Put32(entry, 64);                              // name offset
         Put32(entry + 4, 8);                           // bytecode length
@@ -272,7 +272,7 @@ TEST_F(BytecodeBlocks, EntryOfTheCodeChunk) {
     ASSERT_NE(block.m_pVM, nullptr);
     EXPECT_EQ(block.m_pVM->m_pBuffer, file + 100);
     EXPECT_EQ(block.m_pVM->m_size, 8);
-    EXPECT_STREQ(block.m_pName, "gml_Script_x");
+    EXPECT_STREQ(block.m_pName, "ktl_Script_x");
     EXPECT_EQ(block.m_locals, 3);
     EXPECT_EQ(block.m_args, 2);
     EXPECT_EQ(uint32_t(block.m_flags), 0x80000001u);

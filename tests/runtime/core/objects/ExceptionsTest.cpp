@@ -22,8 +22,8 @@ namespace {
 
 // A runtime error raised inside two compiled frames.
 ZVKTLException RaiseInFrames(const char* message) {
-    SZVStackTrace outer{nullptr, "gml_Script_outer", 12};
-    SZVStackTrace inner{&outer, "gml_Script_inner", 3};
+    SZVStackTrace outer{nullptr, "ktl_Script_outer", 12};
+    SZVStackTrace inner{&outer, "ktl_Script_inner", 3};
     SZVStackTrace::s_pStart = &inner;
     try {
         ZVError("%s", message);
@@ -43,13 +43,13 @@ TEST(ExceptionStruct, RuntimeErrorsCarryTheFiveMembers) {
     EXPECT_EQ(std::string(obj->m_className), "ZVKTLException");
     EXPECT_EQ(Text(*obj->FindValue("message")), "bad thing");
     EXPECT_NE(Text(*obj->FindValue("longMessage")).find("bad thing"), std::string::npos);
-    EXPECT_EQ(Text(*obj->FindValue("script")), "gml_Script_inner");
+    EXPECT_EQ(Text(*obj->FindValue("script")), "ktl_Script_inner");
     EXPECT_EQ(KIND_OF(obj->FindValue("line")), KIND_NUMBER);
     const RValue* trace = obj->FindValue("stacktrace");
     ASSERT_EQ(KIND_OF(trace), KIND_ARRAY);
     ASSERT_EQ(trace->pRefArray->m_length, 2);
-    EXPECT_EQ(Text(trace->pRefArray->m_items[0]), "gml_Script_inner (line 3)");
-    EXPECT_EQ(Text(trace->pRefArray->m_items[1]), "gml_Script_outer (line 12)");
+    EXPECT_EQ(Text(trace->pRefArray->m_items[0]), "ktl_Script_inner (line 3)");
+    EXPECT_EQ(Text(trace->pRefArray->m_items[1]), "ktl_Script_outer (line 12)");
     for (const char* name : {"message", "longMessage", "script", "line", "stacktrace"})
         EXPECT_EQ(obj->FindValue(name)->flags, 0u) << name;
     ZVObjectBase* proto = obj->m_pPrototype;
@@ -98,7 +98,7 @@ TEST(UncaughtErrorDeathTest, WithoutAHandlerTheFramedReportShowsAndTheStatusIsOn
             ZVCatchKTLException(e);
         },
         ::testing::ExitedWithCode(1),
-        "#{92}\n[^#]*bad thing\n#{92}\ngml_Script_inner \\(line 3\\)\ngml_Script_outer \\(line 12\\)\n");
+        "#{92}\n[^#]*bad thing\n#{92}\nktl_Script_inner \\(line 3\\)\nktl_Script_outer \\(line 12\\)\n");
 }
 
 void HandlerReturningSeven(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -121,7 +121,7 @@ TEST(UncaughtErrorDeathTest, TheHandlersResultIsTheExitStatus) {
             F_ExceptionUnhandledHandler(previous, nullptr, nullptr, 1, &handler);
             ZVCatchKTLException(e);
         },
-        ::testing::ExitedWithCode(7), "handler got: handled thing / gml_Script_inner");
+        ::testing::ExitedWithCode(7), "handler got: handled thing / ktl_Script_inner");
 }
 
 TEST(UnhandledHandler, ReturnsThePreviousAndUndefinedRemovesIt) {

@@ -133,7 +133,7 @@ TEST(VMBuffers, ARefusedBlockReportsAndRunsNothing) {
     std::unique_ptr<CCode> code(MakeCode(a));
     g_lastBuiltinCall = BuiltinCall{};
     const std::string error = ErrorOf([&] { RunCode(code.get()); });
-    EXPECT_EQ(error, "The bytecode of gml_Script_test is damaged and does not run");
+    EXPECT_EQ(error, "The bytecode of ktl_Script_test is damaged and does not run");
     EXPECT_EQ(g_lastBuiltinCall.argc, -1);
     EXPECT_EQ(g_pCurrentExec, nullptr);
 }
@@ -167,11 +167,11 @@ TEST(VMBuffers, CallingAScriptWithDamagedCodeReportsAndRunsNothing) {
     Asm damaged;
     damaged.Jump(VMO_BRANCH, 0);
     damaged.Word(W(VMO_BRANCH) | 5u);  // far past the end
-    TestScripts scripts({MakeCode(damaged, 0, 0, "gml_Script_damaged")});
+    TestScripts scripts({MakeCode(damaged, 0, 0, "ktl_Script_damaged")});
     Asm a;
     a.Call(100000, 0);
     a.Ret();
     std::unique_ptr<CCode> code(MakeCode(a));
-    EXPECT_EQ(ErrorOf([&] { RunCode(code.get()); }), "The bytecode of gml_Script_damaged is damaged and does not run");
+    EXPECT_EQ(ErrorOf([&] { RunCode(code.get()); }), "The bytecode of ktl_Script_damaged is damaged and does not run");
     EXPECT_EQ(g_pCurrentExec, nullptr);
 }

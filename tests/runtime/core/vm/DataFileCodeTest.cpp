@@ -39,7 +39,7 @@ TEST(VMDataFileCode, ABytecodeEntryRunsThroughCodeExecute) {
     std::unique_ptr<VMBuffer> code(a.Take());
     // The file: the name, then the entry (name offset, length) and its code.
     std::vector<uint8_t> file(64 + size_t(code->m_size));
-    std::memcpy(file.data(), "gml_Script_answer", 18);
+    std::memcpy(file.data(), "ktl_Script_answer", 18);
     const uint32_t nameOffset = 0, length = uint32_t(code->m_size);
     std::memcpy(file.data() + 32, &nameOffset, 4);
     std::memcpy(file.data() + 36, &length, 4);
@@ -58,7 +58,7 @@ TEST(VMDataFileCode, ABytecodeEntryRunsThroughCodeExecute) {
     Code_Execute(nullptr, nullptr, block.get(), &result, 0);
     EXPECT_EQ(KIND_OF(&result), KIND_NUMBER);
     EXPECT_EQ(result.val, 42.0);
-    EXPECT_EQ(g_seenName, "gml_Script_answer");
+    EXPECT_EQ(g_seenName, "ktl_Script_answer");
     EXPECT_EQ(g_seenSource, kSource);
     EXPECT_STREQ(block->GetText(), kSource);
 

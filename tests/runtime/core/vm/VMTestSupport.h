@@ -113,7 +113,7 @@ private:
 };
 
 // A code block over assembled code (the block owns the buffer).
-inline CCode* MakeCode(Asm& a, int locals = 4, int args = 0, const char* name = "gml_Script_test") {
+inline CCode* MakeCode(Asm& a, int locals = 4, int args = 0, const char* name = "ktl_Script_test") {
     auto* code = new CCode(0, false);
     code->m_pVM = a.Take();
     code->m_locals = locals;
@@ -132,7 +132,7 @@ public:
         for (size_t i = 0; i < codes.size(); ++i) {
             auto* s = new CScript;
             s->m_pCode = codes[i];
-            m_names.push_back("gml_Script_s" + std::to_string(i));
+            m_names.push_back("ktl_Script_s" + std::to_string(i));
             s->m_pName = m_names.back().c_str();
             Script_Table_Set(uint32_t(i), s);
         }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "runtime/core/support/Checksum.h"
-#include "runtime/data/DsGrid.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/data/DsTables.h"
+#include "runtime/data/containers/DsGrid.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
 #include "tests/runtime/data/containers/ContainerTestSupport.h"
 
 using namespace containers_test;

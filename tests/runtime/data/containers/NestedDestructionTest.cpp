@@ -2,9 +2,9 @@
 // destroying the holder destroys them once, shared or cyclic marks included.
 #include <gtest/gtest.h>
 
-#include "runtime/data/DsList.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/data/DsTables.h"
+#include "runtime/data/containers/DsList.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
 #include "tests/runtime/data/containers/ContainerTestSupport.h"
 
 using namespace containers_test;

@@ -10,8 +10,8 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/ValueCompare.h"
-#include "runtime/data/DsGrid.h"
-#include "runtime/data/DsPriority.h"
+#include "runtime/data/containers/DsGrid.h"
+#include "runtime/data/containers/DsPriority.h"
 #include "tests/runtime/data/containers/ContainerTestSupport.h"
 
 using namespace containers_test;

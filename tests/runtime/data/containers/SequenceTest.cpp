@@ -8,10 +8,10 @@
 
 #include "runtime/core/support/Random.h"
 #include "runtime/core/values/ValueCompare.h"
-#include "runtime/data/DsGrid.h"
-#include "runtime/data/DsList.h"
-#include "runtime/data/DsQueue.h"
-#include "runtime/data/DsStack.h"
+#include "runtime/data/containers/DsGrid.h"
+#include "runtime/data/containers/DsList.h"
+#include "runtime/data/containers/DsQueue.h"
+#include "runtime/data/containers/DsStack.h"
 #include "tests/runtime/data/containers/ContainerTestSupport.h"
 
 using namespace containers_test;

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/data/DsList.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/data/DsQueue.h"
-#include "runtime/data/DsStack.h"
-#include "runtime/data/DsText.h"
 #include "runtime/data/Stream.h"
+#include "runtime/data/containers/DsList.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsQueue.h"
+#include "runtime/data/containers/DsStack.h"
+#include "runtime/data/containers/DsText.h"
 #include "tests/runtime/data/containers/ContainerTestSupport.h"
 
 using namespace containers_test;

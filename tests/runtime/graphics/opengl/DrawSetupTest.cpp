@@ -11,7 +11,7 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/WindowSize.h"
-#include "runtime/platform/OpenGLView.h"
+#include "runtime/platform/window/OpenGLView.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/support/RecordingGraphicsDevice.h"

@@ -6,12 +6,12 @@
 #include <iostream>
 
 #include "runtime/core/values/String.h"
-#include "runtime/data/DsMap.h"
+#include "runtime/data/containers/DsMap.h"
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/VertexBatch.h"
-#include "runtime/platform/OpenGLView.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/window/OpenGLView.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 
 namespace {

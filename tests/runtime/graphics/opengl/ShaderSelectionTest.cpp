@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "runtime/builtins/MatrixFunctions.h"
-#include "runtime/builtins/ShaderFunctions.h"
+#include "runtime/builtins/drawing/MatrixFunctions.h"
+#include "runtime/builtins/drawing/ShaderFunctions.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/graphics/Lights.h"
 #include "runtime/graphics/Shader.h"
 #include "runtime/graphics/opengl/GLStates.h"
-#include "tests/runtime/builtins/BuiltinCall.h"
 #include "tests/runtime/graphics/opengl/ShaderTest.h"
+#include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/builtins/TilemapFunctions.h"
+#include "runtime/builtins/layers/TilemapFunctions.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/TextureDraw.h"

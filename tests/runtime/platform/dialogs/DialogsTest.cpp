@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "runtime/core/values/String.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/data/DsTables.h"
-#include "runtime/platform/Dialogs.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/dialogs/Dialogs.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/panels/Panels.h"
 
 namespace {

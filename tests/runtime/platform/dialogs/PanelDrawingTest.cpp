@@ -16,13 +16,13 @@
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
-#include "runtime/platform/Dialogs.h"
-#include "runtime/platform/HttpRequest.h"
 #include "runtime/platform/Platform.h"
-#include "runtime/platform/UserDefaults.h"
+#include "runtime/platform/dialogs/Dialogs.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/panels/FilePanel.h"
 #include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/panels/Panels.h"
+#include "runtime/platform/services/UserDefaults.h"
 
 namespace {
 

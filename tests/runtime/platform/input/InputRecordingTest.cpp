@@ -15,13 +15,13 @@
 #include "runtime/core/support/Random.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/data/DsTables.h"
 #include "runtime/data/LoadSave.h"
-#include "runtime/platform/HttpRequest.h"
-#include "runtime/platform/InputRecording.h"
-#include "runtime/platform/InputState.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/http/HttpRequest.h"
+#include "runtime/platform/input/InputRecording.h"
+#include "runtime/platform/input/InputState.h"
 #include "tests/runtime/platform/QueuedEvents.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "runtime/platform/Input.h"
-#include "runtime/platform/InputState.h"
-#include "runtime/platform/KeyboardFunctions.h"
+#include "runtime/platform/input/Input.h"
+#include "runtime/platform/input/InputState.h"
+#include "runtime/platform/input/KeyboardFunctions.h"
 
 namespace {
 

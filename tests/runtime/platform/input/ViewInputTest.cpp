@@ -8,10 +8,10 @@
 #include <string>
 
 #include "runtime/graphics/WindowSize.h"
-#include "runtime/platform/DesktopWindow.h"
-#include "runtime/platform/GLView.h"
-#include "runtime/platform/Input.h"
-#include "runtime/platform/InputState.h"
+#include "runtime/platform/input/Input.h"
+#include "runtime/platform/input/InputState.h"
+#include "runtime/platform/window/DesktopWindow.h"
+#include "runtime/platform/window/GLView.h"
 
 namespace {
 

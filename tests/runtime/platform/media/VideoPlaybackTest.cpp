@@ -8,9 +8,9 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/String.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/data/DsTables.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/media/VideoPlayback.h"
 #include "tests/runtime/platform/QueuedEvents.h"
 

@@ -10,8 +10,8 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/String.h"
-#include "runtime/platform/NativeCalls.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/native/NativeCalls.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/net/NetProtocol.h"
 #include "runtime/platform/net/NetworkManager.h"
 #include "runtime/platform/net/Socket.h"

@@ -14,8 +14,8 @@
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/TextEncodings.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/net/NetProtocol.h"
 
 namespace {

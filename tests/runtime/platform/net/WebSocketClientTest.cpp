@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "runtime/core/support/Timing.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/net/NetProtocol.h"
 #include "runtime/platform/net/NetworkManager.h"
 #include "runtime/platform/net/Socket.h"

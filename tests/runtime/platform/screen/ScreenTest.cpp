@@ -15,10 +15,10 @@
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/WindowSize.h"
-#include "runtime/platform/DesktopWindow.h"
-#include "runtime/platform/GLView.h"
-#include "runtime/platform/OpenGLUtility.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/window/DesktopWindow.h"
+#include "runtime/platform/window/GLView.h"
+#include "runtime/platform/window/OpenGLUtility.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/String.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/data/DsTables.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
-#include "runtime/platform/PlatformServices.h"
+#include "runtime/platform/services/PlatformServices.h"
 
 namespace {
 

@@ -125,8 +125,8 @@ TEST_F(Errors, ErrorInRunningCodeRaisesAnExceptionWithTheReport) {
     Object_Add(new CObjectKT(3, "ob_login"));
     Current_Object = 3;
     Current_Event_Type = 0;
-    SZVStackTrace caller{nullptr, "gml_Script_sc_caller", -1};
-    SZVStackTrace inner{&caller, "gml_Script_sc_x", 41};
+    SZVStackTrace caller{nullptr, "ktl_Script_sc_caller", -1};
+    SZVStackTrace inner{&caller, "ktl_Script_sc_x", 41};
     SZVStackTrace::s_pStart = &inner;
     try {
         ZVError("bad value %d", 5);
@@ -134,10 +134,10 @@ TEST_F(Errors, ErrorInRunningCodeRaisesAnExceptionWithTheReport) {
     } catch (const ZVKTLException& e) {
         EXPECT_EQ(e.message(), "bad value 5");
         EXPECT_EQ(e.longMessage(), "ERROR in action number 1\nof Create Event for object ob_login:\nbad value 5");
-        EXPECT_EQ(e.script(), "gml_Script_sc_x");
+        EXPECT_EQ(e.script(), "ktl_Script_sc_x");
         ASSERT_EQ(e.stackTrace().size(), 2u);
-        EXPECT_EQ(e.stackTrace()[0], "gml_Script_sc_x (line 41)");
-        EXPECT_EQ(e.stackTrace()[1], "gml_Script_sc_caller");
+        EXPECT_EQ(e.stackTrace()[0], "ktl_Script_sc_x (line 41)");
+        EXPECT_EQ(e.stackTrace()[1], "ktl_Script_sc_caller");
     }
     EXPECT_EQ(aborterror, 0);
 }
@@ -281,7 +281,7 @@ struct InterpreterFrame {
     VMBuffer table{sizeof entries, reinterpret_cast<uint8_t*>(entries)};
     VMExec exec;
     explicit InterpreterFrame(const char* source) {
-        exec.pName = "gml_Script_foo";
+        exec.pName = "ktl_Script_foo";
         exec.pDebugInfo = &table;
         exec.pScript = source;
         exec.prevoffs = 12;
@@ -305,9 +305,9 @@ TEST_F(Errors, InterpreterFrameAddsItsSourceLine) {
         FAIL() << "no exception";
     } catch (const ZVKTLException& e) {
         EXPECT_EQ(e.longMessage(),
-                  "ERROR in action number 1\nof Create Event for object :\nbroken\n at gml_Script_foo (line 2) - line2 "
+                  "ERROR in action number 1\nof Create Event for object :\nbroken\n at ktl_Script_foo (line 2) - line2 "
                   "bad\n");
-        EXPECT_EQ(e.script(), "gml_Script_foo");
+        EXPECT_EQ(e.script(), "ktl_Script_foo");
         EXPECT_EQ(e.line(), 2);
         EXPECT_EQ(e.self(), reinterpret_cast<CInstance*>(0x40));
     }

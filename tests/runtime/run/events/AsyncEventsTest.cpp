@@ -2,13 +2,13 @@
 // in async_load; receiving ones get progress event 62; maps die after the event.
 #include <string>
 
-#include "runtime/builtins/JsonFunctions.h"
+#include "runtime/builtins/values/JsonFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/Methods.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/String.h"
-#include "runtime/data/DsMap.h"
-#include "runtime/platform/HttpRequest.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/run/loop/AsyncEvents.h"
 #include "runtime/world/Event.h"
 #include "tests/runtime/run/events/EventsFixture.h"

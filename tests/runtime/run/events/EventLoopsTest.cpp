@@ -7,7 +7,7 @@
 #include "runtime/core/code/Code.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/WindowViews.h"
-#include "runtime/platform/InputState.h"
+#include "runtime/platform/input/InputState.h"
 #include "runtime/run/loop/EventLoops.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/time/TimeLine.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "runtime/core/support/Timing.h"
-#include "runtime/data/DsMap.h"
+#include "runtime/data/containers/DsMap.h"
 #include "runtime/graphics/WindowSize.h"
-#include "runtime/platform/Input.h"
-#include "runtime/platform/InputState.h"
+#include "runtime/platform/input/Input.h"
+#include "runtime/platform/input/InputState.h"
 #include "runtime/run/loop/Gestures.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"

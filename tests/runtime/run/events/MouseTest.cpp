@@ -2,8 +2,8 @@
 // enter and leave from the mouse-over state.
 #include <string>
 
-#include "runtime/platform/Input.h"
-#include "runtime/platform/InputState.h"
+#include "runtime/platform/input/Input.h"
+#include "runtime/platform/input/InputState.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "tests/runtime/run/events/EventsFixture.h"

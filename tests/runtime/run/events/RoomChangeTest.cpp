@@ -4,7 +4,7 @@
 
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/layers/Camera.h"
-#include "runtime/platform/VirtualKeys.h"
+#include "runtime/platform/input/VirtualKeys.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"

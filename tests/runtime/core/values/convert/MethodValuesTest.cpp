@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/builtins/MethodFunctions.h"
+#include "runtime/builtins/values/MethodFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GarbageCollector.h"

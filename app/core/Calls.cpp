@@ -1,0 +1,156 @@
+#include "app/core/Calls.h"
+
+#include <vector>
+
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/String.h"
+#include "runtime/world/Instance.h"
+
+#define TOVARIN_DEFINE_BUILTIN(name) CompiledFuncRef g_Func_##name = {#name, -1};
+TOVARIN_BUILTINS(TOVARIN_DEFINE_BUILTIN)
+#undef TOVARIN_DEFINE_BUILTIN
+
+CompiledFuncRef** Tovarin_BuiltinRefs() {
+#define TOVARIN_BUILTIN_POINTER(name) &g_Func_##name,
+    static CompiledFuncRef* refs[] = {TOVARIN_BUILTINS(TOVARIN_BUILTIN_POINTER) nullptr};
+#undef TOVARIN_BUILTIN_POINTER
+    return refs;
+}
+
+namespace tovarin::rt {
+
+ZVRValue Call(CompiledFuncRef& function, std::initializer_list<ZVRValue> args, CInstance* self) {
+    std::vector<ZVRValue> copies(args);
+    std::vector<ZVRValue*> pointers;
+    pointers.reserve(copies.size());
+    for (ZVRValue& a : copies) pointers.push_back(&a);
+    ZVRValue result;
+    ZVKTL_CallLegacyFunction(self, self, result, int(pointers.size()), function.id,
+                             pointers.empty() ? nullptr : pointers.data());
+    return result;
+}
+
+ZVRValue Text(std::string_view text) {
+    ZVRValue v;
+    const std::string copy(text);
+    ZVCreateString(&v, copy.c_str());
+    return v;
+}
+
+std::string TextOf(const ZVRValue& value) {
+    if (KIND_OF(&value) != KIND_STRING) return {};
+    const char* text = RValueStringText(&value);
+    return text ? text : "";
+}
+
+bool NumberOf(const ZVRValue& value, double* out) {
+    switch (KIND_OF(&value)) {
+        case KIND_NUMBER:
+        case KIND_BOOL:
+            *out = value.val;
+            return true;
+        case KIND_INT32:
+            *out = double(value.v32);
+            return true;
+        case KIND_INT64:
+            *out = double(value.v64);
+            return true;
+        case KIND_REF:  // an asset or instance reference: its index
+            *out = REAL_RValue(&value);
+            return true;
+        default:
+            return false;
+    }
+}
+
+double Number(const ZVRValue& value, double fallback) {
+    double out = fallback;
+    return NumberOf(value, &out) ? out : fallback;
+}
+
+bool Truthy(const ZVRValue& value) { return Number(value, 0) > 0.5; }
+
+ZVRValue Global(const char* name) { return Call(g_Func_variable_global_get, {Text(name)}); }
+
+void SetGlobal(const char* name, const ZVRValue& value) { Call(g_Func_variable_global_set, {Text(name), value}); }
+
+bool GlobalExists(const char* name) { return Truthy(Call(g_Func_variable_global_exists, {Text(name)})); }
+
+ZVRValue Array(std::initializer_list<ZVRValue> items) {
+    ZVRValue array;
+    int i = 0;
+    if (items.size() == 0) return Call(g_Func_array_create, {ZVRValue{0.0}});
+    for (const ZVRValue& item : items) SetElement(array, i++, item);
+    return array;
+}
+
+ZVRValue Element(const ZVRValue& array, int index) {
+    const RValue* item = ARRAY_RVAL_RValue(&array, index);
+    if (!item) return ZVRValue{};
+    ZVRValue copy;
+    copy.__localCopy_nodest(*item);
+    return copy;
+}
+
+int Length(const ZVRValue& value) {
+    if (KIND_OF(&value) != KIND_ARRAY || !value.pRefArray) return 0;
+    return value.pRefArray->m_length;
+}
+
+void SetElement(ZVRValue& array, int index, const ZVRValue& value) {
+    RValue* slot = ARRAY_LVAL_RValue(&array, index);
+    if (slot) static_cast<ZVRValue&>(*slot) = value;
+}
+
+ZVRValue BuiltinVariable(const char* name, CInstance* self) {
+    ZVRValue result;
+    const int id = Code_Variable_Find(name);
+    ZVObjectBase* target = self ? reinterpret_cast<ZVObjectBase*>(self) : g_pGlobal;
+    Variable_GetBuiltIn_Direct(target, id, ARRAY_INDEX_NONE, &result);
+    return result;
+}
+
+void SetInstanceVariable(const ZVRValue& instance, const char* name, const ZVRValue& value) {
+    Call(g_Func_variable_instance_set, {instance, Text(name), value});
+}
+
+CInstance* InstanceOf(const ZVRValue& instance) {
+    double id = -1;
+    if (!NumberOf(instance, &id) || id < 0) return nullptr;
+    return CInstance::Find(int(id));
+}
+
+CInstance* FirstInstance(int object) {
+    return InstanceOf(Call(g_Func_instance_find, {ZVRValue{double(object)}, ZVRValue{0.0}}));
+}
+
+void SetAlarm(CInstance* instance, int alarm, double steps) {
+    if (instance) instance->SetTimer(alarm, int(steps));
+}
+
+int Alarm(CInstance* instance, int alarm) { return instance ? instance->GetTimer(alarm) : -1; }
+
+ZVRValue InstanceVariable(const ZVRValue& instance, const char* name) {
+    return Call(g_Func_variable_instance_get, {instance, Text(name)});
+}
+
+}  // namespace tovarin::rt
+
+#include "app/core/Scripts.h"
+
+namespace tovarin::rt {
+
+ZVRValue RunScript(ScriptFn script, CInstance* self, std::initializer_list<ZVRValue> args) {
+    std::vector<ZVRValue> copies(args);
+    std::vector<ZVRValue*> pointers;
+    pointers.reserve(copies.size());
+    for (ZVRValue& a : copies) pointers.push_back(&a);
+    ZVRValue result;
+    script(self, self, result, int(pointers.size()), pointers.empty() ? nullptr : pointers.data());
+    return result;
+}
+
+}  // namespace tovarin::rt

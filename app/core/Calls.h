@@ -1,0 +1,248 @@
+// What the application's compiled routines share: the built-ins they call
+// (bound by name at start-up), and the small value helpers every routine
+// needs (texts, arrays, globals by name, instance variables).
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "runtime/core/code/CodeSources.h"
+#include "runtime/core/values/ZVRValue.h"
+
+class CInstance;
+
+// Every built-in the application calls. Adding a name here declares
+// `g_Func_<name>` and hands it to the binder with the rest.
+#define TOVARIN_BUILTINS(X)         \
+    X(room_goto)                    \
+    X(room_restart)                 \
+    X(instance_destroy)             \
+    X(instance_create_layer)        \
+    X(instance_number)              \
+    X(instance_find)                \
+    X(variable_global_exists)       \
+    X(variable_global_get)          \
+    X(variable_global_set)          \
+    X(variable_instance_get)        \
+    X(variable_instance_set)        \
+    X(http_set_request_crossorigin) \
+    X(randomize)                    \
+    X(random)                       \
+    X(power)                        \
+    X(int64)                        \
+    X(string)                       \
+    X(ceil)                         \
+    X(is_array)                     \
+    X(array_length)                 \
+    X(array_copy)                   \
+    X(array_create)                 \
+    X(date_current_datetime)        \
+    X(date_get_year)                \
+    X(date_get_month)               \
+    X(date_get_day)                 \
+    X(date_get_second_of_year)      \
+    X(make_color_hsv)               \
+    X(merge_colour)                 \
+    X(colour_get_hue)               \
+    X(draw_set_font)                \
+    X(string_height)                \
+    X(layer_background_get_id)      \
+    X(layer_background_blend)       \
+    X(ds_list_create)               \
+    X(ds_list_add)                  \
+    X(ds_list_replace)              \
+    X(ds_list_write)                \
+    X(ds_list_clear)                \
+    X(ds_list_destroy)              \
+    X(show_message)                 \
+    X(show_debug_message)           \
+    X(window_set_caption)           \
+    X(window_get_cursor)            \
+    X(file_text_open_write)         \
+    X(file_text_open_read)          \
+    X(file_text_write_string)       \
+    X(file_text_close)              \
+    X(file_text_eof)                \
+    X(file_text_readln)             \
+    X(file_text_read_string)        \
+    X(file_exists)                  \
+    X(file_delete)                  \
+    X(file_rename)                  \
+    X(file_copy)                    \
+    X(buffer_load)                  \
+    X(buffer_base64_encode)         \
+    X(buffer_get_size)              \
+    X(buffer_delete)                \
+    X(buffer_base64_decode)         \
+    X(buffer_save)                  \
+    X(buffer_seek)                  \
+    X(json_decode)                  \
+    X(json_encode)                  \
+    X(ds_map_find_value)            \
+    X(ds_map_destroy)               \
+    X(ds_map_create)                \
+    X(ds_map_add_list)              \
+    X(ds_list_find_value)           \
+    X(ds_list_size)                 \
+    X(ds_list_delete)               \
+    X(ds_list_read)                 \
+    X(ds_exists)                    \
+    X(ds_list_is_list)              \
+    X(ds_map_add_map)               \
+    X(ds_map_size)                  \
+    X(ds_map_is_list)               \
+    X(ds_map_is_map)                \
+    X(sprite_add_ext)               \
+    X(sprite_exists)                \
+    X(sprite_delete)                \
+    X(get_open_filename)            \
+    X(window_get_x)                 \
+    X(window_get_y)                 \
+    X(window_get_width)             \
+    X(window_get_height)            \
+    X(window_set_rectangle)         \
+    X(window_set_position)          \
+    X(zip_create)                   \
+    X(zip_add_file)                 \
+    X(zip_save)                     \
+    X(http_post_string)             \
+    X(math_set_epsilon)             \
+    X(game_get_speed)               \
+    X(instance_exists)              \
+    X(date_inc_day)                 \
+    X(string_pos)                   \
+    X(string_insert)                \
+    X(layer_get_id)                 \
+    X(layer_background_sprite)      \
+    X(alarm_set)                    \
+    X(window_set_cursor)            \
+    X(asset_get_type)               \
+    X(asset_get_index)              \
+    X(room_get_name)                \
+    X(event_user)                   \
+    X(sprite_create_from_surface)   \
+    X(sprite_get_width)             \
+    X(draw_sprite_ext)              \
+    X(draw_text)                    \
+    X(draw_set_halign)              \
+    X(draw_set_valign)              \
+    X(draw_set_alpha)               \
+    X(draw_set_colour)              \
+    X(string_width)                 \
+    X(surface_exists)               \
+    X(surface_free)                 \
+    X(surface_create)               \
+    X(ds_list_copy)                 \
+    X(ds_list_insert)               \
+    X(ds_list_set)                  \
+    X(date_get_weekday)             \
+    X(date_get_day_of_year)         \
+    X(path_add)                     \
+    X(path_add_point)               \
+    X(path_set_kind)                \
+    X(path_set_closed)              \
+    X(path_set_precision)           \
+    X(path_get_y)                   \
+    X(path_delete)                  \
+    TOVARIN_BUILTINS_LAYOUT(X)
+
+// The built-ins of the layouts, the window, the cursor and the crash report.
+#define TOVARIN_BUILTINS_LAYOUT(X) \
+    X(window_get_fullscreen)       \
+    X(window_set_fullscreen)       \
+    X(window_set_min_width)        \
+    X(window_set_min_height)       \
+    X(surface_resize)              \
+    X(room_set_width)              \
+    X(room_set_height)             \
+    X(room_next)                   \
+    X(display_mouse_get_x)         \
+    X(display_mouse_get_y)         \
+    X(point_in_triangle)           \
+    X(point_in_circle)             \
+    X(os_get_info)                 \
+    X(file_text_open_append)       \
+    X(date_set_timezone)           \
+    X(date_get_hour)               \
+    X(date_get_minute)             \
+    X(date_get_second)             \
+    X(exception_unhandled_handler) \
+    X(instance_activate_object)    \
+    X(instance_deactivate_object)  \
+    X(draw_surface)                \
+    X(variable_instance_exists)    \
+    X(colour_get_red)              \
+    X(colour_get_green)            \
+    X(colour_get_blue)             \
+    X(colour_get_saturation)       \
+    X(colour_get_value)            \
+    X(draw_clear)                  \
+    X(draw_rectangle)              \
+    X(draw_sprite_stretched_ext)   \
+    X(surface_set_target)          \
+    X(surface_reset_target)        \
+    X(surface_get_width)           \
+    X(surface_get_height)          \
+    X(sqrt)
+
+#define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
+TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)
+#undef TOVARIN_DECLARE_BUILTIN
+
+// The references above, null-terminated, for the binder.
+CompiledFuncRef** Tovarin_BuiltinRefs();
+
+namespace tovarin::rt {
+
+// Calls a built-in with the given instance as self and other.
+ZVRValue Call(CompiledFuncRef& function, std::initializer_list<ZVRValue> args, CInstance* self = nullptr);
+
+// A number as a value.
+inline ZVRValue Num(double v) { return ZVRValue{v}; }
+ZVRValue Text(std::string_view text);
+// The text of a string value; "" for every other kind.
+std::string TextOf(const ZVRValue& value);
+// A value's number (reals, integers, booleans and references), else the fallback.
+bool NumberOf(const ZVRValue& value, double* out);
+double Number(const ZVRValue& value, double fallback = 0);
+bool Truthy(const ZVRValue& value);
+
+ZVRValue Global(const char* name);
+void SetGlobal(const char* name, const ZVRValue& value);
+bool GlobalExists(const char* name);
+
+// A new array of the values, in order.
+ZVRValue Array(std::initializer_list<ZVRValue> items);
+// Element i of an array, undefined outside it or for a non-array.
+ZVRValue Element(const ZVRValue& array, int index);
+// The number of elements of an array, 0 for any other value.
+int Length(const ZVRValue& value);
+// Stores the value at index i of the array held in `array` (made when absent).
+void SetElement(ZVRValue& array, int index, const ZVRValue& value);
+
+// A built-in variable (`debug_mode`, `room`) as seen from the instance.
+ZVRValue BuiltinVariable(const char* name, CInstance* self = nullptr);
+
+// Every instance of an object, in the runtime's order, as instance ids.
+template <typename F>
+void ForEachInstance(int object, F body) {
+    const int count = int(Number(Call(g_Func_instance_number, {ZVRValue{double(object)}})));
+    for (int i = 0; i < count; ++i) body(Call(g_Func_instance_find, {ZVRValue{double(object)}, ZVRValue{double(i)}}));
+}
+void SetInstanceVariable(const ZVRValue& instance, const char* name, const ZVRValue& value);
+// The running instance as a value, and a field of it set by name.
+inline ZVRValue Me(CInstance* self) { return BuiltinVariable("id", self); }
+inline void Set(CInstance* self, const char* name, const ZVRValue& value) {
+    SetInstanceVariable(Me(self), name, value);
+}
+// The instance an id or reference names, or null.
+CInstance* InstanceOf(const ZVRValue& instance);
+// The first instance of an object, or null.
+CInstance* FirstInstance(int object);
+// An alarm of an instance (steps; -1 off).
+void SetAlarm(CInstance* instance, int alarm, double steps);
+int Alarm(CInstance* instance, int alarm);
+ZVRValue InstanceVariable(const ZVRValue& instance, const char* name);
+
+}  // namespace tovarin::rt

@@ -1,0 +1,780 @@
+// Room built-ins over the room list and its rooms. A room argument is checked
+// against the list's length only: an empty slot inside it reaches the
+// built-in, which then finds no room and does nothing.
+#include "runtime/builtins/world/RoomFunctions.h"
+
+#include <cstring>
+#include <vector>
+
+#include "runtime/builtins/assets/AssetResults.h"
+#include "runtime/core/code/Code.h"
+#include "runtime/core/code/CodeSources.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/Methods.h"
+#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/layers/Camera.h"
+#include "runtime/layers/Layer.h"
+#include "runtime/layers/LayerBuild.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/Room.h"
+#include "runtime/world/RoomList.h"
+
+namespace {
+
+using namespace assetresults;
+
+constexpr uint32_t kObjectTag = 0x1000000u;
+constexpr uint32_t kSpriteTag = 0x1000001u;
+constexpr uint32_t kRoomTag = 0x1000003u;
+constexpr uint32_t kFontTag = 0x1000006u;
+constexpr uint32_t kShaderTag = 0x1000008u;
+constexpr uint32_t kSequenceTag = 0x1000009u;
+constexpr uint32_t kParticleSystemTag = 0x100000bu;
+constexpr uint32_t kTilesetTag = 0x100000du;
+constexpr uint32_t kInstanceTag = 0x4000001u;
+// The most tiles one tilemap's "tiles" array holds (4096 x 4096); a larger
+// size comes only from damaged data.
+constexpr int64_t kMaxTiles = int64_t(1) << 24;
+
+int32_t StrictRoom(RValue* args, int i) { return ZVGetRef(args, i, kRoomTag, Room_Number(), nullptr, false, false); }
+
+CRoom* RoomArg(RValue* args, int i) { return Room_Data(StrictRoom(args, i)); }
+
+// The record of view v (0..7) of the room, or null.
+CViewKT* ViewOf(CRoom* room, int32_t v) { return room && v >= 0 && v < 8 ? room->m_Views[v] : nullptr; }
+
+// ---- room_get_info's keys -------------------------------------------------
+
+// Every key name room_get_info writes, resolved to a variable slot once.
+enum Key : int {
+    kWidth,
+    kHeight,
+    kPersistent,
+    kCreationCode,
+    kPhysicsWorld,
+    kPhysicsGravityX,
+    kPhysicsGravityY,
+    kPhysicsPixToMeters,
+    kEnableViews,
+    kClearViewportBackground,
+    kViews,
+    kLayers,
+    kInstances,
+    kVisible,
+    kXView,
+    kYView,
+    kWView,
+    kHView,
+    kXPort,
+    kYPort,
+    kWPort,
+    kHPort,
+    kHBorder,
+    kVBorder,
+    kHSpeed,
+    kVSpeed,
+    kObject,
+    kCameraID,
+    kId,
+    kName,
+    kDepth,
+    kXOffset,
+    kYOffset,
+    kBeginScript,
+    kEndScript,
+    kEffect,
+    kEffectEnabled,
+    kEffectToBeEnabled,
+    kShaderID,
+    kEffectInfo,
+    kSingleLayerOnly,
+    kEffectParams,
+    kValues,
+    kElements,
+    kType,
+    kSpriteIndex,
+    kHTiled,
+    kVTiled,
+    kXScale,
+    kYScale,
+    kStretch,
+    kBlendColour,
+    kBlendAlpha,
+    kImageIndex,
+    kImageSpeed,
+    kSpeedType,
+    kInstId,
+    kImageXScale,
+    kImageYScale,
+    kImageAngle,
+    kImageBlend,
+    kImageAlpha,
+    kX,
+    kY,
+    kDataMask,
+    kTilesetIndex,
+    kTiles,
+    kPs,
+    kAngle,
+    kBlend,
+    kAlpha,
+    kXO,
+    kYO,
+    kSeqId,
+    kSpeedTypeCamel,
+    kHeadPosition,
+    kFontIndex,
+    kXOrigin,
+    kYOrigin,
+    kOrigin,
+    kText,
+    kHAlign,
+    kVAlign,
+    kCharSpacing,
+    kLineSpacing,
+    kParagraphSpacing,
+    kFrameWidth,
+    kFrameHeight,
+    kWrap,
+    kWrapMode,
+    kObjectIndex,
+    kCreationCodeInst,
+    kPreCreationCode,
+    kImageSpeedInst,
+    kColour,
+    kKeyCount
+};
+
+const char* const kKeyNames[kKeyCount] = {
+    "width",
+    "height",
+    "persistent",
+    "creationCode",
+    "physicsWorld",
+    "physicsGravityX",
+    "physicsGravityY",
+    "physicsPixToMeters",
+    "enableViews",
+    "clearViewportBackground",
+    "views",
+    "layers",
+    "instances",
+    "visible",
+    "xview",
+    "yview",
+    "wview",
+    "hview",
+    "xport",
+    "yport",
+    "wport",
+    "hport",
+    "hborder",
+    "vborder",
+    "hspeed",
+    "vspeed",
+    "object",
+    "cameraID",
+    "id",
+    "name",
+    "depth",
+    "xoffset",
+    "yoffset",
+    "beginScript",
+    "endScript",
+    "effect",
+    "effectEnabled",
+    "effectToBeEnabled",
+    "shaderID",
+    "effectInfo",
+    "singleLayerOnly",
+    "effectParams",
+    "values",
+    "elements",
+    "type",
+    "sprite_index",
+    "htiled",
+    "vtiled",
+    "xscale",
+    "yscale",
+    "stretch",
+    "blendColour",
+    "blendAlpha",
+    "image_index",
+    "image_speed",
+    "speed_type",
+    "inst_id",
+    "image_xscale",
+    "image_yscale",
+    "image_angle",
+    "image_blend",
+    "image_alpha",
+    "x",
+    "y",
+    "data_mask",
+    "tileset_index",
+    "tiles",
+    "ps",
+    "angle",
+    "blend",
+    "alpha",
+    "xo",
+    "yo",
+    "seq_id",
+    "speedType",
+    "head_position",
+    "font_index",
+    "xorigin",
+    "yorigin",
+    "origin",
+    "text",
+    "h_align",
+    "v_align",
+    "char_spacing",
+    "line_spacing",
+    "paragraph_spacing",
+    "frame_width",
+    "frame_height",
+    "wrap",
+    "wrap_mode",
+    "object_index",
+    "creation_code",
+    "pre_creation_code",
+    "image_speed",
+    "colour",
+};
+
+int g_keySlots[kKeyCount];
+bool g_keysResolved = false;
+uint32_t g_keysEpoch = 0;
+
+// The slots are looked up once; a reset of the name registry (which hands
+// out slots afresh) makes them stale, and only then are they looked up again.
+void ResolveKeys(ZVObjectBase* obj) {
+    if (g_keysResolved && g_keysEpoch == g_variableNamesEpoch) return;
+    for (int k = 0; k < kKeyCount; ++k) g_keySlots[k] = Code_Variable_FindAlloc_Slot_From_Name(obj, kKeyNames[k]);
+    g_keysEpoch = g_variableNamesEpoch;
+    g_keysResolved = true;
+}
+
+// A struct being filled; each key is added through its slot.
+class InfoStruct {
+public:
+    explicit InfoStruct(RValue& into) : m_value(into) {
+        JS_StandardBuiltInObjectConstructor(m_value, nullptr, nullptr, 0, nullptr);
+        ResolveKeys(m_value.pObj);
+    }
+    void Put(Key key, RValue& v) {
+        if (m_value.pObj) Variable_SetValue_Direct(m_value.pObj, g_keySlots[key], ARRAY_INDEX_NONE, &v);
+        FREE_RValue(&v);
+    }
+    void Number(Key key, double d) {
+        RValue v = Undef();
+        SetNumber(v, d);
+        Put(key, v);
+    }
+    void Bool(Key key, bool b) {
+        RValue v = Undef();
+        SetBool(v, b);
+        Put(key, v);
+    }
+    void Ref(Key key, uint32_t tag, int32_t index) {
+        RValue v = Undef();
+        SetRef(v, tag, index);
+        Put(key, v);
+    }
+    void Text(Key key, const char* text) {
+        RValue v = Undef();
+        SetText(v, text);
+        Put(key, v);
+    }
+    void Undefined(Key key) {
+        RValue v = Undef();
+        Put(key, v);
+    }
+    static RValue Undef() {
+        RValue v;
+        v.flags = 0;
+        v.kind = KIND_UNDEFINED;
+        v.v64 = 0;
+        return v;
+    }
+
+private:
+    RValue& m_value;
+};
+
+RValue NewInfo() { return InfoStruct::Undef(); }
+
+double CodeKey(int entry) {
+    const CCode* code = Code_GetEntry(entry);
+    return code ? code->m_index + 100000.0 : -1.0;
+}
+
+double MethodIndex(const RValue& v) {
+    const bool method = KIND_OF(&v) == KIND_STRUCT && v.pObj && v.pObj->m_kind == OBJECT_KIND_SCRIPTREF;
+    return method ? MethodGetIndex(&v) : -1.0;
+}
+
+void PutViews(InfoStruct& info, CRoom* room) {
+    RValue views = NewInfo();
+    RefDynamicArrayOfRValue* a = SetNewArray(views, 8);
+    for (int i = 0; i < 8; ++i) {
+        RValue& slot = a->m_items[i];
+        slot = NewInfo();
+        const CViewKT* view = room->m_Views[i];
+        if (!view) continue;
+        InfoStruct s(slot);
+        s.Bool(kVisible, view->visible);
+        s.Number(kXView, view->xview);
+        s.Number(kYView, view->yview);
+        s.Number(kWView, view->wview);
+        s.Number(kHView, view->hview);
+        s.Number(kXPort, view->xport);
+        s.Number(kYPort, view->yport);
+        s.Number(kWPort, view->wport);
+        s.Number(kHPort, view->hport);
+        s.Number(kHBorder, view->hborder);
+        s.Number(kVBorder, view->vborder);
+        s.Number(kHSpeed, view->hspeed);
+        s.Number(kVSpeed, view->vspeed);
+        s.Ref(kObject, view->index < 100000 ? kObjectTag : kInstanceTag, view->index);
+        s.Number(kCameraID, view->cameraID);
+    }
+    info.Put(kViews, views);
+}
+
+void PutTiles(InfoStruct& s, const CLayerTilemapElement* e) {
+    const int64_t count = e->m_mapWidth > 0 && e->m_mapHeight > 0 ? int64_t(e->m_mapWidth) * e->m_mapHeight : 0;
+    if (count > kMaxTiles) {
+        ZVError("room_get_info: tilemap %d of %d x %d tiles is too large", e->m_id, e->m_mapWidth, e->m_mapHeight);
+        return;
+    }
+    std::vector<uint32_t> words(size_t(count), 0u);
+    if (count > 0 && e->m_pTiles) {
+        if (MemoryInWad(e->m_pTiles)) {
+            if (DecodeTileMap(reinterpret_cast<const uint8_t*>(e->m_pTiles), g_pWADEndAddress, words.data(),
+                              int(count)) < int(count))
+                ZVError("room_get_info: the tile data of tilemap %d is damaged", e->m_id);
+        } else {
+            std::memcpy(words.data(), e->m_pTiles, words.size() * sizeof(uint32_t));
+        }
+    }
+    RValue tiles = NewInfo();
+    RefDynamicArrayOfRValue* a = SetNewArray(tiles, int32_t(count));
+    for (int64_t i = 0; i < count; ++i) {
+        a->m_items[i].flags = 0;
+        a->m_items[i].kind = KIND_INT64;
+        a->m_items[i].v64 = int64_t(words[size_t(i)]);
+    }
+    s.Put(kTiles, tiles);
+}
+
+void PutElement(RValue& slot, const CLayerElementBase* base, bool tileData) {
+    InfoStruct s(slot);
+    if (base->m_pName) s.Text(kName, base->m_pName);
+    s.Number(kId, base->m_id);
+    s.Number(kType, base->m_type);
+    switch (base->m_type) {
+        case LAYER_ELEMENT_BACKGROUND: {
+            const CBackKT2* b = static_cast<const CLayerBackgroundElement*>(base)->m_pBackground;
+            if (!b) break;
+            s.Bool(kVisible, b->m_visible);
+            s.Ref(kSpriteIndex, kSpriteTag, b->m_index);
+            s.Bool(kHTiled, b->m_htiled);
+            s.Bool(kVTiled, b->m_vtiled);
+            s.Number(kXScale, b->m_xscale);
+            s.Number(kYScale, b->m_yscale);
+            s.Bool(kStretch, b->m_stretch);
+            s.Number(kBlendColour, b->m_blend);
+            s.Number(kBlendAlpha, b->m_alpha);
+            s.Number(kImageIndex, b->m_imageIndex);
+            s.Number(kImageSpeed, b->m_imageSpeed);
+            s.Number(kSpeedType, b->m_speedType);
+            break;
+        }
+        case LAYER_ELEMENT_INSTANCE:
+            s.Ref(kInstId, kInstanceTag, static_cast<const CLayerInstanceElement*>(base)->m_instanceID);
+            break;
+        case LAYER_ELEMENT_SPRITE: {
+            const auto* e = static_cast<const CLayerSpriteElement*>(base);
+            s.Ref(kSpriteIndex, kSpriteTag, e->m_spriteIndex);
+            s.Number(kImageIndex, e->m_imageIndex);
+            s.Number(kImageSpeed, e->m_imageSpeed);
+            s.Number(kSpeedType, e->m_speedType);
+            s.Number(kImageXScale, e->m_imageScaleX);
+            s.Number(kImageYScale, e->m_imageScaleY);
+            s.Number(kImageAngle, e->m_imageAngle);
+            s.Number(kImageBlend, e->m_imageBlend);
+            s.Number(kImageAlpha, e->m_imageAlpha);
+            s.Number(kX, e->m_x);
+            s.Number(kY, e->m_y);
+            break;
+        }
+        case LAYER_ELEMENT_TILEMAP: {
+            const auto* e = static_cast<const CLayerTilemapElement*>(base);
+            s.Number(kX, e->m_x);
+            s.Number(kY, e->m_y);
+            s.Number(kWidth, e->m_mapWidth);
+            s.Number(kHeight, e->m_mapHeight);
+            s.Number(kDataMask, e->m_tiledataMask);
+            s.Ref(kTilesetIndex, kTilesetTag, e->m_backgroundIndex);
+            if (tileData) PutTiles(s, e);
+            break;
+        }
+        case LAYER_ELEMENT_PARTICLE: {
+            const auto* e = static_cast<const CLayerParticleElement*>(base);
+            s.Number(kX, e->m_x);
+            s.Number(kY, e->m_y);
+            s.Ref(kPs, kParticleSystemTag, e->m_assetIndex);
+            s.Number(kXScale, e->m_xscale);
+            s.Number(kYScale, e->m_yscale);
+            s.Number(kAngle, e->m_angle);
+            s.Number(kBlend, e->m_blend);
+            s.Number(kAlpha, e->m_alpha);
+            break;
+        }
+        case LAYER_ELEMENT_TILE: {
+            const auto* e = static_cast<const CLayerTileElement*>(base);
+            s.Bool(kVisible, e->m_visible);
+            s.Ref(kSpriteIndex, kSpriteTag, e->m_index);
+            s.Number(kX, e->m_x);
+            s.Number(kY, e->m_y);
+            s.Number(kWidth, e->m_w);
+            s.Number(kHeight, e->m_h);
+            s.Number(kImageXScale, e->m_xscale);
+            s.Number(kImageYScale, e->m_yscale);
+            s.Number(kImageAngle, e->m_extra);
+            s.Number(kImageBlend, e->m_blend);
+            s.Number(kImageAlpha, static_cast<int32_t>(e->m_alpha));
+            s.Number(kXO, e->m_xo);
+            s.Number(kYO, e->m_yo);
+            break;
+        }
+        case LAYER_ELEMENT_SEQUENCE: {
+            const auto* e = static_cast<const CLayerSequenceElement*>(base);
+            s.Ref(kSeqId, kSequenceTag, e->m_sequenceIndex);
+            s.Number(kImageSpeed, e->m_speed);
+            s.Number(kSpeedTypeCamel, e->m_speedType);
+            s.Number(kImageXScale, e->m_xscale);
+            s.Number(kImageYScale, e->m_yscale);
+            s.Number(kImageAngle, e->m_angle);
+            s.Number(kImageBlend, e->m_blend);
+            s.Number(kImageAlpha, static_cast<int32_t>(e->m_alpha));
+            s.Number(kX, static_cast<int32_t>(e->m_x));
+            s.Number(kY, static_cast<int32_t>(e->m_y));
+            s.Number(kHeadPosition, static_cast<int32_t>(e->m_headPosition));
+            break;
+        }
+        case LAYER_ELEMENT_TEXT: {
+            const auto* e = static_cast<const CLayerTextElement*>(base);
+            s.Number(kX, e->m_x);
+            s.Number(kY, e->m_y);
+            s.Ref(kFontIndex, kFontTag, e->m_fontIndex);
+            s.Number(kXScale, e->m_xscale);
+            s.Number(kYScale, e->m_yscale);
+            s.Number(kAngle, e->m_angle);
+            s.Number(kBlend, e->m_blend);
+            s.Number(kAlpha, e->m_alpha);
+            s.Number(kXOrigin, e->m_xorigin);
+            s.Number(kYOrigin, e->m_yorigin);
+            s.Number(kOrigin, e->m_originAnchor);
+            s.Text(kText, e->m_pText);
+            s.Number(kHAlign, e->m_halign);
+            s.Number(kVAlign, e->m_valign);
+            s.Number(kCharSpacing, e->m_charSpacing);
+            s.Number(kLineSpacing, e->m_lineSpacing);
+            s.Number(kParagraphSpacing, e->m_paragraphSpacing);
+            s.Number(kFrameWidth, e->m_frameWidth);
+            s.Number(kFrameHeight, e->m_frameHeight);
+            s.Bool(kWrap, e->m_wrap);
+            s.Number(kWrapMode, e->m_wrapMode);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void PutEffectInfo(InfoStruct& layer, const CLayerEffectInfo* fx) {
+    RValue info = NewInfo();
+    {
+        InfoStruct s(info);
+        s.Text(kName, fx->m_pType);
+        s.Bool(kSingleLayerOnly, fx->m_singleLayerOnly);
+        const int32_t n = fx->m_pParams ? fx->m_paramCount : 0;
+        RValue params = NewInfo();
+        RefDynamicArrayOfRValue* a = SetNewArray(params, n > 0 ? n : 0);
+        for (int32_t i = 0; i < n; ++i) {
+            const CLayerEffectInfo::Param& p = fx->m_pParams[i];
+            a->m_items[i] = NewInfo();
+            InfoStruct ps(a->m_items[i]);
+            ps.Text(kName, p.m_pName);
+            const int32_t count = p.m_pValues && p.m_count > 0 ? p.m_count : 0;
+            RValue values = NewInfo();
+            RefDynamicArrayOfRValue* va = SetNewArray(values, count);
+            for (int32_t j = 0; j < count; ++j) {
+                RValue& v = va->m_items[j];
+                v = NewInfo();
+                switch (p.m_type) {
+                    case 1:
+                        SetNumber(v, static_cast<const float*>(p.m_pValues)[j]);
+                        break;
+                    case 2:
+                        SetNumber(v, static_cast<const int32_t*>(p.m_pValues)[j]);
+                        break;
+                    case 3:
+                        SetBool(v, static_cast<const uint8_t*>(p.m_pValues)[j] != 0);
+                        break;
+                    case 4:
+                        SetText(v, static_cast<char* const*>(p.m_pValues)[j]);
+                        break;
+                    default:
+                        break;
+                }
+            }
+            ps.Put(kValues, values);
+        }
+        s.Put(kEffectParams, params);
+    }
+    layer.Put(kEffectInfo, info);
+}
+
+void PutLayers(InfoStruct& info, CRoom* room, bool elements, bool tileData) {
+    RValue layers = NewInfo();
+    RefDynamicArrayOfRValue* a = SetNewArray(layers, room->m_layerCount > 0 ? room->m_layerCount : 0);
+    int32_t i = 0;
+    for (const CLayer* l = room->m_pFirstLayer; l && i < a->m_length; l = l->m_pNext, ++i) {
+        a->m_items[i] = NewInfo();
+        InfoStruct s(a->m_items[i]);
+        s.Number(kId, l->m_id);
+        s.Text(kName, l->m_pName);
+        s.Number(kDepth, l->m_depth);
+        s.Number(kXOffset, l->m_xoffset);
+        s.Number(kYOffset, l->m_yoffset);
+        s.Number(kHSpeed, l->m_hspeed);
+        s.Number(kVSpeed, l->m_vspeed);
+        s.Bool(kVisible, l->m_visible);
+        s.Number(kBeginScript, MethodIndex(l->m_beginScript));
+        s.Number(kEndScript, MethodIndex(l->m_endScript));
+        s.Number(kEffect, MethodIndex(l->m_effect));
+        s.Bool(kEffectEnabled, l->m_effectApplied);
+        s.Bool(kEffectToBeEnabled, l->m_effectEnabled);
+        s.Ref(kShaderID, kShaderTag, l->m_shaderID);
+        if (l->m_pEffectInfo) PutEffectInfo(s, l->m_pEffectInfo);
+        if (!elements) continue;
+        RValue list = NewInfo();
+        RefDynamicArrayOfRValue* ea = SetNewArray(list, l->m_elementCount > 0 ? l->m_elementCount : 0);
+        int32_t j = 0;
+        for (const CLayerElementBase* e = l->m_pFirstElement; e && j < ea->m_length; e = e->m_pNext, ++j) {
+            ea->m_items[j] = NewInfo();
+            PutElement(ea->m_items[j], e, tileData);
+        }
+        s.Put(kElements, list);
+    }
+    info.Put(kLayers, layers);
+}
+
+void PutInstances(InfoStruct& info, CRoom* room) {
+    const SRoomStorage* storage = room->m_pStorage;
+    const int32_t n = storage && storage->count > 0 ? int32_t(storage->count) : 0;
+    RValue list = NewInfo();
+    RefDynamicArrayOfRValue* a = SetNewArray(list, n);
+    for (int32_t i = 0; i < n; ++i) {
+        a->m_items[i] = NewInfo();
+        const SRoomInstanceRecord* r = storage->records[i];
+        if (!r) continue;
+        InfoStruct s(a->m_items[i]);
+        s.Number(kX, r->x);
+        s.Number(kY, r->y);
+        // A record may name an object that does not exist (room_instance_add
+        // takes any index): it has no name to give.
+        if (Object_Exists(r->objectIndex))
+            s.Text(kObjectIndex, Object_Name(r->objectIndex));
+        else
+            s.Undefined(kObjectIndex);
+        s.Number(kCreationCodeInst, CodeKey(r->creationCode));
+        s.Number(kPreCreationCode, CodeKey(r->preCreateCode));
+        s.Number(kXScale, r->scaleX);
+        s.Number(kYScale, r->scaleY);
+        s.Number(kImageSpeedInst, r->imageSpeed);
+        s.Number(kImageIndex, r->imageIndex);
+        s.Number(kColour, r->colour);
+        s.Number(kAngle, r->angle);
+        s.Ref(kId, kInstanceTag, r->id);
+    }
+    info.Put(kInstances, list);
+}
+
+// An optional flag of room_get_info: its default when absent or undefined.
+bool Flag(int argc, RValue* args, int i, bool fallback) {
+    if (i >= argc || KIND_OF(&args[i]) == KIND_UNDEFINED) return fallback;
+    return ZVGetBool(args, i);
+}
+
+}  // namespace
+
+void F_RoomExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const int32_t index = ZVGetRef(args, 0, kRoomTag, Room_Number(), nullptr, true, true);
+    SetNumber(result, Room_Exists(index) ? 1 : 0);
+}
+
+void F_RoomGetName(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetText(result, Room_Name(ZVGetRef(args, 0, kRoomTag, Room_Number(), nullptr, true, false)));
+}
+
+void F_RoomSetWidth(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CRoom* room = RoomArg(args, 0);
+    const int32_t width = ZVGetInt32(args, 1);
+    if (room) room->m_width = width;
+}
+
+void F_RoomSetHeight(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CRoom* room = RoomArg(args, 0);
+    const int32_t height = ZVGetInt32(args, 1);
+    if (room) room->m_height = height;
+}
+
+void F_RoomSetPersistent(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CRoom* room = RoomArg(args, 0);
+    const bool persistent = ZVGetBool(args, 1);
+    if (room) room->m_persistent = persistent;
+}
+
+void F_RoomSetBackgroundColour(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, 0); }
+
+void F_RoomSetViewEnabled(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CRoom* room = RoomArg(args, 0);
+    const bool enabled = ZVGetBool(args, 1);
+    if (room) room->m_enableViews = enabled;
+}
+
+void F_RoomSetViewport(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CRoom* room = RoomArg(args, 0);
+    CViewKT* view = ViewOf(room, ZVGetInt32(args, 1));
+    if (!view) return;
+    view->visible = ZVGetBool(args, 2);
+    view->xport = ZVGetInt32(args, 3);
+    view->yport = ZVGetInt32(args, 4);
+    view->wport = ZVGetInt32(args, 5);
+    view->hport = ZVGetInt32(args, 6);
+}
+
+void F_RoomGetViewport(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    CRoom* room = RoomArg(args, 0);
+    const CViewKT* view = ViewOf(room, ZVGetInt32(args, 1));
+    RefDynamicArrayOfRValue* a = SetNewArray(result, 5);
+    const double values[5] = {view && view->visible ? 1.0 : 0.0, view ? double(view->xport) : 0.0,
+                              view ? double(view->yport) : 0.0, view ? double(view->wport) : 0.0,
+                              view ? double(view->hport) : 0.0};
+    for (int i = 0; i < 5; ++i) {
+        a->m_items[i].flags = 0;
+        a->m_items[i].kind = KIND_NUMBER;
+        a->m_items[i].val = values[i];
+    }
+}
+
+void F_RoomGetCamera(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    CRoom* room = RoomArg(args, 0);
+    const CViewKT* view = ViewOf(room, ZVGetInt32(args, 1));
+    SetNumber(result, view ? view->cameraID : -1);
+}
+
+void F_RoomSetCamera(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CRoom* room = RoomArg(args, 0);
+    CViewKT* view = ViewOf(room, ZVGetInt32(args, 1));
+    const int32_t camera = ZVGetInt32(args, 2);
+    if (view) view->cameraID = camera;
+}
+
+void F_RoomAdd(RValue& result, CInstance*, CInstance*, int, RValue*) { SetRef(result, kRoomTag, Room_Add()); }
+
+void F_RoomDuplicate(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const int32_t index = StrictRoom(args, 0);
+    SetRef(result, kRoomTag, -1);
+    if (!Room_Exists(index)) return;
+    const int copy = Room_Duplicate(index);
+    // The copy's cameras belong to the copy, not to the room that is running:
+    // without the mark, leaving that room does not take them along.
+    if (CRoom* room = Room_Data(copy))
+        for (CViewKT* view : room->m_Views)
+            if (view && view->cameraID != -1)
+                if (CCamera* camera = g_CM.GetCamera(view->cameraID)) camera->m_roomClone = false;
+    SetRef(result, kRoomTag, copy);
+}
+
+void F_RoomAssign(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    const int32_t destination = StrictRoom(args, 0);
+    const int32_t source = StrictRoom(args, 1);
+    if (!Room_Assign(destination, source)) ZVError("Error assigning a room.");
+}
+
+void F_RoomInstanceAdd(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    CRoom* room = RoomArg(args, 0);
+    const float x = ZVGetFloat(args, 1);
+    const float y = ZVGetFloat(args, 2);
+    const int32_t object = ZVGetInt32(args, 3);
+    SetRef(result, kInstanceTag, room ? room->AddInstanceToStorage(object, x, y) : -1);
+}
+
+void F_RoomInstanceClear(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    if (CRoom* room = RoomArg(args, 0)) room->ClearStorageInstances();
+}
+
+void F_RoomGetInfo(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    const int32_t index = StrictRoom(args, 0);
+    const bool views = Flag(argc, args, 1, true);
+    const bool instances = Flag(argc, args, 2, true);
+    const bool layers = Flag(argc, args, 3, true);
+    const bool elements = Flag(argc, args, 4, true);
+    const bool tileData = Flag(argc, args, 5, true);
+    const bool live = Flag(argc, args, 6, false);
+    CRoom* room = nullptr;
+    if (live) {
+        if (index == Current_Room && Run_Room)
+            room = Run_Room;
+        else if (index >= 0 && size_t(index) < Run_Room_List.size() && Run_Room_List[size_t(index)])
+            room = Run_Room_List[size_t(index)];
+    }
+    if (!room) room = Room_Data(index);
+    if (!room) return;
+    InfoStruct info(result);
+    info.Number(kWidth, room->m_width);
+    info.Number(kHeight, room->m_height);
+    info.Bool(kPersistent, room->m_persistent);
+    info.Number(kCreationCode, room->m_CreationCode ? room->m_CreationCode->m_index + 100000.0 : -1.0);
+    info.Bool(kPhysicsWorld, room->m_physicsWorld);
+    info.Number(kPhysicsGravityX, room->m_physicsGravityX);
+    info.Number(kPhysicsGravityY, room->m_physicsGravityY);
+    info.Number(kPhysicsPixToMeters, room->m_physicsPixToMeters);
+    info.Bool(kEnableViews, room->m_enableViews);
+    info.Bool(kClearViewportBackground, room->m_clearscreen);
+    if (views) PutViews(info, room);
+    if (layers) PutLayers(info, room, elements, tileData);
+    if (instances) PutInstances(info, room);
+}
+
+void InitRoomFunctions() {
+    Function_Add("room_exists", F_RoomExists, 1, false);
+    Function_Add("room_get_name", F_RoomGetName, 1, false);
+    Function_Add("room_get_info", F_RoomGetInfo, 1, false);
+    Function_Add("room_set_width", F_RoomSetWidth, 2, false);
+    Function_Add("room_set_height", F_RoomSetHeight, 2, false);
+    Function_Add("room_set_persistent", F_RoomSetPersistent, 2, false);
+    Function_Add("room_set_background_color", F_RoomSetBackgroundColour, 3, false);
+    Function_Add("room_set_background_colour", F_RoomSetBackgroundColour, 3, false);
+    Function_Add("room_set_viewport", F_RoomSetViewport, 7, false);
+    Function_Add("room_get_viewport", F_RoomGetViewport, 2, false);
+    Function_Add("room_set_view_enabled", F_RoomSetViewEnabled, 2, false);
+    Function_Add("room_add", F_RoomAdd, 0, false);
+    Function_Add("room_duplicate", F_RoomDuplicate, 1, false);
+    Function_Add("room_assign", F_RoomAssign, 2, false);
+    Function_Add("room_instance_add", F_RoomInstanceAdd, 4, false);
+    Function_Add("room_instance_clear", F_RoomInstanceClear, 1, false);
+    Function_Add("room_get_camera", F_RoomGetCamera, 2, false);
+    Function_Add("room_set_camera", F_RoomSetCamera, 3, false);
+}

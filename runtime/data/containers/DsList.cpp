@@ -1,0 +1,210 @@
+// List containers.
+#include "runtime/data/containers/DsList.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/support/Random.h"
+#include "runtime/core/values/ValueCompare.h"
+#include "runtime/data/Stream.h"
+#include "runtime/data/containers/DsGrid.h"
+#include "runtime/data/containers/DsSlots.h"
+#include "runtime/data/containers/DsTables.h"
+#include "runtime/data/containers/DsText.h"
+
+namespace {
+
+constexpr int kProxyKind = 2;
+constexpr int kVersionBase = 300;
+constexpr int kVersion = 303;
+constexpr int kGrowth = 16;
+
+// A comparison that raises must not unwind through the C library's sort:
+// the first error is kept and raised again once the sort is done.
+std::exception_ptr s_sortError;
+
+int CompareForSort(const void* a, const void* b) {
+    if (s_sortError) return 0;
+    try {
+        return ZVCompareVal(static_cast<const RValue*>(a), static_cast<const RValue*>(b), theprec, false) *
+               g_DsSortSign;
+    } catch (...) {
+        s_sortError = std::current_exception();
+        return 0;
+    }
+}
+
+void Zero(RValue* slot) { std::memset(static_cast<void*>(slot), 0, sizeof(RValue)); }
+
+}  // namespace
+
+CDS_List::~CDS_List() {
+    Clear();
+    DsResizeSlots(m_pItems, 0);
+    m_Capacity = 0;
+    DS_DetachProxy(m_pProxy);
+}
+
+bool CDS_List::EnsureCapacity(int64_t count, int64_t step) {
+    if (count < m_Capacity) return true;
+    if (!DsResizeSlots(m_pItems, count + step)) return false;
+    m_Capacity = int32_t(count + step);
+    return true;
+}
+
+void CDS_List::Add(const RValue* value) {
+    if (!value) return;
+    if (m_Count >= m_Capacity) {
+        const int step = m_Capacity / 8 >= 17 ? m_Capacity / 8 : kGrowth;
+        if (!EnsureCapacity(m_Count, step)) return;
+    }
+    DsStoreSlot(&m_pItems[m_Count], value, m_pProxy, kProxyKind, this);
+    ++m_Count;
+}
+
+void CDS_List::Insert(int position, const RValue* value) {
+    if (!value || position < 0 || position > m_Count) return;
+    if (!EnsureCapacity(m_Count, kGrowth)) return;
+    std::memmove(static_cast<void*>(&m_pItems[position + 1]), &m_pItems[position],
+                 sizeof(RValue) * size_t(m_Count - position));
+    Zero(&m_pItems[position]);
+    DsStoreSlot(&m_pItems[position], value, m_pProxy, kProxyKind, this);
+    ++m_Count;
+}
+
+void CDS_List::Set(int position, const RValue* value, RValue* slot) {
+    if (!value) return;
+    if (position < 0) {
+        ZVError("DS_LIST index is negative (%d)\n", position);
+        return;
+    }
+    if (position >= m_Count) {
+        // The slots in between already read as the number 0.
+        if (!EnsureCapacity(int64_t(position) + 1, kGrowth)) return;
+        m_Count = position + 1;
+    }
+    if (slot) COPY_RValue(slot, &m_pItems[position]);
+    DsStoreSlot(&m_pItems[position], value, m_pProxy, kProxyKind, this);
+}
+
+void CDS_List::Replace(int position, const RValue* value) {
+    if (position < 0 || position >= m_Count) {
+        ZVError("ds_list_replace :: Trying to access an out-of-bounds index [| %d]", position);
+        return;
+    }
+    if (value) DsStoreSlot(&m_pItems[position], value, m_pProxy, kProxyKind, this);
+}
+
+void CDS_List::Delete(int position) {
+    if (position < 0 || position >= m_Count) return;
+    FREE_RValue(&m_pItems[position]);
+    std::memmove(static_cast<void*>(&m_pItems[position]), &m_pItems[position + 1],
+                 sizeof(RValue) * size_t(m_Count - position - 1));
+    Zero(&m_pItems[m_Count - 1]);
+    --m_Count;
+}
+
+int CDS_List::Find(const RValue* value) {
+    if (!value) return -1;
+    for (int i = 0; i < m_Count; ++i)
+        if (ZVCompareVal(&m_pItems[i], value, theprec, false) == 0) return i;
+    return -1;
+}
+
+RValue* CDS_List::GetValue(int position) { return position < 0 || position >= m_Count ? nullptr : &m_pItems[position]; }
+
+void CDS_List::Sort(bool ascending) {
+    if (m_Count < 2) return;
+    g_DsSortSign = ascending ? 1 : -1;
+    s_sortError = nullptr;
+    // The comparison is no strict weak order (-2 for unordered pairs), which
+    // the C library's sort tolerates.
+    std::qsort(m_pItems, size_t(m_Count), sizeof(RValue), CompareForSort);
+    if (s_sortError) {
+        std::exception_ptr error = s_sortError;
+        s_sortError = nullptr;
+        std::rethrow_exception(error);
+    }
+}
+
+void CDS_List::Shuffle() {
+    if (m_Count <= 0) return;
+    for (int64_t i = 0; i < int64_t(m_Count) * 8; ++i) {
+        const uint32_t a = ZVRandom(m_Count);
+        const uint32_t b = ZVRandom(m_Count);
+        const RValue t = m_pItems[a];
+        m_pItems[a] = m_pItems[b];
+        m_pItems[b] = t;
+    }
+}
+
+void CDS_List::Clear() {
+    DS_AutoMutex lock;
+    const bool wasClearing = m_bClearing;
+    m_bClearing = true;
+    for (int i = 0; i < m_Count; ++i) {
+        RValue* v = &m_pItems[i];
+        if (v->kind >= DS_MARK_LIST) DS_DestroyNested(v);
+        v->kind &= 0xFFFF;
+        FREE_RValue(v);
+    }
+    if (m_pItems) std::memset(static_cast<void*>(m_pItems), 0, sizeof(RValue) * size_t(m_Capacity));
+    m_Count = 0;
+    DS_DetachProxy(m_pProxy);
+    m_bClearing = wasClearing;
+}
+
+void CDS_List::Assign(CDS_List* source) {
+    if (!source) {
+        ZVAssertFailed("data != NULL", __FILE__, __LINE__);
+        Clear();
+        return;
+    }
+    if (source == this) return;
+    if (m_pItems && m_Capacity > source->m_Capacity) DsReleaseSlots(m_pItems, source->m_Capacity, m_Capacity);
+    if (!DsResizeSlots(m_pItems, source->m_Capacity)) return;
+    m_Capacity = source->m_Capacity;
+    m_Count = source->m_Count;
+    if (!m_pProxy && source->m_pProxy) m_pProxy = new DS_GCProxy(kProxyKind, this);
+    for (int i = 0; i < m_Capacity; ++i) DsStoreSlot(&m_pItems[i], &source->m_pItems[i], m_pProxy, kProxyKind, this);
+}
+
+void CDS_List::WriteToString(const char*& text) {
+    CStream s(0);
+    s.WriteInteger(kVersion);
+    s.WriteInteger(m_Count);
+    for (int i = 0; i < m_Count; ++i) WriteValue(&s, &m_pItems[i]);
+    text = DsEncodeText(&s);
+}
+
+bool CDS_List::ReadFromString(const char* text, bool legacy) {
+    CStream s(0);
+    const int layout = DsLayoutOfVersion(DsDecodeText(&s, text), kVersionBase, legacy);
+    if (layout < 0) return false;
+    const int32_t count = s.ReadInteger();
+    RValue* items = nullptr;
+    if (!ReadValues(&s, layout, count, items)) return false;
+    Clear();
+    DsResizeSlots(m_pItems, 0);
+    m_pItems = items;
+    m_Count = m_Capacity = count;
+    for (int i = 0; i < m_Count && !m_pProxy; ++i)
+        if (KIND_IN_GC_SET(m_pItems[i].kind)) m_pProxy = new DS_GCProxy(kProxyKind, this);
+    return true;
+}
+
+void CDS_List::MarkOnlyChildren4GC(uint32_t* map, int32_t numBits) {
+    for (int i = 0; i < m_Count; ++i) RVALUE_GC_THISONLY(&m_pItems[i], map, numBits);
+}
+
+void CDS_List::Mark4GC(uint32_t*, int32_t) {
+    for (int i = 0; i < m_Count; ++i) AddGCRefRValue(&m_pItems[i], m_pProxy);
+}
+
+void CDS_List::Add4GC(CGCGeneration* generation) {
+    for (int i = 0; i < m_Count; ++i) RVALUE_GC_ADDROOT(&m_pItems[i], generation);
+}

@@ -1,0 +1,34 @@
+// Slot storage of the sequence containers.
+#include "runtime/data/containers/DsSlots.h"
+
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/data/containers/DsGrid.h"
+
+bool DsResizeSlots(RValue*& items, int64_t capacity) {
+    if (capacity <= 0) {
+        MemoryManager::Free(items);
+        items = nullptr;
+        return true;
+    }
+    if (capacity > INT32_MAX) {
+        MemoryManager::ReportAllocationFailure(size_t(capacity) * sizeof(RValue));
+        return false;
+    }
+    void* block = MemoryManager::ReAlloc(items, size_t(capacity) * sizeof(RValue), __FILE__, __LINE__, true);
+    if (!block) return false;
+    items = static_cast<RValue*>(block);
+    return true;
+}
+
+void DsReleaseSlots(RValue* items, int from, int to) {
+    for (int i = from; i < to; ++i) FREE_RValue(&items[i]);
+}
+
+void DsStoreSlot(RValue* slot, const RValue* value, DS_GCProxy*& proxy, int proxyKind, void* container) {
+    if (!proxy && KIND_IN_GC_SET(value->kind)) proxy = new DS_GCProxy(proxyKind, container);
+    if (proxy) PushContextStack(proxy);
+    COPY_RValue(slot, value);
+    if (proxy) PopContextStack(1);
+}

@@ -1,0 +1,98 @@
+// Stack containers.
+#include "runtime/data/containers/DsStack.h"
+
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/data/Stream.h"
+#include "runtime/data/containers/DsGrid.h"
+#include "runtime/data/containers/DsSlots.h"
+#include "runtime/data/containers/DsTables.h"
+#include "runtime/data/containers/DsText.h"
+
+namespace {
+
+constexpr int kProxyKind = 3;
+constexpr int kVersionBase = 100;
+constexpr int kVersion = 103;
+constexpr int kGrowth = 16;
+
+}  // namespace
+
+CDS_Stack::~CDS_Stack() { Clear(); }
+
+void CDS_Stack::Push(const RValue* value) {
+    if (!value) return;
+    if (m_Count >= m_Capacity) {
+        if (!DsResizeSlots(m_pItems, int64_t(m_Count) + kGrowth)) return;
+        m_Capacity = m_Count + kGrowth;
+    }
+    DsStoreSlot(&m_pItems[m_Count], value, m_pProxy, kProxyKind, this);
+    ++m_Count;
+}
+
+RValue* CDS_Stack::Pop() {
+    if (m_Count <= 0) return nullptr;
+    return &m_pItems[--m_Count];
+}
+
+RValue* CDS_Stack::Top() { return m_Count > 0 ? &m_pItems[m_Count - 1] : nullptr; }
+
+void CDS_Stack::Clear() {
+    // Popped slots still hold their values until overwritten: all go.
+    if (m_pItems) DsReleaseSlots(m_pItems, 0, m_Capacity);
+    DsResizeSlots(m_pItems, 0);
+    m_Count = m_Capacity = 0;
+    DS_DetachProxy(m_pProxy);
+}
+
+void CDS_Stack::Assign(CDS_Stack* source) {
+    if (!source) {
+        ZVAssertFailed("data != NULL", __FILE__, __LINE__);
+        Clear();
+        return;
+    }
+    if (source == this) return;
+    if (m_pItems && m_Capacity > source->m_Capacity) DsReleaseSlots(m_pItems, source->m_Capacity, m_Capacity);
+    if (!DsResizeSlots(m_pItems, source->m_Capacity)) return;
+    // Slots beyond the old capacity are zero bytes: the number 0, nothing to release.
+    m_Capacity = source->m_Capacity;
+    m_Count = source->m_Count;
+    if (!m_pProxy && source->m_pProxy) m_pProxy = new DS_GCProxy(kProxyKind, this);
+    for (int i = 0; i < m_Capacity; ++i) DsStoreSlot(&m_pItems[i], &source->m_pItems[i], m_pProxy, kProxyKind, this);
+}
+
+void CDS_Stack::WriteToString(const char*& text) {
+    CStream s(0);
+    s.WriteInteger(kVersion);
+    s.WriteInteger(m_Count);
+    for (int i = 0; i < m_Count; ++i) WriteValue(&s, &m_pItems[i]);
+    text = DsEncodeText(&s);
+}
+
+bool CDS_Stack::ReadFromString(const char* text, bool legacy) {
+    CStream s(0);
+    const int layout = DsLayoutOfVersion(DsDecodeText(&s, text), kVersionBase, legacy);
+    if (layout < 0) return false;
+    const int32_t count = s.ReadInteger();
+    RValue* items = nullptr;
+    if (!ReadValues(&s, layout, count, items)) return false;
+    Clear();
+    m_pItems = items;
+    m_Count = m_Capacity = count;
+    for (int i = 0; i < m_Count && !m_pProxy; ++i)
+        if (KIND_IN_GC_SET(m_pItems[i].kind)) m_pProxy = new DS_GCProxy(kProxyKind, this);
+    return true;
+}
+
+void CDS_Stack::MarkOnlyChildren4GC(uint32_t* map, int32_t numBits) {
+    for (int i = 0; i < m_Count; ++i) RVALUE_GC_THISONLY(&m_pItems[i], map, numBits);
+}
+
+void CDS_Stack::Mark4GC(uint32_t*, int32_t) {
+    for (int i = 0; i < m_Count; ++i) AddGCRefRValue(&m_pItems[i], m_pProxy);
+}
+
+void CDS_Stack::Add4GC(CGCGeneration* generation) {
+    for (int i = 0; i < m_Count; ++i) RVALUE_GC_ADDROOT(&m_pItems[i], generation);
+}

@@ -1,0 +1,445 @@
+// The HTTP client over libcurl's multi interface, on one worker thread.
+#include "runtime/platform/http/HttpClient.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "runtime/core/support/Console.h"
+#include "runtime/platform/Platform.h"
+
+namespace {
+
+struct Transfer {
+    uint64_t handle = 0;
+    HttpClientRequest request;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    HttpHeaderList headers;
+    std::vector<uint8_t> body;
+    int64_t bodyBytes = 0;
+    int64_t progressBytes = 0;  // received since the last progress report
+    int fd = -1;                // the temporary file of a request written to a file
+    std::string tempPath;
+    int64_t maxBody = 0;
+    bool tooLarge = false;
+    bool writeFailed = false;
+
+    ~Transfer() {
+        if (headerList) curl_slist_free_all(headerList);
+        if (fd >= 0) close(fd);
+        if (!tempPath.empty()) unlink(tempPath.c_str());
+    }
+};
+
+enum class EventKind { Bytes, Finished, Failed };
+
+struct Event {
+    EventKind kind;
+    uint64_t handle;
+    HttpClientDelegate* delegate;
+    int32_t tag;
+    int64_t bytes;
+    int64_t expected;
+    std::unique_ptr<HttpClientReply> reply;
+};
+
+class Worker {
+public:
+    Worker() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        m_multi = curl_multi_init();
+        m_thread = std::thread([this] { Run(); });
+    }
+
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_inboxMutex);
+            m_stop = true;
+        }
+        curl_multi_wakeup(m_multi);
+        if (m_thread.joinable()) m_thread.join();
+        curl_multi_cleanup(m_multi);
+        m_multi = nullptr;
+    }
+
+    uint64_t Start(HttpClientRequest request) {
+        auto t = std::make_unique<Transfer>();
+        t->handle = m_nextHandle.fetch_add(1);
+        t->request = std::move(request);
+        const uint64_t handle = t->handle;
+        {
+            std::lock_guard<std::mutex> lock(m_outboxMutex);
+            m_pending.insert(handle);
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_inboxMutex);
+            m_inbox.push_back(std::move(t));
+        }
+        curl_multi_wakeup(m_multi);
+        return handle;
+    }
+
+    void Cancel(uint64_t handle) {
+        {
+            std::lock_guard<std::mutex> lock(m_outboxMutex);
+            m_pending.erase(handle);
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_inboxMutex);
+            m_cancels.push_back(handle);
+        }
+        curl_multi_wakeup(m_multi);
+    }
+
+    int Dispatch() {
+        std::deque<Event> events;
+        {
+            std::lock_guard<std::mutex> lock(m_outboxMutex);
+            events.swap(m_outbox);
+        }
+        int made = 0;
+        for (Event& e : events) {
+            {
+                std::lock_guard<std::mutex> lock(m_outboxMutex);
+                if (!m_pending.count(e.handle)) continue;  // cancelled meanwhile
+                if (e.kind != EventKind::Bytes) m_pending.erase(e.handle);
+            }
+            if (!e.delegate) continue;
+            ++made;
+            switch (e.kind) {
+                case EventKind::Bytes:
+                    e.delegate->RequestDidReceiveBytes(e.handle, e.tag, e.bytes, e.expected);
+                    break;
+                case EventKind::Finished:
+                    e.delegate->RequestFinished(*e.reply);
+                    break;
+                case EventKind::Failed:
+                    e.delegate->RequestFailed(*e.reply);
+                    break;
+            }
+        }
+        return made;
+    }
+
+    int Pending() {
+        std::lock_guard<std::mutex> lock(m_outboxMutex);
+        return int(m_pending.size());
+    }
+
+    std::atomic<int64_t> m_maxBody{int64_t(1) << 30};
+
+private:
+    static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        if (t->bodyBytes + int64_t(n) > t->maxBody) {
+            t->tooLarge = true;
+            return 0;  // aborts the transfer
+        }
+        if (t->fd >= 0) {
+            size_t done = 0;
+            while (done < n) {
+                const ssize_t w = write(t->fd, data + done, n - done);
+                if (w <= 0) {
+                    t->writeFailed = true;
+                    return 0;
+                }
+                done += size_t(w);
+            }
+        } else {
+            t->body.insert(t->body.end(), data, data + n);
+        }
+        t->bodyBytes += int64_t(n);
+        t->progressBytes += int64_t(n);
+        return n;
+    }
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        std::string line(data, n);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        // A new status line starts a new response (a redirect, or 100 Continue):
+        // only the last response's headers are reported.
+        if (line.compare(0, 5, "HTTP/") == 0) {
+            t->headers.clear();
+            return n;
+        }
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos || colon == 0) return n;
+        size_t v = colon + 1;
+        while (v < line.size() && (line[v] == ' ' || line[v] == '\t')) ++v;
+        t->headers.emplace_back(line.substr(0, colon), line.substr(v));
+        return n;
+    }
+
+    void Post(Event e) {
+        std::lock_guard<std::mutex> lock(m_outboxMutex);
+        m_outbox.push_back(std::move(e));
+    }
+
+    void FailAtOnce(std::unique_ptr<Transfer> t, const char* description) {
+        auto reply = std::make_unique<HttpClientReply>();
+        reply->handle = t->handle;
+        reply->tag = t->request.tag;
+        reply->finalUrl = t->request.url;
+        reply->errorDescription = description;
+        Post({EventKind::Failed, t->handle, t->request.delegate, t->request.tag, 0, -1, std::move(reply)});
+    }
+
+    void Add(std::unique_ptr<Transfer> t) {
+        const HttpClientRequest& r = t->request;
+        t->maxBody = m_maxBody.load();
+        if (!r.method.empty() && !HttpClient_IsValidMethod(r.method)) {
+            FailAtOnce(std::move(t), "Invalid request method");
+            return;
+        }
+        if (!r.destinationPath.empty()) {
+            t->tempPath = r.destinationPath + ".part";
+            t->fd = open(t->tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (t->fd < 0) {
+                t->tempPath.clear();
+                FailAtOnce(std::move(t), "Unable to write the downloaded file");
+                return;
+            }
+        }
+        CURL* e = curl_easy_init();
+        if (!e) {
+            FailAtOnce(std::move(t), "Out of memory");
+            return;
+        }
+        t->easy = e;
+        curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        const long seconds = r.timeoutSeconds > 0 ? r.timeoutSeconds : 1;
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, seconds);
+        // An inactivity limit, not a limit on the whole transfer: a long
+        // download that keeps moving is never cut.
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, seconds);
+        const std::string agent = std::string("Kestova/") + g_pBundleVersion;
+        curl_easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Worker::OnBody);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Worker::OnHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        for (const auto& [name, value] : r.headers)
+            t->headerList = curl_slist_append(t->headerList, (name + ": " + value).c_str());
+        // No "Expect: 100-continue" round trip before a body.
+        t->headerList = curl_slist_append(t->headerList, "Expect:");
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+        if (r.hasBody) {
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.body.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+        }
+        if (r.method == "HEAD") {
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        } else if (!r.method.empty() && !(r.method == "GET" && !r.hasBody) && !(r.method == "POST" && r.hasBody)) {
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+        }
+        const uint64_t handle = t->handle;
+        curl_multi_add_handle(m_multi, e);
+        m_active.emplace(handle, std::move(t));
+    }
+
+    void Remove(uint64_t handle) {
+        auto it = m_active.find(handle);
+        if (it == m_active.end()) return;
+        curl_multi_remove_handle(m_multi, it->second->easy);
+        curl_easy_cleanup(it->second->easy);
+        m_active.erase(it);
+    }
+
+    void Complete(Transfer* t, CURLcode code) {
+        auto reply = std::make_unique<HttpClientReply>();
+        reply->handle = t->handle;
+        reply->tag = t->request.tag;
+        long status = 0;
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        reply->status = int32_t(status);
+        char* url = nullptr;
+        curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
+        reply->finalUrl = url ? url : t->request.url;
+        curl_off_t length = -1;
+        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        reply->expectedLength = length;
+        reply->headers = std::move(t->headers);
+        bool failed = code != CURLE_OK;
+        if (t->tooLarge)
+            reply->errorDescription = "Reply too large";
+        else if (t->writeFailed)
+            reply->errorDescription = "Unable to write the downloaded file";
+        else if (failed)
+            reply->errorDescription = curl_easy_strerror(code);
+        if (t->fd >= 0) {
+            const bool ok = !failed && status >= 200 && status < 300 && fsync(t->fd) == 0;
+            close(t->fd);
+            t->fd = -1;
+            if (ok) {
+                if (std::rename(t->tempPath.c_str(), t->request.destinationPath.c_str()) == 0) {
+                    t->tempPath.clear();
+                } else {
+                    failed = true;
+                    reply->errorDescription = "Unable to write the downloaded file";
+                }
+            }
+        } else {
+            reply->body = std::move(t->body);
+        }
+        const EventKind kind = failed ? EventKind::Failed : EventKind::Finished;
+        Post({kind, t->handle, t->request.delegate, t->request.tag, 0, -1, std::move(reply)});
+    }
+
+    void ReportProgress() {
+        for (auto& [handle, t] : m_active) {
+            if (!t->request.reportProgress || t->progressBytes == 0) continue;
+            curl_off_t length = -1;
+            curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            Post({EventKind::Bytes, handle, t->request.delegate, t->request.tag, t->progressBytes, length, nullptr});
+            t->progressBytes = 0;
+        }
+    }
+
+    void Run() {
+        for (;;) {
+            std::vector<std::unique_ptr<Transfer>> added;
+            std::vector<uint64_t> cancels;
+            {
+                std::lock_guard<std::mutex> lock(m_inboxMutex);
+                if (m_stop) break;
+                added.swap(m_inbox);
+                cancels.swap(m_cancels);
+            }
+            for (auto& t : added) Add(std::move(t));
+            for (uint64_t h : cancels) Remove(h);
+            int running = 0;
+            curl_multi_perform(m_multi, &running);
+            ReportProgress();
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                Transfer* t = nullptr;
+                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+                if (!t) continue;
+                const CURLcode code = msg->data.result;
+                Complete(t, code);
+                Remove(t->handle);
+            }
+            curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+        }
+        while (!m_active.empty()) Remove(m_active.begin()->first);
+        m_inbox.clear();
+    }
+
+    CURLM* m_multi = nullptr;
+    std::thread m_thread;
+    std::mutex m_inboxMutex;
+    std::vector<std::unique_ptr<Transfer>> m_inbox;
+    std::vector<uint64_t> m_cancels;
+    bool m_stop = false;
+    std::mutex m_outboxMutex;
+    std::deque<Event> m_outbox;
+    std::unordered_set<uint64_t> m_pending;
+    std::unordered_map<uint64_t, std::unique_ptr<Transfer>> m_active;  // worker only
+    std::atomic<uint64_t> m_nextHandle{1};
+};
+
+std::mutex g_workerMutex;
+Worker* g_worker = nullptr;
+int64_t g_maxBody = int64_t(1) << 30;
+
+Worker& TheWorker() {
+    std::lock_guard<std::mutex> lock(g_workerMutex);
+    if (!g_worker) {
+        g_worker = new Worker();
+        g_worker->m_maxBody = g_maxBody;
+    }
+    return *g_worker;
+}
+
+Worker* ExistingWorker() {
+    std::lock_guard<std::mutex> lock(g_workerMutex);
+    return g_worker;
+}
+
+}  // namespace
+
+bool HttpClient_IsValidMethod(const std::string& method) {
+    if (method.empty()) return false;
+    for (unsigned char c : method) {
+        if (std::isalnum(c)) continue;
+        if (!std::strchr("!#$%&'*+-.^_`|~", c) || c == 0) return false;
+    }
+    return true;
+}
+
+namespace {
+
+HttpClientInterceptor g_interceptor = nullptr;
+uint64_t g_interceptedHandle = 0;
+
+}  // namespace
+
+void HttpClient_SetInterceptor(HttpClientInterceptor interceptor) { g_interceptor = interceptor; }
+
+uint64_t HttpClient_Start(HttpClientRequest request) {
+    if (g_interceptor) {
+        // High handles: never one the worker hands out.
+        const uint64_t handle = (uint64_t(1) << 62) + ++g_interceptedHandle;
+        g_interceptor(request, handle);
+        return handle;
+    }
+    return TheWorker().Start(std::move(request));
+}
+
+void HttpClient_Cancel(uint64_t handle) {
+    if (Worker* w = ExistingWorker()) w->Cancel(handle);
+}
+
+int HttpClient_DispatchCompletions() {
+    Worker* w = ExistingWorker();
+    return w ? w->Dispatch() : 0;
+}
+
+int HttpClient_Pending() {
+    Worker* w = ExistingWorker();
+    return w ? w->Pending() : 0;
+}
+
+void HttpClient_SetMaxBodyBytes(int64_t bytes) {
+    std::lock_guard<std::mutex> lock(g_workerMutex);
+    g_maxBody = bytes > 0 ? bytes : int64_t(1) << 30;
+    if (g_worker) g_worker->m_maxBody = g_maxBody;
+}
+
+void HttpClient_Shutdown() {
+    Worker* w = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_workerMutex);
+        w = g_worker;
+        g_worker = nullptr;
+    }
+    if (!w) return;
+    w->Stop();
+    delete w;
+}

@@ -1,0 +1,207 @@
+// The desktop window on SDL2 with its OpenGL view.
+#include "runtime/platform/window/DesktopWindow.h"
+
+#include <SDL2/SDL.h>
+
+#include <string>
+
+#include "runtime/core/support/Console.h"
+#include "runtime/graphics/WindowSize.h"
+#include "runtime/platform/input/InputState.h"
+#include "runtime/platform/panels/PanelDrawing.h"
+#include "runtime/platform/window/GLView.h"
+#include "runtime/platform/window/Window.h"
+
+namespace {
+
+SDL_Window* g_window = nullptr;
+std::string g_title;
+
+// The window's GL context as the back end's context.
+class SdlGLContext final : public GLContext {
+public:
+    SdlGLContext(SDL_Window* window, SDL_GLContext context) : m_window(window), m_context(context) {}
+    ~SdlGLContext() override { SDL_GL_DeleteContext(m_context); }
+    bool MakeCurrent() override { return SDL_GL_MakeCurrent(m_window, m_context) == 0; }
+    void SwapBuffers() override { SDL_GL_SwapWindow(m_window); }
+    void* GetProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
+    int DrawableWidth() const override {
+        int w = 0;
+        SDL_GL_GetDrawableSize(m_window, &w, nullptr);
+        return w;
+    }
+    int DrawableHeight() const override {
+        int h = 0;
+        SDL_GL_GetDrawableSize(m_window, nullptr, &h);
+        return h;
+    }
+    void SetSwapInterval(int interval) override { SDL_GL_SetSwapInterval(interval); }
+
+private:
+    SDL_Window* m_window;
+    SDL_GLContext m_context;
+};
+
+// The window is made with the context: the pixel format is the window's.
+GLContext* MakeWindowContext(const GLPixelFormat& format, int width, int height, bool highResolution) {
+    if (g_window) {
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+    }
+    SDL_GL_ResetAttributes();
+    if (format.legacyProfile) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, format.doubleBuffer ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, format.colourSize / 3);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, format.colourSize / 3);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, format.colourSize / 3);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, format.alphaSize);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, format.depthSize);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, format.stencilSize);
+    SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    if (highResolution) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    g_window = SDL_CreateWindow(g_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!g_window) return nullptr;
+    SDL_GLContext context = SDL_GL_CreateContext(g_window);
+    if (!context) {
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+        return nullptr;
+    }
+    return new SdlGLContext(g_window, context);
+}
+
+void ReadBackingScale() {
+    int points = 0, pixels = 0;
+    SDL_GetWindowSize(g_window, &points, nullptr);
+    SDL_GL_GetDrawableSize(g_window, &pixels, nullptr);
+    g_backingScaleFactor = (points > 0 && pixels > 0) ? double(pixels) / double(points) : 1.0;
+}
+
+}  // namespace
+
+bool DesktopWindow_Create(const char* title, int width, int height) {
+    if (g_window) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        dbg_csol.Output("No window: %s\n", SDL_GetError());
+        return false;
+    }
+    g_title = title ? title : "";
+    width = width > 0 ? width : 1024;
+    height = height > 0 ? height : 768;
+    g_pGLView = new ZVGLView();
+    g_pGLView->initWithFrame({0, 0, double(width), double(height)}, MakeWindowContext);
+    if (!g_window) {
+        // A video device without OpenGL (SDL's dummy driver): the window and
+        // its input still work, nothing is drawn.
+        dbg_csol.Output("No OpenGL context: %s\n", SDL_GetError());
+        g_window = SDL_CreateWindow(g_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    }
+    if (!g_window) {
+        dbg_csol.Output("No window: %s\n", SDL_GetError());
+        delete g_pGLView;
+        g_pGLView = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    ReadBackingScale();
+    // The locked mouse is measured from the window's centre and put back there.
+    IO_Hooks hooks = IO_GetHooks();
+    hooks.windowSize = [](int* w, int* h) {
+        if (g_window) SDL_GetWindowSize(g_window, w, h);
+    };
+    hooks.warpPointer = [](int x, int y) {
+        if (g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS)) SDL_WarpMouseInWindow(g_window, x, y);
+    };
+    IO_SetHooks(hooks);
+    return true;
+}
+
+bool DesktopWindow_Exists() { return g_window != nullptr; }
+
+SDL_Window* DesktopWindow_Handle() { return g_window; }
+
+void DesktopWindow_SetSize(int width, int height) {
+    if (g_window && width > 0 && height > 0) SDL_SetWindowSize(g_window, width, height);
+}
+
+void DesktopWindow_Show() {
+    if (g_window) SDL_ShowWindow(g_window);
+}
+
+void DesktopWindow_SetFullScreen(bool on) {
+    if (g_window && isFullScreen() != on) toggleFullScreen();
+}
+
+void DesktopWindow_SetTitle(const char* title) {
+    if (g_window) SDL_SetWindowTitle(g_window, title ? title : "");
+}
+
+DesktopEvent DesktopWindow_PollEvent() {
+    if (!g_window) return DesktopEvent::None;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) return DesktopEvent::Quit;
+        if (e.type != SDL_WINDOWEVENT) {
+            // A panel on screen has the keyboard and mouse.
+            if (PanelOverlay_HandleEvent(e)) continue;
+            if (g_pGLView) g_pGLView->handleEvent(e);
+            continue;
+        }
+        switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                return DesktopEvent::Close;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                return DesktopEvent::Minimised;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                return DesktopEvent::Restored;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                return DesktopEvent::FocusLost;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                return DesktopEvent::FocusGained;
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                return DesktopEvent::Moved;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                mainWindowResized();
+                ReadBackingScale();
+                break;
+            case SDL_WINDOWEVENT_ENTER:
+                ApplyCursorRule();
+                break;
+            case SDL_WINDOWEVENT_LEAVE:
+                showMouseCursor();
+                break;
+            default:
+                break;
+        }
+    }
+    return DesktopEvent::None;
+}
+
+void DesktopWindow_Destroy() {
+    if (!g_window) return;
+    // The panels' GL objects go while their context is still there; the view
+    // removes its context from the back end before it goes.
+    PanelOverlay_Shutdown();
+    delete g_pGLView;
+    g_pGLView = nullptr;
+    Window_Forget();
+    SDL_DestroyWindow(g_window);
+    g_window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+float GetCurrentDisplayFrequency() {
+    if (!g_window) return 0.0f;
+    const int display = SDL_GetWindowDisplayIndex(g_window);
+    SDL_DisplayMode mode;
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0.0f;
+    return mode.refresh_rate > 0 ? float(mode.refresh_rate) : 0.0f;
+}

@@ -1,0 +1,64 @@
+// The platform view's side of OpenGL.
+#include "runtime/platform/window/OpenGLView.h"
+
+#include <memory>
+#include <string>
+
+#include "runtime/core/support/Console.h"
+#include "runtime/graphics/GLContext.h"
+#include "runtime/graphics/WindowSize.h"
+#include "runtime/graphics/opengl/GLDevice.h"
+#include "runtime/graphics/opengl/HeadlessContext.h"
+#include "runtime/platform/window/GLView.h"
+#include "runtime/platform/window/Window.h"
+
+bool g_fFlip = false;
+
+namespace {
+std::unique_ptr<HeadlessGLContext> s_pHeadless;
+}  // namespace
+
+bool CreateOpenGLContext() {
+    if (GLContext* context = Graphics_GetContext()) return context->MakeCurrent();
+    std::string whyNot;
+    s_pHeadless = HeadlessGLContext::Create(g_DisplayWidth, g_DisplayHeight, &whyNot);
+    if (!s_pHeadless) {
+        dbg_csol.Output("Cannot create the OpenGL context: %s\n", whyNot.c_str());
+        return false;
+    }
+    Graphics_SetContext(s_pHeadless.get());
+    if (s_pHeadless->MakeCurrent()) return true;
+    dbg_csol.Output("Cannot make the OpenGL context current\n");
+    return false;
+}
+
+void DestroyHeadlessOpenGLContext() {
+    if (!s_pHeadless) return;
+    if (Graphics_GetContext() == s_pHeadless.get()) Graphics_SetContext(nullptr);
+    s_pHeadless.reset();
+}
+
+void OpenGLView_Present() {
+    GLContext* context = Graphics_GetContext();
+    if (!g_fFlip || !context) return;
+    g_DisplayWidth = context->DrawableWidth();
+    g_DisplayHeight = context->DrawableHeight();
+}
+
+// A graphics reset is how a full-screen request reaches the window: the
+// window follows `wind_fullscreen`, then the vertical-sync wish is applied.
+void GraphicsResetM() {
+    if (isFullScreen() != wind_fullscreen) safeToggleFullScreen();
+    dbg_csol.Output("Calling GraphicsResetM\n");
+    setWaitForVBlank(g_Sync != 0);
+}
+
+double GetBrowserWidthM() {
+    const GLContext* context = Graphics_GetContext();
+    return context ? context->DrawableWidth() : g_DisplayWidth;
+}
+
+double GetBrowserHeightM() {
+    const GLContext* context = Graphics_GetContext();
+    return context ? context->DrawableHeight() : g_DisplayHeight;
+}

@@ -1,0 +1,130 @@
+// The list built-ins as scripts call them: element access and its assignment
+// forms, the nesting marks, copying and destroying.
+#include <string>
+#include <vector>
+
+#include "runtime/builtins/data/DataStructureFunctions.h"
+#include "runtime/data/containers/DsList.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
+#include "tests/support/builtins/BuiltinCall.h"
+
+namespace {
+
+using namespace builtincall;
+
+RValue ListRef(int32_t slot) { return Kind(KIND_REF, (int64_t(DS_TAG_LIST) << 32) | uint32_t(slot)); }
+
+class DsLists : public BuiltinCallTest {
+protected:
+    void SetUp() override {
+        BuiltinCallTest::SetUp();
+        FINALIZE_Code_Function();
+        InitDataStructuresFunctions();
+        FreeAllDataStructures();
+        themaps.Reset();
+        thelists.Reset();
+    }
+    void TearDown() override {
+        FreeAllDataStructures();
+        FINALIZE_Code_Function();
+        BuiltinCallTest::TearDown();
+    }
+    static BuiltinFn Named(const char* name) {
+        int id = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+        g_pFunction = &the_functions[id];
+        return the_functions[id].f_routine;
+    }
+    RValue Run(const char* name, std::vector<RValue> args) { return Call(Named(name), std::move(args)); }
+    double NumOf(const char* name, std::vector<RValue> args) { return Number(Named(name), std::move(args)); }
+    int32_t NewList() {
+        RValue r = Run("ds_list_create", {});
+        EXPECT_EQ(KIND_OF(&r), KIND_REF);
+        EXPECT_EQ(uint32_t(uint64_t(r.v64) >> 32), DS_TAG_LIST);
+        return int32_t(uint32_t(r.v64));
+    }
+    // Runs a built-in whose result is of no interest.
+    void Do(const char* name, std::vector<RValue> args) {
+        RValue r = Run(name, std::move(args));
+        FREE_RValue(&r);
+    }
+};
+
+TEST_F(DsLists, AddFindAndSize) {
+    const int l = NewList();
+    Do("ds_list_add", {ListRef(l), ::Num(1), ::Num(2), Str("three")});
+    EXPECT_EQ(NumOf("ds_list_size", {ListRef(l)}), 3);
+    EXPECT_EQ(NumOf("ds_list_find_value", {ListRef(l), ::Num(0)}), 1);
+    EXPECT_EQ(NumOf("ds_list_find_index", {ListRef(l), Str("three")}), 2);
+    EXPECT_EQ(NumOf("ds_list_find_index", {ListRef(l), ::Num(9)}), -1);
+    RValue none = Run("ds_list_find_value", {ListRef(l), ::Num(10)});
+    EXPECT_EQ(KIND_OF(&none), KIND_UNDEFINED);
+    Do("ds_list_insert", {ListRef(l), ::Num(0), ::Num(0)});
+    Do("ds_list_delete", {ListRef(l), ::Num(3)});
+    EXPECT_EQ(NumOf("ds_list_size", {ListRef(l)}), 3);
+    EXPECT_EQ(NumOf("ds_list_find_value", {ListRef(l), ::Num(2)}), 2);
+    EXPECT_EQ(NumOf("ds_list_empty", {ListRef(l)}), 0);
+    Do("ds_list_clear", {ListRef(l)});
+    EXPECT_EQ(NumOf("ds_list_empty", {ListRef(l)}), 1);
+}
+
+TEST_F(DsLists, SetFormsAndNegativePositions) {
+    const int l = NewList();
+    Do("ds_list_add", {ListRef(l), ::Num(7)});
+    Do("ds_list_set", {ListRef(l), ::Num(-1), ::Num(9)});
+    EXPECT_NE(Console().find("LIST 0 index is negative (-1)\n"), std::string::npos) << Console();
+    EXPECT_EQ(NumOf("ds_list_size", {ListRef(l)}), 1);
+    EXPECT_EQ(ErrorOf(Named("ds_list_set_pre"), {ListRef(l), ::Num(-1), ::Num(9)}), "DS_LIST index is negative (-1)\n");
+    EXPECT_EQ(NumOf("ds_list_set_post", {ListRef(l), ::Num(0), ::Num(5)}), 7);
+    EXPECT_EQ(NumOf("ds_list_find_value", {ListRef(l), ::Num(0)}), 5);
+    EXPECT_EQ(NumOf("ds_list_set_pre", {ListRef(l), ::Num(0), ::Num(6)}), 6);
+    Do("ds_list_set", {ListRef(l), ::Num(3), ::Num(1)});
+    EXPECT_EQ(NumOf("ds_list_size", {ListRef(l)}), 4);
+}
+
+TEST_F(DsLists, MarksStayOnTheElementAndSurviveCopies) {
+    const int l = NewList();
+    EXPECT_EQ(NumOf("ds_list_mark_as_map", {ListRef(l), ::Num(0)}), -1);
+    EXPECT_EQ(NumOf("ds_list_size", {ListRef(l)}), 0);
+    RValue undefinedMark = Run("ds_list_is_map", {ListRef(l), ::Num(0)});
+    EXPECT_EQ(KIND_OF(&undefinedMark), KIND_UNDEFINED);
+
+    RValue mapRef = Run("ds_map_create", {});
+    const int map = int32_t(uint32_t(mapRef.v64));
+    Do("ds_list_add", {ListRef(l), ::Num(map)});
+    RValue marked = Run("ds_list_mark_as_map", {ListRef(l), ::Num(0)});
+    EXPECT_EQ(marked.kind, uint32_t(KIND_NUMBER));  // handed back without the mark
+    EXPECT_EQ(marked.val, map);
+    RValue isMap = Run("ds_list_is_map", {ListRef(l), ::Num(0)});
+    EXPECT_EQ(KIND_OF(&isMap), KIND_BOOL);
+    EXPECT_EQ(isMap.val, 1);
+    EXPECT_EQ(NumOf("ds_list_is_list", {ListRef(l), ::Num(0)}), 0);
+
+    const int copy = NewList();
+    Do("ds_list_copy", {ListRef(copy), ListRef(l)});
+    EXPECT_TRUE(GetDsList(copy)->GetValue(0)->kind & DS_MARK_MAP);
+    EXPECT_EQ(GetDsList(copy)->GetValue(0)->val, map);
+    // Only the original names the map for teardown: drop the copy's mark.
+    GetDsList(copy)->GetValue(0)->kind = KIND_NUMBER;
+}
+
+TEST_F(DsLists, WriteReadSortAndDestroy) {
+    const int l = NewList();
+    Do("ds_list_add", {ListRef(l), ::Num(3), ::Num(1), ::Num(2)});
+    Do("ds_list_sort", {ListRef(l), Bool(true)});
+    EXPECT_EQ(NumOf("ds_list_find_value", {ListRef(l), ::Num(0)}), 1);
+    RValue text = Run("ds_list_write", {ListRef(l)});
+    ASSERT_EQ(KIND_OF(&text), KIND_STRING);
+    const int back = NewList();
+    Do("ds_list_read", {ListRef(back), text});
+    EXPECT_EQ(NumOf("ds_list_size", {ListRef(back)}), 3);
+    EXPECT_EQ(NumOf("ds_list_find_value", {ListRef(back), ::Num(2)}), 3);
+
+    Do("ds_list_destroy", {ListRef(l)});
+    Do("ds_list_destroy", {ListRef(l)});  // a freed slot: nothing, no report
+    EXPECT_EQ(Console(), "");
+    EXPECT_NE(ErrorOf(Named("ds_list_size"), {ListRef(l)}), "");
+}
+
+}  // namespace

@@ -1,0 +1,458 @@
+// The asynchronous zip built-ins as scripts call them: "zip_unzip_async" and
+// "zip_create"/"zip_add_file"/"zip_save" run on real worker and main-thread
+// jobs and the frame's asynchronous pass, and each started operation ends
+// with exactly one Save-Load event holding "id" and "status".
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/builtins/data/ZipFunctions.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/memory/JobManager.h"
+#include "runtime/core/support/MainThread.h"
+#include "runtime/core/values/String.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/data/BufferAsync.h"
+#include "runtime/data/ZipFile.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/platform/http/HttpRequest.h"
+#include "tests/runtime/data/files/FileArea.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+RValue S(const std::string& text) {
+    RValue v{};
+    ZVCreateString(&v, text.c_str());
+    return v;
+}
+RValue N(double d) {
+    RValue v{};
+    v.kind = KIND_NUMBER;
+    v.val = d;
+    return v;
+}
+RValue Obj(ZVObjectBase* o) {
+    RValue v{};
+    v.kind = KIND_STRUCT;
+    v.pObj = o;
+    return v;
+}
+
+struct Delivered {
+    int event = 0;
+    int keys = 0;
+    double id = -99;
+    double status = -99;
+};
+std::vector<Delivered> g_events;
+
+int RecordEvent(HTTP_REQ_CONTEXT* r, void* payload, int* mapIndex) {
+    const int event = PB_DSMap(r, payload, mapIndex);
+    Delivered d;
+    d.event = event;
+    if (CDS_Map* map = GetDsMap(*mapIndex)) {
+        d.keys = map->Size();
+        if (RValue* v = map->Find("id")) d.id = v->val;
+        if (RValue* v = map->Find("status")) d.status = v->val;
+    }
+    g_events.push_back(d);
+    return event;
+}
+
+struct Entry {
+    std::string name;
+    std::string body;
+    zip_uint32_t mode = 0;
+};
+
+void WriteZip(const std::string& path, const std::vector<Entry>& entries) {
+    fs::create_directories(fs::path(path).parent_path());
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const Entry& e : entries) {
+        zip_int64_t index = -1;
+        if (!e.name.empty() && e.name.back() == '/') {
+            index = zip_dir_add(z, e.name.c_str(), ZIP_FL_ENC_RAW);
+        } else {
+            zip_source_t* s = zip_source_buffer(z, e.body.data(), e.body.size(), 0);
+            index = zip_file_add(z, e.name.c_str(), s, ZIP_FL_ENC_RAW);
+        }
+        ASSERT_GE(index, 0) << e.name;
+        if (e.mode)
+            zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFREG | e.mode) << 16);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// Names, methods and bodies of an archive file, in its order.
+struct Listed {
+    std::string name;
+    int method;
+    std::string body;
+    bool operator==(const Listed&) const = default;
+};
+std::vector<Listed> List(const std::string& path) {
+    std::vector<Listed> out;
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!z) return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, zip_uint64_t(i), 0, &st);
+        std::string body(size_t(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        if (f) {
+            zip_fread(f, body.data(), body.size());
+            zip_fclose(f);
+        }
+        out.push_back({st.name, int(st.comp_method), body});
+    }
+    zip_discard(z);
+    return out;
+}
+
+class ZipAsync : public FileArea {
+protected:
+    void SetUp() override {
+        FileArea::SetUp();
+        SetMainThread();
+        g_fNoErrorWindow = true;
+        Code_Variable_Init(0, 4, 0);
+        Buffer_InitMutexes();
+        g_events.clear();
+        m_previous = g_pJobMan;
+        m_jobs.Init(4);
+        g_pJobMan = &m_jobs;
+        // Buffers other suites left behind are not this test's.
+        m_buffersBefore = LiveBuffers();
+    }
+    void TearDown() override {
+        for (ZVObjectBase* o : m_objects) ZVObjectBase::Free(o, false);
+        m_jobs.Terminate();
+        g_pJobMan = m_previous;
+        Buffer_AsyncReset();
+        Http_FreeAll();
+        FreeAllBuffers();
+        Code_Variable_Reset();
+        g_fNoErrorWindow = false;
+        FileArea::TearDown();
+    }
+
+    // The result, and the text of the error it raised.
+    static RValue Call(BuiltinFn fn, std::vector<RValue> args, std::string* error = nullptr) {
+        RValue result{};
+        result.kind = KIND_UNDEFINED;
+        try {
+            fn(result, nullptr, nullptr, int(args.size()), args.data());
+        } catch (const ZVKTLException& e) {
+            if (error) *error = e.message();
+        }
+        for (RValue& v : args)
+            if (KIND_OF(&v) != KIND_STRUCT) FREE_RValue(&v);
+        return result;
+    }
+    static double Number(BuiltinFn fn, std::vector<RValue> args) { return Call(fn, std::move(args)).val; }
+    static std::string ErrorOf(BuiltinFn fn, std::vector<RValue> args) {
+        std::string error;
+        RValue r = Call(fn, std::move(args), &error);
+        if (KIND_OF(&r) != KIND_STRUCT) FREE_RValue(&r);
+        return error;
+    }
+    ZVZipFile* Create(std::vector<RValue> args = {}) {
+        RValue r = Call(F_ZipCreate, std::move(args));
+        ZVZipFile* zip = ZipFile_FromValue(&r);
+        if (zip) m_objects.push_back(zip);
+        return zip;
+    }
+
+    // The frame's asynchronous pass as the runtime walks it, except that the
+    // Save-Load maps are recorded: a record listed during the pass (an event
+    // raised by a completion) is delivered in the same pass.
+    static void Pass() {
+        HTTP_AutoMutex lock;
+        for (;;) {
+            HTTP_REQ_CONTEXT* prev = nullptr;
+            HTTP_REQ_CONTEXT* r = g_pHttpHead;
+            for (; r; prev = r, r = r->m_pNext) {
+                if (r->m_active != 1) continue;
+                if (r->m_pUpdate) r->m_pUpdate(r);
+                if (r->m_state.load() == HTTP_STATE_DONE) break;
+            }
+            if (!r) return;
+            (prev ? prev->m_pNext : g_pHttpHead) = r->m_pNext;
+            int map = -1;
+            const HttpProcessFn process = r->m_pProcess == PB_DSMap ? RecordEvent : r->m_pProcess;
+            if (process) process(r, r->m_pUserData, &map);
+            if (map >= 0) DestroyDsMap(map, false);
+            if (r->m_pCleanup) r->m_pCleanup(r);
+            delete r;
+        }
+    }
+
+    // Frames: the asynchronous pass, then main-thread jobs, until `events`
+    // Save-Load events came; then a few more frames, so a second event of
+    // the same operation would be seen.
+    void Frames(size_t events) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int after = 0;
+        while (after < 20 && std::chrono::steady_clock::now() < give_up) {
+            Pass();
+            m_jobs.Process(100000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (g_events.size() >= events) ++after;
+        }
+    }
+
+    static int LiveBuffers() {
+        int highest = 0, slots = 0;
+        return CountBuffers(highest, slots);
+    }
+    std::string SavePath(const std::string& name) const { return LoadSave::_GetSaveFileName(name); }
+
+    JobManager m_jobs;
+    JobManager* m_previous = nullptr;
+    int m_buffersBefore = 0;
+    std::vector<ZVObjectBase*> m_objects;
+};
+
+// ---- zip_unzip_async ---------------------------------------------------------
+
+TEST_F(ZipAsync, UnzipWritesTheEntriesInsideTheFolderAndPostsOneEvent) {
+    WriteZip(SavePath("in.zip"), {{"a.txt", "alpha", 0640},
+                                  {"x/b.txt", std::string(5000, 'b'), 0},
+                                  {"dir/", "", 0},
+                                  {"empty.txt", "", 0},
+                                  {"../evil.txt", "evil", 0},
+                                  {"a/..", "up", 0},
+                                  {"..\\..\\x", "way up", 0}});
+    const int id = int(Number(F_ZipUnzipAsync, {S("in.zip"), S("d")}));
+    ASSERT_GE(id, 0);
+    Frames(1);
+    ASSERT_EQ(g_events.size(), 1u) << Output();
+    EXPECT_EQ(g_events[0].event, 72);
+    EXPECT_EQ(g_events[0].keys, 2);
+    EXPECT_EQ(g_events[0].id, id);
+    EXPECT_EQ(g_events[0].status, 0);
+
+    const std::string d = SavePath("d");
+    EXPECT_EQ(Get(d + "/a.txt"), "alpha");
+    EXPECT_EQ(Get(d + "/x/b.txt"), std::string(5000, 'b'));
+    struct stat st {};
+    ASSERT_EQ(stat((d + "/a.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // Nothing escaped the folder, and each refused name was reported.
+    EXPECT_FALSE(fs::exists(fs::path(d).parent_path() / "evil.txt"));
+    EXPECT_FALSE(fs::exists(fs::path(d).parent_path().parent_path() / "x"));
+    EXPECT_FALSE(fs::exists(d + "/a"));
+    for (const char* name : {"../evil.txt", "a/..", "..\\..\\x"})
+        EXPECT_NE(Output().find("UNZIP: Suspicious zip entry file will be ignored: " + d + "/" + name + "\n"),
+                  std::string::npos)
+            << name;
+    // Every buffer of the operation is gone.
+    EXPECT_EQ(LiveBuffers(), m_buffersBefore);
+}
+
+TEST_F(ZipAsync, UnzipFailuresPostOneEventWithTheirIdAndMinusOne) {
+    Put(Save() + "garbage.zip", "this is not an archive at all, just text");
+    // A stored entry whose bytes were changed: only its checksum can tell.
+    WriteZip(SavePath("damaged.zip"), {{"good.txt", "fine", 0}, {"s.txt", "stored body", 0}});
+    {
+        std::string bytes = Get(SavePath("damaged.zip"));
+        const size_t at = bytes.find("stored body");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at] = 'S';
+        Put(SavePath("damaged.zip"), bytes);
+    }
+    struct Case {
+        const char* archive;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"missing.zip", "Couldn't load zip file: "},
+        {"garbage.zip", "Unable to open "},
+        {"damaged.zip", "UNZIP: Failed to read compressed file entry "},
+    };
+    for (const Case& c : cases) {
+        g_events.clear();
+        s_output().clear();
+        const int id = int(Number(F_ZipUnzipAsync, {S(c.archive), S("out")}));
+        ASSERT_GE(id, 0) << c.archive;
+        Frames(1);
+        ASSERT_EQ(g_events.size(), 1u) << c.archive;
+        EXPECT_EQ(g_events[0].id, id) << c.archive;
+        EXPECT_EQ(g_events[0].status, -1) << c.archive;
+        EXPECT_EQ(g_events[0].keys, 2) << c.archive;
+        EXPECT_NE(Output().find(c.line), std::string::npos) << c.archive << ": " << Output();
+        EXPECT_EQ(LiveBuffers(), m_buffersBefore) << c.archive;
+    }
+    // The damaged entry was not written; the whole one was.
+    EXPECT_FALSE(fs::exists(SavePath("out") + "/s.txt"));
+    EXPECT_EQ(Get(SavePath("out") + "/good.txt"), "fine");
+}
+
+TEST_F(ZipAsync, UnzipOfOnlyFoldersSucceedsWithNothingWritten) {
+    WriteZip(SavePath("dirs.zip"), {{"one/", "", 0}, {"two/", "", 0}});
+    const int id = int(Number(F_ZipUnzipAsync, {S("dirs.zip"), S("d")}));
+    Frames(1);
+    ASSERT_EQ(g_events.size(), 1u) << Output();
+    EXPECT_EQ(g_events[0].id, id);
+    EXPECT_EQ(g_events[0].status, 0);
+}
+
+TEST_F(ZipAsync, UnzipIsRefusedInsideABufferGroup) {
+    Buffer_AsyncGroupBegin("g");
+    std::string error;
+    Call(F_ZipUnzipAsync, {S("in.zip"), S("d")}, &error);
+    EXPECT_EQ(error,
+              "zip_unzip_async() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
+    Frames(0);
+    EXPECT_TRUE(g_events.empty());
+}
+
+// ---- zip_create, zip_add_file, zip_save -----------------------------------------
+
+TEST_F(ZipAsync, SaveWritesTheListedFilesInOrderAndPostsOneEvent) {
+    Put(Save() + "a.txt", "first file");
+    Put(Bundle() + "b.txt", std::string(3000, 'b'));
+    Put(Save() + "empty.txt", "");
+    ZVZipFile* zip = Create();
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(zip->m_kind, 28);
+    EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), S("x/a.txt"), S("a.txt")}), 0);
+    EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), S("b.txt"), S("b.txt"), N(7)}), 0);
+    EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), S("e.txt"), S("empty.txt")}), 0);
+    const int id = int(Number(F_ZipSave, {Obj(zip), S("out.zip")}));
+    ASSERT_GE(id, 0);
+    // While it runs the object takes nothing new.
+    EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), S("c.txt"), S("c.txt")}),
+              "zip_add_file() - can't add new file as specified zip file is currently being saved");
+    EXPECT_EQ(ErrorOf(F_ZipSave, {Obj(zip), S("out.zip")}),
+              "zip_save() - can't trigger save as a save of the specified zip file is currently in progress");
+    Frames(1);
+    ASSERT_EQ(g_events.size(), 1u) << Output();
+    EXPECT_EQ(g_events[0].event, 72);
+    EXPECT_EQ(g_events[0].keys, 2);
+    EXPECT_EQ(g_events[0].id, id);
+    EXPECT_EQ(g_events[0].status, 0);
+    const std::string out = SavePath("out.zip");
+    EXPECT_EQ(List(out), (std::vector<Listed>{{"x/a.txt", ZIP_CM_DEFLATE, "first file"},
+                                              {"b.txt", ZIP_CM_DEFLATE, std::string(3000, 'b')},
+                                              {"e.txt", ZIP_CM_DEFLATE, ""}}));
+    EXPECT_EQ(std::system(("unzip -tqq " + out + " >/dev/null 2>&1").c_str()), 0);
+    // Every hold a step took was given back.
+    std::vector<int> kept = {zip->m_archiveBuffer, zip->m_scratchBuffer};
+    for (const ZVZipFile::Entry& e : zip->m_entries) kept.push_back(e.buffer);
+    for (int slot : kept) {
+        ASSERT_NE(GetIBuffer(slot), nullptr) << slot;
+        EXPECT_EQ(GetIBuffer(slot)->m_RefCount, 0) << slot;
+    }
+
+    // A second save reads the sources again; afterwards the object is idle.
+    Put(Save() + "a.txt", "changed");
+    const int again = int(Number(F_ZipSave, {Obj(zip), S("sub/again.zip")}));
+    EXPECT_NE(again, id);
+    Frames(2);
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[1].id, again);
+    EXPECT_EQ(g_events[1].status, 0);
+    EXPECT_EQ(List(SavePath("sub/again.zip"))[0].body, "changed");
+    EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), S("c.txt"), S("c.txt")}), 0);
+    // What a save keeps (entry, archive and scratch buffers) goes with the object.
+    ZVObjectBase::Free(zip, false);
+    m_objects.clear();
+    EXPECT_EQ(LiveBuffers(), m_buffersBefore);
+}
+
+TEST_F(ZipAsync, AFailedSaveWritesNoArchiveAndPostsMinusOne) {
+    Put(Save() + "a.txt", "here");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries;  // name in archive, source
+        const char* line;
+    };
+    const Case cases[] = {
+        {"missing source",
+         {{"a.txt", "a.txt"}, {"gone.txt", "gone.txt"}},
+         "Couldn't load file: gone.txt to add to zip: "},
+        {"duplicate name", {{"same.txt", "a.txt"}, {"same.txt", "a.txt"}}, "Couldn't add file: same.txt to zip: "},
+    };
+    for (const Case& c : cases) {
+        g_events.clear();
+        s_output().clear();
+        ZVZipFile* zip = Create();
+        for (const auto& [name, source] : c.entries) ASSERT_EQ(Number(F_ZipAddFile, {Obj(zip), S(name), S(source)}), 0);
+        const int id = int(Number(F_ZipSave, {Obj(zip), S("failed.zip")}));
+        ASSERT_GE(id, 0) << c.what;
+        Frames(1);
+        ASSERT_EQ(g_events.size(), 1u) << c.what;
+        EXPECT_EQ(g_events[0].id, id) << c.what;
+        EXPECT_EQ(g_events[0].status, -1) << c.what;
+        EXPECT_FALSE(fs::exists(SavePath("failed.zip"))) << c.what;
+        EXPECT_NE(Output().find(c.line), std::string::npos) << c.what << ": " << Output();
+        EXPECT_FALSE(zip->m_saving.load()) << c.what;
+    }
+}
+
+TEST_F(ZipAsync, SaveWithoutEntriesStartsNothing) {
+    ZVZipFile* zip = Create();
+    EXPECT_EQ(Number(F_ZipSave, {Obj(zip), S("empty.zip")}), -1);
+    Frames(0);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_FALSE(zip->m_saving.load());
+    EXPECT_FALSE(fs::exists(SavePath("empty.zip")));
+}
+
+TEST_F(ZipAsync, CreateKeepsALevelFromZeroToNine) {
+    struct Case {
+        std::vector<double> args;
+        int level;
+        bool said;
+    };
+    const Case cases[] = {{{}, 0, false}, {{5}, 5, false}, {{12}, 0, true}, {{-1}, 0, true}};
+    for (const Case& c : cases) {
+        s_output().clear();
+        std::vector<RValue> args;
+        for (double a : c.args) args.push_back(N(a));
+        ZVZipFile* zip = Create(args);
+        ASSERT_NE(zip, nullptr);
+        EXPECT_EQ(zip->m_level, c.level);
+        const std::string line =
+            c.args.empty() ? ""
+                           : "zip_create() - compression level must be between 0 and 9 but specified value was " +
+                                 std::to_string(int(c.args[0])) + " - reverting to default\n";
+        EXPECT_EQ(Output(), c.said ? line : "");
+    }
+}
+
+TEST_F(ZipAsync, MisusedArgumentsRaiseTheirErrors) {
+    ZVZipFile* zip = Create();
+    EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), S("a")}),
+              "zip_add_file() - wrong number of arguments passed to function");
+    EXPECT_EQ(ErrorOf(F_ZipAddFile, {N(3), S("a"), S("b")}),
+              "zip_add_file() - first argument should be zip file object");
+    EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), N(1), S("b")}),
+              "zip_add_file() - second argument should be path to destination location in zip file");
+    EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), S("a"), N(1)}),
+              "zip_add_file() - third argument should be path to source file");
+    EXPECT_EQ(ErrorOf(F_ZipSave, {Obj(zip)}), "zip_save() - wrong number of arguments passed to function");
+    EXPECT_EQ(ErrorOf(F_ZipSave, {S("z"), S("o.zip")}), "zip_save() - first argument should be zip file object");
+    EXPECT_EQ(ErrorOf(F_ZipSave, {Obj(zip), N(2)}), "zip_save() - second argument should be output path");
+    Buffer_AsyncGroupBegin("g");
+    EXPECT_EQ(ErrorOf(F_ZipSave, {Obj(zip), S("o.zip")}),
+              "zip_save() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
+    EXPECT_TRUE(zip->m_entries.empty());
+}
+
+}  // namespace

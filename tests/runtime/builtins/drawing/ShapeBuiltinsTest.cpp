@@ -1,0 +1,135 @@
+// The colour and shape built-ins drawing on the headless context: what they
+// leave in the frame, the clears each form does and does not do, and the
+// pixel read-back; the frame is written as PNG to look at.
+#include <cstring>
+#include <vector>
+
+#include "runtime/builtins/drawing/ColourFunctions.h"
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/graphics/VertexBatch.h"
+#include "tests/runtime/graphics/opengl/FramePNG.h"
+#include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/builtins/BuiltinCall.h"
+
+namespace {
+
+using builtincall::Bool;
+using builtincall::Call;
+using builtincall::ErrorOf;
+
+class ShapeBuiltins : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (IsSkipped()) return;
+        SetMainThread();
+        Code_Variable_Init(0, 4, 0);
+        g_fNoErrorWindow = true;
+        DrawSetup_ResetForTest();
+        GR_Texture_Init();
+        _CreateBlankTexture();
+        INITIALIZE_Graphics_Draw();
+        g_CoordFixScaleX = g_CoordFixScaleY = 0.0f;
+        g_GLCoordFixScaleY = 1.0f;
+        g_MarkVerts = 0;
+        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        region_width = kWidth;
+        region_height = kHeight;
+    }
+    void TearDown() override {
+        if (s_context) {
+            Graphics::ResetVBuffers();
+            GR_Texture_End();
+            DrawSetup_ResetForTest();
+            INITIALIZE_Graphics_Draw();
+        }
+        Code_Variable_Reset();
+        g_fNoErrorWindow = false;
+        GLTest::TearDown();
+    }
+    static void Run(BuiltinFn f, std::vector<double> args) {
+        std::vector<RValue> values;
+        for (double a : args) values.push_back(Num(a));
+        RValue r = Call(f, values);
+        FREE_RValue(&r);
+    }
+    uint32_t At(int x, int y) {
+        Graphics::Flush();
+        return PixelAt(Pixels(), x, y);
+    }
+};
+
+TEST_F(ShapeBuiltins, ShapesLandWhereTheirArgumentsSay) {
+    Run(F_DrawClear, {0x202020});
+    Run(F_DrawSetColor, {0x0000FF});  // red
+    Run(F_DrawRectangle, {4, 4, 28, 28, 0});
+    Run(F_DrawSetColor, {0x00FF00});
+    Run(F_DrawRectangle, {34, 4, 60, 28, 1});  // outline only
+    Run(F_DrawSetColor, {0xFF0000});
+    Run(F_DrawCircle, {16, 46, 12, 0.3});  // 0.3 is not a set flag: filled
+    Run(F_DrawSetColor, {0x00FFFF});
+    Run(F_DrawTriangle, {34, 34, 60, 34, 34, 60, 0.3});  // 0.3 above zero: outlined
+    Run(F_DrawSetColor, {0xFFFFFF});
+    Run(F_DrawLineWidth, {4, 62, 60, 62, 2});
+    Run(F_DrawSetColor, {0xFF00FF});
+    Run(F_DrawRoundRect, {64, 4, 124, 60, 0});
+    Run(F_DrawHealthbar, {4, 66, 124, 76, 50, 0x000000, 0x0000FF, 0x00FF00, 0, 1, 0});
+    Graphics::Flush();
+    const auto px = Pixels();
+    struct Case {
+        int x, y;
+        uint32_t colour;
+    };
+    for (const Case c :
+         {Case{16, 16, 0xFF0000FFu}, Case{47, 16, 0xFF202020u}, Case{47, 4, 0xFF00FF00u}, Case{16, 46, 0xFFFF0000u},
+          Case{40, 40, 0xFF202020u}, Case{45, 34, 0xFF00FFFFu}, Case{30, 62, 0xFFFFFFFFu}, Case{94, 32, 0xFFFF00FFu},
+          Case{64, 4, 0xFF202020u}, Case{10, 71, 0xFF008080u}, Case{100, 71, 0xFF000000u}}) {
+        EXPECT_EQ(PixelAt(px, c.x, c.y), c.colour) << c.x << ", " << c.y;
+    }
+    std::vector<uint8_t> corner(128 * 80 * 4);
+    for (int y = 0; y < 80; ++y) std::memcpy(&corner[size_t(y) * 512], &px[size_t(y) * kWidth * 4], 512);
+    EXPECT_TRUE(WriteFramePNG("shape-builtins.png", corner, 128, 80));
+}
+
+TEST_F(ShapeBuiltins, ClearsTouchOnlyWhatTheyAreGiven) {
+    Run(F_DrawClear, {0x112233});
+    EXPECT_EQ(At(5, 5), 0xFF112233u);
+    Run(F_DrawClearExt, {});
+    EXPECT_EQ(At(5, 5), 0xFF112233u);
+    EXPECT_EQ(ErrorOf(F_DrawClearExt, {Num(0x0000FF)}),
+              "draw_clear_ext() - argument alpha must be specified if argument col is not undefined");
+    EXPECT_EQ(At(5, 5), 0xFF112233u);
+    Run(F_DrawClearExt, {});
+    {
+        std::vector<RValue> args{Undef(), Undef(), Num(1), Num(0)};
+        RValue r = Call(F_DrawClearExt, args);
+        FREE_RValue(&r);
+    }
+    EXPECT_EQ(At(5, 5), 0xFF112233u);
+    Run(F_DrawClearExt, {0x0000FF, 1});
+    EXPECT_EQ(At(5, 5), 0xFF0000FFu);
+    Run(F_DrawClearAlpha, {0x00FF00, 0.5});
+    EXPECT_EQ(At(5, 5), 0x7F00FF00u);
+}
+
+TEST_F(ShapeBuiltins, ReadingAPixelBack) {
+    Run(F_DrawClearAlpha, {0x336699, 0.5});
+    Run(F_DrawSetColor, {0x0000FF});
+    Run(F_DrawRectangle, {10, 10, 20, 20, 0});
+    Graphics::Flush();
+    RValue r = Call(F_DrawGetPixel, {Num(15), Num(15)});
+    EXPECT_EQ(r.val, double(0x0000FF));
+    r = Call(F_DrawGetPixel, {Num(2), Num(2)});
+    EXPECT_EQ(r.val, double(0x336699));
+    r = Call(F_DrawGetPixelExt, {Num(2), Num(2)});
+    EXPECT_EQ(r.val, double(0x7F336699u));
+    // Outside the target: the number 0.
+    r = Call(F_DrawGetPixelExt, {Num(-5), Num(2)});
+    EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_NUMBER));
+    EXPECT_EQ(r.val, 0.0);
+}
+
+}  // namespace

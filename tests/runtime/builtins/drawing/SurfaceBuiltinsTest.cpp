@@ -1,0 +1,225 @@
+// The surface built-ins on the headless context: the size and format checks,
+// freeing a target, the application surface's deferred resize, pixels and
+// saved images keeping their alpha, copies without blending, and clipping.
+#include <unistd.h>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <string>
+#include <vector>
+
+#include "runtime/builtins/drawing/ColourFunctions.h"
+#include "runtime/builtins/drawing/SurfaceFunctions.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/support/MainThread.h"
+#include "runtime/debug/DebugTags.h"
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/RenderTargets.h"
+#include "runtime/graphics/Surfaces.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/images/PngReader.h"
+#include "runtime/layers/RoomDraw.h"
+#include "runtime/platform/Platform.h"
+#include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/builtins/BuiltinCall.h"
+
+namespace {
+
+using builtincall::Call;
+using builtincall::ErrorOf;
+
+class SurfaceBuiltins : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (IsSkipped()) return;
+        SetMainThread();
+        Error_Reset();
+        Code_Variable_Reset();
+        Code_Variable_Init(0, 4, 0);
+        g_fNoErrorWindow = true;
+        RenderTargets_ResetForTest();
+        DrawSetup_ResetForTest();
+        GR_Texture_Init();
+        _CreateBlankTexture();
+        INITIALIZE_Graphics_Draw();
+        Surfaces_ResetForTest();
+        g_GLCoordFixScaleY = 1.0f;
+        g_MarkVerts = 0;
+        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        Debug_TakeTags();
+        m_root = std::filesystem::temp_directory_path() / ("kestova-surface-builtins-" + std::to_string(getpid()));
+        std::filesystem::remove_all(m_root);
+        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
+        Platform_ResetPrePends();
+    }
+    void TearDown() override {
+        if (s_context) {
+            Surfaces_ResetForTest();
+            Graphics::ResetVBuffers();
+            while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
+            RenderTargets_ResetForTest();
+            GR_Texture_End();
+            DrawSetup_ResetForTest();
+            Error_Reset();
+            Code_Variable_Reset();
+            unsetenv("XDG_DATA_HOME");
+            Platform_ResetPrePends();
+        }
+        g_fNoErrorWindow = false;
+        GLTest::TearDown();
+    }
+    static RValue Run(BuiltinFn f, std::vector<double> args) {
+        std::vector<RValue> values;
+        for (double a : args) values.push_back(Num(a));
+        return Call(f, values);
+    }
+    static std::string Error(BuiltinFn f, std::vector<double> args) {
+        std::vector<RValue> values;
+        for (double a : args) values.push_back(Num(a));
+        return ErrorOf(f, values);
+    }
+    static int Id(const RValue& ref) { return int32_t(uint32_t(uint64_t(ref.v64))); }
+    int Create(int w, int h) {
+        RValue r = Run(F_SurfaceCreate, {double(w), double(h)});
+        EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_REF));
+        return Id(r);
+    }
+    static double Pixel(int s, int x, int y) {
+        RValue r = Run(F_SurfaceGetPixelExt, {double(s), double(x), double(y)});
+        return r.val;
+    }
+    // The PNG in the save area, as red-lowest words.
+    std::vector<uint32_t> ReadPng(const char* name, int* w, int* h) {
+        std::ifstream in(std::string(GetSavePrePend()) + name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bool bad = false;
+        *w = *h = 0;
+        if (bytes.empty() || !ReadPNGSize(bytes.data(), int(bytes.size()), w, h, &bad)) return {};
+        std::vector<uint32_t> pixels(size_t(*w) * size_t(*h));
+        zvPNGFile file;
+        file.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+        const bool ok = ReadPNGFileCustomContext(&file, bytes.data(), int(bytes.size()), w, h, false) != nullptr;
+        FreePNG(&file, false);
+        return ok ? pixels : std::vector<uint32_t>{};
+    }
+    std::filesystem::path m_root;
+};
+
+TEST_F(SurfaceBuiltins, SizesAndFormatsAreChecked) {
+    EXPECT_EQ(Error(F_SurfaceCreate, {0, 10}),
+              "Can't create a surface with either a width or height with a value less than or equal to zero");
+    EXPECT_EQ(Error(F_SurfaceCreate, {10, -1}),
+              "Can't create a surface with either a width or height with a value less than or equal to zero");
+    EXPECT_EQ(Error(F_SurfaceCreate, {10, 10, 7}), "Surface can't be created with format 7\n");
+    EXPECT_EQ(Error(F_SurfaceCreate, {8193, 10}), "Invalid surface dimensions");
+    const int s = Create(10, 10);
+    EXPECT_EQ(Error(F_SurfaceResize, {double(s), 8193, 10}), "Invalid surface dimensions");
+    EXPECT_EQ(Error(F_SurfaceResize, {double(s), 0, 10}), "Invalid surface dimensions");
+    EXPECT_EQ(Run(F_SurfaceResize, {double(s), 8192, 8192}).val, 1);
+    EXPECT_EQ(GR_Surface_Get_Width(s), 8192);
+    EXPECT_EQ(Run(F_SurfaceResize, {double(s), 20, 30}).val, 1);
+    EXPECT_EQ(Run(F_SurfaceGetHeight, {double(s)}).val, 30);
+    EXPECT_EQ(Error(F_SurfaceResize, {999, 20, 30}), "Surface does not exist");
+    const auto tags = Debug_TakeTags();
+    ASSERT_EQ(tags.size(), 3u);
+    EXPECT_EQ(tags[0].text, "Create 10x10 surface (id " + std::to_string(s) + ")");
+    EXPECT_EQ(tags[0].kind, 4);
+    EXPECT_EQ(tags[2].text, "Resize surface to 20x30 (id " + std::to_string(s) + ")");
+}
+
+TEST_F(SurfaceBuiltins, TheApplicationSurfaceResizesNextFrame) {
+    const int app = Create(64, 48);
+    const int saved = g_ApplicationSurface;
+    g_ApplicationSurface = app;
+    g_NewApplicationSize = false;
+    EXPECT_EQ(Run(F_SurfaceResize, {double(app), 100, 50}).val, 1);
+    EXPECT_EQ(GR_Surface_Get(app)->width, 64);
+    EXPECT_TRUE(g_NewApplicationSize);
+    EXPECT_EQ(g_NewApplicationWidth, 100);
+    EXPECT_EQ(g_NewApplicationHeight, 50);
+    g_NewApplicationSize = false;
+    g_ApplicationSurface = saved;
+}
+
+TEST_F(SurfaceBuiltins, ATargetCannotBeFreedAndFreeIgnoresNothing) {
+    const int s = Create(8, 8);
+    EXPECT_EQ(Run(F_SurfaceSetTarget, {double(s)}).val, 1);
+    EXPECT_EQ(Error(F_SurfaceFree, {double(s)}),
+              "Surface in use via surface_set_target(). It can not be freed until it has been removed from the "
+              "surface stack.");
+    EXPECT_EQ(Run(F_SurfaceResetTarget, {}).val, 1);
+    EXPECT_EQ(ErrorOf(F_SurfaceFree, {Undef()}), "");
+    EXPECT_EQ(Error(F_SurfaceFree, {-5}), "");
+    EXPECT_EQ(Run(F_SurfaceExists, {double(s)}).val, 1);
+    Run(F_SurfaceFree, {double(s)});
+    EXPECT_EQ(Run(F_SurfaceExists, {double(s)}).val, 0);
+    EXPECT_EQ(Call(F_SurfaceExists, {Str("x")}).val, 0);
+    EXPECT_EQ(Call(F_SurfaceExists, {Undef()}).val, 0);
+}
+
+TEST_F(SurfaceBuiltins, PixelsSavedImagesAndCopiesKeepAlpha) {
+    const int s = Create(16, 8);
+    ASSERT_TRUE(ZVKTL_surface_set_target(s, -1));
+    GR_Draw_Clear_Alpha(0x000000, 0.0f);
+    ZVKTL_draw_set_colour(0x0000FF);
+    ZVKTL_draw_rectangle(0, 0, 7, 3, false);  // opaque red in the top-left quarter
+    Graphics::Flush();
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    EXPECT_EQ(uint32_t(Pixel(s, 2, 1)), 0xFF0000FFu);
+    EXPECT_EQ(uint32_t(Pixel(s, 12, 6)), 0x00000000u);
+    EXPECT_EQ(Run(F_SurfaceGetPixel, {double(s), 2, 1}).val, double(0x0000FF));
+    // Outside the surface: the number 0 and no error.
+    EXPECT_EQ(Error(F_SurfaceGetPixelExt, {double(s), 16, 0}), "");
+    EXPECT_EQ(Pixel(s, -1, 0), 0);
+
+    {
+        std::vector<RValue> args{Num(double(s)), Str("shot.png")};
+        Call(F_SurfaceSave, args);
+    }
+    int w = 0, h = 0;
+    std::vector<uint32_t> png = ReadPng("shot.png", &w, &h);
+    ASSERT_EQ(w, 16);
+    ASSERT_EQ(h, 8);
+    EXPECT_EQ(png[size_t(1 * 16 + 2)], 0xFF0000FFu);
+    EXPECT_EQ(png[size_t(6 * 16 + 12)] >> 24, 0u) << "cleared to alpha 0 stays transparent";
+
+    // A part that runs off the surface is clipped to it.
+    {
+        std::vector<RValue> args{Num(double(s)), Str("part.png"), Num(-4), Num(-4), Num(10), Num(10)};
+        Call(F_SurfaceSavePart, args);
+    }
+    png = ReadPng("part.png", &w, &h);
+    EXPECT_EQ(w, 6);
+    EXPECT_EQ(h, 6);
+
+    // A half-transparent source replaces, not blends.
+    const int half = Create(4, 4);
+    ASSERT_TRUE(ZVKTL_surface_set_target(half, -1));
+    GR_Draw_Clear_Alpha(0xFF0000, 0.5f);
+    Graphics::Flush();
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    Run(F_SurfaceCopy, {double(s), 0, 0, double(half)});
+    EXPECT_EQ(uint32_t(Pixel(s, 1, 1)), 0x7FFF0000u);
+    EXPECT_EQ(uint32_t(Pixel(s, 5, 1)), 0xFF0000FFu) << "outside the copy";
+    // Copy parts that overhang either surface land only where both exist.
+    Run(F_SurfaceCopyPart, {double(s), 14, 6, double(half), -2, -2, 8, 8});
+    EXPECT_EQ(uint32_t(Pixel(s, 15, 7)), 0x7FFF0000u);
+    EXPECT_EQ(uint32_t(Pixel(s, 13, 5)), 0x00000000u);
+    EXPECT_EQ(Error(F_SurfaceCopy, {double(s), 0, 0, 999}), "Trying to use non-existing surface.");
+
+    // Only rgba8unorm surfaces are saved.
+    RValue r8 = Run(F_SurfaceCreate, {4, 4, 12});
+    std::vector<RValue> args{Num(double(Id(r8))), Str("r8.png")};
+    EXPECT_EQ(ErrorOf(F_SurfaceSave, args),
+              "F_SurfaceSave: surface format is surface_r8unorm but must be "
+              "surface_rgba8unorm");
+}
+
+}  // namespace

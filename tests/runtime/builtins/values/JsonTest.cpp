@@ -1,0 +1,323 @@
+// JSON text to and from ds_maps, structs, arrays and plain values: exact
+// texts, the marker strings of values JSON cannot hold, depth limits, strict
+// trailing text, filters and cycles.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/builtins/data/DataStructureFunctions.h"
+#include "runtime/builtins/values/JsonFunctions.h"
+#include "runtime/core/code/CodeSources.h"
+#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/data/containers/DsList.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
+#include "runtime/run/startup/Options.h"
+#include "tests/support/builtins/BuiltinCall.h"
+#include "tools/fuzz/json/FuzzJson.h"
+
+namespace {
+
+using namespace builtincall;
+
+RValue I64(int64_t v) { return Kind(KIND_INT64, v); }
+
+// The keys the probe filter saw, in order.
+std::vector<std::string> g_seenKeys;
+
+void FilterProbe(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    g_seenKeys.push_back(argc >= 1 && KIND_OF(&args[0]) == KIND_STRING ? RValueStringText(&args[0]) : "?");
+    COPY_RValue(&result, &args[1]);
+}
+
+class Json : public BuiltinCallTest {
+protected:
+    void SetUp() override {
+        BuiltinCallTest::SetUp();
+        // Struct member names live in the registry of a game with sub-functions.
+        saved_subFunctions_ = g_subFunctionsOption;
+        g_subFunctionsOption = true;
+        FINALIZE_Code_Function();
+        InitDataStructuresFunctions();
+        InitJsonFunctions();
+        Function_Add("json_test_filter", FilterProbe, 2, false);
+        ASSERT_TRUE(Code_Function_Find("json_test_filter", &filter_));
+        FreeAllDataStructures();
+        themaps.Reset();
+        thelists.Reset();
+        g_seenKeys.clear();
+        g_strictJsonHandling = true;
+    }
+    void TearDown() override {
+        g_strictJsonHandling = true;
+        FreeAllDataStructures();
+        FINALIZE_Code_Function();
+        BuiltinCallTest::TearDown();
+        g_subFunctionsOption = saved_subFunctions_;
+    }
+    static BuiltinFn Named(const char* name) {
+        int id = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+        g_pFunction = &the_functions[id];
+        return the_functions[id].f_routine;
+    }
+    int NewMap() {
+        RValue r = Call(Named("ds_map_create"), {});
+        return int32_t(uint32_t(r.v64));
+    }
+    void Add(int map, const char* key, RValue v) {
+        RValue k = Str(key);
+        themaps.Get(map)->Add(&k, &v);
+        FREE_RValue(&k);
+        FREE_RValue(&v);
+    }
+    std::string Encode(int map, bool pretty = false) { return TextOf(F_JsonEncode, {Num(map), Bool(pretty)}); }
+    // json_decode of the text: the new map's slot.
+    int Decode(const char* text) {
+        RValue r = Call(F_JsonDecode, {Str(text)});
+        EXPECT_EQ(KIND_OF(&r), KIND_REF);
+        EXPECT_EQ(uint32_t(uint64_t(r.v64) >> 32), DS_TAG_MAP);
+        return int32_t(uint32_t(r.v64));
+    }
+    static const RValue* Member(int map, const char* key) {
+        RValue k = Str(key);
+        MapStore* e = themaps.Get(map)->Find(&k);
+        FREE_RValue(&k);
+        return e ? &e->m_value : nullptr;
+    }
+    std::string Stringify(RValue v) { return TextOf(F_JsonEncodeExt, {v}); }
+    int filter_ = -1;
+    bool saved_subFunctions_ = false;
+};
+
+TEST_F(Json, MapsEncodeToExactTextInIterationOrder) {
+    struct Case {
+        const char* key;
+        RValue value;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"n", Num(5), "{\"n\":5.0}"},
+        {"r", Num(0.1), "{\"r\":0.10000000000000001}"},
+        {"s", Str("a/b\n"), "{\"s\":\"a\\/b\\n\"}"},
+        {"b", Bool(true), "{\"b\":true}"},
+        {"u", Undef(), "{\"u\":null}"},
+        {"i", I64(int64_t(1) << 40), "{\"i\":1099511627776.0}"},
+        {"m", I64(2147483647), "{\"m\":2147483647.0}"},
+        {"k", I64(7), "{\"k\":7}"},
+        {"big", I64((int64_t(1) << 53) + 1), "{\"big\":\"@i64@20000000000001$i64$\"}"},
+        {"nan", Num(std::nan("")), "{\"nan\":\"@@nan$$\"}"},
+        {"inf", Num(-INFINITY), "{\"inf\":\"@@-infinity$$\"}"},
+    };
+    for (const Case& c : cases) {
+        const int map = NewMap();
+        Add(map, c.key, c.value);
+        EXPECT_EQ(Encode(map), c.text) << c.key;
+    }
+    const int empty = NewMap();
+    EXPECT_EQ(Encode(empty), "{}");
+    EXPECT_EQ(Encode(empty, true), "{\n}");
+    const int two = NewMap();
+    Add(two, "a", Num(1));
+    Add(two, "b", Num(2));
+    std::string order;
+    for (MapStore* e = themaps.Get(two)->FindFirst(); e; e = themaps.Get(two)->FindNext(&e->m_key))
+        order += std::string("\"") + RValueStringText(&e->m_key) + "\":" + (e->m_value.val == 1 ? "1.0" : "2.0") + ",";
+    order.pop_back();
+    EXPECT_EQ(Encode(two), "{" + order + "}");
+    EXPECT_EQ(Encode(two, true).find(": "), std::string::npos);
+    EXPECT_EQ(TextOf(F_JsonEncode, {Num(99)}), "");
+}
+
+TEST_F(Json, ANestedMapIsAnObjectOnlyWhenMarked) {
+    const int outer = NewMap(), inner = NewMap();
+    Add(inner, "x", Num(1));
+    RValue r = Call(Named("ds_map_add_map"), {Num(outer), Str("in"), Num(inner)});
+    FREE_RValue(&r);
+    Add(outer, "plain", Num(inner));
+    const std::string text = Encode(outer);
+    EXPECT_NE(text.find("\"in\":{\"x\":1.0}"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"plain\":1.0"), std::string::npos) << text;
+}
+
+TEST_F(Json, AMapHoldingItselfEncodesNullInside) {
+    const int map = NewMap();
+    RValue self = Num(map);
+    self.kind |= DS_MARK_MAP;
+    Add(map, "me", self);
+    EXPECT_EQ(Encode(map), "{\"me\":null}");
+    // Clear the self reference before teardown destroys nested containers.
+    RValue k = Str("me");
+    MapStore* e = themaps.Get(map)->Find(&k);
+    FREE_RValue(&k);
+    e->m_value.kind = KIND_UNDEFINED;
+}
+
+TEST_F(Json, DecodeWrapsNonObjectsInDefault) {
+    const int list = Decode("[1,2]");
+    const RValue* d = Member(list, "default");
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->kind & DS_MARK_LIST);
+    CDS_List* l = GetDsList(int(d->val));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->Size(), 2);
+    EXPECT_EQ(l->GetValue(1)->val, 2);
+
+    for (const char* text : {"hello", "null"}) {
+        const RValue* s = Member(Decode(text), "default");
+        ASSERT_NE(s, nullptr) << text;
+        ASSERT_EQ(KIND_OF(s), KIND_STRING) << text;
+        EXPECT_STREQ(RValueStringText(s), text);
+    }
+    const RValue* five = Member(Decode("5"), "default");
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(KIND_OF(five), KIND_NUMBER);
+    EXPECT_EQ(five->val, 5);
+}
+
+TEST_F(Json, DecodeRestoresMarkersAndIntegerRanges) {
+    const int map = Decode(
+        "{\"nan\":\"@@nan$$\",\"big\":\"@i64@20000000000001$i64$\",\"short\":\"@i64@$i64$\",\"open\":\"@i64@123456$\","
+        "\"m\":2147483647.0,\"wide\":4294967296,\"t\":true,\"huge\":10000000000000000000}");
+    EXPECT_TRUE(std::isnan(Member(map, "nan")->val));
+    EXPECT_EQ(KIND_OF(Member(map, "big")), KIND_INT64);
+    EXPECT_EQ(Member(map, "big")->v64, (int64_t(1) << 53) + 1);
+    EXPECT_EQ(KIND_OF(Member(map, "short")), KIND_STRING);
+    EXPECT_EQ(KIND_OF(Member(map, "open")), KIND_STRING);
+    EXPECT_EQ(KIND_OF(Member(map, "m")), KIND_NUMBER);
+    EXPECT_EQ(KIND_OF(Member(map, "wide")), KIND_INT64);
+    EXPECT_EQ(KIND_OF(Member(map, "t")), KIND_NUMBER);
+    EXPECT_EQ(Member(map, "t")->val, 1);
+    // Beyond the signed 64-bit range: a real with the magnitude, not a clamped int64.
+    EXPECT_EQ(KIND_OF(Member(map, "huge")), KIND_NUMBER);
+    EXPECT_DOUBLE_EQ(Member(map, "huge")->val, 1e19);
+}
+
+TEST_F(Json, NestingIsLimited) {
+    auto nested = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
+    const std::string ok = nested(100), deep = nested(129);
+    const RValue* d = Member(Decode(ok.c_str()), "default");
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->kind & DS_MARK_LIST);
+    const RValue* s = Member(Decode(deep.c_str()), "default");
+    ASSERT_EQ(KIND_OF(s), KIND_STRING);
+
+    RValue parsed = Call(F_JsonDecodeExt, {Str(ok.c_str())});
+    EXPECT_EQ(KIND_OF(&parsed), KIND_ARRAY);
+    FREE_RValue(&parsed);
+    EXPECT_EQ(ErrorOf(F_JsonDecodeExt, {Str(deep.c_str())}).rfind("JSON parse error : ", 0), 0u);
+}
+
+TEST_F(Json, ParseErrorsAndStrictTrailingText) {
+    EXPECT_EQ(ErrorOf(F_JsonDecodeExt, {Str("1 2")}), "JSON parse error : extra characters at the end of JSON");
+    EXPECT_EQ(ErrorOf(F_JsonDecodeExt, {Num(1)}), "json_parse : expects a string argument");
+    EXPECT_EQ(ErrorOf(F_JsonDecodeExt, {Str("{\"a\":")}).rfind("JSON parse error : ", 0), 0u);
+    EXPECT_EQ(ErrorOf(F_JsonEncodeExt, {}), "json_stringify expects a parameter");
+    EXPECT_EQ(Number(F_JsonDecodeExt, {Str("1 \n\t")}), 1);
+    g_strictJsonHandling = false;
+    EXPECT_EQ(Number(F_JsonDecodeExt, {Str("1 2")}), 1);
+    RValue null = Call(F_JsonDecodeExt, {Str("null")});
+    EXPECT_EQ(KIND_OF(&null), KIND_UNDEFINED);
+}
+
+TEST_F(Json, ParseKeepsMarkersOnlyWhenAsked) {
+    RValue nan = Call(F_JsonDecodeExt, {Str("\"@@nan$$\"")});
+    ASSERT_EQ(KIND_OF(&nan), KIND_NUMBER);
+    EXPECT_TRUE(std::isnan(nan.val));
+    EXPECT_EQ(TextOf(F_JsonDecodeExt, {Str("\"@@nan$$\""), Undef(), Bool(true)}), "@@nan$$");
+    RValue big = Call(F_JsonDecodeExt, {Str("\"@i64@20000000000001$i64$\"")});
+    EXPECT_EQ(KIND_OF(&big), KIND_INT64);
+    EXPECT_EQ(big.v64, (int64_t(1) << 53) + 1);
+    EXPECT_EQ(Stringify(I64((int64_t(1) << 53) + 1)), "\"@i64@20000000000001$i64$\"");
+    EXPECT_EQ(Stringify(I64(-2)), "-2");
+}
+
+TEST_F(Json, ParseFilterSeesElementsLastFirstThenTheWhole) {
+    RValue r = Call(F_JsonDecodeExt, {Str("[1,2]"), Num(filter_)});
+    EXPECT_EQ(g_seenKeys, (std::vector<std::string>{"1", "0", ""}));
+    FREE_RValue(&r);
+}
+
+TEST_F(Json, StructsRoundTripAndSelfReferencesEncodeNull) {
+    RValue s = Call(F_JsonDecodeExt, {Str("{\"a\":1,\"b\":[true,\"x\"]}")});
+    ASSERT_EQ(KIND_OF(&s), KIND_STRUCT);
+    RValue a = Undef();
+    ASSERT_TRUE(Variable_GetValue_Direct(s.pObj, Code_Variable_Find_Slot_From_Name(s.pObj, "a"), ARRAY_INDEX_NONE, &a,
+                                         false, false));
+    EXPECT_EQ(a.val, 1);
+    const std::string text = TextOf(F_JsonEncodeExt, {s});
+    EXPECT_NE(text.find("\"a\":1"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"b\":[true,\"x\"]"), std::string::npos) << text;
+
+    RValue loop = Call(F_JsonDecodeExt, {Str("{\"k\":2}")});
+    RValue selfRef = loop;
+    Variable_SetValue_Direct(loop.pObj, Code_Variable_FindAlloc_Slot_From_Name(loop.pObj, "me"), ARRAY_INDEX_NONE,
+                             &selfRef);
+    const std::string cyc = TextOf(F_JsonEncodeExt, {loop});
+    EXPECT_NE(cyc.find("\"me\":null"), std::string::npos) << cyc;
+    EXPECT_NE(cyc.find("\"k\":2"), std::string::npos) << cyc;
+}
+
+TEST_F(Json, StringifyFilterSeesContainersBeforeMembers) {
+    RValue arr = Array({Num(1), Num(2)});
+    RValue r = Call(F_JsonEncodeExt, {arr, Bool(false), Num(filter_)});
+    EXPECT_EQ(std::string(RValueStringText(&r)), "[1.0,2.0]");
+    EXPECT_EQ(g_seenKeys, (std::vector<std::string>{"", "0", "1"}));
+    FREE_RValue(&r);
+}
+
+TEST_F(Json, MapTextHelpers) {
+    const int map = JSONToDSMap("{\"a\":1}", -1);
+    ASSERT_GE(map, 0);
+    EXPECT_EQ(Member(map, "a")->val, 1);
+    EXPECT_EQ(JSONToDSMap("{\"a\":2,\"b\":3}", map), -1);
+    EXPECT_EQ(Member(map, "a")->val, 1);  // present keys keep their value
+    EXPECT_EQ(Member(map, "b")->val, 3);
+    EXPECT_EQ(JSONToDSMap("not json", -1), -1);
+    char* text = nullptr;
+    DSMapToJSON(map, &text);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(std::string(text).find("\"b\":3.0"), std::string::npos);
+    free(text);
+}
+
+TEST_F(Json, ReferencesTravelAsRefStrings) {
+    const int map = NewMap();
+    RValue ref = Kind(KIND_REF, (int64_t(DS_TAG_MAP) << 32) | uint32_t(map));
+    EXPECT_EQ(Stringify(ref), "\"@ref ds_map(" + std::to_string(map) + ")\"");
+    struct Case {
+        const char* text;
+        uint32_t kind;
+        int64_t payload;
+    };
+    const std::vector<Case> cases = {
+        {"\"@ref ds_map(0)\"", KIND_REF, (int64_t(DS_TAG_MAP) << 32) | 0},
+        {"\"@ref ds_map(7)\"", KIND_REF, (int64_t(DS_TAG_MAP) << 32) | 0xFFFFFFFFu},  // no such map
+        {"\"@ref ds_map\"", KIND_UNDEFINED, 0},
+        {"\"@ref nothing(1)\"", KIND_UNDEFINED, 0},
+    };
+    for (const Case& c : cases) {
+        RValue r = Call(F_JsonDecodeExt, {Str(c.text)});
+        EXPECT_EQ(KIND_OF(&r), c.kind) << c.text;
+        if (c.kind == KIND_REF) {
+            EXPECT_EQ(r.v64, c.payload) << c.text;
+        }
+    }
+}
+
+TEST_F(Json, TheFuzzSeedsDecodeWithoutFault) {
+    size_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(KESTOVA_JSON_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        FuzzJsonOnce(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0u);
+}
+
+}  // namespace

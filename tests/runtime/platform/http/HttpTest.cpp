@@ -1,0 +1,305 @@
+// HTTP requests from the built-ins to a loopback server and back as events:
+// progress while a GET arrives, the completion map, POST, time-outs, refused
+// schemes, general requests with headers and buffers, and file downloads.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/builtins/platform/HttpFunctions.h"
+#include "runtime/core/code/BuiltinVariableValues.h"
+#include "runtime/core/values/String.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/platform/Platform.h"
+#include "runtime/platform/http/HttpClient.h"
+#include "runtime/platform/http/HttpRequestHandler.h"
+#include "runtime/run/loop/MainLoop.h"
+#include "tests/runtime/platform/AsyncFixture.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Args {
+    std::vector<RValue> v;
+    Args& Str(const char* s) {
+        RValue r{};
+        r.kind = KIND_UNDEFINED;
+        ZVCreateString(&r, s);
+        v.push_back(r);
+        return *this;
+    }
+    Args& Num(double d) {
+        RValue r{};
+        r.kind = KIND_NUMBER;
+        r.val = d;
+        v.push_back(r);
+        return *this;
+    }
+    ~Args() {
+        for (RValue& r : v) FREE_RValue(&r);
+    }
+};
+
+int Call(void (*f)(RValue&, CInstance*, CInstance*, int, RValue*), Args& a) {
+    RValue result{};
+    result.kind = KIND_UNDEFINED;
+    f(result, nullptr, nullptr, int(a.v.size()), a.v.data());
+    return int(REAL_RValue(&result));
+}
+
+class Http : public AsyncGame {
+protected:
+    void SetUp() override {
+        AsyncGame::SetUp();
+        m_dir = fs::temp_directory_path() / ("kestova-http-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
+        Platform_ResetPrePends();
+        g_httpConnectTimeout = 60000;
+    }
+    void TearDown() override {
+        HttpClient_SetMaxBodyBytes(0);
+        AsyncGame::TearDown();
+        unsetenv("XDG_DATA_HOME");
+        Platform_ResetPrePends();
+        fs::remove_all(m_dir);
+    }
+    bool Completed(int id) {
+        return FramesUntil([&] { return !CompletionsOf(id).empty(); });
+    }
+    fs::path m_dir;
+};
+
+TEST_F(Http, GetInPiecesRaisesProgressThenOneEventWithThePartsKeys) {
+    const std::string body(300 * 1024, 'k');
+    LoopbackHttpServer server([&](const LoopbackRequest&, LoopbackConnection& c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\nX-Trace: a: b\r\nConnection: close\r\n\r\n");
+        for (size_t at = 0; at < body.size(); at += 30 * 1024) {
+            c.Send(body.substr(at, 30 * 1024));
+            c.Wait(40);
+        }
+    });
+    Args a;
+    a.Str(server.Url("/big").c_str());
+    const int id = Call(F_HttpGet, a);
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(Completed(id));
+    const auto progress = ProgressOf(id);
+    ASSERT_GE(progress.size(), 2u);
+    // Keys in the map's iteration order: by CRC-32 bucket, then insertion.
+    EXPECT_EQ(progress.front().keys,
+              (std::vector<std::string>{"contentLength", "url", "id", "status", "sizeDownloaded"}));
+    EXPECT_EQ(progress.front().values.at("contentLength"), std::to_string(body.size()));
+    EXPECT_EQ(progress.front().values.at("status"), "1");
+    const auto done = CompletionsOf(id);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].keys,
+              (std::vector<std::string>{"response_headers", "http_status", "url", "id", "status", "result"}));
+    EXPECT_EQ(done[0].values.at("result"), body);  // larger than the 128 KiB block: stored whole
+    EXPECT_EQ(done[0].values.at("http_status"), "200");
+    EXPECT_EQ(done[0].values.at("status"), "0");
+    EXPECT_EQ(done[0].values.at("url"), server.Url("/big"));
+    EXPECT_EQ(done[0].responseHeaders.at("Content-Length"), std::to_string(body.size()));
+    EXPECT_EQ(done[0].responseHeaders.at("X-Trace"), "a: b");
+    // Progress stops with the completion; the record and its maps are gone.
+    SingleStep();
+    EXPECT_EQ(ProgressOf(id).size(), progress.size());
+    EXPECT_EQ(g_pHttpHead, nullptr);
+    EXPECT_EQ(DsMap_Count(), 0);
+}
+
+TEST_F(Http, PostSendsAFormRaisesNoProgressAndConsecutiveIds) {
+    const std::string reply(200 * 1024, 'r');
+    LoopbackHttpServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.Reply(200, reply); });
+    Args a, b;
+    a.Str(server.Url("/php/x").c_str()).Str("action=login&url=a%40b");
+    b.Str(server.Url("/php/y").c_str()).Str("second");
+    const int id = Call(F_HttpPostString, a);
+    const int id2 = Call(F_HttpPostString, b);
+    EXPECT_EQ(id2, id + 1);
+    ASSERT_TRUE(Completed(id) && Completed(id2));
+    EXPECT_TRUE(ProgressOf(id).empty());
+    EXPECT_EQ(CompletionsOf(id)[0].values.at("result").size(), reply.size());
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const LoopbackRequest& r : requests) {
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.headers.at("content-type"), "application/x-www-form-urlencoded");
+    }
+    const LoopbackRequest& first = requests[0].target == "/php/x" ? requests[0] : requests[1];
+    EXPECT_EQ(first.body, "action=login&url=a%40b");
+}
+
+TEST_F(Http, SilentServerTimesOutAsAFailure) {
+    LoopbackHttpServer server([](const LoopbackRequest&, LoopbackConnection& c) { c.Wait(8000); });
+    Args t;
+    t.Num(1000);
+    RValue ignored{};
+    F_HttpSetConnectTimeout(ignored, nullptr, nullptr, 1, t.v.data());
+    Args a;
+    a.Str(server.Url("/silent").c_str());
+    const int id = Call(F_HttpGet, a);
+    ASSERT_TRUE(Completed(id));
+    const SeenEvent e = CompletionsOf(id)[0];
+    EXPECT_EQ(e.values.at("status"), "-1");
+    EXPECT_FALSE(e.values.at("result").empty());  // the error's description
+}
+
+TEST_F(Http, OnlyHttpAndHttpsAreFetchedAlsoAfterARedirect) {
+    for (const char* url : {"ftp://x", "HTTP://127.0.0.1/", "file:///etc/passwd", "http:/x"}) {
+        Args a;
+        a.Str(url);
+        EXPECT_EQ(Call(F_HttpGet, a), -1) << url;
+    }
+    Args number;
+    number.Num(5);
+    EXPECT_EQ(Call(F_HttpGet, number), -1);
+    EXPECT_EQ(g_pHttpHead, nullptr);  // nothing was started
+    LoopbackHttpServer server(
+        [](const LoopbackRequest&, LoopbackConnection& c) { c.Reply(302, "", "Location: ftp://127.0.0.1/x\r\n"); });
+    Args a;
+    a.Str(server.Url("/moved").c_str());
+    const int id = Call(F_HttpGet, a);
+    ASSERT_TRUE(Completed(id));
+    EXPECT_EQ(CompletionsOf(id)[0].values.at("status"), "-1");
+}
+
+TEST_F(Http, FailureReportedWithStatus200ReachesScriptsAs500) {
+    HttpClient_SetMaxBodyBytes(1000);
+    LoopbackHttpServer server(
+        [](const LoopbackRequest&, LoopbackConnection& c) { c.Reply(200, std::string(5000, 'x')); });
+    Args a;
+    a.Str(server.Url("/large").c_str());
+    const int id = Call(F_HttpGet, a);
+    ASSERT_TRUE(Completed(id));
+    const SeenEvent e = CompletionsOf(id)[0];
+    EXPECT_EQ(e.values.at("status"), "-1");
+    EXPECT_EQ(e.values.at("http_status"), "500");
+    EXPECT_EQ(e.values.at("result"), "Reply too large");
+}
+
+TEST_F(Http, TimeOutsRoundUpToSecondsAndAreClamped) {
+    struct Case {
+        int ms, seconds;
+    };
+    for (Case c : {Case{1, 1}, Case{999, 1}, Case{1000, 1}, Case{1001, 2}, Case{60000, 60}})
+        EXPECT_EQ(HTTP_TimeoutSeconds(c.ms), c.seconds) << c.ms;
+    struct Set {
+        double in;
+        int out;
+    };
+    for (Set s : {Set{0, 1}, Set{-5, 1}, Set{10000000, 600000}, Set{2500, 2500}}) {
+        Args a;
+        a.Num(s.in);
+        RValue r{};
+        F_HttpSetConnectTimeout(r, nullptr, nullptr, 1, a.v.data());
+        RValue got{};
+        got.kind = KIND_UNDEFINED;
+        F_HttpGetConnectTimeout(got, nullptr, nullptr, 0, nullptr);
+        EXPECT_EQ(KIND_OF(&got), uint32_t(KIND_INT32));
+        EXPECT_EQ(got.v32, s.out) << s.in;
+    }
+}
+
+TEST_F(Http, RequestDropsHeadersWithSeparatorsInValuesAndSendsTheBodyItsLength) {
+    LoopbackHttpServer server([](const LoopbackRequest& r, LoopbackConnection& c) { c.Reply(200, "got " + r.body); });
+    const int headers = CreateDsMap();
+    GetDsMap(headers)->AddString("X-Ok", "1");
+    GetDsMap(headers)->AddString("X-Bad", "a: b");
+    GetDsMap(headers)->AddString("Content-Length", "10");
+    // A 100-byte buffer cut to the map's 10 bytes.
+    const int body = CreateBuffer(100, eBuffer_Format_Fixed, 1);
+    std::string bytes(100, 'b');
+    GetIBuffer(body)->WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), 100);
+    Args a;
+    a.Str(server.Url("/put").c_str()).Str("PUT").Num(headers).Num(body);
+    const int id = Call(F_HttpRequest, a);
+    ASSERT_TRUE(Completed(id));
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "PUT");
+    EXPECT_EQ(requests[0].headers.count("x-ok"), 1u);
+    EXPECT_EQ(requests[0].headers.count("x-bad"), 0u);
+    EXPECT_EQ(requests[0].headers.at("content-length"), "10");
+    EXPECT_EQ(requests[0].body, std::string(10, 'b'));
+    EXPECT_EQ(CompletionsOf(id)[0].values.at("result"), "got " + std::string(10, 'b'));
+
+    // A method that cannot stand in a request line fails without reaching the server.
+    Args bad;
+    bad.Str(server.Url("/x").c_str()).Str("GET /y HTTP/1.1\r\nX:").Num(-1).Str("");
+    const int badId = Call(F_HttpRequest, bad);
+    ASSERT_TRUE(Completed(badId));
+    EXPECT_EQ(CompletionsOf(badId)[0].values.at("status"), "-1");
+    EXPECT_EQ(server.Requests().size(), 1u);
+    FreeIBuffer(body);
+}
+
+TEST_F(Http, AnEmptyBufferReceivesTheReply) {
+    const std::string reply = std::string("bytes\0with zero", 15);
+    LoopbackHttpServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.Reply(200, reply); });
+    const int buffer = CreateBuffer(0, eBuffer_Format_Grow, 1);
+    Args a;
+    a.Str(server.Url("/b").c_str()).Str("GET").Num(-1).Num(buffer);
+    const int id = Call(F_HttpRequest, a);
+    EXPECT_EQ(GetIBuffer(buffer)->m_RefCount, 1);  // held until the reply is in
+    ASSERT_TRUE(Completed(id));
+    const SeenEvent e = CompletionsOf(id)[0];
+    EXPECT_EQ(e.keys, (std::vector<std::string>{"response_headers", "http_status", "contentLength", "url", "id",
+                                                "status", "sizeDownloaded", "result"}));
+    EXPECT_EQ(e.values.at("result"), "15");
+    IBuffer* b = GetIBuffer(buffer);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->Data()), size_t(b->UsedSize())), reply);
+    EXPECT_EQ(b->m_RefCount, 0);
+    FreeIBuffer(buffer);
+}
+
+TEST_F(Http, GetFileMakesItsFoldersStaysInTheSaveAreaAndKeepsTheTargetOnFailure) {
+    LoopbackHttpServer server([](const LoopbackRequest& r, LoopbackConnection& c) {
+        if (r.target == "/gone")
+            c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");  // cut short
+        else
+            c.Reply(200, "file body");
+    });
+    const std::string save = GetSavePrePend();
+    Args a;
+    a.Str(server.Url("/f").c_str()).Str("d1/d2/f.bin");
+    const int id = Call(F_HttpGetFile, a);
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(fs::is_directory(save + "d1/d2"));  // before the request completes
+    ASSERT_TRUE(Completed(id));
+    const SeenEvent e = CompletionsOf(id)[0];
+    EXPECT_EQ(e.values.at("status"), "0");
+    EXPECT_EQ(e.values.at("result"), save + "d1/d2/f.bin");
+    std::stringstream text;
+    text << std::ifstream(save + "d1/d2/f.bin").rdbuf();
+    EXPECT_EQ(text.str(), "file body");
+    struct stat st {};
+    ASSERT_EQ(stat((save + "d1").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    for (const char* name : {"../x", "/tmp/x", "d1/../../x", "..\\x", ""}) {
+        Args bad;
+        bad.Str(server.Url("/f").c_str()).Str(name);
+        EXPECT_EQ(Call(F_HttpGetFile, bad), -1) << name;
+    }
+
+    // A request that fails leaves the old file as it was.
+    Args failing;
+    failing.Str(server.Url("/gone").c_str()).Str("d1/d2/f.bin");
+    const int failId = Call(F_HttpGetFile, failing);
+    ASSERT_TRUE(Completed(failId));
+    EXPECT_EQ(CompletionsOf(failId)[0].values.at("status"), "-1");
+    std::stringstream after;
+    after << std::ifstream(save + "d1/d2/f.bin").rdbuf();
+    EXPECT_EQ(after.str(), "file body");
+}
+
+}  // namespace

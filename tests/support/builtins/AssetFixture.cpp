@@ -1,0 +1,85 @@
+// Shared set-up of the general built-in tests.
+#include "tests/support/builtins/AssetFixture.h"
+
+#include "runtime/builtins/values/MethodFunctions.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/run/startup/GameData.h"
+#include "runtime/run/time/TimeLine.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/RoomList.h"
+#include "tools/gamedata/GameDataWriter.h"
+#include "tools/gamedata/Gen8.h"
+#include "tools/gamedata/TimeLineChunk.h"
+#include "tools/gamedata/WorldChunks.h"
+
+namespace {
+
+void Nothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+}  // namespace
+
+void AssetTest::SetUp() {
+    WorldTest::SetUp();
+    g_pGCObjectContainer = new GCObjectContainer();
+}
+
+void AssetTest::TearDown() {
+    m_scripts.reset();
+    TimeLine_Quit();
+    // The cached methods and the prototype were kept by the container.
+    Method_Reset();
+    // Deleted directly, the container gives its slot back first, so that no
+    // walk of the slot table meets it afterwards.
+    if (g_pGCObjectContainer->m_slot >= 0) ZVObjectSlot_Free(g_pGCObjectContainer->m_slot);
+    delete g_pGCObjectContainer;
+    g_pGCObjectContainer = nullptr;
+    WorldTest::TearDown();
+}
+
+void AssetTest::LoadAssets(const std::vector<std::string>& objects, const std::vector<std::string>& rooms,
+                           const std::vector<std::string>& timelines, const std::vector<TestScript>& scripts) {
+    std::vector<gamedata::ObjectRecord> objectRecords;
+    for (const std::string& n : objects) objectRecords.push_back(Obj(n));
+    std::vector<gamedata::RoomRecord> roomRecords;
+    for (const std::string& n : rooms) {
+        gamedata::RoomRecord r;
+        r.name = n;
+        roomRecords.push_back(r);
+    }
+    std::vector<gamedata::TimeLineRecord> timelineRecords;
+    for (const std::string& n : timelines) {
+        gamedata::TimeLineRecord t;
+        t.name = n;
+        timelineRecords.push_back(t);
+    }
+    const uint8_t version = 17;
+    gamedata::GameDataWriter w;
+    gamedata::Gen8Header h;
+    h.version = version;
+    gamedata::WriteGen8(w, h);
+    gamedata::WriteObjt(w, objectRecords, version);
+    gamedata::WriteRoom(w, roomRecords);
+    gamedata::writeTimeLineChunk(w, timelineRecords);
+    w.stringChunk();
+    m_file = w.finish();
+    g_pWADBaseAddress = m_file.data();
+    g_pWADEndAddress = m_file.data() + m_file.size();
+    g_wadVersion = version;
+    const auto objt = FindChunk(m_file, "OBJT");
+    Object_Init();
+    Object_Load(m_file.data() + objt.first, objt.second, m_file.data());
+    const auto room = FindChunk(m_file, "ROOM");
+    Room_Load(m_file.data() + room.first, room.second, m_file.data());
+    const auto tmln = FindChunk(m_file, "TMLN");
+    TimeLine_Load(m_file.data() + tmln.first, tmln.second, m_file.data());
+    m_scripts = std::make_unique<TestScriptTable>(scripts);
+}
+
+int AssetTest::Builtin(const char* name) {
+    for (int i = 0; i < the_numb; ++i)
+        if (the_functions[i].f_name && std::string(the_functions[i].f_name) == name) return i;
+    Function_Add(name, Nothing, 1, false);
+    return the_numb - 1;
+}
