@@ -1,7 +1,10 @@
 // The string family's editing, searching and splitting: delete and insert by
-// character, case mapping (Unicode, never the host's locales), repetition,
-// filters, replacing, counting, trimming, splitting, joining and walking.
+// character, case mapping (the C library's, in its "C.UTF-8" locale whatever
+// the user's locale), repetition, filters, replacing, counting, trimming,
+// splitting, joining and walking.
+#include <locale.h>
 #include <utf8proc.h>
+#include <wctype.h>
 
 #include <new>
 #include <string>
@@ -39,6 +42,33 @@ bool IsLetter(uint32_t c) {
 }
 
 bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
+
+// The locale case mapping works in: made once, never freed, and the same for
+// every user. Without "C.UTF-8" installed the plain "C" locale stands in, which
+// maps ASCII letters only.
+locale_t CaseLocale() {
+    static const locale_t locale = [] {
+        locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+        return made ? made : newlocale(LC_CTYPE_MASK, "C", locale_t(nullptr));
+    }();
+    return locale;
+}
+
+// What a malformed sequence decodes to beyond Unicode maps to itself.
+constexpr uint32_t kLastCodePoint = 0x10FFFF;
+bool InWideRange(uint32_t c) { return c <= kLastCodePoint; }
+
+uint32_t ToLower(uint32_t c) {
+    const locale_t l = CaseLocale();
+    if (!l || !InWideRange(c) || !iswupper_l(wint_t(c), l)) return c;
+    return uint32_t(towlower_l(wint_t(c), l));
+}
+
+uint32_t ToUpper(uint32_t c) {
+    const locale_t l = CaseLocale();
+    if (!l || !InWideRange(c) || !iswlower_l(wint_t(c), l)) return c;
+    return uint32_t(towupper_l(wint_t(c), l));
+}
 
 // Each character's code point mapped, written back in UTF-8.
 template <typename F>
@@ -293,17 +323,11 @@ void F_StringInsert(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 }
 
 void F_StringLower(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetText(result, MapCase(ZVGetString(args, 0), [](uint32_t c) {
-                const auto cp = static_cast<utf8proc_int32_t>(c);
-                return utf8proc_isupper(cp) ? static_cast<uint32_t>(utf8proc_tolower(cp)) : c;
-            }));
+    SetText(result, MapCase(ZVGetString(args, 0), ToLower));
 }
 
 void F_StringUpper(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetText(result, MapCase(ZVGetString(args, 0), [](uint32_t c) {
-                const auto cp = static_cast<utf8proc_int32_t>(c);
-                return utf8proc_islower(cp) ? static_cast<uint32_t>(utf8proc_toupper(cp)) : c;
-            }));
+    SetText(result, MapCase(ZVGetString(args, 0), ToUpper));
 }
 
 void F_StringRepeat(RValue& result, CInstance*, CInstance*, int, RValue* args) {

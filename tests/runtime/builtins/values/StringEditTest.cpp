@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/builtins/values/MathFunctions.h"
 #include "runtime/builtins/values/StringFunctions.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/ScriptRef.h"
@@ -51,14 +52,47 @@ TEST_F(StringEdit, InsertRepeatAndFilters) {
     EXPECT_EQ(TextOf(F_StringLettersDigits, {Str("a1-é2Ж!")}), "a1é2Ж");
 }
 
-TEST_F(StringEdit, CaseMappingCoversLettersBeyondAscii) {
-    EXPECT_EQ(TextOf(F_StringUpper, {Str("é")}), "É");
-    EXPECT_EQ(TextOf(F_StringUpper, {Str("façade, ж 1")}), "FAÇADE, Ж 1");
-    EXPECT_EQ(TextOf(F_StringLower, {Str("ÀÉÎ ABC Ж")}), "àéî abc ж");
-    // Byte lengths may change: the dotless i's capital is one byte.
-    EXPECT_EQ(TextOf(F_StringUpper, {Str("ı")}), "I");
-    // A sequence cut short by the end of the text is no letter to map.
-    EXPECT_EQ(TextOf(F_StringLower, {Str("A\xC3")}), "a\xC3");
+// The case built-ins called by name from the registered family.
+class CaseMapping : public BuiltinCallTest {
+protected:
+    void SetUp() override {
+        BuiltinCallTest::SetUp();
+        FINALIZE_Code_Function();
+        InitMathFunctions();
+    }
+    void TearDown() override {
+        FINALIZE_Code_Function();
+        BuiltinCallTest::TearDown();
+    }
+    static std::string Mapped(const char* name, const char* text) {
+        int id = -1;
+        if (!Code_Function_Find(name, &id) || id < 0 || id >= the_numb) return "<" + std::string(name) + " missing>";
+        return TextOf(the_functions[id].f_routine, {Str(text)});
+    }
+};
+
+TEST_F(CaseMapping, ThePlatformMappingOfEachCodePoint) {
+    struct Case {
+        const char* text;
+        const char* upper;
+        const char* lower;
+    };
+    const Case cases[] = {
+        {"é", "É", "é"},
+        {"façade, ж 1", "FAÇADE, Ж 1", "façade, ж 1"},
+        {"ÀÉÎ ABC Ж", "ÀÉÎ ABC Ж", "àéî abc ж"},
+        {"ß", "ß", "ß"},                 // no single capital: kept, never U+1E9E
+        {"ǅ", "Ǆ", "ǆ"},                 // title case maps both ways
+        {"\u1F88", "\u1F88", "\u1F80"},  // Greek title case with prosgegrammeni
+        {"İ", "İ", "i"},                 // the dotted capital lowers to one byte
+        {"ı", "I", "ı"},                 // the dotless small raises to one byte
+        {"\u023A", "\u023A", "\u2C65"},  // two bytes lower to three
+        {"A\xC3", "A\xC3", "a\xC3"},     // a sequence cut short is no letter
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Mapped("string_upper", c.text), c.upper) << c.text;
+        EXPECT_EQ(Mapped("string_lower", c.text), c.lower) << c.text;
+    }
 }
 
 TEST_F(StringEdit, CountingAndReplacing) {
