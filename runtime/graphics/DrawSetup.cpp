@@ -284,7 +284,9 @@ bool GR_D3D_GetPixel(int x, int y, RValue* value) {
     uint8_t* pixel = Graphics::GrabScreenRect(1, 1, x, y, region_width, region_height, &format);
     value->kind = KIND_NUMBER;
     value->flags = 0;
-    if (!pixel) {
+    if (!pixel || format != 6) {
+        // Another format's channels are no rgba8 word; the built-ins convert them.
+        delete[] pixel;
         value->val = 0.0;
         return false;
     }

@@ -59,8 +59,8 @@ const zvFrustum& GetViewFrustum();
 }  // namespace Graphics
 void GR_D3D_Start_Frame();
 void GR_D3D_Finish_Frame(bool flip);
-// One pixel of the current target as a whole number (red lowest byte);
-// false and the number 0 when nothing could be read.
+// One pixel of an rgba8 target as a whole number (red lowest byte); false
+// and the number 0 when nothing could be read or the target has another format.
 bool GR_D3D_GetPixel(int x, int y, RValue* value);
 void _CreateBlankTexture();
 void _DestroyBlankTexture();

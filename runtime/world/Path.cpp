@@ -9,11 +9,12 @@
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/data/DataFileView.h"
+#include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/GraphicsDevice.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/Texture.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/VertexBatch.h"
-
-PathDrawHooks g_PathDrawHooks;
 
 namespace {
 
@@ -286,12 +287,13 @@ void CPath::Draw(float x, float y, bool absolute) const {
         float x, y, z;
         uint32_t colour;
     };
-    void* texture = g_PathDrawHooks.whiteTexture ? g_PathDrawHooks.whiteTexture() : nullptr;
+    // The solid white texture, so the strip shows the draw colour and alpha as they are.
+    void* texture = g_SolidWhiteTexturePtr ? g_SolidWhiteTexturePtr->pTexture : nullptr;
     auto* v = static_cast<Vertex*>(Graphics::AllocVerts(PRIM_LINESTRIP, texture, kVertexFormatPositionColour, count));
     if (!v) return;
     const float ox = absolute ? x : x - sx;
     const float oy = absolute ? y : y - sy;
-    const uint32_t colour = g_PathDrawHooks.colour ? g_PathDrawHooks.colour() : 0xFF000000u;
+    const uint32_t colour = Draw_Color;  // alpha already in its top byte
     for (int k = 0; k < count; ++k) {
         float px, py, ps;
         // Steps of 1/n: a closed path's extra vertex lands back on its start.

@@ -84,14 +84,6 @@ private:
     float m_length = 0;
 };
 
-// What path drawing reads of the drawing state; the drawing module installs
-// them (until then paths draw in opaque black with no texture).
-struct PathDrawHooks {
-    uint32_t (*colour)() = nullptr;     // the current drawing colour with its alpha
-    void* (*whiteTexture)() = nullptr;  // the solid white texture
-};
-extern PathDrawHooks g_PathDrawHooks;
-
 // The path resource table.
 void Path_Init();
 void Path_Load(uint8_t* data, uint32_t length, uint8_t* base);

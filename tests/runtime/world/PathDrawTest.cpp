@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/world/Path.h"
 #include "tests/runtime/graphics/GraphicsTest.h"
@@ -32,9 +33,9 @@ TEST_F(PathDraw, ClosedSquareIsOneStripBackToItsStart) {
     CPath square;
     for (auto [x, y] : {std::pair{0.0f, 0.0f}, {100.0f, 0.0f}, {100.0f, 100.0f}, {0.0f, 100.0f}})
         square.AddPoint(x, y, 100);
-    g_PathDrawHooks.colour = [] { return 0xFF0000FFu; };
+    ZVKTL_draw_set_colour(0x0000FF);
     square.Draw(10, 20, false);  // the start placed at (10, 20)
-    g_PathDrawHooks = PathDrawHooks{};
+    ZVKTL_draw_set_colour(0x000000);
     const std::vector<Vertex> v = DrawnStrip();
     ASSERT_EQ(v.size(), 101u);
     EXPECT_EQ(v[0].x, 10.0f);

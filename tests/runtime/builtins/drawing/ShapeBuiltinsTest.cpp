@@ -5,10 +5,14 @@
 #include <vector>
 
 #include "runtime/builtins/drawing/ColourFunctions.h"
+#include "runtime/builtins/drawing/GraphicFunctions.h"
+#include "runtime/builtins/drawing/SurfaceFunctions.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
+#include "runtime/world/Path.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/support/builtins/BuiltinCall.h"
@@ -59,6 +63,29 @@ protected:
     uint32_t At(int x, int y) {
         Graphics::Flush();
         return PixelAt(Pixels(), x, y);
+    }
+    // A registered graphics built-in by its script name.
+    static BuiltinFn ByName(const char* name) {
+        int id = -1;
+        if (!Code_Function_Find(name, &id)) {
+            InitGraphicFunctions();
+            if (!Code_Function_Find(name, &id)) return nullptr;
+        }
+        return id >= 0 && id < the_numb ? the_functions[id].f_routine : nullptr;
+    }
+    static void Drop(RValue v) { FREE_RValue(&v); }
+    static RValue RunByName(const char* name, std::vector<double> args) {
+        BuiltinFn f = ByName(name);
+        EXPECT_NE(f, nullptr) << name;
+        std::vector<RValue> values;
+        for (double a : args) values.push_back(Num(a));
+        return f ? Call(f, values) : Undef();
+    }
+    static std::vector<double> Numbers(const RValue& v) {
+        std::vector<double> out;
+        if (KIND_OF(&v) != KIND_ARRAY) return out;
+        for (int32_t i = 0; i < v.pRefArray->m_length; ++i) out.push_back(v.pRefArray->m_items[i].val);
+        return out;
     }
 };
 
@@ -130,6 +157,51 @@ TEST_F(ShapeBuiltins, ReadingAPixelBack) {
     r = Call(F_DrawGetPixelExt, {Num(-5), Num(2)});
     EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_NUMBER));
     EXPECT_EQ(r.val, 0.0);
+}
+
+TEST_F(ShapeBuiltins, PathsDrawInTheDrawColourAndAlpha) {
+    Path_Init();
+    const int path = Path_Add();
+    CPath* square = Path_Data(path);
+    for (auto [x, y] : {std::pair{10.5f, 10.5f}, {50.5f, 10.5f}, {50.5f, 50.5f}, {10.5f, 50.5f}})
+        square->AddPoint(x, y, 100);
+    Run(F_DrawClear, {0x202020});
+    Drop(RunByName("draw_set_alpha", {1}));
+    Drop(RunByName("draw_set_colour", {0x0000FF}));  // red
+    Drop(RunByName("draw_path", {double(path), 0, 0, 1}));
+    Drop(RunByName("draw_set_alpha", {0.5}));
+    Drop(RunByName("draw_path", {double(path), 100, 100, 0}));  // the start placed at (100, 100)
+    Drop(RunByName("draw_set_alpha", {1}));
+    const uint32_t opaque = At(30, 10);
+    EXPECT_EQ(opaque, 0xFF0000FFu);
+    EXPECT_EQ(At(10, 30), 0xFF0000FFu) << "the closing side";
+    EXPECT_EQ(At(30, 30), 0xFF202020u) << "inside the outline";
+    // Half red over the grey background: each channel half way.
+    const uint32_t half = At(120, 100);
+    EXPECT_NEAR(double(half & 0xFF), (255 + 32) / 2.0, 2.0);
+    EXPECT_NEAR(double((half >> 8) & 0xFF), 32 / 2.0, 2.0);
+    EXPECT_NEAR(double((half >> 16) & 0xFF), 32 / 2.0, 2.0);
+    Path_Init();
+}
+
+TEST_F(ShapeBuiltins, AFloatTargetGivesItsChannelsBack) {
+    const int surface = GR_Surface_Create(8, 8, -1, 15);  // rgba32float
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(ZVKTL_surface_set_target(surface, -1));
+    GR_Draw_Clear_Alpha(0xFF0000, 0.25f);  // blue, a quarter
+    Graphics::Flush();
+    RValue ext = RunByName("draw_getpixel_ext", {2, 2});
+    RValue plain = RunByName("draw_getpixel", {2, 2});
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    // The clear passes the alpha through 8 bits: 63 of 255.
+    const std::vector<double> channels = {0, 0, 1, 63.0 / 255.0};
+    const std::vector<double> read = Numbers(ext);
+    ASSERT_EQ(read.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(read[i], channels[i], 1e-6) << i;
+    EXPECT_EQ(Numbers(plain), (std::vector<double>{0, 0, 1})) << "alpha dropped";
+    FREE_RValue(&ext);
+    FREE_RValue(&plain);
+    GR_Surface_Free(surface, true);
 }
 
 }  // namespace
