@@ -74,6 +74,8 @@ void RParticleSystemManager::Clear() {
     g_systems.clear();
 }
 
+int32_t RParticleSystemManager::SlotCount() { return int32_t(g_systems.size()); }
+
 int32_t RParticleSystemManager::Count() {
     return int32_t(std::count_if(g_systems.begin(), g_systems.end(), [](const RParticleSystem* s) { return s; }));
 }

@@ -37,6 +37,8 @@ public:
     // Destroys every system.
     static void Clear();
     static int32_t Count();
+    // The table's slots, empty ones included: every id below it may name a system.
+    static int32_t SlotCount();
 };
 
 // Builds the system's matrix from its layer element in the running room:

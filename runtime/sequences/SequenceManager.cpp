@@ -247,6 +247,23 @@ CSequence* CSequenceManager::GetSequenceFromName(const char* name) const {
     return nullptr;
 }
 
+bool Sequence_Exists(int32_t id) { return g_SequenceManager.GetSequenceFromID(id) != nullptr; }
+
+const char* Sequence_Name(int32_t id) {
+    const CSequence* s = g_SequenceManager.GetSequenceFromID(id);
+    return s ? s->m_pName : nullptr;
+}
+
+int32_t Sequence_Find(const char* name) {
+    const CSequence* s = g_SequenceManager.GetSequenceFromName(name);
+    return s ? s->m_id : -1;
+}
+
+void Sequence_List(std::vector<int>& ids) {
+    for (int32_t i = 0; i < g_SequenceManager.SequenceCapacity(); ++i)
+        if (g_SequenceManager.GetSequenceFromID(i)) ids.push_back(i);
+}
+
 CSequenceInstance* CSequenceManager::GetInstanceFromID(int32_t id) const {
     if (id < 0 || id >= int32_t(m_instances.size())) return nullptr;
     return m_instances[size_t(id)];

@@ -143,6 +143,14 @@ private:
 
 extern CSequenceManager g_SequenceManager;
 
+// The sequence table as an asset kind: a live sequence's slot, its name (null
+// for none or a sequence without a name), the first slot in slot order whose
+// sequence has exactly the name (-1 when none), and every live slot in order.
+bool Sequence_Exists(int32_t id);
+const char* Sequence_Name(int32_t id);
+int32_t Sequence_Find(const char* name);
+void Sequence_List(std::vector<int>& ids);
+
 // Frees the particle systems an instance's tracks made (installed by the
 // particle module; null: nothing to free).
 extern void (*g_SequenceDestroyParticleSystem)(int32_t systemID);

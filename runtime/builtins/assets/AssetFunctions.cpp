@@ -7,9 +7,13 @@
 #include "runtime/builtins/assets/ResourceFunctions.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/graphics/Shader.h"
 #include "runtime/layers/Tileset.h"
 #include "runtime/run/time/TimeLine.h"
+#include "runtime/sequences/AnimCurve.h"
+#include "runtime/sequences/SequenceManager.h"
 #include "runtime/sprites/SpriteTable.h"
+#include "runtime/text/FontTable.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Path.h"
 #include "runtime/world/RoomList.h"
@@ -45,6 +49,18 @@ std::vector<int> ListKind(int32_t kind) {
             break;
         case eAssetType_Tileset:
             Tileset_List(ids);
+            break;
+        case eAssetType_Font:
+            Font_List(ids);
+            break;
+        case eAssetType_Shader:
+            Shader_List(ids);
+            break;
+        case eAssetType_Sequence:
+            Sequence_List(ids);
+            break;
+        case eAssetType_AnimCurve:
+            AnimCurve_List(ids);
             break;
         default:
             break;

@@ -9,6 +9,8 @@
 #include "runtime/layers/Tileset.h"
 #include "runtime/run/startup/Script.h"
 #include "runtime/run/time/TimeLine.h"
+#include "runtime/sequences/AnimCurve.h"
+#include "runtime/sequences/SequenceManager.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/text/FontTable.h"
 #include "runtime/world/Object.h"
@@ -17,14 +19,11 @@
 
 namespace {
 
-// Asset tables that this runtime does not load yet (their subsystems are not
-// part of it): a name is never found in them and an index names nothing.
-// Each becomes a call of its table's own lookup when that table arrives.
+// Asset tables that this runtime does not keep (it has no sounds and no
+// particle system assets): a name is never found in them and an index names nothing.
 int SoundTableFind(const char*) { return -1; }
-int SequenceTableFind(const char*) { return -1; }
-int AnimCurveTableFind(const char*) { return -1; }
 int ParticleSystemTableFind(const char*) { return -1; }
-const char* UnloadedTableName(int) { return nullptr; }
+const char* AbsentTableName(int) { return nullptr; }
 
 struct LookupStep {
     int (*find)(const char* name);
@@ -35,23 +34,18 @@ int ObjectFind(const char* name) { return Object_Find(name); }
 int TimeLineFind(const char* name) { return TimeLine_Find(name); }
 int ScriptFind(const char* name) { return Script_Find_Id(name); }
 int RoomFind(const char* name) { return Room_Find(name); }
+int SequenceFind(const char* name) { return Sequence_Find(name); }
+int AnimCurveFind(const char* name) { return AnimCurve_Find(name); }
 
 // The order decides which kind a name shared by two kinds is found as.
 const LookupStep kLookupOrder[] = {
-    {ObjectFind, eAssetType_Object},
-    {Sprite_Find, eAssetType_Sprite},
-    {SoundTableFind, eAssetType_Sound},
-    {Tileset_Find, eAssetType_Tileset},
-    {Path_Find, eAssetType_Path},
-    {Font_Find, eAssetType_Font},
-    {TimeLineFind, eAssetType_Timeline},
-    {ScriptFind, eAssetType_Script},
-    {BuiltInScriptFind, eAssetType_Script},
-    {RoomFind, eAssetType_Room},
-    {Shader_Find, eAssetType_Shader},
-    {SequenceTableFind, eAssetType_Sequence},
-    {AnimCurveTableFind, eAssetType_AnimCurve},
-    {ParticleSystemTableFind, eAssetType_ParticleSystem},
+    {ObjectFind, eAssetType_Object},        {Sprite_Find, eAssetType_Sprite},
+    {SoundTableFind, eAssetType_Sound},     {Tileset_Find, eAssetType_Tileset},
+    {Path_Find, eAssetType_Path},           {Font_Find, eAssetType_Font},
+    {TimeLineFind, eAssetType_Timeline},    {ScriptFind, eAssetType_Script},
+    {BuiltInScriptFind, eAssetType_Script}, {RoomFind, eAssetType_Room},
+    {Shader_Find, eAssetType_Shader},       {SequenceFind, eAssetType_Sequence},
+    {AnimCurveFind, eAssetType_AnimCurve},  {ParticleSystemTableFind, eAssetType_ParticleSystem},
 };
 
 const char* const kTypeNames[] = {
@@ -110,11 +104,13 @@ const char* ResourceGetName(int index, eAssetType kind) {
             return Sprite_Exists(index) ? Sprite_Name(index) : nullptr;
         case eAssetType_Font:
             return Font_Exists(index) ? Font_Name(index) : nullptr;
-        case eAssetType_Sound:
         case eAssetType_Sequence:
+            return Sequence_Exists(index) ? Sequence_Name(index) : nullptr;
         case eAssetType_AnimCurve:
+            return AnimCurve_Exists(index) ? AnimCurve_Name(index) : nullptr;
+        case eAssetType_Sound:
         case eAssetType_ParticleSystem:
-            return UnloadedTableName(index);
+            return AbsentTableName(index);
         case eAssetType_Shader:
             return ShaderExists(index) ? Shader_Name(index) : nullptr;
         case eAssetType_Tileset:

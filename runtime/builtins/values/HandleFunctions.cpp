@@ -14,6 +14,10 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RefKind.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/debug/DebugViews.h"
+#include "runtime/effects/ParticleSystems.h"
+#include "runtime/graphics/BufferVertex.h"
+#include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
 #include "runtime/world/Room.h"
@@ -25,24 +29,23 @@ using namespace assetresults;
 constexpr uint32_t kInstanceTag = 0x4000001u;
 constexpr int32_t kNoInstance = -4;
 
-struct Counter {
-    uint32_t tag;
-    HandleCountFn count;
-};
+// Run-time handle tags whose tables are counted.
+constexpr uint32_t kDbgRefTag = 0x4000002u;
+constexpr uint32_t kParticleSystemInstanceTag = 0x4000004u;
+constexpr uint32_t kParticleTypeTag = 0x4000010u;
+constexpr uint32_t kBufferTag = 0x8000001u;
+constexpr uint32_t kVertexBufferTag = 0x8000002u;
+constexpr uint32_t kVertexFormatTag = 0x8000003u;
+constexpr uint32_t kSurfaceTag = 0x8000004u;
+constexpr uint32_t kTimeSourceTag = 0x8000005u;
 
-// Tables above the built-ins install their counters; the ones below are read directly.
-Counter g_counters[] = {
-    {0x4000002u, nullptr},  // dbgref
-    {0x4000004u, nullptr},  // particle_system_instance
-    {0x4000010u, nullptr},  // particle_type
-    {0x8000002u, nullptr},  // vertex_buffer
-    {0x8000004u, nullptr},  // surface
-};
+// This runtime keeps no particle types, so no index names one.
+constexpr int32_t kParticleTypeCount = 0;
 
-Counter* FindCounter(uint32_t tag) {
-    for (Counter& c : g_counters)
-        if (c.tag == tag) return &c;
-    return nullptr;
+int32_t VertexBufferSlots() {
+    int highest = -1, slots = 0;
+    CountVertexBuffers(highest, slots);
+    return slots;
 }
 
 // ds_exists's type number of a container tag (0 for none).
@@ -92,10 +95,6 @@ int32_t ReadDecimal(const char* text) {
 
 }  // namespace
 
-void ValidateHandle_SetCounter(uint32_t tag, HandleCountFn count) {
-    if (Counter* c = FindCounter(tag)) c->count = count;
-}
-
 bool ValidateHandle(uint32_t tag, int32_t index) {
     if (tag < 0x1000000u || tag >= 0x9000000u) return true;
     if (tag < 0x2000000u) return ResourceGetName(index, static_cast<eAssetType>(tag & 0xFFFFFFu)) != nullptr;
@@ -103,17 +102,25 @@ bool ValidateHandle(uint32_t tag, int32_t index) {
     switch (tag) {
         case kInstanceTag:
             return index == kNoInstance || (index >= 100000 && index <= room_maxid);
-        case 0x8000001u:
+        case kDbgRefTag:
+            return index < Debug_RefCapacity();
+        case kParticleSystemInstanceTag:
+            return index < RParticleSystemManager::SlotCount();
+        case kParticleTypeTag:
+            return index < kParticleTypeCount;
+        case kBufferTag:
             return index < Buffer_Count();
-        case 0x8000003u:
+        case kVertexBufferTag:
+            return index < VertexBufferSlots();
+        case kVertexFormatTag:
             return index < g_currVertexFormatID;
-        case 0x8000005u:
+        case kSurfaceTag:
+            return index < g_currSurfID;
+        case kTimeSourceTag:
             return TimeSource_Exists(index);
         default:
-            break;
+            return true;
     }
-    if (const Counter* c = FindCounter(tag)) return index < (c->count ? c->count() : 0);
-    return true;
 }
 
 void F_Handle(RValue& result, CInstance*, CInstance*, int, RValue* args) {

@@ -9,18 +9,12 @@
 class CInstance;
 
 // True when a reference of this tag and index may be used: assets by their
-// table, containers by ds_exists, run-time handles by their tables' counts
-// (only the upper bound: a negative index passes, so every table a parsed
-// reference reaches must still refuse negative indexes itself). Tags outside
-// the known classes are always valid.
+// table, containers by ds_exists, run-time handles by their tables' slot
+// counts (surfaces and vertex formats by the next id to hand out; only the
+// upper bound: a negative index passes, so every table a parsed reference
+// reaches must still refuse negative indexes itself). Tags outside the known
+// classes are always valid.
 bool ValidateHandle(uint32_t tag, int32_t index);
-
-// The number of slots of a run-time handle table whose module is not below
-// the built-ins (surfaces, vertex buffers, particle systems and types, debug
-// references). The owning module installs its counter; until then the table
-// counts as empty.
-using HandleCountFn = int32_t (*)();
-void ValidateHandle_SetCounter(uint32_t tag, HandleCountFn count);
 
 // handle_parse(text): the reference the text names, or undefined.
 void F_Handle(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/builtins/values/HandleFunctions.h"
+#include "runtime/core/values/String.h"
+#include "runtime/sequences/AnimCurve.h"
+#include "runtime/sequences/SequenceManager.h"
 #include "runtime/world/Path.h"
 #include "tests/support/builtins/AssetCall.h"
 
@@ -86,6 +90,58 @@ TEST_F(AssetBuiltins, SpriteReferencesPrintWithTheirNames) {
     EXPECT_STREQ(ResourceGetName(1, eAssetType_Sprite), "spr_a");
     EXPECT_EQ(ResourceGetName(2, eAssetType_Sprite), nullptr);
     EXPECT_EQ(ResourceGetName(-1, eAssetType_Sprite), nullptr);
+}
+
+// Sequences 0 (no name), 1 "seq_walk" and 2 "motion"; curves 0 "curve_ease"
+// and 1 "motion" (a sequence of that name is found first).
+class SequenceAndCurveAssets : public AssetBuiltins {
+protected:
+    void SetUp() override {
+        AssetBuiltins::SetUp();
+        Function_Add("handle_parse", F_Handle, 1, false);
+        g_SequenceManager.GetNewSequence();
+        for (const char* name : {"seq_walk", "motion"}) g_SequenceManager.GetNewSequence()->m_pName = ZVStrDup(name);
+        for (const char* name : {"curve_ease", "motion"}) g_AnimCurveManager.GetNewCurve()->SetName(name);
+    }
+    void TearDown() override {
+        g_AnimCurveManager.Clean();
+        g_SequenceManager.Clean();
+        AssetBuiltins::TearDown();
+    }
+};
+
+TEST_F(SequenceAndCurveAssets, AreFoundByNameListedAndNamedByReference) {
+    struct Case {
+        const char* name;
+        uint32_t tag;
+        int32_t index;
+    };
+    for (const Case& c :
+         {Case{"seq_walk", 0x1000009u, 1}, Case{"curve_ease", 0x100000au, 0}, Case{"motion", 0x1000009u, 2}}) {
+        RValue r = Call("asset_get_index", {Str(c.name)});
+        ASSERT_EQ(KIND_OF(&r), uint32_t(KIND_REF)) << c.name;
+        EXPECT_EQ(TagOf(r), c.tag) << c.name;
+        EXPECT_EQ(IndexOf(r), c.index) << c.name;
+        EXPECT_EQ(Number("asset_get_type", {Str(c.name)}), double(c.tag & 0xFFu)) << c.name;
+    }
+    for (auto [kind, count] : {std::pair{9, 3}, {10, 2}}) {
+        RValue r = Call("asset_get_ids", {Num(kind)});
+        ASSERT_EQ(KIND_OF(&r), uint32_t(KIND_ARRAY));
+        EXPECT_EQ(r.pRefArray->m_length, count) << kind;
+        FREE_RValue(&r);
+    }
+    // References of these kinds name what exists, read back from their text.
+    EXPECT_STREQ(ResourceGetName(1, eAssetType_Sequence), "seq_walk");
+    EXPECT_STREQ(ResourceGetName(1, eAssetType_AnimCurve), "motion");
+    EXPECT_EQ(ResourceGetName(3, eAssetType_Sequence), nullptr);
+    for (const Case& c : {Case{"ref sequence seq_walk", 0x1000009u, 1}, Case{"ref animcurve curve_ease", 0x100000au, 0},
+                          Case{"ref animcurve 1", 0x100000au, 1}, Case{"ref animcurve 2", 0x100000au, -1},
+                          Case{"ref animcurve seq_walk", 0x100000au, -1}}) {
+        RValue r = Call("handle_parse", {Str(c.name)});
+        ASSERT_EQ(KIND_OF(&r), uint32_t(KIND_REF)) << c.name;
+        EXPECT_EQ(TagOf(r), c.tag) << c.name;
+        EXPECT_EQ(IndexOf(r), c.index) << c.name;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "runtime/builtins/drawing/ColourFunctions.h"
 #include "runtime/builtins/drawing/SurfaceFunctions.h"
+#include "runtime/builtins/values/HandleFunctions.h"
+#include "runtime/builtins/values/JsonFunctions.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/MainThread.h"
@@ -220,6 +222,25 @@ TEST_F(SurfaceBuiltins, PixelsSavedImagesAndCopiesKeepAlpha) {
     EXPECT_EQ(ErrorOf(F_SurfaceSave, args),
               "F_SurfaceSave: surface format is surface_r8unorm but must be "
               "surface_rgba8unorm");
+}
+
+TEST_F(SurfaceBuiltins, AnExistingSurfaceIsAValidReference) {
+    int id = -1;
+    if (!Code_Function_Find("handle_parse", &id)) Function_Add("handle_parse", F_Handle, 1, false);
+    ASSERT_TRUE(Code_Function_Find("handle_parse", &id));
+    const int first = Create(4, 4);
+    const int second = Create(4, 4);
+    auto parsed = [&](const std::string& text) {
+        RValue r = Call(the_functions[id].f_routine, {Str(text.c_str())});
+        EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_REF)) << text;
+        return Id(r);
+    };
+    EXPECT_EQ(parsed("ref surface " + std::to_string(first)), first);
+    EXPECT_EQ(parsed("ref surface " + std::to_string(second)), second);
+    EXPECT_EQ(parsed("ref surface " + std::to_string(second + 1)), -1) << "not handed out yet";
+    const std::string json = "\"@ref surface(" + std::to_string(second) + ")\"";
+    RValue decoded = Call(F_JsonDecodeExt, {Str(json.c_str())});
+    EXPECT_EQ(Id(decoded), second);
 }
 
 }  // namespace

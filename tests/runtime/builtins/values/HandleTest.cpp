@@ -8,6 +8,8 @@
 #include "runtime/builtins/values/JsonFunctions.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/containers/DsTables.h"
+#include "runtime/effects/ParticleSystems.h"
+#include "runtime/graphics/BufferVertex.h"
 #include "runtime/world/Room.h"
 #include "tests/support/builtins/AssetCall.h"
 
@@ -20,9 +22,7 @@ constexpr uint32_t kSpriteTag = 0x1000001u;
 constexpr uint32_t kInstanceTag = 0x4000001u;
 constexpr uint32_t kSurfaceTag = 0x8000004u;
 constexpr uint32_t kBufferTag = 0x8000001u;
-
-int32_t g_surfaceCount = 0;
-int32_t SurfaceCount() { return g_surfaceCount; }
+constexpr uint32_t kVertexBufferTag = 0x8000002u;
 
 // Maps 0..3 (map 2 destroyed), sprites 0 "spr_player" and 1 "spr_enemy",
 // instance ids handed out up to 100005, an object "o_player".
@@ -41,10 +41,11 @@ protected:
         Sprite_Add(new CSprite(), "spr_player");
         Sprite_Add(new CSprite(), "spr_enemy");
         room_maxid = 100005;
-        g_surfaceCount = 0;
     }
     void TearDown() override {
-        ValidateHandle_SetCounter(kSurfaceTag, nullptr);
+        FreeAllBufferVertex();
+        RParticleSystemManager::Clear();
+        FreeAllBuffers();
         FreeAllDataStructures();
         ResourceBuiltins::TearDown();
     }
@@ -91,25 +92,42 @@ TEST_F(Handles, TextsThatAreNoReferenceGiveUndefined) {
     }
 }
 
-TEST_F(Handles, TablesAboveTheBuiltinsCountThroughTheirInstalledCounter) {
-    // Without a counter the table counts as empty.
-    EXPECT_FALSE(ValidateHandle(kSurfaceTag, 0));
-    EXPECT_TRUE(ValidateHandle(kSurfaceTag, -3));
-    ValidateHandle_SetCounter(kSurfaceTag, SurfaceCount);
-    g_surfaceCount = 3;
-    EXPECT_TRUE(ValidateHandle(kSurfaceTag, 2));
-    EXPECT_FALSE(ValidateHandle(kSurfaceTag, 3));
-    RValue r = Parse("ref surface 2");
-    EXPECT_EQ(IndexOf(r), 2);
-    // Buffers count every slot handed out.
+TEST_F(Handles, RunTimeHandlesCountTheSlotsOfTheirTables) {
+    // Vertex buffers 0 and 1, particle systems 0 and 1 with 0 destroyed again.
+    ASSERT_EQ(AllocBufferVertex(64), 0);
+    ASSERT_EQ(AllocBufferVertex(64), 1);
+    ASSERT_EQ(RParticleSystemManager::Create(0, -1), 0);
+    ASSERT_EQ(RParticleSystemManager::Create(0, -1), 1);
+    RParticleSystemManager::Destroy(0);
     const int buffer = CreateBuffer(16, 1, 1);
-    EXPECT_TRUE(ValidateHandle(kBufferTag, buffer));
     FreeIBuffer(buffer);
-    EXPECT_TRUE(ValidateHandle(kBufferTag, buffer)) << "a freed slot is still counted";
-    FreeAllBuffers();
+    struct Case {
+        const char* text;
+        uint32_t tag;
+        int32_t index;
+    };
+    const std::vector<Case> cases = {
+        {"ref vertex_buffer 1", kVertexBufferTag, 1},
+        {"ref vertex_buffer 1000", kVertexBufferTag, -1},   // beyond every slot of the table
+        {"ref particle_system_instance 1", 0x4000004u, 1},  // a system whose slot below it is empty
+        {"ref particle_system_instance 2", 0x4000004u, -1},
+        {"ref particle_type 0", 0x4000010u, -1},  // no particle types are kept
+        {"ref surface 0", kSurfaceTag, -1},       // none handed out yet
+        {"ref surface -3", kSurfaceTag, -3},      // the counted kinds test the upper bound only
+    };
+    for (const Case& c : cases) {
+        RValue r = Parse(c.text);
+        ASSERT_EQ(KIND_OF(&r), uint32_t(KIND_REF)) << c.text;
+        EXPECT_EQ(TagOf(r), c.tag) << c.text;
+        EXPECT_EQ(IndexOf(r), c.index) << c.text;
+    }
+    // Buffers count every slot handed out, a freed one too.
+    EXPECT_TRUE(ValidateHandle(kBufferTag, buffer));
     // Tags outside the known classes are always valid.
     EXPECT_TRUE(ValidateHandle(0x500u, 12345));
     EXPECT_TRUE(ValidateHandle(0x9000001u, -1));
+    RValue r = builtincall::Call(F_JsonDecodeExt, {Str("\"@ref vertex_buffer(1)\"")});
+    EXPECT_EQ(IndexOf(r), 1) << "the JSON reader applies the same count";
 }
 
 TEST_F(Handles, TheJsonReaderAppliesTheSameCheck) {
