@@ -80,3 +80,12 @@ bool GetSkeletonSpriteSize(spSkeleton* skeleton, int* width, int* height) {
     *height = static_cast<int>(r.bottom - r.top + 0.5f);
     return true;
 }
+
+bool MeasureSkeletonData(spSkeletonData* data, tagZVRECT* rect) {
+    if (!data) return false;
+    spSkeleton* skeleton = spSkeleton_create(data);
+    if (!skeleton) return false;
+    const bool found = GetSkeletonSpriteBounds(skeleton, rect);
+    spSkeleton_dispose(skeleton);
+    return found;
+}

@@ -152,6 +152,9 @@ public:
     void SetBoundingBox(const tagZVRECT& rect);
     void SetBoundingBoxMode(int mode);
     void ComputeBoundingBox();
+    // A skeletal sprite's box: its skeleton measured in the setup pose (the
+    // box is left as it is when nothing shows).
+    void MeasureSkeletonBox();
     void CreateMask();
     void ComputeMask(bool sepMasks, int bboxMode, const tagZVRECT& rect, int kind, uint32_t tolerance);
     const uint8_t* GetMaskData(int frame) const;
@@ -331,7 +334,8 @@ public:
     // pages of a skeletal one).
     int32_t m_numTPE = 0;
 
-    // Becomes a skeletal sprite showing this skeleton (which it then owns).
+    // Becomes a skeletal sprite showing this skeleton (which it then owns),
+    // sized and boxed by its setup pose, colliding by that box.
     void AdoptSkeleton(CSkeletonSprite* skeleton);
 
 private:

@@ -23,6 +23,7 @@
 #include "runtime/graphics/images/JpegReader.h"
 #include "runtime/graphics/images/PngReader.h"
 #include "runtime/graphics/opengl/GLTexture.h"
+#include "runtime/sprites/SkeletonBounds.h"
 #include "runtime/sprites/SkeletonSprite.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTextures.h"
@@ -83,6 +84,15 @@ void CSprite::AdoptSkeleton(CSkeletonSprite* skeleton) {
     m_type = SPRITE_KIND_SKELETON;
     m_pSkeleton = skeleton;
     m_numFrames = kSkeletonFrameCount;
+    // The size is that of the setup pose; a skeleton that shows nothing stays 0 x 0.
+    tagZVRECT pose;
+    if (MeasureSkeletonData(skeleton ? skeleton->m_pSkeletonData : nullptr, &pose)) {
+        m_width = static_cast<int>(pose.right - pose.left + 0.5f);
+        m_height = static_cast<int>(pose.bottom - pose.top + 0.5f);
+    }
+    m_bboxMode = BBOX_MODE_FULL_IMAGE;
+    m_collisionKind = 0;
+    ComputeBoundingBox();
 }
 
 bool CSprite::LoadFromFile(const char* path, int frames, bool precise, bool removeBack, bool smooth, bool /*preload*/,

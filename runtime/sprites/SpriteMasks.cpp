@@ -9,6 +9,8 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/images/Bitmap32.h"
+#include "runtime/sprites/SkeletonBounds.h"
+#include "runtime/sprites/SkeletonSprite.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTextures.h"
 
@@ -71,12 +73,26 @@ void CSprite::SetBoundingBoxMode(int mode) {
     ComputeBoundingBox();
 }
 
+void CSprite::MeasureSkeletonBox() {
+    tagZVRECT box;
+    if (!m_pSkeleton || !MeasureSkeletonData(m_pSkeleton->m_pSkeletonData, &box)) return;
+    if (!spBone_isYDown()) {
+        // Measured with y up: the signs of top and bottom flip (they are not swapped).
+        box.top = -box.top;
+        box.bottom = -box.bottom;
+    }
+    m_bbox = box;
+}
+
 void CSprite::ComputeBoundingBox() {
     ComputeCullRadius();
     if (m_bboxMode == BBOX_MODE_MANUAL) return;
     if (m_bboxMode == BBOX_MODE_FULL_IMAGE || !m_bTransparent) {
-        // Skeletons are measured by their own module; others fill the frame.
-        if (m_type != SPRITE_KIND_SKELETON) m_bbox = {0, 0, float(m_width - 1), float(m_height - 1)};
+        if (m_type == SPRITE_KIND_SKELETON) {
+            MeasureSkeletonBox();
+        } else {
+            m_bbox = {0, 0, float(m_width - 1), float(m_height - 1)};
+        }
     }
     if (m_numFrames <= 0) m_bbox = {0, 0, 0, 0};
     if (m_type == SPRITE_KIND_VECTOR || m_type == SPRITE_KIND_SWF) return;  // their module measures them

@@ -29,6 +29,7 @@
 #include "runtime/platform/http/HttpClient.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/sprites/SpriteAdd.h"
+#include "runtime/sprites/skeleton/Skeleton.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/sprites/SpriteFixture.h"
@@ -494,6 +495,33 @@ TEST_F(SpriteBuiltins, SpritesAddedFromPngFilesAndDataUrls) {
     replaced = Call("sprite_replace", {Num(1), Str("no_such.png"), Num(1), Num(0), Num(0), Num(0), Num(0)});
     EXPECT_EQ(IndexOf(replaced), 0);
     EXPECT_EQ(Number("sprite_get_width", {Num(1)}), 16) << "unchanged";
+}
+
+TEST_F(SpriteBuiltins, ASkeletonAddedFromFilesTakesTheSizeAndBoxOfItsSetupPose) {
+    // A 10 x 6 region on a bone at (20, 30), y up as authored.
+    const char json[] = R"({"bones": [{"name": "root", "x": 20, "y": 30}],
+      "slots": [{"name": "body", "bone": "root", "attachment": "box"}],
+      "skins": [{"name": "default", "attachments": {"body": {"box": {"width": 10, "height": 6}}}}]})";
+    const char atlas[] = "page hero.png\nsize 16 8\nregion box\nxy 0 0\nsize 10 6\n";
+    std::filesystem::create_directories(Saved(""));
+    std::ofstream(Saved("hero.json")) << json;
+    std::ofstream(Saved("hero.atlas")) << atlas;
+    const int wasYDown = spBone_isYDown();
+    spBone_setYDown(1);  // as every skeleton draw leaves it
+    RValue added = Call("sprite_add", {Str("hero.json"), Num(1), Num(0), Num(0), Num(0), Num(0)});
+    spBone_setYDown(wasYDown);
+    const int32_t s = IndexOf(added);
+    ASSERT_GE(s, 0);
+    ASSERT_EQ(Sprite_Data(s)->m_type, SPRITE_KIND_SKELETON);
+    struct Case {
+        const char* name;
+        double value;
+    };
+    for (const Case& c : {Case{"sprite_get_width", 10}, Case{"sprite_get_height", 6}, Case{"sprite_get_bbox_mode", 1},
+                          Case{"sprite_get_bbox_left", 15}, Case{"sprite_get_bbox_right", 25},
+                          Case{"sprite_get_bbox_top", -33}, Case{"sprite_get_bbox_bottom", -27}})
+        EXPECT_EQ(Number(c.name, {Num(s)}), c.value) << c.name;
+    EXPECT_EQ(Sprite_Data(s)->m_collisionKind, 0);
 }
 
 TEST_F(SpriteBuiltins, SpritesLoadedInTheBackgroundReportEvent60) {
