@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/core/code/VMExec.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
@@ -217,6 +218,8 @@ void DeleteCollisionTrees() {
 }
 
 int GetCollisionDomainForContext(ZVObjectBase* obj) {
+    // Not an instance (a struct, or none): the self of the running code decides.
+    if (!obj || obj->m_kind != OBJECT_KIND_INSTANCE) obj = g_pCurrentExec ? g_pCurrentExec->pSelf : nullptr;
     if (obj && obj->m_kind == OBJECT_KIND_INSTANCE) return GetCollisionDomain(static_cast<CInstance*>(obj));
     return 0;
 }

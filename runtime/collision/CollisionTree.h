@@ -56,9 +56,10 @@ void RebuildTree(bool clearObjectFlags);
 void CleanCollisions();
 // Deletes the three trees (the next use makes a tree anew).
 void DeleteCollisionTrees();
-// The domain of the instance, 0 for anything else.
+// The domain of the instance; for anything else (a struct, or none) the
+// domain of the running code's self when that is an instance, else 0.
 int GetCollisionDomainForContext(ZVObjectBase* obj);
-// Domain 3 matches every domain.
+// Domain 3 matches every domain; otherwise the domain as above.
 bool OnCollisionDomain(ZVObjectBase* obj, int domain);
 // Whether the instance waits to leave its tree: never, entries leave at once.
 bool CollisionIsRemoved(CInstance* inst);

@@ -9,6 +9,7 @@
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VMExec.h"
 #include "runtime/core/support/FrameClock.h"
 #include "runtime/run/startup/Options.h"
 #include "runtime/world/Event.h"
@@ -235,6 +236,28 @@ TEST_F(InstanceBuiltins, PositionAndPlaceAnswerTheInstanceMet) {
               "Collision test being called with handle that isn't a tilemap, instance or object 16777220\n");
     EXPECT_EQ(RefId(Call(Builtin("instance_nearest"), {Real(40), Real(40), Real(0)})), b->i_id);
     EXPECT_EQ(RefId(Call(Builtin("instance_furthest"), {Real(40), Real(40), Real(0)})), a->i_id);
+}
+
+TEST_F(InstanceBuiltins, WithoutAnInstanceSelfTheRunningCodesSelfChoosesTheDomain) {
+    CInstance* room = Make(0, 0, 0);
+    CInstance* gui = Make(0, 30, 30);
+    gui->m_InstFlags |= INSTANCE_UI_GUI;
+    BuiltinFn position = Builtin("instance_position");
+    auto at = [&](float x, float y) { return RefId(Call(position, {Real(x), Real(y), Real(-3)})); };
+    // No code running: the room's domain.
+    EXPECT_EQ(at(3, 3), room->i_id);
+    EXPECT_EQ(at(33, 33), -4);
+    // Code whose self is the GUI instance, calling with no instance as self.
+    VMExec exec;
+    exec.pSelf = gui;
+    VMExec* saved = g_pCurrentExec;
+    g_pCurrentExec = &exec;
+    const int inRoom = at(3, 3), inGui = at(33, 33);
+    const int ownDomain = GetCollisionDomainForContext(room);
+    g_pCurrentExec = saved;
+    EXPECT_EQ(inRoom, -4);
+    EXPECT_EQ(inGui, gui->i_id);
+    EXPECT_EQ(ownDomain, 0) << "an instance given is its own domain";
 }
 
 TEST_F(InstanceBuiltins, CopyTakesStateAndVariablesButNotTheDyingFlags) {
