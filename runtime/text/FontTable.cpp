@@ -42,13 +42,21 @@ bool IsOriginal(const CFontKT* font) {
     return font && std::find(pOriginalFonts.begin(), pOriginalFonts.end(), font) != pOriginalFonts.end();
 }
 
+// Every font the table frees goes through here: the text module must not
+// keep pointing at it.
+void FreeFont(CFontKT* font) {
+    if (!font) return;
+    if (Graphics_Text::thefont == font) Graphics_Text::thefont = nullptr;
+    delete font;
+}
+
 void DeleteTable() {
     for (CFontKT*& f : items) {
-        if (!IsOriginal(f)) delete f;
+        if (!IsOriginal(f)) FreeFont(f);
         f = nullptr;
     }
     for (CFontKT*& f : pOriginalFonts) {
-        delete f;
+        FreeFont(f);
         f = nullptr;
     }
     for (char*& n : names) {
@@ -170,7 +178,7 @@ int Font_Add(CFontKT* font, const char* name) {
 bool Font_Replace(int index, CFontKT* font) {
     if (!Font_Exists(index) || !font) return false;
     CFontKT*& slot = items[size_t(index)];
-    if (slot != font && !IsOriginal(slot)) delete slot;
+    if (slot != font && !IsOriginal(slot)) FreeFont(slot);
     slot = font;
     return true;
 }
@@ -178,7 +186,7 @@ bool Font_Replace(int index, CFontKT* font) {
 bool Font_Delete(int index) {
     if (!Font_Exists(index)) return false;
     CFontKT*& slot = items[size_t(index)];
-    if (!IsOriginal(slot)) delete slot;
+    if (!IsOriginal(slot)) FreeFont(slot);
     slot = nullptr;
     std::free(names[size_t(index)]);
     names[size_t(index)] = nullptr;
@@ -190,7 +198,7 @@ void Font_Reset_to_Original(int index) {
     CFontKT*& slot = items[size_t(index)];
     CFontKT* original = pOriginalFonts[size_t(index)];
     if (slot == original) return;
-    if (!IsOriginal(slot)) delete slot;
+    if (!IsOriginal(slot)) FreeFont(slot);
     slot = original;
     // A deleted slot gets its name back with the data file's font.
     std::free(names[size_t(index)]);
@@ -219,6 +227,6 @@ CFontKT* MakeDefaultFont() {
 }
 
 void Font_DeleteDefault() {
-    delete Graphics_Text::deffont;
+    FreeFont(Graphics_Text::deffont);
     Graphics_Text::deffont = nullptr;
 }

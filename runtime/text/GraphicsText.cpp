@@ -360,8 +360,9 @@ void Split_TextBlock(const char* text, int width, TStringList& list) {
         SplitPlain(list.buffer, list);
         return;
     }
-    CFontKT* font = Graphics_Text::thefont ? Graphics_Text::thefont : ActiveFont();
-    SplitWrapped(text, list.buffer, width, font, list);
+    // Always the current font: a font set or deleted since the last measure
+    // must not be measured with.
+    SplitWrapped(text, list.buffer, width, ActiveFont(), list);
 }
 
 int MaxCharsToFitWidth(const uint32_t* codes, int count, float width, CFontKT* font, int spacing, float* outWidth) {

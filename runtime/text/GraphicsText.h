@@ -57,7 +57,8 @@ void FINALIZE_Graphics_Text();
 
 bool IsBreakableCharacter(uint32_t code);
 // Splits UTF-8 `text` at CR and LF and, for a width of 0 or more, wraps it at
-// that width in the active font. A null text leaves the list untouched.
+// that width in the current font (made the active font). A null text leaves
+// the list untouched.
 void Split_TextBlock(const char* text, int width, TStringList& list);
 int MaxCharsToFitWidth(const uint32_t* codes, int count, float width, CFontKT* font, int spacing, float* outWidth);
 

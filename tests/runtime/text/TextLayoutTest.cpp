@@ -149,6 +149,27 @@ TEST_F(TextLayout, WrappingAtAWidth) {
     EXPECT_EQ(Split("ab\u3000cd", 30).size(), 2u);
 }
 
+TEST_F(TextLayout, SplittingUsesTheFontSetSinceTheLastMeasure) {
+    // Font 0 advances 5 pixels a code, font 1 20 (the built-in font 9).
+    file = std::make_unique<FontFile>(std::vector<gamedata::FontRecord>{Mono("narrow", 5), Mono("wide", 20)});
+    file->Load();
+    const char* text = "a a a a a a a a";
+    const std::vector<std::string> narrow = {"a a a a a a", "a a"}, wide = {"a a", "a a", "a a", "a a"};
+    GR_Text_Set_Font(0);
+    EXPECT_EQ(GR_Text_Width(text, -1, -1, 0), 75);
+    EXPECT_EQ(Split(text, 60), narrow);
+    // A font change alone, without a measure in between.
+    GR_Text_Set_Font(1);
+    EXPECT_EQ(Split(text, 60), wide);
+    // The font measured last is deleted: the built-in font stands in.
+    EXPECT_EQ(GR_Text_Width(text, -1, -1, 0), 300);
+    ASSERT_TRUE(Font_Delete(1));
+    const std::vector<std::string> afterDeletion = Split(text, 60);
+    GR_Text_Set_Font(-1);
+    EXPECT_EQ(afterDeletion, Split(text, 60));
+    EXPECT_NE(afterDeletion, wide);
+}
+
 TEST_F(TextLayout, AZeroWidthCannotFitAndSaysSo) {
     UseMono(10);
     EXPECT_TRUE(Split("hello", 0).empty());
