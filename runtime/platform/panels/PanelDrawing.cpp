@@ -266,7 +266,9 @@ struct KeptFrame {
 KeptFrame g_keptFrame;
 
 void KeepGameFrame(int width, int height) {
-    if (width <= 0 || height <= 0) return;
+    // Only the window's frames: a modal panel shows nowhere else, and the
+    // copy goes with the window's context (PanelOverlay_Shutdown).
+    if (width <= 0 || height <= 0 || !DesktopWindow_Exists()) return;
     GLint activeTexture = GL_TEXTURE0, bound = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
     glActiveTexture(GL_TEXTURE0);
