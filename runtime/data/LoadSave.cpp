@@ -363,6 +363,8 @@ std::string _GetBundleFileName(const std::string& name) { return MapBundle(name.
 
 bool SaveFileExists(const std::string& name) { return Exists(MapSave(name.c_str())); }
 bool BundleFileExists(const std::string& name) { return Exists(MapBundle(name.c_str(), Folding::Ascii)); }
+bool BundleFileExists(const char* name) { return name && BundleFileExists(std::string(name)); }
+bool SaveFileExistsForExtension(const char* name) { return name && SaveFileExists(std::string(name)); }
 
 uint8_t* ReadSaveFile(const std::string& name, uint32_t* size) {
     if (size) *size = 0;

@@ -70,6 +70,9 @@ std::string _GetBundleFileName(const std::string& name);
 
 bool SaveFileExists(const std::string& name);
 bool BundleFileExists(const std::string& name);
+// The same for callers that hold a plain text (native extensions); false for null.
+bool BundleFileExists(const char* name);
+bool SaveFileExistsForExtension(const char* name);
 // The whole file followed by one zero byte, in a memory-manager block the
 // caller frees; null on failure. size is the number of bytes read.
 uint8_t* ReadSaveFile(const std::string& name, uint32_t* size);

@@ -17,6 +17,7 @@
 #include "runtime/builtins/drawing/VertexBufferFunctions.h"
 #include "runtime/builtins/layers/CameraFunctions.h"
 #include "runtime/builtins/layers/LayerFunctions.h"
+#include "runtime/builtins/platform/ExtensionEntries.h"
 #include "runtime/builtins/platform/GamepadFunctions.h"
 #include "runtime/builtins/platform/HttpFunctions.h"
 #include "runtime/builtins/platform/InteractionFunctions.h"
@@ -139,6 +140,8 @@ const KestovaModule kModules[] = {
     {.name = "RoomDraw", .link = RoomDraw_Link},
     {.name = "TilemapDraw", .link = TilemapDraw_Link},
     {.name = "Interpreter", .link = Interpreter_Link, .init = VM::Init, .quit = VM::Quit},
+    // The native extension interface's entries that the built-ins hold.
+    {.name = "ExtensionEntries", .link = ExtensionEntries_Link},
     // Start-up, in order.
     {.name = module::kSupportFile, .init = INITIALIZE_Support_File, .quit = FINALIZE_Support_File},
     {.name = module::kGraphicsDraw, .init = INITIALIZE_Graphics_Draw},

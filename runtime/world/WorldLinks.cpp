@@ -1,10 +1,13 @@
-// The world's functions the core calls back.
+// The world's functions the core and the platform call back.
 #include "runtime/world/WorldLinks.h"
 
 #include "runtime/core/code/EventContext.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/HandledInstances.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/platform/native/ExtensionPackages.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"
@@ -23,12 +26,28 @@ ZVObjectBase* FirstDesignatedObject(CInstance* self, CInstance* other, int id) {
     return *it;
 }
 
+// The temporary instance an extension's initialisation or finalisation
+// script runs in: at (0, 0) with id 0, of the dummy object (of object 0 at
+// finalisation). It is a collector root while the script runs.
+CInstance* MakeExtensionInstance(bool forFinalisation) {
+    CInstance* instance = CInstance::Alloc(0, 0, 0, forFinalisation ? 0 : g_DummyObjectIndex, false);
+    AddGlobalObject(instance);
+    return instance;
+}
+
+void DisposeExtensionInstance(CInstance* instance) {
+    RemoveGlobalObject(instance);
+    // With collection on, the collector frees it once nothing holds it.
+    if (!g_fGarbageCollection) delete instance;
+}
+
 }  // namespace
 
 void World_Link() {
     VariableTargets_Install();
     MemoryManager::SetTagSource(RunningObjectName);
     ZVKTL_SetObjectFinder(FirstDesignatedObject);
+    Extension_SetInstanceHooks(MakeExtensionInstance, DisposeExtensionInstance);
     HandledInstances_SetAccess(
         {[](CInstance* inst) { return &inst->m_handledLink; }, [](CInstance* inst) -> ZVObjectBase* { return inst; }});
 }

@@ -21,6 +21,7 @@
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
+#include "runtime/platform/window/OpenGLUtility.h"
 
 #ifndef GL_HALF_FLOAT_OES
 #define GL_HALF_FLOAT_OES 0x8D61
@@ -235,6 +236,20 @@ bool LoadTextureFromDDS(Texture* t) {
     return true;
 }
 
+// A PVR image: the platform's upload decodes its PVRTC data into the bound
+// texture (the header's size, RGBA). Data it refuses leaves no device texture.
+bool LoadTextureFromPVR(Texture* t) {
+    GenerateAndBind(t);
+    if (!GLUploadPVRTTexture(t->width, t->height, t->image, t->imageLength)) {
+        dbg_csol.Output("LoadTextureFromPVR :: the PVR data could not be decoded\n");
+        DeleteDeviceObjects(t);
+        return false;
+    }
+    GLErrorCheck("GLUploadPVRTTexture");
+    t->format = 6;
+    return true;
+}
+
 // The image's device texture, by its kind; false when none could be made.
 bool CreateFromImage(Texture* t, int mode) {
     switch (KindOf(t)) {
@@ -268,9 +283,7 @@ bool CreateFromImage(Texture* t, int mode) {
         case ImageKind::kAstc:
             return false;
         case ImageKind::kPvr:
-            // Compressed PowerVR images need the platform's decoder, which this build lacks.
-            dbg_csol.Output("FAILED: PVR textures are not supported\n");
-            return false;
+            return LoadTextureFromPVR(t);
         case ImageKind::kUnknown:
             ReportUnknown(t);
             return false;

@@ -143,6 +143,9 @@ void UpdateIOSControllers() {
                 }
                 break;
         }
+        // Hats are read whatever the profile: a joystick without a known
+        // layout is often one whose d-pad is a hat.
+        pad->UpdateHats(c->hats.data(), int(c->hats.size()));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Profiles a controller offers.
 enum GamepadProfile : int32_t {
@@ -36,6 +37,9 @@ struct GamepadController {
     bool hasLeftThumbstickButton = false, hasRightThumbstickButton = false, hasButtonOptions = false;
     GamepadElement leftThumbstickButton, rightThumbstickButton, buttonOptions;
     float leftX = 0, leftY = 0, rightX = 0, rightY = 0;
+    // The device's hats (d-pads reported as one element), each a bit set:
+    // up 1, right 2, down 4, left 8; any profile may have them.
+    std::vector<int32_t> hats;
 
     // The player index and pause handler the back end gives a controller;
     // the source calls the handler when the controller's pause is pressed.

@@ -1,9 +1,10 @@
 // SDL's game controllers as the controller back end's source. A device SDL
 // knows a layout for is a game controller: with both sticks and both
 // triggers the extended profile, else the standard one; any other joystick
-// is attached without a profile. The attached devices are kept in the order
-// they appeared, found by looking at SDL's device list every step, so no
-// event loop has to hand over its added and removed events.
+// is attached without a profile. Every device's hats are read as they are.
+// The attached devices are kept in the order they appeared, found by looking
+// at SDL's device list every step, so no event loop has to hand over its
+// added and removed events.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -47,7 +48,17 @@ void Trigger(SDL_GameController* c, SDL_GameControllerAxis axis, GamepadElement*
     e->pressed = e->value >= 0.5f;
 }
 
+// The hats through SDL's joystick interface (a game controller's mapping
+// hides them), with SDL's direction bits, which are the slots' own.
+void ReadHats(SdlController* s) {
+    SDL_Joystick* j = s->controller ? SDL_GameControllerGetJoystick(s->controller) : s->joystick;
+    const int count = j ? std::max(SDL_JoystickNumHats(j), 0) : 0;
+    s->hats.resize(size_t(count));
+    for (int h = 0; h < count; ++h) s->hats[size_t(h)] = int32_t(SDL_JoystickGetHat(j, h));
+}
+
 void Read(SdlController* s) {
+    ReadHats(s);
     SDL_GameController* c = s->controller;
     if (!c) return;
     Button(c, SDL_CONTROLLER_BUTTON_A, &s->buttonA);

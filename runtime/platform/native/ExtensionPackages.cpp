@@ -34,9 +34,6 @@ std::vector<int32_t> g_callKind;
 std::vector<CExtensionFunction*> g_callFunctions;
 int g_maxFunction = 0;
 ZVRunnerInterface g_interface;
-// Entries registered from above the platform, applied over the table's own.
-void* g_registeredEntries[kRunnerInterfaceEntries] = {};
-int32_t g_LiveConnection = 0;
 ExtensionInstanceMaker g_makeInstance = nullptr;
 ExtensionInstanceDisposer g_disposeInstance = nullptr;
 
@@ -126,137 +123,7 @@ bool IsNativeFile(const std::string& name) {
     return dot != std::string::npos && name.compare(dot + 1, 3, "ktl") != 0;
 }
 
-// ---- Entries of the interface table written for libraries.
-void ReleaseConsoleOutput(const char* format, ...) {
-    va_list list;
-    va_start(list, format);
-    char buffer[4096];
-    std::vsnprintf(buffer, sizeof buffer, format, list);
-    va_end(list);
-    rel_csol.Output("%s", buffer);
-}
-int KIND_RValue(const RValue* v) { return static_cast<int>(KIND_OF(v)); }
-void ExtFreeRValue(RValue* v) { FREE_RValue(v); }
-void ExtCopyRValue(RValue* dst, const RValue* src) { COPY_RValue(dst, src); }
-bool ExtDsMapAddNumber(int map, const char* key, double value) {
-    DS_AutoMutex lock;
-    CDS_Map* m = GetDsMap(map);
-    return m && key && m->Add(key, value, nullptr);
-}
-bool ExtDsMapAddText(int map, const char* key, const char* value) {
-    DS_AutoMutex lock;
-    CDS_Map* m = GetDsMap(map);
-    return m && key && m->Add(key, 0, value ? value : "");
-}
-int ExtCreateDsMap(int count, ...) {
-    std::vector<DsMapInit> entries;
-    va_list list;
-    va_start(list, count);
-    for (int i = 0; i < count; ++i) {
-        DsMapInit e;
-        e.key = va_arg(list, const char*);
-        e.number = va_arg(list, double);
-        e.text = va_arg(list, const char*);
-        entries.push_back(e);
-    }
-    va_end(list);
-    DS_AutoMutex lock;
-    return CreateDsMap(count < 0 ? 0 : count, entries.data());
-}
-bool ExtBase64Encode(const void* source, size_t length, char* buffer, size_t size) {
-    if (size < 4 || size / 4 - 1 < (length + 2) / 3) return false;
-    return base64_encode(source, static_cast<int>(length), buffer, static_cast<int>(size));
-}
-const char* extGetVersion(const char* name) {
-    int index = Extension_FindName(name);
-    return index < 0 ? nullptr : g_ExtensionPackages[size_t(index)]->version.c_str();
-}
-const char* SavePrePend() { return GetSavePrePend(); }
-
-// The option entry points native libraries call by package and option name.
-void extOptGetRValue(RValue* result, const char* package, const char* option) {
-    Extension_Option_GetValue(Extension_FindName(package), option, result);
-}
-const char* extOptGetString(const char* package, const char* option) {
-    // The text stays valid until the next call.
-    static std::string text;
-    RValue v{};
-    v.kind = KIND_UNDEFINED;
-    extOptGetRValue(&v, package, option);
-    char* start = nullptr;
-    char* cursor = nullptr;
-    int capacity = 0;
-    STRING_RValue(&cursor, &start, &capacity, &v);
-    text = start ? start : "";
-    MemoryManager::Free(start);
-    FREE_RValue(&v);
-    return text.c_str();
-}
-double extOptGetReal(const char* package, const char* option) {
-    RValue v{};
-    v.kind = KIND_UNDEFINED;
-    extOptGetRValue(&v, package, option);
-    const double d = KIND_OF(&v) == KIND_UNDEFINED ? 0.0 : REAL_RValue(&v);
-    FREE_RValue(&v);
-    return d;
-}
-
-template <typename F>
-void* Entry(F f) {
-    return reinterpret_cast<void*>(f);
-}
-
-void FillInterface() {
-    std::memset(&g_interface, 0, sizeof g_interface);
-    void** e = g_interface.entries;
-    e[0] = Entry(ZVprintf);
-    e[1] = Entry(ReleaseConsoleOutput);
-    e[2] = Entry(ShowMessage);
-    e[3] = Entry(ZVError);
-    e[4] = Entry(ZVAlloc);
-    e[5] = Entry(ZVRealloc);
-    e[6] = Entry(ZVFree);
-    e[7] = Entry(ZVStrDup);
-    e[8] = Entry(ZVGetBool);
-    e[9] = Entry(ZVGetFloat);
-    e[10] = Entry(ZVGetReal);
-    e[11] = Entry(ZVGetInt32);
-    e[12] = Entry(ZVGetUint32);
-    e[13] = Entry(ZVGetInt64);
-    e[14] = Entry(ZVGetPtr);
-    e[15] = Entry(ZVGetPtrOrInt);
-    e[16] = Entry(ZVGetString);
-    e[17] = Entry(BOOL_RValue);
-    e[18] = Entry(REAL_RValue);
-    e[19] = Entry(PTR_RValue);
-    e[20] = Entry(INT64_RValue);
-    e[21] = Entry(INT32_RValue);
-    e[22] = Entry(HASH_RValue);
-    e[25] = Entry(ExtCopyRValue);
-    e[26] = Entry(KIND_RValue);
-    e[27] = Entry(ExtFreeRValue);
-    e[28] = Entry(static_cast<void (*)(RValue*, const char*)>(ZVCreateString));
-    e[30] = Entry(Script_Find_Id);
-    e[31] = Entry(Script_Perform);
-    e[39] = Entry(Timing_Time);
-    e[40] = Entry(Timing_Sleep);
-    e[45] = Entry(CreateAsynEventWithDSMap);
-    e[46] = Entry(CreateAsynEventWithDSMapAndBuffer);
-    e[47] = Entry(ExtCreateDsMap);
-    e[48] = Entry(ExtDsMapAddNumber);
-    e[49] = Entry(ExtDsMapAddText);
-    e[54] = &g_LiveConnection;
-    e[55] = &g_HTTP_ID;
-    e[65] = Entry(ExtBase64Encode);
-    e[71] = Entry(static_cast<const char* (*)(const RValue*)>(KindName));
-    e[88] = Entry(SavePrePend);
-    e[94] = Entry(extOptGetRValue);
-    e[95] = Entry(extOptGetString);
-    e[96] = Entry(extOptGetReal);
-    e[99] = Entry(extGetVersion);
-    for (int i = 0; i < kRunnerInterfaceEntries; ++i)
-        if (g_registeredEntries[i]) e[i] = g_registeredEntries[i];
-}
+void FillInterface() { RunnerInterface_Fill(&g_interface); }
 
 bool RunFileFunctions(bool finalisation) {
     for (CExtensionPackage* p : g_ExtensionPackages) {
@@ -266,12 +133,18 @@ bool RunFileFunctions(bool finalisation) {
             if (name.empty()) continue;
             int script = Script_Find_Id(("ktl_Script_" + name).c_str());
             if (script >= 0) {
-                CInstance* instance = g_makeInstance ? g_makeInstance(finalisation) : nullptr;
+                // The script's self and other: a temporary instance, given
+                // back also when the script raises an error.
+                struct TemporaryInstance {
+                    CInstance* instance;
+                    ~TemporaryInstance() {
+                        if (g_disposeInstance && instance) g_disposeInstance(instance);
+                    }
+                } temporary{g_makeInstance ? g_makeInstance(finalisation) : nullptr};
                 RValue result{};
-                bool ran =
-                    Script_Perform(script < 100000 ? script + 100000 : script, instance, instance, 0, &result, nullptr);
+                bool ran = Script_Perform(script < 100000 ? script + 100000 : script, temporary.instance,
+                                          temporary.instance, 0, &result, nullptr);
                 FREE_RValue(&result);
-                if (g_disposeInstance && instance) g_disposeInstance(instance);
                 if (!ran) {
                     ZVError("%s", Code_Error_String ? Code_Error_String->get() : "");
                     return false;
@@ -501,10 +374,6 @@ int Extension_MaxFunction() { return g_maxFunction; }
 const ZVRunnerInterface& Extension_RunnerInterface() {
     FillInterface();
     return g_interface;
-}
-
-void Extension_SetRunnerEntry(int slot, void* entry) {
-    if (slot >= 0 && slot < kRunnerInterfaceEntries) g_registeredEntries[slot] = entry;
 }
 
 void Extension_SetInstanceHooks(ExtensionInstanceMaker maker, ExtensionInstanceDisposer disposer) {

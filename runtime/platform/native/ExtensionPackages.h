@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/core/values/RValue.h"
+#include "runtime/platform/native/RunnerInterface.h"
 
 class CInstance;
 
@@ -54,13 +55,8 @@ struct CExtensionPackage {
 // The package table (a slot stays null when the data file gives no record).
 extern std::vector<CExtensionPackage*> g_ExtensionPackages;
 
-// The runtime interface table a native library's entry point receives.
-constexpr int kRunnerInterfaceEntries = 100;
-struct ZVRunnerInterface {
-    void* entries[kRunnerInterfaceEntries];
-};
-static_assert(sizeof(ZVRunnerInterface) == 800, "the interface table is 800 bytes");
-// The library entry point that receives it.
+// The library entry point that receives the runtime interface table
+// (RunnerInterface.h).
 constexpr const char* kExtensionEntryPoint = "_Z21ZVExtensionInitialisePK17ZVRunnerInterfacem";
 
 // Builds the package table from the "EXTN" chunk at `chunkOffset` of the
@@ -92,13 +88,10 @@ void Extension_Option_GetValue(int index, const char* option, RValue* result);
 int Extension_MaxFunction();
 // The interface table as handed to libraries (for inspection).
 const ZVRunnerInterface& Extension_RunnerInterface();
-// Entries that modules above the platform fill (the container and buffer
-// functions); a registered entry replaces the table's own one from the next
-// library load on. Null takes a registration back.
-void Extension_SetRunnerEntry(int slot, void* entry);
 
-// Script-road hooks of initialisation: the run layer hands over how a
-// temporary instance is made for an init or final script (null: none).
+// Script-road hooks of initialisation and finalisation: the world hands
+// over how the temporary instance an init or final script runs in is made
+// (at (0, 0), id 0) and given back (null: the script runs without one).
 using ExtensionInstanceMaker = CInstance* (*)(bool forFinalisation);
 using ExtensionInstanceDisposer = void (*)(CInstance* instance);
 void Extension_SetInstanceHooks(ExtensionInstanceMaker maker, ExtensionInstanceDisposer disposer);

@@ -87,6 +87,7 @@ void FilePanel::begin(bool savePanel, const char* filter, const char* proposedNa
     const std::string start = startFolder ? startFolder : "";
     if (!openFolder(start)) openFolder(HomeFolder());
     visible = true;
+    takeFocus = true;
 }
 
 bool FilePanel::openFolder(const std::string& path) {

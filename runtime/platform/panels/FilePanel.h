@@ -20,6 +20,8 @@ struct FilePanel {
     };
 
     bool visible = false;
+    // Set by `begin`: the next drawn frame puts the keyboard in the name field.
+    bool takeFocus = false;
     bool save = false;
     std::string title;
     std::string folder;

@@ -37,30 +37,49 @@ bool Button(const char* label, const char* id) {
     return pressed;
 }
 
-bool EnterPressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false); }
+// Enter (the main key or the keypad's) pressed in this frame while the
+// current panel's window has the keyboard: it answers the panel from any of
+// its fields, or from none.
+bool EnterInPanel() {
+    if (!ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) return false;
+    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+}
 
 // A panel window centred in the display (or at `height` of it), sized to
-// its contents.
-bool BeginPanel(const char* name, float width, float height = 0.5f) {
+// its contents. A panel just shown takes the keyboard: ImGui focuses a window
+// by itself only when it was absent from the previous frame, and no frame is
+// drawn while no panel is up, so a panel hidden and shown again between two
+// frames would otherwise stay without it.
+bool BeginPanel(const char* name, float width, bool takeFocus, float height = 0.5f) {
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * height), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
+    if (takeFocus) ImGui::SetNextWindowFocus();
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
     return ImGui::Begin(name, nullptr, flags);
+}
+
+// Before a panel's first field: the field takes the keyboard when the panel
+// was just shown.
+void FocusFirstField(bool* takeFocus) {
+    if (!*takeFocus) return;
+    ImGui::SetKeyboardFocusHere();
+    *takeFocus = false;
 }
 
 void Wrapped(const std::string& text) { ImGui::TextWrapped("%s", text.c_str()); }
 
 void DrawMessageView() {
     MessageView& v = g_MessageView;
-    if (BeginPanel("Enter text##MessageView", kPanelWidth)) {
+    if (BeginPanel("Enter text##MessageView", kPanelWidth, v.takeFocus)) {
         Wrapped(v.label);
-        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+        FocusFirstField(&v.takeFocus);
         ImGui::SetNextItemWidth(-1.0f);
-        const bool entered = ImGui::InputText("##message", &v.message, ImGuiInputTextFlags_EnterReturnsTrue);
-        if (Button("OK", "MessageView.OK") || entered) {
+        ImGui::InputText("##message", &v.message);
+        if (Button("OK", "MessageView.OK") || EnterInPanel()) {
             v.pressOk();
         } else {
             ImGui::SameLine();
@@ -72,9 +91,10 @@ void DrawMessageView() {
 
 void DrawQuestionView() {
     QuestionView& v = g_QuestionView;
-    if (BeginPanel("Question##QuestionView", kPanelWidth)) {
+    if (BeginPanel("Question##QuestionView", kPanelWidth, v.takeFocus)) {
+        v.takeFocus = false;
         Wrapped(v.label);
-        if (Button("OK", "QuestionView.OK") || EnterPressed()) {
+        if (Button("OK", "QuestionView.OK") || EnterInPanel()) {
             v.pressOk();
         } else {
             ImGui::SameLine();
@@ -86,12 +106,11 @@ void DrawQuestionView() {
 
 void DrawLoginPanel() {
     LoginPanel& v = g_LoginPanel;
-    if (BeginPanel("Login##LoginPanel", kPanelWidth)) {
-        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+    if (BeginPanel("Login##LoginPanel", kPanelWidth, v.takeFocus)) {
+        FocusFirstField(&v.takeFocus);
         ImGui::InputText("User name", &v.textUsername);
-        const bool entered = ImGui::InputText("Password", &v.textPassword,
-                                              ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
-        if (Button("OK", "LoginPanel.OK") || entered) {
+        ImGui::InputText("Password", &v.textPassword, ImGuiInputTextFlags_Password);
+        if (Button("OK", "LoginPanel.OK") || EnterInPanel()) {
             v.pressOK();
         } else {
             ImGui::SameLine();
@@ -104,16 +123,17 @@ void DrawLoginPanel() {
 void DrawErrorSheet() {
     ErrorSheet& v = g_ErrorSheet;
     const std::string name = (v.title.empty() ? std::string("Message") : v.title) + "##ErrorSheet";
-    if (BeginPanel(name.c_str(), kPanelWidth)) {
+    if (BeginPanel(name.c_str(), kPanelWidth, v.takeFocus)) {
+        v.takeFocus = false;
         Wrapped(v.text);
-        if (Button("OK", "ErrorSheet.OK") || EnterPressed()) v.okClicked();
+        if (Button("OK", "ErrorSheet.OK") || EnterInPanel()) v.okClicked();
     }
     ImGui::End();
 }
 
 void DrawDownloadView() {
     DownloadView& v = g_DownloadView;
-    if (BeginPanel("Download##DownloadView", kPanelWidth)) {
+    if (BeginPanel("Download##DownloadView", kPanelWidth, false)) {
         Wrapped(v.label);
         Wrapped(v.message);
         if (v.progress >= 0) {
@@ -134,10 +154,11 @@ void DrawDownloadView() {
 void DrawDownloadSettings() {
     DownloadSettings& v = g_DownloadSettings;
     // Below the download panel, which stays on screen while it is open.
-    if (BeginPanel("Download settings##DownloadSettings", kPanelWidth, kSettingsPanelHeight)) {
+    if (BeginPanel("Download settings##DownloadSettings", kPanelWidth, v.takeFocus, kSettingsPanelHeight)) {
+        FocusFirstField(&v.takeFocus);
         ImGui::InputText("Host address", &v.textIPAddress);
         ImGui::InputText("Port", &v.textPort, ImGuiInputTextFlags_CharsDecimal);
-        if (Button("OK", "DownloadSettings.OK")) v.pressOK();
+        if (Button("OK", "DownloadSettings.OK") || EnterInPanel()) v.pressOK();
     }
     ImGui::End();
 }
@@ -145,7 +166,7 @@ void DrawDownloadSettings() {
 void DrawFilePanel() {
     FilePanel& v = g_FilePanel;
     const std::string name = (v.title.empty() ? std::string(v.save ? "Save" : "Open") : v.title) + "##FilePanel";
-    if (BeginPanel(name.c_str(), kFilePanelWidth)) {
+    if (BeginPanel(name.c_str(), kFilePanelWidth, v.takeFocus)) {
         if (Button("Up", "FilePanel.Up")) v.goUp();
         ImGui::SameLine();
         Wrapped(v.folder);
@@ -166,10 +187,11 @@ void DrawFilePanel() {
             }
             ImGui::EndListBox();
         }
+        FocusFirstField(&v.takeFocus);
         ImGui::SetNextItemWidth(-1.0f);
-        const bool entered = ImGui::InputText("##name", &v.fileName, ImGuiInputTextFlags_EnterReturnsTrue);
+        ImGui::InputText("##name", &v.fileName);
         if (!v.problem.empty()) Wrapped(v.problem);
-        if (Button(v.save ? "Save" : "Open", "FilePanel.OK") || entered) {
+        if (Button(v.save ? "Save" : "Open", "FilePanel.OK") || (v.visible && EnterInPanel())) {
             v.pressOK();
         } else {
             ImGui::SameLine();
@@ -217,6 +239,14 @@ bool IsInputEvent(uint32_t type) {
     }
 }
 
+// Whether the panels' key state holds the key down (the SDL back end keeps
+// keys by scan code).
+bool HeldByPanels(SDL_Scancode key) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const int index = int(key);
+    return index >= 0 && index < int(IM_ARRAYSIZE(io.KeysDown)) && io.KeysDown[index];
+}
+
 void ClearFrame(int width, int height) {
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -224,37 +254,58 @@ void ClearFrame(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-}  // namespace
+// The game's last finished frame, copied before the panels go over it. A
+// modal panel (the file panels) stops the game's frames until it is
+// answered; its own frames draw this copy first, so the game stays in view
+// behind it. The copy costs one framebuffer-to-texture copy per shown frame.
+struct KeptFrame {
+    GLuint texture = 0;
+    int width = 0;
+    int height = 0;
+};
+KeptFrame g_keptFrame;
 
-void Panels_BuildFrame() {
-    g_buttons.clear();
-    // Each panel draws only while visible; a press may hide it or show another.
-    if (g_DownloadView.visible) DrawDownloadView();
-    if (g_DownloadSettings.visible) DrawDownloadSettings();
-    if (g_ErrorSheet.visible) DrawErrorSheet();
-    if (g_QuestionView.visible) DrawQuestionView();
-    if (g_MessageView.visible) DrawMessageView();
-    if (g_LoginPanel.visible) DrawLoginPanel();
-    if (g_FilePanel.visible) DrawFilePanel();
+void KeepGameFrame(int width, int height) {
+    // Only the window's frames: a modal panel shows nowhere else, and the
+    // copy goes with the window's context (PanelOverlay_Shutdown).
+    if (width <= 0 || height <= 0 || !DesktopWindow_Exists()) return;
+    GLint activeTexture = GL_TEXTURE0, bound = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (!g_keptFrame.texture) glGenTextures(1, &g_keptFrame.texture);
+    glBindTexture(GL_TEXTURE_2D, g_keptFrame.texture);
+    if (g_keptFrame.width != width || g_keptFrame.height != height) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        g_keptFrame.width = width;
+        g_keptFrame.height = height;
+    }
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    glActiveTexture(GLenum(activeTexture));
 }
 
-bool Panels_ButtonRect(const char* id, float* x, float* y, float* width, float* height) {
-    auto it = g_buttons.find(id ? id : "");
-    if (it == g_buttons.end()) return false;
-    *x = it->second.x;
-    *y = it->second.y;
-    *width = it->second.width;
-    *height = it->second.height;
-    return true;
+void FreeKeptFrame() {
+    if (g_keptFrame.texture) glDeleteTextures(1, &g_keptFrame.texture);
+    g_keptFrame = KeptFrame();
 }
 
-bool PanelOverlay_HandleEvent(const SDL_Event& event) {
-    if (!AnythingToDraw() || !IsInputEvent(event.type) || !EnsureOverlay()) return false;
-    ImGui_ImplSDL2_ProcessEvent(&event);
-    return true;
+// The kept game frame over the whole display, behind every panel (the
+// texture's rows run from the bottom, ImGui's from the top).
+void DrawKeptFrameBehind() {
+    if (!g_keptFrame.texture) return;
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    ImGui::GetBackgroundDrawList()->AddImage(reinterpret_cast<ImTextureID>(intptr_t(g_keptFrame.texture)),
+                                             ImVec2(0.0f, 0.0f), size, ImVec2(0.0f, 1.0f), ImVec2(1.0f, 0.0f));
 }
 
-void PanelOverlay_Render(int drawableWidth, int drawableHeight) {
+// Draws the visible panels into the current frame buffer, over the kept
+// game frame when `overKeptFrame`.
+void DrawPanels(int drawableWidth, int drawableHeight, bool overKeptFrame) {
     if (!AnythingToDraw() || !EnsureOverlay()) return;
     // The fixed pipeline the panels draw with must not pick up what the game
     // left: textures enabled on other units, fog, or pixel-store settings that
@@ -287,6 +338,7 @@ void PanelOverlay_Render(int drawableWidth, int drawableHeight) {
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    if (overKeptFrame) DrawKeptFrameBehind();
     Panels_BuildFrame();
     ImGui::Render();
     // The panels draw with the fixed pipeline from client memory: the game's
@@ -314,17 +366,65 @@ void PanelOverlay_Render(int drawableWidth, int drawableHeight) {
     glPopAttrib();
 }
 
+}  // namespace
+
+void Panels_BuildFrame() {
+    g_buttons.clear();
+    // Each panel draws only while visible; a press may hide it or show another.
+    if (g_DownloadView.visible) DrawDownloadView();
+    if (g_DownloadSettings.visible) DrawDownloadSettings();
+    if (g_ErrorSheet.visible) DrawErrorSheet();
+    if (g_QuestionView.visible) DrawQuestionView();
+    if (g_MessageView.visible) DrawMessageView();
+    if (g_LoginPanel.visible) DrawLoginPanel();
+    if (g_FilePanel.visible) DrawFilePanel();
+}
+
+bool Panels_ButtonRect(const char* id, float* x, float* y, float* width, float* height) {
+    auto it = g_buttons.find(id ? id : "");
+    if (it == g_buttons.end()) return false;
+    *x = it->second.x;
+    *y = it->second.y;
+    *width = it->second.width;
+    *height = it->second.height;
+    return true;
+}
+
+bool PanelOverlay_HandleEvent(const SDL_Event& event) {
+    if (!IsInputEvent(event.type)) return false;
+    if (AnythingToDraw()) {
+        if (!EnsureOverlay()) return false;
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        return true;
+    }
+    // Enter that answered a panel comes up after the panel closed. The panels
+    // still take its release (the game never saw it go down): a key left
+    // held in their state would make its next press, in the next panel, no
+    // press at all.
+    if (event.type == SDL_KEYUP && g_overlayReady && HeldByPanels(event.key.keysym.scancode)) {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        return true;
+    }
+    return false;
+}
+
+void PanelOverlay_Render(int drawableWidth, int drawableHeight) {
+    KeepGameFrame(drawableWidth, drawableHeight);
+    DrawPanels(drawableWidth, drawableHeight, false);
+}
+
 void PanelOverlay_PresentFrame() {
     SDL_Window* window = DesktopWindow_Handle();
     if (!window || !SDL_GL_GetCurrentContext()) return;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
     ClearFrame(width, height);
-    PanelOverlay_Render(width, height);
+    DrawPanels(width, height, true);
     SDL_GL_SwapWindow(window);
 }
 
 void PanelOverlay_Shutdown() {
+    FreeKeptFrame();
     if (!g_overlayReady) return;
     ImGui_ImplOpenGL2_Shutdown();
     ImGui_ImplSDL2_Shutdown();

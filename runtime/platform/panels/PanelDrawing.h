@@ -5,7 +5,8 @@
 // restored, so the game's drawing state is what it was.
 //
 // While a panel is visible it has the keyboard and mouse: the window's input
-// events go to it and not to the game.
+// events go to it and not to the game. A panel just shown gives its first
+// field the keyboard, and Enter answers it (as its OK button) from any field.
 #pragma once
 
 union SDL_Event;
@@ -23,11 +24,13 @@ bool Panels_ButtonRect(const char* id, float* x, float* y, float* width, float* 
 // ---- The window's overlay (needs the desktop window and its GL context).
 // Hands a window event to the panels; true when the panels took it.
 bool PanelOverlay_HandleEvent(const SDL_Event& event);
-// Draws the visible panels into the current frame buffer of the given size;
-// nothing when no panel is visible.
+// Called with the game's finished frame in the current frame buffer of the
+// given size: keeps a copy of it, then draws the visible panels over it
+// (nothing when no panel is visible).
 void PanelOverlay_Render(int drawableWidth, int drawableHeight);
-// A frame of panels alone (cleared background), shown at once: the download
-// states and the blocking panels, where no game frame is drawn.
+// A frame of panels shown at once where the game draws none (the download
+// states, a modal panel): the panels over the last kept game frame, or over a
+// cleared background before the game has shown one.
 void PanelOverlay_PresentFrame();
 // Frees the overlay's GL objects and ImGui state (before the context goes).
 void PanelOverlay_Shutdown();

@@ -101,6 +101,7 @@ void DownloadSettings::showContents() {
     textIPAddress = UserDefaults_Get(kHostKey);
     textPort = UserDefaults_Get(kPortKey);
     visible = true;
+    takeFocus = true;
 }
 
 void DownloadSettings::pressOK() {
@@ -120,6 +121,7 @@ void DisplayMessageView(const char*, const char* caption, const char* defaultTex
     g_MessageView.mySetLabel(caption);
     g_MessageView.mySetMessage(defaultText);
     g_MessageView.visible = true;
+    g_MessageView.takeFocus = true;
 }
 
 bool InputQueryVisible() { return g_MessageView.visible; }
@@ -127,6 +129,7 @@ bool InputQueryVisible() { return g_MessageView.visible; }
 void DisplayQuestionView(const char* question) {
     g_QuestionView.mySetLabel(question);
     g_QuestionView.visible = true;
+    g_QuestionView.takeFocus = true;
 }
 
 bool QuestionQueryVisible() { return g_QuestionView.visible; }
@@ -136,6 +139,7 @@ void loginDialogAsync(const char* user, const char* password, int id) {
     g_LoginPanel.setUsername(user);
     g_LoginPanel.setPassword(password);
     g_LoginPanel.visible = true;
+    g_LoginPanel.takeFocus = true;
 }
 
 void showMessage(const char* title, const char* text, int id) {
@@ -143,6 +147,7 @@ void showMessage(const char* title, const char* text, int id) {
     g_ErrorSheet.title = title ? title : "";
     g_ErrorSheet.text = text ? text : "";
     g_ErrorSheet.visible = true;
+    g_ErrorSheet.takeFocus = true;
 }
 
 void SleepThread() { SDL_Delay(kSleepMilliseconds); }

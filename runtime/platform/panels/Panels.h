@@ -8,6 +8,10 @@
 // Invariants: an asynchronous dialog's answer is handed on at most once (the
 // buttons of the login panel and the error window do nothing while
 // `g_idDialog` is -1); a panel hides itself when a button answers it.
+// Showing a panel sets its `takeFocus`: the next drawn frame gives the panel
+// the keyboard (its first field, where it has one) and clears the flag, so a
+// panel shown again straight after it answered is as ready to type into as
+// the first time.
 #pragma once
 
 #include <string>
@@ -17,6 +21,7 @@
 // Text entry: a caption and an editable text, with OK and exit.
 struct MessageView {
     bool visible = false;
+    bool takeFocus = false;
     std::string label;
     std::string message;
 
@@ -31,6 +36,7 @@ struct MessageView {
 // A question with OK and No.
 struct QuestionView {
     bool visible = false;
+    bool takeFocus = false;
     std::string label;
 
     void mySetLabel(const char* text) { label = text ? text : ""; }
@@ -41,6 +47,7 @@ struct QuestionView {
 // User name and password with OK and Cancel.
 struct LoginPanel {
     bool visible = false;
+    bool takeFocus = false;
     std::string textUsername;
     std::string textPassword;
 
@@ -55,6 +62,7 @@ struct LoginPanel {
 // message); the blocking form is the desktop's modal message box.
 struct ErrorSheet {
     bool visible = false;
+    bool takeFocus = false;
     std::string title;
     std::string text;
 
@@ -80,6 +88,7 @@ struct DownloadView {
 // Host address and port of the package download.
 struct DownloadSettings {
     bool visible = false;
+    bool takeFocus = false;
     std::string textIPAddress;
     std::string textPort;
 

@@ -6,6 +6,7 @@
 #include <GL/glext.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,10 +16,39 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/RenderTargets.h"
+#include "runtime/graphics/images/GifReader.h"
+#include "runtime/graphics/images/JpegReader.h"
 #include "runtime/graphics/images/PngReader.h"
+#include "runtime/graphics/images/QoifReader.h"
 #include "runtime/platform/Platform.h"
 
 namespace {
+
+// A reader of the runtime's for an image that is not a PNG: RGBA pixels, and
+// how they are given back.
+struct OtherImageReader {
+    uint8_t* (*read)(const void* data, int length, int* width, int* height);
+    void (*release)(void* pixels);
+};
+
+constexpr OtherImageReader kJpegReader = {
+    [](const void* d, int n, int* w, int* h) { return ReadJPEGFile(d, n, w, h, false); }, FreeJPEGFile};
+constexpr OtherImageReader kGifReader = {
+    [](const void* d, int n, int* w, int* h) { return ReadGIFFile(d, n, w, h, false, false); }, FreeGIFFile};
+constexpr OtherImageReader kQoifReader = {
+    [](const void* d, int n, int* w, int* h) { return ReadQOIFFile(d, n, w, h, false); }, FreeQOIFFile};
+
+// The reader for the image's signature (JPEG's FF D8 FF, "GIF8", the two
+// QOIF magics), or null.
+const OtherImageReader* OtherReaderFor(const void* data, int length) {
+    if (!data || length < 4) return nullptr;
+    const auto* b = static_cast<const uint8_t*>(data);
+    if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return &kJpegReader;
+    if (std::memcmp(b, "GIF8", 4) == 0) return &kGifReader;
+    const uint32_t magic = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    if (magic == kQoifMagic || magic == kQoifBzip2Magic) return &kQoifReader;
+    return nullptr;
+}
 
 // The splash program: made once, kept for the whole run.
 GLuint s_vertexShader = 0;
@@ -150,11 +180,20 @@ bool loadTextureData(const void* pixels, int width, int height, int bpp, ZVTextu
 
 bool loadTextureEncoded(const void* bytes, int length, ZVTextureRecord& record) {
     int w = 0, h = 0;
-    uint8_t* pixels = ReadPNGFile(bytes, length, &w, &h, false);
+    if (uint8_t* pixels = ReadPNGFile(bytes, length, &w, &h, false)) {
+        loadTextureData(pixels, w, h, 4, record);
+        FreePNGFile();
+        return true;
+    }
+    // Not a PNG: the runtime's other readers, chosen by the image's signature.
+    const OtherImageReader* reader = OtherReaderFor(bytes, length);
+    if (!reader) return false;
+    uint8_t* pixels = reader->read(bytes, length, &w, &h);
     if (!pixels) return false;
-    loadTextureData(pixels, w, h, 4, record);
-    FreePNGFile();
-    return true;
+    const bool sized = w > 0 && h > 0;
+    if (sized) loadTextureData(pixels, w, h, 4, record);
+    reader->release(pixels);
+    return sized;
 }
 
 bool loadTextureFile(const char* path, ZVTextureRecord& record) {

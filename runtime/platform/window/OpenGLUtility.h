@@ -15,10 +15,12 @@ namespace ZVOpenGLUtility {
 // luminance-alpha, 3 RGB, 4 RGBA, any other RGB) as a new texture with four
 // components and linear filters; the record gets its size and name.
 bool loadTextureData(const void* pixels, int width, int height, int bpp, ZVTextureRecord& record);
-// A PNG file (or, when no file is at the path, the bundle's file of that
-// name) into a texture; false when it cannot be read.
+// An image file (or, when no file is at the path, the bundle's file of that
+// name) into a texture; false when it cannot be read or decoded.
 bool loadTextureFile(const char* path, ZVTextureRecord& record);
-// PNG bytes into a texture; false when they cannot be decoded.
+// Image bytes into a texture: a PNG through the PNG reader, else a JPEG, GIF
+// (its first image) or QOIF through the runtime's own readers; false when
+// they are none of these or cannot be decoded.
 bool loadTextureEncoded(const void* bytes, int length, ZVTextureRecord& record);
 // The texture over the whole view (fixed-function pipeline).
 void renderFullScreen(const ZVTextureRecord& record, const ZVGLView& view);

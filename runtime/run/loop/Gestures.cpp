@@ -11,6 +11,7 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/data/containers/DsTables.h"
+#include "runtime/layers/ScreenToGui.h"
 #include "runtime/layers/WindowViews.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/services/PlatformServices.h"
@@ -180,12 +181,9 @@ void RoomOf(int view, int rx, int ry, float* x, float* y) {
     *y = float(iy);
 }
 
-void GuiOf(int rx, int ry, float* x, float* y) {
-    int gx = rx, gy = ry;
-    GR_Window_GUI_Convert(rx, ry, &gx, &gy);
-    *x = float(gx);
-    *y = float(gy);
-}
+// The GUI position of a raw point through the screen-to-GUI transform room
+// drawing keeps (the GUI layer's size, offset and letterbox), unrounded.
+void GuiOf(float rx, float ry, float* x, float* y) { ConvertRawToGUI(rx, ry, x, y); }
 
 struct MapBuilder {
     int index;
@@ -514,7 +512,7 @@ public:
         const int icx = int(cx), icy = int(cy);
         float rx, ry, gx, gy;
         RoomOf(view, icx, icy, &rx, &ry);
-        GuiOf(icx, icy, &gx, &gy);
+        GuiOf(cx, cy, &gx, &gy);
         const std::pair<const char*, double> centre[] = {{"%sX", rx},    {"%sY", ry},    {"raw%sX", cx},
                                                          {"raw%sY", cy}, {"gui%sX", gx}, {"gui%sY", gy}};
         for (const auto& [format, value] : centre) {

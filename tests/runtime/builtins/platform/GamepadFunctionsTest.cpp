@@ -2,6 +2,8 @@
 // range rules and their errors, translated codes, mappings and options, the
 // step's input update sampling the pads, and the mapping database filled at
 // registration.
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -136,6 +138,56 @@ TEST_F(GamepadBuiltins, TheStepsInputUpdateSamplesThePads) {
     EXPECT_EQ(Num("gamepad_button_check_released", {N(0), N(0x800B)}), 1);
     EXPECT_EQ(Num("gamepad_hat_count", {N(0)}), 0);
     EXPECT_EQ(Num("gamepad_hat_value", {N(0), N(0)}), 0);
+}
+
+// Hats come from SDL's joystick interface, for a game controller and for a
+// joystick without a known layout alike, with SDL's direction bits.
+TEST_F(GamepadBuiltins, HatsOfSdlDevicesAreReportedEveryStep) {
+    GamepadQuitM();
+    Gamepad_SetSource(Gamepad_CreateSdlSource());
+    GamepadInitM();
+    IO_Update();                                            // starts SDL's controller subsystem
+    const int first = Gamepad_Source()->ControllerCount();  // the machine's own devices
+    if (first + 2 > 4) GTEST_SKIP() << "the machine's own controllers take the slots";
+    struct Device {
+        SDL_JoystickType type;
+        const char* name;
+        int hats;
+    } devices[] = {{SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Virtual Hat Pad", 1},
+                   {SDL_JOYSTICK_TYPE_UNKNOWN, "Virtual Hat Stick", 2}};
+    std::vector<SDL_Joystick*> sticks;
+    for (const Device& d : devices) {
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = Uint16(d.type);
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.nhats = Uint16(d.hats);
+        desc.name = d.name;
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        IO_Update();  // opens the device in the next slot
+        sticks.push_back(SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index)));
+        ASSERT_NE(sticks.back(), nullptr);
+    }
+    EXPECT_EQ(Num("gamepad_hat_count", {N(first)}), 1);
+    EXPECT_EQ(Num("gamepad_hat_count", {N(first + 1)}), 2);
+    EXPECT_EQ(Num("gamepad_hat_value", {N(first), N(0)}), 0);
+    SDL_JoystickSetVirtualHat(sticks[0], 0, SDL_HAT_RIGHTUP);
+    SDL_JoystickSetVirtualHat(sticks[1], 1, SDL_HAT_LEFT);
+    IO_Update();
+    EXPECT_EQ(Num("gamepad_hat_value", {N(first), N(0)}), 1 + 2);
+    EXPECT_EQ(Num("gamepad_hat_value", {N(first + 1), N(0)}), 0);
+    EXPECT_EQ(Num("gamepad_hat_value", {N(first + 1), N(1)}), 8);
+    EXPECT_EQ(Num("gamepad_hat_value", {N(first + 1), N(2)}), 0);  // no such hat
+    SDL_JoystickSetVirtualHat(sticks[0], 0, SDL_HAT_CENTERED);
+    IO_Update();
+    EXPECT_EQ(Num("gamepad_hat_value", {N(first), N(0)}), 0);
+    for (int d = SDL_NumJoysticks() - 1; d >= 0; --d)
+        if (SDL_JoystickIsVirtual(d)) SDL_JoystickDetachVirtual(d);
+    IO_Update();
+    EXPECT_EQ(Num("gamepad_hat_count", {N(first)}), 0);  // unplugged
 }
 
 TEST_F(GamepadBuiltins, AStandardPadHasNoAxesAndNoTriggers) {

@@ -213,6 +213,49 @@ TEST_F(TextureTest, AstcAndUnknownImagesGetNoDeviceTexture) {
     EXPECT_EQ(Output(), "FAILED: Unknown texture format. 12345678\n");
 }
 
+// A PVR file of w x h pixels at four bits per pixel whose blocks all pick
+// colour B, opaque white; `blocks` of them follow the header.
+Bytes PvrFile(int w, int h, size_t blocks) {
+    Bytes file;
+    Put32(file, 52);  // header size
+    Put32(file, uint32_t(h));
+    Put32(file, uint32_t(w));
+    for (int word = 3; word < 11; ++word) Put32(file, word == 6 ? 4 : 0);  // bits per pixel at byte 24
+    file.insert(file.end(), {'P', 'V', 'R', '!'});
+    Put32(file, 0);
+    Put32(file, 0);
+    for (size_t b = 0; b < blocks; ++b) {
+        Put32(file, 0xFFFFFFFFu);  // modulation: colour B everywhere
+        Put32(file, 0xFFFF8000u);  // A opaque black, B opaque white
+    }
+    return file;
+}
+
+TEST_F(TextureTest, PvrImagesAreDecodedByThePlatformsUploadAndShortOnesRefused) {
+    const Bytes pvr = PvrFile(8, 8, 4);
+    ImageInfo info{};
+    Texture* t = Keep(Graphics::CreateTextureFromFile(pvr.data(), int(pvr.size()), &info, 6, true));
+    EXPECT_EQ(info.width, 8);
+    EXPECT_EQ(info.height, 8);
+    SetMipMode(0, 0);
+    Graphics::SetTexture(0, t);
+    ASSERT_GE(t->texture, 0);
+    EXPECT_TRUE(t->flags & TEX_READY);
+    const std::vector<uint32_t> pixels = Level(0);
+    ASSERT_EQ(pixels.size(), 64u);
+    EXPECT_EQ(pixels[0], Rgba(255, 255, 255, 255));
+    EXPECT_EQ(pixels[63], Rgba(255, 255, 255, 255));
+
+    // The header promises 8 x 8 pixels; the data holds one block of four.
+    const Bytes shortPvr = PvrFile(8, 8, 1);
+    Output().clear();
+    Texture* s = Keep(Graphics::CreateTextureFromFile(shortPvr.data(), int(shortPvr.size()), &info, 6, true));
+    Graphics::SetTexture(1, s);
+    EXPECT_EQ(s->texture, -1);
+    EXPECT_FALSE(s->flags & TEX_READY);
+    EXPECT_NE(Output().find("LoadTextureFromPVR :: the PVR data could not be decoded\n"), std::string::npos);
+}
+
 TEST_F(TextureTest, AnImageThatCannotBeDecodedIsNotReadyAndNotRetriedAtEveryBind) {
     Bytes png = EncodePngRgba(8, 8, Bytes(256, 3));
     png.resize(png.size() - 25);  // header intact, image data cut

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
@@ -28,6 +30,7 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+constexpr int kEnterKey = 13;  // the slot of the key state that stands for Enter
 
 class PanelDrawing : public ::testing::Test {
 protected:
@@ -61,9 +64,14 @@ protected:
         Dialogs_SetPanels(nullptr);
     }
 
-    // One frame with the pointer at (x, y) and the left button as given.
-    static void Frame(float x = -1, float y = -1, bool down = false) {
+    // One frame with the pointer at (x, y) and the left button as given; with
+    // `enter` the Enter key is down in it. As in the window, no frame of
+    // panels is made while none is on screen.
+    static void Frame(float x = -1, float y = -1, bool down = false, bool enter = false) {
         ImGuiIO& io = ImGui::GetIO();
+        io.KeyMap[ImGuiKey_Enter] = kEnterKey;
+        io.KeysDown[kEnterKey] = enter;
+        if (!Panels_AnyVisible() && !g_FilePanel.visible) return;
         io.DisplaySize = ImVec2(float(kWidth), float(kHeight));
         io.DeltaTime = 1.0f / 60.0f;
         io.MousePos = ImVec2(x, y);
@@ -89,6 +97,10 @@ protected:
         Frame(cx, cy, false);
         Frame(cx, cy, true);
         Frame(cx, cy, false);
+    }
+    static void PressEnter() {
+        Frame(-1, -1, false, true);
+        Frame();
     }
     static void Type(const char* text) {
         for (const char* p = text; *p; ++p) ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(*p));
@@ -118,6 +130,100 @@ TEST_F(PanelDrawing, TypedTextAndAClickOnOkAnswerTheLogin) {
     EXPECT_EQ(record->m_state.load(), HTTP_STATE_DONE);
     EXPECT_EQ(record->m_received, 3);  // the user name's length: its own "#" is kept
     EXPECT_EQ(record->m_httpStatus, 4);
+}
+
+// The delivery of the answered records, as the frame loop does it: they go,
+// and the next queued dialog opens (between two drawn frames).
+void DeliverAnswered() {
+    std::vector<HTTP_REQ_CONTEXT*> done;
+    {
+        HTTP_AutoMutex lock;
+        for (HTTP_REQ_CONTEXT** link = &g_pHttpHead; *link;) {
+            HTTP_REQ_CONTEXT* r = *link;
+            if (r->m_state.load() != HTTP_STATE_DONE) {
+                link = &r->m_pNext;
+                continue;
+            }
+            *link = r->m_pNext;
+            r->m_pNext = nullptr;
+            done.push_back(r);
+        }
+    }
+    for (HTTP_REQ_CONTEXT* r : done) {
+        int map = -1;
+        r->m_pProcess(r, r->m_pUserData, &map);
+        DS_AutoMutex lock;
+        DestroyDsMap(map, false);
+        delete r;
+    }
+}
+
+std::string Answer(int id) {
+    HTTP_AutoMutex lock;
+    HTTP_REQ_CONTEXT* record = Http_FindRecord(id);
+    if (!record || record->m_state.load() != HTTP_STATE_DONE || !record->m_pData) return "(none)";
+    return reinterpret_cast<const char*>(record->m_pData);
+}
+
+// Each panel opens with its field holding the keyboard, and Enter answers it
+// from whichever field has it: a second text entry queued behind the first,
+// the login panel's user-name field and the file panel's name field.
+TEST_F(PanelDrawing, EnterAnswersEachPanelFromTheFieldItOpensWith) {
+    const int first = InputQuery::InputAsync("caption", "First?", "");
+    const int second = InputQuery::InputAsync("caption", "Second?", "");
+    Frame();
+    Frame();
+    Type("one");
+    PressEnter();
+    EXPECT_EQ(Answer(first), "one");
+    DeliverAnswered();
+    ASSERT_TRUE(g_MessageView.visible);
+    EXPECT_EQ(g_MessageView.label, "Second?");
+    Frame();
+    Frame();
+    Type("two");
+    EXPECT_EQ(g_MessageView.message, "two");
+    PressEnter();
+    EXPECT_FALSE(g_MessageView.visible);
+    EXPECT_EQ(Answer(second), "two");
+    DeliverAnswered();
+
+    // Enter in the user name, the field the login panel opens with.
+    const int login = InputQuery::LoginASync("", "");
+    Frame();
+    Frame();
+    Type("ann");
+    EXPECT_EQ(g_LoginPanel.textUsername, "ann");
+    PressEnter();
+    EXPECT_FALSE(g_LoginPanel.visible);
+    EXPECT_EQ(Answer(login), "ann");  // split after the user name
+    DeliverAnswered();
+
+    // A second question queued behind the first is answered by Enter too.
+    InputQuery::QuestionAsync("caption", "Save?");
+    const int again = InputQuery::QuestionAsync("caption", "Really?");
+    Frame();
+    PressEnter();
+    DeliverAnswered();
+    ASSERT_TRUE(g_QuestionView.visible);
+    Frame();
+    PressEnter();
+    EXPECT_FALSE(g_QuestionView.visible);
+    EXPECT_EQ(Answer(again), "1");
+    DeliverAnswered();
+
+    // The file panel: the name typed into the field it opens with, then Enter.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kestova-panel-enter";
+    std::filesystem::create_directories(folder);
+    g_FilePanel.begin(true, "", "", folder.c_str(), "Save as");
+    Frame();
+    Frame();
+    Type("notes.txt");
+    EXPECT_EQ(g_FilePanel.fileName, "notes.txt");
+    PressEnter();
+    EXPECT_TRUE(g_FilePanel.answered);
+    EXPECT_EQ(std::filesystem::path(g_FilePanel.chosen), std::filesystem::canonical(folder) / "notes.txt");
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(PanelDrawing, ButtonsOfEachPanelRunTheirOperations) {

@@ -6,18 +6,30 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/MainThread.h"
+#include "runtime/core/support/ProcessFlags.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/TextEncodings.h"
 #include "runtime/core/values/ZVRValue.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/data/LoadSave.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/native/ExtensionPackages.h"
 #include "runtime/platform/native/NativeCalls.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "tests/support/core/ScriptTableFixture.h"
 #include "tools/gamedata/ExtensionChunk.h"
 #include "tools/gamedata/GameDataFile.h"
 #include "tools/gamedata/GameDataWriter.h"
@@ -48,9 +60,10 @@ struct ChunkBuilder {
         w.insert(w.end(), args.begin(), args.end());
         return Words(w);
     }
-    uint32_t File(const std::string& name, const std::string& init, int kind, std::vector<uint32_t> functions) {
-        std::vector<uint32_t> w = {Text(name), 0, init.empty() ? 0 : Text(init), uint32_t(kind),
-                                   uint32_t(functions.size())};
+    uint32_t File(const std::string& name, const std::string& init, int kind, std::vector<uint32_t> functions,
+                  const std::string& final = "") {
+        std::vector<uint32_t> w = {Text(name), final.empty() ? 0 : Text(final), init.empty() ? 0 : Text(init),
+                                   uint32_t(kind), uint32_t(functions.size())};
         w.insert(w.end(), functions.begin(), functions.end());
         return Words(w);
     }
@@ -93,6 +106,10 @@ RValue Number(double d) {
 class Extensions : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Values and structs the tests make name their variables, on the main thread.
+        SetMainThread();
+        Code_Variable_Init(0, 4, 0);
+        g_fNoErrorWindow = true;
         g_fInhibitDefaultOutput = true;
         g_pOutputFunc = Collect;
         g_lines.clear();
@@ -111,6 +128,12 @@ protected:
         Platform_SetBundleFolder("");
         g_pOutputFunc = nullptr;
         g_fInhibitDefaultOutput = false;
+        g_fNoErrorWindow = false;
+        g_subFunctionsOption = false;
+        Code_Variable_Reset();
+        ClearWhiteLists();
+        unsetenv("XDG_DATA_HOME");
+        Platform_ResetPrePends();
         ::dlclose(m_own);
     }
     int Counter(const char* name) { return *static_cast<int*>(::dlsym(m_own, name)); }
@@ -118,12 +141,12 @@ protected:
     // One package "Fix" in folder `folder`: a native file with tfix_ext_add
     // (id 3) and tfix_ext_init (id 4, the init function), a kind-5 file with
     // id 5, and options.
-    int LoadFixture(const char* folder, const std::string& init = "tfix_ext_init") {
+    int LoadFixture(const char* folder, const std::string& init = "tfix_ext_init", const std::string& final = "") {
         ChunkBuilder b;
         uint32_t add = b.Function("ext_add", 3, 12, 2, "tfix_ext_add", {2, 2});
         uint32_t initF = b.Function("ext_init", 4, 12, 2, "tfix_ext_init", {});
         uint32_t noop = b.Function("ext_noop", 5, 12, 2, "tfix_ext_add", {2, 2});
-        uint32_t native = b.File("libtfix.so", init, 1, {add, initF});
+        uint32_t native = b.File("libtfix.so", init, 1, {add, initF}, final);
         uint32_t dummy = b.File("other.so", "", 5, {noop});
         uint32_t script = b.File("source.ktl", "", 2, {});
         std::vector<uint32_t> options = {b.Option("on", "True", 0), b.Option("lower", "true", 0),
@@ -295,6 +318,138 @@ TEST_F(Extensions, AMissingInitialisationFunctionIsAnError) {
     for (const std::string& l : g_lines) message += l;
     EXPECT_NE(message.find("Could not locate initialization function nowhere_init"), std::string::npos) << message;
     EXPECT_EQ(Counter("tfix_ext_init_calls"), 0);
+}
+
+// After the modules' links the table a library receives has no empty slot.
+TEST_F(Extensions, EveryEntryOfTheInterfaceTableIsFilled) {
+    const ZVRunnerInterface& table = Extension_RunnerInterface();
+    std::vector<int> empty;
+    for (int i = 0; i < kRunnerInterfaceEntries; ++i)
+        if (!table.entries[i]) empty.push_back(i);
+    EXPECT_EQ(empty, std::vector<int>{});
+}
+
+// The fixture library builds and reads values, a buffer and a ds_map, and
+// uses locks, whitelists, file names and lookups, all through the table its
+// entry point received.
+TEST_F(Extensions, ALibraryReachesTheRuntimeThroughItsTable) {
+    const std::string area = ::testing::TempDir() + "tfix_area";
+    setenv("XDG_DATA_HOME", area.c_str(), 1);
+    Platform_ResetPrePends();
+    g_subFunctionsOption = true;  // member names come from the registry, as in current data files
+    ASSERT_EQ(LoadFixture("fixdir"), 0);
+    Extension_PrePrepare();
+    ASSERT_EQ(Counter("tfix_entry_calls"), 1);
+    auto fixture = [this](const char* name) { return ::dlsym(m_own, name); };
+
+    RValue made{};
+    made.kind = KIND_UNDEFINED;
+    ASSERT_EQ(reinterpret_cast<int (*)(RValue*)>(fixture("tfix_iface_make"))(&made), 0);
+    ASSERT_EQ(KIND_OF(&made), KIND_STRUCT);
+    ZVObjectBase* s = made.pObj;
+    EXPECT_EQ(s->FindValue("x")->val, 1.5);
+    EXPECT_STREQ(RValueStringText(s->FindValue("name")), "ann");
+    EXPECT_EQ(KIND_OF(s->FindValue("on")), KIND_BOOL);
+    EXPECT_EQ(KIND_OF(s->FindValue("small")), KIND_INT32);
+    EXPECT_EQ(s->FindValue("small")->v32, 7);
+    EXPECT_EQ(KIND_OF(s->FindValue("big")), KIND_INT64);
+    EXPECT_EQ(s->FindValue("big")->v64, int64_t(1) << 40);
+    const RValue* list = s->FindValue("list");
+    ASSERT_EQ(KIND_OF(list), KIND_ARRAY);
+    ASSERT_EQ(list->pRefArray->m_length, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(list->pRefArray->m_items[i].val, i + 1);
+    EXPECT_EQ(reinterpret_cast<int (*)(RValue*)>(fixture("tfix_iface_read"))(&made), 0);
+    FREE_RValue(&made);
+
+    int buffer = -1;
+    EXPECT_EQ(reinterpret_cast<int (*)(int*)>(fixture("tfix_iface_buffer"))(&buffer), 0);
+    if (buffer >= 0) FreeIBuffer(buffer);
+
+    int map = -1;
+    EXPECT_EQ(reinterpret_cast<int (*)(int*)>(fixture("tfix_iface_map"))(&map), 0);
+    {
+        DS_AutoMutex lock;
+        CDS_Map* m = GetDsMap(map);
+        ASSERT_NE(m, nullptr);
+        RValue key{};
+        ZVCreateString(&key, "on");
+        ASSERT_NE(m->Find(&key), nullptr);
+        EXPECT_EQ(KIND_OF(&m->Find(&key)->m_value), KIND_BOOL);
+        FREE_RValue(&key);
+        ZVCreateString(&key, "n");
+        ASSERT_NE(m->Find(&key), nullptr);
+        EXPECT_EQ(m->Find(&key)->m_value.val, 5);
+        FREE_RValue(&key);
+    }
+    reinterpret_cast<void (*)(int)>(fixture("tfix_iface_destroy_map"))(map);
+    EXPECT_EQ(GetDsMap(map), nullptr);
+
+    ASSERT_TRUE(LoadSave::WriteFile("tfix_saved.txt", "saved", 5));
+    char path[512] = "";
+    EXPECT_EQ(reinterpret_cast<int (*)(const char*, char*, int)>(fixture("tfix_iface_misc"))("tfix_saved.txt", path,
+                                                                                             int(sizeof path)),
+              0);
+    EXPECT_EQ(std::string(path), LoadSave::_GetSaveFileName("tfix_saved.txt"));
+
+    // A struct argument that is none raises the running built-in's error.
+    const ZVRunnerInterface& table = Extension_RunnerInterface();
+    auto structArgument = reinterpret_cast<RValue* (*)(RValue*, int)>(table.entries[93]);
+    RValue args[2] = {Number(1), Number(2)};
+    std::string message;
+    try {
+        structArgument(args, 1);
+    } catch (const ZVKTLException& e) {
+        message = e.message();
+    }
+    EXPECT_NE(message.find("argument 2 incorrect type (number) expecting a struct (object)"), std::string::npos)
+        << message;
+    // A request without a URL makes no record.
+    auto httpGet = reinterpret_cast<int32_t (*)(const char*, void*, void*, void*)>(table.entries[33]);
+    EXPECT_EQ(httpGet(nullptr, nullptr, nullptr, nullptr), -1);
+}
+
+// An initialisation or finalisation script runs in a temporary instance at
+// (0, 0) with id 0: of the dummy object, and of object 0 at finalisation.
+struct SeenSelf {
+    bool ran = false;
+    bool same = false;
+    int object = -1, id = -1;
+    float x = -1, y = -1;
+};
+SeenSelf g_seen;
+
+ZVRValue& RecordSelf(CInstance* self, CInstance* other, ZVRValue& result, int, ZVRValue**) {
+    g_seen.ran = true;
+    g_seen.same = self == other;
+    if (self) {
+        g_seen.object = self->i_objectindex;
+        g_seen.id = self->i_id;
+        g_seen.x = self->i_x;
+        g_seen.y = self->i_y;
+    }
+    return result;
+}
+
+TEST_F(Extensions, InitAndFinalScriptsRunInATemporaryInstance) {
+    TestScriptTable scripts({{"ktl_Script_fix_begin", 0, RecordSelf}, {"ktl_Script_fix_end", 1, RecordSelf}});
+    const int savedDummy = g_DummyObjectIndex;
+    g_DummyObjectIndex = 7;
+    ASSERT_EQ(LoadFixture("fixdir", "fix_begin", "fix_end"), 0);
+    Extension_PrePrepare();
+    g_seen = SeenSelf();
+    EXPECT_TRUE(Extension_Initialize());
+    EXPECT_TRUE(g_seen.ran);
+    EXPECT_TRUE(g_seen.same);
+    EXPECT_EQ(g_seen.object, 7);
+    EXPECT_EQ(g_seen.id, 0);
+    EXPECT_EQ(g_seen.x, 0);
+    EXPECT_EQ(g_seen.y, 0);
+    g_seen = SeenSelf();
+    EXPECT_TRUE(Extension_Finalize());
+    EXPECT_TRUE(g_seen.ran);
+    EXPECT_EQ(g_seen.object, 0);
+    EXPECT_EQ(g_seen.id, 0);
+    g_DummyObjectIndex = savedDummy;
 }
 
 // Offsets and counts that leave the data file load nothing and never crash.

@@ -21,9 +21,11 @@
 #include "runtime/graphics/RenderTargets.h"
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/images/PngReader.h"
+#include "runtime/graphics/images/QoifReader.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/window/GLRenderTarget.h"
 #include "runtime/platform/window/OpenGLUtility.h"
+#include "tests/runtime/graphics/images/ImageFixtures.h"
 #include "tests/runtime/platform/window/EglContext.h"
 
 namespace {
@@ -257,6 +259,54 @@ TEST_F(View, SplashFileFallsBackToTheBundleAndAMissingOneLeavesNoTexture) {
     view.setSplashFile(LoadSave::_GetSaveFileName("splash_source.png").c_str());
     EXPECT_NE(view.splash.tid, 0u);
     EXPECT_EQ(view.splash.width, 1);
+}
+
+// A splash that is not a PNG is read by the runtime's own JPEG, GIF and QOIF
+// readers; bytes that are no image leave no texture.
+TEST_F(View, SplashJpegGifAndQoifAreReadByTheRuntimesReaders) {
+    ZVGLView view;
+    OPEN_OR_SKIP(view, 16, 16);
+    GifDescription gif;
+    gif.width = 3;
+    gif.height = 2;
+    gif.globalMap = {10, 200, 30, 0, 0, 0};
+    gif.indices = {0, 0, 0, 0, 0, 0};
+    Bytes qoif;
+    Put32(qoif, kQoifMagic);
+    Put16(qoif, 2);
+    Put16(qoif, 5);
+    Put32(qoif, 0);
+    qoif.insert(qoif.end(), {0xFF, 40, 50, 220, 255, 0x40 + 8});  // one colour, then a run of nine
+    Bytes rgb;
+    for (int i = 0; i < 8 * 4; ++i) rgb.insert(rgb.end(), {240, 120, 0});
+    const struct Case {
+        const char* name;
+        Bytes bytes;
+        int width, height;
+        uint8_t colour[3];
+    } cases[] = {
+        {"splash.jpg", EncodeJpeg(8, 4, 3, rgb), 8, 4, {240, 120, 0}},
+        {"splash.gif", EncodeGif(gif), 3, 2, {10, 200, 30}},
+        {"splash.qoif", qoif, 2, 5, {40, 50, 220}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = LoadSave::_GetSaveFileName(c.name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        view.setSplashFile(path.c_str());
+        ASSERT_NE(view.splash.tid, 0u);
+        EXPECT_EQ(view.splash.width, c.width);
+        EXPECT_EQ(view.splash.height, c.height);
+        std::vector<uint8_t> pixels(size_t(c.width) * size_t(c.height) * 4);
+        glBindTexture(GL_TEXTURE_2D, view.splash.tid);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(pixels[size_t(k)], c.colour[k], 3) << k;  // JPEG is near
+        EXPECT_EQ(pixels.back(), 255);
+    }
+    const uint8_t junk[] = {'G', 'I', 'F', '8', 0, 1, 2, 3};
+    view.setSplashData(junk, int(sizeof junk));
+    EXPECT_EQ(view.splash.tid, 0u);
 }
 
 }  // namespace

@@ -6,3 +6,5 @@ target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE OpenGL::EGL OpenGL::OpenGL)
 # The PVR reader's fuzzing corpus runs as a test.
 target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz/pvr/FuzzPVR.cpp)
 target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE KESTOVA_PVR_CORPUS="${PROJECT_SOURCE_DIR}/tools/fuzz/pvr/corpus")
+# Encoded images (JPEG, GIF) for the splash made in the tests.
+target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/runtime/graphics/images/ImageFixtures.cpp)

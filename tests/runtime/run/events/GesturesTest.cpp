@@ -11,6 +11,7 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/graphics/WindowSize.h"
+#include "runtime/layers/RoomDraw.h"
 #include "runtime/platform/input/Input.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/run/loop/Gestures.h"
@@ -449,6 +450,35 @@ TEST_F(Gestures, GuiLayerInstanceIsHitAtItsGuiPosition) {
     CInstance::Find(kTarget)->m_InstFlags &= ~uint32_t(INSTANCE_UI_GUI);
     g_GUI_Width = savedW;
     g_GUI_Height = savedH;
+    g_DeviceWidth = savedDW;
+    g_DeviceHeight = savedDH;
+}
+
+// GUI positions come from the GUI transform room drawing keeps, unrounded:
+// a maximised GUI at twice the scale, offset by (40, 40), puts raw (491, 491)
+// at GUI (225.5, 225.5), inside the GUI-layer box at 200-300.
+TEST_F(Gestures, GuiPositionsFollowTheGuiTransform) {
+    StartGestureGame(200, 200);
+    const int savedDW = g_DeviceWidth, savedDH = g_DeviceHeight;
+    g_DeviceWidth = g_DeviceHeight = 800;
+    g_GUI_Maximise = true;
+    g_GUI_X_Scale = g_GUI_Y_Scale = 2;
+    g_GUI_Xoffset = g_GUI_Yoffset = 40;
+    CInstance::Find(kTarget)->m_InstFlags |= INSTANCE_UI_GUI;
+    Step();  // a drawn frame takes the GUI settings into the transform
+    Touch(0, 491, 491, true);
+    Step();
+    Touch(0, 491, 491, false);
+    g_eventRuns.clear();
+    EXPECT_EQ(Step(), V{GESTURE_TAP});
+    EXPECT_EQ(SelvesOf(EVENT_GESTURE, GESTURE_TAP), V{kTarget});
+    EXPECT_EQ(Value(GESTURE_TAP, "guiposX"), 225.5);
+    EXPECT_EQ(Value(GESTURE_TAP, "guiposY"), 225.5);
+    EXPECT_EQ(Value(GESTURE_TAP, "guistartposX"), 225.5);
+    CInstance::Find(kTarget)->m_InstFlags &= ~uint32_t(INSTANCE_UI_GUI);
+    g_GUI_Maximise = false;
+    g_GUI_X_Scale = g_GUI_Y_Scale = 1;
+    g_GUI_Xoffset = g_GUI_Yoffset = 2147483648.0f;  // no offset
     g_DeviceWidth = savedDW;
     g_DeviceHeight = savedDH;
 }

@@ -1,0 +1,199 @@
+// The panels in a real window, through the window's event poll and the
+// view's frame bracket: typed text and Enter reach each panel from the field
+// it opens with, also when a panel opens right after the previous one
+// answered, and a modal file panel shows over the game's last frame.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/core/values/String.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
+#include "runtime/platform/dialogs/Dialogs.h"
+#include "runtime/platform/http/HttpRequest.h"
+#include "runtime/platform/panels/FilePanel.h"
+#include "runtime/platform/panels/PanelDrawing.h"
+#include "runtime/platform/panels/Panels.h"
+#include "runtime/platform/window/DesktopWindow.h"
+#include "runtime/platform/window/GLView.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+// The game's frame: an orange no panel draws.
+constexpr uint8_t kGame[3] = {250, 120, 10};
+
+void PushKey(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.windowID = SDL_GetWindowID(DesktopWindow_Handle());
+    SDL_PushEvent(&e);
+}
+
+void PushText(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+    e.text.windowID = SDL_GetWindowID(DesktopWindow_Handle());
+    SDL_PushEvent(&e);
+}
+
+// One frame of the game: the window's events, then the game's drawing with
+// the panels over it, shown.
+void GameFrame() {
+    while (DesktopWindow_PollEvent() != DesktopEvent::None) {
+    }
+    g_pGLView->beginRender(false);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(kGame[0] / 255.0f, kGame[1] / 255.0f, kGame[2] / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    g_pGLView->endRender({}, false, true);
+}
+
+// The answered records delivered as the frame loop does: the next queued
+// dialog opens.
+void DeliverAnswered() {
+    std::vector<HTTP_REQ_CONTEXT*> done;
+    {
+        HTTP_AutoMutex lock;
+        for (HTTP_REQ_CONTEXT** link = &g_pHttpHead; *link;) {
+            HTTP_REQ_CONTEXT* r = *link;
+            if (r->m_state.load() != HTTP_STATE_DONE) {
+                link = &r->m_pNext;
+                continue;
+            }
+            *link = r->m_pNext;
+            r->m_pNext = nullptr;
+            done.push_back(r);
+        }
+    }
+    for (HTTP_REQ_CONTEXT* r : done) {
+        int map = -1;
+        r->m_pProcess(r, r->m_pUserData, &map);
+        DS_AutoMutex lock;
+        DestroyDsMap(map, false);
+        delete r;
+    }
+}
+
+std::string Answer(int id) {
+    HTTP_AutoMutex lock;
+    HTTP_REQ_CONTEXT* record = Http_FindRecord(id);
+    if (!record || record->m_state.load() != HTTP_STATE_DONE || !record->m_pData) return "(none)";
+    return reinterpret_cast<const char*>(record->m_pData);
+}
+
+// Enter as a user gives it: down in one frame, up in the next.
+void TypeAndEnter(const char* text) {
+    GameFrame();
+    GameFrame();  // the panel is placed and its field takes the keyboard
+    PushText(text);
+    GameFrame();
+    PushKey(SDL_KEYDOWN);
+    GameFrame();
+    PushKey(SDL_KEYUP);
+    GameFrame();
+}
+
+class PanelOverlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (ctest runs this on an Xvfb server of its own)";
+        unsetenv("SDL_VIDEODRIVER");
+        ASSERT_TRUE(DesktopWindow_Create("Tovarin", kWidth, kHeight));
+        if (!g_pGLView || !g_pGLView->oglContext) GTEST_SKIP() << "the X server offers no OpenGL";
+        DesktopWindow_Show();
+        Dialogs_SetPanels(nullptr);  // the window's own panels
+    }
+    void TearDown() override {
+        Panels_HideAll();
+        FilePanel_SetRunner(nullptr);
+        g_FilePanel = FilePanel();
+        Http_FreeAll();
+        Dialogs_Reset();
+        if (DesktopWindow_Exists()) DesktopWindow_Destroy();
+    }
+};
+
+TEST_F(PanelOverlay, EnterAnswersQueuedTextEntriesAndTheLoginFromTheirFirstField) {
+    const int first = InputQuery::InputAsync("caption", "First?", "");
+    const int second = InputQuery::InputAsync("caption", "Second?", "");
+    ASSERT_TRUE(g_MessageView.visible);
+    TypeAndEnter("one");
+    EXPECT_EQ(Answer(first), "one");
+    DeliverAnswered();
+    ASSERT_TRUE(g_MessageView.visible);
+    TypeAndEnter("two");
+    EXPECT_FALSE(g_MessageView.visible);
+    EXPECT_EQ(Answer(second), "two");
+    DeliverAnswered();
+
+    const int login = InputQuery::LoginASync("", "");
+    TypeAndEnter("ann");
+    EXPECT_FALSE(g_LoginPanel.visible);
+    EXPECT_EQ(Answer(login), "ann");
+}
+
+struct ModalRun {
+    int frames = 0;
+    uint8_t behind[3] = {0, 0, 0};
+};
+
+// The file panel stops the game's frames: its own show it over the game's
+// last frame, and the name typed into the field it opens with is taken by Enter.
+TEST_F(PanelOverlay, TheFilePanelShowsOverTheGameAndEnterAnswersIt) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kestova-overlay-file-panel";
+    std::filesystem::create_directories(folder);
+    GameFrame();
+    static ModalRun run;
+    run = ModalRun();
+    FilePanel_SetRunner([](FilePanel&) {
+        return PanelOverlay_RunModal(
+            [](void*) {
+                if (g_FilePanel.answered) return true;
+                switch (run.frames++) {
+                    case 2: {
+                        // Two frames of the panel shown: look behind it (Mesa
+                        // keeps the last shown frame in the back buffer).
+                        uint8_t pixel[4] = {0, 0, 0, 0};
+                        glReadBuffer(GL_BACK);
+                        glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+                        std::memcpy(run.behind, pixel, 3);
+                        PushText("notes.txt");
+                        break;
+                    }
+                    case 3:
+                        PushKey(SDL_KEYDOWN);
+                        break;
+                    case 4:
+                        PushKey(SDL_KEYUP);
+                        break;
+                    default:
+                        break;
+                }
+                return run.frames > 60;  // never answered: give up
+            },
+            nullptr);
+    });
+    char* path = ZVGetSaveFileName("", "", folder.c_str(), "Save as");
+    EXPECT_EQ(run.behind[0], kGame[0]);
+    EXPECT_EQ(run.behind[1], kGame[1]);
+    EXPECT_EQ(run.behind[2], kGame[2]);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(std::filesystem::path(path), std::filesystem::canonical(folder) / "notes.txt");
+    ZVStrFree(path);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
