@@ -19,6 +19,22 @@ YGSize LayoutNode(YGNode* node, const LayoutInputs& inputs, bool perform);
 // The flex step for a node with children; `box` is the node's resolved box.
 YGSize LayoutContainer(YGNode* node, const LayoutInputs& inputs, const ResolvedBox& box, bool perform);
 
+// What an absolutely positioned child needs of its parent, once the parent's
+// size is known: the parent's box and size, its main axis, and on each
+// physical axis whether the logical start is the right or bottom side.
+struct ContainerFrame {
+    const YGNode* node = nullptr;
+    const ResolvedBox* box = nullptr;
+    float size[kAxisCount] = {0, 0};
+    Axis main = kVertical;
+    bool reversed[kAxisCount] = {false, false};
+};
+
+// Sizes, lays out and places a child taken out of the flow: by its insets
+// within the parent's padding box, else where the parent's justify and align
+// would put it as the only item.
+void PlaceAbsoluteChild(YGNode* child, const ContainerFrame& frame);
+
 // A node that is not displayed: a zero box at its parent's origin, for it and
 // everything below it, which counts as laid out.
 void HideSubtree(YGNode* node);

@@ -89,6 +89,9 @@ struct YGSize {
 using YGMeasureFunc = YGSize (*)(const YGNode* node, float width, YGMeasureMode widthMode, float height,
                                  YGMeasureMode heightMode);
 
+// A per-node value that YGNodeGetDepthRecursive takes the greatest of.
+using YGNodeValueFunc = int32_t (*)(const YGNode* node);
+
 // Configurations. A configuration lives until it is freed and every node made
 // on it is freed; the point scale factor is 1 at first.
 YGConfig* YGConfigNew();
@@ -117,6 +120,9 @@ size_t YGNodeGetChildCount(const YGNode* node);
 // The child at index, or null when there is none.
 YGNode* YGNodeGetChild(const YGNode* node, size_t index);
 YGNode* YGNodeGetParent(const YGNode* node);
+// The greatest value `value` gives over the node and every node below it;
+// with no function, the number of levels of the subtree (1 for a leaf).
+int32_t YGNodeGetDepthRecursive(const YGNode* node, YGNodeValueFunc value);
 
 // Marks the node and its ancestors to be laid out again.
 void YGNodeMarkDirty(YGNode* node);

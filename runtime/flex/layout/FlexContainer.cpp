@@ -1,6 +1,7 @@
-// The flex step of a node with children: their flex bases, the flexing of
-// their main sizes, their cross sizes, the node's own size, and (when laying
-// out rather than measuring) the placing of every child.
+// The flex step of a node with children: their flex bases, their lines, the
+// flexing of their main sizes, their cross sizes, the node's own size, and
+// (when laying out rather than measuring) the placing of every child, the
+// children out of the flow included, and whether the children overflowed.
 //
 // Positions are worked out along the logical axes first (from the main-start
 // and cross-start edges of the node's border box) and turned into physical
@@ -36,6 +37,7 @@ struct FlexItem {
     float target = 0;  // main size
     float cross = 0;   // cross size
     float violation = 0;
+    float ascent = 0;  // from the margin box's top to the baseline
     bool frozen = false;
     float mainPos = 0;  // from the main-start edge of the node's border box
     float crossPos = 0;
@@ -48,6 +50,7 @@ struct FlexLine {
     size_t end = 0;
     float cross = 0;
     float crossPos = 0;  // from the cross-start edge of the node's border box
+    float ascent = 0;    // the greatest ascent of its baseline-aligned items
 };
 
 class ContainerLayout {
@@ -63,20 +66,33 @@ public:
         for (FlexLine& line : lines_) {
             ResolveFlexibleLengths(line);
             ComputeCrossSizes(line);
+            if (perform_) MeasureBaselines(line);
         }
         const YGSize size = OwnSize();
         if (!perform_) return size;
         PlaceLines();
+        PlaceAbsoluteChildren();
+        node_->computed.hadOverflow = Overflowed();
         return size;
     }
 
 private:
     void SetUpAxes() {
         const YGFlexDirection fd = node_->style.flexDirection;
+        const bool rtl = box_.direction == YGDirection::RTL;
+        const bool wrapReverse = node_->style.flexWrap == YGWrap::WrapReverse;
         main_ = IsRow(fd) ? kHorizontal : kVertical;
         cross_ = Other(main_);
-        mainReversed_ = fd == YGFlexDirection::RowReverse || fd == YGFlexDirection::ColumnReverse;
-        crossReversed_ = false;
+        // Right to left turns the horizontal axis round, whichever it is.
+        if (main_ == kHorizontal) {
+            mainReversed_ = (fd == YGFlexDirection::RowReverse) != rtl;
+            crossReversed_ = wrapReverse;
+        } else {
+            mainReversed_ = fd == YGFlexDirection::ColumnReverse;
+            crossReversed_ = rtl != wrapReverse;
+        }
+        mainGap_ = GapAlong(node_->style, main_);
+        crossGap_ = GapAlong(node_->style, cross_);
     }
 
     // The room inside padding and border on each axis, and how it binds.
@@ -127,11 +143,14 @@ private:
 
     bool SingleLine() const { return node_->style.flexWrap == YGWrap::NoWrap; }
 
-    // Whether the item takes its line's cross size.
-    bool Stretches(const FlexItem& it) const {
+    bool StretchAligned(const FlexItem& it) const {
         return it.align == YGAlign::Stretch && !IsDefined(it.definite[cross_]) && !it.autoMargin[LeadingSide(cross_)] &&
                !it.autoMargin[TrailingSide(cross_)];
     }
+    bool HasAspectRatio(const FlexItem& it) const { return IsDefined(it.node->style.aspectRatio); }
+    // Whether the item takes its line's cross size; an item with an aspect
+    // ratio takes its cross size from its main size instead.
+    bool Stretches(const FlexItem& it) const { return StretchAligned(it) && !HasAspectRatio(it); }
 
     // The room an item may take on the cross axis before its line is known:
     // exactly the node's when it stretches in a single line of a definite
@@ -145,7 +164,7 @@ private:
             *mode = YGMeasureMode::Undefined;
         } else {
             *size = std::max(inner_[cross_] - it.Margins(cross_), 0.0f);
-            const bool exact = mode_[cross_] == YGMeasureMode::Exactly && SingleLine() && Stretches(it);
+            const bool exact = mode_[cross_] == YGMeasureMode::Exactly && SingleLine() && StretchAligned(it);
             *mode = exact ? YGMeasureMode::Exactly : YGMeasureMode::AtMost;
         }
     }
@@ -155,6 +174,10 @@ private:
         for (YGNode* child : node_->children) {
             if (child->style.display == YGDisplay::None) {
                 if (perform_) HideSubtree(child);
+                continue;
+            }
+            if (child->style.positionType == YGPositionType::Absolute) {
+                absolute_.push_back(child);
                 continue;
             }
             FlexItem it;
@@ -189,11 +212,33 @@ private:
         it.hypothetical = it.box.Bound(main_, it.basis);
     }
 
+    // Items go into a line while their hypothetical outer sizes and the gaps
+    // between them fit the node's inner main size; a line holds at least one.
     void BreakLines() {
         FlexLine line;
-        line.begin = 0;
+        if (SingleLine() || mode_[main_] == YGMeasureMode::Undefined) {
+            line.end = items_.size();
+            lines_.push_back(line);
+            return;
+        }
+        float used = 0;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const float outer = items_[i].hypothetical + items_[i].Margins(main_);
+            if (i > line.begin && used + mainGap_ + outer > inner_[main_] + kLengthEpsilon) {
+                line.end = i;
+                lines_.push_back(line);
+                line.begin = i;
+                used = outer;
+            } else {
+                used += (i > line.begin ? mainGap_ : 0.0f) + outer;
+            }
+        }
         line.end = items_.size();
         lines_.push_back(line);
+    }
+
+    float Gaps(const FlexLine& line) const {
+        return line.end > line.begin ? mainGap_ * float(line.end - line.begin - 1) : 0.0f;
     }
 
     // The main size the line's items share: the node's inner size when it is
@@ -208,7 +253,7 @@ private:
     // Grows or shrinks the line's items into its space, freezing any item that
     // its bounds stop, until none is stopped; shrinking is weighted by basis.
     void ResolveFlexibleLengths(const FlexLine& line) {
-        float asked = 0;
+        float asked = Gaps(line);
         for (size_t i = line.begin; i < line.end; ++i) asked += items_[i].hypothetical + items_[i].Margins(main_);
         const float space = LineSpace(asked);
         const bool growing = asked < space;
@@ -220,7 +265,7 @@ private:
             it.target = it.frozen ? it.hypothetical : it.basis;
         }
         for (;;) {
-            float used = 0, factors = 0;
+            float used = Gaps(line), factors = 0;
             bool open = false;
             for (size_t i = line.begin; i < line.end; ++i) {
                 const FlexItem& it = items_[i];
@@ -259,7 +304,11 @@ private:
             float crossSize;
             YGMeasureMode crossMode;
             CrossConstraint(it, &crossSize, &crossMode);
-            if (crossMode == YGMeasureMode::Exactly) {
+            const float fromRatio =
+                IsDefined(it.definite[cross_]) ? kUndefined : FromAspectRatio(it.node->style, main_, it.target);
+            if (IsDefined(fromRatio)) {
+                it.cross = it.box.Bound(cross_, fromRatio);
+            } else if (crossMode == YGMeasureMode::Exactly) {
                 it.cross = it.box.Bound(cross_, crossSize);
             } else {
                 const LayoutInputs ci = ChildInputs(it.target, YGMeasureMode::Exactly, crossSize, crossMode);
@@ -269,14 +318,48 @@ private:
         }
     }
 
+    // Baselines align only along a top-to-bottom cross axis; elsewhere a
+    // baseline item sits at the cross start.
+    bool BaselinesApply() const { return main_ == kHorizontal && !crossReversed_; }
+
+    // Lays the line's baseline items out (they do not stretch) to learn their
+    // ascents, and makes the line tall enough to align them.
+    void MeasureBaselines(FlexLine& line) {
+        if (!BaselinesApply()) return;
+        float descent = 0;
+        bool any = false;
+        for (size_t i = line.begin; i < line.end; ++i) {
+            FlexItem& it = items_[i];
+            if (it.align != YGAlign::Baseline) continue;
+            LayOutItem(it, line);
+            it.ascent = it.margin[kTop] + Baseline(it.node);
+            line.ascent = std::max(line.ascent, it.ascent);
+            descent = std::max(descent, it.cross + it.Margins(cross_) - it.ascent);
+            any = true;
+        }
+        if (any) line.cross = std::max(line.cross, line.ascent + descent);
+    }
+
+    // A laid-out node's baseline from its top: its first child's in the flow,
+    // else its bottom edge.
+    static float Baseline(const YGNode* n) {
+        for (const YGNode* child : n->children) {
+            if (child->style.display == YGDisplay::None || child->style.positionType == YGPositionType::Absolute)
+                continue;
+            return child->computed.position[kTop] + Baseline(child);
+        }
+        return n->computed.height;
+    }
+
     YGSize OwnSize() {
         float mainContent = 0, crossContent = 0;
         for (const FlexLine& line : lines_) {
-            float used = 0;
+            float used = Gaps(line);
             for (size_t i = line.begin; i < line.end; ++i) used += items_[i].target + items_[i].Margins(main_);
             mainContent = std::max(mainContent, used);
             crossContent += line.cross;
         }
+        if (lines_.size() > 1) crossContent += crossGap_ * float(lines_.size() - 1);
         float content[kAxisCount];
         content[main_] = mainContent + box_.PaddingBorder(main_);
         content[cross_] = crossContent + box_.PaddingBorder(cross_);
@@ -288,14 +371,58 @@ private:
     // The padding and border at the start of a logical axis.
     float StartEdge(Axis a, bool reversed) const { return reversed ? box_.Trailing(a) : box_.Leading(a); }
 
+    // A single line fills the node's cross size; several are spread by
+    // align content, with the cross gap between them.
     void PlaceLines() {
         const float innerCross = size_[cross_] - box_.PaddingBorder(cross_);
-        float pos = StartEdge(cross_, crossReversed_);
+        float lead = 0, between = 0, extra = 0;
+        if (SingleLine()) {
+            lines_.front().cross = innerCross;
+        } else {
+            float used = crossGap_ * float(lines_.size() - 1);
+            for (const FlexLine& line : lines_) used += line.cross;
+            AlignContent(innerCross - used, lines_.size(), &lead, &between, &extra);
+        }
+        float pos = StartEdge(cross_, crossReversed_) + lead;
         for (FlexLine& line : lines_) {
-            if (SingleLine()) line.cross = innerCross;
+            line.cross += extra;
             line.crossPos = pos;
-            pos += line.cross;
+            pos += line.cross + crossGap_ + between;
             PlaceItems(line);
+        }
+    }
+
+    // Where align content puts the first line, what it adds between lines,
+    // and what it adds to each line; the spacing values give out no
+    // negative space.
+    void AlignContent(float free, size_t count, float* lead, float* between, float* extra) const {
+        switch (node_->style.alignContent) {
+            case YGAlign::Center:
+                *lead = free / 2;
+                break;
+            case YGAlign::FlexEnd:
+                *lead = free;
+                break;
+            case YGAlign::Stretch:
+                if (free > 0) *extra = free / float(count);
+                break;
+            case YGAlign::SpaceBetween:
+                if (free > 0 && count > 1) *between = free / float(count - 1);
+                break;
+            case YGAlign::SpaceAround:
+                if (free > 0) {
+                    *between = free / float(count);
+                    *lead = *between / 2;
+                }
+                break;
+            case YGAlign::SpaceEvenly:
+                if (free > 0) {
+                    *between = free / float(count + 1);
+                    *lead = *between;
+                }
+                break;
+            default:
+                break;
         }
     }
 
@@ -324,7 +451,7 @@ private:
     void PlaceOnMainAxis(const FlexLine& line) {
         const Side startSide = StartSide(main_, mainReversed_), endSide = EndSide(main_, mainReversed_);
         const size_t count = line.end - line.begin;
-        float used = 0;
+        float used = Gaps(line);
         int32_t autoMargins = 0;
         for (size_t i = line.begin; i < line.end; ++i) {
             const FlexItem& it = items_[i];
@@ -343,13 +470,14 @@ private:
             FlexItem& it = items_[i];
             pos += it.margin[startSide] + (it.autoMargin[startSide] ? autoShare : 0.0f);
             it.mainPos = pos;
-            pos += it.target + it.margin[endSide] + (it.autoMargin[endSide] ? autoShare : 0.0f) + between;
+            pos += it.target + it.margin[endSide] + (it.autoMargin[endSide] ? autoShare : 0.0f) + mainGap_ + between;
         }
     }
 
     // Where justify puts the first item and what it adds between items; the
     // spacing values give out no negative space.
     void Justify(float free, size_t count, float* lead, float* between) const {
+        if (count == 0) return;
         switch (node_->style.justifyContent) {
             case YGJustify::Center:
                 *lead = free / 2;
@@ -388,6 +516,8 @@ private:
             offset = free;
         } else if (it.align == YGAlign::Center) {
             offset = free / 2;
+        } else if (it.align == YGAlign::Baseline && BaselinesApply()) {
+            offset = line.ascent - it.ascent;
         }
         it.crossPos = line.crossPos + offset + it.margin[startSide];
     }
@@ -415,6 +545,36 @@ private:
         c.position[kBottom] = size_[kVertical] - pos[kVertical] - c.height;
     }
 
+    void PlaceAbsoluteChildren() const {
+        if (absolute_.empty()) return;
+        ContainerFrame frame;
+        frame.node = node_;
+        frame.box = &box_;
+        frame.size[kHorizontal] = size_[kHorizontal];
+        frame.size[kVertical] = size_[kVertical];
+        frame.main = main_;
+        frame.reversed[main_] = mainReversed_;
+        frame.reversed[cross_] = crossReversed_;
+        for (YGNode* child : absolute_) PlaceAbsoluteChild(child, frame);
+    }
+
+    // Whether a child in the flow reaches (with its margins) outside the
+    // node's content box.
+    bool Overflowed() const {
+        const float lo[kAxisCount] = {box_.Leading(kHorizontal), box_.Leading(kVertical)};
+        const float hi[kAxisCount] = {size_[kHorizontal] - box_.Trailing(kHorizontal),
+                                      size_[kVertical] - box_.Trailing(kVertical)};
+        for (const FlexItem& it : items_) {
+            const LayoutBox& c = it.node->computed;
+            const float start[kAxisCount] = {c.position[kLeft] - it.margin[kLeft], c.position[kTop] - it.margin[kTop]};
+            const float end[kAxisCount] = {c.position[kLeft] + c.width + it.margin[kRight],
+                                           c.position[kTop] + c.height + it.margin[kBottom]};
+            for (int32_t a = 0; a < kAxisCount; ++a)
+                if (start[a] < lo[a] - kLengthEpsilon || end[a] > hi[a] + kLengthEpsilon) return true;
+        }
+        return false;
+    }
+
     YGNode* node_;
     const LayoutInputs& in_;
     const ResolvedBox& box_;
@@ -423,20 +583,21 @@ private:
     Axis cross_ = kHorizontal;
     bool mainReversed_ = false;
     bool crossReversed_ = false;
+    float mainGap_ = 0;
+    float crossGap_ = 0;
     YGMeasureMode mode_[kAxisCount] = {YGMeasureMode::Undefined, YGMeasureMode::Undefined};
     float inner_[kAxisCount] = {kUndefined, kUndefined};
     float size_[kAxisCount] = {0, 0};
     std::vector<FlexItem> items_;
     std::vector<FlexLine> lines_;
+    std::vector<YGNode*> absolute_;
 };
 
 }  // namespace
 
 YGSize LayoutContainer(YGNode* node, const LayoutInputs& in, const ResolvedBox& box, bool perform) {
     ContainerLayout layout(node, in, box, perform);
-    const YGSize size = layout.Run();
-    if (perform) node->computed.hadOverflow = false;
-    return size;
+    return layout.Run();
 }
 
 }  // namespace kt::flex

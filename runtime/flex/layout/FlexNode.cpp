@@ -130,6 +130,18 @@ YGNode* YGNodeGetChild(const YGNode* node, size_t index) {
 
 YGNode* YGNodeGetParent(const YGNode* node) { return node ? node->parent : nullptr; }
 
+int32_t YGNodeGetDepthRecursive(const YGNode* node, YGNodeValueFunc value) {
+    if (!node) return 0;
+    if (!value) {
+        int32_t levels = 0;
+        for (const YGNode* child : node->children) levels = std::max(levels, YGNodeGetDepthRecursive(child, nullptr));
+        return levels + 1;
+    }
+    int32_t best = value(node);
+    for (const YGNode* child : node->children) best = std::max(best, YGNodeGetDepthRecursive(child, value));
+    return best;
+}
+
 void YGNodeMarkDirty(YGNode* node) {
     if (node) MarkDirty(node);
 }

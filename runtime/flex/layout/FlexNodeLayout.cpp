@@ -104,6 +104,21 @@ void StorePerformed(YGNode* node, const LayoutInputs& in, const ResolvedBox& box
     node->dirty = false;
 }
 
+// With an aspect ratio, an exact size on one axis makes the other exact.
+LayoutInputs WithAspectRatio(const YGNode* node, const ResolvedBox& box, const LayoutInputs& in) {
+    const bool wide = in.widthMode == YGMeasureMode::Exactly, tall = in.heightMode == YGMeasureMode::Exactly;
+    if (wide == tall || !IsDefined(node->style.aspectRatio)) return in;
+    LayoutInputs out = in;
+    if (wide) {
+        out.height = box.Bound(kVertical, FromAspectRatio(node->style, kHorizontal, box.Bound(kHorizontal, in.width)));
+        out.heightMode = YGMeasureMode::Exactly;
+    } else {
+        out.width = box.Bound(kHorizontal, FromAspectRatio(node->style, kVertical, box.Bound(kVertical, in.height)));
+        out.widthMode = YGMeasureMode::Exactly;
+    }
+    return out;
+}
+
 }  // namespace
 
 YGSize LayoutNode(YGNode* node, const LayoutInputs& raw, bool perform) {
@@ -111,12 +126,13 @@ YGSize LayoutNode(YGNode* node, const LayoutInputs& raw, bool perform) {
     YGSize size;
     if (FromCache(node, in, perform, &size)) return size;
     const ResolvedBox box = ResolveBox(node, in.ownerDirection, in.ownerWidth, in.ownerHeight);
+    const LayoutInputs sized = WithAspectRatio(node, box, in);
     if (node->children.empty()) {
-        size = LeafSize(node, in, box);
-    } else if (!perform && in.widthMode == YGMeasureMode::Exactly && in.heightMode == YGMeasureMode::Exactly) {
-        size = YGSize{box.Bound(kHorizontal, in.width), box.Bound(kVertical, in.height)};
+        size = LeafSize(node, sized, box);
+    } else if (!perform && sized.widthMode == YGMeasureMode::Exactly && sized.heightMode == YGMeasureMode::Exactly) {
+        size = YGSize{box.Bound(kHorizontal, sized.width), box.Bound(kVertical, sized.height)};
     } else {
-        size = LayoutContainer(node, in, box, perform);
+        size = LayoutContainer(node, sized, box, perform);
     }
     if (perform) {
         StorePerformed(node, in, box, size);

@@ -78,6 +78,18 @@ YGValue FlexBasisOf(const FlexStyle& style) {
     return kValueAuto;
 }
 
+float FromAspectRatio(const FlexStyle& style, Axis known, float size) {
+    const float ratio = style.aspectRatio;
+    if (!IsDefined(ratio) || !(ratio > 0) || !IsDefined(size)) return kUndefined;
+    return known == kHorizontal ? size / ratio : size * ratio;
+}
+
+float GapAlong(const FlexStyle& style, Axis axis) {
+    YGValue g = style.gap[static_cast<int32_t>(axis == kHorizontal ? YGGutter::Column : YGGutter::Row)];
+    if (g.unit != YGUnit::Point) g = style.gap[static_cast<int32_t>(YGGutter::All)];
+    return g.unit == YGUnit::Point ? std::max(g.value, 0.0f) : 0.0f;
+}
+
 float ResolvedBox::Leading(Axis axis) const {
     const Side s = axis == kHorizontal ? kLeft : kTop;
     return padding[s] + border[s];

@@ -27,6 +27,15 @@ float FlexShrinkOf(const FlexStyle& style);
 // The basis the style asks for: its own, else 0 for a positive flex, else auto.
 YGValue FlexBasisOf(const FlexStyle& style);
 
+// The size on the other axis that the style's aspect ratio (width over
+// height) gives for `size` on `known`; NaN when the style has no ratio.
+float FromAspectRatio(const FlexStyle& style, Axis known, float size);
+
+// The space between items laid along `axis`: the column gutter between
+// items side by side, the row gutter between items one above the other, each
+// falling back to the gutter for both; never negative.
+float GapAlong(const FlexStyle& style, Axis axis);
+
 // A node's padding, border and bounds for one layout.
 struct ResolvedBox {
     YGDirection direction = YGDirection::LTR;

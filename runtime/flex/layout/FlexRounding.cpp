@@ -10,9 +10,10 @@ namespace kt::flex {
 namespace {
 
 // Edges that are equal in exact arithmetic can differ in their last bits
-// after different sums; within this many pixels of a half pixel an edge
-// rounds as the half does, so such edges round alike.
-constexpr double kHalfPixelSlack = 1e-3;
+// after different sums; within this many pixels below a half pixel an edge
+// rounds as the half does, so such edges round alike. A power of two, so that
+// no edge a layout of round numbers gives lies on the line itself.
+constexpr double kHalfPixelSlack = 1.0 / 4096;
 
 double RoundToGrid(double v, double scale) {
     const double x = v * scale;

@@ -4,45 +4,12 @@
 // rounding to the pixel grid.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
-#include <vector>
 
 #include "tests/runtime/flex/layout/FlexTree.h"
 
 namespace kt::flex::test {
 namespace {
-
-constexpr float kNone = NAN;
-
-struct Expected {
-    const char* node;
-    Box box;
-};
-
-struct BoxCase {
-    const char* name;
-    float scale;
-    void (*build)(FlexTree&);
-    float width;  // given to the layout of "root"
-    float height;
-    std::vector<Expected> boxes;
-};
-
-void Row(YGNode* n) { YGNodeStyleSetFlexDirection(n, YGFlexDirection::Row); }
-void Size(YGNode* n, float w, float h) {
-    if (!std::isnan(w)) YGNodeStyleSetWidth(n, w);
-    if (!std::isnan(h)) YGNodeStyleSetHeight(n, h);
-}
-// A row root of the given size holding leaves of the given widths.
-YGNode* RowOfWidths(FlexTree& t, float w, float h, std::vector<float> widths) {
-    YGNode* root = t.Add("root");
-    Row(root);
-    Size(root, w, h);
-    const char* names[] = {"a", "b", "c", "d"};
-    for (size_t i = 0; i < widths.size(); ++i) Size(t.Add(names[i], "root"), widths[i], kNone);
-    return root;
-}
 
 YGSize Answer80x20(const YGNode*, float, YGMeasureMode, float, YGMeasureMode) { return YGSize{80, 20}; }
 
@@ -391,20 +358,7 @@ const BoxCase kCases[] = {
 
 class FlexBoxTable : public ::testing::TestWithParam<BoxCase> {};
 
-TEST_P(FlexBoxTable, BoxesAsWorkedOut) {
-    const BoxCase& c = GetParam();
-    FlexTree tree(c.scale);
-    c.build(tree);
-    YGNodeCalculateLayout(tree["root"], c.width, c.height, YGDirection::LTR);
-    for (const Expected& e : c.boxes) {
-        SCOPED_TRACE(e.node);
-        const Box got = BoxOf(tree[e.node]);
-        EXPECT_NEAR(got.left, e.box.left, 1e-3);
-        EXPECT_NEAR(got.top, e.box.top, 1e-3);
-        EXPECT_NEAR(got.width, e.box.width, 1e-3);
-        EXPECT_NEAR(got.height, e.box.height, 1e-3);
-    }
-}
+TEST_P(FlexBoxTable, BoxesAsWorkedOut) { ExpectBoxes(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Trees, FlexBoxTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
