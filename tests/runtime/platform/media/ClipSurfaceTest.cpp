@@ -21,10 +21,10 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/platform/Platform.h"
-#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/media/VideoPlayback.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/runtime/platform/QueuedEvents.h"
 #include "tests/runtime/platform/media/TestClip.h"
 #include "tests/support/builtins/BuiltinCall.h"
 
@@ -66,7 +66,6 @@ protected:
     void TearDown() override {
         if (s_context) {
             VideoPlayback_Reset();
-            Http_FreeAll();
             Platform_SetBundleFolder("");
             Surfaces_ResetForTest();
             Graphics::ResetVBuffers();
@@ -123,6 +122,9 @@ TEST_F(ClipSurface, VideoDrawPutsTheFrameOnASurfaceOfTheClipsSize) {
         EXPECT_NEAR(int(abgr >> 16 & 0xFF), p.b, kTolerance) << p.x << "," << p.y;
         EXPECT_EQ(int(abgr >> 24), 255) << p.x << "," << p.y;
     }
+    EXPECT_EQ(TakeQueuedEvents("type"), std::vector<std::string>{"70 video_start"});
+    ZVVideoClose();
+    EXPECT_EQ(TakeQueuedEvents("type"), std::vector<std::string>{"70 video_end"});
 }
 
 }  // namespace

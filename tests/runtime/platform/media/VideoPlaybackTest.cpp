@@ -79,6 +79,7 @@ protected:
     void TearDown() override {
         VideoPlayback_Reset();
         VideoPlayback_SetDecoder(nullptr);
+        RaisedEvents();  // their maps go with them
         Http_FreeAll();
         g_pOutputFunc = nullptr;
         g_fInhibitDefaultOutput = false;
