@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cmath>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,7 +14,6 @@
 #include "runtime/builtins/platform/PlatformFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Console.h"
-#include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/media/VideoPlayback.h"
