@@ -19,3 +19,7 @@ target_link_libraries(${KESTOVA_LIBRARY} PUBLIC PkgConfig::IMGUI)
 # Sockets: TLS for secure WebSocket connections and the random keys and masks (OpenSSL 3).
 find_package(OpenSSL REQUIRED)
 target_link_libraries(${KESTOVA_LIBRARY} PUBLIC OpenSSL::SSL OpenSSL::Crypto)
+# Video playback: GStreamer's playbin decodes, an app sink hands over the
+# frames, the video library describes them.
+pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
+target_link_libraries(${KESTOVA_LIBRARY} PUBLIC PkgConfig::GSTREAMER)

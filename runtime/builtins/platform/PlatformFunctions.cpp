@@ -182,7 +182,7 @@ void F_Zuvo_VideoDraw(RValue& result, CInstance*, CInstance*, int, RValue*) {
         return;
     }
     if (VideoPlayer_surface < 0 || !GR_Surface_Exists(int(VideoPlayer_surface))) {
-        VideoPlayer_surface = GR_Surface_Create(1, 1, -1, 0);
+        VideoPlayer_surface = GR_Surface_Create(1, 1, -1, eTextureFormat_A8R8G8B8);
         VideoPlayer_w = VideoPlayer_h = 1;
         if (VideoPlayer_buffer >= 0) FreeIBuffer(int(VideoPlayer_buffer));
         VideoPlayer_buffer = CreateBuffer(4, 0, 1);
@@ -194,7 +194,7 @@ void F_Zuvo_VideoDraw(RValue& result, CInstance*, CInstance*, int, RValue*) {
         GR_Surface_Free(int(VideoPlayer_surface), true);
         const uint8_t depth = g_createsurfacedepthbuffers;
         g_createsurfacedepthbuffers = 0;
-        VideoPlayer_surface = GR_Surface_Create(int(w), int(h), -1, 0);
+        VideoPlayer_surface = GR_Surface_Create(int(w), int(h), -1, eTextureFormat_A8R8G8B8);
         g_createsurfacedepthbuffers = depth;
         if (VideoPlayer_buffer >= 0) FreeIBuffer(int(VideoPlayer_buffer));
         VideoPlayer_buffer = CreateBuffer(int(w) * int(h) * 4, 0, 1);

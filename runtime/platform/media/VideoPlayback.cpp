@@ -13,6 +13,7 @@
 #include "runtime/data/containers/DsTables.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpRequest.h"
+#include "runtime/platform/media/GStreamerDecoder.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr int32_t kSurfaceUnusable = -2;
 
 enum VideoStatus : int32_t { kClosed = 0, kOpening = 1, kPlaying = 2, kPaused = 3 };
 
-// No media framework on this platform: the item is taken but never becomes
+// No media library on this machine: the item is taken but never becomes
 // ready, so no frame and no event follow.
 class NoMediaDecoder : public VideoDecoder {
 public:
@@ -38,7 +39,16 @@ public:
     const uint8_t* FrameARGB(int*, int*, int*) override { return nullptr; }
 };
 
-std::unique_ptr<VideoDecoder> g_decoder = std::make_unique<NoMediaDecoder>();
+// The decoder in use; null until the first need makes the platform's own.
+std::unique_ptr<VideoDecoder> g_decoder;
+
+VideoDecoder& Decoder() {
+    if (!g_decoder) {
+        g_decoder = GStreamerDecoder_Create();
+        if (!g_decoder) g_decoder = std::make_unique<NoMediaDecoder>();
+    }
+    return *g_decoder;
+}
 
 // The player's state, one player for the whole program.
 bool mVideo = false;      // the player object exists
@@ -87,7 +97,7 @@ void PlayVideo(const std::string& path) {
     mVideo = true;  // the close above releases the object; this open keeps one
     const std::string url = FindVideo(path);
     dbg_csol.Output("playing asset %s\n", url.c_str());
-    g_itemOpen = g_decoder->Open(url);
+    g_itemOpen = Decoder().Open(url);
     VideoToSurfaceStatus = 0;
 }
 
@@ -96,7 +106,13 @@ void PlayVideo(const std::string& path) {
 void VideoPlayback_SetDecoder(std::unique_ptr<VideoDecoder> decoder) {
     if (g_itemOpen) g_decoder->Close();
     g_itemOpen = false;
-    g_decoder = decoder ? std::move(decoder) : std::make_unique<NoMediaDecoder>();
+    g_decoder = std::move(decoder);
+}
+
+std::unique_ptr<VideoDecoder> VideoPlayback_NoMediaDecoder() { return std::make_unique<NoMediaDecoder>(); }
+
+void VideoPlayback_DispatchReports() {
+    if (g_itemOpen) g_decoder->DispatchReports();
 }
 
 void VideoPlayback_ItemStatusChanged() {
@@ -168,14 +184,14 @@ void VideoPlayback_ARGBToRGBA(const uint8_t* source, int sourceStride, int width
 int ZVVideoDraw(uint8_t* destination, int width, int height) {
     if (!mVideo || !destination) return 0;
     if (!doneAdd) {
-        dbg_csol.Output("PlayerItem status %d not allowing us to render\n", static_cast<int>(g_decoder->Status()));
+        dbg_csol.Output("PlayerItem status %d not allowing us to render\n", static_cast<int>(Decoder().Status()));
         return 0;
     }
     int fw = 0, fh = 0, stride = 0;
-    const uint8_t* frame = g_decoder->FrameARGB(&fw, &fh, &stride);
+    const uint8_t* frame = Decoder().FrameARGB(&fw, &fh, &stride);
     if (!frame || fw <= 0 || fh <= 0 || stride < fw * 4) {
-        dbg_csol.Output("Failed to retrieve pixelBuffer at time %f with status %d\n", g_decoder->CurrentSeconds(),
-                        static_cast<int>(g_decoder->Status()));
+        dbg_csol.Output("Failed to retrieve pixelBuffer at time %f with status %d\n", Decoder().CurrentSeconds(),
+                        static_cast<int>(Decoder().Status()));
         return 0;
     }
     // The destination was sized by the caller: a frame of another size is

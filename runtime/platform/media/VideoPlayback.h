@@ -3,10 +3,13 @@
 // bytes as RGBA rows, and its start and end reported to scripts as Social
 // events (Other event 70) with the map {"type": "video_start" / "video_end"}.
 //
-// The decoding sits behind `VideoDecoder`. This platform ships no media
-// framework: the default decoder opens nothing, so a video stays "opening"
-// (status 1) and raises no event. A decoder reports back through
-// `VideoPlayback_ItemStatusChanged` and `VideoPlayback_ItemReachedEnd`.
+// The decoding sits behind `VideoDecoder`: GStreamer's on this platform
+// (GStreamerDecoder.h), made on the first open. On a machine without it a
+// video stays "opening" (status 1) and raises no event. A decoder reports
+// back through `VideoPlayback_ItemStatusChanged` and
+// `VideoPlayback_ItemReachedEnd`, always on the main thread: what its media
+// layer noticed meanwhile waits for `VideoPlayback_DispatchReports`, which
+// the frame runs before it delivers the asynchronous events.
 //
 // Invariants: at most one video is open; `video_status` is 0 closed,
 // 1 opening, 2 playing, 3 paused; "video_start" is raised once per video, when
@@ -41,11 +44,22 @@ public:
     // rows `bytesPerRow` apart; null when none is available now. The pointer
     // stays valid until the next call.
     virtual const uint8_t* FrameARGB(int* width, int* height, int* bytesPerRow) = 0;
+    // Hands what the media layer noticed since the last call (ready, failed,
+    // at the end) to the player, on the calling thread. A decoder that
+    // reports as it goes needs none.
+    virtual void DispatchReports() {}
 };
 
-// Installs the decoder later opens use (null: the shipped one, which never
-// becomes ready). The player keeps no item across a change.
+// Installs the decoder later opens use (null: the platform's own again). The
+// player keeps no item across a change.
 void VideoPlayback_SetDecoder(std::unique_ptr<VideoDecoder> decoder);
+// The decoder of a machine without a media library: it takes every item, and
+// none ever becomes ready.
+std::unique_ptr<VideoDecoder> VideoPlayback_NoMediaDecoder();
+
+// Once per frame on the main thread: the open item's reports reach the player
+// (and the events they raise join the frame's asynchronous events).
+void VideoPlayback_DispatchReports();
 
 // What the decoder reports: the item's status changed (ready or failed), and
 // the item played to its end.

@@ -8,6 +8,7 @@
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/platform/http/HttpClient.h"
 #include "runtime/platform/http/HttpRequest.h"
+#include "runtime/platform/media/VideoPlayback.h"
 #include "runtime/run/loop/EventLoops.h"
 
 int g_HTTP_AsyncLoad = -1;
@@ -124,6 +125,8 @@ void AsyncMethods_Clear() {
 void HandleAsyncEvents() {
     // Replies the HTTP client finished since the last frame reach their records first.
     HttpClient_DispatchCompletions();
+    // So do the video's start and end, noticed by its decoder off the frame.
+    VideoPlayback_DispatchReports();
     Mutex& mutex = HttpMutex();
     mutex.Lock();
     struct Unlock {

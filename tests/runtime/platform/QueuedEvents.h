@@ -27,6 +27,7 @@ inline std::vector<std::string> TakeQueuedEvents(const char* key) {
         delivered.push_back(std::to_string(event) + " " +
                             (value && KIND_OF(value) == KIND_STRING ? RValueStringText(value) : "?"));
         DestroyDsMap(map, false);
+        if (r->m_pCleanup) r->m_pCleanup(r);
         delete r;
     }
     return delivered;

@@ -1,7 +1,12 @@
 // The video player over a scripted decoder: its states, the Social events it
-// raises, looping, pausing, volume, and the frame copy.
+// raises, looping, pausing, volume, and the frame copy; and the decoder of a
+// machine without a media library.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +79,7 @@ protected:
     void TearDown() override {
         VideoPlayback_Reset();
         VideoPlayback_SetDecoder(nullptr);
+        RaisedEvents();  // their maps go with them
         Http_FreeAll();
         g_pOutputFunc = nullptr;
         g_fInhibitDefaultOutput = false;
@@ -191,13 +197,39 @@ TEST_F(Video, DrawTurnsARGBRowsIntoPackedRGBA) {
     for (int i = 16; i < 20; ++i) EXPECT_EQ(guarded[i], 0) << i;
 }
 
-TEST_F(Video, TheShippedDecoderNeverBecomesReady) {
-    VideoPlayback_SetDecoder(nullptr);
+TEST_F(Video, WithoutAMediaLibraryNothingEverStarts) {
+    VideoPlayback_SetDecoder(VideoPlayback_NoMediaDecoder());
     ZVVideoOpen("clip.mp4");
     VideoPlayback_ItemStatusChanged();
+    VideoPlayback_DispatchReports();
     EXPECT_EQ(ZVVideoGetStatus(), 1);
     EXPECT_EQ(ZVVideoW(), 0);
     EXPECT_TRUE(RaisedEvents().empty());
+}
+
+TEST_F(Video, AMachineWithoutTheMediaPluginsPlaysNoVideo) {
+    // GStreamer finds no plugins at all: the platform's decoder is not made and
+    // the player falls back to the one that never becomes ready. The child
+    // process starts afresh, so its GStreamer starts with these settings.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string registry = "/tmp/kestova-no-plugins-" + std::to_string(getpid()) + ".bin";
+    setenv("GST_PLUGIN_SYSTEM_PATH_1_0", "/nonexistent", 1);
+    setenv("GST_PLUGIN_PATH_1_0", "/nonexistent", 1);
+    setenv("GST_REGISTRY_1_0", registry.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            g_pOutputFunc = [](const char* text) { std::fputs(text, stderr); };
+            VideoPlayback_SetDecoder(nullptr);
+            ZVVideoOpen("clip.ogv");
+            VideoPlayback_DispatchReports();
+            VideoPlayback_ItemStatusChanged();
+            std::exit(ZVVideoGetStatus() == 1 && ZVVideoW() == 0 && RaisedEvents().empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "the GStreamer element \"playbin\" is missing; videos will not play");
+    unsetenv("GST_PLUGIN_SYSTEM_PATH_1_0");
+    unsetenv("GST_PLUGIN_PATH_1_0");
+    unsetenv("GST_REGISTRY_1_0");
+    std::remove(registry.c_str());
 }
 
 }  // namespace
