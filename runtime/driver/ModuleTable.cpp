@@ -37,6 +37,7 @@
 #include "runtime/data/HighScore.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/TagManager.h"
+#include "runtime/data/containers/DsTables.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/effects/ParticleSystems.h"
 #include "runtime/graphics/Primitives.h"
@@ -182,7 +183,7 @@ const KestovaModule kModules[] = {
     {.name = module::kYoga},
     {.name = module::kAudio, .chunks = kAudioChunks},
     {.name = module::kDevice},
-    {.name = module::kDataStructures, .quit = FreeAllDataStructures},
+    {.name = module::kDataStructures, .link = DataStructures_Link, .quit = FreeAllDataStructures},
     {.name = module::kGamepad, .link = Gamepad_Link, .prepare = Gamepad_Prepare},
     {.name = module::kTags, .link = Tags_Link, .quit = FINALIZE_TagManager, .chunks = kTagChunks},
     {.name = module::kShaders, .chunks = kShaderChunks},

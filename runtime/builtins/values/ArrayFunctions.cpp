@@ -13,6 +13,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/Methods.h"
 #include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -105,6 +106,40 @@ struct HeldValues {
         COPY_RValue(&c, from);
         v.push_back(c);
     }
+};
+
+// The private copy a sort by a comparison function works on: the elements,
+// then the function. While the function runs, the copy may be the only
+// holder of an element (the function may delete it from the array) and of
+// the function itself, so the copy is an array of the collector's that the
+// runtime keeps alive (a global object) until the sort ends.
+class SortCopy {
+public:
+    SortCopy(RefDynamicArrayOfRValue* source, int32_t n, const RValue& function) : m_array(ARRAY_RefAlloc()) {
+        ARRAY_Grow(m_array, n);
+        ArrayContext context(m_array);
+        for (int32_t i = 0; i < n; ++i) COPY_RValue(&m_array->m_items[i], &source->m_items[i]);
+        COPY_RValue(&m_array->m_items[n], &function);
+        AddGlobalObject(m_array->m_holder);
+    }
+    ~SortCopy() {
+        RemoveGlobalObject(m_array->m_holder);
+        // What the copy holds goes now; its holder is left to the collector.
+        for (int32_t i = 0; i < m_array->m_length; ++i) FREE_RValue(&m_array->m_items[i]);
+        m_array->m_length = 0;
+        RValue value;
+        value.pRefArray = m_array;
+        value.flags = 0;
+        value.kind = KIND_ARRAY;
+        FREE_RValue(&value);
+    }
+    SortCopy(const SortCopy&) = delete;
+    SortCopy& operator=(const SortCopy&) = delete;
+    // The elements (the record never grows while the sort runs).
+    RValue* Items() { return m_array->m_items; }
+
+private:
+    RefDynamicArrayOfRValue* m_array;
 };
 
 // Argument i as an array (its record may be null for an array without one).
@@ -838,21 +873,19 @@ void F_ArraySort(RValue&, CInstance* self, CInstance* other, int argc, RValue* a
     const int32_t n = Length(a);
     // The comparison function may push to, resize or delete from this very
     // array: the records are sorted in a private copy and written back.
-    HeldValues copy;
-    copy.v.reserve(size_t(n));
-    for (int32_t i = 0; i < n; ++i) copy.PushCopy(&a->m_items[i]);
+    SortCopy copy(a, n, fn);
     g_arraySortData.push_back({fn, self, other, nullptr});
     struct PopContext {
         ~PopContext() { g_arraySortData.pop_back(); }
     } pop;
-    if (n >= 2) std::qsort(copy.v.data(), size_t(n), sizeof(RValue), CompareUserOrder);
+    if (n >= 2) std::qsort(copy.Items(), size_t(n), sizeof(RValue), CompareUserOrder);
     if (std::exception_ptr error = g_arraySortData.back().error) std::rethrow_exception(error);
     if (a->m_length != n) {
         ZVError("array_sort :: the array changed length while it was sorted");
         return;
     }
     ArrayContext context(a);
-    for (int32_t i = 0; i < n; ++i) COPY_RValue(&a->m_items[i], &copy.v[size_t(i)]);
+    for (int32_t i = 0; i < n; ++i) COPY_RValue(&a->m_items[i], &copy.Items()[i]);
 }
 
 namespace {

@@ -211,11 +211,19 @@ ZVObjectBase* Code_CreateStatic() {
 
 ZVObjectBase* ZVAllocLocalStackNew(int n) {
     if (n <= 0) return nullptr;
-    auto* obj = new ZVObjectBase(uint32_t(n), KIND_UNSET);
-    obj->m_kind = OBJECT_KIND_STRUCT;
+    // A record the code keeps outlives the call: it must be the collector's
+    // to find and free like any struct.
+    ZVObjectBase* obj = ZVObjectBase::Alloc(uint32_t(n), KIND_UNSET, OBJECT_KIND_STRUCT);
     obj->m_className = "Locals";
+    obj->m_flags |= ZVOBJ_SCOPE;
     obj->m_pPrev = nullptr;
     return obj;
+}
+
+void ZVSetEnclosingScope(ZVObjectBase* locals, ZVObjectBase* scope) {
+    if (!locals) return;
+    locals->m_pPrev = scope;
+    DeterminePotentialRoot(locals, scope);
 }
 
 int ParamSize(int type) {

@@ -64,8 +64,14 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* block, RValue* resul
 bool Code_Execute_Special(CInstance* self, CInstance* other, CCode* block, RValue* result, int mode);
 // A new static struct ("[[Method]]") that lives for the whole run.
 ZVObjectBase* Code_CreateStatic();
-// The locals record of a call: null for n <= 0, else an object of n unset slots.
+// The locals record of a call: null for n <= 0, else a collectable object
+// of n unset slots (class "Locals", no enclosing scope). A call frees it on
+// return unless its code keeps it (a closure made in the call holds it as
+// its scope); a kept record is the collector's to free.
 ZVObjectBase* ZVAllocLocalStackNew(int n);
+// Makes `scope` the enclosing scope of a locals record; the record keeps it
+// alive for the collector.
+void ZVSetEnclosingScope(ZVObjectBase* locals, ZVObjectBase* scope);
 // The operand size of a bytecode data type: the size for types 0 to 6, else 0.
 int ParamSize(int type);
 void FINALIZE_Code_Main();

@@ -1,5 +1,10 @@
 // VMExec: one execution of bytecode (its frame, stack and position), and the
 // execution currently running; error reports read its code block and line.
+//
+// Invariant: while an execution runs, the tags (pTags, one byte per 4-byte
+// word of the stack memory) of the words from the stack pointer to the end of
+// the stack memory say which elements there hold something to release (see
+// VMInternal.h); an execution without tags releases nothing it abandons.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +40,15 @@ struct VMExec {
     int32_t prevoffs = 0;  // offset of the instruction being executed
     void** pHandlers = nullptr;
     int32_t* pIndices = nullptr;
+    // The layout tags of the value stack, or null; tagsOwned when they were
+    // allocated apart from the stack memory (and go with the execution).
+    uint8_t* pTags = nullptr;
+    bool tagsOwned = false;
+    // A suppressed error stopped the execution: its frames are abandoned.
+    bool stopped = false;
+    // Bytes from the stack pointer to the end of the stack memory before the
+    // instruction being executed (stable when the stack moves).
+    int32_t spDepth = 0;
 };
 
 // The running interpreter frame, or null.

@@ -46,6 +46,8 @@ bool ZVObjectBase::Mark4GC(uint32_t* map, int32_t numBits) {
     }
     if (m_slot >= 0 && m_slot < numBits && map) map[m_slot >> 5] |= 1u << (m_slot & 31);
     AddGCRefObj(m_pPrototype, false);
+    // A kept locals record still reads its enclosing scope's variables.
+    if ((m_flags & ZVOBJ_SCOPE) && m_pPrev) AddGCRefObj(m_pPrev, false);
     if (m_zvvarsMap) {
         // The member's cell two distances ahead, the object it refers to one
         // distance ahead (its cell has arrived by then).

@@ -23,6 +23,8 @@ int32_t g_GCsweepStart = 0;
 
 namespace {
 
+GCDataStructurePass g_dataStructurePass = nullptr;
+
 // Set on the objects one sweep of these collectors is about to free.
 constexpr uint32_t kDying = 0x80;
 
@@ -200,6 +202,8 @@ void RVALUE_GC_THISONLY(const RValue* v, uint32_t* map, int32_t numBits) {
     }
 }
 
+void GC_SetDataStructurePass(GCDataStructurePass pass) { g_dataStructurePass = pass; }
+
 void MarkAndSweep() {
     if (!MayRun()) return;
     const Epoch epoch;
@@ -234,8 +238,9 @@ void IncrementalMarkAndSweep() {
     if (!MayRun()) return;
     const Epoch epoch;
     const int32_t capacity = g_slotObjects.m_capacity;
-    // Roots without their children.
+    // Roots without their children, and what the data structures hold.
     for (ZVObjectBase* root : Roots()) root->MarkThisOnly4GC(g_pGCMap, capacity);
+    if (g_dataStructurePass) g_dataStructurePass(g_pGCMap, capacity);
     // Then the children of every marked object, slot by slot, until a pass
     // over the table marks nothing new. The whole cycle runs in one call: the
     // program cannot change the graph between its passes.

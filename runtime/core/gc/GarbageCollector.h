@@ -181,6 +181,12 @@ extern int32_t g_GCWatermark;
 extern int32_t g_GCsweepStart;
 void MarkAndSweep();
 void IncrementalMarkAndSweep();
+// The incremental collector's pass over the data structures (which live
+// above the core): marks, without marking further, every object a live
+// data structure holds (MarkThisOnly4GC), under the structures' own lock.
+// Installed by the data layer; none: the pass marks nothing.
+using GCDataStructurePass = void (*)(uint32_t* map, int32_t numBits);
+void GC_SetDataStructurePass(GCDataStructurePass pass);
 // Diagnostics: a bit of a mark map; an object marked in the current epoch;
 // two lists of visited slots (0 and 1) and the first position where they
 // differ (-1 when they are equal).

@@ -153,6 +153,10 @@ void ClearBreakpointsFromMemory();
 
 // True when some running frame has a catch or finally handler record.
 bool HasKTLExceptionHandler();
+// Consistency check of the running executions' script frames: follows each
+// execution's chain of frame headers and stops the program at a header
+// without its marker (a corrupt value stack).
+void CheckAllVMCallStackFrames();
 // Pops the current script frame without a value; returns the address just
 // past the callee's arguments.
 uint8_t* PerformReturn(uint8_t* sp, VMExec* exec);
@@ -160,9 +164,13 @@ uint8_t* PerformReturn(uint8_t* sp, VMExec* exec);
 // under the stack pointer, or fewer than `need` when that is larger; returns
 // the moved stack pointer.
 uint8_t* CheckForStackResize(uint8_t* sp, VMExec* exec, int extra, int need = 0);
-// Calls a method whose script is bytecode.
+// Calls a method whose script is bytecode with `argc` arguments, of which the
+// caller passed `passed` (the rest pad to the method's length): a locals
+// record (with the method's scope as its enclosing one, and the arguments
+// object in local 0 when the code uses `arguments`), freed afterwards unless
+// the code keeps it.
 void JS_RunBytecodeMethod(ZVObjectBase* self, ZVObjectBase* other, RValue* result, CScriptRef* method, int argc,
-                          RValue* args);
+                          RValue* args, int passed);
 // The running executions' call stack as text ("<name> (line <n>)" per frame).
 const char* vmGetCallStack();
 

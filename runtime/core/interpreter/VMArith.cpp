@@ -125,14 +125,15 @@ Opnd Read(const uint8_t* p, int type, bool refAsInt, bool pointers) {
 
 const char* StrText(RefString* s) { return s && s->m_thing ? s->m_thing : ""; }
 
+// Gives up what the operand held as it lay on the stack. Handlers call it
+// only once nothing can fail any more: until then the operand stays on the
+// stack, where an error releases it.
 void Release(const Opnd& o) {
-    if (o.t == E_S || (o.var && KIND_IN_RELEASE_SET(o.kind))) {
-        if (o.var) {
-            RValue v = o.v;
-            FREE_RValue(&v);
-        } else {
-            VMReleaseString(o.s);
-        }
+    if (o.var) {
+        RValue v = o.v;
+        FREE_RValue(&v);
+    } else if (o.s) {
+        VMReleaseString(o.s);
     }
 }
 
@@ -200,11 +201,9 @@ bool StringToDouble(VMExec* e, const Handler& h, Opnd& o, int which, bool number
             VMError(e, "%s :: Execution Engine - Cannot operate on string type", h.name);
         return false;
     }
-    Release(o);
+    // The string itself is released with the operand (Release).
     o.t = E_D;
     o.d = d;
-    o.s = nullptr;
-    o.kind = KIND_NUMBER;
     return true;
 }
 
@@ -216,7 +215,7 @@ struct Result {
     RefString* s = nullptr;
 };
 
-uint8_t* Place(uint8_t* sp, const Opnd& top, const Opnd& below, const Result& r) {
+uint8_t* Place(VMExec* e, uint8_t* sp, const Opnd& top, const Opnd& below, const Result& r) {
     uint8_t* end = sp + top.size + below.size;
     if (top.var || below.var) {
         RValue v;
@@ -245,21 +244,21 @@ uint8_t* Place(uint8_t* sp, const Opnd& top, const Opnd& below, const Result& r)
                 v.kind = KIND_STRING;
                 break;
         }
-        VMStoreValue(end - 16, v);
+        VMPutValue(e, end - 16, v);
         return end - 16;
     }
     switch (r.t) {
         case E_D:
-            VMStore<double>(end - 8, r.d);
+            VMPut<double>(e, end - 8, r.d);
             return end - 8;
         case E_L:
-            VMStore<int64_t>(end - 8, r.l);
+            VMPut<int64_t>(e, end - 8, r.l);
             return end - 8;
         case E_S:
-            VMStore<RefString*>(end - 8, r.s);
+            VMPutString(e, end - 8, r.s);
             return end - 8;
         default:
-            VMStore<int32_t>(end - 4, r.i);
+            VMPut<int32_t>(e, end - 4, r.i);
             return end - 4;
     }
 }
@@ -420,7 +419,7 @@ uint8_t* Arithmetic(Arith op, const Handler& h, uint32_t word, uint8_t* sp, VMEx
     }
     Release(left);
     Release(right);
-    return Place(sp, right, left, r);
+    return Place(e, sp, right, left, r);
 }
 
 enum class Bit { And, Or, Xor };
@@ -468,7 +467,7 @@ uint8_t* Bitwise(Bit op, const Handler& h, uint32_t word, uint8_t* sp, VMExec* e
     }
     Release(left);
     Release(right);
-    return Place(sp, right, left, r);
+    return Place(e, sp, right, left, r);
 }
 
 uint8_t* Shift(bool leftShift, const Handler& h, uint32_t word, uint8_t* sp, VMExec* e) {
@@ -511,7 +510,7 @@ uint8_t* Shift(bool leftShift, const Handler& h, uint32_t word, uint8_t* sp, VME
     }
     Release(left);
     Release(right);
-    return Place(sp, right, left, r);
+    return Place(e, sp, right, left, r);
 }
 
 const Handler kAdd{"DoAdd", Style::Numbered, "DoAdd :: Execution Error"};
@@ -556,7 +555,7 @@ VM_HANDLER(DoRem) {
         }
         Release(left);
         Release(right);
-        return Place(sp, right, left, r);
+        return Place(exec, sp, right, left, r);
     }
     return Arithmetic(Arith::Rem, kRem, word, sp, exec);
 }
@@ -626,7 +625,7 @@ VM_HANDLER(DoNeg) {
             VMError(exec, "DoNeg :1: Malformed variable");
             return sp;
     }
-    VMStoreValue(sp, v);
+    VMPutValue(exec, sp, v);
     return sp;
 }
 
@@ -686,7 +685,7 @@ VM_HANDLER(DoNot) {
             VMError(exec, "DoNot :: Malformed variable");
             return sp;
     }
-    VMStoreValue(sp, v);
+    VMPutValue(exec, sp, v);
     return sp;
 }
 
@@ -849,7 +848,7 @@ VM_HANDLER(DoSet) {
     Release(left);
     Release(right);
     uint8_t* slot = sp + right.size + left.size - 4;
-    VMStore<int32_t>(slot, result ? 1 : 0);
+    VMPut<int32_t>(exec, slot, result ? 1 : 0);
     return slot;
 }
 
@@ -1102,23 +1101,23 @@ VM_HANDLER(DoConv) {
     uint8_t* slot = sp + src.size - targetSize;
     switch (to) {
         case VMT_DOUBLE:
-            VMStore<double>(slot, d);
+            VMPut<double>(exec, slot, d);
             break;
         case VMT_FLOAT:
-            VMStore<float>(slot, f);
+            VMPut<float>(exec, slot, f);
             break;
         case VMT_INT:
         case VMT_BOOL:
-            VMStore<int32_t>(slot, i);
+            VMPut<int32_t>(exec, slot, i);
             break;
         case VMT_LONG:
-            VMStore<int64_t>(slot, l);
+            VMPut<int64_t>(exec, slot, l);
             break;
         case VMT_STRING:
-            VMStore<RefString*>(slot, s);
+            VMPutString(exec, slot, s);
             break;
         case VMT_VARIABLE:
-            VMStoreValue(slot, v);
+            VMPutValue(exec, slot, v);
             break;
         default:
             break;
@@ -1129,10 +1128,12 @@ VM_HANDLER(DoConv) {
 VM_HANDLER(DoConvIntToVariable) {
     (void)word;
     (void)operand;
-    (void)exec;
     const int32_t i = VMLoad<int32_t>(sp);
     uint8_t* slot = sp - 12;
-    VMStore<double>(slot, double(i));
-    VMStore<uint32_t>(slot + 12, KIND_NUMBER);
+    RValue v;
+    v.val = double(i);
+    v.flags = 0;
+    v.kind = KIND_NUMBER;
+    VMPutValue(exec, slot, v);
     return slot;
 }

@@ -15,6 +15,7 @@
 #include "runtime/core/gc/HandledInstances.h"
 #include "runtime/core/interpreter/VMInternal.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ArrayObjects.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
@@ -26,6 +27,26 @@
 
 uint8_t* g_pVMCallArgs = nullptr;
 
+ZVObjectBase* MakeCallLocals(CCode* code, CScriptRef* method, int passed, RValue* args) {
+    const bool usesArguments = (code->m_flags & VM_CODE_USES_ARGUMENTS) != 0;
+    // The arguments object needs a record to live in even when the code
+    // declares no locals of its own.
+    ZVObjectBase* locals = ZVAllocLocalStackNew(usesArguments && code->m_locals < 1 ? 1 : code->m_locals);
+    if (!locals) return nullptr;
+    if (KIND_OF(&method->m_scope) == KIND_STRUCT && method->m_scope.pObj)
+        ZVSetEnclosingScope(locals, method->m_scope.pObj);
+    if (usesArguments) {
+        RValue arguments;
+        SET_UNDEFINED(&arguments);
+        CreateArgumentsObject(&arguments, method, passed, args, false);
+        PushContextStack(locals);
+        COPY_RValue(locals->InternalGetZVVar(kVMArgumentsLocal), &arguments);
+        PopContextStack(1);
+        FREE_RValue(&arguments);
+    }
+    return locals;
+}
+
 namespace {
 
 RValue Undefined() {
@@ -36,19 +57,16 @@ RValue Undefined() {
 
 uint8_t* StackEnd(VMExec* e) { return e->pStack + e->stackSize; }
 
-void ReleaseArguments(uint8_t* args, int argc) {
-    for (int i = 0; i < argc; ++i) {
-        RValue v = VMLoadValue(args + i * 16);
-        FREE_RValue(&v);
-        VMStoreValue(args + i * 16, v);
-    }
+// Releases the arguments in place: each slot is left undefined.
+void ReleaseArguments(VMExec* e, uint8_t* args, int argc) {
+    for (int i = 0; i < argc; ++i) VMReleaseSlot(e, args + i * 16);
 }
 
 // Puts a call's result where its arguments were: the deepest argument slot
 // (with no arguments the result is pushed).
-uint8_t* PlaceResult(uint8_t* args, int argc, const RValue& result) {
+uint8_t* PlaceResult(VMExec* e, uint8_t* args, int argc, const RValue& result) {
     uint8_t* slot = argc > 0 ? args + (argc - 1) * 16 : args - 16;
-    VMStoreValue(slot, result);
+    VMPutValue(e, slot, result);
     return slot;
 }
 
@@ -72,7 +90,15 @@ void CallOverArguments(uint8_t* args, int argc, Call&& call) {
     } else {
         std::vector<RValue> copy(size_t(std::max(argc, 1)));
         std::memcpy(copy.data(), args, size_t(argc) * 16);
-        call(copy.data());
+        // What the routine did to its arguments is on the stack also when it
+        // raises: an error releases them from there.
+        try {
+            call(copy.data());
+        } catch (...) {
+            std::memcpy(args, copy.data(), size_t(argc) * 16);
+            g_pVMCallArgs = nullptr;
+            throw;
+        }
         std::memcpy(args, copy.data(), size_t(argc) * 16);
     }
     g_pVMCallArgs = nullptr;
@@ -115,8 +141,8 @@ uint8_t* CallBuiltin(int id, int argc, uint8_t* sp, VMExec* exec, bool library) 
         return sp;
     }
     (void)library;  // both forms release every argument that holds something
-    ReleaseArguments(sp, argc);
-    sp = PlaceResult(sp, argc, result);
+    ReleaseArguments(exec, sp, argc);
+    sp = PlaceResult(exec, sp, argc, result);
     PrintResult(result);
     return sp;
 }
@@ -130,8 +156,8 @@ uint8_t* CallExtension(int index, int argc, uint8_t* sp, VMExec* exec) {
                                        &result);
     });
     g_pCurrentExec = exec;
-    ReleaseArguments(sp, argc);
-    return PlaceResult(sp, argc, result);
+    ReleaseArguments(exec, sp, argc);
+    return PlaceResult(exec, sp, argc, result);
 }
 
 uint8_t* CallScriptId(int id, int argc, uint8_t* sp, VMExec* exec) {
@@ -142,7 +168,7 @@ uint8_t* CallScriptId(int id, int argc, uint8_t* sp, VMExec* exec) {
         }
         RValue target = VMLoadValue(sp);
         id = INT32_RValue(&target);
-        FREE_RValue(&target);
+        VMReleaseSlot(exec, sp);
         sp += 16;
         --argc;
     }
@@ -175,11 +201,11 @@ bool ChooseSelf(const RValue& selector, VMExec* exec, ZVObjectBase** out) {
 
 // Moves `argc` arguments at `sp` down so that `count` slots follow, the new
 // ones undefined; returns the new start.
-uint8_t* PadArguments(uint8_t* sp, int argc, int count) {
+uint8_t* PadArguments(VMExec* e, uint8_t* sp, int argc, int count) {
     if (count <= argc) return sp;
     uint8_t* area = sp - (count - argc) * 16;
-    std::memmove(area, sp, size_t(argc) * 16);
-    for (int i = argc; i < count; ++i) VMStoreValue(area + i * 16, Undefined());
+    VMMoveStack(e, area, sp, argc * 16);
+    for (int i = argc; i < count; ++i) VMPutValue(e, area + i * 16, Undefined());
     return area;
 }
 
@@ -213,10 +239,10 @@ uint8_t* CallValue(int argc, uint8_t* sp, VMExec* exec) {
             JSThrowTypeError("Invalid callv target #2");
             return sp;
         }
-        FREE_RValue(&callee);
-        FREE_RValue(&selector);
-        ReleaseArguments(args, argc);
-        return PlaceResult(args, argc, Undefined());
+        VMReleaseSlot(exec, sp);
+        VMReleaseSlot(exec, sp + 16);
+        ReleaseArguments(exec, args, argc);
+        return PlaceResult(exec, args, argc, Undefined());
     }
     auto* ref = static_cast<CScriptRef*>(target.pObj);
     const bool bound = KIND_OF(&ref->m_boundSelf) == KIND_STRUCT && ref->m_boundSelf.pObj;
@@ -236,10 +262,8 @@ uint8_t* CallValue(int argc, uint8_t* sp, VMExec* exec) {
     if (ref->m_pScript) {
         CCode* code = ref->m_pScript->GetCode();
         ZVObjectBase* locals = nullptr;
-        if (code && !(code->m_flags & VM_CODE_NO_LOCALS)) {
-            locals = ZVAllocLocalStackNew(code->m_locals);
-            if (locals && KIND_OF(&ref->m_scope) == KIND_STRUCT) locals->m_pPrev = ref->m_scope.pObj;
-        }
+        if (code && !(code->m_flags & VM_CODE_NO_LOCALS))
+            CallOverArguments(args, argc, [&](RValue* a) { locals = MakeCallLocals(code, ref, argc, a); });
         int count = argc;
         if (g_hashLength >= 0) {
             const RValue* length = ref->InternalReadZVVar(g_hashLength);
@@ -249,10 +273,11 @@ uint8_t* CallValue(int argc, uint8_t* sp, VMExec* exec) {
         CScript* script = ref->m_pScript;
         const bool keeps = code && (code->m_flags & (VM_CODE_KEEPS_LOCALS | VM_CODE_USES_ARGUMENTS));
         FREE_RValue(&made);
-        FREE_RValue(&callee);
-        FREE_RValue(&selector);
+        // Released in place: the call may still fail.
+        VMReleaseSlot(exec, sp);
+        VMReleaseSlot(exec, sp + 16);
         args = CheckForStackResize(args, exec, 16384, (count - argc) * 16 + 16);
-        args = PadArguments(args, argc, count);
+        args = PadArguments(exec, args, argc, count);
         const int depth = exec->retCount;
         uint8_t* p = DoCallScript(script, count, args, exec, locals);
         if (exec->retCount == depth) {
@@ -305,12 +330,12 @@ uint8_t* CallValue(int argc, uint8_t* sp, VMExec* exec) {
         FREE_RValue(&result);
         return sp;
     }
-    FREE_RValue(&callee);
-    FREE_RValue(&selector);
-    ReleaseArguments(args, argc);
+    VMReleaseSlot(exec, sp);
+    VMReleaseSlot(exec, sp + 16);
+    ReleaseArguments(exec, args, argc);
     // The callee and self values go with the arguments.
     uint8_t* slot = argc > 0 ? args + (argc - 1) * 16 : sp + 16;
-    VMStoreValue(slot, result);
+    VMPutValue(exec, slot, result);
     PrintResult(result);
     return slot;
 }
@@ -329,9 +354,9 @@ uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, ZVOb
     }
     if (!code || !code->m_pVM) {
         // Nothing runs; the arguments make way for an undefined result.
-        ReleaseArguments(sp, argc);
+        ReleaseArguments(exec, sp, argc);
         sp = CheckForStackResize(sp, exec, 16384, 16);
-        return PlaceResult(sp, argc, Undefined());
+        return PlaceResult(exec, sp, argc, Undefined());
     }
     if (g_fVMTrace) dbg_csol.Output("script call = %s\n", script->m_pName ? script->m_pName : "");
     if ((code->m_flags & VM_CODE_CONSTRUCTOR) && g_ZVCConstructorCalledFromNew < 1) {
@@ -347,7 +372,7 @@ uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, ZVOb
     const int extra = std::max(declared - argc, 0) * 16;
     sp = CheckForStackResize(sp, exec, 16384, extra + VM_FRAME_HEADER_SIZE + 16);
     if (argc < declared) {
-        sp = PadArguments(sp, argc, declared);
+        sp = PadArguments(exec, sp, argc, declared);
         argc = declared;
     }
     if (g_fVMDebug && code->m_pSource) dbg_csol.Output("%s\n", code->m_pSource);
@@ -375,7 +400,7 @@ uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, ZVOb
     h.callerLocals = exec->pLocals;
     h.callerSelfPrototype = exec->pSelf ? exec->pSelf->m_pPrototype : nullptr;
     uint8_t* header = sp - VM_FRAME_HEADER_SIZE;
-    VMWriteHeader(header, h);
+    VMWriteHeader(exec, header, h);
     exec->offs = start;
     exec->pCCode = code;
     exec->pBuffer = code->m_pVM;
@@ -443,7 +468,7 @@ uint8_t* PerformReturn(uint8_t*, VMExec* exec) {
         r = next;
     }
     VMSetHeaderHandlers(header, nullptr);
-    ReleaseArguments(area, calleeCount);
+    ReleaseArguments(exec, area, calleeCount);
     exec->pArgs = reinterpret_cast<RValue*>(end - h.callerArgumentDistance);
     Argument = exec->pArgs;
     g_ArgumentCount = h.callerArgumentCount;
@@ -479,18 +504,21 @@ VM_HANDLER(DoRet) {
             break;
         case VMT_SHORT:
             sp -= 16;
-            VMStoreValue(sp, Undefined());
+            VMPutValue(exec, sp, Undefined());
             size = 16;
             break;
         default:
             size = 0;
             break;
     }
+    // The value moves, tags and all, over the callee's arguments.
+    const VMStackTag tag = size > 0 ? VMTagOf(exec, sp) : VMTAG_NONE;
     uint8_t value[16] = {};
     std::memcpy(value, sp, size_t(size));
     uint8_t* past = PerformReturn(sp + size, exec);
     uint8_t* slot = past - 16;
     std::memcpy(slot, value, size_t(size));
+    if (size > 0) VMTagElement(exec, slot, size, tag);
     return slot;
 }
 
@@ -502,7 +530,7 @@ VM_HANDLER(DoExit) {
         return sp;
     }
     uint8_t* past = PerformReturn(sp, exec);
-    VMStoreValue(past - 16, Undefined());
+    VMPutValue(exec, past - 16, Undefined());
     return past - 16;
 }
 
@@ -535,20 +563,20 @@ VM_HANDLER(DoCallKTL) {
 
 namespace {
 
-void Push8(uint8_t*& sp, const void* p) {
+void Push8(VMExec* e, uint8_t*& sp, const void* p) {
     sp -= 8;
-    VMStore<const void*>(sp, p);
+    VMPut<const void*>(e, sp, p);
 }
-void Push8(uint8_t*& sp, intptr_t v) {
+void Push8(VMExec* e, uint8_t*& sp, intptr_t v) {
     sp -= 8;
-    VMStore<intptr_t>(sp, v);
+    VMPut<intptr_t>(e, sp, v);
 }
 
 // A one-target record: self becomes `self`, other `other`.
 uint8_t* OneTarget(uint8_t* sp, VMExec* exec, ZVObjectBase* self, ZVObjectBase* other) {
-    Push8(sp, exec->pSelf);
-    Push8(sp, exec->pOther);
-    Push8(sp, intptr_t(0));
+    Push8(exec, sp, exec->pSelf);
+    Push8(exec, sp, exec->pOther);
+    Push8(exec, sp, intptr_t(0));
     exec->pSelf = self;
     exec->pOther = other;
     return sp;
@@ -583,14 +611,16 @@ uint8_t* Gathered(uint32_t word, uint8_t* sp, VMExec* exec, int code) {
         ZVObjectBase* first = reinterpret_cast<ZVObjectBase*>(list[1]);
         MemoryManager::Free(list);
         sp = OneTarget(sp, exec, first, previous);
-        VMStore<ZVObjectBase*>(sp - 8, last.pSelf);
+        VMPut<ZVObjectBase*>(exec, sp - 8, last.pSelf);
         return sp - 8;
     }
-    Push8(sp, exec->pSelf);
-    Push8(sp, exec->pOther);
-    Push8(sp, list);
-    Push8(sp, end);
-    Push8(sp, intptr_t(-1));
+    Push8(exec, sp, exec->pSelf);
+    Push8(exec, sp, exec->pOther);
+    Push8(exec, sp, list);
+    // The list is the record's to free, also when an error abandons it.
+    VMTagElement(exec, sp, 8, VMTAG_WITHLIST);
+    Push8(exec, sp, end);
+    Push8(exec, sp, intptr_t(-1));
     exec->pSelf = last.pSelf;
     exec->pOther = previous;
     return sp;
@@ -642,13 +672,15 @@ VM_HANDLER(DoPushEnv) {
             VMError(exec, "FOo");
             return sp;
         }
+        ZVObjectBase* const obj = v.pObj;
         FREE_RValue(&v);
-        return OneTarget(sp + 16, exec, v.pObj, exec->pSelf);
+        return OneTarget(sp + 16, exec, obj, exec->pSelf);
     }
     int code = VMLoad<int32_t>(sp);
     sp += 4;
     if (code == -9) {
         RValue v = VMLoadValue(sp);
+        uint8_t* const target = sp;
         sp += 16;
         switch (KIND_OF(&v)) {
             case KIND_NUMBER:
@@ -658,7 +690,8 @@ VM_HANDLER(DoPushEnv) {
             case KIND_BOOL:
             case KIND_REF:
                 code = INT32_RValue(&v);
-                FREE_RValue(&v);
+                // Released in place: the code may still be refused.
+                VMReleaseSlot(exec, target);
                 break;
             case KIND_UNDEFINED:
                 return Skip(word, sp, exec);
@@ -668,7 +701,7 @@ VM_HANDLER(DoPushEnv) {
                 return OneTarget(sp, exec, obj, exec->pSelf);
             }
             default:
-                FREE_RValue(&v);
+                VMReleaseSlot(exec, target);
                 VMError(exec, "invalid with reference");
                 return sp;
         }
@@ -687,7 +720,7 @@ VM_HANDLER(DoPopEnv) {
         --cursor;
         CInstance* next = *cursor;
         if (!next) return DropRecord(sp, exec);
-        VMStore<CInstance**>(sp + 8, cursor);
+        VMPut<CInstance**>(exec, sp + 8, cursor);
         exec->pSelf = reinterpret_cast<ZVObjectBase*>(next);
         VMJumpTo(exec, back);
         return sp;
@@ -700,12 +733,11 @@ VM_HANDLER(DoPopEnv) {
 // ---- methods whose script is bytecode ----------------------------------------------------------
 
 void JS_RunBytecodeMethod(ZVObjectBase* self, ZVObjectBase* other, RValue* result, CScriptRef* method, int argc,
-                          RValue* args) {
+                          RValue* args, int passed) {
     if (!method || !method->m_pScript) return;
     CCode* code = method->m_pScript->GetCode();
     if (!code) return;
-    ZVObjectBase* locals = ZVAllocLocalStackNew(code->m_locals);
-    if (locals && KIND_OF(&method->m_scope) == KIND_STRUCT) locals->m_pPrev = method->m_scope.pObj;
+    ZVObjectBase* locals = MakeCallLocals(code, method, passed < argc ? passed : argc, args);
     const bool keeps = (code->m_flags & (VM_CODE_KEEPS_LOCALS | VM_CODE_USES_ARGUMENTS)) != 0;
     try {
         VM::Exec(code, self, other, result, locals, argc, args, 0, nullptr);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/core/code/VMExec.h"
 #include "runtime/core/interpreter/VM.h"
 #include "runtime/core/values/RValue.h"
 
@@ -26,6 +27,77 @@ inline void VMStore(uint8_t* p, const T& v) {
 }
 inline RValue VMLoadValue(const uint8_t* p) { return VMLoad<RValue>(p); }
 inline void VMStoreValue(uint8_t* p, const RValue& v) { VMStore<RValue>(p, v); }
+
+// ---- layout tags of the value stack ------------------------------------------------
+// Nothing on the stack says what an element is, yet an error that abandons
+// part of the stack must release what that part holds. So each execution
+// keeps one tag byte per 4-byte word of its stack memory (VMExec::pTags),
+// naming what starts at the word; the words an element covers after its
+// first are VMTAG_NONE.
+//
+// Invariants:
+// - Every element the interpreter writes onto the stack is written through
+//   the VMPut* helpers (or moved with VMMoveStack / VMRotateStack), which
+//   set the tags of the words it covers; the words from the stack pointer to
+//   the end of the stack memory are therefore always tagged as they are laid
+//   out. Writes through a value pointer into a VMTAG_VALUE element keep its
+//   layout.
+// - An element a handler has released or handed on is gone from the stack
+//   before the handler can raise an error: a handler that fails leaves the
+//   operands it had not consumed where they were, tags and all.
+// - The argument area VM::Exec is given is borrowed (VMTAG_NONE): it is the
+//   caller's to release.
+enum VMStackTag : uint8_t {
+    VMTAG_NONE = 0,
+    // A 16-byte value; released when its kind holds something.
+    VMTAG_VALUE = 1,
+    // An 8-byte pointer to a counted string record owning one reference (or null).
+    VMTAG_STRING = 2,
+    // The 8-byte target list of a `with` over three or more instances
+    // (memory-manager memory).
+    VMTAG_WITHLIST = 3,
+};
+
+// Tags `bytes` bytes at `p` (a multiple of 4) as one element of `tag`.
+inline void VMTagElement(VMExec* e, const uint8_t* p, int bytes, VMStackTag tag) {
+    if (!e || !e->pTags) return;
+    uint8_t* t = e->pTags + ((p - e->pStack) >> 2);
+    std::memset(t, VMTAG_NONE, size_t(bytes >> 2));
+    t[0] = tag;
+}
+// Clears the tags of `bytes` bytes at `p`: no element there holds anything.
+inline void VMUntag(VMExec* e, const uint8_t* p, int bytes) {
+    if (!e || !e->pTags || bytes <= 0) return;
+    std::memset(e->pTags + ((p - e->pStack) >> 2), VMTAG_NONE, size_t(bytes >> 2));
+}
+// The tag of the element at `p` (VMTAG_NONE without tags).
+inline VMStackTag VMTagOf(const VMExec* e, const uint8_t* p) {
+    return e && e->pTags ? VMStackTag(e->pTags[(p - e->pStack) >> 2]) : VMTAG_NONE;
+}
+
+// Stack writes that keep the tags.
+inline void VMPutValue(VMExec* e, uint8_t* p, const RValue& v) {
+    VMStoreValue(p, v);
+    VMTagElement(e, p, 16, VMTAG_VALUE);
+}
+inline void VMPutString(VMExec* e, uint8_t* p, RefString* s) {
+    VMStore<RefString*>(p, s);
+    VMTagElement(e, p, 8, s ? VMTAG_STRING : VMTAG_NONE);
+}
+// A plain element (a number, a code, a pointer that owns nothing).
+template <typename T>
+inline void VMPut(VMExec* e, uint8_t* p, const T& v) {
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8, "stack elements are 4 or 8 bytes");
+    VMStore<T>(p, v);
+    VMUntag(e, p, int(sizeof(T)));
+}
+// Moves `bytes` bytes (a multiple of 4) of elements with their tags.
+void VMMoveStack(VMExec* e, uint8_t* to, const uint8_t* from, int bytes);
+// std::rotate of [first, last) around `middle`, elements with their tags.
+void VMRotateStack(VMExec* e, uint8_t* first, uint8_t* middle, uint8_t* last);
+// Releases every element in [from, to) that holds something and leaves it
+// holding nothing; what lies there is abandoned.
+void VMReleaseStackRange(VMExec* e, uint8_t* from, uint8_t* to);
 
 inline int32_t VMImmediate(uint32_t word) { return int16_t(word & 0xFFFF); }
 inline int VMType1(uint32_t word) { return int((word >> 16) & 15); }
@@ -74,7 +146,11 @@ static_assert(sizeof(VMFrameHeader) == VM_FRAME_HEADER_SIZE, "frame header is 12
 static_assert(offsetof(VMFrameHeader, handlers) == 88, "handler records at byte 88");
 
 inline VMFrameHeader VMReadHeader(const uint8_t* p) { return VMLoad<VMFrameHeader>(p); }
-inline void VMWriteHeader(uint8_t* p, const VMFrameHeader& h) { VMStore<VMFrameHeader>(p, h); }
+// Writes a frame header; nothing in it is released with the stack.
+inline void VMWriteHeader(VMExec* e, uint8_t* p, const VMFrameHeader& h) {
+    VMStore<VMFrameHeader>(p, h);
+    VMUntag(e, p, VM_FRAME_HEADER_SIZE);
+}
 // The header's handler-record field, read and written in place.
 inline VMHandlerRecord* VMHeaderHandlers(const uint8_t* header) {
     return VMLoad<VMHandlerRecord*>(header + offsetof(VMFrameHeader, handlers));
@@ -97,8 +173,9 @@ inline void VMJumpTo(VMExec* exec, int32_t offset) {
 }
 // Frees a locals object a frame owns.
 void VMFreeLocals(ZVObjectBase* locals, bool flag);
-// Releases the value a stack slot holds when it owns something.
-void VMReleaseSlot(uint8_t* p);
+// Releases the value a stack slot holds and leaves undefined there, so that
+// the slot holds nothing more to release if the handler fails afterwards.
+void VMReleaseSlot(VMExec* e, uint8_t* p);
 // The frame's self and other as instances for the built-in signature.
 inline CInstance* VMAsInstance(ZVObjectBase* o) { return reinterpret_cast<CInstance*>(o); }
 // A new string record for a text (a null text gives an empty record).
@@ -146,6 +223,14 @@ VM_HANDLER(DoPopNull);
 VM_HANDLER(DoBreak);
 
 class CScript;
+// The local that holds a call's arguments object (enclosing functions' calls
+// are read through it, scope -13).
+constexpr int kVMArgumentsLocal = 0;
+// The locals record of a call of `method`'s bytecode `code` with `passed`
+// arguments at `args`: its enclosing scope is the method's scope, and when
+// the code uses `arguments` the arguments object is its local
+// kVMArgumentsLocal. Null when the code needs none.
+ZVObjectBase* MakeCallLocals(CCode* code, CScriptRef* method, int passed, RValue* args);
 // Pushes a script frame for `script` over the `argc` arguments at `sp`.
 uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, ZVObjectBase* locals);
 

@@ -48,6 +48,10 @@ constexpr int kStackSize = 16384;
 constexpr int kStackMargin = 1024;
 // An argument area this large or larger does not fit a pool block's used part.
 constexpr int kLargestPooledArea = 15345;
+// A pool block is larger than the stack it holds: its tags live behind the
+// stack in the same block, so starting an execution allocates nothing more.
+constexpr int kPoolBlockSize = 32768;
+static_assert(kStackSize + kStackSize / 4 <= kPoolBlockSize, "a pool block holds its stack and the stack's tags");
 
 VMWorldAccess g_world;
 VMDebuggerHooks g_debugger;
@@ -58,6 +62,21 @@ void ReleaseStack(uint8_t* p) {
     if (!p) return;
     if (!stackPages.Free(p)) MemoryManager::Free(p);
 }
+
+// Tags of their own for a stack whose memory holds none: every word untagged.
+void GiveOwnTags(VMExec* e) {
+    const size_t words = size_t(e->stackSize) / 4;
+    e->pTags = static_cast<uint8_t*>(MemoryManager::Alloc(words > 0 ? words : 1, __FILE__, __LINE__, true));
+    e->tagsOwned = true;
+}
+
+void ReleaseTags(VMExec* e) {
+    if (e->tagsOwned) MemoryManager::Free(e->pTags);
+    e->pTags = nullptr;
+    e->tagsOwned = false;
+}
+
+uint8_t* StackEnd(const VMExec* e) { return e->pStack + e->stackSize; }
 
 VMBreakpoint MakeFree() {
     VMBreakpoint b{};
@@ -71,13 +90,15 @@ VMBreakpoint MakeFree() {
 bool IsFree(const VMBreakpoint& b) { return b.address == reinterpret_cast<uint8_t*>(uintptr_t(0xFFFFFFFFu)); }
 
 // Pushes the thrown value at the catching position and restores the
-// argument state the handler record kept.
-uint8_t* ResumeAtHandler(VMExec* exec, bool restoreContext) {
-    uint8_t* sp = g_pExceptionSP - 16;
+// argument state the handler record kept. What lies between `sp` and the
+// catching position is abandoned and released.
+uint8_t* ResumeAtHandler(VMExec* exec, uint8_t* sp, bool restoreContext) {
+    VMReleaseStackRange(exec, sp, g_pExceptionSP);
+    sp = g_pExceptionSP - 16;
     RValue v;
     SET_UNDEFINED(&v);
     COPY_RValue(&v, &g_exceptionVar);
-    VMStoreValue(sp, v);
+    VMPutValue(exec, sp, v);
     g_fDoExceptionUnwind = false;
     g_ArgumentCount = g_caughtArgCount;
     Argument = g_caughtArg;
@@ -88,15 +109,19 @@ uint8_t* ResumeAtHandler(VMExec* exec, bool restoreContext) {
     return sp;
 }
 
-// The end of an execution: the result, the stack memory and owned locals.
+// The end of an execution: the result, what its stack still holds, the
+// stack memory and owned locals. `sp` is null when nothing is left to take.
 void FinishExec(VMExec* exec, uint8_t* sp, RValue* result, bool freeLocals, bool flag) {
-    // A frame stopped by a suppressed error leaves whatever its stack held
-    // on top, which need not be a value: nothing is taken from it.
-    const bool stoppedByError = g_fSuppressErrors && Code_Error_Occured;
+    // A frame stopped by an error, or abandoned by an exception that an
+    // outer execution catches, leaves whatever its stack held on top, which
+    // need not be a value: nothing is taken from it.
+    const bool stoppedByError = (g_fSuppressErrors && Code_Error_Occured) || exec->stopped || g_fDoExceptionUnwind;
     if (result && sp && !stoppedByError && sp < exec->pBP && exec->pBP - sp >= 16) {
         if (KIND_IN_RELEASE_SET(result->kind)) FREE_RValue__Pre(result);
-        *result = VMLoadValue(sp);
+        *result = VMLoadValue(sp);  // the value moves: nothing is left to release there
+        sp += 16;
     }
+    if (sp && exec->pStack) VMReleaseStackRange(exec, sp, StackEnd(exec));
     // The first frame header's handler records die with the execution.
     if (exec->pBP) {
         VMHandlerRecord* r = VMHeaderHandlers(exec->pBP);
@@ -109,16 +134,21 @@ void FinishExec(VMExec* exec, uint8_t* sp, RValue* result, bool freeLocals, bool
     }
     ReleaseStack(exec->pStack);
     exec->pStack = nullptr;
+    ReleaseTags(exec);
     if (freeLocals && exec->localsBorrowed == 0 && exec->pLocals) {
         VMFreeLocals(exec->pLocals, flag);
         exec->pLocals = nullptr;
     }
 }
 
-// Pops the script frames left when a native exception leaves the execution.
-void AbandonFrames(VMExec* exec, uint8_t* sp) {
-    while (exec->retCount > 0 && exec->pBP) sp = PerformReturn(sp, exec);
+// Pops the script frames an error abandons (their arguments and owned
+// locals are released); what their stacks held goes with the execution.
+void AbandonFrames(VMExec* exec) {
+    while (exec->retCount > 0 && exec->pBP) PerformReturn(nullptr, exec);
 }
+
+// The stack pointer before the instruction that was running.
+uint8_t* FailedAt(VMExec* e) { return StackEnd(e) - e->spDepth; }
 
 int LineOf(VMExec* e) {
     const VMDebugInfoEntry* entry = VM::DebugInfo(e->pDebugInfo, e->prevoffs);
@@ -150,6 +180,7 @@ uint8_t* Run(VMExec* e, uint8_t* sp) {
     for (;;) {
         while (e->offs < e->bufferSize) {
             KESTOVA_ASSERT((e->offs & 0x3) == 0 && e->offs >= 0);
+            e->spDepth = int32_t(StackEnd(e) - sp);
             if (sp - e->pStack < kStackMargin) sp = CheckForStackResize(sp, e, kStackSize);
             e->prevoffs = e->offs;
             uint32_t word = VMLoad<uint32_t>(e->pCode + e->offs);
@@ -184,10 +215,16 @@ uint8_t* Run(VMExec* e, uint8_t* sp) {
             e->offs += word == VM_SINGLESTEP_WORD ? 4 : VMInstructionLength(word);
             sp = handler(word, sp, e->pCode + e->prevoffs + 4, e);
             if constexpr (Debug) g_pCurrentExec = e;
+            if (e->stopped) break;
             if (g_fDoExceptionUnwind) {
                 if (g_caughtExec != e) return sp;
-                sp = ResumeAtHandler(e, false);
+                sp = ResumeAtHandler(e, sp, false);
             }
+        }
+        if (e->stopped) {
+            // A suppressed error: every script frame of the execution stops.
+            AbandonFrames(e);
+            return sp;
         }
         if (e->retCount > 0 && e->offs >= e->bufferSize) {
             // A called script ran off its end: its caller gets the number 0.
@@ -196,7 +233,7 @@ uint8_t* Run(VMExec* e, uint8_t* sp) {
             zero.v64 = 0;
             zero.flags = 0;
             zero.kind = KIND_NUMBER;
-            VMStoreValue(sp, zero);
+            VMPutValue(e, sp, zero);
             continue;
         }
         return sp;
@@ -210,9 +247,11 @@ uint8_t* RunCatching(VMExec* e, uint8_t* sp) {
             return Run<Debug>(e, sp);
         } catch (const ZVKTLException& ex) {
             if (!HasKTLExceptionHandler()) throw;
+            // The failed instruction left its operands where they were.
+            sp = FailedAt(e);
             ZVThrow(static_cast<const ZVRValue&>(ex.GetExceptionObject()));
             if (g_fDoExceptionUnwind && g_caughtExec == e) {
-                sp = ResumeAtHandler(e, true);
+                sp = ResumeAtHandler(e, sp, true);
                 continue;
             }
             return sp;
@@ -243,11 +282,57 @@ void VMFreeLocals(ZVObjectBase* locals, bool flag) {
     ZVObjectBase::Free(locals, flag);
 }
 
-void VMReleaseSlot(uint8_t* p) {
+void VMReleaseSlot(VMExec* e, uint8_t* p) {
     RValue v = VMLoadValue(p);
-    if (KIND_IN_RELEASE_SET(v.kind)) {
-        FREE_RValue(&v);
-        VMStoreValue(p, v);
+    FREE_RValue(&v);
+    VMPutValue(e, p, v);
+}
+
+void VMMoveStack(VMExec* e, uint8_t* to, const uint8_t* from, int bytes) {
+    if (bytes <= 0 || to == from) return;
+    std::memmove(to, from, size_t(bytes));
+    if (e && e->pTags)
+        std::memmove(e->pTags + ((to - e->pStack) >> 2), e->pTags + ((from - e->pStack) >> 2), size_t(bytes >> 2));
+}
+
+void VMRotateStack(VMExec* e, uint8_t* first, uint8_t* middle, uint8_t* last) {
+    std::rotate(first, middle, last);
+    if (e && e->pTags) {
+        uint8_t* t = e->pTags + ((first - e->pStack) >> 2);
+        std::rotate(t, t + ((middle - first) >> 2), t + ((last - first) >> 2));
+    }
+}
+
+void VMReleaseStackRange(VMExec* e, uint8_t* from, uint8_t* to) {
+    if (!e || !e->pTags || !e->pStack) return;
+    KESTOVA_ASSERT(((from - e->pStack) & 3) == 0);
+    if (from < e->pStack) from = e->pStack;
+    if (to > StackEnd(e)) to = StackEnd(e);
+    for (uint8_t* p = from; p + 4 <= to;) {
+        uint8_t& tag = e->pTags[(p - e->pStack) >> 2];
+        switch (tag) {
+            case VMTAG_VALUE: {
+                if (p + 16 > to) return;
+                VMReleaseSlot(e, p);
+                p += 16;
+                break;
+            }
+            case VMTAG_STRING:
+                if (p + 8 > to) return;
+                VMReleaseString(VMLoad<RefString*>(p));
+                VMPut<RefString*>(e, p, nullptr);
+                p += 8;
+                break;
+            case VMTAG_WITHLIST:
+                if (p + 8 > to) return;
+                MemoryManager::Free(VMLoad<void*>(p));
+                VMPut<void*>(e, p, nullptr);
+                p += 8;
+                break;
+            default:
+                p += 4;
+                break;
+        }
     }
 }
 
@@ -267,9 +352,18 @@ uint8_t* CheckForStackResize(uint8_t* sp, VMExec* exec, int extra, int need) {
         VMError(exec, "The interpreter's value stack cannot grow beyond %d bytes", exec->stackSize);
         return sp;
     }
+    KESTOVA_ASSERT((grow & 3) == 0);
     auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(newSize), __FILE__, __LINE__, false));
     uint8_t* old = exec->pStack;
     std::memcpy(block + grow, old, size_t(exec->stackSize));
+    if (exec->pTags) {
+        // The tags move with the elements; the new words below are written before they are read.
+        auto* tags = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(newSize / 4), __FILE__, __LINE__, true));
+        std::memcpy(tags + grow / 4, exec->pTags, size_t(exec->stackSize / 4));
+        ReleaseTags(exec);
+        exec->pTags = tags;
+        exec->tagsOwned = true;
+    }
     const ptrdiff_t delta = (block + grow) - old;
     const uint8_t* oldEnd = old + exec->stackSize;
     auto moved = [&](uint8_t* p) { return p && p >= old && p <= oldEnd ? p + delta : p; };
@@ -298,6 +392,21 @@ bool HasKTLExceptionHandler() {
         }
     }
     return false;
+}
+
+void CheckAllVMCallStackFrames() {
+    for (VMExec* e = g_pCurrentExec; e; e = e->pCaller) {
+        if (e->retCount <= 0 || !e->pStack) continue;
+        uint8_t* const end = StackEnd(e);
+        uint8_t* header = e->pBP;
+        // The current frame and the frames of the scripts it was called from.
+        for (int level = 0; level < e->retCount && header; ++level) {
+            VMCheckMarker(header);
+            const VMFrameHeader h = VMReadHeader(header);
+            if (!h.callerBuffer || h.callerFrameDistance < 0) break;
+            header = end - h.callerFrameDistance;
+        }
+    }
 }
 
 // ---- executions -----------------------------------------------------------------------------
@@ -330,6 +439,7 @@ void VM::Exec(CCode* code, ZVObjectBase* self, ZVObjectBase* other, RValue* resu
     uint8_t* areaStart;
     if (area < kLargestPooledArea) {
         areaStart = exec.pStack + kStackSize - 16 - area;
+        exec.pTags = exec.pStack + kStackSize;
     } else {
         auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(area + 1024), __FILE__, __LINE__, false));
         std::memcpy(block + area + 1024 - kStackSize, exec.pStack, kStackSize);
@@ -337,6 +447,7 @@ void VM::Exec(CCode* code, ZVObjectBase* self, ZVObjectBase* other, RValue* resu
         exec.pStack = block;
         exec.stackSize = int32_t(area + 1024);
         areaStart = block + 1008;
+        GiveOwnTags(&exec);
     }
     if (argc > 0 && args) std::memcpy(areaStart, args, size_t(argc) * 16);
     for (int i = std::max(argc, 0); i < slots; ++i) {
@@ -357,8 +468,12 @@ void VM::Exec(CCode* code, ZVObjectBase* self, ZVObjectBase* other, RValue* resu
     h.callerFrameDistance = -1;
     h.callerArgumentDistance = int32_t(areaStart - exec.pStack);
     uint8_t* header = areaStart - VM_FRAME_HEADER_SIZE;
-    VMWriteHeader(header, h);
+    // Nothing from the header to the end holds anything of this execution:
+    // the arguments are the caller's.
+    VMUntag(&exec, header, int(StackEnd(&exec) - header));
+    VMWriteHeader(&exec, header, h);
     exec.pBP = header;
+    exec.spDepth = int32_t(StackEnd(&exec) - header);
     exec.offs = start;
     exec.retCount = 0;
     VMExec* const caller = g_pCurrentExec;
@@ -401,6 +516,7 @@ void VM::ExecRelease(VMExec* exec, RValue* result) {
     uint8_t* sp = exec->pBP;
     const int savedArgc = g_ArgumentCount;
     g_pCurrentExec = exec;
+    if (!exec->pTags && exec->pStack) GiveOwnTags(exec);
     if (!exec->pHandlers && !VMTakeTables(exec)) {
         ZVError("The bytecode of %s is damaged and does not run", exec->pName ? exec->pName : "<unknown>");
         FinishExec(exec, nullptr, nullptr, true, true);
@@ -409,9 +525,9 @@ void VM::ExecRelease(VMExec* exec, RValue* result) {
     try {
         sp = RunCatching<false>(exec, sp);
     } catch (...) {
-        AbandonFrames(exec, sp);
+        AbandonFrames(exec);
         g_ArgumentCount = savedArgc;
-        FinishExec(exec, nullptr, nullptr, true, true);
+        FinishExec(exec, FailedAt(exec), nullptr, true, true);
         throw;
     }
     g_ArgumentCount = savedArgc;
@@ -423,6 +539,9 @@ void VM::ExecDebug(VMExec* exec, RValue* result, bool freeLocals) {
     uint8_t* sp = exec->pBP;
     const int savedArgc = g_ArgumentCount;
     g_pCurrentExec = exec;
+    // Frames the debugger builds come without tags: nothing on their stack
+    // is theirs to release yet.
+    if (!exec->pTags && exec->pStack) GiveOwnTags(exec);
     // Frames the debugger builds get the tables of their buffer too: the
     // conversion checks the code, and jumps keep the instruction number.
     if (exec->pBuffer && !exec->pHandlers && !VMTakeTables(exec)) {
@@ -440,9 +559,9 @@ void VM::ExecDebug(VMExec* exec, RValue* result, bool freeLocals) {
         } else {
             g_pCurrentExec = nullptr;
         }
-        AbandonFrames(exec, sp);
+        AbandonFrames(exec);
         g_ArgumentCount = savedArgc;
-        FinishExec(exec, nullptr, nullptr, freeLocals, false);
+        FinishExec(exec, FailedAt(exec), nullptr, freeLocals, false);
         throw;
     }
     g_ArgumentCount = savedArgc;

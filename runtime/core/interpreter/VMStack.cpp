@@ -178,20 +178,28 @@ bool KeyName(const RValue& key, std::string* out) {
     return ok;
 }
 
-// Scope -13: the argument record of the enclosing call `depth` steps up.
-RValue* EnclosingArgument(VMExec* e, int depth, int index) {
+// Scope -13: argument `index` in the arguments object of the call whose
+// locals lie `depth` - 1 steps up the scope chain; `owner` becomes what holds it.
+RValue* EnclosingArgument(VMExec* e, int depth, int index, ZVObjectBase** owner = nullptr) {
     ZVObjectBase* scope = e->pLocals;
     for (int i = 1; i < depth && scope; ++i) scope = scope->m_pPrev;
     if (!scope) return nullptr;
-    RValue* record = scope->InternalReadZVVar(0);
+    RValue* record = scope->InternalReadZVVar(kVMArgumentsLocal);
     if (!record || KIND_OF(record) != KIND_STRUCT || !record->pObj) return nullptr;
-    RValue* values = record->pObj->InternalReadZVVar(1);
+    RValue* values = record->pObj->InternalReadZVVar(JS_HIDDEN_ELEMENTS_ID);
     if (!values) return nullptr;
     if (KIND_OF(values) == KIND_ARRAY && values->pRefArray) {
         RefDynamicArrayOfRValue* a = values->pRefArray;
+        if (owner) *owner = a->m_holder;
         return index >= 0 && index < a->m_length ? &a->m_items[index] : nullptr;
     }
-    if (KIND_OF(values) == KIND_STRUCT && values->pObj) return values->pObj->InternalReadZVVar(index);
+    if (KIND_OF(values) == KIND_STRUCT && values->pObj) {
+        ZVObjectBase* store = values->pObj;
+        if (owner) *owner = store;
+        // Elements up to the store's count exist: those not passed read as undefined.
+        if (index >= 0 && uint32_t(index) < store->m_numVars) return store->InternalGetZVVar(index);
+        return store->InternalReadZVVar(index);
+    }
     return nullptr;
 }
 
@@ -341,7 +349,7 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* e) {
         dbg_csol.Output("getting variable oind=%d, varind=%d, arrind=%d - global=(%d)(%d) - prepareArray=%d\n", r.code,
                         r.id, r.index, r.code == -5, Variable_Global_Declared(r.id), r.prepare);
     const bool ok = ReadVariable(e, r, &slot);
-    VMStoreValue(sp, slot);
+    VMPutValue(e, sp, slot);
     if (KIND_OF(&slot) == KIND_UNSET) {
         VMError(e, "Variable %s.%s(%d, %d) not set before reading it.", ObjectName(e, r.code, r.id), VarName(r.id),
                 r.id, r.index);
@@ -380,13 +388,13 @@ VM_HANDLER(DoPush) {
         case VMT_DOUBLE:
         case VMT_LONG:
             sp -= 8;
-            std::memcpy(sp, operand, 8);
+            VMPut<uint64_t>(exec, sp, VMLoad<uint64_t>(operand));
             break;
         case VMT_FLOAT:
         case VMT_INT:
         case VMT_BOOL:
             sp -= 4;
-            std::memcpy(sp, operand, 4);
+            VMPut<uint32_t>(exec, sp, VMLoad<uint32_t>(operand));
             break;
         case VMT_STRING: {
             const int index = VMLoad<int32_t>(operand);
@@ -398,7 +406,7 @@ VM_HANDLER(DoPush) {
                 return sp;
             }
             sp -= 8;
-            VMStore<RefString*>(sp, VMNewString(text));
+            VMPutString(exec, sp, VMNewString(text));
             break;
         }
         case VMT_PATCHSTRING: {
@@ -407,12 +415,12 @@ VM_HANDLER(DoPush) {
             const char* text = index >= 0 && index < g_nDebugPatchStrings && g_ppDebugPatchStrings
                                    ? g_ppDebugPatchStrings[index]
                                    : nullptr;
-            VMStore<RefString*>(sp, text ? VMNewString(text) : nullptr);
+            VMPutString(exec, sp, text ? VMNewString(text) : nullptr);
             break;
         }
         case VMT_SHORT:
             sp -= 4;
-            VMStore<int32_t>(sp, VMImmediate(word));
+            VMPut<int32_t>(exec, sp, VMImmediate(word));
             break;
         default:
             break;
@@ -423,9 +431,8 @@ VM_HANDLER(DoPush) {
 
 VM_HANDLER(DoPushImmediate) {
     (void)operand;
-    (void)exec;
     sp -= 4;
-    VMStore<int32_t>(sp, VMImmediate(word));
+    VMPut<int32_t>(exec, sp, VMImmediate(word));
     return sp;
 }
 
@@ -436,7 +443,7 @@ VM_HANDLER(DoPushLocal) {
     RValue slot = Unset();
     if (exec->pLocals)
         if (RValue* cell = exec->pLocals->InternalReadZVVar(id)) COPY_RValue(&slot, cell);
-    VMStoreValue(sp, slot);
+    VMPutValue(exec, sp, slot);
     if (KIND_OF(&slot) == KIND_UNSET)
         VMError(exec, "local variable %s(%d) not set before reading it.", VarName(id), id);
     return sp;
@@ -449,7 +456,7 @@ VM_HANDLER(DoPushGlobal) {
     RValue slot = Unset();
     if (g_pGlobal)
         if (RValue* cell = g_pGlobal->InternalReadZVVar(id)) COPY_RValue(&slot, cell);
-    VMStoreValue(sp, slot);
+    VMPutValue(exec, sp, slot);
     if (KIND_OF(&slot) == KIND_UNSET)
         VMError(exec, "global variable name '%s' index (%d) not set before reading it.", VarName(id), id);
     return sp;
@@ -469,7 +476,7 @@ VM_HANDLER(DoPushBuiltin) {
     slot.kind = KIND_NUMBER;
     if (exec->pSelf && exec->pSelf->m_kind == OBJECT_KIND_INSTANCE && builtin_variables[id].f_getroutine)
         builtin_variables[id].f_getroutine(VMAsInstance(exec->pSelf), ARRAY_INDEX_NONE, &slot);
-    VMStoreValue(sp, slot);
+    VMPutValue(exec, sp, slot);
     return sp;
 }
 
@@ -538,7 +545,7 @@ bool StoreVariable(VMExec* e, VarRef& r, RValue* value, bool isDelete, uint8_t**
                 b.kind = KIND_BOOL;
                 b.val = locals && (!cell || KIND_OF(cell) == KIND_UNDEFINED) ? 1.0 : 0.0;
                 *sp -= 16;
-                VMStoreValue(*sp, b);
+                VMPutValue(e, *sp, b);
                 return true;
             }
             if (!locals) return true;
@@ -623,12 +630,15 @@ bool StoreVariable(VMExec* e, VarRef& r, RValue* value, bool isDelete, uint8_t**
                 COPY_RValue(&Argument[index], value);
                 return true;
             }
-            RValue* arg = EnclosingArgument(e, depth, index);
+            ZVObjectBase* owner = nullptr;
+            RValue* arg = EnclosingArgument(e, depth, index, &owner);
             if (!arg) {
                 VMError(e, "Unable to find any instance for argument scope '%d / %d'", depth, index);
                 return true;
             }
+            PushContextStack(owner);
             COPY_RValue(arg, value);
+            PopContextStack(1);
             return true;
         }
         case -15: {
@@ -668,15 +678,12 @@ bool StoreVariable(VMExec* e, VarRef& r, RValue* value, bool isDelete, uint8_t**
     }
 }
 
-uint8_t* Shuffle(uint32_t word, uint8_t* sp) {
+// Moves the top element of the word's second type up past `n` bytes of
+// elements, then drops the word's count of bytes.
+uint8_t* Shuffle(VMExec* e, uint32_t word, uint8_t* sp) {
     const int s = ParamSizeOnStack(VMType2(word));
     const int n = 4 * int(int8_t(word & 0xFF));
-    if (s > 0 && n > 0) {
-        uint8_t saved[16];
-        std::memcpy(saved, sp, size_t(s));
-        std::memmove(sp, sp + s, size_t(n));
-        std::memcpy(sp + n, saved, size_t(s));
-    }
+    if (s > 0 && n > 0) VMRotateStack(e, sp, sp + s, sp + s + n);
     return sp + 4 * int(int8_t((word >> 8) & 0xFF));
 }
 
@@ -685,7 +692,7 @@ uint8_t* Shuffle(uint32_t word, uint8_t* sp) {
 VM_HANDLER(DoPop) {
     const int t1 = VMType1(word);
     const int t2 = VMType2(word);
-    if (t1 == VMT_SHORT) return Shuffle(word, sp);
+    if (t1 == VMT_SHORT) return Shuffle(exec, word, sp);
     if (t1 != VMT_INT && t1 != VMT_VARIABLE) {
         VMError(exec, "Pop :: Execution Error - Instruction malformed");
         return sp;
@@ -796,17 +803,17 @@ VM_HANDLER(DoDup) {
         // The copies need their room before anything is written.
         sp = CheckForStackResize(sp, exec, 16384, count * size);
         uint8_t* dst = sp - count * size;
-        std::memcpy(dst, sp, size_t(count * size));
+        VMMoveStack(exec, dst, sp, count * size);
         for (int i = 0; i < count; ++i) {
             uint8_t* p = dst + i * size;
             if (type == VMT_VARIABLE) {
                 RValue original = VMLoadValue(p);
                 RValue copy = Undefined();
                 COPY_RValue(&copy, &original);
-                VMStoreValue(p, copy);
+                VMPutValue(exec, p, copy);
             } else if (type == VMT_STRING) {
                 RefString* s = VMLoad<RefString*>(p);
-                VMStore<RefString*>(p, s ? VMNewString(s->get()) : nullptr);
+                VMPutString(exec, p, s ? VMNewString(s->get()) : nullptr);
             }
         }
         return dst;
@@ -816,13 +823,13 @@ VM_HANDLER(DoDup) {
     const int m = int((imm >> 11) & 0xF);
     switch (type) {
         case VMT_INT:
-            std::rotate(sp, sp + n * 4, sp + (n + m) * 4);
+            VMRotateStack(exec, sp, sp + n * 4, sp + (n + m) * 4);
             return sp;
         case VMT_VARIABLE:
-            std::rotate(sp, sp + n * 16, sp + (n + m) * 16);
+            VMRotateStack(exec, sp, sp + n * 16, sp + (n + m) * 16);
             return sp;
         case VMT_SHORT:
-            std::rotate(sp, sp + m * 16, sp + (n + m) * 16);
+            VMRotateStack(exec, sp, sp + m * 16, sp + (n + m) * 16);
             return sp;
         case VMT_DOUBLE:
         case VMT_FLOAT:
@@ -917,7 +924,7 @@ VM_HANDLER(DoBreak) {
             g_fIndexOutOfRange = 0;
             const bool ok = GET_RValue(&slot, ElementOf(container), nullptr, index, false, false);
             FREE_RValue(&container);
-            VMStoreValue(sp, slot);
+            VMPutValue(exec, sp, slot);
             if (!ok && g_fIndexOutOfRange)
                 VMError(exec, "Variable Index [%d] out of range [%d]", g_nIndexOutOfRange1, g_nMaxIndexRange1);
             return sp;
@@ -926,9 +933,10 @@ VM_HANDLER(DoBreak) {
             const int32_t index = VMLoad<int32_t>(sp);
             RValue container = CheckedPointer(VMLoadValue(sp + 4));
             RValue value = VMLoadValue(sp + 20);
+            uint8_t* const valueSlot = sp + 20;
             sp += 36;
             if (KIND_OF(&container) != KIND_PTR || !container.ptr) {
-                FREE_RValue(&value);
+                VMReleaseSlot(exec, valueSlot);
                 VMError(exec, "Array setup incorrect");
                 return sp;
             }
@@ -938,7 +946,8 @@ VM_HANDLER(DoBreak) {
             SET_RValue(static_cast<RValue*>(container.ptr), &value, nullptr, index);
             PopContextStack(1);
             g_pArraySetContainer = nullptr;
-            FREE_RValue(&value);
+            // Released in place: the store may still be reported.
+            VMReleaseSlot(exec, valueSlot);
             if (g_fIndexOutOfRange)
                 VMError(exec, "Variable Index [%d] out of range [%d]", g_nIndexOutOfRange1, g_nMaxIndexRange1);
             return sp;
@@ -977,7 +986,7 @@ VM_HANDLER(DoBreak) {
             pointer.ptr = element;
             pointer.kind = KIND_PTR;
             pointer.flags = g_flagBitPattern;
-            VMStoreValue(sp, pointer);
+            VMPutValue(exec, sp, pointer);
             g_pArraySetContainer = reinterpret_cast<ZVObjectBase*>(a->m_holder);
             return sp;
         }
@@ -991,7 +1000,7 @@ VM_HANDLER(DoBreak) {
                 has = cell && KIND_OF(cell) != KIND_UNSET ? 1 : 0;
             }
             sp -= 4;
-            VMStore<int32_t>(sp, has);
+            VMPut<int32_t>(exec, sp, has);
             return sp;
         }
         case 0xFFF9: {
@@ -1017,7 +1026,7 @@ VM_HANDLER(DoBreak) {
             const int32_t nullish =
                 KIND_OF(&v) == KIND_UNDEFINED || (KIND_OF(&v) == KIND_PTR && v.ptr == nullptr) ? 1 : 0;
             sp -= 4;
-            VMStore<int32_t>(sp, nullish);
+            VMPut<int32_t>(exec, sp, nullish);
             return sp;
         }
         case 0xFFF5: {
@@ -1031,7 +1040,7 @@ VM_HANDLER(DoBreak) {
             ref.v64 = int64_t((uint64_t(tag) << 32) | index);
             ref.kind = KIND_REF;
             sp -= 16;
-            VMStoreValue(sp, ref);
+            VMPutValue(exec, sp, ref);
             return sp;
         }
         default:

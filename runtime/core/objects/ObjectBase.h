@@ -50,6 +50,8 @@ enum : uint32_t {
     ZVOBJ_ROOT_BITS = 0x70,
     // A function's static struct (its prototype for the structs it makes).
     ZVOBJ_STATIC = 0x200,
+    // A locals record: m_pPrev is its enclosing scope, which it keeps alive.
+    ZVOBJ_SCOPE = 0x400,
 };
 
 using GetOwnPropertyHook = void (*)(ZVObjectBase* obj, RValue* out, const char* name);

@@ -418,7 +418,7 @@ namespace {
 
 void RunAccessor(ZVObjectBase* self, RValue* out, CScriptRef* method, int argc, RValue* args) {
     if (method->m_pScript) {
-        if (g_pRunBytecodeMethod) g_pRunBytecodeMethod(self, self, out, method, argc, args);
+        if (g_pRunBytecodeMethod) g_pRunBytecodeMethod(self, self, out, method, argc, args, argc);
         return;
     }
     if (method->m_pNativeFn) {
@@ -496,6 +496,7 @@ int HasInstance(CScriptRef* function, RValue* value) {
 int Call_ScriptRef_Direct(ZVObjectBase* self, ZVObjectBase* other, RValue* result, CScriptRef* m, int argc,
                           RValue* args) {
     if (m->m_pScript) {
+        const int passed = argc;
         // The callee always sees at least `length` arguments: the missing
         // ones are undefined.
         const RValue* length = g_hashLength >= 0 ? m->InternalReadZVVar(g_hashLength) : nullptr;
@@ -514,7 +515,7 @@ int Call_ScriptRef_Direct(ZVObjectBase* self, ZVObjectBase* other, RValue* resul
             args = padded.data();
             argc = wanted;
         }
-        if (g_pRunBytecodeMethod) g_pRunBytecodeMethod(self, other, result, m, argc, args);
+        if (g_pRunBytecodeMethod) g_pRunBytecodeMethod(self, other, result, m, argc, args, passed);
     } else if (m->m_pNativeFn) {
         PushContextStack(self);
         m->m_pNativeFn(*result, reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(other), argc, args);

@@ -61,9 +61,11 @@ bool JS_IsIndexName(const char* name, int64_t* index);
 // The interpreter is unwinding a thrown value.
 extern bool g_fDoExceptionUnwind;
 // The bytecode interpreter's entry (its `JS_RunBytecodeMethod`), installed by
-// the interpreter; none: bytecode methods run nothing.
+// the interpreter; none: bytecode methods run nothing. `argc` arguments are
+// handed over (at least the method's `length`, the missing ones undefined),
+// of which the caller passed the first `passed`.
 using BytecodeMethodRunner = void (*)(ZVObjectBase* self, ZVObjectBase* other, RValue* result, CScriptRef* method,
-                                      int argc, RValue* args);
+                                      int argc, RValue* args, int passed);
 void JS_SetBytecodeMethodRunner(BytecodeMethodRunner runner);
 extern BytecodeMethodRunner g_pRunBytecodeMethod;
 // The call of an extension function by index (installed by the extension

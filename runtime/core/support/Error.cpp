@@ -159,8 +159,10 @@ void VMError(VMExec* exec, const char* format, ...) {
     Code_Error_Occured = 1;
     if (g_fSuppressErrors) {
         if (exec) {
-            exec->offs = exec->bufferSize;  // the frame stops here
-            exec->retCount = 0;
+            // The execution stops here; its loop pops the script frames it
+            // abandons (their arguments and owned locals are released).
+            exec->offs = exec->bufferSize;
+            exec->stopped = true;
         }
         return;
     }

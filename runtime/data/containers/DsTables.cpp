@@ -1,6 +1,7 @@
 // The container tables, their lock and nested destruction.
 #include "runtime/data/containers/DsTables.h"
 
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/values/NumberParse.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
@@ -69,7 +70,25 @@ int CountEntries(CDsTable<T>& table, int& highest, int& length) {
     return n;
 }
 
+template <typename T>
+void MarkTableChildren(CDsTable<T>& table, uint32_t* map, int32_t numBits) {
+    for (int i = 0; i < table.Used(); ++i)
+        if (T* container = table.Get(i)) container->MarkOnlyChildren4GC(map, numBits);
+}
+
 }  // namespace
+
+void DsTables_MarkOnlyChildren4GC(uint32_t* map, int32_t numBits) {
+    DS_AutoMutex lock;
+    MarkTableChildren(themaps, map, numBits);
+    MarkTableChildren(thelists, map, numBits);
+    MarkTableChildren(thestacks, map, numBits);
+    MarkTableChildren(thequeues, map, numBits);
+    MarkTableChildren(theprio, map, numBits);
+    MarkTableChildren(thegrids, map, numBits);
+}
+
+void DataStructures_Link() { GC_SetDataStructurePass(DsTables_MarkOnlyChildren4GC); }
 
 CDS_Stack** GetTheStacks(int& length) {
     length = thestacks.Used();

@@ -89,6 +89,12 @@ extern CDsTable<CDS_Queue> thequeues;
 extern CDsTable<CDS_Priority> theprio;
 extern CDsTable<CDS_Grid> thegrids;
 
+// Marks, without marking further, every object a live container of any
+// table holds (the collector's older incremental cycle), under "DsMutex".
+void DsTables_MarkOnlyChildren4GC(uint32_t* map, int32_t numBits);
+// The module's link: hands that pass to the collector.
+void DataStructures_Link();
+
 // The entries of a table and its used length.
 CDS_Stack** GetTheStacks(int& length);
 CDS_Queue** GetTheQueues(int& length);

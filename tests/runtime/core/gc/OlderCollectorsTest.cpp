@@ -99,6 +99,37 @@ TEST_F(OlderCollectors, IncrementalMarkAndSweepFreesExactlyTheUnreachableOnes) {
     ExpectExactlyTheReachableLive(g);
 }
 
+namespace {
+
+// What the installed data-structure pass reports as held by a container.
+ZVObjectBase* g_heldInAContainer = nullptr;
+
+void MarkContainerContents(uint32_t* map, int32_t numBits) {
+    if (g_heldInAContainer) g_heldInAContainer->MarkThisOnly4GC(map, numBits);
+}
+
+}  // namespace
+
+TEST_F(OlderCollectors, TheIncrementalCycleKeepsWhatTheDataStructuresHold) {
+    // Held only by a data structure (no root reaches it), with a child of its own.
+    ZVObjectBase* held = NewStruct();
+    ZVObjectBase* child = NewStruct();
+    StoreObj(held, 1, child);
+    ZVObjectBase* dead = NewStruct();
+    g_heldInAContainer = held;
+    GC_SetDataStructurePass(MarkContainerContents);
+    IncrementalMarkAndSweep();
+    EXPECT_TRUE(Alive(held));
+    EXPECT_TRUE(Alive(child)) << "the children of what a data structure holds are marked too";
+    EXPECT_FALSE(Alive(dead));
+    // Once no data structure holds it, it goes.
+    g_heldInAContainer = nullptr;
+    IncrementalMarkAndSweep();
+    EXPECT_FALSE(Alive(held));
+    EXPECT_FALSE(Alive(child));
+    GC_SetDataStructurePass(nullptr);
+}
+
 TEST_F(OlderCollectors, NeitherRunsInTheMiddleOfAGenerationalCollection) {
     ZVObjectBase* dead = NewStruct();
     g_GCstate = 1;

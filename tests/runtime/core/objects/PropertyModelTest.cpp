@@ -239,13 +239,15 @@ namespace {
 // method receives.
 struct BytecodeCall {
     int argc = -1;
+    int passed = -1;
     uint32_t lastKind = 0;
     double first = 0;
 } g_bytecode;
 
 // The interpreter's entry as the test installs it: records what it was handed.
-void RecordBytecodeCall(ZVObjectBase*, ZVObjectBase*, RValue*, CScriptRef*, int argc, RValue* args) {
+void RecordBytecodeCall(ZVObjectBase*, ZVObjectBase*, RValue*, CScriptRef*, int argc, RValue* args, int passed) {
     g_bytecode.argc = argc;
+    g_bytecode.passed = passed;
     g_bytecode.lastKind = argc > 0 ? KIND_OF(&args[argc - 1]) : 0;
     g_bytecode.first = argc > 0 ? args[0].val : 0;
 }
@@ -261,6 +263,7 @@ TEST(Calls, ABytecodeMethodSeesAtLeastItsLengthInArguments) {
     RValue result = Kind(KIND_UNDEFINED);
     Call_RValue(JS_NewStandardObject(), &result, &callee, 1, &one);
     EXPECT_EQ(g_bytecode.argc, 3);
+    EXPECT_EQ(g_bytecode.passed, 1) << "the arguments object counts what was passed";
     EXPECT_EQ(g_bytecode.first, 4.0);
     EXPECT_EQ(g_bytecode.lastKind, KIND_UNDEFINED);
     RValue four[4] = {Real(1), Real(2), Real(3), Real(4)};

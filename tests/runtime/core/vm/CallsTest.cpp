@@ -244,6 +244,34 @@ TEST_F(VMCalls, WithOverSelfOtherAndCodesThatNameNothing) {
     }
 }
 
+TEST_F(VMCalls, WithOverAStructValueRunsItsBodyWithTheStructAsSelf) {
+    // with (local1) { visit(); } where local 1 holds a struct.
+    Asm a;
+    a.PushLocal(1);
+    const int push = a.Jump(VMO_PUSHENV, -1, 0x80);  // bit 23: the target is the struct on top
+    const int body = a.Here();
+    a.Call(BuiltinId("vm_test_visit"), 0);
+    a.Op(VMO_POPNULL, VMT_VARIABLE);
+    a.Patch(push, a.Here());
+    a.Jump(VMO_POPENV, body);
+    a.Call(BuiltinId("vm_test_record"), 0);
+    a.Ret();
+    std::unique_ptr<CCode> code(MakeCode(a));
+    ZVObjectBase* target = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    ZVObjectBase* locals = ZVAllocLocalStackNew(2);
+    RValue* cell = locals->InternalGetZVVar(1);
+    cell->pObj = target;
+    cell->kind = KIND_STRUCT;
+    RValue result;
+    SET_UNDEFINED(&result);
+    VM::Exec(code.get(), &self, &other, &result, locals, 0, nullptr, 0, nullptr);
+    ASSERT_EQ(g_visits.size(), 1u);
+    EXPECT_EQ(g_visits[0].self, target);
+    EXPECT_EQ(g_visits[0].other, &self);
+    EXPECT_EQ(g_lastBuiltinCall.self, &self) << "self is restored";
+    ZVObjectBase::Free(locals, false);
+}
+
 // ---- exceptions ------------------------------------------------------------------------------------
 
 namespace {

@@ -2,9 +2,12 @@
 // frames, argument areas on pool and heap stacks, and stack growth.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "runtime/core/code/ScriptArguments.h"
 #include "runtime/core/interpreter/VMInternal.h"
 #include "runtime/core/memory/MemoryBucket.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "tests/runtime/core/vm/VMTestSupport.h"
 
@@ -238,4 +241,57 @@ TEST(VMLoop, ASuppressedErrorStopsTheFrameAndLeavesTheResultAlone) {
     EXPECT_EQ(KIND_OF(&result), KIND_NUMBER);
     EXPECT_EQ(result.val, -5.0);
     EXPECT_EQ(g_pCurrentExec, nullptr);
+}
+
+namespace {
+
+// What "vm_test_check_frames" does: optionally breaks the marker of the
+// frame header of the script that called the running one, then checks every
+// running frame; its result is the call depth it saw.
+bool g_breakCallerHeader = false;
+
+void CheckFrames(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    VMExec* e = g_pCurrentExec;
+    if (g_breakCallerHeader) {
+        const VMFrameHeader h = VMReadHeader(e->pBP);
+        VMStore<uint32_t>(e->pStack + e->stackSize - h.callerFrameDistance, 0u);
+    }
+    CheckAllVMCallStackFrames();
+    result = Number(e->retCount);
+}
+
+// The outer code calls s1, which calls s0, which checks the frames.
+double RunNestedFrameCheck() {
+    static const bool registered = [] {
+        Function_Add("vm_test_check_frames", CheckFrames, 0, false);
+        return true;
+    }();
+    (void)registered;
+    Asm s0;
+    s0.Call(BuiltinId("vm_test_check_frames"), 0);
+    s0.Ret();
+    Asm s1;
+    s1.Call(100000, 0);
+    s1.Ret();
+    TestScripts scripts({MakeCode(s0), MakeCode(s1)});
+    Asm a;
+    a.Call(100001, 0);
+    a.Ret();
+    std::unique_ptr<CCode> code(MakeCode(a));
+    return RunCode(code.get()).val;
+}
+
+}  // namespace
+
+TEST(VMLoop, TheFrameCheckFollowsEveryScriptFrame) { EXPECT_EQ(RunNestedFrameCheck(), 2.0); }
+
+TEST(VMLoopDeathTest, TheFrameCheckStopsTheProgramAtAHeaderWithoutItsMarker) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            g_pOutputFunc = [](const char* text) { std::fputs(text, stderr); };
+            g_breakCallerHeader = true;
+            RunNestedFrameCheck();
+        },
+        "value stack is corrupt");
 }

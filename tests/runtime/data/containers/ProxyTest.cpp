@@ -107,6 +107,56 @@ TEST_F(ProxyCollection, GridAndPriorityCellsAreReachedToo) {
     EXPECT_FALSE(Alive(b, bSlot));
 }
 
+// Puts a new container in a table; the slot it took.
+template <typename T>
+int Place(CDsTable<T>& table, T* container) {
+    const int slot = table.Allocate();
+    table.Set(slot, container);
+    return slot;
+}
+
+TEST_F(ProxyCollection, TheIncrementalCyclesPassMarksWhatEveryTableHoldsAndNothingFurther) {
+    ZVObjectBase* held[6];
+    for (ZVObjectBase*& h : held) h = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    ZVObjectBase* further = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    {
+        Value child = StructOf(further);
+        COPY_RValue(held[0]->InternalGetZVVar(1), &child);
+        child.kind = KIND_UNDEFINED;
+    }
+    ZVObjectBase* loose = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    Value v[6];
+    for (int i = 0; i < 6; ++i) v[i] = StructOf(held[i]);
+    const Value key = Str("k"), one = Num(1);
+    const int map = CreateDsMap();
+    GetDsMap(map)->Add(&key, &v[0]);
+    const int list = CreateDsList();
+    GetDsList(list)->Add(&v[1]);
+    const int stack = Place(thestacks, new CDS_Stack());
+    thestacks.Get(stack)->Push(&v[2]);
+    const int queue = Place(thequeues, new CDS_Queue());
+    thequeues.Get(queue)->Enqueue(&v[3]);
+    const int prio = Place(theprio, new CDS_Priority());
+    theprio.Get(prio)->Add(&one, &v[4]);
+    const int grid = Place(thegrids, new CDS_Grid(2, 2));
+    thegrids.Get(grid)->Set(1, 1, &v[5]);
+    for (Value& x : v) x.kind = KIND_UNDEFINED;  // struct values own nothing to release
+
+    ++ZVObjectBase::ms_currentCounter;
+    DsTables_MarkOnlyChildren4GC(nullptr, 0);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(IsObjectMarked(held[i])) << "container kind " << i;
+    EXPECT_FALSE(IsObjectMarked(further)) << "only what the containers hold themselves";
+    EXPECT_FALSE(IsObjectMarked(loose));
+    EXPECT_FALSE(IsObjectMarked(GetDsMap(map)->m_pProxy));
+
+    DestroyDsMap(map, false);
+    DestroyDsList(list);
+    delete thestacks.Take(stack);
+    delete thequeues.Take(queue);
+    delete theprio.Take(prio);
+    delete thegrids.Take(grid);
+}
+
 TEST_F(ProxyCollection, ClearedListHasNoProxyUntilTheNextStruct) {
     CDS_List list;
     Value arr = Arr({1, 2});

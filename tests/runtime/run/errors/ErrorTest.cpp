@@ -332,5 +332,6 @@ TEST_F(Errors, SuppressedInterpreterErrorStopsTheFrame) {
     VMError(&frame.exec, "bad opcode %d", 99);
     EXPECT_EQ(Code_Error_Occured, 1);
     EXPECT_EQ(frame.exec.offs, 64);
-    EXPECT_EQ(frame.exec.retCount, 0);
+    EXPECT_TRUE(frame.exec.stopped);
+    EXPECT_EQ(frame.exec.retCount, 3) << "the loop pops the frames, releasing what they own";
 }

@@ -94,7 +94,7 @@ TEST_F(StackString, WhileErrorsAreSuppressedTheFrameStops) {
     ConvertStackEntryStringToDouble(&top_, reinterpret_cast<double*>(top_), &type1_, &type2_, kTypeDouble, &exec_,
                                     "DoDiv :1: Execution Engine - Cannot operate on string type");
     EXPECT_EQ(exec_.offs, 64) << "the frame's code offset is at its end";
-    EXPECT_EQ(exec_.retCount, 0);
+    EXPECT_TRUE(exec_.stopped);
     EXPECT_EQ(Code_Error_Occured, 1);
     EXPECT_EQ(top_, before);
     EXPECT_EQ(record_->m_refCount, 1);
