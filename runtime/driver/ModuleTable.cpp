@@ -179,7 +179,7 @@ const KestovaModule kModules[] = {
     {.name = module::kYoga},
     {.name = module::kAudio, .chunks = kAudioChunks},
     {.name = module::kDevice},
-    {.name = module::kDataStructures, .quit = FreeAllDataStructures},
+    {.name = module::kDataStructures, .quit = FreeAllDataStructures, .endGame = FreeGameDataStructures},
     {.name = module::kGamepad, .link = Gamepad_Link, .prepare = Gamepad_Prepare},
     {.name = module::kTags, .link = Tags_Link, .quit = FINALIZE_TagManager, .chunks = kTagChunks},
     {.name = module::kShaders, .chunks = kShaderChunks},

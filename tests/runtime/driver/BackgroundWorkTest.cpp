@@ -18,10 +18,13 @@
 
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/data/ZipFile.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/driver/Runner.h"
 #include "runtime/platform/Platform.h"
@@ -57,6 +60,8 @@ ZVRValue CallBuiltin(const char* name, std::vector<ZVRValue> args) {
 // What the game started and what came back, by Save-Load id.
 double g_saveId = -2, g_unzipId = -2;
 std::map<int, std::vector<double>> g_statuses;
+// The zip objects the game made.
+std::vector<ZVZipFile*> g_savingZips;
 
 double Number(const RValue* v) { return v && KIND_OF(v) == KIND_NUMBER ? v->val : -99; }
 
@@ -66,12 +71,34 @@ void Create(CInstance*, CInstance*) {
     CallBuiltin("zip_add_file", {zip, Text("b.txt"), Text("src/b.txt")});
     g_saveId = CallBuiltin("zip_save", {zip, Text("made.zip")}).val;
     g_unzipId = CallBuiltin("zip_unzip_async", {Text("given.zip"), Text("unpacked/")}).val;
+    g_savingZips.push_back(ZipFile_FromValue(&zip));
 }
 
 void SaveLoad(CInstance*, CInstance*) {
     CDS_Map* map = GetDsMap(g_HTTP_AsyncLoad);
     if (!map) return;
     g_statuses[int(Number(map->Find("id")))].push_back(Number(map->Find("status")));
+}
+
+// The restarting game: its first run starts a zip save and an unzip, makes a
+// container of every kind, and restarts at once.
+int g_starts = 0;
+std::vector<std::pair<ZVRValue, int>> g_containers;  // reference, ds type number
+
+void CreateThenRestart(CInstance* self, CInstance* other) {
+    if (g_starts++ > 0) return;
+    Create(self, other);
+    ZVRValue zip = CallBuiltin("zip_create", {});
+    CallBuiltin("zip_add_file", {zip, Text("a.txt"), Text("src/a.txt")});
+    g_saveId = CallBuiltin("zip_save", {zip, Text("made.zip")}).val;
+    g_savingZips.push_back(ZipFile_FromValue(&zip));
+    g_containers = {{CallBuiltin("ds_map_create", {}), 1},
+                    {CallBuiltin("ds_list_create", {}), 2},
+                    {CallBuiltin("ds_stack_create", {}), 3},
+                    {CallBuiltin("ds_queue_create", {}), 4},
+                    {CallBuiltin("ds_grid_create", {ZVRValue(2), ZVRValue(2)}), 5},
+                    {CallBuiltin("ds_priority_create", {}), 6}};
+    CallBuiltin("game_restart", {});
 }
 
 CompiledScriptFn AsScript(CompiledEventFn fn) {
@@ -89,6 +116,14 @@ void InitZipGame(SLLVMVars* vars) {
     vars->ppVars = g_vars;
     vars->ppFuncs = g_funcs;
     vars->pKTLFuncs = g_code;
+}
+
+CompiledCodeEntry g_restartCode[] = {{"ktl_Object_ob_zip_Create_0", AsScript(CreateThenRestart), nullptr},
+                                     {"ktl_Object_ob_zip_Other_72", AsScript(SaveLoad), nullptr}};
+
+void InitRestartingGame(SLLVMVars* vars) {
+    InitZipGame(vars);
+    vars->pKTLFuncs = g_restartCode;
 }
 
 const char* kGame = R"({"name": "zipper", "gameSpeed": 60,
@@ -131,8 +166,37 @@ std::string Read(const fs::path& path) {
     return s.str();
 }
 
+int LiveBuffers() {
+    int highest = 0, slots = 0;
+    return CountBuffers(highest, slots);
+}
+
 class BackgroundWork : public ::testing::Test {
 protected:
+    // Launches the game headless on its own save area; the source files and
+    // the archive to unpack are placed before it starts.
+    fs::path Launch(RunnerDriver& driver) {
+        // The arguments stay with the fixture: start-up reads them later.
+        m_args = {"kestova", "-game", (m_dir / "game" / "zipper.ios").string(), "-headless"};
+        m_argv.clear();
+        for (std::string& a : m_args) m_argv.push_back(a.data());
+        m_argv.push_back(nullptr);
+        Platform_StoreArguments(int(m_args.size()), m_argv.data());
+        MemoryManager::Free(g_pCommandLine);
+        g_pCommandLine = nullptr;
+        g_bGetResolution = 1;
+        g_GameLoadFailed = false;
+        driver.ApplicationDidFinishLaunching();
+        const fs::path save = GetSavePrePend();
+        fs::create_directories(save / "src");
+        std::ofstream(save / "src" / "a.txt") << "first file";
+        std::ofstream(save / "src" / "b.txt") << "second";
+        WriteZip(save / "given.zip", {{"one.txt", "one"}, {"deeper/two.txt", "two two"}});
+        return save;
+    }
+    std::vector<std::string> m_args;
+    std::vector<char*> m_argv;
+
     void SetUp() override {
         m_dir = fs::temp_directory_path() / ("kestova-background-" + std::to_string(::getpid()));
         // The save area lies outside the game's folder, as it does for an installed game.
@@ -144,6 +208,8 @@ protected:
             << error;
     }
     void TearDown() override {
+        g_containers.clear();
+        g_savingZips.clear();
         g_FrameTimingMethod = 1;
         g_DisplayRefresh = 60.0f;
         CommandLine_Reset();
@@ -171,23 +237,8 @@ TEST_F(BackgroundWork, AZipSaveAndAnUnzipFinishWithinAFewFramesHoweverTheFramesA
     for (const Case& c : cases) {
         g_saveId = g_unzipId = -2;
         g_statuses.clear();
-        const std::string game = (m_dir / "game" / "zipper.ios").string();
-        static char arg0[] = "kestova";
-        std::string gameArg = game;
-        char* argv[] = {arg0, const_cast<char*>("-game"), gameArg.data(), const_cast<char*>("-headless"), nullptr};
-        Platform_StoreArguments(4, argv);
-        MemoryManager::Free(g_pCommandLine);
-        g_pCommandLine = nullptr;
-        g_bGetResolution = 1;
-        g_GameLoadFailed = false;
         RunnerDriver driver(InitZipGame, kFewFrames);
-        driver.ApplicationDidFinishLaunching();
-        // The save area is the game's own: its files are placed before the game starts.
-        const fs::path save = GetSavePrePend();
-        fs::create_directories(save / "src");
-        std::ofstream(save / "src" / "a.txt") << "first file";
-        std::ofstream(save / "src" / "b.txt") << "second";
-        WriteZip(save / "given.zip", {{"one.txt", "one"}, {"deeper/two.txt", "two two"}});
+        const fs::path save = Launch(driver);
         g_DisplayRefresh = c.refresh;
         g_FrameTimingMethod = c.timingMethod;
         auto done = [] { return g_statuses.size() == 2; };
@@ -212,6 +263,43 @@ TEST_F(BackgroundWork, AZipSaveAndAnUnzipFinishWithinAFewFramesHoweverTheFramesA
         EXPECT_EQ(Read(save / "unpacked" / "deeper" / "two.txt"), "two two") << c.pacing;
         fs::remove_all(save);
     }
+}
+
+// A restart ends the game: the zip save and the unzip it started stop and
+// let go of what they hold (the zip object is no longer a root), every
+// container it made is destroyed, and nothing of that work reaches the
+// restarted game.
+TEST_F(BackgroundWork, ARestartStopsTheGamesZipWorkAndDestroysItsContainers) {
+    g_starts = 0;
+    g_saveId = g_unzipId = -2;
+    g_statuses.clear();
+    g_savingZips.clear();
+    RunnerDriver driver(InitRestartingGame, 60);
+    const fs::path save = Launch(driver);
+    // Start-up runs the first room's creation, which asks for the restart.
+    while (!driver.TimerFunc() && driver.State() != RunnerDriver::kRunning) {
+    }
+    ASSERT_EQ(g_starts, 1);
+    ASSERT_GE(g_saveId, 0);
+    ASSERT_GE(g_unzipId, 0);
+    ASSERT_EQ(g_savingZips.size(), 2u);
+    for (ZVZipFile* zip : g_savingZips) EXPECT_TRUE(g_pGCObjectContainer->Contains(zip));
+    const int buffersAtStart = LiveBuffers();
+    driver.TimerFunc();  // the first frame carries the restart out
+    ASSERT_EQ(g_starts, 2);
+    for (ZVZipFile* zip : g_savingZips)
+        EXPECT_FALSE(g_pGCObjectContainer->Contains(zip)) << "the zip object stays rooted";
+    EXPECT_LT(LiveBuffers(), buffersAtStart);
+    for (auto& [container, type] : g_containers)
+        EXPECT_EQ(CallBuiltin("ds_exists", {container, ZVRValue(double(type))}).val, 0.0) << "ds type " << type;
+    // Nothing of the ended game's work comes later.
+    for (int i = 0; i < 20 && !driver.TimerFunc(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(g_statuses.empty());
+    EXPECT_FALSE(fs::exists(save / "made.zip"));
+    EXPECT_FALSE(fs::exists(save / "unpacked"));
+    driver.ApplicationShouldTerminate();
+    EXPECT_EQ(driver.Run(), 0);
+    fs::remove_all(save);
 }
 
 }  // namespace

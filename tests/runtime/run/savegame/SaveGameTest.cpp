@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "runtime/core/code/Exception.h"
-#include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/GlobalVariables.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/Array.h"
@@ -36,6 +35,7 @@
 #include "runtime/world/RoomList.h"
 #include "tests/runtime/run/savegame/SaveGameFixture.h"
 #include "tests/support/TilesetChunk.h"
+#include "tests/support/builtins/NamedCall.h"
 
 namespace {
 
@@ -572,42 +572,10 @@ TEST_F(SaveGame, ALoadedRoomOfAnotherSizeRefitsTheWindowRegionAtTheLoadCheck) {
     g_DisplayHeight = displayH;
 }
 
-namespace {
-
-// A registered built-in called by name, as compiled code calls it.
-RValue CallNamed(const char* name, std::vector<RValue> args) {
-    int id = -1;
-    if (!Code_Function_Find(name, &id)) {
-        ADD_FAILURE() << name << " is not registered";
-        return RValue{};
-    }
-    RValue result{};
-    result.kind = KIND_UNDEFINED;
-    RFunction* saved = g_pFunction;
-    g_pFunction = &the_functions[id];
-    the_functions[id].f_routine(result, nullptr, nullptr, int(args.size()), args.data());
-    g_pFunction = saved;
-    for (RValue& a : args) FREE_RValue(&a);
-    return result;
-}
-
-RValue Num(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
-
-RValue Str(const char* s) {
-    RValue v{};
-    ZVCreateString(&v, s);
-    return v;
-}
-
-// The low half of a reference (its index), or the number.
-int IndexOf(const RValue& v) { return KIND_OF(&v) == KIND_REF ? int32_t(uint32_t(v.v64)) : int(v.val); }
-
-}  // namespace
+using namedcall::Call;
+using namedcall::IndexOf;
+using namedcall::Num;
+using namedcall::Str;
 
 // A tilemap's collision-mask sprite, picked by the game, is kept by a saved
 // game: after the load the tilemap still reports it, not its tileset's own.
@@ -628,21 +596,21 @@ TEST_F(SaveGame, ATilemapKeepsItsCollisionMaskSpriteThroughASaveAndALoad) {
     tileset->tile_width = tileset->tile_height = 16;
     tileset->tile_count = 4;
 
-    RValue layer = CallNamed("layer_create", {Num(50), Str("la_tiles")});
-    RValue created = CallNamed("layer_tilemap_create", {layer, Num(0), Num(0), Num(0), Num(4), Num(4)});
+    RValue layer = Call("layer_create", {Num(50), Str("la_tiles")});
+    RValue created = Call("layer_tilemap_create", {layer, Num(0), Num(0), Num(0), Num(4), Num(4)});
     const int tilemap = IndexOf(created);
     ASSERT_GE(tilemap, 0);
-    ASSERT_EQ(CallNamed("layer_tilemap_set_colmask", {Num(tilemap), Num(mask)}).val, 0);
+    ASSERT_EQ(Call("layer_tilemap_set_colmask", {Num(tilemap), Num(mask)}).val, 0);
     const int buffer = CreateBuffer(1024, eBuffer_Format_Grow, 1);
-    CallNamed("game_save_buffer", {Num(buffer)});
+    Call("game_save_buffer", {Num(buffer)});
     // The change after the save is undone by the load.
-    CallNamed("layer_tilemap_set_colmask", {Num(tilemap), Num(own)});
+    Call("layer_tilemap_set_colmask", {Num(tilemap), Num(own)});
 
-    CallNamed("game_load_buffer", {Num(buffer)});
+    Call("game_load_buffer", {Num(buffer)});
     Frame();  // the frame's load check carries the load out
-    RValue loaded = CallNamed("layer_tilemap_get_id", {Str("la_tiles")});
+    RValue loaded = Call("layer_tilemap_get_id", {Str("la_tiles")});
     ASSERT_GE(IndexOf(loaded), 0);
-    RValue colmask = CallNamed("layer_tilemap_get_colmask", {loaded});
+    RValue colmask = Call("layer_tilemap_get_colmask", {loaded});
     EXPECT_EQ(IndexOf(colmask), mask);
     FINALIZE_Tileset();
 }
