@@ -230,6 +230,34 @@ int BufferLoadAsync(int slot, const char* fileName, int offset, int size, HttpPr
     return KickAsyncBuffer(false, e, folder, false, false, mapCallback, userData, true, false);
 }
 
+int BufferAsync_DropRequestsOf(const void* userData) {
+    HTTP_REQ_CONTEXT* dropped = nullptr;
+    int count = 0;
+    {
+        HTTP_AutoMutex lock;
+        HTTP_REQ_CONTEXT** link = &g_pHttpHead;
+        while (HTTP_REQ_CONTEXT* r = *link) {
+            const bool mine = r->m_pUpdate == ASYNC_SAVE_LOAD_REQ_CONTEXT::Process &&
+                              static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(r)->m_pSaveUserData == userData;
+            if (!mine) {
+                link = &r->m_pNext;
+                continue;
+            }
+            *link = r->m_pNext;
+            r->m_pNext = dropped;
+            dropped = r;
+            ++count;
+        }
+    }
+    while (dropped) {
+        HTTP_REQ_CONTEXT* next = dropped->m_pNext;
+        if (dropped->m_pCleanup) dropped->m_pCleanup(dropped);
+        delete dropped;
+        dropped = next;
+    }
+    return count;
+}
+
 bool IsInBufferGroupOperation() { return g_pAsyncGroup != nullptr; }
 
 void Buffer_AsyncGroupBegin(const char* name) {

@@ -55,6 +55,10 @@ int Buffer_AsyncGroupEnd();
 int Buffer_AsyncGroupOption(const char* option, RValue* value);
 // Drops an open group and its collected entries, and the option texts (game end, tests).
 void Buffer_AsyncReset();
+// Unlists and destroys the pending saves and loads started with `userData`,
+// without their completions: the operation they were for is cancelled.
+// Returns how many went. Main thread, outside the asynchronous pass.
+int BufferAsync_DropRequestsOf(const void* userData);
 
 // The group options.
 extern char* g_pAsyncGroup;

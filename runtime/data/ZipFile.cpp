@@ -1,6 +1,8 @@
 #include "runtime/data/ZipFile.h"
 
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/SlotTable.h"
@@ -15,6 +17,32 @@
 #include "runtime/platform/http/HttpRequest.h"
 
 namespace {
+
+// The zip file objects with a save running. Saves start and end on the main
+// thread; an object that the collector frees on its own thread forgets
+// itself there, hence the lock.
+std::mutex g_savingLock;
+std::vector<ZVZipFile*> g_saving;
+
+void Remember(ZVZipFile* zip) {
+    const std::lock_guard<std::mutex> lock(g_savingLock);
+    g_saving.push_back(zip);
+}
+
+void Forget(ZVZipFile* zip) {
+    const std::lock_guard<std::mutex> lock(g_savingLock);
+    std::erase(g_saving, zip);
+}
+
+std::vector<ZVZipFile*> Saving() {
+    const std::lock_guard<std::mutex> lock(g_savingLock);
+    return g_saving;
+}
+
+void FreeSlot(int& slot) {
+    if (slot >= 0) FreeIBuffer(slot);
+    slot = -1;
+}
 
 void Lower(int slot) {
     IBuffer* b = GetIBuffer(slot);
@@ -37,6 +65,20 @@ void FlushLog(ZVZipFile* zip) {
 void EndSave(ZVZipFile* zip, int status) {
     ZipAsync_PostSaveLoad(zip->m_saveId, status);
     zip->m_saving.store(false);
+    Forget(zip);
+    RemoveGlobalObject(zip);
+}
+
+// The end of a save that is dropped part way (game end, shut-down): no
+// event; the buffers it made go, and the object is idle and collectable
+// again. Nothing once the save has ended.
+void EndDroppedSave(ZVZipFile* zip) {
+    if (!zip->m_saving.exchange(false)) return;
+    FlushLog(zip);
+    for (ZVZipFile::Entry& e : zip->m_entries) FreeSlot(e.buffer);
+    FreeSlot(zip->m_archiveBuffer);
+    FreeSlot(zip->m_scratchBuffer);
+    Forget(zip);
     RemoveGlobalObject(zip);
 }
 
@@ -65,8 +107,9 @@ int ZipCompressBuffSaveCallback(HTTP_REQ_CONTEXT* request, void*, int*) {
     return -1;
 }
 
-// Main thread, after the worker: the entry and scratch buffers are done with;
-// the archive buffer is written out, or the save fails.
+// Main thread, after the worker (which has run or been taken off): the entry
+// and scratch buffers are done with; the archive buffer is written out, or
+// the save fails.
 void ZipCompressSaveFileJob(int64_t argument) {
     auto* zip = reinterpret_cast<ZVZipFile*>(argument);
     FlushLog(zip);
@@ -80,8 +123,8 @@ void ZipCompressSaveFileJob(int64_t argument) {
     EndSave(zip, -1);
 }
 
-// Shut-down: the job never ran.
-void ZipCompressSaveFileAbandon(int64_t argument) { reinterpret_cast<ZVZipFile*>(argument)->m_saving.store(false); }
+// Dropped unrun (game end, shut-down): the worker is done with the object.
+void ZipCompressSaveFileAbandon(int64_t argument) { EndDroppedSave(reinterpret_cast<ZVZipFile*>(argument)); }
 
 // Worker: composes the archive from the loaded entry buffers.
 void ZipCompressJob(int64_t argument) {
@@ -131,21 +174,17 @@ void ZipCompressJob(int64_t argument) {
     } else if (handle) {
         zip_discard_buff(handle);
     }
+    // The main-thread job that follows writes the archive out.
     ReleaseHolds(zip);
-    if (!g_pJobMan ||
-        g_pJobMan->AddNewJob(ZipCompressSaveFileJob, ZipCompressSaveFileAbandon, argument, -1, nullptr, 0, true) < 0) {
-        // Only at shut-down; the buffers go with the table.
-        Log(zip, "Unable to start job to write zip file %s\n", path);
-        ZipAsync_PostSaveLoad(zip->m_saveId, -1);
-        zip->m_saving.store(false);
-    }
 }
 
-// Shut-down: the worker never ran.
+// Dropped unrun: the holds go; the main-thread job that follows (or the
+// save's cancellation) ends the save.
 void ZipCompressAbandon(int64_t argument) {
     auto* zip = reinterpret_cast<ZVZipFile*>(argument);
     ReleaseHolds(zip);
-    zip->m_saving.store(false);
+    // No archive was composed: nothing may be written.
+    zip->m_status = -1;
 }
 
 void StartCompression(ZVZipFile* zip) {
@@ -154,9 +193,10 @@ void StartCompression(ZVZipFile* zip) {
     zip->m_held.push_back(GetIBuffer(zip->m_scratchBuffer));
     for (const ZVZipFile::Entry& e : zip->m_entries) zip->m_held.push_back(GetIBuffer(e.buffer));
     for (IBuffer* b : zip->m_held) Buffer_JobHold(b);
-    if (g_pJobMan && g_pJobMan->AddNewJob(ZipCompressJob, ZipCompressAbandon, reinterpret_cast<int64_t>(zip), -1,
-                                          nullptr, 0, false) >= 0)
+    if (ZipAsync_QueueJobs(ZipCompressJob, ZipCompressAbandon, ZipCompressSaveFileJob, ZipCompressSaveFileAbandon,
+                           reinterpret_cast<int64_t>(zip), zip->m_workJob, zip->m_doneJob))
         return;
+    dbg_csol.Output("Unable to start job to write zip file %s\n", zip->m_outputPath.c_str());
     ReleaseHolds(zip);
     for (const ZVZipFile::Entry& e : zip->m_entries) Lower(e.buffer);
     Lower(zip->m_archiveBuffer);
@@ -192,11 +232,6 @@ int ZipSaveLoadCallback(HTTP_REQ_CONTEXT* request, void*, int*) {
     return -1;
 }
 
-void FreeSlot(int& slot) {
-    if (slot >= 0) FreeIBuffer(slot);
-    slot = -1;
-}
-
 }  // namespace
 
 ZVZipFile::ZVZipFile(int level) : ZVObjectBase(0, KIND_UNSET) {
@@ -206,6 +241,7 @@ ZVZipFile::ZVZipFile(int level) : ZVObjectBase(0, KIND_UNSET) {
 }
 
 ZVZipFile::~ZVZipFile() {
+    Forget(this);
     for (Entry& e : m_entries) FreeSlot(e.buffer);
     FreeSlot(m_archiveBuffer);
     FreeSlot(m_scratchBuffer);
@@ -250,6 +286,7 @@ int ZVZipFile::Save(const char* outputPath) {
     ++GetIBuffer(m_scratchBuffer)->m_RefCount;
     m_status = 0;
     m_saveId = -1;
+    m_workJob = m_doneJob = -1;
     m_pendingLoads.store(int(m_entries.size()));
     for (Entry& e : m_entries) {
         e.buffer = CreateBuffer(0, eBuffer_Format_Grow, 1);
@@ -265,7 +302,10 @@ int ZVZipFile::Save(const char* outputPath) {
         }
         if (m_saveId < 0) m_saveId = id;
     }
-    if (m_saveId >= 0) return m_saveId;
+    if (m_saveId >= 0) {
+        Remember(this);
+        return m_saveId;
+    }
     Lower(m_archiveBuffer);
     Lower(m_scratchBuffer);
     m_saving.store(false);
@@ -277,4 +317,13 @@ ZVZipFile* ZipFile_FromValue(const RValue* value) {
     if (!value || KIND_OF(value) != KIND_STRUCT || !value->pObj || value->pObj->m_kind != OBJECT_KIND_ZIPFILE)
         return nullptr;
     return static_cast<ZVZipFile*>(value->pObj);
+}
+
+void ZipFile_CancelSaves() {
+    for (ZVZipFile* zip : Saving()) {
+        // Its jobs first: a worker may be reading the object's buffers.
+        if (ZipAsync_CancelJobs(zip->m_workJob, zip->m_doneJob)) continue;
+        BufferAsync_DropRequestsOf(zip);
+        EndDroppedSave(zip);
+    }
 }

@@ -46,6 +46,10 @@ public:
     int m_scratchBuffer = -1;
     int m_status = 0;
     void* m_group = nullptr;
+    // The running save's compression job and the main-thread job that writes
+    // the archive after it (-1: not queued).
+    int64_t m_workJob = -1;
+    int64_t m_doneJob = -1;
     std::vector<Entry> m_entries;
 
     // The worker's holds on the buffers it reads and writes, and the console
@@ -56,3 +60,7 @@ public:
 
 // The object held by a value, when it is a zip file object.
 ZVZipFile* ZipFile_FromValue(const struct RValue* value);
+
+// Stops every running save (game end): its requests and jobs are dropped,
+// its buffers freed, the object is idle and no longer a root. No event follows.
+void ZipFile_CancelSaves();

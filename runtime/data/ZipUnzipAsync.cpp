@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 #include "runtime/core/memory/JobManager.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -14,6 +16,7 @@
 #include "runtime/data/BufferAsync.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/ZipBuff.h"
+#include "runtime/data/ZipFile.h"
 #include "runtime/data/ZipUnzip.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/data/containers/DsTables.h"
@@ -29,17 +32,50 @@ void ZipAsync_PostSaveLoad(int id, int status) {
     CreateAsynEventWithDSMap(map, 72);
 }
 
+bool ZipAsync_QueueJobs(JobFunction work, JobFunction workDropped, JobFunction done, JobFunction doneDropped,
+                        int64_t argument, int64_t& workJob, int64_t& doneJob) {
+    workJob = doneJob = -1;
+    if (!g_pJobMan) return false;
+    // The main-thread job waits for the token, which the worker job holds
+    // until it has run or been taken off.
+    const int32_t token = g_pJobMan->GenTaskToken();
+    workJob = g_pJobMan->AddNewJob(work, workDropped, argument, token, nullptr, 0, false);
+    // Queueing fails only once the manager is terminated (on this thread):
+    // the second job is queued whenever the first one was.
+    if (workJob >= 0) doneJob = g_pJobMan->AddNewJob(done, doneDropped, argument, -1, &token, 1, true);
+    g_pJobMan->ReleaseTaskToken(token);
+    return workJob >= 0;
+}
+
+bool ZipAsync_CancelJobs(int64_t workJob, int64_t doneJob) {
+    if (!g_pJobMan) return false;
+    if (workJob >= 0 && !g_pJobMan->RemoveJob(workJob))
+        while (!g_pJobMan->HasJobFinished(workJob)) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return doneJob >= 0 && g_pJobMan->RemoveJob(doneJob);
+}
+
 namespace {
+
+// The unzips under way (main thread only).
+std::vector<UnzipAsyncPayload*>& Unzipping() {
+    static std::vector<UnzipAsyncPayload*> unzipping;
+    return unzipping;
+}
+
+void Discard(UnzipAsyncPayload* record) {
+    std::erase(Unzipping(), record);
+    delete record;
+}
 
 void Lower(IBuffer* b) {
     if (b && --b->m_RefCount < 0) dbg_csol.Output("Decrementing buffer ref count to less than zero\n");
 }
 
-// Frees the record and every item buffer. Main thread, or a worker at shut-down.
+// Frees the record and every item buffer. Main thread.
 void FreeRecord(UnzipAsyncPayload* record) {
     for (const UnzipAsyncItem& item : record->items)
         if (item.buffer >= 0) FreeIBuffer(item.buffer);
-    delete record;
+    Discard(record);
 }
 
 void FlushLog(UnzipAsyncPayload* record) {
@@ -112,7 +148,8 @@ int UnzipAsyncBuffSaveCallback(HTTP_REQ_CONTEXT* request, void*, int*) {
     return -1;
 }
 
-// Main thread: writes every extracted item through an asynchronous save.
+// Main thread, after the worker (which has run or been taken off): writes
+// every extracted item through an asynchronous save.
 void UnzipSaveFilesJob(int64_t argument) {
     auto* record = reinterpret_cast<UnzipAsyncPayload*>(argument);
     FlushLog(record);
@@ -139,7 +176,7 @@ void UnzipSaveFilesJob(int64_t argument) {
     if (record->pendingSaves.fetch_sub(1) - 1 == 0) UnzipAsyncBuffSaveCallbackDone(record);
 }
 
-// Shut-down: the job never ran.
+// Dropped unrun (game end, shut-down): the operation ends without its event.
 void UnzipSaveFilesAbandon(int64_t argument) {
     auto* record = reinterpret_cast<UnzipAsyncPayload*>(argument);
     FlushLog(record);
@@ -221,24 +258,16 @@ void UnzipDecompressJob(int64_t argument) {
             if (item.buffer >= 0) FreeIBuffer(item.buffer);
         record->items.clear();
     }
-    if (!g_pJobMan ||
-        g_pJobMan->AddNewJob(UnzipSaveFilesJob, UnzipSaveFilesAbandon, argument, -1, nullptr, 0, true) < 0) {
-        Log(record, "Unable to start job to write files from zip %s\n", record->shownPath);
-        // Only at shut-down: what is left goes with the buffer table.
-        ZipAsync_PostSaveLoad(record->id, -1);
-        for (UnzipAsyncItem& item : record->items) item.buffer = -1;
-        record->archiveBuffer = -1;
-        delete record;
-    }
+    // The main-thread job that follows writes the files.
 }
 
-// Shut-down: the worker never ran; the main thread releases what it holds.
+// Dropped unrun: the hold goes and nothing was extracted; the main-thread
+// job that follows (or the unzip's cancellation) ends the operation.
 void UnzipDecompressAbandon(int64_t argument) {
     auto* record = reinterpret_cast<UnzipAsyncPayload*>(argument);
     if (record->heldArchive) Buffer_JobRelease(record->heldArchive);
     record->heldArchive = nullptr;
-    record->archiveBuffer = -1;
-    delete record;
+    record->status = -1;
 }
 
 int UnzipAsyncBuffLoadCallback(HTTP_REQ_CONTEXT* request, void*, int*) {
@@ -263,9 +292,11 @@ int UnzipAsyncBuffLoadCallback(HTTP_REQ_CONTEXT* request, void*, int*) {
         // the slot is emptied meanwhile.
         Buffer_JobHold(b);
         record->heldArchive = b;
-        queued = g_pJobMan && g_pJobMan->AddNewJob(UnzipDecompressJob, UnzipDecompressAbandon,
-                                                   reinterpret_cast<int64_t>(record), -1, nullptr, 0, false) >= 0;
+        queued =
+            ZipAsync_QueueJobs(UnzipDecompressJob, UnzipDecompressAbandon, UnzipSaveFilesJob, UnzipSaveFilesAbandon,
+                               reinterpret_cast<int64_t>(record), record->workJob, record->doneJob);
         if (!queued) {
+            dbg_csol.Output("Unable to start job to write files from zip %s\n", record->shownPath.c_str());
             Buffer_JobRelease(b);
             record->heldArchive = nullptr;
             record->archiveBuffer = -1;
@@ -277,7 +308,7 @@ int UnzipAsyncBuffLoadCallback(HTTP_REQ_CONTEXT* request, void*, int*) {
             Lower(b);
             FreeIBuffer(slot);
         }
-        delete record;
+        Discard(record);
     }
     return -1;
 }
@@ -310,5 +341,21 @@ int Command_Unzip_Async(const char* archiveName, const char* destination) {
         return -1;
     }
     record->id = id;
+    // The archive's buffer is the operation's from here on: a cancelled load frees it.
+    record->archiveBuffer = slot;
+    Unzipping().push_back(record);
     return id;
+}
+
+void ZipAsync_EndGame() {
+    ZipFile_CancelSaves();
+    const std::vector<UnzipAsyncPayload*> pending = Unzipping();
+    for (UnzipAsyncPayload* record : pending) {
+        // Its jobs first: a worker may be reading the archive.
+        if (ZipAsync_CancelJobs(record->workJob, record->doneJob)) continue;
+        BufferAsync_DropRequestsOf(record);
+        FlushLog(record);
+        DropArchiveBuffer(record);
+        FreeRecord(record);
+    }
 }

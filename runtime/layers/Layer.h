@@ -506,7 +506,10 @@ public:
 
     // Reads one saved layer record with its elements into a room that is not
     // current yet; false on damage (the room's destructor frees what was built).
-    static bool DeSerializeLayer(CRoom* room, IBuffer* buffer);
+    // A tilemap record holds its collision-mask sprite after its data mask;
+    // records of saves made before it did (`tilemapMaskSprite` false) lack
+    // it, and their tilemaps take the tileset's own sprite.
+    static bool DeSerializeLayer(CRoom* room, IBuffer* buffer, bool tilemapMaskSprite = true);
     // UI layers taken out of a room that ends wait for the next room.
     static void TransitionUILayers(CRoom* room);
     // Puts the waiting UI layers into the room, with their ids and elements.

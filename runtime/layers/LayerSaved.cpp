@@ -18,6 +18,9 @@ constexpr int64_t kTilemapRecordBytes = 7 * 4 + 1;  // without its cells
 constexpr int64_t kSpriteRecordBytes = 10 * 4;
 constexpr int64_t kTileRecordBytes = 13 * 4;
 
+// A tilemap's collision-mask sprite that is the tileset's own.
+constexpr int32_t kTilesetSprite = -1;
+
 // The buffer writes a missing text as this one-byte text.
 constexpr const char* kNoName = "\x04";
 
@@ -47,6 +50,7 @@ void WriteTilemap(IBuffer* b, const CLayerTilemapElement* e) {
         for (size_t i = 0; i < n; ++i) saved::PutU32(b, e->m_pTiles[i]);
     }
     saved::PutU32(b, e->m_tiledataMask);
+    saved::PutS32(b, e->m_colmaskSprite);
 }
 
 void WriteSprite(IBuffer* b, const CLayerSpriteElement* e) {
@@ -86,7 +90,7 @@ struct ElementList {
     }
 };
 
-bool ReadTilemap(saved::Reader& r, ElementList& out) {
+bool ReadTilemap(saved::Reader& r, ElementList& out, bool maskSprite) {
     auto* e = CLayerManager::GetNewTilemapElement();
     out.items.push_back(e);
     e->m_backgroundIndex = r.S32();
@@ -99,10 +103,11 @@ bool ReadTilemap(saved::Reader& r, ElementList& out) {
     const int32_t height = r.S32();
     e->m_animationFrame = r.F32();
     if (!r.ok() || width < 0 || height < 0) return false;
-    // Every cell takes 4 bytes, and the mask follows: refuse sizes the buffer
-    // cannot hold before allocating anything (the product is taken in 64 bits).
+    // Every cell takes 4 bytes, and the mask (and the mask sprite) follow:
+    // refuse sizes the buffer cannot hold before allocating anything (the
+    // product is taken in 64 bits).
     const int64_t cells = int64_t(width) * int64_t(height);
-    if (!r.Fits(cells + 1, 4)) return false;
+    if (!r.Fits(cells + (maskSprite ? 2 : 1), 4)) return false;
     if (cells > 0) {
         e->m_pTiles = new uint32_t[size_t(cells)];
         e->m_mapWidth = width;
@@ -110,6 +115,11 @@ bool ReadTilemap(saved::Reader& r, ElementList& out) {
         for (int64_t i = 0; i < cells; ++i) e->m_pTiles[i] = r.U32();
     }
     e->m_tiledataMask = r.U32();
+    if (maskSprite) {
+        // -1 is the tileset's own sprite; nothing below it names a sprite.
+        e->m_colmaskSprite = r.S32();
+        if (e->m_colmaskSprite < kTilesetSprite) return false;
+    }
     return r.ok();
 }
 
@@ -223,7 +233,7 @@ void CLayer::Serialize(IBuffer* buffer) {
         if (e->m_type == LAYER_ELEMENT_TILE) WriteTile(buffer, static_cast<CLayerTileElement*>(e));
 }
 
-bool CLayerManager::DeSerializeLayer(CRoom* room, IBuffer* buffer) {
+bool CLayerManager::DeSerializeLayer(CRoom* room, IBuffer* buffer, bool tilemapMaskSprite) {
     if (!room || !buffer) return false;
     saved::Reader r(buffer);
     auto layer = std::make_unique<CLayer>();
@@ -266,7 +276,7 @@ bool CLayerManager::DeSerializeLayer(CRoom* room, IBuffer* buffer) {
     const int32_t tilemaps = r.S32();
     if (!r.Fits(tilemaps, kTilemapRecordBytes)) return false;
     for (int32_t i = 0; i < tilemaps; ++i)
-        if (!ReadTilemap(r, elements)) return false;
+        if (!ReadTilemap(r, elements, tilemapMaskSprite)) return false;
     const int32_t sprites = r.S32();
     if (!r.Fits(sprites, kSpriteRecordBytes)) return false;
     for (int32_t i = 0; i < sprites; ++i)

@@ -113,7 +113,9 @@ public:
     // Reads a saved room into this new, empty room; false on damage (the room
     // may then hold a part of what was read and is thrown away by the caller).
     // With `link` the instances also enter the id table and their layers.
-    bool DeSerialise(IBuffer* buffer, bool link);
+    // `tilemapMaskSprite`: the layer records' tilemaps carry their
+    // collision-mask sprite (CLayerManager::DeSerializeLayer).
+    bool DeSerialise(IBuffer* buffer, bool link, bool tilemapMaskSprite = true);
     // Frees the instances of both lists without any event (a room read from a
     // save, or one that a load replaces).
     void DiscardInstances();

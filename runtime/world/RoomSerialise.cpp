@@ -58,7 +58,7 @@ void CRoom::Serialise(IBuffer* b) {
     for (CInstance* i = m_pFirstDeactive; i; i = i->m_pNextActive) i->Serialise(b);
 }
 
-bool CRoom::DeSerialise(IBuffer* b, bool link) {
+bool CRoom::DeSerialise(IBuffer* b, bool link, bool tilemapMaskSprite) {
     char* caption = GetText(b);
     if (!caption) return false;
     ZVStrFree(m_pCaption);
@@ -78,7 +78,7 @@ bool CRoom::DeSerialise(IBuffer* b, bool link) {
     int32_t layers = 0;
     if (!GetCount(b, kMinLayerBytes, layers)) return false;
     for (int32_t k = 0; k < layers; ++k)
-        if (!CLayerManager::DeSerializeLayer(this, b)) return false;
+        if (!CLayerManager::DeSerializeLayer(this, b, tilemapMaskSprite)) return false;
 
     for (bool deactivated : {false, true}) {
         int32_t count = 0;

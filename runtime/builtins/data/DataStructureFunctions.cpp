@@ -2,6 +2,7 @@
 #include "runtime/builtins/data/DataStructureFunctions.h"
 #include "runtime/builtins/data/DsSecureMap.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "runtime/collision/MotionGrid.h"
@@ -19,6 +20,7 @@
 #include "runtime/data/containers/DsQueue.h"
 #include "runtime/data/containers/DsStack.h"
 #include "runtime/data/containers/DsTables.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/run/loop/AsyncEvents.h"
 
 namespace {
@@ -317,11 +319,14 @@ void Setup_SetupDataStructureFunctions(bool debug) {
         the_functions[id].f_routine = debug ? F_DsGridGetDebug : F_DsGridGetRelease;
 }
 
-void FreeAllDataStructures() {
+namespace {
+
+// Every container but the maps in `kept`.
+void FreeDataStructures(const std::vector<int>& kept) {
     DS_AutoMutex lock;
     // Maps and lists first: their marked values destroy nested containers.
     for (int i = 0; i < themaps.Used(); ++i)
-        if (themaps.Get(i)) DestroyDsMap(i, false);
+        if (themaps.Get(i) && std::find(kept.begin(), kept.end(), i) == kept.end()) DestroyDsMap(i, false);
     for (int i = 0; i < thelists.Used(); ++i)
         if (thelists.Get(i)) DestroyDsList(i);
     for (int i = 0; i < thestacks.Used(); ++i) delete thestacks.Take(i);
@@ -330,6 +335,12 @@ void FreeAllDataStructures() {
     for (int i = 0; i < theprio.Used(); ++i) delete theprio.Take(i);
     g_HTTP_AsyncLoad = -1;
 }
+
+}  // namespace
+
+void FreeAllDataStructures() { FreeDataStructures({}); }
+
+void FreeGameDataStructures() { FreeDataStructures(Http_HeldMaps()); }
 
 bool ZVKTL_ds_map_add(int map, const ZVRValue& key, const ZVRValue& value) {
     DS_AutoMutex lock;

@@ -23,9 +23,14 @@ int DsMapHandleArg(RValue* args, int i);
 void InitDataStructuresFunctions();
 // Installs the debug (true) or release handlers of "ds_grid_set" and "ds_grid_get".
 void Setup_SetupDataStructureFunctions(bool debug);
-// Destroys every container of every table (game end and restart) and makes
+// Destroys every container of every table (shut-down) and makes
 // "async_load" read -1.
 void FreeAllDataStructures();
+// The end of a game (before a restart and before shut-down): destroys every
+// container the game made and makes "async_load" read -1. The maps that
+// pending asynchronous records hold (Http_HeldMaps) stay: their records free
+// them, and a restarted game still receives their events.
+void FreeGameDataStructures();
 
 // Compiled code's direct "ds_map_add": map by plain slot; true when added.
 bool ZVKTL_ds_map_add(int map, const ZVRValue& key, const ZVRValue& value);

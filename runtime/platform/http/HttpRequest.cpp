@@ -122,6 +122,17 @@ HTTP_REQ_CONTEXT* Http_FindRecord(int32_t id) {
     return nullptr;
 }
 
+std::vector<int> Http_HeldMaps() {
+    std::vector<int> maps;
+    HTTP_AutoMutex lock;
+    for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r; r = r->m_pNext) {
+        if (r->m_responseHeaders >= 0) maps.push_back(r->m_responseHeaders);
+        if (r->m_pProcess == PB_DSMap && r->m_pUserData)
+            maps.push_back(static_cast<DsMapPayload*>(r->m_pUserData)->mapIndex);
+    }
+    return maps;
+}
+
 void Http_FreeAll() {
     HTTP_REQ_CONTEXT* r = nullptr;
     {

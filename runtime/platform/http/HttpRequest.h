@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "runtime/core/memory/Locks.h"
 
@@ -86,3 +87,7 @@ void PB_DSMapCleanup(HTTP_REQ_CONTEXT* record);
 HTTP_REQ_CONTEXT* Http_FindRecord(int32_t id);
 // Unlists and destroys every record (game end, shut-down, tests).
 void Http_FreeAll();
+// The ds_maps that listed records own and free themselves: each record's
+// response-header map and the map a ready-made event hands over. They
+// belong to work that outlives a game's end (a restart delivers the events).
+std::vector<int> Http_HeldMaps();

@@ -3,6 +3,7 @@
 
 #include "runtime/graphics/DrawSetup.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/core/code/Exception.h"
@@ -115,6 +116,13 @@ FramePacing ComputeFramePacing(int roomSpeed, bool fixedRate, int64_t curtime, i
     }
     p.sleeps = p.budget > 0;
     return p;
+}
+
+int64_t RunMainThreadJobs(int64_t budget) {
+    if (!g_pJobMan) return budget;
+    const int64_t start = Timing_Time();
+    g_pJobMan->Process(std::max(budget, kMainThreadJobSliceMicros));
+    return std::max<int64_t>(0, budget - (Timing_Time() - start));
 }
 
 int64_t CleanUpStructs(int64_t budget) { return ZVObjectBase::FreeDeferred(budget < 0 ? 0 : budget); }
@@ -258,10 +266,10 @@ int MainLoop_Process() {
                                                       g_bRoomSpeedSync, g_Sync, g_DisplayRefresh);
         g_SyncInterval = pacing.syncInterval;
         g_LastSleepTime = 0;
+        // Main-thread jobs first, whatever paces the frame; then deferred
+        // frees; what is left is slept.
+        const int64_t left = RunMainThreadJobs(pacing.budget);
         if (g_FrameTimingMethod != 2 && g_bRoomSpeedSync) {
-            // Main-thread jobs first, then deferred frees; what is left is slept.
-            int64_t left = pacing.budget;
-            if (left > 0 && g_pJobMan) left = g_pJobMan->Process(left);
             int64_t sleep = left > 0 ? CleanUpStructs(left) : 0;
             if (sleep < 0) sleep = 0;
             // Once a frame, after the frees and before the wait.

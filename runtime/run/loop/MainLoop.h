@@ -45,6 +45,16 @@ FramePacing ComputeFramePacing(int roomSpeed, bool fixedRate, int64_t curtime, i
                                int64_t profileCodeTime, int timingMethod, bool roomSpeedSync, int sync,
                                float displayRefresh);
 
+// The share of a frame that main-thread jobs (the completions of background
+// work: zip saves, unzips, asynchronous loads) always get. A frame paced by
+// the vertical blank, or not paced at all, has no spare time before its step;
+// without this share those jobs would never run.
+constexpr int64_t kMainThreadJobSliceMicros = 1000;
+// Runs main-thread jobs for the frame's spare `budget`, or for the fixed
+// share when the budget is smaller (at least one job runs when one is ready);
+// returns what is left of the budget, never below 0.
+int64_t RunMainThreadJobs(int64_t budget);
+
 // The phases of the update, in order. A subsystem puts its phase's routine in
 // here; an empty slot is a phase whose subsystem is not built yet.
 enum UpdatePhase {

@@ -15,6 +15,7 @@
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
+#include "runtime/data/ZipUnzipAsync.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
@@ -28,6 +29,7 @@
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Modules.h"
 #include "runtime/run/time/TimeSource.h"
 #include "runtime/text/GraphicsText.h"
 #include "runtime/world/Dispatch.h"
@@ -455,6 +457,10 @@ void Run_EndGame() {
     for (int k = 0; k < persnumb; ++k)
         if (persinst[k]) DropCarried(persinst[k]);
     ResetCarry();
+    // Zip saves and unzips the game started stop and let their objects go;
+    // then every container the game made goes (a restart starts without any).
+    ZipAsync_EndGame();
+    Modules_Call(module::kDataStructures, &KestovaModule::endGame);
     DeleteCollisionTrees();
     TimeSources_EndGame();  // every call_later source ends with the game
     GR_Text_ResetToDefault();

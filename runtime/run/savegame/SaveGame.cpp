@@ -72,7 +72,7 @@ bool ReadGlobals(IBuffer* b, SavedGlobals& g) {
     int32_t version = 0;
     if (!GetS32(b, version)) return false;
     s_lastVersion = version;
-    if (version != SAVE_GAME_VERSION) return false;
+    if (!SaveGame_VersionIsRead(version)) return false;
     return GetS32(b, g.gameId) && GetS32(b, g.currentRoom) && GetS32(b, g.newRoom) && GetS32(b, g.transition) &&
            GetS32(b, g.score) && GetS32(b, g.scoreShow) && GetS32(b, g.scoreShowSet) && GetString(b, g.scoreCaption) &&
            GetS32(b, g.lives) && GetS32(b, g.livesShow) && GetString(b, g.livesCaption) && GetF64(b, g.health) &&
@@ -164,7 +164,8 @@ bool ReadState(IBuffer* b, bool all, LoadedState& s) {
         if (!present) continue;
         CRoom* room = new CRoom();
         s.rooms[size_t(i)] = room;
-        if (!room->DeSerialise(b, false)) return false;
+        const bool maskSprite = s_lastVersion != SAVE_GAME_VERSION_WITHOUT_TILEMAP_MASK_SPRITE;
+        if (!room->DeSerialise(b, false, maskSprite)) return false;
         // What the save does not carry comes from the game's own room.
         if (CRoom* data = Room_Data(i)) {
             room->m_clearscreen = data->m_clearscreen;
@@ -398,6 +399,10 @@ bool GlobalState_DeSerialise(IBuffer* buffer) {
 
 int32_t Get_SaveGameVersion() { return s_lastVersion; }
 
+bool SaveGame_VersionIsRead(int32_t version) {
+    return version == SAVE_GAME_VERSION || version == SAVE_GAME_VERSION_WITHOUT_TILEMAP_MASK_SPRITE;
+}
+
 bool Check_LoadGameState() {
     if (s_queuedIndex < 0) return false;
     TempBufferRelease release;
@@ -413,7 +418,7 @@ bool Check_LoadGameState() {
     if (b->Position() != 0) b->Seek(0);
     auto state = std::make_unique<LoadedState>();
     if (!ReadState(b, !fromFile, *state)) {
-        if (s_lastVersion != SAVE_GAME_VERSION)
+        if (!SaveGame_VersionIsRead(s_lastVersion))
             dbg_csol.Output("WARNING: Game load failed, saved state version %d is not %d\n", s_lastVersion,
                             SAVE_GAME_VERSION);
         else

@@ -6,8 +6,13 @@
 
 class IBuffer;
 
-// The format of the saved state; anything else is refused.
-constexpr int32_t SAVE_GAME_VERSION = 854;
+// The format of the saved state written. Since 855 a tilemap keeps its
+// collision-mask sprite; a state of 854, written before, is still read (its
+// tilemaps take their tileset's sprite). Any other version is refused.
+constexpr int32_t SAVE_GAME_VERSION = 855;
+constexpr int32_t SAVE_GAME_VERSION_WITHOUT_TILEMAP_MASK_SPRITE = 854;
+// True for the versions a load reads.
+bool SaveGame_VersionIsRead(int32_t version);
 
 // Writes the state into the buffer of that index at its position; false when
 // there is no such buffer.
@@ -29,7 +34,7 @@ bool Command_LoadGame(const char* fileName);
 // refused with a warning and the running game stays exactly as it was.
 bool Check_LoadGameState();
 // Reads and applies the game-state globals (the header of a save); false when
-// the version is not SAVE_GAME_VERSION or the header is cut short.
+// the version is not one a load reads or the header is cut short.
 bool GlobalState_DeSerialise(IBuffer* buffer);
 // The version read by the last load (0 before any).
 int32_t Get_SaveGameVersion();

@@ -35,6 +35,9 @@ struct KestovaModule {
     void (*init)() = nullptr;
     // Shut-down (Quit), in the order of the shut-down sequence.
     void (*quit)() = nullptr;
+    // The end of a game, before a restart and before shut-down (Run_EndGame):
+    // what the ended game made goes, what the runtime keeps for the next stays.
+    void (*endGame)() = nullptr;
     // Preparation of the loaded game; false stops the start.
     bool (*prepare)() = nullptr;
     // The data file's full pass: set-up before its chunks, and work after them.

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "app/storage/StoredFiles.h"
-#include "runtime/core/memory/JobManager.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
@@ -67,7 +66,6 @@ TEST(StateFile, AStoredWindowIsPlacedThenKeptOnScreen) {
 
 TEST(StateFile, AnotherVersionBacksUpEveryStoredFileAndShowsTheNote) {
     SaveArea area;
-    area.Write("state.info", R"({"version":[202600],"sync_id":["earlier run"]})");
     area.Write("backup_of_everything_0.zip", "old");
     area.Write("backup_of_everything_1.zip", "old");
     area.Write("ann@x.org/view.info", "{}");
@@ -77,13 +75,12 @@ TEST(StateFile, AnotherVersionBacksUpEveryStoredFileAndShowsTheNote) {
     double notes = 0;
     std::string title, text, syncId;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
+        // Written after the start, which would otherwise notice the update itself.
+        area.Write("state.info", R"({"version":[202600],"sync_id":["earlier run"]})");
         Script(ktl_Script_sc_load_state);
         // The archive is written by background jobs the frames collect.
         for (int i = 0; i < 300 && !area.Has("backup_of_everything_2.zip"); ++i) {
             frames(1);
-            // The frames' own share of main-thread jobs depends on the time
-            // left in a frame, which the harness's fixed clock does not give.
-            if (g_pJobMan) g_pJobMan->Process(100000);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         frames(5);
@@ -105,6 +102,28 @@ TEST(StateFile, AnotherVersionBacksUpEveryStoredFileAndShowsTheNote) {
     EXPECT_EQ(text.rfind("Welcome to the debut of the all new dashboard!", 0), 0u);
     EXPECT_NE(text.find("Bug fixes & minor"), std::string::npos);
     EXPECT_EQ(syncId, "earlier run");
+}
+
+// The update noticed at the real start (the controller's Game Start reads the
+// file) is backed up by the frames that follow, paced as the program paces them.
+TEST(StateFile, AnUpdateNoticedAtStartIsBackedUpWithinAFewFrames) {
+    SaveArea area;
+    area.Write("state.info", R"({"version":[202600]})");
+    area.Write("ann@x.org/view.info", "{\"main\":[1]}");
+    area.Write("list_of_files.txt", "ann@x.org/view.info\nstate.info\n");
+    int frames = 0;
+    Harness_Run("{}", [&](const HarnessFrames& run) {
+        // Real time for the worker that composes the archive; the count that
+        // matters is the frames'.
+        for (; frames < 60 && !area.Has("backup_of_everything_0.zip"); ++frames) {
+            run(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    EXPECT_LT(frames, 60) << "the backup was never written";
+    const std::string archive = area.Read("backup_of_everything_0.zip");
+    for (const char* inside : {"ann@x.org/view.info", "state.info"})
+        EXPECT_NE(archive.find(inside), std::string::npos) << inside;
 }
 
 TEST(StateFile, TheSameVersionNeitherBacksUpNorShowsTheNote) {

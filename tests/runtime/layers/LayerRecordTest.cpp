@@ -53,6 +53,7 @@ CLayer* MakeFullLayer(CRoom& room) {
     tm->m_pTiles = new uint32_t[6]{0, 1, 2, 0x10000003u, 0x80000000u, 7};
     tm->m_tiledataMask = 0x0007FFFFu;
     tm->m_animationFrame = 1.25f;
+    tm->m_colmaskSprite = 6;
     CLayerManager::AddNewElement(&room, l, tm, false);
 
     for (int i = 0; i < 2; ++i) {
@@ -145,6 +146,7 @@ TEST(LayerRecord, RoundTripKeepsTheLayerAndItsSavedElements) {
     EXPECT_EQ(std::memcmp(tm->m_pTiles, cells, sizeof cells), 0);
     EXPECT_EQ(tm->m_tiledataMask, 0x0007FFFFu);
     EXPECT_EQ(tm->m_animationFrame, 1.25f);
+    EXPECT_EQ(tm->m_colmaskSprite, 6);
 
     // Sprites keep the order they had in the saved layer.
     std::vector<const CLayerSpriteElement*> savedSprites;
@@ -280,7 +282,8 @@ TEST(LayerRecord, RecordCutShortAnywhereIsRefused) {
 
 // The head of a layer record with no backgrounds, then one tilemap of the
 // given size followed by `cellWords` words of 1 and `zeroWords` words of 0.
-std::vector<uint8_t> TilemapRecord(int32_t width, int32_t height, int cellWords, int zeroWords) {
+std::vector<uint8_t> TilemapRecord(int32_t width, int32_t height, int cellWords, int zeroWords,
+                                   int32_t maskSprite = 0) {
     IBuffer b(0, eBuffer_Format_Grow, 1);
     saved::PutS32(&b, 1);
     b.Write("big");
@@ -297,14 +300,14 @@ std::vector<uint8_t> TilemapRecord(int32_t width, int32_t height, int cellWords,
     saved::PutS32(&b, height);
     saved::PutF32(&b, 0);
     for (int i = 0; i < cellWords; ++i) saved::PutU32(&b, 1);
-    for (int i = 0; i < zeroWords; ++i) saved::PutU32(&b, 0);
+    for (int i = 0; i < zeroWords; ++i) saved::PutS32(&b, i == 1 ? maskSprite : 0);
     return Bytes(b);
 }
 
 TEST(LayerRecord, ImpossibleTilemapSizesAreRefusedBeforeAllocating) {
     struct Case {
         int32_t width, height;
-        int cellWords;  // followed by the mask and two empty counts
+        int cellWords;  // followed by the mask, the mask sprite and two empty counts
     } cases[] = {
         {-1, 2, 8},        {2, -1, 8}, {100000, 100000, 8},  // far more cells than bytes left
         {65536, 65536, 0},  // the 32-bit product wraps to 0: the rest would read as valid
@@ -312,14 +315,15 @@ TEST(LayerRecord, ImpossibleTilemapSizesAreRefusedBeforeAllocating) {
         {4, 4, 8},          // 16 cells, only 8 present
     };
     for (const Case& c : cases) {
-        const std::vector<uint8_t> bytes = TilemapRecord(c.width, c.height, c.cellWords, 3);
+        const std::vector<uint8_t> bytes = TilemapRecord(c.width, c.height, c.cellWords, 4);
         IBuffer buffer(bytes.data(), int(bytes.size()));
         CRoom into;
         EXPECT_FALSE(CLayerManager::DeSerializeLayer(&into, &buffer)) << c.width << " x " << c.height;
         EXPECT_EQ(into.m_layerCount, 0);
     }
-    // The same record with a size that fits: 8 cells, the mask and two empty counts.
-    const std::vector<uint8_t> bytes = TilemapRecord(4, 2, 8, 3);
+    // The same record with a size that fits: 8 cells, the mask, the mask
+    // sprite and two empty counts.
+    const std::vector<uint8_t> bytes = TilemapRecord(4, 2, 8, 4);
     IBuffer buffer(bytes.data(), int(bytes.size()));
     CRoom into;
     ASSERT_TRUE(CLayerManager::DeSerializeLayer(&into, &buffer));
@@ -327,6 +331,33 @@ TEST(LayerRecord, ImpossibleTilemapSizesAreRefusedBeforeAllocating) {
     const auto* tm = static_cast<CLayerTilemapElement*>(into.m_pFirstLayer->m_pFirstElement);
     EXPECT_EQ(tm->m_mapWidth * tm->m_mapHeight, 8);
     EXPECT_EQ(tm->m_tiledataMask, 0u);
+}
+
+// A record of a save made before tilemaps kept their collision-mask sprite
+// has none: read as such, its tilemap takes the tileset's own sprite.
+TEST(LayerRecord, TheTilemapMaskSpriteAndTheEarlierRecordWithoutIt) {
+    struct Case {
+        bool withMaskSprite;
+        int32_t maskSprite;
+        bool read;
+        int32_t expected;
+    } cases[] = {
+        {true, 5, true, 5},
+        {true, -1, true, -1},
+        {true, -2, false, 0},  // names no sprite: damage
+        {false, 0, true, -1},
+    };
+    for (const Case& c : cases) {
+        // The earlier record lacks one word before the two counts.
+        const std::vector<uint8_t> bytes = TilemapRecord(2, 1, 2, c.withMaskSprite ? 4 : 3, c.maskSprite);
+        IBuffer buffer(bytes.data(), int(bytes.size()));
+        CRoom into;
+        ASSERT_EQ(CLayerManager::DeSerializeLayer(&into, &buffer, c.withMaskSprite), c.read) << c.maskSprite;
+        if (!c.read) continue;
+        EXPECT_EQ(buffer.Remaining(), 0);
+        const auto* tm = static_cast<CLayerTilemapElement*>(into.m_pFirstLayer->m_pFirstElement);
+        EXPECT_EQ(tm->m_colmaskSprite, c.expected) << c.maskSprite;
+    }
 }
 
 TEST(LayerRecord, NegativeOrOversizedCountsAreRefused) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/core/memory/JobManager.h"
 #include "runtime/core/memory/Locks.h"
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/data/Buffer.h"
@@ -247,4 +248,62 @@ TEST_F(MainLoop, ARestartAnnouncesTheGamepadsBetweenEndAndStart) {
     EXPECT_EQ(g_ran, (std::vector<std::string>{"end", "gamepads", "restart"}));
     EXPECT_EQ(New_Room, -1);
     g_RoomChangeHooks = RoomChangeHooks();
+}
+
+namespace {
+
+int g_jobRuns = 0;
+
+// A main-thread job that takes five milliseconds of the fake clock.
+void SlowJob(int64_t clock) {
+    ++g_jobRuns;
+    reinterpret_cast<FakeClock*>(clock)->now += 5000;
+}
+
+}  // namespace
+
+// Main-thread jobs (the completions of background work) run in every frame
+// whatever paces it: a frame that waits for the vertical blank, or is not paced
+// at all, has no spare time to give them, and they still get a small share.
+TEST_F(MainLoop, MainThreadJobsRunInEveryFrameWhateverThePacing) {
+    struct Case {
+        const char* pacing;
+        int timingMethod;
+        bool roomSpeedSync;
+        float refresh;
+    };
+    const Case cases[] = {
+        {"vertical blank (60 at 60 Hz)", 1, true, 60.0f},
+        {"sleep (60 at 144 Hz)", 1, true, 144.0f},
+        {"none (timing method 2)", 2, true, 60.0f},
+        {"none (room speed sync off)", 1, false, 60.0f},
+    };
+    JobManager* previous = g_pJobMan;
+    for (const Case& c : cases) {
+        JobManager jobs;
+        jobs.Init(1);
+        g_pJobMan = &jobs;
+        g_FrameTimingMethod = c.timingMethod;
+        g_bRoomSpeedSync = c.roomSpeedSync;
+        g_DisplayRefresh = c.refresh;
+        g_GameTimer.SetFrameRate(60);
+        Run_Running = true;
+        g_jobRuns = 0;
+        for (int i = 0; i < 3; ++i)
+            jobs.AddNewJob(SlowJob, nullptr, reinterpret_cast<int64_t>(&m_clock), -1, nullptr, 0, true);
+        MainLoop_Process();
+        EXPECT_GE(g_jobRuns, 1) << c.pacing;
+        // The share is bounded: a frame without spare time runs one slow job, not all.
+        if (c.refresh == 60.0f) {
+            EXPECT_EQ(g_jobRuns, 1) << c.pacing;
+        }
+        MainLoop_Process();
+        MainLoop_Process();
+        EXPECT_EQ(g_jobRuns, 3) << c.pacing;
+        g_pJobMan = previous;
+        jobs.Terminate();
+    }
+    g_FrameTimingMethod = 1;
+    g_bRoomSpeedSync = true;
+    g_DisplayRefresh = 60.0f;
 }

@@ -17,12 +17,14 @@
 #include "runtime/builtins/data/ZipFunctions.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/memory/JobManager.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/BufferAsync.h"
 #include "runtime/data/ZipFile.h"
+#include "runtime/data/ZipUnzipAsync.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "tests/runtime/data/files/FileArea.h"
@@ -456,3 +458,99 @@ TEST_F(ZipAsync, MisusedArgumentsRaiseTheirErrors) {
 }
 
 }  // namespace
+
+// ---- the end of the game -----------------------------------------------------
+
+namespace {
+
+// How far an operation has come when the game ends.
+enum class Stage {
+    kStarted,   // its loads are queued
+    kLoaded,    // the loads are done: the worker's job and the main-thread job after it are queued
+    kComposed,  // the worker has run
+    kWriting,   // the main-thread job ran: the writes are queued
+};
+const Stage kStages[] = {Stage::kStarted, Stage::kLoaded, Stage::kComposed, Stage::kWriting};
+const char* Name(Stage s) {
+    const char* names[] = {"started", "loaded", "composed", "writing"};
+    return names[int(s)];
+}
+
+}  // namespace
+
+// A game that ends while a zip save runs stops the save wherever it is: the
+// object is no longer a root, its buffers go, no event follows and no
+// archive is written; the object can save again afterwards.
+TEST_F(ZipAsync, AGameEndStopsARunningSaveAndLetsItsObjectGo) {
+    Put(Save() + "a.txt", "first file");
+    Put(Save() + "b.txt", std::string(20000, 'b'));
+    GCObjectContainer* const previous = g_pGCObjectContainer;
+    g_pGCObjectContainer = new GCObjectContainer();
+    for (Stage stage : kStages) {
+        g_events.clear();
+        fs::remove(SavePath("out.zip"));
+        ZVZipFile* zip = Create();
+        ASSERT_EQ(Number(F_ZipAddFile, {Obj(zip), S("a.txt"), S("a.txt")}), 0);
+        ASSERT_EQ(Number(F_ZipAddFile, {Obj(zip), S("b.txt"), S("b.txt")}), 0);
+        ASSERT_GE(Number(F_ZipSave, {Obj(zip), S("out.zip")}), 0);
+        EXPECT_TRUE(g_pGCObjectContainer->Contains(zip));
+        // The loads complete in the asynchronous pass (no event yet).
+        if (stage >= Stage::kLoaded) Pass();
+        if (stage >= Stage::kComposed) {
+            ASSERT_GE(zip->m_workJob, 0) << Output();
+            while (!m_jobs.HasJobFinished(zip->m_workJob)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (stage >= Stage::kWriting) m_jobs.Process(100000);
+
+        ZipAsync_EndGame();
+        EXPECT_FALSE(zip->m_saving.load()) << Name(stage);
+        EXPECT_FALSE(g_pGCObjectContainer->Contains(zip)) << Name(stage);
+        EXPECT_EQ(LiveBuffers(), m_buffersBefore) << Name(stage);
+        Frames(0);
+        EXPECT_TRUE(g_events.empty()) << Name(stage);
+        EXPECT_FALSE(fs::exists(SavePath("out.zip"))) << Name(stage);
+
+        const int again = int(Number(F_ZipSave, {Obj(zip), S("out.zip")}));
+        Frames(1);
+        ASSERT_EQ(g_events.size(), 1u) << Name(stage);
+        EXPECT_EQ(g_events[0].id, again) << Name(stage);
+        EXPECT_EQ(g_events[0].status, 0) << Name(stage);
+        EXPECT_EQ(List(SavePath("out.zip")).size(), 2u) << Name(stage);
+        EXPECT_FALSE(g_pGCObjectContainer->Contains(zip)) << Name(stage);
+        // The buffers of the finished save go with the object.
+        ZVObjectBase::Free(zip, false);
+        m_objects.pop_back();
+    }
+    ZVObjectBase::Free(g_pGCObjectContainer, false);
+    g_pGCObjectContainer = previous;
+}
+
+// An unzip under way when the game ends stops wherever it is: nothing more
+// is written, its buffers go and no event follows.
+TEST_F(ZipAsync, AGameEndStopsARunningUnzip) {
+    WriteZip(SavePath("in.zip"), {{"a.txt", "alpha", 0}, {"x/b.txt", std::string(5000, 'b'), 0}});
+    for (Stage stage : kStages) {
+        g_events.clear();
+        fs::remove_all(SavePath("d"));
+        ASSERT_GE(Number(F_ZipUnzipAsync, {S("in.zip"), S("d")}), 0);
+        if (stage >= Stage::kLoaded) Pass();
+        // The worker's part is short: a moment lets it run.
+        if (stage >= Stage::kComposed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (stage >= Stage::kWriting) m_jobs.Process(100000);
+
+        ZipAsync_EndGame();
+        EXPECT_EQ(LiveBuffers(), m_buffersBefore) << Name(stage);
+        Frames(0);
+        EXPECT_TRUE(g_events.empty()) << Name(stage);
+        EXPECT_FALSE(fs::exists(SavePath("d") + "/a.txt")) << Name(stage);
+        EXPECT_FALSE(fs::exists(SavePath("d") + "/x/b.txt")) << Name(stage);
+    }
+    // The next unzip runs to its end as ever.
+    g_events.clear();
+    ASSERT_GE(Number(F_ZipUnzipAsync, {S("in.zip"), S("d")}), 0);
+    Frames(1);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].status, 0);
+    EXPECT_EQ(Get(SavePath("d") + "/a.txt"), "alpha");
+    EXPECT_EQ(LiveBuffers(), m_buffersBefore);
+}

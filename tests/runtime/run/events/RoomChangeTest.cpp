@@ -3,7 +3,9 @@
 #include <string>
 
 #include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/data/containers/DsMap.h"
 #include "runtime/layers/Camera.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/input/VirtualKeys.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
@@ -13,6 +15,7 @@
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
 #include "tests/runtime/run/events/EventsFixture.h"
+#include "tests/support/builtins/NamedCall.h"
 
 namespace {
 
@@ -192,6 +195,47 @@ TEST_F(EventsTest, RoomEndKeepsTheViewCamerasOfAPersistentRoomOnly) {
     // The plain room's clone went with it (its slot may be taken again only by a new camera).
     const CCamera* slot = g_CM.GetCamera(plain);
     EXPECT_TRUE(slot == nullptr || slot->GetViewWidth() != 200.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using namedcall::Call;
+using namedcall::Num;
+
+// A restart destroys every container the game made. The map of an event
+// raised before it and not yet delivered belongs to that event: it stays,
+// and the restarted game receives the event whole.
+TEST_F(EventsTest, ARestartDestroysTheGamesContainersButNotTheMapOfAnEventToCome) {
+    StartGameFrom(std::string("{") + kEventsCode + R"(, "objects": [{"name": "ob_a", "events": [)" +
+                  Ev(7, 70, "ktl_Object_ev_Async_0") + R"(]}],
+        "rooms": [{"name": "rm", "instances": [{"object": "ob_a"}]}]})");
+    struct Made {
+        RValue ref;
+        int type;  // the ds type number of ds_exists
+    };
+    const Made made[] = {{Call("ds_map_create", {}), 1},
+                         {Call("ds_list_create", {}), 2},
+                         {Call("ds_stack_create", {}), 3},
+                         {Call("ds_queue_create", {}), 4},
+                         {Call("ds_grid_create", {Num(2), Num(2)}), 5},
+                         {Call("ds_priority_create", {}), 6}};
+    for (const Made& m : made) ASSERT_EQ(Call("ds_exists", {m.ref, Num(m.type)}).val, 1.0) << m.type;
+    const DsMapInit entries[] = {{"kept", nullptr, 7}};
+    const int eventMap = CreateDsMap(1, entries);
+    CreateAsynEventWithDSMap(eventMap, 70);
+
+    Call("game_restart", {});
+    g_asyncKeys.clear();
+    Frame();  // the pending restart ends the step before its asynchronous pass
+    ASSERT_TRUE(g_asyncKeys.empty());
+    for (const Made& m : made) EXPECT_EQ(Call("ds_exists", {m.ref, Num(m.type)}).val, 0.0) << m.type;
+    EXPECT_NE(GetDsMap(eventMap), nullptr);
+
+    Frame();
+    ASSERT_EQ(g_asyncKeys.size(), 1u);
+    EXPECT_EQ(g_asyncKeys[0], std::vector<std::string>{"kept"});
 }
 
 }  // namespace

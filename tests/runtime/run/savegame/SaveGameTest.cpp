@@ -21,16 +21,21 @@
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/layers/RoomDraw.h"
+#include "runtime/layers/Tileset.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/savegame/SaveGame.h"
 #include "runtime/run/startup/GameData.h"
+#include "runtime/sprites/Sprite.h"
+#include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
 #include "tests/runtime/run/savegame/SaveGameFixture.h"
+#include "tests/support/TilesetChunk.h"
+#include "tests/support/builtins/NamedCall.h"
 
 namespace {
 
@@ -137,14 +142,14 @@ bool LoadCheck(std::string* error = nullptr) {
 
 using SaveGame = SaveGameTest;
 
-TEST_F(SaveGame, AStateStartsWith854AndAnotherVersionIsRefused) {
+TEST_F(SaveGame, AStateStartsWith855AndOnlyTheKnownVersionsAreRead) {
     StartTwoRooms();
     Score = 5;
     const int index = SaveToNewBuffer();
     std::vector<uint8_t> bytes = Contents(index);
     int32_t version;
     std::memcpy(&version, bytes.data(), 4);
-    EXPECT_EQ(version, 854);
+    EXPECT_EQ(version, 855);
 
     const int32_t older = 853;
     std::memcpy(bytes.data(), &older, 4);
@@ -157,6 +162,15 @@ TEST_F(SaveGame, AStateStartsWith854AndAnotherVersionIsRefused) {
     before.ExpectUnchanged();
     EXPECT_NE(Output().find("WARNING: Game load failed"), std::string::npos);
     EXPECT_FALSE(Check_LoadGameState());  // the queue is empty again
+
+    // A state of 854, written before tilemaps kept their mask sprite, is still
+    // read (these rooms have no tilemap, so its bytes are the same).
+    const int32_t earlier = 854;
+    std::memcpy(bytes.data(), &earlier, 4);
+    ASSERT_TRUE(Command_LoadGame(NewBufferWith(bytes)));
+    EXPECT_TRUE(LoadCheck());
+    EXPECT_EQ(Get_SaveGameVersion(), 854);
+    EXPECT_EQ(Score, 5);
 }
 
 TEST_F(SaveGame, ARoundTripKeepsTheGlobalsCaptionsVariablesAndThePendingRoom) {
@@ -196,7 +210,7 @@ TEST_F(SaveGame, ARoundTripKeepsTheGlobalsCaptionsVariablesAndThePendingRoom) {
 
     ASSERT_TRUE(Command_LoadGame(index));
     ASSERT_TRUE(Check_LoadGameState());
-    EXPECT_EQ(Get_SaveGameVersion(), 854);
+    EXPECT_EQ(Get_SaveGameVersion(), SAVE_GAME_VERSION);
     EXPECT_EQ(Score, 120);
     EXPECT_EQ(Lives, 3);
     EXPECT_EQ(Health, 55.5);
@@ -556,4 +570,47 @@ TEST_F(SaveGame, ALoadedRoomOfAnotherSizeRefitsTheWindowRegionAtTheLoadCheck) {
     EXPECT_EQ(h, 200);
     g_DisplayWidth = displayW;
     g_DisplayHeight = displayH;
+}
+
+using namedcall::Call;
+using namedcall::IndexOf;
+using namedcall::Num;
+using namedcall::Str;
+
+// A tilemap's collision-mask sprite, picked by the game, is kept by a saved
+// game: after the load the tilemap still reports it, not its tileset's own.
+TEST_F(SaveGame, ATilemapKeepsItsCollisionMaskSpriteThroughASaveAndALoad) {
+    StartTwoRooms();
+    std::vector<uint8_t> chunk = OneTilesetChunk();
+    Tileset_Init();
+    Tileset_Load(chunk.data() + 8, uint32_t(chunk.size() - 8), chunk.data());
+    auto sprite = [](const char* name) {
+        auto* s = new CSprite();
+        s->m_width = s->m_height = 64;
+        return Sprite_Add(s, name);
+    };
+    const int own = sprite("spr_tiles");
+    const int mask = sprite("spr_tiles_mask");
+    CTileset* tileset = Tileset_Data(0);
+    tileset->sprite_index = own;
+    tileset->tile_width = tileset->tile_height = 16;
+    tileset->tile_count = 4;
+
+    RValue layer = Call("layer_create", {Num(50), Str("la_tiles")});
+    RValue created = Call("layer_tilemap_create", {layer, Num(0), Num(0), Num(0), Num(4), Num(4)});
+    const int tilemap = IndexOf(created);
+    ASSERT_GE(tilemap, 0);
+    ASSERT_EQ(Call("layer_tilemap_set_colmask", {Num(tilemap), Num(mask)}).val, 0);
+    const int buffer = CreateBuffer(1024, eBuffer_Format_Grow, 1);
+    Call("game_save_buffer", {Num(buffer)});
+    // The change after the save is undone by the load.
+    Call("layer_tilemap_set_colmask", {Num(tilemap), Num(own)});
+
+    Call("game_load_buffer", {Num(buffer)});
+    Frame();  // the frame's load check carries the load out
+    RValue loaded = Call("layer_tilemap_get_id", {Str("la_tiles")});
+    ASSERT_GE(IndexOf(loaded), 0);
+    RValue colmask = Call("layer_tilemap_get_colmask", {loaded});
+    EXPECT_EQ(IndexOf(colmask), mask);
+    FINALIZE_Tileset();
 }
