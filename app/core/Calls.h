@@ -145,7 +145,8 @@ class CInstance;
     X(path_set_precision)           \
     X(path_get_y)                   \
     X(path_delete)                  \
-    TOVARIN_BUILTINS_LAYOUT(X)
+    TOVARIN_BUILTINS_LAYOUT(X)      \
+    TOVARIN_BUILTINS_CONTROLS(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -185,6 +186,14 @@ class CInstance;
     X(surface_get_width)           \
     X(surface_get_height)          \
     X(sqrt)
+
+// The built-ins of the gesture dispatcher, the push button and the text clip.
+#define TOVARIN_BUILTINS_CONTROLS(X) \
+    X(get_timer)                     \
+    X(point_distance)                \
+    X(event_perform)                 \
+    X(string_length)                 \
+    X(string_copy)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

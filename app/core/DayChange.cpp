@@ -8,6 +8,7 @@
 #include "app/core/CoreEvents.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
+#include "runtime/core/support/Timing.h"
 #include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
@@ -36,7 +37,7 @@ void SetDayCheckClock(WallClock clock) { g_clock = clock; }
 
 ZVRValue& ktl_Object_ob_persistent_Alarm_6(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue me = Me(self);
-    const double day = tovarin::core::TodayDayNumber(g_clock ? g_clock() : std::time(nullptr));
+    const double day = tovarin::core::TodayDayNumber(g_clock ? g_clock() : std::time_t(Timing_WallSeconds()));
     const double room = Number(BuiltinVariable("room"), -1);
     const bool calendarView = room == kRoomDays || room == kRoomMonth || room == kRoomYear;
 

@@ -7,7 +7,7 @@
 namespace tovarin::core {
 
 using WallClock = std::time_t (*)();
-// The clock the day check reads; null restores the system clock.
+// The clock the day check reads; null restores the runtime's wall clock.
 void SetDayCheckClock(WallClock clock);
 
 }  // namespace tovarin::core

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "runtime/core/support/Timing.h"
+
 namespace tovarin::core {
 
 namespace {
@@ -42,5 +44,7 @@ double TodayDayNumber(std::time_t now) {
     if (!localtime_r(&now, &fields)) return 0;
     return LocalDayNumber({fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday});
 }
+
+double TodayDayNumber() { return TodayDayNumber(std::time_t(Timing_WallSeconds())); }
 
 }  // namespace tovarin::core

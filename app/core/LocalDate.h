@@ -22,7 +22,9 @@ struct LocalDate {
 double LocalDayNumber(const LocalDate& date);
 // The local date a date-time falls on (a day number: the date it stands for).
 LocalDate LocalDateOf(double datetime);
-// The day number of the local date at the instant (now by default).
-double TodayDayNumber(std::time_t now = std::time(nullptr));
+// The day number of the local date at the instant.
+double TodayDayNumber(std::time_t now);
+// ... at the runtime's wall clock (which a test may fix).
+double TodayDayNumber();
 
 }  // namespace tovarin::core

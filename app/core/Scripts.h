@@ -116,13 +116,19 @@ class CInstance;
     X(sc_color_selected_darker)           \
     X(sc_draw_text_links)
 
+// The colour and clipping scripts beside the gestures and the push button.
+#define TOVARIN_SCRIPTS_CONTROLS(X) \
+    X(sc_color_selected)            \
+    X(sc_text_clip)
+
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
     TOVARIN_SCRIPTS_CALENDAR_FILES(X) \
     TOVARIN_SCRIPTS_PLANNING(X)       \
     TOVARIN_SCRIPTS_REPLANNING(X)     \
-    TOVARIN_SCRIPTS_LAYOUT(X)
+    TOVARIN_SCRIPTS_LAYOUT(X)         \
+    TOVARIN_SCRIPTS_CONTROLS(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -157,11 +163,25 @@ class CInstance;
     X(ktl_Object_ob_surface_scrollable_Draw_72)               \
     X(ktl_Object_ob_surface_scrollable_Draw_0)
 
+// The gesture dispatcher (object 40) and the push button (object 4).
+#define TOVARIN_EVENTS_CONTROLS(X)     \
+    X(ktl_Object_ob_gestures_Create_0) \
+    X(ktl_Object_ob_gestures_Mouse_53) \
+    X(ktl_Object_ob_gestures_Mouse_50) \
+    X(ktl_Object_ob_gestures_Mouse_56) \
+    X(ktl_Object_ob_gestures_Alarm_0)  \
+    X(ktl_Object_ob_button_Create_0)   \
+    X(ktl_Object_ob_button_Destroy_0)  \
+    X(ktl_Object_ob_button_Other_21)   \
+    X(ktl_Object_ob_button_Draw_0)     \
+    X(ktl_Object_ob_button_Draw_73)
+
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
     TOVARIN_EVENTS_CALENDAR_FILES(X) \
     TOVARIN_EVENTS_REPLANNING(X)     \
-    TOVARIN_EVENTS_LAYOUT(X)
+    TOVARIN_EVENTS_LAYOUT(X)         \
+    TOVARIN_EVENTS_CONTROLS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

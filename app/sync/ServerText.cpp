@@ -7,6 +7,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
+#include "runtime/core/support/Timing.h"
 
 using namespace tovarin::rt;
 
@@ -78,7 +79,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_safe_for_server_reverse)
 // so stamps grow across the turn of a year and compare as plain numbers.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_time_now_utc) {
     (void)self, (void)other, (void)argc, (void)args;
-    return Return(result, ZVRValue{double(tovarin::sync::SyncStampAt(std::time(nullptr)))});
+    return Return(result, ZVRValue{double(tovarin::sync::SyncStampAt(std::time_t(Timing_WallSeconds())))});
 }
 TOVARIN_GLOBAL_SCRIPT(sc_time_now_utc)
 

@@ -1,5 +1,6 @@
-// Colours for labels on coloured areas: the theme's base colour that stays
-// readable on a background, and the darker shade of a selected item.
+// Labels on coloured areas: the theme's base colour that stays readable on
+// a background, the darker shades of a selected item, and a label cut to
+// fit a width. None of them keeps state or changes anything.
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
@@ -29,15 +30,51 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_text_color) {
 }
 TOVARIN_GLOBAL_SCRIPT(sc_text_color)
 
-// Dark colours lose up to 153 of their value, bright ones little.
-TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_color_selected_darker) {
-    (void)self, (void)other;
-    const ZVRValue& colour = Argument(argc, args, 0);
+namespace {
+
+// A shade of the same hue and saturation: the value drops by `share` of how
+// far the colour's perceived brightness lies below full, so bright colours
+// change little and dark ones go towards black.
+ZVRValue SelectedShade(const ZVRValue& colour, double share) {
     const Rgb c = Channels(colour);
     const double perceived =
         Number(Call(g_Func_sqrt, {ZVRValue{c.r * c.r * 0.299 + c.g * c.g * 0.587 + c.b * c.b * 0.114}}));
-    const double value = Number(Call(g_Func_colour_get_value, {colour})) - (255 - perceived) * 0.6;
-    return Return(result, Call(g_Func_make_color_hsv, {Call(g_Func_colour_get_hue, {colour}),
-                                                       Call(g_Func_colour_get_saturation, {colour}), ZVRValue{value}}));
+    const double value = Number(Call(g_Func_colour_get_value, {colour})) - (255 - perceived) * share;
+    return Call(g_Func_make_color_hsv,
+                {Call(g_Func_colour_get_hue, {colour}), Call(g_Func_colour_get_saturation, {colour}), ZVRValue{value}});
+}
+
+constexpr double kSelectedShare = 0.3;
+constexpr double kSelectedDarkerShare = 0.6;
+
+}  // namespace
+
+// Dark colours lose up to 76.5 of their value.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_color_selected) {
+    (void)self, (void)other;
+    return Return(result, SelectedShade(Argument(argc, args, 0), kSelectedShare));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_color_selected)
+
+// Dark colours lose up to 153 of their value.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_color_selected_darker) {
+    (void)self, (void)other;
+    return Return(result, SelectedShade(Argument(argc, args, 0), kSelectedDarkerShare));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_color_selected_darker)
+
+// The longest start of the text that fits the width in the current font,
+// found by dropping its last character until it fits: no ellipsis, and ""
+// when not even the first character fits (or the width is negative).
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_text_clip) {
+    (void)other;
+    ZVRValue text = Argument(argc, args, 0);
+    const ZVRValue& width = Argument(argc, args, 1);
+    while (Call(g_Func_string_width, {text}, self) > width) {
+        const double length = Number(Call(g_Func_string_length, {text}, self));
+        if (length <= 0) break;
+        text = Call(g_Func_string_copy, {text, Num(1), Num(length - 1)}, self);
+    }
+    return Return(result, text);
+}
+TOVARIN_GLOBAL_SCRIPT(sc_text_clip)

@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/Timing.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/String.h"
 
@@ -160,7 +161,7 @@ bool DateToSeconds(double datetime, int64_t* seconds) {
 }
 
 std::tm CurrentTimeToTM() {
-    const std::time_t t = std::time(nullptr);
+    const std::time_t t = static_cast<std::time_t>(Timing_WallSeconds());
     std::tm tm{};
     if (g_bLocalTime)
         localtime_r(&t, &tm);
@@ -170,7 +171,7 @@ std::tm CurrentTimeToTM() {
 }
 
 void F_DateCurrentDateTime(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(result, DateFromSeconds(static_cast<int64_t>(std::time(nullptr))));
+    SetNumber(result, DateFromSeconds(Timing_WallSeconds()));
 }
 
 void F_DateCreateDateTime(RValue& result, CInstance*, CInstance*, int, RValue* args) {

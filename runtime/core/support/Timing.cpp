@@ -1,4 +1,4 @@
-// Monotonic clock and sleeps.
+// Monotonic clock, wall clock and sleeps.
 #include "runtime/core/support/Timing.h"
 
 #include <atomic>
@@ -48,6 +48,20 @@ TimingClock* Timing_SetClock(TimingClock* clock) {
 TimingClock* Timing_GetClock() { return g_clock.load(std::memory_order_acquire); }
 
 TimingClock* Timing_RealClock() { return g_real; }
+
+int64_t TimingClock::WallMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+int64_t Timing_WallMicros() { return Timing_GetClock()->WallMicros(); }
+
+int64_t Timing_WallSeconds() {
+    const int64_t micros = Timing_WallMicros();
+    // Rounded down also before the epoch.
+    return micros / 1000000 - (micros % 1000000 < 0 ? 1 : 0);
+}
 
 void Timing_Init() { g_timingBase = Timing_GetClock()->NowMicros(); }
 

@@ -1,5 +1,6 @@
 // The runtime's clock and sleeps: a monotonic microsecond clock, plain and
-// precise waits, and the seam through which tests put in a fake clock.
+// precise waits, the wall clock that dates are read from, and the seam
+// through which tests put in a fake clock.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,11 @@ public:
     virtual ~TimingClock() = default;
     virtual int64_t NowMicros() = 0;
     virtual void SleepMicros(int64_t micros) = 0;
+    // Microseconds since the Unix epoch (UTC): the date built-ins and the
+    // application's dates read it. By default the system's real-time clock,
+    // so a fake that only paces frames still dates by the real day; a fake
+    // that stands for a moment in time overrides it.
+    virtual int64_t WallMicros();
 };
 
 // Installs a clock (null restores the real one). Returns the previous one.
@@ -20,6 +26,11 @@ TimingClock* Timing_GetClock();
 // pace themselves on it, so a test's fake clock is neither advanced from
 // another thread nor used after the test has put it away.
 TimingClock* Timing_RealClock();
+
+// The installed clock's wall time: microseconds, and whole seconds (rounded
+// down), since the Unix epoch.
+int64_t Timing_WallMicros();
+int64_t Timing_WallSeconds();
 
 // Sets the timing base: Timing_Time counts from here.
 void Timing_Init();

@@ -326,6 +326,23 @@ void IO_Wheel_Event(int direction) {
     }
 }
 
+void IO_Char_Event(uint32_t c) {
+    constexpr int kLongest = IO_STRING_SLOTS - 2;
+    if (g_IO_String_Curr >= kLongest) {
+        const uint32_t kept = g_IO_String_Curr > 0 ? g_mac_IO_String[g_IO_String_Curr - 1] : 0;
+        std::memset(g_mac_IO_String, 0, sizeof g_mac_IO_String);
+        g_mac_IO_String[0] = kept;
+        g_IO_String_Curr = 1;
+    }
+    if (c == 127) {
+        if (g_IO_String_Curr > 0) --g_IO_String_Curr;
+    } else if (c >= 32) {
+        g_mac_IO_String[g_IO_String_Curr++] = c;
+        g_mac_lastchar = c;
+    }
+    g_mac_IO_String[g_IO_String_Curr] = 0;
+}
+
 void IO_Button_Virtual(int button, bool pressed, bool held, bool released) {
     if (!ValidButton(button, 0)) return;
     const int i = ButtonIndex(button, 0);

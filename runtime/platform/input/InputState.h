@@ -152,6 +152,11 @@ int cIO_Keymap_Get(int key);
 void IO_Key_Event(int key, bool down);
 void IO_Button_Event(int button, bool down);
 void IO_Wheel_Event(int direction);  // > 0 up, < 0 down
+// The character a key typed as it went down: 32 and above is appended to the
+// typed text (keyboard_string) and becomes the last character, 127 takes the
+// last one back, other codes below 32 add nothing. A text grown to 1023
+// characters starts again from its last one.
+void IO_Char_Event(uint32_t c);
 // A virtual key's share of a button of device 0 for this step only: pressed,
 // held and released.
 void IO_Button_Virtual(int button, bool pressed, bool held, bool released);

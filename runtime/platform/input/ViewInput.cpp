@@ -368,21 +368,7 @@ void ZVGLView::flagsChanged(uint32_t flags, int macKeyCode) {
     }
 }
 
-void ZVGLView::appendToIOString(uint32_t c) {
-    if (g_IO_String_Curr >= 1023) {
-        const uint32_t kept = g_IO_String_Curr > 0 ? g_mac_IO_String[g_IO_String_Curr - 1] : 0;
-        std::memset(g_mac_IO_String, 0, sizeof g_mac_IO_String);
-        g_mac_IO_String[0] = kept;
-        g_IO_String_Curr = 1;
-    }
-    if (c == 127) {
-        if (g_IO_String_Curr > 0) --g_IO_String_Curr;
-    } else if (c >= 32) {
-        g_mac_IO_String[g_IO_String_Curr++] = c;
-        g_mac_lastchar = c;
-    }
-    g_mac_IO_String[g_IO_String_Curr] = 0;
-}
+void ZVGLView::appendToIOString(uint32_t c) { IO_Char_Event(c); }
 
 void ZVGLView::fakeKeyDown(int key) { FakeKeyDown(key); }
 void ZVGLView::fakeKeyUp(int key) { FakeKeyUp(key); }

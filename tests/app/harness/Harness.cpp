@@ -11,15 +11,19 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
 #include "app/core/TovarinApp.h"
 #include "runtime/builtins/platform/HttpFunctions.h"
 #include "runtime/core/code/CodeSources.h"
@@ -31,6 +35,8 @@
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/driver/Runner.h"
+#include "runtime/graphics/Surfaces.h"
+#include "runtime/graphics/Texture.h"
 #include "runtime/layers/ViewMouse.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpClient.h"
@@ -38,12 +44,14 @@
 #include "runtime/platform/http/HttpRequestHandler.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/services/PlatformServices.h"
+#include "runtime/platform/window/DisplayLink.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Object.h"
+#include "tests/app/harness/HarnessFrame.h"
 #include "tests/app/harness/SaveArea.h"
 
 extern char** environ;
@@ -52,13 +60,20 @@ namespace {
 
 using json = nlohmann::json;
 
+// The fixture's clock: microseconds since 1970, read as the monotonic clock
+// (get_timer counts from the start) and as the wall clock (dates, `today`,
+// sync stamps). It moves as frames sleep and when a "clock" action sets it.
 class HarnessClock : public TimingClock {
 public:
     explicit HarnessClock(int64_t start) : now(start) {}
     int64_t now;
     int64_t NowMicros() override { return now; }
     void SleepMicros(int64_t micros) override { now += micros > 0 ? micros : 1; }
+    int64_t WallMicros() override { return now; }
 };
+
+// Without "clock": 2026-01-01 12:00 UTC, the same date in every zone the tests use.
+constexpr int64_t kDefaultClock = 1767268800000000;
 
 // ---- what a run records ------------------------------------------------------
 
@@ -330,24 +345,150 @@ HarnessReply ReplyOf(const json& r, const std::string& where) {
     return reply;
 }
 
-const char* const kActions[] = {"globals", "set", "create", "call", "user_event", "steps", "reply"};
+const char* const kActions[] = {"globals", "set",         "create",    "call",  "user_event", "steps",  "reply",
+                                "pointer", "button_down", "button_up", "wheel", "key_down",   "key_up", "clock"};
 
-// The frames the actions run.
-int64_t CheckActions(const json& f) {
-    if (!f.contains("actions")) return 0;
-    if (!f["actions"].is_array()) throw HarnessError("\"actions\" must be a list");
+std::string ActionNames() {
+    std::string names;
+    for (const char* name : kActions) names += std::string(names.empty() ? "" : ", ") + name;
+    return names;
+}
+
+// ---- input --------------------------------------------------------------------------
+
+// The pointer's buttons as the runtime numbers them.
+int ButtonNamed(const json& v) {
+    if (v == "left") return 1;
+    if (v == "right") return 2;
+    if (v == "middle") return 3;
+    return 0;
+}
+
+// A key code the keyboard events serve (0-7 stand for "no key" and "any key").
+bool IsKeyCode(const json& v) { return v.is_number_integer() && v >= 8 && v <= 255; }
+
+// The one character of a text, as a code point; 0 when it is not exactly one.
+uint32_t OneCharacter(const std::string& text) {
+    if (text.empty()) return 0;
+    const auto c = uint8_t(text[0]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || text.size() != n) return 0;
+    uint32_t v = n == 1 ? c : c & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) {
+        if ((uint8_t(text[i]) >> 6) != 2) return 0;
+        v = (v << 6) | (uint8_t(text[i]) & 0x3F);
+    }
+    return v;
+}
+
+struct KeyDown {
+    int key = 0;
+    uint32_t character = 0;  // 0: types nothing
+};
+KeyDown KeyDownOf(const json& v) {
+    const char* kMessage = "\"key_down\" must be a key code 8 to 255, or {\"key\": code, \"char\": one character}";
+    if (IsKeyCode(v)) return {v.get<int>(), 0};
+    if (!v.is_object() || !v.contains("key") || !IsKeyCode(v["key"])) throw HarnessError(kMessage);
+    KeyDown down{v["key"].get<int>(), 0};
+    for (const auto& [name, value] : v.items()) {
+        if (name == "key") continue;
+        if (name != "char" || !value.is_string() || !(down.character = OneCharacter(value.get<std::string>())))
+            throw HarnessError(kMessage);
+    }
+    return down;
+}
+
+bool IsRoomPoint(const json& v) { return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number(); }
+
+// What the input actions may ask, checked in order before the run: real
+// input never presses a held button, and a press and release in one frame
+// would reach no event, so a steps action must come between them.
+class InputCheck {
+public:
+    explicit InputCheck(int64_t startClock) : m_clock(startClock) {}
+    void Action(const std::string& kind, const json& v) {
+        if (kind == "steps" && v.get<int64_t>() > 0) m_downThisFrame = 0;
+        if (kind == "pointer" && !IsRoomPoint(v)) throw HarnessError("\"pointer\" must be [x, y], a room position");
+        if (kind == "button_down" || kind == "button_up") Button(kind, v);
+        if (kind == "wheel" && v != "up" && v != "down") throw HarnessError("\"wheel\" must be \"up\" or \"down\"");
+        if (kind == "key_down") {
+            const int key = KeyDownOf(v).key;
+            if (m_keys.count(key)) throw HarnessError("\"key_down\": key " + std::to_string(key) + " is already down");
+            m_keys.insert(key);
+        }
+        if (kind == "key_up") {
+            if (!IsKeyCode(v)) throw HarnessError("\"key_up\" must be a key code 8 to 255");
+            if (!m_keys.erase(v.get<int>()))
+                throw HarnessError("\"key_up\": key " + std::to_string(v.get<int>()) + " is not down");
+        }
+        if (kind == "clock") {
+            if (!v.is_number_integer() || v.get<int64_t>() < m_clock)
+                throw HarnessError("\"clock\" must be microseconds, no earlier than the clock before it");
+            m_clock = v.get<int64_t>();
+        }
+    }
+
+private:
+    void Button(const std::string& kind, const json& v) {
+        const int button = ButtonNamed(v);
+        if (!button) throw HarnessError("\"" + kind + "\" must be \"left\", \"right\" or \"middle\"");
+        const int bit = 1 << button;
+        const std::string name = v.get<std::string>();
+        if (kind == "button_down") {
+            if (m_held & bit) throw HarnessError("\"button_down\": " + name + " is already down");
+            m_held |= bit;
+            m_downThisFrame |= bit;
+            return;
+        }
+        if (!(m_held & bit)) throw HarnessError("\"button_up\": " + name + " is not down");
+        if (m_downThisFrame & bit)
+            throw HarnessError("\"button_up\": " + name + " went down in the same frame; put steps between");
+        m_held &= ~bit;
+    }
+    int m_held = 0, m_downThisFrame = 0;
+    std::set<int> m_keys;
+    int64_t m_clock;
+};
+
+// The frames a list of actions runs; the input state carries on from list to list.
+int64_t CheckActions(const json& actions, InputCheck& input) {
+    if (!actions.is_array()) throw HarnessError("\"actions\" must be a list");
     int64_t steps = 0;
-    for (const json& a : f["actions"]) {
+    for (const json& a : actions) {
         if (!a.is_object() || a.size() != 1 ||
             std::find(std::begin(kActions), std::end(kActions), a.begin().key()) == std::end(kActions))
-            throw HarnessError(
-                "an action is an object with one of globals, set, create, call, user_event, steps, "
-                "reply: " +
-                a.dump());
+            throw HarnessError("an action is an object with one of " + ActionNames() + ": " + a.dump());
         if (a.contains("steps")) steps += CheckSteps(a["steps"], "steps");
         if (a.contains("reply")) ReplyOf(a["reply"], "a reply");
+        input.Action(a.begin().key(), a.begin().value());
     }
     return steps;
+}
+
+// The frame the dump reads: {"name", "points": [[x, y]], "boxes": [{"rect", "background"}]}.
+void CheckFrameDump(const json& spec) {
+    const char* kMessage =
+        "dumped \"frame\" is {\"name\": letters, digits, _ or -, \"points\": [[x, y]], "
+        "\"boxes\": [{\"rect\": [x1, y1, x2, y2], \"background\": colour}]}";
+    if (!spec.is_object() || !spec.contains("name") || !spec["name"].is_string()) throw HarnessError(kMessage);
+    const std::string name = spec["name"];
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+        }))
+        throw HarnessError(kMessage);
+    for (const auto& [key, value] : spec.items()) {
+        if (key == "name") continue;
+        if (key == "points" && value.is_array() && std::all_of(value.begin(), value.end(), IsRoomPoint)) continue;
+        const auto box = [](const json& b) {
+            return b.is_object() && b.size() == 2 && b.contains("rect") && b["rect"].is_array() &&
+                   b["rect"].size() == 4 &&
+                   std::all_of(b["rect"].begin(), b["rect"].end(), [](const json& n) { return n.is_number(); }) &&
+                   b.contains("background") && b["background"].is_number_integer() && b["background"] >= 0 &&
+                   b["background"] <= 0xFFFFFF;
+        };
+        if (key == "boxes" && value.is_array() && std::all_of(value.begin(), value.end(), box)) continue;
+        throw HarnessError(kMessage);
+    }
 }
 
 // ---- the data file -------------------------------------------------------------
@@ -356,8 +497,154 @@ std::string SourceRoot() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
 }
 
+// ---- the recording objects -----------------------------------------------------
+
+// Test-only objects, packed only into variant files ("recorder": true).
+// `ob_harness_recorder`'s user events 11 to 15 (the gestures' click, double
+// click, drag start, drag move and drop) each append [event, the
+// dispatcher's `event`] to the global list the dump returns as "recorded",
+// and to the instance's own `recorded`. `ob_harness_input`'s global mouse
+// and <any key> events append [event name, mouse_x, mouse_y,
+// keyboard_string, get_timer] to the list the dump returns as "inputs".
+constexpr const char* kRecorderObject = "ob_harness_recorder";
+constexpr const char* kInputObject = "ob_harness_input";
+constexpr const char* kRecordedGlobal = "harness_recorded";
+constexpr const char* kInputsGlobal = "harness_inputs";
+constexpr int kGesturesObject = 40;
+constexpr int kEventCreate = 0, kEventKeyboard = 5, kEventMouse = 6, kEventOther = 7, kEventKeyPress = 9,
+              kEventKeyRelease = 10;
+
+void Append(ZVRValue& list, const ZVRValue& entry) {
+    if ((list.kind & KIND_MASK) != KIND_ARRAY) list = tovarin::rt::Array({});
+    tovarin::rt::SetElement(list, tovarin::rt::Length(list), entry);
+}
+
+void AppendToGlobal(const char* name, const ZVRValue& entry) {
+    ZVRValue list = tovarin::rt::Global(name);
+    Append(list, entry);
+    tovarin::rt::SetGlobal(name, list);
+}
+
+template <int Event>
+TOVARIN_SCRIPT_SIGNATURE(RecordUserEvent) {
+    (void)other, (void)argc, (void)args;
+    using namespace tovarin::rt;
+    const ZVRValue entry = Array({ZVRValue{double(Event)}, FieldOf(FirstInstance(kGesturesObject), "event")});
+    AppendToGlobal(kRecordedGlobal, entry);
+    ZVRValue own = FieldOf(self, "recorded");
+    Append(own, entry);
+    Set(self, "recorded", own);
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(RecorderCreate) {
+    (void)other, (void)argc, (void)args;
+    tovarin::rt::Set(self, "recorded", tovarin::rt::Array({}));
+    return result;
+}
+
+const char* EventTypeName(int type) {
+    switch (type) {
+        case kEventKeyboard:
+            return "Keyboard";
+        case kEventMouse:
+            return "Mouse";
+        case kEventKeyPress:
+            return "KeyPress";
+        default:
+            return "KeyRelease";
+    }
+}
+
+template <int Type, int Number>
+TOVARIN_SCRIPT_SIGNATURE(RecordInput) {
+    (void)other, (void)argc, (void)args;
+    using namespace tovarin::rt;
+    AppendToGlobal(kInputsGlobal,
+                   Array({tovarin::rt::Text(std::string(EventTypeName(Type)) + "_" + std::to_string(Number)),
+                          BuiltinVariable("mouse_x", self), BuiltinVariable("mouse_y", self),
+                          BuiltinVariable("keyboard_string", self), tovarin::rt::Call(g_Func_get_timer, {}, self)}));
+    return result;
+}
+
+struct TestEvent {
+    const char* object;
+    int type;  // the data file's event type
+    int number;
+    tovarin::rt::ScriptFn routine;
+};
+const TestEvent kTestEvents[] = {
+    {kRecorderObject, kEventCreate, 0, RecorderCreate},
+    {kRecorderObject, kEventOther, 21, RecordUserEvent<11>},
+    {kRecorderObject, kEventOther, 22, RecordUserEvent<12>},
+    {kRecorderObject, kEventOther, 23, RecordUserEvent<13>},
+    {kRecorderObject, kEventOther, 24, RecordUserEvent<14>},
+    {kRecorderObject, kEventOther, 25, RecordUserEvent<15>},
+    {kInputObject, kEventMouse, 53, RecordInput<kEventMouse, 53>},
+    {kInputObject, kEventMouse, 54, RecordInput<kEventMouse, 54>},
+    {kInputObject, kEventMouse, 55, RecordInput<kEventMouse, 55>},
+    {kInputObject, kEventMouse, 50, RecordInput<kEventMouse, 50>},
+    {kInputObject, kEventMouse, 51, RecordInput<kEventMouse, 51>},
+    {kInputObject, kEventMouse, 52, RecordInput<kEventMouse, 52>},
+    {kInputObject, kEventMouse, 56, RecordInput<kEventMouse, 56>},
+    {kInputObject, kEventMouse, 57, RecordInput<kEventMouse, 57>},
+    {kInputObject, kEventMouse, 58, RecordInput<kEventMouse, 58>},
+    {kInputObject, kEventMouse, 60, RecordInput<kEventMouse, 60>},
+    {kInputObject, kEventMouse, 61, RecordInput<kEventMouse, 61>},
+    {kInputObject, kEventKeyboard, 1, RecordInput<kEventKeyboard, 1>},
+    {kInputObject, kEventKeyPress, 1, RecordInput<kEventKeyPress, 1>},
+    {kInputObject, kEventKeyRelease, 1, RecordInput<kEventKeyRelease, 1>},
+};
+
+std::string TestEventTypeName(int type) {
+    return type == kEventCreate ? "Create" : type == kEventOther ? "Other" : EventTypeName(type);
+}
+
+// The routine names, in the order they follow the application's in the variant's code list.
+const std::vector<std::string>& TestCodeNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const TestEvent& e : kTestEvents)
+            out.push_back(std::string("ktl_Object_") + e.object + "_" + TestEventTypeName(e.type) + "_" +
+                          std::to_string(e.number));
+        return out;
+    }();
+    return names;
+}
+
+// The description's objects and code names for the recorders, after everything of the application's.
+void AddRecorders(json& description) {
+    int index = 0;
+    for (const json& object : description["objects"]) index = std::max(index, object.value("index", 0) + 1);
+    for (const char* object : {kRecorderObject, kInputObject}) {
+        json events = json::array();
+        for (size_t i = 0; i < std::size(kTestEvents); ++i) {
+            if (std::string(kTestEvents[i].object) != object) continue;
+            json event = {{"type", TestEventTypeName(kTestEvents[i].type)}, {"code", TestCodeNames()[i]}};
+            if (kTestEvents[i].type != kEventCreate) event["number"] = kTestEvents[i].number;
+            events.push_back(event);
+        }
+        description["objects"].push_back({{"index", index++}, {"name", object}, {"events", events}});
+    }
+    for (const std::string& name : TestCodeNames()) description["code"].push_back(name);
+}
+
+// The application's code table followed by the recorders'.
+std::vector<CompiledCodeEntry>& TableWithRecorders() {
+    static std::vector<CompiledCodeEntry> table = [] {
+        int count = 0;
+        const CompiledCodeEntry* own = Tovarin_CodeTable(&count);
+        std::vector<CompiledCodeEntry> all(own, own + count);
+        for (size_t i = 0; i < std::size(kTestEvents); ++i)
+            all.push_back({TestCodeNames()[i].c_str(), kTestEvents[i].routine, nullptr});
+        return all;
+    }();
+    return table;
+}
+
 // A data file packed for the fixture's variant (debug mode, chosen "M"
-// heights); once per variant and process, removed when the process ends.
+// heights, the recording objects); once per variant and process, removed
+// when the process ends.
 class Variants {
 public:
     ~Variants() {
@@ -367,13 +654,16 @@ public:
     std::string Get(const json& f) {
         const bool debug = f.value("debug", false);
         const json heights = f.contains("m_height") ? f["m_height"] : json();
-        const std::string key = std::string(debug ? "debug" : "release") + heights.dump();
+        const bool recorder = f.value("recorder", false);
+        const std::string key =
+            std::string(debug ? "debug" : "release") + (recorder ? "+recorder" : "") + heights.dump();
         if (auto it = m_files.find(key); it != m_files.end()) return it->second;
         std::ifstream in(SourceRoot() + "/assets/tovarin.json", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         json description = json::parse(text.str());
         description["debug"] = debug;
+        if (recorder) AddRecorders(description);
         if (heights.is_number_integer()) {
             for (json& font : description["fonts"]) font["lineHeight"] = heights;
         } else if (heights.is_array()) {
@@ -483,29 +773,152 @@ ZVRValue CallScript(const json& a) {
     throw HarnessError(where + ": no script of that name");
 }
 
-// Puts the pointer where mouse_x and mouse_y read the given room position
-// (through the views, as the running room maps it).
+// The window position at which the axis's mouse variable reads the room
+// coordinate (through the views, as the running room maps it); the step's
+// pointer is left there.
+int WindowPositionFor(bool x, double room, const std::string& where) {
+    const int want = int(room);
+    int32_t& pos = x ? g_MousePosX[0] : g_MousePosY[0];
+    auto read = [&](int p) {
+        pos = p;
+        return int(x ? GR_Window_Views_Mouse_Get_X(0) : GR_Window_Views_Mouse_Get_Y(0));
+    };
+    const int at0 = read(0), at1000 = read(1000);
+    const double scale = (at1000 - at0) / 1000.0;
+    const int guess = scale != 0 ? int((want - at0) / scale) : 0;
+    for (int d = 0; d <= 4; ++d)
+        for (int p : {guess - d, guess + d})
+            if (read(p) == want) return p;
+    throw HarnessError(where + ": no window position gives " + (x ? "mouse_x " : "mouse_y ") + std::to_string(want));
+}
+
+// Puts the pointer where mouse_x and mouse_y read the given room position,
+// for code run at once (the next frame takes the platform's pointer again).
 void PlaceMouse(const json& a, const std::string& where) {
-    if (!a.contains("mouse_x") && !a.contains("mouse_y")) return;
     for (const char* axis : {"mouse_x", "mouse_y"}) {
         if (!a.contains(axis)) continue;
         if (!a[axis].is_number()) throw HarnessError(where + ": \"" + axis + "\" must be a number");
-        const bool x = axis[6] == 'x';
-        const int want = int(a[axis].get<double>());
-        int32_t& pos = x ? g_MousePosX[0] : g_MousePosY[0];
-        auto read = [&](int p) {
-            pos = p;
-            return int(x ? GR_Window_Views_Mouse_Get_X(0) : GR_Window_Views_Mouse_Get_Y(0));
-        };
-        const int at0 = read(0), at1000 = read(1000);
-        const double scale = (at1000 - at0) / 1000.0;
-        const int guess = scale != 0 ? int((want - at0) / scale) : 0;
-        bool found = false;
-        for (int d = 0; d <= 4 && !found; ++d)
-            for (int p : {guess - d, guess + d})
-                if (!found && read(p) == want) found = true;
-        if (!found) throw HarnessError(where + ": no window position gives " + axis + " " + std::to_string(want));
+        WindowPositionFor(axis[6] == 'x', a[axis].get<double>(), where);
     }
+}
+
+// The input actions: they change what the platform reports, which the next
+// frame takes in as it would real input, so the runtime's own mouse and
+// key events run from them.
+void Input(const std::string& kind, const json& v, HarnessClock& clock) {
+    if (kind == "pointer") {
+        g_MouseX = WindowPositionFor(true, v[0].get<double>(), "pointer");
+        g_MouseY = WindowPositionFor(false, v[1].get<double>(), "pointer");
+    }
+    if (kind == "button_down" || kind == "button_up") IO_Button_Event(ButtonNamed(v), kind == "button_down");
+    if (kind == "wheel") IO_Wheel_Event(v == "up" ? 1 : -1);
+    if (kind == "key_down") {
+        const KeyDown down = KeyDownOf(v);
+        IO_Key_Event(cIO_Keymap_Get(down.key), true);
+        if (down.character) IO_Char_Event(down.character);
+    }
+    if (kind == "key_up") IO_Key_Event(cIO_Keymap_Get(v.get<int>()), false);
+    if (kind == "clock") {
+        if (v.get<int64_t>() < clock.now)
+            throw HarnessError("\"clock\": " + v.dump() + " lies before the running clock, " +
+                               std::to_string(clock.now) + " (frames move it on)");
+        clock.now = v.get<int64_t>();
+    }
+}
+
+// ---- running the actions --------------------------------------------------------------
+
+// What the actions of a run act on; Harness_Act reaches it while the run is on.
+struct RunningActions {
+    std::function<void(int64_t)> frames;
+    HarnessClock& clock;
+    InputCheck& input;
+    json& results;
+};
+RunningActions* g_running = nullptr;
+
+// Makes the run's actions reachable for its length.
+class RunningScope {
+public:
+    explicit RunningScope(RunningActions* running) { g_running = running; }
+    ~RunningScope() { g_running = nullptr; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+};
+
+void SetAction(const json& v);
+void Create(const json& a);
+void UserEvent(const json& a);
+void Reply(const json& a);
+
+// Actions already checked, in order.
+void RunActions(const json& actions, RunningActions& run) {
+    for (const json& a : actions) {
+        const std::string kind = a.begin().key();
+        const json& v = a.begin().value();
+        if (kind == "globals") SetGlobals(v);
+        if (kind == "set") SetAction(v);
+        if (kind == "create") Create(v);
+        if (kind == "call") run.results.push_back(ToJson(CallScript(v)));
+        if (kind == "user_event") UserEvent(v);
+        if (kind == "steps") run.frames(v.get<int64_t>());
+        if (kind == "reply") Reply(v);
+        Input(kind, v, run.clock);
+    }
+}
+
+// ---- the frame -----------------------------------------------------------------------
+
+// The application surface as the last frame left it; empty when there is none.
+HarnessFrame ReadFrame() {
+    HarnessFrame frame;
+    const int id = g_ApplicationSurface;
+    if (!GR_Surface_Exists(id)) return frame;
+    const int w = GR_Surface_Get_Width(id), h = GR_Surface_Get_Height(id);
+    uint8_t* pixels = Graphics::Surface_GrabRect(GR_Texture_Get_Surface(GR_Surface_Get_Texture(id)), 0, 0, w, h);
+    if (!pixels) return frame;
+    frame.width = w;
+    frame.height = h;
+    // The room is drawn into the application surface as into the window,
+    // whose rows run bottom-up: the last row read is the room's top.
+    const size_t row = size_t(w) * 4;
+    frame.rgba.resize(row * size_t(h));
+    for (int y = 0; y < h; ++y) std::memcpy(&frame.rgba[size_t(y) * row], pixels + size_t(h - 1 - y) * row, row);
+    MemoryManager::Free(pixels);
+    // The window shows the surface opaque.
+    for (size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;
+    frame.roomWidth = tovarin::rt::Number(tovarin::rt::BuiltinVariable("room_width"));
+    frame.roomHeight = tovarin::rt::Number(tovarin::rt::BuiltinVariable("room_height"));
+    return frame;
+}
+
+json DumpFrame(const json& spec) {
+    const HarnessFrame frame = ReadFrame();
+    if (frame.Empty()) throw HarnessError("dumped \"frame\": the room has drawn no frame to read");
+    const std::string path = frame.SavePNG(spec["name"].get<std::string>());
+    if (path.empty()) throw HarnessError("dumped \"frame\": the PNG file could not be written");
+    std::cout << "frame written to " << path << "\n";
+    json out = {{"png", path}, {"width", frame.width}, {"height", frame.height}};
+    if (spec.contains("points")) {
+        json colours = json::array();
+        for (const json& p : spec["points"]) {
+            const std::optional<uint32_t> c = frame.At(p[0].get<double>(), p[1].get<double>());
+            colours.push_back(c ? json(*c) : json());
+        }
+        out["points"] = colours;
+    }
+    if (spec.contains("boxes")) {
+        json boxes = json::array();
+        for (const json& b : spec["boxes"]) {
+            const json& r = b["rect"];
+            const HarnessBox area{int(r[0].get<double>()), int(r[1].get<double>()), int(r[2].get<double>()),
+                                  int(r[3].get<double>())};
+            const std::optional<HarnessBox> box = frame.BoundingBox(area, b["background"].get<uint32_t>());
+            boxes.push_back(box ? json::array({box->x1, box->y1, box->x2, box->y2}) : json());
+        }
+        out["boxes"] = boxes;
+    }
+    return out;
 }
 
 void UserEvent(const json& a) {
@@ -518,6 +931,11 @@ void UserEvent(const json& a) {
     for (const ZVRValue& id : instances)
         if (CInstance* self = tovarin::rt::InstanceOf(id))
             Perform_Event(self, self, EVENT_OTHER, 10 + a["event"].get<int>());
+}
+
+void SetAction(const json& v) {
+    if (!v.is_object()) throw HarnessError("a set must be an object");
+    for (const ZVRValue& id : InstancesOf(v, "set")) SetFields(id, v.contains("fields") ? v["fields"] : json(), "set");
 }
 
 void Create(const json& a) {
@@ -649,9 +1067,17 @@ std::function<void()>& StartHook() {
     return hook;
 }
 
-// The program's own start, then the test's stand-ins.
+// The run's data file holds the recording objects.
+bool g_runHasRecorder = false;
+
+// The program's own start (with the recorders' routines when the data file
+// has them), then the test's stand-ins.
 void HarnessInitLLVM(SLLVMVars* vars) {
     Tovarin_InitLLVM(vars);
+    if (g_runHasRecorder) {
+        vars->pKTLFuncs = TableWithRecorders().data();
+        vars->nZVCode = int32_t(TableWithRecorders().size());
+    }
     if (StartHook()) StartHook()();
 }
 
@@ -670,6 +1096,27 @@ void Harness_Answer(int32_t id, const HarnessReply& reply) {
 
 void Harness_SetStartHook(std::function<void()> hook) { StartHook() = std::move(hook); }
 
+HarnessFrame Harness_Frame() { return ReadFrame(); }
+
+std::string Harness_Act(const std::string& actionsJson) {
+    if (!g_running) throw HarnessError("Harness_Act runs only while a run is on");
+    json actions;
+    try {
+        actions = json::parse(actionsJson);
+    } catch (const json::exception& e) {
+        throw HarnessError(std::string("the actions are not valid JSON: ") + e.what());
+    }
+    // Checked on a copy: a refused list leaves the input state as it was.
+    InputCheck input = g_running->input;
+    CheckActions(actions, input);
+    g_running->input = input;
+    const size_t first = g_running->results.size();
+    RunActions(actions, *g_running);
+    json results = json::array();
+    for (size_t i = first; i < g_running->results.size(); ++i) results.push_back(g_running->results[i]);
+    return results.dump();
+}
+
 std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& during) {
     json f;
     try {
@@ -680,7 +1127,14 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
     if (!f.is_object()) throw HarnessError("the fixture must be a JSON object");
     // Checked before anything global is changed: a refusal leaves the process as it was.
     const int64_t steps = f.contains("steps") ? CheckSteps(f["steps"], "steps") : 0;
-    const int64_t actionSteps = CheckActions(f);
+    if (f.contains("clock") && !(f["clock"].is_number_integer() && f["clock"] >= 0))
+        throw HarnessError("\"clock\" must be microseconds since 1970, 0 or more");
+    const int64_t startClock = f.value("clock", kDefaultClock);
+    InputCheck input(startClock);
+    const int64_t actionSteps = f.contains("actions") ? CheckActions(f["actions"], input) : 0;
+    if (f.contains("recorder") && !f["recorder"].is_boolean()) throw HarnessError("\"recorder\" must be true or false");
+    const bool recorder = f.value("recorder", false);
+    if (f.contains("dump") && f["dump"].is_object() && f["dump"].contains("frame")) CheckFrameDump(f["dump"]["frame"]);
     if (f.contains("debug") && !f["debug"].is_boolean()) throw HarnessError("\"debug\" must be true or false");
     if (f.contains("m_height")) {
         const json& h = f["m_height"];
@@ -701,7 +1155,7 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
         throw HarnessError("\"save_area\" must be {path: text}");
     if (f.contains("clipboard") && !f["clipboard"].is_string()) throw HarnessError("\"clipboard\" must be a text");
     std::string game = (std::filesystem::current_path() / "tovarin-bundle" / "game.ios").string();
-    if (f.value("debug", false) || f.contains("m_height")) game = TheVariants().Get(f);
+    if (f.value("debug", false) || f.contains("m_height") || recorder) game = TheVariants().Get(f);
     if (!std::filesystem::exists(game)) throw HarnessError("no packed file at " + game);
 
     std::optional<SaveArea> ownSaveArea;
@@ -723,7 +1177,7 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
         }
     }
     ZoneScope zone(f.value("tz", std::string("UTC0")));
-    HarnessClock clock(f.value("clock", int64_t(1000000)));
+    HarnessClock clock(startClock);
     TimingClock* previousClock = Timing_SetClock(&clock);
     if (!live) HttpClient_SetInterceptor(Intercept);
     Platform_SetMessageRecorder(RecordMessage);
@@ -738,6 +1192,11 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
     g_pCommandLine = nullptr;
     g_bGetResolution = 1;
     g_GameLoadFailed = false;
+    // Each run starts with the pointer at the window's corner and the vertical
+    // blanks counted from its own start, whatever the run before left.
+    g_MouseX = g_MouseY = 0;
+    DisplayLink_Reset();
+    g_runHasRecorder = recorder;
     json dump = json::object();
     std::string failure;
     {
@@ -760,21 +1219,9 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
             if (driver.State() != RunnerDriver::kRunning) throw HarnessError("tovarin did not start");
             if (f.contains("globals")) SetGlobals(f["globals"]);
             json results = json::array();
-            for (const json& a : f.value("actions", json::array())) {
-                const std::string kind = a.begin().key();
-                const json& v = a.begin().value();
-                if (kind == "globals") SetGlobals(v);
-                if (kind == "set") {
-                    if (!v.is_object()) throw HarnessError("a set must be an object");
-                    for (const ZVRValue& id : InstancesOf(v, "set"))
-                        SetFields(id, v.contains("fields") ? v["fields"] : json(), "set");
-                }
-                if (kind == "create") Create(v);
-                if (kind == "call") results.push_back(ToJson(CallScript(v)));
-                if (kind == "user_event") UserEvent(v);
-                if (kind == "steps") frames(v.get<int64_t>());
-                if (kind == "reply") Reply(v);
-            }
+            RunningActions running{frames, clock, input, results};
+            const RunningScope scope(&running);
+            RunActions(f.value("actions", json::array()), running);
             frames(steps);
             if (during) during(frames);
             const json spec = f.value("dump", json::object());
@@ -800,6 +1247,13 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
             if (spec.contains("ds_maps")) dump["ds_maps"] = DumpStructures(spec["ds_maps"], true);
             if (spec.contains("files")) dump["files"] = DumpFiles(spec["files"]);
             if (!results.empty()) dump["results"] = results;
+            if (spec.contains("frame")) dump["frame"] = DumpFrame(spec["frame"]);
+            if (recorder) {
+                for (const auto& [key, global] : {std::pair{"recorded", kRecordedGlobal}, {"inputs", kInputsGlobal}}) {
+                    const json list = ToJson(Call("variable_global_get", {Text(global)}));
+                    dump[key] = list.is_array() ? list : json::array();
+                }
+            }
             dump["requests"] = DumpRecording();
             dump["links"] = Rec().links;
             dump["messages"] = Rec().messages;
@@ -825,6 +1279,7 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
     Binding_SetCompiledApplication(nullptr);
     Timing_SetClock(previousClock);
     g_fInhibitDefaultOutput = false;
+    g_runHasRecorder = false;
     if (!failure.empty()) throw HarnessError(failure);
     // Texts from the program need not be UTF-8: such bytes show as U+FFFD.
     return dump.dump(1, ' ', false, json::error_handler_t::replace);

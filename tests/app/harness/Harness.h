@@ -4,18 +4,24 @@
 // describes the fixture with an example.
 //
 // A fixture: {"tz": "UTC0", "clock": microseconds, "debug": false,
-//             "m_height": n or [n per font], "http": "recorded" or "live",
+//             "m_height": n or [n per font], "recorder": false,
+//             "http": "recorded" or "live",
 //             "save_area": {path: text}, "clipboard": text, "replies": [reply],
 //             "globals": {name: value}, "actions": [action], "steps": n,
 //             "dump": {"globals": [names], "instances": [object names],
 //                      "fields": {object: [names]}, "ds_lists": [global names],
-//                      "ds_maps": [global names], "files": true or [paths]}}
+//                      "ds_maps": [global names], "files": true or [paths],
+//                      "frame": {"name", "points", "boxes"}}}
 // "debug": true runs a data file packed with `debug_mode` true; "m_height"
 // one whose fonts measure string_height("M") at the chosen height (a list:
-// by font index). "save_area" files are placed before the start, and
+// by font index); "recorder" one with the test-only recording object
+// `ob_harness_recorder`. "save_area" files are placed before the start, and
 // "clipboard" is what the clipboard holds then. Globals are set after the
 // first frames (the start room has run), then the actions run in order, then
-// the steps. The clock is fixed and moves only as frames sleep.
+// the steps. The clock (microseconds since 1970) is what get_timer, the date
+// built-ins, `today` and the sync stamps read; it moves as frames sleep and
+// as "clock" actions set it. Input actions change what the platform reports
+// and reach the runtime's own mouse and key events in the next frame.
 //
 // Unless "http" is "live", no request leaves the process: every request is
 // recorded, and a reply (from "replies", the first unused one whose "url" is
@@ -23,7 +29,8 @@
 // back as an asynchronous HTTP event of the next frame, through the
 // runtime's own queue. url_open*, show_message (which returns at once) and
 // the clipboard are recorded too. The dump always holds "requests",
-// "links", "messages" and "clipboard"; "results" holds the calls' results.
+// "links", "messages" and "clipboard"; "results" holds the calls' results,
+// "recorded" the recording object's list, "frame" the frame's file and reads.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +39,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/app/harness/HarnessFrame.h"
 
 class HarnessError : public std::runtime_error {
 public:
@@ -83,3 +92,12 @@ const std::vector<std::string>& Harness_Links();
 const std::vector<std::string>& Harness_Messages();
 // Answers recorded request `id`: the reply is delivered before the next frame.
 void Harness_Answer(int32_t id, const HarnessReply& reply);
+
+// While a run is on (in `during`): the room as the last frame drew it.
+HarnessFrame Harness_Frame();
+
+// While a run is on (in `during`): runs a JSON list of actions as the
+// fixture's are run (checked first, the input state carrying on from the
+// fixture's), so that a test can act on instances it made from C++. Returns
+// the results of its calls as a JSON list.
+std::string Harness_Act(const std::string& actionsJson);

@@ -2,7 +2,9 @@
 // same fixture under the same clock and zone dumps the same bytes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "app/core/Calls.h"
 #include "runtime/core/code/FunctionTable.h"
@@ -240,10 +242,11 @@ TEST(Harness, BadFixturesAreRefusedWithAMessage) {
         {R"({"steps": -1})", "\"steps\" must be 0 to 100000"},
         {R"({"globals": {"a": {"b": 1}}})", "global a: only numbers, booleans, strings and lists can be set"},
         {R"({"actions": [{"jump": 1}]})",
-         "an action is an object with one of globals, set, create, call, user_event, steps, reply: {\"jump\":1}"},
+         "an action is an object with one of globals, set, create, call, user_event, steps, reply, pointer, "
+         "button_down, button_up, wheel, key_down, key_up, clock: {\"jump\":1}"},
         {R"({"actions": [{"steps": 1, "call": {}}]})",
-         "an action is an object with one of globals, set, create, call, user_event, steps, reply: "
-         "{\"call\":{},\"steps\":1}"},
+         "an action is an object with one of globals, set, create, call, user_event, steps, reply, pointer, "
+         "button_down, button_up, wheel, key_down, key_up, clock: {\"call\":{},\"steps\":1}"},
         {R"({"actions": [{"steps": -2}]})", "\"steps\" must be 0 to 100000"},
         {R"({"replies": [{"url": "x", "status": 3}]})", "a reply: \"status\" must be 0 or -1"},
         {R"({"m_height": [12, 0]})", "\"m_height\" must be 1 to 1000 or a list of them"},
@@ -269,6 +272,184 @@ TEST(Harness, BadFixturesAreRefusedWithAMessage) {
         } catch (const HarnessError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
+    }
+}
+
+// ---- input, the clock, the frame and the recording objects -----------------------------
+
+constexpr double kNoonDay = 46023;  // 2026-01-01 (12:00 UTC is the fixtures' start)
+
+nlohmann::json Inputs(const nlohmann::json& dump) {
+    nlohmann::json names = nlohmann::json::array();
+    for (const auto& entry : dump["inputs"]) names.push_back(entry[0]);
+    return names;
+}
+
+// Each input reaches the runtime's own global events in the next frame, at
+// the pointer's room position; a typed character is in keyboard_string in
+// the frame its key went down, and a held key keeps its keyboard event.
+TEST(HarnessInput, ButtonsWheelAndKeysRaiseTheGlobalEventsInTheNextFrame) {
+    const auto dump = nlohmann::json::parse(Harness_Run(R"({"recorder": true, "actions": [
+          {"create": {"object": "ob_harness_input"}},
+          {"pointer": [200, 150]}, {"steps": 1},
+          {"button_down": "left"}, {"steps": 1}, {"button_up": "left"}, {"steps": 1},
+          {"button_down": "right"}, {"steps": 1}, {"button_up": "right"}, {"steps": 1},
+          {"button_down": "middle"}, {"steps": 1}, {"button_up": "middle"}, {"steps": 1},
+          {"wheel": "up"}, {"steps": 1}, {"wheel": "down"}, {"steps": 1},
+          {"key_down": {"key": 65, "char": "a"}}, {"steps": 2}, {"key_up": 65}, {"steps": 1},
+          {"pointer": [7, 9]}, {"key_down": 66}, {"steps": 1}, {"key_up": 66}, {"steps": 1}]})"));
+    EXPECT_EQ(Inputs(dump), nlohmann::json::parse(R"(["Mouse_53", "Mouse_50", "Mouse_56",
+        "Mouse_54", "Mouse_51", "Mouse_57", "Mouse_55", "Mouse_52", "Mouse_58", "Mouse_60", "Mouse_61",
+        "Keyboard_1", "KeyPress_1", "Keyboard_1", "KeyRelease_1",
+        "Keyboard_1", "KeyPress_1", "KeyRelease_1"])"));
+    const auto& inputs = dump["inputs"];
+    ASSERT_EQ(inputs.size(), 18u);
+    EXPECT_EQ(inputs[0][1], 200.0);
+    EXPECT_EQ(inputs[0][2], 150.0);
+    EXPECT_EQ(inputs[11][3], "a");  // typed in the frame the key went down
+    EXPECT_EQ(inputs[12][3], "a");
+    EXPECT_EQ(inputs[16][1], 7.0);
+    EXPECT_EQ(inputs[16][2], 9.0);
+    EXPECT_EQ(inputs[16][3], "a");  // a key without a character types nothing
+}
+
+// The clock a fixture sets is what get_timer (from the start), the date
+// built-ins, `today` and the sync stamp read; a frame reads the clock as set.
+TEST(HarnessInput, TheClockReachesTheTimerTheDatesTodayAndTheSyncStamp) {
+    const std::string fixture = R"({"recorder": true, "clock": 1767268800000000, "actions": [
+          {"create": {"object": "ob_harness_input"}},
+          {"clock": 1767528000000000},
+          {"call": {"builtin": "get_timer"}},
+          {"call": {"builtin": "date_current_datetime"}},
+          {"call": {"script": "sc_time_now_utc"}},
+          {"button_down": "left"}, {"steps": 1}],
+        "dump": {"globals": ["today"]}})";
+    // `today` is set at the start: 1 January in both zones, whose day number
+    // west of UTC is the next UTC midnight.
+    for (const auto& [tz, today] : {std::pair{"UTC0", kNoonDay}, {"EST5", kNoonDay + 1}}) {
+        SCOPED_TRACE(tz);
+        auto f = nlohmann::json::parse(fixture);
+        f["tz"] = tz;
+        const auto dump = nlohmann::json::parse(Harness_Run(f.dump()));
+        EXPECT_EQ(dump["globals"]["today"], today);
+        const double threeDays = 3 * 86400e6;
+        EXPECT_EQ(dump["results"][0], threeDays);
+        EXPECT_NEAR(dump["results"][1].get<double>(), kNoonDay + 3.5, 1e-4);
+        EXPECT_EQ(dump["results"][2], 202600302400.0);  // 2026, second 302400 of the year (UTC)
+        ASSERT_FALSE(dump["inputs"].empty());
+        EXPECT_EQ(dump["inputs"][0][4], threeDays);  // the press's frame
+    }
+}
+
+TEST(HarnessInput, AFixtureWithInputsAndClockStepsRunTwiceDumpsTheSameBytes) {
+    const std::string fixture = R"({"recorder": true, "clock": 1767268800000000, "actions": [
+          {"create": {"object": "ob_harness_input"}},
+          {"create": {"object": "ob_harness_recorder", "x": 10, "y": 10}},
+          {"create": {"object": "ob_button", "x": 40, "y": 40, "fields": {"w": 60, "h": 20, "color": 255}}},
+          {"pointer": [50, 50]}, {"clock": 1767268801000000}, {"button_down": "left"}, {"steps": 1},
+          {"pointer": [58, 50]}, {"clock": 1767268801100000}, {"steps": 1},
+          {"clock": 1767268801200000}, {"button_up": "left"}, {"key_down": {"key": 90, "char": "z"}}, {"steps": 2}],
+        "dump": {"fields": {"ob_gestures": ["event", "start_pos_x", "time_down"], "ob_button": ["pressed"]},
+                 "frame": {"name": "harness_twice", "points": [[45, 45]],
+                           "boxes": [{"rect": [0, 0, 200, 200], "background": 16777215}]}}})";
+    const std::string first = Harness_Run(fixture);
+    EXPECT_EQ(first, Harness_Run(fixture));
+    const auto dump = nlohmann::json::parse(first);
+    EXPECT_EQ(dump["recorded"], nlohmann::json::parse("[[13, 2], [15, -1]]"));
+    EXPECT_EQ(dump["fields"]["ob_button"][0]["pressed"], true);  // its click came at the drop
+    EXPECT_EQ(dump["frame"]["boxes"][0], nlohmann::json::parse("[40, 40, 99, 59]"));
+}
+
+// The frame is the room as the window shows it: read at room points, boxed
+// against a background, and written as PNG.
+TEST(HarnessFrameDump, ColoursAtRoomPointsAndTheBoxOfWhatDiffersFromTheBackground) {
+    const auto dump = nlohmann::json::parse(Harness_Run(R"({"actions": [
+          {"create": {"object": "ob_button", "x": 300, "y": 200, "fields": {"w": 50, "h": 30, "color": 65280}}},
+          {"steps": 2}],
+        "dump": {"frame": {"name": "harness_frame", "points": [[300, 200], [349, 229], [350, 230], [299, 200], [-1, 5]],
+                           "boxes": [{"rect": [0, 0, 600, 400], "background": 16777215},
+                                     {"rect": [0, 0, 290, 190], "background": 16777215}]}}})"));
+    const auto& frame = dump["frame"];
+    EXPECT_EQ(frame["points"], nlohmann::json::parse("[65280, 65280, 16777215, 16777215, null]"));
+    EXPECT_EQ(frame["boxes"], nlohmann::json::parse("[[300, 200, 349, 229], null]"));
+    const std::string png = frame["png"];
+    EXPECT_TRUE(std::filesystem::exists(png)) << png;
+    EXPECT_EQ(std::filesystem::path(png).filename(), "harness_frame.png");
+    // The same reads from C++ while the run is on.
+    std::optional<uint32_t> colour;
+    Harness_Run(R"({"actions": [{"create": {"object": "ob_button", "x": 10, "y": 10,
+                                            "fields": {"w": 20, "h": 20, "color": 255}}}, {"steps": 2}]})",
+                [&](const HarnessFrames&) { colour = Harness_Frame().At(15, 15); });
+    EXPECT_EQ(colour, 255u);
+}
+
+// From C++ a test runs actions in the running program, checked as the
+// fixture's are and carrying on its input state; outside a run it is refused.
+TEST(HarnessInput, ActionsRunFromCppWhileTheRunIsOn) {
+    std::string results, refused;
+    Harness_Run(R"({"actions": [{"button_down": "left"}, {"steps": 1}]})", [&](const HarnessFrames&) {
+        results = Harness_Act(R"([{"call": {"script": "sc_array_length", "args": [[1, 2]]}}, {"steps": 1}])");
+        try {
+            Harness_Act(R"([{"button_down": "left"}])");
+        } catch (const HarnessError& e) {
+            refused = e.what();
+        }
+        Harness_Act(R"([{"button_up": "left"}, {"steps": 1}])");
+    });
+    EXPECT_EQ(results, "[2.0]");
+    EXPECT_EQ(refused, "\"button_down\": left is already down");
+    EXPECT_THROW(Harness_Act(R"([{"steps": 1}])"), HarnessError);
+}
+
+TEST(Harness, EachNewKeyRefusesAWrongValueNamingIt) {
+    struct Case {
+        const char* fixture;
+        const char* message;
+    } const cases[] = {
+        {R"({"actions": [{"pointer": [1]}]})", "\"pointer\" must be [x, y], a room position"},
+        {R"({"actions": [{"button_down": "side"}]})", "\"button_down\" must be \"left\", \"right\" or \"middle\""},
+        {R"({"actions": [{"button_up": 1}]})", "\"button_up\" must be \"left\", \"right\" or \"middle\""},
+        {R"({"actions": [{"button_up": "left"}]})", "\"button_up\": left is not down"},
+        {R"({"actions": [{"button_down": "left"}, {"steps": 1}, {"button_down": "left"}]})",
+         "\"button_down\": left is already down"},
+        {R"({"actions": [{"button_down": "right"}, {"steps": 0}, {"button_up": "right"}]})",
+         "\"button_up\": right went down in the same frame; put steps between"},
+        {R"({"actions": [{"wheel": "left"}]})", "\"wheel\" must be \"up\" or \"down\""},
+        {R"({"actions": [{"key_down": 300}]})",
+         "\"key_down\" must be a key code 8 to 255, or {\"key\": code, \"char\": one character}"},
+        {R"({"actions": [{"key_down": {"key": 65, "char": "ab"}}]})",
+         "\"key_down\" must be a key code 8 to 255, or {\"key\": code, \"char\": one character}"},
+        {R"({"actions": [{"key_down": {"key": 65, "text": "a"}}]})",
+         "\"key_down\" must be a key code 8 to 255, or {\"key\": code, \"char\": one character}"},
+        {R"({"actions": [{"key_down": 65}, {"key_down": 65}]})", "\"key_down\": key 65 is already down"},
+        {R"({"actions": [{"key_up": 7}]})", "\"key_up\" must be a key code 8 to 255"},
+        {R"({"actions": [{"key_up": 65}]})", "\"key_up\": key 65 is not down"},
+        {R"({"clock": 2000000, "actions": [{"clock": 1000000}]})",
+         "\"clock\" must be microseconds, no earlier than the clock before it"},
+        {R"({"actions": [{"clock": "soon"}]})", "\"clock\" must be microseconds, no earlier than the clock before it"},
+        {R"({"clock": -5})", "\"clock\" must be microseconds since 1970, 0 or more"},
+        {R"({"recorder": "yes"})", "\"recorder\" must be true or false"},
+        {R"({"dump": {"frame": {"name": "../up"}}})",
+         "dumped \"frame\" is {\"name\": letters, digits, _ or -, \"points\": [[x, y]], \"boxes\": [{\"rect\": [x1, "
+         "y1, x2, y2], \"background\": colour}]}"},
+        {R"({"dump": {"frame": {"name": "f", "boxes": [{"rect": [0, 0, 1], "background": 0}]}}})",
+         "dumped \"frame\" is {\"name\": letters, digits, _ or -, \"points\": [[x, y]], \"boxes\": [{\"rect\": [x1, "
+         "y1, x2, y2], \"background\": colour}]}"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Harness_Run(c.fixture);
+            ADD_FAILURE() << c.fixture;
+        } catch (const HarnessError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.fixture;
+        }
+    }
+    // A clock that frames have already passed is refused when it comes.
+    try {
+        Harness_Run(R"({"clock": 1000000, "actions": [{"steps": 3}, {"clock": 1000001}]})");
+        ADD_FAILURE() << "a clock behind the frames";
+    } catch (const HarnessError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("\"clock\": 1000001 lies before the running clock", 0), 0u) << e.what();
     }
 }
 

@@ -126,14 +126,17 @@ TEST(LocalDayNumber, KeepsTheCeilingOfLocalMidnightWhereThatIsTheDate) {
     }
 }
 
+// `today` is the local date at the run's clock: 03:00 UTC on 1 March is
+// still 28 February west of UTC.
 TEST(Today, IsTheLocalDateInEveryZone) {
-    for (const char* tz : {"EST5", "UTC0", "CET-1"}) {
-        SCOPED_TRACE(tz);
+    const struct {
+        const char* tz;
+        double year, month, day;
+    } cases[] = {{"EST5", 2026, 2, 28}, {"UTC0", 2026, 3, 1}, {"CET-1", 2026, 3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tz);
         double today = -1, year = 0, month = 0, day = 0, hour = -1;
-        std::tm expected{};
-        Harness_Run(std::string(R"({"tz": ")") + tz + "\"}", [&](const HarnessFrames&) {
-            const std::time_t now = std::time(nullptr);
-            localtime_r(&now, &expected);
+        Harness_Run(std::string(R"({"clock": 1772334000000000, "tz": ")") + c.tz + "\"}", [&](const HarnessFrames&) {
             const ZVRValue t = Global("today");
             today = Number(t);
             year = Number(Builtin("date_get_year", {t}));
@@ -142,9 +145,9 @@ TEST(Today, IsTheLocalDateInEveryZone) {
             hour = Number(Builtin("date_get_hour", {t}));
         });
         EXPECT_EQ(today, std::floor(today));
-        EXPECT_EQ(year, expected.tm_year + 1900);
-        EXPECT_EQ(month, expected.tm_mon + 1);
-        EXPECT_EQ(day, expected.tm_mday);
+        EXPECT_EQ(year, c.year);
+        EXPECT_EQ(month, c.month);
+        EXPECT_EQ(day, c.day);
         EXPECT_GE(hour, 0);
     }
 }

@@ -1,0 +1,215 @@
+// The push button `ob_button`: a rectangle with a centred caption, or a
+// stretched picture, that sets `pressed` when a click both began and ended
+// on it. It repaints its own surface every frame (so its hover tint is
+// always current) and shows it in the room, or in the surface of the host
+// `draw_to_surface` names, at its room position less the host's.
+//
+// Invariants: `pressed` only ever goes from false to true here (the owner
+// clears it); an accepted click resets the dispatcher's state, so quick
+// clicks on a button never make a double click; `update` stays true.
+#include <cmath>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/ui/Gestures.h"
+#include "runtime/world/Instance.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::ui;
+
+namespace {
+
+// Colour fields that name no colour.
+constexpr double kNone = -1;
+constexpr double kNoHost = -4;
+// The current sprite frame, and the draw event `draw_end` repeats.
+constexpr double kCurrentFrame = -1;
+constexpr double kEventDraw = 8;
+constexpr double kDrawNormal = 0;
+constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
+
+bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
+
+// The pointer is on the button, and in the course editor also inside the
+// host it is drawn into.
+bool PointerOn(CInstance* self) {
+    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return false;
+    return Number(BuiltinVariable("room", self), -1) != kRoomCourseEditor ||
+           Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
+}
+
+bool ModalOpen() { return Exists(Num(kObjectWindowQuestion)) || Exists(Num(kObjectWindowStatement)); }
+
+// The button draws into the open message window (the statement before the question).
+bool BelongsToOpenWindow(CInstance* self) {
+    const ZVRValue host = FieldOf(self, "draw_to_surface");
+    if (CInstance* statement = FirstInstance(kObjectWindowStatement)) return host == Me(statement);
+    if (CInstance* question = FirstInstance(kObjectWindowQuestion)) return host == Me(question);
+    return false;
+}
+
+// While a message window is open only a text button of that window shows
+// its hover; a picture button shows none.
+bool Hovered(CInstance* self, bool text) {
+    if (!PointerOn(self)) return false;
+    return !ModalOpen() || (text && BelongsToOpenWindow(self));
+}
+
+// A field holding a colour, or the fallback for "none".
+ZVRValue ColourOr(CInstance* self, const char* name, const ZVRValue& fallback) {
+    const ZVRValue colour = FieldOf(self, name);
+    return colour == Num(kNone) ? fallback : colour;
+}
+
+// Hovered, the base tinted towards the page colour (the page-coloured button
+// by its own opacity less two highlights); else the colour faded towards the
+// page by the button's opacity.
+ZVRValue FillColour(CInstance* self, bool hovered) {
+    const ZVRValue colour = FieldOf(self, "color"), primary = Global("primary");
+    const double highlight = Number(Global("alpha_highlight"));
+    if (!hovered) return Call(g_Func_merge_colour, {primary, colour, FieldOf(self, "alpha")});
+    const ZVRValue base = ColourOr(self, "color_background", colour);
+    const double amount = colour == primary ? NumberField(self, "alpha") - 2 * highlight : 3 * highlight;
+    return Call(g_Func_merge_colour, {base, primary, Num(amount)});
+}
+
+void FillRectangle(CInstance* self, const ZVRValue& colour, double alpha) {
+    Call(g_Func_draw_set_colour, {colour}, self);
+    Call(g_Func_draw_set_alpha, {Num(alpha)}, self);
+    Call(g_Func_draw_rectangle, {Num(0), Num(0), FieldOf(self, "w"), FieldOf(self, "h"), ZVRValue::Bool(false)}, self);
+}
+
+void PaintPicture(CInstance* self) {
+    Call(g_Func_draw_sprite_stretched_ext,
+         {FieldOf(self, "sprite"), Num(kCurrentFrame), Num(0), Num(0), FieldOf(self, "w"), FieldOf(self, "h"),
+          FieldOf(self, "color"), Num(1)},
+         self);
+    if (!Hovered(self, false)) return;
+    FillRectangle(self, ColourOr(self, "highlight_color", FieldOf(self, "color")), Number(Global("alpha_highlight")));
+    Call(g_Func_draw_set_alpha, {Num(1)}, self);
+}
+
+void PaintText(CInstance* self) {
+    FillRectangle(self, FillColour(self, Hovered(self, true)), 1);
+    Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
+    Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
+    Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {FieldOf(self, "color")})}, self);
+    Call(g_Func_draw_set_font, {FieldOf(self, "font")}, self);
+    Call(g_Func_draw_text,
+         {Num(std::floor(NumberField(self, "w") / 2)), Num(std::floor(NumberField(self, "h") / 2)),
+          FieldOf(self, "text")},
+         self);
+    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
+    Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
+}
+
+void Repaint(CInstance* self, const ZVRValue& surface) {
+    Call(g_Func_surface_set_target, {surface}, self);
+    Call(g_Func_draw_clear, {ColourOr(self, "color_background", Global("primary"))}, self);
+    if (FlagField(self, "image"))
+        PaintPicture(self);
+    else
+        PaintText(self);
+    if (FieldOf(self, "outline") != Num(kNone)) {
+        Call(g_Func_draw_set_colour, {FieldOf(self, "outline")}, self);
+        Call(g_Func_draw_rectangle,
+             {Num(1), Num(1), Num(NumberField(self, "w") - 2), Num(NumberField(self, "h") - 2), ZVRValue::Bool(true)},
+             self);
+    }
+    Call(g_Func_surface_reset_target, {}, self);
+}
+
+// A new surface is a pixel larger each way for its first frame and is
+// brought to the button's size the frame after; either way it is repainted.
+ZVRValue KeepSurface(CInstance* self) {
+    ZVRValue surface = FieldOf(self, "surface");
+    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+        surface = Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}, self);
+        Set(self, "surface", surface);
+        Set(self, "update", ZVRValue::Bool(true));
+    } else if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
+               Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h)) {
+        Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
+        Set(self, "update", ZVRValue::Bool(true));
+    }
+    return surface;
+}
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_button_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Set(self, "w", Global("default_button_width"));
+    Set(self, "h", Num(2 * Number(Global("event_height_max"))));
+    Set(self, "text", Text(""));
+    Set(self, "pressed", ZVRValue::Bool(false));
+    Set(self, "color", Num(1));
+    Set(self, "color_background", Num(kNone));
+    Set(self, "highlight_color", Num(kNone));
+    Set(self, "outline", Num(kNone));
+    Set(self, "alpha", Num(1));
+    Set(self, "disabled", ZVRValue::Bool(false));
+    Set(self, "image", ZVRValue::Bool(false));
+    Set(self, "sprite", Num(-1));
+    Set(self, "update", ZVRValue::Bool(true));
+    Set(self, "surface", Num(-1));
+    Set(self, "draw_to_surface", Num(kNoHost));
+    Set(self, "draw_to_surface_x", Num(0));
+    Set(self, "draw_to_surface_y", Num(0));
+    Set(self, "font", Global("font_button"));
+    Set(self, "draw_end", ZVRValue::Bool(false));
+    Set(self, "version", Text(""));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_button_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    return result;
+}
+
+// A click counts only when the pointer is on the button now and the press
+// began on it (edges included).
+ZVRValue& ktl_Object_ob_button_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (FlagField(self, "disabled") || !PointerOn(self)) return result;
+    CInstance* gestures = Gestures();
+    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const ZVRValue startX = FieldOf(gestures, "start_pos_x"), startY = FieldOf(gestures, "start_pos_y");
+    if (!(Num(x) <= startX && startX <= Num(x + NumberField(self, "w")) && Num(y) <= startY &&
+          startY <= Num(y + NumberField(self, "h"))))
+        return result;
+    Set(gestures, "time_down", Call(g_Func_get_timer, {}, self));
+    Set(gestures, "event", Num(kStatePressed));
+    Set(self, "pressed", ZVRValue::Bool(true));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_button_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (FlagField(self, "disabled")) return result;
+    const ZVRValue surface = KeepSurface(self);
+    if (FlagField(self, "update")) Repaint(self, surface);
+
+    CInstance* host = nullptr;
+    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
+    if (Exists(hostId)) host = InstanceOf(hostId);
+    if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface")}, self);
+    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x") : 0));
+    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y") : 0));
+    Call(g_Func_draw_set_alpha, {FieldOf(self, "alpha")}, self);
+    Call(g_Func_draw_surface,
+         {surface, Num(NumberField(self, "x") + NumberField(self, "draw_to_surface_x")),
+          Num(NumberField(self, "y") + NumberField(self, "draw_to_surface_y"))},
+         self);
+    Call(g_Func_draw_set_alpha, {Num(1)}, self);
+    if (host) Call(g_Func_surface_reset_target, {}, self);
+    return result;
+}
+
+// Drawn once more over everything the ordinary draw events drew.
+ZVRValue& ktl_Object_ob_button_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (FlagField(self, "draw_end")) Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
+    return result;
+}

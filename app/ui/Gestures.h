@@ -1,0 +1,44 @@
+// What the widgets share with the gesture dispatcher `ob_gestures`: the
+// objects it knows by index, the user events it sends, the states of its
+// `event` field, and its instance, whose press position and state a widget
+// reads while it handles one of those events.
+#pragma once
+
+class CInstance;
+
+namespace tovarin::ui {
+
+// Objects the dispatcher and the push button name (indices of the data file).
+constexpr int kObjectAccountSelector = 0;
+constexpr int kObjectButton = 4;
+constexpr int kObjectSidebarSettings = 5;
+constexpr int kObjectSidebar = 6;
+constexpr int kObjectCheckbox = 10;
+constexpr int kObjectGestures = 40;
+constexpr int kObjectToolbarText = 69;
+
+// The course editor: its widgets also test the pointer against their host.
+constexpr int kRoomCourseEditor = 8;
+
+// `with` names every instance through this target.
+constexpr double kAllInstances = -3;
+
+// The user events of a gesture.
+constexpr int kUserClick = 11;
+constexpr int kUserDoubleClick = 12;
+constexpr int kUserDragStart = 13;
+constexpr int kUserDragMove = 14;
+constexpr int kUserDrop = 15;
+
+// The states of `event`.
+constexpr double kStatePressed = -1;  // also idle: no click completed since the press
+constexpr double kStateClicked = 0;
+constexpr double kStateDoubleClicked = 1;
+constexpr double kStateDragStarted = 2;
+constexpr double kStateDragging = 3;
+
+// The dispatcher as its fields are read through the object's name: its
+// first instance, or the runtime's error when the room holds none.
+CInstance* Gestures();
+
+}  // namespace tovarin::ui

@@ -1,0 +1,300 @@
+// The push button's pictures, drawn headless in the light theme and read
+// back from the frame (each written as PNG under the temporary folder):
+// its fill by hover and opacity, the readable caption centred on it, the
+// outline, a tinted picture, drawing into a host, drawing again at the end,
+// hover under a message window, and a lost surface made again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/Harness.h"
+
+namespace {
+
+using json = nlohmann::json;
+using namespace tovarin::rt;
+using apptest::Builtin;
+
+constexpr int kButton = 4, kQuestion = 72, kRoomCourseEditor = 8;
+constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000, kWhite = 0xFFFFFF, kBlack = 0;
+
+ZVRValue Make(int object, double x, double y, const char* layer = "la_12") {
+    return Call(g_Func_instance_create_layer, {Num(x), Num(y), Text(layer), Num(object)});
+}
+int Object(const char* name) { return int(Number(Call(g_Func_asset_get_index, {Text(name)}))); }
+
+ZVRValue Button(double x, double y, double w, double h, uint32_t colour, const char* layer = "la_12") {
+    const ZVRValue b = Make(kButton, x, y, layer);
+    SetInstanceVariable(b, "w", Num(w));
+    SetInstanceVariable(b, "h", Num(h));
+    SetInstanceVariable(b, "color", Num(colour));
+    return b;
+}
+
+// A bare instance with a surface of its own (cleared to `colour`), as a host.
+ZVRValue Host(int object, double x, double y, double w, double h, uint32_t colour) {
+    const ZVRValue host = Make(object, x, y);
+    SetInstanceVariable(host, "w", Num(w));
+    SetInstanceVariable(host, "h", Num(h));
+    const ZVRValue surface = Call(g_Func_surface_create, {Num(w), Num(h)});
+    Call(g_Func_surface_set_target, {surface});
+    Call(g_Func_draw_clear, {Num(colour)});
+    Call(g_Func_surface_reset_target, {});
+    SetInstanceVariable(host, "surface", surface);
+    return host;
+}
+
+uint32_t SurfacePixel(const ZVRValue& instance, double x, double y) {
+    return uint32_t(Number(Builtin("surface_getpixel", {InstanceVariable(instance, "surface"), Num(x), Num(y)})));
+}
+
+uint32_t Merge(uint32_t a, uint32_t b, double amount) {
+    return uint32_t(Number(Call(g_Func_merge_colour, {Num(a), Num(b), Num(amount)})));
+}
+double Highlight() { return Number(Global("alpha_highlight")); }
+
+void PointerAt(int x, int y) { Harness_Act(json::array({{{"pointer", {x, y}}}, {{"steps", 1}}}).dump()); }
+
+// The frame as the last frame drew it, written as <name>.png.
+HarnessFrame Shot(const char* name) {
+    HarnessFrame frame = Harness_Frame();
+    std::cout << "frame written to " << frame.SavePNG(name) << "\n";
+    return frame;
+}
+
+int Channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xFF); }
+void ExpectNear(uint32_t actual, uint32_t expected, int within, const char* what) {
+    for (int shift : {0, 8, 16})
+        EXPECT_LE(std::abs(Channel(actual, shift) - Channel(expected, shift)), within)
+            << what << ": " << std::hex << actual << " against " << expected;
+}
+
+// A red text button: filled red, its caption in the readable white of
+// red, centred; the room around it untouched; the drawing state put back.
+TEST(ButtonDraw, ATextButtonIsFilledAndItsCaptionCentredInTheReadableColour) {
+    HarnessFrame f;
+    double font = -1, fontMain = -2, halign = -1, valign = -1, textColour = -1;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        const ZVRValue b = Button(100, 100, 120, 40, kRed);
+        SetInstanceVariable(b, "text", Text("Save"));
+        frames(2);
+        f = Shot("button_text");
+        font = Number(Builtin("draw_get_font"));
+        fontMain = Number(Global("font_main"));
+        halign = Number(Builtin("draw_get_halign"));
+        valign = Number(Builtin("draw_get_valign"));
+        textColour = Number(apptest::Script(ktl_Script_sc_text_color, {Num(kRed)}));
+    });
+    EXPECT_EQ(textColour, kWhite);
+    EXPECT_EQ(f.At(105, 105), kRed);
+    EXPECT_EQ(f.At(219, 139), kRed);
+    EXPECT_EQ(f.At(99, 120), kWhite);
+    EXPECT_EQ(f.At(222, 120), kWhite);
+    EXPECT_EQ(f.At(150, 141), kWhite);
+    // The ink: every pixel of the button that is not red mixes red with
+    // white (red channel full, green equal to blue), and the caption's core is white.
+    const std::optional<HarnessBox> ink = f.BoundingBox({100, 100, 219, 139}, kRed);
+    ASSERT_TRUE(ink.has_value());
+    bool white = false;
+    for (int y = ink->y1; y <= ink->y2; ++y)
+        for (int x = ink->x1; x <= ink->x2; ++x) {
+            const uint32_t c = *f.At(x, y);
+            EXPECT_EQ(Channel(c, 0), 255) << x << ", " << y;
+            EXPECT_EQ(Channel(c, 8), Channel(c, 16)) << x << ", " << y;
+            white = white || c == kWhite;
+        }
+    EXPECT_TRUE(white);
+    EXPECT_NEAR((ink->x1 + ink->x2) / 2.0, 160, 2);
+    EXPECT_NEAR((ink->y1 + ink->y2) / 2.0, 120, 2);
+    EXPECT_EQ(font, fontMain);
+    EXPECT_EQ(halign, 0);
+    EXPECT_EQ(valign, 0);
+}
+
+// Fill by the Part's table: hovered, red tinted towards the page colour by
+// three highlights; at half opacity, the fill fades half-way to the page
+// and the surface is drawn at half opacity over the white room.
+TEST(ButtonDraw, TheFillFollowsHoverAndOpacity) {
+    uint32_t hovered = 0, hoveredWant = 0, faded = 0, fadedWant = 0, outline = 0, inside = 0;
+    std::vector<std::string> outlines;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        const ZVRValue primary = Global("primary");
+        Button(100, 100, 120, 40, kRed);
+        const ZVRValue half = Button(300, 100, 120, 40, kRed);
+        SetInstanceVariable(half, "alpha", Num(0.5));
+        const ZVRValue lined = Button(500, 100, 120, 40, kRed);
+        SetInstanceVariable(lined, "outline", Num(kBlue));
+        PointerAt(105, 105);
+        apptest::BuiltinSpy rectangles("draw_rectangle", true);
+        frames(1);
+        for (const std::string& call : rectangles.Calls())
+            if (call.back() == '1') outlines.push_back(call);
+        const HarnessFrame f = Shot("button_fill");
+        hovered = *f.At(105, 105);
+        hoveredWant = Merge(kRed, uint32_t(Number(primary)), 3 * Highlight());
+        faded = *f.At(305, 105);
+        const uint32_t fill = Merge(uint32_t(Number(primary)), kRed, 0.5);
+        fadedWant = Merge(kWhite, fill, 0.5);
+        outline = *f.At(500, 110) == kBlue ? *f.At(500, 110) : *f.At(501, 110);
+        inside = *f.At(502, 110);
+    });
+    EXPECT_EQ(hovered, hoveredWant);
+    EXPECT_NE(hovered, kRed);
+    ExpectNear(faded, fadedWant, 1, "half opacity");
+    // The outline is asked for one pixel inside the edge; the rasteriser
+    // puts such a line on the edge pixel or the one inside it.
+    EXPECT_EQ(outlines, (std::vector<std::string>{"1,1,118,38,1"}));
+    EXPECT_EQ(outline, kBlue);
+    EXPECT_EQ(inside, kRed);
+}
+
+// A picture button shows its sprite stretched over it and tinted with its
+// colour; hovered, the highlight colour lies over it at the highlight's
+// opacity. The hovered surface is read itself: drawn into the room, its
+// pixels also carry the opacity the highlight left in the surface.
+TEST(ButtonDraw, APictureButtonStretchesAndTintsItsSpriteAndHighlightsItWhenHovered) {
+    uint32_t plus = 0, corner = 0, plusHovered = 0, cornerHovered = 0, cornerWant = 0;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        // spr_add: a white plus (columns and rows 14-17) on a clear 32 x 32 square, shown at 64 x 64.
+        const ZVRValue b = Button(400, 100, 64, 64, kRed);
+        SetInstanceVariable(b, "image", ZVRValue::Bool(true));
+        SetInstanceVariable(b, "sprite", Num(Object("spr_add")));
+        frames(2);
+        const HarnessFrame f = Shot("button_picture");
+        plus = *f.At(432, 131);
+        corner = *f.At(402, 102);
+        PointerAt(402, 102);
+        frames(1);
+        Shot("button_picture_hovered");
+        plusHovered = SurfacePixel(b, 32, 31);
+        cornerHovered = SurfacePixel(b, 2, 2);
+        cornerWant = Merge(uint32_t(Number(Global("primary"))), kRed, Highlight());
+    });
+    EXPECT_EQ(plus, kRed);
+    EXPECT_EQ(corner, kWhite);
+    EXPECT_EQ(plusHovered, kRed);
+    ExpectNear(cornerHovered, cornerWant, 1, "highlight over the page colour");
+    EXPECT_NE(cornerHovered, kWhite);
+}
+
+// Drawn into a host, the button lands in the host's surface at its room
+// position less the host's, and nothing of it reaches the room.
+TEST(ButtonDraw, DrawnIntoAHostItLandsAtItsPositionLessTheHosts) {
+    uint32_t inHost = 0, hostOutside = 0;
+    double offsetX = 0, offsetY = 0;
+    std::optional<HarnessBox> inRoom;
+    Harness_Run(R"({"recorder": true})", [&](const HarnessFrames& frames) {
+        const ZVRValue host = Host(Object("ob_harness_recorder"), 300, 200, 200, 100, kBlack);
+        const ZVRValue b = Button(320, 230, 40, 20, kRed);
+        SetInstanceVariable(b, "draw_to_surface", host);
+        frames(2);
+        inHost = SurfacePixel(host, 25, 35);
+        hostOutside = SurfacePixel(host, 10, 10);
+        offsetX = Number(InstanceVariable(b, "draw_to_surface_x"));
+        offsetY = Number(InstanceVariable(b, "draw_to_surface_y"));
+        inRoom = Shot("button_hosted").BoundingBox({0, 0, 700, 400}, kWhite);
+    });
+    EXPECT_EQ(inHost, kRed);
+    EXPECT_EQ(hostOutside, kBlack);
+    EXPECT_EQ(offsetX, -300);
+    EXPECT_EQ(offsetY, -200);
+    EXPECT_FALSE(inRoom.has_value());
+}
+
+// With `draw_end` a button is drawn again after every ordinary draw: it
+// covers a button drawn after it on a higher layer.
+TEST(ButtonDraw, WithDrawEndItCoversAnInstanceDrawnAfterIt) {
+    uint32_t plain = 0, atEnd = 0;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        const ZVRValue under = Button(500, 300, 100, 40, kRed, "la_9");
+        Button(550, 300, 100, 40, kBlue, "la_11");
+        frames(2);
+        plain = *Shot("button_overlap").At(560, 310);
+        SetInstanceVariable(under, "draw_end", ZVRValue::Bool(true));
+        frames(1);
+        atEnd = *Shot("button_draw_end").At(560, 310);
+    });
+    EXPECT_EQ(plain, kBlue);
+    EXPECT_EQ(atEnd, kRed);
+}
+
+// While a question window is open only the text buttons drawn into it show
+// their hover; every other button keeps its plain fill.
+TEST(ButtonDraw, WithAQuestionOpenOnlyItsButtonsShowHover) {
+    uint32_t other = 0, windows = 0, windowsWant = 0;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        const ZVRValue question = Host(kQuestion, 600, 400, 200, 100, kWhite);
+        const ZVRValue inWindow = Button(620, 420, 60, 30, kRed);
+        SetInstanceVariable(inWindow, "draw_to_surface", question);
+        Button(100, 100, 120, 40, kRed);
+        PointerAt(105, 105);
+        frames(1);
+        other = *Shot("button_question_other").At(105, 105);
+        PointerAt(625, 425);
+        frames(1);
+        windows = SurfacePixel(question, 25, 25);
+        windowsWant = Merge(kRed, uint32_t(Number(Global("primary"))), 3 * Highlight());
+    });
+    EXPECT_EQ(other, kRed);
+    EXPECT_EQ(windows, windowsWant);
+}
+
+// A disabled button is not drawn; a surface freed under the button is made
+// again (a pixel larger for one frame) and repainted.
+TEST(ButtonDraw, DisabledItIsNotDrawnAndALostSurfaceIsMadeAgain) {
+    uint32_t disabled = 0, again = 0;
+    bool exists = false;
+    std::vector<double> sizes;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        const ZVRValue b = Button(100, 100, 120, 40, kRed);
+        SetInstanceVariable(b, "disabled", ZVRValue::Bool(true));
+        frames(2);
+        disabled = *Shot("button_disabled").At(105, 105);
+        SetInstanceVariable(b, "disabled", ZVRValue::Bool(false));
+        frames(2);
+        Call(g_Func_surface_free, {InstanceVariable(b, "surface")});
+        frames(1);
+        const ZVRValue surface = InstanceVariable(b, "surface");
+        exists = Truthy(Call(g_Func_surface_exists, {surface}));
+        sizes = {Number(Call(g_Func_surface_get_width, {surface})), Number(Call(g_Func_surface_get_height, {surface}))};
+        again = *Shot("button_surface_again").At(105, 105);
+        frames(1);
+        sizes.push_back(Number(Call(g_Func_surface_get_width, {InstanceVariable(b, "surface")})));
+        sizes.push_back(Number(Call(g_Func_surface_get_height, {InstanceVariable(b, "surface")})));
+    });
+    EXPECT_EQ(disabled, kWhite);
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(again, kRed);
+    EXPECT_EQ(sizes, (std::vector<double>{121, 41, 120, 40}));
+}
+
+// In the course editor a button outside its host's box shows no hover.
+TEST(ButtonDraw, InTheCourseEditorAButtonOutsideItsHostShowsNoHover) {
+    uint32_t outside = 0, inside = 0, want = 0;
+    Harness_Run(R"({"recorder": true})", [&](const HarnessFrames& frames) {
+        Call(g_Func_room_goto, {Num(kRoomCourseEditor)});
+        frames(2);
+        const ZVRValue host = Host(Object("ob_harness_recorder"), 0, 0, 300, 110, kWhite);
+        const ZVRValue b = Button(100, 100, 120, 40, kRed);
+        SetInstanceVariable(b, "draw_to_surface", host);
+        PointerAt(150, 130);  // on the button, below the host
+        frames(1);
+        outside = SurfacePixel(host, 105, 105);
+        PointerAt(150, 105);
+        frames(1);
+        inside = SurfacePixel(host, 105, 105);
+        want = Merge(kRed, uint32_t(Number(Global("primary"))), 3 * Highlight());
+    });
+    EXPECT_EQ(outside, kRed);
+    EXPECT_EQ(inside, want);
+}
+
+}  // namespace
