@@ -166,12 +166,17 @@ TEST_F(Effects, ParameterWritesFromTheMainThreadReachProcessWhole) {
     for (int k = 0; k < kWrites; ++k) {
         effect->UpdateParam(GainEffect::kParamGain, ((k * 7) % 64 + 1) / 64.0);
         main->SetBypassState(k % 5 == 0);
-        if (k % 64 == 0) std::this_thread::yield();
+        // Every 16 writes, let at least one block render, so that the two
+        // threads interleave throughout.
+        if (k % 16 == 0) {
+            const int seen = blocks.load();
+            while (blocks.load() == seen) std::this_thread::yield();
+        }
     }
-    while (blocks.load() < 8) std::this_thread::yield();
     done = true;
     render.join();
     g_pAudioMixer = nullptr;
+    EXPECT_GE(blocks.load(), kWrites / 16);
     EXPECT_TRUE(stray.empty()) << stray.size() << " samples were never written, e.g. " << stray[0];
 }
 
