@@ -6,6 +6,7 @@
 #include "runtime/audio/core/Device.h"
 #include "runtime/audio/core/DeviceProps.h"
 #include "runtime/audio/core/Errors.h"
+#include "runtime/audio/core/sources/Source.h"
 
 ALCcontext_struct* g_pCurrentContext = nullptr;
 
@@ -22,7 +23,12 @@ int zvalcMakeContextCurrent(ALCcontext_struct* context) {
 
 ALCcontext_struct* zvalcGetCurrentContext() { return g_pCurrentContext; }
 
-void zvalcDestroyContext(ALCcontext_struct* context) { delete context; }
+void zvalcDestroyContext(ALCcontext_struct* context) {
+    if (context == nullptr) return;
+    for (ALsource* source : context->sources) delete source;
+    for (ALsource* source : context->freeSources) delete source;
+    delete context;
+}
 
 ALCdevice_struct* zvalcGetContextsDevice(ALCcontext_struct* context) {
     return context != nullptr ? context->device : nullptr;

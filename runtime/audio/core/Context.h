@@ -34,9 +34,10 @@ struct ALCcontext_struct {
 
     std::list<ALsource*> sources;  // creation order
     uint32_t nextSourceId = 1;
-    std::vector<ALsource*> freeSources;  // deleted sources kept for reuse; the last is the most recent
-    std::vector<ALsource*> playing;      // the sources the mixer renders
-    std::vector<uint32_t> finished;      // source ids stopped since the last advance
+    std::vector<ALsource*> freeSources;      // deleted sources kept for reuse; the last is the most recent
+    std::vector<ALsource*> playing;          // the sources the mixer renders
+    std::vector<uint32_t> finished;          // source ids stopped since the last advance
+    std::vector<uint32_t> finishedHandOver;  // the render thread's: the list handed on
     std::unordered_map<uint32_t, std::deque<uint32_t>> processedBuffers;  // source id -> buffer ids
     ALbuffer* bufferHead = nullptr;                                       // creation order
     ALbuffer* bufferTail = nullptr;
@@ -52,8 +53,9 @@ ALCcontext_struct* zvalcCreateContext(ALCdevice_struct* device, const int32_t* a
 // Makes the context (or none) current; returns 1.
 int zvalcMakeContextCurrent(ALCcontext_struct* context);
 ALCcontext_struct* zvalcGetCurrentContext();
-// Releases the context's own containers and lock, then the context. Its
-// buffers and sources are deleted by the engine beforehand.
+// Releases the context's own containers and lock, its source records (in
+// use or pooled), then the context. Its buffers are deleted by the engine
+// beforehand.
 void zvalcDestroyContext(ALCcontext_struct* context);
 ALCdevice_struct* zvalcGetContextsDevice(ALCcontext_struct* context);
 void zvalcSetContextsDevice(ALCcontext_struct* context, ALCdevice_struct* device);

@@ -1,6 +1,7 @@
 #include "runtime/audio/core/Errors.h"
 
 #include "runtime/audio/core/Context.h"
+#include "runtime/audio/core/host/Log.h"
 
 std::atomic<int32_t> g_ALError{AL_NO_ERROR};
 
@@ -30,4 +31,15 @@ const char* zvalGetString(int32_t code) {
         default:
             return "Unknown error";
     }
+}
+
+int32_t __CheckAL(const char* action, const char* file, const char* function, int line) {
+    const int32_t code = zvalGetError();
+    if (code != AL_NO_ERROR) {
+        zval::log::_prelog(
+            zval::log::kError,
+            "OpenAL Error: %d (%s)\n    After: %s\n    In file: %s\n    In function: %s\n    On line: %d\n", code,
+            zvalGetString(code), action, file, function, line);
+    }
+    return code;
 }

@@ -26,3 +26,8 @@ int32_t alSetError(ALCcontext_struct* context, int32_t code);
 int32_t zvalGetError();
 // The fixed text of a code ("Unknown error" for codes not listed).
 const char* zvalGetString(int32_t code);
+
+// The engine's check after each core call: reads and clears the error and,
+// when there was one, logs it (level 2) with the action, the caller's file,
+// function and line. Returns the code.
+int32_t __CheckAL(const char* action, const char* file, const char* function, int line);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "runtime/audio/core/mix/Mix.h"
+
 EndOfPlaybackManager* g_EndOfPlaybackManager = nullptr;
 uint32_t* g_pAudioSources = nullptr;
 
@@ -61,4 +63,10 @@ void EndOfPlaybackManager::Reset() {
     }
     m_pending.clear();
     m_finished.clear();
+}
+
+void EndOfPlaybackManager::ListenToMixer() {
+    aluSetFinishedSourcesHandler([](std::vector<uint32_t>& ids) {
+        if (EndOfPlaybackManager* manager = g_EndOfPlaybackManager) manager->QueueFinishedSources(ids);
+    });
 }

@@ -47,6 +47,10 @@ public:
     // Main thread: the events ready for the host, oldest first.
     std::deque<EndOfPlaybackData>& GetEventQueue() { return m_events; }
 
+    // Hands the sources the mixer reports finished to g_EndOfPlaybackManager
+    // (when there is one); the engine installs this at its start.
+    static void ListenToMixer();
+
 private:
     // The source's pending queue, made empty when it has none.
     std::deque<EndOfPlaybackData>& Pending(uint32_t name);

@@ -55,6 +55,11 @@ bool Logged(const std::string& text) {
     return false;
 }
 
+void ClearLog() {
+    std::lock_guard<std::mutex> hold(g_logLock);
+    g_lines.clear();
+}
+
 void AudioTest::SetUp() {
     ZVAL_SetAllocatorFunctions(nullptr);
     ZVAL_SetFilesystemFunctions(nullptr);

@@ -23,6 +23,7 @@ void UseRealClock();
 // The lines logged since the fixture started: (level, text).
 std::vector<std::pair<int, std::string>> LoggedLines();
 bool Logged(const std::string& text);
+void ClearLog();
 
 class AudioTest : public ::testing::Test {
 protected:
