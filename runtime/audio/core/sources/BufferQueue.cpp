@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "runtime/audio/core/Errors.h"
 #include "runtime/audio/core/Formats.h"
@@ -179,13 +180,22 @@ BufferQueuePool::BufferQueuePool() {
 BufferQueuePool::~BufferQueuePool() = default;
 
 BufferQueue* BufferQueuePool::GetQueue() {
-    std::lock_guard<zval::mutex> hold(m_lock);
-    if (m_available.empty()) {
-        m_queues.push_back(std::make_unique<BufferQueue>(*this));
-        return m_queues.back().get();
+    {
+        std::lock_guard<zval::mutex> hold(m_lock);
+        if (!m_available.empty()) {
+            BufferQueue* queue = m_available.front();
+            m_available.erase(m_available.begin());
+            return queue;
+        }
     }
-    BufferQueue* queue = m_available.front();
-    m_available.erase(m_available.begin());
+    // A new queue makes its core buffers under the context's lock, which the
+    // render thread holds while it hands a queue back to this pool: the new
+    // queue is made outside the pool's lock so the two never wait on each
+    // other.
+    auto made = std::make_unique<BufferQueue>(*this);
+    BufferQueue* queue = made.get();
+    std::lock_guard<zval::mutex> hold(m_lock);
+    m_queues.push_back(std::move(made));
     return queue;
 }
 
