@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layer check itself: a clean tree passes; an include of a higher layer,
-# or of a folder in no layer, fails and names the file and line.
+# or of a folder in no layer, fails and names the file and line; so does an
+# include from a floor of a folder to a floor above it or out of its floors.
 set -euo pipefail
 check=$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers
 tree=$(mktemp -d)
@@ -11,6 +12,10 @@ set(KESTOVA_RUNTIME_LAYERS
   data,platform
   world,layers
   run
+)
+set(KESTOVA_RUNTIME_FLOORS
+  world/base
+  world/engine
 )
 CMAKE
 mkdir -p "$tree/runtime/core/values" "$tree/runtime/data" "$tree/runtime/platform" "$tree/runtime/world" \
@@ -46,6 +51,29 @@ mkdir -p "$tree/runtime/sprites"
 echo '#include "runtime/core/values/RValue.h"' >"$tree/runtime/sprites/Sprite.cpp"
 if "$check" "$tree" >/dev/null; then fail "a folder in no layer passed"; fi
 rm -r "$tree/runtime/sprites"
+
+# Floors: base below engine inside world/; the rest of world/ stands on both.
+mkdir -p "$tree/runtime/world/base/sub" "$tree/runtime/world/engine"
+printf '#include "runtime/world/base/sub/Lock.h"\n' >"$tree/runtime/world/base/Clock.cpp"
+printf '#include "runtime/world/base/Clock.h"\n#include "runtime/world/engine/Voice.h"\n' \
+  >"$tree/runtime/world/engine/Mixer.cpp"
+printf '#include "runtime/world/engine/Mixer.h"\n#include "runtime/core/values/RValue.h"\n' >"$tree/runtime/world/Sound.cpp"
+out=$("$check" "$tree") || fail "a floor including itself and the floor below was refused: $out"
+
+printf '#include "runtime/world/engine/Mixer.h"\n' >"$tree/runtime/world/base/sub/Lock.cpp"
+if out=$("$check" "$tree"); then fail "an include of a higher floor passed"; fi
+grep -q 'runtime/world/base/sub/Lock.cpp:1: the floor runtime/world/base includes runtime/world/engine/' <<<"$out" ||
+  fail "the floor report does not name the file and line: $out"
+rm "$tree/runtime/world/base/sub/Lock.cpp"
+
+printf '#include "runtime/world/Sound.h"\n' >"$tree/runtime/world/engine/Voice.cpp"
+if "$check" "$tree" >/dev/null; then fail "an include of the folder's own top from a floor passed"; fi
+rm "$tree/runtime/world/engine/Voice.cpp"
+
+printf '#include "runtime/core/values/RValue.h"\n' >"$tree/runtime/world/base/Ring.cpp"
+if out=$("$check" "$tree"); then fail "an include of a lower layer from a floor passed"; fi
+grep -q 'outside its folder.s floors' <<<"$out" || fail "unexpected floor report: $out"
+rm "$tree/runtime/world/base/Ring.cpp"
 
 "$check" "$tree" >/dev/null || fail "the tree is not clean again"
 echo "check-layers: all cases behave"

@@ -1,0 +1,237 @@
+#include "runtime/audio/core/devices/SdlDevice.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "runtime/audio/core/DeviceListener.h"
+#include "runtime/audio/core/Errors.h"
+#include "runtime/audio/core/devices/OutputDevices.h"
+#include "runtime/audio/core/host/Log.h"
+#include "runtime/audio/core/mix/Mix.h"
+
+namespace {
+
+// A change of output devices marks the listener; capture devices do not count.
+int OnDeviceEvent(void*, SDL_Event* event) {
+    if ((event->type == SDL_AUDIODEVICEADDED || event->type == SDL_AUDIODEVICEREMOVED) && event->adevice.iscapture == 0)
+        DeviceListener::DeviceUpdated();
+    return 0;
+}
+
+// SDL's audio is set up once for the process and kept: every set-up
+// enumerates the devices again as "added", which would read as a change.
+bool SdlInit() {
+    static bool s_up = false;
+    if (s_up) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    s_up = true;
+    SDL_AddEventWatch(&OnDeviceEvent, nullptr);
+    return true;
+}
+
+bool SdlDefaultSpec(SDL_AudioSpec* spec) { return SDL_GetDefaultAudioInfo(nullptr, spec, 0) == 0; }
+
+SDL_AudioDeviceID SdlOpen(const SDL_AudioSpec* want, SDL_AudioSpec* have, int allowedChanges) {
+    return SDL_OpenAudioDevice(nullptr, 0, want, have, allowedChanges);
+}
+
+bool SdlStart(SDL_AudioDeviceID device) {
+    SDL_PauseAudioDevice(device, 0);
+    return SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PLAYING;
+}
+
+void SdlStop(SDL_AudioDeviceID device) { SDL_PauseAudioDevice(device, 1); }
+
+void SdlClose(SDL_AudioDeviceID device) { SDL_CloseAudioDevice(device); }
+
+constexpr SdlOutputFunctions kSdl = {SdlInit, SdlDefaultSpec, SdlOpen, SdlStart, SdlStop, SdlClose};
+
+std::atomic<const SdlOutputFunctions*> g_functions{&kSdl};
+
+const SdlOutputFunctions& Sdl() { return *g_functions.load(); }
+
+bool Supported(int channels) {
+    switch (channels) {
+        case 1:
+        case 2:
+        case 4:
+        case 6:
+        case 7:
+        case 8:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int32_t FloatFormat(int channels) {
+    switch (channels) {
+        case 1:
+            return AL_FORMAT_MONO_FLOAT32;
+        case 4:
+            return AL_FORMAT_QUAD32;
+        case 6:
+            return AL_FORMAT_51CHN32;
+        case 7:
+            return AL_FORMAT_61CHN32;
+        case 8:
+            return AL_FORMAT_71CHN32;
+        default:
+            return AL_FORMAT_STEREO_FLOAT32;
+    }
+}
+
+// SDL's channel orders (mono and stereo keep the ring order).
+constexpr int32_t kQuadOrder[] = {kFrontLeft, kFrontRight, kBackLeft, kBackRight};
+constexpr int32_t k51Order[] = {kFrontLeft, kFrontRight, kFrontCentre, kLowFrequency, kBackLeft, kBackRight};
+constexpr int32_t k61Order[] = {kFrontLeft,  kFrontRight, kFrontCentre, kLowFrequency,
+                                kBackCentre, kSideLeft,   kSideRight};
+constexpr int32_t k71Order[] = {kFrontLeft, kFrontRight, kFrontCentre, kLowFrequency,
+                                kBackLeft,  kBackRight,  kSideLeft,    kSideRight};
+
+template <size_t N>
+void CopyOrder(int32_t* speakers, const int32_t (&order)[N]) {
+    for (size_t i = 0; i < N; ++i) speakers[i] = order[i];
+}
+
+}  // namespace
+
+void SetSdlOutputFunctions(const SdlOutputFunctions* functions) {
+    g_functions.store(functions != nullptr ? functions : &kSdl);
+}
+
+ALCdevice_sdl::ALCdevice_sdl() {
+    if (!InitOutput()) {
+        Deinit();
+        alSetError(nullptr, AL_INVALID_OPERATION);
+        return;
+    }
+    format = FloatFormat(m_channels);
+    numOutputSlots = m_channels;
+}
+
+ALCdevice_sdl::~ALCdevice_sdl() { Deinit(); }
+
+bool ALCdevice_sdl::InitOutput() {
+    const SdlOutputFunctions& sdl = Sdl();
+    if (!sdl.init()) {
+        zval::log::_prelog(zval::log::kError, "Error: Failed to initialise the audio subsystem [%s]\n", SDL_GetError());
+        return false;
+    }
+    SDL_AudioSpec preferred{};
+    if (!sdl.defaultSpec(&preferred) || preferred.freq <= 0 || preferred.channels == 0) {
+        preferred.freq = 48000;
+        preferred.channels = 2;
+    }
+    SDL_AudioSpec want{};
+    want.freq = preferred.freq;
+    want.format = AUDIO_F32SYS;
+    want.channels = preferred.channels;
+    want.samples = kPeriodFrames;
+    want.callback = &ALCdevice_sdl::RenderCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    m_device = sdl.open(&want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (m_device == 0) {
+        zval::log::_prelog(zval::log::kError, "Error: Failed to open audio output device [%s]\n", SDL_GetError());
+        return false;
+    }
+    m_flags |= kCreated | kInitialised;
+    if (!Supported(have.channels)) {
+        zval::log::_prelog(zval::log::kWarning,
+                           "Warning: Audio output channel count (%d) is unsupported - defaulting to a stereo mix\n",
+                           int(have.channels));
+        // Opened again for a stereo stream, which SDL converts to the device.
+        sdl.close(m_device);
+        m_flags &= ~(kCreated | kInitialised);
+        want.freq = have.freq;
+        want.channels = 2;
+        m_device = sdl.open(&want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (m_device == 0 || have.channels != 2) {
+            zval::log::_prelog(zval::log::kError, "Error: Failed to open audio output device [%s]\n", SDL_GetError());
+            return false;
+        }
+        m_flags |= kCreated | kInitialised;
+    }
+    m_channels = have.channels;
+    frequency = have.freq;
+    updateSize = have.samples;
+    return true;
+}
+
+void ALCdevice_sdl::Deinit() {
+    if (m_device == 0) {
+        m_flags = 0;
+        return;
+    }
+    if (IsStarted()) Sdl().stop(m_device);
+    Sdl().close(m_device);  // returns once the audio thread has left the callback
+    m_device = 0;
+    m_flags = 0;
+}
+
+void ALCdevice_sdl::ReorderChannels() {
+    switch (speakerLayoutFromFormat(format)) {
+        case SpeakerLayout::kQuad:
+            CopyOrder(speakers, kQuadOrder);
+            break;
+        case SpeakerLayout::k51:
+            CopyOrder(speakers, k51Order);
+            break;
+        case SpeakerLayout::k61:
+            CopyOrder(speakers, k61Order);
+            break;
+        case SpeakerLayout::k71:
+            CopyOrder(speakers, k71Order);
+            break;
+        default:
+            break;
+    }
+}
+
+void ALCdevice_sdl::startPlayback() {
+    if (IsStarted()) {
+        zval::log::_prelog(zval::log::kWarning,
+                           "Warning: Audio output start request rejected - device is already active\n");
+        return;
+    }
+    if (!IsInitialised()) {
+        zval::log::_prelog(zval::log::kWarning,
+                           "Warning: Audio output start request rejected - device has not been initialised\n");
+        return;
+    }
+    if (!Sdl().start(m_device)) {
+        zval::log::_prelog(zval::log::kError, "Error: Failed to start audio output device [%s]\n", SDL_GetError());
+        // A device that does not play would never end a sound: the opener
+        // falls back to the null device.
+        alSetError(nullptr, AL_INVALID_OPERATION);
+        return;
+    }
+    m_flags |= kStarted;
+}
+
+void ALCdevice_sdl::stopPlayback() {
+    if (!IsStarted()) {
+        zval::log::_prelog(zval::log::kWarning,
+                           "Warning: Audio output stop request rejected - device is already inactive\n");
+        return;
+    }
+    if (!IsInitialised()) {
+        zval::log::_prelog(zval::log::kWarning,
+                           "Warning: Audio output stop request rejected - device has not been initialised\n");
+        return;
+    }
+    Sdl().stop(m_device);
+    m_flags &= ~kStarted;
+}
+
+void ALCdevice_sdl::RenderCallback(void* device, Uint8* stream, int length) {
+    auto* self = static_cast<ALCdevice_sdl*>(device);
+    std::memset(stream, 0, size_t(length));
+    const int frameBytes = int(sizeof(float)) * self->m_channels;
+    const int frames = frameBytes > 0 ? length / frameBytes : 0;
+    if (frames <= 0) return;
+    alcResync(self, frames);
+    aluMixData(self, stream, frames, true);
+    aluAdvanceSource(self, frames);
+}

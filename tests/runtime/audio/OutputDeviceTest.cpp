@@ -1,0 +1,243 @@
+// The output devices: the SDL device on SDL's dummy driver, the fallback to
+// the null device when the output does not open or start, a channel count
+// the mix cannot fill, SDL's channel orders, device-change events and the
+// resynchronisation of a device opened after a change.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "runtime/audio/core/DeviceListener.h"
+#include "runtime/audio/core/devices/NullDevice.h"
+#include "runtime/audio/core/devices/OutputDevices.h"
+#include "runtime/audio/core/devices/SdlDevice.h"
+#include "tests/runtime/audio/CoreFixture.h"
+
+namespace {
+
+using Ends = std::vector<std::tuple<int, int, bool>>;
+
+constexpr const char* kFallback = "Warning: Could not initialize audio output device. Falling back to dummy device.\n";
+constexpr const char* kNoAudio = "Note: No audio will be heard.\n";
+
+// SDL calls that never reach SDL: the open reports `s_channels` channels
+// (stereo once the device asks for it without a choice), at 48 kHz.
+struct FakeSdl {
+    static inline int s_channels = 2;
+    static inline bool s_openFails = false;
+    static inline bool s_startFails = false;
+    static inline int s_opens = 0;
+    static bool Init() { return true; }
+    static bool DefaultSpec(SDL_AudioSpec*) { return false; }
+    static SDL_AudioDeviceID Open(const SDL_AudioSpec* want, SDL_AudioSpec* have, int allowed) {
+        ++s_opens;
+        if (s_openFails) return 0;
+        *have = *want;
+        have->freq = 48000;
+        have->channels = Uint8((allowed & SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0 ? s_channels : want->channels);
+        return 7;
+    }
+    static bool Start(SDL_AudioDeviceID) { return !s_startFails; }
+    static void Stop(SDL_AudioDeviceID) {}
+    static void Close(SDL_AudioDeviceID) {}
+    static constexpr SdlOutputFunctions kFunctions = {Init, DefaultSpec, Open, Start, Stop, Close};
+};
+
+class OutputDevices : public audiotest::CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        FakeSdl::s_channels = 2;
+        FakeSdl::s_openFails = FakeSdl::s_startFails = false;
+        FakeSdl::s_opens = 0;
+    }
+    void TearDown() override {
+        SetSdlOutputFunctions(nullptr);
+        aluSetDebugSignalStore(nullptr);
+        CoreTest::TearDown();
+    }
+    // A device of the opener (on the real clock: its thread keeps time).
+    ALCdevice_struct* Open() {
+        audiotest::UseRealClock();
+        ALCdevice_struct* device = zvalcOpenDevice(nullptr);
+        zvalcSetContextsDevice(m_context, device);
+        return device;
+    }
+    void Close(ALCdevice_struct* device) {
+        zvalcCloseDevice(device);
+        zvalcSetContextsDevice(m_context, m_device.get());
+    }
+    // Waits (up to a generous bound) until the source's end has been recorded.
+    Ends WaitForEnd() {
+        for (int i = 0; i < 1000; ++i) {
+            Ends ends = EndRecords();
+            if (!ends.empty()) return ends;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return {};
+    }
+    uint32_t Sound(int rate, double seconds) {
+        return MakeBuffer(AL_FORMAT_MONO16, rate, std::vector<int16_t>(size_t(rate * seconds), 1000));
+    }
+};
+
+std::atomic<long> g_framesMixed{0};
+void CountFrames(AudioBuffer& block) { g_framesMixed += block.GetNumFrames(); }
+
+TEST_F(OutputDevices, OnSDLsDummyDriverASoundEndsAfterItsDuration) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ALCdevice_struct* device = Open();
+    ASSERT_NE(dynamic_cast<ALCdevice_sdl*>(device), nullptr) << "the SDL device opened";
+    EXPECT_FALSE(audiotest::Logged(kFallback));
+    const long rate = device->frequency;
+    const long period = device->updateSize;
+    const uint32_t sound = Sound(int(rate), 0.5);
+    g_framesMixed = 0;
+    aluSetDebugSignalStore(&CountFrames);
+    Play(0, sound);
+    const Ends ends = WaitForEnd();
+    const long frames = g_framesMixed;
+    Close(device);
+    EXPECT_EQ(ends, (Ends{{400001, 1000, false}}));
+    EXPECT_GE(frames, rate / 2) << "it did not end before it was played";
+    EXPECT_LE(frames, rate / 2 + 4 * period) << "it ended within a few periods";
+}
+
+TEST_F(OutputDevices, AnOutputThatDoesNotOpenOrStartFallsBackToTheNullDevice) {
+    for (bool openFails : {true, false}) {
+        audiotest::ClearLog();
+        FakeSdl::s_openFails = openFails;
+        FakeSdl::s_startFails = !openFails;
+        SetSdlOutputFunctions(&FakeSdl::kFunctions);
+        ALCdevice_struct* device = Open();
+        EXPECT_NE(dynamic_cast<ALCdevice_null*>(device), nullptr) << (openFails ? "open" : "start");
+        EXPECT_TRUE(audiotest::Logged(kFallback));
+        EXPECT_TRUE(audiotest::Logged(kNoAudio));
+        EXPECT_EQ(device->format, AL_FORMAT_STEREO16);
+        EXPECT_EQ(device->frequency, 48000);
+        // A tenth of a second plays to its end on the null device's own thread.
+        Play(openFails ? 0 : 1, Sound(48000, 0.1));
+        const Ends ends = WaitForEnd();
+        Close(device);
+        ASSERT_EQ(ends.size(), 1u) << (openFails ? "open" : "start");
+        EXPECT_FALSE(std::get<2>(ends[0]));
+        m_ends->GetEventQueue().clear();
+    }
+}
+
+TEST_F(OutputDevices, AChannelCountTheMixCannotFillIsMixedAsStereo) {
+    FakeSdl::s_channels = 5;
+    SetSdlOutputFunctions(&FakeSdl::kFunctions);
+    ALCdevice_sdl device;
+    EXPECT_TRUE(
+        audiotest::Logged("Warning: Audio output channel count (5) is unsupported - defaulting to a stereo mix\n"));
+    EXPECT_EQ(device.Channels(), 2);
+    EXPECT_EQ(device.format, AL_FORMAT_STEREO_FLOAT32);
+    EXPECT_EQ(FakeSdl::s_opens, 2) << "opened again for a stereo stream";
+    device.initPanning();
+    zvalcSetContextsDevice(m_context, &device);
+    const uint32_t source = Play(0, MakeBuffer(AL_FORMAT_MONO_FLOAT32, 48000, std::vector<float>(256, 0.5f)));
+    zvalSourcei(source, AL_NON_POSITIONAL, 1);
+    std::vector<float> stream(2 * 64, -1.0f);
+    ALCdevice_sdl::RenderCallback(&device, reinterpret_cast<Uint8*>(stream.data()), int(stream.size() * sizeof(float)));
+    EXPECT_EQ(stream[0], 0.5f);
+    EXPECT_EQ(stream[1], 0.5f);
+    EXPECT_EQ(Source(0)->offset, 64u) << "one callback: one mix and one advance";
+    zvalcSetContextsDevice(m_context, m_device.get());
+}
+
+TEST_F(OutputDevices, ATonePannedToTheLeftSideComesOutOnSDLsSideLeftChannel) {
+    struct Layout {
+        int channels;
+        int sideLeft;      // SDL's channel of the side-left speaker
+        int lowFrequency;  // which takes every positional source in full
+    };
+    for (const Layout layout : {Layout{7, 5, 3}, Layout{8, 6, 3}}) {
+        FakeSdl::s_channels = layout.channels;
+        SetSdlOutputFunctions(&FakeSdl::kFunctions);
+        ALCdevice_sdl device;
+        device.initPanning();
+        ASSERT_EQ(device.Channels(), layout.channels);
+        EXPECT_EQ(device.speakers[layout.sideLeft], kSideLeft);
+        zvalcSetContextsDevice(m_context, &device);
+        const uint32_t source = m_sources[0];
+        zvalSource3f(source, AL_POSITION, -10, 0, 0);
+        Play(0, MakeBuffer(AL_FORMAT_MONO_FLOAT32, 48000, std::vector<float>(256, 1.0f)));
+        std::vector<float> stream(size_t(layout.channels) * 16);
+        ALCdevice_sdl::RenderCallback(&device, reinterpret_cast<Uint8*>(stream.data()),
+                                      int(stream.size() * sizeof(float)));
+        for (int c = 0; c < layout.channels; ++c) {
+            const float expected = c == layout.sideLeft || c == layout.lowFrequency ? 0.1f : 0.0f;
+            EXPECT_NEAR(stream[c], expected, 1e-6) << layout.channels << " channels, channel " << c;
+        }
+        zvalSourceStop(source);
+        zvalcSetContextsDevice(m_context, m_device.get());
+    }
+}
+
+TEST_F(OutputDevices, OutputDeviceEventsOfSDLMarkADeviceChange) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ALCdevice_struct* device = Open();  // sets up SDL's audio and its event watch
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    DeviceListener::DeviceWasUpdated();
+    SDL_Event event{};
+    event.type = SDL_AUDIODEVICEADDED;
+    event.adevice.iscapture = 1;
+    SDL_PushEvent(&event);
+    EXPECT_FALSE(DeviceListener::DeviceWasUpdated()) << "a capture device does not count";
+    event.adevice.iscapture = 0;
+    SDL_PushEvent(&event);
+    EXPECT_TRUE(DeviceListener::DeviceWasUpdated());
+    event.type = SDL_AUDIODEVICEREMOVED;
+    SDL_PushEvent(&event);
+    EXPECT_TRUE(DeviceListener::DeviceWasUpdated());
+    SDL_FlushEvents(SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    Close(device);
+}
+
+TEST_F(OutputDevices, TheFirstRenderAfterADeviceChangeCatchesUpOnce) {
+    Play(0, Sound(48000, 2.0));
+    m_device->Render(1024);  // the old device's last mix: the next is due 1024 frames on
+    ASSERT_EQ(Source(0)->offset, 1024u);
+    DeviceListener::DeviceUpdated();
+    DeviceListener::DeviceWasUpdated();
+    UseDevice(AL_FORMAT_STEREO_FLOAT32, 48000);  // made after the change
+    EXPECT_TRUE(m_device->resync);
+    audiotest::g_now += 21'333'333 + 100'000'000;  // the switch took 100 ms past the due mix
+    m_device->Render(1024);
+    EXPECT_EQ(Source(0)->offset, 1024u + 4800u) << "the 4800 frames that passed: 3776 caught up, 1024 mixed";
+    EXPECT_FALSE(m_device->resync);
+    audiotest::g_now += 500'000'000;
+    m_device->Render(1024);
+    EXPECT_EQ(Source(0)->offset, 1024u + 4800u + 1024u) << "later renders only mix";
+}
+
+TEST_F(OutputDevices, DeviceNamesAndErrors) {
+    ALCdevice_null device;
+    EXPECT_STREQ(zvalcGetString(&device, ALC_DEVICE_SPECIFIER), "ZVOpenAL Device");
+    EXPECT_EQ(zvalcGetString(nullptr, ALC_DEVICE_SPECIFIER), nullptr);
+    EXPECT_EQ(zvalcGetString(&device, ALC_CAPTURE_DEVICE_SPECIFIER), nullptr);
+    EXPECT_TRUE(audiotest::Logged("ZVOpenAl zvalcGetString currently does not support getting the name of a device\n"));
+    EXPECT_EQ(zvalcGetError(&device), 0);
+
+    SetSdlOutputFunctions(&FakeSdl::kFunctions);
+    ALCdevice_sdl sdl;
+    sdl.stopPlayback();
+    EXPECT_TRUE(audiotest::Logged("Warning: Audio output stop request rejected - device is already inactive\n"));
+    sdl.startPlayback();
+    sdl.startPlayback();
+    EXPECT_TRUE(audiotest::Logged("Warning: Audio output start request rejected - device is already active\n"));
+    sdl.pausePlayback();
+    EXPECT_FALSE(sdl.IsStarted());
+    sdl.resumePlayback();
+    EXPECT_TRUE(sdl.IsStarted());
+    sdl.stopPlayback();
+}
+
+}  // namespace
