@@ -2,10 +2,13 @@
 // last ran, the run's identifier, the theme). Reading it is where an update
 // is noticed: every stored file is then archived before the new version
 // touches any of them.
+#include "app/storage/StateFile.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/StoredFiles.h"
@@ -18,7 +21,7 @@ namespace {
 
 constexpr const char* kStateFile = "state.info";
 constexpr const char* kBackupName = "backup_of_everything";
-constexpr int kObjectStatementWindow = 73;
+constexpr const char* kNotePending = "update_note_pending";
 
 bool Exists(const std::string& path) { return Truthy(Call(g_Func_file_exists, {Text(path)})); }
 
@@ -52,14 +55,36 @@ void BackUpEverything() {
     AddToIndex(archive);
 }
 
-void ShowUpdateNote(CInstance* self) {
+void CreateUpdateNote(CInstance* self) {
     const ZVRValue note =
-        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectStatementWindow)}, self);
+        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectWindowStatement)}, self);
     SetInstanceVariable(note, "title", Text("Tovarin has updated!"));
     SetInstanceVariable(note, "text", Text(tovarin::sync::SafeForServerReverse(TextOf(Global("version_changes")))));
 }
 
+// The note is shown by the controller's next Room Start outside the start
+// room (see StateFile.h); without a controller to keep it, it is made now.
+void ShowUpdateNote(CInstance* self) {
+    CInstance* controller = FirstInstance(kObjectPersistent);
+    if (!controller) {
+        CreateUpdateNote(self);
+        return;
+    }
+    Set(controller, kNotePending, ZVRValue::Bool(true));
+}
+
 }  // namespace
+
+namespace tovarin::storage {
+
+void ShowPendingUpdateNote(CInstance* controller) {
+    if (!controller || !Truthy(InstanceVariable(Me(controller), kNotePending))) return;
+    if (Number(BuiltinVariable("room"), -1) == Number(BuiltinVariable("room_first"), -1)) return;
+    Set(controller, kNotePending, ZVRValue::Bool(false));
+    CreateUpdateNote(controller);
+}
+
+}  // namespace tovarin::storage
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_state) {
     (void)other, (void)argc, (void)args;
