@@ -11,6 +11,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/storage/AccountFileKit.h"
 #include "app/storage/StoredFiles.h"
 #include "app/sync/SyncStamp.h"
 
@@ -31,9 +32,29 @@ ZVRValue ListOf(std::initializer_list<ZVRValue> values) {
     return list;
 }
 
-ZVRValue Member(const ZVRValue& map, const char* key) { return Call(g_Func_ds_map_find_value, {map, Text(key)}); }
-ZVRValue Item(const ZVRValue& list, int i) { return Call(g_Func_ds_list_find_value, {list, Num(i)}); }
 bool Present(const ZVRValue& v) { return KIND_OF(&v) != KIND_UNDEFINED; }
+
+// Element i of a list, when it is a plain value: undefined past the end and
+// for a nested list or map (whose handle would read as a number).
+ZVRValue Plain(const ZVRValue& list, int i) {
+    if (i >= ListSize(list) || ItemIsList(list, i) || Truthy(Call(g_Func_ds_list_is_map, {list, Num(i)})))
+        return ZVRValue{};
+    return ListItem(list, i);
+}
+
+// Element 0 of the member's list; undefined when the member is not a list.
+ZVRValue First(const ZVRValue& map, const char* key) {
+    return MemberIsList(map, key) ? Plain(Member(map, key), 0) : ZVRValue{};
+}
+
+// The stored rectangle: x, y, width and height, all numbers.
+bool Window(const ZVRValue& map, double (&rectangle)[4]) {
+    if (!MemberIsList(map, "window")) return false;
+    const ZVRValue list = Member(map, "window");
+    for (int i = 0; i < 4; ++i)
+        if (!NumberOf(Plain(list, i), &rectangle[i])) return false;
+    return true;
+}
 
 // Archives every indexed file that exists, earlier backups aside, under
 // the next free backup number.
@@ -114,24 +135,27 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_state) {
         RunScript(ktl_Script_sc_corrupt, self, {Text("failed settings load event")});
         return result;
     }
-    const ZVRValue window = Member(map, "window");
-    if (Present(window)) {
-        Call(g_Func_window_set_rectangle, {Item(window, 0), Item(window, 1), Item(window, 2), Item(window, 3)});
+    // A member that is not a list, or lacks what it should hold, is left
+    // alone like a missing one: a damaged file never reaches the window or
+    // the theme with values they cannot take.
+    double rectangle[4];
+    if (Window(map, rectangle)) {
+        Call(g_Func_window_set_rectangle, {Num(rectangle[0]), Num(rectangle[1]), Num(rectangle[2]), Num(rectangle[3])});
         // Keep the title bar reachable.
         const double x = Number(Call(g_Func_window_get_x, {})), y = Number(Call(g_Func_window_get_y, {}));
         Call(g_Func_window_set_position, {Num(std::max(x, 0.0)), Num(std::max(y, 20.0))});
     }
-    const ZVRValue version = Member(map, "version");
-    if (Present(version) && Number(Item(version, 0), -1) != Number(Global("version"))) {
+    const ZVRValue version = First(map, "version");
+    if (Present(version) && Number(version, -1) != Number(Global("version"))) {
         BackUpEverything();
         ShowUpdateNote(self);
     }
-    const ZVRValue syncId = Member(map, "sync_id");
-    if (Present(syncId)) SetGlobal("sync_id", Item(syncId, 0));
-    const ZVRValue colour = Member(map, "color");
-    if (Present(colour)) {
+    const ZVRValue syncId = First(map, "sync_id");
+    if (Present(syncId)) SetGlobal("sync_id", syncId);
+    double dark = 0;
+    if (NumberOf(First(map, "color"), &dark)) {
         const bool before = Truthy(Global("dark_mode"));
-        SetGlobal("dark_mode", Item(colour, 0));
+        SetGlobal("dark_mode", First(map, "color"));
         RunScript(ktl_Script_sc_dark_mode, self);
         if (Truthy(Global("dark_mode")) != before) Call(g_Func_room_restart, {}, self);
     }

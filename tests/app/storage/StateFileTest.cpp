@@ -164,6 +164,36 @@ TEST(StateFile, AnotherThemeRestartsTheRoomTheSameOneDoesNot) {
     }
 }
 
+// Members of the wrong shape are left alone like missing ones: no error,
+// nothing applied.
+TEST(StateFile, MembersOfTheWrongShapeApplyNothing) {
+    for (const char* stored : {R"({"window":[-50,5,800],"version":{"0":1},"sync_id":"x","color":["dark"]})",
+                               R"({"window":[1,2,"wide",4],"version":[],"sync_id":[],"color":[[1]]})",
+                               R"({"window":"800x600","version":"202600","sync_id":7,"color":{"0":true}})"}) {
+        SaveArea area;
+        std::vector<std::string> placed;
+        double notesLater = -1, dark = -1;
+        std::string syncId;
+        Harness_Run(R"({"globals": {"sync_id": "this run"}})", [&](const HarnessFrames& frames) {
+            area.Write("state.info", stored);
+            {
+                apptest::BuiltinSpy rectangle("window_set_rectangle");
+                Script(ktl_Script_sc_load_state);
+                placed = rectangle.Calls();
+            }
+            syncId = TextOf(Global("sync_id"));
+            dark = Number(Global("dark_mode"), -1);
+            Builtin("room_goto", {N(kMonthRoom)});
+            frames(2);
+            notesLater = Number(Builtin("instance_number", {N(kStatement)}));
+        });
+        EXPECT_TRUE(placed.empty()) << stored;
+        EXPECT_EQ(syncId, "this run") << stored;
+        EXPECT_EQ(dark, 0) << stored;
+        EXPECT_EQ(notesLater, 0) << stored;
+    }
+}
+
 TEST(StateFile, ADamagedFileAppliesNothing) {
     SaveArea area;
     area.Write("state.info", "{\"version\":[1");
