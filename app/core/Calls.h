@@ -89,6 +89,7 @@ class CInstance;
     X(ds_list_read)                 \
     X(ds_exists)                    \
     X(ds_list_is_list)              \
+    X(ds_list_is_map)               \
     X(ds_map_add_map)               \
     X(ds_map_size)                  \
     X(ds_map_is_list)               \
