@@ -9,6 +9,8 @@
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/data/GameHeader.h"
+#include "runtime/flex/KTYoga.h"
+#include "runtime/flex/UILayers.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -19,6 +21,7 @@
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/WindowState.h"
+#include "runtime/graphics/images/Bitmap.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
@@ -32,9 +35,12 @@
 #include "runtime/layers/Tileset.h"
 #include "runtime/layers/TilesetGraphics.h"
 #include "runtime/layers/WindowViews.h"
+#include "runtime/sprites/Sprite.h"
+#include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
+#include "tests/support/UILayerFile.h"
 
 namespace {
 
@@ -311,4 +317,60 @@ TEST_F(DrawGLTest, ATilemapLayerShowsItsTilesTurnedAsTheirWordsSay) {
     EXPECT_EQ(At(pixels, 100, 40) & 0xFFFFFF, 0u);
     EXPECT_EQ(At(pixels, 40, 52) & 0xFFFFFF, 0u);
     FINALIZE_Tileset();
+}
+
+namespace {
+
+// A w x h sprite of one opaque colour (as read back), with its texture.
+int SolidSprite(int w, int h, uint32_t colour) {
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h), colour);
+    IBitmapLoader* loader = IBitmapLoader::Create(pixels.data(), w, h);
+    IBitmap* bitmap = loader ? loader->Create(0) : nullptr;
+    const int index = Sprite_AddEmpty(nullptr);
+    if (bitmap) Sprite_Data(index)->CreateFromBitmap(bitmap, true, false, false, false, 0, 0, true);
+    delete bitmap;
+    delete loader;
+    return index;
+}
+
+}  // namespace
+
+TEST_F(DrawGLTest, AGUIUILayerPlacesItsSpriteLeavesWhereItsRowPanelLaysThemOut) {
+    const int red = SolidSprite(32, 32, kRed), blue = SolidSprite(32, 32, kBlue);
+    MakeRoom(kW, kH);
+    AddFill(0, 0x00FF00);
+    // A row of two panels, each a 32 x 32 sprite with a margin of 8 all round.
+    gamedata::UIPanelProps cell;
+    for (gamedata::UIFlexValue* m : {&cell.marginLeft, &cell.marginRight, &cell.marginTop, &cell.marginBottom})
+        *m = gamedata::uiPoints(8);
+    gamedata::UIContainerProps row;
+    row.flexDirection = 2;
+    row.alignItems = 1;
+    gamedata::UILayerRecord hud;
+    hud.name = "hud";
+    hud.container = row;
+    hud.children = {gamedata::uiPanel({gamedata::uiSprite(red)}, cell),
+                    gamedata::uiPanel({gamedata::uiSprite(blue)}, cell)};
+    gamedata::UILayerChunk chunk;
+    chunk.layers = {hud};
+    std::vector<uint8_t> file = WriteUILayerFile(chunk);
+    ASSERT_TRUE(LoadUILayerFile(file));
+    UILayers_Link();
+    UILayers_Create();
+    Draw_Room();
+    const auto pixels = Pixels();
+    WriteFramePNG("uilayer_row.png", pixels, kW, kH);
+    EXPECT_EQ(At(pixels, 8 + 16, 8 + 16), kRed);
+    EXPECT_EQ(At(pixels, 8 + 16 + 48, 8 + 16), kBlue);
+    // The boxes' edges, and the background around them.
+    EXPECT_EQ(At(pixels, 8, 8), kRed);
+    EXPECT_EQ(At(pixels, 39, 39), kRed);
+    EXPECT_EQ(At(pixels, 56, 8), kBlue);
+    EXPECT_EQ(At(pixels, 87, 39), kBlue);
+    for (auto [x, y] : {std::pair{7, 20}, std::pair{20, 7}, std::pair{40, 20}, std::pair{55, 20}, std::pair{88, 20},
+                        std::pair{20, 40}, std::pair{200, 150}})
+        EXPECT_EQ(At(pixels, x, y), kGreen) << x << ", " << y;
+    UILayers_Unload();
+    FLEXPANEL_Reset();
+    Sprite_Init();
 }
