@@ -99,7 +99,9 @@ void UILayerElement::set_visibility(bool visible) {
 
 CLayerElementBase* UILayerElement::room_element() const {
     if (m_elementId == -1 || !Run_Room) return nullptr;
-    return CLayerManager::GetElementFromID(Run_Room, m_elementId);
+    CLayerElementBase* e = CLayerManager::GetElementFromID(Run_Room, m_elementId);
+    // An element waiting for the frame's removal pass is gone already.
+    return e && (e->m_type & LAYER_ELEMENT_REMOVAL_MARK) == 0 ? e : nullptr;
 }
 
 void UILayerElement::add_room_element(CLayer* layer, CLayerElementBase* element) {

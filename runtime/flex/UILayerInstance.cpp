@@ -133,7 +133,7 @@ void UILayerInstance::position(const tagZVRECT& box, const tagZVRECT& clip, bool
     if (!base) {
         // The element may have been made again for the same instance.
         CLayerInstanceElement* found = m_instanceId >= 0 ? room->m_InstanceElementLookup.Find(m_instanceId) : nullptr;
-        if (!found) return;
+        if (!found || (found->m_type & LAYER_ELEMENT_REMOVAL_MARK)) return;
         m_elementId = found->m_id;
         found->m_pUIItem = this;
         base = found;
