@@ -16,6 +16,7 @@
 #include "runtime/builtins/drawing/ShaderFunctions.h"
 #include "runtime/builtins/drawing/VertexBufferFunctions.h"
 #include "runtime/builtins/layers/CameraFunctions.h"
+#include "runtime/builtins/layers/FlexPanelFunctions.h"
 #include "runtime/builtins/layers/LayerFunctions.h"
 #include "runtime/builtins/platform/ExtensionEntries.h"
 #include "runtime/builtins/platform/GamepadFunctions.h"
@@ -189,7 +190,8 @@ const KestovaModule kModules[] = {
      .chunks = kFontChunks},
     {.name = module::kGraphicsText, .link = GraphicsText_Link, .quit = FINALIZE_Graphics_Text},
     {.name = module::kFunctionFile, .quit = FINALIZE_Function_File},
-    {.name = module::kYoga, .quit = FINALIZE_Yoga},
+    // The flexpanel built-ins register first in the miscellaneous family.
+    {.name = module::kYoga, .link = FlexPanelFunctions_Link, .quit = FINALIZE_Yoga},
     {.name = module::kAudio, .chunks = kAudioChunks},
     {.name = module::kDevice},
     {.name = module::kDataStructures, .quit = FreeAllDataStructures},

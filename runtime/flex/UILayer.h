@@ -28,6 +28,7 @@ struct RefDynamicArrayOfRValue;
 
 namespace kt::uilayer {
 
+class ElementStructReader;
 class UILayerElement;
 class UILayerFlexPanel;
 
@@ -114,6 +115,10 @@ struct InstanceFlexProperties {
 
     InstanceFlexProperties() = default;
     explicit InstanceFlexProperties(const uint8_t* record);
+    // From the flex keys of an element struct.
+    explicit InstanceFlexProperties(ElementStructReader& reader);
+    // Adds the flex keys to a struct.
+    void serialise(ZVObjectBase* out) const;
     bool stretches() const { return stretchWidth || stretchHeight; }
 };
 
@@ -156,6 +161,8 @@ public:
     void set_visibility(bool visible);
     // Calls fn with each child panel, in child order.
     void visit_children(const std::function<void(UILayerFlexPanel&)>& fn) const;
+    // A new array value (released first) of the own leaves' structs, in order.
+    void serialise_elements(RValue* out) const;
     // Shifts the creation order of every own leaf.
     void set_creation_order(int32_t delta);
     // The largest creation order of the own leaves; 0 when none is above 0.

@@ -63,6 +63,8 @@ public:
     virtual YGSize measure_item(const YGNode* node, float width, float height) const = 0;
     // Places the room content in the inclusive box and applies the clip.
     virtual void position(const tagZVRECT& box, const tagZVRECT& clip, bool clipped) = 0;
+    // A new struct describing the leaf.
+    virtual ZVObjectBase* serialise() const = 0;
 
     // Shows or hides the leaf's room element when it exists.
     void set_visibility(bool visible);
@@ -90,6 +92,8 @@ public:
         // From an instance record (its code indices become code entries,
         // creation code first).
         CreationParameters(const uint8_t* record, const uint8_t* flexRecord, int32_t creationOrder);
+        // From an element struct: no code, a new id when created.
+        explicit CreationParameters(ElementStructReader& reader);
         CreationParameters(CreationParameters&& other) noexcept;
         CreationParameters& operator=(CreationParameters&& other) noexcept;
         CreationParameters(const CreationParameters&) = delete;
@@ -98,6 +102,7 @@ public:
         ~CreationParameters();
         // Keeps the struct (a global collector root while held; null: none).
         void set_variables(ZVObjectBase* variables);
+        void serialise(ZVObjectBase* out) const;
 
         int32_t creationOrder = 0;
         int32_t objectIndex = -1;
@@ -118,6 +123,7 @@ public:
     void create_element(CLayer* layer, bool createNow) override;
     YGSize measure_item(const YGNode* node, float width, float height) const override;
     void position(const tagZVRECT& box, const tagZVRECT& clip, bool clipped) override;
+    ZVObjectBase* serialise() const override;
 
     const CreationParameters& params() const { return m_params; }
     int32_t get_instance_id() const { return m_instanceId; }
@@ -133,6 +139,8 @@ public:
         CreationParameters() = default;
         CreationParameters(const uint8_t* record, const uint8_t* flexRecord, const uint8_t* base,
                            int32_t creationOrder);
+        explicit CreationParameters(ElementStructReader& reader);
+        void serialise(ZVObjectBase* out) const;
         int32_t creationOrder = 0;
         const char* name = nullptr;  // in the game data
         int32_t spriteIndex = -1;
@@ -150,6 +158,7 @@ public:
     void create_element(CLayer* layer, bool createNow) override;
     YGSize measure_item(const YGNode* node, float width, float height) const override;
     void position(const tagZVRECT& box, const tagZVRECT& clip, bool clipped) override;
+    ZVObjectBase* serialise() const override;
     const CreationParameters& params() const { return m_params; }
 
 private:
@@ -162,6 +171,8 @@ public:
         CreationParameters() = default;
         CreationParameters(const uint8_t* record, const uint8_t* flexRecord, const uint8_t* base,
                            int32_t creationOrder);
+        explicit CreationParameters(ElementStructReader& reader);
+        void serialise(ZVObjectBase* out) const;
         int32_t creationOrder = 0;
         const char* name = nullptr;  // in the game data
         int32_t sequenceIndex = -1;
@@ -179,6 +190,7 @@ public:
     void create_element(CLayer* layer, bool createNow) override;
     YGSize measure_item(const YGNode* node, float width, float height) const override;
     void position(const tagZVRECT& box, const tagZVRECT& clip, bool clipped) override;
+    ZVObjectBase* serialise() const override;
     const CreationParameters& params() const { return m_params; }
 
 private:
@@ -191,6 +203,8 @@ public:
         CreationParameters() = default;
         CreationParameters(const uint8_t* record, const uint8_t* flexRecord, const uint8_t* base,
                            int32_t creationOrder);
+        explicit CreationParameters(ElementStructReader& reader);
+        void serialise(ZVObjectBase* out) const;
         int32_t creationOrder = 0;
         const char* name = nullptr;  // in the game data
         float x = 0, y = 0;
@@ -213,6 +227,7 @@ public:
     void create_element(CLayer* layer, bool createNow) override;
     YGSize measure_item(const YGNode* node, float width, float height) const override;
     void position(const tagZVRECT& box, const tagZVRECT& clip, bool clipped) override;
+    ZVObjectBase* serialise() const override;
 
     // The measured size of the text times the leaf's scale, wrapping at the
     // available width when it stretches in width.

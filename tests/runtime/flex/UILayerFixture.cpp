@@ -1,6 +1,7 @@
 // Shared set-up of the UI layer tests.
 #include "tests/runtime/flex/UILayerFixture.h"
 
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/flex/KTYoga.h"
 #include "runtime/layers/RoomDraw.h"
@@ -28,9 +29,13 @@ void UILayerTest::SetUp() {
     g_savedOutput = g_pOutputFunc;
     g_pOutputFunc = Collect;
     g_GUI_Xoffset = g_GUI_Yoffset = kNoGUIOffset;
+    // Member names come from the registry, as in current data files.
+    m_savedSubFunctions = g_subFunctionsOption;
+    g_subFunctionsOption = true;
 }
 
 void UILayerTest::TearDown() {
+    g_subFunctionsOption = m_savedSubFunctions;
     // The UI layers leave the room before it goes.
     UILayers_Unload();
     FLEXPANEL_Reset();

@@ -40,6 +40,7 @@ protected:
     static std::string& Console();
 
     std::list<std::vector<uint8_t>> m_files;
+    bool m_savedSubFunctions = false;
     CRoom* m_room = nullptr;
 };
 
