@@ -147,7 +147,8 @@ class CInstance;
     X(path_get_y)                   \
     X(path_delete)                  \
     TOVARIN_BUILTINS_LAYOUT(X)      \
-    TOVARIN_BUILTINS_CONTROLS(X)
+    TOVARIN_BUILTINS_CONTROLS(X)    \
+    TOVARIN_BUILTINS_TOGGLES(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -195,6 +196,12 @@ class CInstance;
     X(event_perform)                 \
     X(string_length)                 \
     X(string_copy)
+
+// The built-ins of the check box, the check-box row and the radio group.
+#define TOVARIN_BUILTINS_TOGGLES(X) \
+    X(draw_line_width)              \
+    X(draw_circle)                  \
+    X(draw_clear_alpha)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

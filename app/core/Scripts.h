@@ -176,12 +176,33 @@ class CInstance;
     X(ktl_Object_ob_button_Draw_0)     \
     X(ktl_Object_ob_button_Draw_73)
 
+// The check box (object 10), the check-box row (11), the radio group (56)
+// and the text list (65).
+#define TOVARIN_EVENTS_TOGGLES(X)         \
+    X(ktl_Object_ob_checkbox_Create_0)    \
+    X(ktl_Object_ob_checkbox_Destroy_0)   \
+    X(ktl_Object_ob_checkbox_Other_21)    \
+    X(ktl_Object_ob_checkbox_Draw_0)      \
+    X(ktl_Object_ob_checkbox_Draw_73)     \
+    X(ktl_Object_ob_checkboxes_Create_0)  \
+    X(ktl_Object_ob_checkboxes_Destroy_0) \
+    X(ktl_Object_ob_checkboxes_Other_21)  \
+    X(ktl_Object_ob_checkboxes_Draw_0)    \
+    X(ktl_Object_ob_radial_Create_0)      \
+    X(ktl_Object_ob_radial_Other_21)      \
+    X(ktl_Object_ob_radial_Draw_0)        \
+    X(ktl_Object_ob_text_list_Create_0)   \
+    X(ktl_Object_ob_text_list_Mouse_53)   \
+    X(ktl_Object_ob_text_list_Draw_0)     \
+    X(ktl_Object_ob_text_list_Destroy_0)
+
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
     TOVARIN_EVENTS_CALENDAR_FILES(X) \
     TOVARIN_EVENTS_REPLANNING(X)     \
     TOVARIN_EVENTS_LAYOUT(X)         \
-    TOVARIN_EVENTS_CONTROLS(X)
+    TOVARIN_EVENTS_CONTROLS(X)       \
+    TOVARIN_EVENTS_TOGGLES(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

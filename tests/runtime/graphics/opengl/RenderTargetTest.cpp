@@ -93,6 +93,26 @@ TEST_F(RenderTargetTest, PushSetRestoreBringsBackTheSavedBinding) {
     EXPECT_EQ(Integer(GL_DRAW_BUFFER), g_defaultDrawBuffer);
 }
 
+// A target set and reset on top of another (a surface drawn while the
+// application surface is the target) hands back a render target, not the
+// window: drawing after the reset must keep the sign it had before the set,
+// or it lands mirrored against what was drawn earlier in the same frame.
+TEST_F(RenderTargetTest, RestoringOntoAnotherTargetKeepsItARenderTarget) {
+    Texture* outer = Target(64, 32);
+    Texture* inner = Target(16, 16);
+    ASSERT_TRUE(pushRenderBufferStack());
+    ASSERT_TRUE(Graphics::SetRenderTarget(0, outer, nullptr));
+    ASSERT_TRUE(pushRenderBufferStack());
+    ASSERT_TRUE(Graphics::SetRenderTarget(0, inner, nullptr));
+    EXPECT_TRUE(Graphics::RestoreRenderTarget());
+    EXPECT_EQ(g_RenderTargetActive, -1);
+    EXPECT_EQ(g_CurrentFrameBuffer, outer->framebuffer);
+    EXPECT_EQ(g_CurrFBOWidth, 64);
+    EXPECT_TRUE(Graphics::RestoreRenderTarget());
+    EXPECT_EQ(g_RenderTargetActive, 1);
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0);
+}
+
 TEST_F(RenderTargetTest, ExtraAttachmentsGiveDrawBuffersAndAreDetachedOnRestore) {
     Texture* rt = Target(16, 16);
     Texture* extra[3] = {Target(16, 16), Target(16, 16), Target(16, 16)};
