@@ -76,6 +76,19 @@ std::string_view SourceName(const char* file) {
     return path;
 }
 
+// Whether a debugger traces this process (a non-zero TracerPid).
+bool DebuggerAttached() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return false;
+    char line[256];
+    int tracer = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "TracerPid: %d", &tracer) == 1) break;
+    }
+    std::fclose(status);
+    return tracer != 0;
+}
+
 }  // namespace
 
 uint32_t RollbackPlatform::GetCurrentTimeMS() {
@@ -111,7 +124,11 @@ void RollbackPlatform::AssertFailed(const char* text) {
     std::fflush(stderr);
 }
 
-void RollbackPlatform::DebugBreak() { raise(SIGTRAP); }
+void RollbackPlatform::DebugBreak() {
+    // Without a debugger the trap would only end the process; the report that
+    // came before it has been written, so the game goes on.
+    if (DebuggerAttached()) raise(SIGTRAP);
+}
 
 int RollbackPlatform::Random() { return std::rand(); }
 

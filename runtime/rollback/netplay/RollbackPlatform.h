@@ -24,7 +24,8 @@ public:
     static int CreateDirectory(const char* path);
     // Writes the text and a line break to standard error and flushes it.
     static void AssertFailed(const char* text);
-    // Raises the breakpoint trap signal.
+    // Raises the breakpoint trap signal when a debugger is attached; without
+    // one it does nothing (the trap would end the process).
     static void DebugBreak();
     // The session library's random numbers (magic numbers, sync values,
     // simulated latency): the standard generator, seeded once at start-up.

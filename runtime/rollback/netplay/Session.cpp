@@ -2,7 +2,46 @@
 
 #include <utility>
 
+#include "runtime/rollback/netplay/backends/SinglePlayerBackend.h"
+#include "runtime/rollback/netplay/backends/SpectatorBackend.h"
+#include "runtime/rollback/netplay/backends/SyncTestBackend.h"
+
 namespace Rollback {
+namespace {
+
+// Players and input sizes a session can hold: 1-4 players whose inputs fit
+// together in one game input (a spectator receives them so).
+bool ValidShape(int num_players, int input_size) {
+    return num_players >= 1 && num_players <= kMaxPlayers && input_size >= 1 &&
+           input_size * num_players <= GAMEINPUT_MAX_BYTES * GAMEINPUT_MAX_PLAYERS;
+}
+
+}  // namespace
+
+int Session::start_singleplayer(SessionListener* listener, bool manual_start, bool use_player_prefs) {
+    install_backend(std::make_unique<SinglePlayerBackend>(listener, manual_start, use_player_prefs));
+    return kResultOk;
+}
+
+int Session::start_synctest(SessionListener* listener, const char* game_name, int num_players, int input_size,
+                            bool manual_start, bool use_player_prefs) {
+    (void)game_name;
+    if (!ValidShape(num_players, input_size)) return kResultInvalidRequest;
+    install_backend(
+        std::make_unique<SyncTestBackend>(listener, num_players, input_size, manual_start, use_player_prefs));
+    return kResultOk;
+}
+
+int Session::start_spectating(SessionListener* listener, const char* game_name, int num_players, int input_size,
+                              uint16_t local_port, const char* host_address, uint16_t host_port) {
+    if (!ValidShape(num_players, input_size)) return kResultInvalidRequest;
+    auto backend = std::make_unique<SpectatorBackend>(listener, game_name, local_port, num_players, input_size,
+                                                      host_address, host_port);
+    const int result = backend->Start();
+    if (result != kResultOk) return result;
+    install_backend(std::move(backend));
+    return kResultOk;
+}
 
 void Session::install_backend(std::unique_ptr<Backend> backend) {
     // The old backend goes only once the new one is in place.

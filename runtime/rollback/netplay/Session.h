@@ -6,9 +6,11 @@
 // the game's thread; events reach the listener from inside the calls.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "runtime/rollback/netplay/Backend.h"
+#include "runtime/rollback/netplay/SessionListener.h"
 #include "runtime/rollback/netplay/SessionTypes.h"
 
 namespace Rollback {
@@ -18,6 +20,16 @@ public:
     Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
+
+    // The start operations: a new backend of the mode replaces the current
+    // one. When the new one cannot be started (kResultNetworkError), or the
+    // players and input size cannot be held (1-4 players whose inputs fit in
+    // 30 bytes together: kResultInvalidRequest), the session keeps what it had.
+    int start_singleplayer(SessionListener* listener, bool manual_start, bool use_player_prefs);
+    int start_synctest(SessionListener* listener, const char* game_name, int num_players, int input_size,
+                       bool manual_start, bool use_player_prefs);
+    int start_spectating(SessionListener* listener, const char* game_name, int num_players, int input_size,
+                         uint16_t local_port, const char* host_address, uint16_t host_port);
 
     // The last step of every start operation: the new backend, already built,
     // replaces the current one, which is destroyed before this returns.

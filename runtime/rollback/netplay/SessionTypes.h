@@ -24,6 +24,10 @@ enum ResultCode : int32_t {
     kResultSyncRefused = 12,
     kResultInvalidPlayerToken = 13,
     kResultPrefsTooLarge = 14,
+    // A session's socket could not be opened, or the address it was given
+    // does not parse (or names a port outside 0-65535): the game learns at
+    // once that it cannot reach its peers, instead of running on a dead socket.
+    kResultNetworkError = 15,
 };
 
 // Longest texts and data carried by events.

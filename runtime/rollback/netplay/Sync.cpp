@@ -61,8 +61,9 @@ void Sync::FreeSavedFrame(SavedFrame& saved) {
 
 void Sync::Init(const Config& config) {
     NETPLAY_ASSERT(config.listener);
-    NETPLAY_ASSERT(config.num_players >= 1 && config.num_players <= kMaxPlayers);
-    NETPLAY_ASSERT(config.input_size >= 1 && config.input_size <= GAMEINPUT_MAX_BYTES * GAMEINPUT_MAX_PLAYERS);
+    // No players (and no input) when only frames are saved, loaded and checksummed.
+    NETPLAY_ASSERT(config.num_players >= 0 && config.num_players <= kMaxPlayers);
+    NETPLAY_ASSERT(config.input_size >= 0 && config.input_size <= GAMEINPUT_MAX_BYTES * GAMEINPUT_MAX_PLAYERS);
     _config = config;
     _listener = config.listener;
     _framecount = 0;

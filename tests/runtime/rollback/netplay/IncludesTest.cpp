@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,9 +12,21 @@ namespace {
 
 const std::string kOwnPrefix = "runtime/rollback/netplay/";
 
+// The file an include line names ("" for any other line): `#`, optional
+// blanks, `include`, blanks, then the name in quotes or angle brackets.
+std::string IncludeTarget(const std::string& line) {
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#') return "";
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0) return "";
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || (line[at] != '"' && line[at] != '<')) return "";
+    const size_t end = line.find(line[at] == '"' ? '"' : '>', at + 1);
+    return end == std::string::npos ? "" : line.substr(at + 1, end - at - 1);
+}
+
 // "FILE:LINE: INCLUDE" for every include of the runtime outside the folder.
 std::vector<std::string> ForeignIncludes(const std::filesystem::path& root) {
-    const std::regex include_line(R"(^\s*#\s*include\s*[<"]([^">]+)[">])");
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         const std::string ext = entry.path().extension().string();
@@ -23,9 +34,8 @@ std::vector<std::string> ForeignIncludes(const std::filesystem::path& root) {
         std::ifstream in(entry.path());
         std::string line;
         for (int number = 1; std::getline(in, line); number++) {
-            std::smatch match;
-            if (!std::regex_search(line, match, include_line)) continue;
-            const std::string target = match[1];
+            const std::string target = IncludeTarget(line);
+            if (target.empty()) continue;
             if (target.rfind("runtime/", 0) == 0 && target.rfind(kOwnPrefix, 0) != 0)
                 found.push_back(entry.path().string() + ":" + std::to_string(number) + ": " + target);
             if (target.rfind("tests/", 0) == 0 || target.rfind("app/", 0) == 0)
