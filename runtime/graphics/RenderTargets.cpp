@@ -271,7 +271,10 @@ bool RestoreRenderTarget() {
     g_CurrFBOHeight = saved.height;
     if (s_Count > 0) --s_Count;
     GLErrorCheck("RestoreRenderTarget #2");
-    if (s_Count <= 1) g_RenderTargetActive = 1;
+    // Back on the window only when nothing is pushed any more; a surface
+    // below the popped one (the application surface under a widget's) is
+    // drawn into as a surface, with the same rows as when it was first set.
+    g_RenderTargetActive = s_Count == 0 ? 1 : -1;
     return true;
 }
 
