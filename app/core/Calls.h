@@ -146,7 +146,8 @@ class CInstance;
     X(path_get_y)                   \
     X(path_delete)                  \
     TOVARIN_BUILTINS_LAYOUT(X)      \
-    TOVARIN_BUILTINS_CONTROLS(X)
+    TOVARIN_BUILTINS_CONTROLS(X)    \
+    TOVARIN_BUILTINS_TEXT_LINE(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -194,6 +195,28 @@ class CInstance;
     X(event_perform)                 \
     X(string_length)                 \
     X(string_copy)
+
+// The built-ins of the single-line text field: keys, clipboard, text cuts
+// and filters, and its drawing.
+#define TOVARIN_BUILTINS_TEXT_LINE(X) \
+    X(keyboard_check)                 \
+    X(keyboard_clear)                 \
+    X(mouse_check_button)             \
+    X(clipboard_get_text)             \
+    X(clipboard_set_text)             \
+    X(extension_stubfunc_string)      \
+    X(string_char_at)                 \
+    X(string_delete)                  \
+    X(string_replace_all)             \
+    X(string_repeat)                  \
+    X(string_letters)                 \
+    X(string_digits)                  \
+    X(string_lettersdigits)           \
+    X(real)                           \
+    X(array_push)                     \
+    X(draw_line_width)                \
+    X(draw_clear_alpha)               \
+    X(surface_copy_part)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)
