@@ -149,6 +149,7 @@ class CInstance;
     TOVARIN_BUILTINS_LAYOUT(X)      \
     TOVARIN_BUILTINS_CONTROLS(X)    \
     TOVARIN_BUILTINS_TOGGLES(X)
+TOVARIN_BUILTINS_TEXT_LINE(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -202,6 +203,25 @@ class CInstance;
     X(draw_line_width)              \
     X(draw_circle)                  \
     X(draw_clear_alpha)
+// The built-ins of the single-line text field: keys, clipboard, text cuts
+// and filters, and its drawing.
+#define TOVARIN_BUILTINS_TEXT_LINE(X) \
+    X(keyboard_check)                 \
+    X(keyboard_clear)                 \
+    X(mouse_check_button)             \
+    X(clipboard_get_text)             \
+    X(clipboard_set_text)             \
+    X(extension_stubfunc_string)      \
+    X(string_char_at)                 \
+    X(string_delete)                  \
+    X(string_replace_all)             \
+    X(string_repeat)                  \
+    X(string_letters)                 \
+    X(string_digits)                  \
+    X(string_lettersdigits)           \
+    X(real)                           \
+    X(array_push)                     \
+    X(surface_copy_part)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

@@ -195,6 +195,24 @@ class CInstance;
     X(ktl_Object_ob_text_list_Mouse_53)   \
     X(ktl_Object_ob_text_list_Draw_0)     \
     X(ktl_Object_ob_text_list_Destroy_0)
+// The single-line text field (object 64) and the least of the context menu
+// (object 14) that the field's right press needs.
+#define TOVARIN_EVENTS_TEXT_LINE(X)         \
+    X(ktl_Object_ob_text_line_Create_0)     \
+    X(ktl_Object_ob_text_line_Destroy_0)    \
+    X(ktl_Object_ob_text_line_Alarm_0)      \
+    X(ktl_Object_ob_text_line_Step_0)       \
+    X(ktl_Object_ob_text_line_Keyboard_1)   \
+    X(ktl_Object_ob_text_line_KeyPress_1)   \
+    X(ktl_Object_ob_text_line_KeyRelease_1) \
+    X(ktl_Object_ob_text_line_Mouse_53)     \
+    X(ktl_Object_ob_text_line_Mouse_50)     \
+    X(ktl_Object_ob_text_line_Other_22)     \
+    X(ktl_Object_ob_text_line_Mouse_54)     \
+    X(ktl_Object_ob_text_line_Other_10)     \
+    X(ktl_Object_ob_text_line_Draw_0)       \
+    X(ktl_Object_ob_text_line_Draw_73)      \
+    X(ktl_Object_ob_context_menu_Create_0)
 
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
@@ -203,6 +221,7 @@ class CInstance;
     TOVARIN_EVENTS_LAYOUT(X)         \
     TOVARIN_EVENTS_CONTROLS(X)       \
     TOVARIN_EVENTS_TOGGLES(X)
+TOVARIN_EVENTS_TEXT_LINE(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

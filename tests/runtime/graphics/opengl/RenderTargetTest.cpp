@@ -256,4 +256,24 @@ TEST_F(RenderTargetTest, ASurfaceDrawnOnTheWindowLooksLikeWhatWasDrawnIntoIt) {
     EXPECT_EQ(PixelAt(pixels, 50, 50), 0xFF202020u);
 }
 
+// A surface set over another surface gives that one back as a surface: its
+// rows keep running as when it was first set, and only the last restore
+// returns to the window's.
+TEST_F(RenderTargetTest, RestoringOntoASurfaceKeepsItASurface) {
+    Texture* outer = Target(64, 32);
+    Texture* inner = Target(16, 8);
+    ASSERT_TRUE(pushRenderBufferStack());
+    ASSERT_TRUE(Graphics::SetRenderTarget(0, outer, nullptr));
+    ASSERT_TRUE(pushRenderBufferStack());
+    ASSERT_TRUE(Graphics::SetRenderTarget(0, inner, nullptr));
+    EXPECT_EQ(g_RenderTargetActive, -1);
+    EXPECT_TRUE(Graphics::RestoreRenderTarget());
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), outer->framebuffer);
+    EXPECT_EQ(g_CurrFBOWidth, 64);
+    EXPECT_EQ(g_RenderTargetActive, -1);
+    EXPECT_TRUE(Graphics::RestoreRenderTarget());
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(g_RenderTargetActive, 1);
+}
+
 }  // namespace
