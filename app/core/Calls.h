@@ -148,8 +148,8 @@ class CInstance;
     X(path_delete)                  \
     TOVARIN_BUILTINS_LAYOUT(X)      \
     TOVARIN_BUILTINS_CONTROLS(X)    \
-    TOVARIN_BUILTINS_TOGGLES(X)
-TOVARIN_BUILTINS_TEXT_LINE(X)
+    TOVARIN_BUILTINS_TOGGLES(X)     \
+    TOVARIN_BUILTINS_TEXT_LINE(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
