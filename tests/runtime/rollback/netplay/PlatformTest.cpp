@@ -105,6 +105,7 @@ TEST(NetplayPlatform, LogFileTakesTheLinesInTheWorkingFolder) {
     {
         ScopedEnv on("ggpo_log", "true");
         ScopedEnv file("ggpo_log_file", "TRUE");
+        FakeClock clock(1000);  // the prefix counts from the first line, whatever the machine's load
         LogResetForTesting();
         testing::internal::CaptureStdout();
         Log("to the file %d\n", 3);
