@@ -365,7 +365,9 @@ ZVRValue& ktl_Object_ob_date_picker_Draw_0(CInstance* self, CInstance*, ZVRValue
     if (Number(hostId, kNoInstance) != kNoInstance && Truthy(Call(g_Func_instance_exists, {hostId}, self))) {
         host = InstanceOf(hostId);
         // A host without its surface yet shows nothing of the picker this frame.
-        if (!host || !Truthy(Call(g_Func_surface_set_target, {FieldOf(host, "surface")}, self))) {
+        const ZVRValue surface = host ? FieldOf(host, "surface") : ZVRValue{};
+        if (!host || !Truthy(Call(g_Func_surface_exists, {surface}, self)) ||
+            !Truthy(Call(g_Func_surface_set_target, {surface}, self))) {
             Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
             return result;
         }
