@@ -149,7 +149,8 @@ class CInstance;
     TOVARIN_BUILTINS_LAYOUT(X)      \
     TOVARIN_BUILTINS_CONTROLS(X)    \
     TOVARIN_BUILTINS_TOGGLES(X)     \
-    TOVARIN_BUILTINS_TEXT_LINE(X)
+    TOVARIN_BUILTINS_TEXT_LINE(X)   \
+    TOVARIN_BUILTINS_WINDOWS(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -222,6 +223,23 @@ class CInstance;
     X(real)                           \
     X(array_push)                     \
     X(surface_copy_part)
+// The built-ins of the message windows, the date picker and the question's actions.
+#define TOVARIN_BUILTINS_WINDOWS(X) \
+    X(draw_text_ext)                \
+    X(string_height_ext)            \
+    X(draw_get_font)                \
+    X(date_inc_month)               \
+    X(ds_grid_width)                \
+    X(ds_grid_height)               \
+    X(ds_grid_get)                  \
+    X(ds_grid_set)                  \
+    X(ds_grid_resize)               \
+    X(ds_grid_value_y)              \
+    X(ds_grid_set_grid_region)      \
+    X(url_open_ext)                 \
+    X(game_end)                     \
+    X(string_lower)                 \
+    X(array_delete)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

@@ -10,6 +10,7 @@
 #include "app/core/CoreEvents.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
+#include "app/pickers/QuestionReplies.h"
 #include "app/storage/StateFile.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/world/Instance.h"
@@ -152,6 +153,7 @@ ZVRValue& ktl_Object_ob_persistent_Other_4(CInstance* self, CInstance*, ZVRValue
     }
     RunScript(ktl_Script_sc_rm_arrange_objects, self);
     tovarin::storage::ShowPendingUpdateNote(self);
+    tovarin::pickers::ShowStatementAfterRestart(self);
 
     const ZVRValue accounts = Global("accounts");
     if (Length(accounts) < 1) return result;

@@ -121,6 +121,12 @@ class CInstance;
     X(sc_color_selected)            \
     X(sc_text_clip)
 
+// The course actions a confirmed question calls.
+#define TOVARIN_SCRIPTS_WINDOWS(X)    \
+    X(sc_button_import_course)        \
+    X(sc_button_generate_assignmnets) \
+    X(sc_delete_course)
+
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
@@ -128,7 +134,8 @@ class CInstance;
     TOVARIN_SCRIPTS_PLANNING(X)       \
     TOVARIN_SCRIPTS_REPLANNING(X)     \
     TOVARIN_SCRIPTS_LAYOUT(X)         \
-    TOVARIN_SCRIPTS_CONTROLS(X)
+    TOVARIN_SCRIPTS_CONTROLS(X)       \
+    TOVARIN_SCRIPTS_WINDOWS(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -213,6 +220,40 @@ class CInstance;
     X(ktl_Object_ob_text_line_Draw_0)       \
     X(ktl_Object_ob_text_line_Draw_73)      \
     X(ktl_Object_ob_context_menu_Create_0)
+// The message windows (objects 72, 73), the date picker (23), and what the
+// question's actions reach of the course editor (16) and the student record (62).
+#define TOVARIN_EVENTS_WINDOWS(X)                 \
+    X(ktl_Object_ob_window_question_Create_0)     \
+    X(ktl_Object_ob_window_question_Destroy_0)    \
+    X(ktl_Object_ob_window_question_Other_10)     \
+    X(ktl_Object_ob_window_question_Other_11)     \
+    X(ktl_Object_ob_window_question_Other_21)     \
+    X(ktl_Object_ob_window_question_Other_23)     \
+    X(ktl_Object_ob_window_question_Other_24)     \
+    X(ktl_Object_ob_window_question_Other_25)     \
+    X(ktl_Object_ob_window_question_Draw_72)      \
+    X(ktl_Object_ob_window_question_Draw_73)      \
+    X(ktl_Object_ob_window_statement_Create_0)    \
+    X(ktl_Object_ob_window_statement_Destroy_0)   \
+    X(ktl_Object_ob_window_statement_Alarm_0)     \
+    X(ktl_Object_ob_window_statement_Step_0)      \
+    X(ktl_Object_ob_window_statement_Other_10)    \
+    X(ktl_Object_ob_window_statement_Other_21)    \
+    X(ktl_Object_ob_window_statement_Other_23)    \
+    X(ktl_Object_ob_window_statement_Other_24)    \
+    X(ktl_Object_ob_window_statement_Other_25)    \
+    X(ktl_Object_ob_window_statement_Draw_72)     \
+    X(ktl_Object_ob_window_statement_Draw_73)     \
+    X(ktl_Object_ob_window_statement_KeyPress_13) \
+    X(ktl_Object_ob_date_picker_Create_0)         \
+    X(ktl_Object_ob_date_picker_Destroy_0)        \
+    X(ktl_Object_ob_date_picker_Mouse_60)         \
+    X(ktl_Object_ob_date_picker_Mouse_61)         \
+    X(ktl_Object_ob_date_picker_Other_21)         \
+    X(ktl_Object_ob_date_picker_Draw_0)           \
+    X(ktl_Object_ob_course_editor_Other_10)       \
+    X(ktl_Object_ob_course_editor_Other_13)       \
+    X(ktl_Object_ob_student_Create_0)
 
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
@@ -221,7 +262,8 @@ class CInstance;
     TOVARIN_EVENTS_LAYOUT(X)         \
     TOVARIN_EVENTS_CONTROLS(X)       \
     TOVARIN_EVENTS_TOGGLES(X)        \
-    TOVARIN_EVENTS_TEXT_LINE(X)
+    TOVARIN_EVENTS_TEXT_LINE(X)      \
+    TOVARIN_EVENTS_WINDOWS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
