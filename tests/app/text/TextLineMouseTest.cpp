@@ -166,7 +166,13 @@ TEST(TextLineMouse, PressesThatBelongElsewhereChangeNothing) {
          false, 2, 2},
         {"a read-only field in a question window does take it", unfocused([](const ZVRValue& f) {
              PutFlag(f, "readonly", true);
-             Put(f, "draw_to_surface", Host(kQuestionWindow, kX - 10, kY - 10, 300, 100, 16777215, "la_11"));
+             const ZVRValue window = Host(kQuestionWindow, kX - 10, kY - 10, 300, 100, 16777215, "la_11");
+             // A real window centres itself when made and draws over the room: put it back
+             // where the field is, and keep its own drawing out of the way.
+             SetInstanceVariable(window, "x", Num(kX - 10));
+             SetInstanceVariable(window, "y", Num(kY - 10));
+             SetInstanceVariable(window, "visible", ZVRValue::Bool(false));
+             Put(f, "draw_to_surface", window);
          }),
          click(7), true, 7, 7},
         // A read-only or disabled field that a right press focused lets the

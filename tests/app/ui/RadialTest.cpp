@@ -153,7 +153,8 @@ TEST(RadialDraw, TheHoveredOptionIsLitEvenWithAQuestionOpenButNotWhenReadOnly) {
     uint32_t want = 0;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         const ZVRValue group = Group(ZVRValue::Bool(false), ZVRValue::Bool(false), kRed);
-        Make(kQuestion, 600, 400);
+        // The window is there for the hover gate; hidden, it dims nothing the picture reads.
+        Make(kQuestion, 600, 400, {{"visible", ZVRValue::Bool(false)}});
         PointerAt(135, 105);  // the middle square's corner: lit as a whole circle
         frames(1);
         const HarnessFrame f = Shot("radial_hover");
