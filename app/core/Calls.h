@@ -148,7 +148,8 @@ class CInstance;
     X(path_delete)                  \
     TOVARIN_BUILTINS_LAYOUT(X)      \
     TOVARIN_BUILTINS_CONTROLS(X)    \
-    TOVARIN_BUILTINS_TOGGLES(X)
+    TOVARIN_BUILTINS_TOGGLES(X)     \
+    TOVARIN_BUILTINS_ICONS(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -202,6 +203,15 @@ class CInstance;
     X(draw_line_width)              \
     X(draw_circle)                  \
     X(draw_clear_alpha)
+
+// The built-ins of the info icon, the check-box grid, the sliders and the video panel.
+#define TOVARIN_BUILTINS_ICONS(X) \
+    X(draw_text_ext)              \
+    X(string_height_ext)          \
+    X(draw_surface_stretched)     \
+    X(round)                      \
+    X(video_draw)                 \
+    X(video_close)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)
