@@ -150,7 +150,8 @@ class CInstance;
     TOVARIN_BUILTINS_CONTROLS(X)    \
     TOVARIN_BUILTINS_TOGGLES(X)     \
     TOVARIN_BUILTINS_TEXT_LINE(X)   \
-    TOVARIN_BUILTINS_WINDOWS(X)
+    TOVARIN_BUILTINS_WINDOWS(X)     \
+    TOVARIN_BUILTINS_ICONS(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -240,6 +241,13 @@ class CInstance;
     X(game_end)                     \
     X(string_lower)                 \
     X(array_delete)
+
+// The built-ins of the info icon, the check-box grid, the sliders and the video panel.
+#define TOVARIN_BUILTINS_ICONS(X) \
+    X(draw_surface_stretched)     \
+    X(round)                      \
+    X(video_draw)                 \
+    X(video_close)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

@@ -255,6 +255,43 @@ class CInstance;
     X(ktl_Object_ob_course_editor_Other_13)       \
     X(ktl_Object_ob_student_Create_0)
 
+// The info icon, the delete icon and the placeholders, the check-box grid,
+// the sliders and the video panel.
+#define TOVARIN_EVENTS_ICONS(X)             \
+    X(ktl_Object_ob_info_Create_0)          \
+    X(ktl_Object_ob_info_Destroy_0)         \
+    X(ktl_Object_ob_info_Mouse_10)          \
+    X(ktl_Object_ob_info_Mouse_11)          \
+    X(ktl_Object_ob_info_Draw_0)            \
+    X(ktl_Object_ob_info_Draw_73)           \
+    X(ktl_Object_ob_info_Draw_74)           \
+    X(ktl_Object_ob_delete_Create_0)        \
+    X(ktl_Object_ob_delete_Other_21)        \
+    X(ktl_Object_ob_delete_Draw_0)          \
+    X(ktl_Object_ob_files_Create_0)         \
+    X(ktl_Object_ob_folders_Create_0)       \
+    X(ktl_Object_ob_find_replace_Create_0)  \
+    X(ktl_Object_ob_find_replace_Draw_0)    \
+    X(ktl_Object_ob_checkboxgrid_Create_0)  \
+    X(ktl_Object_ob_checkboxgrid_Other_10)  \
+    X(ktl_Object_ob_checkboxgrid_Other_11)  \
+    X(ktl_Object_ob_checkboxgrid_Mouse_53)  \
+    X(ktl_Object_ob_checkboxgrid_Draw_0)    \
+    X(ktl_Object_ob_checkboxgrid_Destroy_0) \
+    X(ktl_Object_ob_slider_big_Create_0)    \
+    X(ktl_Object_ob_slider_big_Mouse_53)    \
+    X(ktl_Object_ob_slider_big_Mouse_50)    \
+    X(ktl_Object_ob_slider_big_Mouse_56)    \
+    X(ktl_Object_ob_slider_big_Draw_0)      \
+    X(ktl_Object_ob_slider_normal_Create_0) \
+    X(ktl_Object_ob_slider_normal_Mouse_53) \
+    X(ktl_Object_ob_slider_normal_Mouse_50) \
+    X(ktl_Object_ob_slider_normal_Mouse_56) \
+    X(ktl_Object_ob_slider_normal_Draw_0)   \
+    X(ktl_Object_ob_video_Create_0)         \
+    X(ktl_Object_ob_video_Draw_0)           \
+    X(ktl_Object_ob_video_Destroy_0)
+
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
     TOVARIN_EVENTS_CALENDAR_FILES(X) \
@@ -263,7 +300,8 @@ class CInstance;
     TOVARIN_EVENTS_CONTROLS(X)       \
     TOVARIN_EVENTS_TOGGLES(X)        \
     TOVARIN_EVENTS_TEXT_LINE(X)      \
-    TOVARIN_EVENTS_WINDOWS(X)
+    TOVARIN_EVENTS_WINDOWS(X)        \
+    TOVARIN_EVENTS_ICONS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

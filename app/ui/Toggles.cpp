@@ -26,11 +26,13 @@ bool PointerInRect(CInstance* self, const ZVRValue& x, const ZVRValue& y, const 
 
 bool MessageWindowOpen() { return Exists(Num(kObjectWindowQuestion)) || Exists(Num(kObjectWindowStatement)); }
 
-void DrawTick(CInstance* self, double left, double h) {
-    const double jointX = left + 0.3 * h, jointY = 0.7 * h;
-    Call(g_Func_draw_line_width, {Num(left + 0.1 * h), Num(0.5 * h), Num(jointX), Num(jointY), Num(kTickWidth)}, self);
+void DrawTick(CInstance* self, double left, double h, double top) {
+    const double jointX = left + 0.3 * h, jointY = top + 0.7 * h;
+    Call(g_Func_draw_line_width, {Num(left + 0.1 * h), Num(top + 0.5 * h), Num(jointX), Num(jointY), Num(kTickWidth)},
+         self);
     Call(g_Func_draw_circle, {Num(jointX), Num(jointY), Num(kTickDot), ZVRValue::Bool(false)}, self);
-    Call(g_Func_draw_line_width, {Num(jointX), Num(jointY), Num(left + 0.9 * h), Num(0.1 * h), Num(kTickWidth)}, self);
+    Call(g_Func_draw_line_width, {Num(jointX), Num(jointY), Num(left + 0.9 * h), Num(top + 0.1 * h), Num(kTickWidth)},
+         self);
 }
 
 CInstance* TargetHost(CInstance* self) {

@@ -22,9 +22,9 @@ bool PointerInRect(CInstance* self, const ZVRValue& x, const ZVRValue& y, const 
 // A question or statement window is open.
 bool MessageWindowOpen();
 
-// The tick of a box of side h whose left edge is at surface x `left`: two
-// strokes of width 3 joined by a dot, in the current colour.
-void DrawTick(CInstance* self, double left, double h);
+// The tick of a box of side h whose top-left corner is at (`left`, `top`):
+// two strokes of width 3 joined by a dot, in the current colour.
+void DrawTick(CInstance* self, double left, double h, double top = 0);
 
 // The host named by `draw_to_surface` while it exists: its surface becomes
 // the drawing target and the offsets `draw_to_surface_x`/`_y` are minus its

@@ -1,0 +1,76 @@
+// The delete icon `ob_delete` and the placeholder objects `ob_files`,
+// `ob_folders` and `ob_find_replace`.
+//
+// The delete icon is its own sprite stretched over `w` x `h` and tinted with
+// `color`; a click (the dispatcher's user event 11) whose release lies on
+// it, edges included, sets `pressed`. Where the press began, windows in
+// front and hosts do not matter to it, and a drag (which ends in a drop,
+// never a click) never sets it. Invariant: only the owner clears `pressed`.
+//
+// The placeholders only hold their fields; the find-and-replace box draws
+// itself as a red 400 x 100 box against the room's right edge.
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/ui/Toggles.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::ui;
+
+namespace {
+
+constexpr double kRed = 255;
+constexpr double kCurrentFrame = -1;
+constexpr double kFindReplaceWidth = 400, kFindReplaceHeight = 100, kFindReplaceTop = 20;
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_delete_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Set(self, "w", BuiltinVariable("sprite_width", self));
+    Set(self, "h", BuiltinVariable("sprite_height", self));
+    Set(self, "pressed", ZVRValue::Bool(false));
+    Set(self, "color", Num(kRed));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_delete_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (PointerInRect(self, FieldOf(self, "x"), FieldOf(self, "y"), FieldOf(self, "w"), FieldOf(self, "h")))
+        Set(self, "pressed", ZVRValue::Bool(true));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_delete_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Call(g_Func_draw_sprite_stretched_ext,
+         {BuiltinVariable("sprite_index", self), Num(kCurrentFrame), FieldOf(self, "x"), FieldOf(self, "y"),
+          FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "color"), Num(1)},
+         self);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_files_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Set(self, "files", Array({}));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_folders_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Set(self, "path", Text(""));
+    Set(self, "files", Array({}));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_find_replace_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Set(self, "w", Num(kFindReplaceWidth));
+    Set(self, "h", Num(kFindReplaceHeight));
+    Set(self, "x", Num(Number(BuiltinVariable("room_width", self)) - kFindReplaceWidth));
+    Set(self, "y", Num(kFindReplaceTop));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_find_replace_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    Call(g_Func_draw_set_colour, {Num(kRed)}, self);
+    Call(g_Func_draw_rectangle,
+         {Num(x), Num(y), Num(x + NumberField(self, "w")), Num(y + NumberField(self, "h")), ZVRValue::Bool(false)},
+         self);
+    return result;
+}

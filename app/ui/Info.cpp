@@ -1,0 +1,139 @@
+// The info icon `ob_info`: the information symbol, tinted with `color`,
+// painted once into a square surface as wide as the symbol and shown twice a
+// frame (in Draw and again in Draw End, over the ordinary drawing). While the
+// pointer rests on the fixed 20 x 20 square at its corner, the GUI pass draws
+// a bubble with `description` wrapped to `w` - 10 below and right of it, over
+// everything drawn in the room.
+//
+// Invariants: `show_description` is decided afresh at the start of every GUI
+// pass, whatever the enter and leave events wrote; an empty `description`
+// or a disabled icon never shows a bubble; the surface is the symbol's
+// width on each side and is repainted only when made, resized or `update`
+// is set.
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/ui/Toggles.h"
+#include "runtime/core/values/RValue.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::ui;
+
+namespace {
+
+// The information symbol of the game data.
+constexpr double kSpriteInfo = 13;
+constexpr double kNoSurface = -1;
+constexpr double kCurrentFrame = -1;
+// The square at the icon's corner the pointer must lie on, whatever the symbol's size.
+constexpr double kHoverSide = 20;
+// The bubble's offset from the icon's corner, and its text's inset.
+constexpr double kBubbleOffset = 10;
+constexpr double kTextMargin = 5;
+constexpr double kFontSpacing = -1;
+constexpr double kAlignLeft = 0;
+constexpr double kEventDraw = 8, kDrawNormal = 0;
+
+void Repaint(CInstance* self, const ZVRValue& surface) {
+    Call(g_Func_surface_set_target, {surface}, self);
+    Call(g_Func_draw_clear_alpha, {Global("primary"), Num(0)}, self);
+    Call(g_Func_draw_sprite_ext,
+         {Num(kSpriteInfo), Num(kCurrentFrame), Num(0), Num(0), Num(1), Num(1), Num(0), FieldOf(self, "color"), Num(1)},
+         self);
+    Call(g_Func_surface_reset_target, {}, self);
+    Set(self, "update", ZVRValue::Bool(false));
+}
+
+bool BubbleWanted(CInstance* self) {
+    if (FlagField(self, "disabled")) return false;
+    const ZVRValue side = Num(kHoverSide);
+    if (!PointerInRect(self, FieldOf(self, "x"), FieldOf(self, "y"), side, side)) return false;
+    if (!Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self))) return false;
+    return !(FieldOf(self, "description") == Text(""));
+}
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_info_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Set(self, "description", Text(""));
+    Set(self, "show_description", ZVRValue::Bool(false));
+    Set(self, "w", Num(250));
+    Set(self, "color", Global("accent"));
+    Set(self, "disabled", ZVRValue::Bool(false));
+    Set(self, "draw_to_surface", Num(kNoHost));
+    Set(self, "draw_to_surface_x", Num(0));
+    Set(self, "draw_to_surface_y", Num(0));
+    Set(self, "surface", Num(kNoSurface));
+    Set(self, "update", ZVRValue::Bool(true));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_info_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    return result;
+}
+
+// The enter and leave events only prime the flag; the GUI pass decides.
+ZVRValue& ktl_Object_ob_info_Mouse_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Set(self, "show_description", ZVRValue::Bool(true));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_info_Mouse_11(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Set(self, "show_description", ZVRValue::Bool(false));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_info_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (FlagField(self, "disabled")) return result;
+    const ZVRValue side = Call(g_Func_sprite_get_width, {Num(kSpriteInfo)}, self);
+    ZVRValue surface = FieldOf(self, "surface");
+    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+        surface = Call(g_Func_surface_create, {side, side}, self);
+        Set(self, "surface", surface);
+        Set(self, "update", ZVRValue::Bool(true));
+    } else if (!(Call(g_Func_surface_get_width, {surface}, self) == side) ||
+               !(Call(g_Func_surface_get_height, {surface}, self) == side)) {
+        Call(g_Func_surface_resize, {surface, side, side}, self);
+        Set(self, "update", ZVRValue::Bool(true));
+    }
+    if (FlagField(self, "update")) Repaint(self, surface);
+
+    CInstance* host = TargetHost(self);
+    const double left = NumberField(self, "x") + NumberField(self, "draw_to_surface_x");
+    const double top = NumberField(self, "y") + NumberField(self, "draw_to_surface_y");
+    Call(g_Func_draw_surface, {surface, Num(left), Num(top)}, self);
+    if (host) Call(g_Func_surface_reset_target, {}, self);
+    return result;
+}
+
+// Drawn once more over what the other instances drew.
+ZVRValue& ktl_Object_ob_info_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
+    return result;
+}
+
+// The bubble: w wide, exactly as tall as the wrapped text, in the page
+// colour with an outline and the text in the page's text colour. The text
+// is set in the main font, measured and drawn alike.
+ZVRValue& ktl_Object_ob_info_Draw_74(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const bool shown = BubbleWanted(self);
+    Set(self, "show_description", ZVRValue::Bool(shown));
+    if (!shown || MessageWindowOpen()) return result;
+
+    const ZVRValue description = FieldOf(self, "description");
+    const double x = NumberField(self, "x"), y = NumberField(self, "y"), w = NumberField(self, "w");
+    const ZVRValue wrap = Num(w - 2 * kTextMargin);
+    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    const double t = Number(Call(g_Func_string_height_ext, {description, Num(kFontSpacing), wrap}, self));
+    const double left = x + kBubbleOffset, top = y + kBubbleOffset;
+
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
+    Call(g_Func_draw_set_colour, {Global("primary")}, self);
+    Call(g_Func_draw_rectangle, {Num(left), Num(top), Num(left + w), Num(top + t), ZVRValue::Bool(false)}, self);
+    Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+    Call(g_Func_draw_rectangle, {Num(left), Num(top), Num(left + w), Num(top + t), ZVRValue::Bool(true)}, self);
+    Call(g_Func_draw_text_ext, {Num(left + kTextMargin), Num(top), description, Num(kFontSpacing), wrap}, self);
+    return result;
+}
