@@ -47,11 +47,8 @@ void Peer2PeerBackend::OnUdpRelayProtocolEvent(UdpRelayProtocol::Event& event) {
             break;
         case RelayEvent::kStartGame:
             if (!_synchronizing) break;
+            if (_initialized && !PurgeUnconnectedPeers(event.u.start_game.peers)) break;
             _game_start_received = true;
-            if (_initialized && !PurgeUnconnectedPeers(event.u.start_game.peers)) {
-                _game_start_received = false;
-                break;
-            }
             CheckInitialSync();
             break;
         case RelayEvent::kEndGame: {

@@ -25,10 +25,20 @@ uint64_t RealMs() {
 
 bool RelayedListener::compress_game_state(unsigned char* state, unsigned size, unsigned char*& out,
                                           unsigned& out_size) {
-    if (compressed_size_override == 0) return ToyListener::compress_game_state(state, size, out, out_size);
-    out = allocate_buffer(compressed_size_override);
-    std::memset(out, 0, compressed_size_override);
-    out_size = compressed_size_override;
+    out_size = compressed_size_override != 0 ? compressed_size_override : size + padding;
+    out = allocate_buffer(out_size);
+    std::memset(out, 0, out_size);
+    std::memcpy(out, state, std::min(size, out_size));
+    return true;
+}
+
+bool RelayedListener::decompress_game_state(unsigned char* data, unsigned size, unsigned char*& out,
+                                            unsigned& out_size) {
+    decompressions++;
+    if (size < padding) return false;
+    out_size = size - padding;
+    out = allocate_buffer(out_size);
+    std::memcpy(out, data, out_size);
     return true;
 }
 

@@ -24,12 +24,17 @@ constexpr int kRelayedInputSize = 2;
 constexpr uint32_t kRelayedRelayValue = 0x5EED;
 constexpr char kRelayedToken[] = "01234567-89ab-cdef-0123-456789abcdef";
 
-// A toy listener whose compressed states can be made too large to travel.
+// A toy listener whose "compressed" states can be padded, so that they
+// travel in several parts (decompressing drops the padding again), or made
+// too large to travel at all.
 class RelayedListener : public ToyListener {
 public:
     using ToyListener::ToyListener;
     bool compress_game_state(unsigned char* state, unsigned size, unsigned char*& out, unsigned& out_size) override;
-    unsigned compressed_size_override = 0;  // 0: a plain copy
+    bool decompress_game_state(unsigned char* data, unsigned size, unsigned char*& out, unsigned& out_size) override;
+    unsigned padding = 0;                   // bytes added after the state
+    unsigned compressed_size_override = 0;  // 0: the state and its padding
+    int decompressions = 0;
 };
 
 class RelayedPlayer {
