@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "runtime/rollback/netplay/Session.h"
@@ -178,6 +179,90 @@ TEST(RelayedGame, NothingIsConfirmedBeforeInputAndASpectatorFollowsFrameByFrame)
         ASSERT_NE(played, match.players[0]->states.end());
         EXPECT_EQ(state, played->second) << "frame " << frame;
     }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kJoinFrame = 100;
+// Padding that makes the state travel in four parts.
+constexpr unsigned kStatePadding = 3500;
+
+TEST(RelayedGame, AThirdPlayerJoinsAtFrame100WithTheStateInParts) {
+    RelayedMatch match(3, 2);
+    for (auto& player : match.players) player->listener.padding = kStatePadding;
+    match.Connect();
+    ASSERT_TRUE(match.RunUntilRunning());
+    ASSERT_TRUE(match.RunUntil(40));
+
+    RelayedPlayer joiner(3);
+    joiner.listener.padding = kStatePadding;
+    rollback_test::TestRelay& relay = match.relay;
+    ASSERT_EQ(joiner.Start(relay.port()), kResultOk);
+    for (int i = 0; i < 20000; i++) {
+        relay.Pump();
+        joiner.session.idle();
+        bool asked = false;
+        for (const auto& r : relay.ReceivedOf(UdpRelayMsg::RequestInfo)) asked = asked || r.from_port == joiner.port();
+        if (asked) break;
+        usleep(200);
+    }
+    ASSERT_LT(match.players[0]->frame(), kJoinFrame - 10);
+    UdpRelayMsg join(UdpRelayMsg::JoinPlayer);
+    join.u.join_player.player = 2;
+    join.u.join_player.frame = kJoinFrame;
+    for (auto& player : match.players) relay.Send(player->port(), join);
+    relay.SendResponseInfo(joiner.port(), 3, 2, kJoinFrame, 0b111);
+    relay.SendStateRequested(match.players[0]->port(), kJoinFrame);
+
+    // The relay hands the state on as its parts arrive: out of order, one twice.
+    std::set<int> parts_seen;
+    std::vector<UdpRelayMsg> parts;
+    bool forwarded = false;
+    std::mt19937 shuffle(162);
+    for (int i = 0;
+         i < 200000 && !(joiner.frame() >= 250 && match.players[0]->frame() >= 250 && match.players[1]->frame() >= 250);
+         i++) {
+        match.Round();
+        joiner.Frame();
+        for (const auto& r : relay.ReceivedOf(UdpRelayMsg::StateResponse)) {
+            if (r.from_port != match.players[0]->port()) continue;
+            if (parts_seen.insert(r.msg.u.state_response.part_index).second) parts.push_back(r.msg);
+        }
+        if (!forwarded && !parts.empty() && static_cast<int>(parts.size()) == parts[0].u.state_response.part_count) {
+            std::shuffle(parts.begin(), parts.end(), shuffle);
+            std::swap(parts.front(), parts.back());  // never the order sent
+            parts.push_back(parts[1]);
+            for (const UdpRelayMsg& part : parts) relay.Send(joiner.port(), part);
+            forwarded = true;
+        }
+        usleep(100);
+    }
+    ASSERT_TRUE(forwarded);
+    EXPECT_EQ(parts.size(), 5u) << "four parts and a repeat";
+    EXPECT_EQ(parts[0].u.state_response.frame, kJoinFrame);
+    ASSERT_GE(joiner.frame(), 250);
+    EXPECT_EQ(joiner.listener.decompressions, 1);
+    EXPECT_EQ(joiner.listener.EventsOf(kEventGameInfo).at(0).u.game_info.start_frame, kJoinFrame);
+
+    for (auto& player : match.players) {
+        const auto joined = player->listener.EventsOf(kEventPlayerJoined);
+        ASSERT_EQ(joined.size(), 1u);
+        EXPECT_EQ(joined[0].u.player_joined.player, 2);
+        EXPECT_EQ(joined[0].u.player_joined.frame, kJoinFrame);
+        const std::vector<bool> at_join = player->backend().GetActivePlayers(kJoinFrame);
+        const std::vector<bool> after = player->backend().GetActivePlayers(kJoinFrame + 1);
+        EXPECT_FALSE(at_join[2]);
+        EXPECT_TRUE(after[2]);
+    }
+    match.Settle(300);
+    const StateComparison players = CompareConfirmedStates(*match.players[0], *match.players[1]);
+    EXPECT_TRUE(players.differing.empty());
+    const StateComparison with_joiner = CompareConfirmedStates(*match.players[0], joiner, kJoinFrame + 1);
+    EXPECT_GE(with_joiner.compared, 100);
+    EXPECT_TRUE(with_joiner.differing.empty()) << "first differing frame " << with_joiner.differing.front();
+    EXPECT_EQ(joiner.failed_reruns, 0);
 }
 
 }  // namespace
