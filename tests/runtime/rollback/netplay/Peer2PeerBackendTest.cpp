@@ -16,6 +16,7 @@
 #include "runtime/rollback/netplay/Session.h"
 #include "tests/runtime/rollback/netplay/RelayedPlayer.h"
 #include "tests/support/rollback/NetplayTestSupport.h"
+#include "tests/support/rollback/PeerEndpoint.h"
 
 namespace {
 
@@ -402,6 +403,44 @@ TEST(Peer2Peer, FrameRateSamples) {
         for (const Sample& s : c.samples) rate.Add(s.frame, s.time);
         EXPECT_EQ(rate.GetAverage(), c.expected) << c.name;
     }
+}
+
+// A peer whose inputs go back a generation out of turn is dropped from the
+// game, not trusted further and not allowed to stop the process.
+TEST(Peer2Peer, APeerBreakingTheGenerationOrderIsDisconnected) {
+    Solo solo(2);
+    solo.Connect(2, 0, -1, 0);
+    rollback_test::PeerEndpoint fake;  // player 1, speaking through the relay
+    solo.relay.AddPlayer(fake.port(), 1);
+    fake.ConnectTo(solo.relay.port(), 0, rollback_test::kRelayedRelayValue);
+    fake.protocol.Synchronize();
+    for (int i = 0; i < 2000 && !(fake.protocol.IsRunning() && solo.backend().endpoint(1).IsRunning()); i++) {
+        fake.Pump();
+        solo.Pump();
+    }
+    ASSERT_TRUE(fake.protocol.IsRunning());
+
+    auto send = [&](int generation, int frame) {
+        GameInput input = GameInput::Empty(rollback_test::kRelayedInputSize);
+        input.generation = generation;
+        input.frame = frame;
+        input.bits[0] = static_cast<uint8_t>(frame);
+        fake.protocol.SendInput(input);
+        for (int i = 0; i < 20; i++) {
+            fake.Pump();
+            solo.Pump();
+        }
+    };
+    for (int frame = 0; frame < 4; frame++) send(5, frame);
+    EXPECT_EQ(solo.backend().local_connect_status(1).generation(), 5);
+    EXPECT_EQ(solo.backend().local_connect_status(1).last_frame, 3);
+    EXPECT_FALSE(solo.backend().local_connect_status(1).disconnected());
+    fake.protocol.DropAckedInputs(5, 3);  // as if acknowledged: the next message starts generation 2
+    send(2, 10);
+    EXPECT_TRUE(solo.backend().local_connect_status(1).disconnected());
+    const auto gone = solo.player.listener.EventsOf(kEventDisconnectedFromPeer);
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].u.disconnected.player, 1);
 }
 
 // ---------------------------------------------------------------- hostile relay
