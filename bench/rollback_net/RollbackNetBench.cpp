@@ -3,6 +3,9 @@
 // at 60 frames per second of the library's clock (moved by hand, so nothing
 // waits). Once plainly and once with "ggpo_network_delay", whose queues hold
 // every message for a while in both directions.
+// Then a whole 2-player relayed game through the test relay on loopback: each
+// iteration is one round (both players' frames, with rollbacks, and the
+// relay's forwarding), on the real clock.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 
@@ -14,6 +17,7 @@
 #include "runtime/rollback/netplay/network/Poll.h"
 #include "runtime/rollback/netplay/network/Udp.h"
 #include "runtime/rollback/netplay/network/UdpProtocol.h"
+#include "tests/runtime/rollback/netplay/RelayedPlayer.h"
 
 namespace {
 
@@ -117,5 +121,17 @@ BENCHMARK(BM_FourPlayersFrame);
 
 void BM_FourPlayersFrameWithNetworkDelay(benchmark::State& state) { RunFrames(state, "50"); }
 BENCHMARK(BM_FourPlayersFrameWithNetworkDelay);
+
+void BM_TwoPlayersRelayedRound(benchmark::State& state) {
+    rollback_test::RelayedMatch match(2);
+    match.Connect();
+    if (!match.RunUntilRunning()) state.SkipWithError("the relayed game did not start");
+    const int start = match.players[0]->frame();
+    for (auto _ : state) match.Round();
+    state.counters["frames_per_round"] =
+        benchmark::Counter(static_cast<double>(match.players[0]->frame() - start), benchmark::Counter::kAvgIterations);
+    state.counters["rollback_loads"] = static_cast<double>(match.players[0]->listener.loads);
+}
+BENCHMARK(BM_TwoPlayersRelayedRound);
 
 }  // namespace

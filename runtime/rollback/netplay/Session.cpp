@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "runtime/rollback/netplay/backends/Peer2PeerBackend.h"
 #include "runtime/rollback/netplay/backends/SinglePlayerBackend.h"
 #include "runtime/rollback/netplay/backends/SpectatorBackend.h"
 #include "runtime/rollback/netplay/backends/SyncTestBackend.h"
@@ -30,6 +31,19 @@ int Session::start_synctest(SessionListener* listener, const char* game_name, in
     install_backend(
         std::make_unique<SyncTestBackend>(listener, num_players, input_size, manual_start, use_player_prefs));
     return kResultOk;
+}
+
+int Session::start_relay(SessionListener* listener, const char* game_name, int input_size, uint32_t relay_value,
+                         const char* relay_address, uint16_t relay_port, int64_t relay_request_value,
+                         const char* player_token, bool manual_start, bool use_player_prefs) {
+    // The player count comes from the relay later; the input must fit one player.
+    if (!ValidShape(1, input_size)) return kResultInvalidRequest;
+    auto backend = std::make_unique<Peer2PeerBackend>(listener, game_name, input_size, relay_value, relay_address,
+                                                      relay_port, relay_request_value, manual_start, use_player_prefs);
+    const int result = backend->Start();
+    if (result != kResultOk) return result;
+    install_backend(std::move(backend));
+    return _backend->SetPlayerToken(player_token);
 }
 
 int Session::start_spectating(SessionListener* listener, const char* game_name, int num_players, int input_size,

@@ -28,6 +28,13 @@ public:
     int start_singleplayer(SessionListener* listener, bool manual_start, bool use_player_prefs);
     int start_synctest(SessionListener* listener, const char* game_name, int num_players, int input_size,
                        bool manual_start, bool use_player_prefs);
+    // A relayed game: the backend is installed even when the player token
+    // is refused (kResultInvalidPlayerToken); a relay address that does not
+    // parse as "host:port", or a socket that cannot be opened, gives
+    // kResultNetworkError and nothing is sent.
+    int start_relay(SessionListener* listener, const char* game_name, int input_size, uint32_t relay_value,
+                    const char* relay_address, uint16_t relay_port, int64_t relay_request_value,
+                    const char* player_token, bool manual_start, bool use_player_prefs);
     int start_spectating(SessionListener* listener, const char* game_name, int num_players, int input_size,
                          uint16_t local_port, const char* host_address, uint16_t host_port);
 

@@ -126,6 +126,8 @@ public:
     int send_latency() const { return _send_latency; }
     Udp* udp() const { return _udp; }
     void clear_udp() { _udp = nullptr; }
+    // Gives an initialised endpoint its socket back (a player who rejoins).
+    void set_udp(Udp* udp) { _udp = udp; }
     size_t pending_output_size() const { return _pending_output.size(); }
     const GameInput& last_acked_input() const { return _last_acked_input; }
     uint16_t magic_number() const { return _magic_number; }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "runtime/rollback/netplay/RollbackPlatform.h"
@@ -103,7 +104,27 @@ void TestRelay::SendMsgAck(uint16_t client, uint32_t id) {
     Send(client, msg);
 }
 
+void TestRelay::Deliver(uint16_t to, const uint8_t* data, int len) {
+    if (forward_delay_ms == 0) {
+        SendTo(to, data, len);
+        return;
+    }
+    delayed_.push_back({Rollback::RollbackPlatform::GetCurrentTimeMS() + forward_delay_ms, to,
+                        std::vector<uint8_t>(data, data + len)});
+}
+
+void TestRelay::ReleaseDelayed() {
+    const uint32_t now = Rollback::RollbackPlatform::GetCurrentTimeMS();
+    size_t sent = 0;
+    while (sent < delayed_.size() && static_cast<int32_t>(now - delayed_[sent].due) >= 0) {
+        SendTo(delayed_[sent].to, delayed_[sent].data.data(), static_cast<int>(delayed_[sent].data.size()));
+        sent++;
+    }
+    delayed_.erase(delayed_.begin(), delayed_.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
 void TestRelay::Pump() {
+    ReleaseDelayed();
     uint8_t data[kDatagramBytes];
     for (;;) {
         sockaddr_in from{};
@@ -147,14 +168,14 @@ void TestRelay::Forward(uint16_t from, uint8_t* data, int len) {
         held_to_ = target->second;
         return;
     }
-    SendTo(target->second, data, len);
+    Deliver(target->second, data, len);
     forwarded++;
     if (fault == Fault::Repeat) {
-        SendTo(target->second, data, len);
+        Deliver(target->second, data, len);
         forwarded++;
     }
     if (fault == Fault::SwapPairs && !held_.empty()) {
-        SendTo(held_to_, held_.data(), static_cast<int>(held_.size()));
+        Deliver(held_to_, held_.data(), static_cast<int>(held_.size()));
         forwarded++;
         held_.clear();
     }

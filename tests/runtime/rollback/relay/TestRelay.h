@@ -5,7 +5,7 @@
 // connection-rejected, state requests, or any record or raw bytes), and
 // forwards peer datagrams between the clients it admitted as players,
 // rewriting byte 0 to the sender's player index as a relay does. Forwarding
-// can drop, repeat or reorder datagrams.
+// can drop, repeat, reorder or delay datagrams.
 #pragma once
 
 #include <netinet/in.h>
@@ -59,6 +59,9 @@ public:
     bool answer_pings = true;
     bool acknowledge = true;
     Fault fault = Fault::None;
+    // Forwarded datagrams are held this long (by the library's clock) before
+    // they go on: the latency of a distant relay.
+    uint32_t forward_delay_ms = 0;
     std::vector<Received> received;
     int forwarded = 0;
     int peer_datagrams = 0;
@@ -67,6 +70,14 @@ private:
     void HandleRelayMsg(uint16_t from, const uint8_t* data, int len);
     void Forward(uint16_t from, uint8_t* data, int len);
     void SendTo(uint16_t port, const void* data, int len);
+    void Deliver(uint16_t to, const uint8_t* data, int len);
+    void ReleaseDelayed();
+
+    struct Delayed {
+        uint32_t due;
+        uint16_t to;
+        std::vector<uint8_t> data;
+    };
 
     int fd_ = -1;
     uint16_t port_ = 0;
@@ -74,6 +85,7 @@ private:
     std::map<int, uint16_t> players_;  // player index -> client port
     std::vector<uint8_t> held_;        // a datagram held back by SwapPairs
     uint16_t held_to_ = 0;
+    std::vector<Delayed> delayed_;  // in order of arrival
 };
 
 }  // namespace rollback_test
