@@ -151,7 +151,8 @@ class CInstance;
     TOVARIN_BUILTINS_TOGGLES(X)     \
     TOVARIN_BUILTINS_TEXT_LINE(X)   \
     TOVARIN_BUILTINS_WINDOWS(X)     \
-    TOVARIN_BUILTINS_ICONS(X)
+    TOVARIN_BUILTINS_ICONS(X)       \
+    TOVARIN_BUILTINS_PICKERS(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -248,6 +249,21 @@ class CInstance;
     X(round)                      \
     X(video_draw)                 \
     X(video_close)
+// The built-ins of the curve editor, the colour picker, the toolbars and
+// the account clean-up.
+#define TOVARIN_BUILTINS_PICKERS(X) \
+    X(path_clear_points)            \
+    X(path_get_number)              \
+    X(path_get_point_x)             \
+    X(path_get_point_y)             \
+    X(draw_path)                    \
+    X(draw_line)                    \
+    X(draw_circle_colour)           \
+    X(draw_rectangle_colour)        \
+    X(draw_text_transformed)        \
+    X(ds_grid_sort)                 \
+    X(ds_grid_destroy)              \
+    X(directory_destroy)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

@@ -127,6 +127,9 @@ class CInstance;
     X(sc_button_generate_assignmnets) \
     X(sc_delete_course)
 
+// The clean-up of accounts marked for deletion, which "Forget Account" runs.
+#define TOVARIN_SCRIPTS_PICKERS(X) X(sc_clean_accounts)
+
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
@@ -135,7 +138,8 @@ class CInstance;
     TOVARIN_SCRIPTS_REPLANNING(X)     \
     TOVARIN_SCRIPTS_LAYOUT(X)         \
     TOVARIN_SCRIPTS_CONTROLS(X)       \
-    TOVARIN_SCRIPTS_WINDOWS(X)
+    TOVARIN_SCRIPTS_WINDOWS(X)        \
+    TOVARIN_SCRIPTS_PICKERS(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -291,6 +295,34 @@ class CInstance;
     X(ktl_Object_ob_video_Create_0)         \
     X(ktl_Object_ob_video_Draw_0)           \
     X(ktl_Object_ob_video_Destroy_0)
+// The curve editor (object 52), the colour picker (13), the icon toolbar
+// (68) and the text toolbar (69).
+#define TOVARIN_EVENTS_PICKERS(X)              \
+    X(ktl_Object_ob_path_Create_0)             \
+    X(ktl_Object_ob_path_Destroy_0)            \
+    X(ktl_Object_ob_path_Other_10)             \
+    X(ktl_Object_ob_path_Mouse_53)             \
+    X(ktl_Object_ob_path_Mouse_50)             \
+    X(ktl_Object_ob_path_Mouse_56)             \
+    X(ktl_Object_ob_path_Other_22)             \
+    X(ktl_Object_ob_path_Draw_0)               \
+    X(ktl_Object_ob_color_picker_Create_0)     \
+    X(ktl_Object_ob_color_picker_Destroy_0)    \
+    X(ktl_Object_ob_color_picker_Step_0)       \
+    X(ktl_Object_ob_color_picker_Mouse_50)     \
+    X(ktl_Object_ob_color_picker_Mouse_53)     \
+    X(ktl_Object_ob_color_picker_Mouse_56)     \
+    X(ktl_Object_ob_color_picker_Draw_0)       \
+    X(ktl_Object_ob_toolbar_icons_Create_0)    \
+    X(ktl_Object_ob_toolbar_icons_Keyboard_17) \
+    X(ktl_Object_ob_toolbar_icons_Mouse_53)    \
+    X(ktl_Object_ob_toolbar_icons_Other_10)    \
+    X(ktl_Object_ob_toolbar_icons_Draw_0)      \
+    X(ktl_Object_ob_toolbar_text_Create_0)     \
+    X(ktl_Object_ob_toolbar_text_Alarm_0)      \
+    X(ktl_Object_ob_toolbar_text_Mouse_53)     \
+    X(ktl_Object_ob_toolbar_text_Other_10)     \
+    X(ktl_Object_ob_toolbar_text_Draw_73)
 
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
@@ -301,7 +333,8 @@ class CInstance;
     TOVARIN_EVENTS_TOGGLES(X)        \
     TOVARIN_EVENTS_TEXT_LINE(X)      \
     TOVARIN_EVENTS_WINDOWS(X)        \
-    TOVARIN_EVENTS_ICONS(X)
+    TOVARIN_EVENTS_ICONS(X)          \
+    TOVARIN_EVENTS_PICKERS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

@@ -1,0 +1,140 @@
+// The icon toolbar `ob_toolbar_icons`: a strip as wide as the room with
+// square click targets in the days, month and year views and the
+// dashboard: "Print", "Settings" and "Sync" from the left end, "About",
+// "Help" and "Report bug" ending the right-hand group. A press on a square
+// runs the entry its label names; Ctrl+P prints too. The strip draws its
+// background, a bottom rule and a tint under the pointer, no labels.
+//
+// Invariants: `menu`, `menu_name` and `menu_x` are set together and only in
+// the four main rooms (elsewhere `menu` stays 0 and the strip has no
+// entries); `selected` is the label of the last press no window blocked.
+#include <string>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/ScriptByName.h"
+#include "app/core/Scripts.h"
+#include "app/pickers/WidgetSupport.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::pickers;
+
+namespace {
+
+// The entries: label and slot (p > 0: the p-th square from the left end;
+// -p: the p-th square leftward from the right end of the group).
+struct IconEntry {
+    const char* label;
+    double slot;
+};
+constexpr IconEntry kEntries[] = {{"Print", 1},       {"Settings", 2}, {"Sync", 3},
+                                  {"Report bug", -1}, {"Help", -2},    {"About", -3}};
+// Squares stand this far apart.
+constexpr double kGap = 10;
+constexpr double kKeyP = 80;
+
+bool MainRoom(double room) {
+    return room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard;
+}
+
+// The left edge of the square of a slot.
+double SquareLeft(CInstance* self, double slot) {
+    const double x = NumberField(self, "x"), h = NumberField(self, "h");
+    return slot > 0 ? x + (h + kGap) * (slot - 1) : x + NumberField(self, "w") - (h + kGap) * -slot;
+}
+
+int EntryCount(CInstance* self) { return Length(FieldOf(self, "menu")); }
+
+// The pointer is over entry i's square: its right column and the strip's
+// bottom row excluded and included respectively.
+bool PointerOn(CInstance* self, int i) {
+    const double left = SquareLeft(self, Number(Element(FieldOf(self, "menu_x"), i)));
+    const double y = NumberField(self, "y"), h = NumberField(self, "h");
+    const double mx = MouseX(self), my = MouseY(self);
+    return ZVNumbersLessEqual(left, mx) && ZVNumbersLess(mx, left + h) && ZVNumbersLessEqual(y, my) &&
+           ZVNumbersLessEqual(my, y + h);
+}
+
+void Print(CInstance* self) { RunScriptByName("sc_print", self); }
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_toolbar_icons_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Set(self, "menu", Num(0));
+    if (MainRoom(CurrentRoom(self))) {
+        ZVRValue menu = Array({}), names = Array({}), slots = Array({});
+        int i = 0;
+        for (const IconEntry& entry : kEntries) {
+            SetElement(menu, i, Num(i));
+            SetElement(names, i, Text(entry.label));
+            SetElement(slots, i, Num(entry.slot));
+            ++i;
+        }
+        Set(self, "menu", menu);
+        Set(self, "menu_name", names);
+        Set(self, "menu_x", slots);
+    }
+    Set(self, "selected", Text(""));
+    Set(self, "w", Num(Number(BuiltinVariable("room_width", self)) * 2 / 3));
+    Set(self, "h", Num(2 * LineHeight()));
+    return result;
+}
+
+// Ctrl held (every step): P down as well prints, message window or not.
+ZVRValue& ktl_Object_ob_toolbar_icons_Keyboard_17(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (!Truthy(Call(g_Func_keyboard_check, {Num(kKeyP)}, self))) return result;
+    const ZVRValue names = FieldOf(self, "menu_name");
+    for (int i = 0; i < Length(names); ++i)
+        if (TextOf(Element(names, i)) == "Print") {
+            Print(self);
+            break;
+        }
+    return result;
+}
+
+// A press picks the first square under the pointer and runs its entry.
+ZVRValue& ktl_Object_ob_toolbar_icons_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (MessageWindowOpen()) return result;
+    Set(self, "selected", Text(""));
+    for (int i = 0; i < EntryCount(self); ++i)
+        if (PointerOn(self, i)) {
+            Set(self, "selected", Element(FieldOf(self, "menu_name"), i));
+            break;
+        }
+    if (!TextOf(FieldOf(self, "selected")).empty()) Call(g_Func_event_user, {Num(0)}, self);
+    return result;
+}
+
+// The action of `selected`. "Sync", "Report bug" and "Help" only trace.
+ZVRValue& ktl_Object_ob_toolbar_icons_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const ZVRValue selected = FieldOf(self, "selected");
+    RunScript(ktl_Script_sc_show_debug_message, self, {selected});
+    const std::string label = TextOf(selected);
+    if (label == "Print")
+        Print(self);
+    else if (label == "Settings")
+        OpenOverlayPage(self, "Settings", kRoomPreferences, true);
+    else if (label == "About")
+        OpenOverlayPage(self, "About", kRoomAbout, false);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_toolbar_icons_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const double x = NumberField(self, "x"), y = NumberField(self, "y"), h = NumberField(self, "h");
+    const double right = x + Number(BuiltinVariable("room_width", self));
+    SetColour(self, Global("primary"));
+    FillRectangle(self, x, y, right, y + h);
+    SetColour(self, Num(kLightGrey));
+    Line(self, x, y + h, right, y + h);
+    if (Truthy(Global("out_of_window"))) return result;
+    for (int i = 0; i < EntryCount(self); ++i) {
+        if (!PointerOn(self, i)) continue;
+        const double left = SquareLeft(self, Number(Element(FieldOf(self, "menu_x"), i)));
+        SetColour(self, Global("accent"));
+        SetAlpha(self, Number(Global("alpha_highlight")));
+        FillRectangle(self, left, y, left + h, y + h);
+        SetAlpha(self, 1);
+    }
+    return result;
+}

@@ -1,0 +1,63 @@
+#include "app/pickers/WidgetSupport.h"
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+
+using namespace tovarin::rt;
+
+namespace tovarin::pickers {
+
+bool MessageWindowOpen() {
+    return Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)})) ||
+           Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}));
+}
+
+double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
+double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double CurrentRoom(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
+double LineHeight() { return Number(Global("event_height_max")); }
+
+void SetColour(CInstance* self, const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}, self); }
+void SetAlpha(CInstance* self, double alpha) { Call(g_Func_draw_set_alpha, {Num(alpha)}, self); }
+void SetHalign(CInstance* self, double align) { Call(g_Func_draw_set_halign, {Num(align)}, self); }
+
+void FillRectangle(CInstance* self, double x1, double y1, double x2, double y2) {
+    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
+}
+
+void OutlineRectangle(CInstance* self, double x1, double y1, double x2, double y2) {
+    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(true)}, self);
+}
+
+void Line(CInstance* self, double x1, double y1, double x2, double y2) {
+    Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)}, self);
+}
+
+void Circle(CInstance* self, double x, double y, double radius, bool outline) {
+    Call(g_Func_draw_circle, {Num(x), Num(y), Num(radius), ZVRValue::Bool(outline)}, self);
+}
+
+void DrawText(CInstance* self, double x, double y, const ZVRValue& text) {
+    Call(g_Func_draw_text, {Num(x), Num(y), text}, self);
+}
+
+void UseMainFont(CInstance* self) { Call(g_Func_draw_set_font, {Global("font_main")}, self); }
+
+double TextWidth(CInstance* self, const ZVRValue& text) { return Number(Call(g_Func_string_width, {text}, self)); }
+
+void OpenOverlayPage(CInstance* self, const char* title, double room, bool carryLatestCourseDate) {
+    const ZVRValue accent = Global("accent");
+    CInstance* store = FirstInstance(kObjectPersistentEvents);
+    ForEachInstance(kObjectPersistent, [&](const ZVRValue& controller) {
+        SetInstanceVariable(controller, "window_color", accent);
+        SetInstanceVariable(controller, "window_title", Text(title));
+        if (carryLatestCourseDate && store)
+            SetInstanceVariable(controller, "latest_course_date", FieldOf(store, "latest_course_date"));
+    });
+    RunScript(ktl_Script_sc_save_courses, self);
+    RunScript(ktl_Script_sc_goto_room_overlay, self, {Num(room)});
+}
+
+}  // namespace tovarin::pickers
