@@ -146,7 +146,8 @@ class CInstance;
     X(path_get_y)                   \
     X(path_delete)                  \
     TOVARIN_BUILTINS_LAYOUT(X)      \
-    TOVARIN_BUILTINS_CONTROLS(X)
+    TOVARIN_BUILTINS_CONTROLS(X)    \
+    TOVARIN_BUILTINS_TEXT_LINKS(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -194,6 +195,20 @@ class CInstance;
     X(event_perform)                 \
     X(string_length)                 \
     X(string_copy)
+
+// The built-ins of the link drawing, the smart-text chips and the
+// generator's codes.
+#define TOVARIN_BUILTINS_TEXT_LINKS(X) \
+    X(draw_get_colour)                 \
+    X(draw_line)                       \
+    X(mouse_check_button_pressed)      \
+    X(url_open_ext)                    \
+    X(draw_get_font)                   \
+    X(string_trim_start)               \
+    X(chr)                             \
+    X(string_lower)                    \
+    X(string_upper)                    \
+    X(real)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

@@ -121,6 +121,18 @@ class CInstance;
     X(sc_color_selected)            \
     X(sc_text_clip)
 
+// The link drawing's helpers, the smart-text chips' conversion and caret
+// skipping, and the generator's sequence numbering and smart codes (the
+// word wrap and the link drawing themselves are listed above).
+#define TOVARIN_SCRIPTS_TEXT_LINKS(X)     \
+    X(sc_draw_text_strikethrough)         \
+    X(sc_draw_text_links_old)             \
+    X(sc_convert_to_smart_text)           \
+    X(sc_smart_text_check_for_duplicates) \
+    X(sc_skip_smart_text)                 \
+    X(sc_sequential)                      \
+    X(sc_assignment_generator_filter_text)
+
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
@@ -128,7 +140,8 @@ class CInstance;
     TOVARIN_SCRIPTS_PLANNING(X)       \
     TOVARIN_SCRIPTS_REPLANNING(X)     \
     TOVARIN_SCRIPTS_LAYOUT(X)         \
-    TOVARIN_SCRIPTS_CONTROLS(X)
+    TOVARIN_SCRIPTS_CONTROLS(X)       \
+    TOVARIN_SCRIPTS_TEXT_LINKS(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
