@@ -61,10 +61,13 @@ struct DecodedText {
     std::vector<size_t> starts;
 };
 
-inline DecodedText DecodeCharacters(std::string_view text) {
+// Fills `out` (whose storage is kept, so that a caller decoding many texts
+// reuses it).
+inline void DecodeCharacters(std::string_view text, DecodedText& out) {
     constexpr uint32_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     constexpr uint32_t kContinuationBits = 0x3F;
-    DecodedText out;
+    out.codes.clear();
+    out.starts.clear();
     out.codes.reserve(text.size());
     out.starts.reserve(text.size() + 1);
     size_t i = 0;
@@ -82,6 +85,11 @@ inline DecodedText DecodeCharacters(std::string_view text) {
         i = next;
     }
     out.starts.push_back(text.size());
+}
+
+inline DecodedText DecodeCharacters(std::string_view text) {
+    DecodedText out;
+    DecodeCharacters(text, out);
     return out;
 }
 

@@ -62,8 +62,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_text_multiline) {
     NumberOf(Argument(argc, args, 1), &width);
     const tovarin::text::Wrapped wrapped = tovarin::text::WrapWithLinks(
         TextOf(Argument(argc, args, 0)), width, Truthy(Argument(argc, args, 2)), tovarin::text::CurrentFontWidths());
-    Set(self, "line", LinesValue(wrapped.lines));
-    Set(self, "line_links", PartsValue(wrapped.parts));
+    if (self) {
+        Set(self, "line", LinesValue(wrapped.lines));
+        Set(self, "line_links", PartsValue(wrapped.parts));
+    }
     return Return(result, ZVRValue{});
 }
 TOVARIN_GLOBAL_SCRIPT(sc_text_multiline)

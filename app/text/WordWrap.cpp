@@ -107,9 +107,13 @@ size_t FittingPrefix(const std::vector<int>& prefixWidths, double width) {
     return keep;
 }
 
-std::vector<Piece> CutIntoPieces(const std::vector<uint32_t>& codes, double width, const WidthMeasure& measure) {
-    std::vector<Piece> pieces;
-    if (codes.empty()) return {Piece{}};
+void CutIntoPieces(const std::vector<uint32_t>& codes, double width, const WidthMeasure& measure,
+                   std::vector<Piece>& pieces) {
+    pieces.clear();
+    if (codes.empty()) {
+        pieces.push_back(Piece{});
+        return;
+    }
     const size_t size = codes.size();
     pieces.reserve(size / kTypicalWordLength + 1);
     for (size_t at = 0; at < size;) {
@@ -128,7 +132,6 @@ std::vector<Piece> CutIntoPieces(const std::vector<uint32_t>& codes, double widt
         }
         pieces.push_back({from, stop, int(stop - from) + (at < size ? 1 : 0), endsLine, true, run});
     }
-    return pieces;
 }
 
 // A line as the pieces it holds, before it becomes text.
@@ -140,11 +143,11 @@ struct PieceLine {
 
 // Each line starts with a piece and takes the following ones, one space
 // apart, while they fit; a line feed ends a line.
-std::vector<PieceLine> JoinIntoLines(const std::vector<Piece>& pieces, const std::vector<uint32_t>& codes, double width,
-                                     const WidthMeasure& measure) {
+void JoinIntoLines(const std::vector<Piece>& pieces, const std::vector<uint32_t>& codes, double width,
+                   const WidthMeasure& measure, std::vector<PieceLine>& lines) {
     static const uint32_t kSpace[] = {kSpaceCode};
     const uint32_t* base = codes.data();
-    std::vector<PieceLine> lines;
+    lines.clear();
     int start = 0;
     for (size_t i = 0; i < pieces.size();) {
         PieceLine line{i, i, start, int(pieces[i].to - pieces[i].from)};
@@ -166,7 +169,6 @@ std::vector<PieceLine> JoinIntoLines(const std::vector<Piece>& pieces, const std
         lines.push_back(line);
         start += consumed;
     }
-    return lines;
 }
 
 // The part of a link [s, e) (1-based positions in the processed text) on a
@@ -259,10 +261,15 @@ bool OpensInBrowser(std::string_view target) {
 }
 
 Wrapped WrapWithLinks(std::string text, double width, bool labelMode, const WidthMeasure& measure) {
+    // Working storage kept from call to call: the layout runs on the main
+    // thread only, and many blocks are laid out a frame.
+    static DecodedText decoded;
+    static std::vector<Piece> pieces;
+    static std::vector<PieceLine> lines;
     const std::vector<LinkRecord> records = FindLinks(text, labelMode);
-    const DecodedText decoded = DecodeCharacters(text);
-    const std::vector<Piece> pieces = CutIntoPieces(decoded.codes, width, measure);
-    std::vector<PieceLine> lines = JoinIntoLines(pieces, decoded.codes, width, measure);
+    DecodeCharacters(text, decoded);
+    CutIntoPieces(decoded.codes, width, measure, pieces);
+    JoinIntoLines(pieces, decoded.codes, width, measure, lines);
     // A text that ends with a line feed ends with an empty line.
     if (pieces.back().endsLine) {
         const PieceLine& previous = lines.back();

@@ -58,6 +58,7 @@ TEST(TextLinksDraw, LinksAreDrawnInTheLinkColourAndTheHoveredOneIsUnderlinedAndO
     double first1 = 0, first2 = 0, second1 = 0, second2 = 0, end = 0, h = 0;
     HarnessFrame idle, hovered;
     std::string urlIdle, urlHovered;
+    double colourAfter = -1;
     std::vector<std::string> links;
     Harness_Run(R"({"recorder": true})", [&](const HarnessFrames& frames) {
         Recorder();
@@ -73,6 +74,7 @@ TEST(TextLinksDraw, LinksAreDrawnInTheLinkColourAndTheHoveredOneIsUnderlinedAndO
         PointerAt((second1 + second2) / 2, kRoomY + h / 2);
         hovered = Shot("links_hovered");
         urlHovered = scene.urlLinkAfter;
+        colourAfter = scene.colourAfter;  // the underline was drawn in the link colour
         EXPECT_TRUE(Harness_Links().empty());
         LeftClick();
         links = Harness_Links();
@@ -101,6 +103,7 @@ TEST(TextLinksDraw, LinksAreDrawnInTheLinkColourAndTheHoveredOneIsUnderlinedAndO
     EXPECT_NE(BlueRow(hovered, second1, second2, under), -1);
     EXPECT_EQ(BlueRow(hovered, first1, first2, under), -1);
     EXPECT_EQ(urlHovered, "https://www.b.io");
+    EXPECT_EQ(colourAfter, kBlack);
     EXPECT_EQ(links, std::vector<std::string>{"https://www.b.io"});
 }
 
