@@ -89,6 +89,7 @@ class CInstance;
     X(ds_list_read)                 \
     X(ds_exists)                    \
     X(ds_list_is_list)              \
+    X(ds_list_is_map)               \
     X(ds_map_add_map)               \
     X(ds_map_size)                  \
     X(ds_map_is_list)               \
@@ -147,6 +148,9 @@ class CInstance;
     X(path_delete)                  \
     TOVARIN_BUILTINS_LAYOUT(X)      \
     TOVARIN_BUILTINS_CONTROLS(X)    \
+    TOVARIN_BUILTINS_TOGGLES(X)     \
+    TOVARIN_BUILTINS_TEXT_LINE(X)   \
+    TOVARIN_BUILTINS_WINDOWS(X)     \
     TOVARIN_BUILTINS_TEXT_LINKS(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
@@ -196,19 +200,56 @@ class CInstance;
     X(string_length)                 \
     X(string_copy)
 
+// The built-ins of the check box, the check-box row and the radio group.
+#define TOVARIN_BUILTINS_TOGGLES(X) \
+    X(draw_line_width)              \
+    X(draw_circle)                  \
+    X(draw_clear_alpha)
+// The built-ins of the single-line text field: keys, clipboard, text cuts
+// and filters, and its drawing.
+#define TOVARIN_BUILTINS_TEXT_LINE(X) \
+    X(keyboard_check)                 \
+    X(keyboard_clear)                 \
+    X(mouse_check_button)             \
+    X(clipboard_get_text)             \
+    X(clipboard_set_text)             \
+    X(extension_stubfunc_string)      \
+    X(string_char_at)                 \
+    X(string_delete)                  \
+    X(string_replace_all)             \
+    X(string_repeat)                  \
+    X(string_letters)                 \
+    X(string_digits)                  \
+    X(string_lettersdigits)           \
+    X(real)                           \
+    X(array_push)                     \
+    X(surface_copy_part)
+// The built-ins of the message windows, the date picker and the question's actions.
+#define TOVARIN_BUILTINS_WINDOWS(X) \
+    X(draw_text_ext)                \
+    X(string_height_ext)            \
+    X(draw_get_font)                \
+    X(date_inc_month)               \
+    X(ds_grid_width)                \
+    X(ds_grid_height)               \
+    X(ds_grid_get)                  \
+    X(ds_grid_set)                  \
+    X(ds_grid_resize)               \
+    X(ds_grid_value_y)              \
+    X(ds_grid_set_grid_region)      \
+    X(url_open_ext)                 \
+    X(game_end)                     \
+    X(string_lower)                 \
+    X(array_delete)
 // The built-ins of the link drawing, the smart-text chips and the
-// generator's codes.
+// generator's codes (with those of the groups above).
 #define TOVARIN_BUILTINS_TEXT_LINKS(X) \
     X(draw_get_colour)                 \
     X(draw_line)                       \
     X(mouse_check_button_pressed)      \
-    X(url_open_ext)                    \
-    X(draw_get_font)                   \
     X(string_trim_start)               \
     X(chr)                             \
-    X(string_lower)                    \
-    X(string_upper)                    \
-    X(real)
+    X(string_upper)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

@@ -10,6 +10,8 @@
 #include "app/core/CoreEvents.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
+#include "app/pickers/QuestionReplies.h"
+#include "app/storage/StateFile.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/world/Instance.h"
 
@@ -85,6 +87,8 @@ ZVRValue& ktl_Object_ob_persistent_Create_0(CInstance* self, CInstance*, ZVRValu
     Set(self, "course_content", Array({}));
     Set(self, "notification_text", Text(""));
     Set(self, "url_link", Text(""));
+    // An update note noticed at game start and not shown yet (StateFile.h).
+    Set(self, "update_note_pending", No());
     return result;
 }
 
@@ -148,6 +152,8 @@ ZVRValue& ktl_Object_ob_persistent_Other_4(CInstance* self, CInstance*, ZVRValue
         Set(self, "list_of_tasks_to_get_back_on_track_first_time", Yes());
     }
     RunScript(ktl_Script_sc_rm_arrange_objects, self);
+    tovarin::storage::ShowPendingUpdateNote(self);
+    tovarin::pickers::ShowStatementAfterRestart(self);
 
     const ZVRValue accounts = Global("accounts");
     if (Length(accounts) < 1) return result;

@@ -121,6 +121,12 @@ class CInstance;
     X(sc_color_selected)            \
     X(sc_text_clip)
 
+// The course actions a confirmed question calls.
+#define TOVARIN_SCRIPTS_WINDOWS(X)    \
+    X(sc_button_import_course)        \
+    X(sc_button_generate_assignmnets) \
+    X(sc_delete_course)
+
 // The link drawing's helpers, the smart-text chips' conversion and caret
 // skipping, and the generator's sequence numbering and smart codes (the
 // word wrap and the link drawing themselves are listed above).
@@ -141,6 +147,7 @@ class CInstance;
     TOVARIN_SCRIPTS_REPLANNING(X)     \
     TOVARIN_SCRIPTS_LAYOUT(X)         \
     TOVARIN_SCRIPTS_CONTROLS(X)       \
+    TOVARIN_SCRIPTS_WINDOWS(X)        \
     TOVARIN_SCRIPTS_TEXT_LINKS(X)
 
 // Object events of the later groups, as X(name) of the routine
@@ -189,12 +196,87 @@ class CInstance;
     X(ktl_Object_ob_button_Draw_0)     \
     X(ktl_Object_ob_button_Draw_73)
 
+// The check box (object 10), the check-box row (11), the radio group (56)
+// and the text list (65).
+#define TOVARIN_EVENTS_TOGGLES(X)         \
+    X(ktl_Object_ob_checkbox_Create_0)    \
+    X(ktl_Object_ob_checkbox_Destroy_0)   \
+    X(ktl_Object_ob_checkbox_Other_21)    \
+    X(ktl_Object_ob_checkbox_Draw_0)      \
+    X(ktl_Object_ob_checkbox_Draw_73)     \
+    X(ktl_Object_ob_checkboxes_Create_0)  \
+    X(ktl_Object_ob_checkboxes_Destroy_0) \
+    X(ktl_Object_ob_checkboxes_Other_21)  \
+    X(ktl_Object_ob_checkboxes_Draw_0)    \
+    X(ktl_Object_ob_radial_Create_0)      \
+    X(ktl_Object_ob_radial_Other_21)      \
+    X(ktl_Object_ob_radial_Draw_0)        \
+    X(ktl_Object_ob_text_list_Create_0)   \
+    X(ktl_Object_ob_text_list_Mouse_53)   \
+    X(ktl_Object_ob_text_list_Draw_0)     \
+    X(ktl_Object_ob_text_list_Destroy_0)
+// The single-line text field (object 64) and the least of the context menu
+// (object 14) that the field's right press needs.
+#define TOVARIN_EVENTS_TEXT_LINE(X)         \
+    X(ktl_Object_ob_text_line_Create_0)     \
+    X(ktl_Object_ob_text_line_Destroy_0)    \
+    X(ktl_Object_ob_text_line_Alarm_0)      \
+    X(ktl_Object_ob_text_line_Step_0)       \
+    X(ktl_Object_ob_text_line_Keyboard_1)   \
+    X(ktl_Object_ob_text_line_KeyPress_1)   \
+    X(ktl_Object_ob_text_line_KeyRelease_1) \
+    X(ktl_Object_ob_text_line_Mouse_53)     \
+    X(ktl_Object_ob_text_line_Mouse_50)     \
+    X(ktl_Object_ob_text_line_Other_22)     \
+    X(ktl_Object_ob_text_line_Mouse_54)     \
+    X(ktl_Object_ob_text_line_Other_10)     \
+    X(ktl_Object_ob_text_line_Draw_0)       \
+    X(ktl_Object_ob_text_line_Draw_73)      \
+    X(ktl_Object_ob_context_menu_Create_0)
+// The message windows (objects 72, 73), the date picker (23), and what the
+// question's actions reach of the course editor (16) and the student record (62).
+#define TOVARIN_EVENTS_WINDOWS(X)                 \
+    X(ktl_Object_ob_window_question_Create_0)     \
+    X(ktl_Object_ob_window_question_Destroy_0)    \
+    X(ktl_Object_ob_window_question_Other_10)     \
+    X(ktl_Object_ob_window_question_Other_11)     \
+    X(ktl_Object_ob_window_question_Other_21)     \
+    X(ktl_Object_ob_window_question_Other_23)     \
+    X(ktl_Object_ob_window_question_Other_24)     \
+    X(ktl_Object_ob_window_question_Other_25)     \
+    X(ktl_Object_ob_window_question_Draw_72)      \
+    X(ktl_Object_ob_window_question_Draw_73)      \
+    X(ktl_Object_ob_window_statement_Create_0)    \
+    X(ktl_Object_ob_window_statement_Destroy_0)   \
+    X(ktl_Object_ob_window_statement_Alarm_0)     \
+    X(ktl_Object_ob_window_statement_Step_0)      \
+    X(ktl_Object_ob_window_statement_Other_10)    \
+    X(ktl_Object_ob_window_statement_Other_21)    \
+    X(ktl_Object_ob_window_statement_Other_23)    \
+    X(ktl_Object_ob_window_statement_Other_24)    \
+    X(ktl_Object_ob_window_statement_Other_25)    \
+    X(ktl_Object_ob_window_statement_Draw_72)     \
+    X(ktl_Object_ob_window_statement_Draw_73)     \
+    X(ktl_Object_ob_window_statement_KeyPress_13) \
+    X(ktl_Object_ob_date_picker_Create_0)         \
+    X(ktl_Object_ob_date_picker_Destroy_0)        \
+    X(ktl_Object_ob_date_picker_Mouse_60)         \
+    X(ktl_Object_ob_date_picker_Mouse_61)         \
+    X(ktl_Object_ob_date_picker_Other_21)         \
+    X(ktl_Object_ob_date_picker_Draw_0)           \
+    X(ktl_Object_ob_course_editor_Other_10)       \
+    X(ktl_Object_ob_course_editor_Other_13)       \
+    X(ktl_Object_ob_student_Create_0)
+
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
     TOVARIN_EVENTS_CALENDAR_FILES(X) \
     TOVARIN_EVENTS_REPLANNING(X)     \
     TOVARIN_EVENTS_LAYOUT(X)         \
-    TOVARIN_EVENTS_CONTROLS(X)
+    TOVARIN_EVENTS_CONTROLS(X)       \
+    TOVARIN_EVENTS_TOGGLES(X)        \
+    TOVARIN_EVENTS_TEXT_LINE(X)      \
+    TOVARIN_EVENTS_WINDOWS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

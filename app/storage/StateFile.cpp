@@ -2,12 +2,16 @@
 // last ran, the run's identifier, the theme). Reading it is where an update
 // is noticed: every stored file is then archived before the new version
 // touches any of them.
+#include "app/storage/StateFile.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/storage/AccountFileKit.h"
 #include "app/storage/StoredFiles.h"
 #include "app/sync/SyncStamp.h"
 
@@ -18,7 +22,7 @@ namespace {
 
 constexpr const char* kStateFile = "state.info";
 constexpr const char* kBackupName = "backup_of_everything";
-constexpr int kObjectStatementWindow = 73;
+constexpr const char* kNotePending = "update_note_pending";
 
 bool Exists(const std::string& path) { return Truthy(Call(g_Func_file_exists, {Text(path)})); }
 
@@ -28,9 +32,29 @@ ZVRValue ListOf(std::initializer_list<ZVRValue> values) {
     return list;
 }
 
-ZVRValue Member(const ZVRValue& map, const char* key) { return Call(g_Func_ds_map_find_value, {map, Text(key)}); }
-ZVRValue Item(const ZVRValue& list, int i) { return Call(g_Func_ds_list_find_value, {list, Num(i)}); }
 bool Present(const ZVRValue& v) { return KIND_OF(&v) != KIND_UNDEFINED; }
+
+// Element i of a list, when it is a plain value: undefined past the end and
+// for a nested list or map (whose handle would read as a number).
+ZVRValue Plain(const ZVRValue& list, int i) {
+    if (i >= ListSize(list) || ItemIsList(list, i) || Truthy(Call(g_Func_ds_list_is_map, {list, Num(i)})))
+        return ZVRValue{};
+    return ListItem(list, i);
+}
+
+// Element 0 of the member's list; undefined when the member is not a list.
+ZVRValue First(const ZVRValue& map, const char* key) {
+    return MemberIsList(map, key) ? Plain(Member(map, key), 0) : ZVRValue{};
+}
+
+// The stored rectangle: x, y, width and height, all numbers.
+bool Window(const ZVRValue& map, double (&rectangle)[4]) {
+    if (!MemberIsList(map, "window")) return false;
+    const ZVRValue list = Member(map, "window");
+    for (int i = 0; i < 4; ++i)
+        if (!NumberOf(Plain(list, i), &rectangle[i])) return false;
+    return true;
+}
 
 // Archives every indexed file that exists, earlier backups aside, under
 // the next free backup number.
@@ -52,14 +76,36 @@ void BackUpEverything() {
     AddToIndex(archive);
 }
 
-void ShowUpdateNote(CInstance* self) {
+void CreateUpdateNote(CInstance* self) {
     const ZVRValue note =
-        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectStatementWindow)}, self);
+        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectWindowStatement)}, self);
     SetInstanceVariable(note, "title", Text("Tovarin has updated!"));
     SetInstanceVariable(note, "text", Text(tovarin::sync::SafeForServerReverse(TextOf(Global("version_changes")))));
 }
 
+// The note is shown by the controller's next Room Start outside the start
+// room (see StateFile.h); without a controller to keep it, it is made now.
+void ShowUpdateNote(CInstance* self) {
+    CInstance* controller = FirstInstance(kObjectPersistent);
+    if (!controller) {
+        CreateUpdateNote(self);
+        return;
+    }
+    Set(controller, kNotePending, ZVRValue::Bool(true));
+}
+
 }  // namespace
+
+namespace tovarin::storage {
+
+void ShowPendingUpdateNote(CInstance* controller) {
+    if (!controller || !Truthy(InstanceVariable(Me(controller), kNotePending))) return;
+    if (Number(BuiltinVariable("room"), -1) == Number(BuiltinVariable("room_first"), -1)) return;
+    Set(controller, kNotePending, ZVRValue::Bool(false));
+    CreateUpdateNote(controller);
+}
+
+}  // namespace tovarin::storage
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_state) {
     (void)other, (void)argc, (void)args;
@@ -89,24 +135,27 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_state) {
         RunScript(ktl_Script_sc_corrupt, self, {Text("failed settings load event")});
         return result;
     }
-    const ZVRValue window = Member(map, "window");
-    if (Present(window)) {
-        Call(g_Func_window_set_rectangle, {Item(window, 0), Item(window, 1), Item(window, 2), Item(window, 3)});
+    // A member that is not a list, or lacks what it should hold, is left
+    // alone like a missing one: a damaged file never reaches the window or
+    // the theme with values they cannot take.
+    double rectangle[4];
+    if (Window(map, rectangle)) {
+        Call(g_Func_window_set_rectangle, {Num(rectangle[0]), Num(rectangle[1]), Num(rectangle[2]), Num(rectangle[3])});
         // Keep the title bar reachable.
         const double x = Number(Call(g_Func_window_get_x, {})), y = Number(Call(g_Func_window_get_y, {}));
         Call(g_Func_window_set_position, {Num(std::max(x, 0.0)), Num(std::max(y, 20.0))});
     }
-    const ZVRValue version = Member(map, "version");
-    if (Present(version) && Number(Item(version, 0), -1) != Number(Global("version"))) {
+    const ZVRValue version = First(map, "version");
+    if (Present(version) && Number(version, -1) != Number(Global("version"))) {
         BackUpEverything();
         ShowUpdateNote(self);
     }
-    const ZVRValue syncId = Member(map, "sync_id");
-    if (Present(syncId)) SetGlobal("sync_id", Item(syncId, 0));
-    const ZVRValue colour = Member(map, "color");
-    if (Present(colour)) {
+    const ZVRValue syncId = First(map, "sync_id");
+    if (Present(syncId)) SetGlobal("sync_id", syncId);
+    double dark = 0;
+    if (NumberOf(First(map, "color"), &dark)) {
         const bool before = Truthy(Global("dark_mode"));
-        SetGlobal("dark_mode", Item(colour, 0));
+        SetGlobal("dark_mode", First(map, "color"));
         RunScript(ktl_Script_sc_dark_mode, self);
         if (Truthy(Global("dark_mode")) != before) Call(g_Func_room_restart, {}, self);
     }

@@ -16,6 +16,7 @@
 #include "runtime/builtins/drawing/ShaderFunctions.h"
 #include "runtime/builtins/drawing/VertexBufferFunctions.h"
 #include "runtime/builtins/layers/CameraFunctions.h"
+#include "runtime/builtins/layers/FlexPanelFunctions.h"
 #include "runtime/builtins/layers/LayerFunctions.h"
 #include "runtime/builtins/platform/ExtensionEntries.h"
 #include "runtime/builtins/platform/GamepadFunctions.h"
@@ -40,6 +41,8 @@
 #include "runtime/data/containers/DsTables.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/effects/ParticleSystems.h"
+#include "runtime/flex/KTYoga.h"
+#include "runtime/flex/UILayers.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/Shader.h"
 #include "runtime/graphics/Texture.h"
@@ -55,6 +58,7 @@
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "runtime/run/loop/Gestures.h"
 #include "runtime/run/loop/RoomDrawLink.h"
+#include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/InterpreterLinks.h"
 #include "runtime/run/startup/RollbackVariables.h"
 #include "runtime/run/startup/RunLinks.h"
@@ -120,6 +124,13 @@ void TextureGroups_Link() {
     TextureGroupInfo_SetAssetFunctions(assets);
 }
 
+// UI layers are laid out by room drawing; the debugger's game structure
+// names their instances from the debug chunk's names.
+void UILayersModule_Link() {
+    UILayers_Link();
+    UILayers_SetDebugNames([] { return UILayerDebugNames{g_ppDebugInstNames, g_DebugInstNameCount}; });
+}
+
 // The chunks of modules still to be built, each in the row of its owner.
 constexpr ModuleChunk kTilesetChunks[] = {{"BGND", Tileset_Load}};
 constexpr ModuleChunk kSpriteChunks[] = {{"SPRT", Sprite_Load}};
@@ -129,7 +140,7 @@ constexpr ModuleChunk kTextureGroupChunks[] = {{"TGIN", nullptr}};
 // The particle module sets up its embedded images when it loads "EMBI".
 constexpr ModuleChunk kParticleChunks[] = {{"EMBI", nullptr}, {"PSEM", nullptr}, {"PSYS", nullptr}};
 constexpr ModuleChunk kEffectChunks[] = {{"FEDS", EffectDefs_Load}};
-constexpr ModuleChunk kUILayerChunks[] = {{"UILR", nullptr}};
+constexpr ModuleChunk kUILayerChunks[] = {{"UILR", UILayers_LoadChunk}};
 constexpr ModuleChunk kSequenceChunks[] = {{"SEQN", Sequence_Load}};
 constexpr ModuleChunk kAnimCurveChunks[] = {{"ACRV", AnimCurve_Load}};
 constexpr ModuleChunk kAudioChunks[] = {{"SOND", nullptr}, {"AGRP", nullptr}, {"AUDO", nullptr}};
@@ -180,7 +191,8 @@ const KestovaModule kModules[] = {
      .chunks = kFontChunks},
     {.name = module::kGraphicsText, .link = GraphicsText_Link, .quit = FINALIZE_Graphics_Text},
     {.name = module::kFunctionFile, .quit = FINALIZE_Function_File},
-    {.name = module::kYoga},
+    // The flexpanel built-ins register first in the miscellaneous family.
+    {.name = module::kYoga, .link = FlexPanelFunctions_Link, .quit = FINALIZE_Yoga},
     {.name = module::kAudio, .chunks = kAudioChunks},
     {.name = module::kDevice},
     {.name = module::kDataStructures,
@@ -193,7 +205,7 @@ const KestovaModule kModules[] = {
     {.name = module::kTextureGroups, .link = TextureGroups_Link, .chunks = kTextureGroupChunks},
     {.name = module::kParticles, .chunks = kParticleChunks},
     {.name = module::kEffects, .link = Effects_Link, .quit = FINALIZE_Effects, .chunks = kEffectChunks},
-    {.name = module::kUILayers, .chunks = kUILayerChunks},
+    {.name = module::kUILayers, .link = UILayersModule_Link, .chunks = kUILayerChunks},
     {.name = module::kAnimCurves, .quit = FINALIZE_AnimCurves, .chunks = kAnimCurveChunks},
     // The families of built-in functions.
     {.name = "GameFunctions", .functions = InitGameFunctions},

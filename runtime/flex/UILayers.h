@@ -1,67 +1,85 @@
-// The UI layers of the game: view- and GUI-space layers laid out by flex
-// panels. Held here is what the layer system asks of them: finding one by
-// name or by its room layer, its draw space and offsets, its flex panel
-// node, and laying it out again.
+// The UI layers of the game and their life: loaded from the "UILR" chunk,
+// given their room layers at the first room start (later rooms receive them
+// through the layer manager's transition), laid out before each view and
+// before the GUI pass, looked up by the layer built-ins, and destroyed at the
+// end of the game (a restart loads them again from the kept chunk). Also the
+// UI layers' part of the game structure the debugger asks for.
+//
+// Invariants: g_UILayers is in chunk order; while the created flag is set
+// every UI layer has its room layer; a destroyed UI layer's nodes are deleted
+// from the node table with it, so no handle reaches a freed container.
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "runtime/flex/UILayer.h"
 
 class CLayer;
+class IBuffer;
 
-namespace kt::uilayer {
+// The creation order the next leaf built from a record takes (10, 20, ...
+// within each UI layer).
+extern int32_t g_next_element_creation_order;
+inline constexpr int32_t kFirstElementCreationOrder = 10;
+inline constexpr int32_t kElementCreationOrderStep = 10;
+// The kept chunk body (for a restart) and its size.
+extern const uint8_t* g_pUILayers_wad;
+extern uint32_t g_szUILayers_wad;
 
-class UILayer {
-public:
-    UILayer(const char* name, int32_t drawSpace) : m_name(name ? name : ""), m_drawSpace(drawSpace) {}
-
-    const std::string& get_name() const { return m_name; }
-    int32_t get_drawspace() const { return m_drawSpace; }
-    float get_xoffset() const { return m_xoffset; }
-    float get_yoffset() const { return m_yoffset; }
-    void set_xoffset(float x) { m_xoffset = x; }
-    void set_yoffset(float y) { m_yoffset = y; }
-    // The index of the layer's root flex panel node (-1: none).
-    int32_t get_flexpanel_node() const { return m_flexpanelNode; }
-    void set_flexpanel_node(int32_t node) { m_flexpanelNode = node; }
-    // Lays the layer's items out again inside the rectangle (through the
-    // layout hook; the rectangle is kept for the next drawing).
-    void layout(float x, float y, float w, float h);
-    float m_layoutRect[4] = {0, 0, 0, 0};
-    int32_t m_layoutCount = 0;
-
-private:
-    std::string m_name;
-    int32_t m_drawSpace;
-    float m_xoffset = 0, m_yoffset = 0;
-    int32_t m_flexpanelNode = -1;
-};
-
-// What places a text element of a UI layer: offsets from the anchor point of
-// its laid-out rectangle and its scale (the element keeps a pointer to it).
-struct UILayerTextItem {
-    float m_xoffset = 0, m_yoffset = 0;
-    float m_xscale = 1, m_yscale = 1;
-};
-
-}  // namespace kt::uilayer
-
-// Lays the UI layer out again in its last rectangle (nothing for null or a
-// layer never laid out).
+// Builds a UI layer for every layer record of the chunk and appends it to
+// the list. A broken chunk is refused with one console error and builds
+// nothing; the answer says whether it was taken.
+bool UILayers_Load(const uint8_t* chunk, uint32_t size, const uint8_t* base);
+// The module table's loader of "UILR".
+void UILayers_LoadChunk(uint8_t* chunk, uint32_t size, uint8_t* base);
+// Loads the kept chunk again (after UILayers_Destroy on a restart).
+void UILayers_Reload();
+// At a room start: the room layers (depths 1, 2, ... in list order), their
+// content, and a first layout of each; nothing once created.
+void UILayers_Create();
+// Removes every room layer, deletes the UI layers and their nodes, and goes
+// back to the loaded-but-not-created state without layers.
+void UILayers_Destroy();
+// Lays out every UI layer whose room layer has these draw-space flags.
+void UILayers_Layout(const tagZVRECT& rect, int32_t flags);
+// Lays the layer out again in its last rectangle and flags (null: nothing).
 void UILayer_UpdateLayout(kt::uilayer::UILayer* layer);
-
-// The flex layout of a UI layer's panels, installed by the layout module.
-using UILayerLayoutFn = void (*)(kt::uilayer::UILayer* layer, float x, float y, float w, float h);
-void UILayers_SetLayoutHook(UILayerLayoutFn fn);
-
-// A new UI layer (owned by the table); the table is emptied by UILayers_Clear.
-kt::uilayer::UILayer* UILayers_Add(const char* name, int32_t drawSpace);
-void UILayers_Clear();
-// The UI layer of that name (exact), or null.
+// The first UI layer of exactly this name (case counts), or null.
 kt::uilayer::UILayer* UILayers_Get_By_Name(const char* name);
-// The UI layer a room layer belongs to (by the layer's name), or null.
+// The UI layer whose room layer this is, or null.
 kt::uilayer::UILayer* UILayers_Get_By_Layer(const CLayer* layer);
-// The rectangle UI layers in view space are first laid out in.
-void UILayers_Calculate_Initial_View_Rect(float* x, float* y, float* w, float* h);
-// The index by which scripts name a flex panel node.
-int32_t FLEXPANEL_Get_Index(int32_t node);
+// The number of UI layers and the one at a list position (null outside).
+int32_t UILayers_Count();
+kt::uilayer::UILayer* UILayers_Get(int32_t index);
+// Whether the room layers exist.
+bool UILayers_Created();
+// The rectangle view-space UI layers are first laid out in: the room's size
+// without visible views, else the first visible view's camera, surface or
+// port size.
+tagZVRECT UILayers_Calculate_Initial_View_Rect();
+// The GUI rectangle GUI-space UI layers are laid out in.
+tagZVRECT UILayers_GUI_Rect();
+// Lays a UI layer out the way room start does: a GUI layer in the GUI
+// rectangle with flags 4, a view layer in the initial view rectangle with flags 2.
+void UILayers_LayoutAsAtStart(kt::uilayer::UILayer* layer);
+
+// The instance names of the debug chunk, in the order the debugger numbers them.
+struct UILayerDebugNames {
+    const char* const* names = nullptr;
+    int32_t count = 0;
+};
+using UILayerDebugNamesFn = UILayerDebugNames (*)();
+void UILayers_SetDebugNames(UILayerDebugNamesFn fn);
+// Writes the count and one entry per instance record of the kept chunk that
+// has an object and a creation code (code index, address of its bytecode or
+// 0, the debug name at firstNameIndex + entry, object index).
+void UILayers_WriteInstCreationCodeDebugData(IBuffer* buffer, int32_t firstNameIndex);
+
+// Remembers the creation code entry an instance record was given when its
+// leaf was built (the debug data names the code blocks through it).
+void UILayers_NoteInstanceCode(uint32_t recordOffset, int32_t creationCodeEntry);
+
+// Installs the layout of UI layers in room drawing.
+void UILayers_Link();
+// Destroys everything and forgets the kept chunk (a fresh load, tests).
+void UILayers_Unload();

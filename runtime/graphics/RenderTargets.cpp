@@ -271,7 +271,11 @@ bool RestoreRenderTarget() {
     g_CurrFBOHeight = saved.height;
     if (s_Count > 0) --s_Count;
     GLErrorCheck("RestoreRenderTarget #2");
-    if (s_Count <= 1) g_RenderTargetActive = 1;
+    // Drawing goes on into the target restored: the window only when that
+    // is the default framebuffer. A surface set and reset while another
+    // (the application surface) is the target leaves that one a render
+    // target, drawn the same way up as before the set.
+    g_RenderTargetActive = saved.framebuffer == 0 ? 1 : -1;
     return true;
 }
 

@@ -228,9 +228,7 @@ RTexture* GR_Texture_Get(int id, bool acceptUnloaded, bool forceLoad, bool synch
     if (!t) return nullptr;
     if (GR_Texture_Exists(id, acceptUnloaded, forceLoad, synchronous, viaGroup)) return t;
     if (Loaded(t)) {
-        char text[64];
-        std::snprintf(text, sizeof text, "State error for texture %d\n", id);
-        dbg_csol.Output(text);
+        dbg_csol.Output("State error for texture %d\n", id);
         return t;
     }
     Texture* found = nullptr;

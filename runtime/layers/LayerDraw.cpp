@@ -253,7 +253,10 @@ void FillTarget(uint32_t colour) {
     }
     Graphics::Flush();
     Graphics::SetMatrices(world, view, proj);
-    g_States.RestoreStates(true);
+    // The stage textures stay as they are: the one saved may be the target
+    // being drawn into (the application surface, drawn to the window at the
+    // end of the last frame), and the next batch binds its own texture.
+    g_States.RestoreStates(false);
 }
 
 bool LegacyTileOverlaps(const float* rect, float x, float y, float w, float h) {

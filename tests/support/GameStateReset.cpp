@@ -8,6 +8,8 @@
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/flex/KTYoga.h"
+#include "runtime/flex/UILayers.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
@@ -19,6 +21,10 @@
 #include "runtime/world/RoomList.h"
 
 void ResetLoadedGameState() {
+    // The UI layers and the flex panel nodes hold instances, structs and
+    // functions of the game, and point into its data file.
+    UILayers_Unload();
+    FLEXPANEL_Reset();
     Room_Free();
     // What the game made goes with it, as at shut-down: without the global
     // object and its container nothing is reachable any more.

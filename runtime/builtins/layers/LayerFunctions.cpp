@@ -60,22 +60,10 @@ CInstance* BoundInstance(CLayerElementBase* e) {
     return static_cast<CLayerInstanceElement*>(e)->m_pInstance;
 }
 
-// The UI layer behind a view- or GUI-space layer when it is there and of the
-// same space; such a layer without one keeps its own fields.
+// The UI layer behind a view- or GUI-space layer, or null; such a layer
+// without one keeps its own fields.
 kt::uilayer::UILayer* UILayerOf(const CLayer* layer) {
-    if (!layer->IsGuiLayer()) return nullptr;
-    kt::uilayer::UILayer* ui = UILayers_Get_By_Layer(layer);
-    return ui && ui->get_drawspace() == layer->m_type ? ui : nullptr;
-}
-
-void GUIRect(float* x, float* y, float* w, float* h) {
-    *x = *y = 0;
-    if (g_GUI_Width > 0 && g_GUI_Height > 0) {
-        *w = float(g_GUI_Width);
-        *h = float(g_GUI_Height);
-    } else {
-        UILayers_Calculate_Initial_View_Rect(x, y, w, h);
-    }
+    return layer->IsGuiLayer() ? UILayers_Get_By_Layer(layer) : nullptr;
 }
 
 void SetOffset(RValue* args, bool x) {
@@ -287,14 +275,8 @@ void F_LayerSetVisible(RValue& result, CInstance*, CInstance*, int argc, RValue*
     layer->m_visible = visible;
     if (!layer->IsGuiLayer()) return;
     if (visible) {
-        if (kt::uilayer::UILayer* ui = UILayerOf(layer)) {
-            float x, y, w, h;
-            if (layer->m_type == LAYER_SPACE_GUI)
-                GUIRect(&x, &y, &w, &h);
-            else
-                UILayers_Calculate_Initial_View_Rect(&x, &y, &w, &h);
-            ui->layout(x, y, w, h);
-        }
+        // Laid out at once, as room start lays it out.
+        UILayers_LayoutAsAtStart(UILayerOf(layer));
     }
     for (CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext)
         if (CInstance* inst = BoundInstance(e)) visible ? inst->Activate() : inst->Deactivate();

@@ -10,6 +10,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/String.h"
+#include "runtime/flex/UILayerElements.h"
 #include "runtime/flex/UILayers.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/text/FontTable.h"
@@ -35,8 +36,8 @@ CLayerTextElement* TextArg(RValue* args) {
 
 // The UI item of text that a UI layer placed, or null.
 kt::uilayer::UILayerTextItem* UIItem(const CLayerTextElement* e) {
-    if (!e->m_layer || e->m_layer->m_type == LAYER_SPACE_ROOM) return nullptr;
-    return static_cast<kt::uilayer::UILayerTextItem*>(e->m_pUIItem);
+    if (!e->m_layer || e->m_layer->m_type == LAYER_SPACE_ROOM || !e->m_pUIItem) return nullptr;
+    return dynamic_cast<kt::uilayer::UILayerTextItem*>(static_cast<kt::uilayer::UILayerElement*>(e->m_pUIItem));
 }
 
 int32_t FontArg(RValue* args, int i) { return ZVGetRef(args, i, kFontRefTag, Font_Number(), nullptr, false, false); }
@@ -80,9 +81,9 @@ void Move(RValue& result, RValue* args, bool x) {
         UILayer_UpdateLayout(UILayers_Get_By_Layer(e->m_layer));
         const float want = ZVGetFloat(args, 1);
         if (x)
-            item->m_xoffset += want - e->m_x;
+            item->params().x += want - e->m_x;
         else
-            item->m_yoffset += want - e->m_y;
+            item->params().y += want - e->m_y;
         return;
     }
     (x ? e->m_x : e->m_y) = ZVGetFloat(args, 1);
@@ -94,7 +95,7 @@ void Scale(RValue& result, RValue* args, bool x) {
     if (!e) return;
     const float s = ZVGetFloat(args, 1);
     if (kt::uilayer::UILayerTextItem* item = UIItem(e))
-        (x ? item->m_xscale : item->m_yscale) = s;
+        (x ? item->params().xscale : item->params().yscale) = s;
     else
         (x ? e->m_xscale : e->m_yscale) = s;
 }

@@ -3,6 +3,7 @@
 
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cmath>
@@ -286,10 +287,13 @@ json_object* ParseText(const char* text, bool strict) {
         g_pJsonParseError = "out of memory";
         return nullptr;
     }
-    json_object* tree = json_tokener_parse_ex(tok, text, int(std::strlen(text)) + 1);
+    const size_t length = std::strlen(text);
+    json_object* tree = json_tokener_parse_ex(tok, text, int(length) + 1);
     const json_tokener_error err = json_tokener_get_error(tok);
     if (tree) {
-        const char* rest = text + json_tokener_get_parse_end(tok);
+        // A text that ends inside a comment ("[1]//") is parsed through its
+        // terminator: the rest starts at the terminator at the latest.
+        const char* rest = text + std::min(json_tokener_get_parse_end(tok), length);
         while (*rest && std::isspace(static_cast<unsigned char>(*rest))) ++rest;
         if (strict && *rest) {
             json_object_put(tree);

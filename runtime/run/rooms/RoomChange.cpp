@@ -17,6 +17,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/ZipUnzipAsync.h"
 #include "runtime/effects/Effects.h"
+#include "runtime/flex/UILayers.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/RoomDraw.h"
@@ -314,6 +315,11 @@ void StartRoom(int index, bool gameStart) {
     g_CM.StartRoom();
     Draw_Room_SetSize();
     RebuildTree(false);
+    // The UI layers' room layers come with them from the last room; at the
+    // first room start they are made (their instances join this room's
+    // creation pass).
+    CLayerManager::RestoreUILayers(room);
+    UILayers_Create();
     RestorePersistentInstances();
     // With the carried instances in place the room's elements get what they
     // need while the room runs (bound instances, tile slabs, sequences).
@@ -368,6 +374,8 @@ void EndRoom(bool gameEnd) {
     g_ActiveListDirty = g_DeactiveListDirty = true;
     // A room that stays keeps the cameras it cloned for its views; the rest go.
     const bool keeps = room->m_persistent && !gameEnd;
+    // The UI layers go on to the next room, whether this one stays or not.
+    CLayerManager::TransitionUILayers(room);
     for (CViewKT* v : room->m_Views)
         if (CCamera* c = v ? g_CM.GetCamera(v->cameraID) : nullptr) c->m_keptByRoom = keeps;
     g_CM.EndRoom();
@@ -402,6 +410,8 @@ void StartGame(bool restart) {
     Create_Object_Lists();
     rel_csol.Output("Done ObjectLists\n");
     if (restart) g_DoneFirstRoomCreation = false;
+    // The UI layers destroyed at the end of the last game are built again.
+    if (restart && g_pUILayers_wad) UILayers_Reload();
     if (Run_Room_List.size() < size_t(Room_Number())) Run_Room_List.resize(size_t(Room_Number()), nullptr);
     if (persnumb > 0) {
         rel_csol.Output("Doing Persistent Instances\n");
@@ -443,6 +453,8 @@ void StartGame(bool restart) {
 }
 
 void Run_EndGame() {
+    // The UI layers go first, while their room layers are still in the room.
+    UILayers_Destroy();
     // The extensions' finalisation functions run while the game still stands.
     Extension_Finalize();
     EndRoom(true);

@@ -10,6 +10,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/data/TagManager.h"
+#include "runtime/flex/UILayers.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureGroups.h"
 #include "runtime/graphics/opengl/GLTexture.h"
@@ -391,8 +392,9 @@ void Texture_Load(const ChunkView& chunk) {
 }
 
 void GameData_Reset() {
-    // The tags loaded from the file point into it.
+    // The tags and the UI layers loaded from the file point into it.
     FINALIZE_TagManager();
+    UILayers_Unload();
     g_pZVHeader = nullptr;
     g_wadVersion = 0;
     g_DebugBuild = 0;

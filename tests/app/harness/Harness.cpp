@@ -893,11 +893,10 @@ HarnessFrame ReadFrame() {
     if (!pixels) return frame;
     frame.width = w;
     frame.height = h;
-    // The room is drawn into the application surface as into the window,
-    // whose rows run bottom-up: the last row read is the room's top.
+    // The application surface is a render target like any surface: its
+    // first row read is the room's top.
     const size_t row = size_t(w) * 4;
-    frame.rgba.resize(row * size_t(h));
-    for (int y = 0; y < h; ++y) std::memcpy(&frame.rgba[size_t(y) * row], pixels + size_t(h - 1 - y) * row, row);
+    frame.rgba.assign(pixels, pixels + row * size_t(h));
     MemoryManager::Free(pixels);
     // The window shows the surface opaque.
     for (size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;

@@ -13,6 +13,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/driver/Runner.h"
+#include "runtime/flex/UILayers.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
@@ -60,6 +61,10 @@ TEST(TovarinStart, OneControllerAfterStartAndThreeRoomChanges) {
         };
         frames(3);
         ASSERT_EQ(driver.State(), RunnerDriver::kRunning);
+        // The screens are instance layers: the file has no UI layers, and the
+        // first room start went through their creation with nothing to make.
+        EXPECT_EQ(UILayers_Count(), 0);
+        EXPECT_TRUE(UILayers_Created());
         // The start room's creation code moved on to the login room.
         EXPECT_EQ(Current_Room, 11);
         EXPECT_EQ(Call("instance_number", 54), 1.0);

@@ -25,7 +25,7 @@ using tovarin::rt::TextOf;
 using Names = std::vector<std::string>;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
-constexpr double kStatement = 73, kInfo = 44;
+constexpr double kStatement = 73, kInfo = 44, kLoginRoom = 11, kMonthRoom = 6;
 
 TEST(StateFile, SavedWithoutStampIndexedAndNeverQueued) {
     SaveArea area;
@@ -64,44 +64,67 @@ TEST(StateFile, AStoredWindowIsPlacedThenKeptOnScreen) {
     EXPECT_EQ(moved, std::vector<std::string>{"0,20"});
 }
 
-TEST(StateFile, AnotherVersionBacksUpEveryStoredFileAndShowsTheNote) {
+// Game Start reads the state in the start room, whose creation code moves
+// on to the login room at once: the note is made there, where it is seen.
+TEST(StateFile, AnotherVersionAtStartBacksUpEveryStoredFileAndShowsTheNoteInTheLoginRoom) {
     SaveArea area;
+    area.Write("state.info", R"({"version":[202600],"sync_id":["earlier run"]})");
     area.Write("backup_of_everything_0.zip", "old");
     area.Write("backup_of_everything_1.zip", "old");
     area.Write("ann@x.org/view.info", "{}");
     area.Write("ann@x.org/sub/a.course", "{}");
     area.Write("list_of_files.txt",
                "ann@x.org/view.info\nbackup_of_everything_0.zip\nann@x.org/sub/a.course\nmissing.info\nstate.info\n");
-    double notes = 0;
+    double room = -1, notes = 0, notesElsewhere = -1;
     std::string title, text, syncId;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        // Written after the start, which would otherwise notice the update itself.
-        area.Write("state.info", R"({"version":[202600],"sync_id":["earlier run"]})");
-        Script(ktl_Script_sc_load_state);
-        // The archive is written by background jobs the frames collect.
-        for (int i = 0; i < 300 && !area.Has("backup_of_everything_2.zip"); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        frames(5);
+        room = Number(tovarin::rt::BuiltinVariable("room"));
         notes = Number(Builtin("instance_number", {N(kStatement)}));
         const ZVRValue note = Builtin("instance_find", {N(kStatement), N(0)});
         title = TextOf(tovarin::rt::InstanceVariable(note, "title"));
         text = TextOf(tovarin::rt::InstanceVariable(note, "text"));
         syncId = TextOf(Global("sync_id"));
+        // The archive is written by background jobs the frames collect.
+        for (int i = 0; i < 300 && !area.Has("backup_of_everything_2.zip"); ++i) {
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         EXPECT_EQ(tovarin::storage::IndexEntries().back(), "backup_of_everything_2.zip");
+        // Shown once: the next room does not bring it back.
+        Builtin("room_goto", {N(kMonthRoom)});
+        frames(2);
+        notesElsewhere = Number(Builtin("instance_number", {N(kStatement)}));
     });
+    EXPECT_EQ(room, kLoginRoom);
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(title, "Tovarin has updated!");
+    EXPECT_EQ(text.rfind("Welcome to the debut of the all new dashboard!", 0), 0u);
+    EXPECT_NE(text.find("Bug fixes & minor"), std::string::npos);
+    EXPECT_EQ(syncId, "earlier run");
+    EXPECT_EQ(notesElsewhere, 0);
     ASSERT_TRUE(area.Has("backup_of_everything_2.zip"));
     const std::string archive = area.Read("backup_of_everything_2.zip");
     for (const char* inside : {"ann@x.org/view.info", "ann@x.org/sub/a.course", "state.info"})
         EXPECT_NE(archive.find(inside), std::string::npos) << inside;
     EXPECT_EQ(archive.find("backup_of_everything_0"), std::string::npos);
     EXPECT_EQ(archive.find("missing.info"), std::string::npos);
-    EXPECT_EQ(notes, 1);
-    EXPECT_EQ(title, "Tovarin has updated!");
-    EXPECT_EQ(text.rfind("Welcome to the debut of the all new dashboard!", 0), 0u);
-    EXPECT_NE(text.find("Bug fixes & minor"), std::string::npos);
-    EXPECT_EQ(syncId, "earlier run");
+}
+
+// Read again later (no start room to leave), the note waits for the next room.
+TEST(StateFile, ANoteNoticedInARunningRoomIsMadeAtTheNextRoomStart) {
+    SaveArea area;
+    double before = -1, after = -1;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        area.Write("state.info", R"({"version":[202600]})");
+        Script(ktl_Script_sc_load_state);
+        frames(1);
+        before = Number(Builtin("instance_number", {N(kStatement)}));
+        Builtin("room_goto", {N(kMonthRoom)});
+        frames(2);
+        after = Number(Builtin("instance_number", {N(kStatement)}));
+    });
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(after, 1);
 }
 
 // The update noticed at the real start (the controller's Game Start reads the
@@ -132,9 +155,11 @@ TEST(StateFile, TheSameVersionNeitherBacksUpNorShowsTheNote) {
     area.Write("list_of_files.txt", "state.info\n");
     double notes = -1;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        Script(ktl_Script_sc_load_state);
-        frames(5);
+        // Nothing shown in the login room, and nothing left pending for the next.
         notes = Number(Builtin("instance_number", {N(kStatement)}));
+        Builtin("room_goto", {N(kMonthRoom)});
+        frames(2);
+        notes += Number(Builtin("instance_number", {N(kStatement)}));
     });
     EXPECT_EQ(notes, 0);
     EXPECT_FALSE(area.Has("backup_of_everything_0.zip"));
@@ -154,6 +179,36 @@ TEST(StateFile, AnotherThemeRestartsTheRoomTheSameOneDoesNot) {
         });
         EXPECT_EQ(marker, stored ? 0 : 1) << stored;
         EXPECT_EQ(primary, stored ? 2236962 : 16777215) << stored;
+    }
+}
+
+// Members of the wrong shape are left alone like missing ones: no error,
+// nothing applied.
+TEST(StateFile, MembersOfTheWrongShapeApplyNothing) {
+    for (const char* stored : {R"({"window":[-50,5,800],"version":{"0":1},"sync_id":"x","color":["dark"]})",
+                               R"({"window":[1,2,"wide",4],"version":[],"sync_id":[],"color":[[1]]})",
+                               R"({"window":"800x600","version":"202600","sync_id":7,"color":{"0":true}})"}) {
+        SaveArea area;
+        std::vector<std::string> placed;
+        double notesLater = -1, dark = -1;
+        std::string syncId;
+        Harness_Run(R"({"globals": {"sync_id": "this run"}})", [&](const HarnessFrames& frames) {
+            area.Write("state.info", stored);
+            {
+                apptest::BuiltinSpy rectangle("window_set_rectangle");
+                Script(ktl_Script_sc_load_state);
+                placed = rectangle.Calls();
+            }
+            syncId = TextOf(Global("sync_id"));
+            dark = Number(Global("dark_mode"), -1);
+            Builtin("room_goto", {N(kMonthRoom)});
+            frames(2);
+            notesLater = Number(Builtin("instance_number", {N(kStatement)}));
+        });
+        EXPECT_TRUE(placed.empty()) << stored;
+        EXPECT_EQ(syncId, "this run") << stored;
+        EXPECT_EQ(dark, 0) << stored;
+        EXPECT_EQ(notesLater, 0) << stored;
     }
 }
 

@@ -1,4 +1,4 @@
-# The text scripts in running programs (the harness): colours and clipping.
+# The text scripts and widgets in running programs (the harness): colours, clipping and the text list.
 find_package(nlohmann_json 3 REQUIRED)
 target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/harness/Harness.cpp
                                               ${PROJECT_SOURCE_DIR}/tests/app/core/scripts/ScriptCalls.cpp)

@@ -227,20 +227,22 @@ TEST(ButtonDraw, WithDrawEndItCoversAnInstanceDrawnAfterIt) {
 }
 
 // While a question window is open only the text buttons drawn into it show
-// their hover; every other button keeps its plain fill.
+// their hover; every other button keeps its plain fill (read from each
+// button's own surface, since the window dims the room behind it).
 TEST(ButtonDraw, WithAQuestionOpenOnlyItsButtonsShowHover) {
     uint32_t other = 0, windows = 0, windowsWant = 0;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        const ZVRValue question = Host(kQuestion, 600, 400, 200, 100, kWhite);
-        const ZVRValue inWindow = Button(620, 420, 60, 30, kRed);
-        SetInstanceVariable(inWindow, "draw_to_surface", question);
-        Button(100, 100, 120, 40, kRed);
+        const ZVRValue question = Make(kQuestion, 0, 0, "la_11");
+        SetInstanceVariable(question, "color", Num(kRed));
+        Call(g_Func_event_user, {Num(1)}, InstanceOf(question));
+        const ZVRValue ok = InstanceVariable(question, "button_0");
+        const ZVRValue b = Button(100, 100, 120, 40, kRed);
         PointerAt(105, 105);
         frames(1);
-        other = *Shot("button_question_other").At(105, 105);
-        PointerAt(625, 425);
+        other = SurfacePixel(b, 5, 5);
+        PointerAt(int(Number(InstanceVariable(ok, "x"))) + 5, int(Number(InstanceVariable(ok, "y"))) + 5);
         frames(1);
-        windows = SurfacePixel(question, 25, 25);
+        windows = SurfacePixel(ok, 2, 2);
         windowsWant = Merge(kRed, uint32_t(Number(Global("primary"))), 3 * Highlight());
     });
     EXPECT_EQ(other, kRed);

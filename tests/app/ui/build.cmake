@@ -1,4 +1,5 @@
-# The controls in running programs (the harness): gestures, hit tests and the push button.
+# The controls in running programs (the harness): gestures, hit tests, the push button,
+# check boxes, check-box rows and radio groups.
 find_package(nlohmann_json 3 REQUIRED)
 target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/harness/Harness.cpp
                                               ${PROJECT_SOURCE_DIR}/tests/app/core/scripts/ScriptCalls.cpp)

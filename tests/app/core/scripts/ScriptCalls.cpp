@@ -14,6 +14,7 @@ namespace {
 
 struct SpyState {
     std::vector<std::string> calls;
+    std::vector<DrawState> states;
     BuiltinFn original = nullptr;
     bool passThrough = false;
 };
@@ -30,10 +31,20 @@ std::string AsText(const RValue& v) {
 }
 
 void SpyRoutine(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    SpyState& spy = Spies()[g_pFunction && g_pFunction->f_name ? g_pFunction->f_name : ""];
+    // Read before any call below, which names another function.
+    const std::string name = g_pFunction && g_pFunction->f_name ? g_pFunction->f_name : "";
+    SpyState& spy = Spies()[name];
     std::string call;
     for (int i = 0; i < argc; ++i) call += (i ? "," : "") + AsText(args[i]);
     spy.calls.push_back(call);
+    if (name.rfind("draw_", 0) == 0) {
+        DrawState state;
+        state.colour = tovarin::rt::Number(Builtin("draw_get_colour"));
+        state.font = tovarin::rt::Number(Builtin("draw_get_font"), -1);
+        state.halign = tovarin::rt::Number(Builtin("draw_get_halign"));
+        state.valign = tovarin::rt::Number(Builtin("draw_get_valign"));
+        spy.states.push_back(state);
+    }
     if (spy.passThrough && spy.original) spy.original(result, self, other, argc, args);
 }
 
@@ -68,7 +79,7 @@ BuiltinSpy::BuiltinSpy(const char* name, bool passThrough) : m_name(name) {
     int argc = 0;
     Code_Function_GET_the_function(id, &found, &routine, &argc);
     m_original = routine;
-    Spies()[m_name] = SpyState{{}, reinterpret_cast<BuiltinFn>(routine), passThrough};
+    Spies()[m_name] = SpyState{{}, {}, reinterpret_cast<BuiltinFn>(routine), passThrough};
     Function_Replace(name, SpyRoutine);
 }
 
@@ -78,5 +89,7 @@ BuiltinSpy::~BuiltinSpy() {
 }
 
 const std::vector<std::string>& BuiltinSpy::Calls() const { return Spies()[m_name].calls; }
+
+const std::vector<DrawState>& BuiltinSpy::States() const { return Spies()[m_name].states; }
 
 }  // namespace apptest

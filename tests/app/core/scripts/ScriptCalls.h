@@ -18,8 +18,15 @@ ZVRValue Builtin(const char* name, const std::vector<ZVRValue>& args = {});
 // A script routine with no instance.
 ZVRValue Script(tovarin::rt::ScriptFn script, const std::vector<ZVRValue>& args = {});
 
+// The drawing state current at a call: colour, font and alignments.
+struct DrawState {
+    double colour = 0, font = -1, halign = 0, valign = 0;
+};
+
 // While alive, the built-in `name` records each call's arguments as texts
 // joined by "," instead of acting; with `passThrough` it then acts as well.
+// A drawing built-in (a name beginning "draw_") also records the drawing
+// state current at each call, for checks of what a text was drawn with.
 class BuiltinSpy {
 public:
     explicit BuiltinSpy(const char* name, bool passThrough = false);
@@ -27,6 +34,8 @@ public:
     BuiltinSpy(const BuiltinSpy&) = delete;
     BuiltinSpy& operator=(const BuiltinSpy&) = delete;
     const std::vector<std::string>& Calls() const;
+    // One per call of a drawing built-in, in the order of Calls().
+    const std::vector<DrawState>& States() const;
 
 private:
     std::string m_name;

@@ -15,6 +15,8 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/effects/ParticleSystems.h"
+#include "runtime/flex/KTYoga.h"
+#include "runtime/flex/UILayerElements.h"
 #include "runtime/flex/UILayers.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/sequences/SequenceManager.h"
@@ -23,6 +25,7 @@
 #include "runtime/text/FontTable.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
+#include "tests/support/UILayerFile.h"
 #include "tests/support/builtins/AssetCall.h"
 
 namespace {
@@ -302,31 +305,38 @@ TEST_F(ElementBuiltins, ReplacingATextFromTheGameDataLeavesItThere) {
 }
 
 TEST_F(ElementBuiltins, UITextMovesThroughItsItemFromWhereTheLayoutPutIt) {
-    CLayer* ui = CLayerManager::AddLayer(Run_Room, 0, "ui_main", LAYER_SPACE_GUI);
-    kt::uilayer::UILayer* uiLayer = UILayers_Add("ui_main", LAYER_SPACE_GUI);
-    static kt::uilayer::UILayerTextItem item;
-    item = {};
-    static CLayerTextElement* placed;
-    auto* t = CLayerManager::GetNewTextElement();
-    placed = t;
-    t->m_pUIItem = &item;
-    const int id = CLayerManager::AddNewElement(Run_Room, ui, t, true);
-    // The layout puts the text at its anchor (10, 20) plus the item's offsets.
-    UILayers_SetLayoutHook([](kt::uilayer::UILayer*, float, float, float, float) {
-        placed->m_x = 10 + item.m_xoffset;
-        placed->m_y = 20 + item.m_yoffset;
-    });
-    uiLayer->layout(0, 0, 100, 100);
+    // A GUI layer whose one text leaf sits 10, 20 from the layer's top left.
+    gamedata::UILayerChunk chunk;
+    gamedata::UILayerRecord main;
+    main.name = "ui_main";
+    gamedata::UINode text = gamedata::uiText("hello");
+    text.text.x = 10;
+    text.text.y = 20;
+    main.children = {text};
+    chunk.layers = {main};
+    std::vector<uint8_t> file = WriteUILayerFile(chunk);
+    ASSERT_TRUE(LoadUILayerFile(file));
+    UILayers_Create();
+    kt::uilayer::UILayer* uiLayer = UILayers_Get_By_Name("ui_main");
+    ASSERT_NE(uiLayer, nullptr);
+    auto* item = dynamic_cast<kt::uilayer::UILayerTextItem*>(uiLayer->elements()[0].get());
+    ASSERT_NE(item, nullptr);
+    const int id = item->get_element_id();
+    const tagZVRECT rect{0, 0, 100, 100};
+    uiLayer->layout(rect, LAYER_SPACE_GUI);
+    EXPECT_EQ(Number("layer_text_get_x", {Num(id)}), 10);
     Number("layer_text_x", {Num(id), Num(100)});
-    EXPECT_EQ(item.m_xoffset, 90);
+    EXPECT_EQ(item->params().x, 100);
     EXPECT_EQ(Number("layer_text_get_x", {Num(id)}), 10);  // the old laid-out x
-    uiLayer->layout(0, 0, 100, 100);
+    uiLayer->layout(rect, LAYER_SPACE_GUI);
     EXPECT_EQ(Number("layer_text_get_x", {Num(id)}), 100);
     Number("layer_text_xscale", {Num(id), Num(3)});
-    EXPECT_EQ(item.m_xscale, 3);
+    EXPECT_EQ(item->params().xscale, 3);
     EXPECT_EQ(Number("layer_text_get_xscale", {Num(id)}), 1);  // the element's own field
-    UILayers_SetLayoutHook(nullptr);
-    UILayers_Clear();
+    uiLayer->layout(rect, LAYER_SPACE_GUI);
+    EXPECT_EQ(Number("layer_text_get_xscale", {Num(id)}), 3);  // until the next layout
+    UILayers_Unload();
+    FLEXPANEL_Reset();
 }
 
 TEST_F(ElementBuiltins, ParticleElementsKeepWhatTheyAreGivenAndFindTheFirstOfAName) {

@@ -13,6 +13,8 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/data/GameHeader.h"
+#include "runtime/flex/KTYoga.h"
+#include "runtime/flex/UILayerElements.h"
 #include "runtime/flex/UILayers.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerRuntimeData.h"
@@ -24,6 +26,7 @@
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
 #include "tests/support/TilesetChunk.h"
+#include "tests/support/UILayerFile.h"
 #include "tests/support/builtins/AssetCall.h"
 #include "tools/packer/Packer.h"
 
@@ -101,7 +104,8 @@ protected:
         CLayerManager::m_nTargetRoom = -1;
         g_pOutputFunc = m_savedOutput;
         Sprite_Init();
-        UILayers_Clear();
+        UILayers_Unload();
+        FLEXPANEL_Reset();
         FINALIZE_Code_Function();
         g_pFunction = nullptr;
         WorldTest::TearDown();
@@ -237,13 +241,34 @@ TEST_F(LayerBuiltins, CreatedLayersTakeIdsAboveTheDataFileAndNamesFromThem) {
     Number("layer_set_visible", {Text("hud_gui_layer"), Bool(false)});
     EXPECT_EQ(Number("layer_get_visible", {Text("hud_gui_layer")}), 0);
     // With its UI layer, the offsets are the UI layer's.
-    kt::uilayer::UILayer* ui = UILayers_Add("hud_gui_gui_layer", LAYER_SPACE_GUI);
-    Number("layer_y", {Text("hud_gui_gui_layer"), Num(7)});
+    gamedata::UILayerChunk chunk;
+    gamedata::UILayerRecord hud;
+    hud.name = "hud_ui";
+    hud.children = {gamedata::uiSprite(m_sprite)};
+    chunk.layers = {hud};
+    std::vector<uint8_t> file = WriteUILayerFile(chunk);
+    ASSERT_TRUE(LoadUILayerFile(file));
+    UILayers_Create();
+    kt::uilayer::UILayer* ui = UILayers_Get_By_Name("hud_ui");
+    ASSERT_NE(ui, nullptr);
+    Number("layer_y", {Text("hud_ui"), Num(7)});
+    Number("layer_x", {Text("hud_ui"), Num(25)});
     EXPECT_EQ(ui->get_yoffset(), 7.0f);
-    EXPECT_EQ(LayerNamed("hud_gui_gui_layer")->m_yoffset, 0.0f);
-    Number("layer_set_visible", {Text("hud_gui_gui_layer"), Bool(false)});
-    Number("layer_set_visible", {Text("hud_gui_gui_layer"), Bool(true)});
-    EXPECT_EQ(ui->m_layoutCount, 1);  // laid out again when shown
+    EXPECT_EQ(Number("layer_get_x", {Text("hud_ui")}), 25);
+    EXPECT_EQ(LayerNamed("hud_ui")->m_yoffset, 0.0f);
+    // Shown again, it is laid out at once with its new offsets.
+    auto* sprite = static_cast<CLayerSpriteElement*>(
+        CLayerManager::GetElementFromID(Run_Room, ui->elements()[0]->get_element_id()));
+    ASSERT_NE(sprite, nullptr);
+    const float before = sprite->m_x;
+    Number("layer_set_visible", {Text("hud_ui"), Bool(false)});
+    Number("layer_set_visible", {Text("hud_ui"), Bool(true)});
+    EXPECT_EQ(sprite->m_x, before + 25);
+    // Its root node is the flex panel the layer hands out.
+    RValue node = Call("layer_get_flexpanel_node", {Text("hud_ui")});
+    EXPECT_EQ(TagOf(node), 0x08000007u);
+    EXPECT_EQ(IndexOf(node), FLEXPANEL_Get_Index(ui->get_flexpanel_node()));
+    UILayers_Unload();
 }
 
 TEST_F(LayerBuiltins, LayersAtADepthLeaveDynamicOnesOut) {

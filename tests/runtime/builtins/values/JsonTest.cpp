@@ -224,6 +224,17 @@ TEST_F(Json, ParseErrorsAndStrictTrailingText) {
     EXPECT_EQ(KIND_OF(&null), KIND_UNDEFINED);
 }
 
+// A text ending inside a comment is parsed through its terminator; the check
+// for trailing text stops there (the sanitized build sees any read past it).
+TEST_F(Json, ATextEndingInACommentReadsNothingPastItsEnd) {
+    EXPECT_EQ(Number(F_JsonDecodeExt, {Str("1 //")}), 1);
+    for (const char* text : {"{\"a\":2}//", "{\"a\":2}/*"}) {
+        const int map = Decode(text);
+        ASSERT_NE(Member(map, "a"), nullptr) << text;
+        EXPECT_EQ(Member(map, "a")->val, 2) << text;
+    }
+}
+
 TEST_F(Json, ParseKeepsMarkersOnlyWhenAsked) {
     RValue nan = Call(F_JsonDecodeExt, {Str("\"@@nan$$\"")});
     ASSERT_EQ(KIND_OF(&nan), KIND_NUMBER);

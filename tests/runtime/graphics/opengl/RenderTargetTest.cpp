@@ -93,6 +93,26 @@ TEST_F(RenderTargetTest, PushSetRestoreBringsBackTheSavedBinding) {
     EXPECT_EQ(Integer(GL_DRAW_BUFFER), g_defaultDrawBuffer);
 }
 
+// A target set and reset on top of another (a surface drawn while the
+// application surface is the target) hands back a render target, not the
+// window: drawing after the reset must keep the sign it had before the set,
+// or it lands mirrored against what was drawn earlier in the same frame.
+TEST_F(RenderTargetTest, RestoringOntoAnotherTargetKeepsItARenderTarget) {
+    Texture* outer = Target(64, 32);
+    Texture* inner = Target(16, 16);
+    ASSERT_TRUE(pushRenderBufferStack());
+    ASSERT_TRUE(Graphics::SetRenderTarget(0, outer, nullptr));
+    ASSERT_TRUE(pushRenderBufferStack());
+    ASSERT_TRUE(Graphics::SetRenderTarget(0, inner, nullptr));
+    EXPECT_TRUE(Graphics::RestoreRenderTarget());
+    EXPECT_EQ(g_RenderTargetActive, -1);
+    EXPECT_EQ(g_CurrentFrameBuffer, outer->framebuffer);
+    EXPECT_EQ(g_CurrFBOWidth, 64);
+    EXPECT_TRUE(Graphics::RestoreRenderTarget());
+    EXPECT_EQ(g_RenderTargetActive, 1);
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0);
+}
+
 TEST_F(RenderTargetTest, ExtraAttachmentsGiveDrawBuffersAndAreDetachedOnRestore) {
     Texture* rt = Target(16, 16);
     Texture* extra[3] = {Target(16, 16), Target(16, 16), Target(16, 16)};
@@ -234,6 +254,26 @@ TEST_F(RenderTargetTest, ASurfaceDrawnOnTheWindowLooksLikeWhatWasDrawnIntoIt) {
     EXPECT_EQ(nearOrigin, 0xFF00FFFFu);
     EXPECT_EQ(farCorner, 0xFFFF0000u);
     EXPECT_EQ(PixelAt(pixels, 50, 50), 0xFF202020u);
+}
+
+// A surface set over another surface gives that one back as a surface: its
+// rows keep running as when it was first set, and only the last restore
+// returns to the window's.
+TEST_F(RenderTargetTest, RestoringOntoASurfaceKeepsItASurface) {
+    Texture* outer = Target(64, 32);
+    Texture* inner = Target(16, 8);
+    ASSERT_TRUE(pushRenderBufferStack());
+    ASSERT_TRUE(Graphics::SetRenderTarget(0, outer, nullptr));
+    ASSERT_TRUE(pushRenderBufferStack());
+    ASSERT_TRUE(Graphics::SetRenderTarget(0, inner, nullptr));
+    EXPECT_EQ(g_RenderTargetActive, -1);
+    EXPECT_TRUE(Graphics::RestoreRenderTarget());
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), outer->framebuffer);
+    EXPECT_EQ(g_CurrFBOWidth, 64);
+    EXPECT_EQ(g_RenderTargetActive, -1);
+    EXPECT_TRUE(Graphics::RestoreRenderTarget());
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(g_RenderTargetActive, 1);
 }
 
 }  // namespace

@@ -2,13 +2,20 @@
 // and the surfaces, read back as pixels (and written as PNG to look at).
 #include "tests/runtime/layers/draw/DrawFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "runtime/builtins/layers/FlexPanelFunctions.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/values/String.h"
 #include "runtime/data/GameHeader.h"
+#include "runtime/flex/KTYoga.h"
+#include "runtime/flex/UILayerElements.h"
+#include "runtime/flex/UILayers.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -19,6 +26,7 @@
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/WindowState.h"
+#include "runtime/graphics/images/Bitmap.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
@@ -27,14 +35,20 @@
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerDraw.h"
+#include "runtime/layers/LayerTextFonts.h"
 #include "runtime/layers/RoomDraw.h"
 #include "runtime/layers/TilemapDraw.h"
 #include "runtime/layers/Tileset.h"
 #include "runtime/layers/TilesetGraphics.h"
 #include "runtime/layers/WindowViews.h"
+#include "runtime/sprites/Sprite.h"
+#include "runtime/sprites/SpriteTable.h"
+#include "runtime/text/Font.h"
+#include "runtime/text/FontTable.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
+#include "tests/support/UILayerFile.h"
 
 namespace {
 
@@ -311,4 +325,162 @@ TEST_F(DrawGLTest, ATilemapLayerShowsItsTilesTurnedAsTheirWordsSay) {
     EXPECT_EQ(At(pixels, 100, 40) & 0xFFFFFF, 0u);
     EXPECT_EQ(At(pixels, 40, 52) & 0xFFFFFF, 0u);
     FINALIZE_Tileset();
+}
+
+namespace {
+
+// A w x h sprite of one opaque colour (as read back), with its texture.
+int SolidSprite(int w, int h, uint32_t colour, int xorigin = 0, int yorigin = 0) {
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h), colour);
+    IBitmapLoader* loader = IBitmapLoader::Create(pixels.data(), w, h);
+    IBitmap* bitmap = loader ? loader->Create(0) : nullptr;
+    const int index = Sprite_AddEmpty(nullptr);
+    if (bitmap) Sprite_Data(index)->CreateFromBitmap(bitmap, true, false, false, false, xorigin, yorigin, true);
+    delete bitmap;
+    delete loader;
+    return index;
+}
+
+// Puts the UI layers, the flex panel nodes and the sprites back when a test ends.
+struct UILayerCleanup {
+    ~UILayerCleanup() {
+        UILayers_Unload();
+        FLEXPANEL_Reset();
+        Sprite_Init();
+    }
+};
+
+}  // namespace
+
+TEST_F(DrawGLTest, AGUIUILayerPlacesItsSpriteLeavesWhereItsRowPanelLaysThemOut) {
+    UILayerCleanup cleanup;
+    const int red = SolidSprite(32, 32, kRed), blue = SolidSprite(32, 32, kBlue);
+    MakeRoom(kW, kH);
+    AddFill(0, 0x00FF00);
+    // A row of two panels, each a 32 x 32 sprite with a margin of 8 all round.
+    gamedata::UIPanelProps cell;
+    for (gamedata::UIFlexValue* m : {&cell.marginLeft, &cell.marginRight, &cell.marginTop, &cell.marginBottom})
+        *m = gamedata::uiPoints(8);
+    gamedata::UIContainerProps row;
+    row.flexDirection = 2;
+    row.alignItems = 1;
+    gamedata::UILayerRecord hud;
+    hud.name = "hud";
+    hud.container = row;
+    hud.children = {gamedata::uiPanel({gamedata::uiSprite(red)}, cell),
+                    gamedata::uiPanel({gamedata::uiSprite(blue)}, cell)};
+    gamedata::UILayerChunk chunk;
+    chunk.layers = {hud};
+    std::vector<uint8_t> file = WriteUILayerFile(chunk);
+    ASSERT_TRUE(LoadUILayerFile(file));
+    UILayers_Link();
+    UILayers_Create();
+    Draw_Room();
+    const auto pixels = Pixels();
+    WriteFramePNG("uilayer_row.png", pixels, kW, kH);
+    EXPECT_EQ(At(pixels, 8 + 16, 8 + 16), kRed);
+    EXPECT_EQ(At(pixels, 8 + 16 + 48, 8 + 16), kBlue);
+    // The boxes' edges, and the background around them.
+    EXPECT_EQ(At(pixels, 8, 8), kRed);
+    EXPECT_EQ(At(pixels, 39, 39), kRed);
+    EXPECT_EQ(At(pixels, 56, 8), kBlue);
+    EXPECT_EQ(At(pixels, 87, 39), kBlue);
+    for (auto [x, y] : {std::pair{7, 20}, std::pair{20, 7}, std::pair{40, 20}, std::pair{55, 20}, std::pair{88, 20},
+                        std::pair{20, 40}, std::pair{200, 150}})
+        EXPECT_EQ(At(pixels, x, y), kGreen) << x << ", " << y;
+}
+
+namespace {
+
+// Runs a registered built-in by name with the arguments (taken over).
+RValue CallBuiltin(const char* name, std::vector<RValue> args) {
+    int id = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+    RValue result{};
+    SET_UNDEFINED(&result);
+    if (id >= 0) the_functions[id].f_routine(result, nullptr, nullptr, int(args.size()), args.data());
+    for (RValue& a : args) FREE_RValue(&a);
+    return result;
+}
+
+}  // namespace
+
+TEST_F(DrawGLTest, AScriptsTreeInsertedIntoAGUIUILayerIsDrawnInItsBoxes) {
+    FINALIZE_Code_Function();
+    InitYogaFunctions();
+    const int red = SolidSprite(32, 32, kRed, 16, 16);
+    const int font = Font_Add(new CFontKT(Font_builtin), "fnt_hud");
+    struct Cleanup : UILayerCleanup {
+        int font;
+        ~Cleanup() {
+            Font_Delete(font);
+            FINALIZE_Code_Function();
+        }
+    } cleanup;
+    cleanup.font = font;
+    // Text elements draw through the text module (earlier tests put the hooks back).
+    LayerText_UseTextModule();
+    MakeRoom(kW, kH);
+    AddFill(0, 0x00FF00);
+    gamedata::UILayerRecord hud;
+    hud.name = "hud";
+    gamedata::UILayerChunk chunk;
+    chunk.layers = {hud};
+    std::vector<uint8_t> file = WriteUILayerFile(chunk);
+    ASSERT_TRUE(LoadUILayerFile(file));
+    UILayers_Link();
+    UILayers_Create();
+    // What a script would write: a column of a 100 x 60 cell with the sprite
+    // in its middle, and a 100 x 30 cell with "Hi" under it.
+    const std::string json = R"({"flexDirection": "column", "margin": 10, "nodes": [
+        {"width": 100, "height": 60, "layerElements": [
+            {"type": "Sprite", "spriteIndex": )" +
+                             std::to_string(red) + R"(, "flexAnchor": "MiddleCentre"}]},
+        {"width": 100, "height": 30, "layerElements": [
+            {"type": "Text", "textFontIndex": )" +
+                             std::to_string(font) + R"(, "textText": "Hi", "textColour": -1}]}]})";
+    RValue text{};
+    SET_UNDEFINED(&text);
+    ZVCreateString(&text, json.c_str());
+    RValue node = CallBuiltin("flexpanel_create_node", {text});
+    RValue root{};
+    root.kind = KIND_REF;
+    root.v64 =
+        int64_t((uint64_t(kFlexpanelRefKind) << 32) | uint32_t(FLEXPANEL_Get_Index(UILayers_Get(0)->get_flexnode())));
+    RValue at{};
+    at.kind = KIND_NUMBER;
+    CallBuiltin("flexpanel_node_insert_child", {root, node, at});
+    YGNode* added = FLEXPANEL_Get_Node(int32_t(uint32_t(node.v64)));
+    ASSERT_NE(added, nullptr);
+    const auto* cell = FLEXPANEL_Get_UILayer_Container(YGNodeGetChild(added, 0));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->elements()[0]->get_element_id(), -1);  // a room element at once
+    Draw_Room();
+    const auto pixels = Pixels();
+    WriteFramePNG("uilayer_script_tree.png", pixels, kW, kH);
+    // The sprite's box: centred in the cell at (10, 10) - (109, 69).
+    int left = kW, top = kH, right = -1, bottom = -1;
+    int inkLeft = kW, inkTop = kH, inkRight = -1, inkBottom = -1;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint32_t p = At(pixels, x, y);
+            if (p == kRed) {
+                left = std::min(left, x), top = std::min(top, y);
+                right = std::max(right, x), bottom = std::max(bottom, y);
+            } else if (p != kGreen) {
+                inkLeft = std::min(inkLeft, x), inkTop = std::min(inkTop, y);
+                inkRight = std::max(inkRight, x), inkBottom = std::max(inkBottom, y);
+            }
+        }
+    const int cx = 10 + 50, cy = 10 + 30;
+    EXPECT_NEAR(left, cx - 16, 1);
+    EXPECT_NEAR(right, cx + 15, 1);
+    EXPECT_NEAR(top, cy - 16, 1);
+    EXPECT_NEAR(bottom, cy + 15, 1);
+    // The text's ink lies inside its cell, (10, 70) - (109, 99).
+    ASSERT_GE(inkRight, 0) << "no text drawn";
+    EXPECT_GE(inkLeft, 10);
+    EXPECT_LE(inkRight, 109);
+    EXPECT_GE(inkTop, 70);
+    EXPECT_LE(inkBottom, 99);
 }

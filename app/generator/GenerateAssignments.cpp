@@ -1,0 +1,87 @@
+// The generator's preview turned into the open course's items: every row
+// of the course's editing copy is replaced by one row per previewed
+// assignment, without due date, progress, completion or grade, and the
+// course room goes to its "Edit" page.
+//
+// Invariants: a generated row has all fourteen values; its task list and
+// its progress list have the same number of entries (one false per task).
+#include <cstdlib>
+#include <string>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+
+using namespace tovarin::rt;
+
+namespace {
+
+constexpr int kObjectViewPicker = 71;
+constexpr double kPageEdit = 0;
+constexpr double kTabsBuildPage = 1;
+constexpr double kNone = -1;
+// What introduces each task in a previewed assignment's task text.
+constexpr const char* kTaskSeparator = "GsQsKv[OKXC]";
+
+double NumberIn(const ZVRValue& value) {
+    double n = 0;
+    if (KIND_OF(&value) != KIND_STRING) return NumberOf(value, &n) ? n : 0;
+    const std::string text = TextOf(value);
+    char* end = nullptr;
+    n = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() ? n : 0;
+}
+
+// The non-empty parts of the text between separators, added to the list.
+void AddTasks(const ZVRValue& list, const std::string& text) {
+    const std::string separator = kTaskSeparator;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t next = text.find(separator, at);
+        const std::string part = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        if (!part.empty()) Call(g_Func_ds_list_add, {list, Text(part)});
+        if (next == std::string::npos) break;
+        at = next + separator.size();
+    }
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_button_generate_assignmnets) {
+    (void)other, (void)argc, (void)args;
+    CInstance* controller = FirstInstance(kObjectPersistent);
+    if (!controller) return result;
+    ForEachInstance(kObjectViewPicker, [&](const ZVRValue& tabsId) {
+        CInstance* tabs = InstanceOf(tabsId);
+        CInstance* preview = InstanceOf(FieldOf(tabs, "assignment_preview_id"));
+        const ZVRValue rows = preview ? FieldOf(preview, "list") : ZVRValue{};
+        const ZVRValue tasks = preview ? FieldOf(preview, "list_tasks_no_wrap") : ZVRValue{};
+        ZVRValue content = Array({});
+        ZVRValue dropdown = Array({});
+        const ZVRValue scratch = Call(g_Func_ds_list_create, {}, self);
+        for (int i = 0; i < Length(rows); ++i) {
+            const ZVRValue p = Element(rows, i);
+            AddTasks(scratch, TextOf(Element(Element(tasks, i), 2)));
+            const ZVRValue taskText = Call(g_Func_ds_list_write, {scratch}, self);
+            const int count = int(Number(Call(g_Func_ds_list_size, {scratch}, self)));
+            for (int t = 0; t < count; ++t) Call(g_Func_ds_list_set, {scratch, Num(t), ZVRValue::Bool(false)}, self);
+            const ZVRValue progress = Call(g_Func_ds_list_write, {scratch}, self);
+            Call(g_Func_ds_list_clear, {scratch}, self);
+            SetElement(content, i,
+                       Array({Element(p, 0), Element(p, 1), Num(NumberIn(Element(p, 3))), Num(kNone),
+                              Num(NumberIn(Element(p, 4))), progress, Num(kNone), Num(0), Text(""), Num(kNone),
+                              taskText, Num(0), Num(0), Num(0)}));
+            SetElement(dropdown, i, Num(0));
+        }
+        Call(g_Func_ds_list_destroy, {scratch}, self);
+        Set(controller, "course_content", content);
+        Set(controller, "dropdown", Length(rows) > 0 ? dropdown : Num(0));
+        Set(controller, "load_course_from_temporary", ZVRValue::Bool(true));
+        Set(tabs, "selection_was", FieldOf(tabs, "selection"));
+        Set(tabs, "selection", Num(kPageEdit));
+        Call(g_Func_event_user, {Num(kTabsBuildPage)}, tabs);
+    });
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_button_generate_assignmnets)

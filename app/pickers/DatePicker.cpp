@@ -1,0 +1,428 @@
+// The date picker `ob_date_picker`: a one-line date field that opens a
+// dropdown below it with the month's title, two arrows that step the
+// month, the weekday letters, a 6 x 7 grid of days and, when its owner
+// allows it, a row that stands for no date. It owns no data: its owner
+// sets `date` and the limits, polls `change` and the dropdown flags, and
+// clears them.
+//
+// Invariants: `mode` is 0 (closed) or 1 (open); a chosen day is a whole
+// day number within the limits (a day outside them leaves `date` as it
+// was); the picker never clears `change`, `dropdown_changed_to_down` or
+// `dropdown_changed_to_up`; `surface` (the dropdown's image, `w` x `h`) is
+// made while open whenever it is missing and freed only by Destroy.
+#include "app/pickers/DatePicker.h"
+
+#include <cmath>
+#include <ctime>
+#include <string>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/LocalDate.h"
+#include "app/core/Scripts.h"
+#include "app/pickers/MessageWindow.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::pickers;
+
+namespace {
+
+constexpr int kObjectCourseEditor = 16;
+// The arrow icons: back and forward.
+constexpr double kSpritePrevious = 4;
+constexpr double kSpriteNext = 12;
+// The days of the months before and after the shown one (light grey).
+constexpr double kOtherMonthColour = 12632256;
+// The field is as wide as this text in the font current at creation.
+constexpr const char* kWidestDate = "MMM 00, 0000";
+constexpr double kDropdownWidthPerField = 1.75;
+constexpr double kHeaderLines = 2.5;
+constexpr double kFieldGap = 10;
+constexpr double kUnderlineWidth = 2;
+constexpr double kTitleInset = 5;
+// Days between a grid's first cell and a day sure to lie in its month.
+constexpr double kIntoTheMonth = 7;
+constexpr double kNoLimit = -1;
+constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
+
+bool Between(double lo, double v, double hi) { return ZVNumbersLessEqual(lo, v) && ZVNumbersLessEqual(v, hi); }
+double G(const char* name) { return Number(Global(name)); }
+double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
+double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+ZVRValue Yes() { return ZVRValue::Bool(true); }
+
+int DatePart(CompiledFuncRef& part, double date, CInstance* self) { return int(Number(Call(part, {Num(date)}, self))); }
+int MonthOf(double date, CInstance* self) { return DatePart(g_Func_date_get_month, date, self); }
+std::string NumberText(double n, CInstance* self) { return TextOf(Call(g_Func_string, {Num(n)}, self)); }
+
+// year x 100 + month, to compare months.
+double MonthKey(double date, CInstance* self) {
+    return DatePart(g_Func_date_get_year, date, self) * 100.0 + MonthOf(date, self);
+}
+
+bool MayStepBack(CInstance* self) {
+    const double min = NumberField(self, "date_min");
+    return min == kNoLimit ||
+           MonthKey(NumberField(self, "view_start_date") + kIntoTheMonth, self) > MonthKey(min + kIntoTheMonth, self);
+}
+
+bool MayStepForward(CInstance* self) {
+    const double max = NumberField(self, "date_max");
+    return max == kNoLimit ||
+           MonthKey(NumberField(self, "view_start_date") + kIntoTheMonth, self) < MonthKey(max + kIntoTheMonth, self);
+}
+
+void StepMonth(CInstance* self, double months) {
+    Set(self, "view_date", Call(g_Func_date_inc_month, {FieldOf(self, "view_date"), Num(months)}, self));
+    Set(self, "update", Yes());
+}
+
+bool WithinLimits(CInstance* self, double day) {
+    const double min = NumberField(self, "date_min"), max = NumberField(self, "date_max");
+    return (min == kNoLimit || ZVNumbersGreaterEqual(day, min)) && (max == kNoLimit || ZVNumbersLessEqual(day, max));
+}
+
+bool SameLocalDate(double a, double b) { return tovarin::core::LocalDateOf(a) == tovarin::core::LocalDateOf(b); }
+
+bool WindowOpen() {
+    return Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)})) ||
+           Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}));
+}
+
+void Colour(CInstance* self, const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}, self); }
+void Alpha(CInstance* self, double alpha) { Call(g_Func_draw_set_alpha, {Num(alpha)}, self); }
+void Align(CInstance* self, double h, double v) {
+    Call(g_Func_draw_set_halign, {Num(h)}, self);
+    Call(g_Func_draw_set_valign, {Num(v)}, self);
+}
+void Rectangle(CInstance* self, double x1, double y1, double x2, double y2, bool outline) {
+    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(outline)}, self);
+}
+// A highlight: the rectangle in the accent at the highlight opacity.
+void Highlight(CInstance* self, double x1, double y1, double x2, double y2) {
+    Colour(self, FieldOf(self, "color_accent"));
+    Alpha(self, G("alpha_highlight"));
+    Rectangle(self, x1, y1, x2, y2, false);
+    Alpha(self, 1);
+}
+
+// ---- the dropdown's image -------------------------------------------------------------
+
+void DrawArrow(CInstance* self, double sprite, double left, double size, bool hovered) {
+    if (hovered) Highlight(self, left, 0, left + size, size);
+    Call(g_Func_draw_sprite_stretched_ext,
+         {Num(sprite), Num(0), Num(left), Num(0), Num(size), Num(size), FieldOf(self, "color_accent"), Num(1)}, self);
+}
+
+void DrawDays(CInstance* self, const DatePickerGeometry& g, double first) {
+    const double date = NumberField(self, "date");
+    const bool noDate = FlagField(self, "allow_no_date_value");
+    const int viewMonth = MonthOf(NumberField(self, "view_date"), self);
+    const ZVRValue accent = FieldOf(self, "color_accent");
+    for (int i = 0; i < kGridCells; ++i) {
+        const double day = first + i;
+        const double left = g.columnW * (i % kGridColumns), top = g.headerH + g.rowH * (i / kGridColumns);
+        const ZVRValue label = Call(g_Func_date_get_day, {Num(day)}, self);
+        const double tx = std::round(left + g.w / 14), ty = top + (g.h - g.headerH) / 12;
+        if (!noDate && SameLocalDate(day, date)) {
+            // The chosen day shows even outside the limits.
+            Colour(self, accent);
+            Rectangle(self, left, top, left + g.columnW, top + g.rowH, false);
+            Colour(self, RunScript(ktl_Script_sc_text_color, self, {accent}));
+        } else if (!WithinLimits(self, day)) {
+            continue;
+        } else {
+            Colour(self, MonthOf(day, self) == viewMonth ? Global("primary_inverse") : Num(kOtherMonthColour));
+        }
+        Call(g_Func_draw_text, {Num(tx), Num(ty), Call(g_Func_string, {label}, self)}, self);
+    }
+}
+
+void RedrawDropdown(CInstance* self, const DatePickerGeometry& g) {
+    const double first = FirstCellOf(NumberField(self, "view_date"));
+    Set(self, "view_start_date", Num(first));
+    if (!Truthy(Call(g_Func_surface_set_target, {FieldOf(self, "surface")}, self))) return;
+    Call(g_Func_draw_clear_alpha, {FieldOf(self, "color"), Num(1)}, self);
+    const double mx = MouseX(self), my = MouseY(self);
+    if (FlagField(self, "mouse_hover")) {
+        for (int i = 0; i < kGridCells; ++i) {
+            if (!g.InCell(i, mx, my)) continue;
+            if (WithinLimits(self, first + i)) {
+                const double left = g.columnW * (i % kGridColumns), top = g.headerH + g.rowH * (i / kGridColumns);
+                Highlight(self, left, top, left + g.columnW, top + g.rowH);
+            }
+            break;
+        }
+    }
+    const double view = NumberField(self, "view_date");
+    Colour(self, Global("primary_inverse"));
+    Call(g_Func_draw_set_font, {Global("font_main_bold")}, self);
+    Align(self, kAlignLeft, kAlignMiddle);
+    const std::string title = TextOf(Element(Global("month"), MonthOf(view, self) - 1)) + " " +
+                              NumberText(DatePart(g_Func_date_get_year, view, self), self);
+    Call(g_Func_draw_text, {Num(kTitleInset), Num(std::floor(g.arrow / 2)), Text(title)}, self);
+    Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
+    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+
+    DrawArrow(self, kSpritePrevious, g.w - 2 * g.arrow, g.arrow, g.InPreviousArrow(mx, my));
+    DrawArrow(self, kSpriteNext, g.w - g.arrow, g.arrow, g.InNextArrow(mx, my));
+
+    Colour(self, Global("primary_inverse"));
+    Align(self, kAlignCentre, kAlignTop);
+    const ZVRValue letters = Global("weekday_letter");
+    for (int i = 0; i < kGridColumns; ++i)
+        Call(g_Func_draw_text, {Num(g.w * (i + 0.5) / kGridColumns), Num(g.arrow), Element(letters, i)}, self);
+    Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
+    DrawDays(self, g, first);
+    Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
+    Call(g_Func_surface_reset_target, {}, self);
+}
+
+// "Jan 5, 2025", or the no-date text while no date is the answer.
+ZVRValue FieldText(CInstance* self) {
+    if (FlagField(self, "allow_no_date_value")) return FieldOf(self, "allow_no_date_text");
+    const double date = NumberField(self, "date");
+    return Text(TextOf(Element(Global("month_3"), MonthOf(date, self) - 1)) + " " +
+                NumberText(DatePart(g_Func_date_get_day, date, self), self) + ", " +
+                NumberText(DatePart(g_Func_date_get_year, date, self), self));
+}
+
+bool PointerOnField(CInstance* self, const DatePickerGeometry& g) {
+    return g.InField(MouseX(self), MouseY(self)) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
+}
+
+}  // namespace
+
+namespace tovarin::pickers {
+
+bool DatePickerGeometry::InField(double mx, double my) const {
+    return Between(fieldX, mx, fieldX + fieldW) && Between(fieldY, my, fieldY + fieldH);
+}
+bool DatePickerGeometry::InDropdown(double mx, double my) const {
+    return Between(boxX, mx, boxX + w) && Between(boxY, my, boxY + h);
+}
+bool DatePickerGeometry::InGrid(double mx, double my) const {
+    return Between(boxX, mx, boxX + w) && Between(boxY + headerH, my, boxY + h);
+}
+bool DatePickerGeometry::InPreviousArrow(double mx, double my) const {
+    return Between(boxX + w - 2 * arrow, mx, boxX + w - arrow) && Between(boxY, my, boxY + arrow);
+}
+bool DatePickerGeometry::InNextArrow(double mx, double my) const {
+    return Between(boxX + w - arrow, mx, boxX + w) && Between(boxY, my, boxY + arrow);
+}
+bool DatePickerGeometry::InNoDateRow(double mx, double my) const {
+    return Between(boxX, mx, boxX + w) && Between(boxY + h, my, boxY + h + rowH);
+}
+bool DatePickerGeometry::InOpenArea(double mx, double my, bool noDateRow) const {
+    return Between(boxX, mx, boxX + w) && Between(boxY, my, boxY + h + (noDateRow ? rowH : 0));
+}
+bool DatePickerGeometry::InCell(int i, double mx, double my) const {
+    const double left = boxX + columnW * (i % kGridColumns), top = boxY + headerH + rowH * (i / kGridColumns);
+    return Between(left, mx, left + columnW) && Between(top, my, top + rowH);
+}
+int DatePickerGeometry::CellAt(double mx, double my) const {
+    const double column = std::floor((mx - boxX) / columnW), row = std::floor((my - boxY - headerH) / rowH);
+    return int(std::min(std::min(column, double(kGridColumns - 1)) + row * kGridColumns, double(kGridCells - 1)));
+}
+
+DatePickerGeometry GeometryOf(CInstance* picker) {
+    DatePickerGeometry g;
+    g.fieldX = NumberField(picker, "x");
+    g.fieldY = NumberField(picker, "y");
+    g.fieldW = NumberField(picker, "w_min");
+    g.fieldH = NumberField(picker, "h_min");
+    g.w = NumberField(picker, "w");
+    g.h = NumberField(picker, "h");
+    g.boxX = g.fieldX - (g.w - g.fieldW) / 2;
+    g.boxY = g.fieldY + g.fieldH + NumberField(picker, "h_gap");
+    g.headerH = NumberField(picker, "header_h");
+    g.arrow = g.headerH - G("event_height_max");
+    g.columnW = g.w / kGridColumns;
+    g.rowH = (g.h - g.headerH) / kGridRows;
+    return g;
+}
+
+double FirstCellOf(double viewDate) {
+    const tovarin::core::LocalDate shown = tovarin::core::LocalDateOf(viewDate);
+    // The weekday of the 1st, read at its noon so no clock change moves it.
+    std::tm noon{};
+    noon.tm_year = shown.year - 1900;
+    noon.tm_mon = shown.month - 1;
+    noon.tm_mday = 1;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    std::mktime(&noon);
+    return tovarin::core::LocalDayNumber({shown.year, shown.month, 1}) - noon.tm_wday;
+}
+
+}  // namespace tovarin::pickers
+
+ZVRValue& ktl_Object_ob_date_picker_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const double line = G("event_height_max");
+    const double fieldW = Number(Call(g_Func_string_width, {Text(kWidestDate)}, self));
+    const double w = fieldW * kDropdownWidthPerField;
+    Set(self, "w_min", Num(fieldW));
+    Set(self, "h_min", Num(line));
+    Set(self, "w", Num(w));
+    Set(self, "h", Num(w - line));
+    Set(self, "h_gap", Num(kFieldGap));
+    Set(self, "date", Global("today"));
+    Set(self, "date_min", Num(kNoLimit));
+    Set(self, "date_max", Num(kNoLimit));
+    Set(self, "view_start_date", Num(0));
+    Set(self, "color", Global("primary"));
+    Set(self, "color_accent", Global("accent"));
+    Set(self, "surface", Num(-1));
+    Set(self, "update", ZVRValue::Bool(false));
+    Set(self, "mode", Num(0));
+    Set(self, "allow_no_date", ZVRValue::Bool(false));
+    Set(self, "allow_no_date_value", ZVRValue::Bool(false));
+    Set(self, "allow_no_date_text", Text(""));
+    Set(self, "draw_to_surface", Num(kNoInstance));
+    Set(self, "draw_to_surface_x", Num(0));
+    Set(self, "draw_to_surface_y", Num(0));
+    Set(self, "change", ZVRValue::Bool(false));
+    Set(self, "mouse_hover", ZVRValue::Bool(false));
+    Set(self, "header_h", Num(line * kHeaderLines));
+    Set(self, "view_date", Num(0));
+    Set(self, "dropdown_changed_to_down", ZVRValue::Bool(false));
+    Set(self, "dropdown_changed_to_up", ZVRValue::Bool(false));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_date_picker_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    return result;
+}
+
+namespace {
+
+// The wheel steps the month over the open dropdown (not over the field or
+// the no-date row), never under a message window.
+void Wheel(CInstance* self, bool back) {
+    if (WindowOpen() || NumberField(self, "mode") != 1) return;
+    if (!GeometryOf(self).InDropdown(MouseX(self), MouseY(self))) return;
+    if (back && MayStepBack(self)) StepMonth(self, -1);
+    if (!back && MayStepForward(self)) StepMonth(self, 1);
+}
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_date_picker_Mouse_60(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Wheel(self, true);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_date_picker_Mouse_61(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Wheel(self, false);
+    return result;
+}
+
+// The open dropdown's regions first (the first that holds the pointer
+// decides), then the field, which opens and closes it.
+ZVRValue& ktl_Object_ob_date_picker_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const DatePickerGeometry g = GeometryOf(self);
+    const double mx = MouseX(self), my = MouseY(self);
+    if (NumberField(self, "mode") == 1) {
+        if (g.InGrid(mx, my)) {
+            const ZVRValue previous = FieldOf(self, "date");
+            const double day = NumberField(self, "view_start_date") + g.CellAt(mx, my);
+            Set(self, "date", WithinLimits(self, day) ? Num(day) : previous);
+            Set(self, "allow_no_date_value", ZVRValue::Bool(false));
+            Set(self, "change", Yes());
+            Set(self, "update", Yes());
+        } else if (g.InPreviousArrow(mx, my)) {
+            if (!MayStepBack(self)) return result;
+            StepMonth(self, -1);
+        } else if (g.InNextArrow(mx, my)) {
+            if (!MayStepForward(self)) return result;
+            StepMonth(self, 1);
+        } else if (FlagField(self, "allow_no_date") && g.InNoDateRow(mx, my)) {
+            Set(self, "allow_no_date_value", Yes());
+            Set(self, "change", Yes());
+            Set(self, "update", Yes());
+        } else if (!g.InDropdown(mx, my) && !g.InField(mx, my)) {
+            Set(self, "mode", Num(0));
+            Set(self, "dropdown_changed_to_up", Yes());
+        }
+    }
+    if (PointerOnField(self, g)) {
+        const double mode = 1 - NumberField(self, "mode");
+        Set(self, "mode", Num(mode));
+        Set(self, mode == 1 ? "dropdown_changed_to_down" : "dropdown_changed_to_up", Yes());
+        Set(self, "view_date", FieldOf(self, "date"));
+        Set(self, "update", Yes());
+    }
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_date_picker_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Align(self, kAlignCentre, kAlignTop);
+    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
+    CInstance* host = nullptr;
+    if (Number(hostId, kNoInstance) != kNoInstance && Truthy(Call(g_Func_instance_exists, {hostId}, self))) {
+        host = InstanceOf(hostId);
+        // A host without its surface yet shows nothing of the picker this frame.
+        const ZVRValue surface = host ? FieldOf(host, "surface") : ZVRValue{};
+        if (!host || !Truthy(Call(g_Func_surface_exists, {surface}, self)) ||
+            !Truthy(Call(g_Func_surface_set_target, {surface}, self))) {
+            Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
+            return result;
+        }
+    }
+    const double ox = host ? -NumberField(host, "x") : 0, oy = host ? -NumberField(host, "y") : 0;
+    Set(self, "draw_to_surface_x", Num(ox));
+    Set(self, "draw_to_surface_y", Num(oy));
+
+    const DatePickerGeometry g = GeometryOf(self);
+    const double mx = MouseX(self), my = MouseY(self);
+    const bool open = NumberField(self, "mode") == 1, noDateRow = FlagField(self, "allow_no_date");
+    if (open && !Truthy(Call(g_Func_surface_exists, {FieldOf(self, "surface")}, self))) {
+        Set(self, "surface", Call(g_Func_surface_create, {Num(g.w), Num(g.h)}, self));
+        Set(self, "update", Yes());
+    }
+    if (open && g.InOpenArea(mx, my, noDateRow)) Set(self, "mouse_hover", Yes());
+    if (open && (FlagField(self, "mouse_hover") || FlagField(self, "update"))) {
+        RedrawDropdown(self, g);
+        Set(self, "update", ZVRValue::Bool(false));
+        if (!g.InOpenArea(mx, my, noDateRow)) Set(self, "mouse_hover", ZVRValue::Bool(false));
+    }
+
+    const ZVRValue accent = FieldOf(self, "color_accent");
+    const double x = g.fieldX + ox, y = g.fieldY + oy;
+    Colour(self, Global("primary_inverse"));
+    Align(self, kAlignCentre, kAlignTop);
+    Call(g_Func_draw_text, {Num(std::floor(x + g.fieldW / 2)), Num(std::floor(y)), FieldText(self)}, self);
+    Colour(self, accent);
+    Call(g_Func_draw_line_width,
+         {Num(x), Num(y + g.fieldH), Num(x + g.fieldW), Num(y + g.fieldH), Num(kUnderlineWidth)}, self);
+
+    const double bx = g.boxX + ox, by = g.boxY + oy;
+    const double mode = NumberField(self, "mode");
+    if (open) {
+        Call(g_Func_draw_surface, {FieldOf(self, "surface"), Num(bx), Num(by)}, self);
+        Colour(self, accent);
+        Rectangle(self, bx, by, bx + g.w, by + g.h, true);
+    }
+    if (noDateRow && mode > 0) {
+        if (g.InNoDateRow(mx, my)) Highlight(self, bx, by + g.h, bx + g.w, by + g.h + g.rowH);
+        Colour(self, accent);
+        Rectangle(self, bx, by + g.h, bx + g.w, by + g.h + g.rowH, true);
+        Colour(self, Global("primary_inverse"));
+        Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
+        Call(g_Func_draw_text,
+             {Num(bx + g.w / 2), Num(by + g.h + (g.h - g.headerH) / 12), FieldOf(self, "allow_no_date_text")}, self);
+        Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
+    }
+    if (mode > 0 || PointerOnField(self, g)) {
+        Highlight(self, x, y, x + g.fieldW, y + g.fieldH);
+        if (host && Truthy(Call(g_Func_instance_exists, {Num(kObjectCourseEditor)}, self)))
+            ForEachInstance(kObjectCourseEditor,
+                            [](const ZVRValue& editor) { SetInstanceVariable(editor, "update", Yes()); });
+    }
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
+    if (host) Call(g_Func_surface_reset_target, {}, self);
+    return result;
+}

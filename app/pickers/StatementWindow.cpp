@@ -1,0 +1,127 @@
+// The statement window `ob_window_statement`: the message window's frame
+// with one "Ok" button. It is drawn once at its starting height and fits
+// its height to its text one step later (growing down from its top); "Ok",
+// the close box and Enter each close it, and closing one whose `id_text` is
+// "new_student_created" enters the dashboard.
+//
+// Invariants: the window owns `button` and destroys it with itself; after
+// every lay-out the button stands 5 px from the bottom-right corner.
+#include <cmath>
+#include <string>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/pickers/MessageWindow.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::pickers;
+
+namespace {
+
+// The statement window's lay-out is its user event 0.
+constexpr double kUserLayout = 0;
+// Steps before the height is fitted to the text.
+constexpr double kFitAfterSteps = 1;
+constexpr double kHeightExtra = 15;
+constexpr double kTextInset = 5;
+constexpr double kDefaultSeparation = -1;
+// The follow-up of a window that announced a new student account.
+constexpr const char* kNewStudentCreated = "new_student_created";
+
+double G(const char* name) { return Number(Global(name)); }
+
+void Layout(CInstance* self) { Call(g_Func_event_user, {Num(kUserLayout)}, self); }
+
+void Close(CInstance* self) { Call(g_Func_instance_destroy, {}, self); }
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_window_statement_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    SetFrameDefaults(self);
+    Set(self, "id_text", Text(""));
+    Set(self, "dragging", ZVRValue::Bool(false));
+    Set(self, "x_offset", Num(0));
+    Set(self, "y_offset", Num(0));
+    Set(self, "button", MakeWindowButton(self, "Ok"));
+    Layout(self);
+    Set(self, "surface", MakeWindowSurface(self));
+    Set(self, "draw_to_surface", Num(kNoInstance));
+    Set(self, "draw_to_surface_x", Num(0));
+    Set(self, "draw_to_surface_y", Num(0));
+    SetAlarm(self, 0, kFitAfterSteps);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_window_statement_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (TextOf(FieldOf(self, "id_text")) == kNewStudentCreated) Call(g_Func_room_goto, {Num(kRoomDashboard)}, self);
+    FreeWindowSurface(self);
+    DestroyIfExists(self, FieldOf(self, "button"));
+    return result;
+}
+
+// The height that fits the text, measured in the font the body is drawn
+// in (the font in use before is put back).
+ZVRValue& ktl_Object_ob_window_statement_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const ZVRValue previous = Call(g_Func_draw_get_font, {}, self);
+    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    ZVRValue text = FieldOf(self, "text");
+    if (KIND_OF(&text) != KIND_STRING) text = Call(g_Func_string, {text}, self);
+    const double textH = Number(Call(
+        g_Func_string_height_ext, {text, Num(kDefaultSeparation), Num(NumberField(self, "w") - 2 * kTextInset)}, self));
+    Call(g_Func_draw_set_font, {previous}, self);
+    Set(self, "h", Num(G("height_mid") * 2 + kHeightExtra + textH));
+    Layout(self);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_window_statement_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    CInstance* button = InstanceOf(FieldOf(self, "button"));
+    if (button && FlagField(button, "pressed")) Close(self);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_window_statement_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    CInstance* button = InstanceOf(FieldOf(self, "button"));
+    if (!button) return result;
+    Set(button, "x", Num(NumberField(self, "x") + NumberField(self, "w") - kButtonMargin - NumberField(button, "w")));
+    Set(button, "y", Num(NumberField(self, "y") + NumberField(self, "h") - kButtonMargin - NumberField(button, "h")));
+    Set(button, "color", FieldOf(self, "color"));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_window_statement_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (PointerOnCloseBox(self)) Close(self);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_window_statement_Other_23(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (StartTitleDrag(self)) Layout(self);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_window_statement_Other_24(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (MoveDraggedWindow(self)) Layout(self);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_window_statement_Other_25(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    EndDrag(self);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_window_statement_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (BeginWindowRedraw(self, std::floor(G("height_mid") + kTextInset))) EndWindowRedraw(self);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_window_statement_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    DimAndPresent(self);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_window_statement_KeyPress_13(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Close(self);
+    return result;
+}

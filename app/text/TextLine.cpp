@@ -1,0 +1,144 @@
+#include "app/text/TextLine.h"
+
+#include <cstring>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/TovarinApp.h"
+#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/world/Instance.h"
+
+using namespace tovarin::rt;
+
+namespace tovarin::text {
+
+namespace {
+
+// The routine of a name in the application's code table, or null.
+ScriptFn Routine(const char* name) {
+    int count = 0;
+    const CompiledCodeEntry* table = Tovarin_CodeTable(&count);
+    for (int i = 0; i < count; ++i)
+        if (table[i].name && std::strcmp(table[i].name, name) == 0) return table[i].function;
+    return nullptr;
+}
+
+ScriptFn g_skipStandIn = nullptr;
+ScriptFn g_duplicatesStandIn = nullptr;
+
+ScriptFn SkipRoutine() {
+    static const ScriptFn own = Routine("ktl_Script_sc_skip_smart_text");
+    return own ? own : g_skipStandIn;
+}
+
+ScriptFn DuplicatesRoutine() {
+    static const ScriptFn own = Routine("ktl_Script_sc_smart_text_check_for_duplicates");
+    return own ? own : g_duplicatesStandIn;
+}
+
+double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
+double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+
+}  // namespace
+
+bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
+
+double TextLength(const ZVRValue& text) { return Number(Call(g_Func_string_length, {text})); }
+
+ZVRValue TextCopy(const ZVRValue& text, double index, double count) {
+    return Call(g_Func_string_copy, {text, Num(index), Num(count)});
+}
+
+ZVRValue Prefix(const ZVRValue& text, double count) { return TextCopy(text, 1, count); }
+
+ZVRValue TextDelete(const ZVRValue& text, double index, double count) {
+    return Call(g_Func_string_delete, {text, Num(index), Num(count)});
+}
+
+ZVRValue TextInsert(const ZVRValue& part, const ZVRValue& text, double index) {
+    return Call(g_Func_string_insert, {part, text, Num(index)});
+}
+
+double TextWidth(const ZVRValue& text) { return Number(Call(g_Func_string_width, {text})); }
+
+bool IsEmptyText(const ZVRValue& text) { return text == Text(""); }
+
+ZVRValue KeyboardString() { return BuiltinVariable("keyboard_string"); }
+
+void SetKeyboardString(const ZVRValue& text) {
+    ZVRValue copy = text;
+    Variable_SetBuiltIn_Direct(g_pGlobal, Code_Variable_Find("keyboard_string"), ARRAY_INDEX_NONE, &copy);
+}
+
+bool KeyHeld(double key) { return Truthy(Call(g_Func_keyboard_check, {Num(key)})); }
+
+bool HostedByQuestionWindow(CInstance* self) {
+    const ZVRValue host = FieldOf(self, "draw_to_surface");
+    if (!Exists(host)) return false;
+    CInstance* window = InstanceOf(host);
+    return window && window->i_objectindex == kObjectWindowQuestion;
+}
+
+bool WindowGatePasses(CInstance* self) {
+    const bool modal = Exists(Num(kObjectWindowQuestion)) || Exists(Num(kObjectWindowStatement));
+    return !modal || HostedByQuestionWindow(self);
+}
+
+// The drop-down of an open chip runs from the chip's x to x + `w_dropdown`
+// and from its y + h to y + h + `h_dropdown`, edges included.
+bool ChipDropdownUnderPointer(CInstance* self) {
+    const double mx = MouseX(self), my = MouseY(self);
+    bool under = false;
+    ForEachInstance(kObjectSmartText, [&](const ZVRValue& id) {
+        CInstance* chip = InstanceOf(id);
+        if (under || !chip || !FlagField(chip, "dropdown")) return;
+        const double x = NumberField(chip, "x"), top = NumberField(chip, "y") + NumberField(chip, "h");
+        under = ZVNumbersLessEqual(x, mx) && ZVNumbersLessEqual(mx, x + NumberField(chip, "w_dropdown")) &&
+                ZVNumbersLessEqual(top, my) && ZVNumbersLessEqual(my, top + NumberField(chip, "h_dropdown"));
+    });
+    return under;
+}
+
+bool PointerOnField(CInstance* self, bool overrule) {
+    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return false;
+    return overrule || Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
+}
+
+double PositionUnderPointer(CInstance* self) {
+    const ZVRValue drawn = FieldOf(self, "text_drawn");
+    const double d = MouseX(self) - NumberField(self, "x") - NumberField(self, "text_x");
+    const double length = TextLength(drawn);
+    double p = 0;
+    for (; p < length; ++p) {
+        const double middle =
+            TextWidth(Prefix(drawn, p)) + TextWidth(Call(g_Func_string_char_at, {drawn, Num(p + 1)})) / 2;
+        if (ZVNumbersGreater(middle, d)) break;
+    }
+    return SkipSmartText(self, p);
+}
+
+double SkipSmartText(CInstance* self, double position) {
+    const ScriptFn skip = SkipRoutine();
+    if (!skip) return position;
+    return Number(RunScript(skip, self, {Num(position)}), position);
+}
+
+ZVRValue CheckSmartTextDuplicates(CInstance* self, const ZVRValue& text) {
+    const ScriptFn duplicates = DuplicatesRoutine();
+    if (!duplicates) return text;
+    return RunScript(duplicates, self, {text});
+}
+
+void SetSmartTextStandIns(ScriptFn skip, ScriptFn duplicates) {
+    g_skipStandIn = skip;
+    g_duplicatesStandIn = duplicates;
+}
+
+FieldFont::FieldFont(CInstance* self) : m_self(self) { Call(g_Func_draw_set_font, {FieldOf(self, "font")}, self); }
+
+FieldFont::~FieldFont() { Call(g_Func_draw_set_font, {Global("font_main")}, m_self); }
+
+}  // namespace tovarin::text

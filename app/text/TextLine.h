@@ -1,0 +1,124 @@
+// What the events of the single-line text field `ob_text_line` share: the
+// objects, keys and events they name, the text built-ins they cut and
+// measure with (characters counted as the string built-ins count them, widths
+// in the current font), the gates every press passes, the caret position
+// under the pointer, and the smart-text scripts they call by name.
+//
+// Invariants the events keep together: `cursor_position_2` is the caret and
+// `cursor_position_1` the selection's anchor (equal: nothing selected);
+// `text_x` is never made positive; the four command flags `cut`, `copy`,
+// `paste` and `select_all` are cleared by every key press the field handles.
+#pragma once
+
+#include "app/core/Scripts.h"
+#include "runtime/core/values/ZVRValue.h"
+
+class CInstance;
+
+namespace tovarin::text {
+
+// Objects the field names (indices of the data file).
+constexpr int kObjectContextMenu = 14;
+constexpr int kObjectCourseEditor = 16;
+constexpr int kObjectSmartText = 60;
+constexpr int kObjectTextLine = 64;
+constexpr int kObjectViewPicker = 71;
+
+// The id that names no instance.
+constexpr double kNoInstance = -4;
+// The course editor's room, and its page picker's "Generate" page.
+constexpr double kRoomCourseEditor = 8;
+constexpr double kGeneratePage = 1;
+
+// Key codes the field tests.
+constexpr double kKeyBackspace = 8;
+constexpr double kKeyShift = 16;
+constexpr double kKeyLeft = 37;
+constexpr double kKeyRight = 39;
+constexpr double kKeyDelete = 46;
+constexpr double kKeyA = 65;
+constexpr double kKeyC = 67;
+constexpr double kKeyV = 86;
+constexpr double kKeyX = 88;
+// The left Command key; the right one (91) makes no shortcut.
+constexpr double kKeyCommand = 92;
+// The left mouse button.
+constexpr double kLeftButton = 1;
+
+// Events performed by number: the global left press, the key press of any
+// key, the draw event.
+constexpr double kEventMouse = 6;
+constexpr double kMouseGlobalLeftPress = 53;
+constexpr double kEventKeyPress = 9;
+constexpr double kAnyKey = 1;
+constexpr double kEventDraw = 8;
+constexpr double kDrawNormal = 0;
+constexpr double kUserInsert = 0;
+
+// A smart-text placeholder, " SmCoDe[" + three digits + "] ", is this long;
+// the keys step over one as a whole.
+constexpr double kPlaceholderLength = 13;
+
+// The instance exists (an id or an object index), as instance_exists says.
+bool Exists(const ZVRValue& what);
+
+// ---- texts through the string built-ins ----------------------------------------------
+double TextLength(const ZVRValue& text);
+// At most `count` characters from the 1-based `index` on.
+ZVRValue TextCopy(const ZVRValue& text, double index, double count);
+// The first `count` characters.
+ZVRValue Prefix(const ZVRValue& text, double count);
+ZVRValue TextDelete(const ZVRValue& text, double index, double count);
+ZVRValue TextInsert(const ZVRValue& part, const ZVRValue& text, double index);
+// The width of a text in the current font.
+double TextWidth(const ZVRValue& text);
+bool IsEmptyText(const ZVRValue& text);
+
+// The runtime's string of characters typed since it was last emptied.
+ZVRValue KeyboardString();
+void SetKeyboardString(const ZVRValue& text);
+bool KeyHeld(double key);
+
+// ---- gates -----------------------------------------------------------------------------
+// The field is drawn into an existing question window.
+bool HostedByQuestionWindow(CInstance* self);
+// No question or statement window is open, or the field lies in a question
+// window: the field may react to keys and presses.
+bool WindowGatePasses(CInstance* self);
+// A smart-text chip's open drop-down lies under the pointer: the press is the chip's.
+bool ChipDropdownUnderPointer(CInstance* self);
+// The pointer lies on the field and inside the host it is drawn into
+// (`overrule` skips the host test).
+bool PointerOnField(CInstance* self, bool overrule);
+
+// The caret position under the pointer, measured on `text_drawn` in the
+// current font: before the first character whose middle lies right of the
+// pointer, kept out of smart-text placeholders.
+double PositionUnderPointer(CInstance* self);
+
+// ---- the smart-text scripts ------------------------------------------------------------
+// `sc_skip_smart_text` and `sc_smart_text_check_for_duplicates` belong to the
+// smart text; the field finds them among the application's routines by name.
+// Where the application has none of a name, no chip can stand in the text,
+// so a position and a text pass through unchanged.
+double SkipSmartText(CInstance* self, double position);
+ZVRValue CheckSmartTextDuplicates(CInstance* self, const ZVRValue& text);
+// For tests of a build without the smart text: routines used where the
+// application has none of that name (null: none). The application's own
+// routine, once it exists, always wins.
+void SetSmartTextStandIns(rt::ScriptFn skip, rt::ScriptFn duplicates);
+
+// Sets the field's drawing font for measuring, and puts the application's
+// main font back when it goes.
+class FieldFont {
+public:
+    explicit FieldFont(CInstance* self);
+    ~FieldFont();
+    FieldFont(const FieldFont&) = delete;
+    FieldFont& operator=(const FieldFont&) = delete;
+
+private:
+    CInstance* m_self;
+};
+
+}  // namespace tovarin::text

@@ -1,0 +1,128 @@
+// The single-line text field's life: its variables and their first values,
+// the caret's blink, the caret report of each step, the key-release reset of
+// the repeat count, and its clean-up (its own smart-text chips, then its
+// surface). Holding a key does nothing by itself.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/text/TextLine.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::text;
+
+namespace {
+
+constexpr double kFramesPerSecond = 0;  // game_get_speed's unit
+constexpr double kBlinkAlarm = 0;
+constexpr double kRowsWide = 7;
+constexpr double kMaximumCharacters = 200;
+constexpr double kDigitsMax = 100;
+// Presses before a held key repeats in a browser, and every how many it acts then.
+constexpr double kKeyDelay = 20;
+constexpr double kKeyRate = 2;
+constexpr double kNoSurface = -1;
+
+ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
+
+}  // namespace
+
+// The variables in the order the field keeps them; the first blink comes
+// `cursor_speed` steps after creation.
+ZVRValue& ktl_Object_ob_text_line_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const double row = Number(Global("event_height_max"));
+    Set(self, "readonly", Bool(false));
+    Set(self, "w", Num(row * kRowsWide));
+    Set(self, "h", Num(row));
+    Set(self, "disabled", Bool(false));
+    Set(self, "text_actual", Text(""));
+    Set(self, "text_drawn", Text(""));
+    Set(self, "text_initial", Text("Enter text here..."));
+    Set(self, "cursor_position_1", Num(0));
+    Set(self, "cursor_position_2", Num(0));
+    Set(self, "cursor_position_1_last", Num(0));
+    Set(self, "cursor_position_2_last", Num(0));
+    Set(self, "text_x", Num(0));
+    Set(self, "font", Global("font_main"));
+    Set(self, "maximum_characters", Num(kMaximumCharacters));
+    Set(self, "type", Text("all"));
+    Set(self, "type_specific", Text(""));
+    Set(self, "cursor", Bool(true));
+    Set(self, "update", Bool(true));
+    Set(self, "surface", Num(kNoSurface));
+    const double speed = std::floor(Number(Call(g_Func_game_get_speed, {Num(kFramesPerSecond)}, self)) / 2);
+    Set(self, "cursor_speed", Num(speed));
+    SetAlarm(self, int(kBlinkAlarm), speed);
+    Set(self, "active", Bool(false));
+    Set(self, "color", Global("primary"));
+    Set(self, "color_accent", Global("accent"));
+    Set(self, "color_text", Global("primary_inverse"));
+    Set(self, "draw_to_surface", Num(kNoInstance));
+    Set(self, "draw_to_surface_x", Num(0));
+    Set(self, "draw_to_surface_y", Num(0));
+    Set(self, "change", Bool(false));
+    Set(self, "overrule_mouse_in_surface", Bool(false));
+    Set(self, "select_all_on_active", Bool(false));
+    Set(self, "digits_max", Num(kDigitsMax));
+    Set(self, "draw_rule", Text(""));
+    Set(self, "cut", Bool(false));
+    Set(self, "copy", Bool(false));
+    Set(self, "paste", Bool(false));
+    Set(self, "select_all", Bool(false));
+    Set(self, "key_timer", Num(0));
+    Set(self, "key_delay", Num(kKeyDelay));
+    Set(self, "key_rate", Num(kKeyRate));
+    Set(self, "context_menu_id", Num(kNoInstance));
+    return result;
+}
+
+// The field's chips go with it (those of other fields stay); a surface that
+// was never made, or was lost, is not freed.
+ZVRValue& ktl_Object_ob_text_line_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const ZVRValue me = Me(self);
+    std::vector<ZVRValue> chips;
+    ForEachInstance(kObjectSmartText, [&](const ZVRValue& chip) {
+        if (InstanceVariable(chip, "parent") == me) chips.push_back(chip);
+    });
+    for (const ZVRValue& chip : chips) Call(g_Func_instance_destroy, {chip}, self);
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_text_line_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Set(self, "cursor", ZVRValue::Bool(!FlagField(self, "cursor")));
+    SetAlarm(self, int(kBlinkAlarm), NumberField(self, "cursor_speed"));
+    return result;
+}
+
+// While focused, a moved caret or anchor is noted once per step. The
+// virtual keyboard this would be handed to exists only in builds where
+// `not_a_virtual_keyboard` is false; here its hook is the runtime's stub.
+ZVRValue& ktl_Object_ob_text_line_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (!FlagField(self, "active")) return result;
+    const ZVRValue anchor = FieldOf(self, "cursor_position_1"), caret = FieldOf(self, "cursor_position_2");
+    if (anchor == FieldOf(self, "cursor_position_1_last") && caret == FieldOf(self, "cursor_position_2_last"))
+        return result;
+    Set(self, "cursor_position_1_last", anchor);
+    Set(self, "cursor_position_2_last", caret);
+    if (Truthy(Global("not_a_virtual_keyboard"))) return result;
+    const double a = Number(anchor), c = Number(caret);
+    Call(g_Func_extension_stubfunc_string,
+         {FieldOf(self, "text_actual"), Num(std::min(a, c)), Num(std::max(a, c)), ZVRValue::Bool(false)}, self);
+    return result;
+}
+
+// Holding a key never acts by itself.
+ZVRValue& ktl_Object_ob_text_line_Keyboard_1(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    return result;
+}
+
+// Any key's release, also of a key the field never saw go down, restarts the repeat count.
+ZVRValue& ktl_Object_ob_text_line_KeyRelease_1(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Set(self, "key_timer", Num(0));
+    return result;
+}

@@ -1,0 +1,184 @@
+// The check box `ob_checkbox`: a square box of side `h` with its label to
+// the right, one truth `value` that a click toggles. It paints box, tick
+// (or a grey cross) and label into a surface of its own when `update` is
+// set, shows that surface in the room or in its host every frame, and
+// covers the box (never the label) with a highlight while the pointer is on
+// a box that would take a click.
+//
+// Invariants: a click stores a boolean in `value` and sets `change` and
+// `update`; only the owner clears `change`. The surface keeps the size of
+// the Draw that made it (`w` + 1 by `h` + 1) until it is lost.
+//
+// In the days view a box right of the calendar sidebar answers only where
+// the view lets it: "Only show due dates" anywhere on itself, the others
+// only while no event is open in the details panel and the pointer lies in
+// the view's bottom strip; the details panel's own boxes are never gated.
+// An object of the view with no instance counts as absent: no "Only show
+// due dates" box, no open event, a pointer outside the strip.
+#include <cmath>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/ui/Toggles.h"
+#include "runtime/core/values/RValue.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::ui;
+
+namespace {
+
+constexpr int kObjectEventDetails = 7;
+constexpr int kObjectDaysBottom = 27;
+constexpr int kObjectDays = 29;
+
+// Fill colours that name none: the theme's page colour is used.
+constexpr double kThemeFill = -1;
+constexpr double kNoSurface = -1;
+constexpr double kCrossGrey = 8421504;  // 0x808080
+constexpr double kCrossWidth = 3;
+constexpr double kLabelGap = 5;
+constexpr double kAlignLeft = 0, kAlignTop = 0, kAlignMiddle = 1;
+constexpr double kEventDraw = 8, kDrawNormal = 0;
+constexpr const char* kDrawEnd = "draw_end";
+
+bool Flag(CInstance* self, const char* name) {
+    const ZVRValue value = FieldOf(self, name);
+    return BOOL_RValue(&value);
+}
+
+// The days view's gate: true when the click (and the highlight) may go on.
+bool DaysViewAllows(CInstance* self) {
+    if (BuiltinVariable("room", self) != Num(kRoomDays)) return true;
+    if (!(FieldOf(self, "x") > Global("ob_calendar_course_selector_width"))) return true;
+    const ZVRValue me = Me(self);
+    CInstance* details = FirstInstance(kObjectEventDetails);
+    if (details && (me == FieldOf(details, "all_day_id") || me == FieldOf(details, "calendar_type_id"))) return true;
+
+    if (CInstance* days = FirstInstance(kObjectDays); days && me == FieldOf(days, "only_due_dates_id")) return true;
+    if (details) {
+        const ZVRValue active = FieldOf(details, "active_event");
+        double id = 0;
+        if (NumberOf(active, &id) && Truthy(Call(g_Func_instance_exists, {active}, self))) return false;
+    }
+    CInstance* bottom = FirstInstance(kObjectDaysBottom);
+    return bottom &&
+           PointerInRect(self, FieldOf(bottom, "x"), FieldOf(bottom, "y"), FieldOf(bottom, "w"), FieldOf(bottom, "h"));
+}
+
+// Steps 1 and 2 of the click rule, shared by the highlight.
+bool Reachable(CInstance* self) { return !MessageWindowOpen() && DaysViewAllows(self); }
+
+bool PointerOn(CInstance* self) {
+    return Truthy(RunScript(ktl_Script_sc_mouse, self)) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
+}
+
+void Repaint(CInstance* self, const ZVRValue& surface) {
+    const double h = NumberField(self, "h");
+    Call(g_Func_surface_set_target, {surface}, self);
+    Call(g_Func_draw_clear_alpha, {FieldOf(self, "background"), Num(1)}, self);
+
+    const ZVRValue fill = FieldOf(self, "color_background");
+    Call(g_Func_draw_set_colour, {fill == Num(kThemeFill) ? Global("primary") : fill}, self);
+    Call(g_Func_draw_rectangle, {Num(0), Num(0), Num(h), Num(h), ZVRValue::Bool(false)}, self);
+    Call(g_Func_draw_set_colour, {FieldOf(self, "color_accent")}, self);
+    Call(g_Func_draw_rectangle, {Num(1), Num(1), Num(h - 1), Num(h - 1), ZVRValue::Bool(true)}, self);
+
+    if (Flag(self, "show_x")) {
+        Call(g_Func_draw_set_colour, {Num(kCrossGrey)}, self);
+        Call(g_Func_draw_line_width, {Num(0.1 * h), Num(0.1 * h), Num(0.9 * h), Num(0.9 * h), Num(kCrossWidth)}, self);
+        Call(g_Func_draw_line_width, {Num(0.9 * h), Num(0.1 * h), Num(0.1 * h), Num(0.9 * h), Num(kCrossWidth)}, self);
+    } else if (Flag(self, "value")) {
+        DrawTick(self, 0, h);  // still in the accent colour of the outline
+    }
+
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
+    Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
+    Call(g_Func_draw_set_font, {FieldOf(self, "font")}, self);
+    Call(g_Func_draw_set_colour, {FieldOf(self, "color")}, self);
+    Call(g_Func_draw_text, {Num(std::floor(h + kLabelGap)), Num(std::floor(h / 2)), FieldOf(self, "text")}, self);
+
+    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
+    Call(g_Func_surface_reset_target, {}, self);
+    Set(self, "update", ZVRValue::Bool(false));
+}
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_checkbox_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Set(self, "readonly", ZVRValue::Bool(false));
+    Set(self, "color", Global("primary_inverse"));
+    Set(self, "color_accent", Num(0));
+    Set(self, "color_background", Num(kThemeFill));
+    Set(self, "background", Global("primary"));
+    Set(self, "value", ZVRValue::Bool(false));
+    Set(self, "disabled", ZVRValue::Bool(false));
+    Set(self, "text", Text(""));
+    Set(self, "w", Num(100));
+    Set(self, "h", Global("event_height_max"));
+    Set(self, "font", Global("font_main"));
+    Set(self, "alpha", Num(1));
+    Set(self, "change", ZVRValue::Bool(false));
+    Set(self, "update", ZVRValue::Bool(true));
+    Set(self, "surface", Num(kNoSurface));
+    Set(self, "draw_to_surface", Num(kNoHost));
+    Set(self, "draw_to_surface_x", Num(0));
+    Set(self, "draw_to_surface_y", Num(0));
+    Set(self, "draw_rule", Text(""));
+    Set(self, "show_x", ZVRValue::Bool(false));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_checkbox_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    return result;
+}
+
+// A click anywhere on the box or its label toggles it, when nothing in
+// front or in the days view holds it back.
+ZVRValue& ktl_Object_ob_checkbox_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (!Reachable(self) || Flag(self, "disabled") || Flag(self, "readonly") || !PointerOn(self)) return result;
+    Set(self, "value", ZVRValue::Bool(!Flag(self, "value")));
+    Set(self, "change", ZVRValue::Bool(true));
+    Set(self, "update", ZVRValue::Bool(true));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (Flag(self, "disabled")) return result;
+    ZVRValue surface = FieldOf(self, "surface");
+    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+        surface = Call(g_Func_surface_create, {Num(NumberField(self, "w") + 1), Num(NumberField(self, "h") + 1)}, self);
+        Set(self, "surface", surface);
+        Set(self, "update", ZVRValue::Bool(true));
+    }
+    if (Flag(self, "update")) Repaint(self, surface);
+
+    CInstance* host = TargetHost(self);
+    const double alpha = NumberField(self, "alpha");
+    const double left = NumberField(self, "x") + NumberField(self, "draw_to_surface_x");
+    const double top = NumberField(self, "y") + NumberField(self, "draw_to_surface_y");
+    Call(g_Func_draw_set_alpha, {Num(alpha)}, self);
+    Call(g_Func_draw_surface, {surface, Num(left), Num(top)}, self);
+
+    if (Reachable(self) && !Flag(self, "readonly") && PointerOn(self)) {
+        const double h = NumberField(self, "h");
+        Call(g_Func_draw_set_colour, {FieldOf(self, "color_accent")}, self);
+        Call(g_Func_draw_set_alpha, {Global("alpha_highlight")}, self);
+        Call(g_Func_draw_rectangle, {Num(left), Num(top), Num(left + h), Num(top + h), ZVRValue::Bool(false)}, self);
+        Call(g_Func_draw_set_alpha, {Num(alpha)}, self);
+    }
+    Call(g_Func_draw_set_alpha, {Num(1)}, self);
+    if (host) Call(g_Func_surface_reset_target, {}, self);
+    return result;
+}
+
+// Drawn once more over what the other instances drew, when asked.
+ZVRValue& ktl_Object_ob_checkbox_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (FieldOf(self, "draw_rule") == Text(kDrawEnd))
+        Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
+    return result;
+}

@@ -1,0 +1,45 @@
+// The pieces the check box, the check-box row and the radio group share.
+#include "app/ui/Toggles.h"
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+
+using namespace tovarin::rt;
+
+namespace {
+
+constexpr double kTickWidth = 3;
+constexpr double kTickDot = 1.5;
+bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
+
+}  // namespace
+
+namespace tovarin::ui {
+
+bool PointerInRect(CInstance* self, const ZVRValue& x, const ZVRValue& y, const ZVRValue& w, const ZVRValue& h) {
+    double left = 0, top = 0, width = 0, height = 0;
+    if (!NumberOf(x, &left) || !NumberOf(y, &top) || !NumberOf(w, &width) || !NumberOf(h, &height)) return false;
+    const ZVRValue mx = BuiltinVariable("mouse_x", self), my = BuiltinVariable("mouse_y", self);
+    return Num(left) <= mx && mx <= Num(left + width) && Num(top) <= my && my <= Num(top + height);
+}
+
+bool MessageWindowOpen() { return Exists(Num(kObjectWindowQuestion)) || Exists(Num(kObjectWindowStatement)); }
+
+void DrawTick(CInstance* self, double left, double h) {
+    const double jointX = left + 0.3 * h, jointY = 0.7 * h;
+    Call(g_Func_draw_line_width, {Num(left + 0.1 * h), Num(0.5 * h), Num(jointX), Num(jointY), Num(kTickWidth)}, self);
+    Call(g_Func_draw_circle, {Num(jointX), Num(jointY), Num(kTickDot), ZVRValue::Bool(false)}, self);
+    Call(g_Func_draw_line_width, {Num(jointX), Num(jointY), Num(left + 0.9 * h), Num(0.1 * h), Num(kTickWidth)}, self);
+}
+
+CInstance* TargetHost(CInstance* self) {
+    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
+    CInstance* host = Exists(hostId) ? InstanceOf(hostId) : nullptr;
+    if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface")}, self);
+    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x") : 0));
+    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y") : 0));
+    return host;
+}
+
+}  // namespace tovarin::ui
