@@ -1,8 +1,7 @@
 // What the link drawing tests share: a test-only object that draws, as a
 // widget with a surface of its own does, into a white surface at (40, 60) of
-// the room (drawing into a surface also keeps the frame the right way up: a
-// frame in which no surface is targeted reads upside down), the frame's
-// pixels sorted by the ink they carry, and the input the tests play.
+// the room (so the drawing's mouse tests must add the surface's place), the
+// frame's pixels sorted by the ink they carry, and the input the tests play.
 #pragma once
 
 #include <cmath>
