@@ -152,7 +152,8 @@ class CInstance;
     TOVARIN_BUILTINS_TEXT_LINE(X)   \
     TOVARIN_BUILTINS_WINDOWS(X)     \
     TOVARIN_BUILTINS_ICONS(X)       \
-    TOVARIN_BUILTINS_PICKERS(X)
+    TOVARIN_BUILTINS_PICKERS(X)     \
+    TOVARIN_BUILTINS_TEXT_LINKS(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -242,6 +243,14 @@ class CInstance;
     X(game_end)                     \
     X(string_lower)                 \
     X(array_delete)
+// The built-ins of the link drawing, the smart-text chips and the
+// generator's codes (with those of the groups above).
+#define TOVARIN_BUILTINS_TEXT_LINKS(X) \
+    X(draw_get_colour)                 \
+    X(mouse_check_button_pressed)      \
+    X(string_trim_start)               \
+    X(chr)                             \
+    X(string_upper)
 
 // The built-ins of the info icon, the check-box grid, the sliders and the video panel.
 #define TOVARIN_BUILTINS_ICONS(X) \

@@ -129,6 +129,17 @@ class CInstance;
 
 // The clean-up of accounts marked for deletion, which "Forget Account" runs.
 #define TOVARIN_SCRIPTS_PICKERS(X) X(sc_clean_accounts)
+// The link drawing's helpers, the smart-text chips' conversion and caret
+// skipping, and the generator's sequence numbering and smart codes (the
+// word wrap and the link drawing themselves are listed above).
+#define TOVARIN_SCRIPTS_TEXT_LINKS(X)     \
+    X(sc_draw_text_strikethrough)         \
+    X(sc_draw_text_links_old)             \
+    X(sc_convert_to_smart_text)           \
+    X(sc_smart_text_check_for_duplicates) \
+    X(sc_skip_smart_text)                 \
+    X(sc_sequential)                      \
+    X(sc_assignment_generator_filter_text)
 
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
@@ -139,7 +150,8 @@ class CInstance;
     TOVARIN_SCRIPTS_LAYOUT(X)         \
     TOVARIN_SCRIPTS_CONTROLS(X)       \
     TOVARIN_SCRIPTS_WINDOWS(X)        \
-    TOVARIN_SCRIPTS_PICKERS(X)
+    TOVARIN_SCRIPTS_PICKERS(X)        \
+    TOVARIN_SCRIPTS_TEXT_LINKS(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the

@@ -31,6 +31,7 @@ namespace {
 
 constexpr uint32_t kMissingGlyph = 0x25AF;
 constexpr uint32_t kNoCode = 0xFFFFFFFFu;
+static_assert(CFontKT::kLineStart == kNoCode, "measuring a line by steps starts as TextWidth does");
 constexpr int kTexturedFormat = 24;
 
 char* DupText(const char* text) {
@@ -384,10 +385,9 @@ int CFontKT::TextWidth(const uint32_t* text, int spacing) {
     int total = 0;
     uint32_t previous = kNoCode;
     for (const uint32_t* p = text; *p; ++p) {
-        const ZVGlyph2* g = GetGlyph(*p, false);
-        const float advance = g ? float(g->shift) + GetKerning(previous, g) : 0.0f;
-        if (p[1] == 0) return int(advance * m_scaleX + float(total));
-        total = int(float(int(advance * m_scaleX + float(total))) + float(spacing));
+        const int width = TextWidthStep(total, previous, GetGlyph(*p, false));
+        if (p[1] == 0) return width;
+        total = int(float(width) + float(spacing));
         previous = *p;
     }
     return total;

@@ -132,6 +132,17 @@ public:
     // Measuring: integer width (each step truncated), the float width of the
     // first n codes, and the line height times scale y.
     int TextWidth(const uint32_t* text, int spacing);
+    // One step of TextWidth without spacing: the width of a line followed by
+    // a code whose glyph is `glyph` (GetGlyph's, null for none), from the
+    // line's width and its last code (kLineStart for an empty line).
+    // Measuring a line code by code this way gives TextWidth's width after
+    // every code.
+    static constexpr uint32_t kLineStart = 0xFFFFFFFFu;
+    int TextWidthStep(int width, uint32_t previous, const ZVGlyph2* glyph) const {
+        const float kerning = glyph && glyph->kerningCount > 0 ? GetKerning(previous, glyph) : 0.0f;
+        const float advance = glyph ? float(glyph->shift) + kerning : 0.0f;
+        return static_cast<int>(advance * m_scaleX + float(width));
+    }
     float TextWidthN(const uint32_t* text, int n, int spacing);
     int TextHeight() const { return static_cast<int>(float(m_lineHeight) * m_scaleY); }
 

@@ -511,8 +511,8 @@ constexpr const char* kInputObject = "ob_harness_input";
 constexpr const char* kRecordedGlobal = "harness_recorded";
 constexpr const char* kInputsGlobal = "harness_inputs";
 constexpr int kGesturesObject = 40;
-constexpr int kEventCreate = 0, kEventKeyboard = 5, kEventMouse = 6, kEventOther = 7, kEventKeyPress = 9,
-              kEventKeyRelease = 10;
+constexpr int kEventCreate = 0, kEventKeyboard = 5, kEventMouse = 6, kEventOther = 7, kEventDraw = 8,
+              kEventKeyPress = 9, kEventKeyRelease = 10;
 
 void Append(ZVRValue& list, const ZVRValue& entry) {
     if ((list.kind & KIND_MASK) != KIND_ARRAY) list = tovarin::rt::Array({});
@@ -534,6 +534,18 @@ TOVARIN_SCRIPT_SIGNATURE(RecordUserEvent) {
     ZVRValue own = FieldOf(self, "recorded");
     Append(own, entry);
     Set(self, "recorded", own);
+    return result;
+}
+
+std::function<void(CInstance*)>& RecorderDrawHook() {
+    static std::function<void(CInstance*)> hook;
+    return hook;
+}
+
+// The recorder's Draw event: the test's drawing, with the recorder as self.
+TOVARIN_SCRIPT_SIGNATURE(RecorderDraw) {
+    (void)other, (void)argc, (void)args;
+    if (RecorderDrawHook()) RecorderDrawHook()(self);
     return result;
 }
 
@@ -580,6 +592,7 @@ const TestEvent kTestEvents[] = {
     {kRecorderObject, kEventOther, 23, RecordUserEvent<13>},
     {kRecorderObject, kEventOther, 24, RecordUserEvent<14>},
     {kRecorderObject, kEventOther, 25, RecordUserEvent<15>},
+    {kRecorderObject, kEventDraw, 0, RecorderDraw},
     {kInputObject, kEventMouse, 53, RecordInput<kEventMouse, 53>},
     {kInputObject, kEventMouse, 54, RecordInput<kEventMouse, 54>},
     {kInputObject, kEventMouse, 55, RecordInput<kEventMouse, 55>},
@@ -597,6 +610,7 @@ const TestEvent kTestEvents[] = {
 };
 
 std::string TestEventTypeName(int type) {
+    if (type == kEventDraw) return "Draw";
     return type == kEventCreate ? "Create" : type == kEventOther ? "Other" : EventTypeName(type);
 }
 
@@ -1094,6 +1108,8 @@ void Harness_Answer(int32_t id, const HarnessReply& reply) {
 }
 
 void Harness_SetStartHook(std::function<void()> hook) { StartHook() = std::move(hook); }
+
+void Harness_SetRecorderDraw(std::function<void(CInstance* self)> draw) { RecorderDrawHook() = std::move(draw); }
 
 HarnessFrame Harness_Frame() { return ReadFrame(); }
 

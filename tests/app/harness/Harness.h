@@ -67,6 +67,23 @@ public:
     HarnessStartHook& operator=(const HarnessStartHook&) = delete;
 };
 
+// In runs with "recorder": true, the Draw event of every
+// `ob_harness_recorder` runs `draw` with that instance as self, from now on
+// (an empty one draws nothing): a test draws as a widget draws, in the
+// frame's drawing and with the frame's input. HarnessRecorderDraw holds one
+// for a scope.
+class CInstance;
+void Harness_SetRecorderDraw(std::function<void(CInstance* self)> draw);
+class HarnessRecorderDraw {
+public:
+    explicit HarnessRecorderDraw(std::function<void(CInstance* self)> draw) {
+        Harness_SetRecorderDraw(std::move(draw));
+    }
+    ~HarnessRecorderDraw() { Harness_SetRecorderDraw({}); }
+    HarnessRecorderDraw(const HarnessRecorderDraw&) = delete;
+    HarnessRecorderDraw& operator=(const HarnessRecorderDraw&) = delete;
+};
+
 // A request the running program made (recorded mode).
 struct HarnessRequest {
     int32_t id = -1;   // the request's id, async_load[? "id"] of its reply

@@ -1,0 +1,32 @@
+// Smart-text chips (`ob_smart_text`) and their placeholders. A chip stands
+// in a field's text for one smart code; the field's text holds the chip's
+// placeholder, " SmCoDe[" + the chip's number (three digits at least) + "] ",
+// which is also the chip's `title`. Every lookup of a chip's place and the
+// hosts' turning of a text back into codes find a chip by its title, so
+// titles stay unique among the room's chips: a new chip takes the count of
+// chips as its number unless a living chip already holds that number, and
+// then the smallest number no chip holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/core/values/ZVRValue.h"
+
+namespace tovarin::text {
+
+constexpr int kObjectSmartText = 60;
+constexpr int kObjectTextLine = 64;
+constexpr double kNoInstance = -4;
+
+std::string SmartTextPlaceholder(int64_t number);
+// The number a placeholder names; -1 for any other text.
+int64_t SmartTextNumberOf(std::string_view title);
+
+// Makes a chip at (0, 0) on "la_10" holding `code` for the field `field`
+// (an instance id): its `code`, `parent`, `title` and `w_original` (the
+// title's width in the font the field draws with). Returns the chip's id.
+ZVRValue CreateSmartTextChip(const ZVRValue& field, const ZVRValue& code);
+
+}  // namespace tovarin::text
