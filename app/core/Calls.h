@@ -151,7 +151,8 @@ class CInstance;
     TOVARIN_BUILTINS_TOGGLES(X)     \
     TOVARIN_BUILTINS_TEXT_LINE(X)   \
     TOVARIN_BUILTINS_WINDOWS(X)     \
-    TOVARIN_BUILTINS_ICONS(X)
+    TOVARIN_BUILTINS_ICONS(X)       \
+    TOVARIN_BUILTINS_MENU(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -248,6 +249,9 @@ class CInstance;
     X(round)                      \
     X(video_draw)                 \
     X(video_close)
+
+// The built-ins of the context menu.
+#define TOVARIN_BUILTINS_MENU(X) X(mouse_check_button_released)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)
