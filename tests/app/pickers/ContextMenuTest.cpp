@@ -354,3 +354,79 @@ TEST(ContextMenu, OpeningClosesChipDropdowns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A surface read back as a frame (the GUI pass goes to the screen, not the
+// room's surface, so the menu's pass is run into a surface of our own).
+HarnessFrame SurfaceFrame(const ZVRValue& surface, int w, int h) {
+    HarnessFrame f;
+    f.width = w, f.height = h, f.roomWidth = w, f.roomHeight = h;
+    f.rgba.resize(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = uint32_t(Number(apptest::Builtin("surface_getpixel", {surface, Num(x), Num(y)})));
+            uint8_t* p = &f.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16), p[3] = 255;
+        }
+    return f;
+}
+
+constexpr uint32_t kRed = 0x0000FF;
+
+// "Add Incrementing Text" and "Basic" open over a red page, the pointer away.
+TEST(ContextMenu, DrawnPanelsFollowTheOpenPath) {
+    HarnessFrame f;
+    Rect p0{}, p1{}, p2{};
+    uint32_t primary = 0, accent = 0, ink = 0;
+    double eh = 0;
+    constexpr int kW = 700, kH = 300;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        const ZVRValue field = Field(20, 20, "hello", true);
+        const ZVRValue menu = OpenMenu(kGenerator, field, 21, 21);
+        SetPath(menu, {0, 1, 2});
+        PointAt({1000, 700});
+        eh = Eh();
+        p0 = PanelOf(menu, 0), p1 = PanelOf(menu, 1), p2 = PanelOf(menu, 2);
+        primary = uint32_t(Number(Global("primary")));
+        ink = uint32_t(Number(Global("primary_inverse")));
+        accent = uint32_t(Real(menu, "color_accent"));
+        const ZVRValue surface = Call(g_Func_surface_create, {Num(kW), Num(kH)});
+        Call(g_Func_surface_set_target, {surface});
+        Call(g_Func_draw_clear, {Num(kRed)});
+        Call(g_Func_event_perform, {Num(8), Num(74)}, InstanceOf(menu));
+        Call(g_Func_surface_reset_target, {});
+        f = SurfaceFrame(surface, kW, kH);
+        std::cout << "menu written to " << f.SavePNG("context_menu_open") << "\n";
+    });
+    ASSERT_LT(p2.x + p2.w + 4, kW);
+    // The top panel's fill left of a plain row's label, its grey frame (one
+    // pixel either way), and the opener's row highlighted.
+    EXPECT_EQ(f.At(p0.x + 3, p0.y + 1.5 * eh), primary);
+    const auto grey = [&](double x, double y) {
+        return f.At(x, y) == 0x808080u || f.At(x - 1, y) == 0x808080u || f.At(x, y - 1) == 0x808080u;
+    };
+    EXPECT_TRUE(grey(p0.x, p0.y + 2.5 * eh));
+    EXPECT_TRUE(grey(p0.x + 20, p0.y));
+    EXPECT_EQ(f.At(p0.x + 3, p0.y + 4.5 * eh), accent);
+    EXPECT_EQ(f.At(p1.x + 3, p1.y + 0.5 * eh), accent);  // "Basic", whose panel is open
+    EXPECT_EQ(f.At(p1.x + 3, p1.y + 1.5 * eh), primary);
+    // "Basic"'s panel starts at the top panel's right edge and at its opener's row.
+    EXPECT_EQ(p2.x, p1.x + p1.w);
+    EXPECT_EQ(p2.y, p1.y);
+    EXPECT_EQ(f.At(p2.x + 3, p2.y + 0.5 * eh), primary);
+    EXPECT_EQ(f.At(p2.x + 3, p2.y - 3), kRed);
+    // Label ink inside the panel, starting at the margin; nothing right of the last panel.
+    const std::optional<HarnessBox> cut =
+        f.BoundingBox({int(p0.x) + 2, int(p0.y) + 2, int(p0.x + p0.w) - 2, int(p0.y + eh) - 1}, primary);
+    ASSERT_TRUE(cut.has_value());
+    EXPECT_GE(cut->x1, int(p0.x + std::floor(eh / 2)) - 1);
+    bool inkSeen = false;
+    for (int y = cut->y1; y <= cut->y2; ++y)
+        for (int x = cut->x1; x <= cut->x2; ++x) inkSeen = inkSeen || f.At(x, y) == ink;
+    EXPECT_TRUE(inkSeen);
+    EXPECT_FALSE(f.BoundingBox({int(p2.x + p2.w) + 2, 0, kW - 1, kH - 1}, kRed).has_value());
+    EXPECT_FALSE(f.BoundingBox({0, int(p0.y + p0.h) + 2, int(p1.x) - 2, kH - 1}, kRed).has_value());
+}
+
+}  // namespace
