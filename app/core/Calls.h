@@ -250,8 +250,12 @@ class CInstance;
     X(video_draw)                 \
     X(video_close)
 
-// The built-ins of the context menu.
-#define TOVARIN_BUILTINS_MENU(X) X(mouse_check_button_released)
+// The built-ins of the context menu and the time picker.
+#define TOVARIN_BUILTINS_MENU(X)   \
+    X(mouse_check_button_released) \
+    X(point_direction)             \
+    X(lengthdir_x)                 \
+    X(lengthdir_y)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

@@ -292,16 +292,26 @@ class CInstance;
     X(ktl_Object_ob_video_Draw_0)           \
     X(ktl_Object_ob_video_Destroy_0)
 
-// The rest of the text fields' context menu (object 14) with its numbering entries.
-#define TOVARIN_EVENTS_MENU(X)             \
-    X(ktl_Object_ob_context_menu_Other_10) \
-    X(ktl_Object_ob_context_menu_Step_0)   \
-    X(ktl_Object_ob_context_menu_Alarm_0)  \
-    X(ktl_Object_ob_context_menu_Mouse_53) \
-    X(ktl_Object_ob_context_menu_Mouse_54) \
-    X(ktl_Object_ob_context_menu_Mouse_55) \
-    X(ktl_Object_ob_context_menu_Draw_74)  \
-    X(ktl_Object_ob_context_menu_Destroy_0)
+// The rest of the text fields' context menu (object 14) with its numbering
+// entries, and the time picker (object 67).
+#define TOVARIN_EVENTS_MENU(X)              \
+    X(ktl_Object_ob_context_menu_Other_10)  \
+    X(ktl_Object_ob_context_menu_Step_0)    \
+    X(ktl_Object_ob_context_menu_Alarm_0)   \
+    X(ktl_Object_ob_context_menu_Mouse_53)  \
+    X(ktl_Object_ob_context_menu_Mouse_54)  \
+    X(ktl_Object_ob_context_menu_Mouse_55)  \
+    X(ktl_Object_ob_context_menu_Draw_74)   \
+    X(ktl_Object_ob_context_menu_Destroy_0) \
+    X(ktl_Object_ob_time_picker_Create_0)   \
+    X(ktl_Object_ob_time_picker_Destroy_0)  \
+    X(ktl_Object_ob_time_picker_Mouse_53)   \
+    X(ktl_Object_ob_time_picker_Other_21)   \
+    X(ktl_Object_ob_time_picker_Other_23)   \
+    X(ktl_Object_ob_time_picker_Other_24)   \
+    X(ktl_Object_ob_time_picker_Other_25)   \
+    X(ktl_Object_ob_time_picker_Draw_0)     \
+    X(ktl_Object_ob_time_picker_Draw_73)
 
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
