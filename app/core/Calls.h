@@ -153,7 +153,8 @@ class CInstance;
     TOVARIN_BUILTINS_WINDOWS(X)     \
     TOVARIN_BUILTINS_ICONS(X)       \
     TOVARIN_BUILTINS_PICKERS(X)     \
-    TOVARIN_BUILTINS_TEXT_LINKS(X)
+    TOVARIN_BUILTINS_TEXT_LINKS(X)  \
+    TOVARIN_BUILTINS_MENU(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -273,6 +274,13 @@ class CInstance;
     X(ds_grid_sort)                 \
     X(ds_grid_destroy)              \
     X(directory_destroy)
+
+// The built-ins of the context menu and the time picker.
+#define TOVARIN_BUILTINS_MENU(X)   \
+    X(mouse_check_button_released) \
+    X(point_direction)             \
+    X(lengthdir_x)                 \
+    X(lengthdir_y)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

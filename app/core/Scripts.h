@@ -336,6 +336,27 @@ class CInstance;
     X(ktl_Object_ob_toolbar_text_Other_10)     \
     X(ktl_Object_ob_toolbar_text_Draw_73)
 
+// The rest of the text fields' context menu (object 14) with its numbering
+// entries, and the time picker (object 67).
+#define TOVARIN_EVENTS_MENU(X)              \
+    X(ktl_Object_ob_context_menu_Other_10)  \
+    X(ktl_Object_ob_context_menu_Step_0)    \
+    X(ktl_Object_ob_context_menu_Alarm_0)   \
+    X(ktl_Object_ob_context_menu_Mouse_53)  \
+    X(ktl_Object_ob_context_menu_Mouse_54)  \
+    X(ktl_Object_ob_context_menu_Mouse_55)  \
+    X(ktl_Object_ob_context_menu_Draw_74)   \
+    X(ktl_Object_ob_context_menu_Destroy_0) \
+    X(ktl_Object_ob_time_picker_Create_0)   \
+    X(ktl_Object_ob_time_picker_Destroy_0)  \
+    X(ktl_Object_ob_time_picker_Mouse_53)   \
+    X(ktl_Object_ob_time_picker_Other_21)   \
+    X(ktl_Object_ob_time_picker_Other_23)   \
+    X(ktl_Object_ob_time_picker_Other_24)   \
+    X(ktl_Object_ob_time_picker_Other_25)   \
+    X(ktl_Object_ob_time_picker_Draw_0)     \
+    X(ktl_Object_ob_time_picker_Draw_73)
+
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
     TOVARIN_EVENTS_CALENDAR_FILES(X) \
@@ -346,7 +367,8 @@ class CInstance;
     TOVARIN_EVENTS_TEXT_LINE(X)      \
     TOVARIN_EVENTS_WINDOWS(X)        \
     TOVARIN_EVENTS_ICONS(X)          \
-    TOVARIN_EVENTS_PICKERS(X)
+    TOVARIN_EVENTS_PICKERS(X)        \
+    TOVARIN_EVENTS_MENU(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

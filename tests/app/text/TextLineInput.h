@@ -121,6 +121,18 @@ inline void Click(double x, double y, const char* button = "left") {
         {{{"pointer", {x, y}}}, {{"button_down", button}}, {{"steps", 1}}, {{"button_up", button}}, {{"steps", 1}}}));
 }
 
+// An open context menu whose one panel (a row without an action) covers
+// the room, so that a press anywhere lies on it and leaves it open: a press
+// outside every panel would close the menu before the fields see the press.
+inline ZVRValue CoveringMenu() {
+    const ZVRValue menu = Make(kContextMenu, 0, 0, "la_10");
+    SetInstanceVariable(menu, "context_menu", Array({Array({Text(""), Text("-")})}));
+    SetInstanceVariable(menu, "context_menu_right", Array({Array({Text(""), Text("")})}));
+    SetInstanceVariable(menu, "context_menu_path_sizes", Array({Array({Num(0), Num(0), Num(4000), Num(4000)})}));
+    SetInstanceVariable(menu, "visible", ZVRValue::Bool(false));
+    return menu;
+}
+
 // The width of a text in the application's main font, the fields' own.
 inline double Width(const std::string& text) {
     Call(g_Func_draw_set_font, {Global("font_main")});

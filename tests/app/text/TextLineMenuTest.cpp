@@ -136,7 +136,7 @@ TEST(TextLineMenu, ARightPressKeepsASelectionItLiesIn) {
         {"on a read-only field: focus and menu, the caret unmoved", unfocused("readonly"), 9, true, 7, 2, 1},
         {"on a disabled field: focus and menu, the caret unmoved", unfocused("disabled"), 9, true, 7, 2, 1},
         {"outside every field: no menu, the focus lost", nullptr, -1, false, 0, 0, 0},
-        {"with a menu open: nothing", [](const ZVRValue&) { Make(kContextMenu, 600, 600, "la_10"); }, 9, true, 7, 2, 1},
+        {"with a menu open: nothing", [](const ZVRValue&) { CoveringMenu(); }, 9, true, 7, 2, 1},
     });
 }
 

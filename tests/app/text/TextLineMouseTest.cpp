@@ -155,8 +155,7 @@ TEST(TextLineMouse, PressesThatBelongElsewhereChangeNothing) {
     };
     RunPresses({
         {"on a chip's open drop-down", unfocused(openChip), click(7), false, 2, 2},
-        {"while a context menu is open", unfocused([](const ZVRValue&) { Make(kContextMenu, 600, 600, "la_10"); }),
-         click(7), false, 2, 2},
+        {"while a context menu is open", unfocused([](const ZVRValue&) { CoveringMenu(); }), click(7), false, 2, 2},
         {"on a disabled field", unfocused([](const ZVRValue& f) { PutFlag(f, "disabled", true); }), click(7), false, 2,
          2},
         {"on a read-only field", unfocused([](const ZVRValue& f) { PutFlag(f, "readonly", true); }), click(7), false, 2,

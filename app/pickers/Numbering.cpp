@@ -1,0 +1,86 @@
+// The numbering entries of the context menu: the chosen pattern puts a
+// placeholder " SmCoDe[nnn] " into the owning field at the caret (replacing
+// a selection) and creates the smart-text chip that stands for it, carrying
+// the pattern's smart code. nnn is the number of chips right after the new
+// one was made, so after a chip was removed a new chip can share a living
+// chip's number; the chip's own checks deal with that, not the menu.
+// A read-only field changes through no key, paste or insertion: it gets no
+// placeholder and no chip.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/pickers/ContextMenu.h"
+
+using namespace tovarin::rt;
+
+namespace {
+
+struct Pattern {
+    const char* label;
+    const char* code;
+};
+
+constexpr Pattern kPatterns[] = {
+    {"1, 2, 3...", "<basic,1,n,1>"},     {"A, B, C...", "<basic,1,A,1>"},       {"a, b, c...", "<basic,1,a,1>"},
+    {"I, II, III...", "<basic,1,I,1>"},  {"i, ii, iii...", "<basic,1,i,1>"},    {"1A, 1B, 2A...", "<loop,1,n,A,2>"},
+    {"1a, 1b, 2a...", "<loop,1,n,a,2>"}, {"1, 1, 2...", "<loop,1,n,repeat,2>"}, {"1, 2, 1...", "<loop,1,n,loop,2>"},
+    {"Page Ranges", "<range,1,10>"},
+};
+
+// Numbers shorter than three digits are padded with zeros.
+std::string Placeholder(double chips) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%03.0f", chips);
+    return std::string(" SmCoDe[") + digits + "] ";
+}
+
+}  // namespace
+
+namespace tovarin::pickers {
+
+std::string SmartCodeOf(const std::string& label) {
+    for (const Pattern& p : kPatterns)
+        if (label == p.label) return p.code;
+    return "";
+}
+
+void InsertNumbering(CInstance* menu, const std::string& code) {
+    const ZVRValue parent = FieldOf(menu, "parent");
+    if (!Truthy(Call(g_Func_instance_exists, {parent}, menu))) return;
+    CInstance* field = InstanceOf(parent);
+    if (!field || FlagField(field, "readonly")) return;
+
+    const ZVRValue chip =
+        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(kObjectSmartText)}, menu);
+    Set(menu, "smart_text_id", chip);
+    SetInstanceVariable(chip, "parent", parent);
+
+    const bool single = ZVNumbersEqual(NumberField(field, "object_index", -1), kObjectTextLine);
+    const char* variable = single ? "text_actual" : "text";
+    ZVRValue text = FieldOf(field, variable);
+    double anchor = NumberField(field, "cursor_position_1"), caret = NumberField(field, "cursor_position_2");
+    if (!ZVNumbersEqual(anchor, caret)) {
+        text =
+            Call(g_Func_string_delete, {text, Num(std::min(anchor, caret) + 1), Num(std::fabs(caret - anchor))}, field);
+        anchor = std::min(anchor, caret);
+    }
+    const double chips = Number(Call(g_Func_instance_number, {Num(kObjectSmartText)}, field));
+    const std::string placeholder = Placeholder(chips);
+    Call(g_Func_draw_set_font, {Global("font_main")}, menu);
+    SetInstanceVariable(chip, "title", Text(placeholder));
+    SetInstanceVariable(chip, "w_original", Call(g_Func_string_width, {Text(placeholder)}, field));
+    text = Call(g_Func_string_insert, {Text(placeholder), text, Num(anchor + 1)}, field);
+    anchor += Number(Call(g_Func_string_length, {Text(placeholder)}, field));
+    Set(field, "cursor_position_1", Num(anchor));
+    Set(field, "cursor_position_2", Num(anchor));
+    Set(field, "active", ZVRValue::Bool(true));
+    Set(field, "change", ZVRValue::Bool(true));
+    Set(field, variable, text);
+    SetInstanceVariable(chip, "code", Text(code));
+}
+
+}  // namespace tovarin::pickers
