@@ -90,9 +90,6 @@ int OpenPositionUnder(CInstance* menu, double mx, double my) {
     return -1;
 }
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
-
 }  // namespace tovarin::pickers
 
 ZVRValue& ktl_Object_ob_context_menu_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {

@@ -46,6 +46,7 @@ int RowUnder(const Panel& panel, double my, int entries);
 // The first open position whose panel holds the pointer, or -1.
 int OpenPositionUnder(CInstance* menu, double mx, double my);
 
+// The pointer in room coordinates (defined with the pickers' shared helpers).
 double MouseX(CInstance* self);
 double MouseY(CInstance* self);
 
