@@ -2,9 +2,12 @@
 // playback rule that brings a head position into a sequence's range.
 #include "runtime/sequences/SequenceTracks.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "runtime/core/values/String.h"
+#include "runtime/sequences/AnimCurve.h"
 
 CTextTrackKey::~CTextTrackKey() { ZVStrFree(m_pText); }
 
@@ -25,12 +28,60 @@ CTrackKey* Keyframe::FirstKey() const {
     return nullptr;
 }
 
+void Keyframe::UpdateDirtiness() {
+    const int32_t since = changeIndex;
+    for (const Channel& c : m_channels) {
+        if (c.uses <= 0 || !c.key) continue;
+        CSeqChangeStamps* source = c.key;
+        if (c.key->TakesDirtinessFromCurve()) {
+            // The key stands for the curve it names; a key naming no curve
+            // has nothing to report.
+            source = g_AnimCurveManager.GetCurveFromID(c.key->CurveIndex());
+            if (!source) continue;
+        }
+        if (source->IsDirty(since)) changeIndex = std::max(changeIndex, source->changeIndex);
+    }
+}
+
 CKeyFrameStoreBase::~CKeyFrameStoreBase() {
     for (Keyframe* k : m_keyframes) delete k;
 }
 
+int32_t CKeyFrameStoreBase::InsertionIndex(float key) const {
+    for (int32_t i = 0; i < Count(); ++i)
+        if (m_keyframes[size_t(i)]->m_key > key) return i;
+    return Count();
+}
+
+void CKeyFrameStoreBase::Insert(int32_t at, Keyframe* k) {
+    if (Count() >= m_capacity) {
+        m_capacity = m_capacity == 0 ? 1 : m_capacity * 2;
+        m_keyframes.reserve(size_t(m_capacity));
+    }
+    m_keyframes.insert(m_keyframes.begin() + at, k);
+    k->SignalChange();
+    SignalChange();
+}
+
+bool CKeyFrameStoreBase::AddKeyframeCommon(float key, float length, bool stretch, bool disabled,
+                                           Keyframe::Channels& channels) {
+    for (const Keyframe* k : m_keyframes)
+        if (k->m_key == key) return false;
+    auto* k = new Keyframe();
+    k->m_key = key;
+    k->m_length = length;
+    k->m_stretch = stretch;
+    k->m_disabled = disabled;
+    k->m_channels = std::move(channels);
+    channels.clear();
+    Insert(InsertionIndex(key), k);
+    return true;
+}
+
 Keyframe* CKeyFrameStoreBase::Add(Keyframe* k) {
-    m_keyframes.push_back(k);
+    for (const Keyframe* other : m_keyframes)
+        if (other->m_key == k->m_key) return nullptr;
+    Insert(InsertionIndex(k->m_key), k);
     return k;
 }
 
@@ -46,7 +97,7 @@ float CKeyFrameStoreBase::WindowEnd(int32_t i, bool* open) const {
     if (!k->m_stretch) return k->m_key + k->m_length;
     if (i + 1 < Count()) return m_keyframes[size_t(i) + 1]->m_key;
     *open = true;
-    return 0;
+    return k->m_key + FLT_MAX;
 }
 
 bool CKeyFrameStoreBase::Holds(int32_t i, float frame) const {
@@ -57,34 +108,145 @@ bool CKeyFrameStoreBase::Holds(int32_t i, float frame) const {
     return open || frame < end;
 }
 
-Keyframe* CKeyFrameStoreBase::GetKeyframeAtFrame(float frame, float sequenceLength) const {
+int32_t CKeyFrameStoreBase::GetKeyframeIndexAtFrame(float head, float sequenceLength) const {
     const int32_t count = Count();
-    if (count == 0) return nullptr;
+    if (count == 0) return -1;
     // Halving search; it may stop one keyframe short, which the test of lo after it covers.
     int32_t lo = 0, hi = count, mid = count / 2;
     if (count > 1) {
         for (;;) {
-            if (Holds(mid, frame)) return m_keyframes[size_t(mid)];
-            if (frame < m_keyframes[size_t(mid)]->m_key) {
-                const int32_t m = (lo + mid) / 2;
-                if (m == lo) break;
+            if (Holds(mid, head)) return mid;
+            if (m_keyframes[size_t(mid)]->m_key > head)
                 hi = mid;
-                mid = m;
-            } else {
-                const int32_t m = (mid + hi) / 2;
+            else
                 lo = mid;
-                if (m == mid) break;
-                mid = m;
-            }
+            mid = (lo + hi) / 2;
+            if (mid == lo) break;
         }
     }
-    if (Holds(lo, frame)) return m_keyframes[size_t(lo)];
-    if (frame == sequenceLength && lo == count - 1) {
+    if (Holds(lo, head)) return lo;
+    if (head == sequenceLength && lo == count - 1) {
         bool open;
         const float end = WindowEnd(lo, &open);
-        if (!open && end == sequenceLength) return m_keyframes[size_t(lo)];
+        if (!open && end == sequenceLength) return lo;
     }
-    return nullptr;
+    return -1;
+}
+
+int32_t CKeyFrameStoreBase::HalvingSearch(float x, bool strict) const {
+    int32_t lo = 0, hi = Count(), mid = Count() / 2;
+    while (mid != lo) {
+        const float key = m_keyframes[size_t(mid)]->m_key;
+        if (strict ? key >= x : key > x)
+            hi = mid;
+        else
+            lo = mid;
+        mid = (lo + hi) / 2;
+    }
+    return lo;
+}
+
+bool CKeyFrameStoreBase::EndsBefore(const Keyframe* k, float low, bool endAtLowCounts) {
+    const float end = k->m_key + k->m_length;
+    return end < low || (end == low && !endAtLowCounts);
+}
+
+bool CKeyFrameStoreBase::GetKeyframeIndexRange(float from, float to, int32_t& first, int32_t& last, float direction,
+                                               bool inclusiveEnds, float sequenceLength) const {
+    const int32_t count = Count();
+    if (count == 0) return false;
+    const float low = std::min(from, to), high = std::max(from, to);
+    // Which boundary touches count: see the header.
+    bool endAtLowCounts, keyAtHighCounts;
+    if (direction > 0) {
+        endAtLowCounts = true;
+        keyAtHighCounts = inclusiveEnds && high == sequenceLength;
+    } else {
+        keyAtHighCounts = true;
+        endAtLowCounts = inclusiveEnds && low == 0;
+    }
+    const float firstKey = m_keyframes.front()->m_key;
+    if (firstKey > high || (firstKey == high && !keyAtHighCounts)) return false;
+    const Keyframe* lastFrame = m_keyframes.back();
+    if (!lastFrame->m_stretch && EndsBefore(lastFrame, low, endAtLowCounts)) return false;
+
+    int32_t start = HalvingSearch(low, false);
+    if (EndsBefore(m_keyframes[size_t(start)], low, endAtLowCounts)) ++start;
+    const int32_t end = HalvingSearch(high, !keyAtHighCounts);
+    if (end < start) return false;
+    if (from > to) {
+        first = end;
+        last = start;
+    } else {
+        first = start;
+        last = end;
+    }
+    return true;
+}
+
+bool CKeyFrameStoreBase::GetKeyframeIndexRanges(int32_t playbackMode, float reflectionScale, float sequenceLength,
+                                                float from, float to, float direction, int32_t* firsts, int32_t* lasts,
+                                                bool inclusiveEnds, bool wrapped) const {
+    firsts[0] = firsts[1] = lasts[0] = lasts[1] = -1;
+    const float length = sequenceLength;
+    bool touched0 = false, touched1 = false;
+    auto range = [&](int32_t pair, float a, float b, float d, bool e, float n) {
+        const bool hit = GetKeyframeIndexRange(a, b, firsts[pair], lasts[pair], d, e, n);
+        (pair == 0 ? touched0 : touched1) = hit;
+    };
+    switch (playbackMode) {
+        case kPlayOnce:
+            range(0, from, to, direction, inclusiveEnds, length);
+            break;
+        case kPlayLoop:
+            if (direction > 0) {
+                if (from <= to && !wrapped) {
+                    range(0, from, to, direction, inclusiveEnds, length);
+                } else {
+                    // Past the end and on from 0.
+                    if (!(inclusiveEnds && from == length)) range(0, from, length, direction, inclusiveEnds, length);
+                    range(1, 0, to, direction, inclusiveEnds, length);
+                }
+            } else {
+                if (to <= from && !wrapped) {
+                    range(0, from, to, direction, inclusiveEnds, length);
+                } else {
+                    if (!(inclusiveEnds && from == 0)) range(0, from, 0, direction, inclusiveEnds, length);
+                    range(1, length, to, direction, inclusiveEnds, length);
+                }
+            }
+            break;
+        case kPlayPingPong: {
+            // A step shorter than nearly a whole one in the direction of travel
+            // can only come from a reflection.
+            const float threshold = reflectionScale > 0 ? (1.0f / reflectionScale) * 0.99f : 0.0f;
+            if (direction > 0) {
+                if (to < from || to - from < threshold || wrapped) {
+                    if (!(inclusiveEnds && from <= 0)) range(0, from, 0, -direction, false, -1);
+                    range(1, 0, to, direction, inclusiveEnds, length);
+                } else {
+                    range(0, from, to, direction, false, -1);
+                }
+            } else {
+                if (from < to || from - to < threshold || wrapped) {
+                    if (!(inclusiveEnds && length <= from)) range(0, from, length, -direction, false, -1);
+                    range(1, length, to, direction, inclusiveEnds, length);
+                } else {
+                    range(0, from, to, direction, false, -1);
+                }
+            }
+            break;
+        }
+        default:
+            return false;
+    }
+    return touched0 || touched1;
+}
+
+void CKeyFrameStoreBase::UpdateDirtiness() {
+    const int32_t since = changeIndex;
+    for (Keyframe* k : m_keyframes)
+        if (k->IsDirty(since)) changeIndex = std::max(changeIndex, k->changeIndex);
 }
 
 CSequenceBaseTrack::~CSequenceBaseTrack() {

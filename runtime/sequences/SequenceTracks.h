@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/graphics/Matrix.h"
+#include "runtime/sequences/SequenceBase.h"
 #include "runtime/sprites/Sprite.h"
 
 // Track types.
@@ -36,9 +37,21 @@ inline bool SequenceTrackHasNoNode(int32_t type) {
 }
 
 // The key a keyframe holds in one channel; the kinds are told apart by the
-// store's track type.
-struct CTrackKey {
-    virtual ~CTrackKey() = default;
+// store's track type. A key is stamped when it changes, so the keyframe
+// holding it (and that keyframe's store) reads as changed.
+struct CTrackKey : CSeqChangeStamps {
+    // The animation curve, by index in the curve manager, whose changes stand
+    // for this key's: real and audio-effect keys take their keyframe's
+    // dirtiness from that curve, not from themselves.
+    virtual bool TakesDirtinessFromCurve() const { return false; }
+    virtual int32_t CurveIndex() const { return -1; }
+};
+// A real value, or the value an animation curve gives (by curve index).
+struct CRealTrackKey : CTrackKey {
+    float m_value = 0;
+    int32_t m_curveIndex = -1;  // -1: none, the value holds
+    bool TakesDirtinessFromCurve() const override { return true; }
+    int32_t CurveIndex() const override { return m_curveIndex; }
 };
 struct CGraphicTrackKey : CTrackKey {
     int32_t m_spriteIndex = -1;
@@ -66,54 +79,105 @@ struct CSpriteFramesTrackKey : CTrackKey {
 };
 
 // A keyframe: where it starts and how long it lasts (in frames), whether it
-// stretches to the next keyframe, and its keys by channel.
-struct Keyframe {
+// stretches to the next keyframe, whether scripts disabled it (playback does
+// not read that), and its keys by channel. A new keyframe is at 0 with
+// length 0, both flags false and no keys.
+struct Keyframe : CSeqChangeStamps {
     struct Channel {
         int32_t channel = 0;
         CTrackKey* key = nullptr;  // owned
         int32_t uses = 0;          // 0: a free slot
     };
+    using Channels = std::vector<Channel>;
+
     Keyframe() = default;
     Keyframe(const Keyframe&) = delete;
     Keyframe& operator=(const Keyframe&) = delete;
-    ~Keyframe();
+    ~Keyframe() override;
 
     float m_key = 0;  // position
-    float m_length = 1;
+    float m_length = 0;
     bool m_stretch = false;
-    std::vector<Channel> m_channels;
+    bool m_disabled = false;
+    Channels m_channels;
 
     // Takes the key for the channel (a new slot).
     void AddKey(int32_t channel, CTrackKey* key);
     // The key of the first slot in use, or null.
     CTrackKey* FirstKey() const;
+    // Raises the stamp to the newest of its keys' (or, for keys that name a
+    // curve, of those curves').
+    void UpdateDirtiness() override;
 };
 
-// Keyframes in position order.
-class CKeyFrameStoreBase {
+// The keyframes of a track or event list, ascending by key with no two keys
+// equal (for the keyframes inserted here). The array grows by doubling.
+class CKeyFrameStoreBase : public CSeqChangeStamps {
 public:
+    // Playback modes the range lookup knows.
+    enum : int32_t { kPlayOnce = 0, kPlayLoop = 1, kPlayPingPong = 2 };
+
     CKeyFrameStoreBase() = default;
     CKeyFrameStoreBase(const CKeyFrameStoreBase&) = delete;
     CKeyFrameStoreBase& operator=(const CKeyFrameStoreBase&) = delete;
-    ~CKeyFrameStoreBase();
+    ~CKeyFrameStoreBase() override;
 
-    // Takes the keyframe; the caller adds them in position order.
+    // Inserts a keyframe at its key, taking `channels` (left empty) on
+    // success. False, with nothing changed and the channels still the
+    // caller's, when a keyframe with exactly this key is already there.
+    bool AddKeyframeCommon(float key, float length, bool stretch, bool disabled, Keyframe::Channels& channels);
+    // Inserts a made keyframe at its key and takes it; null (the caller
+    // keeps it) when its key is already there.
     Keyframe* Add(Keyframe* k);
     int32_t Count() const { return int32_t(m_keyframes.size()); }
+    int32_t getKeyframeCount() const { return Count(); }
+    int32_t Capacity() const { return m_capacity; }
     Keyframe* At(int32_t i) const { return i >= 0 && i < Count() ? m_keyframes[size_t(i)] : nullptr; }
     int32_t IndexOf(const Keyframe* k) const;
     // Where the keyframe's window ends: position + length, or with stretch
     // the next keyframe's position (none for the last: `open` is set).
     float WindowEnd(int32_t i, bool* open) const;
-    // The keyframe whose window holds the frame, or null. A head standing
-    // exactly on the sequence's end still finds a last keyframe that ends there.
-    Keyframe* GetKeyframeAtFrame(float frame, float sequenceLength) const;
+
+    // The keyframes a head movement from `from` to `to` touched, in playback
+    // order (first > last going backwards). Forwards a keyframe ending at the
+    // lower end counts and one starting at the upper end does not, unless
+    // `inclusiveEnds` and the upper end is the sequence's length; backwards
+    // the reverse, with 0 as the inclusive outer end. On false `first` and
+    // `last` are not written.
+    bool GetKeyframeIndexRange(float from, float to, int32_t& first, int32_t& last, float direction, bool inclusiveEnds,
+                               float sequenceLength) const;
+    // One step of the head under a playback mode, split into at most two
+    // intervals where it wrapped (loop) or reflected (ping-pong). Both pairs
+    // are set to -1 first; true when either interval touched a keyframe.
+    bool GetKeyframeIndexRanges(int32_t playbackMode, float reflectionScale, float sequenceLength, float from, float to,
+                                float direction, int32_t* firsts, int32_t* lasts, bool inclusiveEnds,
+                                bool wrapped) const;
+    // The index of the keyframe whose window holds the head, or -1. A head
+    // standing exactly on the sequence's end still finds a last keyframe
+    // that ends there.
+    int32_t GetKeyframeIndexAtFrame(float head, float sequenceLength) const;
+    Keyframe* GetKeyframeAtFrame(float frame, float sequenceLength) const {
+        return At(GetKeyframeIndexAtFrame(frame, sequenceLength));
+    }
+
+    // Raises the stamp to the newest of its keyframes'.
+    void UpdateDirtiness() override;
 
 private:
     bool Holds(int32_t i, float frame) const;
+    // The last index whose key is at most x (below x when strict), or 0.
+    int32_t HalvingSearch(float x, bool strict) const;
+    // Whether an end (key + length) at `low` is below the interval, given
+    // whether an end at low counts.
+    static bool EndsBefore(const Keyframe* k, float low, bool endAtLowCounts);
+    int32_t InsertionIndex(float key) const;
+    void Insert(int32_t at, Keyframe* k);
+
     std::vector<Keyframe*> m_keyframes;
+    int32_t m_capacity = 0;
 };
 
+// A store whose keys are of one kind (K points to it).
 template <typename KeyPtr>
 class CKeyFrameStore : public CKeyFrameStoreBase {
 public:
