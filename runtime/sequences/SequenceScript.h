@@ -44,6 +44,8 @@ public:
     ~CTrackKeyObject() override;
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
+    // Keeps alive the curve a curve key embeds (one outside the curve table).
+    bool Mark4GC(uint32_t* map, int32_t numBits) override;
     int32_t m_type;
     CTrackKey* m_pKey;
 };

@@ -9,13 +9,6 @@
 #include "runtime/core/values/String.h"
 #include "runtime/sequences/AnimCurve.h"
 
-CTextTrackKey::~CTextTrackKey() { ZVStrFree(m_pText); }
-
-void CTextTrackKey::SetText(const char* text) {
-    ZVStrFree(m_pText);
-    m_pText = text ? ZVStrDup(text) : nullptr;
-}
-
 Keyframe::~Keyframe() {
     for (Channel& c : m_channels) delete c.key;
 }

@@ -9,74 +9,13 @@
 
 #include "runtime/graphics/Matrix.h"
 #include "runtime/sequences/SequenceBase.h"
+#include "runtime/sequences/SequenceKeys.h"
 #include "runtime/sprites/Sprite.h"
-
-// Track types.
-enum : int32_t {
-    SEQ_TRACK_GRAPHIC = 1,
-    SEQ_TRACK_AUDIO = 2,
-    SEQ_TRACK_REAL = 3,
-    SEQ_TRACK_COLOUR = 4,
-    SEQ_TRACK_BOOL = 5,
-    SEQ_TRACK_STRING = 6,
-    SEQ_TRACK_SEQUENCE = 7,
-    SEQ_TRACK_CLIPMASK = 8,
-    SEQ_TRACK_CLIPMASK_MASK = 9,
-    SEQ_TRACK_CLIPMASK_SUBJECT = 10,
-    SEQ_TRACK_GROUP = 11,
-    SEQ_TRACK_SPRITEFRAMES = 13,
-    SEQ_TRACK_INSTANCE = 14,
-    SEQ_TRACK_TEXT = 17,
-    SEQ_TRACK_PARTICLE = 18,
-    SEQ_TRACK_AUDIOEFFECT = 19,
-};
 
 // True for the parameter tracks (and audio effects), which get no evaluation node.
 inline bool SequenceTrackHasNoNode(int32_t type) {
     return (type >= SEQ_TRACK_REAL && type <= SEQ_TRACK_STRING) || type == SEQ_TRACK_AUDIOEFFECT;
 }
-
-// The key a keyframe holds in one channel; the kinds are told apart by the
-// store's track type. A key is stamped when it changes, so the keyframe
-// holding it (and that keyframe's store) reads as changed.
-struct CTrackKey : CSeqChangeStamps {
-    // The animation curve, by index in the curve manager, whose changes stand
-    // for this key's: real and audio-effect keys take their keyframe's
-    // dirtiness from that curve, not from themselves.
-    virtual bool TakesDirtinessFromCurve() const { return false; }
-    virtual int32_t CurveIndex() const { return -1; }
-};
-// A real value, or the value an animation curve gives (by curve index).
-struct CRealTrackKey : CTrackKey {
-    float m_value = 0;
-    int32_t m_curveIndex = -1;  // -1: none, the value holds
-    bool TakesDirtinessFromCurve() const override { return true; }
-    int32_t CurveIndex() const override { return m_curveIndex; }
-};
-struct CGraphicTrackKey : CTrackKey {
-    int32_t m_spriteIndex = -1;
-};
-struct CSequenceTrackKey : CTrackKey {
-    int32_t m_sequenceID = -1;
-};
-struct CInstanceTrackKey : CTrackKey {
-    int32_t m_objectIndex = -1;
-};
-struct CParticleTrackKey : CTrackKey {
-    int32_t m_systemIndex = -1;
-};
-struct CTextTrackKey : CTrackKey {
-    ~CTextTrackKey() override;
-    char* m_pText = nullptr;  // owned, may be null
-    bool m_wrap = false;
-    int32_t m_wrapMode = 0;
-    int32_t m_alignment = 0;  // bits 0-7 horizontal, 8-15 vertical
-    int32_t m_fontIndex = -1;
-    void SetText(const char* text);
-};
-struct CSpriteFramesTrackKey : CTrackKey {
-    int32_t m_imageIndex = 0;
-};
 
 // A keyframe: where it starts and how long it lasts (in frames), whether it
 // stretches to the next keyframe, whether scripts disabled it (playback does

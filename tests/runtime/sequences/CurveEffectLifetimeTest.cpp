@@ -130,7 +130,7 @@ TEST_F(CurveEffectLifetime, ARealKeyframeTakesItsDirtinessFromTheCurveItNames) {
     CAnimCurve* curve = g_AnimCurveManager.GetNewCurve();
     CKeyFrameStoreBase store;
     auto* key = new CRealTrackKey();
-    key->m_curveIndex = curve->id;
+    key->m_curveId = curve->id;
     Keyframe::Channels channels;
     channels.push_back({0, key, 1});
     ASSERT_TRUE(store.AddKeyframeCommon(0, 10, false, false, channels));
