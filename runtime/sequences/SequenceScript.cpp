@@ -60,17 +60,32 @@ void MakeScriptObject(ZVObjectBase* obj, int32_t kind, const char* className) {
     GCRegisterNewObject(obj);
 }
 
-void CollectObjects(const CSequenceBaseTrack* track, std::vector<int32_t>& ids, int depth) {
-    for (; track && depth < 64; track = track->m_pNext) {
-        if (track->m_type == SEQ_TRACK_INSTANCE && track->m_pKeyframes) {
-            const CKeyFrameStoreBase* store = track->m_pKeyframes;
+// The walk behind Sequence_GetObjectIDs; `path` holds the sequences being
+// walked, so a sequence that names itself (or an outer one) is not entered again.
+void CollectObjects(const CSequenceBaseTrack* track, std::vector<int32_t>& ids, std::vector<const CSequence*>& path) {
+    for (; track; track = track->m_pNext) {
+        const CKeyFrameStoreBase* store = track->m_pKeyframes;
+        if (track->m_type == SEQ_TRACK_SEQUENCE && store) {
+            for (int32_t i = 0; i < store->Count(); ++i)
+                for (const Keyframe::Channel& c : store->At(i)->m_channels) {
+                    const auto* key = c.uses > 0 ? static_cast<const CSequenceTrackKey*>(c.key) : nullptr;
+                    const CSequence* nested = key ? g_SequenceManager.GetSequenceFromID(key->m_sequenceID) : nullptr;
+                    if (!nested || std::find(path.begin(), path.end(), nested) != path.end()) continue;
+                    path.push_back(nested);
+                    CollectObjects(nested->m_pTracks, ids, path);
+                    path.pop_back();
+                }
+        }
+        if (track->m_type == SEQ_TRACK_INSTANCE && store) {
             for (int32_t i = 0; i < store->Count(); ++i)
                 for (const Keyframe::Channel& c : store->At(i)->m_channels) {
                     const auto* key = c.uses > 0 ? static_cast<const CInstanceTrackKey*>(c.key) : nullptr;
-                    if (key && key->m_objectIndex >= 0) ids.push_back(key->m_objectIndex);
+                    if (!key || key->m_objectIndex == -1) continue;
+                    if (std::find(ids.begin(), ids.end(), key->m_objectIndex) == ids.end())
+                        ids.push_back(key->m_objectIndex);
                 }
         }
-        CollectObjects(track->m_pChildren, ids, depth + 1);
+        CollectObjects(track->m_pChildren, ids, path);
     }
 }
 
@@ -150,7 +165,9 @@ CTrackKeyObject* Sequence_NewKeyframeDataObject(int32_t type) {
 }
 
 void Sequence_GetObjectIDs(const CSequence* sequence, std::vector<int32_t>& ids) {
-    if (sequence) CollectObjects(sequence->m_pTracks, ids, 0);
+    if (!sequence) return;
+    std::vector<const CSequence*> path{sequence};
+    CollectObjects(sequence->m_pTracks, ids, path);
 }
 
 // The path pushed here is the one the drawing of instance tracks looks its

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <unordered_map>
 
 #include "runtime/core/values/String.h"
 #include "runtime/sequences/AnimCurve.h"
@@ -242,7 +243,31 @@ void CKeyFrameStoreBase::UpdateDirtiness() {
         if (k->IsDirty(since)) changeIndex = std::max(changeIndex, k->changeIndex);
 }
 
+namespace {
+
+int32_t g_CurrTrackID = 0;
+std::unordered_map<int32_t, CSequenceBaseTrack*>& TrackMap() {
+    static std::unordered_map<int32_t, CSequenceBaseTrack*> map;
+    return map;
+}
+
+}  // namespace
+
+int32_t GetTrackID() { return g_CurrTrackID++; }
+
+CSequenceBaseTrack* Sequence_FindTrack(int32_t trackID) {
+    const auto it = TrackMap().find(trackID);
+    return it == TrackMap().end() ? nullptr : it->second;
+}
+
+CSequenceBaseTrack::CSequenceBaseTrack(int32_t type) : m_trackID(GetTrackID()), m_type(type) {
+    TrackMap()[m_trackID] = this;
+}
+
 CSequenceBaseTrack::~CSequenceBaseTrack() {
+    TrackMap().erase(m_trackID);
+    for (TrackTag* tag : m_tags) delete tag;
+    ZVStrFree(m_pName);
     delete m_pKeyframes;
     delete m_pChildren;
     // Siblings one by one: a long list must not recurse through the stack.
@@ -254,6 +279,53 @@ CSequenceBaseTrack::~CSequenceBaseTrack() {
         delete next;
         next = after;
     }
+}
+
+void CSequenceBaseTrack::SetName(const char* name) {
+    ZVStrFree(m_pName);
+    m_pName = name ? ZVStrDup(name) : nullptr;
+}
+
+void CSequenceBaseTrack::SetTag(TrackTag* tag) {
+    if (!tag) return;
+    RemoveTag(tag->tagType);
+    m_tags.push_back(tag);
+}
+
+TrackTag* CSequenceBaseTrack::GetTag(int32_t type) const {
+    for (TrackTag* tag : m_tags)
+        if (tag->tagType == type) return tag;
+    return nullptr;
+}
+
+void CSequenceBaseTrack::RemoveTag(int32_t type) {
+    for (size_t i = 0; i < m_tags.size(); ++i)
+        if (m_tags[i]->tagType == type) {
+            delete m_tags[i];
+            m_tags.erase(m_tags.begin() + ptrdiff_t(i));
+            return;
+        }
+}
+
+CSequenceBaseTrack* CSequenceBaseTrack::getLinkedTrack() {
+    auto* link = static_cast<TagLink*>(GetTag(SEQ_TAG_LINK));
+    if (!link) return nullptr;
+    // A target destroyed since it was found must not be followed.
+    if (link->target && Sequence_FindTrack(link->targetID) != link->target) link->target = nullptr;
+    if (!link->target) link->target = Sequence_FindTrack(link->targetID);
+    return link->target;
+}
+
+CKeyFrameStoreBase* CSequenceBaseTrack::GetLinkedKeyframes() {
+    CSequenceBaseTrack* track = this;
+    // A chain can hold at most every live track once; a longer walk loops.
+    size_t steps = TrackMap().size();
+    while (steps-- > 0) {
+        CSequenceBaseTrack* next = track->getLinkedTrack();
+        if (!next || next == this) break;
+        track = next;
+    }
+    return track->m_pKeyframes;
 }
 
 CSequenceBaseTrack* CSequenceBaseTrack::AddChild(CSequenceBaseTrack* child) {

@@ -123,16 +123,48 @@ public:
     static KeyPtr KeyOf(const Keyframe* k) { return k ? static_cast<KeyPtr>(k->FirstKey()) : nullptr; }
 };
 
+// Tags a track may carry, at most one of each kind.
+enum : int32_t { SEQ_TAG_LINK = 0, SEQ_TAG_INVISIBLE = 1, SEQ_TAG_DISABLE = 2 };
+
+struct TrackTag {
+    explicit TrackTag(int32_t type) : tagType(type) {}
+    virtual ~TrackTag() = default;
+    int32_t tagType;
+};
+// The track shares the keyframes of the track `targetID` names (resolved on
+// first use and then kept in `target`).
+struct TagLink : TrackTag {
+    explicit TagLink(int32_t id) : TrackTag(SEQ_TAG_LINK), targetID(id) {}
+    ~TagLink() override { target = nullptr; }
+    int32_t targetID;
+    class CSequenceBaseTrack* target = nullptr;
+};
+struct TagInvisible : TrackTag {
+    TagInvisible() : TrackTag(SEQ_TAG_INVISIBLE) {}
+};
+struct TagDisable : TrackTag {
+    TagDisable() : TrackTag(SEQ_TAG_DISABLE) {}
+};
+
+// The next track id; ids start at 0 and are never reused.
+int32_t GetTrackID();
+// The live track with the id, or null.
+class CSequenceBaseTrack* Sequence_FindTrack(int32_t trackID);
+
 // A track. Its kind is its type; the keys in its store are of that kind.
+// Every track has an id of its own, entered in the track map while it lives.
 class CSequenceBaseTrack {
 public:
-    explicit CSequenceBaseTrack(int32_t type) : m_type(type) {}
+    explicit CSequenceBaseTrack(int32_t type);
     CSequenceBaseTrack(const CSequenceBaseTrack&) = delete;
     CSequenceBaseTrack& operator=(const CSequenceBaseTrack&) = delete;
-    // Frees the children, the store and the following siblings.
+    // Frees the children, the store, the tags, the name and the following
+    // siblings, and leaves the track map.
     ~CSequenceBaseTrack();
 
+    int32_t m_trackID;
     int32_t m_type;
+    char* m_pName = nullptr;  // owned, may be null
     bool m_enabled = true;
     bool m_visible = true;
     CSequenceBaseTrack* m_pChildren = nullptr;   // owned
@@ -146,6 +178,21 @@ public:
     CSequenceBaseTrack* AddChild(CSequenceBaseTrack* child);
     // A new store for this track's keys, made when missing.
     CKeyFrameStoreBase* Keys();
+    void SetName(const char* name);
+
+    // Tags: one per kind; a new tag of a kind replaces the old (taken).
+    void SetTag(TrackTag* tag);
+    TrackTag* GetTag(int32_t type) const;
+    void RemoveTag(int32_t type);
+    // The track the link tag names (looked up again while not found), or null.
+    CSequenceBaseTrack* getLinkedTrack();
+    // The store whose keyframes this track plays: that of the last track of
+    // its link chain (its own without a link). A chain that loops back ends
+    // at the track before the loop closes.
+    CKeyFrameStoreBase* GetLinkedKeyframes();
+
+private:
+    std::vector<TrackTag*> m_tags;  // owned
 };
 
 // Appends a track (taken) at the end of the sequence's top-level tracks.

@@ -61,7 +61,7 @@ public:
     int32_t m_id = -1;  // slot in the sequence table; -1 for a sprite's own
     char* m_pName = nullptr;
     int32_t m_loopmode = 0;
-    float m_playbackSpeed = 0;
+    float m_playbackSpeed = 30;
     int32_t m_playbackSpeedType = 0;
     float m_length = 0;
     float m_xorigin = 0, m_yorigin = 0;
