@@ -7,6 +7,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 #include "runtime/sequences/AnimCurve.h"
 
@@ -253,6 +254,11 @@ std::unordered_map<int32_t, CSequenceBaseTrack*>& TrackMap() {
 
 }  // namespace
 
+const char* const kPushEffectError =
+    "Failed to push effect to bus. Audio tracks cannot hold more than %d audio effect tracks\n";
+const char* const kAssignEffectError =
+    "Failed to assign effect to bus. Audio tracks cannot hold more than %d audio effect tracks\n";
+
 int32_t GetTrackID() { return g_CurrTrackID++; }
 
 CSequenceBaseTrack* Sequence_FindTrack(int32_t trackID) {
@@ -267,6 +273,7 @@ CSequenceBaseTrack::CSequenceBaseTrack(int32_t type) : m_trackID(GetTrackID()), 
 CSequenceBaseTrack::~CSequenceBaseTrack() {
     TrackMap().erase(m_trackID);
     for (TrackTag* tag : m_tags) delete tag;
+    delete m_pBus;
     ZVStrFree(m_pName);
     delete m_pKeyframes;
     delete m_pChildren;
@@ -307,7 +314,7 @@ void CSequenceBaseTrack::RemoveTag(int32_t type) {
         }
 }
 
-CSequenceBaseTrack* CSequenceBaseTrack::getLinkedTrack() {
+CSequenceBaseTrack* CSequenceBaseTrack::getLinkedTrack() const {
     auto* link = static_cast<TagLink*>(GetTag(SEQ_TAG_LINK));
     if (!link) return nullptr;
     // A target destroyed since it was found must not be followed.
@@ -316,16 +323,47 @@ CSequenceBaseTrack* CSequenceBaseTrack::getLinkedTrack() {
     return link->target;
 }
 
-CKeyFrameStoreBase* CSequenceBaseTrack::GetLinkedKeyframes() {
-    CSequenceBaseTrack* track = this;
+CKeyFrameStoreBase* CSequenceBaseTrack::GetLinkedKeyframes() const {
+    const CSequenceBaseTrack* track = this;
     // A chain can hold at most every live track once; a longer walk loops.
     size_t steps = TrackMap().size();
     while (steps-- > 0) {
-        CSequenceBaseTrack* next = track->getLinkedTrack();
+        const CSequenceBaseTrack* next = track->getLinkedTrack();
         if (!next || next == this) break;
         track = next;
     }
     return track->m_pKeyframes;
+}
+
+CSequenceAudioBus* CSequenceBaseTrack::InstantiateBus() {
+    if (!m_pBus) m_pBus = new CSequenceAudioBus();
+    return m_pBus;
+}
+
+void CSequenceBaseTrack::PushEffectStruct(AudioEffectStruct* effect) {
+    CSequenceAudioBus* bus = InstantiateBus();
+    for (int32_t slot = CSequenceAudioBus::kEffectSlots - 1; slot >= 0; --slot)
+        if (!bus->GetEffect(slot)) {
+            bus->SetEffect(slot, effect);
+            return;
+        }
+    ZVError(kPushEffectError, int(CSequenceAudioBus::kEffectSlots));
+}
+
+void CSequenceBaseTrack::UpdateBusLayout() {
+    int32_t slot = CSequenceAudioBus::kEffectSlots - 1;
+    for (const CSequenceBaseTrack* child = m_pChildren; child; child = child->m_pNext) {
+        if (child->m_type != SEQ_TRACK_AUDIOEFFECT || !child->m_pEffect) continue;
+        CSequenceAudioBus* bus = InstantiateBus();
+        if (slot < 0) {
+            ZVError(kAssignEffectError, int(CSequenceAudioBus::kEffectSlots));
+            return;
+        }
+        if (bus->GetEffect(slot) != child->m_pEffect) bus->SetEffect(slot, child->m_pEffect);
+        --slot;
+    }
+    if (!m_pBus) return;
+    for (; slot >= 0; --slot) m_pBus->SetEffect(slot, nullptr);
 }
 
 CSequenceBaseTrack* CSequenceBaseTrack::AddChild(CSequenceBaseTrack* child) {

@@ -146,6 +146,27 @@ struct TagDisable : TrackTag {
     TagDisable() : TrackTag(SEQ_TAG_DISABLE) {}
 };
 
+struct AudioEffectStruct;
+
+// The bus an audio track plays through, as the sequence sees it: eight
+// effect slots (0 to 7), empty (null) or holding an effect it does not own.
+class CSequenceAudioBus {
+public:
+    static constexpr int32_t kEffectSlots = 8;
+    AudioEffectStruct* GetEffect(int32_t slot) const {
+        return slot >= 0 && slot < kEffectSlots ? m_effects[slot] : nullptr;
+    }
+    void SetEffect(int32_t slot, AudioEffectStruct* effect) {
+        if (slot >= 0 && slot < kEffectSlots) m_effects[slot] = effect;
+    }
+
+private:
+    AudioEffectStruct* m_effects[kEffectSlots] = {};
+};
+
+extern const char* const kPushEffectError;
+extern const char* const kAssignEffectError;
+
 // The next track id; ids start at 0 and are never reused.
 int32_t GetTrackID();
 // The live track with the id, or null.
@@ -170,10 +191,13 @@ public:
     CSequenceBaseTrack* m_pChildren = nullptr;   // owned
     CSequenceBaseTrack* m_pNext = nullptr;       // owned
     CKeyFrameStoreBase* m_pKeyframes = nullptr;  // owned; null for tracks without keys
+    CSequenceAudioBus* m_pBus = nullptr;         // audio tracks: owned, made when first needed
+    AudioEffectStruct* m_pEffect = nullptr;      // audio-effect tracks: the effect driven, not owned
 
     bool enabled() const { return m_enabled; }
     bool visible() const { return m_visible; }
-    CKeyFrameStoreBase* getKeyframes() const { return m_pKeyframes; }
+    // The keyframes the track plays: those of the end of its link chain.
+    CKeyFrameStoreBase* getKeyframes() const { return GetLinkedKeyframes(); }
     // Appends a child track (taken) at the end of the children.
     CSequenceBaseTrack* AddChild(CSequenceBaseTrack* child);
     // A new store for this track's keys, made when missing.
@@ -185,11 +209,20 @@ public:
     TrackTag* GetTag(int32_t type) const;
     void RemoveTag(int32_t type);
     // The track the link tag names (looked up again while not found), or null.
-    CSequenceBaseTrack* getLinkedTrack();
+    CSequenceBaseTrack* getLinkedTrack() const;
     // The store whose keyframes this track plays: that of the last track of
     // its link chain (its own without a link). A chain that loops back ends
     // at the track before the loop closes.
-    CKeyFrameStoreBase* GetLinkedKeyframes();
+    CKeyFrameStoreBase* GetLinkedKeyframes() const;
+
+    // Audio tracks: the bus, made when missing.
+    CSequenceAudioBus* InstantiateBus();
+    // Puts the effect into the highest empty slot of the bus; with all eight
+    // taken raises kPushEffectError and changes nothing.
+    void PushEffectStruct(AudioEffectStruct* effect);
+    // Rebuilds the bus's slots from the audio-effect sub-tracks that have an
+    // effect, in list order from slot 7 down, and empties the slots below.
+    void UpdateBusLayout();
 
 private:
     std::vector<TrackTag*> m_tags;  // owned

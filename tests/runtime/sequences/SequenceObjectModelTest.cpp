@@ -59,6 +59,7 @@ TEST(SequenceTracks, LinksLeadToTheLastTracksKeyframes) {
     EXPECT_EQ(t1->GetLinkedKeyframes(), t3->Keys());
     EXPECT_EQ(t2->GetLinkedKeyframes(), t3->Keys());
     EXPECT_EQ(t3->GetLinkedKeyframes(), t3->Keys());
+    EXPECT_EQ(t1->getKeyframes(), t3->Keys());  // what playback and drawing read
 
     // A link to an id not made yet uses the track's own keys until it is.
     const int32_t future = GetTrackID() + 1;
