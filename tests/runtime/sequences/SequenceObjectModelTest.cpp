@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/sequences/SequenceEvents.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
@@ -110,6 +112,32 @@ TEST_F(SequenceObjectIDs, EachObjectOnceThroughNestedSequencesAndSelfReference) 
     std::vector<int32_t> ids;
     Sequence_GetObjectIDs(outer, ids);
     EXPECT_EQ(ids, (std::vector<int32_t>{2, 7, 5}));
+}
+
+}  // namespace
+
+namespace {
+
+void EventTarget(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+TEST(SequenceEvents, EventStoresAndFunctionBindings) {
+    CSequence s;
+    CKeyFrameStoreBase* messages = Sequence_MessageEvents(&s);
+    ASSERT_NE(messages, nullptr);
+    EXPECT_EQ(Sequence_MessageEvents(&s), messages);
+    EXPECT_NE(Sequence_MomentEvents(&s), messages);
+
+    Function_Add("test_sequence_event_target", EventTarget, 0, false);
+    int id = -1;
+    ASSERT_TRUE(Code_Function_Find("test_sequence_event_target", &id));
+    Sequence_AddEventToFunctionPair(&s, {3, "test_sequence_event_target"});
+    EXPECT_EQ(Sequence_GetEventFunction(&s, 3), id);
+    Sequence_AddEventToFunctionPair(&s, {3, "no_such_function_anywhere"});
+    Sequence_AddEventToFunctionPair(&s, {-1, "test_sequence_event_target"});
+    Sequence_AddEventToFunctionPair(&s, {4, nullptr});
+    EXPECT_EQ(Sequence_GetEventFunction(&s, 3), id);
+    EXPECT_EQ(Sequence_GetEventFunction(&s, 4), -1);
+    EXPECT_EQ(s.m_eventFunctions.size(), 1u);
 }
 
 }  // namespace
