@@ -366,23 +366,91 @@ void CSequenceBaseTrack::UpdateBusLayout() {
     for (; slot >= 0; --slot) m_pBus->SetEffect(slot, nullptr);
 }
 
-CSequenceBaseTrack* CSequenceBaseTrack::AddChild(CSequenceBaseTrack* child) {
-    CSequenceBaseTrack** at = &m_pChildren;
-    while (*at) at = &(*at)->m_pNext;
-    *at = child;
-    return child;
-}
-
 CKeyFrameStoreBase* CSequenceBaseTrack::Keys() {
     if (!m_pKeyframes) m_pKeyframes = new CKeyFrameStoreBase();
     return m_pKeyframes;
 }
 
-CSequenceBaseTrack* Sequence_AddTrack(CSequence* sequence, CSequenceBaseTrack* track) {
-    CSequenceBaseTrack** at = &sequence->m_pTracks;
-    while (*at) at = &(*at)->m_pNext;
-    *at = track;
+namespace {
+
+CSequenceBaseTrack** ListOf(CSequence* sequence, CSequenceBaseTrack* track) {
+    if (sequence) return &sequence->m_pTracks;
+    if (track) return &track->m_pChildren;
+    return nullptr;
+}
+
+void SetOwner(CSequenceBaseTrack* track, CSequence* sequence, CSequenceBaseTrack* parent) {
+    track->m_pParentSequence = sequence;
+    track->m_pParentTrack = parent;
+}
+
+CSequenceBaseTrack* AddToList(CSequence* sequence, CSequenceBaseTrack* parent, CSequenceBaseTrack* track, bool atBack) {
+    if (!track) return nullptr;
+    track->Detach();
+    CSequenceBaseTrack** list = ListOf(sequence, parent);
+    if (atBack) {
+        while (*list) list = &(*list)->m_pNext;
+        *list = track;
+    } else {
+        track->m_pNext = *list;
+        *list = track;
+    }
+    SetOwner(track, sequence, parent);
     return track;
+}
+
+CSequenceBaseTrack* ReplaceInList(CSequence* sequence, CSequenceBaseTrack* parent, CSequenceBaseTrack* track,
+                                  int32_t position) {
+    if (!track || position < 0) return nullptr;
+    CSequenceBaseTrack** at = ListOf(sequence, parent);
+    for (int32_t i = 0; *at && i < position; ++i) at = &(*at)->m_pNext;
+    CSequenceBaseTrack* old = *at;
+    if (!old || old == track) return nullptr;
+    track->Detach();
+    // Detaching may have moved the list's links: find the old track again.
+    at = ListOf(sequence, parent);
+    while (*at != old) at = &(*at)->m_pNext;
+    track->m_pNext = old->m_pNext;
+    *at = track;
+    SetOwner(track, sequence, parent);
+    old->m_pNext = nullptr;
+    SetOwner(old, nullptr, nullptr);
+    return old;
+}
+
+}  // namespace
+
+void CSequenceBaseTrack::Detach() {
+    CSequenceBaseTrack** at = ListOf(m_pParentSequence, m_pParentTrack);
+    if (at) {
+        while (*at && *at != this) at = &(*at)->m_pNext;
+        if (*at == this) *at = m_pNext;
+    }
+    m_pNext = nullptr;
+    SetOwner(this, nullptr, nullptr);
+}
+
+bool CSequenceBaseTrack::IsWithin(const CSequenceBaseTrack* track) const {
+    for (const CSequenceBaseTrack* t = this; t; t = t->m_pParentTrack)
+        if (t == track) return true;
+    return false;
+}
+
+CSequenceBaseTrack* CSequenceBaseTrack::AddTrack(CSequenceBaseTrack* track, bool atBack) {
+    // A track taken under itself would own itself.
+    return track && !IsWithin(track) ? AddToList(nullptr, this, track, atBack) : nullptr;
+}
+
+CSequenceBaseTrack* CSequenceBaseTrack::ReplaceTrack(CSequenceBaseTrack* track, int32_t position) {
+    return track && !IsWithin(track) ? ReplaceInList(nullptr, this, track, position) : nullptr;
+}
+
+CSequenceBaseTrack* Sequence_AddTrack(CSequence* sequence, CSequenceBaseTrack* track, bool atBack) {
+    return sequence ? AddToList(sequence, nullptr, track, atBack) : nullptr;
+}
+
+CSequenceBaseTrack* Sequence_ReplaceTrack(CSequence* sequence, CSequenceBaseTrack* track, int32_t position) {
+    return sequence ? ReplaceInList(sequence, nullptr, track, position) : nullptr;
 }
 
 TrackEvalNode::~TrackEvalNode() {

@@ -199,7 +199,24 @@ public:
     // The keyframes the track plays: those of the end of its link chain.
     CKeyFrameStoreBase* getKeyframes() const { return GetLinkedKeyframes(); }
     // Appends a child track (taken) at the end of the children.
-    CSequenceBaseTrack* AddChild(CSequenceBaseTrack* child);
+    CSequenceBaseTrack* AddChild(CSequenceBaseTrack* child) { return AddTrack(child, true); }
+    // Takes the track off its current owner's list and puts it at the back
+    // (or the front) of this track's sub-tracks; null does nothing, nor does
+    // this track or one of its owners (it would own itself).
+    CSequenceBaseTrack* AddTrack(CSequenceBaseTrack* track, bool atBack);
+    // Puts the track in place of the sub-track at the 0-based position and
+    // hands the replaced track, detached, back to the caller (who then owns
+    // it); null, and nothing changes, for a null track or a position outside
+    // the list.
+    CSequenceBaseTrack* ReplaceTrack(CSequenceBaseTrack* track, int32_t position);
+    // Takes the track off its owner's list: no owner, no siblings.
+    void Detach();
+    // Whether the track is this one or one of its owners.
+    bool IsWithin(const CSequenceBaseTrack* track) const;
+
+    // The owner: a sequence or a track (at most one is set).
+    CSequence* m_pParentSequence = nullptr;
+    CSequenceBaseTrack* m_pParentTrack = nullptr;
     // A new store for this track's keys, made when missing.
     CKeyFrameStoreBase* Keys();
     void SetName(const char* name);
@@ -228,8 +245,11 @@ private:
     std::vector<TrackTag*> m_tags;  // owned
 };
 
-// Appends a track (taken) at the end of the sequence's top-level tracks.
-CSequenceBaseTrack* Sequence_AddTrack(CSequence* sequence, CSequenceBaseTrack* track);
+// Takes the track off its current owner's list and puts it at the back (or
+// the front) of the sequence's top-level tracks.
+CSequenceBaseTrack* Sequence_AddTrack(CSequence* sequence, CSequenceBaseTrack* track, bool atBack = true);
+// As CSequenceBaseTrack::ReplaceTrack, for the top-level tracks.
+CSequenceBaseTrack* Sequence_ReplaceTrack(CSequence* sequence, CSequenceBaseTrack* track, int32_t position);
 
 // What a track evaluates to for one frame. One node per enabled track that
 // has nodes (SequenceTrackHasNoNode), in track order; the nodes of a nested

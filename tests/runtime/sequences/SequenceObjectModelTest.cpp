@@ -141,3 +141,40 @@ TEST(SequenceEvents, EventStoresAndFunctionBindings) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int32_t> IdsOf(const CSequenceBaseTrack* first) {
+    std::vector<int32_t> ids;
+    for (const CSequenceBaseTrack* t = first; t; t = t->m_pNext) ids.push_back(t->m_trackID);
+    return ids;
+}
+
+TEST(SequenceTrackLists, AddMovesATrackBetweenOwnersAndReplaceHandsBackTheOld) {
+    CSequence s;
+    CSequenceBaseTrack* a = Sequence_AddTrack(&s, new CSequenceBaseTrack(SEQ_TRACK_GROUP));
+    CSequenceBaseTrack* b = Sequence_AddTrack(&s, new CSequenceBaseTrack(SEQ_TRACK_GROUP));
+    CSequenceBaseTrack* c = Sequence_AddTrack(&s, new CSequenceBaseTrack(SEQ_TRACK_GROUP), false);
+    EXPECT_EQ(IdsOf(s.m_pTracks), (std::vector<int32_t>{c->m_trackID, a->m_trackID, b->m_trackID}));
+    EXPECT_EQ(a->m_pParentSequence, &s);
+
+    // Moving a under b takes it off the sequence's list.
+    b->AddTrack(a, true);
+    EXPECT_EQ(IdsOf(s.m_pTracks), (std::vector<int32_t>{c->m_trackID, b->m_trackID}));
+    EXPECT_EQ(a->m_pParentTrack, b);
+    EXPECT_EQ(a->m_pParentSequence, nullptr);
+    EXPECT_EQ(a->AddTrack(b, true), nullptr);  // b holds a: refused
+    EXPECT_EQ(b->m_pParentSequence, &s);
+
+    auto* d = new CSequenceBaseTrack(SEQ_TRACK_GROUP);
+    EXPECT_EQ(Sequence_ReplaceTrack(&s, d, 2), nullptr);  // past the end
+    std::unique_ptr<CSequenceBaseTrack> old(Sequence_ReplaceTrack(&s, d, 0));
+    ASSERT_EQ(old.get(), c);
+    EXPECT_EQ(IdsOf(s.m_pTracks), (std::vector<int32_t>{d->m_trackID, b->m_trackID}));
+    EXPECT_EQ(c->m_pParentSequence, nullptr);
+    EXPECT_EQ(c->m_pNext, nullptr);
+    EXPECT_EQ(Sequence_ReplaceTrack(&s, nullptr, 0), nullptr);
+    EXPECT_EQ(Sequence_ReplaceTrack(&s, c, -1), nullptr);
+}
+
+}  // namespace
