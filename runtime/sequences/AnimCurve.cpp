@@ -21,7 +21,6 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/DataFileView.h"
 
-int32_t g_CurrSeqObjChangeIndex = 1;
 CAnimCurveManager g_AnimCurveManager;
 
 namespace {
@@ -189,16 +188,7 @@ bool SetList(std::vector<T*>& list, ZVRValue** args, int32_t kind, const char* p
 
 // ---- the structs ------------------------------------------------------------------
 
-CSeqStamped::CSeqStamped(int32_t kind)
-    : ZVObjectBase(0, KIND_UNSET), changeIndex(g_CurrSeqObjChangeIndex), dirtinessCheckIndex(g_CurrSeqObjChangeIndex) {
-    m_kind = kind;
-    ++g_CurrSeqObjChangeIndex;
-    GCRegisterNewObject(this);
-}
-
-void CSeqStamped::SignalChange() { changeIndex = g_CurrSeqObjChangeIndex++; }
-
-CCurvePoint::CCurvePoint() : CSeqStamped(OBJECT_KIND_ANIMCURVEPOINT) {
+CCurvePoint::CCurvePoint() : CSequenceBaseClass(OBJECT_KIND_ANIMCURVEPOINT) {
     JS_SharedPrototypeObjectConstructor(this, &g_pCurvePointPrototype, "CurvePoint", "CurvePointPrototype",
                                         kPointProperties, CountOf(kPointProperties));
 }
@@ -213,7 +203,7 @@ void CCurvePoint::ThreadFree(bool, GCContext* context) {
     delete this;
 }
 
-CAnimCurveChannel::CAnimCurveChannel() : CSeqStamped(OBJECT_KIND_ANIMCURVECHANNEL) {
+CAnimCurveChannel::CAnimCurveChannel() : CSequenceBaseClass(OBJECT_KIND_ANIMCURVECHANNEL) {
     JS_SharedPrototypeObjectConstructor(this, &g_pChannelPrototype, "AnimationCurveChannel",
                                         "AnimationCurveChannelPrototype", kChannelProperties,
                                         CountOf(kChannelProperties));
@@ -259,9 +249,11 @@ bool CAnimCurveChannel::AnyPointDirty() const {
 
 bool CAnimCurveChannel::NeedsRegen() {
     if (cachedPoints.empty()) return true;
-    if (dirtinessCheckIndex >= g_CurrSeqObjChangeIndex) return false;
-    dirtinessCheckIndex = g_CurrSeqObjChangeIndex;
-    return AnyPointDirty();
+    if (m_regenCheckIndex < g_CurrSeqObjChangeIndex) {
+        m_regenCheckIndex = g_CurrSeqObjChangeIndex;
+        m_pointsNewer = AnyPointDirty();
+    }
+    return m_pointsNewer;
 }
 
 void CAnimCurveChannel::BringUpToDate() {
@@ -283,6 +275,7 @@ void CAnimCurveChannel::UpdateCachedPoints(bool extraSegments, bool clampX, bool
             if (p) cachedPoints.push_back({p->posx, p->value});
     for (const CCurvePoint* p : points)
         if (p && p->changeIndex > changeIndex) changeIndex = p->changeIndex;
+    m_pointsNewer = false;
 }
 
 void CAnimCurveChannel::ComputeCatmullRom(bool extraSegments, bool clampX, bool normalise) {
@@ -417,7 +410,7 @@ float CAnimCurveChannel::Evaluate(float pos) {
     return P.value + (Q.value - P.value) * (pos - P.x) / (Q.x - P.x);
 }
 
-CAnimCurve::CAnimCurve() : CSeqStamped(OBJECT_KIND_ANIMCURVE) {
+CAnimCurve::CAnimCurve() : CSequenceBaseClass(OBJECT_KIND_ANIMCURVE) {
     JS_SharedPrototypeObjectConstructor(this, &g_pCurvePrototype, "AnimationCurve", "AnimationCurvePrototype",
                                         kCurveProperties, CountOf(kCurveProperties));
 }

@@ -9,26 +9,15 @@
 #include <vector>
 
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/sequences/SequenceBase.h"
 
 class CInstance;
 struct GCContext;
 struct ZVRValue;
 
-// Change stamps: every change takes the global counter and advances it, so a
-// holder is out of date when something it holds was stamped after it.
-extern int32_t g_CurrSeqObjChangeIndex;
-
-class CSeqStamped : public ZVObjectBase {
-public:
-    CSeqStamped(int32_t kind);
-    void SignalChange();
-    int32_t changeIndex;
-    int32_t dirtinessCheckIndex;
-};
-
 enum : int32_t { ANIMCURVE_LINEAR = 0, ANIMCURVE_SMOOTH = 1, ANIMCURVE_BEZIER = 2 };
 
-class CCurvePoint : public CSeqStamped {
+class CCurvePoint : public CSequenceBaseClass {
 public:
     CCurvePoint();
     void Free(bool flag) override;
@@ -43,7 +32,7 @@ struct CachedPoint {
     float value;
 };
 
-class CAnimCurveChannel : public CSeqStamped {
+class CAnimCurveChannel : public CSequenceBaseClass {
 public:
     CAnimCurveChannel();
     ~CAnimCurveChannel() override;
@@ -73,9 +62,14 @@ public:
 private:
     bool AnyPointDirty() const;
     void BringUpToDate();
+    // The regeneration check runs once per counter value; its answer is kept
+    // until the cache is rebuilt, so a check made by a curve asking about its
+    // channels is not lost to the channel's own next evaluation.
+    int32_t m_regenCheckIndex = -1;
+    bool m_pointsNewer = false;
 };
 
-class CAnimCurve : public CSeqStamped {
+class CAnimCurve : public CSequenceBaseClass {
 public:
     CAnimCurve();
     ~CAnimCurve() override;
@@ -87,7 +81,7 @@ public:
     void SetChannel(int32_t index, CAnimCurveChannel* channel);
     void SetName(const char* text);
     // Raises the curve's stamp to its newest channel's.
-    void UpdateDirtiness();
+    void UpdateDirtiness() override;
 
     int32_t id = -1;
     char* name = nullptr;  // owned

@@ -16,6 +16,7 @@
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerRuntimeData.h"
 #include "runtime/sequences/SequenceDraw.h"
+#include "runtime/sequences/SequenceEvents.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/world/Instance.h"
@@ -404,6 +405,7 @@ void FreeTracks(CSequenceBaseTrack* first) { delete first; }
 
 void Sequences_Link() {
     CSequence::ms_freeTracks = FreeTracks;
+    SequenceEvents_Link();
     LayerRuntimeHooks hooks = GetLayerRuntimeHooks();
     hooks.makeSequenceInstance = MakeElementInstance;
     hooks.freeSequenceInstance = FreeElementInstance;

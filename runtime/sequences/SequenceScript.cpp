@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "runtime/core/code/CodeSources.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/data/DataFileView.h"
+#include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceDraw.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceTracks.h"
@@ -38,8 +40,8 @@ constexpr TypeName kTypes[] = {
     {SEQ_TRACK_GROUP, "CSequenceGroupTrack", nullptr, nullptr},
     {SEQ_TRACK_SPRITEFRAMES, "CSequenceSpriteFramesTrack", "Keyframe<CSpriteFramesTrackKey>", "CSpriteFramesTrackKey"},
     {SEQ_TRACK_INSTANCE, "CSequenceInstanceTrack", "Keyframe<CInstanceTrackKey>", "CInstanceTrackKey"},
-    {15, nullptr, "Keyframe<CMessageEventKey>", "CMessageEventKey"},
-    {16, nullptr, "Keyframe<CMomentEventKey>", "CMomentEventKey"},
+    {SEQ_KEYS_MESSAGE_EVENT, nullptr, "Keyframe<CMessageEventKey>", "CMessageEventKey"},
+    {SEQ_KEYS_MOMENT_EVENT, nullptr, "Keyframe<CMomentEventKey>", "CMomentEventKey"},
     {SEQ_TRACK_TEXT, "CSequenceTextTrack", "Keyframe<CTextTrackKey>", "CTextTrackKey"},
     {SEQ_TRACK_PARTICLE, "CSequenceParticleTrack", "Keyframe<CParticleTrackKey>", "CParticleTrackKey"},
     {SEQ_TRACK_AUDIOEFFECT, "CSequenceAudioEffectTrack", nullptr, nullptr},
@@ -51,27 +53,6 @@ const TypeName* Find(int32_t type) {
     return nullptr;
 }
 
-// The key class a type's keyframes hold; the kinds without fields of their
-// own here share the plain key.
-CTrackKey* NewKey(int32_t type) {
-    switch (type) {
-        case SEQ_TRACK_GRAPHIC:
-            return new CGraphicTrackKey();
-        case SEQ_TRACK_SEQUENCE:
-            return new CSequenceTrackKey();
-        case SEQ_TRACK_SPRITEFRAMES:
-            return new CSpriteFramesTrackKey();
-        case SEQ_TRACK_INSTANCE:
-            return new CInstanceTrackKey();
-        case SEQ_TRACK_TEXT:
-            return new CTextTrackKey();
-        case SEQ_TRACK_PARTICLE:
-            return new CParticleTrackKey();
-        default:
-            return new CTrackKey();
-    }
-}
-
 void MakeScriptObject(ZVObjectBase* obj, int32_t kind, const char* className) {
     obj->m_kind = kind;
     obj->m_flags |= ZVOBJ_EXTENSIBLE;
@@ -79,17 +60,32 @@ void MakeScriptObject(ZVObjectBase* obj, int32_t kind, const char* className) {
     GCRegisterNewObject(obj);
 }
 
-void CollectObjects(const CSequenceBaseTrack* track, std::vector<int32_t>& ids, int depth) {
-    for (; track && depth < 64; track = track->m_pNext) {
-        if (track->m_type == SEQ_TRACK_INSTANCE && track->m_pKeyframes) {
-            const CKeyFrameStoreBase* store = track->m_pKeyframes;
+// The walk behind Sequence_GetObjectIDs; `path` holds the sequences being
+// walked, so a sequence that names itself (or an outer one) is not entered again.
+void CollectObjects(const CSequenceBaseTrack* track, std::vector<int32_t>& ids, std::vector<const CSequence*>& path) {
+    for (; track; track = track->m_pNext) {
+        const CKeyFrameStoreBase* store = track->m_pKeyframes;
+        if (track->m_type == SEQ_TRACK_SEQUENCE && store) {
+            for (int32_t i = 0; i < store->Count(); ++i)
+                for (const Keyframe::Channel& c : store->At(i)->m_channels) {
+                    const auto* key = c.uses > 0 ? static_cast<const CSequenceTrackKey*>(c.key) : nullptr;
+                    const CSequence* nested = key ? g_SequenceManager.GetSequenceFromID(key->m_sequenceID) : nullptr;
+                    if (!nested || std::find(path.begin(), path.end(), nested) != path.end()) continue;
+                    path.push_back(nested);
+                    CollectObjects(nested->m_pTracks, ids, path);
+                    path.pop_back();
+                }
+        }
+        if (track->m_type == SEQ_TRACK_INSTANCE && store) {
             for (int32_t i = 0; i < store->Count(); ++i)
                 for (const Keyframe::Channel& c : store->At(i)->m_channels) {
                     const auto* key = c.uses > 0 ? static_cast<const CInstanceTrackKey*>(c.key) : nullptr;
-                    if (key && key->m_objectIndex >= 0) ids.push_back(key->m_objectIndex);
+                    if (!key || key->m_objectIndex == -1) continue;
+                    if (std::find(ids.begin(), ids.end(), key->m_objectIndex) == ids.end())
+                        ids.push_back(key->m_objectIndex);
                 }
         }
-        CollectObjects(track->m_pChildren, ids, depth + 1);
+        CollectObjects(track->m_pChildren, ids, path);
     }
 }
 
@@ -128,6 +124,12 @@ CTrackKeyObject::CTrackKeyObject(int32_t type, CTrackKey* key, const char* class
     MakeScriptObject(this, OBJECT_KIND_TRACKKEY, className);
 }
 CTrackKeyObject::~CTrackKeyObject() { delete m_pKey; }
+bool CTrackKeyObject::Mark4GC(uint32_t* map, int32_t numBits) {
+    if (!ZVObjectBase::Mark4GC(map, numBits)) return false;
+    if (const auto* key = dynamic_cast<const CCurveReferenceKey*>(m_pKey); key && key->m_pEmbeddedCurve)
+        AddGCRefObj(key->m_pEmbeddedCurve, false, this);
+    return true;
+}
 void CTrackKeyObject::Free(bool) {
     FreeVars(this, false, nullptr);
     delete this;
@@ -159,11 +161,13 @@ CKeyframeObject* Sequence_NewKeyframeObject(int32_t type) {
 
 CTrackKeyObject* Sequence_NewKeyframeDataObject(int32_t type) {
     const char* name = SequenceKeyframeClassName(type, true);
-    return name ? new CTrackKeyObject(type, NewKey(type), name) : nullptr;
+    return name ? new CTrackKeyObject(type, SequenceNewKey(type), name) : nullptr;
 }
 
 void Sequence_GetObjectIDs(const CSequence* sequence, std::vector<int32_t>& ids) {
-    if (sequence) CollectObjects(sequence->m_pTracks, ids, 0);
+    if (!sequence) return;
+    std::vector<const CSequence*> path{sequence};
+    CollectObjects(sequence->m_pTracks, ids, path);
 }
 
 // The path pushed here is the one the drawing of instance tracks looks its

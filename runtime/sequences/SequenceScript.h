@@ -44,6 +44,8 @@ public:
     ~CTrackKeyObject() override;
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
+    // Keeps alive the curve a curve key embeds (one outside the curve table).
+    bool Mark4GC(uint32_t* map, int32_t numBits) override;
     int32_t m_type;
     CTrackKey* m_pKey;
 };
@@ -58,8 +60,9 @@ CSequenceTrackObject* Sequence_NewTrackObject(int32_t type);
 CKeyframeObject* Sequence_NewKeyframeObject(int32_t type);
 CTrackKeyObject* Sequence_NewKeyframeDataObject(int32_t type);
 
-// The object indices the sequence's instance tracks (and those below them)
-// create, in track order.
+// The distinct object indices the sequence's instance tracks name (their
+// sub-tracks too, and the sequences its sequence tracks name), in walk order;
+// -1 is skipped and a sequence already on the walk's path is not re-entered.
 void Sequence_GetObjectIDs(const CSequence* sequence, std::vector<int32_t>& ids);
 
 // Gives a sequence's script face its class "Sequence" and the properties name,

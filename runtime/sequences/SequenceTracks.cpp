@@ -2,16 +2,14 @@
 // playback rule that brings a head position into a sequence's range.
 #include "runtime/sequences/SequenceTracks.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <unordered_map>
 
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
-
-CTextTrackKey::~CTextTrackKey() { ZVStrFree(m_pText); }
-
-void CTextTrackKey::SetText(const char* text) {
-    ZVStrFree(m_pText);
-    m_pText = text ? ZVStrDup(text) : nullptr;
-}
+#include "runtime/sequences/AnimCurve.h"
 
 Keyframe::~Keyframe() {
     for (Channel& c : m_channels) delete c.key;
@@ -25,12 +23,60 @@ CTrackKey* Keyframe::FirstKey() const {
     return nullptr;
 }
 
+void Keyframe::UpdateDirtiness() {
+    const int32_t since = changeIndex;
+    for (const Channel& c : m_channels) {
+        if (c.uses <= 0 || !c.key) continue;
+        CSeqChangeStamps* source = c.key;
+        if (c.key->TakesDirtinessFromCurve()) {
+            // The key stands for the curve it names; a key naming no curve
+            // has nothing to report.
+            source = g_AnimCurveManager.GetCurveFromID(c.key->CurveIndex());
+            if (!source) continue;
+        }
+        if (source->IsDirty(since)) changeIndex = std::max(changeIndex, source->changeIndex);
+    }
+}
+
 CKeyFrameStoreBase::~CKeyFrameStoreBase() {
     for (Keyframe* k : m_keyframes) delete k;
 }
 
+int32_t CKeyFrameStoreBase::InsertionIndex(float key) const {
+    for (int32_t i = 0; i < Count(); ++i)
+        if (m_keyframes[size_t(i)]->m_key > key) return i;
+    return Count();
+}
+
+void CKeyFrameStoreBase::Insert(int32_t at, Keyframe* k) {
+    if (Count() >= m_capacity) {
+        m_capacity = m_capacity == 0 ? 1 : m_capacity * 2;
+        m_keyframes.reserve(size_t(m_capacity));
+    }
+    m_keyframes.insert(m_keyframes.begin() + at, k);
+    k->SignalChange();
+    SignalChange();
+}
+
+bool CKeyFrameStoreBase::AddKeyframeCommon(float key, float length, bool stretch, bool disabled,
+                                           Keyframe::Channels& channels) {
+    for (const Keyframe* k : m_keyframes)
+        if (k->m_key == key) return false;
+    auto* k = new Keyframe();
+    k->m_key = key;
+    k->m_length = length;
+    k->m_stretch = stretch;
+    k->m_disabled = disabled;
+    k->m_channels = std::move(channels);
+    channels.clear();
+    Insert(InsertionIndex(key), k);
+    return true;
+}
+
 Keyframe* CKeyFrameStoreBase::Add(Keyframe* k) {
-    m_keyframes.push_back(k);
+    for (const Keyframe* other : m_keyframes)
+        if (other->m_key == k->m_key) return nullptr;
+    Insert(InsertionIndex(k->m_key), k);
     return k;
 }
 
@@ -46,7 +92,7 @@ float CKeyFrameStoreBase::WindowEnd(int32_t i, bool* open) const {
     if (!k->m_stretch) return k->m_key + k->m_length;
     if (i + 1 < Count()) return m_keyframes[size_t(i) + 1]->m_key;
     *open = true;
-    return 0;
+    return k->m_key + FLT_MAX;
 }
 
 bool CKeyFrameStoreBase::Holds(int32_t i, float frame) const {
@@ -57,37 +103,178 @@ bool CKeyFrameStoreBase::Holds(int32_t i, float frame) const {
     return open || frame < end;
 }
 
-Keyframe* CKeyFrameStoreBase::GetKeyframeAtFrame(float frame, float sequenceLength) const {
+int32_t CKeyFrameStoreBase::GetKeyframeIndexAtFrame(float head, float sequenceLength) const {
     const int32_t count = Count();
-    if (count == 0) return nullptr;
+    if (count == 0) return -1;
     // Halving search; it may stop one keyframe short, which the test of lo after it covers.
     int32_t lo = 0, hi = count, mid = count / 2;
     if (count > 1) {
         for (;;) {
-            if (Holds(mid, frame)) return m_keyframes[size_t(mid)];
-            if (frame < m_keyframes[size_t(mid)]->m_key) {
-                const int32_t m = (lo + mid) / 2;
-                if (m == lo) break;
+            if (Holds(mid, head)) return mid;
+            if (m_keyframes[size_t(mid)]->m_key > head)
                 hi = mid;
-                mid = m;
-            } else {
-                const int32_t m = (mid + hi) / 2;
+            else
                 lo = mid;
-                if (m == mid) break;
-                mid = m;
-            }
+            mid = (lo + hi) / 2;
+            if (mid == lo) break;
         }
     }
-    if (Holds(lo, frame)) return m_keyframes[size_t(lo)];
-    if (frame == sequenceLength && lo == count - 1) {
+    if (Holds(lo, head)) return lo;
+    if (head == sequenceLength && lo == count - 1) {
         bool open;
         const float end = WindowEnd(lo, &open);
-        if (!open && end == sequenceLength) return m_keyframes[size_t(lo)];
+        if (!open && end == sequenceLength) return lo;
     }
-    return nullptr;
+    return -1;
+}
+
+int32_t CKeyFrameStoreBase::HalvingSearch(float x, bool strict) const {
+    int32_t lo = 0, hi = Count(), mid = Count() / 2;
+    while (mid != lo) {
+        const float key = m_keyframes[size_t(mid)]->m_key;
+        if (strict ? key >= x : key > x)
+            hi = mid;
+        else
+            lo = mid;
+        mid = (lo + hi) / 2;
+    }
+    return lo;
+}
+
+bool CKeyFrameStoreBase::EndsBefore(const Keyframe* k, float low, bool endAtLowCounts) {
+    const float end = k->m_key + k->m_length;
+    return end < low || (end == low && !endAtLowCounts);
+}
+
+bool CKeyFrameStoreBase::GetKeyframeIndexRange(float from, float to, int32_t& first, int32_t& last, float direction,
+                                               bool inclusiveEnds, float sequenceLength) const {
+    const int32_t count = Count();
+    if (count == 0) return false;
+    const float low = std::min(from, to), high = std::max(from, to);
+    // Which boundary touches count: see the header.
+    bool endAtLowCounts, keyAtHighCounts;
+    if (direction > 0) {
+        endAtLowCounts = true;
+        keyAtHighCounts = inclusiveEnds && high == sequenceLength;
+    } else {
+        keyAtHighCounts = true;
+        endAtLowCounts = inclusiveEnds && low == 0;
+    }
+    const float firstKey = m_keyframes.front()->m_key;
+    if (firstKey > high || (firstKey == high && !keyAtHighCounts)) return false;
+    const Keyframe* lastFrame = m_keyframes.back();
+    if (!lastFrame->m_stretch && EndsBefore(lastFrame, low, endAtLowCounts)) return false;
+
+    int32_t start = HalvingSearch(low, false);
+    if (EndsBefore(m_keyframes[size_t(start)], low, endAtLowCounts)) ++start;
+    const int32_t end = HalvingSearch(high, !keyAtHighCounts);
+    if (end < start) return false;
+    if (from > to) {
+        first = end;
+        last = start;
+    } else {
+        first = start;
+        last = end;
+    }
+    return true;
+}
+
+bool CKeyFrameStoreBase::GetKeyframeIndexRanges(int32_t playbackMode, float reflectionScale, float sequenceLength,
+                                                float from, float to, float direction, int32_t* firsts, int32_t* lasts,
+                                                bool inclusiveEnds, bool wrapped) const {
+    firsts[0] = firsts[1] = lasts[0] = lasts[1] = -1;
+    const float length = sequenceLength;
+    bool touched0 = false, touched1 = false;
+    auto range = [&](int32_t pair, float a, float b, float d, bool e, float n) {
+        const bool hit = GetKeyframeIndexRange(a, b, firsts[pair], lasts[pair], d, e, n);
+        (pair == 0 ? touched0 : touched1) = hit;
+    };
+    switch (playbackMode) {
+        case kPlayOnce:
+            range(0, from, to, direction, inclusiveEnds, length);
+            break;
+        case kPlayLoop:
+            if (direction > 0) {
+                if (from <= to && !wrapped) {
+                    range(0, from, to, direction, inclusiveEnds, length);
+                } else {
+                    // Past the end and on from 0.
+                    if (!(inclusiveEnds && from == length)) range(0, from, length, direction, inclusiveEnds, length);
+                    range(1, 0, to, direction, inclusiveEnds, length);
+                }
+            } else {
+                if (to <= from && !wrapped) {
+                    range(0, from, to, direction, inclusiveEnds, length);
+                } else {
+                    if (!(inclusiveEnds && from == 0)) range(0, from, 0, direction, inclusiveEnds, length);
+                    range(1, length, to, direction, inclusiveEnds, length);
+                }
+            }
+            break;
+        case kPlayPingPong: {
+            // A step shorter than nearly a whole one in the direction of travel
+            // can only come from a reflection.
+            const float threshold = reflectionScale > 0 ? (1.0f / reflectionScale) * 0.99f : 0.0f;
+            if (direction > 0) {
+                if (to < from || to - from < threshold || wrapped) {
+                    if (!(inclusiveEnds && from <= 0)) range(0, from, 0, -direction, false, -1);
+                    range(1, 0, to, direction, inclusiveEnds, length);
+                } else {
+                    range(0, from, to, direction, false, -1);
+                }
+            } else {
+                if (from < to || from - to < threshold || wrapped) {
+                    if (!(inclusiveEnds && length <= from)) range(0, from, length, -direction, false, -1);
+                    range(1, length, to, direction, inclusiveEnds, length);
+                } else {
+                    range(0, from, to, direction, false, -1);
+                }
+            }
+            break;
+        }
+        default:
+            return false;
+    }
+    return touched0 || touched1;
+}
+
+void CKeyFrameStoreBase::UpdateDirtiness() {
+    const int32_t since = changeIndex;
+    for (Keyframe* k : m_keyframes)
+        if (k->IsDirty(since)) changeIndex = std::max(changeIndex, k->changeIndex);
+}
+
+namespace {
+
+int32_t g_CurrTrackID = 0;
+std::unordered_map<int32_t, CSequenceBaseTrack*>& TrackMap() {
+    static std::unordered_map<int32_t, CSequenceBaseTrack*> map;
+    return map;
+}
+
+}  // namespace
+
+const char* const kPushEffectError =
+    "Failed to push effect to bus. Audio tracks cannot hold more than %d audio effect tracks\n";
+const char* const kAssignEffectError =
+    "Failed to assign effect to bus. Audio tracks cannot hold more than %d audio effect tracks\n";
+
+int32_t GetTrackID() { return g_CurrTrackID++; }
+
+CSequenceBaseTrack* Sequence_FindTrack(int32_t trackID) {
+    const auto it = TrackMap().find(trackID);
+    return it == TrackMap().end() ? nullptr : it->second;
+}
+
+CSequenceBaseTrack::CSequenceBaseTrack(int32_t type) : m_trackID(GetTrackID()), m_type(type) {
+    TrackMap()[m_trackID] = this;
 }
 
 CSequenceBaseTrack::~CSequenceBaseTrack() {
+    TrackMap().erase(m_trackID);
+    for (TrackTag* tag : m_tags) delete tag;
+    delete m_pBus;
+    ZVStrFree(m_pName);
     delete m_pKeyframes;
     delete m_pChildren;
     // Siblings one by one: a long list must not recurse through the stack.
@@ -101,11 +288,82 @@ CSequenceBaseTrack::~CSequenceBaseTrack() {
     }
 }
 
-CSequenceBaseTrack* CSequenceBaseTrack::AddChild(CSequenceBaseTrack* child) {
-    CSequenceBaseTrack** at = &m_pChildren;
-    while (*at) at = &(*at)->m_pNext;
-    *at = child;
-    return child;
+void CSequenceBaseTrack::SetName(const char* name) {
+    ZVStrFree(m_pName);
+    m_pName = name ? ZVStrDup(name) : nullptr;
+}
+
+void CSequenceBaseTrack::SetTag(TrackTag* tag) {
+    if (!tag) return;
+    RemoveTag(tag->tagType);
+    m_tags.push_back(tag);
+}
+
+TrackTag* CSequenceBaseTrack::GetTag(int32_t type) const {
+    for (TrackTag* tag : m_tags)
+        if (tag->tagType == type) return tag;
+    return nullptr;
+}
+
+void CSequenceBaseTrack::RemoveTag(int32_t type) {
+    for (size_t i = 0; i < m_tags.size(); ++i)
+        if (m_tags[i]->tagType == type) {
+            delete m_tags[i];
+            m_tags.erase(m_tags.begin() + ptrdiff_t(i));
+            return;
+        }
+}
+
+CSequenceBaseTrack* CSequenceBaseTrack::getLinkedTrack() const {
+    auto* link = static_cast<TagLink*>(GetTag(SEQ_TAG_LINK));
+    if (!link) return nullptr;
+    // A target destroyed since it was found must not be followed.
+    if (link->target && Sequence_FindTrack(link->targetID) != link->target) link->target = nullptr;
+    if (!link->target) link->target = Sequence_FindTrack(link->targetID);
+    return link->target;
+}
+
+CKeyFrameStoreBase* CSequenceBaseTrack::GetLinkedKeyframes() const {
+    const CSequenceBaseTrack* track = this;
+    // A chain can hold at most every live track once; a longer walk loops.
+    size_t steps = TrackMap().size();
+    while (steps-- > 0) {
+        const CSequenceBaseTrack* next = track->getLinkedTrack();
+        if (!next || next == this) break;
+        track = next;
+    }
+    return track->m_pKeyframes;
+}
+
+CSequenceAudioBus* CSequenceBaseTrack::InstantiateBus() {
+    if (!m_pBus) m_pBus = new CSequenceAudioBus();
+    return m_pBus;
+}
+
+void CSequenceBaseTrack::PushEffectStruct(AudioEffectStruct* effect) {
+    CSequenceAudioBus* bus = InstantiateBus();
+    for (int32_t slot = CSequenceAudioBus::kEffectSlots - 1; slot >= 0; --slot)
+        if (!bus->GetEffect(slot)) {
+            bus->SetEffect(slot, effect);
+            return;
+        }
+    ZVError(kPushEffectError, int(CSequenceAudioBus::kEffectSlots));
+}
+
+void CSequenceBaseTrack::UpdateBusLayout() {
+    int32_t slot = CSequenceAudioBus::kEffectSlots - 1;
+    for (const CSequenceBaseTrack* child = m_pChildren; child; child = child->m_pNext) {
+        if (child->m_type != SEQ_TRACK_AUDIOEFFECT || !child->m_pEffect) continue;
+        CSequenceAudioBus* bus = InstantiateBus();
+        if (slot < 0) {
+            ZVError(kAssignEffectError, int(CSequenceAudioBus::kEffectSlots));
+            return;
+        }
+        if (bus->GetEffect(slot) != child->m_pEffect) bus->SetEffect(slot, child->m_pEffect);
+        --slot;
+    }
+    if (!m_pBus) return;
+    for (; slot >= 0; --slot) m_pBus->SetEffect(slot, nullptr);
 }
 
 CKeyFrameStoreBase* CSequenceBaseTrack::Keys() {
@@ -113,11 +371,86 @@ CKeyFrameStoreBase* CSequenceBaseTrack::Keys() {
     return m_pKeyframes;
 }
 
-CSequenceBaseTrack* Sequence_AddTrack(CSequence* sequence, CSequenceBaseTrack* track) {
-    CSequenceBaseTrack** at = &sequence->m_pTracks;
-    while (*at) at = &(*at)->m_pNext;
-    *at = track;
+namespace {
+
+CSequenceBaseTrack** ListOf(CSequence* sequence, CSequenceBaseTrack* track) {
+    if (sequence) return &sequence->m_pTracks;
+    if (track) return &track->m_pChildren;
+    return nullptr;
+}
+
+void SetOwner(CSequenceBaseTrack* track, CSequence* sequence, CSequenceBaseTrack* parent) {
+    track->m_pParentSequence = sequence;
+    track->m_pParentTrack = parent;
+}
+
+CSequenceBaseTrack* AddToList(CSequence* sequence, CSequenceBaseTrack* parent, CSequenceBaseTrack* track, bool atBack) {
+    if (!track) return nullptr;
+    track->Detach();
+    CSequenceBaseTrack** list = ListOf(sequence, parent);
+    if (atBack) {
+        while (*list) list = &(*list)->m_pNext;
+        *list = track;
+    } else {
+        track->m_pNext = *list;
+        *list = track;
+    }
+    SetOwner(track, sequence, parent);
     return track;
+}
+
+CSequenceBaseTrack* ReplaceInList(CSequence* sequence, CSequenceBaseTrack* parent, CSequenceBaseTrack* track,
+                                  int32_t position) {
+    if (!track || position < 0) return nullptr;
+    CSequenceBaseTrack** at = ListOf(sequence, parent);
+    for (int32_t i = 0; *at && i < position; ++i) at = &(*at)->m_pNext;
+    CSequenceBaseTrack* old = *at;
+    if (!old || old == track) return nullptr;
+    track->Detach();
+    // Detaching may have moved the list's links: find the old track again.
+    at = ListOf(sequence, parent);
+    while (*at != old) at = &(*at)->m_pNext;
+    track->m_pNext = old->m_pNext;
+    *at = track;
+    SetOwner(track, sequence, parent);
+    old->m_pNext = nullptr;
+    SetOwner(old, nullptr, nullptr);
+    return old;
+}
+
+}  // namespace
+
+void CSequenceBaseTrack::Detach() {
+    CSequenceBaseTrack** at = ListOf(m_pParentSequence, m_pParentTrack);
+    if (at) {
+        while (*at && *at != this) at = &(*at)->m_pNext;
+        if (*at == this) *at = m_pNext;
+    }
+    m_pNext = nullptr;
+    SetOwner(this, nullptr, nullptr);
+}
+
+bool CSequenceBaseTrack::IsWithin(const CSequenceBaseTrack* track) const {
+    for (const CSequenceBaseTrack* t = this; t; t = t->m_pParentTrack)
+        if (t == track) return true;
+    return false;
+}
+
+CSequenceBaseTrack* CSequenceBaseTrack::AddTrack(CSequenceBaseTrack* track, bool atBack) {
+    // A track taken under itself would own itself.
+    return track && !IsWithin(track) ? AddToList(nullptr, this, track, atBack) : nullptr;
+}
+
+CSequenceBaseTrack* CSequenceBaseTrack::ReplaceTrack(CSequenceBaseTrack* track, int32_t position) {
+    return track && !IsWithin(track) ? ReplaceInList(nullptr, this, track, position) : nullptr;
+}
+
+CSequenceBaseTrack* Sequence_AddTrack(CSequence* sequence, CSequenceBaseTrack* track, bool atBack) {
+    return sequence ? AddToList(sequence, nullptr, track, atBack) : nullptr;
+}
+
+CSequenceBaseTrack* Sequence_ReplaceTrack(CSequence* sequence, CSequenceBaseTrack* track, int32_t position) {
+    return sequence ? ReplaceInList(sequence, nullptr, track, position) : nullptr;
 }
 
 TrackEvalNode::~TrackEvalNode() {

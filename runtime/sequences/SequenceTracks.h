@@ -8,145 +8,248 @@
 #include <vector>
 
 #include "runtime/graphics/Matrix.h"
+#include "runtime/sequences/SequenceBase.h"
+#include "runtime/sequences/SequenceKeys.h"
 #include "runtime/sprites/Sprite.h"
-
-// Track types.
-enum : int32_t {
-    SEQ_TRACK_GRAPHIC = 1,
-    SEQ_TRACK_AUDIO = 2,
-    SEQ_TRACK_REAL = 3,
-    SEQ_TRACK_COLOUR = 4,
-    SEQ_TRACK_BOOL = 5,
-    SEQ_TRACK_STRING = 6,
-    SEQ_TRACK_SEQUENCE = 7,
-    SEQ_TRACK_CLIPMASK = 8,
-    SEQ_TRACK_CLIPMASK_MASK = 9,
-    SEQ_TRACK_CLIPMASK_SUBJECT = 10,
-    SEQ_TRACK_GROUP = 11,
-    SEQ_TRACK_SPRITEFRAMES = 13,
-    SEQ_TRACK_INSTANCE = 14,
-    SEQ_TRACK_TEXT = 17,
-    SEQ_TRACK_PARTICLE = 18,
-    SEQ_TRACK_AUDIOEFFECT = 19,
-};
 
 // True for the parameter tracks (and audio effects), which get no evaluation node.
 inline bool SequenceTrackHasNoNode(int32_t type) {
     return (type >= SEQ_TRACK_REAL && type <= SEQ_TRACK_STRING) || type == SEQ_TRACK_AUDIOEFFECT;
 }
 
-// The key a keyframe holds in one channel; the kinds are told apart by the
-// store's track type.
-struct CTrackKey {
-    virtual ~CTrackKey() = default;
-};
-struct CGraphicTrackKey : CTrackKey {
-    int32_t m_spriteIndex = -1;
-};
-struct CSequenceTrackKey : CTrackKey {
-    int32_t m_sequenceID = -1;
-};
-struct CInstanceTrackKey : CTrackKey {
-    int32_t m_objectIndex = -1;
-};
-struct CParticleTrackKey : CTrackKey {
-    int32_t m_systemIndex = -1;
-};
-struct CTextTrackKey : CTrackKey {
-    ~CTextTrackKey() override;
-    char* m_pText = nullptr;  // owned, may be null
-    bool m_wrap = false;
-    int32_t m_wrapMode = 0;
-    int32_t m_alignment = 0;  // bits 0-7 horizontal, 8-15 vertical
-    int32_t m_fontIndex = -1;
-    void SetText(const char* text);
-};
-struct CSpriteFramesTrackKey : CTrackKey {
-    int32_t m_imageIndex = 0;
-};
-
 // A keyframe: where it starts and how long it lasts (in frames), whether it
-// stretches to the next keyframe, and its keys by channel.
-struct Keyframe {
+// stretches to the next keyframe, whether scripts disabled it (playback does
+// not read that), and its keys by channel. A new keyframe is at 0 with
+// length 0, both flags false and no keys.
+struct Keyframe : CSeqChangeStamps {
     struct Channel {
         int32_t channel = 0;
         CTrackKey* key = nullptr;  // owned
         int32_t uses = 0;          // 0: a free slot
     };
+    using Channels = std::vector<Channel>;
+
     Keyframe() = default;
     Keyframe(const Keyframe&) = delete;
     Keyframe& operator=(const Keyframe&) = delete;
-    ~Keyframe();
+    ~Keyframe() override;
 
     float m_key = 0;  // position
-    float m_length = 1;
+    float m_length = 0;
     bool m_stretch = false;
-    std::vector<Channel> m_channels;
+    bool m_disabled = false;
+    Channels m_channels;
 
     // Takes the key for the channel (a new slot).
     void AddKey(int32_t channel, CTrackKey* key);
     // The key of the first slot in use, or null.
     CTrackKey* FirstKey() const;
+    // Raises the stamp to the newest of its keys' (or, for keys that name a
+    // curve, of those curves').
+    void UpdateDirtiness() override;
 };
 
-// Keyframes in position order.
-class CKeyFrameStoreBase {
+// The keyframes of a track or event list, ascending by key with no two keys
+// equal (for the keyframes inserted here). The array grows by doubling.
+class CKeyFrameStoreBase : public CSeqChangeStamps {
 public:
+    // Playback modes the range lookup knows.
+    enum : int32_t { kPlayOnce = 0, kPlayLoop = 1, kPlayPingPong = 2 };
+
     CKeyFrameStoreBase() = default;
     CKeyFrameStoreBase(const CKeyFrameStoreBase&) = delete;
     CKeyFrameStoreBase& operator=(const CKeyFrameStoreBase&) = delete;
-    ~CKeyFrameStoreBase();
+    ~CKeyFrameStoreBase() override;
 
-    // Takes the keyframe; the caller adds them in position order.
+    // Inserts a keyframe at its key, taking `channels` (left empty) on
+    // success. False, with nothing changed and the channels still the
+    // caller's, when a keyframe with exactly this key is already there.
+    bool AddKeyframeCommon(float key, float length, bool stretch, bool disabled, Keyframe::Channels& channels);
+    // Inserts a made keyframe at its key and takes it; null (the caller
+    // keeps it) when its key is already there.
     Keyframe* Add(Keyframe* k);
     int32_t Count() const { return int32_t(m_keyframes.size()); }
+    int32_t getKeyframeCount() const { return Count(); }
+    int32_t Capacity() const { return m_capacity; }
     Keyframe* At(int32_t i) const { return i >= 0 && i < Count() ? m_keyframes[size_t(i)] : nullptr; }
     int32_t IndexOf(const Keyframe* k) const;
     // Where the keyframe's window ends: position + length, or with stretch
     // the next keyframe's position (none for the last: `open` is set).
     float WindowEnd(int32_t i, bool* open) const;
-    // The keyframe whose window holds the frame, or null. A head standing
-    // exactly on the sequence's end still finds a last keyframe that ends there.
-    Keyframe* GetKeyframeAtFrame(float frame, float sequenceLength) const;
+
+    // The keyframes a head movement from `from` to `to` touched, in playback
+    // order (first > last going backwards). Forwards a keyframe ending at the
+    // lower end counts and one starting at the upper end does not, unless
+    // `inclusiveEnds` and the upper end is the sequence's length; backwards
+    // the reverse, with 0 as the inclusive outer end. On false `first` and
+    // `last` are not written.
+    bool GetKeyframeIndexRange(float from, float to, int32_t& first, int32_t& last, float direction, bool inclusiveEnds,
+                               float sequenceLength) const;
+    // One step of the head under a playback mode, split into at most two
+    // intervals where it wrapped (loop) or reflected (ping-pong). Both pairs
+    // are set to -1 first; true when either interval touched a keyframe.
+    bool GetKeyframeIndexRanges(int32_t playbackMode, float reflectionScale, float sequenceLength, float from, float to,
+                                float direction, int32_t* firsts, int32_t* lasts, bool inclusiveEnds,
+                                bool wrapped) const;
+    // The index of the keyframe whose window holds the head, or -1. A head
+    // standing exactly on the sequence's end still finds a last keyframe
+    // that ends there.
+    int32_t GetKeyframeIndexAtFrame(float head, float sequenceLength) const;
+    Keyframe* GetKeyframeAtFrame(float frame, float sequenceLength) const {
+        return At(GetKeyframeIndexAtFrame(frame, sequenceLength));
+    }
+
+    // Raises the stamp to the newest of its keyframes'.
+    void UpdateDirtiness() override;
 
 private:
     bool Holds(int32_t i, float frame) const;
+    // The last index whose key is at most x (below x when strict), or 0.
+    int32_t HalvingSearch(float x, bool strict) const;
+    // Whether an end (key + length) at `low` is below the interval, given
+    // whether an end at low counts.
+    static bool EndsBefore(const Keyframe* k, float low, bool endAtLowCounts);
+    int32_t InsertionIndex(float key) const;
+    void Insert(int32_t at, Keyframe* k);
+
     std::vector<Keyframe*> m_keyframes;
+    int32_t m_capacity = 0;
 };
 
+// A store whose keys are of one kind (K points to it).
 template <typename KeyPtr>
 class CKeyFrameStore : public CKeyFrameStoreBase {
 public:
     static KeyPtr KeyOf(const Keyframe* k) { return k ? static_cast<KeyPtr>(k->FirstKey()) : nullptr; }
 };
 
+// Tags a track may carry, at most one of each kind.
+enum : int32_t { SEQ_TAG_LINK = 0, SEQ_TAG_INVISIBLE = 1, SEQ_TAG_DISABLE = 2 };
+
+struct TrackTag {
+    explicit TrackTag(int32_t type) : tagType(type) {}
+    virtual ~TrackTag() = default;
+    int32_t tagType;
+};
+// The track shares the keyframes of the track `targetID` names (resolved on
+// first use and then kept in `target`).
+struct TagLink : TrackTag {
+    explicit TagLink(int32_t id) : TrackTag(SEQ_TAG_LINK), targetID(id) {}
+    ~TagLink() override { target = nullptr; }
+    int32_t targetID;
+    class CSequenceBaseTrack* target = nullptr;
+};
+struct TagInvisible : TrackTag {
+    TagInvisible() : TrackTag(SEQ_TAG_INVISIBLE) {}
+};
+struct TagDisable : TrackTag {
+    TagDisable() : TrackTag(SEQ_TAG_DISABLE) {}
+};
+
+struct AudioEffectStruct;
+
+// The bus an audio track plays through, as the sequence sees it: eight
+// effect slots (0 to 7), empty (null) or holding an effect it does not own.
+class CSequenceAudioBus {
+public:
+    static constexpr int32_t kEffectSlots = 8;
+    AudioEffectStruct* GetEffect(int32_t slot) const {
+        return slot >= 0 && slot < kEffectSlots ? m_effects[slot] : nullptr;
+    }
+    void SetEffect(int32_t slot, AudioEffectStruct* effect) {
+        if (slot >= 0 && slot < kEffectSlots) m_effects[slot] = effect;
+    }
+
+private:
+    AudioEffectStruct* m_effects[kEffectSlots] = {};
+};
+
+extern const char* const kPushEffectError;
+extern const char* const kAssignEffectError;
+
+// The next track id; ids start at 0 and are never reused.
+int32_t GetTrackID();
+// The live track with the id, or null.
+class CSequenceBaseTrack* Sequence_FindTrack(int32_t trackID);
+
 // A track. Its kind is its type; the keys in its store are of that kind.
+// Every track has an id of its own, entered in the track map while it lives.
 class CSequenceBaseTrack {
 public:
-    explicit CSequenceBaseTrack(int32_t type) : m_type(type) {}
+    explicit CSequenceBaseTrack(int32_t type);
     CSequenceBaseTrack(const CSequenceBaseTrack&) = delete;
     CSequenceBaseTrack& operator=(const CSequenceBaseTrack&) = delete;
-    // Frees the children, the store and the following siblings.
+    // Frees the children, the store, the tags, the name and the following
+    // siblings, and leaves the track map.
     ~CSequenceBaseTrack();
 
+    int32_t m_trackID;
     int32_t m_type;
+    char* m_pName = nullptr;  // owned, may be null
     bool m_enabled = true;
     bool m_visible = true;
     CSequenceBaseTrack* m_pChildren = nullptr;   // owned
     CSequenceBaseTrack* m_pNext = nullptr;       // owned
     CKeyFrameStoreBase* m_pKeyframes = nullptr;  // owned; null for tracks without keys
+    CSequenceAudioBus* m_pBus = nullptr;         // audio tracks: owned, made when first needed
+    AudioEffectStruct* m_pEffect = nullptr;      // audio-effect tracks: the effect driven, not owned
 
     bool enabled() const { return m_enabled; }
     bool visible() const { return m_visible; }
-    CKeyFrameStoreBase* getKeyframes() const { return m_pKeyframes; }
+    // The keyframes the track plays: those of the end of its link chain.
+    CKeyFrameStoreBase* getKeyframes() const { return GetLinkedKeyframes(); }
     // Appends a child track (taken) at the end of the children.
-    CSequenceBaseTrack* AddChild(CSequenceBaseTrack* child);
+    CSequenceBaseTrack* AddChild(CSequenceBaseTrack* child) { return AddTrack(child, true); }
+    // Takes the track off its current owner's list and puts it at the back
+    // (or the front) of this track's sub-tracks; null does nothing, nor does
+    // this track or one of its owners (it would own itself).
+    CSequenceBaseTrack* AddTrack(CSequenceBaseTrack* track, bool atBack);
+    // Puts the track in place of the sub-track at the 0-based position and
+    // hands the replaced track, detached, back to the caller (who then owns
+    // it); null, and nothing changes, for a null track or a position outside
+    // the list.
+    CSequenceBaseTrack* ReplaceTrack(CSequenceBaseTrack* track, int32_t position);
+    // Takes the track off its owner's list: no owner, no siblings.
+    void Detach();
+    // Whether the track is this one or one of its owners.
+    bool IsWithin(const CSequenceBaseTrack* track) const;
+
+    // The owner: a sequence or a track (at most one is set).
+    CSequence* m_pParentSequence = nullptr;
+    CSequenceBaseTrack* m_pParentTrack = nullptr;
     // A new store for this track's keys, made when missing.
     CKeyFrameStoreBase* Keys();
+    void SetName(const char* name);
+
+    // Tags: one per kind; a new tag of a kind replaces the old (taken).
+    void SetTag(TrackTag* tag);
+    TrackTag* GetTag(int32_t type) const;
+    void RemoveTag(int32_t type);
+    // The track the link tag names (looked up again while not found), or null.
+    CSequenceBaseTrack* getLinkedTrack() const;
+    // The store whose keyframes this track plays: that of the last track of
+    // its link chain (its own without a link). A chain that loops back ends
+    // at the track before the loop closes.
+    CKeyFrameStoreBase* GetLinkedKeyframes() const;
+
+    // Audio tracks: the bus, made when missing.
+    CSequenceAudioBus* InstantiateBus();
+    // Puts the effect into the highest empty slot of the bus; with all eight
+    // taken raises kPushEffectError and changes nothing.
+    void PushEffectStruct(AudioEffectStruct* effect);
+    // Rebuilds the bus's slots from the audio-effect sub-tracks that have an
+    // effect, in list order from slot 7 down, and empties the slots below.
+    void UpdateBusLayout();
+
+private:
+    std::vector<TrackTag*> m_tags;  // owned
 };
 
-// Appends a track (taken) at the end of the sequence's top-level tracks.
-CSequenceBaseTrack* Sequence_AddTrack(CSequence* sequence, CSequenceBaseTrack* track);
+// Takes the track off its current owner's list and puts it at the back (or
+// the front) of the sequence's top-level tracks.
+CSequenceBaseTrack* Sequence_AddTrack(CSequence* sequence, CSequenceBaseTrack* track, bool atBack = true);
+// As CSequenceBaseTrack::ReplaceTrack, for the top-level tracks.
+CSequenceBaseTrack* Sequence_ReplaceTrack(CSequence* sequence, CSequenceBaseTrack* track, int32_t position);
 
 // What a track evaluates to for one frame. One node per enabled track that
 // has nodes (SequenceTrackHasNoNode), in track order; the nodes of a nested

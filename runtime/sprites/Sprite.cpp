@@ -57,6 +57,10 @@ ZVTPageEntry** ReadPageEntries(const DataFileView& f, uint32_t at, uint32_t coun
 CSequence::~CSequence() {
     ZVStrFree(m_pName);
     if (m_pTracks && ms_freeTracks) ms_freeTracks(m_pTracks);
+    if (ms_freeStore) {
+        if (m_pMessageEvents) ms_freeStore(m_pMessageEvents);
+        if (m_pMomentEvents) ms_freeStore(m_pMomentEvents);
+    }
 }
 
 void LoadSequence(CSequence* sequence, const DataFileView& f, uint32_t record) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "runtime/graphics/ColourConversions.h"
@@ -17,6 +18,7 @@ class CSequence;
 class CNineSliceData;
 class CInstance;
 class CSequenceBaseTrack;
+class CKeyFrameStoreBase;
 class DataFileView;
 class IBitmapLoader;
 struct SSpriteLoadRequest;
@@ -61,7 +63,7 @@ public:
     int32_t m_id = -1;  // slot in the sequence table; -1 for a sprite's own
     char* m_pName = nullptr;
     int32_t m_loopmode = 0;
-    float m_playbackSpeed = 0;
+    float m_playbackSpeed = 30;
     int32_t m_playbackSpeedType = 0;
     float m_length = 0;
     float m_xorigin = 0, m_yorigin = 0;
@@ -71,6 +73,13 @@ public:
     // which the sequence module installs).
     CSequenceBaseTrack* m_pTracks = nullptr;
     static inline void (*ms_freeTracks)(CSequenceBaseTrack* first) = nullptr;
+    // The message-event and moment-event keyframes (owned; made by the
+    // sequence module when first needed and freed through ms_freeStore).
+    CKeyFrameStoreBase* m_pMessageEvents = nullptr;
+    CKeyFrameStoreBase* m_pMomentEvents = nullptr;
+    static inline void (*ms_freeStore)(CKeyFrameStoreBase* store) = nullptr;
+    // Sequence event index to function id, one function per event.
+    std::vector<std::pair<int32_t, int32_t>> m_eventFunctions;
     ~CSequence();
 };
 // Fills a sequence from its record in the data file (the header fields);

@@ -14,6 +14,7 @@
 #include "runtime/effects/Effects.h"
 #include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sprites/Sprite.h"
 
 namespace {
@@ -124,3 +125,39 @@ TEST_F(CurveEffectLifetime, TheFaceOfADestroyedSequenceNamesNoOtherSequence) {
 }
 
 }  // namespace
+
+TEST_F(CurveEffectLifetime, ARealKeyframeTakesItsDirtinessFromTheCurveItNames) {
+    CAnimCurve* curve = g_AnimCurveManager.GetNewCurve();
+    CKeyFrameStoreBase store;
+    auto* key = new CRealTrackKey();
+    key->m_curveId = curve->id;
+    Keyframe::Channels channels;
+    channels.push_back({0, key, 1});
+    ASSERT_TRUE(store.AddKeyframeCommon(0, 10, false, false, channels));
+    const int32_t seen = store.changeIndex;
+
+    key->SignalChange();
+    EXPECT_FALSE(store.IsDirty(seen));
+    curve->SignalChange();
+    EXPECT_TRUE(store.IsDirty(seen));
+    EXPECT_EQ(store.changeIndex, curve->changeIndex);
+}
+
+TEST_F(CurveEffectLifetime, ACurveAskingAboutItsChannelsLeavesAMovedPointToBeRebuilt) {
+    CAnimCurve* curve = g_AnimCurveManager.GetNewCurve();
+    auto* channel = new CAnimCurveChannel();
+    auto* first = new CCurvePoint();
+    auto* last = new CCurvePoint();
+    last->posx = 1;
+    last->value = 4;
+    last->SignalChange();
+    channel->SetPoint(0, first);
+    channel->SetPoint(1, last);
+    curve->SetChannel(0, channel);
+    ASSERT_FLOAT_EQ(channel->Evaluate(0.5f), 2);
+
+    last->value = 8;
+    last->SignalChange();
+    curve->IsDirty(curve->changeIndex);  // the curve's check walks the channel first
+    EXPECT_FLOAT_EQ(channel->Evaluate(0.5f), 4);
+}

@@ -1,0 +1,156 @@
+// The key data a keyframe holds per channel, one class per track kind: the
+// sprite of a graphic key, the value or curve of a real key, the messages of
+// a message-event key, and so on, with their starting values and the rules
+// by which script values are stored into them (conversions and errors).
+//
+// Invariants: every key starts with channel -1; a key with a curve reference
+// uses the embedded curve when `m_curveEmbedded`, else the curve manager's
+// curve `m_curveId` (-1: none), else its plain value; storing a plain value
+// or a whole colour clears the reference. A failed store raises its error
+// (ZVError) and leaves the key as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/core/values/RValue.h"
+#include "runtime/sequences/SequenceBase.h"
+
+class CAnimCurve;
+
+// Track types.
+enum : int32_t {
+    SEQ_TRACK_GRAPHIC = 1,
+    SEQ_TRACK_AUDIO = 2,
+    SEQ_TRACK_REAL = 3,
+    SEQ_TRACK_COLOUR = 4,
+    SEQ_TRACK_BOOL = 5,
+    SEQ_TRACK_STRING = 6,
+    SEQ_TRACK_SEQUENCE = 7,
+    SEQ_TRACK_CLIPMASK = 8,
+    SEQ_TRACK_CLIPMASK_MASK = 9,
+    SEQ_TRACK_CLIPMASK_SUBJECT = 10,
+    SEQ_TRACK_GROUP = 11,
+    SEQ_TRACK_SPRITEFRAMES = 13,
+    SEQ_TRACK_INSTANCE = 14,
+    SEQ_KEYS_MESSAGE_EVENT = 15,  // a sequence's message events
+    SEQ_KEYS_MOMENT_EVENT = 16,   // a sequence's moment events
+    SEQ_TRACK_TEXT = 17,
+    SEQ_TRACK_PARTICLE = 18,
+    SEQ_TRACK_AUDIOEFFECT = 19,
+};
+
+// The key a keyframe holds in one channel; the kinds are told apart by the
+// store's track type. A key is stamped when it changes, so the keyframe
+// holding it (and that keyframe's store) reads as changed.
+struct CTrackKey : CSeqChangeStamps {
+    int32_t m_channel = -1;
+    // The animation curve, by index in the curve manager, whose changes stand
+    // for this key's: real and audio-effect keys take their keyframe's
+    // dirtiness from that curve, not from themselves.
+    virtual bool TakesDirtinessFromCurve() const { return false; }
+    virtual int32_t CurveIndex() const { return -1; }
+};
+
+struct CGraphicTrackKey : CTrackKey {
+    int32_t m_spriteIndex = -1;
+};
+struct CSequenceTrackKey : CTrackKey {
+    int32_t m_sequenceID = -1;
+};
+struct CInstanceTrackKey : CTrackKey {
+    int32_t m_objectIndex = -1;
+};
+struct CParticleTrackKey : CTrackKey {
+    int32_t m_systemIndex = -1;
+};
+struct CSpriteFramesTrackKey : CTrackKey {
+    int32_t m_imageIndex = 0;
+};
+struct CAudioTrackKey : CTrackKey {
+    int32_t m_soundIndex = -1;
+    int32_t m_emitterIndex = -1;
+    int32_t m_playbackMode = 0;
+};
+struct CBoolTrackKey : CTrackKey {
+    bool m_value = false;
+};
+struct CStringTrackKey : CTrackKey {
+    std::string m_value;
+};
+
+struct CTextTrackKey : CTrackKey {
+    enum : int32_t { kAlignmentMask = 0xFF, kVerticalShift = 8 };
+    ~CTextTrackKey() override;
+    char* m_pText = nullptr;  // owned, may be null
+    bool m_wrap = false;
+    int32_t m_wrapMode = 0;
+    int32_t m_alignment = 0;  // bits 0-7 horizontal, 8-15 vertical
+    int32_t m_origin = 0;
+    int32_t m_fontIndex = -1;
+    void SetText(const char* text);
+    // What scripts read: "wrapMode" is 1 for any mode but 0.
+    int32_t WrapModeRead() const { return m_wrapMode != 0 ? 1 : 0; }
+    int32_t AlignmentH() const { return m_alignment & kAlignmentMask; }
+    int32_t AlignmentV() const { return m_alignment >> kVerticalShift; }
+    void SetAlignmentH(int32_t h);
+    void SetAlignmentV(int32_t v);
+};
+
+// A value or a curve: the three keys that animate a number.
+struct CCurveReferenceKey : CTrackKey {
+    bool m_curveEmbedded = false;
+    int32_t m_curveId = -1;
+    CAnimCurve* m_pEmbeddedCurve = nullptr;  // a curve outside the table
+
+    bool TakesDirtinessFromCurve() const override { return true; }
+    int32_t CurveIndex() const override { return m_curveId; }
+    // The curve in use: the embedded one, the table's, or null.
+    CAnimCurve* Curve() const;
+    void ClearCurve();
+    // A curve object (embedded when it has no id), or a number naming a
+    // curve of the table; anything else raises the invalid-curve error.
+    void SetCurve(const RValue* value);
+};
+struct CRealTrackKey : CCurveReferenceKey {
+    float m_value = 0;
+    // Stores the number and drops the curve.
+    void SetValue(const RValue* value);
+};
+struct CAudioEffectTrackKey : CRealTrackKey {};
+
+struct CColorTrackKey : CCurveReferenceKey {
+    // Byte order from the lowest: red, green, blue, alpha.
+    enum : int32_t { kElements = 4 };
+    uint32_t m_colour = 0xFFFFFFFF;
+    // Element 0 alpha, 1 red, 2 green, 3 blue, each 0..1.
+    double Element(int32_t index) const;
+    // The script's [alpha, red, green, blue] (or a packed number); drops the curve.
+    void SetColour(const RValue* value);
+    // One element; keeps the curve.
+    void SetElement(int32_t index, const RValue* value);
+};
+
+struct CMessageEventKey : CTrackKey {
+    std::vector<std::string> m_events;
+    int32_t EventCount() const { return int32_t(m_events.size()); }
+    // Every element must be a string; a value that is no array is ignored.
+    void SetEvents(const RValue* value);
+    // Replaces entry `index` or appends at the count.
+    void SetEvent(int32_t index, const RValue* value);
+};
+struct CMomentEventKey : CTrackKey {
+    std::string m_eventName;  // the function the keyframe calls
+};
+
+// A new key of a track type's kind, or null for a type without keys.
+CTrackKey* SequenceNewKey(int32_t type);
+
+// The texts of the errors key stores raise.
+extern const char* const kInvalidCurveError;
+extern const char* const kInvalidColourArrayError;
+extern const char* const kColourIndexError;
+extern const char* const kEventEntryNotStringError;
+extern const char* const kEventNotStringError;
+extern const char* const kEventIndexError;
