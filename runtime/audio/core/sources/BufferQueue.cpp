@@ -129,6 +129,11 @@ DecodingBuffer* BufferQueue::GetFilledBuffer() {
     return PopFront(m_filled);
 }
 
+int BufferQueue::GetFilledCount() {
+    std::lock_guard<zval::mutex> hold(m_lock);
+    return int(m_filled.size());
+}
+
 void BufferQueue::ReturnFilledBuffer(DecodingBuffer* buffer) {
     std::lock_guard<zval::mutex> hold(m_lock);
     if (Dropped()) {

@@ -73,6 +73,8 @@ public:
     // By core buffer name; a name of neither buffer does nothing.
     void ReturnFreeBuffer(uint32_t id);
     DecodingBuffer* GetFilledBuffer();
+    // The filled buffers the source has not taken yet.
+    int GetFilledCount();
     // A dropped queue takes it back as free instead.
     void ReturnFilledBuffer(DecodingBuffer* buffer);
     void ReclaimFilledBuffers();
