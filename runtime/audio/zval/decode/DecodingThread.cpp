@@ -87,8 +87,11 @@ void DecodingThread::Tick() {
 void DecodingThread::CheckSuspend() {
     std::unique_lock<zval::mutex> hold(m_pool.m_lock);
     if (!m_pool.m_suspendRequest.load()) return;
+    // Parked until the resume of this suspension: a new suspension that
+    // follows at once must count this thread again, not find it still parked.
+    const uint64_t suspension = m_pool.m_resumes;
     if (m_pool.m_suspendedCount.fetch_add(1) + 1 == m_pool.m_threadCount.load()) m_pool.m_condition.notify_all();
-    m_pool.m_condition.wait(hold, [this] { return !m_pool.m_suspendRequest.load(); });
+    m_pool.m_condition.wait(hold, [this, suspension] { return m_pool.m_resumes != suspension; });
 }
 
 void* DecodingThread::ThreadFn(void* arg) {
@@ -188,5 +191,6 @@ void DecodingThreadPool::ResumeAll() {
     std::lock_guard<zval::mutex> hold(m_lock);
     m_suspendedCount.store(0);
     m_suspendRequest.store(false);
+    ++m_resumes;
     m_condition.notify_all();
 }

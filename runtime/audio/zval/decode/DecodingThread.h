@@ -112,6 +112,7 @@ private:
     std::atomic<int64_t> m_suspendedCount{0};
     std::atomic<bool> m_suspendRequest{false};
     std::atomic<bool> m_quitting{false};      // Quit under way: threads leave their loop
+    uint64_t m_resumes = 0;                   // under m_lock: parked threads wait for it to change
     std::condition_variable_any m_condition;  // with m_lock
     ThreadMode m_mode;
 };
