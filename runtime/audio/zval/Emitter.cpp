@@ -11,7 +11,7 @@
 #include "runtime/audio/zval/Noise.h"
 
 CEmitter::CEmitter() : listenerMask(int32_t(g_GlobalListenerMask)) {
-    if (g_pAudioMixer != nullptr) g_pAudioMixer->LinkEmitterToMainBus(this);
+    if (AudioMixer* mixer = g_pAudioMixer) mixer->LinkEmitterToMainBus(this);
 }
 
 CEmitter::~CEmitter() {
@@ -36,7 +36,7 @@ void CEmitter::SetDefaults() {
 void CEmitter::Reset() {
     SetDefaults();
     m_voices.clear();
-    if (g_pAudioMixer != nullptr) g_pAudioMixer->LinkEmitterToMainBus(this);
+    if (AudioMixer* mixer = g_pAudioMixer) mixer->LinkEmitterToMainBus(this);
 }
 
 void CEmitter::AddNoiseToEmitter(CNoise* voice) {

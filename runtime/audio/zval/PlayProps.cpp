@@ -84,7 +84,8 @@ AudioPropsCalc::SoundProps AudioPropsCalc::GetAssetProps(int soundId) {
 
 AudioPropsCalc::EmitterProps AudioPropsCalc::GetEmitterProps(CEmitter* emitter) {
     if (emitter == nullptr) {
-        AudioBus* main = g_pAudioMixer != nullptr ? g_pAudioMixer->GetMainBus() : nullptr;
+        AudioMixer* mixer = g_pAudioMixer;
+        AudioBus* main = mixer != nullptr ? mixer->GetMainBus() : nullptr;
         return {nullptr, 1.0f, 1.0f, 1, main};
     }
     return {emitter, emitter->gain.Get(), emitter->pitch, emitter->listenerMask, emitter->GetBus()};

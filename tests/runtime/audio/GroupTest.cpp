@@ -134,7 +134,7 @@ TEST_F(Groups, ADestroyedGroupHandsItsImageBack) {
 class Emitters : public audiotest::EngineTest {};
 
 TEST_F(Emitters, AnEmitterSitsOnTheMainBusUntilMovedAndTakesItsVoicesAlong) {
-    AudioBus* main = g_pAudioMixer->GetMainBus();
+    AudioBus* main = g_pAudioMixer.load()->GetMainBus();
     auto emitter = std::make_unique<CEmitter>();
     EXPECT_EQ(emitter->GetBus(), main);
     EXPECT_EQ(main->GetLinkedEmitters(), (std::vector<BusEmitter*>{emitter.get()}));
@@ -163,8 +163,8 @@ TEST_F(Emitters, AnEmitterSitsOnTheMainBusUntilMovedAndTakesItsVoicesAlong) {
     emitter->AddNoiseToEmitter(&fourth);
     EXPECT_EQ(emitter->GetVoices()[1], &fourth) << "so is the slot of a voice no longer active";
 
-    AudioBus* bus = g_pAudioMixer->GetBusWithHandle(g_pAudioMixer->CreateBus());
-    g_pAudioMixer->LinkEmitterToBus(emitter.get(), bus);
+    AudioBus* bus = g_pAudioMixer.load()->GetBusWithHandle(g_pAudioMixer.load()->CreateBus());
+    g_pAudioMixer.load()->LinkEmitterToBus(emitter.get(), bus);
     EXPECT_EQ(Source(2)->bus, bus);
     EXPECT_EQ(Source(3)->bus, bus);
     emitter->x = 5;

@@ -136,9 +136,9 @@ TEST_F(PlayProps, GainOffsetAndBusComeFromVoiceSoundEmitterAndGroup) {
     EXPECT_FLOAT_EQ(AudioPropsCalc::CalcGain(&voice), 0.3f);
     voice.emitter = nullptr;
     EXPECT_FLOAT_EQ(AudioPropsCalc::CalcGain(&voice), 0.2f);
-    EXPECT_EQ(AudioPropsCalc::CalcBus(&voice), g_pAudioMixer->GetMainBus()) << "a voice without emitter";
-    AudioBus* bus = g_pAudioMixer->GetBusWithHandle(g_pAudioMixer->CreateBus());
-    g_pAudioMixer->LinkEmitterToBus(&emitter, bus);
+    EXPECT_EQ(AudioPropsCalc::CalcBus(&voice), g_pAudioMixer.load()->GetMainBus()) << "a voice without emitter";
+    AudioBus* bus = g_pAudioMixer.load()->GetBusWithHandle(g_pAudioMixer.load()->CreateBus());
+    g_pAudioMixer.load()->LinkEmitterToBus(&emitter, bus);
     voice.emitter = &emitter;
     EXPECT_EQ(AudioPropsCalc::CalcBus(&voice), bus);
 
@@ -174,7 +174,7 @@ TEST_F(PlayProps, AVoiceSetsUpItsSourceForWhereItPlays) {
     EXPECT_TRUE(source->looping);
     EXPECT_TRUE(source->relative);
     EXPECT_EQ(source->maxDistance, 100000.0f);
-    EXPECT_EQ(source->bus, g_pAudioMixer->GetMainBus());
+    EXPECT_EQ(source->bus, g_pAudioMixer.load()->GetMainBus());
     EXPECT_GT(plain->handle, BASE_SOUND_INDEX);
 
     AudioPlaybackProperties onEmitter(emitterIndex, sound, false, 1.0);

@@ -84,6 +84,7 @@ public:
     void SourceResumed();
     // With both DecoderDone and SourceDone set, the queue goes back to its pool.
     void SetFlag(Flag flag);
+    // Names both core buffers (without the queue's lock: their ids never change).
     void SetName(const char* name);
 
 private:
