@@ -2,7 +2,10 @@
 
 #include "runtime/audio/core/ALParams.h"
 #include "runtime/audio/core/host/Log.h"
+#include "runtime/audio/core/sources/Source.h"
+#include "runtime/audio/zval/CheckAL.h"
 #include "runtime/audio/zval/Emitter.h"
+#include "runtime/audio/zval/EndOfPlayback.h"
 #include "runtime/audio/zval/Noise.h"
 #include "runtime/audio/zval/Sound.h"
 
@@ -73,4 +76,19 @@ int32_t Audio_GetFallOffModel() {
         return kFalloffModels[g_falloffmodel];
     zval::log::_prelog(zval::log::kError, "Audio falloff is an unknown model\n");
     return kUnknownModel;
+}
+
+void Audio_CreateSources(int32_t count) {
+    const size_t size = size_t(count > 0 ? count : 0);
+    g_pAudioSources = new uint32_t[size]();
+    zvalGenSources(int32_t(size), g_pAudioSources);
+    ZVAL_CHECK_AL("Generating sources");
+}
+
+void Audio_DeleteSources(int32_t count) {
+    if (g_pAudioSources == nullptr) return;
+    zvalDeleteSources(count, g_pAudioSources);
+    ZVAL_CHECK_AL("Deleting sources");
+    delete[] g_pAudioSources;
+    g_pAudioSources = nullptr;
 }

@@ -53,6 +53,11 @@ const char* Audio_Name(int32_t id);
 CEmitter* GetEmitter(int32_t index);
 // The sound's duration in seconds (-1 when unknown), 0 for a missing sound.
 float Audio_GetSoundDuration(int32_t id);
+// The source table for `count` voices, its sources made ("Generating sources").
+void Audio_CreateSources(int32_t count);
+// Deletes the table's sources (`count` of them: the voice count they were
+// made for) and the table.
+void Audio_DeleteSources(int32_t count);
 // The core distance model of g_falloffmodel; an unknown number logs and
 // gives all ones.
 int32_t Audio_GetFallOffModel();

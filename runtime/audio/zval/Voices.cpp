@@ -1,9 +1,12 @@
 #include "runtime/audio/zval/Voices.h"
 
 #include <cfloat>
+#include <memory>
 
 #include "runtime/audio/core/ALParams.h"
+#include "runtime/audio/core/Context.h"
 #include "runtime/audio/core/host/Log.h"
+#include "runtime/audio/core/sources/Buffer.h"
 #include "runtime/audio/core/sources/Source.h"
 #include "runtime/audio/zval/AudioGroup.h"
 #include "runtime/audio/zval/CheckAL.h"
@@ -11,6 +14,7 @@
 #include "runtime/audio/zval/EndOfPlayback.h"
 #include "runtime/audio/zval/EngineState.h"
 #include "runtime/audio/zval/Noise.h"
+#include "runtime/audio/zval/PlayProps.h"
 #include "runtime/audio/zval/Sound.h"
 #include "runtime/audio/zval/decode/DecodingTask.h"
 #include "runtime/audio/zval/engine/Engine.h"
@@ -146,4 +150,49 @@ zval_result_t ZVAL_GroupStopAll(int32_t groupId) {
         if (voice->active != 0 && IsGroupSound(voice.get(), groupId)) Audio_StopSoundNoise(voice.get(), false);
     }
     return ZVAL_RESULT_OK;
+}
+
+int32_t Audio_SoundPlay(const AudioPlaybackProperties& props) {
+    if (props.Invalid()) return -1;
+    CNoise* voice = Audio_GetSoundSourceToPlay(props.soundId, props.priority);
+    if (voice == nullptr) return -1;
+    if (IsPlayQueueId(voice->assetIndex) && voice->assetIndex != props.soundId) {
+        cAudio_Sound* queue = Audio_GetSound(voice->assetIndex);
+        if (queue != nullptr && queue->queueVoice == voice) queue->queueVoice = nullptr;
+    }
+    // Known before the source is configured: the pitch limit depends on it.
+    voice->streamed = props.sound->IsDecodedWhilePlaying() ? 1 : 0;
+    voice->LoadProps(props);
+    if (!Audio_StartSoundNoise(props.sound, voice)) return -1;
+    if (!IsPlayQueueId(props.soundId) && g_EndOfPlaybackManager != nullptr)
+        g_EndOfPlaybackManager->RegisterPlayback(voice->sourceIndex, voice->handle, props.soundId);
+    return voice->handle;
+}
+
+bool Audio_StartSoundNoise(cAudio_Sound* sound, CNoise* voice) {
+    const uint32_t source = SourceOf(voice);
+    if (sound->isQueue) {
+        const int32_t queued = SourceInt(voice, AL_BUFFERS_QUEUED, "Getting buffers queued");
+        const int32_t processed = SourceInt(voice, AL_BUFFERS_PROCESSED, "Getting buffers processed");
+        if (processed >= queued) {
+            zval::log::_prelog(zval::log::kError, "Error: Audio queue has no queued buffers\n");
+            DetachFromEmitter(voice);
+            return false;
+        }
+        zvalcSetListenerMask(AudioPropsCalc::CalcListenerMask(voice));
+    } else if (sound->IsDecodedWhilePlaying()) {
+        Engine::DelegateDecodingTask(std::make_unique<DecodingTask>(*sound, *voice));
+    } else {
+        if (int32_t(sound->coreBuffer) <= 0) {
+            DetachFromEmitter(voice);
+            return false;
+        }
+        zvalBufferDebugName(sound->coreBuffer, sound->name.c_str());
+        ZVAL_CHECK_AL("Setting source buffer name");
+    }
+    zvalSourcePlay(source);
+    ZVAL_CHECK_AL("Playing source");
+    voice->streamed = sound->IsDecodedWhilePlaying() ? 1 : 0;
+    voice->active = 1;
+    return true;
 }
