@@ -4,6 +4,12 @@
 // second, and after the warm-up periods the calls of the engine's
 // allocator and the bytes of the runtime's large blocks taken; the aim is at
 // least 100 voices per millisecond (128 voices in under 1 ms) and 0 for both.
+// BM_VoiceChurn: through the engine's flat interface, every tick stops 64
+// voices and plays 128 against the full pool of 128 (64 take the free
+// voices, 64 steal the least important), then renders a 64-frame period and
+// ticks; reports requests per
+// second, the voice records made after the pool filled (the aim: 0) and, as
+// above, the engine's allocations and large blocks (the aim: 0).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,11 +19,15 @@
 
 #include "runtime/audio/core/ALParams.h"
 #include "runtime/audio/core/Context.h"
+#include "runtime/audio/core/devices/OutputDevices.h"
+#include "runtime/audio/core/devices/SdlDevice.h"
 #include "runtime/audio/core/mix/Mix.h"
 #include "runtime/audio/core/mixer/AudioMixer.h"
 #include "runtime/audio/core/sources/Buffer.h"
 #include "runtime/audio/core/sources/Source.h"
+#include "runtime/audio/zval/EngineState.h"
 #include "runtime/audio/zval/HostSetup.h"
+#include "runtime/audio/zval/api/ZVAL.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "tests/runtime/audio/ManualDevice.h"
 
@@ -83,5 +93,111 @@ void BM_DeviceMix(benchmark::State& state) {
     g_pAudioMixer = nullptr;
 }
 BENCHMARK(BM_DeviceMix)->Arg(1)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// An SDL whose audio never opens: the engine starts on the null device,
+// which the benchmark replaces with a manual one.
+bool NoAudio() { return false; }
+bool NoSpec(SDL_AudioSpec*) { return false; }
+SDL_AudioDeviceID NoOpen(const SDL_AudioSpec*, SDL_AudioSpec*, int) { return 0; }
+bool NoStart(SDL_AudioDeviceID) { return false; }
+void Nothing(SDL_AudioDeviceID) {}
+constexpr SdlOutputFunctions kNoOutput = {NoAudio, NoSpec, NoOpen, NoStart, Nothing, Nothing};
+
+// A WAV image of one second of 16-bit mono silence at 44.1 kHz, behind its u32 byte count.
+std::vector<uint8_t> SilentWavData() {
+    const uint32_t samples = 44100 * 2;
+    std::vector<uint8_t> out;
+    auto u32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&out](uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    auto tag = [&out](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i]));
+    };
+    u32(44 + samples);
+    tag("RIFF");
+    u32(36 + samples);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(44100);
+    u32(88200);
+    u16(2);
+    u16(16);
+    tag("data");
+    u32(samples);
+    out.resize(out.size() + samples);
+    return out;
+}
+
+void BM_VoiceChurn(benchmark::State& state) {
+    static constexpr zval_alloc_fns_t kCounting = {CountingMalloc, CountingAligned, Free};
+    static constexpr zval_log_fns_t kQuiet = {[](int, const char*) {}};
+    ZVAL_SetAllocatorFunctions(&kCounting);
+    ZVAL_SetMutexFunctions(nullptr);
+    ZVAL_SetThreadFunctions(nullptr);
+    ZVAL_SetFilesystemFunctions(nullptr);
+    ZVAL_SetLogFunctions(&kQuiet);
+    SetSdlOutputFunctions(&kNoOutput);
+    ZVAL_Init();
+    ALCcontext_struct* context = zvalcGetCurrentContext();
+    zvalcCloseDevice(zvalcGetContextsDevice(context));
+    auto* device = new ManualDevice(AL_FORMAT_STEREO_FLOAT32, 48000);  // the context's from here on
+    zvalcSetContextsDevice(context, device);
+
+    const std::vector<uint8_t> data = SilentWavData();
+    const ZVAL_Asset asset{"silence", nullptr, kAssetKindUncompressed, 1.0f, 0, 0, 1.0f};
+    uint32_t sound = 0;
+    ZVAL_AudioCreate(&asset, &sound);
+    ZVAL_WADLoadAssetAudioData(0, 0, data.data());
+    Audio_GetSound(int32_t(sound))->Prepare();
+
+    constexpr int kVoices = 128;
+    ZVAL_PlaybackProperties props{0, int32_t(sound), 1.0, 0, 1.0, -1.0, 1.0, 1, 0, 0, 0, 0, 1, 1, -1};
+    // The voices of the last tick; each tick replaces all of them.
+    std::vector<int32_t> playing, started;
+    playing.reserve(kVoices);
+    started.reserve(kVoices);
+    auto play = [&] {
+        int32_t handle = -1;
+        props.priority += 1.0;  // above every voice playing: one of them is taken
+        ZVAL_AudioPlay(&props, &handle);
+        started.push_back(handle);
+    };
+    // A short period rendered per tick, as a device would: stopped sources are handed on.
+    auto tick = [device, &playing, &started] {
+        device->Render(64);
+        ZVAL_Tick();
+        ZVAL_EndOfPlaybackEvent event;
+        while (ZVAL_PopEndOfPlaybackEvent(&event) == ZVAL_RESULT_OK) {
+        }
+        playing.swap(started);
+        started.clear();
+    };
+    for (int i = 0; i < kVoices; ++i) play();
+    tick();
+
+    const size_t records = playingsounds.size();
+    const long engineBefore = g_engineAllocations.load();
+    const uint64_t largeBefore = MemoryManager::m_Total;
+    for (auto _ : state) {
+        for (int i = 0; i < kVoices / 2; ++i) ZVAL_AudioStop(playing[size_t(i)]);
+        for (int i = 0; i < kVoices; ++i) play();
+        tick();
+    }
+    state.counters["requests"] =
+        benchmark::Counter(1.5 * kVoices * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["voice_records_made"] = double(playingsounds.size() - records);
+    state.counters["engine_allocations"] = double(g_engineAllocations.load() - engineBefore);
+    state.counters["large_block_bytes"] = double(MemoryManager::m_Total - largeBefore);
+    ZVAL_Quit();
+    SetSdlOutputFunctions(nullptr);
+}
+BENCHMARK(BM_VoiceChurn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "runtime/audio/core/Errors.h"
 #include "runtime/audio/core/sources/Source.h"
 
-ALCcontext_struct* g_pCurrentContext = nullptr;
+std::atomic<ALCcontext_struct*> g_pCurrentContext{nullptr};
 
 ALCcontext_struct* zvalcCreateContext(ALCdevice_struct* device, const int32_t* /*attributes*/) {
     auto* context = new ALCcontext_struct();
@@ -39,17 +39,17 @@ void zvalcSetContextsDevice(ALCcontext_struct* context, ALCdevice_struct* device
 }
 
 void zvalcSetListenerMask(uint32_t mask) {
-    if (g_pCurrentContext != nullptr) g_pCurrentContext->listenerMask = mask;
+    if (ALCcontext_struct* context = g_pCurrentContext) context->listenerMask = mask;
 }
 
 void alcPauseCurrentDevice() {
-    if (g_pCurrentContext != nullptr && g_pCurrentContext->device != nullptr)
-        g_pCurrentContext->device->pausePlayback();
+    ALCcontext_struct* context = g_pCurrentContext;
+    if (context != nullptr && context->device != nullptr) context->device->pausePlayback();
 }
 
 void alcResumeCurrentDevice() {
-    if (g_pCurrentContext != nullptr && g_pCurrentContext->device != nullptr)
-        g_pCurrentContext->device->resumePlayback();
+    ALCcontext_struct* context = g_pCurrentContext;
+    if (context != nullptr && context->device != nullptr) context->device->resumePlayback();
 }
 
 namespace {
@@ -138,7 +138,8 @@ void zvalDistanceModel(int32_t model) {
 }
 
 ZVAL_DeviceProps ZVAL_DeviceGetProps() {
-    const ALCdevice_struct* device = g_pCurrentContext != nullptr ? g_pCurrentContext->device : nullptr;
+    const ALCcontext_struct* context = g_pCurrentContext;
+    const ALCdevice_struct* device = context != nullptr ? context->device : nullptr;
     if (device == nullptr) return {};
     return {device->frequency, channelsFromFormat(device->format)};
 }

@@ -45,7 +45,8 @@ struct ALCcontext_struct {
     ALCdevice_struct* device = nullptr;
 };
 
-extern ALCcontext_struct* g_pCurrentContext;
+// Atomic: the render thread reads it while the engine starts and stops.
+extern std::atomic<ALCcontext_struct*> g_pCurrentContext;
 
 // A new context with the initial listener, bound to the device; the
 // attribute list is ignored.

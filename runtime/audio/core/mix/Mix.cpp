@@ -320,6 +320,8 @@ void aluAdvanceSource(ALCdevice_struct* device, int frames) {
         }
     }
     std::vector<uint32_t>& finished = context->finishedHandOver;
+    // The two lists trade places: both keep room for every source.
+    if (finished.capacity() < context->finished.capacity()) finished.reserve(context->finished.capacity());
     finished.swap(context->finished);
     contextLock.unlock();
     if (finished.empty()) return;

@@ -19,7 +19,7 @@ void AudioBus::SetEffect(int index, std::shared_ptr<AudioEffect> effect) {
     if (index < 0 || index >= kEffectSlots) return;
     std::shared_ptr<AudioEffect> old;
     if (g_pAudioMixer != nullptr) {
-        std::lock_guard<zval::mutex> hold(g_pAudioMixer->GetMutex());
+        std::lock_guard<zval::mutex> hold(g_pAudioMixer.load()->GetMutex());
         old = std::exchange(m_effects[index], std::move(effect));
     } else {
         old = std::exchange(m_effects[index], std::move(effect));

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <mutex>
 
-AudioMixer* g_pAudioMixer = nullptr;
+std::atomic<AudioMixer*> g_pAudioMixer{nullptr};
 
 namespace {
 

@@ -6,6 +6,7 @@
 // Main-thread only: the registry, the bus list's order of creation.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -64,4 +65,5 @@ private:
 };
 
 // The engine's mixer, from engine start to engine quit; null otherwise.
-extern AudioMixer* g_pAudioMixer;
+// Atomic: the render thread reads it while the engine starts and stops.
+extern std::atomic<AudioMixer*> g_pAudioMixer;

@@ -129,6 +129,11 @@ DecodingBuffer* BufferQueue::GetFilledBuffer() {
     return PopFront(m_filled);
 }
 
+int BufferQueue::GetFilledCount() {
+    std::lock_guard<zval::mutex> hold(m_lock);
+    return int(m_filled.size());
+}
+
 void BufferQueue::ReturnFilledBuffer(DecodingBuffer* buffer) {
     std::lock_guard<zval::mutex> hold(m_lock);
     if (Dropped()) {
@@ -166,7 +171,8 @@ void BufferQueue::SetFlag(Flag flag) {
 }
 
 void BufferQueue::SetName(const char* name) {
-    std::lock_guard<zval::mutex> hold(m_lock);
+    // The buffers' ids never change, so the queue's lock is not needed, and
+    // not taking it keeps the lock order context-then-queue of the mix.
     for (auto& buffer : m_buffers) zvalBufferDebugName(buffer->GetId(), name);
 }
 
@@ -206,10 +212,25 @@ void BufferQueuePool::ReturnQueue(BufferQueue* queue) {
 }
 
 void BufferQueuePool::Resize(int count) {
+    // Queues make and delete their core buffers under the context's lock,
+    // which the render thread holds while it hands queues back to this pool:
+    // they are made and deleted outside the pool's lock, as in GetQueue.
+    std::vector<std::unique_ptr<BufferQueue>> surplus;
+    int missing = 0;
+    {
+        std::lock_guard<zval::mutex> hold(m_lock);
+        m_available.clear();
+        while (int(m_queues.size()) > std::max(count, 0)) {
+            surplus.push_back(std::move(m_queues.back()));
+            m_queues.pop_back();
+        }
+        missing = count - int(m_queues.size());
+    }
+    surplus.clear();
+    std::vector<std::unique_ptr<BufferQueue>> made;
+    for (int i = 0; i < missing; ++i) made.push_back(std::make_unique<BufferQueue>(*this));
     std::lock_guard<zval::mutex> hold(m_lock);
-    m_available.clear();
-    while (int(m_queues.size()) > std::max(count, 0)) m_queues.pop_back();
-    while (int(m_queues.size()) < count) m_queues.push_back(std::make_unique<BufferQueue>(*this));
+    for (auto& queue : made) m_queues.push_back(std::move(queue));
     for (const auto& queue : m_queues) m_available.push_back(queue.get());
 }
 

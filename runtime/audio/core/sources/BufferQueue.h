@@ -73,6 +73,8 @@ public:
     // By core buffer name; a name of neither buffer does nothing.
     void ReturnFreeBuffer(uint32_t id);
     DecodingBuffer* GetFilledBuffer();
+    // The filled buffers the source has not taken yet.
+    int GetFilledCount();
     // A dropped queue takes it back as free instead.
     void ReturnFilledBuffer(DecodingBuffer* buffer);
     void ReclaimFilledBuffers();
@@ -82,6 +84,7 @@ public:
     void SourceResumed();
     // With both DecoderDone and SourceDone set, the queue goes back to its pool.
     void SetFlag(Flag flag);
+    // Names both core buffers (without the queue's lock: their ids never change).
     void SetName(const char* name);
 
 private:

@@ -156,10 +156,10 @@ void zvalGenSources(int32_t n, uint32_t* ids) {
         ids[i] = source->id;
     }
     // The render thread adds to these; room for every source up front keeps
-    // it from allocating.
+    // it from allocating. (The hand-over list is the render thread's own: it
+    // grows it to match, under the lock, at its next advance.)
     context->playing.reserve(context->sources.size() + context->freeSources.size());
     context->finished.reserve(context->sources.size() + context->freeSources.size());
-    context->finishedHandOver.reserve(context->finished.capacity());
 }
 
 void zvalDeleteSources(int32_t n, const uint32_t* ids) {

@@ -1,0 +1,164 @@
+// The audio engine's flat interface: plain functions that start, tick and
+// stop the engine, register sound assets and audio groups, and start, steer
+// and stop voices. Every function returns a zval_result_t (Result.h) and
+// hands its results through out pointers; a null out pointer is code 3
+// before anything else is looked at; a failure leaves its text for
+// ZVAL_GetErrorMsg, which later successes keep. Ids below 400000 are sound
+// ids (assets, then buffer sounds, play queues and streams by 100000), the
+// others voice handles, which match only a voice that plays (active, not
+// stopping). Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/audio/zval/AudioGroup.h"
+#include "runtime/audio/zval/PlayProps.h"
+#include "runtime/audio/zval/Result.h"
+#include "runtime/audio/zval/Sound.h"
+
+struct ALCdevice_struct;
+
+// One ended playback.
+struct ZVAL_EndOfPlaybackEvent {
+    int32_t voiceHandle;
+    int32_t assetId;
+    bool wasStopped;
+};
+
+// The last mixed block, while debug mode is on.
+struct ZVAL_DebugSignal {
+    float* samples;
+    int32_t numFrames;
+    int32_t numChannels;
+};
+
+// What the debug view shows of one core source.
+struct ZVAL_SourceDebugInfo {
+    int32_t source;
+    int32_t buffer;          // -1: none
+    const char* bufferName;  // "none" without a buffer
+    int32_t syncLeader;      // -1: none
+    int32_t queued;
+    int32_t gain;          // times 65535
+    int32_t sampleOffset;  // frames into the current buffer
+    float progress;        // of the current buffer, 0 to 1
+    int32_t state;         // 0 initial, 1 waiting, 2 playing, 3 paused, 4 fading, 5 stopped
+};
+
+// Life cycle and the engine.
+
+// Opens the output (the null device when none opens), makes the context, the
+// singleton, mixer, listener and 128 sources, prepares group 0. A second
+// call before ZVAL_Quit logs a warning and changes nothing.
+zval_result_t ZVAL_Init();
+// Stops every voice and releases everything ZVAL_Init and later calls made;
+// only the voice-handle counter goes on.
+zval_result_t ZVAL_Quit();
+// The frame's update: ended voices, sync groups, audio groups, the
+// listener, failed decoding tasks, gain ramps, emitters. Nothing while suspended.
+zval_result_t ZVAL_Tick();
+// Ticks the decoding threads in synchronous mode, unless suspended.
+zval_result_t ZVAL_SubTick();
+zval_result_t ZVAL_Suspend();
+zval_result_t ZVAL_Unsuspend();
+zval_result_t ZVAL_DevicePause();
+zval_result_t ZVAL_DeviceResume();
+// Re-opens the output device after a change of the default device.
+void ZVAL_ReInit();
+ALCdevice_struct* ZVAL_DeviceGetPtr();
+const char* Audio_GetDeviceName();
+zval_result_t ZVAL_EngineIsAvailable(bool* available);
+zval_result_t ZVAL_EngineGetNumSources(int32_t* count);
+zval_result_t ZVAL_EngineSetDebugMode(int32_t mode);
+zval_result_t ZVAL_EngineAcquireDebugSignal(ZVAL_DebugSignal* signal);
+zval_result_t ZVAL_EngineReleaseDebugSignal();
+// One record per source of the context; sized by ZVAL_EngineGetNumSources.
+zval_result_t ZVAL_EngineGetDebugInfo(ZVAL_SourceDebugInfo* records);
+zval_result_t ZVAL_DeviceGetSampleRate(int32_t* rate);
+// The device's channel count (not a result code); 0 without one.
+int32_t ZVAL_DeviceGetNumChannels();
+// The oldest end of playback; 8 (and nothing touched) when there is none.
+zval_result_t ZVAL_PopEndOfPlaybackEvent(ZVAL_EndOfPlaybackEvent* event);
+zval_result_t ZVAL_LinToDb(double* db, double linear);
+zval_result_t ZVAL_DbToLin(double* linear, double db);
+
+// Assets.
+
+zval_result_t ZVAL_AudioCreate(const ZVAL_Asset* asset, uint32_t* id);
+zval_result_t ZVAL_AudioFree(int32_t id);
+// Gives the first asset of the group with the data index its audio data.
+zval_result_t ZVAL_WADLoadAssetAudioData(int32_t groupId, int32_t dataIndex, const uint8_t* data);
+zval_result_t ZVAL_AudioGetIdFromName(const char* name, uint32_t* id);
+zval_result_t ZVAL_AudioGetName(int32_t id, const char** name);
+zval_result_t ZVAL_AudioGetFilepath(int32_t id, const char** path);
+zval_result_t ZVAL_AudioGetType(int32_t id, uint32_t* type);
+zval_result_t ZVAL_AudioGetCount(int32_t* count);
+// Sized by ZVAL_AudioGetCount.
+zval_result_t ZVAL_AudioGetIds(int32_t* ids);
+zval_result_t ZVAL_AudioGetDuration(int32_t id, float* seconds);
+zval_result_t ZVAL_AudioGetGroupId(int32_t id, uint32_t* groupId);
+
+// Audio groups.
+
+zval_result_t ZVAL_GroupCreate(const char* name, const char* path, int32_t* id);
+zval_result_t ZVAL_GroupDestroy(int32_t id);
+zval_result_t ZVAL_GroupLoad(int32_t id, char* image);
+zval_result_t ZVAL_GroupUnload(int32_t id);
+zval_result_t ZVAL_GroupGetLoadState(int32_t id, zval_agrp_state_t* state);
+zval_result_t ZVAL_GroupGetLoadProgress(int32_t id, double* progress);
+zval_result_t ZVAL_GroupGetName(int32_t id, const char** name);
+zval_result_t ZVAL_GroupGetPath(int32_t id, const char** path);
+zval_result_t ZVAL_GroupGetCount(int32_t* count);
+zval_result_t ZVAL_GroupGetNumAssets(int32_t id, int32_t* count);
+// Sized by ZVAL_GroupGetNumAssets.
+zval_result_t ZVAL_GroupGetAssetIds(int32_t id, int32_t* ids);
+zval_result_t ZVAL_GroupSetGain(int32_t id, int32_t milliseconds, float gain);
+zval_result_t ZVAL_GroupGetGain(int32_t id, float* gain);
+// Every active voice of the group's sounds fades out.
+zval_result_t ZVAL_GroupStopAll(int32_t groupId);
+zval_result_t ZVAL_GroupPopLoadQueue(int32_t* id);
+zval_result_t ZVAL_GroupPopUnloadQueue(void** image);
+
+// Voices.
+
+// The new voice's handle, or -1 when nothing started (still result 0).
+zval_result_t ZVAL_AudioPlay(const ZVAL_PlaybackProperties* props, int32_t* handle);
+zval_result_t ZVAL_AudioStop(int32_t id);
+zval_result_t ZVAL_AudioStopAll(bool immediate);
+zval_result_t ZVAL_AudioPause(int32_t id);
+zval_result_t ZVAL_AudioPauseAll();
+zval_result_t ZVAL_AudioResume(int32_t id);
+zval_result_t ZVAL_AudioResumeAll();
+zval_result_t ZVAL_AudioExists(int32_t id, bool* exists);
+zval_result_t ZVAL_AudioIsPlaying(int32_t id, bool* playing);
+zval_result_t ZVAL_AudioIsPaused(int32_t id, bool* paused);
+zval_result_t ZVAL_AudioGetIdFromVoice(int32_t handle, uint32_t* soundId);
+zval_result_t ZVAL_AudioSetGain(int32_t id, int32_t milliseconds, float gain);
+zval_result_t ZVAL_AudioGetGain(int32_t id, float* gain);
+zval_result_t ZVAL_AudioSetPitch(int32_t id, float pitch);
+zval_result_t ZVAL_AudioGetPitch(int32_t id, float* pitch);
+zval_result_t ZVAL_AudioSetPlaybackPosition(int32_t id, float seconds);
+zval_result_t ZVAL_AudioGetPlaybackPosition(int32_t id, float* seconds);
+zval_result_t ZVAL_AudioSetListenerMask(int32_t handle, uint32_t mask);
+zval_result_t ZVAL_AudioGetListenerMask(int32_t handle, uint32_t* mask);
+zval_result_t ZVAL_LoopSetState(int32_t handle, bool state);
+zval_result_t ZVAL_LoopGetState(int32_t handle, bool* state);
+zval_result_t ZVAL_LoopSetStart(int32_t id, double seconds);
+zval_result_t ZVAL_LoopGetStart(int32_t id, double* seconds);
+zval_result_t ZVAL_LoopSetEnd(int32_t id, double seconds);
+zval_result_t ZVAL_LoopGetEnd(int32_t id, double* seconds);
+// A negative count is 0; every voice stops and the voice records start over.
+zval_result_t ZVAL_EngineSetNumVoices(int32_t count);
+
+// Sync groups.
+
+zval_result_t ZVAL_SyncGroupCreate(bool loop, int32_t* index);
+zval_result_t ZVAL_SyncGroupFree(int32_t index);
+zval_result_t ZVAL_SyncGroupAddSound(int32_t index, int32_t soundId, int32_t* track);
+zval_result_t ZVAL_SyncGroupPlay(int32_t index);
+zval_result_t ZVAL_SyncGroupStop(int32_t index);
+zval_result_t ZVAL_SyncGroupPause(int32_t index);
+zval_result_t ZVAL_SyncGroupResume(int32_t index);
+zval_result_t ZVAL_SyncGroupGetPlaybackPosition(int32_t index, float* seconds);
+zval_result_t ZVAL_SyncGroupIsPlaying(int32_t index, bool* playing);
+zval_result_t ZVAL_SyncGroupIsPaused(int32_t index, bool* paused);

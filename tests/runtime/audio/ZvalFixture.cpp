@@ -1,0 +1,110 @@
+#include "tests/runtime/audio/ZvalFixture.h"
+
+#include <cstring>
+
+#include "runtime/audio/core/ALParams.h"
+#include "runtime/audio/core/Context.h"
+#include "runtime/audio/core/DeviceListener.h"
+#include "runtime/audio/core/devices/OutputDevices.h"
+#include "runtime/audio/core/devices/SdlDevice.h"
+#include "runtime/audio/core/mix/Mix.h"
+#include "runtime/audio/core/sources/Source.h"
+#include "runtime/audio/zval/EndOfPlayback.h"
+#include "runtime/audio/zval/EngineState.h"
+#include "runtime/audio/zval/Noise.h"
+#include "runtime/audio/zval/Voices.h"
+#include "tests/runtime/audio/CoreFixture.h"
+
+namespace audiotest {
+
+namespace {
+
+// An SDL whose audio never comes up: the engine falls back to the null device.
+bool NoAudio() { return false; }
+bool NoSpec(SDL_AudioSpec*) { return false; }
+SDL_AudioDeviceID NoOpen(const SDL_AudioSpec*, SDL_AudioSpec*, int) { return 0; }
+bool NoStart(SDL_AudioDeviceID) { return false; }
+void Nothing(SDL_AudioDeviceID) {}
+constexpr SdlOutputFunctions kNoOutput = {NoAudio, NoSpec, NoOpen, NoStart, Nothing, Nothing};
+
+}  // namespace
+
+void ZvalTest::SetUp() {
+    AudioTest::SetUp();
+    UseFakeClock(kStartNanos);
+    MemoryFiles::Install();
+    SetSdlOutputFunctions(&kNoOutput);
+    g_mixerTimestamp = 0;
+    g_audioTimestamp = 0;
+    DeviceListener::s_deviceIsInitial = true;
+    DeviceListener::s_nextMixTime = 0;
+    DeviceListener::DeviceWasUpdated();
+    Start();
+}
+
+void ZvalTest::Start() {
+    ZVAL_Init();
+    ALCcontext_struct* context = zvalcGetCurrentContext();
+    zvalcCloseDevice(zvalcGetContextsDevice(context));
+    m_device = new ManualDevice(AL_FORMAT_STEREO_FLOAT32, 48000);
+    zvalcSetContextsDevice(context, m_device);
+    g_mixerTimestamp = 0;
+}
+
+void ZvalTest::TearDown() {
+    ZVAL_Quit();
+    SetSdlOutputFunctions(nullptr);
+    g_mixerTimestamp = 0;
+    zvalGetError();
+    AudioTest::TearDown();
+}
+
+int32_t ZvalTest::AddAsset(const std::string& name, int32_t kind, const std::vector<uint8_t>& bytes, int32_t group,
+                           float duration) {
+    const ZVAL_Asset asset{name.c_str(), nullptr, kind, 1.0f, group, int32_t(m_audioData.size()), duration};
+    uint32_t id = 0;
+    EXPECT_EQ(ZVAL_AudioCreate(&asset, &id), ZVAL_RESULT_OK);
+    std::vector<uint8_t> data(4 + bytes.size());
+    const uint32_t count = uint32_t(bytes.size());
+    std::memcpy(data.data(), &count, sizeof count);
+    std::memcpy(data.data() + 4, bytes.data(), bytes.size());
+    m_audioData.push_back(std::move(data));
+    EXPECT_EQ(ZVAL_WADLoadAssetAudioData(group, asset.dataIndex, m_audioData.back().data()), ZVAL_RESULT_OK);
+    Audio_GetSound(int32_t(id))->Prepare();
+    return int32_t(id);
+}
+
+int32_t ZvalTest::AddWav(const std::string& name, uint32_t frames, int32_t group) {
+    WavSpec spec;
+    spec.rate = 48000;
+    spec.frames = frames;
+    return AddAsset(name, kAssetKindUncompressed, WavBytes(spec), group, float(frames) / 48000.0f);
+}
+
+int32_t ZvalTest::Play(int32_t id, double priority, bool loop) {
+    ZVAL_PlaybackProperties props{0, id, priority, uint8_t(loop ? 1 : 0), 1.0, -1.0, 1.0, 1, 0, 0, 0, 0, 1, 1, -1};
+    int32_t handle = 0;
+    EXPECT_EQ(ZVAL_AudioPlay(&props, &handle), ZVAL_RESULT_OK);
+    return handle;
+}
+
+int32_t ZvalTest::State(int32_t handle) {
+    for (const auto& voice : playingsounds) {
+        if (voice->handle != handle) continue;
+        int32_t state = 0;
+        zvalGetSourcei(g_pAudioSources[voice->sourceIndex], AL_SOURCE_STATE, &state);
+        return state;
+    }
+    return 0;
+}
+
+ALsource* ZvalTest::Source(int slot) { return alcFindSource(g_pAudioSources[slot]); }
+
+int32_t ZvalTest::NewGroup(const std::string& name) {
+    int32_t id = -1;
+    EXPECT_EQ(ZVAL_GroupCreate(name.c_str(), (name + ".dat").c_str(), &id), ZVAL_RESULT_OK);
+    if (id == 0) ZVAL_GroupCreate(name.c_str(), (name + ".dat").c_str(), &id);
+    return id;
+}
+
+}  // namespace audiotest
