@@ -236,9 +236,10 @@ void RunnerDriver::StartGame() {
     g_requestedExecutableFile[0] = 0;
     std::string candidate;
     if (g_pGameName) {
-        // A data file named with -game is looked for where the README says;
-        // found nowhere, the run ends with the places looked in, window or
-        // not: the package download is for a run without -game.
+        // A data file named with -game is looked for in the working folder,
+        // then in the program's folder; found nowhere, the run ends with the
+        // places looked in, window or not: the package download is for a
+        // run without -game.
         std::vector<std::string> lookedIn;
         candidate = Runner_FindGameFile(g_pGameName, &lookedIn);
         if (candidate.empty()) {

@@ -124,7 +124,7 @@ std::vector<ProgramOption>& ProgramOptions() {
 }
 
 // Unknown options already reported: the runner processes its arguments
-// twice (at launch and at start-up), and a user reads of each once.
+// twice (at launch and at start-up); each is named once.
 std::set<std::string>& ReportedUnknown() {
     static std::set<std::string> reported;
     return reported;

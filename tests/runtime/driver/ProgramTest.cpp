@@ -58,6 +58,13 @@ TEST_F(Program, PathsWithSpacesQuotesAndAccentedLettersRunAsGiven) {
         std::string output;
         EXPECT_EQ(Run({"-headless", "-noaudio", "-game", game, "-frames", "3"}, &output), 0) << folder << "\n"
                                                                                              << output;
+        // The start-up log names the command line once, and an optional
+        // library that is not installed is a note, not an error.
+        const size_t line = output.find("Command Line = ");
+        EXPECT_NE(line, std::string::npos) << output;
+        EXPECT_EQ(output.find("Command Line = ", line + 1), std::string::npos) << output;
+        EXPECT_EQ(output.find("Processing command line"), std::string::npos) << output;
+        EXPECT_EQ(output.find("Unable to find libZuvoGamepad"), std::string::npos) << output;
     }
 }
 

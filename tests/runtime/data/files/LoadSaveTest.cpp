@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/data/Buffer.h"
@@ -68,7 +69,14 @@ TEST_F(LoadSaveMapping, AFailedWriteNamesItsFileAndTheReason) {
          },
          "(write: No space left on device)"},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // A read-only folder (the superuser writes anyway: not checked as root).
+    if (::geteuid() != 0) {
+        std::filesystem::create_directories(Save() + "locked");
+        ::chmod((Save() + "locked").c_str(), 0500);
+        all.push_back({"locked/prefs.json", nullptr, "(create: Permission denied)"});
+    }
+    for (const Case& c : all) {
         s_output().clear();
         LoadSave_SetWriteFunction(c.write);
         EXPECT_FALSE(LoadSave::WriteFile(c.name, "x", 1)) << c.name;
@@ -77,6 +85,7 @@ TEST_F(LoadSaveMapping, AFailedWriteNamesItsFileAndTheReason) {
                   std::string::npos)
             << Output();
     }
+    ::chmod((Save() + "locked").c_str(), 0700);
 }
 
 TEST_F(LoadSaveMapping, NamesOutsideBothFoldersAreRefusedUnlessAdmitted) {
