@@ -102,18 +102,71 @@ function(kestova_runtime_link_group top)
   endif()
 endfunction()
 
+# The test programs' own code (not the runtime they test, which keeps the
+# build's optimisation): their sources are most of the build, and the time
+# goes into parsing GoogleTest and the standard library and into optimising
+# the code the test macros expand to. Two measures halve it (README: build
+# times):
+# - one precompiled header, GoogleTest, GoogleMock and the standard headers
+#   the tests use, made once and reused by every test program;
+# - the tests' code optimised lightly (-Og), which still inlines and keeps
+#   the warnings of an optimised build.
+# The precompiled header is off by default: GCC's header differs every time it
+# is built, so with it a fresh clone (as CI makes) misses the compiler cache
+# for every test source, and it must be built with the very flags of every
+# test program (a package that adds -pthread to some of them makes it refused).
+option(KESTOVA_TEST_PCH "Precompile GoogleTest and the standard headers once for all test programs" OFF)
+set(KESTOVA_TEST_OPTIMIZATION "-Og" CACHE STRING "Optimisation of the test programs' own code")
+
+# Applies the test programs' compile settings to `target` (a test program or
+# a support library of the tests).
+function(kestova_test_compile_settings target)
+  if(KESTOVA_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE ${KESTOVA_TEST_OPTIMIZATION})
+  endif()
+  if(KESTOVA_TEST_PCH)
+    target_precompile_headers(${target} REUSE_FROM kestova_test_pch)
+    if(KESTOVA_CCACHE)
+      # The compiler cache takes a precompiled header only with these
+      # allowances; the header's contents are part of every entry's key.
+      set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+        ${CMAKE_COMMAND} -E env "CCACHE_SLOPPINESS=pch_defines,time_macros" ${KESTOVA_CCACHE})
+    endif()
+  endif()
+endfunction()
+
 function(kestova_discover_tests)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   set(root ${PROJECT_SOURCE_DIR}/tests)
+  if(KESTOVA_TEST_PCH)
+    # The precompiled header's owner: the definitions every test program has
+    # (kestova_options, GoogleTest), none of the ones a folder adds, so each
+    # program can use it.
+    add_library(kestova_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(kestova_test_pch PRIVATE kestova_options GTest::gtest GTest::gmock)
+    if(KESTOVA_TEST_OPTIMIZATION)
+      target_compile_options(kestova_test_pch PRIVATE ${KESTOVA_TEST_OPTIMIZATION})
+    endif()
+    target_precompile_headers(kestova_test_pch PRIVATE
+      <gtest/gtest.h> <gmock/gmock.h>
+      <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
+      <functional> <map> <memory> <mutex> <set> <sstream> <string> <thread> <unordered_map> <vector>)
+    if(KESTOVA_CCACHE)
+      set_property(TARGET kestova_test_pch PROPERTY CXX_COMPILER_LAUNCHER
+        ${CMAKE_COMMAND} -E env "CCACHE_SLOPPINESS=pch_defines,time_macros" ${KESTOVA_CCACHE})
+    endif()
+  endif()
   # Support of every test program, the core's included: it needs the core alone.
   file(GLOB core_support CONFIGURE_DEPENDS ${root}/support/core/*.cpp)
   add_library(kestova_test_support_core OBJECT ${core_support})
   target_link_libraries(kestova_test_support_core PUBLIC kestova_options GTest::gtest GTest::gmock)
+  kestova_test_compile_settings(kestova_test_support_core)
   # Support of the programs above the core: the whole runtime, the module table installed.
   file(GLOB support CONFIGURE_DEPENDS ${root}/support/*.cpp)
   add_library(kestova_test_support OBJECT ${support})
   target_link_libraries(kestova_test_support PUBLIC kestova_options kestova_runtime GTest::gtest GTest::gmock)
+  kestova_test_compile_settings(kestova_test_support)
 
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${root}/*.cpp)
   set(dirs "")
@@ -130,6 +183,7 @@ function(kestova_discover_tests)
     file(GLOB sources CONFIGURE_DEPENDS ${root}/${rel}/*.cpp)
     string(REPLACE "/" "_" tname "test_${rel}")
     add_executable(${tname} ${sources})
+    kestova_test_compile_settings(${tname})
     target_link_libraries(${tname} PRIVATE kestova_test_support_core GTest::gtest_main GTest::gmock)
     if(rel MATCHES "^runtime/core(/|$)")
       # Every object of the core, and nothing else of the runtime.

@@ -167,12 +167,20 @@ std::string MapSave(const char* name) {
     const std::string full = GetFullPathName(name);
     if (full.empty()) return std::string();
     const std::string save = SaveArea();
-    std::string rest;
+    const std::string base = BaseFolder();
+    std::string inBase;
+    std::string inSave;
+    const bool underBase = Inside(full, base, inBase);
+    const bool underSave = Inside(full, save, inSave);
     std::string dst;
-    if (Inside(full, BaseFolder(), rest))
-        dst = save + rest;
-    else if (Inside(full, save, rest))
-        dst = save + rest;
+    // When one folder holds the other (the data file in the home folder holds
+    // the save area below it), the nearer one decides: a path already in the
+    // save area names itself, so mapping it again never nests the save area
+    // inside itself.
+    if (underSave && (!underBase || save.size() >= base.size()))
+        dst = save + inSave;
+    else if (underBase)
+        dst = save + inBase;
     else if (SandboxDisabled() || IsFilenameInWhiteList(g_pSaveWhitelist, full.c_str()))
         dst = full;
     return dst.size() > kMaxPath ? std::string() : dst;
@@ -434,37 +442,56 @@ uint8_t* _ReadFile(const std::string& path, uint32_t* size) {
 }
 
 bool _WriteFile(const std::string& path, const void* data, size_t length) {
-    if (path.empty() || path.size() + 8 > kMaxPath + 8) return false;
+    if (path.empty()) return false;
+    // Every failure names the file and the system's reason: "Permission
+    // denied" alone does not tell a user which file or folder to look at.
+    auto fail = [&path](const char* step, int error) {
+        dbg_csol.Output("_WriteFile: %s could not be written (%s: %s)\n", path.c_str(), step, std::strerror(error));
+        return false;
+    };
+    if (path.size() > kMaxPath) return fail("path", ENAMETOOLONG);
     // A temporary file beside the target: the old file stays whole until the
     // new one is complete on disk.
     std::string temp = path + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     const int fd = mkstemp(name.data());  // created 0600: files hold account data
-    if (fd < 0) {
-        dbg_csol.Output("_WriteFile: %s\n", std::strerror(errno));
-        return false;
-    }
+    if (fd < 0) return fail("create", errno);
     LoadSaveWriteFn write = g_write ? g_write : SystemWrite;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    bool ok = length == 0 || bytes;
-    for (size_t done = 0; ok && done < length;) {
+    const char* step = nullptr;
+    int error = 0;
+    if (length != 0 && !bytes) {
+        step = "write";
+        error = EINVAL;
+    }
+    for (size_t done = 0; !step && done < length;) {
         const ssize_t n = write(fd, bytes + done, length - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            ok = false;
+            step = "write";
+            error = n < 0 ? errno : ENOSPC;
             break;
         }
         done += size_t(n);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(name.data());
-        dbg_csol.Output("_WriteFile: %s could not be written\n", path.c_str());
+    if (!step && ::fsync(fd) != 0) {
+        step = "sync";
+        error = errno;
     }
-    return ok;
+    if (::close(fd) != 0 && !step) {
+        step = "close";
+        error = errno;
+    }
+    if (!step && std::rename(name.data(), path.c_str()) != 0) {
+        step = "rename";
+        error = errno;
+    }
+    if (step) {
+        ::unlink(name.data());
+        return fail(step, error);
+    }
+    return true;
 }
 
 bool _FileExists(const std::string& path) { return Exists(path); }

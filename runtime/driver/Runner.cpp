@@ -1,5 +1,6 @@
 // The frame-step state machine, run from a loop instead of a run-loop timer.
 #include "runtime/driver/Runner.h"
+#include "runtime/driver/CloseSignals.h"
 #include "runtime/driver/ModuleTable.h"
 
 #include <sys/stat.h>
@@ -51,14 +52,14 @@ void Append(char* line, const std::string& text, size_t limit = kCommandLineSize
     line[have + n] = 0;
 }
 
-// `-option "<value>" `, or nothing when the value holds a double quote (it
-// would end the quoted argument and add options of its own).
-void AppendQuoted(char* line, const char* option, const char* value) {
-    if (std::strchr(value, '"')) {
-        dbg_csol.Output("Not passing %s: the name holds a double quote\n", option);
-        return;
-    }
-    Append(line, std::string(option) + " \"" + value + "\" ");
+// `-option "<value>" ` in the text form, and both as tokens.
+void AppendQuoted(std::vector<std::string>& tokens, char* line, const char* option, const char* value) {
+    tokens.emplace_back(option);
+    tokens.emplace_back(value);
+    std::string bare;
+    for (const char* p = value; *p; ++p)
+        if (*p != '"') bare.push_back(*p);
+    Append(line, std::string(option) + " \"" + bare + "\" ");
 }
 
 void SetGameName(const std::string& path) {
@@ -97,29 +98,29 @@ bool InDownloadState(int state) {
 
 }  // namespace
 
-void Platform_BuildCommandLine() {
+std::vector<std::string> Platform_BuildCommandLine() {
+    std::vector<std::string> tokens;
     if (!g_pCommandLine) {
         auto* line = static_cast<char*>(MemoryManager::Alloc(kCommandLineSize, __FILE__, __LINE__, true));
         for (int i = 1; i < g_argc; ++i) {
-            // An argument with a space (a path, mostly) stays one token once joined.
-            const std::string arg = g_argv[i];
-            bool quote = arg.empty();
-            for (unsigned char c : arg) quote = quote || c <= 32;
-            Append(line, quote && arg.find('"') == std::string::npos ? '"' + arg + "\" " : arg + " ");
+            tokens.emplace_back(g_argv[i]);
+            Append(line, CommandLine_Quote(g_argv[i]) + " ");
         }
         if (g_PackageBuild) {
-            AppendQuoted(line, "-game", g_pGameName ? g_pGameName : g_requestedExecutableFile);
-            if (g_DebugConsoleOutputFileName) AppendQuoted(line, "-debugoutput", g_DebugConsoleOutputFileName);
-            if (g_ConsoleOutputFileName) AppendQuoted(line, "-output", g_ConsoleOutputFileName);
-            dbg_csol.Output("CommandLine: %s\n", line);
+            AppendQuoted(tokens, line, "-game", g_pGameName ? g_pGameName : g_requestedExecutableFile);
+            if (g_DebugConsoleOutputFileName) AppendQuoted(tokens, line, "-debugoutput", g_DebugConsoleOutputFileName);
+            if (g_ConsoleOutputFileName) AppendQuoted(tokens, line, "-output", g_ConsoleOutputFileName);
         }
         g_pCommandLine = line;
+    } else {
+        tokens = CommandLine_Split(g_pCommandLine);
     }
     if (const char* params = std::getenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS")) {
         const std::string value(params, strnlen(params, kLaunchAppendMax));
         dbg_csol.Output("Found environment launch params:%s\n", value.c_str());
         // Launch parameters may add flags, never an option naming a file to write.
         const std::string extra = FilterLaunchParameters(value.c_str());
+        for (std::string& t : CommandLine_Split(extra.c_str())) tokens.push_back(std::move(t));
         const size_t used = std::strlen(g_pCommandLine) + 1;
         if (used < kCommandLineSize) {
             // A command line made elsewhere may be shorter than the block.
@@ -132,6 +133,7 @@ void Platform_BuildCommandLine() {
         }
         unsetenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS");
     }
+    return tokens;
 }
 
 void Mac_Startup() {
@@ -140,9 +142,8 @@ void Mac_Startup() {
         "*\n**************************************\n");
     MemoryManager::Init();
     dbg_csol.Output("MemoryManager allocated: %d\n", static_cast<int>(MemoryManager::m_Total));
-    Platform_BuildCommandLine();
-    dbg_csol.Output("Processing command line %s\n", g_pCommandLine);
-    ProcessCommandLine(g_pCommandLine);
+    // The arguments were printed at launch: they are not printed again here.
+    ProcessCommandArguments(Platform_BuildCommandLine());
     if (Init()) BeginToEnd();
 }
 
@@ -168,6 +169,8 @@ RunnerDriver::RunnerDriver(InitLLVMFn initLLVM, int64_t maxFrames) : m_maxFrames
     Window_SetLinks(links);
     // A new launch reads its own arguments.
     g_CommandLineProcessed = false;
+    // "-frames N" is this driver's own option, not the runner's.
+    CommandLine_AddProgramOption("-frames", 1);
     g_downloadDriver = this;
     DownloadActions actions{};
     actions.terminate = [] {
@@ -217,10 +220,11 @@ bool RunnerDriver::BeenInStateFor(double seconds) const {
 void RunnerDriver::ApplicationDidFinishLaunching() {
     m_launched = true;
     if (!g_CommandLineProcessed) {
-        std::string line;
-        for (int i = 0; i < g_argc; ++i) line += (i ? " " : "") + std::string(g_argv[i]);
-        dbg_csol.Output("Command Line = %s\n", line.c_str());
-        ProcessCommandLine(line.c_str());
+        // The arguments stay a list: a path with spaces or quotes is one token.
+        std::vector<std::string> args;
+        for (int i = 0; i < g_argc; ++i) args.emplace_back(g_argv[i] ? g_argv[i] : "");
+        dbg_csol.Output("Command Line = %s\n", CommandLine_Join(args).c_str());
+        ProcessCommandArguments(args);
         g_CommandLineProcessed = true;
     }
     if (!g_fHeadless && !g_fDisableWindow) DesktopWindow_Create(g_GameDisplayName.c_str(), 1024, 768);
@@ -230,14 +234,32 @@ void RunnerDriver::ApplicationDidFinishLaunching() {
 
 void RunnerDriver::StartGame() {
     g_requestedExecutableFile[0] = 0;
-    const std::string candidate = g_pGameName ? std::string(g_pGameName) : std::string(GetBundlePrePend()) + "game.ios";
-    if (FileExists(candidate)) {
+    std::string candidate;
+    if (g_pGameName) {
+        // A data file named with -game is looked for in the working folder,
+        // then in the program's folder; found nowhere, the run ends with the
+        // places looked in, window or not: the package download is for a
+        // run without -game.
+        std::vector<std::string> lookedIn;
+        candidate = Runner_FindGameFile(g_pGameName, &lookedIn);
+        if (candidate.empty()) {
+            g_PackageBuild = false;
+            ShowMessage(g_pGameName[0] ? Runner_MissingGameMessage(g_pGameName, lookedIn).c_str()
+                                       : "No game to run: -game names no file");
+            Enter(kEnded);
+            return;
+        }
+    } else if (FileExists(std::string(GetBundlePrePend()) + "game.ios")) {
+        candidate = std::string(GetBundlePrePend()) + "game.ios";
+    }
+    if (!candidate.empty()) {
         const size_t slash = candidate.find_last_of('/');
         SetRequested(slash == std::string::npos ? candidate : candidate.substr(slash + 1));
         dbg_csol.Output("requested file - %s\n", g_requestedExecutableFile);
         const size_t dot = candidate.find_last_of('.');
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
             candidate.substr(dot + 1) == "zip") {
+            SetGameName(candidate);
             Enter(kUnpacking);
         } else {
             SetRequested(candidate);
@@ -249,7 +271,9 @@ void RunnerDriver::StartGame() {
         if (!HasWindow()) {
             // Nobody can see the download panel or change its settings: a run
             // without a window and without its data file ends here.
-            ShowMessage(("Unable to find game!!: " + candidate).c_str());
+            ShowMessage(("No game to run: name its data file with -game FILE (there is no " +
+                         std::string(GetBundlePrePend()) + "game.ios)")
+                            .c_str());
             Enter(kEnded);
             return;
         }
@@ -395,6 +419,11 @@ void RunnerDriver::PerformGameStep() {
             m_retryDelay = kFirstRetryDelay;
             Mac_Startup();
             m_startedUp = true;
+            if (g_GameLoadFailed) {
+                // The data file was refused (and said why): no splash for a game that cannot run.
+                Enter(kEnding);
+                break;
+            }
             if (HasWindow() && (g_InitialScreenFlags & 1)) {
                 DesktopWindow_SetFullScreen(true);
                 wind_fullscreen = true;
@@ -514,6 +543,12 @@ void RunnerDriver::PumpEvents() {
 int RunnerDriver::Run() {
     if (!m_launched) ApplicationDidFinishLaunching();
     while (!m_terminate) {
+        if (const int signal = CloseSignals_Pending()) {
+            CloseSignals_Clear();
+            dbg_csol.Output("Signal %d: ending the game\n", signal);
+            ApplicationShouldTerminate();
+            break;
+        }
         PumpEvents();
         if (m_terminate) break;
         HttpClient_DispatchCompletions();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/platform/http/HttpClient.h"
@@ -14,9 +15,12 @@ void Mac_Startup();
 int Mac_Process();
 void Mac_End();
 // Builds the command line when none is set: the process arguments after the
-// program path (each followed by a space), for a package build the data file
-// and the console output files; then appends the launch parameters.
-void Platform_BuildCommandLine();
+// program path, for a package build the data file and the console output
+// files; then appends the launch parameters. Returns its tokens, which are
+// what start-up processes: `g_pCommandLine` holds their text form (each
+// argument followed by a space, the package's files in double quotes), which
+// cannot carry a double quote inside an argument.
+std::vector<std::string> Platform_BuildCommandLine();
 
 class RunnerDriver : public HttpClientDelegate {
 public:
@@ -63,7 +67,8 @@ public:
     // Reads the window's pending events and acts on them.
     void PumpEvents();
     // Launch, then ticks until the program ends; returns the exit status
-    // (1 when the game could not be started).
+    // (1 when the game could not be started). SIGINT and SIGTERM (once
+    // CloseSignals_Install ran) end the game as a terminate request does.
     int Run();
 
     // What the window and the application ask.

@@ -170,6 +170,9 @@ void DecodeHandleJSON(const char* text, RValue* out) {
 // The JSON value at the depth a parse has reached, as a ds value.
 void DsValue(json_object* node, RValue* out);
 
+// Member names stay C strings: json-c keeps an object's names as
+// zero-terminated texts (a name with "\u0000" ends there in json-c itself),
+// and a struct's member names are variable names. Only values keep NULs.
 int FillMap(json_object* node, CDS_Map* map) {
     int added = 0;
     json_object_object_foreach(node, key, val) {
@@ -224,9 +227,12 @@ void IntegerValue(json_object* node, RValue* out) {
 }
 
 // Marker strings become the values they stand for; any other text stays text.
-void StringValue(const char* text, bool keepMarkers, RValue* out) {
-    if (!keepMarkers && text[0] == '@') {
-        const size_t len = std::strlen(text);
+// The text is `length` bytes and may hold NULs (a "\u0000" escape): the
+// string keeps all of them. A marker never holds one, so a text with a NUL
+// before its end is never taken for a marker.
+void StringValue(const char* text, size_t length, bool keepMarkers, RValue* out) {
+    if (!keepMarkers && length > 0 && text[0] == '@' && std::strlen(text) == length) {
+        const size_t len = length;
         if (std::strncmp(text, "@i64@", 5) == 0) {
             if (len > 10 && std::strcmp(text + len - 5, "$i64$") == 0) {
                 out->kind = KIND_INT64;
@@ -247,7 +253,14 @@ void StringValue(const char* text, bool keepMarkers, RValue* out) {
             return;
         }
     }
-    ZVCreateString(out, text);
+    ZVCreateString(out, text, length);
+}
+
+// A JSON string node's whole text: json-c keeps its length, NULs included.
+void NodeString(json_object* node, bool keepMarkers, RValue* out) {
+    const char* text = json_object_get_string(node);
+    const int length = json_object_get_string_len(node);
+    StringValue(text ? text : "", text && length > 0 ? size_t(length) : 0, keepMarkers, out);
 }
 
 void DsValue(json_object* node, RValue* out) {
@@ -265,7 +278,7 @@ void DsValue(json_object* node, RValue* out) {
             IntegerValue(node, out);
             break;
         case json_type_string:
-            StringValue(json_object_get_string(node), false, out);
+            NodeString(node, false, out);
             break;
         case json_type_object:
             *out = Number(NewMapFrom(node));
@@ -352,7 +365,7 @@ void ParseExt(RValue* result, const char* key, json_object* node) {
             IntegerValue(node, result);
             break;
         case json_type_string:
-            StringValue(json_object_get_string(node), g_fInhibitConvert, result);
+            NodeString(node, g_fInhibitConvert, result);
             break;
         case json_type_object:
             ParseObjectExt(result, node);
@@ -393,9 +406,14 @@ json_object* EncodeValue(const char* name, RValue* value) {
             case KIND_NUMBER:
                 out = EncodeReal(v->val);
                 break;
-            case KIND_STRING:
-                out = json_object_new_string(RValueStringText(v) ? RValueStringText(v) : "");
+            case KIND_STRING: {
+                // The record's length, not the first NUL, ends the text: a NUL
+                // inside is written as "\u0000".
+                const RefString* r = v->pRefString;
+                out = r && r->m_thing ? json_object_new_string_len(r->m_thing, int(r->size()))
+                                      : json_object_new_string("");
                 break;
+            }
             case KIND_ARRAY: {
                 RefDynamicArrayOfRValue* a = v->pRefArray;
                 if (!a || STRING_HasBeenVisited(a)) break;

@@ -3,8 +3,10 @@
 #include "runtime/platform/gamepad/GamepadBackend.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "runtime/core/support/Console.h"
@@ -198,10 +200,22 @@ int TranslateIOSGamepadAxis(int pad, int code) {
     return -1;
 }
 
+// The absence of the library at its path was said (once for each path set).
+bool g_toldLibraryAbsent = false;
+
 // Opens the support library with all six entry points; false (and closed)
 // when it cannot be opened or lacks one, so that a partial library is never
 // half used.
 bool OpenLibrary(const std::string& path) {
+    // The library is optional: where it is not installed the SDL back end
+    // serves, which is said once, on the debug console, and is no error.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        if (!g_toldLibraryAbsent)
+            dbg_csol.Output("Gamepads: no %s installed, using SDL game controllers\n", path.c_str());
+        g_toldLibraryAbsent = true;
+        return false;
+    }
     dlerror();
     void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
@@ -249,7 +263,10 @@ std::string Gamepad_LibraryPath() {
     return exe + "/../lib/libZuvoGamepad.so";
 }
 
-void Gamepad_SetLibraryPath(const std::string& path) { g_libraryPath = path; }
+void Gamepad_SetLibraryPath(const std::string& path) {
+    g_libraryPath = path;
+    g_toldLibraryAbsent = false;
+}
 
 void GamepadInitM() {
     g_library = Library{};

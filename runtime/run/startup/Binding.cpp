@@ -3,6 +3,7 @@
 
 #include "runtime/sprites/SpriteTable.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -132,6 +133,42 @@ std::string LookedFor(const std::string& given, const std::string& fileName) {
 
 void Binding_SetCompiledApplication(InitLLVMFn initLLVM) { g_initCompiledApplication = initLLVM; }
 
+std::string Runner_FindGameFile(const std::string& name, std::vector<std::string>* lookedIn) {
+    namespace fs = std::filesystem;
+    if (name.empty()) return std::string();
+    std::vector<fs::path> places;
+    if (name[0] == '/') {
+        places.emplace_back(name);
+    } else if (name[0] == '~' && (name.size() == 1 || name[1] == '/')) {
+        const char* home = std::getenv("HOME");
+        places.emplace_back(std::string(home ? home : "") + name.substr(1));
+    } else {
+        std::error_code ec;
+        const fs::path cwd = fs::current_path(ec);
+        if (!ec) places.push_back(cwd / name);
+        places.push_back(fs::path(GetBundlePrePend()) / name);
+    }
+    std::vector<std::string> tried;
+    for (const fs::path& p : places) {
+        const std::string path = p.lexically_normal().string();
+        if (std::find(tried.begin(), tried.end(), path) != tried.end()) continue;
+        tried.push_back(path);
+        std::error_code ec;
+        if (fs::is_regular_file(path, ec)) {
+            if (lookedIn) lookedIn->insert(lookedIn->end(), tried.begin(), tried.end());
+            return path;
+        }
+    }
+    if (lookedIn) lookedIn->insert(lookedIn->end(), tried.begin(), tried.end());
+    return std::string();
+}
+
+std::string Runner_MissingGameMessage(const std::string& name, const std::vector<std::string>& lookedIn) {
+    std::string places;
+    for (size_t i = 0; i < lookedIn.size(); ++i) places += (i ? " and " : "") + lookedIn[i];
+    return "Unable to find game!!: " + name + " (looked for " + (places.empty() ? name : places) + ")";
+}
+
 bool RunnerLoadGame() {
     init_csol.Output("RunnerLoadGame: %s\n", g_pGameName ? g_pGameName : "");
     const std::string givenName = g_pGameName ? g_pGameName : "";
@@ -221,6 +258,17 @@ bool RunnerLoadGame() {
         }
     }
     rel_csol.Output("Reading File %s took %d ms\n", fileName.c_str(), static_cast<int>((Timing_Time() - start) / 1000));
+    if (g_pGameFileBuffer) {
+        std::string reason;
+        if (!GameData_CheckContainer(g_pGameFileBuffer, g_GameFileLength, &reason)) {
+            ShowMessage(("The data file " + fileName + " cannot be run: " + reason).c_str());
+            if (!g_bufferIsWAD) MemoryManager::Free(g_pGameFileBuffer);
+            g_pGameFileBuffer = nullptr;
+            g_GameFileLength = 0;
+            g_bufferIsWAD = false;
+            return false;
+        }
+    }
     if (!g_pGameFileBuffer) {
         char message[1024];
         // Say where the file was looked for: the name as given and where it led.

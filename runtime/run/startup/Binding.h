@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/core/code/CodeSources.h"
 
@@ -43,3 +44,11 @@ void FINALIZE_Runner_Form();
 // the name has no folder), and the name with its extension replaced by ".zvdebug".
 std::string Runner_OptionsPath(const std::string& gameFile);
 std::string Runner_DebugPath(const std::string& gameFile);
+
+// The data file a name given with "-game" names: an absolute name (or one
+// starting "~/") as it stands; a relative one in the working folder first,
+// then in the program's folder (GetBundlePrePend). Empty when it is a regular
+// file in none of them; `lookedIn` receives every place tried, in order.
+std::string Runner_FindGameFile(const std::string& name, std::vector<std::string>* lookedIn);
+// The report of a data file found nowhere, naming the places looked in.
+std::string Runner_MissingGameMessage(const std::string& name, const std::vector<std::string>& lookedIn);

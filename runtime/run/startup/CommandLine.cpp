@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "runtime/core/memory/MemoryManager.h"
@@ -112,6 +113,58 @@ int CutToken(int pos, const char* text, std::string& out, bool& produced) {
 
 int DecimalInt(const char* s) { return std::atoi(s ? s : ""); }
 
+// Options the program reads itself, with their argument counts.
+struct ProgramOption {
+    std::string name;
+    int arguments;
+};
+std::vector<ProgramOption>& ProgramOptions() {
+    static std::vector<ProgramOption> options;
+    return options;
+}
+
+// Unknown options already reported: the runner processes its arguments
+// twice (at launch and at start-up); each is named once.
+std::set<std::string>& ReportedUnknown() {
+    static std::set<std::string> reported;
+    return reported;
+}
+
+// A token that reads as an option: a dash and a name, not a negative number.
+bool LooksLikeOption(const std::string& token) {
+    if (token.size() < 2 || token[0] != '-') return false;
+    const unsigned char c = static_cast<unsigned char>(token[1]);
+    return !(c >= '0' && c <= '9') && c != '.';
+}
+
+void AppendArgument(const std::string& token) {
+    if (g_ArgV.empty()) g_ArgV.push_back(nullptr);
+    g_ArgV.back() = CopyText(token);
+    g_ArgV.push_back(nullptr);
+    g_pArgV = g_ArgV.data();
+    ++g_nArgC;
+}
+
+void PrintBanner() {
+    rel_csol.Output(
+        "\n***************************************\n *     Kestova v%d.%d.%d.%d    "
+        "*\n***************************************\n",
+        2024, 0, 0, 32908);
+}
+
+void ResetSettings() {
+    DebugMode = false;
+    ExtDisabled = false;
+    g_IO_Record = false;
+    g_IO_Playback = false;
+    g_fVMUse = true;
+    g_fNoAudio = false;
+    g_fInAWindow = false;
+    GraphicsPerf::ms_DisplayFlags = 0;
+}
+
+void ApplyTokens(const std::vector<std::string>& tokens);
+
 }  // namespace
 
 const char* GetCmdBuffer() { return g_CmdBuffer.c_str(); }
@@ -119,13 +172,7 @@ const char* GetCmdBuffer() { return g_CmdBuffer.c_str(); }
 int GetNextCmd(int pos, const char* text) {
     bool produced = false;
     pos = CutToken(pos, text, g_CmdBuffer, produced);
-    if (produced) {
-        if (g_ArgV.empty()) g_ArgV.push_back(nullptr);
-        g_ArgV.back() = CopyText(g_CmdBuffer);
-        g_ArgV.push_back(nullptr);
-        g_pArgV = g_ArgV.data();
-        ++g_nArgC;
-    }
+    if (produced) AppendArgument(g_CmdBuffer);
     return pos;
 }
 
@@ -138,34 +185,93 @@ void CommandLine_Reset() {
         ClearText(*p);
     g_ConsoleOutput = false;
     g_DebugConsoleOutput = false;
+    ReportedUnknown().clear();
+}
+
+std::vector<std::string> CommandLine_Split(const char* text) {
+    std::vector<std::string> tokens;
+    if (!text) return tokens;
+    std::string token;
+    bool produced = false;
+    int pos = 0;
+    while (text[pos] != 0) {
+        pos = CutToken(pos, text, token, produced);
+        if (produced) tokens.push_back(token);
+    }
+    return tokens;
+}
+
+std::string CommandLine_Quote(const std::string& token) {
+    bool quote = token.empty();
+    std::string bare;
+    bare.reserve(token.size());
+    for (unsigned char c : token) {
+        if (c == '"') continue;
+        quote = quote || IsSeparator(c);
+        bare.push_back(static_cast<char>(c));
+    }
+    return quote || bare.size() != token.size() ? '"' + bare + '"' : bare;
+}
+
+std::string CommandLine_Join(const std::vector<std::string>& tokens) {
+    std::string text;
+    for (const std::string& t : tokens) {
+        if (!text.empty()) text.push_back(' ');
+        text += CommandLine_Quote(t);
+    }
+    return text;
+}
+
+void CommandLine_AddProgramOption(const char* name, int arguments) {
+    if (!name) return;
+    for (ProgramOption& o : ProgramOptions())
+        if (o.name == name) {
+            o.arguments = arguments;
+            return;
+        }
+    ProgramOptions().push_back({name, arguments});
+}
+
+void ProcessCommandArguments(const std::vector<std::string>& tokens) {
+    PrintBanner();
+    ResetSettings();
+    ClearArgs();
+    ApplyTokens(tokens);
 }
 
 void ProcessCommandLine(const char* text) {
-    rel_csol.Output(
-        "\n***************************************\n *     Kestova v%d.%d.%d.%d    "
-        "*\n***************************************\n",
-        2024, 0, 0, 32908);
-    DebugMode = false;
-    ExtDisabled = false;
-    g_IO_Record = false;
-    g_IO_Playback = false;
-    g_fVMUse = true;
-    g_fNoAudio = false;
-    g_fInAWindow = false;
-    GraphicsPerf::ms_DisplayFlags = 0;
+    PrintBanner();
+    ResetSettings();
     if (!text) return;
     ClearArgs();
     if (text[0] == 0) return;
+    ApplyTokens(CommandLine_Split(text));
+}
 
-    int pos = 0;
-    // The argument of an option: the next token (empty at the end of the text).
+namespace {
+
+// True for an option the program reads itself; its arguments are taken with it.
+template <typename Next>
+bool ProgramOptionArguments(const std::string& token, Next& next) {
+    for (const ProgramOption& o : ProgramOptions())
+        if (o.name == token) {
+            for (int i = 0; i < o.arguments; ++i) next();
+            return true;
+        }
+    return false;
+}
+
+void ApplyTokens(const std::vector<std::string>& tokens) {
+    // Every token enters the argument list, options and values alike.
+    for (const std::string& t : tokens) AppendArgument(t);
+    size_t next = 0;
+    // The argument of an option: the next token (empty at the end).
     auto argument = [&]() -> std::string {
-        pos = GetNextCmd(pos, text);
+        g_CmdBuffer = next < tokens.size() ? tokens[next++] : std::string();
         return g_CmdBuffer;
     };
-    while (text[pos] != 0) {
-        pos = GetNextCmd(pos, text);
-        const std::string token = g_CmdBuffer;
+    while (next < tokens.size()) {
+        const std::string token = argument();
         if (token == "-debug") {
             if (!g_pGameName) {
                 DebugMode = true;
@@ -272,9 +378,15 @@ void ProcessCommandLine(const char* text) {
                 g_WallpaperDisplayMode = 1;
                 g_Monitor = DecimalInt(mode.c_str());
             }
+        } else if (!ProgramOptionArguments(token, argument) && LooksLikeOption(token) &&
+                   ReportedUnknown().insert(token).second) {
+            rel_csol.Output("Unknown option %s: ignored (scripts still read it with parameter_string)\n",
+                            token.c_str());
         }
     }
 }
+
+}  // namespace
 
 std::string FilterLaunchParameters(const char* text) {
     // Launch parameters come from the environment, so whoever can set it would

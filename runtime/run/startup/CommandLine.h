@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The command line text and the argument list (every token, in order).
 extern char* g_pCommandLine;
@@ -22,7 +23,24 @@ const char* GetCmdBuffer();
 int GetNextCmd(int pos, const char* text);
 // Resets the command-line settings and applies every option of `text` (may be null).
 void ProcessCommandLine(const char* text);
-// Frees the argument list and every text setting (for shut-down and tests).
+// The same for arguments that are already tokens (the process's argument
+// list): each is one token exactly as given, spaces, quotes and all. A text
+// form cannot carry every token (double quotes are dropped when it is cut),
+// so the runner hands its arguments over as a list.
+void ProcessCommandArguments(const std::vector<std::string>& tokens);
+// The tokens of `text` as GetNextCmd cuts them, without touching the argument list.
+std::vector<std::string> CommandLine_Split(const char* text);
+// One token in the text form that cuts back to it: as it stands, or in double
+// quotes when it is empty or holds a separator. A token holding a double
+// quote has no exact text form; its quotes are left out.
+std::string CommandLine_Quote(const std::string& token);
+// Tokens joined with single spaces, each in its text form.
+std::string CommandLine_Join(const std::vector<std::string>& tokens);
+// An option the program reads itself (e.g. "-frames N"): not reported as
+// unknown, and its `arguments` tokens are not taken for options.
+void CommandLine_AddProgramOption(const char* name, int arguments);
+// Frees the argument list and every text setting (for shut-down and tests),
+// and forgets which unknown options were reported.
 void CommandLine_Reset();
 
 // The launch parameters taken from "KESTOVA_INITIAL_LAUNCH_PARAMETERS" may add

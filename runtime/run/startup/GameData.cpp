@@ -196,6 +196,39 @@ void ReadHeaderForResolution(const ChunkView& chunk);
 
 const DataFileView& GameData_File() { return g_file; }
 
+bool GameData_CheckContainer(const uint8_t* file, uint32_t length, std::string* reason) {
+    constexpr uint32_t kHeaderBytes = 8;
+    auto refuse = [reason](const std::string& why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    auto u32 = [file](uint64_t at) {
+        uint32_t v;
+        std::memcpy(&v, file + at, 4);
+        return v;
+    };
+    if (!file || length == 0) return refuse("the file is empty");
+    if (length < kHeaderBytes || u32(0) != Tag("FORM"))
+        return refuse("it is not a game data file (it does not begin with FORM and its size)");
+    if (u32(4) != length - kHeaderBytes)
+        return refuse("its FORM header gives " + std::to_string(u32(4)) + " bytes of chunks but the file holds " +
+                      std::to_string(length - kHeaderBytes));
+    bool header = false;
+    for (uint64_t pos = kHeaderBytes; pos < length;) {
+        if ((pos & 0x3) != 0 || pos + 8 > length)
+            return refuse("its chunks end in a broken chunk at offset " + std::to_string(pos));
+        const uint32_t tag = u32(pos);
+        const uint32_t size = u32(pos + 4);
+        if (pos + 8 + size > length)
+            return refuse("chunk " + TagName(tag) + " of " + std::to_string(size) +
+                          " bytes runs past the end of the file");
+        if (tag == Tag("GEN8") && size > 0) header = true;
+        pos += 8 + uint64_t(size);
+    }
+    if (!header) return refuse("it has no GEN8 chunk (the game's header)");
+    return true;
+}
+
 bool GetResolution(uint8_t* file, uint32_t length) {
     OpenFile(file, length);
     g_headerPassFailed = false;

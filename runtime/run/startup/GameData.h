@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "runtime/core/code/CodeSources.h"
@@ -31,6 +32,13 @@ extern const char** g_ppFeatureFlags;
 // Textures: runtime texture ids in "TXTR" list order.
 extern std::vector<int> g_ZVTextures;
 extern int g_NumZVTextures;
+
+// Whether a file read from disk can be run at all, before either pass looks
+// at it: it starts with "FORM", the size that follows is the rest of the
+// file's, its chunks lie inside it and it has a header chunk ("GEN8") with
+// data. False with the reason in `reason`. (The passes themselves read any
+// container they are given; this refuses a file that is plainly not a game.)
+bool GameData_CheckContainer(const uint8_t* file, uint32_t length, std::string* reason);
 
 // The header pass: window, format version, bytecode, strings and variables, and
 // the registration of every built-in. Returns false when the file is damaged.

@@ -67,11 +67,20 @@ int32_t SignExtend(uint32_t v, int bits) {
     return static_cast<int32_t>((v ^ m) - m);
 }
 
+// A moment as an ISO date and time in UTC ("1970-01-01 00:00:00 UTC").
 void PrintTime(const char* label, time_t t) {
     std::tm tm{};
     if (!gmtime_r(&t, &tm)) return;
-    init_csol.Output("%s - %d/%d/%d %d:%d:%d\n", label, tm.tm_mday, tm.tm_mon, tm.tm_year, tm.tm_hour, tm.tm_min,
-                     tm.tm_sec);
+    init_csol.Output("%s - %04d-%02d-%02d %02d:%02d:%02d UTC\n", label, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                     tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+// A span of time as days, hours, minutes and seconds ("-2d 03:04:05").
+void PrintSpan(const char* label, int64_t seconds) {
+    const char* sign = seconds < 0 ? "-" : "";
+    const uint64_t s = seconds < 0 ? uint64_t(0) - uint64_t(seconds) : uint64_t(seconds);
+    init_csol.Output("%s - %s%llud %02u:%02u:%02u\n", label, sign, static_cast<unsigned long long>(s / 86400),
+                     unsigned(s / 3600 % 24), unsigned(s / 60 % 60), unsigned(s % 60));
 }
 
 int ParamSize(int type) {
@@ -147,7 +156,7 @@ void Header_Load(const ChunkView& chunk) {
     const time_t now = std::time(nullptr);
     PrintTime("written", written);
     PrintTime("now    ", now);
-    PrintTime("diff   ", now - written);
+    PrintSpan("diff   ", int64_t(now) - int64_t(written));
 
     // Room order: at word 11 up to version 7, 25 for 8 and 9, then right after the last field.
     uint32_t roomWord = 32;

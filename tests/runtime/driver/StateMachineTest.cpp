@@ -286,18 +286,92 @@ TEST_F(StateMachine, APackageWithoutTheGameOrAFailedDownloadWaitsLongerEachTime)
     EXPECT_EQ(d.EndCalls(), 0);
 }
 
-TEST_F(StateMachine, GamePathsWithSpacesOrNonAsciiLettersSurviveTheJoin) {
-    g_PackageBuild = false;
-    for (const char* path : {"/x/my dir/game.ios", "/x/caf\xC3\xA9/game.ios", "/x/caf\xC3\xA9 et th\xC3\xA9/g.ios"}) {
-        Arguments({"prog", "-game", path, "-noaudio"});
-        MemoryManager::Free(g_pCommandLine);
-        g_pCommandLine = nullptr;
-        Platform_BuildCommandLine();
-        ProcessCommandLine(g_pCommandLine);
+TEST_F(StateMachine, ArgumentsReachTheParserAsTheyWereGiven) {
+    // Each argument is one token from main to the options, however it is
+    // spelt: spaces, double quotes, accented letters, an empty argument.
+    const char* paths[] = {"/x/my dir/game.ios",
+                           "/x/caf\xC3\xA9/game.ios",
+                           "/x/caf\xC3\xA9 et th\xC3\xA9/g.ios",
+                           "/x/say \"hi\"/g.ios",
+                           "/x/\"/g.ios",
+                           "/x/tab\there/g.ios",
+                           ""};
+    // None of these files exists: the launch reports each, quietly here.
+    Platform_SetMessageRecorder([](const char*) {});
+    for (const char* path : paths) {
+        for (bool package : {false, true}) {
+            CommandLine_Reset();
+            g_PackageBuild = package;
+            Arguments({"prog", "-game", path, "-noaudio"});
+            // A package build names the game the launch found (its -game) once more.
+            if (package) ProcessCommandArguments(m_args);
+            MemoryManager::Free(g_pCommandLine);
+            g_pCommandLine = nullptr;
+            const std::vector<std::string> tokens = Platform_BuildCommandLine();
+            ProcessCommandArguments(tokens);
+            ASSERT_NE(g_pGameName, nullptr) << path;
+            EXPECT_STREQ(g_pGameName, path) << g_pCommandLine;
+            EXPECT_TRUE(g_fNoAudio) << path;
+            ASSERT_GE(g_nArgC, 3) << path;
+            EXPECT_STREQ(g_pArgV[1], path);
+        }
+        // The launch's own processing keeps the program path as the first token.
+        CommandLine_Reset();
+        g_PackageBuild = false;
+        Arguments({"prog", "-game", path, "-headless"});
+        RunnerDriver d(InitLLVM);
+        d.ApplicationDidFinishLaunching();
         ASSERT_NE(g_pGameName, nullptr) << path;
-        EXPECT_STREQ(g_pGameName, path) << g_pCommandLine;
-        EXPECT_TRUE(g_fNoAudio);
+        ASSERT_GE(g_nArgC, 4);
+        EXPECT_STREQ(g_pArgV[0], "prog");
+        EXPECT_STREQ(g_pArgV[2], path);
+        g_fHeadless = g_fDisableWindow = false;
+        g_fDoGC = true;
     }
+    Platform_SetMessageRecorder(nullptr);
+}
+
+TEST_F(StateMachine, AMissingGameFileEndsTheRunWithItsPlacesEvenWithAWindow) {
+    static std::string message;
+    message.clear();
+    Platform_SetMessageRecorder([](const char* text) { message = text; });
+    UserDefaults_Set("host_ip_address_preference", "127.0.0.1");
+    UserDefaults_Set("host_port_preference", "1");
+    Arguments({"kestova", "-game", "absent.ios", "-runTest"});
+    RunnerDriver d(InitLLVM);
+    EXPECT_EQ(d.Run(), 1);
+    Platform_SetMessageRecorder(nullptr);
+    EXPECT_EQ(d.State(), RunnerDriver::kEnded);
+    EXPECT_EQ(d.EndCalls(), 0);
+    EXPECT_FALSE(d.Panel().visible);  // no download was started
+    const std::string cwd = fs::current_path().string();
+    EXPECT_EQ(message, "Unable to find game!!: absent.ios (looked for " + (fs::path(cwd) / "absent.ios").string() +
+                           " and " + (m_dir / "bundle" / "absent.ios").string() + ")");
+}
+
+TEST_F(StateMachine, ARelativeGameNameIsLookedForInTheWorkingFolderThenTheProgramFolder) {
+    const fs::path work = m_dir / "work";
+    fs::create_directories(work);
+    const fs::path before = fs::current_path();
+    fs::current_path(work);
+    std::ofstream(m_dir / "bundle" / "only-here.ios", std::ios::binary) << SampleGame();
+    std::ofstream(m_dir / "bundle" / "both.ios", std::ios::binary) << SampleGame();
+    std::ofstream(work / "both.ios", std::ios::binary) << SampleGame();
+    struct Case {
+        const char* name;
+        fs::path found;
+    };
+    const Case cases[] = {{"only-here.ios", m_dir / "bundle" / "only-here.ios"}, {"both.ios", work / "both.ios"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> looked;
+        EXPECT_EQ(Runner_FindGameFile(c.name, &looked), c.found.string()) << c.name;
+        EXPECT_EQ(looked.front(), (work / c.name).string());
+    }
+    Arguments({"kestova", "-game", "only-here.ios", "-runTest"});
+    RunnerDriver d(InitLLVM, 1);
+    EXPECT_EQ(d.Run(), 0);
+    EXPECT_EQ(d.Frames(), 1);
+    fs::current_path(before);
 }
 
 TEST_F(StateMachine, PackageBuildCommandLineNamesTheFileAndAppendsLaunchParameters) {
@@ -306,7 +380,8 @@ TEST_F(StateMachine, PackageBuildCommandLineNamesTheFileAndAppendsLaunchParamete
     g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
     std::memcpy(g_pGameName, game.c_str(), game.size() + 1);
     setenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS", "-sleepmargin 1 -game /elsewhere.ios", 1);
-    Platform_BuildCommandLine();
+    EXPECT_EQ(Platform_BuildCommandLine(),
+              (std::vector<std::string>{"-a", "-b", "-game", "/x/y/game.ios", "-sleepmargin", "1"}));
     EXPECT_STREQ(g_pCommandLine, "-a -b -game \"/x/y/game.ios\"  -sleepmargin 1");
     EXPECT_EQ(std::getenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS"), nullptr);
     // Without a package build the arguments stand alone.

@@ -58,6 +58,46 @@ TEST_F(CommandLine, TokenRules) {
     }
 }
 
+TEST_F(CommandLine, ArgumentListsAreTakenTokenForToken) {
+    // The process's arguments are tokens already: nothing in them is cut or
+    // dropped, and their text form cuts back to the same tokens.
+    const std::vector<std::vector<std::string>> lists = {
+        {"-game", "/a b/game.ios", "-noaudio"},
+        {"-game", "/home/j\xC3\xA9r\xC3\xB4me/jeu.ios"},
+        {"-game", "/tab\tand\nline/g.ios"},
+        {"-game", ""},
+        {"-game", "a\"b"},  // a quote: kept in the list (no text form can carry it)
+    };
+    for (const auto& args : lists) {
+        ProcessCommandArguments(args);
+        EXPECT_EQ(Args(), args);
+        ASSERT_NE(g_pGameName, nullptr);
+        EXPECT_EQ(std::string(g_pGameName), args[1]);
+        if (args[1].find('"') == std::string::npos) {
+            EXPECT_EQ(CommandLine_Split(CommandLine_Join(args).c_str()), args) << CommandLine_Join(args);
+        }
+    }
+    EXPECT_EQ(CommandLine_Quote("plain"), "plain");
+    EXPECT_EQ(CommandLine_Quote("a b"), "\"a b\"");
+    EXPECT_EQ(CommandLine_Quote(""), "\"\"");
+    EXPECT_EQ(CommandLine_Quote("a\"b"), "\"ab\"");
+}
+
+TEST_F(CommandLine, AnUnknownOptionIsNamedOnceAndStillAnArgument) {
+    CommandLine_AddProgramOption("-frames", 1);
+    ProcessCommandArguments({"kestova", "-nosuch", "-frames", "-5", "-12", "value", "-nosuch", "-noaudio"});
+    ProcessCommandLine("-nosuch -other");  // the second processing of a start
+    EXPECT_EQ(Args(), (std::vector<std::string>{"-nosuch", "-other"}));
+    const std::string out = Output();
+    const std::string line = "Unknown option -nosuch: ignored (scripts still read it with parameter_string)\n";
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+    EXPECT_EQ(out.find(line, out.find(line) + 1), std::string::npos) << out;
+    EXPECT_NE(out.find("Unknown option -other:"), std::string::npos) << out;
+    // Program options, their values and negative numbers are not options to report.
+    for (const char* quiet : {"-frames", "-5", "-12", "value", "kestova", "-noaudio"})
+        EXPECT_EQ(out.find(std::string("Unknown option ") + quiet + ":"), std::string::npos) << quiet;
+}
+
 TEST_F(CommandLine, LongTokensAndManyArgumentsAreKeptWhole) {
     std::string line;
     const std::string big(5000, 'x');

@@ -173,6 +173,64 @@ TEST_F(GameData, HeaderFieldsByVersion) {
     EXPECT_EQ(g_InitialScreenFlags & 1u, 1u);
 }
 
+TEST_F(GameData, TheHeaderLogsItsBuildTimeAsAnIsoDate) {
+    GameDataWriter w;
+    Gen8Header h;
+    h.version = 17;
+    h.buildTime = 1614834367;  // 2021-03-04 05:06:07 UTC
+    WriteGen8(w, h);
+    w.stringChunk();
+    ASSERT_TRUE(LoadBoth(w.finish()));
+    EXPECT_NE(Output().find("written - 2021-03-04 05:06:07 UTC\n"), std::string::npos) << Output();
+    const size_t now = Output().find("now     - ");
+    ASSERT_NE(now, std::string::npos) << Output();
+    EXPECT_EQ(Output().compare(now + 10 + 19, 5, " UTC\n"), 0) << Output().substr(now, 40);
+    const size_t diff = Output().find("diff    - ");
+    ASSERT_NE(diff, std::string::npos) << Output();
+    const std::string span = Output().substr(diff + 10, Output().find('\n', diff) - diff - 10);
+    EXPECT_NE(span.find("d "), std::string::npos) << span;
+    EXPECT_EQ(span.size() - span.find("d "), 10u) << span;  // "d HH:MM:SS"
+}
+
+TEST_F(GameData, TheContainerCheckRefusesFilesThatAreNoGame) {
+    const std::vector<uint8_t> good = WithHeader(17);
+    std::string reason;
+    EXPECT_TRUE(GameData_CheckContainer(good.data(), uint32_t(good.size()), &reason)) << reason;
+    auto with = [&good](size_t at, uint32_t word) {
+        std::vector<uint8_t> f = good;
+        std::memcpy(f.data() + at, &word, 4);
+        return f;
+    };
+    std::vector<uint8_t> emptyHeader;
+    {
+        GameDataWriter w;
+        w.beginChunk("GEN8");
+        w.endChunk();
+        w.stringChunk();
+        emptyHeader = w.finish();
+    }
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", {}, "the file is empty"},
+        {"four bytes", {'F', 'O', 'R', 'M'}, "it is not a game data file"},
+        {"another format", {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0}, "it is not a game data file"},
+        {"size too large", with(4, uint32_t(good.size())), "its FORM header gives"},
+        {"size too small", with(4, uint32_t(good.size() - 12)), "its FORM header gives"},
+        {"chunk past the end", with(12, uint32_t(good.size())), "runs past the end of the file"},
+        {"no chunks", {'F', 'O', 'R', 'M', 0, 0, 0, 0}, "it has no GEN8 chunk"},
+        {"empty header chunk", emptyHeader, "it has no GEN8 chunk"},
+    };
+    for (const Case& c : cases) {
+        reason.clear();
+        EXPECT_FALSE(GameData_CheckContainer(c.bytes.data(), uint32_t(c.bytes.size()), &reason)) << c.what;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
+    }
+}
+
 TEST_F(GameData, InAWindowClearsFullScreenAndVersion14SetsTheGameSpeed) {
     g_fInAWindow = true;
     ASSERT_TRUE(LoadBoth(WithHeader(17)));

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -264,6 +265,31 @@ TEST_F(ZipAsync, UnzipWritesTheEntriesInsideTheFolderAndPostsOneEvent) {
             << name;
     // Every buffer of the operation is gone.
     EXPECT_EQ(LiveBuffers(), m_buffersBefore);
+}
+
+TEST_F(ZipAsync, UnzipWithTheDataFileInTheHomeFolderLandsInTheSaveAreaOnce) {
+    // The data file in a folder that holds the save area (a game in the home
+    // folder, the save area below it in ~/.local/share): the folder must not
+    // end up inside the save area a second time.
+    MemoryManager::Free(g_pGameName);
+    const std::string game = m_root + "/game.ios";
+    g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
+    std::strcpy(g_pGameName, game.c_str());
+    Platform_ResetPrePends();
+    ASSERT_EQ(Save().rfind(m_root + "/", 0), 0u) << Save();
+    WriteZip(Save() + "in.zip", {{"a.txt", "alpha", 0640}, {"x/b.txt", "beta", 0}});
+    const int id = int(Number(F_ZipUnzipAsync, {S("in.zip"), S("dest")}));
+    ASSERT_GE(id, 0);
+    Frames(1);
+    ASSERT_EQ(g_events.size(), 1u) << Output();
+    EXPECT_EQ(g_events[0].status, 0) << Output();
+    EXPECT_EQ(Get(Save() + "dest/a.txt"), "alpha");
+    EXPECT_EQ(Get(Save() + "dest/x/b.txt"), "beta");
+    struct stat st {};
+    ASSERT_EQ(stat((Save() + "dest/a.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    const std::string nested = Save() + Save().substr(m_root.size() + 1);
+    EXPECT_FALSE(fs::exists(nested)) << nested;
 }
 
 TEST_F(ZipAsync, UnzipFailuresPostOneEventWithTheirIdAndMinusOne) {

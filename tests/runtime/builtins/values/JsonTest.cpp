@@ -273,6 +273,36 @@ TEST_F(Json, StructsRoundTripAndSelfReferencesEncodeNull) {
     EXPECT_NE(cyc.find("\"k\":2"), std::string::npos) << cyc;
 }
 
+// The whole bytes of a string value (its record's length, NULs included).
+std::string Bytes(const RValue& v) {
+    const RefString* r = v.pRefString;
+    return r && r->m_thing ? std::string(r->m_thing, r->size()) : std::string();
+}
+
+TEST_F(Json, AnEscapedNulKeepsTheWholeStringBothWays) {
+    const std::string expected("x\0y", 3);
+    RValue s = Call(F_JsonDecodeExt, {Str("{\"a\":\"x\\u0000y\"}")});
+    ASSERT_EQ(KIND_OF(&s), KIND_STRUCT);
+    RValue a = Undef();
+    ASSERT_TRUE(Variable_GetValue_Direct(s.pObj, Code_Variable_Find_Slot_From_Name(s.pObj, "a"), ARRAY_INDEX_NONE, &a,
+                                         false, false));
+    ASSERT_EQ(KIND_OF(&a), KIND_STRING);
+    EXPECT_EQ(Bytes(a), expected);
+    // Written back, the NUL is an escape again and the rest is still there.
+    EXPECT_EQ(TextOf(F_JsonEncodeExt, {a}), "\"x\\u0000y\"");
+    FREE_RValue(&a);
+
+    const RValue* m = Member(Decode("{\"a\":\"x\\u0000y\"}"), "a");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(KIND_OF(m), KIND_STRING);
+    EXPECT_EQ(Bytes(*m), expected);
+    // A marker followed by a NUL and more text is text, not the marker.
+    RValue nanish = Call(F_JsonDecodeExt, {Str("\"@@nan$$\\u0000x\"")});
+    ASSERT_EQ(KIND_OF(&nanish), KIND_STRING);
+    EXPECT_EQ(Bytes(nanish), std::string("@@nan$$\0x", 9));
+    FREE_RValue(&nanish);
+}
+
 TEST_F(Json, StringifyFilterSeesContainersBeforeMembers) {
     RValue arr = Array({Num(1), Num(2)});
     RValue r = Call(F_JsonEncodeExt, {arr, Bool(false), Num(filter_)});

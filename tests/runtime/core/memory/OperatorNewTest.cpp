@@ -62,9 +62,11 @@ TEST_F(OperatorNewTest, ZeroSizedNewGivesDistinctBlocks) {
 TEST_F(OperatorNewTest, FailureThrowsBadAllocAndNothrowGivesNull) {
     MemoryManager::SetSystemAllocator(&FailAbove::kAllocator);
     volatile size_t huge = size_t(1) << 30;
+    // The pointer is stored through a volatile: a new paired with its delete
+    // may otherwise be left out by the optimiser, and nothing would throw.
     EXPECT_THROW(
         {
-            auto* p = new char[huge];
+            char* volatile p = new char[huge];
             delete[] p;
         },
         std::bad_alloc);

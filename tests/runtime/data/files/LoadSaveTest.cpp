@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/data/Buffer.h"
@@ -35,6 +37,55 @@ TEST_F(LoadSaveMapping, NamesLandInTheSaveAreaAndFoldOnTheBundleSide) {
     char dst[2048];
     EXPECT_EQ(LoadSave::_GetSaveFileName(dst, sizeof dst, nullptr), -1);
     EXPECT_EQ(LoadSave::_GetSaveFileName(dst, sizeof dst, std::string(3000, 'n').c_str()), -1);
+}
+
+TEST_F(LoadSaveMapping, WithTheDataFileAboveTheSaveAreaASaveAreaPathNamesItself) {
+    // A game in the home folder: its folder holds the save area.
+    MemoryManager::Free(g_pGameName);
+    const std::string game = m_root + "/game.ios";
+    g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
+    std::strcpy(g_pGameName, game.c_str());
+    Platform_ResetPrePends();
+    ASSERT_EQ(Save().rfind(m_root + "/", 0), 0u) << Save();
+    EXPECT_EQ(LoadSave::_GetSaveFileName(std::string("dest/a.txt")), Save() + "dest/a.txt");
+    const std::string once = LoadSave::_GetSaveFileName(std::string("dest/a.txt"));
+    EXPECT_EQ(LoadSave::_GetSaveFileName(once), once);  // mapping again changes nothing
+    EXPECT_EQ(LoadSave::_GetSaveFileName(m_root + "/other.txt"), Save() + "other.txt");
+}
+
+TEST_F(LoadSaveMapping, AFailedWriteNamesItsFileAndTheReason) {
+    Put(Save() + "plain", "a file where a folder should be");
+    struct Case {
+        const char* name;
+        LoadSaveWriteFn write;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"plain/prefs.json", nullptr, "(create: Not a directory)"},
+        {"prefs.json",
+         [](int, const void*, size_t) -> ssize_t {
+             errno = ENOSPC;
+             return -1;
+         },
+         "(write: No space left on device)"},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // A read-only folder (the superuser writes anyway: not checked as root).
+    if (::geteuid() != 0) {
+        std::filesystem::create_directories(Save() + "locked");
+        ::chmod((Save() + "locked").c_str(), 0500);
+        all.push_back({"locked/prefs.json", nullptr, "(create: Permission denied)"});
+    }
+    for (const Case& c : all) {
+        s_output().clear();
+        LoadSave_SetWriteFunction(c.write);
+        EXPECT_FALSE(LoadSave::WriteFile(c.name, "x", 1)) << c.name;
+        LoadSave_SetWriteFunction(nullptr);
+        EXPECT_NE(Output().find("_WriteFile: " + Save() + c.name + " could not be written " + c.reason),
+                  std::string::npos)
+            << Output();
+    }
+    ::chmod((Save() + "locked").c_str(), 0700);
 }
 
 TEST_F(LoadSaveMapping, NamesOutsideBothFoldersAreRefusedUnlessAdmitted) {

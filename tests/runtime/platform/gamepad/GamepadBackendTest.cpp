@@ -73,11 +73,15 @@ protected:
 };
 
 TEST_F(GamepadBackend, WithoutTheLibraryFourEmptySlotsAreMade) {
+    // The optional library's absence is said once, as a note, not as an error.
     EXPECT_EQ(Output(),
-              "Unable to find libZuvoGamepad.so at path /nonexistent/lib/libZuvoGamepad.so. Error "
-              "/nonexistent/lib/libZuvoGamepad.so: cannot open shared object file: No such file or directory\n"
+              "Gamepads: no /nonexistent/lib/libZuvoGamepad.so installed, using SDL game controllers\n"
               "Attempting to set gamepadcount to 4\n"
               "GamepadInitM");
+    Output().clear();
+    GamepadQuitM();
+    GamepadInitM();
+    EXPECT_EQ(Output().find("libZuvoGamepad"), std::string::npos) << Output();
     EXPECT_TRUE(g_UseGameController);
     ASSERT_EQ(KTGamePad::msGamePadCount, 4);
     for (int i = 0; i < 4; ++i) {

@@ -1,0 +1,65 @@
+// The programs' shared entry.
+#include "runtime/driver/RunnerMain.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "runtime/driver/CloseSignals.h"
+#include "runtime/driver/Runner.h"
+#include "runtime/platform/Platform.h"
+#include "runtime/platform/http/HttpClient.h"
+
+namespace {
+
+constexpr char kFramesOption[] = "-frames";
+
+// The program's name for messages: the last component of its path.
+std::string ProgramName(const std::vector<std::string>& args) {
+    if (args.empty() || args[0].empty()) return "kestova";
+    const size_t slash = args[0].rfind('/');
+    return slash == std::string::npos ? args[0] : args[0].substr(slash + 1);
+}
+
+}  // namespace
+
+bool RunnerOptions_Parse(const std::vector<std::string>& args, RunnerOptions* options, std::string* error) {
+    RunnerOptions parsed;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] != kFramesOption) continue;
+        if (i + 1 >= args.size()) {
+            if (error) *error = "-frames needs a number of frames (a whole number of at least 1)";
+            return false;
+        }
+        const std::string& value = args[++i];
+        int64_t frames = 0;
+        const char* end = value.data() + value.size();
+        const auto [stop, failure] = std::from_chars(value.data(), end, frames);
+        if (value.empty() || failure != std::errc() || stop != end || frames < 1) {
+            if (error) *error = "-frames needs a whole number of at least 1, not \"" + value + "\"";
+            return false;
+        }
+        parsed.frames = frames;
+    }
+    if (options) *options = parsed;
+    return true;
+}
+
+int Runner_Main(int argc, char** argv, InitLLVMFn initLLVM) {
+    Platform_StoreArguments(argc, argv);
+    const std::vector<std::string> args(argv, argv + (argc > 0 ? argc : 0));
+    RunnerOptions options;
+    std::string error;
+    if (!RunnerOptions_Parse(args, &options, &error)) {
+        std::fprintf(stderr, "%s: %s\n", ProgramName(args).c_str(), error.c_str());
+        return kExitBadCommandLine;
+    }
+    CloseSignals_Install();
+    int status = 0;
+    {
+        RunnerDriver driver(initLLVM, options.frames);
+        status = driver.Run();
+    }
+    // Requests still on their way end with the program.
+    HttpClient_Shutdown();
+    return status;
+}

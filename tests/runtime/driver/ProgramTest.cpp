@@ -1,0 +1,135 @@
+// The `kestova` program as a user meets it: arguments as the shell hands them
+// over (paths with spaces, quotes and accented letters), refused command
+// lines and data files with their messages and exit codes, and SIGINT and
+// SIGTERM ending a headless run that has no frame limit.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
+#include "tools/gamedata/GameDataFile.h"
+#include "tools/gamedata/Sample.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The tests run in the build folder, where the program is.
+        m_program = (fs::current_path() / "kestova").string();
+        ASSERT_TRUE(fs::exists(m_program)) << m_program;
+        m_dir = fs::temp_directory_path() / ("kestova-program-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        m_env = {"XDG_DATA_HOME=" + (m_dir / "data").string(), "SDL_VIDEODRIVER=dummy"};
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Game(const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        std::string error;
+        EXPECT_TRUE(gamedata::WriteFile(path.string(), gamedata::BuildSampleFile(), &error)) << error;
+        return path.string();
+    }
+    std::string Bytes(const std::string& name, const std::string& bytes) {
+        const fs::path path = m_dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    int Run(const std::vector<std::string>& args, std::string* output) {
+        return RunProgram(m_program, args, output, 120, m_env);
+    }
+
+    std::string m_program;
+    fs::path m_dir;
+    std::vector<std::string> m_env;
+};
+
+TEST_F(Program, PathsWithSpacesQuotesAndAccentedLettersRunAsGiven) {
+    for (const char* folder : {"with space", "caf\xC3\xA9 \"quoted\" dir", "tab\there"}) {
+        const std::string game = Game(m_dir / folder / "game.ios");
+        std::string output;
+        EXPECT_EQ(Run({"-headless", "-noaudio", "-game", game, "-frames", "3"}, &output), 0) << folder << "\n"
+                                                                                             << output;
+        // The start-up log names the command line once, and an optional
+        // library that is not installed is a note, not an error.
+        const size_t line = output.find("Command Line = ");
+        EXPECT_NE(line, std::string::npos) << output;
+        EXPECT_EQ(output.find("Command Line = ", line + 1), std::string::npos) << output;
+        EXPECT_EQ(output.find("Processing command line"), std::string::npos) << output;
+        EXPECT_EQ(output.find("Unable to find libZuvoGamepad"), std::string::npos) << output;
+    }
+}
+
+TEST_F(Program, BadCommandLinesAndDataFilesAreRefusedWithAReason) {
+    const std::string good = Game(m_dir / "good.ios");
+    std::string sample;
+    {
+        std::ifstream in(good, std::ios::binary);
+        sample.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(sample.size(), 16u);
+    std::string tooLarge = sample;
+    const uint32_t declared = uint32_t(sample.size());  // 8 more than the chunks hold
+    std::memcpy(tooLarge.data() + 4, &declared, 4);
+    const std::string headerless("FORM\x08\x00\x00\x00STRG\x00\x00\x00\x00", 16);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-game", good, "-frames", "abc"}, 2, "kestova: -frames needs a whole number of at least 1, not \"abc\""},
+        {{"-game", good, "-frames", "-5"}, 2, "kestova: -frames needs a whole number of at least 1, not \"-5\""},
+        {{"-game", good, "-frames"}, 2, "kestova: -frames needs a number of frames"},
+        {{"-game", (m_dir / "absent.ios").string()},
+         1,
+         "Kestova: Unable to find game!!: " + (m_dir / "absent.ios").string() + " (looked for " +
+             (m_dir / "absent.ios").string() + ")"},
+        {{"-game", Bytes("empty.ios", "")}, 1, "cannot be run: the file is empty"},
+        {{"-game", Bytes("four.ios", "FORM")}, 1, "cannot be run: it is not a game data file"},
+        {{"-game", Bytes("large.ios", tooLarge)},
+         1,
+         "cannot be run: its FORM header gives " + std::to_string(declared) + " bytes of chunks but the file holds " +
+             std::to_string(sample.size() - 8)},
+        {{"-game", Bytes("headerless.ios", headerless)}, 1, "cannot be run: it has no GEN8 chunk"},
+        // An unknown option is named once and the run goes on.
+        {{"-game", good, "-frames", "2", "-fast", "-fast"},
+         0,
+         "Unknown option -fast: ignored (scripts still read it with parameter_string)\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"-headless", "-noaudio"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string output;
+        EXPECT_EQ(Run(args, &output), c.status) << c.message << "\n" << output;
+        const size_t at = output.find(c.message);
+        EXPECT_NE(at, std::string::npos) << output;
+        if (at != std::string::npos) {
+            EXPECT_EQ(output.find(c.message, at + 1), std::string::npos) << "said twice: " << c.message;
+        }
+    }
+}
+
+TEST_F(Program, SigtermAndSigintEndAHeadlessRunWithoutAFrameLimit) {
+    const std::string game = Game(m_dir / "game.ios");
+    for (int signal : {SIGTERM, SIGINT}) {
+        ChildProcess child(m_program, {"-headless", "-noaudio", "-game", game}, (m_dir / "log.txt").string(), m_env);
+        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(child.WaitForOutput("Entering main loop.", 60)) << child.Output();
+        child.Signal(signal);
+        // A generous guard, not a timing claim: the run ends at its next tick.
+        EXPECT_EQ(child.Wait(30), 0) << child.Output();
+        EXPECT_NE(child.Output().find("Signal " + std::to_string(signal) + ": ending the game"), std::string::npos)
+            << child.Output();
+    }
+}
+
+}  // namespace
