@@ -1,11 +1,9 @@
 #include "app/text/TextLine.h"
 
-#include <cstring>
-
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
-#include "app/core/TovarinApp.h"
+#include "app/core/Scripts.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/values/Array.h"
@@ -16,28 +14,6 @@ using namespace tovarin::rt;
 namespace tovarin::text {
 
 namespace {
-
-// The routine of a name in the application's code table, or null.
-ScriptFn Routine(const char* name) {
-    int count = 0;
-    const CompiledCodeEntry* table = Tovarin_CodeTable(&count);
-    for (int i = 0; i < count; ++i)
-        if (table[i].name && std::strcmp(table[i].name, name) == 0) return table[i].function;
-    return nullptr;
-}
-
-ScriptFn g_skipStandIn = nullptr;
-ScriptFn g_duplicatesStandIn = nullptr;
-
-ScriptFn SkipRoutine() {
-    static const ScriptFn own = Routine("ktl_Script_sc_skip_smart_text");
-    return own ? own : g_skipStandIn;
-}
-
-ScriptFn DuplicatesRoutine() {
-    static const ScriptFn own = Routine("ktl_Script_sc_smart_text_check_for_duplicates");
-    return own ? own : g_duplicatesStandIn;
-}
 
 double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
 double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
@@ -121,20 +97,11 @@ double PositionUnderPointer(CInstance* self) {
 }
 
 double SkipSmartText(CInstance* self, double position) {
-    const ScriptFn skip = SkipRoutine();
-    if (!skip) return position;
-    return Number(RunScript(skip, self, {Num(position)}), position);
+    return Number(RunScript(ktl_Script_sc_skip_smart_text, self, {Num(position)}), position);
 }
 
 ZVRValue CheckSmartTextDuplicates(CInstance* self, const ZVRValue& text) {
-    const ScriptFn duplicates = DuplicatesRoutine();
-    if (!duplicates) return text;
-    return RunScript(duplicates, self, {text});
-}
-
-void SetSmartTextStandIns(ScriptFn skip, ScriptFn duplicates) {
-    g_skipStandIn = skip;
-    g_duplicatesStandIn = duplicates;
+    return RunScript(ktl_Script_sc_smart_text_check_for_duplicates, self, {text});
 }
 
 FieldFont::FieldFont(CInstance* self) : m_self(self) { Call(g_Func_draw_set_font, {FieldOf(self, "font")}, self); }

@@ -103,10 +103,6 @@ double PositionUnderPointer(CInstance* self);
 // so a position and a text pass through unchanged.
 double SkipSmartText(CInstance* self, double position);
 ZVRValue CheckSmartTextDuplicates(CInstance* self, const ZVRValue& text);
-// For tests of a build without the smart text: routines used where the
-// application has none of that name (null: none). The application's own
-// routine, once it exists, always wins.
-void SetSmartTextStandIns(rt::ScriptFn skip, rt::ScriptFn duplicates);
 
 // Sets the field's drawing font for measuring, and puts the application's
 // main font back when it goes.

@@ -154,35 +154,6 @@ inline std::string Placeholder(int n) {
     return std::string(" SmCoDe[") + digits + "] ";
 }
 
-// The single-line branch of caret skipping, for runs without the
-// application's own: a position inside the first occurrence of a chip's
-// title goes to the nearer end of it.
-inline TOVARIN_SCRIPT_SIGNATURE(SkipStandIn) {
-    (void)other;
-    const double at = Number(Argument(argc, args, 0));
-    const std::string text = TextOf(InstanceVariable(Me(self), "text_actual"));
-    double answer = at;
-    bool found = false;
-    ForEachInstance(kSmartText, [&](const ZVRValue& chip) {
-        const std::string title = TextOf(InstanceVariable(chip, "title"));
-        const size_t q = title.empty() ? std::string::npos : text.find(title);
-        if (found || q == std::string::npos) return;
-        const double p = double(q), len = double(title.size());
-        if (at < p || at > p + len - 1) return;
-        found = true;
-        answer = at < p - 1 + len / 2 ? p : p + len;
-    });
-    return Return(result, Num(answer));
-}
-
-// Holds the stand-in for the run of a test.
-struct SmartTextStandIn {
-    SmartTextStandIn() { tovarin::text::SetSmartTextStandIns(SkipStandIn, nullptr); }
-    ~SmartTextStandIn() { tovarin::text::SetSmartTextStandIns(nullptr, nullptr); }
-    SmartTextStandIn(const SmartTextStandIn&) = delete;
-    SmartTextStandIn& operator=(const SmartTextStandIn&) = delete;
-};
-
 // ---- tables of key cases ----------------------------------------------------------------
 
 using Prepare = std::function<void(const ZVRValue&)>;
