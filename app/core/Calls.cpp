@@ -23,13 +23,28 @@ CompiledFuncRef** Tovarin_BuiltinRefs() {
 namespace tovarin::rt {
 
 ZVRValue Call(CompiledFuncRef& function, std::initializer_list<ZVRValue> args, CInstance* self) {
+    // Built-ins may write to their arguments, so each gets a copy. Almost
+    // every call passes a handful: those copies live on the stack, as the
+    // application makes many thousands of such calls a frame.
+    constexpr size_t kInlineArgs = 8;
+    ZVRValue result;
+    if (args.size() <= kInlineArgs) {
+        ZVRValue copies[kInlineArgs];
+        ZVRValue* pointers[kInlineArgs];
+        int n = 0;
+        for (const ZVRValue& a : args) {
+            copies[n] = a;
+            pointers[n] = &copies[n];
+            ++n;
+        }
+        ZVKTL_CallLegacyFunction(self, self, result, n, function.id, n == 0 ? nullptr : pointers);
+        return result;
+    }
     std::vector<ZVRValue> copies(args);
     std::vector<ZVRValue*> pointers;
     pointers.reserve(copies.size());
     for (ZVRValue& a : copies) pointers.push_back(&a);
-    ZVRValue result;
-    ZVKTL_CallLegacyFunction(self, self, result, int(pointers.size()), function.id,
-                             pointers.empty() ? nullptr : pointers.data());
+    ZVKTL_CallLegacyFunction(self, self, result, int(pointers.size()), function.id, pointers.data());
     return result;
 }
 

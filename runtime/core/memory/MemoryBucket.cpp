@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <sys/mman.h>
+
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/memory/PageMapping.h"
 
@@ -22,6 +24,14 @@ constinit CBucket<16384, 262144, true> _16Kbyte;
 constinit CBucket<32768, 1048576, false> stackPages;
 
 bool bucketsShouldInit = false;
+
+void* bucketMapFreeList(void* old, size_t oldBytes, size_t newBytes) {
+    newBytes = MapRoundUp(newBytes, kMapPage);
+    oldBytes = MapRoundUp(oldBytes, kMapPage);
+    void* p = old ? mremap(old, oldBytes, newBytes, MREMAP_MAYMOVE)
+                  : mmap(nullptr, newBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
 int checkCounter = 0;
 int curCheckSize = 0;
 

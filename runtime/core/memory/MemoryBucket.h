@@ -32,6 +32,11 @@ size_t bucketFreeSize();
 // count does not match.
 bool bucketCheck(const char* failureText);
 
+// Grows (or, with `old` null, makes) the memory of a pool's free list from
+// `oldBytes` to `newBytes`, keeping its contents; null on failure, `old` then
+// unchanged.
+void* bucketMapFreeList(void* old, size_t oldBytes, size_t newBytes);
+
 // Records that a pool check failed (only once).
 void printCheckFail();
 
@@ -83,16 +88,14 @@ public:
 
     bool Check() override {
         SLockGuard guard(m_lock);
-        int count = 0;
-        for (void* block = m_pFreeList; block; block = *static_cast<void**>(block)) {
-            if (!Registered && !OwnsLocked(block)) {
+        for (int32_t i = 0; i < m_freeCount; ++i) {
+            if (!Registered && !OwnsLocked(m_pFree[i])) {
                 printCheckFail();
                 return false;
             }
-            ++count;
         }
-        checkCounter += count;
-        return count + m_bumpLeft == m_numFree;
+        checkCounter += m_freeCount;
+        return m_freeCount + m_bumpLeft == m_numFree;
     }
 
     size_t GetSize() override { return BlockSize; }
@@ -103,8 +106,8 @@ public:
         void* block = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(BlockSize - 1));
         SLockGuard guard(m_lock);
         if (!Registered && !OwnsLocked(block)) return false;
-        *static_cast<void**>(block) = m_pFreeList;
-        m_pFreeList = block;
+        if (!ReserveFree(m_freeCount + 1)) return false;
+        m_pFree[m_freeCount++] = block;
         --m_numInUse;
         ++m_numFree;
         return true;
@@ -112,12 +115,12 @@ public:
 
     int TakeBatch(void** out, int max) override {
         SLockGuard guard(m_lock);
-        if (!m_pFreeList && m_bumpLeft == 0 && !AddPage()) return 0;
-        int n = 0;
-        while (n < max && m_pFreeList) {
-            out[n++] = m_pFreeList;
-            m_pFreeList = *static_cast<void**>(m_pFreeList);
-        }
+        if (m_freeCount == 0 && m_bumpLeft == 0 && !AddPage()) return 0;
+        // The most recently freed blocks first: they are the likeliest to
+        // still be in the cache.
+        int n = max < m_freeCount ? max : m_freeCount;
+        m_freeCount -= n;
+        std::memcpy(out, m_pFree + m_freeCount, size_t(n) * sizeof(void*));
         while (n < max && m_bumpLeft > 0) out[n++] = TakeFresh();
         m_numInUse += n;
         m_numFree -= n;
@@ -126,10 +129,11 @@ public:
 
     void GiveBatch(void* const* blocks, int n) override {
         SLockGuard guard(m_lock);
-        for (int i = 0; i < n; ++i) {
-            *static_cast<void**>(blocks[i]) = m_pFreeList;
-            m_pFreeList = blocks[i];
-        }
+        // Only a double free can outgrow the room every page reserved; the
+        // blocks are then kept out of use rather than written anywhere.
+        if (n <= 0 || !ReserveFree(m_freeCount + n)) return;
+        std::memcpy(m_pFree + m_freeCount, blocks, size_t(n) * sizeof(void*));
+        m_freeCount += n;
         m_numInUse -= n;
         m_numFree += n;
     }
@@ -138,10 +142,9 @@ public:
         void* block;
         {
             SLockGuard guard(m_lock);
-            if (!m_pFreeList && m_bumpLeft == 0 && !AddPage()) return nullptr;
-            if (m_pFreeList) {
-                block = m_pFreeList;
-                m_pFreeList = *static_cast<void**>(block);
+            if (m_freeCount == 0 && m_bumpLeft == 0 && !AddPage()) return nullptr;
+            if (m_freeCount > 0) {
+                block = m_pFree[--m_freeCount];
             } else {
                 block = TakeFresh();
             }
@@ -175,9 +178,13 @@ public:
 private:
     // Under m_lock.
     bool AddPage() {
+        // Room to list every block of the pools' pages as free, so that
+        // freeing never needs memory.
+        if (!ReserveFree((m_numPages + 1) * int64_t(kBlocksPerPage))) return false;
         char* page = static_cast<char*>(Registered ? bucketAllocPage(kPageBytes, BlockSize)
                                                    : ::operator new(kPageBytes, std::nothrow));
         if (!page) return false;
+        ++m_numPages;
         // The blocks are handed out from the front of the page as they are
         // needed, so a new page costs no writes beyond its header and its
         // memory is first touched block by block, by its users.
@@ -187,6 +194,22 @@ private:
         m_bumpNext = (reinterpret_cast<uintptr_t>(page) + 16 + BlockSize) & ~uintptr_t(BlockSize - 1);
         m_bumpLeft = kBlocksPerPage;
         m_numFree += kBlocksPerPage;
+        return true;
+    }
+
+    // Under m_lock: the free list can hold `count` blocks. Its memory comes
+    // straight from the kernel, never from these pools (which would call
+    // back in here) and outside the mapped-bytes figure of the pools.
+    bool ReserveFree(int64_t count) {
+        if (count <= m_freeCapacity) return true;
+        if (count > INT32_MAX) return false;
+        int64_t want = m_freeCapacity < 1024 ? 1024 : m_freeCapacity * 2;
+        if (want < count) want = count;
+        if (want > INT32_MAX) want = INT32_MAX;
+        void* grown = bucketMapFreeList(m_pFree, size_t(m_freeCapacity) * sizeof(void*), size_t(want) * sizeof(void*));
+        if (!grown) return false;
+        m_pFree = static_cast<void**>(grown);
+        m_freeCapacity = int32_t(want);
         return true;
     }
 
@@ -207,7 +230,13 @@ private:
     }
 
     void* m_pPages = nullptr;
-    void* m_pFreeList = nullptr;
+    // The free blocks, as a stack of pointers: taking a batch is one copy,
+    // where a list threaded through the blocks would read each (mostly cold)
+    // block in turn.
+    void** m_pFree = nullptr;
+    int32_t m_freeCount = 0;
+    int32_t m_freeCapacity = 0;
+    int32_t m_numPages = 0;
     // The newest page's blocks not handed out yet: the next one and how many.
     uintptr_t m_bumpNext = 0;
     int32_t m_bumpLeft = 0;
