@@ -25,6 +25,18 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// Whether a path steps up out of a folder anywhere ("a/../b"): such an entry
+// names a file outside the folder it appears to lie in.
+bool StepsUp(const std::string& path) {
+    size_t start = 0;
+    for (;;) {
+        const size_t end = path.find('/', start);
+        if (path.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return true;
+        if (end == std::string::npos) return false;
+        start = end + 1;
+    }
+}
+
 void WriteIndexFile(const std::vector<std::string>& entries) {
     std::string text;
     for (const std::string& e : entries) text += e + "\n";
@@ -137,11 +149,14 @@ TOVARIN_GLOBAL_SCRIPT(sc_directory_exists)
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_directory_destroy) {
     (void)other;
     const std::string folder = TextOf(Argument(argc, args, 0)) + "/";
-    // A deleted entry leaves the index, so the walk stays on its position.
+    // A deleted entry leaves the index, so the walk stays on its position. The
+    // index file can be edited by hand: an entry that climbs out of the
+    // folder is not the folder's, and is left with its file.
     for (size_t i = 0;;) {
         const std::vector<std::string> entries = IndexEntries();
         if (i >= entries.size()) break;
-        if (StartsWith(entries[i], folder) && Truthy(RunScript(ktl_Script_sc_file_delete, self, {Text(entries[i])})))
+        if (StartsWith(entries[i], folder) && !StepsUp(entries[i]) &&
+            Truthy(RunScript(ktl_Script_sc_file_delete, self, {Text(entries[i])})))
             continue;
         ++i;
     }
