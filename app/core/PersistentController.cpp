@@ -13,6 +13,7 @@
 #include "app/pickers/QuestionReplies.h"
 #include "app/storage/StateFile.h"
 #include "app/sync/SyncStamp.h"
+#include "app/sync/Uploads.h"
 #include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
@@ -41,6 +42,7 @@ ZVRValue& ktl_Object_ob_persistent_Create_0(CInstance* self, CInstance*, ZVRValu
     Set(self, "text_in_corner", Text(""));
     Set(self, "clipboard_text", Text(""));
     Set(self, "upload_array", Array({}));
+    tovarin::sync::UploadsInFlight(self);  // request id -> entry of each post awaiting its reply
     Set(self, "view_date", today);
     Set(self, "today_last", today);
     SetAlarm(self, 2, 30);  // the first posting of the upload queue

@@ -141,6 +141,14 @@ class CInstance;
     X(sc_sequential)                      \
     X(sc_assignment_generator_filter_text)
 
+// The e-mail address rules of the login screen, the stamp rewrite of a
+// stored file, and the calendar publishing a drain of the upload queue asks for.
+#define TOVARIN_SCRIPTS_SYNC(X)    \
+    X(sc_valid_email)              \
+    X(sc_valid_email_with_hashtag) \
+    X(sc_update_sync_time)         \
+    X(sc_ical_save_to_cloud)
+
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
@@ -151,7 +159,8 @@ class CInstance;
     TOVARIN_SCRIPTS_CONTROLS(X)       \
     TOVARIN_SCRIPTS_WINDOWS(X)        \
     TOVARIN_SCRIPTS_PICKERS(X)        \
-    TOVARIN_SCRIPTS_TEXT_LINKS(X)
+    TOVARIN_SCRIPTS_TEXT_LINKS(X)     \
+    TOVARIN_SCRIPTS_SYNC(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the

@@ -7,7 +7,6 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
-#include "runtime/core/support/Timing.h"
 
 using namespace tovarin::rt;
 
@@ -30,12 +29,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return out;
 }
 
-// Any value as the text a request carries: booleans as "1" and "0".
-std::string ValueText(const ZVRValue& value) {
-    if (KIND_OF(&value) == KIND_STRING) return TextOf(value);
-    if (KIND_OF(&value) == KIND_BOOL) return value.val != 0 ? "1" : "0";
-    return TextOf(Call(g_Func_string, {value}));
-}
+constexpr double kUtc = 1, kLocalTime = 0;
 
 }  // namespace
 
@@ -53,40 +47,56 @@ std::string SafeForServerReverse(const std::string& text) {
     return out;
 }
 
+std::string RequestText(const ZVRValue& value) {
+    if (KIND_OF(&value) == KIND_STRING) return TextOf(value);
+    if (KIND_OF(&value) == KIND_BOOL) return value.val != 0 ? "1" : "0";
+    return TextOf(Call(g_Func_string, {value}));
+}
+
 int64_t SyncStampAt(std::time_t utcSeconds) {
     std::tm fields{};
     if (!gmtime_r(&utcSeconds, &fields)) return 0;
     const int64_t secondOfYear =
         int64_t(fields.tm_yday) * 86400 + int64_t(fields.tm_hour) * 3600 + fields.tm_min * 60 + fields.tm_sec;
-    return (int64_t(fields.tm_year) + 1900) * 100000000 + secondOfYear;
+    return SyncStamp(int64_t(fields.tm_year) + 1900, secondOfYear);
 }
 
 }  // namespace tovarin::sync
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_safe_for_server) {
     (void)self, (void)other;
-    return Return(result, Text(tovarin::sync::SafeForServer(ValueText(Argument(argc, args, 0)))));
+    return Return(result, Text(tovarin::sync::SafeForServer(tovarin::sync::RequestText(Argument(argc, args, 0)))));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_safe_for_server)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_safe_for_server_reverse) {
     (void)self, (void)other;
-    return Return(result, Text(tovarin::sync::SafeForServerReverse(ValueText(Argument(argc, args, 0)))));
+    return Return(result,
+                  Text(tovarin::sync::SafeForServerReverse(tovarin::sync::RequestText(Argument(argc, args, 0)))));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_safe_for_server_reverse)
 
-// The clock is read once, and the second of the year padded to eight digits,
-// so stamps grow across the turn of a year and compare as plain numbers.
+// The clock is read once (two readings across a year end would pair the old
+// year with the new year's second 0), and the second of the year is padded to
+// eight digits, so stamps grow across the turn of a year and compare as plain
+// numbers: the service compares them so to keep the newer copy of a file.
+// The date built-ins break the reading down in UTC and are always left in
+// local time, whatever the caller had set.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_time_now_utc) {
     (void)self, (void)other, (void)argc, (void)args;
-    return Return(result, ZVRValue{double(tovarin::sync::SyncStampAt(std::time_t(Timing_WallSeconds())))});
+    Call(g_Func_date_set_timezone, {Num(kUtc)});
+    const ZVRValue now = Call(g_Func_date_current_datetime, {});
+    const double year = Number(Call(g_Func_date_get_year, {now}));
+    const double second = Number(Call(g_Func_date_get_second_of_year, {now}));
+    Call(g_Func_date_set_timezone, {Num(kLocalTime)});
+    return Return(result, ZVRValue{double(tovarin::sync::SyncStamp(int64_t(year), int64_t(second)))});
 }
 TOVARIN_GLOBAL_SCRIPT(sc_time_now_utc)
 
 // Queues a saved account file (account(password)/file) on the controller.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload) {
     (void)other;
-    std::string path = ValueText(Argument(argc, args, 0));
+    std::string path = tovarin::sync::RequestText(Argument(argc, args, 0));
     const std::string slash = TextOf(Global("slash"));
     if (!slash.empty() && slash != "/") path = ReplaceAll(path, slash, "/");
     const ZVRValue controller = Call(g_Func_instance_find, {ZVRValue{double(kObjectPersistent)}, ZVRValue{0.0}}, self);
@@ -105,8 +115,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload) {
                                       ? path
                                       : path.substr(0, open) + path.substr(close + 1);
         ForEachInstance(kObjectStudent, [&](const ZVRValue& student) {
-            const std::string name = ValueText(InstanceVariable(student, "username"));
-            const std::string password = ValueText(InstanceVariable(student, "password"));
+            const std::string name = tovarin::sync::RequestText(InstanceVariable(student, "username"));
+            const std::string password = tovarin::sync::RequestText(InstanceVariable(student, "password"));
             RunScript(ktl_Script_sc_file_copy, self, {Text(local), Text(name + slash + "teacher_calendar.events")});
             SetElement(queue, Length(queue), Text(name + "(" + password + ")/teacher_calendar.events"));
         });

@@ -9,6 +9,7 @@
 #include "app/core/ServiceDefaults.h"
 #include "app/core/ServiceSettings.h"
 #include "app/storage/StoredFiles.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/platform/services/UserDefaults.h"
 #include "runtime/world/Instance.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
@@ -50,10 +51,56 @@ TEST(ServiceSettings, DefaultsAreTheSharedOnesAndASettingReplacesThem) {
     UserDefaults_Reset();
     EXPECT_EQ(tovarin::core::ServiceAddress(), tovarin::core::kServiceDefaultAddress);
     EXPECT_EQ(tovarin::core::ServiceAccessKey(), tovarin::core::kServiceAccessKey);
-    area.Write("UserDefaults.ini", "service_address=http://10.0.0.2:80/\nservice_access_key=k2\n");
+    area.Write("UserDefaults.ini", "service_address=https://10.0.0.2:80/\nservice_access_key=k2\n");
     UserDefaults_Reset();
-    EXPECT_EQ(tovarin::core::ServiceAddress(), "http://10.0.0.2:80");
+    EXPECT_EQ(tovarin::core::ServiceAddress(), "https://10.0.0.2:80");
     EXPECT_EQ(tovarin::core::ServiceAccessKey(), "k2");
+}
+
+std::vector<std::string>& ConsoleLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// The posts carry passwords: only TLS, or this machine, is used; anything
+// else is named on the console and the default address goes instead.
+TEST(ServiceSettings, OnlyASecureOrLoopbackAddressIsUsed) {
+    struct Case {
+        const char* setting;
+        bool used;
+    };
+    const Case cases[] = {
+        {"https://tovarin.school.example", true},
+        {"http://127.0.0.1:8471", true},
+        {"http://[::1]:9000", true},
+        {"http://localhost", true},
+        {"https://tovarin.school.example:65535/base", true},
+        {"http://tovarin.school.example", false},
+        {"http://127.0.0.1:70000", false},
+        {"http://127.0.0.1:", false},
+        {"http://127.0.0.1.evil.example", false},
+        {"http://localhost@evil.example", false},
+        {"ftp://127.0.0.1", false},
+        {"https://", false},
+    };
+    SaveArea area;
+    const ConsoleOutputFunc before = g_pOutputFunc;
+    g_pOutputFunc = [](const char* text) { ConsoleLines().push_back(text); };
+    for (const Case& c : cases) {
+        ConsoleLines().clear();
+        area.Write("UserDefaults.ini", std::string("service_address=") + c.setting + "\n");
+        UserDefaults_Reset();
+        const std::string address = tovarin::core::ServiceAddress();
+        tovarin::core::ServiceAddress();  // a second read names it no more
+        EXPECT_EQ(address, c.used ? std::string(c.setting) : std::string(tovarin::core::kServiceDefaultAddress))
+            << c.setting;
+        ASSERT_EQ(ConsoleLines().size(), c.used ? 0u : 1u) << c.setting;
+        if (!c.used) {
+            EXPECT_NE(ConsoleLines()[0].find("service_address"), std::string::npos) << c.setting;
+        }
+    }
+    g_pOutputFunc = before;
+    UserDefaults_Reset();
 }
 
 TEST(ControllerGameStart, AsksForUpdatesThenSendsAndDeletesTheCrashReport) {
