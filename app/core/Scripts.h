@@ -140,6 +140,12 @@ class CInstance;
     X(sc_skip_smart_text)                 \
     X(sc_sequential)                      \
     X(sc_assignment_generator_filter_text)
+// What a browser host would call to hand typed and clipboard text to the
+// text fields (nothing in this build calls them).
+#define TOVARIN_SCRIPTS_TEXT_MULTILINE(X) \
+    X(kt_callback_on_type)                \
+    X(ktcallback_on_type)                 \
+    X(ktcallback_on_clipboard)
 
 // The e-mail address rules of the login screen, the stamp rewrite of a
 // stored file, and the calendar publishing a drain of the upload queue asks for.
@@ -160,7 +166,8 @@ class CInstance;
     TOVARIN_SCRIPTS_WINDOWS(X)        \
     TOVARIN_SCRIPTS_PICKERS(X)        \
     TOVARIN_SCRIPTS_TEXT_LINKS(X)     \
-    TOVARIN_SCRIPTS_SYNC(X)
+    TOVARIN_SCRIPTS_SYNC(X)           \
+    TOVARIN_SCRIPTS_TEXT_MULTILINE(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -365,6 +372,21 @@ class CInstance;
     X(ktl_Object_ob_time_picker_Other_25)   \
     X(ktl_Object_ob_time_picker_Draw_0)     \
     X(ktl_Object_ob_time_picker_Draw_73)
+// The multi-line text field (object 66).
+#define TOVARIN_EVENTS_TEXT_MULTILINE(X)         \
+    X(ktl_Object_ob_text_multiline_Create_0)     \
+    X(ktl_Object_ob_text_multiline_Destroy_0)    \
+    X(ktl_Object_ob_text_multiline_Alarm_0)      \
+    X(ktl_Object_ob_text_multiline_Keyboard_1)   \
+    X(ktl_Object_ob_text_multiline_KeyPress_1)   \
+    X(ktl_Object_ob_text_multiline_KeyRelease_1) \
+    X(ktl_Object_ob_text_multiline_Mouse_53)     \
+    X(ktl_Object_ob_text_multiline_Mouse_50)     \
+    X(ktl_Object_ob_text_multiline_Mouse_54)     \
+    X(ktl_Object_ob_text_multiline_Other_10)     \
+    X(ktl_Object_ob_text_multiline_Other_22)     \
+    X(ktl_Object_ob_text_multiline_Draw_0)       \
+    X(ktl_Object_ob_text_multiline_Draw_73)
 
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
@@ -377,7 +399,8 @@ class CInstance;
     TOVARIN_EVENTS_WINDOWS(X)        \
     TOVARIN_EVENTS_ICONS(X)          \
     TOVARIN_EVENTS_PICKERS(X)        \
-    TOVARIN_EVENTS_MENU(X)
+    TOVARIN_EVENTS_MENU(X)           \
+    TOVARIN_EVENTS_TEXT_MULTILINE(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
