@@ -67,6 +67,11 @@ void Part_SetupEmbeddedImages() {
     }
 }
 
+ParticleShapeImage Part_ShapeImage(int32_t shape) {
+    if (shape < 0 || shape >= g_ParticleImages_Count) return {nullptr, nullptr};
+    return {g_ParticleImages[shape], g_ParticleImages[shape] ? nullptr : g_ParticleTextures[shape]};
+}
+
 void Part_ClearEmbeddedImages() {
     for (const ZVTPageEntry*& image : g_ParticleImages) image = nullptr;
 }

@@ -37,3 +37,11 @@ void Part_FreeTextures();
 void Part_SetupEmbeddedImages();
 // Forgets the replacements (the data file they point into goes away).
 void Part_ClearEmbeddedImages();
+
+// What a particle of a shape is drawn with: the data file's image when one
+// replaces the shape, else the built-in texture; both null outside 0-13.
+struct ParticleShapeImage {
+    const ZVTPageEntry* entry;
+    Texture* texture;
+};
+ParticleShapeImage Part_ShapeImage(int32_t shape);

@@ -8,11 +8,18 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/effects/ParticleSystems.h"
 #include "runtime/effects/particles/ParticleAssets.h"
+#include "runtime/effects/particles/ParticleTypes.h"
+#include "runtime/effects/particles/ShapeTextures.h"
+#include "runtime/graphics/TextureGroups.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/RomDisk.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/run/events/EventsFixture.h"
+#include "tools/gamedata/GameDataWriter.h"
+#include "tools/gamedata/Gen8.h"
+#include "tools/gamedata/TextureGroupChunks.h"
 #include "tools/packer/Packer.h"
 
 namespace {
@@ -133,6 +140,59 @@ TEST_F(ParticleRooms, ADamagedParticleChunkIsRefusedAndTheGameRunsOn) {
             SetUp();
         }
     }
+}
+
+TEST_F(ParticleRooms, AnEmbeddedImageNamedAfterAShapeReplacesItForEveryTypeOfTheShape) {
+    RomDisk::Init(RomDisk_BuiltInArea());
+    Part_CreateTextures([](int index, int32_t* size) {
+        *size = RomDisk::Size(index);
+        return RomDisk::Load(index);
+    });
+    gamedata::GameDataWriter w;
+    gamedata::Gen8Header h;
+    h.version = 17;
+    h.gameName = "Shapes";
+    h.windowWidth = 320;
+    h.windowHeight = 240;
+    gamedata::WriteGen8(w, h);
+    gamedata::TexturePageEntry entry;
+    entry.w = entry.h = 64;
+    gamedata::WriteEmbi(w, {{"fx_spark_glow", entry}, {"fx_pt_shape_star_big", entry}});
+    w.stringChunk();
+    m_file = w.finish();
+    FINALIZE_Code_Function();
+    ASSERT_TRUE(GetResolution(m_file.data(), uint32_t(m_file.size())));
+    ASSERT_TRUE(LoadGameData(m_file.data(), uint32_t(m_file.size())));
+    const SEmbeddedImage* star = EmbeddedImage_Find("fx_pt_shape_star_big", false);
+    ASSERT_NE(star, nullptr);
+    const int32_t a = ParticleType_Create(), b = ParticleType_Create(), c = ParticleType_Create();
+    ParticleType_Shape(a, kParticleShapeStar);
+    ParticleType_Shape(b, kParticleShapeStar);
+    ParticleType_Shape(c, kParticleShapeSpark);
+    for (int32_t type : {a, b}) {
+        const ParticleShapeImage image = Part_ShapeImage(ParticleType_Get(type)->shape);
+        EXPECT_EQ(image.entry, star->pPageEntry);
+        EXPECT_EQ(image.texture, nullptr);
+    }
+    for (int shape = 0; shape < g_ParticleImages_Count; ++shape) {
+        if (shape == kParticleShapeStar) continue;
+        EXPECT_EQ(g_ParticleImages[shape], nullptr) << g_ParticleShapeNames[shape];
+        EXPECT_EQ(Part_ShapeImage(shape).texture, g_ParticleTextures[shape]);
+        EXPECT_NE(g_ParticleTextures[shape], nullptr);
+    }
+    EXPECT_EQ(Part_ShapeImage(c).entry, nullptr);
+    EXPECT_EQ(Part_ShapeImage(kParticleShapeStar).texture, nullptr);
+    EXPECT_EQ(Part_ShapeImage(14).texture, nullptr);
+    // A data file without the image gives the built-in star back.
+    gamedata::GameDataWriter plain;
+    gamedata::WriteGen8(plain, h);
+    plain.stringChunk();
+    m_file = plain.finish();
+    FINALIZE_Code_Function();
+    ASSERT_TRUE(GetResolution(m_file.data(), uint32_t(m_file.size())));
+    ASSERT_TRUE(LoadGameData(m_file.data(), uint32_t(m_file.size())));
+    EXPECT_EQ(Part_ShapeImage(kParticleShapeStar).texture, g_ParticleTextures[kParticleShapeStar]);
+    FINALIZE_Particle_Main();
 }
 
 }  // namespace
