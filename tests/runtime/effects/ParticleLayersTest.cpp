@@ -1,5 +1,6 @@
 // Systems on the running room's layers: created on a layer or at depth 0,
 // cleared back to depth 0, moved between layers and, once a step, by depth.
+#include "runtime/world/RoomList.h"
 #include "tests/runtime/effects/ParticleFixture.h"
 
 namespace {
@@ -69,6 +70,52 @@ TEST_F(ParticleLayers, MovingToALayerOfNoRoomLeavesTheSystemWhereItWas) {
     EXPECT_EQ(LayerOf(ps), to);
     EXPECT_EQ(RParticleSystemManager::Get(ps)->depth, 20.0f);
     EXPECT_EQ(from->m_elementCount, 0);
+}
+
+TEST_F(ParticleLayers, ALayerOfAnotherRoomLeavesTheSystemWhereItWas) {
+    gamedata::RoomRecord other;
+    other.name = "rm_other";
+    Load({}, {other});
+    ASSERT_NE(Room_Data(0), nullptr);
+    CLayer* from = AddLayer(10, "la_from");
+    CLayer* to = AddLayer(20, "la_to");
+    const int32_t ps = ParticleSystem_Create(from->m_id, false);
+    CLayerManager::m_nTargetRoom = 0;  // the layer functions work on the data room
+    ParticleSystem_Layer(ps, to->m_id);
+    EXPECT_EQ(LayerOf(ps), from);
+    CLayerManager::m_nTargetRoom = -1;
+}
+
+// Where the transform takes a point (x, y) of the system.
+std::pair<float, float> Map(int32_t ps, float x, float y) {
+    const float* m = RParticleSystemManager::Get(ps)->matrix.m;
+    return {x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13]};
+}
+
+TEST_F(ParticleLayers, TheTransformTurnsAboutTheOriginThenTakesTheElementsPlace) {
+    const int32_t ps = ParticleSystem_Create(AddLayer(0, "la_fx")->m_id, false);
+    RParticleSystem* s = RParticleSystemManager::Get(ps);
+    s->xorigin = 1;
+    ParticleSystem_Position(ps, 10, 0);
+    ParticleSystem_Angle(ps, 90);
+    auto* e = static_cast<CLayerParticleElement*>(CLayerManager::GetElementFromID(Run_Room, s->element_id));
+    ASSERT_NE(e, nullptr);
+    e->m_x = 100;
+    e->m_y = 20;
+    e->m_xscale = e->m_yscale = 2;
+    ParticleSystem_UpdateMatrix(ps);
+    // One pixel right of origin + position: scaled to 2, turned a quarter
+    // counter-clockwise on screen (upwards), then placed at the element.
+    const auto [x, y] = Map(ps, 12, 0);
+    EXPECT_NEAR(x, 110, 1e-4);
+    EXPECT_NEAR(y, 18, 1e-4);
+    // Without its element only the system's own turn and position count.
+    e->m_systemID = -1;
+    CLayerManager::RemoveElement(Run_Room, s->element_id, true, false, true);
+    ParticleSystem_UpdateMatrix(ps);
+    const auto [bx, by] = Map(ps, 12, 0);
+    EXPECT_NEAR(bx, 10, 1e-4);
+    EXPECT_NEAR(by, -1, 1e-4);
 }
 
 TEST_F(ParticleLayers, DestroyingASystemTakesItsElementOffTheLayer) {
