@@ -46,13 +46,17 @@ bool NameFits(uint32_t offset, const uint8_t* base, const uint8_t* end) {
     return std::memchr(base + offset, 0, size_t(end - base - offset)) != nullptr;
 }
 
-// The chunk's record offsets, each record of `fixed` bytes (plus `more` of
-// its own) checked to lie in the chunk; false at the first that does not.
+// The chunk's record offsets, each checked to start inside the chunk (the
+// loaders check each record's length); false at the first that does not.
 struct Records {
     std::vector<const uint8_t*> records;  // null for empty ones
 };
 
 bool ReadRecordTable(const uint8_t* data, uint32_t length, const uint8_t* base, Records* out, const char** why) {
+    if (!data || !base || data < base) {
+        *why = "the chunk lies outside its data file";
+        return false;
+    }
     if (length < kChunkHeaderBytes) {
         *why = "the chunk is shorter than its header";
         return false;
@@ -75,7 +79,6 @@ bool ReadRecordTable(const uint8_t* data, uint32_t length, const uint8_t* base, 
         }
         out->records.push_back(base + offset);
     }
-    (void)chunkEnd;
     return true;
 }
 
