@@ -41,6 +41,8 @@
 #include "runtime/data/containers/DsTables.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/effects/ParticleSystems.h"
+#include "runtime/effects/particles/ParticleAssets.h"
+#include "runtime/effects/particles/ShapeTextures.h"
 #include "runtime/flex/KTYoga.h"
 #include "runtime/flex/UILayers.h"
 #include "runtime/graphics/Primitives.h"
@@ -131,14 +133,29 @@ void UILayersModule_Link() {
     UILayers_SetDebugNames([] { return UILayerDebugNames{g_ppDebugInstNames, g_DebugInstNameCount}; });
 }
 
+// The particle module's chunks: a damaged one is refused whole (the loaders
+// say why on the console) and the game goes on without it.
+void Particles_EmbeddedImagesChunk(uint8_t*, uint32_t, uint8_t*) { Part_SetupEmbeddedImages(); }
+void Particles_EmitterChunk(uint8_t* data, uint32_t length, uint8_t* base) {
+    ParticleSystem_Emitters_Load(data, length, base);
+}
+void Particles_SystemChunk(uint8_t* data, uint32_t length, uint8_t* base) { ParticleSystems_Load(data, length, base); }
+// A new data file's assets replace the last one's.
+void Particles_LoadBegin() {
+    CParticleSystem::DeleteAll();
+    Part_ClearEmbeddedImages();
+}
+
 // The chunks of modules still to be built, each in the row of its owner.
 constexpr ModuleChunk kTilesetChunks[] = {{"BGND", Tileset_Load}};
 constexpr ModuleChunk kSpriteChunks[] = {{"SPRT", Sprite_Load}};
 constexpr ModuleChunk kFontChunks[] = {{"FONT", Font_Load}};
 constexpr ModuleChunk kShaderChunks[] = {{"SHDR", Shader_Load}};
 constexpr ModuleChunk kTextureGroupChunks[] = {{"TGIN", nullptr}};
-// The particle module sets up its embedded images when it loads "EMBI".
-constexpr ModuleChunk kParticleChunks[] = {{"EMBI", nullptr}, {"PSEM", nullptr}, {"PSYS", nullptr}};
+// The particle module picks its shape images among the embedded images
+// once "EMBI" is read (the run layer reads the chunk itself).
+constexpr ModuleChunk kParticleChunks[] = {
+    {"EMBI", Particles_EmbeddedImagesChunk}, {"PSEM", Particles_EmitterChunk}, {"PSYS", Particles_SystemChunk}};
 constexpr ModuleChunk kEffectChunks[] = {{"FEDS", EffectDefs_Load}};
 constexpr ModuleChunk kUILayerChunks[] = {{"UILR", UILayers_LoadChunk}};
 constexpr ModuleChunk kSequenceChunks[] = {{"SEQN", Sequence_Load}};
@@ -159,7 +176,13 @@ const KestovaModule kModules[] = {
     {.name = module::kGraphicsDraw, .init = INITIALIZE_Graphics_Draw},
     {.name = module::kCodeConstant, .init = INITIALIZE_Code_Constant, .quit = FINALIZE_Code_Constant},
     {.name = module::kGraphicsWindow, .link = GraphicsWindow_Link, .init = INITIALIZE_Graphics_Window},
-    {.name = module::kParticleMain, .link = Particles_Link, .quit = FINALIZE_Particles},
+    {.name = module::kParticleMain,
+     .link = Particles_Link,
+     .init = INITIALIZE_Particle_Main,
+     .quit = FINALIZE_Particle_Main,
+     .roomStart = ParticleSystem_AddAllToLayers,
+     .roomEnd = ParticleSystem_RemoveAllFromLayers,
+     .deferredChanges = ParticleSystem_ApplyDepthChanges},
     {.name = module::kPath, .init = INITIALIZE_Path, .quit = Path_Quit, .loadBegin = Path_Init, .chunks = kPathChunks},
     {.name = module::kScore, .init = INITIALIZE_Score, .quit = FINALIZE_Score},
     // Shut-down, the data file's pass and preparation.
@@ -203,7 +226,7 @@ const KestovaModule kModules[] = {
     {.name = module::kTags, .link = Tags_Link, .quit = FINALIZE_TagManager, .chunks = kTagChunks},
     {.name = module::kShaders, .chunks = kShaderChunks},
     {.name = module::kTextureGroups, .link = TextureGroups_Link, .chunks = kTextureGroupChunks},
-    {.name = module::kParticles, .chunks = kParticleChunks},
+    {.name = module::kParticles, .loadBegin = Particles_LoadBegin, .chunks = kParticleChunks},
     {.name = module::kEffects, .link = Effects_Link, .quit = FINALIZE_Effects, .chunks = kEffectChunks},
     {.name = module::kUILayers, .link = UILayersModule_Link, .chunks = kUILayerChunks},
     {.name = module::kAnimCurves, .quit = FINALIZE_AnimCurves, .chunks = kAnimCurveChunks},

@@ -201,6 +201,7 @@ void UpdateActiveLists() {
     }
     g_InstanceChangeCount = 0;
     CLayerManager::ChangeInstanceDepths();
+    Modules_Call(module::kParticleMain, &KestovaModule::deferredChanges);
     CLayerManager::ProcessLayerElementDeletedList();
 }
 
@@ -313,6 +314,7 @@ void StartRoom(int index, bool gameStart) {
         room->Assign(tmpl, false, true);
     }
     g_CM.StartRoom();
+    Modules_Call(module::kParticleMain, &KestovaModule::roomStart);
     Draw_Room_SetSize();
     RebuildTree(false);
     // The UI layers' room layers come with them from the last room; at the
@@ -366,6 +368,7 @@ void EndRoom(bool gameEnd) {
         RemoveMarked();
     }
     New_Room = pending;
+    Modules_Call(module::kParticleMain, &KestovaModule::roomEnd);
     // Virtual keys belong to the room that made them.
     DeleteAllVirtualKeys();
     if (Run_Room == room) room->UpdateActive();

@@ -27,6 +27,7 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/RValue.h"  // g_flagBitPattern
 #include "runtime/data/Buffer.h"
+#include "runtime/effects/particles/ShapeTextures.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureLoadManager.h"
@@ -58,6 +59,12 @@ int64_t g_StartTime = 0;
 bool g_GameLoadFailed = false;
 
 namespace {
+
+// The built-in data area's entries for the particle textures.
+const uint8_t* RomDiskEntry(int index, int32_t* size) {
+    *size = RomDisk::Size(index);
+    return RomDisk::Load(index);
+}
 
 // A language exception raised during start-up or shut-down is shown and ends the sequence.
 void CatchKTLException(const ZVKTLException& e) {
@@ -106,6 +113,7 @@ void RunSecondPhase() {
     DrawSplash();
     init_csol.Output("Start Frame\n");
     init_csol.Output("Part Create Textures\n");
+    Part_CreateTextures(RomDiskEntry);
     init_csol.Output("Debug Init Remote Interface\n");
     init_csol.Output("VM Init\n");
     if (g_fDoWallpaper) {

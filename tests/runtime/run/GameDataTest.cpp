@@ -67,12 +67,12 @@ TEST_F(GameData, ChunksOfOtherSubsystemsAreSkippedWithADebugLine) {
     w.beginChunk("NINE");
     w.u32(0);
     w.endChunk();
-    w.beginChunk("PSYS");
+    w.beginChunk("AGRP");
     w.u32(0);
     w.endChunk();
     EXPECT_TRUE(LoadBoth(w.finish()));
     EXPECT_NE(Output().find("Nine-slice resource type not handled yet\n"), std::string::npos);
-    EXPECT_NE(Output().find("Skipping chunk PSYS: ParticleSystems_Load is not built yet\n"), std::string::npos);
+    EXPECT_NE(Output().find("Skipping chunk AGRP: Audio_WADLoadGroups is not built yet\n"), std::string::npos);
 }
 
 // The full pass hands the script chunk to the script table: names and code

@@ -7,6 +7,8 @@
 
 #include "runtime/data/GameHeader.h"
 #include "runtime/effects/ParticleSystems.h"
+#include "runtime/effects/particles/Emission.h"
+#include "runtime/effects/particles/ParticleAssets.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -36,6 +38,20 @@
 #include "tests/runtime/layers/draw/DrawFixture.h"
 
 namespace {
+
+// A particle of the size at (x, y) in a new emitter of the system.
+void AddParticle(int system, float x, float y, float size) {
+    const int em = ParticleSystem_Emitter_Create(system);
+    RParticle* p = Particles_Append(RParticleSystemManager::Get(system)->emitters[size_t(em)]->particles);
+    *p = RParticle{};
+    p->alive = true;
+    p->life = 100;
+    p->x = x;
+    p->y = y;
+    p->xsize = p->ysize = size;
+    p->color = 0xFFFFFF;
+    p->alpha = 1;
+}
 
 constexpr int kW = 160;
 constexpr int kH = 120;
@@ -117,7 +133,7 @@ protected:
     void TearDown() override {
         if (s_context) {
             FINALIZE_Sequence_Main();
-            FINALIZE_Particles();
+            FINALIZE_Particle_Main();
             Sprite_Init();
             Surfaces_ResetForTest();
             Graphics::ResetVBuffers();
@@ -319,6 +335,7 @@ TEST_F(SequenceDrawGL, AnInstanceTrackDrawsOnlyInstancesItsSequenceDraws) {
 
 TEST_F(SequenceDrawGL, ParticleSystemsDrawWhereTheirElementAndTrackPutThem) {
     // A layer element's system, placed and tinted by its element.
+    CParticleSystem::Create();
     auto* p = CLayerManager::GetNewParticleElement();
     p->m_assetIndex = 0;
     p->m_x = 100;
@@ -329,14 +346,16 @@ TEST_F(SequenceDrawGL, ParticleSystemsDrawWhereTheirElementAndTrackPutThem) {
     CLayerManager::BuildElementRuntimeData(m_room, m_layer, p);
     RParticleSystem* system = RParticleSystemManager::Get(p->m_systemID);
     ASSERT_NE(system, nullptr);
-    system->m_particles.push_back({4, 4, 4, 0xFFFFFF, 1});  // 2 to 6, scaled: 104 to 112
+    AddParticle(system->id, 4, 4, 4);  // 2 to 6, scaled: 104 to 112
     // A particle track's system under the track's node, tinted by the node.
     auto* track = Sequence_AddTrack(m_sequence, new CSequenceBaseTrack(SEQ_TRACK_PARTICLE));
     TrackEvalNode* node = Node(20, 80);
     node->m_colourMultiply[0] = node->m_colourMultiply[2] = 0;  // green stays
     CLayerSequenceElement* e = Element(0, 0, 1, node);
-    const int trackSystem = RParticleSystemManager::Create(-1, m_layer->m_id);
-    RParticleSystemManager::Get(trackSystem)->m_particles.push_back({0, 0, 6, 0xFFFFFF, 1});
+    // Drawn by the track only, not by its own layer element.
+    const int trackSystem = ParticleSystem_Create(m_layer->m_id, false);
+    ParticleSystem_AutomaticDraw(trackSystem, false);
+    AddParticle(trackSystem, 0, 0, 6);
     CSeqStackSnapshot path;
     path.items = {m_sequence, track, track};
     g_SequenceManager.GetInstanceFromID(e->m_instanceIndex)->m_particleInfoMap[path].systemID = trackSystem;
