@@ -130,6 +130,7 @@ CInstance::~CInstance() {
     InstanceList_Remove(g_InstanceChangeArray, g_InstanceChangeCount, this);
     InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, this);
     InstanceList_Remove(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, this);
+    ReleasePhysicsObject();
     // Deleted outside the collector: give back the slot it took.
     if (m_slot >= 0) {
         ZVObjectSlot_Free(m_slot);
@@ -218,7 +219,7 @@ void CInstance::PreFree() {
     InstanceList_Remove(g_InstanceChangeArray, g_InstanceChangeCount, this);
     InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, this);
     InstanceList_Remove(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, this);
-    i_physicsobject = nullptr;
+    ReleasePhysicsObject();
     CollisionRemove(this);
     if (m_pObject) m_pObject->RemoveInstance(this);
     if (i_oldobject) i_oldobject->RemoveInstance(this);
