@@ -14,7 +14,7 @@ namespace {
 constexpr float kConvexTolerance = -0.00001f;
 // Points the library would weld into one, and the least area it keeps as a polygon.
 constexpr float kWeldDistanceSquared = 0.25f * b2_linearSlop * b2_linearSlop;
-constexpr float kLeastPolygonArea = 1e-7f;
+constexpr float kLeastPolygonArea = 4.0f * b2_epsilon;
 // The library's own limit on one polygon's vertices.
 constexpr int kLibraryPolygonVertices = b2_maxPolygonVertices;
 
@@ -45,6 +45,12 @@ bool LibraryCanMakePolygon(const b2Vec2* p, int n) {
 }
 
 }  // namespace
+
+bool DensityAllowed(float density) {
+    if (density >= 0 && std::isfinite(density)) return true;
+    ZVError("A physics fixture's density must be 0 or more (given %g)", double(density));
+    return false;
+}
 
 CPhysicsFixture::CPhysicsFixture(int id) : m_id(id) {}
 
@@ -85,6 +91,11 @@ void CPhysicsFixture::SetCircleShape(float radius) {
 
 void CPhysicsFixture::SetBoxShape(float halfWidth, float halfHeight) {
     DeleteShape();
+    // The library aborts on the mass of a box without an area.
+    if (!(4.0f * halfWidth * halfHeight > kLeastPolygonArea) || !(halfWidth > 0)) {
+        ZVError("A physics box fixture needs a width and a height greater than 0");
+        return;
+    }
     auto* box = new b2PolygonShape();
     box->SetAsBox(halfWidth, halfHeight);
     m_def.shape = box;

@@ -23,6 +23,10 @@ enum EPhysicsShape : int { kShapeNone = -1, kShapeCircle = 0, kShapeEdge = 1, kS
 // polygon, so a larger convex polygon is bound as a fan of pieces.
 constexpr int kMaxFixturePolygonPoints = 32;
 
+// Whether a density can reach the library (which aborts on a negative or
+// non-finite one); raises a script error when not.
+bool DensityAllowed(float density);
+
 class CPhysicsFixture {
 public:
     explicit CPhysicsFixture(int id = 0);
@@ -50,7 +54,10 @@ public:
     // The library shapes one binding makes: one, or the pieces of a large polygon.
     const std::vector<const b2Shape*>& Pieces() const { return m_pieces; }
 
-    void SetDensity(float v) { m_def.density = v; }
+    // A negative or non-finite density is refused with a script error.
+    void SetDensity(float v) {
+        if (DensityAllowed(v)) m_def.density = v;
+    }
     void SetFriction(float v) { m_def.friction = v; }
     void SetRestitution(float v) { m_def.restitution = v; }
     void SetSensor(bool v) { m_def.isSensor = v; }

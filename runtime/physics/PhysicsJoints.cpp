@@ -16,6 +16,11 @@ bool ReadyBodies(const CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* 
         ZVError("A physics joint needs two instances with bodies in the room's physics world");
         return false;
     }
+    // The library aborts on a joint of a body with itself.
+    if (a->m_pBody == b->m_pBody) {
+        ZVError("A physics joint cannot join an instance's body to itself");
+        return false;
+    }
     a->m_pBody->SetAwake(true);
     b->m_pBody->SetAwake(true);
     return true;
@@ -102,7 +107,7 @@ int CPhysicsWorld::CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, fl
 int CPhysicsWorld::CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, float gax, float gay, float gbx, float gby,
                                      float lax, float lay, float lbx, float lby, float ratio, bool collide) {
     if (!ReadyBodies(this, a, b)) return -1;
-    if (!(ratio > 0)) {
+    if (!(ratio > b2_epsilon)) {
         ZVError("A pulley physics joint needs a ratio greater than 0");
         return -1;
     }
@@ -173,6 +178,15 @@ int CPhysicsWorld::CreateGearJoint(CPhysicsJoint* joint1, CPhysicsJoint* joint2,
     if (!geared(joint1) || !geared(joint2) || joint1->m_pWorld != this || joint2->m_pWorld != this) return -1;
     b2Body* a = joint1->m_pJoint->GetBodyB();
     b2Body* b = joint2->m_pJoint->GetBodyB();
+    // The library aborts unless the gear turns two different dynamic bodies.
+    if (a == b) {
+        ZVError("A gear physics joint needs joints that move two different bodies");
+        return -1;
+    }
+    if (a->GetType() != b2_dynamicBody || b->GetType() != b2_dynamicBody) {
+        ZVError("A gear physics joint needs joints whose second bodies are dynamic");
+        return -1;
+    }
     a->SetAwake(true);
     b->SetAwake(true);
     b2GearJointDef def;

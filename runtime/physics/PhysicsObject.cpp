@@ -3,6 +3,8 @@
 
 #include <box2d/box2d.h>
 
+#include "runtime/core/support/Error.h"
+#include "runtime/physics/PhysicsFixture.h"
 #include "runtime/physics/PhysicsJoint.h"
 #include "runtime/physics/PhysicsWorld.h"
 
@@ -79,6 +81,13 @@ bool CPhysicsObject::RemoveFixture(int index) {
 
 void CPhysicsObject::SetMass(float mass, float centreX, float centreY, float inertia) {
     if (!m_pBody) return;
+    // The library aborts on a rotational inertia that is not above the
+    // centre's own share of it.
+    if (inertia > 0 && !m_pBody->IsFixedRotation() && !(inertia - mass * (centreX * centreX + centreY * centreY) > 0)) {
+        ZVError("The rotational inertia %g is too small for a mass of %g at (%g, %g)", double(inertia), double(mass),
+                double(centreX), double(centreY));
+        return;
+    }
     b2MassData data;
     data.mass = mass;
     data.center.Set(centreX, centreY);
@@ -161,7 +170,7 @@ void CPhysicsObject::SetFriction(int index, float v) {
 
 void CPhysicsObject::SetDensity(int index, float v) {
     SPhysicsBinding* b = FindBinding(index);
-    if (!b || !m_pBody) return;
+    if (!b || !m_pBody || !DensityAllowed(v)) return;
     for (b2Fixture* f : b->pieces) f->SetDensity(v);
     m_pBody->ResetMassData();
 }
