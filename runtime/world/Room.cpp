@@ -361,6 +361,8 @@ void CRoom::Place(CInstance* inst, CLayer* layer) {
                 break;
             }
     CollisionInsert(inst);
+    // Last, so that an instance whose shape data is refused is still the room's.
+    inst->CreatePhysicsBody(this);
 }
 
 CInstance* CRoom::AddInstance(float x, float y, int objectIndex) {
@@ -414,6 +416,8 @@ void CRoom::AddInstance(CInstance* inst) {
                 break;
             }
     CollisionInsert(inst);
+    // Last, so that an instance whose shape data is refused is still the room's.
+    inst->CreatePhysicsBody(this);
 }
 
 void CRoom::DeleteInstance(CInstance* inst, bool unroot, bool removeFromLayer, bool checkMembership) {
@@ -706,6 +710,8 @@ void CRoom::Assign(CRoom* src, bool clearFirst, bool createInstances) {
             CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
             CollisionInsert(inst);
             if (!useStoredOrder) AddToCreationOrderList(inst->i_id, int(n));
+            // Last, so that an instance whose shape data is refused is still the room's.
+            inst->CreatePhysicsBody(this);
         }
     }
     if (first) g_DoneFirstRoomCreation = true;
