@@ -5,7 +5,6 @@
 
 #include "runtime/core/support/Error.h"
 #include "runtime/physics/PhysicsFixture.h"
-#include "runtime/physics/PhysicsJoint.h"
 #include "runtime/physics/PhysicsWorld.h"
 
 SPhysicsBinding* BindingOf(const b2Fixture* fixture) {
@@ -27,15 +26,7 @@ CPhysicsObject::CPhysicsObject(b2Body* body, CPhysicsWorld* owner) : m_pBody(bod
 
 CPhysicsObject::~CPhysicsObject() {
     if (m_pOwner && m_pBody) {
-        // The joints go first, so that their ids disappear with them.
-        while (b2JointEdge* edge = m_pBody->GetJointList()) {
-            CPhysicsJoint* joint = CPhysicsJointFactory::FindJoint(edge->joint);
-            if (joint)
-                m_pOwner->DeleteJoint(joint->m_id);
-            else
-                m_pOwner->World()->DestroyJoint(edge->joint);
-        }
-        m_pOwner->DestroyBody(this);
+        m_pOwner->DestroyBody(this);  // the joints first, then the body
     } else if (m_pBody && !m_pOwner) {
         m_pBody->GetWorld()->DestroyBody(m_pBody);
     }

@@ -111,6 +111,15 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* object) {
     Forget(object);
     if (object->m_pBody && object->m_pOwner == this) {
         b2Body* body = object->m_pBody;
+        // The joints go through their records, so that their ids go with
+        // them and gear joints built over them go first.
+        while (b2JointEdge* edge = body->GetJointList()) {
+            CPhysicsJoint* joint = CPhysicsJointFactory::FindJoint(edge->joint);
+            if (joint)
+                DeleteJoint(joint->m_id);
+            else
+                m_pWorld->DestroyJoint(edge->joint);
+        }
         object->m_pBody = nullptr;
         m_pWorld->DestroyBody(body);  // its fixtures leave the records through the listener
     }

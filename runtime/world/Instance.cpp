@@ -205,6 +205,8 @@ void CInstance::ChangeObjectIndex(int index) {
     m_InstFlags =
         (obj->m_Flags & OBJECT_PERSISTENT) ? (m_InstFlags | INSTANCE_PERSISTENT) : (m_InstFlags & ~INSTANCE_PERSISTENT);
     SetSpriteIndex(obj->m_SpriteIndex);
+    // The body follows the new object's physics, or goes.
+    if (i_physicsobject || obj->m_UsesPhysics) RebuildPhysicsBody(Run_Room);
     m_InstFlags |= INSTANCE_BBOX_DIRTY;
     CollisionMarkDirty(this);
 }

@@ -162,6 +162,23 @@ TEST_F(Joints, JointsDestroyedWithABodyLoseTheirIds) {
     EXPECT_FALSE(world->DeleteJoint(id));
 }
 
+TEST_F(Joints, AGearGoesWithTheGroundBodyOfAJointItIsBuiltOver) {
+    CInstance* ground = Make(0, 200, 0);
+    BindCircle(ground, 5, 0);
+    CInstance* d = Make(0, 200, 40);
+    BindCircle(d, 5, 1);
+    const int first = Revolute(0, 0);
+    const int second =
+        world->CreateRevoluteJoint(ObjectOf(ground), ObjectOf(d), 200, 40, 0, 0, false, 0, 0, false, false);
+    const int gear = world->CreateGearJoint(Joint(first), Joint(second), 1);
+    ASSERT_GT(gear, 0);
+    world->DestroyBody(ObjectOf(ground));  // directly, as a rebuilt body is
+    EXPECT_EQ(Joint(second), nullptr);
+    EXPECT_EQ(Joint(gear), nullptr);
+    EXPECT_NE(Joint(first), nullptr);
+    for (int i = 0; i < 5; ++i) world->Update(60, false);  // no gear left over a destroyed joint
+}
+
 // ---- refusals ---------------------------------------------------------------
 
 TEST_F(Joints, InputTheLibraryCannotTakeIsRefusedBeforeItSeesIt) {

@@ -2,7 +2,9 @@
 // with paths, and the update in the movement phase.
 #include <cmath>
 
+#include "runtime/physics/PhysicsJoint.h"
 #include "runtime/run/loop/EventLoops.h"
+#include "runtime/world/Object.h"
 #include "runtime/world/Path.h"
 #include "tests/runtime/physics/PhysicsTestWorld.h"
 
@@ -182,6 +184,33 @@ TEST_F(WorldFrame, TheDebugModeHandlerRaisesFailedChecks) {
     EXPECT_EQ(ErrorOf([] { _b2relassert(false, L"broken check"); }), "broken check");
     CPhysicsWorld::SetDebugMode(false);
     EXPECT_EQ(ErrorOf([] { _b2relassert(false, L"quiet"); }), "");
+}
+
+}  // namespace
+
+namespace {
+
+class ObjectChange : public PhysicsTest {
+protected:
+    void SetUp() override {
+        PhysicsTest::SetUp();
+        LoadObjects({Obj("Body"), Obj("Plain")});
+        Object_Data(1)->m_UsesPhysics = false;
+        MakeWorld(0.1f, 60);
+    }
+};
+
+TEST_F(ObjectChange, AnInstanceChangedToAnObjectWithoutPhysicsLosesItsBodyAndJoints) {
+    CInstance* a = Make(0, 0, 0);
+    BindCircle(a, 5, 1);
+    CInstance* b = Make(0, 50, 0);
+    BindCircle(b, 5, 1);
+    const int joint = world->CreateDistanceJoint(ObjectOf(a), ObjectOf(b), 0, 0, 50, 0, false);
+    a->ChangeObjectIndex(1);
+    EXPECT_EQ(a->i_physicsobject, nullptr);
+    EXPECT_EQ(world->World()->GetBodyCount(), 1);
+    EXPECT_EQ(CPhysicsJointFactory::FindJoint(joint), nullptr);
+    world->Update(60, false);
 }
 
 }  // namespace
