@@ -84,12 +84,14 @@ float CPhysicsJoint::GetValue(int selector) const {
     const float scale = m_pWorld->m_pixelToMetreScale;
     const float invDt = m_pWorld->m_speed > 0 ? 1.0f / float(m_pWorld->m_speed) : 0.0f;
     const int k = m_kind;
-    auto* revolute = static_cast<b2RevoluteJoint*>(m_pJoint);
-    auto* prismatic = static_cast<b2PrismaticJoint*>(m_pJoint);
-    auto* wheel = static_cast<b2WheelJoint*>(m_pJoint);
-    auto* distance = static_cast<b2DistanceJoint*>(m_pJoint);
-    auto* pulley = static_cast<b2PulleyJoint*>(m_pJoint);
-    auto* friction = static_cast<b2FrictionJoint*>(m_pJoint);
+    // The library joint as its own kind; taken only once the kind is known.
+    b2Joint* joint = m_pJoint;
+    auto revolute = [joint] { return static_cast<b2RevoluteJoint*>(joint); };
+    auto prismatic = [joint] { return static_cast<b2PrismaticJoint*>(joint); };
+    auto wheel = [joint] { return static_cast<b2WheelJoint*>(joint); };
+    auto distance = [joint] { return static_cast<b2DistanceJoint*>(joint); };
+    auto pulley = [joint] { return static_cast<b2PulleyJoint*>(joint); };
+    auto friction = [joint] { return static_cast<b2FrictionJoint*>(joint); };
     switch (selector) {
         case kJointAnchorAX:
             return m_pJoint->GetAnchorA().x / scale;
@@ -106,56 +108,56 @@ float CPhysicsJoint::GetValue(int selector) const {
         case kJointReactionTorque:
             return m_pJoint->GetReactionTorque(invDt);
         case kJointMotorSpeed:
-            if (k == kJointWheel) return wheel->GetMotorSpeed();
-            if (k == kJointPrismatic) return prismatic->GetMotorSpeed();
-            if (k == kJointRevolute) return revolute->GetMotorSpeed();
+            if (k == kJointWheel) return wheel()->GetMotorSpeed();
+            if (k == kJointPrismatic) return prismatic()->GetMotorSpeed();
+            if (k == kJointRevolute) return revolute()->GetMotorSpeed();
             return 0;
         case kJointAngle:
-            if (k == kJointRevolute) return revolute->GetJointAngle();
+            if (k == kJointRevolute) return revolute()->GetJointAngle();
             if (k == kJointWeld) return static_cast<b2WeldJoint*>(m_pJoint)->GetReferenceAngle();
             return 0;
         case kJointMotorTorque:
-            if (k == kJointWheel) return wheel->GetMotorTorque(invDt);
-            if (k == kJointRevolute) return revolute->GetMotorTorque(invDt);
+            if (k == kJointWheel) return wheel()->GetMotorTorque(invDt);
+            if (k == kJointRevolute) return revolute()->GetMotorTorque(invDt);
             return 0;
         case kJointMaxMotorTorque:
-            if (k == kJointWheel) return wheel->GetMaxMotorTorque();
-            if (k == kJointRevolute) return revolute->GetMaxMotorTorque();
+            if (k == kJointWheel) return wheel()->GetMaxMotorTorque();
+            if (k == kJointRevolute) return revolute()->GetMaxMotorTorque();
             return 0;
         case kJointTranslation:
-            if (k == kJointWheel) return wheel->GetJointTranslation() / scale;
-            if (k == kJointPrismatic) return prismatic->GetJointTranslation() / scale;
+            if (k == kJointWheel) return wheel()->GetJointTranslation() / scale;
+            if (k == kJointPrismatic) return prismatic()->GetJointTranslation() / scale;
             return 0;
         case kJointSpeed:
-            if (k == kJointWheel) return wheel->GetJointLinearSpeed();
-            if (k == kJointPrismatic) return prismatic->GetJointSpeed();
+            if (k == kJointWheel) return wheel()->GetJointLinearSpeed();
+            if (k == kJointPrismatic) return prismatic()->GetJointSpeed();
             return 0;
         case kJointMotorForce:
-            return k == kJointPrismatic ? prismatic->GetMotorForce(invDt) : 0;
+            return k == kJointPrismatic ? prismatic()->GetMotorForce(invDt) : 0;
         case kJointMaxMotorForce:
-            return k == kJointPrismatic ? prismatic->GetMaxMotorForce() : 0;
+            return k == kJointPrismatic ? prismatic()->GetMaxMotorForce() : 0;
         case kJointLength1:
-            if (k == kJointDistance) return distance->GetLength() / scale;
-            if (k == kJointPulley) return pulley->GetLengthA() / scale;
+            if (k == kJointDistance) return distance()->GetLength() / scale;
+            if (k == kJointPulley) return pulley()->GetLengthA() / scale;
             return 0;
         case kJointLength2:
-            return k == kJointPulley ? pulley->GetLengthB() / scale : 0;
+            return k == kJointPulley ? pulley()->GetLengthB() / scale : 0;
         case kJointDampingRatio:
             return k == kJointDistance || k == kJointWheel || k == kJointWeld ? m_dampingRatio : 0;
         case kJointFrequency:
             return k == kJointDistance || k == kJointWheel || k == kJointWeld ? m_frequency : 0;
         case kJointLowerAngleLimit:
-            return k == kJointRevolute ? RadiansToDegrees(revolute->GetLowerLimit()) : 0;
+            return k == kJointRevolute ? RadiansToDegrees(revolute()->GetLowerLimit()) : 0;
         case kJointUpperAngleLimit:
-            return k == kJointRevolute ? RadiansToDegrees(revolute->GetUpperLimit()) : 0;
+            return k == kJointRevolute ? RadiansToDegrees(revolute()->GetUpperLimit()) : 0;
         case kJointAngleLimits:
-            return k == kJointRevolute && revolute->IsLimitEnabled() ? 1 : 0;
+            return k == kJointRevolute && revolute()->IsLimitEnabled() ? 1 : 0;
         case kJointMaxLength:
-            return k == kJointRope ? distance->GetMaxLength() / scale : 0;
+            return k == kJointRope ? distance()->GetMaxLength() / scale : 0;
         case kJointMaxTorque:
-            return k == kJointFriction ? friction->GetMaxTorque() : 0;
+            return k == kJointFriction ? friction()->GetMaxTorque() : 0;
         case kJointMaxForce:
-            return k == kJointFriction ? friction->GetMaxForce() : 0;
+            return k == kJointFriction ? friction()->GetMaxForce() : 0;
         default:
             return 0;
     }
@@ -163,7 +165,8 @@ float CPhysicsJoint::GetValue(int selector) const {
 
 void CPhysicsJoint::SetValue(int selector, float value) {
     const int k = m_kind;
-    auto* revolute = static_cast<b2RevoluteJoint*>(m_pJoint);
+    b2Joint* joint = m_pJoint;
+    auto revolute = [joint] { return static_cast<b2RevoluteJoint*>(joint); };
     switch (selector) {
         case kJointMotorSpeed:
             if (k != kJointWheel && k != kJointPrismatic && k != kJointRevolute) return;
@@ -171,11 +174,11 @@ void CPhysicsJoint::SetValue(int selector, float value) {
             m_pJoint->GetBodyB()->SetAwake(true);
             if (k == kJointWheel) static_cast<b2WheelJoint*>(m_pJoint)->SetMotorSpeed(value);
             if (k == kJointPrismatic) static_cast<b2PrismaticJoint*>(m_pJoint)->SetMotorSpeed(value);
-            if (k == kJointRevolute) revolute->SetMotorSpeed(value);
+            if (k == kJointRevolute) revolute()->SetMotorSpeed(value);
             return;
         case kJointMaxMotorTorque:
             if (k == kJointWheel) static_cast<b2WheelJoint*>(m_pJoint)->SetMaxMotorTorque(value);
-            if (k == kJointRevolute) revolute->SetMaxMotorTorque(value);
+            if (k == kJointRevolute) revolute()->SetMaxMotorTorque(value);
             return;
         case kJointMaxMotorForce:
             if (k == kJointPrismatic) static_cast<b2PrismaticJoint*>(m_pJoint)->SetMaxMotorForce(value);
@@ -198,17 +201,17 @@ void CPhysicsJoint::SetValue(int selector, float value) {
         case kJointLowerAngleLimit:
         case kJointUpperAngleLimit: {
             if (k != kJointRevolute) return;
-            float lower = revolute->GetLowerLimit(), upper = revolute->GetUpperLimit();
+            float lower = revolute()->GetLowerLimit(), upper = revolute()->GetUpperLimit();
             (selector == kJointLowerAngleLimit ? lower : upper) = DegreesToRadians(value);
             if (lower > upper) {
                 ZVError("Physics joint %d: the lower angle limit is above the upper one", m_id);
                 return;
             }
-            revolute->SetLimits(lower, upper);
+            revolute()->SetLimits(lower, upper);
             return;
         }
         case kJointAngleLimits:
-            if (k == kJointRevolute) revolute->EnableLimit(value > 0.5f);
+            if (k == kJointRevolute) revolute()->EnableLimit(value > 0.5f);
             return;
         case kJointMaxLength:
             if (k == kJointRope) static_cast<b2DistanceJoint*>(m_pJoint)->SetMaxLength(value);

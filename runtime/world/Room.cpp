@@ -4,6 +4,7 @@
 #include "runtime/core/support/FrameClock.h"
 #include "runtime/data/GameHeader.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -218,6 +219,9 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
         m_physicsGravityY = static_cast<int32_t>(fl(84));
         m_physicsPixToMeters = fl(88);
         if (m_physicsWorld) {
+            // Every length of the world is divided by its scale.
+            if (!(m_physicsPixToMeters > 0) || !std::isfinite(m_physicsPixToMeters))
+                throw DataFileError("room physics scale " + std::to_string(m_physicsPixToMeters) + " is not above 0");
             if (m_pPhysicsWorld) ZVAssertFailed("m_pPhysicsWorld == NULL", __FILE__, __LINE__);
             delete m_pPhysicsWorld;
             m_pPhysicsWorld = new CPhysicsWorld(m_physicsPixToMeters, static_cast<int>(g_WadGameSpeed));

@@ -8,6 +8,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/GameData.h"
+#include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Object.h"
 #include "tests/runtime/physics/PhysicsTestWorld.h"
 #include "tools/packer/Packer.h"
@@ -58,6 +59,7 @@ protected:
     void TearDown() override {
         Run_Running = false;
         PhysicsTest::TearDown();
+        Sprite_Init();  // the packed sprite
         std::filesystem::remove_all(m_dir);
     }
     std::filesystem::path m_dir;

@@ -249,6 +249,16 @@ TEST_F(Rooms, DamagedRoomChunkIsRefused) {
     }
 }
 
+TEST_F(Rooms, APhysicsRoomWithoutAUsableScaleIsRefused) {
+    for (const float scale : {0.0f, -0.1f}) {
+        gamedata::RoomRecord r;
+        r.name = "rm";
+        r.physics = true;
+        r.pixelsToMetres = scale;
+        EXPECT_THROW(Load({Obj("A")}, {r}), DataFileError) << scale;
+    }
+}
+
 TEST_F(Rooms, PhysicsViewsAndLayersOfARoom) {
     gamedata::RoomRecord r;
     r.name = "rm_phys";
