@@ -82,6 +82,40 @@ int32_t IndexOf(const json& j, size_t position, int limit, const std::string& wh
     return int32_t(index);
 }
 
+// An object's physics properties: {"shape": "circle" | "box" | "polygon"
+// (or 0 to 2), "points": [[x, y], ...], "density", "restitution",
+// "friction", "group", "linearDamping", "angularDamping", "sensor", "awake",
+// "kinematic"}.
+void ObjectPhysics(const json& p, gamedata::ObjectRecord& r, const std::string& where) {
+    const std::string pw = where + " physics";
+    if (!p.is_object()) throw PackError(pw + ": must be an object");
+    static const std::map<std::string, int32_t> kShapes = {{"circle", 0}, {"box", 1}, {"polygon", 2}};
+    r.usesPhysics = true;
+    if (p.contains("shape") && p["shape"].is_string()) {
+        auto it = kShapes.find(p["shape"].get<std::string>());
+        if (it == kShapes.end()) throw PackError(pw + ": unknown shape \"" + p["shape"].get<std::string>() + "\"");
+        r.shape = it->second;
+    } else {
+        r.shape = Get<int32_t>(p, "shape", 1, pw);
+    }
+    r.density = Get<float>(p, "density", r.density, pw);
+    r.restitution = Get<float>(p, "restitution", r.restitution, pw);
+    r.friction = Get<float>(p, "friction", r.friction, pw);
+    r.group = Get<int32_t>(p, "group", r.group, pw);
+    r.linearDamping = Get<float>(p, "linearDamping", r.linearDamping, pw);
+    r.angularDamping = Get<float>(p, "angularDamping", r.angularDamping, pw);
+    r.sensor = Get<bool>(p, "sensor", r.sensor, pw);
+    r.awake = Get<bool>(p, "awake", r.awake, pw);
+    r.kinematic = Get<bool>(p, "kinematic", r.kinematic, pw);
+    if (!p.contains("points")) return;
+    if (!p["points"].is_array()) throw PackError(pw + ": \"points\" must be an array of [x, y]");
+    for (const json& pt : p["points"]) {
+        if (!pt.is_array() || pt.size() != 2 || !pt[0].is_number() || !pt[1].is_number())
+            throw PackError(pw + ": a point must be [x, y]");
+        r.points.emplace_back(pt[0].get<float>(), pt[1].get<float>());
+    }
+}
+
 std::vector<gamedata::ObjectRecord> Objects(const json& list, Context& c) {
     std::vector<gamedata::ObjectRecord> out;
     if (!list.is_array()) throw PackError("\"objects\" must be an array");
@@ -114,6 +148,7 @@ std::vector<gamedata::ObjectRecord> Objects(const json& list, Context& c) {
         r.depth = Get<int32_t>(o, "depth", 0, where);
         r.mask = Get<int32_t>(o, "mask", -1, where);
         r.parent = o.contains("parent") && !o["parent"].is_null() ? Ref(c.objects, o["parent"], "object", where) : -1;
+        if (o.contains("physics")) ObjectPhysics(o["physics"], r, where);
         if (o.contains("events")) {
             if (!o["events"].is_array()) throw PackError(where + ": \"events\" must be an array");
             for (const json& e : o["events"]) {
@@ -283,6 +318,19 @@ std::vector<gamedata::RoomRecord> Rooms(const json& list, Context& c, uint32_t& 
         rec.persistent = Get<bool>(r, "persistent", false, where);
         rec.creationCode = CodeIndex(c, r, "creationCode", where);
         rec.layers = Layers(r, nextLayerId, where);
+        if (r.contains("physics")) {
+            const json& p = r["physics"];
+            if (!p.is_object()) throw PackError(where + ": \"physics\" must be an object");
+            rec.physics = true;
+            if (p.contains("gravity")) {
+                const json& g = p["gravity"];
+                if (!g.is_array() || g.size() != 2 || !g[0].is_number() || !g[1].is_number())
+                    throw PackError(where + ": the physics gravity must be [x, y]");
+                rec.gravityX = g[0].get<float>();
+                rec.gravityY = g[1].get<float>();
+            }
+            rec.pixelsToMetres = Get<float>(p, "pixelsToMetres", rec.pixelsToMetres, where);
+        }
         if (r.contains("views")) {
             if (!r["views"].is_array() || r["views"].size() > 8)
                 throw PackError(where + ": \"views\" must be an array of at most 8");
@@ -501,11 +549,15 @@ const char* DescriptionFormat() {
            "  \"globalScripts\": [code entry names run once before the first room],\n"
            "  \"objects\": [{\"index\", \"name\", \"parent\" (index or name), \"sprite\", \"mask\", \"depth\",\n"
            "               \"visible\", \"solid\", \"persistent\", \"managed\",\n"
+           "               \"physics\": {\"shape\" (circle, box, polygon), \"points\": [[x, y]], \"density\",\n"
+           "                           \"restitution\", \"friction\", \"group\", \"linearDamping\",\n"
+           "                           \"angularDamping\", \"sensor\", \"awake\", \"kinematic\"},\n"
            "               \"events\": [{\"type\" (name such as \"Create\" or number), \"number\" (collision: "
            "object),\n"
            "                           \"code\" (code entry name, or null for none)}]}],\n"
            "  \"rooms\": [{\"index\", \"name\", \"caption\", \"width\", \"height\", \"speed\", \"persistent\",\n"
            "             \"creationCode\", \"views\": [{\"x\", \"y\", \"width\", \"height\", \"portX\", ...}],\n"
+           "             \"physics\": {\"gravity\": [x, y], \"pixelsToMetres\"},\n"
            "             \"instances\": [{\"object\", \"x\", \"y\", \"id\", \"creationCode\", \"preCreationCode\",\n"
            "                            \"scaleX\", \"scaleY\", \"angle\", \"colour\", \"alpha\", \"layer\"}],\n"
            "             \"layers\": [{\"name\", \"id\", \"type\" (background, instances, assets, tilemap, path,\n"
