@@ -32,7 +32,7 @@ using tovarin::text::SmartTextFieldFont;
 
 namespace {
 
-constexpr int kObjectGenerator = 3;
+constexpr int kObjectGenerator = 3;  // the host named by `draw_to_surface`
 constexpr int kObjectCounter = 15;
 constexpr int kObjectTextMultiline = 66;
 constexpr const char* kChipLayer = "la_10";
@@ -289,15 +289,11 @@ double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self))
 
 bool Between(double v, double lo, double hi) { return ZVNumbersLessEqual(lo, v) && ZVNumbersLessEqual(v, hi); }
 
-// Inside the generator that shows the chips; anywhere when there is none.
-bool InsideHost(CInstance* self) {
-    CInstance* host = FirstInstance(kObjectGenerator);
-    if (!host) return true;
-    const double x = NumberField(host, "x"), y = NumberField(host, "y");
-    return Between(MouseX(self), x, x + NumberField(host, "w")) && Between(MouseY(self), y, y + NumberField(host, "h"));
+// Over the chip and inside the generator that shows it (anywhere when the
+// room has no generator).
+bool PointerOnChip(CInstance* self) {
+    return Truthy(RunScript(ktl_Script_sc_mouse, self)) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
 }
-
-bool PointerOnChip(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)) && InsideHost(self); }
 
 bool PointerOnPanel(CInstance* self) {
     const double x = NumberField(self, "x"), top = NumberField(self, "y") + NumberField(self, "h");

@@ -160,6 +160,12 @@ ZVRValue& ktl_Object_ob_counter_Draw_0(CInstance* self, CInstance*, ZVRValue& re
     }
     if (FlagField(self, "update")) PaintFace(self, surface);
 
+    // A host without its surface yet (a chip before its first picture, or
+    // while it makes a new one) has nothing to draw into this frame.
+    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
+    if (Truthy(Call(g_Func_instance_exists, {hostId}, self)) &&
+        !Truthy(Call(g_Func_surface_exists, {FieldOf(InstanceOf(hostId), "surface")}, self)))
+        return result;
     CInstance* host = TargetHost(self);
     const double x = NumberField(self, "x") + NumberField(self, "draw_to_surface_x");
     const double y = NumberField(self, "y") + NumberField(self, "draw_to_surface_y");

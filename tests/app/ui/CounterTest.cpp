@@ -20,6 +20,7 @@ using namespace uitest;
 
 // A box of 80 x 20 at (100, 100): the step area is x 160..180, y 100..120,
 // its middle line y 110.
+constexpr const char* kRecorder = R"({"recorder": true})";
 constexpr double kX = 100, kY = 100, kW = 80, kH = 20;
 
 int CounterObject() { return ObjectNamed("ob_counter"); }
@@ -273,6 +274,28 @@ TEST(Counter, HoverTintsTheWholeBoxAndAHostedCounterDrawsIntoItsHost) {
     EXPECT_EQ(plain, primary);
     EXPECT_EQ(offset, -300);
     EXPECT_EQ(inHost, primary) << "the face lands in the host's surface at its place minus the host's";
+}
+
+// A host whose surface does not exist yet: nothing to draw into, no error;
+// once it has one the counter lands in it.
+TEST(Counter, AHostWithoutItsSurfaceYetGetsNothingThatFrame) {
+    uint32_t inHost = 0, primary = 1;
+    Harness_Run(kRecorder, [&](const HarnessFrames& frames) {
+        PointerAt(600, 500);
+        primary = GlobalColour("primary");
+        const ZVRValue host = Make(ObjectNamed("ob_harness_recorder"), 300, 300, {{"w", Num(200)}, {"h", Num(100)}});
+        SetFields(host, {{"surface", Num(-1)}});
+        Make(CounterObject(), 350, 320, {{"w", Num(80)}, {"h", Num(20)}, {"draw_to_surface", host}}, "la_10");
+        frames(2);
+        const ZVRValue surface = Call(g_Func_surface_create, {Num(200), Num(100)});
+        Call(g_Func_surface_set_target, {surface});
+        Call(g_Func_draw_clear, {Num(kRed)});
+        Call(g_Func_surface_reset_target, {});
+        SetFields(host, {{"surface", surface}});
+        frames(1);
+        inHost = SurfacePixel(host, 90, 30);
+    });
+    EXPECT_EQ(inHost, primary);
 }
 
 }  // namespace
