@@ -329,4 +329,35 @@ TEST(Scrollbar, ItsPictureHasTrackThumbBoxesAndHoverTint) {
     EXPECT_TRUE(InkNear(f, int(kBarX + 1), int(kY + 60), accent, 1)) << "the thumb's outline";
 }
 
+// A horizontal bar mirrors the vertical one along x: a host 400 wide over
+// 1200 of content, its bar below it at (100, 500), 400 long and 20 thick.
+TEST(Scrollbar, AHorizontalBarScrollsTheHostAlongX) {
+    json got;
+    Harness_Run(kRecorder, [&](const HarnessFrames&) {
+        tovarin::rt::SetGlobal("event_height_max", Num(16));
+        const ZVRValue host = widgettest::Make(ObjectNamed("ob_harness_recorder"), kX, kY);
+        SetFields(host, {{"w", Num(400)}, {"h", Num(kH)}, {"surface_total_w", Num(1200)}, {"draw_x_offset", Num(0)}});
+        const ZVRValue bar = widgettest::Make(ObjectNamed("ob_scrollbar"), kX, kY + kH, {}, "la_10");
+        SetFields(bar, {{"vertical", ZVRValue::Bool(false)}, {"w", Num(400)}, {"h", Num(20)}, {"parent_id", host}});
+        Call(g_Func_event_user, {Num(0)}, tovarin::rt::InstanceOf(bar));
+        got["layout"] = {TruthOf(bar, "bar_show"), NumberOfField(bar, "bar_w"), NumberOfField(bar, "bar_x")};
+        Play({{0, 490, 510, Left::Down}, {100, 490, 510, Left::Up}});  // the right box
+        got["right box"] = NumberOfField(host, "draw_x_offset");
+        Play({{200, 400, 510, Left::Down}, {300, 400, 510, Left::Up}});  // the track right of the thumb
+        got["page"] = NumberOfField(host, "draw_x_offset");
+        // The thumb, now at x 120 + 112.8 = 232.8 to 352.8, dragged 50 px on:
+        // (50 + 112.8) / 240 of the 800 px, floored.
+        Play({{400, 250, 510, Left::Down}, {450, 300, 510}, {500, 300, 510, Left::Up}});
+        got["drag"] = NumberOfField(host, "draw_x_offset");
+        PointerAt(300, 300);
+        Wheel("up");
+        got["wheel"] = NumberOfField(host, "draw_x_offset");
+    });
+    EXPECT_EQ(got["layout"], json({true, 120, 0}));
+    EXPECT_EQ(got["right box"], -16);
+    EXPECT_EQ(got["page"], -376);
+    EXPECT_EQ(got["drag"], -543);
+    EXPECT_EQ(got["wheel"], -495);
+}
+
 }  // namespace
