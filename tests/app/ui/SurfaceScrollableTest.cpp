@@ -35,11 +35,21 @@ ZVRValue Panel(const char* version, Fields more = {}, const char* layer = "la_10
     return panel;
 }
 
-// `n` rows in the controller's back-on-track list.
-void Rows(int n) {
+// `n` rows in the controller's back-on-track list; with a colour, each has a
+// picture of that colour as wide as the panel and as tall as the row.
+void Rows(int n, double colour = -1) {
     ZVRValue ids = Array({});
-    for (int i = 0; i < n; ++i)
-        SetElement(ids, i, Make(ObjectNamed("ob_harness_recorder"), 0, 0, {{"h", Num(kRow)}, {"tasks_id", Num(-4)}}));
+    for (int i = 0; i < n; ++i) {
+        const ZVRValue row = Make(ObjectNamed("ob_harness_recorder"), 0, 0, {{"h", Num(kRow)}, {"tasks_id", Num(-4)}});
+        if (colour >= 0) {
+            const ZVRValue surface = Call(g_Func_surface_create, {Num(kW), Num(kRow)});
+            Call(g_Func_surface_set_target, {surface});
+            Call(g_Func_draw_clear, {Num(colour)});
+            Call(g_Func_surface_reset_target, {});
+            SetFields(row, {{"surface", surface}});
+        }
+        SetElement(ids, i, row);
+    }
     const ZVRValue controller = Call(g_Func_instance_find, {Num(kController), Num(0)});
     tovarin::rt::SetInstanceVariable(controller, "list_of_tasks_to_get_back_on_track_ids", ids);
 }
@@ -251,7 +261,7 @@ TEST(SurfaceScrollable, ItsPictureHasTitleStripFrameAndAClippedPage) {
     Harness_Run(kRecorder, [&](const HarnessFrames& frames) {
         PointerAt(700, 700);
         tovarin::rt::SetGlobal("primary", Num(kGrey));
-        Rows(5);
+        Rows(5, kRed);
         const ZVRValue panel = Panel("back_on_track", {{"header_text", Text("Overdue")}, {"color", Num(kBlue)}});
         frames(2);
         f = Shot("panel_titled");
@@ -274,9 +284,11 @@ TEST(SurfaceScrollable, ItsPictureHasTitleStripFrameAndAClippedPage) {
     EXPECT_TRUE(InkNear(f, int(kX + 1), int(kY + kH / 2), accent, 1)) << "the frame's left side";
     EXPECT_TRUE(InkNear(f, int(kX + 20), int(kY + kH - 2), accent, 1)) << "the frame's bottom";
     EXPECT_FALSE(InkNear(f, int(kX + 20), int(kY + kH / 2), accent, 15)) << "and nothing of it inside";
-    EXPECT_EQ(*f.At(kX + 20, kY + 20), kGrey) << "the page";
-    EXPECT_NE(*f.At(kX + 20, kY + kH + 3), kGrey) << "nothing of the page below the panel";
-    EXPECT_NE(*f.At(kX + 20, kY + kH + 80), kGrey);
+    EXPECT_EQ(*f.At(kX + 20, kY + 20), kRed) << "the first row";
+    EXPECT_EQ(*f.At(kX + 20, kY + kRow + 0.5), kGrey) << "the page between rows";
+    EXPECT_EQ(*f.At(kX + 20, kY + 2 * kPitch + 60), kRed) << "the third row, which runs past the bottom";
+    EXPECT_NE(*f.At(kX + 20, kY + kH + 3), kRed) << "nothing of it below the panel";
+    EXPECT_NE(*f.At(kX + 20, kY + kH + 3), kGrey);
     EXPECT_NE(*bare.At(kX + 5, kY - header + 2), kBlue) << "no strip";
     EXPECT_NE(std::find(titles.begin(), titles.end(),
                         std::to_string(int(kX + kW / 2)) + "," + std::to_string(int(kY - header / 2)) + ",Overdue"),
