@@ -360,4 +360,21 @@ TEST(Scrollbar, AHorizontalBarScrollsTheHostAlongX) {
     EXPECT_EQ(got["wheel"], -495);
 }
 
+// The body colour is the theme's at creation; a later change leaves it.
+TEST(Scrollbar, ItsBodyColourIsFixedByTheThemeAtCreation) {
+    json got;
+    Harness_Run(kRecorder, [&](const HarnessFrames&) {
+        const uint32_t primary = 0x303030;
+        tovarin::rt::SetGlobal("primary", Num(primary));
+        tovarin::rt::SetGlobal("dark_mode", ZVRValue::Bool(false));
+        const Scroll light = Make();
+        tovarin::rt::SetGlobal("dark_mode", ZVRValue::Bool(true));
+        const Scroll dark = Make();
+        tovarin::rt::SetGlobal("primary", Num(0x101010));
+        got = {Colour(widgettest::Field(light.bar, "color")) == primary,
+               Colour(widgettest::Field(dark.bar, "color")) == Merge(primary, kWhite, 0.1)};
+    });
+    EXPECT_EQ(got, json({true, true}));
+}
+
 }  // namespace
