@@ -155,7 +155,8 @@ class CInstance;
     TOVARIN_BUILTINS_PICKERS(X)     \
     TOVARIN_BUILTINS_TEXT_LINKS(X)  \
     TOVARIN_BUILTINS_MENU(X)        \
-    TOVARIN_BUILTINS_SYNC(X)
+    TOVARIN_BUILTINS_SYNC(X) \
+    TOVARIN_BUILTINS_SCROLLING(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -282,6 +283,9 @@ class CInstance;
     X(point_direction)             \
     X(lengthdir_x)                 \
     X(lengthdir_y)
+// The built-ins of the counter, the scroll bar, the smart-text chip and the
+// scrollable panel.
+#define TOVARIN_BUILTINS_SCROLLING(X) X(draw_triangle)
 
 // The built-ins of the upload queue's posts in flight and the stamp rewrite.
 #define TOVARIN_BUILTINS_SYNC(X) \

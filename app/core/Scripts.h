@@ -199,8 +199,7 @@ class CInstance;
     X(ktl_Object_ob_get_back_on_track_course_event_Draw_72)   \
     X(ktl_Object_ob_surface_scrollable_Create_0)              \
     X(ktl_Object_ob_surface_scrollable_Destroy_0)             \
-    X(ktl_Object_ob_surface_scrollable_Draw_72)               \
-    X(ktl_Object_ob_surface_scrollable_Draw_0)
+    X(ktl_Object_ob_surface_scrollable_Draw_72)
 
 // The gesture dispatcher (object 40) and the push button (object 4).
 #define TOVARIN_EVENTS_CONTROLS(X)     \
@@ -388,6 +387,32 @@ class CInstance;
     X(ktl_Object_ob_text_multiline_Draw_0)       \
     X(ktl_Object_ob_text_multiline_Draw_73)
 
+// The counter (object 15), the scroll bar (57), the smart-text chip (60)
+// and the rest of the scrollable panel (63).
+#define TOVARIN_EVENTS_SCROLLING(X)             \
+    X(ktl_Object_ob_counter_Create_0)           \
+    X(ktl_Object_ob_counter_Destroy_0)          \
+    X(ktl_Object_ob_counter_Mouse_53)           \
+    X(ktl_Object_ob_counter_Mouse_50)           \
+    X(ktl_Object_ob_counter_Draw_0)             \
+    X(ktl_Object_ob_scrollbar_Create_0)         \
+    X(ktl_Object_ob_scrollbar_Mouse_53)         \
+    X(ktl_Object_ob_scrollbar_Mouse_50)         \
+    X(ktl_Object_ob_scrollbar_Mouse_56)         \
+    X(ktl_Object_ob_scrollbar_Mouse_60)         \
+    X(ktl_Object_ob_scrollbar_Mouse_61)         \
+    X(ktl_Object_ob_scrollbar_Other_10)         \
+    X(ktl_Object_ob_scrollbar_Draw_0)           \
+    X(ktl_Object_ob_scrollbar_Draw_73)          \
+    X(ktl_Object_ob_smart_text_Create_0)        \
+    X(ktl_Object_ob_smart_text_Step_0)          \
+    X(ktl_Object_ob_smart_text_Other_10)        \
+    X(ktl_Object_ob_smart_text_Other_21)        \
+    X(ktl_Object_ob_smart_text_Draw_0)          \
+    X(ktl_Object_ob_smart_text_Destroy_0)       \
+    X(ktl_Object_ob_surface_scrollable_Alarm_0) \
+    X(ktl_Object_ob_surface_scrollable_Draw_73)
+
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
     TOVARIN_EVENTS_CALENDAR_FILES(X) \
@@ -400,7 +425,8 @@ class CInstance;
     TOVARIN_EVENTS_ICONS(X)          \
     TOVARIN_EVENTS_PICKERS(X)        \
     TOVARIN_EVENTS_MENU(X)           \
-    TOVARIN_EVENTS_TEXT_MULTILINE(X)
+    TOVARIN_EVENTS_TEXT_MULTILINE(X) \
+    TOVARIN_EVENTS_SCROLLING(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
