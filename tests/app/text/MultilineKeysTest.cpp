@@ -26,9 +26,14 @@ json Shifted(const json& keys) { return Join({Down(kShift), keys, Up(kShift)}); 
 
 Prepare Max(double n) { return Sets({{"maximum_characters", Num(n)}}); }
 Prepare Column(double n) { return Sets({{"column_ideal", Num(n)}}); }
-// A chip of the field whose placeholder is number 1.
+// A chip of the field whose placeholder is number 1, made once the field has
+// laid out its lines (a chip that finds no line to sit on detaches itself,
+// and linking again marks the field changed).
 Prepare OwnChip() {
-    return [](const ZVRValue& field) { Chip(Placeholder(1), field); };
+    return [](const ZVRValue& field) {
+        Steps(1);
+        Chip(Placeholder(1), field);
+    };
 }
 
 TEST(MultilineKeys, EditingKeys) {
