@@ -149,9 +149,9 @@ protected:
     }
     static TrackEvalNode* Node(float x = 0, float y = 0, float scale = 1) {
         auto* n = new TrackEvalNode();
-        n->m_matrix.m[0] = n->m_matrix.m[5] = scale;
-        n->m_matrix.m[12] = x;
-        n->m_matrix.m[13] = y;
+        n->matrix.m[0] = n->matrix.m[5] = scale;
+        n->matrix.m[12] = x;
+        n->matrix.m[13] = y;
         return n;
     }
     // A sequence element playing m_sequence at (x, y) with its instance at the head.
@@ -333,7 +333,7 @@ TEST_F(SequenceDrawGL, ParticleSystemsDrawWhereTheirElementAndTrackPutThem) {
     // A particle track's system under the track's node, tinted by the node.
     auto* track = Sequence_AddTrack(m_sequence, new CSequenceBaseTrack(SEQ_TRACK_PARTICLE));
     TrackEvalNode* node = Node(20, 80);
-    node->m_colourMultiply[0] = node->m_colourMultiply[2] = 0;  // green stays
+    node->colourmultiply[0] = node->colourmultiply[2] = 0;  // green stays
     CLayerSequenceElement* e = Element(0, 0, 1, node);
     const int trackSystem = RParticleSystemManager::Create(-1, m_layer->m_id);
     RParticleSystemManager::Get(trackSystem)->m_particles.push_back({0, 0, 6, 0xFFFFFF, 1});

@@ -10,6 +10,7 @@
 #include "runtime/data/DataFileView.h"
 #include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceDraw.h"
+#include "runtime/sequences/SequenceLoad.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
