@@ -2,6 +2,7 @@
 // moment keyframes) from the game data, and binding their functions.
 #include "runtime/sequences/SequenceLoad.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -482,6 +483,15 @@ void Sequence_Load(uint8_t* data, uint32_t length, uint8_t* base) {
     const int32_t n = std::max(int32_t(chunk.Word(1, "sequence list")), 0);
     chunk.Require(8, uint64_t(n) * 4, "sequence list");
     const uint64_t chunkStart = chunk.offset(), chunkEnd = uint64_t(chunk.offset()) + length;
+    // Records follow each other: each ends where the next one starts.
+    std::vector<uint32_t> starts;
+    for (int32_t i = 0; i < n; ++i)
+        if (const uint32_t record = chunk.Word(2 + uint32_t(i))) starts.push_back(record);
+    std::sort(starts.begin(), starts.end());
+    auto recordEnd = [&](uint32_t record) {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), record);
+        return next == starts.end() ? chunkEnd : uint64_t(*next);
+    };
     std::vector<CSequence*> loaded(size_t(n), nullptr);
     std::vector<CAnimCurve*> tableCurves;
     g_pTableCurves = &tableCurves;
@@ -492,7 +502,7 @@ void Sequence_Load(uint8_t* data, uint32_t length, uint8_t* base) {
             if (record < chunkStart || uint64_t(record) + kHeaderBytes > chunkEnd)
                 throw DataFileError("sequence record at offset " + std::to_string(record) + " lies outside its chunk");
             loaded[size_t(i)] = new CSequence();
-            LoadSequence(loaded[size_t(i)], f, record, chunkEnd);
+            LoadSequence(loaded[size_t(i)], f, record, recordEnd(record));
         }
     } catch (...) {
         g_pTableCurves = nullptr;

@@ -382,6 +382,11 @@ void CSequenceManager::SetEventMethod(int32_t sequenceID, int32_t event, const R
     m_eventMethods.emplace(key, copy);
 }
 
+const RValue* CSequenceManager::GetEventMethod(int32_t sequenceID, int32_t event) const {
+    const auto it = m_eventMethods.find(EventKey(sequenceID, event));
+    return it == m_eventMethods.end() ? nullptr : &it->second;
+}
+
 void CSequenceManager::HandleInstanceEvent(CSequenceInstance* instance, int32_t event, int32_t) {
     if (!instance) return;
     auto it = m_eventMethods.find(EventKey(instance->m_sequence, event));

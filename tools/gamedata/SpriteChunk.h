@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/gamedata/CurveSequenceEffectChunks.h"
 #include "tools/gamedata/GameDataWriter.h"
 
 namespace gamedata {
@@ -19,6 +20,8 @@ struct SpriteSequenceHeader {
     int32_t playbackSpeedType = 0;
     float length = 1.0f;
     int32_t xorigin = 0, yorigin = 0;
+    // Its keyframes, tracks and events (only these lists of it are written).
+    SequenceRecord contents;
 };
 
 struct SpriteNineSlice {
