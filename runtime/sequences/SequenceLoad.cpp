@@ -38,9 +38,6 @@ constexpr const char* kEmbeddedCurveModel = "KTAnimCurve";
 // Ends the read of one sequence: a track model that selects no class.
 struct StopSequence {};
 
-// Curves put into the curve table by the chunk being read (taken back when the chunk is refused).
-std::vector<CAnimCurve*>* g_pTableCurves = nullptr;
-
 struct ModelName {
     const char* name;
     int32_t type;
@@ -453,7 +450,6 @@ CAnimCurve* SequenceRealCurve_Load(SeqReadPos& pos, bool inTable) {
         ReleaseCurve(curve, inTable);
         throw;
     }
-    if (inTable && g_pTableCurves) g_pTableCurves->push_back(curve);
     return curve;
 }
 
@@ -493,8 +489,6 @@ void Sequence_Load(uint8_t* data, uint32_t length, uint8_t* base) {
         return next == starts.end() ? chunkEnd : uint64_t(*next);
     };
     std::vector<CSequence*> loaded(size_t(n), nullptr);
-    std::vector<CAnimCurve*> tableCurves;
-    g_pTableCurves = &tableCurves;
     try {
         for (int32_t i = 0; i < n; ++i) {
             const uint32_t record = chunk.Word(2 + uint32_t(i));
@@ -505,12 +499,10 @@ void Sequence_Load(uint8_t* data, uint32_t length, uint8_t* base) {
             LoadSequence(loaded[size_t(i)], f, record, recordEnd(record));
         }
     } catch (...) {
-        g_pTableCurves = nullptr;
+        // Their tracks take the curves they brought into the table with them.
         for (CSequence* s : loaded) delete s;
-        for (CAnimCurve* c : tableCurves) g_AnimCurveManager.FreeCurve(c);
         throw;
     }
-    g_pTableCurves = nullptr;
     for (int32_t i = 0; i < n; ++i)
         if (loaded[size_t(i)]) g_SequenceManager.PlaceGameDataSequence(i, loaded[size_t(i)]);
 }

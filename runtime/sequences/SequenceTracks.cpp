@@ -272,6 +272,9 @@ CSequenceBaseTrack::CSequenceBaseTrack(int32_t type) : m_trackID(GetTrackID()), 
 
 CSequenceBaseTrack::~CSequenceBaseTrack() {
     TrackMap().erase(m_trackID);
+    // The curves the track brought go with it (unless the table let them go first).
+    for (CAnimCurve* curve : m_curves)
+        if (g_AnimCurveManager.IsLiveCurve(curve)) g_AnimCurveManager.FreeCurve(curve);
     for (TrackTag* tag : m_tags) delete tag;
     delete m_pBus;
     ZVStrFree(m_pName);

@@ -133,7 +133,7 @@ void WriteSprt(GameDataWriter& w, const std::vector<SpriteRecord>& sprites, cons
             w.f32(1.0f);  // volume
             w.f32(float(s.width));
             w.f32(float(s.height));
-            writeSequenceContents(w, q.contents);
+            writeSequenceContents(w, s.sequenceContents);
         }
         if (s.versioned && s.version >= 3 && s.nineSlice) {
             w.place(nineSlice);

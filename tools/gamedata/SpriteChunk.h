@@ -20,8 +20,6 @@ struct SpriteSequenceHeader {
     int32_t playbackSpeedType = 0;
     float length = 1.0f;
     int32_t xorigin = 0, yorigin = 0;
-    // Its keyframes, tracks and events (only these lists of it are written).
-    SequenceRecord contents;
 };
 
 struct SpriteNineSlice {
@@ -58,6 +56,9 @@ struct SpriteRecord {
     // Kinds 1-3: the bytes that follow the page list.
     std::vector<uint8_t> payload;
     std::optional<SpriteSequenceHeader> sequence;
+    // The keyframes, tracks and events written after the sequence's header
+    // (only these lists of it are used).
+    SequenceRecord sequenceContents;
     std::optional<SpriteNineSlice> nineSlice;
 };
 

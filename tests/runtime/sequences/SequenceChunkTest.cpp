@@ -304,7 +304,13 @@ TEST_F(SequenceChunk, AnUnknownTrackModelEndsThatSequenceAndKeepsWhatCameBefore)
     next.name = "next";
     next.tracks = {Track("KTGroupTrack", "fine")};
     SeqFile f = Write({broken, next});
+    static std::vector<std::string> lines;
+    lines.clear();
+    g_pOutputFunc = [](const char* text) { lines.emplace_back(text); };
     Load(f);
+    g_pOutputFunc = nullptr;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("KTNoSuchTrack"), std::string::npos) << lines[0];
 
     const auto tracks = List(Sequence(0)->m_pTracks);
     ASSERT_EQ(tracks.size(), 1u);
@@ -373,8 +379,8 @@ TEST_F(SequenceChunk, ASpriteReadsTheFramesTrackOfItsOwnSequence) {
     q.yorigin = 3;
     SequenceTrackRecord frames = Track("KTSpriteFramesTrack", "frames");
     frames.keyframes = {Keyframe1(0, 2, {{0, {int32_t(2)}}}), Keyframe1(2, 4, {{0, {int32_t(0)}}})};
-    q.contents.tracks = {frames};
     r.sequence = q;
+    r.sequenceContents.tracks = {frames};
     SpriteFile f(
         {{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0}, {8, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0}, {16, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0}},
         {r});
