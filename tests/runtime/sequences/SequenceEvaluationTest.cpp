@@ -314,6 +314,12 @@ TEST_F(SequenceEvaluation, ADisabledPositionLeavesThePosition) {
     EXPECT_EQ(eval.posx, 9);
     EXPECT_EQ(eval.posy, 0);
     EXPECT_FALSE(eval.Written(eBT_Position));
+    // A bool track gives no position either: it is passed over.
+    auto* flag = new CSequenceBaseTrack(SEQ_TRACK_BOOL);
+    flag->m_builtinName = eBT_Position;
+    graphic.AddTrack(flag, true);
+    graphic.EvaluateTrack(0, kLength, &eval, ~0u);
+    EXPECT_FALSE(eval.Written(eBT_Position));
 }
 
 TEST_F(SequenceEvaluation, ImageSpeedMeasuresFromTheSpriteKeyframeOrGivesMinusOne) {
