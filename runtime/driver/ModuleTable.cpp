@@ -67,6 +67,7 @@
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
 #include "runtime/sequences/AnimCurve.h"
+#include "runtime/sequences/SequenceLoad.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sprites/NineSliceStruct.h"
@@ -189,7 +190,11 @@ const KestovaModule kModules[] = {
     {.name = module::kGestures, .link = Gestures_Link, .quit = CleanGestures},
     {.name = module::kZuvo, .quit = QuitZuvoFunctions},
     {.name = module::kNetworking, .quit = QuitNetworkingFunctions},
-    {.name = module::kSequenceMain, .link = Sequences_Link, .quit = FINALIZE_Sequence_Main, .chunks = kSequenceChunks},
+    {.name = module::kSequenceMain,
+     .link = Sequences_Link,
+     .quit = FINALIZE_Sequence_Main,
+     .prepare = Sequence_Prepare,
+     .chunks = kSequenceChunks},
     {.name = module::kMotionGrid, .quit = FINALIZE_Motion_Grid},
     {.name = module::kSpriteClass, .link = SpriteClass_Link, .quit = FINALIZE_Sprite_Class},
     {.name = module::kSpriteMain,
