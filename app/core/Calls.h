@@ -154,7 +154,8 @@ class CInstance;
     TOVARIN_BUILTINS_ICONS(X)       \
     TOVARIN_BUILTINS_PICKERS(X)     \
     TOVARIN_BUILTINS_TEXT_LINKS(X)  \
-    TOVARIN_BUILTINS_MENU(X)
+    TOVARIN_BUILTINS_MENU(X)        \
+    TOVARIN_BUILTINS_CALENDAR_VIEWS(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -281,6 +282,12 @@ class CInstance;
     X(point_direction)             \
     X(lengthdir_x)                 \
     X(lengthdir_y)
+
+// The built-ins of the calendar records, the days and month-chip layout
+// passes and the sidebar's rows.
+#define TOVARIN_BUILTINS_CALENDAR_VIEWS(X) \
+    X(ds_grid_clear)                       \
+    X(ds_map_exists)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)
