@@ -3,6 +3,7 @@
 // needs (texts, arrays, globals by name, instance variables).
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -333,6 +334,10 @@ void ForEachInstance(int object, F body) {
     const int count = int(Number(Call(g_Func_instance_number, {ZVRValue{double(object)}})));
     for (int i = 0; i < count; ++i) body(Call(g_Func_instance_find, {ZVRValue{double(object)}, ZVRValue{double(i)}}));
 }
+// Every live instance a `with` over the value visits (an instance id, or
+// every instance of an object and of its children), in the same order and in
+// one pass, where ForEachInstance asks for each instance by position.
+void ForEachWith(const ZVRValue& target, const std::function<void(CInstance*)>& body);
 void SetInstanceVariable(const ZVRValue& instance, const char* name, const ZVRValue& value);
 // The running instance as a value, and a field of it set by name.
 inline ZVRValue Me(CInstance* self) { return BuiltinVariable("id", self); }

@@ -88,12 +88,12 @@ EventBox ReadBox(CInstance* instance, bool withBars) {
 void WriteBox(const EventBox& box, bool week) {
     ZVRValue records = Array({Array({Num(-1)})});
     for (size_t i = 0; i < box.bars.size(); ++i) SetElement(records, int(i), RecordValue(box.bars[i]));
-    Set(box.instance, "draw_array", records);
-    Set(box.instance, "offset_y", Num(box.row));
+    SetField(box.instance, "draw_array", records);
+    SetField(box.instance, "offset_y", Num(box.row));
     if (!week) return;
-    Set(box.instance, "row_length", Num(box.rowLength));
-    Set(box.instance, "new_row", Num(box.newRow));
-    Set(box.instance, "obstacles", Num(box.obstacles));
+    SetField(box.instance, "row_length", Num(box.rowLength));
+    SetField(box.instance, "new_row", Num(box.newRow));
+    SetField(box.instance, "obstacles", Num(box.obstacles));
 }
 
 void LayoutDayBox(EventBox& box, const std::vector<const EventBox*>& earlier, const DaysGeometry& g) {
@@ -205,7 +205,7 @@ void WriteFill(CInstance* days, const std::vector<int64_t>& fill) {
     ZVRValue stored = FieldOf(days, "calendar_fill");
     if (KIND_OF(&stored) != KIND_ARRAY) stored = Array({});
     for (size_t c = 0; c < fill.size(); ++c) SetElement(stored, int(c), ZVRValue::Int64(fill[c]));
-    Set(days, "calendar_fill", stored);
+    SetField(days, "calendar_fill", stored);
 }
 
 }  // namespace tovarin::daysview

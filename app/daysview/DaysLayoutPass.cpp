@@ -56,11 +56,11 @@ void FillSortTable(CInstance* days, const std::vector<Sorted>& rows) {
             Call(g_Func_ds_grid_set, {grid, Num(1), Num(double(r)), Text(rows[r].key)});
         }
     }
-    Set(days, "event_counter", Num(double(rows.size())));
+    SetField(days, "event_counter", Num(double(rows.size())));
 }
 
 void RequestRedraw(int object) {
-    ForEachInstance(object, [](const ZVRValue& who) { SetInstanceVariable(who, "update", ZVRValue::Bool(true)); });
+    ForEachWith(Num(object), [](CInstance* who) { SetField(who, "update", ZVRValue::Bool(true)); });
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_day_process_drawing) {
     std::vector<int64_t> fill(size_t(geometry.days), 0);
 
     std::vector<Sorted> order;
-    ForEachInstance(kObjectDayEvent, [&](const ZVRValue& box) { order.push_back({box, SortKey(InstanceOf(box))}); });
+    ForEachWith(Num(kObjectDayEvent), [&](CInstance* box) { order.push_back({Me(box), SortKey(box)}); });
     // Equal keys have no defined order; a stable sort keeps the instance order.
     std::stable_sort(order.begin(), order.end(), [](const Sorted& a, const Sorted& b) { return a.key < b.key; });
     FillSortTable(days, order);

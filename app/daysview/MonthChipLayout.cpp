@@ -53,25 +53,25 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_month_course_process_drawing) {
     mask |= Bit(row);
     if (!oneLine) mask |= Bit(row + 1);
     SetElement(fill, cell, ZVRValue::Int64(mask));
-    Set(month, "calendar_fill", fill);
+    SetField(month, "calendar_fill", fill);
 
     const double shown = NumberField(month, "items_max_shown");
     if (row + (FlagField(course, "bars_only") ? 0 : 1) >= shown) {
         ZVRValue overflow = FieldOf(month, "calendar_overflow_count");
         if (KIND_OF(&overflow) != KIND_ARRAY) overflow = Array({});
         SetElement(overflow, cell, Num(Number(Element(overflow, cell), 0) + 1));
-        Set(month, "calendar_overflow_count", overflow);
+        SetField(month, "calendar_overflow_count", overflow);
     }
 
     const double w = NumberField(month, "w"), h = NumberField(month, "h");
-    Set(self, "offset_y", Num(row));
-    Set(self, "obstacles", Num(0));
-    Set(self, "draw_x", Num(std::ceil(w / kGridColumns * std::fmod(day, kGridColumns)) + 1));
-    Set(self, "draw_y",
-        Num(std::floor(NumberField(month, "header_h") + h / kGridRows * std::trunc(day / kGridColumns) +
-                       row * (heightMin + 2) + heightMax)));
-    Set(self, "w", Num(std::floor(w / kGridColumns) - 3));
-    Set(self, "draw_order", Num(row));
+    SetField(self, "offset_y", Num(row));
+    SetField(self, "obstacles", Num(0));
+    SetField(self, "draw_x", Num(std::ceil(w / kGridColumns * std::fmod(day, kGridColumns)) + 1));
+    SetField(self, "draw_y",
+             Num(std::floor(NumberField(month, "header_h") + h / kGridRows * std::trunc(day / kGridColumns) +
+                            row * (heightMin + 2) + heightMax)));
+    SetField(self, "w", Num(std::floor(w / kGridColumns) - 3));
+    SetField(self, "draw_order", Num(row));
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_ob_month_course_process_drawing)

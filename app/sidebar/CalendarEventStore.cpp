@@ -15,18 +15,6 @@ constexpr int kColumns = 9;
 constexpr const char* kEventFields[kColumns] = {"start_date",  "end_date", "start_time", "end_time", "title",
                                                 "description", "calendar", "recover",    "save"};
 
-// Every instance a `with` over the value visits: the instance an id names,
-// or every instance of the object an index names (children included).
-template <typename F>
-void ForEachNamed(const ZVRValue& target, F body) {
-    if (InstanceOf(target)) {
-        body(target);
-        return;
-    }
-    double object = -1;
-    if (NumberOf(target, &object) && object >= 0 && object == std::floor(object)) ForEachInstance(int(object), body);
-}
-
 bool InCalendarRoom() {
     const double room = Number(BuiltinVariable("room"), -1);
     return room == kRoomDays || room == kRoomMonth || room == kRoomYear;
@@ -62,9 +50,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_calendar_event_change_calendars) {
     (void)other;
     const ZVRValue target = Argument(argc, args, 0);
     const ZVRValue calendar = Argument(argc, args, 1);
-    ForEachNamed(target, [&](const ZVRValue& event) {
-        SetInstanceVariable(event, "calendar", calendar);
-        RunScript(ktl_Script_sc_update_event, InstanceOf(event));
+    ForEachWith(target, [&](CInstance* event) {
+        Set(event, "calendar", calendar);
+        RunScript(ktl_Script_sc_update_event, event);
     });
     // The free time of the calendar views depends on which calendar an event is in.
     if (InCalendarRoom()) RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(true), ZVRValue::Bool(true)});

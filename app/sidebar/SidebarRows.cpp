@@ -38,7 +38,7 @@ void Append(ZVRValue& list, const ZVRValue& row) { SetElement(list, Length(list)
 // new instance), whatever order the runtime visits them in.
 std::vector<ZVRValue> InCreationOrder(int object) {
     std::vector<ZVRValue> records;
-    ForEachInstance(object, [&](const ZVRValue& record) { records.push_back(record); });
+    ForEachWith(Num(object), [&](CInstance* record) { records.push_back(Me(record)); });
     std::stable_sort(records.begin(), records.end(),
                      [](const ZVRValue& a, const ZVRValue& b) { return Number(a) < Number(b); });
     return records;
