@@ -155,6 +155,16 @@ class CInstance;
     X(sc_update_sync_time)         \
     X(sc_ical_save_to_cloud)
 
+// The calendar event store's writes, the days view's layout pass with the
+// event layouts it runs, and the month view's course-work chips.
+#define TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
+    X(sc_update_event)                    \
+    X(sc_calendar_event_change_calendars) \
+    X(sc_ob_day_event_process_single)     \
+    X(sc_ob_day_event_process)            \
+    X(sc_ob_day_process_drawing)          \
+    X(sc_ob_month_course_process_drawing)
+
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
@@ -167,7 +177,8 @@ class CInstance;
     TOVARIN_SCRIPTS_PICKERS(X)        \
     TOVARIN_SCRIPTS_TEXT_LINKS(X)     \
     TOVARIN_SCRIPTS_SYNC(X)           \
-    TOVARIN_SCRIPTS_TEXT_MULTILINE(X)
+    TOVARIN_SCRIPTS_TEXT_MULTILINE(X) \
+    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -428,6 +439,20 @@ class CInstance;
     TOVARIN_EVENTS_TEXT_MULTILINE(X) \
     TOVARIN_EVENTS_SCROLLING(X)
 
+// Object events that follow the scripts in the code table (groups added
+// after the scripts' lists keep their events here, so that both land at
+// the end of the data file's code list).
+// The sidebar (object 6): its rows, row widgets, view list and saved state.
+#define TOVARIN_EVENTS_CALENDAR_VIEWS(X)                \
+    X(ktl_Object_ob_calendar_course_selector_Create_0)  \
+    X(ktl_Object_ob_calendar_course_selector_Destroy_0) \
+    X(ktl_Object_ob_calendar_course_selector_Other_10)  \
+    X(ktl_Object_ob_calendar_course_selector_Other_11)  \
+    X(ktl_Object_ob_calendar_course_selector_Other_12)  \
+    X(ktl_Object_ob_calendar_course_selector_Other_3)   \
+    X(ktl_Object_ob_calendar_course_selector_Draw_0)
+#define TOVARIN_EVENTS_AFTER_SCRIPTS(X) TOVARIN_EVENTS_CALENDAR_VIEWS(X)
+
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
     TOVARIN_SCRIPT_SIGNATURE(ktl_GlobalScript_##name);
@@ -436,6 +461,7 @@ TOVARIN_SCRIPTS(TOVARIN_DECLARE_SCRIPT)
 
 #define TOVARIN_DECLARE_EVENT(name) TOVARIN_SCRIPT_SIGNATURE(name);
 TOVARIN_EVENTS(TOVARIN_DECLARE_EVENT)
+TOVARIN_EVENTS_AFTER_SCRIPTS(TOVARIN_DECLARE_EVENT)
 #undef TOVARIN_DECLARE_EVENT
 
 // Routines whose table name is no C++ name (a script's inner function), as
