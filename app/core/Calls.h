@@ -297,9 +297,7 @@ class CInstance;
 
 // The built-ins of the calendar records, the days and month-chip layout
 // passes and the sidebar's rows.
-#define TOVARIN_BUILTINS_CALENDAR_VIEWS(X) \
-    X(ds_grid_clear)                       \
-    X(ds_map_exists)
+#define TOVARIN_BUILTINS_CALENDAR_VIEWS(X) X(ds_grid_clear)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)
