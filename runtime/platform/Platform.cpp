@@ -269,7 +269,10 @@ void FINALIZE_PlatformSpecific() {}
 void ProcessMessages() {}
 bool ShouldDisplaySplash() { return false; }
 void DrawLogo(int) {}
-void Terminate() { Audio_Quit(); }
+// Audio that never started (an error before the game was prepared) has nothing to stop.
+void Terminate() {
+    if (Audio_GetState() != kAudioNotStarted) Audio_Quit();
+}
 
 void CreateDesktopWindow(int width, int height) {
     if (DesktopWindow_Exists()) {
