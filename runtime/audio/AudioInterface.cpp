@@ -24,6 +24,7 @@ constexpr uint32_t kAudioWindowFlag = 0x10;
 constexpr uint32_t kOverlayOnFlag = 0x40000000;
 
 AudioInterfaceState g_state = kAudioNotStarted;
+int32_t g_statusEvents = 0;
 zval_result_t (*g_engineStart)() = ZVAL_Init;
 
 void PostMap(std::initializer_list<DsMapInit> entries, int event) {
@@ -80,6 +81,7 @@ zval_result_t CheckZVAL(zval_result_t code) {
 void Audio_ThrowOnError(bool on) { g_AudioThrowOnError = on; }
 
 void Audio_Init() {
+    g_statusEvents = 0;
     if (g_fNoAudio) return;
     if (Audio_InstallHostFunctions() != ZVAL_RESULT_OK) return;
     // A failed start leaves the state at 0: every operation then warns and
@@ -184,7 +186,10 @@ void Audio_EngineReportStatus() {
     const bool available = Audio_EngineIsAvailable();
     PostMap({{"event_type", "audio_system_status", 0.0}, {"status", available ? "available" : "unavailable", 0.0}},
             kAsyncSystemEvent);
+    ++g_statusEvents;
 }
+
+int32_t Audio_StatusEventsPosted() { return g_statusEvents; }
 
 int32_t Audio_EngineGetVersion() { return kEngineVersion; }
 
@@ -250,4 +255,5 @@ void Audio_ResetInterface() {
     Audio_ForgetGroupRequests();
     Audio_ForgetVerifiedStreams();
     g_state = kAudioNotStarted;
+    g_statusEvents = 0;
 }

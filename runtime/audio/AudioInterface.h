@@ -66,6 +66,8 @@ void Audio_DeviceResume();
 void Audio_Quit();
 // Posts event 75 {"event_type": "audio_system_status", "status": "available" or "unavailable"}.
 void Audio_EngineReportStatus();
+// How many status events were posted since the last Audio_Init (start-up posts one).
+int32_t Audio_StatusEventsPosted();
 
 int32_t Audio_EngineGetVersion();
 bool Audio_EngineIsAvailable();

@@ -1,0 +1,58 @@
+// The `kestova` program runs a packed game headless with audio on: the
+// engine starts on SDL's dummy output, or on the null device when no output
+// opens, and the run says nothing about audio beyond its start-up lines.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
+#include "tools/gamedata/GameDataFile.h"
+#include "tools/packer/Packer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kGame = R"({
+  "name": "Quiet",
+  "rooms": [{"name": "rm_only", "width": 64, "height": 48}]
+})";
+
+class AudioRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_program = (fs::current_path() / "kestova").string();
+        ASSERT_TRUE(fs::exists(m_program)) << m_program;
+        m_dir = fs::temp_directory_path() / ("kestova-audio-run-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        m_game = (m_dir / "game.ios").string();
+        std::string error;
+        ASSERT_TRUE(gamedata::WriteFile(m_game, packer::PackGameData(kGame), &error)) << error;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string m_program;
+    fs::path m_dir;
+    std::string m_game;
+};
+
+TEST_F(AudioRun, APackedGameRunsThirtyFramesWithAudioOnAndNoAudioWarnings) {
+    // SDL's dummy output, then a driver that does not exist (no output at all: the null device).
+    for (const char* driver : {"dummy", "no-such-driver"}) {
+        const std::vector<std::string> env = {"XDG_DATA_HOME=" + (m_dir / "data").string(), "SDL_VIDEODRIVER=dummy",
+                                              std::string("SDL_AUDIODRIVER=") + driver};
+        std::string output;
+        EXPECT_EQ(RunProgram(m_program, {"-headless", "-game", m_game, "-frames", "30"}, &output, 120, env), 0)
+            << driver << "\n"
+            << output;
+        EXPECT_NE(output.find("Audio_Init()\n"), std::string::npos) << output;
+        EXPECT_EQ(output.find("Prevented call into an uninitialised zval"), std::string::npos) << driver << output;
+        EXPECT_EQ(output.find("Warning! -"), std::string::npos) << driver << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << driver << output;
+    }
+}
+
+}  // namespace
