@@ -1,5 +1,7 @@
 #include "runtime/audio/AudioInterface.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -25,6 +27,8 @@ constexpr uint32_t kOverlayOnFlag = 0x40000000;
 
 AudioInterfaceState g_state = kAudioNotStarted;
 int32_t g_statusEvents = 0;
+// The process that started the engine: only it has the engine's threads.
+pid_t g_enginePid = 0;
 zval_result_t (*g_engineStart)() = ZVAL_Init;
 
 void PostMap(std::initializer_list<DsMapInit> entries, int event) {
@@ -90,6 +94,7 @@ void Audio_Init() {
     const zval_result_t started = g_engineStart();
     Audio_LogAsStartUpLines(false);
     if (CheckZVAL(started) != ZVAL_RESULT_OK) return;
+    g_enginePid = getpid();
     g_state = kAudioRunning;
 }
 
@@ -178,8 +183,13 @@ void Audio_Quit() {
     // The state moves first: an error raised by the policy must not leave a
     // stopped engine that the interface still calls.
     g_state = kAudioQuit;
+    // A child forked from the running program (which then ends) has none of
+    // the engine's threads to stop and join: it leaves the engine alone.
+    if (getpid() != g_enginePid) return;
     Audio_ForgetGroupRequests();
     CheckZVAL(ZVAL_Quit());
+    // Group images the engine gave back while it stopped.
+    for (void* image = nullptr; ZVAL_GroupPopUnloadQueue(&image) == ZVAL_RESULT_OK;) Audio_FreeGroupImage(image);
 }
 
 void Audio_EngineReportStatus() {

@@ -62,7 +62,8 @@ void Audio_Suspend();
 void Audio_Unsuspend();
 void Audio_DevicePause();
 void Audio_DeviceResume();
-// Stops the engine once; silent when audio is off or already quit.
+// Stops the engine once; silent when audio is off or already quit. A child
+// forked from the program only marks audio as stopped.
 void Audio_Quit();
 // Posts event 75 {"event_type": "audio_system_status", "status": "available" or "unavailable"}.
 void Audio_EngineReportStatus();
