@@ -10,6 +10,7 @@
 #include "runtime/audio/zval/Voices.h"
 #include "runtime/builtins/assets/ResourceFunctions.h"
 #include "runtime/builtins/audio/AudioFunctions.h"
+#include "runtime/builtins/values/StringFunctions.h"
 #include "runtime/builtins/world/DebugEventFunctions.h"
 #include "runtime/builtins/world/MiscFunctions.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -158,6 +159,16 @@ TEST_F(SoundFunctions, SoundsAreFoundByNameAndNamedByTheAssetFunctions) {
     EXPECT_EQ(kind, eAssetType_Sound);
     EXPECT_STREQ(ResourceGetName(second, eAssetType_Sound), "snd_second");
     EXPECT_EQ(ResourceGetName(7, eAssetType_Sound), nullptr);
+    // asset_get_index gives a sound reference, asset_get_type the sound kind,
+    // and string() of the reference its name.
+    RValue found = Call(F_ResourceGetIndex, {Str("snd_second")});
+    ASSERT_EQ(KIND_OF(&found), uint32_t(KIND_REF));
+    EXPECT_EQ(uint32_t(uint64_t(found.v64) >> 32), soundargs::kSoundRefTag);
+    EXPECT_EQ(int32_t(uint32_t(found.v64)), second);
+    EXPECT_EQ(Number(F_ResourceGetType, {Str("snd_second")}), double(eAssetType_Sound));
+    ResourceFunctions_Link();
+    EXPECT_EQ(builtincall::TextOf(F_String, {found}), "ref sound snd_second");
+    EXPECT_EQ(Number(F_ResourceGetIndex, {Str("snd_missing")}), -1.0);
     EXPECT_EQ(Console(), "") << "a lookup of a name that is not a sound says nothing";
 }
 
