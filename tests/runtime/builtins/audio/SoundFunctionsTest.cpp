@@ -53,6 +53,16 @@ TEST_F(SoundFunctions, WithAudioOffScriptsGetTheDefaultsAndNothingIsPrinted) {
     EXPECT_EQ(Console(), "");
 }
 
+zval_result_t FailingStart() { return zval::error::set(ZVAL_RESULT_FAILED, "No engine today\n"); }
+
+TEST_F(SoundFunctions, AFailedStartIsNotAnInitialisedSystem) {
+    Audio_SetEngineStart(FailingStart);
+    Audio_Init();
+    EXPECT_EQ(Audio_GetState(), kAudioNotStarted);
+    EXPECT_EQ(Number(F_AudioSystemIsInitialised, {}), 0.0);
+    EXPECT_EQ(Number(F_AudioSystemIsAvailable, {}), 0.0);
+}
+
 TEST_F(SoundFunctions, AfterShutDownTheBuiltInsWarnWithTheirOperationAndAnswerDefaults) {
     Init();
     const int32_t sound = AddWav("beep");
