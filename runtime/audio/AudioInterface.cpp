@@ -4,12 +4,15 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 
 #include "runtime/audio/AudioAssets.h"
 #include "runtime/audio/AudioHost.h"
 #include "runtime/audio/AudioPlayback.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/data/Buffer.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/platform/http/HttpRequest.h"
@@ -123,13 +126,37 @@ void Audio_GenerateEndOfPlaybackEvents() {
     }
 }
 
-// Play queues and recordings are made by the buffer-sound and input work of
-// the engine, which has neither yet: no queue can return a buffer and no
-// input slot holds data, so these passes have nothing to post.
 void Audio_GenerateQueueEvents() {
     if (!Audio_CanCall("Audio_GenerateQueueEvents")) return;
+    int32_t count = 0;
+    CheckZVAL(ZVAL_QueueGetNumEvents(&count));
+    if (count <= 0) return;
+    struct FreeBlock {
+        void operator()(void* block) const { MemoryManager::Free(block); }
+    };
+    const std::unique_ptr<ZVAL_QueueEventData[], FreeBlock> events(static_cast<ZVAL_QueueEventData*>(
+        MemoryManager::Alloc(size_t(count) * sizeof(ZVAL_QueueEventData), __FILE__, __LINE__, true)));
+    if (CheckZVAL(ZVAL_QueueGetEvents(events.get())) != ZVAL_RESULT_OK) return;
+    for (int32_t i = 0; i < count; ++i) {
+        const ZVAL_QueueEventData& event = events[i];
+        // The queue held the buffer since it was queued: it may be freed again
+        // once nothing plays from it. A count at 0 stays there, so a buffer
+        // still in use cannot be freed later.
+        if (IBuffer* buffer = GetIBuffer(event.bufferId)) {
+            if (buffer->m_RefCount < 1)
+                dbg_csol.Output("Decrementing buffer ref count to less than zero\n");
+            else
+                --buffer->m_RefCount;
+        }
+        PostMap({{"queue_id", nullptr, double(event.queueId)},
+                 {"buffer_id", nullptr, double(event.bufferId)},
+                 {"queue_shutdown", nullptr, double(int8_t(event.stopped))}},
+                kAsyncAudioPlayback);
+    }
 }
 
+// Recordings come with the engine's input slots, which are not built yet:
+// no slot holds data, so this pass has nothing to post.
 void Audio_TickInputs() {
     if (!Audio_CanCall("Audio_TickInputs")) return;
 }

@@ -10,8 +10,10 @@
 #include "runtime/audio/AudioPlayback.h"
 #include "runtime/audio/AudioSpatial.h"
 #include "runtime/audio/core/host/Thread.h"
+#include "runtime/audio/zval/QueueEvents.h"
 #include "runtime/audio/zval/Result.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/data/Buffer.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/platform/Platform.h"
 #include "tests/runtime/audio/InterfaceFixture.h"
@@ -194,6 +196,32 @@ TEST_F(SoundInterface, TwoVoicesEndingInOneFramePostTwoEventsInTheEnginesOrder) 
     const size_t before = Posted().size();
     Audio_Tick();
     EXPECT_EQ(Posted().size(), before);
+}
+
+TEST_F(SoundInterface, FinishedQueueBuffersAreHandedBackAndTheirCountNeverGoesBelowZero) {
+    Init();
+    const int held = CreateBuffer(16, 1, 1);
+    const int unheld = CreateBuffer(16, 1, 1);
+    GetIBuffer(held)->m_RefCount = 1;
+    g_QueueEvents.push_back({200000, held, false});
+    g_QueueEvents.push_back({200000, unheld, false});
+    g_QueueEvents.push_back({200001, -1, true});
+    Audio_Tick();
+    EXPECT_EQ(GetIBuffer(held)->m_RefCount, 0);
+    EXPECT_EQ(GetIBuffer(unheld)->m_RefCount, 0);
+    EXPECT_NE(Console().find("Decrementing buffer ref count to less than zero\n"), std::string::npos) << Console();
+    std::vector<PostedEvent> queued;
+    for (const PostedEvent& e : Posted())
+        if (e.event == kAsyncAudioPlayback) queued.push_back(e);
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_EQ(queued[0].values.at("buffer_id"), std::to_string(held));
+    EXPECT_EQ(queued[0].values.at("queue_id"), "200000");
+    EXPECT_EQ(queued[0].values.at("queue_shutdown"), "0");
+    EXPECT_EQ(queued[2].values.at("buffer_id"), "-1");
+    EXPECT_EQ(queued[2].values.at("queue_shutdown"), "1");
+    EXPECT_TRUE(g_QueueEvents.empty());
+    FreeIBuffer(held);
+    FreeIBuffer(unheld);
 }
 
 TEST_F(SoundInterface, AudioDebuggingOnAndOffKeepsTheOverlaysOtherWindows) {

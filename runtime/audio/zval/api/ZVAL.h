@@ -14,6 +14,7 @@
 #include "runtime/audio/core/mixer/AudioEffect.h"
 #include "runtime/audio/zval/AudioGroup.h"
 #include "runtime/audio/zval/PlayProps.h"
+#include "runtime/audio/zval/QueueEvents.h"
 #include "runtime/audio/zval/Result.h"
 #include "runtime/audio/zval/Sound.h"
 
@@ -244,3 +245,9 @@ zval_result_t ZVAL_BusClearEmitters(int32_t handle);
 zval_result_t ZVAL_EffectCreate(ZVAL_EffectType type, const double* params, int32_t* handle);
 zval_result_t ZVAL_EffectFree(int32_t handle);
 zval_result_t ZVAL_EffectSetParam(int32_t handle, int32_t index, double value);
+
+// Play queues' events.
+
+zval_result_t ZVAL_QueueGetNumEvents(int32_t* count);
+// Every pending event, oldest first (sized by ZVAL_QueueGetNumEvents); the list is emptied.
+zval_result_t ZVAL_QueueGetEvents(ZVAL_QueueEventData* events);
