@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A game with one sound in memory: its chunks go through the real loaders.
 const char* kGame = R"({
   "name": "Quiet",
-  "rooms": [{"name": "rm_only", "width": 64, "height": 48}]
+  "rooms": [{"name": "rm_only", "width": 64, "height": 48}],
+  "sounds": [{"name": "snd_click", "file": "click.wav", "gain": 0.5}]
 })";
+
+// A 16-bit mono WAV of 480 silent frames at 48 kHz.
+std::string ClickWav() {
+    const uint32_t frames = 480, rate = 48000, dataBytes = frames * 2;
+    std::string wav = "RIFF";
+    auto u32 = [&wav](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&wav](uint16_t v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+    u32(36 + dataBytes);
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    wav += "data";
+    u32(dataBytes);
+    wav.append(dataBytes, '\0');
+    return wav;
+}
 
 class AudioRun : public ::testing::Test {
 protected:
@@ -29,8 +53,9 @@ protected:
         m_dir = fs::temp_directory_path() / ("kestova-audio-run-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
         m_game = (m_dir / "game.ios").string();
+        std::ofstream(m_dir / "click.wav", std::ios::binary) << ClickWav();
         std::string error;
-        ASSERT_TRUE(gamedata::WriteFile(m_game, packer::PackGameData(kGame), &error)) << error;
+        ASSERT_TRUE(gamedata::WriteFile(m_game, packer::PackGameData(kGame, m_dir.string()), &error)) << error;
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -52,6 +77,8 @@ TEST_F(AudioRun, APackedGameRunsThirtyFramesWithAudioOnAndNoAudioWarnings) {
         EXPECT_EQ(output.find("Prevented call into an uninitialised zval"), std::string::npos) << driver << output;
         EXPECT_EQ(output.find("Warning! -"), std::string::npos) << driver << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << driver << output;
+        EXPECT_EQ(output.find("Skipping chunk SOND"), std::string::npos) << output;
+        EXPECT_NE(output.find("Process Chunk: SOND"), std::string::npos) << output;
     }
 }
 
