@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "runtime/audio/AudioInterface.h"
 #include "runtime/audio/zval/HostSetup.h"
@@ -11,6 +12,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/MainThread.h"
+#include "runtime/data/LoadSave.h"
 
 namespace {
 
@@ -24,8 +26,17 @@ void* HostAlignedAlloc(size_t alignment, size_t size) {
 }
 void HostFree(void* block) { MemoryManager::Free(block); }
 
+// The engine's files are the game's: a name is looked for in the save area,
+// then in the bundle, and nothing outside the two is opened.
 void _fopen_zval(const char* path, void* user, zval_file_loaded_fn onLoad, zval_file_failed_fn onError) {
-    FILE* file = path != nullptr ? std::fopen(path, "r") : nullptr;
+    std::string mapped;
+    if (path != nullptr && *path != '\0') {
+        if (LoadSave::SaveFileExists(path))
+            mapped = LoadSave::_GetSaveFileName(std::string(path));
+        else if (LoadSave::BundleFileExists(path))
+            mapped = LoadSave::_GetBundleFileName(std::string(path));
+    }
+    FILE* file = mapped.empty() ? nullptr : std::fopen(mapped.c_str(), "r");
     if (file != nullptr)
         onLoad(file, user);
     else

@@ -1,5 +1,5 @@
 // The runtime's host functions for the audio engine: its memory from the
-// memory manager, files through the C library, its log lines on the
+// memory manager, files of the save area and the bundle (nothing else), its log lines on the
 // runtime's console, and the runtime's recursive Mutex and CThread. The
 // engine calls them from its own threads too, so each one is thread-safe.
 #pragma once

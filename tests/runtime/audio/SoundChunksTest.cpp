@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "runtime/audio/AudioAssets.h"
+#include "runtime/audio/AudioHost.h"
 #include "runtime/audio/AudioPlayback.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/Exception.h"
@@ -259,6 +260,43 @@ TEST_F(SoundChunks, AStreamedSoundWhoseFileIsMissingIsReportedAtEveryAttempt) {
     const size_t first = Console().find(line);
     ASSERT_NE(first, std::string::npos) << Console();
     EXPECT_NE(Console().find(line, first + 1), std::string::npos) << Console();
+}
+
+TEST_F(SoundChunks, TheEngineOpensFilesOfTheBundleAndTheSaveAreaOnly) {
+    std::vector<uint8_t> file = GameFile(Sounds());
+    LoadChunks(file);
+    Init();
+    WriteBundleFile("music/theme.ogg", audiotest::SineOgg(48000, 1, 0.5, 440.0, 0.5));
+    // The streamed asset's file is found and opened through the host's file functions.
+    ZVAL_PlaybackProperties request = Audio_PlaybackPropsCreate();
+    request.sound = 3;
+    EXPECT_GE(Audio_SoundPlay(request), kFirstVoiceHandle) << Console();
+
+    const zval_fs_fns_t files = Audio_GetFilesystemFunctions();
+    struct Outcome {
+        void* file = nullptr;
+        bool failed = false;
+    };
+    auto open = [&files](const std::string& path) {
+        Outcome outcome;
+        files.open(
+            path.c_str(), &outcome, [](void* f, void* user) { static_cast<Outcome*>(user)->file = f; },
+            [](void* user) { static_cast<Outcome*>(user)->failed = true; });
+        return outcome;
+    };
+    Outcome inside = open((m_bundle / "music/theme.ogg").string());
+    ASSERT_NE(inside.file, nullptr);
+    char head[4] = {};
+    EXPECT_EQ(files.read(head, 1, 4, inside.file), 4u);
+    EXPECT_EQ(std::string(head, 4), "OggS");
+    EXPECT_EQ(files.close(inside.file), 0);
+    // A file outside both places is refused, though it exists.
+    const fs::path outsider = fs::temp_directory_path() / ("kestova-outside-" + std::to_string(::getpid()) + ".ogg");
+    std::ofstream(outsider) << "OggS";
+    const Outcome outside = open(outsider.string());
+    EXPECT_TRUE(outside.failed);
+    EXPECT_EQ(outside.file, nullptr);
+    fs::remove(outsider);
 }
 
 TEST_F(SoundChunks, WithAudioOffTheLoadersTakeNothing) {
