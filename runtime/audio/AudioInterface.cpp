@@ -220,7 +220,9 @@ void Audio_Quit() {
 }
 
 void Audio_EngineReportStatus() {
-    const bool available = Audio_EngineIsAvailable();
+    // A sound system that is not running is unavailable; the event says so
+    // without a warning of its own.
+    const bool available = g_state == kAudioRunning && Audio_EngineIsAvailable();
     PostMap({{"event_type", "audio_system_status", 0.0}, {"status", available ? "available" : "unavailable", 0.0}},
             kAsyncSystemEvent);
     ++g_statusEvents;

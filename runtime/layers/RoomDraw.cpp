@@ -47,7 +47,8 @@ constexpr float kNoGUIOffset = 2147483648.0f;
 
 void UpdateActiveLists() {
     if (s_hooks.updateActiveLists) s_hooks.updateActiveLists();
-    Audio_SubTick();
+    // Audio that did not start is not warned about every frame.
+    if (Audio_GetState() == kAudioRunning) Audio_SubTick();
 }
 
 void SetCurrentView(int32_t view) {

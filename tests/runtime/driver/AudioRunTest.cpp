@@ -9,7 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "runtime/audio/AudioInterface.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/ProcessFlags.h"
+#include "runtime/driver/Runner.h"
+#include "runtime/platform/Platform.h"
+#include "runtime/run/startup/Binding.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/Startup.h"
 #include "tests/support/ChildProcess.h"
+#include "tools/emptyapp/EmptyApp.h"
 #include "tools/gamedata/GameDataFile.h"
 #include "tools/packer/Packer.h"
 
@@ -80,6 +90,49 @@ TEST_F(AudioRun, APackedGameRunsThirtyFramesWithAudioOnAndNoAudioWarnings) {
         EXPECT_EQ(output.find("Skipping chunk SOND"), std::string::npos) << output;
         EXPECT_NE(output.find("Process Chunk: SOND"), std::string::npos) << output;
     }
+}
+
+zval_result_t FailingStart() { return zval::error::set(ZVAL_RESULT_FAILED, "No output today\n"); }
+
+std::string g_console;
+void Collect(const char* text) { g_console += text; }
+
+// In this process: a sound system that cannot start is reported once, and
+// the frames that follow run silently, without a warning each frame.
+TEST_F(AudioRun, AFailedAudioStartIsReportedOnceAndTheGameRunsSilently) {
+    Audio_SetEngineStart(FailingStart);
+    g_console.clear();
+    const ConsoleOutputFunc saved = g_pOutputFunc;
+    g_pOutputFunc = Collect;
+    g_fInhibitDefaultOutput = true;
+    static char arg0[] = "kestova";
+    std::string gameArg = m_game;
+    char* argv[] = {arg0, const_cast<char*>("-game"), gameArg.data(), const_cast<char*>("-headless"), nullptr};
+    Platform_StoreArguments(4, argv);
+    MemoryManager::Free(g_pCommandLine);
+    g_pCommandLine = nullptr;
+    g_bGetResolution = 1;
+    g_GameLoadFailed = false;
+    int32_t statusEvents = -1;
+    {
+        RunnerDriver driver(InitLLVM, 20);
+        EXPECT_EQ(driver.Run(), 0);
+        EXPECT_EQ(driver.Frames(), 20);
+        statusEvents = Audio_StatusEventsPosted();
+    }
+    g_pOutputFunc = saved;
+    g_fInhibitDefaultOutput = false;
+    Audio_SetEngineStart(nullptr);
+    CommandLine_Reset();
+    Platform_ResetPrePends();
+    Binding_SetCompiledApplication(nullptr);
+    g_fHeadless = g_fDisableWindow = false;
+    EXPECT_EQ(Audio_GetState(), kAudioNotStarted);
+    EXPECT_EQ(statusEvents, 1);
+    const size_t error = g_console.find("Error: No output today\n");
+    EXPECT_NE(error, std::string::npos) << g_console;
+    EXPECT_EQ(g_console.find("Error: No output today\n", error + 1), std::string::npos) << g_console;
+    EXPECT_EQ(g_console.find("Prevented call into an uninitialised zval"), std::string::npos) << g_console;
 }
 
 }  // namespace
