@@ -219,6 +219,19 @@ void Audio_Quit() {
     for (void* image = nullptr; ZVAL_GroupPopUnloadQueue(&image) == ZVAL_RESULT_OK;) Audio_FreeGroupImage(image);
 }
 
+void Audio_Shutdown() {
+    if (g_state == kAudioRunning) {
+        Audio_Quit();
+        return;
+    }
+    if (g_state != kAudioNotStarted || g_fNoAudio) return;
+    // The chunk loaders ran before the failed (or missing) start: their
+    // records point into the data file, which is going.
+    Audio_ForgetGroupRequests();
+    ZVAL_Quit();
+    for (void* image = nullptr; ZVAL_GroupPopUnloadQueue(&image) == ZVAL_RESULT_OK;) Audio_FreeGroupImage(image);
+}
+
 void Audio_EngineReportStatus() {
     // A sound system that is not running is unavailable; the event says so
     // without a warning of its own.

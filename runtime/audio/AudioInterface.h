@@ -65,6 +65,10 @@ void Audio_DeviceResume();
 // Stops the engine once; silent when audio is off or already quit. A child
 // forked from the program only marks audio as stopped.
 void Audio_Quit();
+// The program's end: a running sound system quits (Audio_Quit); one that
+// never started only lets go of the assets and groups the data file's
+// chunks gave the engine, without a warning.
+void Audio_Shutdown();
 // Posts event 75 {"event_type": "audio_system_status", "status": "available" or "unavailable"}.
 void Audio_EngineReportStatus();
 // How many status events were posted since the last Audio_Init (start-up posts one).

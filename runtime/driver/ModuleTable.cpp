@@ -155,10 +155,7 @@ bool Audio_Prepare() {
     Audio_Init();
     return true;
 }
-// Shut-down after a start that never reached audio has nothing to stop.
-void Audio_Finish() {
-    if (Audio_GetState() != kAudioNotStarted) Audio_Quit();
-}
+
 constexpr ModuleChunk kAudioChunks[] = {{"SOND", SoundChunk}, {"AGRP", AudioGroupChunk}, {"AUDO", AudioDataChunk}};
 
 const KestovaModule kModules[] = {
@@ -209,7 +206,7 @@ const KestovaModule kModules[] = {
     {.name = module::kFunctionFile, .quit = FINALIZE_Function_File},
     // The flexpanel built-ins register first in the miscellaneous family.
     {.name = module::kYoga, .link = FlexPanelFunctions_Link, .quit = FINALIZE_Yoga},
-    {.name = module::kAudio, .quit = Audio_Finish, .prepare = Audio_Prepare, .chunks = kAudioChunks},
+    {.name = module::kAudio, .quit = Audio_Shutdown, .prepare = Audio_Prepare, .chunks = kAudioChunks},
     {.name = module::kDevice},
     {.name = module::kDataStructures,
      .link = DataStructures_Link,

@@ -269,10 +269,7 @@ void FINALIZE_PlatformSpecific() {}
 void ProcessMessages() {}
 bool ShouldDisplaySplash() { return false; }
 void DrawLogo(int) {}
-// Audio that never started (an error before the game was prepared) has nothing to stop.
-void Terminate() {
-    if (Audio_GetState() != kAudioNotStarted) Audio_Quit();
-}
+void Terminate() { Audio_Shutdown(); }
 
 void CreateDesktopWindow(int width, int height) {
     if (DesktopWindow_Exists()) {

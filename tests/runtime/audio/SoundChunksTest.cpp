@@ -299,6 +299,23 @@ TEST_F(SoundChunks, TheEngineOpensFilesOfTheBundleAndTheSaveAreaOnly) {
     fs::remove(outsider);
 }
 
+zval_result_t FailingStart() { return zval::error::set(ZVAL_RESULT_FAILED, "No engine today\n"); }
+
+TEST_F(SoundChunks, AfterAFailedStartTheProgramsEndLetsGoOfWhatTheChunksGave) {
+    std::vector<uint8_t> file = GameFile(Sounds());
+    LoadChunks(file);
+    Audio_SetEngineStart(FailingStart);
+    Init();
+    ASSERT_EQ(Audio_GetState(), kAudioNotStarted);
+    Audio_Shutdown();
+    EXPECT_EQ(Console(), "");
+    int32_t assets = -1, groups = -1;
+    ASSERT_EQ(ZVAL_AudioGetCount(&assets), ZVAL_RESULT_OK);
+    ASSERT_EQ(ZVAL_GroupGetCount(&groups), ZVAL_RESULT_OK);
+    EXPECT_EQ(assets, 0);
+    EXPECT_EQ(groups, 0);
+}
+
 TEST_F(SoundChunks, WithAudioOffTheLoadersTakeNothing) {
     g_fNoAudio = true;
     std::vector<uint8_t> file = GameFile(Sounds());

@@ -15,6 +15,8 @@
 #include "runtime/core/support/ProcessFlags.h"
 #include "runtime/driver/Runner.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/window/DisplayLink.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
@@ -127,6 +129,9 @@ TEST_F(AudioRun, AFailedAudioStartIsReportedOnceAndTheGameRunsSilently) {
     Platform_ResetPrePends();
     Binding_SetCompiledApplication(nullptr);
     g_fHeadless = g_fDisableWindow = false;
+    g_fDoGC = true;
+    g_FrameTimingMethod = 1;
+    g_DisplayRefresh = 60.0f;
     EXPECT_EQ(Audio_GetState(), kAudioNotStarted);
     EXPECT_EQ(statusEvents, 1);
     const size_t error = g_console.find("Error: No output today\n");
