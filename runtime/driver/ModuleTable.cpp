@@ -3,10 +3,13 @@
 // signatures against the row's.
 #include "runtime/driver/ModuleTable.h"
 
+#include "runtime/audio/AudioAssets.h"
+#include "runtime/audio/AudioInterface.h"
 #include "runtime/builtins/assets/CodeConstant.h"
 #include "runtime/builtins/assets/ResourceFunctions.h"
 #include "runtime/builtins/assets/ResourceRegistration.h"
 #include "runtime/builtins/assets/TagFunctions.h"
+#include "runtime/builtins/audio/AudioFunctions.h"
 #include "runtime/builtins/data/BufferFunctions.h"
 #include "runtime/builtins/data/DataStructureFunctions.h"
 #include "runtime/builtins/data/DsNativeInterface.h"
@@ -161,7 +164,17 @@ constexpr ModuleChunk kEffectChunks[] = {{"FEDS", EffectDefs_Load}};
 constexpr ModuleChunk kUILayerChunks[] = {{"UILR", UILayers_LoadChunk}};
 constexpr ModuleChunk kSequenceChunks[] = {{"SEQN", Sequence_Load}};
 constexpr ModuleChunk kAnimCurveChunks[] = {{"ACRV", AnimCurve_Load}};
-constexpr ModuleChunk kAudioChunks[] = {{"SOND", nullptr}, {"AGRP", nullptr}, {"AUDO", nullptr}};
+// The sound chunks reach the engine through the sound interface; a failed
+// audio start does not stop the game (it runs silent).
+void SoundChunk(uint8_t* data, uint32_t length, uint8_t* base) { Audio_WADLoadAssets(data, length, base); }
+void AudioGroupChunk(uint8_t* data, uint32_t length, uint8_t* base) { Audio_WADLoadGroups(data, length, base); }
+void AudioDataChunk(uint8_t* data, uint32_t length, uint8_t* base) { Audio_WADLoadAudioData(data, length, base); }
+bool Audio_Prepare() {
+    Audio_Init();
+    return true;
+}
+
+constexpr ModuleChunk kAudioChunks[] = {{"SOND", SoundChunk}, {"AGRP", AudioGroupChunk}, {"AUDO", AudioDataChunk}};
 
 const KestovaModule kModules[] = {
     // The layers below the run layer call back into the world and the run layer.
@@ -221,7 +234,7 @@ const KestovaModule kModules[] = {
     {.name = module::kFunctionFile, .quit = FINALIZE_Function_File},
     // The flexpanel built-ins register first in the miscellaneous family.
     {.name = module::kYoga, .link = FlexPanelFunctions_Link, .quit = FINALIZE_Yoga},
-    {.name = module::kAudio, .chunks = kAudioChunks},
+    {.name = module::kAudio, .quit = Audio_Shutdown, .prepare = Audio_Prepare, .chunks = kAudioChunks},
     {.name = module::kDevice},
     {.name = module::kDataStructures,
      .link = DataStructures_Link,
@@ -258,7 +271,7 @@ const KestovaModule kModules[] = {
      .moreFunctions = InitJavaScriptFunctions},
     {.name = "TimeFunctions", .functions = InitTimeFunctions},
     {.name = "DataStructureFunctions", .link = DataStructureFunctions_Link, .functions = InitDataStructuresFunctions},
-    {.name = "SoundFunctions"},
+    {.name = "SoundFunctions", .functions = InitSoundFunctions},
     {.name = "PhysicsFunctions"},
     {.name = "GamepadFunctions", .functions = InitGamepadFunctions},
     {.name = "BufferFunctions",

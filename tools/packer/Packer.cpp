@@ -12,6 +12,7 @@
 
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
+#include "tools/gamedata/SoundChunks.h"
 #include "tools/gamedata/SpriteChunk.h"
 #include "tools/gamedata/StartupChunks.h"
 #include "tools/gamedata/WorldChunks.h"
@@ -420,18 +421,45 @@ std::pair<int32_t, int32_t> PngSize(const std::vector<uint8_t>& bytes, const std
     return {int32_t(w), int32_t(h)};
 }
 
-std::vector<uint8_t> ReadImage(const std::string& base, const std::string& relative, const std::string& where) {
-    // Frames are files beside the description; a path may not climb out of it.
+// A file beside the description (a sprite's frame, a sound); a path may not climb out of it.
+std::vector<uint8_t> ReadBeside(const std::string& base, const std::string& relative, const std::string& where,
+                                const char* what) {
     const std::filesystem::path rel(relative);
-    if (relative.empty() || rel.is_absolute())
-        throw PackError(where + ": frame \"" + relative + "\" must be a path inside the description's folder");
+    const std::string outside =
+        where + ": " + what + " \"" + relative + "\" must be a path inside the description's folder";
+    if (relative.empty() || rel.is_absolute()) throw PackError(outside);
     for (const auto& part : rel)
-        if (part == "..")
-            throw PackError(where + ": frame \"" + relative + "\" must be a path inside the description's folder");
+        if (part == "..") throw PackError(outside);
     const std::string path = (std::filesystem::path(base) / rel).string();
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw PackError(where + ": cannot read frame \"" + relative + "\"");
+    if (!in) throw PackError(where + ": cannot read " + what + " \"" + relative + "\"");
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> ReadImage(const std::string& base, const std::string& relative, const std::string& where) {
+    return ReadBeside(base, relative, where, "frame");
+}
+
+// The sounds: WAV files kept in memory, all in the one default audio group.
+void WriteSounds(gamedata::GameDataWriter& w, const json& list, const std::string& base) {
+    if (!list.is_array()) throw PackError("\"sounds\" must be an array");
+    if (list.empty()) return;
+    std::vector<gamedata::SoundAsset> sounds;
+    std::vector<gamedata::AudioData> data;
+    for (const json& s : list) {
+        const std::string where = "sound " + std::to_string(sounds.size());
+        if (!s.is_object()) throw PackError(where + ": must be an object");
+        gamedata::SoundAsset asset;
+        asset.name = Get<std::string>(s, "name", "", where);
+        if (asset.name.empty()) throw PackError(where + ": needs a \"name\"");
+        asset.gain = Get<float>(s, "gain", 1.0f, where);
+        asset.dataIndex = int32_t(data.size());
+        data.push_back(ReadBeside(base, Get<std::string>(s, "file", "", where), where, "sound file"));
+        sounds.push_back(asset);
+    }
+    gamedata::writeSoundChunk(w, sounds);
+    gamedata::writeAudioGroupChunk(w, {{false, "audiogroup_default", ""}});
+    gamedata::writeAudioDataChunk(w, data);
 }
 
 struct PackedSprites {
@@ -573,6 +601,7 @@ const char* DescriptionFormat() {
            "  \"fonts\": [{\"index\", \"name\", \"face\" (a TrueType file beside the description or under\n"
            "             /usr/share/fonts/), \"size\" (points), \"bold\",\n"
            "             \"lineHeight\" (pixels; default: the face's own)}],\n"
+           "  \"sounds\": [{\"name\", \"file\" (a WAV file beside the description), \"gain\"}],\n"
            "  \"roomOrder\": [room indices or names; default: every room by index] }\n";
 }
 
@@ -651,6 +680,7 @@ std::vector<uint8_t> PackGameData(const std::string& jsonText, const std::string
     }
     gamedata::WriteObjt(w, objects, h.version);
     gamedata::WriteRoom(w, rooms);
+    if (d.contains("sounds")) WriteSounds(w, d["sounds"], baseFolder);
     w.stringChunk();
     return w.finish();
 }

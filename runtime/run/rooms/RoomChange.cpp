@@ -1,5 +1,7 @@
 // Room start, end and change.
 #include "runtime/run/rooms/RoomChange.h"
+#include "runtime/audio/AudioInterface.h"
+#include "runtime/audio/AudioPlayback.h"
 #include "runtime/run/savegame/SaveGame.h"
 
 #include <cstring>
@@ -456,6 +458,9 @@ void StartGame(bool restart) {
 }
 
 void Run_EndGame() {
+    // Every voice stops at once: nothing of the ended game may go on sounding.
+    // A game that ends before audio started (a failed load) has none.
+    if (Audio_GetState() == kAudioRunning) Audio_SoundStopAll(true);
     // The UI layers go first, while their room layers are still in the room.
     UILayers_Destroy();
     // The extensions' finalisation functions run while the game still stands.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/audio/AudioInterface.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/Exception.h"
@@ -192,6 +193,7 @@ bool DoTheWork() {
     if (!PrepareGame()) return false;
     rel_csol.Output("Run_Start\n");
     Run_Start();
+    Audio_EngineReportStatus();
     return true;
 }
 
