@@ -30,7 +30,8 @@ enum EffectSize : int32_t { kEffectSmall = 0, kEffectMedium = 1, kEffectLarge = 
 
 inline constexpr float kEffectBelowDepth = 50;
 inline constexpr float kEffectAboveDepth = -15000;
-inline constexpr int kEffectTypeCount = 34;
+// Six explosion types, three for each of nine kinds, one rain and one snow.
+inline constexpr int kEffectTypeCount = 35;
 
 // The effect systems, -1 until made.
 extern int32_t ps_below;
@@ -39,7 +40,7 @@ extern int32_t ps_above;
 // Makes the effect systems that are not live and the effect types when they
 // do not exist.
 void Eff_Check_Systems();
-// Marks the types made, then makes the 34 effect types in kind order.
+// Marks the types made, then makes the 35 effect types in kind order.
 void Eff_Create_Types();
 // The effect type ids in creation order (-1 before they are made).
 const int32_t* Eff_TypeIds();
