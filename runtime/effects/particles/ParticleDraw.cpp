@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+constexpr float kRadiansPerDegreeF = float(3.14159265358979323846 / 180.0);
 constexpr float kImageRadians = 0.0174532924f;  // degrees to radians for page-entry images
 constexpr float kHalfShape = 32;                // half the 64-pixel shape images
 constexpr float kMinAngle = 0.0001f;
@@ -51,8 +51,9 @@ void DrawShapeQuad(Texture* texture, float x, float y, float sx, float sy, float
     float dx[4] = {-kHalfShape * sx, kHalfShape * sx, kHalfShape * sx, -kHalfShape * sx};
     float dy[4] = {-kHalfShape * sy, -kHalfShape * sy, kHalfShape * sy, kHalfShape * sy};
     if (std::fabs(angleDegrees) >= kMinAngle) {
-        const float c = float(std::cos(angleDegrees * kRadiansPerDegree));
-        const float s = float(std::sin(angleDegrees * kRadiansPerDegree));
+        // Single precision is all the vertices keep.
+        const float r = angleDegrees * kRadiansPerDegreeF;
+        const float c = std::cos(r), s = std::sin(r);
         for (int i = 0; i < 4; ++i) {
             const float ox = dx[i], oy = dy[i];
             dx[i] = ox * c + oy * s;
@@ -78,22 +79,27 @@ void DrawParticles(const RParticleSystem* s, const DynamicArrayOfRParticle& arra
     const float ox = s->global_space ? 0 : s->xdraw, oy = s->global_space ? 0 : s->ydraw;
     const SavedBlend saved;
     bool additive = false;
+    // What a type draws with, kept while consecutive particles share a type.
+    int32_t typeId = -1;
+    const RParticleType* t = nullptr;
+    const CSprite* sprite = nullptr;
+    ParticleShapeImage image{nullptr, nullptr};
+    bool drawable = false;
     for (int32_t i = first; i != end; i += step) {
         if (i < 0 || i >= array.count) break;
         const RParticle& p = *array.slots[size_t(i)];
-        const RParticleType* t = ParticleType_Get(p.type);
-        if (p.life <= 0 || !t) continue;
-        const CSprite* sprite = Sprite_Exists(t->sprite) ? Sprite_Data(t->sprite) : nullptr;
-        ParticleShapeImage image{nullptr, nullptr};
-        if (sprite) {
-            if (sprite->m_numFrames <= 0) continue;
-        } else {
-            image = Part_ShapeImage(t->shape);
-            if (!image.entry && !image.texture) continue;
+        if (p.type != typeId || !t) {
+            typeId = p.type;
+            t = ParticleType_Get(typeId);
+            sprite = t && Sprite_Exists(t->sprite) ? Sprite_Data(t->sprite) : nullptr;
+            image = sprite || !t ? ParticleShapeImage{nullptr, nullptr} : Part_ShapeImage(t->shape);
+            drawable = t && (sprite ? sprite->m_numFrames > 0 : image.entry || image.texture);
         }
+        if (p.life <= 0 || !drawable) continue;
         float a = p.angle;
         if (t->ang_relative) a += p.direction;
-        a += Particle_Wiggle(p.age + 2 * p.seed, kDrawWigglePeriod, kDrawWiggleDivisor) * t->ang_wiggle;
+        if (t->ang_wiggle != 0)
+            a += Particle_Wiggle(p.age + 2 * p.seed, kDrawWigglePeriod, kDrawWiggleDivisor) * t->ang_wiggle;
         const float w = Particle_Wiggle(p.age + p.seed, kDrawWigglePeriod, kDrawWiggleDivisor);
         const float sx = t->xscale * (p.xsize + w * t->size_xwiggle);
         const float sy = t->yscale * (p.ysize + w * t->size_ywiggle);

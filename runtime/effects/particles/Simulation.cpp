@@ -131,9 +131,20 @@ int32_t HandleLife(int32_t ps, int32_t em) {
 void HandleMotion(int32_t ps, int32_t em) {
     SEmitter* e = EmitterOf(RParticleSystemManager::Get(ps), em);
     if (!e) return;
+    // The type and its gravity vector, kept while consecutive particles share a type.
+    int32_t typeId = -1;
+    const RParticleType* t = nullptr;
+    double gx = 0, gy = 0;
     for (int32_t j = 0; j < e->particles.count; ++j) {
         RParticle* p = e->particles.slots[size_t(j)];
-        const RParticleType* t = ParticleType_Get(p->type);
+        if (p->type != typeId || !t) {
+            typeId = p->type;
+            t = ParticleType_Get(typeId);
+            if (t) {
+                gx = t->grav_amount * std::cos(t->grav_dir * kRadiansPerDegree);
+                gy = t->grav_amount * std::sin(t->grav_dir * kRadiansPerDegree);
+            }
+        }
         if (!t) continue;
         p->xprevious = p->x;
         p->yprevious = p->y;
@@ -141,16 +152,16 @@ void HandleMotion(int32_t ps, int32_t em) {
         p->direction += t->dir_incr;
         p->angle += t->ang_incr;
         if (t->grav_amount != 0) {
-            const double d = p->direction * kRadiansPerDegree, g = t->grav_dir * kRadiansPerDegree;
-            const float vx = float(p->speed * std::cos(d) + t->grav_amount * std::cos(g));
-            const float vy = float(-p->speed * std::sin(d) - t->grav_amount * std::sin(g));
+            const double d = p->direction * kRadiansPerDegree;
+            const float vx = float(p->speed * std::cos(d) + gx);
+            const float vy = float(-p->speed * std::sin(d) - gy);
             Vector_To_Direction(vx, vy, &p->direction, &p->speed);
         }
-        const float d =
-            p->direction +
-            Particle_Wiggle(p->age + 3 * p->seed, kDirectionWigglePeriod, kDirectionWiggleDivisor) * t->dir_wiggle;
-        const float v =
-            p->speed + Particle_Wiggle(p->age + 4 * p->seed, kSpeedWigglePeriod, kSpeedWiggleDivisor) * t->speed_wiggle;
+        float d = p->direction, v = p->speed;
+        if (t->dir_wiggle != 0)
+            d += Particle_Wiggle(p->age + 3 * p->seed, kDirectionWigglePeriod, kDirectionWiggleDivisor) * t->dir_wiggle;
+        if (t->speed_wiggle != 0)
+            v += Particle_Wiggle(p->age + 4 * p->seed, kSpeedWigglePeriod, kSpeedWiggleDivisor) * t->speed_wiggle;
         p->x += float(v * std::cos(d * kRadiansPerDegree));
         p->y -= float(v * std::sin(d * kRadiansPerDegree));
     }
