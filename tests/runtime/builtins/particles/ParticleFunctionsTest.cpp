@@ -3,6 +3,7 @@
 // id, time units, and the effects on layers.
 #include <string>
 
+#include "runtime/builtins/world/DebugEventFunctions.h"
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/effects/particles/BuiltinEffects.h"
@@ -230,6 +231,27 @@ TEST_F(ParticleBuiltins, AnEffectSystemDestroyedByAScriptIsMadeAgainForTheNextEf
     Call("part_system_destroy", {System(ps_above)});
     Call("effect_create_above", {Num(kEffectStar), Num(0), Num(0), Num(0), Num(0)});
     EXPECT_EQ(ParticleSystem_Particles_Count(ps_above), 1);
+}
+
+TEST_F(ParticleBuiltins, DebugEventCountsTheParticleTables) {
+    ParticleFunctions_Link();
+    Made("part_type_create", {}, kParticleTypeTag);
+    const int32_t a = Made("part_system_create", {}, kParticleSystemTag);
+    const int32_t b = Made("part_system_create", {}, kParticleSystemTag);
+    for (int32_t s : {a, b, b}) Made("part_emitter_create", {System(s)}, kParticleEmitterTag);
+    Call("part_system_destroy", {System(a)});
+    RValue result = Undef();
+    std::vector<RValue> args = {Str("ResourceCounts"), builtincall::Bool(true)};
+    F_DebugEvent(result, nullptr, nullptr, int(args.size()), args.data());
+    for (RValue& v : args) FREE_RValue(&v);
+    ASSERT_EQ(KIND_OF(&result), uint32_t(KIND_STRUCT));
+    const auto member = [&](const char* name) {
+        const RValue* v = result.pObj->FindValue(name);
+        return !v ? -999.0 : KIND_OF(v) == KIND_INT64 ? double(v->v64) : v->val;
+    };
+    EXPECT_EQ(member("partSystemCount"), 1);
+    EXPECT_EQ(member("partEmitterCount"), 2);
+    EXPECT_EQ(member("partTypeCount"), 1);
 }
 
 }  // namespace
