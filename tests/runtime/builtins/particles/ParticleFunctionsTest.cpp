@@ -123,6 +123,13 @@ TEST_F(ParticleBuiltins, HandleErrorsNameTheBuiltinTheArgumentAndTheKind) {
         {"part_particles_burst",
          {System(s), Num(0), Num(0), Asset(0)},
          "part_particles_burst argument 4 invalid reference to (particle_system_resource) - requested 0"},
+        // Arguments the script left out read as undefined.
+        {"part_particles_count",
+         {},
+         "part_particles_count argument 1 incorrect type (undefined) expecting a particle_system_instance"},
+        {"particle_get_info",
+         {},
+         "particle_get_info argument 1 incorrect type (undefined) expecting a particle_system_resource"},
         {"part_system_create_layer",
          {},
          "part_system_create_layer argument 1 incorrect type (undefined) expecting a layer"},
