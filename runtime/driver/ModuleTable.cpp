@@ -21,6 +21,7 @@
 #include "runtime/builtins/layers/CameraFunctions.h"
 #include "runtime/builtins/layers/FlexPanelFunctions.h"
 #include "runtime/builtins/layers/LayerFunctions.h"
+#include "runtime/builtins/particles/ParticleFunctions.h"
 #include "runtime/builtins/platform/ExtensionEntries.h"
 #include "runtime/builtins/platform/GamepadFunctions.h"
 #include "runtime/builtins/platform/HttpFunctions.h"
@@ -194,7 +195,7 @@ const KestovaModule kModules[] = {
      .link = Particles_Link,
      .init = INITIALIZE_Particle_Main,
      .quit = FINALIZE_Particle_Main,
-     .roomStart = ParticleSystem_AddAllToLayers,
+     .roomStart = ParticleSystem_RoomStart,
      .roomEnd = ParticleSystem_RemoveAllFromLayers,
      .deferredChanges = ParticleSystem_ApplyDepthChanges},
     {.name = module::kPath, .init = INITIALIZE_Path, .quit = Path_Quit, .loadBegin = Path_Init, .chunks = kPathChunks},
@@ -264,7 +265,7 @@ const KestovaModule kModules[] = {
     {.name = "ResourceFunctions", .link = ResourceFamily_Link, .functions = InitResourceFunctions},
     {.name = "InteractionFunctions", .functions = InitInteractionFunctions},
     {.name = "3DFunctions", .functions = Init3DFunctions},
-    {.name = "ParticleFunctions"},
+    {.name = "ParticleFunctions", .link = ParticleFunctions_Link, .functions = InitParticlesFunctions},
     {.name = "MiscFunctions",
      .link = MiscFunctions_Link,
      .functions = InitMiscFunctions,

@@ -104,7 +104,14 @@ float MyRandom(float min, float max, int32_t distribution) {
 
 void CreateParticle(const RParticleSystem* system, float x, float y, int32_t type, RParticle* p) {
     const RParticleType* t = ParticleType_Get(type);
-    if (!t) return;
+    if (!t) {
+        // A reused record would bring its earlier particle back to life: a
+        // particle of no type is blank, dies in the next life pass and is
+        // never drawn.
+        *p = RParticle{};
+        p->type = -1;
+        return;
+    }
     p->alive = true;
     p->type = type;
     p->x = p->xprevious = x;

@@ -9,6 +9,8 @@
 #include "runtime/effects/ParticleSystems.h"
 #include "runtime/effects/particles/Emission.h"
 #include "runtime/effects/particles/ParticleAssets.h"
+#include "runtime/effects/particles/ParticleTypes.h"
+#include "runtime/effects/particles/ShapeTextures.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -27,6 +29,7 @@
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/RoomDraw.h"
 #include "runtime/layers/WindowViews.h"
+#include "runtime/run/startup/RomDisk.h"
 #include "runtime/sequences/SequenceDraw.h"
 #include "runtime/sequences/SequenceEval.h"
 #include "runtime/sequences/SequenceManager.h"
@@ -42,15 +45,19 @@
 namespace {
 
 // A particle of the size at (x, y) in a new emitter of the system.
+// A square particle whose ink is `size` pixels across (the square shape
+// covers 58 of its image's 64 pixels).
 void AddParticle(int system, float x, float y, float size) {
     const int em = ParticleSystem_Emitter_Create(system);
     RParticle* p = Particles_Append(RParticleSystemManager::Get(system)->emitters[size_t(em)]->particles);
     *p = RParticle{};
+    p->type = ParticleType_Create();
+    ParticleType_Shape(p->type, kParticleShapeSquare);
     p->alive = true;
     p->life = 100;
     p->x = x;
     p->y = y;
-    p->xsize = p->ysize = size;
+    p->xsize = p->ysize = size / 58;
     p->color = 0xFFFFFF;
     p->alpha = 1;
 }
@@ -106,6 +113,11 @@ protected:
         CreateDefaultCamera();
         SequenceDraw_Link();
         Particles_Link();
+        RomDisk::Init(RomDisk_BuiltInArea());
+        Part_CreateTextures([](int index, int32_t* size) {
+            *size = RomDisk::Size(index);
+            return RomDisk::Load(index);
+        });
         SequenceDraw_ResetForTest();
         CSequence::ms_freeTracks = [](CSequenceBaseTrack* t) { delete t; };
 
