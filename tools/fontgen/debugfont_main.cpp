@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -20,8 +21,7 @@ constexpr int kSheetWidth = 256, kSheetHeight = 128;
 constexpr int kFirst = 32, kLast = 136, kLastFaceCode = 126;
 constexpr int kPixelSize = 11;
 constexpr int kCellWidth = 7, kCellHeight = 13;
-constexpr int kBaseline = 10;  // from the cell's top
-constexpr int kGap = 1;        // between cells, so a sample never bleeds into a neighbour
+constexpr int kGap = 1;  // between cells, so a sample never bleeds into a neighbour
 
 }  // namespace
 
@@ -37,6 +37,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     FT_Set_Pixel_Sizes(face, 0, kPixelSize);
+    // The tallest glyph starts on the cell's top row, so that the ink of a
+    // line starts where the line is placed.
+    int baseline = 0;
+    for (int code = kFirst + 1; code <= kLastFaceCode; ++code)
+        if (!FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL))
+            baseline = std::max(baseline, face->glyph->bitmap_top);
     std::vector<uint8_t> alpha(size_t(kSheetWidth) * kSheetHeight, 0);
     std::string table;
     int penX = kGap, penY = kGap;
@@ -55,8 +61,8 @@ int main(int argc, char** argv) {
             if (a > texel) texel = a;
         };
         if (code > kLastFaceCode) {
-            for (int x = 1; x < kCellWidth - 1; ++x) put(x, 2, 255), put(x, kBaseline, 255);
-            for (int y = 2; y <= kBaseline; ++y) put(1, y, 255), put(kCellWidth - 2, y, 255);
+            for (int x = 1; x < kCellWidth - 1; ++x) put(x, 2, 255), put(x, baseline, 255);
+            for (int y = 2; y <= baseline; ++y) put(1, y, 255), put(kCellWidth - 2, y, 255);
         } else if (code != ' ') {
             if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) {
                 std::fprintf(stderr, "debugfontgen: cannot render code %d\n", code);
@@ -66,7 +72,7 @@ int main(int argc, char** argv) {
             const FT_Bitmap& bm = slot->bitmap;
             for (unsigned r = 0; r < bm.rows; ++r)
                 for (unsigned c = 0; c < bm.width; ++c)
-                    put(slot->bitmap_left + int(c), kBaseline - slot->bitmap_top + int(r),
+                    put(slot->bitmap_left + int(c), baseline - slot->bitmap_top + int(r),
                         bm.buffer[int(r) * bm.pitch + int(c)]);
         }
         table += "    {" + std::to_string(penX) + ", " + std::to_string(penY) + ", " + std::to_string(kCellWidth) +
