@@ -103,12 +103,14 @@ struct PerfVertex {
 static_assert(sizeof(PerfVertex) == 24, "the drawing layer's 24-byte vertex");
 constexpr int kPerfVertexFormat = 24;
 
-Texture* FontTexture() {
+// The font's texture; made on first use when `make` (a game that never
+// prints debug text keeps its texture slots as they were).
+Texture* FontTexture(bool make = true) {
     if (g_fontSlot >= 0 && GR_Texture_Exists(g_fontSlot, false, false, false, false)) {
         RTexture* slot = GR_Texture_Get(g_fontSlot, false, false, false, false);
         if (slot && slot->pTexture) return slot->pTexture;
     }
-    if (g_GraphicsInitialised != 1) return nullptr;
+    if (!make || g_GraphicsInitialised != 1) return nullptr;
     g_fontSlot = GR_Texture_Create_Bytes(kDebugFontSheetWidth, kDebugFontSheetHeight, kDebugFontAlpha);
     if (g_fontSlot < 0) return nullptr;
     RTexture* slot = GR_Texture_Get(g_fontSlot, false, false, false, false);
@@ -259,7 +261,7 @@ void GraphicsPerf::BeginDebugDraw() {
     g_States.SetRenderState(eRS_Lighting, 0);
     g_States.SetRenderState(eRS_FogEnable, 0);
     g_States.SetRenderState(eRS_AlphaBlendEnable, 1);
-    SetDebugFont();
+    g_States.SetTexture(g_DefaultTextureStage, FontTexture(false));
 }
 
 void GraphicsPerf::EndDebugDraw() {
@@ -287,7 +289,6 @@ void GraphicsPerf::Init() {
     ms_Resolution = kBarResolution;
     SP = 0;
     g_refusedPushes = 0;
-    FontTexture();
     g_BeginPerf = false;
     ms_heightFont = float(LineHeight());
 }

@@ -94,7 +94,8 @@ struct GraphicsPerf {
 
     // Opens a drawing pass in screen pixels: render states saved, cull, depth
     // test, lighting and fog off, blending on, view and projection set for the
-    // device's size (near 1, far 32000), world identity, the font bound.
+    // device's size (near 1, far 32000), world identity, the font bound (once
+    // it is made: the first print or SetDebugFont makes it).
     static void BeginDebugDraw();
     // Closes it: the stage texture unbound, the states, view and projection
     // restored.
