@@ -129,6 +129,35 @@ TEST_F(Profiler, OneBuiltInUnderTwoScriptsIsTwoNodesOfTheTree) {
     EXPECT_EQ(g_Profiler.StackDepth(), 0);
 }
 
+// A clock that moves one microsecond at every reading, as if reading it cost that.
+class ReadingCostClock : public TimingClock {
+public:
+    int64_t now = 7000000;
+    int64_t NowMicros() override { return now++; }
+    void SleepMicros(int64_t micros) override { now += micros; }
+};
+
+TEST_F(Profiler, ItsOwnCostIsKeptOutOfTheTimingsAndHandedToTheFrameLoop) {
+    ReadingCostClock clock;
+    Timing_SetClock(&clock);
+    g_Profiler.Init(nullptr, 0);
+    g_Profiler.Enable(true);
+    g_Profiler.BeginFrame();
+    g_Profiler.Push(TYPE_ENGINE, ePRF_HandleStep);  // two readings: one microsecond of overhead
+    clock.now += 100;
+    g_Profiler.Pop();
+    EXPECT_EQ(g_Profiler.OverheadTime(), 1);
+    const ProfileNode& node = g_Profiler.Node(g_Profiler.Node(0).firstChild);
+    EXPECT_EQ(node.time, 101u) << "the work and the reading that closed the push, not the push's own";
+    g_Profiler.EndFrame();
+    g_ProfileCodeTime = 0;
+    g_Profiler.BeginFrame();
+    EXPECT_EQ(g_ProfileCodeTime, 1) << "the last frame's overhead";
+    EXPECT_EQ(g_Profiler.OverheadTime(), 0);
+    g_Profiler.EndFrame();
+    Timing_SetClock(&m_clock);
+}
+
 TEST_F(Profiler, ARecordWithOnlyTheRootHasNoEntriesAndTheGraphFlag) {
     g_Profiler.Init(nullptr, 0);
     g_Profiler.Enable(true);

@@ -8,10 +8,12 @@
 #include <cstring>
 
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/MainThread.h"
 
 namespace {
 
 TEST(DebugHeap, InUseGrowsWithTouchedMemoryAndThePeakDoesNotFall) {
+    SetMainThread();  // the memory manager's blocks are the main thread's
     unsigned long long inUse = 0, free = 0, peak = 0;
     Debug_QueryHeapMem(inUse, free, peak);
     EXPECT_GT(inUse, 0u);
