@@ -16,37 +16,7 @@
 
 class IBuffer;
 
-// The engine phases that are timed, by tag (their dump names are kProfileTagNames).
-enum eProfileTag : int {
-    ePRF_HandleCollision = 0,
-    ePRF_CollisionInstance,
-    ePRF_ComputeBoundingBox,
-    ePRF_PreciseCollision,
-    ePRF_HandleStep,
-    ePRF_HandleInstanceMovement,
-    ePRF_PhysicsWorldUpdate,
-    ePRF_UpdateActiveLists,
-    ePRF_HandleAlarm,
-    ePRF_HandleMouse,
-    ePRF_HandleOther,
-    ePRF_ParticleSystemUpdateAll,
-    ePRF_DrawRoom,
-    ePRF_DrawTheRoom,
-    ePRF_GraphicsFlush,
-    ePRF_SpriteDraw,
-    ePRF_SpriteDrawSimple,
-    ePRF_SoundTick,
-    ePRF_ProcessMessages,
-    ePRF_MainloopProcess,
-    ePRF_RoomSpeedSync,
-    ePRF_DoAStep,
-    ePRF_RoundTrip,
-    ePRF_ProfileCode,
-    ePRF_TickDebugger,
-    ePRF_StartFrame,
-    ePRF_EndFrame,
-    ePRF_TagCount
-};
+// The dump names of the engine tags (eProfileTag).
 extern const char* const kProfileTagNames[ePRF_TagCount];
 
 // The node kinds as the profiler names them.

@@ -306,6 +306,7 @@ void ApplyGraphicsResetRequest() {
 int MainLoop_Process() {
     const int rate = static_cast<int>(g_GameTimer.GetFrameRate());
     const ProfiledFrame profiled;
+    const ProfileScope timed(kProfileEngine, ePRF_MainloopProcess);
     try {
         NurseryReset();
         MemoryManager::Memory_Tick();
