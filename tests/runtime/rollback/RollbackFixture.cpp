@@ -10,6 +10,7 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/rollback/InputDefinition.h"
 #include "runtime/rollback/ManagedInstances.h"
+#include "runtime/sequences/AnimCurve.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
@@ -103,6 +104,7 @@ void RollbackTest::TearDown() {
     Rollback::ResetInputDefinitions();
     SetCurrentRollbackFrame(0);
     CInstance::ResetCounts();
+    g_AnimCurveManager.Clean();  // curves written and read back
     WorldTest::TearDown();
 }
 

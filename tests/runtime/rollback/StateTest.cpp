@@ -263,6 +263,11 @@ TEST_F(State, CurveComesBackWithItsChannelsAndPoints) {
     ASSERT_EQ(c->points.size(), 2u);
     EXPECT_FLOAT_EQ(c->points[1]->value, 10.0f);
     EXPECT_FLOAT_EQ(c->points[1]->outHandleY, 0.25f);
+    // Channels and points are the collector's, which these tests do not run.
+    for (CCurvePoint* p : channel->points) delete p;
+    channel->points.clear();
+    curve->channels.clear();
+    delete channel;
 }
 
 TEST_F(State, BuiltInFieldsPathAndStringsComeBack) {
