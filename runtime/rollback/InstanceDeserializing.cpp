@@ -325,12 +325,12 @@ bool InstanceDeserializingContext::DeserializeRValue(IBuffer* b, ZVObjectBase* o
             return true;
         }
         default:
-            // No payload of such a kind can be trusted: it stays a kind word
-            // with a zero payload only while errors are suppressed, and the
-            // state cannot be read further.
+            // The writer puts such a kind down without a payload, so reading
+            // goes on; the value becomes undefined rather than a kind whose
+            // payload (an accessor, an iterator) would be followed as a pointer.
             out->kind = KIND_UNDEFINED;
             ZVError("Invalid RValue in deserialisation.");
-            return Fail();
+            return true;
     }
 }
 

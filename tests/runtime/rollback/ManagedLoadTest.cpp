@@ -1,9 +1,12 @@
 // Loading managed instances: which are kept, revived, destroyed, made anew
 // or left alone, and what a state from another player does.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "runtime/core/support/FrameClock.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/layers/Layer.h"
 #include "runtime/rollback/ManagedInstances.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -156,13 +159,48 @@ TEST_F(ManagedLoad, StateFromAnotherPlayerMakesEveryInstanceAnew) {
     EXPECT_EQ(int32_t(uint32_t(partner->v64)), 1);
 }
 
-TEST_F(ManagedLoad, LiveInstanceBackOnItsLayer) {
+TEST_F(ManagedLoad, LiveInstanceGoesBackOnItsLayer) {
+    CLayer* fixed = CLayerManager::AddLayer(Run_Room, 50, false, "Players");
     CInstance* a = Make(kManaged);
-    const int layer = a->i_layerid;
+    CLayerManager::RemoveInstance(Run_Room, a);
+    ASSERT_EQ(CLayerManager::AddInstanceToLayer(Run_Room, fixed, a), 1);
+    const int layer = fixed->m_id;
     const Saved saved = SaveBlock();
+    CLayerManager::RemoveInstance(Run_Room, a);
+    a->i_layerid = layer;  // the instance still names the layer
+    ASSERT_EQ(CLayerManager::GetLayerIDForInstance(Run_Room, a->i_id), -1);
     ASSERT_TRUE(LoadBlock(saved));
+    EXPECT_EQ(CLayerManager::GetLayerIDForInstance(Run_Room, a->i_id), layer);
     EXPECT_EQ(a->i_layerid, layer);
-    EXPECT_TRUE(Console().empty());  // no "added multiple times" warning
+    // On its layer already: nothing is added twice.
+    ASSERT_TRUE(LoadBlock(saved));
+    for (const std::string& line : Console()) EXPECT_EQ(line.find("multiple times"), std::string::npos) << line;
+}
+
+TEST_F(ManagedLoad, VariablesTheRecordDoesNotNameSurvive) {
+    CInstance* a = Make(kManaged);
+    SetVar(a, "kept", Number(1));
+    const Saved saved = SaveBlock();
+    SetVar(a, "kept", Number(2));
+    SetVar(a, "added", Number(3));
+    ASSERT_TRUE(LoadBlock(saved));
+    EXPECT_DOUBLE_EQ(REAL_RValue(Var(a, "kept")), 1.0);
+    EXPECT_DOUBLE_EQ(REAL_RValue(Var(a, "added")), 3.0);
+}
+
+TEST_F(ManagedLoad, DiagnosticCopiesBelongToNoRoom) {
+    Make(kManaged, 3, 4);
+    Make(kManagedOther, 5, 6);
+    const Saved saved = SaveBlock();
+    IBuffer view(saved.bytes.data(), int(saved.bytes.size()));
+    std::vector<CInstance*> copies;
+    ASSERT_TRUE(Rollback::DeserializeInstances(&view, copies));
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[1]->i_objectindex, kManagedOther);
+    EXPECT_FLOAT_EQ(copies[1]->i_y, 6);
+    EXPECT_EQ(copies[0]->m_pRoom, nullptr);
+    EXPECT_EQ(LiveManaged().size(), 2u);
+    for (CInstance* c : copies) delete c;
 }
 
 }  // namespace
