@@ -390,7 +390,11 @@ bool InstanceDeserializingContext::DeserializeRef(IBuffer* b, ZVObjectBase* owne
                 index.flags = 0;
                 index.kind = KIND_NUMBER;
                 FREE_RValue(out);
-                if (function != -1) Method_Make(*out, parent, &index);
+                // Always a method of its own: without a target the runtime
+                // hands out a cached method that many values share, whose
+                // bound self must not be set from a state.
+                ZVObjectBase* target = parent ? parent : JS_NewStandardObject();
+                if (function != -1) Method_Make(*out, target, &index);
                 if (KIND_OF(out) == KIND_STRUCT && out->pObj && out->pObj->m_kind == OBJECT_KIND_SCRIPTREF) {
                     obj = out->pObj;
                     if (parent) DeterminePotentialRoot(parent, obj);
