@@ -155,6 +155,12 @@ class CInstance;
     X(sc_update_sync_time)         \
     X(sc_ical_save_to_cloud)
 
+// The course editor's row activation and the due-date clamp.
+#define TOVARIN_SCRIPTS_COURSE_EDITOR(X) \
+    X(sc_course_editor_activate)         \
+    X(sc_course_editor_deactivate)       \
+    X(sc_due_date_clamp)
+
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
@@ -167,7 +173,8 @@ class CInstance;
     TOVARIN_SCRIPTS_PICKERS(X)        \
     TOVARIN_SCRIPTS_TEXT_LINKS(X)     \
     TOVARIN_SCRIPTS_SYNC(X)           \
-    TOVARIN_SCRIPTS_TEXT_MULTILINE(X)
+    TOVARIN_SCRIPTS_TEXT_MULTILINE(X) \
+    TOVARIN_SCRIPTS_COURSE_EDITOR(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -413,6 +420,29 @@ class CInstance;
     X(ktl_Object_ob_surface_scrollable_Alarm_0) \
     X(ktl_Object_ob_surface_scrollable_Draw_73)
 
+// The course record's Destroy, the course editor (object 16), and what it
+// relies on of the task checklist (9), the view tabs (71) and the dialog
+// window (74).
+#define TOVARIN_EVENTS_COURSE_EDITOR(X)         \
+    X(ktl_Object_ob_course_Destroy_0)           \
+    X(ktl_Object_ob_course_editor_Create_0)     \
+    X(ktl_Object_ob_course_editor_Destroy_0)    \
+    X(ktl_Object_ob_course_editor_Alarm_0)      \
+    X(ktl_Object_ob_course_editor_Alarm_1)      \
+    X(ktl_Object_ob_course_editor_Step_0)       \
+    X(ktl_Object_ob_course_editor_Other_11)     \
+    X(ktl_Object_ob_course_editor_Other_12)     \
+    X(ktl_Object_ob_course_editor_Draw_72)      \
+    X(ktl_Object_ob_ce_list_of_tasks_Create_0)  \
+    X(ktl_Object_ob_ce_list_of_tasks_Destroy_0) \
+    X(ktl_Object_ob_ce_list_of_tasks_Other_10)  \
+    X(ktl_Object_ob_ce_list_of_tasks_Other_11)  \
+    X(ktl_Object_ob_ce_list_of_tasks_Other_12)  \
+    X(ktl_Object_ob_view_picker_Create_0)       \
+    X(ktl_Object_ob_view_picker_Alarm_0)        \
+    X(ktl_Object_ob_window_Create_0)            \
+    X(ktl_Object_ob_window_Other_13)
+
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
     TOVARIN_EVENTS_CALENDAR_FILES(X) \
@@ -426,7 +456,8 @@ class CInstance;
     TOVARIN_EVENTS_PICKERS(X)        \
     TOVARIN_EVENTS_MENU(X)           \
     TOVARIN_EVENTS_TEXT_MULTILINE(X) \
-    TOVARIN_EVENTS_SCROLLING(X)
+    TOVARIN_EVENTS_SCROLLING(X)      \
+    TOVARIN_EVENTS_COURSE_EDITOR(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
