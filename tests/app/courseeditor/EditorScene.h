@@ -19,8 +19,8 @@ using namespace tovarin::rt;
 using apptest::Builtin;
 
 constexpr int kChecklist = 9, kCounter = 15, kCourseEditor = 16, kCourse = 20, kDatePicker = 23, kButton = 4,
-              kCheckbox = 10, kPersistent = 54, kScrollbar = 57, kTextLine = 64, kTextMultiline = 66, kViewPicker = 71,
-              kQuestion = 72, kDialogWindow = 74;
+              kCheckbox = 10, kPersistentEvents = 53, kPersistent = 54, kScrollbar = 57, kTextLine = 64,
+              kTextMultiline = 66, kViewPicker = 71, kQuestion = 72, kDialogWindow = 74;
 constexpr int kRoomCourseEditor = 8;
 constexpr const char* kFonts = R"({"m_height": 16, "tz": "UTC0"})";
 constexpr double kLine = 16;
