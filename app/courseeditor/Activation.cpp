@@ -10,6 +10,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
+#include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseeditor;
@@ -19,16 +20,20 @@ namespace {
 constexpr double kInset = 5;
 constexpr double kGap = 10;
 
-// The widget wakes when it sleeps; null when the id names no instance.
+// The widget wakes when it sleeps; null when the id names no instance
+// (or one on its way out).
 CInstance* Wake(const ZVRValue& id, CInstance* editor) {
     CInstance* widget = InstanceOf(id);
-    if (!widget) return nullptr;
-    if (!Truthy(Call(g_Func_instance_exists, {id}, editor))) Call(g_Func_instance_activate_object, {id}, editor);
+    if (!widget || !widget->IsAddressable()) return nullptr;
+    if (!widget->IsLive()) Call(g_Func_instance_activate_object, {id}, editor);
     return widget;
 }
 
+// A sleeping widget is left as it is: a long course puts most rows to sleep
+// at every pass, and they mostly sleep already.
 void Sleep(const ZVRValue& id, CInstance* editor) {
-    if (InstanceOf(id)) Call(g_Func_instance_deactivate_object, {id}, editor);
+    CInstance* widget = InstanceOf(id);
+    if (widget && widget->IsLive()) Call(g_Func_instance_deactivate_object, {id}, editor);
 }
 
 void Place(CInstance* widget, double x, double y) {
@@ -40,28 +45,33 @@ double Bottom(CInstance* widget) { return NumberField(widget, "y") + NumberField
 
 }  // namespace
 
-// Arguments: the row and the top of its detail area (room y).
-TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_course_editor_activate) {
-    (void)other;
-    const int row = int(Number(Argument(argc, args, 0)));
-    const double top = Number(Argument(argc, args, 1));
-    CInstance* editor = self;
+namespace tovarin::courseeditor {
+
+RowArrays::RowArrays(CInstance* editor)
+    : title(FieldOf(editor, "title_id")),
+      description(FieldOf(editor, "description_id")),
+      tasks(FieldOf(editor, "tasks_id")),
+      time(FieldOf(editor, "weight_time_id")),
+      mark(FieldOf(editor, "weight_mark_id")),
+      due(FieldOf(editor, "due_date_id")) {}
+
+void ActivateRow(CInstance* editor, const RowArrays& a, int row, double top) {
     const double left = NumberField(editor, "x") + kInset;
     const double width = NumberField(editor, "item_width");
     const double line = Number(Global("event_height_max"));
-    auto widget = [&](const char* array) { return Wake(Element(FieldOf(editor, array), row), editor); };
+    auto widget = [&](const ZVRValue& array) { return Wake(Element(array, row), editor); };
 
-    CInstance* title = widget("title_id");
+    CInstance* title = widget(a.title);
     if (title) {
         Place(title, left, top + kGap);
         Set(title, "w", Num(width - 2 * kInset));
     }
-    CInstance* description = widget("description_id");
+    CInstance* description = widget(a.description);
     if (description) {
         Place(description, left, top + line + 2 * kGap);
         Set(description, "w", Num(width - 2 * kInset));
     }
-    CInstance* tasks = widget("tasks_id");
+    CInstance* tasks = widget(a.tasks);
     if (tasks) {
         Place(tasks, left, description ? Bottom(description) : top);
         Set(tasks, "w", Num(width - 2 * kInset - line - kInset));
@@ -69,29 +79,41 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_course_editor_activate) {
         for (int j = 0; j < Length(items); ++j) Wake(Element(items, j), editor);
         Call(g_Func_event_user, {Num(kChecklistLayout)}, tasks);
     }
-    CInstance* time = widget("weight_time_id");
+    CInstance* time = widget(a.time);
     if (time) Place(time, left, tasks ? Bottom(tasks) : top);
-    CInstance* mark = widget("weight_mark_id");
+    CInstance* mark = widget(a.mark);
     if (mark) Place(mark, left, time ? Bottom(time) : top);
-    CInstance* due = widget("due_date_id");
+    CInstance* due = widget(a.due);
     if (due)
         Place(due, NumberField(editor, "x") + width / 2 - NumberField(due, "w_min") / 2, mark ? Bottom(mark) : top);
+}
+
+// The task items sleep while the checklist that lists them is still awake.
+void DeactivateRow(CInstance* editor, const RowArrays& a, int row) {
+    for (const ZVRValue* array : {&a.title, &a.description, &a.time, &a.mark, &a.due})
+        Sleep(Element(*array, row), editor);
+    const ZVRValue tasks = Element(a.tasks, row);
+    CInstance* checklist = InstanceOf(tasks);
+    if (!checklist) return;
+    const ZVRValue items = FieldOf(checklist, "ds_list_ids");
+    for (int j = 0; j < Length(items); ++j) Sleep(Element(items, j), editor);
+    Sleep(tasks, editor);
+}
+
+}  // namespace tovarin::courseeditor
+
+// Arguments: the row and the top of its detail area (room y).
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_course_editor_activate) {
+    (void)other;
+    ActivateRow(self, RowArrays(self), int(Number(Argument(argc, args, 0))), Number(Argument(argc, args, 1)));
     return Return(result, ZVRValue{});
 }
 TOVARIN_GLOBAL_SCRIPT(sc_course_editor_activate)
 
-// Argument: the row. The task items sleep while the checklist that lists
-// them is still awake.
+// Argument: the row.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_course_editor_deactivate) {
     (void)other;
-    const int row = int(Number(Argument(argc, args, 0)));
-    auto id = [&](const char* array) { return Element(FieldOf(self, array), row); };
-    for (const char* array : {"title_id", "description_id", "weight_time_id", "weight_mark_id", "due_date_id"})
-        Sleep(id(array), self);
-    const ZVRValue tasks = id("tasks_id");
-    const ZVRValue items = FieldOf(InstanceOf(tasks), "ds_list_ids");
-    for (int j = 0; j < Length(items); ++j) Sleep(Element(items, j), self);
-    Sleep(tasks, self);
+    DeactivateRow(self, RowArrays(self), int(Number(Argument(argc, args, 0))));
     return Return(result, ZVRValue{});
 }
 TOVARIN_GLOBAL_SCRIPT(sc_course_editor_deactivate)

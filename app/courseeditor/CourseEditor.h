@@ -63,6 +63,16 @@ ZVRValue NewRow(int index);
 // A copy of a row with 14 values; a missing value takes the new row's.
 ZVRValue CompleteRow(const ZVRValue& row);
 
+// The six widget arrays of the editor's rows, read once.
+struct RowArrays {
+    explicit RowArrays(CInstance* editor);
+    ZVRValue title, description, tasks, time, mark, due;
+};
+// Row `row`'s widgets woken and placed with its detail area at room y
+// `top`; and put to sleep (the checklist's task items before it).
+void ActivateRow(CInstance* editor, const RowArrays& arrays, int row, double top);
+void DeactivateRow(CInstance* editor, const RowArrays& arrays, int row);
+
 // The persistent controller, null when there is none.
 CInstance* Controller();
 

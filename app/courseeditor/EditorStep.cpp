@@ -28,7 +28,9 @@ bool Take(CInstance* widget, const char* flag) {
     return true;
 }
 
-CInstance* Widget(CInstance* self, const char* array, int i) { return InstanceOf(Element(FieldOf(self, array), i)); }
+using Arrays = RowArrays;
+
+CInstance* Widget(const ZVRValue& array, int i) { return InstanceOf(Element(array, i)); }
 
 void SetSlot(CInstance* self, int row, int slot, const ZVRValue& value) {
     ZVRValue list = FieldOf(self, "list");
@@ -100,13 +102,13 @@ void BoundPicker(CInstance* self, CInstance* picker, int i) {
     Set(picker, "view_date", Num(std::min(high, std::max(low, NumberField(picker, "view_date")))));
 }
 
-void PollRow(CInstance* self, int i) {
+void PollRow(CInstance* self, const Arrays& a, int i) {
     const double y = NumberField(self, "y"), h = NumberField(self, "h");
-    if (CInstance* title = Widget(self, "title_id", i); Take(title, "change")) {
+    if (CInstance* title = Widget(a.title, i); Take(title, "change")) {
         SetSlot(self, i, kName, FieldOf(title, "text_actual"));
         Set(self, "update", Bool(true));
     }
-    if (CInstance* description = Widget(self, "description_id", i); description && FlagField(description, "change")) {
+    if (CInstance* description = Widget(a.description, i); description && FlagField(description, "change")) {
         const ZVRValue text = FieldOf(description, "text");
         RunScript(ktl_Script_sc_text_multiline, description, {text, FieldOf(description, "w"), Bool(true)});
         const double th = Number(Call(g_Func_string_height, {Text("M")}, self)) * Length(FieldOf(description, "line"));
@@ -114,15 +116,13 @@ void PollRow(CInstance* self, int i) {
         Set(description, "change", Bool(false));
         SetSlot(self, i, kDescription, text);
     }
-    if (CInstance* tasks = Widget(self, "tasks_id", i); tasks && FlagField(tasks, "change")) {
+    if (CInstance* tasks = Widget(a.tasks, i); tasks && FlagField(tasks, "change")) {
         Scroll(self, std::min(y + h - NumberField(tasks, "y") - NumberField(tasks, "h") - kMargin, 0.0));
         Set(tasks, "change", Bool(false));
     }
-    if (CInstance* time = Widget(self, "weight_time_id", i); Take(time, "change"))
-        SetSlot(self, i, kTime, FieldOf(time, "number"));
-    if (CInstance* mark = Widget(self, "weight_mark_id", i); Take(mark, "change"))
-        SetSlot(self, i, kMark, FieldOf(mark, "number"));
-    CInstance* picker = Widget(self, "due_date_id", i);
+    if (CInstance* time = Widget(a.time, i); Take(time, "change")) SetSlot(self, i, kTime, FieldOf(time, "number"));
+    if (CInstance* mark = Widget(a.mark, i); Take(mark, "change")) SetSlot(self, i, kMark, FieldOf(mark, "number"));
+    CInstance* picker = Widget(a.due, i);
     if (Take(picker, "dropdown_changed_to_down")) BoundPicker(self, picker, i);
     if (Take(picker, "dropdown_changed_to_up")) Set(self, "update", Bool(true));
     if (Take(picker, "change")) {
@@ -132,7 +132,7 @@ void PollRow(CInstance* self, int i) {
 }
 
 // The detail area of every expanded row as its widgets now stand.
-void SizeDetails(CInstance* self) {
+void SizeDetails(CInstance* self, const Arrays& a) {
     ZVRValue dropdown = FieldOf(self, "dropdown");
     const double line = Number(Global("event_height_max"));
     const double base =
@@ -140,9 +140,8 @@ void SizeDetails(CInstance* self) {
     bool changed = false;
     for (int i = 0; i < Length(dropdown); ++i) {
         if (Number(Element(dropdown, i)) == 0) continue;
-        double height =
-            base + NumberField(Widget(self, "description_id", i), "h") + NumberField(Widget(self, "tasks_id", i), "h");
-        if (CInstance* picker = Widget(self, "due_date_id", i); NumberField(picker, "mode") > 0)
+        double height = base + NumberField(Widget(a.description, i), "h") + NumberField(Widget(a.tasks, i), "h");
+        if (CInstance* picker = Widget(a.due, i); NumberField(picker, "mode") > 0)
             height += NumberField(picker, "h_gap") + NumberField(picker, "h") + line;
         if (Number(Element(dropdown, i)) != height) {
             SetElement(dropdown, i, Num(height));
@@ -165,8 +164,10 @@ ZVRValue& ktl_Object_ob_course_editor_Step_0(CInstance* self, CInstance*, ZVRVal
         ServeButtons(self, tabs);
         AskToPublish(self, tabs, controller);
     }
-    for (int i = 0; i < Length(FieldOf(self, "list")); ++i) PollRow(self, i);
-    SizeDetails(self);
+    const Arrays arrays(self);
+    const int rows = Length(FieldOf(self, "list"));
+    for (int i = 0; i < rows; ++i) PollRow(self, arrays, i);
+    SizeDetails(self, arrays);
 
     if (FlagField(self, "update") || FlagField(self, "dragging") || FlagField(self, "first_step")) {
         Set(self, "first_step", Bool(false));
@@ -177,9 +178,9 @@ ZVRValue& ktl_Object_ob_course_editor_Step_0(CInstance* self, CInstance*, ZVRVal
         for (int i = 0; i < Length(dropdown); ++i) {
             const double detail = Number(Element(dropdown, i));
             if (detail != 0 && -(itemHeight + detail) <= off && off <= h)
-                RunScript(ktl_Script_sc_course_editor_activate, self, {Num(i), Num(y + off + itemHeight)});
+                ActivateRow(self, arrays, i, y + off + itemHeight);
             else
-                RunScript(ktl_Script_sc_course_editor_deactivate, self, {Num(i)});
+                DeactivateRow(self, arrays, i);
             off += itemHeight + detail;
         }
     }
