@@ -25,6 +25,7 @@ TEST(EditorCreate, RowsFromTheRecordAreCompletedToFourteenValuesAndTheChosenRowO
     std::vector<bool> open;
     std::string name, type, firstText;
     std::vector<size_t> widgets;
+    bool resizable = false;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
         ZVRValue eleven = Array({});
         const ZVRValue full = Row("Full", 46010);
@@ -40,6 +41,7 @@ TEST(EditorCreate, RowsFromTheRecordAreCompletedToFourteenValuesAndTheChosenRowO
         Put(course, "schedule_type", Text("automatic"));
         Put(Controller(), "course_event_expand", Num(1));
         const ZVRValue editor = Make(kCourseEditor);
+        resizable = Truthy(Field(First(kDialogWindow), "resizable"));
         const ZVRValue list = Field(editor, "list");
         for (int i = 0; i < Length(list); ++i) lengths.push_back(Length(Element(list, i)));
         shortRow = Numbers(Element(list, 0));
@@ -64,6 +66,7 @@ TEST(EditorCreate, RowsFromTheRecordAreCompletedToFourteenValuesAndTheChosenRowO
     EXPECT_EQ(type, "automatic");
     EXPECT_EQ(firstText, "Short");
     EXPECT_EQ(widgets, (std::vector<size_t>(6, 3)));
+    EXPECT_TRUE(resizable);
 }
 
 TEST(EditorCreate, TheScratchCopyGivesRowsHeightsSettingsAndTheRecordsColour) {

@@ -205,4 +205,45 @@ TEST(EditorStep, WhileTheTabBarIsAboutToRemoveTheEditorNothingActs) {
     EXPECT_TRUE(changePending);
 }
 
+TEST(EditorFocus, TheFocusAlarmGivesTheFieldTheFocusAndBringsItIntoView) {
+    struct Case {
+        const char* name;
+        bool backwards;
+        double offset;
+    } const cases[] = {{"forwards: its bottom 5 above the list's end", false, 0},
+                       {"backwards: its top 5 below the list's top", true, -400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double top = 0, bottom = 0, y = 0, h = 0;
+        bool focused = false;
+        Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+            const ZVRValue editor = QuietEditor(frames, Rows({Row("A"), Row("B"), Row("C")}));
+            Put(editor, "y", Num(40));
+            Put(editor, "h", Num(200));
+            Put(editor, "dropdown", Array({Num(300), Num(300), Num(0)}));
+            Put(editor, "draw_y_offset", Num(c.offset));
+            const ZVRValue field = Widget(editor, "description_id", 1);
+            Put(editor, "active_instance", field);
+            Put(editor, "active_index", Num(1));
+            Put(editor, "shift_action", Bool(c.backwards));
+            RunScript(ktl_Object_ob_course_editor_Alarm_1, InstanceOf(editor));
+            // Where the field stands once laid out again with the new offset.
+            const double off = FieldNumber(editor, "draw_y_offset");
+            const double headerTop = 40 + off + FieldNumber(editor, "item_height") + 300;
+            RunScript(ktl_Script_sc_course_editor_activate, InstanceOf(editor),
+                      {Num(1), Num(headerTop + FieldNumber(editor, "item_height"))});
+            top = FieldNumber(field, "y");
+            bottom = top + FieldNumber(field, "h");
+            y = FieldNumber(editor, "y");
+            h = FieldNumber(editor, "h");
+            focused = Truthy(Field(field, "active"));
+        });
+        EXPECT_TRUE(focused);
+        if (c.backwards)
+            EXPECT_EQ(top, y + 5);
+        else
+            EXPECT_EQ(bottom, y + h - 5);
+    }
+}
+
 }  // namespace
