@@ -31,10 +31,10 @@ CInstance* Wake(const ZVRValue& id, CInstance* editor) {
 
 // A sleeping widget is left as it is: a long course puts most rows to sleep
 // at every pass, and they mostly sleep already.
-void Sleep(const ZVRValue& id, CInstance* editor) {
-    CInstance* widget = InstanceOf(id);
+void Sleep(CInstance* widget, const ZVRValue& id, CInstance* editor) {
     if (widget && widget->IsLive()) Call(g_Func_instance_deactivate_object, {id}, editor);
 }
+void Sleep(const ZVRValue& id, CInstance* editor) { Sleep(InstanceOf(id), id, editor); }
 
 void Place(CInstance* widget, double x, double y) {
     Set(widget, "x", Num(x));
@@ -89,15 +89,28 @@ void ActivateRow(CInstance* editor, const RowArrays& a, int row, double top) {
 }
 
 // The task items sleep while the checklist that lists them is still awake.
+RowWidgets ResolveRow(const RowArrays& a, int row) {
+    return {InstanceOf(Element(a.title, row)), InstanceOf(Element(a.description, row)),
+            InstanceOf(Element(a.tasks, row)), InstanceOf(Element(a.time, row)),
+            InstanceOf(Element(a.mark, row)),  InstanceOf(Element(a.due, row))};
+}
+
 void DeactivateRow(CInstance* editor, const RowArrays& a, int row) {
-    for (const ZVRValue* array : {&a.title, &a.description, &a.time, &a.mark, &a.due})
-        Sleep(Element(*array, row), editor);
+    DeactivateRow(editor, a, row, ResolveRow(a, row));
+}
+
+void DeactivateRow(CInstance* editor, const RowArrays& a, int row, const RowWidgets& w) {
+    Sleep(w.title, Element(a.title, row), editor);
+    Sleep(w.description, Element(a.description, row), editor);
+    Sleep(w.time, Element(a.time, row), editor);
+    Sleep(w.mark, Element(a.mark, row), editor);
+    Sleep(w.due, Element(a.due, row), editor);
     const ZVRValue tasks = Element(a.tasks, row);
-    CInstance* checklist = InstanceOf(tasks);
+    CInstance* checklist = w.tasks;
     if (!checklist) return;
     const ZVRValue items = FieldOf(checklist, "ds_list_ids");
     for (int j = 0; j < Length(items); ++j) Sleep(Element(items, j), editor);
-    Sleep(tasks, editor);
+    Sleep(checklist, tasks, editor);
 }
 
 }  // namespace tovarin::courseeditor

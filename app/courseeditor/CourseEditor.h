@@ -72,6 +72,13 @@ struct RowArrays {
 // `top`; and put to sleep (the checklist's task items before it).
 void ActivateRow(CInstance* editor, const RowArrays& arrays, int row, double top);
 void DeactivateRow(CInstance* editor, const RowArrays& arrays, int row);
+// A row's widgets as instances, null for an id that names none. Valid
+// while no instance is destroyed (within one pass of the Step).
+struct RowWidgets {
+    CInstance *title, *description, *tasks, *time, *mark, *due;
+};
+RowWidgets ResolveRow(const RowArrays& arrays, int row);
+void DeactivateRow(CInstance* editor, const RowArrays& arrays, int row, const RowWidgets& widgets);
 
 // The persistent controller, null when there is none.
 CInstance* Controller();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
@@ -27,10 +28,6 @@ bool Take(CInstance* widget, const char* flag) {
     Set(widget, flag, Bool(false));
     return true;
 }
-
-using Arrays = RowArrays;
-
-CInstance* Widget(const ZVRValue& array, int i) { return InstanceOf(Element(array, i)); }
 
 void SetSlot(CInstance* self, int row, int slot, const ZVRValue& value) {
     ZVRValue list = FieldOf(self, "list");
@@ -102,13 +99,13 @@ void BoundPicker(CInstance* self, CInstance* picker, int i) {
     Set(picker, "view_date", Num(std::min(high, std::max(low, NumberField(picker, "view_date")))));
 }
 
-void PollRow(CInstance* self, const Arrays& a, int i) {
+void PollRow(CInstance* self, const RowWidgets& w, int i) {
     const double y = NumberField(self, "y"), h = NumberField(self, "h");
-    if (CInstance* title = Widget(a.title, i); Take(title, "change")) {
+    if (CInstance* title = w.title; Take(title, "change")) {
         SetSlot(self, i, kName, FieldOf(title, "text_actual"));
         Set(self, "update", Bool(true));
     }
-    if (CInstance* description = Widget(a.description, i); description && FlagField(description, "change")) {
+    if (CInstance* description = w.description; description && FlagField(description, "change")) {
         const ZVRValue text = FieldOf(description, "text");
         RunScript(ktl_Script_sc_text_multiline, description, {text, FieldOf(description, "w"), Bool(true)});
         const double th = Number(Call(g_Func_string_height, {Text("M")}, self)) * Length(FieldOf(description, "line"));
@@ -116,13 +113,13 @@ void PollRow(CInstance* self, const Arrays& a, int i) {
         Set(description, "change", Bool(false));
         SetSlot(self, i, kDescription, text);
     }
-    if (CInstance* tasks = Widget(a.tasks, i); tasks && FlagField(tasks, "change")) {
+    if (CInstance* tasks = w.tasks; tasks && FlagField(tasks, "change")) {
         Scroll(self, std::min(y + h - NumberField(tasks, "y") - NumberField(tasks, "h") - kMargin, 0.0));
         Set(tasks, "change", Bool(false));
     }
-    if (CInstance* time = Widget(a.time, i); Take(time, "change")) SetSlot(self, i, kTime, FieldOf(time, "number"));
-    if (CInstance* mark = Widget(a.mark, i); Take(mark, "change")) SetSlot(self, i, kMark, FieldOf(mark, "number"));
-    CInstance* picker = Widget(a.due, i);
+    if (CInstance* time = w.time; Take(time, "change")) SetSlot(self, i, kTime, FieldOf(time, "number"));
+    if (CInstance* mark = w.mark; Take(mark, "change")) SetSlot(self, i, kMark, FieldOf(mark, "number"));
+    CInstance* picker = w.due;
     if (Take(picker, "dropdown_changed_to_down")) BoundPicker(self, picker, i);
     if (Take(picker, "dropdown_changed_to_up")) Set(self, "update", Bool(true));
     if (Take(picker, "change")) {
@@ -132,16 +129,18 @@ void PollRow(CInstance* self, const Arrays& a, int i) {
 }
 
 // The detail area of every expanded row as its widgets now stand.
-void SizeDetails(CInstance* self, const Arrays& a) {
+void SizeDetails(CInstance* self, const std::vector<RowWidgets>& widgets) {
     ZVRValue dropdown = FieldOf(self, "dropdown");
     const double line = Number(Global("event_height_max"));
     const double base =
         NumberField(self, "dropdown_height") - line - NumberField(self, "default_ob_ce_list_of_tasks_height");
     bool changed = false;
-    for (int i = 0; i < Length(dropdown); ++i) {
+    const int rows = std::min(Length(dropdown), int(widgets.size()));
+    for (int i = 0; i < rows; ++i) {
         if (Number(Element(dropdown, i)) == 0) continue;
-        double height = base + NumberField(Widget(a.description, i), "h") + NumberField(Widget(a.tasks, i), "h");
-        if (CInstance* picker = Widget(a.due, i); NumberField(picker, "mode") > 0)
+        const RowWidgets& w = widgets[size_t(i)];
+        double height = base + NumberField(w.description, "h") + NumberField(w.tasks, "h");
+        if (CInstance* picker = w.due; NumberField(picker, "mode") > 0)
             height += NumberField(picker, "h_gap") + NumberField(picker, "h") + line;
         if (Number(Element(dropdown, i)) != height) {
             SetElement(dropdown, i, Num(height));
@@ -164,10 +163,17 @@ ZVRValue& ktl_Object_ob_course_editor_Step_0(CInstance* self, CInstance*, ZVRVal
         ServeButtons(self, tabs);
         AskToPublish(self, tabs, controller);
     }
-    const Arrays arrays(self);
+    // Each widget is looked up once per step: polling, sizing and the pass
+    // read it, and none of them destroys an instance.
+    const RowArrays arrays(self);
     const int rows = Length(FieldOf(self, "list"));
-    for (int i = 0; i < rows; ++i) PollRow(self, arrays, i);
-    SizeDetails(self, arrays);
+    std::vector<RowWidgets> widgets;
+    widgets.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        widgets.push_back(ResolveRow(arrays, i));
+        PollRow(self, widgets.back(), i);
+    }
+    SizeDetails(self, widgets);
 
     if (FlagField(self, "update") || FlagField(self, "dragging") || FlagField(self, "first_step")) {
         Set(self, "first_step", Bool(false));
@@ -180,7 +186,7 @@ ZVRValue& ktl_Object_ob_course_editor_Step_0(CInstance* self, CInstance*, ZVRVal
             if (detail != 0 && -(itemHeight + detail) <= off && off <= h)
                 ActivateRow(self, arrays, i, y + off + itemHeight);
             else
-                DeactivateRow(self, arrays, i);
+                DeactivateRow(self, arrays, i, i < rows ? widgets[size_t(i)] : ResolveRow(arrays, i));
             off += itemHeight + detail;
         }
     }

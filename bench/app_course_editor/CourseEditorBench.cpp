@@ -65,18 +65,6 @@ void Step(CInstance* editor) {
     ktl_Object_ob_course_editor_Step_0(editor, editor, result, 0, nullptr);
 }
 
-void BM_CreateWithWidgets(benchmark::State& state) {
-    for (auto _ : state) {
-        const ZVRValue editor = NewEditor();
-        state.PauseTiming();
-        Builtin("instance_destroy", {editor});
-        // The destroyed widgets leave the instance table at the frame's end.
-        (*g_frames)(1);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_CreateWithWidgets)->Unit(benchmark::kMillisecond);
-
 // Nothing changed since the last frame's Draw Begin cleared the request.
 void BM_StepQuiet(benchmark::State& state) {
     const ZVRValue editor = NewEditor();
@@ -106,6 +94,21 @@ void BM_StepOneRowOpen(benchmark::State& state) {
     Builtin("instance_destroy", {editor});
 }
 BENCHMARK(BM_StepOneRowOpen)->Unit(benchmark::kMicrosecond);
+
+// Last: destroyed instances stay in the runtime's instance table for the
+// rest of the run, and every one of the 30-odd editors made here would slow
+// the lookups the Steps above measure.
+void BM_CreateWithWidgets(benchmark::State& state) {
+    for (auto _ : state) {
+        const ZVRValue editor = NewEditor();
+        state.PauseTiming();
+        Builtin("instance_destroy", {editor});
+        // The destroyed widgets leave the instance table at the frame's end.
+        (*g_frames)(1);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CreateWithWidgets)->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State& state) {
     const ZVRValue editor = NewEditor();
