@@ -155,15 +155,20 @@ class CInstance;
     X(sc_update_sync_time)         \
     X(sc_ical_save_to_cloud)
 
-// The calendar event store's writes, the days view's layout pass with the
-// event layouts it runs, and the month view's course-work chips.
+// The calendar event store's writes, the days view's layout pass with the \
+// event layouts it runs, and the month view's course-work chips. \
 #define TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
-    X(sc_update_event)                    \
+    X(sc_update_event) \
     X(sc_calendar_event_change_calendars) \
-    X(sc_ob_day_event_process_single)     \
-    X(sc_ob_day_event_process)            \
-    X(sc_ob_day_process_drawing)          \
-    X(sc_ob_month_course_process_drawing)
+    X(sc_ob_day_event_process_single) \
+    X(sc_ob_day_event_process) \
+    X(sc_ob_day_process_drawing) \
+    X(sc_ob_month_course_process_drawing) \
+// The course editor's row activation and the due-date clamp. \
+#define TOVARIN_SCRIPTS_COURSE_EDITOR(X) \
+    X(sc_course_editor_activate) \
+    X(sc_course_editor_deactivate) \
+    X(sc_due_date_clamp)
 
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
@@ -178,7 +183,8 @@ class CInstance;
     TOVARIN_SCRIPTS_TEXT_LINKS(X)     \
     TOVARIN_SCRIPTS_SYNC(X)           \
     TOVARIN_SCRIPTS_TEXT_MULTILINE(X) \
-    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X)
+    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
+    TOVARIN_SCRIPTS_COURSE_EDITOR(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -424,6 +430,29 @@ class CInstance;
     X(ktl_Object_ob_surface_scrollable_Alarm_0) \
     X(ktl_Object_ob_surface_scrollable_Draw_73)
 
+// The course record's Destroy, the course editor (object 16), and what it
+// relies on of the task checklist (9), the view tabs (71) and the dialog
+// window (74).
+#define TOVARIN_EVENTS_COURSE_EDITOR(X)         \
+    X(ktl_Object_ob_course_Destroy_0)           \
+    X(ktl_Object_ob_course_editor_Create_0)     \
+    X(ktl_Object_ob_course_editor_Destroy_0)    \
+    X(ktl_Object_ob_course_editor_Alarm_0)      \
+    X(ktl_Object_ob_course_editor_Alarm_1)      \
+    X(ktl_Object_ob_course_editor_Step_0)       \
+    X(ktl_Object_ob_course_editor_Other_11)     \
+    X(ktl_Object_ob_course_editor_Other_12)     \
+    X(ktl_Object_ob_course_editor_Draw_72)      \
+    X(ktl_Object_ob_ce_list_of_tasks_Create_0)  \
+    X(ktl_Object_ob_ce_list_of_tasks_Destroy_0) \
+    X(ktl_Object_ob_ce_list_of_tasks_Other_10)  \
+    X(ktl_Object_ob_ce_list_of_tasks_Other_11)  \
+    X(ktl_Object_ob_ce_list_of_tasks_Other_12)  \
+    X(ktl_Object_ob_view_picker_Create_0)       \
+    X(ktl_Object_ob_view_picker_Alarm_0)        \
+    X(ktl_Object_ob_window_Create_0)            \
+    X(ktl_Object_ob_window_Other_13)
+
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
     TOVARIN_EVENTS_CALENDAR_FILES(X) \
@@ -437,7 +466,8 @@ class CInstance;
     TOVARIN_EVENTS_PICKERS(X)        \
     TOVARIN_EVENTS_MENU(X)           \
     TOVARIN_EVENTS_TEXT_MULTILINE(X) \
-    TOVARIN_EVENTS_SCROLLING(X)
+    TOVARIN_EVENTS_SCROLLING(X)      \
+    TOVARIN_EVENTS_COURSE_EDITOR(X)
 
 // Object events that follow the scripts in the code table (groups added
 // after the scripts' lists keep their events here, so that both land at
