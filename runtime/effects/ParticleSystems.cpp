@@ -599,7 +599,6 @@ void Particles_Link() {
     LayerRuntimeHooks runtime = GetLayerRuntimeHooks();
     runtime.makeParticleSystem = ParticleSystem_MakeForElement;
     SetLayerRuntimeHooks(runtime);
-    g_SequenceDestroyParticleSystem = ParticleSystem_Destroy;
 }
 
 void INITIALIZE_Particle_Main() {
