@@ -15,6 +15,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/effects/ParticleSystems.h"
+#include "runtime/effects/particles/ParticleTypes.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/sequences/SequenceDraw.h"
 #include "runtime/sequences/SequenceEvents.h"
@@ -431,6 +432,38 @@ TEST_F(SequencePlayback, AMirroredElementMirrorsItsInstancesByTheTracksRotation)
         EXPECT_FLOAT_EQ(i->i_imagescaley, c.wantY) << c.xscale;
         EXPECT_NEAR(std::fmod(i->i_imageangle - c.wantAngle, 360.0f), 0, 1e-3) << c.xscale;
     }
+}
+
+TEST_F(SequencePlayback, ALoopingParticleTrackBurstsAgainAtEachWrapAndGoesWithItsElement) {
+    CSequence* s = NewSequence(10, 1, 4, 1);
+    auto* track = Sequence_AddTrack(s, new CSequenceBaseTrack(SEQ_TRACK_PARTICLE));
+    auto* key = static_cast<CParticleTrackKey*>(KeyFor(SEQ_TRACK_PARTICLE, 0));
+    key->m_systemIndex = 99;  // no such asset: an empty system
+    AddKeyframe(track->Keys(), 0, 10, {key});
+    CLayerSequenceElement* e = NewElement(s, 0);
+    CSequenceInstance* inst = InstanceOf(e);
+    g_SequenceManager.EvaluateLayerSequenceElement(e, false);  // 0 -> 4
+    ASSERT_EQ(inst->m_particleInfoMap.size(), 1u);
+    const int32_t ps = inst->m_particleInfoMap.begin()->second.particleSystem;
+    ASSERT_TRUE(ParticleSystem_Exists(ps));
+    RParticleSystem* system = RParticleSystemManager::Get(ps);
+    EXPECT_FALSE(system->automatic_draw);
+    EXPECT_FALSE(system->automatic_update);
+    // A burst emitter that never bursts by its own timer.
+    SEmitter* emitter = system->emitters[size_t(ParticleSystem_Emitter_Create(ps))];
+    emitter->mode = kEmitterBurst;
+    emitter->number = 5;
+    emitter->parttype = ParticleType_Create();
+    emitter->interval_min = emitter->interval_max = emitter->interval_left = 1e9;
+    g_SequenceManager.EvaluateLayerSequenceElement(e, false);  // 4 -> 8
+    EXPECT_EQ(emitter->particles.count, 0);
+    g_SequenceManager.EvaluateLayerSequenceElement(e, false);  // 8 -> 12, which is 2
+    EXPECT_TRUE(inst->m_wrapped);
+    EXPECT_EQ(emitter->particles.count, 5);
+    EXPECT_EQ(inst->m_particleInfoMap.begin()->second.particleSystem, ps);
+
+    CLayerManager::RemoveElement(room, layer, e, false, false);
+    EXPECT_FALSE(ParticleSystem_Exists(ps));
 }
 
 TEST_F(SequencePlayback, ALoopPassingItsEndDeliversItsMessagesInPassingOrder) {
