@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/support/TimingSource.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/effects/ParticleSystems.h"
 #include "runtime/effects/particles/Emission.h"
@@ -29,7 +30,9 @@
 #include "runtime/layers/WindowViews.h"
 #include "runtime/sequences/SequenceDraw.h"
 #include "runtime/sequences/SequenceEval.h"
+#include "runtime/sequences/SequenceEvents.h"
 #include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceMessages.h"
 #include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sprites/SpriteAdd.h"
@@ -502,6 +505,41 @@ TEST_F(SequenceDrawGL, APlayedSequenceMovesItsSpriteAlongItsPositionTrack) {
         EXPECT_EQ(Rgb(pixels, left + 15, top + 15), kRed & 0xFFFFFF) << f;
     }
     EXPECT_TRUE(inst->m_finished);
+}
+
+// A sprite playing a frame sequence at twice the sequence's rate queues the
+// frame messages it passes once each: both ends of a step's move are in the
+// frame sequence's units.
+TEST_F(SequenceDrawGL, AGraphicTracksSpriteQueuesItsFrameMessagesOnce) {
+    m_sequence->m_playbackSpeed = 60;  // one frame a step at 60 steps a second
+    m_sequence->m_playbackSpeedType = 0;
+    m_sequence->m_loopmode = 1;
+    g_GameTimer.SetFrameRate(60);
+    auto* frames = new CSequence();
+    frames->m_length = 8;
+    frames->m_loopmode = 1;
+    frames->m_playbackSpeed = 2;
+    frames->m_playbackSpeedType = 1;
+    frames->m_pTracks = new CSequenceBaseTrack(SEQ_TRACK_SPRITEFRAMES);
+    Keyframe* keys[2];
+    for (int i = 0; i < 2; ++i) {
+        auto* message = static_cast<CMessageEventKey*>(SequenceNewKey(SEQ_KEYS_MESSAGE_EVENT));
+        message->m_channel = 0;
+        message->m_events = {i == 0 ? "one" : "three"};
+        keys[i] = new Keyframe();
+        keys[i]->m_key = float(1 + 2 * i);
+        keys[i]->m_length = 0.5f;
+        keys[i]->AddKey(0, message);
+        Sequence_MessageEvents(frames)->Add(keys[i]);
+    }
+    Sprite_Data(m_sprite)->m_pSequence = frames;
+    Sequence_AddTrack(m_sequence, Graphic(m_sprite));
+    Element(0, 0, 0, nullptr);
+    ResetSpriteMessageEvents();
+    g_SequenceManager.UpdateInstancesForRoom(m_room);  // 0 -> 1: frames 0 -> 2
+    g_SequenceManager.UpdateInstancesForRoom(m_room);  // 1 -> 2: frames 2 -> 4
+    EXPECT_EQ(SpriteMessageEventCount(), 2);
+    ResetSpriteMessageEvents();
 }
 
 }  // namespace

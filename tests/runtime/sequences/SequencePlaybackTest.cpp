@@ -17,6 +17,7 @@
 #include "runtime/effects/ParticleSystems.h"
 #include "runtime/effects/particles/ParticleTypes.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceDraw.h"
 #include "runtime/sequences/SequenceEvents.h"
 #include "runtime/sequences/SequenceManager.h"
@@ -188,6 +189,18 @@ TEST_F(SequencePlayback, ManagerTablesGrowByDoublingAndReuseFreedSlots) {
     EXPECT_EQ(g_SequenceManager.GetNewInstance()->m_id, 3);
     EXPECT_EQ(g_SequenceManager.GetInstanceFromID(-1), nullptr);
     EXPECT_EQ(g_SequenceManager.GetInstanceFromID(8), nullptr);
+    EXPECT_STREQ(made[0]->m_className, "SequenceInstance");
+
+    // Shut-down empties both tables and the curve table.
+    g_SequenceManager.GetNewSequence();
+    ASSERT_NE(g_AnimCurveManager.GetNewCurve(), nullptr);
+    FINALIZE_Sequence_Main();
+    FINALIZE_AnimCurves();
+    EXPECT_EQ(g_SequenceManager.InstanceCapacity(), 0);
+    EXPECT_EQ(g_SequenceManager.SequenceCapacity(), 0);
+    EXPECT_EQ(g_SequenceManager.NumSequences(), 0);
+    EXPECT_EQ(g_AnimCurveManager.TableSize(), 0);
+    EXPECT_EQ(g_AnimCurveManager.LiveCount(), 0);
 }
 
 TEST_F(SequencePlayback, BuildRoomSequencesAddsTheLayerEvenWhenNoSequenceExists) {

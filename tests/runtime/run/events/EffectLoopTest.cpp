@@ -12,6 +12,7 @@
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/run/loop/EventLoops.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/GameData.h"
@@ -148,6 +149,10 @@ void SeqStep(RValue& result, CInstance*, CInstance*, int, RValue*) {
     g_eventRuns.push_back({"seq step", -1, -1, -1, -1});
     result.kind = KIND_UNDEFINED;
 }
+void SeqAsync(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    g_eventRuns.push_back({"seq async", -1, -1, -1, -1});
+    result.kind = KIND_UNDEFINED;
+}
 
 // The step's order: the layer effects, then the sequences (their moments
 // here), then the sequence instances' "event_step", then the objects' Step.
@@ -184,6 +189,30 @@ TEST_F(EffectLoop, TheSequencesStepBetweenTheEffectsAndTheObjectsStep) {
     CLayerManager::RemoveElement(Run_Room, layer, e, false, false);
     FREE_RValue(&moment);
     FREE_RValue(&step);
+    FINALIZE_Sequence_Main();
+}
+
+// Of the asynchronous events only the system event reaches a sequence's method.
+TEST_F(EffectLoop, AnAsynchronousSystemEventReachesTheSequencesMethod) {
+    Start();
+    CSequence* s = g_SequenceManager.GetNewSequence();
+    s->m_length = 10;
+    RValue method{};
+    method.kind = KIND_STRUCT;
+    method.pObj = JS_SetupFunction(SeqAsync, 0, false);
+    g_SequenceManager.SetEventMethod(s->m_id, SEQ_EVENT_ASYNC_SYSTEM, &method);
+    CLayer* layer = CLayerManager::GetLayerFromName(Run_Room, "Instances");
+    ASSERT_NE(layer, nullptr);
+    auto* e = CLayerManager::GetNewSequenceElement();
+    e->m_sequenceIndex = s->m_id;
+    CLayerManager::AddNewElement(Run_Room, layer, e, false);
+    CLayerManager::BuildElementRuntimeData(Run_Room, layer, e);
+    g_eventRuns.clear();
+    HandleWebEvent(62);
+    HandleWebEvent(75);
+    EXPECT_EQ(Runs(), std::vector<std::string>{"seq async/-1"});
+    CLayerManager::RemoveElement(Run_Room, layer, e, false, false);
+    FREE_RValue(&method);
     FINALIZE_Sequence_Main();
 }
 
