@@ -1,7 +1,13 @@
 // The sequence manager: the table of sequences and the table of sequence
 // instances (one playing copy of a sequence, shown by a sequence element on
-// a layer), their lookups, the instances' events and the evaluation of a
-// sequence element for drawing.
+// a layer), their lookups, the instances' events, and playback: each step
+// every sequence element of the room advances its head and walks its track
+// tree, whose handlers drive instances, sounds, particle systems and nested
+// sequences; drawing evaluates an element again only when a script changed it.
+//
+// Invariants: an instance's id is its slot; the sequence stack is back at its
+// depth after every walk; an evaluation node is evaluated only when forced or
+// its head moved, and a node's matrix is its own local transform.
 #pragma once
 
 #include <cstdint>
@@ -160,8 +166,10 @@ public:
     void PlaceGameDataSequence(int32_t id, CSequence* sequence);
     bool IsFromGameData(const CSequence* sequence) const { return m_gameData.count(sequence) != 0; }
     CSequenceInstance* GetNewInstance();
-    // Frees the instance's particle systems, takes it out of the table and
-    // releases it (to the collector when collection is on).
+    // Releases (and destroys, when the tracks made them) the instances the
+    // tracks drive, stops and frees the emitters, destroys the particle
+    // systems, takes it out of the table and releases it (to the collector
+    // when collection is on, whose PreFree lets go of the sounds).
     void FreeInstance(CSequenceInstance* instance);
     bool IsLiveSequence(const CSequence* sequence) const;
     CSequence* GetSequenceFromID(int32_t id) const;

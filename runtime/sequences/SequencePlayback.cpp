@@ -163,7 +163,8 @@ void HandleTextTrackUpdate(TrackEvalNode* node, const CSequenceBaseTrack* track,
     if (node->Written(eBT_TextEffectCoreColour) && ((fx.coreColour & 0xFFFFFF) != 0xFFFFFF || fx.coreAlpha != 1))
         fx.effectsEnabled = true;
     if (node->Written(eBT_TextEffectGlowStart) || node->Written(eBT_TextEffectGlowEnd)) {
-        fx.glowEnabled = fx.glowStart != 0 || fx.glowEnd != 0;
+        fx.glowEnabled = (node->Written(eBT_TextEffectGlowStart) && fx.glowStart != 0) ||
+                         (node->Written(eBT_TextEffectGlowEnd) && fx.glowEnd != 0);
         fx.effectsEnabled = fx.effectsEnabled || fx.glowEnabled;
     }
     if (node->Written(eBT_TextEffectOutlineDist)) {

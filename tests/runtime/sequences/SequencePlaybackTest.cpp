@@ -103,6 +103,21 @@ CSequenceBaseTrack* Position(float x0, float y0, float end, float x1, float y1) 
     return t;
 }
 
+// A real parameter sub-track of the kind holding the values from 0 on.
+CSequenceBaseTrack* Constant(int32_t kind, std::vector<float> values) {
+    auto* t = new CSequenceRealTrack();
+    t->m_builtinName = kind;
+    Keyframe::Channels channels;
+    for (size_t c = 0; c < values.size(); ++c) {
+        auto* k = static_cast<CRealTrackKey*>(SequenceNewKey(SEQ_TRACK_REAL));
+        k->m_channel = int32_t(c);
+        k->m_value = values[c];
+        channels.push_back({int32_t(c), k, 1});
+    }
+    t->Keys()->AddKeyframeCommon(0, 1, true, false, channels);
+    return t;
+}
+
 class SequencePlayback : public WorldTest {
 protected:
     void SetUp() override {
@@ -408,14 +423,17 @@ TEST_F(SequencePlayback, AnOverrideByInstanceDrivesItAndNeverDestroysIt) {
     CInstance* mine = room->AddInstance(0, 0, 1);
     ASSERT_GE(mine->i_id, 10000);
     CLayerSequenceElement* e = NewElement(s);
+    e->m_x = 100;
+    e->m_y = 50;
     CSequenceInstance* inst = InstanceOf(e);
     g_SeqStack.Push(s);
     inst->SetupInstances(s->m_pTracks, 0, mine->i_id, -1);
     g_SeqStack.Pop();
     g_SequenceManager.EvaluateLayerSequenceElement(e, false);
     EXPECT_EQ(mine->i_sequenceinst, inst);
-    EXPECT_FLOAT_EQ(mine->i_x, 30);
-    EXPECT_FLOAT_EQ(mine->i_y, 40);
+    // The track's position placed by the element's.
+    EXPECT_FLOAT_EQ(mine->i_x, 130);
+    EXPECT_FLOAT_EQ(mine->i_y, 90);
     CLayerManager::RemoveElement(room, layer, e, false, false);
     EXPECT_FALSE(mine->m_InstFlags & INSTANCE_REMOVED);
     EXPECT_FALSE(mine->m_InstFlags & INSTANCE_IN_SEQUENCE);
@@ -444,6 +462,70 @@ TEST_F(SequencePlayback, AMirroredElementMirrorsItsInstancesByTheTracksRotation)
         EXPECT_FLOAT_EQ(i->i_imagescalex, c.wantX) << c.xscale;
         EXPECT_FLOAT_EQ(i->i_imagescaley, c.wantY) << c.xscale;
         EXPECT_NEAR(std::fmod(i->i_imageangle - c.wantAngle, 360.0f), 0, 1e-3) << c.xscale;
+    }
+}
+
+TEST_F(SequencePlayback, ANestedSequencesInstanceTrackIsSetUpAndDrivenUnderItsPath) {
+    CSequence* inner = NewSequence(20, 1, 1, 1);
+    Sequence_AddTrack(inner, InstanceTrack({{0, 20, 0}}))->AddChild(Constant(eBT_Position, {7, 9}));
+    CSequence* outer = NewSequence(40, 1, 1, 1);
+    auto* nested = Sequence_AddTrack(outer, new CSequenceBaseTrack(SEQ_TRACK_SEQUENCE));
+    auto* key = static_cast<CSequenceTrackKey*>(KeyFor(SEQ_TRACK_SEQUENCE, 0));
+    key->m_sequenceID = inner->m_id;
+    const Keyframe* k = AddKeyframe(nested->Keys(), 10, 20, {key});
+    CLayerSequenceElement* e = NewElement(outer, 14);
+    CSequenceInstance* inst = InstanceOf(e);
+    g_SequenceManager.EvaluateLayerSequenceElement(e, false);  // 14 -> 15
+    ASSERT_EQ(inst->m_instanceInfoMap.size(), 1u);
+    const auto& [path, info] = *inst->m_instanceInfoMap.begin();
+    ASSERT_EQ(path.items.size(), 8u);
+    const std::vector<const void*> head = {outer, nested, k, key, inner, inner->m_pTracks};
+    EXPECT_EQ(std::vector<const void*>(path.items.begin(), path.items.begin() + 6), head);
+    CInstance* driven = CInstance::ms_ID2Instance.Find(info.drivenInstance);
+    ASSERT_NE(driven, nullptr);
+    EXPECT_FLOAT_EQ(driven->i_x, 7);
+    EXPECT_FLOAT_EQ(driven->i_y, 9);
+    TrackEvalNode* n = inst->m_pActiveTracks;
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->sequenceID, inner->m_id);
+    ASSERT_NE(n->m_pChildren, nullptr);
+    EXPECT_EQ(n->m_pChildren->m_pTrack, inner->m_pTracks);
+    EXPECT_EQ(n->m_pChildren->instanceID, driven->i_id);
+    EXPECT_EQ(g_SeqStack.count, 0);
+}
+
+TEST_F(SequencePlayback, TextEffectsAreSwitchedOnByTheKindsWritten) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        std::vector<float> values;
+        bool effects, glow, outline, shadow;
+    };
+    const Case cases[] = {
+        {"thickness", eBT_TextEffectThickness, {2}, true, false, false, false},
+        {"no thickness", eBT_TextEffectThickness, {0}, false, false, false, false},
+        {"glow", eBT_TextEffectGlowStart, {3}, true, true, false, false},
+        {"no glow", eBT_TextEffectGlowStart, {0}, false, false, false, false},
+        {"outline", eBT_TextEffectOutlineDist, {1}, true, false, true, false},
+        {"no outline", eBT_TextEffectOutlineDist, {0}, false, false, false, false},
+        {"soft shadow", eBT_TextEffectShadowSoftness, {1}, true, false, false, true},
+        {"shadow offset", eBT_TextEffectShadowOffset, {0, 2}, true, false, false, true},
+        {"no shadow offset", eBT_TextEffectShadowOffset, {0, 0}, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        CSequence* s = NewSequence(10, 1, 1, 1);
+        auto* text = Sequence_AddTrack(s, new CSequenceBaseTrack(SEQ_TRACK_TEXT));
+        AddKeyframe(text->Keys(), 0, 10, {KeyFor(SEQ_TRACK_TEXT, 0)});
+        text->AddChild(Constant(c.kind, c.values));
+        CLayerSequenceElement* e = NewElement(s, 2);
+        g_SequenceManager.EvaluateLayerSequenceElement(e, false);
+        const TrackEvalNode* n = InstanceOf(e)->m_pActiveTracks;
+        ASSERT_NE(n, nullptr) << c.what;
+        const TextEffectParams& fx = *n->textEffects;
+        EXPECT_EQ(fx.effectsEnabled, c.effects) << c.what;
+        EXPECT_EQ(fx.glowEnabled, c.glow) << c.what;
+        EXPECT_EQ(fx.outlineEnabled, c.outline) << c.what;
+        EXPECT_EQ(fx.dropShadowEnabled, c.shadow) << c.what;
     }
 }
 
