@@ -605,9 +605,12 @@ void CSequenceManager::HandleUpdateTracks(CLayerSequenceElement* element, const 
         Pushes pushes;
         pushes.Push(q);
         TrackEvalNode* node = GetOrEmplaceTrackEvalNode(owner, cursor);
+        // A node that served another track (one was added, removed or
+        // disabled before it) holds that track's values: it is evaluated anew.
+        const bool retargeted = node->m_pTrack != q;
         node->m_pTrack = q;
         bool evaluated = false;
-        if (force || node->lastHead != head) {
+        if (force || retargeted || node->lastHead != head) {
             const uint32_t mask = owner ? uint32_t(~owner->writtenKinds | owner->appliedCreationKinds) : ~uint32_t(0);
             const_cast<CSequenceBaseTrack*>(q)->EvaluateTrack(head, sequence->m_length, node, mask);
             node->lastHead = head;

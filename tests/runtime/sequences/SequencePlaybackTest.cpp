@@ -357,6 +357,30 @@ TEST_F(SequencePlayback, APausedElementThatMovedIsEvaluatedOnceWithoutMovingItsH
     EXPECT_FLOAT_EQ(n->posx, 11);
 }
 
+// Nodes go by position: a track put in front takes the first node, which is
+// evaluated for it at once even though the head stands still.
+TEST_F(SequencePlayback, ANodeTakenOverByAnotherTrackIsEvaluatedForIt) {
+    CSequence* s = NewSequence(60, 1, 1, 1);
+    Sequence_AddTrack(s, new CSequenceBaseTrack(SEQ_TRACK_GRAPHIC))->AddChild(Constant(eBT_Position, {5, 5}));
+    CLayerSequenceElement* e = NewElement(s, 10);
+    CSequenceInstance* inst = InstanceOf(e);
+    inst->Pause();
+    g_SequenceManager.EvaluateLayerSequenceElement(e, false);
+    TrackEvalNode* first = inst->m_pActiveTracks;
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ(first->posx, 5);
+    auto* front = new CSequenceBaseTrack(SEQ_TRACK_GRAPHIC);
+    front->AddChild(Constant(eBT_Position, {40, 40}));
+    Sequence_AddTrack(s, front, false);
+    e->m_dirtyFlags = kHeadSetFlag;
+    g_SequenceManager.EvaluateLayerSequenceElement(e, false);
+    EXPECT_EQ(inst->m_pActiveTracks, first);
+    EXPECT_EQ(first->m_pTrack, front);
+    EXPECT_FLOAT_EQ(first->posx, 40);
+    ASSERT_NE(first->m_pNext, nullptr);
+    EXPECT_FLOAT_EQ(first->m_pNext->posx, 5);
+}
+
 TEST_F(SequencePlayback, TwoKeysOfOneObjectMakeTwoInstancesOnlyTheOneUnderTheHeadActive) {
     CSequence* s = NewSequence(20, 1, 1, 1);
     Sequence_AddTrack(s, InstanceTrack({{0, 10, 0}, {10, 10, 0}}));
