@@ -73,6 +73,7 @@
 #include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceLoad.h"
 #include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceMessages.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sprites/NineSliceStruct.h"
 #include "runtime/sprites/SpriteAdd.h"
@@ -112,8 +113,12 @@ void Skeleton_LinkAll() {
     SkeletonInstance_SetEventDataSlot(&g_EventDataMap);
 }
 
-// event_data reads the map of the gesture event being delivered.
-void Gestures_Link() { Gestures_SetEventDataSlot(&g_EventDataMap); }
+// event_data reads the map of the gesture event being delivered, and of
+// the sequence message being broadcast.
+void Gestures_Link() {
+    Gestures_SetEventDataSlot(&g_EventDataMap);
+    SequenceEvents_SetEventDataSlot(&g_EventDataMap);
+}
 
 // display_aa reads the device's antialiasing levels.
 void GraphicsDisplay_Link() { g_PendingVariableSources.antialiasLevels = GR_D3D_Get_AA_Levels; }

@@ -516,7 +516,6 @@ void Particles_Link() {
     LayerRuntimeHooks runtime = GetLayerRuntimeHooks();
     runtime.makeParticleSystem = ParticleSystem_MakeForElement;
     SetLayerRuntimeHooks(runtime);
-    g_SequenceDestroyParticleSystem = ParticleSystem_Destroy;
 }
 
 void ParticleSystem_RoomStart() {
