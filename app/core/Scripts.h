@@ -155,19 +155,20 @@ class CInstance;
     X(sc_update_sync_time)         \
     X(sc_ical_save_to_cloud)
 
-// The calendar event store's writes, the days view's layout pass with the \
-// event layouts it runs, and the month view's course-work chips. \
+// The calendar event store's writes, the days view's layout pass with the
+// event layouts it runs, and the month view's course-work chips.
 #define TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
-    X(sc_update_event) \
+    X(sc_update_event)                    \
     X(sc_calendar_event_change_calendars) \
-    X(sc_ob_day_event_process_single) \
-    X(sc_ob_day_event_process) \
-    X(sc_ob_day_process_drawing) \
-    X(sc_ob_month_course_process_drawing) \
-// The course editor's row activation and the due-date clamp. \
+    X(sc_ob_day_event_process_single)     \
+    X(sc_ob_day_event_process)            \
+    X(sc_ob_day_process_drawing)          \
+    X(sc_ob_month_course_process_drawing)
+
+// The course editor's row activation and the due-date clamp.
 #define TOVARIN_SCRIPTS_COURSE_EDITOR(X) \
-    X(sc_course_editor_activate) \
-    X(sc_course_editor_deactivate) \
+    X(sc_course_editor_activate)         \
+    X(sc_course_editor_deactivate)       \
     X(sc_due_date_clamp)
 
 #define TOVARIN_SCRIPTS(X)            \
