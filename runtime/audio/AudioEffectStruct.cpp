@@ -466,6 +466,15 @@ EQEffectStruct::EQEffectStruct(ZVObjectBase* options) : AudioEffectStruct(ZVAL_E
 
 AudioParamTable EQEffectStruct::GetParamDescriptors() const { return kEQParams; }
 
+int32_t EQEffectStruct::CreateInstance() {
+    const int32_t handle = AudioEffectStruct::CreateInstance();
+    if (handle == -1) return handle;
+    // Taking the equaliser out of a slot later frees only its own engine
+    // effect: the bands' stay with the band structs until those are freed.
+    for (int32_t b = 0; b < ZVAL_EQ_NUM_BANDS; ++b) ZVAL_EQRegisterBand(handle, b, m_bands[b]->CreateInstance());
+    return handle;
+}
+
 AudioEffectStruct* EQEffectStruct::GetBand(int32_t band) const {
     KESTOVA_ASSERT(band >= ZVAL_EQ_LOCUT);
     KESTOVA_ASSERT(band < ZVAL_EQ_NUM_BANDS);

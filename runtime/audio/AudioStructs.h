@@ -180,6 +180,9 @@ class EQEffectStruct : public AudioEffectStruct {
 public:
     explicit EQEffectStruct(ZVObjectBase* options);
     AudioParamTable GetParamDescriptors() const override;
+    // The equaliser's engine effect, then one engine effect per band
+    // (owned by the band struct) registered with it in band order.
+    int32_t CreateInstance() override;
     AudioEffectStruct* GetBand(int32_t band) const;
     bool Mark4GC(uint32_t* map, int32_t numBits) override;
 

@@ -314,6 +314,16 @@ TEST_F(AudioStructs, AnEffectTypeTheEngineHasNotBuiltKeepsItsValuesAndLeavesTheS
     EXPECT_EQ(delay->GetParam(2), double(0.9f));
 }
 
+TEST_F(AudioStructs, EqualiserBandsRegisterOnlyWithAnEffectTheEngineKnows) {
+    AudioEffectStruct* gain = NewEffect(ZVAL_EFFECT_GAIN);
+    const int32_t handle = gain->CreateInstance();
+    ASSERT_NE(handle, -1);
+    EXPECT_EQ(ZVAL_EQRegisterBand(handle + 1000, ZVAL_EQ_EQ1, handle), ZVAL_RESULT_NO_SUCH_OBJECT);
+    EXPECT_EQ(ZVAL_EQRegisterBand(handle, ZVAL_EQ_EQ1, -1), ZVAL_RESULT_OK) << "an effect without bands ignores it";
+    Audio_Quit();
+    EXPECT_EQ(ZVAL_EQRegisterBand(handle, ZVAL_EQ_EQ1, -1), ZVAL_RESULT_NOT_INITIALISED);
+}
+
 TEST_F(AudioStructs, DestroyingStructsFreesTheirEngineObjectsButNeverTheMainBus) {
     AudioBusStruct* bus = Audio_BusCreate();
     const int32_t handle = bus->GetHandle();
