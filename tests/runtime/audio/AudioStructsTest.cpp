@@ -14,7 +14,12 @@
 #include "runtime/audio/core/effects/GainEffect.h"
 #include "runtime/audio/core/mixer/AudioBus.h"
 #include "runtime/audio/core/mixer/AudioMixer.h"
+#include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/gc/GCGeneration.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Error.h"
@@ -354,11 +359,94 @@ TEST_F(AudioStructs, DestroyingStructsFreesTheirEngineObjectsButNeverTheMainBus)
 TEST_F(AudioStructs, StructsTheCollectorReleasesOnItsThreadAreDestroyedByTheNextTick) {
     AudioBusStruct* bus = Audio_BusCreate();
     const int32_t handle = bus->GetHandle();
+    // As the sweep hands a dead object to the collector's thread: its slot goes first.
+    g_slotObjects.freeSlot(bus->m_slot);
+    bus->m_slot = -1;
     std::thread([bus] { ZVObjectBase::ThreadFree(bus, false, nullptr); }).join();
     EXPECT_NE(Mixer()->GetBusWithHandle(handle), nullptr) << "not from the collector's thread";
     Audio_Tick();
     EXPECT_EQ(Mixer()->GetBusWithHandle(handle), nullptr);
     EXPECT_EQ(AudioBusStructManager::GetStruct(handle), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+bool Alive(const ZVObjectBase* obj) {
+    for (int32_t i = 0; i < g_slotObjects.m_capacity; ++i)
+        if (g_slotObjects.IsUsed(i) && g_slotObjects.Get(i) == obj) return true;
+    return false;
+}
+
+// The structs under the collector: a bus keeps the effects in its slots, an
+// equaliser its bands, and an unreachable bus frees its engine bus.
+class AudioStructLifetime : public audiotest::SoundInterfaceTest {
+protected:
+    void SetUp() override {
+        SoundInterfaceTest::SetUp();
+        g_ZVJSStandardBuiltInObjectPrototype = nullptr;
+        AudioStructs_ForgetPrototypes();
+        g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
+        g_fGarbageCollection = true;
+        g_NewObjGCgen = 4;
+        m_global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+        g_pGlobal = m_global;
+        g_GCGens[4].AddContainerRoot(m_global);
+        g_pGCObjectContainer = new GCObjectContainer();
+        RValue c{};
+        c.pObj = g_pGCObjectContainer;
+        c.kind = KIND_STRUCT;
+        PushContextStack(m_global);
+        COPY_RValue(m_global->InternalGetZVVar(99999), &c);
+        PopContextStack(1);
+        g_NewObjGCgen = 0;
+        AudioBus::handle_src = 0;
+        Init();
+        if (AudioBusStruct* main = AudioBusStructManager::GetMainBusStruct()) ZVObjectBase::Free(main, false);
+        AudioBusStructManager::Init();
+        Collect();
+    }
+    void TearDown() override {
+        g_pGlobal = nullptr;
+        g_pGCObjectContainer = nullptr;
+        g_GCGens[4].RemoveRoot(m_global);
+        Collect();
+        g_fGarbageCollection = false;
+        g_ZVJSStandardBuiltInObjectPrototype = nullptr;
+        SoundInterfaceTest::TearDown();
+    }
+    static void Collect() {
+        DoFullGC();
+        DoFullGC();
+    }
+    ZVObjectBase* m_global = nullptr;
+};
+
+TEST_F(AudioStructLifetime, ABusKeepsItsEffectsAndAnEqualiserItsBandsUntilNothingHoldsThem) {
+    AudioBusStruct* bus = Audio_BusCreate();
+    const int32_t handle = bus->GetHandle();
+    AudioEffectStruct* gain = Audio_EffectStructCreate(ZVAL_EFFECT_GAIN, nullptr);
+    auto* eq = static_cast<EQEffectStruct*>(Audio_EffectStructCreate(ZVAL_EFFECT_EQ, nullptr));
+    AudioEffectStruct* band = eq->GetBand(ZVAL_EQ_EQ3);
+    bus->SetEffect(0, gain);
+    bus->SetEffect(1, eq);
+    AddGlobalObject(bus);
+    Collect();
+    for (const ZVObjectBase* obj : {static_cast<const ZVObjectBase*>(bus), static_cast<const ZVObjectBase*>(gain),
+                                    static_cast<const ZVObjectBase*>(eq), static_cast<const ZVObjectBase*>(band)})
+        EXPECT_TRUE(Alive(obj));
+    EXPECT_TRUE(Alive(AudioBusStructManager::GetMainBusStruct()));
+    EXPECT_EQ(AudioEffectStructManager::All().size(), 2u);
+
+    RemoveGlobalObject(bus);
+    Collect();
+    EXPECT_FALSE(Alive(bus));
+    EXPECT_FALSE(Alive(band));
+    EXPECT_TRUE(AudioEffectStructManager::All().empty()) << "both effect structs went";
+    EXPECT_EQ(AudioBusStructManager::GetStruct(handle), nullptr);
+    EXPECT_EQ(g_pAudioMixer.load()->GetBusWithHandle(handle), nullptr) << "the engine bus went with its struct";
+    EXPECT_TRUE(Alive(AudioBusStructManager::GetMainBusStruct()));
 }
 
 }  // namespace
