@@ -9,6 +9,7 @@
 #include "runtime/audio/AudioAssets.h"
 #include "runtime/audio/AudioHost.h"
 #include "runtime/audio/AudioPlayback.h"
+#include "runtime/audio/AudioStructs.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -99,9 +100,12 @@ void Audio_Init() {
     if (CheckZVAL(started) != ZVAL_RESULT_OK) return;
     g_enginePid = getpid();
     g_state = kAudioRunning;
+    AudioBusStructManager::Init();
 }
 
 void Audio_Tick() {
+    // Structs the collector let go of on its own thread meet the engine here.
+    AudioStructs_DestroyReleased();
     if (!Audio_CanCall("Audio_Tick")) return;
     CheckZVAL(ZVAL_Tick());
     Audio_GenerateEndOfPlaybackEvents();
@@ -207,6 +211,8 @@ void Audio_DeviceResume() {
 void Audio_Quit() {
     if (g_state == kAudioQuit || g_fNoAudio) return;
     if (!Audio_CanCall("Audio_Quit")) return;
+    // Released structs free their buses and effects while the engine still runs.
+    if (getpid() == g_enginePid) AudioStructs_DestroyReleased();
     // The state moves first: an error raised by the policy must not leave a
     // stopped engine that the interface still calls.
     g_state = kAudioQuit;

@@ -147,7 +147,7 @@ struct TagDisable : TrackTag {
     TagDisable() : TrackTag(SEQ_TAG_DISABLE) {}
 };
 
-struct AudioEffectStruct;
+class AudioEffectStruct;
 class CAnimCurve;
 
 // The bus an audio track plays through, as the sequence sees it: eight

@@ -1,8 +1,10 @@
 #include "runtime/builtins/audio/AudioFunctions.h"
 
+#include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/String.h"
+#include "runtime/sequences/SequenceParameterTracks.h"
 
 namespace {
 
@@ -139,6 +141,12 @@ const SoundBuiltin kSoundBuiltins[] = {
 
 void InitSoundFunctions() {
     for (const SoundBuiltin& builtin : kSoundBuiltins) Function_Add(builtin.name, builtin.routine, builtin.argc, true);
+    InstallSoundSources();
+}
+
+void InstallSoundSources() {
+    g_PendingVariableSources.audioMainBus = AudioMainBusValue;
+    SetSequenceAudioEffectHooks(SoundSequenceEffectHooks());
 }
 
 namespace soundargs {

@@ -14,8 +14,17 @@
 
 class CInstance;
 
-// Registers the 117 sound built-ins with their argument counts.
+// Registers the 117 sound built-ins with their argument counts, then
+// installs the sources below.
 void InitSoundFunctions();
+// What other modules read of sound: the main bus struct behind the built-in
+// variable "audio_bus_main", and the effect structs sequences drive.
+void InstallSoundSources();
+// The main bus struct, or undefined while there is none.
+void AudioMainBusValue(RValue* out);
+struct SequenceAudioEffectHooks;
+// How sequences' audio-effect tracks make and drive effect structs.
+SequenceAudioEffectHooks SoundSequenceEffectHooks();
 
 namespace soundargs {
 

@@ -1,7 +1,10 @@
-// The listener and emitter built-ins, the engine settings and the decibel
-// conversions. The bus and effect structs scripts hold are not made yet:
-// the built-ins that hand out or take such a struct answer undefined.
+// The listener and emitter built-ins, the buses and effects scripts hold as
+// structs, the engine settings and the decibel conversions. A built-in that
+// finds no struct to hand out answers undefined (a null struct would fault
+// at the script's first member read); a bus argument that is not a bus
+// struct raises the type error.
 #include "runtime/audio/AudioSpatial.h"
+#include "runtime/audio/AudioStructs.h"
 #include "runtime/builtins/assets/AssetResults.h"
 #include "runtime/builtins/audio/AudioFunctions.h"
 #include "runtime/core/support/Error.h"
@@ -12,6 +15,30 @@ using namespace soundargs;
 namespace {
 
 constexpr int32_t kDefaultListener = 0;
+
+// A struct value, or undefined for none.
+void SetStruct(RValue& result, ZVObjectBase* obj) {
+    if (obj == nullptr) {
+        SetUndefined(result);
+        return;
+    }
+    FREE_RValue(&result);
+    result.flags = 0;
+    result.pObj = obj;
+    result.kind = KIND_STRUCT;
+}
+
+// Argument i as a bus struct; null after the type error.
+AudioBusStruct* BusArgument(RValue* args, int i) {
+    ZVObjectBase* obj = ZVGetStruct(args, i);
+    if (obj == nullptr) return nullptr;
+    if (obj->m_kind != OBJECT_KIND_AUDIOBUS) {
+        ZVError("%s argument %d incorrect type (%s) needs to be an AudioBus struct", GetFunctionName(), i + 1,
+                obj->m_className != nullptr ? obj->m_className : "struct");
+        return nullptr;
+    }
+    return static_cast<AudioBusStruct*>(obj);
+}
 
 }  // namespace
 
@@ -101,19 +128,42 @@ KESTOVA_SOUND_BUILTIN(F_AudioEmitterSetListenerMask) {
     Audio_EmitterSetListenerMask(ZVGetInt32(args, 0), ZVGetUint32(args, 1));
 }
 
-// The bus structs come with the script-visible buses; until then no struct is handed out.
-KESTOVA_SOUND_BUILTIN(F_AudioEmitterGetBus) { SetUndefined(result); }
-KESTOVA_SOUND_BUILTIN(F_AudioEmitterBus) { SetUndefined(result); }
-KESTOVA_SOUND_BUILTIN(F_AudioBusCreate) { SetUndefined(result); }
+KESTOVA_SOUND_BUILTIN(F_AudioEmitterGetBus) { SetStruct(result, Audio_EmitterGetBus(ZVGetInt32(args, 0))); }
+
+KESTOVA_SOUND_BUILTIN(F_AudioEmitterBus) {
+    const int32_t emitter = ZVGetInt32(args, 0);
+    if (AudioBusStruct* bus = BusArgument(args, 1)) Audio_EmitterSetBus(emitter, bus);
+    SetUndefined(result);
+}
+
+KESTOVA_SOUND_BUILTIN(F_AudioBusCreate) { SetStruct(result, Audio_BusCreate()); }
+
 KESTOVA_SOUND_BUILTIN(F_AudioEffectCreate) {
     if (argc < 1) {
         ZVError("audio_effect_create requires at least 1 argument");
         return;
     }
+    const auto type = ZVAL_EffectType(ZVGetInt32(args, 0));
+    ZVObjectBase* options = nullptr;
+    if (argc >= 2) {
+        options = ZVGetStruct(args, 1);
+        if (options == nullptr) return;
+    }
+    SetStruct(result, Audio_EffectStructCreate(type, options));
+}
+
+KESTOVA_SOUND_BUILTIN(F_AudioBusGetEmitters) {
+    AudioBusStruct* bus = BusArgument(args, 0);
+    if (bus == nullptr) return;
+    const std::vector<int32_t> ids = Audio_BusGetEmitterIds(bus);
+    RefDynamicArrayOfRValue* array = assetresults::SetNewArray(result, int32_t(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i) SetNumber(array->m_items[i], ids[i]);
+}
+
+KESTOVA_SOUND_BUILTIN(F_AudioBusClearEmitters) {
+    if (AudioBusStruct* bus = BusArgument(args, 0)) Audio_BusClearEmitters(bus);
     SetUndefined(result);
 }
-KESTOVA_SOUND_BUILTIN(F_AudioBusGetEmitters) { assetresults::SetNewArray(result, 0); }
-KESTOVA_SOUND_BUILTIN(F_AudioBusClearEmitters) { SetUndefined(result); }
 
 KESTOVA_SOUND_BUILTIN(F_AudioFalloffSetModel) { Audio_EngineSetFalloffModel(ZVGetInt32(args, 0)); }
 

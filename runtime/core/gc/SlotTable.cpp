@@ -18,6 +18,12 @@ struct SlotTableInit {
     SlotTableInit() { g_slotObjects.Init(128); }
 } s_slotTableInit;
 
+// What a script did to allocate off the main thread (the alert character
+// stands where the report's text has always had it).
+constexpr const char* kAllocOffMainThreadText =
+    "You are allocating a struct/array on a thread - this can also be caused by putting an object\a"
+    "rray into a data structure (i.e. a ds_map) on a thread";
+
 template <typename U>
 U* Resize(U* p, size_t count) {
     void* q = p;
@@ -107,11 +113,12 @@ int32_t ZVSlot<T>::allocSlot(T* obj) {
     if (!IsMainThread()) {
         // Taking a slot races with the collector: refuse, the object then
         // simply lives outside the collector's reach.
-        ErrorIfNotMainThread("allocSlot");
+        ErrorIfNotMainThread(kAllocOffMainThreadText);
         return -1;
     }
-    if (m_capacity <= 0) return -1;
+    // An empty table grows like a full one: 0, 1, 3, 6, 10 ...
     if (m_count >= m_capacity) Grow();
+    if (m_count >= m_capacity) return -1;  // the memory manager refused the growth
     while (m_numRanges > 0) {
         int32_t* r = &m_pRanges[(m_numRanges - 1) * 2];
         const int32_t slot = r[0];
@@ -120,7 +127,6 @@ int32_t ZVSlot<T>::allocSlot(T* obj) {
         Take(slot, obj);
         return slot;
     }
-    if (m_count >= m_capacity) return -1;
     int32_t start = m_lowestFree < 0 || m_lowestFree >= m_capacity ? 0 : m_lowestFree;
     for (int32_t n = 0, s = start; n < m_capacity; ++n, s = (s + 1 == m_capacity ? 0 : s + 1)) {
         if (m_pObjects[s] == nullptr && !IsUsed(s)) {

@@ -20,7 +20,7 @@ public:
     void Release();
 
     // Stores `obj` in a free slot (growing the table by half when full) and
-    // returns the slot; -1 when the table has no entries at all or off the main thread.
+    // returns the slot; -1 off the main thread (reported) or when the table cannot grow.
     int32_t allocSlot(T* obj);
     // Empties `slot` and puts it back as a one-slot free range.
     void freeSlot(int32_t slot) {

@@ -50,6 +50,10 @@ public:
     // Sets one parameter by index (0 is bypass); unknown indices are ignored.
     virtual void UpdateParam(int index, double value) = 0;
 
+    // An equaliser's band `band` (0-7) now refers to `effect` (empty: no
+    // effect); the effects without bands ignore it.
+    virtual void RegisterBand(int /*band*/, const std::shared_ptr<AudioEffect>& /*effect*/) {}
+
     int GetHandle() const { return m_handle; }
     // Clamped to [0, 1]; any value other than 0 turns bypass on.
     void SetBypassState(double value);

@@ -162,3 +162,12 @@ zval_result_t ZVAL_EffectSetParam(int32_t handle, int32_t index, double value) {
     effect->UpdateParam(index, value);
     return ZVAL_RESULT_OK;
 }
+
+zval_result_t ZVAL_EQRegisterBand(int32_t eqHandle, int32_t band, int32_t bandHandle) {
+    AudioMixer* mixer = g_pAudioMixer;
+    if (mixer == nullptr) return zval::fail::NoMixer();
+    const std::shared_ptr<AudioEffect> eq = mixer->GetFxWithHandle(eqHandle);
+    if (!eq) return NoEffect();
+    eq->RegisterBand(band, mixer->GetFxWithHandle(bandHandle));
+    return ZVAL_RESULT_OK;
+}

@@ -245,6 +245,9 @@ zval_result_t ZVAL_BusClearEmitters(int32_t handle);
 zval_result_t ZVAL_EffectCreate(ZVAL_EffectType type, const double* params, int32_t* handle);
 zval_result_t ZVAL_EffectFree(int32_t handle);
 zval_result_t ZVAL_EffectSetParam(int32_t handle, int32_t index, double value);
+// Band `band` of the equaliser `eqHandle` runs the effect `bandHandle` (none
+// when that handle maps to no effect); 5 for an equaliser handle that maps to none.
+zval_result_t ZVAL_EQRegisterBand(int32_t eqHandle, int32_t band, int32_t bandHandle);
 
 // Play queues' events.
 

@@ -1,11 +1,15 @@
 // The object slot table and the collector's object map.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "runtime/core/gc/GCObjectMap.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/MainThread.h"
 #include "runtime/run/startup/Startup.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 
@@ -73,12 +77,54 @@ TEST_F(SlotTable, FreedSlotsComeBackLastFreedFirstAndARunFreedDownwardTakesOneRa
     }
 }
 
-TEST_F(SlotTable, RefusesOffTheMainThread) {
+TEST_F(SlotTable, RefusesOffTheMainThreadWithTheAllocationReport) {
     SetMainThread();
+    static std::string printed;
+    printed.clear();
+    g_fInhibitDefaultOutput = true;
+    g_pOutputFunc = [](const char* t) { printed += t; };
     int32_t slot = 0;
     std::thread([&] { slot = table.allocSlot(Fake(1)); }).join();
+    g_pOutputFunc = nullptr;
+    g_fInhibitDefaultOutput = false;
     EXPECT_EQ(slot, -1);
     EXPECT_EQ(table.m_count, 0);
+    EXPECT_EQ(printed,
+              "THREAD SAFETY ERROR, this code can only be executed on the main thread:\n"
+              "You are allocating a struct/array on a thread - this can also be caused by putting an object\a"
+              "rray into a data structure (i.e. a ds_map) on a thread\n");
+}
+
+TEST_F(SlotTable, AnEmptyTableGrowsOnItsFirstAllocations) {
+    SetMainThread();
+    table.Init(0);
+    struct Step {
+        int32_t slot;
+        int32_t capacity;
+    } steps[] = {{0, 1}, {1, 3}, {2, 3}, {3, 6}, {4, 6}, {5, 6}, {6, 10}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(table.allocSlot(Fake(i + 1)), steps[i].slot);
+        EXPECT_EQ(table.m_capacity, steps[i].capacity);
+        EXPECT_EQ(table.Get(steps[i].slot), Fake(i + 1));
+    }
+    EXPECT_EQ(table.m_count, 7);
+}
+
+TEST_F(SlotTable, WithoutRangesTheSearchStartsAtTheSlotHandedOutLastAndWraps) {
+    SetMainThread();
+    table.Init(8);
+    for (int i = 0; i < 8; ++i) table.allocSlot(Fake(uintptr_t(i) + 1));
+    // Slots freed behind the collector's back (no range recorded): 1 and 6.
+    for (int32_t s : {1, 6}) {
+        table.m_pObjects[s] = nullptr;
+        table.m_pBits[0] &= ~(1u << s);
+        --table.m_count;
+    }
+    table.m_lowestFree = 4;  // the slot handed out last
+    EXPECT_EQ(table.allocSlot(Fake(20)), 6) << "the search goes up from the last slot first";
+    EXPECT_EQ(table.allocSlot(Fake(21)), 1) << "then wraps to the start";
+    EXPECT_EQ(table.m_count, 8);
 }
 
 TEST(GCObjectMap, InsertDeleteAndShrinkKeepEveryOtherEntryFindable) {
