@@ -222,6 +222,10 @@ void DoAStep_Update() {
 void DoAStep_Draw() {
     TextureLoadManager::Process();
     if (New_Room != kRoomChangeNone) return;
+    // Instances destroyed during the step leave the room's lists and the id
+    // table before drawing; without this they would pile up until the room
+    // ends, and every lookup by id would walk past them.
+    if (Run_Room) Run_Room->RemoveMarked(false);
     if (Draw_Automatic && g_DrawRoom) {
         {
             const ProfileScope timed(kProfileEngine, ePRF_DrawRoom);

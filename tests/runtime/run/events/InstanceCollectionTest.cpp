@@ -5,6 +5,7 @@
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/world/Instance.h"
+#include "runtime/world/InstanceCommands.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
 #include "tests/runtime/run/events/EventsFixture.h"
@@ -39,6 +40,24 @@ TEST_F(EventsTest, DestroyedInstancesAreFreedByTheCollectorAndLiveOnesKept) {
     EXPECT_NE(g_slotObjects.m_pObjects[slot], static_cast<ZVObjectBase*>(a));
     EXPECT_EQ(CInstance::Find(100002), b);
     EXPECT_EQ(Run_Room->m_pFirstActive, b);
+}
+
+// An instance destroyed during a frame leaves the room's lists and the id
+// table within that frame, not only when the room ends.
+TEST_F(EventsTest, AnInstanceDestroyedInAFrameLeavesTheIdTableByItsEnd) {
+    StartGameFrom(std::string("{") + kEventsCode + R"(, "objects": [{"name": "ob_a", "events": []}],
+        "rooms": [{"name": "rm_0", "instances": [{"object": "ob_a"}, {"object": "ob_a"}]}]})");
+    CInstance* a = CInstance::Find(100001);
+    CInstance* b = CInstance::Find(100002);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const int count = CInstance::ms_ID2Instance.Count();
+    Command_Destroy(a);
+    Frame();
+    EXPECT_EQ(CInstance::Find(100001), nullptr);
+    EXPECT_EQ(CInstance::ms_ID2Instance.Count(), count - 1);
+    EXPECT_EQ(Run_Room->m_pFirstActive, b);
+    EXPECT_EQ(b->m_pNextActive, nullptr);
 }
 
 }  // namespace
