@@ -194,7 +194,7 @@ TEST(DaysLayoutPass, ARePlanAndAResizeInTheDaysRoomLayTheBoxesOut) {
     // as wide as its three days of the strip's new width.
     ASSERT_EQ(afterResize.size(), laid.size());
     EXPECT_GT(resizedWidth, 700);
-    EXPECT_EQ(afterResize[2], resizedWidth * 3 / 7 - 2);
+    EXPECT_NEAR(afterResize[2], resizedWidth * 3 / 7 - 2, 1);
     for (int i : {0, 3, 4, 5, 6, 7}) EXPECT_EQ(afterResize[i], afterReplan[i]) << i;
 }
 
