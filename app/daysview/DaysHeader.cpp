@@ -76,11 +76,11 @@ void DrawHourAxis(double x, double y, double w, double h, double rowHeight) {
 void DrawColumnHeads(double x, double y, double w, double h, double rowHeight, int days, double firstDay) {
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
     const double column = w / days;
+    const std::vector<ColumnHead> heads = ColumnHeads(days, firstDay);
     for (int i = 0; i < days; ++i) {
         const double centre = x + column * i + column / 2;
-        const DayParts parts = PartsOf(firstDay + i);
-        DrawText(centre, y + h - 2 * rowHeight, Name("weekday", parts.weekday));
-        DrawText(centre, y + h - rowHeight, std::to_string(parts.day));
+        DrawText(centre, y + h - 2 * rowHeight, heads[size_t(i)].weekday);
+        DrawText(centre, y + h - rowHeight, heads[size_t(i)].day);
     }
 }
 
@@ -105,6 +105,15 @@ std::vector<std::string> TitleForms(int days, double firstDay) {
     const std::string year = ", " + std::to_string(e.year);
     return {Name("month", s.month - 1) + " " + range + year, Name("month_3", s.month - 1) + " " + range + year,
             Name("month_3", s.month - 1) + " " + range};
+}
+
+std::vector<ColumnHead> ColumnHeads(int days, double firstDay) {
+    std::vector<ColumnHead> heads;
+    for (int i = 0; i < days; ++i) {
+        const DayParts parts = PartsOf(firstDay + i);
+        heads.push_back({Name("weekday", parts.weekday), std::to_string(parts.day)});
+    }
+    return heads;
 }
 
 std::vector<AxisLabel> HourAxis(double startMinutes, double endMinutes, double width, double labelWidth) {

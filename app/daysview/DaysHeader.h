@@ -33,6 +33,14 @@ struct AxisLabel {
 // starts shows the whole day.
 std::vector<AxisLabel> HourAxis(double startMinutes, double endMinutes, double width, double labelWidth);
 
+// The week view's column heads: for each shown day its weekday name (from
+// the global `weekday`) and its day of the month, as the days come.
+struct ColumnHead {
+    std::string weekday, day;
+    bool operator==(const ColumnHead&) const = default;
+};
+std::vector<ColumnHead> ColumnHeads(int days, double firstDay);
+
 // The label of a whole hour of the axis (0 to 24): "12AM", "9AM", "12PM", "3PM".
 std::string HourLabel(int hour);
 

@@ -130,6 +130,18 @@ TEST(DaysHeader, HourLabelsUseTheTwelveHourClock) {
     for (const auto& [hour, label] : cases) EXPECT_EQ(tovarin::daysview::HourLabel(hour), label);
 }
 
+TEST(DaysHeader, TheWeeksColumnHeadsRunAcrossAMonthsEndAsTheDaysCome) {
+    std::vector<tovarin::daysview::ColumnHead> heads;
+    Harness_Run(R"({"tz": "EST5"})", [&](const HarnessFrames& frames) {
+        Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 30, 12));
+        heads = tovarin::daysview::ColumnHeads(7, Num(First(kDays), "view_start_date"));
+    });
+    const std::vector<tovarin::daysview::ColumnHead> want = {{"Monday", "28"},  {"Tuesday", "29"}, {"Wednesday", "30"},
+                                                             {"Thursday", "1"}, {"Friday", "2"},   {"Saturday", "3"},
+                                                             {"Sunday", "4"}};
+    EXPECT_EQ(heads, want);
+}
+
 struct Drawn {
     HarnessFrame frame;
     double x = 0, y = 0, w = 0, h = 0, row = 0;

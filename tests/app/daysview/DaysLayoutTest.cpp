@@ -173,6 +173,27 @@ TEST(DaysLayout, AHiddenSidebarPutsTheViewAtTheRoomsLeftEdge) {
     EXPECT_EQ(todayX, wantTodayX);
 }
 
+// Below its width threshold the view picker stands at the room's right edge,
+// and the title's room is measured up to there.
+TEST(DaysLayout, InANarrowRoomTheFitTestMeasuresToTheRoomsEdge) {
+    double pickerX = 0, roomW = 0, general = 0, wantGeneral = 0;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 10, 12));
+        tovarin::rt::SetGlobal("calendar_view_picker_show_room_width", N(100000));
+        LayDays();
+        const ZVRValue view = First(kDays), picker = First(kViewPicker);
+        const ZVRValue forward = Get(view, "forward_id");
+        pickerX = Num(picker, "x"), roomW = RoomWidth();
+        const double available =
+            roomW - (Num(forward, "x") + Num(forward, "w") + 5 + Width("font_button_bold", "Sep 7 - 13"));
+        const double needed = Num(Get(view, "only_due_dates_id"), "w");
+        wantGeneral = available > needed + 5 ? Num(picker, "h") : 2 * Num(picker, "h") + 5;
+        general = GlobalNum("general_header_height");
+    });
+    EXPECT_EQ(pickerX, roomW);
+    EXPECT_EQ(general, wantGeneral);
+}
+
 // Blocks (the partial ones too) fill their day column less 10, their task
 // lists the block less 10, measured again and redrawn; the pass runs last.
 TEST(DaysLayout, BlocksAndTaskListsFollowTheColumnsAndThePassRunsLast) {
