@@ -295,9 +295,12 @@ class CInstance;
     X(ds_map_exists)             \
     X(ds_map_delete)
 
+// The built-ins of the days view controller and its header.
+#define TOVARIN_BUILTINS_ROOM_LAYOUTS(X) X(ds_grid_create)
+
 // The built-ins of the calendar records, the days and month-chip layout
-// passes and the sidebar's rows.
-#define TOVARIN_BUILTINS_CALENDAR_VIEWS(X) X(ds_grid_clear)
+// passes and the sidebar's rows (with the groups that follow them).
+#define TOVARIN_BUILTINS_CALENDAR_VIEWS(X) X(ds_grid_clear) TOVARIN_BUILTINS_ROOM_LAYOUTS(X)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

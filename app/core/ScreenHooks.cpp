@@ -5,17 +5,21 @@ namespace tovarin::core {
 RoomLayoutScripts StartRoomLayouts() {
     // Every screen whose layout or drawing pass exists names it here.
     RoomLayoutScripts layouts;
+    layouts.days = ktl_Script_sc_rm_calendar_days_arrange_objects;
+    layouts.month = ktl_Script_sc_rm_calendar_month_arrange_objects;
+    layouts.year = ktl_Script_sc_rm_calendar_year_arrange_objects;
     layouts.dayDrawing = ktl_Script_sc_ob_day_process_drawing;
+    layouts.monthDrawing = ktl_Script_sc_ob_month_process_drawing;
     return layouts;
 }
 
 replan::ReplanHooks StartReplanHooks() {
-    const RoomLayoutScripts layouts = StartRoomLayouts();
     replan::ReplanHooks hooks;  // the planning passes and the courses' save
-    // The days view's event boxes follow every re-plan.
+    // The open view's pass follows every re-plan; the room itself keeps its
+    // layout (a re-plan changes what is shown, not where the views stand).
     hooks.daysLayout = ktl_Script_sc_ob_day_process_drawing;
-    hooks.monthLayout = layouts.month;
-    hooks.yearLayout = layouts.year;
+    hooks.monthLayout = ktl_Script_sc_ob_month_process_drawing;
+    hooks.yearLayout = ktl_Script_sc_ob_year_process_drawing;
     return hooks;
 }
 

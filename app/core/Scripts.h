@@ -171,6 +171,14 @@ class CInstance;
     X(sc_course_editor_deactivate)       \
     X(sc_due_date_clamp)
 
+// The calendar rooms' own layouts and the month and year views' passes.
+#define TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)     \
+    X(sc_rm_calendar_days_arrange_objects)  \
+    X(sc_rm_calendar_month_arrange_objects) \
+    X(sc_rm_calendar_year_arrange_objects)  \
+    X(sc_ob_month_process_drawing)          \
+    X(sc_ob_year_process_drawing)
+
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
@@ -185,7 +193,8 @@ class CInstance;
     TOVARIN_SCRIPTS_SYNC(X)           \
     TOVARIN_SCRIPTS_TEXT_MULTILINE(X) \
     TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
-    TOVARIN_SCRIPTS_COURSE_EDITOR(X)
+    TOVARIN_SCRIPTS_COURSE_EDITOR(X)  \
+    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -482,7 +491,21 @@ class CInstance;
     X(ktl_Object_ob_calendar_course_selector_Other_12)  \
     X(ktl_Object_ob_calendar_course_selector_Other_3)   \
     X(ktl_Object_ob_calendar_course_selector_Draw_0)
-#define TOVARIN_EVENTS_AFTER_SCRIPTS(X) TOVARIN_EVENTS_CALENDAR_VIEWS(X)
+// The days view controller with its title and header, its two strips, and
+// the view picker, month view and year view as far as the room layouts go.
+#define TOVARIN_EVENTS_ROOM_LAYOUTS(X)    \
+    X(ktl_Object_ob_days_Create_0)        \
+    X(ktl_Object_ob_days_Destroy_0)       \
+    X(ktl_Object_ob_days_Alarm_10)        \
+    X(ktl_Object_ob_days_Other_10)        \
+    X(ktl_Object_ob_days_Draw_0)          \
+    X(ktl_Object_ob_days_top_Create_0)    \
+    X(ktl_Object_ob_days_bottom_Create_0) \
+    X(ktl_Object_ob_month_Create_0)       \
+    X(ktl_Object_ob_year_Create_0)
+#define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
+    TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
+    TOVARIN_EVENTS_ROOM_LAYOUTS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

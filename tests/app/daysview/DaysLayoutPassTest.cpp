@@ -166,7 +166,7 @@ TEST(DaysLayoutPass, EachEventLayoutRunsAloneOnWhatThePassLeft) {
 // No stand-ins: the start's own routines are the ones that run.
 TEST(DaysLayoutPass, ARePlanAndAResizeInTheDaysRoomLayTheBoxesOut) {
     std::vector<double> afterReplan, afterResize;
-    double updated = -1;
+    double updated = -1, resizedWidth = 0;
     Harness_Run(R"({"globals": {"today": 46000}})", [&](const HarnessFrames& frames) {
         apptest::Builtin("room_goto", {N(4)});
         frames(2);
@@ -180,6 +180,7 @@ TEST(DaysLayoutPass, ARePlanAndAResizeInTheDaysRoomLayTheBoxesOut) {
         Set(box, "draw_array", Array({}));
         tovarin::core::RunRoomLayout(4, nullptr, true);
         afterResize = Flat(Get(box, "draw_array"));
+        resizedWidth = Number(Get(view.top, "w"));
     });
     // x 1, the first row, 298 wide, starts earlier, ends here, row 0, columns 0-2.
     const std::vector<double> laid{1, 18, 298, 1, 0, 0, 0, 2};
@@ -188,8 +189,13 @@ TEST(DaysLayoutPass, ARePlanAndAResizeInTheDaysRoomLayTheBoxesOut) {
     EXPECT_EQ(afterReplan[2], 298);
     EXPECT_EQ(afterReplan[3], 1);
     EXPECT_EQ(afterReplan[7], 2);
-    EXPECT_EQ(afterResize, afterReplan);
     EXPECT_EQ(updated, 1);
+    // The resize lays the room out first: the same row and columns, the bar
+    // as wide as its three days of the strip's new width.
+    ASSERT_EQ(afterResize.size(), laid.size());
+    EXPECT_GT(resizedWidth, 700);
+    EXPECT_NEAR(afterResize[2], resizedWidth * 3 / 7 - 2, 1);
+    for (int i : {0, 3, 4, 5, 6, 7}) EXPECT_EQ(afterResize[i], afterReplan[i]) << i;
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ struct DaysView {
     ZVRValue days, top, bottom;
 };
 
-// The controller (the room's own when it has one), its panels and a sort
+// The controller and its panels (the room's own when it has them), a sort
 // table; `days` 1 or 7, the panel `width` wide.
 inline DaysView MakeDaysView(int days, double width, bool wholeDay = false) {
     DaysView view;
@@ -49,8 +49,8 @@ inline DaysView MakeDaysView(int days, double width, bool wholeDay = false) {
     Set(view.days, "view_start_date", N(kS));
     Set(view.days, "event_list", apptest::Builtin("ds_grid_create", {N(2), N(0)}));
     Set(view.days, "calendar_fill", Array({}));
-    view.top = Make(kDaysTop);
-    view.bottom = Make(kDaysBottom);
+    view.top = Count(kDaysTop) > 0 ? First(kDaysTop) : Make(kDaysTop);
+    view.bottom = Count(kDaysBottom) > 0 ? First(kDaysBottom) : Make(kDaysBottom);
     Set(view.top, "w", N(width));
     Set(view.top, "minute_w", N(wholeDay ? width / (days * 1440) : width / (960 - 540)));
     tovarin::rt::SetGlobal("day_display_type", Text(wholeDay ? "24" : "school"));

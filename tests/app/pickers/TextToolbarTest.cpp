@@ -19,7 +19,8 @@ using apptest::Builtin;
 using uitest::Left;
 using Menus = std::vector<std::vector<std::string>>;
 
-constexpr int kIconToolbar = 68, kTextToolbar = 69, kFindReplace = 32, kCalendar = 8;
+constexpr int kIconToolbar = 68, kTextToolbar = 69, kFindReplace = 32, kCalendar = 8, kDaysView = 29, kButton = 4,
+              kCheckbox = 10;
 
 ZVRValue Row(const char* name, bool student) {
     return tovarin::rt::Array(
@@ -467,6 +468,9 @@ TEST(TextToolbarDraw, ToolsOpenWithPreferencesHovered) {
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         SignIn("ann@x.org");
         const ZVRValue bar = EnterRoom(frames, 4);
+        // The days view's header and its controls stand aside: the scan
+        // below reads the toolbar's ink alone.
+        for (int object : {kDaysView, kButton, kCheckbox}) Builtin("instance_destroy", {Num(object)});
         Put(bar, "y", 40);
         PressTitle(bar, 1, 0);
         y = Real(bar, "y");

@@ -216,7 +216,11 @@ TEST(SidebarRows, TheAddButtonsFollowTheAccountKindAndPermissions) {
             tovarin::rt::SetElement(permissions, 7, B(c.calendars));
             SetGlobal("permissions", permissions);
             Enter(frames, kDaysRoom);
-            const ZVRValue a = Get(Sidebar(), "add_course_id"), b = Get(Sidebar(), "add_calendar_id");
+            // The room's layout then fits the texts to the buttons' widths:
+            // a sidebar made now shows the texts its Create chose.
+            const ZVRValue bar =
+                tovarin::rt::Call(g_Func_instance_create_layer, {N(0), N(0), Text("la_10"), N(kSelector)});
+            const ZVRValue a = Get(bar, "add_course_id"), b = Get(bar, "add_calendar_id");
             course = {ToJson(Get(a, "disabled")), ToJson(Get(a, "text")), ToJson(Get(a, "draw_end"))};
             calendar = {ToJson(Get(b, "disabled")), ToJson(Get(b, "text")), ToJson(Get(b, "draw_end"))};
             student = ToJson(Get(Sidebar(), "add_student_id"));

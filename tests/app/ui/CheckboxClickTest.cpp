@@ -178,6 +178,8 @@ std::string ClickInScene(const DaysScene& s) {
             tovarin::rt::SetInstanceVariable(first(detailsObject), "calendar_type_id", n);
             tovarin::rt::SetInstanceVariable(first(detailsObject), "active_event", event);
         }
+        // The room's own strip stands aside: the scene places its own, or none.
+        Call(g_Func_instance_destroy, {Num(stripObject)});
         if (s.strip) Make(stripObject, 300, s.pointerInStrip ? 290 : 500, {{"w", Num(400)}, {"h", Num(40)}});
         frames(1);
         PointerAt(450, 310);

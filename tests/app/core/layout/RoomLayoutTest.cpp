@@ -31,8 +31,8 @@ using tovarin::rt::Text;
 using tovarin::rt::TextOf;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
-constexpr int kSidebar = 6, kButton = 4, kEventPanel = 7, kCoursePanel = 18, kViewPicker = 71, kDialog = 74,
-              kMonth = 51, kController = 54, kAccountSelector = 0;
+constexpr int kDayEvent = 24, kSidebar = 6, kButton = 4, kEventPanel = 7, kCoursePanel = 18, kViewPicker = 71,
+              kDialog = 74, kMonth = 51, kController = 54, kAccountSelector = 0;
 constexpr double kThreshold = 800, kMid = 30, kTall = 16;
 
 double Get(const ZVRValue& i, const char* name) { return Number(InstanceVariable(i, name)); }
@@ -49,6 +49,9 @@ struct Scene {
     Scene(const HarnessFrames& run, double room, double width, bool student) : frames(run) {
         Builtin("room_goto", {N(room)});
         frames(1);
+        // A month view lays its room out as it is made, consuming the resize
+        // ratio: it is made before the resize, then placed by hand.
+        view = Make(kMonth, 0, 0, width, 700);
         Resize(width);
         SetGlobal("calendar_course_selector_show_room_width", N(kThreshold));
         SetGlobal("calendar_view_picker_show_room_width", N(600));
@@ -63,7 +66,10 @@ struct Scene {
             SetInstanceVariable(sidebar, button, b);
         }
         for (const char* none : {"menu_id", "scrollbar_id"}) SetInstanceVariable(sidebar, none, N(-4));
-        view = Make(kMonth, 0, 0, width, 700);
+        SetInstanceVariable(view, "x", N(0));
+        SetInstanceVariable(view, "y", N(0));
+        SetInstanceVariable(view, "w", N(width));
+        SetInstanceVariable(view, "h", N(700));
     }
     // The window and so the room take the width; the ratio stays recorded.
     void Resize(double width) {
@@ -79,9 +85,16 @@ struct Scene {
     ZVRValue sidebar, view;
 };
 
+// The calendar rooms now lay themselves out on every resize; these tests
+// measure the shared layout alone, so the rooms' own layouts stand aside.
+struct SharedLayoutOnly {
+    HarnessStartHook hook{[] { tovarin::core::SetRoomLayoutScripts({}); }};
+};
+
 bool Shown() { return tovarin::rt::Truthy(Global("calendar_course_selector_show")); }
 
 TEST(RoomLayout, TheSidebarFollowsTheWindowAcrossTheThresholdOnly) {
+    const SharedLayoutOnly sharedOnly;
     struct Step {
         double width;
         bool shown;
@@ -123,6 +136,7 @@ TEST(RoomLayout, TheSidebarFollowsTheWindowAcrossTheThresholdOnly) {
 }
 
 TEST(RoomLayout, AShownSidebarInANarrowRoomTakesAtMostTheRoomLessTen) {
+    const SharedLayoutOnly sharedOnly;
     double width = 0, xStart = 0;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Scene scene(frames, 6, 150, false);
@@ -138,10 +152,11 @@ TEST(RoomLayout, AShownSidebarInANarrowRoomTakesAtMostTheRoomLessTen) {
 }
 
 TEST(RoomLayout, PanelsFollowTheResizeInsideTheViewAndTheRatioIsConsumed) {
+    const SharedLayoutOnly sharedOnly;
     double wide = 0, flush = 0, orphan = 0, course = 0, y = 0, scale = 0, dialogX = 0;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Scene scene(frames, 6, 1000, false);
-        const ZVRValue event = Make(kMonth, 0, 0, 1, 1);
+        const ZVRValue event = Make(kDayEvent, 0, 0, 1, 1);
         auto panel = [&](int object, double x, double w, bool live) {
             const ZVRValue p = Make(object, x, 100, w, 50);
             SetInstanceVariable(p, "active_event", live ? event : N(-4));
@@ -169,6 +184,7 @@ TEST(RoomLayout, PanelsFollowTheResizeInsideTheViewAndTheRatioIsConsumed) {
 }
 
 TEST(RoomLayout, TheDashboardPlacesOnlyTheAddStudentButton) {
+    const SharedLayoutOnly sharedOnly;
     double student[3] = {}, course[3] = {};
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Scene scene(frames, 9, 1000, false);
@@ -187,6 +203,7 @@ TEST(RoomLayout, TheDashboardPlacesOnlyTheAddStudentButton) {
 }
 
 TEST(RoomLayout, ATeachersAddButtonsReadInFullWhenTheyFitAndAStudentsKeepTheirText) {
+    const SharedLayoutOnly sharedOnly;
     struct Texts {
         std::string course, calendar;
         double courseY = 0, calendarY = 0;
@@ -220,6 +237,7 @@ TEST(RoomLayout, ATeachersAddButtonsReadInFullWhenTheyFitAndAStudentsKeepTheirTe
 }
 
 TEST(RoomLayout, TheViewPickerLeavesANarrowRoomAndGivesTheHeaderItsHeight) {
+    const SharedLayoutOnly sharedOnly;
     double narrowX = 0, wideX = 0, header = 0, selectorX = 0, selectorW = 0;
     for (double width : {500.0, 1000.0}) {
         Harness_Run("{}", [&](const HarnessFrames& frames) {
@@ -242,6 +260,7 @@ TEST(RoomLayout, TheViewPickerLeavesANarrowRoomAndGivesTheHeaderItsHeight) {
 
 // Below its minimum the window grows around its centre.
 TEST(RoomLayout, ATooSmallWindowGrowsToItsMinimumKeepingItsCentre) {
+    const SharedLayoutOnly sharedOnly;
     std::vector<std::string> rectangles, minima, expectedRectangle, expectedMinima;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Scene scene(frames, 6, 1000, false);

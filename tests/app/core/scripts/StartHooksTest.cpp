@@ -68,13 +68,15 @@ TEST(StartHooks, TheRePlanningRunsTheRealPassesAndTheViewsOwnLayouts) {
     EXPECT_EQ(hooks.automatic, &ktl_Script_sc_ai_set_course_dates_automatic);
     EXPECT_EQ(hooks.manual, &ktl_Script_sc_ai_set_course_dates_manual);
     EXPECT_EQ(hooks.saveCourses, &ktl_Script_sc_save_courses);
-    // The re-planning lays out the open view with the very routine its room runs:
-    // in the days room the event boxes' pass, which the resize runs too.
+    // The re-planning lays out the open view with the very pass its room's
+    // resize runs: the event boxes' pass in the days room, the month pass in
+    // the month room; the year room's pass, never its whole room layout.
     const RoomLayoutScripts layouts = tovarin::core::StartRoomLayouts();
     EXPECT_EQ(hooks.daysLayout, layouts.dayDrawing);
     EXPECT_NE(hooks.daysLayout, nullptr);
-    EXPECT_EQ(hooks.monthLayout, layouts.month);
-    EXPECT_EQ(hooks.yearLayout, layouts.year);
+    EXPECT_EQ(hooks.monthLayout, layouts.monthDrawing);
+    EXPECT_NE(hooks.monthLayout, nullptr);
+    EXPECT_EQ(hooks.yearLayout, &ktl_Script_sc_ob_year_process_drawing);
 }
 
 }  // namespace

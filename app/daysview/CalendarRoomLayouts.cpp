@@ -1,0 +1,125 @@
+// The month and year rooms' layouts. Both run the layout the calendar rooms
+// share, put the navigation row beside the sidebar's menu button, size their
+// view to the room's right and bottom edges and count the item lines a day
+// cell can list, then run their view's pass. The year header also holds its
+// display controls, beside the year number or on a second row.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/Scripts.h"
+#include "app/daysview/HeaderControls.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::daysview;
+
+namespace {
+
+constexpr double kRowGap = 5;
+constexpr double kControlGap = 15;
+constexpr double kYearLabelGap = 10;
+constexpr double kColumns = 4, kRows = 3;
+constexpr double kWeekRows = 6;
+
+// The item lines (each `event_height_min` + 2 high) that fit into one week
+// row after its day-number line. A view too low for one gives 0, never a
+// negative count, which would make every item overflow.
+double ItemsShown(double viewHeight) {
+    const double lines = std::floor((viewHeight / kWeekRows - GlobalNumber("event_height_max")) /
+                                    (GlobalNumber("event_height_min") + 2));
+    return std::max(0.0, lines);
+}
+
+void PlaceNavigation(const ZVRValue& view) {
+    PlaceNavigationRow(InstanceVariable(view, "today_id"), InstanceVariable(view, "back_id"),
+                       InstanceVariable(view, "forward_id"));
+}
+
+// The year header's display controls: "Events" and "Skew" touching, the
+// "Show courses" check box 15 pixels after them, with room for "Heat Map:"
+// in front; beside the year number when they fit, else on a second row.
+void PlaceYearControls(const ZVRValue& year, const ZVRValue& picker) {
+    const ZVRValue today = InstanceVariable(year, "today_id");
+    const ZVRValue forward = InstanceVariable(year, "forward_id");
+    const ZVRValue events = InstanceVariable(year, "toggle_event_count_id");
+    const ZVRValue skew = InstanceVariable(year, "toggle_skew_id");
+    const ZVRValue courses = InstanceVariable(year, "show_courses_id");
+    const double label = TextWidth("font_button", "Heat Map:");
+    const double needed = label + kRowGap + Get(events, "w") + Get(skew, "w") + kControlGap + Get(courses, "w");
+    const ZVRValue persistent = FirstOf(kObjectPersistent);
+    const std::string shownYear = std::to_string(PartsOf(Get(persistent, "view_date")).year);
+    const double yearWidth = TextWidth("font_button_bold", shownYear);
+    const double pickerH = Get(picker, "h");
+    const double forwardEnd = Get(forward, "x") + Get(forward, "w");
+    const double available = Get(picker, "x") - (forwardEnd + kRowGap + yearWidth);
+    if (NeedsTwoRows(available, needed)) {
+        SetGlobal("general_header_height", Num(2 * pickerH + kRowGap));
+        Put(events, "x", Get(year, "x") + kRowGap + label + kRowGap);
+        Put(events, "y", Get(today, "y") + pickerH + kRowGap);
+    } else {
+        SetGlobal("general_header_height", Num(pickerH));
+        Put(events, "x", forwardEnd + yearWidth + label + kRowGap + kYearLabelGap);
+        Put(events, "y", Get(today, "y"));
+    }
+    Put(skew, "x", Get(events, "x") + Get(events, "w"));
+    Put(skew, "y", Get(events, "y"));
+    Put(courses, "x", Get(skew, "x") + Get(skew, "w") + kControlGap);
+    Put(courses, "y", std::floor(Get(skew, "y") + (Get(skew, "h") - Get(courses, "h")) / 2));
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_month_arrange_objects) {
+    (void)other, (void)argc, (void)args;
+    RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {Num(kObjectMonthView)});
+    const ZVRValue picker = FirstOf(kObjectViewPicker);
+    const double rowHeight = GlobalNumber("event_height_max");
+    const double roomWidth = Number(BuiltinVariable("room_width")), roomHeight = Number(BuiltinVariable("room_height"));
+    ForEachWith(Num(kObjectMonthView), [&](CInstance* instance) {
+        const ZVRValue month = Me(instance);
+        const double headerH = 3 * rowHeight;
+        const double x = GlobalNumber("x_start") - 5;
+        const double y = rowHeight + headerH + kRowGap + Get(picker, "h_visual");
+        Put(month, "header_h", headerH);
+        Put(month, "x", x);
+        Put(month, "y", y);
+        Put(month, "h", roomHeight - y);
+        Put(month, "w", roomWidth - x);
+        Put(month, "items_max_shown", ItemsShown(roomHeight - y));
+        PlaceNavigation(month);
+    });
+    RunScript(ktl_Script_sc_ob_month_process_drawing, self);
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_rm_calendar_month_arrange_objects)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_year_arrange_objects) {
+    (void)other, (void)argc, (void)args;
+    RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {Num(kObjectYearView)});
+    const ZVRValue picker = FirstOf(kObjectViewPicker);
+    const double rowHeight = GlobalNumber("event_height_max");
+    const double gap = GlobalNumber("gap");
+    const double roomWidth = Number(BuiltinVariable("room_width")), roomHeight = Number(BuiltinVariable("room_height"));
+    ForEachWith(Num(kObjectYearView), [&](CInstance* instance) {
+        const ZVRValue year = Me(instance);
+        const double x = GlobalNumber("x_start") - 5;
+        Put(year, "header_h", 0);
+        Put(year, "x", x);
+        Put(year, "w", roomWidth - x);
+        Put(year, "square_w", (roomWidth - x) / kColumns - gap * (kColumns - 1) / kColumns);
+        PlaceNavigation(year);
+        PlaceYearControls(year, picker);
+        Call(g_Func_draw_set_font, {Global("font_main")});
+        const double y = std::floor(Get(picker, "y") + GlobalNumber("general_header_height") + kRowGap);
+        const double h = roomHeight - y;
+        Put(year, "y", y);
+        Put(year, "h", h);
+        Put(year, "square_h", h / kRows - gap * (kRows - 1) / kRows - 2 * rowHeight);
+        Put(year, "items_max_shown", ItemsShown(h));
+    });
+    RunScript(ktl_Script_sc_ob_year_process_drawing, self);
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_rm_calendar_year_arrange_objects)

@@ -1,0 +1,189 @@
+// The days view's header: the title (user event 0 of `ob_days`), built in the
+// longest form that fits between the forward button and the view picker less
+// the controls right of it, and the Draw event that draws the title and, along
+// the header's bottom, the day view's hour axis or the week's column heads.
+#include "app/daysview/DaysHeader.h"
+
+#include <cmath>
+
+#include "app/core/Calls.h"
+#include "app/core/Scripts.h"
+#include "app/daysview/HeaderControls.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::daysview;
+
+namespace {
+
+constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2;
+constexpr double kAlignTop = 0, kAlignMiddle = 1;
+constexpr double kTitleMargin = 15;
+constexpr double kTitleGap = 5;
+constexpr double kZoomGap = 5;
+constexpr double kToggleGap = 15;
+constexpr double kMinutesPerHour = 60;
+constexpr double kHoursPerDay = 24;
+
+std::string Name(const char* table, int index) { return TextOf(Element(Global(table), index)); }
+
+double Width(const std::string& text) { return Number(Call(g_Func_string_width, {Text(text)})); }
+
+double WidthOrZero(const ZVRValue& instance) { return InstanceOf(instance) ? Get(instance, "w") : 0; }
+
+// The room the title may take: from the forward button's right edge to the
+// view picker, less what the controls right of the title need.
+double AvailableWidth(CInstance* self) {
+    const ZVRValue me = Me(self);
+    double reserved = WidthOrZero(InstanceVariable(me, "only_due_dates_id"));
+    if (Get(me, "days") == 1) {
+        Call(g_Func_draw_set_font, {Global("font_button")});
+        reserved += Width("Zoom:") + kZoomGap + WidthOrZero(InstanceVariable(me, "toggle_school_id")) +
+                    WidthOrZero(InstanceVariable(me, "toggle_24_id")) + kToggleGap;
+        Call(g_Func_draw_set_font, {Global("font_button_bold")});
+    }
+    const ZVRValue picker = FirstOf(kObjectViewPicker);
+    const double pickerX = InstanceOf(picker) ? Get(picker, "x") : Number(BuiltinVariable("room_width", self));
+    const ZVRValue forward = InstanceVariable(me, "forward_id");
+    const double forwardEnd = InstanceOf(forward) ? Get(forward, "x") + Get(forward, "w") : Get(me, "x");
+    return pickerX - (forwardEnd + reserved);
+}
+
+void Align(double h, double v) {
+    Call(g_Func_draw_set_halign, {Num(h)});
+    Call(g_Func_draw_set_valign, {Num(v)});
+}
+
+void DrawText(double x, double y, const std::string& text) { Call(g_Func_draw_text, {Num(x), Num(y), Text(text)}); }
+
+// The hour axis of the day view: labels in the upper row, ticks in the lower.
+void DrawHourAxis(double x, double y, double w, double h, double rowHeight) {
+    double start = 0, end = kHoursPerDay * kMinutesPerHour;
+    if (TextOf(Global("day_display_type")) == "school") {
+        start = GlobalNumber("school_start_time_default");
+        end = GlobalNumber("school_end_time_default");
+    }
+    for (const AxisLabel& label : HourAxis(start, end, w, Width("12PM"))) {
+        const double align = label.align == AxisAlign::Left    ? kAlignLeft
+                             : label.align == AxisAlign::Right ? kAlignRight
+                                                               : kAlignCentre;
+        Call(g_Func_draw_set_halign, {Num(align)});
+        DrawText(x + label.x, y + h - 2 * rowHeight, HourLabel(label.hour));
+        Call(g_Func_draw_line, {Num(x + label.x), Num(y + h - rowHeight), Num(x + label.x), Num(y + h)});
+    }
+}
+
+// The week's column heads: weekday name above day number, centred per column.
+void DrawColumnHeads(double x, double y, double w, double h, double rowHeight, int days, double firstDay) {
+    Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
+    const double column = w / days;
+    const std::vector<ColumnHead> heads = ColumnHeads(days, firstDay);
+    for (int i = 0; i < days; ++i) {
+        const double centre = x + column * i + column / 2;
+        DrawText(centre, y + h - 2 * rowHeight, heads[size_t(i)].weekday);
+        DrawText(centre, y + h - rowHeight, heads[size_t(i)].day);
+    }
+}
+
+}  // namespace
+
+namespace tovarin::daysview {
+
+std::vector<std::string> TitleForms(int days, double firstDay) {
+    const DayParts s = PartsOf(firstDay);
+    if (days == 1) {
+        const std::string day = std::to_string(s.day);
+        return {
+            Name("weekday", s.weekday) + ", " + Name("month", s.month - 1) + " " + day + ", " + std::to_string(s.year),
+            Name("weekday", s.weekday) + ", " + Name("month", s.month - 1) + " " + day,
+            Name("weekday", s.weekday) + ", " + Name("month_3", s.month - 1) + " " + day,
+            Name("weekday_3", s.weekday) + ", " + Name("month_3", s.month - 1) + " " + day};
+    }
+    const DayParts e = PartsOf(firstDay + days - 1);
+    // The end month is named only when the week crosses into it.
+    const std::string endMonth = e.month == s.month ? "" : Name("month", e.month - 1) + " ";
+    const std::string range = std::to_string(s.day) + " - " + endMonth + std::to_string(e.day);
+    const std::string year = ", " + std::to_string(e.year);
+    return {Name("month", s.month - 1) + " " + range + year, Name("month_3", s.month - 1) + " " + range + year,
+            Name("month_3", s.month - 1) + " " + range};
+}
+
+std::vector<ColumnHead> ColumnHeads(int days, double firstDay) {
+    std::vector<ColumnHead> heads;
+    for (int i = 0; i < days; ++i) {
+        const DayParts parts = PartsOf(firstDay + i);
+        heads.push_back({Name("weekday", parts.weekday), std::to_string(parts.day)});
+    }
+    return heads;
+}
+
+std::vector<AxisLabel> HourAxis(double startMinutes, double endMinutes, double width, double labelWidth) {
+    double start = startMinutes / kMinutesPerHour, end = endMinutes / kMinutesPerHour;
+    // A school day that does not end after it starts shows the whole day, as the strip does.
+    if (!(end > start)) start = 0, end = kHoursPerDay;
+    const double span = end - start;
+    const double hourWidth = width / span;
+    int step = 1;
+    if (labelWidth + 4 > hourWidth) {
+        step = 2;
+        if (labelWidth + 4 > width / (span / 2)) step = 3;
+    }
+    const int first = int(std::ceil(start)), last = int(std::floor(end));
+    const bool crowded = 1.5 * labelWidth + 4 > hourWidth;
+    std::vector<AxisLabel> labels;
+    for (int k = first; k <= last; k += step) {
+        if ((k == first + step || k == last - step) && crowded) continue;
+        const AxisAlign align = k == start ? AxisAlign::Left : (k == end ? AxisAlign::Right : AxisAlign::Centre);
+        labels.push_back({k, hourWidth * (k - start), align});
+    }
+    return labels;
+}
+
+std::string HourLabel(int hour) {
+    if (hour % 12 == 0) return hour == 12 ? "12PM" : "12AM";
+    return std::to_string(hour % 12) + (hour < 12 ? "AM" : "PM");
+}
+
+}  // namespace tovarin::daysview
+
+// User event 0: the title in the longest form that fits; the shortest when
+// none does. The drawing font is the caller's again afterwards.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Other_10) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue font = Call(g_Func_draw_get_font, {});
+    Call(g_Func_draw_set_font, {Global("font_button_bold")});
+    const ZVRValue me = Me(self);
+    const double available = AvailableWidth(self);
+    const std::vector<std::string> forms = TitleForms(int(Get(me, "days")), Get(me, "view_start_date"));
+    for (size_t i = 0; i < forms.size(); ++i) {
+        Set(self, "days_title", Text(forms[i]));
+        if (i + 1 == forms.size() || available >= Width(forms[i]) + kTitleMargin) break;
+    }
+    Call(g_Func_draw_set_font, {font});
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Draw_0) {
+    (void)other, (void)argc, (void)args;
+    Call(g_Func_event_user, {Num(0)}, self);
+    const ZVRValue me = Me(self);
+    const ZVRValue forward = InstanceVariable(me, "forward_id");
+    Call(g_Func_draw_set_colour, {Global("accent")});
+    Align(kAlignLeft, kAlignMiddle);
+    Call(g_Func_draw_set_font, {Global("font_button_bold")});
+    if (InstanceOf(forward))
+        DrawText(std::floor(Get(forward, "x") + Get(forward, "w") + kTitleGap),
+                 std::floor(Get(forward, "y") + Get(forward, "h") / 2), TextOf(InstanceVariable(me, "days_title")));
+
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_valign, {Num(kAlignTop)});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    const double x = Get(me, "x"), y = Get(me, "y"), w = Get(me, "w"), h = Get(me, "h");
+    const double row = GlobalNumber("event_height_max");
+    const int days = int(Get(me, "days"));
+    if (days == 1)
+        DrawHourAxis(x, y, w, h, row);
+    else if (days > 1)
+        DrawColumnHeads(x, y, w, h, row, days, Get(me, "view_start_date"));
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+    return result;
+}

@@ -1,0 +1,116 @@
+// The calendar views' shared header controls and header rules.
+#include "app/daysview/HeaderControls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/Calls.h"
+#include "app/core/LocalDate.h"
+
+using namespace tovarin::rt;
+
+namespace tovarin::daysview {
+
+namespace {
+
+// The runtime's default comparison epsilon for reals.
+constexpr double kCompareEpsilon = 0.00001;
+
+double Rows(double n) { return n * GlobalNumber("event_height_max"); }
+
+ZVRValue MakeAt(CInstance* owner, double x, double y, const char* layer, int object) {
+    return Call(g_Func_instance_create_layer, {Num(x), Num(y), Text(layer), Num(object)}, owner);
+}
+
+// Days since 1 January 1970 of a proleptic Gregorian date.
+long DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153L * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+}  // namespace
+
+double Get(const ZVRValue& instance, const char* name) {
+    return InstanceOf(instance) ? Number(InstanceVariable(instance, name)) : 0;
+}
+void Put(const ZVRValue& instance, const char* name, double value) {
+    if (InstanceOf(instance)) SetInstanceVariable(instance, name, Num(value));
+}
+double GlobalNumber(const char* name) { return Number(Global(name)); }
+ZVRValue FirstOf(int object) { return Call(g_Func_instance_find, {Num(object), Num(0)}); }
+
+double TextWidth(const char* font, const std::string& text) {
+    Call(g_Func_draw_set_font, {Global(font)});
+    const double width = Number(Call(g_Func_string_width, {Text(text)}));
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    return width;
+}
+
+ZVRValue MakeTextButton(CInstance* owner, double x, double y, const char* layer, const char* text) {
+    const ZVRValue button = MakeAt(owner, x, y, layer, kObjectButton);
+    SetInstanceVariable(button, "text", Text(text));
+    Put(button, "w", TextWidth("font_button", text) + Rows(2));
+    Put(button, "h", Rows(2));
+    SetInstanceVariable(button, "color", Global("accent"));
+    SetInstanceVariable(button, "font", Global("font_button_bold"));
+    return button;
+}
+
+ZVRValue MakeImageButton(CInstance* owner, double x, double y, const char* layer, int sprite) {
+    const ZVRValue button = MakeAt(owner, x, y, layer, kObjectButton);
+    Put(button, "w", Rows(2));
+    Put(button, "h", Rows(2));
+    SetInstanceVariable(button, "image", ZVRValue::Bool(true));
+    Put(button, "sprite", sprite);
+    SetInstanceVariable(button, "color", Global("accent"));
+    return button;
+}
+
+ZVRValue MakeCheckbox(CInstance* owner, double x, double y, const char* layer, const char* text,
+                      const ZVRValue& value) {
+    const ZVRValue box = MakeAt(owner, x, y, layer, kObjectCheckbox);
+    SetInstanceVariable(box, "text", Text(text));
+    const double h = Rows(2) - 10;
+    Put(box, "h", h);
+    Put(box, "w", TextWidth("font_button", text) + h + 5);
+    SetInstanceVariable(box, "color", Global("accent"));
+    SetInstanceVariable(box, "color_accent", Global("accent"));
+    SetInstanceVariable(box, "font", Global("font_button"));
+    SetInstanceVariable(box, "value", value);
+    return box;
+}
+
+void PlaceNavigationRow(const ZVRValue& today, const ZVRValue& back, const ZVRValue& forward) {
+    double x = GlobalNumber("x_start") - 5;
+    const ZVRValue sidebar = FirstOf(kObjectSidebar);
+    if (InstanceOf(sidebar)) {
+        const ZVRValue menu = InstanceVariable(sidebar, "menu_id");
+        if (InstanceOf(menu)) x = std::max(x, Get(menu, "x") + Get(menu, "w") + 5);
+    }
+    const double y = std::floor(GlobalNumber("event_height_max") + 5);
+    Put(today, "x", x);
+    Put(today, "y", y);
+    Put(back, "x", x + Get(today, "w"));
+    Put(back, "y", y);
+    Put(forward, "x", Get(back, "x") + Get(back, "w"));
+    Put(forward, "y", y);
+}
+
+bool NeedsTwoRows(double available, double needed) { return available - (needed + 5) <= kCompareEpsilon; }
+
+DayParts PartsOf(double date) {
+    const core::LocalDate local = core::LocalDateOf(date);
+    DayParts parts;
+    parts.year = local.year;
+    parts.month = local.month;
+    parts.day = local.day;
+    // 1 January 1970 was a Thursday.
+    parts.weekday = int(((DaysFromCivil(local.year, local.month, local.day) + 4) % 7 + 7) % 7);
+    return parts;
+}
+
+}  // namespace tovarin::daysview

@@ -1,0 +1,54 @@
+// The days, month and year rooms entered as the program enters them, with
+// the reads the controller and layout tests make: dates built in the local
+// zone, text widths in a named font, and the header controls' boxes.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "tests/app/daysview/DaysScene.h"
+#include "tests/app/harness/Harness.h"
+
+namespace daysroom {
+
+using namespace daysscene;
+
+constexpr int kSidebar = 6, kPersistent = 54, kViewPicker = 71, kYear = 75, kTaskList = 17, kCourseBlock = 26;
+constexpr int kRoomDays = 4, kRoomMonth = 6, kRoomYear = 7;
+
+inline double Num(const ZVRValue& who, const char* name) { return Number(Get(who, name), -999); }
+inline double GlobalNum(const char* name) { return Number(tovarin::rt::Global(name), -999); }
+using tovarin::rt::Truthy;
+
+// A local date-time in the running zone.
+inline double LocalDate(int y, int m, int d, int hour = 0) {
+    return Number(apptest::Builtin("date_create_datetime", {N(y), N(m), N(d), N(hour), N(0), N(0)}));
+}
+
+// Enters a calendar room with the shown days and the date navigated to.
+inline void Enter(const HarnessFrames& frames, int room, int days, double viewDate) {
+    Set(First(kPersistent), "days", N(days));
+    Set(First(kPersistent), "view_date", N(viewDate));
+    apptest::Builtin("room_goto", {N(room)});
+    frames(2);
+}
+
+inline double Width(const char* font, const std::string& text) {
+    apptest::Builtin("draw_set_font", {tovarin::rt::Global(font)});
+    const double w = Number(apptest::Builtin("string_width", {Text(text)}));
+    apptest::Builtin("draw_set_font", {tovarin::rt::Global("font_main")});
+    return w;
+}
+
+// A date as "2026-09-07", read back with the date built-ins.
+inline std::string DateText(double date) {
+    auto part = [&](const char* name) { return int(Number(apptest::Builtin(name, {N(date)}))); };
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", part("date_get_year"), part("date_get_month"),
+                  part("date_get_day"));
+    return text;
+}
+
+inline ZVRValue Control(const ZVRValue& owner, const char* name) { return Get(owner, name); }
+
+}  // namespace daysroom
