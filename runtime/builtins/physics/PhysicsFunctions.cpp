@@ -327,8 +327,14 @@ void F_PhysicsGetDensity(RValue& r, CInstance* self, CInstance*, int, RValue* ar
 void F_PhysicsGetRestitution(RValue& r, CInstance* self, CInstance*, int, RValue* args) {
     GetMaterial(r, self, args, &CPhysicsObject::GetRestitution);
 }
+void SetFrictionNotBelowZero(CPhysicsObject* object, int index, float v) {
+    object->SetFriction(index, std::max(0.0f, v));
+}
 void F_PhysicsSetFriction(RValue& r, CInstance* self, CInstance*, int, RValue* args) {
-    SetMaterial(r, self, args, &CPhysicsObject::SetFriction);
+    SetNumber(r, 0);
+    const int index = ZVGetInt32(args, 0);
+    const float value = ZVGetFloat(args, 1);
+    SetFrictionNotBelowZero(NeedSelfObject(self), index, value);
 }
 void F_PhysicsSetDensity(RValue& r, CInstance* self, CInstance*, int, RValue* args) {
     SetMaterial(r, self, args, &CPhysicsObject::SetDensity);
@@ -373,34 +379,29 @@ void JointBodies(const char* name, CInstance* self, CInstance* other, RValue* ar
     NeedWorld();
 }
 
-float Pixels(RValue* args, int i, float scale) { return ZVGetFloat(args, i) * scale; }
-
 void F_PhysicsJointDistanceCreate(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
     JointBodies("physics_joint_distance_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();
-    const float s = w->m_pixelToMetreScale;
-    SetNumber(result, w->CreateDistanceJoint(a, b, Pixels(args, 2, s), Pixels(args, 3, s), Pixels(args, 4, s),
-                                             Pixels(args, 5, s), ZVGetBool(args, 6)));
+    CPhysicsWorld* w = RoomWorld();  // takes pixels
+    SetNumber(result, w->CreateDistanceJoint(a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
+                                             ZVGetFloat(args, 5), ZVGetBool(args, 6)));
 }
 void F_PhysicsJointRopeCreate(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
     JointBodies("physics_joint_rope_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();
-    const float s = w->m_pixelToMetreScale;
-    SetNumber(result, w->CreateRopeJoint(a, b, Pixels(args, 2, s), Pixels(args, 3, s), Pixels(args, 4, s),
-                                         Pixels(args, 5, s), Pixels(args, 6, s), ZVGetBool(args, 7)));
+    CPhysicsWorld* w = RoomWorld();  // takes pixels
+    SetNumber(result, w->CreateRopeJoint(a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
+                                         ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetBool(args, 7)));
 }
 void F_PhysicsJointRevoluteCreate(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
     JointBodies("physics_joint_revolute_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();
-    const float s = w->m_pixelToMetreScale;
+    CPhysicsWorld* w = RoomWorld();  // takes pixels
     SetNumber(result, w->CreateRevoluteJoint(
-                          a, b, Pixels(args, 2, s), Pixels(args, 3, s), ZVGetFloat(args, 4) * kDegreesToRadians,
+                          a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4) * kDegreesToRadians,
                           ZVGetFloat(args, 5) * kDegreesToRadians, ZVGetBool(args, 6), ZVGetFloat(args, 7),
                           ZVGetFloat(args, 8), ZVGetBool(args, 9), ZVGetBool(args, 10)));
 }
@@ -408,10 +409,9 @@ void F_PhysicsJointPrismaticCreate(RValue& result, CInstance* self, CInstance* o
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
     JointBodies("physics_joint_prismatic_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();
-    const float s = w->m_pixelToMetreScale;
-    SetNumber(result, w->CreatePrismaticJoint(a, b, Pixels(args, 2, s), Pixels(args, 3, s), ZVGetFloat(args, 4),
-                                              ZVGetFloat(args, 5), Pixels(args, 6, s), Pixels(args, 7, s),
+    CPhysicsWorld* w = RoomWorld();  // takes pixels
+    SetNumber(result, w->CreatePrismaticJoint(a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
+                                              ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetFloat(args, 7),
                                               ZVGetBool(args, 8), ZVGetFloat(args, 9), ZVGetFloat(args, 10),
                                               ZVGetBool(args, 11), ZVGetBool(args, 12)));
 }
@@ -419,21 +419,19 @@ void F_PhysicsJointPulleyCreate(RValue& result, CInstance* self, CInstance* othe
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
     JointBodies("physics_joint_pulley_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();
-    const float s = w->m_pixelToMetreScale;
+    CPhysicsWorld* w = RoomWorld();  // takes pixels
     SetNumber(result,
-              w->CreatePulleyJoint(a, b, Pixels(args, 2, s), Pixels(args, 3, s), Pixels(args, 4, s), Pixels(args, 5, s),
-                                   ZVGetFloat(args, 6), ZVGetFloat(args, 7), ZVGetFloat(args, 8), ZVGetFloat(args, 9),
-                                   ZVGetFloat(args, 10), ZVGetBool(args, 11)));
+              w->CreatePulleyJoint(a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
+                                   ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetFloat(args, 7), ZVGetFloat(args, 8),
+                                   ZVGetFloat(args, 9), ZVGetFloat(args, 10), ZVGetBool(args, 11)));
 }
 void F_PhysicsJointWheelCreate(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
     JointBodies("physics_joint_wheel_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();
-    const float s = w->m_pixelToMetreScale;
+    CPhysicsWorld* w = RoomWorld();  // takes pixels
     SetNumber(result,
-              w->CreateWheelJoint(a, b, Pixels(args, 2, s), Pixels(args, 3, s), ZVGetFloat(args, 4),
+              w->CreateWheelJoint(a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
                                   ZVGetFloat(args, 5), ZVGetBool(args, 6), ZVGetFloat(args, 7), ZVGetFloat(args, 8),
                                   ZVGetFloat(args, 9), ZVGetFloat(args, 10), ZVGetBool(args, 11)));
 }
@@ -449,18 +447,16 @@ void F_PhysicsJointWeldCreate(RValue& result, CInstance* self, CInstance* other,
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
     JointBodies("physics_joint_weld_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();
-    const float s = w->m_pixelToMetreScale;
-    SetNumber(result, w->CreateWeldJoint(a, b, Pixels(args, 2, s), Pixels(args, 3, s), ZVGetFloat(args, 4),
+    CPhysicsWorld* w = RoomWorld();  // takes pixels
+    SetNumber(result, w->CreateWeldJoint(a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
                                          ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetBool(args, 7)));
 }
 void F_PhysicsJointFrictionCreate(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
     JointBodies("physics_joint_friction_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();
-    const float s = w->m_pixelToMetreScale;
-    SetNumber(result, w->CreateFrictionJoint(a, b, Pixels(args, 2, s), Pixels(args, 3, s), ZVGetFloat(args, 4),
+    CPhysicsWorld* w = RoomWorld();  // takes pixels
+    SetNumber(result, w->CreateFrictionJoint(a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
                                              ZVGetFloat(args, 5), ZVGetBool(args, 6)));
 }
 void F_PhysicsJointEnableMotor(RValue&, CInstance*, CInstance*, int, RValue* args) {
