@@ -39,6 +39,40 @@ int CPhysicsParticleStore::DestroyInShape(const b2Shape& shape, const b2Transfor
     return count;
 }
 
+namespace {
+
+// The lattice points over one child's bounding box, in rows and columns.
+struct SLattice {
+    float x0 = 0, y0 = 0;
+    int64_t columns = 0, rows = 0;
+};
+
+SLattice LatticeOf(const b2Shape& shape, int child, float stride) {
+    b2AABB box;
+    shape.ComputeAABB(&box, b2Transform(b2Vec2(0, 0), b2Rot(0)), child);
+    SLattice l;
+    l.x0 = std::floor(box.lowerBound.x / stride) * stride;
+    l.y0 = std::floor(box.lowerBound.y / stride) * stride;
+    const double w = std::ceil((double(box.upperBound.x) - l.x0) / stride);
+    const double h = std::ceil((double(box.upperBound.y) - l.y0) / stride);
+    l.columns = std::isfinite(w) && w > 0 ? int64_t(std::min(w, 1e12)) : 0;
+    l.rows = std::isfinite(h) && h > 0 ? int64_t(std::min(h, 1e12)) : 0;
+    return l;
+}
+
+}  // namespace
+
+double CPhysicsParticleStore::LatticePoints(const b2Shape& shape) const {
+    const float stride = kParticleLatticeStride * 2 * m_radius;
+    if (!(stride > 0)) return 0;
+    double points = 0;
+    for (int child = 0; child < shape.GetChildCount(); ++child) {
+        const SLattice l = LatticeOf(shape, child, stride);
+        points += double(l.columns) * double(l.rows);
+    }
+    return points;
+}
+
 float CPhysicsParticleStore::ParticleMass() const {
     const float stride = kParticleLatticeStride * 2 * m_radius;
     return m_density * stride * stride;
@@ -59,11 +93,12 @@ CPhysicsParticleGroup* CPhysicsParticleStore::CreateGroup(const SParticleGroupDe
     const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
     const b2Transform placed(def.position, b2Rot(def.angle));
     for (int child = 0; child < shape.GetChildCount(); ++child) {
-        b2AABB box;
-        shape.ComputeAABB(&box, identity, child);
-        for (float y = std::floor(box.lowerBound.y / stride) * stride; y < box.upperBound.y; y += stride)
-            for (float x = std::floor(box.lowerBound.x / stride) * stride; x < box.upperBound.x; x += stride) {
-                const b2Vec2 local(x, y);
+        const SLattice lattice = LatticeOf(shape, child, stride);
+        // Counted, not stepped by adding: far from the origin a small stride
+        // added to a coordinate can leave it where it was.
+        for (int64_t iy = 0; iy < lattice.rows; ++iy)
+            for (int64_t ix = 0; ix < lattice.columns; ++ix) {
+                const b2Vec2 local(lattice.x0 + float(ix) * stride, lattice.y0 + float(iy) * stride);
                 if (!shape.TestPoint(identity, local)) continue;
                 SParticleDef p;
                 p.flags = def.flags;

@@ -27,6 +27,8 @@ constexpr float kParticleDefaultDamping = 1.0f;
 constexpr float kParticleDefaultGravityScale = 1.0f;
 // Lattice spacing of a group fill, as a share of the particle diameter.
 constexpr float kParticleLatticeStride = 0.75f;
+// The most lattice points one group fill may visit: a larger fill is refused.
+constexpr double kMaxParticleLatticePoints = 1 << 22;
 
 struct SParticleColour {
     uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -89,6 +91,9 @@ public:
     // Fills the shape on the lattice placed at the definition's position
     // and angle; the group, also when no lattice point fell inside.
     CPhysicsParticleGroup* CreateGroup(const SParticleGroupDef& def, const b2Shape& shape);
+    // How many lattice points a fill of the shape visits (an upper bound
+    // of the particles it makes).
+    double LatticePoints(const b2Shape& shape) const;
     // Moves b's particles into a, then b goes.
     void JoinGroups(CPhysicsParticleGroup* a, CPhysicsParticleGroup* b);
     // Destroys the group's particles and the group.

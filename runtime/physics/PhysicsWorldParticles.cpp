@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/physics/PhysicsObject.h"
@@ -174,6 +175,12 @@ int CPhysicsWorld::EndParticleGroup() {
         shape = &polygon;
     } else if (shape->GetType() == b2Shape::e_polygon && static_cast<const b2PolygonShape*>(shape)->m_count < 3) {
         return -1;  // a polygon given no points has no lattice
+    }
+    // A shape many times the particle spacing would fill memory and the frame.
+    if (m_particles.LatticePoints(*shape) > kMaxParticleLatticePoints) {
+        ZVError("A physics particle group of more than %d lattice points cannot be made",
+                int(kMaxParticleLatticePoints));
+        return -1;
     }
     CPhysicsParticleGroup* group = m_particles.CreateGroup(m_groupDef, *shape);
     const int slot = GetFreeParticleGroupSlot();

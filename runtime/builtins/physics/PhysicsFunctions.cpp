@@ -284,7 +284,7 @@ void F_PhysicsTestOverlap(RValue& result, CInstance* self, CInstance* other, int
     for (ZVObjectBase* o = *it; o; it.Next(), o = *it) {
         if (o->m_kind != OBJECT_KIND_INSTANCE) continue;
         const CInstance* inst = static_cast<const CInstance*>(o);
-        if (Skipped(inst) || inst == self) continue;
+        if (Skipped(inst)) continue;
         if (w->TestOverlap(self, inst, x * scale, y * scale, angle * kDegreesToRadians)) {
             SetNumber(result, 1);
             return;

@@ -191,6 +191,16 @@ TEST_F(Particles, AGroupWithoutAShapeOrPointsIsRefused) {
     EXPECT_TRUE(world->ParticleGroupTable().empty());
 }
 
+TEST_F(Particles, AFillOfTooManyLatticePointsIsRefused) {
+    Store().m_radius = 1e-5f;
+    Begin();
+    world->ParticleGroupCircle(1e5f);
+    int id = 0;
+    EXPECT_FALSE(ErrorOf([&] { id = world->EndParticleGroup(); }).empty());
+    EXPECT_EQ(Store().Count(), 0);
+    EXPECT_TRUE(world->ParticleGroupTable().empty());
+}
+
 TEST_F(Particles, GroupIdsAreReusedLowestFirstAndTheTableGrowsByHalf) {
     EXPECT_EQ(NextParticleGroupTableSize(0), 1);
     EXPECT_EQ(NextParticleGroupTableSize(2), 4);

@@ -15,8 +15,11 @@
 #include "runtime/data/containers/DsTables.h"
 #include "runtime/physics/PhysicsJoint.h"
 #include "runtime/run/startup/Modules.h"
+#include "runtime/sprites/Sprite.h"
+#include "runtime/sprites/SpriteTable.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/runtime/physics/PhysicsTestWorld.h"
+#include "tests/runtime/sprites/SpriteFixture.h"
 
 namespace {
 
@@ -429,6 +432,38 @@ TEST_F(PhysicsBuiltins, PolygonRegionsComeFromAListAndAnUnpairedValueIsIgnored) 
     }
     EXPECT_EQ(Number("physics_particle_delete_region_poly", {Num(id)}), 2);
     DestroyDsList(id);
+}
+
+TEST_F(PhysicsBuiltins, DrawingWithMaskAndCategoryZeroDrawsExactlyTheParticlesOfNoFlags) {
+    Room();
+    MakeWorld(0.05f, 60);
+    const bool savedCull = CSprite::ms_ignoreCull;
+    CSprite::ms_ignoreCull = true;
+    const std::vector<gamedata::TexturePageEntry> pages = {{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0}};
+    SpriteFile sprites(pages, {BitmapRecord("spr_drop", 8, 8, 1)});
+    sprites.Load();
+    for (const auto& [flags, x] : {std::pair{0, 20}, {4, 40}, {0, 60}})
+        Call("physics_particle_create", {Num(flags), Num(x), Num(x), Num(0), Num(0), Num(0xFFFFFF), Num(1), Num(0)});
+    {
+        DrawRecorder recorder;
+        Call("physics_particle_draw", {Num(0), Num(0), Num(0), Num(0)});
+        const auto& d = recorder.draws();
+        ASSERT_EQ(d.size(), 2u);
+        EXPECT_NEAR(d[0].a[2], 20, 1e-3);
+        EXPECT_NEAR(d[1].a[2], 60, 1e-3);
+    }
+    {
+        // A sprite that does not exist draws nothing and raises nothing.
+        DrawRecorder recorder;
+        Call("physics_particle_draw", {Num(0), Num(0), Num(9), Num(0)});
+        Call("physics_particle_draw_ext", {Num(4), Num(0), Num(9), Num(0), Num(1), Num(1), Num(0), Num(0), Num(1)});
+        EXPECT_TRUE(recorder.draws().empty());
+        // The mask takes in the particle of flag 4 too.
+        Call("physics_particle_draw_ext", {Num(4), Num(0), Num(0), Num(0), Num(2), Num(2), Num(0), Num(0), Num(1)});
+        EXPECT_EQ(recorder.draws().size(), 3u);
+    }
+    Sprite_Init();
+    CSprite::ms_ignoreCull = savedCull;
 }
 
 }  // namespace
