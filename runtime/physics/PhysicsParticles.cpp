@@ -28,11 +28,13 @@ void CPhysicsParticleStore::Destroy(int index) {
     m_flags[size_t(index)] |= kParticleZombie;
 }
 
-int CPhysicsParticleStore::DestroyInShape(const b2Shape& shape, const b2Transform& xf) {
+int CPhysicsParticleStore::DestroyInShape(const ParticleShapes& shapes, const b2Transform& xf) {
     int count = 0;
     for (int i = 0; i < Count(); ++i) {
         if (!Live(m_flags[size_t(i)])) continue;
-        if (!shape.TestPoint(xf, m_positions[size_t(i)])) continue;
+        bool inside = false;
+        for (const b2Shape* shape : shapes) inside = inside || shape->TestPoint(xf, m_positions[size_t(i)]);
+        if (!inside) continue;
         m_flags[size_t(i)] |= kParticleZombie;
         ++count;
     }
@@ -41,36 +43,51 @@ int CPhysicsParticleStore::DestroyInShape(const b2Shape& shape, const b2Transfor
 
 namespace {
 
-// The lattice points over one child's bounding box, in rows and columns.
+const b2Transform kIdentity(b2Vec2(0, 0), b2Rot(0));
+
+// The lattice points over the pieces' common bounding box, in rows and columns.
 struct SLattice {
     float x0 = 0, y0 = 0;
     int64_t columns = 0, rows = 0;
 };
 
-SLattice LatticeOf(const b2Shape& shape, int child, float stride) {
-    b2AABB box;
-    shape.ComputeAABB(&box, b2Transform(b2Vec2(0, 0), b2Rot(0)), child);
+SLattice LatticeOf(const ParticleShapes& shapes, float stride) {
     SLattice l;
-    l.x0 = std::floor(box.lowerBound.x / stride) * stride;
-    l.y0 = std::floor(box.lowerBound.y / stride) * stride;
-    const double w = std::ceil((double(box.upperBound.x) - l.x0) / stride);
-    const double h = std::ceil((double(box.upperBound.y) - l.y0) / stride);
+    bool any = false;
+    b2AABB all;
+    for (const b2Shape* shape : shapes)
+        for (int child = 0; child < shape->GetChildCount(); ++child) {
+            b2AABB box;
+            shape->ComputeAABB(&box, kIdentity, child);
+            if (any)
+                all.Combine(box);
+            else
+                all = box;
+            any = true;
+        }
+    if (!any) return l;
+    l.x0 = std::floor(all.lowerBound.x / stride) * stride;
+    l.y0 = std::floor(all.lowerBound.y / stride) * stride;
+    const double w = std::ceil((double(all.upperBound.x) - l.x0) / stride);
+    const double h = std::ceil((double(all.upperBound.y) - l.y0) / stride);
     l.columns = std::isfinite(w) && w > 0 ? int64_t(std::min(w, 1e12)) : 0;
     l.rows = std::isfinite(h) && h > 0 ? int64_t(std::min(h, 1e12)) : 0;
     return l;
 }
 
+bool InsideAny(const ParticleShapes& shapes, const b2Transform& xf, const b2Vec2& p) {
+    for (const b2Shape* shape : shapes)
+        if (shape->TestPoint(xf, p)) return true;
+    return false;
+}
+
 }  // namespace
 
-double CPhysicsParticleStore::LatticePoints(const b2Shape& shape) const {
+double CPhysicsParticleStore::LatticePoints(const ParticleShapes& shapes) const {
     const float stride = kParticleLatticeStride * 2 * m_radius;
     if (!(stride > 0)) return 0;
-    double points = 0;
-    for (int child = 0; child < shape.GetChildCount(); ++child) {
-        const SLattice l = LatticeOf(shape, child, stride);
-        points += double(l.columns) * double(l.rows);
-    }
-    return points;
+    const SLattice l = LatticeOf(shapes, stride);
+    return double(l.columns) * double(l.rows);
 }
 
 float CPhysicsParticleStore::ParticleMass() const {
@@ -78,7 +95,7 @@ float CPhysicsParticleStore::ParticleMass() const {
     return m_density * stride * stride;
 }
 
-CPhysicsParticleGroup* CPhysicsParticleStore::CreateGroup(const SParticleGroupDef& def, const b2Shape& shape) {
+CPhysicsParticleGroup* CPhysicsParticleStore::CreateGroup(const SParticleGroupDef& def, const ParticleShapes& shapes) {
     auto owned = std::make_unique<CPhysicsParticleGroup>();
     CPhysicsParticleGroup* group = owned.get();
     group->m_groupFlags = def.groupFlags;
@@ -90,28 +107,25 @@ CPhysicsParticleGroup* CPhysicsParticleStore::CreateGroup(const SParticleGroupDe
 
     const float stride = kParticleLatticeStride * 2 * m_radius;
     if (!(stride > 0)) return group;
-    const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
     const b2Transform placed(def.position, b2Rot(def.angle));
-    for (int child = 0; child < shape.GetChildCount(); ++child) {
-        const SLattice lattice = LatticeOf(shape, child, stride);
-        // Counted, not stepped by adding: far from the origin a small stride
-        // added to a coordinate can leave it where it was.
-        for (int64_t iy = 0; iy < lattice.rows; ++iy)
-            for (int64_t ix = 0; ix < lattice.columns; ++ix) {
-                const b2Vec2 local(lattice.x0 + float(ix) * stride, lattice.y0 + float(iy) * stride);
-                if (!shape.TestPoint(identity, local)) continue;
-                SParticleDef p;
-                p.flags = def.flags;
-                p.position = b2Mul(placed, local);
-                // A spinning group moves each particle around the group's place.
-                const b2Vec2 arm = p.position - def.position;
-                p.velocity = def.linearVelocity + b2Cross(def.angularVelocity, arm);
-                p.colour = def.colour;
-                p.userData = def.userData;
-                p.group = group;
-                if (Create(p) < 0) return group;
-            }
-    }
+    const SLattice lattice = LatticeOf(shapes, stride);
+    // Counted, not stepped by adding: far from the origin a small stride
+    // added to a coordinate can leave it where it was.
+    for (int64_t iy = 0; iy < lattice.rows; ++iy)
+        for (int64_t ix = 0; ix < lattice.columns; ++ix) {
+            const b2Vec2 local(lattice.x0 + float(ix) * stride, lattice.y0 + float(iy) * stride);
+            if (!InsideAny(shapes, kIdentity, local)) continue;
+            SParticleDef p;
+            p.flags = def.flags;
+            p.position = b2Mul(placed, local);
+            // A spinning group moves each particle around the group's place.
+            const b2Vec2 arm = p.position - def.position;
+            p.velocity = def.linearVelocity + b2Cross(def.angularVelocity, arm);
+            p.colour = def.colour;
+            p.userData = def.userData;
+            p.group = group;
+            if (Create(p) < 0) return group;
+        }
     return group;
 }
 

@@ -36,6 +36,10 @@ struct SParticleColour {
 
 class CPhysicsParticleGroup;
 
+// The pieces one region or group shape is made of: the library's polygons
+// hold at most 8 points, so a larger polygon comes as a fan of them.
+using ParticleShapes = std::vector<const b2Shape*>;
+
 // What one new particle is made of.
 struct SParticleDef {
     uint32_t flags = 0;
@@ -86,14 +90,15 @@ public:
     int Create(const SParticleDef& def);
     // Marks the particle destroyed; its index holds until the next Step.
     void Destroy(int index);
-    // Destroys every live particle inside the shape placed at xf; the count.
-    int DestroyInShape(const b2Shape& shape, const b2Transform& xf);
-    // Fills the shape on the lattice placed at the definition's position
-    // and angle; the group, also when no lattice point fell inside.
-    CPhysicsParticleGroup* CreateGroup(const SParticleGroupDef& def, const b2Shape& shape);
-    // How many lattice points a fill of the shape visits (an upper bound
+    // Destroys every live particle inside any of the shapes placed at xf; the count.
+    int DestroyInShape(const ParticleShapes& shapes, const b2Transform& xf);
+    // Fills the shapes on one lattice placed at the definition's position
+    // and angle (a point inside several makes one particle); the group,
+    // also when no lattice point fell inside.
+    CPhysicsParticleGroup* CreateGroup(const SParticleGroupDef& def, const ParticleShapes& shapes);
+    // How many lattice points a fill of the shapes visits (an upper bound
     // of the particles it makes).
-    double LatticePoints(const b2Shape& shape) const;
+    double LatticePoints(const ParticleShapes& shapes) const;
     // Moves b's particles into a, then b goes.
     void JoinGroups(CPhysicsParticleGroup* a, CPhysicsParticleGroup* b);
     // Destroys the group's particles and the group.

@@ -44,20 +44,63 @@ void WriteNumber(IBuffer* buffer, eBuffer_Type type, double value) {
     buffer->Write(type, &v);
 }
 
-// A convex polygon of the points (metres); false when the library would
-// refuse them (fewer than 3, or all on a line).
-bool MakePolygon(const std::vector<b2Vec2>& points, b2PolygonShape* polygon) {
-    if (points.size() < 3) return false;
-    std::vector<b2Vec2> hull;
-    // The library takes at most its own maximum; a larger outline keeps its hull.
-    const int n = std::min<int>(int(points.size()), b2_maxPolygonVertices);
-    hull.assign(points.begin(), points.begin() + n);
-    // Collinear or repeated points leave no area, which the library refuses.
+// The convex hull of the points, without repeated or collinear points
+// (Andrew's monotone chain), anticlockwise.
+std::vector<b2Vec2> ConvexHull(std::vector<b2Vec2> points) {
+    std::sort(points.begin(), points.end(),
+              [](const b2Vec2& a, const b2Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<b2Vec2> hull(points.size() * 2);
+    size_t k = 0;
+    const auto turn = [](const b2Vec2& o, const b2Vec2& a, const b2Vec2& b) { return b2Cross(a - o, b - o); };
+    for (const b2Vec2& p : points) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], p) <= 0) --k;
+        hull[k++] = p;
+    }
+    for (size_t i = points.size(), lower = k + 1; i-- > 1;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i - 1]) <= 0) --k;
+        hull[k++] = points[i - 1];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+    // Points closer than the library's tolerance are one point to it.
+    std::vector<b2Vec2> welded;
+    for (const b2Vec2& p : hull)
+        if (welded.empty() || b2DistanceSquared(p, welded.back()) > b2_linearSlop * b2_linearSlop) welded.push_back(p);
+    while (welded.size() > 1 && b2DistanceSquared(welded.front(), welded.back()) <= b2_linearSlop * b2_linearSlop)
+        welded.pop_back();
+    return welded;
+}
+
+float TwiceArea(const std::vector<b2Vec2>& polygon) {
     float area = 0;
-    for (size_t i = 0; i < hull.size(); ++i) area += b2Cross(hull[i], hull[(i + 1) % hull.size()]);
-    if (!(std::fabs(area) > b2_linearSlop * b2_linearSlop)) return false;
-    polygon->Set(hull.data(), int32(hull.size()));
-    return polygon->m_count >= 3;
+    for (size_t i = 0; i < polygon.size(); ++i) area += b2Cross(polygon[i], polygon[(i + 1) % polygon.size()]);
+    return std::fabs(area);
+}
+
+// The convex outline of the points (metres) as library polygons: one, or a
+// fan of them around the first hull point when the outline has more points
+// than a library polygon holds. False when the points enclose nothing
+// (the library aborts on such a polygon).
+bool MakePolygonPieces(const std::vector<b2Vec2>& points, std::vector<b2PolygonShape>* pieces) {
+    pieces->clear();
+    const std::vector<b2Vec2> hull = ConvexHull(points);
+    const float minArea = b2_linearSlop * b2_linearSlop;
+    if (hull.size() < 3 || !(TwiceArea(hull) > minArea)) return false;
+    const size_t perPiece = size_t(b2_maxPolygonVertices) - 1;  // the shared first point aside
+    for (size_t first = 1; first + 1 < hull.size(); first += perPiece - 1) {
+        std::vector<b2Vec2> piece = {hull[0]};
+        for (size_t i = first; i < hull.size() && i < first + perPiece; ++i) piece.push_back(hull[i]);
+        if (piece.size() < 3 || !(TwiceArea(piece) > minArea)) continue;
+        b2PolygonShape polygon;
+        polygon.Set(piece.data(), int32(piece.size()));
+        pieces->push_back(polygon);
+    }
+    return !pieces->empty();
+}
+
+ParticleShapes ShapesOf(const std::vector<b2PolygonShape>& pieces) {
+    ParticleShapes shapes;
+    for (const b2PolygonShape& p : pieces) shapes.push_back(&p);
+    return shapes;
 }
 
 }  // namespace
@@ -81,7 +124,7 @@ int CPhysicsWorld::DeleteParticleCircleRegion(float x, float y, float radius) {
     b2CircleShape circle;
     circle.m_radius = std::fabs(radius) * m_pixelToMetreScale;
     const b2Transform at(b2Vec2(x * m_pixelToMetreScale, y * m_pixelToMetreScale), b2Rot(0));
-    return m_particles.DestroyInShape(circle, at);
+    return m_particles.DestroyInShape({&circle}, at);
 }
 
 int CPhysicsWorld::DeleteParticleBoxRegion(float x, float y, float halfWidth, float halfHeight) {
@@ -90,16 +133,16 @@ int CPhysicsWorld::DeleteParticleBoxRegion(float x, float y, float halfWidth, fl
     b2PolygonShape box;
     box.SetAsBox(hw, hh);
     const b2Transform at(b2Vec2(x * m_pixelToMetreScale, y * m_pixelToMetreScale), b2Rot(0));
-    return m_particles.DestroyInShape(box, at);
+    return m_particles.DestroyInShape({&box}, at);
 }
 
 int CPhysicsWorld::DeleteParticlePolyRegion(const float* xy, int n) {
     std::vector<b2Vec2> points;
     for (int i = 0; i < std::min(n, kMaxParticlePolygonPoints); ++i)
         points.emplace_back(xy[2 * i] * m_pixelToMetreScale, xy[2 * i + 1] * m_pixelToMetreScale);
-    b2PolygonShape polygon;
-    if (!MakePolygon(points, &polygon)) return 0;
-    return m_particles.DestroyInShape(polygon, b2Transform(b2Vec2(0, 0), b2Rot(0)));
+    std::vector<b2PolygonShape> pieces;
+    if (!MakePolygonPieces(points, &pieces)) return 0;
+    return m_particles.DestroyInShape(ShapesOf(pieces), b2Transform(b2Vec2(0, 0), b2Rot(0)));
 }
 
 void CPhysicsWorld::SetParticleFlags(int index, uint32_t flags) {
@@ -167,22 +210,23 @@ int CPhysicsWorld::GetFreeParticleGroupSlot() {
 
 int CPhysicsWorld::EndParticleGroup() {
     if (!m_pGroupShape) return -1;
-    const b2Shape* shape = m_pGroupShape.get();
-    b2PolygonShape polygon;
-    if (shape->GetType() == b2Shape::e_polygon && !m_groupPoints.empty()) {
+    ParticleShapes shapes = {m_pGroupShape.get()};
+    std::vector<b2PolygonShape> pieces;
+    if (m_pGroupShape->GetType() == b2Shape::e_polygon && !m_groupPoints.empty()) {
         // A polygon made from points: too few to enclose anything is no shape.
-        if (!MakePolygon(m_groupPoints, &polygon)) return -1;
-        shape = &polygon;
-    } else if (shape->GetType() == b2Shape::e_polygon && static_cast<const b2PolygonShape*>(shape)->m_count < 3) {
+        if (!MakePolygonPieces(m_groupPoints, &pieces)) return -1;
+        shapes = ShapesOf(pieces);
+    } else if (m_pGroupShape->GetType() == b2Shape::e_polygon &&
+               static_cast<const b2PolygonShape*>(m_pGroupShape.get())->m_count < 3) {
         return -1;  // a polygon given no points has no lattice
     }
     // A shape many times the particle spacing would fill memory and the frame.
-    if (m_particles.LatticePoints(*shape) > kMaxParticleLatticePoints) {
+    if (m_particles.LatticePoints(shapes) > kMaxParticleLatticePoints) {
         ZVError("A physics particle group of more than %d lattice points cannot be made",
                 int(kMaxParticleLatticePoints));
         return -1;
     }
-    CPhysicsParticleGroup* group = m_particles.CreateGroup(m_groupDef, *shape);
+    CPhysicsParticleGroup* group = m_particles.CreateGroup(m_groupDef, shapes);
     const int slot = GetFreeParticleGroupSlot();
     m_groupTable[size_t(slot)] = group;
     return slot;

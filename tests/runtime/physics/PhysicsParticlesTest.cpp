@@ -98,6 +98,15 @@ TEST_F(Particles, RegionsDestroyTheParticlesInsideAndCountThem) {
     EXPECT_EQ(world->DeleteParticlePolyRegion(triangle, 2), 0);  // two points enclose nothing
     EXPECT_EQ(world->DeleteParticleBoxRegion(90, 0, 0, 5), 0);   // nor does a flat box
     EXPECT_EQ(Store().Count(), 10);
+    // A region of more points than a library polygon holds keeps them all.
+    for (int y = -30; y <= 30; y += 10) Particle(200, float(y));
+    std::vector<float> ring;
+    for (int i = 0; i < 12; ++i) {
+        const float a = float(i) * 2 * PHYSICS_PI / 12;
+        ring.push_back(200 + 35 * std::cos(a));
+        ring.push_back(35 * std::sin(a));
+    }
+    EXPECT_EQ(world->DeleteParticlePolyRegion(ring.data(), 12), 7);
 }
 
 TEST_F(Particles, CategoryFlagsSetTheParticlesOfTheCategoryOrOfAllForZero) {
@@ -173,8 +182,15 @@ TEST_F(Particles, APolygonGroupTakesAtMost32Points) {
     }
     world->ParticleGroupAddPoint(400, 400);  // the 33rd: ignored
     ASSERT_GE(world->EndParticleGroup(), 0);
-    for (const b2Vec2& p : Store().m_positions)
-        EXPECT_LE(b2Distance(p, b2Vec2(5, 5)), 20 * world->m_pixelToMetreScale + 1e-4f);
+    const float s = world->m_pixelToMetreScale;
+    float left = 0, right = 0, top = 0, bottom = 0;
+    for (const b2Vec2& p : Store().m_positions) {
+        EXPECT_LE(b2Distance(p, b2Vec2(5, 5)), 20 * s + 1e-4f);
+        left = std::min(left, p.x - 5), right = std::max(right, p.x - 5);
+        top = std::min(top, p.y - 5), bottom = std::max(bottom, p.y - 5);
+    }
+    // All 32 points count (more than a library polygon holds): the whole disc is filled.
+    for (float reach : {-left, right, -top, bottom}) EXPECT_GT(reach, 15 * s);
 }
 
 TEST_F(Particles, AGroupWithoutAShapeOrPointsIsRefused) {
