@@ -13,6 +13,7 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/data/containers/DsList.h"
 #include "runtime/data/containers/DsTables.h"
+#include "runtime/graphics/VertexBatch.h"
 #include "runtime/physics/PhysicsJoint.h"
 #include "runtime/run/startup/Modules.h"
 #include "runtime/sprites/Sprite.h"
@@ -20,6 +21,7 @@
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/runtime/physics/PhysicsTestWorld.h"
 #include "tests/runtime/sprites/SpriteFixture.h"
+#include "tests/support/RecordingGraphicsDevice.h"
 
 namespace {
 
@@ -175,7 +177,7 @@ TEST_F(PhysicsBuiltins, WorldSettingsNeedARoomThenAWorld) {
 // ---- fixtures and bodies ----
 
 TEST_F(PhysicsBuiltins, BindingToAnObjectBindsEachInstanceAndAnswersTheLastIndex) {
-    LoadObjects({Obj("Crate")});
+    LoadObjects({Obj("Crate"), Obj("Nothing")});
     Room();
     EXPECT_EQ(Error("physics_fixture_bind", {Num(99), Num(0)}), "The physics fixture does not exist");
     const int f = int(Number("physics_fixture_create", {}));
@@ -193,7 +195,6 @@ TEST_F(PhysicsBuiltins, BindingToAnObjectBindsEachInstanceAndAnswersTheLastIndex
     // A second binding to one instance adds a fixture under the next index.
     EXPECT_EQ(Number("physics_fixture_bind_ext", {Num(f), Num(inst[1]->i_id), Num(4), Num(0)}, inst[0]), 1);
     // No instance bound: -1.
-    LoadObjects({Obj("Crate"), Obj("Nothing")});
     EXPECT_EQ(Number("physics_fixture_bind", {Num(f), Num(1)}, inst[0]), -1);
 }
 
@@ -464,6 +465,29 @@ TEST_F(PhysicsBuiltins, DrawingWithMaskAndCategoryZeroDrawsExactlyTheParticlesOf
     }
     Sprite_Init();
     CSprite::ms_ignoreCull = savedCull;
+}
+
+TEST_F(PhysicsBuiltins, DrawDebugOfSelfLeavesOutEdgesAndNeedsTheWorld) {
+    LoadObjects({Obj("Crate")});
+    Room();
+    CInstance* a = Make(0, 10, 10);
+    EXPECT_EQ(Error("physics_draw_debug", {}, a), "The current room does not have a physics world representation");
+    MakeWorld(0.1f, 60);
+    ResetGraphicsForTest();
+    RecordingGraphicsDevice device;
+    Call("physics_draw_debug", {}, a);  // no body: nothing
+    const int edge = Fixture({Num(0), Num(0), Num(20), Num(0)}, "physics_fixture_set_edge_shape");
+    Call("physics_fixture_bind", {Num(edge), Num(-1)}, a);
+    ASSERT_NE(BodyOf(a), nullptr);
+    Call("physics_draw_debug", {}, a);
+    Graphics::Flush();
+    EXPECT_TRUE(device.Draws().empty());
+    const int circle = Fixture({Num(5)}, "physics_fixture_set_circle_shape");
+    Call("physics_fixture_bind", {Num(circle), Num(-1)}, a);
+    Call("physics_draw_debug", {}, a);
+    Graphics::Flush();
+    EXPECT_EQ(device.Draws().size(), 1u);  // the circle's outline alone
+    ResetGraphicsForTest();
 }
 
 }  // namespace
