@@ -1,6 +1,8 @@
 // One frame of a physics world (the step, the write-back and the contact
 // dispatch) with 100, 500 and 1,000 dynamic circles piled in a box, update
 // speed 60 at 60 frames per second. The pile settles for two seconds first.
+// And the same frame with 100 circles and 5,000 of the world's particles
+// poured into the box above them.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -72,5 +74,18 @@ void WorldUpdate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(WorldUpdate)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void WorldUpdateWithParticles(benchmark::State& state) {
+    constexpr int kBodies = 100;
+    Pile pile(kBodies);
+    const int particles = static_cast<int>(state.range(0));
+    pile.world->Particles().m_radius = 0.2f;
+    // Rows of 90 across the box, above the pile.
+    for (int i = 0; i < particles; ++i)
+        pile.world->CreateParticle(0, 10 + 4 * float(i % 90), 3000 - 4 * float(i / 90), 0, 0, 0xFFFFFF, 1, 0);
+    for (auto _ : state) pile.world->Update(60, false);
+    state.SetItemsProcessed(state.iterations() * particles);
+}
+BENCHMARK(WorldUpdateWithParticles)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "runtime/builtins/layers/FlexPanelFunctions.h"
 #include "runtime/builtins/layers/LayerFunctions.h"
 #include "runtime/builtins/particles/ParticleFunctions.h"
+#include "runtime/builtins/physics/PhysicsFunctions.h"
 #include "runtime/builtins/platform/ExtensionEntries.h"
 #include "runtime/builtins/platform/GamepadFunctions.h"
 #include "runtime/builtins/platform/HttpFunctions.h"
@@ -278,7 +279,7 @@ const KestovaModule kModules[] = {
     {.name = "TimeFunctions", .functions = InitTimeFunctions},
     {.name = "DataStructureFunctions", .link = DataStructureFunctions_Link, .functions = InitDataStructuresFunctions},
     {.name = "SoundFunctions", .functions = InitSoundFunctions},
-    {.name = "PhysicsFunctions"},
+    {.name = "PhysicsFunctions", .functions = InitPhysicsFunctions},
     {.name = "GamepadFunctions", .functions = InitGamepadFunctions},
     {.name = "BufferFunctions",
      .link = BufferFunctions_Link,

@@ -93,6 +93,12 @@ public:
     // given world scale) on the body's fixtures, within maxFraction.
     SPhysicsRayHit Raycast(float x1, float y1, float x2, float y2, float maxFraction, float scale) const;
 
+    // Debug drawing in the current draw colour, k = 1 / the world's scale:
+    // the circle and polygon fixtures, then the joints on the body.
+    void DebugRender(float k) const;
+    void DebugRenderShapes(float k) const;
+    void DebugRenderJoints(float k) const;
+
     b2Body* m_pBody;
     // The world that made the body (null once it is gone).
     CPhysicsWorld* m_pOwner;

@@ -8,6 +8,7 @@
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/physics/PhysicsDebugRender.h"
 #include "runtime/physics/PhysicsJoint.h"
 #include "runtime/physics/PhysicsObject.h"
 #include "runtime/world/Dispatch.h"
@@ -82,11 +83,16 @@ void CPhysicsWorld::Init() {
     m_pWorld->SetContactFilter(m_pFilter.get());
     m_pWorld->SetDestructionListener(m_pDestruction.get());
     for (CollisionCategory& c : m_categories) c = CollisionCategory{};
+    m_groupDef = SParticleGroupDef{};
+    m_groupTable.clear();
+    m_pDebugRender = std::make_unique<CPhysicsDebugRender>(this);
+    m_pWorld->SetDebugDraw(m_pDebugRender.get());
 }
 
 CPhysicsWorld::~CPhysicsWorld() {
     m_pWorld->SetContactListener(nullptr);
     m_pWorld->SetDestructionListener(nullptr);
+    m_pWorld->SetDebugDraw(nullptr);
     CPhysicsJointFactory::ForgetWorld(this);
     for (CPhysicsObject* object : m_objects) {
         object->m_pOwner = nullptr;
@@ -146,7 +152,10 @@ void CPhysicsWorld::SetGravity(float x, float y) {
 
 // ---- the frame --------------------------------------------------------------
 
-void CPhysicsWorld::StepWorld(float timeStep) { m_pWorld->Step(timeStep, m_iterations, m_iterations); }
+void CPhysicsWorld::StepWorld(float timeStep) {
+    m_pWorld->Step(timeStep, m_iterations, m_iterations);
+    m_particles.Step(*m_pWorld, timeStep);
+}
 
 void CPhysicsWorld::Update(int framesPerSecond, bool updatePaths) {
     if (framesPerSecond <= 0) return;

@@ -18,11 +18,14 @@
 #include <vector>
 
 #include "runtime/physics/PhysicsContacts.h"
+#include "runtime/physics/PhysicsParticles.h"
 
 class CInstance;
 class CPhysicsFixture;
 class CPhysicsJoint;
 class CPhysicsObject;
+class CPhysicsDebugRender;
+class IBuffer;
 
 // One slot of the world's collision category table.
 struct CollisionCategory {
@@ -119,6 +122,63 @@ public:
     bool DeleteJoint(int id);
     void DestroyJoints();
 
+    // ---- debug drawing ----
+    // Draws the world through the library's debug drawing; the engine flag
+    // bits select what (kDebugDraw*), other bits nothing.
+    void DebugRender(uint32_t flags);
+    CPhysicsDebugRender* DebugDrawer() const { return m_pDebugRender.get(); }
+
+    // ---- particles (positions and lengths in pixels, angles in degrees) ----
+    int CreateParticle(uint32_t flags, float x, float y, float vx, float vy, uint32_t colour, float alpha,
+                       int32_t category);
+    void DeleteParticle(int index);
+    int DeleteParticleCircleRegion(float x, float y, float radius);
+    int DeleteParticleBoxRegion(float x, float y, float halfWidth, float halfHeight);
+    // The first min(n, 32) of the n points (x, y pairs) in `xy`.
+    int DeleteParticlePolyRegion(const float* xy, int n);
+    void SetParticleFlags(int index, uint32_t flags);
+    // Category 0: every particle.
+    void SetParticleCategoryFlags(int32_t category, uint32_t flags);
+    void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx, float vy,
+                            float angularVelocity, uint32_t colour, float alpha, float strength, int32_t category);
+    void ParticleGroupCircle(float radius);
+    void ParticleGroupBox(float halfWidth, float halfHeight);
+    void ParticleGroupPoly();
+    void ParticleGroupAddPoint(float x, float y);
+    // The new group's id, or -1 when the current shape is missing or empty.
+    int EndParticleGroup();
+    int GetFreeParticleGroupSlot();
+    CPhysicsParticleGroup* GetParticleGroup(int id) const;
+    void JoinParticleGroups(int a, int b);
+    void DeleteParticleGroup(int id);
+    void SetParticleGroupFlags(int id, uint32_t flags);
+    uint32_t GetParticleGroupFlags(int id) const;
+    int GetParticleGroupCount(int id) const;
+    float GetParticleGroupMass(int id) const;
+    float GetParticleGroupInertia(int id) const;
+    float GetParticleGroupCentreX(int id) const;
+    float GetParticleGroupCentreY(int id) const;
+    float GetParticleGroupVelocityX(int id) const;
+    float GetParticleGroupVelocityY(int id) const;
+    float GetParticleGroupOmega(int id) const;
+    float GetParticleGroupX(int id) const;
+    float GetParticleGroupY(int id) const;
+    float GetParticleGroupAngle(int id) const;
+    // Writes records of particles [first, end) at the buffer's position and
+    // seeks back; nothing for a range outside the particles.
+    void GetParticleData(IBuffer* buffer, uint32_t flags, int first, int end);
+    void GetParticleData(IBuffer* buffer, uint32_t flags) { GetParticleData(buffer, flags, 0, Particles().Count()); }
+    void GetParticleDataParticle(int index, IBuffer* buffer, uint32_t flags);
+    void GetParticleDataGroup(int id, IBuffer* buffer, uint32_t flags);
+    void DrawParticles(uint32_t typeMask, int32_t category, int sprite, int frame);
+    void DrawParticlesExt(uint32_t typeMask, int32_t category, int sprite, int frame, float xscale, float yscale,
+                          float angleRadians, uint32_t colour, float alpha);
+    // Whether a particle is drawn for a type mask and category.
+    bool ParticleMatches(int index, uint32_t typeMask, int32_t category) const;
+    CPhysicsParticleStore& Particles() { return m_particles; }
+    const CPhysicsParticleStore& Particles() const { return m_particles; }
+    const std::vector<CPhysicsParticleGroup*>& ParticleGroupTable() const { return m_groupTable; }
+
     // The library world.
     b2World* World() const { return m_pWorld.get(); }
 
@@ -144,4 +204,15 @@ private:
     CollisionCategory m_categories[kCollisionCategories];
     // The physics objects whose bodies this world made.
     std::vector<CPhysicsObject*> m_objects;
+    std::unique_ptr<CPhysicsDebugRender> m_pDebugRender;
+    CPhysicsParticleStore m_particles;
+    // The group being described, and the shape the next group is made from.
+    SParticleGroupDef m_groupDef;
+    std::unique_ptr<b2Shape> m_pGroupShape;
+    std::vector<b2Vec2> m_groupPoints;
+    // Groups by id; a slot is empty after a join or a deletion.
+    std::vector<CPhysicsParticleGroup*> m_groupTable;
 };
+
+// The group table's next size when it is full.
+constexpr int NextParticleGroupTableSize(int n) { return (3 * n + 3) / 2; }
