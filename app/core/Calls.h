@@ -155,7 +155,8 @@ class CInstance;
     TOVARIN_BUILTINS_PICKERS(X)     \
     TOVARIN_BUILTINS_TEXT_LINKS(X)  \
     TOVARIN_BUILTINS_MENU(X)        \
-    TOVARIN_BUILTINS_SYNC(X)
+    TOVARIN_BUILTINS_SYNC(X)        \
+    TOVARIN_BUILTINS_SERVER_REPLIES(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -288,6 +289,15 @@ class CInstance;
     X(ds_map_set)                \
     X(ds_map_exists)             \
     X(ds_map_delete)
+
+// The built-ins of the reply event's downloads, the login screen's
+// pictures, the student records and the teacher's download.
+#define TOVARIN_BUILTINS_SERVER_REPLIES(X) \
+    X(http_get_file)                       \
+    X(ds_list_find_index)                  \
+    X(buffer_set_surface)                  \
+    X(random_range)                        \
+    X(os_is_network_connected)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

@@ -149,6 +149,13 @@ class CInstance;
     X(sc_update_sync_time)         \
     X(sc_ical_save_to_cloud)
 
+// The download phase of a sign-in and its end, and the teacher's student
+// accounts.
+#define TOVARIN_SCRIPTS_SERVER_REPLIES(X) \
+    X(sc_download)                        \
+    X(sc_done_downloading)                \
+    X(sc_load_student_accounts_from_file)
+
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
@@ -160,7 +167,8 @@ class CInstance;
     TOVARIN_SCRIPTS_WINDOWS(X)        \
     TOVARIN_SCRIPTS_PICKERS(X)        \
     TOVARIN_SCRIPTS_TEXT_LINKS(X)     \
-    TOVARIN_SCRIPTS_SYNC(X)
+    TOVARIN_SCRIPTS_SYNC(X)           \
+    TOVARIN_SCRIPTS_SERVER_REPLIES(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
