@@ -297,6 +297,7 @@ class CInstance;
     X(ds_list_find_index)                  \
     X(buffer_set_surface)                  \
     X(random_range)                        \
+    X(directory_create)                    \
     X(os_is_network_connected)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;

@@ -189,11 +189,19 @@ void PlaceAccountFile(CInstance* controller, const std::string& result) {
     const std::string real = p.substr(folder.size());
     const double r = Number(RunScript(ktl_Script_sc_file_is_newer, controller, {Text(p), Text(real)}), 2);
     const bool localExists = Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(real)}));
-    if (r == 0 || !localExists || EndsWith(p, ".ics"))
-        RunScript(ktl_Script_sc_file_copy, controller, {Text(p), Text(real)});
-    else if (r == 1)
-        Call(g_Func_ds_list_add, {Global("files_outdated_on_server"), Text(real)});
-    RunScript(ktl_Script_sc_add_to_list_of_files, controller, {Text(real)});
+    // The download is moved into place (the same as copying it over and
+    // deleting it, without writing the file a second time), and the index
+    // is written once per file (a large account's index is rewritten whole
+    // each time): a move that was made indexed its file; one that failed
+    // leaves no entry for a file that is not there.
+    const bool place = r == 0 || !localExists || EndsWith(p, ".ics");
+    if (place) {
+        Call(g_Func_directory_create, {Text(real.substr(0, real.rfind(slash)))});
+        RunScript(ktl_Script_sc_file_rename, controller, {Text(p), Text(real)});
+    } else {
+        if (r == 1) Call(g_Func_ds_list_add, {Global("files_outdated_on_server"), Text(real)});
+        RunScript(ktl_Script_sc_add_to_list_of_files, controller, {Text(real)});
+    }
     const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(real)});
     if (Number(handle, -1) < 0)
         tovarin::sync::DebugMessage(controller, "Download failure");

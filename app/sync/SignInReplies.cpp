@@ -186,6 +186,8 @@ bool AnswerSignInReply(CInstance* controller, const std::string& reply, const ZV
     } else if (BeginsWith(reply, "LOGIN")) {
         AnswerSignIn(controller, reply, requestId);
     } else if (reply == "NO LOGIN") {
+        std::string name, password;
+        TakeSignInPost(controller, requestId, &name, &password);  // nothing more to sign in with
         ShowStatement(controller, kLoginTitle, kIncorrect);
         SetAlarm(controller, kFallbackAlarm, 0);
     } else if (reply == "SYNC:NO ACCOUNT") {

@@ -88,6 +88,8 @@ void RebuildFromDisk(CInstance* self, const std::string& teacher) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_download_dashboard) {
     (void)other, (void)argc, (void)args;
+    // Without a signed-in account there is no teacher to ask for.
+    if (Length(Global("accounts")) < 1) return result;
     const ZVRValue row = Element(Global("accounts"), 0);
     const std::string teacher = tovarin::sync::RequestText(Element(row, 3));
     if (Truthy(Call(g_Func_os_is_network_connected, {}, self))) {

@@ -26,7 +26,7 @@ struct Outcome {
     std::string updateFile, wizardText, userText, passwordText, accountRow0;
     bool showUpdateResult = false, wizard = false, pressed = false, userActive = false, passwordActive = false,
          createDisabled = true, insteadDisabled = true;
-    double mode = -1, alarm1 = -1, alarm9 = -1, loginAlarm1 = -1;
+    double mode = -1, alarm1 = -1, alarm9 = -1, loginAlarm1 = -1, calendars = -1, calendarsBefore = -2;
 };
 
 Outcome RunReply(const std::string& reply, const std::function<void()>& before = {}) {
@@ -36,6 +36,8 @@ Outcome RunReply(const std::string& reply, const std::function<void()>& before =
         const LoginScreen s = SetUpLogin("Kim@School.org", "pw2026", "held@school.org");
         tovarin::rt::SetGlobal("update_server_file", Text(""));
         tovarin::rt::SetAlarm(Controller(), 1, 30000);
+        Create(kObjectCalendar);  // a calendar record loaded before the sign-in
+        o.calendarsBefore = tovarin::rt::Number(tovarin::rt::Call(g_Func_instance_number, {Num(kObjectCalendar)}));
         if (before) before();
         BuiltinSpy debug("show_debug_message");
         Reply(reply);
@@ -58,6 +60,7 @@ Outcome RunReply(const std::string& reply, const std::function<void()>& before =
         o.alarm1 = tovarin::rt::Alarm(Controller(), 1);
         o.alarm9 = tovarin::rt::Alarm(Controller(), 9);
         o.loginAlarm1 = tovarin::rt::Alarm(tovarin::rt::InstanceOf(s.login), 1);
+        o.calendars = tovarin::rt::Number(tovarin::rt::Call(g_Func_instance_number, {Num(kObjectCalendar)}));
         const ZVRValue accounts = tovarin::rt::Global("accounts");
         if (tovarin::rt::Length(accounts) > 0) {
             const ZVRValue row = tovarin::rt::Element(accounts, 0);
@@ -79,6 +82,7 @@ void ExpectUntouched(const Outcome& o) {
     EXPECT_EQ(o.alarm9, -1);
     EXPECT_TRUE(o.createDisabled);
     EXPECT_EQ(o.accountRow0, "");
+    EXPECT_EQ(o.calendars, o.calendarsBefore);
 }
 
 TEST(ReplyDispatch, EachReplyReachesItsOwnHandling) {
@@ -93,6 +97,7 @@ TEST(ReplyDispatch, EachReplyReachesItsOwnHandling) {
              EXPECT_EQ(o.accountRow0, "kim@school.org(pw2026)");
              EXPECT_EQ(o.downloadPosts, Texts{signedIn});
              EXPECT_FALSE(o.wizard);
+             EXPECT_EQ(o.calendars, 0);
          }},
         {"LOGI",
          [](const Outcome& o) {
