@@ -11,6 +11,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
+#include "app/pickers/QuestionReplies.h"
 #include "app/sync/ServerReplies.h"
 #include "app/sync/SyncStamp.h"
 #include "app/sync/Uploads.h"
@@ -142,8 +143,11 @@ void AnswerStudentFiles(CInstance* controller, std::string list) {
         const size_t colon = list.find(':');
         if (colon != std::string::npos && colon < list.find(',')) {
             const std::string address = list.substr(0, colon);
-            acceptable =
-                SplitAddress(address, &name, &password) && tovarin::sync::AcceptableAccountName(controller, name);
+            // A student whose deletion waits for its answer is left as the
+            // answer leaves it (gone, or put back with its own record).
+            acceptable = SplitAddress(address, &name, &password) &&
+                         tovarin::sync::AcceptableAccountName(controller, name) &&
+                         !tovarin::pickers::StudentDeletionPending(controller, name);
             if (acceptable && !HasStudentRecord(name)) MakeStudentRecord(controller, name, password);
             list.erase(0, colon + 1);
         }

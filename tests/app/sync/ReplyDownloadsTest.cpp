@@ -10,6 +10,7 @@
 
 #include "app/core/Scripts.h"
 #include "app/core/ServiceDefaults.h"
+#include "app/pickers/QuestionReplies.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/sync/ReplyTestSupport.h"
@@ -315,6 +316,35 @@ TEST(ReplyLoginDownloads, SavedAccountsTakeNewerCopiesOnly) {
         EXPECT_EQ(area.Read(a + "account.info").find("Co") != std::string::npos, c.replaced);
         EXPECT_EQ(outdated, c.outdated ? (Texts{a + "account.info", a + "profile.img"}) : Texts{});
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace replytest;
+
+// A student whose deletion is waiting for its answer gets no new record
+// and no files from a students' list that still names it.
+TEST(ReplyStudentFiles, AStudentBeingDeletedIsLeftToTheDeletionsAnswer) {
+    SaveArea area;
+    Texts usernames, targets;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        const ZVRValue leaving = Create(kObjectStudent);
+        tovarin::rt::SetInstanceVariable(leaving, "username", Text("t@q.org#lu"));
+        tovarin::pickers::TrackStudentDeletion(Num(555), tovarin::rt::InstanceOf(leaving),
+                                               tovarin::rt::Array({Text("lu"), Num(0), leaving}), 0);
+        tovarin::rt::Call(g_Func_instance_destroy, {leaving});
+        Reply("DOWNLOAD_STUDENT_FILES:t@q.org#lu(c1):a.info,t@q.org#mo(c2):b.info,");
+        tovarin::rt::ForEachInstance(kObjectStudent, [&](const ZVRValue& s) {
+            usernames.push_back(TextOf(tovarin::rt::InstanceVariable(s, "username")));
+        });
+        for (const HarnessRequest& r : Requests("get_file")) targets.push_back(r.target);
+    });
+    EXPECT_EQ(usernames, Texts{"t@q.org#mo"});
+    EXPECT_EQ(targets, Texts{"downloads/t@q.org#mo/b.info"});
+    EXPECT_TRUE(area.Has("t@q.org#mo/noaccess.txt"));
+    EXPECT_FALSE(area.Has("t@q.org#lu/noaccess.txt"));
 }
 
 }  // namespace
