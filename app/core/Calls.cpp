@@ -8,6 +8,7 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/world/Instance.h"
+#include "runtime/world/WithIterator.h"
 
 #define TOVARIN_DEFINE_BUILTIN(name) CompiledFuncRef g_Func_##name = {#name, -1};
 TOVARIN_BUILTINS(TOVARIN_DEFINE_BUILTIN)
@@ -126,6 +127,22 @@ ZVRValue BuiltinVariable(const char* name, CInstance* self) {
     ZVObjectBase* target = self ? reinterpret_cast<ZVObjectBase*>(self) : g_pGlobal;
     Variable_GetBuiltIn_Direct(target, id, ARRAY_INDEX_NONE, &result);
     return result;
+}
+
+void ForEachWith(const ZVRValue& target, const std::function<void(CInstance*)>& body) {
+    // The visited instances are collected first, so the body may destroy them.
+    std::vector<CInstance*> visited;
+    SWithIterator it;
+    ZVObjectBase* self = nullptr;
+    ZVObjectBase* other = nullptr;
+    if (ZVKTL_NewWithIterator(&it, &self, &other, target) > 0) {
+        do {
+            if (self && self->m_kind == OBJECT_KIND_INSTANCE) visited.push_back(static_cast<CInstance*>(self));
+        } while (ZVKTL_WithIteratorNext(&it, &self, &other));
+    }
+    ZVKTL_DeleteWithIterator(&it, &self, &other);
+    for (CInstance* instance : visited)
+        if (instance->IsLive()) body(instance);
 }
 
 void SetInstanceVariable(const ZVRValue& instance, const char* name, const ZVRValue& value) {

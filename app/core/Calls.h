@@ -3,6 +3,7 @@
 // needs (texts, arrays, globals by name, instance variables).
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -156,6 +157,8 @@ class CInstance;
     TOVARIN_BUILTINS_TEXT_LINKS(X)  \
     TOVARIN_BUILTINS_MENU(X)        \
     TOVARIN_BUILTINS_SYNC(X)        \
+    TOVARIN_BUILTINS_SCROLLING(X)   \
+    TOVARIN_BUILTINS_CALENDAR_VIEWS(X)   \
     TOVARIN_BUILTINS_SERVER_REPLIES(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
@@ -283,12 +286,19 @@ class CInstance;
     X(point_direction)             \
     X(lengthdir_x)                 \
     X(lengthdir_y)
+// The built-ins of the counter, the scroll bar, the smart-text chip and the
+// scrollable panel.
+#define TOVARIN_BUILTINS_SCROLLING(X) X(draw_triangle)
 
 // The built-ins of the upload queue's posts in flight and the stamp rewrite.
 #define TOVARIN_BUILTINS_SYNC(X) \
     X(ds_map_set)                \
     X(ds_map_exists)             \
     X(ds_map_delete)
+
+// The built-ins of the calendar records, the days and month-chip layout
+// passes and the sidebar's rows.
+#define TOVARIN_BUILTINS_CALENDAR_VIEWS(X) X(ds_grid_clear)
 
 // The built-ins of the reply event's downloads, the login screen's
 // pictures, the student records and the teacher's download.
@@ -344,6 +354,10 @@ void ForEachInstance(int object, F body) {
     const int count = int(Number(Call(g_Func_instance_number, {ZVRValue{double(object)}})));
     for (int i = 0; i < count; ++i) body(Call(g_Func_instance_find, {ZVRValue{double(object)}, ZVRValue{double(i)}}));
 }
+// Every live instance a `with` over the value visits (an instance id, or
+// every instance of an object and of its children), in the same order and in
+// one pass, where ForEachInstance asks for each instance by position.
+void ForEachWith(const ZVRValue& target, const std::function<void(CInstance*)>& body);
 void SetInstanceVariable(const ZVRValue& instance, const char* name, const ZVRValue& value);
 // The running instance as a value, and a field of it set by name.
 inline ZVRValue Me(CInstance* self) { return BuiltinVariable("id", self); }

@@ -32,4 +32,13 @@ double NumberField(CInstance* instance, const char* name, double fallback) {
 
 bool FlagField(CInstance* instance, const char* name) { return Truthy(FieldOf(instance, name)); }
 
+void SetField(CInstance* instance, const char* name, const ZVRValue& value) {
+    if (!instance) return;
+    int slot = Variable_BuiltIn_Find(name);
+    if (slot < 0) slot = Code_Variable_FindAlloc_Slot_From_Name(nullptr, name);
+    if (slot < 0) return;
+    ZVRValue copy = value;  // the write copies it in
+    Variable_SetValue_Direct(reinterpret_cast<ZVObjectBase*>(instance), slot, ARRAY_INDEX_NONE, &copy);
+}
+
 }  // namespace tovarin::rt

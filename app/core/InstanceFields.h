@@ -1,5 +1,5 @@
-// Reads of an instance's variables by name straight from the instance, as
-// compiled code reads them: no text value is made and no instance search
+// Reads and writes of an instance's variables by name straight on the
+// instance, as compiled code does them: no text value is made and no instance search
 // is run per read, which matters in loops over many widgets every step.
 #pragma once
 
@@ -13,5 +13,8 @@ namespace tovarin::rt {
 ZVRValue FieldOf(CInstance* instance, const char* name);
 double NumberField(CInstance* instance, const char* name, double fallback = 0);
 bool FlagField(CInstance* instance, const char* name);
+// Writes the variable straight into the instance (made when new), as
+// compiled code writes `instance.name = value`; nothing for no instance.
+void SetField(CInstance* instance, const char* name, const ZVRValue& value);
 
 }  // namespace tovarin::rt

@@ -140,6 +140,12 @@ class CInstance;
     X(sc_skip_smart_text)                 \
     X(sc_sequential)                      \
     X(sc_assignment_generator_filter_text)
+// What a browser host would call to hand typed and clipboard text to the
+// text fields (nothing in this build calls them).
+#define TOVARIN_SCRIPTS_TEXT_MULTILINE(X) \
+    X(kt_callback_on_type)                \
+    X(ktcallback_on_type)                 \
+    X(ktcallback_on_clipboard)
 
 // The e-mail address rules of the login screen, the stamp rewrite of a
 // stored file, and the calendar publishing a drain of the upload queue asks for.
@@ -148,6 +154,16 @@ class CInstance;
     X(sc_valid_email_with_hashtag) \
     X(sc_update_sync_time)         \
     X(sc_ical_save_to_cloud)
+
+// The calendar event store's writes, the days view's layout pass with the
+// event layouts it runs, and the month view's course-work chips.
+#define TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
+    X(sc_update_event)                    \
+    X(sc_calendar_event_change_calendars) \
+    X(sc_ob_day_event_process_single)     \
+    X(sc_ob_day_event_process)            \
+    X(sc_ob_day_process_drawing)          \
+    X(sc_ob_month_course_process_drawing)
 
 // The download phase of a sign-in and its end, and the teacher's student
 // accounts.
@@ -168,6 +184,8 @@ class CInstance;
     TOVARIN_SCRIPTS_PICKERS(X)        \
     TOVARIN_SCRIPTS_TEXT_LINKS(X)     \
     TOVARIN_SCRIPTS_SYNC(X)           \
+    TOVARIN_SCRIPTS_TEXT_MULTILINE(X) \
+    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
     TOVARIN_SCRIPTS_SERVER_REPLIES(X)
 
 // Object events of the later groups, as X(name) of the routine
@@ -200,8 +218,7 @@ class CInstance;
     X(ktl_Object_ob_get_back_on_track_course_event_Draw_72)   \
     X(ktl_Object_ob_surface_scrollable_Create_0)              \
     X(ktl_Object_ob_surface_scrollable_Destroy_0)             \
-    X(ktl_Object_ob_surface_scrollable_Draw_72)               \
-    X(ktl_Object_ob_surface_scrollable_Draw_0)
+    X(ktl_Object_ob_surface_scrollable_Draw_72)
 
 // The gesture dispatcher (object 40) and the push button (object 4).
 #define TOVARIN_EVENTS_CONTROLS(X)     \
@@ -373,6 +390,47 @@ class CInstance;
     X(ktl_Object_ob_time_picker_Other_25)   \
     X(ktl_Object_ob_time_picker_Draw_0)     \
     X(ktl_Object_ob_time_picker_Draw_73)
+// The multi-line text field (object 66).
+#define TOVARIN_EVENTS_TEXT_MULTILINE(X)         \
+    X(ktl_Object_ob_text_multiline_Create_0)     \
+    X(ktl_Object_ob_text_multiline_Destroy_0)    \
+    X(ktl_Object_ob_text_multiline_Alarm_0)      \
+    X(ktl_Object_ob_text_multiline_Keyboard_1)   \
+    X(ktl_Object_ob_text_multiline_KeyPress_1)   \
+    X(ktl_Object_ob_text_multiline_KeyRelease_1) \
+    X(ktl_Object_ob_text_multiline_Mouse_53)     \
+    X(ktl_Object_ob_text_multiline_Mouse_50)     \
+    X(ktl_Object_ob_text_multiline_Mouse_54)     \
+    X(ktl_Object_ob_text_multiline_Other_10)     \
+    X(ktl_Object_ob_text_multiline_Other_22)     \
+    X(ktl_Object_ob_text_multiline_Draw_0)       \
+    X(ktl_Object_ob_text_multiline_Draw_73)
+
+// The counter (object 15), the scroll bar (57), the smart-text chip (60)
+// and the rest of the scrollable panel (63).
+#define TOVARIN_EVENTS_SCROLLING(X)             \
+    X(ktl_Object_ob_counter_Create_0)           \
+    X(ktl_Object_ob_counter_Destroy_0)          \
+    X(ktl_Object_ob_counter_Mouse_53)           \
+    X(ktl_Object_ob_counter_Mouse_50)           \
+    X(ktl_Object_ob_counter_Draw_0)             \
+    X(ktl_Object_ob_scrollbar_Create_0)         \
+    X(ktl_Object_ob_scrollbar_Mouse_53)         \
+    X(ktl_Object_ob_scrollbar_Mouse_50)         \
+    X(ktl_Object_ob_scrollbar_Mouse_56)         \
+    X(ktl_Object_ob_scrollbar_Mouse_60)         \
+    X(ktl_Object_ob_scrollbar_Mouse_61)         \
+    X(ktl_Object_ob_scrollbar_Other_10)         \
+    X(ktl_Object_ob_scrollbar_Draw_0)           \
+    X(ktl_Object_ob_scrollbar_Draw_73)          \
+    X(ktl_Object_ob_smart_text_Create_0)        \
+    X(ktl_Object_ob_smart_text_Step_0)          \
+    X(ktl_Object_ob_smart_text_Other_10)        \
+    X(ktl_Object_ob_smart_text_Other_21)        \
+    X(ktl_Object_ob_smart_text_Draw_0)          \
+    X(ktl_Object_ob_smart_text_Destroy_0)       \
+    X(ktl_Object_ob_surface_scrollable_Alarm_0) \
+    X(ktl_Object_ob_surface_scrollable_Draw_73)
 
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
@@ -385,7 +443,23 @@ class CInstance;
     TOVARIN_EVENTS_WINDOWS(X)        \
     TOVARIN_EVENTS_ICONS(X)          \
     TOVARIN_EVENTS_PICKERS(X)        \
-    TOVARIN_EVENTS_MENU(X)
+    TOVARIN_EVENTS_MENU(X)           \
+    TOVARIN_EVENTS_TEXT_MULTILINE(X) \
+    TOVARIN_EVENTS_SCROLLING(X)
+
+// Object events that follow the scripts in the code table (groups added
+// after the scripts' lists keep their events here, so that both land at
+// the end of the data file's code list).
+// The sidebar (object 6): its rows, row widgets, view list and saved state.
+#define TOVARIN_EVENTS_CALENDAR_VIEWS(X)                \
+    X(ktl_Object_ob_calendar_course_selector_Create_0)  \
+    X(ktl_Object_ob_calendar_course_selector_Destroy_0) \
+    X(ktl_Object_ob_calendar_course_selector_Other_10)  \
+    X(ktl_Object_ob_calendar_course_selector_Other_11)  \
+    X(ktl_Object_ob_calendar_course_selector_Other_12)  \
+    X(ktl_Object_ob_calendar_course_selector_Other_3)   \
+    X(ktl_Object_ob_calendar_course_selector_Draw_0)
+#define TOVARIN_EVENTS_AFTER_SCRIPTS(X) TOVARIN_EVENTS_CALENDAR_VIEWS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
@@ -395,6 +469,7 @@ TOVARIN_SCRIPTS(TOVARIN_DECLARE_SCRIPT)
 
 #define TOVARIN_DECLARE_EVENT(name) TOVARIN_SCRIPT_SIGNATURE(name);
 TOVARIN_EVENTS(TOVARIN_DECLARE_EVENT)
+TOVARIN_EVENTS_AFTER_SCRIPTS(TOVARIN_DECLARE_EVENT)
 #undef TOVARIN_DECLARE_EVENT
 
 // Routines whose table name is no C++ name (a script's inner function), as

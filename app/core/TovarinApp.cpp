@@ -39,7 +39,8 @@ CompiledCodeEntry g_Code[] = {{"ktl_Object_ob_globals_Create_0", ktl_Object_ob_g
                               {"ktl_Object_ob_persistent_Alarm_10", ktl_Object_ob_persistent_Alarm_10, nullptr},
                               {"ktl_Object_ob_persistent_Alarm_11", ktl_Object_ob_persistent_Alarm_11, nullptr},
                               TOVARIN_EVENTS(TOVARIN_EVENT_ENTRY) TOVARIN_NAMED_ROUTINES(TOVARIN_NAMED_ENTRY)
-                                  TOVARIN_SCRIPTS(TOVARIN_SCRIPT_ENTRIES)};
+                                  TOVARIN_SCRIPTS(TOVARIN_SCRIPT_ENTRIES)
+                                      TOVARIN_EVENTS_AFTER_SCRIPTS(TOVARIN_EVENT_ENTRY)};
 
 #undef TOVARIN_SCRIPT_ENTRIES
 #undef TOVARIN_EVENT_ENTRY

@@ -88,8 +88,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
     const double room = CurrentRoom();
     if (!tovarin::rt::InstanceOf(events) || Eq(earliest, -1) || Eq(latest, -1)) {
         ShowStrings(false);
-        // The month grid still needs its layout for the calendar events.
+        // The month grid and the days view still need their layout for the calendar events.
         if (Eq(room, kRoomMonth)) Run(hooks.monthLayout, self);
+        if (Eq(room, kRoomDays)) Run(hooks.daysLayout, self);
         return result;
     }
 

@@ -5,6 +5,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -42,15 +43,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_delete_calendar_events) {
 
     std::vector<ZVRValue> gone;
     for (const int object : {kObjectDayEvent, kObjectMonthEvent}) {
-        ForEachInstance(object, [&](const ZVRValue& event) {
+        ForEachWith(Num(object), [&](CInstance* event) {
             double index = -1;
-            if (!NumberOf(InstanceVariable(event, "calendar_event_index"), &index) || index < 0 ||
-                index >= double(moved.size()))
+            if (!NumberOf(FieldOf(event, "calendar_event_index"), &index) || index < 0 || index >= double(moved.size()))
                 return;
             if (moved[size_t(index)] < 0)
-                gone.push_back(event);
+                gone.push_back(Me(event));
             else
-                SetInstanceVariable(event, "calendar_event_index", ZVRValue{double(moved[size_t(index)])});
+                Set(event, "calendar_event_index", ZVRValue{double(moved[size_t(index)])});
         });
     }
     for (const ZVRValue& event : gone) Call(g_Func_instance_destroy, {event}, self);

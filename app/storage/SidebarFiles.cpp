@@ -32,6 +32,13 @@ std::vector<ZVRValue> Rows(const ZVRValue& selector) {
 
 ZVRValue RecordOf(const ZVRValue& row) { return Element(row, 2); }
 
+// Text that is no JSON object decodes to a map holding only "default" (the
+// text, or the value it parsed to); a state file never is one.
+bool NoStateIn(const ZVRValue& map) {
+    return Number(map, -1) == -1 ||
+           (Number(Call(g_Func_ds_map_size, {map})) == 1 && Truthy(Call(g_Func_ds_map_exists, {map, Text("default")})));
+}
+
 // The identities of a row and of a file entry compare as the script
 // language compares them: texts by text, numbers by value, else unequal.
 bool SameIdentity(const ZVRValue& a, const ZVRValue& b) {
@@ -145,7 +152,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_ccs) {
     if (InstanceOf(selector) && AccountFilePath(self, students ? "ss.info" : "ccs.info", &path) &&
         Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)}))) {
         const ZVRValue map = ReadStoredMap(path);
-        if (Number(map, -1) == -1) {
+        if (NoStateIn(map)) {
+            if (Number(map, -1) != -1) Call(g_Func_ds_map_destroy, {map});
             RunScript(ktl_Script_sc_corrupt, self, {Text("failed settings load event")});
         } else {
             std::vector<ZVRValue> rows = Rows(selector);

@@ -40,9 +40,9 @@ int64_t NewChipNumber(const ZVRValue& chip) {
     return free;
 }
 
-// The font the field draws its text with: its own for a single-line field
-// that has one, else the main font.
-ZVRValue FieldFont(const ZVRValue& field) {
+}  // namespace
+
+ZVRValue SmartTextFieldFont(const ZVRValue& field) {
     CInstance* instance = rt::InstanceOf(field);
     if (instance && rt::Number(rt::BuiltinVariable("object_index", instance), -1) == kObjectTextLine) {
         const ZVRValue font = rt::InstanceVariable(field, "font");
@@ -51,6 +51,8 @@ ZVRValue FieldFont(const ZVRValue& field) {
     }
     return rt::Global("font_main");
 }
+
+namespace {
 
 double WidthInFont(const std::string& text, const ZVRValue& font) {
     const ZVRValue current = Call(g_Func_draw_get_font, {});
@@ -88,7 +90,7 @@ ZVRValue CreateSmartTextChip(const ZVRValue& field, const ZVRValue& code) {
     rt::SetInstanceVariable(chip, "parent", owner ? rt::Me(owner) : field);
     const std::string title = SmartTextPlaceholder(NewChipNumber(chip));
     rt::SetInstanceVariable(chip, "title", Text(title));
-    rt::SetInstanceVariable(chip, "w_original", Num(WidthInFont(title, FieldFont(field))));
+    rt::SetInstanceVariable(chip, "w_original", Num(WidthInFont(title, SmartTextFieldFont(field))));
     return chip;
 }
 

@@ -29,4 +29,8 @@ int64_t SmartTextNumberOf(std::string_view title);
 // title's width in the font the field draws with). Returns the chip's id.
 ZVRValue CreateSmartTextChip(const ZVRValue& field, const ZVRValue& code);
 
+// The font a field draws its text with, in which its chips measure and
+// draw: a single-line field's own `font` when it has one, else the main font.
+ZVRValue SmartTextFieldFont(const ZVRValue& field);
+
 }  // namespace tovarin::text

@@ -96,6 +96,12 @@ bool PointerOnField(CInstance* self, bool overrule);
 // pointer, kept out of smart-text placeholders.
 double PositionUnderPointer(CInstance* self);
 
+// Opens the text fields' context menu one pixel right of and below the
+// pointer, on "la_10", with the field as its parent and its editing rows
+// (and the incrementing texts on the generator's page of the course
+// editor), laid out; kept in `context_menu_id`.
+ZVRValue OpenContextMenu(CInstance* self);
+
 // ---- the smart-text scripts ------------------------------------------------------------
 // `sc_skip_smart_text` and `sc_smart_text_check_for_duplicates` belong to the
 // smart text; the field finds them among the application's routines by name.

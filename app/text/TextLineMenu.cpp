@@ -51,6 +51,23 @@ void PushRows(CInstance* self, const ZVRValue& menu) {
 
 }  // namespace
 
+namespace tovarin::text {
+
+ZVRValue OpenContextMenu(CInstance* self) {
+    const ZVRValue menu =
+        Call(g_Func_instance_create_layer,
+             {Num(Number(BuiltinVariable("mouse_x", self)) + 1), Num(Number(BuiltinVariable("mouse_y", self)) + 1),
+              Text("la_10"), Num(kObjectContextMenu)},
+             self);
+    Set(self, "context_menu_id", menu);
+    SetInstanceVariable(menu, "parent", Me(self));
+    PushRows(self, menu);
+    if (CInstance* opened = InstanceOf(menu)) Call(g_Func_event_user, {Num(kUserLayout)}, opened);
+    return menu;
+}
+
+}  // namespace tovarin::text
+
 ZVRValue& ktl_Object_ob_text_line_Mouse_54(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (ChipDropdownUnderPointer(self) || Exists(Num(kObjectContextMenu))) return result;
     const bool was = FlagField(self, "active");
@@ -74,14 +91,6 @@ ZVRValue& ktl_Object_ob_text_line_Mouse_54(CInstance* self, CInstance*, ZVRValue
         Set(self, "cursor_position_2", Num(caret));
     }
 
-    const ZVRValue menu =
-        Call(g_Func_instance_create_layer,
-             {Num(Number(BuiltinVariable("mouse_x", self)) + 1), Num(Number(BuiltinVariable("mouse_y", self)) + 1),
-              Text("la_10"), Num(kObjectContextMenu)},
-             self);
-    Set(self, "context_menu_id", menu);
-    SetInstanceVariable(menu, "parent", Me(self));
-    PushRows(self, menu);
-    if (CInstance* opened = InstanceOf(menu)) Call(g_Func_event_user, {Num(kUserLayout)}, opened);
+    OpenContextMenu(self);
     return result;
 }

@@ -40,6 +40,14 @@ bool PointerOn(CInstance* self) {
            Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
 }
 
+// Drawn into a host that has no surface (yet): nowhere to land this frame,
+// and targeting a missing surface is an error.
+bool HostWithoutSurface(CInstance* self) {
+    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
+    CInstance* host = Exists(hostId) ? InstanceOf(hostId) : nullptr;
+    return host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, "surface")}, self));
+}
+
 bool ModalOpen() { return Exists(Num(kObjectWindowQuestion)) || Exists(Num(kObjectWindowStatement)); }
 
 // The button draws into the open message window (the statement before the question).
@@ -188,7 +196,7 @@ ZVRValue& ktl_Object_ob_button_Other_21(CInstance* self, CInstance*, ZVRValue& r
 }
 
 ZVRValue& ktl_Object_ob_button_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FlagField(self, "disabled")) return result;
+    if (FlagField(self, "disabled") || HostWithoutSurface(self)) return result;
     const ZVRValue surface = KeepSurface(self);
     if (FlagField(self, "update")) Repaint(self, surface);
 

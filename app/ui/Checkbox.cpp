@@ -148,7 +148,7 @@ ZVRValue& ktl_Object_ob_checkbox_Other_21(CInstance* self, CInstance*, ZVRValue&
 }
 
 ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (Flag(self, "disabled")) return result;
+    if (Flag(self, "disabled") || HostWithoutSurface(self)) return result;
     ZVRValue surface = FieldOf(self, "surface");
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {Num(NumberField(self, "w") + 1), Num(NumberField(self, "h") + 1)}, self);

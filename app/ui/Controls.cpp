@@ -11,6 +11,8 @@ using namespace tovarin::rt;
 namespace {
 
 constexpr int kSmartText = 60;
+// Instance ids start here; a smaller number names an object.
+constexpr double kFirstInstanceId = 100000;
 // Numbers this close count as equal, as in the application's comparisons.
 constexpr double kEpsilon = 0.0001;
 
@@ -37,13 +39,22 @@ TOVARIN_GLOBAL_SCRIPT(sc_mouse)
 // A widget drawn straight into the room, or into a smart-text chip, is
 // seen wherever it is; one drawn into another host only within the host's
 // box. A host that is gone (or asleep) shows nothing, so the pointer counts as outside.
+// A host named by its object is that object's first instance; an object with
+// none in the room hosts nothing (a smart-text chip of a field outside the
+// generator), so the widget is seen wherever it is.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_mouse_in_surface) {
     (void)other, (void)argc, (void)args;
     if (!self) return Return(result, ZVRValue::Bool(false));
     const ZVRValue host = FieldOf(self, "draw_to_surface");
     double hostId = -4;
     if (!NumberOf(host, &hostId) || hostId == -4) return Return(result, ZVRValue::Bool(true));
-    CInstance* target = InstanceOf(host);
+    CInstance* target = nullptr;
+    if (hostId >= 0 && hostId < kFirstInstanceId) {
+        target = FirstInstance(int(hostId));
+        if (!target) return Return(result, ZVRValue::Bool(true));
+    } else {
+        target = InstanceOf(host);
+    }
     if (!target || !target->IsLive()) return Return(result, ZVRValue::Bool(false));
     if (target->i_objectindex == kSmartText) return Return(result, ZVRValue::Bool(true));
     return Return(result, ZVRValue::Bool(Inside(MouseX(self), MouseY(self), target)));

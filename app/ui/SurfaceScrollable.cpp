@@ -1,69 +1,300 @@
-// The scrolling panel, as far as the back-on-track window needs it: its
-// content is drawn into a surface of its own by the script its `version`
-// names, at the scroll offset, whenever it is marked for update or hovered,
-// and the surface is shown at the panel's place.
+// The scrollable panel `ob_surface_scrollable`: a surface the size of its
+// visible area into which the content script its `version` names draws, at
+// the scroll offset `draw_y_offset`, whenever `update` is set or the pointer
+// is over it (`hover`); after the pointer leaves, one more redraw clears its
+// highlights. The returned y gives the content height, and with it a scroll
+// bar appears (taller content) or goes (content that fits). Draw End shows
+// the title strip, the title, the surface and the frame.
+//
+// Invariants: the surface is never larger than w x h; `update` is cleared
+// only by a redraw that got to its end, so a failed one is tried again next
+// frame; Create, Destroy, Draw Begin and Draw End report any error through
+// `sc_error_soft` and the program goes on.
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/ScriptByName.h"
 #include "app/core/Scripts.h"
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/code/Exception.h"
 
 using namespace tovarin::rt;
 
+namespace {
+
+constexpr int kObjectDayCourseEvent = 26;
+constexpr int kObjectScrollbar = 57;
+constexpr double kRoomCourseEditor = 8;
+constexpr double kRoomBackOnTrack = 10;
+constexpr double kNoInstance = -4;
+constexpr double kNoSurface = -1;
+constexpr double kNoItem = -1;
+constexpr double kDefaultSize = 100;
+constexpr double kRedrawAfterRows = 2;  // steps
+constexpr double kEventDraw = 8, kDrawNormal = 0, kUserLayout = 0;
+constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0;
+// Element of a content row that holds a list the panel frees.
+constexpr int kAssignmentRowList = 11;
+constexpr int kTodayRowList = 5;
+
+ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
+
+bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
+bool InRoom(CInstance* self, double room) { return ZVNumbersEqual(Number(BuiltinVariable("room", self)), room); }
+
+// Runs the body; a script error it raises ends it there, the runtime's
+// context stack is put back, `onError` runs (to leave the drawing target as
+// it found it) and the error is reported as a soft crash.
+template <typename F, typename G>
+void Guarded(CInstance* self, F&& body, G&& onError) {
+    const int32_t depth = g_ContextStackTop;
+    const std::vector<ZVObjectBase*> entries(g_ContextStack, g_ContextStack + (depth > 0 ? depth : 0));
+    try {
+        body();
+    } catch (const ZVKTLException& error) {
+        for (size_t i = 0; i < entries.size(); ++i) g_ContextStack[i] = entries[i];
+        g_ContextStackTop = depth;
+        onError();
+        const ZVRValue thrown = static_cast<const ZVRValue&>(error.GetExceptionObject());
+        RunScript(ktl_Script_sc_error_soft, self, {thrown});
+    }
+}
+template <typename F>
+void Guarded(CInstance* self, F&& body) {
+    Guarded(self, std::forward<F>(body), [] {});
+}
+
+// The content script of each version. A script that is not built yet, or
+// one that returns no y ("todo"), leaves the content height at 0.
+struct Content {
+    const char* version;
+    const char* script;
+};
+constexpr Content kContents[] = {
+    {"progress", "sc_draw_dashboard_progress"},
+    {"grades", "sc_draw_dashboard_grades"},
+    {"today", "sc_draw_dashboard_today"},
+    {"insight", "sc_draw_dashboard_insight"},
+    {"assignments", "sc_draw_dashboard_assignments"},
+    {"courses", "sc_draw_dashboard_courses"},
+    {"todo", "sc_draw_dashboard_todo"},
+    {"sharewithstudents", "sc_draw_course_sharewithstudents"},
+    {"back_on_track", "sc_draw_back_on_track"},
+};
+
+double DrawContent(CInstance* self, double offset) {
+    const std::string version = TextOf(FieldOf(self, "version"));
+    ZVRValue end;
+    if (version == "back_on_track") {
+        end = RunScript(ktl_Script_sc_draw_back_on_track, self, {Me(self), Num(offset)});
+    } else {
+        for (const Content& c : kContents)
+            if (version == c.version) end = RunScriptByName(c.script, self, {Me(self), Num(offset)});
+    }
+    double y = offset;
+    NumberOf(end, &y);
+    return y;
+}
+
+ZVRValue KeepSurface(CInstance* self) {
+    ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue w = FieldOf(self, "w"), h = FieldOf(self, "h");
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+        if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(Number(w)) ||
+            Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(Number(h))) {
+            Call(g_Func_surface_resize, {surface, w, h}, self);
+            Set(self, "update", Bool(true));
+        }
+    } else {
+        surface = Call(g_Func_surface_create, {w, h}, self);
+        Set(self, "surface", surface);
+        Set(self, "update", Bool(true));
+    }
+    return surface;
+}
+
+void MakeScrollbar(CInstance* self) {
+    const double x = NumberField(self, "x") + NumberField(self, "w"), y = NumberField(self, "y");
+    const char* layer = InRoom(self, kRoomCourseEditor) ? "la_10" : "la_9";
+    const ZVRValue bar = Call(g_Func_instance_create_layer, {Num(x), Num(y), Text(layer), Num(kObjectScrollbar)}, self);
+    Set(self, "scrollbar_id", bar);
+    SetInstanceVariable(bar, "x", Num(x));
+    SetInstanceVariable(bar, "y", Num(y));
+    SetInstanceVariable(bar, "h", FieldOf(self, "h"));
+    SetInstanceVariable(bar, "parent_id", Me(self));
+    Call(g_Func_event_user, {Num(kUserLayout)}, InstanceOf(bar));
+}
+
+void KeepScrollbar(CInstance* self) {
+    const double total = NumberField(self, "surface_total_h");
+    const ZVRValue bar = FieldOf(self, "scrollbar_id");
+    if (ZVNumbersGreater(total, NumberField(self, "h"))) {
+        if (!Exists(bar)) MakeScrollbar(self);
+    } else if (Exists(bar)) {
+        Call(g_Func_instance_destroy, {bar}, self);
+        Set(self, "scrollbar_id", Num(kNoInstance));
+    }
+    const ZVRValue now = FieldOf(self, "scrollbar_id");
+    if (Exists(now) && !ZVNumbersEqual(total, NumberField(self, "surface_total_h_new"))) {
+        Set(self, "surface_total_h_new", Num(total));
+        Call(g_Func_event_user, {Num(kUserLayout)}, InstanceOf(now));
+    }
+}
+
+void Redraw(CInstance* self, bool& targetSet) {
+    const ZVRValue surface = KeepSurface(self);
+    if (Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover", Bool(true));
+    if (!FlagField(self, "update") && !FlagField(self, "hover")) return;
+    Call(g_Func_surface_set_target, {surface}, self);
+    targetSet = true;
+    Call(g_Func_draw_clear, {Global("primary")}, self);
+    const double offset = std::min(0.0, std::max(NumberField(self, "h") - NumberField(self, "surface_total_h"),
+                                                 NumberField(self, "draw_y_offset")));
+    Set(self, "draw_y_offset", Num(offset));
+    const double end = DrawContent(self, offset);
+    Call(g_Func_surface_reset_target, {}, self);
+    targetSet = false;
+    Set(self, "surface_total_h", Num(end - offset));
+    KeepScrollbar(self);
+    Set(self, "update", Bool(false));
+    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover", Bool(false));
+}
+
+// In the back-on-track window the days view's blocks and every scroll bar
+// are drawn over the panel's neighbours once more.
+void DrawBackOnTrackExtras(CInstance* self) {
+    ForEachInstance(kObjectDayCourseEvent, [&](const ZVRValue& block) {
+        const ZVRValue surface = InstanceVariable(block, "surface");
+        if (Truthy(Call(g_Func_surface_exists, {surface}, self)))
+            Call(g_Func_draw_surface, {surface, InstanceVariable(block, "x"), InstanceVariable(block, "y")}, self);
+    });
+    ForEachInstance(kObjectScrollbar, [&](const ZVRValue& bar) {
+        if (CInstance* b = InstanceOf(bar)) Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, b);
+    });
+}
+
+void DrawOverlays(CInstance* self) {
+    const std::string version = TextOf(FieldOf(self, "version"));
+    if (version == "assignments" || version == "today")
+        RunScriptByName("sc_draw_tooltip_details", self, {FieldOf(self, "tooltip_array")});
+    else if (version == "progress")
+        RunScriptByName("sc_draw_dashboard_progress_end", self);
+    else if (version == "grades")
+        RunScriptByName("sc_draw_dashboard_grades_end", self);
+}
+
+void DrawPanel(CInstance* self) {
+    if (InRoom(self, kRoomBackOnTrack)) DrawBackOnTrackExtras(self);
+    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double header = NumberField(self, "header_h");
+    if (FlagField(self, "header_visible")) {
+        Call(g_Func_draw_set_colour, {FieldOf(self, "color")}, self);
+        Call(g_Func_draw_rectangle, {Num(x), Num(y - header), Num(x + w), Num(y), Bool(false)}, self);
+    }
+    // The title is drawn even without its strip.
+    Call(g_Func_draw_set_colour, {Global("primary")}, self);
+    Call(g_Func_draw_set_font, {Global("font_button_bold")}, self);
+    Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
+    Call(g_Func_draw_set_valign, {Num(kAlignCentre)}, self);
+    Call(g_Func_draw_text, {Num(std::floor(x + w / 2)), Num(std::floor(y - header / 2)), FieldOf(self, "header_text")},
+         self);
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
+    Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
+    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_surface, {FieldOf(self, "surface"), Num(x), Num(y)}, self);
+    Call(g_Func_draw_set_colour, {Global("accent")}, self);
+    if (FlagField(self, "border_visible"))
+        Call(g_Func_draw_rectangle, {Num(x + 1), Num(y + 1), Num(x + w - 2), Num(y + h - 2), Bool(true)}, self);
+    DrawOverlays(self);
+}
+
+void DestroyEach(CInstance* self, const char* arrayName) {
+    const ZVRValue ids = FieldOf(self, arrayName);
+    for (int i = 0; i < Length(ids); ++i) Call(g_Func_instance_destroy, {Element(ids, i)}, self);
+}
+
+void FreeRowLists(CInstance* self, const char* arrayName, int element) {
+    const ZVRValue rows = FieldOf(self, arrayName);
+    for (int i = 0; i < Length(rows); ++i) Call(g_Func_ds_list_destroy, {Element(Element(rows, i), element)}, self);
+}
+
+void Free(CInstance* self) {
+    DestroyEach(self, "assignments_grade_id_array");
+    DestroyEach(self, "assignments_completed_id_array");
+    const std::string version = TextOf(FieldOf(self, "version"));
+    if (version == "assignments")
+        FreeRowLists(self, "assignments_array", kAssignmentRowList);
+    else if (version == "today")
+        FreeRowLists(self, "today_array", kTodayRowList);
+    Call(g_Func_ds_list_destroy, {FieldOf(self, "ds_list")}, self);
+    Call(g_Func_ds_list_destroy, {FieldOf(self, "ds_progress")}, self);
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    const ZVRValue bar = FieldOf(self, "scrollbar_id");
+    if (Exists(bar)) Call(g_Func_instance_destroy, {bar}, self);
+}
+
+}  // namespace
+
 ZVRValue& ktl_Object_ob_surface_scrollable_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "w", Num(1));
-    Set(self, "h", Num(1));
-    Set(self, "surface", Num(-1));
-    Set(self, "update", ZVRValue::Bool(true));
-    Set(self, "mouse_hover", ZVRValue::Bool(false));
-    Set(self, "version", Text(""));
-    Set(self, "draw_y_offset", Num(0));
-    Set(self, "surface_total_h", Num(0));
+    Guarded(self, [&] {
+        Set(self, "w", Num(kDefaultSize));
+        Set(self, "h", Num(kDefaultSize));
+        Set(self, "version", Text(""));
+        Set(self, "surface", Num(kNoSurface));
+        Set(self, "draw_y_offset", Num(0));
+        Set(self, "surface_total_h", Num(0));
+        Set(self, "surface_total_h_new", Num(0));
+        Set(self, "update", Bool(true));
+        Set(self, "hover", Bool(false));
+        Set(self, "scrollbar_id", Num(kNoInstance));
+        Set(self, "header_text", Text(""));
+        Set(self, "header_h", Global("height_mid"));
+        Set(self, "header_visible", Bool(true));
+        Set(self, "border_visible", Bool(true));
+        Set(self, "color", Global("accent"));
+        Set(self, "ds_list", Call(g_Func_ds_list_create, {}, self));
+        Set(self, "ds_progress", Call(g_Func_ds_list_create, {}, self));
+        Set(self, "assignments_grade_id_array", Array({}));
+        Set(self, "assignments_completed_id_array", Array({}));
+        Set(self, "assignments_array", Array({}));
+        Set(self, "today_array", Array({}));
+        Set(self, "item", Num(kNoItem));
+        Set(self, "item_old", Num(kNoItem));
+        // The back-on-track rows exist only after the panel: draw once more then.
+        if (InRoom(self, kRoomBackOnTrack)) SetAlarm(self, 0, kRedrawAfterRows);
+    });
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_surface_scrollable_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Set(self, "update", Bool(true));
     return result;
 }
 
 ZVRValue& ktl_Object_ob_surface_scrollable_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    Guarded(self, [&] { Free(self); });
     return result;
 }
 
-// Draw Begin: the content, redrawn when asked to or while the mouse is over it.
+// Draw Begin: the content, redrawn when asked to or while hovered.
 ZVRValue& ktl_Object_ob_surface_scrollable_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const bool over = Truthy(RunScript(ktl_Script_sc_mouse, self));
-    Set(self, "mouse_hover", ZVRValue::Bool(over));
-    if (!over && !FlagField(self, "update")) return result;
-    // A surface needs at least one pixel each way.
-    const double w = std::max(1.0, std::floor(NumberField(self, "w"))),
-                 h = std::max(1.0, std::floor(NumberField(self, "h")));
-    ZVRValue surface = FieldOf(self, "surface");
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        surface = Call(g_Func_surface_create, {Num(w), Num(h)}, self);
-        Set(self, "surface", surface);
-    } else if (Number(Call(g_Func_surface_get_width, {surface}, self)) != w ||
-               Number(Call(g_Func_surface_get_height, {surface}, self)) != h) {
-        Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
-    }
-    Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_clear, {Global("primary")}, self);
-    const double offset = std::clamp(NumberField(self, "draw_y_offset"),
-                                     std::min(0.0, NumberField(self, "h") - NumberField(self, "surface_total_h")), 0.0);
-    Set(self, "draw_y_offset", Num(offset));
-    double end = offset;
-    if (TextOf(FieldOf(self, "version")) == "back_on_track")
-        end = Number(RunScript(ktl_Script_sc_draw_back_on_track, self, {Me(self), Num(offset)}), offset);
-    Call(g_Func_surface_reset_target, {}, self);
-    Set(self, "surface_total_h", Num(end - offset));
-    Set(self, "update", ZVRValue::Bool(false));
+    bool targetSet = false;
+    Guarded(
+        self, [&] { Redraw(self, targetSet); },
+        [&] {
+            if (targetSet) Call(g_Func_surface_reset_target, {}, self);
+        });
     return result;
 }
 
-// Draw: the content's picture at the panel's place.
-ZVRValue& ktl_Object_ob_surface_scrollable_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self)))
-        Call(g_Func_draw_surface, {surface, FieldOf(self, "x"), FieldOf(self, "y")}, self);
+// Draw End: title strip, title, the content's picture, frame and overlays.
+ZVRValue& ktl_Object_ob_surface_scrollable_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    Guarded(self, [&] { DrawPanel(self); });
     return result;
 }

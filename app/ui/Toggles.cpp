@@ -44,4 +44,10 @@ CInstance* TargetHost(CInstance* self) {
     return host;
 }
 
+bool HostWithoutSurface(CInstance* self) {
+    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
+    CInstance* host = Exists(hostId) ? InstanceOf(hostId) : nullptr;
+    return host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, "surface")}, self));
+}
+
 }  // namespace tovarin::ui

@@ -69,7 +69,7 @@ CSequenceBaseTrack* Graphic(int sprite) {
 
 TrackEvalNode* Node(float x) {
     auto* n = new TrackEvalNode();
-    n->m_matrix.m[12] = x;
+    n->matrix.m[12] = x;
     return n;
 }
 

@@ -3,10 +3,13 @@
 // signatures against the row's.
 #include "runtime/driver/ModuleTable.h"
 
+#include "runtime/audio/AudioAssets.h"
+#include "runtime/audio/AudioInterface.h"
 #include "runtime/builtins/assets/CodeConstant.h"
 #include "runtime/builtins/assets/ResourceFunctions.h"
 #include "runtime/builtins/assets/ResourceRegistration.h"
 #include "runtime/builtins/assets/TagFunctions.h"
+#include "runtime/builtins/audio/AudioFunctions.h"
 #include "runtime/builtins/data/BufferFunctions.h"
 #include "runtime/builtins/data/DataStructureFunctions.h"
 #include "runtime/builtins/data/DsNativeInterface.h"
@@ -41,6 +44,8 @@
 #include "runtime/data/containers/DsTables.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/effects/ParticleSystems.h"
+#include "runtime/effects/particles/ParticleAssets.h"
+#include "runtime/effects/particles/ShapeTextures.h"
 #include "runtime/flex/KTYoga.h"
 #include "runtime/flex/UILayers.h"
 #include "runtime/graphics/Primitives.h"
@@ -65,6 +70,7 @@
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
 #include "runtime/sequences/AnimCurve.h"
+#include "runtime/sequences/SequenceLoad.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sprites/NineSliceStruct.h"
@@ -131,19 +137,44 @@ void UILayersModule_Link() {
     UILayers_SetDebugNames([] { return UILayerDebugNames{g_ppDebugInstNames, g_DebugInstNameCount}; });
 }
 
+// The particle module's chunks: a damaged one is refused whole (the loaders
+// say why on the console) and the game goes on without it.
+void Particles_EmbeddedImagesChunk(uint8_t*, uint32_t, uint8_t*) { Part_SetupEmbeddedImages(); }
+void Particles_EmitterChunk(uint8_t* data, uint32_t length, uint8_t* base) {
+    ParticleSystem_Emitters_Load(data, length, base);
+}
+void Particles_SystemChunk(uint8_t* data, uint32_t length, uint8_t* base) { ParticleSystems_Load(data, length, base); }
+// A new data file's assets replace the last one's.
+void Particles_LoadBegin() {
+    CParticleSystem::DeleteAll();
+    Part_ClearEmbeddedImages();
+}
+
 // The chunks of modules still to be built, each in the row of its owner.
 constexpr ModuleChunk kTilesetChunks[] = {{"BGND", Tileset_Load}};
 constexpr ModuleChunk kSpriteChunks[] = {{"SPRT", Sprite_Load}};
 constexpr ModuleChunk kFontChunks[] = {{"FONT", Font_Load}};
 constexpr ModuleChunk kShaderChunks[] = {{"SHDR", Shader_Load}};
 constexpr ModuleChunk kTextureGroupChunks[] = {{"TGIN", nullptr}};
-// The particle module sets up its embedded images when it loads "EMBI".
-constexpr ModuleChunk kParticleChunks[] = {{"EMBI", nullptr}, {"PSEM", nullptr}, {"PSYS", nullptr}};
+// The particle module picks its shape images among the embedded images
+// once "EMBI" is read (the run layer reads the chunk itself).
+constexpr ModuleChunk kParticleChunks[] = {
+    {"EMBI", Particles_EmbeddedImagesChunk}, {"PSEM", Particles_EmitterChunk}, {"PSYS", Particles_SystemChunk}};
 constexpr ModuleChunk kEffectChunks[] = {{"FEDS", EffectDefs_Load}};
 constexpr ModuleChunk kUILayerChunks[] = {{"UILR", UILayers_LoadChunk}};
 constexpr ModuleChunk kSequenceChunks[] = {{"SEQN", Sequence_Load}};
 constexpr ModuleChunk kAnimCurveChunks[] = {{"ACRV", AnimCurve_Load}};
-constexpr ModuleChunk kAudioChunks[] = {{"SOND", nullptr}, {"AGRP", nullptr}, {"AUDO", nullptr}};
+// The sound chunks reach the engine through the sound interface; a failed
+// audio start does not stop the game (it runs silent).
+void SoundChunk(uint8_t* data, uint32_t length, uint8_t* base) { Audio_WADLoadAssets(data, length, base); }
+void AudioGroupChunk(uint8_t* data, uint32_t length, uint8_t* base) { Audio_WADLoadGroups(data, length, base); }
+void AudioDataChunk(uint8_t* data, uint32_t length, uint8_t* base) { Audio_WADLoadAudioData(data, length, base); }
+bool Audio_Prepare() {
+    Audio_Init();
+    return true;
+}
+
+constexpr ModuleChunk kAudioChunks[] = {{"SOND", SoundChunk}, {"AGRP", AudioGroupChunk}, {"AUDO", AudioDataChunk}};
 
 const KestovaModule kModules[] = {
     // The layers below the run layer call back into the world and the run layer.
@@ -159,14 +190,24 @@ const KestovaModule kModules[] = {
     {.name = module::kGraphicsDraw, .init = INITIALIZE_Graphics_Draw},
     {.name = module::kCodeConstant, .init = INITIALIZE_Code_Constant, .quit = FINALIZE_Code_Constant},
     {.name = module::kGraphicsWindow, .link = GraphicsWindow_Link, .init = INITIALIZE_Graphics_Window},
-    {.name = module::kParticleMain, .link = Particles_Link, .quit = FINALIZE_Particles},
+    {.name = module::kParticleMain,
+     .link = Particles_Link,
+     .init = INITIALIZE_Particle_Main,
+     .quit = FINALIZE_Particle_Main,
+     .roomStart = ParticleSystem_AddAllToLayers,
+     .roomEnd = ParticleSystem_RemoveAllFromLayers,
+     .deferredChanges = ParticleSystem_ApplyDepthChanges},
     {.name = module::kPath, .init = INITIALIZE_Path, .quit = Path_Quit, .loadBegin = Path_Init, .chunks = kPathChunks},
     {.name = module::kScore, .init = INITIALIZE_Score, .quit = FINALIZE_Score},
     // Shut-down, the data file's pass and preparation.
     {.name = module::kGestures, .link = Gestures_Link, .quit = CleanGestures},
     {.name = module::kZuvo, .quit = QuitZuvoFunctions},
     {.name = module::kNetworking, .quit = QuitNetworkingFunctions},
-    {.name = module::kSequenceMain, .link = Sequences_Link, .quit = FINALIZE_Sequence_Main, .chunks = kSequenceChunks},
+    {.name = module::kSequenceMain,
+     .link = Sequences_Link,
+     .quit = FINALIZE_Sequence_Main,
+     .prepare = Sequence_Prepare,
+     .chunks = kSequenceChunks},
     {.name = module::kMotionGrid, .quit = FINALIZE_Motion_Grid},
     {.name = module::kSpriteClass, .link = SpriteClass_Link, .quit = FINALIZE_Sprite_Class},
     {.name = module::kSpriteMain,
@@ -193,7 +234,7 @@ const KestovaModule kModules[] = {
     {.name = module::kFunctionFile, .quit = FINALIZE_Function_File},
     // The flexpanel built-ins register first in the miscellaneous family.
     {.name = module::kYoga, .link = FlexPanelFunctions_Link, .quit = FINALIZE_Yoga},
-    {.name = module::kAudio, .chunks = kAudioChunks},
+    {.name = module::kAudio, .quit = Audio_Shutdown, .prepare = Audio_Prepare, .chunks = kAudioChunks},
     {.name = module::kDevice},
     {.name = module::kDataStructures,
      .link = DataStructures_Link,
@@ -203,7 +244,7 @@ const KestovaModule kModules[] = {
     {.name = module::kTags, .link = Tags_Link, .quit = FINALIZE_TagManager, .chunks = kTagChunks},
     {.name = module::kShaders, .chunks = kShaderChunks},
     {.name = module::kTextureGroups, .link = TextureGroups_Link, .chunks = kTextureGroupChunks},
-    {.name = module::kParticles, .chunks = kParticleChunks},
+    {.name = module::kParticles, .loadBegin = Particles_LoadBegin, .chunks = kParticleChunks},
     {.name = module::kEffects, .link = Effects_Link, .quit = FINALIZE_Effects, .chunks = kEffectChunks},
     {.name = module::kUILayers, .link = UILayersModule_Link, .chunks = kUILayerChunks},
     {.name = module::kAnimCurves, .quit = FINALIZE_AnimCurves, .chunks = kAnimCurveChunks},
@@ -230,7 +271,7 @@ const KestovaModule kModules[] = {
      .moreFunctions = InitJavaScriptFunctions},
     {.name = "TimeFunctions", .functions = InitTimeFunctions},
     {.name = "DataStructureFunctions", .link = DataStructureFunctions_Link, .functions = InitDataStructuresFunctions},
-    {.name = "SoundFunctions"},
+    {.name = "SoundFunctions", .functions = InitSoundFunctions},
     {.name = "PhysicsFunctions"},
     {.name = "GamepadFunctions", .functions = InitGamepadFunctions},
     {.name = "BufferFunctions",

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/audio/AudioInterface.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/data/GameHeader.h"
@@ -46,6 +47,8 @@ constexpr float kNoGUIOffset = 2147483648.0f;
 
 void UpdateActiveLists() {
     if (s_hooks.updateActiveLists) s_hooks.updateActiveLists();
+    // Audio that did not start is not warned about every frame.
+    if (Audio_GetState() == kAudioRunning) Audio_SubTick();
 }
 
 void SetCurrentView(int32_t view) {

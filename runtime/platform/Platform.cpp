@@ -1,6 +1,7 @@
 // Process arguments, folders, the message window and platform hooks on Linux.
 #include "runtime/platform/Platform.h"
 
+#include "runtime/audio/AudioInterface.h"
 #include "runtime/platform/dialogs/Dialogs.h"
 
 #include <sys/stat.h>
@@ -268,7 +269,7 @@ void FINALIZE_PlatformSpecific() {}
 void ProcessMessages() {}
 bool ShouldDisplaySplash() { return false; }
 void DrawLogo(int) {}
-void Terminate() {}
+void Terminate() { Audio_Shutdown(); }
 
 void CreateDesktopWindow(int width, int height) {
     if (DesktopWindow_Exists()) {

@@ -608,6 +608,14 @@ void AnimCurve_Load(uint8_t* data, uint32_t length, uint8_t* base) {
             if (c && !g_fGarbageCollection) ZVObjectBase::Free(c, true);
         throw;
     }
+    // Curves that sequence tracks read earlier brought with them stay alive
+    // (the tracks hold them); they move up to the slots after the chunk's.
+    std::vector<CAnimCurve*> kept;
+    for (CAnimCurve*& c : g_AnimCurveManager.m_curves)
+        if (c && !c->fromGameData) {
+            kept.push_back(c);
+            c = nullptr;
+        }
     g_AnimCurveManager.Clean();
     g_AnimCurveManager.m_curves.assign(size_t(n), nullptr);
     for (int32_t i = 0; i < n; ++i) {
@@ -618,8 +626,12 @@ void AnimCurve_Load(uint8_t* data, uint32_t length, uint8_t* base) {
         g_AnimCurveManager.m_curves[size_t(i)] = c;
         if (g_fGarbageCollection) AddGlobalObject(c);
     }
+    for (CAnimCurve* c : kept) {
+        c->id = int32_t(g_AnimCurveManager.m_curves.size());
+        g_AnimCurveManager.m_curves.push_back(c);
+    }
     // Empty slots count too: ids below the count are taken.
-    g_AnimCurveManager.m_count = n;
+    g_AnimCurveManager.m_count = int32_t(g_AnimCurveManager.m_curves.size());
 }
 
 // ---- properties -------------------------------------------------------------------

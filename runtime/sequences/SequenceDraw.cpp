@@ -116,7 +116,7 @@ void HandleSequenceGraphic(CLayer* layer, CLayerSequenceElement* element, const 
     SequenceItemColour(element, node, true, &colour, &alpha);
     const float xo = layer ? layer->m_xoffset : 0, yo = layer ? layer->m_yoffset : 0;
     if (sprite->NineSliceEnabled()) {
-        const float* m = node->m_matrix.m;
+        const float* m = node->matrix.m;
         const float sx = std::sqrt(m[0] * m[0] + m[1] * m[1]);
         const float sy = std::sqrt(m[4] * m[4] + m[5] * m[5]);
         auto off = [](float s) { return s < 0.999f || s > 1.001f; };
@@ -159,7 +159,7 @@ void HandleSequenceSequence(const float* rect, CLayer* layer, CLayerSequenceElem
     if (sequence->m_playbackSpeed != 0)
         rate = sequence->m_playbackSpeedType != 0 ? nested->m_playbackSpeed
                                                   : nested->m_playbackSpeed / sequence->m_playbackSpeed;
-    if (node->m_overrides & TrackEvalNode::kImageSpeedSet) rate *= node->m_imageSpeed;
+    if (node->valueFlags & TrackEval::kImageSpeedSet) rate *= node->imagespeed;
     float localHead = (p - position) * rate;
     float direction = prevHead > head ? -1.0f : 1.0f;
     HandleSequenceWrapping(nested, &localHead, &direction, nullptr, nullptr);
@@ -284,15 +284,15 @@ void HandleSequenceText(CLayerSequenceElement* element, const TrackEvalNode* nod
     float alpha;
     SequenceItemColour(element, node, false, &colour, &alpha);
     float fw = -1, fh = -1;
-    if (node->m_paramFlags & TrackEvalNode::kFrameSizeSet) {
-        fw = float(Truncate(node->m_frameWidth));
-        fh = float(Truncate(node->m_frameHeight));
+    if (node->Written(eBT_FrameSize)) {
+        fw = float(Truncate(node->frameSizeX));
+        fh = float(Truncate(node->frameSizeY));
     }
-    const uint32_t f = node->m_paramFlags;
     DrawTextItem(key->m_pText, key->m_fontIndex, colour, alpha, fw, fh, key->m_alignment, key->m_wrap, key->m_wrapMode,
-                 (f & TrackEvalNode::kCharSpacingSet) ? node->m_charSpacing : 0,
-                 (f & TrackEvalNode::kLineSpacingSet) ? node->m_lineSpacing : 0,
-                 (f & TrackEvalNode::kParagraphSpacingSet) ? node->m_paragraphSpacing : 0, node->m_pFontEffect, false);
+                 node->Written(eBT_CharacterSpacing) ? node->characterSpacing : 0,
+                 node->Written(eBT_LineSpacing) ? node->lineSpacing : 0,
+                 node->Written(eBT_ParagraphSpacing) ? node->paragraphSpacing : 0,
+                 node->textEffects->effectsEnabled ? node->textEffects : nullptr, false);
 }
 
 }  // namespace
@@ -302,7 +302,7 @@ void SequenceItemColour(const CLayerSequenceElement* element, const TrackEvalNod
     const float base[4] = {float(element->m_blend & 0xFF), float((element->m_blend >> 8) & 0xFF),
                            float((element->m_blend >> 16) & 0xFF), element->m_alpha};
     float c[4];
-    for (int i = 0; i < 4; ++i) c[i] = base[i] * (node->m_colourMultiply[i] + node->m_colourAdd[i]);
+    for (int i = 0; i < 4; ++i) c[i] = base[i] * (node->colourmultiply[i] + node->colouradd[i]);
     uint32_t packed = 0;
     for (int i = 0; i < 3; ++i) {
         const float v = std::isnan(c[i]) ? 0.0f : std::clamp(c[i], 0.0f, 255.0f);
@@ -320,8 +320,8 @@ int32_t SequenceGraphicFrame(const CSprite* sprite, const Keyframe* k, int32_t k
                              float prevHead) {
     const int32_t frames = sprite->m_numFrames;
     if (frames < 2) return 0;
-    if (node && (node->m_overrides & TrackEvalNode::kImageIndexSet)) {
-        const int64_t f = Truncate(node->m_imageIndex);
+    if (node && (node->valueFlags & TrackEval::kImageIndexSet)) {
+        const int64_t f = Truncate(node->imageindex);
         return int32_t(std::clamp<int64_t>(f, 0, frames - 1));
     }
     const float position = k->m_key;
@@ -361,7 +361,7 @@ int32_t SequenceGraphicFrame(const CSprite* sprite, const Keyframe* k, int32_t k
 void PushTrackMatrix(zvMatrix* saved, const TrackEvalNode* node) {
     *saved = GetWorld();
     zvMatrix world;
-    world.Multiply(node->m_matrix, *saved);
+    world.Multiply(node->matrix, *saved);
     SetWorld(world);
 }
 

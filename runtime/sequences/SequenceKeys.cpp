@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
@@ -53,7 +55,23 @@ CAnimCurve* CCurveReferenceKey::Curve() const {
     return g_AnimCurveManager.GetCurveFromID(m_curveId);
 }
 
+CCurveReferenceKey::~CCurveReferenceKey() { KeepEmbeddedCurve(nullptr); }
+
+void CCurveReferenceKey::KeepEmbeddedCurve(CAnimCurve* curve) {
+    if (m_keepsEmbeddedCurve && m_pEmbeddedCurve && m_pEmbeddedCurve != curve) {
+        if (g_fGarbageCollection)
+            RemoveGlobalObject(m_pEmbeddedCurve);
+        else
+            ZVObjectBase::Free(m_pEmbeddedCurve, true);
+    }
+    m_pEmbeddedCurve = curve;
+    m_keepsEmbeddedCurve = curve != nullptr;
+    m_curveEmbedded = curve != nullptr;
+    if (curve && g_fGarbageCollection) AddGlobalObject(curve);
+}
+
 void CCurveReferenceKey::ClearCurve() {
+    KeepEmbeddedCurve(nullptr);
     m_curveEmbedded = false;
     m_curveId = -1;
     m_pEmbeddedCurve = nullptr;
@@ -64,6 +82,7 @@ void CCurveReferenceKey::SetCurve(const RValue* value) {
     if (KIND_OF(value) == KIND_STRUCT && value->pObj && value->pObj->m_kind == OBJECT_KIND_ANIMCURVE) {
         auto* curve = static_cast<CAnimCurve*>(value->pObj);
         if (curve->id == -1) {
+            KeepEmbeddedCurve(nullptr);
             m_curveEmbedded = true;
             m_curveId = -1;
             m_pEmbeddedCurve = curve;
@@ -167,6 +186,23 @@ void CMessageEventKey::SetEvent(int32_t index, const RValue* value) {
         m_events.emplace_back(RValueStringText(value));
     else
         m_events[size_t(index)] = RValueStringText(value);
+    SignalChange();
+}
+
+CMomentEventKey::CMomentEventKey() {
+    m_event = {};
+    m_event.val = -1;
+    m_event.kind = KIND_NUMBER;
+}
+
+CMomentEventKey::~CMomentEventKey() { FREE_RValue(&m_event); }
+
+void CMomentEventKey::SetEvent(const RValue* method) {
+    if (!method) return;
+    RValue copy{};
+    COPY_RValue(&copy, method);
+    FREE_RValue(&m_event);
+    m_event = copy;
     SignalChange();
 }
 

@@ -100,9 +100,16 @@ struct CTextTrackKey : CTrackKey {
 
 // A value or a curve: the three keys that animate a number.
 struct CCurveReferenceKey : CTrackKey {
+    // Lets go of an embedded curve the key holds for the game data.
+    ~CCurveReferenceKey() override;
     bool m_curveEmbedded = false;
     int32_t m_curveId = -1;
     CAnimCurve* m_pEmbeddedCurve = nullptr;  // a curve outside the table
+    // The embedded curve came with the game data: the key keeps it alive
+    // (a global object while collection is on) and lets it go with itself.
+    bool m_keepsEmbeddedCurve = false;
+    // Takes a curve read with the key's record.
+    void KeepEmbeddedCurve(CAnimCurve* curve);
 
     bool TakesDirtinessFromCurve() const override { return true; }
     int32_t CurveIndex() const override { return m_curveId; }
@@ -141,7 +148,16 @@ struct CMessageEventKey : CTrackKey {
     void SetEvent(int32_t index, const RValue* value);
 };
 struct CMomentEventKey : CTrackKey {
-    std::string m_eventName;  // the function the keyframe calls
+    CMomentEventKey();
+    ~CMomentEventKey() override;
+    CMomentEventKey(const CMomentEventKey&) = delete;
+    CMomentEventKey& operator=(const CMomentEventKey&) = delete;
+    // The function the keyframe calls, by name until the sequences' functions
+    // are bound (then empty).
+    std::string m_eventName;
+    // The "event" property: -1, or the method bound from the name.
+    RValue m_event;
+    void SetEvent(const RValue* method);
 };
 
 // A new key of a track type's kind, or null for a type without keys.

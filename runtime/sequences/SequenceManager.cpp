@@ -17,8 +17,11 @@
 #include "runtime/layers/LayerRuntimeData.h"
 #include "runtime/sequences/SequenceDraw.h"
 #include "runtime/sequences/SequenceEvents.h"
+#include "runtime/sequences/SequenceLoad.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
+#include "runtime/sprites/Sprite.h"
+#include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 
@@ -63,29 +66,114 @@ int32_t Place(std::vector<T*>& table, int32_t& count, T* obj) {
 
 int64_t EventKey(int32_t sequence, int32_t event) { return (int64_t(sequence) << 8) | (event & 0xFF); }
 
-// The nodes of a track list: one per enabled track that has nodes; a nested
-// sequence track's children are the nodes of the sequence its keyframe at
-// the head plays.
-TrackEvalNode* BuildNodes(const CSequenceBaseTrack* track, const CSequence* sequence, float head, int depth) {
-    TrackEvalNode* first = nullptr;
-    TrackEvalNode** at = &first;
+// A graphic track's node places its sprite by the sprite's origin (unless
+// a script gave the origin), and names the sprite it shows.
+void AddSpriteOrigin(TrackEvalNode* node, const CSequenceBaseTrack* track, const CSequence* sequence, float head) {
+    node->spriteIndex = -1;
+    const CKeyFrameStoreBase* store = track->getKeyframes();
+    const Keyframe* k = store ? store->GetKeyframeAtFrame(head, sequence->m_length) : nullptr;
+    const auto* key = CKeyFrameStore<CGraphicTrackKey*>::KeyOf(k);
+    const CSprite* sprite = key ? Sprite_Data(key->m_spriteIndex) : nullptr;
+    if (!sprite) return;
+    node->spriteIndex = key->m_spriteIndex;
+    if (!(node->valueFlags & TrackEval::kXOriginSet)) node->xorigin += float(sprite->m_xOrigin);
+    if (!(node->valueFlags & TrackEval::kYOriginSet)) node->yorigin += float(sprite->m_yOrigin);
+}
+
+// What a node takes from its parent's values: a kind only the parent wrote
+// is taken over, one both wrote is combined (colours, gain, pitch, falloff
+// and image speed multiply, blend_add and image_index add).
+void InheritFromParent(TrackEvalNode* node, const TrackEvalNode* parent) {
+    const uint64_t own = node->writtenKinds;
+    node->writtenKinds = own | parent->writtenKinds;
+    auto has = [&](int32_t kind) { return parent->Written(kind); };
+    auto mine = [&](int32_t kind) { return (own >> kind) & 1; };
+    auto multiply = [&](int32_t kind, float* field, const float* from, int count) {
+        if (!has(kind)) return;
+        for (int i = 0; i < count; ++i) field[i] = mine(kind) ? field[i] * from[i] : from[i];
+    };
+    multiply(eBT_BlendMultiply, node->colourmultiply, parent->colourmultiply, 4);
+    multiply(eBT_Gain, &node->gain, &parent->gain, 1);
+    multiply(eBT_Pitch, &node->pitch, &parent->pitch, 1);
+    multiply(eBT_Falloff, &node->falloffRef, &parent->falloffRef, 1);
+    multiply(eBT_Falloff, &node->falloffMax, &parent->falloffMax, 1);
+    multiply(eBT_Falloff, &node->falloffFactor, &parent->falloffFactor, 1);
+    multiply(eBT_ImageSpeed, &node->imagespeed, &parent->imagespeed, 1);
+    if (has(eBT_BlendAdd))
+        for (int i = 0; i < 4; ++i)
+            node->colouradd[i] = mine(eBT_BlendAdd) ? node->colouradd[i] + parent->colouradd[i] : parent->colouradd[i];
+    if (has(eBT_ImageIndex))
+        node->imageindex = mine(eBT_ImageIndex) ? node->imageindex + parent->imageindex : parent->imageindex;
+}
+
+// Evaluates a node and builds its local matrix: its own transform, then the
+// parent's origin (unless the parent track's traits bit 0 says not to).
+void EvaluateNode(TrackEvalNode* node, TrackEvalNode* parent, const CSequenceBaseTrack* parentTrack,
+                  const CSequenceBaseTrack* track, const CSequence* sequence, float head) {
+    const uint32_t mask = parent ? uint32_t(~parent->writtenKinds | parent->appliedCreationKinds) : ~uint32_t(0);
+    const_cast<CSequenceBaseTrack*>(track)->EvaluateTrack(head, sequence->m_length, node, mask);
+    node->lastHead = head;
+    if (track->m_type == SEQ_TRACK_GRAPHIC) AddSpriteOrigin(node, track, sequence, head);
+    node->matrix.SetIdentity();
+    MultiplyTrackMatrix(node->matrix, node->posx, node->posy, node->scalex, node->scaley, node->rotation, node->xorigin,
+                        node->yorigin);
+    if (!parent) return;
+    if (!(parentTrack && (parentTrack->m_traits & 1))) {
+        zvMatrix t;
+        t.m[12] = parent->xorigin;
+        t.m[13] = parent->yorigin;
+        node->matrix.Multiply(node->matrix, t);
+    }
+    InheritFromParent(node, parent);
+}
+
+// Walks a track list in step with its nodes: one node per enabled track
+// that has nodes, made when missing (a node of another track and those after
+// it are made again), evaluated when forced or the head moved since its last
+// evaluation; a nested sequence track's children are the nodes of the
+// sequence its keyframe at the head plays.
+void UpdateNodes(TrackEvalNode** cursor, TrackEvalNode* parent, const CSequenceBaseTrack* parentTrack,
+                 const CSequenceBaseTrack* track, const CSequence* sequence, float head, bool force, int depth) {
     for (; track; track = track->m_pNext) {
         if (SequenceTrackHasNoNode(track->m_type) || !track->enabled()) continue;
-        auto* node = new TrackEvalNode();
-        *at = node;
-        at = &node->m_pNext;
+        if (*cursor && (*cursor)->m_pTrack != track) {
+            delete *cursor;
+            *cursor = nullptr;
+        }
+        TrackEvalNode* node = *cursor;
+        bool evaluate = force;
+        if (!node) {
+            node = *cursor = new TrackEvalNode(parent);
+            node->m_pTrack = track;
+            evaluate = true;
+        }
+        if (evaluate || node->lastHead != head) {
+            EvaluateNode(node, parent, parentTrack, track, sequence, head);
+            evaluate = true;
+        }
+        cursor = &node->m_pNext;
         if (depth > 32) continue;  // a sequence that nests itself stops here
         if (track->m_type == SEQ_TRACK_SEQUENCE) {
             const CKeyFrameStoreBase* store = track->getKeyframes();
-            const Keyframe* k = store && sequence ? store->GetKeyframeAtFrame(head, sequence->m_length) : nullptr;
+            const Keyframe* k = store ? store->GetKeyframeAtFrame(head, sequence->m_length) : nullptr;
             const auto* key = CKeyFrameStore<CSequenceTrackKey*>::KeyOf(k);
-            if (const CSequence* nested = key ? g_SequenceManager.GetSequenceFromID(key->m_sequenceID) : nullptr)
-                node->m_pChildren = BuildNodes(nested->m_pTracks, nested, head - k->m_key, depth + 1);
+            const CSequence* nested = key ? g_SequenceManager.GetSequenceFromID(key->m_sequenceID) : nullptr;
+            if (nested != node->sequence) {
+                delete node->m_pChildren;
+                node->m_pChildren = nullptr;
+                node->sequence = nested;
+                node->sequenceID = nested ? nested->m_id : -1;
+            }
+            if (nested)
+                UpdateNodes(&node->m_pChildren, node, track, nested->m_pTracks, nested, head - k->m_key, evaluate,
+                            depth + 1);
         } else if (track->m_pChildren) {
-            node->m_pChildren = BuildNodes(track->m_pChildren, sequence, head, depth + 1);
+            UpdateNodes(&node->m_pChildren, node, track, track->m_pChildren, sequence, head, evaluate, depth + 1);
         }
     }
-    return first;
+    // Nodes past the last track belong to tracks that are gone.
+    delete *cursor;
+    *cursor = nullptr;
 }
 
 }  // namespace
@@ -294,6 +382,11 @@ void CSequenceManager::SetEventMethod(int32_t sequenceID, int32_t event, const R
     m_eventMethods.emplace(key, copy);
 }
 
+const RValue* CSequenceManager::GetEventMethod(int32_t sequenceID, int32_t event) const {
+    const auto it = m_eventMethods.find(EventKey(sequenceID, event));
+    return it == m_eventMethods.end() ? nullptr : &it->second;
+}
+
 void CSequenceManager::HandleInstanceEvent(CSequenceInstance* instance, int32_t event, int32_t) {
     if (!instance) return;
     auto it = m_eventMethods.find(EventKey(instance->m_sequence, event));
@@ -313,10 +406,11 @@ void CSequenceManager::EvaluateLayerSequenceElement(CLayerSequenceElement* eleme
     CSequenceInstance* inst = GetInstanceFromID(element->m_instanceIndex);
     if (inst) {
         inst->m_elementID = element->m_id;
-        if (!inst->m_pActiveTracks) {
-            const CSequence* s = GetSequenceFromID(inst->m_sequence);
-            if (s) inst->m_pActiveTracks = BuildNodes(s->m_pTracks, s, inst->m_headPosition, 0);
-        }
+        // Playback re-evaluates the tree as the head moves; here it is made
+        // (and evaluated at the head) when the instance has none.
+        const CSequence* s = GetSequenceFromID(inst->m_sequence);
+        if (s && !inst->m_pActiveTracks)
+            UpdateNodes(&inst->m_pActiveTracks, nullptr, nullptr, s->m_pTracks, s, inst->m_headPosition, true, 0);
     }
     element->m_dirtyFlags = 0;
 }
@@ -405,6 +499,7 @@ void FreeTracks(CSequenceBaseTrack* first) { delete first; }
 
 void Sequences_Link() {
     CSequence::ms_freeTracks = FreeTracks;
+    CSequence::ms_loadContents = Sequence_LoadContents;
     SequenceEvents_Link();
     LayerRuntimeHooks hooks = GetLayerRuntimeHooks();
     hooks.makeSequenceInstance = MakeElementInstance;

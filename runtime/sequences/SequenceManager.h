@@ -117,10 +117,13 @@ public:
     // The method a sequence runs for an event (a copy is kept; undefined
     // removes it). Called with the sequence instance as self.
     void SetEventMethod(int32_t sequenceID, int32_t event, const RValue* method);
+    // The method bound to the event, or null (the event property then reads -1).
+    const RValue* GetEventMethod(int32_t sequenceID, int32_t event) const;
 
-    // Evaluates the element's instance for drawing: the evaluation tree is
-    // built from the tracks when the instance has none; the element's change
-    // flags are cleared.
+    // Evaluates the element's instance for drawing: when the instance has no
+    // evaluation tree, one is built from the tracks and evaluated at the head
+    // (each node's values from its parameter sub-tracks, its matrix from
+    // them); the element's change flags are cleared.
     void EvaluateLayerSequenceElement(CLayerSequenceElement* element, bool forDrawing);
 
     // The room's "Sequence" layer with one sequence element per listed

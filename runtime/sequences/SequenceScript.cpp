@@ -1,6 +1,5 @@
 // Track, keyframe and keyframe-data structs made by scripts, the objects a
-// sequence's instance tracks create, instance overrides, and the sequence
-// headers of the "SEQN" chunk.
+// sequence's instance tracks create, and instance overrides.
 #include "runtime/sequences/SequenceScript.h"
 
 #include <algorithm>
@@ -8,10 +7,10 @@
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
-#include "runtime/data/DataFileView.h"
 #include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceDraw.h"
 #include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sprites/Sprite.h"
 
@@ -151,7 +150,7 @@ const char* SequenceKeyframeClassName(int32_t type, bool data) {
 
 CSequenceTrackObject* Sequence_NewTrackObject(int32_t type) {
     const char* name = SequenceTrackClassName(type);
-    return name ? new CSequenceTrackObject(new CSequenceBaseTrack(type), name) : nullptr;
+    return name ? new CSequenceTrackObject(Sequence_NewTrack(type), name) : nullptr;
 }
 
 CKeyframeObject* Sequence_NewKeyframeObject(int32_t type) {
@@ -211,27 +210,4 @@ void CSequenceInstance::SetupInstances(const CSequenceBaseTrack* tracks, int32_t
         if (track->m_pChildren) SetupInstances(track->m_pChildren, objectIndex, instanceID, parent);
         g_SeqStack.Pop();
     }
-}
-
-void Sequence_Load(uint8_t* data, uint32_t length, uint8_t* base) {
-    const bool inFile = base == g_pWADBaseAddress && g_pWADEndAddress && data >= base && data <= g_pWADEndAddress;
-    const size_t size = inFile ? size_t(g_pWADEndAddress - base) : size_t(data + length - base);
-    DataFileView f(base, size);
-    ChunkView chunk(f, uint32_t(data - base), length);
-    const int32_t n = std::max(int32_t(chunk.Word(1, "sequence list")), 0);
-    chunk.Require(8, uint64_t(n) * 4, "sequence list");
-    std::vector<CSequence*> loaded(size_t(n), nullptr);
-    try {
-        for (int32_t i = 0; i < n; ++i) {
-            const uint32_t record = chunk.Word(2 + uint32_t(i));
-            if (record == 0) continue;
-            loaded[size_t(i)] = new CSequence();
-            LoadSequence(loaded[size_t(i)], f, record);
-        }
-    } catch (...) {
-        for (CSequence* s : loaded) delete s;
-        throw;
-    }
-    for (int32_t i = 0; i < n; ++i)
-        if (loaded[size_t(i)]) g_SequenceManager.PlaceGameDataSequence(i, loaded[size_t(i)]);
 }

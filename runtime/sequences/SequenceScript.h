@@ -1,6 +1,6 @@
 // What scripts build sequences from: new empty tracks, keyframes and keyframe
-// data as structs of their class, the objects a sequence's instance tracks
-// create, and the "SEQN" chunk's sequences.
+// data as structs of their class, and the objects a sequence's instance
+// tracks create.
 #pragma once
 
 #include <cstdint>
@@ -88,7 +88,3 @@ ZVRValue& Sequence_prop_GetYOrigin(CInstance* self, CInstance* other, ZVRValue& 
 ZVRValue& Sequence_prop_SetYOrigin(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 ZVRValue& Sequence_prop_GetVolume(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 ZVRValue& Sequence_prop_SetVolume(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
-
-// The "SEQN" chunk: sequence slots with their headers. Sequences read here
-// are marked as the game's own.
-void Sequence_Load(uint8_t* data, uint32_t length, uint8_t* base);

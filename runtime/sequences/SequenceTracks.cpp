@@ -272,6 +272,9 @@ CSequenceBaseTrack::CSequenceBaseTrack(int32_t type) : m_trackID(GetTrackID()), 
 
 CSequenceBaseTrack::~CSequenceBaseTrack() {
     TrackMap().erase(m_trackID);
+    // The curves the track brought go with it (unless the table let them go first).
+    for (CAnimCurve* curve : m_curves)
+        if (g_AnimCurveManager.IsLiveCurve(curve)) g_AnimCurveManager.FreeCurve(curve);
     for (TrackTag* tag : m_tags) delete tag;
     delete m_pBus;
     ZVStrFree(m_pName);
@@ -323,16 +326,43 @@ CSequenceBaseTrack* CSequenceBaseTrack::getLinkedTrack() const {
     return link->target;
 }
 
-CKeyFrameStoreBase* CSequenceBaseTrack::GetLinkedKeyframes() const {
+CSequenceBaseTrack* CSequenceBaseTrack::GetLinkedEnd() const {
     const CSequenceBaseTrack* track = this;
     // A chain can hold at most every live track once; a longer walk loops.
     size_t steps = TrackMap().size();
     while (steps-- > 0) {
         const CSequenceBaseTrack* next = track->getLinkedTrack();
-        if (!next || next == this) break;
+        // Keys are read as the kind of the track playing them: a link to a
+        // track of another type is not followed.
+        if (!next || next == this || next->m_type != m_type) break;
         track = next;
     }
-    return track->m_pKeyframes;
+    return const_cast<CSequenceBaseTrack*>(track);
+}
+
+CKeyFrameStoreBase* CSequenceBaseTrack::GetLinkedKeyframes() const { return GetLinkedEnd()->m_pKeyframes; }
+
+int32_t CSequenceBaseTrack::getKeyframeCount() const {
+    const CKeyFrameStoreBase* store = GetLinkedKeyframes();
+    return store ? store->Count() : 0;
+}
+
+void CSequenceBaseTrack::AssignBuiltinTrackName() { m_builtinName = BuiltinTrackKindFromName(m_pName); }
+
+CSequenceBaseTrack* CSequenceBaseTrack::GetRemappedParameter(int32_t kind, int32_t) const {
+    for (CSequenceBaseTrack* child = m_pChildren; child; child = child->m_pNext)
+        if (child->m_builtinName == kind) return child;
+    return nullptr;
+}
+
+CAnimCurve* CSequenceBaseTrack::GetCurve(int32_t id) const {
+    for (CAnimCurve* curve : m_curves)
+        if (curve && curve->id == id) return curve;
+    return nullptr;
+}
+
+void CSequenceBaseTrack::RemoveTrack(CSequenceBaseTrack* track) {
+    if (track && track->m_pParentTrack == this) track->Detach();
 }
 
 CSequenceAudioBus* CSequenceBaseTrack::InstantiateBus() {
@@ -469,6 +499,7 @@ TrackEvalNode* TrackEvalNode::AddChild(TrackEvalNode* child) {
     TrackEvalNode** at = &m_pChildren;
     while (*at) at = &(*at)->m_pNext;
     *at = child;
+    if (child) child->m_pParent = this;
     return child;
 }
 

@@ -9,6 +9,7 @@
 
 #include "runtime/graphics/Matrix.h"
 #include "runtime/sequences/SequenceBase.h"
+#include "runtime/sequences/SequenceEval.h"
 #include "runtime/sequences/SequenceKeys.h"
 #include "runtime/sprites/Sprite.h"
 
@@ -147,6 +148,7 @@ struct TagDisable : TrackTag {
 };
 
 struct AudioEffectStruct;
+class CAnimCurve;
 
 // The bus an audio track plays through, as the sequence sees it: eight
 // effect slots (0 to 7), empty (null) or holding an effect it does not own.
@@ -181,11 +183,18 @@ public:
     CSequenceBaseTrack& operator=(const CSequenceBaseTrack&) = delete;
     // Frees the children, the store, the tags, the name and the following
     // siblings, and leaves the track map.
-    ~CSequenceBaseTrack();
+    virtual ~CSequenceBaseTrack();
 
     int32_t m_trackID;
     int32_t m_type;
-    char* m_pName = nullptr;  // owned, may be null
+    char* m_pName = nullptr;           // owned, may be null
+    int32_t m_builtinName = eBT_None;  // what the track drives (eBuiltinTrack)
+    int32_t m_traits = 0;
+    // A creation-only parameter: it gives its value only while the
+    // evaluation has not applied its kind yet.
+    bool m_appliesOnce = false;
+    // Curves of the curve table that the track brought with it.
+    std::vector<CAnimCurve*> m_curves;
     bool m_enabled = true;
     bool m_visible = true;
     CSequenceBaseTrack* m_pChildren = nullptr;   // owned
@@ -231,6 +240,23 @@ public:
     // its link chain (its own without a link). A chain that loops back ends
     // at the track before the loop closes.
     CKeyFrameStoreBase* GetLinkedKeyframes() const;
+    // The last track of the link chain (this one without a link).
+    CSequenceBaseTrack* GetLinkedEnd() const;
+    // The keyframe count of the link chain's end, 0 without a store.
+    int32_t getKeyframeCount() const;
+
+    // Sets the builtin kind from the name (BuiltinTrackKindFromName).
+    void AssignBuiltinTrackName();
+    // The first sub-track of the builtin kind, or null; the second argument is not used.
+    CSequenceBaseTrack* GetRemappedParameter(int32_t kind, int32_t unused = 0) const;
+    // The first owned curve with the id, or null.
+    CAnimCurve* GetCurve(int32_t id) const;
+    // Takes a sub-track of this track off the list (its links cleared); a
+    // track of another owner is left alone. The caller then owns it.
+    void RemoveTrack(CSequenceBaseTrack* track);
+    // Fills `eval` from the parameter sub-tracks at the head. `mask` holds the
+    // kinds whose creation record may be kept (bit 16, origin, never is).
+    void EvaluateTrack(float head, float length, TrackEval* eval, uint32_t mask);
 
     // Audio tracks: the bus, made when missing.
     CSequenceAudioBus* InstantiateBus();
@@ -251,36 +277,22 @@ CSequenceBaseTrack* Sequence_AddTrack(CSequence* sequence, CSequenceBaseTrack* t
 // As CSequenceBaseTrack::ReplaceTrack, for the top-level tracks.
 CSequenceBaseTrack* Sequence_ReplaceTrack(CSequence* sequence, CSequenceBaseTrack* track, int32_t position);
 
-// What a track evaluates to for one frame. One node per enabled track that
-// has nodes (SequenceTrackHasNoNode), in track order; the nodes of a nested
-// sequence's tracks are the children of its sequence track's node.
-struct TrackEvalNode {
+// What a track evaluates to for one frame, with the track it evaluates.
+// One node per enabled track that has nodes (SequenceTrackHasNoNode), in
+// track order; the nodes of a track's sub-tracks are its children, and those
+// of a nested sequence's tracks the children of its sequence track's node.
+struct TrackEvalNode : TrackEval {
     TrackEvalNode() = default;
+    explicit TrackEvalNode(TrackEvalNode* parentNode) : m_pParent(parentNode) {}
     TrackEvalNode(const TrackEvalNode&) = delete;
     TrackEvalNode& operator=(const TrackEvalNode&) = delete;
     // Frees the children and the following siblings.
     ~TrackEvalNode();
 
-    enum : uint8_t { kImageSpeedSet = 4, kImageIndexSet = 8 };
-    enum : uint32_t {
-        kFrameSizeSet = 0x100000,
-        kCharSpacingSet = 0x200000,
-        kLineSpacingSet = 0x400000,
-        kParagraphSpacingSet = 0x800000,
-    };
-
-    zvMatrix m_matrix;
-    uint8_t m_overrides = 0;
-    uint32_t m_paramFlags = 0;
-    float m_colourMultiply[4] = {1, 1, 1, 1};
-    float m_colourAdd[4] = {0, 0, 0, 0};
-    float m_imageIndex = 0;
-    float m_imageSpeed = 1;
-    const void* m_pFontEffect = nullptr;
-    float m_frameWidth = 0, m_frameHeight = 0;
-    float m_charSpacing = 0, m_lineSpacing = 0, m_paragraphSpacing = 0;
-    TrackEvalNode* m_pNext = nullptr;      // owned
-    TrackEvalNode* m_pChildren = nullptr;  // owned
+    const CSequenceBaseTrack* m_pTrack = nullptr;  // not owned
+    TrackEvalNode* m_pNext = nullptr;              // owned
+    TrackEvalNode* m_pParent = nullptr;            // not owned
+    TrackEvalNode* m_pChildren = nullptr;          // owned
 
     TrackEvalNode* AddChild(TrackEvalNode* child);
 };

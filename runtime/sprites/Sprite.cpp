@@ -3,6 +3,7 @@
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/VectorShapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -63,9 +64,12 @@ CSequence::~CSequence() {
     }
 }
 
-void LoadSequence(CSequence* sequence, const DataFileView& f, uint32_t record) {
+void LoadSequence(CSequence* sequence, const DataFileView& f, uint32_t record, uint64_t end) {
     if (!sequence) return;
-    f.Require(record, 40, "sprite sequence record");
+    constexpr uint32_t kHeaderBytes = 40;
+    end = std::min<uint64_t>(end, f.size());
+    f.Require(record, kHeaderBytes, "sequence record");
+    if (uint64_t(record) + kHeaderBytes > end) throw DataFileError("sequence record runs past its data");
     const char* name = f.Text(f.U32(record), "sprite sequence name");
     ZVStrFree(sequence->m_pName);
     sequence->m_pName = name ? ZVStrDup(name) : nullptr;
@@ -80,6 +84,7 @@ void LoadSequence(CSequence* sequence, const DataFileView& f, uint32_t record) {
     std::memcpy(&sequence->m_volume, &volume, 4);
     std::memcpy(&sequence->m_width, &width, 4);
     std::memcpy(&sequence->m_height, &height, 4);
+    if (CSequence::ms_loadContents) CSequence::ms_loadContents(sequence, f, uint64_t(record) + kHeaderBytes, end);
 }
 
 float fwrap(float value, float m) {

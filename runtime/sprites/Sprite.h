@@ -80,11 +80,17 @@ public:
     static inline void (*ms_freeStore)(CKeyFrameStoreBase* store) = nullptr;
     // Sequence event index to function id, one function per event.
     std::vector<std::pair<int32_t, int32_t>> m_eventFunctions;
+    // Reads what follows a record's header (message keyframes, tracks, event
+    // functions, moment keyframes) from `at`, not past `end`; installed by
+    // the sequence module. Null: only headers are read.
+    static inline void (*ms_loadContents)(CSequence* sequence, const DataFileView& file, uint64_t at,
+                                          uint64_t end) = nullptr;
     ~CSequence();
 };
-// Fills a sequence from its record in the data file (the header fields);
-// throws DataFileError when the record lies outside the file.
-void LoadSequence(CSequence* sequence, const DataFileView& file, uint32_t record);
+// Fills a sequence from its record in the data file: the header, then the
+// rest through ms_loadContents, nothing read at or past `end`; throws
+// DataFileError when the record is damaged.
+void LoadSequence(CSequence* sequence, const DataFileView& file, uint32_t record, uint64_t end = UINT64_MAX);
 
 // Nine-slice settings of a bitmap sprite: borders in pixels, whether they are
 // used, and one tile mode per part (left, top, right, bottom, centre).

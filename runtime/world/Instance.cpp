@@ -130,6 +130,7 @@ CInstance::~CInstance() {
     InstanceList_Remove(g_InstanceChangeArray, g_InstanceChangeCount, this);
     InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, this);
     InstanceList_Remove(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, this);
+    ReleasePhysicsObject();
     // Deleted outside the collector: give back the slot it took.
     if (m_slot >= 0) {
         ZVObjectSlot_Free(m_slot);
@@ -204,6 +205,8 @@ void CInstance::ChangeObjectIndex(int index) {
     m_InstFlags =
         (obj->m_Flags & OBJECT_PERSISTENT) ? (m_InstFlags | INSTANCE_PERSISTENT) : (m_InstFlags & ~INSTANCE_PERSISTENT);
     SetSpriteIndex(obj->m_SpriteIndex);
+    // The body follows the new object's physics, or goes.
+    if (i_physicsobject || obj->m_UsesPhysics) RebuildPhysicsBody(Run_Room);
     m_InstFlags |= INSTANCE_BBOX_DIRTY;
     CollisionMarkDirty(this);
 }
@@ -218,7 +221,7 @@ void CInstance::PreFree() {
     InstanceList_Remove(g_InstanceChangeArray, g_InstanceChangeCount, this);
     InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, this);
     InstanceList_Remove(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, this);
-    i_physicsobject = nullptr;
+    ReleasePhysicsObject();
     CollisionRemove(this);
     if (m_pObject) m_pObject->RemoveInstance(this);
     if (i_oldobject) i_oldobject->RemoveInstance(this);

@@ -195,6 +195,8 @@ public:
     // The physics body in the room's physics world (when the object uses physics).
     void CreatePhysicsBody(CRoom* room);
     void RebuildPhysicsBody(CRoom* room);
+    // Deletes the instance's physics object (its body and joints with it).
+    void ReleasePhysicsObject();
 
     // ---- bounding box and collision shapes ----
     void Compute_BoundingBox(bool updateTree);

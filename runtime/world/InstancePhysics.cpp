@@ -53,13 +53,13 @@ bool MakePhysicsFixture(const CInstance* inst, const CObjectKT* obj, float scale
         default:
             break;
     }
-    fixture->m_density = obj->m_PhysicsDensity;
-    fixture->m_restitution = obj->m_PhysicsRestitution;
-    fixture->m_friction = obj->m_PhysicsFriction;
+    fixture->SetDensity(obj->m_PhysicsDensity);
+    fixture->SetRestitution(obj->m_PhysicsRestitution);
+    fixture->SetFriction(obj->m_PhysicsFriction);
     fixture->m_linearDamping = obj->m_PhysicsLinearDamping;
     fixture->m_angularDamping = obj->m_PhysicsAngularDamping;
-    fixture->m_group = obj->m_PhysicsGroup;
-    fixture->m_sensor = obj->m_IsSensor;
+    fixture->SetCollisionGroup(obj->m_PhysicsGroup);
+    fixture->SetSensor(obj->m_IsSensor);
     fixture->m_awake = obj->m_Awake;
     fixture->m_kinematic = obj->m_Kinematic;
     return true;
@@ -80,17 +80,24 @@ void CInstance::CreatePhysicsBody(CRoom* room) {
         CPhysicsFixtureFactory::DestroyFixture(fixture);
         throw;
     }
-    if (make) world->CreateBody(*fixture, this, ox, oy, true);
+    try {
+        if (make) world->CreateBody(fixture, this, ox, oy, true);
+    } catch (...) {
+        CPhysicsFixtureFactory::DestroyFixture(fixture);
+        throw;
+    }
     CPhysicsFixtureFactory::DestroyFixture(fixture);
 }
 
 void CInstance::RebuildPhysicsBody(CRoom* room) {
-    if (room && room->m_pPhysicsWorld && i_physicsobject) {
-        auto* object = static_cast<CPhysicsObject*>(i_physicsobject);
-        // Only a body of this world is destroyed here; one of a world that
-        // is gone was already let go of.
-        if (object->m_pOwner == room->m_pPhysicsWorld) room->m_pPhysicsWorld->DestroyBody(object);
-        i_physicsobject = nullptr;
-    }
+    if (room && room->m_pPhysicsWorld && i_physicsobject) ReleasePhysicsObject();
     if (m_pObject && m_pObject->m_UsesPhysics) CreatePhysicsBody(room);
+}
+
+void CInstance::ReleasePhysicsObject() {
+    auto* object = static_cast<CPhysicsObject*>(i_physicsobject);
+    i_physicsobject = nullptr;
+    // Its body, the body's joints and their ids go with it; an object whose
+    // world is gone only frees itself.
+    delete object;
 }

@@ -4,6 +4,7 @@
 #include "runtime/core/support/FrameClock.h"
 #include "runtime/data/GameHeader.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -218,6 +219,9 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
         m_physicsGravityY = static_cast<int32_t>(fl(84));
         m_physicsPixToMeters = fl(88);
         if (m_physicsWorld) {
+            // Every length of the world is divided by its scale.
+            if (!(m_physicsPixToMeters > 0) || !std::isfinite(m_physicsPixToMeters))
+                throw DataFileError("room physics scale " + std::to_string(m_physicsPixToMeters) + " is not above 0");
             if (m_pPhysicsWorld) ZVAssertFailed("m_pPhysicsWorld == NULL", __FILE__, __LINE__);
             delete m_pPhysicsWorld;
             m_pPhysicsWorld = new CPhysicsWorld(m_physicsPixToMeters, static_cast<int>(g_WadGameSpeed));
@@ -361,6 +365,8 @@ void CRoom::Place(CInstance* inst, CLayer* layer) {
                 break;
             }
     CollisionInsert(inst);
+    // Last, so that an instance whose shape data is refused is still the room's.
+    inst->CreatePhysicsBody(this);
 }
 
 CInstance* CRoom::AddInstance(float x, float y, int objectIndex) {
@@ -414,6 +420,8 @@ void CRoom::AddInstance(CInstance* inst) {
                 break;
             }
     CollisionInsert(inst);
+    // Last, so that an instance whose shape data is refused is still the room's.
+    inst->CreatePhysicsBody(this);
 }
 
 void CRoom::DeleteInstance(CInstance* inst, bool unroot, bool removeFromLayer, bool checkMembership) {
@@ -706,6 +714,8 @@ void CRoom::Assign(CRoom* src, bool clearFirst, bool createInstances) {
             CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
             CollisionInsert(inst);
             if (!useStoredOrder) AddToCreationOrderList(inst->i_id, int(n));
+            // Last, so that an instance whose shape data is refused is still the room's.
+            inst->CreatePhysicsBody(this);
         }
     }
     if (first) g_DoneFirstRoomCreation = true;

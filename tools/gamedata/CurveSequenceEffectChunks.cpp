@@ -31,7 +31,106 @@ std::vector<Label> slots(GameDataWriter& w, const std::vector<T>& records) {
     return labels;
 }
 
+void curveChannels(GameDataWriter& w, const std::vector<CurveChannelRecord>& channels) {
+    for (const CurveChannelRecord& ch : channels) {
+        name(w, ch.name);
+        w.i32(ch.type);
+        w.i32(ch.iterations);
+        w.i32(static_cast<int32_t>(ch.points.size()));
+        for (const CurvePointRecord& p : ch.points) {
+            w.f32(p.posx);
+            w.f32(p.value);
+            w.f32(p.inHandleX);
+            w.f32(p.inHandleY);
+            w.f32(p.outHandleX);
+            w.f32(p.outHandleY);
+        }
+    }
+}
+
+// A curve inside a sequence record: an unread word, the channel count, the channels.
+void embeddedCurve(GameDataWriter& w, const CurveRecord& c) {
+    w.i32(0);
+    w.i32(static_cast<int32_t>(c.channels.size()));
+    curveChannels(w, c.channels);
+}
+
+void field(GameDataWriter& w, const SequenceField& f) {
+    if (const auto* i = std::get_if<int32_t>(&f))
+        w.i32(*i);
+    else if (const auto* v = std::get_if<float>(&f))
+        w.f32(*v);
+    else if (const auto* t = std::get_if<std::string>(&f))
+        name(w, *t);
+    else
+        w.u32(0);
+}
+
+void keyframes(GameDataWriter& w, const std::vector<SequenceKeyframeRecord>& list) {
+    w.i32(static_cast<int32_t>(list.size()));
+    for (const SequenceKeyframeRecord& k : list) {
+        w.f32(k.key);
+        w.f32(k.length);
+        w.i32(k.stretch);
+        w.i32(k.disabled);
+        w.i32(static_cast<int32_t>(k.channels.size()));
+        for (const SequenceChannelRecord& c : k.channels) {
+            w.i32(c.channel);
+            for (const SequenceField& f : c.fields) field(w, f);
+            if (c.embeddedCurve) embeddedCurve(w, *c.embeddedCurve);
+        }
+    }
+}
+
+// What the model name says of the keyframe block: 0 none, 1 keyframes, 2
+// the interpolation word and keyframes.
+int keyframeBlock(const std::string& model) {
+    const std::string m = model.size() >= 2 ? model.substr(2) : std::string();
+    if (m == "RealTrack" || m == "ColourTrack" || m == "AudioEffectTrack") return 2;
+    for (const char* keyed : {"GraphicTrack", "InstanceTrack", "ParticleTrack", "SpriteFramesTrack", "SequenceTrack",
+                              "AudioTrack", "TextTrack", "StringTrack", "BoolTrack"})
+        if (m == keyed) return 1;
+    return 0;
+}
+
+void track(GameDataWriter& w, const SequenceTrackRecord& t) {
+    name(w, t.model);
+    name(w, t.name);
+    w.i32(t.builtinName);
+    w.i32(t.traits);
+    w.i32(t.appliesOnce);
+    w.i32(static_cast<int32_t>(t.tags.size()));
+    w.i32(static_cast<int32_t>(t.resources.size()));
+    w.i32(static_cast<int32_t>(t.subTracks.size()));
+    for (const SequenceTagRecord& tag : t.tags) {
+        w.i32(tag.kind);
+        if (tag.kind == 0) w.i32(tag.target);
+    }
+    for (const SequenceResourceRecord& r : t.resources) {
+        name(w, r.model);
+        if (r.model == "KTAnimCurve") embeddedCurve(w, r.curve);
+    }
+    for (const SequenceTrackRecord& sub : t.subTracks) track(w, sub);
+    const int block = keyframeBlock(t.model);
+    if (block == 0) return;
+    w.align(4);
+    if (block == 2) w.i32(t.interpolation);
+    keyframes(w, t.keyframes);
+}
+
 }  // namespace
+
+void writeSequenceContents(GameDataWriter& w, const SequenceRecord& s) {
+    keyframes(w, s.messages);
+    w.i32(static_cast<int32_t>(s.tracks.size()));
+    for (const SequenceTrackRecord& t : s.tracks) track(w, t);
+    w.i32(static_cast<int32_t>(s.eventFunctions.size()));
+    for (const SequenceEventFunctionRecord& e : s.eventFunctions) {
+        w.i32(e.event);
+        name(w, e.function);
+    }
+    keyframes(w, s.moments);
+}
 
 void writeAnimCurveChunk(GameDataWriter& w, const std::vector<CurveRecord>& curves) {
     w.beginChunk("ACRV");
@@ -43,20 +142,7 @@ void writeAnimCurveChunk(GameDataWriter& w, const std::vector<CurveRecord>& curv
         name(w, c.name);
         w.i32(0);
         w.i32(static_cast<int32_t>(c.channels.size()));
-        for (const CurveChannelRecord& ch : c.channels) {
-            name(w, ch.name);
-            w.i32(ch.type);
-            w.i32(ch.iterations);
-            w.i32(static_cast<int32_t>(ch.points.size()));
-            for (const CurvePointRecord& p : ch.points) {
-                w.f32(p.posx);
-                w.f32(p.value);
-                w.f32(p.inHandleX);
-                w.f32(p.inHandleY);
-                w.f32(p.outHandleX);
-                w.f32(p.outHandleY);
-            }
-        }
+        curveChannels(w, c.channels);
     }
     w.endChunk();
 }
@@ -78,7 +164,7 @@ void writeSequenceChunk(GameDataWriter& w, const std::vector<SequenceRecord>& se
         w.f32(s.volume);
         w.f32(s.width);
         w.f32(s.height);
-        for (int list = 0; list < 4; ++list) w.i32(0);  // messages, tracks, event functions, moments
+        writeSequenceContents(w, s);
     }
     w.endChunk();
 }

@@ -133,7 +133,7 @@ void WriteSprt(GameDataWriter& w, const std::vector<SpriteRecord>& sprites, cons
             w.f32(1.0f);  // volume
             w.f32(float(s.width));
             w.f32(float(s.height));
-            for (int n = 0; n < 4; ++n) w.i32(0);  // no keyframes, tracks or events
+            writeSequenceContents(w, s.sequenceContents);
         }
         if (s.versioned && s.version >= 3 && s.nineSlice) {
             w.place(nineSlice);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/gamedata/CurveSequenceEffectChunks.h"
 #include "tools/gamedata/GameDataWriter.h"
 
 namespace gamedata {
@@ -55,6 +56,9 @@ struct SpriteRecord {
     // Kinds 1-3: the bytes that follow the page list.
     std::vector<uint8_t> payload;
     std::optional<SpriteSequenceHeader> sequence;
+    // The keyframes, tracks and events written after the sequence's header
+    // (only these lists of it are used).
+    SequenceRecord sequenceContents;
     std::optional<SpriteNineSlice> nineSlice;
 };
 

@@ -12,6 +12,7 @@
 
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
+#include "tools/gamedata/SoundChunks.h"
 #include "tools/gamedata/SpriteChunk.h"
 #include "tools/gamedata/StartupChunks.h"
 #include "tools/gamedata/WorldChunks.h"
@@ -82,6 +83,40 @@ int32_t IndexOf(const json& j, size_t position, int limit, const std::string& wh
     return int32_t(index);
 }
 
+// An object's physics properties: {"shape": "circle" | "box" | "polygon"
+// (or 0 to 2), "points": [[x, y], ...], "density", "restitution",
+// "friction", "group", "linearDamping", "angularDamping", "sensor", "awake",
+// "kinematic"}.
+void ObjectPhysics(const json& p, gamedata::ObjectRecord& r, const std::string& where) {
+    const std::string pw = where + " physics";
+    if (!p.is_object()) throw PackError(pw + ": must be an object");
+    static const std::map<std::string, int32_t> kShapes = {{"circle", 0}, {"box", 1}, {"polygon", 2}};
+    r.usesPhysics = true;
+    if (p.contains("shape") && p["shape"].is_string()) {
+        auto it = kShapes.find(p["shape"].get<std::string>());
+        if (it == kShapes.end()) throw PackError(pw + ": unknown shape \"" + p["shape"].get<std::string>() + "\"");
+        r.shape = it->second;
+    } else {
+        r.shape = Get<int32_t>(p, "shape", 1, pw);
+    }
+    r.density = Get<float>(p, "density", r.density, pw);
+    r.restitution = Get<float>(p, "restitution", r.restitution, pw);
+    r.friction = Get<float>(p, "friction", r.friction, pw);
+    r.group = Get<int32_t>(p, "group", r.group, pw);
+    r.linearDamping = Get<float>(p, "linearDamping", r.linearDamping, pw);
+    r.angularDamping = Get<float>(p, "angularDamping", r.angularDamping, pw);
+    r.sensor = Get<bool>(p, "sensor", r.sensor, pw);
+    r.awake = Get<bool>(p, "awake", r.awake, pw);
+    r.kinematic = Get<bool>(p, "kinematic", r.kinematic, pw);
+    if (!p.contains("points")) return;
+    if (!p["points"].is_array()) throw PackError(pw + ": \"points\" must be an array of [x, y]");
+    for (const json& pt : p["points"]) {
+        if (!pt.is_array() || pt.size() != 2 || !pt[0].is_number() || !pt[1].is_number())
+            throw PackError(pw + ": a point must be [x, y]");
+        r.points.emplace_back(pt[0].get<float>(), pt[1].get<float>());
+    }
+}
+
 std::vector<gamedata::ObjectRecord> Objects(const json& list, Context& c) {
     std::vector<gamedata::ObjectRecord> out;
     if (!list.is_array()) throw PackError("\"objects\" must be an array");
@@ -114,6 +149,7 @@ std::vector<gamedata::ObjectRecord> Objects(const json& list, Context& c) {
         r.depth = Get<int32_t>(o, "depth", 0, where);
         r.mask = Get<int32_t>(o, "mask", -1, where);
         r.parent = o.contains("parent") && !o["parent"].is_null() ? Ref(c.objects, o["parent"], "object", where) : -1;
+        if (o.contains("physics")) ObjectPhysics(o["physics"], r, where);
         if (o.contains("events")) {
             if (!o["events"].is_array()) throw PackError(where + ": \"events\" must be an array");
             for (const json& e : o["events"]) {
@@ -283,6 +319,19 @@ std::vector<gamedata::RoomRecord> Rooms(const json& list, Context& c, uint32_t& 
         rec.persistent = Get<bool>(r, "persistent", false, where);
         rec.creationCode = CodeIndex(c, r, "creationCode", where);
         rec.layers = Layers(r, nextLayerId, where);
+        if (r.contains("physics")) {
+            const json& p = r["physics"];
+            if (!p.is_object()) throw PackError(where + ": \"physics\" must be an object");
+            rec.physics = true;
+            if (p.contains("gravity")) {
+                const json& g = p["gravity"];
+                if (!g.is_array() || g.size() != 2 || !g[0].is_number() || !g[1].is_number())
+                    throw PackError(where + ": the physics gravity must be [x, y]");
+                rec.gravityX = g[0].get<float>();
+                rec.gravityY = g[1].get<float>();
+            }
+            rec.pixelsToMetres = Get<float>(p, "pixelsToMetres", rec.pixelsToMetres, where);
+        }
         if (r.contains("views")) {
             if (!r["views"].is_array() || r["views"].size() > 8)
                 throw PackError(where + ": \"views\" must be an array of at most 8");
@@ -372,18 +421,45 @@ std::pair<int32_t, int32_t> PngSize(const std::vector<uint8_t>& bytes, const std
     return {int32_t(w), int32_t(h)};
 }
 
-std::vector<uint8_t> ReadImage(const std::string& base, const std::string& relative, const std::string& where) {
-    // Frames are files beside the description; a path may not climb out of it.
+// A file beside the description (a sprite's frame, a sound); a path may not climb out of it.
+std::vector<uint8_t> ReadBeside(const std::string& base, const std::string& relative, const std::string& where,
+                                const char* what) {
     const std::filesystem::path rel(relative);
-    if (relative.empty() || rel.is_absolute())
-        throw PackError(where + ": frame \"" + relative + "\" must be a path inside the description's folder");
+    const std::string outside =
+        where + ": " + what + " \"" + relative + "\" must be a path inside the description's folder";
+    if (relative.empty() || rel.is_absolute()) throw PackError(outside);
     for (const auto& part : rel)
-        if (part == "..")
-            throw PackError(where + ": frame \"" + relative + "\" must be a path inside the description's folder");
+        if (part == "..") throw PackError(outside);
     const std::string path = (std::filesystem::path(base) / rel).string();
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw PackError(where + ": cannot read frame \"" + relative + "\"");
+    if (!in) throw PackError(where + ": cannot read " + what + " \"" + relative + "\"");
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> ReadImage(const std::string& base, const std::string& relative, const std::string& where) {
+    return ReadBeside(base, relative, where, "frame");
+}
+
+// The sounds: WAV files kept in memory, all in the one default audio group.
+void WriteSounds(gamedata::GameDataWriter& w, const json& list, const std::string& base) {
+    if (!list.is_array()) throw PackError("\"sounds\" must be an array");
+    if (list.empty()) return;
+    std::vector<gamedata::SoundAsset> sounds;
+    std::vector<gamedata::AudioData> data;
+    for (const json& s : list) {
+        const std::string where = "sound " + std::to_string(sounds.size());
+        if (!s.is_object()) throw PackError(where + ": must be an object");
+        gamedata::SoundAsset asset;
+        asset.name = Get<std::string>(s, "name", "", where);
+        if (asset.name.empty()) throw PackError(where + ": needs a \"name\"");
+        asset.gain = Get<float>(s, "gain", 1.0f, where);
+        asset.dataIndex = int32_t(data.size());
+        data.push_back(ReadBeside(base, Get<std::string>(s, "file", "", where), where, "sound file"));
+        sounds.push_back(asset);
+    }
+    gamedata::writeSoundChunk(w, sounds);
+    gamedata::writeAudioGroupChunk(w, {{false, "audiogroup_default", ""}});
+    gamedata::writeAudioDataChunk(w, data);
 }
 
 struct PackedSprites {
@@ -501,11 +577,15 @@ const char* DescriptionFormat() {
            "  \"globalScripts\": [code entry names run once before the first room],\n"
            "  \"objects\": [{\"index\", \"name\", \"parent\" (index or name), \"sprite\", \"mask\", \"depth\",\n"
            "               \"visible\", \"solid\", \"persistent\", \"managed\",\n"
+           "               \"physics\": {\"shape\" (circle, box, polygon), \"points\": [[x, y]], \"density\",\n"
+           "                           \"restitution\", \"friction\", \"group\", \"linearDamping\",\n"
+           "                           \"angularDamping\", \"sensor\", \"awake\", \"kinematic\"},\n"
            "               \"events\": [{\"type\" (name such as \"Create\" or number), \"number\" (collision: "
            "object),\n"
            "                           \"code\" (code entry name, or null for none)}]}],\n"
            "  \"rooms\": [{\"index\", \"name\", \"caption\", \"width\", \"height\", \"speed\", \"persistent\",\n"
            "             \"creationCode\", \"views\": [{\"x\", \"y\", \"width\", \"height\", \"portX\", ...}],\n"
+           "             \"physics\": {\"gravity\": [x, y], \"pixelsToMetres\"},\n"
            "             \"instances\": [{\"object\", \"x\", \"y\", \"id\", \"creationCode\", \"preCreationCode\",\n"
            "                            \"scaleX\", \"scaleY\", \"angle\", \"colour\", \"alpha\", \"layer\"}],\n"
            "             \"layers\": [{\"name\", \"id\", \"type\" (background, instances, assets, tilemap, path,\n"
@@ -521,6 +601,7 @@ const char* DescriptionFormat() {
            "  \"fonts\": [{\"index\", \"name\", \"face\" (a TrueType file beside the description or under\n"
            "             /usr/share/fonts/), \"size\" (points), \"bold\",\n"
            "             \"lineHeight\" (pixels; default: the face's own)}],\n"
+           "  \"sounds\": [{\"name\", \"file\" (a WAV file beside the description), \"gain\"}],\n"
            "  \"roomOrder\": [room indices or names; default: every room by index] }\n";
 }
 
@@ -599,6 +680,7 @@ std::vector<uint8_t> PackGameData(const std::string& jsonText, const std::string
     }
     gamedata::WriteObjt(w, objects, h.version);
     gamedata::WriteRoom(w, rooms);
+    if (d.contains("sounds")) WriteSounds(w, d["sounds"], baseFolder);
     w.stringChunk();
     return w.finish();
 }

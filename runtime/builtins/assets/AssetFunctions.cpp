@@ -2,6 +2,7 @@
 // reference, and every id of a kind.
 #include <vector>
 
+#include "runtime/audio/AudioAssets.h"
 #include "runtime/builtins/assets/AssetResults.h"
 #include "runtime/builtins/assets/CodeConstant.h"
 #include "runtime/builtins/assets/ResourceFunctions.h"
@@ -61,6 +62,9 @@ std::vector<int> ListKind(int32_t kind) {
             break;
         case eAssetType_AnimCurve:
             AnimCurve_List(ids);
+            break;
+        case eAssetType_Sound:
+            Audio_SoundList(ids);
             break;
         default:
             break;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runtime/audio/AudioAssets.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/graphics/Shader.h"
@@ -19,9 +20,9 @@
 
 namespace {
 
-// Asset tables that this runtime does not keep (it has no sounds and no
-// particle system assets): a name is never found in them and an index names nothing.
-int SoundTableFind(const char*) { return -1; }
+// Sounds are looked up by the sound interface, silently.
+int SoundTableFind(const char* name) { return Audio_Find(name); }
+// Particle system assets are not kept here yet: a name is never found and an index names nothing.
 int ParticleSystemTableFind(const char*) { return -1; }
 const char* AbsentTableName(int) { return nullptr; }
 
@@ -109,6 +110,7 @@ const char* ResourceGetName(int index, eAssetType kind) {
         case eAssetType_AnimCurve:
             return AnimCurve_Exists(index) ? AnimCurve_Name(index) : nullptr;
         case eAssetType_Sound:
+            return Audio_SoundExists(index) ? Audio_SoundGetName(index) : nullptr;
         case eAssetType_ParticleSystem:
             return AbsentTableName(index);
         case eAssetType_Shader:

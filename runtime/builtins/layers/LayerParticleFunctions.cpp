@@ -98,7 +98,7 @@ void F_LayerParticleGetSystem(RValue& result, CInstance*, CInstance*, int argc, 
     const CLayerParticleElement* e = ParticleArg(args);
     if (!e || e->m_systemID == -1) return;
     if (const RParticleSystem* s = RParticleSystemManager::Get(e->m_systemID))
-        SetRef(result, kParticleResourceRefTag, s->m_assetIndex);
+        SetRef(result, kParticleResourceRefTag, s->asset);
 }
 
 void F_LayerParticleGetXScale(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

@@ -16,6 +16,7 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/debug/DebugViews.h"
 #include "runtime/effects/ParticleSystems.h"
+#include "runtime/effects/particles/ParticleTypes.h"
 #include "runtime/graphics/BufferVertex.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/VertexFormat.h"
@@ -38,9 +39,6 @@ constexpr uint32_t kVertexBufferTag = 0x8000002u;
 constexpr uint32_t kVertexFormatTag = 0x8000003u;
 constexpr uint32_t kSurfaceTag = 0x8000004u;
 constexpr uint32_t kTimeSourceTag = 0x8000005u;
-
-// This runtime keeps no particle types, so no index names one.
-constexpr int32_t kParticleTypeCount = 0;
 
 int32_t VertexBufferSlots() {
     int highest = -1, slots = 0;
@@ -105,9 +103,9 @@ bool ValidateHandle(uint32_t tag, int32_t index) {
         case kDbgRefTag:
             return index < Debug_RefCapacity();
         case kParticleSystemInstanceTag:
-            return index < RParticleSystemManager::SlotCount();
+            return index < ParticleSystem_Number();
         case kParticleTypeTag:
-            return index < kParticleTypeCount;
+            return index < ParticleType_Number();
         case kBufferTag:
             return index < Buffer_Count();
         case kVertexBufferTag:

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "runtime/audio/AudioInterface.h"
 #include "runtime/builtins/data/GifFunctions.h"
 #include "runtime/builtins/values/DateFunctions.h"
 #include "runtime/builtins/values/VariableFunctions.h"
@@ -248,9 +249,11 @@ void MiscFunctions_Link() {
     // Debug output reaches a connected debugger as pending tags.
     Misc_SetDebugTagHook([](int kind, const char* text) { Debug_AddTag(kind, "%s", text); });
     // debug_event counts the fonts in use and reads the device's error state;
-    // the audio and particle tables count themselves when they exist.
+    // the engine's emitter table is counted through the sound interface; the
+    // particle tables count themselves when they exist.
     ResourceCounterHooks counters;
     counters.fonts = CountFonts;
+    counters.audioEmitters = [](int& highest, int& size) { return int(Audio_EngineGetNumEmitters(&highest, &size)); };
     counters.glError = [] { return g_pGraphicsDevice ? int(g_pGraphicsDevice->GetError()) : 0; };
     DebugEvent_SetResourceCounters(counters);
 }

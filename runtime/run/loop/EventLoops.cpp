@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "runtime/collision/CollisionEvents.h"
+#include "runtime/core/support/TimingSource.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/WindowViews.h"
+#include "runtime/physics/PhysicsWorld.h"
 #include "runtime/platform/input/Input.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/run/loop/AsyncEvents.h"
@@ -261,6 +263,12 @@ void HandleStep(int number) { HandleEventLoop(EVENT_STEP, number); }
 
 bool HandleInstanceMovement(bool) {
     if (!Run_Room) return false;
+    // A room with a physics world moves its instances by stepping the world
+    // (instances on paths still follow them there).
+    if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld) {
+        world->Update(static_cast<int>(g_GameTimer.GetFPS()), true);
+        return false;
+    }
     const int64_t counter = CInstance::ms_CurrentCreateCounter++;
     for (CInstance* inst = Run_Room->m_pFirstActive; inst;) {
         CInstance* next = inst->m_pNextActive;

@@ -1,6 +1,7 @@
 // The frame loop and its pacing.
 #include "runtime/run/loop/MainLoop.h"
 
+#include "runtime/audio/AudioInterface.h"
 #include "runtime/graphics/DrawSetup.h"
 
 #include <algorithm>
@@ -292,6 +293,10 @@ int MainLoop_Process() {
 
         // Threads that touch buffer contents wait for the frame to end.
         const Buffer_AutoMutex frameLock;
+        // The sound interface's tick creates, frees and counts buffers: it runs
+        // under the frame's lock. Audio that did not start is not warned about
+        // every frame.
+        if (Audio_GetState() == kAudioRunning) Audio_Tick();
         if (Run_Paused) return static_cast<int>(g_GameTimer.GetFrameRate());
 
         ApplyGraphicsResetRequest();

@@ -1,5 +1,7 @@
 // Room start, end and change.
 #include "runtime/run/rooms/RoomChange.h"
+#include "runtime/audio/AudioInterface.h"
+#include "runtime/audio/AudioPlayback.h"
 #include "runtime/run/savegame/SaveGame.h"
 
 #include <cstring>
@@ -201,6 +203,7 @@ void UpdateActiveLists() {
     }
     g_InstanceChangeCount = 0;
     CLayerManager::ChangeInstanceDepths();
+    Modules_Call(module::kParticleMain, &KestovaModule::deferredChanges);
     CLayerManager::ProcessLayerElementDeletedList();
 }
 
@@ -313,6 +316,7 @@ void StartRoom(int index, bool gameStart) {
         room->Assign(tmpl, false, true);
     }
     g_CM.StartRoom();
+    Modules_Call(module::kParticleMain, &KestovaModule::roomStart);
     Draw_Room_SetSize();
     RebuildTree(false);
     // The UI layers' room layers come with them from the last room; at the
@@ -366,6 +370,7 @@ void EndRoom(bool gameEnd) {
         RemoveMarked();
     }
     New_Room = pending;
+    Modules_Call(module::kParticleMain, &KestovaModule::roomEnd);
     // Virtual keys belong to the room that made them.
     DeleteAllVirtualKeys();
     if (Run_Room == room) room->UpdateActive();
@@ -453,6 +458,9 @@ void StartGame(bool restart) {
 }
 
 void Run_EndGame() {
+    // Every voice stops at once: nothing of the ended game may go on sounding.
+    // A game that ends before audio started (a failed load) has none.
+    if (Audio_GetState() == kAudioRunning) Audio_SoundStopAll(true);
     // The UI layers go first, while their room layers are still in the room.
     UILayers_Destroy();
     // The extensions' finalisation functions run while the game still stands.

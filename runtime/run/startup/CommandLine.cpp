@@ -22,7 +22,7 @@ bool g_IO_Record = false;
 bool g_IO_Playback = false;
 bool g_fVMUse = true;
 // g_fVMTrace and g_fVMDebug belong to the interpreter (runtime/core/interpreter).
-bool g_fNoAudio = false;
+// g_fNoAudio belongs to the sound interface (runtime/audio).
 bool g_fInAWindow = false;
 bool g_fCreateMiniDump = false;
 bool g_fFullMiniDump = false;

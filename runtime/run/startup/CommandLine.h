@@ -2,6 +2,7 @@
 // scripts read, and the settings its options write.
 #pragma once
 
+#include "runtime/audio/AudioInterface.h"  // g_fNoAudio
 #include "runtime/core/support/ProcessFlags.h"
 #include "runtime/debug/GraphicsPerf.h"
 
@@ -57,7 +58,6 @@ extern bool g_IO_Playback;
 extern bool g_fVMUse;
 extern bool g_fVMTrace;
 extern bool g_fVMDebug;
-extern bool g_fNoAudio;
 extern bool g_fInAWindow;
 extern bool g_fCreateMiniDump;
 extern bool g_fFullMiniDump;

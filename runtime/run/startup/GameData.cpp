@@ -96,6 +96,8 @@ void TextureGroupChunk(const ChunkView& chunk) {
 }
 void EmbeddedImageChunk(const ChunkView& chunk) {
     if (!EmbeddedImages_Load(chunk)) dbg_csol.Output("EMBI chunk of another version ignored: no embedded images\n");
+    // Other modules pick their images among them (the particle shapes).
+    if (ChunkLoaderFn load = Modules_ChunkLoader("EMBI")) load(chunk.data(), chunk.length(), g_file.base());
 }
 // The script table follows its records' offsets from the start of the file
 // unchecked: every record and name it will read is checked here first.
@@ -281,6 +283,7 @@ bool LoadGameData(uint8_t* file, uint32_t length) {
     Modules_Call(module::kPath, &KestovaModule::loadBegin);
     Script_Init();
     Modules_Call(module::kFontMain, &KestovaModule::loadBegin);
+    Modules_Call(module::kParticles, &KestovaModule::loadBegin);
     TimeLine_Init();
     Object_Init();
     Room_Init();
@@ -313,7 +316,6 @@ bool LoadGameData(uint8_t* file, uint32_t length) {
             } else if (e->foreign) {
                 e->foreign(chunk.data(), chunk.length(), g_file.base());
             } else if (ChunkLoaderFn load = Modules_ChunkLoader(name.c_str())) {
-                // The particle module sets up its embedded images when it loads them.
                 load(chunk.data(), chunk.length(), g_file.base());
             } else {
                 dbg_csol.Output("Skipping chunk %s: %s is not built yet\n", name.c_str(), e->owner);

@@ -38,6 +38,14 @@ struct KestovaModule {
     // The end of a game, before a restart and before shut-down (Run_EndGame):
     // what the ended game made goes, what the runtime keeps for the next stays.
     void (*endGame)() = nullptr;
+    // Room start, once the room's cameras are set up and before its elements
+    // get their runtime data; room end, before the room's instances are
+    // carried or freed.
+    void (*roomStart)() = nullptr;
+    void (*roomEnd)() = nullptr;
+    // The frame's deferred changes (the active-list update), after the
+    // instances' depth changes.
+    void (*deferredChanges)() = nullptr;
     // Preparation of the loaded game; false stops the start.
     bool (*prepare)() = nullptr;
     // The data file's full pass: set-up before its chunks, and work after them.

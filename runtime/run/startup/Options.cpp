@@ -23,7 +23,7 @@ bool option_variableerrors = false;
 bool option_disablesandbox = false;
 uint32_t option_windowcolor = 0xFFFFFF;
 bool g_strictJsonHandling = true;
-bool g_AudioThrowOnError = true;
+// g_AudioThrowOnError belongs to the sound interface (runtime/audio).
 bool g_Allow_Instance_Change = false;
 bool g_Legacy_Primitive_Drawing_Behaviour = false;
 bool g_UseRawMouseInput = false;

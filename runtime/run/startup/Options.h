@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/audio/AudioInterface.h"     // g_AudioThrowOnError
 #include "runtime/core/support/Error.h"       // option_aborterrors, option_displayerrors
 #include "runtime/core/values/NumberParse.h"  // g_strictStringNumberConversion
 #include "runtime/core/values/RValue.h"       // g_fCopyOnWriteEnabled
@@ -26,7 +27,6 @@ extern bool option_variableerrors;
 extern bool option_disablesandbox;
 extern uint32_t option_windowcolor;
 extern bool g_strictJsonHandling;
-extern bool g_AudioThrowOnError;
 extern bool g_Allow_Instance_Change;
 extern bool g_Legacy_Primitive_Drawing_Behaviour;
 extern bool g_UseRawMouseInput;

@@ -1,9 +1,11 @@
 // The RomDisk and this program's built-in images.
 #include "runtime/run/startup/RomDisk.h"
 
-#include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "runtime/effects/particles/ParticleTypes.h"
+#include "runtime/effects/particles/ShapeImages.h"
 
 const uint8_t* RomDisk::ms_pRomDiskBase = nullptr;
 int32_t RomDisk::ms_nRomDiskSize = 0;
@@ -43,30 +45,11 @@ uint8_t* PutRawImage(uint8_t* at, int w, int h, uint32_t (*pixel)(int x, int y, 
     return at;
 }
 
-// White particle shapes whose alpha falls off in a shape-specific way.
-uint32_t ShapePixel(int x, int y, int shape) {
+// Entry 0: a white disk (the particle shapes, entries 1 to 14, are the
+// effects module's own drawings).
+uint32_t ShapePixel(int x, int y, int) {
     const double dx = (x + 0.5 - 32) / 32.0, dy = (y + 0.5 - 32) / 32.0;
-    const double r = std::sqrt(dx * dx + dy * dy);
-    double a = 0;
-    switch (shape % 5) {
-        case 0:
-            a = r < 1 ? 1 : 0;
-            break;  // disk
-        case 1:
-            a = r < 1 ? 1 - r : 0;
-            break;  // soft sphere
-        case 2:
-            a = std::fabs(dx) < 0.15 || std::fabs(dy) < 0.15;
-            break;  // cross
-        case 3:
-            a = std::fabs(dx) + std::fabs(dy) < 1 ? 1 : 0;
-            break;  // diamond
-        default:
-            a = (r > 0.7 && r < 1) ? 1 : 0;
-            break;  // ring
-    }
-    const uint32_t alpha = static_cast<uint32_t>(a * 255.0 + 0.5);
-    return alpha << 24 | 0xFFFFFF;
+    return dx * dx + dy * dy < 1 ? 0xFFFFFFFFu : 0x00FFFFFFu;
 }
 
 uint32_t BlankPixel(int, int, int) { return 0; }
@@ -127,7 +110,8 @@ std::vector<uint8_t> CursorPng() {
 // stored block 5 + 16 rows of a filter byte and 16 pixels, Adler-32 4) and IEND (12).
 constexpr size_t kCursorPngSize = 8 + (12 + 13) + (12 + 2 + 5 + 16 * (1 + 16 * 4) + 4) + 12;
 
-constexpr int kShapeCount = 15;
+// Entry 0 and the fourteen particle shapes.
+constexpr int kShapeCount = 1 + g_ParticleImages_Count;
 constexpr int kEntryCount = kShapeCount + 2;
 constexpr size_t kAreaSize =
     4 + 8 * kEntryCount + kShapeCount * RawImageSize(64, 64) + RawImageSize(256, 128) + kCursorPngSize;
@@ -147,7 +131,11 @@ const uint8_t* BuildArea() {
         index = Put32(index, static_cast<uint32_t>(at - g_area));
         at = end;
     };
-    for (int i = 0; i < kShapeCount; ++i) entry(PutRawImage(at, 64, 64, ShapePixel, i));
+    entry(PutRawImage(at, 64, 64, ShapePixel, 0));
+    for (int shape = 0; shape < g_ParticleImages_Count; ++shape) {
+        ParticleShape_WriteRaw(shape, at);
+        entry(at + kParticleShapeRawBytes);
+    }
     entry(PutRawImage(at, 256, 128, BlankPixel, 0));
     std::memcpy(at, cursor.data(), cursor.size());
     entry(at + cursor.size());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/audio/AudioInterface.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/Exception.h"
@@ -27,6 +28,7 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/RValue.h"  // g_flagBitPattern
 #include "runtime/data/Buffer.h"
+#include "runtime/effects/particles/ShapeTextures.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureLoadManager.h"
@@ -58,6 +60,12 @@ int64_t g_StartTime = 0;
 bool g_GameLoadFailed = false;
 
 namespace {
+
+// The built-in data area's entries for the particle textures.
+const uint8_t* RomDiskEntry(int index, int32_t* size) {
+    *size = RomDisk::Size(index);
+    return RomDisk::Load(index);
+}
 
 // A language exception raised during start-up or shut-down is shown and ends the sequence.
 void CatchKTLException(const ZVKTLException& e) {
@@ -106,6 +114,7 @@ void RunSecondPhase() {
     DrawSplash();
     init_csol.Output("Start Frame\n");
     init_csol.Output("Part Create Textures\n");
+    Part_CreateTextures(RomDiskEntry);
     init_csol.Output("Debug Init Remote Interface\n");
     init_csol.Output("VM Init\n");
     if (g_fDoWallpaper) {
@@ -184,6 +193,7 @@ bool DoTheWork() {
     if (!PrepareGame()) return false;
     rel_csol.Output("Run_Start\n");
     Run_Start();
+    Audio_EngineReportStatus();
     return true;
 }
 

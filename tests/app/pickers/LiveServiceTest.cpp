@@ -129,8 +129,9 @@ Deletion DeleteFirstStudent(bool rightPassword) {
         d.studentsFile = area.Read(file);
         const ZVRValue rebuilt = Call(g_Func_instance_find, {Num(kSidebar), Num(0)});
         // The room's instances are made anew (with the ids the room gives
-        // them): what the old sidebar held is gone.
-        d.restarted = Alive(rebuilt) && !Truthy(Call(g_Func_variable_instance_exists, {rebuilt, Text("list")}));
+        // them): what the old sidebar held is gone (the new one lists no
+        // student until the dashboard's rows are built).
+        d.restarted = Alive(rebuilt) && Length(Field(rebuilt, "list")) == 0;
         // The new dashboard lists the students left.
         d.rowsAfterClick = Length(Field(ListStudents({second}), "list"));
         d.reply = replies.WaitFor(frames, rightPassword ? "REMOVED:" : "ERROR:");

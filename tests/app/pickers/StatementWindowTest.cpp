@@ -71,7 +71,11 @@ Closed CloseBy(Close how, const char* idText) {
             pointer.Click(FieldNumber(s, "x") + FieldNumber(s, "w") - 3, FieldNumber(s, "y") + 3);
         if (how == Close::Enter) pointer.Key(kEnter);
         c.windows = Count(kStatement);
+        // The statement's button: those of the dashboard's sidebar are the room's.
         c.buttons = Count(kButton);
+        const ZVRValue sidebar = Call(g_Func_instance_find, {Num(kSidebar), Num(0)});
+        for (const char* held : {"menu_id", "add_student_id", "add_course_id", "add_calendar_id"})
+            if (Alive(sidebar) && Alive(Field(sidebar, held))) c.buttons -= 1;
         frames(2);
         c.room = Number(BuiltinVariable("room"));
     });

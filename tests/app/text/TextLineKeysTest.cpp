@@ -212,7 +212,11 @@ TEST(TextLineKeys, AReadOnlyFieldFocusedByARightPressKeepsItsText) {
 TEST(TextLineKeys, PlaceholdersAreDeletedAndSteppedOverWhole) {
     const std::string p = Placeholder(1);
     const std::string text = "ab" + p + "cd";  // the placeholder covers 2 to 14
-    const Prepare chip = [p](const ZVRValue& field) { Chip(p, Me(InstanceOf(field))); };
+    // A chip detached by an earlier case would link itself to this field: none is left.
+    const Prepare chip = [p](const ZVRValue& field) {
+        Call(g_Func_instance_destroy, {Num(kSmartText)});
+        Chip(p, Me(InstanceOf(field)));
+    };
     RunTable({
         {"Backspace right after it", text, 15, 15, Tap(kBackspace), "abcd", 2, 2, true, chip},
         {"Delete right before it", text, 2, 2, Tap(kDelete), "abcd", 2, 2, true, chip},

@@ -147,8 +147,9 @@ TEST(TextLineLife, DestroyingAFieldTakesExactlyItsChipsAndItsSurface) {
     double chipsBefore = 0, chipsAfter = 0, surfaceBefore = 0, surfaceAfter = 1;
     bool otherChipLives = false;
     Harness_Run("{}", [&](const HarnessFrames&) {
-        const ZVRValue a = Field(100, 100, "one");
-        const ZVRValue b = Field(100, 200, "two");
+        // Each chip's placeholder in its field's text, so that it stays linked.
+        const ZVRValue a = Field(100, 100, "one" + Placeholder(1) + Placeholder(2));
+        const ZVRValue b = Field(100, 200, "two" + Placeholder(3));
         Chip(Placeholder(1), Me(InstanceOf(a)));
         Chip(Placeholder(2), Me(InstanceOf(a)));
         const ZVRValue kept = Chip(Placeholder(3), Me(InstanceOf(b)));

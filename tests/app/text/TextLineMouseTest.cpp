@@ -147,11 +147,13 @@ TEST(TextLineMouse, PressesThatBelongElsewhereChangeNothing) {
             if (more) more(field);
         };
     };
+    // A chip with its editor open: the panel (from y + h on) spans its counters.
     const auto openChip = [](const ZVRValue&) {
         const ZVRValue chip = Chip(Placeholder(1));
         Put(chip, "x", kX), Put(chip, "y", kY - 20), Put(chip, "h", 10);
-        Put(chip, "w_dropdown", 200), Put(chip, "h_dropdown", 50);
+        Put(chip, "code", Text("<basic,1,n,1>"));
         PutFlag(chip, "dropdown", true);
+        Call(g_Func_event_user, {Num(0)}, InstanceOf(chip));
     };
     RunPresses({
         {"on a chip's open drop-down", unfocused(openChip), click(7), false, 2, 2},

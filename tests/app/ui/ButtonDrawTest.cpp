@@ -209,6 +209,24 @@ TEST(ButtonDraw, DrawnIntoAHostItLandsAtItsPositionLessTheHosts) {
     EXPECT_FALSE(inRoom.has_value());
 }
 
+// A host whose surface is not made yet (or was freed) takes nothing: the
+// button and the check box drawn into it draw nowhere, and the frames run on.
+TEST(ButtonDraw, AHostWithoutASurfaceGetsNothingAndTheFrameGoesOn) {
+    int frames = 0;
+    std::optional<HarnessBox> inRoom;
+    Harness_Run(R"({"recorder": true})", [&](const HarnessFrames& run) {
+        const ZVRValue host = Make(Object("ob_harness_recorder"), 300, 200);
+        SetInstanceVariable(host, "surface", Num(-1));
+        const ZVRValue b = Button(320, 230, 40, 20, kRed);
+        const ZVRValue box = Make(10, 380, 230);
+        for (const ZVRValue& widget : {b, box}) SetInstanceVariable(widget, "draw_to_surface", host);
+        for (; frames < 3; ++frames) run(1);
+        inRoom = Shot("button_host_without_surface").BoundingBox({0, 0, 700, 400}, kWhite);
+    });
+    EXPECT_EQ(frames, 3);
+    EXPECT_FALSE(inRoom.has_value());
+}
+
 // With `draw_end` a button is drawn again after every ordinary draw: it
 // covers a button drawn after it on a higher layer.
 TEST(ButtonDraw, WithDrawEndItCoversAnInstanceDrawnAfterIt) {

@@ -62,17 +62,19 @@ TEST_F(GameData, UnknownChunkIsReportedAndTheLoadFails) {
     EXPECT_NE(Output().find("Process Chunk: FEAT"), std::string::npos);  // the pass went on
 }
 
-TEST_F(GameData, ChunksOfOtherSubsystemsAreSkippedWithADebugLine) {
+// The nine-slice chunk is passed over with a debug line; a chunk of another
+// subsystem reaches that subsystem's loader through the module table.
+TEST_F(GameData, NineSliceChunksAreSkippedAndOtherSubsystemsChunksReachTheirLoaders) {
     GameDataWriter w;
     w.beginChunk("NINE");
     w.u32(0);
     w.endChunk();
-    w.beginChunk("PSYS");
+    w.beginChunk("AGRP");
     w.u32(0);
     w.endChunk();
     EXPECT_TRUE(LoadBoth(w.finish()));
     EXPECT_NE(Output().find("Nine-slice resource type not handled yet\n"), std::string::npos);
-    EXPECT_NE(Output().find("Skipping chunk PSYS: ParticleSystems_Load is not built yet\n"), std::string::npos);
+    EXPECT_EQ(Output().find("Skipping chunk"), std::string::npos);
 }
 
 // The full pass hands the script chunk to the script table: names and code

@@ -145,14 +145,14 @@ TEST_F(Options, RomDiskAreaBytes) {
     const struct {
         int index;
         uLong crc;
-    } entries[] = {{0, 0x2d7269ef}, {1, 0x320a5fbc},  {2, 0xdc35d29d},  {3, 0xd5b48cc6}, {4, 0xa97c2a97},
-                   {9, 0xa97c2a97}, {14, 0xa97c2a97}, {15, 0x13205343}, {16, 0xbae60b95}};
+    } entries[] = {{0, 0x2d7269ef}, {1, 0x941a2c82},  {2, 0x7b594341},  {3, 0xcda6d4fa}, {4, 0xb5c70eb8},
+                   {9, 0x7e45e9b8}, {14, 0x8884999c}, {15, 0x13205343}, {16, 0xbae60b95}};
     for (const auto& e : entries)
         EXPECT_EQ(crc(RomDisk::Load(e.index), size_t(RomDisk::Size(e.index))), e.crc) << "entry " << e.index;
     // The blank image reads as zero pixels after its 16-byte header.
     const uint8_t* blank = RomDisk::Load(15);
     EXPECT_EQ(std::memcmp(blank, "RAW \x00\x01\x00\x00\x80\x00\x00\x00\x00\x00\x00\x00", 16), 0);
-    EXPECT_EQ(crc(area, 4 + 8 * 17 + size_t(RomDisk::ms_nRomDiskSize)), 0x4f23e768u);
+    EXPECT_EQ(crc(area, 4 + 8 * 17 + size_t(RomDisk::ms_nRomDiskSize)), 0xbe3152cau);
     // A second call hands back the same area.
     EXPECT_EQ(RomDisk_BuiltInArea(), area);
 }

@@ -7,6 +7,8 @@
 
 #include "runtime/data/GameHeader.h"
 #include "runtime/effects/ParticleSystems.h"
+#include "runtime/effects/particles/Emission.h"
+#include "runtime/effects/particles/ParticleAssets.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -26,6 +28,7 @@
 #include "runtime/layers/RoomDraw.h"
 #include "runtime/layers/WindowViews.h"
 #include "runtime/sequences/SequenceDraw.h"
+#include "runtime/sequences/SequenceEval.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sprites/SpriteAdd.h"
@@ -34,8 +37,23 @@
 #include "runtime/world/Room.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/layers/draw/DrawFixture.h"
+#include "tests/runtime/sequences/SequenceChunkFixture.h"
 
 namespace {
+
+// A particle of the size at (x, y) in a new emitter of the system.
+void AddParticle(int system, float x, float y, float size) {
+    const int em = ParticleSystem_Emitter_Create(system);
+    RParticle* p = Particles_Append(RParticleSystemManager::Get(system)->emitters[size_t(em)]->particles);
+    *p = RParticle{};
+    p->alive = true;
+    p->life = 100;
+    p->x = x;
+    p->y = y;
+    p->xsize = p->ysize = size;
+    p->color = 0xFFFFFF;
+    p->alpha = 1;
+}
 
 constexpr int kW = 160;
 constexpr int kH = 120;
@@ -117,7 +135,7 @@ protected:
     void TearDown() override {
         if (s_context) {
             FINALIZE_Sequence_Main();
-            FINALIZE_Particles();
+            FINALIZE_Particle_Main();
             Sprite_Init();
             Surfaces_ResetForTest();
             Graphics::ResetVBuffers();
@@ -149,9 +167,9 @@ protected:
     }
     static TrackEvalNode* Node(float x = 0, float y = 0, float scale = 1) {
         auto* n = new TrackEvalNode();
-        n->m_matrix.m[0] = n->m_matrix.m[5] = scale;
-        n->m_matrix.m[12] = x;
-        n->m_matrix.m[13] = y;
+        n->matrix.m[0] = n->matrix.m[5] = scale;
+        n->matrix.m[12] = x;
+        n->matrix.m[13] = y;
         return n;
     }
     // A sequence element playing m_sequence at (x, y) with its instance at the head.
@@ -319,6 +337,7 @@ TEST_F(SequenceDrawGL, AnInstanceTrackDrawsOnlyInstancesItsSequenceDraws) {
 
 TEST_F(SequenceDrawGL, ParticleSystemsDrawWhereTheirElementAndTrackPutThem) {
     // A layer element's system, placed and tinted by its element.
+    CParticleSystem::Create();
     auto* p = CLayerManager::GetNewParticleElement();
     p->m_assetIndex = 0;
     p->m_x = 100;
@@ -329,14 +348,16 @@ TEST_F(SequenceDrawGL, ParticleSystemsDrawWhereTheirElementAndTrackPutThem) {
     CLayerManager::BuildElementRuntimeData(m_room, m_layer, p);
     RParticleSystem* system = RParticleSystemManager::Get(p->m_systemID);
     ASSERT_NE(system, nullptr);
-    system->m_particles.push_back({4, 4, 4, 0xFFFFFF, 1});  // 2 to 6, scaled: 104 to 112
+    AddParticle(system->id, 4, 4, 4);  // 2 to 6, scaled: 104 to 112
     // A particle track's system under the track's node, tinted by the node.
     auto* track = Sequence_AddTrack(m_sequence, new CSequenceBaseTrack(SEQ_TRACK_PARTICLE));
     TrackEvalNode* node = Node(20, 80);
-    node->m_colourMultiply[0] = node->m_colourMultiply[2] = 0;  // green stays
+    node->colourmultiply[0] = node->colourmultiply[2] = 0;  // green stays
     CLayerSequenceElement* e = Element(0, 0, 1, node);
-    const int trackSystem = RParticleSystemManager::Create(-1, m_layer->m_id);
-    RParticleSystemManager::Get(trackSystem)->m_particles.push_back({0, 0, 6, 0xFFFFFF, 1});
+    // Drawn by the track only, not by its own layer element.
+    const int trackSystem = ParticleSystem_Create(m_layer->m_id, false);
+    ParticleSystem_AutomaticDraw(trackSystem, false);
+    AddParticle(trackSystem, 0, 0, 6);
     CSeqStackSnapshot path;
     path.items = {m_sequence, track, track};
     g_SequenceManager.GetInstanceFromID(e->m_instanceIndex)->m_particleInfoMap[path].systemID = trackSystem;
@@ -367,6 +388,65 @@ TEST_F(SequenceDrawGL, ANineSliceSpriteScaledByItsTrackKeepsItsBorders) {
     EXPECT_EQ(Rgb(pixels, 45, 56), kGreen & 0xFFFFFF);  // already the centre
     EXPECT_EQ(Rgb(pixels, 70, 70), kRed & 0xFFFFFF);    // the far corner
     EXPECT_EQ(Rgb(pixels, 73, 56), kGrey);
+}
+
+TEST_F(SequenceDrawGL, ALoadedSequenceIsEvaluatedFromItsParameterTracksAndDrawn) {
+    using namespace seqtest;
+    // A 16 x 16 white square with its origin at its centre.
+    const std::vector<uint32_t> white(16 * 16, kWhite);
+    const int square = Sprite_Add_BIN(white.data(), 16, 16, 1, false, false, 8, 8);
+    ASSERT_GE(square, 0);
+
+    SequenceRecord s;
+    s.name = "seq_square";
+    s.length = 60;
+    SequenceTrackRecord graphic = Track("KTGraphicTrack", "square");
+    graphic.keyframes = {Keyframe1(0, 60, {{0, {int32_t(square)}}})};
+    auto parameter = [](const char* model, const char* name, int32_t kind, std::vector<SequenceField> from,
+                        std::vector<SequenceField> to, int32_t channels) {
+        SequenceTrackRecord t = Track(model, name);
+        t.builtinName = kind;
+        std::vector<SequenceChannelRecord> a, b;
+        for (int32_t c = 0; c < channels; ++c) {
+            a.push_back({c, {from[size_t(c)], int32_t(0), int32_t(-1)}});
+            b.push_back({c, {to[size_t(c)], int32_t(0), int32_t(-1)}});
+        }
+        t.keyframes = {Keyframe1(0, 1, a), Keyframe1(60, 1, b)};
+        return t;
+    };
+    graphic.subTracks = {
+        parameter("KTRealTrack", "position", eBT_Position, {32.0f, 32.0f}, {96.0f, 32.0f}, 2),
+        parameter("KTRealTrack", "rotation", eBT_Rotation, {0.0f}, {90.0f}, 1),
+        parameter("KTColourTrack", "blend_multiply", eBT_BlendMultiply, {int32_t(0xFFFFFFFF)}, {int32_t(0xFF000000)},
+                  1),
+    };
+    s.tracks = {graphic};
+    SequenceRecord empty;
+    empty.present = false;  // slot 0 is the fixture's own sequence
+    SeqFile f = Write({empty, s});
+    seqtest::Load(f);
+    ASSERT_NE(g_SequenceManager.GetSequenceFromID(1), nullptr);
+
+    auto* e = CLayerManager::GetNewSequenceElement();
+    e->m_sequenceIndex = 1;
+    CLayerManager::AddNewElement(m_room, m_layer, e, false);
+    CLayerManager::BuildElementRuntimeData(m_room, m_layer, e);
+    CSequenceInstance* inst = g_SequenceManager.GetInstanceFromID(e->m_instanceIndex);
+    ASSERT_NE(inst, nullptr);
+    inst->m_headPosition = inst->m_lastHeadPosition = 30;
+
+    const auto pixels = Frame("sequence_evaluated.png");
+    // Half-way: at (64, 32), half-way from white to black, turned by 45 degrees.
+    const uint32_t centre = Rgb(pixels, 64, 32);
+    for (int shift : {0, 8, 16}) EXPECT_NEAR(double((centre >> shift) & 0xFF), 128, 3) << shift;
+    EXPECT_EQ(Rgb(pixels, 32, 32), kGrey);
+    EXPECT_EQ(Rgb(pixels, 96, 32), kGrey);
+    // The corners of the unturned square lie outside the turned one.
+    for (int dx : {-7, 7})
+        for (int dy : {-7, 7}) EXPECT_EQ(Rgb(pixels, 64 + dx, 32 + dy), kGrey) << dx << " " << dy;
+    // Its own corners reach out along the axes.
+    EXPECT_NE(Rgb(pixels, 64 + 10, 32), kGrey);
+    EXPECT_NE(Rgb(pixels, 64, 32 - 10), kGrey);
 }
 
 }  // namespace

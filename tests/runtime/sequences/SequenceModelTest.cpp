@@ -155,9 +155,9 @@ TEST_F(GraphicFrame, ANegativeRateWrapsBackIntoTheFrames) {
 
 TEST_F(GraphicFrame, TheImageIndexOverrideIsTruncatedAndHeldToTheFrames) {
     sprite.m_numFrames = 5;
-    node.m_overrides = TrackEvalNode::kImageIndexSet;
+    node.valueFlags = TrackEval::kImageIndexSet;
     for (auto [index, want] : std::vector<std::pair<float, int>>{{7.9f, 4}, {-2, 0}, {2.7f, 2}, {NAN, 0}}) {
-        node.m_imageIndex = index;
+        node.imageindex = index;
         EXPECT_EQ(Frame(15), want) << index;
     }
 }
@@ -192,15 +192,15 @@ TEST(SequenceColour, ElementColourTimesTheNodesFactorsClamped) {
     TrackEvalNode node;
     uint32_t colour;
     float alpha;
-    for (float& m : node.m_colourMultiply) m = 2;
+    for (float& m : node.colourmultiply) m = 2;
     SequenceItemColour(&e, &node, true, &colour, &alpha);
     EXPECT_EQ(colour, 0xFFFFFFu);
     EXPECT_EQ(alpha, 1.0f);
     // Half red, a negative add on green, alpha below 0.
     e.m_blend = 0x0000FF80u;
-    for (float& m : node.m_colourMultiply) m = 1;
-    node.m_colourAdd[1] = -2;
-    node.m_colourAdd[3] = -3;
+    for (float& m : node.colourmultiply) m = 1;
+    node.colouradd[1] = -2;
+    node.colouradd[3] = -3;
     SequenceItemColour(&e, &node, true, &colour, &alpha);
     EXPECT_EQ(colour, 0x80u);
     EXPECT_EQ(alpha, 0.0f);  // graphics raise it to 0

@@ -85,12 +85,12 @@ TEST_F(TextTrack, WithoutNodeParametersThereIsNoFrameAndNoSpacing) {
 }
 
 TEST_F(TextTrack, TheNodeSetsTheFrameAndEachSpacingItFlags) {
-    node.m_paramFlags = TrackEvalNode::kFrameSizeSet | TrackEvalNode::kLineSpacingSet;
-    node.m_frameWidth = 100.7f;
-    node.m_frameHeight = 40.2f;
-    node.m_charSpacing = 3;  // not flagged
-    node.m_lineSpacing = 4;
-    node.m_colourMultiply[1] = 0;  // no green
+    node.writtenKinds = (uint64_t(1) << eBT_FrameSize) | (uint64_t(1) << eBT_LineSpacing);
+    node.frameSizeX = 100.7f;
+    node.frameSizeY = 40.2f;
+    node.characterSpacing = 3;  // not flagged
+    node.lineSpacing = 4;
+    node.colourmultiply[1] = 0;  // no green
     Draw();
     ASSERT_EQ(g_laid.size(), 1u);
     const Laid& l = g_laid[0];

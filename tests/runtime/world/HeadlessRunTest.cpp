@@ -117,6 +117,9 @@ TEST_F(HeadlessRun, PackerRefusesBadDescriptions) {
         {R"({"rooms": [{"name": "r"}], "roomOrder": [4]})", "no room 4"},
         {R"({"objects": [{"name": "a", "index": -2}]})", "out of range"},
         {R"({"objects": [{"name": "a", "events": [{"type": "Sometimes"}]}]})", "unknown event type"},
+        {R"({"objects": [{"name": "a", "physics": {"shape": "blob"}}]})", "unknown shape"},
+        {R"({"objects": [{"name": "a", "physics": {"points": [[1]]}}]})", "a point must be [x, y]"},
+        {R"({"rooms": [{"name": "r", "physics": {"gravity": 10}}]})", "gravity must be [x, y]"},
     };
     for (const Case& c : cases) {
         try {

@@ -18,6 +18,15 @@
 
 namespace {
 
+std::vector<float> Flat(const CPhysicsFixture& f) {
+    std::vector<float> out;
+    for (const b2Vec2& p : f.m_points) {
+        out.push_back(p.x);
+        out.push_back(p.y);
+    }
+    return out;
+}
+
 class Bodies : public WorldTest {
 protected:
     void SetUp() override {
@@ -53,12 +62,12 @@ TEST_F(Bodies, AMirroredInstanceTakesThePointsBackwards) {
     CPhysicsFixture straight, mirrored;
     float ox = 1, oy = 1;
     ASSERT_TRUE(MakePhysicsFixture(inst, Object_Data(0), 0.5f, &straight, &ox, &oy));
-    EXPECT_EQ(straight.m_points, (std::vector<float>{0, 0, 5, 0, 5, 2.5f, 0, 2.5f}));
+    EXPECT_EQ(Flat(straight), (std::vector<float>{0, 0, 5, 0, 5, 2.5f, 0, 2.5f}));
     EXPECT_EQ(ox, 0.0f);
     inst->SetImageScaleX(-1);
     ASSERT_TRUE(MakePhysicsFixture(inst, Object_Data(0), 0.5f, &mirrored, &ox, &oy));
-    EXPECT_EQ(mirrored.m_points, (std::vector<float>{0, 2.5f, -5, 2.5f, -5, 0, 0, 0}));
-    EXPECT_EQ(mirrored.m_density, 1.0f);
+    EXPECT_EQ(Flat(mirrored), (std::vector<float>{0, 2.5f, -5, 2.5f, -5, 0, 0, 0}));
+    EXPECT_EQ(mirrored.m_def.density, 1.0f);
 }
 
 TEST_F(Bodies, CirclesNeedEqualScalesAndTwoPoints) {
@@ -68,8 +77,8 @@ TEST_F(Bodies, CirclesNeedEqualScalesAndTwoPoints) {
     inst->SetImageScaleX(2);
     inst->SetImageScaleY(2);
     ASSERT_TRUE(MakePhysicsFixture(inst, Object_Data(1), 0.5f, &circle, &ox, &oy));
-    EXPECT_EQ(circle.m_shape, CPhysicsFixture::kCircle);
-    EXPECT_EQ(circle.m_radius, 0.5f * 4 * 2);  // x of the second point
+    EXPECT_EQ(circle.Shape(), kShapeCircle);
+    EXPECT_EQ(circle.m_def.shape->m_radius, 0.5f * 4 * 2);  // x of the second point
     EXPECT_EQ(ox, -8.0f);
     inst->SetImageScaleX(1);
     std::string message;

@@ -249,6 +249,16 @@ TEST_F(Rooms, DamagedRoomChunkIsRefused) {
     }
 }
 
+TEST_F(Rooms, APhysicsRoomWithoutAUsableScaleIsRefused) {
+    for (const float scale : {0.0f, -0.1f}) {
+        gamedata::RoomRecord r;
+        r.name = "rm";
+        r.physics = true;
+        r.pixelsToMetres = scale;
+        EXPECT_THROW(Load({Obj("A")}, {r}), DataFileError) << scale;
+    }
+}
+
 TEST_F(Rooms, PhysicsViewsAndLayersOfARoom) {
     gamedata::RoomRecord r;
     r.name = "rm_phys";
@@ -264,7 +274,7 @@ TEST_F(Rooms, PhysicsViewsAndLayersOfARoom) {
     EXPECT_EQ(tmpl->m_physicsGravityX, 9);
     EXPECT_EQ(tmpl->m_physicsGravityY, -2);
     ASSERT_NE(tmpl->m_pPhysicsWorld, nullptr);
-    EXPECT_EQ(tmpl->m_pPhysicsWorld->m_gravityX, 9.0f);
+    EXPECT_EQ(tmpl->m_pPhysicsWorld->GetGravity().x, 9.0f);
     CCamera* camera = g_CM.GetCamera(tmpl->m_Views[0]->cameraID);
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->m_viewX, 16.0f);
@@ -274,6 +284,7 @@ TEST_F(Rooms, PhysicsViewsAndLayersOfARoom) {
     running.Assign(tmpl, false, true);
     ASSERT_NE(running.m_pPhysicsWorld, nullptr);
     EXPECT_NE(running.m_pPhysicsWorld, tmpl->m_pPhysicsWorld);
+    EXPECT_EQ(running.m_pPhysicsWorld->GetGravity().y, -2.0f);
     EXPECT_NE(running.m_Views[0]->cameraID, tmpl->m_Views[0]->cameraID);  // a clone
     // Instances go onto a dynamic layer of their depth, and leave it when removed.
     CInstance* a = running.AddInstance(0.0f, 0.0f, -5, 0);

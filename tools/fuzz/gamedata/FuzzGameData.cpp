@@ -11,6 +11,7 @@
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Language.h"
 #include "runtime/run/startup/Options.h"
+#include "runtime/world/RoomList.h"
 
 bool FuzzGameDataOnce(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
@@ -26,6 +27,9 @@ bool FuzzGameDataOnce(const uint8_t* data, size_t size) {
     const uint32_t length = static_cast<uint32_t>(file.size());
     bool ok = GetResolution(file.empty() ? nullptr : file.data(), length);
     if (ok) ok = LoadGameData(file.empty() ? nullptr : file.data(), length);
+    // The rooms' layer names point into this copy: they go before it does
+    // (freed by the next load instead, they would be taken for the runtime's own).
+    Room_Init();
     GameData_Reset();
     // The header pass registers every built-in; the next run registers them afresh.
     FINALIZE_Code_Function();

@@ -26,4 +26,11 @@ inline zval_result_t QueueNoLoops() {
     return error::set(ZVAL_RESULT_NO_SUCH_OBJECT, "Audio queues do not support looping operations\n");
 }
 
+inline zval_result_t NoMixer() {
+    return error::set(ZVAL_RESULT_NOT_INITIALISED, "Audio mixer has not been initialised\n");
+}
+inline zval_result_t NoBus() {
+    return error::set(ZVAL_RESULT_NO_SUCH_OBJECT, "Handle did not map to an existing audio bus\n");
+}
+
 }  // namespace zval::fail

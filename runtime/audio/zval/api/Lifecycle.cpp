@@ -25,6 +25,7 @@
 #include "runtime/audio/zval/Listener.h"
 #include "runtime/audio/zval/Noise.h"
 #include "runtime/audio/zval/PlayProps.h"
+#include "runtime/audio/zval/QueueEvents.h"
 #include "runtime/audio/zval/TimeRamp.h"
 #include "runtime/audio/zval/Voices.h"
 #include "runtime/audio/zval/api/Errors.h"
@@ -211,6 +212,7 @@ zval_result_t ZVAL_Quit() {
     for (auto* table : {&g_AudioAssets, &g_BufferSounds, &g_QueueSounds, &mStreamSounds}) table->clear();
     g_AudioAssetNames.clear();
     g_AudioAssetIds.clear();
+    g_QueueEvents.clear();
     playingsounds.clear();
     delete g_pAudioMixer.exchange(nullptr);
     EndOfPlaybackManager* ends = g_EndOfPlaybackManager;

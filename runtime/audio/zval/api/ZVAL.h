@@ -11,8 +11,10 @@
 
 #include <cstdint>
 
+#include "runtime/audio/core/mixer/AudioEffect.h"
 #include "runtime/audio/zval/AudioGroup.h"
 #include "runtime/audio/zval/PlayProps.h"
+#include "runtime/audio/zval/QueueEvents.h"
 #include "runtime/audio/zval/Result.h"
 #include "runtime/audio/zval/Sound.h"
 
@@ -44,6 +46,21 @@ struct ZVAL_SourceDebugInfo {
     float progress;        // of the current buffer, 0 to 1
     int32_t state;         // 0 initial, 1 waiting, 2 playing, 3 paused, 4 fading, 5 stopped
 };
+
+// The listener's place, motion and orientation (at-vector, then up-vector).
+struct ZVAL_ListenerData {
+    float position[3];
+    float velocity[3];
+    float orientation[6];
+};
+
+struct ZVAL_ListenerInfo {
+    const char* name;
+    uint32_t mask;
+    int32_t index;
+};
+
+enum ZVAL_BusParameter : int32_t { ZVAL_BUS_BYPASS = 0, ZVAL_BUS_GAIN = 1 };
 
 // Life cycle and the engine.
 
@@ -162,3 +179,75 @@ zval_result_t ZVAL_SyncGroupResume(int32_t index);
 zval_result_t ZVAL_SyncGroupGetPlaybackPosition(int32_t index, float* seconds);
 zval_result_t ZVAL_SyncGroupIsPlaying(int32_t index, bool* playing);
 zval_result_t ZVAL_SyncGroupIsPaused(int32_t index, bool* paused);
+
+// The listener (only index 0 exists: 5 for any other; 2 before the engine
+// starts, except ZVAL_ListenerGetInfo, which always answers).
+
+zval_result_t ZVAL_ListenerSetPosition(int32_t index, double x, double y, double z);
+zval_result_t ZVAL_ListenerSetVelocity(int32_t index, double x, double y, double z);
+zval_result_t ZVAL_ListenerSetOrientation(int32_t index, double atX, double atY, double atZ, double upX, double upY,
+                                          double upZ);
+zval_result_t ZVAL_ListenerGetData(int32_t index, ZVAL_ListenerData* data);
+// A negative gain is 0; the core's listener takes it at once.
+zval_result_t ZVAL_ListenerSetGain(int32_t index, float gain);
+zval_result_t ZVAL_ListenerGetGain(int32_t index, float* gain);
+zval_result_t ZVAL_ListenerGetGlobalMask(uint32_t* mask);
+// The mask new emitters and voice records take.
+zval_result_t ZVAL_ListenerSetGlobalMask(uint32_t mask);
+zval_result_t ZVAL_ListenerGetInfo(int32_t index, ZVAL_ListenerInfo* info);
+zval_result_t ZVAL_ListenerGetCount(uint32_t* count);
+
+// Emitters (an index is valid while its emitter is active; 5 otherwise).
+
+// The first inactive emitter, reset, else a new one at the end.
+zval_result_t ZVAL_EmitterCreate(uint32_t* index);
+// Stops the emitter's voices at once and moves it back to the main bus.
+zval_result_t ZVAL_EmitterFree(int32_t index);
+// False (and 0) for -1 or an index beyond the table.
+zval_result_t ZVAL_EmitterExists(int32_t index, bool* exists);
+zval_result_t ZVAL_EmitterSetPosition(int32_t index, double x, double y, double z);
+zval_result_t ZVAL_EmitterSetVelocity(int32_t index, double x, double y, double z);
+zval_result_t ZVAL_EmitterGetPosition(int32_t index, float* xyz);
+zval_result_t ZVAL_EmitterGetVelocity(int32_t index, float* xyz);
+zval_result_t ZVAL_EmitterSetFalloff(int32_t index, double reference, double maximum, double factor);
+// Gain and time below 0 count as 0; the gain ramps over the time.
+zval_result_t ZVAL_EmitterSetGain(int32_t index, int32_t milliseconds, double gain);
+zval_result_t ZVAL_EmitterGetGain(int32_t index, float* gain);
+// The pitch is at least the smallest positive normal double, stored as a float.
+zval_result_t ZVAL_EmitterSetPitch(int32_t index, double pitch);
+zval_result_t ZVAL_EmitterGetPitch(int32_t index, float* pitch);
+zval_result_t ZVAL_EmitterSetListenerMask(int32_t index, uint32_t mask);
+zval_result_t ZVAL_EmitterGetListenerMask(int32_t index, uint32_t* mask);
+zval_result_t ZVAL_EmitterSetBus(int32_t index, int32_t busHandle);
+zval_result_t ZVAL_EmitterGetBus(int32_t index, int32_t* busHandle);
+// The highest index holding an emitter (-1: none), the table's size and the active count.
+zval_result_t ZVAL_EngineGetNumEmitters(int32_t* highestIndex, int32_t* slots, int32_t* active);
+// Models 0 to 8 (7 for others): none, then the core's eight distance models.
+zval_result_t ZVAL_EngineSetFalloffModel(int32_t model);
+
+// Buses and effects (2 without the mixer).
+
+zval_result_t ZVAL_BusCreate(int32_t* handle);
+// 4 for the main bus (handle 0), even without the mixer.
+zval_result_t ZVAL_BusFree(int32_t handle);
+zval_result_t ZVAL_BusGetParameter(int32_t handle, ZVAL_BusParameter parameter, double* value);
+zval_result_t ZVAL_BusSetParameter(int32_t handle, ZVAL_BusParameter parameter, double value);
+// -1 for an empty slot.
+zval_result_t ZVAL_BusGetEffect(int32_t handle, int32_t slot, int32_t* effectHandle);
+zval_result_t ZVAL_BusSetEffect(int32_t handle, int32_t slot, int32_t effectHandle);
+// 7 for a slot outside 0-7 (before the bus is looked up); 4 for an empty slot.
+zval_result_t ZVAL_BusClearEffect(int32_t handle, int32_t slot);
+zval_result_t ZVAL_BusGetNumEmitters(int32_t handle, int32_t* count);
+// The active emitters on the bus in table order; sized by ZVAL_BusGetNumEmitters.
+zval_result_t ZVAL_BusGetEmitterIds(int32_t handle, int32_t* ids);
+// Every emitter on the bus (active or not) goes back to the main bus.
+zval_result_t ZVAL_BusClearEmitters(int32_t handle);
+zval_result_t ZVAL_EffectCreate(ZVAL_EffectType type, const double* params, int32_t* handle);
+zval_result_t ZVAL_EffectFree(int32_t handle);
+zval_result_t ZVAL_EffectSetParam(int32_t handle, int32_t index, double value);
+
+// Play queues' events.
+
+zval_result_t ZVAL_QueueGetNumEvents(int32_t* count);
+// Every pending event, oldest first (sized by ZVAL_QueueGetNumEvents); the list is emptied.
+zval_result_t ZVAL_QueueGetEvents(ZVAL_QueueEventData* events);

@@ -156,13 +156,18 @@ namespace {
 TEST(MouseInSurface, OnlyALiveHostsBoxLimitsAWidget) {
     struct Case {
         const char* name;
-        int host;  // 0: no host (-4), -1: a host that is gone
+        int host;  // 0: no host (-4), -1: a host that is gone, -2 / -3: an object without / with an instance
         double mouseX;
         bool expected;
     };
-    const Case cases[] = {{"drawn into the room", 0, 900, true},           {"inside the host's box", 63, 150, true},
-                          {"on the host's right edge", 63, 300, true},     {"outside the host's box", 63, 301, false},
-                          {"drawn into a smart-text chip", 60, 900, true}, {"a host that is gone", -1, 150, false}};
+    const Case cases[] = {{"drawn into the room", 0, 900, true},
+                          {"inside the host's box", 63, 150, true},
+                          {"on the host's right edge", 63, 300, true},
+                          {"outside the host's box", 63, 301, false},
+                          {"drawn into a smart-text chip", 60, 900, true},
+                          {"a host that is gone", -1, 150, false},
+                          {"an object with no instance hosts nothing", -2, 900, true},
+                          {"an object names its first instance", -3, 301, false}};
     std::vector<bool> seen;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         frames(1);
@@ -170,9 +175,15 @@ TEST(MouseInSurface, OnlyALiveHostsBoxLimitsAWidget) {
             const ZVRValue widget = Make(kTextLine, 0, 0, 10, 10);
             ZVRValue host = N(-4);
             if (c.host > 0) host = Make(c.host, 100, 100, 200, 100);
-            if (c.host < 0) {
+            if (c.host == -1) {
                 host = Make(63, 100, 100, 200, 100);
                 Builtin("instance_destroy", {host});
+            }
+            // The assignment generator (object 3), as a smart-text chip names its host.
+            if (c.host == -2) host = N(3);
+            if (c.host == -3) {
+                Make(3, 100, 100, 200, 100);
+                host = N(3);
             }
             SetInstanceVariable(widget, "draw_to_surface", host);
             IO_Mouse_SetPosition(0, int(c.mouseX), 150);

@@ -68,9 +68,11 @@ TEST(StartHooks, TheRePlanningRunsTheRealPassesAndTheViewsOwnLayouts) {
     EXPECT_EQ(hooks.automatic, &ktl_Script_sc_ai_set_course_dates_automatic);
     EXPECT_EQ(hooks.manual, &ktl_Script_sc_ai_set_course_dates_manual);
     EXPECT_EQ(hooks.saveCourses, &ktl_Script_sc_save_courses);
-    // The re-planning lays out the open view with the very routine its room runs.
+    // The re-planning lays out the open view with the very routine its room runs:
+    // in the days room the event boxes' pass, which the resize runs too.
     const RoomLayoutScripts layouts = tovarin::core::StartRoomLayouts();
-    EXPECT_EQ(hooks.daysLayout, layouts.days);
+    EXPECT_EQ(hooks.daysLayout, layouts.dayDrawing);
+    EXPECT_NE(hooks.daysLayout, nullptr);
     EXPECT_EQ(hooks.monthLayout, layouts.month);
     EXPECT_EQ(hooks.yearLayout, layouts.year);
 }

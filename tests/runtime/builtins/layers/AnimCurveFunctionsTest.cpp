@@ -10,6 +10,7 @@
 #include "runtime/data/DataFileView.h"
 #include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceDraw.h"
+#include "runtime/sequences/SequenceLoad.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
@@ -280,7 +281,9 @@ protected:
         f.Word(1);
         f.Word(uint32_t(f.b.size() + 4));
         f.Word(name);
-        for (int i = 0; i < 10; ++i) f.Word(0);
+        // The nine header words after the name, then empty message, track,
+        // event-function and moment lists.
+        for (int i = 0; i < 13; ++i) f.Word(0);
         Sequence_Load(f.b.data() + chunk, uint32_t(f.b.size() - chunk), f.b.data());
     }
     // A run-time sequence with an instance track whose keyframe makes `object`.

@@ -15,6 +15,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/effects/ParticleSystems.h"
+#include "runtime/effects/particles/ParticleAssets.h"
 #include "runtime/flex/KTYoga.h"
 #include "runtime/flex/UILayerElements.h"
 #include "runtime/flex/UILayers.h"
@@ -65,7 +66,7 @@ protected:
         CLayerManager::m_nTargetRoom = -1;
         g_pOutputFunc = m_savedOutput;
         FINALIZE_Sequence_Main();
-        FINALIZE_Particles();
+        FINALIZE_Particle_Main();
         FINALIZE_Font_Main();
         FINALIZE_Code_Function();
         g_pFunction = nullptr;
@@ -366,6 +367,7 @@ TEST_F(ElementBuiltins, ParticleElementsKeepWhatTheyAreGivenAndFindTheFirstOfANa
     r = Call("layer_particle_get_system", {Num(id)});
     EXPECT_EQ(uint32_t(r.v64), 0xFFFFFFFFu);
     // Built from its asset: both references name what was made.
+    while (CParticleSystem::instances.size() < 5) CParticleSystem::Create();
     p->m_assetIndex = 4;
     p->m_bRuntimeDataInitialised = false;
     CLayerManager::BuildElementRuntimeData(Run_Room, m_layer, p);

@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override {
         FreeAllBufferVertex();
-        RParticleSystemManager::Clear();
+        ParticleSystem_DestroyAll();
         FreeAllBuffers();
         FreeAllDataStructures();
         ResourceBuiltins::TearDown();
@@ -96,9 +96,9 @@ TEST_F(Handles, RunTimeHandlesCountTheSlotsOfTheirTables) {
     // Vertex buffers 0 and 1, particle systems 0 and 1 with 0 destroyed again.
     ASSERT_EQ(AllocBufferVertex(64), 0);
     ASSERT_EQ(AllocBufferVertex(64), 1);
-    ASSERT_EQ(RParticleSystemManager::Create(0, -1), 0);
-    ASSERT_EQ(RParticleSystemManager::Create(0, -1), 1);
-    RParticleSystemManager::Destroy(0);
+    ASSERT_EQ(ParticleSystem_Create(-1, false), 0);
+    ASSERT_EQ(ParticleSystem_Create(-1, false), 1);
+    ParticleSystem_Destroy(0);
     const int buffer = CreateBuffer(16, 1, 1);
     FreeIBuffer(buffer);
     struct Case {

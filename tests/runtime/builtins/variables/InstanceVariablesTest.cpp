@@ -190,7 +190,7 @@ TEST_F(Physics, RoomPropertiesNeedTheRoomsWorldAndConvertWithItsScale) {
               "Invalid index passed to phy_col_normal_y -1");
 }
 
-TEST_F(Physics, AnotherBodyTouchingGivesContactPoints) {
+TEST_F(Physics, ContactPointsAreReadOnlyInsideACollisionEvent) {
     room->m_pPhysicsWorld = new CPhysicsWorld(0.1f, 60);
     b2BodyDef def;
     def.position.Set(3.2f, 3.0f);
@@ -199,8 +199,9 @@ TEST_F(Physics, AnotherBodyTouchingGivesContactPoints) {
     box.SetAsBox(0.5f, 0.5f);
     other->CreateFixture(&box, 0.0f);
     world.Step(1.0f / 60.0f, 8, 3);
-    EXPECT_GT(GetNumber("phy_collision_points", self), 0);
-    EXPECT_EQ(KIND_OF(&Get("phy_collision_x", self, 0)), KIND_NUMBER);
+    // The bodies touch, but no collision event runs: there is no contact to read.
+    EXPECT_EQ(GetNumber("phy_collision_points", self), 0);
+    EXPECT_EQ(KIND_OF(&Get("phy_collision_x", self, 0)), KIND_UNDEFINED);
     world.DestroyBody(other);
 }
 

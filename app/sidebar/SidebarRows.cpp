@@ -1,0 +1,235 @@
+// The sidebar's rows and their widgets. In the calendar rooms the rows are
+// the two built-in calendars, the courses and the calendars added from
+// addresses, rearranged by the saved state; in the dashboard they are the
+// teacher's students, built when the student records exist (user event 1).
+// Each row is [label, tag, record, 1]; row i owns entry i of `visible_id`
+// (its check box) and of `settings_id` (its settings button).
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/Scripts.h"
+#include "app/sidebar/SidebarWidgets.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::sidebar;
+
+namespace {
+
+constexpr double kStartPosition = 10;
+constexpr double kSectionGap = 10;
+constexpr double kNoInstance = -4;
+constexpr double kBuiltInHueImpactful = 35;
+constexpr double kBuiltInHueNeutral = 105;
+constexpr double kBuiltInSaturation = 185;
+constexpr double kBuiltInValue = 185;
+constexpr int kPermissionAddCourses = 0;
+constexpr int kPermissionCalendars = 7;
+
+ZVRValue Row(const ZVRValue& label, const char* tag, const ZVRValue& record) {
+    return Array({label, Text(tag), record, Num(1)});
+}
+
+void Append(ZVRValue& list, const ZVRValue& row) { SetElement(list, Length(list), row); }
+
+// The records of an object in the order they were made (ids grow with each
+// new instance), whatever order the runtime visits them in.
+std::vector<ZVRValue> InCreationOrder(int object) {
+    std::vector<ZVRValue> records;
+    ForEachWith(Num(object), [&](CInstance* record) { records.push_back(Me(record)); });
+    std::stable_sort(records.begin(), records.end(),
+                     [](const ZVRValue& a, const ZVRValue& b) { return Number(a) < Number(b); });
+    return records;
+}
+
+bool StudentAccount() { return Truthy(Element(Element(Global("accounts"), 0), 2)); }
+
+// A restricted account is refused a control unless its permission is granted.
+bool Refused(int permission) {
+    if (!StudentAccount() || Truthy(Global("loaded_student_from_teacher"))) return false;
+    return !Truthy(Element(Global("permissions"), permission));
+}
+
+void NameBuiltIn(const ZVRValue& record, const char* label, double hue) {
+    if (!InstanceOf(record)) return;
+    SetInstanceVariable(record, "color",
+                        Call(g_Func_make_color_hsv, {Num(hue), Num(kBuiltInSaturation), Num(kBuiltInValue)}));
+    SetInstanceVariable(record, "name", Text(label));
+}
+
+ZVRValue CalendarRoomRows() {
+    const ZVRValue impactful = Global("impactful_id"), neutral = Global("neutral_id");
+    ZVRValue list = Array({Row(Text("No School Events"), "Blah", impactful), Row(Text("Notes"), "Blah", neutral)});
+    NameBuiltIn(impactful, "No School Events", kBuiltInHueImpactful);
+    NameBuiltIn(neutral, "Notes", kBuiltInHueNeutral);
+    for (int i = 0; i < Length(list); ++i) {
+        const ZVRValue record = Element(Element(list, i), 2);
+        if (InstanceOf(record)) SetInstanceVariable(record, "order", Num(i));
+    }
+    for (const ZVRValue& course : InCreationOrder(kObjectCourse))
+        Append(list, Row(InstanceVariable(course, "course_name"), "Nothing", course));
+    for (const ZVRValue& calendar : InCreationOrder(kObjectCalendar))
+        if (Truthy(InstanceVariable(calendar, "google")))
+            Append(list, Row(InstanceVariable(calendar, "name"), "Nothing", calendar));
+    return list;
+}
+
+void MakeAddButtons(CInstance* self) {
+    const bool student = StudentAccount();
+    const std::string course = TextOf(Global("terminology_course"));
+    const ZVRValue addCourse = MakeWidget(self, kObjectButton);
+    SetInstanceVariable(addCourse, "text", Text("Add " + course + (student ? "" : " Template")));
+    SetInstanceVariable(addCourse, "color", Global("accent"));
+    SetInstanceVariable(addCourse, "disabled", ZVRValue::Bool(Refused(kPermissionAddCourses)));
+    SetInstanceVariable(addCourse, "draw_end", Num(1));
+    Set(self, "add_course_id", addCourse);
+
+    const ZVRValue addCalendar = MakeWidget(self, kObjectButton);
+    SetInstanceVariable(addCalendar, "text", Text(student ? "Add Calendar" : "Add Private Calendar"));
+    SetInstanceVariable(addCalendar, "color", Global("accent"));
+    SetInstanceVariable(addCalendar, "disabled", ZVRValue::Bool(Refused(kPermissionCalendars)));
+    SetInstanceVariable(addCalendar, "draw_end", Num(1));
+    Set(self, "add_calendar_id", addCalendar);
+}
+
+void MakeAddStudentButton(CInstance* self) {
+    const ZVRValue addStudent = MakeWidget(self, kObjectButton);
+    SetInstanceVariable(addStudent, "text", Text("Add Student"));
+    SetInstanceVariable(addStudent, "color", Global("accent"));
+    SetInstanceVariable(addStudent, "disabled", ZVRValue::Bool(StudentAccount()));
+    SetInstanceVariable(addStudent, "draw_end", Num(1));
+    Set(self, "add_student_id", addStudent);
+}
+
+void MakeMenuButton(CInstance* self) {
+    const ZVRValue me = Me(self);
+    const double x = Number(InstanceVariable(me, "x")) + Number(InstanceVariable(me, "w"));
+    const ZVRValue menu = Call(g_Func_instance_create_layer,
+                               {Num(x), InstanceVariable(me, "y"), Text(kWidgetLayer), Num(kObjectButton)}, self);
+    const double side = Number(Global("event_height_max")) * 2;
+    SetInstanceVariable(menu, "w", Num(side));
+    SetInstanceVariable(menu, "h", Num(side));
+    SetInstanceVariable(menu, "image", Num(1));
+    SetInstanceVariable(menu, "sprite", Num(kSpriteSidebar));
+    SetInstanceVariable(menu, "color", Global("accent"));
+    SetInstanceVariable(menu, "draw_end", Num(1));
+    Set(self, "menu_id", menu);
+}
+
+// One check box and one settings button per row, then their settings.
+void MakeRowWidgets(CInstance* self) {
+    ZVRValue boxes = Array({}), buttons = Array({});
+    const int rows = Length(InstanceVariable(Me(self), "list"));
+    for (int i = 0; i < rows; ++i) {
+        SetElement(boxes, i, MakeWidget(self, kObjectCheckbox));
+        SetElement(buttons, i, MakeWidget(self, kObjectButton));
+    }
+    Set(self, "visible_id", boxes);
+    Set(self, "settings_id", buttons);
+    Call(g_Func_event_user, {Num(0)}, self);
+}
+
+}  // namespace
+
+namespace tovarin::sidebar {
+
+ZVRValue MakeWidget(CInstance* self, int object) {
+    return Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kWidgetLayer), Num(object)}, self);
+}
+
+}  // namespace tovarin::sidebar
+
+ZVRValue& ktl_Object_ob_calendar_course_selector_Create_0(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                          ZVRValue**) {
+    for (const char* field : {"x", "y", "w", "h"}) Set(self, field, Num(kStartPosition));
+    Set(self, "item_height", Num(Number(Global("event_height_max")) * 2));
+    Set(self, "views", Array({}));
+    Set(self, "section_gap", Num(kSectionGap));
+    Set(self, "list", Array({}));
+    for (const char* field : {"add_student_id", "add_course_id", "add_calendar_id"}) Set(self, field, Num(kNoInstance));
+    Set(self, "visible_id", Array({}));
+    Set(self, "settings_id", Array({}));
+
+    if (Number(BuiltinVariable("room", self), -1) == kRoomDashboard) {
+        MakeAddStudentButton(self);
+    } else {
+        Set(self, "list", CalendarRoomRows());
+        MakeAddButtons(self);
+        RunScript(ktl_Script_sc_load_ccs, self);
+        MakeRowWidgets(self);
+    }
+
+    Set(self, "selected", Num(-1));
+    Set(self, "dragging", ZVRValue::Bool(false));
+    Set(self, "y_offset", Num(0));
+    Set(self, "surface", Num(-1));
+    Set(self, "surface_total_h", Num(0));
+    Set(self, "scrollbar_id", Num(kNoInstance));
+    Set(self, "draw_y_offset", Num(0));
+    Set(self, "update", ZVRValue::Bool(true));
+    Set(self, "hover", ZVRValue::Bool(false));
+    Set(self, "object", Num(kNoInstance));
+    MakeMenuButton(self);
+    return result;
+}
+
+// User event 0: the row widgets take their rows' state and the sidebar's sizes.
+ZVRValue& ktl_Object_ob_calendar_course_selector_Other_10(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                          ZVRValue**) {
+    const ZVRValue me = Me(self);
+    const ZVRValue list = InstanceVariable(me, "list");
+    const ZVRValue boxes = InstanceVariable(me, "visible_id"), buttons = InstanceVariable(me, "settings_id");
+    const ZVRValue side = Num(Number(InstanceVariable(me, "item_height")) - 10);
+    const ZVRValue primary = Global("primary"), accent = Global("accent");
+    const double highlight = Number(Global("alpha_highlight"));
+    const ZVRValue boxFill = Call(g_Func_merge_colour, {primary, accent, Num(highlight)});
+    const ZVRValue buttonFill = Call(g_Func_merge_colour, {primary, accent, Num(highlight * 3)});
+    for (int i = 0; i < Length(list); ++i) {
+        const ZVRValue record = Element(Element(list, i), 2);
+        const ZVRValue box = Element(boxes, i);
+        if (InstanceOf(box)) {
+            SetInstanceVariable(box, "draw_to_surface", me);
+            SetInstanceVariable(box, "w", side);
+            SetInstanceVariable(box, "h", side);
+            SetInstanceVariable(box, "value",
+                                InstanceOf(record) ? InstanceVariable(record, "show") : ZVRValue::Bool(false));
+            SetInstanceVariable(box, "color_background", boxFill);
+            SetInstanceVariable(box, "color_accent", InstanceOf(record) ? InstanceVariable(record, "color") : Num(0));
+            SetInstanceVariable(box, "update", ZVRValue::Bool(true));
+        }
+        const ZVRValue button = Element(buttons, i);
+        if (InstanceOf(button)) {
+            SetInstanceVariable(button, "draw_to_surface", me);
+            SetInstanceVariable(button, "w", side);
+            SetInstanceVariable(button, "h", side);
+            SetInstanceVariable(button, "image", Num(1));
+            SetInstanceVariable(button, "sprite", Num(kSpriteSettings));
+            SetInstanceVariable(button, "color", accent);
+            SetInstanceVariable(button, "color_background", buttonFill);
+            SetInstanceVariable(button, "highlight_color", primary);
+        }
+    }
+    return result;
+}
+
+// User event 1: the dashboard's student rows, rebuilt with fresh widgets.
+ZVRValue& ktl_Object_ob_calendar_course_selector_Other_11(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                          ZVRValue**) {
+    if (Number(BuiltinVariable("room", self), -1) != kRoomDashboard) return result;
+    ZVRValue list = Array({});
+    for (const ZVRValue& student : InCreationOrder(kObjectStudent))
+        Append(list, Row(InstanceVariable(student, "name"), "Nothing", student));
+    Set(self, "list", list);
+    RunScript(ktl_Script_sc_load_ccs, self);
+    Set(self, "update", ZVRValue::Bool(true));
+    const ZVRValue me = Me(self);
+    for (const char* field : {"visible_id", "settings_id"}) {
+        const ZVRValue widgets = InstanceVariable(me, field);
+        for (int i = 0; i < Length(widgets); ++i)
+            if (InstanceOf(Element(widgets, i))) Call(g_Func_instance_destroy, {Element(widgets, i)}, self);
+    }
+    MakeRowWidgets(self);
+    return result;
+}

@@ -1,0 +1,444 @@
+// The smart-text chip `ob_smart_text` on its own: every Step a detached chip
+// looks for a field whose text holds its placeholder (`title`) and links to
+// it, single-line fields first; every Draw a linked chip lies over its
+// placeholder, clipped to a single-line field's box, and paints into its own
+// surface a box previewing the first three values of its `code`. A click on
+// the chip opens an editor below it: two counters (`ob_counter`) for the
+// start and for the part the code's kind edits; their changes rewrite `code`
+// and mark the field changed. The surface is shown by whoever hosts the
+// chip's field (the assignment generator).
+//
+// Our rules: the chip measures and draws in its field's font and leaves the
+// main font current; with no generator in the room it takes clicks and hover
+// wherever it lies. Invariants: `objects` holds exactly the two counters
+// while the editor of a known kind is open and nothing otherwise; a detached
+// chip (`parent` -4) is 1 px wide at y -100 and draws nothing.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/text/SmartTextChips.h"
+#include "runtime/world/Instance.h"
+
+using namespace tovarin::rt;
+using tovarin::text::kNoInstance;
+using tovarin::text::kObjectTextLine;
+using tovarin::text::SmartTextFieldFont;
+
+namespace {
+
+constexpr int kObjectGenerator = 3;  // the host named by `draw_to_surface`
+constexpr int kObjectCounter = 15;
+constexpr int kObjectTextMultiline = 66;
+constexpr const char* kChipLayer = "la_10";
+constexpr double kHidden = -100;
+constexpr double kGap = 5;
+constexpr double kPanelWidth = 200, kPanelHeight = 60;
+constexpr double kPanelRowsExtra = 15;  // the gaps around two rows of counters
+constexpr double kCounterLines = 3;     // a counter's width in lines
+constexpr double kCounterMin = 1;
+constexpr double kWhite = 16777215;
+constexpr double kEventDraw = 8, kDrawNormal = 0, kUserBuild = 0;
+constexpr double kAlignLeft = 0, kAlignCentre = 1;
+constexpr int kPreviewItems = 3;
+constexpr const char* kStartLabel = "Starting at: ";
+
+ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
+
+// The part of the code each kind's second counter edits, and its label.
+struct Kind {
+    const char* name;
+    const char* label;
+    int part;
+};
+constexpr Kind kKinds[] = {{"basic", "Counting by: ", 3}, {"loop", "Loop size: ", 4}, {"range", "# of pages: ", 2}};
+constexpr int kStartPart = 1;
+
+// The code without its brackets, split at ",".
+std::vector<std::string> Parts(const std::string& code) {
+    std::string inner = code;
+    if (!inner.empty()) inner.pop_back();
+    if (!inner.empty()) inner.erase(0, 1);
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t comma; (comma = inner.find(',', from)) != std::string::npos; from = comma + 1)
+        parts.push_back(inner.substr(from, comma - from));
+    parts.push_back(inner.substr(from));
+    return parts;
+}
+
+const Kind* KindOf(const std::vector<std::string>& parts) {
+    for (const Kind& k : kKinds)
+        if (parts[0] == k.name) return &k;
+    return nullptr;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string code = "<";
+    for (size_t i = 0; i < parts.size(); ++i) code += (i ? "," : "") + parts[i];
+    return code + ">";
+}
+
+std::string TrimStart(const std::string& s) { return s.substr(std::min(s.size(), s.find_first_not_of(' '))); }
+std::string Trim(const std::string& s) {
+    const std::string start = TrimStart(s);
+    return start.substr(0, start.find_last_not_of(' ') + 1);
+}
+
+double Width(CInstance* self, const std::string& text) { return Number(Call(g_Func_string_width, {Text(text)}, self)); }
+
+// The field's font is current while the chip measures or draws.
+class InFieldFont {
+public:
+    InFieldFont(CInstance* self) : m_self(self) {
+        Call(g_Func_draw_set_font, {SmartTextFieldFont(FieldOf(self, "parent"))}, self);
+    }
+    ~InFieldFont() { Call(g_Func_draw_set_font, {Global("font_main")}, m_self); }
+    InFieldFont(const InFieldFont&) = delete;
+    InFieldFont& operator=(const InFieldFont&) = delete;
+
+private:
+    CInstance* m_self;
+};
+
+bool Detached(CInstance* self) { return ZVNumbersEqual(NumberField(self, "parent", kNoInstance), kNoInstance); }
+
+CInstance* ObjectInstance(const ZVRValue& id, int object) {
+    CInstance* instance = InstanceOf(id);
+    if (!instance || !instance->IsLive()) return nullptr;
+    return Number(BuiltinVariable("object_index", instance), -1) == object ? instance : nullptr;
+}
+
+void LinkTo(CInstance* self, const ZVRValue& field) {
+    Set(self, "parent", field);
+    SetInstanceVariable(field, "change", Bool(true));
+}
+
+// ---- the editor -------------------------------------------------------------
+
+void CloseEditor(CInstance* self) {
+    Set(self, "dropdown", Bool(false));
+    const ZVRValue counters = FieldOf(self, "objects");
+    for (int i = 0; i < Length(counters); ++i) Call(g_Func_instance_destroy, {Element(counters, i)}, self);
+    Set(self, "objects", Array({}));
+}
+
+ZVRValue MakeCounter(CInstance* self, const std::string& part) {
+    const ZVRValue counter =
+        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kChipLayer), Num(kObjectCounter)}, self);
+    ZVRValue counters = FieldOf(self, "objects");
+    SetElement(counters, Length(counters), counter);
+    Set(self, "objects", counters);
+    SetInstanceVariable(counter, "number", Call(g_Func_real, {Text(part)}, self));
+    SetInstanceVariable(counter, "number_min", Num(kCounterMin));
+    SetInstanceVariable(counter, "number_max", Num(std::numeric_limits<double>::infinity()));
+    SetInstanceVariable(counter, "w", Num(kCounterLines * Number(Global("event_height_max"))));
+    SetInstanceVariable(counter, "draw_to_surface", Me(self));
+    return counter;
+}
+
+void BuildEditor(CInstance* self) {
+    const std::vector<std::string> parts = Parts(TextOf(FieldOf(self, "code")));
+    const double line = Number(Global("event_height_max"));
+    if (const Kind* kind = KindOf(parts)) {
+        MakeCounter(self, parts.at(kStartPart));
+        MakeCounter(self, parts.at(size_t(kind->part)));
+    }
+    Set(self, "h_dropdown", Num(2 * line + kPanelRowsExtra));
+}
+
+// Places the open editor's counters, widens the panel over them and takes
+// their changes into the code.
+void KeepEditor(CInstance* self) {
+    std::vector<std::string> parts = Parts(TextOf(FieldOf(self, "code")));
+    const Kind* kind = KindOf(parts);
+    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const ZVRValue counters = FieldOf(self, "objects");
+    auto counter = [&](int i) { return ObjectInstance(Element(counters, i), kObjectCounter); };
+    if (kind) {
+        InFieldFont font(self);
+        const double line = Number(Global("event_height_max"));
+        const double firstY = y + NumberField(self, "h") + kGap;
+        if (CInstance* first = counter(0)) {
+            Set(first, "x", Num(x + Width(self, kStartLabel) + kGap));
+            Set(first, "y", Num(firstY));
+        }
+        if (CInstance* second = counter(1)) {
+            Set(second, "x", Num(x + Width(self, kind->label)));
+            Set(second, "y", Num(firstY + line + kGap));
+        }
+    }
+    double panel = NumberField(self, "w");
+    bool changed = false;
+    for (int i = 0; i < Length(counters); ++i) {
+        CInstance* c = counter(i);
+        if (!c) continue;
+        panel = std::max(panel, NumberField(c, "x") + NumberField(c, "w") - x + kGap);
+        if (!FlagField(c, "change")) continue;
+        Set(c, "change", Bool(false));
+        changed = true;
+    }
+    Set(self, "w_dropdown", Num(panel));
+    if (!changed || !kind) return;
+    const std::string first = TextOf(Call(g_Func_string, {FieldOf(counter(0), "number")}, self));
+    const std::string second = TextOf(Call(g_Func_string, {FieldOf(counter(1), "number")}, self));
+    parts.at(kStartPart) = first;
+    parts.at(size_t(kind->part)) = second;
+    Set(self, "code", Text(Joined(parts)));
+    SetInstanceVariable(FieldOf(self, "parent"), "change", Bool(true));
+}
+
+// ---- linking and placement --------------------------------------------------
+
+void LinkDetached(CInstance* self) {
+    const std::string title = TextOf(FieldOf(self, "title"));
+    if (title.empty()) return;
+    bool linked = false;
+    ForEachInstance(kObjectTextLine, [&](const ZVRValue& field) {
+        if (linked || TextOf(InstanceVariable(field, "text_actual")).find(title) == std::string::npos) return;
+        LinkTo(self, field);
+        linked = true;
+    });
+    if (linked) return;
+    // Every multi-line field is visited: the last that holds the title wins.
+    const std::string unblanked = TrimStart(title);
+    ForEachInstance(kObjectTextMultiline, [&](const ZVRValue& field) {
+        const ZVRValue lines = InstanceVariable(field, "line");
+        for (int i = 0; i < Length(lines); ++i) {
+            const std::string text = TextOf(Element(Element(lines, i), 0));
+            if (text.find(title) != std::string::npos || text.rfind(unblanked, 0) == 0) {
+                LinkTo(self, field);
+                return;
+            }
+        }
+    });
+}
+
+// Over the placeholder in a single-line field, cut to the field's box.
+bool PlaceInLine(CInstance* self, CInstance* field, const std::string& title) {
+    const std::string text = TextOf(FieldOf(field, "text_actual"));
+    const size_t at = text.find(title);
+    if (at == std::string::npos) return false;
+    const double left = NumberField(field, "x"), right = left + NumberField(field, "w");
+    double w = NumberField(self, "w_original");
+    double x = NumberField(field, "text_x") + left + Width(self, text.substr(0, at));
+    double y = NumberField(field, "y");
+    if (ZVNumbersLess(x, left)) {
+        w -= left - x;
+        x = left;
+    } else if (ZVNumbersGreater(x + w, right)) {
+        w -= x + w - right;
+    }
+    if (ZVNumbersLess(w, 1)) {
+        w = 1;
+        y = kHidden;
+    }
+    Set(self, "w", Num(w));
+    Set(self, "x", Num(x));
+    Set(self, "y", Num(y));
+    return true;
+}
+
+// Over the placeholder in a multi-line field's wrapped lines; a line that
+// begins with the placeholder lost its leading blank to the wrap.
+bool PlaceInLines(CInstance* self, CInstance* field, const std::string& title) {
+    const ZVRValue lines = FieldOf(field, "line");
+    const std::string trimmed = Trim(title), unblanked = TrimStart(title);
+    const double blank = Width(self, " "), full = NumberField(self, "w_original");
+    const double line = Number(Global("event_height_max"));
+    bool placed = false;
+    for (int i = 0; i < Length(lines); ++i) {
+        const std::string text = TextOf(Element(Element(lines, i), 0));
+        const size_t at = text.find(trimmed);
+        if (trimmed.empty() || at == std::string::npos) continue;
+        const double w = text.rfind(unblanked, 0) == 0 ? full - blank : full;
+        const double x = NumberField(field, "x") + Width(self, text.substr(0, at)) - (w == full ? blank : 0);
+        Set(self, "w", Num(w));
+        Set(self, "x", Num(x));
+        Set(self, "y", Num(NumberField(field, "y") + line * i));
+        placed = true;
+    }
+    return placed;
+}
+
+bool Place(CInstance* self) {
+    const std::string title = TextOf(FieldOf(self, "title"));
+    const ZVRValue parent = FieldOf(self, "parent");
+    if (title.empty()) return false;
+    if (CInstance* field = ObjectInstance(parent, kObjectTextLine)) return PlaceInLine(self, field, title);
+    if (CInstance* field = ObjectInstance(parent, kObjectTextMultiline)) return PlaceInLines(self, field, title);
+    return false;
+}
+
+void Detach(CInstance* self) {
+    Set(self, "parent", Num(kNoInstance));
+    Set(self, "w", Num(1));
+    Set(self, "y", Num(kHidden));
+    CloseEditor(self);
+}
+
+// ---- pointer ----------------------------------------------------------------
+
+double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
+double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+
+bool Between(double v, double lo, double hi) { return ZVNumbersLessEqual(lo, v) && ZVNumbersLessEqual(v, hi); }
+
+// Over the chip and inside the generator that shows it (anywhere when the
+// room has no generator).
+bool PointerOnChip(CInstance* self) {
+    return Truthy(RunScript(ktl_Script_sc_mouse, self)) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
+}
+
+bool PointerOnPanel(CInstance* self) {
+    const double x = NumberField(self, "x"), top = NumberField(self, "y") + NumberField(self, "h");
+    return Between(MouseX(self), x, x + NumberField(self, "w_dropdown")) &&
+           Between(MouseY(self), top, top + NumberField(self, "h_dropdown"));
+}
+
+// ---- drawing ----------------------------------------------------------------
+
+std::string Preview(CInstance* self) {
+    std::string preview;
+    for (int item = 1; item <= kPreviewItems; ++item) {
+        const ZVRValue value = RunScript(ktl_Script_sc_assignment_generator_filter_text, self,
+                                         {FieldOf(self, "code"), Num(item), Bool(true)});
+        preview += (item > 1 ? ", " : "") + TextOf(Call(g_Func_string, {value}, self));
+    }
+    return preview + "...";
+}
+
+ZVRValue KeepSurface(CInstance* self, double w, double h) {
+    ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self)) &&
+        (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
+         Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h))) {
+        Call(g_Func_surface_free, {surface}, self);
+        Set(self, "surface", Num(-1));
+    }
+    surface = FieldOf(self, "surface");
+    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+        surface = Call(g_Func_surface_create, {Num(w), Num(h)}, self);
+        Set(self, "surface", surface);
+    }
+    return surface;
+}
+
+void Paint(CInstance* self, const ZVRValue& surface) {
+    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double line = Number(Global("event_height_max"));
+    const ZVRValue accent = Global("accent"), primary = Global("primary");
+    const bool open = FlagField(self, "dropdown");
+    InFieldFont font(self);
+    Call(g_Func_surface_set_target, {surface}, self);
+    Call(g_Func_draw_clear_alpha, {Num(kWhite), Num(0)}, self);
+    const ZVRValue box =
+        open || PointerOnChip(self)
+            ? Call(g_Func_merge_colour, {accent, primary, Num(2 * Number(Global("alpha_highlight")))}, self)
+            : accent;
+    Call(g_Func_draw_set_colour, {box}, self);
+    Call(g_Func_draw_rectangle, {Num(1), Num(2), Num(w - 2), Num(h - 2), Bool(false)}, self);
+    Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {accent})}, self);
+    Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
+    const ZVRValue clipped = RunScript(ktl_Script_sc_text_clip, self, {Text(Preview(self)), Num(w - line)});
+    Call(g_Func_draw_text, {Num(std::floor(w / 2)), Num(0), clipped}, self);
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
+    if (open) {
+        const double pw = NumberField(self, "w_dropdown"), ph = NumberField(self, "h_dropdown");
+        Call(g_Func_draw_set_colour, {primary}, self);
+        Call(g_Func_draw_rectangle, {Num(0), Num(h), Num(pw), Num(h + ph), Bool(false)}, self);
+        Call(g_Func_draw_set_colour, {accent}, self);
+        Call(g_Func_draw_rectangle, {Num(1), Num(h), Num(pw - 2), Num(h + ph - 2), Bool(true)}, self);
+        Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+        Call(g_Func_draw_text, {Num(kGap), Num(h + kGap), Text(kStartLabel)}, self);
+        const Kind* kind = KindOf(Parts(TextOf(FieldOf(self, "code"))));
+        if (kind) Call(g_Func_draw_text, {Num(kGap), Num(h + line + 2 * kGap), Text(kind->label)}, self);
+    }
+    Call(g_Func_surface_reset_target, {}, self);
+}
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_smart_text_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const double line = Number(Global("event_height_max"));
+    Set(self, "w_original", Num(1));
+    Set(self, "w", Num(1));
+    Set(self, "h", Num(line));
+    Set(self, "w_dropdown", Num(kPanelWidth));
+    Set(self, "h_dropdown", Num(kPanelHeight));
+    Set(self, "w_total", Num(std::max(1.0, kPanelWidth)));
+    Set(self, "h_total", Num(line + kPanelHeight));
+    Set(self, "dropdown", Bool(false));
+    Set(self, "surface", Num(-1));
+    Set(self, "parent", Num(kNoInstance));
+    Set(self, "title", Text(""));
+    Set(self, "code", Text(""));
+    Set(self, "draw_to_surface", Num(kObjectGenerator));
+    Set(self, "objects", Array({}));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_smart_text_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (Detached(self)) LinkDetached(self);
+    if (FlagField(self, "dropdown")) KeepEditor(self);
+    return result;
+}
+
+// User event 0: the editor's two counters from the current code.
+ZVRValue& ktl_Object_ob_smart_text_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    BuildEditor(self);
+    return result;
+}
+
+// A click inside the open panel belongs to the counters; one on the chip
+// opens or closes the editor, one anywhere else closes it.
+ZVRValue& ktl_Object_ob_smart_text_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (PointerOnPanel(self)) return result;
+    if (!PointerOnChip(self)) {
+        CloseEditor(self);
+        return result;
+    }
+    if (FlagField(self, "dropdown")) {
+        CloseEditor(self);
+    } else {
+        Set(self, "dropdown", Bool(true));
+        Call(g_Func_event_user, {Num(kUserBuild)}, self);
+    }
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_smart_text_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (Detached(self)) return result;
+    bool placed = false;
+    {
+        InFieldFont font(self);
+        placed = Place(self);
+    }
+    if (!placed) {
+        Detach(self);
+        return result;
+    }
+    const double wTotal = std::max(NumberField(self, "w"), NumberField(self, "w_dropdown"));
+    const double hTotal = NumberField(self, "h") + NumberField(self, "h_dropdown");
+    Set(self, "w_total", Num(wTotal));
+    Set(self, "h_total", Num(hTotal));
+    Paint(self, KeepSurface(self, wTotal, hTotal));
+    if (!FlagField(self, "dropdown")) return result;
+    const ZVRValue counters = FieldOf(self, "objects");
+    for (int i = 0; i < Length(counters); ++i)
+        if (CInstance* c = ObjectInstance(Element(counters, i), kObjectCounter))
+            Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, c);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_smart_text_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    CloseEditor(self);
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    return result;
+}

@@ -1,0 +1,40 @@
+#include "app/ui/HoldRepeat.h"
+
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+
+using namespace tovarin::rt;
+
+namespace tovarin::ui {
+
+namespace {
+
+double Now(CInstance* self) { return Number(Call(g_Func_get_timer, {}, self)); }
+
+}  // namespace
+
+void HoldCreate(CInstance* self) {
+    Set(self, "hold_delay_initial", Num(kHoldDelayInitial));
+    Set(self, "hold_delay", Num(kHoldDelayInitial));
+    Set(self, "hold_timer", Num(0));
+}
+
+void HoldDisarm(CInstance* self) {
+    Set(self, "hold_timer", Num(kHoldDisarmed));
+    Set(self, "hold_delay", FieldOf(self, "hold_delay_initial"));
+}
+
+void HoldArm(CInstance* self) { Set(self, "hold_timer", Num(Now(self))); }
+
+bool HoldDue(CInstance* self) {
+    const double timer = NumberField(self, "hold_timer");
+    if (ZVNumbersEqual(timer, kHoldDisarmed)) return false;
+    return ZVNumbersLess(timer + NumberField(self, "hold_delay"), Now(self));
+}
+
+void HoldRepeated(CInstance* self) {
+    Set(self, "hold_timer", Num(Now(self)));
+    Set(self, "hold_delay", Num(NumberField(self, "hold_delay_initial") / kHoldRepeatDivisor));
+}
+
+}  // namespace tovarin::ui

@@ -1,0 +1,3 @@
+#include "runtime/audio/zval/QueueEvents.h"
+
+std::deque<ZVAL_QueueEventData> g_QueueEvents;

@@ -1,0 +1,106 @@
+// Writers of the particle emitter template and particle system chunks.
+#include "tools/gamedata/ParticleChunks.h"
+
+#include "tools/gamedata/GameDataWriter.h"
+
+namespace gamedata {
+
+namespace {
+
+void name(GameDataWriter& w, const std::string& text) {
+    if (text.empty())
+        w.u32(0);
+    else
+        w.stringOffset(text);
+}
+
+// A version word, the count and one offset per slot (0 for an empty one);
+// the labels of the records.
+template <typename T>
+std::vector<Label> slots(GameDataWriter& w, const std::vector<T>& records) {
+    w.u32(1);
+    w.u32(static_cast<uint32_t>(records.size()));
+    std::vector<Label> labels;
+    for (const T& r : records) {
+        labels.push_back(w.newLabel());
+        if (r.present)
+            w.offset(labels.back());
+        else
+            w.u32(0);
+    }
+    return labels;
+}
+
+void f32s(GameDataWriter& w, std::initializer_list<float> values) {
+    for (float v : values) w.f32(v);
+}
+
+}  // namespace
+
+void writeEmitterChunk(GameDataWriter& w, const std::vector<EmitterTemplateRecord>& templates) {
+    w.beginChunk("PSEM");
+    const std::vector<Label> labels = slots(w, templates);
+    for (size_t i = 0; i < templates.size(); ++i) {
+        const EmitterTemplateRecord& t = templates[i];
+        if (!t.present) continue;
+        w.place(labels[i]);
+        name(w, t.name);
+        w.u32(t.enabled);
+        w.i32(t.mode);
+        w.f32(t.number);
+        w.u32(t.relative);
+        w.f32(t.delayMin);
+        w.f32(t.delayMax);
+        w.i32(t.delayUnit);
+        w.f32(t.intervalMin);
+        w.f32(t.intervalMax);
+        w.i32(t.intervalUnit);
+        w.i32(t.distribution);
+        w.i32(t.regionShape);
+        f32s(w, {t.centreX, t.centreY, t.width, t.height});
+        w.u32(0);  // not read
+        w.i32(t.sprite);
+        w.i32(t.shape);
+        w.f32(t.frame);
+        w.u32(t.animate);
+        w.u32(t.stretch);
+        w.u32(t.random);
+        w.u32(t.startColour);
+        w.u32(t.middleColour);
+        w.u32(t.endColour);
+        w.u32(t.additive);
+        f32s(w, {t.lifeMin, t.lifeMax, t.xscale, t.yscale});
+        f32s(w, {t.sizeXMin, t.sizeXMax, t.sizeYMin, t.sizeYMax});
+        f32s(w, {t.sizeXIncr, t.sizeYIncr, t.sizeXWiggle, t.sizeYWiggle});
+        f32s(w, {t.speedMin, t.speedMax, t.speedIncr, t.speedWiggle});
+        f32s(w, {t.gravity, t.gravityDirection});
+        f32s(w, {t.dirMin, t.dirMax, t.dirIncr, t.dirWiggle});
+        f32s(w, {t.angMin, t.angMax, t.angIncr, t.angWiggle});
+        w.u32(t.angRelative);
+        w.i32(t.deathType);
+        w.i32(t.deathNumber);
+        w.i32(t.stepType);
+        w.i32(t.stepNumber);
+    }
+    w.endChunk();
+}
+
+void writeParticleSystemChunk(GameDataWriter& w, const std::vector<ParticleSystemRecord>& systems) {
+    w.beginChunk("PSYS");
+    const std::vector<Label> labels = slots(w, systems);
+    for (size_t i = 0; i < systems.size(); ++i) {
+        const ParticleSystemRecord& s = systems[i];
+        if (!s.present) continue;
+        w.place(labels[i]);
+        name(w, s.name);
+        w.i32(s.xorigin);
+        w.i32(s.yorigin);
+        w.i32(s.drawOrder);
+        w.u32(s.globalSpace);
+        w.i32(static_cast<int32_t>(s.emitters.size()));
+        for (int32_t e : s.emitters) w.i32(e);
+    }
+    w.endChunk();
+}
+
+}  // namespace gamedata
