@@ -158,8 +158,7 @@ class CInstance;
     TOVARIN_BUILTINS_MENU(X)        \
     TOVARIN_BUILTINS_SYNC(X)        \
     TOVARIN_BUILTINS_SCROLLING(X)   \
-    TOVARIN_BUILTINS_CALENDAR_VIEWS(X)   \
-    TOVARIN_BUILTINS_SERVER_REPLIES(X)
+    TOVARIN_BUILTINS_CALENDAR_VIEWS(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -290,11 +289,13 @@ class CInstance;
 // scrollable panel.
 #define TOVARIN_BUILTINS_SCROLLING(X) X(draw_triangle)
 
-// The built-ins of the upload queue's posts in flight and the stamp rewrite.
+// The built-ins of the upload queue's posts in flight and the stamp rewrite,
+// and those of the reply event (below).
 #define TOVARIN_BUILTINS_SYNC(X) \
     X(ds_map_set)                \
     X(ds_map_exists)             \
-    X(ds_map_delete)
+    X(ds_map_delete)             \
+    TOVARIN_BUILTINS_SERVER_REPLIES(X)
 
 // The built-ins of the calendar records, the days and month-chip layout
 // passes and the sidebar's rows.
