@@ -12,6 +12,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
+#include "app/storage/StoredFiles.h"
 #include "app/sync/ServerReplies.h"
 #include "app/sync/SyncStamp.h"
 
@@ -190,10 +191,9 @@ void PlaceAccountFile(CInstance* controller, const std::string& result) {
     const double r = Number(RunScript(ktl_Script_sc_file_is_newer, controller, {Text(p), Text(real)}), 2);
     const bool localExists = Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(real)}));
     // The download is moved into place (the same as copying it over and
-    // deleting it, without writing the file a second time), and the index
-    // is written once per file (a large account's index is rewritten whole
-    // each time): a move that was made indexed its file; one that failed
-    // leaves no entry for a file that is not there.
+    // deleting it, without writing the file a second time). A move that was
+    // made indexed its file; one that failed leaves no entry for a file that
+    // is not there.
     const bool place = r == 0 || !localExists || EndsWith(p, ".ics");
     if (place) {
         Call(g_Func_directory_create, {Text(real.substr(0, real.rfind(slash)))});
@@ -268,11 +268,19 @@ bool HandleTrackedDownloads(CInstance* controller, const ZVRValue& asyncLoad) {
     else
         DeleteQuietly(controller, target);  // a partial file is never placed
     StartWaiting(controller);
-    if (ListSize(list) == 0) RunScript(ktl_Script_sc_done_downloading, controller);
+    EndBatchIfEmpty(controller);
     return false;
 }
 
+void EndBatchIfEmpty(CInstance* controller) {
+    if (ListSize(Downloads(controller)) > 0) return;
+    tovarin::storage::ReleaseIndexWrites();
+    RunScript(ktl_Script_sc_done_downloading, controller);
+}
+
 void FetchAccountFile(CInstance* controller, const std::string& url, const std::string& path) {
+    // The index file is written once when the batch ends, not per file.
+    tovarin::storage::HoldIndexWrites();
     const double placeholder = -1 - Field(controller, kNextPlaceholder);
     AddToField(controller, kNextPlaceholder, 1);
     Call(g_Func_ds_list_add, {Downloads(controller), Num(placeholder)});

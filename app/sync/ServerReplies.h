@@ -56,6 +56,10 @@ bool DownloadPostAddress(CInstance* controller, const ZVRValue& requestId, std::
 // area's path) and starts as many waiting fetches as free slots allow.
 void FetchAccountFile(CInstance* controller, const std::string& url, const std::string& path);
 
+// Ends the batch when nothing of it is left: the index file written, then
+// `sc_done_downloading` on the controller.
+void EndBatchIfEmpty(CInstance* controller);
+
 // The GET address of an account file: every character of the account name,
 // password and file name other than letters, digits, "@", ".", "_" and "-"
 // percent-encoded.

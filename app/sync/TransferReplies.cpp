@@ -112,8 +112,11 @@ void AnswerDownload(CInstance* controller, std::string list, const ZVRValue& req
             ++fetches;
         }
     }
-    // Nothing will arrive to end the phase with.
-    if (fetches == 0) RunScript(ktl_Script_sc_done_downloading, controller);
+    // Nothing will arrive to end the phase with (also when no fetch could start).
+    if (fetches == 0)
+        RunScript(ktl_Script_sc_done_downloading, controller);
+    else
+        tovarin::sync::EndBatchIfEmpty(controller);
 }
 
 bool HasStudentRecord(const std::string& username) {
@@ -166,7 +169,10 @@ void AnswerStudentFiles(CInstance* controller, std::string list) {
     ForEachInstance(kObjectCalendarSidebar, [&](const ZVRValue& sidebar) {
         if (CInstance* target = InstanceOf(sidebar)) Call(g_Func_event_user, {Num(1)}, target);
     });
-    if (fetches == 0) RunScript(ktl_Script_sc_done_downloading, controller);
+    if (fetches == 0)
+        RunScript(ktl_Script_sc_done_downloading, controller);
+    else
+        tovarin::sync::EndBatchIfEmpty(controller);
 }
 
 }  // namespace

@@ -124,8 +124,10 @@ TEST(ReplyDownloads, FilesArePlacedByTheirStamps) {
     EXPECT_EQ(area.Read(a + "fresh.info"), Stamped(1, "served"));
     EXPECT_EQ(area.Read(a + "cal.ics"), Stamped(1, "served"));
     EXPECT_EQ(outdated, Texts{a + "older.info"});
+    const std::string indexFile = area.Read("list_of_files.txt");  // written when the batch ended
     for (const char* name : {"newer.info", "older.info", "equal.info", "fresh.info", "cal.ics"}) {
         EXPECT_NE(std::find(index.begin(), index.end(), a + name), index.end()) << name;
+        EXPECT_NE(indexFile.find(a + name), std::string::npos) << name << indexFile;
         EXPECT_FALSE(area.Has("downloads/" + a + name)) << name;
     }
     EXPECT_EQ(fullyMid, 1);  // a file of five: the batch goes on
