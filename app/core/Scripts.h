@@ -165,6 +165,12 @@ class CInstance;
     X(sc_ob_day_process_drawing)          \
     X(sc_ob_month_course_process_drawing)
 
+// The course editor's row activation and the due-date clamp.
+#define TOVARIN_SCRIPTS_COURSE_EDITOR(X) \
+    X(sc_course_editor_activate)         \
+    X(sc_course_editor_deactivate)       \
+    X(sc_due_date_clamp)
+
 // The download phase of a sign-in and its end, and the teacher's student
 // accounts.
 #define TOVARIN_SCRIPTS_SERVER_REPLIES(X) \
@@ -186,6 +192,7 @@ class CInstance;
     TOVARIN_SCRIPTS_SYNC(X)           \
     TOVARIN_SCRIPTS_TEXT_MULTILINE(X) \
     TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
+    TOVARIN_SCRIPTS_COURSE_EDITOR(X)  \
     TOVARIN_SCRIPTS_SERVER_REPLIES(X)
 
 // Object events of the later groups, as X(name) of the routine
@@ -432,6 +439,29 @@ class CInstance;
     X(ktl_Object_ob_surface_scrollable_Alarm_0) \
     X(ktl_Object_ob_surface_scrollable_Draw_73)
 
+// The course record's Destroy, the course editor (object 16), and what it
+// relies on of the task checklist (9), the view tabs (71) and the dialog
+// window (74).
+#define TOVARIN_EVENTS_COURSE_EDITOR(X)         \
+    X(ktl_Object_ob_course_Destroy_0)           \
+    X(ktl_Object_ob_course_editor_Create_0)     \
+    X(ktl_Object_ob_course_editor_Destroy_0)    \
+    X(ktl_Object_ob_course_editor_Alarm_0)      \
+    X(ktl_Object_ob_course_editor_Alarm_1)      \
+    X(ktl_Object_ob_course_editor_Step_0)       \
+    X(ktl_Object_ob_course_editor_Other_11)     \
+    X(ktl_Object_ob_course_editor_Other_12)     \
+    X(ktl_Object_ob_course_editor_Draw_72)      \
+    X(ktl_Object_ob_ce_list_of_tasks_Create_0)  \
+    X(ktl_Object_ob_ce_list_of_tasks_Destroy_0) \
+    X(ktl_Object_ob_ce_list_of_tasks_Other_10)  \
+    X(ktl_Object_ob_ce_list_of_tasks_Other_11)  \
+    X(ktl_Object_ob_ce_list_of_tasks_Other_12)  \
+    X(ktl_Object_ob_view_picker_Create_0)       \
+    X(ktl_Object_ob_view_picker_Alarm_0)        \
+    X(ktl_Object_ob_window_Create_0)            \
+    X(ktl_Object_ob_window_Other_13)
+
 #define TOVARIN_EVENTS(X)            \
     TOVARIN_EVENTS_ACCOUNT_FILES(X)  \
     TOVARIN_EVENTS_CALENDAR_FILES(X) \
@@ -445,7 +475,8 @@ class CInstance;
     TOVARIN_EVENTS_PICKERS(X)        \
     TOVARIN_EVENTS_MENU(X)           \
     TOVARIN_EVENTS_TEXT_MULTILINE(X) \
-    TOVARIN_EVENTS_SCROLLING(X)
+    TOVARIN_EVENTS_SCROLLING(X)      \
+    TOVARIN_EVENTS_COURSE_EDITOR(X)
 
 // Object events that follow the scripts in the code table (groups added
 // after the scripts' lists keep their events here, so that both land at

@@ -1,48 +1,56 @@
-// The course editor hands its current course to the working copy on the
-// controller (user event 4), so that planning can preview it unsaved.
+// The course editor's scratch copy on the persistent controller (user event
+// 4): the settings and every row as the widgets show them, the row heights
+// and the course's colour, so that an editor built again after another page
+// (or the planning preview of the end date) sees the unsaved state.
+// Nothing is saved to disk and no row is woken.
 #include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/courseeditor/CourseEditor.h"
 
 using namespace tovarin::rt;
+using namespace tovarin::courseeditor;
 
 namespace {
 
-constexpr int kController = 54;
+constexpr const char* kFirst[] = {"course_name", "course_description", "course_start", "course_end"};
+constexpr const char* kThen[] = {"course_weekdays",           "course_start_time",          "course_end_time",
+                                 "days_to_get_back_on_track", "course_assignments_per_day", "schedule_type"};
 
-// The course record's variables the editor edits, under the same names.
-constexpr const char* kFields[] = {"course_name",
-                                   "course_description",
-                                   "course_start",
-                                   "course_end",
-                                   "unique_id",
-                                   "course_color",
-                                   "course_weekdays",
-                                   "course_start_time",
-                                   "course_end_time",
-                                   "days_to_get_back_on_track",
-                                   "course_assignments_per_day",
-                                   "schedule_type"};
+// The checklist's names as its task fields hold them now, chips as shown.
+void RefreshNames(CInstance* self, CInstance* tasks) {
+    if (!tasks) return;
+    const ZVRValue names = Call(g_Func_ds_list_create, {}, self);
+    const ZVRValue items = FieldOf(tasks, "ds_list_ids");
+    for (int j = 0; j < Length(items); ++j)
+        Call(g_Func_ds_list_add, {names, FieldOf(InstanceOf(Element(items, j)), "text")}, self);
+    Set(tasks, "ds_list_string", Call(g_Func_ds_list_write, {names}, self));
+    Call(g_Func_ds_list_destroy, {names}, self);
+    Set(tasks, "change", ZVRValue::Bool(true));
+}
 
 }  // namespace
 
-// User event 4: the editor's course, with its item rows as the content.
 ZVRValue& ktl_Object_ob_course_editor_Other_14(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue editor = BuiltinVariable("id", self);
-    CInstance* controllerInstance = FirstInstance(kController);
-    if (!controllerInstance) return result;
-    const ZVRValue controller = BuiltinVariable("id", controllerInstance);
-    for (const char* name : kFields)
-        if (Truthy(Call(g_Func_variable_instance_exists, {editor, Text(name)})))
-            SetInstanceVariable(controller, name, InstanceVariable(editor, name));
-    const ZVRValue rows = InstanceVariable(editor, "list");
-    ZVRValue content = Array({});
-    for (int i = 0; i < Length(rows); ++i) {
-        const ZVRValue row = Element(rows, i);
-        // Each row is copied, so that planning the copy leaves the editor's rows alone.
-        ZVRValue copy = Array({});
-        for (int c = 0; c < Length(row); ++c) SetElement(copy, c, Element(row, c));
-        SetElement(content, i, KIND_OF(&row) == KIND_ARRAY ? copy : row);
+    CInstance* controller = Controller();
+    if (!controller) return result;
+    CInstance* record = InstanceOf(FieldOf(controller, "course_id"));
+    Set(controller, "load_course_from_temporary", ZVRValue::Bool(true));
+    for (const char* name : kFirst) Set(controller, name, FieldOf(self, name));
+    if (record) Set(controller, "course_color", FieldOf(record, "color"));
+    for (const char* name : kThen) Set(controller, name, FieldOf(self, name));
+    // Due dates are limited to the dates last saved; an editor with no saved
+    // course behind it limits them to its own.
+    CInstance* dates = record ? record : self;
+    const double start = NumberField(dates, "course_start"), end = NumberField(dates, "course_end");
+    const ZVRValue dropdown = FieldOf(self, "dropdown");
+    ZVRValue content = Array({}), heights = Array({});
+    for (int i = 0; i < Length(FieldOf(self, "list")); ++i) {
+        RefreshNames(self, InstanceOf(Element(FieldOf(self, "tasks_id"), i)));
+        SetElement(content, i, ReadBackRow(self, i, start, end, nullptr));
+        SetElement(heights, i, Element(dropdown, i));
     }
-    SetInstanceVariable(controller, "course_content", content);
+    Set(controller, "course_content", content);
+    Set(controller, "dropdown", heights);
     return result;
 }

@@ -21,6 +21,7 @@
 #include "runtime/builtins/layers/CameraFunctions.h"
 #include "runtime/builtins/layers/FlexPanelFunctions.h"
 #include "runtime/builtins/layers/LayerFunctions.h"
+#include "runtime/builtins/particles/ParticleFunctions.h"
 #include "runtime/builtins/platform/ExtensionEntries.h"
 #include "runtime/builtins/platform/GamepadFunctions.h"
 #include "runtime/builtins/platform/HttpFunctions.h"
@@ -72,6 +73,7 @@
 #include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceLoad.h"
 #include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceMessages.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sprites/NineSliceStruct.h"
 #include "runtime/sprites/SpriteAdd.h"
@@ -111,8 +113,12 @@ void Skeleton_LinkAll() {
     SkeletonInstance_SetEventDataSlot(&g_EventDataMap);
 }
 
-// event_data reads the map of the gesture event being delivered.
-void Gestures_Link() { Gestures_SetEventDataSlot(&g_EventDataMap); }
+// event_data reads the map of the gesture event being delivered, and of
+// the sequence message being broadcast.
+void Gestures_Link() {
+    Gestures_SetEventDataSlot(&g_EventDataMap);
+    SequenceEvents_SetEventDataSlot(&g_EventDataMap);
+}
 
 // display_aa reads the device's antialiasing levels.
 void GraphicsDisplay_Link() { g_PendingVariableSources.antialiasLevels = GR_D3D_Get_AA_Levels; }
@@ -194,7 +200,7 @@ const KestovaModule kModules[] = {
      .link = Particles_Link,
      .init = INITIALIZE_Particle_Main,
      .quit = FINALIZE_Particle_Main,
-     .roomStart = ParticleSystem_AddAllToLayers,
+     .roomStart = ParticleSystem_RoomStart,
      .roomEnd = ParticleSystem_RemoveAllFromLayers,
      .deferredChanges = ParticleSystem_ApplyDepthChanges},
     {.name = module::kPath, .init = INITIALIZE_Path, .quit = Path_Quit, .loadBegin = Path_Init, .chunks = kPathChunks},
@@ -264,7 +270,7 @@ const KestovaModule kModules[] = {
     {.name = "ResourceFunctions", .link = ResourceFamily_Link, .functions = InitResourceFunctions},
     {.name = "InteractionFunctions", .functions = InitInteractionFunctions},
     {.name = "3DFunctions", .functions = Init3DFunctions},
-    {.name = "ParticleFunctions"},
+    {.name = "ParticleFunctions", .link = ParticleFunctions_Link, .functions = InitParticlesFunctions},
     {.name = "MiscFunctions",
      .link = MiscFunctions_Link,
      .functions = InitMiscFunctions,

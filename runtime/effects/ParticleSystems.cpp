@@ -6,20 +6,14 @@
 #include <cmath>
 #include <string>
 
-#include "runtime/core/support/Colour.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Random.h"
-#include "runtime/core/support/TimingSource.h"
 #include "runtime/core/values/String.h"
+#include "runtime/effects/particles/BuiltinEffects.h"
 #include "runtime/effects/particles/Emission.h"
 #include "runtime/effects/particles/ParticleAssets.h"
 #include "runtime/effects/particles/ParticleTypes.h"
 #include "runtime/effects/particles/ShapeTextures.h"
-#include "runtime/graphics/ColourConversions.h"
-#include "runtime/graphics/Primitives.h"
-#include "runtime/graphics/Transform3D.h"
-#include "runtime/graphics/VertexBatch.h"
-#include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerDraw.h"
 #include "runtime/layers/LayerRuntimeData.h"
@@ -509,83 +503,6 @@ void ParticleSystem_UpdateMatrix(int32_t id) {
     s->matrix.Multiply(m, back);
 }
 
-void ParticleSystem_Update(int32_t id) {
-    RParticleSystem* s = RParticleSystemManager::Get(id);
-    if (!s) return;
-    ParticleSystem_UpdateMatrix(id);
-    // A step in a unit: one in steps, the frame's time in seconds.
-    const auto stepIn = [](int32_t unit) {
-        return unit == kUnitSteps ? 1.0 : double(float(double(g_GameTimer.GetLastDelta()) * 0.000001));
-    };
-    for (size_t em = 0; em < s->emitters.size(); ++em) {
-        SEmitter* e = s->emitters[em];
-        if (!e || !e->enabled || (!e->created && !e->dying)) continue;
-        // The particles' life, motion and shape passes come before the timers.
-        if (e->delay_left > 0) {
-            e->delay_left -= stepIn(e->delay_unit);
-            if (e->delay_left <= 0) ParticleSystem_Emitter_Burst(id, int32_t(em), e->parttype, e->number);
-            continue;
-        }
-        if (e->mode != kEmitterBurst) {
-            e->interval_left -= stepIn(e->interval_unit);
-            if (e->interval_left <= 0) {
-                ParticleSystem_Emitter_Burst(id, int32_t(em), e->parttype, e->number);
-                EmitterRandomizeInterval(e);
-            }
-        }
-        if (e->particles.count == 0) e->dying = false;
-    }
-}
-
-namespace {
-
-struct ColourVertex {
-    float x, y, z;
-    uint32_t colour;
-};
-
-}  // namespace
-
-// Until the particles have their shapes, each is drawn as a square of its size.
-void ParticleSystem_Draw(int32_t id, uint32_t colour, float alpha) {
-    const RParticleSystem* s = RParticleSystemManager::Get(id);
-    if (!s) return;
-    const float z = GR_Depth;
-    const float ox = s->global_space ? 0 : s->xdraw, oy = s->global_space ? 0 : s->ydraw;
-    for (const SEmitter* e : s->emitters) {
-        if (!e || !e->enabled) continue;
-        for (int32_t i = 0; i < e->particles.count; ++i) {
-            const RParticle& p = *e->particles.slots[size_t(i)];
-            if (p.life <= 0) continue;
-            const float a = std::clamp(p.alpha * s->alpha * alpha, 0.0f, 1.0f);
-            const uint32_t rgb = Color_Multiply(Color_Multiply(s->color, p.color), colour);
-            const uint32_t packed = GR_Color_To_D3DColor(rgb, uint32_t(ConvertAlpha(a)));
-            auto* v = static_cast<ColourVertex*>(Graphics::AllocVerts(PRIM_TRIANGLELIST, nullptr, 16, 6));
-            if (!v) return;
-            const float hx = p.xsize * 0.5f, hy = p.ysize * 0.5f;
-            const float x0 = p.x + ox - hx, y0 = p.y + oy - hy, x1 = p.x + ox + hx, y1 = p.y + oy + hy;
-            v[0] = {x0, y0, z, packed};
-            v[1] = {x1, y0, z, packed};
-            v[2] = {x1, y1, z, packed};
-            v[3] = {x1, y1, z, packed};
-            v[4] = {x0, y1, z, packed};
-            v[5] = {x0, y0, z, packed};
-        }
-    }
-}
-
-void ParticleSystem_DrawOnLayer(int32_t id, uint32_t colour, float alpha) {
-    const RParticleSystem* s = RParticleSystemManager::Get(id);
-    if (!s || !s->automatic_draw) return;
-    // No particle step runs yet to keep the matrix current.
-    ParticleSystem_UpdateMatrix(id);
-    zvMatrix saved;
-    Graphics::GetMatrix(MATRIX_WORLD, saved.m);
-    Graphics::SetMatrix(MATRIX_WORLD, s->matrix.m);
-    ParticleSystem_Draw(id, colour, alpha);
-    Graphics::SetMatrix(MATRIX_WORLD, saved.m);
-}
-
 void ParticleSystem_MakeForElement(int32_t layerID, CLayerParticleElement* element) {
     if (!element || RParticleSystemManager::Get(element->m_systemID)) return;
     if (CParticleSystem* asset = CParticleSystem::Get(element->m_assetIndex))
@@ -599,10 +516,15 @@ void Particles_Link() {
     LayerRuntimeHooks runtime = GetLayerRuntimeHooks();
     runtime.makeParticleSystem = ParticleSystem_MakeForElement;
     SetLayerRuntimeHooks(runtime);
-    g_SequenceDestroyParticleSystem = ParticleSystem_Destroy;
+}
+
+void ParticleSystem_RoomStart() {
+    ParticleSystem_AddAllToLayers();
+    Effect_Clear();
 }
 
 void INITIALIZE_Particle_Main() {
+    Effect_Reset();
     ParticleType_DestroyAll();
     ParticleSystem_DestroyAll();
     g_ParticleDepthChange.clear();
@@ -620,6 +542,7 @@ void FINALIZE_Particle_Main() {
     g_ParticleDepthChange.clear();
     persistentsystemlayernames.clear();
     activeParticleEmitters = 0;
+    Effect_Reset();
     Part_ClearEmbeddedImages();
     Part_FreeTextures();
 }

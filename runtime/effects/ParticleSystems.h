@@ -5,8 +5,8 @@
 // (lowest free first, a direct table); ids from it up come from the room
 // data and stand in a table kept sorted by id. Systems are carried across
 // rooms when persistent (by layer name, else by depth) and destroyed at room
-// end otherwise. Stepping the particles is the simulation's; this unit runs
-// the emitters' timers and emission.
+// end otherwise. Stepping and drawing the particles are the simulation's and
+// the drawing unit's (particles/Simulation.h, particles/ParticleDraw.h).
 #pragma once
 
 #include <cstddef>
@@ -90,6 +90,9 @@ void ParticleSystem_SetMatrix(int32_t id, const float* matrix);
 // Room start: every system without an element goes back on a layer of the
 // name it had (made at its depth when missing), else at its depth.
 void ParticleSystem_AddAllToLayers();
+// Room start as the frame loop runs it: the systems back on layers, then the
+// ready-made effects' particles cleared.
+void ParticleSystem_RoomStart();
 // Room end: non-persistent systems are destroyed (an element of the room's
 // own layers stays with the room), the others leave their layers.
 void ParticleSystem_RemoveAllFromLayers();
@@ -121,11 +124,12 @@ double DrawEmitterTime(double min, double max, int32_t unit);
 
 // The system's transform from its origin, position, angle and layer element.
 void ParticleSystem_UpdateMatrix(int32_t id);
-// One step of a system: its transform, then for every enabled emitter its
-// delay and interval, bursting when they run out.
+// One step of a system: its transform, then for every enabled emitter the
+// life, motion and shape passes and its delay and interval, bursting when
+// they run out (the simulation's unit).
 void ParticleSystem_Update(int32_t id);
 // Draws the system's particles blended with the colour (red lowest) and
-// alpha, under the current world matrix.
+// alpha, under the current world matrix (the drawing unit).
 void ParticleSystem_Draw(int32_t id, uint32_t colour, float alpha);
 // The layer walk's form: the system's own matrix as the world matrix, when
 // it exists and draws itself.

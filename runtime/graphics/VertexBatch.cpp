@@ -6,6 +6,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/ProfileHooks.h"
 #include "runtime/core/support/SupportFunctions.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/VertexFormat.h"
@@ -160,6 +161,7 @@ void FreeVerts(int n) {
 }
 
 void Flush() {
+    const ProfileScope timed(kProfileEngine, ePRF_GraphicsFlush);
     if (g_LastPrimType >= 0) {
         if (g_CurrentVertexCount > g_MaxVertCount) g_MaxVertCount = g_CurrentVertexCount;
         JoinToPreviousStrip();

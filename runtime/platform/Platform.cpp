@@ -19,6 +19,8 @@
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/data/GameHeader.h"
+#include "runtime/debug/DebugTags.h"
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/Window.h"
@@ -231,6 +233,7 @@ MessageRecorder g_messageRecorder = nullptr;
 void Platform_SetMessageRecorder(MessageRecorder recorder) { g_messageRecorder = recorder; }
 
 void ShowMessage(const char* text) {
+    if (!g_DebugBuild) Debug_AddTag(eTagMessages, "Show modal dialog");
     if (g_messageRecorder) {
         g_messageRecorder(text ? text : "");
         return;

@@ -245,8 +245,8 @@ void HandleSequenceInstance(CLayerSequenceElement* element, const CSequenceBaseT
         StackScope channel;
         channel.Push(c.key);
         auto it = seq->m_instanceInfoMap.find(Snapshot());
-        if (it == seq->m_instanceInfoMap.end() || it->second.instanceID < 0) continue;
-        CInstance* inst = CInstance::ms_ID2Instance.Find(it->second.instanceID);
+        if (it == seq->m_instanceInfoMap.end() || it->second.drivenInstance < 0) continue;
+        CInstance* inst = CInstance::ms_ID2Instance.Find(it->second.drivenInstance);
         if (!inst || (inst->m_InstFlags & kTest) != kWant || !inst->m_pObject) continue;
         if (inst->m_pObject->HasEventRecursive(EVENT_DRAW, 0)) {
             Perform_Event(inst, inst, EVENT_DRAW, 0);
@@ -268,11 +268,11 @@ void HandleSequenceParticle(CLayerSequenceElement* element, const TrackEvalNode*
     StackScope scope;
     scope.Push(track);
     auto it = seq->m_particleInfoMap.find(Snapshot());
-    if (it == seq->m_particleInfoMap.end() || it->second.systemID == -1) return;
+    if (it == seq->m_particleInfoMap.end() || it->second.particleSystem == -1) return;
     uint32_t colour;
     float alpha;
     SequenceItemColour(element, node, false, &colour, &alpha);
-    ParticleSystem_Draw(it->second.systemID, colour, alpha);
+    ParticleSystem_Draw(it->second.particleSystem, colour, alpha);
 }
 
 void HandleSequenceText(CLayerSequenceElement* element, const TrackEvalNode* node, const CSequenceBaseTrack* track,
@@ -369,7 +369,7 @@ void DrawTrackList(const float* rect, CLayer* layer, CLayerSequenceElement* elem
                    const CSequenceBaseTrack* track, float head, float prevHead, float direction,
                    const CSequence* sequence) {
     for (; track; track = track->m_pNext) {
-        if (SequenceTrackHasNoNode(track->m_type) || !track->enabled()) continue;
+        if (!SequenceTrackTakesNode(track)) continue;
         if (!track->visible()) {
             if (node) node = node->m_pNext;
             continue;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "runtime/audio/AudioPlayback.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
@@ -26,7 +27,6 @@
 #include "runtime/world/Room.h"
 
 CSequenceManager g_SequenceManager;
-void (*g_SequenceDestroyParticleSystem)(int32_t systemID) = nullptr;
 
 size_t CSeqStackSnapshotHash::operator()(const CSeqStackSnapshot& s) const {
     size_t h = 1469598103934665603ull;
@@ -66,116 +66,6 @@ int32_t Place(std::vector<T*>& table, int32_t& count, T* obj) {
 
 int64_t EventKey(int32_t sequence, int32_t event) { return (int64_t(sequence) << 8) | (event & 0xFF); }
 
-// A graphic track's node places its sprite by the sprite's origin (unless
-// a script gave the origin), and names the sprite it shows.
-void AddSpriteOrigin(TrackEvalNode* node, const CSequenceBaseTrack* track, const CSequence* sequence, float head) {
-    node->spriteIndex = -1;
-    const CKeyFrameStoreBase* store = track->getKeyframes();
-    const Keyframe* k = store ? store->GetKeyframeAtFrame(head, sequence->m_length) : nullptr;
-    const auto* key = CKeyFrameStore<CGraphicTrackKey*>::KeyOf(k);
-    const CSprite* sprite = key ? Sprite_Data(key->m_spriteIndex) : nullptr;
-    if (!sprite) return;
-    node->spriteIndex = key->m_spriteIndex;
-    if (!(node->valueFlags & TrackEval::kXOriginSet)) node->xorigin += float(sprite->m_xOrigin);
-    if (!(node->valueFlags & TrackEval::kYOriginSet)) node->yorigin += float(sprite->m_yOrigin);
-}
-
-// What a node takes from its parent's values: a kind only the parent wrote
-// is taken over, one both wrote is combined (colours, gain, pitch, falloff
-// and image speed multiply, blend_add and image_index add).
-void InheritFromParent(TrackEvalNode* node, const TrackEvalNode* parent) {
-    const uint64_t own = node->writtenKinds;
-    node->writtenKinds = own | parent->writtenKinds;
-    auto has = [&](int32_t kind) { return parent->Written(kind); };
-    auto mine = [&](int32_t kind) { return (own >> kind) & 1; };
-    auto multiply = [&](int32_t kind, float* field, const float* from, int count) {
-        if (!has(kind)) return;
-        for (int i = 0; i < count; ++i) field[i] = mine(kind) ? field[i] * from[i] : from[i];
-    };
-    multiply(eBT_BlendMultiply, node->colourmultiply, parent->colourmultiply, 4);
-    multiply(eBT_Gain, &node->gain, &parent->gain, 1);
-    multiply(eBT_Pitch, &node->pitch, &parent->pitch, 1);
-    multiply(eBT_Falloff, &node->falloffRef, &parent->falloffRef, 1);
-    multiply(eBT_Falloff, &node->falloffMax, &parent->falloffMax, 1);
-    multiply(eBT_Falloff, &node->falloffFactor, &parent->falloffFactor, 1);
-    multiply(eBT_ImageSpeed, &node->imagespeed, &parent->imagespeed, 1);
-    if (has(eBT_BlendAdd))
-        for (int i = 0; i < 4; ++i)
-            node->colouradd[i] = mine(eBT_BlendAdd) ? node->colouradd[i] + parent->colouradd[i] : parent->colouradd[i];
-    if (has(eBT_ImageIndex))
-        node->imageindex = mine(eBT_ImageIndex) ? node->imageindex + parent->imageindex : parent->imageindex;
-}
-
-// Evaluates a node and builds its local matrix: its own transform, then the
-// parent's origin (unless the parent track's traits bit 0 says not to).
-void EvaluateNode(TrackEvalNode* node, TrackEvalNode* parent, const CSequenceBaseTrack* parentTrack,
-                  const CSequenceBaseTrack* track, const CSequence* sequence, float head) {
-    const uint32_t mask = parent ? uint32_t(~parent->writtenKinds | parent->appliedCreationKinds) : ~uint32_t(0);
-    const_cast<CSequenceBaseTrack*>(track)->EvaluateTrack(head, sequence->m_length, node, mask);
-    node->lastHead = head;
-    if (track->m_type == SEQ_TRACK_GRAPHIC) AddSpriteOrigin(node, track, sequence, head);
-    node->matrix.SetIdentity();
-    MultiplyTrackMatrix(node->matrix, node->posx, node->posy, node->scalex, node->scaley, node->rotation, node->xorigin,
-                        node->yorigin);
-    if (!parent) return;
-    if (!(parentTrack && (parentTrack->m_traits & 1))) {
-        zvMatrix t;
-        t.m[12] = parent->xorigin;
-        t.m[13] = parent->yorigin;
-        node->matrix.Multiply(node->matrix, t);
-    }
-    InheritFromParent(node, parent);
-}
-
-// Walks a track list in step with its nodes: one node per enabled track
-// that has nodes, made when missing (a node of another track and those after
-// it are made again), evaluated when forced or the head moved since its last
-// evaluation; a nested sequence track's children are the nodes of the
-// sequence its keyframe at the head plays.
-void UpdateNodes(TrackEvalNode** cursor, TrackEvalNode* parent, const CSequenceBaseTrack* parentTrack,
-                 const CSequenceBaseTrack* track, const CSequence* sequence, float head, bool force, int depth) {
-    for (; track; track = track->m_pNext) {
-        if (SequenceTrackHasNoNode(track->m_type) || !track->enabled()) continue;
-        if (*cursor && (*cursor)->m_pTrack != track) {
-            delete *cursor;
-            *cursor = nullptr;
-        }
-        TrackEvalNode* node = *cursor;
-        bool evaluate = force;
-        if (!node) {
-            node = *cursor = new TrackEvalNode(parent);
-            node->m_pTrack = track;
-            evaluate = true;
-        }
-        if (evaluate || node->lastHead != head) {
-            EvaluateNode(node, parent, parentTrack, track, sequence, head);
-            evaluate = true;
-        }
-        cursor = &node->m_pNext;
-        if (depth > 32) continue;  // a sequence that nests itself stops here
-        if (track->m_type == SEQ_TRACK_SEQUENCE) {
-            const CKeyFrameStoreBase* store = track->getKeyframes();
-            const Keyframe* k = store ? store->GetKeyframeAtFrame(head, sequence->m_length) : nullptr;
-            const auto* key = CKeyFrameStore<CSequenceTrackKey*>::KeyOf(k);
-            const CSequence* nested = key ? g_SequenceManager.GetSequenceFromID(key->m_sequenceID) : nullptr;
-            if (nested != node->sequence) {
-                delete node->m_pChildren;
-                node->m_pChildren = nullptr;
-                node->sequence = nested;
-                node->sequenceID = nested ? nested->m_id : -1;
-            }
-            if (nested)
-                UpdateNodes(&node->m_pChildren, node, track, nested->m_pTracks, nested, head - k->m_key, evaluate,
-                            depth + 1);
-        } else if (track->m_pChildren) {
-            UpdateNodes(&node->m_pChildren, node, track, track->m_pChildren, sequence, head, evaluate, depth + 1);
-        }
-    }
-    // Nodes past the last track belong to tracks that are gone.
-    delete *cursor;
-    *cursor = nullptr;
-}
-
 }  // namespace
 
 // ---- script objects ---------------------------------------------------------------
@@ -205,11 +95,13 @@ bool CSequenceInstance::Mark4GC(uint32_t* map, int32_t numBits) {
     if (!ZVObjectBase::Mark4GC(map, numBits)) return false;
     if (CSequenceObject* s = g_SequenceManager.GetSequenceObject(m_sequence)) AddGCRefObj(s, false, this);
     for (const auto& [path, info] : m_instanceInfoMap) {
-        if (info.instanceID < 0) continue;
-        if (CInstance* inst = CInstance::ms_ID2Instance.Find(info.instanceID)) AddGCRefObj(inst, false, this);
+        if (info.drivenInstance < 0) continue;
+        if (CInstance* inst = CInstance::ms_ID2Instance.Find(info.drivenInstance)) AddGCRefObj(inst, false, this);
     }
     return true;
 }
+
+void CSequenceInstance::PreFree() { StopAllSounds(); }
 
 void CSequenceInstance::Free(bool) {
     FreeVars(this, false, nullptr);
@@ -224,13 +116,19 @@ void CSequenceInstance::ThreadFree(bool, GCContext* context) {
 void CSequenceInstance::Pause() {
     if (m_paused) return;
     m_paused = true;
-    // The instances the tracks drive are theirs again until playback resumes.
-    for (const auto& [path, info] : m_instanceInfoMap)
-        if (CInstance* inst = CInstance::ms_ID2Instance.Find(info.instanceID))
-            inst->m_InstFlags &= ~uint32_t(INSTANCE_IN_SEQUENCE);
+    for (const auto& [path, info] : m_audioInfoMap)
+        if (info.soundInstance != -1 && !Audio_SoundIsPaused(info.soundInstance)) Audio_SoundPause(info.soundInstance);
+    // The instances the tracks drive are theirs again until an evaluation
+    // marks them once more.
+    SetInstanceInSequenceStatus(false);
 }
 
-void CSequenceInstance::Play() { m_paused = false; }
+void CSequenceInstance::Play() {
+    if (!m_paused) return;
+    m_paused = false;
+    for (const auto& [path, info] : m_audioInfoMap)
+        if (info.soundInstance != -1 && Audio_SoundIsPaused(info.soundInstance)) Audio_SoundResume(info.soundInstance);
+}
 
 void CSequenceInstance::SetEvalTree(TrackEvalNode* root) {
     if (root == m_pActiveTracks) return;
@@ -299,15 +197,16 @@ CSequenceInstance* CSequenceManager::GetNewInstance() {
     }
     inst->m_id = id;
     Register(inst);
+    // After registration: the class set-up stores the prototype through the write barrier.
+    SequenceInstance_Setup(inst);
     return inst;
 }
 
 void CSequenceManager::FreeInstance(CSequenceInstance* instance) {
     if (!instance) return;
-    if (g_SequenceDestroyParticleSystem)
-        for (auto& [path, info] : instance->m_particleInfoMap)
-            if (info.systemID != -1) g_SequenceDestroyParticleSystem(info.systemID);
-    instance->m_particleInfoMap.clear();
+    instance->CleanUpInstances();
+    instance->CleanupAudioEmitters();
+    instance->CleanUpParticles();
     for (auto& slot : m_instances) {
         if (slot != instance) continue;
         slot = nullptr;
@@ -387,32 +286,27 @@ const RValue* CSequenceManager::GetEventMethod(int32_t sequenceID, int32_t event
     return it == m_eventMethods.end() ? nullptr : &it->second;
 }
 
-void CSequenceManager::HandleInstanceEvent(CSequenceInstance* instance, int32_t event, int32_t) {
-    if (!instance) return;
+bool CSequenceManager::CallEventMethod(CSequenceInstance* instance, int32_t event) {
+    if (!instance) return false;
     auto it = m_eventMethods.find(EventKey(instance->m_sequence, event));
-    if (it == m_eventMethods.end()) return;
+    if (it == m_eventMethods.end()) return false;
+    // Only a method is called; a number, a string or a plain struct stored
+    // under the name is ignored.
+    const RValue& stored = it->second;
+    if (KIND_OF(&stored) != KIND_STRUCT || !stored.pObj || stored.pObj->m_kind != OBJECT_KIND_SCRIPTREF) return false;
     RValue method{};
-    COPY_RValue(&method, &it->second);  // the method may replace itself
+    COPY_RValue(&method, &stored);  // the method may replace itself
     RValue result{};
     PushContextStack(instance);
     Call_RValue(instance, &result, &method, 0, nullptr);
     PopContextStack(1);
     FREE_RValue(&result);
     FREE_RValue(&method);
+    return true;
 }
 
-void CSequenceManager::EvaluateLayerSequenceElement(CLayerSequenceElement* element, bool) {
-    if (!element) return;
-    CSequenceInstance* inst = GetInstanceFromID(element->m_instanceIndex);
-    if (inst) {
-        inst->m_elementID = element->m_id;
-        // Playback re-evaluates the tree as the head moves; here it is made
-        // (and evaluated at the head) when the instance has none.
-        const CSequence* s = GetSequenceFromID(inst->m_sequence);
-        if (s && !inst->m_pActiveTracks)
-            UpdateNodes(&inst->m_pActiveTracks, nullptr, nullptr, s->m_pTracks, s, inst->m_headPosition, true, 0);
-    }
-    element->m_dirtyFlags = 0;
+void CSequenceManager::HandleInstanceEvent(CSequenceInstance* instance, int32_t event, int32_t) {
+    CallEventMethod(instance, event);
 }
 
 void CSequenceManager::BuildRoomSequences(CRoom* room, const DataFileView& file, uint32_t record) {

@@ -504,46 +504,54 @@ TrackEvalNode* TrackEvalNode::AddChild(TrackEvalNode* child) {
 }
 
 void HandleSequenceWrapping(const CSequence* sequence, float* head, float* direction, bool* wrapped, bool* finished) {
-    if (wrapped) *wrapped = false;
     if (finished) *finished = false;
     if (!sequence || !head) return;
     const float length = sequence->m_length;
-    if (!(length > 0)) {
-        *head = 0;
-        return;
-    }
+    // With no length there is nothing to wrap into: the head stays.
+    if (!(length > 0)) return;
     float h = *head;
     if (std::isnan(h)) h = 0;
+    const float dir = direction ? *direction : 1.0f;
+    auto flag = [](bool* b) {
+        if (b) *b = true;
+    };
     switch (sequence->m_loopmode) {
-        case 1:  // wrap
+        case CKeyFrameStoreBase::kPlayLoop:
             if (h < 0 || h >= length) {
-                h = std::fmod(h, length);
-                if (h < 0) h += length;
-                if (wrapped) *wrapped = true;
+                h = fwrap(h, length);
+                flag(wrapped);
             }
             break;
-        case 2: {  // ping-pong: reflect at either end, turning the direction each time
-            const float period = 2 * length;
-            if (h < 0 || h > length) {
-                float p = std::fmod(h, period);
-                if (p < 0) p += period;
-                // An odd number of reflections turns the direction.
-                const double turns = std::floor(double(h) / double(length));
-                const bool odd = std::fmod(std::fabs(turns), 2.0) == 1.0;
-                h = p > length ? period - p : p;
-                if (odd && direction) *direction = -*direction;
-                if (wrapped) *wrapped = true;
+        case CKeyFrameStoreBase::kPlayPingPong:
+            // The number of whole lengths passed decides the direction
+            // outright: odd runs back from the end, even runs on from 0.
+            if (h < 0 || h >= length) {
+                if (h < 0) h = -h;
+                const double passes = std::trunc(double(h) / double(length));
+                const float r = fwrap(h, length);
+                const bool odd = std::fmod(passes, 2.0) == 1.0;
+                h = odd ? length - r : r;
+                if (direction) *direction = odd ? -1.0f : 1.0f;
+                flag(wrapped);
             }
             break;
-        }
-        default:  // clamp
-            if (h < 0) {
+        case CKeyFrameStoreBase::kPlayOnce:
+            // Reaching an end finishes only when moving towards it.
+            if (h <= 0) {
                 h = 0;
-                if (finished) *finished = true;
-            } else if (h > length) {
+                if (dir < 0) {
+                    flag(finished);
+                    flag(wrapped);
+                }
+            } else if (h >= length) {
                 h = length;
-                if (finished) *finished = true;
+                if (dir > 0) {
+                    flag(finished);
+                    flag(wrapped);
+                }
             }
+            break;
+        default:
             break;
     }
     *head = h;

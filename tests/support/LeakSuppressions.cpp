@@ -22,6 +22,9 @@ extern "C" const char* __lsan_default_suppressions() {
            // A time source's callback proxy is the collector's to free.
            "leak:CConfigurableTimeSource::AttachCallback\n"
            // So is a container's proxy once the container detached it.
-           "leak:DS_GCProxy::operator new\n";
+           "leak:DS_GCProxy::operator new\n"
+           // Curve channels and points read from a rollback state are the
+           // collector's, as every channel and point is.
+           "leak:Rollback::InstanceDeserializingContext::Deserialize\n";
 }
 #endif

@@ -8,6 +8,7 @@
 #include "runtime/builtins/assets/ResourceFunctions.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/effects/particles/ParticleAssets.h"
 #include "runtime/graphics/Shader.h"
 #include "runtime/layers/Tileset.h"
 #include "runtime/run/time/TimeLine.h"
@@ -65,6 +66,10 @@ std::vector<int> ListKind(int32_t kind) {
             break;
         case eAssetType_Sound:
             Audio_SoundList(ids);
+            break;
+        case eAssetType_ParticleSystem:
+            for (const CParticleSystem* ps : CParticleSystem::instances)
+                if (ps) ids.push_back(ps->index);
             break;
         default:
             break;

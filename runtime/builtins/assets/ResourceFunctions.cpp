@@ -6,6 +6,7 @@
 #include "runtime/audio/AudioAssets.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/effects/particles/ParticleAssets.h"
 #include "runtime/graphics/Shader.h"
 #include "runtime/layers/Tileset.h"
 #include "runtime/run/startup/Script.h"
@@ -22,9 +23,17 @@ namespace {
 
 // Sounds are looked up by the sound interface, silently.
 int SoundTableFind(const char* name) { return Audio_Find(name); }
-// Particle system assets are not kept here yet: a name is never found and an index names nothing.
-int ParticleSystemTableFind(const char*) { return -1; }
-const char* AbsentTableName(int) { return nullptr; }
+// Particle system assets: only named ones are found by name.
+int ParticleSystemTableFind(const char* name) {
+    if (!name) return -1;
+    for (const CParticleSystem* ps : CParticleSystem::instances)
+        if (ps && ps->hasName && ps->name == name) return ps->index;
+    return -1;
+}
+const char* ParticleSystemTableName(int index) {
+    const CParticleSystem* ps = CParticleSystem::Get(index);
+    return ps && ps->hasName ? ps->name.c_str() : nullptr;
+}
 
 struct LookupStep {
     int (*find)(const char* name);
@@ -112,7 +121,7 @@ const char* ResourceGetName(int index, eAssetType kind) {
         case eAssetType_Sound:
             return Audio_SoundExists(index) ? Audio_SoundGetName(index) : nullptr;
         case eAssetType_ParticleSystem:
-            return AbsentTableName(index);
+            return ParticleSystemTableName(index);
         case eAssetType_Shader:
             return ShaderExists(index) ? Shader_Name(index) : nullptr;
         case eAssetType_Tileset:

@@ -32,6 +32,12 @@ uint8_t g_ForceBreakOnError = 0;
 namespace {
 
 ResourceCounterHooks g_counters;
+ResourceCounterHooks g_particleCounters;
+
+template <typename Counter>
+Counter Either(Counter preferred, Counter other) {
+    return preferred ? preferred : other;
+}
 
 bool Matches(const char* command, const char* literal, size_t n) { return std::strncmp(command, literal, n) == 0; }
 
@@ -78,10 +84,13 @@ void ResourceCounts(ZVObjectBase* out, bool silent) {
     const int surfaces = g_surfaces ? g_surfaces->m_Count : 0;
     out->Add("surfaceCount", surfaces, 0);
     table("audioEmitter", "Audio Emitters : %d (Max Index %d Allocated Size %d)\n", g_counters.audioEmitters);
-    table("partSystem", "Particle Systems : %d (Max Index %d Allocated Size %d)\n", g_counters.particleSystems);
-    const int emitters = g_counters.particleEmitters ? g_counters.particleEmitters() : 0;
+    table("partSystem", "Particle Systems : %d (Max Index %d Allocated Size %d)\n",
+          Either(g_particleCounters.particleSystems, g_counters.particleSystems));
+    const PlainCounter emitterCounter = Either(g_particleCounters.particleEmitters, g_counters.particleEmitters);
+    const int emitters = emitterCounter ? emitterCounter() : 0;
     out->Add("partEmitterCount", emitters, 0);
-    table("partType", "Particle Types : %d (Max Index %d Allocated Size %d)\n", g_counters.particleTypes);
+    table("partType", "Particle Types : %d (Max Index %d Allocated Size %d)\n",
+          Either(g_particleCounters.particleTypes, g_counters.particleTypes));
     const int timeSources = CountTimeSources(g_pGlobalTimeSource) + CountTimeSources(g_pGameTimeSource) +
                             CountTimeSources(g_pSDTimeSourceParent);
     const int sprites = Sprite_Number();
@@ -176,4 +185,10 @@ void F_DebugEvent(RValue& result, CInstance*, CInstance*, int argc, RValue* args
         out->Add("usedMem", -1.0, 0);
     }
     Misc_AddDebugTag(c);
+}
+
+void DebugEvent_SetParticleCounters(TableCounter systems, PlainCounter emitters, TableCounter types) {
+    g_particleCounters.particleSystems = systems;
+    g_particleCounters.particleEmitters = emitters;
+    g_particleCounters.particleTypes = types;
 }

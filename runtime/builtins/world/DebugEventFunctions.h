@@ -28,3 +28,6 @@ struct ResourceCounterHooks {
     PlainCounter glError = nullptr;
 };
 void DebugEvent_SetResourceCounters(const ResourceCounterHooks& hooks);
+// The particle family's counters, kept apart from the hooks above (whichever
+// link runs first); a counter given here wins over the same one given there.
+void DebugEvent_SetParticleCounters(TableCounter systems, PlainCounter emitters, TableCounter types);

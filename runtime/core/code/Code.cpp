@@ -14,6 +14,7 @@
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/ProfileHooks.h"
 
 CCode* g_pFirstCode = nullptr;
 int32_t g_TotalCodeBlocks = 0;
@@ -88,6 +89,7 @@ void BindBytecode(CCode* block, int index) {
 void ExecuteIt(CInstance* self, CInstance* other, CCode* block, RValue* result) {
     Code_Error_Occured = 0;
     if (!block) return;
+    const ProfileScope timed(kProfileScript, block->m_index);
     if ((block->m_kind == 1 || block->m_kind == 2) && block->m_pFunc) {
         CompiledCodeEntry* entry = block->m_pFunc;
         if (!entry->function) return;

@@ -12,6 +12,7 @@
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/ProfileHooks.h"
 #include "runtime/core/values/ZVRValue.h"
 
 RFunction* the_functions = nullptr;
@@ -154,6 +155,7 @@ ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& 
     }
     RFunction* f = &the_functions[id];
     CurrentFunctionScope scope(f);
+    const ProfileScope timed(kProfileFunction, id);
     f->f_routine(result, self, other, argc, copies);
     return result;
 }

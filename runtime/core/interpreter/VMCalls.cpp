@@ -22,6 +22,7 @@
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/ProfileHooks.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 
@@ -112,6 +113,7 @@ uint8_t* CallBuiltin(int id, int argc, uint8_t* sp, VMExec* exec, bool library) 
     // The result needs a slot even when there are no arguments.
     sp = CheckForStackResize(sp, exec, 16384, 32);
     RFunction* f = &the_functions[id];
+    const ProfileScope timed(kProfileFunction, id);
     RFunction* const savedFunction = g_pFunction;
     g_pFunction = f;
     SZVStackTrace** head = TraceHead();

@@ -13,6 +13,8 @@ char* g_DebugConsoleOutputFileName = nullptr;
 bool g_ConsoleOutput = false;
 char* g_ConsoleOutputFileName = nullptr;
 ConsoleOutputFunc g_pOutputFunc = nullptr;
+bool g_bSendDebuggerOutput = false;
+ConsoleOutputFunc g_pDebuggerOutputFunc = nullptr;
 
 TConsole dbg_csol(true);
 TConsole& rel_csol = dbg_csol;
@@ -47,6 +49,7 @@ void TConsole::Output(const char* format, ...) {
         std::fflush(stdout);
     }
     if (g_pOutputFunc) g_pOutputFunc(buffer);
+    if (g_bSendDebuggerOutput && g_pDebuggerOutputFunc) g_pDebuggerOutputFunc(buffer);
     if (g_OutputDebugOutput) syslog(LOG_INFO, "%s", buffer);
     // The debug console writes to the "-debugoutput" file when there is one;
     // otherwise the line goes to the "-output" file.

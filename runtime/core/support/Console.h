@@ -50,3 +50,7 @@ extern char* g_ConsoleOutputFileName;
 // Receives every formatted line when set.
 using ConsoleOutputFunc = void (*)(const char* text);
 extern ConsoleOutputFunc g_pOutputFunc;
+// While g_bSendDebuggerOutput is set, every line also goes to the debugger's
+// output collector (registered by the debug layer).
+extern bool g_bSendDebuggerOutput;
+extern ConsoleOutputFunc g_pDebuggerOutputFunc;

@@ -50,6 +50,7 @@ constexpr const char* kUnderscores = "__________________________________________
 char s_consoleBuffer[kConsoleChunk];
 
 ErrorReportHooks g_errorHooks;
+constexpr int kErrorDebugTagKind = 1;
 
 void LeaveFullScreen() {
     if (g_errorHooks.leaveFullScreen) g_errorHooks.leaveFullScreen();
@@ -310,6 +311,7 @@ bool ShowForm(const char* text, bool flag) {
 }
 
 void Code_Error::Show() {
+    if (g_errorHooks.addDebugTag) g_errorHooks.addDebugTag(kErrorDebugTagKind, "Show error");
     dbg_csol.Output("%s\n", Safe(m_pText));
     if (g_errorHooks.showMessage) g_errorHooks.showMessage(Safe(m_pText));
 }

@@ -87,6 +87,8 @@ struct ErrorReportHooks {
     void (*abortGame)() = nullptr;
     // Hands the form to a connected debugger; false when none is connected.
     bool (*debuggerShow)(char* form) = nullptr;
+    // Leaves a note for a debugger (kind 1: messages and dialogs).
+    void (*addDebugTag)(int kind, const char* text) = nullptr;
 };
 void Error_SetReportHooks(const ErrorReportHooks& hooks);
 const ErrorReportHooks& Error_GetReportHooks();

@@ -15,6 +15,10 @@ constexpr int32_t kSeedRange = 100000;
 constexpr int32_t kRandomFrameRange = 10000;
 // Particles per square pixel of a relative emitter's region, per unit of its number.
 constexpr float kRelativeDensity = 0.00003f;
+// The most particles one emission makes. A script's count is a plain number:
+// one far beyond this (1e12) cannot be held in the particle arrays, and
+// asking for it would end the program rather than draw anything.
+constexpr float kMostPerEmission = 1048576.0f;
 constexpr float kDegreesPerRadian = 57.2957763671875f;
 
 // A uniform value in [0, 1).
@@ -104,7 +108,14 @@ float MyRandom(float min, float max, int32_t distribution) {
 
 void CreateParticle(const RParticleSystem* system, float x, float y, int32_t type, RParticle* p) {
     const RParticleType* t = ParticleType_Get(type);
-    if (!t) return;
+    if (!t) {
+        // A reused record would bring its earlier particle back to life: a
+        // particle of no type is blank, dies in the next life pass and is
+        // never drawn.
+        *p = RParticle{};
+        p->type = -1;
+        return;
+    }
     p->alive = true;
     p->type = type;
     p->x = p->xprevious = x;
@@ -138,12 +149,14 @@ void EmitParticles(RParticleSystem* system, SEmitter* emitter, int32_t shape, in
                    float xmin, float ymin, float width, float height, float number) {
     float n = number;
     if (emitter->relative) n = width * height * n * kRelativeDensity;
+    if (!(n == n)) return;  // not a number
     if (n < 0) {
         // One particle with chance 1 in k; below one whole the chance is nil.
-        const int32_t k = int32_t(-n);
+        const int32_t k = -n >= float(INT32_MAX) ? INT32_MAX : int32_t(-n);
         if (k == 0 || ZVRandom(k) != 0) return;
         n = 1;
     }
+    if (n > kMostPerEmission) n = kMostPerEmission;
     int32_t whole = int32_t(n);
     const float fraction = n - float(whole);
     if (fraction > 0 && fraction >= Uniform()) ++whole;

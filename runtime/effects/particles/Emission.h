@@ -17,8 +17,8 @@ RParticle* Particles_Append(DynamicArrayOfRParticle& array);
 // Frees every record; the array is empty with no capacity.
 void Particles_Free(DynamicArrayOfRParticle& array);
 
-// Fills the record as a newborn particle of the type at (x, y); nothing
-// when the type does not exist.
+// Fills the record as a newborn particle of the type at (x, y); a blank
+// record (not alive, life 0) when the type does not exist.
 void CreateParticle(const RParticleSystem* system, float x, float y, int32_t type, RParticle* particle);
 // Sets the particle's colour from its colour mode and age.
 void Compute_Color(RParticle* particle);

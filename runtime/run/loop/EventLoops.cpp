@@ -17,6 +17,8 @@
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/run/time/TimeSource.h"
+#include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceMessages.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -94,14 +96,30 @@ void AnimationPhase() {
     }
 }
 
-void BeginStepPhase() { HandleStep(1); }
+// The sequence instances' step methods run before the objects' events of
+// the same step event.
+void BeginStepPhase() {
+    g_SequenceManager.PerformInstanceEvents(Run_Room, EVENT_STEP, 1);
+    HandleStep(1);
+}
 void StepPhase() {
-    // The room's effects step first, once per frame.
+    // The room's effects step first, once per frame; then the sequences
+    // advance and deliver their messages and moments.
     g_EffectsManager.StepEffectsForRoom(Run_Room);
+    g_SequenceManager.UpdateInstancesForRoom(Run_Room);
+    g_SequenceManager.PerformInstanceEvents(Run_Room, EVENT_STEP, 0);
     HandleStep(0);
 }
-void EndStepPhase() { HandleStep(2); }
-void MovementPhase() { HandleInstanceMovement(g_anyPath); }
+void EndStepPhase() {
+    g_SequenceManager.PerformInstanceEvents(Run_Room, EVENT_STEP, 2);
+    HandleStep(2);
+}
+void MovementPhase() {
+    // The sprite frame messages queued since the last step's delivery.
+    ProcessSpriteMessageEvents();
+    ResetSpriteMessageEvents();
+    HandleInstanceMovement(g_anyPath);
+}
 void TimeLinePhase() {
     // Only worth a walk when some instance runs a time line.
     if (g_anyTimeLine) HandleTimeLine();
@@ -454,6 +472,7 @@ void HandleOther() {
 void HandleWebEvent(int number) {
     if (number < OTHER_ASYNC_FIRST || number > OTHER_ASYNC_LAST || number == 65 || (number >= 76 && number <= 79))
         return;
+    g_SequenceManager.PerformInstanceEvents(Run_Room, EVENT_OTHER, number);
     const int64_t c = CInstance::ms_CurrentCreateCounter++;
     for (int k = 0; k < obj_numb_event[EVENT_OTHER][number]; ++k) {
         CObjectKT* obj = Object_Data(obj_has_event[EVENT_OTHER][number].m_pObjects[k]);

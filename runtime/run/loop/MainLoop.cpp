@@ -19,6 +19,10 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/StringNursery.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/data/GameHeader.h"
+#include "runtime/debug/DebugTags.h"
+#include "runtime/debug/GraphicsPerf.h"
+#include "runtime/debug/Profiler.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/TextureLoadManager.h"
 #include "runtime/graphics/WindowState.h"
@@ -30,10 +34,13 @@
 #include "runtime/platform/window/DisplayLink.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/savegame/SaveGame.h"
+#include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Options.h"
 #include "runtime/run/time/TimeSource.h"
 #include "runtime/sprites/VectorCache.h"
+#include "runtime/world/Room.h"
 
 int64_t g_curtime = 0;
 int g_RoomSpeed = 60;
@@ -41,8 +48,6 @@ bool g_FixedTickUpdate = true;
 int g_FrameTimingMethod = 1;
 bool g_bRoomSpeedSync = true;
 int g_SyncInterval = 1;
-int64_t g_ProfileCodeTime = 0;
-bool g_bProfile = false;
 int Fps = 0;
 float g_curRoomFPS = 0;
 int g_newfps = 0;
@@ -70,7 +75,9 @@ StepFunction stepFunctionPtr = nullptr;
 bool g_resizePending = false;
 
 void UpdateActive() {
-    if (g_UpdateActiveLists) g_UpdateActiveLists();
+    if (!g_UpdateActiveLists) return;
+    const ProfileScope timed(kProfileEngine, ePRF_UpdateActiveLists);
+    g_UpdateActiveLists();
 }
 
 // After a phase: update the active lists; true when a room change is pending.
@@ -79,9 +86,49 @@ bool PhaseEndsStep() {
     return New_Room != kRoomChangeNone;
 }
 
-void RunPhase(UpdatePhase p) {
-    if (g_phases[p]) g_phases[p]();
+// The engine tag each phase is timed under (-1: timed only as part of the step).
+int PhaseTag(UpdatePhase p) {
+    switch (p) {
+        case kPhaseStep:
+            return ePRF_HandleStep;
+        case kPhaseAlarms:
+            return ePRF_HandleAlarm;
+        case kPhaseMouse:
+            return ePRF_HandleMouse;
+        case kPhaseOther:
+            return ePRF_HandleOther;
+        case kPhaseSpriteMessagesAndMovement:
+            return ePRF_HandleInstanceMovement;
+        case kPhaseCollisions:
+            return ePRF_HandleCollision;
+        case kPhaseParticles:
+            return ePRF_ParticleSystemUpdateAll;
+        default:
+            return -1;
+    }
 }
+
+void RunPhase(UpdatePhase p) {
+    if (!g_phases[p]) return;
+    const int tag = PhaseTag(p);
+    if (g_bProfile && tag >= 0) {
+        const ProfileScope timed(kProfileEngine, tag);
+        g_phases[p]();
+        return;
+    }
+    g_phases[p]();
+}
+
+// Closes the profiler's frame however the frame ends (paused, a room change,
+// an exception).
+struct ProfiledFrame {
+    ProfiledFrame() { g_Profiler.BeginFrame(); }
+    ~ProfiledFrame() { g_Profiler.EndFrame(); }
+    ProfiledFrame(const ProfiledFrame&) = delete;
+    ProfiledFrame& operator=(const ProfiledFrame&) = delete;
+};
+
+constexpr uint32_t kTimingWaitColour = 0xff804040;
 
 }  // namespace
 
@@ -176,7 +223,10 @@ void DoAStep_Draw() {
     TextureLoadManager::Process();
     if (New_Room != kRoomChangeNone) return;
     if (Draw_Automatic && g_DrawRoom) {
-        g_DrawRoom();
+        {
+            const ProfileScope timed(kProfileEngine, ePRF_DrawRoom);
+            g_DrawRoom();
+        }
         UpdateActive();
     }
     UpdateActive();
@@ -230,6 +280,11 @@ bool DoAStep_CheckRoomChange() {
         return true;
     }
     New_Room = kRoomChangeNone;
+    if (!g_DebugBuild) {
+        const char* from = Room_Name(Current_Room);
+        const char* to = Room_Name(code);
+        Debug_AddTag(eTagGameFlow, "Room switch from %s to %s", from ? from : "<undefined>", to ? to : "<undefined>");
+    }
     if (g_RoomChangeHooks.endRoom) g_RoomChangeHooks.endRoom(false);
     if (g_RoomChangeHooks.startRoom) g_RoomChangeHooks.startRoom(code, false);
     return false;
@@ -251,6 +306,8 @@ void ApplyGraphicsResetRequest() {
 
 int MainLoop_Process() {
     const int rate = static_cast<int>(g_GameTimer.GetFrameRate());
+    const ProfiledFrame profiled;
+    const ProfileScope timed(kProfileEngine, ePRF_MainloopProcess);
     try {
         NurseryReset();
         MemoryManager::Memory_Tick();
@@ -276,7 +333,12 @@ int MainLoop_Process() {
             // Once a frame, after the frees and before the wait.
             PruneVectorShapeLRUCache();
             g_LastSleepTime = sleep;
-            Timing_Wait(sleep, true);
+            GraphicsPerf::Push(kTimingWaitColour, "TimingWait");
+            {
+                const ProfileScope timed(kProfileEngine, ePRF_RoomSpeedSync);
+                Timing_Wait(sleep, true);
+            }
+            GraphicsPerf::Pop();
         } else {
             PruneVectorShapeLRUCache();
         }
@@ -300,14 +362,29 @@ int MainLoop_Process() {
         if (Run_Paused) return static_cast<int>(g_GameTimer.GetFrameRate());
 
         ApplyGraphicsResetRequest();
-        GR_D3D_Start_Frame();
+        {
+            const ProfileScope timed(kProfileEngine, ePRF_StartFrame);
+            GR_D3D_Start_Frame();
+        }
+        const bool drawing = g_GraphicsInitialised == 1;
+        if (drawing) GraphicsPerf::BeginFrame();
         UpdateViews();
+        const bool stepTimed = g_bProfile;
+        if (stepTimed) g_Profiler.BeginStep();
         DoAStep();
+        if (stepTimed) g_Profiler.EndStep();
         // The on-screen keys go over the drawn room, before the frame is shown.
         IO_Render();
+        if (drawing) {
+            GraphicsPerf::EndFrame();
+            g_curRoomFPS = GraphicsPerf::ms_curRoomFPS;
+        }
         // The frame is presented only when no room change is pending.
         const bool present = New_Room < 0 && Draw_Automatic;
-        GR_D3D_Finish_Frame(present);
+        {
+            const ProfileScope timed(kProfileEngine, ePRF_EndFrame);
+            GR_D3D_Finish_Frame(present);
+        }
         g_durationToPreFlip = Timing_Time() - g_lasttime;
         if (present) Platform_PresentFrame(g_SyncInterval);
         if (DoAStep_CheckRoomChange()) return 60;
@@ -342,6 +419,14 @@ void MainLoop_Init() {
 }
 
 void Run_Start() {
+    // A debug build leaves the profiler to the debugger link.
+    Profiler_RegisterHooks();
+    Debug_RegisterOutput();
+    GraphicsPerf::ms_gameInfo.dataFileBytes = g_GameFileLength;
+    GraphicsPerf::ms_gameInfo.versionMajor = g_GameVersionMajor;
+    GraphicsPerf::ms_gameInfo.versionMinor = g_GameVersionMinor;
+    GraphicsPerf::Init();
+    if (!g_DebugBuild) g_Profiler.Init(g_ProfileDumpFileName, g_ProfileDumpInterval);
     if (!Run_Running) {
         Run_Running = true;
         if (g_RoomChangeHooks.startGame) g_RoomChangeHooks.startGame(false);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runtime/core/support/FrameClock.h"
+#include "runtime/core/support/ProfileHooks.h"  // g_bProfile, g_ProfileCodeTime
 #include "runtime/platform/window/DisplayLink.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "runtime/world/RoomList.h"
@@ -17,8 +18,6 @@ extern bool g_FixedTickUpdate;
 extern int g_FrameTimingMethod;
 extern bool g_bRoomSpeedSync;
 extern int g_SyncInterval;
-extern int64_t g_ProfileCodeTime;
-extern bool g_bProfile;
 extern int Fps;
 // The room's measured frame rate, before rounding.
 extern float g_curRoomFPS;

@@ -7,6 +7,7 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/data/GameHeader.h"
+#include "runtime/debug/DebugTags.h"
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/world/RoomChangeCode.h"
@@ -56,7 +57,11 @@ void Command_EndGame() {
 
 void Command_RestartGame() {
     New_Room = kRoomChangeRestartGame;
-    if (!g_DebugBuild && s_hooks.addDebugTag) s_hooks.addDebugTag(2, "Game restarted");
+    if (g_DebugBuild) return;
+    if (s_hooks.addDebugTag)
+        s_hooks.addDebugTag(eTagGameFlow, "Game restarted");
+    else
+        Debug_AddTag(eTagGameFlow, "Game restarted");
 }
 
 void Command_ScreenShot(const char* fileName) {

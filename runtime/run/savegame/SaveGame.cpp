@@ -17,6 +17,7 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/SavedFields.h"
+#include "runtime/debug/DebugTags.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/RoomDraw.h"
@@ -47,7 +48,11 @@ bool s_queuedFromFile = false;
 int32_t s_lastVersion = 0;
 
 void Tag(const char* tag) {
-    if (!g_DebugBuild && g_pDebuggerTagHook) g_pDebuggerTagHook(tag);
+    if (g_DebugBuild) return;
+    if (g_pDebuggerTagHook)
+        g_pDebuggerTagHook(tag);
+    else
+        Debug_AddTag(eTagGameFlow, "%s", tag);
 }
 
 // ---- the game-state globals ------------------------------------------------------
@@ -323,6 +328,7 @@ bool Command_SaveGame(const char* fileName) {
         return false;
     }
     IBuffer b(kSaveBufferSize, eBuffer_Format_Grow, 1);
+    Tag("Save game");
     GameState_Serialise(&b);
     // The file layer refuses names outside the save area and replaces the
     // file only once the new one is complete on disk.

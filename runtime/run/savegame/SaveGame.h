@@ -47,7 +47,7 @@ void SaveGame_SetLoadName(const char* fileName);
 // Forgets any queued load (freeing a buffer read from a file) and the load name.
 void SaveGame_Reset();
 
-// The debugger's tag hook ("Save game", "Load game"): filled by the debug link
-// when one is attached; nothing is sent while it is null.
+// Where the "Save game" and "Load game" tags go instead of the debugger's tag
+// list, when set (tests watch them here).
 using DebuggerTagFn = void (*)(const char* tag);
 extern DebuggerTagFn g_pDebuggerTagHook;

@@ -8,6 +8,8 @@
 #include "runtime/core/code/ExceptionHandling.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/SupportFunctions.h"
+#include "runtime/data/GameHeader.h"
+#include "runtime/debug/DebugTags.h"
 #include "runtime/layers/WindowViews.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/input/Input.h"
@@ -56,6 +58,9 @@ void Run_Link() {
     hooks.clearInput = IO_Clear;
     hooks.showMessage = ShowMessage;
     hooks.abortGame = AbortGame;
+    hooks.addDebugTag = [](int kind, const char* text) {
+        if (!g_DebugBuild) Debug_AddTag(kind, "%s", text);
+    };
     Error_SetReportHooks(hooks);
     Exception_SetShutdown(Quit);
     Room_SetInitHook(RoomStart_InstallHooks);

@@ -28,6 +28,7 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/RValue.h"  // g_flagBitPattern
 #include "runtime/data/Buffer.h"
+#include "runtime/debug/Profiler.h"
 #include "runtime/effects/particles/ShapeTextures.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Texture.h"
@@ -209,6 +210,7 @@ void DrawSplash() {
 void InitKTLFunctions() { Modules_RegisterFunctions(); }
 
 void EndOfGame() {
+    g_Profiler.ProfileDump();
     try {
         IO_Quit();
     } catch (const ZVKTLException& e) {
@@ -217,6 +219,7 @@ void EndOfGame() {
 }
 
 void Quit() {
+    g_Profiler.Clean();
     try {
         Modules_Call(module::kGestures, &KestovaModule::quit);
         Modules_Call(module::kZuvo, &KestovaModule::quit);

@@ -10,6 +10,9 @@
 #include "app/core/Calls.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/String.h"
+#include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceMessages.h"
+#include "runtime/world/Room.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -43,6 +46,21 @@ TEST(Harness, SetGlobalsComeBackInTheDump) {
 }
 
 TEST(Harness, AFixtureRunTwiceDumpsTheSameBytes) { EXPECT_EQ(Harness_Run(kFixture), Harness_Run(kFixture)); }
+
+// Tovarin's rooms hold no sequence element: the step's sequence phase runs
+// every frame over an empty list and makes nothing.
+TEST(Harness, TheSequencePhaseRunsOverRoomsWithoutSequences) {
+    bool ran = false;
+    Harness_Run(R"({"steps": 2})", [&](const HarnessFrames& frames) {
+        ASSERT_NE(Run_Room, nullptr);
+        frames(3);
+        EXPECT_TRUE(Run_Room->m_seqInstances.empty());
+        EXPECT_EQ(g_SequenceManager.InstanceCapacity(), 0);
+        EXPECT_EQ(MessageEventCount(), 0);
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
 
 // The controller's Create reads the defaults the globals' Create set: the
 // start room created (and ran) ob_globals first.

@@ -28,6 +28,8 @@ constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kCloseRed = 200;
 // editor whose course runs from 10 June to 30 June 2026.
 ZVRValue ShiftQuestion(const std::string& typed) {
     const ZVRValue editor = Make(kCourseEditor, 0, 0, "la_10");
+    // The editor's scroll bar would stand beside the window; only the window is looked at.
+    SetField(Field(editor, "scrollbar_id"), "visible", ZVRValue::Bool(false));
     SetField(editor, "course_start", Num(LocalDayNumber({2026, 6, 10})));
     SetField(editor, "course_end", Num(LocalDayNumber({2026, 6, 30})));
     const ZVRValue q = Question("shift_course", "Ok", "Cancel");

@@ -284,7 +284,9 @@ TEST(CourseFiles, ANewCourseStartsEmptyForTheNextThirtyDays) {
         defaults = Global("weekday_off_default");
     });
     EXPECT_EQ(record["course_start"], today);
-    EXPECT_EQ(record["course_end"], today.get<double>() + 30);
+    // Thirty days on by the date built-in, which lands mid-second: equal
+    // under the runtime's comparison epsilon.
+    EXPECT_NEAR(record["course_end"].get<double>(), today.get<double>() + 30, 1e-4);
     EXPECT_EQ(record["course_weekdays"], defaults);
     EXPECT_EQ(record["schedule_type"], "manual");
     EXPECT_EQ(record["course_assignments_per_day"], 1);

@@ -1,5 +1,6 @@
 // Emitters of a running system: a script emitter's defaults and its stream,
 // delays drawn from a range, bursts, and destroyed slots.
+#include <limits>
 #include <set>
 
 #include "runtime/core/support/Random.h"
@@ -108,6 +109,19 @@ TEST_F(ParticleEmitters, ADestroyedEmitterKeepsItsSlotWhileItsParticlesLive) {
     ParticleSystem_Clear(m_ps, false);
     EXPECT_EQ(activeParticleEmitters, 0);
     EXPECT_TRUE(RParticleSystemManager::Get(m_ps)->emitters.empty());
+}
+
+// A script's count far beyond what particle arrays hold makes the most one
+// emission makes, rather than ending the program; a count that is not a
+// number makes none.
+TEST_F(ParticleEmitters, AnEnormousOrMeaninglessBurstIsBounded) {
+    const int32_t em = ParticleSystem_Emitter_Create(m_ps);
+    ParticleSystem_Emitter_Burst(m_ps, em, m_type, 1e12f);
+    const int32_t most = ParticleSystem_Particles_Count(m_ps);
+    EXPECT_EQ(most, 1048576);
+    ParticleSystem_Emitter_Burst(m_ps, em, m_type, std::numeric_limits<float>::quiet_NaN());
+    ParticleSystem_Emitter_Burst(m_ps, em, m_type, -1e12f);  // a chance of 1 in 2^31
+    EXPECT_LE(ParticleSystem_Particles_Count(m_ps), most + 1);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/support/TimingSource.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/effects/ParticleSystems.h"
 #include "runtime/effects/particles/Emission.h"
 #include "runtime/effects/particles/ParticleAssets.h"
+#include "runtime/effects/particles/ParticleTypes.h"
+#include "runtime/effects/particles/ShapeTextures.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -27,9 +30,13 @@
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/RoomDraw.h"
 #include "runtime/layers/WindowViews.h"
+#include "runtime/run/startup/RomDisk.h"
 #include "runtime/sequences/SequenceDraw.h"
 #include "runtime/sequences/SequenceEval.h"
+#include "runtime/sequences/SequenceEvents.h"
 #include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceMessages.h"
+#include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sprites/SpriteAdd.h"
 #include "runtime/sprites/SpriteTable.h"
@@ -42,15 +49,19 @@
 namespace {
 
 // A particle of the size at (x, y) in a new emitter of the system.
+// A square particle whose ink is `size` pixels across (the square shape
+// covers 58 of its image's 64 pixels).
 void AddParticle(int system, float x, float y, float size) {
     const int em = ParticleSystem_Emitter_Create(system);
     RParticle* p = Particles_Append(RParticleSystemManager::Get(system)->emitters[size_t(em)]->particles);
     *p = RParticle{};
+    p->type = ParticleType_Create();
+    ParticleType_Shape(p->type, kParticleShapeSquare);
     p->alive = true;
     p->life = 100;
     p->x = x;
     p->y = y;
-    p->xsize = p->ysize = size;
+    p->xsize = p->ysize = size / 58;
     p->color = 0xFFFFFF;
     p->alpha = 1;
 }
@@ -106,6 +117,11 @@ protected:
         CreateDefaultCamera();
         SequenceDraw_Link();
         Particles_Link();
+        RomDisk::Init(RomDisk_BuiltInArea());
+        Part_CreateTextures([](int index, int32_t* size) {
+            *size = RomDisk::Size(index);
+            return RomDisk::Load(index);
+        });
         SequenceDraw_ResetForTest();
         CSequence::ms_freeTracks = [](CSequenceBaseTrack* t) { delete t; };
 
@@ -314,7 +330,7 @@ TEST_F(SequenceDrawGL, AnInstanceTrackDrawsOnlyInstancesItsSequenceDraws) {
     inst->i_imageindex = 0;
     CSeqStackSnapshot path;
     path.items = {m_sequence, track, k, key};
-    seq->m_instanceInfoMap[path].instanceID = inst->i_id;
+    seq->m_instanceInfoMap[path].drivenInstance = inst->i_id;
     struct Case {
         uint32_t flags;
         bool drawn;
@@ -360,7 +376,7 @@ TEST_F(SequenceDrawGL, ParticleSystemsDrawWhereTheirElementAndTrackPutThem) {
     AddParticle(trackSystem, 0, 0, 6);
     CSeqStackSnapshot path;
     path.items = {m_sequence, track, track};
-    g_SequenceManager.GetInstanceFromID(e->m_instanceIndex)->m_particleInfoMap[path].systemID = trackSystem;
+    g_SequenceManager.GetInstanceFromID(e->m_instanceIndex)->m_particleInfoMap[path].particleSystem = trackSystem;
     const auto pixels = Frame("sequence_particles.png");
     EXPECT_EQ(Rgb(pixels, 105, 25), kRed & 0xFFFFFF);
     EXPECT_EQ(Rgb(pixels, 111, 31), kRed & 0xFFFFFF);
@@ -434,6 +450,7 @@ TEST_F(SequenceDrawGL, ALoadedSequenceIsEvaluatedFromItsParameterTracksAndDrawn)
     CSequenceInstance* inst = g_SequenceManager.GetInstanceFromID(e->m_instanceIndex);
     ASSERT_NE(inst, nullptr);
     inst->m_headPosition = inst->m_lastHeadPosition = 30;
+    e->m_dirtyFlags = 1ull << 48;  // as a script setting the head does: evaluated where it stands
 
     const auto pixels = Frame("sequence_evaluated.png");
     // Half-way: at (64, 32), half-way from white to black, turned by 45 degrees.
@@ -447,6 +464,94 @@ TEST_F(SequenceDrawGL, ALoadedSequenceIsEvaluatedFromItsParameterTracksAndDrawn)
     // Its own corners reach out along the axes.
     EXPECT_NE(Rgb(pixels, 64 + 10, 32), kGrey);
     EXPECT_NE(Rgb(pixels, 64, 32 - 10), kGrey);
+}
+
+// A sequence played step by step: a 16 x 16 red square (origin at its top
+// left) whose position track runs from (8, 24) at 0 to (104, 24) at 60,
+// drawn at heads 0, 30 and 60. It moves evenly left to right, unchanged.
+TEST_F(SequenceDrawGL, APlayedSequenceMovesItsSpriteAlongItsPositionTrack) {
+    const std::vector<uint32_t> red(16 * 16, kRed);
+    const int square = Sprite_Add_BIN(red.data(), 16, 16, 1, false, false, 0, 0);
+    ASSERT_GE(square, 0);
+    m_sequence->m_playbackSpeedType = 1;
+    m_sequence->m_playbackSpeed = 30;  // 30 frames of the sequence a step
+    auto* graphic = Sequence_AddTrack(m_sequence, Graphic(square));
+    auto* position = new CSequenceRealTrack();
+    position->m_builtinName = eBT_Position;
+    position->interpolation = 1;
+    for (float at : {0.0f, 60.0f}) {
+        Keyframe::Channels channels;
+        for (int32_t c = 0; c < 2; ++c) {
+            auto* k = static_cast<CRealTrackKey*>(SequenceNewKey(SEQ_TRACK_REAL));
+            k->m_channel = c;
+            k->m_value = c == 0 ? 8 + at * 96 / 60 : 24;
+            channels.push_back({c, k, 1});
+        }
+        position->Keys()->AddKeyframeCommon(at, 1, false, false, channels);
+    }
+    graphic->AddTrack(position, true);
+    auto* e = CLayerManager::GetNewSequenceElement();
+    e->m_sequenceIndex = m_sequence->m_id;
+    CLayerManager::AddNewElement(m_room, m_layer, e, false);
+    CLayerManager::BuildElementRuntimeData(m_room, m_layer, e);
+    CSequenceInstance* inst = g_SequenceManager.GetInstanceFromID(e->m_instanceIndex);
+    ASSERT_NE(inst, nullptr);
+
+    const int centres[3] = {16, 64, 112};
+    const char* names[3] = {"sequence_played_0.png", "sequence_played_30.png", "sequence_played_60.png"};
+    for (int f = 0; f < 3; ++f) {
+        // The first picture is the start, before any step; then a step each.
+        if (f == 0)
+            e->m_dirtyFlags = 1ull << 48;
+        else
+            g_SequenceManager.UpdateInstancesForRoom(m_room);
+        EXPECT_FLOAT_EQ(inst->m_headPosition, float(30 * f));
+        const auto pixels = Frame(names[f]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(Rgb(pixels, centres[c], 32), c == f ? (kRed & 0xFFFFFF) : kGrey) << f << " " << c;
+        const int left = centres[f] - 8, top = 24;
+        for (auto [x, y] : {std::pair{left - 1, top - 1}, std::pair{left + 16, top - 1}, std::pair{left - 1, top + 16},
+                            std::pair{left + 16, top + 16}})
+            EXPECT_EQ(Rgb(pixels, x, y), kGrey) << f << " at " << x << ", " << y;
+        EXPECT_EQ(Rgb(pixels, left, top), kRed & 0xFFFFFF) << f;
+        EXPECT_EQ(Rgb(pixels, left + 15, top + 15), kRed & 0xFFFFFF) << f;
+    }
+    EXPECT_TRUE(inst->m_finished);
+}
+
+// A sprite playing a frame sequence at twice the sequence's rate queues the
+// frame messages it passes once each: both ends of a step's move are in the
+// frame sequence's units.
+TEST_F(SequenceDrawGL, AGraphicTracksSpriteQueuesItsFrameMessagesOnce) {
+    m_sequence->m_playbackSpeed = 60;  // one frame a step at 60 steps a second
+    m_sequence->m_playbackSpeedType = 0;
+    m_sequence->m_loopmode = 1;
+    g_GameTimer.SetFrameRate(60);
+    auto* frames = new CSequence();
+    frames->m_length = 8;
+    frames->m_loopmode = 1;
+    frames->m_playbackSpeed = 2;
+    frames->m_playbackSpeedType = 1;
+    frames->m_pTracks = new CSequenceBaseTrack(SEQ_TRACK_SPRITEFRAMES);
+    Keyframe* keys[2];
+    for (int i = 0; i < 2; ++i) {
+        auto* message = static_cast<CMessageEventKey*>(SequenceNewKey(SEQ_KEYS_MESSAGE_EVENT));
+        message->m_channel = 0;
+        message->m_events = {i == 0 ? "one" : "three"};
+        keys[i] = new Keyframe();
+        keys[i]->m_key = float(1 + 2 * i);
+        keys[i]->m_length = 0.5f;
+        keys[i]->AddKey(0, message);
+        Sequence_MessageEvents(frames)->Add(keys[i]);
+    }
+    Sprite_Data(m_sprite)->m_pSequence = frames;
+    Sequence_AddTrack(m_sequence, Graphic(m_sprite));
+    Element(0, 0, 0, nullptr);
+    ResetSpriteMessageEvents();
+    g_SequenceManager.UpdateInstancesForRoom(m_room);  // 0 -> 1: frames 0 -> 2
+    g_SequenceManager.UpdateInstancesForRoom(m_room);  // 1 -> 2: frames 2 -> 4
+    EXPECT_EQ(SpriteMessageEventCount(), 2);
+    ResetSpriteMessageEvents();
 }
 
 }  // namespace

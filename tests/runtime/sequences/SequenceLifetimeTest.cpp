@@ -83,7 +83,7 @@ TEST_F(SequenceLifetime, AnInstanceKeepsTheInstancesItsTracksDriveAlive) {
     CInstance::ms_ID2Instance.Insert(424242, driven);  // as a room would
     CSeqStackSnapshot path;
     path.items = {seq, driven};  // any path names the record
-    seq->m_instanceInfoMap[path].instanceID = driven->i_id;
+    seq->m_instanceInfoMap[path].drivenInstance = driven->i_id;
     ASSERT_TRUE(Alive(driven));
     ASSERT_EQ(CInstance::ms_ID2Instance.Find(424242), driven);
     Collect();

@@ -94,7 +94,7 @@ TEST(SequenceWrapping, ClampWrapAndBounceByPlaybackType) {
         bool wantWrapped, wantFinished;
     };
     const Case cases[] = {
-        {0, -3, 1, 0, 1, false, true},  {0, 12, 1, 10, 1, false, true},  {0, 4, 1, 4, 1, false, false},
+        {0, -3, 1, 0, 1, false, false}, {0, 12, 1, 10, 1, true, true},   {0, 4, 1, 4, 1, false, false},
         {1, 12, 1, 2, 1, true, false},  {1, -1, -1, 9, -1, true, false}, {2, 12, 1, 8, -1, true, false},
         {2, -2, -1, 2, 1, true, false}, {2, 23, 1, 3, 1, true, false},   {0, NAN, 1, 0, 1, false, false},
     };

@@ -5,6 +5,7 @@
 
 #include "runtime/builtins/values/HandleFunctions.h"
 #include "runtime/core/values/String.h"
+#include "runtime/effects/particles/ParticleAssets.h"
 #include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/world/Path.h"
@@ -90,6 +91,29 @@ TEST_F(AssetBuiltins, SpriteReferencesPrintWithTheirNames) {
     EXPECT_STREQ(ResourceGetName(1, eAssetType_Sprite), "spr_a");
     EXPECT_EQ(ResourceGetName(2, eAssetType_Sprite), nullptr);
     EXPECT_EQ(ResourceGetName(-1, eAssetType_Sprite), nullptr);
+}
+
+// Particle system assets 0 "ps_sparks", 1 without a name and 2 "ps_rain".
+TEST_F(AssetBuiltins, ParticleSystemAssetsAreFoundByNameListedAndNamed) {
+    for (const char* name : {"ps_sparks", "", "ps_rain"}) {
+        CParticleSystem* ps = CParticleSystem::Create();
+        ps->name = name;
+        ps->hasName = *name != 0;
+    }
+    RValue r = Call("asset_get_index", {Str("ps_rain")});
+    ASSERT_EQ(KIND_OF(&r), uint32_t(KIND_REF));
+    EXPECT_EQ(TagOf(r), 0x100000bu);
+    EXPECT_EQ(IndexOf(r), 2);
+    EXPECT_EQ(Number("asset_get_type", {Str("ps_sparks")}), double(eAssetType_ParticleSystem));
+    EXPECT_EQ(Number("asset_get_type", {Str("ps_none")}), -1.0);
+    RValue ids = Call("asset_get_ids", {Num(eAssetType_ParticleSystem)});
+    ASSERT_EQ(KIND_OF(&ids), uint32_t(KIND_ARRAY));
+    EXPECT_EQ(ids.pRefArray->m_length, 3);
+    FREE_RValue(&ids);
+    EXPECT_STREQ(ResourceGetName(0, eAssetType_ParticleSystem), "ps_sparks");
+    EXPECT_EQ(ResourceGetName(1, eAssetType_ParticleSystem), nullptr);
+    EXPECT_EQ(ResourceGetName(3, eAssetType_ParticleSystem), nullptr);
+    CParticleSystem::DeleteAll();
 }
 
 // Sequences 0 (no name), 1 "seq_walk" and 2 "motion"; curves 0 "curve_ease"

@@ -383,7 +383,7 @@ TEST_F(SequenceBuiltins, AnOverrideDrivesTheGivenInstanceWhereTheTrackWouldMakeO
     Number("sequence_instance_override_object", {StructValue(inst), Num(2), Num(100123)});
     ASSERT_EQ(inst->m_instanceInfoMap.size(), 1u);
     const auto& [path, info] = *inst->m_instanceInfoMap.begin();
-    EXPECT_EQ(info.instanceID, 100123);
+    EXPECT_EQ(info.drivenInstance, 100123);
     const std::vector<const void*> want = {s, s->m_pTracks, track, k, key};
     EXPECT_EQ(path.items, want);
     EXPECT_EQ(g_SeqStack.count, before);

@@ -1,5 +1,5 @@
 // Effects of rooms' layers in a running game: a scripted effect steps once per
-// frame before the objects' Step, hears "room_start" after the instances' Room
+// frame before the sequences and the objects' Step, hears "room_start" after the instances' Room
 // Start and "room_end" before their Room End, and a copied room keeps stepping
 // the effects of its layers.
 #include <algorithm>
@@ -12,9 +12,13 @@
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/run/loop/EventLoops.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/GameData.h"
+#include "runtime/sequences/SequenceEvents.h"
+#include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceTracks.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
@@ -135,6 +139,81 @@ TEST_F(EffectLoop, TheEffectStepsOncePerFrameBeforeTheObjectsStep) {
     g_eventRuns.clear();
     Frame();
     EXPECT_EQ(Runs(), std::vector<std::string>{"event 3,0"});
+}
+
+void SeqMoment(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    g_eventRuns.push_back({"seq moment", -1, -1, -1, -1});
+    result.kind = KIND_UNDEFINED;
+}
+void SeqStep(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    g_eventRuns.push_back({"seq step", -1, -1, -1, -1});
+    result.kind = KIND_UNDEFINED;
+}
+void SeqAsync(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    g_eventRuns.push_back({"seq async", -1, -1, -1, -1});
+    result.kind = KIND_UNDEFINED;
+}
+
+// The step's order: the layer effects, then the sequences (their moments
+// here), then the sequence instances' "event_step", then the objects' Step.
+TEST_F(EffectLoop, TheSequencesStepBetweenTheEffectsAndTheObjectsStep) {
+    Start();
+    CSequence* s = g_SequenceManager.GetNewSequence();
+    s->m_length = 10;
+    s->m_loopmode = 1;
+    s->m_playbackSpeed = 1;
+    s->m_playbackSpeedType = 1;
+    auto* key = static_cast<CMomentEventKey*>(SequenceNewKey(SEQ_KEYS_MOMENT_EVENT));
+    key->m_channel = 0;
+    RValue moment{};
+    moment.kind = KIND_STRUCT;
+    moment.pObj = JS_SetupFunction(SeqMoment, 0, false);
+    key->SetEvent(&moment);
+    auto* k = new Keyframe();
+    k->m_length = 1;
+    k->AddKey(0, key);
+    Sequence_MomentEvents(s)->Add(k);
+    RValue step{};
+    step.kind = KIND_STRUCT;
+    step.pObj = JS_SetupFunction(SeqStep, 0, false);
+    g_SequenceManager.SetEventMethod(s->m_id, SEQ_EVENT_STEP, &step);
+    CLayer* layer = CLayerManager::GetLayerFromName(Run_Room, "Instances");
+    ASSERT_NE(layer, nullptr);
+    auto* e = CLayerManager::GetNewSequenceElement();
+    e->m_sequenceIndex = s->m_id;
+    CLayerManager::AddNewElement(Run_Room, layer, e, false);
+    CLayerManager::BuildElementRuntimeData(Run_Room, layer, e);
+    g_eventRuns.clear();
+    Frame();
+    EXPECT_EQ(Runs(), (std::vector<std::string>{"fx step/0", "seq moment/-1", "seq step/-1", "event 3,0"}));
+    CLayerManager::RemoveElement(Run_Room, layer, e, false, false);
+    FREE_RValue(&moment);
+    FREE_RValue(&step);
+    FINALIZE_Sequence_Main();
+}
+
+// Of the asynchronous events only the system event reaches a sequence's method.
+TEST_F(EffectLoop, AnAsynchronousSystemEventReachesTheSequencesMethod) {
+    Start();
+    CSequence* s = g_SequenceManager.GetNewSequence();
+    s->m_length = 10;
+    RValue method{};
+    method.kind = KIND_STRUCT;
+    method.pObj = JS_SetupFunction(SeqAsync, 0, false);
+    g_SequenceManager.SetEventMethod(s->m_id, SEQ_EVENT_ASYNC_SYSTEM, &method);
+    CLayer* layer = CLayerManager::GetLayerFromName(Run_Room, "Instances");
+    ASSERT_NE(layer, nullptr);
+    auto* e = CLayerManager::GetNewSequenceElement();
+    e->m_sequenceIndex = s->m_id;
+    CLayerManager::AddNewElement(Run_Room, layer, e, false);
+    CLayerManager::BuildElementRuntimeData(Run_Room, layer, e);
+    g_eventRuns.clear();
+    HandleWebEvent(62);
+    HandleWebEvent(75);
+    EXPECT_EQ(Runs(), std::vector<std::string>{"seq async/-1"});
+    CLayerManager::RemoveElement(Run_Room, layer, e, false, false);
+    FREE_RValue(&method);
+    FINALIZE_Sequence_Main();
 }
 
 TEST_F(EffectLoop, ARoomChangeEndsTheOldRoomsEffectBeforeItsInstancesAndStartsTheNewOnes) {

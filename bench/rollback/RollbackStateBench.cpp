@@ -1,0 +1,153 @@
+// The rollback game state of a room of managed instances: saving (time and
+// bytes per instance), the session's checksum over it, and loading it back
+// over the same instances, for 100 and 1,000 instances with 10 and 50
+// variables each (one of them an array of four numbers and one a struct of
+// two members).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/core/code/CodeSources.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/MainThread.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/rollback/ManagedInstances.h"
+#include "runtime/rollback/netplay/Sync.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
+#include "runtime/world/Room.h"
+
+namespace {
+
+RValue Number(double v) {
+    RValue r{};
+    r.val = v;
+    r.kind = KIND_NUMBER;
+    return r;
+}
+
+void Store(ZVObjectBase* obj, int id, const RValue& v) {
+    RValue* cell = obj->InternalGetZVVar(id);
+    COPY_RValue(cell, &v);
+}
+
+// A room of `instances` managed instances with `variables` variables each.
+void MakeRoom(int instances, int variables) {
+    SetMainThread();
+    if (!Code_Variable_Initialised()) Code_Variable_Init(0, 4, 0);
+    g_subFunctionsOption = true;
+    Object_Init();
+    CreateDummyObject();
+    const int managed = Object_Add();
+    CObjectKT* obj = Object_Data(managed);
+    obj->m_Flags |= OBJECT_MANAGED;
+    obj->m_Managed = true;
+    Run_Room = new CRoom();
+    std::vector<int> ids;
+    for (int v = 0; v < variables; ++v)
+        ids.push_back(Code_Variable_FindAlloc_Slot_From_Name(nullptr, ("var" + std::to_string(v)).c_str()));
+    const int x = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "x_part");
+    const int y = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "y_part");
+    for (int i = 0; i < instances; ++i) {
+        CInstance* inst = Run_Room->AddInstance(float(i % 640), float(i / 640), managed);
+        for (int v = 0; v < variables - 2; ++v) Store(inst, ids[size_t(v)], Number(i * 0.5 + v));
+        RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
+        ARRAY_Grow(a, 3);
+        for (int k = 0; k < 4; ++k) a->m_items[k] = Number(k);
+        RValue array{};
+        array.pRefArray = a;
+        array.kind = KIND_ARRAY;
+        Store(inst, ids[size_t(variables - 2)], array);
+        ZVObjectBase* s = JS_NewStandardObject();
+        Store(s, x, Number(i));
+        Store(s, y, Number(-i));
+        RValue sv{};
+        sv.pObj = s;
+        sv.kind = KIND_STRUCT;
+        Store(inst, ids[size_t(variables - 1)], sv);
+    }
+}
+
+void FreeRoom() {
+    Run_Room->DiscardInstances();
+    delete Run_Room;
+    Run_Room = nullptr;
+}
+
+int Save(IBuffer& buffer) {
+    buffer.Seek(0);
+    uint8_t* ids = nullptr;
+    int size = 0, count = 0;
+    Rollback::SaveManagedInstances(&buffer, &ids, &size, &count);
+    delete[] ids;
+    return buffer.Position();
+}
+
+void SaveState(benchmark::State& state) {
+    MakeRoom(int(state.range(0)), int(state.range(1)));
+    IBuffer buffer(1 << 20, eBuffer_Format_Grow, 1);
+    int bytes = 0;
+    for (auto _ : state) bytes = Save(buffer);
+    state.counters["bytes"] = bytes;
+    state.counters["bytes_per_instance"] = double(bytes) / double(state.range(0));
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    FreeRoom();
+}
+BENCHMARK(SaveState)
+    ->Args({100, 10})
+    ->Args({100, 50})
+    ->Args({1000, 10})
+    ->Args({1000, 50})
+    ->Unit(benchmark::kMicrosecond);
+
+void SaveAndChecksum(benchmark::State& state) {
+    MakeRoom(int(state.range(0)), int(state.range(1)));
+    IBuffer buffer(1 << 20, eBuffer_Format_Grow, 1);
+    int bytes = 0;
+    for (auto _ : state) {
+        bytes = Save(buffer);
+        benchmark::DoNotOptimize(Rollback::fletcher32_checksum(buffer.Data(), bytes));
+    }
+    state.counters["bytes_per_instance"] = double(bytes) / double(state.range(0));
+    FreeRoom();
+}
+BENCHMARK(SaveAndChecksum)->Args({100, 10})->Args({1000, 10})->Args({1000, 50})->Unit(benchmark::kMicrosecond);
+
+void Checksum(benchmark::State& state) {
+    MakeRoom(int(state.range(0)), int(state.range(1)));
+    IBuffer buffer(1 << 20, eBuffer_Format_Grow, 1);
+    const int bytes = Save(buffer);
+    for (auto _ : state) benchmark::DoNotOptimize(Rollback::fletcher32_checksum(buffer.Data(), bytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    FreeRoom();
+}
+BENCHMARK(Checksum)->Args({1000, 10})->Args({1000, 50})->Unit(benchmark::kMicrosecond);
+
+void LoadState(benchmark::State& state) {
+    MakeRoom(int(state.range(0)), int(state.range(1)));
+    IBuffer buffer(1 << 20, eBuffer_Format_Grow, 1);
+    buffer.Seek(0);
+    uint8_t* ids = nullptr;
+    int size = 0, count = 0;
+    Rollback::SaveManagedInstances(&buffer, &ids, &size, &count);
+    const int bytes = buffer.Position();
+    for (auto _ : state) {
+        IBuffer view(buffer.Data(), bytes);
+        if (!Rollback::LoadManagedInstances(&view, ids, size)) state.SkipWithError("the state did not load");
+    }
+    delete[] ids;
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    FreeRoom();
+}
+BENCHMARK(LoadState)
+    ->Args({100, 10})
+    ->Args({100, 50})
+    ->Args({1000, 10})
+    ->Args({1000, 50})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,242 @@
+// What a sequence instance's tracks make in the game: the object instances
+// of instance tracks, the emitters and voices of audio tracks and the
+// particle systems of particle tracks, each recorded under the path (the
+// sequence stack) that leads to its key, and their set-up and clean-up.
+//
+// A linked track's records follow the keyframes at the end of its link
+// chain, in the set-up as in the handlers, so one track's clean-up never
+// touches what another track made.
+#include "runtime/audio/AudioPlayback.h"
+#include "runtime/audio/AudioSpatial.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/objects/SharedPrototype.h"
+#include "runtime/effects/ParticleSystems.h"
+#include "runtime/sequences/SequenceDraw.h"
+#include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceTracks.h"
+#include "runtime/world/Instance.h"
+#include "runtime/world/InstanceCommands.h"
+
+namespace {
+
+// Replacements from this value up are instance ids, below it object indices.
+constexpr int32_t kFirstInstanceID = 10000;
+// The override filter that replaces every object.
+constexpr int32_t kOverrideAll = -3;
+// Deep enough for any real nesting; a sequence that nests itself stops here.
+constexpr int32_t kMaxStackDepth = 256;
+
+ZVObjectBase* g_pSequenceInstancePrototype = nullptr;
+
+CSeqStackSnapshot Snapshot() {
+    CSeqStackSnapshot s;
+    s.items.assign(g_SeqStack.items, g_SeqStack.items + g_SeqStack.count);
+    return s;
+}
+
+// Pops what it pushed when the scope ends, also when a script error unwinds.
+class Pushes {
+public:
+    Pushes() : m_depth(g_SeqStack.count) {}
+    ~Pushes() {
+        while (g_SeqStack.count > m_depth) g_SeqStack.Pop();
+    }
+    Pushes(const Pushes&) = delete;
+    Pushes& operator=(const Pushes&) = delete;
+    void Push(const void* p) { g_SeqStack.Push(p); }
+
+private:
+    int32_t m_depth;
+};
+
+CInstance* LiveInstance(int32_t id) {
+    if (id < 0) return nullptr;
+    CInstance* inst = CInstance::ms_ID2Instance.Find(id);
+    return inst && !(inst->m_InstFlags & INSTANCE_REMOVED) ? inst : nullptr;
+}
+
+// Walks the keys of a nested-sequence track: for each channel naming a live
+// sequence, the keyframe, the key and the sequence are on the stack while
+// `visit` runs on the nested sequence's tracks.
+template <typename Visit>
+void ForNestedSequences(const CSequenceBaseTrack* track, Visit visit) {
+    const CKeyFrameStoreBase* store = track->getKeyframes();
+    for (int32_t i = 0; store && i < store->Count(); ++i) {
+        const Keyframe* k = store->At(i);
+        Pushes keyframe;
+        keyframe.Push(k);
+        for (const Keyframe::Channel& c : k->m_channels) {
+            const auto* key = c.uses > 0 ? static_cast<const CSequenceTrackKey*>(c.key) : nullptr;
+            if (!key || key->m_sequenceID == -1) continue;
+            Pushes data;
+            data.Push(key);
+            const CSequence* nested = g_SequenceManager.GetSequenceFromID(key->m_sequenceID);
+            if (!nested) continue;
+            data.Push(nested);
+            visit(nested->m_pTracks);
+        }
+    }
+}
+
+CInstance* CreateDriven(int32_t object, int32_t layerID, CSequenceInstance* owner) {
+    if (layerID != -1) return Command_Create_Layer(object, 0, 0, layerID, owner, nullptr);
+    return Command_Create_Depth(object, 0, 0, 0, owner, nullptr);
+}
+
+void ReleaseDriven(CInstance* inst) {
+    inst->m_InstFlags &= ~uint32_t(INSTANCE_IN_SEQUENCE | INSTANCE_SEQUENCE_PAIR);
+    inst->i_sequenceinst = nullptr;
+}
+
+}  // namespace
+
+void SequenceInstance_Setup(ZVObjectBase* obj) {
+    // Its properties are the script side's; the class and prototype are set here.
+    JS_SharedPrototypeObjectConstructor(obj, &g_pSequenceInstancePrototype, "SequenceInstance",
+                                        "SequenceInstancePrototype", nullptr, 0);
+}
+
+void CSequenceInstance::SetupInstances(const CSequenceBaseTrack* tracks, int32_t filterObject, int32_t replacement,
+                                       int32_t layerID) {
+    if (g_SeqStack.count > kMaxStackDepth) return;
+    const bool ownedReplacement = replacement < kFirstInstanceID;
+    const int32_t replObject = ownedReplacement ? replacement : -1;
+    const int32_t replInstance = ownedReplacement ? -1 : replacement;
+    for (const CSequenceBaseTrack* track = tracks; track; track = track->m_pNext) {
+        Pushes pushes;
+        pushes.Push(track);
+        if (track->m_type == SEQ_TRACK_SEQUENCE) {
+            ForNestedSequences(track, [&](const CSequenceBaseTrack* first) {
+                SetupInstances(first, filterObject, replacement, layerID);
+            });
+        } else if (track->m_type == SEQ_TRACK_INSTANCE) {
+            const CKeyFrameStoreBase* store = track->getKeyframes();
+            for (int32_t i = 0; store && i < store->Count(); ++i) {
+                const Keyframe* k = store->At(i);
+                Pushes keyframe;
+                keyframe.Push(k);
+                for (const Keyframe::Channel& c : k->m_channels) {
+                    const auto* key = c.uses > 0 ? static_cast<const CInstanceTrackKey*>(c.key) : nullptr;
+                    if (!key || key->m_objectIndex == -1) continue;
+                    Pushes data;
+                    data.Push(key);
+                    CSeqStackSnapshot path = Snapshot();
+                    auto it = m_instanceInfoMap.find(path);
+                    if (filterObject == kOverrideAll || filterObject == key->m_objectIndex) {
+                        // An override: the replacement is made (or driven) at the next set-up.
+                        if (it != m_instanceInfoMap.end()) {
+                            CInstance* old = LiveInstance(it->second.drivenInstance);
+                            if (old && it->second.owned) Command_Destroy(old);
+                            m_instanceInfoMap.erase(it);
+                        }
+                        m_instanceInfoMap.emplace(
+                            std::move(path), CSeqTrackInstanceInfo{key, replObject, replInstance, ownedReplacement});
+                    } else if (it != m_instanceInfoMap.end()) {
+                        CSeqTrackInstanceInfo& info = it->second;
+                        if (info.pendingObject != -1 && info.drivenInstance == -1)
+                            if (CInstance* made = CreateDriven(info.pendingObject, layerID, this))
+                                info.drivenInstance = made->i_id;
+                    } else if (CInstance* made = CreateDriven(key->m_objectIndex, layerID, this)) {
+                        m_instanceInfoMap.emplace(std::move(path), CSeqTrackInstanceInfo{key, -1, made->i_id, true});
+                    }
+                }
+            }
+        }
+        SetupInstances(track->m_pChildren, filterObject, replacement, layerID);
+    }
+}
+
+void CSequenceInstance::SetupAudioEmitters(const CSequenceBaseTrack* tracks) {
+    if (g_SeqStack.count > kMaxStackDepth) return;
+    for (const CSequenceBaseTrack* track = tracks; track; track = track->m_pNext) {
+        Pushes pushes;
+        pushes.Push(track);
+        if (track->m_type == SEQ_TRACK_CLIPMASK) {
+            auto firstOf = [&](int32_t type) -> const CSequenceBaseTrack* {
+                for (const CSequenceBaseTrack* c = track->m_pChildren; c; c = c->m_pNext)
+                    if (c->m_type == type) return c;
+                return nullptr;
+            };
+            if (const CSequenceBaseTrack* mask = firstOf(SEQ_TRACK_CLIPMASK_MASK))
+                SetupAudioEmitters(mask->m_pChildren);
+            if (const CSequenceBaseTrack* subject = firstOf(SEQ_TRACK_CLIPMASK_SUBJECT))
+                SetupAudioEmitters(subject->m_pChildren);
+        } else if (track->m_type == SEQ_TRACK_SEQUENCE) {
+            ForNestedSequences(track, [&](const CSequenceBaseTrack* first) { SetupAudioEmitters(first); });
+        } else if (track->m_type == SEQ_TRACK_AUDIO) {
+            const CKeyFrameStoreBase* store = track->getKeyframes();
+            for (int32_t i = 0; store && i < store->Count(); ++i) {
+                const Keyframe* k = store->At(i);
+                Pushes keyframe;
+                keyframe.Push(k);
+                for (const Keyframe::Channel& c : k->m_channels) {
+                    const auto* key = c.uses > 0 ? static_cast<const CAudioTrackKey*>(c.key) : nullptr;
+                    if (!key || key->m_soundIndex == -1) continue;
+                    Pushes data;
+                    data.Push(key);
+                    CSeqStackSnapshot path = Snapshot();
+                    if (m_audioInfoMap.count(path)) continue;
+                    const int32_t emitter = Audio_EmitterCreate();
+                    if (emitter != -1) m_audioInfoMap.emplace(std::move(path), CSeqTrackAudioInfo{-1, 1, emitter});
+                }
+            }
+        }
+        if (track->m_type != SEQ_TRACK_CLIPMASK) SetupAudioEmitters(track->m_pChildren);
+    }
+}
+
+void CSequenceInstance::SetInstanceInSequenceStatus(bool on) {
+    for (const auto& [path, info] : m_instanceInfoMap) {
+        CInstance* inst = LiveInstance(info.drivenInstance);
+        if (!inst) continue;
+        if (on) {
+            inst->m_InstFlags |= INSTANCE_IN_SEQUENCE;
+            inst->i_sequenceinst = this;
+            DeterminePotentialRoot(inst, this);
+        } else {
+            inst->m_InstFlags &= ~uint32_t(INSTANCE_IN_SEQUENCE);
+            inst->i_sequenceinst = nullptr;
+        }
+    }
+}
+
+void CSequenceInstance::CleanUpInstances() {
+    for (auto& [path, info] : m_instanceInfoMap) {
+        if (CInstance* inst = LiveInstance(info.drivenInstance)) {
+            ReleaseDriven(inst);
+            if (info.owned) Command_Destroy(inst);
+        }
+        info.drivenInstance = -1;
+    }
+}
+
+void CSequenceInstance::CleanupAudioEmitters() {
+    for (auto& [path, info] : m_audioInfoMap) {
+        if (!Audio_EmitterExists(info.emitter)) continue;
+        if (info.soundInstance != -1) Audio_SoundStop(info.soundInstance);
+        Audio_EmitterFree(info.emitter);
+        info.soundInstance = -1;
+        info.emitter = -1;
+    }
+}
+
+void CSequenceInstance::StopAllSounds() {
+    for (auto& [path, info] : m_audioInfoMap) {
+        if (info.soundInstance != -1) Audio_SoundStop(info.soundInstance);
+        if (info.emitter != -1 && Audio_EmitterExists(info.emitter)) Audio_EmitterFree(info.emitter);
+    }
+    decltype(m_audioInfoMap)().swap(m_audioInfoMap);
+}
+
+void CSequenceInstance::StopAllSoundsAndKeepEmitters() {
+    for (auto& [path, info] : m_audioInfoMap) {
+        if (info.soundInstance != -1) Audio_SoundStop(info.soundInstance);
+        info.soundInstance = -1;
+    }
+}
+
+void CSequenceInstance::CleanUpParticles() {
+    for (const auto& [path, info] : m_particleInfoMap)
+        if (info.particleSystem != -1) ParticleSystem_Destroy(info.particleSystem);
+    decltype(m_particleInfoMap)().swap(m_particleInfoMap);
+}

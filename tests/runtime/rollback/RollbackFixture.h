@@ -1,0 +1,58 @@
+// Shared set-up of the rollback engine tests: three objects (two managed,
+// one not) in a running room, console capture, and helpers that build
+// struct and array values and save or load states.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/core/values/RValue.h"
+#include "tests/runtime/world/WorldFixture.h"
+
+class CInstance;
+class ZVObjectBase;
+
+namespace rollback_test {
+
+enum : int { kManaged = 0, kPlain = 1, kManagedOther = 2 };
+
+// A saved block (or whole state) and its instance id list.
+struct Saved {
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> ids;
+};
+
+// The message of the script error fn raises, or "" when none.
+std::string ErrorOf(const std::function<void()>& fn);
+
+RValue Number(double v);
+RValue StructValue(ZVObjectBase* obj);
+// An array value of numbers (a new array).
+RValue ArrayOf(const std::vector<double>& values);
+// A run-time instance reference, and a typed reference with another tag.
+RValue InstanceRef(int id);
+RValue TypedRef(uint64_t tag, int id);
+// Stores v as obj's variable `name` (v is released afterwards).
+void SetVar(ZVObjectBase* obj, const char* name, RValue v);
+// The variable `name` of obj, or null.
+const RValue* Var(ZVObjectBase* obj, const char* name);
+
+class RollbackTest : public WorldTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CInstance* Make(int object, float x = 0, float y = 0);
+    // The managed-instance block of the room and its id list.
+    Saved SaveBlock();
+    // Loads a block; `withIds` hands its id list back.
+    bool LoadBlock(const Saved& saved, bool withIds = true);
+    // Every console line since set-up.
+    std::vector<std::string>& Console() { return s_console; }
+
+public:
+    static std::vector<std::string> s_console;
+};
+
+}  // namespace rollback_test
