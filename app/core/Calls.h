@@ -289,11 +289,13 @@ class CInstance;
 // scrollable panel.
 #define TOVARIN_BUILTINS_SCROLLING(X) X(draw_triangle)
 
-// The built-ins of the upload queue's posts in flight and the stamp rewrite.
+// The built-ins of the upload queue's posts in flight and the stamp rewrite,
+// and those of the reply event (below).
 #define TOVARIN_BUILTINS_SYNC(X) \
     X(ds_map_set)                \
     X(ds_map_exists)             \
-    X(ds_map_delete)
+    X(ds_map_delete)             \
+    TOVARIN_BUILTINS_SERVER_REPLIES(X)
 
 // The built-ins of the days view controller and its header.
 #define TOVARIN_BUILTINS_ROOM_LAYOUTS(X) X(ds_grid_create)
@@ -301,6 +303,16 @@ class CInstance;
 // The built-ins of the calendar records, the days and month-chip layout
 // passes and the sidebar's rows (with the groups that follow them).
 #define TOVARIN_BUILTINS_CALENDAR_VIEWS(X) X(ds_grid_clear) TOVARIN_BUILTINS_ROOM_LAYOUTS(X)
+
+// The built-ins of the reply event's downloads, the login screen's
+// pictures, the student records and the teacher's download.
+#define TOVARIN_BUILTINS_SERVER_REPLIES(X) \
+    X(http_get_file)                       \
+    X(ds_list_find_index)                  \
+    X(buffer_set_surface)                  \
+    X(random_range)                        \
+    X(directory_create)                    \
+    X(os_is_network_connected)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

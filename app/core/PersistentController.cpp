@@ -12,6 +12,7 @@
 #include "app/core/ServiceSettings.h"
 #include "app/pickers/QuestionReplies.h"
 #include "app/storage/StateFile.h"
+#include "app/storage/StoredFiles.h"
 #include "app/sync/SyncStamp.h"
 #include "app/sync/Uploads.h"
 #include "runtime/world/Instance.h"
@@ -129,6 +130,7 @@ ZVRValue& ktl_Object_ob_persistent_Other_3(CInstance* self, CInstance*, ZVRValue
         RunScript(ktl_Script_sc_save_courses, self);
         RunScript(ktl_Script_sc_save_view, self);
     }
+    tovarin::storage::ReleaseIndexWrites();  // a download cut short still leaves its files indexed
     RunScript(ktl_Script_sc_save_state, self);
     return result;
 }

@@ -179,6 +179,13 @@ class CInstance;
     X(sc_ob_month_process_drawing)          \
     X(sc_ob_year_process_drawing)
 
+// The download phase of a sign-in and its end, and the teacher's student
+// accounts.
+#define TOVARIN_SCRIPTS_SERVER_REPLIES(X) \
+    X(sc_download)                        \
+    X(sc_done_downloading)                \
+    X(sc_load_student_accounts_from_file)
+
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
@@ -194,7 +201,8 @@ class CInstance;
     TOVARIN_SCRIPTS_TEXT_MULTILINE(X) \
     TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
     TOVARIN_SCRIPTS_COURSE_EDITOR(X)  \
-    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)
+    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)   \
+    TOVARIN_SCRIPTS_SERVER_REPLIES(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the

@@ -11,6 +11,8 @@ namespace tovarin::core {
 namespace {
 
 constexpr std::string_view kAddressSetting = "service_address";
+constexpr std::string_view kFeedSetting = "calendar_feed_address";
+constexpr std::string_view kFeedDefault = "https://calendar.google.com";
 constexpr std::string_view kSecureScheme = "https://";
 constexpr std::string_view kPlainScheme = "http://";
 constexpr std::string_view kLoopbackHosts[] = {"127.0.0.1", "[::1]", "localhost"};
@@ -80,6 +82,12 @@ std::string ServiceAddress() {
 std::string ServiceAccessKey() {
     const std::string key = UserDefaults_Get("service_access_key");
     return key.empty() ? std::string(kServiceAccessKey) : key;
+}
+
+std::string CalendarFeedAddress() {
+    std::string address = UserDefaults_Get(std::string(kFeedSetting).c_str());
+    while (!address.empty() && address.back() == '/') address.pop_back();
+    return !address.empty() && AddressAllowed(address) ? address : std::string(kFeedDefault);
 }
 
 }  // namespace tovarin::core

@@ -10,5 +10,8 @@ namespace tovarin::core {
 
 std::string ServiceAddress();
 std::string ServiceAccessKey();
+// Where public calendar feeds are fetched from ("calendar_feed_address",
+// scheme and host, https:// or a loopback http://).
+std::string CalendarFeedAddress();
 
 }  // namespace tovarin::core

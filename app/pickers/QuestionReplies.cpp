@@ -118,8 +118,13 @@ void UndoLibraryRemoval(CInstance* controller, const ZVRValue& entry) {
 // The record again with its fields, its row back in the dashboard's list
 // and the list saved; the dashboard is then built anew with it.
 void UndoStudentDeletion(CInstance* controller, const ZVRValue& entry) {
-    const ZVRValue student =
-        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectStudent)}, controller);
+    // A record the students' download made meanwhile is the one put back.
+    ZVRValue student = Num(-4);
+    ForEachInstance(kObjectStudent, [&](const ZVRValue& s) {
+        if (TextOf(InstanceVariable(s, "username")) == TextOf(Element(entry, kStuUsername))) student = s;
+    });
+    if (!InstanceOf(student))
+        student = Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectStudent)}, controller);
     SetInstanceVariable(student, "color", Element(entry, kStuColour));
     SetInstanceVariable(student, "name", Element(entry, kStuName));
     SetInstanceVariable(student, "username", Element(entry, kStuUsername));
@@ -196,6 +201,17 @@ bool AnswerTrackedReply(CInstance* controller, const ZVRValue& asyncLoad) {
             UndoStudentDeletion(controller, entry);
     }
     return true;
+}
+
+bool StudentDeletionPending(CInstance* controller, const std::string& username) {
+    if (!controller) return false;
+    const ZVRValue list = Requests(controller);
+    for (int i = 0; i < Length(list); ++i) {
+        const ZVRValue entry = Element(list, i);
+        if (TextOf(Element(entry, kEntryKind)) == kKindStudent && TextOf(Element(entry, kStuUsername)) == username)
+            return true;
+    }
+    return false;
 }
 
 void ShowFailedLibraryRemoval(CInstance* self) { ShowStatement(self, kLibraryTitle, kLibraryFailed); }

@@ -12,6 +12,8 @@
 // not hold that course again.
 #pragma once
 
+#include <string>
+
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
@@ -26,6 +28,9 @@ void TrackLibraryRemoval(const ZVRValue& requestId, const ZVRValue& viewer, cons
 // A student deletion posted for `student` (its record is destroyed after
 // this), whose sidebar row was `row` at `rowIndex`.
 void TrackStudentDeletion(const ZVRValue& requestId, CInstance* student, const ZVRValue& row, double rowIndex);
+
+// Whether a deletion of the student is waiting for the service's answer.
+bool StudentDeletionPending(CInstance* controller, const std::string& username);
 
 // What a request that could not even be sent shows (nothing was removed).
 void ShowFailedLibraryRemoval(CInstance* self);

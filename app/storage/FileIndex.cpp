@@ -37,6 +37,11 @@ bool StepsUp(const std::string& path) {
     }
 }
 
+// A batch of changes (a download of many files) holds the index file's
+// writes: the entries change at once, the file once when the batch ends.
+constexpr const char* kIndexHeld = "list_of_files_held";
+constexpr const char* kIndexUnwritten = "list_of_files_unwritten";
+
 void WriteIndexFile(const std::vector<std::string>& entries) {
     std::string text;
     for (const std::string& e : entries) text += e + "\n";
@@ -58,7 +63,21 @@ void SetIndex(const std::vector<std::string>& entries) {
     ZVRValue index = Array({});
     for (size_t i = 0; i < entries.size(); ++i) SetElement(index, int(i), Text(entries[i]));
     SetGlobal("list_of_files", index);
+    if (GlobalExists(kIndexHeld) && Truthy(Global(kIndexHeld))) {
+        SetGlobal(kIndexUnwritten, ZVRValue::Bool(true));
+        return;
+    }
     WriteIndexFile(entries);
+}
+
+void HoldIndexWrites() { SetGlobal(kIndexHeld, ZVRValue::Bool(true)); }
+
+void ReleaseIndexWrites() {
+    if (!GlobalExists(kIndexHeld) || !Truthy(Global(kIndexHeld))) return;
+    SetGlobal(kIndexHeld, ZVRValue::Bool(false));
+    if (!Truthy(Global(kIndexUnwritten))) return;
+    SetGlobal(kIndexUnwritten, ZVRValue::Bool(false));
+    WriteIndexFile(IndexEntries());
 }
 
 void AddToIndex(const std::string& path) {

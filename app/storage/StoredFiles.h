@@ -18,6 +18,11 @@ void SetIndex(const std::vector<std::string>& entries);
 void AddToIndex(const std::string& path);
 // Removes the first entry equal to the path; false when there was none.
 bool RemoveFromIndex(const std::string& path);
+// While held (for the rest of the run at most), changes of the index reach
+// `list_of_files` at once and the index file only when released; releasing
+// writes it once if anything changed.
+void HoldIndexWrites();
+void ReleaseIndexWrites();
 
 // Writes the text as the file's whole content: written beside it, then
 // renamed over it, so a failed write leaves the earlier file whole. False

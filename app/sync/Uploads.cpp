@@ -51,21 +51,6 @@ std::string LocalPath(const std::string& entry, const std::string& slash) {
     return slash.empty() ? path : ReplaceAll(path, "/", slash);
 }
 
-// The file's whole text, line by line with each line's break, as the text
-// file built-ins read it; false when it cannot be opened.
-bool ReadWhole(const std::string& path, std::string* text) {
-    const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(path)});
-    if (Number(handle, -1) < 0) return false;
-    text->clear();
-    while (!Truthy(Call(g_Func_file_text_eof, {handle}))) {
-        const std::string line = TextOf(Call(g_Func_file_text_readln, {handle}));
-        if (line.empty()) break;  // nothing more could be read
-        text->append(line);
-    }
-    Call(g_Func_file_text_close, {handle});
-    return true;
-}
-
 std::vector<std::string> QueuedEntries(const ZVRValue& queue) {
     std::vector<std::string> entries;
     std::unordered_set<std::string> seen;
@@ -79,6 +64,21 @@ std::vector<std::string> QueuedEntries(const ZVRValue& queue) {
 }  // namespace
 
 namespace tovarin::sync {
+
+// The file's whole text, line by line with each line's break, as the text
+// file built-ins read it; false when it cannot be opened.
+bool ReadWholeFile(const std::string& path, std::string* text) {
+    const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(path)});
+    if (Number(handle, -1) < 0) return false;
+    text->clear();
+    while (!Truthy(Call(g_Func_file_text_eof, {handle}))) {
+        const std::string line = TextOf(Call(g_Func_file_text_readln, {handle}));
+        if (line.empty()) break;  // nothing more could be read
+        text->append(line);
+    }
+    Call(g_Func_file_text_close, {handle});
+    return true;
+}
 
 ZVRValue UploadsInFlight(CInstance* controller) {
     const ZVRValue me = Me(controller);
@@ -144,7 +144,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload_array) {
         const std::string local = LocalPath(entry, slash);
         for (const std::string_view ending : kCalendarEndings) calendarChanged |= EndsWith(local, ending);
         if (!Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(local)}))) continue;
-        if (!ReadWhole(local, &text)) continue;
+        if (!tovarin::sync::ReadWholeFile(local, &text)) continue;
         // Account names and passwords hold nothing the body reserves (the
         // login screen refuses them), so only the file's text is escaped.
         const ZVRValue id =
@@ -161,11 +161,3 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload_array) {
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_upload_array)
-
-// The teacher's dashboard download belongs to the student sync; until it
-// lands a dashboard entry requests nothing.
-TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_download_dashboard) {
-    (void)self, (void)other, (void)argc, (void)args;
-    return result;
-}
-TOVARIN_GLOBAL_SCRIPT(sc_download_dashboard)

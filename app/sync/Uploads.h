@@ -6,6 +6,8 @@
 // it says, takes the entry out of the map for good.
 #pragma once
 
+#include <string>
+
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
@@ -14,6 +16,10 @@ namespace tovarin::sync {
 
 inline constexpr const char* kUploadQueue = "upload_array";
 inline constexpr const char* kUploadsInFlight = "uploads_in_flight";
+
+// The file's whole text, every line with its break, as the text-file
+// built-ins read it; false when it cannot be opened.
+bool ReadWholeFile(const std::string& path, std::string* text);
 
 // The controller's map of posts in flight, made when it has none.
 ZVRValue UploadsInFlight(CInstance* controller);

@@ -2,12 +2,14 @@
 // same fixture under the same clock and zone dumps the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "app/core/Calls.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/values/String.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceMessages.h"
 #include "runtime/world/Room.h"
@@ -101,27 +103,55 @@ TEST(HarnessHttp, WithoutAReplyTheRequestWaitsAndTheEventNeverRuns) {
     EXPECT_EQ(dump["requests"][0]["answered"], false);
 }
 
+// The "result" texts the HTTP events read from async_load, while a run is on.
+std::vector<std::string>& ResultsRead() {
+    static std::vector<std::string> read;
+    return read;
+}
+BuiltinFn& MapFind() {
+    static BuiltinFn original = nullptr;
+    return original;
+}
+void RecordingMapFind(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    MapFind()(result, self, other, argc, args);
+    if (argc >= 2 && KIND_OF(&args[1]) == KIND_STRING && KIND_OF(&result) == KIND_STRING &&
+        std::string(RValueStringText(&args[1])) == "result")
+        ResultsRead().push_back(RValueStringText(&result));
+}
+
 // Replies to requests made in the run go by the request's id; a failed
-// one arrives too, with its own text as the result.
+// one arrives too, with its own text as the result (which the controller
+// reads, and then ignores: a failed post is no reply of the service).
 TEST(HarnessHttp, RepliesAnswerTheRequestOfTheirIdInTheNextFrame) {
-    std::vector<std::string> seen;
+    std::vector<std::string> seen, readQ;
     std::string afterQ, afterP, before;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         using namespace tovarin::rt;
+        int id = -1;
+        Code_Function_Find("ds_map_find_value", &id);
+        const char* name = nullptr;
+        void* routine = nullptr;
+        int argc = 0;
+        Code_Function_GET_the_function(id, &name, &routine, &argc);
+        MapFind() = reinterpret_cast<BuiltinFn>(routine);
+        ResultsRead().clear();
+        Function_Replace("ds_map_find_value", RecordingMapFind);
         const ZVRValue p = Call(g_Func_http_post_string, {Text("http://example.org/p"), Text("a=1")});
         const ZVRValue q = Call(g_Func_http_post_string, {Text("http://example.org/q"), Text("")});
         Harness_Answer(int32_t(Number(q)), HarnessReply{500, -1, "UPDATE:https://example.org/from-q"});
         before = TextOf(Global("update_server_file"));
         frames(1);
         afterQ = TextOf(Global("update_server_file"));
+        readQ = ResultsRead();
         Harness_Answer(int32_t(Number(p)), HarnessReply{404, 0, "UPDATE:https://example.org/from-p"});
         frames(1);
         afterP = TextOf(Global("update_server_file"));
+        Function_Replace("ds_map_find_value", MapFind());
         for (const HarnessRequest& r : Harness_Requests()) seen.push_back(r.url + (r.answered ? " answered" : ""));
     });
     EXPECT_EQ(before, "");  // never inside the call that made the request
-    // q failed: its result is the failure's text, which the event reads too.
-    EXPECT_EQ(afterQ, "https://example.org/from-q");
+    EXPECT_NE(std::find(readQ.begin(), readQ.end(), "UPDATE:https://example.org/from-q"), readQ.end());
+    EXPECT_EQ(afterQ, "");
     EXPECT_EQ(afterP, "https://example.org/from-p");
     EXPECT_EQ(seen, (std::vector<std::string>{"http://127.0.0.1:9/php/update.php?", "http://example.org/p answered",
                                               "http://example.org/q answered"}));

@@ -147,7 +147,9 @@ TEST(DeleteStudent, TheRequestCarriesTheRecordsCredentialsAndTheRecordAndRowGo) 
         SetField(q, "selected_temp", Num(1));
         Pointer pointer;
         pointer.ClickOn(Field(q, "button_0"));
-        bodies = Posted("/php/students.php?");
+        // Only the removal: the dashboard asks for the students' files too.
+        for (const std::string& body : Posted("/php/students.php?"))
+            if (body.rfind("action=remove_student&", 0) == 0) bodies.push_back(body);
         records = Count(kStudent);
         firstGone = !Alive(students[1]);
     });

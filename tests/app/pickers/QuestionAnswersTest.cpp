@@ -78,7 +78,10 @@ Outcome Answered(const std::string& type, Answer answer, int room = kRoomLogin) 
         o.fields = Count(kTextLine);
         o.room = Number(BuiltinVariable("room"));
         for (const HarnessRequest& r : Harness_Requests())
-            if (r.url.find("/php/update.php") == std::string::npos)
+            // The update check and the dashboard's own download of the
+            // students' files (at its room start) are no answers.
+            if (r.url.find("/php/update.php") == std::string::npos &&
+                r.body.rfind("action=download_student_files&", 0) != 0)
                 o.posts.push_back(r.body.substr(0, r.body.find('&')));
         o.firstItem = TextOf(Element(Element(Field(Controller(), "course_content"), 0), 0));
     });

@@ -1,4 +1,4 @@
-# The upload queue, the sync stamps and the stamp rewrite in running programs
+# The upload queue, the sync stamps, the stamp rewrite and the reply event in running programs
 # (the harness), some against the real web service, started as the server
 # tests start it.
 find_package(nlohmann_json 3 REQUIRED)

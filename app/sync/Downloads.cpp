@@ -1,0 +1,394 @@
+// The account-file downloads of the controller: the login screen's two
+// files per saved account, and the batches of account files a "DOWNLOAD:"
+// or "DOWNLOAD_STUDENT_FILES:" reply starts, with their placement (newer
+// wins), the progress counters, the end of a batch, and the slots that keep
+// at most kMaxFetchesInFlight GETs in flight (ServerReplies.h).
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/Scripts.h"
+#include "app/core/ServiceSettings.h"
+#include "app/storage/StoredFiles.h"
+#include "app/sync/ServerReplies.h"
+#include "app/sync/SyncStamp.h"
+
+using namespace tovarin::rt;
+
+namespace {
+
+constexpr double kStatusDone = 0, kStatusProgress = 1;
+constexpr double kUnknownLength = -1;
+constexpr int kHttpOkFirst = 200, kHttpOkLast = 299;
+constexpr double kDsTypeMap = 1;
+constexpr int kObjectLogin = 46;
+constexpr double kPictureSize = 100;
+constexpr int kRoomStudentWizard = 14;
+constexpr int kObjectDashboard = 21;
+constexpr int kEntryWaitingId = 0, kEntryUrl = 1, kEntryPath = 2;
+
+constexpr const char* kWaiting = "downloads_waiting";  // [[placeholder, url, path], ...] in order
+constexpr const char* kTargets = "download_targets";   // map: request id -> local path
+constexpr const char* kNextPlaceholder = "download_waiting_next";
+constexpr const char* kDownloadPosts = "download_posts";  // map: request id -> account address
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+ZVRValue FieldMap(CInstance* controller, const char* name) {
+    const ZVRValue me = Me(controller);
+    ZVRValue map = InstanceVariable(me, name);
+    if (Number(map, -1) < 0 || !Truthy(Call(g_Func_ds_exists, {map, Num(kDsTypeMap)}))) {
+        map = Call(g_Func_ds_map_create, {});
+        SetInstanceVariable(me, name, map);
+    }
+    return map;
+}
+
+ZVRValue Downloads(CInstance* controller) { return InstanceVariable(Me(controller), "list_of_downloads"); }
+ZVRValue LoginDownloads(CInstance* controller) { return InstanceVariable(Me(controller), "list_of_downloads_login"); }
+int ListSize(const ZVRValue& list) { return int(Number(Call(g_Func_ds_list_size, {list}), 0)); }
+int IndexIn(const ZVRValue& list, const ZVRValue& id) {
+    return int(Number(Call(g_Func_ds_list_find_index, {list, id}), -1));
+}
+
+double Field(CInstance* controller, const char* name) { return Number(InstanceVariable(Me(controller), name), 0); }
+void AddToField(CInstance* controller, const char* name, double amount) {
+    Set(controller, name, Num(Field(controller, name) + amount));
+}
+
+std::string Slash() {
+    const std::string slash = TextOf(Global("slash"));
+    return slash.empty() ? "/" : slash;
+}
+
+// The last `parts` components of a path, joined by the separator.
+std::string Tail(std::string path, int parts) {
+    const std::string slash = Slash();
+    const auto count = [&] {
+        int n = 0;
+        for (size_t at = path.find(slash); at != std::string::npos; at = path.find(slash, at + slash.size())) ++n;
+        return n;
+    };
+    while (count() > parts - 1) path.erase(0, path.find(slash) + slash.size());
+    return path;
+}
+
+void DeleteQuietly(CInstance* controller, const std::string& path) {
+    if (!path.empty() && Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(path)})))
+        RunScript(ktl_Script_sc_file_delete, controller, {Text(path)});
+}
+
+// Starts waiting fetches while slots are free. A fetch that cannot even be
+// started ends as failed: its entry leaves the list and counts as done.
+void StartWaiting(CInstance* controller) {
+    const ZVRValue list = Downloads(controller);
+    ZVRValue waiting = InstanceVariable(Me(controller), kWaiting);
+    if (Length(waiting) == 0) return;
+    int inFlight = 0;
+    for (int i = 0; i < ListSize(list); ++i)
+        inFlight += Number(Call(g_Func_ds_list_find_value, {list, Num(i)}), -1) >= 0;
+    int next = 0;
+    for (; next < Length(waiting) && inFlight < tovarin::sync::kMaxFetchesInFlight; ++next) {
+        const ZVRValue entry = Element(waiting, next);
+        const int at = IndexIn(list, Element(entry, kEntryWaitingId));
+        if (at < 0) continue;  // its batch was dropped
+        const ZVRValue id = Call(g_Func_http_get_file, {Element(entry, kEntryUrl), Element(entry, kEntryPath)});
+        if (Number(id, -1) < 0) {
+            Call(g_Func_ds_list_delete, {list, Num(at)});
+            AddToField(controller, "downloaded_fully", 1);
+            continue;
+        }
+        Call(g_Func_ds_list_replace, {list, Num(at), id});
+        Call(g_Func_ds_map_set, {FieldMap(controller, kTargets), id, Element(entry, kEntryPath)});
+        ++inFlight;
+    }
+    ZVRValue rest = Array({});
+    for (int i = next; i < Length(waiting); ++i) SetElement(rest, Length(rest), Element(waiting, i));
+    Set(controller, kWaiting, rest);
+}
+
+// A finished login-screen download: account folder + "/" + "profile_temp.img"
+// or "account_temp.info", put in place when newer.
+void PlaceLoginDownload(CInstance* controller, const std::string& result) {
+    const std::string slash = Slash();
+    const std::string p = Tail(result, 2);
+    std::string real = p;
+    if (const size_t at = real.find("_temp"); at != std::string::npos) real.erase(at, 5);
+    const double r = Number(RunScript(ktl_Script_sc_file_is_newer, controller, {Text(p), Text(real)}), 2);
+    if (r == 1) {
+        DeleteQuietly(controller, p);
+        Call(g_Func_ds_list_add, {Global("files_outdated_on_server"), Text(real)});
+        return;
+    }
+    if (r != 0) {
+        DeleteQuietly(controller, p);
+        return;
+    }
+    RunScript(ktl_Script_sc_file_delete, controller, {Text(real)});
+    RunScript(ktl_Script_sc_file_rename, controller, {Text(p), Text(real)});
+    ZVRValue accounts = Global("accounts");
+    for (int j = 0; j < Length(accounts); ++j) {
+        const std::string name = TextOf(Element(Element(accounts, j), 3));
+        tovarin::rt::ForEachInstance(kObjectLogin, [&](const ZVRValue& login) {
+            ZVRValue list = InstanceVariable(login, "list");
+            ZVRValue row = Element(list, j);
+            if (real == name + slash + "profile.img") {
+                RunScript(ktl_Script_sc_load_image, controller, {Num(j)});
+                const ZVRValue surface = Call(g_Func_surface_create, {Num(kPictureSize), Num(kPictureSize)});
+                const ZVRValue buffer = Call(g_Func_buffer_load, {Text(name + slash + "profile.png")});
+                if (Number(buffer, -1) >= 0) {
+                    Call(g_Func_buffer_set_surface, {buffer, surface, Num(0)});
+                    Call(g_Func_buffer_delete, {buffer});
+                }
+                SetElement(row, 0,
+                           Call(g_Func_sprite_create_from_surface,
+                                {surface, Num(0), Num(0), Num(kPictureSize), Num(kPictureSize), ZVRValue::Bool(false),
+                                 ZVRValue::Bool(false), Num(0), Num(0)}));
+                Call(g_Func_surface_free, {surface});
+            } else if (real == name + slash + "account.info") {
+                const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(real)});
+                if (Number(handle, -1) < 0) return;
+                const std::string line = TextOf(Call(g_Func_file_text_read_string, {handle}));
+                Call(g_Func_file_text_close, {handle});
+                const ZVRValue map = Call(g_Func_json_decode, {Text(line)});
+                if (Number(map, -1) < 0) return;
+                const ZVRValue main = Call(g_Func_ds_map_find_value, {map, Text("main")});
+                if (KIND_OF(&main) != KIND_UNDEFINED) {
+                    const std::string display = tovarin::sync::SafeForServerReverse(
+                        tovarin::sync::RequestText(Call(g_Func_ds_list_find_value, {main, Num(1)})));
+                    ZVRValue account = Element(accounts, j);
+                    SetElement(account, 1, Text(display));
+                    SetElement(accounts, j, account);
+                    SetGlobal("accounts", accounts);
+                    SetElement(row, 1, Text(display));
+                }
+                Call(g_Func_ds_map_destroy, {map});
+            } else {
+                return;
+            }
+            SetElement(list, j, row);
+            SetInstanceVariable(login, "list", list);
+        });
+    }
+}
+
+// A finished account file: "downloads/<account>/<file>" put in place as
+// "<account>/<file>" when newer, or always for calendars.
+void PlaceAccountFile(CInstance* controller, const std::string& result) {
+    const std::string slash = Slash();
+    const std::string p = Tail(result, 3);
+    const std::string folder = std::string(tovarin::sync::kDownloadsFolder) + slash;
+    if (p.compare(0, folder.size(), folder) != 0) {
+        tovarin::sync::DebugMessage(controller, "Not in the downloads folder? " + p);
+        return;
+    }
+    const std::string real = p.substr(folder.size());
+    const double r = Number(RunScript(ktl_Script_sc_file_is_newer, controller, {Text(p), Text(real)}), 2);
+    const bool localExists = Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(real)}));
+    // The download is moved into place (the same as copying it over and
+    // deleting it, without writing the file a second time). A move that was
+    // made indexed its file; one that failed leaves no entry for a file that
+    // is not there.
+    const bool place = r == 0 || !localExists || EndsWith(p, ".ics");
+    if (place) {
+        Call(g_Func_directory_create, {Text(real.substr(0, real.rfind(slash)))});
+        RunScript(ktl_Script_sc_file_rename, controller, {Text(p), Text(real)});
+    } else {
+        if (r == 1) Call(g_Func_ds_list_add, {Global("files_outdated_on_server"), Text(real)});
+        RunScript(ktl_Script_sc_add_to_list_of_files, controller, {Text(real)});
+    }
+    const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(real)});
+    if (Number(handle, -1) < 0)
+        tovarin::sync::DebugMessage(controller, "Download failure");
+    else
+        Call(g_Func_file_text_close, {handle});
+    DeleteQuietly(controller, p);
+}
+
+bool Succeeded(const ZVRValue& asyncLoad, double status) {
+    if (status < kStatusDone) return false;
+    const ZVRValue http = Call(g_Func_ds_map_find_value, {asyncLoad, Text("http_status")});
+    double code = 0;
+    // A result without an HTTP status (a local file) is judged by its status alone.
+    if (!NumberOf(http, &code)) return true;
+    return code >= kHttpOkFirst && code <= kHttpOkLast;
+}
+
+}  // namespace
+
+namespace tovarin::sync {
+
+bool HandleTrackedDownloads(CInstance* controller, const ZVRValue& asyncLoad) {
+    const ZVRValue id = Call(g_Func_ds_map_find_value, {asyncLoad, Text("id")});
+    const double status = Number(Call(g_Func_ds_map_find_value, {asyncLoad, Text("status")}), -1);
+    const std::string result = TextOf(Call(g_Func_ds_map_find_value, {asyncLoad, Text("result")}));
+    bool untracked = true;
+
+    const ZVRValue login = LoginDownloads(controller);
+    if (const int at = IndexIn(login, id); at >= 0) {
+        untracked = false;
+        if (status != kStatusProgress) {
+            Call(g_Func_ds_list_delete, {login, Num(at)});
+            const std::string saved = Tail(result, 2);
+            if (!Succeeded(asyncLoad, status)) {
+                // An error page saved in place of the file is not kept; a
+                // failed result names no file.
+                if (status == kStatusDone && saved.find("_temp") != std::string::npos) DeleteQuietly(controller, saved);
+            } else if (Number(Call(g_Func_instance_number, {Num(kObjectLogin)})) > 0) {
+                PlaceLoginDownload(controller, result);
+            }
+        }
+    }
+
+    const ZVRValue list = Downloads(controller);
+    Set(controller, "download_partials", Num(0));
+    Set(controller, "max_downloads", Num(std::max<double>(Field(controller, "max_downloads"), ListSize(list))));
+
+    const int at = Number(id, -1) >= 0 ? IndexIn(list, id) : -1;
+    if (at < 0) return untracked;
+    if (status == kStatusProgress) {
+        const double length =
+            Number(Call(g_Func_ds_map_find_value, {asyncLoad, Text("contentLength")}), kUnknownLength);
+        const double received = Number(Call(g_Func_ds_map_find_value, {asyncLoad, Text("sizeDownloaded")}), 0);
+        if (length != kUnknownLength && length > 0) AddToField(controller, "download_partials", received / length);
+        return false;
+    }
+    AddToField(controller, "downloaded_fully", 1);
+    Call(g_Func_ds_list_delete, {list, Num(at)});
+    const ZVRValue targets = FieldMap(controller, kTargets);
+    const std::string target = TextOf(Call(g_Func_ds_map_find_value, {targets, id}));
+    Call(g_Func_ds_map_delete, {targets, id});
+    if (Succeeded(asyncLoad, status))
+        PlaceAccountFile(controller, result);
+    else
+        DeleteQuietly(controller, target);  // a partial file is never placed
+    StartWaiting(controller);
+    EndBatchIfEmpty(controller);
+    return false;
+}
+
+void EndBatchIfEmpty(CInstance* controller) {
+    if (ListSize(Downloads(controller)) > 0) return;
+    tovarin::storage::ReleaseIndexWrites();
+    RunScript(ktl_Script_sc_done_downloading, controller);
+}
+
+void FetchAccountFile(CInstance* controller, const std::string& url, const std::string& path) {
+    // The index file is written once when the batch ends, not per file.
+    tovarin::storage::HoldIndexWrites();
+    const double placeholder = -1 - Field(controller, kNextPlaceholder);
+    AddToField(controller, kNextPlaceholder, 1);
+    Call(g_Func_ds_list_add, {Downloads(controller), Num(placeholder)});
+    ZVRValue waiting = InstanceVariable(Me(controller), kWaiting);
+    if (KIND_OF(&waiting) != KIND_ARRAY) waiting = Array({});
+    SetElement(waiting, Length(waiting), Array({Num(placeholder), Text(url), Text(path)}));
+    Set(controller, kWaiting, waiting);
+    StartWaiting(controller);
+}
+
+std::string AccountFileUrl(const std::string& account, const std::string& password, const std::string& file) {
+    const auto encode = [](const std::string& part) {
+        std::string out;
+        for (const unsigned char c : part) {
+            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '@' ||
+                               c == '.' || c == '_' || c == '-';
+            if (plain) {
+                out.push_back(char(c));
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                out += hex;
+            }
+        }
+        return out;
+    };
+    return tovarin::core::ServiceAddress() + "/php/hidden/accounts/" + encode(account) + "(" + encode(password) + ")/" +
+           encode(file);
+}
+
+std::string CalendarFeedUrl(const std::string& calendarId) {
+    return tovarin::core::CalendarFeedAddress() + "/calendar/ical/" + calendarId + "/public/basic.ics";
+}
+
+bool BareFileName(std::string_view name) {
+    if (name.empty() || name.front() == '.' || name.find("..") != std::string_view::npos) return false;
+    for (const char c : name) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '@' ||
+                        c == '.' || c == '_' || c == '#' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool AcceptableAccountName(CInstance* self, const std::string& name) {
+    return BareFileName(name) && Truthy(RunScript(ktl_Script_sc_valid_email_with_hashtag, self, {Text(name)}));
+}
+
+bool FetchedKind(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view ext = name.substr(dot);
+    return ext == ".ag" || ext == ".events" || ext == ".course" || ext == ".info" || ext == ".img" || ext == ".ics";
+}
+
+void PostDownloadRequest(CInstance* controller, const std::string& address) {
+    const ZVRValue id = Call(g_Func_http_post_string,
+                             {Text(tovarin::core::ServiceAddress() + "/php/sync.php?"),
+                              Text("action=download&url=" + address + "&key=" + tovarin::core::ServiceAccessKey())},
+                             controller);
+    if (controller && Number(id, -1) >= 0)
+        Call(g_Func_ds_map_set, {FieldMap(controller, kDownloadPosts), id, Text(address)});
+}
+
+bool DownloadPostAddress(CInstance* controller, const ZVRValue& requestId, std::string* address) {
+    const ZVRValue posts = FieldMap(controller, kDownloadPosts);
+    if (!Truthy(Call(g_Func_ds_map_exists, {posts, requestId}))) return false;
+    *address = TextOf(Call(g_Func_ds_map_find_value, {posts, requestId}));
+    Call(g_Func_ds_map_delete, {posts, requestId});
+    return true;
+}
+
+}  // namespace tovarin::sync
+
+// Asks the service for the account's list of files; its "DOWNLOAD:" reply
+// starts the batch.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_download) {
+    (void)other;
+    const std::string address = tovarin::sync::RequestText(Argument(argc, args, 0));
+    tovarin::sync::DebugMessage(self, "Download request");
+    SetGlobal("download_account_url", Text(address));
+    CInstance* controller = FirstInstance(kObjectPersistent);
+    tovarin::sync::PostDownloadRequest(controller ? controller : self, address);
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_download)
+
+// Ends a batch on the calling instance: counters back to 0, an open
+// dashboard rebuilt, and, while the sign-in fallback (alarm 1) still runs,
+// the account loaded once. An alarm set to 0 has stopped: it counts as run.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_done_downloading) {
+    (void)other, (void)argc, (void)args;
+    Set(self, "max_downloads", Num(0));
+    Set(self, "downloaded_fully", Num(0));
+    if (Number(BuiltinVariable("room", self), -1) == kRoomDashboard) {
+        ForEachInstance(kObjectDashboard, [&](const ZVRValue& dashboard) {
+            if (CInstance* target = InstanceOf(dashboard)) Call(g_Func_event_user, {Num(0)}, target);
+            SetInstanceVariable(dashboard, "refresh", ZVRValue::Bool(false));
+        });
+    }
+    if (Alarm(self, 1) <= 0) return result;
+    SetAlarm(self, 1, 0);
+    RunScript(ktl_Script_sc_load_account, self);
+    RunScript(ktl_Script_sc_load_image, self);
+    if (Truthy(Global("student_wizard"))) {
+        SetGlobal("student_wizard", ZVRValue::Bool(false));
+        Call(g_Func_room_goto, {Num(kRoomStudentWizard)}, self);
+    }
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_done_downloading)

@@ -1,0 +1,159 @@
+// The teacher's students: the records rebuilt from the copies on disk when
+// no network is reachable (once per student), the request sent when one is,
+// and the account rows of the students whose folders are on disk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/Scripts.h"
+#include "app/core/ServiceDefaults.h"
+#include "app/sync/SyncStamp.h"
+#include "runtime/platform/services/ZuvoFunctions.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/Harness.h"
+#include "tests/app/harness/SaveArea.h"
+
+namespace {
+
+using apptest::Script;
+using tovarin::rt::Array;
+using tovarin::rt::Num;
+using tovarin::rt::Text;
+using tovarin::rt::TextOf;
+using Texts = std::vector<std::string>;
+
+constexpr int kObjectSidebar = 6;
+
+// Holds the machine's reachability for a scope.
+class Reachable {
+public:
+    explicit Reachable(bool reachable) {
+        Zuvo_SetNetworkReachable(reachable ? +[] { return true; } : +[] { return false; });
+    }
+    ~Reachable() { Zuvo_SetNetworkReachable(nullptr); }
+    Reachable(const Reachable&) = delete;
+    Reachable& operator=(const Reachable&) = delete;
+};
+
+ZVRValue TeacherRow() {
+    return Array(
+        {ZVRValue::Bool(true), Text("T"), ZVRValue::Bool(false), Text("t@q.org"), Text("tpw"), ZVRValue::Bool(true)});
+}
+
+struct Record {
+    std::string username, name, password;
+    double color;
+    bool operator==(const Record&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Record& r) {
+    return out << r.username << "/" << r.name << "/" << r.password << "/" << r.color;
+}
+
+std::vector<Record> Records() {
+    std::vector<Record> out;
+    tovarin::rt::ForEachInstance(kObjectStudent, [&](const ZVRValue& s) {
+        const auto f = [&](const char* n) { return tovarin::rt::InstanceVariable(s, n); };
+        out.push_back(
+            {TextOf(f("username")), TextOf(f("name")), TextOf(f("password")), tovarin::rt::Number(f("color"))});
+    });
+    std::sort(out.begin(), out.end(), [](const Record& a, const Record& b) { return a.username < b.username; });
+    return out;
+}
+
+std::string AccountInfo(const std::string& password) {
+    const std::string enciphered = TextOf(Script(ktl_Script_sc_encipher, {Text(password)}));
+    return "{\"sync_time\":[1],\"main\":[1,\"x\",\"\",\"n\",\"" + tovarin::sync::SafeForServer(enciphered) +
+           "\",\"1\"]}";
+}
+
+TEST(StudentDownloads, WithoutANetworkTheRecordsComeFromTheCopiesOnDisk) {
+    SaveArea area;
+    Reachable offline(false);
+    area.Write("t@q.org/ss.info",
+               "{\"sync_time\":[1],\"order\":[\"a@q.org\",\"b_c@q.org\",\"t@q.org#lu\"],"
+               "\"name\":[\"Ann\",\"Bo QwErTy[AND] Co\",\"\"],\"colors\":[255,65280,16711680],\"visible\":[1,1,1]}");
+    std::vector<Record> first, second;
+    double fully = -1;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        area.Write("a@q.org/account.info", AccountInfo("p=1&x"));
+        area.Write("b_c@q.org/account.info", AccountInfo("bee"));
+        tovarin::rt::SetGlobal("accounts", Array({TeacherRow()}));
+        tovarin::rt::Set(tovarin::rt::FirstInstance(kObjectPersistent), "downloaded_fully", Num(3));
+        CInstance* controller = tovarin::rt::FirstInstance(kObjectPersistent);
+        tovarin::rt::RunScript(ktl_Script_sc_download_dashboard, controller);
+        first = Records();
+        fully =
+            tovarin::rt::Number(tovarin::rt::InstanceVariable(
+                                    tovarin::rt::Me(tovarin::rt::FirstInstance(kObjectPersistent)), "downloaded_fully"),
+                                -1);
+        tovarin::rt::RunScript(ktl_Script_sc_download_dashboard, controller);
+        second = Records();
+    });
+    const std::vector<Record> expected = {
+        {"a@q.org", "Ann", "p=1&x", 255}, {"b_c@q.org", "Bo & Co", "bee", 65280}, {"t@q.org#lu", "lu", "", 16711680}};
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(second, expected);  // one record per student
+    EXPECT_EQ(fully, 0);          // the phase was ended
+}
+
+TEST(StudentDownloads, WithANetworkOnlyTheRequestIsSent) {
+    SaveArea area;
+    Reachable online(true);
+    Texts bodies;
+    size_t records = 99;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        tovarin::rt::SetGlobal("accounts", Array({TeacherRow()}));
+        Script(ktl_Script_sc_download_dashboard);
+        for (const HarnessRequest& r : Harness_Requests())
+            if (r.url == "http://127.0.0.1:9/php/students.php?") bodies.push_back(r.body);
+        records = Records().size();
+    });
+    EXPECT_EQ(bodies, Texts{"action=download_student_files&account=t@q.org(tpw)&key=" +
+                            std::string(tovarin::core::kServiceAccessKey)});
+    EXPECT_EQ(records, 0u);
+}
+
+// Folders T, C, D in index order, the sidebar listing D, C and a student E
+// without a folder: rows for C and D, in folder order.
+TEST(StudentAccounts, RowsFollowTheFoldersOfListedStudents) {
+    SaveArea area;
+    std::vector<Texts> rows;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        tovarin::rt::SetGlobal("accounts", Array({TeacherRow()}));
+        tovarin::rt::SetGlobal("list_of_files", Array({Text("list_of_files.txt"), Text("t@q.org/account.info"),
+                                                       Text("c@q.org/m.course"), Text("d@q.org/n.course")}));
+        const auto student = [](const char* username, const char* password) {
+            const ZVRValue s =
+                tovarin::rt::Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectStudent)});
+            tovarin::rt::SetInstanceVariable(s, "username", Text(username));
+            tovarin::rt::SetInstanceVariable(s, "password", Text(password));
+            return s;
+        };
+        const ZVRValue sidebar =
+            tovarin::rt::Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectSidebar)});
+        const ZVRValue calendar =
+            tovarin::rt::Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectCalendar)});
+        tovarin::rt::SetInstanceVariable(sidebar, "list",
+                                         Array({Array({Text("My calendar"), Num(0), calendar}),
+                                                Array({Text("Dee"), Num(0), student("d@q.org", "dp")}),
+                                                Array({Text("Cee"), Num(0), student("c@q.org", "cp")}),
+                                                Array({Text("Eve"), Num(0), student("e@q.org", "ep")})}));
+        Script(ktl_Script_sc_load_student_accounts_from_file);
+        const ZVRValue accounts = tovarin::rt::Global("accounts");
+        for (int i = 0; i < tovarin::rt::Length(accounts); ++i) {
+            Texts row;
+            for (int f = 0; f < 6; ++f)
+                row.push_back(TextOf(
+                    tovarin::rt::Call(g_Func_string, {tovarin::rt::Element(tovarin::rt::Element(accounts, i), f)})));
+            rows.push_back(row);
+        }
+    });
+    EXPECT_EQ(rows,
+              (std::vector<Texts>{{"0", "Cee", "1", "c@q.org", "cp", "0"}, {"0", "Dee", "1", "d@q.org", "dp", "0"}}));
+}
+
+}  // namespace

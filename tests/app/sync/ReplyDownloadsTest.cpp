@@ -1,0 +1,352 @@
+// The account-file downloads with every request recorded: which names of a
+// "DOWNLOAD:" list are fetched and from where, placement by stamps, the end
+// of a batch (also when files fail), the progress counters, the "SYNC:"
+// re-uploads and the cap on GETs in flight.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "app/core/Scripts.h"
+#include "app/core/ServiceDefaults.h"
+#include "app/pickers/QuestionReplies.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/SaveArea.h"
+#include "tests/app/sync/ReplyTestSupport.h"
+
+namespace {
+
+using namespace replytest;
+using apptest::Script;
+
+const std::string kKey(tovarin::core::kServiceAccessKey);
+const std::string kFiles = "http://127.0.0.1:9/php/hidden/accounts/";
+
+std::string Stamped(long long stamp, const std::string& what) {
+    return "{\"sync_time\":[" + std::to_string(stamp) + "],\"main\":[\"" + what + "\"]}";
+}
+
+// sc_download for the address, answered with the list.
+void StartBatch(const HarnessFrames& frames, const std::string& address, const std::string& list) {
+    Script(ktl_Script_sc_download, {Text(address)});
+    const std::vector<HarnessRequest> posts = Requests("post", true);
+    ASSERT_FALSE(posts.empty());
+    ASSERT_NE(posts.back().url.find("/php/sync.php?"), std::string::npos);
+    Answer(frames, posts.back(), list);
+}
+
+TEST(ReplyDownloads, TheKindsOfADownloadListAreFetchedIntoTheDownloadsFolder) {
+    SaveArea area;
+    std::vector<std::pair<std::string, std::string>> fetched;  // url, target
+    Texts bodies;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        StartBatch(frames, "bo@y.net(k1)", "DOWNLOAD:a.ag,b.events,x.zip,noext,p.img,g_c#1@h.ics,t.course,");
+        for (const HarnessRequest& r : Requests("get_file")) fetched.emplace_back(r.url, r.target);
+        bodies = PostBodies("/php/sync.php?");
+    });
+    EXPECT_EQ(bodies, Texts{"action=download&url=bo@y.net(k1)&key=" + kKey});
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {kFiles + "bo@y.net(k1)/a.ag", "downloads/bo@y.net/a.ag"},
+        {kFiles + "bo@y.net(k1)/b.events", "downloads/bo@y.net/b.events"},
+        {kFiles + "bo@y.net(k1)/p.img", "downloads/bo@y.net/p.img"},
+        {"https://calendar.google.com/calendar/ical/c#1@h/public/basic.ics", "downloads/bo@y.net/g_c#1@h.ics"},
+        {kFiles + "bo@y.net(k1)/t.course", "downloads/bo@y.net/t.course"}};
+    EXPECT_EQ(fetched, expected);
+}
+
+// Names from the network never climb out of the downloads folder, and a
+// list with nothing to fetch ends the phase at once.
+TEST(ReplyDownloads, AListWithNothingToFetchEndsThePhaseAtOnce) {
+    for (const char* list : {"DOWNLOAD:", "DOWNLOAD:x.zip,noext,", "DOWNLOAD:../x.info,", "DOWNLOAD:.hidden.info,",
+                             "DOWNLOAD:a/b.info,", "DOWNLOAD:last.info"}) {
+        SCOPED_TRACE(list);
+        SaveArea area;
+        size_t gets = 99;
+        double alarm = -2, holders = -1;
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
+            tovarin::rt::SetAlarm(Controller(), 1, 30000);
+            StartBatch(frames, "bo@y.net(k1)", list);
+            gets = Requests("get_file").size();
+            alarm = tovarin::rt::Alarm(Controller(), 1);
+            holders = tovarin::rt::Number(tovarin::rt::Call(g_Func_instance_number, {Num(kObjectPersistentEvents)}));
+        });
+        EXPECT_EQ(gets, 0u);
+        EXPECT_EQ(alarm, 0);    // the account was loaded from disk...
+        EXPECT_EQ(holders, 1);  // ...once
+    }
+}
+
+// The addresses of account files encode what a path would misread; the
+// local path keeps the name as it is.
+TEST(ReplyDownloads, AccountFileAddressesEncodeReservedCharacters) {
+    SaveArea area;
+    std::vector<std::pair<std::string, std::string>> fetched;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        StartBatch(frames, "t@q.org#lu(p?w%d x)", "DOWNLOAD:n#1.info,");
+        for (const HarnessRequest& r : Requests("get_file")) fetched.emplace_back(r.url, r.target);
+    });
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_EQ(fetched[0].first, kFiles + "t@q.org%23lu(p%3Fw%25d%20x)/n%231.info");
+    EXPECT_EQ(fetched[0].second, "downloads/t@q.org#lu/n#1.info");
+}
+
+TEST(ReplyDownloads, FilesArePlacedByTheirStamps) {
+    SaveArea area;
+    const std::string a = "bo@y.net/";
+    area.Write(a + "newer.info", Stamped(100, "local"));
+    area.Write(a + "older.info", Stamped(300, "local"));
+    area.Write(a + "equal.info", Stamped(200, "local"));
+    area.Write(a + "cal.ics", Stamped(900, "local"));
+    const std::map<std::string, std::string> served = {{"newer.info", Stamped(200, "served")},
+                                                       {"older.info", Stamped(200, "served")},
+                                                       {"equal.info", Stamped(200, "served")},
+                                                       {"fresh.info", Stamped(1, "served")},
+                                                       {"cal.ics", Stamped(1, "served")}};
+    Texts outdated, index;
+    double fullyMid = -1, maxMid = -1, fully = -1, max = -1;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        StartBatch(frames, "bo@y.net(k1)", "DOWNLOAD:newer.info,older.info,equal.info,fresh.info,cal.ics,");
+        const std::vector<HarnessRequest> gets = Requests("get_file");
+        ASSERT_EQ(gets.size(), 5u);
+        for (size_t i = 0; i < gets.size(); ++i) {
+            Answer(frames, gets[i], served.at(gets[i].target.substr(gets[i].target.rfind('/') + 1)));
+            if (i == 0) fullyMid = Number("downloaded_fully"), maxMid = Number("max_downloads");
+        }
+        fully = Number("downloaded_fully");
+        max = Number("max_downloads");
+        outdated = ListTexts(tovarin::rt::Global("files_outdated_on_server"));
+        index = ArrayTexts(tovarin::rt::Global("list_of_files"));
+    });
+    EXPECT_EQ(area.Read(a + "newer.info"), Stamped(200, "served"));
+    EXPECT_EQ(area.Read(a + "older.info"), Stamped(300, "local"));
+    EXPECT_EQ(area.Read(a + "equal.info"), Stamped(200, "local"));
+    EXPECT_EQ(area.Read(a + "fresh.info"), Stamped(1, "served"));
+    EXPECT_EQ(area.Read(a + "cal.ics"), Stamped(1, "served"));
+    EXPECT_EQ(outdated, Texts{a + "older.info"});
+    const std::string indexFile = area.Read("list_of_files.txt");  // written when the batch ended
+    for (const char* name : {"newer.info", "older.info", "equal.info", "fresh.info", "cal.ics"}) {
+        EXPECT_NE(std::find(index.begin(), index.end(), a + name), index.end()) << name;
+        EXPECT_NE(indexFile.find(a + name), std::string::npos) << name << indexFile;
+        EXPECT_FALSE(area.Has("downloads/" + a + name)) << name;
+    }
+    EXPECT_EQ(fullyMid, 1);  // a file of five: the batch goes on
+    EXPECT_EQ(maxMid, 5);
+    EXPECT_EQ(fully, 0);  // the last one ended it
+    EXPECT_EQ(max, 0);
+}
+
+// A file that fails (no connection, or an error page) ends as done: the
+// batch still ends, and nothing of it is placed or left behind.
+TEST(ReplyDownloads, AFailedFileEndsTheBatchAllTheSame) {
+    struct Case {
+        const char* what;
+        int http, status;
+    };
+    for (const Case c : {Case{"no connection", 200, -1}, Case{"not found", 404, 0}}) {
+        SCOPED_TRACE(c.what);
+        SaveArea area;
+        area.Write("bo@y.net/b.info", Stamped(5, "local"));
+        double alarm = -2, holders = -1;
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
+            tovarin::rt::SetAlarm(Controller(), 1, 30000);
+            StartBatch(frames, "bo@y.net(k1)", "DOWNLOAD:a.info,b.info,");
+            const std::vector<HarnessRequest> gets = Requests("get_file");
+            ASSERT_EQ(gets.size(), 2u);
+            Answer(frames, gets[0], Stamped(9, "served"));
+            Answer(frames, gets[1], Stamped(9, "error page"), c.http, c.status);
+            alarm = tovarin::rt::Alarm(Controller(), 1);
+            holders = tovarin::rt::Number(tovarin::rt::Call(g_Func_instance_number, {Num(kObjectPersistentEvents)}));
+        });
+        EXPECT_EQ(area.Read("bo@y.net/a.info"), Stamped(9, "served"));
+        EXPECT_EQ(area.Read("bo@y.net/b.info"), Stamped(5, "local"));
+        EXPECT_FALSE(area.Has("downloads/bo@y.net/b.info"));
+        EXPECT_EQ(alarm, 0);
+        EXPECT_EQ(holders, 1);
+    }
+}
+
+TEST(ReplyDownloads, ProgressCountsOnlyWithAKnownLength) {
+    SaveArea area;
+    double unknown = -1, known = -1, next = -1;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        StartBatch(frames, "bo@y.net(k1)", "DOWNLOAD:a.info,");
+        const double id = Requests("get_file").at(0).id;
+        Deliver({id, 1, "", 200, -1, 500});
+        unknown = Number("download_partials");
+        Deliver({id, 1, "", 200, 400, 100});
+        known = Number("download_partials");
+        Reply("FORGOT:OK");
+        next = Number("download_partials");
+    });
+    EXPECT_EQ(unknown, 0);
+    EXPECT_DOUBLE_EQ(known, 0.25);
+    EXPECT_EQ(next, 0);  // every event starts it at 0
+}
+
+// Twenty names answered one at a time: never more than eight GETs wait for
+// an answer, and every file arrives.
+TEST(ReplyDownloads, AtMostEightFetchesAreInFlight) {
+    SaveArea area;
+    std::string list = "DOWNLOAD:";
+    for (int i = 0; i < 20; ++i) list += "f" + std::to_string(i) + ".info,";
+    size_t most = 0, total = 0;
+    double max = -1;
+    Texts order;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        StartBatch(frames, "bo@y.net(k1)", list);
+        for (int round = 0; round < 40; ++round) {
+            const std::vector<HarnessRequest> open = Requests("get_file", true);
+            most = std::max(most, open.size());
+            if (open.empty()) break;
+            Answer(frames, open.front(), Stamped(7, open.front().target));
+            if (round == 0) max = Number("max_downloads");
+        }
+        for (const HarnessRequest& r : Requests("get_file")) order.push_back(r.target);
+        total = order.size();
+    });
+    EXPECT_EQ(most, 8u);
+    EXPECT_EQ(total, 20u);
+    EXPECT_EQ(max, 20);  // the progress counts the waiting files too
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".info";
+        EXPECT_EQ(order[size_t(i)], "downloads/bo@y.net/" + name);
+        EXPECT_EQ(area.Read("bo@y.net/" + name), Stamped(7, "downloads/bo@y.net/" + name)) << name;
+    }
+}
+
+TEST(ReplyDownloads, SyncPostsNamedFilesWholeAndAsksForNamedAccounts) {
+    SaveArea area;
+    const std::string calendar = "BEGIN:VCALENDAR\nX-WR-CALNAME:a&b=c\nEND:VCALENDAR\n";
+    area.Write("bo@y.net/c.ics", calendar);
+    Texts bodies, none;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        Reply("SYNC:");
+        none = PostBodies("/php/sync.php?");
+        Reply(
+            "SYNC:UPLOADbo@y.net(k1)/c.ics,DOWNLOADbo@y.net(k1),UPLOADbo@y.net(k1)/gone.ics,x,UPLOADbo@y.net(k1)/"
+            "../c.ics,DOWNLOADlast(k),");
+        bodies = PostBodies("/php/sync.php?");
+    });
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(bodies,
+              (Texts{"action=upload&url=bo@y.net(k1)/c.ics&text=BEGIN:VCALENDAR\nX-WR-CALNAME:"
+                     "aQwErTy[AND]bQwErTy[EQUALS]c\nEND:VCALENDAR\n&key=" +
+                         kKey,
+                     "action=download&url=bo@y.net(k1)&key=" + kKey, "action=download&url=last(k)&key=" + kKey}));
+}
+
+// A "DOWNLOAD:" answering a "SYNC:" request is fetched for the account it
+// answers, not for the last sign-in's.
+TEST(ReplyDownloads, ADownloadListIsFetchedForTheAccountItAnswers) {
+    SaveArea area;
+    Texts targets;
+    std::string remembered;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        Script(ktl_Script_sc_download, {Text("bo@y.net(k1)")});
+        Reply("SYNC:DOWNLOADal@y.net(k2),");
+        std::vector<HarnessRequest> posts;
+        for (const HarnessRequest& r : Requests("post"))
+            if (r.url.find("/php/sync.php?") != std::string::npos) posts.push_back(r);
+        ASSERT_EQ(posts.size(), 2u);
+        Answer(frames, posts[1], "DOWNLOAD:x.info,");
+        Answer(frames, posts[0], "DOWNLOAD:y.info,");
+        for (const HarnessRequest& r : Requests("get_file")) targets.push_back(r.target);
+        remembered = TextOf(tovarin::rt::Global("download_account_url"));
+    });
+    EXPECT_EQ(targets, (Texts{"downloads/al@y.net/x.info", "downloads/bo@y.net/y.info"}));
+    EXPECT_EQ(remembered, "bo@y.net(k1)");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace replytest;
+
+std::string Stamp(long long stamp, const std::string& main) {
+    return "{\"sync_time\":[" + std::to_string(stamp) + "],\"main\":[" + main + "]}";
+}
+
+// The login screen's two files per saved account: a newer copy replaces
+// the file and refreshes the circle's name or picture; an older one is
+// dropped and the local copy marked for upload; an equal one is dropped.
+TEST(ReplyLoginDownloads, SavedAccountsTakeNewerCopiesOnly) {
+    struct Case {
+        const char* what;
+        long long local, served;
+        bool replaced, outdated;
+    };
+    for (const Case c : {Case{"newer", 100, 200, true, false}, Case{"older", 300, 200, false, true},
+                         Case{"equal", 200, 200, false, false}}) {
+        SCOPED_TRACE(c.what);
+        SaveArea area;
+        const std::string a = "kim@school.org/";
+        area.Write(a + "account.info", Stamp(c.local, "1,\"Kim\",\"\",\"kim@school.org\",\"x\",\"1\""));
+        area.Write(a + "account_temp.info",
+                   Stamp(c.served, "1,\"Kim QwErTy[AND] Co\",\"\",\"kim@school.org\",\"x\",\"1\""));
+        area.Write(a + "profile.img", Stamp(c.local, "\"AAAA\""));
+        // 100 x 100 pixels of 4 bytes, as base64.
+        area.Write(a + "profile_temp.img", Stamp(c.served, "\"" + std::string(53336, 'A') + "\""));
+        std::string shown, listed;
+        bool picture = false;
+        Texts outdated;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            const LoginScreen s = SetUpLogin("", "");
+            tovarin::rt::SetGlobal(
+                "accounts",
+                tovarin::rt::Array({tovarin::rt::Array({ZVRValue::Bool(true), Text("Kim"), ZVRValue::Bool(false),
+                                                        Text("kim@school.org"), Text("x"), ZVRValue::Bool(true)})}));
+            tovarin::rt::SetInstanceVariable(s.login, "list",
+                                             tovarin::rt::Array({tovarin::rt::Array({Num(-1), Text("Kim")})}));
+            tovarin::rt::Call(g_Func_ds_list_add, {Field("list_of_downloads_login"), Num(5)});
+            tovarin::rt::Call(g_Func_ds_list_add, {Field("list_of_downloads_login"), Num(6)});
+            Deliver({5, 0, area.Path(a + "account_temp.info")});
+            Deliver({6, 0, area.Path(a + "profile_temp.img")});
+            shown = TextOf(tovarin::rt::Element(tovarin::rt::Element(tovarin::rt::Global("accounts"), 0), 1));
+            const ZVRValue row = tovarin::rt::Element(tovarin::rt::InstanceVariable(s.login, "list"), 0);
+            listed = TextOf(tovarin::rt::Element(row, 1));
+            picture = tovarin::rt::Number(tovarin::rt::Element(row, 0), -1) >= 0 &&
+                      tovarin::rt::Truthy(tovarin::rt::Call(g_Func_sprite_exists, {tovarin::rt::Element(row, 0)}));
+            outdated = ListTexts(tovarin::rt::Global("files_outdated_on_server"));
+        });
+        EXPECT_FALSE(area.Has(a + "account_temp.info"));
+        EXPECT_FALSE(area.Has(a + "profile_temp.img"));
+        EXPECT_EQ(shown, c.replaced ? "Kim & Co" : "Kim");
+        EXPECT_EQ(listed, c.replaced ? "Kim & Co" : "Kim");
+        EXPECT_EQ(picture, c.replaced);
+        EXPECT_EQ(area.Read(a + "account.info").find("Co") != std::string::npos, c.replaced);
+        EXPECT_EQ(outdated, c.outdated ? (Texts{a + "account.info", a + "profile.img"}) : Texts{});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace replytest;
+
+// A student whose deletion is waiting for its answer gets no new record
+// and no files from a students' list that still names it.
+TEST(ReplyStudentFiles, AStudentBeingDeletedIsLeftToTheDeletionsAnswer) {
+    SaveArea area;
+    Texts usernames, targets;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        const ZVRValue leaving = Create(kObjectStudent);
+        tovarin::rt::SetInstanceVariable(leaving, "username", Text("t@q.org#lu"));
+        tovarin::pickers::TrackStudentDeletion(Num(555), tovarin::rt::InstanceOf(leaving),
+                                               tovarin::rt::Array({Text("lu"), Num(0), leaving}), 0);
+        tovarin::rt::Call(g_Func_instance_destroy, {leaving});
+        Reply("DOWNLOAD_STUDENT_FILES:t@q.org#lu(c1):a.info,t@q.org#mo(c2):b.info,");
+        tovarin::rt::ForEachInstance(kObjectStudent, [&](const ZVRValue& s) {
+            usernames.push_back(TextOf(tovarin::rt::InstanceVariable(s, "username")));
+        });
+        for (const HarnessRequest& r : Requests("get_file")) targets.push_back(r.target);
+    });
+    EXPECT_EQ(usernames, Texts{"t@q.org#mo"});
+    EXPECT_EQ(targets, Texts{"downloads/t@q.org#mo/b.info"});
+    EXPECT_TRUE(area.Has("t@q.org#mo/noaccess.txt"));
+    EXPECT_FALSE(area.Has("t@q.org#lu/noaccess.txt"));
+}
+
+}  // namespace

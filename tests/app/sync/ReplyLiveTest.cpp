@@ -1,0 +1,249 @@
+// The reply event against the real web service (tovarin-server on
+// 127.0.0.1, a port of its own): a sign-in that downloads the account's
+// files and loads the account once, a teacher-made student's first sign-in
+// that leads to the wizard, and a teacher's download of the students' files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/core/Scripts.h"
+#include "app/storage/TextCipher.h"
+#include "app/sync/SyncStamp.h"
+#include "runtime/platform/services/ZuvoFunctions.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/pickers/LiveService.h"
+#include "tests/app/sync/ReplyTestSupport.h"
+#include "tests/server/ServerProcess.h"
+
+namespace {
+
+using namespace replytest;
+using apptest::BuiltinSpy;
+using apptest::Script;
+using tovarin::testing::ServerProcess;
+
+constexpr const char* kLiveRun = R"({"http": "live"})";
+constexpr int kRoomStudentWizard = 14, kRoomLoginScreen = 11;
+
+class Reachable {
+public:
+    Reachable() {
+        Zuvo_SetNetworkReachable(+[] { return true; });
+    }
+    ~Reachable() { Zuvo_SetNetworkReachable(nullptr); }
+    Reachable(const Reachable&) = delete;
+    Reachable& operator=(const Reachable&) = delete;
+};
+
+bool WaitUntil(const HarnessFrames& frames, const std::function<bool()>& done) {
+    for (int i = 0; i < 400; ++i) {
+        if (done()) return true;
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+void Upload(ServerProcess& server, const std::string& address, const std::string& file, const std::string& text) {
+    ASSERT_EQ(server.postFields(
+                  "/php/sync.php?",
+                  {{"action", "upload"}, {"url", address + "/" + file}, {"text", tovarin::sync::SafeForServer(text)}}),
+              "UPLOADED:" + file);
+}
+
+std::string AccountInfo(const std::string& name, const std::string& password, const std::string& shown) {
+    return "{\"sync_time\":[202600000100],\"main\":[1,\"" + shown + "\",\"\",\"" + name + "\",\"" +
+           tovarin::sync::SafeForServer(tovarin::storage::encipher(password)) + "\",\"1\"]}";
+}
+
+double Room() { return tovarin::rt::Number(tovarin::rt::BuiltinVariable("room"), -1); }
+double Holders() {
+    return tovarin::rt::Number(tovarin::rt::Call(g_Func_instance_number, {Num(kObjectPersistentEvents)}));
+}
+std::string Row0(int field) {
+    return TextOf(tovarin::rt::Element(tovarin::rt::Element(tovarin::rt::Global("accounts"), 0), field));
+}
+bool BatchOver() {
+    return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_list_size, {Field("list_of_downloads")}), -1) == 0;
+}
+
+TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
+    ServerProcess server;
+    const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
+    ASSERT_EQ(server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
+              "USER CREATED");
+    const std::string course = "{\"sync_time\":[202600000200],\"main\":[\"Math & more\"]}";
+    const std::string tags = "{\"sync_time\":[202600000300],\n\"tags\":[]}\n";
+    Upload(server, address, "account.info", AccountInfo(name, password, "Kim"));
+    Upload(server, address, "math.course", course);
+    Upload(server, address, "tags.info", tags);
+    pickertest::LiveArea area(server);
+    std::string row;
+    double alarm = -2, holders = -1, room = -1, holdersLater = -1, fullyLater = -1;
+    Texts index;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        SetUpLogin("Kim@School.org", password);
+        tovarin::rt::SetAlarm(Controller(), 1, 30000);
+        tovarin::sync::PostSignIn(Controller(), "Kim@School.org", password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        row = Row0(3) + "(" + Row0(4) + ")";
+        alarm = tovarin::rt::Alarm(Controller(), 1);
+        holders = Holders();
+        index = ArrayTexts(tovarin::rt::Global("list_of_files"));
+        WaitUntil(frames, [] { return Room() != kRoomLoginScreen; });
+        room = Room();
+        // A later batch only resets the counters.
+        Script(ktl_Script_sc_download, {Text(address)});
+        WaitUntil(frames, [] { return Number("downloaded_fully") > 0; });
+        WaitUntil(frames, [] { return BatchOver() && Number("downloaded_fully") == 0; });
+        holdersLater = Holders();
+        fullyLater = Number("downloaded_fully");
+    });
+    EXPECT_EQ(row, "kim@school.org(pw2026)");
+    EXPECT_EQ(alarm, 0);
+    EXPECT_EQ(holders, 1);
+    EXPECT_EQ(area.Read(name + "/math.course"), course);
+    EXPECT_EQ(area.Read(name + "/tags.info"), tags);
+    EXPECT_EQ(area.Read(name + "/account.info"), AccountInfo(name, password, "Kim"));
+    for (const char* file : {"account.info", "math.course", "tags.info"})
+        EXPECT_NE(std::find(index.begin(), index.end(), name + "/" + file), index.end()) << file;
+    EXPECT_FALSE(area.Has("downloads/" + name + "/math.course"));
+    EXPECT_TRUE(room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard) << room;
+    EXPECT_EQ(holdersLater, 1);
+    EXPECT_EQ(fullyLater, 0);
+}
+
+std::string CreateStudent(ServerProcess& server, const std::string& teacher, const std::string& teacherPassword,
+                          const std::string& student, const std::string& welcome) {
+    const std::string reply =
+        server.postFields("/php/students.php?", {{"action", "create_student"},
+                                                 {"account", teacher + "(" + teacherPassword + ")"},
+                                                 {"teacher", teacher},
+                                                 {"email", student},
+                                                 {"welcome", tovarin::sync::SafeForServer(welcome)}});
+    const std::string done = "CREATE_STUDENT:DONE" + student + "|";
+    EXPECT_EQ(reply.substr(0, done.size()), done) << reply;
+    return reply.size() > done.size() ? reply.substr(done.size()) : "";
+}
+
+TEST(ReplyLive, ATeacherMadeStudentSignsInToTheWizard) {
+    ServerProcess server;
+    const std::string teacher = "teach@school.org", teacherPassword = "tpw2026", student = "stu@school.org";
+    server.makeTeacher(teacher, teacherPassword);
+    const std::string password = CreateStudent(server, teacher, teacherPassword, student, "Read p. 4 & 5, then 1+1=2");
+    ASSERT_FALSE(password.empty());
+    pickertest::LiveArea area(server);
+    bool wizard = false;
+    std::string text;
+    double room = -1;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        SetUpLogin(student, password);
+        tovarin::rt::SetAlarm(Controller(), 1, 30000);
+        tovarin::sync::PostSignIn(Controller(), student, password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return Row0(3) == "stu@school.org"; }));
+        wizard = tovarin::rt::Truthy(tovarin::rt::Global("student_wizard"));
+        text = TextOf(tovarin::rt::Global("student_wizard_text"));
+        WaitUntil(frames, [] { return Room() == kRoomStudentWizard; });
+        room = Room();
+    });
+    EXPECT_TRUE(wizard);
+    EXPECT_EQ(text, "Read p. 4 & 5, then 1+1=2");
+    EXPECT_EQ(room, kRoomStudentWizard);
+}
+
+TEST(ReplyLive, ATeachersDashboardFetchesTheStudentsFiles) {
+    ServerProcess server;
+    const std::string teacher = "teach@school.org", teacherPassword = "tpw2026";
+    const std::string lu = teacher + "#lu", mo = teacher + "#mo";
+    server.makeTeacher(teacher, teacherPassword);
+    const std::string luPassword = CreateStudent(server, teacher, teacherPassword, lu, "");
+    CreateStudent(server, teacher, teacherPassword, mo, "");
+    const std::string course = "{\"sync_time\":[202600000200],\"main\":[\"Lu's course\"]}";
+    Upload(server, lu + "(" + luPassword + ")", "math.course", course);
+    pickertest::LiveArea area(server);
+    Reachable online;
+    Texts headers, urls, userEvents, usernames, names, replies;
+    Texts passwords;
+    std::string body;
+    bool refresh = true;
+    double fully = -1, max = -1;
+    size_t recordsAgain = 0;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        pickertest::ReplyRecorder recorder;
+        BuiltinSpy gets("http_get_file", true);
+        BuiltinSpy events("event_user", true);
+        BuiltinSpy posts("http_post_string", true);
+        tovarin::rt::SetGlobal(
+            "accounts",
+            tovarin::rt::Array({tovarin::rt::Array({ZVRValue::Bool(true), Text("T"), ZVRValue::Bool(false),
+                                                    Text(teacher), Text(teacherPassword), ZVRValue::Bool(true)})}));
+        tovarin::rt::Call(g_Func_room_goto, {Num(kRoomDashboard)});
+        frames(1);
+        tovarin::rt::SetInstanceVariable(First(21), "refresh", ZVRValue::Bool(true));
+        const std::string reply = recorder.WaitFor(frames, "DOWNLOAD_STUDENT_FILES:");
+        replies.push_back(reply);
+        WaitUntil(frames, [] { return BatchOver(); });
+        for (const std::string& call : posts.Calls())
+            if (call.find("/php/students.php?") != std::string::npos) body = call.substr(call.find(",") + 1);
+        urls = gets.Calls();
+        userEvents = events.Calls();
+        tovarin::rt::ForEachInstance(kObjectStudent, [&](const ZVRValue& s) {
+            usernames.push_back(TextOf(tovarin::rt::InstanceVariable(s, "username")));
+            names.push_back(TextOf(tovarin::rt::InstanceVariable(s, "name")));
+            passwords.push_back(TextOf(tovarin::rt::InstanceVariable(s, "password")));
+        });
+        refresh = tovarin::rt::Truthy(tovarin::rt::InstanceVariable(First(21), "refresh"));
+        fully = Number("downloaded_fully");
+        max = Number("max_downloads");
+        // The same reply again makes no second record.
+        tovarin::rt::RunScript(ktl_Script_sc_download_dashboard, Controller());
+        const auto seen = [&] {
+            return std::count_if(recorder.Seen().begin(), recorder.Seen().end(),
+                                 [](const std::string& t) { return t.rfind("DOWNLOAD_STUDENT_FILES:", 0) == 0; });
+        };
+        WaitUntil(frames, [&] { return seen() >= 2; });
+        for (auto t = recorder.Seen().rbegin(); t != recorder.Seen().rend(); ++t)
+            if (t->rfind("DOWNLOAD_STUDENT_FILES:", 0) == 0 && seen() >= 2) {
+                replies.push_back(*t);
+                break;
+            }
+        WaitUntil(frames, [] { return BatchOver(); });
+        int n = 0;
+        tovarin::rt::ForEachInstance(kObjectStudent, [&](const ZVRValue&) { ++n; });
+        recordsAgain = size_t(n);
+    });
+    EXPECT_EQ(body, "action=download_student_files&account=" + teacher + "(" + teacherPassword +
+                        ")&key=" + tovarin::testing::accessKey());
+    ASSERT_EQ(replies.size(), 2u);
+    ASSERT_EQ(replies[0], replies[1]);
+    // The credentials the service gave the teacher for each student.
+    const std::string& r = replies[0];
+    const auto credential = [&](const std::string& who) {
+        const size_t at = r.find(who + "(");
+        if (at == std::string::npos) return std::string("<none>");
+        const size_t open = at + who.size() + 1;
+        return r.substr(open, r.find(')', open) - open);
+    };
+    std::vector<std::pair<std::string, std::string>> records;
+    for (size_t i = 0; i < usernames.size(); ++i) records.emplace_back(usernames[i], passwords[i]);
+    std::sort(records.begin(), records.end());
+    EXPECT_EQ(records, (std::vector<std::pair<std::string, std::string>>{{lu, credential(lu)}, {mo, credential(mo)}}));
+    EXPECT_EQ(names, (Texts{"", ""}));
+    EXPECT_TRUE(area.Has(lu + "/noaccess.txt"));
+    EXPECT_FALSE(area.Has(mo + "/noaccess.txt"));
+    EXPECT_EQ(area.Read(lu + "/math.course"), course);
+    ASSERT_FALSE(urls.empty());
+    for (const std::string& url : urls)
+        EXPECT_NE(url.find("/php/hidden/accounts/teach@school.org%23lu("), std::string::npos) << url;
+    EXPECT_NE(std::find(userEvents.begin(), userEvents.end(), "1"), userEvents.end());  // the sidebar's rebuild
+    EXPECT_FALSE(refresh);
+    EXPECT_EQ(fully, 0);
+    EXPECT_EQ(max, 0);
+    EXPECT_EQ(recordsAgain, 2u);
+}
+
+}  // namespace
