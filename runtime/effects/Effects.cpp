@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
@@ -20,11 +21,13 @@
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/graphics/Shader.h"
+#include "runtime/graphics/Surfaces.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerDraw.h"
 #include "runtime/sprites/SpriteTable.h"
@@ -391,24 +394,6 @@ void FINALIZE_Effects() { g_EffectsManager.Clear(); }
 
 // ---- hosts and instances ----------------------------------------------------------
 
-CFilterHost::CFilterHost(int32_t shader, const EffectInfo* info)
-    : ZVObjectBase(0, KIND_UNSET), m_shader(shader), m_pInfo(info) {
-    m_kind = OBJECT_KIND_FILTERHOST;
-    m_flags |= ZVOBJ_EXTENSIBLE;
-    m_className = "FilterHost";
-    GCRegisterNewObject(this);
-}
-
-void CFilterHost::Free(bool) {
-    FreeVars(this, false, nullptr);
-    delete this;
-}
-
-void CFilterHost::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
-
 EffectInstance::EffectInstance(ZVObjectBase* host, const EffectInfo* info)
     : ZVObjectBase(0, KIND_UNSET), m_pHost(host), m_pInfo(info) {
     m_kind = OBJECT_KIND_EFFECTINSTANCE;
@@ -703,6 +688,7 @@ void EffectsManager::Clean() {
     ClearEffectsFromRooms();
     if (m_pDummyInstance) RemoveGlobalObject(m_pDummyInstance);
     m_pDummyInstance = nullptr;
+    FreeTempSurfaces();
     m_initialised = false;
 }
 
@@ -721,6 +707,7 @@ void EffectsManager::StepEffectsForRoom(CRoom* room) {
         fx->m_lastStepFrame = m_frame;
         CallObjectFunc(fx->m_pHost, "step", 0, nullptr);
     }
+    CleanupOldTempSurfaces();
     ++m_frame;
 }
 
@@ -733,4 +720,97 @@ void EffectsManager::ExecuteEffectEventsForRoom(const char* event, CRoom* room, 
         if (!l || (onlyVisible && !l->m_visible)) continue;
         if (ZVObjectBase* host = GetEffectFromRValue(&l->m_effect)) CallObjectFunc(host, event, 0, nullptr);
     }
+}
+
+// ---- temporary surfaces -----------------------------------------------------------
+
+namespace {
+constexpr int kTempSurfaceFormat = 6;  // rgba8unorm
+}
+
+int32_t EffectsManager::AcquireTempSurface(int32_t width, int32_t height) {
+    for (const std::unique_ptr<TempSurface>& t : m_tempSurfaces) {
+        if (t && !t->inUse && t->width == width && t->height == height && GR_Surface_Exists(t->surface)) {
+            t->inUse = true;
+            return t->surface;
+        }
+    }
+    const int32_t surface = GR_Surface_Create(width, height, -1, kTempSurfaceFormat);
+    m_tempSurfaces.push_back(std::make_unique<TempSurface>(TempSurface{width, height, surface, -1, true}));
+    return surface;
+}
+
+void EffectsManager::ReleaseTempSurface(int32_t surface) {
+    for (const std::unique_ptr<TempSurface>& t : m_tempSurfaces) {
+        if (!t || t->surface != surface) continue;
+        if (t->inUse) {
+            t->inUse = false;
+            t->releaseFrame = m_frame;
+        } else {
+            dbg_csol.Output("Trying to release temp surface %s which isn't in use\n", std::to_string(surface).c_str());
+        }
+    }
+}
+
+int32_t EffectsManager::CleanupOldTempSurfaces() {
+    size_t i = 0;
+    while (i < m_tempSurfaces.size()) {
+        std::unique_ptr<TempSurface>& t = m_tempSurfaces[i];
+        const bool keep = t && (t->inUse || m_frame - t->releaseFrame <= 1) && GR_Surface_Exists(t->surface);
+        if (keep) {
+            ++i;
+            continue;
+        }
+        if (t && GR_Surface_Exists(t->surface)) GR_Surface_Free(t->surface, false);
+        // The last record takes the slot, which is looked at again.
+        t = std::move(m_tempSurfaces.back());
+        m_tempSurfaces.pop_back();
+    }
+    return int32_t(m_tempSurfaces.size());
+}
+
+void EffectsManager::FreeTempSurfaces() {
+    for (const std::unique_ptr<TempSurface>& t : m_tempSurfaces)
+        if (t && GR_Surface_Exists(t->surface)) GR_Surface_Free(t->surface, false);
+    m_tempSurfaces.clear();
+}
+
+// ---- struct members ---------------------------------------------------------------
+
+RValue* GetObjectVar(ZVObjectBase* obj, const char* name, bool* found) {
+    const bool has = obj && name && obj->HasValue(name);
+    if (found) *found = has;
+    return has ? obj->FindValue(name) : nullptr;
+}
+
+void GetObjectVar(RValue* result, ZVObjectBase* obj, const char* name) {
+    if (!result) return;
+    RValue* member = GetObjectVar(obj, name, nullptr);
+    RValue copy{};
+    if (member)
+        COPY_RValue(&copy, member);
+    else
+        copy.kind = KIND_UNDEFINED;
+    FREE_RValue(result);
+    *result = copy;
+}
+
+const char* GetObjectString(ZVObjectBase* obj, const char* name, const char* defaultValue, bool* found) {
+    RValue* member = GetObjectVar(obj, name, found);
+    return member ? ZVGetString(member, 0) : defaultValue;
+}
+
+int32_t GetObjectInt(ZVObjectBase* obj, const char* name, int32_t defaultValue, bool* found) {
+    RValue* member = GetObjectVar(obj, name, found);
+    return member ? ZVGetInt32(member, 0) : defaultValue;
+}
+
+float GetObjectFloat(ZVObjectBase* obj, const char* name, float defaultValue, bool* found) {
+    RValue* member = GetObjectVar(obj, name, found);
+    return member ? ZVGetFloat(member, 0) : defaultValue;
+}
+
+RefDynamicArrayOfRValue* GetObjectArray(ZVObjectBase* obj, const char* name, bool* found) {
+    RValue* member = GetObjectVar(obj, name, found);
+    return member && KIND_OF(member) == KIND_ARRAY ? member->pRefArray : nullptr;
 }

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/effects/FilterHost.h"
 
 struct GCContext;
 struct RValue;
+struct RefDynamicArrayOfRValue;
 
 enum : int32_t {
     FX_PARAM_NONE = 0,
@@ -62,16 +64,6 @@ struct EffectInfo {
     // Fills a new definition from its JSON text; raises "JSON parse error"
     // for text that does not parse.
     void SetupFromJson(const char* text);
-};
-
-// The host of a filter: its members are the parameters; the shader draws.
-class CFilterHost : public ZVObjectBase {
-public:
-    CFilterHost(int32_t shader, const EffectInfo* info);
-    void Free(bool flag) override;
-    void ThreadFree(bool flag, GCContext* context) override;
-    int32_t m_shader;
-    const EffectInfo* m_pInfo;
 };
 
 class EffectInstance : public ZVObjectBase {
@@ -142,6 +134,26 @@ public:
     // Runs the named method of the effect of every effect layer of the room.
     void ExecuteEffectEventsForRoom(const char* event, CRoom* room, bool onlyVisible);
 
+    // The pool of temporary surfaces filters draw through. Acquire gives the
+    // first free surface of that size that still exists (else a new one) and
+    // marks it in use; release marks it free as of this frame; the clean-up
+    // (once per step) frees a surface nobody took since the frame after its
+    // release, and returns the records left.
+    int32_t AcquireTempSurface(int32_t width, int32_t height);
+    void ReleaseTempSurface(int32_t surface);
+    int32_t CleanupOldTempSurfaces();
+    // Frees every temporary surface and its record (game end).
+    void FreeTempSurfaces();
+
+    struct TempSurface {
+        int32_t width;
+        int32_t height;
+        int32_t surface;
+        int32_t releaseFrame;  // the frame of the latest release, -1 before it
+        bool inUse;
+    };
+    std::vector<std::unique_ptr<TempSurface>> m_tempSurfaces;
+
     CInstance* m_pDummyInstance = nullptr;
     int32_t m_frame = 0;
     bool m_initialised = false;
@@ -159,6 +171,18 @@ extern EffectsManager g_EffectsManager;
 // Calls the member `name` of the object when it holds a function, with the
 // object as self; false (nothing called) otherwise.
 bool CallObjectFunc(ZVObjectBase* obj, const char* name, int argc, RValue* args);
+
+// Struct member access. `found`, when given, tells whether the member exists.
+// The member, or null.
+RValue* GetObjectVar(ZVObjectBase* obj, const char* name, bool* found);
+// result becomes a copy of the member, or undefined when there is none.
+void GetObjectVar(RValue* result, ZVObjectBase* obj, const char* name);
+// The member read as text, number or integer; the default when it is absent.
+const char* GetObjectString(ZVObjectBase* obj, const char* name, const char* defaultValue, bool* found);
+int32_t GetObjectInt(ZVObjectBase* obj, const char* name, int32_t defaultValue, bool* found);
+float GetObjectFloat(ZVObjectBase* obj, const char* name, float defaultValue, bool* found);
+// The member's array record, or null when it is absent or holds no array.
+RefDynamicArrayOfRValue* GetObjectArray(ZVObjectBase* obj, const char* name, bool* found);
 
 // Connects the layer drawing to effects: the "layer_begin" and "layer_end"
 // methods around a layer's elements.
