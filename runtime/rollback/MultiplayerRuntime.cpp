@@ -3,6 +3,7 @@
 #include "runtime/rollback/MultiplayerRuntime.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/gc/GarbageCollector.h"
@@ -20,6 +21,9 @@
 #include "runtime/rollback/InstanceSerializing.h"
 #include "runtime/rollback/netplay/Session.h"
 #include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/sprites/SpriteAdd.h"
+#include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -356,6 +360,68 @@ void Multiplayer_Call_Started(ZVObjectBase* parameter) {
     multiplayerVars.eventId = 0;
     KeepEventParam(parameter);
     Perform_Event_All(EVENT_OTHER, kRollbackStartEvent);
+}
+
+// ---- players and service --------------------------------------------------------------
+
+std::string test_api_env = "api.test.kestova-play.net";
+std::string test_fe_env = "play.test.kestova-play.net";
+std::string stage_api_env = "api.stage.kestova-play.net";
+std::string stage_fe_env = "play.stage.kestova-play.net";
+std::string prod_api_env = "api.kestova-play.net";
+std::string prod_fe_env = "play.kestova-play.net";
+std::string api_env = prod_api_env;
+std::string frontend_env = prod_fe_env;
+
+std::string GetParameterByKey(const char* key) {
+    const size_t keyLength = std::strlen(key);
+    for (int i = 1; i < g_nArgC; ++i) {
+        const char* parameter = g_pArgV ? g_pArgV[i] : nullptr;
+        if (!parameter || std::strncmp(parameter, key, keyLength) != 0) continue;
+        const char* equals = std::strchr(parameter, '=');
+        if (equals) return equals + 1;
+    }
+    return {};
+}
+
+void set_player_info(uint32_t player, bool guest) {
+    PlayerInfo& info = multiplayerVars.playerInfos[int32_t(player)];
+    info.name = "player " + std::to_string(player);
+    info.avatarUrl.clear();
+    info.status = "JOINED";
+    info.guest = guest;
+    info.userId.clear();
+    const int sprite = Sprite_AddEmpty(nullptr);
+    if (sprite >= 0) Sprite_CreatePlaceholder(sprite);
+    info.avatarSprite = sprite;
+}
+
+ZVObjectBase* CreateInfoStruct(int player) {
+    const MultiplayerVars& vars = multiplayerVars;
+    ZVObjectBase* info = AllocateGenericObject();
+    if (player < 0 || player >= vars.numPlayers) {
+        ZVError("Info player_id %d is out of range.", player);
+        return info;
+    }
+    const auto it = vars.playerInfos.find(player);
+    if (it != vars.playerInfos.end()) {
+        info->Add("player_name", it->second.name.c_str(), 0);
+        info->Add("player_avatar_url", it->second.avatarUrl.c_str(), 0);
+        info->Add("player_avatar_sprite", int32_t(it->second.avatarSprite), 0);
+        info->Add("player_type", it->second.guest ? "Guest" : "User", 0);
+        info->Add("player_user_id", it->second.userId.c_str(), 0);
+        return info;
+    }
+    if (vars.numPlayers == 1 || vars.sessionMode == kModeSyncTest)
+        info->Add("player_name", ("local player " + std::to_string(player)).c_str(), 0);
+    else
+        ZVError("Failed to get user info for player_id %d.", player);
+    // Nothing is known of the player: empty texts and -1, as on its object.
+    info->Add("player_avatar_url", "", 0);
+    info->Add("player_avatar_sprite", int32_t(-1), 0);
+    info->Add("player_type", "", 0);
+    info->Add("player_user_id", "", 0);
+    return info;
 }
 
 void show_message_in_runner(const char*, ...) {}

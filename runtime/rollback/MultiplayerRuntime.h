@@ -125,6 +125,19 @@ ZVObjectBase* AllocateGenericObject();
 void Multiplayer_Call_Event(uint64_t id, ZVObjectBase* parameter);
 void Multiplayer_Call_Started(ZVObjectBase* parameter);
 // Hooks for a visible notice and status display: nothing is shown here.
+// The multiplayer service's hosts (configuration): the API and front-end
+// host of each environment, and the two in use (the production ones unless a
+// launch parameter names others).
+extern std::string test_api_env, test_fe_env, stage_api_env, stage_fe_env, prod_api_env, prod_fe_env;
+extern std::string api_env, frontend_env;
+// The value after the first '=' of the first launch parameter that begins
+// with the key and holds an '='; "" without one.
+std::string GetParameterByKey(const char* key);
+// Fills the player's info as a player set up on this machine.
+void set_player_info(uint32_t player, bool guest);
+// The script struct describing a player ("player_name" and the rest).
+ZVObjectBase* CreateInfoStruct(int player);
+
 void show_message_in_runner(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Multiplayer_UpdateStats();
 void report_status(const char* text);
