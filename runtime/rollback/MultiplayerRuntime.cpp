@@ -61,12 +61,17 @@ void KeepEventParam(ZVObjectBase* parameter) {
 }
 
 // Runs the phase with managed objects refused, the reason ending the refusal.
+// The guard comes down also when a script error leaves the phase.
 template <typename Phase>
 void Guarded(const char* reason, Phase phase) {
-    ++g_nManagedObjectGuard;
-    g_managedObjectGuardError = reason;
+    struct Guard {
+        explicit Guard(const char* why) {
+            ++g_nManagedObjectGuard;
+            g_managedObjectGuardError = why;
+        }
+        ~Guard() { --g_nManagedObjectGuard; }
+    } guard(reason);
     phase();
-    --g_nManagedObjectGuard;
 }
 
 // Sets a member of an instance, which may not take new variables by itself.
@@ -144,10 +149,27 @@ void Multiplayer_Step(DefaultSteps& steps) {
         return;
     }
     if (!multiplayer) return;
-    DefaultSteps* outer = g_steps;
-    g_steps = &steps;
-    RndState saved{};
-    OverrideRndState(saved, vars.gameRndState);
+    // The phases stay those of this frame, and the ordinary random state
+    // comes back, also when a script error leaves the step.
+    struct FrameScope {
+        DefaultSteps* outer;
+        RndState saved{};
+        bool gameRandom = false;
+        explicit FrameScope(DefaultSteps* s) : outer(g_steps) { g_steps = s; }
+        void Game() {
+            OverrideRndState(saved, multiplayerVars.gameRndState);
+            gameRandom = true;
+        }
+        void Ordinary() {
+            RestoreRndState(saved, multiplayerVars.gameRndState);
+            gameRandom = false;
+        }
+        ~FrameScope() {
+            if (gameRandom) Ordinary();
+            g_steps = outer;
+        }
+    } frame(&steps);
+    frame.Game();
     steps.Begin();
     if (multiplayer) multiplayer->idle();
     bool paused = false;
@@ -159,13 +181,12 @@ void Multiplayer_Step(DefaultSteps& steps) {
     }
     if (!paused) {
         Multiplayer_Step_Update();
-        RestoreRndState(saved, vars.gameRndState);
+        frame.Ordinary();
         Guarded(kGuardDraw, [&] { steps.Draw(); });
-        OverrideRndState(saved, vars.gameRndState);
+        frame.Game();
     }
     steps.End();
-    RestoreRndState(saved, vars.gameRndState);
-    g_steps = outer;
+    frame.Ordinary();
 }
 
 void Multiplayer_Step_Update() {
