@@ -2,7 +2,9 @@
 // bytes per instance), the session's checksum over it, and loading it back
 // over the same instances, for 100 and 1,000 instances with 10 and 50
 // variables each (one of them an array of four numbers and one a struct of
-// two members).
+// two members). Also a whole rollback of 8 frames through the engine's
+// session listener (one load, then 8 x (update + save)) and compressing and
+// decompressing such a state.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -15,6 +17,7 @@
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/rollback/EngineListener.h"
 #include "runtime/rollback/ManagedInstances.h"
 #include "runtime/rollback/netplay/Sync.h"
 #include "runtime/world/Instance.h"
@@ -149,5 +152,60 @@ BENCHMARK(LoadState)
     ->Args({1000, 10})
     ->Args({1000, 50})
     ->Unit(benchmark::kMicrosecond);
+
+// The update of one simulated frame: every managed instance moves.
+void MoveAll() {
+    for (CInstance* i = Run_Room->m_pFirstActive; i; i = i->m_pNextActive) i->i_x += 1;
+}
+
+constexpr int kRollbackFrames = 8;
+
+void FullRollback(benchmark::State& state) {
+    MakeRoom(int(state.range(0)), int(state.range(1)));
+    Rollback::SessionListener* listener = Rollback::multiplayerGetSessionListener();
+    unsigned char *saved = nullptr, *ids = nullptr;
+    int savedSize = 0, idsSize = 0;
+    listener->save_game_state(saved, savedSize, ids, idsSize);
+    for (auto _ : state) {
+        if (!listener->load_game_state(saved, savedSize, ids, idsSize)) state.SkipWithError("the state did not load");
+        for (int f = 0; f < kRollbackFrames; ++f) {
+            MoveAll();
+            unsigned char *frame = nullptr, *frameIds = nullptr;
+            int frameSize = 0, frameIdsSize = 0;
+            listener->save_game_state(frame, frameSize, frameIds, frameIdsSize);
+            listener->free_buffer(frame);
+            listener->free_buffer(frameIds);
+        }
+    }
+    state.counters["state_bytes"] = savedSize;
+    listener->free_buffer(saved);
+    listener->free_buffer(ids);
+    FreeRoom();
+}
+BENCHMARK(FullRollback)->Args({1000, 10})->Unit(benchmark::kMillisecond);
+
+void CompressAndDecompressState(benchmark::State& state) {
+    MakeRoom(int(state.range(0)), int(state.range(1)));
+    Rollback::SessionListener* listener = Rollback::multiplayerGetSessionListener();
+    unsigned char *saved = nullptr, *ids = nullptr;
+    int savedSize = 0, idsSize = 0;
+    listener->save_game_state(saved, savedSize, ids, idsSize);
+    unsigned packedSize = 0;
+    for (auto _ : state) {
+        unsigned char *packed = nullptr, *unpacked = nullptr;
+        unsigned unpackedSize = 0;
+        listener->compress_game_state(saved, unsigned(savedSize), packed, packedSize);
+        listener->decompress_game_state(packed, packedSize, unpacked, unpackedSize);
+        if (unpackedSize != unsigned(savedSize)) state.SkipWithError("the state did not come back");
+        listener->free_buffer(packed);
+        listener->free_buffer(unpacked);
+    }
+    state.counters["state_bytes"] = savedSize;
+    state.counters["packed_bytes"] = packedSize;
+    listener->free_buffer(saved);
+    listener->free_buffer(ids);
+    FreeRoom();
+}
+BENCHMARK(CompressAndDecompressState)->Args({1000, 10})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -263,5 +263,6 @@ void Buffer_JobHold(IBuffer* buffer);
 void Buffer_JobRelease(IBuffer* buffer);
 // The largest output Decompress produces (1 GiB unless set; tests lower it).
 void Buffer_SetDecompressLimit(int64_t bytes);
+int64_t Buffer_GetDecompressLimit();
 // WriteArray(u8) on a slot, or -1 after "Illegal Buffer Index %d".
 int Buffer_Write_Array(int slot, const uint8_t* bytes, int count);

@@ -64,6 +64,7 @@ bool Buffer_SurfaceExists(int surface) { return g_surfaceHooks.exists && g_surfa
 int Buffer_BytesPerPixel(int format) { return TextureFormatBytes(format); }
 
 void Buffer_SetDecompressLimit(int64_t bytes) { g_decompressLimit = bytes; }
+int64_t Buffer_GetDecompressLimit() { return g_decompressLimit; }
 
 // ---- ranges ---------------------------------------------------------------------------
 

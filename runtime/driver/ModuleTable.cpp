@@ -30,6 +30,7 @@
 #include "runtime/builtins/platform/NetworkFunctions.h"
 #include "runtime/builtins/platform/PlatformFunctions.h"
 #include "runtime/builtins/platform/WallpaperFunctions.h"
+#include "runtime/builtins/rollback/RollbackFunctions.h"
 #include "runtime/builtins/sprites/SpriteFunctions.h"
 #include "runtime/builtins/sprites/SpriteInfoHooks.h"
 #include "runtime/builtins/values/MathFunctions.h"
@@ -289,7 +290,7 @@ const KestovaModule kModules[] = {
     {.name = "ShaderFunctions", .functions = InitShaderFunctions, .moreFunctions = InitVertexFormats},
     {.name = "ZuvoFunctions", .functions = InitZuvoFunctions, .moreFunctions = InitMetroFunctions},
     {.name = "LayerFunctions", .link = LayerFunctions_Link, .functions = InitLayerFunctions},
-    {.name = "MultiplayerFunctions"},
+    {.name = "MultiplayerFunctions", .functions = Rollback::InitMultiplayerFunctions},
     // The rows of the built-in variable table.
     {.name = module::kBuiltinVariables,
      .instanceVariables = InitInstanceBuiltinVariables,

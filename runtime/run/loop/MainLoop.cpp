@@ -187,6 +187,7 @@ bool DefaultSteps::CheckRoomChange() { return DoAStep_CheckRoomChange(); }
 
 DefaultSteps& GetDefaultSteps() { return defaultSteps; }
 void SetStepFunction(StepFunction fn) { stepFunctionPtr = fn; }
+StepFunction GetStepFunction() { return stepFunctionPtr; }
 
 // The start of the step sends every render state again.
 void DoAStep_Begin() { g_States.Force(); }

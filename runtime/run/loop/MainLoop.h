@@ -116,6 +116,8 @@ public:
 using StepFunction = void (*)(DefaultSteps&);
 DefaultSteps& GetDefaultSteps();
 void SetStepFunction(StepFunction fn);
+// The installed replacement step, or null for the ordinary one.
+StepFunction GetStepFunction();
 
 int MainLoop_Process();
 void DoAStep();

@@ -2,8 +2,13 @@
 // confirmed frames, the event being delivered, the game state and service.
 #include "runtime/run/startup/RollbackVariables.h"
 
+#include <string>
+
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/rollback/MultiplayerRuntime.h"
+#include "runtime/rollback/netplay/Session.h"
 #include "runtime/run/loop/MainLoop.h"
 
 using namespace builtin;
@@ -11,31 +16,36 @@ using namespace builtin;
 namespace {
 
 bool GV_rollback_current_frame(CInstance*, int, RValue* v) {
-    SetInt64(v, GetCurrentRollbackFrame());
+    SetInt64(v, Rollback::multiplayerVars.currentFrame);
     return true;
 }
 bool GV_rollback_confirmed_frame(CInstance*, int, RValue* v) {
-    SetInt64(v, GetInRollbackMultiplayer() ? GetConfirmedRollbackFrame() : -1);
+    SetInt64(v, Rollback::multiplayer ? int64_t(Rollback::multiplayer->get_last_confirmed_frame()) : -1);
     return true;
 }
-// No rollback event is delivered outside a session.
+// The event being delivered (left as it was after its dispatch).
 bool GV_rollback_event_id(CInstance*, int, RValue* v) {
-    SetInt64(v, -1);
+    SetInt64(v, Rollback::multiplayerVars.eventId);
     return true;
 }
 bool GV_rollback_event_param(CInstance*, int, RValue* v) {
-    SetUndefined(v);
+    ZVObjectBase* parameter = Rollback::multiplayerVars.eventParam;
+    FREE_RValue(v);
+    v->flags = 0;
+    v->pObj = parameter;
+    v->kind = parameter ? KIND_STRUCT : KIND_NULL;
     return true;
 }
 bool GV_rollback_game_running(CInstance*, int, RValue* v) {
     FREE_RValue(v);
     v->kind = KIND_BOOL;
     v->flags = 0;
-    v->val = GetInRollbackMultiplayer() ? 1 : 0;
+    v->val = Rollback::multiplayerVars.gameRunning ? 1 : 0;
     return true;
 }
 bool GV_rollback_api_server(CInstance*, int, RValue* v) {
-    SetString(v, "");
+    const std::string fromLaunch = Rollback::GetParameterByKey("api_env");
+    SetString(v, ("https://" + (fromLaunch.empty() ? Rollback::api_env : fromLaunch)).c_str());
     return true;
 }
 

@@ -1,0 +1,161 @@
+// The difference report of two saved game states: what it prints for equal
+// states, which value differences it reports and how it shows a structure
+// shared on one side only.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/rollback/DumpDiff.h"
+#include "runtime/rollback/GameState.h"
+#include "runtime/world/Instance.h"
+#include "tests/runtime/rollback/RollbackFixture.h"
+
+using namespace rollback_test;
+
+namespace {
+
+class Diff : public RollbackTest {
+protected:
+    // A whole state of the room at the frame.
+    std::vector<uint8_t> State(int64_t frame = 7) {
+        IBuffer buffer(256, 1, 1);
+        uint8_t* ids = nullptr;
+        int idsSize = 0, count = 0;
+        RndState random{};
+        EXPECT_TRUE(Rollback::SaveGameState(&buffer, {frame, 0}, random, &ids, &idsSize, &count));
+        delete[] ids;
+        return {buffer.Data(), buffer.Data() + buffer.Position()};
+    }
+    std::vector<std::string> Report(const std::vector<uint8_t>& base, const std::vector<uint8_t>& rollback) {
+        Console().clear();
+        Rollback::DumpDiff().Show(base.data(), int(base.size()), rollback.data(), int(rollback.size()));
+        return Console();
+    }
+    static int CountContaining(const std::vector<std::string>& lines, const std::string& part) {
+        int n = 0;
+        for (const auto& l : lines) n += l.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(Diff, IdenticalStatesPrintOnlyTheFrameOfTheReport) {
+    CInstance* a = Make(kManaged, 3, 4);
+    SetVar(a, "hp", Number(5));
+    SetVar(a, "list", ArrayOf({1, 2, 3}));
+    const auto state = State();
+    const std::vector<std::string> expected = {"============= Diff =============\n",
+                                               "Diff at byte position " + std::to_string(state.size()) + "\n",
+                                               "=========== End Diff ===========\n"};
+    EXPECT_EQ(Report(state, state), expected);
+}
+
+TEST_F(Diff, ValueDifferencesAreReportedAtSinglePrecision) {
+    struct Case {
+        double base, rollback;
+        bool reported;
+    };
+    const Case cases[] = {
+        {1.0, 1.0, false},
+        {1.0, 1.0 + std::ldexp(1.0, -40), false},  // beyond single precision
+        {1.0, 2.0, true},
+        {std::nan(""), std::nan(""), true},  // NaN never equals itself
+    };
+    CInstance* a = Make(kManaged);
+    for (const Case& c : cases) {
+        SetVar(a, "v", Number(c.base));
+        const auto base = State();
+        SetVar(a, "v", Number(c.rollback));
+        const auto lines = Report(base, State());
+        EXPECT_EQ(CountContaining(lines, "Instance 0 (Managed) diff in varMap.v: "), c.reported ? 1 : 0)
+            << c.base << " against " << c.rollback;
+    }
+}
+
+TEST_F(Diff, FieldsFrameLengthAndInstanceCount) {
+    CInstance* a = Make(kManaged, 3, 4);
+    const auto base = State(7);
+    a->i_x = 10;
+    a->i_timer[2] = 5;
+    auto lines = Report(base, State(8));
+    EXPECT_EQ(CountContaining(lines, "Diff in current frame: base: 7 rollback: 8\n"), 1);
+    EXPECT_EQ(CountContaining(lines, "Instance 0 (Managed) diff in i_x: 3.000000 10.000000\n"), 1);
+    EXPECT_EQ(CountContaining(lines, "Instance 0 (Managed) diff in timer[]: -1 5\n"), 1);
+
+    Make(kManagedOther);
+    const auto two = State(7);
+    lines = Report(base, two);
+    EXPECT_EQ(CountContaining(lines, "Diff in state len: base: " + std::to_string(base.size()) +
+                                         " rollback: " + std::to_string(two.size())),
+              1);
+    EXPECT_EQ(CountContaining(lines, "Diff in number of instances: 1 != 2\n"), 1);
+    EXPECT_EQ(CountContaining(lines, "diff in i_"), 0);  // no instance is compared
+}
+
+TEST_F(Diff, StructSharedOnOneSideOnlyShowsInTheGraphStructure) {
+    CInstance* a = Make(kManaged);
+    ZVObjectBase* shared = JS_NewStandardObject();
+    SetVar(shared, "hp", Number(9));
+    SetVar(a, "first", StructValue(shared));
+    SetVar(a, "second", StructValue(shared));
+    const auto base = State();
+    for (const char* holder : {"first", "second"}) {
+        ZVObjectBase* own = JS_NewStandardObject();
+        SetVar(own, "hp", Number(9));
+        SetVar(a, holder, StructValue(own));
+    }
+    const auto lines = Report(base, State());
+    EXPECT_EQ(CountContaining(lines, "diff in graph structure: orig instance seen: 1 rollback instance seens: 0\n"), 1);
+    EXPECT_EQ(CountContaining(lines, "varMap.first.varMap.hp"), 0);  // equal contents
+}
+
+TEST_F(Diff, NestedValuesAreLabelledByTheirPath) {
+    CInstance* a = Make(kManaged);
+    ZVObjectBase* s = JS_NewStandardObject();
+    SetVar(s, "list", ArrayOf({1, 2, 3}));
+    SetVar(a, "box", StructValue(s));
+    SetVar(a, "sizes", ArrayOf({1, 2}));
+    const auto base = State();
+    SetVar(s, "list", ArrayOf({1, 5, 3}));
+    SetVar(a, "sizes", ArrayOf({1, 2, 3}));
+    const auto lines = Report(base, State());
+    EXPECT_EQ(CountContaining(lines, "Instance 0 (Managed) diff in varMap.box.varMap.list[1]: 2.000000 5.000000\n"), 1);
+    EXPECT_EQ(CountContaining(lines, "Instance 0 (Managed) diff in varMap.sizes array lengths: 2 3\n"), 1);
+}
+
+TEST_F(Diff, VariablesOnlyOnTheRollbackSideAreReported) {
+    CInstance* a = Make(kManaged);
+    ZVObjectBase* s = JS_NewStandardObject();
+    SetVar(a, "box", StructValue(s));
+    const auto base = State();
+    SetVar(s, "extra", Number(1));
+    const auto lines = Report(base, State());
+    EXPECT_EQ(CountContaining(lines, "Instance 0 (Managed) diff in varMap.box obj varmaps: 0x0 0x1\n"), 1);
+
+    // A map that exists but holds nothing against one that holds a variable.
+    ZVObjectBase* emptied = JS_NewStandardObject();
+    SetVar(emptied, "extra", Number(1));
+    ASSERT_TRUE(emptied->m_zvvarsMap->Remove(Code_Variable_Find_Slot_From_Name(emptied, "extra")));
+    Console().clear();
+    Rollback::DumpDiff().CheckAndPrintDiffInHashMap(0, "Managed", "varMap", emptied->m_zvvarsMap, s->m_zvvarsMap);
+    EXPECT_EQ(Console(), std::vector<std::string>{"Diff in number of hashmap elements [0]: orig iter state: 0 "
+                                                  "rollback iter state: 1\n"});
+}
+
+TEST_F(Diff, ShowAllValuesPrintsEveryFieldWithEqualSides) {
+    CInstance* a = Make(kManaged, 3, 4);
+    SetVar(a, "hp", Number(5));
+    const auto state = State();
+    Console().clear();
+    Rollback::DumpDiff().ShowAllValues(state.data(), int(state.size()));
+    const auto& lines = Console();
+    EXPECT_EQ(CountContaining(lines, "Instance 0 (Managed) diff in i_x: 3.000000 3.000000\n"), 1);
+    EXPECT_EQ(CountContaining(lines, "diff in timer[]: -1 -1\n"), 12);
+    EXPECT_EQ(CountContaining(lines, "Instance 0 (Managed) diff in varMap.hp: 5.000000 5.000000\n"), 1);
+}
+
+}  // namespace

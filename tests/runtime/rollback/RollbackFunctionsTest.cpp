@@ -1,0 +1,191 @@
+// The rollback_ built-ins called through the function table: creating games
+// of each kind, the checks before creation, the player information and
+// preferences, and the service host.
+#include <string>
+#include <vector>
+
+#include "runtime/builtins/rollback/RollbackFunctions.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Random.h"
+#include "runtime/core/values/String.h"
+#include "runtime/rollback/InputDefinition.h"
+#include "runtime/rollback/MultiplayerRuntime.h"
+#include "runtime/run/startup/CommandLine.h"
+#include "runtime/world/InstanceCommands.h"
+#include "tests/runtime/rollback/RollbackFixture.h"
+
+using namespace rollback_test;
+
+namespace {
+
+RValue Bool(bool b) {
+    RValue v{};
+    v.kind = KIND_BOOL;
+    v.val = b ? 1 : 0;
+    return v;
+}
+
+RValue Text(const char* text) {
+    RValue v{};
+    ZVCreateString(&v, text);
+    return v;
+}
+
+class RollbackFunctions : public RollbackTest {
+protected:
+    void SetUp() override {
+        RollbackTest::SetUp();
+        FINALIZE_Code_Function();
+        Rollback::InitMultiplayerFunctions();
+        Rollback::multiplayerVars = Rollback::MultiplayerVars();
+    }
+    void TearDown() override {
+        Rollback::reset_game_state();
+        Rollback::ResetInputBuffers();
+        Rollback::multiplayerVars = Rollback::MultiplayerVars();
+        g_enableManagedObjects = 0;
+        Runner_EndRollbackMultiplayerGame();
+        g_randomSeedGuard = 0;
+        Rollback::api_env = Rollback::prod_api_env;
+        FINALIZE_Code_Function();
+        RollbackTest::TearDown();
+    }
+    // Calls the built-in; the result is the caller's.
+    RValue Call(const char* name, std::vector<RValue> args, CInstance* self = nullptr) {
+        int id = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+        RValue result{};
+        result.kind = KIND_UNDEFINED;
+        if (id >= 0) the_functions[id].f_routine(result, self, nullptr, int(args.size()), args.data());
+        for (RValue& a : args) FREE_RValue(&a);
+        return result;
+    }
+    std::string Error(const char* name, std::vector<RValue> args) {
+        return ErrorOf([&] {
+            RValue r = Call(name, args);
+            FREE_RValue(&r);
+        });
+    }
+    void Run(const char* name, std::vector<RValue> args) {
+        RValue r = Call(name, std::move(args));
+        FREE_RValue(&r);
+    }
+    // Starts the running game as the session's running event does.
+    void Running() { Rollback::multiplayerVars.gameRunning = true; }
+};
+
+TEST_F(RollbackFunctions, CreateGameChoosesTheSessionByPlayersAndSyncTestFlag) {
+    struct Case {
+        std::vector<double> players;
+        int syncTestArg;  // -1: not given
+        int mode;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{1}, -1, Rollback::kModeSyncTest, ""},
+        {{1}, 0, Rollback::kModeSinglePlayer, ""},
+        {{3}, 1, Rollback::kModeSyncTest, ""},
+        {{2},
+         0,
+         Rollback::kModeOnline,
+         "rollback_create_game: online multiplayer games are not supported on this platform."},
+        {{0},
+         -1,
+         Rollback::kModeSyncTest,
+         "rollback_create_game, number of players set to 0 but must be in the range 1 to 4."},
+        {{5},
+         -1,
+         Rollback::kModeSyncTest,
+         "rollback_create_game, number of players set to 5 but must be in the range 1 to 4."},
+    };
+    for (const Case& c : cases) {
+        std::vector<RValue> args = {Number(c.players[0])};
+        if (c.syncTestArg >= 0) args.push_back(Bool(c.syncTestArg == 1));
+        EXPECT_EQ(Error("rollback_create_game", args), c.error) << c.players[0];
+        if (c.error.empty()) {
+            EXPECT_EQ(Rollback::multiplayerVars.sessionMode, c.mode) << c.players[0];
+            EXPECT_NE(Rollback::multiplayer, nullptr);
+            EXPECT_EQ(Rollback::multiplayerVars.localPlayer, 0);
+        }
+        EXPECT_TRUE(Rollback::multiplayerVars.gameCreated);
+        Rollback::reset_game_state();
+    }
+}
+
+TEST_F(RollbackFunctions, InfoOfAThreePlayerSyncTest) {
+    Run("rollback_create_game", {Number(3)});
+    Running();
+    struct Case {
+        int player;
+        const char* name;
+        const char* type;
+    };
+    for (const Case& c : {Case{0, "player 0", "User"}, Case{2, "player 2", "Guest"}}) {
+        RValue info = Call("rollback_get_info", {Number(c.player)});
+        ASSERT_EQ(KIND_OF(&info), KIND_STRUCT);
+        EXPECT_STREQ(RValueStringText(Var(info.pObj, "player_name")), c.name);
+        EXPECT_STREQ(RValueStringText(Var(info.pObj, "player_type")), c.type);
+        FREE_RValue(&info);
+    }
+    EXPECT_EQ(Error("rollback_get_info", {Number(3)}), "Info player_id 3 is out of range.");
+}
+
+TEST_F(RollbackFunctions, ReadingBeforeTheGameRunsIsAnError) {
+    Run("rollback_create_game", {Number(2)});
+    EXPECT_EQ(Error("rollback_get_info", {Number(0)}),
+              "Do not read player info before the game has started. Call to rollback_get_info().");
+    EXPECT_EQ(Error("rollback_get_input", {Number(0)}),
+              "Do not read player input before the game has started. Call to rollback_get_input().");
+}
+
+TEST_F(RollbackFunctions, ConfigurationAfterCreationIsRefused) {
+    Run("rollback_define_player", {Number(kManaged)});
+    Run("rollback_create_game", {Number(1)});
+    EXPECT_EQ(Error("rollback_define_player", {Number(kManaged)}), "");  // the same object again
+    EXPECT_EQ(Error("rollback_define_player", {Number(kManagedOther)}),
+              "rollback_define_player must be called before rollback_create_game and rollback_join_game.");
+    EXPECT_EQ(Error("rollback_use_late_join", {}),
+              "rollback_use_late_join must be called before rollback_create_game and rollback_join_game.");
+    EXPECT_EQ(Rollback::multiplayerVars.playerObject, kManaged);
+}
+
+TEST_F(RollbackFunctions, DisplayEventsDefaultsToOn) {
+    Run("rollback_display_events", {Bool(false)});
+    EXPECT_FALSE(Rollback::multiplayerVars.displayEvents);
+    Run("rollback_display_events", {});
+    EXPECT_TRUE(Rollback::multiplayerVars.displayEvents);
+}
+
+TEST_F(RollbackFunctions, PreferencesLongerThanAPeerTakesAreRefused) {
+    Run("rollback_use_player_prefs", {});
+    // A string is its kind word and its bytes with a NUL: 801 bytes in all.
+    const std::string fits(800 - 4 - 1, 'p');
+    const std::string tooLong(801 - 4 - 1, 'p');
+    RValue r = Call("rollback_set_player_prefs", {Text(fits.c_str())});
+    EXPECT_NE(KIND_OF(&r), KIND_NUMBER);
+    EXPECT_TRUE(Rollback::multiplayerVars.defaultPlayerPrefs.valid);
+    EXPECT_EQ(Rollback::multiplayerVars.defaultPlayerPrefs.length, 800u);
+    r = Call("rollback_set_player_prefs", {Text(tooLong.c_str())});
+    ASSERT_EQ(KIND_OF(&r), KIND_NUMBER);
+    EXPECT_EQ(r.val, 14);
+    EXPECT_EQ(Rollback::multiplayerVars.defaultPlayerPrefs.length, 800u);  // kept
+}
+
+TEST_F(RollbackFunctions, ApiServerComesFromTheLaunchParameter) {
+    char program[] = "kestova", other[] = "api_envx", param[] = "api_env=h.example";
+    char* argv[] = {program, other, param};
+    char** savedArgv = g_pArgV;
+    const int savedArgc = g_nArgC;
+    g_pArgV = argv;
+    g_nArgC = 3;
+    EXPECT_EQ(Rollback::GetParameterByKey("api_env"), "h.example");
+    Run("rollback_create_game", {Number(1)});
+    EXPECT_EQ(Rollback::api_env, "h.example");
+    g_pArgV = savedArgv;
+    g_nArgC = savedArgc;
+    EXPECT_EQ(Rollback::GetParameterByKey("api_env"), "");
+}
+
+}  // namespace
