@@ -54,7 +54,8 @@ std::vector<float> Sine(int channels, int frames, double freq, int rate, double 
 
 double MaxDifference(const std::vector<float>& a, const std::vector<float>& b) {
     double largest = 0.0;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) largest = std::max(largest, double(std::fabs(a[i] - b[i])));
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        largest = std::max(largest, double(std::fabs(a[i] - b[i])));
     return largest;
 }
 

@@ -2,9 +2,9 @@
 // bypass, memories per channel) and the equaliser running its bands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,10 +59,10 @@ TEST_F(Filters, EachFilterShapesTheSpectrumAsItsKindSays) {
         double freq, gain, probe, expected;
     };
     const Row rows[] = {
-        {ZVAL_EFFECT_LPF2, 1000, 1, 100, 1.0},  {ZVAL_EFFECT_LPF2, 1000, 1, 10000, 0.01},
-        {ZVAL_EFFECT_HPF2, 1000, 1, 10000, 1.0}, {ZVAL_EFFECT_HPF2, 1000, 1, 100, 0.01},
-        {ZVAL_EFFECT_PEAKEQ, 1000, 4, 1000, 4.0}, {ZVAL_EFFECT_PEAKEQ, 1000, 4, 12000, 1.0},
-        {ZVAL_EFFECT_LOSHELF, 1000, 4, 50, 4.0}, {ZVAL_EFFECT_LOSHELF, 1000, 4, 15000, 1.0},
+        {ZVAL_EFFECT_LPF2, 1000, 1, 100, 1.0},      {ZVAL_EFFECT_LPF2, 1000, 1, 10000, 0.01},
+        {ZVAL_EFFECT_HPF2, 1000, 1, 10000, 1.0},    {ZVAL_EFFECT_HPF2, 1000, 1, 100, 0.01},
+        {ZVAL_EFFECT_PEAKEQ, 1000, 4, 1000, 4.0},   {ZVAL_EFFECT_PEAKEQ, 1000, 4, 12000, 1.0},
+        {ZVAL_EFFECT_LOSHELF, 1000, 4, 50, 4.0},    {ZVAL_EFFECT_LOSHELF, 1000, 4, 15000, 1.0},
         {ZVAL_EFFECT_HISHELF, 1000, 4, 15000, 4.0}, {ZVAL_EFFECT_HISHELF, 1000, 4, 50, 1.0},
     };
     for (const Row& row : rows) {
