@@ -79,7 +79,10 @@ void BiquadEffect::DeviceUpdated(const ZVAL_DeviceProps& props) {
 
 void BiquadEffect::Recalculate() {
     m_changed.exchange(false, std::memory_order_acquire);
-    m_coeffs = CalculateCoeffs(GetFs(), GetFreq(), GetQ(), GetGain());
+    // Without a device rate the formulas divide by zero; until a device
+    // arrives the filter passes its input rather than filling its memories
+    // (and the bus) with NaN.
+    m_coeffs = GetFs() > 0 ? CalculateCoeffs(GetFs(), GetFreq(), GetQ(), GetGain()) : BiquadCoeffs{};
 }
 
 void BiquadEffect::Process(float* samples, int channels, int frames) {
@@ -93,8 +96,8 @@ void BiquadEffect::Process(float* samples, int channels, int frames) {
         float* sample = samples + size_t(frame) * n;
         for (int c = 0; c < n; ++c) {
             const float x = sample[c];
-            const float y = static_cast<float>(k.b0 * x + k.b1 * m.x1[c] + k.b2 * m.x2[c] - k.a1 * m.y1[c] -
-                                               k.a2 * m.y2[c]);
+            const float y =
+                static_cast<float>(k.b0 * x + k.b1 * m.x1[c] + k.b2 * m.x2[c] - k.a1 * m.y1[c] - k.a2 * m.y2[c]);
             m.x2[c] = m.x1[c];
             m.x1[c] = x;
             m.y2[c] = m.y1[c];
@@ -125,8 +128,8 @@ BiquadCoeffs LoShelfEffect::CalculateCoeffs(int rate, double freq, double q, dou
     const double A = std::sqrt(gain);
     const double s = 2 * std::sqrt(A) * w.alpha;
     return Normalised(A * ((A + 1) - (A - 1) * w.cs + s), 2 * A * ((A - 1) - (A + 1) * w.cs),
-                      A * ((A + 1) - (A - 1) * w.cs - s), (A + 1) + (A - 1) * w.cs + s,
-                      -2 * ((A - 1) + (A + 1) * w.cs), (A + 1) + (A - 1) * w.cs - s);
+                      A * ((A + 1) - (A - 1) * w.cs - s), (A + 1) + (A - 1) * w.cs + s, -2 * ((A - 1) + (A + 1) * w.cs),
+                      (A + 1) + (A - 1) * w.cs - s);
 }
 
 BiquadCoeffs HiShelfEffect::CalculateCoeffs(int rate, double freq, double q, double gain) const {
@@ -134,6 +137,6 @@ BiquadCoeffs HiShelfEffect::CalculateCoeffs(int rate, double freq, double q, dou
     const double A = std::sqrt(gain);
     const double s = 2 * std::sqrt(A) * w.alpha;
     return Normalised(A * ((A + 1) + (A - 1) * w.cs + s), -2 * A * ((A - 1) + (A + 1) * w.cs),
-                      A * ((A + 1) + (A - 1) * w.cs - s), (A + 1) - (A - 1) * w.cs + s,
-                      2 * ((A - 1) - (A + 1) * w.cs), (A + 1) - (A - 1) * w.cs - s);
+                      A * ((A + 1) + (A - 1) * w.cs - s), (A + 1) - (A - 1) * w.cs + s, 2 * ((A - 1) - (A + 1) * w.cs),
+                      (A + 1) - (A - 1) * w.cs - s);
 }

@@ -70,7 +70,6 @@ protected:
     void Recalculate();
 
 private:
-
     bool m_hasGain;
     std::atomic<int> m_rate{0};
     std::atomic<double> m_freq{0.0};

@@ -64,12 +64,12 @@ public:
 
     CompressorEffect(const double* params, const ZVAL_DeviceProps& props);
 
-    void SetInputGain(double gain);      // [0, no upper bound], glides
+    void SetInputGain(double gain);       // [0, no upper bound], glides
     void SetThreshold(double threshold);  // linear, [0.001, 1]
     void SetRatio(double ratio);          // [1, no upper bound]
     void SetAttack(double seconds);       // [0.001, 0.1]
     void SetRelease(double seconds);      // [0.01, 1]
-    void SetOutputGain(double gain);     // [0, no upper bound], glides
+    void SetOutputGain(double gain);      // [0, no upper bound], glides
 
     void UpdateParam(int index, double value) override;
     // Stores the new rate in the follower and recomputes its coefficients.

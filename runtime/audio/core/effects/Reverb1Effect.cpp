@@ -28,9 +28,7 @@ float* NewSamples(int size) {
 
 float Clamped01(float value) { return std::max(std::min(1.0f, value), 0.0f); }
 
-int ScaledLength(int tableValue, double scale) {
-    return std::max(static_cast<int>(std::round(tableValue * scale)), 1);
-}
+int ScaledLength(int tableValue, double scale) { return std::max(static_cast<int>(std::round(tableValue * scale)), 1); }
 
 }  // namespace
 

@@ -18,8 +18,7 @@ double Square(double x) { return x < 0.5 ? 0.0 : 1.0; }
 double Triangle(double x) { return x < 0.5 ? 2.0 * x : 2.0 - 2.0 * x; }
 
 // Indexed by shape.
-constexpr double (*kShapeFunctions[WavetableLFO::kShapes])(double) = {FallingRamp, RisingRamp, Sine, Square,
-                                                                       Triangle};
+constexpr double (*kShapeFunctions[WavetableLFO::kShapes])(double) = {FallingRamp, RisingRamp, Sine, Square, Triangle};
 
 }  // namespace
 

@@ -99,6 +99,16 @@ TEST_F(Filters, ADeviceChangeKeepsTheFrequencyAboveTheNewBoundAndRecomputes) {
     EXPECT_NE(low.GetCoeffs().b0, before.b0);
 }
 
+TEST_F(Filters, AFilterMadeWithoutADeviceRatePassesItsInputUntilOneArrives) {
+    LPF2Effect low(P({0, 1000, 1}).data(), Device(0, 0));
+    std::vector<float> block = Constant(1, 64, 0.5f);
+    low.Process(block.data(), 1, 64);
+    EXPECT_EQ(block, Constant(1, 64, 0.5f));
+    low.DeviceUpdated(Device(48000, 1));
+    low.SetCutoff(1000);
+    EXPECT_LT(Amplitude(low, 10000, 48000), 0.05) << "filters once the rate is known";
+}
+
 TEST_F(Filters, ABypassedFilterRunsOnTheInputAndContinuesWithoutATransient) {
     HPF2Effect bypassed(P({1, 200, 1}).data(), Device(48000, 1));
     HPF2Effect running(P({0, 200, 1}).data(), Device(48000, 1));

@@ -132,10 +132,10 @@ TEST_F(Bitcrusher, ValuesAreQuantisedWithOneStepFewerAboveZero) {
         double expected;
     };
     const Row rows[] = {
-        {0.25, 8, 1, 32.0 / 127},    {-0.25, 8, 1, -0.25},  {0.5, 16, 1, 16384.0 / 32767},
-        {-0.5, 16, 1, -0.5},         {0.2, 2, 1, 0.0},       {0.6, 2, 1, 1.0},
-        {-0.2, 2, 1, 0.0},           {-0.3, 2, 1, -0.5},     {-0.9, 2, 1, -1.0},
-        {0.5, 16, 10, 1.0},          {-0.5, 16, 10, -1.0},
+        {0.25, 8, 1, 32.0 / 127}, {-0.25, 8, 1, -0.25}, {0.5, 16, 1, 16384.0 / 32767},
+        {-0.5, 16, 1, -0.5},      {0.2, 2, 1, 0.0},     {0.6, 2, 1, 1.0},
+        {-0.2, 2, 1, 0.0},        {-0.3, 2, 1, -0.5},   {-0.9, 2, 1, -1.0},
+        {0.5, 16, 10, 1.0},       {-0.5, 16, 10, -1.0},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(Crushed(row.input, row.resolution, row.gain), static_cast<float>(row.expected))
@@ -158,7 +158,8 @@ TEST_F(Bitcrusher, TheHoldPatternRunsOnAcrossBlocksAndWhileBypassed) {
     BitcrusherEffect bypassed(P({1, 1, 3, 16, 1}).data());
     block = input;
     bypassed.Process(block.data(), 1, 4);
-    EXPECT_EQ(std::vector<float>(block.begin(), block.begin() + 4), std::vector<float>(input.begin(), input.begin() + 4));
+    EXPECT_EQ(std::vector<float>(block.begin(), block.begin() + 4),
+              std::vector<float>(input.begin(), input.begin() + 4));
     EXPECT_EQ(bypassed.GetCounter(), 1);
     bypassed.UpdateParam(0, 0);
     bypassed.Process(block.data() + 4, 1, 3);
