@@ -339,6 +339,9 @@ TEST_F(AudioStructs, EveryEffectTypeOnTheMainBusMakesAnEngineEffectOfItsTypeThat
     for (const Row& row : rows) {
         AudioEffectStruct* effect = NewEffect(row.type);
         ASSERT_NE(effect, nullptr) << row.type;
+        if (row.type == ZVAL_EFFECT_EQ) {
+            for (int32_t b = 0; b < ZVAL_EQ_NUM_BANDS; ++b) Keep(static_cast<EQEffectStruct*>(effect)->GetBand(b));
+        }
         EXPECT_EQ(Set(main, "effects", StructValue(effect), 0), "") << row.type;
         const std::shared_ptr<AudioEffect> engine = Mixer()->GetFxWithHandle(EngineSlot(main, 0));
         ASSERT_NE(engine, nullptr) << row.type;
