@@ -4,6 +4,9 @@
 // second, and after the warm-up periods the calls of the engine's
 // allocator and the bytes of the runtime's large blocks taken; the aim is at
 // least 100 voices per millisecond (128 voices in under 1 ms) and 0 for both.
+// BM_MainBusEffects renders 128 voices through eight effects on the main bus
+// (reverb, delay, a three-band equaliser, compressor, tremolo, bitcrusher and
+// two filters), BM_MainBusEffect/<type> through one effect of each type.
 // BM_VoiceChurn: through the engine's flat interface, every tick stops 64
 // voices and plays 128 against the full pool of 128 (64 take the free
 // voices, 64 steal the least important), then renders a 64-frame period and
@@ -22,6 +25,8 @@
 #include "runtime/audio/core/devices/OutputDevices.h"
 #include "runtime/audio/core/devices/SdlDevice.h"
 #include "runtime/audio/core/mix/Mix.h"
+#include "runtime/audio/core/mixer/AudioBus.h"
+#include "runtime/audio/core/mixer/AudioEffect.h"
 #include "runtime/audio/core/mixer/AudioMixer.h"
 #include "runtime/audio/core/sources/Buffer.h"
 #include "runtime/audio/core/sources/Source.h"
@@ -44,20 +49,49 @@ void* CountingMalloc(size_t size) {
 void* CountingAligned(size_t, size_t size) { return CountingMalloc(size); }
 void Free(void* block) { std::free(block); }
 
-void BM_DeviceMix(benchmark::State& state) {
+// The effects a run puts on the main bus before it renders.
+enum class BusEffects { kNone, kAll, kOne };
+
+// Builds the effect of `type` with every parameter at a middle value and puts
+// it in the main bus's slot; an equaliser gets three bands.
+void PutOnMainBus(AudioMixer& mixer, ZVAL_EffectType type, int slot) {
+    // bypass, then values that every type clamps into a working range.
+    const double params[8] = {0, 0.5, 0.5, 4, 0.05, 0.2, 1, 0};
+    const int handle = mixer.CreateEffect(type, params);
+    std::shared_ptr<AudioEffect> effect = mixer.GetFxWithHandle(handle);
+    if (type == ZVAL_EFFECT_EQ) {
+        const ZVAL_EffectType bands[] = {ZVAL_EFFECT_HPF2, ZVAL_EFFECT_PEAKEQ, ZVAL_EFFECT_LPF2};
+        const double bandParams[8] = {0, 1000, 1, 2, 0, 0, 0, 0};
+        for (int band = 0; band < 3; ++band) {
+            effect->RegisterBand(band, mixer.GetFxWithHandle(mixer.CreateEffect(bands[band], bandParams)));
+        }
+    }
+    mixer.GetMainBus()->SetEffect(slot, effect);
+}
+
+// The eight effects of the full run, one per main bus slot.
+constexpr ZVAL_EffectType kMainBusEffects[] = {ZVAL_EFFECT_REVERB1,    ZVAL_EFFECT_DELAY,   ZVAL_EFFECT_EQ,
+                                               ZVAL_EFFECT_COMPRESSOR, ZVAL_EFFECT_TREMOLO, ZVAL_EFFECT_BITCRUSHER,
+                                               ZVAL_EFFECT_HPF2,       ZVAL_EFFECT_LPF2};
+
+void RunDeviceMix(benchmark::State& state, int voices, BusEffects effects, ZVAL_EffectType type) {
     static constexpr zval_alloc_fns_t kCounting = {CountingMalloc, CountingAligned, Free};
     ZVAL_SetAllocatorFunctions(&kCounting);
     ZVAL_SetMutexFunctions(nullptr);
     ZVAL_SetThreadFunctions(nullptr);
     ZVAL_SetLogFunctions(nullptr);
 
-    const int voices = int(state.range(0));
     auto mixer = std::make_unique<AudioMixer>();
     g_pAudioMixer = mixer.get();
     ManualDevice device(AL_FORMAT_STEREO_FLOAT32, 48000);
     ALCcontext_struct* context = zvalcCreateContext(&device, nullptr);
     zvalcMakeContextCurrent(context);
-
+    if (effects == BusEffects::kAll) {
+        int slot = 0;
+        for (ZVAL_EffectType each : kMainBusEffects) PutOnMainBus(*mixer, each, slot++);
+    } else if (effects == BusEffects::kOne) {
+        PutOnMainBus(*mixer, type, 0);
+    }
     std::vector<int16_t> samples(kSourceFrames);
     for (int i = 0; i < kSourceFrames; ++i) samples[i] = int16_t(8000 * std::sin(i * 0.0627));
     uint32_t buffer = 0;
@@ -92,7 +126,22 @@ void BM_DeviceMix(benchmark::State& state) {
     zvalcDestroyContext(context);
     g_pAudioMixer = nullptr;
 }
+
+void BM_DeviceMix(benchmark::State& state) {
+    RunDeviceMix(state, int(state.range(0)), BusEffects::kNone, ZVAL_EFFECT_GAIN);
+}
 BENCHMARK(BM_DeviceMix)->Arg(1)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// 128 voices with the eight effects on the main bus at once.
+void BM_MainBusEffects(benchmark::State& state) { RunDeviceMix(state, 128, BusEffects::kAll, ZVAL_EFFECT_GAIN); }
+BENCHMARK(BM_MainBusEffects)->Unit(benchmark::kMicrosecond);
+
+// 128 voices with one effect of the type given on the main bus: the cost of
+// that effect is its time less BM_DeviceMix/128's.
+void BM_MainBusEffect(benchmark::State& state) {
+    RunDeviceMix(state, 128, BusEffects::kOne, ZVAL_EffectType(state.range(0)));
+}
+BENCHMARK(BM_MainBusEffect)->DenseRange(ZVAL_EFFECT_BITCRUSHER, ZVAL_EFFECT_COMPRESSOR)->Unit(benchmark::kMicrosecond);
 
 // An SDL whose audio never opens: the engine starts on the null device,
 // which the benchmark replaces with a manual one.

@@ -11,7 +11,14 @@
 
 #include "runtime/audio/AudioSpatial.h"
 #include "runtime/audio/AudioStructs.h"
+#include "runtime/audio/core/effects/BiquadEffects.h"
+#include "runtime/audio/core/effects/BitcrusherEffect.h"
+#include "runtime/audio/core/effects/CompressorEffect.h"
+#include "runtime/audio/core/effects/DelayEffect.h"
+#include "runtime/audio/core/effects/EQEffect.h"
 #include "runtime/audio/core/effects/GainEffect.h"
+#include "runtime/audio/core/effects/Reverb1Effect.h"
+#include "runtime/audio/core/effects/TremoloEffect.h"
 #include "runtime/audio/core/mixer/AudioBus.h"
 #include "runtime/audio/core/mixer/AudioMixer.h"
 #include "runtime/core/code/ContextStack.h"
@@ -308,15 +315,50 @@ TEST_F(AudioStructs, OneEffectInTwoBusesChangesBothEngineEffects) {
     EXPECT_EQ(EngineGain(inB), 0.125);
 }
 
-TEST_F(AudioStructs, AnEffectTypeTheEngineHasNotBuiltKeepsItsValuesAndLeavesTheSlotEmpty) {
-    AudioBusStruct* bus = NewBus();
-    AudioEffectStruct* delay = NewEffect(ZVAL_EFFECT_DELAY);
-    EXPECT_EQ(Set(bus, "effects", StructValue(delay), 2), "");
-    EXPECT_EQ(bus->GetEffect(2), delay);
-    EXPECT_EQ(EngineSlot(bus, 2), -1);
-    EXPECT_TRUE(delay->GetInstances().empty());
-    EXPECT_EQ(Set(delay, "feedback", Num(0.9)), "");
-    EXPECT_EQ(delay->GetParam(2), double(0.9f));
+TEST_F(AudioStructs, EveryEffectTypeOnTheMainBusMakesAnEngineEffectOfItsTypeThatHearsItsStruct) {
+    struct Row {
+        ZVAL_EffectType type;
+        bool (*isOfType)(AudioEffect*);
+    };
+    const Row rows[] = {
+        {ZVAL_EFFECT_BITCRUSHER, [](AudioEffect* e) { return dynamic_cast<BitcrusherEffect*>(e) != nullptr; }},
+        {ZVAL_EFFECT_DELAY, [](AudioEffect* e) { return dynamic_cast<DelayEffect*>(e) != nullptr; }},
+        {ZVAL_EFFECT_GAIN, [](AudioEffect* e) { return dynamic_cast<GainEffect*>(e) != nullptr; }},
+        {ZVAL_EFFECT_HPF2, [](AudioEffect* e) { return dynamic_cast<HPF2Effect*>(e) != nullptr; }},
+        {ZVAL_EFFECT_LPF2, [](AudioEffect* e) { return dynamic_cast<LPF2Effect*>(e) != nullptr; }},
+        {ZVAL_EFFECT_REVERB1, [](AudioEffect* e) { return dynamic_cast<Reverb1Effect*>(e) != nullptr; }},
+        {ZVAL_EFFECT_TREMOLO, [](AudioEffect* e) { return dynamic_cast<TremoloEffect*>(e) != nullptr; }},
+        {ZVAL_EFFECT_PEAKEQ, [](AudioEffect* e) { return dynamic_cast<PeakEQEffect*>(e) != nullptr; }},
+        {ZVAL_EFFECT_HISHELF, [](AudioEffect* e) { return dynamic_cast<HiShelfEffect*>(e) != nullptr; }},
+        {ZVAL_EFFECT_LOSHELF, [](AudioEffect* e) { return dynamic_cast<LoShelfEffect*>(e) != nullptr; }},
+        {ZVAL_EFFECT_EQ, [](AudioEffect* e) { return dynamic_cast<EQEffect*>(e) != nullptr; }},
+        {ZVAL_EFFECT_COMPRESSOR, [](AudioEffect* e) { return dynamic_cast<CompressorEffect*>(e) != nullptr; }},
+    };
+    AudioBusStruct* main = AudioBusStructManager::GetMainBusStruct();
+    ASSERT_NE(main, nullptr);
+    for (const Row& row : rows) {
+        AudioEffectStruct* effect = NewEffect(row.type);
+        ASSERT_NE(effect, nullptr) << row.type;
+        if (row.type == ZVAL_EFFECT_EQ) {
+            for (int32_t b = 0; b < ZVAL_EQ_NUM_BANDS; ++b) Keep(static_cast<EQEffectStruct*>(effect)->GetBand(b));
+        }
+        EXPECT_EQ(Set(main, "effects", StructValue(effect), 0), "") << row.type;
+        const std::shared_ptr<AudioEffect> engine = Mixer()->GetFxWithHandle(EngineSlot(main, 0));
+        ASSERT_NE(engine, nullptr) << row.type;
+        EXPECT_TRUE(row.isOfType(engine.get())) << row.type;
+        EXPECT_FALSE(engine->GetBypassState()) << row.type;
+        EXPECT_EQ(Set(effect, "bypass", Num(1)), "") << row.type;
+        EXPECT_TRUE(engine->GetBypassState()) << row.type;
+    }
+    // A filter's own parameter arrives as well.
+    AudioEffectStruct* low = NewEffect(ZVAL_EFFECT_LPF2);
+    EXPECT_EQ(Set(main, "effects", StructValue(low), 1), "");
+    EXPECT_EQ(Set(low, "cutoff", Num(800)), "");
+    const auto engine = std::dynamic_pointer_cast<LPF2Effect>(Mixer()->GetFxWithHandle(EngineSlot(main, 1)));
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->GetCutoff(), 800.0);
+    EXPECT_EQ(Set(main, "effects", Undefined(), 0), "");
+    EXPECT_EQ(Set(main, "effects", Undefined(), 1), "");
 }
 
 TEST_F(AudioStructs, EqualiserBandsRegisterOnlyWithAnEffectTheEngineKnows) {
