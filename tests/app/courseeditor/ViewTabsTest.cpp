@@ -1,0 +1,232 @@
+// The view tabs of the calendar rooms: which views are offered, a click
+// saves before it changes room, the current view and an open question do
+// nothing, and a click on the boundary of two tabs picks the left one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/app/courseeditor/EditorScene.h"
+#include "tests/app/harness/SaveArea.h"
+
+namespace {
+
+using namespace editortest;
+using nlohmann::json;
+
+constexpr int kRoomDays = 4, kRoomMonth = 6, kDayEvent = 24, kMonthEvent = 48, kMonthDayWindow = 47;
+constexpr const char* kViewFile = "ann@x.org/view.info";
+
+void SignIn(bool student) {
+    SetGlobal("accounts",
+              Array({Array({Bool(false), Text("Ann"), Bool(student), Text("ann@x.org"), Text("pw"), Bool(false)})}));
+}
+
+std::vector<std::string> Menu(const ZVRValue& picker) {
+    std::vector<std::string> labels;
+    const ZVRValue menu = Field(picker, "menu");
+    for (int i = 0; i < Length(menu); ++i) labels.push_back(TextOf(Element(menu, i)));
+    return labels;
+}
+
+// The left and right edges of every tab, as the row lays them out.
+std::vector<std::pair<double, double>> Edges(const ZVRValue& picker) {
+    Builtin("draw_set_font", {Global("font_button")});
+    std::vector<std::pair<double, double>> edges;
+    double edge = FieldNumber(picker, "x");
+    for (const std::string& label : Menu(picker)) {
+        const double w = Number(Builtin("string_width", {Text(label)})) + FieldNumber(picker, "gap");
+        edges.push_back({edge, edge + w});
+        edge += w;
+    }
+    Builtin("draw_set_font", {Global("font_main")});
+    return edges;
+}
+
+void Click(double x, double y) {
+    Harness_Act(
+        json::array(
+            {{{"pointer", {x, y}}}, {{"button_down", "left"}}, {{"steps", 1}}, {{"button_up", "left"}}, {{"steps", 2}}})
+            .dump());
+}
+
+// The days room showing `days` days, a teacher signed in, the view saved
+// nowhere yet.
+ZVRValue EnterDays(const HarnessFrames& frames, int days) {
+    SignIn(false);
+    Put(Controller(), "days", Num(days));
+    Put(Controller(), "view_room", Num(kRoomDays));
+    Builtin("room_goto", {Num(kRoomDays)});
+    frames(2);
+    return First(kViewPicker);
+}
+
+// The middle of the tab with the label.
+std::pair<double, double> TabMiddle(const ZVRValue& picker, const std::string& label) {
+    const std::vector<std::string> menu = Menu(picker);
+    const auto edges = Edges(picker);
+    for (size_t i = 0; i < menu.size(); ++i)
+        if (menu[i] == label)
+            return {(edges[i].first + edges[i].second) / 2, FieldNumber(picker, "y") + FieldNumber(picker, "h") / 2};
+    ADD_FAILURE() << "no tab " << label;
+    return {-100, -100};
+}
+
+TEST(ViewTabs, TheCalendarViewsOfferedFollowTheWindowWidthAndTheAccount) {
+    struct Case {
+        bool wide, student;
+        std::vector<std::string> menu;
+    };
+    const std::vector<Case> cases = {
+        {true, false, {"Day", "Week", "Month", "Year", "Students"}},
+        {false, false, {"Day", "Week", "Month", "Students"}},
+        {true, true, {"Day", "Week", "Month", "Year"}},
+        {false, true, {"Day", "Week", "Month"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> menu;
+        double w = 0, expectedW = 0;
+        Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+            EnterDays(frames, 1);
+            SignIn(c.student);
+            const double roomWidth = Number(BuiltinVariable("room_width"));
+            SetGlobal("calendar_view_picker_show_year_room_width", Num(c.wide ? roomWidth : roomWidth + 1));
+            const ZVRValue picker = Make(kViewPicker);
+            menu = Menu(picker);
+            w = FieldNumber(picker, "w");
+            const auto edges = Edges(picker);
+            const double gap = FieldNumber(picker, "gap");
+            expectedW = edges.back().second - edges.front().first - gap / 2;
+        });
+        EXPECT_EQ(menu, c.menu) << c.wide << c.student;
+        EXPECT_EQ(w, expectedW) << "the drawn row is gap / 2 wider than w";
+    }
+}
+
+// "Month" from the days room: the view stored and saved, then the month
+// room.
+TEST(ViewTabs, AViewClickSavesTheViewThenChangesRoom) {
+    SaveArea area;
+    double room = 0, viewRoom = 0;
+    std::string saved;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        const ZVRValue picker = EnterDays(frames, 1);
+        const auto [mx, my] = TabMiddle(picker, "Month");
+        std::filesystem::remove(area.Path(kViewFile));
+        Click(mx, my);
+        saved = area.Has(kViewFile) ? area.Read(kViewFile) : "";
+        room = Number(BuiltinVariable("room"));
+        viewRoom = FieldNumber(Controller(), "view_room");
+    });
+    EXPECT_EQ(room, kRoomMonth);
+    EXPECT_EQ(viewRoom, kRoomMonth);
+    ASSERT_FALSE(saved.empty()) << "the view is saved before the room changes";
+    EXPECT_EQ(json::parse(saved)["view"][0], "rm_calendar_month");
+}
+
+// The save before a view change writes the event boxes' edits back into
+// the event table; the month day window's copies are not written.
+TEST(ViewTabs, TheSaveWritesTheShownEventBoxesBackIntoTheTable) {
+    SaveArea area;
+    std::vector<std::vector<std::string>> rows;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        EnterDays(frames, 1);
+        // The account's data holder loads the account's view as it is made,
+        // which enters the days room again.
+        const ZVRValue holder = Count(kPersistentEvents) > 0 ? First(kPersistentEvents) : Make(kPersistentEvents);
+        frames(2);
+        const ZVRValue picker = First(kViewPicker);
+        auto row = [](const char* title) {
+            return Array(
+                {Num(46000), Num(46000), Num(600), Num(660), Text(title), Text("d"), Num(0), Bool(false), Bool(true)});
+        };
+        Put(holder, "calendar_event", Array({row("old 0"), row("old 1"), row("old 2")}));
+        const char* columns[] = {"start_date",  "end_date", "start_time", "end_time", "title",
+                                 "description", "calendar", "recover",    "save"};
+        const ZVRValue values[] = {Num(46001),    Num(46002), Num(700),   Num(760),   Text("moved"),
+                                   Text("notes"), Num(3),     Bool(true), Bool(false)};
+        auto make = [&](int object, const char* title, int index) {
+            const ZVRValue box = Make(object);
+            for (int c = 0; c < 9; ++c) Put(box, columns[c], values[c]);
+            Put(box, "title", Text(title));
+            Put(box, "calendar_event_index", Num(index));
+        };
+        make(kDayEvent, "moved", 1);
+        make(kMonthEvent, "bar", 2);
+        make(kMonthDayWindow, "copy", 0);
+        UserEvent(picker, 0);
+        const ZVRValue events = Field(holder, "calendar_event");
+        for (int i = 0; i < Length(events); ++i) {
+            std::vector<std::string> texts;
+            for (int c = 0; c < 9; ++c) texts.push_back(TextOf(Builtin("string", {Element(Element(events, i), c)})));
+            rows.push_back(texts);
+        }
+    });
+    const std::vector<std::string> old0 = {"46000", "46000", "600", "660", "old 0", "d", "0", "0", "1"};
+    const std::vector<std::string> moved = {"46001", "46002", "700", "760", "moved", "notes", "3", "1", "0"};
+    std::vector<std::string> bar = moved;
+    bar[4] = "bar";
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{old0, moved, bar}));
+}
+
+// Clicks that must change nothing: no save, no room change.
+TEST(ViewTabs, TheCurrentViewAndAnyTabUnderAQuestionDoNothing) {
+    struct Case {
+        const char* name;
+        int days;
+        const char* tab;
+        bool question;
+    };
+    const std::vector<Case> cases = {
+        {"Week while showing a week", 7, "Week", false},
+        {"Day while showing a day", 1, "Day", false},
+        {"Month under a question window", 1, "Month", true},
+    };
+    for (const Case& c : cases) {
+        SaveArea area;
+        double room = 0, days = 0;
+        bool saved = true;
+        Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+            const ZVRValue picker = EnterDays(frames, c.days);
+            if (c.question) Make(kQuestion, "la_11");
+            std::filesystem::remove(area.Path(kViewFile));
+            const auto [mx, my] = TabMiddle(picker, c.tab);
+            Click(mx, my);
+            room = Number(BuiltinVariable("room"));
+            days = FieldNumber(Controller(), "days");
+            saved = area.Has(kViewFile);
+        });
+        EXPECT_EQ(room, kRoomDays) << c.name;
+        EXPECT_EQ(days, c.days) << c.name;
+        EXPECT_FALSE(saved) << c.name;
+    }
+}
+
+// "Week" while one day is shown switches to seven and re-enters the days
+// room; on the boundary of "Day" and "Week" the left tab, "Day", is hit.
+TEST(ViewTabs, WeekSwitchesToSevenDaysAndTheBoundaryBelongsToTheLeftTab) {
+    SaveArea area;
+    double daysAfterWeek = 0, daysAfterBoundary = 0, room = 0;
+    std::string saved;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        ZVRValue picker = EnterDays(frames, 1);
+        const auto [mx, my] = TabMiddle(picker, "Week");
+        std::filesystem::remove(area.Path(kViewFile));
+        Click(mx, my);
+        daysAfterWeek = FieldNumber(Controller(), "days");
+        picker = First(kViewPicker);
+        const double boundary = Edges(picker)[0].second;
+        Click(boundary, my);
+        daysAfterBoundary = FieldNumber(Controller(), "days");
+        room = Number(BuiltinVariable("room"));
+        saved = area.Read(kViewFile);
+    });
+    EXPECT_EQ(daysAfterWeek, 7);
+    EXPECT_EQ(daysAfterBoundary, 1);
+    EXPECT_EQ(room, kRoomDays);
+    EXPECT_EQ(json::parse(saved)["view"][1], 1);
+}
+
+}  // namespace
