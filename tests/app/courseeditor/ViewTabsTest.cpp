@@ -3,7 +3,9 @@
 // nothing, and a click on the boundary of two tabs picks the left one.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -227,6 +229,69 @@ TEST(ViewTabs, WeekSwitchesToSevenDaysAndTheBoundaryBelongsToTheLeftTab) {
     EXPECT_EQ(daysAfterBoundary, 1);
     EXPECT_EQ(room, kRoomDays);
     EXPECT_EQ(json::parse(saved)["view"][1], 1);
+}
+
+}  // namespace
+
+namespace {
+
+int Channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xFF); }
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(Channel(a, shift) - Channel(b, shift)) > 2) return false;
+    return true;
+}
+
+// The days room showing a week, the pointer over "Month": the current tab
+// filled, the hovered one tinted, the others on the background, each label
+// from its tab's left edge plus half the gap and centred on the row.
+TEST(ViewTabs, ThePictureShowsTheCurrentTabFilledAndTheHoveredTabTinted) {
+    HarnessFrame f;
+    uint32_t accent = 0, tint = 0;
+    std::vector<std::pair<double, double>> edges;
+    double y = 0, h = 0, gap = 0;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        const ZVRValue picker = EnterDays(frames, 7);
+        const auto [mx, my] = TabMiddle(picker, "Month");
+        Harness_Act(json::array({{{"pointer", {mx, my}}}, {{"steps", 2}}}).dump());
+        edges = Edges(picker);
+        y = FieldNumber(picker, "y"), h = FieldNumber(picker, "h"), gap = FieldNumber(picker, "gap");
+        accent = uint32_t(Number(Global("accent")));
+        f = Harness_Frame();
+        std::cout << "frame written to " << f.SavePNG("view_tabs") << "\n";
+        const uint32_t background = *f.At(edges[0].first + 1, y + 1);
+        tint = uint32_t(Number(Call(g_Func_merge_colour, {Num(background), Num(accent), Global("alpha_highlight")})));
+    });
+    ASSERT_EQ(edges.size(), 5u);
+    const auto [dayLeft, dayRight] = edges[0];
+    const auto [weekLeft, weekRight] = edges[1];
+    const auto [monthLeft, monthRight] = edges[2];
+    const uint32_t background = *f.At(dayLeft + 1, y + 1);
+    EXPECT_EQ(*f.At(weekLeft + 2, y + 2), accent);
+    EXPECT_EQ(*f.At(weekRight - 2, y + h - 2), accent);
+    const uint32_t hovered = *f.At(monthLeft + 2, y + 2);
+    EXPECT_NE(hovered, accent);
+    EXPECT_NE(hovered, background);
+    EXPECT_TRUE(Near(hovered, tint)) << std::hex << hovered << " " << tint;
+    EXPECT_EQ(*f.At(dayRight - 2, y + h - 2), background);
+    EXPECT_EQ(*f.At((dayLeft + dayRight) / 2, y + 2), background) << "the Day tab is not filled";
+    // Each label starts half a gap into its tab and spans the row's middle
+    // (the menu bar's rule crosses the row's top, so the ink is read below it).
+    const struct {
+        double left, right;
+        uint32_t fill;
+    } tabs[] = {{dayLeft, dayRight, background}, {weekLeft, weekRight, accent}, {monthLeft, monthRight, hovered}};
+    for (const auto& tab : tabs) {
+        const auto ink =
+            f.BoundingBox({int(tab.left + 1), int(y + h / 3) + 1, int(tab.right - 1), int(y + h - 1)}, tab.fill);
+        ASSERT_TRUE(ink.has_value());
+        EXPECT_NEAR(ink->x1, std::floor(tab.left + gap / 2), 1);
+        EXPECT_LE(ink->y1, y + h / 2);
+        EXPECT_GE(ink->y2, y + h / 2);
+    }
+    // Nothing of the row is drawn below it.
+    EXPECT_FALSE(f.BoundingBox({int(dayLeft), int(y + h + 1), int(edges.back().second), int(y + h + 6)}, background)
+                     .has_value());
 }
 
 }  // namespace
