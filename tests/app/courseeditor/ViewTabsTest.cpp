@@ -295,3 +295,141 @@ TEST(ViewTabs, ThePictureShowsTheCurrentTabFilledAndTheHoveredTabTinted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The course editor room's tabs as Create makes them.
+struct EditorTabs {
+    std::vector<std::string> menu;
+    double selection = -1, w = 0, expectedW = 0, generatorWidth = 0, previewWidth = 0;
+};
+
+EditorTabs MakeEditorTabs(bool student, bool newCourse) {
+    EditorTabs t;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        OpenCourse(frames, Rows({Row("A")}));
+        SignIn(student);
+        Put(Controller(), "new_course", Bool(newCourse));
+        SetGlobal("default_tiers", Num(3));
+        const ZVRValue picker = Make(kViewPicker);
+        t.menu = Menu(picker);
+        t.selection = FieldNumber(picker, "selection");
+        t.w = FieldNumber(picker, "w");
+        const auto edges = Edges(picker);
+        t.expectedW = edges.back().second - edges.front().first - FieldNumber(picker, "gap");
+        t.generatorWidth = FieldNumber(picker, "assignment_generator_width");
+        t.previewWidth = FieldNumber(picker, "assignment_preview_width");
+        const double line = Number(Global("event_height_max"));
+        const double typeWidth = Number(Builtin("string_width", {Text("Type 8 name:")}));
+        EXPECT_EQ(t.generatorWidth, typeWidth + 2 * line + 300);
+        EXPECT_EQ(t.previewWidth, 15 * line + 2 * line);
+    });
+    return t;
+}
+
+TEST(ViewTabs, TheEditorPagesFollowTheAccountAndANewCourseOpensOnImport) {
+    const EditorTabs teacher = MakeEditorTabs(false, false);
+    EXPECT_EQ(teacher.menu, (std::vector<std::string>{"Edit", "Generate", "Import", "Share with Students"}));
+    EXPECT_EQ(teacher.selection, 0);
+    EXPECT_EQ(teacher.w, teacher.expectedW) << "the drawn row is one gap wider than w";
+    const EditorTabs student = MakeEditorTabs(true, true);
+    EXPECT_EQ(student.menu, (std::vector<std::string>{"Edit", "Generate", "Import"}));
+    EXPECT_EQ(student.selection, 2);
+}
+
+// A page click records the page it leaves; the current page's tab changes
+// nothing.
+TEST(ViewTabs, APageClickSwitchesAndTheCurrentPageDoesNothing) {
+    std::vector<std::pair<double, double>> seen;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        OpenCourse(frames, Rows({Row("A")}));
+        ZVRValue picker = First(kViewPicker);
+        if (!InstanceOf(picker)) picker = Make(kViewPicker);
+        Put(picker, "x", Num(100));
+        Put(picker, "y", Num(300));
+        for (const char* tab : {"Generate", "Generate", "Import", "Edit"}) {
+            const auto [mx, my] = TabMiddle(picker, tab);
+            Click(mx, my);
+            seen.push_back({FieldNumber(picker, "selection"), FieldNumber(picker, "selection_was")});
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<std::pair<double, double>>{{1, 0}, {1, 0}, {2, 1}, {0, 2}}));
+}
+
+// User event 2 shows the editor's schedule type: the chosen toggle filled,
+// the other outlined, and only the controls that type uses awake.
+TEST(ViewTabs, TheScheduleTypeSetsTheTogglesAndWhichControlsAreAwake) {
+    struct Case {
+        const char* type;
+        bool automatic, manual, start, end, shift, perDay;
+    };
+    const std::vector<Case> cases = {
+        {"automatic", true, false, true, true, true, false},
+        {"manual", false, true, true, false, false, true},
+        {"advanced", false, false, false, false, false, false},
+    };
+    constexpr const char* kControls[] = {"course_start_id", "course_end_id", "course_shift_button_id",
+                                         "course_assignments_per_day_id"};
+    for (const Case& c : cases) {
+        std::vector<bool> awake;
+        std::vector<double> automatic, manual;
+        double accent = 0, primary = 0;
+        Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+            OpenCourse(frames, Rows({Row("A")}));
+            const ZVRValue picker = Make(kViewPicker);
+            const ZVRValue editor = Make(kCourseEditor);
+            Put(editor, "schedule_type", Text(c.type));
+            Put(picker, "course_editor_id", editor);
+            Put(picker, "toggle_schedule_automatic_id", Make(kButton));
+            Put(picker, "toggle_schedule_manual_id", Make(kButton));
+            // The controls start the other way round from what the type wants.
+            const bool want[] = {c.start, c.end, c.shift, c.perDay};
+            for (int i = 0; i < 4; ++i) {
+                const ZVRValue control = Make(kButton);
+                Put(picker, kControls[i], control);
+                if (want[i]) Builtin("instance_deactivate_object", {control});
+            }
+            UserEvent(picker, 2);
+            for (const char* id : kControls) awake.push_back(Truthy(Builtin("instance_exists", {Field(picker, id)})));
+            for (const char* f : {"color", "outline", "color_background"}) {
+                automatic.push_back(FieldNumber(Field(picker, "toggle_schedule_automatic_id"), f));
+                manual.push_back(FieldNumber(Field(picker, "toggle_schedule_manual_id"), f));
+            }
+            accent = Number(Global("accent"));
+            primary = Number(Global("primary"));
+        });
+        EXPECT_EQ(awake, (std::vector<bool>{c.start, c.end, c.shift, c.perDay})) << c.type;
+        const std::vector<double> chosen = {accent, -1, -1}, other = {primary, accent, accent};
+        EXPECT_EQ(automatic, c.automatic ? chosen : other) << c.type;
+        EXPECT_EQ(manual, c.manual ? chosen : other) << c.type;
+    }
+}
+
+// Any other type leaves the toggles and the controls as they are.
+TEST(ViewTabs, AnUnknownScheduleTypeChangesNothing) {
+    bool startAwake = false, endAwake = true;
+    double colour = 0;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        OpenCourse(frames, Rows({Row("A")}));
+        const ZVRValue picker = Make(kViewPicker);
+        const ZVRValue editor = Make(kCourseEditor);
+        Put(editor, "schedule_type", Text("weekly"));
+        Put(picker, "course_editor_id", editor);
+        const ZVRValue toggle = Make(kButton);
+        Put(toggle, "color", Num(12345));
+        Put(picker, "toggle_schedule_automatic_id", toggle);
+        const ZVRValue start = Make(kButton), end = Make(kButton);
+        Builtin("instance_deactivate_object", {end});
+        Put(picker, "course_start_id", start);
+        Put(picker, "course_end_id", end);
+        UserEvent(picker, 2);
+        startAwake = Truthy(Builtin("instance_exists", {start}));
+        endAwake = Truthy(Builtin("instance_exists", {end}));
+        colour = FieldNumber(toggle, "color");
+    });
+    EXPECT_TRUE(startAwake);
+    EXPECT_FALSE(endAwake);
+    EXPECT_EQ(colour, 12345);
+}
+
+}  // namespace
