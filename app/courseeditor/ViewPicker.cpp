@@ -9,6 +9,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/RoomLayouts.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr double kVisualHeight = 7;
 constexpr int kRoomCourseEditor = 8;
+constexpr double kRoomDashboard = 9;
 constexpr double kEventBuildPage = 1;
 constexpr int kAccountIsStudent = 2;
 constexpr double kGeneratorExtraWidth = 300;
@@ -64,6 +66,20 @@ double LabelWidths(CInstance* self, const ZVRValue& menu) {
 
 void Append(ZVRValue& menu, const char* label) { SetElement(menu, Length(menu), Text(label)); }
 
+// The dashboard room has no layout of its own yet: until it has, the tabs
+// stand where the shared layout puts them in the calendar rooms (at the
+// room's right under the menu bar), not over the menu bar at the room's
+// origin, where they would take the menu's presses.
+void PlaceInDashboard(CInstance* self) {
+    if (Number(BuiltinVariable("room", self), -1) != kRoomDashboard) return;
+    if (tovarin::core::InstalledRoomLayoutScripts().dashboard) return;
+    const double roomWidth = Number(BuiltinVariable("room_width", self));
+    const double w = Number(FieldOf(self, "w"));
+    const bool narrow = roomWidth < Number(Global("calendar_view_picker_show_room_width"));
+    Set(self, "x", Num(narrow ? roomWidth : roomWidth - w - Number(Global("height_mid")) / 2));
+    Set(self, "y", Num(Number(Global("event_height_max")) + 5));
+}
+
 // The calendar views: "Year" only in a window wide enough for it,
 // "Students" only for a teacher.
 void CalendarMenu(CInstance* self) {
@@ -77,6 +93,7 @@ void CalendarMenu(CInstance* self) {
     Set(self, "gap", Num(gap));
     Set(self, "h", Num(2 * Number(Global("event_height_max"))));
     Set(self, "w", Num(gap * n - gap / 2 + LabelWidths(self, menu)));
+    PlaceInDashboard(self);
 }
 
 void EditorPages(CInstance* self) {

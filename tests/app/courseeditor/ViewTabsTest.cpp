@@ -433,3 +433,24 @@ TEST(ViewTabs, AnUnknownScheduleTypeChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a dashboard layout of its own the dashboard's tabs stand at the
+// room's right under the menu bar, not over the menu at the origin.
+TEST(ViewTabs, TheDashboardTabsStandClearOfTheMenuBar) {
+    double x = 0, y = 0, expectedX = 0, expectedY = 0;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        SignIn(false);
+        Builtin("room_goto", {Num(9)});
+        frames(2);
+        const ZVRValue picker = First(kViewPicker);
+        x = FieldNumber(picker, "x"), y = FieldNumber(picker, "y");
+        expectedX = Number(BuiltinVariable("room_width")) - FieldNumber(picker, "w") - Number(Global("height_mid")) / 2;
+        expectedY = Number(Global("event_height_max")) + 5;
+    });
+    EXPECT_EQ(x, expectedX);
+    EXPECT_EQ(y, expectedY);
+}
+
+}  // namespace
