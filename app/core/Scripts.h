@@ -511,9 +511,19 @@ class CInstance;
     X(ktl_Object_ob_days_bottom_Create_0) \
     X(ktl_Object_ob_month_Create_0)       \
     X(ktl_Object_ob_year_Create_0)
+// The view tabs' input, drawing and user events, and the comparison of a
+// course file with a student's copy.
+#define TOVARIN_EVENTS_VIEW_TABS(X)        \
+    X(ktl_Object_ob_view_picker_Mouse_53)  \
+    X(ktl_Object_ob_view_picker_Draw_73)   \
+    X(ktl_Object_ob_view_picker_Other_10)  \
+    X(ktl_Object_ob_view_picker_Other_12)  \
+    X(ktl_Script_sc_courses_are_identical) \
+    X(ktl_GlobalScript_sc_courses_are_identical)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
-    TOVARIN_EVENTS_ROOM_LAYOUTS(X)
+    TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
+    TOVARIN_EVENTS_VIEW_TABS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

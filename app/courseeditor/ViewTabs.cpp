@@ -1,15 +1,263 @@
-// The view tabs' Alarm 0, which removes the course editor one step after its
-// page was left (the tabs' Create is in ViewPicker.cpp). The tabs' pages,
-// drawing and input come with their screen.
+// The view tabs' input, drawing and the events they raise around a switch:
+// the global left press (views: save, then the room change; pages: the
+// switch), Draw End (the tabs), Alarm 0 (the course editor goes one step
+// after its page), user event 0 (save before a view change) and user event
+// 2 (the Edit page's schedule type). The tabs' Create is in ViewPicker.cpp.
+//
+// Invariants: the hit test and the drawing lay the tabs out the same way,
+// from `x`, each its label's width in `font_button` plus `gap`, both ends
+// included, so a point on the boundary of two tabs belongs to the left one;
+// a view change always saves (user event 0) before `room_goto`; nothing is
+// switched while a question or statement window is open.
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseeditor;
 
+namespace {
+
+constexpr double kRoomDays = 4, kRoomMonth = 6, kRoomYear = 7, kRoomEditor = 8, kRoomDashboard = 9;
+constexpr int kObjectDays = 29;
+constexpr int kObjectDayEvent = 24;
+constexpr int kObjectMonthEvent = 48;
+constexpr int kObjectMonthEventDayWindow = 47;
+constexpr int kObjectPersistentEvents = 53;
+constexpr int kObjectStatement = 73;
+constexpr double kEventSaveView = 0, kEventBuildPage = 1;
+constexpr double kUserEventWindowLayout = 3;
+constexpr double kDayView = 1, kWeekView = 7;
+constexpr const char* kPages[] = {"Edit", "Generate", "Import", "Share with Students"};
+// The event table's columns, in the order of a calendar event row.
+constexpr const char* kEventColumns[] = {"start_date",  "end_date", "start_time", "end_time", "title",
+                                         "description", "calendar", "recover",    "save"};
+
+double Room(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
+bool Same(double a, double b) { return ZVNumbersEqual(a, b); }
+
+// One tab of the row: its label and horizontal range.
+struct Tab {
+    std::string label;
+    double left, right;
+};
+
+// The tabs as the hit test and the drawing see them (font_button current).
+std::vector<Tab> Layout(CInstance* self) {
+    std::vector<Tab> tabs;
+    const ZVRValue menu = FieldOf(self, "menu");
+    const double gap = Number(FieldOf(self, "gap"));
+    double edge = Number(FieldOf(self, "x"));
+    for (int i = 0; i < Length(menu); ++i) {
+        const ZVRValue label = Element(menu, i);
+        const double width = Number(Call(g_Func_string_width, {label}, self)) + gap;
+        tabs.push_back({TextOf(label), edge, edge + width});
+        edge += width;
+    }
+    return tabs;
+}
+
+bool Inside(CInstance* self, const Tab& tab, double px, double py) {
+    const double y = Number(FieldOf(self, "y")), h = Number(FieldOf(self, "h"));
+    return px >= tab.left && px <= tab.right && py >= y && py <= y + h;
+}
+
+int PageNumber(const std::string& label) {
+    for (int i = 0; i < int(std::size(kPages)); ++i)
+        if (label == kPages[i]) return i;
+    return -1;
+}
+
+bool IsCurrent(CInstance* self, const std::string& label, int index) {
+    const double room = Room(self);
+    if (Same(room, kRoomEditor)) return Same(Number(FieldOf(self, "selection"), -1), index);
+    if (label == "Day" || label == "Week") {
+        CInstance* days = FirstInstance(kObjectDays);
+        const double shown = days ? Number(FieldOf(days, "days"), -1) : -1;
+        return Same(room, kRoomDays) && Same(shown, label == "Day" ? kDayView : kWeekView);
+    }
+    if (label == "Month") return Same(room, kRoomMonth);
+    if (label == "Year") return Same(room, kRoomYear);
+    if (label == "Students") return Same(room, kRoomDashboard);
+    return false;
+}
+
+bool WindowOpen() {
+    return Truthy(Call(g_Func_instance_exists, {Num(kObjectQuestion)})) ||
+           Truthy(Call(g_Func_instance_exists, {Num(kObjectStatement)}));
+}
+
+// Stores the view in the controller, saves, then leaves for its room.
+void GoToView(CInstance* self, double room, double days) {
+    CInstance* controller = Controller();
+    if (!controller) return;
+    const ZVRValue id = Me(controller);
+    SetInstanceVariable(id, "view_room", Num(room));
+    if (days > 0) SetInstanceVariable(id, "days", Num(days));
+    Call(g_Func_event_user, {Num(kEventSaveView)}, self);
+    Call(g_Func_room_goto, {FieldOf(controller, "view_room")}, self);
+}
+
+void ActOn(CInstance* self, const std::string& label) {
+    const double room = Room(self);
+    if (label == "Students" || label == "Year" || label == "Month") {
+        const double target = label == "Students" ? kRoomDashboard : label == "Year" ? kRoomYear : kRoomMonth;
+        if (!Same(room, target)) GoToView(self, target, -1);
+        return;
+    }
+    if (label == "Week" || label == "Day") {
+        const double days = label == "Week" ? kWeekView : kDayView;
+        CInstance* controller = Controller();
+        const double shown = controller ? Number(FieldOf(controller, "days"), -1) : -1;
+        if (!(Same(room, kRoomDays) && Same(shown, days))) GoToView(self, kRoomDays, days);
+        return;
+    }
+    const int page = PageNumber(label);
+    if (page < 0 || Same(Number(FieldOf(self, "selection"), -1), page)) return;
+    Set(self, "selection_was", FieldOf(self, "selection"));
+    Set(self, "selection", Num(page));
+    Call(g_Func_event_user, {Num(kEventBuildPage)}, self);
+}
+
+// Copies the fields of an event box into its row of the event table.
+void WriteBack(ZVRValue& store, const ZVRValue& box) {
+    double index = -1;
+    if (!NumberOf(InstanceVariable(box, "calendar_event_index"), &index) || index < 0 || index >= Length(store) ||
+        index != std::floor(index))
+        return;
+    ZVRValue row = Element(store, int(index));
+    for (int c = 0; c < int(std::size(kEventColumns)); ++c) SetElement(row, c, InstanceVariable(box, kEventColumns[c]));
+    SetElement(store, int(index), row);
+}
+
+// A schedule toggle shown as chosen or not.
+void ShowToggle(const ZVRValue& toggle, bool chosen) {
+    if (!Exists(toggle)) return;
+    const ZVRValue accent = Global("accent");
+    SetInstanceVariable(toggle, "color", chosen ? accent : Global("primary"));
+    SetInstanceVariable(toggle, "outline", chosen ? Num(-1) : accent);
+    SetInstanceVariable(toggle, "color_background", chosen ? Num(-1) : accent);
+}
+
+// A control woken or put to sleep; asleep it keeps its state.
+void ShowControl(const ZVRValue& control, bool shown) {
+    if (Number(control, kNoInstance) == kNoInstance) return;
+    const bool awake = Truthy(Call(g_Func_instance_exists, {control}));
+    if (shown && !awake) Call(g_Func_instance_activate_object, {control});
+    if (!shown && awake) Call(g_Func_instance_deactivate_object, {control});
+}
+
+}  // namespace
+
 ZVRValue& ktl_Object_ob_view_picker_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     ForEachInstance(kObjectCourseEditor,
                     [&](const ZVRValue& editor) { Call(g_Func_instance_destroy, {editor}, self); });
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Mouse_53) {
+    (void)other, (void)argc, (void)args;
+    if (WindowOpen()) return result;
+    Call(g_Func_draw_set_font, {Global("font_button")}, self);
+    const double px = Number(BuiltinVariable("mouse_x", self)), py = Number(BuiltinVariable("mouse_y", self));
+    std::string hit;
+    bool found = false;
+    for (const Tab& tab : Layout(self)) {
+        if (!Inside(self, tab, px, py)) continue;
+        hit = tab.label;
+        found = true;
+        break;
+    }
+    if (found) ActOn(self, hit);
+    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue accent = Global("accent");
+    Call(g_Func_draw_set_colour, {accent}, self);
+    Call(g_Func_draw_set_halign, {Num(0)}, self);
+    Call(g_Func_draw_set_valign, {Num(1)}, self);
+    Call(g_Func_draw_set_font, {Global("font_button")}, self);
+    const double y = Number(FieldOf(self, "y")), h = Number(FieldOf(self, "h"));
+    const double gap = Number(FieldOf(self, "gap"));
+    const double px = Number(BuiltinVariable("mouse_x", self)), py = Number(BuiltinVariable("mouse_y", self));
+    const std::vector<Tab> tabs = Layout(self);
+    for (int i = 0; i < int(tabs.size()); ++i) {
+        const Tab& tab = tabs[size_t(i)];
+        const ZVRValue box[] = {Num(tab.left), Num(y), Num(tab.right), Num(y + h), ZVRValue::Bool(false)};
+        if (IsCurrent(self, tab.label, i)) {
+            Call(g_Func_draw_set_colour, {accent}, self);
+            Call(g_Func_draw_rectangle, {box[0], box[1], box[2], box[3], box[4]}, self);
+            Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {accent})}, self);
+        } else {
+            if (Inside(self, tab, px, py)) {
+                Call(g_Func_draw_set_colour, {accent}, self);
+                Call(g_Func_draw_set_alpha, {Global("alpha_highlight")}, self);
+                Call(g_Func_draw_rectangle, {box[0], box[1], box[2], box[3], box[4]}, self);
+                Call(g_Func_draw_set_alpha, {Num(1)}, self);
+            }
+            Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+        }
+        Call(g_Func_draw_text, {Num(std::floor(tab.left + gap / 2)), Num(std::floor(y + h / 2)), Text(tab.label)},
+             self);
+    }
+    Call(g_Func_draw_set_valign, {Num(0)}, self);
+    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    return result;
+}
+
+// Saves the view and writes the event boxes being shown back into the
+// event table, so that the next room reads what the user changed here.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Other_10) {
+    (void)other, (void)argc, (void)args;
+    RunScript(ktl_Script_sc_save_view, self);
+    const ZVRValue holder = Call(g_Func_instance_find, {Num(kObjectPersistentEvents), Num(0)});
+    if (!InstanceOf(holder)) return result;
+    ZVRValue store = InstanceVariable(holder, "calendar_event");
+    if (Length(store) == 0) return result;
+    ForEachInstance(kObjectDayEvent, [&](const ZVRValue& box) { WriteBack(store, box); });
+    ForEachInstance(kObjectMonthEvent, [&](const ZVRValue& bar) {
+        if (Same(Number(BuiltinVariable("object_index", InstanceOf(bar)), -1), kObjectMonthEventDayWindow)) return;
+        WriteBack(store, bar);
+    });
+    SetInstanceVariable(holder, "calendar_event", store);
+    return result;
+}
+
+// The Edit page shows the course's schedule type: the chosen toggle filled,
+// and only the date controls that type uses awake.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Other_12) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue editor = FieldOf(self, "course_editor_id");
+    if (!InstanceOf(editor)) return result;
+    const std::string type = TextOf(InstanceVariable(editor, "schedule_type"));
+    struct Shown {
+        bool automatic, manual, start, end, shift, perDay;
+    };
+    Shown shown{};
+    if (type == "automatic")
+        shown = {true, false, true, true, true, false};
+    else if (type == "manual")
+        shown = {false, true, true, false, false, true};
+    else if (type == "advanced")
+        shown = {false, false, false, false, false, false};
+    else
+        return result;
+    ShowToggle(FieldOf(self, "toggle_schedule_automatic_id"), shown.automatic);
+    ShowToggle(FieldOf(self, "toggle_schedule_manual_id"), shown.manual);
+    ShowControl(FieldOf(self, "course_start_id"), shown.start);
+    ShowControl(FieldOf(self, "course_end_id"), shown.end);
+    ShowControl(FieldOf(self, "course_shift_button_id"), shown.shift);
+    ShowControl(FieldOf(self, "course_assignments_per_day_id"), shown.perDay);
+    ForEachInstance(kObjectDialogWindow, [&](const ZVRValue& window) {
+        Call(g_Func_event_user, {Num(kUserEventWindowLayout)}, InstanceOf(window));
+    });
     return result;
 }

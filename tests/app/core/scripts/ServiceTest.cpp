@@ -15,6 +15,7 @@
 #include "runtime/platform/services/UserDefaults.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
+#include "tests/app/harness/LoopbackService.h"
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
@@ -24,58 +25,9 @@ using tovarin::rt::Global;
 using tovarin::rt::Number;
 using tovarin::rt::TextOf;
 
-// tovarin-server on 127.0.0.1 with a port of its choosing, stopped with the test.
-class Service {
-public:
-    explicit Service(const std::string& settings) {
-        char pattern[] = "/tmp/tovarin-service-XXXXXX";
-        m_folder = mkdtemp(pattern);
-        std::ofstream(m_folder + "/service.conf") << settings;
-        int out[2];
-        if (pipe(out) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            execl("server/tovarin-server", "tovarin-server", "--config", (m_folder + "/service.conf").c_str(),
-                  "--listen", "127.0.0.1:0", "--data", m_folder.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        // "listening on ADDR:PORT" once it accepts connections.
-        FILE* lines = fdopen(out[0], "r");
-        char line[512];
-        while (lines && std::fgets(line, sizeof line, lines)) {
-            const std::string text = line;
-            const size_t at = text.find("listening on ");
-            if (at == std::string::npos) continue;
-            m_address = "http://" + text.substr(at + 13, text.find_last_not_of("\r\n") - at - 12);
-            break;
-        }
-        m_output = lines;
-    }
-    ~Service() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_output) std::fclose(m_output);
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    Service(const Service&) = delete;
-    Service& operator=(const Service&) = delete;
-    const std::string& Address() const { return m_address; }
-
-private:
-    std::string m_folder, m_address;
-    pid_t m_pid = -1;
-    FILE* m_output = nullptr;
-};
-
 TEST(Service, ANewerVersionOnTheServiceBringsUpTheUpdateQuestion) {
     ASSERT_TRUE(std::filesystem::exists("server/tovarin-server"));
-    Service service("update_version = 202700\nupdate_url = https://example.org/tovarin-new\n");
+    apptest::LoopbackService service("update_version = 202700\nupdate_url = https://example.org/tovarin-new\n");
     ASSERT_FALSE(service.Address().empty());
     SaveArea area;
     area.Write("UserDefaults.ini", "service_address=" + service.Address() + "\n");
@@ -98,7 +50,7 @@ TEST(Service, ANewerVersionOnTheServiceBringsUpTheUpdateQuestion) {
 }
 
 TEST(Service, TheCurrentVersionAsksNothing) {
-    Service service("update_version = 202641\nupdate_url = https://example.org/tovarin-new\n");
+    apptest::LoopbackService service("update_version = 202641\nupdate_url = https://example.org/tovarin-new\n");
     ASSERT_FALSE(service.Address().empty());
     SaveArea area;
     area.Write("UserDefaults.ini", "service_address=" + service.Address() + "\n");
