@@ -21,7 +21,9 @@
 #include "runtime/data/LoadSave.h"
 #include "runtime/debug/DebugViews.h"
 #include "runtime/debug/GraphicsPerf.h"
+#include "runtime/debug/overlay/OverlayBackends.h"
 #include "runtime/debug/overlay/OverlayHooks.h"
+#include "runtime/platform/input/InputState.h"
 #include "runtime/run/loop/AsyncEvents.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"
@@ -460,4 +462,9 @@ void DebugOverlay_Link() {
     hooks.encodeValue = EncodeValue;
     hooks.parseJson = JsonParse;
     Overlay_SetHooks(hooks);
+    IO_OverlayInput input;
+    input.mouseTaken = GraphicsPerf::IsMouseOverDebugOverlay;
+    input.keyboardTaken = GraphicsPerf::IsKeyboardDebugOverlay;
+    input.typed = ImGui_ImplKT_AddChar;
+    IO_SetOverlayInput(input);
 }

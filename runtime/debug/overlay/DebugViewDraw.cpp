@@ -18,7 +18,11 @@
 #include "runtime/core/values/ValueCompare.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/debug/overlay/OverlayHooks.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/graphics/TexturePageEntry.h"
 #include "runtime/platform/services/PlatformServices.h"
+#include "runtime/sprites/Sprite.h"
+#include "runtime/sprites/SpriteTable.h"
 
 namespace {
 
@@ -130,25 +134,7 @@ void DrawDropDown(DBGControl& c, const DBGRef* ref) {
     DbgDropDownElements parsed;
     if (textForm) parsed = DbgDropDown_Parse(c.elements);
     const std::vector<std::string>& names = textForm ? parsed.names : c.names;
-    int selected = 0;
-    if (ok) {
-        if (textForm) {
-            const double v = AsNumber(&value.v);
-            for (size_t i = 0; i < parsed.numbers.size(); ++i) {
-                if (double(parsed.numbers[i]) == v) {
-                    selected = int(i);
-                    break;
-                }
-            }
-        } else {
-            for (size_t i = 0; i < c.values.size(); ++i) {
-                if (ZVCompareVal(&c.values[i], &value.v, kDropDownEpsilon, false) == 0) {
-                    selected = int(i);
-                    break;
-                }
-            }
-        }
-    }
+    const int selected = ok ? DbgDropDown_Selection(c, &value.v) : 0;
     char id[64];
     WidgetId(id, c);
     if (!ok) ImGui::BeginDisabled();
@@ -254,13 +240,6 @@ void DrawButton(DBGControl& c, const DBGRef* ref) {
     if (!callable) ImGui::EndDisabled();
 }
 
-std::string RefText(const DBGControl& c, const DBGRef* ref) {
-    if (!ref) return c.label;
-    Value value;
-    if (!DBGRef_Get(ref, &value.v)) return kUnable;
-    return ValueText(&value.v);
-}
-
 void EncodeInto(json_object* target, const DBGRef* ref) {
     if (!ref || !Overlay_Hooks().encodeValue) return;
     Value value;
@@ -275,6 +254,94 @@ void DecodeFrom(const char* key, json_object* json, const DBGRef* ref) {
     const char* text = json_object_to_json_string_ext(json, JSON_C_TO_STRING_PLAIN);
     if (!text || !Overlay_Hooks().parseJson(&value.v, text)) return;
     DBGRef_Set(ref, &value.v);
+}
+
+// A sprite and its shown frame's entry, or null.
+const ZVTPageEntry* SpriteFrame(const RValue* spriteValue, const RValue* frameValue, CSprite** sprite, int* frame) {
+    *sprite = Sprite_Data(INT32_RValue(spriteValue));
+    if (!*sprite || !(*sprite)->m_ppTPE || (*sprite)->m_numTPE <= 0) return nullptr;
+    const int count = (*sprite)->m_numTPE;
+    *frame = DbgSprite_Frame(INT32_RValue(frameValue), count);
+    return (*sprite)->m_ppTPE[*frame];
+}
+
+void EmptyDisabledBlock() {
+    ImGui::BeginDisabled();
+    ImGui::Dummy(ImVec2(0, 0));
+    ImGui::EndDisabled();
+}
+
+void DrawSpriteImage(const DBGControl& c, const ZVTPageEntry& entry, bool button, const char* id) {
+    RTexture* page = GR_Texture_Get(entry.texture, false, false, false, true);
+    if (!page || !page->pTexture) return;
+    const DbgSpriteImage image =
+        DbgSprite_Layout(entry, page->texelW, page->texelH, c.width, c.height, button ? c.extra : nullptr);
+    const ImVec2 cursor = ImGui::GetCursorPos();
+    ImGui::SetCursorPos(ImVec2(cursor.x + image.offsetX, cursor.y + image.offsetY));
+    const ImVec2 size(image.width, image.height), uv0(image.u0, image.v0), uv1(image.u1, image.v1);
+    if (button) {
+        ImGui::PushID(id);
+        const bool pressed =
+            ImGui::ImageButton(page->pTexture, size, uv0, uv1, -1, ImGui::ColorConvertU32ToFloat4(c.background),
+                               ImGui::ColorConvertU32ToFloat4(c.tint));
+        ImGui::PopID();
+        if (pressed) {
+            Value callback;
+            if (DBGRef_Get(Debug_GetRef(c.ref), &callback.v) && RValue_IsCallable(&callback.v) &&
+                Overlay_Hooks().addAsyncMethod) {
+                Overlay_Hooks().addAsyncMethod(&callback.v);
+            }
+        }
+    } else {
+        ImGui::Image(page->pTexture, size, uv0, uv1);
+    }
+    ImGui::SetCursorPos(ImVec2(cursor.x + image.width, cursor.y + image.height));
+}
+
+void DrawSprite(DBGControl& c) {
+    const DBGRef* spriteRef = Debug_GetRef(c.ref);
+    const DBGRef* frameRef = Debug_GetRef(c.imageRef);
+    if (!spriteRef || !frameRef) return;
+    Value sprite, frame;
+    if (!DBGRef_Get(spriteRef, &sprite.v)) {
+        EmptyDisabledBlock();
+        return;
+    }
+    const bool frameOk = DBGRef_Get(frameRef, &frame.v);
+    if (!frameOk) ImGui::BeginDisabled();
+    CSprite* data = nullptr;
+    int shown = 0;
+    const ZVTPageEntry* entry = frameOk ? SpriteFrame(&sprite.v, &frame.v, &data, &shown) : nullptr;
+    if (entry) {
+        ImGui::Text("%s - frame %d/%d", data->m_pName ? data->m_pName : "", shown, data->m_numTPE);
+        char id[64];
+        WidgetId(id, c);
+        DrawSpriteImage(c, *entry, false, id);
+    }
+    if (!frameOk) ImGui::EndDisabled();
+}
+
+void DrawSpriteButton(DBGControl& c) {
+    const DBGRef* callbackRef = Debug_GetRef(c.ref);
+    const DBGRef* spriteRef = Debug_GetRef(c.spriteRef);
+    const DBGRef* frameRef = Debug_GetRef(c.imageRef);
+    if (!callbackRef || !spriteRef || !frameRef) return;
+    Value callback, sprite, frame;
+    if (!DBGRef_Get(callbackRef, &callback.v) || !RValue_IsCallable(&callback.v) || !DBGRef_Get(spriteRef, &sprite.v)) {
+        EmptyDisabledBlock();
+        return;
+    }
+    const bool frameOk = DBGRef_Get(frameRef, &frame.v);
+    if (!frameOk) ImGui::BeginDisabled();
+    CSprite* data = nullptr;
+    int shown = 0;
+    const ZVTPageEntry* entry = frameOk ? SpriteFrame(&sprite.v, &frame.v, &data, &shown) : nullptr;
+    if (entry) {
+        char id[64];
+        WidgetId(id, c);
+        DrawSpriteImage(c, *entry, true, id);
+    }
+    if (!frameOk) ImGui::EndDisabled();
 }
 
 bool CopiesValue(DBGControlKind kind) {
@@ -379,6 +446,63 @@ DbgDropDownElements DbgDropDown_Parse(const std::string& text) {
     return out;
 }
 
+int DbgDropDown_Selection(const DBGControl& c, const RValue* value) {
+    if (c.values.empty() && c.names.empty()) {
+        const DbgDropDownElements parsed = DbgDropDown_Parse(c.elements);
+        const double v = AsNumber(value);
+        for (size_t i = 0; i < parsed.numbers.size(); ++i) {
+            if (double(parsed.numbers[i]) == v) return int(i);
+        }
+        return 0;
+    }
+    for (size_t i = 0; i < c.values.size(); ++i) {
+        if (ZVCompareVal(&c.values[i], value, kDropDownEpsilon, false) == 0) return int(i);
+    }
+    return 0;
+}
+
+std::string DbgControl_Text(const DBGControl& c) {
+    const DBGRef* ref = Debug_GetRef(c.ref);
+    if (!ref) return c.label;
+    Value value;
+    if (!DBGRef_Get(ref, &value.v)) return kUnable;
+    return ValueText(&value.v);
+}
+
+int DbgSprite_Frame(int value, int count) {
+    if (count <= 0 || value < 0) return 0;
+    return value % count;
+}
+
+DbgSpriteImage DbgSprite_Layout(const ZVTPageEntry& e, float texelW, float texelH, int width, int height,
+                                const int* region) {
+    DbgSpriteImage out{};
+    const float cw = float(e.crop_width), ch = float(e.crop_height);
+    out.width = width > 0 ? float(width) : cw;
+    out.height = height > 0 ? float(height) : (cw > 0 ? std::trunc(ch * out.width / cw) : 0.0f);
+    out.offsetX = float(e.x_offset);
+    out.offsetY = float(e.y_offset);
+    if (!region) {
+        out.u0 = float(e.x) * texelW;
+        out.v0 = float(e.y) * texelH;
+        out.u1 = (float(e.x) + cw) * texelW;
+        out.v1 = (float(e.y) + ch) * texelH;
+        return out;
+    }
+    const float rx = float(region[0]), ry = float(region[1]);
+    float rw = region[2] > 0 ? float(region[2]) : cw;
+    float rh = region[3] > 0 ? float(region[3]) : ch;
+    if (rx + rw > cw) rw = cw - rx;
+    if (ry + rh > ch) rh = ch - ry;
+    out.u0 = (float(e.x) + rx) * texelW;
+    out.v0 = (float(e.y) + ry) * texelH;
+    out.u1 = out.u0 + rw * texelW;
+    out.v1 = out.v0 + rh * texelH;
+    if (rx <= cw) out.offsetX += rx;
+    if (ry <= ch) out.offsetY += ry;
+    return out;
+}
+
 uint32_t DbgColour_Compose(const float rgb[3], uint32_t old) {
     auto byte = [](float f) { return uint32_t(uint8_t(std::lround(std::fmin(std::fmax(f, 0.0f), 1.0f) * 255.0f))); };
     return byte(rgb[0]) | (byte(rgb[1]) << 8) | (byte(rgb[2]) << 16) | (old & kAlphaMask);
@@ -394,12 +518,12 @@ void DBGControl_Render(DBGControl& c) {
             if (ref) DrawButton(c, ref);
             return;
         case DBGControlKind::Text:
-            ImGui::TextUnformatted(RefText(c, ref).c_str());
+            ImGui::TextUnformatted(DbgControl_Text(c).c_str());
             return;
         case DBGControlKind::TextSeparator: {
             // This library has no separator with a caption: a rule, then the
             // caption placed by its alignment.
-            const std::string text = RefText(c, ref);
+            const std::string text = DbgControl_Text(c);
             ImGui::Separator();
             const float room = ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(text.c_str()).x;
             if (room > 0) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room * c.alignment);
@@ -407,10 +531,12 @@ void DBGControl_Render(DBGControl& c) {
             return;
         }
         case DBGControlKind::Sprite:
-        case DBGControlKind::SpriteButton:
-            // Sprite images are not drawn yet: the label alone.
             LabelCell(c);
+            DrawSprite(c);
             ImGui::NextColumn();
+            return;
+        case DBGControlKind::SpriteButton:
+            DrawSpriteButton(c);
             return;
         default:
             break;
@@ -425,7 +551,7 @@ void DBGControl_Render(DBGControl& c) {
                 DrawDropDown(c, ref);
                 break;
             case DBGControlKind::Watch:
-                ImGui::TextUnformatted(RefText(c, ref).c_str());
+                ImGui::TextUnformatted(DbgControl_Text(c).c_str());
                 break;
             case DBGControlKind::CheckBox:
                 DrawCheckBox(c, ref);

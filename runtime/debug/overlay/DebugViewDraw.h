@@ -34,9 +34,30 @@ struct DbgDropDownElements {
 };
 DbgDropDownElements DbgDropDown_Parse(const std::string& text);
 
+// The element a drop-down shows for a value (the first whose number, or
+// value, matches; else the first).
+int DbgDropDown_Selection(const DBGControl& control, const RValue* value);
+// What a watch, text or separator shows: its label without a reference, the
+// variable's text, or "Unable to evaluate".
+std::string DbgControl_Text(const DBGControl& control);
+
 // The colour a colour control writes after editing red, green and blue of
 // the old one (its alpha byte kept).
 uint32_t DbgColour_Compose(const float rgb[3], uint32_t old);
+
+// The frame a sprite control shows of a sprite of `count` frames: the value
+// modulo the count, frame 0 for a negative value.
+int DbgSprite_Frame(int value, int count);
+// Where a sprite frame's image comes from on its page and how big it shows.
+struct DbgSpriteImage {
+    float width, height;     // on screen
+    float u0, v0, u1, v1;    // on the page
+    float offsetX, offsetY;  // from the cursor (trim, and a button's region)
+};
+// `region` is a sprite button's x, y, width, height (width or height 0 or
+// less: the whole frame); null for a plain sprite.
+DbgSpriteImage DbgSprite_Layout(const struct ZVTPageEntry& entry, float texelW, float texelH, int width, int height,
+                                const int* region);
 
 // The views, sections and controls.
 void DBGView_Render(DBGView& view);

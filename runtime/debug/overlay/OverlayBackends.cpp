@@ -401,14 +401,17 @@ void ImGui_ImplKT_NewFrame() {
     // The library refuses a frame that took no time.
     io.DeltaTime = delta > 0 ? delta : kMinDeltaTime;
     io.MousePos = ImVec2(float(g_MousePosX[0]) / scale, float(g_MousePosY[0]) / scale);
-    for (int b = 0; b < 3; ++b) io.MouseDown[b] = IO_Button_Down(b + 1, 0);
+    // The window's own state, not the step's: the step does not see what
+    // the overlay takes.
+    for (int b = 0; b < 3; ++b) io.MouseDown[b] = (g_DoMouseButton & (1 << b)) != 0;
     io.MouseWheelH = IO_Wheel_X(0);
     io.MouseWheel = IO_Wheel_Y(0);
-    for (int code = 0; code < kKeyCount; ++code) io.KeysDown[code] = OverlayKey(code) && IO_Key_Down(code);
-    io.KeyCtrl = IO_Key_Down(kKeyControl) || IO_Key_Down(kKeyLeftCtrl) || IO_Key_Down(kKeyRightCtrl);
-    io.KeyShift = IO_Key_Down(kKeyShift) || IO_Key_Down(kKeyLeftShift) || IO_Key_Down(kKeyRightShift);
-    io.KeyAlt = IO_Key_Down(kKeyAlt) || IO_Key_Down(kKeyLeftAlt) || IO_Key_Down(kKeyRightAlt);
-    io.KeySuper = IO_Key_Down(kKeyLeftSuper) || IO_Key_Down(kKeyRightSuper);
+    auto held = [](int code) { return g_mac_keysDown[code] != 0; };
+    for (int code = 0; code < kKeyCount; ++code) io.KeysDown[code] = OverlayKey(code) && held(code);
+    io.KeyCtrl = held(kKeyControl) || held(kKeyLeftCtrl) || held(kKeyRightCtrl);
+    io.KeyShift = held(kKeyShift) || held(kKeyLeftShift) || held(kKeyRightShift);
+    io.KeyAlt = held(kKeyAlt) || held(kKeyLeftAlt) || held(kKeyRightAlt);
+    io.KeySuper = held(kKeyLeftSuper) || held(kKeyRightSuper);
     FeedGamepad(io);
 }
 

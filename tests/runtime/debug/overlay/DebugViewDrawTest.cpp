@@ -13,6 +13,7 @@
 #include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/debug/GraphicsPerf.h"
+#include "runtime/graphics/TexturePageEntry.h"
 
 namespace {
 
@@ -134,6 +135,62 @@ TEST_F(DebugViewDraw, PastingTextThatIsNoObjectChangesNothing) {
     }
     DBGSection_PasteText(section, "{\"other\": 9, \"speed\": 6}");
     EXPECT_EQ(Read(0), 6.0) << "a matching member is taken, others ignored";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebugViewDraw, ADropDownShowsTheFirstElementForAnUnknownValue) {
+    Debug_AddView("Tune", true, -1, -1, 300, 200);
+    const DBGControl* drop = Debug_AddDropDown(nullptr, m_refs[0], "low,mid:10,high");
+    struct Case {
+        double value;
+        int shown;
+    } const cases[] = {{0, 0}, {10, 1}, {11, 2}, {7, 0}};
+    for (const Case& c : cases) {
+        RValue v = Num(c.value);
+        EXPECT_EQ(DbgDropDown_Selection(*drop, &v), c.shown) << c.value;
+    }
+}
+
+TEST_F(DebugViewDraw, AWatchOnAFreedTargetCannotBeEvaluated) {
+    Debug_AddView("Tune", true, -1, -1, 300, 200);
+    const DBGControl* watch = Debug_AddWatch(nullptr, m_refs[2]);
+    EXPECT_EQ(DbgControl_Text(*watch), "3");
+    Debug_GetRef(m_refs[2])->target->DetachReference(m_object);
+    EXPECT_EQ(DbgControl_Text(*watch), "Unable to evaluate");
+    const DBGControl* text = Debug_AddText("plain words", -1);
+    EXPECT_EQ(DbgControl_Text(*text), "plain words") << "without a reference the label shows";
+}
+
+TEST(DebugSprite, FramesWrapAndNegativeShowsTheFirst) {
+    EXPECT_EQ(DbgSprite_Frame(5 + 2, 5), 2);
+    EXPECT_EQ(DbgSprite_Frame(4, 5), 4);
+    EXPECT_EQ(DbgSprite_Frame(-3, 5), 0);
+    EXPECT_EQ(DbgSprite_Frame(3, 0), 0);
+}
+
+TEST(DebugSprite, AButtonsRegionIsCutToTheFrame) {
+    ZVTPageEntry entry{};
+    entry.x = 100;
+    entry.y = 50;
+    entry.crop_width = 40;
+    entry.crop_height = 20;
+    entry.x_offset = 2;
+    entry.y_offset = 3;
+    const float texel = 1.0f / 256;
+    const DbgSpriteImage plain = DbgSprite_Layout(entry, texel, texel, 80, 0, nullptr);
+    EXPECT_EQ(plain.width, 80);
+    EXPECT_EQ(plain.height, 40) << "the height keeps the frame's proportions";
+    EXPECT_FLOAT_EQ(plain.u1, 140 * texel);
+    const int region[4] = {30, 5, 20, 0};  // 20 wide from 30 runs past the 40-wide frame
+    const DbgSpriteImage part = DbgSprite_Layout(entry, texel, texel, 0, 0, region);
+    EXPECT_FLOAT_EQ(part.u0, 130 * texel);
+    EXPECT_FLOAT_EQ(part.u1 - part.u0, 10 * texel);
+    EXPECT_FLOAT_EQ(part.v1 - part.v0, 15 * texel);
+    EXPECT_EQ(part.offsetX, 32);
+    EXPECT_EQ(part.offsetY, 8);
 }
 
 }  // namespace

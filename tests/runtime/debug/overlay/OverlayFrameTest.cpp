@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/builtins/drawing/DebugViewFunctions.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Console.h"
@@ -130,6 +131,20 @@ TEST_F(OverlayFrame, ShownAWindowUnderTheMouseTakesIt) {
     g_MousePosY[0] = 100;
     for (int i = 0; i < 3; ++i) Frame();
     EXPECT_TRUE(GraphicsPerf::IsMouseOverDebugOverlay());
+    // A press there goes to the overlay, not to the game's step.
+    DebugOverlay_Link();
+    IO_Button_Event(1, true);
+    IO_Update();
+    EXPECT_FALSE(IO_Button_Pressed(1, 0));
+    EXPECT_FALSE(IO_Button_Down(1, 0));
+    GraphicsPerf::BeginFrame();
+    {
+        InOverlay in;
+        EXPECT_TRUE(ImGui::GetIO().MouseDown[0]);
+    }
+    GraphicsPerf::EndFrame();
+    IO_Button_Event(1, false);
+    IO_SetOverlayInput({});
     EXPECT_TRUE(GraphicsPerf::ms_DisplayFlags & kPerfLogWindow) << "the window stays open";
     GraphicsPerf::ms_DisplayFlags = kPerfLogWindow;
     EXPECT_FALSE(GraphicsPerf::IsMouseOverDebugOverlay()) << "hidden again, the query answers false at once";
@@ -174,7 +189,6 @@ TEST_F(OverlayFrame, HoldingOnlyShiftReportsTheKeyAndTheModifier) {
     // one reads the input.
     GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown;
     IO_Key_Event(kShiftKey, true);
-    IO_Update();  // the step takes the key state
     Frame();
     GraphicsPerf::BeginFrame();
     {
