@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "runtime/core/support/Assert.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/TimingSource.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 #include "runtime/debug/DebugViews.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/overlay/OverlayLog.h"
@@ -22,6 +25,7 @@
 #include "runtime/platform/gamepad/Gamepad.h"
 #include "runtime/platform/gamepad/GamepadBackend.h"
 #include "runtime/platform/input/InputState.h"
+#include "runtime/platform/services/PlatformServices.h"
 
 bool g_Imgui_Inited = false;
 int g_Imgui_NewFrameCount = 0;
@@ -184,6 +188,29 @@ void SetupRenderState() {
     GraphicsPerf::BeginDebugDraw();
 }
 
+// The library's copy and paste (the log's "Copy" button, Ctrl+C and Ctrl+V
+// in its fields) go through the system clipboard.
+void SetClipboard(void*, const char* text) {
+    RValue arg{}, result{};
+    arg.kind = KIND_UNDEFINED;
+    result.kind = KIND_UNDEFINED;
+    ZVCreateString(&arg, text ? text : "");
+    F_ClipboardSetText(result, nullptr, nullptr, 1, &arg);
+    FREE_RValue(&arg);
+    FREE_RValue(&result);
+}
+
+std::string g_pasted;
+
+const char* GetClipboard(void*) {
+    RValue result{};
+    result.kind = KIND_UNDEFINED;
+    F_ClipboardGetText(result, nullptr, nullptr, 0, nullptr);
+    g_pasted = KIND_OF(&result) == KIND_STRING ? RValueStringText(&result) : "";
+    FREE_RValue(&result);
+    return g_pasted.c_str();
+}
+
 struct BatchVertex {
     float x, y, z;
     uint32_t colour;
@@ -317,6 +344,8 @@ void ImGui_ImplKT_Init() {
     io.BackendPlatformUserData = g_platform;
     io.BackendPlatformName = kPlatformName;
     io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
+    io.SetClipboardTextFn = SetClipboard;
+    io.GetClipboardTextFn = GetClipboard;
     // The library's named keys are the runtime's key codes.
     io.KeyMap[ImGuiKey_Tab] = kKeyTab;
     io.KeyMap[ImGuiKey_LeftArrow] = kKeyLeft;

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,6 +32,7 @@
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/panels/Panels.h"
+#include "runtime/platform/services/PlatformServices.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 
@@ -338,6 +340,31 @@ TEST_F(OverlayFrame, TheLogWindowAndAViewOverTheGame) {
         EXPECT_EQ(PixelAt(pixels, x, y), kBlue) << x << ", " << y;
     }
     (void)inside;
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_clipboard;
+bool FakeHas() { return !g_clipboard.empty(); }
+char* FakeGet() { return strdup(g_clipboard.c_str()); }
+bool FakeSet(const char* text) {
+    g_clipboard = text;
+    return true;
+}
+
+TEST_F(OverlayFrame, CopyAndPasteUseTheSystemClipboard) {
+    const ClipboardAccess fake{FakeHas, FakeGet, FakeSet};
+    Platform_SetClipboard(&fake);
+    {
+        InOverlay in;
+        ImGui::SetClipboardText("copied from the log");
+        EXPECT_EQ(g_clipboard, "copied from the log");
+        g_clipboard = "from elsewhere";
+        EXPECT_STREQ(ImGui::GetClipboardText(), "from elsewhere");
+    }
+    Platform_SetClipboard(nullptr);
 }
 
 }  // namespace
