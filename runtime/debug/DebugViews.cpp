@@ -414,6 +414,12 @@ void Debug_AddFont(const uint8_t* data, int length, int size, int range) {
 
 const std::vector<DebugFontRequest>& Debug_FontRequests() { return g_fonts; }
 
+std::vector<DebugFontRequest> Debug_TakeFontRequests() {
+    std::vector<DebugFontRequest> taken;
+    taken.swap(g_fonts);
+    return taken;
+}
+
 void Debug_ResetViews() {
     g_views.clear();
     g_currentView = nullptr;

@@ -175,6 +175,8 @@ struct DebugFontRequest {
 };
 void Debug_AddFont(const uint8_t* data, int length, int size, int range);
 const std::vector<DebugFontRequest>& Debug_FontRequests();
+// Hands the queued requests over (oldest first) and empties the queue.
+std::vector<DebugFontRequest> Debug_TakeFontRequests();
 
 // Frees every view, section, control, reference and font request (the end
 // of the run).

@@ -10,6 +10,7 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/debug/DebugFont.h"
+#include "runtime/debug/overlay/OverlayBackends.h"
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Texture.h"
@@ -301,8 +302,9 @@ void GraphicsPerf::BeginFrame() {
     g_PerfCurrentBlock = 0;
     g_numTextureSwaps = 0;
     g_numVertexBatches = 0;
-    // The immediate-mode overlay has no frame to open until it is built.
     Push(kTotalColour, "Total");
+    ImGui_DoInit();
+    Overlay_BeginFrame();
 }
 
 void GraphicsPerf::Push(uint32_t colour, const char* label) {
@@ -359,6 +361,7 @@ void GraphicsPerf::EndFrame() {
         BeginDebugDraw();
         EndDebugDraw();
     }
+    Overlay_EndFrame();
     g_BeginPerf = false;
 }
 

@@ -66,8 +66,8 @@ struct GraphicsPerf {
     // application then leaves that input alone).
     static bool ms_mouseOverOverlay;
     static bool ms_keyboardUsedByOverlay;
-    static bool IsMouseOverDebugOverlay() { return ms_mouseOverOverlay; }
-    static bool IsKeyboardDebugOverlay() { return ms_keyboardUsedByOverlay; }
+    static bool IsMouseOverDebugOverlay() { return (ms_DisplayFlags & kPerfOverlayShown) && ms_mouseOverOverlay; }
+    static bool IsKeyboardDebugOverlay() { return (ms_DisplayFlags & kPerfOverlayShown) && ms_keyboardUsedByOverlay; }
 
     // Frame timing and statistics.
     static int64_t ms_Time;      // the frame's BeginFrame

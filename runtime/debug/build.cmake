@@ -12,3 +12,8 @@ add_custom_command(
   DEPENDS kestova_debugfontgen ${debug_font_face}
   COMMENT "Rendering the debug overlay's font")
 target_sources(${KESTOVA_LIBRARY} PRIVATE ${debug_font_cpp})
+# The immediate-mode overlay (overlay/) is drawn with Dear ImGui (Debian's
+# libimgui-dev) and copies its views' values as JSON with json-c.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+target_link_libraries(${KESTOVA_LIBRARY} PUBLIC PkgConfig::IMGUI json-c)

@@ -5,6 +5,7 @@
 #include "runtime/builtins/assets/AssetTagFunctions.h"
 #include "runtime/builtins/assets/ResourceFunctions.h"
 #include "runtime/builtins/assets/ScriptFunctions.h"
+#include "runtime/builtins/drawing/DebugViewFunctions.h"
 #include "runtime/builtins/drawing/FontFunctions.h"
 #include "runtime/builtins/drawing/TextureFunctions.h"
 #include "runtime/builtins/layers/AnimCurveFunctions.h"
@@ -17,6 +18,7 @@
 void ResourceFamily_Link() {
     ResourceFunctions_Link();
     TextureFunctions_Link();
+    DebugOverlay_Link();
 }
 
 void InitResourceFunctions() {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "runtime/builtins/assets/AssetResults.h"
+#include "runtime/builtins/assets/CodeConstant.h"
+#include "runtime/builtins/values/JsonFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
@@ -19,6 +21,11 @@
 #include "runtime/data/LoadSave.h"
 #include "runtime/debug/DebugViews.h"
 #include "runtime/debug/GraphicsPerf.h"
+#include "runtime/debug/overlay/OverlayBackends.h"
+#include "runtime/debug/overlay/OverlayHooks.h"
+#include "runtime/platform/input/InputState.h"
+#include "runtime/run/loop/AsyncEvents.h"
+#include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"
 
 namespace {
@@ -437,4 +444,27 @@ void F_IsMouseOverDebugOverlay(RValue& result, CInstance*, CInstance*, int, RVal
 
 void F_IsKeyboardUsedDebugOverlay(RValue& result, CInstance*, CInstance*, int, RValue*) {
     SetBool(result, GraphicsPerf::IsKeyboardDebugOverlay());
+}
+
+namespace {
+
+int OverlayObjectCount() { return g_ObjectNumber; }
+void OverlayAddAsync(const RValue* callable) { AddAsyncMethod(callable, nullptr); }
+
+}  // namespace
+
+void DebugOverlay_Link() {
+    OverlayHooks hooks;
+    hooks.constantFind = Code_Constant_Find;
+    hooks.objectCount = OverlayObjectCount;
+    hooks.objectName = Object_Name;
+    hooks.addAsyncMethod = OverlayAddAsync;
+    hooks.encodeValue = EncodeValue;
+    hooks.parseJson = JsonParse;
+    Overlay_SetHooks(hooks);
+    IO_OverlayInput input;
+    input.mouseTaken = GraphicsPerf::IsMouseOverDebugOverlay;
+    input.keyboardTaken = GraphicsPerf::IsKeyboardDebugOverlay;
+    input.typed = ImGui_ImplKT_AddChar;
+    IO_SetOverlayInput(input);
 }

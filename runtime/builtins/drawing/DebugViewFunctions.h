@@ -40,3 +40,7 @@ KESTOVA_DEBUG_VIEW_BUILTIN(F_IsMouseOverDebugOverlay);
 KESTOVA_DEBUG_VIEW_BUILTIN(F_IsKeyboardUsedDebugOverlay);
 
 #undef KESTOVA_DEBUG_VIEW_BUILTIN
+
+// Hands the overlay what it needs of the layers above it: the constants, the
+// objects, asynchronous dispatch and the JSON forms of values.
+void DebugOverlay_Link();

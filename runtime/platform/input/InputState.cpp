@@ -61,6 +61,7 @@ IO_PointerEvent g_InputEvents[IO_POINTER_EVENT_COUNT];
 namespace {
 
 IO_Hooks g_hooks;
+IO_OverlayInput g_overlayInput;
 
 bool ValidKey(int key) { return key >= 0 && key < IO_KEY_COUNT; }
 bool ValidDevice(int device) { return device >= 0 && device < IO_DEVICE_COUNT; }
@@ -167,14 +168,18 @@ void IO_Quit() {
 
 // --- per step ----------------------------------------------------------------
 
+void IO_SetOverlayInput(const IO_OverlayInput& input) { g_overlayInput = input; }
+
 void IO_UpdateM() {
+    const bool mouseTaken = g_overlayInput.mouseTaken && g_overlayInput.mouseTaken();
+    const bool keyboardTaken = g_overlayInput.keyboardTaken && g_overlayInput.keyboardTaken();
     g_MousePosX[0] = g_MouseX;
     g_MousePosY[0] = g_MouseY;
     _IO_LastButton[0] = _IO_CurrentButton[0];
     int current = 0;
     for (int b = 1; b <= IO_BUTTON_COUNT; ++b) {
         const int bit = 1 << (b - 1);
-        const bool held = (g_DoMouseButton & bit) != 0;
+        const bool held = !mouseTaken && (g_DoMouseButton & bit) != 0;
         const bool was = (g_DoMouseButton_Last & bit) != 0;
         const int i = ButtonIndex(b, 0);
         _IO_ButtonDown[i] = held ? 1 : 0;
@@ -189,8 +194,10 @@ void IO_UpdateM() {
     _IO_WheelY[0] = g_MouseWheelY;
     g_MouseWheelUp = g_MouseWheelDown = false;
     g_MouseWheelX = g_MouseWheelY = 0.0f;
-    std::memcpy(_IO_InputString, g_mac_IO_String, sizeof _IO_InputString);
-    _IO_LastChar = g_mac_lastchar;
+    if (!keyboardTaken) {
+        std::memcpy(_IO_InputString, g_mac_IO_String, sizeof _IO_InputString);
+        _IO_LastChar = g_mac_lastchar;
+    }
     g_DoMouseButton_Last = g_DoMouseButton;
     _IO_CurrentKey = g_mac_curkey;
     _IO_LastKey = g_mac_lastkey;
@@ -199,6 +206,10 @@ void IO_UpdateM() {
     std::memcpy(_IO_KeyDown, g_mac_keysDown, kCopied);
     std::memcpy(_IO_KeyPressed, g_mac_keysDownEdge, kCopied);
     std::memcpy(_IO_KeyReleased, g_mac_keysUpEdge, kCopied);
+    if (keyboardTaken) {
+        std::memset(_IO_KeyDown, 0, kCopied);
+        std::memset(_IO_KeyPressed, 0, kCopied);
+    }
     std::memset(g_mac_keysDownEdge, 0, kCopied);
     std::memset(g_mac_keysUpEdge, 0, kCopied);
 }
@@ -339,6 +350,7 @@ void IO_Char_Event(uint32_t c) {
     } else if (c >= 32) {
         g_mac_IO_String[g_IO_String_Curr++] = c;
         g_mac_lastchar = c;
+        if (g_overlayInput.typed) g_overlayInput.typed(int(c));
     }
     g_mac_IO_String[g_IO_String_Curr] = 0;
 }

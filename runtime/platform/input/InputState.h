@@ -103,6 +103,17 @@ struct IO_Hooks {
 void IO_SetHooks(const IO_Hooks& hooks);
 const IO_Hooks& IO_GetHooks();
 
+// The debug overlay's claim on the input (registered from above; any entry
+// may be null): while it takes the mouse the step sees the window's mouse
+// buttons as up, while it takes the keyboard the step sees no key held or
+// pressed and no typed text; every typed character is also handed to it.
+struct IO_OverlayInput {
+    bool (*mouseTaken)() = nullptr;
+    bool (*keyboardTaken)() = nullptr;
+    void (*typed)(int character) = nullptr;
+};
+void IO_SetOverlayInput(const IO_OverlayInput& input);
+
 // --- lifecycle ---------------------------------------------------------------
 
 // Clears everything on both sides, the key map to identity, and creates the

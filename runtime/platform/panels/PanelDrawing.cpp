@@ -28,6 +28,23 @@ struct Rect {
 std::map<std::string, Rect> g_buttons;
 
 bool g_overlayReady = false;
+// The panels' own widget-library context: the debug overlay keeps another,
+// so every entry point here makes this one current and gives the previous
+// one back.
+ImGuiContext* g_panelContext = nullptr;
+
+class PanelContextScope {
+public:
+    PanelContextScope() : m_previous(ImGui::GetCurrentContext()) {
+        if (g_panelContext) ImGui::SetCurrentContext(g_panelContext);
+    }
+    ~PanelContextScope() { ImGui::SetCurrentContext(m_previous); }
+    PanelContextScope(const PanelContextScope&) = delete;
+    PanelContextScope& operator=(const PanelContextScope&) = delete;
+
+private:
+    ImGuiContext* m_previous;
+};
 
 // A button whose place is recorded under `id` for the scripted tests.
 bool Button(const char* label, const char* id) {
@@ -209,13 +226,16 @@ bool EnsureOverlay() {
     SDL_GLContext context = SDL_GL_GetCurrentContext();
     if (!window || !context) return false;
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    // Made current for the caller's scope, which gives the previous one back.
+    g_panelContext = ImGui::CreateContext();
+    ImGui::SetCurrentContext(g_panelContext);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
     if (!ImGui_ImplSDL2_InitForOpenGL(window, context) || !ImGui_ImplOpenGL2_Init()) {
-        ImGui::DestroyContext();
+        ImGui::DestroyContext(g_panelContext);
+        g_panelContext = nullptr;
         return false;
     }
     g_overlayReady = true;
@@ -306,6 +326,7 @@ void DrawKeptFrameBehind() {
 // Draws the visible panels into the current frame buffer, over the kept
 // game frame when `overKeptFrame`.
 void DrawPanels(int drawableWidth, int drawableHeight, bool overKeptFrame) {
+    PanelContextScope scope;
     if (!AnythingToDraw() || !EnsureOverlay()) return;
     // The fixed pipeline the panels draw with must not pick up what the game
     // left: textures enabled on other units, fog, or pixel-store settings that
@@ -392,6 +413,7 @@ bool Panels_ButtonRect(const char* id, float* x, float* y, float* width, float* 
 
 bool PanelOverlay_HandleEvent(const SDL_Event& event) {
     if (!IsInputEvent(event.type)) return false;
+    PanelContextScope scope;
     if (AnythingToDraw()) {
         if (!EnsureOverlay()) return false;
         ImGui_ImplSDL2_ProcessEvent(&event);
@@ -426,9 +448,13 @@ void PanelOverlay_PresentFrame() {
 void PanelOverlay_Shutdown() {
     FreeKeptFrame();
     if (!g_overlayReady) return;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(g_panelContext);
     ImGui_ImplOpenGL2_Shutdown();
     ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext();
+    ImGui::DestroyContext(g_panelContext);
+    ImGui::SetCurrentContext(previous == g_panelContext ? nullptr : previous);
+    g_panelContext = nullptr;
     g_overlayReady = false;
 }
 

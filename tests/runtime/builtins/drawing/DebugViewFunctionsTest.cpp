@@ -71,6 +71,8 @@ protected:
         FINALIZE_Code_Function();
         GraphicsPerf::ms_debugGamepadEnable = false;
         GraphicsPerf::ms_debugGamepadIndex = -1;
+        // Adding to a view shows the overlay, which later tests' frames would draw.
+        GraphicsPerf::ms_DisplayFlags = 0;
         BuiltinCallTest::TearDown();
     }
     // ref_create(the test's struct, variable, ...): the new reference's index.
@@ -299,6 +301,8 @@ TEST_F(DebugViewBuiltins, GamepadAndOverlayQueries) {
     GraphicsPerf::ms_debugGamepadIndex = 2;
     EXPECT_EQ(builtincall::Number(F_DebugGetGamepadInput, {}), 2);
     GraphicsPerf::ms_mouseOverOverlay = true;
+    EXPECT_EQ(builtincall::Number(F_IsMouseOverDebugOverlay, {}), 0) << "the overlay is hidden";
+    GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown;
     EXPECT_EQ(builtincall::Number(F_IsMouseOverDebugOverlay, {}), 1);
     GraphicsPerf::ms_mouseOverOverlay = false;
     EXPECT_EQ(builtincall::Number(F_IsKeyboardUsedDebugOverlay, {}), 0);

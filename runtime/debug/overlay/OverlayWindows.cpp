@@ -1,0 +1,139 @@
+#include "runtime/debug/overlay/OverlayWindows.h"
+
+#include <imgui.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/data/GameHeader.h"
+#include "runtime/debug/DebugViews.h"
+#include "runtime/debug/GraphicsPerf.h"
+#include "runtime/debug/overlay/DebugViewDraw.h"
+#include "runtime/debug/overlay/OverlayLog.h"
+
+KTDebugWindowBase* g_pDebugWindows = nullptr;
+KTLogWindow* g_pLog = nullptr;
+KTDebugViewControl* g_pDebugView = nullptr;
+
+namespace {
+
+constexpr uint32_t kKeepBits = kPerfOverlayShown;
+constexpr float kVersionOffset = 400.0f;
+constexpr int kVersion[4] = {2024, 0, 0, 32908};
+struct ScaleItem {
+    const char* label;
+    float value;
+};
+constexpr ScaleItem kScales[] = {{"x0.5", 0.5f}, {"x1", 1.0f}, {"x2", 2.0f}, {"x3", 3.0f}, {"x4", 4.0f}};
+constexpr ScaleItem kAlphas[] = {{"0.5", 0.5f}, {"0.8", 0.8f}, {"1.0", 1.0f}};
+
+bool Checked(float current, const ScaleItem& item, bool first) {
+    return first ? current <= item.value : current == item.value;
+}
+
+void MainMenu() {
+    if (!ImGui::BeginMainMenuBar()) return;
+    if (ImGui::BeginMenu("Debug")) {
+        for (KTDebugWindowBase* w = g_pDebugWindows; w; w = w->next)
+            ImGui::MenuItem(w->name.c_str(), nullptr, &w->open);
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("Views")) {
+        for (const auto& view : Debug_Views()) ImGui::MenuItem(view->name.c_str(), nullptr, &view->shown);
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("System")) {
+        if (ImGui::BeginMenu("Scale")) {
+            for (size_t i = 0; i < std::size(kScales); ++i) {
+                if (ImGui::MenuItem(kScales[i].label, nullptr,
+                                    Checked(GraphicsPerf::ms_frameScale, kScales[i], i == 0)))
+                    GraphicsPerf::ms_frameScale = kScales[i].value;
+            }
+            ImGui::EndMenu();
+        }
+        if (ImGui::BeginMenu("Alpha")) {
+            for (size_t i = 0; i < std::size(kAlphas); ++i) {
+                if (ImGui::MenuItem(kAlphas[i].label, nullptr,
+                                    Checked(GraphicsPerf::ms_debugAlpha, kAlphas[i], i == 0)))
+                    GraphicsPerf::ms_debugAlpha = kAlphas[i].value;
+            }
+            ImGui::EndMenu();
+        }
+        ImGui::EndMenu();
+    }
+    ImGui::SameLine(ImGui::GetWindowWidth() - kVersionOffset, -1.0f);
+    ImGui::Text("Kestova v%d.%d.%d.%d", kVersion[0], kVersion[1], kVersion[2], kVersion[3]);
+    if (g_pGameDisplayName) {
+        ImGui::SameLine(0.0f, -1.0f);
+        ImGui::Text(" - v%d.%d.%d.%d %s", GraphicsPerf::ms_gameInfo.versionMajor,
+                    GraphicsPerf::ms_gameInfo.versionMinor, 0, 0, g_pGameDisplayName);
+    }
+    ImGui::EndMainMenuBar();
+}
+
+}  // namespace
+
+// ---- Base ----
+
+void KTDebugWindowBase::BeginRender() {
+    if (displayBit != 0) open = (GraphicsPerf::ms_DisplayFlags & displayBit & ~kKeepBits) != 0;
+}
+
+void KTDebugWindowBase::PreRender() {
+    ImGui::SetNextWindowCollapsed((GraphicsPerf::ms_MinimisedFlags & displayBit & ~kKeepBits) != 0, ImGuiCond_Always);
+    ImGui::SetNextWindowBgAlpha(GraphicsPerf::ms_debugAlpha);
+}
+
+void KTDebugWindowBase::UpdateWindowState() {
+    const uint32_t bit = displayBit & ~kKeepBits;
+    if (ImGui::IsWindowCollapsed()) {
+        GraphicsPerf::ms_MinimisedFlags |= bit;
+    } else {
+        GraphicsPerf::ms_MinimisedFlags &= ~bit;
+    }
+}
+
+void KTDebugWindowBase::EndRender() {
+    if (displayBit == 0) return;
+    const uint32_t bit = displayBit & ~kKeepBits;
+    if (open) {
+        GraphicsPerf::ms_DisplayFlags |= bit;
+    } else {
+        GraphicsPerf::ms_DisplayFlags &= ~bit;
+    }
+}
+
+// ---- Debug views ----
+
+KTDebugViewControl::KTDebugViewControl() : KTDebugWindowBase("DebugView", kPerfDebugViewWindow) {}
+
+void KTDebugViewControl::Render() {
+    for (const auto& view : Debug_Views()) DBGView_Render(*view);
+}
+
+// ---- The list ----
+
+void OverlayWindows_Create() {
+    if (g_pDebugWindows) return;
+    // The frame-rate, audio, memory, texture, texture group and flex panel
+    // windows join this list, in that menu order, when they are built.
+    g_pLog = new KTLogWindow();
+    g_pDebugView = new KTDebugViewControl();
+    g_pLog->next = g_pDebugView;
+    g_pDebugWindows = g_pLog;
+}
+
+void OverlayWindows_Frame() {
+    for (KTDebugWindowBase* w = g_pDebugWindows; w; w = w->next) w->BeginRender();
+    MainMenu();
+    for (KTDebugWindowBase* w = g_pDebugWindows; w; w = w->next) {
+        if (!w->open) continue;
+        w->PreRender();
+        w->Render();
+        w->PostRender();
+    }
+}
+
+void OverlayWindows_EndRender() {
+    for (KTDebugWindowBase* w = g_pDebugWindows; w; w = w->next) w->EndRender();
+}

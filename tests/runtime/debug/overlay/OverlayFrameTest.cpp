@@ -1,0 +1,370 @@
+// The immediate-mode overlay on the headless context: hidden it draws nothing
+// and answers no query; shown, its windows take the mouse; the renderer's
+// scissors follow the clip rectangles; keys and pads reach it; queued fonts
+// are merged; a panel keeps its own context; and a frame with the log window
+// and a view is read back, checked and written as PNG.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/builtins/drawing/DebugViewFunctions.h"
+#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Timing.h"
+#include "runtime/debug/DebugViews.h"
+#include "runtime/debug/GraphicsPerf.h"
+#include "runtime/debug/overlay/OverlayBackends.h"
+#include "runtime/debug/overlay/OverlayLog.h"
+#include "runtime/debug/overlay/OverlayWindows.h"
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/WindowSize.h"
+#include "runtime/platform/gamepad/Gamepad.h"
+#include "runtime/platform/input/InputState.h"
+#include "runtime/platform/panels/PanelDrawing.h"
+#include "runtime/platform/panels/Panels.h"
+#include "runtime/platform/services/PlatformServices.h"
+#include "tests/runtime/graphics/opengl/FramePNG.h"
+#include "tests/runtime/graphics/opengl/GLTest.h"
+
+namespace {
+
+constexpr uint32_t kBlue = 0xffff0000;  // as read back: red in the low byte
+constexpr int kShiftKey = 160;
+
+class FrameClock : public TimingClock {
+public:
+    int64_t now = 5000000;
+    int64_t NowMicros() override { return now; }
+    void SleepMicros(int64_t micros) override { now += micros > 0 ? micros : 1; }
+};
+
+// Makes the overlay's context current while a test looks into it.
+class InOverlay {
+public:
+    InOverlay() : m_previous(ImGui::GetCurrentContext()) { ImGui::SetCurrentContext(Overlay_Context()); }
+    ~InOverlay() { ImGui::SetCurrentContext(m_previous); }
+
+private:
+    ImGuiContext* m_previous;
+};
+
+int Red(uint32_t p) { return int(p & 0xff); }
+int Green(uint32_t p) { return int(p >> 8 & 0xff); }
+int Blue(uint32_t p) { return int(p >> 16 & 0xff); }
+
+class OverlayFrame : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (IsSkipped()) return;
+        DrawSetup_ResetForTest();
+        GR_Texture_Init();
+        _CreateBlankTexture();
+        INITIALIZE_Graphics_Draw();
+        Timing_SetClock(&m_clock);
+        Timing_Init();
+        GraphicsPerf::ResetForTest();
+        GraphicsPerf::Init();
+        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        GraphicsPerf::ms_DisplayFlags = 0;
+        GraphicsPerf::ms_MinimisedFlags = 0;
+        GraphicsPerf::ms_debugAlpha = 1.0f;
+        GraphicsPerf::ms_frameScale = 1.0f;
+        IO_Clear();
+        Debug_ResetViews();
+        OverlayLog_Clear();
+        // The font texture belongs to this test's texture table.
+        Frame();
+        if (g_Imgui_Inited) {
+            InOverlay in;
+            ImGui_ImplKTGFX_DestroyFontsTexture();
+        }
+    }
+    void TearDown() override {
+        if (s_context) {
+            GraphicsPerf::ms_DisplayFlags = 0;
+            Frame();
+            Debug_ResetViews();
+            IO_Clear();
+            GraphicsPerf::ResetForTest();
+            Timing_SetClock(nullptr);
+            Graphics::ResetVBuffers();
+            GR_Texture_End();
+            DrawSetup_ResetForTest();
+        }
+        GLTest::TearDown();
+    }
+    void Frame() {
+        GraphicsPerf::BeginFrame();
+        m_clock.now += 16667;
+        GraphicsPerf::EndFrame();
+        Graphics::Flush();
+    }
+    FrameClock m_clock;
+};
+
+TEST_F(OverlayFrame, HiddenItDrawsNothingAndTakesNoInput) {
+    GraphicsPerf::ms_DisplayFlags = kPerfLogWindow;  // a window, but the overlay off
+    IO_Button_Event(1, true);
+    GR_Draw_Clear(kBlue);
+    Frame();
+    const std::vector<uint8_t> pixels = Pixels();
+    for (int y = 0; y < kHeight; y += 7) {
+        for (int x = 0; x < kWidth; x += 7) ASSERT_EQ(PixelAt(pixels, x, y), kBlue) << x << ", " << y;
+    }
+    EXPECT_FALSE(GraphicsPerf::IsMouseOverDebugOverlay());
+    EXPECT_FALSE(GraphicsPerf::IsKeyboardDebugOverlay());
+}
+
+TEST_F(OverlayFrame, ShownAWindowUnderTheMouseTakesIt) {
+    GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown | kPerfLogWindow;
+    g_MousePosX[0] = 100;
+    g_MousePosY[0] = 100;
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_TRUE(GraphicsPerf::IsMouseOverDebugOverlay());
+    // A press there goes to the overlay, not to the game's step.
+    DebugOverlay_Link();
+    IO_Button_Event(1, true);
+    IO_Update();
+    EXPECT_FALSE(IO_Button_Pressed(1, 0));
+    EXPECT_FALSE(IO_Button_Down(1, 0));
+    GraphicsPerf::BeginFrame();
+    {
+        InOverlay in;
+        EXPECT_TRUE(ImGui::GetIO().MouseDown[0]);
+    }
+    GraphicsPerf::EndFrame();
+    IO_Button_Event(1, false);
+    IO_SetOverlayInput({});
+    EXPECT_TRUE(GraphicsPerf::ms_DisplayFlags & kPerfLogWindow) << "the window stays open";
+    GraphicsPerf::ms_DisplayFlags = kPerfLogWindow;
+    EXPECT_FALSE(GraphicsPerf::IsMouseOverDebugOverlay()) << "hidden again, the query answers false at once";
+}
+
+TEST_F(OverlayFrame, EachCommandIsScissoredToItsClipRectangleTimesTheScale) {
+    InOverlay in;
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    list._ResetForNewFrame();
+    list.PushClipRect(ImVec2(10, 10), ImVec2(30, 40));
+    list.PushTextureID(nullptr);
+    list.AddRectFilled(ImVec2(0, 0), ImVec2(200, 200), IM_COL32(255, 255, 255, 255));
+    list.PopTextureID();
+    list.PopClipRect();
+    list.PushClipRect(ImVec2(50, 50), ImVec2(50, 90));  // empty: draws nothing
+    list.PushTextureID(nullptr);
+    list.AddRectFilled(ImVec2(0, 0), ImVec2(200, 200), IM_COL32(255, 0, 0, 255));
+    list.PopTextureID();
+    list.PopClipRect();
+    ImDrawList* lists[] = {&list};
+    ImDrawData data;
+    data.Valid = true;
+    data.CmdLists = lists;
+    data.CmdListsCount = 1;
+    data.TotalVtxCount = list.VtxBuffer.Size;
+    data.TotalIdxCount = list.IdxBuffer.Size;
+    data.DisplayPos = ImVec2(0, 0);
+    data.DisplaySize = ImVec2(float(kWidth) / 2, float(kHeight) / 2);
+    data.FramebufferScale = ImVec2(2, 2);
+    GR_Draw_Clear(kBlue);
+    ImGui_ImplKTGFX_RenderDrawData(&data);
+    const std::vector<uint8_t> pixels = Pixels();
+    EXPECT_EQ(PixelAt(pixels, 21, 21), 0xffffffffu);
+    EXPECT_EQ(PixelAt(pixels, 59, 79), 0xffffffffu);
+    for (auto [x, y] : {std::pair{19, 30}, {61, 30}, {40, 19}, {40, 81}, {150, 150}, {300, 300}}) {
+        EXPECT_EQ(PixelAt(pixels, x, y), kBlue) << x << ", " << y;
+    }
+}
+
+TEST_F(OverlayFrame, HoldingOnlyShiftReportsTheKeyAndTheModifier) {
+    // Shown, so that the frame left open while hidden is drawn and the next
+    // one reads the input.
+    GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown;
+    IO_Key_Event(kShiftKey, true);
+    Frame();
+    GraphicsPerf::BeginFrame();
+    {
+        InOverlay in;
+        const ImGuiIO& io = ImGui::GetIO();
+        EXPECT_TRUE(io.KeyShift);
+        EXPECT_TRUE(io.KeysDown[kShiftKey]);
+        EXPECT_FALSE(io.KeyCtrl || io.KeyAlt || io.KeySuper);
+        EXPECT_EQ(std::count(std::begin(io.KeysDown), std::end(io.KeysDown), true), 1);
+    }
+    GraphicsPerf::EndFrame();
+}
+
+TEST(OverlayGamepad, TheFirstConnectedPadDrivesTheOverlay) {
+    KTGamePad::SetGamePadCount(2);
+    for (int i = 0; i < 2; ++i) KTGamePad::ms_ppGamePads[i] = new KTGamePad(4, 3);
+    KTGamePad::ms_ppGamePads[1]->SetConnected(true);
+    const int saved = GraphicsPerf::ms_debugGamepadIndex;
+    GraphicsPerf::ms_debugGamepadIndex = -1;
+    EXPECT_EQ(ImGui_ImplKT_GamepadSlot(), 1);
+    GraphicsPerf::ms_debugGamepadIndex = 0;
+    EXPECT_EQ(ImGui_ImplKT_GamepadSlot(), -1) << "a chosen pad that is not connected: none";
+    GraphicsPerf::ms_debugGamepadIndex = saved;
+    for (int i = 0; i < 2; ++i) delete KTGamePad::ms_ppGamePads[i];
+    KTGamePad::SetGamePadCount(0);
+}
+
+TEST(OverlayGamepad, SticksHaveADeadZoneOfATenth) {
+    EXPECT_EQ(ImGui_ImplKT_StickValue(0.1f), 0.0f);
+    EXPECT_EQ(ImGui_ImplKT_StickValue(-0.1f), 0.0f);
+    EXPECT_LT(ImGui_ImplKT_StickValue(-0.11f), 0.0f);
+    EXPECT_GT(ImGui_ImplKT_StickValue(0.11f), 0.0f);
+}
+
+TEST_F(OverlayFrame, TwoFontsQueuedInOneFrameAreBothMerged) {
+    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+    if (!file) GTEST_SKIP() << "no DejaVu Sans Mono";
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown;
+    Frame();
+    const int fonts = Overlay_FontCount(), builds = Overlay_FontTextureBuilds();
+    Debug_AddFont(bytes.data(), int(bytes.size()), 14, 5);
+    Debug_AddFont(bytes.data(), int(bytes.size()), 16, 0);
+    Frame();
+    EXPECT_EQ(Overlay_FontCount(), fonts + 2);
+    EXPECT_EQ(Overlay_FontTextureBuilds(), builds + 2) << "the texture is made again after each";
+    EXPECT_TRUE(Debug_FontRequests().empty());
+}
+
+TEST_F(OverlayFrame, APanelKeepsItsOwnContextBesideTheOverlay) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGuiContext* panels = ImGui::CreateContext();
+    ImGui::SetCurrentContext(panels);
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui::GetIO().Fonts->Build();
+    showMessage("Note", "Saved.", 1);
+    auto panelFrame = [&](bool withOverlay) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(float(kWidth), float(kHeight));
+        io.DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        if (withOverlay) GraphicsPerf::BeginFrame();
+        Panels_BuildFrame();
+        if (withOverlay) GraphicsPerf::EndFrame();
+        EXPECT_EQ(ImGui::GetCurrentContext(), panels);
+        ImGui::Render();
+    };
+    float alone[4] = {}, beside[4] = {};
+    for (int i = 0; i < 2; ++i) panelFrame(false);
+    const char* id = "Message.OK";
+    const bool found = Panels_ButtonRect(id, &alone[0], &alone[1], &alone[2], &alone[3]);
+    GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown | kPerfLogWindow;
+    for (int i = 0; i < 2; ++i) panelFrame(true);
+    EXPECT_EQ(found, Panels_ButtonRect(id, &beside[0], &beside[1], &beside[2], &beside[3]));
+    EXPECT_TRUE(std::equal(std::begin(alone), std::end(alone), std::begin(beside)));
+    Panels_HideAll();
+    ImGui::DestroyContext(panels);
+    ImGui::SetCurrentContext(previous);
+}
+
+TEST_F(OverlayFrame, TheLogWindowAndAViewOverTheGame) {
+    ZVObjectBase* object = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    RValue value{};
+    value.kind = KIND_NUMBER;
+    value.val = 0.75;
+    Variable_SetValue_Direct(object, 100001, kDbgNoIndex, &value);
+    Debug_AddView("Tune", true, 500, 20, 300, 120);
+    Debug_AddSlider("speed", Debug_CreateRef("speed", object, 100001, kDbgNoIndex), 0, 1, -1);
+    GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown | kPerfLogWindow | kPerfDebugViewWindow;
+    for (const char* line : {"first line\n", "second line\n", "third line\n"}) ImGui_OutputFunc(line);
+    g_MousePosX[0] = -100;
+    g_MousePosY[0] = -100;
+    Frame();
+    GraphicsPerf::BeginFrame();
+    {
+        InOverlay in;
+        ImGui::SetWindowPos("console", ImVec2(20, 20));
+        ImGui::SetWindowSize("console", ImVec2(400, 200));
+    }
+    GraphicsPerf::EndFrame();
+    Frame();
+    GR_Draw_Clear(kBlue);
+    Frame();
+    const std::vector<uint8_t> pixels = Pixels();
+    EXPECT_TRUE(WriteFramePNG("debug_overlay.png", pixels, kWidth, kHeight));
+
+    // The window's inside is the dark style's window colour.
+    const uint32_t inside = PixelAt(pixels, 400, 150);
+    EXPECT_LT(Red(inside) + Green(inside) + Blue(inside), 3 * 40) << std::hex << inside;
+    // Three rows of ink in the text area.
+    int rows = 0;
+    bool inRow = false;
+    for (int y = 42; y < 150; ++y) {
+        bool ink = false;
+        for (int x = 24; x < 400 && !ink; ++x) ink = Red(PixelAt(pixels, x, y)) > 128;
+        if (ink && !inRow) ++rows;
+        inRow = ink;
+    }
+    EXPECT_EQ(rows, 3);
+    // The slider's grab sits three quarters along its track.
+    ImVec4 grabColour;
+    {
+        InOverlay in;
+        grabColour = ImGui::GetStyle().Colors[ImGuiCol_SliderGrab];
+    }
+    int grabMin = kWidth, grabMax = -1, viewMin = kWidth, viewMax = -1;
+    for (int y = 20; y < 140; ++y) {
+        for (int x = 500; x < 800; ++x) {
+            const uint32_t p = PixelAt(pixels, x, y);
+            if (p != kBlue) {
+                viewMin = std::min(viewMin, x);
+                viewMax = std::max(viewMax, x);
+            }
+            if (std::abs(Blue(p) - int(grabColour.z * 255)) < 12 && std::abs(Red(p) - int(grabColour.x * 255)) < 12 &&
+                std::abs(Green(p) - int(grabColour.y * 255)) < 12) {
+                grabMin = std::min(grabMin, x);
+                grabMax = std::max(grabMax, x);
+            }
+        }
+    }
+    ASSERT_GE(grabMax, grabMin) << "no slider grab found";
+    const float grab = float(grabMin + grabMax) / 2;
+    EXPECT_GT(grab, 500 + 300 * 0.5f + 0.25f * 150 * 0.5f) << "the grab stands for 0.75 in the value column";
+    EXPECT_LT(grab, 800);
+    // Outside both windows (below the menu bar) the game shows through.
+    for (auto [x, y] : {std::pair{10, 300}, {450, 100}, {900, 400}, {600, 600}, {10, 700}}) {
+        EXPECT_EQ(PixelAt(pixels, x, y), kBlue) << x << ", " << y;
+    }
+    (void)inside;
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_clipboard;
+bool FakeHas() { return !g_clipboard.empty(); }
+char* FakeGet() { return strdup(g_clipboard.c_str()); }
+bool FakeSet(const char* text) {
+    g_clipboard = text;
+    return true;
+}
+
+TEST_F(OverlayFrame, CopyAndPasteUseTheSystemClipboard) {
+    const ClipboardAccess fake{FakeHas, FakeGet, FakeSet};
+    Platform_SetClipboard(&fake);
+    {
+        InOverlay in;
+        ImGui::SetClipboardText("copied from the log");
+        EXPECT_EQ(g_clipboard, "copied from the log");
+        g_clipboard = "from elsewhere";
+        EXPECT_STREQ(ImGui::GetClipboardText(), "from elsewhere");
+    }
+    Platform_SetClipboard(nullptr);
+}
+
+}  // namespace
