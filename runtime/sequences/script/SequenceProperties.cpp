@@ -1,6 +1,7 @@
 // The scalar properties of the script face of a sequence: its name, playback
 // settings, length, origin and volume, read and written on the sequence the
-// face names. Refused settings print on the debug console and change nothing.
+// face names, and its top-level tracks. Refused settings print on the debug
+// console and change nothing.
 #include <cmath>
 
 #include "runtime/core/objects/SharedPrototype.h"
@@ -12,6 +13,7 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceScript.h"
+#include "runtime/sequences/script/SequenceTrackList.h"
 #include "runtime/sprites/Sprite.h"
 
 namespace {
@@ -32,6 +34,7 @@ const SharedPrototypeProperty kSequenceProperties[] = {
     {"xorigin", Routine(&Sequence_prop_GetXOrigin), Routine(&Sequence_prop_SetXOrigin)},
     {"yorigin", Routine(&Sequence_prop_GetYOrigin), Routine(&Sequence_prop_SetYOrigin)},
     {"volume", Routine(&Sequence_prop_GetVolume), Routine(&Sequence_prop_SetVolume)},
+    {"tracks", Routine(&Sequence_prop_GetTracks), Routine(&Sequence_prop_SetTracks)},
 };
 
 CSequence* SequenceOf(CInstance* self) {
@@ -168,4 +171,14 @@ ZVRValue& Sequence_prop_GetVolume(CInstance* self, CInstance*, ZVRValue& result,
 
 ZVRValue& Sequence_prop_SetVolume(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     return SetFloat(self, result, args, &CSequence::m_volume, NotBelowZero);
+}
+
+ZVRValue& Sequence_prop_GetTracks(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    if (CSequence* s = SequenceOf(self)) TrackList_Get({s, nullptr}, result, args);
+    return result;
+}
+
+ZVRValue& Sequence_prop_SetTracks(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    if (CSequence* s = SequenceOf(self)) TrackList_Set({s, nullptr}, args);
+    return result;
 }
