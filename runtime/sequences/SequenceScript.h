@@ -75,8 +75,11 @@ void Sequence_GetObjectIDs(const CSequence* sequence, std::vector<int32_t>& ids)
 
 // Gives a sequence's script face its class "Sequence" and the properties name,
 // loopmode, playbackSpeed, playbackSpeedType, length, xorigin, yorigin, volume
-// and tracks.
+// and tracks, and the event members ("event_create" ... "event_broadcast_message",
+// the manager's event methods, -1 without one).
 void SequenceObject_Setup(ZVObjectBase* obj);
+// The property list of class "Sequence", in order.
+const struct SharedPrototypeProperty* Sequence_Properties(int32_t* count);
 ZVRValue& Sequence_prop_GetName(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 ZVRValue& Sequence_prop_SetName(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 ZVRValue& Sequence_prop_GetLoopmode(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
