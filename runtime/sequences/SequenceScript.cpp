@@ -3,6 +3,7 @@
 #include "runtime/sequences/SequenceScript.h"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 
 #include "runtime/core/code/CodeSources.h"
@@ -55,6 +56,8 @@ const TypeName* Find(int32_t type) {
 
 // The face of each track that has one; a face leaves the map when it is
 // freed, and a track that is destroyed first leaves its face without a track.
+// The collector may free faces on its own thread: the map is locked.
+std::mutex g_trackFacesLock;
 std::unordered_map<const CSequenceBaseTrack*, CSequenceTrackObject*>& TrackFaces() {
     static std::unordered_map<const CSequenceBaseTrack*, CSequenceTrackObject*> faces;
     return faces;
@@ -101,13 +104,18 @@ void CollectObjects(const CSequenceBaseTrack* track, std::vector<int32_t>& ids, 
 CSequenceTrackObject::CSequenceTrackObject(CSequenceBaseTrack* track, const char* className)
     : ZVObjectBase(0, KIND_UNSET), m_pTrack(track) {
     MakeScriptObject(this, OBJECT_KIND_SEQUENCETRACK, className);
-    if (m_pTrack) TrackFaces()[m_pTrack] = this;
+    if (!m_pTrack) return;
+    const std::lock_guard<std::mutex> lock(g_trackFacesLock);
+    TrackFaces()[m_pTrack] = this;
 }
 CSequenceTrackObject::~CSequenceTrackObject() {
     CSequenceBaseTrack* track = m_pTrack;
     if (!track) return;
-    TrackFaces().erase(track);
-    m_pTrack = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_trackFacesLock);
+        TrackFaces().erase(track);
+        m_pTrack = nullptr;
+    }
     // A track in a sequence's or a track's list belongs to that list.
     if (!track->m_pParentSequence && !track->m_pParentTrack) delete track;
 }
@@ -181,12 +189,16 @@ CTrackKeyObject* Sequence_NewKeyframeDataObject(int32_t type) {
 
 CSequenceTrackObject* Sequence_TrackFace(CSequenceBaseTrack* track) {
     if (!track) return nullptr;
-    if (auto it = TrackFaces().find(track); it != TrackFaces().end()) return it->second;
+    {
+        const std::lock_guard<std::mutex> lock(g_trackFacesLock);
+        if (auto it = TrackFaces().find(track); it != TrackFaces().end()) return it->second;
+    }
     const char* name = SequenceTrackClassName(track->m_type);
     return new CSequenceTrackObject(track, name ? name : "SequenceTrack");
 }
 
 void Sequence_ForgetTrackFace(const CSequenceBaseTrack* track) {
+    const std::lock_guard<std::mutex> lock(g_trackFacesLock);
     auto it = TrackFaces().find(track);
     if (it == TrackFaces().end()) return;
     it->second->m_pTrack = nullptr;
