@@ -64,6 +64,7 @@
 #include "runtime/layers/WindowViews.h"
 #include "runtime/platform/services/PlatformVariables.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
+#include "runtime/run/loop/AsyncEvents.h"
 #include "runtime/run/loop/Gestures.h"
 #include "runtime/run/loop/RoomDrawLink.h"
 #include "runtime/run/startup/GameData.h"
@@ -77,6 +78,7 @@
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceMessages.h"
 #include "runtime/sequences/SequenceScript.h"
+#include "runtime/sequences/script/SequenceInstanceProperties.h"
 #include "runtime/sprites/NineSliceStruct.h"
 #include "runtime/sprites/SpriteAdd.h"
 #include "runtime/sprites/SpriteTable.h"
@@ -116,10 +118,12 @@ void Skeleton_LinkAll() {
 }
 
 // event_data reads the map of the gesture event being delivered, and of
-// the sequence message being broadcast.
+// the sequence message being broadcast; a sequence instance's async_load
+// reads the map of the asynchronous event being delivered.
 void Gestures_Link() {
     Gestures_SetEventDataSlot(&g_EventDataMap);
     SequenceEvents_SetEventDataSlot(&g_EventDataMap);
+    SequenceInstance_SetAsyncLoadSlot(&g_HTTP_AsyncLoad);
 }
 
 // display_aa reads the device's antialiasing levels.

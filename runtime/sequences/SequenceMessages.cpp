@@ -130,6 +130,8 @@ void Deliver(std::vector<MessageEntry>& queue, const char* eventType) {
 
 void SequenceEvents_SetEventDataSlot(int* slot) { g_pEventDataSlot = slot; }
 
+int SequenceEvents_EventData() { return EventDataSlot(); }
+
 void ResetMessageEvents() { g_messages.clear(); }
 void ResetMomentEvents() { g_moments.clear(); }
 void ResetSpriteMessageEvents() { g_spriteMessages.clear(); }

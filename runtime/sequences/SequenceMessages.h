@@ -20,6 +20,8 @@ struct Keyframe;
 
 // The slot event_data reads (the runner's); null: a slot of our own.
 void SequenceEvents_SetEventDataSlot(int* slot);
+// What event_data holds now (the map being delivered, or -1).
+int SequenceEvents_EventData();
 
 void ResetMessageEvents();
 void ResetMomentEvents();

@@ -3,6 +3,8 @@
 #include "runtime/sequences/SequenceScript.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/gc/GarbageCollector.h"
@@ -52,6 +54,15 @@ const TypeName* Find(int32_t type) {
     return nullptr;
 }
 
+// The face of each track that has one; a face leaves the map when it is
+// freed, and a track that is destroyed first leaves its face without a track.
+// The collector may free faces on its own thread: the map is locked.
+std::mutex g_trackFacesLock;
+std::unordered_map<const CSequenceBaseTrack*, CSequenceTrackObject*>& TrackFaces() {
+    static std::unordered_map<const CSequenceBaseTrack*, CSequenceTrackObject*> faces;
+    return faces;
+}
+
 void MakeScriptObject(ZVObjectBase* obj, int32_t kind, const char* className) {
     obj->m_kind = kind;
     obj->m_flags |= ZVOBJ_EXTENSIBLE;
@@ -93,8 +104,21 @@ void CollectObjects(const CSequenceBaseTrack* track, std::vector<int32_t>& ids, 
 CSequenceTrackObject::CSequenceTrackObject(CSequenceBaseTrack* track, const char* className)
     : ZVObjectBase(0, KIND_UNSET), m_pTrack(track) {
     MakeScriptObject(this, OBJECT_KIND_SEQUENCETRACK, className);
+    if (!m_pTrack) return;
+    const std::lock_guard<std::mutex> lock(g_trackFacesLock);
+    TrackFaces()[m_pTrack] = this;
 }
-CSequenceTrackObject::~CSequenceTrackObject() { delete m_pTrack; }
+CSequenceTrackObject::~CSequenceTrackObject() {
+    CSequenceBaseTrack* track = m_pTrack;
+    if (!track) return;
+    {
+        const std::lock_guard<std::mutex> lock(g_trackFacesLock);
+        TrackFaces().erase(track);
+        m_pTrack = nullptr;
+    }
+    // A track in a sequence's or a track's list belongs to that list.
+    if (!track->m_pParentSequence && !track->m_pParentTrack) delete track;
+}
 void CSequenceTrackObject::Free(bool) {
     FreeVars(this, false, nullptr);
     delete this;
@@ -161,6 +185,24 @@ CKeyframeObject* Sequence_NewKeyframeObject(int32_t type) {
 CTrackKeyObject* Sequence_NewKeyframeDataObject(int32_t type) {
     const char* name = SequenceKeyframeClassName(type, true);
     return name ? new CTrackKeyObject(type, SequenceNewKey(type), name) : nullptr;
+}
+
+CSequenceTrackObject* Sequence_TrackFace(CSequenceBaseTrack* track) {
+    if (!track) return nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_trackFacesLock);
+        if (auto it = TrackFaces().find(track); it != TrackFaces().end()) return it->second;
+    }
+    const char* name = SequenceTrackClassName(track->m_type);
+    return new CSequenceTrackObject(track, name ? name : "SequenceTrack");
+}
+
+void Sequence_ForgetTrackFace(const CSequenceBaseTrack* track) {
+    const std::lock_guard<std::mutex> lock(g_trackFacesLock);
+    auto it = TrackFaces().find(track);
+    if (it == TrackFaces().end()) return;
+    it->second->m_pTrack = nullptr;
+    TrackFaces().erase(it);
 }
 
 void Sequence_GetObjectIDs(const CSequence* sequence, std::vector<int32_t>& ids) {

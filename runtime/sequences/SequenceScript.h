@@ -16,7 +16,10 @@ struct Keyframe;
 struct CTrackKey;
 struct ZVRValue;
 
-// A track struct: owns the track until something takes it.
+// A track's script face, at most one per track. It owns the track while the
+// track is in no list (made by a script, or dropped from a list); a track in
+// a list belongs to its owner, and one destroyed there leaves the face with
+// a null track.
 class CSequenceTrackObject : public ZVObjectBase {
 public:
     explicit CSequenceTrackObject(CSequenceBaseTrack* track, const char* className);
@@ -60,14 +63,23 @@ CSequenceTrackObject* Sequence_NewTrackObject(int32_t type);
 CKeyframeObject* Sequence_NewKeyframeObject(int32_t type);
 CTrackKeyObject* Sequence_NewKeyframeDataObject(int32_t type);
 
+// The track's face (made when it has none); null for a null track.
+CSequenceTrackObject* Sequence_TrackFace(CSequenceBaseTrack* track);
+// Called by a track being destroyed: its face, if any, lets go of it.
+void Sequence_ForgetTrackFace(const CSequenceBaseTrack* track);
+
 // The distinct object indices the sequence's instance tracks name (their
 // sub-tracks too, and the sequences its sequence tracks name), in walk order;
 // -1 is skipped and a sequence already on the walk's path is not re-entered.
 void Sequence_GetObjectIDs(const CSequence* sequence, std::vector<int32_t>& ids);
 
 // Gives a sequence's script face its class "Sequence" and the properties name,
-// loopmode, playbackSpeed, playbackSpeedType, length, xorigin, yorigin and volume.
+// loopmode, playbackSpeed, playbackSpeedType, length, xorigin, yorigin, volume
+// and tracks, and the event members ("event_create" ... "event_broadcast_message",
+// the manager's event methods, -1 without one).
 void SequenceObject_Setup(ZVObjectBase* obj);
+// The property list of class "Sequence", in order.
+const struct SharedPrototypeProperty* Sequence_Properties(int32_t* count);
 ZVRValue& Sequence_prop_GetName(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 ZVRValue& Sequence_prop_SetName(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 ZVRValue& Sequence_prop_GetLoopmode(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
@@ -88,3 +100,5 @@ ZVRValue& Sequence_prop_GetYOrigin(CInstance* self, CInstance* other, ZVRValue& 
 ZVRValue& Sequence_prop_SetYOrigin(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 ZVRValue& Sequence_prop_GetVolume(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 ZVRValue& Sequence_prop_SetVolume(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_GetTracks(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+ZVRValue& Sequence_prop_SetTracks(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);

@@ -9,7 +9,6 @@
 #include "runtime/audio/AudioPlayback.h"
 #include "runtime/audio/AudioSpatial.h"
 #include "runtime/core/gc/GarbageCollector.h"
-#include "runtime/core/objects/SharedPrototype.h"
 #include "runtime/effects/ParticleSystems.h"
 #include "runtime/sequences/SequenceDraw.h"
 #include "runtime/sequences/SequenceManager.h"
@@ -25,8 +24,6 @@ constexpr int32_t kFirstInstanceID = 10000;
 constexpr int32_t kOverrideAll = -3;
 // Deep enough for any real nesting; a sequence that nests itself stops here.
 constexpr int32_t kMaxStackDepth = 256;
-
-ZVObjectBase* g_pSequenceInstancePrototype = nullptr;
 
 CSeqStackSnapshot Snapshot() {
     CSeqStackSnapshot s;
@@ -89,12 +86,6 @@ void ReleaseDriven(CInstance* inst) {
 }
 
 }  // namespace
-
-void SequenceInstance_Setup(ZVObjectBase* obj) {
-    // Its properties are the script side's; the class and prototype are set here.
-    JS_SharedPrototypeObjectConstructor(obj, &g_pSequenceInstancePrototype, "SequenceInstance",
-                                        "SequenceInstancePrototype", nullptr, 0);
-}
 
 void CSequenceInstance::SetupInstances(const CSequenceBaseTrack* tracks, int32_t filterObject, int32_t replacement,
                                        int32_t layerID) {

@@ -10,6 +10,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 #include "runtime/sequences/AnimCurve.h"
+#include "runtime/sequences/SequenceScript.h"
 
 Keyframe::~Keyframe() {
     for (Channel& c : m_channels) delete c.key;
@@ -272,6 +273,7 @@ CSequenceBaseTrack::CSequenceBaseTrack(int32_t type) : m_trackID(GetTrackID()), 
 
 CSequenceBaseTrack::~CSequenceBaseTrack() {
     TrackMap().erase(m_trackID);
+    Sequence_ForgetTrackFace(this);
     // The curves the track brought go with it (unless the table let them go first).
     for (CAnimCurve* curve : m_curves)
         if (g_AnimCurveManager.IsLiveCurve(curve)) g_AnimCurveManager.FreeCurve(curve);

@@ -1,6 +1,7 @@
 // The scalar properties of the script face of a sequence: its name, playback
 // settings, length, origin and volume, read and written on the sequence the
-// face names. Refused settings print on the debug console and change nothing.
+// face names, its top-level tracks and the methods it runs for its events. Refused settings print on the debug
+// console and change nothing.
 #include <cmath>
 
 #include "runtime/core/objects/SharedPrototype.h"
@@ -12,6 +13,7 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceScript.h"
+#include "runtime/sequences/script/SequenceTrackList.h"
 #include "runtime/sprites/Sprite.h"
 
 namespace {
@@ -22,17 +24,6 @@ template <typename Fn>
 void* Routine(Fn fn) {
     return reinterpret_cast<void*>(fn);
 }
-
-const SharedPrototypeProperty kSequenceProperties[] = {
-    {"name", Routine(&Sequence_prop_GetName), Routine(&Sequence_prop_SetName)},
-    {"loopmode", Routine(&Sequence_prop_GetLoopmode), Routine(&Sequence_prop_SetLoopmode)},
-    {"playbackSpeed", Routine(&Sequence_prop_GetPlaybackSpeed), Routine(&Sequence_prop_SetPlaybackSpeed)},
-    {"playbackSpeedType", Routine(&Sequence_prop_GetPlaybackSpeedType), Routine(&Sequence_prop_SetPlaybackSpeedType)},
-    {"length", Routine(&Sequence_prop_GetLength), Routine(&Sequence_prop_SetLength)},
-    {"xorigin", Routine(&Sequence_prop_GetXOrigin), Routine(&Sequence_prop_SetXOrigin)},
-    {"yorigin", Routine(&Sequence_prop_GetYOrigin), Routine(&Sequence_prop_SetYOrigin)},
-    {"volume", Routine(&Sequence_prop_GetVolume), Routine(&Sequence_prop_SetVolume)},
-};
 
 CSequence* SequenceOf(CInstance* self) {
     auto* obj = reinterpret_cast<ZVObjectBase*>(self);
@@ -86,7 +77,56 @@ ZVRValue& SetChoice(CInstance* self, ZVRValue& result, ZVRValue** args, int32_t 
     return result;
 }
 
+// The event members: the method the sequence runs for the event (kept by
+// the manager, which calls it), or -1 when it has none.
+template <int32_t Event>
+ZVRValue& GetEvent(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    const CSequence* s = Scalar(self, args, 0);
+    if (!s) return result;
+    if (const RValue* method = g_SequenceManager.GetEventMethod(s->m_id, Event)) {
+        FREE_RValue(&result);
+        COPY_RValue(&result, method);
+    } else {
+        SetNumber(result, -1);
+    }
+    return result;
+}
+
+// Stores any value (undefined removes it); only a method is ever called.
+template <int32_t Event>
+ZVRValue& SetEvent(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    const CSequence* s = Scalar(self, args, 1);
+    if (s && args && args[0]) g_SequenceManager.SetEventMethod(s->m_id, Event, args[0]);
+    return result;
+}
+
+const SharedPrototypeProperty kSequenceProperties[] = {
+    {"name", Routine(&Sequence_prop_GetName), Routine(&Sequence_prop_SetName)},
+    {"loopmode", Routine(&Sequence_prop_GetLoopmode), Routine(&Sequence_prop_SetLoopmode)},
+    {"playbackSpeed", Routine(&Sequence_prop_GetPlaybackSpeed), Routine(&Sequence_prop_SetPlaybackSpeed)},
+    {"playbackSpeedType", Routine(&Sequence_prop_GetPlaybackSpeedType), Routine(&Sequence_prop_SetPlaybackSpeedType)},
+    {"length", Routine(&Sequence_prop_GetLength), Routine(&Sequence_prop_SetLength)},
+    {"xorigin", Routine(&Sequence_prop_GetXOrigin), Routine(&Sequence_prop_SetXOrigin)},
+    {"yorigin", Routine(&Sequence_prop_GetYOrigin), Routine(&Sequence_prop_SetYOrigin)},
+    {"volume", Routine(&Sequence_prop_GetVolume), Routine(&Sequence_prop_SetVolume)},
+    {"tracks", Routine(&Sequence_prop_GetTracks), Routine(&Sequence_prop_SetTracks)},
+    {"event_create", Routine(&GetEvent<SEQ_EVENT_CREATE>), Routine(&SetEvent<SEQ_EVENT_CREATE>)},
+    {"event_destroy", Routine(&GetEvent<SEQ_EVENT_DESTROY>), Routine(&SetEvent<SEQ_EVENT_DESTROY>)},
+    {"event_clean_up", Routine(&GetEvent<SEQ_EVENT_CLEANUP>), Routine(&SetEvent<SEQ_EVENT_CLEANUP>)},
+    {"event_step", Routine(&GetEvent<SEQ_EVENT_STEP>), Routine(&SetEvent<SEQ_EVENT_STEP>)},
+    {"event_step_begin", Routine(&GetEvent<SEQ_EVENT_STEP_BEGIN>), Routine(&SetEvent<SEQ_EVENT_STEP_BEGIN>)},
+    {"event_step_end", Routine(&GetEvent<SEQ_EVENT_STEP_END>), Routine(&SetEvent<SEQ_EVENT_STEP_END>)},
+    {"event_async_system", Routine(&GetEvent<SEQ_EVENT_ASYNC_SYSTEM>), Routine(&SetEvent<SEQ_EVENT_ASYNC_SYSTEM>)},
+    {"event_broadcast_message", Routine(&GetEvent<SEQ_EVENT_BROADCAST_MESSAGE>),
+     Routine(&SetEvent<SEQ_EVENT_BROADCAST_MESSAGE>)},
+};
+
 }  // namespace
+
+const SharedPrototypeProperty* Sequence_Properties(int32_t* count) {
+    *count = int32_t(sizeof kSequenceProperties / sizeof kSequenceProperties[0]);
+    return kSequenceProperties;
+}
 
 void SequenceObject_Setup(ZVObjectBase* obj) {
     JS_SharedPrototypeObjectConstructor(obj, &g_pSequencePrototype, "Sequence", "SequencePrototype",
@@ -168,4 +208,14 @@ ZVRValue& Sequence_prop_GetVolume(CInstance* self, CInstance*, ZVRValue& result,
 
 ZVRValue& Sequence_prop_SetVolume(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     return SetFloat(self, result, args, &CSequence::m_volume, NotBelowZero);
+}
+
+ZVRValue& Sequence_prop_GetTracks(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    if (CSequence* s = SequenceOf(self)) TrackList_Get({s, nullptr}, result, args);
+    return result;
+}
+
+ZVRValue& Sequence_prop_SetTracks(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    if (CSequence* s = SequenceOf(self)) TrackList_Set({s, nullptr}, args);
+    return result;
 }
