@@ -40,8 +40,7 @@ bool Graded(const ZVRValue& block) {
 }
 
 // A block's height from its task list, grade line and wrapped text lines.
-double BlockHeight(const ZVRValue& block) {
-    const double heightMid = GlobalNumber("height_mid"), row = GlobalNumber("event_height_max");
+double BlockHeight(const ZVRValue& block, double heightMid, double row) {
     const ZVRValue tasks = Field(block, "tasks_id");
     double h = heightMid + kGap;
     if (InstanceOf(tasks)) {
@@ -97,24 +96,30 @@ void PaintBackdrop(CInstance* self) {
 }
 
 // Ordered by day, then the course's place in the sidebar, then the item.
-void PlaceBlocks(CInstance* self, std::vector<ZVRValue> blocks) {
+void PlaceBlocks(CInstance* self, const std::vector<ZVRValue>& blocks) {
     const ZVRValue me = Me(self);
-    auto key = [](const ZVRValue& block) {
-        return std::make_tuple(Get(block, "start_date"), Get(Field(block, "course"), "order"),
-                               Get(block, "course_item"));
+    struct Entry {
+        double date, order, item;
+        size_t index;
     };
-    std::stable_sort(blocks.begin(), blocks.end(),
-                     [&](const ZVRValue& a, const ZVRValue& b) { return key(a) < key(b); });
+    std::vector<Entry> entries;
+    entries.reserve(blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i)
+        entries.push_back(
+            {Get(blocks[i], "start_date"), Get(Field(blocks[i], "course"), "order"), Get(blocks[i], "course_item"), i});
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.date, a.order, a.item) < std::tie(b.date, b.order, b.item);
+    });
     const double offset = Get(me, "draw_y_offset"), dayW = Get(me, "day_w");
     const double first = Get(FirstOf(kObjectDaysController), "view_start_date");
     double lastDate = -1, top = 0, total = Get(me, "h");
-    for (const ZVRValue& block : blocks) {
-        const double date = Get(block, "start_date");
-        if (date != lastDate) {
-            lastDate = date;
+    for (const Entry& entry : entries) {
+        const ZVRValue& block = blocks[entry.index];
+        if (entry.date != lastDate) {
+            lastDate = entry.date;
             top = offset + kGap;
         }
-        Put(block, "x", (date - first) * dayW + kGap);
+        Put(block, "x", (entry.date - first) * dayW + kGap);
         Put(block, "y", top);
         top += Get(block, "h") + kGap;
         total = std::max(total, top - offset);
@@ -186,8 +191,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Draw_72) {
     (void)other, (void)argc, (void)args;
     KeepSurface(self);
     const std::vector<ZVRValue> blocks = Blocks();
+    const double heightMid = GlobalNumber("height_mid"), row = GlobalNumber("event_height_max");
     for (const ZVRValue& block : blocks) {
-        const double h = BlockHeight(block);
+        const double h = BlockHeight(block, heightMid, row);
         Put(block, "h", h);
         if (h != Get(block, "h_old")) {
             Put(block, "h_old", h);

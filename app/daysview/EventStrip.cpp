@@ -28,11 +28,6 @@ constexpr int kRowLength = 9;
 constexpr int kPermissionImpactful = 5, kPermissionNeutral = 6;
 constexpr int kAccountIsStudent = 2;
 
-ZVRValue Store() {
-    const ZVRValue holder = FirstOf(kObjectPersistentEvents);
-    return InstanceOf(holder) ? InstanceVariable(holder, "calendar_event") : Array({});
-}
-
 // The box's nine values into its store row, as every box writes them back.
 void WriteBack(const ZVRValue& box) {
     if (CInstance* instance = InstanceOf(box)) RunScript(ktl_Script_sc_update_event, instance);
@@ -66,24 +61,27 @@ bool ReadOnly(const ZVRValue& calendar, bool saved) {
     return readOnly;
 }
 
+// What decides whether a store row gets a box, read once per rebuild.
+struct Shown {
+    double first = 0, days = 0, earliest = -1, latest = -1, schoolStart = 0, schoolEnd = 0;
+    bool wholeDay = true;
+};
+
 // Whether a store row gets a box: it touches a shown day, or lies inside the
 // planned course range, and in school hours it is not wholly outside them.
-bool Wanted(const ZVRValue& row, double first, double days) {
+bool Wanted(const ZVRValue& row, const Shown& shown) {
     if (KIND_OF(&row) != KIND_ARRAY || Length(row) < kRowLength) return false;
-    const ZVRValue calendar = Element(row, kRowCalendar);
-    if (!InstanceOf(calendar) || !Truthy(InstanceVariable(calendar, "show"))) return false;
+    // Every test must pass; the dates, cheapest, go first.
     const double start = Number(Element(row, kRowStart)), end = Number(Element(row, kRowEnd));
     if (start == -1) return false;
-    if (!(start < first + days && end >= first)) {
-        const ZVRValue holder = FirstOf(kObjectPersistentEvents);
-        const double latest = Get(holder, "latest_course_date"), earliest = Get(holder, "earliest_course_date");
-        if (latest == -1 || !(start < latest && end >= earliest)) return false;
+    if (!(start < shown.first + shown.days && end >= shown.first)) {
+        if (shown.latest == -1 || !(start < shown.latest && end >= shown.earliest)) return false;
     }
-    if (TextOf(Global("day_display_type")) != "24" &&
-        Number(Element(row, kRowStartTime)) >= GlobalNumber("school_end_time_default") &&
-        Number(Element(row, kRowEndTime)) <= GlobalNumber("school_start_time_default"))
+    if (!shown.wholeDay && Number(Element(row, kRowStartTime)) >= shown.schoolEnd &&
+        Number(Element(row, kRowEndTime)) <= shown.schoolStart)
         return false;
-    return true;
+    const ZVRValue calendar = Element(row, kRowCalendar);
+    return InstanceOf(calendar) && Truthy(InstanceVariable(calendar, "show"));
 }
 
 void MakeBox(CInstance* self, const ZVRValue& row, int index) {
@@ -108,14 +106,22 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Other_10) {
     for (const ZVRValue& box : boxes) Call(g_Func_instance_destroy, {box}, self);
 
     const ZVRValue controller = FirstOf(kObjectDaysController);
-    const double first = Get(controller, "view_start_date"), days = Get(controller, "days");
-    // The count is read anew for every row: a box's Create may touch the store.
-    for (int i = 0; i < Length(Store()); ++i) {
-        const ZVRValue row = Element(Store(), i);
-        if (Wanted(row, first, days)) MakeBox(self, row, i);
+    const ZVRValue holder = FirstOf(kObjectPersistentEvents);
+    Shown shown;
+    shown.first = Get(controller, "view_start_date"), shown.days = Get(controller, "days");
+    shown.earliest = Get(holder, "earliest_course_date"), shown.latest = Get(holder, "latest_course_date");
+    shown.schoolStart = GlobalNumber("school_start_time_default");
+    shown.schoolEnd = GlobalNumber("school_end_time_default");
+    shown.wholeDay = TextOf(Global("day_display_type")) == "24";
+    // The store and its length are read anew for every row: a box's Create
+    // may touch the store.
+    for (int i = 0;; ++i) {
+        const ZVRValue store = InstanceOf(holder) ? InstanceVariable(holder, "calendar_event") : Array({});
+        if (i >= Length(store)) break;
+        const ZVRValue row = Element(store, i);
+        if (Wanted(row, shown)) MakeBox(self, row, i);
     }
 
-    const ZVRValue holder = FirstOf(kObjectPersistentEvents);
     const bool first_after_load = InstanceOf(holder) && Truthy(InstanceVariable(holder, "uninitiated"));
     if (first_after_load) SetInstanceVariable(holder, "uninitiated", ZVRValue::Bool(false));
     RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(first_after_load), ZVRValue::Bool(first_after_load)});
