@@ -82,28 +82,14 @@ void KeepSurface(CInstance* self) {
     Set(self, "update", ZVRValue::Bool(true));
 }
 
-// The stretches of the shown day outside school: before it, in its breaks
-// and after it, as minute pairs.
-std::vector<double> OutsideSchool() {
+// The shown day's stretches outside school, from the globals.
+std::vector<double> OutsideSchoolToday() {
     const SchoolDay school = School();
-    std::vector<double> list{school.start, school.end};
-    const ZVRValue breaks = Global("breaks");
-    const int count = KIND_OF(&breaks) == KIND_ARRAY ? Length(breaks) : 0;
-    for (int k = 0; k + 1 < count; k += 2) {
-        const double bs = Number(Element(breaks, k)), be = Number(Element(breaks, k + 1));
-        if (bs > list.front()) {
-            if (be < school.end) {
-                list.insert(list.end() - 1, {bs, be});
-            } else {
-                list.back() = std::min(bs, list.back());
-            }
-        } else {
-            list.front() = std::max(be, list.front());
-        }
-    }
-    list.insert(list.begin(), 0);
-    list.push_back(kMinutesPerDay);
-    return list;
+    const ZVRValue list = Global("breaks");
+    std::vector<double> breaks;
+    const int count = KIND_OF(&list) == KIND_ARRAY ? Length(list) : 0;
+    for (int k = 0; k < count; ++k) breaks.push_back(Number(Element(list, k)));
+    return OutsideSchool(school.start, school.end, breaks);
 }
 
 void HatchOutsideSchool(double w, double h) {
@@ -113,7 +99,7 @@ void HatchOutsideSchool(double w, double h) {
         width = w / ((school.end - school.start) / kMinutesPerDay);
         shift = std::ceil(school.start / kMinutesPerDay * width) + kSchoolShift;
     }
-    const std::vector<double> list = OutsideSchool();
+    const std::vector<double> list = OutsideSchoolToday();
     for (size_t i = 0; i + 1 < list.size(); i += 2)
         HatchBand(width * list[i] / kMinutesPerDay - shift, width * (list[i + 1] - list[i]) / kMinutesPerDay, h);
 }

@@ -26,6 +26,25 @@ void HatchBand(double xl, double bw, double height) {
     }
 }
 
+std::vector<double> OutsideSchool(double schoolStart, double schoolEnd, const std::vector<double>& breaks) {
+    constexpr double kMinutesPerDay = 1440;
+    std::vector<double> list{schoolStart, schoolEnd};
+    for (size_t k = 0; k + 1 < breaks.size(); k += 2) {
+        const double bs = breaks[k], be = breaks[k + 1];
+        if (bs > list.front()) {
+            if (be < schoolEnd)
+                list.insert(list.end() - 1, {bs, be});
+            else
+                list.back() = std::min(bs, list.back());
+        } else {
+            list.front() = std::max(be, list.front());
+        }
+    }
+    list.insert(list.begin(), 0);
+    list.push_back(kMinutesPerDay);
+    return list;
+}
+
 double HatchAlpha() { return std::clamp(GlobalNumber("alpha_highlight") * kHighlightTimes, 0.0, 1.0); }
 
 bool DayOff(double date) {
