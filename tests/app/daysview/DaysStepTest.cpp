@@ -257,4 +257,36 @@ TEST(DaysStep, UnderAModalWindowTheFlagsWaitForALaterStep) {
     EXPECT_TRUE(handled);
 }
 
+// An open menu of the text menu bar holds the flags while the pointer is
+// over its drop-down, and lets them go once it leaves.
+TEST(DaysStep, OverAnOpenTextMenuTheFlagsWaitForALaterStep) {
+    constexpr int kTextToolbar = 69;
+    bool waited = false, handled = false;
+    double before = 0, during = 0, after = 0;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        EnterWith(frames, 7, LocalDate(2026, 9, 9));
+        before = ViewDate();
+        const ZVRValue bar = First(kTextToolbar);
+        auto pointAndOpen = [&](double x, double y) {
+            Harness_Act("[{\"pointer\": [" + std::to_string(int(x)) + ", " + std::to_string(int(y)) +
+                        "]}, {\"steps\": 1}]");
+            Set(bar, "selected_1", N(1));
+        };
+        const double left = Num(bar, "xx2"), top = Num(bar, "y"), h = Num(bar, "h");
+        pointAndOpen(left + 5, top + h + h / 2);
+        Press("forward_id");
+        tovarin::rt::RunScript(ktl_Object_ob_days_Step_0, tovarin::rt::InstanceOf(First(kDays)));
+        during = ViewDate();
+        waited = Truthy(Get(Get(First(kDays), "forward_id"), "pressed"));
+        pointAndOpen(left + 5, 700);
+        tovarin::rt::RunScript(ktl_Object_ob_days_Step_0, tovarin::rt::InstanceOf(First(kDays)));
+        after = ViewDate();
+        handled = !Truthy(Get(Get(First(kDays), "forward_id"), "pressed"));
+    });
+    EXPECT_EQ(during, before);
+    EXPECT_TRUE(waited);
+    EXPECT_NEAR(after - before, 7, 1.0 / 24);
+    EXPECT_TRUE(handled);
+}
+
 }  // namespace
