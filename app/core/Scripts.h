@@ -520,10 +520,29 @@ class CInstance;
     X(ktl_Object_ob_view_picker_Other_12)  \
     X(ktl_Script_sc_courses_are_identical) \
     X(ktl_GlobalScript_sc_courses_are_identical)
+
+// The calendar event strip and the course-work area with their drawing,
+// and the days view controller's Step.
+#define TOVARIN_EVENTS_DAYS_STRIPS(X)      \
+    X(ktl_Object_ob_days_top_Destroy_0)    \
+    X(ktl_Object_ob_days_top_Alarm_9)      \
+    X(ktl_Object_ob_days_top_Alarm_10)     \
+    X(ktl_Object_ob_days_top_Step_0)       \
+    X(ktl_Object_ob_days_top_Mouse_56)     \
+    X(ktl_Object_ob_days_top_Other_10)     \
+    X(ktl_Object_ob_days_top_Draw_72)      \
+    X(ktl_Object_ob_days_top_Draw_0)       \
+    X(ktl_Object_ob_days_top_Draw_73)      \
+    X(ktl_Object_ob_days_bottom_Destroy_0) \
+    X(ktl_Object_ob_days_bottom_Alarm_0)   \
+    X(ktl_Object_ob_days_bottom_Draw_72)   \
+    X(ktl_Object_ob_days_bottom_Draw_73)   \
+    X(ktl_Object_ob_days_Step_0)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
-    TOVARIN_EVENTS_VIEW_TABS(X)
+    TOVARIN_EVENTS_VIEW_TABS(X)         \
+    TOVARIN_EVENTS_DAYS_STRIPS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

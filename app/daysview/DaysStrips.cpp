@@ -1,7 +1,7 @@
 // The two strips under the days view's header, as far as the header and the
 // room layout need them: the calendar event strip `ob_days_top` and the
 // course-work area `ob_days_bottom` with their sizes, scroll state and scroll
-// bars. Their content, input and drawing are not built here.
+// bars. Their content and drawing live in EventStrip*.cpp and CourseWorkArea.cpp.
 #include <algorithm>
 
 #include "app/core/AppIndices.h"
@@ -19,6 +19,9 @@ constexpr double kStartHeight = 10;
 constexpr double kTopLeastHeight = 40;
 constexpr double kMinutesPerDay = 24 * 60;
 constexpr int kRowsShownBeforeScrolling = 7;
+constexpr double kSnapMinutes = 15;
+constexpr int kObjectEventDetails = 7;
+constexpr int kSelectionAlarm = 9;
 
 double PersistentDays() {
     const ZVRValue persistent = FirstOf(kObjectPersistent);
@@ -30,7 +33,7 @@ double PersistentDays() {
 void StartStrip(CInstance* self, double drawYOffset) {
     const double days = PersistentDays();
     Set(self, "days", Num(days));
-    Set(self, "surface", Num(-1));
+    Set(self, "surface", Call(g_Func_surface_create, {Num(1), Num(1)}));
     Set(self, "w", Num(kStartWidth));
     Set(self, "h", Num(kStartHeight));
     Set(self, "day_w", Num(kStartWidth / days));
@@ -63,13 +66,25 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Create_0) {
     const ZVRValue controller = FirstOf(kObjectDaysController);
     const double days = InstanceOf(controller) ? std::max(1.0, Get(controller, "days")) : PersistentDays();
     Set(self, "minute_w", Num(kStartWidth / (days * kMinutesPerDay)));
+    Set(self, "dragging_snap", Num(kSnapMinutes));
+    Set(self, "dragging_min", Num(kSnapMinutes));
     MakeScrollbar(self);
+    SetAlarm(self, kSelectionAlarm, GlobalNumber("show_day_selection_time"));
+    Set(self, "show_day_selection", ZVRValue::Bool(true));
+    Set(self, "mouse_still_down", ZVRValue::Bool(false));
+    Set(self, "original_date", Num(0));
+    Set(self, "dragging", Num(-1));
+    const ZVRValue me = Me(self);
+    ForEachInstance(kObjectEventDetails, [&](const ZVRValue& panel) { SetInstanceVariable(panel, "object", me); });
+    Call(g_Func_event_user, {Num(0)}, self);
     return result;
 }
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Create_0) {
     (void)other, (void)argc, (void)args;
+    Call(g_Func_variable_instance_set, {Me(self), Text("depth"), Num(Number(BuiltinVariable("depth", self)) + 1)});
     StartStrip(self, 0);
     MakeScrollbar(self);
+    Set(self, "show_string", ZVRValue::Bool(false));
     return result;
 }

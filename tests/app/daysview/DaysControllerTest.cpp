@@ -74,9 +74,12 @@ TEST(DaysController, CreateMakesTheHeaderControlsAndTheDayViewsToggles) {
             checkW = Num(check, "w");
             wantCheckW = Width("font_button", "Only show due dates") + 2 * row - 10 + 5;
             toggles = Truthy(apptest::Builtin("variable_instance_exists", {days, Text("toggle_school_id")}));
+            // The first step takes the stored range's toggle as pressed and
+            // gives it the chosen look.
             if (toggles) {
-                school = Truthy(Get(Get(days, "toggle_school_id"), "pressed"));
-                whole = Truthy(Get(Get(days, "toggle_24_id"), "pressed"));
+                const double accent = GlobalNum("accent");
+                school = Num(Get(days, "toggle_school_id"), "color") == accent;
+                whole = Num(Get(days, "toggle_24_id"), "color") == accent;
             }
             sidebarHasController = Number(Get(First(kSidebar), "object")) == Number(days);
             stripsShown = Count(kDaysTop) == 1 && Count(kDaysBottom) == 1 && Num(First(kDaysTop), "days") == c.days;
@@ -146,6 +149,8 @@ TEST(DaysController, AlarmTenRedrawsOrReplansOnceAsTheLastRequestAsks) {
         Harness_Run("{}", [&](const HarnessFrames& frames) {
             Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 10));
             const ZVRValue days = First(kDays);
+            // Hidden, the area keeps the redraw request its drawing would clear.
+            Set(First(kDaysBottom), "visible", B(false));
             Set(First(kDaysBottom), "update", B(false));
             g_replans = 0;
             for (bool neutral : c.requests) {

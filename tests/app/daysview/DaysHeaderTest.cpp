@@ -161,6 +161,8 @@ Drawn DrawHeader(int days, const char* name) {
         apptest::Script(ktl_Script_sc_rm_calendar_days_arrange_objects);
         const ZVRValue view = First(kDays);
         Set(view, "w", N(960));
+        // The header alone: the strips below it draw nothing into this frame.
+        for (int panel : {kDaysTop, kDaysBottom}) Set(First(panel), "visible", B(false));
         frames(1);
         d.frame = Harness_Frame();
         d.frame.SavePNG(name);

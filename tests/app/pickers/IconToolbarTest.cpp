@@ -143,7 +143,10 @@ TEST(IconToolbar, TheEntriesOpenTheirPagesOrOnlyTrace) {
         Harness_Run(R"({"debug": true})", [&](const HarnessFrames& frames) {
             // The account's records (persistent) come before the room: a new
             // events store has the view entered again.
-            Put(Make(kEventsStore, 0, 0), "latest_course_date", 46000);
+            const ZVRValue store = Make(kEventsStore, 0, 0);
+            Put(store, "latest_course_date", 46000);
+            // Already planned: entering the days view re-plans only after a load.
+            tovarin::rt::SetInstanceVariable(store, "uninitiated", ZVRValue::Bool(false));
             Put(Make(kCourse, 0, 0), "unique_id", Text("c1"));
             const ZVRValue bar = EnterRoom(frames, 4);
             tovarin::rt::SetGlobal("accent", Num(0x2080F0));

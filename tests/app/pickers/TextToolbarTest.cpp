@@ -330,7 +330,10 @@ TEST(TextToolbar, PreferencesAndAboutOpenTheirOverlayPages) {
         int rows = -1;
         Harness_Run("{}", [&](const HarnessFrames& frames) {
             SignIn("ann@x.org");
-            Put(Make(kEventsStore, 0, 0), "latest_course_date", 46000);
+            const ZVRValue store = Make(kEventsStore, 0, 0);
+            Put(store, "latest_course_date", 46000);
+            // Already planned: entering the days view re-plans only after a load.
+            tovarin::rt::SetInstanceVariable(store, "uninitiated", ZVRValue::Bool(false));
             // Two sidebar rows, each [name, kind, calendar record].
             ZVRValue twoRows = tovarin::rt::Array({});
             for (int i = 0; i < 2; ++i)
@@ -470,7 +473,9 @@ TEST(TextToolbarDraw, ToolsOpenWithPreferencesHovered) {
         const ZVRValue bar = EnterRoom(frames, 4);
         // The days view's header and its controls stand aside: the scan
         // below reads the toolbar's ink alone.
-        for (int object : {kDaysView, kButton, kCheckbox}) Builtin("instance_destroy", {Num(object)});
+        constexpr int kEventStrip = 28, kCourseWorkArea = 27;
+        for (int object : {kDaysView, kButton, kCheckbox, kEventStrip, kCourseWorkArea})
+            Builtin("instance_destroy", {Num(object)});
         Put(bar, "y", 40);
         PressTitle(bar, 1, 0);
         y = Real(bar, "y");

@@ -214,6 +214,9 @@ TEST(ReplanEntry, AFullReplanDatesTheRowsCatchesUpTimesThemAndShowsTheStrip) {
     int blocks = -1;
     Harness_Run(kFixture, [&](const HarnessFrames& frames) {
         GoTo(frames, 4);
+        // Entering the room rebuilds its calendar events and lays it out;
+        // only the re-plan below counts.
+        g_calls = {};
         const ZVRValue days = Find(kDays, 0);
         SetVar(days, "view_start_date", N(kToday - 1));
         SetVar(days, "days", N(1));

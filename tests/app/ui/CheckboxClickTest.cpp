@@ -178,8 +178,11 @@ std::string ClickInScene(const DaysScene& s) {
             tovarin::rt::SetInstanceVariable(first(detailsObject), "calendar_type_id", n);
             tovarin::rt::SetInstanceVariable(first(detailsObject), "active_event", event);
         }
-        // The room's own strip stands aside: the scene places its own, or none.
+        // The room's own strips stand aside: the scene places its own bottom
+        // strip, or none, and the event strip's sizing would lay the room out
+        // again and move D to the header.
         Call(g_Func_instance_destroy, {Num(stripObject)});
+        Call(g_Func_instance_destroy, {Num(ObjectNamed("ob_days_top"))});
         if (s.strip) Make(stripObject, 300, s.pointerInStrip ? 290 : 500, {{"w", Num(400)}, {"h", Num(40)}});
         frames(1);
         PointerAt(450, 310);

@@ -1,0 +1,221 @@
+// The course-work area `ob_days_bottom` beyond its Create: its Destroy, the
+// scroll clamp of alarm 0, the block heights, backdrop, order and placing of
+// Draw Begin, and the surface, top line and one-day summary of Draw End.
+//
+// Invariants: blocks stand in their day's column ordered by day, course order
+// and item, 5 px apart from `draw_y_offset` + 5; `surface_total_h` is at least
+// `h` and never depends on the scroll offset; `update` is false after Draw End.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/Scripts.h"
+#include "app/daysview/Hatching.h"
+#include "app/daysview/HeaderControls.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::daysview;
+
+namespace {
+
+constexpr double kGap = 5;
+constexpr double kTaskListPadding = 10;
+constexpr int kGradeColumn = 9;
+constexpr double kNoGrade = -1;
+constexpr double kPureRed = 0x0000FF;
+constexpr int kAlignLeft = 0, kAlignCentre = 1;
+
+ZVRValue Field(const ZVRValue& who, const char* name) { return InstanceVariable(who, name); }
+
+bool Graded(const ZVRValue& block) {
+    const ZVRValue course = Field(block, "course");
+    if (!InstanceOf(course)) return false;
+    const ZVRValue row = Element(Field(course, "course_content"), int(Get(block, "course_item")));
+    return KIND_OF(&row) == KIND_ARRAY && Length(row) > kGradeColumn &&
+           Number(Element(row, kGradeColumn), kNoGrade) != kNoGrade;
+}
+
+// A block's height from its task list, grade line and wrapped text lines.
+double BlockHeight(const ZVRValue& block, double heightMid, double row) {
+    const ZVRValue tasks = Field(block, "tasks_id");
+    double h = heightMid + kGap;
+    if (InstanceOf(tasks)) {
+        h = heightMid + Get(tasks, "h") + kTaskListPadding;
+        if (Graded(block)) h += row;
+    }
+    const ZVRValue lines = Field(block, "line");
+    const int count = KIND_OF(&lines) == KIND_ARRAY ? Length(lines) : 0;
+    const bool oneEmptyLine = count == 1 && TextOf(Element(Element(lines, 0), 0)).empty();
+    if (count > 0 && !oneEmptyLine) h += count * row + kGap;
+    return h;
+}
+
+std::vector<ZVRValue> Blocks() {
+    std::vector<ZVRValue> blocks;
+    ForEachInstance(kObjectDayCourseEvent, [&](const ZVRValue& block) { blocks.push_back(block); });
+    return blocks;
+}
+
+void KeepSurface(CInstance* self) {
+    const ZVRValue me = Me(self);
+    const ZVRValue surface = Field(me, "surface");
+    const double w = Get(me, "w"), h = Get(me, "h");
+    if (Truthy(Call(g_Func_surface_exists, {surface}))) {
+        if (Number(Call(g_Func_surface_get_width, {surface})) != std::floor(w) ||
+            Number(Call(g_Func_surface_get_height, {surface})) != std::floor(h)) {
+            Call(g_Func_surface_resize, {surface, Num(w), Num(h)});
+            Set(self, "day_w", Num(w / std::max(1.0, Get(me, "days"))));
+            Set(self, "update", ZVRValue::Bool(true));
+        }
+        return;
+    }
+    // Made a pixel too large, so the next frame resizes it and draws again.
+    Set(self, "surface", Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}));
+    Set(self, "update", ZVRValue::Bool(true));
+}
+
+void PaintBackdrop(CInstance* self) {
+    const ZVRValue me = Me(self);
+    const double w = Get(me, "w"), h = Get(me, "h"), days = std::max(1.0, Get(me, "days"));
+    const ZVRValue controller = FirstOf(kObjectDaysController);
+    Call(g_Func_surface_set_target, {Field(me, "surface")});
+    Call(g_Func_draw_clear, {Global("primary")});
+    Call(g_Func_draw_set_colour, {Global("accent")});
+    Call(g_Func_draw_set_alpha, {Num(HatchAlpha())});
+    const double first = Get(controller, "view_start_date");
+    for (int i = 0; i < int(Get(controller, "days")); ++i)
+        if (DayOff(first + i)) HatchBand(i * w / days, w / days, h);
+    Call(g_Func_draw_set_alpha, {Num(1)});
+    for (int i = 1; i < int(days); ++i)
+        Call(g_Func_draw_line, {Num(i * Get(me, "day_w")), Num(0), Num(i * Get(me, "day_w")), Num(h)});
+    Call(g_Func_surface_reset_target, {});
+}
+
+// Ordered by day, then the course's place in the sidebar, then the item.
+void PlaceBlocks(CInstance* self, const std::vector<ZVRValue>& blocks) {
+    const ZVRValue me = Me(self);
+    struct Entry {
+        double date, order, item;
+        size_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i)
+        entries.push_back(
+            {Get(blocks[i], "start_date"), Get(Field(blocks[i], "course"), "order"), Get(blocks[i], "course_item"), i});
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.date, a.order, a.item) < std::tie(b.date, b.order, b.item);
+    });
+    const double offset = Get(me, "draw_y_offset"), dayW = Get(me, "day_w");
+    const double first = Get(FirstOf(kObjectDaysController), "view_start_date");
+    double lastDate = -1, top = 0, total = Get(me, "h");
+    for (const Entry& entry : entries) {
+        const ZVRValue& block = blocks[entry.index];
+        if (entry.date != lastDate) {
+            lastDate = entry.date;
+            top = offset + kGap;
+        }
+        Put(block, "x", (entry.date - first) * dayW + kGap);
+        Put(block, "y", top);
+        top += Get(block, "h") + kGap;
+        total = std::max(total, top - offset);
+    }
+    Set(self, "surface_total_h", Num(total));
+}
+
+double DayMinutes(const char* name, int k, bool* inside) {
+    const ZVRValue values = Field(FirstOf(kObjectPersistentEvents), name);
+    if (KIND_OF(&values) != KIND_ARRAY || k < 0 || k >= Length(values)) {
+        *inside = false;
+        return 0;
+    }
+    return Number(Element(values, k));
+}
+
+// The one-day summary above the area: the day's free time against its work.
+void DrawSummary(CInstance* self) {
+    const ZVRValue me = Me(self);
+    const ZVRValue controller = FirstOf(kObjectDaysController);
+    const double earliest = Get(FirstOf(kObjectPersistentEvents), "earliest_course_date");
+    double free = 0, work = 0;
+    bool inside = true;
+    for (int i = 0; i < int(Get(controller, "days")); ++i) {
+        const int k = int(std::trunc(Get(controller, "view_start_date") + i - earliest));
+        free += DayMinutes("minutes_free", k, &inside);
+        work += DayMinutes("minutes_school_work", k, &inside);
+    }
+    // A day the plan holds no minutes for has nothing to compare.
+    if (!inside) return;
+    std::string text = "It looks like you have no free time to do your school work";
+    if (free != 0) {
+        auto duration = [&](double minutes) {
+            return TextOf(RunScript(ktl_Script_sc_time_duration_to_text, self, {Num(std::floor(minutes))}));
+        };
+        text = "You have " + duration(free) + " to finish " + duration(work) + " of school work";
+    }
+    Call(g_Func_draw_set_colour, {std::floor(free) < std::floor(work) ? Num(kPureRed) : Global("primary_inverse")});
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
+    Call(g_Func_draw_text,
+         {Num(Get(me, "x") + Get(me, "w") / 2), Num(Get(me, "y") - GlobalNumber("event_height_max")), Text(text)});
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Destroy_0) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue surface = Field(Me(self), "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
+    return result;
+}
+
+// Brings an offset that fell out of range back inside it.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Alarm_0) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue me = Me(self);
+    const double offset = Get(me, "draw_y_offset");
+    const double v = std::min(std::max(offset, Get(me, "h") - Get(me, "surface_total_h")), 0.0);
+    if (v != offset) {
+        Set(self, "draw_y_offset", Num(v));
+        Set(self, "update", ZVRValue::Bool(true));
+    }
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Draw_72) {
+    (void)other, (void)argc, (void)args;
+    KeepSurface(self);
+    const std::vector<ZVRValue> blocks = Blocks();
+    const double heightMid = GlobalNumber("height_mid"), row = GlobalNumber("event_height_max");
+    for (const ZVRValue& block : blocks) {
+        const double h = BlockHeight(block, heightMid, row);
+        Put(block, "h", h);
+        if (h != Get(block, "h_old")) {
+            Put(block, "h_old", h);
+            Set(self, "update", ZVRValue::Bool(true));
+        }
+    }
+    if (!Truthy(Field(Me(self), "update"))) return result;
+    for (const ZVRValue& block : blocks) SetInstanceVariable(block, "update", ZVRValue::Bool(true));
+    PaintBackdrop(self);
+    PlaceBlocks(self, blocks);
+    if (CInstance* bar = InstanceOf(Field(Me(self), "scrollbar_id"))) Call(g_Func_event_user, {Num(0)}, bar);
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Draw_73) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue me = Me(self);
+    const double x = Get(me, "x"), y = Get(me, "y");
+    Call(g_Func_draw_surface, {Field(me, "surface"), Num(x), Num(y)});
+    Call(g_Func_draw_set_colour, {Global("accent")});
+    Call(g_Func_draw_line, {Num(x), Num(y), Num(x + Get(me, "w")), Num(y)});
+    if (Get(FirstOf(kObjectDaysController), "days") == 1 && Truthy(Field(me, "show_string"))) DrawSummary(self);
+    Set(self, "update", ZVRValue::Bool(false));
+    return result;
+}

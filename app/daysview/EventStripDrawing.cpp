@@ -1,0 +1,217 @@
+// The calendar event strip's drawing: Draw Begin sizes the strip from its
+// boxes' rows, keeps its scroll bar, offset and surface, and repaints the
+// background (days off and hours outside school hatched, separators, today's
+// corner mark); Draw shows the surface with its border, the "Zoom:" label and
+// today's current-time marker; Draw End outlines the selected day.
+//
+// Invariants: `h` stays within [`h_min`, `h_max`]; `draw_y_offset` within
+// [`h` − `surface_total_h`, 0]; a school day that does not end after it
+// starts is drawn as the whole day (0-1440), so nothing divides by zero.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/Scripts.h"
+#include "app/daysview/Hatching.h"
+#include "app/daysview/HeaderControls.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::daysview;
+
+namespace {
+
+constexpr int kObjectDayEventBox = 24;
+constexpr double kMinutesPerDay = 1440;
+constexpr double kRowsPadding = 2;
+constexpr double kSchoolShift = 2;
+constexpr double kZoomGap = 5;
+constexpr double kMarkerWidth = 2;
+constexpr int kAlignLeft = 0, kAlignTop = 0, kAlignMiddle = 1;
+constexpr int kSelectionFrame = 1;  // the frame's outlines at −1, 0 and +1
+
+ZVRValue Field(const ZVRValue& who, const char* name) { return InstanceVariable(who, name); }
+
+// The school day, or the whole day when it does not end after it starts.
+struct SchoolDay {
+    double start, end;
+};
+SchoolDay School() {
+    const double start = GlobalNumber("school_start_time_default"), end = GlobalNumber("school_end_time_default");
+    if (end > start) return {start, end};
+    return {0, kMinutesPerDay};
+}
+
+bool SchoolRange() { return TextOf(Global("day_display_type")) == "school"; }
+
+double RowsHeight() {
+    double height = 0;
+    ForEachInstance(kObjectDayEventBox, [&](const ZVRValue& box) {
+        const ZVRValue pieces = Field(box, "draw_array");
+        if (KIND_OF(&pieces) != KIND_ARRAY || Length(pieces) == 0) return;
+        if (Number(Element(Element(pieces, 0), 0)) == -1) return;
+        const double rowH = Get(Field(box, "calendar"), "event_height");
+        for (int i = 0; i < Length(pieces); ++i)
+            height = std::max(height, Number(Element(Element(pieces, i), 1)) + rowH);
+    });
+    return height + kRowsPadding;
+}
+
+void KeepSurface(CInstance* self) {
+    const ZVRValue me = Me(self);
+    const ZVRValue surface = Field(me, "surface");
+    const double w = Get(me, "w"), h = Get(me, "h");
+    if (!Truthy(Call(g_Func_surface_exists, {surface}))) {
+        // A pixel too large, so the next frame resizes it and derives the scale.
+        Set(self, "surface", Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}));
+        Set(self, "update", ZVRValue::Bool(true));
+        return;
+    }
+    if (Number(Call(g_Func_surface_get_width, {surface})) == std::floor(w) &&
+        Number(Call(g_Func_surface_get_height, {surface})) == std::floor(h))
+        return;
+    Call(g_Func_surface_resize, {surface, Num(w), Num(h)});
+    Set(self, "day_w", Num(w / std::max(1.0, Get(me, "days"))));
+    const SchoolDay school = School();
+    const double minutes = TextOf(Global("day_display_type")) != "24"
+                               ? school.end - school.start
+                               : Get(FirstOf(kObjectDaysController), "days") * kMinutesPerDay;
+    Set(self, "minute_w", Num(w / std::max(1.0, minutes)));
+    RunScript(ktl_Script_sc_ob_day_process_drawing, self);
+    Set(self, "update", ZVRValue::Bool(true));
+}
+
+// The shown day's stretches outside school, from the globals.
+std::vector<double> OutsideSchoolToday() {
+    const SchoolDay school = School();
+    const ZVRValue list = Global("breaks");
+    std::vector<double> breaks;
+    const int count = KIND_OF(&list) == KIND_ARRAY ? Length(list) : 0;
+    for (int k = 0; k < count; ++k) breaks.push_back(Number(Element(list, k)));
+    return OutsideSchool(school.start, school.end, breaks);
+}
+
+void HatchOutsideSchool(double w, double h) {
+    const SchoolDay school = School();
+    double width = w, shift = 0;
+    if (SchoolRange()) {
+        width = w / ((school.end - school.start) / kMinutesPerDay);
+        shift = std::ceil(school.start / kMinutesPerDay * width) + kSchoolShift;
+    }
+    const std::vector<double> list = OutsideSchoolToday();
+    for (size_t i = 0; i + 1 < list.size(); i += 2)
+        HatchBand(width * list[i] / kMinutesPerDay - shift, width * (list[i + 1] - list[i]) / kMinutesPerDay, h);
+}
+
+void Repaint(CInstance* self) {
+    const ZVRValue me = Me(self);
+    ForEachInstance(kObjectDayEventBox,
+                    [](const ZVRValue& box) { SetInstanceVariable(box, "update", ZVRValue::Bool(true)); });
+    const double w = Get(me, "w"), h = Get(me, "h"), days = std::max(1.0, Get(me, "days"));
+    const double dayW = Get(me, "day_w");
+    const ZVRValue controller = FirstOf(kObjectDaysController);
+    const double first = Get(controller, "view_start_date"), shown = Get(controller, "days");
+
+    Call(g_Func_surface_set_target, {Field(me, "surface")});
+    Call(g_Func_draw_clear, {Global("primary")});
+    Call(g_Func_draw_set_colour, {Global("accent")});
+    Call(g_Func_draw_set_alpha, {Num(HatchAlpha())});
+    for (int i = 0; i < int(days); ++i)
+        if (DayOff(first + i)) HatchBand(w / days * i, w / days, h);
+    if (shown == 1 && !DayOff(first)) HatchOutsideSchool(w, h);
+
+    Call(g_Func_draw_set_alpha, {Num(1)});
+    for (int i = 1; i < int(days); ++i) Call(g_Func_draw_line, {Num(dayW * i), Num(0), Num(dayW * i), Num(h)});
+    const double d = GlobalNumber("today") - first;
+    if (d >= 0 && d <= shown) {
+        const double leg = 2 * GlobalNumber("event_height_max");
+        Call(g_Func_draw_triangle,
+             {Num(d * dayW), Num(0), Num(d * dayW + leg), Num(0), Num(d * dayW), Num(leg), ZVRValue::Bool(false)});
+    }
+    Call(g_Func_surface_reset_target, {});
+}
+
+void DrawCurrentTime(const ZVRValue& me) {
+    const double x = Get(me, "x"), y = Get(me, "y"), w = Get(me, "w"), h = Get(me, "h");
+    const ZVRValue now = Call(g_Func_date_current_datetime, {});
+    const double f = Number(Call(g_Func_date_get_hour, {now})) / 24 +
+                     Number(Call(g_Func_date_get_minute, {now})) / kMinutesPerDay +
+                     Number(Call(g_Func_date_get_second, {now})) / (kMinutesPerDay * 60);
+    double xn = std::floor(x + w * f);
+    if (SchoolRange()) {
+        const SchoolDay school = School();
+        xn = std::floor(x + w * (f - school.start / kMinutesPerDay) * kMinutesPerDay / (school.end - school.start));
+    }
+    if (!(x < xn && xn < x + w)) return;
+    const double s = GlobalNumber("event_height_max");
+    Call(g_Func_draw_line_width, {Num(xn), Num(y), Num(xn), Num(y + h), Num(kMarkerWidth)});
+    Call(g_Func_draw_triangle, {Num(xn - s / 2), Num(y - s + 3), Num(xn + s / 2), Num(y - s + 3), Num(xn), Num(y + 1),
+                                ZVRValue::Bool(false)});
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_72) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue me = Me(self);
+    const double rows = RowsHeight();
+    const double height = std::min(std::max(rows, Get(me, "h_min")), Get(me, "h_max"));
+    if (height != Get(me, "h")) {
+        Set(self, "h", Num(height));
+        RunScript(ktl_Script_sc_rm_calendar_days_arrange_objects, self);
+    }
+    const double h = Get(me, "h");
+    const double total = std::max(rows, h);
+    Set(self, "surface_total_h", Num(total));
+    const ZVRValue bar = Field(me, "scrollbar_id");
+    Put(bar, "h", h);
+    Set(self, "draw_y_offset", Num(std::min(std::max(Get(me, "draw_y_offset"), h - total), 0.0)));
+    if (CInstance* scroll = InstanceOf(bar)) Call(g_Func_event_user, {Num(0)}, scroll);
+    KeepSurface(self);
+    if (Truthy(Field(me, "update"))) Repaint(self);
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_0) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue me = Me(self);
+    const double x = Get(me, "x"), y = Get(me, "y"), w = Get(me, "w"), h = Get(me, "h");
+    Call(g_Func_draw_surface, {Field(me, "surface"), Num(x), Num(y)});
+    Call(g_Func_draw_set_colour, {Global("accent")});
+    Call(g_Func_draw_line, {Num(x), Num(y + h), Num(x + w), Num(y + h)});
+    const ZVRValue controller = FirstOf(kObjectDaysController);
+    if (Get(controller, "days") == 1) {
+        const ZVRValue school = Field(controller, "toggle_school_id");
+        const double labelW = TextWidth("font_button", "Zoom:");
+        Call(g_Func_draw_set_font, {Global("font_button")});
+        Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+        Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
+        Call(g_Func_draw_set_colour, {Global("accent")});
+        Call(g_Func_draw_text,
+             {Num(Get(school, "x") - labelW - kZoomGap), Num(Get(school, "y") + Get(school, "h") / 2), Text("Zoom:")});
+        Call(g_Func_draw_set_valign, {Num(kAlignTop)});
+        Call(g_Func_draw_set_font, {Global("font_main")});
+        if (GlobalNumber("today") - Get(controller, "view_start_date") == 0) DrawCurrentTime(me);
+    }
+    Set(self, "update", ZVRValue::Bool(false));
+    return result;
+}
+
+// The selected day's column framed 3 px wide down to the room's bottom.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_73) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue me = Me(self);
+    const double days = Get(me, "days");
+    if (!Truthy(Field(me, "show_day_selection")) || !(days > 1)) return result;
+    const double idx = std::floor(Get(FirstOf(kObjectPersistent), "view_date") -
+                                  Get(FirstOf(kObjectDaysController), "view_start_date"));
+    if (idx < 0 || idx >= days) return result;
+    const double x = Get(me, "x"), y = Get(me, "y"), dayW = Get(me, "day_w");
+    const double bottom = Number(BuiltinVariable("room_height"));
+    Call(g_Func_draw_set_colour, {Global("accent")});
+    for (int i = -kSelectionFrame; i <= kSelectionFrame; ++i)
+        Call(g_Func_draw_rectangle, {Num(x + dayW * idx - i), Num(y - i), Num(x + dayW * (idx + 1) + i),
+                                     Num(bottom + i), ZVRValue::Bool(true)});
+    return result;
+}
