@@ -211,6 +211,8 @@ ZVRValue& ktl_Object_ob_login_Create_0(CInstance* self, CInstance*, ZVRValue& re
     Call(g_Func_event_user, {Num(kUserShowPage)}, self);
     const ZVRValue scrollbar = Make(self, kObjectScrollbar);
     Set(self, "scrollbar_id", scrollbar);
+    // A scroll bar without a host removes itself; the circles' host is the screen.
+    SetInstanceVariable(scrollbar, "parent_id", Me(self));
     if (n <= kAccountsWithoutScrollbar) Call(g_Func_instance_deactivate_object, {scrollbar}, self);
     RunScript(ktl_Script_sc_rm_login_arrange_objects, self);
     Set(self, "username_hold_for_google", Text(""));
