@@ -71,12 +71,16 @@ bool PointerOnPicture(CInstance* self) {
 }  // namespace
 
 // Shows the widgets of the page `mode` names; every other instance but the
-// screen, the persistent ones and the check-box grids is deactivated.
+// screen, the persistent ones, the check-box grids and the gesture
+// dispatcher is deactivated.
 ZVRValue& ktl_Object_ob_login_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     std::vector<ZVRValue> hidden;
     ForEachWith(Num(kAllInstances), [&](CInstance* other) {
         if (other == self || Truthy(BuiltinVariable("persistent", other))) return;
-        if (Number(BuiltinVariable("object_index", other), -1) == kObjectCheckboxGrid) return;
+        const double object = Number(BuiltinVariable("object_index", other), -1);
+        // The gesture dispatcher stays: every click of the pages reaches
+        // their buttons and the circles through it.
+        if (object == kObjectCheckboxGrid || object == kObjectGestures) return;
         hidden.push_back(Me(other));
     });
     for (const ZVRValue& id : hidden) Call(g_Func_instance_deactivate_object, {id}, self);

@@ -23,6 +23,7 @@ namespace tovarin::accounts {
 
 inline constexpr int kObjectButton = 4;
 inline constexpr int kObjectCheckboxGrid = 12;
+inline constexpr int kObjectGestures = 40;
 inline constexpr int kObjectInfo = 44;
 inline constexpr int kObjectLogin = 46;
 inline constexpr int kObjectScrollbar = 57;

@@ -139,6 +139,20 @@ TEST(LoginClicks, ATeacherRowAsksForItsPasswordAgain) {
     });
 }
 
+TEST(LoginClicks, ThePagesButtonsTakeClicksAfterAPageChange) {
+    SaveArea area;
+    Harness_Run(WithAccounts("[]"), [&](const HarnessFrames& frames) {
+        tovarin::rt::Set(Login(), "mode", Num(1));
+        tovarin::rt::Call(g_Func_event_user, {Num(0)}, Login());
+        frames(1);
+        const double x = tovarin::rt::Number(WidgetField("login_instead_id", "x")) + 5;
+        const double y = tovarin::rt::Number(WidgetField("login_instead_id", "y")) + 5;
+        Click(x, y);
+        EXPECT_EQ(LoginNumber("mode"), 0);
+        EXPECT_TRUE(Active("login_id"));
+    });
+}
+
 constexpr int kEnter = 13, kTab = 9;
 
 TEST(LoginKeys, EnterPressesThePagesButtonAndTabOnlyMovesForward) {
