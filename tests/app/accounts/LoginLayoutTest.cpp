@@ -119,7 +119,7 @@ TEST(LoginLayout, ATooSmallWindowIsSetToTheMinimumInBothDimensions) {
         {300, 47, "40,177,80,48"},  // 300 - (300 - 40), 200 - (47 - 24)
         {81, 49, ""},
     };
-    Harness_Run(R"({"m_height": 16})", [&](const HarnessFrames&) {
+    Harness_Run(R"({"login": true, "m_height": 16})", [&](const HarnessFrames&) {
         apptest::BuiltinStub x{"window_get_x", Num(300)}, y{"window_get_y", Num(200)};
         for (const Case& c : cases) {
             apptest::BuiltinStub width{"window_get_width", Num(c.w)}, height{"window_get_height", Num(c.h)};

@@ -21,7 +21,7 @@ namespace {
 using namespace logintest;
 using tovarin::testing::ServerProcess;
 
-constexpr const char* kLiveRun = R"({"http": "live", "m_height": 16})";
+constexpr const char* kLiveRun = R"({"login": true, "http": "live", "m_height": 16})";
 constexpr double kLoginRoom = 11;
 
 class Reachable {

@@ -64,7 +64,7 @@ inline std::vector<HarnessRequest> Gets() {
 // A fixture whose login room was entered again with these saved accounts
 // (a JSON list of rows) and "M" measured `mHeight` high.
 inline std::string WithAccounts(const std::string& accounts, int mHeight = 16, const std::string& extra = "") {
-    return R"({"m_height": )" + std::to_string(mHeight) + R"(, "globals": {"accounts": )" + accounts +
+    return R"({"login": true, "m_height": )" + std::to_string(mHeight) + R"(, "globals": {"accounts": )" + accounts +
            R"(}, "actions": [{"call": {"builtin": "room_restart", "args": []}}, {"steps": 2})" + extra + "]}";
 }
 

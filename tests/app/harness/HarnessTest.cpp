@@ -28,7 +28,7 @@ ZVRValue Builtin(const char* name, std::vector<ZVRValue> args) {
     return result;
 }
 
-constexpr const char* kFixture = R"({"tz": "EST5", "clock": 1700000000000000, "steps": 3,
+constexpr const char* kFixture = R"({"login": true, "tz": "EST5", "clock": 1700000000000000, "steps": 3,
     "globals": {"font_size": 12, "user_name": "Ana", "dark_mode": true},
     "dump": {"globals": ["font_size", "user_name", "dark_mode", "never_set"],
              "instances": ["ob_persistent", "ob_globals", "ob_login"]}})";
@@ -185,9 +185,7 @@ TEST(HarnessHttp, GetFileRepliesLandInTheSaveAreaAndLinksMessagesAndClipboardAre
 }
 
 TEST(HarnessActions, InstancesAreCreatedAndSetScriptsCalledAndFieldsDumpedPerInstance) {
-    // The login screen's own info icon goes first: only the two made here count.
     const auto dump = nlohmann::json::parse(Harness_Run(R"({"actions": [
-          {"call": {"builtin": "instance_destroy", "args": [44]}},
           {"create": {"object": "ob_info", "x": 5, "y": 6, "layer": "la_12",
                       "fields": {"label": "one", "list": [1, "a", [2, true]]}}},
           {"create": {"object": "ob_info", "x": 7, "y": 8}},
@@ -215,7 +213,7 @@ TEST(HarnessActions, InstancesAreCreatedAndSetScriptsCalledAndFieldsDumpedPerIns
         }
     }
     EXPECT_EQ(firsts, 1);
-    EXPECT_EQ(dump["results"], nlohmann::json::parse(R"([null, 3.0, "AQwErTy[AND]B"])"));
+    EXPECT_EQ(dump["results"], nlohmann::json::parse(R"([3.0, "AQwErTy[AND]B"])"));
     EXPECT_EQ(dump["globals"]["g_list"], nlohmann::json::parse("[4.0, 5.0]"));
 }
 
@@ -304,7 +302,7 @@ TEST(Harness, BadFixturesAreRefusedWithAMessage) {
         {R"({"save_area": {"../escape.txt": "x"}})", "\"save_area\" paths lie inside the save area: ../escape.txt"},
         {R"({"actions": [{"call": {"script": "sc_no_such_script"}}]})",
          "call sc_no_such_script: no script of that name"},
-        {R"({"actions": [{"set": {"object": "ob_counter", "fields": {"a": 1}}}]})", "set: no instance of ob_counter"},
+        {R"({"actions": [{"set": {"object": "ob_info", "fields": {"a": 1}}}]})", "set: no instance of ob_info"},
         {R"({"actions": [{"create": {"object": "ob_info", "layer": "la_99"}}]})", "create: no layer la_99 in the room"},
         {R"({"actions": [{"user_event": {"object": "ob_persistent", "event": 16}}]})",
          "user_event: \"event\" must be 0 to 15"},
@@ -413,12 +411,7 @@ TEST(HarnessInput, AFixtureWithInputsAndClockStepsRunTwiceDumpsTheSameBytes) {
 // The frame is the room as the window shows it: read at room points, boxed
 // against a background, and written as PNG.
 TEST(HarnessFrameDump, ColoursAtRoomPointsAndTheBoxOfWhatDiffersFromTheBackground) {
-    // The login room's screen and its widgets go first: only the button is boxed.
     const auto dump = nlohmann::json::parse(Harness_Run(R"({"actions": [
-          {"call": {"builtin": "instance_destroy", "args": [46]}},
-          {"call": {"builtin": "instance_destroy", "args": [44]}},
-          {"call": {"builtin": "instance_destroy", "args": [64]}},
-          {"call": {"builtin": "instance_destroy", "args": [4]}},
           {"create": {"object": "ob_button", "x": 300, "y": 200, "fields": {"w": 50, "h": 30, "color": 65280}}},
           {"steps": 2}],
         "dump": {"frame": {"name": "harness_frame", "points": [[300, 200], [349, 229], [350, 230], [299, 200], [-1, 5]],
