@@ -312,7 +312,15 @@ class CInstance;
     X(buffer_set_surface)                  \
     X(random_range)                        \
     X(directory_create)                    \
-    X(os_is_network_connected)
+    X(os_is_network_connected)             \
+    TOVARIN_BUILTINS_LOGIN(X)
+
+// The built-ins of the login screen.
+#define TOVARIN_BUILTINS_LOGIN(X) \
+    X(draw_set_circle_precision)  \
+    X(layer_get_depth)            \
+    X(buffer_create)              \
+    X(buffer_get_surface)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

@@ -186,6 +186,9 @@ class CInstance;
     X(sc_done_downloading)                \
     X(sc_load_student_accounts_from_file)
 
+// The login room's layout.
+#define TOVARIN_SCRIPTS_LOGIN(X) X(sc_rm_login_arrange_objects)
+
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
@@ -202,7 +205,8 @@ class CInstance;
     TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
     TOVARIN_SCRIPTS_COURSE_EDITOR(X)  \
     TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)   \
-    TOVARIN_SCRIPTS_SERVER_REPLIES(X)
+    TOVARIN_SCRIPTS_SERVER_REPLIES(X) \
+    TOVARIN_SCRIPTS_LOGIN(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -538,11 +542,30 @@ class CInstance;
     X(ktl_Object_ob_days_bottom_Draw_72)   \
     X(ktl_Object_ob_days_bottom_Draw_73)   \
     X(ktl_Object_ob_days_Step_0)
+
+// The login screen (object 46).
+#define TOVARIN_EVENTS_LOGIN(X)        \
+    X(ktl_Object_ob_login_Create_0)    \
+    X(ktl_Object_ob_login_Destroy_0)   \
+    X(ktl_Object_ob_login_Alarm_0)     \
+    X(ktl_Object_ob_login_Alarm_1)     \
+    X(ktl_Object_ob_login_Step_0)      \
+    X(ktl_Object_ob_login_Other_10)    \
+    X(ktl_Object_ob_login_Other_11)    \
+    X(ktl_Object_ob_login_Other_21)    \
+    X(ktl_Object_ob_login_Other_60)    \
+    X(ktl_Object_ob_login_Other_4)     \
+    X(ktl_Object_ob_login_Other_5)     \
+    X(ktl_Object_ob_login_KeyPress_13) \
+    X(ktl_Object_ob_login_KeyPress_9)  \
+    X(ktl_Object_ob_login_Draw_0)      \
+    X(ktl_Object_ob_login_Draw_73)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
     TOVARIN_EVENTS_VIEW_TABS(X)         \
-    TOVARIN_EVENTS_DAYS_STRIPS(X)
+    TOVARIN_EVENTS_DAYS_STRIPS(X)       \
+    TOVARIN_EVENTS_LOGIN(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

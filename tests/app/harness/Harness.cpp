@@ -669,8 +669,9 @@ public:
         const bool debug = f.value("debug", false);
         const json heights = f.contains("m_height") ? f["m_height"] : json();
         const bool recorder = f.value("recorder", false);
-        const std::string key =
-            std::string(debug ? "debug" : "release") + (recorder ? "+recorder" : "") + heights.dump();
+        const bool login = f.value("login", false);
+        const std::string key = std::string(debug ? "debug" : "release") + (recorder ? "+recorder" : "") +
+                                (login ? "+login" : "") + heights.dump();
         if (auto it = m_files.find(key); it != m_files.end()) return it->second;
         std::ifstream in(SourceRoot() + "/assets/tovarin.json", std::ios::binary);
         std::stringstream text;
@@ -678,6 +679,16 @@ public:
         json description = json::parse(text.str());
         description["debug"] = debug;
         if (recorder) AddRecorders(description);
+        // The start room holds the login screen, whose fields and buttons
+        // would take the keys and presses of every other test: it is placed
+        // only for fixtures that ask for it.
+        if (!login)
+            for (json& room : description["rooms"]) {
+                json& placed = room["instances"];
+                if (!placed.is_array()) continue;
+                for (size_t i = placed.size(); i-- > 0;)
+                    if (placed[i].value("object", json()) == "ob_login") placed.erase(i);
+            }
         if (heights.is_number_integer()) {
             for (json& font : description["fonts"]) font["lineHeight"] = heights;
         } else if (heights.is_array()) {
@@ -1148,6 +1159,7 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
     InputCheck input(startClock);
     const int64_t actionSteps = f.contains("actions") ? CheckActions(f["actions"], input) : 0;
     if (f.contains("recorder") && !f["recorder"].is_boolean()) throw HarnessError("\"recorder\" must be true or false");
+    if (f.contains("login") && !f["login"].is_boolean()) throw HarnessError("\"login\" must be true or false");
     const bool recorder = f.value("recorder", false);
     if (f.contains("dump") && f["dump"].is_object() && f["dump"].contains("frame")) CheckFrameDump(f["dump"]["frame"]);
     if (f.contains("debug") && !f["debug"].is_boolean()) throw HarnessError("\"debug\" must be true or false");
@@ -1170,7 +1182,7 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
         throw HarnessError("\"save_area\" must be {path: text}");
     if (f.contains("clipboard") && !f["clipboard"].is_string()) throw HarnessError("\"clipboard\" must be a text");
     std::string game = (std::filesystem::current_path() / "tovarin-bundle" / "game.ios").string();
-    if (f.value("debug", false) || f.contains("m_height") || recorder) game = TheVariants().Get(f);
+    game = TheVariants().Get(f);
     if (!std::filesystem::exists(game)) throw HarnessError("no packed file at " + game);
 
     std::optional<SaveArea> ownSaveArea;

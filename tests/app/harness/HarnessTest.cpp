@@ -28,7 +28,7 @@ ZVRValue Builtin(const char* name, std::vector<ZVRValue> args) {
     return result;
 }
 
-constexpr const char* kFixture = R"({"tz": "EST5", "clock": 1700000000000000, "steps": 3,
+constexpr const char* kFixture = R"({"login": true, "tz": "EST5", "clock": 1700000000000000, "steps": 3,
     "globals": {"font_size": 12, "user_name": "Ana", "dark_mode": true},
     "dump": {"globals": ["font_size", "user_name", "dark_mode", "never_set"],
              "instances": ["ob_persistent", "ob_globals", "ob_login"]}})";

@@ -171,10 +171,12 @@ TEST(StateFile, AnotherThemeRestartsTheRoomTheSameOneDoesNot) {
         double marker = -1, primary = -1;
         Harness_Run("{}", [&](const HarnessFrames& frames) {
             area.Write("state.info", std::string(R"({"color":[)") + (stored ? "true" : "false") + "]}");
+            // The room's own info icons (the login screen's) come back with a restart.
+            const double own = Number(Builtin("instance_number", {N(kInfo)}));
             Builtin("instance_create_layer", {N(0), N(0), Text("la_12"), N(kInfo)});
             Script(ktl_Script_sc_load_state);
             frames(2);
-            marker = Number(Builtin("instance_number", {N(kInfo)}));
+            marker = Number(Builtin("instance_number", {N(kInfo)})) - own;
             primary = Number(Global("primary"));
         });
         EXPECT_EQ(marker, stored ? 0 : 1) << stored;

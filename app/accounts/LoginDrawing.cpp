@@ -1,0 +1,205 @@
+// The login screen's drawing: the dark red pill (upper disc with "Login
+// As" and the saved accounts, band, lower disc with the page's inner disc),
+// the rows with their hover, the page captions, the new account's picture
+// with ring and badge; in Draw End the download dots and the spinners.
+//
+// The dot ring draws nothing while the controller's `max_downloads` is not
+// above 0 and clamps its fraction to 0-1, so its loop always ends.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "app/accounts/LoginScreen.h"
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::accounts;
+
+namespace {
+
+constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
+constexpr double kCurrentFrame = -1;
+constexpr double kDefaultFrame = 1, kFrameFrame = 4, kBadgeFrame = 0, kSpinnerFrame = 1;
+constexpr double kSpinnerSize = 256;
+constexpr double kAngleWrap = 365;
+constexpr double kDotRadius = 5, kDotStep = 2;
+
+struct Canvas {
+    CInstance* self;
+    void Colour(const ZVRValue& c) const { Call(g_Func_draw_set_colour, {c}, self); }
+    void Alpha(double a) const { Call(g_Func_draw_set_alpha, {Num(a)}, self); }
+    void Font(const char* global) const { Call(g_Func_draw_set_font, {Global(global)}, self); }
+    void HAlign(double a) const { Call(g_Func_draw_set_halign, {Num(a)}, self); }
+    void VAlign(double a) const { Call(g_Func_draw_set_valign, {Num(a)}, self); }
+    void Disc(double x, double y, double r) const {
+        Call(g_Func_draw_circle, {Num(x), Num(y), Num(r), ZVRValue::Bool(false)}, self);
+    }
+    void Ring(double x, double y, double r) const {
+        Call(g_Func_draw_circle, {Num(x), Num(y), Num(r), ZVRValue::Bool(true)}, self);
+    }
+    void Box(double x1, double y1, double x2, double y2) const {
+        Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
+    }
+    void Words(double x, double y, const ZVRValue& text) const { Call(g_Func_draw_text, {Num(x), Num(y), text}, self); }
+    void Stretched(const ZVRValue& sprite, double frame, double x, double y, double w, double h, const ZVRValue& tint,
+                   double alpha) const {
+        Call(g_Func_draw_sprite_stretched_ext, {sprite, Num(frame), Num(x), Num(y), Num(w), Num(h), tint, Num(alpha)},
+             self);
+    }
+};
+
+bool SpriteExists(CInstance* self, const ZVRValue& sprite) {
+    return Truthy(Call(g_Func_sprite_exists, {sprite}, self));
+}
+
+void DrawRow(const Canvas& c, CInstance* self, int i, double W, double r, double H, bool windowOpen) {
+    const double top = RowTop(self, i), side = 2 * H, left = W / 2 - r;
+    const double highlight = 2 * Number(Global("alpha_highlight"));
+    const bool hovered = !windowOpen && PointerInRow(self, i);
+    if (hovered) {
+        c.Alpha(highlight);
+        c.Box(left, top, W / 2 + r, top + side);
+        c.Alpha(1);
+    }
+    const ZVRValue row = Element(FieldOf(self, "list"), i);
+    const ZVRValue picture = Element(row, 0);
+    if (Number(picture, -1) != kSpriteProfileDefault && SpriteExists(self, picture))
+        c.Stretched(picture, kCurrentFrame, left + 10, top, side, side, Num(0xFFFFFF), 1);
+    else
+        c.Stretched(Num(kSpriteProfileDefault), kDefaultFrame, left + 10, top, side, side, Num(0xFFFFFF), 1);
+    c.Stretched(Num(kSpriteProfileFrame), kFrameFrame, left + 10, top, side, side, Num(kDarkRed), 1);
+    if (hovered)
+        c.Stretched(Num(kSpriteProfileFrame), kFrameFrame, left + 10, top, side, side, Global("primary"), highlight);
+    c.HAlign(kAlignLeft);
+    c.Colour(Global("primary"));
+    c.Font("font_button");
+    c.Words(std::floor(left + side + 15), std::floor(top + H), Element(row, 1));
+    c.Font("font_main");
+}
+
+// The new account's picture: the picked image (kept in the surface that
+// Finish saves) or the default, its frame, ring and badge.
+void DrawPicture(const Canvas& c, CInstance* self, double H) {
+    const double cx = NumberField(self, "center_x"), cy = NumberField(self, "center_y");
+    const double half = kPictureSide / 2;
+    const ZVRValue image = FieldOf(self, "image");
+    if (Number(image, -1) != -1 && SpriteExists(self, image)) {
+        ZVRValue surface = FieldOf(self, "surface_to_save");
+        if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+            surface = Call(g_Func_surface_create, {Num(kPictureSide), Num(kPictureSide)}, self);
+            Set(self, "surface_to_save", surface);
+        }
+        Call(g_Func_surface_set_target, {surface}, self);
+        c.Alpha(1);
+        Call(g_Func_draw_clear_alpha, {Global("primary"), Num(0)}, self);
+        c.Stretched(image, kCurrentFrame, 0, 0, kPictureSide, kPictureSide, Num(0xFFFFFF), 1);
+        Call(g_Func_surface_reset_target, {}, self);
+        c.Stretched(image, kCurrentFrame, cx - half, cy - half, kPictureSide, kPictureSide, Num(0xFFFFFF), 1);
+    } else {
+        c.Stretched(Num(kSpriteProfileDefault), kDefaultFrame, cx - half, cy - half, kPictureSide, kPictureSide,
+                    Num(0xFFFFFF), 1);
+    }
+    c.Stretched(Num(kSpriteProfileFrame), kFrameFrame, cx - half, cy - half, kPictureSide, kPictureSide,
+                Global("primary"), 1);
+    c.Colour(Num(kDarkRed));
+    for (int k = 0; k * 0.7 < 3; ++k) c.Ring(cx - 1, cy - 1, 48 + k * 0.7);
+    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const bool over = mx >= cx - half && mx <= cx + half && my >= cy - half && my <= cy + half;
+    c.Colour(over ? Call(g_Func_merge_colour,
+                         {Global("primary"), Num(kDarkRed), Num(2 * Number(Global("alpha_highlight")))}, self)
+                  : Global("primary"));
+    c.Box(cx + 48 - H, cy + 49 - H, cx + 50, cy + 51);
+    c.Stretched(Num(kSpritePictureBadge), kBadgeFrame, cx + 50 - H, cy + 50 - H, H, H, Global("primary_inverse"), 1);
+}
+
+// A spinner at (x, y) scaled by `scale`, then the shared angle advances.
+void Spinner(const Canvas& c, double x, double y, double scale) {
+    c.Colour(Global("primary"));
+    Call(g_Func_draw_sprite_ext,
+         {Num(kSpriteLoading), Num(kSpinnerFrame), Num(x), Num(y), Num(scale), Num(scale),
+          Num(-Number(Global("angle"))), Global("primary"), Num(1)},
+         c.self);
+    double angle = Number(Global("angle")) + Number(Global("angle_increment"));
+    if (angle > kAngleWrap) angle -= kAngleWrap;
+    SetGlobal("angle", Num(angle));
+}
+
+void DownloadDots(const Canvas& c, CInstance* controller, double W, double centreY, double r) {
+    const double most = NumberField(controller, "max_downloads");
+    if (!(most > 0)) return;
+    const double received = NumberField(controller, "downloaded_fully") + NumberField(controller, "download_partials");
+    const double end = std::clamp(received / most, 0.0, 1.0) * 360;
+    c.Colour(Num(kDarkBlue));
+    for (double i = 0; i < end; i += kDotStep) {
+        const double a = (-i - 90) * std::numbers::pi / 180;
+        c.Disc(W / 2 + std::cos(a) * (r - 3), centreY + std::sin(a) * (r - 3), kDotRadius);
+    }
+}
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_login_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const Canvas c{self};
+    const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
+    const double r = NumberField(self, "radius"), o = NumberField(self, "h_offset");
+    const double H = Number(Global("event_height_max"));
+    c.HAlign(kAlignCentre);
+    c.VAlign(kAlignMiddle);
+    c.Colour(Num(kDarkRed));
+    c.Disc(W / 2, R / 2 - o, r);
+    c.Box(W / 2 - r, std::ceil(R / 2 - o), std::floor(W / 2 + r), R / 2 + o);
+    c.Colour(Global("primary"));
+    c.Font("font_button_bold");
+    c.Words(std::floor(W / 2), std::floor(R / 2 - o - r / 2), Text("Login As"));
+    c.Font("font_main");
+    const bool windowOpen = MessageWindowOpen();
+    for (int i = 0; i < SavedRows(self); ++i) {
+        c.Colour(Global("primary"));
+        DrawRow(c, self, i, W, r, H, windowOpen);
+    }
+    const double lowerY = std::ceil(R / 2 + o);
+    c.Colour(Num(kDarkRed));
+    c.Disc(W / 2, lowerY, r);
+    c.Colour(Global("primary"));
+    c.Disc(W / 2, lowerY, r - 10);
+    c.Colour(Global("primary_inverse"));
+    c.HAlign(kAlignCentre);
+    c.Font("font_button");
+    const bool welcome = NumberField(self, "mode") == kPageWelcome;
+    if (!welcome) c.Words(std::floor(W / 2), std::floor(R / 2 + o - r + 2.5 * H), Text("Add User"));
+    c.Font("font_main");
+    c.VAlign(kAlignTop);
+    if (welcome) {
+        c.Font("font_button_bold");
+        c.HAlign(kAlignCentre);
+        c.Colour(Global("primary_inverse"));
+        c.Words(std::floor(W / 2), std::floor(R / 2 + o - 5.5 * H),
+                Text("Hi, " + TypedText(self, "first_name_id") + "!"));
+        c.Font("font_main");
+        c.Words(std::floor(W / 2), std::floor(R / 2 + o - 4 * H),
+                Text("Your new account has\nbeen successfully created"));
+        DrawPicture(c, self, H);
+    }
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_login_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const Canvas c{self};
+    const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
+    const double r = NumberField(self, "radius"), o = NumberField(self, "h_offset");
+    CInstance* controller = FirstInstance(kObjectPersistent);
+    const bool signingIn = controller && Alarm(controller, kFallbackAlarm) > 0;
+    if (signingIn || Alarm(self, 1) > 0) {
+        const ZVRValue downloads = FieldOf(controller, "list_of_downloads");
+        if (signingIn && Truthy(Call(g_Func_ds_exists, {downloads, Num(2)}, self)) &&
+            Number(Call(g_Func_ds_list_size, {downloads}, self)) > 0)
+            DownloadDots(c, controller, W, std::ceil(R / 2 + o), r);
+        Spinner(c, W / 2, std::ceil(R / 2 + o), r * 2 / kSpinnerSize);
+    }
+    if (FlagField(self, "save_loading"))
+        Spinner(c, NumberField(self, "center_x"), NumberField(self, "center_y"), kPictureSide / kSpinnerSize);
+    return result;
+}
