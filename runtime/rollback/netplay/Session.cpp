@@ -4,8 +4,8 @@
 
 #include "runtime/rollback/netplay/backends/Peer2PeerBackend.h"
 #include "runtime/rollback/netplay/backends/SinglePlayerBackend.h"
-#include "runtime/rollback/netplay/backends/SpectatorBackend.h"
 #include "runtime/rollback/netplay/backends/SyncTestBackend.h"
+#include "runtime/rollback/netplay/backends/WatcherBackend.h"
 
 namespace Rollback {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/rollback/netplay/Session.h"
-#include "runtime/rollback/netplay/backends/SpectatorBackend.h"
+#include "runtime/rollback/netplay/backends/WatcherBackend.h"
 #include "tests/support/rollback/NetplayTestSupport.h"
 #include "tests/support/rollback/PeerEndpoint.h"
 #include "tests/support/rollback/ToyGame.h"

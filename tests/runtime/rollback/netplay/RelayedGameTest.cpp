@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runtime/rollback/netplay/Session.h"
-#include "runtime/rollback/netplay/backends/SpectatorBackend.h"
+#include "runtime/rollback/netplay/backends/WatcherBackend.h"
 #include "tests/runtime/rollback/netplay/RelayedPlayer.h"
 #include "tests/support/rollback/NetplayTestSupport.h"
 

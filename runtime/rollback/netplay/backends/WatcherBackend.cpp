@@ -1,4 +1,4 @@
-#include "runtime/rollback/netplay/backends/SpectatorBackend.h"
+#include "runtime/rollback/netplay/backends/WatcherBackend.h"
 
 #include <cstring>
 #include <string>
