@@ -189,6 +189,9 @@ class CInstance;
 // The login room's layout.
 #define TOVARIN_SCRIPTS_LOGIN(X) X(sc_rm_login_arrange_objects)
 
+// The comparison of a course file with a student's copy.
+#define TOVARIN_SCRIPTS_COURSE_COMPARISON(X) X(sc_courses_are_identical)
+
 #define TOVARIN_SCRIPTS(X)            \
     TOVARIN_SCRIPTS_START(X)          \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
@@ -206,7 +209,8 @@ class CInstance;
     TOVARIN_SCRIPTS_COURSE_EDITOR(X)  \
     TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)   \
     TOVARIN_SCRIPTS_SERVER_REPLIES(X) \
-    TOVARIN_SCRIPTS_LOGIN(X)
+    TOVARIN_SCRIPTS_LOGIN(X)          \
+    TOVARIN_SCRIPTS_COURSE_COMPARISON(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -515,15 +519,12 @@ class CInstance;
     X(ktl_Object_ob_days_bottom_Create_0) \
     X(ktl_Object_ob_month_Create_0)       \
     X(ktl_Object_ob_year_Create_0)
-// The view tabs' input, drawing and user events, and the comparison of a
-// course file with a student's copy.
-#define TOVARIN_EVENTS_VIEW_TABS(X)        \
-    X(ktl_Object_ob_view_picker_Mouse_53)  \
-    X(ktl_Object_ob_view_picker_Draw_73)   \
-    X(ktl_Object_ob_view_picker_Other_10)  \
-    X(ktl_Object_ob_view_picker_Other_12)  \
-    X(ktl_Script_sc_courses_are_identical) \
-    X(ktl_GlobalScript_sc_courses_are_identical)
+// The view tabs' input, drawing and user events.
+#define TOVARIN_EVENTS_VIEW_TABS(X)       \
+    X(ktl_Object_ob_view_picker_Mouse_53) \
+    X(ktl_Object_ob_view_picker_Draw_73)  \
+    X(ktl_Object_ob_view_picker_Other_10) \
+    X(ktl_Object_ob_view_picker_Other_12)
 
 // The calendar event strip and the course-work area with their drawing,
 // and the days view controller's Step.
