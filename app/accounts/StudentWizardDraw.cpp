@@ -52,6 +52,7 @@ double Get(const ZVRValue& widget, const char* name) { return Number(InstanceVar
 // picture: written raw, then queued with the account file.
 void SavePicture(CInstance* self) {
     Set(self, "save_surface", ZVRValue::Bool(false));
+    if (!Truthy(Call(g_Func_sprite_exists, {FieldOf(self, "sprite")}, self))) return;
     ZVRValue surface = FieldOf(self, "surface_to_save");
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {Num(kWizardPicture), Num(kWizardPicture)}, self);
@@ -127,7 +128,9 @@ void DrawPicturePage(const Pen& p, CInstance* self, double W, double y) {
     const auto stretched = [&](const ZVRValue& sprite, double frame) {
         Call(g_Func_draw_sprite_stretched, {sprite, Num(frame), Num(left), Num(y), Num(size), Num(size)}, self);
     };
-    stretched(FieldOf(self, "sprite"), 0);
+    // A pick that gave no sprite shows the default picture, not an error.
+    const ZVRValue sprite = FieldOf(self, "sprite");
+    stretched(Truthy(Call(g_Func_sprite_exists, {sprite}, self)) ? sprite : Num(kSpriteProfileDefault), 0);
     stretched(Num(kSpriteProfileFrame), kPictureFrame);
     p.Colour(Global("accent"));
     for (double i = kRingFrom; i < kRingTo; i += kRingStep)
