@@ -131,7 +131,13 @@ void DrawPicturePage(const Pen& p, CInstance* self, double W, double y) {
     // A pick that gave no sprite shows the default picture, not an error.
     const ZVRValue sprite = FieldOf(self, "sprite");
     stretched(Truthy(Call(g_Func_sprite_exists, {sprite}, self)) ? sprite : Num(kSpriteProfileDefault), 0);
-    stretched(Num(kSpriteProfileFrame), kPictureFrame);
+    // The frame covers the square's corners in the colour behind the
+    // picture, as on the other screens, so the picture shows as a disc in
+    // either theme.
+    Call(g_Func_draw_sprite_stretched_ext,
+         {Num(kSpriteProfileFrame), Num(kPictureFrame), Num(left), Num(y), Num(size), Num(size), Global("primary"),
+          Num(1)},
+         self);
     p.Colour(Global("accent"));
     for (double i = kRingFrom; i < kRingTo; i += kRingStep)
         Call(g_Func_draw_circle, {Num(W / 2), Num(y + size / 2), Num(size / 2 + i), ZVRValue::Bool(true)}, self);

@@ -40,7 +40,8 @@ inline std::string Title() {
 
 // A run that signs in `email` as row 0 and enters the wizard's room, every
 // font's "M" `mHeight` high, with the teacher's message `message`.
-inline std::string InWizard(const std::string& message = "", int mHeight = 20, const std::string& extra = "") {
+inline std::string InWizard(const std::string& message = "", int mHeight = 20, const std::string& extra = "",
+                            bool dark = false) {
     std::string escaped;
     for (char c : message) {
         if (c == '"' || c == '\\') escaped += '\\';
@@ -49,9 +50,18 @@ inline std::string InWizard(const std::string& message = "", int mHeight = 20, c
         else
             escaped += c;
     }
-    return R"({"m_height": )" + std::to_string(mHeight) +
-           R"(, "globals": {"accounts": [[false, "", true, "ida@q.org", "pw-123", true]], "student_wizard_text": ")" +
-           escaped + R"("}, "actions": [{"call": {"builtin": "room_goto", "args": [14]}}, {"steps": 2})" + extra + "]}";
+    return R"({"m_height": )" + std::to_string(mHeight) + R"(, "globals": {"dark_mode": )" + (dark ? "true" : "false") +
+           R"(, "accounts": [[false, "", true, "ida@q.org", "pw-123", true]], "student_wizard_text": ")" + escaped +
+           R"("}, "actions": [{"call": {"builtin": "room_goto", "args": [14]}}, {"steps": 2})" + extra + "]}";
+}
+
+// The picture page, reached with the name "Ida" through Next.
+inline void ToPicturePage(const HarnessFrames& frames) {
+    SetWidget("next_id", "pressed", ZVRValue::Bool(true));
+    frames(1);
+    SetWidget("name_id", "text_actual", Text("Ida"));
+    SetWidget("next_id", "pressed", ZVRValue::Bool(true));
+    frames(2);
 }
 
 // Real input: the pointer to (x, y), the left button down and up again; the
