@@ -192,25 +192,31 @@ class CInstance;
 // The comparison of a course file with a student's copy.
 #define TOVARIN_SCRIPTS_COURSE_COMPARISON(X) X(sc_courses_are_identical)
 
-#define TOVARIN_SCRIPTS(X)            \
-    TOVARIN_SCRIPTS_START(X)          \
-    TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
-    TOVARIN_SCRIPTS_CALENDAR_FILES(X) \
-    TOVARIN_SCRIPTS_PLANNING(X)       \
-    TOVARIN_SCRIPTS_REPLANNING(X)     \
-    TOVARIN_SCRIPTS_LAYOUT(X)         \
-    TOVARIN_SCRIPTS_CONTROLS(X)       \
-    TOVARIN_SCRIPTS_WINDOWS(X)        \
-    TOVARIN_SCRIPTS_PICKERS(X)        \
-    TOVARIN_SCRIPTS_TEXT_LINKS(X)     \
-    TOVARIN_SCRIPTS_SYNC(X)           \
-    TOVARIN_SCRIPTS_TEXT_MULTILINE(X) \
-    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
-    TOVARIN_SCRIPTS_COURSE_EDITOR(X)  \
-    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)   \
-    TOVARIN_SCRIPTS_SERVER_REPLIES(X) \
-    TOVARIN_SCRIPTS_LOGIN(X)          \
-    TOVARIN_SCRIPTS_COURSE_COMPARISON(X)
+// Registering the typed account, and the Google sign-in callback.
+#define TOVARIN_SCRIPTS_ACCOUNTS(X) \
+    X(sc_login)                     \
+    X(kt_callback_google_login)
+
+#define TOVARIN_SCRIPTS(X)               \
+    TOVARIN_SCRIPTS_START(X)             \
+    TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
+    TOVARIN_SCRIPTS_CALENDAR_FILES(X)    \
+    TOVARIN_SCRIPTS_PLANNING(X)          \
+    TOVARIN_SCRIPTS_REPLANNING(X)        \
+    TOVARIN_SCRIPTS_LAYOUT(X)            \
+    TOVARIN_SCRIPTS_CONTROLS(X)          \
+    TOVARIN_SCRIPTS_WINDOWS(X)           \
+    TOVARIN_SCRIPTS_PICKERS(X)           \
+    TOVARIN_SCRIPTS_TEXT_LINKS(X)        \
+    TOVARIN_SCRIPTS_SYNC(X)              \
+    TOVARIN_SCRIPTS_TEXT_MULTILINE(X)    \
+    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X)    \
+    TOVARIN_SCRIPTS_COURSE_EDITOR(X)     \
+    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)      \
+    TOVARIN_SCRIPTS_SERVER_REPLIES(X)    \
+    TOVARIN_SCRIPTS_LOGIN(X)             \
+    TOVARIN_SCRIPTS_COURSE_COMPARISON(X) \
+    TOVARIN_SCRIPTS_ACCOUNTS(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -561,12 +567,25 @@ class CInstance;
     X(ktl_Object_ob_login_KeyPress_9)  \
     X(ktl_Object_ob_login_Draw_0)      \
     X(ktl_Object_ob_login_Draw_73)
+// The student's first-login wizard (object 61) and the account icon (object 1).
+#define TOVARIN_EVENTS_STUDENT_WIZARD(X)      \
+    X(ktl_Object_ob_student_wizard_Create_0)  \
+    X(ktl_Object_ob_student_wizard_Step_0)    \
+    X(ktl_Object_ob_student_wizard_Other_21)  \
+    X(ktl_Object_ob_student_wizard_Other_60)  \
+    X(ktl_Object_ob_student_wizard_Draw_0)    \
+    X(ktl_Object_ob_student_wizard_Destroy_0) \
+    X(ktl_Object_ob_account_Create_0)         \
+    X(ktl_Object_ob_account_Mouse_10)         \
+    X(ktl_Object_ob_account_Mouse_11)         \
+    X(ktl_Object_ob_account_Draw_73)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
     TOVARIN_EVENTS_VIEW_TABS(X)         \
     TOVARIN_EVENTS_DAYS_STRIPS(X)       \
-    TOVARIN_EVENTS_LOGIN(X)
+    TOVARIN_EVENTS_LOGIN(X)             \
+    TOVARIN_EVENTS_STUDENT_WIZARD(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
