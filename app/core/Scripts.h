@@ -192,25 +192,29 @@ class CInstance;
 // The comparison of a course file with a student's copy.
 #define TOVARIN_SCRIPTS_COURSE_COMPARISON(X) X(sc_courses_are_identical)
 
-#define TOVARIN_SCRIPTS(X)            \
-    TOVARIN_SCRIPTS_START(X)          \
-    TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
-    TOVARIN_SCRIPTS_CALENDAR_FILES(X) \
-    TOVARIN_SCRIPTS_PLANNING(X)       \
-    TOVARIN_SCRIPTS_REPLANNING(X)     \
-    TOVARIN_SCRIPTS_LAYOUT(X)         \
-    TOVARIN_SCRIPTS_CONTROLS(X)       \
-    TOVARIN_SCRIPTS_WINDOWS(X)        \
-    TOVARIN_SCRIPTS_PICKERS(X)        \
-    TOVARIN_SCRIPTS_TEXT_LINKS(X)     \
-    TOVARIN_SCRIPTS_SYNC(X)           \
-    TOVARIN_SCRIPTS_TEXT_MULTILINE(X) \
-    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
-    TOVARIN_SCRIPTS_COURSE_EDITOR(X)  \
-    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)   \
-    TOVARIN_SCRIPTS_SERVER_REPLIES(X) \
-    TOVARIN_SCRIPTS_LOGIN(X)          \
-    TOVARIN_SCRIPTS_COURSE_COMPARISON(X)
+// New calendar events made in the open calendar view.
+#define TOVARIN_SCRIPTS_EVENT_DETAILS(X) X(sc_ob_calendar_add_new)
+
+#define TOVARIN_SCRIPTS(X)               \
+    TOVARIN_SCRIPTS_START(X)             \
+    TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
+    TOVARIN_SCRIPTS_CALENDAR_FILES(X)    \
+    TOVARIN_SCRIPTS_PLANNING(X)          \
+    TOVARIN_SCRIPTS_REPLANNING(X)        \
+    TOVARIN_SCRIPTS_LAYOUT(X)            \
+    TOVARIN_SCRIPTS_CONTROLS(X)          \
+    TOVARIN_SCRIPTS_WINDOWS(X)           \
+    TOVARIN_SCRIPTS_PICKERS(X)           \
+    TOVARIN_SCRIPTS_TEXT_LINKS(X)        \
+    TOVARIN_SCRIPTS_SYNC(X)              \
+    TOVARIN_SCRIPTS_TEXT_MULTILINE(X)    \
+    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X)    \
+    TOVARIN_SCRIPTS_COURSE_EDITOR(X)     \
+    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)      \
+    TOVARIN_SCRIPTS_SERVER_REPLIES(X)    \
+    TOVARIN_SCRIPTS_LOGIN(X)             \
+    TOVARIN_SCRIPTS_COURSE_COMPARISON(X) \
+    TOVARIN_SCRIPTS_EVENT_DETAILS(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -561,12 +565,38 @@ class CInstance;
     X(ktl_Object_ob_login_KeyPress_9)  \
     X(ktl_Object_ob_login_Draw_0)      \
     X(ktl_Object_ob_login_Draw_73)
+// The event details panel (object 7), the strip's input, the days view's
+// wheel, and the month view's event item and deferred re-layout.
+#define TOVARIN_EVENTS_EVENT_DETAILS(X)              \
+    X(ktl_Object_ob_calendar_event_details_Create_0) \
+    X(ktl_Object_ob_calendar_event_details_Alarm_0)  \
+    X(ktl_Object_ob_calendar_event_details_Step_0)   \
+    X(ktl_Object_ob_calendar_event_details_Mouse_53) \
+    X(ktl_Object_ob_calendar_event_details_Draw_0)   \
+    X(ktl_Object_ob_calendar_event_details_Draw_73)  \
+    X(ktl_Object_ob_calendar_event_details_Other_10) \
+    X(ktl_Object_ob_calendar_event_details_Other_11) \
+    X(ktl_Object_ob_calendar_event_details_Other_12) \
+    X(ktl_Object_ob_calendar_event_details_Other_13) \
+    X(ktl_Object_ob_calendar_event_details_Other_14) \
+    X(ktl_Object_ob_calendar_event_details_Other_21) \
+    X(ktl_Object_ob_calendar_event_details_Other_23) \
+    X(ktl_Object_ob_calendar_event_details_Other_24) \
+    X(ktl_Object_ob_calendar_event_details_Other_25) \
+    X(ktl_Object_ob_days_top_Other_21)               \
+    X(ktl_Object_ob_days_top_Other_23)               \
+    X(ktl_Object_ob_days_top_Other_24)               \
+    X(ktl_Object_ob_days_Mouse_60)                   \
+    X(ktl_Object_ob_days_Mouse_61)                   \
+    X(ktl_Object_ob_month_calendar_event_Create_0)   \
+    X(ktl_Object_ob_month_Alarm_10)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
     TOVARIN_EVENTS_VIEW_TABS(X)         \
     TOVARIN_EVENTS_DAYS_STRIPS(X)       \
-    TOVARIN_EVENTS_LOGIN(X)
+    TOVARIN_EVENTS_LOGIN(X)             \
+    TOVARIN_EVENTS_EVENT_DETAILS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
