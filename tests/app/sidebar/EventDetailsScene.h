@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "app/core/ScreenHooks.h"
+#include "app/scheduler/ReplanEntry.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "tests/app/daysview/DaysRoom.h"
 
@@ -31,7 +33,7 @@ inline void Pointer(double x, double y) {
 }
 
 // Runs user event n of the instance now (with the pointer where it is).
-inline void Run(const ZVRValue& who, int n) {
+inline void UserEvent(const ZVRValue& who, int n) {
     if (CInstance* instance = tovarin::rt::InstanceOf(who)) tovarin::rt::Call(g_Func_event_user, {N(n)}, instance);
 }
 
@@ -94,10 +96,55 @@ inline void Open(const HarnessFrames& frames, const ZVRValue& box, double x, dou
     Pointer(x, y);
     Set(Panel(), "active_event", box);
     Set(Panel(), "draw_array", N(0));
-    Run(Panel(), 2);
+    UserEvent(Panel(), 2);
     frames(1);
 }
 
 inline ZVRValue Row(int index) { return Element(Get(Holder(), "calendar_event"), index); }
+inline int Rows() { return Length(Get(Holder(), "calendar_event")); }
+
+// Who is signed in: a student (in his own account unless a teacher works in
+// it) with permissions 5 ("No School" events) and 6 (notes), or a teacher.
+struct Who {
+    bool student = false, five = true, six = true, teacherInside = false;
+};
+inline void SignIn(const Who& who) {
+    SetGlobal("accounts",
+              Array({Array({B(false), Text("Ann"), B(who.student), Text("ann@x.org"), Text("pw"), B(false)})}));
+    SetGlobal("loaded_student_from_teacher", B(who.teacherInside));
+    ZVRValue permissions = Array({});
+    for (int i = 0; i < 10; ++i) tovarin::rt::SetElement(permissions, i, B(true));
+    tovarin::rt::SetElement(permissions, 5, B(who.five));
+    tovarin::rt::SetElement(permissions, 6, B(who.six));
+    SetGlobal("permissions", permissions);
+}
+
+// Counts of the days view's layout passes and of the re-plans that compute
+// the free time anew (every sc_ai_change in the days room runs the first,
+// one with its first argument true also the second), while alive.
+struct Counted {
+    int layouts = 0, replans = 0;
+};
+inline Counted& Counts() {
+    static Counted counts;
+    return counts;
+}
+inline ZVRValue& CountedLayout(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args) {
+    ++Counts().layouts;
+    return ktl_Script_sc_ob_day_process_drawing(self, other, result, argc, args);
+}
+inline ZVRValue& CountedFreeTime(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args) {
+    ++Counts().replans;
+    return ktl_Script_sc_ai_free_time(self, other, result, argc, args);
+}
+struct CountChanges {
+    CountChanges() { Counts() = {}; }
+    HarnessStartHook hook{[] {
+        tovarin::replan::ReplanHooks hooks = tovarin::core::StartReplanHooks();
+        hooks.daysLayout = CountedLayout;
+        hooks.freeTime = CountedFreeTime;
+        tovarin::replan::SetReplanHooks(hooks);
+    }};
+};
 
 }  // namespace detailsscene
