@@ -37,11 +37,11 @@ inline void UserEvent(const ZVRValue& who, int n) {
     if (CInstance* instance = tovarin::rt::InstanceOf(who)) tovarin::rt::Call(g_Func_event_user, {N(n)}, instance);
 }
 
-// The room entered with the shown week from kS, an empty store and the
-// panel closed.
-inline void EnterRoom(const HarnessFrames& frames, int room, int days = 7) {
+// The room entered with the shown week from kS (or from the date navigated
+// to), an empty store and the panel closed.
+inline void EnterRoom(const HarnessFrames& frames, int room, int days = 7, bool fromKS = true) {
     Enter(frames, room, days, LocalDate(2026, 9, 10));
-    if (room == kRoomDays) Set(First(kDays), "view_start_date", N(kS));
+    if (room == kRoomDays && fromKS) Set(First(kDays), "view_start_date", N(kS));
     if (Count(kEventsHolder) == 0) {
         // The holder's Create loads the account and asks for the room its
         // view file names; the test stays where it is.
