@@ -196,4 +196,32 @@ TEST(StripInput, ADragWithNoActiveEventAtItsStartMovesNothing) {
     EXPECT_EQ(end, 2);
 }
 
+// Real presses: a click on an empty day opens the panel on a new event; a
+// click elsewhere closes it, deletes the never-edited event and makes none.
+TEST(StripInput, AClickAndAClickElsewhereLeaveNoTrace) {
+    std::vector<double> starts;
+    bool openAfterFirst = false, newAfterFirst = false, openAfterSecond = true;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        EnterRoom(frames, kRoomDays);
+        SignIn(Who{});
+        const ZVRValue strip = First(kDaysTop);
+        const double x = Num(strip, "x"), y = Num(strip, "y") + 10, column = Num(strip, "w") / 7;
+        const auto click = [&](double at) {
+            Harness_Act(R"([{"pointer": [)" + std::to_string(int(at)) + ", " + std::to_string(int(y)) +
+                        R"(]}, {"steps": 1}, {"button_down": "left"}, {"steps": 1}, {"button_up": "left"},
+                           {"steps": 3}])");
+        };
+        click(x + 2.5 * column);
+        openAfterFirst = Truthy(Get(Panel(), "open"));
+        newAfterFirst = Truthy(Get(Panel(), "uninitiated"));
+        click(x + 0.5 * column);
+        openAfterSecond = Truthy(Get(Panel(), "open"));
+        for (int i = 0; i < Rows(); ++i) starts.push_back(Number(Element(Row(i), 0)));
+    });
+    EXPECT_TRUE(openAfterFirst);
+    EXPECT_TRUE(newAfterFirst);
+    EXPECT_FALSE(openAfterSecond);
+    EXPECT_EQ(starts, std::vector<double>{-1});
+}
+
 }  // namespace
