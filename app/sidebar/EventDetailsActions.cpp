@@ -138,6 +138,8 @@ void Import(CInstance* self, const ZVRValue& source) {
         RunScript(ktl_Script_sc_ob_calendar_add_new, calendar,
                   {values[0], values[1], values[2], values[3], values[4], values[5]});
     const ZVRValue copy = FieldOf(self, "active_event");
+    // No copy made (no such calendar): the source stays read-only and shown.
+    if (!Exists(copy) || Number(copy) == Number(source)) return;
     SetInstanceVariable(copy, "readonly", Bool(false));
     const ZVRValue colour = InstanceVariable(InstanceVariable(copy, "calendar"), "color");
     for (const char* child : {"title_id", "description_id", "start_time_id", "end_time_id", "all_day_id"})
