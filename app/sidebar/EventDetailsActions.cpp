@@ -125,9 +125,6 @@ bool OnBottomButton(CInstance* self) {
 }
 
 void Import(CInstance* self, const ZVRValue& source) {
-    for (const char* child :
-         {"title_id", "start_time_id", "end_time_id", "all_day_id", "description_id", "calendar_type_id"})
-        SetInstanceVariable(Child(self, child), "readonly", Bool(false));
     const bool noSchool = Truthy(InstanceVariable(Child(self, "calendar_type_id"), "value"));
     const ZVRValue target = Global(noSchool ? "impactful_id" : "neutral_id");
     // The copy becomes the panel's active event (the panel stays open).
@@ -140,6 +137,9 @@ void Import(CInstance* self, const ZVRValue& source) {
     const ZVRValue copy = FieldOf(self, "active_event");
     // No copy made (no such calendar): the source stays read-only and shown.
     if (!Exists(copy) || Number(copy) == Number(source)) return;
+    for (const char* child :
+         {"title_id", "start_time_id", "end_time_id", "all_day_id", "description_id", "calendar_type_id"})
+        SetInstanceVariable(Child(self, child), "readonly", Bool(false));
     SetInstanceVariable(copy, "readonly", Bool(false));
     const ZVRValue colour = InstanceVariable(InstanceVariable(copy, "calendar"), "color");
     for (const char* child : {"title_id", "description_id", "start_time_id", "end_time_id", "all_day_id"})
