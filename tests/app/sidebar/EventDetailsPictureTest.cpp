@@ -39,7 +39,7 @@ double DistanceToSegment(double px, double py, double x1, double y1, double x2, 
 TEST(EventDetailsPicture, TheOpenPanelOverTheDaysView) {
     HarnessFrame before, open;
     double x = 0, y = 0, w = 0, h = 0, header = 0, row = 0, deleteW = 0;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, titleX = 0, titleTop = 0, titleBottom = 0;
     uint32_t accent = 0, textColour = 0;
     bool connector = false;
     Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
@@ -66,6 +66,9 @@ TEST(EventDetailsPicture, TheOpenPanelOverTheDaysView) {
         accent = uint32_t(GlobalNum("accent"));
         textColour = uint32_t(Number(apptest::Script(ktl_Script_sc_text_color, {N(kGreen)})));
         deleteW = Width("font_main", "Delete event");
+        const ZVRValue title = Child("title_id");
+        titleX = Num(title, "x") + Num(title, "w") / 2;
+        titleTop = Num(title, "y"), titleBottom = titleTop + Num(title, "h");
     });
     ASSERT_GT(w, 0);
     // The header, left of its text, and the close square under the pointer.
@@ -89,6 +92,11 @@ TEST(EventDetailsPicture, TheOpenPanelOverTheDaysView) {
     for (int py = int(y + h - row); py <= int(y + h); ++py)
         for (int px = int(x + w - deleteW - 10); px <= int(x + w); ++px) red += Is(open, px, py, kButtonRed);
     EXPECT_GT(red, 20);
+    // The children lie above the panel: the title field's line is drawn in
+    // the calendar's colour below the header.
+    bool titleLine = false;
+    for (double py = titleTop + 1; py <= titleBottom + 1; ++py) titleLine = titleLine || Is(open, titleX, py, kGreen);
+    EXPECT_TRUE(titleLine);
     // Outside the rectangle only the connector differs from the frame before.
     int stray = 0;
     for (int py = 0; py < 768; ++py)
