@@ -197,6 +197,9 @@ class CInstance;
     X(sc_login)                     \
     X(kt_callback_google_login)
 
+// New calendar events made in the open calendar view.
+#define TOVARIN_SCRIPTS_EVENT_DETAILS(X) X(sc_ob_calendar_add_new)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -216,7 +219,8 @@ class CInstance;
     TOVARIN_SCRIPTS_SERVER_REPLIES(X)    \
     TOVARIN_SCRIPTS_LOGIN(X)             \
     TOVARIN_SCRIPTS_COURSE_COMPARISON(X) \
-    TOVARIN_SCRIPTS_ACCOUNTS(X)
+    TOVARIN_SCRIPTS_ACCOUNTS(X)          \
+    TOVARIN_SCRIPTS_EVENT_DETAILS(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -579,13 +583,40 @@ class CInstance;
     X(ktl_Object_ob_account_Mouse_10)         \
     X(ktl_Object_ob_account_Mouse_11)         \
     X(ktl_Object_ob_account_Draw_73)
+
+// The event details panel (object 7), the strip's input, the days view's
+// wheel, and the month view's event item and deferred re-layout.
+#define TOVARIN_EVENTS_EVENT_DETAILS(X)              \
+    X(ktl_Object_ob_calendar_event_details_Create_0) \
+    X(ktl_Object_ob_calendar_event_details_Alarm_0)  \
+    X(ktl_Object_ob_calendar_event_details_Step_0)   \
+    X(ktl_Object_ob_calendar_event_details_Mouse_53) \
+    X(ktl_Object_ob_calendar_event_details_Draw_0)   \
+    X(ktl_Object_ob_calendar_event_details_Draw_73)  \
+    X(ktl_Object_ob_calendar_event_details_Other_10) \
+    X(ktl_Object_ob_calendar_event_details_Other_11) \
+    X(ktl_Object_ob_calendar_event_details_Other_12) \
+    X(ktl_Object_ob_calendar_event_details_Other_13) \
+    X(ktl_Object_ob_calendar_event_details_Other_14) \
+    X(ktl_Object_ob_calendar_event_details_Other_21) \
+    X(ktl_Object_ob_calendar_event_details_Other_23) \
+    X(ktl_Object_ob_calendar_event_details_Other_24) \
+    X(ktl_Object_ob_calendar_event_details_Other_25) \
+    X(ktl_Object_ob_days_top_Other_21)               \
+    X(ktl_Object_ob_days_top_Other_23)               \
+    X(ktl_Object_ob_days_top_Other_24)               \
+    X(ktl_Object_ob_days_Mouse_60)                   \
+    X(ktl_Object_ob_days_Mouse_61)                   \
+    X(ktl_Object_ob_month_calendar_event_Create_0)   \
+    X(ktl_Object_ob_month_Alarm_10)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
     TOVARIN_EVENTS_VIEW_TABS(X)         \
     TOVARIN_EVENTS_DAYS_STRIPS(X)       \
     TOVARIN_EVENTS_LOGIN(X)             \
-    TOVARIN_EVENTS_STUDENT_WIZARD(X)
+    TOVARIN_EVENTS_STUDENT_WIZARD(X)    \
+    TOVARIN_EVENTS_EVENT_DETAILS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
