@@ -561,12 +561,26 @@ class CInstance;
     X(ktl_Object_ob_login_KeyPress_9)  \
     X(ktl_Object_ob_login_Draw_0)      \
     X(ktl_Object_ob_login_Draw_73)
+// The days view's calendar event boxes (object 24): hover, click, drag and
+// painting; and the event details panel (object 7) as far as they open it.
+#define TOVARIN_EVENTS_EVENT_BOXES(X)                \
+    X(ktl_Object_ob_day_calendar_event_Create_0)     \
+    X(ktl_Object_ob_day_calendar_event_Destroy_0)    \
+    X(ktl_Object_ob_day_calendar_event_Step_0)       \
+    X(ktl_Object_ob_day_calendar_event_Other_21)     \
+    X(ktl_Object_ob_day_calendar_event_Other_23)     \
+    X(ktl_Object_ob_day_calendar_event_Other_24)     \
+    X(ktl_Object_ob_day_calendar_event_Other_25)     \
+    X(ktl_Object_ob_day_calendar_event_Draw_72)      \
+    X(ktl_Object_ob_calendar_event_details_Create_0) \
+    X(ktl_Object_ob_calendar_event_details_Other_12)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
     TOVARIN_EVENTS_VIEW_TABS(X)         \
     TOVARIN_EVENTS_DAYS_STRIPS(X)       \
-    TOVARIN_EVENTS_LOGIN(X)
+    TOVARIN_EVENTS_LOGIN(X)             \
+    TOVARIN_EVENTS_EVENT_BOXES(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
