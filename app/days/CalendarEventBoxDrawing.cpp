@@ -47,7 +47,13 @@ bool Highlighted(CInstance* self, CInstance* strip) {
     return Same(dragging, me) || (FlagField(self, "mouse_hover") && Same(dragging, Num(kNotDragged)));
 }
 
-void Line(double x1, double y1, double x2, double y2) { Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)}); }
+// A one-pixel grip line over the pixels from (x1, y1) to (x2, y2), both
+// ends included, as a filled rectangle one pixel across: a primitive line
+// lands one pixel up and left on a surface, which would put the grips
+// beside where they belong.
+void Line(double x1, double y1, double x2, double y2) {
+    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2 + 1), Num(y2 + 1), ZVRValue::Bool(false)});
+}
 
 void Triangle(double x1, double y1, double x2, double y2, double x3, double y3) {
     Call(g_Func_draw_triangle, {Num(x1), Num(y1), Num(x2), Num(y2), Num(x3), Num(y3), ZVRValue::Bool(false)});

@@ -132,7 +132,7 @@ TEST(CalendarEventBox, AClickOpensThePanelOnTheClickedPieceUnlessItShowsAnEvent)
         const double S = EnterDays(frames, 7);
         const ZVRValue calendar = ShownCalendar(0x40A040, 20);
         Boxes(frames, Array({Row(S + 1, S + 2, 600, 660, calendar), Row(S + 4, S + 4, 600, 660, calendar)}));
-        const ZVRValue a = Find(kDayEvent, 0), b = Find(kDayEvent, 1), strip = Strip(), panel = First(kPanel);
+        const ZVRValue a = BoxOfRow(0), b = BoxOfRow(1), strip = Strip(), panel = First(kPanel);
         const double x = Num(strip, "x"), y = Num(strip, "y");
         Set(strip, "draw_y_offset", N(0));
         Set(a, "draw_array", Array({Piece(100, 0, 100, false, true), Piece(200, 0, 60, true, false)}));

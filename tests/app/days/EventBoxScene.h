@@ -94,6 +94,13 @@ inline void Press(double px, double py) {
 // The pointer placed without any event of the boxes running.
 inline void Point(double mx, double my) { Send(0, mx, my); }
 
+// The box built from store row `index`.
+inline ZVRValue BoxOfRow(int index) {
+    for (int i = 0; i < Count(kDayEvent); ++i)
+        if (Num(Find(kDayEvent, i), "calendar_event_index") == index) return Find(kDayEvent, i);
+    return N(-4);
+}
+
 inline ZVRValue StoreRow(int index) { return tovarin::rt::Element(Get(Holder(), "calendar_event"), index); }
 inline double RowValue(int index, int column) { return Number(tovarin::rt::Element(StoreRow(index), column)); }
 
