@@ -178,4 +178,46 @@ TEST(EventBoxPainting, APieceShowsItsBarArrowsGripsAndTitleByTheBoxsState) {
     }
 }
 
+// A box paints only on request: its own, or the strip's repaint, which
+// clears the surface and asks every box to paint again. A box without
+// pieces keeps its request.
+TEST(EventBoxPainting, ABoxPaintsOnRequestAndAfterEveryRepaintOfTheStrip) {
+    bool unlaidKeeps = false, unlaidDrewNothing = false;
+    std::optional<uint32_t> painted, unrequested, afterRepaint;
+    uint32_t background = 0;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterDays(frames, 7), today = GlobalNum("today");
+        const ZVRValue calendar = ShownCalendar(kColour);
+        Boxes(frames, Array({Row(today, today, 600, 660, calendar), Row(S, S, 600, 660, calendar)}));
+        const ZVRValue box = BoxOfRow(0), unlaid = BoxOfRow(1), strip = Strip();
+        WholePixels(strip);
+        const double y = Number(Element(Element(Get(box, "draw_array"), 0), 1));
+        Set(box, "draw_array", Array({Piece(40, y, 160)}));
+        Set(unlaid, "draw_array", Array({Array({N(-1)})}));
+        Set(unlaid, "update", B(true));
+        Set(strip, "update", B(true));
+        frames(2);
+        painted = Read().At(40 + 150, y + 3);
+        unlaidKeeps = Truthy(Get(unlaid, "update"));
+
+        // The surface wiped behind the boxes' backs: nobody asked to paint.
+        background = uint32_t(GlobalNum("primary"));
+        apptest::Builtin("surface_set_target", {Get(strip, "surface")});
+        apptest::Builtin("draw_clear", {N(background)});
+        apptest::Builtin("surface_reset_target");
+        frames(1);
+        unrequested = Read().At(40 + 150, y + 3);
+        unlaidDrewNothing = Read().At(10, y + 3) == background;
+
+        Set(strip, "update", B(true));
+        frames(2);
+        afterRepaint = Read().At(40 + 150, y + 3);
+    });
+    EXPECT_EQ(painted, uint32_t(kColour));
+    EXPECT_TRUE(unlaidKeeps);
+    EXPECT_TRUE(unlaidDrewNothing);
+    EXPECT_EQ(unrequested, background);
+    EXPECT_EQ(afterRepaint, uint32_t(kColour));
+}
+
 }  // namespace
