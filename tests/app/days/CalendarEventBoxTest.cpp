@@ -160,4 +160,31 @@ TEST(CalendarEventBox, AClickOpensThePanelOnTheClickedPieceUnlessItShowsAnEvent)
     EXPECT_TRUE(openedAgain.empty());
 }
 
+// Without a details panel in the room the panel counts as closed: a click
+// opens nothing, a drag starts, and the box still paints.
+TEST(CalendarEventBox, ARoomWithoutADetailsPanelCountsItClosed) {
+    std::string grabbed;
+    bool painted = false;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterDays(frames, 7);
+        Boxes(frames, Array({Row(S + 1, S + 1, 600, 660, ShownCalendar(0x40A040))}));
+        while (Count(kPanel) > 0) apptest::Builtin("instance_destroy", {First(kPanel)});
+        frames(1);
+        const ZVRValue box = First(kDayEvent), strip = Strip();
+        const double x = Num(strip, "x"), y = Num(strip, "y");
+        Set(box, "draw_array", Array({Piece(100, 0, 120)}));
+        Set(strip, "draw_y_offset", N(0));
+        Send(11, x + 160, y + 5);
+        Press(x + 160, y + 5);
+        Send(13, x + 160, y + 5);
+        grabbed = Truthy(Get(box, "change_middle")) ? "middle" : "none";
+        Send(15, x + 160, y + 5);
+        Set(box, "update", B(true));
+        frames(1);
+        painted = !Truthy(Get(box, "update"));
+    });
+    EXPECT_EQ(grabbed, "middle");
+    EXPECT_TRUE(painted);
+}
+
 }  // namespace
