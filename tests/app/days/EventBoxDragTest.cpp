@@ -313,4 +313,29 @@ TEST(EventBoxDrag, EveryAppliedMoveWritesTheRowAndFollowsWithThePlanAndTheDropSa
     EXPECT_EQ(idle.dragging, -1);
 }
 
+// Should the panel show an event at the drop, the drag ends all the same:
+// no flag outlives the button, and the file is saved once.
+TEST(EventBoxDrag, TheDropEndsTheDragAlsoWhileThePanelShowsAnEvent) {
+    std::string flags;
+    double dragging = 0;
+    int saves = -1;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterDays(frames, 7);
+        Boxes(frames, Array({Row(S + 1, S + 1, 600, 660, ShownCalendar(0x40A040))}));
+        const ZVRValue box = First(kDayEvent), strip = Strip();
+        const double x = Num(strip, "x"), y = Num(strip, "y") + 5, dayW = Num(strip, "day_w");
+        Set(box, "draw_array", Array({Piece(dayW, 0, dayW)}));
+        Set(strip, "draw_y_offset", N(0));
+        CountScripts counting;
+        Press(x + dayW * 1.5, y);
+        Send(13, x + dayW * 1.5, y);
+        Set(First(kPanel), "active_event", box);
+        Send(15, x + dayW * 1.5, y);
+        flags = Flags(box), dragging = Num(strip, "dragging"), saves = g_counts.saves;
+    });
+    EXPECT_EQ(flags, "none");
+    EXPECT_EQ(dragging, -1);
+    EXPECT_EQ(saves, 1);
+}
+
 }  // namespace

@@ -209,8 +209,10 @@ TEST(EventBoxPainting, ABoxPaintsOnRequestAndAfterEveryRepaintOfTheStrip) {
         unrequested = Read().At(40 + 150, y + 3);
         unlaidDrewNothing = Read().At(10, y + 3) == background;
 
+        // The strip (a deeper layer) repaints first, so the boxes paint over
+        // its fresh background in the same frame: no frame shows it bare.
         Set(strip, "update", B(true));
-        frames(2);
+        frames(1);
         afterRepaint = Read().At(40 + 150, y + 3);
     });
     EXPECT_EQ(painted, uint32_t(kColour));
