@@ -609,6 +609,18 @@ class CInstance;
     X(ktl_Object_ob_days_Mouse_61)                   \
     X(ktl_Object_ob_month_calendar_event_Create_0)   \
     X(ktl_Object_ob_month_Alarm_10)
+
+// The days view's calendar event boxes (object 24): hover, click, drag and
+// painting; and the event details panel (object 7) as far as they open it.
+#define TOVARIN_EVENTS_EVENT_BOXES(X)             \
+    X(ktl_Object_ob_day_calendar_event_Create_0)  \
+    X(ktl_Object_ob_day_calendar_event_Destroy_0) \
+    X(ktl_Object_ob_day_calendar_event_Step_0)    \
+    X(ktl_Object_ob_day_calendar_event_Other_21)  \
+    X(ktl_Object_ob_day_calendar_event_Other_23)  \
+    X(ktl_Object_ob_day_calendar_event_Other_24)  \
+    X(ktl_Object_ob_day_calendar_event_Other_25)  \
+    X(ktl_Object_ob_day_calendar_event_Draw_72)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
@@ -616,7 +628,8 @@ class CInstance;
     TOVARIN_EVENTS_DAYS_STRIPS(X)       \
     TOVARIN_EVENTS_LOGIN(X)             \
     TOVARIN_EVENTS_STUDENT_WIZARD(X)    \
-    TOVARIN_EVENTS_EVENT_DETAILS(X)
+    TOVARIN_EVENTS_EVENT_DETAILS(X)     \
+    TOVARIN_EVENTS_EVENT_BOXES(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

@@ -1,0 +1,87 @@
+#include "app/days/EventBoxGeometry.h"
+
+#include <cmath>
+
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+
+using namespace tovarin::rt;
+
+namespace tovarin::days {
+
+namespace {
+
+constexpr int kObjectDaysTop = 28;
+constexpr int kPieceX = 0, kPieceY = 1, kPieceW = 2, kPieceBefore = 3, kPieceAfter = 4;
+constexpr int kPieceFields = 5;
+constexpr double kNotLaidOut = -1;
+
+}  // namespace
+
+StripFrame ReadStrip() {
+    StripFrame strip;
+    CInstance* top = FirstInstance(kObjectDaysTop);
+    if (!top) return strip;
+    strip.x = NumberField(top, "x");
+    strip.y = NumberField(top, "y");
+    strip.w = NumberField(top, "w");
+    strip.h = NumberField(top, "h");
+    strip.offset = NumberField(top, "draw_y_offset");
+    return strip;
+}
+
+std::vector<Piece> PiecesOf(const ZVRValue& drawArray) {
+    std::vector<Piece> pieces;
+    if (KIND_OF(&drawArray) != KIND_ARRAY || Length(drawArray) == 0) return pieces;
+    const ZVRValue first = Element(drawArray, 0);
+    if (KIND_OF(&first) != KIND_ARRAY || Length(first) == 0 || Number(Element(first, kPieceX)) == kNotLaidOut)
+        return pieces;
+    const int count = Length(drawArray);
+    pieces.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const ZVRValue e = Element(drawArray, i);
+        // A damaged entry ends the list rather than placing a piece at 0.
+        if (KIND_OF(&e) != KIND_ARRAY || Length(e) < kPieceFields) break;
+        pieces.push_back(Piece{Number(Element(e, kPieceX)), Number(Element(e, kPieceY)), Number(Element(e, kPieceW)),
+                               Truthy(Element(e, kPieceBefore)), Truthy(Element(e, kPieceAfter))});
+    }
+    return pieces;
+}
+
+std::vector<Piece> PiecesOf(CInstance* box) { return PiecesOf(FieldOf(box, "draw_array")); }
+
+Rect PieceRect(const StripFrame& strip, const Piece& piece, double height, double cut) {
+    Rect r;
+    r.left = strip.x + piece.x;
+    r.right = r.left + piece.w - cut;
+    r.top = strip.y + piece.y + strip.offset;
+    r.bottom = r.top + height;
+    return r;
+}
+
+double PieceHeight(CInstance* box) { return NumberField(InstanceOf(FieldOf(box, "calendar")), "event_height"); }
+
+Grab GrabAt(const StripFrame& strip, const std::vector<Piece>& pieces, double height, double px, double py) {
+    Grab grab;
+    for (const Piece& piece : pieces) {
+        const Rect r = PieceRect(strip, piece, height);
+        const bool row = r.top <= py && py <= r.bottom;
+        if (!row) continue;
+        if (!piece.before && r.left <= px && px <= r.left + kGrabZone) grab.start = true;
+        if (!piece.after && r.right - kGrabZone <= px && px <= r.right) grab.end = true;
+        if (!grab.start && !grab.end && r.left <= px && px <= r.right) grab.middle = true;
+    }
+    return grab;
+}
+
+double SnappedMinute(double minutes, double snap) {
+    if (snap <= 0) return std::trunc(minutes);
+    return std::trunc(std::trunc(minutes) / snap) * snap;
+}
+
+double ColumnAt(double x, double stripX, double dayWidth) {
+    if (dayWidth <= 0) return 0;
+    return std::floor((x - stripX) / dayWidth);
+}
+
+}  // namespace tovarin::days

@@ -1,0 +1,190 @@
+// The calendar event box: its variables after Create, the hover test of its
+// Step against its pieces and the strip, and the click that opens the event
+// details panel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/app/days/EventBoxScene.h"
+
+namespace {
+
+using namespace boxscene;
+
+TEST(CalendarEventBox, CreateGivesTheEmptyEventAndNoPieces) {
+    std::vector<std::string> seen;
+    bool recoverSet = true, laid = true;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        EnterDays(frames, 7);
+        const ZVRValue box = Make(kDayEvent);
+        for (const char* name : {"start_date", "end_date", "start_time", "end_time", "calendar", "calendar_event_index",
+                                 "indent", "change_from_date", "change_from_time", "link_id"})
+            seen.push_back(std::string(name) + "=" + std::to_string(int(Num(box, name))));
+        for (const char* name :
+             {"save", "readonly", "mouse_hover", "change_start", "change_middle", "change_end", "update"})
+            seen.push_back(std::string(name) + "=" + (Truthy(Get(box, name)) ? "true" : "false"));
+        seen.push_back("title=" + TextOf(Get(box, "title")) + "|description=" + TextOf(Get(box, "description")));
+        recoverSet = Truthy(apptest::Builtin("variable_instance_exists", {box, Text("recover")}));
+        laid = Flat(Get(box, "draw_array")) != std::vector<double>{-1};
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "start_date=-1", "end_date=-1", "start_time=0", "end_time=0", "calendar=-1",
+                        "calendar_event_index=-1", "indent=0", "change_from_date=0", "change_from_time=0", "link_id=-4",
+                        "save=true", "readonly=false", "mouse_hover=false", "change_start=false", "change_middle=false",
+                        "change_end=false", "update=true", "title=|description="}));
+    EXPECT_FALSE(recoverSet);
+    EXPECT_FALSE(laid);
+}
+
+// A piece from the strip's geometry: the strip made 100 high and placed by
+// the room; the box's pieces set by hand and Step run with the pointer put.
+struct HoverCase {
+    const char* name;
+    double pieceX, pieceY, pieceW;  // piece in strip content; pieceX −1: not laid out
+    double offset;                  // the strip's draw_y_offset
+    double dx, dy;                  // pointer from the strip's (x, y); dy may use H (below)
+    bool heightAfter;               // dy counts from the piece's bottom (+ H)
+    bool hover;
+};
+
+TEST(CalendarEventBox, HoverAndClickReactOnPiecesInsideTheStripEdgesIncluded) {
+    const HoverCase cases[] = {
+        {"inside", 100, 0, 120, 0, 150, 5, false, true},
+        {"left edge", 100, 0, 120, 0, 100, 5, false, true},
+        {"left of it", 100, 0, 120, 0, 99, 5, false, false},
+        {"right edge", 100, 0, 120, 0, 220, 5, false, true},
+        {"one beyond the right edge", 100, 0, 120, 0, 221, 5, false, false},
+        {"top edge", 100, 10, 120, 0, 150, 10, false, true},
+        {"above it", 100, 10, 120, 0, 150, 9, false, false},
+        {"bottom edge", 100, 0, 120, 0, 150, 0, true, true},
+        {"one below the bottom edge", 100, 0, 120, 0, 150, 1, true, false},
+        {"not laid out", -1, 0, 120, 0, 5, 5, false, false},
+        // A piece reaching below the strip (100 high) reacts only inside it.
+        {"piece below the strip: inside", 100, 90, 120, 0, 150, 100, false, true},
+        {"piece below the strip: below it", 100, 90, 120, 0, 150, 101, false, false},
+        // Scrolled by −20: a piece at 50 reacts from 30 to 30 + H.
+        {"scrolled: top", 100, 50, 120, -20, 150, 30, false, true},
+        {"scrolled: above", 100, 50, 120, -20, 150, 29, false, false},
+        {"scrolled: bottom", 100, 50, 120, -20, 150, 30, true, true},
+        {"scrolled: below", 100, 50, 120, -20, 150, 31, true, false},
+    };
+    std::vector<bool> hover, clicked;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterDays(frames, 7);
+        const ZVRValue calendar = ShownCalendar(0x40A040);
+        Boxes(frames, Array({Row(S + 1, S + 1, 600, 660, calendar)}));
+        const ZVRValue box = First(kDayEvent), strip = Strip(), panel = First(kPanel);
+        // Whole pixels, where the pointer can stand on an edge exactly.
+        const double x = 50, y = std::floor(Num(strip, "y"));
+        Set(strip, "x", N(x));
+        Set(strip, "y", N(y));
+        Set(strip, "h", N(100));
+        for (const HoverCase& c : cases) {
+            // The calendar's pass sets the height it draws its events with.
+            const double H = Num(calendar, "event_height");
+            Set(box, "draw_array", Array({c.pieceX == -1 ? Array({N(-1)}) : Piece(c.pieceX, c.pieceY, c.pieceW)}));
+            Set(strip, "draw_y_offset", N(c.offset));
+            Set(box, "mouse_hover", B(false));
+            const double my = y + c.dy + (c.heightAfter ? H : 0);
+            Point(x + c.dx, my);
+            tovarin::rt::RunScript(ktl_Object_ob_day_calendar_event_Step_0, tovarin::rt::InstanceOf(box));
+            hover.push_back(Truthy(Get(box, "mouse_hover")));
+            Set(panel, "active_event", N(-4));
+            Set(panel, "draw_array", N(-1));
+            Send(11, x + c.dx, my);
+            clicked.push_back(Num(panel, "active_event") == Num(box, "id") && Num(panel, "draw_array") == 0);
+        }
+    });
+    ASSERT_EQ(hover.size(), std::size(cases));
+    for (size_t i = 0; i < hover.size(); ++i) {
+        EXPECT_EQ(hover[i], cases[i].hover) << cases[i].name;
+        EXPECT_EQ(clicked[i], cases[i].hover) << cases[i].name << " (click)";
+    }
+}
+
+TEST(CalendarEventBox, StepAsksForAPaintOnlyWhenTheHoverChanges) {
+    std::vector<std::string> steps;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterDays(frames, 7);
+        Boxes(frames, Array({Row(S + 1, S + 1, 600, 660, ShownCalendar(0x40A040, 20))}));
+        const ZVRValue box = First(kDayEvent), strip = Strip();
+        const double x = Num(strip, "x"), y = Num(strip, "y");
+        Set(box, "draw_array", Array({Piece(100, 0, 120)}));
+        Set(strip, "draw_y_offset", N(0));
+        Set(box, "mouse_hover", B(false));
+        for (double dx : {50.0, 150.0, 160.0, 250.0, 260.0}) {
+            Set(box, "update", B(false));
+            Point(x + dx, y + 5);
+            tovarin::rt::RunScript(ktl_Object_ob_day_calendar_event_Step_0, tovarin::rt::InstanceOf(box));
+            steps.push_back(std::string(Truthy(Get(box, "mouse_hover")) ? "hover" : "away") +
+                            (Truthy(Get(box, "update")) ? "+update" : ""));
+        }
+    });
+    EXPECT_EQ(steps, (std::vector<std::string>{"away", "hover+update", "hover", "away+update", "away"}));
+}
+
+TEST(CalendarEventBox, AClickOpensThePanelOnTheClickedPieceUnlessItShowsAnEvent) {
+    double firstEvent = 0, firstPiece = -9, boxA = 0, afterOther = 0, pieceAfterOther = -9;
+    std::vector<std::string> opened, openedAgain;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterDays(frames, 7);
+        const ZVRValue calendar = ShownCalendar(0x40A040, 20);
+        Boxes(frames, Array({Row(S + 1, S + 2, 600, 660, calendar), Row(S + 4, S + 4, 600, 660, calendar)}));
+        const ZVRValue a = BoxOfRow(0), b = BoxOfRow(1), strip = Strip(), panel = First(kPanel);
+        const double x = Num(strip, "x"), y = Num(strip, "y");
+        Set(strip, "draw_y_offset", N(0));
+        Set(a, "draw_array", Array({Piece(100, 0, 100, false, true), Piece(200, 0, 60, true, false)}));
+        Set(b, "draw_array", Array({Piece(400, 0, 60)}));
+        Set(panel, "active_event", N(-4));
+        {
+            apptest::BuiltinSpy userEvents("event_user", true);
+            Send(11, x + 230, y + 5);  // the second piece of a
+            opened = userEvents.Calls();
+        }
+        boxA = Num(a, "id");
+        firstEvent = Num(panel, "active_event"), firstPiece = Num(panel, "draw_array");
+        {
+            apptest::BuiltinSpy userEvents("event_user", true);
+            Send(11, x + 430, y + 5);  // b, while the panel shows a
+            openedAgain = userEvents.Calls();
+        }
+        afterOther = Num(panel, "active_event"), pieceAfterOther = Num(panel, "draw_array");
+    });
+    EXPECT_EQ(firstEvent, boxA);
+    EXPECT_EQ(firstPiece, 1);
+    EXPECT_EQ(opened, std::vector<std::string>{"2"});
+    EXPECT_EQ(afterOther, boxA);
+    EXPECT_EQ(pieceAfterOther, 1);
+    EXPECT_TRUE(openedAgain.empty());
+}
+
+// Without a details panel in the room the panel counts as closed: a click
+// opens nothing, a drag starts, and the box still paints.
+TEST(CalendarEventBox, ARoomWithoutADetailsPanelCountsItClosed) {
+    std::string grabbed;
+    bool painted = false;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterDays(frames, 7);
+        Boxes(frames, Array({Row(S + 1, S + 1, 600, 660, ShownCalendar(0x40A040))}));
+        while (Count(kPanel) > 0) apptest::Builtin("instance_destroy", {First(kPanel)});
+        frames(1);
+        const ZVRValue box = First(kDayEvent), strip = Strip();
+        const double x = Num(strip, "x"), y = Num(strip, "y");
+        Set(box, "draw_array", Array({Piece(100, 0, 120)}));
+        Set(strip, "draw_y_offset", N(0));
+        Send(11, x + 160, y + 5);
+        Press(x + 160, y + 5);
+        Send(13, x + 160, y + 5);
+        grabbed = Truthy(Get(box, "change_middle")) ? "middle" : "none";
+        Send(15, x + 160, y + 5);
+        Set(box, "update", B(true));
+        frames(1);
+        painted = !Truthy(Get(box, "update"));
+    });
+    EXPECT_EQ(grabbed, "middle");
+    EXPECT_TRUE(painted);
+}
+
+}  // namespace
