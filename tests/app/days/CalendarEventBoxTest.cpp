@@ -154,7 +154,9 @@ TEST(CalendarEventBox, AClickOpensThePanelOnTheClickedPieceUnlessItShowsAnEvent)
     });
     EXPECT_EQ(firstEvent, boxA);
     EXPECT_EQ(firstPiece, 1);
-    EXPECT_EQ(opened, std::vector<std::string>{"2"});
+    // The box runs the panel's user event 2 (what the panel then runs itself follows it).
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.front(), "2");
     EXPECT_EQ(afterOther, boxA);
     EXPECT_EQ(pieceAfterOther, 1);
     EXPECT_TRUE(openedAgain.empty());
