@@ -561,12 +561,22 @@ class CInstance;
     X(ktl_Object_ob_login_KeyPress_9)  \
     X(ktl_Object_ob_login_Draw_0)      \
     X(ktl_Object_ob_login_Draw_73)
+
+// The dialog window (object 74): its end, the controls of every dialog, and
+// moving and resizing it.
+#define TOVARIN_EVENTS_DIALOG_WINDOW(X) \
+    X(ktl_Object_ob_window_Destroy_0)   \
+    X(ktl_Object_ob_window_Other_10)    \
+    X(ktl_Object_ob_window_Other_23)    \
+    X(ktl_Object_ob_window_Other_24)    \
+    X(ktl_Object_ob_window_Other_25)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
     TOVARIN_EVENTS_VIEW_TABS(X)         \
     TOVARIN_EVENTS_DAYS_STRIPS(X)       \
-    TOVARIN_EVENTS_LOGIN(X)
+    TOVARIN_EVENTS_LOGIN(X)             \
+    TOVARIN_EVENTS_DIALOG_WINDOW(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
