@@ -33,6 +33,15 @@ constexpr int kRowStudentFlag = 2;
 constexpr int kPermissionTimes = 3, kPermissionSkew = 4;
 
 double Room(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
+
+// The overlay rooms whose dialog the window frames; elsewhere (a window made
+// by code in another room) it keeps the place it was made at.
+bool DialogRoom(double room) {
+    for (const int dialog : {kRoomAbout, kRoomAddCalendars, kRoomAddStudent, kRoomBlankDialog, kRoomCourseEditor,
+                             kRoomBackOnTrack, kRoomPreferences, kRoomPrint})
+        if (room == dialog) return true;
+    return false;
+}
 double RoomWidth(CInstance* self) { return Number(BuiltinVariable("room_width", self)); }
 double RoomHeight(CInstance* self) { return Number(BuiltinVariable("room_height", self)); }
 double Field(CInstance* self, const char* name) { return NumberField(self, name); }
@@ -199,7 +208,7 @@ ZVRValue& ktl_Object_ob_window_Create_0(CInstance* self, CInstance*, ZVRValue& r
     SetField(self, "resizing", ZVRValue::Bool(false));
     SetField(self, "header_h", Num(ButtonHeight()));
     SizeForRoom(self, room);
-    Centre(self);
+    if (DialogRoom(room)) Centre(self);
     BuildAfterPlacing(self, room);
     RunUserEvent(Me(self), kEventLayout);
     return result;
