@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include <stdlib.h>
+
 #include "app/core/ServiceSettings.h"
 #include "app/sync/SyncStamp.h"
 #include "tests/app/pickers/LiveService.h"
@@ -213,8 +215,8 @@ TEST(DialogRepliesLive, PublicationsAndTheCourseStatusSetTheLibraryFlag) {
 }
 
 TEST(DialogRepliesLive, AddCalendarsListsTheReadyMadeCalendars) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tovarin-calendars-dialog";
-    std::filesystem::create_directories(folder);
+    char pattern[] = "/tmp/tovarin-calendars-XXXXXX";
+    const std::filesystem::path folder = mkdtemp(pattern);
     std::ofstream(folder / "catalogue.json")
         << R"({"calendars":[{"name":"Holidays","tags":"school","file":"holidays.ics"}]})";
     ServerProcess server({{"calendars_dir", folder.string()}});
