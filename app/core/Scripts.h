@@ -621,6 +621,15 @@ class CInstance;
     X(ktl_Object_ob_day_calendar_event_Other_24)  \
     X(ktl_Object_ob_day_calendar_event_Other_25)  \
     X(ktl_Object_ob_day_calendar_event_Draw_72)
+
+// The dialog window (object 74): its end, the controls of every dialog, and
+// moving and resizing it.
+#define TOVARIN_EVENTS_DIALOG_WINDOW(X) \
+    X(ktl_Object_ob_window_Destroy_0)   \
+    X(ktl_Object_ob_window_Other_10)    \
+    X(ktl_Object_ob_window_Other_23)    \
+    X(ktl_Object_ob_window_Other_24)    \
+    X(ktl_Object_ob_window_Other_25)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
@@ -629,7 +638,8 @@ class CInstance;
     TOVARIN_EVENTS_LOGIN(X)             \
     TOVARIN_EVENTS_STUDENT_WIZARD(X)    \
     TOVARIN_EVENTS_EVENT_DETAILS(X)     \
-    TOVARIN_EVENTS_EVENT_BOXES(X)
+    TOVARIN_EVENTS_EVENT_BOXES(X)       \
+    TOVARIN_EVENTS_DIALOG_WINDOW(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

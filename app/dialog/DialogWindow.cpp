@@ -1,20 +1,283 @@
-// The dialog window `ob_window` that frames the overlay rooms, as far as the
-// course editor relies on it: its inner size, whether the user may resize
-// it, and the end-date text of the Edit page. Its page build, layout (user
-// event 3) and drawing come with the window's own screen; until then user
-// event 3 places nothing.
+// The dialog window `ob_window`: its opening (size per room, centring, the
+// foot buttons, the preferences' page list, the requests sent at opening),
+// its end, and moving it by its title strip or resizing it by its corner
+// grip (the gesture dispatcher's drag start, move and drop).
+//
+// Invariants: `dragging` and `resizing` are never both set by one drag;
+// while moving, at least 2 × `height_mid` of the width and `height_mid` of
+// the height stay in the room and the top never rises above
+// `event_height_max`; a resize keeps the size between the opening size and
+// the room less 20 pixels (the room wins when it is the smaller).
+#include "app/dialog/DialogWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/core/ServiceSettings.h"
 
 using namespace tovarin::rt;
+using namespace tovarin::dialog;
+
+namespace {
+
+// The room's margin a resize keeps free, and the size of the blank dialog
+// and of the About window's width and picture.
+constexpr double kRoomMargin = 20;
+constexpr double kBlankWidth = 500, kBlankHeight = 300;
+constexpr double kAboutWidth = 266, kAboutPicture = 256;
+constexpr int kRowStudentFlag = 2;
+constexpr int kPermissionTimes = 3, kPermissionSkew = 4;
+
+double Room(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
+
+// The overlay rooms whose dialog the window frames; elsewhere (a window made
+// by code in another room) it keeps the place it was made at.
+bool DialogRoom(double room) {
+    for (const int dialog : {kRoomAbout, kRoomAddCalendars, kRoomAddStudent, kRoomBlankDialog, kRoomCourseEditor,
+                             kRoomBackOnTrack, kRoomPreferences, kRoomPrint})
+        if (room == dialog) return true;
+    return false;
+}
+double RoomWidth(CInstance* self) { return Number(BuiltinVariable("room_width", self)); }
+double RoomHeight(CInstance* self) { return Number(BuiltinVariable("room_height", self)); }
+double Field(CInstance* self, const char* name) { return NumberField(self, name); }
+
+// min(hi, max(lo, v)): the upper bound wins when lo > hi.
+double Clamp(double v, double lo, double hi) { return std::min(hi, std::max(lo, v)); }
+
+CInstance* Controller() { return FirstInstance(kObjectPersistent); }
+ZVRValue ControllerField(const char* name) {
+    CInstance* controller = Controller();
+    return controller ? FieldOf(controller, name) : ZVRValue{};
+}
+
+double StandardWidth(CInstance* self) {
+    return std::min(5 * TextWidth(self, "Student Permissions"), RoomWidth(self) - kRoomMargin);
+}
+
+void StandardSize(CInstance* self) {
+    SetField(self, "w", Num(StandardWidth(self)));
+    SetField(self, "h", Num(ButtonHeight() + 3 * CurveHeight() + 18 * LineHeight() + 5));
+}
+
+void KeepOpeningSize(CInstance* self) {
+    SetField(self, "w_start", FieldOf(self, "w"));
+    SetField(self, "h_start", FieldOf(self, "h"));
+}
+
+void MakeButtons(CInstance* self) {
+    const ZVRValue colour = FieldOf(self, "color");
+    const char* texts[] = {"OK", "Cancel"};
+    const char* names[] = {"button_0", "button_1"};
+    for (int i = 0; i < 2; ++i) {
+        const ZVRValue button = MakeControl(self, kObjectButton);
+        SetField(self, names[i], button);
+        SetInstanceVariable(button, "text", Text(texts[i]));
+        SetInstanceVariable(button, "color", colour);
+        SetInstanceVariable(button, "h", Num(ButtonHeight()));
+    }
+}
+
+void Post(CInstance* self, const std::string& path, const std::string& body) {
+    Call(g_Func_http_post_string,
+         {Text(tovarin::core::ServiceAddress() + path), Text(body + "&key=" + tovarin::core::ServiceAccessKey())},
+         self);
+}
+
+void PostCourseStatus(CInstance* self) {
+    const ZVRValue course = ControllerField("course_id");
+    if (!InstanceOf(course)) return;  // no course record to ask about
+    const std::string id = TextOf(Call(g_Func_string, {InstanceVariable(course, "unique_id")}, self));
+    Post(self, "/php/library.php?", "action=status&course_id=" + id + ".course");
+}
+
+bool StudentAccount() { return Truthy(Element(Element(Global("accounts"), 0), kRowStudentFlag)); }
+
+// The preferences' page list, with the pages this account may open.
+void MakePageList(CInstance* self) {
+    const ZVRValue list = MakeControl(self, kObjectTextList);
+    SetField(self, "navigation_id", list);
+    SetInstanceVariable(list, "w", Num(TextWidth(self, "Student Permissions") + 10));
+    SetInstanceVariable(list, "h", Num(Field(self, "h") - ButtonHeight() - 10));
+    const bool student = StudentAccount();
+    const bool byTeacher = Truthy(Global("loaded_student_from_teacher"));
+    const ZVRValue permissions = Global("permissions");
+    const ZVRValue rows = ControllerField("temp_list_of_ccs_ordered");
+    const struct {
+        const char* name;
+        bool shown;
+    } pages[] = {
+        {"User interface", true},
+        {"Global time settings", !student || byTeacher || Truthy(Element(permissions, kPermissionTimes))},
+        {"Skew workload", !student || byTeacher || Truthy(Element(permissions, kPermissionSkew))},
+        {"Grading", !student},
+        {"Share Calendar", Length(rows) >= 1},
+        {"Student Permissions", !student || byTeacher},
+    };
+    ZVRValue items = Array({});
+    for (const auto& page : pages)
+        if (page.shown) SetElement(items, Length(items), Text(page.name));
+    SetInstanceVariable(list, "items", items);
+}
+
+void Centre(CInstance* self) {
+    const double w = Field(self, "w"), h = Field(self, "h");
+    SetField(self, "x", Num(std::max(0.0, std::floor((RoomWidth(self) - w) / 2))));
+    SetField(self, "y", Num(std::max(LineHeight(), std::floor((RoomHeight(self) - h) / 2))));
+}
+
+// Steps 4 to 6 of the opening: the size of the room's dialog.
+void SizeForRoom(CInstance* self, double room) {
+    const double line = LineHeight();
+    if (room == kRoomBackOnTrack) {
+        StandardSize(self);
+        KeepOpeningSize(self);
+        const ZVRValue ok = FieldOf(self, "button_0"), cancel = FieldOf(self, "button_1");
+        SetInstanceVariable(ok, "visible", ZVRValue::Bool(false));
+        SetInstanceVariable(cancel, "text", Text("Done"));
+        RunUserEvent(Me(self), kEventBuildControls);  // before the window is placed
+    }
+    if (room == kRoomPrint) {
+        StandardSize(self);
+        KeepOpeningSize(self);
+    }
+    if (room == kRoomPreferences) {
+        StandardSize(self);
+        SetField(self, "dark_mode", Global("dark_mode"));
+    } else if (room == kRoomCourseEditor) {
+        SetField(self, "w", Num(std::floor(59 * line)));
+        SetField(self, "h", Num(std::floor(35 * line)));
+        KeepOpeningSize(self);
+        SetField(self, "end_date_text", Text(""));
+        if (!Truthy(ControllerField("new_course"))) PostCourseStatus(self);
+    } else if (room == kRoomAddStudent) {
+        SetField(self, "w", Num(32 * line));
+        SetField(self, "h", Num(20 * line));
+    } else if (room == kRoomAbout) {
+        double h = std::floor(ButtonHeight() + kAboutPicture + 5 + 5 * line + 40);
+        // The row of the "Check for updates" button.
+        if (Truthy(Global("not_a_browser"))) h += std::floor(2 * line + 10 + 5);
+        SetField(self, "w", Num(kAboutWidth));
+        SetField(self, "h", Num(h));
+        RunUserEvent(Me(self), kEventBuildControls);  // before the window is placed
+    } else if (room == kRoomBlankDialog) {
+        SetField(self, "w", Num(kBlankWidth));
+        SetField(self, "h", Num(kBlankHeight));
+    } else if (room == kRoomAddCalendars) {
+        SetField(self, "w", Num(30 * line));
+        SetField(self, "h", Num(19 * line));
+        SetInstanceVariable(FieldOf(self, "button_0"), "text", Text("Add"));
+    }
+}
+
+// Step 8 of the opening: the controls of the dialogs placed first.
+void BuildAfterPlacing(CInstance* self, double room) {
+    if (room == kRoomPrint || room == kRoomCourseEditor || room == kRoomAddStudent) {
+        RunUserEvent(Me(self), kEventBuildControls);
+    } else if (room == kRoomPreferences) {
+        SetField(self, "terminology_course", Global("terminology_course"));
+        MakePageList(self);
+        RunUserEvent(Me(self), kEventBuildControls);
+        RunUserEvent(Me(self), kEventShowPage);
+    } else if (room == kRoomAddCalendars) {
+        RunUserEvent(Me(self), kEventBuildControls);
+        Post(self, "/php/calendars.php?", "action=get_calendars");
+    }
+}
+
+}  // namespace
 
 ZVRValue& ktl_Object_ob_window_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    // The window starts as large as its room.
-    Set(self, "w", BuiltinVariable("room_width", self));
-    Set(self, "h", BuiltinVariable("room_height", self));
-    Set(self, "resizable", ZVRValue::Bool(false));
-    Set(self, "end_date_text", Text(""));
+    const double room = Room(self);
+    SetField(self, "permissions_id", Array({}));
+    SetField(self, "color", ControllerField("window_color"));
+    SetField(self, "title", ControllerField("window_title"));
+    SetField(self, "dragging", ZVRValue::Bool(false));
+    SetField(self, "x_offset", Num(0));
+    SetField(self, "y_offset", Num(0));
+    // A room outside the dialogs' list keeps the window as large as the room.
+    SetField(self, "w", Num(RoomWidth(self)));
+    SetField(self, "h", Num(RoomHeight(self)));
+    if (room != kRoomAbout) MakeButtons(self);
+    SetField(self, "font_temp", Num(-1));
+    SetField(self, "resizable", ZVRValue::Bool(false));
+    SetField(self, "resizing", ZVRValue::Bool(false));
+    SetField(self, "header_h", Num(ButtonHeight()));
+    SizeForRoom(self, room);
+    if (DialogRoom(room)) Centre(self);
+    BuildAfterPlacing(self, room);
+    RunUserEvent(Me(self), kEventLayout);
     return result;
 }
 
+ZVRValue& ktl_Object_ob_window_Destroy_0(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (CInstance* controller = Controller()) {
+        SetField(controller, "is_in_library", ZVRValue::Bool(false));
+        SetField(controller, "loaded_assignment_generator", Text(""));
+    }
+    return result;
+}
+
+// The layout of the dialog pages comes with the pages' own issue; until then
+// it places nothing.
 ZVRValue& ktl_Object_ob_window_Other_13(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) { return result; }
+
+// Drag start: the title strip (less its close box) moves the window, the
+// corner grip of a resizable window resizes it.
+ZVRValue& ktl_Object_ob_window_Other_23(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    CInstance* gestures = FirstInstance(kObjectGestures);
+    if (!gestures) return result;
+    const double px = NumberField(gestures, "start_pos_x"), py = NumberField(gestures, "start_pos_y");
+    const double x = Field(self, "x"), y = Field(self, "y"), w = Field(self, "w"), h = Field(self, "h");
+    const double header = Field(self, "header_h");
+    if (x <= px && px <= x + w - header && y <= py && py <= y + header) {
+        SetField(self, "dragging", ZVRValue::Bool(true));
+        SetField(self, "x_offset", Num(px - x));
+        SetField(self, "y_offset", Num(py - y));
+        return result;
+    }
+    if (!FlagField(self, "resizable")) return result;
+    const double grip = 3 * HalfLine() / 2 + 2;
+    const bool inTriangle = Truthy(
+        Call(g_Func_point_in_triangle,
+             {Num(px), Num(py), Num(x + w - grip), Num(y + h), Num(x + w), Num(y + h - grip), Num(x + w), Num(y + h)},
+             self));
+    const bool inCircle =
+        Truthy(Call(g_Func_point_in_circle, {Num(px), Num(py), Num(x + w), Num(y + h), Num(HalfLine())}, self));
+    if (inTriangle || inCircle) {
+        SetField(self, "resizing", ZVRValue::Bool(true));
+        SetField(self, "x_offset", Num(px - w));
+        SetField(self, "y_offset", Num(py - h));
+    }
+    return result;
+}
+
+// Drag move: the window follows the pointer, or its size does.
+ZVRValue& ktl_Object_ob_window_Other_24(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mid = ButtonHeight();
+    if (FlagField(self, "dragging")) {
+        const double w = Field(self, "w");
+        SetField(self, "x", Num(Clamp(mx - Field(self, "x_offset"), 2 * mid - w, RoomWidth(self) - 2 * mid)));
+        SetField(self, "y", Num(Clamp(my - Field(self, "y_offset"), LineHeight(), RoomHeight(self) - mid)));
+        RunUserEvent(Me(self), kEventLayout);
+    } else if (FlagField(self, "resizing")) {
+        SetField(self, "w",
+                 Num(Clamp(mx - Field(self, "x_offset"), Field(self, "w_start"), RoomWidth(self) - kRoomMargin)));
+        SetField(self, "h",
+                 Num(Clamp(my - Field(self, "y_offset"), Field(self, "h_start"), RoomHeight(self) - kRoomMargin)));
+        RunUserEvent(Me(self), kEventLayout);
+    }
+    return result;
+}
+
+// Drop: the pointer lets go of the window.
+ZVRValue& ktl_Object_ob_window_Other_25(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    SetField(self, "dragging", ZVRValue::Bool(false));
+    SetField(self, "resizing", ZVRValue::Bool(false));
+    return result;
+}

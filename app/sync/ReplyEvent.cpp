@@ -18,14 +18,6 @@ namespace {
 
 constexpr double kStatusDone = 0;
 
-bool BeginsWith(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
-
-// Tests 13 to 18 answer the teacher's, the library's, the calendars' and
-// the student creation's requests; their handlings belong to the dialogs
-// that send them, so for now a matching reply only ends the event.
-constexpr std::string_view kDialogKeywords[] = {
-    "NEWINVITE:", "ACCEPTTEACHER:", "DECLINETEACHER:", "LIBRARY:", "CALENDARS:", "CREATE_STUDENT:"};
-
 }  // namespace
 
 namespace tovarin::sync {
@@ -44,8 +36,7 @@ void DebugMessage(CInstance* self, const std::string& text) {
 void DispatchReply(CInstance* controller, const std::string& reply, const ZVRValue& requestId) {
     if (AnswerSignInReply(controller, reply, requestId)) return;
     if (AnswerTransferReply(controller, reply, requestId)) return;
-    for (const std::string_view keyword : kDialogKeywords)
-        if (BeginsWith(reply, keyword)) return;
+    if (AnswerDialogReply(controller, reply)) return;
     DebugMessage(controller, reply);
 }
 

@@ -42,6 +42,9 @@ void DispatchReply(CInstance* controller, const std::string& reply, const ZVRVal
 bool AnswerSignInReply(CInstance* controller, const std::string& reply, const ZVRValue& requestId);
 // Tests 8 to 12 (sync and transfer); true when one matched.
 bool AnswerTransferReply(CInstance* controller, const std::string& reply, const ZVRValue& requestId);
+// Tests 13 to 18 (invitations, library, ready-made calendars, student
+// creation); true when one matched.
+bool AnswerDialogReply(CInstance* controller, const std::string& reply);
 
 // Posts the sign-in request for the login screen and remembers the
 // credentials with its request id: "LOGIN" signs in with what was posted.

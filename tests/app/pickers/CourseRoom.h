@@ -36,6 +36,23 @@ inline ZVRValue Item(const std::string& name, double due) {
 
 inline double Day(int year, int month, int day) { return tovarin::core::LocalDayNumber({year, month, day}); }
 
+// The library list as the table builds it from the service's list: three
+// courses, "c1.course" in the middle.
+inline void FillLibrary(const ZVRValue& viewer) {
+    const ZVRValue grid = apptest::Builtin("ds_grid_create", {Num(6), Num(3)});
+    const char* ids[] = {"a.course", "c1.course", "b.course"};
+    for (int row = 0; row < 3; ++row) {
+        const std::vector<ZVRValue> cells = {Text(std::string("Course ") + ids[row]),
+                                             Num(row),
+                                             Text("ann"),
+                                             Text(ids[row]),
+                                             Text(kAccount),
+                                             Text("about")};
+        for (int c = 0; c < 6; ++c) Call(g_Func_ds_grid_set, {grid, Num(c), Num(row), cells[c]});
+    }
+    SetField(viewer, "ds_grid_library", grid);
+}
+
 // The course room on `page` with the course "c1" (three items, the middle
 // one undated) open in its editor; the editor's rows have their pickers.
 inline CourseRoom OpenCourseRoom(const HarnessFrames& frames, int page) {
@@ -67,20 +84,8 @@ inline CourseRoom OpenCourseRoom(const HarnessFrames& frames, int page) {
                  Field(r.editor, name == std::string("course_start_id") ? "course_start" : "course_end"));
         SetField(r.tabs, name, picker);
     }
-    // The library list: three courses, "c1.course" in the middle.
     r.viewer = Make(kDataViewer, 0, 0, "la_10");
-    const ZVRValue grid = apptest::Builtin("ds_grid_create", {Num(6), Num(3)});
-    const char* ids[] = {"a.course", "c1.course", "b.course"};
-    for (int row = 0; row < 3; ++row) {
-        const std::vector<ZVRValue> cells = {Text(std::string("Course ") + ids[row]),
-                                             Num(row),
-                                             Text("ann"),
-                                             Text(ids[row]),
-                                             Text(kAccount),
-                                             Text("about")};
-        for (int c = 0; c < 6; ++c) Call(g_Func_ds_grid_set, {grid, Num(c), Num(row), cells[c]});
-    }
-    SetField(r.viewer, "ds_grid_library", grid);
+    FillLibrary(r.viewer);
     SetField(r.viewer, "selection_id_text", Text("c1.course"));
     r.search = Make(kTextLine, 0, 0, "la_10");
     SetField(r.search, "change", ZVRValue::Bool(false));

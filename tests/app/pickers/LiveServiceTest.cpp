@@ -4,7 +4,9 @@
 // put back with its row and the students' file when it refused.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/pickers/CourseRoom.h"
@@ -17,25 +19,54 @@ using tovarin::testing::ServerProcess;
 
 constexpr double kPageEdit = 0, kPageImport = 2;
 
+// Waits (a few seconds at most) until `count` library lists have been read;
+// the first 27 characters of the last one read, or "" when fewer came.
+std::string ListsRead(const HarnessFrames& frames, const ReplyRecorder& replies, size_t count) {
+    for (int i = 0; i < 200; ++i) {
+        std::vector<std::string> lists;
+        for (const std::string& r : replies.Seen())
+            if (r.rfind("LIBRARY:CONTENTS:", 0) == 0) lists.push_back(r);
+        if (lists.size() >= count) return lists[count - 1].substr(0, 27);
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    return "";
+}
+
 TEST(LiveLibrary, APublicationIsAddedThenUpdatedAndItsRemovalStands) {
     ServerProcess server;
     LiveArea area(server);
     std::string first, second, removal;
-    std::vector<std::string> ids;
+    std::vector<std::string> ids, lists;
+    std::vector<double> published;
+    std::vector<bool> gridDropped;
     double statements = -1;
     bool inLibrary = true;
     Harness_Run(kLive, [&](const HarnessFrames& frames) {
         ReplyRecorder replies;
         const CourseRoom r = OpenCourseRoom(frames, kPageEdit);
         Pointer pointer;
-        for (std::string* answer : {&first, &second}) {
+        // (Each publication's list reply is read too: the answers are
+        // waited for by their own words.)
+        const std::pair<std::string*, const char*> answers[] = {{&first, "LIBRARY:ADDED_TO"},
+                                                                {&second, "LIBRARY:UPDATED"}};
+        for (const auto& [answer, expected] : answers) {
             SetField(r.publish, "pressed", ZVRValue::Bool(true));
             pointer.ClickOn(Field(Question(""), "button_0"));
-            *answer = replies.WaitFor(frames, "LIBRARY:");
+            *answer = replies.WaitFor(frames, expected);
+            // The confirmation is read and closed; the table has dropped its
+            // grid and asked for the list again.
+            published.push_back(Count(kStatement));
+            gridDropped.push_back(Number(Field(r.viewer, "ds_grid_library"), -2) == -1);
+            lists.push_back(ListsRead(frames, replies, lists.size() + 1));
+            ForEachWith(Num(kStatement), [](CInstance* w) { Call(g_Func_instance_destroy, {}, w); });
+            frames(1);
         }
+        // The table builds its grid from the list (standing in for its own build).
+        FillLibrary(r.viewer);
         SetField(r.tabs, "selection", Num(kPageImport));
         pointer.ClickOn(Field(Question(""), "button_0"));
-        removal = replies.WaitFor(frames, "LIBRARY:");
+        removal = replies.WaitFor(frames, "LIBRARY:DELETED");
         frames(2);
         ids = LibraryIds(r.viewer);
         statements = Count(kStatement);
@@ -44,6 +75,9 @@ TEST(LiveLibrary, APublicationIsAddedThenUpdatedAndItsRemovalStands) {
     UserDefaults_Reset();
     EXPECT_EQ(first, "LIBRARY:ADDED_TO");
     EXPECT_EQ(second, "LIBRARY:UPDATED");
+    EXPECT_EQ(published, (std::vector<double>{1, 1}));
+    EXPECT_EQ(gridDropped, (std::vector<bool>{true, true}));
+    EXPECT_EQ(lists, (std::vector<std::string>{"LIBRARY:CONTENTS:{\"courses\"", "LIBRARY:CONTENTS:{\"courses\""}));
     EXPECT_EQ(removal, "LIBRARY:DELETED");
     EXPECT_EQ(ids, (std::vector<std::string>{"a.course", "b.course"}));
     EXPECT_EQ(statements, 0);

@@ -184,9 +184,12 @@ TEST(ReplyDispatch, EachReplyReachesItsOwnHandling) {
              ExpectUntouched(o);
              EXPECT_EQ(o.debug, (Texts{"removed", "REMOVED:ERROR bad name"}));
          }},
-        {"NEWINVITE:a@b.org,",
+        {"NEWINVITE:a@b.org(Dr Ng),",
          [](const Outcome& o) {
-             ExpectUntouched(o);
+             EXPECT_EQ(o.statements, Texts{"Tovarin|Dr Ng has requested to add you as their student. Please go to "
+                                           "Preferences in the toolbar to accept this request."});
+             EXPECT_TRUE(o.downloadPosts.empty());
+             EXPECT_EQ(o.mode, 1);
              EXPECT_TRUE(o.debug.empty());
          }},
     };

@@ -1,0 +1,56 @@
+// The dialog window `ob_window`: one instance in each overlay room frames
+// that room's dialog. This header names what its units share: the overlay
+// rooms it serves, the control objects it makes, the layout units read from
+// the globals, and the making of a control on the controls' layer.
+//
+// Invariants: every control is made at (0, 0) on "la_10" and placed later by
+// the layout (user event 3); the window keeps the ids of the controls other
+// events need in its own variables.
+#pragma once
+
+#include <string>
+
+#include "runtime/core/values/ZVRValue.h"
+
+class CInstance;
+
+namespace tovarin::dialog {
+
+// Overlay rooms of the window.
+inline constexpr int kRoomAbout = 0, kRoomAddCalendars = 2, kRoomAddStudent = 3, kRoomBlankDialog = 5,
+                     kRoomCourseEditor = 8, kRoomBackOnTrack = 10, kRoomPreferences = 12, kRoomPrint = 13;
+
+// Objects the window makes or reads.
+inline constexpr int kObjectButton = 4, kObjectCheckbox = 10, kObjectCheckboxes = 11, kObjectColourPicker = 13,
+                     kObjectCounter = 15, kObjectDataViewer = 22, kObjectGestures = 40, kObjectBackOnTrackRow = 41,
+                     kObjectGradeRanges = 43, kObjectInfo = 44, kObjectPath = 52, kObjectPrint = 55,
+                     kObjectScrollable = 63, kObjectTextLine = 64, kObjectTextList = 65, kObjectTextMultiline = 66,
+                     kObjectTimePicker = 67, kObjectViewPicker = 71, kObjectDialogWindow = 74;
+
+// The user events of the window.
+inline constexpr int kEventBuildControls = 0, kEventShowPage = 1, kEventLayout = 3;
+
+// The layer of the window's controls.
+inline constexpr const char* kControlsLayer = "la_10";
+
+// The layout units (globals set from the font size).
+double LineHeight();    // event_height_max
+double HalfLine();      // event_height_min
+double ButtonHeight();  // height_mid
+double CurveHeight();   // skew_h
+
+// A new instance of the object at (0, 0) on the controls' layer.
+ZVRValue MakeControl(CInstance* window, int object);
+// Runs a user event of an instance (nothing for no instance).
+void RunUserEvent(const ZVRValue& instance, int event);
+// The width of a text in the font set for drawing.
+double TextWidth(CInstance* self, const std::string& text);
+// A check box's width: its text in the current font and twice its height.
+void FitCheckbox(const ZVRValue& box);
+// A button's width: its text in the button font and one button height.
+void FitButton(const ZVRValue& button);
+
+// The controls of the preferences' six pages (room 12).
+void BuildPreferencesControls(CInstance* window);
+
+}  // namespace tovarin::dialog
