@@ -315,12 +315,21 @@ class CInstance;
     X(os_is_network_connected)             \
     TOVARIN_BUILTINS_LOGIN(X)
 
-// The built-ins of the login screen.
+// The built-ins of the login screen (with the group after it).
 #define TOVARIN_BUILTINS_LOGIN(X) \
     X(draw_set_circle_precision)  \
     X(layer_get_depth)            \
     X(buffer_create)              \
-    X(buffer_get_surface)
+    X(buffer_get_surface)         \
+    TOVARIN_BUILTINS_CALENDAR_EXCHANGE(X)
+
+// The built-ins of the published calendar's dates and user id, and of the
+// account archives (the save panel and the unpacking).
+#define TOVARIN_BUILTINS_CALENDAR_EXCHANGE(X) \
+    X(date_create_datetime)                   \
+    X(base64_encode)                          \
+    X(get_save_filename)                      \
+    X(zip_unzip)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

@@ -192,25 +192,35 @@ class CInstance;
 // The comparison of a course file with a student's copy.
 #define TOVARIN_SCRIPTS_COURSE_COMPARISON(X) X(sc_courses_are_identical)
 
-#define TOVARIN_SCRIPTS(X)            \
-    TOVARIN_SCRIPTS_START(X)          \
-    TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
-    TOVARIN_SCRIPTS_CALENDAR_FILES(X) \
-    TOVARIN_SCRIPTS_PLANNING(X)       \
-    TOVARIN_SCRIPTS_REPLANNING(X)     \
-    TOVARIN_SCRIPTS_LAYOUT(X)         \
-    TOVARIN_SCRIPTS_CONTROLS(X)       \
-    TOVARIN_SCRIPTS_WINDOWS(X)        \
-    TOVARIN_SCRIPTS_PICKERS(X)        \
-    TOVARIN_SCRIPTS_TEXT_LINKS(X)     \
-    TOVARIN_SCRIPTS_SYNC(X)           \
-    TOVARIN_SCRIPTS_TEXT_MULTILINE(X) \
-    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
-    TOVARIN_SCRIPTS_COURSE_EDITOR(X)  \
-    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)   \
-    TOVARIN_SCRIPTS_SERVER_REPLIES(X) \
-    TOVARIN_SCRIPTS_LOGIN(X)          \
-    TOVARIN_SCRIPTS_COURSE_COMPARISON(X)
+// Calendars and accounts across the boundary: the zone table, the published
+// calendar's date form, the account type and the account archives.
+#define TOVARIN_SCRIPTS_CALENDAR_EXCHANGE(X) \
+    X(sc_timezone_text_to_value)             \
+    X(sc_date_to_ical_format)                \
+    X(sc_account_type)                       \
+    X(sc_zip_account)                        \
+    X(sc_unzip_account)
+
+#define TOVARIN_SCRIPTS(X)               \
+    TOVARIN_SCRIPTS_START(X)             \
+    TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
+    TOVARIN_SCRIPTS_CALENDAR_FILES(X)    \
+    TOVARIN_SCRIPTS_PLANNING(X)          \
+    TOVARIN_SCRIPTS_REPLANNING(X)        \
+    TOVARIN_SCRIPTS_LAYOUT(X)            \
+    TOVARIN_SCRIPTS_CONTROLS(X)          \
+    TOVARIN_SCRIPTS_WINDOWS(X)           \
+    TOVARIN_SCRIPTS_PICKERS(X)           \
+    TOVARIN_SCRIPTS_TEXT_LINKS(X)        \
+    TOVARIN_SCRIPTS_SYNC(X)              \
+    TOVARIN_SCRIPTS_TEXT_MULTILINE(X)    \
+    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X)    \
+    TOVARIN_SCRIPTS_COURSE_EDITOR(X)     \
+    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)      \
+    TOVARIN_SCRIPTS_SERVER_REPLIES(X)    \
+    TOVARIN_SCRIPTS_LOGIN(X)             \
+    TOVARIN_SCRIPTS_COURSE_COMPARISON(X) \
+    TOVARIN_SCRIPTS_CALENDAR_EXCHANGE(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -561,12 +571,16 @@ class CInstance;
     X(ktl_Object_ob_login_KeyPress_9)  \
     X(ktl_Object_ob_login_Draw_0)      \
     X(ktl_Object_ob_login_Draw_73)
+// The controller's save-load event: an account import goes on once its
+// backup archive has been written.
+#define TOVARIN_EVENTS_ACCOUNT_IMPORT(X) X(ktl_Object_ob_persistent_Other_72)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
     TOVARIN_EVENTS_VIEW_TABS(X)         \
     TOVARIN_EVENTS_DAYS_STRIPS(X)       \
-    TOVARIN_EVENTS_LOGIN(X)
+    TOVARIN_EVENTS_LOGIN(X)             \
+    TOVARIN_EVENTS_ACCOUNT_IMPORT(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
