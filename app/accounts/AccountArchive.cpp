@@ -20,6 +20,8 @@
 #include "app/core/Scripts.h"
 #include "app/storage/AccountFileKit.h"
 #include "app/storage/AccountJson.h"
+#include "app/storage/IndexPaths.h"
+#include "app/storage/StoredFiles.h"
 #include "app/sync/ServerReplies.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/Exception.h"
@@ -119,10 +121,20 @@ Archive WriteArchive(CInstance* self, const std::string* path, double* saveId) {
     return *saveId < 0 ? Archive::kNotWritten : Archive::kStarted;
 }
 
-// "temp" emptied on disk and in the index: the indexed files first (their
-// entries go with them), then whatever else the unpacking left.
+// "temp" emptied on disk and in the index: its entries leave the index in
+// one pass (an entry that climbs out of it is not its own and stays), then
+// the folder goes from the disk with whatever the unpacking left.
 void EmptyTemp(CInstance* self) {
-    RunScript(ktl_Script_sc_directory_destroy, self, {Text(kTemp)});
+    const std::string prefix = std::string(kTemp) + "/";
+    std::vector<std::string> entries = IndexEntries();
+    const auto inTemp = [&](const std::string& entry) {
+        return entry.compare(0, prefix.size(), prefix) == 0 && StaysInside(entry);
+    };
+    const auto kept = std::remove_if(entries.begin(), entries.end(), inTemp);
+    if (kept != entries.end()) {
+        entries.erase(kept, entries.end());
+        SetIndex(entries);
+    }
     Call(g_Func_directory_destroy, {Text(kTemp)}, self);
 }
 
@@ -163,8 +175,12 @@ void MergeAccountFile(CInstance* self, const std::string& folder, const std::str
     if (Number(archiveMap, -1) != -1) DestroyMap(archiveMap);
 }
 
+// Each file is copied as it is and then given a fresh stamp in the account's
+// folder (files that carry one); the temp copies never enter the index, and
+// the copies that were not rewritten are indexed together at the end.
 void CopyUnpackedFiles(CInstance* self, const std::string& folder) {
     const std::string slash = Slash();
+    std::vector<std::string> copied;
     for (const std::string& name : UnpackedNames()) {
         if (!DataKind(name) || name == kMarkerFile || !StaysInside(name) || name.find('/') != std::string::npos)
             continue;
@@ -174,9 +190,15 @@ void CopyUnpackedFiles(CInstance* self, const std::string& folder) {
             MergeAccountFile(self, folder, from);
             continue;
         }
-        RunScript(ktl_Script_sc_update_sync_time, self, {Text(from)});
-        RunScript(ktl_Script_sc_file_copy, self, {Text(from), Text(folder + slash + name)});
+        const std::string to = folder + slash + name;
+        if (Number(Call(g_Func_file_copy, {Text(from), Text(to)}, self), -1) != 0) continue;
+        RunScript(ktl_Script_sc_update_sync_time, self, {Text(to)});
+        copied.push_back(to);
     }
+    std::vector<std::string> entries = IndexEntries();
+    bool added = false;
+    for (const std::string& path : copied) added |= IndexAdd(entries, path);
+    if (added) SetIndex(entries);
 }
 
 void Refuse(CInstance* self, const std::string& text) {
@@ -187,8 +209,11 @@ void Refuse(CInstance* self, const std::string& text) {
 // The backup is whole: the archive's files join the account, which is closed
 // and signed in again from the login room.
 void FinishImport(CInstance* self, const std::string& folder) {
+    // One index write for the whole batch of copies and removals.
+    HoldIndexWrites();
     CopyUnpackedFiles(self, folder);
     EmptyTemp(self);
+    ReleaseIndexWrites();
     SetGlobal("accounts", Array({}));
     for (const int object : kObjectsOfAnAccount) Call(g_Func_instance_destroy, {Num(object)}, self);
     RunScript(ktl_Script_sc_load_accounts_from_file, self);
