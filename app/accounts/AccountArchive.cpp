@@ -164,9 +164,14 @@ void MergeAccountFile(CInstance* self, const std::string& folder, const std::str
         const ZVRValue ownMain = Member(ownMap, "main"), archiveMain = Member(archiveMap, "main");
         ZVRValue elements[kAccountElements];
         for (int k = 0; k < kAccountElements; ++k) elements[k] = ListItem(ownMain, k);
-        for (const int k : {kPictureElement, kDisplayNameElement})
-            if (k < ListSize(archiveMain) && !IsUndefined(ListItem(archiveMain, k)))
-                elements[k] = ListItem(archiveMain, k);
+        // Only values of the elements' own kinds: a flag (no nested list),
+        // and a text.
+        const ZVRValue picture = ListItem(archiveMain, kPictureElement);
+        const ZVRValue display = ListItem(archiveMain, kDisplayNameElement);
+        double flag = 0;
+        if (!ItemIsList(archiveMain, kPictureElement) && !IsText(picture) && NumberOf(picture, &flag))
+            elements[kPictureElement] = picture;
+        if (IsText(display)) elements[kDisplayNameElement] = display;
         StoredDocument document(self);
         document.AddList("main", {elements[0], elements[1], elements[2], elements[3], elements[4], elements[5]});
         WriteStoredFile(self, own, document.Encode(), "failed account import event");

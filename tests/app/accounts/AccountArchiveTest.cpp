@@ -439,3 +439,23 @@ TEST_F(Archives, ABackupThatCannotBeWrittenStopsTheImport) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged account file in the archive gives the account nothing of its
+// own kinds: the picture flag and display name stay.
+TEST_F(Archives, AnArchivesDamagedAccountFieldsAreNotTaken) {
+    Outside out;
+    const std::string own = AccountFile(true, "Own Name", false, "s@k.org", "pw1234");
+    Account("s@k.org", {{"account.info", own}});
+    const fs::path archive =
+        MakeArchive(out, {{"account.info", R"({"sync_time":[1],"main":[[1,2],{"a":1},"","s@k.org","x",true]})"}});
+    const ImportRun run = Import(archive, "s@k.org", true, area);
+    EXPECT_EQ(run.room, kRoomLogin);
+    const json main = json::parse(area.Read("s@k.org/account.info"))["main"];
+    const json before = json::parse(own)["main"];
+    EXPECT_TRUE(main[0] == true || main[0] == 1) << main[0];
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(main[k], before[k]) << k;
+}
+
+}  // namespace
