@@ -238,3 +238,28 @@ TEST(IcalImport, TheOpenCalendarViewIsLaidOutAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Imported rows live in memory only: the account's calendar file keeps the
+// user's own events and never the feed's.
+TEST(IcalImport, ImportedRowsAreNeverWrittenToTheCalendarFile) {
+    SaveArea area;
+    area.Write(kIcs, Calendar(Event("DTSTART:20240115T093000Z\nSUMMARY:From the feed\n")));
+    std::string stored;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        SignIn(false);
+        const ZVRValue calendar = Create(kCalendar);
+        const ZVRValue holder = Create(kHolder, "la_9");
+        Set(holder, "calendar_event",
+            Array({Array({N(Day(15)), N(Day(15)), N(540), N(600), Text("My own"), Text(""),
+                          tovarin::rt::Global("impactful_id"), B(false), B(true)})}));
+        Script(ktl_Script_sc_ical_load, {Text(kIcs), calendar});
+        Script(ktl_Script_sc_save_calendars);
+    });
+    stored = area.Read("ann@x.org/calendar.events");
+    EXPECT_NE(stored.find("My own"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("From the feed"), std::string::npos) << stored;
+}
+
+}  // namespace
