@@ -315,18 +315,27 @@ class CInstance;
     X(os_is_network_connected)             \
     TOVARIN_BUILTINS_LOGIN(X)
 
-// The built-ins of the login screen.
+// The built-ins of the login screen (with the group after it).
 #define TOVARIN_BUILTINS_LOGIN(X) \
     X(draw_set_circle_precision)  \
     X(layer_get_depth)            \
     X(buffer_create)              \
     X(buffer_get_surface)         \
-    TOVARIN_BUILTINS_ACCOUNTS(X)
+    TOVARIN_BUILTINS_ACCOUNTS(X)  \
+    TOVARIN_BUILTINS_CALENDAR_EXCHANGE(X)
 
 // The built-ins of the student wizard and the Google sign-in callback.
 #define TOVARIN_BUILTINS_ACCOUNTS(X) \
     X(draw_sprite_stretched)         \
     X(buffer_read)
+
+// The built-ins of the published calendar's dates and user id, and of the
+// account archives (the save panel and the unpacking).
+#define TOVARIN_BUILTINS_CALENDAR_EXCHANGE(X) \
+    X(date_create_datetime)                   \
+    X(base64_encode)                          \
+    X(get_save_filename)                      \
+    X(zip_unzip)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

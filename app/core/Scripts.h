@@ -200,6 +200,15 @@ class CInstance;
 // New calendar events made in the open calendar view.
 #define TOVARIN_SCRIPTS_EVENT_DETAILS(X) X(sc_ob_calendar_add_new)
 
+// Calendars and accounts across the boundary: the zone table, the published
+// calendar's date form, the account type and the account archives.
+#define TOVARIN_SCRIPTS_CALENDAR_EXCHANGE(X) \
+    X(sc_timezone_text_to_value)             \
+    X(sc_date_to_ical_format)                \
+    X(sc_account_type)                       \
+    X(sc_zip_account)                        \
+    X(sc_unzip_account)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -220,7 +229,8 @@ class CInstance;
     TOVARIN_SCRIPTS_LOGIN(X)             \
     TOVARIN_SCRIPTS_COURSE_COMPARISON(X) \
     TOVARIN_SCRIPTS_ACCOUNTS(X)          \
-    TOVARIN_SCRIPTS_EVENT_DETAILS(X)
+    TOVARIN_SCRIPTS_EVENT_DETAILS(X)     \
+    TOVARIN_SCRIPTS_CALENDAR_EXCHANGE(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -630,6 +640,10 @@ class CInstance;
     X(ktl_Object_ob_window_Other_23)    \
     X(ktl_Object_ob_window_Other_24)    \
     X(ktl_Object_ob_window_Other_25)
+
+// The controller's save-load event: an account import goes on once its
+// backup archive has been written.
+#define TOVARIN_EVENTS_ACCOUNT_IMPORT(X) X(ktl_Object_ob_persistent_Other_72)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
@@ -639,7 +653,8 @@ class CInstance;
     TOVARIN_EVENTS_STUDENT_WIZARD(X)    \
     TOVARIN_EVENTS_EVENT_DETAILS(X)     \
     TOVARIN_EVENTS_EVENT_BOXES(X)       \
-    TOVARIN_EVENTS_DIALOG_WINDOW(X)
+    TOVARIN_EVENTS_DIALOG_WINDOW(X)     \
+    TOVARIN_EVENTS_ACCOUNT_IMPORT(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

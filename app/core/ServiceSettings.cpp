@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kAddressSetting = "service_address";
 constexpr std::string_view kFeedSetting = "calendar_feed_address";
+constexpr std::string_view kPublicSetting = "public_calendar_address";
 constexpr std::string_view kFeedDefault = "https://calendar.google.com";
 constexpr std::string_view kSecureScheme = "https://";
 constexpr std::string_view kPlainScheme = "http://";
@@ -88,6 +89,12 @@ std::string CalendarFeedAddress() {
     std::string address = UserDefaults_Get(std::string(kFeedSetting).c_str());
     while (!address.empty() && address.back() == '/') address.pop_back();
     return !address.empty() && AddressAllowed(address) ? address : std::string(kFeedDefault);
+}
+
+std::string PublicCalendarAddress() {
+    std::string address = UserDefaults_Get(std::string(kPublicSetting).c_str());
+    while (!address.empty() && address.back() == '/') address.pop_back();
+    return !address.empty() && AddressAllowed(address) ? address : ServiceAddress();
 }
 
 }  // namespace tovarin::core

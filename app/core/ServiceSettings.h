@@ -13,5 +13,8 @@ std::string ServiceAccessKey();
 // Where public calendar feeds are fetched from ("calendar_feed_address",
 // scheme and host, https:// or a loopback http://).
 std::string CalendarFeedAddress();
+// Where the shared calendar is published ("public_calendar_address", the
+// same rules as the service's address, whose value is its default).
+std::string PublicCalendarAddress();
 
 }  // namespace tovarin::core

@@ -1,22 +1,39 @@
 // Importing a calendar's ".ics" file: every event block becomes a row of the
 // calendar event store for that calendar (never saved to the account's own
 // calendar file), and the calendar takes the file's display name. The
-// reader knows only the event block's start, end, title and description;
-// everything else is skipped line by line.
+// reader knows only the event block's start, end, title and description,
+// and the calendar's zone name, whose fixed offset shifts every timed value
+// read after it; everything else is skipped line by line. Lines match by
+// prefix at their first character, case counts, nothing is trimmed.
+// After the file, the open calendar view is refreshed.
 #include <cstdlib>
 #include <string>
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
+#include "app/core/RoomLayouts.h"
 #include "app/core/Scripts.h"
+#include "app/sync/TimeZones.h"
 
 using namespace tovarin::rt;
 
 namespace {
 
 constexpr int kObjectSelector = 6;
+constexpr int kObjectDaysTop = 28;
+constexpr int kObjectMonth = 51;
+constexpr int kObjectYear = 75;
+constexpr int kUserLayout = 0;
 constexpr int kLastMinute = 1439;
+constexpr int kMinutesPerDay = 1440;
+constexpr size_t kCalendarNameStart = 13;  // "X-WR-CALNAME:"
+constexpr size_t kZoneNameStart = 14;      // "X-WR-TIMEZONE:"
+constexpr size_t kDescriptionStart = 12;   // "DESCRIPTION:"
+constexpr size_t kSummaryStart = 8;        // "SUMMARY:"
+
+// The row's columns.
+enum Column { kStartDate, kEndDate, kStartTime, kEndTime, kTitle, kDescription };
 
 bool Begins(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
@@ -30,19 +47,32 @@ bool Digits(const std::string& text, size_t from, size_t count) {
 int Field(const std::string& text, size_t from, size_t count) { return std::atoi(text.substr(from, count).c_str()); }
 
 // The date (a whole day number) and minutes of a DTSTART or DTEND line; the
-// property's parameters and the value's zone are not read. A value without
-// its digits in place is passed over.
-bool ParseMoment(const std::string& line, double* date, double* minutes) {
+// property's parameters and the value's own zone are not read: the zone
+// offset of the file (0 without one) shifts a timed value, rolling the date
+// over midnight. A value without its digits in place is passed over whole.
+bool ParseMoment(const std::string& line, int offset, double* date, double* minutes) {
     const size_t colon = line.find(':');
     if (colon == std::string::npos) return false;
     const std::string value = line.substr(colon + 1);
     if (!Digits(value, 0, 8)) return false;
-    *date = tovarin::core::LocalDayNumber({Field(value, 0, 4), Field(value, 4, 2), Field(value, 6, 2)});
-    *minutes = 0;
+    double day = tovarin::core::LocalDayNumber({Field(value, 0, 4), Field(value, 4, 2), Field(value, 6, 2)});
+    double time = 0;
     if (value.find('T') != std::string::npos) {
         if (!Digits(value, 9, 4)) return false;
-        *minutes = Field(value, 9, 2) * 60 + Field(value, 11, 2);
+        time = Field(value, 9, 2) * 60 + Field(value, 11, 2);
+        if (offset != 0) {
+            time += offset;
+            if (time < 0) {
+                time += kMinutesPerDay;
+                day -= 1;
+            } else if (time > kLastMinute) {
+                time -= kMinutesPerDay;
+                day += 1;
+            }
+        }
     }
+    *date = day;
+    *minutes = time;
     return true;
 }
 
@@ -59,21 +89,27 @@ struct Reader {
     void Next() const { Call(g_Func_file_text_readln, {handle}); }
 };
 
-// One event block, entered on its "BEGIN:VEVENT" line.
-ZVRValue ReadEvent(const Reader& file, const ZVRValue& calendar) {
+// One event block, entered on its "BEGIN:VEVENT" line: row `row` of the
+// store is written in full first, then filled as the block is read.
+void ReadEvent(const Reader& file, ZVRValue& store, int row, const ZVRValue& calendar, int offset) {
+    SetElement(store, row,
+               Array({Num(0), Num(0), Num(0), Num(0), Text(""), Text(""), calendar, ZVRValue::Bool(false),
+                      ZVRValue::Bool(false)}));
     double startDate = 0, endDate = 0, startTime = 0, endTime = 0;
     std::string title, description;
     file.Next();
     std::string line = file.Line();
     while (line != "END:VEVENT" && !file.End()) {
         if (Begins(line, "DTSTART"))
-            ParseMoment(line, &startDate, &startTime);
+            ParseMoment(line, offset, &startDate, &startTime);
         else if (Begins(line, "DTEND"))
-            ParseMoment(line, &endDate, &endTime);
+            ParseMoment(line, offset, &endDate, &endTime);
         else if (Begins(line, "DESCRIPTION:"))
-            description = ReplaceAll(line.substr(12), "\\n", "\n");
+            description = ReplaceAll(line.substr(kDescriptionStart), "\\n", "\n");
         else if (Begins(line, "SUMMARY:"))
-            title = line.substr(8);
+            title = line.substr(kSummaryStart);
+        // "RRULE:" and every other line: no recurrence is expanded, so a
+        // repeating event stays one row for its own start and end.
         file.Next();
         line = file.Line();
     }
@@ -82,8 +118,14 @@ ZVRValue ReadEvent(const Reader& file, const ZVRValue& calendar) {
         endDate -= 1;
         endTime = kLastMinute;
     }
-    return Array({Num(startDate), Num(endDate), Num(startTime), Num(endTime), Text(title), Text(description), calendar,
-                  ZVRValue::Bool(false), ZVRValue::Bool(false)});
+    ZVRValue filled = Element(store, row);
+    SetElement(filled, kStartDate, Num(startDate));
+    SetElement(filled, kEndDate, Num(endDate));
+    SetElement(filled, kStartTime, Num(startTime));
+    SetElement(filled, kEndTime, Num(endTime));
+    SetElement(filled, kTitle, Text(title));
+    SetElement(filled, kDescription, Text(description));
+    SetElement(store, row, filled);
 }
 
 void Rename(const ZVRValue& calendar, const std::string& name) {
@@ -105,6 +147,25 @@ void Rename(const ZVRValue& calendar, const std::string& name) {
     });
 }
 
+// The open calendar view lays itself out again over the new rows; a pass
+// that is not installed is skipped.
+void RefreshView(CInstance* self) {
+    const double room = Number(BuiltinVariable("room", self), -1);
+    const tovarin::core::RoomLayoutScripts& passes = tovarin::core::InstalledRoomLayoutScripts();
+    if (room == kRoomDays || room == kRoomMonth) {
+        const bool days = room == kRoomDays;
+        ForEachInstance(days ? kObjectDaysTop : kObjectMonth, [&](const ZVRValue& view) {
+            if (CInstance* instance = InstanceOf(view)) Call(g_Func_event_user, {Num(kUserLayout)}, instance);
+        });
+        if (ScriptFn pass = days ? passes.dayDrawing : passes.monthDrawing) RunScript(pass, self);
+    } else if (room == kRoomYear) {
+        ForEachInstance(kObjectYear, [&](const ZVRValue& year) {
+            if (CInstance* instance = InstanceOf(year))
+                RunScript(ktl_Script_sc_ai_change, instance, {ZVRValue::Bool(false), ZVRValue::Bool(false)});
+        });
+    }
+}
+
 }  // namespace
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ical_load) {
@@ -113,20 +174,28 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ical_load) {
     if (!Truthy(RunScript(ktl_Script_sc_file_exists, self, {path}))) return result;
     const ZVRValue holder = Call(g_Func_instance_find, {Num(kObjectPersistentEvents), Num(0)});
     const Reader file{Call(g_Func_file_text_open_read, {path})};
-    if (!InstanceOf(holder) || Number(file.handle, -1) < 0) return result;
+    if (Number(file.handle, -1) < 0) return result;
+    if (!InstanceOf(holder)) {
+        Call(g_Func_file_text_close, {file.handle});
+        return result;
+    }
     ZVRValue store = InstanceVariable(holder, "calendar_event");
     if (KIND_OF(&store) != KIND_ARRAY) store = Array({});
     int row = Length(store);
+    int offset = 0;
     while (!file.End()) {
         const std::string line = file.Line();
         if (line == "BEGIN:VEVENT")
-            SetElement(store, row++, ReadEvent(file, calendar));
+            ReadEvent(file, store, row++, calendar, offset);
         else if (Begins(line, "X-WR-CALNAME:"))
-            Rename(calendar, line.substr(13));
+            Rename(calendar, line.substr(kCalendarNameStart));
+        else if (Begins(line, "X-WR-TIMEZONE:"))
+            offset = tovarin::sync::ZoneOffsetMinutes(line.substr(kZoneNameStart));
         file.Next();
     }
     Call(g_Func_file_text_close, {file.handle});
     SetInstanceVariable(holder, "calendar_event", store);
+    RefreshView(self);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_ical_load)

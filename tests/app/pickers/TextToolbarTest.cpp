@@ -4,11 +4,13 @@
 // find and replace panel), modality, and its picture with a list open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/storage/StoredFiles.h"
+#include "runtime/platform/dialogs/FileDialogs.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/pickers/WidgetScene.h"
 
@@ -363,7 +365,7 @@ TEST(TextToolbar, PreferencesAndAboutOpenTheirOverlayPages) {
 
 // "Find & Replace" opens one panel however often it is chosen, and leaves
 // the list open; "Print (coming soon)" does nothing and leaves it open too.
-// The backup entries ask for their scripts, which are not built yet.
+// The backup entries run their scripts, which ask for a file (cancelled here).
 TEST(TextToolbar, EntriesWithoutAnOverlayKeepOrCloseTheListAsTheyShould) {
     struct Case {
         const char* name;
@@ -375,9 +377,13 @@ TEST(TextToolbar, EntriesWithoutAnOverlayKeepOrCloseTheListAsTheyShould) {
     } const cases[] = {
         {"find and replace, twice", 8, 1, 1, 2, 1, 1, nullptr},
         {"print (coming soon)", 4, 0, 1, 1, 0, 0, nullptr},
-        {"export account", 4, 1, 1, 1, -1, 0, "not built yet: sc_zip_account"},
-        {"import account", 4, 1, 2, 1, -1, 0, "not built yet: sc_unzip_account"},
+        {"export account", 4, 1, 1, 1, -1, 0, "Export account (Backup)"},
+        {"import account", 4, 1, 2, 1, -1, 0, "Import account"},
     };
+    static const FilePanels cancelled{
+        [](const char*, const char*, const char*, const char*, std::string*) { return false; },
+        [](const char*, const char*, const char*, const char*, std::string*) { return false; }};
+    FileDialogs_SetPanels(&cancelled);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double open = -2, room = -1;
@@ -400,8 +406,12 @@ TEST(TextToolbar, EntriesWithoutAnOverlayKeepOrCloseTheListAsTheyShould) {
         EXPECT_EQ(room, c.room);
         if (c.trace) {
             EXPECT_NE(std::find(traces.begin(), traces.end(), c.trace), traces.end());
+            EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
+                                    [](const std::string& t) { return t.rfind("not built yet", 0) == 0; }),
+                      0);
         }
     }
+    FileDialogs_SetPanels(nullptr);
 }
 
 // Under a question window every press is ignored: the open list stays open

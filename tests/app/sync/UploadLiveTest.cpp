@@ -32,7 +32,6 @@ using Texts = std::vector<std::string>;
 
 const std::string kAccount = "kim@school.org", kPassword = "pw2026";  // the service takes six characters or more
 const std::string kAddress = kAccount + "(" + kPassword + ")";
-constexpr const char* kPublishTrace = "not built yet: sc_ical_save_to_cloud";
 constexpr int kTickSteps = 90;
 
 void Register(ServerProcess& server) {
@@ -79,17 +78,19 @@ TEST(UploadLive, QueuedFilesArriveWholeAndOnceThenTheCalendarIsPublished) {
     area.Write(kAccount + "/calendar.events", events);
     area.Write(kAccount + "/math.course", "{\"sync_time\":[202600000005],\"main\":[\"Math\"]}");
     Texts bodies, replies, traces;
-    Harness_Run(LiveFixture(), [&](const HarnessFrames& frames) {
+    // Signed in, so that the drain's publication has an account to go under.
+    const std::string signedIn = R"({"http": "live", "globals": {"sync_id": "7", "accounts": [[false, "Kim", true, ")" +
+                                 kAccount + R"(", ")" + kPassword + R"(", true]]}})";
+    Harness_Run(signedIn, [&](const HarnessFrames& frames) {
         pickertest::ReplyRecorder recorder;
         BuiltinSpy post("http_post_string", true);
-        BuiltinSpy trace("show_debug_message", true);
         Queue({"calendar.events", "calendar.events", "math.course", "calendar.events"});
         // The controller's next tick drains the queue.
         for (int i = 0; i <= kTickSteps && QueueLength() > 0; ++i) frames(1);
         for (const char* name : {"UPLOADED:calendar.events", "UPLOADED:math.course"})
             replies.push_back(recorder.WaitFor(frames, name));
         bodies = SyncBodies(post);
-        traces = trace.Calls();
+        traces = post.Calls();
     });
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0].substr(0, bodies[0].find("&text=")), "action=upload&url=" + kAddress + "/calendar.events");
@@ -101,7 +102,7 @@ TEST(UploadLive, QueuedFilesArriveWholeAndOnceThenTheCalendarIsPublished) {
     EXPECT_EQ(replies, (Texts{"UPLOADED:calendar.events", "UPLOADED:math.course"}));
     EXPECT_EQ(Stored(server, "calendar.events"), events);
     int publishes = 0;
-    for (const std::string& t : traces) publishes += t == kPublishTrace;
+    for (const std::string& t : traces) publishes += t.find("/public_calendars.php?,") != std::string::npos;
     EXPECT_EQ(publishes, 1);
 }
 

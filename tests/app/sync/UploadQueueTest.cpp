@@ -26,7 +26,7 @@ using Texts = std::vector<std::string>;
 
 const std::string kSync = "http://127.0.0.1:9/php/sync.php?";
 const std::string kKey(tovarin::core::kServiceAccessKey);
-constexpr const char* kPublishTrace = "not built yet: sc_ical_save_to_cloud";
+const std::string kPublish = "http://127.0.0.1:9/public_calendars.php?";
 
 ZVRValue Controller() { return tovarin::rt::BuiltinVariable("id", tovarin::rt::FirstInstance(kObjectPersistent)); }
 
@@ -54,9 +54,10 @@ std::string Body(const std::string& entry, const std::string& text) {
     return "action=upload&url=" + entry + "&text=" + text + "&sync_id=7&override=true&key=" + kKey;
 }
 
-int Count(const Texts& calls, const std::string& text) {
+// The shared calendar's publications among the requests.
+int Publications() {
     int n = 0;
-    for (const std::string& c : calls) n += c == text;
+    for (const HarnessRequest& r : Harness_Requests()) n += r.kind == "post" && r.url == kPublish;
     return n;
 }
 
@@ -108,17 +109,19 @@ TEST(UploadDrain, CalendarDataIsPublishedOnceAndBannedUploadsGoNowhere) {
     for (const Case& c : cases) {
         SaveArea area;
         for (const auto& [name, text] : c.files) area.Write("kim@school.org/" + name, text);
-        Texts bodies, traces, left;
-        const std::string fixture = std::string(R"({"debug": true, "globals": {"sync_id": "7", "ban_uploads": )") +
-                                    (c.banned ? "true" : "false") + "}}";
+        Texts bodies, left;
+        int publishes = -1;
+        const std::string fixture =
+            std::string(
+                R"({"globals": {"sync_id": "7", "accounts": [[false, "Kim", true, "kim@school.org", "pw", true]], "ban_uploads": )") +
+            (c.banned ? "true" : "false") + "}}";
         Harness_Run(fixture, [&](const HarnessFrames&) {
             Texts entries;
             for (const std::string& name : c.queued) entries.push_back("kim@school.org(pw)/" + name);
             Queue(entries);
-            BuiltinSpy trace("show_debug_message", true);
             Script(ktl_Script_sc_upload_array);
             for (const HarnessRequest& post : SyncPosts()) bodies.push_back(post.body);
-            traces = trace.Calls();
+            publishes = Publications();
             left = Queued();
         });
         Texts expected;
@@ -127,7 +130,7 @@ TEST(UploadDrain, CalendarDataIsPublishedOnceAndBannedUploadsGoNowhere) {
             expected.push_back(Body(entry, c.posted[i]));
         }
         EXPECT_EQ(bodies, expected) << c.name;
-        EXPECT_EQ(Count(traces, kPublishTrace), c.publishes) << c.name;
+        EXPECT_EQ(publishes, c.publishes) << c.name;
         EXPECT_TRUE(left.empty()) << c.name;
     }
 }
