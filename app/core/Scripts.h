@@ -192,25 +192,29 @@ class CInstance;
 // The comparison of a course file with a student's copy.
 #define TOVARIN_SCRIPTS_COURSE_COMPARISON(X) X(sc_courses_are_identical)
 
-#define TOVARIN_SCRIPTS(X)            \
-    TOVARIN_SCRIPTS_START(X)          \
-    TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
-    TOVARIN_SCRIPTS_CALENDAR_FILES(X) \
-    TOVARIN_SCRIPTS_PLANNING(X)       \
-    TOVARIN_SCRIPTS_REPLANNING(X)     \
-    TOVARIN_SCRIPTS_LAYOUT(X)         \
-    TOVARIN_SCRIPTS_CONTROLS(X)       \
-    TOVARIN_SCRIPTS_WINDOWS(X)        \
-    TOVARIN_SCRIPTS_PICKERS(X)        \
-    TOVARIN_SCRIPTS_TEXT_LINKS(X)     \
-    TOVARIN_SCRIPTS_SYNC(X)           \
-    TOVARIN_SCRIPTS_TEXT_MULTILINE(X) \
-    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
-    TOVARIN_SCRIPTS_COURSE_EDITOR(X)  \
-    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)   \
-    TOVARIN_SCRIPTS_SERVER_REPLIES(X) \
-    TOVARIN_SCRIPTS_LOGIN(X)          \
-    TOVARIN_SCRIPTS_COURSE_COMPARISON(X)
+// The calendar views' menu, shared by the view picker and the sidebar.
+#define TOVARIN_SCRIPTS_SIDEBAR(X) X(sc_calendar_menu_setup)
+
+#define TOVARIN_SCRIPTS(X)               \
+    TOVARIN_SCRIPTS_START(X)             \
+    TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
+    TOVARIN_SCRIPTS_CALENDAR_FILES(X)    \
+    TOVARIN_SCRIPTS_PLANNING(X)          \
+    TOVARIN_SCRIPTS_REPLANNING(X)        \
+    TOVARIN_SCRIPTS_LAYOUT(X)            \
+    TOVARIN_SCRIPTS_CONTROLS(X)          \
+    TOVARIN_SCRIPTS_WINDOWS(X)           \
+    TOVARIN_SCRIPTS_PICKERS(X)           \
+    TOVARIN_SCRIPTS_TEXT_LINKS(X)        \
+    TOVARIN_SCRIPTS_SYNC(X)              \
+    TOVARIN_SCRIPTS_TEXT_MULTILINE(X)    \
+    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X)    \
+    TOVARIN_SCRIPTS_COURSE_EDITOR(X)     \
+    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)      \
+    TOVARIN_SCRIPTS_SERVER_REPLIES(X)    \
+    TOVARIN_SCRIPTS_LOGIN(X)             \
+    TOVARIN_SCRIPTS_COURSE_COMPARISON(X) \
+    TOVARIN_SCRIPTS_SIDEBAR(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -561,12 +565,29 @@ class CInstance;
     X(ktl_Object_ob_login_KeyPress_9)  \
     X(ktl_Object_ob_login_Draw_0)      \
     X(ktl_Object_ob_login_Draw_73)
+// The sidebar's input and drawing (object 6) and its rows' settings pop-up (object 5).
+#define TOVARIN_EVENTS_SIDEBAR(X)                                \
+    X(ktl_Object_ob_calendar_course_selector_Step_0)             \
+    X(ktl_Object_ob_calendar_course_selector_Mouse_53)           \
+    X(ktl_Object_ob_calendar_course_selector_Other_23)           \
+    X(ktl_Object_ob_calendar_course_selector_Other_24)           \
+    X(ktl_Object_ob_calendar_course_selector_Other_25)           \
+    X(ktl_Object_ob_calendar_course_selector_Draw_72)            \
+    X(ktl_Object_ob_calendar_course_selector_Draw_73)            \
+    X(ktl_Object_ob_calendar_course_selector_settings_Create_0)  \
+    X(ktl_Object_ob_calendar_course_selector_settings_Destroy_0) \
+    X(ktl_Object_ob_calendar_course_selector_settings_Step_0)    \
+    X(ktl_Object_ob_calendar_course_selector_settings_Mouse_53)  \
+    X(ktl_Object_ob_calendar_course_selector_settings_Other_10)  \
+    X(ktl_Object_ob_calendar_course_selector_settings_Draw_72)   \
+    X(ktl_Object_ob_calendar_course_selector_settings_Draw_73)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
     TOVARIN_EVENTS_VIEW_TABS(X)         \
     TOVARIN_EVENTS_DAYS_STRIPS(X)       \
-    TOVARIN_EVENTS_LOGIN(X)
+    TOVARIN_EVENTS_LOGIN(X)             \
+    TOVARIN_EVENTS_SIDEBAR(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
