@@ -66,6 +66,15 @@ Row CurrentRow() {
     return row;
 }
 
+// A name fit for a file or folder of the save area and a request for it:
+// no path separator, no "..", no leading ".", no control character.
+bool PlainFileName(const std::string& id) {
+    if (id.empty() || id[0] == '.' || !tovarin::storage::StaysInside(id)) return false;
+    for (const unsigned char c : id)
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
+    return true;
+}
+
 // ---- recolouring and minimising ----------------------------------------------
 
 void Recolour(CInstance* self, const Row& row) {
@@ -172,7 +181,8 @@ void OpenStudent(CInstance* self, const Row& row) {
     for (const int object : {kObjectPersistentEvents, kObjectCalendar, kObjectCourse})
         Call(g_Func_instance_destroy, {Num(object)}, self);
     SetGlobal("accounts", Array({}));
-    if (!Truthy(RunScript(ktl_Script_sc_directory_exists, self, {Text(username)}))) {
+    // The user name comes from the service: the marker is made only inside the save area.
+    if (PlainFileName(username) && !Truthy(RunScript(ktl_Script_sc_directory_exists, self, {Text(username)}))) {
         const ZVRValue file = RunScript(ktl_Script_sc_file_text_open_write, self,
                                         {Text(username + TextOf(Global("slash")) + kNoAccessFile)});
         Call(g_Func_file_text_close, {file}, self);
@@ -209,14 +219,6 @@ void AskToDeleteStudent(CInstance* self, const Row& row) {
     SetInstanceVariable(InstanceVariable(question, "button_0"), "text", Text("Yes"));
     SetInstanceVariable(InstanceVariable(question, "button_1"), "text", Text("No"));
     SetInstanceVariable(question, "selected_temp", FieldOf(row.sidebar, "selected"));
-}
-
-// An id fit to name a file of the account's folder and a request for it.
-bool PlainFileName(const std::string& id) {
-    if (id.empty() || id[0] == '.' || !tovarin::storage::StaysInside(id)) return false;
-    for (const unsigned char c : id)
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
-    return true;
 }
 
 void RefreshAfterDeletion(CInstance* self) {
