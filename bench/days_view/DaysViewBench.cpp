@@ -2,7 +2,9 @@
 // rebuild over a store of 5,000 events with 150 in the shown week, the
 // area's ordering and placing of 300 course-work blocks, and a forward press
 // (the rebuild, the re-layout and the day layout pass). Each must stay well
-// inside a 16.7 ms frame.
+// inside a 16.7 ms frame. A row swap of the sidebar during a drag (two
+// re-plans, the rows' widgets and the days view's rebuild) must stay within
+// two frames (33 ms).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -20,7 +22,7 @@ using namespace tovarin::rt;
 
 constexpr int kStoreRows = 5000, kWeekRows = 150, kBlocks = 300;
 constexpr int kCalendar = 8, kCourse = 20, kCourseBlock = 26, kDaysBottom = 27, kDaysTop = 28, kDays = 29;
-constexpr int kEventsHolder = 53, kPersistent = 54, kRoomDays = 4;
+constexpr int kEventsHolder = 53, kPersistent = 54, kRoomDays = 4, kSidebar = 6;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 
@@ -113,6 +115,26 @@ void BM_ForwardPress(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ForwardPress)->Unit(benchmark::kMillisecond);
+
+// The dragged row's centre over row 1, then over row 0: every step swaps.
+void BM_SidebarRowSwap(benchmark::State& state) {
+    const ZVRValue bar = First(kSidebar);
+    CInstance* self = InstanceOf(bar);
+    const double ih = Number(InstanceVariable(bar, "item_height"));
+    const double mouseY = Number(BuiltinVariable("mouse_y", self));
+    const double top = Number(InstanceVariable(bar, "y")) + Number(InstanceVariable(bar, "draw_y_offset"));
+    SetInstanceVariable(bar, "dragging", ZVRValue::Bool(true));
+    SetInstanceVariable(bar, "selected", N(0));
+    int to = 1;
+    for (auto _ : state) {
+        SetInstanceVariable(bar, "y_offset", N(top + to * ih - mouseY));
+        Run(ktl_Object_ob_calendar_course_selector_Other_24, kSidebar);
+        to = 1 - to;
+    }
+    SetInstanceVariable(bar, "dragging", ZVRValue::Bool(false));
+    SetInstanceVariable(bar, "selected", N(-1));
+}
+BENCHMARK(BM_SidebarRowSwap)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
