@@ -565,7 +565,8 @@ class CInstance;
     X(ktl_Object_ob_login_KeyPress_9)  \
     X(ktl_Object_ob_login_Draw_0)      \
     X(ktl_Object_ob_login_Draw_73)
-// The sidebar's input and drawing (object 6) and its rows' settings pop-up (object 5).
+// The sidebar's input and drawing (object 6), its rows' settings pop-up
+// (object 5), and the dashboard's start as far as the sidebar needs it.
 #define TOVARIN_EVENTS_SIDEBAR(X)                                \
     X(ktl_Object_ob_calendar_course_selector_Step_0)             \
     X(ktl_Object_ob_calendar_course_selector_Mouse_53)           \
@@ -580,7 +581,8 @@ class CInstance;
     X(ktl_Object_ob_calendar_course_selector_settings_Mouse_53)  \
     X(ktl_Object_ob_calendar_course_selector_settings_Other_10)  \
     X(ktl_Object_ob_calendar_course_selector_settings_Draw_72)   \
-    X(ktl_Object_ob_calendar_course_selector_settings_Draw_73)
+    X(ktl_Object_ob_calendar_course_selector_settings_Draw_73)   \
+    X(ktl_Object_ob_dashboard_Create_0)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
