@@ -163,6 +163,8 @@ TEST(SidebarPopUp, AStudentRowNamedByItsUserNameShowsThePlaceholder) {
         Set(Sidebar(), "selected", N(1));
         tovarin::rt::Call(g_Func_event_user, {N(0)}, tovarin::rt::InstanceOf(panel));
         named = ToJson(Get(field, "text_actual"));
+        frames(2);
+        Harness_Frame().SavePNG("sidebar_popup_dashboard");
     });
     EXPECT_EQ(unnamed, json::array({"", "Student name", false, true}));
     EXPECT_EQ(named, "Eve");
