@@ -11,6 +11,7 @@ RoomLayoutScripts StartRoomLayouts() {
     layouts.login = ktl_Script_sc_rm_login_arrange_objects;
     layouts.dayDrawing = ktl_Script_sc_ob_day_process_drawing;
     layouts.monthDrawing = ktl_Script_sc_ob_month_process_drawing;
+    layouts.menuSetup = ktl_Script_sc_calendar_menu_setup;
     return layouts;
 }
 

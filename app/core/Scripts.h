@@ -209,6 +209,9 @@ class CInstance;
     X(sc_zip_account)                        \
     X(sc_unzip_account)
 
+// The calendar views' menu, shared by the view picker and the sidebar.
+#define TOVARIN_SCRIPTS_SIDEBAR(X) X(sc_calendar_menu_setup)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -230,7 +233,8 @@ class CInstance;
     TOVARIN_SCRIPTS_COURSE_COMPARISON(X) \
     TOVARIN_SCRIPTS_ACCOUNTS(X)          \
     TOVARIN_SCRIPTS_EVENT_DETAILS(X)     \
-    TOVARIN_SCRIPTS_CALENDAR_EXCHANGE(X)
+    TOVARIN_SCRIPTS_CALENDAR_EXCHANGE(X) \
+    TOVARIN_SCRIPTS_SIDEBAR(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -644,6 +648,25 @@ class CInstance;
 // The controller's save-load event: an account import goes on once its
 // backup archive has been written.
 #define TOVARIN_EVENTS_ACCOUNT_IMPORT(X) X(ktl_Object_ob_persistent_Other_72)
+
+// The sidebar's input and drawing (object 6), its rows' settings pop-up
+// (object 5), and the dashboard's start as far as the sidebar needs it.
+#define TOVARIN_EVENTS_SIDEBAR(X)                                \
+    X(ktl_Object_ob_calendar_course_selector_Step_0)             \
+    X(ktl_Object_ob_calendar_course_selector_Mouse_53)           \
+    X(ktl_Object_ob_calendar_course_selector_Other_23)           \
+    X(ktl_Object_ob_calendar_course_selector_Other_24)           \
+    X(ktl_Object_ob_calendar_course_selector_Other_25)           \
+    X(ktl_Object_ob_calendar_course_selector_Draw_72)            \
+    X(ktl_Object_ob_calendar_course_selector_Draw_73)            \
+    X(ktl_Object_ob_calendar_course_selector_settings_Create_0)  \
+    X(ktl_Object_ob_calendar_course_selector_settings_Destroy_0) \
+    X(ktl_Object_ob_calendar_course_selector_settings_Step_0)    \
+    X(ktl_Object_ob_calendar_course_selector_settings_Mouse_53)  \
+    X(ktl_Object_ob_calendar_course_selector_settings_Other_10)  \
+    X(ktl_Object_ob_calendar_course_selector_settings_Draw_72)   \
+    X(ktl_Object_ob_calendar_course_selector_settings_Draw_73)   \
+    X(ktl_Object_ob_dashboard_Create_0)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
@@ -654,7 +677,8 @@ class CInstance;
     TOVARIN_EVENTS_EVENT_DETAILS(X)     \
     TOVARIN_EVENTS_EVENT_BOXES(X)       \
     TOVARIN_EVENTS_DIALOG_WINDOW(X)     \
-    TOVARIN_EVENTS_ACCOUNT_IMPORT(X)
+    TOVARIN_EVENTS_ACCOUNT_IMPORT(X)    \
+    TOVARIN_EVENTS_SIDEBAR(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

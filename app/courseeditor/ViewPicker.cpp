@@ -1,6 +1,6 @@
 // The view tabs' Create: the fields every room reads (`selection`, the page
-// widgets' ids, `h_visual`), the calendar views offered by window width and
-// account, the course editor's pages and the widths of its Generate page.
+// widgets' ids, `h_visual`), the calendar views' menu (sc_calendar_menu_setup),
+// the course editor's pages and the widths of its Generate page.
 // Input, drawing and the tabs' user events are in ViewTabs.cpp.
 //
 // Invariant: `w` is the width the layouts reserve for the row; the row
@@ -80,22 +80,6 @@ void PlaceInDashboard(CInstance* self) {
     Set(self, "y", Num(Number(Global("event_height_max")) + 5));
 }
 
-// The calendar views: "Year" only in a window wide enough for it,
-// "Students" only for a teacher.
-void CalendarMenu(CInstance* self) {
-    ZVRValue menu = Array({Text("Day"), Text("Week"), Text("Month")});
-    if (Number(BuiltinVariable("room_width", self)) >= Number(Global("calendar_view_picker_show_year_room_width")))
-        Append(menu, "Year");
-    if (!StudentAccount()) Append(menu, "Students");
-    const double gap = Number(Global("height_mid"));
-    const double n = Length(menu);
-    Set(self, "menu", menu);
-    Set(self, "gap", Num(gap));
-    Set(self, "h", Num(2 * Number(Global("event_height_max"))));
-    Set(self, "w", Num(gap * n - gap / 2 + LabelWidths(self, menu)));
-    PlaceInDashboard(self);
-}
-
 void EditorPages(CInstance* self) {
     CInstance* controller = Controller();
     if (controller && Truthy(FieldOf(controller, "new_course"))) Set(self, "selection", Num(2));
@@ -126,7 +110,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Create_0) {
     Set(self, "expand_all_import_preview", ZVRValue::Bool(false));
     if (Number(BuiltinVariable("room", self), -1) == kRoomCourseEditor)
         EditorPages(self);
-    else
-        CalendarMenu(self);
+    else {
+        RunScript(ktl_Script_sc_calendar_menu_setup, self);
+        PlaceInDashboard(self);
+    }
     return result;
 }

@@ -20,13 +20,10 @@ namespace {
 
 constexpr double kStartPosition = 10;
 constexpr double kSectionGap = 10;
-constexpr double kNoInstance = -4;
 constexpr double kBuiltInHueImpactful = 35;
 constexpr double kBuiltInHueNeutral = 105;
 constexpr double kBuiltInSaturation = 185;
 constexpr double kBuiltInValue = 185;
-constexpr int kPermissionAddCourses = 0;
-constexpr int kPermissionCalendars = 7;
 
 ZVRValue Row(const ZVRValue& label, const char* tag, const ZVRValue& record) {
     return Array({label, Text(tag), record, Num(1)});
@@ -44,13 +41,8 @@ std::vector<ZVRValue> InCreationOrder(int object) {
     return records;
 }
 
-bool StudentAccount() { return Truthy(Element(Element(Global("accounts"), 0), 2)); }
-
 // A restricted account is refused a control unless its permission is granted.
-bool Refused(int permission) {
-    if (!StudentAccount() || Truthy(Global("loaded_student_from_teacher"))) return false;
-    return !Truthy(Element(Global("permissions"), permission));
-}
+bool Refused(int permission) { return !Permitted(permission); }
 
 void NameBuiltIn(const ZVRValue& record, const char* label, double hue) {
     if (!InstanceOf(record)) return;

@@ -1,6 +1,13 @@
-// What the sidebar's events share: the objects and sprites of its widgets
-// and the layer they are made on. Widgets are made at (0, 0); the room
+// What the sidebar's events and its settings pop-up share: the objects,
+// rooms and sprites they name, the layer widgets are made on, the account
+// checks that decide what a user may change, and the row geometry every hit
+// test and the drawing agree on. Widgets are made at (0, 0); the room
 // layout and the sidebar's drawing place them.
+//
+// Invariant: row i of the sidebar spans, in room pixels, from
+// RowTop(sidebar, i) to RowTop(sidebar, i) + `item_height`; the view list
+// sits above the rows and takes ViewBlock(sidebar) pixels, the section gap
+// included when the list is not empty.
 #pragma once
 
 #include "runtime/core/values/ZVRValue.h"
@@ -9,16 +16,65 @@ class CInstance;
 
 namespace tovarin::sidebar {
 
+constexpr int kObjectAccountSelector = 0;
 constexpr int kObjectButton = 4;
+constexpr int kObjectSettings = 5;
 constexpr int kObjectSelector = 6;
 constexpr int kObjectCheckbox = 10;
+constexpr int kObjectColourPicker = 13;
 constexpr int kObjectDashboard = 21;
+constexpr int kObjectDaysBottom = 27;
+constexpr int kObjectDaysTop = 28;
+constexpr int kObjectDays = 29;
+constexpr int kObjectGestures = 40;
+constexpr int kObjectMonthDayWindow = 50;
+constexpr int kObjectMonth = 51;
+constexpr int kObjectScrollbar = 57;
+constexpr int kObjectTextLine = 64;
+constexpr int kObjectToolbarText = 69;
 constexpr int kObjectViewPicker = 71;
+constexpr int kObjectYear = 75;
+
+constexpr int kRoomAddCalendars = 2;
+constexpr int kRoomAddStudent = 3;
+constexpr int kRoomCourseEditor = 8;
+
+constexpr int kSpriteDelete = 7;     // the settings pop-up's delete icon
 constexpr int kSpriteSidebar = 17;   // the show/hide icon
 constexpr int kSpriteSettings = 19;  // a row's settings icon
 constexpr const char* kWidgetLayer = "la_10";
+constexpr double kNoInstance = -4;
+constexpr double kNothingSelected = -1;
+
+// The student permissions the sidebar reads (entries of `permissions`).
+constexpr int kPermissionAddCourses = 0;
+constexpr int kPermissionEditCourses = 1;
+constexpr int kPermissionCalendars = 7;
+constexpr int kPermissionReorder = 8;
+constexpr int kPermissionShowHide = 9;
 
 // A new widget of the object on the widget layer at (0, 0).
 ZVRValue MakeWidget(CInstance* self, int object);
+
+// The signed-in account (row 0 of `accounts`) is a student's.
+bool StudentAccount();
+// A student signed in to their own account: no teacher is working in it.
+bool Restricted();
+// A restricted account may use the control only with the permission.
+bool Permitted(int permission);
+
+double Room(CInstance* self);
+bool InRoom(CInstance* self, int room);
+
+// The view list's height above the rows: its entries and, when it has
+// any, the section gap.
+double ViewBlock(CInstance* sidebar);
+// The top of row i in room pixels, scroll offset included.
+double RowTop(CInstance* sidebar, int row);
+
+// Runs user event n of the instance, or of every instance of an object.
+void UserEvent(const ZVRValue& target, int n);
+// sc_ai_change with its two flags.
+void Replan(CInstance* self, bool freeTime, bool timeLeft);
 
 }  // namespace tovarin::sidebar

@@ -190,8 +190,8 @@ bool AnswerTransferReply(CInstance* controller, const std::string& reply, const 
         DebugMessage(controller, "UPLOADED");
         if (BeginsWith(reply, "UPLOADED:ERROR")) DebugMessage(controller, reply);
     } else if (BeginsWith(reply, "REMOVED:")) {
-        DebugMessage(controller, "removed");
-        if (BeginsWith(reply, "REMOVED:ERROR")) DebugMessage(controller, reply);
+        // A refused name is no removal: the file may still be on the service.
+        DebugMessage(controller, BeginsWith(reply, "REMOVED:ERROR") ? reply : "removed");
     } else {
         return false;
     }

@@ -6,7 +6,9 @@
 // days): 60 drag moves stretching a new impactful event over the week, each
 // re-planning, every one within two frames (33 ms); and a wheel page step
 // under 10 ms (on the store alone; with the courses' planned range the
-// strip's rebuild, shared with the back and forward buttons, dominates).
+// strip's rebuild, shared with the back and forward buttons, dominates). A
+// row swap of the sidebar during a drag (two re-plans, the rows' widgets and
+// the days view's rebuild) must stay within two frames (33 ms).
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -257,6 +259,26 @@ void BM_WheelPage(benchmark::State& state) {
 }
 // Each page takes a frame (the run has a budget of frames), so the count is fixed.
 BENCHMARK(BM_WheelPage)->ArgName("courses")->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The dragged row's centre over row 1, then over row 0: every step swaps.
+void BM_SidebarRowSwap(benchmark::State& state) {
+    const ZVRValue bar = First(kSidebar);
+    CInstance* self = InstanceOf(bar);
+    const double ih = Number(InstanceVariable(bar, "item_height"));
+    const double mouseY = Number(BuiltinVariable("mouse_y", self));
+    const double top = Number(InstanceVariable(bar, "y")) + Number(InstanceVariable(bar, "draw_y_offset"));
+    SetInstanceVariable(bar, "dragging", ZVRValue::Bool(true));
+    SetInstanceVariable(bar, "selected", N(0));
+    int to = 1;
+    for (auto _ : state) {
+        SetInstanceVariable(bar, "y_offset", N(top + to * ih - mouseY));
+        Run(ktl_Object_ob_calendar_course_selector_Other_24, kSidebar);
+        to = 1 - to;
+    }
+    SetInstanceVariable(bar, "dragging", ZVRValue::Bool(false));
+    SetInstanceVariable(bar, "selected", N(-1));
+}
+BENCHMARK(BM_SidebarRowSwap)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

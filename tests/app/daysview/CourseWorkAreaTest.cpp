@@ -3,6 +3,8 @@
 // drawn above the area.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -204,8 +206,10 @@ TEST(CourseWorkAreaPicture, TheOneDaySummaryComparesFreeTimeWithTheWork) {
             const HarnessFrame frame = Harness_Frame();
             frame.SavePNG(std::string("days_summary_") + std::to_string(&c - cases));
             const double row = GlobalNum("event_height_max");
-            const HarnessBox band{int(Num(area, "x")), int(Num(area, "y") - row), int(Num(area, "x") + Num(area, "w")),
-                                  int(Num(area, "y") - 3)};  // above the strip's bottom line
+            // Above the strip's bottom line, from the area's first whole pixel
+            // (the one before it is the sidebar's backdrop).
+            const HarnessBox band{int(std::ceil(Num(area, "x"))), int(Num(area, "y") - row),
+                                  int(Num(area, "x") + Num(area, "w")), int(Num(area, "y") - 3)};
             const uint32_t background = frame.At(band.x1 + 2, band.y1 + 1).value_or(0);
             ink = frame.BoundingBox(band, background);
             // In the week view the strip lies right above the area; its

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/RoomLayouts.h"
 #include "tests/app/core/layout/Stubs.h"
 #include "tests/app/daysview/DaysRoom.h"
 
@@ -16,6 +17,14 @@ using namespace daysroom;
 using apptest::BuiltinStub;
 
 void LayDays() { apptest::Script(ktl_Script_sc_rm_calendar_days_arrange_objects); }
+
+// These tests move the view picker through its width; the view menu, which
+// the shared layout runs, would measure it anew: it is left out.
+void WithoutViewMenu() {
+    tovarin::core::RoomLayoutScripts layouts = tovarin::core::InstalledRoomLayoutScripts();
+    layouts.menuSetup = nullptr;
+    tovarin::core::SetRoomLayoutScripts(layouts);
+}
 void LayMonth() { apptest::Script(ktl_Script_sc_rm_calendar_month_arrange_objects); }
 void LayYear() { apptest::Script(ktl_Script_sc_rm_calendar_year_arrange_objects); }
 
@@ -64,6 +73,7 @@ Header LayDaysWithRoom(int days, double extra) {
 }
 
 TEST(DaysLayout, TheHeaderTakesASecondRowUnlessTheControlsFitBesideTheTitle) {
+    HarnessStartHook keepPickerWidth(WithoutViewMenu);
     for (int days : {7, 1}) {
         SCOPED_TRACE(days);
         Header justTwo{}, one{};
@@ -260,6 +270,7 @@ TEST(MonthLayout, TheViewFillsTheRoomBelowItsHeaderAndCountsTheLinesOfACell) {
 }
 
 TEST(YearLayout, SquaresShareTheViewAndTheControlsFollowTheYearOrTakeASecondRow) {
+    HarnessStartHook keepPickerWidth(WithoutViewMenu);
     for (double extra : {0.0, 1.0}) {
         SCOPED_TRACE(extra);
         double x = 0, w = 0, h = 0, y = 0, squareW = 0, squareH = 0, eventsX = 0, eventsY = 0, wantEventsX = 0,

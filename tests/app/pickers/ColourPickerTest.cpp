@@ -140,7 +140,12 @@ TEST(ColourPicker, AReleaseSavesTheSidebarStateOnlyAfterAPressInsideWithAPopUpOp
                 tovarin::rt::Array({tovarin::rt::Array({ZVRValue::Bool(true), Text("Ann"), ZVRValue::Bool(true),
                                                         Text("ann@x.org"), Text("pw"), ZVRValue::Bool(true)})}));
             Put(Make(kSidebar, 0, 0), "list", tovarin::rt::Array({}));
-            if (c.popUp) Make(kSidebarSettings, 0, 0);
+            if (c.popUp) {
+                // A pop-up that holds every press: one outside it would close it.
+                const ZVRValue popUp = Make(kSidebarSettings, 0, 0);
+                Put(popUp, "w", 1000);
+                Put(popUp, "h", 1000);
+            }
             const ZVRValue picker = Picker(false);
             apptest::BuiltinSpy opened("file_text_open_write", true);
             PlayFrames({At(0, c.pressX, kY + 10, Left::Down), At(50, c.pressX + 40, kY + 10),

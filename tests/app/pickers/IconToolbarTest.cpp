@@ -234,8 +234,10 @@ TEST(IconToolbar, TheSquareUnderThePointerIsTintedWhileThePointerIsInTheWindow) 
         uint32_t inside = 0, tint = 0, between = 0, rule = 0;
         Harness_Run("{}", [&](const HarnessFrames& frames) {
             const ZVRValue bar = EnterRoom(frames, c.room);
-            // Without a text toolbar the controller leaves `out_of_window` as set.
+            // Without a text toolbar the controller leaves `out_of_window` as set;
+            // the sidebar, which draws where the test puts the strip, stands aside.
             Builtin("instance_destroy", {Num(kTextToolbar)});
+            Builtin("instance_destroy", {Num(kSidebar)});
             tovarin::rt::SetGlobal("out_of_window", ZVRValue::Bool(c.outside));
             tovarin::rt::SetGlobal("accent", Num(0x2080F0));
             const double h = Real(bar, "h"), left = SquareLeft(bar, 3);

@@ -182,7 +182,12 @@ TEST(ReplyDispatch, EachReplyReachesItsOwnHandling) {
         {"REMOVED:ERROR bad name",
          [](const Outcome& o) {
              ExpectUntouched(o);
-             EXPECT_EQ(o.debug, (Texts{"removed", "REMOVED:ERROR bad name"}));
+             EXPECT_EQ(o.debug, (Texts{"REMOVED:ERROR bad name"}));
+         }},
+        {"REMOVED:g_holidays.ics",
+         [](const Outcome& o) {
+             ExpectUntouched(o);
+             EXPECT_EQ(o.debug, Texts{"removed"});
          }},
         {"NEWINVITE:a@b.org(Dr Ng),",
          [](const Outcome& o) {

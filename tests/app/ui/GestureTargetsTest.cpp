@@ -93,6 +93,9 @@ TEST(GestureTargets, TheSidebarsSettingsPopUpTakesThePressForItsFourWidgets) {
     Harness_Run(R"({"recorder": true})", [&](const HarnessFrames&) {
         Scene s("ABCDE");
         const ZVRValue settings = Make(kSidebarSettings);
+        // Under the press: a press outside the pop-up closes it.
+        SetInstanceVariable(settings, "x", Num(390));
+        SetInstanceVariable(settings, "y", Num(290));
         SetInstanceVariable(settings, "ob_color_picker_id", s['A']);
         SetInstanceVariable(settings, "ob_checkbox_id", s['B']);
         SetInstanceVariable(settings, "ob_edit_id", s['C']);

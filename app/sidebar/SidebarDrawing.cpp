@@ -1,0 +1,362 @@
+// The sidebar's drawing. Draw Begin keeps a private surface of the panel's
+// size and repaints it only on request (`update`), while hovered or while a
+// row is dragged: the view list with the current view filled, a separator,
+// the row labels cut to fit, the drag preview and the hover highlights; a
+// repaint also places the rows' widgets, enables the settings button of each
+// lit row, and brings the scroll bar when the content is taller than the
+// panel (and takes it away when it fits). Draw End paints the full-height
+// backdrop and copies the surface to the screen.
+//
+// Invariants: a repaint leaves the font `font_main`, alignment top-left and
+// alpha 1; a settings button is enabled only on a lit row that no pop-up or
+// open menu covers; `scrollbar_id` names a live scroll bar exactly when the
+// last repaint measured content taller than `h`.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/sidebar/SidebarWidgets.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::sidebar;
+
+namespace {
+
+constexpr double kGrey = 0x808080;
+constexpr double kSeparatorWidth = 3;
+constexpr double kWidgetInset = 5;
+constexpr double kLabelMargin = 10;
+constexpr double kEmptyTextTop = 10;
+constexpr double kGripHalfLength = 10;
+constexpr double kGripLow = 2, kGripHigh = 4;
+constexpr double kBackdropMargin = 5;
+constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
+constexpr double kDayView = 1, kWeekView = 7;
+
+double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
+double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+bool Pointed(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
+
+void Colour(CInstance* self, const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}, self); }
+void Alpha(CInstance* self, double alpha) { Call(g_Func_draw_set_alpha, {Num(alpha)}, self); }
+void Fill(CInstance* self, double x1, double y1, double x2, double y2) {
+    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
+}
+void Align(CInstance* self, double h, double v) {
+    Call(g_Func_draw_set_halign, {Num(h)}, self);
+    Call(g_Func_draw_set_valign, {Num(v)}, self);
+}
+void Line(CInstance* self, double x1, double y1, double x2, double y2) {
+    Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)}, self);
+}
+
+// A translucent accent fill over a full-width band of the surface.
+void Highlight(CInstance* self, double top, double height) {
+    Colour(self, Global("accent"));
+    Alpha(self, 2 * Number(Global("alpha_highlight")));
+    Fill(self, 0, top, NumberField(self, "w"), top + height);
+    Alpha(self, 1);
+}
+
+// The view row of the view shown now, or -1.
+int CurrentView(CInstance* self) {
+    const ZVRValue views = FieldOf(self, "views");
+    CInstance* controller = FirstInstance(kObjectPersistent);
+    const double days = controller ? NumberField(controller, "days", -1) : -1;
+    const bool inDays = InRoom(self, kRoomDays);
+    for (int j = 0; j < Length(views); ++j) {
+        const std::string label = TextOf(Element(views, j));
+        if ((label == "Students" && InRoom(self, kRoomDashboard)) || (label == "Year" && InRoom(self, kRoomYear)) ||
+            (label == "Month" && InRoom(self, kRoomMonth)) || (label == "Week" && inDays && days == kWeekView) ||
+            (label == "Day" && inDays && days == kDayView))
+            return j;
+    }
+    return -1;
+}
+
+// The pointer lies on list row i: right edge inside, bottom edge not.
+bool PointerOnRow(CInstance* self, int i) {
+    const double x = NumberField(self, "x"), mx = MouseX(self), my = MouseY(self);
+    const double top = RowTop(self, i);
+    return x <= mx && mx <= x + NumberField(self, "w") && top <= my && my < top + NumberField(self, "item_height");
+}
+
+bool Lit(CInstance* self, int i) {
+    return NumberField(self, "selected", -1) == i || (!FlagField(self, "dragging") && PointerOnRow(self, i));
+}
+
+bool MayReorder(CInstance* self) { return Permitted(kPermissionReorder) || InRoom(self, kRoomDashboard); }
+
+// ---- pass 1 -----------------------------------------------------------------
+
+void ViewLabels(CInstance* self, int current, double* drawY) {
+    const ZVRValue views = FieldOf(self, "views");
+    const double ih = NumberField(self, "item_height"), w = NumberField(self, "w");
+    Align(self, kAlignLeft, kAlignMiddle);
+    for (int j = 0; j < Length(views); ++j) {
+        Colour(self, j == current ? RunScript(ktl_Script_sc_text_color, self, {Global("accent")})
+                                  : Global("primary_inverse"));
+        const ZVRValue label = RunScript(ktl_Script_sc_text_clip, self, {Element(views, j), Num(w - (ih - 10) - 10)});
+        Call(g_Func_draw_text, {Num(ih), Num(std::floor(*drawY + ih / 2)), label}, self);
+        *drawY += ih;
+    }
+    if (Length(views) > 0) *drawY += NumberField(self, "section_gap");
+    Align(self, kAlignLeft, kAlignTop);
+}
+
+void EmptyMessage(CInstance* self) {
+    const double w = NumberField(self, "w");
+    Colour(self, Global("primary_inverse"));
+    Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
+    const char* text = InRoom(self, kRoomDashboard) ? "Get started by adding a student by clicking the button below..."
+                                                    : "Get started by adding a course by clicking the button below...";
+    Call(g_Func_draw_text_ext, {Num(std::floor(w / 2)), Num(kEmptyTextTop), Text(text), Num(-1), Num(w - kLabelMargin)},
+         self);
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
+}
+
+void Rows(CInstance* self, double drawY) {
+    const ZVRValue list = FieldOf(self, "list");
+    const int rows = Length(list);
+    const double x = NumberField(self, "x"), y = NumberField(self, "y"), w = NumberField(self, "w");
+    const double ih = NumberField(self, "item_height"), gap = NumberField(self, "section_gap");
+    const double offset = NumberField(self, "draw_y_offset");
+    Align(self, kAlignLeft, kAlignMiddle);
+    Colour(self, Num(kGrey));
+    const double separator = std::floor(drawY - gap / 2);
+    Call(g_Func_draw_line_width, {Num(0), Num(separator), Num(w), Num(separator), Num(kSeparatorWidth)}, self);
+    Colour(self, Global("primary_inverse"));
+    const ZVRValue boxes = FieldOf(self, "visible_id"), buttons = FieldOf(self, "settings_id");
+    for (int i = 0; i < rows; ++i) {
+        if (CInstance* box = InstanceOf(Element(boxes, i))) {
+            SetField(box, "x", Num(std::floor(x + kWidgetInset)));
+            SetField(box, "y", Num(std::floor(y + drawY + kWidgetInset)));
+        }
+        if (CInstance* button = InstanceOf(Element(buttons, i))) {
+            SetField(button, "x", Num(std::floor(x + w - ih + kWidgetInset)));
+            SetField(button, "y", Num(std::floor(y + drawY + kWidgetInset)));
+        }
+        const double room = Lit(self, i) ? w - 2 * (ih - 10) - kLabelMargin : w - (ih - 10) - kLabelMargin;
+        const ZVRValue label = RunScript(ktl_Script_sc_text_clip, self, {Element(Element(list, i), 0), Num(room)});
+        Call(g_Func_draw_text, {Num(ih), Num(std::floor(drawY + ih / 2)), label}, self);
+        drawY += ih;
+    }
+    Set(self, "surface_total_h", Num(drawY - offset));
+    if (FlagField(self, "dragging")) {
+        const double block = ViewBlock(self);
+        const double preview = std::clamp(NumberField(self, "y_offset") + MouseY(self) - y, offset + block,
+                                          offset + (rows - 1) * ih + block);
+        Highlight(self, preview, ih);
+    }
+    Align(self, kAlignLeft, kAlignTop);
+}
+
+// ---- pass 2 -----------------------------------------------------------------
+
+void DisableAll(CInstance* self) {
+    const ZVRValue buttons = FieldOf(self, "settings_id");
+    for (int i = 0; i < Length(buttons); ++i)
+        if (CInstance* button = InstanceOf(Element(buttons, i))) SetField(button, "disabled", ZVRValue::Bool(true));
+}
+
+void ViewHover(CInstance* self, int current) {
+    const ZVRValue views = FieldOf(self, "views");
+    const double x = NumberField(self, "x"), w = NumberField(self, "w"), ih = NumberField(self, "item_height");
+    const double top = NumberField(self, "y") + NumberField(self, "draw_y_offset");
+    const double mx = MouseX(self), my = MouseY(self);
+    for (int j = 0; j < Length(views); ++j) {
+        if (j == current) continue;
+        const double from = top + j * ih;
+        if (x <= mx && mx <= x + w && from <= my && my <= from + ih) {
+            Highlight(self, NumberField(self, "draw_y_offset") + j * ih, ih);
+            return;
+        }
+    }
+}
+
+// An open account drop-down under the pointer, or an open text-toolbar menu.
+bool Covered(CInstance* self) {
+    const double mx = MouseX(self), my = MouseY(self);
+    bool covered = false;
+    CInstance* first = FirstInstance(kObjectAccountSelector);
+    if (first && FlagField(first, "dropdown")) {
+        ForEachWith(Num(kObjectAccountSelector), [&](CInstance* selector) {
+            const double sx = NumberField(selector, "x"), sy = NumberField(selector, "y");
+            if (sx <= mx && mx <= sx + NumberField(selector, "w") && sy <= my &&
+                my <= sy + NumberField(selector, "h") + NumberField(selector, "dropdown_h"))
+                covered = true;
+        });
+    }
+    CInstance* toolbar = FirstInstance(kObjectToolbarText);
+    if (toolbar && NumberField(toolbar, "selected_1", -1) != -1) covered = true;
+    return covered;
+}
+
+bool PointerOnPopUp() {
+    bool on = false;
+    ForEachWith(Num(kObjectSettings), [&](CInstance* panel) { on = on || Pointed(panel); });
+    return on;
+}
+
+void Grip(CInstance* self, int i) {
+    const double w = NumberField(self, "w"), ih = NumberField(self, "item_height");
+    const double top = NumberField(self, "draw_y_offset") + ih * i + ViewBlock(self);
+    Colour(self, Num(kGrey));
+    for (const double lift : {kGripLow, kGripHigh}) {
+        const double g = top + ih - lift;
+        Line(self, w / 2 - kGripHalfLength, g, w / 2 + kGripHalfLength, g);
+    }
+}
+
+void RowHighlights(CInstance* self) {
+    const int rows = Length(FieldOf(self, "list"));
+    const ZVRValue buttons = FieldOf(self, "settings_id");
+    const double selected = NumberField(self, "selected", -1);
+    const double ih = NumberField(self, "item_height");
+    for (int i = 0; i < rows; ++i) {
+        CInstance* button = InstanceOf(Element(buttons, i));
+        if (!Lit(self, i)) {
+            if (button) SetField(button, "disabled", ZVRValue::Bool(true));
+            continue;
+        }
+        if (selected != -1 && selected != i && PointerOnPopUp()) continue;
+        Highlight(self, NumberField(self, "draw_y_offset") + i * ih + ViewBlock(self), ih);
+        if (button) SetField(button, "disabled", ZVRValue::Bool(false));
+        if (MayReorder(self)) Grip(self, i);
+    }
+}
+
+// ---- the scroll bar ---------------------------------------------------------
+
+ZVRValue ViewObject(CInstance* self) {
+    int object = -1;
+    if (InRoom(self, kRoomDays))
+        object = kObjectDays;
+    else if (InRoom(self, kRoomMonth))
+        object = kObjectMonth;
+    else if (InRoom(self, kRoomYear))
+        object = kObjectYear;
+    else if (InRoom(self, kRoomDashboard))
+        object = kObjectDashboard;
+    if (object < 0) return Num(kNoInstance);
+    return Call(g_Func_instance_find, {Num(object), Num(0)}, self);
+}
+
+void ReLayout(CInstance* self) {
+    if (Room(self) != kRoomDays && Room(self) != kRoomMonth && Room(self) != kRoomYear && Room(self) != kRoomDashboard)
+        return;
+    RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {ViewObject(self)});
+}
+
+void KeepScrollbar(CInstance* self) {
+    const ZVRValue bar = FieldOf(self, "scrollbar_id");
+    const bool exists = Truthy(Call(g_Func_instance_exists, {bar}, self));
+    if (NumberField(self, "surface_total_h") > NumberField(self, "h")) {
+        if (!exists) {
+            const ZVRValue made = Call(g_Func_instance_create_layer,
+                                       {Num(NumberField(self, "x") + NumberField(self, "w")), FieldOf(self, "y"),
+                                        Text(kWidgetLayer), Num(kObjectScrollbar)},
+                                       self);
+            Set(self, "scrollbar_id", made);
+            SetInstanceVariable(made, "parent_id", Me(self));
+            SetInstanceVariable(made, "draw_end", ZVRValue::Bool(true));
+            ReLayout(self);
+            Set(self, "update", ZVRValue::Bool(true));
+        }
+    } else if (exists) {
+        Call(g_Func_instance_destroy, {bar}, self);
+        Set(self, "scrollbar_id", Num(kNoInstance));
+        ReLayout(self);
+        Set(self, "update", ZVRValue::Bool(true));
+    }
+    const ZVRValue now = FieldOf(self, "scrollbar_id");
+    if (Truthy(Call(g_Func_instance_exists, {now}, self))) Call(g_Func_event_user, {Num(0)}, InstanceOf(now));
+}
+
+// A surface of the panel's size; a repaint is asked for when it is new or resized.
+ZVRValue KeepSurface(CInstance* self) {
+    ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue w = FieldOf(self, "w"), h = FieldOf(self, "h");
+    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+        surface = Call(g_Func_surface_create, {w, h}, self);
+        Set(self, "surface", surface);
+        Set(self, "update", ZVRValue::Bool(true));
+    } else if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(Number(w)) ||
+               Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(Number(h))) {
+        Call(g_Func_surface_resize, {surface, w, h}, self);
+        Set(self, "update", ZVRValue::Bool(true));
+    }
+    return surface;
+}
+
+}  // namespace
+
+// Draw Begin: the surface kept and, when asked for, repainted.
+ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                         ZVRValue**) {
+    const ZVRValue surface = KeepSurface(self);
+    if (!FlagField(self, "update") && !FlagField(self, "hover") && !FlagField(self, "dragging")) return result;
+    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    Call(g_Func_surface_set_target, {surface}, self);
+    Call(g_Func_draw_clear, {Global("primary")}, self);
+    Call(g_Func_draw_set_font, {Global("font_button")}, self);
+    Colour(self, Global("accent"));
+    Alpha(self, Number(Global("alpha_highlight")));
+    Fill(self, 0, 0, w, h);
+    Alpha(self, 1);
+
+    const int current = CurrentView(self);
+    const double ih = NumberField(self, "item_height");
+    if (current >= 0) {
+        const double top = NumberField(self, "draw_y_offset") + current * ih;
+        Colour(self, Global("accent"));
+        Fill(self, 0, top, w, top + ih);
+    }
+    double drawY = NumberField(self, "draw_y_offset");
+    ViewLabels(self, current, &drawY);
+    if (Length(FieldOf(self, "list")) == 0)
+        EmptyMessage(self);
+    else
+        Rows(self, drawY);
+
+    if (Pointed(self) || NumberField(self, "selected", -1) != -1) {
+        ViewHover(self, current);
+        if (Covered(self)) {
+            DisableAll(self);
+            Set(self, "hover", ZVRValue::Bool(false));
+        } else {
+            RowHighlights(self);
+        }
+    } else {
+        DisableAll(self);
+        Set(self, "hover", ZVRValue::Bool(false));
+    }
+
+    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_surface_reset_target, {}, self);
+    Set(self, "update", ZVRValue::Bool(false));
+    KeepScrollbar(self);
+    return result;
+}
+
+// Draw End: the backdrop from below the header to the room's bottom, then the surface.
+ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                         ZVRValue**) {
+    const double left = NumberField(self, "x") - kBackdropMargin;
+    const double right = left + Number(Global("ob_calendar_course_selector_width")) + 2 * kBackdropMargin;
+    const double top = Number(Global("event_height_max")), bottom = Number(BuiltinVariable("room_height", self));
+    Colour(self, Global("primary"));
+    Fill(self, left, top, right, bottom);
+    Colour(self, Global("accent"));
+    Alpha(self, Number(Global("alpha_highlight")));
+    Fill(self, left, top, right, bottom);
+    Alpha(self, 1);
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self)))
+        Call(g_Func_draw_surface, {surface, FieldOf(self, "x"), FieldOf(self, "y")}, self);
+    return result;
+}

@@ -1,0 +1,241 @@
+// The settings pop-up of one sidebar row (`ob_calendar_course_selector_settings`):
+// a floating panel at the press that opened it, with a colour picker, a
+// "Minimize" check box, an edit button, a delete icon and (in the
+// dashboard) a student-name field, each drawn into the panel's surface.
+// Its layout (user event 0) works on the sidebar's current row (`selected`)
+// and enables only the controls that row and account may use; a press
+// outside the panel closes it unless a message window is open. What the
+// widgets do is in SidebarSettingsActions.cpp.
+//
+// Invariants: at most one panel exists; the panel keeps no copy of the row
+// or its record; its position is where it was made; its five widgets live
+// exactly as long as it does.
+#include <cmath>
+#include <string>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/sidebar/SidebarWidgets.h"
+#include "runtime/world/Instance.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::sidebar;
+
+namespace {
+
+constexpr double kWidthLines = 15;
+constexpr double kPickerValue = 128;
+constexpr double kPickerExtra = 12;
+constexpr double kPickerSaturation = 100;
+constexpr double kRed = 255;
+constexpr double kSilver = 12632256;
+constexpr double kInset = 5;
+constexpr double kSpacing = 10;
+constexpr const char* kWidgets[] = {"ob_color_picker_id", "ob_checkbox_id", "ob_edit_id", "ob_name_id", "ob_delete_id"};
+
+double E() { return Number(Global("event_height_max")); }
+double M() { return Number(Global("height_mid")); }
+
+ZVRValue MakeChild(CInstance* self, int object) {
+    const ZVRValue child = MakeWidget(self, object);
+    SetInstanceVariable(child, "draw_to_surface", Me(self));
+    return child;
+}
+
+const char* EditText(CInstance* self) {
+    if (InRoom(self, kRoomDashboard)) return "View/Edit";
+    return StudentAccount() ? "Edit" : "Share/Edit";
+}
+
+bool Is(const ZVRValue& record, int object) {
+    CInstance* instance = InstanceOf(record);
+    return instance && instance->i_objectindex == object;
+}
+
+// Which of the two buttons the row offers.
+void Enabling(const ZVRValue& item, bool* edit, bool* erase) {
+    *edit = *erase = false;
+    if (Is(item, kObjectCourse)) {
+        *edit = Permitted(kPermissionEditCourses);
+    } else if (Is(item, kObjectStudent)) {
+        *edit = *erase = true;
+    } else if (Is(item, kObjectCalendar) && Truthy(InstanceVariable(item, "google"))) {
+        *erase = Permitted(kPermissionCalendars);
+    }
+}
+
+void Put(const ZVRValue& widget, const char* field, double value) { SetInstanceVariable(widget, field, Num(value)); }
+double Get(const ZVRValue& widget, const char* field) { return Number(InstanceVariable(widget, field)); }
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Create_0(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                                   ZVRValue**) {
+    Set(self, "w", Num(E() * kWidthLines));
+    Set(self, "h", Num(M() + kSpacing));
+    Set(self, "update", ZVRValue::Bool(true));
+    Set(self, "surface", Num(-1));
+    Set(self, "alpha", Num(1));
+    const ZVRValue picker = MakeChild(self, kObjectColourPicker);
+    const ZVRValue box = MakeChild(self, kObjectCheckbox);
+    const ZVRValue edit = MakeChild(self, kObjectButton);
+    const ZVRValue erase = MakeChild(self, kObjectButton);
+    const ZVRValue name = MakeChild(self, kObjectTextLine);
+    Set(self, "ob_color_picker_id", picker);
+    Set(self, "ob_checkbox_id", box);
+    Set(self, "ob_edit_id", edit);
+    Set(self, "ob_delete_id", erase);
+    Set(self, "ob_name_id", name);
+
+    Put(picker, "secondary_value", kPickerValue);
+    Put(picker, "h", 2 * E() + kPickerExtra);
+    SetInstanceVariable(box, "color_accent", Global("accent"));
+
+    const ZVRValue text = Text(EditText(self));
+    Call(g_Func_draw_set_font, {Global("font_button")}, self);
+    SetInstanceVariable(edit, "text", text);
+    Put(edit, "w", Number(Call(g_Func_string_width, {text}, self)) + E());
+    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Put(edit, "h", M());
+    SetInstanceVariable(edit, "outline", Global("accent"));
+    SetInstanceVariable(edit, "color", Global("primary"));
+    SetInstanceVariable(edit, "color_background", Global("accent"));
+
+    Put(erase, "image", 1);
+    Put(erase, "sprite", kSpriteDelete);
+    Put(erase, "w", E());
+    Put(erase, "h", E());
+    Put(erase, "color", kRed);
+    SetInstanceVariable(name, "color_accent", Global("accent"));
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                                    ZVRValue**) {
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    for (const char* widget : kWidgets) {
+        const ZVRValue child = FieldOf(self, widget);
+        if (Truthy(Call(g_Func_instance_exists, {child}, self))) Call(g_Func_instance_destroy, {child}, self);
+    }
+    return result;
+}
+
+// A press outside the panel closes it, unless a message window is open.
+ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                                   ZVRValue**) {
+    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)}, self)) ||
+        Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}, self)))
+        return result;
+    if (Truthy(RunScript(ktl_Script_sc_mouse, self))) return result;
+    if (CInstance* sidebar = FirstInstance(kObjectSelector)) SetField(sidebar, "selected", Num(kNothingSelected));
+    Call(g_Func_instance_destroy, {Me(self)}, self);
+    return result;
+}
+
+// User event 0: the widgets laid out and enabled for the sidebar's current row.
+ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Other_10(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                                   ZVRValue**) {
+    CInstance* sidebar = FirstInstance(kObjectSelector);
+    if (!sidebar) return result;
+    const ZVRValue row = Element(FieldOf(sidebar, "list"), int(NumberField(sidebar, "selected", -1)));
+    const ZVRValue item = Element(row, 2);
+    const double X = NumberField(self, "x"), Y = NumberField(self, "y"), W = NumberField(self, "w");
+    const double e = E(), m = M();
+    const bool dashboard = InRoom(self, kRoomDashboard);
+    const ZVRValue picker = FieldOf(self, "ob_color_picker_id"), box = FieldOf(self, "ob_checkbox_id");
+    const ZVRValue edit = FieldOf(self, "ob_edit_id"), erase = FieldOf(self, "ob_delete_id");
+    const ZVRValue name = FieldOf(self, "ob_name_id");
+    const ZVRValue colour = InstanceOf(item) ? InstanceVariable(item, "color") : Num(0);
+
+    Put(picker, "x", std::floor(X + kInset));
+    Put(picker, "y", std::floor(Y + kInset));
+    Put(picker, "w", W - 2 * kInset);
+    SetInstanceVariable(picker, "hue", Call(g_Func_colour_get_hue, {colour}, self));
+    Put(picker, "saturation", kPickerSaturation);
+    SetInstanceVariable(picker, "value", Call(g_Func_colour_get_value, {colour}, self));
+    SetInstanceVariable(picker, "update", ZVRValue::Bool(true));
+
+    Put(box, "x", std::floor(X + kInset));
+    Put(box, "y", std::floor(Get(picker, "y") + Get(picker, "h") + kInset + (m - e) / 2));
+    if (dashboard) {
+        SetInstanceVariable(box, "disabled", ZVRValue::Bool(true));
+    } else {
+        SetInstanceVariable(box, "text", Text("Minimize"));
+        SetInstanceVariable(box, "value",
+                            InstanceOf(item) ? InstanceVariable(item, "bars_only") : ZVRValue::Bool(false));
+        Put(box, "w", Number(Call(g_Func_string_width, {Text("Minimize")}, self)) + 2 * Get(box, "h"));
+        SetInstanceVariable(box, "update", ZVRValue::Bool(true));
+    }
+
+    bool editOn = false, eraseOn = false;
+    Enabling(item, &editOn, &eraseOn);
+    Put(edit, "x", std::floor(X + W - Get(edit, "w") - kInset));
+    Put(edit, "y", std::floor(Get(box, "y") - (m - e) / 2));
+    SetInstanceVariable(edit, "disabled", ZVRValue::Bool(!editOn));
+    if (dashboard) Put(edit, "y", Get(edit, "y") + e + kSpacing);
+
+    if (dashboard) {
+        Put(name, "x", Get(box, "x"));
+        Put(name, "y", Get(box, "y"));
+        Put(name, "w", W - kSpacing - e - kInset);
+        SetInstanceVariable(name, "disabled", ZVRValue::Bool(!Is(item, kObjectStudent)));
+        const ZVRValue label = Element(row, 0);
+        const bool unnamed = InstanceOf(item) && TextOf(label) == TextOf(InstanceVariable(item, "username"));
+        SetInstanceVariable(name, "text_actual", unnamed ? Text("") : label);
+        SetInstanceVariable(name, "text_initial", Text("Student name"));
+    } else {
+        // Only the dashboard names students: elsewhere the field stays hidden and inert.
+        SetInstanceVariable(name, "disabled", ZVRValue::Bool(true));
+    }
+
+    Put(erase, "x", std::floor(X + W - e - kInset));
+    Put(erase, "y", Get(box, "y"));
+    SetInstanceVariable(erase, "disabled", ZVRValue::Bool(!eraseOn));
+
+    double h = editOn ? m + kSpacing + Get(picker, "h") + kInset : (e - 10) + Get(picker, "h") + kInset + e + kSpacing;
+    if (dashboard) h += e + kSpacing;
+    Set(self, "h", Num(h));
+    Set(self, "update", ZVRValue::Bool(true));
+    return result;
+}
+
+// Draw Begin: the panel's surface, filled and outlined when asked for.
+ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                                  ZVRValue**) {
+    ZVRValue surface = FieldOf(self, "surface");
+    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+        if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
+            Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h)) {
+            Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
+            Set(self, "update", ZVRValue::Bool(true));
+        }
+    } else {
+        surface = Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}, self);
+        Set(self, "surface", surface);
+        Set(self, "update", ZVRValue::Bool(true));
+    }
+    if (!FlagField(self, "update")) return result;
+    Call(g_Func_surface_set_target, {surface}, self);
+    Call(g_Func_draw_set_colour, {Global("primary")}, self);
+    Call(g_Func_draw_rectangle, {Num(0), Num(0), Num(w), Num(h), ZVRValue::Bool(false)}, self);
+    Call(g_Func_draw_set_colour, {Num(kSilver)}, self);
+    Call(g_Func_draw_rectangle, {Num(1), Num(1), Num(w - 2), Num(h - 2), ZVRValue::Bool(true)}, self);
+    Call(g_Func_surface_reset_target, {}, self);
+    Set(self, "update", ZVRValue::Bool(false));
+    return result;
+}
+
+// Draw End: the surface at the panel's place.
+ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                                  ZVRValue**) {
+    const ZVRValue surface = FieldOf(self, "surface");
+    Call(g_Func_draw_set_alpha, {FieldOf(self, "alpha")}, self);
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self)))
+        Call(g_Func_draw_surface, {surface, FieldOf(self, "x"), FieldOf(self, "y")}, self);
+    Call(g_Func_draw_set_alpha, {Num(1)}, self);
+    return result;
+}
