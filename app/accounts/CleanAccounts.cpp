@@ -1,15 +1,18 @@
 // Accounts marked for deletion: every folder at the top of the save area
 // that the file index knows and that holds the marker "delete.info" is
-// removed, its indexed files through the index and then the folder itself
-// on disk, so nothing of a forgotten account stays behind. The folders are
-// all listed before the first is removed, so a removal cannot disturb the
-// listing.
+// removed whole on disk (its indexed files, a "profile.png" written outside
+// the index and any stray file, then the folder itself), and only then do
+// its entries leave the index. A folder that cannot be removed is reported
+// and keeps its marker and entries, so the next clean-up tries again. The
+// folders are all listed before the first is removed, so a removal cannot
+// disturb the listing.
 #include <string>
 #include <vector>
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/AccountFileKit.h"
+#include "app/storage/StoredFiles.h"
 
 using namespace tovarin::rt;
 
@@ -27,6 +30,18 @@ bool OneFolder(const std::string& name) {
     return name != "." && name.find('/') == std::string::npos && tovarin::storage::StaysInside(name);
 }
 
+// The index without the folder's entries (an entry that climbs back out of
+// the folder is not the folder's and stays).
+void DropFromIndex(const std::string& folder) {
+    const std::string prefix = folder + "/";
+    std::vector<std::string> kept;
+    for (const std::string& entry : tovarin::storage::IndexEntries()) {
+        const bool inside = entry.compare(0, prefix.size(), prefix) == 0 && tovarin::storage::StaysInside(entry);
+        if (!inside) kept.push_back(entry);
+    }
+    tovarin::storage::SetIndex(kept);
+}
+
 }  // namespace
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_clean_accounts) {
@@ -38,9 +53,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_clean_accounts) {
     }
     const std::string slash = tovarin::storage::Slash();
     for (const std::string& folder : folders) {
+        if (!OneFolder(folder)) continue;
         if (!ScriptTrue(ktl_Script_sc_file_exists, self, {Text(folder + slash + kMarkerFile)})) continue;
-        RunScript(ktl_Script_sc_directory_destroy, self, {Text(folder)});
-        if (OneFolder(folder)) Call(g_Func_directory_destroy, {Text(folder)}, self);
+        Call(g_Func_directory_destroy, {Text(folder)}, self);
+        if (Truthy(Call(g_Func_directory_exists, {Text(folder)}, self))) {
+            RunScript(ktl_Script_sc_corrupt, self, {Text("failed clean accounts event " + folder)});
+            continue;
+        }
+        DropFromIndex(folder);
     }
     return result;
 }

@@ -197,6 +197,11 @@ class CInstance;
     X(sc_login)                     \
     X(kt_callback_google_login)
 
+// The light sign-out and the return from a student's account to the teacher's.
+#define TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X) \
+    X(sc_close_account)                     \
+    X(sc_return_to_teacher)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -216,7 +221,8 @@ class CInstance;
     TOVARIN_SCRIPTS_SERVER_REPLIES(X)    \
     TOVARIN_SCRIPTS_LOGIN(X)             \
     TOVARIN_SCRIPTS_COURSE_COMPARISON(X) \
-    TOVARIN_SCRIPTS_ACCOUNTS(X)
+    TOVARIN_SCRIPTS_ACCOUNTS(X)          \
+    TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -579,13 +585,26 @@ class CInstance;
     X(ktl_Object_ob_account_Mouse_10)         \
     X(ktl_Object_ob_account_Mouse_11)         \
     X(ktl_Object_ob_account_Draw_73)
+// The account selector (object 0).
+#define TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)      \
+    X(ktl_Object_ob_account_selector_Create_0)  \
+    X(ktl_Object_ob_account_selector_Destroy_0) \
+    X(ktl_Object_ob_account_selector_Step_0)    \
+    X(ktl_Object_ob_account_selector_Mouse_53)  \
+    X(ktl_Object_ob_account_selector_Other_10)  \
+    X(ktl_Object_ob_account_selector_Other_11)  \
+    X(ktl_Object_ob_account_selector_Other_12)  \
+    X(ktl_Object_ob_account_selector_Other_60)  \
+    X(ktl_Object_ob_account_selector_Draw_72)   \
+    X(ktl_Object_ob_account_selector_Draw_73)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
     TOVARIN_EVENTS_VIEW_TABS(X)         \
     TOVARIN_EVENTS_DAYS_STRIPS(X)       \
     TOVARIN_EVENTS_LOGIN(X)             \
-    TOVARIN_EVENTS_STUDENT_WIZARD(X)
+    TOVARIN_EVENTS_STUDENT_WIZARD(X)    \
+    TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

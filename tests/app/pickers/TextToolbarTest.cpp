@@ -471,10 +471,10 @@ TEST(TextToolbarDraw, ToolsOpenWithPreferencesHovered) {
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         SignIn("ann@x.org");
         const ZVRValue bar = EnterRoom(frames, 4);
-        // The days view's header and its controls stand aside: the scan
-        // below reads the toolbar's ink alone.
-        constexpr int kEventStrip = 28, kCourseWorkArea = 27;
-        for (int object : {kDaysView, kButton, kCheckbox, kEventStrip, kCourseWorkArea})
+        // The days view's header and its controls and the account selector
+        // stand aside: the scan below reads the toolbar's ink alone.
+        constexpr int kEventStrip = 28, kCourseWorkArea = 27, kAccountSelector = 0;
+        for (int object : {kDaysView, kButton, kCheckbox, kEventStrip, kCourseWorkArea, kAccountSelector})
             Builtin("instance_destroy", {Num(object)});
         Put(bar, "y", 40);
         PressTitle(bar, 1, 0);
