@@ -10,6 +10,8 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 
 namespace selectortest {
@@ -42,10 +44,20 @@ inline ZVRValue AccountCell(int r, int f) {
 }
 
 // An account row: picture flag, display name, student, account name, password, flag.
+inline constexpr const char* kPassword = "secret1";
 inline std::string Row(const std::string& name, const std::string& account, bool student = true, bool picture = false) {
     return std::string("[") + (picture ? "true" : "false") + ",\"" + name + "\"," + (student ? "true" : "false") +
-           ",\"" + account + "\",\"pw\",true]";
+           ",\"" + account + "\",\"" + kPassword + "\",true]";
 }
+// Makes the row (JSON) the signed-in one and writes its account file.
+inline void SaveAccount(const std::string& row) {
+    Harness_Act(R"([{"globals": {"accounts": [)" + row + "]}}]");
+    apptest::Script(ktl_Script_sc_save_account);
+}
+inline int Count(int object) {
+    return int(tovarin::rt::Number(tovarin::rt::Call(g_Func_instance_number, {Num(object)})));
+}
+inline double Room() { return tovarin::rt::Number(tovarin::rt::BuiltinVariable("room"), -1); }
 
 // Sets `accounts` (a JSON list of rows) and enters the days room, whose
 // layout places the selector.
