@@ -80,7 +80,8 @@ public:
                     std::to_string(m_clock) + R"(}, {"button_down": "left"}, {"steps": 1}, {"clock": )" +
                     std::to_string(m_clock + 80000) + R"(}, {"button_up": "left"}, {"steps": 1}])");
     }
-    void ClickWidget(const ZVRValue& id) { ClickAt(Of(id, "x") + 4, Of(id, "y") + 4); }
+    // A widget's centre (a caption wider than the panel puts its edges outside).
+    void ClickWidget(const ZVRValue& id) { ClickAt(Of(id, "x") + Of(id, "w") / 2, Of(id, "y") + Of(id, "h") / 2); }
     // The header's middle (right of its clickable edge, left of the picture).
     void ClickHeader() { ClickAt(Field("x") + Field("w") / 2, Field("y") + Field("h") / 2); }
     // Types text through key presses (letters, digits and blanks).

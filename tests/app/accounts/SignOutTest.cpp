@@ -2,10 +2,10 @@
 // posts and removes, and the upload tick), "Forget account" pressed in the
 // selector with three account folders, a marked folder that cannot be
 // removed, and the return from a student's account to the teacher's.
-#include <gtest/gtest.h>
-#include <sys/ioctl.h>
-#include <linux/fs.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,7 +50,8 @@ void SignInAnn(const HarnessFrames& frames, bool withData) {
     // room is the one whose state is saved here.
     tovarin::rt::Call(g_Func_room_goto, {Num(kRoomDays)});
     frames(2);
-    const ZVRValue course = apptest::Builtin("instance_create_layer", {Num(0), Num(0), Text("la_9"), Num(kObjectCourseRecord)});
+    const ZVRValue course =
+        apptest::Builtin("instance_create_layer", {Num(0), Num(0), Text("la_9"), Num(kObjectCourseRecord)});
     tovarin::rt::SetInstanceVariable(course, "unique_id", Text("c1"));
     apptest::Builtin("instance_create_layer", {Num(0), Num(0), Text("la_9"), Num(kObjectStudentRecord)});
     frames(1);
@@ -179,8 +180,8 @@ TEST(SignOut, AFolderThatCannotBeRemovedIsReportedAndStaysMarked) {
     const int fd = open(area.Path("ann@q.org/locked.bin").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     int flags = 0;
-    const bool locked = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                        (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    const bool locked =
+        ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
     if (!locked) {
         close(fd);
         GTEST_SKIP() << "this file system keeps no immutable files";
