@@ -35,8 +35,9 @@ bool WaitUntil(const HarnessFrames& frames, const std::function<bool()>& done) {
 }
 
 void Register(ServerProcess& server, const std::string& account) {
-    ASSERT_EQ(server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", account}, {"argument1", kPassword}}),
-              "USER CREATED");
+    ASSERT_EQ(
+        server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", account}, {"argument1", kPassword}}),
+        "USER CREATED");
 }
 
 std::string Stored(ServerProcess& server, const std::string& account, const std::string& file) {
@@ -60,8 +61,8 @@ TEST(SelectorLive, SwitchUsersPostsTheAccountAndShowsTheSavedAccounts) {
         const ZVRValue course = apptest::Builtin("instance_create_layer", {Num(0), Num(0), Text("la_9"), Num(20)});
         tovarin::rt::SetInstanceVariable(course, "unique_id", Text("c1"));
         tovarin::rt::SetInstanceVariable(course, "course_name", Text("Chemistry"));
-        tovarin::rt::SetInstanceVariable(tovarin::rt::Me(tovarin::rt::FirstInstance(kObjectPersistent)),
-                                         "upload_array", tovarin::rt::Array({}));
+        tovarin::rt::SetInstanceVariable(tovarin::rt::Me(tovarin::rt::FirstInstance(kObjectPersistent)), "upload_array",
+                                         tovarin::rt::Array({}));
         tovarin::rt::SetAlarm(tovarin::rt::FirstInstance(kObjectPersistent), 2, 5000);
         apptest::BuiltinSpy posts("http_post_string", true);
         Input in;
@@ -153,7 +154,8 @@ TEST(SelectorLive, BackFromAStudentsAccountTheStudentsEditIsStoredFirst) {
         EXPECT_EQ(TextOf(AccountCell(0, 3)), "tess@q.org");
         ASSERT_TRUE(WaitUntil(frames, [] { return Room() == 9 && Count(kObjectHolder) == 1; }));
         EXPECT_FALSE(tovarin::rt::Truthy(tovarin::rt::Global("loaded_student_from_teacher")));
-        WaitUntil(frames, [&] { return Stored(server, "sam@q.org", "k7.course").find("Algebra II") != std::string::npos; });
+        WaitUntil(frames,
+                  [&] { return Stored(server, "sam@q.org", "k7.course").find("Algebra II") != std::string::npos; });
     });
     EXPECT_TRUE(postedBeforeLoad);
     EXPECT_NE(Stored(server, "sam@q.org", "k7.course").find("Algebra II"), std::string::npos);
