@@ -123,7 +123,7 @@ void SavePendingPicture(CInstance* self) {
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
     Call(g_Func_draw_clear_alpha, {Global("primary"), Num(0)}, self);
     Call(g_Func_draw_sprite_stretched_ext,
-         {Element(Element(FieldOf(self, "list"), 0), 0), Num(-1), Num(0), Num(0), Num(side), Num(side), Num(0xFFFFFF),
+         {Element(Element(FieldOf(self, "list"), 0), 0), Num(0), Num(0), Num(0), Num(side), Num(side), Num(0xFFFFFF),
           Num(1)},
          self);
     Call(g_Func_surface_reset_target, {}, self);

@@ -21,7 +21,9 @@ using namespace tovarin::accounts;
 namespace {
 
 constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
-constexpr double kCurrentFrame = -1;
+// Pictures are still images: the first frame always (the default picture's
+// second frame is its variant for the login screen, never an animation).
+constexpr double kPictureFrame = 0;
 constexpr double kHeaderCornerFrame = 2, kCornerFrame = 3, kDiscFrame = 4, kBadgeFrame = 0, kSpinnerFrame = 0;
 constexpr double kSpinnerSize = 256;
 constexpr double kAngleWrap = 365;
@@ -105,7 +107,7 @@ void DrawPanel(CInstance* self) {
     p.Line(0, h + dh, w, h + dh);
 
     const double left = cx - big / 2 + 1, top = cy - big / 2 + 1;
-    p.Stretched(ShownPicture(self), kCurrentFrame, left, top, big, Num(kWhite), 1);
+    p.Stretched(ShownPicture(self), kPictureFrame, left, top, big, Num(kWhite), 1);
     p.Stretched(Num(kSpriteProfileFrame), kDiscFrame, left, top, big, primary, 1);
     p.Colour(accent);
     for (int k = 0; k * kRingStep < kRingWidth; ++k) p.Ring(cx, cy, big / 2 + k * kRingStep);
@@ -147,7 +149,7 @@ ZVRValue& ktl_Object_ob_account_selector_Draw_73(CInstance* self, CInstance*, ZV
     const double xTop = x + row * 2 + 10;
     Set(self, "x_top", Num(xTop));
     const double pictureX = x + w - h;
-    p.Stretched(ShownPicture(self), kCurrentFrame, pictureX, y, h + 1, Num(kWhite), 1);
+    p.Stretched(ShownPicture(self), kPictureFrame, pictureX, y, h + 1, Num(kWhite), 1);
     if (FlagField(self, "save_loading")) Spinner(p, x + w - h / 2, y + h / 2, (h + 1) / kSpinnerSize);
     if (PointerOnHeader(self) && !TextMenuOpen() && !Truthy(Global("loaded_student_from_teacher")))
         p.Alpha(1 - highlight * 2);

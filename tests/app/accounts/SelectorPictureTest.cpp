@@ -98,8 +98,8 @@ TEST(SelectorPicture, APickedPictureIsSavedRawAndReadBackAsTheSameImage) {
     Harness_Run(R"({"m_height": 16, "login": true})", [&](const HarnessFrames& frames) {
         SaveAccount(Row("Ann", "ann@q.org"));
         EnterDays("[" + Row("Ann", "ann@q.org") + "]", frames);
-        tovarin::rt::SetInstanceVariable(tovarin::rt::Me(tovarin::rt::FirstInstance(kObjectPersistent)),
-                                         "upload_array", tovarin::rt::Array({}));
+        tovarin::rt::SetInstanceVariable(tovarin::rt::Me(tovarin::rt::FirstInstance(kObjectPersistent)), "upload_array",
+                                         tovarin::rt::Array({}));
         tovarin::rt::SetAlarm(tovarin::rt::FirstInstance(kObjectPersistent), 2, 5000);
         Input in;
         in.ClickHeader();
