@@ -141,10 +141,13 @@ TEST(SelectorDraw, TheOpenPanelRingBadgeAndGreeting) {
             // Nothing outside the header and the panel.
             EXPECT_FALSE(f.BoundingBox({int(x + w + 3), int(y), int(x + w + 80), int(y + h + dh + 40)}, primary));
             EXPECT_FALSE(f.BoundingBox({int(x), int(y + h + dh + 3), int(x + w + 80), int(y + h + dh + 60)}, primary));
-            const HarnessBox greetingArea{int(x + 2), int(y + h + 102), int(x + w - 2),
+            // The greeting's band inside the panel's outline: its ink is centred there.
+            const HarnessBox greetingArea{int(x) - 100, int(y + h + 116), int(x + w - 3),
                                           int(y + h + 100 + Number(Global("event_height_max")) + 26)};
             const auto greeting = f.BoundingBox(greetingArea, primary);
             ASSERT_TRUE(greeting);
+            EXPECT_GT(greeting->x1, x + 2);
+            EXPECT_NEAR((greeting->x1 + greeting->x2) / 2.0, x + w / 2, 3);
             longGreeting = *greeting;
             // The badge's box lights up under the pointer.
             const double E = Number(Global("event_height_max"));
