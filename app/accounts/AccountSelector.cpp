@@ -144,6 +144,10 @@ void Place(CInstance* widget, double x, double y) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_account_selector_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    // The menu bar's open list drops over the header: the selector goes one
+    // step deeper than its layer, so that the bar's Draw End lies above it.
+    const ZVRValue layer = BuiltinVariable("layer", self);
+    Set(self, "depth", Num(Number(Call(g_Func_layer_get_depth, {layer}, self)) + 1));
     const double side = kPictureSide;
     Set(self, "account_image_big", Num(side));
     Set(self, "list", Num(0));

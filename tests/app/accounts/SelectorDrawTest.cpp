@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "tests/app/accounts/SelectorTestSupport.h"
@@ -115,6 +116,28 @@ TEST(SelectorDraw, TheClosedHeaderItsPictureNameAndTint) {
             EXPECT_EQ(Shot("selector_header_teacher").At(xTop + 1, y + 1), accent);
         });
     }
+}
+
+// The menu bar's open list drops over the header and stays readable above it.
+TEST(SelectorDraw, AnOpenTextMenuLiesOverTheHeader) {
+    SaveArea area;
+    std::optional<uint32_t> closed, open;
+    uint32_t accent = 0;
+    Harness_Run(kRun, [&](const HarnessFrames& frames) {
+        EnterDays("[" + Row("Ann", "ann@q.org") + "]", frames);
+        Builtin("instance_destroy", {Num(68)});  // the icon bar shares the corner
+        accent = Colour("accent");
+        const double at = Field("x_top") + 3, y = Field("y") + 2;
+        closed = Shot("selector_under_menu_closed").At(at, y);
+        CInstance* bar = tovarin::rt::FirstInstance(kObjectToolbarText);
+        ASSERT_NE(bar, nullptr);
+        tovarin::rt::SetField(bar, "selected_1", Num(0));
+        frames(1);
+        open = Shot("selector_under_menu_open").At(at, y);
+    });
+    EXPECT_EQ(closed, accent);
+    ASSERT_TRUE(open);
+    EXPECT_NE(*open, accent);
 }
 
 TEST(SelectorDraw, TheOpenPanelRingBadgeAndGreeting) {
