@@ -327,7 +327,13 @@ class CInstance;
 // The built-ins of the student wizard and the Google sign-in callback.
 #define TOVARIN_BUILTINS_ACCOUNTS(X) \
     X(draw_sprite_stretched)         \
-    X(buffer_read)
+    X(buffer_read)                   \
+    TOVARIN_BUILTINS_ACCOUNT_SELECTOR(X)
+
+// The built-ins of the account selector's drawing and the account clean-up.
+#define TOVARIN_BUILTINS_ACCOUNT_SELECTOR(X) \
+    X(draw_get_alpha)                        \
+    X(directory_exists)
 
 // The built-ins of the published calendar's dates and user id, and of the
 // account archives (the save panel and the unpacking).

@@ -212,6 +212,11 @@ class CInstance;
 // The calendar views' menu, shared by the view picker and the sidebar.
 #define TOVARIN_SCRIPTS_SIDEBAR(X) X(sc_calendar_menu_setup)
 
+// The light sign-out and the return from a student's account to the teacher's.
+#define TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X) \
+    X(sc_close_account)                     \
+    X(sc_return_to_teacher)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -234,7 +239,8 @@ class CInstance;
     TOVARIN_SCRIPTS_ACCOUNTS(X)          \
     TOVARIN_SCRIPTS_EVENT_DETAILS(X)     \
     TOVARIN_SCRIPTS_CALENDAR_EXCHANGE(X) \
-    TOVARIN_SCRIPTS_SIDEBAR(X)
+    TOVARIN_SCRIPTS_SIDEBAR(X)           \
+    TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -667,6 +673,19 @@ class CInstance;
     X(ktl_Object_ob_calendar_course_selector_settings_Draw_72)   \
     X(ktl_Object_ob_calendar_course_selector_settings_Draw_73)   \
     X(ktl_Object_ob_dashboard_Create_0)
+
+// The account selector (object 0).
+#define TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)      \
+    X(ktl_Object_ob_account_selector_Create_0)  \
+    X(ktl_Object_ob_account_selector_Destroy_0) \
+    X(ktl_Object_ob_account_selector_Step_0)    \
+    X(ktl_Object_ob_account_selector_Mouse_53)  \
+    X(ktl_Object_ob_account_selector_Other_10)  \
+    X(ktl_Object_ob_account_selector_Other_11)  \
+    X(ktl_Object_ob_account_selector_Other_12)  \
+    X(ktl_Object_ob_account_selector_Other_60)  \
+    X(ktl_Object_ob_account_selector_Draw_72)   \
+    X(ktl_Object_ob_account_selector_Draw_73)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
@@ -678,7 +697,8 @@ class CInstance;
     TOVARIN_EVENTS_EVENT_BOXES(X)       \
     TOVARIN_EVENTS_DIALOG_WINDOW(X)     \
     TOVARIN_EVENTS_ACCOUNT_IMPORT(X)    \
-    TOVARIN_EVENTS_SIDEBAR(X)
+    TOVARIN_EVENTS_SIDEBAR(X)           \
+    TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

@@ -101,13 +101,16 @@ save("spr_back_0", S, S, strokes([(20, 6, 10, c), (10, c, 20, 26)], 4))
 save("spr_forward_0", S, S, strokes([(12, 6, 22, c), (22, c, 12, 26)], 4))
 # 6: the profile frame and the notification banner: 0 the banner's left end
 # (a round cap joined to a square half), 1 the banner's middle piece, 2 and 3
-# the header's right end (upper and lower halves), 4 opaque outside the
-# inscribed circle. The origin is the centre, so the banner's pieces meet.
+# the account header's right end around its round picture (2 the square's
+# left corners outside the inscribed circle, painted like the header's strip;
+# 3 its right corners, painted like the drop-down's tint, which also rounds
+# the drop-down's top right corner), 4 opaque outside the inscribed circle.
+# The origin is the centre, so the banner's pieces meet.
 F = 64
 save("spr_profile_frame_0", F, F, union(disc(F / 2, F / 2, F / 2), rect(F / 2, 0, F, F)))
 save("spr_profile_frame_1", F, F, rect(0, 0, F, F))
-save("spr_profile_frame_2", F, F, lambda x, y: 1.0 if y <= F and math.hypot(x, y - F) <= F else 0.0)
-save("spr_profile_frame_3", F, F, lambda x, y: 1.0 if math.hypot(x, y) <= F else 0.0)
+save("spr_profile_frame_2", F, F, lambda x, y: 1.0 if x < F / 2 and math.hypot(x - F / 2, y - F / 2) >= F / 2 else 0.0)
+save("spr_profile_frame_3", F, F, lambda x, y: 1.0 if x >= F / 2 and math.hypot(x - F / 2, y - F / 2) >= F / 2 else 0.0)
 save("spr_profile_frame_4", F, F, lambda x, y: 0.0 if math.hypot(x - F / 2, y - F / 2) < F / 2 else 1.0)
 # 7: remove (a cross).
 save("spr_remove_0", S, S, strokes([(8, 8, 24, 24), (24, 8, 8, 24)], 4))

@@ -481,10 +481,10 @@ TEST(TextToolbarDraw, ToolsOpenWithPreferencesHovered) {
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         SignIn("ann@x.org");
         const ZVRValue bar = EnterRoom(frames, 4);
-        // The days view's header and its controls, and the sidebar, stand
-        // aside: the scan below reads the toolbar's ink alone.
-        constexpr int kEventStrip = 28, kCourseWorkArea = 27;
-        for (int object : {kDaysView, kButton, kCheckbox, kEventStrip, kCourseWorkArea, kSidebar})
+        // The days view's header and its controls, the sidebar and the
+        // account selector stand aside: the scan below reads the toolbar's ink alone.
+        constexpr int kEventStrip = 28, kCourseWorkArea = 27, kAccountSelector = 0;
+        for (int object : {kDaysView, kButton, kCheckbox, kEventStrip, kCourseWorkArea, kSidebar, kAccountSelector})
             Builtin("instance_destroy", {Num(object)});
         Put(bar, "y", 40);
         PressTitle(bar, 1, 0);

@@ -159,11 +159,22 @@ TEST(GestureTargets, TheOpenAccountDropDownTakesThePressForItsEntries) {
             Scene s("ABCDQZ");
             SetInstanceVariable(Make(kQuestion), "button_0", s['Q']);  // behind the drop-down
             const ZVRValue selector = Make(kAccountSelector);
+            // The press lands in the open panel, off its picture, so that the
+            // selector's own press handling keeps the drop-down open.
+            for (const auto& [name, value] : {std::pair{"x", 300},
+                                              {"y", 200},
+                                              {"w", 200},
+                                              {"h", 32},
+                                              {"dropdown_h", 250},
+                                              {"center_x", 100},
+                                              {"center_y", 220}})
+                SetInstanceVariable(selector, name, Num(value));
             SetInstanceVariable(selector, "dropdown", ZVRValue::Bool(true));
             SetInstanceVariable(selector, "switch_user_id", s['A']);
             SetInstanceVariable(selector, "sign_out_id", s['B']);
             SetInstanceVariable(selector, "edit_account_name_id", s['C']);
             SetInstanceVariable(selector, "account_name_text_id", s['D']);
+            SetInstanceVariable(s['D'], "active", ZVRValue::Bool(true));  // a focused field stays
             if (!nameField) Call(g_Func_instance_destroy, {s['D']});
             ClickAt(400, 300);
             r = {s.Clicked(), Targets()};

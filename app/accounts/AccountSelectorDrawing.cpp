@@ -1,0 +1,176 @@
+// The account selector's drawing. Draw End paints the header straight into
+// the room every frame (picture at its right end, the accent strip with the
+// name, the hover tint) and lays the open drop-down's surface over it. Draw
+// Begin first writes a picture that finished loading, then, while the panel
+// is open, repaints the whole panel into the selector's `surface`: tint,
+// rounded corner, outline, the large round picture with its ring, spinner and
+// edit badge, and the greeting. The buttons and the name field draw into the
+// same surface in the normal draw, between the two.
+#include <cmath>
+#include <string>
+
+#include "app/accounts/AccountSelector.h"
+#include "app/accounts/LoginScreen.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::accounts;
+
+namespace {
+
+constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
+// Pictures are still images: the first frame always (the default picture's
+// second frame is its variant for the login screen, never an animation).
+constexpr double kPictureFrame = 0;
+constexpr double kHeaderCornerFrame = 2, kCornerFrame = 3, kDiscFrame = 4, kBadgeFrame = 0, kSpinnerFrame = 0;
+constexpr double kSpinnerSize = 256;
+constexpr double kAngleWrap = 365;
+constexpr double kRingStep = 0.7, kRingWidth = 3;
+constexpr double kWhite = 0xFFFFFF;
+
+struct Pen {
+    CInstance* self;
+    void Colour(const ZVRValue& c) const { Call(g_Func_draw_set_colour, {c}, self); }
+    void Alpha(double a) const { Call(g_Func_draw_set_alpha, {Num(a)}, self); }
+    void Font(const char* global) const { Call(g_Func_draw_set_font, {Global(global)}, self); }
+    void Box(double x1, double y1, double x2, double y2) const {
+        Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
+    }
+    void Ring(double x, double y, double r) const {
+        Call(g_Func_draw_circle, {Num(x), Num(y), Num(r), ZVRValue::Bool(true)}, self);
+    }
+    void Line(double x1, double y1, double x2, double y2) const {
+        Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)}, self);
+    }
+    void Stretched(const ZVRValue& sprite, double frame, double x, double y, double side, const ZVRValue& tint,
+                   double alpha) const {
+        Call(g_Func_draw_sprite_stretched_ext,
+             {sprite, Num(frame), Num(x), Num(y), Num(side), Num(side), tint, Num(alpha)}, self);
+    }
+    // A frame of the overlay shapes, first hiding what lies under it in the
+    // background colour, then tinted in the accent at `alpha`.
+    void Shape(double frame, double x, double y, double side, double alpha) const {
+        Stretched(Num(kSpriteProfileFrame), frame, x, y, side, Global("primary"), 1);
+        Stretched(Num(kSpriteProfileFrame), frame, x, y, side, Global("accent"), alpha);
+    }
+};
+
+// The spinner over a picture; every spinner drawn advances the shared angle.
+void Spinner(const Pen& p, double x, double y, double scale) {
+    Call(g_Func_draw_sprite_ext,
+         {Num(kSpriteLoading), Num(kSpinnerFrame), Num(x), Num(y), Num(scale), Num(scale),
+          Num(-Number(Global("angle"))), Global("accent"), Num(1)},
+         p.self);
+    double angle = Number(Global("angle")) + Number(Global("angle_increment"));
+    if (angle > kAngleWrap) angle -= kAngleWrap;
+    SetGlobal("angle", Num(angle));
+}
+
+// The first word of a name: the text before its first blank.
+std::string FirstWord(const std::string& name) { return name.substr(0, name.find(' ')); }
+
+void DrawPanel(CInstance* self) {
+    const Pen p{self};
+    const double w = NumberField(self, "w"), h = NumberField(self, "h"), dh = NumberField(self, "dropdown_h");
+    const double big = NumberField(self, "account_image_big");
+    const double cx = NumberField(self, "center_x"), cy = NumberField(self, "center_y");
+    const double highlight = Number(Global("alpha_highlight"));
+    const ZVRValue primary = Global("primary"), accent = Global("accent");
+    ZVRValue surface = FieldOf(self, "surface");
+    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+        surface = Call(g_Func_surface_create, {Num(w + 1), Num(h + dh + 1)}, self);
+        Set(self, "surface", surface);
+    }
+    Call(g_Func_surface_set_target, {surface}, self);
+    Call(g_Func_draw_clear_alpha, {primary, Num(0)}, self);
+
+    p.Colour(accent);
+    p.Alpha(highlight);
+    p.Box(0, h, w, h + dh);
+    p.Alpha(1);
+    p.Colour(primary);
+    p.Box(0, h, w, h + h / 2);
+    p.Shape(kCornerFrame, w - h + 1, h, h, highlight);
+    p.Colour(primary);
+    p.Alpha(1);
+    p.Box(0, h + h / 2 + 1, w, h + dh);
+    p.Colour(accent);
+    p.Ring(w - h / 2, h + h / 2 - 1, h / 2);
+    p.Colour(primary);
+    p.Box(w - h, h, w - h / 2, h * 2);
+    p.Box(w - h, h + h / 2, w, h * 2);
+    p.Colour(accent);
+    p.Line(0, h, w - h / 2, h);
+    p.Line(w, h + h / 2 - 1, w, h + dh);
+    p.Line(0, h + dh, w, h + dh);
+
+    const double left = cx - big / 2 + 1, top = cy - big / 2 + 1;
+    p.Stretched(ShownPicture(self), kPictureFrame, left, top, big, Num(kWhite), 1);
+    p.Stretched(Num(kSpriteProfileFrame), kDiscFrame, left, top, big, primary, 1);
+    p.Colour(accent);
+    for (int k = 0; k * kRingStep < kRingWidth; ++k) p.Ring(cx, cy, big / 2 + k * kRingStep);
+    if (FlagField(self, "save_loading")) Spinner(p, cx + 1, cy + 1, (big + 4) / kSpinnerSize);
+
+    const double b = 1, E = Number(Global("event_height_max"));
+    const double R = cx + big / 2, B = cy + big / 2;
+    p.Colour(PointerOnBigPicture(self) ? Call(g_Func_merge_colour, {primary, accent, Num(highlight * 2)}, self)
+                                       : primary);
+    p.Box(R - E - b - 1, B - E - b, R + b - 1, B + b);
+    p.Stretched(Num(kSpritePictureBadge), kBadgeFrame, R - E, B - E, E, Global("primary_inverse"), 1);
+
+    Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
+    if (!LiveWidget(self, "account_name_text_id")) {
+        p.Colour(Global("primary_inverse"));
+        p.Font("font_button_bold");
+        const std::string name = TextOf(Element(Element(FieldOf(self, "list"), 0), 1));
+        Call(g_Func_draw_text, {Num(std::floor(w / 2)), Num(std::floor(h + big + 20)), Text("Hi, " + FirstWord(name))},
+             self);
+        p.Font("font_main");
+    }
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
+    Call(g_Func_surface_reset_target, {}, self);
+}
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_account_selector_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    SavePendingPicture(self);
+    if (FlagField(self, "dropdown")) DrawPanel(self);
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_account_selector_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const Pen p{self};
+    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double row = Number(Global("event_height_max")), highlight = Number(Global("alpha_highlight"));
+    const double xTop = x + row * 2 + 10;
+    Set(self, "x_top", Num(xTop));
+    const double pictureX = x + w - h;
+    p.Stretched(ShownPicture(self), kPictureFrame, pictureX, y, h + 1, Num(kWhite), 1);
+    if (FlagField(self, "save_loading")) Spinner(p, x + w - h / 2, y + h / 2, (h + 1) / kSpinnerSize);
+    if (PointerOnHeader(self) && !TextMenuOpen() && !Truthy(Global("loaded_student_from_teacher")))
+        p.Alpha(1 - highlight * 2);
+    p.Colour(Global("accent"));
+    p.Box(xTop, y, x + w - h, y + h);
+    p.Stretched(Num(kSpriteProfileFrame), kHeaderCornerFrame, pictureX, y, h + 1, Global("primary"), 1);
+    p.Stretched(Num(kSpriteProfileFrame), kHeaderCornerFrame, pictureX, y, h + 1, Global("accent"),
+                Number(Call(g_Func_draw_get_alpha, {}, self)));
+    p.Alpha(1);
+    p.Shape(kCornerFrame, pictureX, y, h + 1, highlight);
+    p.Colour(RunScript(ktl_Script_sc_text_color, self, {Global("accent")}));
+    Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
+    p.Font("font_button");
+    const ZVRValue name =
+        RunScript(ktl_Script_sc_text_clip, self,
+                  {Text(TextOf(Element(Element(FieldOf(self, "list"), 0), 1))), Num(w - h - 10 - (xTop - x))});
+    Call(g_Func_draw_text, {Num(std::floor(xTop + 5)), Num(std::floor(y + h / 2)), name}, self);
+    Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
+    p.Font("font_main");
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (FlagField(self, "dropdown") && Truthy(Call(g_Func_surface_exists, {surface}, self)))
+        Call(g_Func_draw_surface, {surface, Num(x), Num(y)}, self);
+    return result;
+}
