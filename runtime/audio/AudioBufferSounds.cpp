@@ -75,8 +75,8 @@ int32_t Audio_BufferSoundCreate(int32_t bufferId, int32_t format, int32_t rate, 
         return -1;
     }
     if (!RangeFits(offset, length, *buffer)) {
-        Audio_ReportError("%s: not enough data in buffer to create sound with offset %d length %d\n", kWho,
-                          int(offset), int(length));
+        Audio_ReportError("%s: not enough data in buffer to create sound with offset %d length %d\n", kWho, int(offset),
+                          int(length));
         return -1;
     }
     if (!ChannelsSupported(channels)) {
@@ -88,8 +88,8 @@ int32_t Audio_BufferSoundCreate(int32_t bufferId, int32_t format, int32_t rate, 
         return -1;
     }
     int32_t id = -1;
-    CheckZVAL(ZVAL_BufferSoundCreate(buffer->Data(), bufferId, SampleBytes(format), rate, offset, length, channels,
-                                     &id));
+    CheckZVAL(
+        ZVAL_BufferSoundCreate(buffer->Data(), bufferId, SampleBytes(format), rate, offset, length, channels, &id));
     if (id != -1) ++buffer->m_RefCount;
     return id;
 }

@@ -21,10 +21,10 @@ struct FakeCapture {
 
     static std::vector<std::string> s_names;
     static bool s_noList;
-    static int s_rate;      // what a device opens with
+    static int s_rate;  // what a device opens with
     static int s_channels;
-    static int s_opened;    // devices opened so far
-    static int s_running;   // devices unpaused now
+    static int s_opened;   // devices opened so far
+    static int s_running;  // devices unpaused now
     static bool s_failOpen;
     static std::vector<std::string> s_openedNames;
 };

@@ -64,8 +64,7 @@ TEST_F(ZvalBufferSounds, DurationCountsWholeFramesOfTheFormat) {
     };
     for (const Case& c : cases) {
         int32_t id = -1;
-        ASSERT_EQ(ZVAL_BufferSoundCreate(bytes.data(), 7, c.format, 8000, 0, c.length, c.channels, &id),
-                  ZVAL_RESULT_OK)
+        ASSERT_EQ(ZVAL_BufferSoundCreate(bytes.data(), 7, c.format, 8000, 0, c.length, c.channels, &id), ZVAL_RESULT_OK)
             << c.length;
         EXPECT_GE(id, 100000);
         float seconds = 0.0f;

@@ -33,8 +33,8 @@ SDL_AudioDeviceID SdlCaptureOpen(const char* name, const SDL_AudioSpec* want, SD
 void SdlCapturePause(SDL_AudioDeviceID device, int paused) { SDL_PauseAudioDevice(device, paused); }
 void SdlCaptureClose(SDL_AudioDeviceID device) { SDL_CloseAudioDevice(device); }
 
-constexpr SdlCaptureFunctions kSdl = {SdlCaptureInit,  SdlCaptureCount, SdlCaptureName,
-                                      SdlCaptureOpen,  SdlCapturePause, SdlCaptureClose};
+constexpr SdlCaptureFunctions kSdl = {SdlCaptureInit, SdlCaptureCount, SdlCaptureName,
+                                      SdlCaptureOpen, SdlCapturePause, SdlCaptureClose};
 
 std::atomic<const SdlCaptureFunctions*> g_functions{&kSdl};
 
@@ -150,7 +150,8 @@ void ALCdevice_capture::Deinit() {
 
 void ALCdevice_capture::startRecording() {
     if (IsStarted()) {
-        zval::log::_prelog(zval::log::kWarning, "Warning: Audio input start request rejected - device is already active\n");
+        zval::log::_prelog(zval::log::kWarning,
+                           "Warning: Audio input start request rejected - device is already active\n");
         return;
     }
     if (!IsInitialised()) {
@@ -263,8 +264,8 @@ void zvalcCaptureSamples(ALCdevice_struct* device, void* destination, int32_t sa
 
 void zvalcGetIntegerv(ALCdevice_struct* device, int32_t parameter, int32_t size, int32_t* out) {
     if (parameter != ALC_CAPTURE_SAMPLES) {
-        zval::log::_prelog(zval::log::kUnsupported, "ZVOpenAl zvalcGetIntegerv currently does not support parameter %d\n",
-                           int(parameter));
+        zval::log::_prelog(zval::log::kUnsupported,
+                           "ZVOpenAl zvalcGetIntegerv currently does not support parameter %d\n", int(parameter));
         return;
     }
     if (out == nullptr || size <= 0 || device == nullptr) return;

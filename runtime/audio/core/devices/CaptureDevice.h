@@ -29,8 +29,8 @@ constexpr int kCaptureRingBytes = 32000;  // one second at 16 kHz
 constexpr int kCaptureScratchSamples = 1024;
 
 struct SdlCaptureFunctions {
-    bool (*init)();                 // the audio subsystem is up
-    int (*count)();                 // capture devices; negative: the list cannot be had
+    bool (*init)();                  // the audio subsystem is up
+    int (*count)();                  // capture devices; negative: the list cannot be had
     const char* (*name)(int index);  // null: no name
     // Opens the named device paused with the callback of `want`; 0: failed.
     SDL_AudioDeviceID (*open)(const char* name, const SDL_AudioSpec* want, SDL_AudioSpec* have);

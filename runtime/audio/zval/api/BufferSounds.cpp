@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int32_t kFormatCodeU8 = 1;      // any other code: 16-bit samples
+constexpr int32_t kFormatCodeU8 = 1;       // any other code: 16-bit samples
 constexpr int32_t kChannelCodeStereo = 1;  // any other code: mono
 constexpr float kQueuePriority = 10.0f;
 
@@ -178,8 +178,7 @@ zval_result_t ZVAL_QueueBuffer(int32_t queueId, const uint8_t* data, int32_t buf
         return zval::error::set(ZVAL_RESULT_FAILED, "Failed to create a buffer sound from a given buffer\n");
     }
     CNoise* voice = ReserveQueueVoice(queue, queueId);
-    if (voice == nullptr)
-        return zval::error::set(ZVAL_RESULT_FAILED, "Failed to reserve a voice for an audio queue\n");
+    if (voice == nullptr) return zval::error::set(ZVAL_RESULT_FAILED, "Failed to reserve a voice for an audio queue\n");
     const uint32_t source = g_pAudioSources[voice->sourceIndex];
     const uint32_t coreBuffer = Audio_GetSound(soundId)->coreBuffer;
     zvalSourceQueueBuffers(source, 1, &coreBuffer);
