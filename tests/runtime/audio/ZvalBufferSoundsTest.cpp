@@ -135,6 +135,11 @@ TEST_F(ZvalBufferSounds, AQueueKeepsOneVoiceUntilPlayedAndPlaysItsBuffersBackToB
     audiotest::ClearLog();
     EXPECT_EQ(Play(queue), -1);
     EXPECT_TRUE(Logged("Error: Audio queue has no queued buffers\n"));
+    // Queued again, it plays again.
+    Queue(queue, Constant(4000, 480), 14);
+    EXPECT_GT(Play(queue), playing);
+    m_device->Render(240);
+    EXPECT_NEAR(m_device->Sample(120, 0), a, 0.001f);
 }
 
 TEST_F(ZvalBufferSounds, AQueueWithoutEventsStillFreesWhatItPlayed) {
