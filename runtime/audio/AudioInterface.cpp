@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "runtime/audio/AudioAssets.h"
 #include "runtime/audio/AudioHost.h"
@@ -159,10 +160,43 @@ void Audio_GenerateQueueEvents() {
     }
 }
 
-// Recordings come with the engine's input slots, which are not built yet:
-// no slot holds data, so this pass has nothing to post.
+// Each capturing input slot's samples since the last frame, in a new buffer
+// per slot, in handle order. Slots are visited by their handles (a stopped
+// slot's handle leaves a gap), and a paused slot simply has nothing to give.
+// A failed fetch ends the pass: the later slots are read next frame.
 void Audio_TickInputs() {
     if (!Audio_CanCall("Audio_TickInputs")) return;
+    int32_t slots = 0;
+    CheckZVAL(ZVAL_InputGetSlotCount(&slots));
+    if (slots <= 0) return;
+    std::vector<int32_t> handles(size_t(slots), -1);
+    if (CheckZVAL(ZVAL_InputGetSlotHandles(handles.data())) != ZVAL_RESULT_OK) return;
+    for (const int32_t handle : handles) {
+        int32_t size = 0;
+        const zval_result_t code = ZVAL_InputGetDataSize(handle, &size);
+        if (code == ZVAL_RESULT_NO_SUCH_OBJECT || code == ZVAL_RESULT_EMPTY) continue;
+        if (code != ZVAL_RESULT_OK) {
+            CheckZVAL(code);
+            continue;
+        }
+        if (size <= 0) continue;
+        const int bufferId = CreateBuffer(size, eBuffer_Format_Fast, 0);
+        IBuffer* buffer = GetIBuffer(bufferId);
+        if (buffer == nullptr) return;
+        const zval_result_t fetched = ZVAL_InputGetData(handle, buffer->Data(), size);
+        if (fetched != ZVAL_RESULT_OK) {
+            if (fetched != ZVAL_RESULT_EMPTY) CheckZVAL(fetched);
+            dbg_csol.Output("Error: Failed to fetch data for audio input handle %d\n", int(handle));
+            FreeIBuffer(bufferId);
+            return;
+        }
+        buffer->m_UsedSize = size < buffer->Size() ? size : buffer->Size();
+        const DsMapInit entries[] = {{"buffer_id", nullptr, double(bufferId)},
+                                     {"channel_index", nullptr, double(handle)},
+                                     {"data_len", nullptr, double(size)}};
+        const int map = CreateDsMap(int(std::size(entries)), entries);
+        CreateAsynEventWithDSMapAndBuffer(map, bufferId, kAsyncAudioRecording);
+    }
 }
 
 void Audio_TickGroups() {

@@ -63,3 +63,8 @@ float Audio_GetGainFromSoundID(int32_t soundId);
 void Audio_SetGainForNoise(CNoise* voice, float gain, int32_t milliseconds);
 // The sound's gain at once, and the source gain of each of its playing voices.
 void setGainForSoundImmediate(int32_t soundId, float gain);
+// Hands a queue voice's processed core buffers back: each frees the buffer
+// sound it belongs to and, when the voice plays a queue that wants events,
+// becomes a queue event (runtime buffer id, or -1 for a core buffer of no
+// buffer sound) marked `stopped`. Nothing without a voice.
+void Audio_Unqueue_Processed_Buffers(CNoise* voice, int32_t queueId, bool stopped);

@@ -143,7 +143,7 @@ std::vector<PostedEvent> SoundInterfaceTest::Posted() {
         PostedEvent posted{PB_DSMap(r, r->m_pUserData, &map), {}};
         if (CDS_Map* values = GetDsMap(map)) {
             for (const char* key : {"sound_id", "asset_id", "was_stopped", "event_type", "status", "type", "group_id",
-                                    "queue_id", "buffer_id", "queue_shutdown"})
+                                    "queue_id", "buffer_id", "queue_shutdown", "channel_index", "data_len"})
                 if (const RValue* v = values->Find(key)) posted.values[key] = Text(v);
         }
         events.push_back(std::move(posted));

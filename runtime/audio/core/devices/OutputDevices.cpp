@@ -3,6 +3,7 @@
 #include "runtime/audio/core/ALParams.h"
 #include "runtime/audio/core/DeviceListener.h"
 #include "runtime/audio/core/Errors.h"
+#include "runtime/audio/core/devices/CaptureDevice.h"
 #include "runtime/audio/core/devices/NullDevice.h"
 #include "runtime/audio/core/devices/SdlDevice.h"
 #include "runtime/audio/core/host/Log.h"
@@ -56,7 +57,9 @@ int32_t zvalcGetError(ALCdevice_struct* device) { return device != nullptr ? dev
 
 const char* zvalcGetString(ALCdevice_struct* device, int32_t parameter) {
     if (parameter == ALC_DEVICE_SPECIFIER) return device != nullptr ? kDeviceName : nullptr;
-    if (parameter == ALC_CAPTURE_DEVICE_SPECIFIER && device != nullptr) {
+    // Without a device the capture specifier lists the input devices anew.
+    if (parameter == ALC_CAPTURE_DEVICE_SPECIFIER && device == nullptr) return ALCdevice_capture::GetDeviceString();
+    if (parameter == ALC_CAPTURE_DEVICE_SPECIFIER) {
         zval::log::_prelog(zval::log::kUnsupported,
                            "ZVOpenAl zvalcGetString currently does not support getting the name of a device\n");
         return nullptr;

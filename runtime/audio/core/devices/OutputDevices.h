@@ -13,7 +13,8 @@ ALCdevice_struct* zvalcOpenDevice(const char* name);
 // Stops, closes and deletes the device; 1.
 int zvalcCloseDevice(ALCdevice_struct* device);
 int32_t zvalcGetError(ALCdevice_struct* device);
-// ALC_DEVICE_SPECIFIER: "ZVOpenAL Device" for a device, null without one.
+// ALC_DEVICE_SPECIFIER: "ZVOpenAL Device" for a device, null without one;
+// ALC_CAPTURE_DEVICE_SPECIFIER without a device: the input devices listed anew.
 const char* zvalcGetString(ALCdevice_struct* device, int32_t parameter);
 
 // A device's first render after a default-device change: advances every

@@ -22,6 +22,7 @@
 #include "runtime/audio/zval/Emitter.h"
 #include "runtime/audio/zval/EndOfPlayback.h"
 #include "runtime/audio/zval/EngineState.h"
+#include "runtime/audio/zval/Input.h"
 #include "runtime/audio/zval/Listener.h"
 #include "runtime/audio/zval/Noise.h"
 #include "runtime/audio/zval/PlayProps.h"
@@ -151,6 +152,12 @@ zval_result_t ZVAL_Tick() {
         UpdateVoiceGains();
         MoveEmitterVoices();
     }
+    // Each queue's played buffers go back to the runtime.
+    for (size_t slot = 0; slot < g_QueueSounds.size(); ++slot) {
+        if (g_QueueSounds[slot] == nullptr) continue;
+        const int32_t queueId = kQueueTable * kSoundIdSpan + int32_t(slot);
+        Audio_Unqueue_Processed_Buffers(Audio_GetNoiseFromQueuedSoundID(queueId), queueId, false);
+    }
     return ZVAL_RESULT_OK;
 }
 
@@ -190,6 +197,7 @@ void ZVAL_ReInit() {
 
 zval_result_t ZVAL_Quit() {
     for (const auto& voice : playingsounds) Audio_StopSoundNoise(voice.get(), true);
+    Audio_CloseInputs();
     const int32_t voices = int32_t(Engine::GetVoiceCount());
     if (ALCcontext_struct* context = zvalcGetCurrentContext()) {
         if (ALCdevice_struct* device = zvalcGetContextsDevice(context)) zvalcCloseDevice(device);

@@ -249,6 +249,48 @@ zval_result_t ZVAL_EffectSetParam(int32_t handle, int32_t index, double value);
 // when that handle maps to no effect); 5 for an equaliser handle that maps to none.
 zval_result_t ZVAL_EQRegisterBand(int32_t eqHandle, int32_t band, int32_t bandHandle);
 
+// Buffer sounds, play queues and streams.
+
+// A copy of `length` bytes at data + offset as a sound (format code 1:
+// unsigned 8-bit, else 16-bit; channel code 1: stereo, else mono); a partial
+// last frame is left out. The id is 100000 + slot.
+zval_result_t ZVAL_BufferSoundCreate(const uint8_t* data, int32_t bufferId, int32_t format, int32_t rate,
+                                     int32_t offset, int32_t length, int32_t channels, int32_t* id);
+// Stops the sound's voices at once and hands back the runtime's buffer id.
+zval_result_t ZVAL_BufferSoundFree(int32_t id, int32_t* bufferId);
+// An empty queue (id 200000 + slot) that posts queue events when asked to.
+zval_result_t ZVAL_QueueCreate(int32_t format, int32_t rate, int32_t channels, bool queueEvents, int32_t* id);
+// Every buffer still queued comes back as an event (stopped) and the queue's voice stops.
+zval_result_t ZVAL_QueueFree(int32_t queueId);
+// Queues a copy of the bytes on the queue's voice (reserved by the first
+// call); the handle is that voice's, the same for every call until it is played.
+zval_result_t ZVAL_QueueBuffer(int32_t queueId, const uint8_t* data, int32_t bufferId, int32_t offset, int32_t length,
+                               int32_t* handle);
+zval_result_t ZVAL_QueueGetNumBuffers(int32_t queueId, int32_t* count);
+// A new stream (id 300000 + slot) of the file, Ogg Vorbis when compressed, else WAV.
+zval_result_t ZVAL_StreamCreate(const char* path, bool compressed, int32_t* id);
+zval_result_t ZVAL_StreamFree(int32_t id);
+
+// Audio input: 16-bit mono at 16000 Hz from the capture devices the core lists.
+
+// Lists the devices again; a device keeps its index while the same set of names is listed.
+zval_result_t ZVAL_InputEnumerateDevices(uint32_t* count);
+// The length of the last listing.
+zval_result_t ZVAL_InputGetCount(int32_t* count);
+zval_result_t ZVAL_InputGetSlotCount(int32_t* count);
+// Every slot's handle, lowest first; sized by ZVAL_InputGetSlotCount.
+zval_result_t ZVAL_InputGetSlotHandles(int32_t* handles);
+zval_result_t ZVAL_InputGetInfo(int32_t index, const char** name);
+// Opens (once per name) and starts the device of the index; its slot's handle.
+zval_result_t ZVAL_InputStart(int32_t index, uint32_t* handle);
+zval_result_t ZVAL_InputStop(int32_t handle);
+zval_result_t ZVAL_InputPause();
+zval_result_t ZVAL_InputResume();
+// Bytes waiting on a capturing slot (always even).
+zval_result_t ZVAL_InputGetDataSize(int32_t handle, int32_t* bytes);
+// Copies `bytes` (even, not negative) of a capturing slot's samples.
+zval_result_t ZVAL_InputGetData(int32_t handle, void* destination, int32_t bytes);
+
 // Play queues' events.
 
 zval_result_t ZVAL_QueueGetNumEvents(int32_t* count);

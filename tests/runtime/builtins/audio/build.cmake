@@ -3,6 +3,7 @@ include(${CMAKE_SOURCE_DIR}/tests/runtime/builtins/common.cmake)
 target_sources(${KESTOVA_TEST_TARGET} PRIVATE
   ${CMAKE_SOURCE_DIR}/tests/runtime/audio/AudioFixture.cpp
   ${CMAKE_SOURCE_DIR}/tests/runtime/audio/CoreFixture.cpp
+  ${CMAKE_SOURCE_DIR}/tests/runtime/audio/FakeCapture.cpp
   ${CMAKE_SOURCE_DIR}/tests/runtime/audio/InterfaceFixture.cpp
   ${CMAKE_SOURCE_DIR}/tests/runtime/audio/ManualDevice.cpp
   ${CMAKE_SOURCE_DIR}/tests/runtime/audio/SoundFiles.cpp)
