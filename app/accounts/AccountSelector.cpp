@@ -144,10 +144,11 @@ void Place(CInstance* widget, double x, double y) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_account_selector_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    // The menu bar's open list drops over the header: the selector goes one
-    // step deeper than its layer, so that the bar's Draw End lies above it.
+    // The header lies over the sidebar's backdrop, which shares its layer:
+    // the selector goes one step above the layer (the menu bar, whose open
+    // list drops over the header, goes two).
     const ZVRValue layer = BuiltinVariable("layer", self);
-    Set(self, "depth", Num(Number(Call(g_Func_layer_get_depth, {layer}, self)) + 1));
+    Set(self, "depth", Num(Number(Call(g_Func_layer_get_depth, {layer}, self)) - 1));
     const double side = kPictureSide;
     Set(self, "account_image_big", Num(side));
     Set(self, "list", Num(0));

@@ -199,6 +199,10 @@ void DrawList(CInstance* self, const Bar& bar, double mx, double my, const ZVRVa
 }  // namespace
 
 ZVRValue& ktl_Object_ob_toolbar_text_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    // The open list drops over whatever shares the bar's layer (the account
+    // header one step above it among them): the bar goes two steps above.
+    const ZVRValue layer = BuiltinVariable("layer", self);
+    Set(self, "depth", Num(Number(Call(g_Func_layer_get_depth, {layer}, self)) - 2));
     UseMainFont(self);
     Set(self, "menu", Num(0));
     const ZVRValue menus = BuildMenus(CurrentRoom(self));

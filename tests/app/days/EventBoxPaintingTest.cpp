@@ -96,6 +96,9 @@ TEST(EventBoxPainting, APieceShowsItsBarArrowsGripsAndTitleByTheBoxsState) {
     std::vector<Seen> seen;
     Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
         const double S = EnterDays(frames, 7), today = GlobalNum("today");
+        // The sidebar stands aside: the reads below see the strip's pixels alone.
+        constexpr int kSidebar = 6;
+        apptest::Builtin("instance_destroy", {N(kSidebar)});
         for (const PaintCase& c : cases) {
             const ZVRValue calendar = ShownCalendar(kColour, 0, c.barsOnly);
             const double day = c.endedYesterday ? today - 1 : today;

@@ -102,7 +102,8 @@ TEST_F(SoundStreams, EveryRequestIsCheckedBeforeTheEngineSeesIt) {
         {full, 1, 48000, 0, 100, 1, ""},
         {full, 4, 8000, 40, 60, 0, ""},
         {full, 4, 8000, 40, 61, 0, "not enough data in buffer to create sound with offset 40 length 61\n"},
-        {full, 4, 8000, 1, 0x7FFFFFFF, 0, "not enough data in buffer to create sound with offset 1 length 2147483647\n"},
+        {full, 4, 8000, 1, 0x7FFFFFFF, 0,
+         "not enough data in buffer to create sound with offset 1 length 2147483647\n"},
         {full, 4, 8000, -1, 10, 0, "offset cannot be a negative value\n"},
         {full, 4, 8000, 0, 0, 0, "length must be greater than zero\n"},
         {full, 2, 8000, 0, 100, 0, "unsupported format (use buffer_u8 or buffer_s16)\n"},
@@ -164,8 +165,7 @@ TEST_F(SoundStreams, QueueRequestsAreCheckedToo) {
 
 TEST_F(SoundStreams, ABufferCannotBeDeletedWhileASoundIsMadeFromIt) {
     const int buffer = NewBuffer(400, 400);
-    const RValue sound =
-        Call(F_AudioCreateBufferSound, {Num(buffer), Num(4), Num(8000), Num(0), Num(400), Num(0)});
+    const RValue sound = Call(F_AudioCreateBufferSound, {Num(buffer), Num(4), Num(8000), Num(0), Num(400), Num(0)});
     ASSERT_GE(Created(sound), 100000);
     EXPECT_EQ(ErrorOf(F_BUFFER_Delete, {Num(buffer)}), "Cannot delete buffer, it's in use by 1 others");
     EXPECT_NE(GetIBuffer(buffer), nullptr);
