@@ -192,25 +192,32 @@ class CInstance;
 // The comparison of a course file with a student's copy.
 #define TOVARIN_SCRIPTS_COURSE_COMPARISON(X) X(sc_courses_are_identical)
 
-#define TOVARIN_SCRIPTS(X)            \
-    TOVARIN_SCRIPTS_START(X)          \
-    TOVARIN_SCRIPTS_ACCOUNT_FILES(X)  \
-    TOVARIN_SCRIPTS_CALENDAR_FILES(X) \
-    TOVARIN_SCRIPTS_PLANNING(X)       \
-    TOVARIN_SCRIPTS_REPLANNING(X)     \
-    TOVARIN_SCRIPTS_LAYOUT(X)         \
-    TOVARIN_SCRIPTS_CONTROLS(X)       \
-    TOVARIN_SCRIPTS_WINDOWS(X)        \
-    TOVARIN_SCRIPTS_PICKERS(X)        \
-    TOVARIN_SCRIPTS_TEXT_LINKS(X)     \
-    TOVARIN_SCRIPTS_SYNC(X)           \
-    TOVARIN_SCRIPTS_TEXT_MULTILINE(X) \
-    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X) \
-    TOVARIN_SCRIPTS_COURSE_EDITOR(X)  \
-    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)   \
-    TOVARIN_SCRIPTS_SERVER_REPLIES(X) \
-    TOVARIN_SCRIPTS_LOGIN(X)          \
-    TOVARIN_SCRIPTS_COURSE_COMPARISON(X)
+// What the course room's pages call of the course actions: a course pushed
+// into a student's account, the publish button's text.
+#define TOVARIN_SCRIPTS_COURSE_PAGES(X) \
+    X(sc_push_course_to_student)        \
+    X(sc_publish_course_button_update)
+
+#define TOVARIN_SCRIPTS(X)               \
+    TOVARIN_SCRIPTS_START(X)             \
+    TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
+    TOVARIN_SCRIPTS_CALENDAR_FILES(X)    \
+    TOVARIN_SCRIPTS_PLANNING(X)          \
+    TOVARIN_SCRIPTS_REPLANNING(X)        \
+    TOVARIN_SCRIPTS_LAYOUT(X)            \
+    TOVARIN_SCRIPTS_CONTROLS(X)          \
+    TOVARIN_SCRIPTS_WINDOWS(X)           \
+    TOVARIN_SCRIPTS_PICKERS(X)           \
+    TOVARIN_SCRIPTS_TEXT_LINKS(X)        \
+    TOVARIN_SCRIPTS_SYNC(X)              \
+    TOVARIN_SCRIPTS_TEXT_MULTILINE(X)    \
+    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X)    \
+    TOVARIN_SCRIPTS_COURSE_EDITOR(X)     \
+    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)      \
+    TOVARIN_SCRIPTS_SERVER_REPLIES(X)    \
+    TOVARIN_SCRIPTS_LOGIN(X)             \
+    TOVARIN_SCRIPTS_COURSE_COMPARISON(X) \
+    TOVARIN_SCRIPTS_COURSE_PAGES(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -561,12 +568,29 @@ class CInstance;
     X(ktl_Object_ob_login_KeyPress_9)  \
     X(ktl_Object_ob_login_Draw_0)      \
     X(ktl_Object_ob_login_Draw_73)
+// The course room's pages: the view tabs' page build and polling, the
+// library's table (22) and course preview (19), the assignment generator
+// (3) and its preview (2).
+#define TOVARIN_EVENTS_COURSE_PAGES(X)                      \
+    X(ktl_Object_ob_view_picker_Other_11)                   \
+    X(ktl_Object_ob_view_picker_Step_0)                     \
+    X(ktl_Object_ob_data_viewer_Create_0)                   \
+    X(ktl_Object_ob_data_viewer_Destroy_0)                  \
+    X(ktl_Object_ob_data_viewer_Other_10)                   \
+    X(ktl_Object_ob_course_preview_Create_0)                \
+    X(ktl_Object_ob_assignment_generator_Create_0)          \
+    X(ktl_Object_ob_assignment_generator_Destroy_0)         \
+    X(ktl_Object_ob_assignment_generator_Other_11)          \
+    X(ktl_Object_ob_assignment_generator_preview_Create_0)  \
+    X(ktl_Object_ob_assignment_generator_preview_Destroy_0) \
+    X(ktl_Object_ob_assignment_generator_preview_Other_10)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
     TOVARIN_EVENTS_VIEW_TABS(X)         \
     TOVARIN_EVENTS_DAYS_STRIPS(X)       \
-    TOVARIN_EVENTS_LOGIN(X)
+    TOVARIN_EVENTS_LOGIN(X)             \
+    TOVARIN_EVENTS_COURSE_PAGES(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
