@@ -29,6 +29,7 @@ constexpr double kStartSize = 300;
 constexpr double kStartCount = 20;
 constexpr int kMaxTiers = 64;
 constexpr int kMaxItems = 1000;
+constexpr double kPreviewRebuild = 0;
 enum TypeValue : int { kPattern = 0, kTypeDescription = 1, kTaskText = 2, kTypeTime = 3, kTypeMark = 4 };
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
@@ -107,6 +108,8 @@ ZVRValue& ktl_Object_ob_assignment_generator_preview_Create_0(CInstance* self, C
     Set(self, "h", Num(kStartSize));
     Set(self, "update", Bool(true));
     MakeScrollbar(self);
+    // It shows what would be generated from the start.
+    Call(g_Func_event_user, {Num(kPreviewRebuild)}, self);
     return result;
 }
 
