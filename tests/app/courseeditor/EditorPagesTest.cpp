@@ -191,6 +191,7 @@ TEST(EditorPages, TheCourseWordAndTheEditPagesStartingValues) {
         for (const char* f : {"course_assignments_per_day_id", "back_on_track_id"})
             for (const char* v : {"number", "number_min", "number_max"})
                 ranges.push_back(FieldNumber(Field(tabs, f), v));
+        texts.push_back(TextOf(Field(Field(tabs, "publish_button_id"), "text")));
         texts.push_back(TextOf(Field(Field(tabs, "course_delete_button_id"), "text")));
         SwitchTo(tabs, 1);
         texts.push_back(TextOf(Field(Field(tabs, "assignment_generate_id"), "text")));
@@ -199,7 +200,8 @@ TEST(EditorPages, TheCourseWordAndTheEditPagesStartingValues) {
         texts.push_back(TextOf(Field(Field(tabs, "delete_button_id"), "text")));
         importRemoveDisabled = Truthy(Field(Field(tabs, "delete_button_id"), "disabled"));
     });
-    EXPECT_EQ(texts, (std::vector<std::string>{"Delete Unit", "Generate Unit", "Import unit", "Delete unit"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Publish unit", "Delete Unit", "Generate Unit", "Import unit", "Delete unit"}));
     EXPECT_EQ(ranges, (std::vector<double>{3, 1, 10, 4, 0, 100}));
     EXPECT_EQ(ticked, (std::vector<bool>{true, true, false, true, true, true, false}));
     EXPECT_FALSE(pastTicked);

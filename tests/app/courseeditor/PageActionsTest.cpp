@@ -79,6 +79,28 @@ TEST(PageActions, TheEditPagesWidgetsReachTheEditor) {
     EXPECT_EQ(flags, std::vector<bool>(7, false)) << "every flag is cleared";
 }
 
+// The Generate page's count sets how many assignments the preview shows.
+TEST(PageActions, TheCountRebuildsTheGeneratorsPreview) {
+    double itemCount = 0, rows = 0;
+    bool change = true;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        EnterCourseRoom(frames, Rows({Row("A")}));
+        SwitchTo(1);
+        frames(1);
+        const ZVRValue count = TabWidget("assignment_count_id");
+        Put(count, "number", Num(5));
+        Put(count, "change", Bool(true));
+        frames(1);
+        const ZVRValue preview = TabWidget("assignment_preview_id");
+        itemCount = FieldNumber(preview, "item_count");
+        rows = Length(Field(preview, "list"));
+        change = Truthy(Field(count, "change"));
+    });
+    EXPECT_EQ(itemCount, 5);
+    EXPECT_EQ(rows, 5);
+    EXPECT_FALSE(change);
+}
+
 // The pickers' limits when they open: the start never past a due date,
 // the end never before one.
 TEST(PageActions, TheDatePickersAreBoundedByTheDueDates) {
