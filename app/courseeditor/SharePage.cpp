@@ -7,7 +7,8 @@
 // Invariants: `share_id` and `share_info_id` have one element per student
 // and element i of each belongs to the same row; only a "Not shared" row's
 // button is enabled and only a modified row's info icon; `max_share_width`
-// is the widest state text in `font_main`; one press is handled per frame.
+// is the widest state text in `font_main`; one press is handled per frame;
+// a row becomes "Shared" only when the course was copied.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -144,7 +145,9 @@ void ServeShareRows(CInstance* self) {
         Set(button, "pressed", Bool(false));
         const std::string file = OpenCourseFile();
         const ZVRValue student = Element(row, kShareStudent);
-        RunScript(ktl_Script_sc_push_course_to_student, self, {Text(file), student});
+        // A course that could not be copied (no course file saved yet) is
+        // not shown as shared: the row stays as it was, its button enabled.
+        if (!Truthy(RunScript(ktl_Script_sc_push_course_to_student, self, {Text(file), student}))) return;
         SetElement(row, kShareState, Text(kShared));
         SetElement(share, i, row);
         Set(panel, "share_id", share);

@@ -1,8 +1,8 @@
 // The dialog window `ob_window` that frames the overlay rooms, as far as the
 // course editor relies on it: its inner size, whether the user may resize
-// it, and the end-date text of the Edit page. Its page build, layout (user
-// event 3) and drawing come with the window's own screen; until then user
-// event 3 places nothing.
+// it, and the end-date text of the Edit page. Its page build and drawing
+// come with the window's own screen; its layout (user event 3) is in
+// DialogLayout.cpp.
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
@@ -16,5 +16,3 @@ ZVRValue& ktl_Object_ob_window_Create_0(CInstance* self, CInstance*, ZVRValue& r
     Set(self, "end_date_text", Text(""));
     return result;
 }
-
-ZVRValue& ktl_Object_ob_window_Other_13(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) { return result; }

@@ -11,6 +11,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/CourseRoomPage.h"
 #include "tests/app/harness/Harness.h"
 
 namespace editortest {
@@ -106,15 +107,7 @@ inline ZVRValue OpenCourse(const HarnessFrames& frames, const ZVRValue& rows, do
                            double end = 46030) {
     Call(g_Func_room_goto, {Num(kRoomCourseEditor)});
     frames(2);
-    const ZVRValue tabs = First(kViewPicker);
-    if (InstanceOf(tabs)) {
-        Put(tabs, "selection_was", Field(tabs, "selection"));
-        Put(tabs, "selection", Num(-1));
-        UserEvent(tabs, 1);
-        frames(2);
-        // Leaving the page kept the (empty) editor's scratch copy.
-        Put(Controller(), "load_course_from_temporary", Bool(false));
-    }
+    apptest::TakeDownCoursePage(frames);
     SignInAnn();
     return MakeOpenCourse(rows, start, end);
 }

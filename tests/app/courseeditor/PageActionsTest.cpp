@@ -328,6 +328,32 @@ TEST(PageActions, TwoSharePressesInOneFrameAreHandledInTwoFrames) {
     EXPECT_NE(queue.find("bo(pw)/c1.course;"), std::string::npos) << queue;
 }
 
+// A course never saved has no file to copy: the row is not claimed shared.
+TEST(PageActions, AShareThatCopiesNothingLeavesTheRowUnshared) {
+    SaveArea area;
+    std::string state;
+    bool disabled = true, pressed = true;
+    double listed = -1;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        const ZVRValue s = Make(kStudent, "la_9");
+        Put(s, "username", Text("al"));
+        EnterCourseRoom(frames, Rows({Row("A")}));
+        SwitchTo(3);
+        const ZVRValue row = Element(Field(First(kScrollable), "share_id"), 0);
+        Put(Element(row, 1), "pressed", Bool(true));
+        frames(1);
+        state = TextOf(Element(Element(Field(First(kScrollable), "share_id"), 0), 2));
+        disabled = Truthy(Field(Element(row, 1), "disabled"));
+        pressed = Truthy(Field(Element(row, 1), "pressed"));
+        listed = Length(Field(s, "courses"));
+    });
+    EXPECT_EQ(state, "Not shared");
+    EXPECT_FALSE(disabled);
+    EXPECT_FALSE(pressed);
+    EXPECT_EQ(listed, 0);
+    EXPECT_FALSE(area.Has("al/c1.course"));
+}
+
 // The end-date text depends on the start, the per-day count, the weekdays,
 // the back-on-track days and the schedule type, not on the end date.
 TEST(PageActions, TheEndDateTextFollowsTheSettingsItDependsOn) {
