@@ -239,6 +239,40 @@ TEST(EditorPages, TheLibraryRequestIsAnsweredWithTheLibrarysContents) {
     EXPECT_TRUE(contents["courses"].is_array());
 }
 
+// The library's table fills its grid from the reply handed to it: one row
+// per course, the course id in column 3; a reply it cannot read empties it.
+TEST(EditorPages, TheLibraryTableFillsItsGridFromTheReply) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::vector<std::string> ids;
+    };
+    const std::vector<Case> cases = {
+        {"two courses",
+         R"({"courses":[{"course_name":"A","downloads":3,"user":"ann","course_id":"a.course",)"
+         R"("course_description":"x"},{"course_name":"B","downloads":0,"user":"bo","course_id":"b.course",)"
+         R"("course_description":""}]})",
+         {"a.course", "b.course"}},
+        {"no courses", R"({"courses":[]})", {}},
+        {"not JSON", "LIBRARY:", {}},
+        {"no list", R"({"courses":5})", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> ids;
+        Harness_Run(kFonts, [&](const HarnessFrames&) {
+            const ZVRValue viewer = Make(kDataViewer);
+            Put(viewer, "raw_content", Text(c.reply));
+            UserEvent(viewer, 0);
+            // A second reply replaces the first.
+            UserEvent(viewer, 0);
+            const ZVRValue grid = Field(viewer, "ds_grid_library");
+            for (int r = 0; r < int(Number(Builtin("ds_grid_height", {grid}))); ++r)
+                ids.push_back(TextOf(Builtin("ds_grid_get", {grid, Num(3), Num(r)})));
+        });
+        EXPECT_EQ(ids, c.ids) << c.name;
+    }
+}
+
 // ---- the Share with Students page ----
 
 json CourseRow(int i) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -352,6 +353,40 @@ TEST(PageActions, AShareThatCopiesNothingLeavesTheRowUnshared) {
     EXPECT_FALSE(pressed);
     EXPECT_EQ(listed, 0);
     EXPECT_FALSE(area.Has("al/c1.course"));
+}
+
+// A push copies the course file and its generator file into the student's
+// own folder, and nowhere else.
+TEST(PageActions, APushWritesOnlyIntoTheStudentsOwnFolder) {
+    struct Case {
+        const char* username;
+        bool pushed;
+        const char* courseFile;  // where the copy lands, "" for nowhere
+    };
+    const std::vector<Case> cases = {
+        {"bo", true, "bo/c1.course"},
+        {"../outside", false, ""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        SaveArea area;
+        area.Write(std::string(kAccount) + "/c1.course", "{\"content\":{}}");
+        area.Write(std::string(kAccount) + "/c1.ag", "{\"sizes\":[1,20,false]}");
+        bool pushed = !c.pushed;
+        Harness_Run(kFonts, [&](const HarnessFrames&) {
+            SignInAnn();
+            const ZVRValue s = Make(kStudent, "la_9");
+            Put(s, "username", Text(c.username));
+            pushed = Truthy(RunScript(ktl_Script_sc_push_course_to_student, nullptr, {Text("c1.course"), s}));
+        });
+        EXPECT_EQ(pushed, c.pushed) << c.username;
+        if (c.pushed) {
+            EXPECT_EQ(area.Read(c.courseFile), "{\"content\":{}}");
+            EXPECT_EQ(area.Read(std::string(c.username) + "/c1.ag"), "{\"sizes\":[1,20,false]}");
+        }
+        EXPECT_FALSE(std::filesystem::exists(area.Path("../outside/c1.course"))) << c.username;
+        EXPECT_FALSE(std::filesystem::exists("/c1.course")) << c.username;
+    }
 }
 
 // The end-date text depends on the start, the per-day count, the weekdays,
