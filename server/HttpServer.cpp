@@ -555,6 +555,9 @@ HttpServer::~HttpServer() {
   impl_->storePool.join();
   impl_->hashPool.join();
   impl_->acceptor.reset();
+  // A guard refers to its context's executor: the guards go before the
+  // contexts they keep busy.
+  impl_->guards.clear();
   impl_->contexts.clear();
 }
 

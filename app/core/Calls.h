@@ -320,7 +320,13 @@ class CInstance;
     X(draw_set_circle_precision)  \
     X(layer_get_depth)            \
     X(buffer_create)              \
-    X(buffer_get_surface)
+    X(buffer_get_surface)         \
+    TOVARIN_BUILTINS_ACCOUNTS(X)
+
+// The built-ins of the student wizard and the Google sign-in callback.
+#define TOVARIN_BUILTINS_ACCOUNTS(X) \
+    X(draw_sprite_stretched)         \
+    X(buffer_read)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

@@ -192,6 +192,14 @@ class CInstance;
 // The comparison of a course file with a student's copy.
 #define TOVARIN_SCRIPTS_COURSE_COMPARISON(X) X(sc_courses_are_identical)
 
+// Registering the typed account, and the Google sign-in callback.
+#define TOVARIN_SCRIPTS_ACCOUNTS(X) \
+    X(sc_login)                     \
+    X(kt_callback_google_login)
+
+// New calendar events made in the open calendar view.
+#define TOVARIN_SCRIPTS_EVENT_DETAILS(X) X(sc_ob_calendar_add_new)
+
 // What the course room's pages call of the course actions: a course pushed
 // into a student's account, the publish button's text.
 #define TOVARIN_SCRIPTS_COURSE_PAGES(X) \
@@ -217,6 +225,8 @@ class CInstance;
     TOVARIN_SCRIPTS_SERVER_REPLIES(X)    \
     TOVARIN_SCRIPTS_LOGIN(X)             \
     TOVARIN_SCRIPTS_COURSE_COMPARISON(X) \
+    TOVARIN_SCRIPTS_ACCOUNTS(X)          \
+    TOVARIN_SCRIPTS_EVENT_DETAILS(X)     \
     TOVARIN_SCRIPTS_COURSE_PAGES(X)
 
 // Object events of the later groups, as X(name) of the routine
@@ -568,6 +578,45 @@ class CInstance;
     X(ktl_Object_ob_login_KeyPress_9)  \
     X(ktl_Object_ob_login_Draw_0)      \
     X(ktl_Object_ob_login_Draw_73)
+// The student's first-login wizard (object 61) and the account icon (object 1).
+#define TOVARIN_EVENTS_STUDENT_WIZARD(X)      \
+    X(ktl_Object_ob_student_wizard_Create_0)  \
+    X(ktl_Object_ob_student_wizard_Step_0)    \
+    X(ktl_Object_ob_student_wizard_Other_21)  \
+    X(ktl_Object_ob_student_wizard_Other_60)  \
+    X(ktl_Object_ob_student_wizard_Draw_0)    \
+    X(ktl_Object_ob_student_wizard_Destroy_0) \
+    X(ktl_Object_ob_account_Create_0)         \
+    X(ktl_Object_ob_account_Mouse_10)         \
+    X(ktl_Object_ob_account_Mouse_11)         \
+    X(ktl_Object_ob_account_Draw_73)
+
+// The event details panel (object 7), the strip's input, the days view's
+// wheel, and the month view's event item and deferred re-layout.
+#define TOVARIN_EVENTS_EVENT_DETAILS(X)              \
+    X(ktl_Object_ob_calendar_event_details_Create_0) \
+    X(ktl_Object_ob_calendar_event_details_Alarm_0)  \
+    X(ktl_Object_ob_calendar_event_details_Step_0)   \
+    X(ktl_Object_ob_calendar_event_details_Mouse_53) \
+    X(ktl_Object_ob_calendar_event_details_Draw_0)   \
+    X(ktl_Object_ob_calendar_event_details_Draw_73)  \
+    X(ktl_Object_ob_calendar_event_details_Other_10) \
+    X(ktl_Object_ob_calendar_event_details_Other_11) \
+    X(ktl_Object_ob_calendar_event_details_Other_12) \
+    X(ktl_Object_ob_calendar_event_details_Other_13) \
+    X(ktl_Object_ob_calendar_event_details_Other_14) \
+    X(ktl_Object_ob_calendar_event_details_Other_21) \
+    X(ktl_Object_ob_calendar_event_details_Other_23) \
+    X(ktl_Object_ob_calendar_event_details_Other_24) \
+    X(ktl_Object_ob_calendar_event_details_Other_25) \
+    X(ktl_Object_ob_days_top_Other_21)               \
+    X(ktl_Object_ob_days_top_Other_23)               \
+    X(ktl_Object_ob_days_top_Other_24)               \
+    X(ktl_Object_ob_days_Mouse_60)                   \
+    X(ktl_Object_ob_days_Mouse_61)                   \
+    X(ktl_Object_ob_month_calendar_event_Create_0)   \
+    X(ktl_Object_ob_month_Alarm_10)
+
 // The course room's pages: the view tabs' page build and polling, the
 // library's table (22) and course preview (19), the assignment generator
 // (3) and its preview (2).
@@ -590,6 +639,8 @@ class CInstance;
     TOVARIN_EVENTS_VIEW_TABS(X)         \
     TOVARIN_EVENTS_DAYS_STRIPS(X)       \
     TOVARIN_EVENTS_LOGIN(X)             \
+    TOVARIN_EVENTS_STUDENT_WIZARD(X)    \
+    TOVARIN_EVENTS_EVENT_DETAILS(X)     \
     TOVARIN_EVENTS_COURSE_PAGES(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \

@@ -2,6 +2,8 @@
 // change of the shown dates.
 #pragma once
 
+class CInstance;
+
 namespace tovarin::daysview {
 
 // The first day shown for the date the user navigates to (with or without a
@@ -10,5 +12,11 @@ namespace tovarin::daysview {
 // local day number (the date built-ins break it down to that date in every
 // zone), so the first day never depends on the zone's offset.
 double FirstShownDay(double viewDate, int days);
+
+// Moves the shown days one page (`days` days) back (-1) or on (+1): the
+// day-selection mark ends, both strips scroll to the top, the strip rebuilds
+// its boxes (with the one re-plan of the change) and the view file is saved.
+// The dates are not clamped.
+void PageDays(CInstance* controller, double direction);
 
 }  // namespace tovarin::daysview

@@ -80,19 +80,6 @@ void ShowNewDays(CInstance* self) {
         RunScript(ktl_Script_sc_ai_change, self, {Bool(false), Bool(false)});
 }
 
-void Page(CInstance* self, double direction) {
-    ForEachInstance(kObjectDaysTopPanel, [&](const ZVRValue& strip) {
-        if (CInstance* s = InstanceOf(strip)) SetAlarm(s, kSelectionAlarm, 1);
-    });
-    const ZVRValue persistent = FirstOf(kObjectPersistent);
-    const double date =
-        Number(Call(g_Func_date_inc_day, {Field(persistent, "view_date"), Num(direction * Get(Me(self), "days"))}));
-    Put(persistent, "view_date", date);
-    FirstDay(self);
-    ShowNewDays(self);
-    RunScript(ktl_Script_sc_save_view, self);
-}
-
 void Choose(const ZVRValue& chosen, const ZVRValue& other) {
     SetInstanceVariable(chosen, "color", Global("accent"));
     Put(chosen, "outline", kNoColour);
@@ -129,6 +116,23 @@ bool MayChangeDueDates() {
 
 }  // namespace
 
+namespace tovarin::daysview {
+
+void PageDays(CInstance* self, double direction) {
+    ForEachInstance(kObjectDaysTopPanel, [&](const ZVRValue& strip) {
+        if (CInstance* s = InstanceOf(strip)) SetAlarm(s, kSelectionAlarm, 1);
+    });
+    const ZVRValue persistent = FirstOf(kObjectPersistent);
+    const double date =
+        Number(Call(g_Func_date_inc_day, {Field(persistent, "view_date"), Num(direction * Get(Me(self), "days"))}));
+    Put(persistent, "view_date", date);
+    FirstDay(self);
+    ShowNewDays(self);
+    RunScript(ktl_Script_sc_save_view, self);
+}
+
+}  // namespace tovarin::daysview
+
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Step_0) {
     (void)other, (void)argc, (void)args;
     if (Number(Call(g_Func_instance_number, {Num(kObjectWindowQuestion)})) > 0 ||
@@ -143,8 +147,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Step_0) {
         if (FirstDay(self) != kept) ShowNewDays(self);
         RunScript(ktl_Script_sc_save_view, self);
     }
-    if (Take(Field(me, "back_id"), "pressed")) Page(self, -1);
-    if (Take(Field(me, "forward_id"), "pressed")) Page(self, 1);
+    if (Take(Field(me, "back_id"), "pressed")) PageDays(self, -1);
+    if (Take(Field(me, "forward_id"), "pressed")) PageDays(self, 1);
 
     if (Get(me, "days") == 1) {
         if (Take(Field(me, "toggle_school_id"), "pressed")) ApplyRange(self, true);

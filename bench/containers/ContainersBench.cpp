@@ -1,6 +1,7 @@
 // Cost of the containers: map insert and find by string and number keys,
 // list add, worst-case find and sort, the value comparison, and the list's
-// text form written and read.
+// text form written and read; creating and destroying many lists through
+// the list table (the cost per list should not grow with their number).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "runtime/core/values/ValueCompare.h"
 #include "runtime/data/containers/DsList.h"
 #include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsTables.h"
 
 namespace {
 
@@ -142,5 +144,29 @@ void BM_ListTextRead(benchmark::State& state) {
     MemoryManager::Free(const_cast<char*>(text));
 }
 BENCHMARK(BM_ListTextRead);
+
+}  // namespace
+
+namespace {
+
+// n lists made through the table, a tenth of them (spread out) destroyed
+// and made again, then all destroyed: linear when a slot is found in
+// constant time.
+void BM_ListTableCreate(benchmark::State& state) {
+    const int n = int(state.range(0));
+    std::vector<int> slots(static_cast<size_t>(n));
+    for (auto _ : state) {
+        DS_AutoMutex lock;
+        for (int i = 0; i < n; ++i) slots[size_t(i)] = CreateDsList();
+        for (int i = 0; i < n; i += 10) DestroyDsList(slots[size_t(i)]);
+        for (int i = 0; i < n; i += 10) slots[size_t(i)] = CreateDsList();
+        for (int i = n - 1; i >= 0; --i) DestroyDsList(slots[size_t(i)]);
+        state.PauseTiming();
+        thelists.Reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(n));
+}
+BENCHMARK(BM_ListTableCreate)->Arg(25000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,9 +2,15 @@
 // rebuild over a store of 5,000 events with 150 in the shown week, the
 // area's ordering and placing of 300 course-work blocks, and a forward press
 // (the rebuild, the re-layout and the day layout pass). Each must stay well
-// inside a 16.7 ms frame.
+// inside a 16.7 ms frame. With the typical courses (8 of 30 rows over 120
+// days): 60 drag moves stretching a new impactful event over the week, each
+// re-planning, every one within two frames (33 ms); and a wheel page step
+// under 10 ms (on the store alone; with the courses' planned range the
+// strip's rebuild, shared with the back and forward buttons, dominates).
 #include <benchmark/benchmark.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/core/Calls.h"
@@ -21,6 +27,8 @@ using namespace tovarin::rt;
 constexpr int kStoreRows = 5000, kWeekRows = 150, kBlocks = 300;
 constexpr int kCalendar = 8, kCourse = 20, kCourseBlock = 26, kDaysBottom = 27, kDaysTop = 28, kDays = 29;
 constexpr int kEventsHolder = 53, kPersistent = 54, kRoomDays = 4;
+constexpr int kEventDetails = 7, kSidebar = 6;
+constexpr int kTypicalCourses = 8, kTypicalRows = 30, kTypicalDays = 120;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 
@@ -113,6 +121,142 @@ void BM_ForwardPress(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ForwardPress)->Unit(benchmark::kMillisecond);
+
+ZVRValue ListOf(std::initializer_list<double> values) {
+    const ZVRValue list = Builtin("ds_list_create", {});
+    for (double v : values) Builtin("ds_list_add", {list, N(v)});
+    return list;
+}
+
+// The typical courses around the shown week, listed in the sidebar; their
+// records are destroyed and the sidebar's list restored by the destructor.
+struct TypicalCourses {
+    std::vector<ZVRValue> courses;
+    ZVRValue sidebarList, earliest, latest;
+    TypicalCourses() {
+        const double first = g_firstDay - 30;
+        const ZVRValue holder = First(kEventsHolder);
+        earliest = InstanceVariable(holder, "earliest_course_date");
+        latest = InstanceVariable(holder, "latest_course_date");
+        SetInstanceVariable(holder, "earliest_course_date", N(first));
+        SetInstanceVariable(holder, "latest_course_date", N(first + kTypicalDays - 1));
+        ZVRValue combined = Array({});
+        for (int d = 0; d < kTypicalDays; ++d) SetElement(combined, d, ListOf({540, 720, 750, 960}));
+        SetInstanceVariable(holder, "time_free_array", combined);
+        const ZVRValue progress = Builtin("ds_list_create", {});
+        Builtin("ds_list_add", {progress, ZVRValue::Bool(false), ZVRValue::Bool(true)});
+        const ZVRValue progressText = Builtin("ds_list_write", {progress});
+        Builtin("ds_list_destroy", {progress});
+        ZVRValue list = Array({});
+        for (int c = 0; c < kTypicalCourses; ++c) {
+            const ZVRValue course = Make(kCourse);
+            ZVRValue content = Array({}), free = Array({}), weights = Array({});
+            for (int r = 0; r < kTypicalRows; ++r)
+                SetElement(content, r,
+                           Array({Text("Item"), Text("Read the chapter"), N(60), N(-1), N(0), progressText, N(-1), N(0),
+                                  Text(""), N(-1), Text(""), N(-1), N(0), N(0)}));
+            for (int d = 0; d < kTypicalDays; ++d) {
+                SetElement(free, d, ListOf({540, 720, 750, 960}));
+                SetElement(weights, d, N(1));
+            }
+            SetInstanceVariable(course, "course_content", content);
+            SetInstanceVariable(course, "time_free_array", free);
+            SetInstanceVariable(course, "time_free_array_skew", weights);
+            SetInstanceVariable(course, "course_start", N(first + c));
+            SetInstanceVariable(course, "course_end", N(first + kTypicalDays - 10));
+            SetInstanceVariable(course, "schedule_type", Text(c % 3 ? "automatic" : "manual"));
+            SetInstanceVariable(course, "days_to_get_back_on_track", N(0));
+            SetInstanceVariable(course, "show", ZVRValue::Bool(true));
+            SetInstanceVariable(course, "order", N(c));
+            SetInstanceVariable(course, "course_name", Text("Course"));
+            SetInstanceVariable(course, "course_weekdays", Global("weekday_off_default"));
+            SetInstanceVariable(course, "course_end_time", N(960));
+            SetInstanceVariable(course, "course_assignments_per_day", N(2));
+            SetElement(list, c, Array({N(1), Text("course"), course}));
+            courses.push_back(course);
+        }
+        const ZVRValue sidebar = First(kSidebar);
+        sidebarList = InstanceVariable(sidebar, "list");
+        SetInstanceVariable(sidebar, "list", list);
+    }
+    ~TypicalCourses() {
+        SetInstanceVariable(First(kSidebar), "list", sidebarList);
+        SetInstanceVariable(First(kEventsHolder), "earliest_course_date", earliest);
+        SetInstanceVariable(First(kEventsHolder), "latest_course_date", latest);
+        for (const ZVRValue& course : courses) Builtin("instance_destroy", {course});
+        (*g_frames)(1);
+    }
+};
+
+void PointerAt(double x, double y) {
+    Harness_Act(R"([{"pointer": [)" + std::to_string(int(x)) + ", " + std::to_string(int(y)) + R"(]}, {"steps": 1}])");
+}
+
+// A new impactful event made on the first shown day, then stretched by the
+// strip's drag moves to every day of the week in turn; each move writes the
+// event back and re-plans the courses.
+void BM_StretchNewEvent(benchmark::State& state) {
+    TypicalCourses courses;
+    const ZVRValue strip = First(kDaysTop), panel = First(kEventDetails);
+    const double x = Number(InstanceVariable(strip, "x")), y = Number(InstanceVariable(strip, "y")) + 10;
+    const double column = Number(InstanceVariable(strip, "w")) / 7;
+    // The forward press above may have left another week shown.
+    const double first = Number(InstanceVariable(First(kDays), "view_start_date"));
+    PointerAt(x + column / 2, y);
+    RunScript(ktl_Script_sc_ob_calendar_add_new, InstanceOf(Global("impactful_id")), {N(first)});
+    SetInstanceVariable(strip, "mouse_still_down", ZVRValue::Bool(true));
+    SetInstanceVariable(strip, "original_date", N(first));
+    const ZVRValue event = InstanceVariable(panel, "active_event");
+    int move = 0;
+    bool stretched = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int day = 1 + move++ % 6;
+        PointerAt(x + (day + 0.5) * column, y);
+        state.ResumeTiming();
+        Run(ktl_Object_ob_days_top_Other_24, kDaysTop);
+        state.PauseTiming();
+        stretched = stretched && Number(InstanceVariable(event, "end_date")) == first + day;
+        state.ResumeTiming();
+    }
+    if (!stretched) state.SkipWithError("the drag did not stretch the event");
+    SetInstanceVariable(strip, "mouse_still_down", ZVRValue::Bool(false));
+    // Never edited: the close deletes it again.
+    Run(ktl_Object_ob_calendar_event_details_Other_10, kEventDetails);
+    SetInstanceVariable(panel, "active_event", N(-4));
+    (*g_frames)(1);
+}
+BENCHMARK(BM_StretchNewEvent)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// A wheel page down and up in turn, the pointer over the course-work area:
+// on the store alone, and with the typical courses, whose planned range
+// gives the strip's rebuild a box for every event inside it (about 970).
+void BM_WheelPage(benchmark::State& state) {
+    std::optional<TypicalCourses> courses;
+    if (state.range(0)) courses.emplace();
+    const ZVRValue area = First(kDaysBottom), days = First(kDays);
+    PointerAt(Number(InstanceVariable(area, "x")) + Number(InstanceVariable(area, "w")) / 2,
+              Number(InstanceVariable(area, "y")) + 20);
+    bool down = true, paged = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Each frame's drawing measures the content anew; the wheel acts
+        // only while it fits.
+        for (int strip : {kDaysTop, kDaysBottom})
+            SetInstanceVariable(First(strip), "surface_total_h", InstanceVariable(First(strip), "h"));
+        const double before = Number(InstanceVariable(days, "view_start_date"));
+        state.ResumeTiming();
+        Run(down ? ktl_Object_ob_days_Mouse_61 : ktl_Object_ob_days_Mouse_60, kDays);
+        state.PauseTiming();
+        paged = paged && Number(InstanceVariable(days, "view_start_date")) != before;
+        down = !down;
+        (*g_frames)(1);
+        state.ResumeTiming();
+    }
+    if (!paged) state.SkipWithError("the wheel did not page");
+}
+// Each page takes a frame (the run has a budget of frames), so the count is fixed.
+BENCHMARK(BM_WheelPage)->ArgName("courses")->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

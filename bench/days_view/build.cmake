@@ -1,5 +1,6 @@
 # The days view at the reports' scale, run inside a loaded Tovarin: the
-# strip's rebuild, the area's placing and a forward press.
+# strip's rebuild, the area's placing, a forward press, a new event stretched
+# by the strip's drag and a wheel page.
 find_package(nlohmann_json 3 REQUIRED)
 target_sources(${KESTOVA_BENCH_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/harness/Harness.cpp)
 target_link_libraries(${KESTOVA_BENCH_TARGET} PRIVATE tovarin_app_storage tovarin_app nlohmann_json::nlohmann_json)

@@ -46,14 +46,16 @@ void Variable_Global_Serialise(IBuffer* buffer) {
 bool Variable_Global_ReadSaved(IBuffer* buffer, bool all, GlobalVariablesSaved& out) {
     int32_t count = 0;
     if (!ReadInt(buffer, count)) return false;
+    // Another program's save, or a damaged one: refused with a warning, so
+    // that the running game goes on as it was instead of ending.
     if (count != Variable_Global_CompiledCount()) {
-        ZVError("Save game format has changed");
+        ZVWarning("Save game format has changed");
         return false;
     }
     int32_t n = 0;
     // Each entry takes four bytes: a longer table cannot be in the buffer.
     if (!ReadInt(buffer, n) || n < 0 || n > buffer->Remaining() / 4) {
-        ZVError("Save game format has changed");
+        ZVWarning("Save game format has changed");
         return false;
     }
     out.declared.assign(size_t(n), 0);

@@ -78,6 +78,16 @@ private:
 
 uint64_t Padded(uint64_t n) { return (n + 3) & ~uint64_t(3); }
 
+// Bounds and sizes are worked out in whole pixels from these: beyond this
+// magnitude (or not finite) a coordinate is damage, and the conversions to
+// integers would overflow.
+constexpr float kMaxCoordinate = 16777216.0f;
+
+float Coordinate(float v, const char* what) {
+    if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate) throw PayloadError{what};
+    return v;
+}
+
 // Two rows of a 3 x 3 matrix (x' = a x + b y + c, y' = d x + e y + f), the
 // third row skipped.
 zvMatrix ReadMatrix(PayloadReader& r) {
@@ -173,9 +183,11 @@ Vector_FillStyleData* ReadFillStyle(PayloadReader& r, const ShapeFormat& f, CSpr
     const int32_t type = r.I32("fill style type");
     switch (type) {
         case VECTOR_FILL_SOLID: {
+            // Read before the style is made: a payload cut short here leaks nothing.
+            const uint32_t colour = r.U32("solid colour");
             auto* s = new Vector_SolidFillStyleData();
             s->type = type;
-            s->colour = r.U32("solid colour");
+            s->colour = colour;
             return s;
         }
         case VECTOR_FILL_GRADIENT: {
@@ -226,10 +238,10 @@ Vector_FillStyleData* ReadFillStyle(PayloadReader& r, const ShapeFormat& f, CSpr
 }
 
 void ReadShapeBody(PayloadReader& r, Vector_Shape& shape, const ShapeFormat& f, CSprite* sprite, int itemIndex) {
-    shape.xmin = r.F32("shape bounds");
-    shape.xmax = r.F32("shape bounds");
-    shape.ymin = r.F32("shape bounds");
-    shape.ymax = r.F32("shape bounds");
+    shape.xmin = Coordinate(r.F32("shape bounds"), "shape bounds");
+    shape.xmax = Coordinate(r.F32("shape bounds"), "shape bounds");
+    shape.ymin = Coordinate(r.F32("shape bounds"), "shape bounds");
+    shape.ymax = Coordinate(r.F32("shape bounds"), "shape bounds");
     const uint32_t groups = r.Count(3, "style group count");
     shape.styleGroups.resize(groups);
     for (Vector_StyleGroup& g : shape.styleGroups) {
@@ -349,7 +361,9 @@ uint32_t CSprite::SampleGradient(const Vector_GradientFillStyleData* g, int posi
         const Vector_GradientEntry& e1 = g->entries[i];
         if (e1.ratio < position) continue;
         const Vector_GradientEntry& e0 = g->entries[i - 1];
-        const int t = e1.ratio == e0.ratio ? 0 : ((position - e0.ratio) * 256) / (e1.ratio - e0.ratio);
+        // Ratios come from the file: worked out wide, the weight kept to 0-256.
+        const int64_t span = int64_t(e1.ratio) - int64_t(e0.ratio);
+        const int t = span == 0 ? 0 : int(std::clamp<int64_t>((int64_t(position) - e0.ratio) * 256 / span, 0, 256));
         uint32_t out = 0;
         for (int shift = 0; shift < 32; shift += 8) {
             const int c0 = int((e0.colour >> shift) & 0xFF), c1 = int((e1.colour >> shift) & 0xFF);
@@ -602,19 +616,19 @@ bool CSprite::BuildSWFData(const uint8_t* payload, uint32_t length, int xOrigin,
         tl->header = r.U32("timeline");
         const uint32_t frames = r.Count(5, "frame count");
         tl->numFrames = int32_t(frames);
-        tl->xmin = r.F32("timeline bounds") * g_SWF_twipscale;
-        tl->xmax = r.F32("timeline bounds") * g_SWF_twipscale;
-        tl->ymin = r.F32("timeline bounds") * g_SWF_twipscale;
-        tl->ymax = r.F32("timeline bounds") * g_SWF_twipscale;
+        tl->xmin = Coordinate(r.F32("timeline bounds") * g_SWF_twipscale, "timeline bounds");
+        tl->xmax = Coordinate(r.F32("timeline bounds") * g_SWF_twipscale, "timeline bounds");
+        tl->ymin = Coordinate(r.F32("timeline bounds") * g_SWF_twipscale, "timeline bounds");
+        tl->ymax = Coordinate(r.F32("timeline bounds") * g_SWF_twipscale, "timeline bounds");
         const uint32_t masks = r.Count(1, "mask count");
         const int32_t maskW = r.I32("mask size"), maskH = r.I32("mask size");
         tl->frames.resize(frames);
         for (SWF_TimelineFrame& f : tl->frames) {
             const uint32_t objects = r.Count(25, "frame object count");
-            f.xmin = r.F32("frame bounds") * g_SWF_twipscale;
-            f.xmax = r.F32("frame bounds") * g_SWF_twipscale;
-            f.ymin = r.F32("frame bounds") * g_SWF_twipscale;
-            f.ymax = r.F32("frame bounds") * g_SWF_twipscale;
+            f.xmin = Coordinate(r.F32("frame bounds") * g_SWF_twipscale, "frame bounds");
+            f.xmax = Coordinate(r.F32("frame bounds") * g_SWF_twipscale, "frame bounds");
+            f.ymin = Coordinate(r.F32("frame bounds") * g_SWF_twipscale, "frame bounds");
+            f.ymax = Coordinate(r.F32("frame bounds") * g_SWF_twipscale, "frame bounds");
             f.objects.resize(objects);
             for (SWF_TimelineObject& o : f.objects) {
                 o.hasCharacter = r.I32("object");
@@ -623,10 +637,10 @@ bool CSprite::BuildSWFData(const uint8_t* payload, uint32_t length, int xOrigin,
                 o.clipDepth = r.I32("object");
                 for (int32_t& c : o.colourMul) c = r.I32("object colour");
                 for (int32_t& c : o.colourAdd) c = r.I32("object colour");
-                o.xmin = r.F32("object bounds") * g_SWF_twipscale;
-                o.xmax = r.F32("object bounds") * g_SWF_twipscale;
-                o.ymin = r.F32("object bounds") * g_SWF_twipscale;
-                o.ymax = r.F32("object bounds") * g_SWF_twipscale;
+                o.xmin = Coordinate(r.F32("object bounds") * g_SWF_twipscale, "object bounds");
+                o.xmax = Coordinate(r.F32("object bounds") * g_SWF_twipscale, "object bounds");
+                o.ymin = Coordinate(r.F32("object bounds") * g_SWF_twipscale, "object bounds");
+                o.ymax = Coordinate(r.F32("object bounds") * g_SWF_twipscale, "object bounds");
                 o.matrix = ReadMatrix(r);
             }
         }

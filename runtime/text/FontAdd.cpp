@@ -94,26 +94,44 @@ void PackGlyphs(CFontKT& font, std::vector<PendingGlyph>& pending) {
 
 // Kerning from the face's 'kern' table: for each right-hand code in
 // first .. last, the (left code, pixels) pairs whose left code is in range.
-void GatherKerning(FT_Face face, int first, int last, const std::vector<std::pair<uint32_t, FT_UInt>>& codes,
+// At most this many kerning entries for one font (four bytes each). A pair of
+// glyphs becomes one entry for every pair of codes mapped to them, so a small
+// file that maps thousands of codes to two kerned glyphs would otherwise ask
+// for billions. Real fonts stay far below (a whole Latin, Greek and Cyrillic
+// face: tens of thousands).
+constexpr int64_t kMaxKerningEntries = int64_t(1) << 21;
+
+// False when the font's kerning would exceed kMaxKerningEntries (nothing is
+// built then).
+bool GatherKerning(FT_Face face, int first, int last, const std::vector<std::pair<uint32_t, FT_UInt>>& codes,
                    std::vector<PendingGlyph>& pending) {
-    if (!FT_HAS_KERNING(face)) return;
+    if (!FT_HAS_KERNING(face)) return true;
     FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, nullptr, &length) != 0 || length < 10) return;
+    if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, nullptr, &length) != 0 || length < 10) return true;
     std::vector<uint8_t> table(length);
-    if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, table.data(), &length) != 0) return;
+    if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, table.data(), &length) != 0) return true;
     // The codes in range by glyph index (a glyph may serve several codes).
     std::vector<std::pair<FT_UInt, size_t>> byGlyph;  // (glyph index, position in `pending`)
     for (size_t i = 0; i < codes.size(); ++i)
         if (int64_t(codes[i].first) >= first && int64_t(codes[i].first) <= last)
             byGlyph.emplace_back(codes[i].second, i + 1);  // pending[0] is the space made for the font
-    if (byGlyph.empty()) return;
+    if (byGlyph.empty()) return true;
     std::sort(byGlyph.begin(), byGlyph.end());
     auto codesOf = [&](FT_UInt glyph) {
         return std::equal_range(byGlyph.begin(), byGlyph.end(), std::make_pair(glyph, size_t(0)),
                                 [](const auto& a, const auto& b) { return a.first < b.first; });
     };
     const FT_Fixed scale = face->size->metrics.x_scale;
-    for (const KernPair& k : ReadKernTable(table.data(), table.size())) {
+    const std::vector<KernPair> pairs = ReadKernTable(table.data(), table.size());
+    // The table's size, before anything is built.
+    int64_t entries = 0;
+    for (const KernPair& k : pairs) {
+        const auto rights = codesOf(k.right);
+        const auto lefts = codesOf(k.left);
+        entries += int64_t(rights.second - rights.first) * int64_t(lefts.second - lefts.first);
+        if (entries > kMaxKerningEntries) return false;
+    }
+    for (const KernPair& k : pairs) {
         const int value = int((FT_MulFix(k.value, scale) + 32) >> 6);
         if (value == 0) continue;
         const auto rights = codesOf(k.right);
@@ -132,6 +150,7 @@ void GatherKerning(FT_Face face, int first, int last, const std::vector<std::pai
                 k.end());
         if (k.size() > size_t(SHRT_MAX)) k.resize(size_t(SHRT_MAX));
     }
+    return true;
 }
 
 Texture* CacheTexture(int id) {
@@ -459,7 +478,12 @@ void CFontKT::CreateIt(const char* file, float size, bool bold, bool italic, int
         g.shift = Short(CeilPx(face->glyph->advance.x));
         g.offset = Short(CeilPx(m.horiBearingX));
     }
-    GatherKerning(face, m_first, m_last, codes, pending);
+    if (!GatherKerning(face, m_first, m_last, codes, pending)) {
+        rel_csol.Output("FreeType :: the kerning of font %s is too large (over %lld pairs of characters)\n",
+                        name.c_str(), static_cast<long long>(kMaxKerningEntries));
+        m_valid = false;
+        return;
+    }
     PackGlyphs(*this, pending);
     m_lineHeight = CeilPx(metrics.height);
 

@@ -150,6 +150,11 @@ bool CInstance::DeSerialise(IBuffer* b, bool link) {
     for (int32_t& t : i_timer) ok = ok && GetS32(b, t);
     ok = ok && GetS32(b, marker);
     if (!ok) return false;
+    // The collision box is worked out from these: a running game never has
+    // them non-finite (setting one raises), so a save that does is damaged.
+    for (float f :
+         {i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, i_bbox.left, i_bbox.right, i_bbox.top, i_bbox.bottom})
+        if (!std::isfinite(f)) return false;
     SetBit(m_InstFlags, INSTANCE_PERSISTENT, persistent != 0);
     SetBit(m_InstFlags, INSTANCE_VISIBLE, visible != 0);
     if (marker != 0) {

@@ -293,6 +293,37 @@ void DsValue(json_object* node, RValue* out) {
 
 // Parses the whole text; null when it is not JSON (reason in
 // g_pJsonParseError). `strict` refuses anything but blanks after the value.
+//
+// The tokener is handed exactly the text's bytes. A value that only ends
+// with the text (a number, or one followed by a line comment, which json-c
+// closes only at a line feed) is then finished by a line feed and a
+// terminator of our own: handing it the text's terminator instead let a
+// comment consume that and read on past the text. A block comment or a
+// string still open after that is an error, not a value.
+// True when [p, end) ends inside a block comment (outside strings): json-c
+// hands back a number, found complete only at the next character, after
+// reading on into a comment that the text never closes.
+bool EndsInsideBlockComment(const char* p, const char* end) {
+    char quote = 0;
+    for (; p < end; ++p) {
+        if (quote) {
+            if (*p == '\\' && p + 1 < end)
+                ++p;
+            else if (*p == quote)
+                quote = 0;
+        } else if (*p == '"' || *p == '\'') {
+            quote = *p;
+        } else if (p + 1 < end && p[0] == '/' && p[1] == '/') {
+            while (p < end && *p != '\n') ++p;
+        } else if (p + 1 < end && p[0] == '/' && p[1] == '*') {
+            const char* close = std::search(p + 2, end, "*/", "*/" + 2);
+            if (close == end) return true;
+            p = close + 1;
+        }
+    }
+    return false;
+}
+
 json_object* ParseText(const char* text, bool strict) {
     g_pJsonParseError = nullptr;
     json_tokener* tok = json_tokener_new_ex(kMaxDepth);
@@ -301,12 +332,27 @@ json_object* ParseText(const char* text, bool strict) {
         return nullptr;
     }
     const size_t length = std::strlen(text);
-    json_object* tree = json_tokener_parse_ex(tok, text, int(length) + 1);
-    const json_tokener_error err = json_tokener_get_error(tok);
+    if (length > size_t(INT32_MAX)) {
+        json_tokener_free(tok);
+        g_pJsonParseError = "JSON text too long";
+        return nullptr;
+    }
+    json_object* tree = json_tokener_parse_ex(tok, text, int(length));
+    json_tokener_error err = json_tokener_get_error(tok);
+    const char* rest = text + std::min(json_tokener_get_parse_end(tok), length);
+    if (!tree && err == json_tokener_continue) {
+        static const char kEnd[2] = {'\n', '\0'};
+        tree = json_tokener_parse_ex(tok, kEnd, int(sizeof kEnd));
+        err = json_tokener_get_error(tok);
+        rest = text + length;
+        if (!tree && err == json_tokener_continue) err = json_tokener_error_parse_eof;
+    }
+    if (tree && EndsInsideBlockComment(text, rest)) {
+        json_object_put(tree);
+        tree = nullptr;
+        err = json_tokener_error_parse_eof;
+    }
     if (tree) {
-        // A text that ends inside a comment ("[1]//") is parsed through its
-        // terminator: the rest starts at the terminator at the latest.
-        const char* rest = text + std::min(json_tokener_get_parse_end(tok), length);
         while (*rest && std::isspace(static_cast<unsigned char>(*rest))) ++rest;
         if (strict && *rest) {
             json_object_put(tree);
@@ -384,6 +430,15 @@ std::string TreeText(json_object* tree, bool pretty) {
 
 }  // namespace
 
+// The slot of a marked nested container: held as a number or as a typed
+// reference (what "ds_map_create" returns), the reference's low half then.
+// A number outside the slots' range names no container (-1).
+static int NestedSlot(const RValue* v) {
+    if (KIND_OF(v) == KIND_REF) return int32_t(uint32_t(v->v64));
+    const double d = v->val;
+    return d >= 0 && d <= double(INT32_MAX) ? int(d) : -1;
+}
+
 json_object* EncodeValue(const char* name, RValue* value) {
     RValue filtered = Undefined();
     RValue* v = value;
@@ -394,13 +449,9 @@ json_object* EncodeValue(const char* name, RValue* value) {
     }
     DS_AutoMutex lock;
     json_object* out = nullptr;
-    // A nested container is held as a number or as a typed reference (what
-    // "ds_map_create" returns): the slot is the reference's low half then.
-    const int nested = KIND_OF(v) == KIND_REF ? int32_t(uint32_t(v->v64)) : int(v->val);
-    if (v->kind & DS_MARK_MAP) {
-        out = EncodeDSMap(nested);
-    } else if (v->kind & DS_MARK_LIST) {
-        out = EncodeDSList(nested);
+    if (v->kind & (DS_MARK_MAP | DS_MARK_LIST)) {
+        const int nested = NestedSlot(v);
+        out = (v->kind & DS_MARK_MAP) ? EncodeDSMap(nested) : EncodeDSList(nested);
     } else {
         switch (KIND_OF(v)) {
             case KIND_NUMBER:

@@ -2,7 +2,9 @@
 // the destruction of the containers that marked values name.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "runtime/core/memory/Locks.h"
@@ -31,34 +33,41 @@ public:
 // A table of containers by index. A null entry is a free slot; freed slots
 // are reused lowest first and the used length never shrinks. The table owns
 // what its entries point to.
+//
+// Creating a container is constant time on average however many exist: the
+// freed slots wait in a min-heap (a slot filled again by Set while waiting
+// is dropped when it reaches the top), and the entries grow geometrically.
 template <typename T>
 class CDsTable {
 public:
-    // The lowest free slot, or a new one at the end; its entry stays null.
+    // The lowest free slot, or a new one at the end; its entry stays null
+    // (asked again before it is filled, the same slot comes back).
     int Allocate() {
-        for (size_t i = 0; i < m_items.size(); ++i)
-            if (!m_items[i]) return int(i);
-        // The entries grow 16 at a time.
-        if (m_items.size() >= m_capacity) {
-            m_capacity = m_items.size() + 16;
-            m_items.reserve(m_capacity);
+        while (!m_free.empty()) {
+            const int slot = m_free.front();
+            if (!m_items[size_t(slot)]) return slot;
+            PopFree();
         }
         m_items.push_back(nullptr);
+        m_free.push_back(int(m_items.size() - 1));
         return int(m_items.size() - 1);
     }
     // The container of a slot, or null (outside the table or free).
     T* Get(int slot) const { return slot < 0 || size_t(slot) >= m_items.size() ? nullptr : m_items[size_t(slot)]; }
     void Set(int slot, T* container) {
-        if (slot >= 0 && size_t(slot) < m_items.size()) m_items[size_t(slot)] = container;
+        if (slot < 0 || size_t(slot) >= m_items.size()) return;
+        T*& entry = m_items[size_t(slot)];
+        if (entry && !container) PushFree(slot);
+        entry = container;
     }
     // Frees the slot and hands its container to the caller.
     T* Take(int slot) {
         T* container = Get(slot);
-        if (container) m_items[size_t(slot)] = nullptr;
+        if (container) Set(slot, nullptr);
         return container;
     }
     int Used() const { return int(m_items.size()); }
-    int Capacity() const { return int(m_capacity); }
+    int Capacity() const { return int(m_items.capacity()); }
     // Forgets every slot so a fresh game starts from slot 0 with an empty
     // table; only when every entry is free (false, unchanged, otherwise).
     bool Reset() {
@@ -66,7 +75,8 @@ public:
             if (c) return false;
         m_items.clear();
         m_items.shrink_to_fit();
-        m_capacity = 0;
+        m_free.clear();
+        m_free.shrink_to_fit();
         return true;
     }
     // The entries (Used() of them).
@@ -78,8 +88,19 @@ public:
     }
 
 private:
+    // The heap keeps each free slot once: a slot enters when its entry
+    // becomes null and leaves when found filled at the top.
+    void PushFree(int slot) {
+        m_free.push_back(slot);
+        std::push_heap(m_free.begin(), m_free.end(), std::greater<int>());
+    }
+    void PopFree() {
+        std::pop_heap(m_free.begin(), m_free.end(), std::greater<int>());
+        m_free.pop_back();
+    }
+
     std::vector<T*> m_items;
-    size_t m_capacity = 0;
+    std::vector<int> m_free;  // min-heap of slots that may be free
 };
 
 extern CDsTable<CDS_Map> themaps;

@@ -17,6 +17,7 @@
 #include "runtime/rollback/netplay/Backend.h"
 #include "runtime/rollback/netplay/Session.h"
 #include "runtime/run/loop/MainLoop.h"
+#include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomChangeCode.h"
@@ -218,6 +219,38 @@ TEST_F(FrameStep, RoomChangeWaitsForAFrameTheSessionAccepts) {
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(Var(start, "first_start")->val, 0);
     EXPECT_EQ(Rollback::multiplayerVars.eventId, 0);
+}
+
+TEST_F(FrameStep, APlayerObjectsCreateEventAlreadySeesWhichPlayerItIs) {
+    CLayerManager::AddLayer(Run_Room, 0, false, "Instances");
+    Rollback::multiplayerVars.gameRunning = true;
+    Rollback::multiplayerVars.numPlayers = 2;
+    Rollback::multiplayerVars.sessionMode = Rollback::kModeSyncTest;
+    Rollback::multiplayerVars.localPlayer = 1;
+    Rollback::multiplayerVars.players[0] = -1;
+    Rollback::multiplayerVars.players[1] = -1;
+    Rollback::multiplayerVars.playerObject = kManagedOther;
+    struct Seen {
+        int32_t id;
+        bool local;
+    };
+    std::vector<Seen> seen;
+    g_onRecord = [&seen](CInstance* self, CInstance*) {
+        if (g_runs.back().type != EVENT_CREATE) return;
+        const RValue* id = Var(self, "player_id");
+        const RValue* local = Var(self, "player_local");
+        ASSERT_NE(id, nullptr);
+        ASSERT_NE(local, nullptr);
+        seen.push_back({INT32_RValue(id), local->val != 0});
+    };
+    // The first running frame makes the players.
+    Rollback::Multiplayer_Step(m_phases);
+    g_onRecord = nullptr;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].id, 0);
+    EXPECT_FALSE(seen[0].local);
+    EXPECT_EQ(seen[1].id, 1);
+    EXPECT_TRUE(seen[1].local);
 }
 
 TEST_F(FrameStep, FirstRunningFrameRaisesTheStartEventAndNeedsThePlayerLayer) {

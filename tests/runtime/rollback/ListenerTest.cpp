@@ -14,6 +14,7 @@
 #include "runtime/rollback/EngineListener.h"
 #include "runtime/rollback/InputDefinition.h"
 #include "runtime/rollback/MultiplayerRuntime.h"
+#include "runtime/run/rooms/RoomChange.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Instance.h"
@@ -94,6 +95,44 @@ TEST_F(Listener, SaveThenLoadRestoresFrameInputAndRandomWithoutTouchingTheRoom) 
     EXPECT_EQ(Current_Room, roomBefore);
     EXPECT_FLOAT_EQ(a->i_x, 3);  // the same instance, overwritten
     EXPECT_FALSE(a->m_InstFlags & INSTANCE_REMOVED);
+    L().free_buffer(state);
+    L().free_buffer(ids);
+}
+
+// A game of two rooms, to load a peer's state made in the other one.
+class ListenerTwoRooms : public Listener {
+protected:
+    std::vector<gamedata::RoomRecord> Rooms() const override {
+        gamedata::RoomRecord first, second;
+        first.name = "rm_first";
+        second.name = "rm_second";
+        return {first, second};
+    }
+};
+
+TEST_F(ListenerTwoRooms, APeersStateMadeInAnotherRoomSwitchesToThatRoomFirst) {
+    Rollback::MakeDefaultInputDefinition();
+    Rollback::InitInputBuffers(2);
+    SwitchRoom(0);
+    ASSERT_EQ(Current_Room, 0);
+    Make(kManaged, 7, 8);
+    unsigned char *state = nullptr, *ids = nullptr;
+    int stateSize = 0, idsSize = 0;
+    ASSERT_TRUE(L().save_game_state(state, stateSize, ids, idsSize));
+
+    SwitchRoom(1);
+    ASSERT_EQ(Current_Room, 1);
+    Make(kManaged, 1, 1);  // made here, not in the state: it must go
+    // Without the id list the state is a peer's: its instances are made afresh.
+    ASSERT_TRUE(L().load_game_state(state, stateSize, nullptr, 0));
+    EXPECT_EQ(Current_Room, 0);
+    int managed = 0;
+    CInstance* only = nullptr;
+    for (CInstance* i = Run_Room->m_pFirstActive; i; i = i->m_pNextActive)
+        if (!(i->m_InstFlags & INSTANCE_REMOVED) && i->i_objectindex == kManaged) ++managed, only = i;
+    ASSERT_EQ(managed, 1);
+    EXPECT_FLOAT_EQ(only->i_x, 7);
+    EXPECT_FLOAT_EQ(only->i_y, 8);
     L().free_buffer(state);
     L().free_buffer(ids);
 }

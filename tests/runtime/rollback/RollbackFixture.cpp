@@ -85,9 +85,12 @@ void RollbackTest::SetUp() {
                                                        {EVENT_CLEANUP, 0, kCodeRecord}};
     gamedata::ObjectRecord managed = Obj("Managed", -1, events);
     managed.managed = true;
-    gamedata::ObjectRecord other = Obj("ManagedOther", -1, events);
+    // The second managed object also records its Create, for player objects.
+    std::vector<gamedata::ObjectEvent> otherEvents = events;
+    otherEvents.push_back({EVENT_CREATE, 0, kCodeRecord});
+    gamedata::ObjectRecord other = Obj("ManagedOther", -1, otherEvents);
     other.managed = true;
-    Load({managed, Obj("Plain", -1, events), other});
+    Load({managed, Obj("Plain", -1, events), other}, Rooms());
     Run_Room = new CRoom();
     // Member names are looked up by slot, as in a game with sub-functions.
     g_subFunctionsOption = true;

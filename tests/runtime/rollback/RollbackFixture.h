@@ -43,6 +43,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The rooms the game is loaded with (none: the tests run in a bare room).
+    virtual std::vector<gamedata::RoomRecord> Rooms() const { return {}; }
     CInstance* Make(int object, float x = 0, float y = 0);
     // The managed-instance block of the room and its id list.
     Saved SaveBlock();

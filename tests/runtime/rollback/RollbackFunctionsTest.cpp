@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "runtime/builtins/rollback/RollbackFunctions.h"
+#include "runtime/core/code/BuiltinVariableValues.h"
+#include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -13,6 +15,7 @@
 #include "runtime/rollback/InputDefinition.h"
 #include "runtime/rollback/MultiplayerRuntime.h"
 #include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/RollbackVariables.h"
 #include "runtime/world/InstanceCommands.h"
 #include "tests/runtime/rollback/RollbackFixture.h"
 
@@ -186,6 +189,35 @@ TEST_F(RollbackFunctions, ApiServerComesFromTheLaunchParameter) {
     g_pArgV = savedArgv;
     g_nArgC = savedArgc;
     EXPECT_EQ(Rollback::GetParameterByKey("api_env"), "");
+}
+
+// The read-only variables scripts see, before and after a game is made.
+TEST_F(RollbackFunctions, VariablesWithoutAGameAndInASyncTest) {
+    if (Variable_BuiltIn_Find("rollback_confirmed_frame") < 0) Rollback::InitMultiplayerVariables();
+    auto read = [](const char* name) {
+        RValue v{};
+        const int id = Variable_BuiltIn_Find(name);
+        EXPECT_GE(id, 0) << name;
+        EXPECT_TRUE(Variable_GetBuiltIn_Direct(nullptr, id, ARRAY_INDEX_NO_INDEX, &v)) << name;
+        return v;
+    };
+    RValue confirmed = read("rollback_confirmed_frame");
+    EXPECT_EQ(REAL_RValue(&confirmed), -1);
+    RValue running = read("rollback_game_running");
+    EXPECT_EQ(KIND_OF(&running), KIND_BOOL);
+    EXPECT_EQ(running.val, 0);
+    RValue server = read("rollback_api_server");
+    EXPECT_EQ(std::string(RValueStringText(&server)), "https://" + Rollback::api_env);
+    FREE_RValue(&server);
+
+    Run("rollback_create_game", {Number(1)});
+    Running();
+    running = read("rollback_game_running");
+    EXPECT_EQ(running.val, 1);
+    confirmed = read("rollback_confirmed_frame");
+    EXPECT_GE(REAL_RValue(&confirmed), -1);  // the session's answer, not the missing-game one
+    RValue current = read("rollback_current_frame");
+    EXPECT_EQ(REAL_RValue(&current), double(Rollback::multiplayerVars.currentFrame));
 }
 
 }  // namespace

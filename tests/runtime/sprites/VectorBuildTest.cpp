@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "runtime/data/LoadSave.h"
@@ -222,6 +223,17 @@ TEST_F(VectorBuild, GradientSamples) {
     EXPECT_EQ(CSprite::SampleGradient(&steps, -4), 0xFF000000u);
     EXPECT_EQ(CSprite::SampleGradient(nullptr, 4), 0u);
 
+    // Ratios from a damaged file, far outside 0-255: the weight stays within
+    // the two colours and nothing overflows.
+    Vector_GradientFillStyleData wild;
+    wild.entries = {{INT32_MIN, 0xFF000000u}, {INT32_MAX, 0xFFFFFFFFu}};
+    const uint32_t mid = CSprite::SampleGradient(&wild, 128);
+    EXPECT_EQ(mid & 0xFF, (mid >> 8) & 0xFF);
+    EXPECT_GE(CSprite::SampleGradient(&wild, 0) >> 24, 0xFEu);  // each half truncated
+    Vector_GradientFillStyleData backwards;
+    backwards.entries = {{200, 0xFF0000FFu}, {100, 0xFFFF0000u}};
+    EXPECT_EQ(CSprite::SampleGradient(&backwards, 150), 0xFF0000FFu);
+
     Vector_GradientFillStyleData radial;
     radial.gradientKind = 1;
     radial.entries = {{0, 0xFFFFFFFFu}, {254, 0xFF808080u}, {255, 0xFF0000FFu}};
@@ -332,6 +344,15 @@ TEST_F(VectorBuild, PayloadsThatDoNotFitAreRefused) {
              b.data.assign(60, 0xFF);
              s.items.push_back(b);
          }},
+        // Bounds no game holds: the sizes and radii made from them would overflow.
+        {"a shape bound that is not a number",
+         [](SWFData& s) { s.items[0].shape.xmax = std::numeric_limits<float>::quiet_NaN(); }},
+        {"an infinite shape bound",
+         [](SWFData& s) { s.items[0].shape.ymin = -std::numeric_limits<float>::infinity(); }},
+        {"a timeline bound of 1e30 twips", [](SWFData& s) { s.bounds[1] = 1e30f; }},
+        {"a frame bound of -1e12 twips", [](SWFData& s) { s.frames[0].bounds[2] = -1e12f; }},
+        {"an object bound that is not a number",
+         [](SWFData& s) { s.frames[0].objects[0].bounds[3] = std::numeric_limits<float>::quiet_NaN(); }},
         {"a mask shorter than the box",
          [](SWFData& s) {
              s.masks.push_back({0xFF});

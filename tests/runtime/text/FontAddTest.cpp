@@ -245,6 +245,30 @@ TEST_F(FontFromFile, KerningComesFromTheFacesKernTable) {
     }
 }
 
+// One glyph serving many codes and kerned against itself: the kerning a
+// font asks for grows with the square of its codes. A few hundred codes
+// load with their kerning; sixteen thousand (268 million pairs) are refused
+// at once, without building anything.
+TEST_F(FontFromFile, AFontWhoseKerningWouldBeHugeIsRefused) {
+    auto make = [&](const char* last, const std::string& name) {
+        const fs::path out = LoadSave::_GetSaveFileName(name);
+        fs::create_directories(out.parent_path());
+        const std::string command =
+            std::string("/usr/bin/python3 ") + KESTOVA_KERNED_FONT_SCRIPT + " '" + out.string() + "' " + last;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    };
+    make("17F", "few.ttf");
+    make("3FFF", "many.ttf");
+    const int few = Font_Add("few.ttf", 20, false, false, 32, 127);
+    ASSERT_GE(few, 0) << Output();
+    CFontKT* font = Font_Data(few);
+    EXPECT_LT(font->GetKerning('k', font->GetGlyph('k', false)), 0.0f);
+    EXPECT_LT(font->GetKerning(0x17F, font->GetGlyph('!', false)), 0.0f);
+
+    EXPECT_EQ(Font_Add("many.ttf", 20, false, false, 32, 127), -1);
+    EXPECT_NE(Output().find("FreeType :: the kerning of font many.ttf is too large"), std::string::npos) << Output();
+}
+
 TEST_F(FontFromFile, AFullCacheReusesTheOldestSlotAndFlushesWhatThisFrameQueued) {
     Install("DejaVuSans.ttf", "sans.ttf");
     // The same text through a roomy cache and through one of a few slots.

@@ -4,3 +4,6 @@ find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE OpenGL::OpenGL OpenGL::EGL)
 # Sprite fonts draw through the sprite table: its fixture and draw recorder.
 target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/runtime/sprites/SpriteFixture.cpp)
+# The script that writes the kerned test fonts (run with the system's python3 and fontTools).
+target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE
+  KESTOVA_KERNED_FONT_SCRIPT="${PROJECT_SOURCE_DIR}/tests/runtime/text/make_kerned_font.py")

@@ -73,18 +73,32 @@ TEST_F(DataStructures, RegistrationKeepsTheFamilyOrderAndCounts) {
     EXPECT_EQ(the_functions[map].f_routine, F_DsMapCreate);
 }
 
-TEST_F(DataStructures, SlotsAreReusedLowestFirstAndTablesGrowBySixteen) {
+TEST_F(DataStructures, SlotsAreReusedLowestFirstAndStayValidAsTheTableGrows) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(CreateDsList(), i);
     DestroyDsList(1);
     EXPECT_EQ(CreateDsList(), 1);
 
     std::vector<int32_t> maps;
     for (int i = 0; i < 16; ++i) maps.push_back(NewMap());
-    EXPECT_EQ(themaps.Capacity(), 16);
     GetDsMap(maps[3])->AddNumber("kept", 3);
-    EXPECT_EQ(NewMap(), 16);
-    EXPECT_EQ(themaps.Capacity(), 32);
+    for (int i = 16; i < 40; ++i) EXPECT_EQ(NewMap(), i);  // past several growths
     EXPECT_EQ(Num("ds_map_find_value", {Ref(DS_TAG_MAP, 3), Str("kept")}), 3);
+}
+
+// Whatever order slots are freed in, a new container takes the lowest free
+// one; a slot asked for twice before it is filled comes back the same.
+TEST_F(DataStructures, TheLowestFreeSlotIsTakenInAnyOrderOfFreeing) {
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(CreateDsList(), i);
+    for (int slot : {7, 2, 9, 4}) DestroyDsList(slot);
+    for (int expected : {2, 4, 7, 9, 10, 11}) EXPECT_EQ(CreateDsList(), expected);
+    DestroyDsList(5);
+    DestroyDsList(0);
+    EXPECT_EQ(thelists.Allocate(), 0);
+    EXPECT_EQ(thelists.Allocate(), 0);
+    EXPECT_EQ(CreateDsList(), 0);
+    EXPECT_EQ(CreateDsList(), 5);
+    EXPECT_EQ(CreateDsList(), 12);
+    EXPECT_EQ(thelists.Count(), 13);
 }
 
 TEST_F(DataStructures, HandleMessages) {

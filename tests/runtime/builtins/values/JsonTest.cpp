@@ -1,7 +1,11 @@
 // JSON text to and from ds_maps, structs, arrays and plain values: exact
 // texts, the marker strings of values JSON cannot hold, depth limits, strict
 // trailing text, filters and cycles.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -224,15 +228,81 @@ TEST_F(Json, ParseErrorsAndStrictTrailingText) {
     EXPECT_EQ(KIND_OF(&null), KIND_UNDEFINED);
 }
 
-// A text ending inside a comment is parsed through its terminator; the check
-// for trailing text stops there (the sanitized build sees any read past it).
-TEST_F(Json, ATextEndingInACommentReadsNothingPastItsEnd) {
-    EXPECT_EQ(Number(F_JsonDecodeExt, {Str("1 //")}), 1);
-    for (const char* text : {"{\"a\":2}//", "{\"a\":2}/*"}) {
-        const int map = Decode(text);
-        ASSERT_NE(Member(map, "a"), nullptr) << text;
-        EXPECT_EQ(Member(map, "a")->val, 2) << text;
+// A map followed by a line comment that ends with the text decodes; one
+// followed by a block comment never closed is not JSON, and json_decode
+// keeps the text.
+TEST_F(Json, AMapEndingInACommentDecodesOnlyWhenTheCommentIsClosed) {
+    const int map = Decode("{\"a\":2}//");
+    ASSERT_NE(Member(map, "a"), nullptr);
+    EXPECT_EQ(Member(map, "a")->val, 2);
+    const RValue* kept = Member(Decode("{\"a\":2}/*"), "default");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(KIND_OF(kept), KIND_STRING);
+    EXPECT_STREQ(RValueStringText(kept), "{\"a\":2}/*");
+}
+
+// Each text is placed so that its terminator is the last readable byte
+// before a page the process may not read: a parser that reads one byte past
+// the text ends the test.
+TEST_F(Json, TextsEndingInsideACommentOrStringReadNothingPastThem) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    char* area =
+        static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(area, MAP_FAILED);
+    ASSERT_EQ(mprotect(area + page, page, PROT_NONE), 0);
+    auto atPageEnd = [&](const char* text) {
+        const size_t bytes = std::strlen(text) + 1;
+        char* at = area + page - bytes;
+        std::memcpy(at, text, bytes);
+        return at;
+    };
+    struct Case {
+        const char* text;
+        bool parses;
+        double value;
+    };
+    const Case cases[] = {
+        // A line comment ends with the text; a block comment or string left open is an error.
+        {"1//", true, 1},         {"1 //", true, 1},           {"1/*", false, 0},
+        {"1 /* open", false, 0},  {"\"open", false, 0},        {"[1]//", true, 1},
+        {"1 // done\n", true, 1}, {"1 /* closed */", true, 1}, {"1", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RValue out{};
+        const bool ok = JsonParse(&out, atPageEnd(c.text));
+        EXPECT_EQ(ok, c.parses);
+        if (ok && c.parses) {
+            if (KIND_OF(&out) == KIND_ARRAY)
+                EXPECT_EQ(ARRAY_RVAL_RValue(&out, 0)->val, c.value);
+            else
+                EXPECT_EQ(REAL_RValue(&out), c.value);
+        } else {
+            EXPECT_NE(g_pJsonParseError, nullptr);
+        }
+        FREE_RValue(&out);
     }
+    // json_decode of such a text keeps it as the "default" text, as for any text that is not JSON.
+    const RValue* kept = Member(Decode("1/*"), "default");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(KIND_OF(kept), KIND_STRING);
+    munmap(area, 2 * page);
+}
+
+// Numbers far outside the integer range are written as reals; one marked as
+// a nested container names none and is written as null.
+TEST_F(Json, HugeNumbersEncodeAsRealsAndNameNoContainer) {
+    const int map = Decode("{\"big\":1e19,\"small\":-1e300}");
+    const int back = Decode(Encode(map).c_str());
+    ASSERT_NE(Member(back, "big"), nullptr);
+    EXPECT_DOUBLE_EQ(Member(back, "big")->val, 1e19);
+    EXPECT_DOUBLE_EQ(Member(back, "small")->val, -1e300);
+
+    const int holder = NewMap();
+    RValue marked = Num(1e19);
+    marked.kind |= DS_MARK_MAP;
+    Add(holder, "m", marked);
+    EXPECT_EQ(Encode(holder), "{\"m\":null}");
 }
 
 TEST_F(Json, ParseKeepsMarkersOnlyWhenAsked) {

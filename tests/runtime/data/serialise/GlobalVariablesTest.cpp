@@ -87,15 +87,14 @@ TEST_F(Globals, AnotherProgramsSaveIsRefusedAndAMemberCountDifferenceOnlyWarns) 
     EXPECT_TRUE(Variable_Global_DeSerialise(&buffer, true));
     EXPECT_EQ(Get(100000).val, 1);
 
+    // Another program's save: refused, never raised, the globals untouched.
     vars.nGlobalVariables = 4;
     buffer.Seek(0);
-    std::string message;
-    try {
-        Variable_Global_DeSerialise(&buffer, true);
-    } catch (const ZVKTLException& e) {
-        message = e.message();
-    }
-    EXPECT_EQ(message, "Save game format has changed");
+    Set(100000, Num(2));
+    bool loaded = true;
+    EXPECT_NO_THROW(loaded = Variable_Global_DeSerialise(&buffer, true));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(Get(100000).val, 2);
 }
 
 TEST_F(Globals, ADamagedTableLengthIsRefused) {
@@ -106,7 +105,9 @@ TEST_F(Globals, ADamagedTableLengthIsRefused) {
     buffer.Write(eBuffer_S32, &n);
     buffer.Seek(0);
     Variable_Global_Declare(100003);
-    EXPECT_THROW(Variable_Global_DeSerialise(&buffer, true), ZVKTLException);
+    bool loaded = true;
+    EXPECT_NO_THROW(loaded = Variable_Global_DeSerialise(&buffer, true));
+    EXPECT_FALSE(loaded);
     EXPECT_EQ(Variable_Global_Declared(100003), 1);  // the table was not touched
 }
 

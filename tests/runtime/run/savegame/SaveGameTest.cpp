@@ -129,15 +129,12 @@ struct Snapshot {
     }
 };
 
-// Runs the load check; a global-variable block damaged in its table length
-// raises "Save game format has changed" instead of returning false.
-bool LoadCheck(std::string* error = nullptr) {
-    try {
-        return Check_LoadGameState();
-    } catch (const ZVKTLException& e) {
-        if (error) *error = e.message();
-        return false;
-    }
+// Runs the load check. A refused load must never raise: in a running game
+// the raise would end the game.
+bool LoadCheck() {
+    bool loaded = false;
+    EXPECT_NO_THROW(loaded = Check_LoadGameState());
+    return loaded;
 }
 
 using SaveGame = SaveGameTest;
@@ -514,6 +511,33 @@ TEST_F(SaveGame, ADamagedStateIsRefusedAndTheRunningGameIsUnchanged) {
     ASSERT_TRUE(Command_LoadGame(index));
     EXPECT_TRUE(LoadCheck());
     EXPECT_EQ(Score, 77);
+}
+
+// A save of another build of the program (its compiled global count
+// differs) is refused with a warning; the game goes on unchanged.
+TEST_F(SaveGame, AnotherProgramsSaveIsRefusedWithAWarningAndTheGameGoesOn) {
+    StartTwoRooms();
+    Score = 40;
+    std::vector<uint8_t> bytes = Contents(SaveToNewBuffer());
+    // The globals' block, after the header, starts with the compiled count.
+    IBuffer header(bytes.data(), int(bytes.size()));
+    ASSERT_TRUE(GlobalState_DeSerialise(&header));
+    const int at = header.Position();
+    int32_t count;
+    std::memcpy(&count, bytes.data() + at, 4);
+    ASSERT_EQ(count, Variable_Global_CompiledCount());
+    const int32_t other = count + 3;
+    std::memcpy(bytes.data() + at, &other, 4);
+    Score = 41;
+    const Snapshot before = Snapshot::Take();
+    const int index = NewBufferWith(bytes);
+    ASSERT_TRUE(Command_LoadGame(index));
+    EXPECT_FALSE(LoadCheck());
+    FreeIBuffer(index);
+    EXPECT_NE(Output().find("Save game format has changed"), std::string::npos);
+    before.ExpectUnchanged();
+    EXPECT_EQ(Score, 41);
+    EXPECT_NE(Output().find("WARNING: Game load failed, the saved state is damaged\n"), std::string::npos);
 }
 
 TEST_F(SaveGame, AHugeCountAnywhereLoadsOrIsRefusedCleanly) {

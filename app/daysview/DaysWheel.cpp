@@ -1,0 +1,63 @@
+// The days view controller's wheel: one page of days back (wheel up) or on
+// (wheel down) while the pointer is over the two strips, unless a modal
+// window is open, the sidebar's band or an overflowing strip takes the
+// wheel, or the details panel shows an event.
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/Scripts.h"
+#include "app/daysview/DaysController.h"
+#include "app/daysview/HeaderControls.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::daysview;
+
+namespace {
+
+constexpr int kObjectEventDetails = 7;
+// The sidebar keeps the wheel this far beyond each of its sides.
+constexpr double kSidebarBand = 5;
+
+bool Exists(const ZVRValue& instance) { return Truthy(Call(g_Func_instance_exists, {instance})); }
+
+bool OverSidebar(double mx, double my) {
+    if (!Truthy(Global("calendar_course_selector_show"))) return false;
+    const double left = Get(FirstOf(kObjectSidebar), "x") - kSidebarBand;
+    const double width = GlobalNumber("ob_calendar_course_selector_width");
+    return mx >= left && mx <= left + width + 2 * kSidebarBand && my >= GlobalNumber("event_height_max") &&
+           my <= Number(BuiltinVariable("room_height"));
+}
+
+// The pointer is over a strip whose content is taller than it: its own
+// scroll bar takes the wheel.
+bool OverflowingUnder(const ZVRValue& strip, double my) {
+    const double y = Get(strip, "y"), h = Get(strip, "h");
+    return Get(strip, "surface_total_h") > h && my >= y && my <= y + h;
+}
+
+bool WheelMovesDates(CInstance* self) {
+    if (Number(Call(g_Func_instance_number, {Num(kObjectWindowQuestion)})) > 0 ||
+        Number(Call(g_Func_instance_number, {Num(kObjectWindowStatement)})) > 0)
+        return false;
+    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    if (OverSidebar(mx, my)) return false;
+    const ZVRValue strip = FirstOf(kObjectDaysTopPanel), area = FirstOf(kObjectDaysBottomPanel);
+    const double x = Get(strip, "x");
+    if (!(mx >= x && mx <= x + Get(strip, "w") && my >= Get(strip, "y") && my <= Get(area, "y") + Get(area, "h")))
+        return false;
+    if (OverflowingUnder(strip, my) || OverflowingUnder(area, my)) return false;
+    return !Exists(InstanceVariable(FirstOf(kObjectEventDetails), "active_event"));
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Mouse_60) {
+    (void)other, (void)argc, (void)args;
+    if (WheelMovesDates(self)) PageDays(self, -1);
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Mouse_61) {
+    (void)other, (void)argc, (void)args;
+    if (WheelMovesDates(self)) PageDays(self, 1);
+    return result;
+}

@@ -1,0 +1,102 @@
+// The event details panel's drawing: the frame in the calendar's colour with
+// its close cross, the connector to the event, the dash between the pickers
+// and the bottom button. In the days room it is drawn again in Draw End, above
+// what the days view draws there.
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/sidebar/EventDetails.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::eventdetails;
+
+namespace {
+
+constexpr double kCloseHover = 200;    // red 200
+constexpr double kButtonColour = 255;  // pure red
+constexpr double kConnectorWidth = 3, kCrossWidth = 2;
+constexpr double kAlignLeft = 0, kAlignTop = 0, kAlignMiddle = 1;
+
+void Colour(const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}); }
+void Rectangle(double x1, double y1, double x2, double y2, bool outline) {
+    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(outline)});
+}
+void Line(double x1, double y1, double x2, double y2, double width) {
+    Call(g_Func_draw_line_width, {Num(x1), Num(y1), Num(x2), Num(y2), Num(width)});
+}
+void Write(double x, double y, const std::string& text) { Call(g_Func_draw_text, {Num(x), Num(y), Text(text)}); }
+
+bool Inside(double mx, double my, double x1, double y1, double x2, double y2) {
+    return x1 <= mx && mx <= x2 && y1 <= my && my <= y2;
+}
+
+void DrawPanel(CInstance* self) {
+    const ZVRValue event = FieldOf(self, "active_event");
+    if (!Exists(event)) return;
+    const ZVRValue calendar = InstanceVariable(event, "calendar");
+    const ZVRValue colour = InstanceVariable(calendar, "color");
+    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double header = Number(Global("height_mid")), row = Number(Global("event_height_max"));
+    const double mx = MouseX(self), my = MouseY(self);
+
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+    Colour(Global("primary"));
+    Rectangle(x, y, x + w, y + h, false);
+    Colour(colour);
+    Rectangle(x, y, x + w, y + header, false);
+    Colour(Global("accent"));
+    Rectangle(x, y, x + w, y + h, true);
+    if (FlagField(self, "draw_connector"))
+        Line(NumberField(self, "draw_connector_x1"), NumberField(self, "draw_connector_y1"),
+             NumberField(self, "draw_connector_x2"), NumberField(self, "draw_connector_y2"), kConnectorWidth);
+
+    const ZVRValue textColour = RunScript(ktl_Script_sc_text_color, self, {colour});
+    Colour(textColour);
+    Call(g_Func_draw_set_font, {Global("font_button")});
+    Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
+    Write(x + 5, y + header / 2, TextOf(InstanceVariable(calendar, "name")));
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_valign, {Num(kAlignTop)});
+
+    if (Inside(mx, my, x + w - header, y, x + w, y + header)) {
+        Colour(Num(kCloseHover));
+        Rectangle(x + w - header, y, x + w, y + header, false);
+        Colour(textColour);
+    }
+    const double m = header / 4;
+    Line(x + w - header + m, y + m, x + w - m, y + header - m, kCrossWidth);
+    Line(x + w - m, y + m, x + w - header + m, y + header - m, kCrossWidth);
+
+    const ZVRValue start = FieldOf(self, "start_time_id");
+    Colour(Global("primary_inverse"));
+    if (Exists(start))
+        Write(Number(InstanceVariable(start, "x")) + Number(InstanceVariable(start, "w_min")),
+              Number(InstanceVariable(start, "y")), " -");
+
+    Colour(Num(kButtonColour));
+    const bool readonly = Truthy(InstanceVariable(event, "readonly"));
+    const std::string label = readonly ? kImportLabel : kDeleteLabel;
+    const double areaLeft = x + w - TextWidth(kDeleteLabel) - 10;
+    if (Inside(mx, my, areaLeft, y + h - row, x + w, y + h) && MayDeleteFrom(calendar)) {
+        Call(g_Func_draw_set_alpha, {Global("alpha_highlight")});
+        Rectangle(areaLeft, y + h - row, x + w, y + h, false);
+        Call(g_Func_draw_set_alpha, {Num(1)});
+    }
+    Write(x + w - TextWidth(label) - 5, y + h - row, label);
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Draw_0) {
+    (void)other, (void)argc, (void)args;
+    DrawPanel(self);
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Draw_73) {
+    (void)other, (void)argc, (void)args;
+    if (InDaysRoom()) DrawPanel(self);
+    return result;
+}
