@@ -217,6 +217,12 @@ class CInstance;
     X(sc_close_account)                     \
     X(sc_return_to_teacher)
 
+// What the course room's pages call of the course actions: a course pushed
+// into a student's account, the publish button's text.
+#define TOVARIN_SCRIPTS_COURSE_PAGES(X) \
+    X(sc_push_course_to_student)        \
+    X(sc_publish_course_button_update)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -240,7 +246,8 @@ class CInstance;
     TOVARIN_SCRIPTS_EVENT_DETAILS(X)     \
     TOVARIN_SCRIPTS_CALENDAR_EXCHANGE(X) \
     TOVARIN_SCRIPTS_SIDEBAR(X)           \
-    TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X)
+    TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X)  \
+    TOVARIN_SCRIPTS_COURSE_PAGES(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -686,6 +693,23 @@ class CInstance;
     X(ktl_Object_ob_account_selector_Other_60)  \
     X(ktl_Object_ob_account_selector_Draw_72)   \
     X(ktl_Object_ob_account_selector_Draw_73)
+
+// The course room's pages: the view tabs' page build and polling, the
+// library's table (22) and course preview (19), the assignment generator
+// (3) and its preview (2).
+#define TOVARIN_EVENTS_COURSE_PAGES(X)                      \
+    X(ktl_Object_ob_view_picker_Other_11)                   \
+    X(ktl_Object_ob_view_picker_Step_0)                     \
+    X(ktl_Object_ob_data_viewer_Create_0)                   \
+    X(ktl_Object_ob_data_viewer_Destroy_0)                  \
+    X(ktl_Object_ob_data_viewer_Other_10)                   \
+    X(ktl_Object_ob_course_preview_Create_0)                \
+    X(ktl_Object_ob_assignment_generator_Create_0)          \
+    X(ktl_Object_ob_assignment_generator_Destroy_0)         \
+    X(ktl_Object_ob_assignment_generator_Other_11)          \
+    X(ktl_Object_ob_assignment_generator_preview_Create_0)  \
+    X(ktl_Object_ob_assignment_generator_preview_Destroy_0) \
+    X(ktl_Object_ob_assignment_generator_preview_Other_10)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
@@ -698,7 +722,8 @@ class CInstance;
     TOVARIN_EVENTS_DIALOG_WINDOW(X)     \
     TOVARIN_EVENTS_ACCOUNT_IMPORT(X)    \
     TOVARIN_EVENTS_SIDEBAR(X)           \
-    TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)
+    TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)  \
+    TOVARIN_EVENTS_COURSE_PAGES(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

@@ -222,10 +222,6 @@ ZVRValue& ktl_Object_ob_window_Destroy_0(CInstance*, CInstance*, ZVRValue& resul
     return result;
 }
 
-// The layout of the dialog pages comes with the pages' own issue; until then
-// it places nothing.
-ZVRValue& ktl_Object_ob_window_Other_13(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) { return result; }
-
 // Drag start: the title strip (less its close box) moves the window, the
 // corner grip of a resizable window resizes it.
 ZVRValue& ktl_Object_ob_window_Other_23(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {

@@ -11,6 +11,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/CourseRoomPage.h"
 #include "tests/app/harness/Harness.h"
 
 namespace editortest {
@@ -79,14 +80,14 @@ inline ZVRValue Rows(const std::vector<ZVRValue>& rows) {
     return a;
 }
 
-// The course editor room, an account signed in, and the open course "c1"
-// with the rows; the course runs from day `start` to day `end`.
-inline ZVRValue OpenCourse(const HarnessFrames& frames, const ZVRValue& rows, double start = 46000,
-                           double end = 46030) {
-    Call(g_Func_room_goto, {Num(kRoomCourseEditor)});
-    frames(2);
+inline void SignInAnn(bool student = false) {
     SetGlobal("accounts",
-              Array({Array({Bool(false), Text("Ann"), Bool(false), Text(kAccount), Text("secret1"), Bool(false)})}));
+              Array({Array({Bool(false), Text("Ann"), Bool(student), Text(kAccount), Text("secret1"), Bool(false)})}));
+}
+
+// The course "c1" with the rows, open in the controller (the record is
+// persistent, so it can be made before the course room is entered).
+inline ZVRValue MakeOpenCourse(const ZVRValue& rows, double start, double end) {
     const ZVRValue course = Make(kCourse);
     Put(course, "unique_id", Text(kCourseId));
     Put(course, "course_name", Text("Biology"));
@@ -94,6 +95,32 @@ inline ZVRValue OpenCourse(const HarnessFrames& frames, const ZVRValue& rows, do
     Put(course, "course_end", Num(end));
     Put(course, "course_content", rows);
     Put(Controller(), "course_id", course);
+    return course;
+}
+
+// The course editor room, an account signed in, and the open course "c1"
+// with the rows; the course runs from day `start` to day `end`. The page
+// the room's tabs built as the room began is taken down (its editor goes
+// with it, and its scratch copy is dropped), so that a test looks at the
+// editor it makes itself.
+inline ZVRValue OpenCourse(const HarnessFrames& frames, const ZVRValue& rows, double start = 46000,
+                           double end = 46030) {
+    Call(g_Func_room_goto, {Num(kRoomCourseEditor)});
+    frames(2);
+    apptest::TakeDownCoursePage(frames);
+    SignInAnn();
+    return MakeOpenCourse(rows, start, end);
+}
+
+// The course editor room entered as the application enters it: the
+// account signed in and the course open first, so that the room's tabs
+// build their first page on that course.
+inline ZVRValue EnterCourseRoom(const HarnessFrames& frames, const ZVRValue& rows, double start = 46000,
+                                double end = 46030, bool student = false) {
+    SignInAnn(student);
+    const ZVRValue course = MakeOpenCourse(rows, start, end);
+    Call(g_Func_room_goto, {Num(kRoomCourseEditor)});
+    frames(2);
     return course;
 }
 

@@ -342,9 +342,8 @@ TEST(ViewTabs, TheEditorPagesFollowTheAccountAndANewCourseOpensOnImport) {
 TEST(ViewTabs, APageClickSwitchesAndTheCurrentPageDoesNothing) {
     std::vector<std::pair<double, double>> seen;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
-        OpenCourse(frames, Rows({Row("A")}));
-        ZVRValue picker = First(kViewPicker);
-        if (!InstanceOf(picker)) picker = Make(kViewPicker);
+        EnterCourseRoom(frames, Rows({Row("A")}));
+        const ZVRValue picker = First(kViewPicker);
         Put(picker, "x", Num(100));
         Put(picker, "y", Num(300));
         for (const char* tab : {"Generate", "Generate", "Import", "Edit"}) {

@@ -1,7 +1,8 @@
 // The web service as a test fixture: `tovarin-server` on 127.0.0.1 with a
 // port of its choosing, its data in a folder of its own, both gone with the
 // object. Tests write Address() into the save area's UserDefaults.ini
-// ("service_address") so that the application's requests reach it.
+// ("service_address") so that the application's requests reach it, and
+// MakeTeacher turns an account registered there into a teacher's.
 #pragma once
 
 #include <signal.h>
@@ -57,6 +58,19 @@ public:
     LoopbackService(const LoopbackService&) = delete;
     LoopbackService& operator=(const LoopbackService&) = delete;
     const std::string& Address() const { return m_address; }
+
+    // `tovarin-server --data DIR admin make-teacher NAME` on this service's
+    // data: true when the command succeeded (the account must exist).
+    bool MakeTeacher(const std::string& name) const {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl(kProgram, "tovarin-server", "--config", (m_folder + "/service.conf").c_str(), "--data",
+                  m_folder.c_str(), "admin", "make-teacher", name.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
 
     // The service program, relative to the build folder the tests run in.
     static constexpr const char* kProgram = "server/tovarin-server";

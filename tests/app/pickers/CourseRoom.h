@@ -10,6 +10,7 @@
 
 #include "app/core/LocalDate.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/CourseRoomPage.h"
 #include "tests/app/pickers/PickerScene.h"
 
 namespace pickertest {
@@ -58,6 +59,8 @@ inline void FillLibrary(const ZVRValue& viewer) {
 inline CourseRoom OpenCourseRoom(const HarnessFrames& frames, int page) {
     CourseRoom r;
     GotoRoom(frames, kRoomCourseEditor);
+    // The actions find the editor and the widgets made here.
+    apptest::TakeDownCoursePage(frames);
     SignIn(kAccount, kPassword);
     r.course = Make(kCourse, 0, 0, "la_10");
     SetField(r.course, "unique_id", Text(kCourseId));

@@ -87,6 +87,9 @@ TEST(GenerateAssignments, EachPreviewedAssignmentBecomesARowWithItsTasks) {
     double selection = -1;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
         const CourseRoom r = OpenCourseRoom(frames, 1);
+        // On the Generate page no editor is left: the one the Edit page
+        // then builds is the only one whose copy the controller keeps.
+        Call(g_Func_instance_destroy, {r.editor});
         const ZVRValue preview = Make(2, 0, 0, "la_10");
         SetField(preview, "list", Array({Array({Text("Essay 1"), Text("About it"), Text(""), Text("45"), Text("2")})}));
         SetField(preview, "list_tasks_no_wrap",

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/harness/CourseRoomPage.h"
 #include "tests/app/pickers/WidgetScene.h"
 
 namespace {
@@ -19,6 +20,7 @@ using uitest::Left;
 using Labels = std::vector<std::string>;
 
 constexpr int kIconToolbar = 68, kTextToolbar = 69, kCourse = 20;
+constexpr double kRoomCourseEditor = 8;
 constexpr double kBarY = 100;
 constexpr const char* kPrintTrace = "not built yet: sc_print";
 
@@ -30,10 +32,12 @@ void SignIn(bool student = false) {
 
 // Enters the room and moves its icon toolbar (made there when the room
 // places none) to (0, kBarY); the text toolbar, placed at the top, stays.
+// The course room's page, laid out where the bar is put, is taken down.
 ZVRValue EnterRoom(const HarnessFrames& frames, double room) {
     SignIn();
     Builtin("room_goto", {Num(room)});
     frames(2);
+    if (room == kRoomCourseEditor) apptest::TakeDownCoursePage(frames);
     ZVRValue bar = FirstOf(kIconToolbar);
     if (tovarin::rt::Number(bar, -1) < 0) bar = Make(kIconToolbar, 0, 0);
     Put(bar, "y", kBarY);

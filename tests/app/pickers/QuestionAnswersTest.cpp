@@ -59,6 +59,8 @@ Outcome Answered(const std::string& type, Answer answer, int room = kRoomLogin) 
         SetGlobal("update_server_file", Text(kUpdateAddress));
         CourseRoomWidgets();
         const ZVRValue q = Question(type, "Yes", "No");
+        // The course room's own page has text fields of its own.
+        const double fieldsBefore = Count(kTextLine);
         const ZVRValue field = Make(kTextLine);
         SetField(field, "text_actual", Text("5"));
         SetField(q, "shift_amount_id", field);
@@ -75,7 +77,7 @@ Outcome Answered(const std::string& type, Answer answer, int room = kRoomLogin) 
         if (o.ending) return;
         o.windows = Count(kQuestion);
         o.buttons = Count(kButton) - before;
-        o.fields = Count(kTextLine);
+        o.fields = Count(kTextLine) - fieldsBefore;
         o.room = Number(BuiltinVariable("room"));
         for (const HarnessRequest& r : Harness_Requests())
             // The update check and the dashboard's own download of the

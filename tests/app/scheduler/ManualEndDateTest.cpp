@@ -8,6 +8,7 @@
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/CourseRoomPage.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/scheduler/SchedulerScene.h"
 
@@ -45,6 +46,8 @@ ZVRValue Editor(const char* type, const json& minutes, double end = M + 30) {
 void Open(const HarnessFrames& frames) {
     Builtin("room_goto", {N(8)});
     frames(2);
+    // The planning reaches every editor: only the test's own is wanted.
+    apptest::TakeDownCoursePage(frames);
     NewScene();
     SetJson({}, "month_3", json::parse(R"(["Jan","Feb","Mar","Apr","May","Jun","Jul","Aug","Sep","Oct","Nov","Dec"])"));
 }

@@ -36,6 +36,7 @@ Editor OpenEditor(const char* courseId = "c1") {
     Set(e.generator, "tiers", N(1));
     Set(e.generator, "update", B(false));
     Set(e.preview, "indent", Array({N(0)}));
+    Set(e.preview, "tiers", N(1));
     Set(e.preview, "item_count", N(1));
     Set(e.preview, "collapse", B(false));
     Set(e.counter, "number", N(1));
@@ -141,7 +142,7 @@ TEST(GeneratorFiles, WithoutSizesOnlyTheRowsAndIndentsAreApplied) {
         events = userEvents.Calls();
         applied = Applied(e);
     });
-    EXPECT_EQ(applied, json::parse(R"([[["A +","","",10,1],["kept","","",2,2]],1,false,[4],1,false,null,1])"));
+    EXPECT_EQ(applied, json::parse(R"([[["A +","","",10,1],["kept","","",2,2]],1,false,[4],1,false,1,1])"));
     EXPECT_TRUE(events.empty());
 }
 
@@ -159,7 +160,7 @@ TEST(GeneratorFiles, ACourseIdThatLeavesTheFolderNamesNoFile) {
         Script(ktl_Script_sc_save_assignment_generator, {B(true)});
         queued = Queued();
     });
-    EXPECT_EQ(applied, json::parse(R"([[["Item #n","","",30,1]],1,false,[0],1,false,null,1])"));
+    EXPECT_EQ(applied, json::parse(R"([[["Item #n","","",30,1]],1,false,[0],1,false,1,1])"));
     EXPECT_TRUE(queued.empty());
     EXPECT_EQ(area.Read("ann@x.org/../evil.ag"), R"({"sizes":[5,5,true]})");
 }
