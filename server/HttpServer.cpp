@@ -1,5 +1,6 @@
 #include "server/HttpServer.h"
 
+#include "server/BodyBudget.h"
 #include "server/Log.h"
 
 #include <sys/resource.h>
@@ -32,6 +33,13 @@ using Request = http::request<http::string_body>;
 constexpr std::string_view kAccountsPrefix = "/php/hidden/accounts/";
 constexpr std::string_view kPublicPrefix = "/public_calendars/";
 constexpr std::size_t kBodyBudget = std::size_t(1) << 30;  // 1 GiB of request bodies at once
+// Kept for small bodies (sign-ins and the like: 1,024 of the largest at once)
+// that uploads may not take.
+constexpr std::size_t kSmallBodyReserve = std::size_t(64) << 20;
+// One client address's bodies: an eighth of the budget, or one largest body.
+constexpr std::size_t kAddressShareDivisor = 8;
+// A body's share of the budget grows in steps of this many bytes.
+constexpr std::size_t kBudgetGranule = 64 * 1024;
 constexpr std::size_t kResetBodyLimit = 16 * 1024;
 constexpr int kMaxRuns = 8;  // handler runs per request: each stop is for one hash or delay
 constexpr auto kRefusalDeadline = std::chrono::seconds(1);
@@ -156,13 +164,25 @@ struct HttpServer::Impl {
         config(c),
         storePool(static_cast<std::size_t>(storeThreads(c))),
         hashPool(c.hashParallel ? c.hashParallel
-                                : std::max(1u, std::thread::hardware_concurrency())) {
+                                : std::max(1u, std::thread::hardware_concurrency())),
+        bodyBudget(budgetLimits(s)) {
     for (int i = 0; i < ioThreads(config); ++i) {
       contexts.push_back(std::make_unique<asio::io_context>(1));
       guards.push_back(std::make_unique<Guard>(contexts.back()->get_executor()));
     }
     trusted.insert(config.trustedProxies.begin(), config.trustedProxies.end());
     raiseDescriptorLimit();
+  }
+
+  static BodyBudget::Limits budgetLimits(const Service& service) {
+    BodyBudget::Limits limits;
+    limits.total = kBodyBudget;
+    limits.smallReserve = kSmallBodyReserve;
+    limits.smallBody = service.bodyLimit("/php/login.php");
+    const std::size_t largest = std::max(service.bodyLimit("/php/sync.php"), kResetBodyLimit);
+    limits.perAddress = std::min(std::max(kBodyBudget / kAddressShareDivisor, largest),
+                                 kBodyBudget - kSmallBodyReserve);
+    return limits;
   }
 
   // Each connection is a descriptor: take what the system allows, and hold
@@ -443,17 +463,16 @@ struct HttpServer::Impl {
     if (queued.load() >= config.maxPendingRequests) {
       co_return Answer{statusReply(503, "ERROR:BUSY"), true};
     }
-    // Bodies being read by all connections together stay under a memory budget.
-    const std::size_t reserve = parser.content_length() ? *parser.content_length() : limit;
-    if (bodyBytesInFlight.fetch_add(reserve) + reserve > kBodyBudget) {
-      bodyBytesInFlight -= reserve;
+    // Bodies being read stay under a memory budget, taken as their bytes
+    // arrive (a declared size costs nothing until it is sent), per client
+    // address as well as in all. A small body asks for what it declares at
+    // once, so it is refused or served whole.
+    BodyBudget::Hold budget(bodyBudget, context.remote, limit);
+    const std::size_t declared = parser.content_length().value_or(0);
+    if (!budget.cover(limit <= kBudgetGranule ? declared : std::min(declared, kBudgetGranule),
+                      kBudgetGranule)) {
       co_return Answer{statusReply(503, "ERROR:BUSY"), true};
     }
-    struct Budget {
-      std::atomic<std::size_t>& used;
-      std::size_t mine;
-      ~Budget() { used -= mine; }
-    } budget{bodyBytesInFlight, reserve};
 
     parser.body_limit(limit);
     boost::system::error_code ec;
@@ -475,6 +494,8 @@ struct HttpServer::Impl {
       if (ec == http::error::body_limit)
         co_return Answer{statusReply(413, "ERROR:TOO LARGE"), true};
       if (ec) co_return Answer{statusReply(400, "ERROR:BAD REQUEST"), true};
+      if (!budget.cover(req.body().size(), kBudgetGranule))
+        co_return Answer{statusReply(503, "ERROR:BUSY"), true};
     }
 
     std::string body = std::move(req.body());
@@ -537,7 +558,7 @@ struct HttpServer::Impl {
   std::set<std::string> trusted;
   std::atomic<std::size_t> nextContext{0};
   std::atomic<int> queued{0};  // jobs waiting for a store or hashing thread
-  std::atomic<std::size_t> bodyBytesInFlight{0};
+  BodyBudget bodyBudget;
   std::atomic<bool> stopping{false};
   std::mutex connectionsMutex;
   int connections = 0;

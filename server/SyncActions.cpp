@@ -17,9 +17,9 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   }
   const auto escaped = body.get("text");
   if (!escaped) return text("UPLOADED:ERROR no text");
-  if (escaped->size() > config_.maxFileBytes * 16) return text("UPLOADED:ERROR file too large");
+  // Sized before it is decoded: a refused text is never copied.
+  if (unescapedSize(*escaped) > config_.maxFileBytes) return text("UPLOADED:ERROR file too large");
   const std::string content = unescapeText(*escaped);
-  if (content.size() > config_.maxFileBytes) return text("UPLOADED:ERROR file too large");
   const std::string syncId(body.get("sync_id").value_or("").substr(0, 200));
   // "override" is always "true" from the client and decides nothing: the stamps do.
   const PutResult result = store_->putFile(account->id, address->file, content,
