@@ -126,6 +126,28 @@ TEST(Limits, StalledHeadsAndBodiesTimeOut) {
   EXPECT_EQ(quiet.readReply(20s), "");
 }
 
+// Deadlines move later at every step of a request and then earlier again
+// for the idle wait: a connection kept alive after a request whose own
+// deadlines were long is still closed when its short idle time is up.
+TEST(Limits, IdleAfterARequestClosesOnItsOwnDeadline) {
+  ServerProcess s({{"head_timeout_seconds", "20"},
+                   {"keep_alive_seconds", "1"},
+                   {"body_timeout_seconds", "20"}});
+  RawConnection c(s.port());
+  // The head comes slowly (inside its own long deadline), so the wait for
+  // it outlasts the first idle deadline.
+  const std::string request = rawPost(kLogin, form({{"action", "nothing"}}));
+  ASSERT_TRUE(c.send(request.substr(0, 10)));
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(c.send(request.substr(10)));
+  EXPECT_EQ(bodyOf(c.readReply()), "ERROR:ACTION");
+  std::string rest;
+  const auto took = timed([&] { rest = c.readReply(15s); });
+  EXPECT_EQ(rest, "");
+  EXPECT_GE(took, 800ms);
+  EXPECT_LT(took, 5000ms) << "the idle connection was held past its keep-alive time";
+}
+
 // Heads past their limits and bodies announced past theirs are refused
 // before any body is read: the body is never sent here, and the answer
 // still comes.
