@@ -5,6 +5,7 @@
 namespace tovarin::server {
 
 bool BodyBudget::take(const std::string& address, std::size_t bodyLimit, std::size_t bytes) {
+  if (bytes == 0) return true;  // nothing to count, and no empty entry left behind
   std::lock_guard lock(mutex_);
   const std::size_t ceiling = bodyLimit <= limits_.smallBody
                                   ? limits_.total
