@@ -322,7 +322,7 @@ TEST(Limits, ConcurrentMaximumCalendarsStayWithinTwiceTheirSize) {
                                                {"user_id", "cal" + std::to_string(i)},
                                                {"calendar_content", escaped}})));
   }
-  const std::size_t bodyBytes = requests[0].size() * requests.size();
+  [[maybe_unused]] const std::size_t bodyBytes = requests[0].size() * requests.size();
   ASSERT_LE(requests[0].size(), bodyLimit + 200);
   const long before = peakResidentKiB(s.pid());
   ASSERT_GT(before, 0);
@@ -337,10 +337,14 @@ TEST(Limits, ConcurrentMaximumCalendarsStayWithinTwiceTheirSize) {
   }
   for (auto& t : senders) t.join();
   for (const auto& reply : replies) EXPECT_EQ(bodyOf(reply), "PUBLIC_CALENDAR:STORED") << reply;
-  const long grown = peakResidentKiB(s.pid()) - before;
+  [[maybe_unused]] const long grown = peakResidentKiB(s.pid()) - before;
+  // Under AddressSanitizer freed memory is held in quarantine and every block
+  // has guard zones: the peak then says nothing about the server's own use.
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_LT(grown, static_cast<long>(2 * bodyBytes / 1024))
       << "peak resident memory grew by " << grown << " KiB for " << bodyBytes / 1024
       << " KiB of bodies";
+#endif
   const auto stored = s.get("/public_calendars/cal3.ics");
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->body, tovarin::server::unescapeText(escaped));
