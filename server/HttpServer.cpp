@@ -1,5 +1,6 @@
 #include "server/HttpServer.h"
 
+#include "server/BodyBudget.h"
 #include "server/Log.h"
 
 #include <sys/resource.h>
@@ -32,6 +33,13 @@ using Request = http::request<http::string_body>;
 constexpr std::string_view kAccountsPrefix = "/php/hidden/accounts/";
 constexpr std::string_view kPublicPrefix = "/public_calendars/";
 constexpr std::size_t kBodyBudget = std::size_t(1) << 30;  // 1 GiB of request bodies at once
+// Kept for small bodies (sign-ins and the like: 1,024 of the largest at once)
+// that uploads may not take.
+constexpr std::size_t kSmallBodyReserve = std::size_t(64) << 20;
+// One client address's bodies: an eighth of the budget, or one largest body.
+constexpr std::size_t kAddressShareDivisor = 8;
+// A body's share of the budget grows in steps of this many bytes.
+constexpr std::size_t kBudgetGranule = 64 * 1024;
 constexpr std::size_t kResetBodyLimit = 16 * 1024;
 constexpr int kMaxRuns = 8;  // handler runs per request: each stop is for one hash or delay
 constexpr auto kRefusalDeadline = std::chrono::seconds(1);
@@ -89,25 +97,49 @@ std::optional<std::string_view> cataloguePath(std::string_view path) {
 // A connection and its deadline. When the deadline passes, the operation in
 // progress is cancelled (not the socket closed), so a timeout can still be
 // answered with a status.
+//
+// Deadlines move at every step of every request, nearly always later. The
+// timer is not re-armed for that: it stays armed for the earliest deadline
+// set since it last woke, and on waking re-arms itself for the current
+// deadline when that is still ahead. Only a deadline earlier than the armed
+// time re-arms it at once. So a kept-alive connection costs a timer
+// operation every few seconds, not three per request.
 struct Connection {
   explicit Connection(tcp::socket s) : socket(std::move(s)), timer(socket.get_executor()) {}
   tcp::socket socket;
   asio::steady_timer timer;
-  unsigned generation = 0;  // tells a stale expiry from the current one
+  Clock::time_point deadline{};
+  Clock::time_point armedFor{};
+  bool armed = false;
+  unsigned generation = 0;  // tells a superseded wait from the current one
   bool expired = false;
 };
 
-void setDeadline(const std::shared_ptr<Connection>& connection, Clock::time_point at) {
-  connection->expired = false;
+void armDeadline(const std::shared_ptr<Connection>& connection, Clock::time_point at) {
+  connection->armed = true;
+  connection->armedFor = at;
   const unsigned generation = ++connection->generation;
-  connection->timer.expires_at(at);
+  connection->timer.expires_at(at);  // a wait still pending ends as superseded
   connection->timer.async_wait(
       [weak = std::weak_ptr<Connection>(connection), generation](boost::system::error_code ec) {
         const auto c = weak.lock();
-        if (ec || !c || c->generation != generation) return;
+        if (!c || c->generation != generation) return;
+        c->armed = false;
+        if (ec) return;  // cancelled: the connection is closing
+        if (Clock::now() < c->deadline) {
+          armDeadline(c, c->deadline);
+          return;
+        }
         c->expired = true;
         c->socket.cancel(ec);
       });
+}
+
+void setDeadline(const std::shared_ptr<Connection>& connection, Clock::time_point at) {
+  connection->expired = false;
+  connection->deadline = at;
+  if (connection->armed && connection->armedFor <= at) return;
+  armDeadline(connection, at);
 }
 
 bool timedOut(const Connection& connection, const boost::system::error_code& ec) {
@@ -156,13 +188,26 @@ struct HttpServer::Impl {
         config(c),
         storePool(static_cast<std::size_t>(storeThreads(c))),
         hashPool(c.hashParallel ? c.hashParallel
-                                : std::max(1u, std::thread::hardware_concurrency())) {
+                                : std::max(1u, std::thread::hardware_concurrency())),
+        bodyBudget(budgetLimits(s)),
+        readsInline(s.store().readsAreLocal()) {
     for (int i = 0; i < ioThreads(config); ++i) {
       contexts.push_back(std::make_unique<asio::io_context>(1));
       guards.push_back(std::make_unique<Guard>(contexts.back()->get_executor()));
     }
     trusted.insert(config.trustedProxies.begin(), config.trustedProxies.end());
     raiseDescriptorLimit();
+  }
+
+  static BodyBudget::Limits budgetLimits(const Service& service) {
+    BodyBudget::Limits limits;
+    limits.total = kBodyBudget;
+    limits.smallReserve = kSmallBodyReserve;
+    limits.smallBody = service.bodyLimit("/php/login.php");
+    const std::size_t largest = std::max(service.bodyLimit("/php/sync.php"), kResetBodyLimit);
+    limits.perAddress = std::min(std::max(kBodyBudget / kAddressShareDivisor, largest),
+                                 kBodyBudget - kSmallBodyReserve);
+    return limits;
   }
 
   // Each connection is a descriptor: take what the system allows, and hold
@@ -408,6 +453,10 @@ struct HttpServer::Impl {
       if (path.rfind(kAccountsPrefix, 0) == 0) {
         const std::string rest = path.substr(kAccountsPrefix.size());
         work = [this, rest, &context] { return service.getAccountFile(rest, context); };
+        if (readsInline) {
+          Reply reply = co_await runToReply(std::move(work), context, true);
+          co_return Answer{std::move(reply)};
+        }
       } else if (const auto file = cataloguePath(path)) {
         work = [this, name = std::string(*file)] {
           return Outcome(service.getCatalogueFile(name));
@@ -443,17 +492,16 @@ struct HttpServer::Impl {
     if (queued.load() >= config.maxPendingRequests) {
       co_return Answer{statusReply(503, "ERROR:BUSY"), true};
     }
-    // Bodies being read by all connections together stay under a memory budget.
-    const std::size_t reserve = parser.content_length() ? *parser.content_length() : limit;
-    if (bodyBytesInFlight.fetch_add(reserve) + reserve > kBodyBudget) {
-      bodyBytesInFlight -= reserve;
+    // Bodies being read stay under a memory budget, taken as their bytes
+    // arrive (a declared size costs nothing until it is sent), per client
+    // address as well as in all. A small body asks for what it declares at
+    // once, so it is refused or served whole.
+    BodyBudget::Hold budget(bodyBudget, context.remote, limit);
+    const std::size_t declared = parser.content_length().value_or(0);
+    if (!budget.cover(limit <= kBudgetGranule ? declared : std::min(declared, kBudgetGranule),
+                      kBudgetGranule)) {
       co_return Answer{statusReply(503, "ERROR:BUSY"), true};
     }
-    struct Budget {
-      std::atomic<std::size_t>& used;
-      std::size_t mine;
-      ~Budget() { used -= mine; }
-    } budget{bodyBytesInFlight, reserve};
 
     parser.body_limit(limit);
     boost::system::error_code ec;
@@ -475,6 +523,8 @@ struct HttpServer::Impl {
       if (ec == http::error::body_limit)
         co_return Answer{statusReply(413, "ERROR:TOO LARGE"), true};
       if (ec) co_return Answer{statusReply(400, "ERROR:BAD REQUEST"), true};
+      if (!budget.cover(req.body().size(), kBudgetGranule))
+        co_return Answer{statusReply(503, "ERROR:BUSY"), true};
     }
 
     std::string body = std::move(req.body());
@@ -497,10 +547,16 @@ struct HttpServer::Impl {
 
   // Runs a handler on a store thread, serving what it waits for (a delay on
   // this connection's timer, a hash on a hashing thread) between its runs.
-  awaitable<Reply> runToReply(std::function<Outcome()> work, RequestContext& context) {
+  awaitable<Reply> runToReply(std::function<Outcome()> work, RequestContext& context,
+                              bool firstRunHere = false) {
     if (queued.load() >= config.maxPendingRequests) co_return statusReply(503, "ERROR:BUSY");
     try {
-      Outcome outcome = co_await runOn<Outcome>(storePool, queued, work);
+      Outcome outcome;
+      if (firstRunHere) {
+        outcome = work();
+      } else {
+        outcome = co_await runOn<Outcome>(storePool, queued, work);
+      }
       for (int run = 1; std::holds_alternative<Pending>(outcome); ++run) {
         if (run == kMaxRuns) throw std::runtime_error("a request kept waiting");
         const Pending pending = std::get<Pending>(outcome);
@@ -537,7 +593,8 @@ struct HttpServer::Impl {
   std::set<std::string> trusted;
   std::atomic<std::size_t> nextContext{0};
   std::atomic<int> queued{0};  // jobs waiting for a store or hashing thread
-  std::atomic<std::size_t> bodyBytesInFlight{0};
+  BodyBudget bodyBudget;
+  const bool readsInline;  // account-file GETs read a local store on the I/O thread
   std::atomic<bool> stopping{false};
   std::mutex connectionsMutex;
   int connections = 0;

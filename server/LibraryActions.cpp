@@ -75,7 +75,6 @@ Reply Service::publishCourse(const FormBody& body, const std::string& remote) {
   course.owner = unescapeText(body.get("account").value_or(""));
   course.name = std::string(body.get("course_name").value_or(""));
   course.description = std::string(body.get("course_description").value_or(""));
-  course.content = unescapeText(body.get("course_content").value_or(""));
   // The generator is sent unescaped and may hold "&" and "=": it runs from its
   // field to the "&key=" that ends every body.
   const std::string_view raw = body.raw();
@@ -84,7 +83,13 @@ Reply Service::publishCourse(const FormBody& body, const std::string& remote) {
   if (start == std::string_view::npos || end == std::string_view::npos || end < start) {
     return text("LIBRARY:ERROR missing generator");
   }
-  course.generator = std::string(raw.substr(start + 12, end - start - 12));
+  // The large texts are sized before they are copied.
+  const std::string_view content = body.get("course_content").value_or("");
+  const std::string_view generator = raw.substr(start + 12, end - start - 12);
+  if (unescapedSize(content) > config_.maxFileBytes || generator.size() > config_.maxFileBytes)
+    return text("LIBRARY:ERROR too large");
+  course.content = unescapeText(content);
+  course.generator = std::string(generator);
 
   if (!isCourseId(course.courseId) || !fileNameProblem(course.agId).empty() ||
       !endsWith(course.agId, ".ag")) {

@@ -27,6 +27,37 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
   return out;
 }
 
+constexpr std::string_view kTokenStart = "QwErTy[";
+
+// The token at the start of `text` and the character it stands for, if any.
+std::optional<std::pair<char, std::size_t>> tokenAt(std::string_view text) {
+  if (text.substr(0, kTokenStart.size()) != kTokenStart) return std::nullopt;
+  for (const auto& [ch, token] : kTokens) {
+    if (text.substr(0, token.size()) == token) return std::pair{ch[0], token.size()};
+  }
+  return std::nullopt;
+}
+
+// Calls plain(run) for each stretch of plain text and decoded(char) for each
+// token, in the text's order.
+template <typename Plain, typename Decoded>
+void scanTokens(std::string_view text, Plain&& plain, Decoded&& decoded) {
+  std::size_t at = 0;
+  std::size_t runStart = 0;
+  while (true) {
+    const std::size_t hit = text.find('Q', at);
+    if (hit == std::string_view::npos) break;
+    if (const auto token = tokenAt(text.substr(hit))) {
+      plain(text.substr(runStart, hit - runStart));
+      decoded(token->first);
+      at = runStart = hit + token->second;
+    } else {
+      at = hit + 1;
+    }
+  }
+  plain(text.substr(runStart));
+}
+
 bool isAsciiLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -98,9 +129,18 @@ std::string escapeText(std::string_view text) {
   return out;
 }
 
+std::size_t unescapedSize(std::string_view text) {
+  std::size_t size = 0;
+  scanTokens(
+      text, [&](std::string_view run) { size += run.size(); }, [&](char) { ++size; });
+  return size;
+}
+
 std::string unescapeText(std::string_view text) {
-  std::string out(text);
-  for (const auto& [ch, token] : kTokens) out = replaceAll(out, token, ch);
+  std::string out;
+  out.reserve(unescapedSize(text));
+  scanTokens(
+      text, [&](std::string_view run) { out.append(run); }, [&](char c) { out.push_back(c); });
   return out;
 }
 

@@ -44,7 +44,14 @@ bool endsWithKey(std::string_view body, std::string_view key);
 
 // The four escaping tokens, applied in the order "&", "=", "+", "%".
 std::string escapeText(std::string_view text);
+// Tokens never overlap (each starts with the only "Q" it holds) and a decoded
+// character never forms a token, so one left-to-right pass gives what
+// replacing each token in turn would. The result is written into one buffer
+// of its exact size: a body's text costs its decoded size once.
 std::string unescapeText(std::string_view text);
+// The size unescapeText would return, counted without allocating: sizes are
+// checked before any copy is made.
+std::size_t unescapedSize(std::string_view text);
 
 // Account names are compared in lower case (ASCII letters only).
 std::string canonicalName(std::string_view name);

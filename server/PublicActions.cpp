@@ -114,9 +114,8 @@ Reply Service::updateCheck(const FormBody& body, const std::string&) {
 
 Reply Service::crashReport(const FormBody& body, const std::string& remote) {
   const std::string_view escaped = body.get("text").value_or("");
-  if (escaped.size() > kMaxCrashReport * 16) return text("REPORT:ERROR too large");
+  if (unescapedSize(escaped) > kMaxCrashReport) return text("REPORT:ERROR too large");
   const std::string report = unescapeText(escaped);
-  if (report.size() > kMaxCrashReport) return text("REPORT:ERROR too large");
   if (!openActionAllowed(remote)) return text("REPORT:DENIED");
   const std::int64_t now = std::time(nullptr);
   store_->addCrashReport(report, now,
@@ -129,12 +128,13 @@ Reply Service::uploadPublicCalendar(const FormBody& body, const std::string& rem
   const std::string id(body.get("user_id").value_or(""));
   if (!isPublicCalendarId(id)) return text("PUBLIC_CALENDAR:ERROR invalid user id");
   const std::string_view escaped = body.get("calendar_content").value_or("");
-  if (escaped.size() > config_.maxFileBytes * 16) return text("PUBLIC_CALENDAR:ERROR too large");
-  const std::string content = unescapeText(escaped);
-  if (content.size() > config_.maxFileBytes) return text("PUBLIC_CALENDAR:ERROR too large");
-  if (content.rfind("BEGIN:VCALENDAR", 0) != 0) return text("PUBLIC_CALENDAR:ERROR not a calendar");
+  // Sized and checked before it is decoded: a refused text is never copied.
+  if (unescapedSize(escaped) > config_.maxFileBytes) return text("PUBLIC_CALENDAR:ERROR too large");
+  // The decoded text starts so exactly when the sent one does: no token holds these letters.
+  if (escaped.rfind("BEGIN:VCALENDAR", 0) != 0) return text("PUBLIC_CALENDAR:ERROR not a calendar");
   // No credential comes with it: throttle per address and per calendar.
   if (!openActionAllowed(remote, "public:" + id)) return text("PUBLIC_CALENDAR:DENIED");
+  const std::string content = unescapeText(escaped);
   store_->putPublicCalendar(id, content, std::time(nullptr));
   return text("PUBLIC_CALENDAR:STORED");
 }

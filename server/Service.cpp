@@ -50,13 +50,19 @@ std::unique_ptr<MailTransport> makeTransport(const ServerConfig& config) {
   return std::make_unique<FileMailTransport>(dir, config.mailFrom);
 }
 
-// One store connection per store thread, and one for the operator's odd job.
-int poolSize(const ServerConfig& config) { return storeThreads(config) + 1; }
+// One store connection per store thread, one per I/O thread (which reads a
+// local store itself, see HttpServer) and one for the operator's odd job.
+int poolSize(const ServerConfig& config) {
+  return storeThreads(config) + (config.store == "sqlite" ? ioThreads(config) : 0) + 1;
+}
 
 // The largest body of each path: only uploads need the file size limit.
 constexpr std::size_t kSmallBody = 64 * 1024;
 constexpr std::size_t kMediumBody = 4u << 20;
 constexpr int kMaxFormFields = 64;  // no action sends more than a dozen
+// Credentials longer than any account can have are refused unread.
+constexpr std::size_t kMaxNameBytes = 254;
+constexpr std::size_t kMaxPasswordBytes = 128;
 
 // A request's context while its handler runs on this thread.
 thread_local RequestContext* tCurrent = nullptr;
@@ -249,8 +255,16 @@ Outcome Service::resetSubmit(const std::string& token, const std::string& passwo
 
 std::optional<AccountRow> Service::authenticate(const AccountAddress& address,
                                                 const std::string& remote) {
-  if (address.name.size() > 254 || address.password.size() > 128) return std::nullopt;
-  auto account = store_->findAccount(address.name);
+  if (address.name.size() > kMaxNameBytes || address.password.size() > kMaxPasswordBytes)
+    return std::nullopt;
+  return authenticateFound(address, remote, store_->findAccount(address.name));
+}
+
+std::optional<AccountRow> Service::authenticateFound(const AccountAddress& address,
+                                                     const std::string& remote,
+                                                     std::optional<AccountRow> account) {
+  if (address.name.size() > kMaxNameBytes || address.password.size() > kMaxPasswordBytes)
+    return std::nullopt;
   if (account && hasher_.recentlyVerified(account->verifier, address.password)) return account;
   const std::string nameKey = "name:" + address.name;
   const std::string pairKey = "name:" + address.name + " addr:" + remote;

@@ -148,6 +148,10 @@ class Service {
   // that address gets no password checked (a credential verified recently
   // still passes). A name's failures from everywhere only delay its checks.
   std::optional<AccountRow> authenticate(const AccountAddress& address, const std::string& remote);
+  // The same for an account already read from the store (or none of that name).
+  std::optional<AccountRow> authenticateFound(const AccountAddress& address,
+                                              const std::string& remote,
+                                              std::optional<AccountRow> account);
   void startReset(const std::string& name);
 
   ServerConfig config_;

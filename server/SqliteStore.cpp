@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 namespace tovarin::server {
 namespace {
 
@@ -163,7 +165,24 @@ std::string Statement::columnBlob(int index) const {
 
 // ---- Connection ----
 
+namespace {
+
+// Read through a memory map rather than a pread per page: the pages of a
+// file being served are shared with the system's cache instead of copied
+// into each connection's own. Past this size the rest is read as before.
+constexpr const char* kMapSize = "PRAGMA mmap_size=1073741824";
+
+// SQLite's global memory statistics take one mutex on every allocation of
+// every connection; the service never reads them.
+void turnOffMemoryStatistics() {
+  static std::once_flag once;
+  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+}  // namespace
+
 Connection::Connection(const std::string& path) {
+  turnOffMemoryStatistics();
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -176,6 +195,7 @@ Connection::Connection(const std::string& path) {
   // FULL: a commit that was answered survives a power loss too.
   exec("PRAGMA synchronous=FULL");
   exec("PRAGMA foreign_keys=ON");
+  exec(kMapSize);
 }
 
 Connection::~Connection() {
@@ -285,13 +305,11 @@ void SqliteStore::rollback(Connection& c) noexcept {
     sqlite3_exec(c.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-std::optional<AccountRow> SqliteStore::findAccount(std::string_view canonicalName) {
-  Lease c = lease();
-  Statement s = c->prepare(
-      "SELECT id, name, verifier, kind, mail, teacher, welcome, last_login FROM accounts WHERE "
-      "name = ?1");
-  s.bind(1, canonicalName);
-  if (!s.step()) return std::nullopt;
+namespace {
+
+// Reads the account columns "id, name, verifier, kind, mail, teacher,
+// welcome, last_login", which a statement selects first in this order.
+AccountRow accountFrom(Statement& s) {
   AccountRow row;
   row.id = s.columnInt(0);
   row.name = s.columnText(1);
@@ -302,6 +320,38 @@ std::optional<AccountRow> SqliteStore::findAccount(std::string_view canonicalNam
   if (!s.columnIsNull(6)) row.welcome = s.columnText(6);
   row.lastLogin = s.columnInt(7);
   return row;
+}
+
+}  // namespace
+
+std::optional<AccountRow> SqliteStore::findAccount(std::string_view canonicalName) {
+  Lease c = lease();
+  Statement s = c->prepare(
+      "SELECT id, name, verifier, kind, mail, teacher, welcome, last_login FROM accounts WHERE "
+      "name = ?1");
+  s.bind(1, canonicalName);
+  if (!s.step()) return std::nullopt;
+  return accountFrom(s);
+}
+
+std::optional<Store::AccountAndFile> SqliteStore::findAccountAndFile(std::string_view canonicalName,
+                                                                     std::string_view fileName) {
+  Lease c = lease();
+  Statement s = c->prepare(
+      "SELECT accounts.id, accounts.name, verifier, kind, mail, teacher, welcome, last_login"
+      ", files.account_id, files.content, files.stamp FROM accounts "
+      "LEFT JOIN files ON files.account_id = accounts.id AND files.name = ?2 "
+      "WHERE accounts.name = ?1");
+  s.bind(1, canonicalName).bind(2, fileName);
+  if (!s.step()) return std::nullopt;
+  AccountAndFile found{accountFrom(s), std::nullopt};
+  if (!s.columnIsNull(8)) {
+    StoredFile file;
+    file.content = s.columnBlob(9);
+    if (!s.columnIsNull(10)) file.stamp = s.columnDouble(10);
+    found.file = std::move(file);
+  }
+  return found;
 }
 
 bool insertAccountRow(Connection& c, const NewAccount& account, std::int64_t now) {

@@ -60,6 +60,7 @@ class SqliteStore final : public Store {
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
+  bool readsAreLocal() const override { return true; }
   std::optional<AccountRow> findAccount(std::string_view canonicalName) override;
   bool createAccount(const NewAccount& account, std::int64_t now) override;
   void setVerifier(std::int64_t accountId, std::string_view verifier) override;
@@ -69,6 +70,9 @@ class SqliteStore final : public Store {
                     std::optional<double> stamp, std::string_view syncId,
                     std::int64_t now) override;
   std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) override;
+  // One statement, so one read transaction and one lease.
+  std::optional<AccountAndFile> findAccountAndFile(std::string_view canonicalName,
+                                                   std::string_view fileName) override;
   std::vector<std::string> listFiles(std::int64_t accountId) override;
   void removeFile(std::int64_t accountId, std::string_view name) override;
   void addResetToken(std::int64_t accountId, std::string_view tokenHash,

@@ -67,6 +67,20 @@ class Store {
                             std::optional<double> stamp, std::string_view syncId,
                             std::int64_t now) = 0;
   virtual std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) = 0;
+  // An account and one of its files read together, the file read whatever
+  // the caller goes on to decide (a GET checks the password after): one
+  // round to the store for what a file's GET needs.
+  struct AccountAndFile {
+    AccountRow account;
+    std::optional<StoredFile> file;
+  };
+  virtual std::optional<AccountAndFile> findAccountAndFile(std::string_view canonicalName,
+                                                           std::string_view fileName) {
+    auto account = findAccount(canonicalName);
+    if (!account) return std::nullopt;
+    auto file = getFile(account->id, fileName);
+    return AccountAndFile{std::move(*account), std::move(file)};
+  }
   virtual std::vector<std::string> listFiles(std::int64_t accountId) = 0;
   virtual void removeFile(std::int64_t accountId, std::string_view name) = 0;
 
@@ -128,6 +142,10 @@ class Store {
   // Counters that every process sharing the store sees (rate limits), or
   // null when the store belongs to one process and counting in memory is enough.
   virtual RateCounter* sharedCounters() { return nullptr; }
+
+  // Whether reads are answered from this machine's files (no network round
+  // trip), so that a short read may run where the request was read.
+  virtual bool readsAreLocal() const { return false; }
 
   // The schema version the store is at after opening.
   virtual int schemaVersion() = 0;

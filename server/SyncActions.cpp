@@ -17,9 +17,9 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   }
   const auto escaped = body.get("text");
   if (!escaped) return text("UPLOADED:ERROR no text");
-  if (escaped->size() > config_.maxFileBytes * 16) return text("UPLOADED:ERROR file too large");
+  // Sized before it is decoded: a refused text is never copied.
+  if (unescapedSize(*escaped) > config_.maxFileBytes) return text("UPLOADED:ERROR file too large");
   const std::string content = unescapeText(*escaped);
-  if (content.size() > config_.maxFileBytes) return text("UPLOADED:ERROR file too large");
   const std::string syncId(body.get("sync_id").value_or("").substr(0, 200));
   // "override" is always "true" from the client and decides nothing: the stamps do.
   const PutResult result = store_->putFile(account->id, address->file, content,
@@ -63,13 +63,20 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
   // A password may not hold "/", but split on the last one all the same.
   const auto address = parseFileAddress(rest);
   if (!address || !fileNameProblem(address->file).empty()) return notFound;
-  const auto account = authenticate(address->account, remote);
+  // The account and the file are read together (one store round per GET);
+  // the file is answered only once the password is checked.
+  std::optional<AccountRow> row;
+  std::optional<StoredFile> file;
+  if (auto found = store_->findAccountAndFile(address->account.name, address->file)) {
+    row = std::move(found->account);
+    file = std::move(found->file);
+  }
+  const auto account = authenticateFound(address->account, remote, std::move(row));
   if (!account) {
     Reply refused = text("Forbidden");
     refused.status = 403;
     return refused;
   }
-  auto file = store_->getFile(account->id, address->file);
   if (!file) return notFound;
   Reply reply;
   reply.body = std::move(file->content);

@@ -6,7 +6,9 @@
 # reply of every run is checked by its text, and every acknowledged upload is
 # looked up afterwards. Last, 10,000 idle keep-alive connections are held and
 # the server's memory reported. Needs wrk and nginx (Debian: wrk,
-# nginx-light), installed by hand. Every request goes to 127.0.0.1 only.
+# nginx-light): this script installs them when they are missing (they are
+# the measurement's tools, never the project's packages). Every request goes
+# to 127.0.0.1 only.
 # STORE=postgresql runs the service on a throw-away PostgreSQL cluster (Unix
 # socket only) instead of SQLite.
 #
@@ -17,8 +19,23 @@ seconds=${2:-10}
 connections=${3:-100}
 server="$build/server/tovarin-server"
 here=$(cd "$(dirname "$0")" && pwd)
-command -v wrk >/dev/null || { echo "wrk is not installed (apt-get install wrk)"; exit 1; }
-command -v nginx >/dev/null || { echo "nginx is not installed (apt-get install nginx-light)"; exit 1; }
+missing=()
+command -v wrk >/dev/null || missing+=(wrk)
+command -v nginx >/dev/null || missing+=(nginx-light)
+if ((${#missing[@]})); then
+  sudo=""; [[ $(id -u) -eq 0 ]] || sudo=sudo
+  # The package's own nginx service is not wanted, only the one started below:
+  # a policy that refuses service starts is put in place while installing,
+  # unless the machine has one already.
+  policy=/usr/sbin/policy-rc.d own_policy=""
+  if [[ ! -e $policy ]]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null && $sudo chmod +x "$policy" && own_policy=1
+  fi
+  status=0
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}" >/dev/null || status=$?
+  [[ -n "$own_policy" ]] && $sudo rm -f "$policy"
+  ((status == 0)) || { echo "cannot install ${missing[*]}"; exit 1; }
+fi
 
 work=$(mktemp -d /tmp/tovarin-bench-XXXXXX)
 server_pid=""; nginx_pid=""; store=${STORE:-sqlite}

@@ -126,6 +126,28 @@ TEST(Limits, StalledHeadsAndBodiesTimeOut) {
   EXPECT_EQ(quiet.readReply(20s), "");
 }
 
+// Deadlines move later at every step of a request and then earlier again
+// for the idle wait: a connection kept alive after a request whose own
+// deadlines were long is still closed when its short idle time is up.
+TEST(Limits, IdleAfterARequestClosesOnItsOwnDeadline) {
+  ServerProcess s({{"head_timeout_seconds", "20"},
+                   {"keep_alive_seconds", "1"},
+                   {"body_timeout_seconds", "20"}});
+  RawConnection c(s.port());
+  // The head comes slowly (inside its own long deadline), so the wait for
+  // it outlasts the first idle deadline.
+  const std::string request = rawPost(kLogin, form({{"action", "nothing"}}));
+  ASSERT_TRUE(c.send(request.substr(0, 10)));
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(c.send(request.substr(10)));
+  EXPECT_EQ(bodyOf(c.readReply()), "ERROR:ACTION");
+  std::string rest;
+  const auto took = timed([&] { rest = c.readReply(15s); });
+  EXPECT_EQ(rest, "");
+  EXPECT_GE(took, 800ms);
+  EXPECT_LT(took, 5000ms) << "the idle connection was held past its keep-alive time";
+}
+
 // Heads past their limits and bodies announced past theirs are refused
 // before any body is read: the body is never sent here, and the answer
 // still comes.
@@ -238,6 +260,94 @@ TEST(Limits, FieldCapLeavesTheGeneratorWhole) {
   std::string enough = "action=get_library";
   for (int i = 0; i < 62; ++i) enough += "&f" + std::to_string(i) + "=1";
   EXPECT_EQ(s.post("/php/library.php?", enough + "&key=" + accessKey()).rfind("LIBRARY:", 0), 0u);
+}
+
+// Slow bodies that declare the largest sizes hold only what they have sent:
+// eight of them from one address, declaring 1 GiB between them, leave every
+// other client's sign-in and upload served.
+TEST(Limits, SlowLargeBodiesDoNotStarveOthers) {
+  ServerProcess s;
+  createAnn(s);
+  const std::size_t declared = std::size_t(128) << 20;  // under the path's limit; 8 make 1 GiB
+  std::vector<RawConnection> slow;
+  for (int i = 0; i < 8; ++i) {
+    slow.emplace_back(s.port(), "127.0.0.2");
+    ASSERT_TRUE(slow.back().connected());
+    ASSERT_TRUE(
+        slow.back().send("POST /php/sync.php? HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                         "Content-Length: " +
+                         std::to_string(declared) + "\r\n\r\naction=upload&text="));
+  }
+  // A few more bytes each, as a slow sender would, then the others' requests.
+  std::this_thread::sleep_for(300ms);
+  for (auto& c : slow) ASSERT_TRUE(c.send(std::string(4096, 'x')));
+  std::this_thread::sleep_for(300ms);
+  RawConnection other(s.port(), "127.0.0.3");
+  ASSERT_TRUE(
+      other.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  const std::string signIn = other.readReply();
+  EXPECT_EQ(statusOf(signIn), 200) << signIn;
+  EXPECT_EQ(bodyOf(signIn), "LOGIN");
+  const std::string file(1 << 20, 'f');
+  ASSERT_TRUE(other.send(rawPost(
+      kSync,
+      form({{"action", "upload"}, {"url", "ann@x.com(secret1)/big.course"}, {"text", file}}))));
+  const std::string upload = other.readReply(30s);
+  EXPECT_EQ(bodyOf(upload), "UPLOADED:big.course") << upload.substr(0, 200);
+  // The slow senders are still being read, not refused.
+  for (auto& c : slow) EXPECT_TRUE(c.send("y"));
+}
+
+// Eight maximum public calendars at once, each from its own address: the
+// server's memory peak grows by less than twice the bodies' own size (each
+// body is sized before it is decoded, and decoded once into one buffer).
+TEST(Limits, ConcurrentMaximumCalendarsStayWithinTwiceTheirSize) {
+  const std::size_t maxFile = 4u << 20;
+  ServerProcess s({{"max_file_bytes", std::to_string(maxFile)}, {"threads", "8"}});
+  // The largest calendar the limits let through: maxFile bytes decoded, with
+  // enough escaped "%" that the body reaches the path's limit.
+  const std::size_t bodyLimit = maxFile * 4 + (1u << 20);
+  const std::string token = tovarin::server::escapeText("%");
+  const std::string head = "BEGIN:VCALENDAR\n";
+  const std::size_t overhead = 200;
+  const std::size_t escapes = (bodyLimit - overhead - maxFile) / (token.size() - 1);
+  std::string escaped = head;
+  for (std::size_t i = 0; i < escapes; ++i) escaped += token;
+  escaped.append(maxFile - head.size() - escapes, 'c');
+  ASSERT_EQ(tovarin::server::unescapedSize(escaped), maxFile);
+  std::vector<std::string> requests;
+  for (int i = 0; i < 8; ++i) {
+    requests.push_back(
+        rawPost("/public_calendars.php", form({{"action", "upload_calendar"},
+                                               {"user_id", "cal" + std::to_string(i)},
+                                               {"calendar_content", escaped}})));
+  }
+  [[maybe_unused]] const std::size_t bodyBytes = requests[0].size() * requests.size();
+  ASSERT_LE(requests[0].size(), bodyLimit + 200);
+  const long before = peakResidentKiB(s.pid());
+  ASSERT_GT(before, 0);
+  std::vector<std::string> replies(requests.size());
+  std::vector<std::thread> senders;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    senders.emplace_back([&, i] {
+      RawConnection c(s.port(), "127.0.0." + std::to_string(10 + i));
+      c.send(requests[i]);
+      replies[i] = c.readReply(60s);
+    });
+  }
+  for (auto& t : senders) t.join();
+  for (const auto& reply : replies) EXPECT_EQ(bodyOf(reply), "PUBLIC_CALENDAR:STORED") << reply;
+  [[maybe_unused]] const long grown = peakResidentKiB(s.pid()) - before;
+  // Under AddressSanitizer freed memory is held in quarantine and every block
+  // has guard zones: the peak then says nothing about the server's own use.
+#ifndef __SANITIZE_ADDRESS__
+  EXPECT_LT(grown, static_cast<long>(2 * bodyBytes / 1024))
+      << "peak resident memory grew by " << grown << " KiB for " << bodyBytes / 1024
+      << " KiB of bodies";
+#endif
+  const auto stored = s.get("/public_calendars/cal3.ics");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->body, tovarin::server::unescapeText(escaped));
 }
 
 // Past a cap a new connection is answered 503 at once and closed; other

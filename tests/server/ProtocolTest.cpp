@@ -80,6 +80,55 @@ TEST(Escaping, TokensBothWaysInOrder) {
   EXPECT_EQ(unescapeText(""), "");
 }
 
+// Decoding in one pass gives what replacing each token in turn gives, on
+// texts where tokens are cut, nested or run together, and its size is known
+// before any copy is made.
+TEST(Escaping, OnePassDecodeMatchesReplacingEachTokenInTurn) {
+  auto inTurn = [](std::string text) {
+    const std::pair<std::string, std::string> tokens[] = {{"QwErTy[AND]", "&"},
+                                                          {"QwErTy[EQUALS]", "="},
+                                                          {"QwErTy[PLUS]", "+"},
+                                                          {"QwErTy[PERCENT]", "%"}};
+    for (const auto& [token, ch] : tokens) {
+      std::string out;
+      std::size_t at = 0;
+      for (std::size_t hit; (hit = text.find(token, at)) != std::string::npos;
+           at = hit + token.size())
+        out += text.substr(at, hit - at) + ch;
+      text = out + text.substr(at);
+    }
+    return text;
+  };
+  const std::string pieces[] = {"QwErTy[AND]",
+                                "QwErTy[EQUALS]",
+                                "QwErTy[PLUS]",
+                                "QwErTy[PERCENT]",
+                                "QwErTy[",
+                                "Q",
+                                "]",
+                                "QwErTy[PERC",
+                                "AND]",
+                                "x",
+                                "QQwErTy[AND]",
+                                "&"};
+  std::vector<std::string> texts = {"QwErTy[QwErTy[AND]EQUALS]", "QwErTy[PLUSQwErTy[PLUS]]",
+                                    "QQQQwErTy[PERCENT]QQ", "QwErTy[AND"};
+  unsigned seed = 7;
+  for (int i = 0; i < 500; ++i) {
+    std::string text;
+    for (int n = 0; n < 8; ++n) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % std::size(pieces)];
+    }
+    texts.push_back(text);
+  }
+  for (const auto& text : texts) {
+    const std::string expected = inTurn(text);
+    EXPECT_EQ(unescapeText(text), expected) << text;
+    EXPECT_EQ(unescapedSize(text), expected.size()) << text;
+  }
+}
+
 TEST(Addresses, NameBeforeFirstParenPasswordToLastParen) {
   const auto a = parseAccountAddress("Ann@X.com(pa)ss)");
   ASSERT_TRUE(a);
