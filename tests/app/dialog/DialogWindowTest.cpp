@@ -208,7 +208,10 @@ TEST(DialogWindow, TheCourseEditorAsksForTheStatusOfASavedCourseOnly) {
             Put(Controller(), "course_id", course);
             Put(Controller(), "new_course", ZVRValue::Bool(fresh));
             Open(frames, kRoomCourseEditor);
-            for (const HarnessRequest& r : PostsTo("/php/library.php?")) bodies.push_back(r.body);
+            // A new course opens on the Import page, which asks for the library's list: only the
+            // status request counts here.
+            for (const HarnessRequest& r : PostsTo("/php/library.php?"))
+                if (r.body.rfind("action=status", 0) == 0) bodies.push_back(r.body);
         });
         if (fresh)
             EXPECT_TRUE(bodies.empty());

@@ -188,11 +188,14 @@ TEST(DialogRepliesLive, PublicationsAndTheCourseStatusSetTheLibraryFlag) {
         tovarin::rt::Call(g_Func_room_goto, {Num(kRoomCourseEditor)});
         frames(1);
         EXPECT_EQ(replies.WaitFor(frames, "LIBRARY:STATUS:"), "");
-        statusPostsForNew = int(replies.Seen().size() - before);
+        // (A new course opens on the Import page, whose list request is answered meanwhile.)
+        statusPostsForNew = 0;
+        for (size_t i = before; i < replies.Seen().size(); ++i)
+            statusPostsForNew += replies.Seen()[i].rfind("LIBRARY:STATUS:", 0) == 0;
 
         // The course another account published.
         Post("/php/library.php?", PublishBody(theirs, "a@q.org"));
-        denied = replies.WaitFor(frames, "LIBRARY:");
+        denied = replies.WaitFor(frames, "LIBRARY:DENIED");
         deniedShown = Statements();
         flagDenied = InLibrary();
     });

@@ -21,7 +21,6 @@ using apptest::BuiltinSpy;
 constexpr int kObjectCoursePreview = 19, kObjectDataViewer = 22;
 const std::string kKey(tovarin::core::kServiceAccessKey);
 const std::string kLibraryList = "action=get_library&key=" + kKey;
-const std::string kNotBuilt = "not built yet: sc_publish_course_button_update";
 
 // What a reply left behind.
 struct Outcome {
@@ -142,7 +141,7 @@ TEST(DialogReplies, EachReplyLeavesItsOwnEffects) {
         {"LIBRARY:ADDED_TO", false,
          [](const Outcome& o) {
              EXPECT_TRUE(o.inLibrary);
-             EXPECT_EQ(o.debug, Texts{kNotBuilt});  // the publish label's update is asked for
+             EXPECT_TRUE(o.debug.empty());  // the publish label's update is found and run
              EXPECT_EQ(o.statements, Texts{"Module published|Congratulations, your course has been successfully "
                                            "published for others to use. Thank you for your contribution!"});
              EXPECT_EQ(o.grid, -1);
@@ -153,7 +152,7 @@ TEST(DialogReplies, EachReplyLeavesItsOwnEffects) {
         {"LIBRARY:STATUS:true", true,
          [](const Outcome& o) {
              EXPECT_FALSE(o.inLibrary);
-             EXPECT_EQ(o.debug, Texts{kNotBuilt});
+             EXPECT_TRUE(o.debug.empty());
              EXPECT_TRUE(o.statements.empty());
          }},
         {"LIBRARY:STATUS:TRUE", false,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/harness/CourseRoomPage.h"
 #include "tests/app/text/TextLineInput.h"
 
 namespace {
@@ -75,9 +76,11 @@ TEST(TextLineMenu, TheGeneratorPageAddsTheIncrementingTextRows) {
     for (const double page : {1.0, 0.0}) {
         SCOPED_TRACE(page);
         Rows rows;
-        Harness_Run("{}", [&](const HarnessFrames&) {
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
             Call(g_Func_room_goto, {Num(kRoomCourseEditor)});
             Steps(2);
+            // The room's own first page stands aside: the field below is the test's.
+            apptest::TakeDownCoursePage(frames);
             Put(Call(g_Func_instance_find, {Num(kViewPicker), Num(0)}), "selection", page);
             const ZVRValue field = Field(kX, kY, "task");
             Steps(1);
