@@ -228,7 +228,7 @@ TEST(EditorPages, TheLibraryRequestIsAnsweredWithTheLibrarysContents) {
         apptest::ReplyWatch watch;
         for (int i = 0; i < 300 && reply.empty(); ++i) {
             frames(1);
-            reply = watch.First("LIBRARY:");
+            reply = watch.First("LIBRARY:CONTENTS:");  // (the window's status request is answered too)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
