@@ -11,13 +11,22 @@
 #include <gtest/gtest.h>
 #include <sanitizer/lsan_interface.h>
 
+#include <cstdlib>
+
 namespace {
 
-// Told when the whole run ends: after the last test and the environments'
-// tear-downs, before main returns.
+// Told when the whole run starts and ends: at the end after the last test and
+// the environments' tear-downs, before main returns.
 class LeakCheckAfterTheTests : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestProgramEnd(const ::testing::UnitTest&) override { __lsan_do_leak_check(); }
+    // A child that a death test forks leaves through exit(): the check then
+    // runs first among the exit handlers, before the globals made earlier
+    // are destroyed. Only the first check runs.
+    void OnTestProgramStart(const ::testing::UnitTest&) override { std::atexit(Check); }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override { Check(); }
+
+private:
+    static void Check() { __lsan_do_leak_check(); }
 };
 
 [[maybe_unused]] const bool g_leakCheck =
