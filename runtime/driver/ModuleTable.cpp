@@ -14,6 +14,7 @@
 #include "runtime/builtins/data/DataStructureFunctions.h"
 #include "runtime/builtins/data/DsNativeInterface.h"
 #include "runtime/builtins/data/FileFunctions.h"
+#include "runtime/builtins/data/GifFunctions.h"
 #include "runtime/builtins/drawing/Functions3D.h"
 #include "runtime/builtins/drawing/GraphicFunctions.h"
 #include "runtime/builtins/drawing/ShaderFunctions.h"
@@ -102,6 +103,12 @@ void DataStructureFunctions_Link() {
     DsNativeInterface_Link();
 }
 void BufferFunctions_Link() { SetDebugMode_AddHandler(Setup_VertexBufferFunctions); }
+// What the ended game made of its data: its containers, and the GIFs it
+// opened and never saved.
+void DataEndGame() {
+    FreeGameDataStructures();
+    Gif_DiscardAll();
+}
 // The world's sprite hooks, and the load manager's for sprites loaded in the background.
 // The nine-slice script struct the sprite built-ins hand out and take back.
 void SpriteClass_Link() { SpriteFunctions_SetNineSliceHooks({NineSliceScript_ToValue, NineSliceScript_FromValue}); }
@@ -251,7 +258,7 @@ const KestovaModule kModules[] = {
     {.name = module::kDataStructures,
      .link = DataStructures_Link,
      .quit = FreeAllDataStructures,
-     .endGame = FreeGameDataStructures},
+     .endGame = DataEndGame},
     {.name = module::kGamepad, .link = Gamepad_Link, .prepare = Gamepad_Prepare},
     {.name = module::kTags, .link = Tags_Link, .quit = FINALIZE_TagManager, .chunks = kTagChunks},
     {.name = module::kShaders, .chunks = kShaderChunks},

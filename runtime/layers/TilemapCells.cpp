@@ -29,9 +29,11 @@ void Tilemap_ExpandCells(CLayerTilemapElement* e) {
 uint32_t* Tilemap_NewCells(int64_t count) {
     if (count <= 0) return nullptr;
     uint32_t* cells = count <= INT32_MAX ? new (std::nothrow) uint32_t[size_t(count)]() : nullptr;
+    // The byte count of a map of two sizes near 2^31 is beyond 64 bits: it is
+    // worked out unsigned and wide, so the message itself cannot overflow.
     if (!cells)
-        ZVError("Memory allocation failed: tilemap of %lld cells (%lld bytes)", static_cast<long long>(count),
-                static_cast<long long>(count) * 4);
+        ZVError("Memory allocation failed: tilemap of %lld cells (%llu bytes)", static_cast<long long>(count),
+                static_cast<unsigned long long>(count) * sizeof(uint32_t));
     return cells;
 }
 

@@ -86,13 +86,33 @@ int TakeFreeSlot() {
     return int(old);
 }
 
+// giflib frees a GIF it writes or closes, but not the GIF's frames (their
+// colour maps, pixels and extension blocks): they are the caller's to free.
+void FreeFrames(SavedImage* frames, int count) {
+    for (int i = 0; i < count; ++i) {
+        GifFreeMapObject(frames[i].ImageDesc.ColorMap);
+        std::free(frames[i].RasterBits);
+        GifFreeExtensions(&frames[i].ExtensionBlockCount, &frames[i].ExtensionBlocks);
+    }
+    std::free(frames);
+}
+
 // Encodes the GIF into its buffer and frees the slot; the buffer id, or -1.
 int Encode(int id) {
     GifFileType* gif = OpenGif(id);
     if (!gif) return -1;
     const int buffer = BufferOf(gif);
     g_gifs[size_t(id)] = nullptr;
-    if (EGifSpew(gif) != GIF_OK) dbg_csol.Output("gif_save: the GIF could not be written completely\n");
+    SavedImage* frames = gif->SavedImages;
+    const int count = gif->ImageCount;
+    // Writing the screen description puts a copy of the screen's colour map in
+    // its place (the copy goes with the GIF): the original is freed here once
+    // the GIF is written.
+    ColorMapObject* screenMap = gif->SColorMap;
+    const bool written = EGifSpew(gif) == GIF_OK;
+    if (!written) dbg_csol.Output("gif_save: the GIF could not be written completely\n");
+    FreeFrames(frames, count);
+    if (written) GifFreeMapObject(screenMap);
     return buffer;
 }
 
@@ -109,6 +129,29 @@ int GifFixedPaletteIndex(uint32_t colour) {
 }
 
 const uint8_t* GifFixedPalette() { return Palette().rgb; }
+
+int Gif_OpenCount() {
+    int open = 0;
+    for (GifFileType* gif : g_gifs) open += gif ? 1 : 0;
+    return open;
+}
+
+void Gif_DiscardAll() {
+    for (GifFileType*& gif : g_gifs) {
+        if (!gif) continue;
+        const int buffer = BufferOf(gif);
+        FreeFrames(gif->SavedImages, gif->ImageCount);
+        gif->SavedImages = nullptr;
+        gif->ImageCount = 0;
+        // Closing writes the trailer: with no buffer behind it nothing is written.
+        gif->UserData = reinterpret_cast<void*>(intptr_t(-1));
+        int error = 0;
+        EGifCloseFile(gif, &error);
+        gif = nullptr;
+        FreeIBuffer(buffer);
+    }
+    g_gifs.clear();
+}
 
 // ---- built-ins -----------------------------------------------------------------
 

@@ -19,6 +19,12 @@ int GifFixedPaletteIndex(uint32_t colour);
 // The fixed palette as (red, green, blue) triples, 256 of them.
 const uint8_t* GifFixedPalette();
 
+// The GIFs opened and not yet saved.
+int Gif_OpenCount();
+// Closes every GIF opened and not saved, with its frames and its buffer (the
+// end of the game that opened them).
+void Gif_DiscardAll();
+
 // A neural-network colour quantiser over pixels of (red, green, blue) bytes in
 // the runtime's order (red lowest): 253 learning neurons and three reserved
 // ones (black, white, the first sampled pixel).

@@ -44,6 +44,25 @@ void AddCommon(CDS_Map* map, HTTP_REQ_CONTEXT* record) {
     map->AddString("url", record->m_pURL ? record->m_pURL : "");
 }
 
+// A request dropped before its reply was handled (the game ended first) still
+// owns its user data; a handled one gave it up (its callback cleared it).
+void FreeTargetPath(HTTP_REQ_CONTEXT* record) {
+    std::free(record->m_pUserData);
+    record->m_pUserData = nullptr;
+}
+
+void FreeBufferTarget(HTTP_REQ_CONTEXT* record) {
+    auto* t = static_cast<BufferTarget*>(record->m_pUserData);
+    // The buffer, when it is still the one the request started with, is no
+    // longer held by the request.
+    if (t) {
+        IBuffer* buffer = GetIBuffer(t->index);
+        if (buffer && buffer == t->buffer && buffer->m_RefCount > 0) --buffer->m_RefCount;
+    }
+    delete t;
+    record->m_pUserData = nullptr;
+}
+
 }  // namespace
 
 int HttpRequestCallback(HTTP_REQ_CONTEXT* record, void*, int* mapIndex) {
@@ -150,7 +169,8 @@ void F_HttpGetFile(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
         return;
     }
     char* path = strdup(full.c_str());
-    builtin::SetNumber(&result, LoadSave::HTTP_Get(url, HttpGetFileCallback, nullptr, path, g_httpConnectTimeout));
+    builtin::SetNumber(&result,
+                       LoadSave::HTTP_Get(url, HttpGetFileCallback, FreeTargetPath, path, g_httpConnectTimeout));
 }
 
 void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -212,8 +232,8 @@ void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     } else {
         ++buffer->m_RefCount;
         auto* target = new BufferTarget{bufferIndex, buffer};
-        id = LoadSave::HTTP_Request(url, method, headers.c_str(), nullptr, HttpBufferRequestCallback, nullptr, target,
-                                    g_httpConnectTimeout, -1);
+        id = LoadSave::HTTP_Request(url, method, headers.c_str(), nullptr, HttpBufferRequestCallback, FreeBufferTarget,
+                                    target, g_httpConnectTimeout, -1);
     }
     builtin::SetNumber(&result, id);
 }

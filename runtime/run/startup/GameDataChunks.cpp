@@ -11,6 +11,7 @@
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/data/TagManager.h"
 #include "runtime/flex/UILayers.h"
+#include "runtime/graphics/Shader.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureGroups.h"
 #include "runtime/graphics/opengl/GLTexture.h"
@@ -401,9 +402,12 @@ void Texture_Load(const ChunkView& chunk) {
 }
 
 void GameData_Reset() {
-    // The tags and the UI layers loaded from the file point into it.
+    // The tags, the UI layers and the shader records loaded from the file
+    // point into it: a name looked up after the file is gone would be read
+    // from freed memory.
     FINALIZE_TagManager();
     UILayers_Unload();
+    Shader_FreeAll();
     g_pZVHeader = nullptr;
     g_wadVersion = 0;
     g_DebugBuild = 0;

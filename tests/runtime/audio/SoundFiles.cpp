@@ -191,6 +191,7 @@ size_t MemoryRead(void* buffer, size_t size, size_t count, void* handle) {
     const int64_t length = int64_t(file->bytes->size());
     const int64_t left = std::max<int64_t>(0, length - file->position);
     const size_t items = std::min<size_t>(count, size_t(left) / size);
+    if (items == 0) return 0;  // a reader may ask with no buffer at the end of the file
     std::memcpy(buffer, file->bytes->data() + file->position, items * size);
     file->position += int64_t(items * size);
     return items;

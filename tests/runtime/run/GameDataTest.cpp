@@ -7,6 +7,7 @@
 
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/data/TagManager.h"
+#include "runtime/graphics/Shader.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
@@ -18,6 +19,7 @@
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
 #include "tools/gamedata/Sample.h"
+#include "tools/gamedata/ShaderChunk.h"
 #include "tools/gamedata/StartupChunks.h"
 #include "tools/gamedata/TagChunk.h"
 
@@ -117,6 +119,20 @@ TEST_F(GameData, TagChunkReachesTheTagStore) {
     ASSERT_EQ(list->count, 2);
     EXPECT_STREQ(list->tags[1], "red");
     FINALIZE_TagManager();
+}
+
+// The shader records name text inside the file: forgetting the file forgets
+// them too, or the next game's look-ups would read the freed file.
+TEST_F(GameData, ForgettingTheFileForgetsItsShaders) {
+    GameDataWriter w;
+    WriteShdr(w, SdfShaderRecords());
+    w.stringChunk();
+    ASSERT_TRUE(LoadBoth(w.finish())) << Output();
+    ASSERT_EQ(g_ShaderTotal, 3);
+    EXPECT_GE(Shader_Find("__zv_sdf_shader"), 0);
+    GameData_Reset();
+    EXPECT_EQ(g_ShaderTotal, 0);
+    EXPECT_LT(Shader_Find("__zv_sdf_shader"), 0);
 }
 
 TEST_F(GameData, DamagedScriptChunkFailsTheLoad) {

@@ -86,6 +86,7 @@ protected:
         for (const DeviceCall* d : device.Draws()) {
             if (d->format != 16) continue;
             const size_t n = d->vertices.size() / sizeof(V16);
+            if (n == 0) continue;  // an empty vector's data may be null: no copy from it
             const size_t at = out.size();
             out.resize(at + n);
             std::memcpy(out.data() + at, d->vertices.data(), n * sizeof(V16));

@@ -7,3 +7,6 @@ target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/runtim
 # The script that writes the kerned test fonts (run with the system's python3 and fontTools).
 target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE
   KESTOVA_KERNED_FONT_SCRIPT="${PROJECT_SOURCE_DIR}/tests/runtime/text/make_kerned_font.py")
+# The font file fuzz target's corpus runs as a test here.
+target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz/font/FuzzFont.cpp)
+target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE KESTOVA_FONT_CORPUS="${PROJECT_SOURCE_DIR}/tools/fuzz/font/corpus")

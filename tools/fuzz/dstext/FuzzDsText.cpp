@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/RValue.h"
@@ -70,5 +71,9 @@ int FuzzDsTextOnce(const uint8_t* data, size_t size) {
     }
     accepted += ReadAndRewrite<CDS_Map>(text.c_str(), false);
     ReadRawStream(data, size);
+    // Arrays read from a text belong to the collector once their containers
+    // are gone: a full collection frees them, so one input leaves nothing
+    // behind for the next or for the leak check at exit.
+    DoFullGC();
     return accepted;
 }

@@ -123,6 +123,7 @@ protected:
         g_surfaces.clear();
     }
     void TearDown() override {
+        Gif_DiscardAll();
         Buffer_SetSurfaceHooks(m_saved);
         g_surfaces.clear();
         BuiltinCallTest::TearDown();
@@ -202,6 +203,23 @@ TEST_F(GifWriter, FramesLoopCarryTheirDelayAndTheFreedIdIsReused) {
     EXPECT_EQ(d.frames[1].delay, 9);
     EXPECT_EQ(Open({Num(8), Num(8)}), second) << "the freed slot is taken first";
     EXPECT_EQ(Open({Num(8), Num(8)}), 2) << "then the table grows";
+}
+
+// The game's end closes the GIFs it opened and never saved, frames and all;
+// their ids are free again.
+TEST_F(GifWriter, TheGameEndClosesTheGifsNeverSaved) {
+    g_surfaces[5] = {24, 24, eTextureFormat_A8R8G8B8, std::vector<uint32_t>(24 * 24, Rgb(0, 200, 0))};
+    const int empty = Open({Num(24), Num(24)});
+    const int framed = Open({Num(24), Num(24)});
+    ASSERT_EQ(Number(F_GifAddSurface, {Num(framed), Num(5), Num(3), Num(0), Num(0), Num(0)}), 0);
+    ASSERT_EQ(Gif_OpenCount(), 2);
+    Gif_DiscardAll();
+    EXPECT_EQ(Gif_OpenCount(), 0);
+    EXPECT_EQ(Number(F_GifAddSurface, {Num(framed), Num(5), Num(3)}), -1) << "the GIF is gone";
+    EXPECT_EQ(Number(F_GifSaveBuffer, {Num(empty)}), -1);
+    EXPECT_EQ(Open({Num(8), Num(8)}), 0) << "the ids start again";
+    Gif_DiscardAll();  // nothing left open twice
+    EXPECT_EQ(Gif_OpenCount(), 0);
 }
 
 TEST_F(GifWriter, FixedModeOffsetsKeepTheBackgroundOutsideTheSurface) {

@@ -658,8 +658,9 @@ TEST_F(TilemapBuiltins, AMapWithoutCellsAndResizing) {
     // A negative size makes a map without cells; one too large is refused.
     const int neg = Create(-3, 5);
     EXPECT_EQ(Number("tilemap_get_width", {Num(neg)}), 0);
+    // Its byte count is past what a signed 64-bit number holds, and is told exactly.
     EXPECT_NE(ErrorOf("layer_tilemap_create", {Text("la_9"), Num(0), Num(0), Num(0), Num(2000000000), Num(2000000000)})
-                  .find("Memory allocation failed"),
+                  .find("Memory allocation failed: tilemap of 4000000000000000000 cells (16000000000000000000 bytes)"),
               std::string::npos);
 }
 

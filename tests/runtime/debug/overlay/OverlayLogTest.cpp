@@ -41,7 +41,8 @@ TEST_F(OverlayLog, LinesFromTwoThreadsArriveWhole) {
 TEST_F(OverlayLog, PastTheLimitWholeLinesGoFromTheStart) {
     // 100-character lines numbered from 0: 102 of them pass 10,240.
     for (int i = 0; i < 103; ++i) {
-        char line[101];
+        // Room to spare: the checked build's compiler cannot tell i stays below 10,000.
+        char line[128];
         std::snprintf(line, sizeof line, "%04d%095d\n", i, 0);
         ImGui_OutputFunc(line);
     }

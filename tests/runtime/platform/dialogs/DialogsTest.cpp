@@ -93,6 +93,7 @@ std::vector<Delivered> DeliverFrame() {
         DestroyDsMap(map, false);
         d.shownAfter = g_shown.size();
         out.push_back(d);
+        if (r->m_pCleanup) r->m_pCleanup(r);  // the payload goes with the record
         delete r;
     }
     return out;

@@ -39,6 +39,8 @@ std::vector<std::string> TakeEvents() {
         const RValue* pad = GetDsMap(map)->Find("pad_index");
         out.push_back(std::string(RValueStringText(type)) + " " + std::to_string(int(pad->val)));
         DestroyDsMap(map, false);
+        // As the runtime retires a record: its payload goes first.
+        if (r->m_pCleanup) r->m_pCleanup(r);
         delete r;
     }
     return out;
@@ -80,6 +82,8 @@ TEST_F(GamepadBackend, WithoutTheLibraryFourEmptySlotsAreMade) {
               "GamepadInitM");
     Output().clear();
     GamepadQuitM();
+    // Quitting let the source go: the next start gets a fresh fake one.
+    m_source = InstallFakeGamepadSource();
     GamepadInitM();
     EXPECT_EQ(Output().find("libZuvoGamepad"), std::string::npos) << Output();
     EXPECT_TRUE(g_UseGameController);

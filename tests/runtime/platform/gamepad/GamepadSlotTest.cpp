@@ -33,6 +33,7 @@ std::vector<std::string> TakeEvents() {
         out.push_back(std::to_string(event) + " " + (type ? RValueStringText(type) : "?") + " " +
                       (pad && KIND_OF(pad) == KIND_NUMBER ? std::to_string(int(pad->val)) : "?"));
         DestroyDsMap(map, false);
+        if (r->m_pCleanup) r->m_pCleanup(r);  // the payload goes with the record
         delete r;
     }
     return out;

@@ -10,3 +10,6 @@ set_target_properties(fake_gamepad_partial PROPERTIES OUTPUT_NAME ZuvoGamepad LI
                                                       ${CMAKE_BINARY_DIR}/fake_gamepad/partial)
 add_dependencies(${KESTOVA_TEST_TARGET} fake_gamepad_full fake_gamepad_partial)
 target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE KESTOVA_FAKE_GAMEPAD_DIR="${CMAKE_BINARY_DIR}/fake_gamepad/")
+# The mapping string fuzz target's corpus runs as a test here.
+target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz/gamepad/FuzzGamepad.cpp)
+target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE KESTOVA_GAMEPAD_CORPUS="${PROJECT_SOURCE_DIR}/tools/fuzz/gamepad/corpus")

@@ -16,6 +16,7 @@
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpClient.h"
+#include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/http/HttpRequestHandler.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "tests/runtime/platform/AsyncFixture.h"
@@ -258,6 +259,24 @@ TEST_F(Http, AnEmptyBufferReceivesTheReply) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->Data()), size_t(b->UsedSize())), reply);
     EXPECT_EQ(b->m_RefCount, 0);
+    FreeIBuffer(buffer);
+}
+
+// Requests dropped before their replies were handled (the game ended) let go
+// of what they hold: the buffer a reply was to land in is free to go, and the
+// file name a reply was to be written to is freed.
+TEST_F(Http, RequestsDroppedBeforeTheirReplyLetGoOfTheirTargets) {
+    LoopbackHttpServer server([](const LoopbackRequest&, LoopbackConnection& c) { c.Reply(200, "late"); });
+    const int buffer = CreateBuffer(0, eBuffer_Format_Grow, 1);
+    Args a;
+    a.Str(server.Url("/b").c_str()).Str("GET").Num(-1).Num(buffer);
+    ASSERT_GE(Call(F_HttpRequest, a), 0);
+    Args f;
+    f.Str(server.Url("/f").c_str()).Str("later.bin");
+    ASSERT_GE(Call(F_HttpGetFile, f), 0);
+    EXPECT_EQ(GetIBuffer(buffer)->m_RefCount, 1);
+    Http_FreeAll();
+    EXPECT_EQ(GetIBuffer(buffer)->m_RefCount, 0);
     FreeIBuffer(buffer);
 }
 

@@ -83,6 +83,7 @@ void DeliverAnswered() {
         r->m_pProcess(r, r->m_pUserData, &map);
         DS_AutoMutex lock;
         DestroyDsMap(map, false);
+        if (r->m_pCleanup) r->m_pCleanup(r);  // the payload goes with the record
         delete r;
     }
 }

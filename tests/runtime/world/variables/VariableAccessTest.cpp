@@ -1,6 +1,8 @@
 // Variable access by slot on instances, objects, structs, all, noone and global.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -123,8 +125,9 @@ protected:
         // Off their layers first: some tests overwrite the flags that say they are on one.
         CLayerManager::RemoveInstance(&room, child);
         CLayerManager::RemoveInstance(&room, parent);
-        delete child;
-        delete parent;
+        // The room owns the instances added to it: it frees them as it goes.
+        m_room.reset();
+        child = parent = nullptr;
         global.FreeVars();
         Object_Init();
         Code_Variable_Reset();
@@ -138,7 +141,8 @@ protected:
     int hp = -1, score = -1;
     CInstance* child = nullptr;
     CInstance* parent = nullptr;
-    CRoom room;
+    std::unique_ptr<CRoom> m_room = std::make_unique<CRoom>();
+    CRoom& room = *m_room;
     ZVObjectBase global{0, KIND_UNSET};
 };
 
@@ -239,6 +243,7 @@ TEST_F(Access, AllWithAnEmptyRoomRaises) {
 }
 
 TEST_F(Access, DeactivatedInstancesAreAddressableOnlyById) {
+    const auto flags = child->m_InstFlags;
     RValue v = Number(8);
     ZVKTL_Variable_SetValue(100001, hp, ARRAY_INDEX_NONE, &v);
     child->m_InstFlags |= INSTANCE_DEACTIVATED;
@@ -253,6 +258,8 @@ TEST_F(Access, DeactivatedInstancesAreAddressableOnlyById) {
     EXPECT_EQ(r.val, -1);  // marked for removal: as if gone
     EXPECT_FALSE(Variable_GetValue(100001, hp, ARRAY_INDEX_NONE, &r, false, false));
     EXPECT_EQ(g_fInstanceNotFound, 1);
+    // Its flags again say which layer it is on, so that it can leave it.
+    child->m_InstFlags = flags;
 }
 
 TEST_F(Access, UnsetVariableOfAnInstanceIsReportedByTarget) {
