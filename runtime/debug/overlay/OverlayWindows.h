@@ -81,6 +81,10 @@ private:
 extern KTDebugWindowBase* g_pDebugWindows;
 extern KTLogWindow* g_pLog;
 extern KTDebugViewControl* g_pDebugView;
+class KTFPSWindow;
+class KTAudioWindow;
+extern KTFPSWindow* g_pFPS;
+extern KTAudioWindow* g_pAudio;
 
 // Makes the windows once (the overlay's start-up).
 void OverlayWindows_Create();
