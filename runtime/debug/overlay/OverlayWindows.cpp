@@ -9,6 +9,7 @@
 #include "runtime/debug/DebugViews.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/overlay/DebugViewDraw.h"
+#include "runtime/debug/overlay/InspectWindows.h"
 #include "runtime/debug/overlay/MeasureWindows.h"
 #include "runtime/debug/overlay/OverlayLog.h"
 
@@ -17,6 +18,8 @@ KTLogWindow* g_pLog = nullptr;
 KTDebugViewControl* g_pDebugView = nullptr;
 KTFPSWindow* g_pFPS = nullptr;
 KTAudioWindow* g_pAudio = nullptr;
+KTMemoryView* g_pGCView = nullptr;
+KTTextureGroupView* g_pTextureGroupView = nullptr;
 
 namespace {
 
@@ -122,8 +125,10 @@ void OverlayWindows_Create() {
     g_pFPS = new KTFPSWindow();
     g_pAudio = new KTAudioWindow();
     g_pDebugView = new KTDebugViewControl();
+    g_pGCView = new KTMemoryView();
+    g_pTextureGroupView = new KTTextureGroupView();
     // Menu, drawing and per-frame order.
-    KTDebugWindowBase* const order[] = {g_pFPS, g_pLog, g_pAudio, g_pDebugView};
+    KTDebugWindowBase* const order[] = {g_pFPS, g_pLog, g_pAudio, g_pGCView, g_pTextureGroupView, g_pDebugView};
     for (size_t i = 0; i + 1 < std::size(order); ++i) order[i]->next = order[i + 1];
     g_pDebugWindows = order[0];
 }

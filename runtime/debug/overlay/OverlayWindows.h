@@ -85,6 +85,10 @@ class KTFPSWindow;
 class KTAudioWindow;
 extern KTFPSWindow* g_pFPS;
 extern KTAudioWindow* g_pAudio;
+class KTMemoryView;
+class KTTextureGroupView;
+extern KTMemoryView* g_pGCView;
+extern KTTextureGroupView* g_pTextureGroupView;
 
 // Makes the windows once (the overlay's start-up).
 void OverlayWindows_Create();

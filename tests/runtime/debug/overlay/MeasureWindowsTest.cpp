@@ -12,6 +12,7 @@
 
 #include "runtime/audio/zval/api/ZVAL.h"
 #include "runtime/debug/GraphicsPerf.h"
+#include "runtime/debug/overlay/InspectWindows.h"
 #include "runtime/debug/overlay/OverlayPlot.h"
 
 namespace {
@@ -306,6 +307,28 @@ TEST(AudioWindowColours, StatesHaveTheirColoursAndOthersNone) {
     EXPECT_EQ(AudioWindow_StateColour(5), IM_COL32(255, 0, 0, 255));
     EXPECT_EQ(AudioWindow_StateColour(0), 0u);
     EXPECT_EQ(AudioWindow_StateColour(6), 0u);
+}
+
+// ---- The inspecting views, drawn ----
+
+using InspectViews = Headless;
+
+TEST_F(InspectViews, TheMemoryAndGroupViewsDrawTheirWindowsAndGraphs) {
+    KTMemoryView memory;
+    KTTextureGroupView groups;
+    memory.open = groups.open = true;
+    for (int i = 0; i < 2; ++i)
+        Frame(
+            [&] {
+                memory.Render();
+                groups.Render();
+            },
+            false);
+    EXPECT_EQ(memory.frameCounter, 2);
+    EXPECT_EQ(memory.allocated.Size, 2);
+    EXPECT_NE(ImGui::FindWindowByName("Memory"), nullptr);
+    EXPECT_NE(ImGui::FindWindowByName("TextureGroup"), nullptr);
+    EXPECT_EQ(KTPlot::LastSeriesCount(), 2) << "the collector graph's touched and collected lines";
 }
 
 }  // namespace
