@@ -25,6 +25,7 @@
 #include "runtime/debug/overlay/OverlayHooks.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/run/loop/AsyncEvents.h"
+#include "runtime/run/startup/GameData.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"
 
@@ -450,6 +451,14 @@ namespace {
 
 int OverlayObjectCount() { return g_ObjectNumber; }
 void OverlayAddAsync(const RValue* callable) { AddAsyncMethod(callable, nullptr); }
+// The game data's string table for the command line's completion: each
+// entry's text follows its 4-byte length.
+constexpr size_t kStringLengthBytes = 4;
+int OverlayStringCount() { return g_ppZVString ? g_ZVStringCount : 0; }
+const char* OverlayStringAt(int index) {
+    if (!g_ppZVString || index < 0 || index >= g_ZVStringCount || !g_ppZVString[index]) return nullptr;
+    return reinterpret_cast<const char*>(g_ppZVString[index] + kStringLengthBytes);
+}
 
 }  // namespace
 
@@ -459,6 +468,8 @@ void DebugOverlay_Link() {
     hooks.objectCount = OverlayObjectCount;
     hooks.objectName = Object_Name;
     hooks.addAsyncMethod = OverlayAddAsync;
+    hooks.stringCount = OverlayStringCount;
+    hooks.stringAt = OverlayStringAt;
     hooks.encodeValue = EncodeValue;
     hooks.parseJson = JsonParse;
     Overlay_SetHooks(hooks);
