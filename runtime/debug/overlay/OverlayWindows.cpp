@@ -12,6 +12,7 @@
 #include "runtime/debug/overlay/InspectWindows.h"
 #include "runtime/debug/overlay/MeasureWindows.h"
 #include "runtime/debug/overlay/OverlayLog.h"
+#include "runtime/debug/overlay/TextureView.h"
 
 KTDebugWindowBase* g_pDebugWindows = nullptr;
 KTLogWindow* g_pLog = nullptr;
@@ -20,6 +21,7 @@ KTFPSWindow* g_pFPS = nullptr;
 KTAudioWindow* g_pAudio = nullptr;
 KTMemoryView* g_pGCView = nullptr;
 KTTextureGroupView* g_pTextureGroupView = nullptr;
+KTTextureView* g_pTextureView = nullptr;
 
 namespace {
 
@@ -127,8 +129,10 @@ void OverlayWindows_Create() {
     g_pDebugView = new KTDebugViewControl();
     g_pGCView = new KTMemoryView();
     g_pTextureGroupView = new KTTextureGroupView();
+    g_pTextureView = new KTTextureView();
     // Menu, drawing and per-frame order.
-    KTDebugWindowBase* const order[] = {g_pFPS, g_pLog, g_pAudio, g_pGCView, g_pTextureGroupView, g_pDebugView};
+    KTDebugWindowBase* const order[] = {g_pFPS,         g_pLog,      g_pAudio, g_pGCView, g_pTextureGroupView,
+                                        g_pTextureView, g_pDebugView};
     for (size_t i = 0; i + 1 < std::size(order); ++i) order[i]->next = order[i + 1];
     g_pDebugWindows = order[0];
 }

@@ -89,6 +89,8 @@ class KTMemoryView;
 class KTTextureGroupView;
 extern KTMemoryView* g_pGCView;
 extern KTTextureGroupView* g_pTextureGroupView;
+class KTTextureView;
+extern KTTextureView* g_pTextureView;
 
 // Makes the windows once (the overlay's start-up).
 void OverlayWindows_Create();

@@ -14,6 +14,9 @@
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/overlay/InspectWindows.h"
 #include "runtime/debug/overlay/OverlayPlot.h"
+#include "runtime/debug/overlay/TextureView.h"
+#include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/Texture.h"
 
 namespace {
 
@@ -329,6 +332,74 @@ TEST_F(InspectViews, TheMemoryAndGroupViewsDrawTheirWindowsAndGraphs) {
     EXPECT_NE(ImGui::FindWindowByName("Memory"), nullptr);
     EXPECT_NE(ImGui::FindWindowByName("TextureGroup"), nullptr);
     EXPECT_EQ(KTPlot::LastSeriesCount(), 2) << "the collector graph's touched and collected lines";
+}
+
+// ---- Texture view ----
+
+TEST(TextureViewSizes, ThePreviewIsTheLargestPowerOfTwoBelowTheWidth) {
+    const int cases[][2] = {{600, 512}, {512, 256}, {513, 512}, {1024, 512}, {3, 2}, {1, 0}, {0, 0}};
+    for (const auto& c : cases) EXPECT_EQ(TextureView_PreviewWidth(c[0]), c[1]) << c[0];
+}
+
+TEST(TextureViewSizes, ZoomSetsTheRegionAndThePopUp) {
+    const struct {
+        int zoom;
+        float region;
+        int size;
+    } cases[] = {{1, 64, 128}, {2, 32, 256}, {3, 16, 256}, {4, 8, 256}, {5, 4, 256}};
+    for (const auto& c : cases) {
+        const TextureMagnifier m = TextureView_Magnifier(c.zoom, ImVec2(200, 100), 512, 256);
+        EXPECT_EQ(m.region, c.region) << c.zoom;
+        EXPECT_EQ(m.size, c.size) << c.zoom;
+        EXPECT_EQ(m.corner.x, 200 - c.region / 2);
+    }
+    // Near the corner the region stays inside the preview.
+    const TextureMagnifier edge = TextureView_Magnifier(1, ImVec2(510, 2), 512, 256);
+    EXPECT_EQ(edge.corner.x, 512 - 64);
+    EXPECT_EQ(edge.corner.y, 0);
+    EXPECT_FLOAT_EQ(edge.uv1.x, 1.0f);
+    EXPECT_FLOAT_EQ(edge.uv1.y, 64.0f / 256);
+}
+
+TEST(TextureViewCallbacks, StoreSetAndRestorePutTheStatesBack) {
+    KTTextureView view;
+    ImDrawCmd cmd;
+    cmd.UserCallbackData = &view;
+    g_States.SetRenderState(eRS_SrcBlend, 5);
+    g_States.SetRenderState(eRS_SrcBlendAlpha, 5);
+    g_States.SetRenderState(eRS_DestBlend, 6);
+    g_States.SetRenderState(eRS_DestBlendAlpha, 6);
+    g_States.SetSamplerState(0, eSS_MagFilter, 1);
+    g_States.SetSamplerState(0, eSS_MinFilter, 1);
+    KTTextureView::setNoTexFilter(nullptr, &cmd);
+    KTTextureView::storeDrawAlphaBlend(nullptr, &cmd);
+    KTTextureView::setDrawAlphaBlend(nullptr, &cmd);
+    EXPECT_EQ(g_States.GetSamplerState(0, eSS_MagFilter), 0u);
+    EXPECT_EQ(g_States.GetSamplerState(0, eSS_MinFilter), 0u);
+    EXPECT_EQ(g_States.GetRenderState(eRS_SrcBlend), 1u);
+    EXPECT_EQ(g_States.GetRenderState(eRS_SrcBlendAlpha), 1u);
+    EXPECT_EQ(g_States.GetRenderState(eRS_DestBlend), 5u);
+    EXPECT_EQ(g_States.GetRenderState(eRS_DestBlendAlpha), 2u);
+    KTTextureView::restoreDrawAlphaBlend(nullptr, &cmd);
+    KTTextureView::restoreTexFilter(nullptr, &cmd);
+    EXPECT_EQ(g_States.GetRenderState(eRS_SrcBlend), 5u);
+    EXPECT_EQ(g_States.GetRenderState(eRS_SrcBlendAlpha), 5u);
+    EXPECT_EQ(g_States.GetRenderState(eRS_DestBlend), 6u);
+    EXPECT_EQ(g_States.GetRenderState(eRS_DestBlendAlpha), 6u);
+    EXPECT_EQ(g_States.GetSamplerState(0, eSS_MagFilter), 1u);
+    EXPECT_EQ(g_States.GetSamplerState(0, eSS_MinFilter), 1u);
+    g_States.Reset();
+}
+
+using TextureViewWindow = Headless;
+
+TEST_F(TextureViewWindow, AnIndexWithoutTextureShowsTheNullTextAndKeepsAutoload) {
+    KTTextureView view;
+    view.textureIndex = 987654;
+    const bool autoload = g_TextureAutoLoad;
+    Frame([&] { view.Render(); }, false);
+    EXPECT_TRUE(view.shownNull);
+    EXPECT_EQ(g_TextureAutoLoad, autoload);
 }
 
 }  // namespace
