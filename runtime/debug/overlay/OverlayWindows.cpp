@@ -9,6 +9,7 @@
 #include "runtime/debug/DebugViews.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/overlay/DebugViewDraw.h"
+#include "runtime/debug/overlay/FlexPanelView.h"
 #include "runtime/debug/overlay/InspectWindows.h"
 #include "runtime/debug/overlay/MeasureWindows.h"
 #include "runtime/debug/overlay/OverlayLog.h"
@@ -22,6 +23,7 @@ KTAudioWindow* g_pAudio = nullptr;
 KTMemoryView* g_pGCView = nullptr;
 KTTextureGroupView* g_pTextureGroupView = nullptr;
 KTTextureView* g_pTextureView = nullptr;
+KTFlexPanelView* g_pFlexPanelView = nullptr;
 
 namespace {
 
@@ -130,9 +132,10 @@ void OverlayWindows_Create() {
     g_pGCView = new KTMemoryView();
     g_pTextureGroupView = new KTTextureGroupView();
     g_pTextureView = new KTTextureView();
+    g_pFlexPanelView = new KTFlexPanelView();
     // Menu, drawing and per-frame order.
-    KTDebugWindowBase* const order[] = {g_pFPS,         g_pLog,      g_pAudio, g_pGCView, g_pTextureGroupView,
-                                        g_pTextureView, g_pDebugView};
+    KTDebugWindowBase* const order[] = {g_pFPS,         g_pLog,           g_pAudio,    g_pGCView, g_pTextureGroupView,
+                                        g_pTextureView, g_pFlexPanelView, g_pDebugView};
     for (size_t i = 0; i + 1 < std::size(order); ++i) order[i]->next = order[i + 1];
     g_pDebugWindows = order[0];
 }

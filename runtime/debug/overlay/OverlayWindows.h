@@ -91,6 +91,8 @@ extern KTMemoryView* g_pGCView;
 extern KTTextureGroupView* g_pTextureGroupView;
 class KTTextureView;
 extern KTTextureView* g_pTextureView;
+class KTFlexPanelView;
+extern KTFlexPanelView* g_pFlexPanelView;
 
 // Makes the windows once (the overlay's start-up).
 void OverlayWindows_Create();
