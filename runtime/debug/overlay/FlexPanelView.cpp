@@ -154,7 +154,9 @@ void KTFlexPanelView::Render() {
             GetFlexPanelChildMaxContentXY(root, ImVec2(0, 0), &maxX, &maxY, true);
             const float scale = FitScale(avail, maxX, maxY);
             int counter = 0;
-            DrawFlexPanel(root, ImGui::GetCursorScreenPos(), ImGui::GetWindowDrawList(), scale, &counter);
+            drawnAt = ImGui::GetCursorScreenPos();
+            drawnScale = scale;
+            DrawFlexPanel(root, drawnAt, ImGui::GetWindowDrawList(), scale, &counter);
         }
         ImGui::Columns(1);
     }

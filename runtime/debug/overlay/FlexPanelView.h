@@ -55,6 +55,9 @@ public:
     std::string error;
     bool hasError = false;
     bool dirty = true;
+    // Where the last frame drew the tree and at what scale (tests).
+    ImVec2 drawnAt{0.0f, 0.0f};
+    float drawnScale = 1.0f;
 };
 
 // The box colours, in order.
