@@ -22,6 +22,7 @@
 #include "runtime/debug/DebugViews.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/overlay/FlexPanelView.h"
+#include "runtime/debug/overlay/MeasureWindows.h"
 #include "runtime/debug/overlay/OverlayBackends.h"
 #include "runtime/debug/overlay/OverlayLog.h"
 #include "runtime/debug/overlay/OverlayPlot.h"
@@ -473,6 +474,24 @@ TEST_F(OverlayFrame, TheFlexPanelViewDrawsThreeBoxesSideBySide) {
     // The window's background, not the root's colour, below the boxes.
     const uint32_t below = PixelAt(pixels, int(at.x) + 150, int(at.y) + 80);
     EXPECT_LT(Red(below) + Green(below) + Blue(below), 3 * 40) << std::hex << below;
+}
+
+TEST_F(OverlayFrame, TheFrameRateWindowPlotsOnlyTheFrameTimeWithOneBlock) {
+    g_pFPS->framesToSkip = 0;
+    g_pFPS->stacked = true;
+    g_pFPS->yMax = 0.1;
+    GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown | kPerfFPSWindow;
+    Frame();
+    Frame();
+    GraphicsPerf::ms_DisplayFlags = 0;
+    EXPECT_EQ(g_pFPS->blockCount, 1) << "only \"Total\" is open in these frames";
+    EXPECT_EQ(g_pFPS->yMax, 0.1);
+    EXPECT_EQ(g_pFPS->buffers[0].points.Size, 2);
+    {
+        InOverlay in;
+        EXPECT_EQ(KTPlot::LastSeriesCount(), 1) << "no stacked line, the frame time alone";
+    }
+    g_pFPS->stacked = false;
 }
 
 }  // namespace
