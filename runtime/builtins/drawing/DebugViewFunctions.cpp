@@ -9,6 +9,7 @@
 #include "runtime/builtins/assets/AssetResults.h"
 #include "runtime/builtins/assets/CodeConstant.h"
 #include "runtime/builtins/values/JsonFunctions.h"
+#include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
@@ -21,10 +22,14 @@
 #include "runtime/data/LoadSave.h"
 #include "runtime/debug/DebugViews.h"
 #include "runtime/debug/GraphicsPerf.h"
+#include "runtime/debug/overlay/FlexPanelView.h"
 #include "runtime/debug/overlay/OverlayBackends.h"
 #include "runtime/debug/overlay/OverlayHooks.h"
+#include "runtime/flex/FlexPanelStruct.h"
+#include "runtime/flex/layout/FlexApi.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/run/loop/AsyncEvents.h"
+#include "runtime/run/startup/GameData.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"
 
@@ -450,15 +455,67 @@ namespace {
 
 int OverlayObjectCount() { return g_ObjectNumber; }
 void OverlayAddAsync(const RValue* callable) { AddAsyncMethod(callable, nullptr); }
+// The game data's string table for the command line's completion: each
+// entry's text follows its 4-byte length.
+constexpr size_t kStringLengthBytes = 4;
+int OverlayStringCount() { return g_ppZVString ? g_ZVStringCount : 0; }
+const char* OverlayStringAt(int index) {
+    if (!g_ppZVString || index < 0 || index >= g_ZVStringCount || !g_ppZVString[index]) return nullptr;
+    return reinterpret_cast<const char*>(g_ppZVString[index] + kStringLengthBytes);
+}
+
+// The flex panel view's reach into the flex panels.
+void* FlexViewCreateNode() { return FLEXPANEL_Create_Node(nullptr); }
+bool FlexViewApply(void* node, const char* text, const char** error) {
+    RValue value{};
+    if (!JsonParse(&value, text)) {
+        *error = g_pJsonParseError;
+        return false;
+    }
+    bool ok = false;
+    try {
+        ok = FLEXPANEL_Init_From_Struct(static_cast<YGNode*>(node), &value);
+        if (!ok) *error = g_FLEXPANEL_InitError;
+    } catch (const ZVKTLException& e) {
+        // A wrong kind of "nodes" or "data" raises; the view shows it instead.
+        static std::string s_raised;
+        s_raised = e.what();
+        *error = s_raised.c_str();
+    }
+    FREE_RValue(&value);
+    return ok;
+}
+void FlexViewLayout(void* node, float width, float height) {
+    YGNodeCalculateLayout(static_cast<YGNode*>(node), width, height, YGDirection::LTR);
+}
+int FlexViewChildCount(void* node) { return int(YGNodeGetChildCount(static_cast<YGNode*>(node))); }
+void* FlexViewChild(void* node, int index) { return YGNodeGetChild(static_cast<YGNode*>(node), size_t(index)); }
+void FlexViewRect(void* node, float out[4]) {
+    const YGNode* n = static_cast<const YGNode*>(node);
+    out[0] = YGNodeLayoutGetLeft(n);
+    out[1] = YGNodeLayoutGetTop(n);
+    out[2] = YGNodeLayoutGetWidth(n);
+    out[3] = YGNodeLayoutGetHeight(n);
+}
 
 }  // namespace
 
 void DebugOverlay_Link() {
+    FlexPanelViewHooks flex;
+    flex.createNode = FlexViewCreateNode;
+    flex.apply = FlexViewApply;
+    flex.layout = FlexViewLayout;
+    flex.childCount = FlexViewChildCount;
+    flex.child = FlexViewChild;
+    flex.rect = FlexViewRect;
+    FlexPanelView_SetHooks(flex);
     OverlayHooks hooks;
     hooks.constantFind = Code_Constant_Find;
     hooks.objectCount = OverlayObjectCount;
     hooks.objectName = Object_Name;
     hooks.addAsyncMethod = OverlayAddAsync;
+    hooks.stringCount = OverlayStringCount;
+    hooks.stringAt = OverlayStringAt;
     hooks.encodeValue = EncodeValue;
     hooks.parseJson = JsonParse;
     Overlay_SetHooks(hooks);

@@ -9,11 +9,21 @@
 #include "runtime/debug/DebugViews.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/overlay/DebugViewDraw.h"
+#include "runtime/debug/overlay/FlexPanelView.h"
+#include "runtime/debug/overlay/InspectWindows.h"
+#include "runtime/debug/overlay/MeasureWindows.h"
 #include "runtime/debug/overlay/OverlayLog.h"
+#include "runtime/debug/overlay/TextureView.h"
 
 KTDebugWindowBase* g_pDebugWindows = nullptr;
 KTLogWindow* g_pLog = nullptr;
 KTDebugViewControl* g_pDebugView = nullptr;
+KTFPSWindow* g_pFPS = nullptr;
+KTAudioWindow* g_pAudio = nullptr;
+KTMemoryView* g_pGCView = nullptr;
+KTTextureGroupView* g_pTextureGroupView = nullptr;
+KTTextureView* g_pTextureView = nullptr;
+KTFlexPanelView* g_pFlexPanelView = nullptr;
 
 namespace {
 
@@ -115,12 +125,19 @@ void KTDebugViewControl::Render() {
 
 void OverlayWindows_Create() {
     if (g_pDebugWindows) return;
-    // The frame-rate, audio, memory, texture, texture group and flex panel
-    // windows join this list, in that menu order, when they are built.
     g_pLog = new KTLogWindow();
+    g_pFPS = new KTFPSWindow();
+    g_pAudio = new KTAudioWindow();
     g_pDebugView = new KTDebugViewControl();
-    g_pLog->next = g_pDebugView;
-    g_pDebugWindows = g_pLog;
+    g_pGCView = new KTMemoryView();
+    g_pTextureGroupView = new KTTextureGroupView();
+    g_pTextureView = new KTTextureView();
+    g_pFlexPanelView = new KTFlexPanelView();
+    // Menu, drawing and per-frame order.
+    KTDebugWindowBase* const order[] = {g_pFPS,         g_pLog,           g_pAudio,    g_pGCView, g_pTextureGroupView,
+                                        g_pTextureView, g_pFlexPanelView, g_pDebugView};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) order[i]->next = order[i + 1];
+    g_pDebugWindows = order[0];
 }
 
 void OverlayWindows_Frame() {

@@ -81,6 +81,18 @@ private:
 extern KTDebugWindowBase* g_pDebugWindows;
 extern KTLogWindow* g_pLog;
 extern KTDebugViewControl* g_pDebugView;
+class KTFPSWindow;
+class KTAudioWindow;
+extern KTFPSWindow* g_pFPS;
+extern KTAudioWindow* g_pAudio;
+class KTMemoryView;
+class KTTextureGroupView;
+extern KTMemoryView* g_pGCView;
+extern KTTextureGroupView* g_pTextureGroupView;
+class KTTextureView;
+extern KTTextureView* g_pTextureView;
+class KTFlexPanelView;
+extern KTFlexPanelView* g_pFlexPanelView;
 
 // Makes the windows once (the overlay's start-up).
 void OverlayWindows_Create();

@@ -8,8 +8,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/builtins/assets/ScriptFunctions.h"
+#include "runtime/builtins/drawing/DebugViewFunctions.h"
 #include "runtime/builtins/world/EventFunctions.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/FunctionTable.h"
@@ -17,6 +19,7 @@
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/String.h"
 #include "runtime/debug/overlay/OverlayLog.h"
+#include "runtime/run/startup/GameData.h"
 
 namespace {
 
@@ -124,6 +127,29 @@ TEST(LogCommandCompletion, ThoseStartingWithTheWordFirstThenShorter) {
     const std::vector<const char*> found = LogCommand_Candidates("zqx");
     std::vector<std::string> names(found.begin(), found.end());
     EXPECT_EQ(names, (std::vector<std::string>{"zqx_a", "zqxlong_a", "zqxlong_b", "a_zqx"}));
+}
+
+// The game's string table, as loaded: each text after its 4-byte length.
+TEST(LogCommandCompletion, TheGamesStringsAreOfferedOnceWithoutSpacesOrAtSigns) {
+    std::vector<std::vector<uint8_t>> stored;
+    for (const char* text : {"vqkey_one", "vqkey two", "vq@key", "vqkey_one", "vqline\n", "other"}) {
+        std::vector<uint8_t> entry(4, 0);
+        entry.insert(entry.end(), text, text + std::strlen(text) + 1);
+        stored.push_back(entry);
+    }
+    std::vector<uint8_t*> table;
+    for (auto& entry : stored) table.push_back(entry.data());
+    table.push_back(nullptr);  // a missing entry is skipped
+    uint8_t** const savedTable = g_ppZVString;
+    const int savedCount = g_ZVStringCount;
+    g_ppZVString = table.data();
+    g_ZVStringCount = int(table.size());
+    DebugOverlay_Link();
+    const std::vector<const char*> found = LogCommand_Candidates("vq");
+    g_ppZVString = savedTable;
+    g_ZVStringCount = savedCount;
+    std::vector<std::string> names(found.begin(), found.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"vqkey_one"}));
 }
 
 TEST(LogCommandCompletion, TheWordIsWhatPrecedesTheCursor) {

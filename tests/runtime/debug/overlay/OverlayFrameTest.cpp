@@ -14,14 +14,18 @@
 #include <vector>
 
 #include "runtime/builtins/drawing/DebugViewFunctions.h"
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/debug/DebugViews.h"
 #include "runtime/debug/GraphicsPerf.h"
+#include "runtime/debug/overlay/FlexPanelView.h"
+#include "runtime/debug/overlay/MeasureWindows.h"
 #include "runtime/debug/overlay/OverlayBackends.h"
 #include "runtime/debug/overlay/OverlayLog.h"
+#include "runtime/debug/overlay/OverlayPlot.h"
 #include "runtime/debug/overlay/OverlayWindows.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
@@ -365,6 +369,129 @@ TEST_F(OverlayFrame, CopyAndPasteUseTheSystemClipboard) {
         EXPECT_STREQ(ImGui::GetClipboardText(), "from elsewhere");
     }
     Platform_SetClipboard(nullptr);
+}
+
+// Whether a pixel is near the colour (as read back: red in the low byte).
+bool Near(uint32_t p, int r, int g, int b, int tolerance = 40) {
+    return std::abs(Red(p) - r) < tolerance && std::abs(Green(p) - g) < tolerance && std::abs(Blue(p) - b) < tolerance;
+}
+
+TEST_F(OverlayFrame, APlotOfARisingLineStaysInsideItsFrame) {
+    GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown;
+    g_MousePosX[0] = -100;
+    g_MousePosY[0] = -100;
+    const float xs[] = {0, 10}, ys[] = {0, 10};
+    const ImU32 green = IM_COL32(0, 255, 0, 255);
+    const ImVec4 plotBg(0.6f, 0.2f, 0.6f, 1.0f);
+    const int map = [&] {
+        InOverlay in;
+        return KTPlot::AddColormap("test-green", &green, 1, true);
+    }();
+    ImRect rect;
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2) GR_Draw_Clear(kBlue);
+        GraphicsPerf::BeginFrame();
+        {
+            InOverlay in;
+            ImGui::SetNextWindowPos(ImVec2(100, 100));
+            ImGui::SetNextWindowSize(ImVec2(440, 260));
+            ImGui::Begin("plot", nullptr, ImGuiWindowFlags_NoDecoration);
+            KTPlot::PushStyleColor(KTPlot::PlotColour::PlotBg, plotBg);
+            if (KTPlot::BeginPlot("##line", ImVec2(400, 200))) {
+                KTPlot::SetupLegendNorthEastHorizontal();
+                KTPlot::SetupAxesLimits(0, 10, 0, 10);
+                KTPlot::PushColormap(map);
+                KTPlot::PlotLine("rising", xs, ys, 2, 0, sizeof(float));
+                KTPlot::PopColormap();
+                KTPlot::EndPlot();
+                rect = KTPlot::LastPlotRect();
+            }
+            KTPlot::PopStyleColor();
+            ImGui::End();
+        }
+        m_clock.now += 16667;
+        GraphicsPerf::EndFrame();
+        Graphics::Flush();
+    }
+    const std::vector<uint8_t> pixels = Pixels();
+    EXPECT_TRUE(WriteFramePNG("debug_overlay_plot.png", pixels, kWidth, kHeight));
+    const auto AnyNear = [&](const std::vector<uint8_t>& image, int x, int y, int r, int g, int b) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (Near(PixelAt(image, x + dx, y + dy), r, g, b)) return true;
+        return false;
+    };
+    const int left = int(rect.Min.x), right = int(rect.Max.x), top = int(rect.Min.y), bottom = int(rect.Max.y);
+    EXPECT_TRUE(AnyNear(pixels, left + 4, bottom - 4, 0, 255, 0)) << "the line starts at the bottom left";
+    EXPECT_TRUE(AnyNear(pixels, right - 4, top + 4, 0, 255, 0)) << "and ends at the top right";
+    EXPECT_TRUE(Near(PixelAt(pixels, (left + right) / 2, top + 2), 153, 51, 153))
+        << std::hex << PixelAt(pixels, (left + right) / 2, top + 2);
+    // Nothing of the series outside the plot rectangle.
+    for (int y = 60; y < 420; ++y) {
+        for (int x = 60; x < 600; ++x) {
+            if (x >= left - 1 && x <= right + 1 && y >= top - 1 && y <= bottom + 1) continue;
+            const uint32_t p = PixelAt(pixels, x, y);
+            ASSERT_FALSE(Green(p) > 200 && Red(p) < 60 && Blue(p) < 60) << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(OverlayFrame, TheFlexPanelViewDrawsThreeBoxesSideBySide) {
+    const bool savedSubFunctions = g_subFunctionsOption;
+    g_subFunctionsOption = true;
+    const char* row = R"({"width": 300, "height": 50, "flexDirection": "row", "nodes": [)"
+                      R"({"width": 100, "height": 50}, {"width": 100, "height": 50}, {"width": 100, "height": 50}]})";
+    std::memset(g_pFlexPanelView->source.data(), 0, g_pFlexPanelView->source.size());
+    std::memcpy(g_pFlexPanelView->source.data(), row, std::strlen(row));
+    g_pFlexPanelView->dirty = true;
+    GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown | kPerfFlexPanelWindow;
+    g_MousePosX[0] = -100;
+    g_MousePosY[0] = -100;
+    Frame();
+    GraphicsPerf::BeginFrame();
+    {
+        InOverlay in;
+        ImGui::SetWindowPos("FlexPanel", ImVec2(100, 100));
+        ImGui::SetWindowSize("FlexPanel", ImVec2(800, 400));
+    }
+    GraphicsPerf::EndFrame();
+    Frame();
+    GR_Draw_Clear(kBlue);
+    Frame();
+    const std::vector<uint8_t> pixels = Pixels();
+    EXPECT_TRUE(WriteFramePNG("debug_overlay_flexpanel.png", pixels, kWidth, kHeight));
+    g_subFunctionsOption = savedSubFunctions;
+    ASSERT_EQ(g_pFlexPanelView->error, "");
+    ASSERT_EQ(g_pFlexPanelView->drawnScale, 1.0f);
+    const ImVec2 at = g_pFlexPanelView->drawnAt;
+    const int y = int(at.y) + 25;
+    for (int box = 0; box < 3; ++box) {
+        const ImU32 c = g_colours[box + 1];
+        const uint32_t p = PixelAt(pixels, int(at.x) + 50 + 100 * box, y);
+        EXPECT_TRUE(Near(p, int(c & 0xff), int(c >> 8 & 0xff), int(c >> 16 & 0xff), 12))
+            << box << ": " << std::hex << p;
+    }
+    // The window's background, not the root's colour, below the boxes.
+    const uint32_t below = PixelAt(pixels, int(at.x) + 150, int(at.y) + 80);
+    EXPECT_LT(Red(below) + Green(below) + Blue(below), 3 * 40) << std::hex << below;
+}
+
+TEST_F(OverlayFrame, TheFrameRateWindowPlotsOnlyTheFrameTimeWithOneBlock) {
+    g_pFPS->framesToSkip = 0;
+    g_pFPS->stacked = true;
+    g_pFPS->yMax = 0.1;
+    GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown | kPerfFPSWindow;
+    Frame();
+    Frame();
+    GraphicsPerf::ms_DisplayFlags = 0;
+    EXPECT_EQ(g_pFPS->blockCount, 1) << "only \"Total\" is open in these frames";
+    EXPECT_EQ(g_pFPS->yMax, 0.1);
+    EXPECT_EQ(g_pFPS->buffers[0].points.Size, 2);
+    {
+        InOverlay in;
+        EXPECT_EQ(KTPlot::LastSeriesCount(), 1) << "no stacked line, the frame time alone";
+    }
+    g_pFPS->stacked = false;
 }
 
 }  // namespace
