@@ -14,6 +14,7 @@ class CSequenceBaseTrack;
 struct GCContext;
 struct Keyframe;
 struct CTrackKey;
+struct TrackEvalNode;
 struct ZVRValue;
 
 // A track's script face, at most one per track. It owns the track while the
@@ -67,6 +68,8 @@ CTrackKeyObject* Sequence_NewKeyframeDataObject(int32_t type);
 CSequenceTrackObject* Sequence_TrackFace(CSequenceBaseTrack* track);
 // Called by a track being destroyed: its face, if any, lets go of it.
 void Sequence_ForgetTrackFace(const CSequenceBaseTrack* track);
+// Called by an evaluation node being destroyed: its face, if any, lets go of it.
+void Sequence_ForgetEvalNodeFace(const TrackEvalNode* node);
 
 // The distinct object indices the sequence's instance tracks name (their
 // sub-tracks too, and the sequences its sequence tracks name), in walk order;

@@ -486,6 +486,7 @@ CSequenceBaseTrack* Sequence_ReplaceTrack(CSequence* sequence, CSequenceBaseTrac
 }
 
 TrackEvalNode::~TrackEvalNode() {
+    Sequence_ForgetEvalNodeFace(this);
     delete m_pChildren;
     TrackEvalNode* next = m_pNext;
     m_pNext = nullptr;
