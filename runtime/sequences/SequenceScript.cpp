@@ -14,6 +14,8 @@
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceTracks.h"
+#include "runtime/sequences/script/SequenceKeyframeProperties.h"
+#include "runtime/sequences/script/SequenceTrackProperties.h"
 #include "runtime/sprites/Sprite.h"
 
 namespace {
@@ -104,6 +106,7 @@ void CollectObjects(const CSequenceBaseTrack* track, std::vector<int32_t>& ids, 
 CSequenceTrackObject::CSequenceTrackObject(CSequenceBaseTrack* track, const char* className)
     : ZVObjectBase(0, KIND_UNSET), m_pTrack(track) {
     MakeScriptObject(this, OBJECT_KIND_SEQUENCETRACK, className);
+    SequenceTrack_Setup(this, m_pTrack ? m_pTrack->m_type : 0);
     if (!m_pTrack) return;
     const std::lock_guard<std::mutex> lock(g_trackFacesLock);
     TrackFaces()[m_pTrack] = this;
@@ -131,6 +134,7 @@ void CSequenceTrackObject::ThreadFree(bool, GCContext* context) {
 CKeyframeObject::CKeyframeObject(int32_t type, const char* className)
     : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pKeyframe(new Keyframe()) {
     MakeScriptObject(this, OBJECT_KIND_KEYFRAME, className);
+    SequenceKeyframe_Setup(this);
 }
 CKeyframeObject::~CKeyframeObject() { delete m_pKeyframe; }
 void CKeyframeObject::Free(bool) {
@@ -145,6 +149,7 @@ void CKeyframeObject::ThreadFree(bool, GCContext* context) {
 CTrackKeyObject::CTrackKeyObject(int32_t type, CTrackKey* key, const char* className)
     : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pKey(key) {
     MakeScriptObject(this, OBJECT_KIND_TRACKKEY, className);
+    SequenceKeyframeData_Setup(this);
 }
 CTrackKeyObject::~CTrackKeyObject() { delete m_pKey; }
 bool CTrackKeyObject::Mark4GC(uint32_t* map, int32_t numBits) {

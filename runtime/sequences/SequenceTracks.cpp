@@ -319,6 +319,33 @@ void CSequenceBaseTrack::RemoveTag(int32_t type) {
         }
 }
 
+namespace {
+
+// Puts a tag of the kind on the track (when missing) or takes it off.
+void SetTagPresent(CSequenceBaseTrack& track, int32_t kind, bool present) {
+    if (!present) {
+        track.RemoveTag(kind);
+        return;
+    }
+    if (track.GetTag(kind)) return;
+    if (kind == SEQ_TAG_INVISIBLE)
+        track.SetTag(new TagInvisible());
+    else
+        track.SetTag(new TagDisable());
+}
+
+}  // namespace
+
+void CSequenceBaseTrack::setVisible(bool visible) {
+    m_visible = visible;
+    SetTagPresent(*this, SEQ_TAG_INVISIBLE, !visible);
+}
+
+void CSequenceBaseTrack::setEnabled(bool enabled) {
+    m_enabled = enabled;
+    SetTagPresent(*this, SEQ_TAG_DISABLE, !enabled);
+}
+
 CSequenceBaseTrack* CSequenceBaseTrack::getLinkedTrack() const {
     auto* link = static_cast<TagLink*>(GetTag(SEQ_TAG_LINK));
     if (!link) return nullptr;

@@ -205,6 +205,10 @@ public:
 
     bool enabled() const { return m_enabled; }
     bool visible() const { return m_visible; }
+    // Shows or hides (enables or disables) the track: false gives it the
+    // invisible (disable) tag, true takes the tag away; the flag follows.
+    void setVisible(bool visible);
+    void setEnabled(bool enabled);
     // The keyframes the track plays: those of the end of its link chain.
     CKeyFrameStoreBase* getKeyframes() const { return GetLinkedKeyframes(); }
     // Appends a child track (taken) at the end of the children.

@@ -610,3 +610,5 @@ const SharedPrototypeProperty* SequenceEvalNode_Properties(int32_t* count) {
     if (count) *count = kEvalNodePropertyCount;
     return kEvalNodeProperties;
 }
+
+void SequenceEvalNode_ForgetPrototype() { g_pSequenceEvalNodePrototype = nullptr; }

@@ -38,3 +38,5 @@ void SequenceEvalNode_ListGet(TrackEvalNode* first, ZVRValue& result, ZVRValue**
 
 // The property list of class "SequenceEvalNode", in order.
 const SharedPrototypeProperty* SequenceEvalNode_Properties(int32_t* count);
+// Forgets the prototype (a new runtime makes it again).
+void SequenceEvalNode_ForgetPrototype();

@@ -77,6 +77,10 @@ std::vector<double> Numbers(const RValue& v) {
 
 class SequenceEvalNodeProperties : public BuiltinCallTest {
 protected:
+    void SetUp() override {
+        BuiltinCallTest::SetUp();
+        SequenceEvalNode_ForgetPrototype();  // made under another test's runtime
+    }
     void TearDown() override {
         for (TrackEvalNode* n : nodes) delete n;
         for (CSequenceBaseTrack* t : tracks) delete t;
