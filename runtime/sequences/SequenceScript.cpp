@@ -14,6 +14,8 @@
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceTracks.h"
+#include "runtime/sequences/script/SequenceEvalNodeProperties.h"
+#include "runtime/sequences/script/SequenceInstanceProperties.h"
 #include "runtime/sequences/script/SequenceKeyframeProperties.h"
 #include "runtime/sequences/script/SequenceTrackProperties.h"
 #include "runtime/sprites/Sprite.h"
@@ -208,6 +210,14 @@ void Sequence_ForgetTrackFace(const CSequenceBaseTrack* track) {
     if (it == TrackFaces().end()) return;
     it->second->m_pTrack = nullptr;
     TrackFaces().erase(it);
+}
+
+void SequenceScript_ForgetPrototypes() {
+    Sequence_ForgetPrototype();
+    SequenceInstance_ForgetPrototype();
+    SequenceTrack_ForgetPrototypes();
+    SequenceKeyframe_ForgetPrototypes();
+    SequenceEvalNode_ForgetPrototype();
 }
 
 void Sequence_GetObjectIDs(const CSequence* sequence, std::vector<int32_t>& ids) {

@@ -81,6 +81,11 @@ void Sequence_GetObjectIDs(const CSequence* sequence, std::vector<int32_t>& ids)
 // and tracks, and the event members ("event_create" ... "event_broadcast_message",
 // the manager's event methods, -1 without one).
 void SequenceObject_Setup(ZVObjectBase* obj);
+// Forgets the prototype of sequences, and SequenceScript_ForgetPrototypes
+// those of every sequence object class: a runtime that let go of its objects
+// (a test's) makes them again.
+void Sequence_ForgetPrototype();
+void SequenceScript_ForgetPrototypes();
 // The property list of class "Sequence", in order.
 const struct SharedPrototypeProperty* Sequence_Properties(int32_t* count);
 ZVRValue& Sequence_prop_GetName(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);

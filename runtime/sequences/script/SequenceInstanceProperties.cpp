@@ -96,6 +96,8 @@ void SequenceInstance_Setup(ZVObjectBase* obj) {
 
 void SequenceInstance_SetAsyncLoadSlot(const int* slot) { g_pAsyncLoadSlot = slot; }
 
+void SequenceInstance_ForgetPrototype() { g_pSequenceInstancePrototype = nullptr; }
+
 ZVRValue& SequenceInstance_prop_GetSequence(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     const CSequenceInstance* inst = Scalar(self, args, 0);
     if (!inst) return result;

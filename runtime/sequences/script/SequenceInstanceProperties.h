@@ -11,6 +11,8 @@ class CInstance;
 
 // The slot async_load reads (the runner's); null: reads -1.
 void SequenceInstance_SetAsyncLoadSlot(const int* slot);
+// Forgets the prototype (a new runtime makes it again).
+void SequenceInstance_ForgetPrototype();
 
 ZVRValue& SequenceInstance_prop_GetSequence(CInstance* self, CInstance* other, ZVRValue& result, int argc,
                                             ZVRValue** args);

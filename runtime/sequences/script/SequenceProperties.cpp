@@ -123,6 +123,8 @@ const SharedPrototypeProperty kSequenceProperties[] = {
 
 }  // namespace
 
+void Sequence_ForgetPrototype() { g_pSequencePrototype = nullptr; }
+
 const SharedPrototypeProperty* Sequence_Properties(int32_t* count) {
     *count = int32_t(sizeof kSequenceProperties / sizeof kSequenceProperties[0]);
     return kSequenceProperties;
