@@ -67,6 +67,13 @@ std::unordered_map<const CSequenceBaseTrack*, CSequenceTrackObject*>& TrackFaces
     return faces;
 }
 
+// The face of each keyframe that has one, as for tracks.
+std::mutex g_keyframeFacesLock;
+std::unordered_map<const Keyframe*, CKeyframeObject*>& KeyframeFaces() {
+    static std::unordered_map<const Keyframe*, CKeyframeObject*> faces;
+    return faces;
+}
+
 void MakeScriptObject(ZVObjectBase* obj, int32_t kind, const char* className) {
     obj->m_kind = kind;
     obj->m_flags |= ZVOBJ_EXTENSIBLE;
@@ -133,12 +140,24 @@ void CSequenceTrackObject::ThreadFree(bool, GCContext* context) {
     delete this;
 }
 
-CKeyframeObject::CKeyframeObject(int32_t type, const char* className)
-    : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pKeyframe(new Keyframe()) {
+CKeyframeObject::CKeyframeObject(int32_t type, const char* className, Keyframe* keyframe)
+    : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pKeyframe(keyframe ? keyframe : new Keyframe()) {
     MakeScriptObject(this, OBJECT_KIND_KEYFRAME, className);
     SequenceKeyframe_Setup(this);
+    const std::lock_guard<std::mutex> lock(g_keyframeFacesLock);
+    KeyframeFaces()[m_pKeyframe] = this;
 }
-CKeyframeObject::~CKeyframeObject() { delete m_pKeyframe; }
+CKeyframeObject::~CKeyframeObject() {
+    Keyframe* keyframe = m_pKeyframe;
+    if (!keyframe) return;
+    {
+        const std::lock_guard<std::mutex> lock(g_keyframeFacesLock);
+        KeyframeFaces().erase(keyframe);
+        m_pKeyframe = nullptr;
+    }
+    // A keyframe in a store belongs to the store.
+    if (!keyframe->m_pStore) delete keyframe;
+}
 void CKeyframeObject::Free(bool) {
     FreeVars(this, false, nullptr);
     delete this;
@@ -202,6 +221,29 @@ CSequenceTrackObject* Sequence_TrackFace(CSequenceBaseTrack* track) {
     }
     const char* name = SequenceTrackClassName(track->m_type);
     return new CSequenceTrackObject(track, name ? name : "SequenceTrack");
+}
+
+CKeyframeObject* Sequence_KeyframeFace(Keyframe* keyframe, int32_t type) {
+    if (!keyframe) return nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_keyframeFacesLock);
+        if (auto it = KeyframeFaces().find(keyframe); it != KeyframeFaces().end()) return it->second;
+    }
+    const char* name = SequenceKeyframeClassName(type, false);
+    return new CKeyframeObject(type, name ? name : "SequenceKeyframe", keyframe);
+}
+
+bool Sequence_HasKeyframeFace(const Keyframe* keyframe) {
+    const std::lock_guard<std::mutex> lock(g_keyframeFacesLock);
+    return KeyframeFaces().count(keyframe) > 0;
+}
+
+void Sequence_ForgetKeyframeFace(const Keyframe* keyframe) {
+    const std::lock_guard<std::mutex> lock(g_keyframeFacesLock);
+    auto it = KeyframeFaces().find(keyframe);
+    if (it == KeyframeFaces().end()) return;
+    it->second->m_pKeyframe = nullptr;
+    KeyframeFaces().erase(it);
 }
 
 void Sequence_ForgetTrackFace(const CSequenceBaseTrack* track) {

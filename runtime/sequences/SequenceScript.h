@@ -30,10 +30,13 @@ public:
     CSequenceBaseTrack* m_pTrack;
 };
 
-// A keyframe struct of one kind: owns its keyframe.
+// A keyframe struct of one kind, at most one per keyframe. It owns its
+// keyframe while the keyframe is in no store; one destroyed in a store
+// leaves the face with a null keyframe.
 class CKeyframeObject : public ZVObjectBase {
 public:
-    CKeyframeObject(int32_t type, const char* className);
+    // A face of the keyframe given, or of a new one when null.
+    CKeyframeObject(int32_t type, const char* className, Keyframe* keyframe = nullptr);
     ~CKeyframeObject() override;
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
@@ -68,6 +71,13 @@ CTrackKeyObject* Sequence_NewKeyframeDataObject(int32_t type);
 CSequenceTrackObject* Sequence_TrackFace(CSequenceBaseTrack* track);
 // Called by a track being destroyed: its face, if any, lets go of it.
 void Sequence_ForgetTrackFace(const CSequenceBaseTrack* track);
+// Called by a keyframe being destroyed: its face, if any, lets go of it.
+void Sequence_ForgetKeyframeFace(const Keyframe* keyframe);
+// The keyframe's face (made when it has none, of the type's class); null
+// for a null keyframe.
+CKeyframeObject* Sequence_KeyframeFace(Keyframe* keyframe, int32_t type);
+// Whether the keyframe has a face.
+bool Sequence_HasKeyframeFace(const Keyframe* keyframe);
 // Called by an evaluation node being destroyed: its face, if any, lets go of it.
 void Sequence_ForgetEvalNodeFace(const TrackEvalNode* node);
 

@@ -13,6 +13,7 @@
 #include "runtime/sequences/SequenceScript.h"
 
 Keyframe::~Keyframe() {
+    Sequence_ForgetKeyframeFace(this);
     for (Channel& c : m_channels) delete c.key;
 }
 
@@ -55,6 +56,7 @@ void CKeyFrameStoreBase::Insert(int32_t at, Keyframe* k) {
         m_keyframes.reserve(size_t(m_capacity));
     }
     m_keyframes.insert(m_keyframes.begin() + at, k);
+    k->m_pStore = this;
     k->SignalChange();
     SignalChange();
 }
@@ -79,6 +81,75 @@ Keyframe* CKeyFrameStoreBase::Add(Keyframe* k) {
         if (other->m_key == k->m_key) return nullptr;
     Insert(InsertionIndex(k->m_key), k);
     return k;
+}
+
+namespace {
+
+int32_t PowerOfTwoAtLeast(int32_t n) {
+    int32_t p = 1;
+    while (p < n && p < (1 << 30)) p *= 2;
+    return p;
+}
+
+}  // namespace
+
+bool CKeyFrameStoreBase::Take(Keyframe* k) {
+    auto it = std::find(m_keyframes.begin(), m_keyframes.end(), k);
+    if (it == m_keyframes.end()) return false;
+    m_keyframes.erase(it);
+    k->m_pStore = nullptr;
+    SignalChange();
+    return true;
+}
+
+Keyframe* CKeyFrameStoreBase::PutAt(int32_t index, Keyframe* k) {
+    if (!k || index < 0 || index > Count()) return nullptr;
+    if (At(index) == k) return nullptr;
+    if (k->m_pStore) k->m_pStore->Take(k);
+    index = std::min(index, Count());
+    if (index + 1 > m_capacity) m_capacity = PowerOfTwoAtLeast(index + 1);
+    Keyframe* dropped = nullptr;
+    if (index < Count()) {
+        dropped = m_keyframes[size_t(index)];
+        dropped->m_pStore = nullptr;
+        m_keyframes[size_t(index)] = k;
+    } else {
+        m_keyframes.push_back(k);
+    }
+    k->m_pStore = this;
+    SignalChange();
+    return dropped;
+}
+
+std::vector<Keyframe*> CKeyFrameStoreBase::ReplaceAll(const std::vector<Keyframe*>& list,
+                                                      std::vector<Keyframe*>* refused) {
+    std::vector<Keyframe*> wanted;
+    for (Keyframe* k : list) {
+        if (!k) continue;
+        const bool taken = std::any_of(wanted.begin(), wanted.end(),
+                                       [k](const Keyframe* w) { return w == k || w->m_key == k->m_key; });
+        if (taken) {
+            if (refused && std::find(wanted.begin(), wanted.end(), k) == wanted.end()) refused->push_back(k);
+            continue;
+        }
+        wanted.push_back(k);
+    }
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [](const Keyframe* a, const Keyframe* b) { return a->m_key < b->m_key; });
+    std::vector<Keyframe*> dropped;
+    for (Keyframe* k : m_keyframes)
+        if (std::find(wanted.begin(), wanted.end(), k) == wanted.end()) {
+            k->m_pStore = nullptr;
+            dropped.push_back(k);
+        }
+    m_keyframes.clear();
+    for (Keyframe* k : wanted)
+        if (k->m_pStore && k->m_pStore != this) k->m_pStore->Take(k);
+    m_keyframes = wanted;
+    for (Keyframe* k : m_keyframes) k->m_pStore = this;
+    if (Count() > m_capacity) m_capacity = PowerOfTwoAtLeast(Count());
+    SignalChange();
+    return dropped;
 }
 
 int32_t CKeyFrameStoreBase::IndexOf(const Keyframe* k) const {

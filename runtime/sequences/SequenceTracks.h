@@ -40,6 +40,8 @@ struct Keyframe : CSeqChangeStamps {
     bool m_stretch = false;
     bool m_disabled = false;
     Channels m_channels;
+    // The store that holds (and owns) it, or null while it is in none.
+    class CKeyFrameStoreBase* m_pStore = nullptr;
 
     // Takes the key for the channel (a new slot).
     void AddKey(int32_t channel, CTrackKey* key);
@@ -69,6 +71,19 @@ public:
     // Inserts a made keyframe at its key and takes it; null (the caller
     // keeps it) when its key is already there.
     Keyframe* Add(Keyframe* k);
+    // Puts the keyframe at the index (0 to Count(); Count() appends),
+    // taking it off the store it was in first, and returns the keyframe it
+    // replaced, now in no store (null when it appended or was already there).
+    // The key order is the caller's.
+    Keyframe* PutAt(int32_t index, Keyframe* k);
+    // Makes the list the keyframes given, sorted by key (stable); of equal
+    // keys, or a keyframe given twice, the first stays. The keyframes taken
+    // leave the stores they were in. Returns the old keyframes not kept (now
+    // in no store); `refused` gets those given but not taken (left as they were).
+    std::vector<Keyframe*> ReplaceAll(const std::vector<Keyframe*>& list, std::vector<Keyframe*>* refused);
+    // Takes the keyframe off the list (it is then in no store); false when
+    // the store does not hold it.
+    bool Take(Keyframe* k);
     int32_t Count() const { return int32_t(m_keyframes.size()); }
     int32_t getKeyframeCount() const { return Count(); }
     int32_t Capacity() const { return m_capacity; }

@@ -11,6 +11,7 @@
 #include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
+#include "runtime/sequences/script/SequenceKeyframeList.h"
 #include "runtime/sequences/script/SequenceTrackList.h"
 
 namespace {
@@ -220,26 +221,46 @@ void* Routine(Fn fn) {
     return reinterpret_cast<void*>(fn);
 }
 
-#define TRACK_PROPERTIES                                                                                      \
-    {"type", Routine(&GetType), nullptr}, {"name", Routine(&GetName), Routine(&SetName)},                     \
-        {"subType", Routine(&GetBuiltInName), nullptr}, {"traits", Routine(&GetTraits), Routine(&SetTraits)}, \
-        {"tracks", Routine(&SequenceTrack_prop_GetTracks), Routine(&SequenceTrack_prop_SetTracks)},           \
-        {"visible", Routine(&GetVisible), Routine(&SetVisible)},                                              \
-        {"enabled", Routine(&GetEnabled), Routine(&SetEnabled)}, {"linked", Routine(&IsLinked), nullptr}, {   \
-        "linkedTrack", Routine(&GetLinkedTrack), nullptr                                                      \
-    }
-
-const SharedPrototypeProperty kTrackProperties[] = {TRACK_PROPERTIES};
+// The first ten entries are the same in every track list.
+const SharedPrototypeProperty kTrackProperties[] = {
+    {"type", Routine(&GetType), nullptr},
+    {"name", Routine(&GetName), Routine(&SetName)},
+    {"subType", Routine(&GetBuiltInName), nullptr},
+    {"traits", Routine(&GetTraits), Routine(&SetTraits)},
+    {"tracks", Routine(&SequenceTrack_prop_GetTracks), Routine(&SequenceTrack_prop_SetTracks)},
+    {"visible", Routine(&GetVisible), Routine(&SetVisible)},
+    {"enabled", Routine(&GetEnabled), Routine(&SetEnabled)},
+    {"linked", Routine(&IsLinked), nullptr},
+    {"linkedTrack", Routine(&GetLinkedTrack), nullptr},
+    {"keyframes", Routine(&SequenceTrack_prop_GetKeyframes), Routine(&SequenceTrack_prop_SetKeyframes)},
+};
 const SharedPrototypeProperty kClipMaskProperties[] = {
-    TRACK_PROPERTIES,
+    {"type", Routine(&GetType), nullptr},
+    {"name", Routine(&GetName), Routine(&SetName)},
+    {"subType", Routine(&GetBuiltInName), nullptr},
+    {"traits", Routine(&GetTraits), Routine(&SetTraits)},
+    {"tracks", Routine(&SequenceTrack_prop_GetTracks), Routine(&SequenceTrack_prop_SetTracks)},
+    {"visible", Routine(&GetVisible), Routine(&SetVisible)},
+    {"enabled", Routine(&GetEnabled), Routine(&SetEnabled)},
+    {"linked", Routine(&IsLinked), nullptr},
+    {"linkedTrack", Routine(&GetLinkedTrack), nullptr},
+    {"keyframes", Routine(&SequenceTrack_prop_GetKeyframes), Routine(&SequenceTrack_prop_SetKeyframes)},
     {"mask", Routine(&GetPart<SEQ_TRACK_CLIPMASK_MASK>), Routine(&SetPart<SEQ_TRACK_CLIPMASK_MASK>)},
     {"subject", Routine(&GetPart<SEQ_TRACK_CLIPMASK_SUBJECT>), Routine(&SetPart<SEQ_TRACK_CLIPMASK_SUBJECT>)},
 };
 const SharedPrototypeProperty kParameterProperties[] = {
-    TRACK_PROPERTIES,
+    {"type", Routine(&GetType), nullptr},
+    {"name", Routine(&GetName), Routine(&SetName)},
+    {"subType", Routine(&GetBuiltInName), nullptr},
+    {"traits", Routine(&GetTraits), Routine(&SetTraits)},
+    {"tracks", Routine(&SequenceTrack_prop_GetTracks), Routine(&SequenceTrack_prop_SetTracks)},
+    {"visible", Routine(&GetVisible), Routine(&SetVisible)},
+    {"enabled", Routine(&GetEnabled), Routine(&SetEnabled)},
+    {"linked", Routine(&IsLinked), nullptr},
+    {"linkedTrack", Routine(&GetLinkedTrack), nullptr},
+    {"keyframes", Routine(&SequenceTrack_prop_GetKeyframes), Routine(&SequenceTrack_prop_SetKeyframes)},
     {"interpolation", Routine(&GetInterpolation), Routine(&SetInterpolation)},
 };
-#undef TRACK_PROPERTIES
 
 struct TrackClass {
     const char* className;

@@ -93,12 +93,12 @@ TEST_F(SequenceTrackProperties, EachTrackTypeSharesThePrototypeOfItsClass) {
         const char* prototype;
         int32_t count;
     } cases[] = {
-        {SEQ_TRACK_GRAPHIC, "SequenceTrackPrototype", 9},
-        {SEQ_TRACK_GROUP, "SequenceTrackPrototype", 9},
-        {SEQ_TRACK_CLIPMASK, "SequenceClipMaskTrackPrototype", 11},
-        {SEQ_TRACK_REAL, "SequenceRealTrackPrototype", 10},
-        {SEQ_TRACK_AUDIOEFFECT, "SequenceAudioEffectTrackPrototype", 10},
-        {SEQ_TRACK_COLOUR, "SequenceColourPrototype", 10},
+        {SEQ_TRACK_GRAPHIC, "SequenceTrackPrototype", 10},
+        {SEQ_TRACK_GROUP, "SequenceTrackPrototype", 10},
+        {SEQ_TRACK_CLIPMASK, "SequenceClipMaskTrackPrototype", 12},
+        {SEQ_TRACK_REAL, "SequenceRealTrackPrototype", 11},
+        {SEQ_TRACK_AUDIOEFFECT, "SequenceAudioEffectTrackPrototype", 11},
+        {SEQ_TRACK_COLOUR, "SequenceColourPrototype", 11},
     };
     for (const Case& c : cases) {
         CSequenceTrackObject* a = Track(c.type);
