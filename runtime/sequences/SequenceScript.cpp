@@ -74,6 +74,13 @@ std::unordered_map<const Keyframe*, CKeyframeObject*>& KeyframeFaces() {
     return faces;
 }
 
+// The face of each key that has one, as for tracks.
+std::mutex g_keyFacesLock;
+std::unordered_map<const CTrackKey*, CTrackKeyObject*>& KeyFaces() {
+    static std::unordered_map<const CTrackKey*, CTrackKeyObject*> faces;
+    return faces;
+}
+
 void MakeScriptObject(ZVObjectBase* obj, int32_t kind, const char* className) {
     obj->m_kind = kind;
     obj->m_flags |= ZVOBJ_EXTENSIBLE;
@@ -171,8 +178,21 @@ CTrackKeyObject::CTrackKeyObject(int32_t type, CTrackKey* key, const char* class
     : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pKey(key) {
     MakeScriptObject(this, OBJECT_KIND_TRACKKEY, className);
     SequenceKeyframeData_Setup(this);
+    if (!m_pKey) return;
+    const std::lock_guard<std::mutex> lock(g_keyFacesLock);
+    KeyFaces()[m_pKey] = this;
 }
-CTrackKeyObject::~CTrackKeyObject() { delete m_pKey; }
+CTrackKeyObject::~CTrackKeyObject() {
+    CTrackKey* key = m_pKey;
+    if (!key) return;
+    {
+        const std::lock_guard<std::mutex> lock(g_keyFacesLock);
+        KeyFaces().erase(key);
+        m_pKey = nullptr;
+    }
+    // A key in a keyframe belongs to the keyframe.
+    if (!key->m_pKeyframe) delete key;
+}
 bool CTrackKeyObject::Mark4GC(uint32_t* map, int32_t numBits) {
     if (!ZVObjectBase::Mark4GC(map, numBits)) return false;
     if (const auto* key = dynamic_cast<const CCurveReferenceKey*>(m_pKey); key && key->m_pEmbeddedCurve)
@@ -231,6 +251,29 @@ CKeyframeObject* Sequence_KeyframeFace(Keyframe* keyframe, int32_t type) {
     }
     const char* name = SequenceKeyframeClassName(type, false);
     return new CKeyframeObject(type, name ? name : "SequenceKeyframe", keyframe);
+}
+
+CTrackKeyObject* Sequence_KeyFace(CTrackKey* key, int32_t type) {
+    if (!key) return nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_keyFacesLock);
+        if (auto it = KeyFaces().find(key); it != KeyFaces().end()) return it->second;
+    }
+    const char* name = SequenceKeyframeClassName(type, true);
+    return new CTrackKeyObject(type, key, name ? name : "SequenceKeyframeData");
+}
+
+bool Sequence_HasKeyFace(const CTrackKey* key) {
+    const std::lock_guard<std::mutex> lock(g_keyFacesLock);
+    return KeyFaces().count(key) > 0;
+}
+
+void Sequence_ForgetKeyFace(const CTrackKey* key) {
+    const std::lock_guard<std::mutex> lock(g_keyFacesLock);
+    auto it = KeyFaces().find(key);
+    if (it == KeyFaces().end()) return;
+    it->second->m_pKey = nullptr;
+    KeyFaces().erase(it);
 }
 
 bool Sequence_HasKeyframeFace(const Keyframe* keyframe) {

@@ -44,7 +44,9 @@ public:
     Keyframe* m_pKeyframe;
 };
 
-// A keyframe-data struct (one channel's key) of one kind: owns its key.
+// A keyframe-data struct (one channel's key) of one kind, at most one per
+// key. It owns its key while no keyframe holds it; a key destroyed in a
+// keyframe leaves the face with a null key.
 class CTrackKeyObject : public ZVObjectBase {
 public:
     CTrackKeyObject(int32_t type, CTrackKey* key, const char* className);
@@ -76,6 +78,11 @@ void Sequence_ForgetKeyframeFace(const Keyframe* keyframe);
 // The keyframe's face (made when it has none, of the type's class); null
 // for a null keyframe.
 CKeyframeObject* Sequence_KeyframeFace(Keyframe* keyframe, int32_t type);
+// The key's face (made when it has none, of the type's class); null for a null key.
+CTrackKeyObject* Sequence_KeyFace(CTrackKey* key, int32_t type);
+bool Sequence_HasKeyFace(const CTrackKey* key);
+// Called by a key being destroyed: its face, if any, lets go of it.
+void Sequence_ForgetKeyFace(const CTrackKey* key);
 // Whether the keyframe has a face.
 bool Sequence_HasKeyframeFace(const Keyframe* keyframe);
 // Called by an evaluation node being destroyed: its face, if any, lets go of it.

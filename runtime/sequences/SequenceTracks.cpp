@@ -17,7 +17,77 @@ Keyframe::~Keyframe() {
     for (Channel& c : m_channels) delete c.key;
 }
 
-void Keyframe::AddKey(int32_t channel, CTrackKey* key) { m_channels.push_back({channel, key, 1}); }
+void Keyframe::AddKey(int32_t channel, CTrackKey* key) {
+    m_channels.push_back({channel, key, 1});
+    if (key) key->m_pKeyframe = this;
+}
+
+bool Keyframe::TakeKey(CTrackKey* key) {
+    for (size_t i = 0; i < m_channels.size(); ++i)
+        if (m_channels[i].uses > 0 && m_channels[i].key == key) {
+            m_channels.erase(m_channels.begin() + ptrdiff_t(i));
+            key->m_pKeyframe = nullptr;
+            return true;
+        }
+    return false;
+}
+
+CTrackKey* Keyframe::PutChannel(int32_t channel, CTrackKey* key) {
+    if (!key) return nullptr;
+    if (key->m_pKeyframe && key->m_pKeyframe != this) key->m_pKeyframe->TakeKey(key);
+    for (Channel& c : m_channels)
+        if (c.uses > 0 && c.channel == channel) {
+            CTrackKey* old = c.key;
+            if (old == key) return nullptr;
+            TakeKey(key);  // held here under another channel
+            // The slot may have moved when the key left it.
+            for (Channel& d : m_channels)
+                if (d.uses > 0 && d.key == old) {
+                    d.key = key;
+                    break;
+                }
+            old->m_pKeyframe = nullptr;
+            key->m_pKeyframe = this;
+            return old;
+        }
+    TakeKey(key);
+    AddKey(channel, key);
+    return nullptr;
+}
+
+std::vector<CTrackKey*> Keyframe::ReplaceChannels(const std::vector<CTrackKey*>& keys) {
+    Channels next;
+    for (CTrackKey* key : keys) {
+        if (!key) continue;
+        bool placed = false;
+        for (Channel& c : next)
+            if (c.key == key || c.channel == key->m_channel) {
+                c = {key->m_channel, key, 1};
+                placed = true;
+                break;
+            }
+        if (!placed) next.push_back({key->m_channel, key, 1});
+    }
+    auto held = [&next](const CTrackKey* key) {
+        for (const Channel& c : next)
+            if (c.key == key) return true;
+        return false;
+    };
+    std::vector<CTrackKey*> dropped;
+    for (const Channel& c : m_channels)
+        if (c.uses > 0 && c.key && !held(c.key)) {
+            c.key->m_pKeyframe = nullptr;
+            dropped.push_back(c.key);
+        }
+    // Keys given that another keyframe held leave it; those given but
+    // displaced by a later key of their channel stay where they were.
+    for (const Channel& c : next)
+        if (c.key->m_pKeyframe && c.key->m_pKeyframe != this) c.key->m_pKeyframe->TakeKey(c.key);
+    m_channels = std::move(next);
+    for (const Channel& c : m_channels) c.key->m_pKeyframe = this;
+    SignalChange();
+    return dropped;
+}
 
 CTrackKey* Keyframe::FirstKey() const {
     for (const Channel& c : m_channels)
@@ -72,6 +142,8 @@ bool CKeyFrameStoreBase::AddKeyframeCommon(float key, float length, bool stretch
     k->m_disabled = disabled;
     k->m_channels = std::move(channels);
     channels.clear();
+    for (const Keyframe::Channel& c : k->m_channels)
+        if (c.key) c.key->m_pKeyframe = k;
     Insert(InsertionIndex(key), k);
     return true;
 }

@@ -45,6 +45,16 @@ struct Keyframe : CSeqChangeStamps {
 
     // Takes the key for the channel (a new slot).
     void AddKey(int32_t channel, CTrackKey* key);
+    // Puts the key under the channel, taking it off the keyframe it was in
+    // first; returns the key it replaced there, now in no keyframe (null
+    // when there was none or it was this key).
+    CTrackKey* PutChannel(int32_t channel, CTrackKey* key);
+    // Makes the keys given the only ones, each under its own `m_channel`
+    // (of two with one channel the later stays), in the order given. Returns
+    // the keys no longer held (now in no keyframe).
+    std::vector<CTrackKey*> ReplaceChannels(const std::vector<CTrackKey*>& keys);
+    // Takes the key off the keyframe (it is then in none); false when it is not here.
+    bool TakeKey(CTrackKey* key);
     // The key of the first slot in use, or null.
     CTrackKey* FirstKey() const;
     // Raises the stamp to the newest of its keys' (or, for keys that name a

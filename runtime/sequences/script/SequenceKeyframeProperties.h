@@ -1,5 +1,5 @@
 // The script faces of keyframes and keyframe data: class "SequenceKeyframe"
-// with "frame", "length", "stretch" and "disabled", and the "channel" that
+// with "frame", "length", "stretch", "disabled" and "channels", and the "channel" that
 // every keyframe data object has, each class with one shared prototype made
 // by its first face. Getters read the keyframe (key) as it is now and
 // setters change it at once, stamping no change.

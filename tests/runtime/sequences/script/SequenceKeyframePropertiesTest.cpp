@@ -9,6 +9,7 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/SequenceKeys.h"
 #include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sequences/script/SequenceKeyframeProperties.h"
@@ -99,6 +100,127 @@ TEST_F(SequenceKeyframeProperties, ChannelIsAPlainNumberOfTheKey) {
     const RValue v = Num(7.9);
     EXPECT_EQ(Call(Find(props, count, "channel", true), d, &v, kWhole), "");
     EXPECT_EQ(d->m_pKey->m_channel, 7);
+}
+
+class KeyframeChannels : public SequenceKeyframeProperties {
+protected:
+    void SetUp() override {
+        SequenceKeyframeProperties::SetUp();
+        int count = 0;
+        const SharedPrototypeProperty* props = SequenceKeyframe_Properties(&count);
+        get = Find(props, count, "channels", false);
+        set = Find(props, count, "channels", true);
+        keyframe = Sequence_NewKeyframeObject(SEQ_TRACK_GRAPHIC);
+    }
+    CTrackKeyObject* Key(int32_t type = SEQ_TRACK_GRAPHIC) { return Sequence_NewKeyframeDataObject(type); }
+    static RValue Struct(ZVObjectBase* obj) {
+        RValue v{};
+        v.kind = KIND_STRUCT;
+        v.pObj = obj;
+        return v;
+    }
+    std::string Put(const RValue& value, int64_t index = kWhole) { return Call(set, keyframe, &value, index); }
+    // The faces read whole, or the error of reading one channel.
+    std::vector<ZVObjectBase*> Whole() {
+        ZVRValue i{};
+        i.v64 = kWhole;
+        ZVRValue* a[] = {&i};
+        ZVRValue result{};
+        get(reinterpret_cast<CInstance*>(keyframe), nullptr, result, 1, a);
+        std::vector<ZVObjectBase*> out;
+        if (KIND_OF(&result) == KIND_ARRAY && result.pRefArray)
+            for (int32_t n = 0; n < result.pRefArray->m_length; ++n) out.push_back(result.pRefArray->m_items[n].pObj);
+        Keep(result);
+        result.kind = KIND_UNDEFINED;
+        return out;
+    }
+    std::string One(int64_t channel, ZVObjectBase** found) {
+        ZVRValue i{};
+        i.v64 = channel;
+        ZVRValue* a[] = {&i};
+        ZVRValue result{};
+        std::string error;
+        try {
+            get(reinterpret_cast<CInstance*>(keyframe), nullptr, result, 1, a);
+        } catch (const ZVKTLException& e) {
+            error = e.message();
+        }
+        *found = KIND_OF(&result) == KIND_STRUCT ? result.pObj : nullptr;
+        result.kind = KIND_UNDEFINED;
+        return error;
+    }
+    Accessor get = nullptr;
+    Accessor set = nullptr;
+    CKeyframeObject* keyframe = nullptr;
+};
+
+TEST_F(KeyframeChannels, ChannelsAreListedInChannelOrderAndFoundByNumber) {
+    CTrackKeyObject* d2 = Key();
+    CTrackKeyObject* d0 = Key();
+    EXPECT_EQ(Put(Struct(d2), 2), "");
+    EXPECT_EQ(Put(Struct(d0), 0), "");
+    EXPECT_EQ(d2->m_pKey->m_channel, 2);
+    EXPECT_EQ(Whole(), (std::vector<ZVObjectBase*>{d0, d2}));
+    ZVObjectBase* found = nullptr;
+    EXPECT_EQ(One(5, &found), "Channel with index 5 not found in keyframe");
+    EXPECT_EQ(One(2, &found), "");
+    EXPECT_EQ(found, d2);
+
+    // Renumbering a key leaves it where the keyframe put it.
+    CTrackKeyObject* d = Key();
+    EXPECT_EQ(Put(Struct(d), 3), "");
+    int count = 0;
+    const SharedPrototypeProperty* data = SequenceKeyframeData_Properties(&count);
+    const RValue seven = Num(7);
+    EXPECT_EQ(Call(Find(data, count, "channel", true), d, &seven, kWhole), "");
+    EXPECT_EQ(One(3, &found), "");
+    EXPECT_EQ(found, d);
+    EXPECT_EQ(One(7, &found), "Channel with index 7 not found in keyframe");
+}
+
+TEST_F(KeyframeChannels, AWholeArrayReplacesTheChannelsAndTheLaterOfOneChannelStays) {
+    CTrackKeyObject* old = Key();
+    EXPECT_EQ(Put(Struct(old), 4), "");
+    CTrackKeyObject* x = Key();
+    CTrackKeyObject* y = Key();
+    x->m_pKey->m_channel = y->m_pKey->m_channel = 1;
+    RValue both = Keep(Array({Struct(x), Struct(y)}));
+    EXPECT_EQ(Put(both), "");
+    EXPECT_EQ(Whole(), (std::vector<ZVObjectBase*>{y}));
+    // The keys left out are their faces' again.
+    ASSERT_NE(x->m_pKey, nullptr);
+    EXPECT_EQ(x->m_pKey->m_pKeyframe, nullptr);
+    ASSERT_NE(old->m_pKey, nullptr);
+    EXPECT_EQ(old->m_pKey->m_pKeyframe, nullptr);
+
+    struct Case {
+        const char* what;
+        RValue value;
+        int64_t index;
+        const char* error;
+    } cases[] = {
+        {"indexed number", Num(1), 0, "Parameter passed to channels property is not a keyframe channel"},
+        {"indexed key of another kind", Struct(Key(SEQ_TRACK_AUDIO)), 0,
+         "Parameter passed to channels property is not a keyframe channel"},
+        {"entry not a key", Keep(Array({Struct(x), Num(2)})), kWhole,
+         "Entry 1 in array passed to channels property is not an keyframe channel"},
+        {"a number whole", Num(3), kWhole, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Put(c.value, c.index), c.error) << c.what;
+        EXPECT_EQ(Whole(), (std::vector<ZVObjectBase*>{y})) << c.what;
+    }
+}
+
+TEST_F(KeyframeChannels, KeysGoWithTheStoreThatHoldsTheirKeyframe) {
+    CTrackKeyObject* d = Key();
+    EXPECT_EQ(Put(Struct(d), 0), "");
+    CSequenceBaseTrack* track = Sequence_NewTrack(SEQ_TRACK_GRAPHIC);
+    track->Keys()->PutAt(0, keyframe->m_pKeyframe);
+    delete track;  // takes its store, the keyframe and its key
+    EXPECT_EQ(keyframe->m_pKeyframe, nullptr);
+    EXPECT_EQ(d->m_pKey, nullptr);
+    EXPECT_EQ(Put(Struct(Key()), 0), "");  // a face without its keyframe does nothing
 }
 
 }  // namespace
