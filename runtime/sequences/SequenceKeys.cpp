@@ -9,6 +9,9 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/sequences/AnimCurve.h"
+#include "runtime/sequences/SequenceScript.h"
+
+CTrackKey::~CTrackKey() { Sequence_ForgetKeyFace(this); }
 
 const char* const kInvalidCurveError = "Invalid curve passed to curve property of keyframe channel";
 const char* const kInvalidColourArrayError = "Invalid array passed to color property";

@@ -44,8 +44,16 @@ enum : int32_t {
 // The key a keyframe holds in one channel; the kinds are told apart by the
 // store's track type. A key is stamped when it changes, so the keyframe
 // holding it (and that keyframe's store) reads as changed.
+struct Keyframe;
 struct CTrackKey : CSeqChangeStamps {
+    CTrackKey() = default;
+    CTrackKey(const CTrackKey&) = delete;
+    CTrackKey& operator=(const CTrackKey&) = delete;
+    // Lets go of the key's script face, if any.
+    ~CTrackKey() override;
     int32_t m_channel = -1;
+    // The keyframe that holds (and owns) the key, or null while none does.
+    Keyframe* m_pKeyframe = nullptr;
     // The animation curve, by index in the curve manager, whose changes stand
     // for this key's: real and audio-effect keys take their keyframe's
     // dirtiness from that curve, not from themselves.

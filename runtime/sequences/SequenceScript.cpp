@@ -14,6 +14,10 @@
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceTracks.h"
+#include "runtime/sequences/script/SequenceEvalNodeProperties.h"
+#include "runtime/sequences/script/SequenceInstanceProperties.h"
+#include "runtime/sequences/script/SequenceKeyframeProperties.h"
+#include "runtime/sequences/script/SequenceTrackProperties.h"
 #include "runtime/sprites/Sprite.h"
 
 namespace {
@@ -63,6 +67,20 @@ std::unordered_map<const CSequenceBaseTrack*, CSequenceTrackObject*>& TrackFaces
     return faces;
 }
 
+// The face of each keyframe that has one, as for tracks.
+std::mutex g_keyframeFacesLock;
+std::unordered_map<const Keyframe*, CKeyframeObject*>& KeyframeFaces() {
+    static std::unordered_map<const Keyframe*, CKeyframeObject*> faces;
+    return faces;
+}
+
+// The face of each key that has one, as for tracks.
+std::mutex g_keyFacesLock;
+std::unordered_map<const CTrackKey*, CTrackKeyObject*>& KeyFaces() {
+    static std::unordered_map<const CTrackKey*, CTrackKeyObject*> faces;
+    return faces;
+}
+
 void MakeScriptObject(ZVObjectBase* obj, int32_t kind, const char* className) {
     obj->m_kind = kind;
     obj->m_flags |= ZVOBJ_EXTENSIBLE;
@@ -104,6 +122,7 @@ void CollectObjects(const CSequenceBaseTrack* track, std::vector<int32_t>& ids, 
 CSequenceTrackObject::CSequenceTrackObject(CSequenceBaseTrack* track, const char* className)
     : ZVObjectBase(0, KIND_UNSET), m_pTrack(track) {
     MakeScriptObject(this, OBJECT_KIND_SEQUENCETRACK, className);
+    SequenceTrack_Setup(this, m_pTrack ? m_pTrack->m_type : 0);
     if (!m_pTrack) return;
     const std::lock_guard<std::mutex> lock(g_trackFacesLock);
     TrackFaces()[m_pTrack] = this;
@@ -128,11 +147,24 @@ void CSequenceTrackObject::ThreadFree(bool, GCContext* context) {
     delete this;
 }
 
-CKeyframeObject::CKeyframeObject(int32_t type, const char* className)
-    : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pKeyframe(new Keyframe()) {
+CKeyframeObject::CKeyframeObject(int32_t type, const char* className, Keyframe* keyframe)
+    : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pKeyframe(keyframe ? keyframe : new Keyframe()) {
     MakeScriptObject(this, OBJECT_KIND_KEYFRAME, className);
+    SequenceKeyframe_Setup(this);
+    const std::lock_guard<std::mutex> lock(g_keyframeFacesLock);
+    KeyframeFaces()[m_pKeyframe] = this;
 }
-CKeyframeObject::~CKeyframeObject() { delete m_pKeyframe; }
+CKeyframeObject::~CKeyframeObject() {
+    Keyframe* keyframe = m_pKeyframe;
+    if (!keyframe) return;
+    {
+        const std::lock_guard<std::mutex> lock(g_keyframeFacesLock);
+        KeyframeFaces().erase(keyframe);
+        m_pKeyframe = nullptr;
+    }
+    // A keyframe in a store belongs to the store.
+    if (!keyframe->m_pStore) delete keyframe;
+}
 void CKeyframeObject::Free(bool) {
     FreeVars(this, false, nullptr);
     delete this;
@@ -145,8 +177,22 @@ void CKeyframeObject::ThreadFree(bool, GCContext* context) {
 CTrackKeyObject::CTrackKeyObject(int32_t type, CTrackKey* key, const char* className)
     : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pKey(key) {
     MakeScriptObject(this, OBJECT_KIND_TRACKKEY, className);
+    SequenceKeyframeData_Setup(this);
+    if (!m_pKey) return;
+    const std::lock_guard<std::mutex> lock(g_keyFacesLock);
+    KeyFaces()[m_pKey] = this;
 }
-CTrackKeyObject::~CTrackKeyObject() { delete m_pKey; }
+CTrackKeyObject::~CTrackKeyObject() {
+    CTrackKey* key = m_pKey;
+    if (!key) return;
+    {
+        const std::lock_guard<std::mutex> lock(g_keyFacesLock);
+        KeyFaces().erase(key);
+        m_pKey = nullptr;
+    }
+    // A key in a keyframe belongs to the keyframe.
+    if (!key->m_pKeyframe) delete key;
+}
 bool CTrackKeyObject::Mark4GC(uint32_t* map, int32_t numBits) {
     if (!ZVObjectBase::Mark4GC(map, numBits)) return false;
     if (const auto* key = dynamic_cast<const CCurveReferenceKey*>(m_pKey); key && key->m_pEmbeddedCurve)
@@ -197,12 +243,66 @@ CSequenceTrackObject* Sequence_TrackFace(CSequenceBaseTrack* track) {
     return new CSequenceTrackObject(track, name ? name : "SequenceTrack");
 }
 
+CKeyframeObject* Sequence_KeyframeFace(Keyframe* keyframe, int32_t type) {
+    if (!keyframe) return nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_keyframeFacesLock);
+        if (auto it = KeyframeFaces().find(keyframe); it != KeyframeFaces().end()) return it->second;
+    }
+    const char* name = SequenceKeyframeClassName(type, false);
+    return new CKeyframeObject(type, name ? name : "SequenceKeyframe", keyframe);
+}
+
+CTrackKeyObject* Sequence_KeyFace(CTrackKey* key, int32_t type) {
+    if (!key) return nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_keyFacesLock);
+        if (auto it = KeyFaces().find(key); it != KeyFaces().end()) return it->second;
+    }
+    const char* name = SequenceKeyframeClassName(type, true);
+    return new CTrackKeyObject(type, key, name ? name : "SequenceKeyframeData");
+}
+
+bool Sequence_HasKeyFace(const CTrackKey* key) {
+    const std::lock_guard<std::mutex> lock(g_keyFacesLock);
+    return KeyFaces().count(key) > 0;
+}
+
+void Sequence_ForgetKeyFace(const CTrackKey* key) {
+    const std::lock_guard<std::mutex> lock(g_keyFacesLock);
+    auto it = KeyFaces().find(key);
+    if (it == KeyFaces().end()) return;
+    it->second->m_pKey = nullptr;
+    KeyFaces().erase(it);
+}
+
+bool Sequence_HasKeyframeFace(const Keyframe* keyframe) {
+    const std::lock_guard<std::mutex> lock(g_keyframeFacesLock);
+    return KeyframeFaces().count(keyframe) > 0;
+}
+
+void Sequence_ForgetKeyframeFace(const Keyframe* keyframe) {
+    const std::lock_guard<std::mutex> lock(g_keyframeFacesLock);
+    auto it = KeyframeFaces().find(keyframe);
+    if (it == KeyframeFaces().end()) return;
+    it->second->m_pKeyframe = nullptr;
+    KeyframeFaces().erase(it);
+}
+
 void Sequence_ForgetTrackFace(const CSequenceBaseTrack* track) {
     const std::lock_guard<std::mutex> lock(g_trackFacesLock);
     auto it = TrackFaces().find(track);
     if (it == TrackFaces().end()) return;
     it->second->m_pTrack = nullptr;
     TrackFaces().erase(it);
+}
+
+void SequenceScript_ForgetPrototypes() {
+    Sequence_ForgetPrototype();
+    SequenceInstance_ForgetPrototype();
+    SequenceTrack_ForgetPrototypes();
+    SequenceKeyframe_ForgetPrototypes();
+    SequenceEvalNode_ForgetPrototype();
 }
 
 void Sequence_GetObjectIDs(const CSequence* sequence, std::vector<int32_t>& ids) {

@@ -14,6 +14,7 @@ class CSequenceBaseTrack;
 struct GCContext;
 struct Keyframe;
 struct CTrackKey;
+struct TrackEvalNode;
 struct ZVRValue;
 
 // A track's script face, at most one per track. It owns the track while the
@@ -29,10 +30,13 @@ public:
     CSequenceBaseTrack* m_pTrack;
 };
 
-// A keyframe struct of one kind: owns its keyframe.
+// A keyframe struct of one kind, at most one per keyframe. It owns its
+// keyframe while the keyframe is in no store; one destroyed in a store
+// leaves the face with a null keyframe.
 class CKeyframeObject : public ZVObjectBase {
 public:
-    CKeyframeObject(int32_t type, const char* className);
+    // A face of the keyframe given, or of a new one when null.
+    CKeyframeObject(int32_t type, const char* className, Keyframe* keyframe = nullptr);
     ~CKeyframeObject() override;
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
@@ -40,7 +44,9 @@ public:
     Keyframe* m_pKeyframe;
 };
 
-// A keyframe-data struct (one channel's key) of one kind: owns its key.
+// A keyframe-data struct (one channel's key) of one kind, at most one per
+// key. It owns its key while no keyframe holds it; a key destroyed in a
+// keyframe leaves the face with a null key.
 class CTrackKeyObject : public ZVObjectBase {
 public:
     CTrackKeyObject(int32_t type, CTrackKey* key, const char* className);
@@ -67,6 +73,20 @@ CTrackKeyObject* Sequence_NewKeyframeDataObject(int32_t type);
 CSequenceTrackObject* Sequence_TrackFace(CSequenceBaseTrack* track);
 // Called by a track being destroyed: its face, if any, lets go of it.
 void Sequence_ForgetTrackFace(const CSequenceBaseTrack* track);
+// Called by a keyframe being destroyed: its face, if any, lets go of it.
+void Sequence_ForgetKeyframeFace(const Keyframe* keyframe);
+// The keyframe's face (made when it has none, of the type's class); null
+// for a null keyframe.
+CKeyframeObject* Sequence_KeyframeFace(Keyframe* keyframe, int32_t type);
+// The key's face (made when it has none, of the type's class); null for a null key.
+CTrackKeyObject* Sequence_KeyFace(CTrackKey* key, int32_t type);
+bool Sequence_HasKeyFace(const CTrackKey* key);
+// Called by a key being destroyed: its face, if any, lets go of it.
+void Sequence_ForgetKeyFace(const CTrackKey* key);
+// Whether the keyframe has a face.
+bool Sequence_HasKeyframeFace(const Keyframe* keyframe);
+// Called by an evaluation node being destroyed: its face, if any, lets go of it.
+void Sequence_ForgetEvalNodeFace(const TrackEvalNode* node);
 
 // The distinct object indices the sequence's instance tracks name (their
 // sub-tracks too, and the sequences its sequence tracks name), in walk order;
@@ -78,6 +98,11 @@ void Sequence_GetObjectIDs(const CSequence* sequence, std::vector<int32_t>& ids)
 // and tracks, and the event members ("event_create" ... "event_broadcast_message",
 // the manager's event methods, -1 without one).
 void SequenceObject_Setup(ZVObjectBase* obj);
+// Forgets the prototype of sequences, and SequenceScript_ForgetPrototypes
+// those of every sequence object class: a runtime that let go of its objects
+// (a test's) makes them again.
+void Sequence_ForgetPrototype();
+void SequenceScript_ForgetPrototypes();
 // The property list of class "Sequence", in order.
 const struct SharedPrototypeProperty* Sequence_Properties(int32_t* count);
 ZVRValue& Sequence_prop_GetName(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);

@@ -13,10 +13,81 @@
 #include "runtime/sequences/SequenceScript.h"
 
 Keyframe::~Keyframe() {
+    Sequence_ForgetKeyframeFace(this);
     for (Channel& c : m_channels) delete c.key;
 }
 
-void Keyframe::AddKey(int32_t channel, CTrackKey* key) { m_channels.push_back({channel, key, 1}); }
+void Keyframe::AddKey(int32_t channel, CTrackKey* key) {
+    m_channels.push_back({channel, key, 1});
+    if (key) key->m_pKeyframe = this;
+}
+
+bool Keyframe::TakeKey(CTrackKey* key) {
+    for (size_t i = 0; i < m_channels.size(); ++i)
+        if (m_channels[i].uses > 0 && m_channels[i].key == key) {
+            m_channels.erase(m_channels.begin() + ptrdiff_t(i));
+            key->m_pKeyframe = nullptr;
+            return true;
+        }
+    return false;
+}
+
+CTrackKey* Keyframe::PutChannel(int32_t channel, CTrackKey* key) {
+    if (!key) return nullptr;
+    if (key->m_pKeyframe && key->m_pKeyframe != this) key->m_pKeyframe->TakeKey(key);
+    for (Channel& c : m_channels)
+        if (c.uses > 0 && c.channel == channel) {
+            CTrackKey* old = c.key;
+            if (old == key) return nullptr;
+            TakeKey(key);  // held here under another channel
+            // The slot may have moved when the key left it.
+            for (Channel& d : m_channels)
+                if (d.uses > 0 && d.key == old) {
+                    d.key = key;
+                    break;
+                }
+            old->m_pKeyframe = nullptr;
+            key->m_pKeyframe = this;
+            return old;
+        }
+    TakeKey(key);
+    AddKey(channel, key);
+    return nullptr;
+}
+
+std::vector<CTrackKey*> Keyframe::ReplaceChannels(const std::vector<CTrackKey*>& keys) {
+    Channels next;
+    for (CTrackKey* key : keys) {
+        if (!key) continue;
+        bool placed = false;
+        for (Channel& c : next)
+            if (c.key == key || c.channel == key->m_channel) {
+                c = {key->m_channel, key, 1};
+                placed = true;
+                break;
+            }
+        if (!placed) next.push_back({key->m_channel, key, 1});
+    }
+    auto held = [&next](const CTrackKey* key) {
+        for (const Channel& c : next)
+            if (c.key == key) return true;
+        return false;
+    };
+    std::vector<CTrackKey*> dropped;
+    for (const Channel& c : m_channels)
+        if (c.uses > 0 && c.key && !held(c.key)) {
+            c.key->m_pKeyframe = nullptr;
+            dropped.push_back(c.key);
+        }
+    // Keys given that another keyframe held leave it; those given but
+    // displaced by a later key of their channel stay where they were.
+    for (const Channel& c : next)
+        if (c.key->m_pKeyframe && c.key->m_pKeyframe != this) c.key->m_pKeyframe->TakeKey(c.key);
+    m_channels = std::move(next);
+    for (const Channel& c : m_channels) c.key->m_pKeyframe = this;
+    SignalChange();
+    return dropped;
+}
 
 CTrackKey* Keyframe::FirstKey() const {
     for (const Channel& c : m_channels)
@@ -55,6 +126,7 @@ void CKeyFrameStoreBase::Insert(int32_t at, Keyframe* k) {
         m_keyframes.reserve(size_t(m_capacity));
     }
     m_keyframes.insert(m_keyframes.begin() + at, k);
+    k->m_pStore = this;
     k->SignalChange();
     SignalChange();
 }
@@ -70,6 +142,8 @@ bool CKeyFrameStoreBase::AddKeyframeCommon(float key, float length, bool stretch
     k->m_disabled = disabled;
     k->m_channels = std::move(channels);
     channels.clear();
+    for (const Keyframe::Channel& c : k->m_channels)
+        if (c.key) c.key->m_pKeyframe = k;
     Insert(InsertionIndex(key), k);
     return true;
 }
@@ -79,6 +153,75 @@ Keyframe* CKeyFrameStoreBase::Add(Keyframe* k) {
         if (other->m_key == k->m_key) return nullptr;
     Insert(InsertionIndex(k->m_key), k);
     return k;
+}
+
+namespace {
+
+int32_t PowerOfTwoAtLeast(int32_t n) {
+    int32_t p = 1;
+    while (p < n && p < (1 << 30)) p *= 2;
+    return p;
+}
+
+}  // namespace
+
+bool CKeyFrameStoreBase::Take(Keyframe* k) {
+    auto it = std::find(m_keyframes.begin(), m_keyframes.end(), k);
+    if (it == m_keyframes.end()) return false;
+    m_keyframes.erase(it);
+    k->m_pStore = nullptr;
+    SignalChange();
+    return true;
+}
+
+Keyframe* CKeyFrameStoreBase::PutAt(int32_t index, Keyframe* k) {
+    if (!k || index < 0 || index > Count()) return nullptr;
+    if (At(index) == k) return nullptr;
+    if (k->m_pStore) k->m_pStore->Take(k);
+    index = std::min(index, Count());
+    if (index + 1 > m_capacity) m_capacity = PowerOfTwoAtLeast(index + 1);
+    Keyframe* dropped = nullptr;
+    if (index < Count()) {
+        dropped = m_keyframes[size_t(index)];
+        dropped->m_pStore = nullptr;
+        m_keyframes[size_t(index)] = k;
+    } else {
+        m_keyframes.push_back(k);
+    }
+    k->m_pStore = this;
+    SignalChange();
+    return dropped;
+}
+
+std::vector<Keyframe*> CKeyFrameStoreBase::ReplaceAll(const std::vector<Keyframe*>& list,
+                                                      std::vector<Keyframe*>* refused) {
+    std::vector<Keyframe*> wanted;
+    for (Keyframe* k : list) {
+        if (!k) continue;
+        const bool taken = std::any_of(wanted.begin(), wanted.end(),
+                                       [k](const Keyframe* w) { return w == k || w->m_key == k->m_key; });
+        if (taken) {
+            if (refused && std::find(wanted.begin(), wanted.end(), k) == wanted.end()) refused->push_back(k);
+            continue;
+        }
+        wanted.push_back(k);
+    }
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [](const Keyframe* a, const Keyframe* b) { return a->m_key < b->m_key; });
+    std::vector<Keyframe*> dropped;
+    for (Keyframe* k : m_keyframes)
+        if (std::find(wanted.begin(), wanted.end(), k) == wanted.end()) {
+            k->m_pStore = nullptr;
+            dropped.push_back(k);
+        }
+    m_keyframes.clear();
+    for (Keyframe* k : wanted)
+        if (k->m_pStore && k->m_pStore != this) k->m_pStore->Take(k);
+    m_keyframes = wanted;
+    for (Keyframe* k : m_keyframes) k->m_pStore = this;
+    if (Count() > m_capacity) m_capacity = PowerOfTwoAtLeast(Count());
+    SignalChange();
+    return dropped;
 }
 
 int32_t CKeyFrameStoreBase::IndexOf(const Keyframe* k) const {
@@ -319,6 +462,33 @@ void CSequenceBaseTrack::RemoveTag(int32_t type) {
         }
 }
 
+namespace {
+
+// Puts a tag of the kind on the track (when missing) or takes it off.
+void SetTagPresent(CSequenceBaseTrack& track, int32_t kind, bool present) {
+    if (!present) {
+        track.RemoveTag(kind);
+        return;
+    }
+    if (track.GetTag(kind)) return;
+    if (kind == SEQ_TAG_INVISIBLE)
+        track.SetTag(new TagInvisible());
+    else
+        track.SetTag(new TagDisable());
+}
+
+}  // namespace
+
+void CSequenceBaseTrack::setVisible(bool visible) {
+    m_visible = visible;
+    SetTagPresent(*this, SEQ_TAG_INVISIBLE, !visible);
+}
+
+void CSequenceBaseTrack::setEnabled(bool enabled) {
+    m_enabled = enabled;
+    SetTagPresent(*this, SEQ_TAG_DISABLE, !enabled);
+}
+
 CSequenceBaseTrack* CSequenceBaseTrack::getLinkedTrack() const {
     auto* link = static_cast<TagLink*>(GetTag(SEQ_TAG_LINK));
     if (!link) return nullptr;
@@ -486,6 +656,7 @@ CSequenceBaseTrack* Sequence_ReplaceTrack(CSequence* sequence, CSequenceBaseTrac
 }
 
 TrackEvalNode::~TrackEvalNode() {
+    Sequence_ForgetEvalNodeFace(this);
     delete m_pChildren;
     TrackEvalNode* next = m_pNext;
     m_pNext = nullptr;

@@ -40,9 +40,21 @@ struct Keyframe : CSeqChangeStamps {
     bool m_stretch = false;
     bool m_disabled = false;
     Channels m_channels;
+    // The store that holds (and owns) it, or null while it is in none.
+    class CKeyFrameStoreBase* m_pStore = nullptr;
 
     // Takes the key for the channel (a new slot).
     void AddKey(int32_t channel, CTrackKey* key);
+    // Puts the key under the channel, taking it off the keyframe it was in
+    // first; returns the key it replaced there, now in no keyframe (null
+    // when there was none or it was this key).
+    CTrackKey* PutChannel(int32_t channel, CTrackKey* key);
+    // Makes the keys given the only ones, each under its own `m_channel`
+    // (of two with one channel the later stays), in the order given. Returns
+    // the keys no longer held (now in no keyframe).
+    std::vector<CTrackKey*> ReplaceChannels(const std::vector<CTrackKey*>& keys);
+    // Takes the key off the keyframe (it is then in none); false when it is not here.
+    bool TakeKey(CTrackKey* key);
     // The key of the first slot in use, or null.
     CTrackKey* FirstKey() const;
     // Raises the stamp to the newest of its keys' (or, for keys that name a
@@ -69,6 +81,19 @@ public:
     // Inserts a made keyframe at its key and takes it; null (the caller
     // keeps it) when its key is already there.
     Keyframe* Add(Keyframe* k);
+    // Puts the keyframe at the index (0 to Count(); Count() appends),
+    // taking it off the store it was in first, and returns the keyframe it
+    // replaced, now in no store (null when it appended or was already there).
+    // The key order is the caller's.
+    Keyframe* PutAt(int32_t index, Keyframe* k);
+    // Makes the list the keyframes given, sorted by key (stable); of equal
+    // keys, or a keyframe given twice, the first stays. The keyframes taken
+    // leave the stores they were in. Returns the old keyframes not kept (now
+    // in no store); `refused` gets those given but not taken (left as they were).
+    std::vector<Keyframe*> ReplaceAll(const std::vector<Keyframe*>& list, std::vector<Keyframe*>* refused);
+    // Takes the keyframe off the list (it is then in no store); false when
+    // the store does not hold it.
+    bool Take(Keyframe* k);
     int32_t Count() const { return int32_t(m_keyframes.size()); }
     int32_t getKeyframeCount() const { return Count(); }
     int32_t Capacity() const { return m_capacity; }
@@ -205,6 +230,10 @@ public:
 
     bool enabled() const { return m_enabled; }
     bool visible() const { return m_visible; }
+    // Shows or hides (enables or disables) the track: false gives it the
+    // invisible (disable) tag, true takes the tag away; the flag follows.
+    void setVisible(bool visible);
+    void setEnabled(bool enabled);
     // The keyframes the track plays: those of the end of its link chain.
     CKeyFrameStoreBase* getKeyframes() const { return GetLinkedKeyframes(); }
     // Appends a child track (taken) at the end of the children.

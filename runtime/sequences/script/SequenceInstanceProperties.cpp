@@ -11,6 +11,7 @@
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceMessages.h"
 #include "runtime/sequences/SequenceTracks.h"
+#include "runtime/sequences/script/SequenceEvalNodeProperties.h"
 #include "runtime/world/Room.h"
 
 namespace {
@@ -36,6 +37,7 @@ const SharedPrototypeProperty kSequenceInstanceProperties[] = {
     {"volume", Routine(&SequenceInstance_prop_GetVolume), Routine(&SequenceInstance_prop_SetVolume)},
     {"paused", Routine(&SequenceInstance_prop_GetPaused), nullptr},
     {"finished", Routine(&SequenceInstance_prop_GetFinished), nullptr},
+    {"activeTracks", Routine(&SequenceInstance_prop_GetActiveTracks), nullptr},
     {"elementID", Routine(&SequenceInstance_prop_GetElementID), nullptr},
     {"async_load", Routine(&SequenceInstance_prop_GetAsync_Load), nullptr},
     {"event_data", Routine(&SequenceInstance_prop_GetEvent_Data), nullptr},
@@ -93,6 +95,8 @@ void SequenceInstance_Setup(ZVObjectBase* obj) {
 }
 
 void SequenceInstance_SetAsyncLoadSlot(const int* slot) { g_pAsyncLoadSlot = slot; }
+
+void SequenceInstance_ForgetPrototype() { g_pSequenceInstancePrototype = nullptr; }
 
 ZVRValue& SequenceInstance_prop_GetSequence(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     const CSequenceInstance* inst = Scalar(self, args, 0);
@@ -194,6 +198,11 @@ ZVRValue& SequenceInstance_prop_GetPaused(CInstance* self, CInstance*, ZVRValue&
 
 ZVRValue& SequenceInstance_prop_GetFinished(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     return GetNumber(self, result, args, [](const CSequenceInstance& i) { return i.m_finished ? 1.0 : 0.0; });
+}
+
+ZVRValue& SequenceInstance_prop_GetActiveTracks(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    if (CSequenceInstance* inst = InstanceOf(self)) SequenceEvalNode_ListGet(inst->m_pActiveTracks, result, args);
+    return result;
 }
 
 ZVRValue& SequenceInstance_prop_GetElementID(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {

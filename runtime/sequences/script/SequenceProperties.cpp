@@ -13,6 +13,7 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceScript.h"
+#include "runtime/sequences/script/SequenceKeyframeList.h"
 #include "runtime/sequences/script/SequenceTrackList.h"
 #include "runtime/sprites/Sprite.h"
 
@@ -109,6 +110,9 @@ const SharedPrototypeProperty kSequenceProperties[] = {
     {"xorigin", Routine(&Sequence_prop_GetXOrigin), Routine(&Sequence_prop_SetXOrigin)},
     {"yorigin", Routine(&Sequence_prop_GetYOrigin), Routine(&Sequence_prop_SetYOrigin)},
     {"volume", Routine(&Sequence_prop_GetVolume), Routine(&Sequence_prop_SetVolume)},
+    {"messageEventKeyframes", Routine(&Sequence_prop_GetMessageEventKeyframes),
+     Routine(&Sequence_prop_SetMessageEventKeyframes)},
+    {"momentKeyframes", Routine(&Sequence_prop_GetMomentKeyframes), Routine(&Sequence_prop_SetMomentKeyframes)},
     {"tracks", Routine(&Sequence_prop_GetTracks), Routine(&Sequence_prop_SetTracks)},
     {"event_create", Routine(&GetEvent<SEQ_EVENT_CREATE>), Routine(&SetEvent<SEQ_EVENT_CREATE>)},
     {"event_destroy", Routine(&GetEvent<SEQ_EVENT_DESTROY>), Routine(&SetEvent<SEQ_EVENT_DESTROY>)},
@@ -122,6 +126,8 @@ const SharedPrototypeProperty kSequenceProperties[] = {
 };
 
 }  // namespace
+
+void Sequence_ForgetPrototype() { g_pSequencePrototype = nullptr; }
 
 const SharedPrototypeProperty* Sequence_Properties(int32_t* count) {
     *count = int32_t(sizeof kSequenceProperties / sizeof kSequenceProperties[0]);

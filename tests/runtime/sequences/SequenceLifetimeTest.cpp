@@ -12,6 +12,7 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceScript.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
@@ -28,6 +29,8 @@ class SequenceLifetime : public ::testing::Test {
 protected:
     void SetUp() override {
         SetMainThread();
+        // Prototypes an earlier test's runtime made went with it.
+        SequenceScript_ForgetPrototypes();
         g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
         g_fGarbageCollection = true;
         g_NewObjGCgen = 4;

@@ -1,0 +1,208 @@
+// The keyframe lists scripts read and write: a track's "keyframes" and a
+// sequence's event keyframes, whole or by index, and who owns a keyframe
+// that enters or leaves a store.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/ZVRValue.h"
+#include "runtime/sequences/SequenceEvents.h"
+#include "runtime/sequences/SequenceKeys.h"
+#include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceScript.h"
+#include "runtime/sequences/SequenceTracks.h"
+#include "runtime/sequences/script/SequenceKeyframeList.h"
+#include "runtime/sprites/Sprite.h"
+#include "tests/support/builtins/BuiltinCall.h"
+
+namespace {
+
+using namespace builtincall;
+using Accessor = ZVRValue& (*)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**);
+constexpr int64_t kWhole = int64_t(ARRAY_INDEX_NONE);
+
+RValue Struct(ZVObjectBase* obj) {
+    RValue v{};
+    v.kind = KIND_STRUCT;
+    v.pObj = obj;
+    return v;
+}
+
+// Calls an accessor as the runtime does; the error raised ("" none).
+std::string Call(Accessor fn, ZVObjectBase* obj, const RValue* value, int64_t index, RValue* out = nullptr) {
+    ZVRValue v{};
+    if (value) static_cast<RValue&>(v) = *value;
+    ZVRValue i{};
+    i.v64 = index;
+    ZVRValue* setterArgs[] = {&v, &i};
+    ZVRValue* getterArgs[] = {&i};
+    ZVRValue result{};
+    std::string error;
+    try {
+        fn(reinterpret_cast<CInstance*>(obj), nullptr, result, value ? 2 : 1, value ? setterArgs : getterArgs);
+    } catch (const ZVKTLException& e) {
+        error = e.message();
+    }
+    if (out) *out = result;
+    result.kind = KIND_UNDEFINED;
+    return error;
+}
+
+// The keys of a store, in order.
+std::vector<float> Keys(const CKeyFrameStoreBase* store) {
+    std::vector<float> keys;
+    for (int32_t i = 0; store && i < store->Count(); ++i) keys.push_back(store->At(i)->m_key);
+    return keys;
+}
+
+class SequenceKeyframeList : public BuiltinCallTest {
+protected:
+    void SetUp() override {
+        BuiltinCallTest::SetUp();
+        SequenceScript_ForgetPrototypes();
+    }
+    void TearDown() override {
+        FINALIZE_Sequence_Main();
+        BuiltinCallTest::TearDown();
+    }
+    CKeyframeObject* KeyframeAt(float key, int32_t type = SEQ_TRACK_GRAPHIC) {
+        CKeyframeObject* k = Sequence_NewKeyframeObject(type);
+        k->m_pKeyframe->m_key = key;
+        k->m_pKeyframe->m_length = 1;
+        return k;
+    }
+    std::string WriteKeyframes(CSequenceTrackObject* track, RValue value, int64_t index = kWhole) {
+        return Call(SequenceTrack_prop_SetKeyframes, track, &value, index);
+    }
+    RValue ReadKeyframes(CSequenceTrackObject* track, int64_t index = kWhole, std::string* error = nullptr) {
+        RValue out{};
+        const std::string e = Call(SequenceTrack_prop_GetKeyframes, track, nullptr, index, &out);
+        if (error) *error = e;
+        return Keep(out);
+    }
+};
+
+TEST_F(SequenceKeyframeList, AWholeListIsInstalledInKeyOrderWithOneKeyframePerKey) {
+    CSequenceTrackObject* track = Sequence_NewTrackObject(SEQ_TRACK_GRAPHIC);
+    CKeyframeObject* k6 = KeyframeAt(6);
+    CKeyframeObject* k2 = KeyframeAt(2);
+    CKeyframeObject* k4 = KeyframeAt(4);
+    EXPECT_EQ(WriteKeyframes(track, Array({Struct(k6), Struct(k2), Struct(k4)})), "");
+    const CKeyFrameStoreBase* store = track->m_pTrack->getKeyframes();
+    EXPECT_EQ(Keys(store), (std::vector<float>{2, 4, 6}));
+    RValue read = ReadKeyframes(track);
+    ASSERT_EQ(KIND_OF(&read), KIND_ARRAY);
+    ASSERT_EQ(read.pRefArray->m_length, 3);
+    EXPECT_EQ(read.pRefArray->m_items[0].pObj, k2);  // the faces themselves
+    EXPECT_EQ(read.pRefArray->m_items[2].pObj, k6);
+    for (const float key : {2.0f, 4.0f, 6.0f}) {
+        const Keyframe* found = store->At(store->GetKeyframeIndexAtFrame(key + 0.5f, 10));
+        ASSERT_NE(found, nullptr) << key;
+        EXPECT_EQ(found->m_key, key);
+    }
+
+    // Of equal keys the first stays; the other is its face's again, and k6,
+    // left out, too.
+    CKeyframeObject* a = KeyframeAt(3);
+    CKeyframeObject* b = KeyframeAt(3);
+    EXPECT_EQ(WriteKeyframes(track, Array({Struct(a), Struct(b), Struct(k2)})), "");
+    EXPECT_EQ(Keys(store), (std::vector<float>{2, 3}));
+    EXPECT_EQ(store->At(1), a->m_pKeyframe);
+    EXPECT_EQ(b->m_pKeyframe->m_pStore, nullptr);
+    ASSERT_NE(k6->m_pKeyframe, nullptr);
+    EXPECT_EQ(k6->m_pKeyframe->m_pStore, nullptr);
+}
+
+TEST_F(SequenceKeyframeList, RefusedWritesChangeNothing) {
+    CSequenceTrackObject* track = Sequence_NewTrackObject(SEQ_TRACK_GRAPHIC);
+    CKeyframeObject* k1 = KeyframeAt(1);
+    EXPECT_EQ(WriteKeyframes(track, Array({Struct(k1)})), "");
+    const CKeyFrameStoreBase* store = track->m_pTrack->getKeyframes();
+    struct Case {
+        const char* what;
+        RValue value;
+        int64_t index;
+        const char* error;
+    } cases[] = {
+        {"entry not a keyframe", Array({Struct(KeyframeAt(5)), Num(3)}), kWhole,
+         "Invalid value found in keyframe array passed to keyframes property"},
+        {"keyframe of another type", Array({Struct(KeyframeAt(5, SEQ_TRACK_AUDIO))}), kWhole,
+         "Invalid value found in keyframe array passed to keyframes property"},
+        {"index past the end", Struct(KeyframeAt(5)), 2,
+         "Array index 2 passed to keyframes property is invalid\nYou can only overwrite an existing entry or add a "
+         "new one just following the existing entries"},
+        {"indexed non-keyframe", Num(1), 0, "Parameter passed to keyframes property is not a keyframe"},
+        {"a number whole", Num(4), kWhole, ""},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(WriteKeyframes(track, c.value, c.index), c.error) << c.what;
+        EXPECT_EQ(Keys(store), (std::vector<float>{1})) << c.what;
+    }
+    std::string error;
+    ReadKeyframes(track, 1, &error);
+    EXPECT_EQ(error, "trying to access index 1 from an array with 1 elements");
+}
+
+TEST_F(SequenceKeyframeList, IndexedWritesReplaceOrAppendAndMoveKeyframesBetweenStores) {
+    CSequenceTrackObject* first = Sequence_NewTrackObject(SEQ_TRACK_GRAPHIC);
+    CSequenceTrackObject* second = Sequence_NewTrackObject(SEQ_TRACK_GRAPHIC);
+    CKeyframeObject* k1 = KeyframeAt(1);
+    CKeyframeObject* k2 = KeyframeAt(2);
+    EXPECT_EQ(WriteKeyframes(first, Struct(k1), 0), "");  // index 0 of an empty store appends
+    EXPECT_EQ(WriteKeyframes(first, Struct(k2), 1), "");
+    EXPECT_EQ(Keys(first->m_pTrack->getKeyframes()), (std::vector<float>{1, 2}));
+    EXPECT_EQ(first->m_pTrack->getKeyframes()->Capacity(), 2);
+
+    // Moving k2 to the other track takes it off the first.
+    EXPECT_EQ(WriteKeyframes(second, Struct(k2), 0), "");
+    EXPECT_EQ(Keys(first->m_pTrack->getKeyframes()), (std::vector<float>{1}));
+    EXPECT_EQ(k2->m_pKeyframe->m_pStore, second->m_pTrack->getKeyframes());
+    // Replacing k1 leaves it to its face.
+    EXPECT_EQ(WriteKeyframes(first, Struct(KeyframeAt(9)), 0), "");
+    EXPECT_EQ(Keys(first->m_pTrack->getKeyframes()), (std::vector<float>{9}));
+    EXPECT_EQ(k1->m_pKeyframe->m_pStore, nullptr);
+}
+
+TEST_F(SequenceKeyframeList, ALinkedTrackUsesTheKeyframesAtTheEndOfItsChain) {
+    CSequenceTrackObject* linked = Sequence_NewTrackObject(SEQ_TRACK_GRAPHIC);
+    CSequenceTrackObject* target = Sequence_NewTrackObject(SEQ_TRACK_GRAPHIC);
+    linked->m_pTrack->SetTag(new TagLink(target->m_pTrack->m_trackID));
+    EXPECT_EQ(WriteKeyframes(linked, Array({Struct(KeyframeAt(4))})), "");
+    EXPECT_EQ(Keys(target->m_pTrack->m_pKeyframes), (std::vector<float>{4}));
+    EXPECT_EQ(linked->m_pTrack->m_pKeyframes, nullptr);
+    RValue read = ReadKeyframes(linked);
+    ASSERT_EQ(KIND_OF(&read), KIND_ARRAY);
+    EXPECT_EQ(read.pRefArray->m_length, 1);
+
+    // A track of a type without keyframes has no store.
+    CSequenceTrackObject* group = Sequence_NewTrackObject(SEQ_TRACK_GROUP);
+    RValue none = ReadKeyframes(group);
+    EXPECT_DOUBLE_EQ(REAL_RValue(&none), -1);
+    EXPECT_EQ(WriteKeyframes(group, Array({})), "Track data is corrupted");
+}
+
+TEST_F(SequenceKeyframeList, ASequenceShowsItsEventKeyframes) {
+    CSequence* sequence = g_SequenceManager.GetNewSequence();
+    ZVObjectBase* face = g_SequenceManager.GetSequenceObject(sequence->m_id);
+    ASSERT_NE(face, nullptr);
+    RValue out{};
+    EXPECT_EQ(Call(Sequence_prop_GetMomentKeyframes, face, nullptr, kWhole, &out), "");
+    Keep(out);
+    ASSERT_EQ(KIND_OF(&out), KIND_ARRAY);
+    EXPECT_EQ(out.pRefArray->m_length, 0);
+
+    RValue moments = Keep(Array({Struct(KeyframeAt(8, SEQ_KEYS_MOMENT_EVENT))}));
+    EXPECT_EQ(Call(Sequence_prop_SetMomentKeyframes, face, &moments, kWhole), "");
+    EXPECT_EQ(Keys(Sequence_MomentEvents(sequence)), (std::vector<float>{8}));
+    EXPECT_EQ(Call(Sequence_prop_SetMessageEventKeyframes, face, &moments, kWhole),
+              "Invalid value found in keyframe array passed to messageEventKeyframes property");
+    EXPECT_EQ(Sequence_MessageEvents(sequence)->Count(), 0);
+    RValue number = Num(3);
+    EXPECT_EQ(Call(Sequence_prop_SetMomentKeyframes, face, &number, 0),
+              "Parameter passed to momentKeyframes property is not a keyframe");
+}
+
+}  // namespace
