@@ -128,6 +128,11 @@ inline void SendBlocks(int event, double mx, double my) {
     Harness_Act(actions);
 }
 
+// The pointer moved as real input, taken in by the next frame.
+inline void PointerAt(double x, double y) {
+    Harness_Act("[{\"pointer\": [" + std::to_string(x) + ", " + std::to_string(y) + "]}]");
+}
+
 // The block's rectangle on screen: area position plus its content position.
 struct Screen {
     double x = 0, y = 0, w = 0, h = 0;
