@@ -58,21 +58,26 @@ void Outline(double x1, double y1, double x2, double y2) {
 
 ZVRValue Merge(const ZVRValue& a, const ZVRValue& b, double t) { return Call(g_Func_merge_colour, {a, b, Num(t)}); }
 
+// The largest side a surface may have; a taller card (a very long
+// description) is cut at the bottom rather than failing to paint.
+constexpr double kLargestSide = 8192;
+
+double Side(double v) { return std::clamp(std::floor(v), 1.0, kLargestSide); }
+
 void KeepSurface(CInstance* self) {
     const ZVRValue surface = FieldOf(self, "surface");
     const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    // A surface of no height cannot exist: a block not yet sized keeps one row.
-    const double rows = std::max(std::floor(h), 1.0);
+    // A block not yet sized keeps one row: a surface of no height cannot exist.
     if (Truthy(Call(g_Func_surface_exists, {surface}))) {
-        if (Number(Call(g_Func_surface_get_width, {surface})) != std::floor(w) ||
-            Number(Call(g_Func_surface_get_height, {surface})) != rows) {
-            Call(g_Func_surface_resize, {surface, Num(std::max(w, 1.0)), Num(rows)});
+        if (Number(Call(g_Func_surface_get_width, {surface})) != Side(w) ||
+            Number(Call(g_Func_surface_get_height, {surface})) != Side(h)) {
+            Call(g_Func_surface_resize, {surface, Num(Side(w)), Num(Side(h))});
             SetField(self, "update", ZVRValue::Bool(true));
         }
         return;
     }
     // Made a pixel too large, so the next frame resizes it and paints again.
-    SetField(self, "surface", Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}));
+    SetField(self, "surface", Call(g_Func_surface_create, {Num(Side(w + 1)), Num(Side(h + 1))}));
     SetField(self, "update", ZVRValue::Bool(true));
 }
 

@@ -8,6 +8,13 @@ using namespace tovarin::rt;
 
 namespace tovarin::days {
 
+namespace {
+rt::ScriptFn g_replan = ktl_Script_sc_ai_change;
+}  // namespace
+
+void SetCourseBlockReplan(rt::ScriptFn replan) { g_replan = replan ? replan : ktl_Script_sc_ai_change; }
+rt::ScriptFn CourseBlockReplan() { return g_replan; }
+
 AreaFrame ReadArea() {
     AreaFrame a;
     a.area = FirstInstance(kObjectDaysBottom);

@@ -8,6 +8,7 @@
 // the area never reacts; nothing here changes an instance.
 #pragma once
 
+#include "app/core/Scripts.h"
 #include "app/days/EventBoxGeometry.h"
 
 class CInstance;
@@ -50,6 +51,12 @@ bool PointerOverBlock(const AreaFrame& a, CInstance* block);
 // The item's row of the block's course, and one of its cells (`fallback`
 // when the row or cell is missing).
 double ItemCell(CInstance* block, int column, double fallback = kNoDate);
+// The re-plan a corner click or an applied drag move runs with (true, true);
+// the real one from the start, a measuring stand-in that calls through in
+// a benchmark.
+void SetCourseBlockReplan(rt::ScriptFn replan);
+rt::ScriptFn CourseBlockReplan();
+
 // Writes one cell of the item's row back into the course's `course_content`.
 void SetItemCell(CInstance* block, int column, const ZVRValue& value);
 

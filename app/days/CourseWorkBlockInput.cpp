@@ -39,7 +39,7 @@ bool MayDrag() {
     return Length(permissions) > kPermissionChangeDueDates && Truthy(Element(permissions, kPermissionChangeDueDates));
 }
 
-void Replan(CInstance* self) { RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(true), ZVRValue::Bool(true)}); }
+void Replan(CInstance* self) { RunScript(CourseBlockReplan(), self, {ZVRValue::Bool(true), ZVRValue::Bool(true)}); }
 
 }  // namespace
 

@@ -162,4 +162,27 @@ TEST(CourseBlockDrawing, TheBandDarkensOnlyWhereTheBlockLiesInsideTheArea) {
     EXPECT_EQ(hidden, uint32_t(kColour));
 }
 
+// A description long enough to make the card taller than any surface may
+// be: the card is cut at the largest side and still painted.
+TEST(CourseBlockDrawing, AVeryTallCardIsCutRatherThanFailing) {
+    double height = 0, blockH = 0;
+    uint32_t band = 0;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterPlanner(frames, 7);
+        std::string text;
+        while (text.size() < 20000) text += "Read the next section and write down the questions. ";
+        MakeCourse({Named("Long").Text(text).Due(S + 4).Tasks({false})}, S, S + 30);
+        PointerAt(0, 0);
+        Replan(frames);
+        const ZVRValue b = BlockOfRow(0);
+        ASSERT_GE(Number(b), 0);
+        blockH = Num(b, "h");
+        height = Number(apptest::Builtin("surface_get_height", {Get(b, "surface")}));
+        band = SurfacePixel(b, std::floor(Num(b, "w")) - GlobalNum("height_mid") - 3, 2);
+    });
+    EXPECT_GT(blockH, 8192);
+    EXPECT_EQ(height, 8192);
+    EXPECT_EQ(band, uint32_t(kColour));
+}
+
 }  // namespace
