@@ -213,18 +213,19 @@ void Paint(CInstance* self, const Kind& kind) {
 
     const bool graded = ItemCell(self, kColumnGrade) != kNoDate;
     double listY = a.y + NumberField(self, "y") + hm + kInset;
+    // The grade line belongs to the full card, with or without its task list.
+    if (!kind.partial && graded) {
+        listY += row;
+        Call(g_Func_draw_set_halign, {Num(kAlignRight)});
+        const double grade = ItemCell(self, kColumnGrade);
+        const std::string text = ItemCell(self, kColumnMarkWeight, 0) == 0
+                                     ? "Verified as completed"
+                                     : "Your grade: " + TextOf(Call(g_Func_string, {Num(grade)})) + "%";
+        DrawText(w - kInset, hm + kInset, text);
+        Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+    }
     if (tasks) {
         SetField(tasks, "x", Num(a.x + NumberField(self, "x") + kInset));
-        if (graded) {
-            listY += row;
-            Call(g_Func_draw_set_halign, {Num(kAlignRight)});
-            const double grade = ItemCell(self, kColumnGrade);
-            const std::string text = ItemCell(self, kColumnMarkWeight, 0) == 0
-                                         ? "Verified as completed"
-                                         : "Your grade: " + TextOf(Call(g_Func_string, {Num(grade)})) + "%";
-            DrawText(w - kInset, hm + kInset, text);
-            Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
-        }
         SetField(tasks, "y", Num(listY));
         SetField(tasks, "course_color", background);
         SetField(tasks, "w", Num(w - 10));

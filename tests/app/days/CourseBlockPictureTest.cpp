@@ -124,6 +124,7 @@ TEST(CourseBlockPicture, TheGradeLineReadsVerifiedOrTheGrade) {
     for (const Case& c : {Case{0, "Verified as completed"}, Case{5, "Your grade: 73%"}}) {
         SCOPED_TRACE(c.text);
         double inkWidth = -1, textWidth = 0, right = 0, w = 0;
+        std::vector<double> list, expected;
         Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
             const double S = EnterPlanner(frames, 1);
             PointerAt(0, 0);
@@ -140,9 +141,16 @@ TEST(CourseBlockPicture, TheGradeLineReadsVerifiedOrTheGrade) {
                     if (SurfacePixel(b, x, y) != background) x1 = std::min(x1, x), x2 = std::max(x2, x);
             inkWidth = x2 - x1 + 1, right = x2;
             textWidth = Width("font_main", c.text);
+            // The task list below the band, the grade line and the text.
+            const ZVRValue tasks = Get(b, "tasks_id"), area = First(kDaysBottom);
+            const double lines = tovarin::rt::Length(Get(b, "line"));
+            list = {Num(tasks, "x"), Num(tasks, "y"), Num(tasks, "w")};
+            expected = {Num(area, "x") + Num(b, "x") + 5, Num(area, "y") + Num(b, "y") + hm + 5 + row + lines * row + 5,
+                        Num(b, "w") - 10};
         });
         EXPECT_NEAR(inkWidth, textWidth, 4);
         EXPECT_LE(right, w - 5);
+        EXPECT_EQ(list, expected);
     }
 }
 
