@@ -185,4 +185,65 @@ TEST(CourseBlockDrawing, AVeryTallCardIsCutRatherThanFailing) {
     EXPECT_EQ(band, uint32_t(kColour));
 }
 
+// The band's time: the end's text in the week view, start-end in the
+// one-day view, none when both times say "no time". The name starts one bold
+// space after it, so the first ink right of the time's own width lies there.
+TEST(CourseBlockDrawing, TheBandShowsTheEndTimeOrTheSpanOrNoTime) {
+    struct Case {
+        const char* name;
+        int days;
+        bool noTime;
+    };
+    for (const Case& c : {Case{"week", 7, false}, Case{"one day", 1, false}, Case{"no time", 7, true}}) {
+        SCOPED_TRACE(c.name);
+        double expected = 0, firstInk = -1, timeInk = -1;
+        bool hasTime = false;
+        Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+            const double S = EnterPlanner(frames, c.days);
+            // In the week view an item without due date, so that no corner
+            // button covers the narrow band's name.
+            Item essay = Named("Essay");
+            if (c.days == 1) essay.Due(S);
+            const ZVRValue course =
+                MakeCourse({Named("Before").Due(S - 1), essay, Named("After").Due(S + 6)}, S - 7, S + 30);
+            PointerAt(0, 0);
+            Replan(frames);
+            const ZVRValue b = BlockOfRow(1);
+            ASSERT_GE(Number(b), 0);
+            if (c.noTime) {
+                Set(course, "start_times", Array({N(0), N(1439), N(0)}));
+                Set(course, "end_times", Array({N(0), N(1439), N(0)}));
+                Set(First(kDaysBottom), "update", B(true));
+                frames(1);
+            }
+            auto text = [&](const char* name) {
+                return tovarin::rt::TextOf(
+                    apptest::Script(ktl_Script_sc_time_to_text, {tovarin::rt::Element(Get(course, name), 1)}));
+            };
+            std::string t = c.noTime ? "" : text("end_times");
+            if (c.days == 1 && !c.noTime) t = text("start_times") + "-" + t;
+            hasTime = !t.empty();
+            const double hm = GlobalNum("height_mid");
+            const double timeW = t.empty() ? 0 : Width("font_main_bold", t);
+            expected = 5 + Width("font_main_bold", t + " ");
+            const double right = std::floor(Num(b, "w")) - (c.days == 1 ? hm : 0) - 2;
+            for (double x = 5 + timeW + 2; x < right && firstInk < 0; ++x)
+                for (double y = 2; y < hm - 2; ++y)
+                    if (SurfacePixel(b, x, y) != uint32_t(kColour)) {
+                        firstInk = x;
+                        break;
+                    }
+            for (double x = 3; x <= 5 + timeW && timeInk < 0; ++x)
+                for (double y = 2; y < hm - 2; ++y)
+                    if (SurfacePixel(b, x, y) != uint32_t(kColour)) {
+                        timeInk = x;
+                        break;
+                    }
+        });
+        EXPECT_EQ(timeInk >= 0, hasTime);
+        EXPECT_GE(firstInk, expected - 1);
+        EXPECT_LE(firstInk, expected + 3);
+    }
+}
+
 }  // namespace
