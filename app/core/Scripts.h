@@ -710,6 +710,16 @@ class CInstance;
     X(ktl_Object_ob_assignment_generator_preview_Create_0)  \
     X(ktl_Object_ob_assignment_generator_preview_Destroy_0) \
     X(ktl_Object_ob_assignment_generator_preview_Other_10)
+// The days view's course-work blocks (object 26) and partial blocks
+// (object 25): the corner button, the due-date drag and their painting.
+#define TOVARIN_EVENTS_COURSE_BLOCKS(X)        \
+    X(ktl_Object_ob_day_course_event_Alarm_0)  \
+    X(ktl_Object_ob_day_course_event_Other_21) \
+    X(ktl_Object_ob_day_course_event_Other_23) \
+    X(ktl_Object_ob_day_course_event_Other_24) \
+    X(ktl_Object_ob_day_course_event_Other_25) \
+    X(ktl_Object_ob_day_course_event_Draw_72)  \
+    X(ktl_Object_ob_day_course_event_partial_Draw_72)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
@@ -723,7 +733,8 @@ class CInstance;
     TOVARIN_EVENTS_ACCOUNT_IMPORT(X)    \
     TOVARIN_EVENTS_SIDEBAR(X)           \
     TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)  \
-    TOVARIN_EVENTS_COURSE_PAGES(X)
+    TOVARIN_EVENTS_COURSE_PAGES(X)      \
+    TOVARIN_EVENTS_COURSE_BLOCKS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

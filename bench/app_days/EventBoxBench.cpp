@@ -15,6 +15,7 @@
 
 #include "app/core/Calls.h"
 #include "app/days/EventBoxScripts.h"
+#include "bench/app_days/DaysBench.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "tests/app/harness/Harness.h"
@@ -175,6 +176,8 @@ void BM_NeutralEventMoveAmong150(benchmark::State& state) {
 BENCHMARK(BM_NeutralEventMoveAmong150)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+const HarnessFrames* CourseBlockBenchFrames() { return g_frames; }
 
 int main(int argc, char** argv) {
     MemoryManager::Init();

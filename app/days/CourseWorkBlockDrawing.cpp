@@ -1,0 +1,273 @@
+// The course-work blocks' painting (Draw Begin): each block keeps its own
+// surface, paints its card into it (title band with time and name, grade
+// line, description with links, corner icon, faded and overdue looks),
+// places and feeds its task list, and copies the card into the course-work
+// area's surface. The partial block paints the same card with a
+// half-transparent band labelled "Start" or "Continue", measured against
+// its share of the work, and without corner icon, grade or task list.
+//
+// Invariants: a block paints only while its own or the area's `update` is
+// set or the pointer is over it, and once more after the pointer leaves;
+// the drawing target is the block's or the area's surface only inside this
+// event and is always reset; an item without tasks counts as done exactly
+// when it is completed (its second date is set).
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/days/CourseWorkBlockFrame.h"
+#include "app/days/EventBoxPanel.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::days;
+
+namespace {
+
+constexpr double kOverdueRed = 0x0000FF;
+constexpr double kIconGrey = 0x808080;
+constexpr double kWhite = 0xFFFFFF;
+constexpr double kInset = 5;
+constexpr double kNoTime = 1439;
+constexpr int kSpriteDueDate = 11;
+constexpr int kSpriteCompleted = 15;
+constexpr int kAlignLeft = 0, kAlignRight = 2, kAlignTop = 0, kAlignMiddle = 1;
+constexpr int kTaskListLayoutEvent = 2, kTaskListSizeEvent = 1;
+constexpr double kOneDay = 1;
+
+// What differs between the full block and the partial one.
+struct Kind {
+    bool partial = false;
+};
+
+void Fill(double x1, double y1, double x2, double y2) {
+    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)});
+}
+
+// A one-pixel outline over the pixels (x1, y1) … (x2, y2), both included,
+// made of filled strips: a primitive outline lands one pixel up and left on
+// a surface.
+void Outline(double x1, double y1, double x2, double y2) {
+    Fill(x1, y1, x2 + 1, y1 + 1);
+    Fill(x1, y2, x2 + 1, y2 + 1);
+    Fill(x1, y1, x1 + 1, y2 + 1);
+    Fill(x2, y1, x2 + 1, y2 + 1);
+}
+
+ZVRValue Merge(const ZVRValue& a, const ZVRValue& b, double t) { return Call(g_Func_merge_colour, {a, b, Num(t)}); }
+
+// The largest side a surface may have; a taller card (a very long
+// description) is cut at the bottom rather than failing to paint.
+constexpr double kLargestSide = 8192;
+
+double Side(double v) { return std::clamp(std::floor(v), 1.0, kLargestSide); }
+
+void KeepSurface(CInstance* self) {
+    const ZVRValue surface = FieldOf(self, "surface");
+    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    // A block not yet sized keeps one row: a surface of no height cannot exist.
+    if (Truthy(Call(g_Func_surface_exists, {surface}))) {
+        if (Number(Call(g_Func_surface_get_width, {surface})) != Side(w) ||
+            Number(Call(g_Func_surface_get_height, {surface})) != Side(h)) {
+            Call(g_Func_surface_resize, {surface, Num(Side(w)), Num(Side(h))});
+            SetField(self, "update", ZVRValue::Bool(true));
+        }
+        return;
+    }
+    // Made a pixel too large, so the next frame resizes it and paints again.
+    SetField(self, "surface", Call(g_Func_surface_create, {Num(Side(w + 1)), Num(Side(h + 1))}));
+    SetField(self, "update", ZVRValue::Bool(true));
+}
+
+// The share of the item's tasks marked done; an item without tasks counts
+// as done when it is completed and not done otherwise.
+double Progress(CInstance* self, const ZVRValue& progressText) {
+    const ZVRValue list = Call(g_Func_ds_list_create, {});
+    Call(g_Func_ds_list_read, {list, progressText});
+    const int n = int(Number(Call(g_Func_ds_list_size, {list})));
+    int done = 0;
+    for (int i = 0; i < n; ++i)
+        if (Truthy(Call(g_Func_ds_list_find_value, {list, Num(i)}))) ++done;
+    Call(g_Func_ds_list_destroy, {list});
+    if (n == 0) return ItemCell(self, kColumnSecondDate) != kNoDate ? 1 : 0;
+    return double(done) / n;
+}
+
+std::string TimeText(CInstance* self, double minutes) {
+    return TextOf(RunScript(ktl_Script_sc_time_to_text, self, {Num(minutes)}));
+}
+
+double Entry(const ZVRValue& array, double index) { return Number(Element(array, int(index)), kNoTime); }
+
+// The planned time: the end's text, in the one-day view start-end; none for
+// an item whose planned times both say "no time".
+std::string PlannedTime(CInstance* self, CInstance* course, bool oneDay) {
+    const double item = NumberField(self, "course_item");
+    const double start = Entry(FieldOf(course, "start_times"), item), end = Entry(FieldOf(course, "end_times"), item);
+    if (start == kNoTime && end == kNoTime) return "";
+    std::string t = TimeText(self, end);
+    if (oneDay) t = TimeText(self, start) + "-" + t;
+    return t;
+}
+
+std::string NameText(CInstance* self, CInstance* course, bool oneDay) {
+    const std::string title = TextOf(FieldOf(self, "title"));
+    if (!oneDay) return title;
+    const std::string estimate =
+        TextOf(RunScript(ktl_Script_sc_time_duration_to_text, self, {Num(ItemCell(self, kColumnEstimate, 0))}));
+    return title + " (" + TextOf(FieldOf(course, "course_name")) + ") ~ " + estimate;
+}
+
+void DrawText(double x, double y, const std::string& text) { Call(g_Func_draw_text, {Num(x), Num(y), Text(text)}); }
+double Width(const std::string& text) { return Number(Call(g_Func_string_width, {Text(text)})); }
+
+// The corner button with its icon: 11 for a due date (darker while the
+// pointer is on it), 15 for a completed item without one.
+void CornerIcon(CInstance* self, const AreaFrame& a, const ZVRValue& colour, const ZVRValue& band, double w,
+                double hm) {
+    const bool due = ItemCell(self, kColumnDue) != kNoDate;
+    if (!due && ItemCell(self, kColumnSecondDate) == kNoDate) return;
+    Call(g_Func_draw_set_colour, {band});
+    Fill(w - hm, 1, w - 1, hm - 1);
+    int icon = kSpriteCompleted;
+    if (due) {
+        if (CornerButton(a, self).Holds(PointerX(self), PointerY(self))) {
+            const ZVRValue darker = RunScript(ktl_Script_sc_color_selected_darker, self, {colour});
+            Call(g_Func_draw_set_colour, {Merge(colour, darker, 0.25)});
+            Fill(w - hm, 1, w - 1, hm - 1);
+        }
+        icon = kSpriteDueDate;
+    }
+    const ZVRValue tint = Merge(Num(kIconGrey), RunScript(ktl_Script_sc_text_color, self, {colour}), 0.5);
+    Call(g_Func_draw_sprite_stretched_ext,
+         {Num(icon), Num(-1), Num(w - hm + 1), Num(2), Num(hm - 4), Num(hm - 4), tint, Num(1)});
+}
+
+bool HasTextLines(const ZVRValue& lines) {
+    const int n = Length(lines);
+    return n > 0 && !(n == 1 && TextOf(Element(Element(lines, 0), 0)).empty());
+}
+
+void Paint(CInstance* self, const Kind& kind) {
+    KeepSurface(self);
+    const AreaFrame a = ReadArea();
+    if (!a.area) return;
+    const bool over = PointerOverBlock(a, self);
+    if (!PanelShowsEvent() && over) SetField(self, "mouse_hover", ZVRValue::Bool(true));
+    if (!FlagField(self, "mouse_hover") && !FlagField(self, "update") && !FlagField(a.area, "update")) return;
+
+    CInstance* course = InstanceOf(FieldOf(self, "course"));
+    if (!course) return;
+    const ZVRValue surface = FieldOf(self, "surface");
+    Call(g_Func_surface_set_target, {surface});
+    SetField(self, "update", ZVRValue::Bool(false));
+
+    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double hm = Number(Global("height_mid")), row = Number(Global("event_height_max"));
+    const bool oneDay = NumberField(FirstInstance(kObjectDaysController), "days", 1) == kOneDay;
+    const ZVRValue colour = FieldOf(course, "color"), primary = Global("primary");
+    const double alpha = Number(Global("alpha_highlight"));
+
+    ZVRValue band = over ? RunScript(ktl_Script_sc_color_selected_darker, self, {colour}) : colour;
+    CInstance* tasks = kind.partial ? nullptr : InstanceOf(FieldOf(self, "tasks_id"));
+    const double p = Progress(self, FieldOf(kind.partial ? self : tasks, "ds_progress_string"));
+    const double threshold = kind.partial ? NumberField(self, "percent") : 1;
+    ZVRValue background = Merge(primary, colour, alpha);
+    if (!(p < threshold)) {
+        background = Merge(primary, colour, alpha / 2);
+        band = Merge(primary, band, 0.5);
+    }
+    Call(g_Func_draw_clear, {background});
+
+    Call(g_Func_draw_set_colour, {band});
+    if (kind.partial) Call(g_Func_draw_set_alpha, {Num(0.5)});
+    Fill(1, 1, w - 1, hm - 1);
+    Call(g_Func_draw_set_alpha, {Num(1)});
+
+    if (NumberField(self, "start_date") < Number(Global("today")) && p < threshold) {
+        Call(g_Func_draw_set_colour, {Num(kOverdueRed)});
+        Outline(1, 1, w - 2, h - 2);
+    }
+
+    const ZVRValue onBand = kind.partial ? Merge(colour, Num(kWhite), 0.5) : colour;
+    Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {onBand})});
+    Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+    Call(g_Func_draw_set_font, {Global("font_main_bold")});
+    std::string label;
+    if (kind.partial)
+        label = FlagField(self, "first") ? "Start" : "Continue";
+    else
+        label = PlannedTime(self, course, oneDay);
+    DrawText(kInset, hm / 2, label);
+    const double tw = Width(label + " ");
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    DrawText(kInset + tw, hm / 2, NameText(self, course, oneDay));
+
+    if (!kind.partial) CornerIcon(self, a, colour, band, w, hm);
+
+    Call(g_Func_draw_set_valign, {Num(kAlignTop)});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+
+    const bool graded = ItemCell(self, kColumnGrade) != kNoDate;
+    double listY = a.y + NumberField(self, "y") + hm + kInset;
+    // The grade line belongs to the full card, with or without its task list.
+    if (!kind.partial && graded) {
+        listY += row;
+        Call(g_Func_draw_set_halign, {Num(kAlignRight)});
+        const double grade = ItemCell(self, kColumnGrade);
+        const std::string text = ItemCell(self, kColumnMarkWeight, 0) == 0
+                                     ? "Verified as completed"
+                                     : "Your grade: " + TextOf(Call(g_Func_string, {Num(grade)})) + "%";
+        DrawText(w - kInset, hm + kInset, text);
+        Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+    }
+    if (tasks) {
+        SetField(tasks, "x", Num(a.x + NumberField(self, "x") + kInset));
+        SetField(tasks, "y", Num(listY));
+        SetField(tasks, "course_color", background);
+        SetField(tasks, "w", Num(w - 10));
+        Call(g_Func_event_user, {Num(kTaskListLayoutEvent)}, tasks);
+        Call(g_Func_event_user, {Num(kTaskListSizeEvent)}, tasks);
+        SetField(tasks, "update", ZVRValue::Bool(true));
+    }
+
+    RunScript(ktl_Script_sc_text_multiline, self, {FieldOf(self, "description"), Num(w - 10), ZVRValue::Bool(true)});
+    const ZVRValue lines = FieldOf(self, "line");
+    if (HasTextLines(lines)) {
+        listY += Length(lines) * row + kInset;
+        const double ty = hm + kInset + (graded && !kind.partial ? row : 0);
+        RunScript(ktl_Script_sc_draw_text_links, self,
+                  {Num(kInset), Num(ty), lines, FieldOf(self, "line_links"), Num(a.x + NumberField(self, "x")),
+                   Num(a.y + NumberField(self, "y")), Global("blue"), ZVRValue::Bool(false), ZVRValue::Bool(true)});
+    }
+    if (tasks) {
+        SetField(tasks, "y", Num(listY));
+        if (CInstance* bar = InstanceOf(FieldOf(tasks, "scrollbar_id"))) {
+            SetField(bar, "x", Num(NumberField(tasks, "x") + NumberField(tasks, "w")));
+            SetField(bar, "y", Num(listY));
+        }
+    }
+
+    if (!over) SetField(self, "mouse_hover", ZVRValue::Bool(false));
+    Call(g_Func_surface_reset_target, {});
+    Call(g_Func_surface_set_target, {FieldOf(a.area, "surface")});
+    Call(g_Func_draw_surface, {surface, FieldOf(self, "x"), FieldOf(self, "y")});
+    Call(g_Func_surface_reset_target, {});
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Draw_72) {
+    (void)other, (void)argc, (void)args;
+    Paint(self, Kind{});
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_partial_Draw_72) {
+    (void)other, (void)argc, (void)args;
+    Paint(self, Kind{true});
+    return result;
+}
