@@ -125,3 +125,40 @@ struct CountingScope {
 };
 
 }  // namespace monthscene
+
+namespace monthscene {
+
+// The pointer where `mouse_x`/`mouse_y` read the room point, one frame on.
+inline void Pointer(double x, double y) {
+    Harness_Act("[{\"pointer\": [" + std::to_string(x) + ", " + std::to_string(y) + "]}, {\"steps\": 1}]");
+}
+
+// Runs an event routine of an instance.
+inline void RunEvent(tovarin::rt::ScriptFn routine, const ZVRValue& who) {
+    tovarin::rt::ForEachWith(who, [&](CInstance* i) { tovarin::rt::RunScript(routine, i); });
+}
+
+// Value k of segment i of a span's table.
+inline double Seg(const ZVRValue& span, int i, int k) {
+    return Number(Element(Element(Get(span, "draw_array"), i), k), -999);
+}
+
+// The day window opened over a cell, as the month view's click opens it.
+inline ZVRValue OpenWindow(int cell) {
+    const ZVRValue month = First(kMonth), window = First(kDayWindow);
+    const double cw = Num(month, "w") / 7, ch = Num(month, "h") / 6;
+    const double top = Num(month, "y") + ch * (cell / 7);
+    const double band = Number(Global("height_mid"));
+    Set(month, "show_more", N(cell));
+    Set(window, "visible", B(true));
+    Set(window, "x", N(Num(month, "x") + cw * (cell % 7) - 5));
+    Set(window, "y", N(top - band + 7));
+    Set(window, "y_start", N(top - band + 7));
+    Set(window, "w", N(cw + 10));
+    Set(window, "h", N(ch + 40));
+    Set(window, "title", Text("12"));
+    Set(window, "color", Global("primary_inverse"));
+    return window;
+}
+
+}  // namespace monthscene
