@@ -223,6 +223,9 @@ class CInstance;
     X(sc_push_course_to_student)        \
     X(sc_publish_course_button_update)
 
+// The rows of the month grid's calendar event spans.
+#define TOVARIN_SCRIPTS_MONTH(X) X(sc_ob_month_event_process)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -247,7 +250,8 @@ class CInstance;
     TOVARIN_SCRIPTS_CALENDAR_EXCHANGE(X) \
     TOVARIN_SCRIPTS_SIDEBAR(X)           \
     TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X)  \
-    TOVARIN_SCRIPTS_COURSE_PAGES(X)
+    TOVARIN_SCRIPTS_COURSE_PAGES(X)      \
+    TOVARIN_SCRIPTS_MONTH(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -720,6 +724,30 @@ class CInstance;
     X(ktl_Object_ob_day_course_event_Other_25) \
     X(ktl_Object_ob_day_course_event_Draw_72)  \
     X(ktl_Object_ob_day_course_event_partial_Draw_72)
+
+// The month view's controller (object 51), its day window (50), its calendar
+// event spans (48, inherited by their day-window copies) and the course event
+// details panel (18) as far as the month view reads it.
+#define TOVARIN_EVENTS_MONTH(X)                     \
+    X(ktl_Object_ob_month_Destroy_0)                \
+    X(ktl_Object_ob_month_Alarm_9)                  \
+    X(ktl_Object_ob_month_Mouse_53)                 \
+    X(ktl_Object_ob_month_Mouse_56)                 \
+    X(ktl_Object_ob_month_Other_10)                 \
+    X(ktl_Object_ob_month_day_window_Create_0)      \
+    X(ktl_Object_ob_month_day_window_Other_10)      \
+    X(ktl_Object_ob_month_day_window_Other_21)      \
+    X(ktl_Object_ob_month_day_window_Other_23)      \
+    X(ktl_Object_ob_month_day_window_Other_24)      \
+    X(ktl_Object_ob_month_day_window_Other_25)      \
+    X(ktl_Object_ob_month_day_window_Draw_0)        \
+    X(ktl_Object_ob_month_calendar_event_Destroy_0) \
+    X(ktl_Object_ob_month_calendar_event_Step_0)    \
+    X(ktl_Object_ob_month_calendar_event_Other_21)  \
+    X(ktl_Object_ob_month_calendar_event_Other_23)  \
+    X(ktl_Object_ob_month_calendar_event_Other_25)  \
+    X(ktl_Object_ob_course_event_details_Create_0)
+
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
@@ -734,7 +762,8 @@ class CInstance;
     TOVARIN_EVENTS_SIDEBAR(X)           \
     TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)  \
     TOVARIN_EVENTS_COURSE_PAGES(X)      \
-    TOVARIN_EVENTS_COURSE_BLOCKS(X)
+    TOVARIN_EVENTS_COURSE_BLOCKS(X)     \
+    TOVARIN_EVENTS_MONTH(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

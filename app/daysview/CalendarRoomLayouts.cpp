@@ -24,13 +24,14 @@ constexpr double kColumns = 4, kRows = 3;
 constexpr double kWeekRows = 6;
 
 // The item lines (each `event_height_min` + 2 high) that fit into one week
-// row after its day-number line. A view too low for one gives 0, never a
-// negative count, which would make every item overflow.
-double ItemsShown(double viewHeight) {
-    const double lines = std::floor((viewHeight / kWeekRows - GlobalNumber("event_height_max")) /
-                                    (GlobalNumber("event_height_min") + 2));
-    return std::max(0.0, lines);
+// row after its day-number line. The month keeps the count as it comes: a
+// view too low for one line gives 0 or less, and every item of a cell then
+// counts as overflow. The year's squares show no fewer than none.
+double LinesOfAWeekRow(double viewHeight) {
+    return std::floor((viewHeight / kWeekRows - GlobalNumber("event_height_max")) /
+                      (GlobalNumber("event_height_min") + 2));
 }
+double ItemsShown(double viewHeight) { return std::max(0.0, LinesOfAWeekRow(viewHeight)); }
 
 void PlaceNavigation(const ZVRValue& view) {
     PlaceNavigationRow(InstanceVariable(view, "today_id"), InstanceVariable(view, "back_id"),
@@ -87,7 +88,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_month_arrange_objects) {
         Put(month, "y", y);
         Put(month, "h", roomHeight - y);
         Put(month, "w", roomWidth - x);
-        Put(month, "items_max_shown", ItemsShown(roomHeight - y));
+        Put(month, "items_max_shown", LinesOfAWeekRow(roomHeight - y));
         PlaceNavigation(month);
     });
     RunScript(ktl_Script_sc_ob_month_process_drawing, self);

@@ -23,6 +23,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Create_0) {
     Set(self, "description", Text(""));
     Set(self, "save", ZVRValue::Bool(true));
     Set(self, "readonly", ZVRValue::Bool(false));
+    Set(self, "mouse_hover", ZVRValue::Bool(false));
+    Set(self, "change_start", ZVRValue::Bool(false));
+    Set(self, "change_middle", ZVRValue::Bool(false));
+    Set(self, "change_end", ZVRValue::Bool(false));
+    Set(self, "change_from", Num(0));
+    Set(self, "calendar", Num(-1));
+    Set(self, "calendar_event_index", Num(-1));
     Set(self, "link_id", Num(kNoInstance));
     Set(self, "indent", Num(kIndent));
     Set(self, "day_window_y_offset", Num(0));

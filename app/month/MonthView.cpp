@@ -1,23 +1,40 @@
-// The month and year views as far as their room layouts need them: the month
-// view's state and navigation buttons, and the least of the two views' layout
-// passes, which ask their view to redraw. Building the month's bars and the
-// year's heat map is not done here.
+// The month view's controller `ob_month`: its state after Create (the 42
+// cells from the shared view date, the event list, the row masks, the
+// markers and the three navigation buttons), its Destroy, the selected-day
+// outline's end (alarm 9 and the global left press) and the end of a press
+// (global left release). And the year view's least layout pass, which asks
+// its view to redraw. The month's own layout pass and its spans live beside
+// this unit.
+//
+// Invariants: `calendar_fill` and `calendar_overflow_count` always hold 42
+// elements; Destroy frees only what Create made (the surface when live, the
+// event list), the buttons go with the room.
 #include <cmath>
 
 #include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/HeaderControls.h"
+#include "app/month/MonthGrid.h"
 
 using namespace tovarin::rt;
-using namespace tovarin::daysview;
+using namespace tovarin::month;
 
 namespace {
 
 constexpr double kStartWidth = 950, kStartHeight = 750, kStartX = 10;
 constexpr double kHeaderRows = 2.5;
-constexpr int kObjectCalendarEventDetails = 7;
-constexpr int kObjectCourseEventDetails = 18;
-constexpr int kObjectMonthDayWindow = 50;
+constexpr int kObjectPersistent = 54;
+constexpr double kDsTypeGrid = 5;
+constexpr int kAlarmOutline = 9;
+constexpr int kUserEventBuildSpans = 0;
+
+ZVRValue Zeros() {
+    ZVRValue cells = Array({});
+    for (int i = kCells - 1; i >= 0; --i) SetElement(cells, i, Num(0));
+    return cells;
+}
 
 void RequestRedraw(int object) {
     ForEachWith(Num(object), [](CInstance* view) { Set(view, "update", ZVRValue::Bool(true)); });
@@ -25,8 +42,40 @@ void RequestRedraw(int object) {
 
 }  // namespace
 
+namespace tovarin::month {
+
+double FirstCellDay(double viewDate) {
+    core::LocalDate first = core::LocalDateOf(viewDate);
+    first.day = 1;
+    const double day = core::LocalDayNumber(first);
+    return day - daysview::PartsOf(day).weekday;
+}
+
+CInstance* MonthView() { return FirstInstance(kObjectMonthView); }
+
+bool Exists(const ZVRValue& instance) {
+    double id = 0;
+    if (KIND_OF(&instance) != KIND_REF && !(NumberOf(instance, &id) && id >= 0)) return false;
+    return Truthy(Call(g_Func_instance_exists, {instance}));
+}
+
+int ObjectOf(CInstance* instance) { return instance ? int(Number(BuiltinVariable("object_index", instance), -1)) : -1; }
+
+double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
+double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+
+bool PanelOpen(int panelObject) {
+    CInstance* panel = FirstInstance(panelObject);
+    return panel && Exists(FieldOf(panel, "active_event"));
+}
+
+bool AnyPanelOpen() { return PanelOpen(kObjectCalendarEventDetails) || PanelOpen(kObjectCourseEventDetails); }
+
+}  // namespace tovarin::month
+
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Create_0) {
     (void)other, (void)argc, (void)args;
+    using namespace tovarin::daysview;
     const double row = GlobalNumber("event_height_max");
     Set(self, "header_h", Num(kHeaderRows * row));
     Set(self, "w", Num(kStartWidth));
@@ -35,8 +84,19 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Create_0) {
     Set(self, "y", Num(row + kHeaderRows * row));
     Set(self, "surface", Num(-1));
     Set(self, "update", ZVRValue::Bool(true));
-    Set(self, "only_redraw", ZVRValue::Bool(false));
+    CInstance* persistent = FirstInstance(kObjectPersistent);
+    Set(self, "view_start_date", Num(FirstCellDay(NumberField(persistent, "view_date"))));
     Set(self, "items_max_shown", Num(std::floor((kStartHeight / 6 - row) / (GlobalNumber("event_height_min") + 2))));
+    Set(self, "event_list", Call(g_Func_ds_grid_create, {Num(2), Num(kEventListRows)}));
+    Set(self, "calendar_fill", Zeros());
+    Set(self, "calendar_overflow_count", Zeros());
+    Set(self, "show_day_selection", ZVRValue::Bool(true));
+    Set(self, "mouse_still_down", ZVRValue::Bool(false));
+    Set(self, "original_date", Num(0));
+    Set(self, "event_counter", Num(0));
+    Set(self, "dragging", Num(-1));
+    Set(self, "show_more", Num(kNoCell));
+    Set(self, "only_redraw", ZVRValue::Bool(false));
     const ZVRValue me = Me(self);
     for (int panel : {kObjectCalendarEventDetails, kObjectCourseEventDetails})
         ForEachInstance(panel, [&](const ZVRValue& details) {
@@ -49,19 +109,44 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Create_0) {
     Set(self, "back_id", MakeImageButton(self, x, y, kControlLayer, kSpriteBack));
     Set(self, "forward_id", MakeImageButton(self, x, y, kControlLayer, kSpriteForward));
     RunScript(ktl_Script_sc_rm_calendar_month_arrange_objects, self);
+    Call(g_Func_event_user, {Num(kUserEventBuildSpans)}, self);
+    RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
     return result;
 }
 
-TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_month_process_drawing) {
-    (void)self, (void)other, (void)argc, (void)args;
-    RequestRedraw(kObjectMonthView);
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Destroy_0) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
+    const ZVRValue grid = FieldOf(self, "event_list");
+    double id = -1;
+    if (NumberOf(grid, &id) && id >= 0 && Truthy(Call(g_Func_ds_exists, {grid, Num(kDsTypeGrid)})))
+        Call(g_Func_ds_grid_destroy, {grid});
     return result;
 }
-TOVARIN_GLOBAL_SCRIPT(sc_ob_month_process_drawing)
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Alarm_9) {
+    (void)other, (void)argc, (void)args;
+    SetField(self, "show_day_selection", ZVRValue::Bool(false));
+    return result;
+}
+
+// Any left press ends the selected-day outline one step later.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Mouse_53) {
+    (void)other, (void)argc, (void)args;
+    SetAlarm(self, kAlarmOutline, 1);
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Mouse_56) {
+    (void)other, (void)argc, (void)args;
+    SetField(self, "mouse_still_down", ZVRValue::Bool(false));
+    return result;
+}
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_year_process_drawing) {
     (void)self, (void)other, (void)argc, (void)args;
-    RequestRedraw(kObjectYearView);
+    RequestRedraw(tovarin::daysview::kObjectYearView);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_ob_year_process_drawing)

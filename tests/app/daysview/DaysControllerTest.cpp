@@ -97,6 +97,8 @@ TEST(DaysController, CreateMakesTheHeaderControlsAndTheDayViewsToggles) {
 
 // Each entry makes two grids; freed with the room, their numbers are taken
 // again, so 50 entries never reach high grid numbers.
+constexpr int kMonthView = 51;
+
 TEST(DaysController, LeavingTheRoomFreesBothGrids) {
     double highest = -1;
     bool live = false;
@@ -110,7 +112,10 @@ TEST(DaysController, LeavingTheRoomFreesBothGrids) {
         const ZVRValue grids[] = {Get(days, "event_list"), Get(days, "month_calendar_grid")};
         apptest::Builtin("room_goto", {N(kRoomMonth)});
         frames(2);
-        for (const ZVRValue& grid : grids) live = live || Truthy(apptest::Builtin("ds_exists", {grid, N(5)}));
+        // The month view makes a grid of its own, which may take a freed number.
+        const double monthGrid = Num(First(kMonthView), "event_list");
+        for (const ZVRValue& grid : grids)
+            live = live || (Number(grid) != monthGrid && Truthy(apptest::Builtin("ds_exists", {grid, N(5)})));
     });
     EXPECT_LT(highest, 10);
     EXPECT_FALSE(live);

@@ -240,7 +240,7 @@ TEST(DaysLayout, BlocksAndTaskListsFollowTheColumnsAndThePassRunsLast) {
 TEST(MonthLayout, TheViewFillsTheRoomBelowItsHeaderAndCountsTheLinesOfACell) {
     struct Case {
         double viewHeight, lines;
-    } const cases[] = {{600, 7}, {6 * 18 + 6 * 11, 1}, {6 * 18 + 6 * 11 - 1, 0}, {6 * 18 - 6, 0}};
+    } const cases[] = {{600, 7}, {6 * 18 + 6 * 11, 1}, {6 * 18 + 6 * 11 - 1, 0}, {6 * 18 - 6, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.viewHeight);
         double headerH = 0, y = 0, h = 0, x = 0, w = 0, lines = -1, roomW = 0, xStart = 0, todayY = 0;

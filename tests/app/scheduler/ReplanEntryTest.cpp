@@ -92,6 +92,7 @@ TEST(ReplanEntry, WithoutCoursesTheObjectsGoAndNothingIsPlanned) {
     bool measured = true;
     Harness_Run(kFixture, [&](const HarnessFrames& frames) {
         GoTo(frames, 6);
+        g_calls = {};  // the month room's own start re-plans; only the call below counts
         const ZVRValue events = MakeEvents(-1, -1, {});
         Create(kDayBlock, "la_10");
         Create(kMonthChip, "la_10");
@@ -122,6 +123,7 @@ TEST(ReplanEntry, OnlyTheShownRangeChangingKeepsThePlanAndRemakesTheObjects) {
     std::vector<double> chips;
     Harness_Run(kFixture, [&](const HarnessFrames& frames) {
         GoTo(frames, 6);
+        g_calls = {};  // the month room's own start re-plans; only the call below counts
         SetVar(Find(kMonth, 0), "view_start_date", N(kToday - 7));
         MakeEvents(kToday - 7, kToday + 30, {540, 960});
         Row row;
@@ -153,6 +155,7 @@ TEST(ReplanEntry, CoursesWithoutFreeTimeRaiseOneStatementAndLoseTheirStaleDays) 
     std::vector<double> planned;
     Harness_Run(kFixture, [&](const HarnessFrames& frames) {
         GoTo(frames, 6);
+        g_calls = {};  // the month room's own start re-plans; only the call below counts
         SetVar(Find(kMonth, 0), "view_start_date", N(kToday - 7));
         MakeEvents(kToday - 7, kToday + 30, {});
         Row stale;
@@ -193,6 +196,7 @@ TEST(ReplanEntry, RowsSkippedBeforeADatedRowGetNoDay) {
         partial.manual = PlanLastOnly;
         tovarin::replan::SetReplanHooks(partial);
         GoTo(frames, 6);
+        g_calls = {};  // the month room's own start re-plans; only the call below counts
         MakeEvents(kToday - 7, kToday + 30, {540, 960});
         Row stale;
         stale.planned = kToday + 9;

@@ -141,6 +141,7 @@ TEST(CalendarEventStore, MovingEventsToAnotherCalendarRePlansOnceInTheCalendarRo
         Harness_Run(R"({"globals": {"today": 46000}})", [&](const HarnessFrames& frames) {
             apptest::Builtin("room_goto", {N(c.room)});
             frames(2);
+            g_counts = {};  // the month room's own start re-plans; only the move counts
             const ZVRValue holder = replantest::MakeEvents(46000, 46030, {540, 960});
             replantest::Row row;
             replantest::MakeSidebar({replantest::MakeCourse({row}, 31, {540, 960})});

@@ -1,0 +1,182 @@
+// The month view's day window `ob_month_day_window`: the framed window over
+// one day cell that shows all of the day's items. Its close (user event 0),
+// the click rules that close it or keep it open beside a details panel, the
+// vertical slide by its title band, and its drawing (frame, title band,
+// title, close box and its cross).
+//
+// Invariants: the window never moves sideways; a slide keeps it across its
+// cell and inside the month view (the upper bound wins when they cross);
+// every close destroys the span copies and asks the month view to repaint.
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/month/MonthGrid.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::month;
+
+namespace {
+
+constexpr int kObjectPersistent = 54;
+constexpr double kTitleInset = 5;
+constexpr double kCellSlack = 7;
+constexpr double kCrossWidth = 2;
+constexpr double kHoverRed = 200;  // red 200, green 0, blue 0
+constexpr double kAlignLeft = 0, kAlignTop = 0, kAlignMiddle = 1;
+
+struct Box {
+    double x0, y0, x1, y1;
+    bool Holds(double px, double py) const { return px >= x0 && px <= x1 && py >= y0 && py <= y1; }
+};
+
+double Band() { return Number(Global("height_mid")); }
+Box WindowBox(CInstance* self) {
+    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    return {x, y, x + NumberField(self, "w"), y + NumberField(self, "h")};
+}
+Box TitleBand(CInstance* self) {
+    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    return {x, y, x + NumberField(self, "w") - Band(), y + Band()};
+}
+Box CloseBox(CInstance* self) {
+    const double x = NumberField(self, "x"), y = NumberField(self, "y"), w = NumberField(self, "w");
+    return {x + w - Band(), y, x + w, y + Band()};
+}
+
+void Close(CInstance* self) {
+    if (CInstance* month = MonthView()) SetField(month, "show_more", Num(kNoCell));
+    Call(g_Func_event_user, {Num(kDayWindowClose)}, self);
+}
+
+bool MouseInPanel(CInstance* panel) { return Truthy(RunScript(ktl_Script_sc_mouse, panel)); }
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Create_0) {
+    (void)other, (void)argc, (void)args;
+    SetField(self, "depth", Num(NumberField(self, "depth") - 1));
+    CInstance* month = MonthView();
+    SetField(self, "w", Num(NumberField(month, "w") / kColumns + 10));
+    SetField(self, "h", Num(NumberField(month, "h") / kWeekRows));
+    SetField(self, "color", Global("primary_inverse"));
+    SetField(self, "title", FieldOf(FirstInstance(kObjectPersistent), "window_title"));
+    SetField(self, "dragging", ZVRValue::Bool(false));
+    SetField(self, "x_offset", Num(0));
+    SetField(self, "y_offset", Num(0));
+    SetField(self, "y_start", Num(0));
+    return result;
+}
+
+// Close; the caller has set the month view's `show_more` to -1.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_10) {
+    (void)other, (void)argc, (void)args;
+    if (FlagField(self, "visible"))
+        if (CInstance* persistent = FirstInstance(kObjectPersistent))
+            SetField(persistent, "ban_create_new_event", ZVRValue::Bool(true));
+    SetField(self, "visible", ZVRValue::Bool(false));
+    Call(g_Func_instance_destroy, {Num(kObjectMonthEventCopy)}, self);
+    if (CInstance* month = MonthView()) SetField(month, "update", ZVRValue::Bool(true));
+    return result;
+}
+
+// Click: the close box closes; a click outside closes unless a details panel
+// that belongs to the window's day holds it.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_21) {
+    (void)other, (void)argc, (void)args;
+    if (!FlagField(self, "visible")) return result;
+    const double mx = MouseX(self), my = MouseY(self);
+    if (CloseBox(self).Holds(mx, my)) {
+        Close(self);
+        return result;
+    }
+    if (WindowBox(self).Holds(mx, my)) return result;
+    bool close = false;
+    CInstance* details = FirstInstance(kObjectCalendarEventDetails);
+    if (PanelOpen(kObjectCalendarEventDetails)) {
+        if (!MouseInPanel(details)) close = true;
+        CInstance* from = InstanceOf(FieldOf(details, "opened_from"));
+        if (from && Exists(FieldOf(details, "opened_from")) && ObjectOf(from) == kObjectMonthEvent) close = true;
+    }
+    CInstance* course = FirstInstance(kObjectCourseEventDetails);
+    if (PanelOpen(kObjectCourseEventDetails)) {
+        if (!MouseInPanel(course)) close = true;
+        CInstance* month = MonthView();
+        const double day = NumberField(month, "view_start_date") + NumberField(month, "show_more");
+        if (NumberField(InstanceOf(FieldOf(course, "active_event")), "start_date") != day) close = true;
+    }
+    if (!PanelOpen(kObjectCalendarEventDetails) && !PanelOpen(kObjectCourseEventDetails)) close = true;
+    if (close) Close(self);
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_23) {
+    (void)other, (void)argc, (void)args;
+    CInstance* gestures = FirstInstance(kObjectGestures);
+    if (!gestures) return result;
+    const double px = NumberField(gestures, "start_pos_x"), py = NumberField(gestures, "start_pos_y");
+    if (!TitleBand(self).Holds(px, py)) return result;
+    SetField(self, "dragging", ZVRValue::Bool(true));
+    SetField(self, "x_offset", Num(px - NumberField(self, "x")));
+    SetField(self, "y_offset", Num(py - NumberField(self, "y")));
+    return result;
+}
+
+// The slide keeps the window across its cell, then inside the month view.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_24) {
+    (void)other, (void)argc, (void)args;
+    if (!FlagField(self, "dragging")) return result;
+    CInstance* month = MonthView();
+    const double band = Band(), h = NumberField(self, "h"), start = NumberField(self, "y_start");
+    const double monthY = NumberField(month, "y"), monthH = NumberField(month, "h");
+    const auto clamp = [](double v, double lo, double hi) { return std::min(std::max(v, lo), hi); };
+    double y = clamp(MouseY(self) - NumberField(self, "y_offset"), start + band + monthH / kWeekRows - h - kCellSlack,
+                     start + band - kCellSlack);
+    y = clamp(y, monthY, monthY + monthH - h);
+    SetField(self, "y", Num(y));
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_25) {
+    (void)other, (void)argc, (void)args;
+    SetField(self, "dragging", ZVRValue::Bool(false));
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Draw_0) {
+    (void)other, (void)argc, (void)args;
+    CInstance* month = MonthView();
+    const double w = NumberField(month, "w") / kColumns + 10;
+    SetField(self, "w", Num(w));
+    const double x = NumberField(self, "x"), y = NumberField(self, "y"), h = NumberField(self, "h");
+    const double band = Band();
+    const ZVRValue colour = FieldOf(self, "color");
+    const ZVRValue textColour = RunScript(ktl_Script_sc_text_color, self, {colour});
+    Call(g_Func_draw_set_colour, {Global("primary")});
+    Call(g_Func_draw_rectangle, {Num(x), Num(y), Num(x + w), Num(y + h), ZVRValue::Bool(false)});
+    Call(g_Func_draw_set_colour, {colour});
+    Call(g_Func_draw_rectangle, {Num(x), Num(y), Num(x + w), Num(y + h), ZVRValue::Bool(true)});
+    Call(g_Func_draw_rectangle, {Num(x), Num(y), Num(x + w), Num(y + band), ZVRValue::Bool(false)});
+
+    Call(g_Func_draw_set_colour, {textColour});
+    Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+    Call(g_Func_draw_set_font, {Global("font_button")});
+    Call(g_Func_draw_text, {Num(x + kTitleInset), Num(y + band / 2), FieldOf(self, "title")});
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_valign, {Num(kAlignTop)});
+
+    if (CloseBox(self).Holds(MouseX(self), MouseY(self))) {
+        Call(g_Func_draw_set_colour, {Num(kHoverRed)});
+        Call(g_Func_draw_rectangle, {Num(x + w - band), Num(y), Num(x + w), Num(y + band), ZVRValue::Bool(false)});
+        Call(g_Func_draw_set_colour, {textColour});
+    }
+    const double m = band / 4;
+    Call(g_Func_draw_line_width,
+         {Num(x + w - band + m), Num(y + m), Num(x + w - m), Num(y + band - m), Num(kCrossWidth)});
+    Call(g_Func_draw_line_width,
+         {Num(x + w - m), Num(y + m), Num(x + w - band + m), Num(y + band - m), Num(kCrossWidth)});
+    return result;
+}

@@ -1,0 +1,95 @@
+// The month view of a loaded Tovarin:
+// - user event 0 over a store of 5,000 events (a tenth of them in the 42
+//   shown days): the write-back, the pruning and the refresh of the spans,
+//   without the re-plan that follows it (`rebuild_ms`);
+// - the row placement of 400 spans over the 42 cells (every span placed
+//   once after the cells are reset), which must stay under 5 ms.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "app/core/Calls.h"
+#include "app/scheduler/ReplanEntry.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/world/RoomChangeCode.h"
+#include "tests/app/harness/Harness.h"
+
+namespace {
+
+using namespace tovarin::rt;
+
+constexpr int kCalendar = 8, kSpan = 48, kEventsHolder = 53, kMonth = 51, kPersistent = 54, kRoomMonth = 6;
+constexpr int kStoredEvents = 5000, kShownEvery = 10, kPlacedSpans = 400;
+
+ZVRValue N(double v) { return ZVRValue{v}; }
+ZVRValue B(bool v) { return ZVRValue::Bool(v); }
+ZVRValue Make(int object) { return Call(g_Func_instance_create_layer, {N(0), N(0), Text("la_10"), N(object)}); }
+ZVRValue First(int object) { return Call(g_Func_instance_find, {N(object), N(0)}); }
+
+double g_first = 0;
+ZVRValue g_calendar;
+
+ZVRValue& NoReplan(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) { return result; }
+
+// `count` events; every `shownEvery`th in the shown days, the rest months later.
+void Store(int count, int shownEvery) {
+    Call(g_Func_instance_destroy, {N(kSpan)});
+    ZVRValue rows = Array({});
+    for (int i = count - 1; i >= 0; --i) {
+        const double day = i % shownEvery == 0 ? g_first + (i / shownEvery) % 42 : g_first + 400 + i % 300;
+        SetElement(rows, i,
+                   Array({N(day), N(day + i % 3), N(600), N(660), Text("Event"), Text(""), g_calendar, N(0), B(true)}));
+    }
+    SetInstanceVariable(First(kEventsHolder), "calendar_event", rows);
+}
+
+void RunOn(CInstance* target, ScriptFn routine) { RunScript(routine, target); }
+
+void BM_RebuildFrom5000Events(benchmark::State& state) {
+    Store(kStoredEvents, kShownEvery);
+    CInstance* month = InstanceOf(First(kMonth));
+    for (auto _ : state) RunOn(month, ktl_Object_ob_month_Other_10);
+    state.counters["spans"] = Number(Call(g_Func_instance_number, {N(kSpan)}));
+}
+BENCHMARK(BM_RebuildFrom5000Events)->Unit(benchmark::kMillisecond);
+
+void BM_Place400Spans(benchmark::State& state) {
+    Store(kPlacedSpans, 1);
+    CInstance* month = InstanceOf(First(kMonth));
+    RunOn(month, ktl_Object_ob_month_Other_10);
+    for (auto _ : state) RunScript(ktl_Script_sc_ob_month_process_drawing, month);
+    state.counters["spans"] = Number(Call(g_Func_instance_number, {N(kSpan)}));
+}
+BENCHMARK(BM_Place400Spans)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    MemoryManager::Init();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::filesystem::current_path(TOVARIN_BUILD_DIR);
+    Harness_Run("{}", [](const HarnessFrames& frames) {
+        SetInstanceVariable(First(kPersistent), "view_date", Global("today"));
+        Call(g_Func_room_goto, {N(kRoomMonth)});
+        frames(2);
+        if (Number(Call(g_Func_instance_number, {N(kEventsHolder)})) == 0) {
+            Make(kEventsHolder);
+            New_Room = kRoomChangeNone;  // its Create asks for the room of its view file
+        }
+        SetInstanceVariable(First(kEventsHolder), "uninitiated", B(false));
+        // Only the month's own work is measured: the re-plan after user event 0 is left out.
+        tovarin::replan::ReplanHooks hooks = tovarin::replan::GetReplanHooks();
+        hooks.freeTime = NoReplan;
+        hooks.monthLayout = NoReplan;
+        tovarin::replan::SetReplanHooks(hooks);
+        g_first = Number(InstanceVariable(First(kMonth), "view_start_date"));
+        g_calendar = Make(kCalendar);
+        SetInstanceVariable(g_calendar, "show", B(true));
+        SetInstanceVariable(g_calendar, "unique_id", Text("mine"));
+        benchmark::RunSpecifiedBenchmarks();
+    });
+    benchmark::Shutdown();
+    return 0;
+}
