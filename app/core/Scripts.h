@@ -710,6 +710,8 @@ class CInstance;
     X(ktl_Object_ob_assignment_generator_preview_Create_0)  \
     X(ktl_Object_ob_assignment_generator_preview_Destroy_0) \
     X(ktl_Object_ob_assignment_generator_preview_Other_10)
+// The dialog window's drawing: its frame, title, close box, page texts and grip.
+#define TOVARIN_EVENTS_DIALOG_DRAWING(X) X(ktl_Object_ob_window_Draw_0)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
@@ -723,7 +725,8 @@ class CInstance;
     TOVARIN_EVENTS_ACCOUNT_IMPORT(X)    \
     TOVARIN_EVENTS_SIDEBAR(X)           \
     TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)  \
-    TOVARIN_EVENTS_COURSE_PAGES(X)
+    TOVARIN_EVENTS_COURSE_PAGES(X)      \
+    TOVARIN_EVENTS_DIALOG_DRAWING(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
