@@ -3,6 +3,7 @@
 // body, header, outline, close square under the pointer and the grip.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -113,6 +114,160 @@ TEST(DialogDraw, EveryDialogHasItsBodyHeaderOutlineAndCloseSquare) {
         EXPECT_EQ(s.hover.At(s.x + s.w - 2, s.y + 2), kRed) << "the close square under the pointer";
         EXPECT_NE(s.outside.At(s.x + s.w - 2, s.y + 2), kRed) << "the pointer one pixel left of the square";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The texts one run of the window's Draw event writes (draw_text and
+// draw_text_ext, arguments joined by ","), the title first.
+std::vector<std::string> DrawnTexts() {
+    apptest::BuiltinSpy text("draw_text"), wrapped("draw_text_ext");
+    RunScript(ktl_Object_ob_window_Draw_0, InstanceOf(Window()));
+    std::vector<std::string> all = text.Calls();
+    all.insert(all.end(), wrapped.Calls().begin(), wrapped.Calls().end());
+    return all;
+}
+bool Has(const std::vector<std::string>& texts, const std::string& part) {
+    for (const std::string& t : texts)
+        if (t.find(part) != std::string::npos) return true;
+    return false;
+}
+
+void ShowPage(const char* page) {
+    const ZVRValue list = Field(Window(), "navigation_id");
+    const ZVRValue items = Field(list, "items");
+    for (int i = 0; i < Length(items); ++i)
+        if (TextOf(Element(items, i)) == page) Put(list, "selected", Num(i));
+}
+
+TEST(DialogDraw, PreferencesTextsFollowThePageAndTheCourseWord) {
+    SaveArea area;
+    std::vector<std::string> skew, times, unknown;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        SignedIn(false);
+        Open(frames, kRoomPreferences);
+        Put(Window(), "terminology_course", Text("Class"));
+        ShowPage("Skew workload");
+        skew = DrawnTexts();
+        ShowPage("Global time settings");
+        times = DrawnTexts();
+        const ZVRValue list = Field(Window(), "navigation_id");
+        ZVRValue items = Field(list, "items");
+        SetElement(items, int(FieldNumber(list, "selected")), Text("No such page"));
+        Put(list, "items", items);
+        unknown = DrawnTexts();
+    });
+    EXPECT_TRUE(Has(skew, "Skew the workload over each class:"));
+    EXPECT_TRUE(Has(times, "per-class basis when you edit a class."));
+    EXPECT_TRUE(Has(times, "Break time:"));
+    EXPECT_EQ(unknown.size(), 1u) << "only the title";
+}
+
+TEST(DialogDraw, TheEditTabSwapsItsDateLabelsWithTheSchedulingMethod) {
+    SaveArea area;
+    std::vector<std::string> automatic, manual, import;
+    double daysLabelX = -1, wantDaysLabelX = -2;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        SignedIn(false);
+        // An open course, so that the Edit tab builds its list.
+        const ZVRValue course = Make(kCourse);
+        Put(course, "unique_id", Text("c1"));
+        Put(course, "course_name", Text("Biology"));
+        Put(course, "course_start", Num(46000));
+        Put(course, "course_end", Num(46030));
+        Put(course, "course_content", Array({}));
+        Put(Controller(), "course_id", course);
+        Open(frames, kRoomCourseEditor);
+        const ZVRValue tabs = First(kViewPicker);
+        ASSERT_EQ(FieldNumber(tabs, "selection"), 0) << "a saved course opens on the Edit tab";
+        const ZVRValue editor = Field(tabs, "course_editor_id");
+        Put(editor, "schedule_type", Text("automatic"));
+        SetGlobal("terminology_course", Text("Course"));
+        Put(Window(), "end_date_text", Text("Jun 1, 2026"));
+        automatic = DrawnTexts();
+        Put(editor, "schedule_type", Text("manual"));
+        manual = DrawnTexts();
+        Builtin("draw_set_font", {Global("font_main")});
+        const ZVRValue days = Field(tabs, "course_weekdays_id");
+        wantDaysLabelX = std::floor(FieldNumber(days, "x") - Number(Builtin("string_width", {Text("School days: ")})));
+        for (const std::string& t : automatic)
+            if (t.find("School days:") != std::string::npos) daysLabelX = std::stod(t);
+        SetGlobal("terminology_course", Text("Unit"));
+        Put(tabs, "selection_was", Field(tabs, "selection"));
+        Put(tabs, "selection", Num(2));
+        Call(g_Func_event_user, {Num(1)}, InstanceOf(tabs));
+        frames(1);
+        import = DrawnTexts();
+    });
+    EXPECT_TRUE(Has(automatic, "Course dates:"));
+    EXPECT_TRUE(Has(automatic, ", -"));
+    EXPECT_FALSE(Has(automatic, "Course start:"));
+    EXPECT_FALSE(Has(automatic, "(Last day:"));
+    EXPECT_TRUE(Has(manual, "Course start:"));
+    EXPECT_TRUE(Has(manual, "Assignments per day: "));
+    EXPECT_TRUE(Has(manual, "(Last day: Jun 1, 2026)"));
+    EXPECT_FALSE(Has(manual, "Course dates:"));
+    EXPECT_EQ(daysLabelX, wantDaysLabelX) << "measured with one blank more than drawn";
+    EXPECT_TRUE(Has(import, "Import units generously published by other users:"));
+}
+
+TEST(DialogDraw, OtherDialogsTexts) {
+    SaveArea area;
+    std::vector<std::string> student, print, blank;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        SignedIn(false);
+        Open(frames, kRoomAddStudent);
+        student = DrawnTexts();
+        Open(frames, kRoomPrint);
+        print = DrawnTexts();
+        Open(frames, kRoomBlank);
+        blank = DrawnTexts();
+    });
+    EXPECT_TRUE(Has(student, "they can login as ann@example.org#username."));
+    EXPECT_TRUE(Has(student, "(optional) Send a custom welcome message"));
+    EXPECT_EQ(print.size(), 1u) << "only the title";
+    EXPECT_EQ(blank.size(), 1u) << "only the title";
+}
+
+// A statement window open: the close square is not red under the pointer,
+// but the cross is still drawn; the grip shows only on a resizable window.
+TEST(DialogDraw, AStatementWindowStopsTheHighlightAndOnlyAResizableWindowHasAGrip) {
+    constexpr int kStatement = 73;
+    SaveArea area;
+    std::optional<uint32_t> square, cross, strip;
+    uint32_t colour = 0;
+    std::vector<std::string> fixedGrip, resizableGrip;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        SignedIn(false);
+        Open(frames, kRoomBlank);
+        const ZVRValue win = Window();
+        const double x = FieldNumber(win, "x"), y = FieldNumber(win, "y"), w = FieldNumber(win, "w"),
+                     header = FieldNumber(win, "header_h");
+        colour = uint32_t(FieldNumber(win, "color"));
+        Make(kStatement, "la_11");
+        Harness_Act(nlohmann::json::array({{{"pointer", {int(x + w - 2), int(y + 2)}}}, {{"steps", 1}}}).dump());
+        const HarnessFrame f = Harness_Frame();
+        square = f.At(x + w - 2, y + header / 2);
+        strip = f.At(x + w - header - 3, y + 2);
+        cross = f.At(x + w - header / 2, y + header / 2);
+        Put(win, "resizable", ZVRValue::Bool(false));
+        {
+            apptest::BuiltinSpy lines("draw_line");
+            RunScript(ktl_Object_ob_window_Draw_0, InstanceOf(win));
+            fixedGrip = lines.Calls();
+        }
+        Put(win, "resizable", ZVRValue::Bool(true));
+        apptest::BuiltinSpy lines("draw_line");
+        RunScript(ktl_Object_ob_window_Draw_0, InstanceOf(win));
+        resizableGrip = lines.Calls();
+    });
+    // The message window veils the room: the square reads as the strip beside it.
+    EXPECT_EQ(square, strip) << "not highlighted while a message window is open";
+    EXPECT_NE(cross, strip) << "the cross's ink at the square's centre";
+    EXPECT_EQ(fixedGrip.size(), 0u);
+    EXPECT_EQ(resizableGrip.size(), 2u);
 }
 
 }  // namespace
