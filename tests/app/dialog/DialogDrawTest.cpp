@@ -282,3 +282,40 @@ TEST(DialogDraw, AStatementWindowStopsTheHighlightAndOnlyAResizableWindowHasAGri
 }
 
 }  // namespace
+
+namespace {
+
+// The two separators between the break columns reach past each open clock
+// face beside them.
+TEST(DialogDraw, BreakSeparatorsGrowWithTheOpenPickersBesideThem) {
+    struct Case {
+        int open;  // -1: none
+        bool first, second;
+    };
+    const Case cases[] = {{-1, false, false}, {0, true, false}, {1, true, true}, {2, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.open);
+        SaveArea area;
+        std::vector<std::string> lines;
+        double bottom = -1, grow = -1;
+        Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+            SignedIn(false);
+            Open(frames, kRoomPreferences);
+            ShowPage("Global time settings");
+            const ZVRValue pickers = Field(Window(), "break_start_time_id");
+            if (c.open >= 0) Put(Element(pickers, c.open), "mode", Num(1));
+            const ZVRValue first = Element(pickers, 0);
+            bottom = FieldNumber(first, "y") + FieldNumber(first, "h_min");
+            grow = FieldNumber(first, "h_gap") + FieldNumber(first, "h");
+            apptest::BuiltinSpy spy("draw_line");
+            RunScript(ktl_Object_ob_window_Draw_0, InstanceOf(Window()));
+            lines = spy.Calls();
+        });
+        ASSERT_GE(lines.size(), 2u);
+        const auto endY = [](const std::string& call) { return std::stod(call.substr(call.rfind(',') + 1)); };
+        EXPECT_EQ(endY(lines[0]), bottom + (c.first ? grow : 0));
+        EXPECT_EQ(endY(lines[1]), bottom + (c.second ? grow : 0));
+    }
+}
+
+}  // namespace
