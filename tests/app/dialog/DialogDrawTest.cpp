@@ -319,3 +319,31 @@ TEST(DialogDraw, BreakSeparatorsGrowWithTheOpenPickersBesideThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The room behind the window shows through the veil: `primary` at half
+// opacity over the white room, here with a dark `primary`.
+TEST(DialogDraw, TheVeilDimsTheRoomWithPrimaryAtHalfOpacity) {
+    constexpr uint32_t kDark = 0x302010, kWhite = 0xFFFFFF;
+    SaveArea area;
+    std::optional<uint32_t> outside, body;
+    uint32_t want = 0;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        SignedIn(false);
+        Open(frames, kRoomBlank);
+        SetGlobal("primary", Num(kDark));
+        frames(1);
+        const ZVRValue win = Window();
+        const double x = FieldNumber(win, "x"), y = FieldNumber(win, "y"), h = FieldNumber(win, "h");
+        const HarnessFrame f = Harness_Frame();
+        outside = f.At(x - 10, y + h / 2);
+        body = f.At(x + 2, y + h - 3);
+        want = uint32_t(Number(Call(g_Func_merge_colour, {Num(kWhite), Num(kDark), Num(0.5)})));
+    });
+    ASSERT_TRUE(outside.has_value());
+    for (int shift : {0, 8, 16}) EXPECT_NEAR(int((*outside >> shift) & 0xFF), int((want >> shift) & 0xFF), 2) << shift;
+    EXPECT_EQ(body, kDark) << "the body is primary, not veiled";
+}
+
+}  // namespace
