@@ -748,6 +748,8 @@ class CInstance;
     X(ktl_Object_ob_month_calendar_event_Other_25)  \
     X(ktl_Object_ob_course_event_details_Create_0)
 
+// The dialog window's drawing: its frame, title, close box, page texts and grip.
+#define TOVARIN_EVENTS_DIALOG_DRAWING(X) X(ktl_Object_ob_window_Draw_0)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
@@ -763,7 +765,8 @@ class CInstance;
     TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)  \
     TOVARIN_EVENTS_COURSE_PAGES(X)      \
     TOVARIN_EVENTS_COURSE_BLOCKS(X)     \
-    TOVARIN_EVENTS_MONTH(X)
+    TOVARIN_EVENTS_MONTH(X)             \
+    TOVARIN_EVENTS_DIALOG_DRAWING(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

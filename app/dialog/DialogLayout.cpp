@@ -1,133 +1,169 @@
-// The dialog window's layout (user event 3) in its least form: in the
-// course room, the tab bar below the menu bar and the current page's
-// widgets placed where they can be seen and reached (the settings in a
-// column at the left, the course editor, the lists and the share panel
-// beside or below them), and the editor told to fit its rows to its width.
-// The window's own drawing, frame and sizes come with its own screen.
+// The dialog window's layout pass (user event 3): the two foot buttons,
+// then the open room's controls, every position and size a formula of the
+// window's rectangle, the line units and measured label widths. It keeps no
+// state: each run recomputes everything, so it runs after every move,
+// resize or change of a control's size. The preferences and the course
+// editor have units of their own (PreferencesLayout.cpp, CourseEditorLayout.cpp).
 //
-// Invariants: nothing of the page is left at the room's origin, under the
-// menu bar; the Generate page's lists keep the offsets the page stored on
-// the tab bar; a widget the tab bar no longer holds is not touched.
-#include <algorithm>
-#include <initializer_list>
+// Invariants: the About window has no foot buttons and places only its
+// update button; the blank dialog places only its buttons; labels are
+// measured in the main font and the font set before the pass is set back.
+#include <cmath>
 #include <string>
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/dialog/DialogWindow.h"
+#include "app/dialog/LayoutPass.h"
 
 using namespace tovarin::rt;
 
+namespace tovarin::dialog {
+
 namespace {
 
-constexpr int kObjectCourseEditor = 16;
-constexpr int kObjectCoursePreview = 19;
-constexpr int kObjectDatePicker = 23;
-constexpr int kObjectDataViewer = 22;
-constexpr int kObjectScrollable = 63;
-constexpr int kObjectViewPicker = 71;
-constexpr double kRoomCourseEditor = 8;
-constexpr double kEditorFitRows = 5;
-constexpr double kMargin = 10, kGap = 5, kColumnWidth = 240;
-enum Page : int { kPageEdit = 0, kPageGenerate = 1, kPageImport = 2, kPageShare = 3 };
+constexpr int kScrollbarRecompute = 0;
 
-void Place(CInstance* widget, double x, double y) {
-    Set(widget, "x", Num(x));
-    Set(widget, "y", Num(y));
+// The foot buttons: Cancel (or Done) 5 from the right and bottom edges, OK
+// (or Add) 10 to its left.
+void PlaceButtons(const LayoutFrame& f) {
+    CInstance* ok = ControlOf(f.window, "button_0");
+    CInstance* cancel = ControlOf(f.window, "button_1");
+    const double okW = Get(ok, "w"), cancelW = Get(cancel, "w");
+    PutXY(ok, std::floor(f.x + f.w - okW - cancelW - 15), std::floor(f.y + f.h - Get(ok, "h") - 5));
+    PutXY(cancel, std::floor(f.x + f.w - cancelW - 5), std::floor(f.y + f.h - Get(cancel, "h") - 5));
 }
 
-// The widgets the tab bar's fields name, one under the other from (x, y);
-// `y` ends below the last.
-void Column(CInstance* tabs, std::initializer_list<const char*> fields, double x, double* y) {
-    for (const char* field : fields) {
-        CInstance* widget = InstanceOf(FieldOf(tabs, field));
-        if (!widget) continue;
-        Place(widget, x, *y);
-        // A date picker's height includes its drop-down month.
-        const bool picker = Number(BuiltinVariable("object_index", widget), -1) == kObjectDatePicker;
-        *y += (picker ? Number(Global("height_mid")) : NumberField(widget, "h")) + kGap;
-    }
-}
-
-// The widgets side by side from (x, y).
-void Row(CInstance* tabs, std::initializer_list<const char*> fields, double x, double y) {
-    for (const char* field : fields) {
-        CInstance* widget = InstanceOf(FieldOf(tabs, field));
-        if (!widget) continue;
-        Place(widget, x, y);
-        x += NumberField(widget, "w") + kGap;
-    }
-}
-
-void PlaceWithBar(CInstance* widget, double x, double y) {
-    Place(widget, x, y);
-    if (CInstance* bar = InstanceOf(FieldOf(widget, "scrollbar_id"))) {
-        Place(bar, x + NumberField(widget, "w"), y);
-        Set(bar, "h", FieldOf(widget, "h"));
-    }
-}
-
-void AtOffset(CInstance* tabs, const char* field, double tx, double ty) {
-    CInstance* widget = InstanceOf(FieldOf(tabs, field));
-    if (!widget) return;
-    const std::string name = field;
-    PlaceWithBar(widget, tx + NumberField(tabs, (name + "_offset_x").c_str()),
-                 ty + NumberField(tabs, (name + "_offset_y").c_str()));
-}
-
-void LayOutCourseRoom(CInstance* window, CInstance* tabs) {
-    const double line = Number(Global("event_height_max"));
-    const double left = NumberField(window, "x") + kMargin;
-    Place(tabs, left, NumberField(window, "y") + line + kGap);
-    const double tx = NumberField(tabs, "x"), ty = NumberField(tabs, "y");
-    const double top = ty + NumberField(tabs, "h") + kMargin;
-    double y = top;
-    switch (int(NumberField(tabs, "selection", -1))) {
-        case kPageEdit: {
-            Column(tabs,
-                   {"course_name_id", "course_description_id", "toggle_schedule_automatic_id",
-                    "toggle_schedule_manual_id", "course_start_id", "course_end_id", "course_shift_button_id",
-                    "course_assignments_per_day_id", "back_on_track_id", "course_weekdays_id", "course_change_past_id",
-                    "publish_button_id", "course_delete_button_id"},
-                   left, &y);
-            const double x = left + kColumnWidth;
-            Row(tabs, {"add_item_button_id", "expand_all_button_id", "collapse_all_button_id"}, x, top);
-            if (CInstance* editor = InstanceOf(FieldOf(tabs, "course_editor_id")))
-                PlaceWithBar(editor, x, top + Number(Global("height_mid")) + kGap);
-            break;
-        }
-        case kPageGenerate:
-            Row(tabs, {"assignment_generate_id", "expand_all_button_id", "collapse_all_button_id"},
-                tx + NumberField(tabs, "assignment_type_info_id_offset_x") + line + kGap, top);
-            for (const char* field :
-                 {"assignment_generator_id", "assignment_preview_id", "assignment_count_id", "assignment_type_info_id"})
-                AtOffset(tabs, field, tx, ty);
-            break;
-        case kPageImport: {
-            Row(tabs, {"import_button_id", "delete_button_id", "expand_all_button_id", "collapse_all_button_id"}, left,
-                top);
-            const double below = top + Number(Global("height_mid")) + kMargin;
-            if (CInstance* viewer = FirstInstance(kObjectDataViewer)) Place(viewer, left, below);
-            if (CInstance* preview = FirstInstance(kObjectCoursePreview))
-                Place(preview, left + std::max(kColumnWidth, NumberField(window, "w") / 2), below);
-            break;
-        }
-        case kPageShare:
-            ForEachInstance(kObjectScrollable,
-                            [&](const ZVRValue& panel) { PlaceWithBar(InstanceOf(panel), left, top); });
-            break;
-        default:
-            break;
-    }
-    ForEachInstance(kObjectCourseEditor, [&](const ZVRValue& editor) {
-        Call(g_Func_event_user, {Num(kEditorFitRows)}, InstanceOf(editor));
+// The list of overdue work below the explanation, which wraps at the
+// panel's width as it stood before this run.
+void LayOutBackOnTrack(const LayoutFrame& f) {
+    const std::string message = TextOf(Global("message_to_get_back_on_track"));
+    ForEachInstance(kObjectScrollable, [&](const ZVRValue& id) {
+        CInstance* panel = InstanceOf(id);
+        if (!panel) return;
+        Put(panel, "x", f.x + 5);
+        const double wrap = Get(panel, "w") - 10;
+        Put(panel, "y", std::floor(f.y + f.mid + 5 + WrappedHeight(f.window, message, wrap) + 5));
+        Put(panel, "w", std::floor(f.w - f.line - 10));
+        Put(panel, "h", std::floor(f.h - (Get(panel, "y") - f.y) - 15 - f.mid));
+        UserEvent(PlaceScrollbar(panel), kScrollbarRecompute);
+        SetField(panel, "update", ZVRValue::Bool(true));
     });
+}
+
+// The print preview fills the page area down to the window's bottom edge.
+void LayOutPrint(const LayoutFrame& f) {
+    CInstance* preview = ControlOf(f.window, "print_id");
+    PutXY(preview, f.x + 5, std::floor(f.Top()));
+    Put(preview, "w", f.w - 10);
+    Put(preview, "h", std::floor(f.h - (Get(preview, "y") - f.y)));
+}
+
+// The calendar address under its label, then the ready-made calendars with
+// their search field above them, ending 5 above the buttons.
+void LayOutAddCalendars(const LayoutFrame& f) {
+    CInstance* address = ControlOf(f.window, "google_ical_id");
+    PutXY(address, f.x + 5, std::floor(f.Top() + f.line));
+    CInstance* viewer = ControlOf(f.window, "calendar_data_viewer_id");
+    const double left = Get(address, "x");
+    PutXY(viewer, left, std::floor(Get(address, "y") + 5 * f.line + 5));
+    Put(viewer, "w", f.w - 30);
+    Put(viewer, "h", std::floor(f.h - (Get(viewer, "y") - f.y) - f.mid - 10));
+    CInstance* search = ControlOf(viewer, "search_id");
+    PutXY(search, left, std::floor(Get(viewer, "y") - 2 * f.line));
+    Put(search, "w", Get(viewer, "w"));
+    CInstance* bar = ControlOf(viewer, "scrollbar_id");
+    PutXY(bar, Get(viewer, "x") + Get(viewer, "w"), std::floor(Get(viewer, "y")));
+    Put(bar, "h", std::floor(Get(viewer, "h")));
+}
+
+// The e-mail field stands below the explanation drawn under the check box,
+// which wraps longer with a longer account name.
+void LayOutAddStudent(const LayoutFrame& f) {
+    const std::string explanation =
+        "Your student can log in with this email address. A password will also be send to their email when their "
+        "account is created.\nA username can be used instead of an email address. If you do this they can login "
+        "as " +
+        TextOf(Element(Element(Global("accounts"), 0), 3)) + "#username.";
+    CInstance* box = ControlOf(f.window, "email_to_student_suppress_id");
+    PutXY(box, f.x + 5, f.Top());
+    CInstance* email = ControlOf(f.window, "email_id");
+    PutXY(email, Get(box, "x"),
+          std::floor(Get(box, "y") + Get(box, "h") + WrappedHeight(f.window, explanation, f.w - 10) + 5));
+    CInstance* welcome = ControlOf(f.window, "welcome_id");
+    PutXY(welcome, Get(email, "x"), std::floor(Get(email, "y") + Get(email, "h") + 3 * f.line + 10));
+}
+
+// The update button, centred, 2E + 5 above the bottom edge (desktop only).
+void LayOutAbout(const LayoutFrame& f) {
+    if (!Truthy(Global("not_a_browser"))) return;
+    CInstance* button = ControlOf(f.window, "updates_check_id");
+    PutXY(button, std::floor(f.x + (f.w - Get(button, "w")) / 2), std::floor(f.y + f.h - 2 * f.line - 5));
+}
+
+void LayOut(const LayoutFrame& f, double room) {
+    if (room != kRoomAbout) PlaceButtons(f);
+    if (room == kRoomBackOnTrack)
+        LayOutBackOnTrack(f);
+    else if (room == kRoomPrint)
+        LayOutPrint(f);
+    else if (room == kRoomAddCalendars)
+        LayOutAddCalendars(f);
+    else if (room == kRoomPreferences)
+        LayOutPreferences(f);
+    else if (room == kRoomCourseEditor)
+        LayOutCourseEditor(f);
+    else if (room == kRoomAddStudent)
+        LayOutAddStudent(f);
+    else if (room == kRoomAbout)
+        LayOutAbout(f);
 }
 
 }  // namespace
 
+CInstance* ControlOf(CInstance* owner, const char* field) {
+    return owner ? InstanceOf(FieldOf(owner, field)) : nullptr;
+}
+double Get(CInstance* control, const char* field) { return NumberField(control, field); }
+void Put(CInstance* control, const char* field, double value) { SetField(control, field, Num(value)); }
+void PutXY(CInstance* control, double x, double y) {
+    Put(control, "x", x);
+    Put(control, "y", y);
+}
+
+CInstance* PlaceScrollbar(CInstance* list) {
+    CInstance* bar = ControlOf(list, "scrollbar_id");
+    if (!bar) return nullptr;
+    PutXY(bar, Get(list, "x") + Get(list, "w"), Get(list, "y"));
+    Put(bar, "h", Get(list, "h"));
+    return bar;
+}
+
+void UserEvent(CInstance* instance, int event) {
+    if (instance) Call(g_Func_event_user, {Num(event)}, instance);
+}
+
+double Width(CInstance* self, const std::string& text) { return Number(Call(g_Func_string_width, {Text(text)}, self)); }
+
+double WrappedHeight(CInstance* self, const std::string& text, double width) {
+    return Number(Call(g_Func_string_height_ext, {Text(text), Num(-1), Num(width)}, self));
+}
+
+}  // namespace tovarin::dialog
+
 ZVRValue& ktl_Object_ob_window_Other_13(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (Number(BuiltinVariable("room", self), -1) != kRoomCourseEditor) return result;
-    if (CInstance* tabs = FirstInstance(kObjectViewPicker)) LayOutCourseRoom(self, tabs);
+    using namespace tovarin::dialog;
+    LayoutFrame f;
+    f.window = self;
+    f.x = NumberField(self, "x"), f.y = NumberField(self, "y");
+    f.w = NumberField(self, "w"), f.h = NumberField(self, "h");
+    f.line = Number(Global("event_height_max"));
+    f.mid = Number(Global("height_mid"));
+    // Labels are measured in the font they are drawn in.
+    const ZVRValue found = Call(g_Func_draw_get_font, {}, self);
+    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    LayOut(f, Number(BuiltinVariable("room", self), -1));
+    Call(g_Func_draw_set_font, {found}, self);
     return result;
 }

@@ -273,7 +273,8 @@ struct Track {
     Texts titles;
     std::vector<double> orders, courses, items, weights;
     std::vector<bool> changed;
-    double ids = -1, panels = -1, panelW = -1, panelH = -1, windowW = -1, windowH = -1, courseId = -2;
+    double ids = -1, panels = -1, panelW = -1, panelH = -1, panelY = -1, windowY = -1, windowW = -1, windowH = -1,
+           courseId = -2;
     std::string version, dateText, drag;
 };
 
@@ -312,8 +313,9 @@ Track BackOnTrack(const std::function<ZVRValue(const ZVRValue& course)>& items, 
         t.panels = Count(kScrollable);
         const ZVRValue panel = First(kScrollable);
         t.version = FieldText(panel, "version");
-        t.panelW = FieldNumber(panel, "w"), t.panelH = FieldNumber(panel, "h");
+        t.panelW = FieldNumber(panel, "w"), t.panelH = FieldNumber(panel, "h"), t.panelY = FieldNumber(panel, "y");
         t.windowW = FieldNumber(Window(), "w"), t.windowH = FieldNumber(Window(), "h");
+        t.windowY = FieldNumber(Window(), "y");
         t.drag = std::to_string(Length(Global("course_drag")));
     });
     return t;
@@ -327,8 +329,10 @@ TEST(OtherDialogControls, BackOnTrackWithNothingOverdueShowsOnlyTheEmptyPanel) {
         EXPECT_TRUE(t.titles.empty());
         EXPECT_EQ(t.panels, 1);
         EXPECT_EQ(t.version, "back_on_track");
-        EXPECT_EQ(t.panelW, t.windowW - 20);
-        EXPECT_EQ(t.panelH, t.windowH - 20 - 2 * kLine);
+        // As the layout leaves it after the build: E + 10 narrower than the
+        // window, ending 15 + M above its bottom edge.
+        EXPECT_EQ(t.panelW, t.windowW - kLine - 10);
+        EXPECT_EQ(t.panelY + t.panelH, t.windowY + t.windowH - 15 - kMid);
     }
 }
 
