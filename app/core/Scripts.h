@@ -710,6 +710,18 @@ class CInstance;
     X(ktl_Object_ob_assignment_generator_preview_Create_0)  \
     X(ktl_Object_ob_assignment_generator_preview_Destroy_0) \
     X(ktl_Object_ob_assignment_generator_preview_Other_10)
+// The course editor's input and upkeep: the task checklist's icons (9),
+// the editor's row gestures, its Tab key, widths and widget teardown (16).
+#define TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X)  \
+    X(ktl_Object_ob_ce_list_of_tasks_Mouse_53) \
+    X(ktl_Object_ob_ce_list_of_tasks_Draw_0)   \
+    X(ktl_Object_ob_course_editor_Other_21)    \
+    X(ktl_Object_ob_course_editor_Other_23)    \
+    X(ktl_Object_ob_course_editor_Other_24)    \
+    X(ktl_Object_ob_course_editor_Other_25)    \
+    X(ktl_Object_ob_course_editor_KeyPress_9)  \
+    X(ktl_Object_ob_course_editor_Other_15)    \
+    X(ktl_Object_ob_course_editor_Other_17)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
@@ -723,7 +735,8 @@ class CInstance;
     TOVARIN_EVENTS_ACCOUNT_IMPORT(X)    \
     TOVARIN_EVENTS_SIDEBAR(X)           \
     TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)  \
-    TOVARIN_EVENTS_COURSE_PAGES(X)
+    TOVARIN_EVENTS_COURSE_PAGES(X)      \
+    TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
