@@ -711,7 +711,8 @@ class CInstance;
     X(ktl_Object_ob_assignment_generator_preview_Destroy_0) \
     X(ktl_Object_ob_assignment_generator_preview_Other_10)
 // The course editor's input and upkeep: the task checklist's icons (9),
-// the editor's row gestures, its Tab key, widths and widget teardown (16).
+// the editor's row gestures, its Tab key, widths, widget teardown and
+// its surface on the screen (16).
 #define TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X)  \
     X(ktl_Object_ob_ce_list_of_tasks_Mouse_53) \
     X(ktl_Object_ob_ce_list_of_tasks_Draw_0)   \
@@ -721,7 +722,8 @@ class CInstance;
     X(ktl_Object_ob_course_editor_Other_25)    \
     X(ktl_Object_ob_course_editor_KeyPress_9)  \
     X(ktl_Object_ob_course_editor_Other_15)    \
-    X(ktl_Object_ob_course_editor_Other_17)
+    X(ktl_Object_ob_course_editor_Other_17)    \
+    X(ktl_Object_ob_course_editor_Draw_73)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
