@@ -55,8 +55,12 @@ void Forward(CInstance* self, const RowArrays& a, int rows) {
         if (!Open(self, i)) continue;
         if (Active(Element(a.title, i))) return Move(self, Element(a.title, i), Element(a.description, i), i);
         const ZVRValue tasks = Tasks(a, i);
-        if (Active(Element(a.description, i))) return Move(self, Element(a.description, i), Element(tasks, 0), i);
         const int n = Length(tasks);
+        // A checklist always holds a field; one without leaves the focus.
+        if (Active(Element(a.description, i))) {
+            if (n > 0) Move(self, Element(a.description, i), Element(tasks, 0), i);
+            return;
+        }
         for (int j = 0; j < n; ++j) {
             if (!Active(Element(tasks, j))) continue;
             if (j + 1 < n) return Move(self, Element(tasks, j), Element(tasks, j + 1), i);
@@ -81,7 +85,8 @@ void Backward(CInstance* self, const RowArrays& a, int rows) {
             for (int k = i - 1; k >= 0; --k) {
                 if (!Open(self, k)) continue;
                 const ZVRValue last = Tasks(a, k);
-                return Move(self, Element(a.title, i), Element(last, Length(last) - 1), k);
+                if (Length(last) > 0) Move(self, Element(a.title, i), Element(last, Length(last) - 1), k);
+                return;
             }
             return;
         }

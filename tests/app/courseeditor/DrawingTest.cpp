@@ -220,4 +220,72 @@ TEST(EditorDrawing, TheScrollOffsetIsCorrectedAfterTheFrameThatShowedIt) {
     }
 }
 
+// The ghost follows the pointer but stays between a tenth of a header above
+// the view and one header above its bottom: read against the same frame
+// without a drag.
+TEST(EditorDrawing, TheDragGhostStaysInsideTheView) {
+    struct Case {
+        const char* name;
+        double pointer;  // room y, far outside the view
+        bool atTop;
+    } const cases[] = {{"pointer far above", -400, true}, {"pointer far below", 2000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HarnessFrame still, dragged;
+        Geometry g;
+        Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+            std::vector<ZVRValue> rows;
+            for (int i = 0; i < 30; ++i) rows.push_back(Row("R" + std::to_string(i)));
+            EnterCourseRoom(frames, Rows(rows));
+            frames(2);
+            const ZVRValue editor = First(kCourseEditor);
+            g = GeometryOf(editor);
+            Put(editor, "selected", Num(12));
+            PointerAt(g.x + g.iw * 0.75, c.pointer);
+            frames(1);
+            still = Harness_Frame();
+            Put(editor, "dragging", Bool(true));
+            Put(editor, "y_offset", Num(0));
+            frames(1);
+            dragged = Harness_Frame();
+        });
+        const double px = g.x + g.iw * 0.75;
+        const double top = g.y + g.ih * 0.5, bottom = g.y + g.h - g.ih * 0.5;
+        EXPECT_EQ(still.At(px, top) != dragged.At(px, top), c.atTop);
+        EXPECT_EQ(still.At(px, bottom) != dragged.At(px, bottom), !c.atTop);
+        // Never past the view's top or bottom edge.
+        EXPECT_EQ(still.At(px, g.y - 3), dragged.At(px, g.y - 3));
+        EXPECT_EQ(still.At(px, g.y + g.h + 3), dragged.At(px, g.y + g.h + 3));
+    }
+}
+
+// An empty course shows only its hint, centred and wrapped to the view.
+TEST(EditorDrawing, AnEmptyCourseShowsTheCentredWrappedHint) {
+    HarnessFrame f;
+    Geometry g;
+    double primary = 0, line = 0, totalBefore = 0, totalAfter = 1;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        EnterCourseRoom(frames, Rows({}));
+        frames(2);
+        const ZVRValue editor = First(kCourseEditor);
+        Put(editor, "surface_total_h", Num(123));
+        totalBefore = 123;
+        Put(editor, "update", Bool(true));
+        frames(2);
+        g = GeometryOf(editor);
+        f = Shot("course_editor_empty");
+        primary = Number(Global("primary"));
+        line = Number(Global("event_height_max"));
+        totalAfter = FieldNumber(editor, "surface_total_h");
+    });
+    const auto ink =
+        f.BoundingBox({int(g.x + 2), int(g.y + 2), int(g.x + g.w - 3), int(g.y + g.h - 3)}, uint32_t(primary));
+    ASSERT_TRUE(ink.has_value());
+    EXPECT_NEAR((ink->x1 + ink->x2) / 2.0, g.x + g.w / 2, 4) << "centred across";
+    EXPECT_NEAR((ink->y1 + ink->y2) / 2.0, g.y + g.h / 2, 4) << "centred down";
+    EXPECT_GT(ink->y2 - ink->y1, 2 * line) << "wrapped over several lines";
+    EXPECT_LE(ink->x2 - ink->x1, g.w - 10);
+    EXPECT_EQ(totalAfter, totalBefore) << "the content height is left as it was";
+}
+
 }  // namespace
