@@ -288,4 +288,31 @@ TEST(EditorDrawing, AnEmptyCourseShowsTheCentredWrappedHint) {
     EXPECT_EQ(totalAfter, totalBefore) << "the content height is left as it was";
 }
 
+// The header colours of the rows not covered by the picture above: a
+// selected collapsed row, an open row that is not selected.
+TEST(EditorDrawing, HeaderColoursBySelectionAndState) {
+    HarnessFrame f;
+    std::vector<double> tops;
+    std::vector<uint32_t> expected;
+    double px = 0;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        EnterCourseRoom(frames, Rows({Row("A"), Row("B"), Row("C")}));
+        frames(2);
+        const ZVRValue editor = First(kCourseEditor);
+        const Geometry g = GeometryOf(editor);
+        PointerAt(g.x - 50, g.y - 50);
+        Put(editor, "selected", Num(0));
+        ClickAt(g.x + g.iw - g.ih / 2, Top(editor, 1) + g.ih / 2);  // opens row 1 and selects it
+        Put(editor, "selected", Num(0));
+        frames(2);
+        for (int i = 0; i < 3; ++i) tops.push_back(Top(editor, i));
+        const double accent = Number(Global("accent")), primary = Number(Global("primary"));
+        expected = {Merge(accent, 0xFFFFFF, 0.5), Merge(accent, 0xFFFFFF, 0.25),
+                    Merge(primary, accent, Number(Global("alpha_highlight")))};
+        px = g.x + g.iw * 0.75;
+        f = Harness_Frame();
+    });
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.At(px, tops[size_t(i)] + 3), expected[size_t(i)]) << "row " << i;
+}
+
 }  // namespace
