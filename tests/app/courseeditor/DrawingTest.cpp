@@ -315,4 +315,24 @@ TEST(EditorDrawing, HeaderColoursBySelectionAndState) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f.At(px, tops[size_t(i)] + 3), expected[size_t(i)]) << "row " << i;
 }
 
+// The hint names the user's word for a course in lower case, at both places.
+TEST(EditorDrawing, TheEmptyHintUsesTheCourseWordInLowerCase) {
+    std::vector<std::string> calls;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        EnterCourseRoom(frames, Rows({}));
+        SetGlobal("terminology_course", Text("Unit"));
+        frames(1);
+        Put(First(kCourseEditor), "update", Bool(true));
+        apptest::BuiltinSpy ext("draw_text_ext", true);
+        frames(1);
+        calls = ext.Calls();
+    });
+    const std::string hint =
+        "Get started by adding events to your unit manually below or use the Generate/Import tabs in the top right "
+        "to auto generate your unit,";
+    int found = 0;
+    for (const std::string& c : calls) found += c.find(hint) != std::string::npos;
+    EXPECT_EQ(found, 1);
+}
+
 }  // namespace
