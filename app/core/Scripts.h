@@ -750,6 +750,21 @@ class CInstance;
 
 // The dialog window's drawing: its frame, title, close box, page texts and grip.
 #define TOVARIN_EVENTS_DIALOG_DRAWING(X) X(ktl_Object_ob_window_Draw_0)
+
+// The course editor's input and upkeep: the task checklist's icons (9),
+// the editor's row gestures, its Tab key, widths, widget teardown and
+// its surface on the screen (16).
+#define TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X)  \
+    X(ktl_Object_ob_ce_list_of_tasks_Mouse_53) \
+    X(ktl_Object_ob_ce_list_of_tasks_Draw_0)   \
+    X(ktl_Object_ob_course_editor_Other_21)    \
+    X(ktl_Object_ob_course_editor_Other_23)    \
+    X(ktl_Object_ob_course_editor_Other_24)    \
+    X(ktl_Object_ob_course_editor_Other_25)    \
+    X(ktl_Object_ob_course_editor_KeyPress_9)  \
+    X(ktl_Object_ob_course_editor_Other_15)    \
+    X(ktl_Object_ob_course_editor_Other_17)    \
+    X(ktl_Object_ob_course_editor_Draw_73)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
@@ -766,7 +781,8 @@ class CInstance;
     TOVARIN_EVENTS_COURSE_PAGES(X)      \
     TOVARIN_EVENTS_COURSE_BLOCKS(X)     \
     TOVARIN_EVENTS_MONTH(X)             \
-    TOVARIN_EVENTS_DIALOG_DRAWING(X)
+    TOVARIN_EVENTS_DIALOG_DRAWING(X)    \
+    TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

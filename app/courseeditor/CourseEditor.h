@@ -19,6 +19,7 @@ constexpr int kObjectChecklist = 9;
 constexpr int kObjectCounter = 15;
 constexpr int kObjectCourseEditor = 16;
 constexpr int kObjectDatePicker = 23;
+constexpr int kObjectGestures = 40;
 constexpr int kObjectScrollbar = 57;
 constexpr int kObjectSmartText = 60;
 constexpr int kObjectTextLine = 64;

@@ -162,29 +162,3 @@ ZVRValue& ktl_Object_ob_course_editor_Alarm_1(CInstance* self, CInstance*, ZVRVa
     Set(self, "draw_y_offset", Num(offset));
     return result;
 }
-
-// Draw Begin: the surface the row widgets paint into exists and has the
-// editor's size (the widgets target it in their Draw event, which must not
-// meet a missing surface); it starts clear at each redraw request, which
-// the request then has had. Painting the rows comes with the editor's
-// drawing.
-ZVRValue& ktl_Object_ob_course_editor_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double w = std::max(1.0, NumberField(self, "w")), h = std::max(1.0, NumberField(self, "h"));
-    ZVRValue surface = FieldOf(self, "surface");
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        surface = Call(g_Func_surface_create, {Num(w), Num(h)}, self);
-        Set(self, "surface", surface);
-        Set(self, "update", Bool(true));
-    } else if (Number(Call(g_Func_surface_get_width, {surface}, self)) != w ||
-               Number(Call(g_Func_surface_get_height, {surface}, self)) != h) {
-        Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
-        Set(self, "update", Bool(true));
-    }
-    if (FlagField(self, "update")) {
-        Call(g_Func_surface_set_target, {surface}, self);
-        Call(g_Func_draw_clear_alpha, {Num(0), Num(0)}, self);
-        Call(g_Func_surface_reset_target, {}, self);
-        Set(self, "update", Bool(false));
-    }
-    return result;
-}

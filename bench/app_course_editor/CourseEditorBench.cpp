@@ -1,6 +1,7 @@
 // The course editor on a course of 200 rows in a loaded Tovarin: its
 // creation with every row's widgets, a Step with nothing changed, a Step
-// whose activation pass runs with one row open, and the save. A Step must
+// whose activation pass runs with one row open, a frame while a row is
+// dragged (every row painted), and the save. A Step must
 // stay well inside a 16.7 ms frame.
 #include <benchmark/benchmark.h>
 
@@ -94,6 +95,19 @@ void BM_StepOneRowOpen(benchmark::State& state) {
     Builtin("instance_destroy", {editor});
 }
 BENCHMARK(BM_StepOneRowOpen)->Unit(benchmark::kMicrosecond);
+
+// A whole frame while a row is dragged: Draw Begin paints every one of
+// the 200 rows and the ghost into the editor's surface each frame.
+void BM_FrameWhileDragging(benchmark::State& state) {
+    const ZVRValue editor = NewEditor();
+    (*g_frames)(2);
+    SetInstanceVariable(editor, "selected", N(5));
+    SetInstanceVariable(editor, "dragging", ZVRValue::Bool(true));
+    for (auto _ : state) (*g_frames)(1);
+    SetInstanceVariable(editor, "dragging", ZVRValue::Bool(false));
+    Builtin("instance_destroy", {editor});
+}
+BENCHMARK(BM_FrameWhileDragging)->Unit(benchmark::kMillisecond);
 
 // Last: destroyed instances stay in the runtime's instance table for the
 // rest of the run, and every one of the 30-odd editors made here would slow

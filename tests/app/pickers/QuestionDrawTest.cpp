@@ -28,7 +28,9 @@ constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kCloseRed = 200;
 // editor whose course runs from 10 June to 30 June 2026.
 ZVRValue ShiftQuestion(const std::string& typed) {
     const ZVRValue editor = Make(kCourseEditor, 0, 0, "la_10");
-    // The editor's scroll bar would stand beside the window; only the window is looked at.
+    // The editor's list and scroll bar would stand beside and under the
+    // window (covering the black rectangle); only the window is looked at.
+    SetField(editor, "visible", ZVRValue::Bool(false));
     SetField(Field(editor, "scrollbar_id"), "visible", ZVRValue::Bool(false));
     SetField(editor, "course_start", Num(LocalDayNumber({2026, 6, 10})));
     SetField(editor, "course_end", Num(LocalDayNumber({2026, 6, 30})));
