@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -198,6 +199,25 @@ public:
     Curve& operator=(const Curve&) = delete;
 
     double At(double position) {
+        // Positions met before, by their exact bits: the ordered maps below
+        // take a dozen comparisons a call, and every day asks. A miss (or a
+        // position that is not a number, which the maps answer their own
+        // way and which may then answer other positions so too) goes
+        // through the maps as before, so the answer is theirs.
+        if (std::isnan(position)) m_sawNaN = true;
+        const bool exact = !m_sawNaN;
+        const uint64_t bits = std::bit_cast<uint64_t>(position);
+        if (exact) {
+            auto seen = m_byBits.find(bits);
+            if (seen != m_byBits.end()) return seen->second;
+        }
+        const double value = Lookup(position);
+        if (exact) m_byBits.emplace(bits, value);
+        return value;
+    }
+
+private:
+    double Lookup(double position) {
         auto known = m_values.find(position);
         if (known != m_values.end()) return known->second;
         double y = 0;
@@ -214,7 +234,6 @@ public:
         return value;
     }
 
-private:
     static constexpr size_t kKeptCurves = 8;
     static constexpr size_t kKeptPositions = 1 << 16;
 
@@ -246,6 +265,8 @@ private:
     double m_height = 0;
     double m_sensitivity = 0;
     std::map<double, double> m_values;
+    std::unordered_map<uint64_t, double> m_byBits;
+    bool m_sawNaN = false;
 };
 
 }  // namespace

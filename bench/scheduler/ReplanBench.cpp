@@ -12,6 +12,7 @@
 
 #include "app/core/Calls.h"
 #include "app/scheduler/ReplanEntry.h"
+#include "runtime/builtins/world/MiscFunctions.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/scheduler/ReplanAccounts.h"
 
@@ -21,7 +22,8 @@ using namespace tovarin::rt;
 using replanaccounts::Account;
 using replanaccounts::N;
 
-void Replan(benchmark::State& state, double room, const Account& account, bool freeTime, bool redistribute, bool save) {
+void Replan(benchmark::State& state, double room, const Account& account, bool freeTime, bool redistribute, bool save,
+            bool collect = false) {
     std::filesystem::current_path(TOVARIN_BUILD_DIR);
     // The start installs the real passes; a run that measures without saving drops the save.
     HarnessStartHook hook([save] {
@@ -41,8 +43,18 @@ void Replan(benchmark::State& state, double room, const Account& account, bool f
         }
         // The plan the views show.
         RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
-        for (auto _ : state)
+        for (auto _ : state) {
             RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(freeTime), ZVRValue::Bool(redistribute)});
+            if (!collect) continue;
+            // The running application collects at the end of each frame, and
+            // an edit that re-plans comes frames apart; headless, the harness
+            // never collects, so each re-plan would write fresh memory.
+            state.PauseTiming();
+            ZVRValue ignored;
+            F_GCCollect(ignored, nullptr, nullptr, 0, nullptr);
+            frames(1);
+            state.ResumeTiming();
+        }
         state.counters["instances"] = Number(Call(g_Func_instance_number, {N(-3)}));
     });
 }
@@ -50,15 +62,32 @@ void Replan(benchmark::State& state, double room, const Account& account, bool f
 using replanaccounts::kLarge;
 using replanaccounts::kStress;
 using replanaccounts::kTypical;
-void BM_FullReplanTypical(benchmark::State& s) { Replan(s, 6, kTypical, true, true, s.range(0) != 0); }
-void BM_FullReplanStress(benchmark::State& s) { Replan(s, 6, kStress, true, true, s.range(0) != 0); }
-void BM_FullReplanLarge(benchmark::State& s) { Replan(s, 6, kLarge, true, true, s.range(0) != 0); }
+// "collect": 1 collects between re-plans (untimed), as the frames between
+// two edits do.
+void BM_FullReplanTypical(benchmark::State& s) { Replan(s, 6, kTypical, true, true, s.range(0) != 0, s.range(1) != 0); }
+void BM_FullReplanStress(benchmark::State& s) { Replan(s, 6, kStress, true, true, s.range(0) != 0, s.range(1) != 0); }
+void BM_FullReplanLarge(benchmark::State& s) { Replan(s, 6, kLarge, true, true, s.range(0) != 0, s.range(1) != 0); }
 void BM_ViewObjectsWeek(benchmark::State& s) { Replan(s, 4, kStress, false, false, false); }
 void BM_ViewObjectsMonth(benchmark::State& s) { Replan(s, 6, kStress, false, false, false); }
 
-BENCHMARK(BM_FullReplanTypical)->ArgName("save")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullReplanStress)->ArgName("save")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullReplanLarge)->ArgName("save")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullReplanTypical)
+    ->ArgNames({"save", "collect"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullReplanStress)
+    ->ArgNames({"save", "collect"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullReplanLarge)
+    ->ArgNames({"save", "collect"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewObjectsWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewObjectsMonth)->Unit(benchmark::kMillisecond);
 
