@@ -15,6 +15,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
+#include "runtime/core/values/Array.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::scheduler;
@@ -116,18 +117,31 @@ WorkingDays Working(const std::vector<double>& day, double first, int count, con
 // old array of the right length whose elements are all lists is kept, and
 // a list that already holds its day's values is left as it is: a re-plan
 // usually changes few days.
+// The element of an array in place, or null: reading it needs no copy of
+// the value. The array must outlive the use.
+const ZVRValue* InPlace(const ZVRValue& array, int index) {
+    return static_cast<const ZVRValue*>(ARRAY_RVAL_RValue(&array, index));
+}
+
 template <typename Wanted, typename Write>
 ZVRValue ReplaceLists(const ZVRValue& owner, int count, Wanted wanted, Write write) {
     const ZVRValue old = Get(owner, "time_free_array");
     const int oldCount = Length(old);
     bool keep = oldCount == count;
-    for (int d = 0; keep && d < count; ++d) keep = IsHandle(Element(old, d));
+    for (int d = 0; keep && d < count; ++d) {
+        const ZVRValue* element = InPlace(old, d);
+        keep = element && IsHandle(*element);
+    }
     ZVRValue lists = keep ? old : Sized(count);
     for (int d = 0; d < count; ++d) {
-        const ZVRValue kept = d < oldCount ? Element(old, d) : ZVRValue{};
-        const bool reused = IsHandle(kept);
-        const ZVRValue list = reused ? kept : ListCreate();
-        if (!reused || !ListHolds(list, wanted(d))) write(d, list);
+        // `old` holds its elements while the lists are written: writing a
+        // list changes no array.
+        const ZVRValue* element = d < oldCount ? InPlace(old, d) : nullptr;
+        const bool reused = element && IsHandle(*element);
+        const bool holds = reused && ListHolds(*element, wanted(d));
+        if (keep && holds) continue;
+        const ZVRValue list = reused ? *element : ListCreate();
+        if (!holds) write(d, list);
         if (!keep) SetElement(lists, d, list);
     }
     for (int d = count; d < oldCount; ++d) {
