@@ -1,10 +1,12 @@
 // A full re-plan of the three measured accounts (typical, stress, large)
 // gives the same plan, value for value, as the recorded one: each course's
 // `course_ai_dates`, `course_ai_percents` (and the days and minutes of its
-// pieces), its day lists, and the day lists all courses share. Numbers are
-// written exactly (hexadecimal floating point), so a faster re-plan that
-// rounds differently shows here. Setting TOVARIN_RECORD_REPLAN=1 writes the
-// recorded files from the current build instead of comparing.
+// pieces), its rows with their planned days and clock times, its day
+// lists, and the day lists all courses share. Numbers are written exactly
+// (whole numbers as integers, the rest in hexadecimal floating point), so a
+// faster re-plan that rounds differently shows here. The recorded plans are
+// kept compressed; setting TOVARIN_RECORD_REPLAN=1 writes them from the
+// current build instead of comparing.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -73,8 +75,9 @@ std::string PlanOf(const replanaccounts::Account& account) {
         for (int c = 0; c < courses; ++c) {
             const ZVRValue course = Call(g_Func_instance_find, {N(replanaccounts::kObjectCourse), N(c)});
             out << "course " << c << "\n";
-            for (const char* name : {"course_ai_dates", "course_ai_percents", "course_ai_percents_day",
-                                     "course_ai_percents_time", "time_free_array_skew"})
+            for (const char* name :
+                 {"course_ai_dates", "course_ai_percents", "course_ai_percents_day", "course_ai_percents_time",
+                  "time_free_array_skew", "start_times", "end_times", "course_content"})
                 out << name << " " << Exact(InstanceVariable(course, name)) << "\n";
             DumpLists(out, "time_free_array", InstanceVariable(course, "time_free_array"));
         }
