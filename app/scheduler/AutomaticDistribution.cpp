@@ -90,13 +90,21 @@ double MinuteOf(double code) { return std::floor(code - DayOf(code) * 10000); }
 
 class Plan {
 public:
-    Plan(const ZVRValue& rows, const Days& days) : m_rows(rows), m_days(days), m_count(Length(rows)) {}
+    // Each row's estimate is read once: a segment planned again reads its
+    // rows again, and the rows do not change while the course is planned.
+    Plan(const ZVRValue& rows, const Days& days) : m_days(days), m_count(Length(rows)) {
+        m_estimates.reserve(size_t(m_count));
+        for (int r = 0; r < m_count; ++r) m_estimates.push_back(Column(Element(rows, r), 2));
+    }
 
     ByRow dates, wasDue;
     std::vector<std::optional<Progress>> progress;
     double dayCounter = 0;
 
-    double Estimate(int row) const { return Column(Element(m_rows, row), 2); }
+    // A row past the end reads what a missing row reads.
+    double Estimate(int row) const {
+        return row >= 0 && row < m_count ? m_estimates[size_t(row)] : Column(ZVRValue{}, 2);
+    }
 
     Progress& RowOf(int row) {
         if (row >= int(progress.size())) progress.resize(size_t(row) + 1);
@@ -201,9 +209,9 @@ public:
     }
 
 private:
-    ZVRValue m_rows;
     const Days& m_days;
     int m_count;
+    std::vector<double> m_estimates;
 };
 
 ZVRValue Numbers(const std::vector<double>& values) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
+#include "runtime/core/values/Array.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::scheduler;
@@ -115,18 +117,31 @@ WorkingDays Working(const std::vector<double>& day, double first, int count, con
 // old array of the right length whose elements are all lists is kept, and
 // a list that already holds its day's values is left as it is: a re-plan
 // usually changes few days.
+// The element of an array in place, or null: reading it needs no copy of
+// the value. The array must outlive the use.
+const ZVRValue* InPlace(const ZVRValue& array, int index) {
+    return static_cast<const ZVRValue*>(ARRAY_RVAL_RValue(&array, index));
+}
+
 template <typename Wanted, typename Write>
 ZVRValue ReplaceLists(const ZVRValue& owner, int count, Wanted wanted, Write write) {
     const ZVRValue old = Get(owner, "time_free_array");
     const int oldCount = Length(old);
     bool keep = oldCount == count;
-    for (int d = 0; keep && d < count; ++d) keep = IsHandle(Element(old, d));
+    for (int d = 0; keep && d < count; ++d) {
+        const ZVRValue* element = InPlace(old, d);
+        keep = element && IsHandle(*element);
+    }
     ZVRValue lists = keep ? old : Sized(count);
     for (int d = 0; d < count; ++d) {
-        const ZVRValue kept = d < oldCount ? Element(old, d) : ZVRValue{};
-        const bool reused = IsHandle(kept);
-        const ZVRValue list = reused ? kept : ListCreate();
-        if (!reused || !ListHolds(list, wanted(d))) write(d, list);
+        // `old` holds its elements while the lists are written: writing a
+        // list changes no array.
+        const ZVRValue* element = d < oldCount ? InPlace(old, d) : nullptr;
+        const bool reused = element && IsHandle(*element);
+        const bool holds = reused && ListHolds(*element, wanted(d));
+        if (keep && holds) continue;
+        const ZVRValue list = reused ? *element : ListCreate();
+        if (!holds) write(d, list);
         if (!keep) SetElement(lists, d, list);
     }
     for (int d = count; d < oldCount; ++d) {
@@ -179,11 +194,11 @@ public:
             key = {0, 0, 1, 0};
         }
         if (plain) {
-            std::map<std::vector<double>, std::map<double, double>>& known = Known();
+            std::map<std::vector<double>, Heights>& known = Known();
             // A handful of curves are in use at a time; forget the rest.
             if (known.size() >= kKeptCurves && known.find(key) == known.end()) known.clear();
             m_heights = &known[key];
-            if (m_heights->size() >= kKeptPositions) m_heights->clear();
+            if (m_heights->ordered.size() >= kKeptPositions) *m_heights = Heights{};
         } else {
             // Points that are not plain numbers go to the path as they are,
             // with whatever the path makes of them.
@@ -198,28 +213,80 @@ public:
     Curve& operator=(const Curve&) = delete;
 
     double At(double position) {
-        auto known = m_values.find(position);
-        if (known != m_values.end()) return known->second;
-        double y = 0;
-        auto height = m_heights ? m_heights->find(position) : decltype(m_heights->end()){};
-        if (m_heights && height != m_heights->end()) {
-            y = height->second;
-        } else {
-            if (!m_made) MakePath();
-            y = Num(Call(g_Func_path_get_y, {m_path, Val(position)}));
-            if (m_heights) m_heights->emplace(position, y);
+        // Positions met before, by their exact bits: an ordered map takes a
+        // dozen comparisons a call, and every day asks. The values are kept
+        // in the order met; a position that is not a number (which an
+        // ordered map answers its own way, and which may then answer other
+        // positions so too) first builds that map as it would have grown,
+        // and from then on every position goes through it.
+        if (std::isnan(position) && !m_sawNaN) {
+            m_sawNaN = true;
+            for (const auto& [met, value] : m_order) m_values.emplace(met, value);
         }
-        const double value = (m_height / 2 - y) / m_height + m_sensitivity;
-        m_values.emplace(position, value);
+        if (m_sawNaN) return Lookup(position);
+        const uint64_t bits = std::bit_cast<uint64_t>(position);
+        auto seen = m_byBits.find(bits);
+        if (seen != m_byBits.end()) return seen->second;
+        // A zero of the other sign reads its twin's height, as the ordered
+        // map would give it its twin's value.
+        const double value = FromHeight(position);
+        m_byBits.emplace(bits, value);
+        m_order.emplace_back(position, value);
         return value;
     }
 
 private:
+    double Lookup(double position) {
+        auto known = m_values.find(position);
+        if (known != m_values.end()) return known->second;
+        const double value = FromHeight(position);
+        m_values.emplace(position, value);
+        return value;
+    }
+
+    double FromHeight(double position) {
+        double y = 0;
+        if (!m_heights || !m_heights->Find(position, &y)) {
+            if (!m_made) MakePath();
+            y = Num(Call(g_Func_path_get_y, {m_path, Val(position)}));
+            if (m_heights) m_heights->Put(position, y);
+        }
+        return (m_height / 2 - y) / m_height + m_sensitivity;
+    }
+
     static constexpr size_t kKeptCurves = 8;
     static constexpr size_t kKeptPositions = 1 << 16;
 
-    static std::map<std::vector<double>, std::map<double, double>>& Known() {
-        static std::map<std::vector<double>, std::map<double, double>> known;
+    // A curve's path heights by position. The ordered map is the record
+    // (a position that is not a number finds whatever the map's order gives
+    // it); the hash answers the same exact positions without walking it,
+    // until a position that is not a number has been put.
+    struct Heights {
+        std::map<double, double> ordered;
+        std::unordered_map<uint64_t, double> byBits;
+        bool sawNaN = false;
+
+        bool Find(double position, double* y) const {
+            if (!sawNaN && !std::isnan(position)) {
+                auto hit = byBits.find(std::bit_cast<uint64_t>(position));
+                if (hit != byBits.end()) {
+                    *y = hit->second;
+                    return true;
+                }
+            }
+            auto found = ordered.find(position);
+            if (found == ordered.end()) return false;
+            *y = found->second;
+            return true;
+        }
+        void Put(double position, double y) {
+            if (std::isnan(position)) sawNaN = true;
+            if (ordered.emplace(position, y).second) byBits.emplace(std::bit_cast<uint64_t>(position), y);
+        }
+    };
+
+    static std::map<std::vector<double>, Heights>& Known() {
+        static std::map<std::vector<double>, Heights> known;
         return known;
     }
 
@@ -242,10 +309,13 @@ private:
     ZVRValue m_points;
     ZVRValue m_path;
     bool m_made = false;
-    std::map<double, double>* m_heights = nullptr;
+    Heights* m_heights = nullptr;
     double m_height = 0;
     double m_sensitivity = 0;
     std::map<double, double> m_values;
+    std::unordered_map<uint64_t, double> m_byBits;
+    std::vector<std::pair<double, double>> m_order;
+    bool m_sawNaN = false;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // time is compressed. A row's times are those of its last piece.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +96,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             if (Length(percentDays) != rows) WrongLength(self, "wrong length 2 ", course);
             const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
             const ZVRValue ownFree = Get(course, "time_free_array");
+            // A day's busy spans, read from its list once: several pieces
+            // of a course fall on one day, and no list changes here.
+            std::vector<std::optional<std::vector<std::pair<double, double>>>> gapsOf(
+                size_t(std::max(0, std::min(span, days))));
             for (int i = 0; i < Length(percentDays); ++i) {
                 const ZVRValue dayRow = Element(percentDays, i), timeRow = Element(percentTimes, i);
                 const int pieces = Length(dayRow);
@@ -102,7 +107,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                     // A piece on a day outside the arrays has no clock time.
                     const int d = DayOffset(At(dayRow, j), earliest, std::min(span, days));
                     if (d < 0) continue;
-                    const auto gaps = Gaps(ListNumbers(Element(ownFree, d)));
+                    std::optional<std::vector<std::pair<double, double>>>& known = gapsOf[size_t(d)];
+                    if (!known) known = Gaps(ListNumbers(Element(ownFree, d)));
+                    const std::vector<std::pair<double, double>>& gaps = *known;
                     double start = cursor[size_t(d)];
                     double end = start + At(timeRow, j) * multiple[size_t(d)];
                     for (const auto& [a, b] : gaps)

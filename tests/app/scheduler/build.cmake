@@ -4,3 +4,7 @@ target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/ha
                                               ${PROJECT_SOURCE_DIR}/tests/app/core/scripts/ScriptCalls.cpp)
 target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE tovarin_app_storage tovarin_app nlohmann_json::nlohmann_json)
 add_dependencies(${KESTOVA_TEST_TARGET} tovarin_gamedata)
+target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE TOVARIN_BUILD_DIR="${CMAKE_BINARY_DIR}"
+                                                          TOVARIN_REPLAN_RECORDED="${PROJECT_SOURCE_DIR}/tests/app/scheduler/recorded")
+# The recorded plans are compressed.
+target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE PkgConfig::ZLIB)
