@@ -51,24 +51,30 @@ std::vector<Break> Breaks(const ZVRValue& window) {
 }
 
 TEST(PreferencesControls, BreaksStartFromTheStoredBreaksOrTheirDefaults) {
+    // The stored breaks as numbers: the array is made inside the run, where
+    // the built-ins exist.
     struct Case {
         const char* what;
-        ZVRValue breaks;
+        std::vector<double> breaks;
         std::vector<Break> expected;
     };
     const Case cases[] = {
-        {"no breaks", Array({}), {{false, 30, "10:15 AM"}, {false, 60, "12:00 PM"}, {false, 30, "2:15 PM"}}},
-        {"one break",
-         Array({Num(750), Num(795)}),
-         {{true, 45, "12:30 PM"}, {false, 60, "12:00 PM"}, {false, 30, "2:15 PM"}}},
+        {"no breaks", {}, {{false, 30, "10:15 AM"}, {false, 60, "12:00 PM"}, {false, 30, "2:15 PM"}}},
+        {"one break", {750, 795}, {{true, 45, "12:30 PM"}, {false, 60, "12:00 PM"}, {false, 30, "2:15 PM"}}},
         {"three breaks",
-         Array({Num(540), Num(560), Num(600), Num(690), Num(0), Num(5)}),
+         {540, 560, 600, 690, 0, 5},
          {{true, 20, "9:00 AM"}, {true, 90, "10:00 AM"}, {true, 5, "12:00 AM"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<Break> got;
-        InPreferences([&] { SetGlobal("breaks", c.breaks); }, [&](const ZVRValue& w) { got = Breaks(w); });
+        InPreferences(
+            [&] {
+                ZVRValue breaks = Array({});
+                for (size_t i = 0; i < c.breaks.size(); ++i) SetElement(breaks, int(i), Num(c.breaks[i]));
+                SetGlobal("breaks", breaks);
+            },
+            [&](const ZVRValue& w) { got = Breaks(w); });
         ASSERT_EQ(got.size(), 3u);
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
