@@ -10,7 +10,7 @@
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/overlay/DebugViewDraw.h"
 #include "runtime/debug/overlay/FlexPanelView.h"
-#include "runtime/debug/overlay/InspectWindows.h"
+#include "runtime/debug/overlay/HeapGroupWindows.h"
 #include "runtime/debug/overlay/MeasureWindows.h"
 #include "runtime/debug/overlay/OverlayLog.h"
 #include "runtime/debug/overlay/TextureView.h"

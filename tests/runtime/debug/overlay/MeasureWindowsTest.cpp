@@ -12,7 +12,7 @@
 
 #include "runtime/audio/zval/api/ZVAL.h"
 #include "runtime/debug/GraphicsPerf.h"
-#include "runtime/debug/overlay/InspectWindows.h"
+#include "runtime/debug/overlay/HeapGroupWindows.h"
 #include "runtime/debug/overlay/OverlayPlot.h"
 #include "runtime/debug/overlay/TextureView.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -312,11 +312,11 @@ TEST(AudioWindowColours, StatesHaveTheirColoursAndOthersNone) {
     EXPECT_EQ(AudioWindow_StateColour(6), 0u);
 }
 
-// ---- The inspecting views, drawn ----
+// ---- The memory and texture group views, drawn ----
 
-using InspectViews = Headless;
+using HeapAndGroupViews = Headless;
 
-TEST_F(InspectViews, TheMemoryAndGroupViewsDrawTheirWindowsAndGraphs) {
+TEST_F(HeapAndGroupViews, TheMemoryAndGroupViewsDrawTheirWindowsAndGraphs) {
     KTMemoryView memory;
     KTTextureGroupView groups;
     memory.open = groups.open = true;

@@ -1,7 +1,7 @@
 // The memory and texture group views: histories without a collection, the
 // forced collection, the history cap; which groups are listed, which button
 // a status shows and how the prefetch flags grow.
-#include "runtime/debug/overlay/InspectWindows.h"
+#include "runtime/debug/overlay/HeapGroupWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/debug/overlay/InspectWindows.h"
+#include "runtime/debug/overlay/HeapGroupWindows.h"
 
 #include <strings.h>
 

@@ -1,4 +1,4 @@
-// Overlay windows that inspect and poke the runtime: the memory view (heap
+// Overlay windows that look into and poke the runtime: the memory view (heap
 // use and the collector's figures, with graphs, and buttons that force a
 // collection or switch the collector off) and the texture group view (each
 // group's load status with Load, Unload and prefetch controls).
