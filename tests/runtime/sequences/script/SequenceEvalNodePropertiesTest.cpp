@@ -17,13 +17,15 @@
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sequences/script/SequenceEvalNodeProperties.h"
 #include "runtime/sequences/script/SequenceInstanceProperties.h"
+#include "tests/runtime/sequences/script/AccessorCall.h"
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
 
 using namespace builtincall;
-using Accessor = ZVRValue& (*)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**);
-constexpr int64_t kWhole = int64_t(ARRAY_INDEX_NONE);
+using seqtest::Access;
+using seqtest::Accessor;
+using seqtest::kWhole;
 
 // A script's integer literal (0xFF0000FF and the like are 64-bit integers).
 RValue Int64(int64_t i) {
@@ -43,29 +45,6 @@ Accessor NodeAccessor(const char* name, bool setter) {
         if (std::strcmp(props[i].name, name) == 0)
             return reinterpret_cast<Accessor>(setter ? props[i].setter : props[i].getter);
     return nullptr;
-}
-
-// Calls an accessor as the runtime does; returns the error raised ("" none)
-// and the result in `out` (freed by the caller) when asked.
-std::string Call(Accessor fn, ZVObjectBase* obj, const RValue* value, int64_t index, RValue* out = nullptr) {
-    ZVRValue v{};
-    if (value) static_cast<RValue&>(v) = *value;
-    ZVRValue i{};
-    i.v64 = index;
-    ZVRValue* setterArgs[] = {&v, &i};
-    ZVRValue* getterArgs[] = {&i};
-    ZVRValue result{};
-    std::string error;
-    try {
-        fn(reinterpret_cast<CInstance*>(obj), nullptr, result, value ? 2 : 1, value ? setterArgs : getterArgs);
-    } catch (const ZVKTLException& e) {
-        error = e.message();
-    }
-    if (out)
-        *out = result;
-    else
-        FREE_RValue(&result);
-    return error;
 }
 
 std::vector<double> Numbers(const RValue& v) {
@@ -96,13 +75,13 @@ protected:
         return SequenceEvalNode_Face(node);
     }
     std::string Set(ZVObjectBase* face, const char* name, RValue value, int64_t index = kWhole) {
-        const std::string error = Call(NodeAccessor(name, true), face, &value, index);
+        const std::string error = Access(NodeAccessor(name, true), face, &value, index);
         FREE_RValue(&value);
         return error;
     }
     RValue Get(ZVObjectBase* face, const char* name, int64_t index = kWhole, std::string* error = nullptr) {
         RValue r{};
-        const std::string e = Call(NodeAccessor(name, false), face, nullptr, index, &r);
+        const std::string e = Access(NodeAccessor(name, false), face, nullptr, index, &r);
         if (error) *error = e;
         return Keep(r);
     }
@@ -296,7 +275,7 @@ TEST_F(SequenceEvalNodeProperties, ActiveTracksListTheNodesAndTheirChildren) {
     CSequenceInstance* inst = g_SequenceManager.GetNewInstance();
     ASSERT_NE(inst, nullptr);
     RValue none{};
-    EXPECT_EQ(Call(SequenceInstance_prop_GetActiveTracks, inst, nullptr, kWhole, &none), "");
+    EXPECT_EQ(Access(SequenceInstance_prop_GetActiveTracks, inst, nullptr, kWhole, &none), "");
     Keep(none);
     ASSERT_EQ(KIND_OF(&none), KIND_ARRAY);
     EXPECT_EQ(none.pRefArray->m_length, 0);
@@ -311,13 +290,13 @@ TEST_F(SequenceEvalNodeProperties, ActiveTracksListTheNodesAndTheirChildren) {
     inst->SetEvalTree(first);
 
     RValue list{};
-    EXPECT_EQ(Call(SequenceInstance_prop_GetActiveTracks, inst, nullptr, kWhole, &list), "");
+    EXPECT_EQ(Access(SequenceInstance_prop_GetActiveTracks, inst, nullptr, kWhole, &list), "");
     Keep(list);
     ASSERT_EQ(KIND_OF(&list), KIND_ARRAY);
     ASSERT_EQ(list.pRefArray->m_length, 2);
     EXPECT_EQ(list.pRefArray->m_items[0].pObj, SequenceEvalNode_Face(first));
     EXPECT_EQ(list.pRefArray->m_items[1].pObj, SequenceEvalNode_Face(first->m_pNext));
-    EXPECT_EQ(Call(SequenceInstance_prop_GetActiveTracks, inst, nullptr, 2),
+    EXPECT_EQ(Access(SequenceInstance_prop_GetActiveTracks, inst, nullptr, 2),
               "trying to access index 2 from an array with 2 elements");
 
     CSequenceEvalNodeObject* parent = SequenceEvalNode_Face(first);

@@ -16,39 +16,21 @@
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sequences/script/SequenceKeyframeList.h"
 #include "runtime/sprites/Sprite.h"
+#include "tests/runtime/sequences/script/AccessorCall.h"
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
 
 using namespace builtincall;
-using Accessor = ZVRValue& (*)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**);
-constexpr int64_t kWhole = int64_t(ARRAY_INDEX_NONE);
+using seqtest::Access;
+using seqtest::Accessor;
+using seqtest::kWhole;
 
 RValue Struct(ZVObjectBase* obj) {
     RValue v{};
     v.kind = KIND_STRUCT;
     v.pObj = obj;
     return v;
-}
-
-// Calls an accessor as the runtime does; the error raised ("" none).
-std::string Call(Accessor fn, ZVObjectBase* obj, const RValue* value, int64_t index, RValue* out = nullptr) {
-    ZVRValue v{};
-    if (value) static_cast<RValue&>(v) = *value;
-    ZVRValue i{};
-    i.v64 = index;
-    ZVRValue* setterArgs[] = {&v, &i};
-    ZVRValue* getterArgs[] = {&i};
-    ZVRValue result{};
-    std::string error;
-    try {
-        fn(reinterpret_cast<CInstance*>(obj), nullptr, result, value ? 2 : 1, value ? setterArgs : getterArgs);
-    } catch (const ZVKTLException& e) {
-        error = e.message();
-    }
-    if (out) *out = result;
-    result.kind = KIND_UNDEFINED;
-    return error;
 }
 
 // The keys of a store, in order.
@@ -75,11 +57,11 @@ protected:
         return k;
     }
     std::string WriteKeyframes(CSequenceTrackObject* track, RValue value, int64_t index = kWhole) {
-        return Call(SequenceTrack_prop_SetKeyframes, track, &value, index);
+        return Access(SequenceTrack_prop_SetKeyframes, track, &value, index);
     }
     RValue ReadKeyframes(CSequenceTrackObject* track, int64_t index = kWhole, std::string* error = nullptr) {
         RValue out{};
-        const std::string e = Call(SequenceTrack_prop_GetKeyframes, track, nullptr, index, &out);
+        const std::string e = Access(SequenceTrack_prop_GetKeyframes, track, nullptr, index, &out);
         if (error) *error = e;
         return Keep(out);
     }
@@ -189,19 +171,19 @@ TEST_F(SequenceKeyframeList, ASequenceShowsItsEventKeyframes) {
     ZVObjectBase* face = g_SequenceManager.GetSequenceObject(sequence->m_id);
     ASSERT_NE(face, nullptr);
     RValue out{};
-    EXPECT_EQ(Call(Sequence_prop_GetMomentKeyframes, face, nullptr, kWhole, &out), "");
+    EXPECT_EQ(Access(Sequence_prop_GetMomentKeyframes, face, nullptr, kWhole, &out), "");
     Keep(out);
     ASSERT_EQ(KIND_OF(&out), KIND_ARRAY);
     EXPECT_EQ(out.pRefArray->m_length, 0);
 
     RValue moments = Keep(Array({Struct(KeyframeAt(8, SEQ_KEYS_MOMENT_EVENT))}));
-    EXPECT_EQ(Call(Sequence_prop_SetMomentKeyframes, face, &moments, kWhole), "");
+    EXPECT_EQ(Access(Sequence_prop_SetMomentKeyframes, face, &moments, kWhole), "");
     EXPECT_EQ(Keys(Sequence_MomentEvents(sequence)), (std::vector<float>{8}));
-    EXPECT_EQ(Call(Sequence_prop_SetMessageEventKeyframes, face, &moments, kWhole),
+    EXPECT_EQ(Access(Sequence_prop_SetMessageEventKeyframes, face, &moments, kWhole),
               "Invalid value found in keyframe array passed to messageEventKeyframes property");
     EXPECT_EQ(Sequence_MessageEvents(sequence)->Count(), 0);
     RValue number = Num(3);
-    EXPECT_EQ(Call(Sequence_prop_SetMomentKeyframes, face, &number, 0),
+    EXPECT_EQ(Access(Sequence_prop_SetMomentKeyframes, face, &number, 0),
               "Parameter passed to momentKeyframes property is not a keyframe");
 }
 

@@ -13,13 +13,15 @@
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sequences/script/SequenceKeyframeProperties.h"
+#include "tests/runtime/sequences/script/AccessorCall.h"
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
 
 using namespace builtincall;
-using Accessor = ZVRValue& (*)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**);
-constexpr int64_t kWhole = int64_t(ARRAY_INDEX_NONE);
+using seqtest::Access;
+using seqtest::Accessor;
+using seqtest::kWhole;
 
 Accessor Find(const SharedPrototypeProperty* props, int count, const char* name, bool setter) {
     for (int i = 0; i < count; ++i)
@@ -30,20 +32,10 @@ Accessor Find(const SharedPrototypeProperty* props, int count, const char* name,
 
 // Calls an accessor as the runtime does; the error raised ("" none) and the number read.
 std::string Call(Accessor fn, ZVObjectBase* obj, const RValue* value, int64_t index, double* read = nullptr) {
-    ZVRValue v{};
-    if (value) static_cast<RValue&>(v) = *value;
-    ZVRValue i{};
-    i.v64 = index;
-    ZVRValue* setterArgs[] = {&v, &i};
-    ZVRValue* getterArgs[] = {&i};
-    ZVRValue result{};
-    std::string error;
-    try {
-        fn(reinterpret_cast<CInstance*>(obj), nullptr, result, value ? 2 : 1, value ? setterArgs : getterArgs);
-    } catch (const ZVKTLException& e) {
-        error = e.message();
-    }
+    RValue result{};
+    const std::string error = Access(fn, obj, value, index, &result);
     if (read) *read = REAL_RValue(&result);
+    FREE_RValue(&result);
     return error;
 }
 

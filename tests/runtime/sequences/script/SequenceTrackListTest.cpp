@@ -18,35 +18,15 @@
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sequences/script/SequenceTrackList.h"
 #include "runtime/sprites/Sprite.h"
+#include "tests/runtime/sequences/script/AccessorCall.h"
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
 
 using namespace builtincall;
-using Accessor = ZVRValue& (*)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**);
-constexpr int64_t kWhole = int64_t(ARRAY_INDEX_NONE);
-
-// Calls an accessor as the runtime does; returns the result and the error raised ("" none).
-std::string Access(Accessor fn, ZVObjectBase* obj, const RValue* value, int64_t index, RValue* out = nullptr) {
-    ZVRValue v{};
-    if (value) static_cast<RValue&>(v) = *value;
-    ZVRValue i{};
-    i.v64 = index;
-    ZVRValue* setterArgs[] = {&v, &i};
-    ZVRValue* getterArgs[] = {&i};
-    ZVRValue result{};
-    std::string error;
-    try {
-        fn(reinterpret_cast<CInstance*>(obj), nullptr, result, value ? 2 : 1, value ? setterArgs : getterArgs);
-    } catch (const ZVKTLException& e) {
-        error = e.message();
-    }
-    if (out)
-        *out = result;
-    else
-        FREE_RValue(&result);
-    return error;
-}
+using seqtest::Access;
+using seqtest::Accessor;
+using seqtest::kWhole;
 
 RValue Face(CSequenceTrackObject* face) {
     RValue v{};

@@ -14,13 +14,15 @@
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sequences/script/SequenceTrackProperties.h"
+#include "tests/runtime/sequences/script/AccessorCall.h"
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
 
 using namespace builtincall;
-using Accessor = ZVRValue& (*)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**);
-constexpr int64_t kWhole = int64_t(ARRAY_INDEX_NONE);
+using seqtest::Access;
+using seqtest::Accessor;
+using seqtest::kWhole;
 
 RValue Struct(ZVObjectBase* obj) {
     RValue v{};
@@ -52,22 +54,7 @@ protected:
     }
     // Calls an accessor as the runtime does; the error raised ("" none).
     static std::string Call(Accessor fn, ZVObjectBase* obj, const RValue* value, int64_t index, RValue* out) {
-        ZVRValue v{};
-        if (value) static_cast<RValue&>(v) = *value;
-        ZVRValue i{};
-        i.v64 = index;
-        ZVRValue* setterArgs[] = {&v, &i};
-        ZVRValue* getterArgs[] = {&i};
-        ZVRValue result{};
-        std::string error;
-        try {
-            fn(reinterpret_cast<CInstance*>(obj), nullptr, result, value ? 2 : 1, value ? setterArgs : getterArgs);
-        } catch (const ZVKTLException& e) {
-            error = e.message();
-        }
-        *out = result;
-        result.kind = KIND_UNDEFINED;  // the caller has the value now
-        return error;
+        return Access(fn, obj, value, index, out);
     }
     std::string Set(CSequenceTrackObject* face, const char* name, RValue value, int64_t index = kWhole) {
         RValue out{};
