@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/accounts/AccountSelector.h"
+#include "app/accounts/ForgetAccount.h"
 #include "app/accounts/LoginScreen.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
@@ -50,30 +51,6 @@ void OpenNameField(CInstance* self) {
     Set(self, "account_name_text_id", field);
 }
 
-// The account folders as they are now, the login room next.
-void BackToLogin(CInstance* self) {
-    SetGlobal("accounts", Array({}));
-    RunScript(ktl_Script_sc_load_accounts_from_file, self);
-    Call(g_Func_room_goto, {Num(kRoomLogin)}, self);
-}
-
-// The empty marker that has `sc_clean_accounts` remove the signed-in
-// account's folder. It is written before anything is closed: a marker that
-// cannot be stored (reported through sc_corrupt, and kept out of the index)
-// leaves the account signed in and open instead of half forgotten.
-bool WriteMarker(CInstance* self) {
-    std::string path;
-    if (!tovarin::storage::AccountFilePath(self, kMarkerFile, &path)) return false;
-    const ZVRValue handle = RunScript(ktl_Script_sc_file_text_open_write, self, {Text(path)});
-    bool stored = Number(handle, -1) != -1;
-    if (stored) {
-        stored = Truthy(Call(g_Func_file_text_close, {handle}, self));
-        if (!stored) RunScript(ktl_Script_sc_remove_from_list_of_files, self, {Text(path)});
-    }
-    if (!stored) RunScript(ktl_Script_sc_corrupt, self, {Text("failed forget account event")});
-    return stored;
-}
-
 void LeaveAccount(CInstance* self, bool forget) {
     CommitNameField(self);
     StoreShownName(self);
@@ -81,10 +58,10 @@ void LeaveAccount(CInstance* self, bool forget) {
         RunScript(ktl_Script_sc_return_to_teacher, self);
         return;
     }
-    if (forget && !WriteMarker(self)) return;
+    if (forget && !WriteForgetMarker(self)) return;
     RunScript(ktl_Script_sc_close_account_now, self);
     if (forget) RunScript(ktl_Script_sc_clean_accounts, self);
-    BackToLogin(self);
+    ReloadAccountsAtLogin(self);
 }
 
 // The name field's typing shows in the header at once; a press outside

@@ -15,13 +15,13 @@
 #include <cmath>
 #include <string>
 
+#include "app/accounts/ForgetAccount.h"
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/ScriptByName.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/WidgetSupport.h"
-#include "app/storage/AccountFileKit.h"
 #include "app/ui/Gestures.h"
 
 using namespace tovarin::rt;
@@ -33,7 +33,6 @@ constexpr double kClosed = -1;
 // A cell is its text's width plus this padding; titles are centred in it.
 constexpr double kPadding = 20;
 constexpr double kHalfPadding = kPadding / 2;
-const char* const kMarkerFile = "delete.info";
 
 bool MainRoom(double room) {
     return room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard;
@@ -106,35 +105,11 @@ void SetControllers(const char* name, const ZVRValue& value) {
                     [&](const ZVRValue& controller) { SetInstanceVariable(controller, name, value); });
 }
 
-void ReloadAccountsAndSignIn(CInstance* self) {
-    SetGlobal("accounts", Array({}));
-    RunScript(ktl_Script_sc_load_accounts_from_file, self);
-    Call(g_Func_room_goto, {Num(kRoomLogin)}, self);
-}
-
-// The account's folder gets the empty marker before the account is closed:
-// a marker that cannot be written (a refused name, a file that cannot be
-// opened or whose close fails to store it) leaves the account signed in,
-// listed and open, reported through sc_corrupt; a handle that failed to open
-// is never closed, and a marker that was not stored leaves the index.
-bool WriteMarker(CInstance* self) {
-    std::string path;
-    if (!tovarin::storage::AccountFilePath(self, kMarkerFile, &path)) return false;
-    const ZVRValue handle = RunScript(ktl_Script_sc_file_text_open_write, self, {Text(path)});
-    bool stored = Number(handle, -1) != -1;
-    if (stored) {
-        stored = Truthy(Call(g_Func_file_text_close, {handle}, self));
-        if (!stored) RunScript(ktl_Script_sc_remove_from_list_of_files, self, {Text(path)});
-    }
-    if (!stored) RunScript(ktl_Script_sc_corrupt, self, {Text("failed forget account event")});
-    return stored;
-}
-
 void ForgetAccount(CInstance* self) {
-    if (!WriteMarker(self)) return;
+    if (!tovarin::accounts::WriteForgetMarker(self)) return;
     RunScript(ktl_Script_sc_close_account_now, self);
     RunScript(ktl_Script_sc_clean_accounts, self);
-    ReloadAccountsAndSignIn(self);
+    tovarin::accounts::ReloadAccountsAtLogin(self);
 }
 
 // The preferences page takes the sidebar's rows in their order (none in
@@ -285,7 +260,7 @@ ZVRValue& ktl_Object_ob_toolbar_text_Other_10(CInstance* self, CInstance*, ZVRVa
     Close(self);
     if (text == "Switch Users") {
         RunScript(ktl_Script_sc_close_account_now, self);
-        ReloadAccountsAndSignIn(self);
+        tovarin::accounts::ReloadAccountsAtLogin(self);
     } else if (text == "Forget Account") {
         ForgetAccount(self);
     } else if (text == "Export account (Backup)") {
