@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "runtime/builtins/assets/ResourceFunctions.h"
 #include "runtime/builtins/values/HandleFunctions.h"
@@ -347,7 +348,9 @@ json_object* ParseText(const char* text, bool strict) {
         rest = text + length;
         if (!tree && err == json_tokener_continue) err = json_tokener_error_parse_eof;
     }
-    if (tree && EndsInsideBlockComment(text, rest)) {
+    // Most texts hold no comment at all: only those are walked character by character.
+    if (tree && std::string_view(text, size_t(rest - text)).find("/*") != std::string_view::npos &&
+        EndsInsideBlockComment(text, rest)) {
         json_object_put(tree);
         tree = nullptr;
         err = json_tokener_error_parse_eof;
