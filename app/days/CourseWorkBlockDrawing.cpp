@@ -6,6 +6,11 @@
 // half-transparent band labelled "Start" or "Continue", measured against
 // its share of the work, and without corner icon, grade or task list.
 //
+// Only the rows of a card that lie inside the area are painted: the block's
+// surface holds card rows `surface_top` ... `surface_top` + its height, so a
+// long description or a card scrolled mostly away costs what shows, not what
+// it would measure whole.
+//
 // Invariants: a block paints only while its own or the area's `update` is
 // set or the pointer is over it, and once more after the pointer leaves;
 // the drawing target is the block's or the area's surface only inside this
@@ -58,15 +63,32 @@ void Outline(double x1, double y1, double x2, double y2) {
 
 ZVRValue Merge(const ZVRValue& a, const ZVRValue& b, double t) { return Call(g_Func_merge_colour, {a, b, Num(t)}); }
 
-// The largest side a surface may have; a taller card (a very long
-// description) is cut at the bottom rather than failing to paint.
+// The largest side a surface may have; a taller visible part (an area
+// taller than any screen) is cut at the bottom rather than failing to paint.
 constexpr double kLargestSide = 8192;
 
 double Side(double v) { return std::clamp(std::floor(v), 1.0, kLargestSide); }
 
-void KeepSurface(CInstance* self) {
+// The card rows [top, bottom) inside the area; empty (top == bottom) when
+// the card lies wholly above or below it.
+struct VisibleRows {
+    double top = 0, bottom = 0;
+};
+VisibleRows RowsInsideArea(const AreaFrame& a, CInstance* self) {
+    const double y = std::floor(NumberField(self, "y")), h = std::floor(NumberField(self, "h"));
+    const double top = std::clamp(-y, 0.0, std::max(h, 0.0));
+    return {top, std::clamp(std::ceil(a.h) - y, top, std::max(h, top))};
+}
+
+void KeepSurface(CInstance* self, const VisibleRows& rows) {
     const ZVRValue surface = FieldOf(self, "surface");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double w = NumberField(self, "w"), h = rows.bottom - rows.top;
+    // Rows coming into view (or leaving it) are painted afresh.
+    if (NumberField(self, "surface_top", -1) != rows.top || NumberField(self, "surface_rows", -1) != h) {
+        SetField(self, "surface_top", Num(rows.top));
+        SetField(self, "surface_rows", Num(h));
+        SetField(self, "update", ZVRValue::Bool(true));
+    }
     // A block not yet sized keeps one row: a surface of no height cannot exist.
     if (Truthy(Call(g_Func_surface_exists, {surface}))) {
         if (Number(Call(g_Func_surface_get_width, {surface})) != Side(w) ||
@@ -125,24 +147,24 @@ double Width(const std::string& text) { return Number(Call(g_Func_string_width, 
 
 // The corner button with its icon: 11 for a due date (darker while the
 // pointer is on it), 15 for a completed item without one.
-void CornerIcon(CInstance* self, const AreaFrame& a, const ZVRValue& colour, const ZVRValue& band, double w,
-                double hm) {
+void CornerIcon(CInstance* self, const AreaFrame& a, const ZVRValue& colour, const ZVRValue& band, double w, double hm,
+                double top) {
     const bool due = ItemCell(self, kColumnDue) != kNoDate;
     if (!due && ItemCell(self, kColumnSecondDate) == kNoDate) return;
     Call(g_Func_draw_set_colour, {band});
-    Fill(w - hm, 1, w - 1, hm - 1);
+    Fill(w - hm, 1 - top, w - 1, hm - 1 - top);
     int icon = kSpriteCompleted;
     if (due) {
         if (CornerButton(a, self).Holds(PointerX(self), PointerY(self))) {
             const ZVRValue darker = RunScript(ktl_Script_sc_color_selected_darker, self, {colour});
             Call(g_Func_draw_set_colour, {Merge(colour, darker, 0.25)});
-            Fill(w - hm, 1, w - 1, hm - 1);
+            Fill(w - hm, 1 - top, w - 1, hm - 1 - top);
         }
         icon = kSpriteDueDate;
     }
     const ZVRValue tint = Merge(Num(kIconGrey), RunScript(ktl_Script_sc_text_color, self, {colour}), 0.5);
     Call(g_Func_draw_sprite_stretched_ext,
-         {Num(icon), Num(-1), Num(w - hm + 1), Num(2), Num(hm - 4), Num(hm - 4), tint, Num(1)});
+         {Num(icon), Num(-1), Num(w - hm + 1), Num(2 - top), Num(hm - 4), Num(hm - 4), tint, Num(1)});
 }
 
 bool HasTextLines(const ZVRValue& lines) {
@@ -150,10 +172,73 @@ bool HasTextLines(const ZVRValue& lines) {
     return n > 0 && !(n == 1 && TextOf(Element(Element(lines, 0), 0)).empty());
 }
 
+// The colours and state a card is painted with.
+struct CardLook {
+    ZVRValue background, band, colour;
+    bool behind = false;  // progress below the card's threshold
+    bool graded = false;
+};
+
+// The card's background, band, overdue frame, band texts, corner icon and
+// grade line, into the current target, card rows moved up by `top`.
+void PaintCard(CInstance* self, const AreaFrame& a, CInstance* course, const Kind& kind, const CardLook& look,
+               double top) {
+    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double hm = Number(Global("height_mid"));
+    const bool oneDay = NumberField(FirstInstance(kObjectDaysController), "days", 1) == kOneDay;
+    Call(g_Func_draw_clear, {look.background});
+
+    Call(g_Func_draw_set_colour, {look.band});
+    if (kind.partial) Call(g_Func_draw_set_alpha, {Num(0.5)});
+    Fill(1, 1 - top, w - 1, hm - 1 - top);
+    Call(g_Func_draw_set_alpha, {Num(1)});
+
+    if (NumberField(self, "start_date") < Number(Global("today")) && look.behind) {
+        Call(g_Func_draw_set_colour, {Num(kOverdueRed)});
+        Outline(1, 1 - top, w - 2, h - 2 - top);
+    }
+
+    const ZVRValue onBand = kind.partial ? Merge(look.colour, Num(kWhite), 0.5) : look.colour;
+    Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {onBand})});
+    Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+    Call(g_Func_draw_set_font, {Global("font_main_bold")});
+    std::string label;
+    if (kind.partial)
+        label = FlagField(self, "first") ? "Start" : "Continue";
+    else
+        label = PlannedTime(self, course, oneDay);
+    DrawText(kInset, hm / 2 - top, label);
+    const double tw = Width(label + " ");
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    DrawText(kInset + tw, hm / 2 - top, NameText(self, course, oneDay));
+
+    if (!kind.partial) CornerIcon(self, a, look.colour, look.band, w, hm, top);
+
+    Call(g_Func_draw_set_valign, {Num(kAlignTop)});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    // The grade line belongs to the full card, with or without its task list.
+    if (!kind.partial && look.graded) {
+        Call(g_Func_draw_set_halign, {Num(kAlignRight)});
+        const double grade = ItemCell(self, kColumnGrade);
+        const std::string text = ItemCell(self, kColumnMarkWeight, 0) == 0
+                                     ? "Verified as completed"
+                                     : "Your grade: " + TextOf(Call(g_Func_string, {Num(grade)})) + "%";
+        DrawText(w - kInset, hm + kInset - top, text);
+        Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+    }
+}
+
 void Paint(CInstance* self, const Kind& kind) {
-    KeepSurface(self);
     const AreaFrame a = ReadArea();
     if (!a.area) return;
+    const VisibleRows rows = RowsInsideArea(a, self);
+    KeepSurface(self, rows);
+    // Everything below is drawn in card rows moved up by the rows above the
+    // area. A card wholly outside it draws nothing (no target switch, no
+    // text) but still places and feeds its task list.
+    const double top = rows.top;
+    const bool shown = rows.bottom > rows.top;
     const bool over = PointerOverBlock(a, self);
     if (!PanelShowsEvent() && over) SetField(self, "mouse_hover", ZVRValue::Bool(true));
     if (!FlagField(self, "mouse_hover") && !FlagField(self, "update") && !FlagField(a.area, "update")) return;
@@ -161,12 +246,10 @@ void Paint(CInstance* self, const Kind& kind) {
     CInstance* course = InstanceOf(FieldOf(self, "course"));
     if (!course) return;
     const ZVRValue surface = FieldOf(self, "surface");
-    Call(g_Func_surface_set_target, {surface});
     SetField(self, "update", ZVRValue::Bool(false));
 
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double w = NumberField(self, "w");
     const double hm = Number(Global("height_mid")), row = Number(Global("event_height_max"));
-    const bool oneDay = NumberField(FirstInstance(kObjectDaysController), "days", 1) == kOneDay;
     const ZVRValue colour = FieldOf(course, "color"), primary = Global("primary");
     const double alpha = Number(Global("alpha_highlight"));
 
@@ -179,51 +262,14 @@ void Paint(CInstance* self, const Kind& kind) {
         background = Merge(primary, colour, alpha / 2);
         band = Merge(primary, band, 0.5);
     }
-    Call(g_Func_draw_clear, {background});
-
-    Call(g_Func_draw_set_colour, {band});
-    if (kind.partial) Call(g_Func_draw_set_alpha, {Num(0.5)});
-    Fill(1, 1, w - 1, hm - 1);
-    Call(g_Func_draw_set_alpha, {Num(1)});
-
-    if (NumberField(self, "start_date") < Number(Global("today")) && p < threshold) {
-        Call(g_Func_draw_set_colour, {Num(kOverdueRed)});
-        Outline(1, 1, w - 2, h - 2);
-    }
-
-    const ZVRValue onBand = kind.partial ? Merge(colour, Num(kWhite), 0.5) : colour;
-    Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {onBand})});
-    Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
-    Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
-    Call(g_Func_draw_set_font, {Global("font_main_bold")});
-    std::string label;
-    if (kind.partial)
-        label = FlagField(self, "first") ? "Start" : "Continue";
-    else
-        label = PlannedTime(self, course, oneDay);
-    DrawText(kInset, hm / 2, label);
-    const double tw = Width(label + " ");
-    Call(g_Func_draw_set_font, {Global("font_main")});
-    DrawText(kInset + tw, hm / 2, NameText(self, course, oneDay));
-
-    if (!kind.partial) CornerIcon(self, a, colour, band, w, hm);
-
-    Call(g_Func_draw_set_valign, {Num(kAlignTop)});
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
-
     const bool graded = ItemCell(self, kColumnGrade) != kNoDate;
-    double listY = a.y + NumberField(self, "y") + hm + kInset;
-    // The grade line belongs to the full card, with or without its task list.
-    if (!kind.partial && graded) {
-        listY += row;
-        Call(g_Func_draw_set_halign, {Num(kAlignRight)});
-        const double grade = ItemCell(self, kColumnGrade);
-        const std::string text = ItemCell(self, kColumnMarkWeight, 0) == 0
-                                     ? "Verified as completed"
-                                     : "Your grade: " + TextOf(Call(g_Func_string, {Num(grade)})) + "%";
-        DrawText(w - kInset, hm + kInset, text);
-        Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+    if (shown) {
+        Call(g_Func_surface_set_target, {surface});
+        PaintCard(self, a, course, kind, CardLook{background, band, colour, p < threshold, graded}, top);
     }
+
+    double listY = a.y + NumberField(self, "y") + hm + kInset;
+    if (!kind.partial && graded) listY += row;
     if (tasks) {
         SetField(tasks, "x", Num(a.x + NumberField(self, "x") + kInset));
         SetField(tasks, "y", Num(listY));
@@ -234,14 +280,30 @@ void Paint(CInstance* self, const Kind& kind) {
         SetField(tasks, "update", ZVRValue::Bool(true));
     }
 
-    RunScript(ktl_Script_sc_text_multiline, self, {FieldOf(self, "description"), Num(w - 10), ZVRValue::Bool(true)});
+    // The description is laid out in the card's text font, and only again
+    // when its text, the width or that font changed since the last paint.
+    const ZVRValue font = Global("font_main"), description = FieldOf(self, "description");
+    Call(g_Func_draw_set_font, {font});
+    if (NumberField(self, "line_w", -1) != w - 10 || NumberField(self, "line_font", -1) != Number(font) ||
+        TextOf(FieldOf(self, "line_text")) != TextOf(description)) {
+        RunScript(ktl_Script_sc_text_multiline, self, {description, Num(w - 10), ZVRValue::Bool(true)});
+        SetField(self, "line_text", description);
+        SetField(self, "line_w", Num(w - 10));
+        SetField(self, "line_font", font);
+    }
     const ZVRValue lines = FieldOf(self, "line");
     if (HasTextLines(lines)) {
         listY += Length(lines) * row + kInset;
         const double ty = hm + kInset + (graded && !kind.partial ? row : 0);
-        RunScript(ktl_Script_sc_draw_text_links, self,
-                  {Num(kInset), Num(ty), lines, FieldOf(self, "line_links"), Num(a.x + NumberField(self, "x")),
-                   Num(a.y + NumberField(self, "y")), Global("blue"), ZVRValue::Bool(false), ZVRValue::Bool(true)});
+        if (shown) {
+            Call(g_Func_draw_set_valign, {Num(kAlignTop)});
+            Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+            Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+            RunScript(
+                ktl_Script_sc_draw_text_links, self,
+                {Num(kInset), Num(ty - top), lines, FieldOf(self, "line_links"), Num(a.x + NumberField(self, "x")),
+                 Num(a.y + NumberField(self, "y") + top), Global("blue"), ZVRValue::Bool(false), ZVRValue::Bool(true)});
+        }
     }
     if (tasks) {
         SetField(tasks, "y", Num(listY));
@@ -252,9 +314,10 @@ void Paint(CInstance* self, const Kind& kind) {
     }
 
     if (!over) SetField(self, "mouse_hover", ZVRValue::Bool(false));
+    if (!shown) return;
     Call(g_Func_surface_reset_target, {});
     Call(g_Func_surface_set_target, {FieldOf(a.area, "surface")});
-    Call(g_Func_draw_surface, {surface, FieldOf(self, "x"), FieldOf(self, "y")});
+    Call(g_Func_draw_surface, {surface, FieldOf(self, "x"), Num(NumberField(self, "y") + top)});
     Call(g_Func_surface_reset_target, {});
 }
 

@@ -16,8 +16,11 @@ using namespace blockscene;
 
 constexpr uint32_t kRed = 0x0000FF;
 
+// A pixel of the card at card row `y`: the block's surface holds only the
+// rows inside the area, from `surface_top` on.
 [[maybe_unused]] uint32_t SurfacePixel(const ZVRValue& block, double x, double y) {
-    return uint32_t(Number(apptest::Builtin("surface_getpixel", {Get(block, "surface"), N(x), N(y)}))) & 0xFFFFFF;
+    const double row = y - Num(block, "surface_top");
+    return uint32_t(Number(apptest::Builtin("surface_getpixel", {Get(block, "surface"), N(x), N(row)}))) & 0xFFFFFF;
 }
 
 [[maybe_unused]] uint32_t Merge(double a, double b, double t) {
@@ -155,7 +158,10 @@ TEST(CourseBlockDrawing, TheBandDarkensOnlyWhereTheBlockLiesInsideTheArea) {
         ASSERT_LT(t.y, Num(area, "y"));
         PointerAt(t.x + 10, Num(area, "y") - 2);
         frames(1);
-        hidden = SurfacePixel(b, x, 2);
+        // A band row below the text that is still inside the area.
+        const double bandRow = GlobalNum("height_mid") - 3;
+        ASSERT_LT(Num(b, "surface_top"), bandRow);
+        hidden = SurfacePixel(b, x, bandRow);
     });
     EXPECT_EQ(idle, uint32_t(kColour));
     EXPECT_EQ(over, darker);
@@ -163,10 +169,11 @@ TEST(CourseBlockDrawing, TheBandDarkensOnlyWhereTheBlockLiesInsideTheArea) {
 }
 
 // A description long enough to make the card taller than any surface may
-// be: the card is cut at the largest side and still painted.
-TEST(CourseBlockDrawing, AVeryTallCardIsCutRatherThanFailing) {
-    double height = 0, blockH = 0;
-    uint32_t band = 0;
+// be: only the rows inside the area are painted, and scrolling down the
+// card paints the rows that come into view.
+TEST(CourseBlockDrawing, AVeryTallCardPaintsOnlyTheRowsInsideTheArea) {
+    double height = 0, blockH = 0, areaH = 0, blockY = 0, scrolledTop = 0, scrolledHeight = 0;
+    uint32_t band = 0, below = 0;
     Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
         const double S = EnterPlanner(frames, 7);
         std::string text;
@@ -177,12 +184,27 @@ TEST(CourseBlockDrawing, AVeryTallCardIsCutRatherThanFailing) {
         const ZVRValue b = BlockOfRow(0);
         ASSERT_GE(Number(b), 0);
         blockH = Num(b, "h");
+        blockY = std::floor(Num(b, "y"));
+        const ZVRValue area = First(kDaysBottom);
+        areaH = std::ceil(Num(area, "h"));
         height = Number(apptest::Builtin("surface_get_height", {Get(b, "surface")}));
         band = SurfacePixel(b, std::floor(Num(b, "w")) - GlobalNum("height_mid") - 3, 2);
+        // Scrolled 5,000 px down the card: the band is gone, the rows there
+        // are painted in the card's background.
+        Set(area, "draw_y_offset", N(Num(area, "draw_y_offset") - 5000));
+        Set(area, "update", B(true));
+        frames(2);
+        scrolledTop = Num(b, "surface_top");
+        scrolledHeight = Number(apptest::Builtin("surface_get_height", {Get(b, "surface")}));
+        below = SurfacePixel(b, 2, scrolledTop + 1);
     });
     EXPECT_GT(blockH, 8192);
-    EXPECT_EQ(height, 8192);
+    EXPECT_EQ(height, areaH - blockY);
     EXPECT_EQ(band, uint32_t(kColour));
+    EXPECT_NEAR(scrolledTop, 5000 - blockY, 1);
+    EXPECT_EQ(scrolledHeight, areaH);
+    EXPECT_NE(below, uint32_t(kColour));
+    EXPECT_NE(below, 0u);
 }
 
 // The band's time: the end's text in the week view, start-end in the
@@ -244,6 +266,48 @@ TEST(CourseBlockDrawing, TheBandShowsTheEndTimeOrTheSpanOrNoTime) {
         EXPECT_GE(firstInk, expected - 1);
         EXPECT_LE(firstInk, expected + 3);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// In the one-day view a partial block's band names the item, its course
+// and its estimated time after "Start", and never a time of day.
+TEST(CourseBlockDrawing, AOneDayPartialBlockNamesTheCourseAndTheEstimate) {
+    std::vector<std::string> drawn;
+    std::string expected, timeOfDay;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterPlanner(frames, 1);
+        const ZVRValue course = MakeCourse({Named("Essay").Estimate(90).Due(S + 2)}, S - 7, S + 30);
+        PointerAt(0, 0);
+        Replan(frames);
+        // The work split by hand: a quarter today, the rest on the due day.
+        apptest::Builtin("instance_destroy", {N(kPartial)});
+        apptest::Builtin("instance_destroy", {N(kBlock)});
+        Set(course, "course_ai_percents_day", Array({Array({N(S), N(S + 2)})}));
+        Set(course, "course_ai_percents", Array({Array({N(0.25), N(1)})}));
+        Set(course, "course_ai_percents_time", Array({Array({N(20), N(70)})}));
+        Set(course, "course_ai_dates", Array({N(S + 2)}));
+        tovarin::rt::RunScript(ktl_Script_sc_ai_add_course_events, tovarin::rt::InstanceOf(course));
+        ASSERT_EQ(PartialsOfRow(0).size(), 1u);
+        const std::string estimate = tovarin::rt::TextOf(apptest::Script(ktl_Script_sc_time_duration_to_text, {N(90)}));
+        expected = "Essay (Biology) ~ " + estimate;
+        timeOfDay = tovarin::rt::TextOf(apptest::Script(ktl_Script_sc_time_to_text, {N(0)}));
+        apptest::BuiltinSpy spy("draw_text", true);
+        Set(First(kDaysBottom), "update", B(true));
+        frames(1);
+        drawn = spy.Calls();
+    });
+    bool start = false, name = false, time = false;
+    for (const std::string& call : drawn) {
+        start = start || call.find(",Start") != std::string::npos;
+        name = name || call.find("," + expected) != std::string::npos;
+        time = time || call.find(timeOfDay) != std::string::npos;
+    }
+    EXPECT_TRUE(start);
+    EXPECT_TRUE(name) << expected;
+    EXPECT_FALSE(time);
 }
 
 }  // namespace

@@ -20,8 +20,10 @@ constexpr uint32_t kRed = 0x0000FF;
 uint32_t Merge(double a, double b, double t) {
     return uint32_t(Number(apptest::Builtin("merge_colour", {N(a), N(b), N(t)})));
 }
+// A pixel of the card at card row `y` (the surface starts at `surface_top`).
 uint32_t SurfacePixel(const ZVRValue& block, double x, double y) {
-    return uint32_t(Number(apptest::Builtin("surface_getpixel", {Get(block, "surface"), N(x), N(y)}))) & 0xFFFFFF;
+    const double row = y - Num(block, "surface_top");
+    return uint32_t(Number(apptest::Builtin("surface_getpixel", {Get(block, "surface"), N(x), N(row)}))) & 0xFFFFFF;
 }
 bool Near(uint32_t a, uint32_t b, int tolerance) {
     for (int shift : {0, 8, 16})
