@@ -6,6 +6,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/flex/KTYoga.h"
@@ -31,6 +32,8 @@ void ResetLoadedGameState() {
     FreeAllObjects();
     if (g_fGarbageCollection) DoFullGC();
     ZVObjectBase::FreeAll();
+    // The shared prototypes and cached methods went with every other object.
+    Structs_Reset();
     Object_Init();
     FINALIZE_Instance_Class();
     DeleteCollisionTrees();

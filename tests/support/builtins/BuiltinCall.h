@@ -46,6 +46,8 @@ inline RValue Call(BuiltinFn f, std::vector<RValue> args, CInstance* self = null
     try {
         f(result, self, nullptr, int(args.size()), args.data());
     } catch (...) {
+        // A built-in may have written its result before it failed.
+        FREE_RValue(&result);
         for (RValue& a : args) FREE_RValue(&a);
         throw;
     }

@@ -2,6 +2,8 @@
 #include "tests/support/core/ScriptTableFixture.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "runtime/core/code/ScriptTable.h"
 
@@ -45,4 +47,11 @@ TestScriptTable::TestScriptTable(const std::vector<TestScript>& scripts) : m_ent
     }
 }
 
-TestScriptTable::~TestScriptTable() { Script_Free(); }
+TestScriptTable::~TestScriptTable() {
+    Script_Free();
+    // Objects the collector still holds (a script's static struct, structs it
+    // constructed) carry the script's name as their class name, as they do
+    // for the data file's whole life in a game: the names outlive the table.
+    static std::vector<std::vector<uint8_t>> retired;
+    retired.push_back(std::move(m_file));
+}

@@ -65,10 +65,21 @@ protected:
         Variable_BuiltIn_Clear();
         AssetTest::TearDown();
     }
-    // Runs the built-in; arguments are the caller's (not released here).
+    // Runs the built-in; the string arguments (the tests' temporaries) are
+    // released after it, other arguments stay the caller's.
     RValue Call(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr) {
         RValue result = Undef();
-        f(result, self, self, int(args.size()), args.data());
+        auto release = [&args] {
+            for (RValue& a : args)
+                if (KIND_OF(&a) == KIND_STRING) FREE_RValue(&a);
+        };
+        try {
+            f(result, self, self, int(args.size()), args.data());
+        } catch (...) {
+            release();
+            throw;
+        }
+        release();
         return result;
     }
     std::string ErrorOf(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr) {
@@ -81,6 +92,7 @@ protected:
         return "";
     }
     double NumberOf(const RValue& v) { return KIND_OF(&v) == KIND_NUMBER || KIND_OF(&v) == KIND_BOOL ? v.val : -999; }
+    // The name strings made here are released after the call.
     RValue Get(ZVObjectBase* s, const char* name) { return Call(F_VariableInstanceGet, {StructOf(s), Str(name)}); }
     void Set(ZVObjectBase* s, const char* name, RValue value) {
         RValue r = Call(F_VariableInstanceSet, {StructOf(s), Str(name), value});
@@ -207,12 +219,14 @@ void ChangingCallback(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
         RValue unused = Undef();
         RValue remove[2] = {StructOf(g_walked), Str("b")};
         F_VariableStructRemove(unused, nullptr, nullptr, 2, remove);
+        FREE_RValue(&remove[1]);
         RValue removeOwn[2] = {StructOf(g_walked), args[0]};
         F_VariableStructRemove(unused, nullptr, nullptr, 2, removeOwn);
         for (int i = 0; i < 12; ++i) {
             const std::string name = "added" + std::to_string(i);
             RValue set[3] = {StructOf(g_walked), Str(name.c_str()), Num(i)};
             F_VariableInstanceSet(unused, nullptr, nullptr, 3, set);
+            FREE_RValue(&set[1]);
         }
         // The value handed over is a counted copy that outlives its variable.
         EXPECT_EQ(KIND_OF(&args[1]), KIND_NUMBER);

@@ -169,6 +169,7 @@ TEST_F(Globals, KeyboardLastCharTakesTheFirstCharacterOfAString) {
         SetValue("keyboard_lastchar", &s);
         const int size = utf8_char_size(text);
         EXPECT_EQ(std::string(RValueStringText(&Get("keyboard_lastchar"))), std::string(text, size)) << text;
+        FREE_RValue(&s);
     }
     SetValue("keyboard_string", &ab);
     EXPECT_STREQ(RValueStringText(&Get("keyboard_string")), "ab");

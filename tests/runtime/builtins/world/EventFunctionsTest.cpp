@@ -52,7 +52,12 @@ protected:
     }
     RValue Call(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr) {
         RValue result = Undef();
-        f(result, self, self, int(args.size()), args.data());
+        try {
+            f(result, self, self, int(args.size()), args.data());
+        } catch (...) {
+            for (RValue& a : args) FREE_RValue(&a);
+            throw;
+        }
         for (RValue& a : args) FREE_RValue(&a);
         return result;
     }

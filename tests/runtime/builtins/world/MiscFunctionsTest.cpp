@@ -32,7 +32,12 @@ class MiscBuiltins : public AssetTest {
 protected:
     RValue Call(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr) {
         RValue result = Undef();
-        f(result, self, self, int(args.size()), args.data());
+        try {
+            f(result, self, self, int(args.size()), args.data());
+        } catch (...) {
+            for (RValue& a : args) FREE_RValue(&a);
+            throw;
+        }
         for (RValue& a : args) FREE_RValue(&a);
         return result;
     }
@@ -164,7 +169,9 @@ TEST_F(MiscBuiltins, ExtensionOptionsByPackageName) {
     g_ExtensionPackages.push_back(p);
     EXPECT_EQ(Call(F_ExtensionExists, {Str("Planner")}).val, 1);
     EXPECT_EQ(Call(F_ExtensionExists, {Str("Other")}).val, 0);
-    EXPECT_EQ(TextOf(Call(F_ExtensionGetVersion, {Str("Planner")})), "1.2.0");
+    RValue version = Call(F_ExtensionGetVersion, {Str("Planner")});
+    EXPECT_EQ(TextOf(version), "1.2.0");
+    FREE_RValue(&version);
     EXPECT_EQ(Call(F_ExtensionGetOptionCount, {Str("Planner")}).val, 3);
     RValue names = Call(F_ExtensionGetOptionNames, {Str("Planner")});
     ASSERT_EQ(KIND_OF(&names), KIND_ARRAY);
@@ -174,7 +181,11 @@ TEST_F(MiscBuiltins, ExtensionOptionsByPackageName) {
     ASSERT_EQ(KIND_OF(&options), KIND_STRUCT);
     EXPECT_EQ(Member(options, "Rate"), 2.5);
     EXPECT_EQ(KIND_OF(options.pObj->FindValue("Enabled")), KIND_BOOL);
-    EXPECT_EQ(TextOf(Call(F_ExtensionGetOptionValue, {Str("Planner"), Str("Label")})), "hi");
+    RValue label = Call(F_ExtensionGetOptionValue, {Str("Planner"), Str("Label")});
+    EXPECT_EQ(TextOf(label), "hi");
+    FREE_RValue(&label);
+    FREE_RValue(&names);
+    FREE_RValue(&options);
     EXPECT_EQ(KindOf(Call(F_ExtensionGetOptions, {Str("Other")})), KIND_UNDEFINED);
     EXPECT_EQ(ErrorOf(F_ExtensionGetOptionValue, {Str("Planner")}),
               "extension_get_option_value() - requires two arguments to be passed in");
