@@ -2,6 +2,7 @@
 #include "runtime/core/objects/SharedPrototype.h"
 
 #include <string>
+#include <vector>
 
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCObjectContainer.h"
@@ -13,6 +14,21 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
+
+namespace {
+
+// The places the shared prototypes were stored into, each once.
+std::vector<ZVObjectBase**>& PrototypeSlots() {
+    static std::vector<ZVObjectBase**> slots;
+    return slots;
+}
+
+}  // namespace
+
+void SharedPrototypes_Forget() {
+    for (ZVObjectBase** slot : PrototypeSlots()) *slot = nullptr;
+    PrototypeSlots().clear();
+}
 
 void JS_SharedPrototypeObjectConstructor(ZVObjectBase* obj, ZVObjectBase** prototype, const char* className,
                                          const char* prototypeClassName, const SharedPrototypeProperty* properties,
@@ -33,6 +49,7 @@ void JS_SharedPrototypeObjectConstructor(ZVObjectBase* obj, ZVObjectBase** proto
                                RVALUE_FLAG_ENUMERABLE | RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE);
         if (g_pGCObjectContainer) AddGlobalObject(proto);
         *prototype = proto;
+        PrototypeSlots().push_back(prototype);
     }
     obj->m_pPrototype = *prototype;
     DeterminePotentialRoot(obj, *prototype);

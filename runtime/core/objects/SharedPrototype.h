@@ -24,5 +24,10 @@ void JS_SharedPrototypeObjectConstructor(ZVObjectBase* obj, ZVObjectBase** proto
                                          const char* prototypeClassName, const SharedPrototypeProperty* properties,
                                          int32_t count);
 
+// Forgets every shared prototype made so far (each class makes its own again
+// on next use): called when all objects are freed together, so that no class
+// hands out a prototype that went with them.
+void SharedPrototypes_Forget();
+
 // "{ name : value, ... }" over the variables of self and up its prototype chain.
 void F_Shared_prototype_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

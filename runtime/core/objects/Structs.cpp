@@ -21,6 +21,7 @@
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/objects/SharedPrototype.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/MainThread.h"
@@ -780,6 +781,7 @@ void ZVStructToText(ZVObjectBase* obj, RValue* out) {
 
 void Structs_Reset() {
     Method_Reset();
+    SharedPrototypes_Forget();
     g_ZVJSStandardBuiltInObjectPrototype = nullptr;
     g_pKTLPrototype = nullptr;
     g_hashToString = -1;

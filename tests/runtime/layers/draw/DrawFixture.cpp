@@ -43,9 +43,10 @@ void DrawTest::SetUp() {
 }
 
 void DrawTest::TearDown() {
+    // The layer scripts' instance goes while its object still exists.
+    LayerDraw_ResetForTest();
     WorldTest::TearDown();
     m_room = nullptr;
-    LayerDraw_ResetForTest();
     LayerText_ResetForTest();
     RoomDraw_ResetForTest();
     WindowViews_ResetForTest();
