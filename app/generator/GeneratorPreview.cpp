@@ -20,6 +20,8 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/generator/TaskText.h"
+#include "app/text/TextMeasure.h"
+#include "app/text/WordWrap.h"
 
 using namespace tovarin::rt;
 using tovarin::generator::kTaskSeparator;
@@ -60,10 +62,12 @@ std::string Expand(CInstance* self, const ZVRValue& text, double n) {
     return TextOf(RunScript(ktl_Script_sc_assignment_generator_filter_text, self, {AsText(text), Num(n), Bool(false)}));
 }
 
-// The wrapped lines of the text at the width, left in `line` on self.
-ZVRValue Wrap(CInstance* self, const std::string& text, double width) {
-    RunScript(ktl_Script_sc_text_multiline, self, {Text(text), Num(width), Bool(true)});
-    return FieldOf(self, "line");
+// The text's lines at the width, as the list's wrapper (`sc_text_multiline`
+// in label mode, in the font set for drawing) lays them out; taken from the
+// wrap itself, as a build wraps every text of every item.
+std::vector<tovarin::text::WrapLine> Wrap(const std::string& text, double width,
+                                          const tovarin::text::WidthMeasure& font) {
+    return tovarin::text::WrapWithLinks(text, width, true, font).lines;
 }
 
 // A new type's patterns: no name or description, one blank task, the
@@ -108,26 +112,22 @@ struct Item {
     double height = 0;
 };
 
-Item BuildItem(CInstance* self, const TypePatterns& types, int ty, double n, const ZVRValue& scratch, double width,
-               double lineH) {
+Item BuildItem(CInstance* self, const TypePatterns& types, int ty, double n, const std::vector<std::string>& tasks,
+               double width, double lineH, const tovarin::text::WidthMeasure& font) {
     Item item;
     const std::string name = Expand(self, Element(types.Of(kName), ty), n);
     const std::string description = Expand(self, Element(types.Of(kDescription), ty), n);
-    double lines = kFixedLines + Length(Wrap(self, "Description: " + description, width));
+    double lines = kFixedLines + double(Wrap("Description: " + description, width, font).size());
 
     std::string wrapped, unwrapped;
-    Call(g_Func_ds_list_clear, {scratch});
-    Call(g_Func_ds_list_read, {scratch, AsText(Element(types.Of(kTasks), ty))});
-    const int tasks = int(Number(Call(g_Func_ds_list_size, {scratch})));
-    for (int j = 0; j < tasks; ++j) {
-        const ZVRValue task = AsText(Call(g_Func_ds_list_find_value, {scratch, Num(j)}));
-        const std::string s = Expand(self, Text(kBullet + TextOf(task)), n);
+    for (const std::string& task : tasks) {
+        const std::string s = Expand(self, Text(kBullet + task), n);
         unwrapped += kTaskSeparator + s.substr(std::min<size_t>(s.size(), kBulletLength));
-        const ZVRValue taskLines = Wrap(self, s, width);
-        const int count = Length(taskLines);
-        lines += count;
-        for (int k = 0; k < count; ++k) {
-            const std::string line = TextOf(Element(Element(taskLines, k), 0));
+        const std::vector<tovarin::text::WrapLine> taskLines = Wrap(s, width, font);
+        const size_t count = taskLines.size();
+        lines += double(count);
+        for (size_t k = 0; k < count; ++k) {
+            const std::string& line = taskLines[k].text;
             if (k == 0)
                 wrapped += kTaskSeparator + line.substr(std::min<size_t>(line.size(), kBulletLength));
             else
@@ -156,19 +156,29 @@ void Build(CInstance* self) {
     if (KIND_OF(&heights) != KIND_ARRAY) heights = Array({});
     ZVRValue list = Sized(count), noWrap = Sized(count);
     std::vector<double> numbers(size_t(types), 1);
+    // Each type's tasks are read once, through one scratch list.
     const ZVRValue scratch = Call(g_Func_ds_list_create, {});
+    std::vector<std::vector<std::string>> tasks(static_cast<size_t>(types));
+    for (int t = 0; t < types; ++t) {
+        Call(g_Func_ds_list_clear, {scratch});
+        Call(g_Func_ds_list_read, {scratch, AsText(Element(patterns.Of(kTasks), t))});
+        const int size = int(Number(Call(g_Func_ds_list_size, {scratch})));
+        for (int j = 0; j < size; ++j)
+            tasks[size_t(t)].push_back(TextOf(AsText(Call(g_Func_ds_list_find_value, {scratch, Num(j)}))));
+    }
+    Call(g_Func_ds_list_destroy, {scratch});
+    const tovarin::text::CurrentFontWidths font;
     for (int i = 0; i < count; ++i) {
         if (i >= Length(indent)) SetElement(indent, i, Num(0));
         // A type past the last one is built as the last; a stored type that
         // is no number counts as the first.
         const int ty = Bounded(Number(Element(indent, i), 0), 0, types - 1);
-        const Item item = BuildItem(self, patterns, ty, numbers[size_t(ty)], scratch, width, lineH);
+        const Item item = BuildItem(self, patterns, ty, numbers[size_t(ty)], tasks[size_t(ty)], width, lineH, font);
         SetElement(list, i, item.row);
         SetElement(noWrap, i, item.unwrapped);
         SetElement(heights, i, Num(item.height));
         numbers[size_t(ty)] += 1;
     }
-    Call(g_Func_ds_list_destroy, {scratch});
     Set(self, "indent", indent);
     Set(self, "list", list);
     Set(self, "list_tasks_no_wrap", noWrap);
