@@ -12,6 +12,7 @@
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/generator/TaskText.h"
 
 using namespace tovarin::rt;
 
@@ -21,8 +22,7 @@ constexpr int kObjectViewPicker = 71;
 constexpr double kPageEdit = 0;
 constexpr double kTabsBuildPage = 1;
 constexpr double kNone = -1;
-// What introduces each task in a previewed assignment's task text.
-constexpr const char* kTaskSeparator = "GsQsKv[OKXC]";
+constexpr int kTaskField = 2;
 
 double NumberIn(const ZVRValue& value) {
     double n = 0;
@@ -33,19 +33,6 @@ double NumberIn(const ZVRValue& value) {
     return !text.empty() && end == text.c_str() + text.size() ? n : 0;
 }
 
-// The non-empty parts of the text between separators, added to the list.
-void AddTasks(const ZVRValue& list, const std::string& text) {
-    const std::string separator = kTaskSeparator;
-    size_t at = 0;
-    while (at <= text.size()) {
-        const size_t next = text.find(separator, at);
-        const std::string part = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        if (!part.empty()) Call(g_Func_ds_list_add, {list, Text(part)});
-        if (next == std::string::npos) break;
-        at = next + separator.size();
-    }
-}
-
 }  // namespace
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_button_generate_assignmnets) {
@@ -54,24 +41,23 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_button_generate_assignmnets) {
     if (!controller) return result;
     ForEachInstance(kObjectViewPicker, [&](const ZVRValue& tabsId) {
         CInstance* tabs = InstanceOf(tabsId);
+        // Without a preview there is nothing to generate from: the course
+        // keeps its rows rather than losing them to an empty list.
         CInstance* preview = InstanceOf(FieldOf(tabs, "assignment_preview_id"));
-        const ZVRValue rows = preview ? FieldOf(preview, "list") : ZVRValue{};
-        const ZVRValue tasks = preview ? FieldOf(preview, "list_tasks_no_wrap") : ZVRValue{};
+        if (!preview) return;
+        const ZVRValue rows = FieldOf(preview, "list");
+        const ZVRValue tasks = FieldOf(preview, "list_tasks_no_wrap");
         ZVRValue content = Array({});
         ZVRValue dropdown = Array({});
         const ZVRValue scratch = Call(g_Func_ds_list_create, {}, self);
         for (int i = 0; i < Length(rows); ++i) {
             const ZVRValue p = Element(rows, i);
-            AddTasks(scratch, TextOf(Element(Element(tasks, i), 2)));
-            const ZVRValue taskText = Call(g_Func_ds_list_write, {scratch}, self);
-            const int count = int(Number(Call(g_Func_ds_list_size, {scratch}, self)));
-            for (int t = 0; t < count; ++t) Call(g_Func_ds_list_set, {scratch, Num(t), ZVRValue::Bool(false)}, self);
-            const ZVRValue progress = Call(g_Func_ds_list_write, {scratch}, self);
-            Call(g_Func_ds_list_clear, {scratch}, self);
+            tovarin::generator::AddTaskParts(scratch, TextOf(Element(Element(tasks, i), kTaskField)));
+            const tovarin::generator::TaskLists lists = tovarin::generator::WriteTaskLists(scratch);
             SetElement(content, i,
                        Array({Element(p, 0), Element(p, 1), Num(NumberIn(Element(p, 3))), Num(kNone),
-                              Num(NumberIn(Element(p, 4))), progress, Num(kNone), Num(0), Text(""), Num(kNone),
-                              taskText, Num(0), Num(0), Num(0)}));
+                              Num(NumberIn(Element(p, 4))), lists.progress, Num(kNone), Num(0), Text(""), Num(kNone),
+                              lists.tasks, Num(0), Num(0), Num(0)}));
             SetElement(dropdown, i, Num(0));
         }
         Call(g_Func_ds_list_destroy, {scratch}, self);

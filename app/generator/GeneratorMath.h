@@ -41,20 +41,30 @@ inline bool Mod(double q, double d, double* out) {
     return true;
 }
 
-// Runs `body`. A script error it raises is caught and discarded, and the
-// runtime's context stack is put back as it stood; false when that happened.
-template <typename F>
-bool RunGuarded(F&& body) {
-    const int32_t depth = g_ContextStackTop;
-    const std::vector<ZVObjectBase*> entries(g_ContextStack, g_ContextStack + (depth > 0 ? depth : 0));
-    try {
-        body();
-        return true;
-    } catch (const ZVKTLException&) {
-        for (size_t i = 0; i < entries.size(); ++i) g_ContextStack[i] = entries[i];
-        g_ContextStackTop = depth;
-        return false;
+// Runs bodies that may raise a script error: an error is caught and
+// discarded, and the runtime's context stack is put back as it stood when
+// the guard was made (taken once, however many bodies run under it).
+class ScriptErrorGuard {
+public:
+    ScriptErrorGuard()
+        : m_depth(g_ContextStackTop), m_entries(g_ContextStack, g_ContextStack + (m_depth > 0 ? m_depth : 0)) {}
+
+    // Runs `body`; false when it raised a script error.
+    template <typename F>
+    bool Run(F&& body) const {
+        try {
+            body();
+            return true;
+        } catch (const ZVKTLException&) {
+            for (size_t i = 0; i < m_entries.size(); ++i) g_ContextStack[i] = m_entries[i];
+            g_ContextStackTop = m_depth;
+            return false;
+        }
     }
-}
+
+private:
+    int32_t m_depth;
+    std::vector<ZVObjectBase*> m_entries;
+};
 
 }  // namespace tovarin::generator

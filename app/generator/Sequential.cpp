@@ -9,6 +9,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/generator/GeneratorMath.h"
+#include "app/generator/Sequence.h"
 
 using namespace tovarin::rt;
 using tovarin::generator::Div;
@@ -25,7 +26,31 @@ const char* const kTens[] = {"X", "XX", "XXX", "XL", "L", "LX", "LXX", "LXXX", "
 const char* const kUnits[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
 constexpr int kDigits = 9;
 
-std::string Character(double code) { return TextOf(Call(g_Func_chr, {Num(code)})); }
+constexpr double kLastAscii = 127;
+
+// The character of the code as `chr` writes it; codes of ASCII directly.
+std::string Character(double code) {
+    if (code >= 1 && code < kLastAscii + 1) return std::string(1, char(int(code)));
+    return TextOf(Call(g_Func_chr, {Num(code)}));
+}
+
+bool IsAscii(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) > kLastAscii) return false;
+    return true;
+}
+
+// The label in lower or upper case, as `string_lower` and `string_upper`
+// make it; ASCII directly.
+std::string InCase(const std::string& label, bool lower) {
+    if (!IsAscii(label)) return TextOf(Call(lower ? g_Func_string_lower : g_Func_string_upper, {Text(label)}));
+    std::string out = label;
+    for (char& c : out) {
+        if (lower && c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (!lower && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    }
+    return out;
+}
 
 // The leading letter (from 27 on) and the last one, each the character
 // 97 + a base-26 digit: past 676 the leading one runs on beyond "z", and
@@ -66,20 +91,20 @@ std::string Roman(double n) {
 
 }  // namespace
 
+std::string tovarin::generator::SequenceLabel(const std::string& style, const ZVRValue& number) {
+    if (style == "n") return TextOf(Call(g_Func_string, {number}));
+    double n = 0;
+    if (!NumberOf(number, &n)) return "";
+    if (style == "a" || style == "A") return InCase(Letters(n), style == "a");
+    if (style == "i" || style == "I") return InCase(Roman(n), style == "i");
+    return "";
+}
+
 // Arguments: the style (a text) and the number. Result: the label.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_sequential) {
-    (void)other;
+    (void)other, (void)self;
     const ZVRValue& styleValue = Argument(argc, args, 0);
-    const ZVRValue& number = Argument(argc, args, 1);
     if (KIND_OF(&styleValue) != KIND_STRING) return Return(result, Text(""));
-    const std::string style = TextOf(styleValue);
-    if (style == "n") return Return(result, Call(g_Func_string, {number}, self));
-    double n = 0;
-    if (!NumberOf(number, &n)) return Return(result, Text(""));
-    if (style == "a" || style == "A")
-        return Return(result, Call(style == "a" ? g_Func_string_lower : g_Func_string_upper, {Text(Letters(n))}, self));
-    if (style == "i" || style == "I")
-        return Return(result, Call(style == "i" ? g_Func_string_lower : g_Func_string_upper, {Text(Roman(n))}, self));
-    return Return(result, Text(""));
+    return Return(result, Text(tovarin::generator::SequenceLabel(TextOf(styleValue), Argument(argc, args, 1))));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_sequential)

@@ -43,7 +43,10 @@ TEST(Sequential, LabelsByStyle) {
         {"I", 4000, "?"},       {"I", 4321, "?CCCXXI"},
         {"i", 10, "x"},         {"I", 100, "C"},
         {"I", 0, ""},           {"I", -5, ""},
-        {"I", 12.5, "X"},
+        {"I", 12.5, "X"},       {"n", 12, "12"},
+        {"A", 52, "BZ"},        {"I", 2024, "MMXXIV"},
+        {"I", 5012, "?XII"},    {"i", 23.5, "xx"},
+        {"I", -3, ""},
     };
     Harness_Run("{}", [&](const HarnessFrames&) {
         for (const Case& c : cases) EXPECT_EQ(Sequential(Text(c.style), c.n), c.label) << c.style << " " << c.n;
@@ -85,6 +88,12 @@ TEST(SmartCodes, EveryWorkedExample) {
         {"Lesson <loop,1,n,a,3>", 4, "Lesson 2a"},
         {"Unit <loop,3,I,a,2>", 3, "Unit IVa"},
         {"Quiz <basic,1,n,1> (<range,1,5>)", 2, "Quiz 2 (6-10)"},
+        {"Unit <loop,2,I,a,4>", 6, "Unit IIIb"},
+        {"Set <loop,0,n,repeat,2>", 5, "Set 2"},
+        {"Lab <loop,3,n,loop,4>", 7, "Lab 5"},
+        {"Read <range,11,5>", 3, "Read 21-25"},
+        {"x <basic,2,a,3>", 2, "x e"},
+        {"<<range,1,2>>", 2, "<3-4>"},
     };
     Harness_Run("{}", [&](const HarnessFrames&) {
         for (const Case& c : cases) EXPECT_EQ(Expand(c.text, c.n), c.result) << c.text << " for " << c.n;
@@ -127,6 +136,11 @@ TEST(SmartCodes, WhatIsNoCodeStaysAsWritten) {
         {"A<x,y>B<basic,1,n,1>", 1, true, "A<x,y>B<basic,1,n,1>"},
         {"<range,5,1>", 1, false, "5-5"},
         {"<range,5,0>", 1, false, "5-4"},
+        {"<Range,1,5>", 4, false, "<Range,1,5>"},
+        {"<loop,1,n,repeat,>", 3, false, "<loop,1,n,repeat,>"},
+        {"<loop,2,n,a,0>", 3, false, "<loop,2,n,a,0>"},
+        {"Part <basic,3,n,1> of <basic,1,A,1>", 2, true, "Part 4 of <basic,1,A,1>"},
+        {"<z>Pages <range,1,10>", 2, true, "<z>Pages <range,1,10>"},
     };
     Harness_Run("{}", [&](const HarnessFrames&) {
         for (const Case& c : cases) EXPECT_EQ(Expand(c.text, c.n, c.firstOnly), c.result) << c.text << " for " << c.n;

@@ -122,7 +122,11 @@ TEST(GeneratorFiles, LeavingTheTabAndReturningRestoresTheHeldTextWithoutTheFile)
     EXPECT_TRUE(queued.empty());
     EXPECT_EQ(area.Read(kFile), R"({"sizes":[1,99,false]})");
     EXPECT_NE(held.find("\"tiers\""), std::string::npos);
-    EXPECT_EQ(applied, kEdited);
+    // The preview's build gives each of the 12 items a type: those the
+    // held text does not name are of the first type.
+    json expected = kEdited;
+    expected[3] = json::parse("[0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]");
+    EXPECT_EQ(applied, expected);
 }
 
 TEST(GeneratorFiles, WithoutSizesOnlyTheRowsAndIndentsAreApplied) {
