@@ -661,9 +661,12 @@ std::vector<CompiledCodeEntry>& TableWithRecorders() {
 // when the process ends.
 class Variants {
 public:
+    // Only the process that made the folder removes it: a death test's child
+    // ends with its own copy of this object while the parent still packs
+    // and reads the files there.
     ~Variants() {
         std::error_code ec;
-        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ec);
+        if (!m_folder.empty() && m_owner == getpid()) std::filesystem::remove_all(m_folder, ec);
     }
     std::string Get(const json& f) {
         const bool debug = f.value("debug", false);
@@ -701,6 +704,7 @@ public:
             char pattern[] = "/tmp/tovarin-variants-XXXXXX";
             if (!mkdtemp(pattern)) throw HarnessError("cannot make a folder for a variant data file");
             m_folder = pattern;
+            m_owner = getpid();
         }
         const std::string name = m_folder + "/v" + std::to_string(m_files.size());
         std::ofstream(name + ".json", std::ios::binary) << description.dump();
@@ -721,6 +725,7 @@ public:
 
 private:
     std::string m_folder;
+    pid_t m_owner = -1;
     std::map<std::string, std::string> m_files;
 };
 
