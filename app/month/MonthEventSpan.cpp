@@ -2,12 +2,15 @@
 // in the day window (object 47, which inherits these events): the unlink on
 // Destroy, the hover of Step, the click that opens the event details panel,
 // the drag start that decides whether the first day, the last day or the
-// whole span is grabbed, and the drop that saves the calendars.
+// whole span is grabbed, the drag move that takes the grabbed part to the
+// day under the pointer, and the drop that saves the calendars.
 //
 // Invariants: a span that is not laid out (first segment value -1) ignores
 // hover, clicks and drag starts; while a details panel is open clicks and
 // drag starts are ignored and a drop saves but keeps the drag state; a grid
-// span and its copy name each other through `link_id` or hold -4.
+// span and its copy name each other through `link_id` or hold -4; a drag
+// keeps the first day on or before the last, and a move within one day
+// writes and re-plans nothing.
 #include <algorithm>
 #include <cmath>
 #include <string>
