@@ -112,6 +112,23 @@ TEST(MonthSpanCopy, LinkedBothWaysWithTheEventsFieldsButNotReadOnly) {
     EXPECT_EQ(destroyed, 0);
 }
 
+// Through the frame's events: the pointer over the copy in the window.
+TEST(MonthSpanCopy, ThePointerOverTheCopyLightsItsSpanInTheNextFrame) {
+    bool copyHover = false, spanHover = false;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        const ZVRValue span = LaidSpan(frames, 8, 11);
+        const ZVRValue window = OpenWindow(10);
+        UserEvent(span, 0);
+        const ZVRValue copy = CopyOf(span);
+        const double height = Num(Get(span, "calendar"), "event_height");
+        Pointer(Seg(copy, 0, 0) + 20, Seg(copy, 0, 1) + Num(window, "y") - Num(window, "y_start") + height / 2);
+        copyHover = Number(Get(copy, "mouse_hover")) != 0;
+        spanHover = Number(Get(span, "mouse_hover")) != 0;
+    });
+    EXPECT_TRUE(copyHover);
+    EXPECT_TRUE(spanHover);
+}
+
 TEST(MonthSpanCopy, AHoveredCopyLightsItsSpanAndTheReverse) {
     bool spanFromCopy = false, copyFromSpan = false, neither = true;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
