@@ -771,6 +771,22 @@ class CInstance;
 #define TOVARIN_EVENTS_GENERATOR_PREVIEW(X)              \
     X(ktl_Object_ob_assignment_generator_preview_Step_0) \
     X(ktl_Object_ob_assignment_generator_preview_Other_11)
+
+// The month view's spans: their day-window copies, drag moves and painting
+// (48, the copy 47 with its end step), and the month view's navigation,
+// clicks and drags on days (51).
+#define TOVARIN_EVENTS_MONTH_SPANS(X)                       \
+    X(ktl_Object_ob_month_calendar_event_Other_10)          \
+    X(ktl_Object_ob_month_calendar_event_Other_24)          \
+    X(ktl_Object_ob_month_calendar_event_Draw_72)           \
+    X(ktl_Object_ob_month_calendar_event_Draw_0)            \
+    X(ktl_Object_ob_month_calendar_event_day_window_Step_2) \
+    X(ktl_Object_ob_month_Step_0)                           \
+    X(ktl_Object_ob_month_Mouse_60)                         \
+    X(ktl_Object_ob_month_Mouse_61)                         \
+    X(ktl_Object_ob_month_Other_21)                         \
+    X(ktl_Object_ob_month_Other_23)                         \
+    X(ktl_Object_ob_month_Other_24)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
@@ -789,7 +805,8 @@ class CInstance;
     TOVARIN_EVENTS_MONTH(X)               \
     TOVARIN_EVENTS_DIALOG_DRAWING(X)      \
     TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X) \
-    TOVARIN_EVENTS_GENERATOR_PREVIEW(X)
+    TOVARIN_EVENTS_GENERATOR_PREVIEW(X)   \
+    TOVARIN_EVENTS_MONTH_SPANS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

@@ -2,74 +2,30 @@
 // in the day window (object 47, which inherits these events): the unlink on
 // Destroy, the hover of Step, the click that opens the event details panel,
 // the drag start that decides whether the first day, the last day or the
-// whole span is grabbed, and the drop that saves the calendars.
+// whole span is grabbed, the drag move that takes the grabbed part to the
+// day under the pointer, and the drop that saves the calendars.
 //
 // Invariants: a span that is not laid out (first segment value -1) ignores
 // hover, clicks and drag starts; while a details panel is open clicks and
 // drag starts are ignored and a drop saves but keeps the drag state; a grid
-// span and its copy name each other through `link_id` or hold -4.
+// span and its copy name each other through `link_id` or hold -4; a drag
+// keeps the first day on or before the last, and a move within one day
+// writes and re-plans nothing.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/month/MonthGrid.h"
+#include "app/month/MonthSpanShape.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::month;
 
 namespace {
-
-struct Segment {
-    double left = 0, top = 0, width = 0;
-    bool before = false, after = false;
-    double row = 0, firstCell = 0, lastCell = 0;
-};
-
-std::vector<Segment> SegmentsOf(CInstance* span) {
-    std::vector<Segment> out;
-    const ZVRValue rows = FieldOf(span, "draw_array");
-    for (int i = 0; i < Length(rows); ++i) {
-        const ZVRValue r = Element(rows, i);
-        if (Number(Element(r, 0), -1) == -1 && Length(r) < 8) break;
-        out.push_back({Number(Element(r, 0)), Number(Element(r, 1)), Number(Element(r, 2)), Truthy(Element(r, 3)),
-                       Truthy(Element(r, 4)), Number(Element(r, 5)), Number(Element(r, 6)), Number(Element(r, 7))});
-    }
-    return out;
-}
-
-bool IsCopy(CInstance* span) { return ObjectOf(span) == kObjectMonthEventCopy; }
-
-struct Origin {
-    double x = 0, y = 0;
-};
-Origin OriginOf(CInstance* span, CInstance* month) {
-    if (IsCopy(span) || !month) return {};
-    return {NumberField(month, "x"), NumberField(month, "y") - NumberField(month, "header_h")};
-}
-
-double Height(CInstance* span) { return NumberField(InstanceOf(FieldOf(span, "calendar")), "event_height"); }
-
-// The span's rectangle of a segment, ends included; `dy` is the window's slide.
-bool InSegment(CInstance* span, const Segment& s, Origin o, double dy, double px, double py) {
-    const double right = o.x + s.left + s.width - (s.after ? 0 : NumberField(span, "indent"));
-    const double top = o.y + s.top + dy;
-    return px >= o.x + s.left && px <= right && py >= top && py <= top + Height(span);
-}
-
-bool Hidden(CInstance* span, const Segment& s, CInstance* month) {
-    const double k = FlagField(InstanceOf(FieldOf(span, "calendar")), "bars_only") ? 0 : 1;
-    return s.row + k >= NumberField(month, "items_max_shown");
-}
-
-bool WindowVisible(CInstance* window) { return window && FlagField(window, "visible"); }
-bool InWindow(CInstance* window, double px, double py) {
-    if (!WindowVisible(window)) return false;
-    const double x = NumberField(window, "x"), y = NumberField(window, "y");
-    return px >= x && px <= x + NumberField(window, "w") && py >= y && py <= y + NumberField(window, "h");
-}
 
 // The grid span a span stands for: itself, or a copy's `link_id`.
 ZVRValue GridSpanOf(CInstance* span) { return IsCopy(span) ? FieldOf(span, "link_id") : Me(span); }
@@ -170,19 +126,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_23) {
         if (Hidden(self, s, month) && !(showMore != kNoCell && s.firstCell <= showMore && showMore <= s.lastCell))
             continue;
         const double top = o.y + s.top + dy;
-        const bool inY = py >= top && py <= top + Height(self);
+        const bool inY = py >= top && py <= top + SpanHeight(self);
         const double left = o.x + s.left, right = o.x + s.left + s.width - indent;
         if (!s.before && inY && px >= left && px <= left + grab) start = true;
         if (!s.after && inY && px >= right - grab && px <= right) end = true;
         if (!start && !end && InSegment(self, s, o, dy, px, py)) {
             middle = true;
-            double day = first + showMore;
-            if (!overWindow) {
-                const double mw = NumberField(month, "w"), mh = NumberField(month, "h");
-                const double c = std::min(std::floor((px - NumberField(month, "x")) / (mw / kColumns)), 6.0);
-                const double r = std::floor((py - NumberField(month, "y")) / (mh / kWeekRows));
-                day = first + std::min(c + kColumns * r, double(kCells - 1));
-            }
+            const double day = first + (overWindow ? showMore : ClickCell(month, px, py));
             SetField(self, "change_from", Num(day));
         }
     }
@@ -207,6 +157,77 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_25) {
     if (WindowVisible(window)) {
         if (month) SetField(month, "show_more", Num(kNoCell));
         Call(g_Func_event_user, {Num(kDayWindowClose)}, window);
+    }
+    return result;
+}
+
+namespace {
+
+// The day under the pointer while a span is dragged: the open window's day
+// over the window, else the nearest cell of the grid.
+struct PointerDay {
+    double day = 0;
+    bool fromGrid = true;
+};
+PointerDay DayUnderPointer(CInstance* self, CInstance* month) {
+    CInstance* window = FirstInstance(kObjectMonthDayWindow);
+    const double mx = MouseX(self), my = MouseY(self), first = NumberField(month, "view_start_date");
+    if (InWindow(window, mx, my)) return {first + NumberField(month, "show_more"), false};
+    return {first + NearestCell(month, mx, my), true};
+}
+
+bool Neutral(CInstance* self) {
+    double calendar = 0, neutral = 0;
+    return NumberOf(FieldOf(self, "calendar"), &calendar) && NumberOf(Global("neutral_id"), &neutral) &&
+           calendar == neutral;
+}
+
+// The dates changed: a copy hands them to its grid span, the store row
+// follows, and the month is laid out again (a neutral event takes no time
+// from the plan) or re-planned.
+void Changed(CInstance* self, std::initializer_list<const char*> dates) {
+    if (IsCopy(self))
+        if (CInstance* grid = InstanceOf(FieldOf(self, "link_id")); grid && Exists(FieldOf(self, "link_id")))
+            for (const char* date : dates) SetField(grid, date, FieldOf(self, date));
+    RunScript(ktl_Script_sc_update_event, self);
+    if (Neutral(self))
+        RunScript(ktl_Script_sc_ob_month_process_drawing, self);
+    else
+        RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
+}
+
+}  // namespace
+
+// Drag move: the grabbed first day, whole span or last day follows the day
+// under the pointer; only the first flag set acts (start, middle, end).
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_24) {
+    (void)other, (void)argc, (void)args;
+    CInstance* month = MonthView();
+    if (!month || !AnyChange(self)) return result;
+    const PointerDay pointer = DayUnderPointer(self, month);
+    const double start = NumberField(self, "start_date"), end = NumberField(self, "end_date");
+    if (FlagField(self, "change_start")) {
+        const double day = std::min(pointer.day, end);
+        if (pointer.fromGrid && Truthy(BuiltinVariable("debug_mode"))) {
+            const std::string line = TextOf(Call(g_Func_string, {Num(start)})) + " " +
+                                     TextOf(Call(g_Func_string, {Call(g_Func_random, {Num(1)})}));
+            RunScript(ktl_Script_sc_show_debug_message, self, {Text(line)});
+        }
+        if (day == start) return result;
+        SetField(self, "start_date", Num(day));
+        Changed(self, {"start_date"});
+    } else if (FlagField(self, "change_middle")) {
+        const double shift = pointer.day - NumberField(self, "change_from");
+        if (shift == 0) return result;
+        SetField(self, "start_date", Num(start + shift));
+        SetField(self, "end_date", Num(end + shift));
+        SetField(self, "change_from", Num(pointer.day));
+        Changed(self, {"start_date", "end_date"});
+    } else {
+        const double day = std::max(pointer.day, start);
+        if (day == end) return result;
+        SetField(self, "end_date", Num(day));
+        Changed(self, {"end_date"});
     }
     return result;
 }

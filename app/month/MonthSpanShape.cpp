@@ -1,0 +1,82 @@
+// The month span's segments and rectangles, the day window's rectangle and
+// the day cell under a point.
+#include "app/month/MonthSpanShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/month/MonthGrid.h"
+
+using namespace tovarin::rt;
+
+namespace tovarin::month {
+
+namespace {
+constexpr int kSegmentValues = 8;
+}
+
+std::vector<Segment> SegmentsOf(CInstance* span) {
+    std::vector<Segment> out;
+    const ZVRValue rows = FieldOf(span, "draw_array");
+    for (int i = 0; i < Length(rows); ++i) {
+        const ZVRValue r = Element(rows, i);
+        if (Number(Element(r, 0), -1) == -1 && Length(r) < kSegmentValues) break;
+        out.push_back({Number(Element(r, 0)), Number(Element(r, 1)), Number(Element(r, 2)), Truthy(Element(r, 3)),
+                       Truthy(Element(r, 4)), Number(Element(r, 5)), Number(Element(r, 6)), Number(Element(r, 7))});
+    }
+    return out;
+}
+
+bool IsCopy(CInstance* span) { return ObjectOf(span) == kObjectMonthEventCopy; }
+
+Origin OriginOf(CInstance* span, CInstance* month) {
+    if (IsCopy(span) || !month) return {};
+    return {NumberField(month, "x"), NumberField(month, "y") - NumberField(month, "header_h")};
+}
+
+double SpanHeight(CInstance* span) { return NumberField(InstanceOf(FieldOf(span, "calendar")), "event_height"); }
+
+bool InSegment(CInstance* span, const Segment& s, Origin o, double dy, double px, double py) {
+    const double right = o.x + s.left + s.width - (s.after ? 0 : NumberField(span, "indent"));
+    const double top = o.y + s.top + dy;
+    return px >= o.x + s.left && px <= right && py >= top && py <= top + SpanHeight(span);
+}
+
+bool Hidden(CInstance* span, const Segment& s, CInstance* month) {
+    const double k = FlagField(InstanceOf(FieldOf(span, "calendar")), "bars_only") ? 0 : 1;
+    return s.row + k >= NumberField(month, "items_max_shown");
+}
+
+bool WindowVisible(CInstance* window) { return window && FlagField(window, "visible"); }
+
+bool InWindow(CInstance* window, double px, double py) {
+    if (!WindowVisible(window)) return false;
+    const double x = NumberField(window, "x"), y = NumberField(window, "y");
+    return px >= x && px <= x + NumberField(window, "w") && py >= y && py <= y + NumberField(window, "h");
+}
+
+bool InMonth(CInstance* month, double px, double py) {
+    if (!month) return false;
+    const double x = NumberField(month, "x"), y = NumberField(month, "y");
+    return px >= x && px <= x + NumberField(month, "w") && py >= y && py <= y + NumberField(month, "h");
+}
+
+double ClickCell(CInstance* month, double px, double py) {
+    const double c = std::min(std::floor((px - NumberField(month, "x")) / (NumberField(month, "w") / kColumns)),
+                              double(kColumns - 1));
+    const double r = std::floor((py - NumberField(month, "y")) / (NumberField(month, "h") / kWeekRows));
+    return std::min(c + kColumns * r, double(kCells - 1));
+}
+
+double NearestCell(CInstance* month, double px, double py) {
+    const double c = std::floor((px - NumberField(month, "x")) / (NumberField(month, "w") / kColumns));
+    const double r = std::floor((py - NumberField(month, "y")) / (NumberField(month, "h") / kWeekRows));
+    // A grid of no size gives no number: the first cell.
+    const double cc = std::isnan(c) ? 0 : std::clamp(c, 0.0, double(kColumns - 1));
+    const double rr = std::isnan(r) ? 0 : std::clamp(r, 0.0, double(kWeekRows - 1));
+    return kColumns * rr + cc;
+}
+
+}  // namespace tovarin::month
