@@ -2,6 +2,8 @@
 // its close cross, the connector to the event, the dash between the pickers
 // and the bottom button. In the days room it is drawn again in Draw End, above
 // what the days view draws there.
+#include <cmath>
+
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
@@ -35,7 +37,10 @@ void DrawPanel(CInstance* self) {
     const ZVRValue event = FieldOf(self, "active_event");
     if (!Exists(event)) return;
     const ZVRValue calendar = InstanceVariable(event, "calendar");
-    const ZVRValue colour = InstanceVariable(calendar, "color");
+    ZVRValue colour = InstanceVariable(calendar, "color");
+    // An event whose calendar went (deleted while the panel is open) has no
+    // colour: the header takes the accent rather than failing the frame.
+    if (std::isnan(Number(colour, std::nan("")))) colour = Global("accent");
     const double x = NumberField(self, "x"), y = NumberField(self, "y");
     const double w = NumberField(self, "w"), h = NumberField(self, "h");
     const double header = Number(Global("height_mid")), row = Number(Global("event_height_max"));

@@ -277,16 +277,20 @@ void KeepScrollbar(CInstance* self) {
     if (Truthy(Call(g_Func_instance_exists, {now}, self))) Call(g_Func_event_user, {Num(0)}, InstanceOf(now));
 }
 
-// A surface of the panel's size; a repaint is asked for when it is new or resized.
+// A surface of the panel's size, at least one pixel each way (a window made
+// very small leaves the panel no height, and no surface can be empty); a
+// repaint is asked for when it is new or resized.
 ZVRValue KeepSurface(CInstance* self) {
     ZVRValue surface = FieldOf(self, "surface");
-    const ZVRValue w = FieldOf(self, "w"), h = FieldOf(self, "h");
+    const double width = std::max(1.0, std::floor(Number(FieldOf(self, "w"))));
+    const double height = std::max(1.0, std::floor(Number(FieldOf(self, "h"))));
+    const ZVRValue w = Num(width), h = Num(height);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {w, h}, self);
         Set(self, "surface", surface);
         Set(self, "update", ZVRValue::Bool(true));
-    } else if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(Number(w)) ||
-               Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(Number(h))) {
+    } else if (Number(Call(g_Func_surface_get_width, {surface}, self)) != width ||
+               Number(Call(g_Func_surface_get_height, {surface}, self)) != height) {
         Call(g_Func_surface_resize, {surface, w, h}, self);
         Set(self, "update", ZVRValue::Bool(true));
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -1148,6 +1149,36 @@ std::string Harness_Act(const std::string& actionsJson) {
     return results.dump();
 }
 
+namespace {
+
+// The game ends the process with its own exit status (an uncaught script
+// error gives the crash handler's 0): inside a run that would end the test
+// program as if it had passed, so it fails it instead. A death test's child
+// (another process) ends as the test expects.
+bool g_insideRun = false;
+pid_t g_runProcess = -1;
+
+void FailAnExitInsideARun() {
+    if (!g_insideRun || getpid() != g_runProcess) return;
+    std::fputs("harness: the game ended the process inside a run (an uncaught script error?)\n", stderr);
+    std::fflush(stderr);
+    _exit(1);
+}
+
+struct InsideRun {
+    InsideRun() {
+        static const bool registered = std::atexit(FailAnExitInsideARun) == 0;
+        (void)registered;
+        g_insideRun = true;
+        g_runProcess = getpid();
+    }
+    ~InsideRun() { g_insideRun = false; }
+    InsideRun(const InsideRun&) = delete;
+    InsideRun& operator=(const InsideRun&) = delete;
+};
+
+}  // namespace
+
 std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& during) {
     json f;
     try {
@@ -1246,6 +1277,7 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
                 if (driver.TimerFunc()) break;
             }
         };
+        const InsideRun inside;
         try {
             frames(2);
             if (driver.State() != RunnerDriver::kRunning) throw HarnessError("tovarin did not start");
