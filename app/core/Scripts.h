@@ -765,24 +765,34 @@ class CInstance;
     X(ktl_Object_ob_course_editor_Other_15)    \
     X(ktl_Object_ob_course_editor_Other_17)    \
     X(ktl_Object_ob_course_editor_Draw_73)
-#define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
-    TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
-    TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
-    TOVARIN_EVENTS_VIEW_TABS(X)         \
-    TOVARIN_EVENTS_DAYS_STRIPS(X)       \
-    TOVARIN_EVENTS_LOGIN(X)             \
-    TOVARIN_EVENTS_STUDENT_WIZARD(X)    \
-    TOVARIN_EVENTS_EVENT_DETAILS(X)     \
-    TOVARIN_EVENTS_EVENT_BOXES(X)       \
-    TOVARIN_EVENTS_DIALOG_WINDOW(X)     \
-    TOVARIN_EVENTS_ACCOUNT_IMPORT(X)    \
-    TOVARIN_EVENTS_SIDEBAR(X)           \
-    TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)  \
-    TOVARIN_EVENTS_COURSE_PAGES(X)      \
-    TOVARIN_EVENTS_COURSE_BLOCKS(X)     \
-    TOVARIN_EVENTS_MONTH(X)             \
-    TOVARIN_EVENTS_DIALOG_DRAWING(X)    \
-    TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X)
+
+// The dialog window's live settings (its step), the preferences' page
+// navigation and recolouring (user events 1 and 2) and its clicks (user
+// event 11).
+#define TOVARIN_EVENTS_DIALOG_ACTIONS(X) \
+    X(ktl_Object_ob_window_Step_0)       \
+    X(ktl_Object_ob_window_Other_11)     \
+    X(ktl_Object_ob_window_Other_12)     \
+    X(ktl_Object_ob_window_Other_21)
+#define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
+    TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
+    TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
+    TOVARIN_EVENTS_VIEW_TABS(X)           \
+    TOVARIN_EVENTS_DAYS_STRIPS(X)         \
+    TOVARIN_EVENTS_LOGIN(X)               \
+    TOVARIN_EVENTS_STUDENT_WIZARD(X)      \
+    TOVARIN_EVENTS_EVENT_DETAILS(X)       \
+    TOVARIN_EVENTS_EVENT_BOXES(X)         \
+    TOVARIN_EVENTS_DIALOG_WINDOW(X)       \
+    TOVARIN_EVENTS_ACCOUNT_IMPORT(X)      \
+    TOVARIN_EVENTS_SIDEBAR(X)             \
+    TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)    \
+    TOVARIN_EVENTS_COURSE_PAGES(X)        \
+    TOVARIN_EVENTS_COURSE_BLOCKS(X)       \
+    TOVARIN_EVENTS_MONTH(X)               \
+    TOVARIN_EVENTS_DIALOG_DRAWING(X)      \
+    TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X) \
+    TOVARIN_EVENTS_DIALOG_ACTIONS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
