@@ -7,7 +7,9 @@
 // Invariants: the window, its page list, its two buttons, the gesture
 // dispatcher and persistent instances always stay awake; a control is
 // written through its id, so a sleeping one is recoloured too; the weekday
-// grid's ticks are put back to the stored school days by every recolour.
+// grid's ticks are put back to the stored school days by every recolour;
+// a check box's label is painted on the theme's surface colour, so that a
+// switch to dark mode leaves no light strip behind its text.
 #include <string>
 #include <vector>
 
@@ -115,8 +117,10 @@ void RecolourUserInterface(CInstance* window, const ZVRValue& primary, const ZVR
                                                 {"selection_color", inverse},
                                                 {"update", Yes()}});
     Colour(FieldOf(window, "font_size_id"), {{"color", primary}, {"color_accent", accent}, {"update", Yes()}});
-    Colour(FieldOf(window, "gamify_id"), {{"color", inverse}, {"color_accent", windowColour}, {"update", Yes()}});
-    Colour(FieldOf(window, "dark_mode_id"), {{"color", inverse}, {"color_accent", windowColour}, {"update", Yes()}});
+    Colour(FieldOf(window, "gamify_id"),
+           {{"color", inverse}, {"color_accent", windowColour}, {"background", primary}, {"update", Yes()}});
+    Colour(FieldOf(window, "dark_mode_id"),
+           {{"color", inverse}, {"color_accent", windowColour}, {"background", primary}, {"update", Yes()}});
     Colour(FieldOf(window, "terminology_id"),
            {{"color", primary}, {"color_accent", accent}, {"color_text", inverse}, {"update", Yes()}});
     Colour(FieldOf(window, "terminology_info_id"), {{"color", accent}});
@@ -150,7 +154,8 @@ void RecolourTimes(CInstance* window, const ZVRValue& primary, const ZVRValue& i
     const ZVRValue enabled = FieldOf(window, "break_enabled_id"), durations = FieldOf(window, "break_duration_id"),
                    starts = FieldOf(window, "break_start_time_id");
     for (int i = 0; i < kBreaks; ++i) {
-        Colour(Element(enabled, i), {{"color", inverse}, {"color_accent", ownColour}, {"update", Yes()}});
+        Colour(Element(enabled, i),
+               {{"color", inverse}, {"color_accent", ownColour}, {"background", primary}, {"update", Yes()}});
         Colour(Element(durations, i), {{"color", primary}, {"color_accent", accent}, {"update", Yes()}});
         Colour(Element(starts, i), {{"color", primary}, {"color_accent", ownColour}});
     }
@@ -173,11 +178,13 @@ void RecolourOtherPages(CInstance* window, const ZVRValue& primary, const ZVRVal
         }
     }
     const ZVRValue shares = FieldOf(window, "share_calendar_ids");
-    for (int i = 0; i < Length(shares); ++i) Colour(Element(shares, i), {{"color", inverse}, {"update", Yes()}});
+    for (int i = 0; i < Length(shares); ++i)
+        Colour(Element(shares, i), {{"color", inverse}, {"background", primary}, {"update", Yes()}});
     Colour(FieldOf(window, "share_calendar_button_id"), {{"color", accent}});
     const ZVRValue permissions = FieldOf(window, "permissions_id");
     for (int i = 0; i < Length(permissions); ++i)
-        Colour(Element(permissions, i), {{"color", inverse}, {"color_accent", ownColour}, {"update", Yes()}});
+        Colour(Element(permissions, i),
+               {{"color", inverse}, {"color_accent", ownColour}, {"background", primary}, {"update", Yes()}});
 }
 
 }  // namespace
