@@ -1,0 +1,158 @@
+// The dialogs' actions against the real web service on a free local port:
+// a teacher adds a student, and a ready-made calendar of the service's
+// catalogue is added, downloaded, put in place and its events imported.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/core/ServiceDefaults.h"
+#include "runtime/platform/services/UserDefaults.h"
+#include "tests/app/dialog/DialogScene.h"
+#include "tests/app/harness/LoopbackService.h"
+#include "tests/app/harness/ReplyWatch.h"
+#include "tests/app/harness/SaveArea.h"
+
+namespace {
+
+using namespace dialogtest;
+
+constexpr int kStudent = 62, kHolder = 53;
+const std::string kKey(tovarin::core::kServiceAccessKey);
+const std::string kTeacher = "t@school.org", kPassword = "secret1";
+
+// Runs frames until the watch has read a reply starting with `prefix`.
+std::string WaitFor(const HarnessFrames& frames, const apptest::ReplyWatch& watch, const std::string& prefix,
+                    const std::function<bool()>& also = nullptr) {
+    std::string reply;
+    for (int i = 0; i < 400; ++i) {
+        reply = watch.First(prefix);
+        if (!reply.empty() && (!also || also())) break;
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return reply;
+}
+
+void Post(const std::string& address, const std::string& path, const std::string& body) {
+    Call(g_Func_http_post_string, {Text(address + path), Text(body + "&key=" + kKey)});
+}
+
+void SignInTeacher() {
+    SetGlobal("accounts", Array({Array({ZVRValue::Bool(false), Text("Tess"), ZVRValue::Bool(false), Text(kTeacher),
+                                        Text(kPassword), ZVRValue::Bool(false)})}));
+    Call(g_Func_directory_create, {Text(kTeacher)});
+    if (Count(kHolder) == 0) Make(kHolder);
+}
+
+// A run whose requests reach the service.
+void Live(const apptest::LoopbackService& service, const HarnessDuring& during) {
+    SaveArea area;
+    area.Write("UserDefaults.ini", "service_address=" + service.Address() + "\n");
+    UserDefaults_Reset();
+    Harness_Run(R"({"http": "live", "m_height": 15})", during);
+    UserDefaults_Reset();
+}
+
+TEST(DialogService, ATeacherAddsAStudentWithoutEmailOnce) {
+    apptest::LoopbackService service("");
+    ASSERT_FALSE(service.Address().empty());
+    std::string made, again, username;
+    bool registered = false, teacher = false;
+    Live(service, [&](const HarnessFrames& frames) {
+        apptest::ReplyWatch watch;
+        Post(service.Address(), "/php/login.php?", "action=new&argument0=" + kTeacher + "&argument1=" + kPassword);
+        registered = WaitFor(frames, watch, "USER CREATED") == "USER CREATED";
+        // The account's file as a first sign-in leaves it, which a teacher is made from.
+        Post(service.Address(), "/php/sync.php?",
+             "action=upload&url=" + kTeacher + "(" + kPassword +
+                 R"()/account.info&text={"sync_time":[20265140800],"main":[1,"Tess","","t@school.org","x","1"]})");
+        WaitFor(frames, watch, "UPLOADED:account.info");
+        teacher = service.MakeTeacher(kTeacher);
+        SignInTeacher();
+        Open(frames, kRoomAddStudent);
+        const ZVRValue w = Window();
+        Put(Field(w, "email_id"), "text_actual", Text("Kim42"));
+        Put(Field(w, "welcome_id"), "text", Text("Hello & welcome = 100%"));
+        Put(Field(w, "button_0"), "pressed", ZVRValue::Bool(true));
+        Harness_Act(R"([{"user_event": {"object": "ob_window", "event": 11, "mouse_x": 0, "mouse_y": 0}}])");
+        made = WaitFor(frames, watch, "CREATE_STUDENT:", [] { return Count(kStudent) > 0; });
+        if (Count(kStudent) > 0) username = FieldText(First(kStudent), "username");
+        // The dialog stays open: a second OK asks again.
+        Put(Field(w, "button_0"), "pressed", ZVRValue::Bool(true));
+        Harness_Act(R"([{"user_event": {"object": "ob_window", "event": 11, "mouse_x": 0, "mouse_y": 0}}])");
+        again = WaitFor(frames, watch, "CREATE_STUDENT:ALREADY");
+    });
+    ASSERT_TRUE(registered);
+    ASSERT_TRUE(teacher);
+    EXPECT_EQ(made.rfind("CREATE_STUDENT:DONEt@school.org#kim42|", 0), 0u) << made;
+    EXPECT_EQ(username, "t@school.org#kim42");
+    EXPECT_EQ(again, "CREATE_STUDENT:ALREADY_EXISTS");
+}
+
+TEST(DialogService, AReadyMadeCalendarIsDownloadedPutInPlaceAndImported) {
+    const std::filesystem::path catalogue =
+        std::filesystem::temp_directory_path() / ("tovarin-catalogue-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(catalogue);
+    std::ofstream(catalogue / "catalogue.json")
+        << R"({"calendars": [{"name": "Holidays", "tags": "school", "file": "holidays.ics"}]})";
+    std::ofstream(catalogue / "holidays.ics")
+        << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20260216\r\n"
+           "DTEND;VALUE=DATE:20260217\r\nSUMMARY:Winter break\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    apptest::LoopbackService service("calendars_dir = " + catalogue.string() + "\n");
+    ASSERT_FALSE(service.Address().empty());
+    std::string list, installed, icals;
+    bool staged = true;
+    int imported = 0;
+    double room = -1;
+    Live(service, [&](const HarnessFrames& frames) {
+        apptest::ReplyWatch watch;
+        SignInTeacher();
+        // Back in a room without the globals object, which would set the
+        // imported calendars' list back to its default.
+        Put(Controller(), "view_room", Num(kRoomBlank));
+        Open(frames, kRoomAddCalendars);
+        list = WaitFor(frames, watch, "CALENDARS:");
+        // The table's own reading of the list (its user event 1) is not
+        // built yet: the row it would make from the reply stands in for it.
+        const ZVRValue grid = InstanceVariable(First(kDataViewer), "ds_grid_library");
+        if (Number(Call(g_Func_ds_grid_height, {grid}), 0) == 0) {
+            Call(g_Func_ds_grid_resize, {grid, Num(3), Num(1)});
+            Call(g_Func_ds_grid_set, {grid, Num(0), Num(0), Text("Holidays")});
+            Call(g_Func_ds_grid_set, {grid, Num(1), Num(0), Text("school")});
+            Call(g_Func_ds_grid_set, {grid, Num(2), Num(0), Text("holidays.ics")});
+        }
+        Put(First(kDataViewer), "selection_id_text", Text("holidays.ics"));
+        Put(Field(Window(), "button_0"), "pressed", ZVRValue::Bool(true));
+        Harness_Act(R"([{"user_event": {"object": "ob_window", "event": 11, "mouse_x": 0, "mouse_y": 0}}])");
+        room = -2;
+        for (int i = 0; i < 400 && !Truthy(Call(g_Func_file_exists, {Text(kTeacher + "/holidays.ics")})); ++i) {
+            frames(1);
+            if (room == -2) room = Room();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        frames(2);
+        installed = Truthy(Call(g_Func_file_exists, {Text(kTeacher + "/holidays.ics")})) ? "yes" : "no";
+        staged = Truthy(Call(g_Func_file_exists, {Text(kTeacher + "/holidays_new.ics")}));
+        const ZVRValue store = InstanceVariable(First(kHolder), "calendar_event");
+        for (int i = 0; i < Length(store); ++i)
+            if (TextOf(Element(Element(store, i), 4)) == "Winter break") ++imported;
+        const ZVRValue file = Call(g_Func_file_text_open_read, {Text(kTeacher + "/icals.info")});
+        icals = TextOf(Call(g_Func_file_text_read_string, {file}));
+        Call(g_Func_file_text_close, {file});
+    });
+    std::error_code ec;
+    std::filesystem::remove_all(catalogue, ec);
+    EXPECT_EQ(list.rfind("CALENDARS:", 0), 0u);
+    EXPECT_EQ(room, kRoomBlank);  // the dialog closed at once
+    EXPECT_EQ(installed, "yes");
+    EXPECT_FALSE(staged);
+    EXPECT_EQ(imported, 1);
+    EXPECT_NE(icals.find("holidays"), std::string::npos) << icals;
+}
+
+}  // namespace
