@@ -155,4 +155,68 @@ TEST(DialogService, AReadyMadeCalendarIsDownloadedPutInPlaceAndImported) {
     EXPECT_NE(icals.find("holidays"), std::string::npos) << icals;
 }
 
+// The service's copy of a file or feed, fetched as anyone would fetch it.
+std::string Fetch(const HarnessFrames& frames, const apptest::ReplyWatch& watch, const std::string& url,
+                  const std::string& prefix) {
+    Harness_Act(R"([{"call": {"builtin": "http_get", "args": [")" + url + R"("]}}])");
+    return WaitFor(frames, watch, prefix);
+}
+
+TEST(DialogService, ConfirmedPreferencesAndTheCopiedLinkAreServedAfterTheDrain) {
+    apptest::LoopbackService service("");
+    ASSERT_FALSE(service.Address().empty());
+    std::string link, stored, published, feed, served, local;
+    Live(service, [&](const HarnessFrames& frames) {
+        apptest::ReplyWatch watch;
+        Post(service.Address(), "/php/login.php?", "action=new&argument0=" + kTeacher + "&argument1=" + kPassword);
+        ASSERT_EQ(WaitFor(frames, watch, "USER CREATED"), "USER CREATED");
+        SignInTeacher();
+        const ZVRValue calendar = Make(kCalendar);
+        Put(calendar, "share", ZVRValue::Bool(false));
+        Put(Controller(), "temp_list_of_ccs_ordered", Array({Array({Text("Home"), Num(0), calendar})}));
+        Put(Controller(), "view_room", Num(kRoomBlank));
+        Open(frames, kRoomPreferences);
+        const ZVRValue w = Window();
+        const ZVRValue list = Field(w, "navigation_id");
+        const Texts items = TextsOf(Field(list, "items"));
+        for (int i = 0; i < int(items.size()); ++i)
+            if (items[i] == "Share Calendar") Put(list, "selected", Num(i));
+        Put(list, "change", ZVRValue::Bool(true));
+        frames(1);
+        Put(Field(w, "share_calendar_button_id"), "pressed", ZVRValue::Bool(true));
+        frames(1);
+        link = TextOf(Call(g_Func_clipboard_get_text, {}));
+        Put(Element(Field(w, "share_calendar_ids"), 0), "value", ZVRValue::Bool(true));
+        Put(Field(w, "gamify_id"), "value", ZVRValue::Bool(false));
+        Put(Field(w, "button_0"), "pressed", ZVRValue::Bool(true));
+        Harness_Act(R"([{"user_event": {"object": "ob_window", "event": 11, "mouse_x": 0, "mouse_y": 0}}])");
+        // The controller drains its upload queue every 90 steps.
+        stored = WaitFor(frames, watch, "UPLOADED:preferences.info");
+        published = WaitFor(frames, watch, "PUBLIC_CALENDAR:");
+        feed = Fetch(frames, watch, link, "BEGIN:VCALENDAR");
+        const ZVRValue file = Call(g_Func_file_text_open_read, {Text(kTeacher + "/preferences.info")});
+        local = TextOf(Call(g_Func_file_text_read_string, {file}));
+        Call(g_Func_file_text_close, {file});
+        if (local.size() >= 8)
+            served =
+                Fetch(frames, watch,
+                      service.Address() + "/php/hidden/accounts/" + kTeacher + "(" + kPassword + ")/preferences.info",
+                      local.substr(0, 8));
+    });
+    EXPECT_EQ(link, service.Address() + "/public_calendars/dEBzY2hvb2wub3Jn.ics");
+    EXPECT_EQ(stored, "UPLOADED:preferences.info");
+    EXPECT_EQ(published, "PUBLIC_CALENDAR:STORED");
+    EXPECT_EQ(feed.rfind("BEGIN:VCALENDAR", 0), 0u);
+    EXPECT_NE(feed.find("END:VCALENDAR"), std::string::npos);
+    ASSERT_GE(local.size(), 8u);
+    // The local file keeps the escaped text; the service keeps it plain.
+    for (const auto& [token, plain] : {std::pair<std::string, std::string>{"QwErTy[AND]", "&"},
+                                       {"QwErTy[EQUALS]", "="},
+                                       {"QwErTy[PLUS]", "+"},
+                                       {"QwErTy[PERCENT]", "%"}})
+        for (size_t at = local.find(token); at != std::string::npos; at = local.find(token, at + plain.size()))
+            local.replace(at, token.size(), plain);
+    EXPECT_EQ(served, local);
+}
+
 }  // namespace
