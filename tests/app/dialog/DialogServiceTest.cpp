@@ -219,4 +219,44 @@ TEST(DialogService, ConfirmedPreferencesAndTheCopiedLinkAreServedAfterTheDrain) 
     EXPECT_EQ(served, local);
 }
 
+TEST(DialogService, CancellingANewCourseRemovesItsFilesFromTheService) {
+    apptest::LoopbackService service("");
+    ASSERT_FALSE(service.Address().empty());
+    std::string listedBefore, course, generator, listedAfter;
+    Live(service, [&](const HarnessFrames& frames) {
+        const std::string account = kTeacher + "(" + kPassword + ")";
+        {
+            apptest::ReplyWatch watch;
+            Post(service.Address(), "/php/login.php?", "action=new&argument0=" + kTeacher + "&argument1=" + kPassword);
+            ASSERT_EQ(WaitFor(frames, watch, "USER CREATED"), "USER CREATED");
+            for (const char* file : {"c1.course", "c1.ag"})
+                Post(service.Address(), "/php/sync.php?",
+                     "action=upload&url=" + account + "/" + file + R"(&text={"sync_time":[20265140800]})");
+            WaitFor(frames, watch, "UPLOADED:c1.ag", [&] { return !watch.First("UPLOADED:c1.course").empty(); });
+            Post(service.Address(), "/php/sync.php?", "action=download&url=" + account);
+            listedBefore = WaitFor(frames, watch, "DOWNLOAD:");
+        }
+        apptest::ReplyWatch watch;
+        SignInTeacher();
+        const ZVRValue record = Make(kCourse);
+        Put(record, "unique_id", Text("c1"));
+        Put(Controller(), "course_id", record);
+        Put(Controller(), "new_course", ZVRValue::Bool(true));
+        Put(Controller(), "view_room", Num(kRoomBlank));
+        Open(frames, kRoomCourseEditor);
+        Put(Field(Window(), "button_1"), "pressed", ZVRValue::Bool(true));
+        Harness_Act(R"([{"user_event": {"object": "ob_window", "event": 11, "mouse_x": 0, "mouse_y": 0}}])");
+        course = WaitFor(frames, watch, "REMOVED:c1.course");
+        generator = WaitFor(frames, watch, "REMOVED:c1.ag");
+        Post(service.Address(), "/php/sync.php?", "action=download&url=" + account);
+        listedAfter = WaitFor(frames, watch, "DOWNLOAD:");
+    });
+    EXPECT_NE(listedBefore.find("c1.course,"), std::string::npos) << listedBefore;
+    EXPECT_NE(listedBefore.find("c1.ag,"), std::string::npos) << listedBefore;
+    EXPECT_EQ(course, "REMOVED:c1.course");
+    EXPECT_EQ(generator, "REMOVED:c1.ag");
+    EXPECT_EQ(listedAfter.rfind("DOWNLOAD:", 0), 0u);
+    EXPECT_EQ(listedAfter.find("c1."), std::string::npos) << listedAfter;
+}
+
 }  // namespace
