@@ -259,4 +259,33 @@ TEST(DialogService, CancellingANewCourseRemovesItsFilesFromTheService) {
     EXPECT_EQ(listedAfter.find("c1."), std::string::npos) << listedAfter;
 }
 
+TEST(DialogService, ANewerVersionFoundFromAboutIsOfferedOnceAViewIsBack) {
+    apptest::LoopbackService service("update_version = 202700\nupdate_url = https://example.org/tovarin-new\n");
+    ASSERT_FALSE(service.Address().empty());
+    constexpr int kQuestion = 72, kLoginRoom = 11;
+    std::string reply, offered;
+    double questionsInAbout = -1, questionsBack = -1;
+    std::string type;
+    Live(service, [&](const HarnessFrames& frames) {
+        SignInTeacher();
+        Open(frames, kRoomAbout);
+        frames(3);  // the start's own check is answered first
+        apptest::ReplyWatch watch;
+        Put(Field(Window(), "updates_check_id"), "pressed", ZVRValue::Bool(true));
+        reply = WaitFor(frames, watch, "UPDATE:");
+        frames(2);
+        offered = TextOf(Global("update_server_file"));
+        questionsInAbout = Count(kQuestion);
+        Call(g_Func_room_goto, {Num(kLoginRoom)});
+        for (int i = 0; i < 200 && Count(kQuestion) == 0; ++i) frames(1);
+        questionsBack = Count(kQuestion);
+        if (questionsBack > 0) type = FieldText(First(kQuestion), "type");
+    });
+    EXPECT_EQ(reply, "UPDATE:https://example.org/tovarin-new");
+    EXPECT_EQ(offered, "https://example.org/tovarin-new");
+    EXPECT_EQ(questionsInAbout, 0);
+    EXPECT_EQ(questionsBack, 1);
+    EXPECT_EQ(type, "update");
+}
+
 }  // namespace
