@@ -377,26 +377,35 @@ TEST(DialogClicks, APickedReadyMadeCalendarDownloadsFromTheService) {
 
 // ---- the course editor -------------------------------------------------------------
 
-TEST(DialogClicks, CourseEditorOkRewritesTheGeneratorFromItsLastKnownText) {
+TEST(DialogClicks, CourseEditorOkSavesTheGeneratorAndTheCourseFromAnyTab) {
     struct Case {
         const char* what;
+        int tab;  // 0 Edit, 1 Generate, 2 Import
         const char* loaded;
-        const char* onDisk;  // nullptr: no file
-        const char* written;
+        const char* onDisk;   // nullptr: no file
+        const char* written;  // the generator file's first line; "{" for the generator as shown
     };
     const Case cases[] = {
-        {"loaded text", "GEN", "OLD", "GEN"},
-        {"the file's first line", "", "OLD", "OLD"},
-        {"nothing", "", nullptr, ""},
+        {"Edit, loaded text", 0, "GEN", "OLD", "GEN"}, {"Edit, the file's first line", 0, "", "OLD", "OLD"},
+        {"Edit, nothing", 0, "", nullptr, ""},         {"Import, no editor awake", 2, "GEN", nullptr, "GEN"},
+        {"Generate, as shown", 1, "GEN", "OLD", "{"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string written;
         bool queued = false, saved = false;
+        double editorsBefore = -1;
         InRoom(
             kRoomCourseEditor,
             [&](const ZVRValue&, const HarnessFrames& frames) {
-                ASSERT_NE(Number(FieldOf(FirstInstance(kViewPicker), "selection"), -1), 1);
+                const ZVRValue tabs = First(kViewPicker);
+                if (c.tab != 0) {
+                    Put(tabs, "selection_was", Field(tabs, "selection"));
+                    Put(tabs, "selection", Num(c.tab));
+                    Call(g_Func_event_user, {Num(1)}, InstanceOf(tabs));
+                    frames(1);
+                }
+                editorsBefore = Count(16);
                 Put(Controller(), "loaded_assignment_generator", Text(c.loaded));
                 PressButton("button_0");
                 written = ReadFile("ann@example.org/c1.ag");
@@ -407,7 +416,6 @@ TEST(DialogClicks, CourseEditorOkRewritesTheGeneratorFromItsLastKnownText) {
                 frames(1);
             },
             [&] {
-                Call(g_Func_directory_create, {Text("ann@example.org")});
                 if (c.onDisk) {
                     const ZVRValue f = Call(g_Func_file_text_open_write, {Text("ann@example.org/c1.ag")});
                     Call(g_Func_file_text_write_string, {f, Text(std::string(c.onDisk) + "\nsecond")});
@@ -418,8 +426,16 @@ TEST(DialogClicks, CourseEditorOkRewritesTheGeneratorFromItsLastKnownText) {
                 Put(Controller(), "course_id", course);
                 Put(Controller(), "new_course", ZVRValue::Bool(false));
             });
-        EXPECT_EQ(written, c.written);
-        EXPECT_TRUE(queued);
+        if (std::string(c.written) == "{") {
+            EXPECT_EQ(written.rfind("{", 0), 0u) << written;
+            EXPECT_NE(written.find("tiers"), std::string::npos) << written;
+        } else {
+            EXPECT_EQ(written, c.written);
+            EXPECT_TRUE(queued);
+        }
+        if (c.tab == 2) {
+            EXPECT_EQ(editorsBefore, 0);  // the editor is made for the save
+        }
         EXPECT_TRUE(saved);
     }
 }
