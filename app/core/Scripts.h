@@ -787,6 +787,15 @@ class CInstance;
     X(ktl_Object_ob_month_Other_21)                         \
     X(ktl_Object_ob_month_Other_23)                         \
     X(ktl_Object_ob_month_Other_24)
+
+// The dialog window's live settings (its step), the preferences' page
+// navigation and recolouring (user events 1 and 2) and its clicks (user
+// event 11).
+#define TOVARIN_EVENTS_DIALOG_ACTIONS(X) \
+    X(ktl_Object_ob_window_Step_0)       \
+    X(ktl_Object_ob_window_Other_11)     \
+    X(ktl_Object_ob_window_Other_12)     \
+    X(ktl_Object_ob_window_Other_21)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
@@ -806,7 +815,8 @@ class CInstance;
     TOVARIN_EVENTS_DIALOG_DRAWING(X)      \
     TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X) \
     TOVARIN_EVENTS_GENERATOR_PREVIEW(X)   \
-    TOVARIN_EVENTS_MONTH_SPANS(X)
+    TOVARIN_EVENTS_MONTH_SPANS(X)         \
+    TOVARIN_EVENTS_DIALOG_ACTIONS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
