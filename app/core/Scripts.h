@@ -765,24 +765,40 @@ class CInstance;
     X(ktl_Object_ob_course_editor_Other_15)    \
     X(ktl_Object_ob_course_editor_Other_17)    \
     X(ktl_Object_ob_course_editor_Draw_73)
-#define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
-    TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
-    TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
-    TOVARIN_EVENTS_VIEW_TABS(X)         \
-    TOVARIN_EVENTS_DAYS_STRIPS(X)       \
-    TOVARIN_EVENTS_LOGIN(X)             \
-    TOVARIN_EVENTS_STUDENT_WIZARD(X)    \
-    TOVARIN_EVENTS_EVENT_DETAILS(X)     \
-    TOVARIN_EVENTS_EVENT_BOXES(X)       \
-    TOVARIN_EVENTS_DIALOG_WINDOW(X)     \
-    TOVARIN_EVENTS_ACCOUNT_IMPORT(X)    \
-    TOVARIN_EVENTS_SIDEBAR(X)           \
-    TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)  \
-    TOVARIN_EVENTS_COURSE_PAGES(X)      \
-    TOVARIN_EVENTS_COURSE_BLOCKS(X)     \
-    TOVARIN_EVENTS_MONTH(X)             \
-    TOVARIN_EVENTS_DIALOG_DRAWING(X)    \
-    TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X)
+// The course library: the table's search, sorting, picking and drawing
+// (22) and the course preview's loading, clicks and drawing (19).
+#define TOVARIN_EVENTS_LIBRARY(X)             \
+    X(ktl_Object_ob_data_viewer_Step_0)       \
+    X(ktl_Object_ob_data_viewer_Alarm_0)      \
+    X(ktl_Object_ob_data_viewer_Other_11)     \
+    X(ktl_Object_ob_data_viewer_Other_21)     \
+    X(ktl_Object_ob_data_viewer_Draw_0)       \
+    X(ktl_Object_ob_course_preview_Destroy_0) \
+    X(ktl_Object_ob_course_preview_Step_0)    \
+    X(ktl_Object_ob_course_preview_Other_10)  \
+    X(ktl_Object_ob_course_preview_Other_21)  \
+    X(ktl_Object_ob_course_preview_Other_22)  \
+    X(ktl_Object_ob_course_preview_Draw_72)   \
+    X(ktl_Object_ob_course_preview_Draw_73)
+#define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
+    TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
+    TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
+    TOVARIN_EVENTS_VIEW_TABS(X)           \
+    TOVARIN_EVENTS_DAYS_STRIPS(X)         \
+    TOVARIN_EVENTS_LOGIN(X)               \
+    TOVARIN_EVENTS_STUDENT_WIZARD(X)      \
+    TOVARIN_EVENTS_EVENT_DETAILS(X)       \
+    TOVARIN_EVENTS_EVENT_BOXES(X)         \
+    TOVARIN_EVENTS_DIALOG_WINDOW(X)       \
+    TOVARIN_EVENTS_ACCOUNT_IMPORT(X)      \
+    TOVARIN_EVENTS_SIDEBAR(X)             \
+    TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)    \
+    TOVARIN_EVENTS_COURSE_PAGES(X)        \
+    TOVARIN_EVENTS_COURSE_BLOCKS(X)       \
+    TOVARIN_EVENTS_MONTH(X)               \
+    TOVARIN_EVENTS_DIALOG_DRAWING(X)      \
+    TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X) \
+    TOVARIN_EVENTS_LIBRARY(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
