@@ -8,7 +8,7 @@
 // array of rows of eleven values with no gaps (a row the load cannot read
 // is reported through `sc_corrupt` and left out); `dropdown` has one height
 // per row (0 closed); `loaded_assignment_generator` always belongs to the
-// last course read (a download without a generator part clears it); every
+// course on view (a new course without a generator part clears it); every
 // load ends with `update` set, whatever it could read.
 #include <string>
 #include <vector>
@@ -80,10 +80,11 @@ ZVRValue PreviewRow(CInstance* self, const ZVRValue& content, int i) {
     return row;
 }
 
-void LoadRows(CInstance* self, const ZVRValue& course, const std::string& u) {
+// True when the rows were replaced by the course's.
+bool LoadRows(CInstance* self, const ZVRValue& course, const std::string& u) {
     if (!MemberIsMap(course, "content")) {
         Report(self, "course " + u + " load main");
-        return;
+        return false;
     }
     const ZVRValue content = Member(course, "content");
     const int members = int(Number(Call(g_Func_ds_map_size, {content}, self)));
@@ -101,6 +102,7 @@ void LoadRows(CInstance* self, const ZVRValue& course, const std::string& u) {
     }
     Set(self, "list", rows);
     Set(self, "dropdown", dropdown);
+    return true;
 }
 
 void LoadSettings(CInstance* self, const ZVRValue& course, const std::string& u) {
@@ -212,17 +214,19 @@ ZVRValue& ktl_Object_ob_course_preview_Other_10(CInstance* self, CInstance*, ZVR
     const std::string u = OpenCourseId();
     const std::vector<std::string> parts = Parts(TextOf(FieldOf(self, "library_download")));
     const ZVRValue course = DecodeJson(parts.front());
+    bool replaced = false;
     if (Number(course, -1) == -1) {
         Report(self, "failed course load event 2");
     } else {
-        LoadRows(self, course, u);
+        replaced = LoadRows(self, course, u);
         LoadSettings(self, course, u);
         DestroyMap(course);
     }
     if (parts.size() == 2)
         Set(self, "loaded_assignment_generator", Text(parts[1]));
-    else if (parts.size() == 1)
-        // No generator came with it: the previous course's must not be imported with this one.
+    else if (parts.size() == 1 && replaced)
+        // A new course without a generator: the previous course's must not
+        // be imported with it (a course left on view keeps its own).
         Set(self, "loaded_assignment_generator", Text(""));
     CInstance* tabs = Tabs();
     if (tabs && FlagField(tabs, "expand_all_import_preview")) {

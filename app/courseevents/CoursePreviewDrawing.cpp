@@ -57,9 +57,11 @@ void Wrapped(CInstance* self, const std::string& text, double x, double& ty, dou
     }
 }
 
-// The body of an open row from ty; its height.
+// The body of an open row, its first line at ty; its height counted from
+// the header's bottom (the gap above the first line included), so that one
+// empty line's height stays below the last line.
 double Body(CInstance* self, const ZVRValue& row, double ty, double line) {
-    const double t0 = ty;
+    const double t0 = ty - kBodyGap;
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     Colour(self, Global("primary_inverse"));
     Wrapped(self, TextOf(Element(row, kDescription)), kIndent, ty, line);
