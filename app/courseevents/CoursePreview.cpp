@@ -268,6 +268,10 @@ ZVRValue& ktl_Object_ob_course_preview_Other_21(CInstance* self, CInstance*, ZVR
         }
         t += ih + Height(dropdown, i);
     }
+    // A click on the button itself reaches the preview before its Step
+    // does, so the choice is remembered here as well.
+    if (CInstance* tabs = anyAll ? Tabs() : nullptr)
+        SetField(tabs, "expand_all_import_preview", Bool(Pressed("expand_all_button_id")));
     Release("expand_all_button_id");
     Release("collapse_all_button_id");
     return result;

@@ -69,18 +69,27 @@ ZVRValue ReplyRows(CInstance* self, const ZVRValue& map) {
     return Member(map, TextOf(first));
 }
 
-// Row objects of the list that hold every member, in order; the others
-// are reported by `what` and skipped.
+// The members of each row object of the list, in the order asked for;
+// rows that are no object or lack a member are reported by `what` and
+// left out.
 template <size_t N>
-std::vector<ZVRValue> CompleteRows(CInstance* self, const ZVRValue& rows, const char* const (&members)[N],
-                                   const char* what) {
-    std::vector<ZVRValue> complete;
-    for (int i = 0; i < ListSize(rows); ++i) {
+std::vector<std::vector<ZVRValue>> CompleteRows(CInstance* self, const ZVRValue& rows, const char* const (&members)[N],
+                                                const char* what) {
+    std::vector<std::vector<ZVRValue>> complete;
+    const int count = ListSize(rows);
+    complete.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
         bool whole = Truthy(Call(g_Func_ds_list_is_map, {rows, Num(i)}, self));
-        const ZVRValue row = ListItem(rows, i);
-        for (size_t m = 0; whole && m < N; ++m) whole = !IsUndefined(Member(row, members[m]));
+        std::vector<ZVRValue> values;
+        if (whole) {
+            const ZVRValue row = ListItem(rows, i);
+            for (size_t m = 0; whole && m < N; ++m) {
+                values.push_back(Member(row, members[m]));
+                whole = !IsUndefined(values.back());
+            }
+        }
         if (whole)
-            complete.push_back(row);
+            complete.push_back(std::move(values));
         else
             Report(self, what);
     }
@@ -145,9 +154,15 @@ void Search(CInstance* self) {
     Call(g_Func_ds_grid_clear, {displayed, Text("")}, self);
     if (!kept.empty()) {
         Call(g_Func_ds_grid_resize, {displayed, Num(width), Num(double(kept.size()))}, self);
-        for (size_t k = 0; k < kept.size(); ++k)
-            for (int c = 0; c < width; ++c)
-                Call(g_Func_ds_grid_set, {displayed, Num(c), Num(double(k)), GridGet(library, c, kept[k])}, self);
+        // Each run of neighbouring kept rows is copied whole.
+        for (size_t k = 0; k < kept.size();) {
+            size_t end = k + 1;
+            while (end < kept.size() && kept[end] == kept[end - 1] + 1) ++end;
+            Call(g_Func_ds_grid_set_grid_region,
+                 {displayed, library, Num(0), Num(kept[k]), Num(width - 1), Num(kept[end - 1]), Num(0), Num(double(k))},
+                 self);
+            k = end;
+        }
     }
     Set(self, "no_search_results", Bool(kept.empty()));
     Set(self, "update", Bool(true));
@@ -352,22 +367,22 @@ ZVRValue& ktl_Object_ob_data_viewer_Other_10(CInstance* self, CInstance*, ZVRVal
         if (Number(map, -1) != -1) DestroyMap(map);
         return result;
     }
-    const std::vector<ZVRValue> courses = CompleteRows(self, rows, kCourseMembers, "failed library load row");
+    const auto courses = CompleteRows(self, rows, kCourseMembers, "failed library load row");
     const ZVRValue grid = NewLibraryGrid(self, kLibraryColumns, int(courses.size()));
     for (size_t i = 0; i < courses.size(); ++i) {
-        const ZVRValue& course = courses[i];
-        const ZVRValue user = Member(course, "user");
+        const std::vector<ZVRValue>& course = courses[i];  // in the order of kCourseMembers
+        const ZVRValue& user = course[2];
         const std::string account = CellText(self, user);
         const size_t at = account.find('@');
         const auto put = [&](int column, const ZVRValue& value) {
             Call(g_Func_ds_grid_set, {grid, Num(column), Num(double(i)), value}, self);
         };
-        put(kLibName, Text(Unescaped(self, Member(course, "course_name"))));
-        put(kLibDownloads, Member(course, "downloads"));
+        put(kLibName, Text(Unescaped(self, course[0])));
+        put(kLibDownloads, course[1]);
         put(kLibUploader, Text(at == std::string::npos ? "" : account.substr(0, at)));
-        put(kLibId, Member(course, "course_id"));
+        put(kLibId, course[3]);
         put(kLibAccount, user);
-        put(kLibDescription, Text(Unescaped(self, Member(course, "course_description"))));
+        put(kLibDescription, Text(Unescaped(self, course[4])));
     }
     DestroyMap(map);
     Set(self, "columns", Array({Text("Course"), Text("Downloads"), Text("Uploader")}));
@@ -389,11 +404,11 @@ ZVRValue& ktl_Object_ob_data_viewer_Other_11(CInstance* self, CInstance*, ZVRVal
         if (Number(map, -1) != -1) DestroyMap(map);
         return result;
     }
-    const std::vector<ZVRValue> calendars = CompleteRows(self, rows, kCalendarMembers, "failed calendar list row");
+    const auto calendars = CompleteRows(self, rows, kCalendarMembers, "failed calendar list row");
     const ZVRValue grid = NewLibraryGrid(self, kCalendarColumns, int(calendars.size()));
     for (size_t i = 0; i < calendars.size(); ++i)
         for (int c = 0; c < kCalendarColumns; ++c)
-            Call(g_Func_ds_grid_set, {grid, Num(c), Num(double(i)), Member(calendars[i], kCalendarMembers[c])}, self);
+            Call(g_Func_ds_grid_set, {grid, Num(c), Num(double(i)), calendars[i][size_t(c)]}, self);
     DestroyMap(map);
     Set(self, "columns", Array({Text("Name")}));
     Set(self, "columns_width", Array({FieldOf(self, "w")}));

@@ -286,3 +286,40 @@ TEST(CoursePreview, ExpandAllAndCollapseAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// A real click on the Import page's "Expand All" button: the button is
+// served before the preview, which opens every row on that click and
+// remembers the choice for the next course.
+TEST(CoursePreview, ARealClickOnExpandAllIsRememberedForTheNextCourse) {
+    Panel opened, next;
+    bool remembered = false;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        SignInAnn();
+        Put(Controller(), "new_course", Bool(true));
+        MakeOpenCourse(Rows({}), 46000, 46030);
+        Builtin("room_goto", {Num(kRoomCourseEditor)});
+        frames(3);
+        const ZVRValue preview = First(kCoursePreview), tabs = First(kViewPicker);
+        Download(preview, Course(3));
+        frames(1);
+        const ZVRValue expand = Field(tabs, "expand_all_button_id");
+        const double bx = FieldNumber(expand, "x") + FieldNumber(expand, "w") / 2;
+        const double by = FieldNumber(expand, "y") + FieldNumber(expand, "h") / 2;
+        Harness_Act("[{\"pointer\": [" + std::to_string(bx) + ", " + std::to_string(by) +
+                    "]}, {\"steps\": 1}, {\"button_down\": \"left\"}, {\"steps\": 1}, {\"button_up\": \"left\"}, "
+                    "{\"steps\": 2}]");
+        opened = Read(preview);
+        remembered = Truthy(Field(tabs, "expand_all_import_preview"));
+        Download(preview, Course(2));
+        next = Read(preview);
+    });
+    ASSERT_EQ(opened.dropdown.size(), 3u);
+    for (double d : opened.dropdown) EXPECT_GT(d, 0);
+    EXPECT_TRUE(remembered);
+    ASSERT_EQ(next.dropdown.size(), 2u);
+    for (double d : next.dropdown) EXPECT_GT(d, 0);
+}
+
+}  // namespace
