@@ -142,10 +142,13 @@ TEST(LibraryTable, SearchesItsColumnsByRoom) {
             none = Truthy(Field(table, "no_search_results"));
             height = Number(Builtin("ds_grid_height", {Field(table, "ds_grid_displayed")}));
             if (!none) kept = Shown(table, 0);
-            // With no match the shown grid keeps its size, every cell empty.
+            // With no match the shown grid keeps its size, every cell empty,
+            // and the next drawing draws no row.
             if (none) {
                 EXPECT_EQ(height, rows) << c.name;
                 for (const std::string& cell : Shown(table, 0)) EXPECT_EQ(cell, "") << c.name;
+                frames(1);
+                EXPECT_EQ(FieldNumber(table, "surface_total_h"), 0) << c.name;
             }
         });
         EXPECT_EQ(kept, c.kept) << c.name;
