@@ -341,7 +341,11 @@ class CInstance;
     X(date_create_datetime)                   \
     X(base64_encode)                          \
     X(get_save_filename)                      \
-    X(zip_unzip)
+    X(zip_unzip)                              \
+    TOVARIN_BUILTINS_LIBRARY(X)
+
+// The built-ins of the course library's table and preview.
+#define TOVARIN_BUILTINS_LIBRARY(X) X(ds_map_find_first)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

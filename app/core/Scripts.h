@@ -796,6 +796,22 @@ class CInstance;
     X(ktl_Object_ob_window_Other_11)     \
     X(ktl_Object_ob_window_Other_12)     \
     X(ktl_Object_ob_window_Other_21)
+
+// The course library: the table's search, sorting, picking and drawing
+// (22) and the course preview's loading, clicks and drawing (19).
+#define TOVARIN_EVENTS_LIBRARY(X)             \
+    X(ktl_Object_ob_data_viewer_Step_0)       \
+    X(ktl_Object_ob_data_viewer_Alarm_0)      \
+    X(ktl_Object_ob_data_viewer_Other_11)     \
+    X(ktl_Object_ob_data_viewer_Other_21)     \
+    X(ktl_Object_ob_data_viewer_Draw_0)       \
+    X(ktl_Object_ob_course_preview_Destroy_0) \
+    X(ktl_Object_ob_course_preview_Step_0)    \
+    X(ktl_Object_ob_course_preview_Other_10)  \
+    X(ktl_Object_ob_course_preview_Other_21)  \
+    X(ktl_Object_ob_course_preview_Other_22)  \
+    X(ktl_Object_ob_course_preview_Draw_72)   \
+    X(ktl_Object_ob_course_preview_Draw_73)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
@@ -816,7 +832,8 @@ class CInstance;
     TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X) \
     TOVARIN_EVENTS_GENERATOR_PREVIEW(X)   \
     TOVARIN_EVENTS_MONTH_SPANS(X)         \
-    TOVARIN_EVENTS_DIALOG_ACTIONS(X)
+    TOVARIN_EVENTS_DIALOG_ACTIONS(X)      \
+    TOVARIN_EVENTS_LIBRARY(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
