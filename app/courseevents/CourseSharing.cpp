@@ -145,8 +145,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_push_course_to_student) {
     Call(g_Func_file_text_close, {handle});
 
     const std::string generator = file.substr(0, file.size() - std::string(kCourseEnding).size()) + kGeneratorEnding;
-    const std::string teacherCopy = TextOf(AccountField(0, 3)) + slash + generator;
-    if (StaysInside(teacherCopy) && Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(teacherCopy)}))) {
+    const ZVRValue teacher = AccountField(0, 3);
+    const std::string teacherCopy = TextOf(teacher) + slash + generator;
+    if (IsText(teacher) && PlainName(TextOf(teacher)) &&
+        Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(teacherCopy)}))) {
         RunScript(ktl_Script_sc_file_copy, controller, {Text(teacherCopy), Text(username + slash + generator)});
         RunScript(ktl_Script_sc_upload, controller, {Text(account + generator)});
     }
