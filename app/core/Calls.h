@@ -158,6 +158,7 @@ class CInstance;
     TOVARIN_BUILTINS_MENU(X)        \
     TOVARIN_BUILTINS_SYNC(X)        \
     TOVARIN_BUILTINS_SCROLLING(X)   \
+    TOVARIN_BUILTINS_SHARING(X)     \
     TOVARIN_BUILTINS_CALENDAR_VIEWS(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
@@ -346,6 +347,9 @@ class CInstance;
 
 // The built-ins of the course library's table and preview.
 #define TOVARIN_BUILTINS_LIBRARY(X) X(ds_map_find_first)
+
+// The built-ins of the share-with-students list.
+#define TOVARIN_BUILTINS_SHARING(X) X(sprite_get_height)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

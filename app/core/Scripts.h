@@ -226,6 +226,14 @@ class CInstance;
 // The rows of the month grid's calendar event spans.
 #define TOVARIN_SCRIPTS_MONTH(X) X(sc_ob_month_event_process)
 
+// Sharing with students: the share list's rows, the grade table's letters
+// and rows, and a grade pushed into a student's course file.
+#define TOVARIN_SCRIPTS_SHARING(X)      \
+    X(sc_draw_course_sharewithstudents) \
+    X(sc_grade_letter)                  \
+    X(sc_grade_array_add_row)           \
+    X(sc_push_grade_to_student)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -251,7 +259,8 @@ class CInstance;
     TOVARIN_SCRIPTS_SIDEBAR(X)           \
     TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X)  \
     TOVARIN_SCRIPTS_COURSE_PAGES(X)      \
-    TOVARIN_SCRIPTS_MONTH(X)
+    TOVARIN_SCRIPTS_MONTH(X)             \
+    TOVARIN_SCRIPTS_SHARING(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
