@@ -765,24 +765,39 @@ class CInstance;
     X(ktl_Object_ob_course_editor_Other_15)    \
     X(ktl_Object_ob_course_editor_Other_17)    \
     X(ktl_Object_ob_course_editor_Draw_73)
-#define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
-    TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
-    TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
-    TOVARIN_EVENTS_VIEW_TABS(X)         \
-    TOVARIN_EVENTS_DAYS_STRIPS(X)       \
-    TOVARIN_EVENTS_LOGIN(X)             \
-    TOVARIN_EVENTS_STUDENT_WIZARD(X)    \
-    TOVARIN_EVENTS_EVENT_DETAILS(X)     \
-    TOVARIN_EVENTS_EVENT_BOXES(X)       \
-    TOVARIN_EVENTS_DIALOG_WINDOW(X)     \
-    TOVARIN_EVENTS_ACCOUNT_IMPORT(X)    \
-    TOVARIN_EVENTS_SIDEBAR(X)           \
-    TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)  \
-    TOVARIN_EVENTS_COURSE_PAGES(X)      \
-    TOVARIN_EVENTS_COURSE_BLOCKS(X)     \
-    TOVARIN_EVENTS_MONTH(X)             \
-    TOVARIN_EVENTS_DIALOG_DRAWING(X)    \
-    TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X)
+// The month view's course chips (object 49: hover, unpin, window depth,
+// click, drag, drop, painting) and the grid's drawing (object 51).
+#define TOVARIN_EVENTS_MONTH_CHIPS(X)            \
+    X(ktl_Object_ob_month_course_event_Step_0)   \
+    X(ktl_Object_ob_month_course_event_Alarm_0)  \
+    X(ktl_Object_ob_month_course_event_Other_10) \
+    X(ktl_Object_ob_month_course_event_Other_21) \
+    X(ktl_Object_ob_month_course_event_Other_23) \
+    X(ktl_Object_ob_month_course_event_Other_24) \
+    X(ktl_Object_ob_month_course_event_Other_25) \
+    X(ktl_Object_ob_month_course_event_Draw_72)  \
+    X(ktl_Object_ob_month_course_event_Draw_0)   \
+    X(ktl_Object_ob_month_Draw_72)               \
+    X(ktl_Object_ob_month_Draw_0)
+#define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
+    TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
+    TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
+    TOVARIN_EVENTS_VIEW_TABS(X)           \
+    TOVARIN_EVENTS_DAYS_STRIPS(X)         \
+    TOVARIN_EVENTS_LOGIN(X)               \
+    TOVARIN_EVENTS_STUDENT_WIZARD(X)      \
+    TOVARIN_EVENTS_EVENT_DETAILS(X)       \
+    TOVARIN_EVENTS_EVENT_BOXES(X)         \
+    TOVARIN_EVENTS_DIALOG_WINDOW(X)       \
+    TOVARIN_EVENTS_ACCOUNT_IMPORT(X)      \
+    TOVARIN_EVENTS_SIDEBAR(X)             \
+    TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)    \
+    TOVARIN_EVENTS_COURSE_PAGES(X)        \
+    TOVARIN_EVENTS_COURSE_BLOCKS(X)       \
+    TOVARIN_EVENTS_MONTH(X)               \
+    TOVARIN_EVENTS_DIALOG_DRAWING(X)      \
+    TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X) \
+    TOVARIN_EVENTS_MONTH_CHIPS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
