@@ -3,7 +3,11 @@
 //   shown days): the write-back, the pruning and the refresh of the spans,
 //   without the re-plan that follows it (`rebuild_ms`);
 // - the row placement of 400 spans over the 42 cells (every span placed
-//   once after the cells are reset), which must stay under 5 ms.
+//   once after the cells are reset), which must stay under 5 ms;
+// - the whole layout pass over 200 spans and 200 course chips (listed,
+//   keyed, ordered and placed), under 5 ms;
+// - the controller's drawing in an idle frame (nothing asked to repaint):
+//   the surface's upkeep and one surface draw.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,7 +23,8 @@ namespace {
 
 using namespace tovarin::rt;
 
-constexpr int kCalendar = 8, kSpan = 48, kEventsHolder = 53, kMonth = 51, kPersistent = 54, kRoomMonth = 6;
+constexpr int kCalendar = 8, kCourse = 20, kChip = 49, kSpan = 48, kEventsHolder = 53, kMonth = 51, kPersistent = 54,
+              kRoomMonth = 6;
 constexpr int kStoredEvents = 5000, kShownEvery = 10, kPlacedSpans = 400;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
@@ -62,6 +67,37 @@ void BM_Place400Spans(benchmark::State& state) {
     state.counters["spans"] = Number(Call(g_Func_instance_number, {N(kSpan)}));
 }
 BENCHMARK(BM_Place400Spans)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutPass400SpansAndChips(benchmark::State& state) {
+    Store(kPlacedSpans / 2, 1);
+    CInstance* month = InstanceOf(First(kMonth));
+    RunOn(month, ktl_Object_ob_month_Other_10);
+    Call(g_Func_instance_destroy, {N(kChip)});
+    const ZVRValue course = Make(kCourse);
+    SetInstanceVariable(course, "order", N(0));
+    for (int i = 0; i < kPlacedSpans / 2; ++i) {
+        const ZVRValue chip = Make(kChip);
+        SetInstanceVariable(chip, "course", course);
+        SetInstanceVariable(chip, "course_item", N(i));
+        SetInstanceVariable(chip, "start_date", N(g_first + i % 42));
+    }
+    for (auto _ : state) RunScript(ktl_Script_sc_ob_month_process_drawing, month);
+    state.counters["items"] = Number(InstanceVariable(First(kMonth), "event_counter"));
+    Call(g_Func_instance_destroy, {N(kChip)});
+}
+BENCHMARK(BM_LayoutPass400SpansAndChips)->Unit(benchmark::kMillisecond);
+
+void BM_IdleFrameOfTheGrid(benchmark::State& state) {
+    CInstance* month = InstanceOf(First(kMonth));
+    SetInstanceVariable(First(kMonth), "update", B(true));
+    RunOn(month, ktl_Object_ob_month_Draw_72);
+    RunOn(month, ktl_Object_ob_month_Draw_0);
+    for (auto _ : state) {
+        RunOn(month, ktl_Object_ob_month_Draw_72);
+        RunOn(month, ktl_Object_ob_month_Draw_0);
+    }
+}
+BENCHMARK(BM_IdleFrameOfTheGrid)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
