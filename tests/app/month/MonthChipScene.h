@@ -3,10 +3,10 @@
 // a full re-plan, every row pinned to its day unless said otherwise.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
-#include "app/core/LocalDate.h"
 #include "tests/app/month/MonthScene.h"
 #include "tests/app/scheduler/SchedulerScene.h"
 
@@ -19,7 +19,12 @@ constexpr double kColour = 0x40A0E0;
 // 11 November 2026, 12:00 UTC.
 constexpr const char* kFixture = R"({"tz": "UTC0", "clock": 1794398400000000})";
 
-inline double Day(int month, int day) { return tovarin::core::LocalDayNumber({2026, month, day}); }
+// A day of 2026 as the runs (in UTC) number it, the same inside and outside a run.
+inline double Day(int month, int day) {
+    using namespace std::chrono;
+    const sys_days date = year(2026) / month / day, epoch = year(1899) / December / 30;
+    return double((date - epoch).count());
+}
 
 // A course row: name, pinned date, progress entries (a list's text form),
 // completed date.

@@ -266,3 +266,35 @@ TEST(MonthCourseChip, DragsPinTheItemAndTheNewChipCarriesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gestures as real input make them: a press on C dragged to the 11th
+// pins it there and re-plans; a plain click on A opens its details.
+TEST(MonthCourseChip, RealInputDragsAndClicks) {
+    double pinned = 0, shown = 0, dragging = 0;
+    bool carriedOff = false;
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        const ZVRValue course = Scene(frames);
+        const Rect c = ChipRect(ChipOfRow(2));
+        const auto at = [](double x, double y) {
+            return "{\"pointer\": [" + std::to_string(x) + ", " + std::to_string(y) + "]}";
+        };
+        Harness_Act("[" + at(c.x0 + 20, c.MidY()) + R"(, {"steps": 1}, {"button_down": "left"}, {"steps": 1},)" +
+                    at(c.x0 + 30, c.MidY()) + R"(, {"steps": 1},)" + at(CellX(10) + 30, CellY(10) + 40) +
+                    R"(, {"steps": 2}, {"button_up": "left"}, {"steps": 2}])");
+        pinned = Cell(course, 2, 3);
+        carriedOff = Number(Get(ChipOfRow(2), "change")) == 0;
+        dragging = Num(First(kMonth), "dragging");
+        const Rect a = ChipRect(ChipOfRow(0));
+        Harness_Act("[" + at(a.x0 + 20, a.MidY()) +
+                    R"(, {"steps": 1}, {"button_down": "left"}, {"steps": 1}, {"button_up": "left"}, {"steps": 2}])");
+        shown = Num(First(kCourseDetails), "active_event") == Number(ChipOfRow(0)) ? 1 : 0;
+    });
+    EXPECT_EQ(pinned, Day(11, 11));
+    EXPECT_TRUE(carriedOff);
+    EXPECT_EQ(dragging, -1);
+    EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
