@@ -208,3 +208,34 @@ TEST(MonthChipDrawing, AHiddenRowIsPaintedOnlyInItsDaysWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The overlay's own surface: made a pixel larger, corrected by the next
+// painting, and freed with the chip that a re-plan replaces.
+TEST(MonthChipDrawing, TheOverlaySurfaceIsCorrectedAndFreedWithItsChip) {
+    double first = 0, next = 0, share = 0;
+    bool freed = false;
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        EnterNovember(frames);
+        MakeCourse(frames, {{"A", Day(11, 17), {N(1), N(0)}}});
+        const ZVRValue chip = ChipOfRow(0);
+        share = std::floor((Num(chip, "w") - Num(chip, "indent")) * 0.5);
+        // Painted once already: make it anew and paint twice.
+        apptest::Builtin("surface_free", {Get(chip, "surface")});
+        Set(First(kMonth), "update", B(true));
+        frames(1);
+        first = Number(apptest::Builtin("surface_get_width", {Get(chip, "surface")}));
+        Set(chip, "update", B(true));
+        frames(1);
+        next = Number(apptest::Builtin("surface_get_width", {Get(chip, "surface")}));
+        const ZVRValue surface = Get(chip, "surface");
+        apptest::Script(ktl_Script_sc_ai_change, {B(true), B(true)});  // before the new chip paints
+        freed = Number(apptest::Builtin("surface_exists", {surface})) == 0;
+    });
+    EXPECT_EQ(first, share + 1);
+    EXPECT_EQ(next, share);
+    EXPECT_TRUE(freed);
+}
+
+}  // namespace
