@@ -277,10 +277,17 @@ void KeepScrollbar(CInstance* self) {
     if (Truthy(Call(g_Func_instance_exists, {now}, self))) Call(g_Func_event_user, {Num(0)}, InstanceOf(now));
 }
 
+// A side of the panel's surface: a panel squeezed to nothing (a window lower
+// than the header) keeps one pixel, since a surface cannot have a side of 0.
+ZVRValue Side(const ZVRValue& v) {
+    double n = 0;
+    return NumberOf(v, &n) && !(n < 1) ? v : Num(1);
+}
+
 // A surface of the panel's size; a repaint is asked for when it is new or resized.
 ZVRValue KeepSurface(CInstance* self) {
     ZVRValue surface = FieldOf(self, "surface");
-    const ZVRValue w = FieldOf(self, "w"), h = FieldOf(self, "h");
+    const ZVRValue w = Side(FieldOf(self, "w")), h = Side(FieldOf(self, "h"));
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {w, h}, self);
         Set(self, "surface", surface);
