@@ -821,6 +821,21 @@ class CInstance;
     X(ktl_Object_ob_course_preview_Other_22)  \
     X(ktl_Object_ob_course_preview_Draw_72)   \
     X(ktl_Object_ob_course_preview_Draw_73)
+
+// The month view's course chips (object 49: hover, unpin, window depth,
+// click, drag, drop, painting) and the grid's drawing (object 51).
+#define TOVARIN_EVENTS_MONTH_CHIPS(X)            \
+    X(ktl_Object_ob_month_course_event_Step_0)   \
+    X(ktl_Object_ob_month_course_event_Alarm_0)  \
+    X(ktl_Object_ob_month_course_event_Other_10) \
+    X(ktl_Object_ob_month_course_event_Other_21) \
+    X(ktl_Object_ob_month_course_event_Other_23) \
+    X(ktl_Object_ob_month_course_event_Other_24) \
+    X(ktl_Object_ob_month_course_event_Other_25) \
+    X(ktl_Object_ob_month_course_event_Draw_72)  \
+    X(ktl_Object_ob_month_course_event_Draw_0)   \
+    X(ktl_Object_ob_month_Draw_72)               \
+    X(ktl_Object_ob_month_Draw_0)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
@@ -842,7 +857,8 @@ class CInstance;
     TOVARIN_EVENTS_GENERATOR_PREVIEW(X)   \
     TOVARIN_EVENTS_MONTH_SPANS(X)         \
     TOVARIN_EVENTS_DIALOG_ACTIONS(X)      \
-    TOVARIN_EVENTS_LIBRARY(X)
+    TOVARIN_EVENTS_LIBRARY(X)             \
+    TOVARIN_EVENTS_MONTH_CHIPS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
