@@ -192,7 +192,7 @@ void PressEditButton(CInstance* panel) {
         }
     }
     SetField(controller, "list_of_courses_in_order", order);
-    RunScript(ktl_Script_sc_save_courses, panel);
+    SaveCourses(panel);
     RunScript(ktl_Script_sc_goto_room_overlay, panel, {Num(kRoomCourseEditor)});
 }
 

@@ -244,7 +244,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Other_10) {
     SetField(self, "open", Bool(false));
     SetField(self, "offset_after_date", Num(0));
     SetField(self, "dragging", Bool(false));
-    RunScript(ktl_Script_sc_save_courses, self);
+    SaveCourses(self);
     return result;
 }
 

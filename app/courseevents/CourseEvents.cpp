@@ -4,6 +4,7 @@
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/scheduler/ReplanEntry.h"
 
 namespace tovarin::courseevents {
 
@@ -48,6 +49,10 @@ void SetItemCell(const ZVRValue& course, int item, int column, const ZVRValue& v
     SetElement(row, column, value);
     SetElement(content, item, row);
     SetField(record, "course_content", content);
+}
+
+void SaveCourses(CInstance* self) {
+    if (rt::ScriptFn save = replan::GetReplanHooks().saveCourses) RunScript(save, self);
 }
 
 CInstance* Panel() { return FirstInstance(kObjectCourseDetails); }

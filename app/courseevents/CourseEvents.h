@@ -77,6 +77,9 @@ ZVRValue ItemRow(const ZVRValue& course, int item);
 ZVRValue ItemCell(const ZVRValue& course, int item, int column);
 void SetItemCell(const ZVRValue& course, int item, int column, const ZVRValue& value);
 
+// Writes every course file (through the re-plan's save, which tests may watch).
+void SaveCourses(CInstance* self);
+
 // The panel's instance in this room, or null.
 CInstance* Panel();
 

@@ -141,7 +141,7 @@ void CatchUpCheck(CInstance* self) {
         SetField(row, "update", Bool(true));
         if (CaughtUp(row)) DropRow(row);
     }
-    RunScript(ktl_Script_sc_save_courses, nullptr);
+    SaveCourses(self);
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+# The course-work task checklist and the course event details panel in running
+# programs (the harness): the month, days and catch-up rooms.
+find_package(nlohmann_json 3 REQUIRED)
+target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/harness/Harness.cpp
+                                              ${PROJECT_SOURCE_DIR}/tests/app/core/scripts/ScriptCalls.cpp
+                                              ${PROJECT_SOURCE_DIR}/tests/app/core/layout/Stubs.cpp
+                                              ${PROJECT_SOURCE_DIR}/tests/app/scheduler/SchedulerScene.cpp)
+target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE tovarin_app_storage tovarin_app nlohmann_json::nlohmann_json)
+add_dependencies(${KESTOVA_TEST_TARGET} tovarin_gamedata)
