@@ -4,6 +4,7 @@
 // with the scroll bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,78 @@ TEST(TaskList, UnequalListsReadAsEqual) {
         EXPECT_EQ(boxes, int(c.open.size() + c.done.size()));
         EXPECT_EQ(texts, boxes);
     }
+}
+
+// When the re-plan shows no chip of the item any more, the panel closes and
+// takes the checklist with it.
+TEST(TaskList, ThePanelClosesWhenTheItemsChipIsGoneAfterTheReplan) {
+    bool closed = false, listGone = false, boxesGone = false;
+    Harness_Run(kClock, [&](const HarnessFrames& frames) {
+        EnterMonthPlanner(frames);
+        const double today = GlobalNum("today");
+        const ZVRValue course =
+            MakeCourse({Named("Essay").Due(today + 3).Tasks({false, false})}, today - 5, today + 20);
+        Replan(frames);
+        OpenOn(frames, ChipOfRow(0), 300, 200);
+        const ZVRValue list = Checklist();
+        const ZVRValue box = Box(list, 1);
+        // A hidden course gets no chips at the re-plan.
+        Set(course, "show", B(false));
+        Tick(list, 0);
+        closed = Number(Get(Panel(), "active_event")) == -4;
+        listGone = !Alive(list);
+        boxesGone = !Alive(box);
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(listGone);
+    EXPECT_TRUE(boxesGone);
+}
+
+// A tick (never an untick) plays one reward of types 1 to 5 on "la_12"
+// while `gamify` is on; none while it is off.
+TEST(TaskList, ATickPlaysOneRewardOfTheFirstFiveTypes) {
+    std::vector<int> byType;
+    int untickRewards = -1, offRewards = -1, ticks = 0;
+    bool onLayer = true;
+    Harness_Run(kClock, [&](const HarnessFrames& frames) {
+        EnterMonthPlanner(frames);
+        const double today = GlobalNum("today");
+        MakeCourse({Named("Essay").Due(today + 3).Tasks({false, false})}, today - 5, today + 20);
+        Replan(frames);
+        OpenOn(frames, ChipOfRow(0), 300, 200);
+        auto rewards = [] {
+            int n = 0;
+            for (int t = 0; t < 6; ++t) n += Count(kFirstReward + t);
+            return n;
+        };
+        tovarin::rt::SetGlobal("gamify", B(true));
+        for (int seed = 0; seed < 12; ++seed) {
+            apptest::Builtin("random_set_seed", {N(seed)});
+            // Box 0 is always an unticked task: a tick, then its untick.
+            Tick(Checklist(), 0);
+            ++ticks;
+            const int before = rewards();
+            const ZVRValue list = Checklist();
+            Tick(list, Length(Get(list, "checkbox_list")) - 1);
+            untickRewards = std::max(untickRewards, rewards() - before);
+        }
+        for (int t = 0; t < 6; ++t) byType.push_back(Count(kFirstReward + t));
+        for (int t = 0; t < 5; ++t)
+            for (int i = 0; i < Count(kFirstReward + t); ++i)
+                onLayer = onLayer && TextOf(apptest::Builtin("layer_get_name",
+                                                             {Get(Find(kFirstReward + t, i), "layer")})) == "la_12";
+        tovarin::rt::SetGlobal("gamify", B(false));
+        const int before = rewards();
+        Tick(Checklist(), 0);
+        offRewards = rewards() - before;
+    });
+    int sum = 0;
+    for (int t = 0; t < 5; ++t) sum += byType[size_t(t)];
+    EXPECT_EQ(sum, ticks);
+    EXPECT_EQ(byType[5], 0) << "type 6 is never chosen";
+    EXPECT_EQ(untickRewards, 0);
+    EXPECT_EQ(offRewards, 0);
+    EXPECT_TRUE(onLayer);
 }
 
 // A block's checklist in the days view stores through its block, shows the
