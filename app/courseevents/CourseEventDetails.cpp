@@ -5,7 +5,8 @@
 //
 // Invariants: `active_event` is -4 or the chip shown; the children exist
 // from the opening step until the tear-down, which destroys sleeping ones
-// too; `dragging` never outlives the panel's open state. A view controller
+// too; `dragging` never outlives the panel's open state. The panel draws
+// just behind the layer "la_12" that holds its children. A view controller
 // that attached itself before this Create ran keeps its `object`; the month
 // room places the panel after its controller, so the panel attaches itself
 // to a month view already there.
@@ -200,6 +201,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Create_0) {
     SetField(self, "description", Text(""));
     SetField(self, "line", Array({}));
     SetField(self, "line_links", Array({}));
+    // Just behind the layer its children are made on, so that they show over it.
+    SetField(self, "depth", Num(Number(Call(g_Func_layer_get_depth, {Text("la_12")}, self)) + 1));
 
     const ZVRValue view = FieldOf(self, "object");
     double id = 0;
