@@ -188,4 +188,31 @@ TEST(PanelGeometry, AnOpenDatePickerLowersTheGradeRow) {
     EXPECT_NEAR(hAfter - hBefore, gap + pickerH + ehm, 0.01);
 }
 
+// A chip that vanished without the panel being told: the placement, the
+// connector and the drawing read nothing of it and change nothing.
+TEST(PanelGeometry, AVanishedChipIsLeftAlone) {
+    double yBefore = 0, yAfter = 1;
+    bool lineBefore = true, lineAfter = false;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        OpenItem(frames);
+        const ZVRValue panel = Panel();
+        Set(panel, "y", N(Num(panel, "y") + 80));
+        UserEvent(panel, 1);
+        lineBefore = Truthy(Get(panel, "draw_connector"));
+        apptest::Builtin("instance_destroy", {ChipOfRow(0)});
+        yBefore = Num(panel, "y");
+        tovarin::rt::ForEachWith(
+            panel, [](CInstance* p) { tovarin::rt::RunScript(ktl_Object_ob_course_event_details_Alarm_0, p); });
+        Set(panel, "draw_connector", B(false));
+        UserEvent(panel, 1);
+        lineAfter = Truthy(Get(panel, "draw_connector"));
+        frames(2);
+        yAfter = Num(panel, "y");
+        UserEvent(panel, 0);
+    });
+    EXPECT_TRUE(lineBefore);
+    EXPECT_FALSE(lineAfter);
+    EXPECT_EQ(yAfter, yBefore);
+}
+
 }  // namespace

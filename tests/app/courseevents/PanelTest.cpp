@@ -323,6 +323,7 @@ TEST(Panel, AGradeChangeIsWrittenAndSavedOnClosing) {
     CountingScope counting;
     double grade = 0;
     int replans = -1, saves = -1;
+    bool banned = false;
     Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
         const Scene s = OpenScene(frames, {true}, 600, kToday);
         const ZVRValue counter = Get(Panel(), "grade_id");
@@ -332,12 +333,15 @@ TEST(Panel, AGradeChangeIsWrittenAndSavedOnClosing) {
         frames(1);
         grade = Cell(s.course, 9);
         replans = g_tally.replans;
+        Set(First(kController), "ban_create_new_event", B(false));
         UserEvent(Panel(), 0);
         saves = g_tally.saves;
+        banned = Truthy(Get(First(kController), "ban_create_new_event"));
     });
     EXPECT_EQ(grade, 88);
     EXPECT_EQ(replans, 0);
     EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(banned);
 }
 
 TEST(Panel, TheEditButtonNeedsThePermissionOrAStudentOpenedByTheirTeacher) {
