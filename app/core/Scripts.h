@@ -836,6 +836,41 @@ class CInstance;
     X(ktl_Object_ob_month_course_event_Draw_0)   \
     X(ktl_Object_ob_month_Draw_72)               \
     X(ktl_Object_ob_month_Draw_0)
+
+// The course-work task checklist (17) of the details panel, the days view's
+// blocks and the catch-up rows: its rebuild, ticks, layout and drawing; and
+// the month view's course event details panel (18).
+#define TOVARIN_EVENTS_COURSE_EVENTS(X)                           \
+    X(ktl_Object_ob_course_event_details_list_of_tasks_Destroy_0) \
+    X(ktl_Object_ob_course_event_details_list_of_tasks_Other_10)  \
+    X(ktl_Object_ob_course_event_details_list_of_tasks_Other_11)  \
+    X(ktl_Object_ob_course_event_details_list_of_tasks_Other_21)  \
+    X(ktl_Object_ob_course_event_details_list_of_tasks_Draw_72)   \
+    X(ktl_Object_ob_course_event_details_list_of_tasks_Draw_0)    \
+    X(ktl_Object_ob_course_event_details_Step_0)                  \
+    X(ktl_Object_ob_course_event_details_Alarm_0)                 \
+    X(ktl_Object_ob_course_event_details_Mouse_53)                \
+    X(ktl_Object_ob_course_event_details_Other_10)                \
+    X(ktl_Object_ob_course_event_details_Other_11)                \
+    X(ktl_Object_ob_course_event_details_Other_13)                \
+    X(ktl_Object_ob_course_event_details_Other_21)                \
+    X(ktl_Object_ob_course_event_details_Other_23)                \
+    X(ktl_Object_ob_course_event_details_Other_24)                \
+    X(ktl_Object_ob_course_event_details_Other_25)                \
+    X(ktl_Object_ob_course_event_details_Draw_0)
+
+// The reward animations (34 to 38) as far as a tick needs them.
+#define TOVARIN_EVENTS_REWARD_EFFECTS(X)    \
+    X(ktl_Object_ob_gamify_type_1_Create_0) \
+    X(ktl_Object_ob_gamify_type_1_Alarm_0)  \
+    X(ktl_Object_ob_gamify_type_2_Create_0) \
+    X(ktl_Object_ob_gamify_type_2_Alarm_0)  \
+    X(ktl_Object_ob_gamify_type_3_Create_0) \
+    X(ktl_Object_ob_gamify_type_3_Alarm_0)  \
+    X(ktl_Object_ob_gamify_type_4_Create_0) \
+    X(ktl_Object_ob_gamify_type_4_Alarm_0)  \
+    X(ktl_Object_ob_gamify_type_5_Create_0) \
+    X(ktl_Object_ob_gamify_type_5_Alarm_0)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
@@ -858,7 +893,9 @@ class CInstance;
     TOVARIN_EVENTS_MONTH_SPANS(X)         \
     TOVARIN_EVENTS_DIALOG_ACTIONS(X)      \
     TOVARIN_EVENTS_LIBRARY(X)             \
-    TOVARIN_EVENTS_MONTH_CHIPS(X)
+    TOVARIN_EVENTS_MONTH_CHIPS(X)         \
+    TOVARIN_EVENTS_COURSE_EVENTS(X)       \
+    TOVARIN_EVENTS_REWARD_EFFECTS(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

@@ -207,13 +207,14 @@ TEST(DaysLayout, InANarrowRoomTheFitTestMeasuresToTheRoomsEdge) {
 // Blocks (the partial ones too) fill their day column less 10, their task
 // lists the block less 10, measured again and redrawn; the pass runs last.
 TEST(DaysLayout, BlocksAndTaskListsFollowTheColumnsAndThePassRunsLast) {
-    double dayW = 0, blockW = 0, partialW = 0, tasksW = 0, tasksH = -1;
+    double dayW = 0, blockW = 0, partialW = 0, tasksW = 0, tasksH = -1, oneLine = 0;
     bool tasksRedrawn = false, viewRedrawn = false, stripsRedrawn = false;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 10, 12));
         const ZVRValue block = Make(kCourseBlock), partial = Make(25);
         const ZVRValue tasks = Get(block, "tasks_id");
-        Set(tasks, "h", N(99));  // its user event 2 measures it again (no tasks: 0)
+        // Its rebuild measures it again: an item without tasks shows one box.
+        Set(tasks, "h", N(99));
         for (const ZVRValue& who : {tasks, First(kDays), First(kDaysTop), First(kDaysBottom)})
             Set(who, "update", B(false));
         LayDays();
@@ -222,6 +223,7 @@ TEST(DaysLayout, BlocksAndTaskListsFollowTheColumnsAndThePassRunsLast) {
         partialW = Num(partial, "w");
         tasksW = Num(tasks, "w");
         tasksH = Num(tasks, "h");
+        oneLine = GlobalNum("event_height_max") + 1;
         tasksRedrawn = Truthy(Get(tasks, "update"));
         viewRedrawn = Truthy(Get(First(kDays), "update"));
         stripsRedrawn = Truthy(Get(First(kDaysTop), "update")) && Truthy(Get(First(kDaysBottom), "update"));
@@ -230,7 +232,7 @@ TEST(DaysLayout, BlocksAndTaskListsFollowTheColumnsAndThePassRunsLast) {
     EXPECT_EQ(blockW, dayW - 10);
     EXPECT_EQ(partialW, dayW - 10);
     EXPECT_EQ(tasksW, blockW - 10);
-    EXPECT_EQ(tasksH, 0);
+    EXPECT_EQ(tasksH, oneLine);
     EXPECT_TRUE(tasksRedrawn);
     EXPECT_TRUE(viewRedrawn);
     EXPECT_TRUE(stripsRedrawn);
