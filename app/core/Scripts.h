@@ -226,6 +226,11 @@ class CInstance;
 // The rows of the month grid's calendar event spans.
 #define TOVARIN_SCRIPTS_MONTH(X) X(sc_ob_month_event_process)
 
+// Printing a view to a PNG, and a surface's hand-over to the sandbox.
+#define TOVARIN_SCRIPTS_PRINTING(X) \
+    X(sc_print)                     \
+    X(surface_save_to_sandbox)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -251,7 +256,8 @@ class CInstance;
     TOVARIN_SCRIPTS_SIDEBAR(X)           \
     TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X)  \
     TOVARIN_SCRIPTS_COURSE_PAGES(X)      \
-    TOVARIN_SCRIPTS_MONTH(X)
+    TOVARIN_SCRIPTS_MONTH(X)             \
+    TOVARIN_SCRIPTS_PRINTING(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -765,24 +771,38 @@ class CInstance;
     X(ktl_Object_ob_course_editor_Other_15)    \
     X(ktl_Object_ob_course_editor_Other_17)    \
     X(ktl_Object_ob_course_editor_Draw_73)
-#define TOVARIN_EVENTS_AFTER_SCRIPTS(X) \
-    TOVARIN_EVENTS_CALENDAR_VIEWS(X)    \
-    TOVARIN_EVENTS_ROOM_LAYOUTS(X)      \
-    TOVARIN_EVENTS_VIEW_TABS(X)         \
-    TOVARIN_EVENTS_DAYS_STRIPS(X)       \
-    TOVARIN_EVENTS_LOGIN(X)             \
-    TOVARIN_EVENTS_STUDENT_WIZARD(X)    \
-    TOVARIN_EVENTS_EVENT_DETAILS(X)     \
-    TOVARIN_EVENTS_EVENT_BOXES(X)       \
-    TOVARIN_EVENTS_DIALOG_WINDOW(X)     \
-    TOVARIN_EVENTS_ACCOUNT_IMPORT(X)    \
-    TOVARIN_EVENTS_SIDEBAR(X)           \
-    TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)  \
-    TOVARIN_EVENTS_COURSE_PAGES(X)      \
-    TOVARIN_EVENTS_COURSE_BLOCKS(X)     \
-    TOVARIN_EVENTS_MONTH(X)             \
-    TOVARIN_EVENTS_DIALOG_DRAWING(X)    \
-    TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X)
+// The year view (object 75: its input, timer, clean-up and drawing) and the
+// print view (55).
+#define TOVARIN_EVENTS_YEAR_AND_PRINT(X) \
+    X(ktl_Object_ob_year_Step_0)         \
+    X(ktl_Object_ob_year_Mouse_60)       \
+    X(ktl_Object_ob_year_Mouse_61)       \
+    X(ktl_Object_ob_year_Other_21)       \
+    X(ktl_Object_ob_year_Alarm_9)        \
+    X(ktl_Object_ob_year_Destroy_0)      \
+    X(ktl_Object_ob_year_Draw_0)         \
+    X(ktl_Object_ob_print_Create_0)      \
+    X(ktl_Object_ob_print_Draw_73)       \
+    X(ktl_Object_ob_print_Destroy_0)
+#define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
+    TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
+    TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
+    TOVARIN_EVENTS_VIEW_TABS(X)           \
+    TOVARIN_EVENTS_DAYS_STRIPS(X)         \
+    TOVARIN_EVENTS_LOGIN(X)               \
+    TOVARIN_EVENTS_STUDENT_WIZARD(X)      \
+    TOVARIN_EVENTS_EVENT_DETAILS(X)       \
+    TOVARIN_EVENTS_EVENT_BOXES(X)         \
+    TOVARIN_EVENTS_DIALOG_WINDOW(X)       \
+    TOVARIN_EVENTS_ACCOUNT_IMPORT(X)      \
+    TOVARIN_EVENTS_SIDEBAR(X)             \
+    TOVARIN_EVENTS_ACCOUNT_SELECTOR(X)    \
+    TOVARIN_EVENTS_COURSE_PAGES(X)        \
+    TOVARIN_EVENTS_COURSE_BLOCKS(X)       \
+    TOVARIN_EVENTS_MONTH(X)               \
+    TOVARIN_EVENTS_DIALOG_DRAWING(X)      \
+    TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X) \
+    TOVARIN_EVENTS_YEAR_AND_PRINT(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
