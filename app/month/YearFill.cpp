@@ -54,8 +54,8 @@ std::vector<ShownCourse> SidebarCourses() {
             const ZVRValue record = Element(Element(list, i), kRecordColumn);
             CInstance* instance = InstanceOf(record);
             if (!IsShownCourse(instance)) continue;
-            courses.push_back({record, instance, NumberField(instance, "course_start"),
-                               NumberField(instance, "course_end")});
+            courses.push_back(
+                {record, instance, NumberField(instance, "course_start"), NumberField(instance, "course_end")});
         }
     });
     return courses;

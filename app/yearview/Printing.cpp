@@ -95,7 +95,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_print) {
             break;
     }
     const double s = Number(Global("ob_calendar_course_selector_width")), e = Number(Global("event_height_max"));
-    const double roomW = Number(BuiltinVariable("room_width", self)), roomH = Number(BuiltinVariable("room_height", self));
+    const double roomW = Number(BuiltinVariable("room_width", self)),
+                 roomH = Number(BuiltinVariable("room_height", self));
     Call(g_Func_surface_save_part, {BuiltinVariable("application_surface", self), Text(path), Num(s + kSidebarMargin),
                                     Num(e), Num(roomW - s - kSidebarMargin), Num(roomH - e)});
     if (!Truthy(Call(g_Func_file_exists, {Text(path)}))) {

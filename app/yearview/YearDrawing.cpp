@@ -44,9 +44,7 @@ void Align(double h, double v) {
 void Rect(double x1, double y1, double x2, double y2, bool outline) {
     Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(outline)});
 }
-void Line(double x1, double y1, double x2, double y2) {
-    Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)});
-}
+void Line(double x1, double y1, double x2, double y2) { Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)}); }
 void TextAt(double x, double y, const std::string& text) { Call(g_Func_draw_text, {Num(x), Num(y), Text(text)}); }
 
 // One month's grid on the surface: its origin, cell size, grid start and the
@@ -152,8 +150,8 @@ void PaintLines(CInstance* self, const MonthGrid& g, int year) {
     }
     for (int i = 1; i < kDayRows; ++i) {
         const double y = g.by + squareH * i / kDayRows;
-        const double right = i == kDayRows - 1 ? g.bx + std::ceil(FifthRowDays(g, year)) * squareW / kDayColumns
-                                               : g.bx + squareW;
+        const double right =
+            i == kDayRows - 1 ? g.bx + std::ceil(FifthRowDays(g, year)) * squareW / kDayColumns : g.bx + squareW;
         Line(g.bx, y, right, y);
     }
 }
@@ -300,8 +298,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_year_Draw_0) {
     KeepSurface(self);
     if (FlagField(self, "update")) Repaint(self);
     Align(kAlignLeft, kAlignTop);
-    Call(g_Func_draw_surface, {FieldOf(self, "surface"), FieldOf(self, "x"),
-                               Num(NumberField(self, "y") - NumberField(self, "header_h"))});
+    Call(g_Func_draw_surface,
+         {FieldOf(self, "surface"), FieldOf(self, "x"), Num(NumberField(self, "y") - NumberField(self, "header_h"))});
     DrawLabels(self);
     DrawSelection(self);
     return result;

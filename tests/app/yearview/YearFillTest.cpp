@@ -84,16 +84,16 @@ TEST(YearFill, TheEarlierStartKeepsLaneZeroAndRunsStopAtWeekAndMonthEnds) {
     const double f = -1;
     // Lanes in start order: z, x, b, a.
     EXPECT_EQ(march, (std::vector<std::vector<double>>{{b, f, f, f},
-                                                      {b, f, f, f},
-                                                      {b, a, f, f},
-                                                      {b, a, f, f},
-                                                      {b, a, f, f},
-                                                      {b, a, f, f},
-                                                      {f, a, f, f},
-                                                      {f, a, f, f},
-                                                      {a, f, f, f},
-                                                      {a, f, f, f},
-                                                      {f, f, f, f}}));
+                                                       {b, f, f, f},
+                                                       {b, a, f, f},
+                                                       {b, a, f, f},
+                                                       {b, a, f, f},
+                                                       {b, a, f, f},
+                                                       {f, a, f, f},
+                                                       {f, a, f, f},
+                                                       {a, f, f, f},
+                                                       {a, f, f, f},
+                                                       {f, f, f, f}}));
     EXPECT_EQ(janFeb, (std::vector<std::vector<double>>{{z, x, f, f}, {f, x, f, f}, {x, f, f, f}, {x, f, f, f}}));
     EXPECT_EQ(plannedShown, 2);
     EXPECT_EQ(plannedOutside, 2);  // the 2036 date lies past the slots

@@ -8,6 +8,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
+#include "app/scheduler/ReplanEntry.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 
@@ -72,8 +73,7 @@ inline ZVRValue Calendar(bool shown = true) {
 // The sidebar's rows show the records in this order.
 inline void SidebarShows(const std::vector<ZVRValue>& records) {
     ZVRValue list = Array({});
-    for (size_t i = 0; i < records.size(); ++i)
-        tovarin::rt::SetElement(list, int(i), Array({N(0), N(0), records[i]}));
+    for (size_t i = 0; i < records.size(); ++i) tovarin::rt::SetElement(list, int(i), Array({N(0), N(0), records[i]}));
     Set(First(kSidebar), "list", list);
 }
 
@@ -81,6 +81,28 @@ inline void SidebarShows(const std::vector<ZVRValue>& records) {
 inline ZVRValue Row(double start, double end, const ZVRValue& calendar) {
     return Array({N(start), N(end), N(600), N(660), Text("Event"), Text(""), calendar, N(0), B(true)});
 }
+
+// A signed-in account, so that the view file has a folder ("ann@x.org").
+inline void SignIn() {
+    tovarin::rt::SetGlobal("accounts",
+                           Array({Array({B(false), Text("Ann"), B(false), Text("ann@x.org"), Text("pw"), B(false)})}));
+}
+
+// Counts the re-plans that reach the year room (each ends in the year's
+// pass through the re-planning's hook), leaving the pass to run.
+inline int g_replans = 0;
+inline ZVRValue& CountYearReplan(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args) {
+    ++g_replans;
+    return ktl_Script_sc_ob_year_process_drawing(self, other, result, argc, args);
+}
+struct CountingReplans {
+    CountingReplans() { g_replans = 0; }
+    HarnessStartHook hook{[] {
+        tovarin::replan::ReplanHooks hooks = tovarin::replan::GetReplanHooks();
+        hooks.yearLayout = CountYearReplan;
+        tovarin::replan::SetReplanHooks(hooks);
+    }};
+};
 
 inline void RunFill() { apptest::Script(ktl_Script_sc_ob_year_process_drawing); }
 
