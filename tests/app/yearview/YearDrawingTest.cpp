@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/harness/HarnessFrame.h"
@@ -48,6 +49,17 @@ bool Holds(const HarnessFrame& frame, const Cell& c, uint32_t colour) {
     for (int y = int(std::ceil(c.top)) + 1; y < int(c.top + c.h) - 1; ++y)
         for (int x = int(std::ceil(c.left)) + 1; x < int(c.left + c.w) - 1; ++x)
             if (frame.At(x, y) == colour) return true;
+    return false;
+}
+
+// Whether the box holds a pixel of some hue (the accent's hatching, at any
+// opacity), where the numbers and lines are grey.
+bool Tinted(const HarnessFrame& frame, const Cell& c) {
+    for (int y = int(std::ceil(c.top)) + 1; y < int(c.top + c.h) - 1; ++y)
+        for (int x = int(std::ceil(c.left)) + 1; x < int(c.left + c.w) - 1; ++x) {
+            const uint32_t v = frame.At(x, y).value_or(0);
+            if ((v & 0xFF) != (v >> 8 & 0xFF) || (v >> 8 & 0xFF) != (v >> 16 & 0xFF)) return true;
+        }
     return false;
 }
 
@@ -114,6 +126,119 @@ TEST(YearDrawing, TheEventsMapTintsByTheYearsBusiestDayAndGreysTheNeighbouringMo
     EXPECT_FALSE(inkNeighbour);
     EXPECT_TRUE(hatch);
     EXPECT_FALSE(leftOfView.has_value()) << "drawn left of x = " << x;
+}
+
+// A 372-slot array of zeros with the given days set.
+ZVRValue Slots(const std::vector<std::pair<double, double>>& days) {
+    ZVRValue values = Array({});
+    for (int k = 371; k >= 0; --k) tovarin::rt::SetElement(values, k, N(0));
+    for (const auto& [day, value] : days) tovarin::rt::SetElement(values, Slot(day), N(value));
+    return values;
+}
+
+TEST(YearDrawing, TheSkewMapRunsFromPrimaryAtHalfToTheHalfMixAtOneAndAHalf) {
+    std::optional<uint32_t> high, low, none, neutral;
+    uint32_t halfMix = 0, quarter = 0, primary = 0;
+    Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
+        ShowYear(frames, Day(2035, 6, 15));
+        tovarin::rt::SetGlobal("year_display_type", Text("skew"));
+        Set(First(kYear), "calendar_fill_2",
+            Slots({{Day(2035, 5, 15), 1.5}, {Day(2035, 5, 16), 0.5}, {Day(2035, 5, 17), 1.0}}));
+        Redraw(frames);
+        const HarnessFrame frame = Harness_Frame();
+        primary = uint32_t(Colour("primary"));
+        halfMix = Mix(Colour("primary"), Colour("accent"), 0.5);
+        quarter = Mix(Colour("primary"), halfMix, 0.5);
+        high = FillOf(frame, CellOf(5, Day(2035, 5, 15)));
+        low = FillOf(frame, CellOf(5, Day(2035, 5, 16)));
+        neutral = FillOf(frame, CellOf(5, Day(2035, 5, 17)));
+        none = FillOf(frame, CellOf(5, Day(2035, 5, 21)));
+    });
+    EXPECT_EQ(high, halfMix);
+    EXPECT_EQ(low, primary);
+    EXPECT_EQ(neutral, quarter);  // an average day sits in the middle of the ramp
+    EXPECT_EQ(none, primary);
+}
+
+TEST(YearDrawing, DaysOffAreHatchedOpaqueOnlyInDarkMode) {
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        bool opaque = false, hatched = false, weekday = true;
+        Harness_Run(std::string(R"({"tz": "EST5", "globals": {"dark_mode": )") + (dark ? "true" : "false") + "}}",
+                    [&](const HarnessFrames& frames) {
+                        apptest::Script(ktl_Script_sc_dark_mode);
+                        ShowYear(frames, Day(2035, 6, 15));
+                        Redraw(frames);
+                        const HarnessFrame frame = Harness_Frame();
+                        const uint32_t accent = uint32_t(Colour("accent"));
+                        const Cell saturday = CellOf(5, Day(2035, 5, 19));
+                        opaque = Holds(frame, saturday, accent);
+                        hatched = Tinted(frame, saturday);
+                        weekday = Tinted(frame, CellOf(5, Day(2035, 5, 16)));
+                    });
+        EXPECT_EQ(opaque, dark);
+        EXPECT_TRUE(hatched);  // light mode: present, never at full accent
+        EXPECT_FALSE(weekday);
+    }
+}
+
+TEST(YearDrawing, TodayIsMarkedOnlyInItsOwnMonth) {
+    std::optional<uint32_t> own, neighbour;
+    uint32_t accent = 0;
+    // 30 April 2035 also stands in May's first row.
+    Harness_Run(R"({"tz": "CET-1"})", [&](const HarnessFrames& frames) {
+        ShowYear(frames, Day(2035, 6, 15));
+        tovarin::rt::SetGlobal("today", N(Day(2035, 4, 30)));
+        Redraw(frames);
+        const HarnessFrame frame = Harness_Frame();
+        accent = uint32_t(Colour("accent"));
+        const Cell april = CellOf(4, Day(2035, 4, 30)), may = CellOf(5, Day(2035, 4, 30));
+        own = frame.At(std::ceil(april.left) + 2, std::ceil(april.top) + 2);
+        neighbour = frame.At(std::ceil(may.left) + 2, std::ceil(may.top) + 2);
+    });
+    EXPECT_EQ(own, accent);
+    EXPECT_NE(neighbour, accent);
+}
+
+TEST(YearDrawing, CourseBarsStayWithinTheLaneLimitAndFollowShowCourses) {
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        bool laneZero = false, pastLimit = true, selection = false;
+        Harness_Run(R"({"tz": "EST5"})", [&](const HarnessFrames& frames) {
+            ShowYear(frames, Day(2035, 6, 15));
+            tovarin::rt::SetGlobal("show_year_courses", B(shown));
+            const ZVRValue view = First(kYear);
+            const ZVRValue inside = Course(Day(2035, 5, 1), Day(2035, 5, 31)),
+                           beyond = Course(Day(2035, 5, 1), Day(2035, 5, 31));
+            Set(inside, "color", N(0x00C000));
+            Set(beyond, "color", N(0x0000FF));
+            // Slot of 15 May: lane 0 the green course, the lane past the limit the red one.
+            const int limit = int(std::floor(Num(view, "square_h") / Num(view, "course_h")));
+            ZVRValue lanes = Array({});
+            for (int j = limit; j >= 0; --j) tovarin::rt::SetElement(lanes, j, N(-1));
+            tovarin::rt::SetElement(lanes, 0, inside);
+            tovarin::rt::SetElement(lanes, limit, beyond);
+            ZVRValue fill = Array({});
+            for (int k = 371; k >= 0; --k) tovarin::rt::SetElement(fill, k, Array({}));
+            tovarin::rt::SetElement(fill, Slot(Day(2035, 5, 15)), lanes);
+            Set(view, "calendar_fill", fill);
+            Redraw(frames);
+            const HarnessFrame frame = Harness_Frame();
+            laneZero = Holds(frame, CellOf(5, Day(2035, 5, 15)), 0x00C000);
+            pastLimit = [&] {
+                for (int y = 0; y < frame.roomHeight; ++y)
+                    for (int x = 0; x < frame.roomWidth; ++x)
+                        if (frame.At(x, y) == 0x0000FFu) return true;
+                return false;
+            }();
+            // The selected day's outline: 15 June, three pixels on its border.
+            const Cell june = CellOf(6, Day(2035, 6, 15));
+            selection = frame.At(std::ceil(june.left), std::ceil(june.top + june.h / 2)) == uint32_t(Colour("accent"));
+        });
+        EXPECT_EQ(laneZero, shown);
+        EXPECT_FALSE(pastLimit);
+        EXPECT_TRUE(selection);
+    }
 }
 
 }  // namespace

@@ -111,9 +111,8 @@ TEST(YearView, TodayInTheShownYearMarksTheDayAndSavesTheViewWithoutAReplan) {
             g_replans = 0;
             Set(Get(First(kYear), "today_id"), "pressed", B(true));
             // The step's own re-plan redraws; read before the frame's drawing.
-            tovarin::rt::ForEachWith(First(kYear), [](CInstance* i) {
-                tovarin::rt::RunScript(ktl_Object_ob_year_Step_0, i);
-            });
+            tovarin::rt::ForEachWith(First(kYear),
+                                     [](CInstance* i) { tovarin::rt::RunScript(ktl_Object_ob_year_Step_0, i); });
             redraw = Truthy(Get(First(kYear), "update"));
             replans = g_replans;
             viewDate = Num(First(kPersistent), "view_date");
@@ -266,7 +265,8 @@ TEST(YearView, AClickOpensTheMonthViewOnAMonthsFirstDayOrOnTheClickedDay) {
             std::filesystem::remove(area.Path(kViewFile));
             const ZVRValue view = First(kYear);
             // Whole-pixel blocks (cells of 30 x 28), so a click can land on an edge exactly.
-            Set(view, "x", N(100)), Set(view, "y", N(100)), Set(view, "square_w", N(210)), Set(view, "square_h", N(168));
+            Set(view, "x", N(100)), Set(view, "y", N(100)), Set(view, "square_w", N(210)),
+                Set(view, "square_h", N(168));
             const double e = Number(Global("event_height_max")), g = Number(Global("gap"));
             const double sw = Num(view, "square_w"), sh = Num(view, "square_h");
             double mx = Num(view, "x") - 3, my = Num(view, "y") + 10;  // left of the blocks
