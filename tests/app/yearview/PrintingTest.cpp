@@ -30,7 +30,9 @@ PngSize SizeOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     unsigned char header[24] = {};
     if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {};
-    const auto word = [&](int at) { return int(header[at]) << 24 | int(header[at + 1]) << 16 | int(header[at + 2]) << 8 | int(header[at + 3]); };
+    const auto word = [&](int at) {
+        return int(header[at]) << 24 | int(header[at + 1]) << 16 | int(header[at + 2]) << 8 | int(header[at + 3]);
+    };
     return {word(16), word(20)};
 }
 
@@ -95,17 +97,18 @@ TEST(Printing, AFileThatCannotBeWrittenShowsAStatementAndTheViewStays) {
     double room = -1;
     std::string title, text;
     // A path under a plain file: no folder can hold it, whoever runs the test.
-    Harness_Run(R"({"panels": ["keep.txt/view.png"], "save_area": {"keep.txt": "x"}})", [&](const HarnessFrames& frames) {
-        EnterYear(frames, Day(2026, 3, 1));
-        frames(1);
-        Print();
-        frames(2);
-        room = Room();
-        if (Count(kStatement) > 0) {
-            title = TextOf(Get(First(kStatement), "title"));
-            text = TextOf(Get(First(kStatement), "text"));
-        }
-    });
+    Harness_Run(R"({"panels": ["keep.txt/view.png"], "save_area": {"keep.txt": "x"}})",
+                [&](const HarnessFrames& frames) {
+                    EnterYear(frames, Day(2026, 3, 1));
+                    frames(1);
+                    Print();
+                    frames(2);
+                    room = Room();
+                    if (Count(kStatement) > 0) {
+                        title = TextOf(Get(First(kStatement), "title"));
+                        text = TextOf(Get(First(kStatement), "text"));
+                    }
+                });
     EXPECT_EQ(room, kRoomYear);
     EXPECT_EQ(title, "Print");
     EXPECT_EQ(text, "The image could not be saved.");
@@ -125,33 +128,34 @@ TEST(Printing, TheDashboardsCaptureIsShownFittedAndKeptByLaterPrints) {
         apptest::Builtin("draw_set_colour", {N(kMarker)});
         apptest::Builtin("draw_rectangle", {N(400), N(300), N(800), N(600), B(false)});
     });
-    Harness_Run(R"({"recorder": true, "panels": ["prints/dash.png", "prints/year.png"],
+    Harness_Run(
+        R"({"recorder": true, "panels": ["prints/dash.png", "prints/year.png"],
                     "save_area": {"prints/keep.txt": ""}})",
-                [&](const HarnessFrames& frames) {
-                    EnterRoom(frames, kRoomDashboard);
-                    Make(tovarin::rt::Number(N(Number(apptest::Builtin("asset_get_index", {Text("ob_harness_recorder")})))),
-                         "la_10");
-                    frames(2);
-                    Print();
-                    frames(3);
-                    captureW = Num(First(kPersistent), "print_surface_buffer_w");
-                    captureH = Num(First(kPersistent), "print_surface_buffer_h");
-                    // A print from the year room afterwards keeps that capture.
-                    EnterYear(frames, Day(2026, 3, 1));
-                    Print();
-                    frames(4);
-                    const ZVRValue view = First(kPrint);
-                    boxW = Num(view, "w"), boxH = Num(view, "h");
-                    const HarnessFrame frame = Harness_Frame();
-                    png = frame.SavePNG("print_room");
-                    const double roomW = Number(tovarin::rt::BuiltinVariable("room_width"));
-                    const double roomH = Number(tovarin::rt::BuiltinVariable("room_height"));
-                    marked = BoxPoint(frame, view, 600 / roomW, 450 / roomH);
-                    unmarked = BoxPoint(frame, view, 200 / roomW, 450 / roomH);
-                    outside = frame.At(Num(view, "x") - 3, Num(view, "y") + Num(view, "h") / 2);
-                    background = frame.At(Num(view, "x") - 4, Num(view, "y") + Num(view, "h") / 2);
-                    afterYear = N(Count(kPrint)).val;
-                });
+        [&](const HarnessFrames& frames) {
+            EnterRoom(frames, kRoomDashboard);
+            Make(tovarin::rt::Number(N(Number(apptest::Builtin("asset_get_index", {Text("ob_harness_recorder")})))),
+                 "la_10");
+            frames(2);
+            Print();
+            frames(3);
+            captureW = Num(First(kPersistent), "print_surface_buffer_w");
+            captureH = Num(First(kPersistent), "print_surface_buffer_h");
+            // A print from the year room afterwards keeps that capture.
+            EnterYear(frames, Day(2026, 3, 1));
+            Print();
+            frames(4);
+            const ZVRValue view = First(kPrint);
+            boxW = Num(view, "w"), boxH = Num(view, "h");
+            const HarnessFrame frame = Harness_Frame();
+            png = frame.SavePNG("print_room");
+            const double roomW = Number(tovarin::rt::BuiltinVariable("room_width"));
+            const double roomH = Number(tovarin::rt::BuiltinVariable("room_height"));
+            marked = BoxPoint(frame, view, 600 / roomW, 450 / roomH);
+            unmarked = BoxPoint(frame, view, 200 / roomW, 450 / roomH);
+            outside = frame.At(Num(view, "x") - 3, Num(view, "y") + Num(view, "h") / 2);
+            background = frame.At(Num(view, "x") - 4, Num(view, "y") + Num(view, "h") / 2);
+            afterYear = N(Count(kPrint)).val;
+        });
     EXPECT_FALSE(png.empty());
     EXPECT_GT(captureW, 1);
     EXPECT_GT(captureH, 1);
