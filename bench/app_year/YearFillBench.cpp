@@ -15,7 +15,8 @@ namespace {
 
 using namespace tovarin::rt;
 
-constexpr int kSidebar = 6, kCalendar = 8, kCourse = 20, kEventsHolder = 53, kPersistent = 54, kYear = 75, kRoomYear = 7;
+constexpr int kSidebar = 6, kCalendar = 8, kCourse = 20, kEventsHolder = 53, kPersistent = 54, kYear = 75,
+              kRoomYear = 7;
 constexpr int kCourses = 50, kEvents = 5000, kPlannedDates = 40, kSkewDays = 800;
 
 ZVRValue N(double v) { return ZVRValue{v}; }

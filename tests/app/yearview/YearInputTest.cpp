@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/month/YearGrid.h"
+#include "tests/app/core/layout/Stubs.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/yearview/YearScene.h"
 
@@ -291,6 +293,38 @@ TEST(YearView, AClickOpensTheMonthViewOnAMonthsFirstDayOrOnTheClickedDay) {
         if (c.savesView) {
             EXPECT_EQ(viewRoom, kRoomMonth);
         }
+    }
+}
+
+TEST(YearView, AfterAResizeTheBlocksFillTheViewAndTheSurfaceFollows) {
+    struct Size {
+        double w, h;
+    };
+    for (const Size window : {Size{1280, 900}, Size{1000, 700}}) {
+        SCOPED_TRACE(window.w);
+        double w = 0, h = 0, sw = 0, sh = 0, e = 0, g = 0, surfaceW = 0, surfaceH = 0, roomW = 0, x = 0;
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
+            std::optional<apptest::BuiltinStub> width, height;
+            width.emplace("window_get_width", N(1200)), height.emplace("window_get_height", N(800));
+            EnterYear(frames, Day(2030, 2, 10));
+            width.reset(), height.reset();
+            width.emplace("window_get_width", N(window.w)), height.emplace("window_get_height", N(window.h));
+            frames(3);
+            const ZVRValue view = First(kYear);
+            w = Num(view, "w"), h = Num(view, "h"), sw = Num(view, "square_w"), sh = Num(view, "square_h");
+            x = Num(view, "x");
+            e = Number(Global("event_height_max")), g = Number(Global("gap"));
+            roomW = Number(tovarin::rt::BuiltinVariable("room_width"));
+            const ZVRValue surface = Get(view, "surface");
+            surfaceW = Number(apptest::Builtin("surface_get_width", {surface}));
+            surfaceH = Number(apptest::Builtin("surface_get_height", {surface}));
+        });
+        EXPECT_EQ(roomW, window.w);
+        EXPECT_NEAR(w, roomW - x, 1e-6);
+        EXPECT_NEAR(4 * sw + 3 * g, w, 1e-6);
+        EXPECT_NEAR(3 * (sh + 2 * e) + 2 * g, h, 1e-6);
+        EXPECT_EQ(surfaceW, std::floor(w));  // the layout leaves no band above the blocks
+        EXPECT_EQ(surfaceH, std::floor(h));
     }
 }
 

@@ -37,13 +37,14 @@ TEST(PackerShaders, EachShaderTakesItsSlotAndTheTextShadersFollow) {
 }
 
 TEST(PackerShaders, ADescriptionThatCannotBePackedIsRefused) {
-    for (const char* shaders : {
-             R"({"index": -1, "name": "a", "vertex": "v", "fragment": "f"})",
-             R"({"index": 0, "name": "", "vertex": "v", "fragment": "f"})",
-             R"({"index": 0, "name": "a", "vertex": "", "fragment": "f"})",
-             R"({"index": 0, "name": "a", "vertex": "v", "fragment": "f"}, {"index": 0, "name": "b", "vertex": "v", "fragment": "f"})",
-             R"({"index": 0, "name": "a", "vertex": "v", "fragment": "f"}, {"index": 1, "name": "a", "vertex": "v", "fragment": "f"})",
-         }) {
+    for (
+        const char* shaders : {
+            R"({"index": -1, "name": "a", "vertex": "v", "fragment": "f"})",
+            R"({"index": 0, "name": "", "vertex": "v", "fragment": "f"})",
+            R"({"index": 0, "name": "a", "vertex": "", "fragment": "f"})",
+            R"({"index": 0, "name": "a", "vertex": "v", "fragment": "f"}, {"index": 0, "name": "b", "vertex": "v", "fragment": "f"})",
+            R"({"index": 0, "name": "a", "vertex": "v", "fragment": "f"}, {"index": 1, "name": "a", "vertex": "v", "fragment": "f"})",
+        }) {
         SCOPED_TRACE(shaders);
         EXPECT_THROW(packer::PackGameData(std::string(R"({"shaders": [)") + shaders + "]}", "."), packer::PackError);
     }
