@@ -123,6 +123,7 @@ TEST(Printing, TheDashboardsCaptureIsShownFittedAndKeptByLaterPrints) {
     SaveArea area;
     std::optional<uint32_t> marked, unmarked, outside, afterYear, background;
     double boxW = 0, boxH = 0, captureW = 0, captureH = 0;
+    bool firstWasWhite = false, firstFreed = false;
     std::string png;
     HarnessRecorderDraw marker([](CInstance*) {
         apptest::Builtin("draw_set_colour", {N(kMarker)});
@@ -133,11 +134,17 @@ TEST(Printing, TheDashboardsCaptureIsShownFittedAndKeptByLaterPrints) {
                     "save_area": {"prints/keep.txt": ""}})",
         [&](const HarnessFrames& frames) {
             EnterRoom(frames, kRoomDashboard);
-            Make(tovarin::rt::Number(N(Number(apptest::Builtin("asset_get_index", {Text("ob_harness_recorder")})))),
-                 "la_10");
+            Make(int(Number(apptest::Builtin("asset_get_index", {Text("ob_harness_recorder")}))), "la_10");
             frames(2);
+            const ZVRValue first = Get(First(kPersistent), "print_surface_buffer");
+            firstWasWhite = Num(First(kPersistent), "print_surface_buffer_w") == 1 &&
+                            Number(apptest::Builtin("buffer_peek", {first, N(0), N(5)})) == 0xFFFFFFFFu;
             Print();
             frames(3);
+            // Freed, or its slot handed out again to the new capture (kept, the
+            // new one would take another).
+            firstFreed = !Truthy(apptest::Builtin("buffer_exists", {first})) ||
+                         Number(Get(First(kPersistent), "print_surface_buffer")) == Number(first);
             captureW = Num(First(kPersistent), "print_surface_buffer_w");
             captureH = Num(First(kPersistent), "print_surface_buffer_h");
             // A print from the year room afterwards keeps that capture.
@@ -157,6 +164,8 @@ TEST(Printing, TheDashboardsCaptureIsShownFittedAndKeptByLaterPrints) {
             afterYear = N(Count(kPrint)).val;
         });
     EXPECT_FALSE(png.empty());
+    EXPECT_TRUE(firstWasWhite);
+    EXPECT_TRUE(firstFreed);  // the new capture frees the one it replaces
     EXPECT_GT(captureW, 1);
     EXPECT_GT(captureH, 1);
     EXPECT_GT(boxW, 1);
