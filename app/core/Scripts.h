@@ -234,6 +234,11 @@ class CInstance;
     X(sc_grade_array_add_row)           \
     X(sc_push_grade_to_student)
 
+// Printing a view to a PNG, and a surface's hand-over to the sandbox.
+#define TOVARIN_SCRIPTS_PRINTING(X) \
+    X(sc_print)                     \
+    X(surface_save_to_sandbox)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -260,7 +265,8 @@ class CInstance;
     TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X)  \
     TOVARIN_SCRIPTS_COURSE_PAGES(X)      \
     TOVARIN_SCRIPTS_MONTH(X)             \
-    TOVARIN_SCRIPTS_SHARING(X)
+    TOVARIN_SCRIPTS_SHARING(X)           \
+    TOVARIN_SCRIPTS_PRINTING(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -871,6 +877,20 @@ class CInstance;
     X(ktl_Object_ob_gamify_type_4_Alarm_0)  \
     X(ktl_Object_ob_gamify_type_5_Create_0) \
     X(ktl_Object_ob_gamify_type_5_Alarm_0)
+
+// The year view (object 75: its input, timer, clean-up and drawing) and the
+// print view (55).
+#define TOVARIN_EVENTS_YEAR_AND_PRINT(X) \
+    X(ktl_Object_ob_year_Step_0)         \
+    X(ktl_Object_ob_year_Mouse_60)       \
+    X(ktl_Object_ob_year_Mouse_61)       \
+    X(ktl_Object_ob_year_Other_21)       \
+    X(ktl_Object_ob_year_Alarm_9)        \
+    X(ktl_Object_ob_year_Destroy_0)      \
+    X(ktl_Object_ob_year_Draw_0)         \
+    X(ktl_Object_ob_print_Create_0)      \
+    X(ktl_Object_ob_print_Draw_73)       \
+    X(ktl_Object_ob_print_Destroy_0)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
@@ -895,7 +915,8 @@ class CInstance;
     TOVARIN_EVENTS_LIBRARY(X)             \
     TOVARIN_EVENTS_MONTH_CHIPS(X)         \
     TOVARIN_EVENTS_COURSE_EVENTS(X)       \
-    TOVARIN_EVENTS_REWARD_EFFECTS(X)
+    TOVARIN_EVENTS_REWARD_EFFECTS(X)      \
+    TOVARIN_EVENTS_YEAR_AND_PRINT(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

@@ -277,7 +277,7 @@ TEST(YearLayout, SquaresShareTheViewAndTheControlsFollowTheYearOrTakeASecondRow)
         SCOPED_TRACE(extra);
         double x = 0, w = 0, h = 0, y = 0, squareW = 0, squareH = 0, eventsX = 0, eventsY = 0, wantEventsX = 0,
                wantEventsY = 0, coursesX = 0, skewEnd = 0, general = 0, pickerH = 0, row = 0, lines = -1;
-        bool redrawn = false;
+        int filled = 0;
         Harness_Run("{}", [&](const HarnessFrames& frames) {
             Enter(frames, kRoomYear, 7, LocalDate(2026, 9, 10, 12));
             tovarin::rt::SetGlobal("calendar_course_selector_show", B(false));
@@ -291,7 +291,7 @@ TEST(YearLayout, SquaresShareTheViewAndTheControlsFollowTheYearOrTakeASecondRow)
             const double digits = Width("font_button_bold", "2026");
             const double forwardEnd = Num(forward, "x") + Num(forward, "w");
             PickerAt(forwardEnd + 5 + digits + needed + 5 + extra);
-            Set(year, "update", B(false));
+            Set(year, "calendar_fill_1", N(0));
             LayYear();
             x = Num(year, "x"), w = Num(year, "w"), h = Num(year, "h"), y = Num(year, "y");
             squareW = Num(year, "square_w"), squareH = Num(year, "square_h");
@@ -303,7 +303,7 @@ TEST(YearLayout, SquaresShareTheViewAndTheControlsFollowTheYearOrTakeASecondRow)
             general = GlobalNum("general_header_height");
             row = GlobalNum("event_height_max");
             lines = Num(year, "items_max_shown");
-            redrawn = Truthy(Get(year, "update"));
+            filled = tovarin::rt::Length(Get(year, "calendar_fill_1"));
         });
         EXPECT_EQ(general, extra == 0 ? 2 * pickerH + 5 : pickerH);
         EXPECT_NEAR(eventsX, wantEventsX, 1e-3);
@@ -313,7 +313,7 @@ TEST(YearLayout, SquaresShareTheViewAndTheControlsFollowTheYearOrTakeASecondRow)
         EXPECT_NEAR(squareH, h / 3 - 20.0 / 3 - 2 * row, 1e-3);
         EXPECT_EQ(y, std::floor(row + 5 + general + 5));
         EXPECT_GE(lines, 0);
-        EXPECT_TRUE(redrawn);  // the year pass ran
+        EXPECT_EQ(filled, 372);  // the year pass ran
         (void)x;
     }
 }
