@@ -146,14 +146,14 @@ void Open(CInstance* self, ZVRValue& dropdown, int i, double t, bool all) {
     const double ih = NumberField(self, "item_height"), y = NumberField(self, "y"), h = NumberField(self, "h");
     if (all || t + ih + open <= y + h) return;
     const double offset = NumberField(self, "draw_y_offset") - (t + ih + open - (y + h));
-    Set(self, "draw_y_offset", Num(Clamp(offset, h - NumberField(self, "surface_total_h") - open, 0)));
+    Set(self, "draw_y_offset", Num(ClampScroll(offset, h - NumberField(self, "surface_total_h") - open, 0)));
 }
 
 void Close(CInstance* self, ZVRValue& dropdown, int i) {
     const double h = NumberField(self, "h");
     Set(self, "draw_y_offset",
-        Num(Clamp(NumberField(self, "draw_y_offset"), h - NumberField(self, "surface_total_h") + Height(dropdown, i),
-                  0)));
+        Num(ClampScroll(NumberField(self, "draw_y_offset"),
+                        h - NumberField(self, "surface_total_h") + Height(dropdown, i), 0)));
     SetElement(dropdown, i, Num(0));
 }
 

@@ -142,7 +142,7 @@ void DrawRows(CInstance* self, const ZVRValue& rows, double line) {
     Set(self, "dropdown", dropdown);
     const double bottom = std::floor(offset + n * ih) + above;
     Set(self, "surface_total_h", Num(bottom - offset));
-    Set(self, "draw_y_offset", Num(Clamp(offset, h - (bottom - offset), 0)));
+    Set(self, "draw_y_offset", Num(ClampScroll(offset, h - (bottom - offset), 0)));
 }
 
 void DrawEmpty(CInstance* self) {

@@ -68,7 +68,8 @@ void DestroyWidget(CInstance* self, const ZVRValue& id);
 // Keeps the widget's surface at floor(w) x floor(h), made when missing;
 // either sets `update`. The surface.
 ZVRValue KeepSurface(CInstance* self);
-// min(hi, max(lo, v)).
-double Clamp(double v, double lo, double hi);
+// min(hi, max(lo, v)): a scroll offset between the content's end and 0,
+// and 0 when the content is shorter than the view.
+double ClampScroll(double v, double lo, double hi);
 
 }  // namespace tovarin::courseevents

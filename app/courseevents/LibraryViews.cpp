@@ -287,7 +287,7 @@ ZVRValue KeepSurface(CInstance* self) {
     return surface;
 }
 
-double Clamp(double v, double lo, double hi) { return std::min(hi, std::max(lo, v)); }
+double ClampScroll(double v, double lo, double hi) { return std::min(hi, std::max(lo, v)); }
 
 }  // namespace tovarin::courseevents
 
@@ -352,7 +352,7 @@ ZVRValue& ktl_Object_ob_data_viewer_Step_0(CInstance* self, CInstance*, ZVRValue
 // One step after a search, once the new rows are drawn and measured.
 ZVRValue& ktl_Object_ob_data_viewer_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double h = NumberField(self, "h"), total = NumberField(self, "surface_total_h");
-    Set(self, "draw_y_offset", Num(std::floor(Clamp(NumberField(self, "draw_y_offset"), h - total, 0))));
+    Set(self, "draw_y_offset", Num(std::floor(ClampScroll(NumberField(self, "draw_y_offset"), h - total, 0))));
     Set(self, "update", Bool(true));
     if (CInstance* bar = InstanceOf(FieldOf(self, "scrollbar_id"))) Call(g_Func_event_user, {Num(kEventLoad)}, bar);
     return result;
