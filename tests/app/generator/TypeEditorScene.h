@@ -23,6 +23,7 @@ constexpr int kPreview = 2, kGenerator = 3, kSmartText = 60, kInfo = 44;
 constexpr double kRed = 255, kWhite = 16777215;
 
 inline ZVRValue Tabs() { return First(kViewPicker); }
+inline double TextWidth(const std::string& text) { return Number(Builtin("string_width", {Text(text)})); }
 
 // The course room entered on the Generate page; its type editor.
 inline ZVRValue GeneratePage(const HarnessFrames& frames) {
@@ -56,6 +57,11 @@ inline void LoadTypes(const ZVRValue& editor, const std::vector<TypeRow>& types,
     Put(editor, "tiers", Num(tiers < 0 ? double(types.size()) : tiers));
     UserEvent(editor, 1);
     Put(editor, "update", Bool(true));
+    const ZVRValue preview = First(kPreview);
+    if (InstanceOf(preview)) {
+        Put(preview, "tiers", Field(editor, "tiers"));
+        UserEvent(preview, 0);
+    }
 }
 
 inline ZVRValue Widget(const ZVRValue& editor, int type, int field) {
@@ -63,6 +69,27 @@ inline ZVRValue Widget(const ZVRValue& editor, int type, int field) {
 }
 inline ZVRValue Stored(const ZVRValue& editor, int type, int field) {
     return Element(Element(Field(editor, "list_data"), type), field);
+}
+
+// The room rectangle of the panel's "Delete type" of type i, read from the
+// widgets it stands under: its row ends 10 px below the weight counter.
+struct Rect {
+    double x1, y1, x2, y2;
+    double cx() const { return (x1 + x2) / 2; }
+    double cy() const { return (y1 + y2) / 2; }
+};
+inline Rect DeleteArea(const ZVRValue& editor, int type) {
+    const ZVRValue weight = Widget(editor, type, 4);
+    const double bottom = FieldNumber(weight, "y") + FieldNumber(weight, "h") + 10;
+    const double right = FieldNumber(editor, "x") + FieldNumber(editor, "item_width");
+    return {right - TextWidth("Delete type") - 10, bottom - kLine, right, bottom};
+}
+// The add button's room rectangle: the last kAddLines lines of the content.
+constexpr double kAddLines = 3;
+inline Rect AddButton(const ZVRValue& editor) {
+    const double x = FieldNumber(editor, "x"), top = FieldNumber(editor, "y") + FieldNumber(editor, "draw_y_offset");
+    const double end = top + FieldNumber(editor, "surface_total_h");
+    return {x, end - kAddLines * kLine, x + FieldNumber(editor, "w"), end};
 }
 
 // Real input: a move, a click (press one step, release the next), the wheel.
@@ -90,7 +117,6 @@ inline HarnessFrame Shot(const char* name) {
 inline uint32_t Merge(double a, double b, double t) {
     return uint32_t(Number(Builtin("merge_colour", {Num(a), Num(b), Num(t)})));
 }
-inline double TextWidth(const std::string& text) { return Number(Builtin("string_width", {Text(text)})); }
 
 // Colours within `tolerance` on every channel.
 inline bool Near(uint32_t a, uint32_t b, int tolerance = 3) {
