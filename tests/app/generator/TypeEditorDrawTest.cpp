@@ -1,5 +1,14 @@
-// The type editor's panel as drawn on the Generate page.
+// The Generate page's pictures, drawn headless and written as PNG: the type
+// editor with two types (its bands, the counters' labels, the red "Delete
+// type", the add button's icon below the last type, the info icon beside
+// "Type 1", nothing outside the panel) and the preview with three types,
+// collapsed and expanded (the item's own type box filled at three times
+// the highlight's opacity, the others not).
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/app/generator/TypeEditorScene.h"
 
@@ -7,16 +16,134 @@ namespace {
 
 using namespace typeeditortest;
 
-TEST(TypeEditorDraw, TwoTypesArePaintedInTheirBands) {
+constexpr double kSpriteInfo = 13;
+
+int RedPixels(const HarnessFrame& frame, const Rect& r) {
+    int red = 0;
+    for (int y = int(r.y1); y <= int(r.y2); ++y)
+        for (int x = int(r.x1); x <= int(r.x2); ++x) red += Reddish(frame.At(x, y).value_or(0)) ? 1 : 0;
+    return red;
+}
+std::optional<HarnessBox> Ink(const HarnessFrame& frame, double x1, double y1, double x2, double y2, double bg) {
+    return frame.BoundingBox({int(x1), int(y1), int(x2), int(y2)}, uint32_t(bg));
+}
+// The room's pixels in the rectangle, row by row.
+std::vector<uint32_t> Pixels(const HarnessFrame& frame, int x1, int y1, int x2, int y2) {
+    std::vector<uint32_t> out;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) out.push_back(frame.At(x, y).value_or(0));
+    return out;
+}
+
+TEST(TypeEditorDraw, TwoTypesArePaintedWithTheirBandsAndButtons) {
+    uint32_t band = 0, bandWanted = 0;
+    int deleteRed = 0;
+    std::optional<HarnessBox> icon, title, info;
+    double lastTypeEnd = 0, infoX = 0, bandBottom = 0;
+    bool frameEdgesKept = false;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
         const ZVRValue editor = GeneratePage(frames);
+        PointerAt(1010, 750);
         LoadTypes(editor, {{"Quiz <basic,1,n,1>", "Short quiz", {"Read", "Answer"}, 45, 2},
                            {"Lab <basic,1,A,1>", "", {""}, 60, 0}});
         frames(3);
-        Shot("type_editor");
-        std::cout << FieldNumber(editor, "x") << "," << FieldNumber(editor, "y") << " " << FieldNumber(editor, "w")
-                  << "x" << FieldNumber(editor, "h") << " total " << FieldNumber(editor, "surface_total_h") << "\n";
+        const HarnessFrame shot = Shot("type_editor");
+        const double x = FieldNumber(editor, "x"), y = FieldNumber(editor, "y"), w = FieldNumber(editor, "w");
+        const double h = FieldNumber(editor, "h"), mid = Number(Global("height_mid"));
+        const double primary = Number(Global("primary")), accent = Number(Global("accent"));
+        bandBottom = y + mid;
+
+        bandWanted = Merge(accent, kWhite, 0.25);
+        band = *shot.At(x + 10, y + mid / 2);
+        deleteRed = RedPixels(shot, DeleteArea(editor, 0)) + RedPixels(shot, DeleteArea(editor, 1));
+
+        // The add icon sits in the button left of its text, below the last type.
+        const Rect add = AddButton(editor);
+        const double s = TextWidth(" Add another recurring assignment type");
+        const double buttonColour = Merge(primary, accent, Number(Global("alpha_highlight")));
+        icon = Ink(shot, add.x1 + 1, add.y1 + 1, x + (w - s) / 2 + mid / 2 - 1, add.y2 - 1, buttonColour);
+        lastTypeEnd = DeleteArea(editor, 1).y2;
+
+        // "Type 1" centred in its band; the info icon right of it.
+        const double centre = x + w / 2, half = TextWidth("Type 1") / 2;
+        title = Ink(shot, centre - half - 3, y + 1, centre + half + 2, bandBottom - 1, bandWanted);
+        info = Ink(shot, centre + half + 3, y + 1, x + w - 1, bandBottom - 1, bandWanted);
+        infoX = FieldNumber(Field(Tabs(), "assignment_type_info_id"), "x");
+        EXPECT_NEAR(FieldNumber(Field(Tabs(), "assignment_type_info_id"), "y"),
+                    y + (mid - Number(Builtin("sprite_get_width", {Num(kSpriteInfo)}))) / 2, 1);
+
+        // Scrolled to its end the content lies above the panel's top edge,
+        // yet the frame around the panel is as before.
+        const std::vector<uint32_t> above = Pixels(shot, int(x), int(y - 4), int(x + w), int(y - 1));
+        const std::vector<uint32_t> below = Pixels(shot, int(x), int(y + h + 2), int(x + w), int(y + h + 5));
+        Put(editor, "h", Num(200));
+        Put(editor, "draw_y_offset", Num(-1e6));
+        frames(2);
+        const HarnessFrame scrolled = Shot("type_editor_scrolled");
+        EXPECT_LT(FieldNumber(editor, "draw_y_offset"), -100);
+        const std::vector<uint32_t> belowNow = Pixels(scrolled, int(x), int(y + h + 2), int(x + w), int(y + h + 5));
+        const std::vector<uint32_t> aboveNow = Pixels(scrolled, int(x), int(y - 4), int(x + w), int(y - 1));
+        frameEdgesKept = aboveNow == above && belowNow == below;
     });
+    EXPECT_TRUE(Near(band, bandWanted)) << std::hex << band << " wanted " << bandWanted;
+    EXPECT_GT(deleteRed, 20);
+    ASSERT_TRUE(icon.has_value());
+    EXPECT_GT(icon->y1, lastTypeEnd);
+    ASSERT_TRUE(title.has_value());
+    ASSERT_TRUE(info.has_value());
+    EXPECT_GT(info->x1, title->x2);
+    EXPECT_GE(info->x1, int(infoX));
+    EXPECT_LE(info->y2, int(bandBottom));
+    EXPECT_TRUE(frameEdgesKept) << "drawing outside the panel";
+}
+
+// The preview of three types, collapsed and expanded; item 0 is of the
+// first type, whose box is filled at three times the highlight's opacity.
+TEST(TypeEditorDraw, ThePreviewIsPaintedCollapsedAndExpanded) {
+    // Each box read in the list's surface (what the list painted) and on the
+    // screen: the surface is shown blended with the page behind it.
+    struct Shown {
+        uint32_t own = 0, other = 0, ownOnScreen = 0;
+    };
+    Shown collapsed, expanded;
+    uint32_t ownWanted = 0, primary = 0;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        const ZVRValue editor = GeneratePage(frames);
+        PointerAt(1010, 750);
+        LoadTypes(editor, {{"Quiz <basic,1,n,1>", "Chapter <basic,1,n,1>", {"Read <range,1,5>", "Answer"}, 45, 2},
+                           {"Lab <basic,1,A,1>", "", {""}, 60, 0},
+                           {"Test <basic,1,n,1>", "Covers all", {"Revise"}, 90, 5}});
+        frames(1);
+        const ZVRValue preview = PreviewOf();
+        Put(preview, "indent", Array({Num(0), Num(1), Num(2), Num(0), Num(1), Num(2)}));
+        UserEvent(preview, 0);
+        frames(2);
+        const double x = FieldNumber(preview, "x"), y = FieldNumber(preview, "y"), w = FieldNumber(preview, "w");
+        const double box = kLine - 4;
+        primary = uint32_t(Number(Global("primary")));
+        ownWanted = Merge(primary, Number(Global("accent")), 3 * Number(Global("alpha_highlight")));
+        // Collapsed: item 0's boxes 1, 2, 3 end 4 px apart from the right.
+        auto painted = [&](double rx, double ry) {
+            return uint32_t(Number(Builtin("surface_getpixel", {Field(preview, "surface"), Num(rx - x), Num(ry - y)})));
+        };
+        HarnessFrame shot = Shot("generator_preview_collapsed");
+        const double right3 = x + w - 4, right1 = right3 - 2 * (kLine + 2);
+        collapsed = {painted(right1 - box + 2, y + 4), painted(right3 - box + 2, y + 4),
+                     *shot.At(right1 - box + 2, y + 4)};
+        Put(preview, "collapse", Bool(false));
+        Put(preview, "update", Bool(true));
+        frames(2);
+        shot = Shot("generator_preview_expanded");
+        // Expanded: a column, type 1 at the top, 4 px between boxes.
+        const double left = x + w - 4 - box;
+        expanded = {painted(left + 2, y + 4), painted(left + 2, y + 4 + 2 * (box + 4)), *shot.At(left + 2, y + 4)};
+    });
+    EXPECT_TRUE(Near(collapsed.own, ownWanted)) << std::hex << collapsed.own << " wanted " << ownWanted;
+    EXPECT_EQ(collapsed.other, primary);
+    EXPECT_NE(collapsed.ownOnScreen, primary);
+    EXPECT_TRUE(Near(expanded.own, ownWanted)) << std::hex << expanded.own << " wanted " << ownWanted;
+    EXPECT_EQ(expanded.other, primary);
+    EXPECT_NE(expanded.ownOnScreen, primary);
 }
 
 }  // namespace
