@@ -147,3 +147,74 @@ TEST(TypeEditorDraw, ThePreviewIsPaintedCollapsedAndExpanded) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace typeeditortest;
+
+// An open chip menu lies over the other chips, whatever their order: the
+// description's chip under the name chip's open menu is hidden by it.
+TEST(TypeEditorDraw, AnOpenChipMenuIsDrawnOverTheOtherChips) {
+    uint32_t seen = 0, menu = 0, chipOwn = 0;
+    bool overlapped = false;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        const ZVRValue editor = GeneratePage(frames);
+        PointerAt(1010, 750);
+        LoadTypes(editor, {{"Quiz", "Ch <basic,1,n,1>", {""}, 30, 1}});
+        frames(1);
+        // The name's chip made after the description's, so that the chips
+        // are visited name first: drawn in that order the description's
+        // chip would cover the name's open menu.
+        const ZVRValue name = Widget(editor, 0, 0);
+        Put(name, "text_actual",
+            RunScript(ktl_Script_sc_convert_to_smart_text, InstanceOf(name), {name, Text("Quiz <basic,1,n,1>")}));
+        Put(name, "change", Bool(true));
+        frames(2);
+        ZVRValue nameChip, descriptionChip;
+        int nameOrder = -1, descriptionOrder = -1;
+        for (int k = 0; k < int(Count(kSmartText)); ++k) {
+            const ZVRValue chip = Builtin("instance_find", {Num(kSmartText), Num(k)});
+            const double parent = FieldNumber(chip, "parent");
+            if (parent == Number(Widget(editor, 0, 0))) nameChip = chip, nameOrder = k;
+            if (parent == Number(Widget(editor, 0, 1))) descriptionChip = chip, descriptionOrder = k;
+        }
+        ASSERT_TRUE(InstanceOf(nameChip) && InstanceOf(descriptionChip));
+        ASSERT_LT(nameOrder, descriptionOrder);
+        // Opened as a click on it opens it.
+        Put(nameChip, "dropdown", Bool(true));
+        UserEvent(nameChip, 0);
+        frames(2);
+        Shot("type_editor_chip_menu");
+        const double dx = FieldNumber(descriptionChip, "x"), dy = FieldNumber(descriptionChip, "y");
+        const double cx = FieldNumber(nameChip, "x"), cy = FieldNumber(nameChip, "y");
+        // A point of the description's chip that the open menu covers.
+        const double px = std::max(dx, cx) + 3, py = std::max(dy, cy + FieldNumber(nameChip, "h")) + 3;
+        overlapped = px < cx + FieldNumber(nameChip, "w_total") && py < cy + FieldNumber(nameChip, "h_total") &&
+                     px < dx + FieldNumber(descriptionChip, "w") && py < dy + FieldNumber(descriptionChip, "h");
+        seen = *Harness_Frame().At(px, py);
+        menu = uint32_t(Number(Builtin("surface_getpixel", {Field(nameChip, "surface"), Num(px - cx), Num(py - cy)})));
+        chipOwn = uint32_t(
+            Number(Builtin("surface_getpixel", {Field(descriptionChip, "surface"), Num(px - dx), Num(py - dy)})));
+    });
+    ASSERT_TRUE(overlapped);
+    ASSERT_NE(menu, chipOwn);
+    EXPECT_TRUE(Near(seen, menu)) << std::hex << seen << " menu " << menu << " chip " << chipOwn;
+}
+
+// A new size of the panel gives its surface the same size at the next
+// redraw.
+TEST(TypeEditorDraw, AResizedPanelIsRedrawnAtItsNewSize) {
+    double surfaceW = 0, surfaceH = 0;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        const ZVRValue editor = GeneratePage(frames);
+        Put(editor, "w", Num(321.5));
+        Put(editor, "h", Num(233));
+        frames(1);
+        surfaceW = Number(Builtin("surface_get_width", {Field(editor, "surface")}));
+        surfaceH = Number(Builtin("surface_get_height", {Field(editor, "surface")}));
+    });
+    EXPECT_EQ(surfaceW, 321);
+    EXPECT_EQ(surfaceH, 233);
+}
+
+}  // namespace
