@@ -218,3 +218,34 @@ TEST(TypeEditorDraw, AResizedPanelIsRedrawnAtItsNewSize) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace typeeditortest;
+
+// "Delete type" under the pointer is lit red at the highlight's opacity.
+TEST(TypeEditorDraw, DeleteTypeIsLitRedUnderThePointer) {
+    uint32_t away = 0, under = 0, primary = 0, lit = 0;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        const ZVRValue editor = GeneratePage(frames);
+        PointerAt(1010, 750);
+        frames(1);
+        const Rect area = DeleteArea(editor, 0);
+        // A pixel of the area left of the text, read in the panel's surface.
+        auto painted = [&] {
+            return uint32_t(Number(
+                Builtin("surface_getpixel", {Field(editor, "surface"), Num(area.x1 + 2 - FieldNumber(editor, "x")),
+                                             Num(area.y1 + 2 - FieldNumber(editor, "y"))})));
+        };
+        away = painted();
+        PointerAt(area.cx(), area.cy());
+        frames(1);
+        under = painted();
+        primary = uint32_t(Number(Global("primary")));
+        lit = Merge(primary, kRed, Number(Global("alpha_highlight")));
+    });
+    EXPECT_EQ(away, primary);
+    EXPECT_TRUE(Near(under, lit)) << std::hex << under << " wanted " << lit;
+}
+
+}  // namespace
