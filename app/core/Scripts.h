@@ -891,6 +891,18 @@ class CInstance;
     X(ktl_Object_ob_print_Create_0)      \
     X(ktl_Object_ob_print_Draw_73)       \
     X(ktl_Object_ob_print_Destroy_0)
+
+// The assignment type editor (3): its scroll alarm, the End Step copying
+// edits, layout, deleting a type, the panel's drawing; the preview's (2)
+// drawing and type boxes.
+#define TOVARIN_EVENTS_TYPE_EDITOR(X)              \
+    X(ktl_Object_ob_assignment_generator_Alarm_0)  \
+    X(ktl_Object_ob_assignment_generator_Step_2)   \
+    X(ktl_Object_ob_assignment_generator_Other_10) \
+    X(ktl_Object_ob_assignment_generator_Other_12) \
+    X(ktl_Object_ob_assignment_generator_Draw_72)  \
+    X(ktl_Object_ob_assignment_generator_Draw_73)  \
+    X(ktl_Object_ob_assignment_generator_preview_Draw_0)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
@@ -916,7 +928,8 @@ class CInstance;
     TOVARIN_EVENTS_MONTH_CHIPS(X)         \
     TOVARIN_EVENTS_COURSE_EVENTS(X)       \
     TOVARIN_EVENTS_REWARD_EFFECTS(X)      \
-    TOVARIN_EVENTS_YEAR_AND_PRINT(X)
+    TOVARIN_EVENTS_YEAR_AND_PRINT(X)      \
+    TOVARIN_EVENTS_TYPE_EDITOR(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
