@@ -2,7 +2,21 @@
 
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/MainThread.h"
+
+namespace {
+
+// The link runs on the main thread; the tests are that thread.
+class MainThreadEnvironment : public testing::Environment {
+public:
+    void SetUp() override { SetMainThread(); }
+};
+const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new MainThreadEnvironment);
+
+}  // namespace
 
 std::vector<std::string>* ConsoleCapture::s_lines = nullptr;
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/debug/link/DbgServer.h"
@@ -51,11 +52,12 @@ public:
 // Reads a reply field by field.
 class ReplyReader {
 public:
-    explicit ReplyReader(const Bytes& b) : m_b(b) {}
+    explicit ReplyReader(Bytes b) : m_b(std::move(b)) {}
     uint32_t U32() { return Get<uint32_t>(); }
     int32_t S32() { return Get<int32_t>(); }
     uint64_t U64() { return Get<uint64_t>(); }
     uint16_t U16() { return Get<uint16_t>(); }
+    uint8_t U8() { return Get<uint8_t>(); }
     float F32() { return Get<float>(); }
     double F64() { return Get<double>(); }
     std::string Str() {
@@ -76,7 +78,7 @@ private:
         m_pos += sizeof(T);
         return v;
     }
-    const Bytes& m_b;
+    Bytes m_b;
     size_t m_pos = 0;
 };
 
