@@ -23,6 +23,7 @@
 #include "runtime/debug/DebugTags.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/Profiler.h"
+#include "runtime/debug/link/DbgServer.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/TextureLoadManager.h"
 #include "runtime/graphics/WindowState.h"
@@ -364,6 +365,9 @@ int MainLoop_Process() {
         // under the frame's lock. Audio that did not start is not warned about
         // every frame.
         if (Audio_GetState() == kAudioRunning) Audio_Tick();
+        // Without a debugger server this is one pointer test; with one it
+        // serves the debugger, also while the game is paused.
+        TickDebugger();
         if (Run_Paused) return static_cast<int>(g_GameTimer.GetFrameRate());
 
         ApplyGraphicsResetRequest();
