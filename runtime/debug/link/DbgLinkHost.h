@@ -23,11 +23,10 @@ struct DbgLinkHost {
     // Asks the game to restart at the end of the frame.
     void (*restartGame)() = nullptr;
     // The world's sections of the game structure, each writing its count and
-    // records (objects, scripts, room and instance creation code returning
+    // records (objects, room and instance creation code returning
     // the number of instance records, UI-layer records from a name index,
     // time lines). A null entry writes a zero count.
     void (*writeObjects)(DbgWriter& out) = nullptr;
-    void (*writeScripts)(DbgWriter& out) = nullptr;
     int (*writeCreationCode)(DbgWriter& out) = nullptr;
     void (*writeUILayerCode)(DbgWriter& out, int firstNameIndex) = nullptr;
     void (*writeTimelines)(DbgWriter& out) = nullptr;

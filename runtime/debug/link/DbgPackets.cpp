@@ -5,6 +5,8 @@
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/ScriptTable.h"
+#include "runtime/core/code/VMBuffer.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/memory/DebugHeap.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -348,6 +350,34 @@ void AddVMCodeBuffers(DbgWriter& out) {
     dbg_csol.Output("%d code buffers added (%d)\n", visited, out.Position());
 }
 
+uint64_t CodeAddress(const CCode* code) {
+    // A block without bytecode goes with address 0.
+    return code && code->m_pVM ? reinterpret_cast<uintptr_t>(code->m_pVM->m_pBuffer) : 0;
+}
+
+void AddScripts(DbgWriter& out) {
+    out.U32(static_cast<uint32_t>(Script_Main_number));
+    for (int i = 0; i < Script_Main_number; ++i) {
+        const CScript* script = Script_Main_items ? Script_Main_items[i] : nullptr;
+        if (!script) {
+            out.U32(kDbgAbsent);
+            out.Str("<unused>");
+            continue;
+        }
+        const CCode* code = script->m_pCode;
+        if (!code || script->m_codeIndex == -1) {
+            out.U32(kDbgAbsent);
+            out.Str(script->m_pName);
+            continue;
+        }
+        const uint64_t address = CodeAddress(code);
+        out.U32(static_cast<uint32_t>(code->m_index) & 0x7FFFFFFFu);
+        out.U64(address);
+        out.U64(address ? address + static_cast<uint64_t>(code->m_compiledScript) : 0);
+        out.Str(script->m_pName);
+    }
+}
+
 void AddFunctionNames(DbgWriter& out) {
     out.U32(static_cast<uint32_t>(the_numb));
     for (int i = 0; i < the_numb; ++i) out.Str(the_functions[i].f_name);
@@ -386,10 +416,7 @@ void Debug_SendGameStructure(DbgSocket* connection) {
     else
         out.U32(0);
     out.U32(kTagScripts);
-    if (host.writeScripts)
-        host.writeScripts(out);
-    else
-        out.U32(0);
+    AddScripts(out);
     out.U32(kTagFunctions);
     AddFunctionNames(out);
     out.U32(kTagCreation);
