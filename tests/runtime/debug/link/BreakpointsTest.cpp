@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "runtime/core/code/Code.h"
+#include "runtime/core/code/DebugLines.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/interpreter/VM.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
@@ -282,6 +285,89 @@ TEST_F(DebuggerBreakpoints, ARestartTakesTheWordsOutUntilItTookEffect) {
     EXPECT_FALSE(g_DebuggerRestartingGame);
     EXPECT_EQ(*reinterpret_cast<uint32_t*>(at), VM_BREAKPOINT_WORD);
     VM::ClearBreakpointsFromMemory();
+}
+
+// A script called from another: stepping into it or over it.
+class DebuggerStepping : public DebuggerBreakpoints {
+protected:
+    void SetUp() override {
+        DebuggerBreakpoints::SetUp();
+        // The callee, script 0, on a line of its own source.
+        m_callee = Block(Code().Number(5).Return());
+        m_callee->m_pName = "ktl_Script_callee";
+        m_callee->m_pSource = kCalleeSource;
+        m_callee->m_pVMDebugInfo = new VMBuffer(sizeof m_calleeLines, reinterpret_cast<uint8_t*>(m_calleeLines));
+        Script_Free();
+        Script_Init();
+        Script_Table_Reset(1);
+        auto* script = new CScript;
+        script->m_pCode = m_callee;
+        script->m_pName = "callee";
+        Script_Table_Set(0, script);
+        ZVKTL_ForgetScriptArray();
+        // The caller: line 1 calls the script, line 2 returns 8.
+        Code caller;
+        caller.Word(W(VMO_CALL, VMT_INT, 0, 0, true)).Word(100000).Word(W(VMO_POPNULL, VMT_VARIABLE));
+        m_callerLines[2] = int32_t(caller.words.size() * 4);
+        caller.Number(8).Return();
+        m_caller = Keep(Block(caller));
+        m_caller->m_pName = "ktl_Script_caller";
+        m_caller->m_pSource = kCallerSource;
+        m_caller->m_pVMDebugInfo = new VMBuffer(sizeof m_callerLines, reinterpret_cast<uint8_t*>(m_callerLines));
+    }
+    void TearDown() override {
+        delete m_caller->m_pVMDebugInfo;
+        m_caller->m_pVMDebugInfo = nullptr;
+        delete m_callee->m_pVMDebugInfo;
+        m_callee->m_pVMDebugInfo = nullptr;
+        Script_Free();
+        ZVKTL_ForgetScriptArray();
+        DebuggerBreakpoints::TearDown();
+    }
+    // Where each stop happened: code name and line; the first stop (the
+    // breakpoint on the caller's first instruction) asks for a step.
+    std::vector<std::pair<std::string, int>> StopsWhenStepping(int kind) {
+        static std::vector<std::pair<std::string, int>> s_stops;
+        static int s_kind;
+        s_stops.clear();
+        s_kind = kind;
+        s_step = [] {
+            VMExec* e = g_pCurrentExec;
+            s_stops.emplace_back(e->pName ? e->pName : "",
+                                 VM::DebugLineNumber(VM::DebugInfo(e->pDebugInfo, e->prevoffs), e->pScript, nullptr));
+            if (s_stops.size() == 1) {
+                const Bytes p = Request(6).U32(uint32_t(s_kind)).Done();
+                RecordingSocket socket;
+                ProcessDebugPacket(&socket, p.data(), int(p.size()));
+            } else {
+                DbgLink_Paused() = false;
+            }
+        };
+        SetBreakpoints({{m_caller->m_pVM->m_pBuffer, true, {}}});
+        EXPECT_EQ(Run(m_caller), 8.0);
+        return s_stops;
+    }
+    static constexpr const char* kCallerSource = "first line\nsecond line\n";
+    static constexpr const char* kCalleeSource = "callee line\n";
+    int32_t m_callerLines[4] = {0, 0, 0, 11};
+    int32_t m_calleeLines[2] = {0, 0};
+    CCode* m_caller = nullptr;
+    CCode* m_callee = nullptr;
+};
+
+TEST_F(DebuggerStepping, StepIntoStopsAtTheCalledScriptsFirstLine) {
+    const auto stops = StopsWhenStepping(kDbgStepInto);
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[0], std::make_pair(std::string("ktl_Script_caller"), stops[0].second));
+    EXPECT_EQ(stops[1].first, "ktl_Script_callee");
+    EXPECT_EQ(stops[1].second, VM::DebugLineNumber(VM::DebugInfo(m_callee->m_pVMDebugInfo, 0), kCalleeSource, nullptr));
+}
+
+TEST_F(DebuggerStepping, StepOverStopsAtTheNextLineOfTheSameScript) {
+    const auto stops = StopsWhenStepping(kDbgStepOver);
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[1].first, "ktl_Script_caller");
+    EXPECT_EQ(stops[1].second, stops[0].second + 1);
 }
 
 }  // namespace
