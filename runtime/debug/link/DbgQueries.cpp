@@ -16,6 +16,10 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/containers/DsGrid.h"
 #include "runtime/data/containers/DsList.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsPriority.h"
+#include "runtime/data/containers/DsQueue.h"
+#include "runtime/data/containers/DsStack.h"
 #include "runtime/data/containers/DsTables.h"
 #include "runtime/debug/link/DbgWire.h"
 
@@ -118,17 +122,68 @@ void Debug_WriteDSSizeCount(DbgWriter& out, int size, int& start) {
 
 namespace {
 
+// Items a page sends by the page rule.
+int PageCount(int size, int start) {
+    return start < 0 ? (size <= kDbgPageItems ? size : 0) : std::clamp(size - start, 0, kDbgPageItems);
+}
+
+// Writes size and count, then `item(i)` for each position of the page.
+template <typename Item>
+void WritePage(DbgWriter& out, int size, int start, Item item) {
+    const int n = PageCount(size, start);
+    Debug_WriteDSSizeCount(out, size, start);
+    for (int i = 0; i < n; ++i) item(start + i);
+}
+
 void WriteListPage(DbgWriter& out, int index, int start) {
     CDS_List* list = thelists.Get(index);
-    if (!list) {
-        out.U32(kDbgAbsent);
-        return;
-    }
-    const int size = list->Size();
-    const int requested = start;
-    Debug_WriteDSSizeCount(out, size, start);
-    const int n = requested < 0 ? (size <= kDbgPageItems ? size : 0) : std::clamp(size - start, 0, kDbgPageItems);
-    for (int i = 0; i < n; ++i) Debug_WriteValue(out, list->GetValue(start + i));
+    if (!list) return out.U32(kDbgAbsent);
+    WritePage(out, list->Size(), start, [&](int i) { Debug_WriteValue(out, list->GetValue(i)); });
+}
+
+void WriteStackPage(DbgWriter& out, int index, int start) {
+    CDS_Stack* stack = thestacks.Get(index);
+    if (!stack) return out.U32(kDbgAbsent);
+    const int size = stack->Size();
+    // Position 0 is the top.
+    WritePage(out, size, start, [&](int i) { Debug_WriteValue(out, &stack->m_pItems[size - 1 - i]); });
+}
+
+void WriteQueuePage(DbgWriter& out, int index, int start) {
+    CDS_Queue* queue = thequeues.Get(index);
+    if (!queue) return out.U32(kDbgAbsent);
+    WritePage(out, queue->Size(), start, [&](int i) { Debug_WriteValue(out, &queue->m_pItems[queue->m_Head + i]); });
+}
+
+void WritePriorityPage(DbgWriter& out, int index, int start) {
+    CDS_Priority* prio = theprio.Get(index);
+    if (!prio) return out.U32(kDbgAbsent);
+    WritePage(out, prio->Size(), start, [&](int i) {
+        Debug_WriteValue(out, &prio->m_pValues[i]);
+        const RValue& p = prio->m_pPriorities[i];
+        out.F64(KIND_OF(&p) == KIND_NUMBER ? p.val : 0.0);
+    });
+}
+
+void WriteMapPage(DbgWriter& out, int index, int start) {
+    const DS_AutoMutex lock;
+    CDS_Map* map = themaps.Get(index);
+    if (!map) return out.U32(kDbgAbsent);
+    WritePage(out, map->Size(), start, [&](int i) {
+        const RValue* key = map->KeyAt(i);
+        const RValue* value = map->ValueAt(i);
+        RValue undefined;
+        SET_UNDEFINED(&undefined);
+        Debug_WriteValue(out, key ? key : &undefined);
+        Debug_WriteValue(out, value ? value : &undefined);
+    });
+}
+
+// Stores a copy of `value` in a container's cell.
+void Store(RValue* cell, const RValue& value) {
+    FREE_RValue(cell);
+    SET_UNDEFINED(cell);
+    COPY_RValue(cell, &value);
 }
 
 void WriteGridPage(DbgWriter& out, int index, int start) {
@@ -159,6 +214,18 @@ void Debug_WriteContainerPage(DbgWriter& out, uint32_t kind, int index, int star
         case eDbgList:
             WriteListPage(out, index, start);
             break;
+        case eDbgMap:
+            WriteMapPage(out, index, start);
+            break;
+        case eDbgStack:
+            WriteStackPage(out, index, start);
+            break;
+        case eDbgQueue:
+            WriteQueuePage(out, index, start);
+            break;
+        case eDbgPriority:
+            WritePriorityPage(out, index, start);
+            break;
         case eDbgGrid:
             WriteGridPage(out, index, start);
             break;
@@ -172,6 +239,33 @@ bool Debug_PokeContainer(uint32_t kind, int index, int position, int row, const 
         CDS_List* list = thelists.Get(index);
         if (!list || position < 0 || position >= list->Size()) return false;
         list->Set(position, &value);
+        return true;
+    }
+    if (kind == eDbgStack) {
+        CDS_Stack* stack = thestacks.Get(index);
+        if (!stack || position < 0 || position >= stack->Size()) return false;
+        Store(&stack->m_pItems[stack->Size() - 1 - position], value);
+        return true;
+    }
+    if (kind == eDbgQueue) {
+        CDS_Queue* queue = thequeues.Get(index);
+        if (!queue || position < 0 || position >= queue->Size()) return false;
+        Store(&queue->m_pItems[queue->m_Head + position], value);
+        return true;
+    }
+    if (kind == eDbgPriority) {
+        CDS_Priority* prio = theprio.Get(index);
+        if (!prio || position < 0 || position >= prio->Size()) return false;
+        Store(&prio->m_pValues[position], value);
+        return true;
+    }
+    if (kind == eDbgMap) {
+        const DS_AutoMutex lock;
+        CDS_Map* map = themaps.Get(index);
+        if (!map || position < 0 || position >= map->Size()) return false;
+        const RValue* cell = map->ValueAt(position);
+        if (!cell) return false;
+        Store(const_cast<RValue*>(cell), value);
         return true;
     }
     if (kind == eDbgGrid) {

@@ -48,10 +48,13 @@ void Debug_WriteStructureCounts(DbgWriter& out);
 // The size and item count of a page; a negative start becomes 0.
 void Debug_WriteDSSizeCount(DbgWriter& out, int size, int& start);
 // One page of a container by kind; an unknown kind writes nothing, a
-// missing container kAbsent.
+// missing container kDbgAbsent. A map's page holds "DsMutex".
 void Debug_WriteContainerPage(DbgWriter& out, uint32_t kind, int index, int start);
-// Stores `value` at a position of a list or a grid cell; false when the
-// container or the position does not exist.
+// Stores a copy of `value` at a position of a container (for a stack from
+// the top, for a queue from the head, for a priority queue the value, for
+// a map the value of the entry at that position of its order, for a grid
+// the cell at column `position` and `row`); false when the container or the
+// position does not exist.
 bool Debug_PokeContainer(uint32_t kind, int index, int position, int row, const RValue& value);
 
 // debug_get_callstack([max_depth]).

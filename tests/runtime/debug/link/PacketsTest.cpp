@@ -14,6 +14,10 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/data/containers/DsGrid.h"
 #include "runtime/data/containers/DsList.h"
+#include "runtime/data/containers/DsMap.h"
+#include "runtime/data/containers/DsPriority.h"
+#include "runtime/data/containers/DsQueue.h"
+#include "runtime/data/containers/DsStack.h"
 #include "runtime/data/containers/DsTables.h"
 #include "runtime/debug/Profiler.h"
 #include "runtime/debug/link/DbgBreakpoints.h"
@@ -227,6 +231,22 @@ protected:
             delete thegrids.Get(i);
             thegrids.Set(i, nullptr);
         }
+        for (int i : m_stacks) {
+            delete thestacks.Get(i);
+            thestacks.Set(i, nullptr);
+        }
+        for (int i : m_queues) {
+            delete thequeues.Get(i);
+            thequeues.Set(i, nullptr);
+        }
+        for (int i : m_prios) {
+            delete theprio.Get(i);
+            theprio.Set(i, nullptr);
+        }
+        for (int i : m_maps) {
+            delete themaps.Get(i);
+            themaps.Set(i, nullptr);
+        }
         DebuggerPackets::TearDown();
     }
     int List(int items) {
@@ -255,7 +275,54 @@ protected:
         for (size_t i = 0; i < words; ++i) out.push_back(r.U32());
         return out;
     }
-    std::vector<int> m_lists, m_grids;
+    static RValue Num(double d) {
+        RValue v{};
+        v.val = d;
+        v.kind = KIND_NUMBER;
+        return v;
+    }
+    // Containers holding 0, 1, ... n-1 in the order they were added.
+    int Stack(int n) {
+        const int index = thestacks.Allocate();
+        thestacks.Set(index, new CDS_Stack);
+        for (int i = 0; i < n; ++i) {
+            const RValue v = Num(i);
+            thestacks.Get(index)->Push(&v);
+        }
+        m_stacks.push_back(index);
+        return index;
+    }
+    int Queue(int n) {
+        const int index = thequeues.Allocate();
+        thequeues.Set(index, new CDS_Queue);
+        for (int i = 0; i < n; ++i) {
+            const RValue v = Num(i);
+            thequeues.Get(index)->Enqueue(&v);
+        }
+        m_queues.push_back(index);
+        return index;
+    }
+    int Priority(int n) {
+        const int index = theprio.Allocate();
+        theprio.Set(index, new CDS_Priority);
+        for (int i = 0; i < n; ++i) {
+            const RValue v = Num(i), p = Num(i * 10);
+            theprio.Get(index)->Add(&v, &p);
+        }
+        m_prios.push_back(index);
+        return index;
+    }
+    int Map(int n) {
+        const int index = themaps.Allocate();
+        themaps.Set(index, new CDS_Map);
+        for (int i = 0; i < n; ++i) {
+            const RValue k = Num(i), v = Num(i + 100);
+            themaps.Get(index)->Add(&k, &v);
+        }
+        m_maps.push_back(index);
+        return index;
+    }
+    std::vector<int> m_lists, m_grids, m_stacks, m_queues, m_prios, m_maps;
 };
 
 TEST_F(ContainerPages, ListsSendAtMostFiftyItems) {
@@ -278,6 +345,53 @@ TEST_F(ContainerPages, GridsSendWholeOnlyUpTo400Cells) {
     EXPECT_EQ(Page(eDbgGrid, Grid(30, 20), 4, 3), (std::vector<uint32_t>{30, 20, 1}));
 }
 
+TEST_F(ContainerPages, EachKindPagesFromItsOwnEnd) {
+    // Stacks from the top, queues from the head; priority queues add the
+    // priority, maps send key and value.
+    ReplyReader r(Data(Answer(Request(13)
+                                  .U32(4)
+                                  .U32(eDbgStack)
+                                  .S32(Stack(3))
+                                  .S32(-1)
+                                  .U32(eDbgQueue)
+                                  .S32(Queue(3))
+                                  .S32(1)
+                                  .U32(eDbgPriority)
+                                  .S32(Priority(1))
+                                  .S32(-1)
+                                  .U32(eDbgMap)
+                                  .S32(Map(1))
+                                  .S32(0)
+                                  .Done()),
+                       13));
+    EXPECT_EQ(r.U32(), 4u);
+    r.Skip(12);
+    EXPECT_EQ(r.U32(), 3u);
+    EXPECT_EQ(r.U32(), 3u);
+    r.Skip(4);
+    EXPECT_EQ(r.F64(), 2.0);  // the top
+    r.Skip(24);
+    r.Skip(12);
+    EXPECT_EQ(r.U32(), 3u);
+    EXPECT_EQ(r.U32(), 2u);
+    r.Skip(4);
+    EXPECT_EQ(r.F64(), 1.0);  // head + 1
+    r.Skip(12);
+    r.Skip(12);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), 1u);
+    r.Skip(12);
+    EXPECT_EQ(r.F64(), 0.0);  // the priority
+    r.Skip(12);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), 1u);
+    r.Skip(4);
+    EXPECT_EQ(r.F64(), 0.0);  // key
+    r.Skip(4);
+    EXPECT_EQ(r.F64(), 100.0);  // value
+    EXPECT_EQ(r.Left(), 0u);
+}
+
 TEST_F(ContainerPages, PokesStoreInsideAndRefuseOutside) {
     const int list = List(3);
     auto poke = [&](uint32_t kind, int index, int pos, int row, double v) {
@@ -293,6 +407,16 @@ TEST_F(ContainerPages, PokesStoreInsideAndRefuseOutside) {
     EXPECT_EQ(thegrids.Get(grid)->Get(1, 1)->val, 4.0);
     EXPECT_EQ(poke(eDbgGrid, grid, 1, 2, 4), 0u);
     EXPECT_EQ(poke(77, list, 0, 0, 1), 0u);
+    const int stack = Stack(3);
+    EXPECT_EQ(poke(eDbgStack, stack, 0, 0, 7), 1u);
+    EXPECT_EQ(thestacks.Get(stack)->m_pItems[2].val, 7.0);  // the top
+    const int queue = Queue(3);
+    EXPECT_EQ(poke(eDbgQueue, queue, 3, 0, 7), 0u);  // at the count
+    EXPECT_EQ(poke(eDbgQueue, queue, 0, 0, 7), 1u);
+    const int map = Map(2);
+    EXPECT_EQ(poke(eDbgMap, map, 1, 0, 5), 1u);
+    EXPECT_EQ(themaps.Get(map)->ValueAt(1)->val, 5.0);
+    EXPECT_EQ(poke(eDbgMap, map, 2, 0, 5), 0u);
 }
 
 TEST(DebuggerValues, EachKindWritesItsPayload) {
