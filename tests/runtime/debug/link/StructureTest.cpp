@@ -11,6 +11,7 @@
 #include "runtime/debug/link/DbgPackets.h"
 #include "runtime/debug/link/DbgServer.h"
 #include "runtime/run/startup/DebuggerLinkHost.h"
+#include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Object.h"
 #include "tests/runtime/debug/link/LinkTestSupport.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr uint32_t kObjects = 0x4F424A5F;
 constexpr uint32_t kScripts = 0x53435254;
+constexpr uint32_t kTimelines = 0x544D4C4E;
 
 CCode* Block(int index, const char* name, int entry = 0) {
     auto* block = new CCode(0x7FFFFFFF, false);
@@ -121,6 +123,25 @@ TEST_F(GameStructure, ScriptsSendTheirCodeAndEntryAddresses) {
     EXPECT_EQ(r.U64(), address);
     EXPECT_EQ(r.U64(), address + 8);
     EXPECT_EQ(r.Str(), "scr_real");
+}
+
+TEST_F(GameStructure, TimeLinesSendTheirMomentsAndEmptySlotsAsUnused) {
+    TimeLine_Init();
+    const int gone = TimeLine_Add();
+    const int kept = TimeLine_Add();
+    TimeLine_Data(kept)->AddMoment(4);
+    TimeLine_Delete(gone);
+    ReplyReader r = Section(kTimelines);
+    ASSERT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.Str(), "Unused");
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.Str(), TimeLine_Name(kept));
+    ASSERT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), 4u);           // step
+    EXPECT_EQ(r.U32(), 0xFFFFFFFFu);  // a moment without code
+    EXPECT_EQ(r.U64(), 0u);
+    EXPECT_EQ(r.Left(), 0u);
+    TimeLine_Init();
 }
 
 }  // namespace
