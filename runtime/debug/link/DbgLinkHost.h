@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class DbgWriter;
+class ZVObjectBase;
 
 struct DbgLinkHost {
     // The main loop's flags: the game does not advance while paused; exit
@@ -32,8 +33,13 @@ struct DbgLinkHost {
     void (*writeTimelines)(DbgWriter& out) = nullptr;
     // The instance record of a live instance; false when the id names none.
     bool (*writeInstance)(DbgWriter& out, int32_t id) = nullptr;
-    // The runtime state of an update (full while paused, else the light one).
-    void (*writeRuntimeState)(DbgWriter& out, int flags, bool full) = nullptr;
+    // The instance record of an object of instance kind; false when none.
+    bool (*writeInstanceRecord)(DbgWriter& out, ZVObjectBase* instance) = nullptr;
+    // The current room's active instances: count, then id and object index.
+    void (*writeInstanceIds)(DbgWriter& out) = nullptr;
+    // Texture slots and surfaces: two counts, then the texture slots and the
+    // surfaces with their textures.
+    void (*writeSurfaceIds)(DbgWriter& out) = nullptr;
 };
 
 void DbgLink_SetHost(const DbgLinkHost& host);

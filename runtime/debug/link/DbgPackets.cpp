@@ -20,6 +20,7 @@
 #include "runtime/debug/link/DbgBreakpoints.h"
 #include "runtime/debug/link/DbgLinkHost.h"
 #include "runtime/debug/link/DbgQueries.h"
+#include "runtime/debug/link/DbgRuntimeState.h"
 #include "runtime/debug/link/DbgServer.h"
 #include "runtime/debug/link/DbgWire.h"
 #include "runtime/platform/services/PlatformNumber.h"
@@ -90,21 +91,7 @@ void GetUpdate(DbgReader& in, DbgWriter& out) {
     const bool paused = DbgLink_Paused();
     out.U32(paused ? 1 : 0);
     if (paused) HeapFigures(out);
-    if (DbgLink_Host().writeRuntimeState) {
-        DbgLink_Host().writeRuntimeState(out, flags, paused);
-        return;
-    }
-    // Without the world: no frame, no globals, then the parts the link owns.
-    if (paused) out.U64(~0ull);
-    Debug_WriteOutput(&out.Buffer());
-    Debug_WriteStructureCounts(out);
-    out.U32(0);  // instance ids
-    if (paused) {
-        out.U32(0);  // render states
-        out.U32(0);  // textures
-        out.U32(0);  // surfaces
-        Debug_WriteErrorMessage(&out.Buffer());
-    }
+    Debug_WriteRuntimeState(out, flags, paused);
 }
 
 void GetInstances(DbgReader& in, DbgWriter& out) {

@@ -16,6 +16,7 @@
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Event.h"
+#include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
@@ -154,6 +155,19 @@ void WriteTimelines(DbgWriter& out) {
     }
 }
 
+// The current room's active instances in list order.
+void WriteInstanceIds(DbgWriter& out) {
+    const int countAt = out.Position();
+    out.U32(0);
+    uint32_t count = 0;
+    for (CInstance* inst = Run_Room ? Run_Room->m_pFirstActive : nullptr; inst; inst = inst->m_pNextActive) {
+        out.U32(static_cast<uint32_t>(inst->i_id));
+        out.U32(static_cast<uint32_t>(inst->i_objectindex));
+        ++count;
+    }
+    out.PatchU32(countAt, count);
+}
+
 ZVObjectBase* FlexPanelStruct(uint64_t nodeId) {
     if (nodeId > 0x7FFFFFFFu) return nullptr;  // no node has such an id
     RValue result;
@@ -179,6 +193,7 @@ void DebuggerLink_Link() {
     host.writeCreationCode = WriteCreationCode;
     host.writeUILayerCode = WriteUILayerCode;
     host.writeTimelines = WriteTimelines;
+    host.writeInstanceIds = WriteInstanceIds;
     DbgLink_SetHost(host);
     DbgPacketServices services;
     services.flexPanelStruct = FlexPanelStruct;

@@ -287,6 +287,37 @@ TEST_F(DebuggerBreakpoints, ARestartTakesTheWordsOutUntilItTookEffect) {
     VM::ClearBreakpointsFromMemory();
 }
 
+TEST_F(DebuggerBreakpoints, AnUpdateAtABreakpointSendsTheStoppedFrame) {
+    CCode* block = Keep(Block(Code().Number(4).Return()));
+    SetBreakpoints({{block->m_pVM->m_pBuffer + 12, true, {}}});
+    static Bytes s_reply;
+    s_reply.clear();
+    s_step = [] {
+        const Bytes p = Request(11).S32(0x10 | 0x40).Done();
+        RecordingSocket socket;
+        ProcessDebugPacket(&socket, p.data(), int(p.size()));
+        if (!socket.replies.empty()) s_reply = socket.replies[0];
+        DbgLink_Paused() = false;
+    };
+    EXPECT_EQ(Run(block), 4.0);
+    ASSERT_FALSE(s_reply.empty());
+    ReplyReader r(s_reply);
+    r.Skip(12);
+    EXPECT_EQ(r.U32(), 1u);  // paused at the break
+    r.Skip(12);              // heap figures
+    EXPECT_EQ(r.U64(), reinterpret_cast<uintptr_t>(block->m_pVM->m_pBuffer));
+    EXPECT_EQ(r.U32(), 12u);
+    for (int side = 0; side < 2; ++side) {  // self and other: none
+        EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
+        EXPECT_EQ(r.U32(), 0x00FFFFFFu);
+    }
+    EXPECT_EQ(r.U32(), 0u);  // no locals
+    EXPECT_EQ(r.U32(), 0u);  // no instance record
+    r.U32();                 // the arguments of the current call
+    EXPECT_EQ(r.U32(), 0u);  // no outer frame
+    EXPECT_EQ(r.U32(), 0u);  // globals not asked for
+}
+
 // A script called from another: stepping into it or over it.
 class DebuggerStepping : public DebuggerBreakpoints {
 protected:

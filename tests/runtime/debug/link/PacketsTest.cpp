@@ -132,7 +132,10 @@ TEST_F(DebuggerPackets, PauseThenUpdateSendsTheFullState) {
     EXPECT_FALSE(DbgLink_Paused());
     ReplyReader running(Data(Answer(Request(11).S32(0).Done()), 11));
     EXPECT_EQ(running.U32(), 0u);
-    EXPECT_EQ(running.Str(), "");  // straight to the output text: no heap, no frame
+    EXPECT_EQ(running.U32(), 0u);               // no globals asked for: no heap, no frame before them
+    for (int i = 0; i < 6; ++i) running.U32();  // container counts
+    EXPECT_EQ(running.U32(), 0u);               // no instance ids asked for
+    EXPECT_EQ(running.Left(), 0u);
 }
 
 TEST_F(DebuggerPackets, ABufferPageIsCutAtTheBuffersEnd) {
