@@ -253,8 +253,9 @@ bool RunDebugCode(CCode* code, RValue* result) {
     option_displayerrors = 0;
     g_fJSIgnoreBadRefs = true;
     VMExec* const frame = g_pCurrentExec;
-    ZVObjectBase* self = frame ? frame->pSelf : nullptr;
-    ZVObjectBase* other = frame ? frame->pOther : nullptr;
+    ZVObjectBase* const dummy = !frame && DbgLink_Host().watchInstance ? DbgLink_Host().watchInstance() : nullptr;
+    ZVObjectBase* self = frame ? frame->pSelf : dummy;
+    ZVObjectBase* other = frame ? frame->pOther : dummy;
     ZVObjectBase* locals = frame ? frame->pLocals : nullptr;
     Code_Error_Occured = 0;
     const int32_t savedStep = g_DebugStepType;

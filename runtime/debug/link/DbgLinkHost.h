@@ -37,6 +37,9 @@ struct DbgLinkHost {
     bool (*writeInstanceRecord)(DbgWriter& out, ZVObjectBase* instance) = nullptr;
     // The current room's active instances: count, then id and object index.
     void (*writeInstanceIds)(DbgWriter& out) = nullptr;
+    // The instance a watch runs on when the game is not stopped in code
+    // (made on first use at 0, 0 with id 0 and object 0, kept for the run).
+    ZVObjectBase* (*watchInstance)() = nullptr;
     // Texture slots and surfaces: two counts, then the texture slots and the
     // surfaces with their textures.
     void (*writeSurfaceIds)(DbgWriter& out) = nullptr;

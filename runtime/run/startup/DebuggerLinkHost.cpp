@@ -3,6 +3,7 @@
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/code/VMBuffer.h"
+#include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/debug/link/DbgLinkHost.h"
 #include "runtime/debug/link/DbgPackets.h"
@@ -155,6 +156,16 @@ void WriteTimelines(DbgWriter& out) {
     }
 }
 
+CInstance* g_watchInstance = nullptr;
+
+ZVObjectBase* WatchInstance() {
+    if (!g_watchInstance) {
+        g_watchInstance = CInstance::Alloc(0, 0, 0, 0, false);
+        GC_RegisterRuntimeRoot(reinterpret_cast<ZVObjectBase**>(&g_watchInstance));
+    }
+    return g_watchInstance;
+}
+
 // The current room's active instances in list order.
 void WriteInstanceIds(DbgWriter& out) {
     const int countAt = out.Position();
@@ -194,6 +205,7 @@ void DebuggerLink_Link() {
     host.writeUILayerCode = WriteUILayerCode;
     host.writeTimelines = WriteTimelines;
     host.writeInstanceIds = WriteInstanceIds;
+    host.watchInstance = WatchInstance;
     DbgLink_SetHost(host);
     DbgPacketServices services;
     services.flexPanelStruct = FlexPanelStruct;
