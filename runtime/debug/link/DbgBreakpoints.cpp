@@ -201,23 +201,37 @@ void Debug_SetBreakPoint(uint8_t* address, bool set, uint32_t length, uint8_t* c
 }
 
 bool Debug_SetBreakpoints(const uint8_t* packet, int size) {
+    struct Entry {
+        uint64_t address;
+        bool set;
+        const uint8_t* condition;
+        uint32_t length;
+    };
     DbgReader in(packet, size);
     in.Skip(kDbgRequestHeaderWords * 4);
     const uint32_t count = in.U32();
-    if (in.Failed()) return false;
-    bDebug_GotBreakpoints = true;
+    // Each entry takes at least 16 bytes: the whole list is read before any
+    // of it is applied, so a list that runs past the packet changes nothing.
+    if (in.Failed() || !in.Holds(count, 16)) return false;
+    std::vector<Entry> entries;
+    entries.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t address = in.U64();
-        const uint32_t set = in.U32();
-        const uint32_t length = in.U32();
-        const uint8_t* bytes = in.Bytes(length);
+        Entry e{};
+        e.address = in.U64();
+        e.set = in.U32() != 0;
+        e.length = in.U32();
+        e.condition = in.Bytes(e.length);
         if (in.Failed()) return false;
+        entries.push_back(e);
+    }
+    bDebug_GotBreakpoints = true;
+    for (const Entry& e : entries) {
         uint8_t* condition = nullptr;
-        if (length > 0) {
-            condition = new uint8_t[length];
-            std::memcpy(condition, bytes, length);
+        if (e.length > 0) {
+            condition = new uint8_t[e.length];
+            std::memcpy(condition, e.condition, e.length);
         }
-        Debug_SetBreakPoint(reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address)), set != 0, length, condition);
+        Debug_SetBreakPoint(reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(e.address)), e.set, e.length, condition);
     }
     return true;
 }

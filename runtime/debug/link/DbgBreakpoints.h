@@ -33,8 +33,8 @@ extern bool g_DoLineSingleStep;
 // connected test).
 void DbgBreakpoints_InstallHooks(void (*tick)(), void (*messageLoop)(), bool (*connected)());
 
-// Command 9: the breakpoint list after the 16-byte header. False when the
-// list runs past the packet (entries before the fault are applied).
+// Command 9: the breakpoint list after the 16-byte header. False (and
+// nothing changed) when the list runs past the packet.
 bool Debug_SetBreakpoints(const uint8_t* packet, int size);
 // Sets (taking ownership of `condition`, a new[] block) or clears one.
 void Debug_SetBreakPoint(uint8_t* address, bool set, uint32_t length, uint8_t* condition);

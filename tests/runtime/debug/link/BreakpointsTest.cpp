@@ -165,6 +165,21 @@ TEST_F(DebuggerBreakpoints, OnlyInstructionBoundariesOfLoadedCodeTakeABreakpoint
     EXPECT_NE(VM::GetBreakpoint(code), nullptr);
 }
 
+TEST_F(DebuggerBreakpoints, AListRunningPastItsPacketChangesNothing) {
+    CCode* block = Keep(Block(Code().Number(4).Return()));
+    uint8_t* code = block->m_pVM->m_pBuffer;
+    Request r(9);
+    r.U32(2);
+    r.U64(reinterpret_cast<uintptr_t>(code)).U32(1).U32(0);
+    r.U64(reinterpret_cast<uintptr_t>(code + 12)).U32(1).U32(5000).Put("cut", 3);  // 5,000 bytes claimed
+    const Bytes packet = r.Done();
+    RecordingSocket socket;
+    ProcessDebugPacket(&socket, packet.data(), int(packet.size()));
+    EXPECT_EQ(VM::GetBreakpoint(code), nullptr);
+    EXPECT_EQ(VM::GetBreakpoint(code + 12), nullptr);
+    EXPECT_FALSE(bDebug_GotBreakpoints);
+}
+
 TEST_F(DebuggerBreakpoints, AConditionStopsAboveOneHalfOrWhenItRaises) {
     struct Case {
         const char* what;
