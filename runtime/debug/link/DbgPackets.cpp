@@ -9,6 +9,7 @@
 #include "runtime/core/code/VMBuffer.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/memory/DebugHeap.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/Array.h"
@@ -23,6 +24,11 @@
 #include "runtime/debug/link/DbgRuntimeState.h"
 #include "runtime/debug/link/DbgServer.h"
 #include "runtime/debug/link/DbgWire.h"
+#include "runtime/graphics/GraphicsDevice.h"
+#include "runtime/graphics/Surfaces.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/opengl/GLTexture.h"
 #include "runtime/platform/services/PlatformNumber.h"
 
 namespace {
@@ -215,6 +221,35 @@ void PokeStructure(DbgReader& in, DbgWriter& out) {
     FREE_RValue(&value);
 }
 
+constexpr int32_t kRGBA8Format = 6;
+
+// A texture's (or a surface's texture's) pixels: ids, size, byte count and
+// the rows as read back; false when the image cannot be read whole.
+bool WriteImage(DbgWriter& out, uint32_t id, bool isTexture) {
+    if (!g_GraphicsInitialised) return false;
+    const int32_t surface = isTexture ? -1 : static_cast<int32_t>(id);
+    int32_t texture = static_cast<int32_t>(id);
+    if (!isTexture) {
+        if (!GR_Surface_Exists(surface)) return false;
+        texture = GR_Surface_Get_Texture(surface);
+    }
+    Graphics::Flush();
+    RTexture* slot = texture >= 0 && GR_Texture_Exists(texture) ? GR_Texture_Get(texture) : nullptr;
+    Texture* t = slot ? slot->pTexture : nullptr;
+    if (!t || t->format != kRGBA8Format || t->width <= 0 || t->height <= 0) return false;
+    uint8_t* pixels = Graphics::Texture_GrabRect(t, 0, 0, t->width, t->height);
+    if (!pixels) return false;
+    const int64_t bytes = int64_t(t->width) * t->height * 4;
+    out.S32(texture);
+    out.S32(surface);
+    out.U32(static_cast<uint32_t>(t->width));
+    out.U32(static_cast<uint32_t>(t->height));
+    out.U32(static_cast<uint32_t>(bytes));
+    out.Raw(pixels, static_cast<int>(bytes));
+    MemoryManager::Free(pixels);
+    return true;
+}
+
 void GetTextures(DbgReader& in, DbgWriter& out) {
     const uint32_t count = in.U32();
     if (!in.Holds(count, 8)) return in.Fail();
@@ -222,7 +257,7 @@ void GetTextures(DbgReader& in, DbgWriter& out) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t id = in.U32();
         const bool isTexture = in.U32() != 0;
-        if (!g_services.writeImage || !g_services.writeImage(out, id, isTexture)) out.S32(-1);
+        if (!WriteImage(out, id, isTexture)) out.S32(-1);
     }
 }
 

@@ -57,12 +57,9 @@ void Debug_SendGameStructure(DbgSocket* connection);
 void Debug_SendZVDebug(DbgSocket* connection);
 void Debug_GetSelectedInstance(DbgSocket* connection);
 
-// What commands 18 and 22 reach in the layers that own them; null answers
-// every item as absent (-1 for an image, 0 for a node).
+// What command 22 reaches in the layer that owns flex panels; null answers
+// every node as absent.
 struct DbgPacketServices {
-    // Writes a texture's (is-texture) or surface's image record; false when
-    // it cannot be read (the caller then writes -1).
-    bool (*writeImage)(DbgWriter& out, uint32_t id, bool isTexture) = nullptr;
     // The script-side struct of a flex-panel node, or null.
     class ZVObjectBase* (*flexPanelStruct)(uint64_t nodeId) = nullptr;
 };
