@@ -84,6 +84,25 @@ void Debug_WriteLocalVariables(DbgWriter& out, ZVObjectBase* locals, bool enable
     out.PatchU32(countAt, count);
 }
 
+void Debug_WriteInstanceVariables(DbgWriter& out, ZVObjectBase* instance, bool enabled) {
+    const int countAt = out.Position();
+    out.U32(0);
+    if (!enabled) return;
+    uint32_t count = 0;
+    ForEachMember(instance, [&](int32_t id, const RValue* v) {
+        if (KIND_OF(v) == KIND_UNSET) return;
+        if (id < g_DebugVarNamesInst_Max) {
+            out.S32(id);
+        } else {
+            out.S32(-1);
+            out.Str(Variable_GetName(id));
+        }
+        Debug_WriteValue(out, v);
+        ++count;
+    });
+    out.PatchU32(countAt, count);
+}
+
 void Debug_WriteGlobalVariables(DbgWriter& out, bool enabled) {
     const int countAt = out.Position();
     out.U32(0);

@@ -32,6 +32,9 @@ inline constexpr uint32_t kDbgRenderStateBlock = 40;
 void Debug_WriteInstanceID(DbgWriter& out, ZVObjectBase* object);
 // The members of a locals record: count, then slot id and value record each.
 void Debug_WriteLocalVariables(DbgWriter& out, ZVObjectBase* locals, bool enabled);
+// The variables an instance holds beyond its built-ins: count, then its id
+// (or -1 and the name past the name table) and value record each.
+void Debug_WriteInstanceVariables(DbgWriter& out, ZVObjectBase* instance, bool enabled);
 // The global variables: count, then id (or -1 and the name) and value each.
 void Debug_WriteGlobalVariables(DbgWriter& out, bool enabled);
 // The chain of executions from the current one outward.

@@ -14,6 +14,7 @@
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/GameCommands.h"
+#include "runtime/run/startup/DebuggerInstanceRecord.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Event.h"
@@ -205,6 +206,8 @@ void DebuggerLink_Link() {
     host.writeUILayerCode = WriteUILayerCode;
     host.writeTimelines = WriteTimelines;
     host.writeInstanceIds = WriteInstanceIds;
+    host.writeInstance = DebuggerLink_WriteInstanceById;
+    host.writeInstanceRecord = DebuggerLink_WriteInstanceObject;
     host.watchInstance = WatchInstance;
     DbgLink_SetHost(host);
     DbgPacketServices services;

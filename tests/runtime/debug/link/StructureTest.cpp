@@ -13,6 +13,7 @@
 #include "runtime/run/startup/DebuggerLinkHost.h"
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Event.h"
+#include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "tests/runtime/debug/link/LinkTestSupport.h"
 
@@ -142,6 +143,59 @@ TEST_F(GameStructure, TimeLinesSendTheirMomentsAndEmptySlotsAsUnused) {
     EXPECT_EQ(r.U64(), 0u);
     EXPECT_EQ(r.Left(), 0u);
     TimeLine_Init();
+}
+
+TEST_F(GameStructure, AnInstanceRecordHoldsItsBuiltInsInOrder) {
+    auto* inst = new CInstance(100001, -1);
+    inst->i_x = 3;
+    inst->i_y = 4;
+    inst->i_timer[11] = 7;
+    inst->i_depth = -20;
+    inst->m_InstFlags |= INSTANCE_VISIBLE;
+    RecordingSocket socket;
+    const Bytes request = Request(7).U32(3).U32(100001).U32(999999).S32(-1).Done();
+    ProcessDebugPacket(&socket, request.data(), int(request.size()));
+    ASSERT_EQ(socket.replies.size(), 1u);
+    ReplyReader r(socket.replies[0]);
+    r.Skip(12);
+    EXPECT_EQ(r.U32(), 3u);
+    EXPECT_EQ(r.U32(), 100001u);
+    ASSERT_EQ(r.U32(), 1u);
+    const size_t start = r.Pos();
+    EXPECT_EQ(r.U32(), 100001u);
+    r.Skip(4);  // object index
+    EXPECT_EQ(r.F32(), 3.0f);
+    EXPECT_EQ(r.F32(), 4.0f);
+    r.Skip(4 * 9 + 4 + 8 + 4 + 4 + 4 + 12 + 4 * 11);
+    EXPECT_EQ(r.U32(), 7u);           // alarm 11
+    EXPECT_EQ(r.U32(), 0xFFFFFFFFu);  // no path
+    r.Skip(8 + 4);
+    EXPECT_EQ(r.F32(), 1.0f);  // path scale without a path
+    r.Skip(8 + 8 + 4);
+    EXPECT_EQ(r.F32(), -20.0f);  // depth
+    EXPECT_EQ(r.U32(), 1u);      // visible
+    r.Skip(4 + 4 + 16 + 16);
+    for (int i = 0; i < 18; ++i) EXPECT_EQ(r.U32(), 0u) << "physics word " << i;
+    EXPECT_EQ(r.U32(), 0xFFFFFFFFu);  // no time line
+    r.Skip(4 + 8 + 4);
+    EXPECT_EQ(r.U32(), uint32_t(KIND_REF));  // layer
+    r.Skip(8);
+    EXPECT_EQ(r.U32(), uint32_t(KIND_UNDEFINED));  // no sequence
+    r.Skip(8);
+    EXPECT_EQ(r.Pos() - start, 340u);
+    const uint32_t variables = r.U32();
+    for (uint32_t i = 0; i < variables; ++i) {
+        if (r.S32() == -1) r.Str();
+        const uint32_t kind = r.U32();
+        r.Skip(kind == KIND_NUMBER ? 8 : 0);
+    }
+    // The unknown id and the negative one are absent.
+    EXPECT_EQ(r.U32(), 999999u);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.Left(), 0u);
+    delete inst;
 }
 
 }  // namespace
