@@ -23,6 +23,7 @@
 #include "runtime/debug/DebugTags.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/Profiler.h"
+#include "runtime/debug/link/DbgBreakpoints.h"
 #include "runtime/debug/link/DbgServer.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/TextureLoadManager.h"
@@ -270,6 +271,8 @@ bool DoAStep_CheckRoomChange() {
         if (g_RoomChangeHooks.endGame) g_RoomChangeHooks.endGame();
         if (g_RoomChangeHooks.restartGamepads) g_RoomChangeHooks.restartGamepads();
         if (g_RoomChangeHooks.startGame) g_RoomChangeHooks.startGame(true);
+        // A restart the debugger asked for has taken effect: its breakpoints go back in.
+        Debug_RestartedTarget();
         return false;
     }
     if (code == kRoomChangeLoadGame) {

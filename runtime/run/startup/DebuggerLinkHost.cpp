@@ -4,9 +4,12 @@
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/code/VMBuffer.h"
 #include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/interpreter/VM.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/debug/DebugTags.h"
 #include "runtime/debug/link/DbgLinkHost.h"
 #include "runtime/debug/link/DbgPackets.h"
+#include "runtime/debug/link/DbgServer.h"
 #include "runtime/debug/link/DbgWire.h"
 #include "runtime/flex/FlexPanelStruct.h"
 #include "runtime/flex/UILayers.h"
@@ -191,6 +194,15 @@ ZVObjectBase* FlexPanelStruct(uint64_t nodeId) {
 }
 
 }  // namespace
+
+bool DebuggerLink_ShowError(char* form) {
+    if (!DebuggerIsConnected()) return false;
+    // The debugger shows the error; the game waits paused until it resumes.
+    g_pszDebuggerErrorMsg = form;
+    g_DebugStepType = -1;
+    (void)DebuggerMessageLoop();
+    return true;
+}
 
 void DebuggerLink_Link() {
     DbgLinkHost host;

@@ -5,3 +5,8 @@
 #pragma once
 
 void DebuggerLink_Link();
+
+// The error report's way to a connected debugger: the form becomes the
+// pending error message and the game waits in the paused loop; false (the
+// form is shown as usual) when no debugger is connected.
+bool DebuggerLink_ShowError(char* form);

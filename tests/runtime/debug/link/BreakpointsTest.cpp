@@ -13,10 +13,12 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
+#include "runtime/debug/DebugTags.h"
 #include "runtime/debug/link/DbgBreakpoints.h"
 #include "runtime/debug/link/DbgLinkHost.h"
 #include "runtime/debug/link/DbgPackets.h"
 #include "runtime/debug/link/DbgServer.h"
+#include "runtime/run/startup/DebuggerLinkHost.h"
 #include "tests/runtime/debug/link/LinkTestSupport.h"
 
 namespace {
@@ -331,6 +333,24 @@ TEST_F(DebuggerBreakpoints, AnUpdateAtABreakpointSendsTheStoppedFrame) {
     r.U32();                 // the arguments of the current call
     EXPECT_EQ(r.U32(), 0u);  // no outer frame
     EXPECT_EQ(r.U32(), 0u);  // globals not asked for
+}
+
+TEST_F(DebuggerBreakpoints, AnErrorWaitsInThePausedLoopWhileADebuggerIsConnected) {
+    char form[] = "ERROR in action number 1";
+    int turns = 0;
+    s_step = [&] {
+        ++turns;
+        EXPECT_STREQ(g_pszDebuggerErrorMsg, form);
+        DbgLink_Paused() = false;
+    };
+    g_DebugStepType = 2;
+    EXPECT_TRUE(DebuggerLink_ShowError(form));
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(g_DebugStepType, -1);
+    DebuggerSetConnected(false);
+    EXPECT_FALSE(DebuggerLink_ShowError(form));
+    EXPECT_EQ(turns, 1);
+    g_pszDebuggerErrorMsg = nullptr;
 }
 
 // A script called from another: stepping into it or over it.
