@@ -1,8 +1,11 @@
 #include "runtime/debug/link/DbgRuntimeState.h"
 
 #include "runtime/core/code/ScriptArguments.h"
+#include "runtime/core/code/VMBuffer.h"
 #include "runtime/core/code/VMExec.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/interpreter/VM.h"
+#include "runtime/core/interpreter/VMInternal.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/support/Error.h"
@@ -50,6 +53,44 @@ void WritePosition(DbgWriter& out, const VMExec* e) {
     out.U32(static_cast<uint32_t>(e->prevoffs));
     Debug_WriteInstanceID(out, e->pSelf);
     Debug_WriteInstanceID(out, e->pOther);
+}
+
+// Call frames stacked inside one execution at most.
+constexpr int kMaxStackedFrames = 100;
+
+void WriteArguments(DbgWriter& out, const RValue* args, int count) {
+    out.U32(static_cast<uint32_t>(count > 0 && args ? count : 0));
+    for (int i = 0; i < count && args; ++i) Debug_WriteValue(out, &args[i]);
+}
+
+// The frames of the scripts an execution is inside, innermost first: each
+// frame header keeps its caller's position, self, other, arguments and
+// locals. A header without its marker ends the walk.
+uint32_t WriteStackedFrames(DbgWriter& out, const VMExec* e) {
+    if (e->retCount <= 0 || !e->pStack || !e->pBP) return 0;
+    const uint8_t* const begin = e->pStack;
+    const uint8_t* const end = e->pStack + e->stackSize;
+    const uint8_t* header = e->pBP;
+    uint32_t frames = 0;
+    for (int level = 0; level < e->retCount && level < kMaxStackedFrames; ++level) {
+        if (header < begin || header + VM_FRAME_HEADER_SIZE > end) break;
+        const VMFrameHeader h = VMReadHeader(header);
+        if (h.marker != VM_FRAME_MARKER || !h.callerBuffer) break;
+        out.U64(reinterpret_cast<uintptr_t>(h.callerBuffer->m_pBuffer));
+        out.U32(static_cast<uint32_t>(h.callerOffset));
+        Debug_WriteInstanceID(out, h.callerSelf);
+        Debug_WriteInstanceID(out, h.callerOther);
+        const RValue* args = nullptr;
+        int count = h.callerArgumentCount;
+        if (h.callerArgumentDistance >= 0 && count > 0 && begin + h.callerArgumentDistance + int64_t(count) * 16 <= end)
+            args = reinterpret_cast<const RValue*>(begin + h.callerArgumentDistance);
+        WriteArguments(out, args, args ? count : 0);
+        Debug_WriteLocalVariables(out, h.callerLocals, true);
+        ++frames;
+        if (h.callerFrameDistance < 0) break;
+        header = end - h.callerFrameDistance;
+    }
+    return frames;
 }
 
 }  // namespace
@@ -131,18 +172,19 @@ void Debug_WriteCallStack(DbgWriter& out, bool detailed) {
         out.U32(kDbgAbsent);
         return;
     }
-    out.U32(static_cast<uint32_t>(g_ArgumentCount > 0 ? g_ArgumentCount : 0));
-    for (int i = 0; i < g_ArgumentCount && Argument; ++i) Debug_WriteValue(out, &Argument[i]);
+    WriteArguments(out, Argument, g_ArgumentCount);
     const int countAt = out.Position();
     out.U32(0);
     uint32_t frames = 0;
-    // Each execution outside the current one is a frame at its own position.
-    for (const VMExec* e = g_pCurrentExec ? g_pCurrentExec->pCaller : nullptr; e; e = e->pCaller) {
-        WritePosition(out, e);
-        out.U32(static_cast<uint32_t>(e->argumentCount > 0 ? e->argumentCount : 0));
-        for (int i = 0; i < e->argumentCount && e->pArgs; ++i) Debug_WriteValue(out, &e->pArgs[i]);
-        Debug_WriteLocalVariables(out, e->pLocals, true);
-        ++frames;
+    for (const VMExec* e = g_pCurrentExec; e; e = e->pCaller) {
+        // Each execution outside the current one is a frame at its own position.
+        if (e != g_pCurrentExec) {
+            WritePosition(out, e);
+            WriteArguments(out, e->pArgs, e->argumentCount);
+            Debug_WriteLocalVariables(out, e->pLocals, true);
+            ++frames;
+        }
+        frames += WriteStackedFrames(out, e);
     }
     out.PatchU32(countAt, frames);
 }

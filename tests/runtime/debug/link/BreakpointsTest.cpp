@@ -436,4 +436,35 @@ TEST_F(DebuggerStepping, StepOverStopsAtTheNextLineOfTheSameScript) {
     EXPECT_EQ(stops[1].second, stops[0].second + 1);
 }
 
+TEST_F(DebuggerStepping, TheDetailedCallStackHoldsTheCallingScript) {
+    static Bytes s_reply;
+    static int s_stops;
+    s_reply.clear();
+    s_stops = 0;
+    s_step = [] {
+        RecordingSocket socket;
+        const Bytes p = ++s_stops == 1 ? Request(6).U32(kDbgStepInto).Done() : Request(11).S32(0x40).Done();
+        ProcessDebugPacket(&socket, p.data(), int(p.size()));
+        if (s_stops > 1) {
+            if (!socket.replies.empty()) s_reply = socket.replies[0];
+            DbgLink_Paused() = false;
+        }
+    };
+    SetBreakpoints({{m_caller->m_pVM->m_pBuffer, true, {}}});
+    EXPECT_EQ(Run(m_caller), 8.0);
+    ASSERT_FALSE(s_reply.empty());
+    ReplyReader r(s_reply);
+    r.Skip(12 + 4 + 12);
+    EXPECT_EQ(r.U64(), reinterpret_cast<uintptr_t>(m_callee->m_pVM->m_pBuffer));
+    EXPECT_EQ(r.U32(), 0u);
+    r.Skip(16);              // self and other: none
+    EXPECT_EQ(r.U32(), 0u);  // locals not asked for
+    EXPECT_EQ(r.U32(), 0u);  // no instance record
+    const uint32_t args = r.U32();
+    for (uint32_t i = 0; i < args; ++i) r.Skip(r.U32() == KIND_NUMBER ? 8 : 0);
+    ASSERT_EQ(r.U32(), 1u);  // the caller's frame
+    EXPECT_EQ(r.U64(), reinterpret_cast<uintptr_t>(m_caller->m_pVM->m_pBuffer));
+    EXPECT_LE(r.U32(), 8u);  // at (or just past) the call
+}
+
 }  // namespace
