@@ -40,9 +40,6 @@ struct DbgLinkHost {
     // The instance a watch runs on when the game is not stopped in code
     // (made on first use at 0, 0 with id 0 and object 0, kept for the run).
     ZVObjectBase* (*watchInstance)() = nullptr;
-    // Texture slots and surfaces: two counts, then the texture slots and the
-    // surfaces with their textures.
-    void (*writeSurfaceIds)(DbgWriter& out) = nullptr;
 };
 
 void DbgLink_SetHost(const DbgLinkHost& host);

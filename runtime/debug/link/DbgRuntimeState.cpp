@@ -11,6 +11,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/data/Hash.h"
 #include "runtime/debug/DebugTags.h"
 #include "runtime/debug/link/DbgLinkHost.h"
 #include "runtime/debug/link/DbgPackets.h"
@@ -18,6 +19,8 @@
 #include "runtime/debug/link/DbgWire.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/Surfaces.h"
+#include "runtime/graphics/Texture.h"
 
 namespace {
 
@@ -199,6 +202,27 @@ void Debug_WriteRenderStates(DbgWriter& out, bool enabled) {
     out.U32(0);
 }
 
+void Debug_WriteSurfaceIds(DbgWriter& out, bool enabled) {
+    const int countsAt = out.Position();
+    out.U32(0);
+    out.U32(0);
+    if (!enabled) return;
+    uint32_t textures = 0, surfaces = 0;
+    for (int i = 0; i < GR_Texture_Count(); ++i) {
+        if (!GR_Texture_Get_NoLoad(i)) continue;
+        out.S32(i);
+        ++textures;
+    }
+    for (HashNode<RSurface>* n = g_surfaces ? g_surfaces->First() : nullptr; n; n = g_surfaces->Next(n)) {
+        if (!n->m_pObj) continue;
+        out.S32(n->m_pObj->id);
+        out.S32(n->m_pObj->texture);
+        ++surfaces;
+    }
+    out.PatchU32(countsAt, textures);
+    out.PatchU32(countsAt + 4, surfaces);
+}
+
 void Debug_WriteRuntimeState(DbgWriter& out, int flags, bool full) {
     const QuietErrors quiet;
     const DbgLinkHost& host = DbgLink_Host();
@@ -228,11 +252,6 @@ void Debug_WriteRuntimeState(DbgWriter& out, int flags, bool full) {
         out.U32(0);
     if (!full) return;
     Debug_WriteRenderStates(out, (flags & eDbgStateRenderStates) != 0);
-    if ((flags & eDbgStateSurfaces) && host.writeSurfaceIds) {
-        host.writeSurfaceIds(out);
-    } else {
-        out.U32(0);
-        out.U32(0);
-    }
+    Debug_WriteSurfaceIds(out, (flags & eDbgStateSurfaces) != 0);
     Debug_WriteErrorMessage(&out.Buffer());
 }

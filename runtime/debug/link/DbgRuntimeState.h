@@ -41,5 +41,8 @@ void Debug_WriteGlobalVariables(DbgWriter& out, bool enabled);
 void Debug_WriteCallStack(DbgWriter& out, bool detailed);
 // The render-state block (when enabled), then a zero word.
 void Debug_WriteRenderStates(DbgWriter& out, bool enabled);
+// The texture slots in use and the surfaces with their textures: two counts,
+// then the slots, then each surface's id and texture.
+void Debug_WriteSurfaceIds(DbgWriter& out, bool enabled);
 // The whole state of a paused game, or the light one of a running game.
 void Debug_WriteRuntimeState(DbgWriter& out, int flags, bool full);

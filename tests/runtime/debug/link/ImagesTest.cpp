@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "runtime/debug/link/DbgLinkHost.h"
 #include "runtime/debug/link/DbgPackets.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/Texture.h"
@@ -63,6 +64,43 @@ TEST_F(DebuggerImages, ATextureIsSentWholeAndAFreedSurfaceAsMinusOne) {
     EXPECT_EQ(gone.S32(), -1);
     EXPECT_EQ(gone.S32(), -1);
     EXPECT_EQ(gone.Left(), 0u);
+    GR_Texture_Free(texture);
+}
+
+TEST_F(DebuggerImages, APausedUpdateListsTexturesAndSurfaces) {
+    const uint8_t alpha[1] = {255};
+    const int texture = GR_Texture_Create_Bytes(1, 1, alpha);
+    const int surface = GR_Surface_Create(2, 2, -1, 6);
+    ASSERT_GE(surface, 0);
+    const bool wasPaused = DbgLink_Paused();
+    DbgLink_Paused() = true;
+    RecordingSocket socket;
+    const Bytes p = Request(11).S32(4).Done();
+    ProcessDebugPacket(&socket, p.data(), int(p.size()));
+    DbgLink_Paused() = wasPaused;
+    ASSERT_EQ(socket.replies.size(), 1u);
+    ReplyReader r(socket.replies[0]);
+    r.Skip(12);
+    EXPECT_EQ(r.U32(), 1u);
+    r.Skip(12);
+    EXPECT_EQ(r.U64(), ~0ull);  // not stopped in code
+    EXPECT_EQ(r.U32(), 0u);     // globals not asked for
+    r.Str();                    // console output
+    r.Skip(24);                 // container counts
+    EXPECT_EQ(r.U32(), 0u);     // instance ids not asked for
+    EXPECT_EQ(r.U32(), 0u);     // render states not asked for
+    const uint32_t textures = r.U32();
+    const uint32_t surfaces = r.U32();
+    std::vector<int32_t> slots;
+    for (uint32_t i = 0; i < textures; ++i) slots.push_back(r.S32());
+    EXPECT_NE(std::find(slots.begin(), slots.end(), texture), slots.end());
+    EXPECT_NE(std::find(slots.begin(), slots.end(), GR_Surface_Get_Texture(surface)), slots.end());
+    ASSERT_EQ(surfaces, 1u);
+    EXPECT_EQ(r.S32(), surface);
+    EXPECT_EQ(r.S32(), GR_Surface_Get_Texture(surface));
+    r.Str();  // the pending error message
+    EXPECT_EQ(r.Left(), 0u);
+    GR_Surface_Free(surface, true);
     GR_Texture_Free(texture);
 }
 
