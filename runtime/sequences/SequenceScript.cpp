@@ -81,6 +81,13 @@ std::unordered_map<const CTrackKey*, CTrackKeyObject*>& KeyFaces() {
     return faces;
 }
 
+// The face of each store that has one, as for tracks.
+std::mutex g_storeFacesLock;
+std::unordered_map<const CKeyFrameStoreBase*, CKeyframeStoreObject*>& StoreFaces() {
+    static std::unordered_map<const CKeyFrameStoreBase*, CKeyframeStoreObject*> faces;
+    return faces;
+}
+
 void MakeScriptObject(ZVObjectBase* obj, int32_t kind, const char* className) {
     obj->m_kind = kind;
     obj->m_flags |= ZVOBJ_EXTENSIBLE;
@@ -170,6 +177,27 @@ void CKeyframeObject::Free(bool) {
     delete this;
 }
 void CKeyframeObject::ThreadFree(bool, GCContext* context) {
+    FreeVars(this, false, context);
+    delete this;
+}
+
+CKeyframeStoreObject::CKeyframeStoreObject(int32_t type, CKeyFrameStoreBase* store)
+    : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pStore(store) {
+    MakeScriptObject(this, OBJECT_KIND_KEYFRAMESTORE, "SequenceKeyframeStore");
+    if (!m_pStore) return;
+    const std::lock_guard<std::mutex> lock(g_storeFacesLock);
+    StoreFaces()[m_pStore] = this;
+}
+CKeyframeStoreObject::~CKeyframeStoreObject() {
+    const std::lock_guard<std::mutex> lock(g_storeFacesLock);
+    if (m_pStore) StoreFaces().erase(m_pStore);
+    m_pStore = nullptr;
+}
+void CKeyframeStoreObject::Free(bool) {
+    FreeVars(this, false, nullptr);
+    delete this;
+}
+void CKeyframeStoreObject::ThreadFree(bool, GCContext* context) {
     FreeVars(this, false, context);
     delete this;
 }
@@ -279,6 +307,23 @@ void Sequence_ForgetKeyFace(const CTrackKey* key) {
 bool Sequence_HasKeyframeFace(const Keyframe* keyframe) {
     const std::lock_guard<std::mutex> lock(g_keyframeFacesLock);
     return KeyframeFaces().count(keyframe) > 0;
+}
+
+CKeyframeStoreObject* Sequence_StoreFace(CKeyFrameStoreBase* store, int32_t type) {
+    if (!store) return nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_storeFacesLock);
+        if (auto it = StoreFaces().find(store); it != StoreFaces().end()) return it->second;
+    }
+    return new CKeyframeStoreObject(type, store);
+}
+
+void Sequence_ForgetStoreFace(const CKeyFrameStoreBase* store) {
+    const std::lock_guard<std::mutex> lock(g_storeFacesLock);
+    auto it = StoreFaces().find(store);
+    if (it == StoreFaces().end()) return;
+    it->second->m_pStore = nullptr;
+    StoreFaces().erase(it);
 }
 
 void Sequence_ForgetKeyframeFace(const Keyframe* keyframe) {

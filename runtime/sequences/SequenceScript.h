@@ -1,6 +1,13 @@
 // What scripts build sequences from: new empty tracks, keyframes and keyframe
 // data as structs of their class, and the objects a sequence's instance
 // tracks create.
+//
+// Ownership: tracks, stores, keyframes and keys belong to what holds them (a
+// sequence holds its top-level tracks and event stores, a track its
+// sub-tracks and store, a store its keyframes, a keyframe its keys), and go
+// with it. A script sees each through one collectable face; a face owns what
+// it shows only while nothing else holds it (a store never: it always has an
+// owner), and one whose object went elsewhere names nothing.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +16,7 @@
 #include "runtime/core/objects/ObjectBase.h"
 
 class CInstance;
+class CKeyFrameStoreBase;
 class CSequence;
 class CSequenceBaseTrack;
 struct GCContext;
@@ -59,6 +67,21 @@ public:
     CTrackKey* m_pKey;
 };
 
+// A keyframe store's script face (class "SequenceKeyframeStore"), at most
+// one per store. It never owns its store, which always belongs to a track or
+// a sequence: a store destroyed there leaves the face with a null store.
+class CKeyframeStoreObject : public ZVObjectBase {
+public:
+    CKeyframeStoreObject(int32_t type, CKeyFrameStoreBase* store);
+    ~CKeyframeStoreObject() override;
+    void Free(bool flag) override;
+    void ThreadFree(bool flag, GCContext* context) override;
+    // The kind of the keys the store holds: its track's type, or
+    // SEQ_KEYS_MESSAGE_EVENT / SEQ_KEYS_MOMENT_EVENT for a sequence's events.
+    int32_t m_type;
+    CKeyFrameStoreBase* m_pStore;
+};
+
 // The class a track type makes, or null when the type has no track.
 const char* SequenceTrackClassName(int32_t type);
 // The class a keyframe (or keyframe data) type makes, or null.
@@ -83,6 +106,10 @@ CTrackKeyObject* Sequence_KeyFace(CTrackKey* key, int32_t type);
 bool Sequence_HasKeyFace(const CTrackKey* key);
 // Called by a key being destroyed: its face, if any, lets go of it.
 void Sequence_ForgetKeyFace(const CTrackKey* key);
+// The store's face (made when it has none); null for a null store.
+CKeyframeStoreObject* Sequence_StoreFace(CKeyFrameStoreBase* store, int32_t type);
+// Called by a store being destroyed: its face, if any, lets go of it.
+void Sequence_ForgetStoreFace(const CKeyFrameStoreBase* store);
 // Whether the keyframe has a face.
 bool Sequence_HasKeyframeFace(const Keyframe* keyframe);
 // Called by an evaluation node being destroyed: its face, if any, lets go of it.

@@ -111,6 +111,7 @@ void Keyframe::UpdateDirtiness() {
 }
 
 CKeyFrameStoreBase::~CKeyFrameStoreBase() {
+    Sequence_ForgetStoreFace(this);
     for (Keyframe* k : m_keyframes) delete k;
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/sequences/SequenceEvents.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
@@ -186,6 +187,34 @@ TEST_F(SequenceLifetime, ATrackTakenOutOfItsSequenceBelongsToItsFace) {
     global->Add("track", 0.0, 0);
     Collect();
     EXPECT_EQ(Sequence_FindTrack(id), nullptr);
+}
+
+TEST_F(SequenceLifetime, AStoresFaceNeverOwnsItsStore) {
+    SmallSequence s = MakeSmallSequence();
+    CKeyFrameStoreBase* store = s.track->getKeyframes();
+    CKeyframeStoreObject* face = Sequence_StoreFace(store, SEQ_TRACK_GRAPHIC);
+    EXPECT_EQ(Sequence_StoreFace(store, SEQ_TRACK_GRAPHIC), face);  // one face per store
+    EXPECT_EQ(face->m_kind, OBJECT_KIND_KEYFRAMESTORE);
+    // Dropped, the face goes and the store stays with its track.
+    Collect();
+    EXPECT_FALSE(Alive(face));
+    ASSERT_EQ(s.track->getKeyframes(), store);
+    EXPECT_EQ(store->At(0), s.keyframe);
+
+    // Held, the faces outlive the stores their sequence took with it.
+    CKeyframeStoreObject* held = Sequence_StoreFace(store, SEQ_TRACK_GRAPHIC);
+    CKeyframeStoreObject* events = Sequence_StoreFace(Sequence_MessageEvents(s.sequence), SEQ_KEYS_MESSAGE_EVENT);
+    global->Add("store", static_cast<ZVObjectBase*>(held), 0);
+    global->Add("events", static_cast<ZVObjectBase*>(events), 0);
+    g_SequenceManager.FreeSequence(s.sequence);
+    Collect();
+    ASSERT_TRUE(Alive(held));
+    EXPECT_EQ(held->m_pStore, nullptr);
+    EXPECT_EQ(events->m_pStore, nullptr);
+    global->Add("store", 0.0, 0);
+    global->Add("events", 0.0, 0);
+    Collect();
+    EXPECT_FALSE(Alive(held));
 }
 
 }  // namespace
