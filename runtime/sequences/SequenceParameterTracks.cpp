@@ -433,7 +433,29 @@ CSequenceBaseTrack* Sequence_NewTrack(int32_t type) {
             return new CSequenceSpriteFramesTrack();
         case SEQ_TRACK_CLIPMASK:
             return new CSequenceClipMaskTrack();
+        case SEQ_TRACK_GRAPHIC:
+            return new CSequenceGraphicTrack();
+        case SEQ_TRACK_AUDIO:
+            return new CSequenceAudioTrack();
+        case SEQ_TRACK_BOOL:
+            return new CSequenceBoolTrack();
+        case SEQ_TRACK_STRING:
+            return new CSequenceStringTrack();
+        case SEQ_TRACK_SEQUENCE:
+            return new CSequenceSequenceTrack();
+        case SEQ_TRACK_CLIPMASK_MASK:
+            return new CSequenceClipMask_MaskTrack();
+        case SEQ_TRACK_CLIPMASK_SUBJECT:
+            return new CSequenceClipMask_SubjectTrack();
+        case SEQ_TRACK_GROUP:
+            return new CSequenceGroupTrack();
+        case SEQ_TRACK_INSTANCE:
+            return new CSequenceInstanceTrack();
+        case SEQ_TRACK_TEXT:
+            return new CSequenceTextTrack();
+        case SEQ_TRACK_PARTICLE:
+            return new CSequenceParticleTrack();
         default:
-            return new CSequenceBaseTrack(type);
+            return nullptr;
     }
 }
