@@ -134,7 +134,12 @@ CSequenceTrackObject::CSequenceTrackObject(CSequenceBaseTrack* track, const char
     const std::lock_guard<std::mutex> lock(g_trackFacesLock);
     TrackFaces()[m_pTrack] = this;
 }
-CSequenceTrackObject::~CSequenceTrackObject() {
+CSequenceTrackObject::~CSequenceTrackObject() { LetGo(); }
+void CSequenceTrackObject::PreFree() {
+    LetGo();
+    ZVObjectBase::PreFree();
+}
+void CSequenceTrackObject::LetGo() {
     CSequenceBaseTrack* track = m_pTrack;
     if (!track) return;
     {
@@ -161,7 +166,12 @@ CKeyframeObject::CKeyframeObject(int32_t type, const char* className, Keyframe* 
     const std::lock_guard<std::mutex> lock(g_keyframeFacesLock);
     KeyframeFaces()[m_pKeyframe] = this;
 }
-CKeyframeObject::~CKeyframeObject() {
+CKeyframeObject::~CKeyframeObject() { LetGo(); }
+void CKeyframeObject::PreFree() {
+    LetGo();
+    ZVObjectBase::PreFree();
+}
+void CKeyframeObject::LetGo() {
     Keyframe* keyframe = m_pKeyframe;
     if (!keyframe) return;
     {
@@ -210,7 +220,12 @@ CTrackKeyObject::CTrackKeyObject(int32_t type, CTrackKey* key, const char* class
     const std::lock_guard<std::mutex> lock(g_keyFacesLock);
     KeyFaces()[m_pKey] = this;
 }
-CTrackKeyObject::~CTrackKeyObject() {
+CTrackKeyObject::~CTrackKeyObject() { LetGo(); }
+void CTrackKeyObject::PreFree() {
+    LetGo();
+    ZVObjectBase::PreFree();
+}
+void CTrackKeyObject::LetGo() {
     CTrackKey* key = m_pKey;
     if (!key) return;
     {

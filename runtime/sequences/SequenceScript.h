@@ -33,9 +33,17 @@ class CSequenceTrackObject : public ZVObjectBase {
 public:
     explicit CSequenceTrackObject(CSequenceBaseTrack* track, const char* className);
     ~CSequenceTrackObject() override;
+    // Lets go of the track (see LetGo) on the main thread, before the
+    // collector's thread may delete the face.
+    void PreFree() override;
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
     CSequenceBaseTrack* m_pTrack;
+
+private:
+    // Leaves the face table and deletes the track when it is in no list
+    // (which touches the track map and the curve table: main thread only).
+    void LetGo();
 };
 
 // A keyframe struct of one kind, at most one per keyframe. It owns its
@@ -46,10 +54,16 @@ public:
     // A face of the keyframe given, or of a new one when null.
     CKeyframeObject(int32_t type, const char* className, Keyframe* keyframe = nullptr);
     ~CKeyframeObject() override;
+    // Lets go of the keyframe on the main thread, as the track face does.
+    void PreFree() override;
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
     int32_t m_type;
     Keyframe* m_pKeyframe;
+
+private:
+    // Leaves the face table and deletes the keyframe when it is in no store.
+    void LetGo();
 };
 
 // A keyframe-data struct (one channel's key) of one kind, at most one per
@@ -59,12 +73,18 @@ class CTrackKeyObject : public ZVObjectBase {
 public:
     CTrackKeyObject(int32_t type, CTrackKey* key, const char* className);
     ~CTrackKeyObject() override;
+    // Lets go of the key on the main thread, as the track face does.
+    void PreFree() override;
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
     // Keeps alive the curve a curve key embeds (one outside the curve table).
     bool Mark4GC(uint32_t* map, int32_t numBits) override;
     int32_t m_type;
     CTrackKey* m_pKey;
+
+private:
+    // Leaves the face table and deletes the key when no keyframe holds it.
+    void LetGo();
 };
 
 // A keyframe store's script face (class "SequenceKeyframeStore"), at most

@@ -12,6 +12,7 @@
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceEvents.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceScript.h"
@@ -215,6 +216,31 @@ TEST_F(SequenceLifetime, AStoresFaceNeverOwnsItsStore) {
     global->Add("events", 0.0, 0);
     Collect();
     EXPECT_FALSE(Alive(held));
+}
+
+TEST_F(SequenceLifetime, FacesLetGoOfWhatTheyOwnBeforeTheCollectorsThreadFreesThem) {
+    // With the collector's own thread, the main thread runs PreFree and that
+    // thread deletes the face later: what a face owns must go in PreFree,
+    // since the track map and the curve table are the main thread's.
+    CSequenceTrackObject* track = Sequence_NewTrackObject(SEQ_TRACK_REAL);
+    auto* curve = new CAnimCurve();
+    CKeyframeObject* keyframe = Sequence_NewKeyframeObject(SEQ_TRACK_REAL);
+    CTrackKeyObject* key = Sequence_NewKeyframeDataObject(SEQ_TRACK_REAL);
+    static_cast<CRealTrackKey*>(key->m_pKey)->KeepEmbeddedCurve(curve);
+    const int32_t id = track->m_pTrack->m_trackID;
+
+    track->PreFree();
+    keyframe->PreFree();
+    key->PreFree();
+    EXPECT_EQ(Sequence_FindTrack(id), nullptr);
+    EXPECT_EQ(track->m_pTrack, nullptr);
+    EXPECT_EQ(keyframe->m_pKeyframe, nullptr);
+    EXPECT_EQ(key->m_pKey, nullptr);
+    // The key let go of its curve too: nothing holds the faces or the curve now.
+    Collect();
+    EXPECT_FALSE(Alive(track));
+    EXPECT_FALSE(Alive(key));
+    EXPECT_FALSE(Alive(curve));
 }
 
 }  // namespace
