@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/audio/AudioStructs.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 
@@ -323,9 +324,9 @@ void CSequenceAudioEffectTrack::InstantiateEffect() {
 AudioEffectStruct* CSequenceAudioEffectTrack::DescribedEffect() const {
     if (m_builtinName == eBT_AudioEffectBus) {
         // The bus's parameters are those of its first effect slot in use.
-        const CSequenceAudioBus* bus = m_pParentTrack ? m_pParentTrack->m_pBus : nullptr;
+        const AudioBusStruct* bus = m_pParentTrack ? m_pParentTrack->m_pBus : nullptr;
         if (!bus) return nullptr;
-        for (int32_t slot = CSequenceAudioBus::kEffectSlots - 1; slot >= 0; --slot)
+        for (int32_t slot = kAudioBusEffectSlots - 1; slot >= 0; --slot)
             if (AudioEffectStruct* e = bus->GetEffect(slot)) return e;
         return nullptr;
     }
