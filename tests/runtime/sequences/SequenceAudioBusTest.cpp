@@ -79,7 +79,8 @@ TEST_F(SequenceAudioBus, TheLayoutFollowsTheEffectSubTracksInListOrder) {
     EXPECT_EQ(audio.m_pBus->GetEffect(6), e[2]);
     for (int slot = 0; slot <= 5; ++slot) EXPECT_EQ(audio.m_pBus->GetEffect(slot), nullptr) << slot;
 
-    for (int i = 3; i < 10; ++i) audio.AddChild(new CSequenceBaseTrack(SEQ_TRACK_AUDIOEFFECT))->m_pEffect = e[size_t(i)];
+    for (int i = 3; i < 10; ++i)
+        audio.AddChild(new CSequenceBaseTrack(SEQ_TRACK_AUDIOEFFECT))->m_pEffect = e[size_t(i)];
     EXPECT_EQ(RaisedBy([&] { audio.UpdateBusLayout(); }),
               "Failed to assign effect to bus. Audio tracks cannot hold more than 8 audio effect tracks\n");
     EXPECT_EQ(audio.m_pBus->GetEffect(0), e[8]);  // the first eight were placed
