@@ -234,6 +234,9 @@ class CInstance;
     X(sc_grade_array_add_row)           \
     X(sc_push_grade_to_student)
 
+// The account's data files packed into one archive the user saves.
+#define TOVARIN_SCRIPTS_EXPORT(X) X(sc_zip_course)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -260,7 +263,8 @@ class CInstance;
     TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X)  \
     TOVARIN_SCRIPTS_COURSE_PAGES(X)      \
     TOVARIN_SCRIPTS_MONTH(X)             \
-    TOVARIN_SCRIPTS_SHARING(X)
+    TOVARIN_SCRIPTS_SHARING(X)           \
+    TOVARIN_SCRIPTS_EXPORT(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -821,6 +825,15 @@ class CInstance;
     X(ktl_Object_ob_course_preview_Other_22)  \
     X(ktl_Object_ob_course_preview_Draw_72)   \
     X(ktl_Object_ob_course_preview_Draw_73)
+// The grade ranges editor of the preferences: its rows, the range rule
+// (step), layout (user event 0), icon clicks (user event 11) and icons.
+#define TOVARIN_EVENTS_GRADE_RANGES(X)      \
+    X(ktl_Object_ob_grade_ranges_Create_0)  \
+    X(ktl_Object_ob_grade_ranges_Destroy_0) \
+    X(ktl_Object_ob_grade_ranges_Step_0)    \
+    X(ktl_Object_ob_grade_ranges_Other_10)  \
+    X(ktl_Object_ob_grade_ranges_Other_21)  \
+    X(ktl_Object_ob_grade_ranges_Draw_0)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
@@ -842,7 +855,8 @@ class CInstance;
     TOVARIN_EVENTS_GENERATOR_PREVIEW(X)   \
     TOVARIN_EVENTS_MONTH_SPANS(X)         \
     TOVARIN_EVENTS_DIALOG_ACTIONS(X)      \
-    TOVARIN_EVENTS_LIBRARY(X)
+    TOVARIN_EVENTS_LIBRARY(X)             \
+    TOVARIN_EVENTS_GRADE_RANGES(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
