@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -312,6 +314,63 @@ TEST(GradeRangesEditor, CancellingThePreferencesRestoresTheTableHandedOverAtCrea
             EXPECT_EQ(after[0], "90-100=Top");
         }
     }
+}
+
+// The block as drawn, the pointer on the second row's remove icon: the lit
+// icon is full red, the separators sit in the gaps between the row's
+// widgets, and the editor draws nothing outside its rectangle (a frame with
+// the editor hidden differs only inside it).
+TEST(GradeRangesEditor, TheBlockAsDrawn) {
+    OnGradingPage([&](const ZVRValue& editor, const HarnessFrames& frames) {
+        const Point hovered = RemoveIcon(editor, 1), dim = RemoveIcon(editor, 0);
+        Harness_Act(R"([{"pointer": [)" + std::to_string(int(hovered.x + kLine / 2)) + ", " +
+                    std::to_string(int(hovered.y + kLine / 2)) + R"(]}, {"steps": 2}])");
+        frames(1);
+        const HarnessFrame frame = Harness_Frame();
+        std::cout << "frame written to " << frame.SavePNG("grade_ranges") << "\n";
+        ASSERT_FALSE(frame.Empty());
+        const auto redPixels = [&](Point icon) {
+            int red = 0;
+            for (int y = int(icon.y); y < int(icon.y + kLine); ++y)
+                for (int x = int(icon.x); x < int(icon.x + kLine); ++x) red += frame.At(x, y) == 0x0000FFu;
+            return red;
+        };
+        EXPECT_GT(redPixels(hovered), 10) << "the icon under the pointer is drawn at full alpha";
+        EXPECT_EQ(redPixels(dim), 0) << "the others at half alpha";
+
+        const uint32_t background = *frame.At(Get(editor, "x") + Get(editor, "w") - 1, Get(editor, "y") + 1);
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(row);
+            const ZVRValue low = Widget(editor, row, 0), high = Widget(editor, row, 1), field = Widget(editor, row, 2);
+            const int top = int(Get(field, "y")), bottom = int(Get(field, "y") + kLine - 1);
+            const std::optional<HarnessBox> dash = frame.BoundingBox(
+                {int(Get(low, "x") + Get(low, "w")), top, int(Get(high, "x")) - 1, bottom}, background);
+            const std::optional<HarnessBox> equals = frame.BoundingBox(
+                {int(Get(high, "x") + Get(high, "w")), top, int(Get(field, "x")) - 1, bottom}, background);
+            EXPECT_TRUE(dash.has_value()) << "\" -\" between the counters";
+            EXPECT_TRUE(equals.has_value()) << "\" =\" between the highest counter and the letter field";
+            if (row > 0) {
+                EXPECT_EQ(Get(low, "y") - Get(Widget(editor, row - 1, 0), "y"), kLine + 10);
+            }
+        }
+
+        Put(editor, "visible", ZVRValue::Bool(false));
+        frames(1);
+        const HarnessFrame hidden = Harness_Frame();
+        ASSERT_EQ(hidden.width, frame.width);
+        const double x1 = Get(editor, "x"), y1 = Get(editor, "y");
+        const double x2 = x1 + Get(editor, "w"), y2 = y1 + Get(editor, "h");
+        bool drewInside = false;
+        for (int y = 0; y < int(frame.roomHeight); ++y) {
+            for (int x = 0; x < int(frame.roomWidth); ++x) {
+                if (frame.At(x, y) == hidden.At(x, y)) continue;
+                const bool inside = x >= x1 && x <= x2 && y >= y1 && y <= y2;
+                drewInside = drewInside || inside;
+                ASSERT_TRUE(inside) << "drawn outside the block at " << x << "," << y;
+            }
+        }
+        EXPECT_TRUE(drewInside);
+    });
 }
 
 }  // namespace
