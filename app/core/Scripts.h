@@ -239,6 +239,9 @@ class CInstance;
     X(sc_print)                     \
     X(surface_save_to_sandbox)
 
+// The account's data files packed into one archive the user saves.
+#define TOVARIN_SCRIPTS_EXPORT(X) X(sc_zip_course)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -266,7 +269,8 @@ class CInstance;
     TOVARIN_SCRIPTS_COURSE_PAGES(X)      \
     TOVARIN_SCRIPTS_MONTH(X)             \
     TOVARIN_SCRIPTS_SHARING(X)           \
-    TOVARIN_SCRIPTS_PRINTING(X)
+    TOVARIN_SCRIPTS_PRINTING(X)          \
+    TOVARIN_SCRIPTS_EXPORT(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -903,6 +907,16 @@ class CInstance;
     X(ktl_Object_ob_assignment_generator_Draw_72)  \
     X(ktl_Object_ob_assignment_generator_Draw_73)  \
     X(ktl_Object_ob_assignment_generator_preview_Draw_0)
+
+// The grade ranges editor of the preferences: its rows, the range rule
+// (step), layout (user event 0), icon clicks (user event 11) and icons.
+#define TOVARIN_EVENTS_GRADE_RANGES(X)      \
+    X(ktl_Object_ob_grade_ranges_Create_0)  \
+    X(ktl_Object_ob_grade_ranges_Destroy_0) \
+    X(ktl_Object_ob_grade_ranges_Step_0)    \
+    X(ktl_Object_ob_grade_ranges_Other_10)  \
+    X(ktl_Object_ob_grade_ranges_Other_21)  \
+    X(ktl_Object_ob_grade_ranges_Draw_0)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
@@ -929,7 +943,8 @@ class CInstance;
     TOVARIN_EVENTS_COURSE_EVENTS(X)       \
     TOVARIN_EVENTS_REWARD_EFFECTS(X)      \
     TOVARIN_EVENTS_YEAR_AND_PRINT(X)      \
-    TOVARIN_EVENTS_TYPE_EDITOR(X)
+    TOVARIN_EVENTS_TYPE_EDITOR(X)         \
+    TOVARIN_EVENTS_GRADE_RANGES(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
