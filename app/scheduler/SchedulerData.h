@@ -77,6 +77,9 @@ void ListCopy(const ZVRValue& destination, const ZVRValue& source);
 void ListClear(const ZVRValue& list);
 // Appends the values in one call.
 void ListAddAll(const ZVRValue& list, const std::vector<double>& values);
+// The list's values as the built-ins read them: plain numbers straight from
+// the list, anything else (and a handle that is not a plain list reference)
+// through ds_list_find_value.
 std::vector<double> ListValues(const ZVRValue& list);
 // Whether the list holds exactly these numbers, read without a built-in
 // call; false for anything it cannot tell (no such list, other kinds of
