@@ -246,27 +246,31 @@ std::vector<double> ListValuesByCalls(const ZVRValue& list) {
 
 }  // namespace
 
-std::vector<double> ListValues(const ZVRValue& list) {
+bool ListPlainNumbers(const ZVRValue& list, std::vector<double>* values, std::vector<int>* others) {
+    values->clear();
+    others->clear();
     const int slot = ListSlotOf(list);
-    if (slot < 0) return ListValuesByCalls(list);
-    std::vector<double> values;
-    // Positions holding something other than a plain number: read after
-    // the lock is let go, through the built-in, which converts as it does.
-    std::vector<int> others;
-    {
-        DS_AutoMutex lock;
-        const CDS_List* held = GetDsList(slot);
-        if (!held) return ListValuesByCalls(list);
-        values.resize(size_t(std::max(0, held->m_Count)));
-        for (size_t i = 0; i < values.size(); ++i) {
-            const RValue& item = held->m_pItems[i];
-            // The whole kind word: a number marked as a nested container reads otherwise.
-            if (item.kind == KIND_NUMBER)
-                values[i] = item.val;
-            else
-                others.push_back(int(i));
-        }
+    if (slot < 0) return false;
+    DS_AutoMutex lock;
+    const CDS_List* held = GetDsList(slot);
+    if (!held) return false;
+    values->resize(size_t(std::max(0, held->m_Count)));
+    for (size_t i = 0; i < values->size(); ++i) {
+        const RValue& item = held->m_pItems[i];
+        // The whole kind word: a number marked as a nested container reads otherwise.
+        if (item.kind == KIND_NUMBER)
+            (*values)[i] = item.val;
+        else
+            others->push_back(int(i));
     }
+    return true;
+}
+
+std::vector<double> ListValues(const ZVRValue& list) {
+    std::vector<double> values;
+    std::vector<int> others;
+    if (!ListPlainNumbers(list, &values, &others)) return ListValuesByCalls(list);
+    // Read after the lock is let go, through the built-in, which converts as it does.
     for (int k : others) values[size_t(k)] = ListAt(list, k);
     return values;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/core/Calls.h"
+#include "app/scheduler/ReplanValues.h"
 #include "app/scheduler/SchedulerData.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
@@ -25,6 +26,16 @@ std::vector<double> ByBuiltins(const ZVRValue& list) {
     const int size = int(tovarin::rt::Number(Builtin("ds_list_size", {list})));
     for (int k = 0; k < size; ++k)
         values.push_back(tovarin::scheduler::Num(Builtin("ds_list_find_value", {list, N(k)})));
+    return values;
+}
+
+// What the re-planning routines read before: nothing from a list that does
+// not exist, else each position through ds_list_find_value as a real.
+std::vector<double> ByBuiltinsAsReals(const ZVRValue& list) {
+    std::vector<double> values;
+    if (!tovarin::rt::Number(Builtin("ds_exists", {list, N(2)}))) return values;
+    const int size = int(tovarin::rt::Number(Builtin("ds_list_size", {list})));
+    for (int k = 0; k < size; ++k) values.push_back(tovarin::replan::Real(Builtin("ds_list_find_value", {list, N(k)})));
     return values;
 }
 
@@ -61,7 +72,11 @@ TEST(ListRead, ValuesMatchTheBuiltinsForEveryKindOfElement) {
             // The handle as a plain whole number names the same list.
             ExpectSame(tovarin::scheduler::ListValues(N(tovarin::rt::Number(list))), ByBuiltins(list));
             EXPECT_EQ(tovarin::scheduler::ListValues(list).size(), c.items.size());
+            ExpectSame(tovarin::replan::ListNumbers(list), ByBuiltinsAsReals(list));
+            ExpectSame(tovarin::replan::ListNumbers(N(tovarin::rt::Number(list))), ByBuiltinsAsReals(list));
             Builtin("ds_list_destroy", {list});
+            // A list that is gone reads as nothing.
+            EXPECT_TRUE(tovarin::replan::ListNumbers(list).empty());
         }
     });
 }
