@@ -133,9 +133,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_time_left_in_schedule) {
     const int count = std::min(int(days), Length(lists));
     for (int d = 0; d < count; ++d) {
         const ZVRValue list = Element(lists, d);
-        const int size = ListSize(list);
+        const std::vector<double> times = ListValues(list);
         double minutes = 0;
-        for (int k = 0; k + 1 < size; k += 2) minutes += ListAt(list, k + 1) - ListAt(list, k);
+        for (size_t k = 0; k + 1 < times.size(); k += 2) minutes += times[k + 1] - times[k];
         SetElement(left, d, Val(minutes));
     }
     Set(controller, "time_left_in_schedule", left);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -208,6 +209,10 @@ public:
     }
     ~Curve() {
         if (m_made) Call(g_Func_path_delete, {m_path});
+        // Emptied, keeping their room, for the next curve.
+        m_byBits.clear();
+        m_order.clear();
+        Spare().push_back(std::move(m_met));
     }
     Curve(const Curve&) = delete;
     Curve& operator=(const Curve&) = delete;
@@ -313,8 +318,28 @@ private:
     double m_height = 0;
     double m_sensitivity = 0;
     std::map<double, double> m_values;
-    std::unordered_map<uint64_t, double> m_byBits;
-    std::vector<std::pair<double, double>> m_order;
+    // The positions met, by their bits and in the order met. Their storage
+    // passes from one curve to the next: over a long horizon the hash's
+    // table is megabytes, which would come fresh from the kernel (every
+    // page faulted in and zeroed) at every re-plan.
+    struct Met {
+        std::unordered_map<uint64_t, double> byBits;
+        std::vector<std::pair<double, double>> order;
+    };
+    static std::vector<std::unique_ptr<Met>>& Spare() {
+        static std::vector<std::unique_ptr<Met>> spare;
+        return spare;
+    }
+    static std::unique_ptr<Met> TakeMet() {
+        std::vector<std::unique_ptr<Met>>& spare = Spare();
+        if (spare.empty()) return std::make_unique<Met>();
+        std::unique_ptr<Met> met = std::move(spare.back());
+        spare.pop_back();
+        return met;
+    }
+    std::unique_ptr<Met> m_met = TakeMet();
+    std::unordered_map<uint64_t, double>& m_byBits = m_met->byBits;
+    std::vector<std::pair<double, double>>& m_order = m_met->order;
     bool m_sawNaN = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/scheduler/SchedulerData.h"
 
 namespace tovarin::replan {
 
@@ -66,6 +67,11 @@ inline int ObjectOf(const ZVRValue& instance) {
 // The numbers of a ds list (a day's free intervals).
 inline std::vector<double> ListNumbers(const ZVRValue& list) {
     std::vector<double> out;
+    std::vector<int> others;
+    if (scheduler::ListPlainNumbers(list, &out, &others)) {
+        for (int i : others) out[size_t(i)] = Real(Call(g_Func_ds_list_find_value, {list, Num(i)}));
+        return out;
+    }
     if (!Number(Call(g_Func_ds_exists, {list, Num(2)}), 0)) return out;
     const int size = int(Number(Call(g_Func_ds_list_size, {list})));
     out.reserve(size_t(size > 0 ? size : 0));

@@ -219,7 +219,24 @@ void ListAddAll(const ZVRValue& list, const std::vector<double>& values) {
 
 void ListClear(const ZVRValue& list) { Invoke(g_Func_ds_list_clear, list); }
 
-std::vector<double> ListValues(const ZVRValue& list) {
+namespace {
+
+// The slot of the list a handle names when the built-ins would take it for
+// that list without a word: a list reference, or a plain whole number; -1
+// for anything else (the caller then goes through the built-ins, which
+// report what they report).
+int ListSlotOf(const ZVRValue& list) {
+    if (KIND_OF(&list) == KIND_REF) {
+        if (uint32_t(uint64_t(list.v64) >> 32) != DS_TAG_LIST) return -1;
+        return int32_t(uint32_t(uint64_t(list.v64)));
+    }
+    if (KIND_OF(&list) == KIND_NUMBER && list.val >= 0 && list.val <= INT32_MAX && list.val == std::floor(list.val))
+        return int(list.val);
+    return -1;
+}
+
+// What ListValues reads through the built-ins, one call per element.
+std::vector<double> ListValuesByCalls(const ZVRValue& list) {
     std::vector<double> values;
     const int size = ListSize(list);
     values.reserve(size_t(std::max(0, size)));
@@ -227,17 +244,39 @@ std::vector<double> ListValues(const ZVRValue& list) {
     return values;
 }
 
-bool ListHolds(const ZVRValue& list, const std::vector<double>& values) {
-    // Only a list reference, or a plain whole number, names the list the
-    // built-ins would.
-    int slot = -1;
-    if (KIND_OF(&list) == KIND_REF) {
-        if (uint32_t(uint64_t(list.v64) >> 32) != DS_TAG_LIST) return false;
-        slot = int32_t(uint32_t(uint64_t(list.v64)));
-    } else if (KIND_OF(&list) == KIND_NUMBER && list.val >= 0 && list.val <= INT32_MAX &&
-               list.val == std::floor(list.val)) {
-        slot = int(list.val);
+}  // namespace
+
+bool ListPlainNumbers(const ZVRValue& list, std::vector<double>* values, std::vector<int>* others) {
+    values->clear();
+    others->clear();
+    const int slot = ListSlotOf(list);
+    if (slot < 0) return false;
+    DS_AutoMutex lock;
+    const CDS_List* held = GetDsList(slot);
+    if (!held) return false;
+    values->resize(size_t(std::max(0, held->m_Count)));
+    for (size_t i = 0; i < values->size(); ++i) {
+        const RValue& item = held->m_pItems[i];
+        // The whole kind word: a number marked as a nested container reads otherwise.
+        if (item.kind == KIND_NUMBER)
+            (*values)[i] = item.val;
+        else
+            others->push_back(int(i));
     }
+    return true;
+}
+
+std::vector<double> ListValues(const ZVRValue& list) {
+    std::vector<double> values;
+    std::vector<int> others;
+    if (!ListPlainNumbers(list, &values, &others)) return ListValuesByCalls(list);
+    // Read after the lock is let go, through the built-in, which converts as it does.
+    for (int k : others) values[size_t(k)] = ListAt(list, k);
+    return values;
+}
+
+bool ListHolds(const ZVRValue& list, const std::vector<double>& values) {
+    const int slot = ListSlotOf(list);
     if (slot < 0) return false;
     DS_AutoMutex lock;
     const CDS_List* held = GetDsList(slot);

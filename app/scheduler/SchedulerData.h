@@ -77,6 +77,16 @@ void ListCopy(const ZVRValue& destination, const ZVRValue& source);
 void ListClear(const ZVRValue& list);
 // Appends the values in one call.
 void ListAddAll(const ZVRValue& list, const std::vector<double>& values);
+// Reads a list without a built-in call: true when `list` is a plain list
+// reference or whole number naming a live list; `values` then holds its
+// elements and `others` the positions whose element is not a plain number
+// (their entry in `values` is left for the caller to read through
+// ds_list_find_value, which converts as it does). False for anything else,
+// which the caller reads through the built-ins.
+bool ListPlainNumbers(const ZVRValue& list, std::vector<double>* values, std::vector<int>* others);
+// The list's values as the built-ins read them: plain numbers straight from
+// the list, anything else (and a handle that is not a plain list reference)
+// through ds_list_find_value.
 std::vector<double> ListValues(const ZVRValue& list);
 // Whether the list holds exactly these numbers, read without a built-in
 // call; false for anything it cannot tell (no such list, other kinds of
