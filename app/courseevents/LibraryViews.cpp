@@ -22,6 +22,7 @@
 #include "app/core/ServiceSettings.h"
 #include "app/courseevents/Library.h"
 #include "app/storage/AccountFileKit.h"
+#include "app/ui/SurfaceKeeping.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::storage;
@@ -273,18 +274,9 @@ void DestroyWidget(CInstance* self, const ZVRValue& id) {
 }
 
 ZVRValue KeepSurface(CInstance* self) {
-    ZVRValue surface = FieldOf(self, "surface");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        surface = Call(g_Func_surface_create, {Num(w), Num(h)}, self);
-        Set(self, "surface", surface);
+    if (tovarin::ui::KeepSurfaceAt(self, NumberField(self, "w"), NumberField(self, "h")))
         Set(self, "update", ZVRValue::Bool(true));
-    } else if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
-               Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h)) {
-        Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
-        Set(self, "update", ZVRValue::Bool(true));
-    }
-    return surface;
+    return FieldOf(self, "surface");
 }
 
 double ClampScroll(double v, double lo, double hi) { return std::min(hi, std::max(lo, v)); }

@@ -21,6 +21,7 @@
 #include "app/core/Scripts.h"
 #include "app/generator/TaskText.h"
 #include "app/generator/TypeEditor.h"
+#include "app/ui/SurfaceKeeping.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::generator;
@@ -202,19 +203,7 @@ double Expanded(const List& l, int i, const ZVRValue& row, double cur) {
     return cur + itemH + kItemGap;
 }
 
-bool KeepSurface(CInstance* self, double w, double h) {
-    const ZVRValue surface = FieldOf(self, "surface");
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        Set(self, "surface", Call(g_Func_surface_create, {Num(w), Num(h)}, self));
-        return true;
-    }
-    if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
-        Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h)) {
-        Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
-        return true;
-    }
-    return false;
-}
+bool KeepSurface(CInstance* self, double w, double h) { return tovarin::ui::KeepSurfaceAt(self, w, h); }
 
 void Paint(CInstance* self, const List& l) {
     Call(g_Func_surface_set_target, {FieldOf(self, "surface")}, self);

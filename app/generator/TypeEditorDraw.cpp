@@ -20,6 +20,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/generator/TypeEditor.h"
+#include "app/ui/SurfaceKeeping.h"
 #include "app/ui/Toggles.h"
 
 using namespace tovarin::rt;
@@ -80,18 +81,7 @@ struct Panel {
 
 // The surface made, or resized to the panel; true when it must be painted.
 bool KeepSurface(CInstance* self) {
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    const ZVRValue surface = FieldOf(self, "surface");
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        Set(self, "surface", Call(g_Func_surface_create, {Num(w), Num(h)}, self));
-        return true;
-    }
-    if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
-        Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h)) {
-        Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
-        return true;
-    }
-    return false;
+    return tovarin::ui::KeepSurfaceAt(self, NumberField(self, "w"), NumberField(self, "h"));
 }
 
 // The view tabs' info icon beside the first title, centred in its band.

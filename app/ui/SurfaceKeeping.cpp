@@ -1,0 +1,28 @@
+#include "app/ui/SurfaceKeeping.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+
+namespace tovarin::ui {
+
+using namespace tovarin::rt;
+
+bool KeepSurfaceAt(CInstance* self, double w, double h) {
+    const double width = std::max(1.0, std::floor(w)), height = std::max(1.0, std::floor(h));
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+        SetField(self, "surface", Call(g_Func_surface_create, {Num(width), Num(height)}, self));
+        return true;
+    }
+    if (Number(Call(g_Func_surface_get_width, {surface}, self)) != width ||
+        Number(Call(g_Func_surface_get_height, {surface}, self)) != height) {
+        Call(g_Func_surface_resize, {surface, Num(width), Num(height)}, self);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tovarin::ui
