@@ -234,6 +234,13 @@ class CInstance;
     X(sc_grade_array_add_row)           \
     X(sc_push_grade_to_student)
 
+// The dashboard's day view: its data, the panel's timelines and the day
+// tooltip.
+#define TOVARIN_SCRIPTS_DASHBOARD_TODAY(X) \
+    X(sc_dashboard_today_data)             \
+    X(sc_draw_dashboard_today)             \
+    X(sc_draw_tooltip_details)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -260,7 +267,8 @@ class CInstance;
     TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X)  \
     TOVARIN_SCRIPTS_COURSE_PAGES(X)      \
     TOVARIN_SCRIPTS_MONTH(X)             \
-    TOVARIN_SCRIPTS_SHARING(X)
+    TOVARIN_SCRIPTS_SHARING(X)           \
+    TOVARIN_SCRIPTS_DASHBOARD_TODAY(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
