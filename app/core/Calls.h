@@ -159,8 +159,8 @@ class CInstance;
     TOVARIN_BUILTINS_SYNC(X)        \
     TOVARIN_BUILTINS_SCROLLING(X)   \
     TOVARIN_BUILTINS_SHARING(X)     \
-    TOVARIN_BUILTINS_CALENDAR_VIEWS(X) \
-    TOVARIN_BUILTINS_DASHBOARD_TODAY(X)
+    TOVARIN_BUILTINS_TODAY_VIEW(X)  \
+    TOVARIN_BUILTINS_CALENDAR_VIEWS(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -353,7 +353,7 @@ class CInstance;
 #define TOVARIN_BUILTINS_SHARING(X) X(sprite_get_height)
 
 // The built-ins of the dashboard's day tooltip.
-#define TOVARIN_BUILTINS_DASHBOARD_TODAY(X) X(string_width_ext)
+#define TOVARIN_BUILTINS_TODAY_VIEW(X) X(string_width_ext)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)
