@@ -79,6 +79,7 @@ struct Scene {
         for (const std::string& name : names) {
             const ZVRValue s = Create(kStudent, "la_9");
             Set(s, "name", Text(name));
+            Set(s, "username", Text("ann@x.org#" + name));
             Set(s, "show", B(true));
             tovarin::rt::SetElement(list, tovarin::rt::Length(list), Array({Text(name), N(0), s}));
         }
