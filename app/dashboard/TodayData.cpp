@@ -37,6 +37,7 @@ constexpr int kStartEntry = 7, kEndEntry = 8;
 constexpr int kProgressValue = 5, kTasksValue = 10, kPlannedDayValue = 11;
 constexpr int kFileAttribute = 0;
 constexpr double kNoMap = -1;
+constexpr double kBufferString = 11;
 
 enum Kind { kCourseWork = 0, kCalendarEvent = 1, kImportedEvent = 2 };
 
@@ -204,16 +205,14 @@ void ReadCalendar(Pass& pass, const Person& person, const std::string& path, con
     DestroyMap(map);
 }
 
+// The whole file as one text, read in one go.
 std::string WholeText(const std::string& path) {
-    const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(path)});
-    if (Number(handle, -1) < 0) return "";
+    const ZVRValue buffer = Call(g_Func_buffer_load, {Text(path)});
+    if (Number(buffer, -1) < 0) return "";
     std::string text;
-    while (!Truthy(Call(g_Func_file_text_eof, {handle}))) {
-        text += TextOf(Call(g_Func_file_text_read_string, {handle}));
-        text += '\n';
-        Call(g_Func_file_text_readln, {handle});
-    }
-    Call(g_Func_file_text_close, {handle});
+    if (Number(Call(g_Func_buffer_get_size, {buffer})) > 0)
+        text = TextOf(Call(g_Func_buffer_read, {buffer, Num(kBufferString)}));
+    Call(g_Func_buffer_delete, {buffer});
     return text;
 }
 
