@@ -159,6 +159,7 @@ class CInstance;
     TOVARIN_BUILTINS_SYNC(X)           \
     TOVARIN_BUILTINS_SCROLLING(X)      \
     TOVARIN_BUILTINS_SHARING(X)        \
+    TOVARIN_BUILTINS_TODAY_VIEW(X)     \
     TOVARIN_BUILTINS_CALENDAR_VIEWS(X) \
     TOVARIN_BUILTINS_YEAR_AND_PRINT(X)
 
@@ -366,6 +367,9 @@ class CInstance;
     X(shader_get_uniform)                  \
     X(is_method)                           \
     X(method_call)
+
+// The built-ins of the dashboard's day tooltip.
+#define TOVARIN_BUILTINS_TODAY_VIEW(X) X(string_width_ext)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

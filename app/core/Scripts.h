@@ -242,6 +242,13 @@ class CInstance;
 // The account's data files packed into one archive the user saves.
 #define TOVARIN_SCRIPTS_EXPORT(X) X(sc_zip_course)
 
+// The dashboard's day view: its data, the panel's timelines and the day
+// tooltip.
+#define TOVARIN_SCRIPTS_DASHBOARD_TODAY(X) \
+    X(sc_dashboard_today_data)             \
+    X(sc_draw_dashboard_today)             \
+    X(sc_draw_tooltip_details)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -270,7 +277,8 @@ class CInstance;
     TOVARIN_SCRIPTS_MONTH(X)             \
     TOVARIN_SCRIPTS_SHARING(X)           \
     TOVARIN_SCRIPTS_PRINTING(X)          \
-    TOVARIN_SCRIPTS_EXPORT(X)
+    TOVARIN_SCRIPTS_EXPORT(X)            \
+    TOVARIN_SCRIPTS_DASHBOARD_TODAY(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the

@@ -1,7 +1,7 @@
 // Reading a calendar file: each event block becomes one unsaved row of its
-// calendar, its timed values shifted by the zone line read before them
-// (whatever zone the value names itself), and the open calendar view is
-// laid out again afterwards.
+// calendar, its times in local time (UTC values from UTC, zoned values from
+// their zone, floating values from the calendar's zone line), and the open
+// calendar view is laid out again afterwards.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -62,81 +62,79 @@ void RunImports(const char* tz, const std::vector<ImportCase>& cases) {
     for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(got[i], want[i]) << cases[i].name;
 }
 
-TEST(IcalImport, EventBlocksBecomeRowsShiftedByTheZoneLine) {
+TEST(IcalImport, EventBlocksBecomeRowsInLocalTime) {
     const std::string ny = "X-WR-TIMEZONE:America/New_York\n";
     const std::vector<ImportCase> cases = {
-        {"a UTC value without a zone line is read as written", Calendar(Event("DTSTART:20240115T093000Z\n")),
+        {"a UTC value is read in local time", Calendar(Event("DTSTART:20240115T093000Z\n")),
          [] { return json{Row(Day(15), 0, 570, 0)}; }},
-        {"the zone line's offset is added", Calendar(ny + Event("DTSTART:20240115T093000Z\n")),
-         [] { return json{Row(Day(15), 0, 330, 0)}; }},
-        {"before midnight: the day before", Calendar(ny + Event("DTSTART:20240115T010000Z\n")),
-         [] { return json{Row(Day(14), 0, 1260, 0)}; }},
-        {"past midnight: the day after",
-         Calendar("X-WR-TIMEZONE:Europe/Berlin\n" + Event("DTSTART:20240115T230000Z\n")),
-         [] { return json{Row(Day(16), 0, 60, 0)}; }},
+        {"the calendar's zone leaves UTC values alone", Calendar(ny + Event("DTSTART:20240115T093000Z\n")),
+         [] { return json{Row(Day(15), 0, 570, 0)}; }},
+        {"a floating value is in the calendar's zone", Calendar(ny + Event("DTSTART:20240115T093000\n")),
+         [] { return json{Row(Day(15), 0, 870, 0)}; }},
+        {"past midnight backwards: the day before",
+         Calendar("X-WR-TIMEZONE:Europe/Berlin\n" + Event("DTSTART:20240115T003000\n")),
+         [] { return json{Row(Day(14), 0, 1410, 0)}; }},
         {"an all-day event ends at its own day's last minute",
          Calendar(ny + Event("DTSTART;VALUE=DATE:20240115\nDTEND;VALUE=DATE:20240116\n")),
          [] { return json{Row(Day(15), Day(15), 0, 1439)}; }},
-        {"a value's own zone is not read",
+        {"a value's own zone wins over the calendar's",
          Calendar("X-WR-TIMEZONE:Asia/Tokyo\n" + Event("DTSTART;TZID=Europe/Paris:20240115T090000\n")),
-         [] { return json{Row(Day(15), 0, 1080, 0)}; }},
-        {"an end at midnight after the offset ends the day before",
-         Calendar(ny + Event("DTSTART:20240115T140000Z\nDTEND:20240116T040000Z\n")),
-         [] { return json{Row(Day(15), Day(15), 600, 1439)}; }},
-        {"only values after the zone line are shifted",
-         Calendar(Event("DTSTART:20240115T093000Z\n") + ny + Event("DTSTART:20240115T093000Z\n")),
+         [] { return json{Row(Day(15), 0, 480, 0)}; }},
+        {"an end at local midnight ends the day before",
+         Calendar(Event("DTSTART:20240115T140000Z\nDTEND:20240116T000000Z\n")),
+         [] { return json{Row(Day(15), Day(15), 840, 1439)}; }},
+        {"only floating values after the zone line take its zone",
+         Calendar(Event("DTSTART:20240115T093000\n") + ny + Event("DTSTART:20240115T093000\n")),
          [] {
-             return json{Row(Day(15), 0, 570, 0), Row(Day(15), 0, 330, 0)};
+             return json{Row(Day(15), 0, 570, 0), Row(Day(15), 0, 870, 0)};
          }},
-        {"an unknown zone name shifts nothing",
-         Calendar("X-WR-TIMEZONE:Mars/Olympus\n" + Event("DTSTART:20240115T093000Z\n")),
+        {"a zone known nowhere leaves floating values as written",
+         Calendar("X-WR-TIMEZONE:Mars/Olympus\n" + Event("DTSTART:20240115T093000\n")),
          [] { return json{Row(Day(15), 0, 570, 0)}; }},
-        {"an alarm's description and summary win",
+        {"an alarm's lines stay the alarm's",
          Calendar(Event("SUMMARY:Exam\nDESCRIPTION:Bring pens\nBEGIN:VALARM\nSUMMARY:Ring\n"
                         "DESCRIPTION:Reminder\nEND:VALARM\n")),
-         [] { return json{Row(0, 0, 0, 0, "Ring", "Reminder")}; }},
-        {"a folded title keeps its first line", Calendar(Event("SUMMARY:Long ti\n tle\n")),
-         [] { return json{Row(0, 0, 0, 0, "Long ti")}; }},
-        {"backslash-n is a line break, other escapes stay", Calendar(Event("DESCRIPTION:a\\nb a\\,b\n")),
-         [] { return json{Row(0, 0, 0, 0, "", "a\nb a\\,b")}; }},
+         [] { return json{Row(0, 0, 0, 0, "Exam", "Bring pens")}; }},
+        {"a folded title is joined", Calendar(Event("SUMMARY:Long ti\n tle\n")),
+         [] { return json{Row(0, 0, 0, 0, "Long title")}; }},
+        {"escapes are undone", Calendar(Event("DESCRIPTION:a\\nb a\\,b c\\;d e\\\\f\n")),
+         [] { return json{Row(0, 0, 0, 0, "", "a\nb a,b c;d e\\f")}; }},
         {"a rule leaves one row", Calendar(Event("DTSTART:20240115T093000Z\nRRULE:FREQ=WEEKLY;COUNT=10\n")),
          [] { return json{Row(Day(15), 0, 570, 0)}; }},
-        {"a property with parameters is skipped", Calendar(Event("SUMMARY;LANGUAGE=en:Lunch\n")),
-         [] { return json{Row(0, 0, 0, 0)}; }},
-        {"a value without its digits is passed over",
-         Calendar(Event("DTSTART:2025AB01\nDTEND:20240115T1x00Z\nSUMMARY:Kept\n")),
+        {"a property with parameters is read", Calendar(Event("SUMMARY;LANGUAGE=en:Lunch\n")),
+         [] { return json{Row(0, 0, 0, 0, "Lunch")}; }},
+        {"a date that does not parse leaves its event out, the others stay",
+         Calendar(Event("DTSTART:2025AB01\nSUMMARY:Lost\n") + Event("SUMMARY:Kept\n")),
          [] { return json{Row(0, 0, 0, 0, "Kept")}; }},
         {"CR LF line ends", "BEGIN:VEVENT\r\nDTSTART:20240115T093000Z\r\nSUMMARY:Lunch\r\nEND:VEVENT\r\n",
          [] { return json{Row(Day(15), 0, 570, 0, "Lunch")}; }},
-        {"a file ending inside a block gives its row, its unended last line unread",
-         "BEGIN:VEVENT\nSUMMARY:Cut\nDTSTART:20240115T093000Z", [] { return json{Row(0, 0, 0, 0, "Cut")}; }},
-        {"lines match only at their first character", Calendar(" BEGIN:VEVENT\nSUMMARY:Outside\nEND:VEVENT\n"),
+        {"a file ending inside a block gives its row", "BEGIN:VEVENT\nSUMMARY:Cut\nDTSTART:20240115T093000Z",
+         [] { return json{Row(Day(15), 0, 570, 0, "Cut")}; }},
+        {"an indented line continues the one before", Calendar(" BEGIN:VEVENT\nSUMMARY:Outside\nEND:VEVENT\n"),
          [] { return json::array(); }},
     };
     RunImports("UTC0", cases);
 }
 
-// East of UTC the same value gives the same row: a date is the day its
-// local midnight falls in.
-TEST(IcalImport, TheSameFileGivesTheSameRowsEastOfUtc) {
+// A UTC value lands at the local time of the machine's zone, while a date
+// stays the same day everywhere.
+TEST(IcalImport, AUtcValueLandsAtTheLocalTime) {
     const std::string file = Calendar(Event("DTSTART:20240115T093000Z\nDTEND;VALUE=DATE:20240117\n"));
-    json utc, cet;
-    for (auto [tz, out] : {std::pair{"UTC0", &utc}, std::pair{"CET-1", &cet}}) {
+    for (auto [tz, minute] : {std::pair{"UTC0", 570}, std::pair{"CET-1", 630}, std::pair{"EST5", 270}}) {
         SaveArea area;
         area.Write(kIcs, file);
+        json rows, want;
         Harness_Run(std::string(R"({"tz": ")") + tz + R"("})", [&](const HarnessFrames&) {
             SignIn(false);
-            const ZVRValue calendar = Create(kCalendar);
+            Create(kCalendar);
             const ZVRValue holder = Create(kHolder, "la_9");
             Set(holder, "calendar_event", Array({}));
             Script(ktl_Script_sc_ical_load, {Text(kIcs), N(7)});
-            *out = ToJson(Get(holder, "calendar_event"));
+            rows = ToJson(Get(holder, "calendar_event"));
+            want = json{{Day(15), Day(16), minute, 1439, "", "", 7, false, false}};
         });
+        EXPECT_EQ(rows, want) << tz;
     }
-    EXPECT_EQ(cet, utc);
-    ASSERT_EQ(utc.size(), 1u);
-    EXPECT_EQ(utc[0][2], 570);
-    EXPECT_EQ(utc[0][3], 1439);
 }
 
 // The display name renames the record and its row in every sidebar that

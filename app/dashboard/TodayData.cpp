@@ -1,0 +1,292 @@
+// The dashboard's day data (`sc_dashboard_today_data`), run on the "today"
+// panel: for every person shown in the sidebar whose folder is indexed, a
+// settings row (breaks, weekdays off, school start and end) from the
+// person's own preferences file, and a today row for each course-work item
+// planned on the shown day and each calendar or imported calendar event
+// covering it, read straight from the person's stored files.
+//
+// Invariants: every call rebuilds `today_array` and `settings_array` from
+// the files; the record list of each today row (element 5) is made here,
+// belongs to `today_array` and is destroyed by the next call (or by the
+// panel's end); the lists and maps decoded from files never outlive the
+// call. Course-work rows always carry at least one task name and flag.
+// Rows come person by person in sidebar order; within a person course
+// files first, then calendar and ".ics" files, each in index order. A
+// course file without "settings" ends the pass, keeping the rows so far.
+#include <string>
+#include <vector>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/Scripts.h"
+#include "app/storage/AccountFileKit.h"
+#include "app/storage/TextCipher.h"
+#include "app/sync/IcalReader.h"
+#include "app/sync/SyncStamp.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::storage;
+
+namespace {
+
+constexpr int kObjectSidebar = 6;
+constexpr int kObjectDashboard = 21;
+constexpr int kRecordElement = 5;
+constexpr int kWeekdays = 7;
+constexpr int kStartEntry = 7, kEndEntry = 8;
+constexpr int kProgressValue = 5, kTasksValue = 10, kPlannedDayValue = 11;
+constexpr int kFileAttribute = 0;
+constexpr double kNoMap = -1;
+constexpr double kBufferString = 11;
+
+enum Kind { kCourseWork = 0, kCalendarEvent = 1, kImportedEvent = 2 };
+
+bool EndsWith(const std::string& text, const char* ending) {
+    const std::string e(ending);
+    return text.size() >= e.size() && text.compare(text.size() - e.size(), e.size(), e) == 0;
+}
+
+ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
+
+void Append(ZVRValue& array, const ZVRValue& value) { SetElement(array, Length(array), value); }
+
+ZVRValue CopyArray(const ZVRValue& source) {
+    ZVRValue copy = Array({});
+    for (int k = 0; k < Length(source); ++k) Append(copy, Element(source, k));
+    return copy;
+}
+
+struct Person {
+    int index = 0;
+    ZVRValue color;
+    std::string folder;  // ends with the separator
+};
+
+struct Pass {
+    CInstance* self;
+    double day;
+    ZVRValue knownColors;
+    ZVRValue today = Array({});
+    ZVRValue settings = Array({});
+    bool ended = false;
+};
+
+// The colour of the first known pair whose key passes the test, else the fallback.
+template <typename F>
+ZVRValue KnownColor(const Pass& pass, const ZVRValue& fallback, F matches) {
+    for (int r = 0; r < Length(pass.knownColors); ++r) {
+        const ZVRValue row = Element(pass.knownColors, r);
+        if (matches(TextOf(Element(row, 0)))) return Element(row, 1);
+    }
+    return fallback;
+}
+
+std::string FolderOf(const std::string& path, const std::string& slash) {
+    const size_t cut = path.rfind(slash);
+    return cut == std::string::npos ? "" : path.substr(0, cut + slash.size());
+}
+
+// A list text read into a new list (empty when the text is none).
+ZVRValue ReadList(const ZVRValue& text) {
+    const ZVRValue list = NewList();
+    if (IsText(text)) Call(g_Func_ds_list_read, {list, text});
+    return list;
+}
+
+bool IsTrue(const ZVRValue& value) {
+    double n = 0;
+    return NumberOf(value, &n) && n == 1;
+}
+
+ZVRValue CopyList(const ZVRValue& source) {
+    const ZVRValue copy = NewList();
+    Call(g_Func_ds_list_copy, {copy, source});
+    return copy;
+}
+
+ZVRValue SettingsRow(CInstance* self, const Person& person) {
+    ZVRValue breaks = CopyArray(Global("breaks"));
+    ZVRValue weekdays = CopyArray(Global("weekday_off_default"));
+    ZVRValue start = Global("school_start_time_default"), end = Global("school_end_time_default");
+    std::string line;
+    const std::string path = person.folder + "preferences.info";
+    if (!Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)}))) {
+        breaks = Array({});
+    } else if (ReadStoredFile(path, &line)) {
+        const ZVRValue map = DecodeJson(tovarin::storage::decipher(tovarin::sync::SafeForServerReverse(line)));
+        if (Number(map, kNoMap) != kNoMap) {
+            if (MemberIsList(map, "time")) {
+                const ZVRValue time = Member(map, "time");
+                for (int k = 0; k < kWeekdays; ++k) SetElement(weekdays, k, ListItem(time, k));
+                start = ListItem(time, kStartEntry);
+                end = ListItem(time, kEndEntry);
+            }
+            if (MemberIsList(map, "breaks")) {
+                const ZVRValue stored = Member(map, "breaks");
+                breaks = Array({});
+                for (int k = 0; k < ListSize(stored); ++k) Append(breaks, ListItem(stored, k));
+            }
+            DestroyMap(map);
+        }
+    }
+    return Array({Num(person.index), breaks, weekdays, start, end});
+}
+
+void ReadCourse(Pass& pass, const Person& person, const std::string& path) {
+    std::string line;
+    if (!ReadStoredFile(path, &line)) return;
+    const ZVRValue map = DecodeJson(line);
+    if (Number(map, kNoMap) == kNoMap) return;
+    if (!MemberIsMap(map, "settings")) {
+        DestroyMap(map);
+        pass.ended = true;
+        return;
+    }
+    const ZVRValue settings = Member(map, "settings");
+    const ZVRValue main = Member(settings, "main");
+    const std::string name = tovarin::sync::SafeForServerReverse(TextOf(ListItem(main, 0)));
+    const ZVRValue color = KnownColor(pass, person.color, [&](const std::string& key) { return key == path; });
+    if (MemberIsMap(map, "content")) {
+        const ZVRValue content = Member(map, "content");
+        const int count = int(Number(Call(g_Func_ds_map_size, {content})));
+        for (int c = 0; c < count; ++c) {
+            const std::string key = std::to_string(c);
+            if (!MemberIsList(content, key)) continue;
+            const ZVRValue row = Member(content, key);
+            double planned = 0;
+            if (!NumberOf(ListItem(row, kPlannedDayValue), &planned) || planned != pass.day) continue;
+            const ZVRValue tasks = ReadList(ListItem(row, kTasksValue));
+            const ZVRValue progress = ReadList(ListItem(row, kProgressValue));
+            ZVRValue names = Array({}), done = Array({});
+            const int taskCount = ListSize(tasks);
+            if (taskCount == 0) {
+                Append(names, Text("Completed"));
+                Append(done, Bool(IsTrue(ListItem(progress, 0))));
+            }
+            for (int k = 0; k < taskCount; ++k) {
+                Append(names, Text(tovarin::sync::SafeForServerReverse(TextOf(ListItem(tasks, k)))));
+                Append(done, Bool(IsTrue(ListItem(progress, k))));
+            }
+            Call(g_Func_ds_list_destroy, {tasks});
+            Call(g_Func_ds_list_destroy, {progress});
+            Append(pass.today, Array({Num(person.index), Text(path), Text(name), color, Num(kCourseWork), CopyList(row),
+                                      names, done}));
+        }
+    }
+    DestroyMap(map);
+}
+
+void ReadCalendar(Pass& pass, const Person& person, const std::string& path, const std::string& slash) {
+    std::string line;
+    if (!ReadStoredFile(path, &line)) return;
+    const ZVRValue map = DecodeJson(line);
+    if (Number(map, kNoMap) == kNoMap) return;
+    const ZVRValue holder = Call(g_Func_instance_find, {Num(kObjectPersistentEvents), Num(0)});
+    const ZVRValue types = InstanceOf(holder) ? InstanceVariable(holder, "calendar_types") : Array({});
+    const std::string folder = FolderOf(path, slash);
+    for (int t = 0; t < 2; ++t) {
+        const std::string group = TextOf(Element(Element(types, t), 0));
+        if (group.empty() || !MemberIsMap(map, group)) continue;
+        const ZVRValue events = Member(map, group);
+        const int count = int(Number(Call(g_Func_ds_map_size, {events})));
+        for (int e = 0; e < count; ++e) {
+            const std::string key = std::to_string(e);
+            if (!MemberIsList(events, key)) continue;
+            const ZVRValue row = Member(events, key);
+            double from = 0, to = 0;
+            if (!NumberOf(ListItem(row, 0), &from) || !NumberOf(ListItem(row, 1), &to)) continue;
+            if (from > pass.day || to < pass.day) continue;
+            const ZVRValue color = KnownColor(pass, Global("accent"),
+                                              [&](const std::string& k) { return k + "_events" == folder + group; });
+            Append(pass.today,
+                   Array({Num(person.index), Text(path), Text(group), color, Num(kCalendarEvent), CopyList(row)}));
+        }
+    }
+    DestroyMap(map);
+}
+
+// The whole file as one text, read in one go.
+std::string WholeText(const std::string& path) {
+    const ZVRValue buffer = Call(g_Func_buffer_load, {Text(path)});
+    if (Number(buffer, -1) < 0) return "";
+    std::string text;
+    if (Number(Call(g_Func_buffer_get_size, {buffer})) > 0)
+        text = TextOf(Call(g_Func_buffer_read, {buffer, Num(kBufferString)}));
+    Call(g_Func_buffer_delete, {buffer});
+    return text;
+}
+
+void ReadImported(Pass& pass, const Person& person, const std::string& path, const std::string& slash) {
+    if (!Truthy(RunScript(ktl_Script_sc_file_exists, pass.self, {Text(path)}))) return;
+    const std::string folder = FolderOf(path, slash);
+    std::string calendar;
+    tovarin::sync::IcalVisitor visitor;
+    visitor.calendarName = [&](const std::string& name) { calendar = name; };
+    visitor.badValue = [&](const std::string& line) {
+        RunScript(ktl_Script_sc_corrupt, pass.self, {Text(path + ": " + line)});
+    };
+    visitor.event = [&](const tovarin::sync::IcalEvent& e) {
+        if (e.startDate > pass.day || e.endDate < pass.day) return;
+        const ZVRValue color = KnownColor(pass, Global("accent"), [&](const std::string& k) {
+            return k == folder + "g_" + calendar || k == folder + calendar;
+        });
+        const ZVRValue record = NewList({Num(e.startDate), Num(e.endDate), Num(e.startMinute), Num(e.endMinute),
+                                         Text(e.summary), Text(e.description)});
+        Append(pass.today, Array({Num(person.index), Text(path), Text(calendar), color, Num(kImportedEvent), record}));
+    };
+    tovarin::sync::ReadIcal(WholeText(path), visitor);
+}
+
+// The person's files: course files first, then calendars and imported
+// calendars, each in index order.
+std::vector<std::string> PersonFiles(CInstance* self, const std::string& folder) {
+    std::vector<std::string> names;
+    for (std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(folder), Num(kFileAttribute)}));
+         !name.empty(); name = TextOf(RunScript(ktl_Script_sc_file_find_next, self)))
+        names.push_back(name);
+    std::vector<std::string> files;
+    for (const std::string& n : names)
+        if (EndsWith(n, ".course")) files.push_back(folder + n);
+    for (const std::string& n : names)
+        if (EndsWith(n, ".events") || EndsWith(n, ".ics")) files.push_back(folder + n);
+    return files;
+}
+
+void ReadPerson(Pass& pass, const Person& person, const std::string& slash) {
+    Append(pass.settings, SettingsRow(pass.self, person));
+    for (const std::string& path : PersonFiles(pass.self, person.folder)) {
+        if (EndsWith(path, ".course"))
+            ReadCourse(pass, person, path);
+        else if (EndsWith(path, ".events"))
+            ReadCalendar(pass, person, path, slash);
+        else
+            ReadImported(pass, person, path, slash);
+        if (pass.ended) return;
+    }
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_dashboard_today_data) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue old = InstanceVariable(Me(self), "today_array");
+    for (int r = 0; r < Length(old); ++r) Call(g_Func_ds_list_destroy, {Element(Element(old, r), kRecordElement)});
+    CInstance* dashboard = FirstInstance(kObjectDashboard);
+    Pass pass{self, dashboard ? Number(InstanceVariable(Me(dashboard), "date_showing")) : 0,
+              dashboard ? InstanceVariable(Me(dashboard), "known_colors") : Array({})};
+    const std::string slash = Slash();
+    CInstance* sidebar = FirstInstance(kObjectSidebar);
+    const ZVRValue list = sidebar ? InstanceVariable(Me(sidebar), "list") : Array({});
+    const int rows = int(Number(RunScript(ktl_Script_sc_array_length, self, {list})));
+    for (int i = 0; i < rows && !pass.ended; ++i) {
+        const ZVRValue record = Element(Element(list, i), 2);
+        if (!InstanceOf(record) || !Truthy(InstanceVariable(record, "show"))) continue;
+        const ZVRValue username = InstanceVariable(record, "username");
+        if (!Truthy(RunScript(ktl_Script_sc_directory_exists, self, {username}))) continue;
+        ReadPerson(pass, Person{i, InstanceVariable(record, "color"), TextOf(username) + slash}, slash);
+    }
+    Set(self, "today_array", pass.today);
+    Set(self, "settings_array", pass.settings);
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_dashboard_today_data)

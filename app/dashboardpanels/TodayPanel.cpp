@@ -1,0 +1,398 @@
+// The dashboard's day view (`sc_draw_dashboard_today`), the content script
+// of the "today" panel: one timeline per person with items on the shown
+// day, in the order of `today_array`. Each timeline has the person's name
+// above it, the time outside school hours and breaks (or the whole band on
+// a day off) hatched, an hour scale beneath, the day's blocks stacked on
+// lines first-fit so that none overlap, arrow heads where an event runs on
+// past the visible range, a pale share over done course work and a mark at
+// the current time.
+//
+// Invariants: `area_drawn` and `tooltip_array` are rebuilt at every call
+// (one area row per today row, in order; `tooltip_array` the row under the
+// mouse or -1); every temporary surface is freed before the call returns;
+// a group's visible range is never shorter than one minute, so no scale
+// divides by zero.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/core/Calls.h"
+#include "app/core/Scripts.h"
+
+using namespace tovarin::rt;
+
+namespace {
+
+constexpr int kObjectSidebar = 6;
+constexpr int kObjectDashboard = 21;
+constexpr int kCourseWork = 0;
+constexpr int kPlannedValues = 14;
+constexpr int kPlannedStart = 12, kPlannedEnd = 13;
+constexpr int kLastMinute = 1439;
+constexpr double kDayEnd = 1440;
+constexpr double kMinutesPerHour = 60;
+constexpr double kHatchStep = 10;
+constexpr double kSpanShrink = 0.1;
+constexpr double kLineGap = 5;
+constexpr double kTextInset = 11;
+constexpr double kNoTextWidth = 22;
+constexpr double kHatchAlphaFactor = 5;
+constexpr double kSeparatorWidth = 3;
+constexpr double kMarkWidth = 2;
+constexpr int kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2;
+
+ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
+
+double ListNumber(const ZVRValue& list, int i) { return Number(Call(g_Func_ds_list_find_value, {list, Num(i)})); }
+int ListLength(const ZVRValue& list) { return int(Number(Call(g_Func_ds_list_size, {list}))); }
+
+struct Layout {
+    double E, e, M, W, H, day;
+};
+
+struct Block {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, start = 0, end = 0, rangeStart = 0, rangeEnd = 0;
+    int row = 0;
+};
+
+// What the passes read of one today row.
+struct Item {
+    int person = 0;
+    ZVRValue colour;
+    int kind = 0;
+    ZVRValue record;
+    bool planned = false;  // course work with its planned minutes
+    double startDate = 0, endDate = 0, startMinute = 0, endMinute = 0;
+    ZVRValue row;
+};
+
+Item ReadItem(const ZVRValue& row) {
+    Item it;
+    it.row = row;
+    it.person = int(Number(Element(row, 0)));
+    it.colour = Element(row, 3);
+    it.kind = int(Number(Element(row, 4)));
+    it.record = Element(row, 5);
+    if (it.kind == kCourseWork) {
+        it.planned = ListLength(it.record) >= kPlannedValues;
+        if (it.planned) {
+            it.startMinute = ListNumber(it.record, kPlannedStart);
+            it.endMinute = ListNumber(it.record, kPlannedEnd);
+        }
+    } else {
+        it.startDate = ListNumber(it.record, 0);
+        it.endDate = ListNumber(it.record, 1);
+        it.startMinute = ListNumber(it.record, 2);
+        it.endMinute = ListNumber(it.record, 3);
+    }
+    return it;
+}
+
+ZVRValue SettingsOf(const ZVRValue& settings, int person) {
+    for (int r = 0; r < Length(settings); ++r)
+        if (int(Number(Element(Element(settings, r), 0), -1)) == person) return Element(settings, r);
+    return Array({});
+}
+
+// The range of a group: school hours widened by its items.
+void WidenRange(const std::vector<Item>& items, size_t from, size_t to, double day, double* start, double* end) {
+    for (size_t i = from; i < to; ++i) {
+        const Item& it = items[i];
+        if (it.kind == kCourseWork) {
+            if (!it.planned) continue;
+            *start = std::min(*start, it.startMinute);
+            *end = std::max(*end, it.endMinute);
+            continue;
+        }
+        const bool startsToday = it.startDate == day, endsToday = it.endDate == day;
+        if (startsToday && it.startMinute > 0) *start = std::min(*start, it.startMinute);
+        if (!startsToday && endsToday) *start = std::min(*start, std::max(0.0, it.endMinute - kMinutesPerHour));
+        if (endsToday && it.endMinute < kLastMinute) *end = std::max(*end, it.endMinute);
+        if (!endsToday && startsToday) *end = std::max(*end, std::min(double(kLastMinute), it.startMinute + 60));
+    }
+    if (*end - *start < 1) *end = *start + 1;
+}
+
+bool Meets(const Block& placed, double start, double end, double y, double E) {
+    return std::max(placed.start + kSpanShrink, start) <= std::min(placed.end - kSpanShrink, end) &&
+           std::max(placed.y1, y) <= std::min(placed.y2, y + E);
+}
+
+std::vector<Block> Place(const std::vector<Item>& items, const ZVRValue& settings, const Layout& L, double startY) {
+    std::vector<Block> blocks;
+    double current = startY;
+    bool firstGroup = true;
+    for (size_t g = 0; g < items.size();) {
+        size_t next = g;
+        while (next < items.size() && items[next].person == items[g].person) ++next;
+        const ZVRValue set = SettingsOf(settings, items[g].person);
+        double rangeStart = Number(Element(set, 3), Number(Global("school_start_time_default")));
+        double rangeEnd = Number(Element(set, 4), Number(Global("school_end_time_default")));
+        for (const Block& b : blocks) current = std::max(current, b.y2);
+        if (!firstGroup) current += L.M + L.E + L.e;
+        current += L.E + kLineGap;
+        firstGroup = false;
+        const double y0 = current;
+        WidenRange(items, g, next, L.day, &rangeStart, &rangeEnd);
+        const double length = rangeEnd - rangeStart, s = L.W / length;
+        for (size_t i = g; i < next; ++i) {
+            const Item& it = items[i];
+            Block b;
+            if (it.kind == kCourseWork) {
+                b.start = it.planned ? it.startMinute : rangeStart;
+                b.end = it.planned ? it.endMinute : rangeEnd;
+                b.x1 = std::floor((b.start - rangeStart) * s);
+                b.x2 = b.x1 + std::floor(L.W * (b.end - b.start) / length);
+            } else {
+                b.start = it.startDate == L.day ? it.startMinute : 0;
+                b.end = it.endDate == L.day ? it.endMinute : kLastMinute;
+                const double from = std::max(b.start, rangeStart), to = std::min(b.end, rangeEnd);
+                b.x1 = std::floor((from - rangeStart) * s);
+                b.x2 = b.x1 + std::floor(L.W * (to - from) / length);
+            }
+            double y = y0;
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const Block& placed : blocks)
+                    if (Meets(placed, b.start, b.end, y, L.E)) {
+                        y += L.E + kLineGap;
+                        moved = true;
+                        break;
+                    }
+            }
+            b.y1 = y;
+            b.y2 = y + L.E;
+            b.rangeStart = rangeStart;
+            b.rangeEnd = rangeEnd;
+            b.row = int(i);
+            blocks.push_back(b);
+        }
+        g = next;
+    }
+    return blocks;
+}
+
+void Line(double x1, double y1, double x2, double y2) { Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)}); }
+void Fill(double x1, double y1, double x2, double y2) {
+    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), Bool(false)});
+}
+void Triangle(double ax, double ay, double bx, double by, double cx, double cy) {
+    Call(g_Func_draw_triangle, {Num(ax), Num(ay), Num(bx), Num(by), Num(cx), Num(cy), Bool(false)});
+}
+
+// Lines at 45 degrees over the band from x a to b, y top to bottom.
+void Hatch(double a, double b, double top, double bottom) {
+    const double d = b - a;
+    for (double k = top; k < bottom + d; k += kHatchStep) {
+        if (k - d < top)
+            Line(b - (top - (k - d)), top, a, k);
+        else if (k <= bottom)
+            Line(b, k - d, a, k);
+        else
+            Line(b, k - d, a + (k - bottom), bottom);
+    }
+}
+
+// Boundaries of school time cut by the breaks: pairs outside school.
+std::vector<double> HatchBoundaries(const ZVRValue& set, double rangeEnd) {
+    std::vector<double> bounds = {Number(Element(set, 3)), Number(Element(set, 4))};
+    const ZVRValue breaks = Element(set, 1);
+    for (int k = 0; k + 1 < Length(breaks); k += 2) {
+        const double b = Number(Element(breaks, k)), b2 = Number(Element(breaks, k + 1));
+        if (b <= bounds.front())
+            bounds.front() = std::max(b2, bounds.front());
+        else if (b2 >= rangeEnd)
+            bounds.back() = std::min(b, bounds.back());
+        else
+            bounds.insert(bounds.end() - 1, {b, b2});
+    }
+    bounds.insert(bounds.begin(), 0);
+    bounds.push_back(kDayEnd);
+    return bounds;
+}
+
+std::string TimeText(CInstance* self, double minute) {
+    return TextOf(RunScript(ktl_Script_sc_time_to_text, self, {Num(minute)}));
+}
+
+void HourScale(CInstance* self, const Layout& L, double rangeStart, double rangeEnd, double bottom) {
+    const double s = L.W / (rangeEnd - rangeStart);
+    Call(g_Func_draw_set_colour, {Call(g_Func_merge_colour, {Global("primary_inverse"), Global("primary"), Num(0.5)})});
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    const double first = std::ceil(rangeStart / kMinutesPerHour) * kMinutesPerHour;
+    const double last = std::floor(rangeEnd / kMinutesPerHour) * kMinutesPerHour;
+    if (last < first) return;
+    const double span = (last - first) * s;
+    const int hours = int((last - first) / kMinutesPerHour) + 1;
+    const double labelWidth = Number(Call(g_Func_string_width, {Text(" 12AM ")}));
+    const int count = labelWidth > 0 ? std::min(int(std::floor(span / labelWidth)), hours) : hours;
+    for (int k = 0; k < count; ++k) {
+        // Thinned scales keep whole hours nearest to evenly spread places,
+        // so every label names the time under it.
+        const int hour = count == hours ? k : count == 1 ? 0 : int(std::lround(double(k) * (hours - 1) / (count - 1)));
+        const double t = first + kMinutesPerHour * hour;
+        const double cx = std::clamp((t - rangeStart) * s, 1.0, L.W - 1);
+        Line(cx, bottom, cx, bottom + L.e);
+        const int align = k == 0 ? kAlignLeft : (k == count - 1 && count > 1) ? kAlignRight : kAlignCentre;
+        Call(g_Func_draw_set_halign, {Num(align)});
+        Call(g_Func_draw_text, {Num(cx), Num(bottom + L.e), Text(TimeText(self, t))});
+        Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+    }
+}
+
+std::string PersonName(int person) {
+    CInstance* sidebar = FirstInstance(kObjectSidebar);
+    if (!sidebar) return "";
+    const ZVRValue record = Element(Element(InstanceVariable(Me(sidebar), "list"), person), 2);
+    return InstanceOf(record) ? TextOf(InstanceVariable(record, "name")) : "";
+}
+
+struct Mark {
+    double x, top, bottom;
+};
+
+// The heading, hatching, scale and separator of the group whose blocks are
+// [from, to); its time mark is kept for the end.
+void DrawGroup(CInstance* self, const Layout& L, const std::vector<Block>& blocks, size_t from, size_t to,
+               const ZVRValue& set, int person, bool more, std::vector<Mark>* marks) {
+    const double rangeStart = blocks[from].rangeStart, rangeEnd = blocks[from].rangeEnd;
+    const double top = blocks[from].y1;
+    double bottom = top;
+    for (size_t i = from; i < to; ++i) bottom = std::max(bottom, blocks[i].y2);
+    const double s = L.W / (rangeEnd - rangeStart);
+
+    Call(g_Func_draw_set_font, {Global("font_button_bold")});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
+    Call(g_Func_draw_text, {Num(std::floor(L.W / 2)), Num(std::floor(top - L.E - kLineGap)), Text(PersonName(person))});
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+
+    Call(g_Func_draw_set_colour, {Global("accent")});
+    Call(g_Func_draw_set_alpha, {Num(std::clamp(Number(Global("alpha_highlight")) * kHatchAlphaFactor, 0.0, 1.0))});
+    const ZVRValue weekdays = Element(set, 2);
+    const int weekday = int(Number(Call(g_Func_date_get_weekday, {Num(L.day)})));
+    if (Truthy(Element(weekdays, weekday))) {
+        Hatch(0, L.W, top, bottom);
+    } else {
+        const std::vector<double> bounds = HatchBoundaries(set, rangeEnd);
+        const double offset = std::ceil(rangeStart * s) + 2;
+        for (size_t k = 0; k + 1 < bounds.size(); k += 2)
+            Hatch(bounds[k] * s - offset, bounds[k + 1] * s - offset, top, bottom);
+    }
+    Call(g_Func_draw_set_alpha, {Num(1)});
+    Call(g_Func_draw_set_colour, {Global("primary")});
+    Fill(0, bottom, L.W, L.H);
+
+    const double now = Number(Call(g_Func_date_current_datetime, {}));
+    const double n = Number(Call(g_Func_date_get_hour, {Num(now)})) * kMinutesPerHour +
+                     Number(Call(g_Func_date_get_minute, {Num(now)})) +
+                     Number(Call(g_Func_date_get_second, {Num(now)})) / 60;
+    marks->push_back({std::floor((n - rangeStart) * s), top, bottom});
+
+    if (more) {
+        Call(g_Func_draw_set_colour, {Global("accent")});
+        const double y = std::floor(bottom + L.M / 2) + L.E + L.e;
+        Call(g_Func_draw_line_width, {Num(2 * L.M), Num(y), Num(L.W - 2 * L.M), Num(y), Num(kSeparatorWidth)});
+    }
+    HourScale(self, L, rangeStart, rangeEnd, bottom);
+}
+
+void DrawBlock(CInstance* self, const Layout& L, const Block& b, const Item& it, std::vector<ZVRValue>* surfaces) {
+    const double e = L.e;
+    const ZVRValue text = Call(g_Func_ds_list_find_value, {it.record, Num(it.kind == kCourseWork ? 0 : 4)});
+    bool cutLeft = false, cutRight = false;
+    if (it.kind != kCourseWork) {
+        cutLeft = !(it.startDate == L.day && b.start >= b.rangeStart);
+        cutRight = !(it.endDate == L.day && b.end <= b.rangeEnd);
+    }
+    Call(g_Func_draw_set_colour, {it.colour});
+    double left = b.x1, right = b.x2;
+    if (cutLeft) {
+        Triangle(b.x1, b.y1 + e, b.x1 + e, b.y1, b.x1 + e, b.y2);
+        left = b.x1 + e;
+    }
+    if (cutRight) {
+        Triangle(b.x2, b.y1 + e, b.x2 - e, b.y1, b.x2 - e, b.y2);
+        right = b.x2 - e;
+    }
+    Fill(left, b.y1, right, b.y2);
+
+    Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {it.colour})});
+    const ZVRValue clipped = RunScript(ktl_Script_sc_text_clip, self, {text, Num(b.x2 - b.x1 - kNoTextWidth)});
+    if (b.x2 - b.x1 >= kNoTextWidth) Call(g_Func_draw_text, {Num(b.x1 + kTextInset), Num(b.y1), clipped});
+
+    if (it.kind != kCourseWork) return;
+    const ZVRValue flags = Element(it.row, 7);
+    int done = 0;
+    for (int k = 0; k < Length(flags); ++k) done += Truthy(Element(flags, k)) ? 1 : 0;
+    const double share = Length(flags) > 0 ? double(done) / Length(flags) : 0;
+    const double width = std::floor((b.x2 - b.x1) * share + 1);
+    const ZVRValue surface = Call(g_Func_surface_create, {Num(width), Num(L.E + 1)});
+    surfaces->push_back(surface);
+    Call(g_Func_surface_set_target, {surface});
+    Call(g_Func_draw_clear, {Call(g_Func_merge_colour, {Global("primary"), it.colour, Global("alpha_highlight")})});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    if (b.x2 - b.x1 >= kNoTextWidth) Call(g_Func_draw_text, {Num(kTextInset), Num(0), clipped});
+    Call(g_Func_surface_reset_target, {});
+    if (width > 1) Call(g_Func_draw_surface, {surface, Num(b.x1), Num(b.y1)});
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_today) {
+    (void)other;
+    const double startY = Number(Argument(argc, args, 1));
+    const ZVRValue me = Me(self);
+    Set(self, "area_drawn", Array({}));
+    Set(self, "tooltip_array", Num(-1));
+    CInstance* dashboard = FirstInstance(kObjectDashboard);
+    const Layout L{
+        Number(Global("event_height_max")), Number(Global("event_height_min")),
+        Number(Global("height_mid")),       Number(InstanceVariable(me, "w")),
+        Number(InstanceVariable(me, "h")),  dashboard ? Number(InstanceVariable(Me(dashboard), "date_showing")) : 0};
+    const ZVRValue today = InstanceVariable(me, "today_array");
+    const ZVRValue settings = InstanceVariable(me, "settings_array");
+    std::vector<Item> items;
+    for (int r = 0; r < Length(today); ++r) items.push_back(ReadItem(Element(today, r)));
+    const std::vector<Block> blocks = Place(items, settings, L, startY);
+
+    ZVRValue area = Array({});
+    for (const Block& b : blocks)
+        SetElement(area, Length(area),
+                   Array({Num(b.x1), Num(b.y1), Num(b.x2), Num(b.y2), Num(b.start), Num(b.end), Num(b.rangeStart),
+                          Num(b.rangeEnd), Num(b.row)}));
+    Set(self, "area_drawn", area);
+
+    std::vector<Mark> marks;
+    std::vector<ZVRValue> surfaces;
+    for (size_t g = 0; g < items.size();) {
+        size_t next = g;
+        while (next < items.size() && items[next].person == items[g].person) ++next;
+        DrawGroup(self, L, blocks, g, next, SettingsOf(settings, items[g].person), items[g].person, next < items.size(),
+                  &marks);
+        for (size_t i = g; i < next; ++i) DrawBlock(self, L, blocks[i], items[i], &surfaces);
+        g = next;
+    }
+
+    Call(g_Func_draw_set_colour, {Global("primary")});
+    const double px = Number(InstanceVariable(me, "x")), py = Number(InstanceVariable(me, "y"));
+    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    for (const Block& b : blocks) {
+        if (b.x2 < L.W) Line(b.x2, b.y1 - 1, b.x2, b.y2);
+        if (mx >= px + b.x1 && mx <= px + b.x2 && my >= py + b.y1 && my <= py + b.y2)
+            Set(self, "tooltip_array", Element(today, b.row));
+    }
+    Call(g_Func_draw_set_colour, {Global("accent")});
+    for (const Mark& m : marks) {
+        Call(g_Func_draw_line_width, {Num(m.x), Num(m.top - kLineGap), Num(m.x), Num(m.bottom + 1), Num(kMarkWidth)});
+        Triangle(m.x - L.E / 2, m.bottom + L.E, m.x + L.E / 2, m.bottom + L.E, m.x, m.bottom);
+    }
+    for (const ZVRValue& surface : surfaces) Call(g_Func_surface_free, {surface});
+
+    double end = startY;
+    for (const Block& b : blocks) end = std::max(end, b.y2);
+    return Return(result, Num(end + L.E + kLineGap));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_draw_dashboard_today)

@@ -1,0 +1,177 @@
+// The day panel's timelines: the visible range of each student's group,
+// the blocks' places and lines, the hour scale, the hover record, and the
+// picture of two timelines with a hovered block and its tooltip.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/dashboardpanels/TodayScene.h"
+
+namespace {
+
+using namespace todayscene;
+
+struct LayoutCase {
+    const char* name;
+    std::function<std::vector<ZVRValue>()> rows;
+    std::function<std::vector<ZVRValue>()> settings;
+    json want;  // per block: [start, end, range start, range end, line]
+};
+
+// The area rows as [start, end, range start, range end, line], lines
+// counted from the group's first.
+json Placed(const json& area) {
+    json out = json::array();
+    if (area.empty()) return out;
+    const double top = area[0][1];
+    for (const json& a : area)
+        out.push_back({a[4], a[5], a[6], a[7], std::lround((double(a[1]) - top) / (double(a[3]) - double(a[1]) + 5))});
+    return out;
+}
+
+TEST(TodayPanel, RangesWidenAndBlocksShareLinesOnlyWhenTheyDoNotMeet) {
+    const std::vector<LayoutCase> cases = {
+        {"course work widens both ends",
+         [] { return std::vector{Work(0, "W", 480, 1000, {false})}; },
+         [] { return std::vector{Settings(0, 540, 960)}; },
+         {{480, 1000, 480, 1000, 0}}},
+        {"an event from the day before keeps school start",
+         [] { return std::vector{Event(0, -1, 0, 600, 690, "E")}; },
+         [] { return std::vector{Settings(0, 540, 960)}; },
+         {{0, 690, 540, 960, 0}}},
+        {"an event starting and ending today widens the range",
+         [] { return std::vector{Event(0, 0, 0, 400, 1300, "E")}; },
+         [] { return std::vector{Settings(0, 540, 960)}; },
+         {{400, 1300, 400, 1300, 0}}},
+        {"an event going on tomorrow widens to an hour after its start",
+         [] { return std::vector{Event(0, 0, 1, 1320, 60, "E")}; },
+         [] { return std::vector{Settings(0, 540, 960)}; },
+         {{1320, 1439, 540, 1380, 0}}},
+        {"9-10 and 10-11 share a line",
+         [] {
+             return std::vector{Work(0, "A", 540, 600, {false}), Work(0, "B", 600, 660, {false})};
+         },
+         [] { return std::vector{Settings(0, 540, 960)}; },
+         {{540, 600, 540, 960, 0}, {600, 660, 540, 960, 0}}},
+        {"9-10 and 9:59-11 do not",
+         [] {
+             return std::vector{Work(0, "A", 540, 600, {false}), Work(0, "B", 599, 660, {false})};
+         },
+         [] { return std::vector{Settings(0, 540, 960)}; },
+         {{540, 600, 540, 960, 0}, {599, 660, 540, 960, 1}}},
+        {"an all-day event meets every block",
+         [] {
+             return std::vector{Work(0, "A", 540, 600, {false}), Event(0, 0, 0, 0, 1439, "All")};
+         },
+         [] { return std::vector{Settings(0, 540, 960)}; },
+         {{540, 600, 540, 960, 0}, {0, 1439, 540, 960, 1}}},
+        {"unplanned work spans the range",
+         [] { return std::vector{Work(0, "U", -1, -1, {false})}; },
+         [] { return std::vector{Settings(0, 540, 960)}; },
+         {{540, 960, 540, 960, 0}}},
+        {"school start equal to end is a one-minute range",
+         [] { return std::vector{Work(0, "U", -1, -1, {false})}; },
+         [] { return std::vector{Settings(0, 600, 600)}; },
+         {{600, 601, 600, 601, 0}}},
+    };
+    std::vector<json> got(cases.size()), xs(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+            Scene scene;
+            scene.Make(frames, {"Bo"}, cases[i].rows(), cases[i].settings());
+            got[i] = Placed(scene.Area());
+            xs[i] = scene.Area();
+        });
+        EXPECT_EQ(got[i], cases[i].want) << cases[i].name;
+    }
+    // Places in pixels: the event from the day before starts at the left edge;
+    // the one-minute range spans the whole width.
+    EXPECT_EQ(xs[1][0][0], 0);
+    EXPECT_EQ(xs[1][0][2], std::floor(kPanelW * 150 / 420));
+    EXPECT_EQ(xs[8][0][0], 0);
+    EXPECT_EQ(xs[8][0][2], kPanelW);
+}
+
+TEST(TodayPanel, TwoGroupsStackWithRoomForHeadingAndScale) {
+    json area;
+    double E = 0, e = 0, M = 0;
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        Scene scene;
+        scene.Make(frames, {"Bo", "Cy"}, {Work(0, "A", 540, 600, {false}), Work(1, "B", 540, 600, {false})},
+                   {Settings(0, 540, 960), Settings(1, 540, 960)});
+        area = scene.Area();
+        E = tovarin::rt::Number(tovarin::rt::Global("event_height_max"));
+        e = tovarin::rt::Number(tovarin::rt::Global("event_height_min"));
+        M = tovarin::rt::Number(tovarin::rt::Global("height_mid"));
+    });
+    ASSERT_EQ(area.size(), 2u);
+    EXPECT_EQ(area[0][1], E + 5);
+    EXPECT_EQ(area[1][1], double(area[0][3]) + M + E + e + E + 5);
+    EXPECT_EQ(area[1][8], 1);
+}
+
+// The hour scale's labels: their texts and alignments.
+struct ScaleCase {
+    const char* name;
+    double start, end;
+    std::vector<std::string> labels;
+};
+
+TEST(TodayPanel, TheHourScaleMarksEveryWholeHourWhenThereIsRoom) {
+    const std::vector<ScaleCase> cases = {
+        {"one whole hour inside: no mark", 530, 590, {}},
+        {"eight hours: nine marks", 480, 960, {"8AM", "9AM", "10AM", "11AM", "12PM", "1PM", "2PM", "3PM", "4PM"}},
+    };
+    for (const ScaleCase& c : cases) {
+        std::vector<std::string> texts;
+        std::vector<double> aligns;
+        Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+            Scene scene;
+            scene.Make(frames, {"Bo"}, {Work(0, "", c.start, c.start + 1, {false})}, {Settings(0, c.start, c.end)});
+            apptest::BuiltinSpy spy("draw_text", true);
+            scene.Redraw(frames);
+            for (size_t k = 0; k < spy.Calls().size(); ++k) {
+                const std::string& call = spy.Calls()[k];
+                const std::string text = call.substr(call.rfind(',') + 1);
+                if (text.size() >= 3 && (text.ends_with("AM") || text.ends_with("PM"))) {
+                    texts.push_back(text);
+                    aligns.push_back(spy.States()[k].halign);
+                }
+            }
+        });
+        // Each redraw draws the scale once; the last redraw's labels.
+        if (texts.size() > c.labels.size()) texts.erase(texts.begin(), texts.end() - long(c.labels.size()));
+        if (aligns.size() > c.labels.size()) aligns.erase(aligns.begin(), aligns.end() - long(c.labels.size()));
+        EXPECT_EQ(texts, c.labels) << c.name;
+        if (!c.labels.empty()) {
+            EXPECT_EQ(aligns.front(), 0) << c.name;
+            EXPECT_EQ(aligns.back(), 2) << c.name;
+            for (size_t k = 1; k + 1 < aligns.size(); ++k) EXPECT_EQ(aligns[k], 1) << c.name;
+        }
+    }
+}
+
+TEST(TodayPanel, HoveringABlockSelectsItsRowAndLeavingItClearsIt) {
+    json over, off;
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        Scene scene;
+        scene.Make(frames, {"Bo"}, {Work(0, "A", 540, 600, {false}), Work(0, "B", 700, 800, {false})},
+                   {Settings(0, 540, 960)});
+        const json area = scene.Area();
+        const double bx = scene.x + (double(area[1][0]) + double(area[1][2])) / 2;
+        const double by = scene.y + (double(area[1][1]) + double(area[1][3])) / 2;
+        Harness_Act(json::array({{{"pointer", {bx, by}}}, {{"steps", 2}}}).dump());
+        over = ToJson(
+            apptest::Builtin("ds_list_find_value", {tovarin::rt::Element(Get(scene.panel, "tooltip_array"), 5), N(0)}));
+        Harness_Act(json::array({{{"pointer", {bx, by + 200}}}, {{"steps", 2}}}).dump());
+        off = ToJson(Get(scene.panel, "tooltip_array"));
+    });
+    EXPECT_EQ(over, "B");
+    EXPECT_EQ(off, -1);
+}
+
+}  // namespace
