@@ -341,7 +341,11 @@ class CInstance;
     X(date_create_datetime)                   \
     X(base64_encode)                          \
     X(get_save_filename)                      \
-    X(zip_unzip)
+    X(zip_unzip)                              \
+    TOVARIN_BUILTINS_DASHBOARD(X)
+
+// The built-ins of the dashboard screen's drawing.
+#define TOVARIN_BUILTINS_DASHBOARD(X) X(sprite_get_height)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

@@ -226,6 +226,14 @@ class CInstance;
 // The rows of the month grid's calendar event spans.
 #define TOVARIN_SCRIPTS_MONTH(X) X(sc_ob_month_event_process)
 
+// The dashboard screen: its view switch, its room layout, the students'
+// course colours and the empty "todo" panel content.
+#define TOVARIN_SCRIPTS_DASHBOARD(X)   \
+    X(sc_change_dashboard_view)        \
+    X(sc_rm_dashboard_arrange_objects) \
+    X(sc_dashboard_known_colors)       \
+    X(sc_draw_dashboard_todo)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -251,7 +259,8 @@ class CInstance;
     TOVARIN_SCRIPTS_SIDEBAR(X)           \
     TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X)  \
     TOVARIN_SCRIPTS_COURSE_PAGES(X)      \
-    TOVARIN_SCRIPTS_MONTH(X)
+    TOVARIN_SCRIPTS_MONTH(X)             \
+    TOVARIN_SCRIPTS_DASHBOARD(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -787,6 +796,13 @@ class CInstance;
     X(ktl_Object_ob_month_Other_21)                         \
     X(ktl_Object_ob_month_Other_23)                         \
     X(ktl_Object_ob_month_Other_24)
+// The dashboard screen's controller (21): its step, its layout event and
+// its drawing.
+#define TOVARIN_EVENTS_DASHBOARD(X)     \
+    X(ktl_Object_ob_dashboard_Step_0)   \
+    X(ktl_Object_ob_dashboard_Other_10) \
+    X(ktl_Object_ob_dashboard_Draw_0)   \
+    X(ktl_Object_ob_dashboard_Draw_73)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
@@ -806,7 +822,8 @@ class CInstance;
     TOVARIN_EVENTS_DIALOG_DRAWING(X)      \
     TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X) \
     TOVARIN_EVENTS_GENERATOR_PREVIEW(X)   \
-    TOVARIN_EVENTS_MONTH_SPANS(X)
+    TOVARIN_EVENTS_MONTH_SPANS(X)         \
+    TOVARIN_EVENTS_DASHBOARD(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \
