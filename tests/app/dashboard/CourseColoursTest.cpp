@@ -37,7 +37,7 @@ TEST(DashboardCourseColours, ShownStudentsGiveOnePairPerSidebarRowInOrder) {
     area.Write("bob/ccs.info", R"({"order":["k2"],"colors":[16711680]})");
     area.Write("bob/k2.course", "{}");
     area.Write("cid/ccs.info", R"({"order":["h1"],"colors":[1]})");  // hidden
-    area.Write("dee/x.course", "{}");                                 // no colour file
+    area.Write("dee/x.course", "{}");                                // no colour file
     area.Write("eve/ccs.info", "this is not json");
     area.Write("fay/ccs.info", R"({"colors":[3]})");  // no "order"
     Pairs first, changed, none;
@@ -58,10 +58,8 @@ TEST(DashboardCourseColours, ShownStudentsGiveOnePairPerSidebarRowInOrder) {
         Layout();
         none = KnownColours();
     });
-    EXPECT_EQ(first, (Pairs{{"bob/k2.course", 16711680},
-                            {"ann/c1.course", 255},
-                            {"ann/cal & home", 65280},
-                            {"ann/gone", 7}}));
+    EXPECT_EQ(first,
+              (Pairs{{"bob/k2.course", 16711680}, {"ann/c1.course", 255}, {"ann/cal & home", 65280}, {"ann/gone", 7}}));
     EXPECT_EQ(changed.front(), (std::pair<std::string, double>{"bob/k2.course", 42}));
     EXPECT_EQ(changed.size(), first.size());
     EXPECT_TRUE(none.empty());

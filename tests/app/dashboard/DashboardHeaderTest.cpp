@@ -65,7 +65,7 @@ TEST(DashboardPicture, TheScheduleViewShowsItsSelectedButtonAndTheDate) {
         Layout();
         frames(2);
         const HarnessFrame frame = Harness_Frame();
-        frame.SavePNG("dashboard");
+        frame.SavePNG("dashboard_schedule");
         accent = Number(Global("accent")), primary = Number(Global("primary"));
         row = Number(Global("event_height_max"));
         const ZVRValue schedule = ViewButton(2), grades = ViewButton(1);
