@@ -89,10 +89,13 @@ std::string FittingHeaderDate(double datetime, double available);
 std::string DayTitle(CInstance* self, double shown, double today);
 
 // Runs a script that another subsystem builds, by its name, with the
-// instance as self; a script that is not built is skipped. Tests stand in
-// for these scripts through SetScriptRunner (null puts the default back).
-using ScriptRunner = ZVRValue (*)(const char* name, CInstance* self, std::initializer_list<ZVRValue> args);
+// instance as self and `other` as the other instance (a view's data script
+// runs on the panel with the dashboard as the other); a script that is not
+// built is skipped. Tests stand in for these scripts through
+// SetScriptRunner (null puts the default back).
+using ScriptRunner = ZVRValue (*)(const char* name, CInstance* self, CInstance* other,
+                                  std::initializer_list<ZVRValue> args);
 void SetScriptRunner(ScriptRunner runner);
-ZVRValue RunNamed(const char* name, CInstance* self, std::initializer_list<ZVRValue> args = {});
+ZVRValue RunNamed(const char* name, CInstance* self, CInstance* other, std::initializer_list<ZVRValue> args = {});
 
 }  // namespace tovarin::dashboard

@@ -1,10 +1,13 @@
 // The dashboard's shared helpers: instances, button colours, date texts and
 // the runner of other subsystems' scripts.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/core/Calls.h"
 #include "app/core/ScriptByName.h"
 #include "app/core/Scripts.h"
+#include "app/core/TovarinApp.h"
 #include "app/dashboard/Dashboard.h"
 #include "app/daysview/HeaderControls.h"
 
@@ -17,8 +20,20 @@ namespace {
 // Dates count as the same day within the runtime's comparison tolerance.
 constexpr double kSameDate = 0.0001;
 
-ZVRValue DefaultRunner(const char* name, CInstance* self, std::initializer_list<ZVRValue> args) {
-    return RunScriptByName(name, self, args);
+ZVRValue DefaultRunner(const char* name, CInstance* self, CInstance* other, std::initializer_list<ZVRValue> args) {
+    const std::string wanted = std::string("ktl_Script_") + name;
+    int count = 0;
+    const CompiledCodeEntry* table = Tovarin_CodeTable(&count);
+    for (int i = 0; i < count; ++i) {
+        if (!table[i].name || wanted != table[i].name) continue;
+        std::vector<ZVRValue> copies(args);
+        std::vector<ZVRValue*> pointers;
+        for (ZVRValue& a : copies) pointers.push_back(&a);
+        ZVRValue result;
+        table[i].function(self, other, result, int(pointers.size()), pointers.empty() ? nullptr : pointers.data());
+        return result;
+    }
+    return RunScriptByName(name, self, args);  // not built: skipped, and traced in debug mode
 }
 ScriptRunner g_runner = DefaultRunner;
 
@@ -76,8 +91,8 @@ std::string DayTitle(CInstance* self, double shown, double today) {
 
 void SetScriptRunner(ScriptRunner runner) { g_runner = runner ? runner : DefaultRunner; }
 
-ZVRValue RunNamed(const char* name, CInstance* self, std::initializer_list<ZVRValue> args) {
-    return g_runner(name, self, args);
+ZVRValue RunNamed(const char* name, CInstance* self, CInstance* other, std::initializer_list<ZVRValue> args) {
+    return g_runner(name, self, other, args);
 }
 
 }  // namespace tovarin::dashboard

@@ -279,6 +279,13 @@ TEST(DashboardController, TheDayButtonsMoveTheShownDayAndReloadOnlyOnAChange) {
     EXPECT_EQ(days[4], (LocalDate{2025, 12, 31}));  // from the 1st to the month before
     // One gathering when the view opened, then one per change; "Today" on today reloads nothing.
     EXPECT_EQ(reloads, (std::vector<int>{2, 3, 4, 4, 5}));
+    // The day's data is gathered on the panel with the dashboard as the other instance.
+    ASSERT_EQ(g_others.size(), g_calls.size());
+    for (size_t i = 0; i < g_calls.size(); ++i) {
+        if (g_calls[i].name == "sc_dashboard_today_data") {
+            EXPECT_TRUE(g_others[i]);
+        }
+    }
 }
 
 int DownloadRequests() {

@@ -79,6 +79,8 @@ struct NamedCall {
     bool operator==(const NamedCall&) const = default;
 };
 inline std::vector<NamedCall> g_calls;
+// For each call: whether the dashboard was the other instance.
+inline std::vector<bool> g_others;
 // The counts the filter captions show: needs marking and overdue.
 inline int g_needsMarking = 0, g_overdue = 0;
 
@@ -88,7 +90,8 @@ inline std::string Show(const ZVRValue& v) {
     return n == double(long(n)) ? std::to_string(long(n)) : std::to_string(n);
 }
 
-inline ZVRValue Recording(const char* name, CInstance* self, std::initializer_list<ZVRValue> args) {
+inline ZVRValue Recording(const char* name, CInstance* self, CInstance* other, std::initializer_list<ZVRValue> args) {
+    g_others.push_back(other == tovarin::rt::FirstInstance(kDashboard));
     NamedCall call{name, {}};
     for (const ZVRValue& a : args) call.args.push_back(Show(a));
     g_calls.push_back(call);
@@ -112,6 +115,7 @@ inline int Calls(const std::string& name) {
 struct StandIns {
     StandIns() {
         g_calls.clear();
+        g_others.clear();
         g_needsMarking = g_overdue = 0;
     }
     ~StandIns() { tovarin::dashboard::SetScriptRunner(nullptr); }
