@@ -21,6 +21,12 @@ using namespace tovarin::rt;
 
 namespace {
 
+// The starting print capture: one pixel of four bytes, opaque white.
+constexpr double kCapturePixelBytes = 4;
+constexpr double kBufferFixed = 0;
+constexpr double kBufferU32 = 5;
+constexpr double kOpaqueWhite = 0xFFFFFFFF;
+
 ZVRValue Yes() { return ZVRValue::Bool(true); }
 ZVRValue No() { return ZVRValue::Bool(false); }
 
@@ -92,6 +98,13 @@ ZVRValue& ktl_Object_ob_persistent_Create_0(CInstance* self, CInstance*, ZVRValu
     Set(self, "url_link", Text(""));
     // An update note noticed at game start and not shown yet (StateFile.h).
     Set(self, "update_note_pending", No());
+    // The print room's picture until a dashboard print takes one: a single
+    // white pixel, so the print view never reads undefined sizes.
+    const ZVRValue capture = Call(g_Func_buffer_create, {Num(kCapturePixelBytes), Num(kBufferFixed), Num(1)});
+    Call(g_Func_buffer_fill, {capture, Num(0), Num(kBufferU32), Num(kOpaqueWhite), Num(kCapturePixelBytes)});
+    Set(self, "print_surface_buffer", capture);
+    Set(self, "print_surface_buffer_w", Num(1));
+    Set(self, "print_surface_buffer_h", Num(1));
     return result;
 }
 

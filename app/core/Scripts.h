@@ -226,6 +226,19 @@ class CInstance;
 // The rows of the month grid's calendar event spans.
 #define TOVARIN_SCRIPTS_MONTH(X) X(sc_ob_month_event_process)
 
+// Sharing with students: the share list's rows, the grade table's letters
+// and rows, and a grade pushed into a student's course file.
+#define TOVARIN_SCRIPTS_SHARING(X)      \
+    X(sc_draw_course_sharewithstudents) \
+    X(sc_grade_letter)                  \
+    X(sc_grade_array_add_row)           \
+    X(sc_push_grade_to_student)
+
+// Printing a view to a PNG, and a surface's hand-over to the sandbox.
+#define TOVARIN_SCRIPTS_PRINTING(X) \
+    X(sc_print)                     \
+    X(surface_save_to_sandbox)
+
 // The dashboard screen: its view switch, its room layout, the students'
 // course colours and the empty "todo" panel content.
 #define TOVARIN_SCRIPTS_DASHBOARD(X)   \
@@ -260,6 +273,8 @@ class CInstance;
     TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X)  \
     TOVARIN_SCRIPTS_COURSE_PAGES(X)      \
     TOVARIN_SCRIPTS_MONTH(X)             \
+    TOVARIN_SCRIPTS_SHARING(X)           \
+    TOVARIN_SCRIPTS_PRINTING(X)          \
     TOVARIN_SCRIPTS_DASHBOARD(X)
 
 // Object events of the later groups, as X(name) of the routine
@@ -796,6 +811,108 @@ class CInstance;
     X(ktl_Object_ob_month_Other_21)                         \
     X(ktl_Object_ob_month_Other_23)                         \
     X(ktl_Object_ob_month_Other_24)
+
+// The dialog window's live settings (its step), the preferences' page
+// navigation and recolouring (user events 1 and 2) and its clicks (user
+// event 11).
+#define TOVARIN_EVENTS_DIALOG_ACTIONS(X) \
+    X(ktl_Object_ob_window_Step_0)       \
+    X(ktl_Object_ob_window_Other_11)     \
+    X(ktl_Object_ob_window_Other_12)     \
+    X(ktl_Object_ob_window_Other_21)
+
+// The course library: the table's search, sorting, picking and drawing
+// (22) and the course preview's loading, clicks and drawing (19).
+#define TOVARIN_EVENTS_LIBRARY(X)             \
+    X(ktl_Object_ob_data_viewer_Step_0)       \
+    X(ktl_Object_ob_data_viewer_Alarm_0)      \
+    X(ktl_Object_ob_data_viewer_Other_11)     \
+    X(ktl_Object_ob_data_viewer_Other_21)     \
+    X(ktl_Object_ob_data_viewer_Draw_0)       \
+    X(ktl_Object_ob_course_preview_Destroy_0) \
+    X(ktl_Object_ob_course_preview_Step_0)    \
+    X(ktl_Object_ob_course_preview_Other_10)  \
+    X(ktl_Object_ob_course_preview_Other_21)  \
+    X(ktl_Object_ob_course_preview_Other_22)  \
+    X(ktl_Object_ob_course_preview_Draw_72)   \
+    X(ktl_Object_ob_course_preview_Draw_73)
+
+// The month view's course chips (object 49: hover, unpin, window depth,
+// click, drag, drop, painting) and the grid's drawing (object 51).
+#define TOVARIN_EVENTS_MONTH_CHIPS(X)            \
+    X(ktl_Object_ob_month_course_event_Step_0)   \
+    X(ktl_Object_ob_month_course_event_Alarm_0)  \
+    X(ktl_Object_ob_month_course_event_Other_10) \
+    X(ktl_Object_ob_month_course_event_Other_21) \
+    X(ktl_Object_ob_month_course_event_Other_23) \
+    X(ktl_Object_ob_month_course_event_Other_24) \
+    X(ktl_Object_ob_month_course_event_Other_25) \
+    X(ktl_Object_ob_month_course_event_Draw_72)  \
+    X(ktl_Object_ob_month_course_event_Draw_0)   \
+    X(ktl_Object_ob_month_Draw_72)               \
+    X(ktl_Object_ob_month_Draw_0)
+
+// The course-work task checklist (17) of the details panel, the days view's
+// blocks and the catch-up rows: its rebuild, ticks, layout and drawing; and
+// the month view's course event details panel (18).
+#define TOVARIN_EVENTS_COURSE_EVENTS(X)                           \
+    X(ktl_Object_ob_course_event_details_list_of_tasks_Destroy_0) \
+    X(ktl_Object_ob_course_event_details_list_of_tasks_Other_10)  \
+    X(ktl_Object_ob_course_event_details_list_of_tasks_Other_11)  \
+    X(ktl_Object_ob_course_event_details_list_of_tasks_Other_21)  \
+    X(ktl_Object_ob_course_event_details_list_of_tasks_Draw_72)   \
+    X(ktl_Object_ob_course_event_details_list_of_tasks_Draw_0)    \
+    X(ktl_Object_ob_course_event_details_Step_0)                  \
+    X(ktl_Object_ob_course_event_details_Alarm_0)                 \
+    X(ktl_Object_ob_course_event_details_Mouse_53)                \
+    X(ktl_Object_ob_course_event_details_Other_10)                \
+    X(ktl_Object_ob_course_event_details_Other_11)                \
+    X(ktl_Object_ob_course_event_details_Other_13)                \
+    X(ktl_Object_ob_course_event_details_Other_21)                \
+    X(ktl_Object_ob_course_event_details_Other_23)                \
+    X(ktl_Object_ob_course_event_details_Other_24)                \
+    X(ktl_Object_ob_course_event_details_Other_25)                \
+    X(ktl_Object_ob_course_event_details_Draw_0)
+
+// The reward animations (34 to 38) as far as a tick needs them.
+#define TOVARIN_EVENTS_REWARD_EFFECTS(X)    \
+    X(ktl_Object_ob_gamify_type_1_Create_0) \
+    X(ktl_Object_ob_gamify_type_1_Alarm_0)  \
+    X(ktl_Object_ob_gamify_type_2_Create_0) \
+    X(ktl_Object_ob_gamify_type_2_Alarm_0)  \
+    X(ktl_Object_ob_gamify_type_3_Create_0) \
+    X(ktl_Object_ob_gamify_type_3_Alarm_0)  \
+    X(ktl_Object_ob_gamify_type_4_Create_0) \
+    X(ktl_Object_ob_gamify_type_4_Alarm_0)  \
+    X(ktl_Object_ob_gamify_type_5_Create_0) \
+    X(ktl_Object_ob_gamify_type_5_Alarm_0)
+
+// The year view (object 75: its input, timer, clean-up and drawing) and the
+// print view (55).
+#define TOVARIN_EVENTS_YEAR_AND_PRINT(X) \
+    X(ktl_Object_ob_year_Step_0)         \
+    X(ktl_Object_ob_year_Mouse_60)       \
+    X(ktl_Object_ob_year_Mouse_61)       \
+    X(ktl_Object_ob_year_Other_21)       \
+    X(ktl_Object_ob_year_Alarm_9)        \
+    X(ktl_Object_ob_year_Destroy_0)      \
+    X(ktl_Object_ob_year_Draw_0)         \
+    X(ktl_Object_ob_print_Create_0)      \
+    X(ktl_Object_ob_print_Draw_73)       \
+    X(ktl_Object_ob_print_Destroy_0)
+
+// The assignment type editor (3): its scroll alarm, the End Step copying
+// edits, layout, deleting a type, the panel's drawing; the preview's (2)
+// drawing and type boxes.
+#define TOVARIN_EVENTS_TYPE_EDITOR(X)              \
+    X(ktl_Object_ob_assignment_generator_Alarm_0)  \
+    X(ktl_Object_ob_assignment_generator_Step_2)   \
+    X(ktl_Object_ob_assignment_generator_Other_10) \
+    X(ktl_Object_ob_assignment_generator_Other_12) \
+    X(ktl_Object_ob_assignment_generator_Draw_72)  \
+    X(ktl_Object_ob_assignment_generator_Draw_73)  \
+    X(ktl_Object_ob_assignment_generator_preview_Draw_0)
+
 // The dashboard screen's controller (21): its step, its layout event and
 // its drawing.
 #define TOVARIN_EVENTS_DASHBOARD(X)     \
@@ -823,6 +940,13 @@ class CInstance;
     TOVARIN_EVENTS_COURSE_EDITOR_INPUT(X) \
     TOVARIN_EVENTS_GENERATOR_PREVIEW(X)   \
     TOVARIN_EVENTS_MONTH_SPANS(X)         \
+    TOVARIN_EVENTS_DIALOG_ACTIONS(X)      \
+    TOVARIN_EVENTS_LIBRARY(X)             \
+    TOVARIN_EVENTS_MONTH_CHIPS(X)         \
+    TOVARIN_EVENTS_COURSE_EVENTS(X)       \
+    TOVARIN_EVENTS_REWARD_EFFECTS(X)      \
+    TOVARIN_EVENTS_YEAR_AND_PRINT(X)      \
+    TOVARIN_EVENTS_TYPE_EDITOR(X)         \
     TOVARIN_EVENTS_DASHBOARD(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \

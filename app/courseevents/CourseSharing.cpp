@@ -1,11 +1,21 @@
-// Two course actions of the course room that the editor's pages call: a
-// teacher's course copied into a student's account, and the publish
-// button's text, which says whether the course is already in the library.
+// Two course actions of the course room that the editor's pages call: the
+// course open in the editor handed to a student as a fresh copy, and the
+// publish button's text, which says whether the course is already in the
+// library.
 //
-// Invariants: a push writes only inside the student's own folder (a name
-// that would lead out of it writes nothing) and queues each file it wrote
-// for the web service under the student's account; the teacher's files are
-// only read.
+// A pushed copy is the editor's working copy on the persistent controller,
+// written as a course file into the student's folder: every row with all
+// its tasks unticked (one false per task of the row's task list) and not
+// completed (-1), the ten settings, "share" true and a fresh sync stamp.
+// The teacher's generator file for the course goes along when there is
+// one. Both are queued for the web service under the student's account,
+// the generator file first.
+//
+// Invariants: a push writes only inside the student's own folder: a
+// student name or file name that is not a plain name (empty, holding "/",
+// "\" or "..", or starting with ".") is reported and nothing is written
+// or queued; a course file that cannot be opened is reported and nothing
+// is written, closed or queued; the teacher's files are only read.
 #include <string>
 
 #include "app/core/AppIndices.h"
@@ -26,36 +36,124 @@ constexpr double kPageEdit = 0;
 constexpr double kWindowLayout = 3;
 constexpr const char* kCourseEnding = ".course";
 constexpr const char* kGeneratorEnding = ".ag";
+constexpr double kNotCompleted = -1;
+constexpr double kNoFile = -1;
+// Row fields: those copied as they are around the two the push resets.
+constexpr int kFirstKept = 4, kProgress = 5, kCompleted = 6, kLastField = 13, kTasks = 10;
 
-// One file of the teacher's account copied into the student's folder and
-// queued; false when there was nothing to copy or it could not be written.
-bool CopyToStudent(CInstance* self, CInstance* student, const std::string& file) {
-    const std::string slash = Slash();
-    std::string text;
-    const std::string from = TextOf(AccountField(0, 3)) + slash + file;
-    const std::string username = TextOf(FieldOf(student, "username"));
-    const std::string to = username + slash + file;
-    if (username.empty() || !StaysInside(from) || !StaysInside(to) || !ReadStoredFile(from, &text)) return false;
-    if (!WriteStoredFile(self, to, text, "failed course share event")) return false;
-    RunScript(ktl_Script_sc_upload, self,
-              {Text(username + "(" + TextOf(FieldOf(student, "password")) + ")" + slash + file)});
-    return true;
+// A name that stays one name inside a folder: not empty, no separator,
+// no "..", not hidden.
+bool PlainName(const std::string& name) {
+    return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find("..") == std::string::npos;
 }
+
+bool EndsWith(const std::string& text, const std::string& ending) {
+    return text.size() > ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// Entries of a list text (ds_list_write); 0 for a text the reader does
+// not take.
+int ListTextSize(const ZVRValue& text) {
+    const ZVRValue scratch = NewList();
+    Call(g_Func_ds_list_read, {scratch, text});
+    const int size = ListSize(scratch);
+    Call(g_Func_ds_list_destroy, {scratch});
+    return size;
+}
+
+// The row's progress with nothing ticked: one false per task of its task
+// list, or per entry of its progress list when the task list is unreadable.
+ZVRValue ClearedProgress(const ZVRValue& row) {
+    int tasks = ListTextSize(Element(row, kTasks));
+    if (tasks == 0) tasks = ListTextSize(Element(row, kProgress));
+    const ZVRValue flags = NewList();
+    for (int k = 0; k < tasks; ++k) ListAdd(flags, ZVRValue::Bool(false));
+    const ZVRValue text = Call(g_Func_ds_list_write, {flags});
+    Call(g_Func_ds_list_destroy, {flags});
+    return text;
+}
+
+// The weekdays as a course file keeps them: the list text of the flags.
+ZVRValue WeekdaysText(const ZVRValue& weekdays) {
+    if (KIND_OF(&weekdays) != KIND_ARRAY) return weekdays;
+    const ZVRValue flags = NewList();
+    for (int k = 0; k < Length(weekdays); ++k) ListAdd(flags, Element(weekdays, k));
+    const ZVRValue text = Call(g_Func_ds_list_write, {flags});
+    Call(g_Func_ds_list_destroy, {flags});
+    return text;
+}
+
+// The course file's text for the student, made from the working copy.
+std::string StudentCourseText(CInstance* controller) {
+    auto field = [&](const char* name) { return FieldOf(controller, name); };
+    const ZVRValue map = Call(g_Func_ds_map_create, {});
+    Call(g_Func_ds_map_add_list,
+         {map, Text("sync_time"), NewList({RunScript(ktl_Script_sc_time_now_utc, controller)})});
+    Call(g_Func_ds_map_add_list, {map, Text("share"), NewList({ZVRValue::Bool(true)})});
+    const ZVRValue content = Call(g_Func_ds_map_create, {});
+    const ZVRValue rows = field("course_content");
+    for (int i = 0; i < Length(rows); ++i) {
+        const ZVRValue row = Element(rows, i);
+        const ZVRValue list = NewList();
+        for (int k = 0; k <= kFirstKept; ++k) ListAdd(list, Element(row, k));
+        ListAdd(list, ClearedProgress(row));
+        ListAdd(list, Num(kNotCompleted));
+        for (int k = kCompleted + 1; k <= kLastField; ++k) ListAdd(list, Element(row, k));
+        Call(g_Func_ds_map_add_list, {content, Call(g_Func_ds_map_size, {content}), list});
+    }
+    Call(g_Func_ds_map_add_map, {map, Text("content"), content});
+    const ZVRValue settings = Call(g_Func_ds_map_create, {});
+    Call(g_Func_ds_map_add_list,
+         {settings, Text("main"),
+          NewList({field("course_name"), field("course_description"), field("course_start"), field("course_end"),
+                   field("course_assignments_per_day"), field("schedule_type"), field("days_to_get_back_on_track"),
+                   WeekdaysText(field("course_weekdays")), field("course_start_time"), field("course_end_time")})});
+    Call(g_Func_ds_map_add_map, {map, Text("settings"), settings});
+    const std::string text = EncodeJson(map);
+    DestroyMap(map);
+    return text;
+}
+
+void Report(CInstance* self, const std::string& what) { RunScript(ktl_Script_sc_corrupt, self, {Text(what)}); }
 
 }  // namespace
 
 // Arguments: the course's file name (its id + ".course") and the student
-// record; the course file and, when there is one, its generator file.
+// record. The result is true when the course file was written and queued.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_push_course_to_student) {
     (void)other;
     const std::string file = TextOf(Argument(argc, args, 0));
     CInstance* student = InstanceOf(Argument(argc, args, 1));
-    const std::string ending = kCourseEnding;
-    if (!student || file.size() <= ending.size() || file.compare(file.size() - ending.size(), ending.size(), ending))
+    CInstance* controller = FirstInstance(kObjectPersistent);
+    if (!student || !controller) return Return(result, ZVRValue::Bool(false));
+    const std::string username = TextOf(FieldOf(student, "username"));
+    if (!PlainName(username) || !PlainName(file) || !EndsWith(file, kCourseEnding)) {
+        Report(self, "refused course share " + username + " " + file);
         return Return(result, ZVRValue::Bool(false));
-    const bool pushed = CopyToStudent(self, student, file);
-    if (pushed) CopyToStudent(self, student, file.substr(0, file.size() - ending.size()) + kGeneratorEnding);
-    return Return(result, ZVRValue::Bool(pushed));
+    }
+    const std::string slash = Slash();
+    const std::string account = username + "(" + TextOf(FieldOf(student, "password")) + ")/";
+
+    const std::string text = StudentCourseText(controller);
+    const ZVRValue handle = RunScript(ktl_Script_sc_file_text_open_write, controller, {Text(username + slash + file)});
+    if (Number(handle, kNoFile) == kNoFile) {
+        Report(self, "failed course share event");
+        return Return(result, ZVRValue::Bool(false));
+    }
+    Call(g_Func_file_text_write_string, {handle, Text(text)});
+    Call(g_Func_file_text_close, {handle});
+
+    const std::string generator = file.substr(0, file.size() - std::string(kCourseEnding).size()) + kGeneratorEnding;
+    const ZVRValue teacher = AccountField(0, 3);
+    const std::string teacherCopy = TextOf(teacher) + slash + generator;
+    if (IsText(teacher) && PlainName(TextOf(teacher)) &&
+        Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(teacherCopy)}))) {
+        RunScript(ktl_Script_sc_file_copy, controller, {Text(teacherCopy), Text(username + slash + generator)});
+        RunScript(ktl_Script_sc_upload, controller, {Text(account + generator)});
+    }
+    RunScript(ktl_Script_sc_upload, controller, {Text(account + file)});
+    return Return(result, ZVRValue::Bool(true));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_push_course_to_student)
 

@@ -43,6 +43,19 @@ double NumberIn(const ZVRValue& value) {
     return !text.empty() && end == text.c_str() + text.size() ? n : 0;
 }
 
+// The progress list of a task list: one undone entry per task, so that the
+// two lists keep one length (an empty progress list reads as all done).
+ZVRValue UndoneProgress(CInstance* self, const ZVRValue& tasks) {
+    const ZVRValue list = Call(g_Func_ds_list_create, {}, self);
+    Call(g_Func_ds_list_read, {list, tasks}, self);
+    const int n = int(Number(Call(g_Func_ds_list_size, {list}, self)));
+    Call(g_Func_ds_list_clear, {list}, self);
+    for (int k = 0; k < n; ++k) Call(g_Func_ds_list_add, {list, ZVRValue::Bool(false)}, self);
+    const ZVRValue text = n > 0 ? Call(g_Func_ds_list_write, {list}, self) : Global("blank_ds_list_string");
+    Call(g_Func_ds_list_destroy, {list}, self);
+    return text;
+}
+
 void Post(CInstance* self, const char* path, const std::string& body) {
     Call(g_Func_http_post_string,
          {Text(tovarin::core::ServiceAddress() + path), Text(body + "&key=" + tovarin::core::ServiceAccessKey())},
@@ -98,7 +111,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_button_import_course) {
             const ZVRValue p = Element(rows, i);
             SetElement(content, i,
                        Array({Element(p, 0), Element(p, 1), Num(NumberIn(Element(p, 2))), Num(kNone),
-                              Num(NumberIn(Element(p, 4))), Global("blank_ds_list_string"), Num(kNone), Num(0),
+                              Num(NumberIn(Element(p, 4))), UndoneProgress(self, Element(p, 10)), Num(kNone), Num(0),
                               Text(""), Num(kNone), Element(p, 10), Num(0), Num(0), Num(0)}));
             SetElement(dropdown, i, Num(0));
         }
@@ -107,8 +120,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_button_import_course) {
         Set(controller, "course_name", FieldOf(preview, "course_name"));
         Set(controller, "course_description", FieldOf(preview, "course_description"));
         Set(controller, "load_course_from_temporary", ZVRValue::Bool(true));
+        // The id came from the library's reply: escaped, it cannot add a field.
+        const ZVRValue id = FieldOf(preview, "course_server_name_for_increment");
         Post(self, "/php/library.php?",
-             "action=library_increment&course_id=" + TextOf(FieldOf(preview, "course_server_name_for_increment")));
+             "action=library_increment&course_id=" + TextOf(RunScript(ktl_Script_sc_safe_for_server, self, {id})));
         Set(tabs, "selection_was", FieldOf(tabs, "selection"));
         Set(tabs, "selection", Num(kPageEdit));
         Call(g_Func_event_user, {Num(kTabsBuildPage)}, tabs);

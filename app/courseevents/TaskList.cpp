@@ -1,36 +1,241 @@
-// The task checklist of a course-work block, as far as the blocks need it:
-// its fields, and its height measured from its tasks.
+// The task checklist `ob_course_event_details_list_of_tasks` of one
+// course-work item: one check box per task, the unticked tasks first and the
+// ticked ones after them, each group in list order. It serves the details
+// panel of the month view, the days view's blocks and the catch-up rows.
+// This unit holds its life cycle, the rebuild from the two list texts, the
+// layout of its boxes and the scroll bar it adds when taller than `h_max`.
+//
+// Invariants: after a rebuild `tasks_uncompleted` and `tasks_completed` hold
+// every task index once, each ascending; `checkbox_list` holds one box per
+// task in that order, each showing its task's flag. Lists of unequal length
+// read as equal: the progress is padded with false or cut to the tasks.
+#include "app/courseevents/TaskList.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/courseevents/CourseEvents.h"
 
 using namespace tovarin::rt;
+using namespace tovarin::courseevents;
+
+namespace {
+
+constexpr double kTaskGap = 5;
+constexpr double kTextIndent = 5;
+constexpr double kScrollbarRoom = 20;
+constexpr double kDefaultLines = 12;
+
+ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
+
+// The scroll bar's wrap: narrower while one stands beside the list.
+double WrapWidth(CInstance* self, bool forBar) {
+    const double w = NumberField(self, "w") - Ehm() - kTextIndent;
+    return forBar && Active(FieldOf(self, "scrollbar_id")) ? w - kScrollbarRoom : w;
+}
+
+// The content height of the tasks wrapped at the width.
+double ContentHeight(CInstance* self, const std::vector<ZVRValue>& tasks, double width) {
+    double total = 0;
+    for (const ZVRValue& task : tasks) total += WrapLines(self, task, width) * Ehm() + kTaskGap;
+    return total - kTaskGap + 1;
+}
+
+ZVRValue IndexArray(const std::vector<int>& indices) {
+    ZVRValue out = Array({});
+    for (size_t i = 0; i < indices.size(); ++i) SetElement(out, int(i), Num(indices[i]));
+    return out;
+}
+
+void DestroyBoxes(CInstance* self) {
+    const ZVRValue boxes = FieldOf(self, "checkbox_list");
+    for (int i = 0; i < Length(boxes); ++i) Destroy(Element(boxes, i));
+}
+
+}  // namespace
+
+namespace tovarin::courseevents {
+
+std::vector<ZVRValue> ReadList(const ZVRValue& text) {
+    std::vector<ZVRValue> out;
+    if (KIND_OF(&text) != KIND_STRING || TextOf(text).empty()) return out;
+    const ZVRValue list = Call(g_Func_ds_list_create, {});
+    Call(g_Func_ds_list_read, {list, text});
+    const int size = int(Number(Call(g_Func_ds_list_size, {list})));
+    for (int i = 0; i < size; ++i) out.push_back(Call(g_Func_ds_list_find_value, {list, Num(i)}));
+    Call(g_Func_ds_list_destroy, {list});
+    return out;
+}
+
+std::vector<ZVRValue> Tasks(CInstance* list) {
+    std::vector<ZVRValue> tasks = ReadList(FieldOf(list, "ds_list_string"));
+    if (tasks.empty()) tasks.push_back(Text(""));
+    return tasks;
+}
+
+std::vector<bool> Progress(CInstance* list, size_t count) {
+    const std::vector<ZVRValue> flags = ReadList(FieldOf(list, "ds_progress_string"));
+    std::vector<bool> done(count, false);
+    for (size_t i = 0; i < count && i < flags.size(); ++i) done[i] = Number(flags[i], 0) == 1;
+    return done;
+}
+
+int WrapLines(CInstance* list, const ZVRValue& text, double width) {
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    const ZVRValue shown = KIND_OF(&text) == KIND_STRING ? text : Call(g_Func_string, {text});
+    RunScript(ktl_Script_sc_text_multiline, list, {shown, Num(width), Bool(true)});
+    return std::max(1, Length(FieldOf(list, "line")));
+}
+
+ZVRValue HostItemHolder(CInstance* list) {
+    if (Room(list) == kRoomMonth) {
+        CInstance* panel = Panel();
+        return panel ? FieldOf(panel, "active_event") : Num(kNoInstance);
+    }
+    return FieldOf(list, "day_course_event_id");
+}
+
+ZVRValue HostCourse(CInstance* list) {
+    const ZVRValue holder = HostItemHolder(list);
+    CInstance* host = InstanceOf(holder);
+    return host ? FieldOf(host, "course") : Num(kNoInstance);
+}
+
+}  // namespace tovarin::courseevents
 
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Create_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                     ZVRValue**) {
-    Set(self, "w", Num(0));
-    Set(self, "h", Num(0));
-    Set(self, "surface", Num(-1));
-    Set(self, "update", ZVRValue::Bool(true));
-    Set(self, "day_course_event_id", Num(-4));
-    Set(self, "h_max", BuiltinVariable("infinity"));
-    Set(self, "scrollbar_id", Num(-4));
-    Set(self, "ds_list_ids", Array({}));
-    Set(self, "ds_list_string", Text(""));
-    Set(self, "ds_progress_string", Text(""));
+    SetField(self, "ds_list_string", Global("one_blank_entry_ds_list_string"));
+    SetField(self, "ds_progress_string", Global("one_blank_entry_ds_list_string"));
+    SetField(self, "tasks_text", Array({}));
+    SetField(self, "tasks_uncompleted", Array({}));
+    SetField(self, "tasks_completed", Array({}));
+    SetField(self, "checkbox_list", Array({}));
+    SetField(self, "checkbox_list_length", Num(0));
+    SetField(self, "w", Num(1));
+    SetField(self, "h", Num(1));
+    SetField(self, "h_max", Num(Ehm() * kDefaultLines));
+    SetField(self, "surface_total_h", Num(0));
+    SetField(self, "draw_y_offset", Num(0));
+    SetField(self, "scrollbar_id", Num(kNoInstance));
+    SetField(self, "surface", Num(-1));
+    SetField(self, "update", Bool(true));
+    SetField(self, "hover", Bool(false));
+    SetField(self, "course_color", Global("primary"));
+    SetField(self, "line", Array({}));
+    SetField(self, "line_links", Array({}));
+    SetField(self, "day_course_event_id", Num(kNoInstance));
+    SetField(self, "done_all", Bool(false));
+    SetField(self, "change", Bool(false));
+    SetField(self, "ds_list_ids", Array({}));
     return result;
 }
 
-// Measures the list: one line per task.
+ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                                     ZVRValue**) {
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
+    DestroyBoxes(self);
+    Destroy(FieldOf(self, "scrollbar_id"));
+    return result;
+}
+
+// User event 0: each box at the top-left corner of its task, from the
+// scroll offset down, unticked tasks first.
+ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_10(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                                    ZVRValue**) {
+    const double x = NumberField(self, "x"), y = NumberField(self, "y"), width = WrapWidth(self, false);
+    double top = NumberField(self, "draw_y_offset");
+    const ZVRValue boxes = FieldOf(self, "checkbox_list"), texts = FieldOf(self, "tasks_text");
+    const ZVRValue open = FieldOf(self, "tasks_uncompleted"), done = FieldOf(self, "tasks_completed");
+    int k = 0;
+    for (const ZVRValue& group : {open, done}) {
+        for (int i = 0; i < Length(group); ++i, ++k) {
+            if (CInstance* box = InstanceOf(Element(boxes, k))) {
+                SetField(box, "x", Num(x));
+                SetField(box, "y", Num(y + top));
+            }
+            top += WrapLines(self, Element(texts, int(Number(Element(group, i)))), width) * Ehm() + kTaskGap;
+        }
+    }
+    return result;
+}
+
+// User event 1: the tasks and their flags read again; the boxes stay when
+// their number does not change and take the values of their new places.
+ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_11(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                                    ZVRValue**) {
+    const std::vector<ZVRValue> tasks = Tasks(self);
+    ZVRValue texts = Array({});
+    for (size_t i = 0; i < tasks.size(); ++i) SetElement(texts, int(i), tasks[i]);
+    SetField(self, "tasks_text", texts);
+
+    const double total = ContentHeight(self, tasks, WrapWidth(self, true));
+    SetField(self, "surface_total_h", Num(total));
+    SetField(self, "h", Num(std::min(total, NumberField(self, "h_max"))));
+    if (CInstance* bar = Active(FieldOf(self, "scrollbar_id")) ? InstanceOf(FieldOf(self, "scrollbar_id")) : nullptr) {
+        SetField(bar, "h", FieldOf(self, "h"));
+        SetField(bar, "x", Num(NumberField(self, "x") + NumberField(self, "w")));
+        SetField(bar, "y", FieldOf(self, "y"));
+        UserEvent(bar, 0);
+    }
+
+    const std::vector<bool> flags = Progress(self, tasks.size());
+    std::vector<int> open, done;
+    for (size_t i = 0; i < flags.size(); ++i) (flags[i] ? done : open).push_back(int(i));
+    SetField(self, "tasks_uncompleted", IndexArray(open));
+    SetField(self, "tasks_completed", IndexArray(done));
+    SetField(self, "done_all", Bool(open.empty()));
+
+    const size_t count = open.size() + done.size();
+    const bool fresh = NumberField(self, "checkbox_list_length") != double(count);
+    if (fresh) {
+        SetField(self, "checkbox_list_length", Num(double(count)));
+        DestroyBoxes(self);
+        SetField(self, "checkbox_list", Array({}));
+    }
+    CInstance* course = InstanceOf(HostCourse(self));
+    ZVRValue boxes = FieldOf(self, "checkbox_list");
+    std::vector<int> order = open;
+    order.insert(order.end(), done.begin(), done.end());
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (fresh)
+            SetElement(boxes, int(k),
+                       Call(g_Func_instance_create_layer,
+                            {FieldOf(self, "x"), FieldOf(self, "y"), Text("la_9"), Num(kObjectCheckbox)}, self));
+        CInstance* box = InstanceOf(Element(boxes, int(k)));
+        if (!box) continue;
+        SetField(box, "value", Bool(flags[size_t(order[k])]));
+        SetField(box, "update", Bool(true));
+        SetField(box, "w", FieldOf(box, "h"));
+        SetField(box, "draw_to_surface", Me(self));
+        if (course) SetField(box, "color_accent", FieldOf(course, "color"));
+    }
+    SetField(self, "checkbox_list", boxes);
+    return result;
+}
+
+// User event 2: a scroll bar at the right edge while the content is taller
+// than `h_max`, none otherwise.
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_12(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                     ZVRValue**) {
-    const ZVRValue text = InstanceVariable(Me(self), "ds_list_string");
-    int tasks = 0;
-    if (!TextOf(text).empty()) {
-        const ZVRValue list = Call(g_Func_ds_list_create, {});
-        Call(g_Func_ds_list_read, {list, text});
-        tasks = int(Number(Call(g_Func_ds_list_size, {list})));
-        Call(g_Func_ds_list_destroy, {list});
+    const double total = ContentHeight(self, Tasks(self), WrapWidth(self, false));
+    const double limit = NumberField(self, "h_max");
+    const bool has = Active(FieldOf(self, "scrollbar_id"));
+    if (has && total <= limit) {
+        Destroy(FieldOf(self, "scrollbar_id"));
+        SetField(self, "scrollbar_id", Num(kNoInstance));
+    } else if (!has && total > limit) {
+        const ZVRValue bar = Call(g_Func_instance_create_layer,
+                                  {Num(NumberField(self, "x") + NumberField(self, "w")), FieldOf(self, "y"),
+                                   Text("la_12"), Num(kObjectScrollbar)},
+                                  self);
+        SetInstanceVariable(bar, "h", Num(limit));
+        SetInstanceVariable(bar, "parent_id", Me(self));
+        SetField(self, "scrollbar_id", bar);
     }
-    Set(self, "h", Num(tasks * Number(Global("event_height_max"), 0)));
     return result;
 }

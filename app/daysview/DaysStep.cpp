@@ -37,20 +37,6 @@ bool Take(const ZVRValue& control, const char* flag) {
     return true;
 }
 
-bool PointerOverOpenMenu() {
-    const double mx = Number(BuiltinVariable("mouse_x")), my = Number(BuiltinVariable("mouse_y"));
-    bool over = false;
-    ForEachInstance(kObjectTextToolbar, [&](const ZVRValue& bar) {
-        const int open = int(Get(bar, "selected_1"));
-        if (open == -1) return;
-        const double x = Get(bar, "xx2"), y = Get(bar, "y"), h = Get(bar, "h");
-        const double w = Number(Element(Field(bar, "w2"), open));
-        const int entries = Length(Element(Field(bar, "menu"), open));
-        if (mx >= x && mx <= x + w && my >= y + h && my <= y + h + h * (entries - 1)) over = true;
-    });
-    return over;
-}
-
 ZVRValue Strip() { return FirstOf(kObjectDaysTopPanel); }
 ZVRValue Area() { return FirstOf(kObjectDaysBottomPanel); }
 
@@ -117,6 +103,20 @@ bool MayChangeDueDates() {
 }  // namespace
 
 namespace tovarin::daysview {
+
+bool PointerOverOpenMenu() {
+    const double mx = Number(BuiltinVariable("mouse_x")), my = Number(BuiltinVariable("mouse_y"));
+    bool over = false;
+    ForEachInstance(kObjectTextToolbar, [&](const ZVRValue& bar) {
+        const int open = int(Get(bar, "selected_1"));
+        if (open == -1) return;
+        const double x = Get(bar, "xx2"), y = Get(bar, "y"), h = Get(bar, "h");
+        const double w = Number(Element(Field(bar, "w2"), open));
+        const int entries = Length(Element(Field(bar, "menu"), open));
+        if (mx >= x && mx <= x + w && my >= y + h && my <= y + h + h * (entries - 1)) over = true;
+    });
+    return over;
+}
 
 void PageDays(CInstance* self, double direction) {
     ForEachInstance(kObjectDaysTopPanel, [&](const ZVRValue& strip) {

@@ -56,6 +56,10 @@ void PlaceNavigationRow(const ZVRValue& today, const ZVRValue& back, const ZVRVa
 // runtime's comparison epsilon count as equal, so equality gives two rows.
 bool NeedsTwoRows(double available, double needed);
 
+// Whether the pointer is over the open menu of a text menu bar, where a
+// view's controls wait for a later step.
+bool PointerOverOpenMenu();
+
 // A shown day broken down in the local zone (weekday 0 = Sunday).
 struct DayParts {
     int year = 0, month = 1, day = 1, weekday = 0;

@@ -1,18 +1,140 @@
-// The month view's course-work chip, as far as the scheduler builds it: its
-// defaults and the drag it hands on when a re-plan replaces it.
+// The month view's course chip `ob_month_course_event`: one planned item of
+// a shown course on its day. Its defaults, the drag it hands on when a
+// re-plan replaces it, its hover, the click that opens its details or
+// (on its reset box) unpins it one step later, the drag that pins the item
+// to another day and re-plans, the drop, and the repaint of a chip of the
+// day open in the day window.
+//
+// Invariants: a re-plan (`sc_ai_change`) is always the last thing an event
+// does, since it destroys the chip running it; refused actions change
+// nothing; a drag writes the pinned date only when the target day differs
+// from the chip's own.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/month/MonthChip.h"
+#include "app/month/MonthGrid.h"
 
 using namespace tovarin::rt;
+using namespace tovarin::month;
+
+namespace {
+
+constexpr double kIndent = 10;
+constexpr double kWindowDepthLift = 2;
+constexpr int kResetAlarm = 0;
+constexpr int kAccountIsStudent = 2;
+constexpr int kPermissionChangeDueDates = 2;
+constexpr double kEventDraw = 8, kDrawBegin = 72;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
+
+// A student in his own account may drag only with the teacher's
+// "Change due dates" permission.
+bool MayDrag() {
+    const ZVRValue first = Element(Global("accounts"), 0);
+    const bool student = Length(first) > kAccountIsStudent && Truthy(Element(first, kAccountIsStudent));
+    if (!student || Truthy(Global("loaded_student_from_teacher"))) return true;
+    const ZVRValue permissions = Global("permissions");
+    return Length(permissions) > kPermissionChangeDueDates && Truthy(Element(permissions, kPermissionChangeDueDates));
+}
+
+// The language's clamp: the low bound wins below, the high bound above.
+double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void Replan(CInstance* self) { RunScript(ktl_Script_sc_ai_change, self, {Bool(true), Bool(true)}); }
+
+CInstance* VisibleWindow() {
+    CInstance* window = FirstInstance(kObjectMonthDayWindow);
+    return window && FlagField(window, "visible") ? window : nullptr;
+}
+
+Box WindowBox(CInstance* window) {
+    const double x = NumberField(window, "x", kNaN), y = NumberField(window, "y", kNaN);
+    return {x, y, x + NumberField(window, "w", kNaN), y + NumberField(window, "h", kNaN)};
+}
+
+}  // namespace
+
+namespace tovarin::month {
+
+ChipFrame FrameOf(CInstance* chip) {
+    ChipFrame f;
+    f.month = MonthView();
+    f.course = InstanceOf(FieldOf(chip, "course"));
+    f.height = NumberField(f.course, "event_height", kNaN);
+    const double showMore = NumberField(f.month, "show_more", kNoCell);
+    f.windowDay = f.month && showMore != kNoCell &&
+                  NumberField(chip, "start_date", kNaN) - NumberField(f.month, "view_start_date", kNaN) == showMore;
+    if (f.windowDay) {
+        CInstance* window = FirstInstance(kObjectMonthDayWindow);
+        f.offset = NumberField(window, "y", kNaN) - NumberField(window, "y_start", kNaN);
+    }
+    const double left = NumberField(f.month, "x", kNaN) + NumberField(chip, "draw_x", kNaN);
+    const double right = left + NumberField(chip, "w", kNaN) - NumberField(chip, "indent", kNaN);
+    const double top = NumberField(f.month, "y", kNaN) - NumberField(f.month, "header_h", kNaN) +
+                       NumberField(chip, "draw_y", kNaN) + f.offset;
+    f.rect = {left, top, right, top + f.height};
+    f.reset = {right - f.height - 1, top + 1, right - 1, top + f.height - 1};
+    return f;
+}
+
+bool HiddenByOverflow(const ChipFrame& frame, CInstance* chip) {
+    const double slots = NumberField(chip, "draw_order", kNaN) + (FlagField(frame.course, "bars_only") ? 0 : 1);
+    return !(slots < NumberField(frame.month, "items_max_shown", kNaN));
+}
+
+ZVRValue ItemValue(CInstance* chip, int column) {
+    CInstance* course = InstanceOf(FieldOf(chip, "course"));
+    const double index = NumberField(chip, "course_item", -1);
+    if (!course || !(index >= 0)) return ZVRValue{};
+    return Element(Element(FieldOf(course, "course_content"), int(index)), column);
+}
+
+double ItemCell(CInstance* chip, int column, double fallback) { return Number(ItemValue(chip, column), fallback); }
+
+void SetItemCell(CInstance* chip, int column, const ZVRValue& value) {
+    CInstance* course = InstanceOf(FieldOf(chip, "course"));
+    const double index = NumberField(chip, "course_item", -1);
+    if (!course || !(index >= 0)) return;
+    ZVRValue content = FieldOf(course, "course_content");
+    if (index >= Length(content)) return;
+    ZVRValue row = Element(content, int(index));
+    SetElement(row, column, value);
+    SetElement(content, int(index), row);
+    SetField(course, "course_content", content);
+}
+
+}  // namespace tovarin::month
 
 ZVRValue& ktl_Object_ob_month_course_event_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "w", Num(0));
-    Set(self, "h", Num(0));
-    Set(self, "start_date", Num(-1));
-    Set(self, "title", Text(""));
-    Set(self, "course", Num(-1));
-    Set(self, "course_item", Num(-1));
-    Set(self, "change", ZVRValue::Bool(false));
+    SetField(self, "course", Num(-1));
+    SetField(self, "course_item", Num(-1));
+    SetField(self, "start_date", Num(-1));
+    SetField(self, "title", Text(""));
+    SetField(self, "draw_x", Num(0));
+    SetField(self, "draw_y", Num(0));
+    SetField(self, "w", Num(0));
+    SetField(self, "h", Num(0));
+    SetField(self, "indent", Num(kIndent));
+    SetField(self, "draw_order", Num(-1));
+    SetField(self, "depth_start", FieldOf(self, "depth"));
+    SetField(self, "mouse_hover", Bool(false));
+    SetField(self, "update", Bool(true));
+    SetField(self, "change", Bool(false));
+    SetField(self, "surface", Num(-1));
+    // Kept for the item's other views; the month view reads none of them.
+    SetField(self, "ideal_date", Num(-1));
+    SetField(self, "description", Text(""));
+    SetField(self, "status", Num(0));
+    SetField(self, "note", Text("Nothing to comment"));
+    SetField(self, "mouse_x_start", Num(0));
+    SetField(self, "mouse_y_start", Num(0));
     return result;
 }
 
@@ -20,5 +142,123 @@ ZVRValue& ktl_Object_ob_month_course_event_Destroy_0(CInstance* self, CInstance*
     const ZVRValue me = Me(self);
     if (Truthy(InstanceVariable(me, "change")))
         SetGlobal("course_drag", Array({InstanceVariable(me, "course"), InstanceVariable(me, "course_item")}));
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Step_0) {
+    (void)other, (void)argc, (void)args;
+    const bool was = FlagField(self, "mouse_hover");
+    const bool over = FrameOf(self).rect.Holds(MouseX(self), MouseY(self));
+    SetField(self, "mouse_hover", Bool(over));
+    if (over != was) SetField(self, "update", Bool(true));
+    return result;
+}
+
+// The reset box's unpin, one step after its click.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Alarm_0) {
+    (void)other, (void)argc, (void)args;
+    SetField(self, "start_date", Num(kNoDate));
+    SetItemCell(self, kItemPinned, Num(kNoDate));
+    Replan(self);
+    return result;
+}
+
+// Layout: a chip of the window's day draws over the window.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_10) {
+    (void)other, (void)argc, (void)args;
+    const double start = NumberField(self, "depth_start");
+    SetField(self, "depth", Num(FrameOf(self).windowDay ? start - kWindowDepthLift : start));
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_21) {
+    (void)other, (void)argc, (void)args;
+    if (AnyPanelOpen()) return result;
+    const ChipFrame f = FrameOf(self);
+    CInstance* window = VisibleWindow();
+    if (window && Truthy(RunScript(ktl_Script_sc_mouse, window)) && !f.windowDay) return result;
+    if (HiddenByOverflow(f, self) && !f.windowDay) return result;
+    const double mx = MouseX(self), my = MouseY(self);
+    if (!FlagField(f.course, "bars_only") && f.reset.Holds(mx, my) && ItemCell(self, kItemPinned) != kNoDate) {
+        SetAlarm(self, kResetAlarm, 1);
+        return result;
+    }
+    if (!f.rect.Holds(mx, my)) return result;
+    CInstance* panel = FirstInstance(kObjectCourseEventDetails);
+    if (!panel) return result;
+    SetField(panel, "active_event", Me(self));
+    const double x = NumberField(f.month, "x"), y = NumberField(f.month, "y");
+    SetField(panel, "x", Num(Clamp(mx, x, x + NumberField(f.month, "w") - NumberField(panel, "w"))));
+    SetField(panel, "y", Num(Clamp(my, y, y + NumberField(f.month, "h") - NumberField(panel, "h"))));
+    return result;
+}
+
+// Drag start: only the press point decides, as the gesture saw it.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_23) {
+    (void)other, (void)argc, (void)args;
+    if (!MayDrag() || AnyPanelOpen()) return result;
+    SetField(self, "change", Bool(false));
+    CInstance* gestures = FirstInstance(kObjectGestures);
+    const double px = NumberField(gestures, "start_pos_x", kNaN), py = NumberField(gestures, "start_pos_y", kNaN);
+    const ChipFrame f = FrameOf(self);
+    if (!f.rect.Holds(px, py)) return result;
+    SetField(self, "change", Bool(true));
+    SetField(f.month, "dragging", Me(self));
+    return result;
+}
+
+// Drag move: the day under the pointer (the window's day inside the open
+// window, unclamped), else the nearest cell limited by the neighbouring pins.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_24) {
+    (void)other, (void)argc, (void)args;
+    if (!FlagField(self, "change")) return result;
+    CInstance* month = MonthView();
+    if (!month) return result;
+    const double mx = MouseX(self), my = MouseY(self);
+    const double first = NumberField(month, "view_start_date");
+    double target = 0;
+    CInstance* window = VisibleWindow();
+    if (window && WindowBox(window).Holds(mx, my)) {
+        target = first + NumberField(month, "show_more");
+    } else {
+        const double cw = NumberField(month, "w") / kColumns, ch = NumberField(month, "h") / kWeekRows;
+        const double column = Clamp(std::floor((mx - NumberField(month, "x")) / cw), 0, kColumns - 1);
+        const double row = Clamp(std::floor((my - NumberField(month, "y")) / ch), 0, kWeekRows - 1);
+        target = Clamp(first + row * kColumns + column, first, first + kCells - 1);
+        // A grid without size has no cell under the pointer: its first day.
+        if (std::isnan(target)) target = first;
+        target = Number(RunScript(ktl_Script_sc_due_date_clamp, self,
+                                  {Num(target), FieldOf(self, "course"), FieldOf(self, "course_item")}),
+                        target);
+    }
+    if (target == NumberField(self, "start_date")) return result;
+    SetField(self, "start_date", Num(target));
+    SetItemCell(self, kItemPinned, Num(target));
+    Replan(self);
+    return result;
+}
+
+// Drop: the dates were saved by the re-plans during the drag.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_25) {
+    (void)other, (void)argc, (void)args;
+    if (!FlagField(self, "change") || AnyPanelOpen()) return result;
+    CInstance* month = MonthView();
+    SetField(month, "dragging", Num(-1));
+    SetField(self, "change", Bool(false));
+    if (CInstance* window = VisibleWindow()) {
+        SetField(month, "show_more", Num(kNoCell));
+        Call(g_Func_event_user, {Num(kDayWindowClose)}, window);
+    }
+    return result;
+}
+
+// A chip of the window's day paints again over the window, every frame.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Draw_0) {
+    (void)other, (void)argc, (void)args;
+    if (!FrameOf(self).windowDay) return result;
+    SetField(self, "update", Bool(true));
+    Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawBegin)}, self);
     return result;
 }

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
@@ -116,28 +115,3 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_month_event_process) {
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_ob_month_event_process)
-
-// The least of the pass: the spans take their rows in instance order, then
-// the course chips; the full pass orders all of them by their sort keys.
-TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_month_process_drawing) {
-    (void)self, (void)other, (void)argc, (void)args;
-    CInstance* month = MonthView();
-    if (!month) return result;
-    ZVRValue fill = Array({}), overflow = Array({});
-    for (int c = kCells - 1; c >= 0; --c) {
-        SetElement(fill, c, Num(0));
-        SetElement(overflow, c, Num(0));
-    }
-    SetField(month, "calendar_fill", fill);
-    SetField(month, "calendar_overflow_count", overflow);
-    std::vector<CInstance*> spans, chips;
-    ForEachWith(Num(kObjectMonthEvent), [&](CInstance* span) {
-        if (ObjectOf(span) == kObjectMonthEvent) spans.push_back(span);
-    });
-    ForEachWith(Num(kObjectMonthChip), [&](CInstance* chip) { chips.push_back(chip); });
-    for (CInstance* span : spans) RunScript(ktl_Script_sc_ob_month_event_process, span);
-    for (CInstance* chip : chips) RunScript(ktl_Script_sc_ob_month_course_process_drawing, chip);
-    SetField(month, "update", ZVRValue::Bool(true));
-    return result;
-}
-TOVARIN_GLOBAL_SCRIPT(sc_ob_month_process_drawing)

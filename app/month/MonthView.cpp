@@ -2,9 +2,8 @@
 // cells from the shared view date, the event list, the row masks, the
 // markers and the three navigation buttons), its Destroy, the selected-day
 // outline's end (alarm 9 and the global left press) and the end of a press
-// (global left release). And the year view's least layout pass, which asks
-// its view to redraw. The month's own layout pass and its spans live beside
-// this unit.
+// (global left release). The month's own layout pass and its spans live
+// beside this unit.
 //
 // Invariants: `calendar_fill` and `calendar_overflow_count` always hold 42
 // elements; Destroy frees only what Create made (the surface when live, the
@@ -34,10 +33,6 @@ ZVRValue Zeros() {
     ZVRValue cells = Array({});
     for (int i = kCells - 1; i >= 0; --i) SetElement(cells, i, Num(0));
     return cells;
-}
-
-void RequestRedraw(int object) {
-    ForEachWith(Num(object), [](CInstance* view) { Set(view, "update", ZVRValue::Bool(true)); });
 }
 
 }  // namespace
@@ -143,10 +138,3 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Mouse_56) {
     SetField(self, "mouse_still_down", ZVRValue::Bool(false));
     return result;
 }
-
-TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_year_process_drawing) {
-    (void)self, (void)other, (void)argc, (void)args;
-    RequestRedraw(tovarin::daysview::kObjectYearView);
-    return result;
-}
-TOVARIN_GLOBAL_SCRIPT(sc_ob_year_process_drawing)

@@ -21,6 +21,12 @@ void Run(tovarin::rt::ScriptFn script, CInstance* self) {
     if (script) RunScript(script, self);
 }
 
+// The year view's pass over the new plan, and its redraw.
+void RedoYear(const ReplanHooks& hooks, CInstance* self) {
+    Run(hooks.yearLayout, self);
+    tovarin::rt::ForEachInstance(kObjectYear, [](const ZVRValue& y) { Put(y, "update", Bool(true)); });
+}
+
 void ShowStrings(bool value) {
     tovarin::rt::ForEachInstance(kObjectDaysBottom, [&](const ZVRValue& b) { Put(b, "show_string", Bool(value)); });
 }
@@ -88,9 +94,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
     const double room = CurrentRoom();
     if (!tovarin::rt::InstanceOf(events) || Eq(earliest, -1) || Eq(latest, -1)) {
         ShowStrings(false);
-        // The month grid and the days view still need their layout for the calendar events.
+        // The month grid, the days view and the year view still need their
+        // pass for the calendar events (the year's counts follow its year).
         if (Eq(room, kRoomMonth)) Run(hooks.monthLayout, self);
         if (Eq(room, kRoomDays)) Run(hooks.daysLayout, self);
+        if (Eq(room, kRoomYear)) RedoYear(hooks, self);
         return result;
     }
 
@@ -120,8 +128,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
     } else if (Eq(room, kRoomMonth)) {
         Run(hooks.monthLayout, self);
     } else if (Eq(room, kRoomYear)) {
-        Run(hooks.yearLayout, self);
-        tovarin::rt::ForEachInstance(kObjectYear, [](const ZVRValue& y) { Put(y, "update", Bool(true)); });
+        RedoYear(hooks, self);
     }
 
     // The days view's strip tells of the free time only when work is planned on its first day.

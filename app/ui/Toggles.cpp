@@ -11,7 +11,18 @@ namespace {
 
 constexpr double kTickWidth = 3;
 constexpr double kTickDot = 1.5;
+constexpr double kFirstInstanceId = 100000;
 bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
+
+// The host `draw_to_surface` names: an instance, or an object standing for
+// its first instance (as the assignment generator is named to its icon).
+CInstance* HostOf(CInstance* self) {
+    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
+    if (!Exists(hostId)) return nullptr;
+    double id = -1;
+    if (NumberOf(hostId, &id) && id >= 0 && id < kFirstInstanceId) return FirstInstance(int(id));
+    return InstanceOf(hostId);
+}
 
 }  // namespace
 
@@ -36,8 +47,7 @@ void DrawTick(CInstance* self, double left, double h, double top) {
 }
 
 CInstance* TargetHost(CInstance* self) {
-    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
-    CInstance* host = Exists(hostId) ? InstanceOf(hostId) : nullptr;
+    CInstance* host = HostOf(self);
     if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface")}, self);
     Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x") : 0));
     Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y") : 0));
@@ -45,8 +55,7 @@ CInstance* TargetHost(CInstance* self) {
 }
 
 bool HostWithoutSurface(CInstance* self) {
-    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
-    CInstance* host = Exists(hostId) ? InstanceOf(hostId) : nullptr;
+    CInstance* host = HostOf(self);
     return host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, "surface")}, self));
 }
 

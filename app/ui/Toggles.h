@@ -26,7 +26,8 @@ bool MessageWindowOpen();
 // two strokes of width 3 joined by a dot, in the current colour.
 void DrawTick(CInstance* self, double left, double h, double top = 0);
 
-// The host named by `draw_to_surface` while it exists: its surface becomes
+// The host named by `draw_to_surface` while it exists (an instance, or an
+// object for its first instance): its surface becomes
 // the drawing target and the offsets `draw_to_surface_x`/`_y` are minus its
 // position; with no host they are 0 and the target is left alone.
 CInstance* TargetHost(CInstance* self);

@@ -10,7 +10,11 @@
 //   re-plan's passes and the month's layout stubbed out, which leaves the
 //   span's own work and the re-plan's chip rebuild (under 1 ms a move), the
 //   re-plan alone for comparison, and a neutral event's move, which only
-//   lays the month out (under 5 ms a move).
+//   lays the month out (under 5 ms a move);
+// - the whole layout pass over 200 spans and 200 course chips (listed,
+//   keyed, ordered and placed), under 5 ms;
+// - the controller's drawing in an idle frame (nothing asked to repaint):
+//   the surface's upkeep and one surface draw.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,7 +32,8 @@ namespace {
 
 using namespace tovarin::rt;
 
-constexpr int kCalendar = 8, kSpan = 48, kEventsHolder = 53, kMonth = 51, kPersistent = 54, kRoomMonth = 6;
+constexpr int kCalendar = 8, kCourse = 20, kChip = 49, kSpan = 48, kEventsHolder = 53, kMonth = 51, kPersistent = 54,
+              kRoomMonth = 6;
 constexpr int kStoredEvents = 5000, kShownEvery = 10, kPlacedSpans = 400;
 constexpr int kMoves = 60;
 
@@ -100,6 +105,41 @@ void BM_Place400Spans(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_Place400Spans)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutPass400SpansAndChips(benchmark::State& state) {
+    InMonth([&] {
+        Store(kPlacedSpans / 2, 1);
+        CInstance* month = InstanceOf(First(kMonth));
+        RunOn(month, ktl_Object_ob_month_Other_10);
+        Call(g_Func_instance_destroy, {N(kChip)});
+        const ZVRValue course = Make(kCourse);
+        SetInstanceVariable(course, "order", N(0));
+        for (int i = 0; i < kPlacedSpans / 2; ++i) {
+            const ZVRValue chip = Make(kChip);
+            SetInstanceVariable(chip, "course", course);
+            SetInstanceVariable(chip, "course_item", N(i));
+            SetInstanceVariable(chip, "start_date", N(g_first + i % 42));
+        }
+        for (auto _ : state) RunScript(ktl_Script_sc_ob_month_process_drawing, month);
+        state.counters["items"] = Number(InstanceVariable(First(kMonth), "event_counter"));
+        Call(g_Func_instance_destroy, {N(kChip)});
+    });
+}
+BENCHMARK(BM_LayoutPass400SpansAndChips)->Unit(benchmark::kMillisecond);
+
+void BM_IdleFrameOfTheGrid(benchmark::State& state) {
+    InMonth([&] {
+        CInstance* month = InstanceOf(First(kMonth));
+        SetInstanceVariable(First(kMonth), "update", B(true));
+        RunOn(month, ktl_Object_ob_month_Draw_72);
+        RunOn(month, ktl_Object_ob_month_Draw_0);
+        for (auto _ : state) {
+            RunOn(month, ktl_Object_ob_month_Draw_72);
+            RunOn(month, ktl_Object_ob_month_Draw_0);
+        }
+    });
+}
+BENCHMARK(BM_IdleFrameOfTheGrid)->Unit(benchmark::kMicrosecond);
 
 // What a whole-span move runs after the span's own work.
 enum class Kind { WithReplan, OwnWork, ReplanAlone, Neutral };

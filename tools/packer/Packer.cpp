@@ -12,6 +12,7 @@
 
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
+#include "tools/gamedata/ShaderChunk.h"
 #include "tools/gamedata/SoundChunks.h"
 #include "tools/gamedata/SpriteChunk.h"
 #include "tools/gamedata/StartupChunks.h"
@@ -602,8 +603,43 @@ const char* DescriptionFormat() {
            "             /usr/share/fonts/), \"size\" (points), \"bold\",\n"
            "             \"lineHeight\" (pixels; default: the face's own)}],\n"
            "  \"sounds\": [{\"name\", \"file\" (a WAV file beside the description), \"gain\"}],\n"
+           "  \"shaders\": [{\"index\", \"name\", \"vertex\", \"fragment\" (GLSL 1.20 source texts; attributes\n"
+           "               in_Position, in_Colour, in_TextureCoord)}] (the SDF text shaders follow them),\n"
            "  \"roomOrder\": [room indices or names; default: every room by index] }\n";
 }
+
+namespace {
+
+// The described shaders at their indices (slots between them empty), then the
+// SDF text shaders every data file carries.
+std::vector<gamedata::ShaderRecord> Shaders(const json& list) {
+    if (!list.is_array()) throw PackError("\"shaders\" must be an array");
+    constexpr int32_t kMaxShaders = 4096;
+    std::vector<gamedata::ShaderRecord> shaders;
+    std::set<std::string> names;
+    for (const json& s : list) {
+        if (!s.is_object()) throw PackError("shaders: each entry must be an object");
+        const int32_t index = Get<int32_t>(s, "index", -1, "shader");
+        const std::string name = Get<std::string>(s, "name", "", "shader");
+        if (index < 0 || index >= kMaxShaders) throw PackError("shader \"" + name + "\": index out of range");
+        if (name.empty() || !names.insert(name).second) throw PackError("shaders: names must be given and unique");
+        const std::string vertex = Get<std::string>(s, "vertex", "", "shader " + name);
+        const std::string fragment = Get<std::string>(s, "fragment", "", "shader " + name);
+        if (vertex.empty() || fragment.empty()) throw PackError("shader \"" + name + "\": vertex and fragment texts");
+        if (size_t(index) >= shaders.size()) {
+            shaders.resize(size_t(index) + 1);
+            for (auto& r : shaders)
+                if (r.name.empty()) r.present = false;
+        }
+        if (shaders[size_t(index)].present) throw PackError("shaders: index " + std::to_string(index) + " twice");
+        shaders[size_t(index)] =
+            gamedata::GlslShader(name, vertex, fragment, {"in_Position", "in_Colour", "in_TextureCoord"});
+    }
+    for (gamedata::ShaderRecord& r : gamedata::SdfShaderRecords()) shaders.push_back(std::move(r));
+    return shaders;
+}
+
+}  // namespace
 
 std::vector<uint8_t> PackGameData(const std::string& jsonText, const std::string& baseFolder) {
     json d;
@@ -678,6 +714,7 @@ std::vector<uint8_t> PackGameData(const std::string& jsonText, const std::string
         if (!sprites.records.empty()) gamedata::WriteSprt(w, sprites.records, entries);
         if (!fonts.empty()) gamedata::WriteFont(w, fonts, entries, h.version);
     }
+    if (d.contains("shaders")) gamedata::WriteShdr(w, Shaders(d["shaders"]));
     gamedata::WriteObjt(w, objects, h.version);
     gamedata::WriteRoom(w, rooms);
     if (d.contains("sounds")) WriteSounds(w, d["sounds"], baseFolder);

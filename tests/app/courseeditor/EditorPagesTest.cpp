@@ -240,25 +240,29 @@ TEST(EditorPages, TheLibraryRequestIsAnsweredWithTheLibrarysContents) {
 }
 
 // The library's table fills its grid from the reply handed to it: one row
-// per course, the course id in column 3; a reply it cannot read empties it.
+// per course in name order, the course id in column 3; a reply it cannot
+// read leaves it loading (no grid).
 TEST(EditorPages, TheLibraryTableFillsItsGridFromTheReply) {
     struct Case {
         const char* name;
         std::string reply;
+        bool loaded;
         std::vector<std::string> ids;
     };
     const std::vector<Case> cases = {
         {"two courses",
-         R"({"courses":[{"course_name":"A","downloads":3,"user":"ann","course_id":"a.course",)"
-         R"("course_description":"x"},{"course_name":"B","downloads":0,"user":"bo","course_id":"b.course",)"
+         R"({"courses":[{"course_name":"B","downloads":3,"user":"ann","course_id":"b.course",)"
+         R"("course_description":"x"},{"course_name":"A","downloads":0,"user":"bo","course_id":"a.course",)"
          R"("course_description":""}]})",
+         true,
          {"a.course", "b.course"}},
-        {"no courses", R"({"courses":[]})", {}},
-        {"not JSON", "LIBRARY:", {}},
-        {"no list", R"({"courses":5})", {}},
+        {"no courses", R"({"courses":[]})", true, {}},
+        {"not JSON", "LIBRARY:", false, {}},
+        {"no list", R"({"courses":5})", false, {}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> ids;
+        bool loaded = false;
         Harness_Run(kFonts, [&](const HarnessFrames&) {
             const ZVRValue viewer = Make(kDataViewer);
             Put(viewer, "raw_content", Text(c.reply));
@@ -266,9 +270,11 @@ TEST(EditorPages, TheLibraryTableFillsItsGridFromTheReply) {
             // A second reply replaces the first.
             UserEvent(viewer, 0);
             const ZVRValue grid = Field(viewer, "ds_grid_library");
-            for (int r = 0; r < int(Number(Builtin("ds_grid_height", {grid}))); ++r)
+            loaded = Number(grid, -1) != -1;
+            for (int r = 0; loaded && r < int(Number(Builtin("ds_grid_height", {grid}))); ++r)
                 ids.push_back(TextOf(Builtin("ds_grid_get", {grid, Num(3), Num(r)})));
         });
+        EXPECT_EQ(loaded, c.loaded) << c.name;
         EXPECT_EQ(ids, c.ids) << c.name;
     }
 }

@@ -323,13 +323,18 @@ TEST(PageActions, TwoSharePressesInOneFrameAreHandledInTwoFrames) {
     EXPECT_EQ(afterTwo, (std::vector<std::string>{"Shared", "Shared"}));
     EXPECT_EQ(disabled, (std::vector<bool>{true, true}));
     EXPECT_EQ(courses, std::vector<std::string>{"c1.course"});
-    ASSERT_TRUE(area.Has("bo/c1.course"));
-    EXPECT_EQ(area.Read("bo/c1.course"), course);
-    EXPECT_EQ(area.Read("al/c1.course"), course);
+    // Each student has the open course (its working copy), not a copy of
+    // the teacher's file.
+    for (const char* copy : {"bo/c1.course", "al/c1.course"}) {
+        ASSERT_TRUE(area.Has(copy)) << copy;
+        EXPECT_EQ(json::parse(area.Read(copy))["settings"]["main"][0], "Biology") << copy;
+        EXPECT_EQ(json::parse(area.Read(copy))["content"].size(), 1u) << copy;
+    }
     EXPECT_NE(queue.find("bo(pw)/c1.course;"), std::string::npos) << queue;
 }
 
-// A course never saved has no file to copy: the row is not claimed shared.
+// A student whose account name would lead out of its folder gets no copy:
+// the row is not claimed shared.
 TEST(PageActions, AShareThatCopiesNothingLeavesTheRowUnshared) {
     SaveArea area;
     std::string state;
@@ -337,7 +342,7 @@ TEST(PageActions, AShareThatCopiesNothingLeavesTheRowUnshared) {
     double listed = -1;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
         const ZVRValue s = Make(kStudent, "la_9");
-        Put(s, "username", Text("al"));
+        Put(s, "username", Text("../al"));
         EnterCourseRoom(frames, Rows({Row("A")}));
         SwitchTo(3);
         const ZVRValue row = Element(Field(First(kScrollable), "share_id"), 0);
@@ -352,7 +357,7 @@ TEST(PageActions, AShareThatCopiesNothingLeavesTheRowUnshared) {
     EXPECT_FALSE(disabled);
     EXPECT_FALSE(pressed);
     EXPECT_EQ(listed, 0);
-    EXPECT_FALSE(area.Has("al/c1.course"));
+    EXPECT_FALSE(std::filesystem::exists(area.Path("../al/c1.course")));
 }
 
 // A push copies the course file and its generator file into the student's
@@ -381,7 +386,7 @@ TEST(PageActions, APushWritesOnlyIntoTheStudentsOwnFolder) {
         });
         EXPECT_EQ(pushed, c.pushed) << c.username;
         if (c.pushed) {
-            EXPECT_EQ(area.Read(c.courseFile), "{\"content\":{}}");
+            EXPECT_TRUE(json::parse(area.Read(c.courseFile))["content"].empty());
             EXPECT_EQ(area.Read(std::string(c.username) + "/c1.ag"), "{\"sizes\":[1,20,false]}");
         }
         EXPECT_FALSE(std::filesystem::exists(area.Path("../outside/c1.course"))) << c.username;

@@ -207,13 +207,14 @@ TEST(DaysLayout, InANarrowRoomTheFitTestMeasuresToTheRoomsEdge) {
 // Blocks (the partial ones too) fill their day column less 10, their task
 // lists the block less 10, measured again and redrawn; the pass runs last.
 TEST(DaysLayout, BlocksAndTaskListsFollowTheColumnsAndThePassRunsLast) {
-    double dayW = 0, blockW = 0, partialW = 0, tasksW = 0, tasksH = -1;
+    double dayW = 0, blockW = 0, partialW = 0, tasksW = 0, tasksH = -1, oneLine = 0;
     bool tasksRedrawn = false, viewRedrawn = false, stripsRedrawn = false;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 10, 12));
         const ZVRValue block = Make(kCourseBlock), partial = Make(25);
         const ZVRValue tasks = Get(block, "tasks_id");
-        Set(tasks, "h", N(99));  // its user event 2 measures it again (no tasks: 0)
+        // Its rebuild measures it again: an item without tasks shows one box.
+        Set(tasks, "h", N(99));
         for (const ZVRValue& who : {tasks, First(kDays), First(kDaysTop), First(kDaysBottom)})
             Set(who, "update", B(false));
         LayDays();
@@ -222,6 +223,7 @@ TEST(DaysLayout, BlocksAndTaskListsFollowTheColumnsAndThePassRunsLast) {
         partialW = Num(partial, "w");
         tasksW = Num(tasks, "w");
         tasksH = Num(tasks, "h");
+        oneLine = GlobalNum("event_height_max") + 1;
         tasksRedrawn = Truthy(Get(tasks, "update"));
         viewRedrawn = Truthy(Get(First(kDays), "update"));
         stripsRedrawn = Truthy(Get(First(kDaysTop), "update")) && Truthy(Get(First(kDaysBottom), "update"));
@@ -230,7 +232,7 @@ TEST(DaysLayout, BlocksAndTaskListsFollowTheColumnsAndThePassRunsLast) {
     EXPECT_EQ(blockW, dayW - 10);
     EXPECT_EQ(partialW, dayW - 10);
     EXPECT_EQ(tasksW, blockW - 10);
-    EXPECT_EQ(tasksH, 0);
+    EXPECT_EQ(tasksH, oneLine);
     EXPECT_TRUE(tasksRedrawn);
     EXPECT_TRUE(viewRedrawn);
     EXPECT_TRUE(stripsRedrawn);
@@ -275,7 +277,7 @@ TEST(YearLayout, SquaresShareTheViewAndTheControlsFollowTheYearOrTakeASecondRow)
         SCOPED_TRACE(extra);
         double x = 0, w = 0, h = 0, y = 0, squareW = 0, squareH = 0, eventsX = 0, eventsY = 0, wantEventsX = 0,
                wantEventsY = 0, coursesX = 0, skewEnd = 0, general = 0, pickerH = 0, row = 0, lines = -1;
-        bool redrawn = false;
+        int filled = 0;
         Harness_Run("{}", [&](const HarnessFrames& frames) {
             Enter(frames, kRoomYear, 7, LocalDate(2026, 9, 10, 12));
             tovarin::rt::SetGlobal("calendar_course_selector_show", B(false));
@@ -289,7 +291,7 @@ TEST(YearLayout, SquaresShareTheViewAndTheControlsFollowTheYearOrTakeASecondRow)
             const double digits = Width("font_button_bold", "2026");
             const double forwardEnd = Num(forward, "x") + Num(forward, "w");
             PickerAt(forwardEnd + 5 + digits + needed + 5 + extra);
-            Set(year, "update", B(false));
+            Set(year, "calendar_fill_1", N(0));
             LayYear();
             x = Num(year, "x"), w = Num(year, "w"), h = Num(year, "h"), y = Num(year, "y");
             squareW = Num(year, "square_w"), squareH = Num(year, "square_h");
@@ -301,7 +303,7 @@ TEST(YearLayout, SquaresShareTheViewAndTheControlsFollowTheYearOrTakeASecondRow)
             general = GlobalNum("general_header_height");
             row = GlobalNum("event_height_max");
             lines = Num(year, "items_max_shown");
-            redrawn = Truthy(Get(year, "update"));
+            filled = tovarin::rt::Length(Get(year, "calendar_fill_1"));
         });
         EXPECT_EQ(general, extra == 0 ? 2 * pickerH + 5 : pickerH);
         EXPECT_NEAR(eventsX, wantEventsX, 1e-3);
@@ -311,7 +313,7 @@ TEST(YearLayout, SquaresShareTheViewAndTheControlsFollowTheYearOrTakeASecondRow)
         EXPECT_NEAR(squareH, h / 3 - 20.0 / 3 - 2 * row, 1e-3);
         EXPECT_EQ(y, std::floor(row + 5 + general + 5));
         EXPECT_GE(lines, 0);
-        EXPECT_TRUE(redrawn);  // the year pass ran
+        EXPECT_EQ(filled, 372);  // the year pass ran
         (void)x;
     }
 }

@@ -216,7 +216,10 @@ TEST(PreferencesControls, ShareBoxesFollowTheSidebarRowsAndTheLinkButtonIsAlways
                 Call(g_Func_draw_set_font, {Global("font_button")});
                 expectedW = Number(Call(g_Func_string_width, {Text("Copy Calendar Link")})) + kMid;
                 Call(g_Func_draw_set_font, {Global("font_main")});
-                grades = Count(kGradeRanges);
+                // The first page is shown, so the Grading page's editor sleeps:
+                // it is found by its id, not counted among the awake.
+                CInstance* editor = InstanceOf(Field(window, "grades_id"));
+                grades = editor ? Number(BuiltinVariable("object_index", editor)) == kGradeRanges : 0;
                 gradesMade = InstanceOf(Field(window, "grades_id")) ? 1 : 0;
             });
         EXPECT_EQ(boxes, rows ? (Texts{"Cal 0|on|100", "Cal 1|off|101"}) : Texts{});

@@ -425,6 +425,8 @@ TEST(DialogWindow, OnlyAResizableWindowResizesFromItsCornerWithinItsBounds) {
         Open(frames, kRoomPrint);
         roomW = RoomWidth(), roomH = RoomHeight();
         opened = WindowBox();
+        // The print room's preview makes its window resizable; first not.
+        Put(Window(), "resizable", ZVRValue::Bool(false));
         // Not resizable: the corner does nothing.
         Drag(opened.x + opened.w - 2, opened.y + opened.h - 2, opened.x + opened.w + 60, opened.y + opened.h + 40);
         Release();

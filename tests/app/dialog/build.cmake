@@ -5,4 +5,4 @@ target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/ha
                                               ${PROJECT_SOURCE_DIR}/tests/app/core/scripts/ScriptCalls.cpp)
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE tovarin_app_storage tovarin_app nlohmann_json::nlohmann_json)
-add_dependencies(${KESTOVA_TEST_TARGET} tovarin_gamedata)
+add_dependencies(${KESTOVA_TEST_TARGET} tovarin_gamedata tovarin-server)

@@ -295,7 +295,8 @@ TEST(GeneratorPreview, OddCountsAndTypesStillBuild) {
 // The page's buttons set how the items show, one button a step, and only
 // ask for a redraw.
 TEST(GeneratorPreview, CollapseAllAndExpandAllSetTheItemsState) {
-    std::vector<bool> collapse, update, collapsePressed, expandPressed;
+    std::vector<bool> collapse, collapsePressed, expandPressed;
+    std::vector<double> drawnHeight;
     double builtHeights = 0;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
         const ZVRValue preview = GeneratePage(frames, Rows({}));
@@ -303,7 +304,7 @@ TEST(GeneratorPreview, CollapseAllAndExpandAllSetTheItemsState) {
         ASSERT_TRUE(InstanceOf(collapseAll) && InstanceOf(expandAll));
         auto record = [&] {
             collapse.push_back(Truthy(Field(preview, "collapse")));
-            update.push_back(Truthy(Field(preview, "update")));
+            drawnHeight.push_back(FieldNumber(preview, "surface_total_h"));
             collapsePressed.push_back(Truthy(Field(collapseAll, "pressed")));
             expandPressed.push_back(Truthy(Field(expandAll, "pressed")));
         };
@@ -323,8 +324,9 @@ TEST(GeneratorPreview, CollapseAllAndExpandAllSetTheItemsState) {
         builtHeights = Length(Field(preview, "list_h"));
     });
     EXPECT_EQ(collapse, (std::vector<bool>{false, true, false}));
-    EXPECT_EQ(update[0], true);
-    EXPECT_EQ(update[1], true);
+    // Each change is drawn in its own step: with no heights built, an
+    // expanded item takes only its gap, a collapsed one a line and its gap.
+    EXPECT_EQ(drawnHeight, (std::vector<double>{20 * 2, 20 * (kLine + 2), 20 * 2}));
     EXPECT_EQ(collapsePressed, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(expandPressed, (std::vector<bool>{false, true, false}));
     EXPECT_EQ(builtHeights, 0) << "the buttons rebuild nothing";

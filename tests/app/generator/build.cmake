@@ -1,4 +1,4 @@
-# The generator's sequence numbering, smart codes, preview list and generation in running programs (the harness).
+# The generator's sequence numbering, smart codes, type editor, preview list with its drawing and generation in running programs (the harness).
 find_package(nlohmann_json 3 REQUIRED)
 target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/harness/Harness.cpp
                                               ${PROJECT_SOURCE_DIR}/tests/app/core/scripts/ScriptCalls.cpp)

@@ -40,6 +40,7 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/layers/ViewMouse.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/dialogs/FileDialogs.h"
 #include "runtime/platform/http/HttpClient.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/http/HttpRequestHandler.h"
@@ -91,12 +92,37 @@ struct Recording {
     std::vector<std::string> links, messages;
     std::optional<std::string> clipboard;
     std::string saveRoot;
+    // The fixture's "panels": answers taken in order by the open and save
+    // panels (none: a cancel), and what each panel was shown.
+    std::deque<std::optional<std::string>> panelAnswers;
+    json panelsShown = json::array();
 };
 
 Recording& Rec() {
     static Recording recording;
     return recording;
 }
+
+// The file panels of a run whose fixture answers them: each takes the next
+// answer (the path as the fixture gives it, relative to the save area), and
+// one with no answer left is cancelled.
+bool AnswerPanel(const char* kind, const char* filter, const char* fileName, std::string* chosen) {
+    Rec().panelsShown.push_back(
+        {{"panel", kind}, {"filter", filter ? filter : ""}, {"name", fileName ? fileName : ""}});
+    if (Rec().panelAnswers.empty()) return false;
+    const std::optional<std::string> answer = Rec().panelAnswers.front();
+    Rec().panelAnswers.pop_front();
+    if (!answer) return false;
+    *chosen = *answer;
+    return true;
+}
+bool AnswerOpen(const char* filter, const char* fileName, const char*, const char*, std::string* chosen) {
+    return AnswerPanel("open", filter, fileName, chosen);
+}
+bool AnswerSave(const char* filter, const char* fileName, const char*, const char*, std::string* chosen) {
+    return AnswerPanel("save", filter, fileName, chosen);
+}
+constexpr FilePanels kAnsweredPanels{AnswerOpen, AnswerSave};
 
 void Intercept(const HttpClientRequest& request, uint64_t) {
     HarnessRequest r;
@@ -1217,6 +1243,10 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
     if (f.contains("save_area") && !f["save_area"].is_object())
         throw HarnessError("\"save_area\" must be {path: text}");
     if (f.contains("clipboard") && !f["clipboard"].is_string()) throw HarnessError("\"clipboard\" must be a text");
+    if (f.contains("panels") &&
+        !(f["panels"].is_array() && std::all_of(f["panels"].begin(), f["panels"].end(),
+                                                [](const json& a) { return a.is_null() || a.is_string(); })))
+        throw HarnessError("\"panels\" must be a list of paths or nulls");
     std::string game = (std::filesystem::current_path() / "tovarin-bundle" / "game.ios").string();
     game = TheVariants().Get(f);
     if (!std::filesystem::exists(game)) throw HarnessError("no packed file at " + game);
@@ -1238,6 +1268,12 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
             std::filesystem::create_directories(full.parent_path());
             std::ofstream(full, std::ios::binary) << content.get<std::string>();
         }
+    }
+    const bool answersPanels = f.contains("panels");
+    if (answersPanels) {
+        for (const json& a : f["panels"])
+            Rec().panelAnswers.push_back(a.is_null() ? std::nullopt : std::optional<std::string>(a.get<std::string>()));
+        FileDialogs_SetPanels(&kAnsweredPanels);
     }
     ZoneScope zone(f.value("tz", std::string("UTC0")));
     HarnessClock clock(startClock);
@@ -1322,6 +1358,7 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
             dump["links"] = Rec().links;
             dump["messages"] = Rec().messages;
             dump["clipboard"] = Rec().clipboard ? json(*Rec().clipboard) : json();
+            if (answersPanels) dump["panels"] = Rec().panelsShown;
         } catch (const HarnessError& e) {
             failure = e.what();
         } catch (const json::exception& e) {
@@ -1338,6 +1375,7 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
     Platform_SetMessageRecorder(nullptr);
     Platform_SetUrlLauncher(nullptr);
     Platform_SetClipboard(nullptr);
+    if (answersPanels) FileDialogs_SetPanels(nullptr);
     CommandLine_Reset();
     Platform_ResetPrePends();
     Binding_SetCompiledApplication(nullptr);

@@ -12,6 +12,14 @@ using namespace monthscene;
 
 constexpr int kChip = 49;
 
+// A span of a calendar, as the details panel draws it (a span without one
+// stops the run in the panel's drawing).
+ZVRValue ShownSpan() {
+    const ZVRValue span = Make(kSpan);
+    Set(span, "calendar", Calendar("impactful"));
+    return span;
+}
+
 struct Open {
     ZVRValue month, window;
     double x = 0, y = 0, w = 0, h = 0, band = 0;
@@ -38,7 +46,7 @@ TEST(MonthDayWindow, TheCloseBoxClosesEvenBesideAnOpenPanel) {
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         const Open o = OpenOn(frames, 16);
         Make(kCopy);
-        Set(First(kCalendarDetails), "active_event", Make(kSpan));
+        Set(First(kCalendarDetails), "active_event", ShownSpan());
         Pointer(o.x + o.w - 2, o.y + 2);
         Click(o);
         visible = Visible(o);
@@ -78,7 +86,7 @@ TEST(MonthDayWindow, ClicksOutsideCloseUnlessAPanelOfTheDayHoldsIt) {
             const ZVRValue calendarPanel = First(kCalendarDetails), coursePanel = First(kCourseDetails);
             ZVRValue panel = calendarPanel;
             if (c.panel == kCalendarFromCopy || c.panel == kCalendarFromGrid) {
-                const ZVRValue span = Make(kSpan);
+                const ZVRValue span = ShownSpan();
                 Set(calendarPanel, "active_event", span);
                 Set(calendarPanel, "opened_from", c.panel == kCalendarFromCopy ? Make(kCopy) : span);
             } else if (c.panel == kCourseSameDay || c.panel == kCourseOtherDay) {

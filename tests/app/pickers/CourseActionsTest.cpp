@@ -191,7 +191,13 @@ Removal Remove(const std::string& selected, const HarnessReply* reply) {
         pointer.ClickOn(Field(Question(""), "button_0"));
         o.ids = LibraryIds(r.viewer);
         o.bodies = Posted("/php/library.php?");
-        o.searchChange = Truthy(Field(r.search, "change"));
+        // The search is asked for again: still pending, or already run by
+        // the table's Step, which then shows the remaining rows.
+        const ZVRValue shown = Field(r.viewer, "ds_grid_displayed");
+        std::vector<std::string> shownIds;
+        for (int row = 0; row < int(Number(Call(g_Func_ds_grid_height, {shown}))); ++row)
+            shownIds.push_back(TextOf(Call(g_Func_ds_grid_get, {shown, Num(3), Num(row)})));
+        o.searchChange = Truthy(Field(r.search, "change")) || shownIds == LibraryIds(r.viewer);
         o.disabled = Truthy(Field(r.remove, "disabled"));
         o.inLibrary = Truthy(Field(Controller(), "is_in_library"));
         o.previewList = FieldNumber(r.preview, "list");

@@ -1,8 +1,8 @@
 // The icon toolbar in the rooms that place it: its entries by room, which
 // square a press lands on, the actions of the entries, Ctrl+P, and the tint
-// under the pointer. Printing is not built yet: the toolbar asks for
-// `sc_print` by name, and in debug mode each ask leaves the trace
-// "not built yet: sc_print", which the tests count.
+// under the pointer. The toolbar asks for `sc_print` by name; each print
+// begins by asking for the save panel, whose calls the tests count (the
+// panel answers nothing, so no print goes further).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,7 +22,6 @@ using Labels = std::vector<std::string>;
 constexpr int kIconToolbar = 68, kTextToolbar = 69, kCourse = 20;
 constexpr double kRoomCourseEditor = 8;
 constexpr double kBarY = 100;
-constexpr const char* kPrintTrace = "not built yet: sc_print";
 
 void SignIn(bool student = false) {
     tovarin::rt::SetGlobal(
@@ -199,11 +198,11 @@ TEST(IconToolbar, CtrlPPrintsEveryStepItIsHeldAndAPressOnPrintPrintsOnce) {
             const ZVRValue bar = EnterRoom(frames, c.room);
             if (c.question) OpenQuestion();
             {
-                apptest::BuiltinSpy trace("show_debug_message", true);
+                apptest::BuiltinSpy panel("get_save_filename");
                 PlayFrames({{0, 5, int(kBarY + 5), Left::Down}, {100, 5, int(kBarY + 5), Left::Up}});
-                pressPrints = Count(trace.Calls(), kPrintTrace);
+                pressPrints = int(panel.Calls().size());
             }
-            apptest::BuiltinSpy trace("show_debug_message", true);
+            apptest::BuiltinSpy panel("get_save_filename");
             Act(json::array({{{"pointer", {600, 600}}},
                              {{"key_down", 17}},
                              {{"key_down", 80}},
@@ -212,7 +211,7 @@ TEST(IconToolbar, CtrlPPrintsEveryStepItIsHeldAndAPressOnPrintPrintsOnce) {
                              {{"steps", 1}},
                              {{"key_up", 17}},
                              {{"steps", 1}}}));
-            keyPrints = Count(trace.Calls(), kPrintTrace);
+            keyPrints = int(panel.Calls().size());
         });
         EXPECT_EQ(pressPrints, c.pressPrints);
         EXPECT_EQ(keyPrints, c.keyPrints);

@@ -114,9 +114,10 @@ TEST(BackOnTrackList, RowsStackByTheirHeightsAtTheScrollOffset) {
         firstH = Number(InstanceVariable(a, "h")), secondH = Number(InstanceVariable(b, "h"));
         thirdH = Number(InstanceVariable(c, "h"));
     });
-    const double h1 = kMid + 2 * kLine + 10;  // two tasks, no description
-    const double h2 = kMid + 5 + kLine + 5;   // no checklist, one line
-    const double h3 = kMid + 5;               // nothing but the header
+    // Two one-line tasks: a line and a 5 px gap each, less the last gap, plus one.
+    const double h1 = kMid + 2 * (kLine + 5) - 5 + 1 + 10;
+    const double h2 = kMid + 5 + kLine + 5;  // no checklist, one line
+    const double h3 = kMid + 5;              // nothing but the header
     EXPECT_EQ(firstH, h1);
     EXPECT_EQ(secondH, h2);
     EXPECT_EQ(thirdH, h3);

@@ -255,6 +255,7 @@ TEST(ReplanEntry, TheYearViewIsToldToRedraw) {
     Harness_Run(kFixture, [&](const HarnessFrames& frames) {
         GoTo(frames, 7);
         MakeEvents(kToday, kToday + 7, {540, 960});
+        g_calls.year = 0;  // the room's own start re-planned once already
         Replan(false, false);
         update = Number(Var(Find(75, 0), "update"), -1);
     });

@@ -125,6 +125,10 @@ Seen CrossMidnight(double room, bool student) {
         SetInstanceVariable(controller, "list_of_tasks_to_get_back_on_track_first_time", ZVRValue::Bool(false));
         const ZVRValue details = Builtin("instance_find", {N(18), N(0)});
         if (Number(details, -4) >= 0) SetInstanceVariable(details, "active_event", N(5));
+        // The month view's draw event ends every repaint request in its frame:
+        // hidden, it keeps the request for the test to read.
+        const ZVRValue month = Builtin("instance_find", {N(51), N(0)});
+        if (Number(month, -4) >= 0) SetInstanceVariable(month, "visible", ZVRValue::Bool(false));
         apptest::BuiltinSpy go("room_goto", true);
         // The check's next run comes within its 15 seconds; here, in two steps.
         seen.armed = tovarin::rt::Alarm(tovarin::rt::InstanceOf(controller), 6);

@@ -1,0 +1,130 @@
+// The task checklist's picture: its own surface, cleared to the host's
+// colour, with each task's wrapped text beside its box (unticked tasks in
+// the text colour, ticked ones grey and struck through), redrawn on request
+// and while the pointer is over it; then shown where the room wants it (in
+// the catch-up window's panel, in the days view's lower pane, or in the room).
+//
+// Invariants: a list of height 0 or less has no surface and draws nothing;
+// the surface is `floor(w)` by `floor(h)` after every Draw Begin.
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/courseevents/CourseEvents.h"
+#include "app/courseevents/TaskList.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::courseevents;
+
+namespace {
+
+constexpr double kTickedGrey = 0x808080;
+constexpr double kLinkShade = 0.75;
+constexpr double kTaskGap = 5;
+constexpr double kTextIndent = 5;
+constexpr double kAlignLeft = 0;
+constexpr const char* kNoTaskLabel = "Completed";
+
+bool PointerOver(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
+
+// The list has no tasks of its own: its one box stands for the whole item.
+bool NoTasks(CInstance* self) {
+    const ZVRValue texts = FieldOf(self, "tasks_text");
+    return Length(texts) == 1 && TextOf(Element(texts, 0)).empty();
+}
+
+// One group of tasks from `top` down; the next group's top.
+double DrawGroup(CInstance* self, const ZVRValue& group, double top, bool ticked) {
+    const double ehm = Ehm(), left = ehm + kTextIndent, width = NumberField(self, "w") - ehm - kTextIndent;
+    if (NoTasks(self) && Length(group) == 1) {
+        if (ticked)
+            RunScript(ktl_Script_sc_draw_text_strikethrough, self, {Num(left), Num(top), Text(kNoTaskLabel)});
+        else
+            Call(g_Func_draw_text, {Num(left), Num(top), Text(kNoTaskLabel)});
+        return top + ehm + kTaskGap;
+    }
+    const ZVRValue texts = FieldOf(self, "tasks_text");
+    const ZVRValue links =
+        ticked ? Call(g_Func_merge_colour, {Global("blue"), Num(kTickedGrey), Num(kLinkShade)}) : Global("blue");
+    for (int i = 0; i < Length(group); ++i) {
+        const int lines = WrapLines(self, Element(texts, int(Number(Element(group, i)))), width);
+        RunScript(ktl_Script_sc_draw_text_links, self,
+                  {Num(left), Num(top), FieldOf(self, "line"), FieldOf(self, "line_links"), FieldOf(self, "x"),
+                   FieldOf(self, "y"), links, ZVRValue::Bool(ticked), ZVRValue::Bool(true)});
+        top += lines * ehm + kTaskGap;
+    }
+    return top;
+}
+
+void Redraw(CInstance* self) {
+    SetField(self, "update", ZVRValue::Bool(false));
+    UserEvent(self, kUserLayout);
+    Call(g_Func_surface_set_target, {FieldOf(self, "surface")});
+    Call(g_Func_draw_clear, {FieldOf(self, "course_color")});
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+    double top = DrawGroup(self, FieldOf(self, "tasks_uncompleted"), NumberField(self, "draw_y_offset"), false);
+    Call(g_Func_draw_set_colour, {Num(kTickedGrey)});
+    DrawGroup(self, FieldOf(self, "tasks_completed"), top, true);
+    Call(g_Func_surface_reset_target, {});
+    if (!PointerOver(self)) SetField(self, "hover", ZVRValue::Bool(false));
+}
+
+// Draws the list's surface into the surface of the host instance.
+void DrawInto(CInstance* self, int hostObject) {
+    CInstance* host = FirstInstance(hostObject);
+    if (!host) return;
+    const ZVRValue target = FieldOf(host, "surface");
+    if (!Truthy(Call(g_Func_surface_exists, {target}))) return;
+    Call(g_Func_surface_set_target, {target});
+    Call(g_Func_draw_surface, {FieldOf(self, "surface"), Num(NumberField(self, "x") - NumberField(host, "x")),
+                               Num(NumberField(self, "y") - NumberField(host, "y"))});
+    Call(g_Func_surface_reset_target, {});
+}
+
+}  // namespace
+
+// Draw Begin: the surface kept at the list's size and redrawn when asked
+// to, and in every frame while the pointer is over the list.
+ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                                   ZVRValue**) {
+    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    if (!(h > 0)) return result;
+    // A surface needs at least one pixel each way.
+    const double sw = std::max(1.0, std::floor(w)), sh = std::max(1.0, std::floor(h));
+    ZVRValue surface = FieldOf(self, "surface");
+    if (!Truthy(Call(g_Func_surface_exists, {surface}))) {
+        surface = Call(g_Func_surface_create, {Num(sw), Num(sh)});
+        SetField(self, "surface", surface);
+    }
+    if (Number(Call(g_Func_surface_get_width, {surface})) != sw ||
+        Number(Call(g_Func_surface_get_height, {surface})) != sh) {
+        Call(g_Func_surface_resize, {surface, Num(sw), Num(sh)});
+        SetField(self, "update", ZVRValue::Bool(true));
+    }
+    if (PointerOver(self)) SetField(self, "hover", ZVRValue::Bool(true));
+    if (FlagField(self, "update") || FlagField(self, "hover")) Redraw(self);
+    return result;
+}
+
+// Draw: the surface in the catch-up window's panel, in the days view's
+// lower pane, or straight in the room.
+ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int,
+                                                                  ZVRValue**) {
+    if (!(NumberField(self, "h") > 0)) return result;
+    if (!Truthy(Call(g_Func_surface_exists, {FieldOf(self, "surface")}))) return result;
+    switch (Room(self)) {
+        case kRoomCatchUp:
+            DrawInto(self, kObjectScrollable);
+            break;
+        case kRoomDays:
+            DrawInto(self, kObjectDaysBottom);
+            break;
+        default:
+            Call(g_Func_draw_surface, {FieldOf(self, "surface"), FieldOf(self, "x"), FieldOf(self, "y")});
+    }
+    return result;
+}

@@ -1,0 +1,215 @@
+// The preferences' page navigation and the recolouring of their controls:
+// user event 1 shows the page chosen in the page list (every other instance
+// of the room put to sleep, the page's controls woken in their order), user
+// event 2 gives every control of every page the palette's colours and marks
+// it for redrawing.
+//
+// Invariants: the window, its page list, its two buttons, the gesture
+// dispatcher and persistent instances always stay awake; a control is
+// written through its id, so a sleeping one is recoloured too; the weekday
+// grid's ticks are put back to the stored school days by every recolour;
+// a check box's label is painted on the theme's surface colour, so that a
+// switch to dark mode leaves no light strip behind its text.
+#include <string>
+#include <vector>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/dialog/DialogActions.h"
+#include "app/dialog/DialogWindow.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::dialog;
+
+namespace {
+
+constexpr double kAllInstances = -3;
+constexpr int kBreaks = 3;
+constexpr int kWeekdays = 7;
+constexpr int kGradeRowControls = 3;
+constexpr int kBoxTicked = 0, kBoxLetter = 1, kBoxColour = 2;
+
+ZVRValue Yes() { return ZVRValue::Bool(true); }
+
+void Wake(CInstance* window, const ZVRValue& control) {
+    if (InstanceOf(control)) Call(g_Func_instance_activate_object, {control}, window);
+}
+void WakeField(CInstance* window, const char* name) { Wake(window, FieldOf(window, name)); }
+void WakeEach(CInstance* window, const ZVRValue& controls) {
+    for (int i = 0; i < Length(controls); ++i) Wake(window, Element(controls, i));
+}
+
+ZVRValue GradeRows(CInstance* window) {
+    CInstance* grades = InstanceOf(FieldOf(window, "grades_id"));
+    return grades ? FieldOf(grades, "array_of_ranges_ids") : ZVRValue{};
+}
+
+// Step 1: every awake instance but the window's frame and the persistent
+// ones goes to sleep. The gesture dispatcher stays awake too: it lives in
+// the room and carries every click of the dialog, its page list included.
+void SleepOthers(CInstance* window) {
+    const ZVRValue keep[] = {Me(window), FieldOf(window, "navigation_id"), FieldOf(window, "button_0"),
+                             FieldOf(window, "button_1")};
+    std::vector<ZVRValue> sleeping;
+    ForEachWith(Num(kAllInstances), [&](CInstance* other) {
+        if (Truthy(BuiltinVariable("persistent", other))) return;
+        if (Number(BuiltinVariable("object_index", other), -1) == kObjectGestures) return;
+        const ZVRValue id = Me(other);
+        for (const ZVRValue& kept : keep)
+            if (InstanceOf(kept) == other) return;
+        sleeping.push_back(id);
+    });
+    for (const ZVRValue& id : sleeping) Call(g_Func_instance_deactivate_object, {id}, window);
+}
+
+// Steps 2 to 4: the first page whose title matches has its controls woken.
+void WakePage(CInstance* window, const std::string& page) {
+    if (page == "User interface") {
+        for (const char* name :
+             {"accent_color_id", "font_size_id", "gamify_id", "dark_mode_id", "terminology_id", "terminology_info_id"})
+            WakeField(window, name);
+    } else if (page == "Global time settings") {
+        for (const char* name : {"weekday_id", "min_time_slot_id", "min_time_slot_info_id"}) WakeField(window, name);
+        const ZVRValue enabled = FieldOf(window, "break_enabled_id"), durations = FieldOf(window, "break_duration_id"),
+                       starts = FieldOf(window, "break_start_time_id");
+        for (int i = 0; i < kBreaks; ++i) {
+            Wake(window, Element(enabled, i));
+            Wake(window, Element(durations, i));
+            Wake(window, Element(starts, i));
+        }
+        for (const char* name : {"school_start_time_id", "school_end_time_id", "school_time_info_id"})
+            WakeField(window, name);
+    } else if (page == "Skew workload") {
+        for (const char* name : {"skew_path_year_id", "skew_path_course_id", "skew_path_week_id", "skew_path_info_id"})
+            WakeField(window, name);
+    } else if (page == "Grading") {
+        WakeField(window, "grades_id");
+        const ZVRValue rows = GradeRows(window);
+        for (int i = 0; i < Length(rows); ++i) WakeEach(window, Element(rows, i));
+        RunUserEvent(Me(window), kEventLayout);  // the grade rows are placed once awake
+    } else if (page == "Share Calendar") {
+        WakeEach(window, FieldOf(window, "share_calendar_ids"));
+        WakeField(window, "share_calendar_button_id");
+    } else if (page == "Student Permissions") {
+        WakeEach(window, FieldOf(window, "permissions_id"));
+    }
+}
+
+// One control's colours: each field named with a value; nothing for no control.
+struct Paint {
+    const char* field;
+    ZVRValue value;
+};
+void Colour(const ZVRValue& control, std::initializer_list<Paint> fields) {
+    CInstance* target = InstanceOf(control);
+    if (!target) return;
+    for (const Paint& p : fields) SetField(target, p.field, p.value);
+}
+
+void RecolourUserInterface(CInstance* window, const ZVRValue& primary, const ZVRValue& inverse, const ZVRValue& accent,
+                           const ZVRValue& windowColour) {
+    Colour(FieldOf(window, "accent_color_id"), {{"color_background", primary},
+                                                {"hue", Call(g_Func_colour_get_hue, {accent}, window)},
+                                                {"saturation", Global("accent_saturation")},
+                                                {"value", Global("accent_value")},
+                                                {"selection_color", inverse},
+                                                {"update", Yes()}});
+    Colour(FieldOf(window, "font_size_id"), {{"color", primary}, {"color_accent", accent}, {"update", Yes()}});
+    Colour(FieldOf(window, "gamify_id"),
+           {{"color", inverse}, {"color_accent", windowColour}, {"background", primary}, {"update", Yes()}});
+    Colour(FieldOf(window, "dark_mode_id"),
+           {{"color", inverse}, {"color_accent", windowColour}, {"background", primary}, {"update", Yes()}});
+    Colour(FieldOf(window, "terminology_id"),
+           {{"color", primary}, {"color_accent", accent}, {"color_text", inverse}, {"update", Yes()}});
+    Colour(FieldOf(window, "terminology_info_id"), {{"color", accent}});
+}
+
+// The grid's ticks come back from the stored days off.
+void RecolourWeekdays(CInstance* window, const ZVRValue& windowColour) {
+    CInstance* grid = InstanceOf(FieldOf(window, "weekday_id"));
+    if (!grid) return;
+    const ZVRValue off = Global("weekday_off_default"), letters = Global("weekday_letter");
+    ZVRValue boxes = FieldOf(grid, "boxes");
+    for (int d = 0; d < kWeekdays; ++d) {
+        ZVRValue box = Element(boxes, d);
+        SetElement(box, kBoxTicked, ZVRValue::Bool(!Truthy(Element(off, d))));
+        SetElement(box, kBoxLetter, Element(letters, d));
+        SetElement(box, kBoxColour, windowColour);
+        SetElement(boxes, d, box);
+    }
+    SetField(grid, "boxes", boxes);
+    SetField(grid, "update", Yes());
+}
+
+void RecolourTimes(CInstance* window, const ZVRValue& primary, const ZVRValue& inverse, const ZVRValue& accent,
+                   const ZVRValue& windowColour, const ZVRValue& ownColour) {
+    RecolourWeekdays(window, windowColour);
+    Colour(FieldOf(window, "school_start_time_id"), {{"color", primary}, {"color_accent", ownColour}});
+    Colour(FieldOf(window, "school_end_time_id"), {{"color", primary}, {"color_accent", ownColour}});
+    Colour(FieldOf(window, "school_time_info_id"), {{"color", accent}});
+    Colour(FieldOf(window, "min_time_slot_id"), {{"color", primary}, {"color_accent", accent}, {"update", Yes()}});
+    Colour(FieldOf(window, "min_time_slot_info_id"), {{"color", accent}});
+    const ZVRValue enabled = FieldOf(window, "break_enabled_id"), durations = FieldOf(window, "break_duration_id"),
+                   starts = FieldOf(window, "break_start_time_id");
+    for (int i = 0; i < kBreaks; ++i) {
+        Colour(Element(enabled, i),
+               {{"color", inverse}, {"color_accent", ownColour}, {"background", primary}, {"update", Yes()}});
+        Colour(Element(durations, i), {{"color", primary}, {"color_accent", accent}, {"update", Yes()}});
+        Colour(Element(starts, i), {{"color", primary}, {"color_accent", ownColour}});
+    }
+}
+
+void RecolourOtherPages(CInstance* window, const ZVRValue& primary, const ZVRValue& inverse, const ZVRValue& accent,
+                        const ZVRValue& ownColour) {
+    for (const char* name : {"skew_path_year_id", "skew_path_course_id", "skew_path_week_id"})
+        Colour(FieldOf(window, name), {{"color_accent", accent}});
+    Colour(FieldOf(window, "skew_path_info_id"), {{"color", accent}});
+    const ZVRValue rows = GradeRows(window);
+    for (int i = 0; i < Length(rows); ++i) {
+        const ZVRValue row = Element(rows, i);
+        for (int c = 0; c < kGradeRowControls; ++c) {
+            if (c == kGradeRowControls - 1)
+                Colour(Element(row, c),
+                       {{"color", primary}, {"color_accent", accent}, {"color_text", inverse}, {"update", Yes()}});
+            else
+                Colour(Element(row, c), {{"color", primary}, {"color_accent", accent}, {"update", Yes()}});
+        }
+    }
+    const ZVRValue shares = FieldOf(window, "share_calendar_ids");
+    for (int i = 0; i < Length(shares); ++i)
+        Colour(Element(shares, i), {{"color", inverse}, {"background", primary}, {"update", Yes()}});
+    Colour(FieldOf(window, "share_calendar_button_id"), {{"color", accent}});
+    const ZVRValue permissions = FieldOf(window, "permissions_id");
+    for (int i = 0; i < Length(permissions); ++i)
+        Colour(Element(permissions, i),
+               {{"color", inverse}, {"color_accent", ownColour}, {"background", primary}, {"update", Yes()}});
+}
+
+}  // namespace
+
+// User event 1: the page chosen in the page list is the one shown.
+ZVRValue& ktl_Object_ob_window_Other_11(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    SleepOthers(self);
+    CInstance* list = InstanceOf(FieldOf(self, "navigation_id"));
+    if (!list) return result;
+    const ZVRValue title = Element(FieldOf(list, "items"), int(NumberField(list, "selected", -1)));
+    WakePage(self, KIND_OF(&title) == KIND_STRING ? TextOf(title) : std::string());
+    return result;
+}
+
+// User event 2: every control takes the palette's colours and redraws.
+ZVRValue& ktl_Object_ob_window_Other_12(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const ZVRValue own = FieldOf(self, "color");
+    const ZVRValue primary = Global("primary"), inverse = Global("primary_inverse"), accent = Global("accent");
+    CInstance* controller = FirstInstance(kObjectPersistent);
+    const ZVRValue windowColour = controller ? FieldOf(controller, "window_color") : own;
+    Colour(FieldOf(self, "button_0"), {{"color", own}});
+    Colour(FieldOf(self, "button_1"), {{"color", own}});
+    Colour(FieldOf(self, "navigation_id"), {{"color_accent", accent}, {"update", Yes()}});
+    RecolourUserInterface(self, primary, inverse, accent, windowColour);
+    RecolourTimes(self, primary, inverse, accent, windowColour, own);
+    RecolourOtherPages(self, primary, inverse, accent, own);
+    return result;
+}

@@ -1,0 +1,270 @@
+// The month view's drawing of its grid: the draw-begin event keeps the
+// controller's surface as large as the grid and its header band and, on a
+// repaint request (`update`), paints the background, the hatched days off,
+// the lines, today's corner mark, the day numbers, the "+N more" labels of
+// full cells, the month's title and the weekday names into it. The draw
+// event puts the surface on screen, marks the overflow label under the
+// pointer and frames the selected day, and ends the repaint request.
+//
+// Invariants: the surface is only painted on request (or when it was made
+// or resized); the marks that follow the pointer or the clock never go into
+// it; `update` is false when the draw event ends; every repaint leaves the
+// render target reset, alpha 1, `font_main` and top alignment.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/LocalDate.h"
+#include "app/core/Scripts.h"
+#include "app/month/MonthGrid.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::month;
+
+namespace {
+
+constexpr int kObjectPersistent = 54;
+constexpr int kObjectViewPicker = 71;
+constexpr double kHatchGap = 10;
+constexpr double kHatchAlphaScale = 5;
+constexpr double kOtherMonthGrey = 8421504;
+constexpr double kNumberInset = 3;
+constexpr double kTitleGap = 5;
+constexpr double kLabelHalfWidth = 3;  // in text lines
+constexpr int kWednesday = 3;
+constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
+
+enum class LabelForm { kWords, kPlus, kCount };
+
+ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
+void Colour(const ZVRValue& c) { Call(g_Func_draw_set_colour, {c}); }
+void HAlign(double a) { Call(g_Func_draw_set_halign, {Num(a)}); }
+void VAlign(double a) { Call(g_Func_draw_set_valign, {Num(a)}); }
+void Font(const char* global) { Call(g_Func_draw_set_font, {Global(global)}); }
+void Line(double x1, double y1, double x2, double y2) { Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)}); }
+void Write(double x, double y, const std::string& text) { Call(g_Func_draw_text, {Num(x), Num(y), Text(text)}); }
+double Width(const std::string& text) { return Number(Call(g_Func_string_width, {Text(text)})); }
+std::string Str(double v) { return TextOf(Call(g_Func_string, {Num(v)})); }
+
+double MaskValue(const ZVRValue& v) { return KIND_OF(&v) == KIND_INT64 ? double(v.v64) : Number(v, 0); }
+double CellMask(CInstance* month, int i) { return MaskValue(Element(FieldOf(month, "calendar_fill"), i)); }
+double CellOverflow(CInstance* month, int i) {
+    return Number(Element(FieldOf(month, "calendar_overflow_count"), i), 0);
+}
+// Some item of the cell lies in a row at or below the rows it shows.
+bool Overflows(CInstance* month, int i) {
+    return CellMask(month, i) >= std::pow(2.0, NumberField(month, "items_max_shown"));
+}
+
+// One form for every cell: the words fit, else the plus sign, else the count.
+LabelForm FormFor(double columnWidth) {
+    const double room = columnWidth - 2 * Number(Global("event_height_max"));
+    if (Width("+00 more") <= room) return LabelForm::kWords;
+    if (Width("+00") <= room) return LabelForm::kPlus;
+    return LabelForm::kCount;
+}
+
+std::string LabelText(LabelForm form, double count) {
+    switch (form) {
+        case LabelForm::kWords:
+            return "+" + Str(count) + " more";
+        case LabelForm::kPlus:
+            return "+" + Str(count);
+        case LabelForm::kCount:
+            break;
+    }
+    return Str(count);
+}
+
+// The surface, made or resized to the grid and its band; true when it
+// changed (which asks for a repaint).
+bool KeepSurface(CInstance* self) {
+    const double w = NumberField(self, "w"), height = NumberField(self, "header_h") + NumberField(self, "h");
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (!Truthy(Call(g_Func_surface_exists, {surface}))) {
+        SetField(self, "surface", Call(g_Func_surface_create, {Num(w), Num(height)}));
+        return true;
+    }
+    if (Number(Call(g_Func_surface_get_width, {surface})) != std::floor(w) ||
+        Number(Call(g_Func_surface_get_height, {surface})) != std::floor(height)) {
+        Call(g_Func_surface_resize, {surface, Num(w), Num(height)});
+        return true;
+    }
+    return false;
+}
+
+// Lines 10 px apart at 45 degrees over the column, cut at the grid's top
+// and bottom.
+void HatchColumn(double c, double top, double bottom, double W) {
+    for (double t = top; t < bottom + W; t += kHatchGap) {
+        if (t - W < top)
+            Line(W * (c + 1) - (top - (t - W)), top, W * c, t);
+        else if (t <= bottom)
+            Line(W * (c + 1), t - W, W * c, t);
+        else
+            Line(W * (c + 1), t - W, W * c + (t - bottom), bottom);
+    }
+}
+
+void PaintDaysOff(double w, double h, double headerH) {
+    Colour(Global("accent"));
+    Call(g_Func_draw_set_alpha, {Num(std::clamp(Number(Global("alpha_highlight")) * kHatchAlphaScale, 0.0, 1.0))});
+    const ZVRValue off = Global("weekday_off_default");
+    for (int c = 0; c < kColumns; ++c)
+        if (Truthy(Element(off, c))) HatchColumn(c, headerH, headerH + h, w / kColumns);
+}
+
+void PaintLines(double w, double h, double headerH) {
+    for (int i = 1; i < kColumns; ++i) Line(w * i / kColumns, headerH, w * i / kColumns, headerH + h);
+    for (int i = 1; i < kWeekRows; ++i) Line(0, headerH + h * i / kWeekRows, w, headerH + h * i / kWeekRows);
+}
+
+void PaintToday(CInstance* self, double w, double h, double headerH) {
+    const double d = Number(Global("today")) - NumberField(self, "view_start_date");
+    if (!(d >= 0 && d < kCells)) return;
+    const double e2 = 2 * Number(Global("event_height_max"));
+    const double X = std::fmod(std::trunc(d), kColumns) * w / kColumns;
+    const double Y = headerH + std::trunc(d / kColumns) * h / kWeekRows;
+    Colour(Global("accent"));
+    Call(g_Func_draw_triangle, {Num(X), Num(Y), Num(X + e2), Num(Y), Num(X), Num(Y + e2), Bool(false)});
+}
+
+void PaintCells(CInstance* self, double w, double h, double headerH) {
+    const double first = NumberField(self, "view_start_date");
+    const int shownMonth = tovarin::core::LocalDateOf(NumberField(FirstInstance(kObjectPersistent), "view_date")).month;
+    const double todayCell = Number(Global("today")) - first;
+    const double cw = w / kColumns, ch = h / kWeekRows;
+    const LabelForm form = FormFor(cw);
+    for (int i = 0; i < kCells; ++i) {
+        const tovarin::core::LocalDate date = tovarin::core::LocalDateOf(first + i);
+        ZVRValue colour = date.month != shownMonth ? Num(kOtherMonthGrey) : Global("primary_inverse");
+        if (i == todayCell) colour = RunScript(ktl_Script_sc_text_color, self, {Global("accent")});
+        Colour(colour);
+        Write(cw * (i % kColumns) + kNumberInset, headerH + ch * (i / kColumns), Str(date.day));
+        if (!Overflows(self, i)) continue;
+        HAlign(kAlignCentre);
+        Colour(Global("blue"));
+        Write(std::floor(cw * (i % kColumns) + cw / 2), std::floor(headerH + ch * (i / kColumns)),
+              LabelText(form, CellOverflow(self, i)));
+        HAlign(kAlignLeft);
+    }
+}
+
+// The month and year, the short month and year, or the short month alone:
+// the first that fits between the forward button and the view tabs.
+void PaintTitle(CInstance* self, double headerH) {
+    Colour(Global("accent"));
+    VAlign(kAlignMiddle);
+    Font("font_button_bold");
+    CInstance* forward = InstanceOf(FieldOf(self, "forward_id"));
+    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double nan = std::nan("");
+    const double tx = std::floor(NumberField(forward, "x", nan) - x + NumberField(forward, "w", nan) + kTitleGap);
+    const double room = NumberField(FirstInstance(kObjectViewPicker), "x", nan) - x - tx;
+    const double ty = std::floor(NumberField(forward, "y", nan) - y + headerH + NumberField(forward, "h", nan) / 2);
+    const tovarin::core::LocalDate shown =
+        tovarin::core::LocalDateOf(NumberField(FirstInstance(kObjectPersistent), "view_date"));
+    const std::string name = TextOf(Element(Global("month"), shown.month - 1));
+    const std::string abbreviation = TextOf(Element(Global("month_3"), shown.month - 1));
+    const std::string year = Str(shown.year);
+    for (const std::string& title : {name + " " + year, abbreviation + " " + year, abbreviation}) {
+        if (Width(title) <= room) {
+            Write(tx, ty, title);
+            return;
+        }
+    }
+}
+
+void PaintWeekdays(double w, double headerH) {
+    Font("font_main");
+    VAlign(kAlignTop);
+    HAlign(kAlignCentre);
+    Colour(Global("primary_inverse"));
+    const bool shortNames = Width(TextOf(Element(Global("weekday"), kWednesday))) > w / kColumns;
+    const ZVRValue names = Global(shortNames ? "weekday_3" : "weekday");
+    const double y = std::floor(headerH - Number(Global("event_height_max")));
+    for (int c = 0; c < kColumns; ++c) Write(w * (c + 0.5) / kColumns, y, TextOf(Element(names, c)));
+}
+
+void Repaint(CInstance* self) {
+    const double w = NumberField(self, "w"), h = NumberField(self, "h"), headerH = NumberField(self, "header_h");
+    Call(g_Func_surface_set_target, {FieldOf(self, "surface")});
+    Call(g_Func_draw_clear, {Global("primary")});
+    PaintDaysOff(w, h, headerH);
+    Call(g_Func_draw_set_alpha, {Num(1)});
+    HAlign(kAlignLeft);
+    Colour(Global("primary_inverse"));
+    PaintLines(w, h, headerH);
+    PaintToday(self, w, h, headerH);
+    // The numbers and labels take the main font whatever drawing ran before.
+    Font("font_main");
+    VAlign(kAlignTop);
+    PaintCells(self, w, h, headerH);
+    PaintTitle(self, headerH);
+    PaintWeekdays(w, headerH);
+    Call(g_Func_surface_reset_target, {});
+}
+
+// The label under the pointer, bold on a patch of the page colour.
+void MarkHoveredLabel(CInstance* self) {
+    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double cw = NumberField(self, "w") / kColumns, ch = NumberField(self, "h") / kWeekRows;
+    const double e = Number(Global("event_height_max"));
+    const double mx = MouseX(self), my = MouseY(self);
+    const LabelForm form = FormFor(cw);
+    for (int i = 0; i < kCells; ++i) {
+        if (!Overflows(self, i)) continue;
+        const double middle = x + cw * (i % kColumns) + cw / 2, top = y + ch * (i / kColumns);
+        if (!(mx >= middle - kLabelHalfWidth * e && mx <= middle + kLabelHalfWidth * e && my >= top && my <= top + e))
+            continue;
+        HAlign(kAlignCentre);
+        Font("font_main_bold");
+        Colour(Global("primary"));
+        Call(g_Func_draw_rectangle, {Num(middle - kLabelHalfWidth * e), Num(top + 2), Num(middle + kLabelHalfWidth * e),
+                                     Num(top + e - 3), Bool(false)});
+        Colour(Global("blue"));
+        Write(std::floor(middle), std::floor(top), LabelText(form, CellOverflow(self, i)));
+        Font("font_main");
+        HAlign(kAlignLeft);
+    }
+}
+
+// Three nested outlines, from one pixel inside the selected day's cell to
+// one pixel outside it.
+void FrameSelectedDay(CInstance* self) {
+    if (!FlagField(self, "show_day_selection")) return;
+    const double s =
+        std::floor(NumberField(FirstInstance(kObjectPersistent), "view_date") - NumberField(self, "view_start_date"));
+    if (!(s >= 0 && s < kCells)) return;
+    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double cw = NumberField(self, "w") / kColumns, ch = NumberField(self, "h") / kWeekRows;
+    const double c = std::fmod(s, kColumns), r = std::trunc(s / kColumns);
+    Colour(Global("accent"));
+    for (int j = -1; j <= 1; ++j)
+        Call(g_Func_draw_rectangle, {Num(x + cw * c - j), Num(y + ch * r - j), Num(x + cw * (c + 1) + j),
+                                     Num(y + ch * (r + 1) + j), Bool(true)});
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Draw_72) {
+    (void)other, (void)argc, (void)args;
+    if (KeepSurface(self)) SetField(self, "update", Bool(true));
+    if (FlagField(self, "update")) Repaint(self);
+    return result;
+}
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Draw_0) {
+    (void)other, (void)argc, (void)args;
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface})))
+        Call(g_Func_draw_surface,
+             {surface, Num(NumberField(self, "x")), Num(NumberField(self, "y") - NumberField(self, "header_h"))});
+    MarkHoveredLabel(self);
+    FrameSelectedDay(self);
+    SetField(self, "update", Bool(false));
+    return result;
+}

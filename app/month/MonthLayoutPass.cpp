@@ -1,0 +1,167 @@
+// The month view's layout pass `sc_ob_month_process_drawing`: every span and
+// every course chip of the grid, listed in the controller's `event_list`
+// with its sort key, ordered, and placed row by row in that order (spans
+// through `sc_ob_month_event_process`, chips through
+// `sc_ob_month_course_process_drawing`); the open day window takes the
+// height of its day's rows and is filled again; the controller repaints.
+//
+// Order: spans carry a text key (the day, length, calendar and start time
+// as a number's text, then the title) and compare among themselves by their
+// bytes; chips carry a number (day, course, item) and compare by value. A
+// span meets a chip by the number at the head of its text, the span first
+// on a tie; a text without a number at its head goes last. The two orders
+// are merged, so each kind keeps its own order whatever the other holds.
+//
+// Invariants: `event_list` only grows, and rows from `event_counter` on hold
+// 0 in both columns; day-window copies are never listed; `update` is true
+// when the pass returns.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/month/MonthGrid.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::month;
+
+namespace {
+
+constexpr double kDayFraction = 0.9;
+constexpr double kOrderWeight = 100;
+constexpr double kMinuteWeight = 100;
+constexpr double kItemWeight = 100;
+constexpr double kWindowSlack = 30;
+constexpr int kLayoutEvent = 0;
+constexpr double kListColumns = 2;
+
+struct Entry {
+    CInstance* item = nullptr;
+    double id = 0;
+    bool span = false;
+    std::string text;   // a span's key
+    double number = 0;  // a chip's key, or the number at the head of a span's key
+};
+
+// The number a text begins with; NaN when it begins with none.
+double HeadNumber(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double v = std::strtod(begin, &end);
+    return end == begin ? std::numeric_limits<double>::quiet_NaN() : v;
+}
+
+double Head(const Entry& e) { return std::isnan(e.number) ? std::numeric_limits<double>::infinity() : e.number; }
+
+Entry SpanEntry(CInstance* span) {
+    Entry e{span, NumberField(span, "id"), true, {}, 0};
+    const double start = NumberField(span, "start_date"), end = NumberField(span, "end_date");
+    CInstance* calendar = InstanceOf(FieldOf(span, "calendar"));
+    const double key = start + kDayFraction / (end - start + 1) + NumberField(calendar, "order") * kOrderWeight +
+                       NumberField(span, "start_time") / kMinuteWeight;
+    e.text = TextOf(Call(g_Func_string, {Num(key)})) + TextOf(Call(g_Func_string, {FieldOf(span, "title")}));
+    e.number = HeadNumber(e.text);
+    return e;
+}
+
+Entry ChipEntry(CInstance* chip) {
+    CInstance* course = InstanceOf(FieldOf(chip, "course"));
+    const double key = NumberField(chip, "start_date") + NumberField(course, "order") * kOrderWeight +
+                       NumberField(chip, "course_item") / kItemWeight;
+    return {chip, NumberField(chip, "id"), false, {}, key};
+}
+
+// Spans in the order of their texts, chips in the order of their numbers,
+// merged by the head numbers.
+std::vector<Entry> Ordered(std::vector<Entry> spans, std::vector<Entry> chips) {
+    std::stable_sort(spans.begin(), spans.end(), [](const Entry& a, const Entry& b) { return a.text < b.text; });
+    std::stable_sort(chips.begin(), chips.end(), [](const Entry& a, const Entry& b) { return Head(a) < Head(b); });
+    std::vector<Entry> all;
+    all.reserve(spans.size() + chips.size());
+    size_t s = 0, c = 0;
+    while (s < spans.size() || c < chips.size()) {
+        const bool takeSpan = c == chips.size() || (s < spans.size() && !(Head(chips[c]) < Head(spans[s])));
+        all.push_back(takeSpan ? spans[s++] : chips[c++]);
+    }
+    return all;
+}
+
+void ResetCells(CInstance* month) {
+    ZVRValue fill = Array({}), overflow = Array({});
+    for (int c = kCells - 1; c >= 0; --c) {
+        SetElement(fill, c, Num(0));
+        SetElement(overflow, c, Num(0));
+    }
+    SetField(month, "calendar_fill", fill);
+    SetField(month, "calendar_overflow_count", overflow);
+}
+
+// Writes the ordered items into the list, growing it a row at a time.
+void WriteList(CInstance* month, const std::vector<Entry>& items) {
+    const ZVRValue list = FieldOf(month, "event_list");
+    Call(g_Func_ds_grid_clear, {list, Num(0)});
+    double height = Number(Call(g_Func_ds_grid_height, {list}));
+    double counter = 0;
+    for (const Entry& e : items) {
+        if (height < counter + 1) {
+            Call(g_Func_ds_grid_resize, {list, Num(kListColumns), Num(counter + 1)});
+            height = counter + 1;
+        }
+        Call(g_Func_ds_grid_set, {list, Num(0), Num(counter), Num(e.id)});
+        Call(g_Func_ds_grid_set, {list, Num(1), Num(counter), e.span ? Text(e.text) : Num(e.number)});
+        ++counter;
+    }
+    SetField(month, "event_counter", Num(counter));
+}
+
+// The window's height down to the lowest taken row of its day; a day
+// without a taken row keeps only the title line and the margin.
+double WindowHeight(CInstance* month) {
+    const ZVRValue mask = Element(FieldOf(month, "calendar_fill"), int(NumberField(month, "show_more", -1)));
+    const double rows = KIND_OF(&mask) == KIND_INT64 ? double(mask.v64) : Number(mask, 0);
+    const double pitch = Number(Global("event_height_min")) + 2, line = Number(Global("event_height_max"));
+    if (!(rows > 0)) return line + kWindowSlack;
+    return (std::floor(std::log2(rows)) + 1) * pitch + line + kWindowSlack;
+}
+
+void RefillWindow(CInstance* month) {
+    CInstance* window = FirstInstance(kObjectMonthDayWindow);
+    if (!window || !FlagField(window, "visible")) return;
+    SetField(window, "h", Num(WindowHeight(month)));
+    Call(g_Func_instance_destroy, {Num(kObjectMonthEventCopy)}, month);
+    std::vector<CInstance*> items;
+    ForEachWith(Num(kObjectMonthEvent), [&](CInstance* span) { items.push_back(span); });
+    ForEachWith(Num(kObjectMonthChip), [&](CInstance* chip) { items.push_back(chip); });
+    for (CInstance* item : items) Call(g_Func_event_user, {Num(kLayoutEvent)}, item);
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_month_process_drawing) {
+    (void)self, (void)other, (void)argc, (void)args;
+    CInstance* month = MonthView();
+    if (!month) return result;
+    ResetCells(month);
+    std::vector<Entry> spans, chips;
+    ForEachWith(Num(kObjectMonthEvent), [&](CInstance* span) {
+        if (ObjectOf(span) == kObjectMonthEvent) spans.push_back(SpanEntry(span));
+    });
+    ForEachWith(Num(kObjectMonthChip), [&](CInstance* chip) { chips.push_back(ChipEntry(chip)); });
+    const std::vector<Entry> items = Ordered(std::move(spans), std::move(chips));
+    WriteList(month, items);
+    for (const Entry& e : items) {
+        CInstance* item = InstanceOf(Num(e.id));
+        if (!item || !(e.id > 0)) continue;
+        RunScript(e.span ? ktl_Script_sc_ob_month_event_process : ktl_Script_sc_ob_month_course_process_drawing, item);
+    }
+    RefillWindow(month);
+    SetField(month, "update", ZVRValue::Bool(true));
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_ob_month_process_drawing)

@@ -1,0 +1,194 @@
+// A course pushed to a student: the editor's working copy written as a
+// course file into the student's folder with every task unticked and no
+// row completed, the teacher's generator file copied along, both queued
+// under the student's account (the generator file first); and the names
+// and failures that write and queue nothing.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/courseeditor/EditorScene.h"
+#include "tests/app/harness/SaveArea.h"
+
+namespace {
+
+using namespace editortest;
+using nlohmann::json;
+using Texts = std::vector<std::string>;
+
+constexpr int kStudent = 62;
+// A debug run, so that reports through `sc_corrupt` reach the messages.
+constexpr const char* kRun = R"({"m_height": 16, "tz": "UTC0", "debug": true})";
+constexpr double kStampAtStart = 202600043200;  // 2026-01-01 12:00 UTC, the harness's clock
+
+// A row of 14 values with its task list, progress and completion.
+ZVRValue CourseRow(const std::string& name, const ZVRValue& tasks, const ZVRValue& progress, double completed,
+                   double grade) {
+    return Array({Text(name), Text(name + " & notes"), Num(45), Num(46010), Num(3), progress, Num(completed), Num(1),
+                  Text("carried"), Num(grade), tasks, Num(2), Num(0), Num(1)});
+}
+
+struct Push {
+    bool pushed = false;
+    Texts queue, messages;
+    json expectedRows;  // the rows as the working copy held them
+    std::string falses3, falses2, weekdays;
+};
+
+// Signs Ann in, makes the student, sets the controller's working copy to
+// the rows and pushes the file to the student; with `openFails` no text
+// file can be opened for writing.
+Push RunPush(const std::string& username, const std::string& file, const std::vector<ZVRValue>& (*rows)(),
+             bool openFails = false) {
+    Push out;
+    Harness_Run(kRun, [&](const HarnessFrames&) {
+        std::optional<apptest::BuiltinSpy> noWrites;
+        if (openFails) noWrites.emplace("file_text_open_write");
+        SignInAnn();
+        const ZVRValue student = Make(kStudent, "la_9");
+        Put(student, "username", Text(username));
+        Put(student, "password", Text("pw9"));
+        const ZVRValue controller = Controller();
+        ZVRValue content = Array({});
+        for (const ZVRValue& r : rows()) SetElement(content, Length(content), r);
+        Put(controller, "course_content", content);
+        Put(controller, "course_name", Text("Biology"));
+        Put(controller, "course_description", Text("Cells"));
+        Put(controller, "course_start", Num(46000));
+        Put(controller, "course_end", Num(46030));
+        Put(controller, "course_assignments_per_day", Num(2));
+        Put(controller, "schedule_type", Text("manual"));
+        Put(controller, "days_to_get_back_on_track", Num(4));
+        Put(controller, "course_weekdays",
+            Array({Bool(true), Bool(false), Bool(false), Bool(false), Bool(false), Bool(false), Bool(true)}));
+        Put(controller, "course_start_time", Num(0.5));
+        Put(controller, "course_end_time", Num(0.75));
+        out.pushed = Truthy(RunScript(ktl_Script_sc_push_course_to_student, nullptr, {Text(file), student}));
+        const ZVRValue queue = Field(controller, "upload_array");
+        for (int i = 0; i < Length(queue); ++i) out.queue.push_back(TextOf(Element(queue, i)));
+        out.messages = Harness_Messages();
+        out.falses3 = TextOf(ListText({Bool(false), Bool(false), Bool(false)}));
+        out.falses2 = TextOf(ListText({Bool(false), Bool(false)}));
+        out.weekdays =
+            TextOf(ListText({Bool(true), Bool(false), Bool(false), Bool(false), Bool(false), Bool(false), Bool(true)}));
+    });
+    return out;
+}
+
+const std::vector<ZVRValue>& TwoRows() {
+    static std::vector<ZVRValue> rows;
+    rows = {CourseRow("Lab 1", ListText({Text("read"), Text("draw"), Text("write")}),
+                      ListText({Bool(true), Bool(true), Bool(false)}), 46012, 80),
+            CourseRow("Lab 2", ListText({Text("")}), ListText({Bool(true)}), -1, -1)};
+    return rows;
+}
+const std::vector<ZVRValue>& NoRows() {
+    static std::vector<ZVRValue> rows;
+    rows = {};
+    return rows;
+}
+
+const std::string kTeacherAg = R"({"sync_time":[1],"sizes":[1,20,false]})";
+
+TEST(PushCourse, TheStudentGetsTheWorkingCopyWithNothingTickedAndTheGeneratorFileFirst) {
+    SaveArea area;
+    area.Write(std::string(kAccount) + "/c1.ag", kTeacherAg);
+    const Push push = RunPush("kid@school.org", "c1.course", TwoRows);
+    ASSERT_TRUE(push.pushed);
+    EXPECT_EQ(push.queue, (Texts{"kid@school.org(pw9)/c1.ag", "kid@school.org(pw9)/c1.course"}));
+    EXPECT_EQ(area.Read("kid@school.org/c1.ag"), kTeacherAg);
+
+    const json file = json::parse(area.Read("kid@school.org/c1.course"));
+    EXPECT_EQ(file["sync_time"], json::array({kStampAtStart}));
+    EXPECT_EQ(file["share"], json::array({true}));
+    ASSERT_EQ(file["content"].size(), 2u);
+    const json first = file["content"]["0"], second = file["content"]["1"];
+    ASSERT_EQ(first.size(), 14u);
+    ASSERT_EQ(second.size(), 14u);
+    EXPECT_EQ(first[0], "Lab 1");
+    EXPECT_EQ(first[1], "Lab 1 & notes") << "no text is escaped";
+    EXPECT_EQ(first[5], push.falses3) << "one false per task";
+    EXPECT_EQ(first[6], -1);
+    EXPECT_EQ(first[9], 80) << "grades pass on";
+    EXPECT_EQ(first[8], "carried");
+    EXPECT_EQ(first[13], 1);
+    EXPECT_EQ(second[0], "Lab 2");
+    EXPECT_EQ(second[6], -1);
+    EXPECT_EQ(second[9], -1);
+    EXPECT_EQ(file["settings"]["main"],
+              json::array({"Biology", "Cells", 46000, 46030, 2, "manual", 4, push.weekdays, 0.5, 0.75}));
+    EXPECT_TRUE(push.messages.empty());
+}
+
+TEST(PushCourse, WithoutTheTeachersGeneratorFileOnlyTheCourseGoesAndNoRowsWriteAnEmptyContent) {
+    SaveArea area;
+    const Push push = RunPush("kid", "c1.course", NoRows);
+    ASSERT_TRUE(push.pushed);
+    EXPECT_EQ(push.queue, Texts{"kid(pw9)/c1.course"});
+    EXPECT_FALSE(area.Has("kid/c1.ag"));
+    const json file = json::parse(area.Read("kid/c1.course"));
+    EXPECT_TRUE(file["content"].is_object());
+    EXPECT_TRUE(file["content"].empty());
+    EXPECT_EQ(file["settings"]["main"].size(), 10u);
+}
+
+// Each row's progress counts its own tasks: an unreadable progress text
+// takes nothing from the row before it.
+const std::vector<ZVRValue>& DamagedProgress() {
+    static std::vector<ZVRValue> rows;
+    rows = {CourseRow("A", ListText({Text("a"), Text("b"), Text("c")}), Text("not a list"), -1, -1),
+            CourseRow("B", ListText({Text("a"), Text("b")}), Text("not a list"), -1, -1)};
+    return rows;
+}
+
+TEST(PushCourse, AnUnreadableProgressIsClearedToOneFalsePerTaskOfItsOwnRow) {
+    SaveArea area;
+    const Push push = RunPush("kid", "c1.course", DamagedProgress);
+    ASSERT_TRUE(push.pushed);
+    const json file = json::parse(area.Read("kid/c1.course"));
+    EXPECT_EQ(file["content"]["0"][5], push.falses3);
+    EXPECT_EQ(file["content"]["1"][5], push.falses2);
+}
+
+// Names that would leave the student's folder, or name another kind of
+// file, write and queue nothing, and say so.
+TEST(PushCourse, ANameThatIsNotAPlainNameWritesAndQueuesNothing) {
+    struct Case {
+        std::string username, file;
+    };
+    const std::vector<Case> cases = {
+        {"", "c1.course"},    {"../kid", "c1.course"}, {".kid", "c1.course"},
+        {"a/b", "c1.course"}, {"a\\b", "c1.course"},   {"kid", "../c1.course"},
+        {"kid", "c1.txt"},    {"kid", ".course"},      {"kid", "x/c1.course"},
+    };
+    for (const Case& c : cases) {
+        SaveArea area;
+        area.Write(std::string(kAccount) + "/c1.ag", kTeacherAg);
+        const Push push = RunPush(c.username, c.file, TwoRows);
+        EXPECT_FALSE(push.pushed) << c.username << " " << c.file;
+        EXPECT_TRUE(push.queue.empty()) << c.username << " " << c.file;
+        ASSERT_EQ(push.messages.size(), 1u) << c.username << " " << c.file;
+        EXPECT_NE(push.messages[0].find("refused course share"), std::string::npos) << push.messages[0];
+        EXPECT_FALSE(area.Has("kid/c1.course"));
+        EXPECT_FALSE(area.Has("kid/c1.ag"));
+    }
+}
+
+// A course file that cannot be opened for writing: nothing is written,
+// copied or queued, and the failure is reported.
+TEST(PushCourse, ACourseFileThatCannotBeOpenedWritesAndQueuesNothing) {
+    SaveArea area;
+    area.Write(std::string(kAccount) + "/c1.ag", kTeacherAg);
+    const Push push = RunPush("kid", "c1.course", TwoRows, true);
+    EXPECT_FALSE(push.pushed);
+    EXPECT_TRUE(push.queue.empty());
+    EXPECT_EQ(push.messages, Texts{"The calendar data is corrupt: failed course share event"});
+    EXPECT_FALSE(area.Has("kid/c1.course"));
+    EXPECT_FALSE(area.Has("kid/c1.ag"));
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// The month grid's painting and its overlay, read back from frames: days
+// off hatched, today's mark in a neighbouring month, the overflow label's
+// threshold and its three forms, the short weekday names, the title's
+// forms, the surface kept within a whole pixel, the hovered label, the
+// selected day's frame and the repaint request's end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tests/app/harness/HarnessFrame.h"
+#include "tests/app/month/MonthChipScene.h"
+
+namespace {
+
+using namespace chipscene;
+
+int Channel(uint32_t c, int i) { return int((c >> (8 * i)) & 0xFF); }
+bool Near(std::optional<uint32_t> a, double b, int tolerance = 3) {
+    if (!a) return false;
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(Channel(*a, i) - Channel(uint32_t(b), i)) > tolerance) return false;
+    return true;
+}
+double Width(const char* font, const std::string& text) {
+    apptest::Builtin("draw_set_font", {Global(font)});
+    const double w = Number(apptest::Builtin("string_width", {Text(text)}));
+    apptest::Builtin("draw_set_font", {Global("font_main")});
+    return w;
+}
+// The colour lies strictly between the two on one straight line: a line of
+// the second drawn see-through over the first.
+bool Blend(uint32_t c, uint32_t from, uint32_t to) {
+    const double t = double(Channel(c, 0) - Channel(from, 0)) / (Channel(to, 0) - Channel(from, 0));
+    if (!(t > 0.05 && t < 0.95)) return false;
+    for (int i = 1; i < 3; ++i)
+        if (std::abs(Channel(from, i) + t * (Channel(to, i) - Channel(from, i)) - Channel(c, i)) > 4) return false;
+    return true;
+}
+// The box around the pixels near a colour.
+std::optional<HarnessBox> InkOf(const HarnessFrame& f, const HarnessBox& area, double colour) {
+    std::optional<HarnessBox> box;
+    for (int y = area.y1; y <= area.y2; ++y)
+        for (int x = area.x1; x <= area.x2; ++x) {
+            if (!Near(f.At(x, y), colour, 40)) continue;
+            if (!box) box = HarnessBox{x, y, x, y};
+            box->x1 = std::min(box->x1, x), box->y1 = std::min(box->y1, y);
+            box->x2 = std::max(box->x2, x), box->y2 = std::max(box->y2, y);
+        }
+    return box;
+}
+int BoxWidth(const std::optional<HarnessBox>& b) { return b ? b->x2 - b->x1 + 1 : 0; }
+
+struct Grid {
+    double x = 0, y = 0, w = 0, h = 0, headerH = 0, e = 0, primary = 0, accent = 0;
+    double cw() const { return w / 7; }
+    double ch() const { return h / 6; }
+    double CellX(int i) const { return x + cw() * (i % 7); }
+    double CellY(int i) const { return y + ch() * (i / 7); }
+    // The ink of a cell's label band, right of a one-digit day number.
+    std::optional<HarnessBox> Label(const HarnessFrame& f, int i) const {
+        return f.BoundingBox({int(CellX(i)) + 15, int(CellY(i)) + 2, int(CellX(i) + cw()) - 2, int(CellY(i) + e) - 1},
+                             uint32_t(primary));
+    }
+};
+
+Grid Read() {
+    const ZVRValue m = First(kMonth);
+    Grid g;
+    g.x = Num(m, "x"), g.y = Num(m, "y"), g.w = Num(m, "w"), g.h = Num(m, "h"), g.headerH = Num(m, "header_h");
+    g.e = Number(Global("event_height_max")), g.primary = Number(Global("primary")),
+    g.accent = Number(Global("accent"));
+    return g;
+}
+
+// November entered, then `change` run and the grid repainted.
+HarnessFrame Picture(const std::function<void()>& change, Grid* grid, const char* name = nullptr) {
+    HarnessFrame frame;
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        EnterNovember(frames);
+        Pointer(2, 760);
+        if (change) change();
+        Set(First(kMonth), "update", B(true));
+        frames(1);
+        *grid = Read();
+        frame = Harness_Frame();
+        if (name) frame.SavePNG(name);
+    });
+    return frame;
+}
+
+void SetCell(const char* field, int cell, double value) {
+    ZVRValue cells = Get(First(kMonth), field);
+    tovarin::rt::SetElement(cells, cell, N(value));
+    Set(First(kMonth), field, cells);
+}
+
+TEST(MonthGridDrawing, DaysOffAreHatchedAtFiveTimesTheHighlight) {
+    for (bool allOff : {false, true}) {
+        SCOPED_TRACE(allOff);
+        Grid g;
+        const HarnessFrame f = Picture(
+            [&] {
+                ZVRValue flags = Array({});
+                for (int c = 6; c >= 0; --c) tovarin::rt::SetElement(flags, c, B(allOff));
+                tovarin::rt::SetGlobal("weekday_off_default", flags);
+            },
+            &g);
+        // Wednesday of the fifth week (the 25th), away from numbers and lines.
+        int inked = 0;
+        bool hatchColour = false;
+        const int px = int(g.CellX(24) + g.cw() / 2);
+        for (int py = int(g.CellY(24) + g.e + 4); py < int(g.CellY(24) + g.ch()) - 4; ++py) {
+            const std::optional<uint32_t> c = f.At(px, py);
+            if (c != uint32_t(g.primary)) ++inked;
+            hatchColour = hatchColour || (c && Blend(*c, uint32_t(g.primary), uint32_t(g.accent)));
+        }
+        EXPECT_EQ(inked > 0, allOff);
+        EXPECT_EQ(hatchColour, allOff);
+    }
+}
+
+TEST(MonthGridDrawing, TodayInANeighbouringMonthKeepsItsMarkAndContrast) {
+    Grid g;
+    double contrast = 0;
+    const HarnessFrame f = Picture(
+        [&] {
+            tovarin::rt::SetGlobal("today", N(Day(12, 2)));  // cell 31
+            contrast = Number(apptest::Script(ktl_Script_sc_text_color, {Global("accent")}));
+        },
+        &g);
+    // Inside the triangle, off the day number and the selected day's frame.
+    const double in = 2 * g.e - 6;
+    EXPECT_EQ(f.At(g.CellX(31) + in, g.CellY(31) + 3), uint32_t(g.accent));
+    EXPECT_NE(f.At(g.CellX(10) + in, g.CellY(10) + 3), uint32_t(g.accent));
+    // The number's ink in the triangle is the contrast colour, not grey.
+    bool contrastInk = false;
+    for (int py = int(g.CellY(31)) + 2; py < int(g.CellY(31) + g.e); ++py)
+        for (int px = int(g.CellX(31)) + 3; px < int(g.CellX(31) + g.e); ++px)
+            contrastInk = contrastInk || f.At(px, py) == uint32_t(contrast);
+    EXPECT_TRUE(contrastInk);
+}
+
+TEST(MonthGridDrawing, TheLabelShowsFromTheFirstHiddenRowInOneFormForAllCells) {
+    struct Case {
+        const char* name;
+        double extra;  // column width beyond the form's template
+        const char* shown;
+    };
+    for (const Case c : {Case{"words", 1, "+3 more"}, Case{"plus", 0, "+3"}, Case{"count", 0, "3"}}) {
+        SCOPED_TRACE(c.name);
+        Grid g;
+        double expected = 0;
+        const HarnessFrame f = Picture(
+            [&] {
+                const double e = Number(Global("event_height_max"));
+                const double cw = c.shown == std::string("+3 more") ? Width("font_main", "+00 more") + 2 * e + c.extra
+                                  : c.shown == std::string("+3")    ? Width("font_main", "+00") + 2 * e + 1
+                                                                    : Width("font_main", "+00") + 2 * e - 1;
+                Set(First(kMonth), "w", N(7 * cw));
+                const double limit = std::pow(2, Num(First(kMonth), "items_max_shown"));
+                for (int cell : {2, 5})
+                    SetCell("calendar_fill", cell, limit), SetCell("calendar_overflow_count", cell, 3);
+                SetCell("calendar_fill", 4, limit - 1);
+                SetCell("calendar_overflow_count", 4, 3);
+                expected = Width("font_main", c.shown);
+            },
+            &g);
+        for (int cell : {2, 5}) {
+            const std::optional<HarnessBox> label = g.Label(f, cell);
+            ASSERT_TRUE(label.has_value()) << cell;
+            EXPECT_NEAR(BoxWidth(label), expected, 3) << cell;
+            EXPECT_NEAR((label->x1 + label->x2) / 2.0, g.CellX(cell) + g.cw() / 2, 2) << cell;
+        }
+        EXPECT_FALSE(g.Label(f, 4).has_value());
+    }
+}
+
+TEST(MonthGridDrawing, WeekdayNamesAndTitleShortenToFit) {
+    struct Case {
+        const char* name;
+        bool narrow;        // "Wednesday" wider than a column
+        const char* title;  // the title expected, "" for none
+    };
+    const Case cases[] = {{"full", false, "November 2026"},
+                          {"short month", false, "Nov 2026"},
+                          {"month alone", true, "Nov"},
+                          {"none", true, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid g;
+        double wednesday = 0, titleW = 0, titleX = 0, titleTop = 0, titleBottom = 0, room = 0;
+        const HarnessFrame f = Picture(
+            [&] {
+                const ZVRValue m = First(kMonth);
+                if (c.narrow) Set(m, "w", N(7 * (Width("font_main", "Wednesday") - 2)));
+                wednesday = Width("font_main", c.narrow ? "Wed" : "Wednesday");
+                const ZVRValue forward = Get(m, "forward_id");
+                titleX = Num(m, "x") + std::floor(Num(forward, "x") - Num(m, "x") + Num(forward, "w") + 5);
+                titleTop = Num(forward, "y"), titleBottom = Num(forward, "y") + Num(forward, "h");
+                const std::string fits = *c.title ? c.title : "Nov";
+                room = Width("font_button_bold", fits) + (*c.title ? 1 : -1);
+                tovarin::rt::ForEachInstance(71, [&](const ZVRValue& picker) { Set(picker, "x", N(titleX + room)); });
+                titleW = *c.title ? Width("font_button_bold", c.title) : 0;
+            },
+            &g, c.name == std::string("none") ? "month_header_narrow" : nullptr);
+        const std::optional<HarnessBox> name = f.BoundingBox(
+            {int(g.CellX(3)) + 1, int(g.y - g.e), int(g.CellX(3) + g.cw()) - 1, int(g.y) - 1}, uint32_t(g.primary));
+        ASSERT_TRUE(name.has_value());
+        EXPECT_NEAR(BoxWidth(name), wednesday, 3);
+        const std::optional<HarnessBox> title =
+            InkOf(f, {int(titleX), int(titleTop), int(titleX + room) - 1, int(titleBottom)}, g.accent);
+        if (titleW == 0)
+            EXPECT_FALSE(title.has_value());
+        else
+            EXPECT_NEAR(BoxWidth(title), titleW, 6);  // the glyphs' bearings and their pale edges
+    }
+}
+
+TEST(MonthGridDrawing, TheSurfaceFollowsWholePixelsOfTheWidthOnly) {
+    bool withinRepaints = true, beyondRepaints = false;
+    double widthWithin = 0, widthBeyond = 0, floorW = 0;
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        EnterNovember(frames);
+        const ZVRValue m = First(kMonth);
+        floorW = std::floor(Num(m, "w"));
+        Set(m, "w", N(floorW + 0.4));
+        Set(m, "update", B(false));
+        RunEvent(ktl_Object_ob_month_Draw_72, m);
+        withinRepaints = Number(Get(m, "update")) != 0;
+        widthWithin = Number(apptest::Builtin("surface_get_width", {Get(m, "surface")}));
+        Set(m, "w", N(floorW + 1.2));
+        RunEvent(ktl_Object_ob_month_Draw_72, m);
+        beyondRepaints = Number(Get(m, "update")) != 0;
+        widthBeyond = Number(apptest::Builtin("surface_get_width", {Get(m, "surface")}));
+        Set(m, "update", B(false));
+    });
+    EXPECT_FALSE(withinRepaints);
+    EXPECT_EQ(widthWithin, floorW);
+    EXPECT_TRUE(beyondRepaints);
+    EXPECT_EQ(widthBeyond, floorW + 1);
+}
+
+TEST(MonthOverlayDrawing, TheHoveredLabelIsBoldOnAPatch) {
+    int plain = 0, bold = 0;
+    for (bool hover : {false, true}) {
+        Grid g;
+        double blue = 0;
+        HarnessFrame f;
+        Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+            EnterNovember(frames);
+            const double limit = std::pow(2, Num(First(kMonth), "items_max_shown"));
+            SetCell("calendar_fill", 9, limit);
+            SetCell("calendar_overflow_count", 9, 12);
+            Set(First(kMonth), "update", B(true));
+            g = Read();
+            blue = Number(Global("blue"));
+            Pointer(hover ? g.CellX(9) + g.cw() / 2 + 3 * g.e : 2, hover ? g.CellY(9) + g.e : 760);  // the box's corner
+            frames(1);
+            f = Harness_Frame();
+        });
+        int ink = 0;
+        for (int py = int(g.CellY(9)); py <= int(g.CellY(9) + g.e); ++py)
+            for (int px = int(g.CellX(9)); px < int(g.CellX(9) + g.cw()); ++px) ink += Near(f.At(px, py), blue, 60);
+        (hover ? bold : plain) = ink;
+    }
+    EXPECT_GT(plain, 0);
+    EXPECT_GT(bold, plain);
+}
+
+TEST(MonthOverlayDrawing, TheSelectedDayIsFramedThreeDeepUntilAPress) {
+    int framed = 0, after = 0;
+    bool cleared = false;
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        EnterNovember(frames);
+        Pointer(2, 760);
+        const Grid g = Read();
+        const auto count = [&](const HarnessFrame& f) {
+            int n = 0;
+            const double mid = g.CellY(10) + g.ch() / 2;
+            for (int px = int(g.CellX(10)) - 3; px <= int(g.CellX(10)) + 3; ++px)
+                n += f.At(px, mid) == uint32_t(g.accent);
+            return n;
+        };
+        framed = count(Harness_Frame());
+        cleared = Number(Get(First(kMonth), "update")) == 0;
+        Set(First(kMonth), "show_day_selection", B(false));
+        frames(1);
+        after = count(Harness_Frame());
+    });
+    EXPECT_EQ(framed, 3);
+    EXPECT_EQ(after, 0);
+    EXPECT_TRUE(cleared);
+}
+
+}  // namespace
