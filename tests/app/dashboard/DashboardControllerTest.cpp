@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "app/core/LocalDate.h"
 #include "tests/app/core/layout/Stubs.h"
 #include "tests/app/dashboard/DashboardScene.h"
+#include "tests/app/harness/SaveArea.h"
 
 namespace {
 
@@ -467,6 +469,46 @@ TEST(DashboardController, TwoChangedRowsGoOutInTwoStepsTheLowerFirst) {
         Set(panel, "assignments_completed_id_array", Array({}));
     });
     EXPECT_EQ(perStep, (std::vector<std::vector<std::string>>{{"s0:100"}, {"s1:91.500000"}, {}}));
+}
+
+// With the real write-back: ticking a row's box puts 100 into that row of
+// the student's course file and queues the file under the student.
+TEST(DashboardController, ATickReachesTheStudentsCourseFile) {
+    SaveArea area;
+    const std::string path = "kid@school.org/c7.course";
+    area.Write(path, R"({"sync_time":[202500000001],"share":[false],"content":{)"
+                     R"("0":["Lab 1","",30,46010,2,"p",46012,1,"x",60,"t",3,4,5],)"
+                     R"("1":["Lab 2","",30,46010,2,"p",46012,1,"x",-1,"t",3,4,5]},)"
+                     R"("settings":{"main":["Biology","",46000,46030,2,"manual",4]}})");
+    std::vector<std::string> queued;
+    Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
+        EnterDashboard(frames);
+        Layout();
+        frames(1);
+        const ZVRValue student = Make(kStudent);
+        Set(student, "username", Text("kid@school.org"));
+        Set(student, "password", Text("pw9"));
+        Row r{Make(kTextLine), Make(kCheckbox)};
+        Set(r.field, "course_file", Text(path));
+        Set(r.field, "course_event_index", N(1));
+        Set(r.field, "username_connected", Text("kid@school.org"));
+        Set(r.field, "text_actual", Text(""));
+        Set(r.field, "change", B(false));
+        Set(r.box, "value", B(true));
+        Set(r.box, "change", B(true));
+        Set(Panel(), "assignments_grade_id_array", Array({r.field}));
+        Set(Panel(), "assignments_completed_id_array", Array({r.box}));
+        Step();
+        const ZVRValue queue = Get(First(kPersistent), "upload_array");
+        for (int i = 0; i < Length(queue); ++i) queued.push_back(TextOf(Element(queue, i)));
+        Set(Panel(), "assignments_grade_id_array", Array({}));
+        Set(Panel(), "assignments_completed_id_array", Array({}));
+    });
+    const nlohmann::json after = nlohmann::json::parse(area.Read(path));
+    EXPECT_EQ(after["content"]["1"][9], 100);
+    EXPECT_EQ(after["content"]["0"][9], 60);  // the other row keeps its grade
+    ASSERT_FALSE(queued.empty());
+    EXPECT_NE(queued.back().find("kid@school.org(pw9)"), std::string::npos) << queued.back();
 }
 
 }  // namespace
