@@ -239,6 +239,9 @@ class CInstance;
     X(sc_print)                     \
     X(surface_save_to_sandbox)
 
+// The account's data files packed into one archive the user saves.
+#define TOVARIN_SCRIPTS_EXPORT(X) X(sc_zip_course)
+
 // The dashboard screen: its view switch, its room layout, the students'
 // course colours and the empty "todo" panel content.
 #define TOVARIN_SCRIPTS_DASHBOARD(X)   \
@@ -275,6 +278,7 @@ class CInstance;
     TOVARIN_SCRIPTS_MONTH(X)             \
     TOVARIN_SCRIPTS_SHARING(X)           \
     TOVARIN_SCRIPTS_PRINTING(X)          \
+    TOVARIN_SCRIPTS_EXPORT(X)            \
     TOVARIN_SCRIPTS_DASHBOARD(X)
 
 // Object events of the later groups, as X(name) of the routine
@@ -913,6 +917,16 @@ class CInstance;
     X(ktl_Object_ob_assignment_generator_Draw_73)  \
     X(ktl_Object_ob_assignment_generator_preview_Draw_0)
 
+// The grade ranges editor of the preferences: its rows, the range rule
+// (step), layout (user event 0), icon clicks (user event 11) and icons.
+#define TOVARIN_EVENTS_GRADE_RANGES(X)      \
+    X(ktl_Object_ob_grade_ranges_Create_0)  \
+    X(ktl_Object_ob_grade_ranges_Destroy_0) \
+    X(ktl_Object_ob_grade_ranges_Step_0)    \
+    X(ktl_Object_ob_grade_ranges_Other_10)  \
+    X(ktl_Object_ob_grade_ranges_Other_21)  \
+    X(ktl_Object_ob_grade_ranges_Draw_0)
+
 // The dashboard screen's controller (21): its step, its layout event and
 // its drawing.
 #define TOVARIN_EVENTS_DASHBOARD(X)     \
@@ -947,6 +961,7 @@ class CInstance;
     TOVARIN_EVENTS_REWARD_EFFECTS(X)      \
     TOVARIN_EVENTS_YEAR_AND_PRINT(X)      \
     TOVARIN_EVENTS_TYPE_EDITOR(X)         \
+    TOVARIN_EVENTS_GRADE_RANGES(X)        \
     TOVARIN_EVENTS_DASHBOARD(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \

@@ -1,8 +1,8 @@
 // Two course actions of the course room: importing the course shown in the
 // library preview into the open course (its items, name, description and
 // generator text, counted once more at the library), and deleting the
-// open course (on the web service, from the sidebar's list file, and its
-// local files), after which the saved calendar view is entered.
+// open course (on the web service, from the dashboard's course list file,
+// and its local files), after which the saved calendar view is entered.
 //
 // Invariants: an import writes only the controller's editing copy (never
 // a file) and leaves the course's dates and settings as they were; a
@@ -62,8 +62,11 @@ void Post(CInstance* self, const char* path, const std::string& body) {
          self);
 }
 
-// The list file's entry of the course leaves its four parallel lists; the
-// file gets a fresh stamp and goes to the service.
+// The list file's entry of the course (its first place in "order") leaves
+// the four parallel lists; every other member, the sync stamp included, is
+// written back as it was, and the file is not queued for the service. A
+// file that is no JSON object, has no "order" or does not hold the course
+// stays as it was, and so does one that cannot be written.
 void DropFromListFile(CInstance* self, const std::string& id) {
     std::string path, line;
     if (!AccountFilePath(self, "ccs.info", &path) || !ReadStoredFile(path, &line)) return;
@@ -78,11 +81,7 @@ void DropFromListFile(CInstance* self, const std::string& id) {
     if (index >= 0) {
         for (const char* member : {"order", "colors", "bars", "visible"})
             if (MemberIsList(map, member)) Call(g_Func_ds_list_delete, {Member(map, member), Num(index)}, self);
-        if (MemberIsList(map, "sync_time"))
-            Call(g_Func_ds_list_set, {Member(map, "sync_time"), Num(0), RunScript(ktl_Script_sc_time_now_utc, self)},
-                 self);
-        if (WriteStoredFile(self, path, EncodeJson(map), "failed settings save event"))
-            UploadAccountFile(self, "ccs.info");
+        WriteStoredFile(self, path, EncodeJson(map), "failed settings save event");
     }
     DestroyMap(map);
 }

@@ -96,15 +96,19 @@ void BuildBackOnTrack(CInstance* window) {
         Call(g_Func_array_push, {ids, row});
         SetField(controller, "list_of_tasks_to_get_back_on_track_ids", ids);
 
-        const ZVRValue due =
-            RunScript(ktl_Script_sc_date_to_text, window, {Element(FieldOf(record, "course_dates_was_due"), at)});
+        // A course re-planned since the list was made may hold no former due
+        // date for the row: the title then names none rather than failing.
+        const ZVRValue wasDue = Element(FieldOf(record, "course_dates_was_due"), at);
+        double dueDay = 0;
+        const bool hasDue = NumberOf(wasDue, &dueDay);
+        const std::string dueText =
+            hasDue ? " Was due on " + TextOf(AsText(RunScript(ktl_Script_sc_date_to_text, window, {wasDue}))) : "";
         const double share = Number(Element(Element(FieldOf(record, "course_ai_percents"), at), 0));
         SetInstanceVariable(row, "start_date", Element(FieldOf(record, "course_ai_dates"), at));
         SetInstanceVariable(row, "time_weight", Num(share * Number(Element(content, kContentMinutes))));
-        SetInstanceVariable(
-            row, "title",
-            Text(TextOf(AsText(Element(content, kContentName))) + " (" +
-                 TextOf(AsText(FieldOf(record, "course_name"))) + ") Was due on " + TextOf(AsText(due))));
+        SetInstanceVariable(row, "title",
+                            Text(TextOf(AsText(Element(content, kContentName))) + " (" +
+                                 TextOf(AsText(FieldOf(record, "course_name"))) + ")" + dueText));
         SetInstanceVariable(row, "description", Element(content, kContentDescription));
         SetInstanceVariable(row, "course", BuiltinVariable("id", record));
         SetInstanceVariable(row, "course_item", item);

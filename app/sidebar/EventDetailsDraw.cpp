@@ -37,7 +37,7 @@ void DrawPanel(CInstance* self) {
     const ZVRValue event = FieldOf(self, "active_event");
     if (!Exists(event)) return;
     const ZVRValue calendar = InstanceVariable(event, "calendar");
-    ZVRValue colour = InstanceVariable(calendar, "color");
+    ZVRValue colour = Exists(calendar) ? InstanceVariable(calendar, "color") : ZVRValue{};
     // An event whose calendar went (deleted while the panel is open) has no
     // colour: the header takes the accent rather than failing the frame.
     if (std::isnan(Number(colour, std::nan("")))) colour = Global("accent");
@@ -61,7 +61,7 @@ void DrawPanel(CInstance* self) {
     Colour(textColour);
     Call(g_Func_draw_set_font, {Global("font_button")});
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
-    Write(x + 5, y + header / 2, TextOf(InstanceVariable(calendar, "name")));
+    Write(x + 5, y + header / 2, Exists(calendar) ? TextOf(InstanceVariable(calendar, "name")) : std::string());
     Call(g_Func_draw_set_font, {Global("font_main")});
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
 

@@ -37,6 +37,8 @@ bool Permitted(int which) { return Truthy(Element(Global("permissions"), which))
 
 bool MayDeleteFrom(const ZVRValue& calendar) {
     if (!StudentRestricted()) return true;
+    // A calendar gone while its event is shown grants a restricted student nothing.
+    if (!Exists(calendar)) return false;
     const std::string id = TextOf(InstanceVariable(calendar, "unique_id"));
     if (id == "impactful" && !Permitted(kPermissionImpactful)) return false;
     if ((id == "neutral" || Truthy(InstanceVariable(calendar, "google"))) && !Permitted(kPermissionNeutral))

@@ -46,6 +46,7 @@
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/TagManager.h"
 #include "runtime/data/containers/DsTables.h"
+#include "runtime/debug/link/DbgQueries.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/effects/ParticleSystems.h"
 #include "runtime/effects/particles/ParticleAssets.h"
@@ -68,6 +69,7 @@
 #include "runtime/run/loop/AsyncEvents.h"
 #include "runtime/run/loop/Gestures.h"
 #include "runtime/run/loop/RoomDrawLink.h"
+#include "runtime/run/startup/DebuggerLinkHost.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/InterpreterLinks.h"
 #include "runtime/run/startup/RollbackVariables.h"
@@ -101,6 +103,12 @@ constexpr ModuleChunk kPathChunks[] = {{"PATH", Path_Load}};
 void DataStructureFunctions_Link() {
     SetDebugMode_AddHandler(Setup_SetupDataStructureFunctions);
     DsNativeInterface_Link();
+}
+// The debugger link: the run layer's flags and its routine of
+// debug_get_callstack, which the misc family registers once handed over.
+void DebuggerLinkModule_Link() {
+    DebuggerLink_Link();
+    Misc_SetCallStackBuiltin(F_VMGetCallStack);
 }
 void BufferFunctions_Link() { SetDebugMode_AddHandler(Setup_VertexBufferFunctions); }
 // What the ended game made of its data: its containers, and the GIFs it
@@ -202,6 +210,7 @@ const KestovaModule kModules[] = {
     {.name = "RoomDraw", .link = RoomDraw_Link},
     {.name = "TilemapDraw", .link = TilemapDraw_Link},
     {.name = "Interpreter", .link = Interpreter_Link, .init = VM::Init, .quit = VM::Quit},
+    {.name = "DebuggerLink", .link = DebuggerLinkModule_Link},
     // The native extension interface's entries that the built-ins hold.
     {.name = "ExtensionEntries", .link = ExtensionEntries_Link},
     // Start-up, in order.

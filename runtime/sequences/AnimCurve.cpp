@@ -209,7 +209,26 @@ CAnimCurveChannel::CAnimCurveChannel() : CSequenceBaseClass(OBJECT_KIND_ANIMCURV
                                         CountOf(kChannelProperties));
 }
 
-CAnimCurveChannel::~CAnimCurveChannel() { ZVStrFree(name); }
+namespace {
+
+// With collection off nothing else frees a container's parts: it deletes
+// each part it holds once (a part held twice is freed once).
+template <typename Part>
+void FreeParts(std::vector<Part*>& parts) {
+    if (g_fGarbageCollection) return;
+    std::vector<Part*> distinct;
+    for (Part* part : parts)
+        if (part && std::find(distinct.begin(), distinct.end(), part) == distinct.end()) distinct.push_back(part);
+    parts.clear();
+    for (Part* part : distinct) ZVObjectBase::Free(part, true);
+}
+
+}  // namespace
+
+CAnimCurveChannel::~CAnimCurveChannel() {
+    ZVStrFree(name);
+    FreeParts(points);
+}
 
 void CAnimCurveChannel::Free(bool) {
     FreeVars(this, false, nullptr);
@@ -415,7 +434,10 @@ CAnimCurve::CAnimCurve() : CSequenceBaseClass(OBJECT_KIND_ANIMCURVE) {
                                         kCurveProperties, CountOf(kCurveProperties));
 }
 
-CAnimCurve::~CAnimCurve() { ZVStrFree(name); }
+CAnimCurve::~CAnimCurve() {
+    ZVStrFree(name);
+    FreeParts(channels);
+}
 
 void CAnimCurve::PreFree() {
     g_AnimCurveManager.Forget(this);
@@ -500,10 +522,10 @@ void CAnimCurveManager::Forget(CAnimCurve* curve) {
 void CAnimCurveManager::FreeCurve(CAnimCurve* curve) {
     if (!IsLiveCurve(curve)) return;
     Forget(curve);
-    if (g_fGarbageCollection)
-        RemoveGlobalObject(curve);
-    else
-        ZVObjectBase::Free(curve, true);
+    // Out of the global objects either way (collection may have been turned
+    // off since the curve joined them).
+    RemoveGlobalObject(curve);
+    if (!g_fGarbageCollection) ZVObjectBase::Free(curve, true);
 }
 
 CAnimCurve* CAnimCurveManager::GetCurveFromID(int32_t id) const {

@@ -2,7 +2,9 @@
 // 0..1 to a value through its control points (linear, smooth or Bezier),
 // sampled once into cached points that evaluation searches. Curves, channels
 // and points are script structs; the curve manager keeps the table of curves
-// by id, filled from the "ACRV" chunk and by scripts.
+// by id, filled from the "ACRV" chunk and by scripts. The collector keeps
+// channels and points alive through their curve; with collection off a
+// destroyed curve deletes its channels and a destroyed channel its points.
 #pragma once
 
 #include <cstdint>

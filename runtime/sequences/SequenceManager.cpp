@@ -43,13 +43,13 @@ void Register(ZVObjectBase* obj) {
     if (g_fGarbageCollection) AddGlobalObject(obj);
 }
 
-// Gives up an object: the collector frees it, or it goes at once.
+// Gives up an object: the collector frees it, or it goes at once. It leaves
+// the global objects either way: collection may have been turned off since
+// it joined them, and a freed object must not stay there.
 void Release(ZVObjectBase* obj) {
     if (!obj) return;
-    if (g_fGarbageCollection)
-        RemoveGlobalObject(obj);
-    else
-        ZVObjectBase::Free(obj, true);
+    RemoveGlobalObject(obj);
+    if (!g_fGarbageCollection) ZVObjectBase::Free(obj, true);
 }
 
 template <typename T>

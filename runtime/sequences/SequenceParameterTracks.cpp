@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/audio/AudioStructs.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 
@@ -323,9 +324,9 @@ void CSequenceAudioEffectTrack::InstantiateEffect() {
 AudioEffectStruct* CSequenceAudioEffectTrack::DescribedEffect() const {
     if (m_builtinName == eBT_AudioEffectBus) {
         // The bus's parameters are those of its first effect slot in use.
-        const CSequenceAudioBus* bus = m_pParentTrack ? m_pParentTrack->m_pBus : nullptr;
+        const AudioBusStruct* bus = m_pParentTrack ? m_pParentTrack->m_pBus : nullptr;
         if (!bus) return nullptr;
-        for (int32_t slot = CSequenceAudioBus::kEffectSlots - 1; slot >= 0; --slot)
+        for (int32_t slot = kAudioBusEffectSlots - 1; slot >= 0; --slot)
             if (AudioEffectStruct* e = bus->GetEffect(slot)) return e;
         return nullptr;
     }
@@ -433,7 +434,29 @@ CSequenceBaseTrack* Sequence_NewTrack(int32_t type) {
             return new CSequenceSpriteFramesTrack();
         case SEQ_TRACK_CLIPMASK:
             return new CSequenceClipMaskTrack();
+        case SEQ_TRACK_GRAPHIC:
+            return new CSequenceGraphicTrack();
+        case SEQ_TRACK_AUDIO:
+            return new CSequenceAudioTrack();
+        case SEQ_TRACK_BOOL:
+            return new CSequenceBoolTrack();
+        case SEQ_TRACK_STRING:
+            return new CSequenceStringTrack();
+        case SEQ_TRACK_SEQUENCE:
+            return new CSequenceSequenceTrack();
+        case SEQ_TRACK_CLIPMASK_MASK:
+            return new CSequenceClipMask_MaskTrack();
+        case SEQ_TRACK_CLIPMASK_SUBJECT:
+            return new CSequenceClipMask_SubjectTrack();
+        case SEQ_TRACK_GROUP:
+            return new CSequenceGroupTrack();
+        case SEQ_TRACK_INSTANCE:
+            return new CSequenceInstanceTrack();
+        case SEQ_TRACK_TEXT:
+            return new CSequenceTextTrack();
+        case SEQ_TRACK_PARTICLE:
+            return new CSequenceParticleTrack();
         default:
-            return new CSequenceBaseTrack(type);
+            return nullptr;
     }
 }

@@ -135,5 +135,27 @@ public:
     CSequenceBaseTrack* ReplaceTrack(CSequenceBaseTrack* track, int32_t type);
 };
 
-// A new track of the type's class.
+// The track classes that add nothing to the base track but their type: the
+// keys of their store are of their type's kind (SequenceNewKey), and the
+// audio track's bus is the base track's (InstantiateBus, PushEffectStruct,
+// UpdateBusLayout). Mask and subject tracks, and groups, have no keyframes.
+template <int32_t Type>
+class CSequenceTypedTrack : public CSequenceBaseTrack {
+public:
+    CSequenceTypedTrack() : CSequenceBaseTrack(Type) {}
+};
+class CSequenceGraphicTrack final : public CSequenceTypedTrack<SEQ_TRACK_GRAPHIC> {};
+class CSequenceAudioTrack final : public CSequenceTypedTrack<SEQ_TRACK_AUDIO> {};
+class CSequenceBoolTrack final : public CSequenceTypedTrack<SEQ_TRACK_BOOL> {};
+class CSequenceStringTrack final : public CSequenceTypedTrack<SEQ_TRACK_STRING> {};
+class CSequenceSequenceTrack final : public CSequenceTypedTrack<SEQ_TRACK_SEQUENCE> {};
+class CSequenceClipMask_MaskTrack final : public CSequenceTypedTrack<SEQ_TRACK_CLIPMASK_MASK> {};
+class CSequenceClipMask_SubjectTrack final : public CSequenceTypedTrack<SEQ_TRACK_CLIPMASK_SUBJECT> {};
+class CSequenceGroupTrack final : public CSequenceTypedTrack<SEQ_TRACK_GROUP> {};
+class CSequenceInstanceTrack final : public CSequenceTypedTrack<SEQ_TRACK_INSTANCE> {};
+class CSequenceTextTrack final : public CSequenceTypedTrack<SEQ_TRACK_TEXT> {};
+class CSequenceParticleTrack final : public CSequenceTypedTrack<SEQ_TRACK_PARTICLE> {};
+
+// A new, unattached track of the type's class; null for a type no class has
+// (0, 12, 15, 16 and past 19).
 CSequenceBaseTrack* Sequence_NewTrack(int32_t type);

@@ -81,6 +81,13 @@ std::unordered_map<const CTrackKey*, CTrackKeyObject*>& KeyFaces() {
     return faces;
 }
 
+// The face of each store that has one, as for tracks.
+std::mutex g_storeFacesLock;
+std::unordered_map<const CKeyFrameStoreBase*, CKeyframeStoreObject*>& StoreFaces() {
+    static std::unordered_map<const CKeyFrameStoreBase*, CKeyframeStoreObject*> faces;
+    return faces;
+}
+
 void MakeScriptObject(ZVObjectBase* obj, int32_t kind, const char* className) {
     obj->m_kind = kind;
     obj->m_flags |= ZVOBJ_EXTENSIBLE;
@@ -127,7 +134,12 @@ CSequenceTrackObject::CSequenceTrackObject(CSequenceBaseTrack* track, const char
     const std::lock_guard<std::mutex> lock(g_trackFacesLock);
     TrackFaces()[m_pTrack] = this;
 }
-CSequenceTrackObject::~CSequenceTrackObject() {
+CSequenceTrackObject::~CSequenceTrackObject() { LetGo(); }
+void CSequenceTrackObject::PreFree() {
+    LetGo();
+    ZVObjectBase::PreFree();
+}
+void CSequenceTrackObject::LetGo() {
     CSequenceBaseTrack* track = m_pTrack;
     if (!track) return;
     {
@@ -154,7 +166,12 @@ CKeyframeObject::CKeyframeObject(int32_t type, const char* className, Keyframe* 
     const std::lock_guard<std::mutex> lock(g_keyframeFacesLock);
     KeyframeFaces()[m_pKeyframe] = this;
 }
-CKeyframeObject::~CKeyframeObject() {
+CKeyframeObject::~CKeyframeObject() { LetGo(); }
+void CKeyframeObject::PreFree() {
+    LetGo();
+    ZVObjectBase::PreFree();
+}
+void CKeyframeObject::LetGo() {
     Keyframe* keyframe = m_pKeyframe;
     if (!keyframe) return;
     {
@@ -174,6 +191,27 @@ void CKeyframeObject::ThreadFree(bool, GCContext* context) {
     delete this;
 }
 
+CKeyframeStoreObject::CKeyframeStoreObject(int32_t type, CKeyFrameStoreBase* store)
+    : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pStore(store) {
+    MakeScriptObject(this, OBJECT_KIND_KEYFRAMESTORE, "SequenceKeyframeStore");
+    if (!m_pStore) return;
+    const std::lock_guard<std::mutex> lock(g_storeFacesLock);
+    StoreFaces()[m_pStore] = this;
+}
+CKeyframeStoreObject::~CKeyframeStoreObject() {
+    const std::lock_guard<std::mutex> lock(g_storeFacesLock);
+    if (m_pStore) StoreFaces().erase(m_pStore);
+    m_pStore = nullptr;
+}
+void CKeyframeStoreObject::Free(bool) {
+    FreeVars(this, false, nullptr);
+    delete this;
+}
+void CKeyframeStoreObject::ThreadFree(bool, GCContext* context) {
+    FreeVars(this, false, context);
+    delete this;
+}
+
 CTrackKeyObject::CTrackKeyObject(int32_t type, CTrackKey* key, const char* className)
     : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pKey(key) {
     MakeScriptObject(this, OBJECT_KIND_TRACKKEY, className);
@@ -182,7 +220,12 @@ CTrackKeyObject::CTrackKeyObject(int32_t type, CTrackKey* key, const char* class
     const std::lock_guard<std::mutex> lock(g_keyFacesLock);
     KeyFaces()[m_pKey] = this;
 }
-CTrackKeyObject::~CTrackKeyObject() {
+CTrackKeyObject::~CTrackKeyObject() { LetGo(); }
+void CTrackKeyObject::PreFree() {
+    LetGo();
+    ZVObjectBase::PreFree();
+}
+void CTrackKeyObject::LetGo() {
     CTrackKey* key = m_pKey;
     if (!key) return;
     {
@@ -279,6 +322,23 @@ void Sequence_ForgetKeyFace(const CTrackKey* key) {
 bool Sequence_HasKeyframeFace(const Keyframe* keyframe) {
     const std::lock_guard<std::mutex> lock(g_keyframeFacesLock);
     return KeyframeFaces().count(keyframe) > 0;
+}
+
+CKeyframeStoreObject* Sequence_StoreFace(CKeyFrameStoreBase* store, int32_t type) {
+    if (!store) return nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_storeFacesLock);
+        if (auto it = StoreFaces().find(store); it != StoreFaces().end()) return it->second;
+    }
+    return new CKeyframeStoreObject(type, store);
+}
+
+void Sequence_ForgetStoreFace(const CKeyFrameStoreBase* store) {
+    const std::lock_guard<std::mutex> lock(g_storeFacesLock);
+    auto it = StoreFaces().find(store);
+    if (it == StoreFaces().end()) return;
+    it->second->m_pStore = nullptr;
+    StoreFaces().erase(it);
 }
 
 void Sequence_ForgetKeyframeFace(const Keyframe* keyframe) {

@@ -1,6 +1,13 @@
 // What scripts build sequences from: new empty tracks, keyframes and keyframe
 // data as structs of their class, and the objects a sequence's instance
 // tracks create.
+//
+// Ownership: tracks, stores, keyframes and keys belong to what holds them (a
+// sequence holds its top-level tracks and event stores, a track its
+// sub-tracks and store, a store its keyframes, a keyframe its keys), and go
+// with it. A script sees each through one collectable face; a face owns what
+// it shows only while nothing else holds it (a store never: it always has an
+// owner), and one whose object went elsewhere names nothing.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +16,7 @@
 #include "runtime/core/objects/ObjectBase.h"
 
 class CInstance;
+class CKeyFrameStoreBase;
 class CSequence;
 class CSequenceBaseTrack;
 struct GCContext;
@@ -25,9 +33,17 @@ class CSequenceTrackObject : public ZVObjectBase {
 public:
     explicit CSequenceTrackObject(CSequenceBaseTrack* track, const char* className);
     ~CSequenceTrackObject() override;
+    // Lets go of the track (see LetGo) on the main thread, before the
+    // collector's thread may delete the face.
+    void PreFree() override;
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
     CSequenceBaseTrack* m_pTrack;
+
+private:
+    // Leaves the face table and deletes the track when it is in no list
+    // (which touches the track map and the curve table: main thread only).
+    void LetGo();
 };
 
 // A keyframe struct of one kind, at most one per keyframe. It owns its
@@ -38,10 +54,16 @@ public:
     // A face of the keyframe given, or of a new one when null.
     CKeyframeObject(int32_t type, const char* className, Keyframe* keyframe = nullptr);
     ~CKeyframeObject() override;
+    // Lets go of the keyframe on the main thread, as the track face does.
+    void PreFree() override;
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
     int32_t m_type;
     Keyframe* m_pKeyframe;
+
+private:
+    // Leaves the face table and deletes the keyframe when it is in no store.
+    void LetGo();
 };
 
 // A keyframe-data struct (one channel's key) of one kind, at most one per
@@ -51,12 +73,33 @@ class CTrackKeyObject : public ZVObjectBase {
 public:
     CTrackKeyObject(int32_t type, CTrackKey* key, const char* className);
     ~CTrackKeyObject() override;
+    // Lets go of the key on the main thread, as the track face does.
+    void PreFree() override;
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
     // Keeps alive the curve a curve key embeds (one outside the curve table).
     bool Mark4GC(uint32_t* map, int32_t numBits) override;
     int32_t m_type;
     CTrackKey* m_pKey;
+
+private:
+    // Leaves the face table and deletes the key when no keyframe holds it.
+    void LetGo();
+};
+
+// A keyframe store's script face (class "SequenceKeyframeStore"), at most
+// one per store. It never owns its store, which always belongs to a track or
+// a sequence: a store destroyed there leaves the face with a null store.
+class CKeyframeStoreObject : public ZVObjectBase {
+public:
+    CKeyframeStoreObject(int32_t type, CKeyFrameStoreBase* store);
+    ~CKeyframeStoreObject() override;
+    void Free(bool flag) override;
+    void ThreadFree(bool flag, GCContext* context) override;
+    // The kind of the keys the store holds: its track's type, or
+    // SEQ_KEYS_MESSAGE_EVENT / SEQ_KEYS_MOMENT_EVENT for a sequence's events.
+    int32_t m_type;
+    CKeyFrameStoreBase* m_pStore;
 };
 
 // The class a track type makes, or null when the type has no track.
@@ -83,6 +126,10 @@ CTrackKeyObject* Sequence_KeyFace(CTrackKey* key, int32_t type);
 bool Sequence_HasKeyFace(const CTrackKey* key);
 // Called by a key being destroyed: its face, if any, lets go of it.
 void Sequence_ForgetKeyFace(const CTrackKey* key);
+// The store's face (made when it has none); null for a null store.
+CKeyframeStoreObject* Sequence_StoreFace(CKeyFrameStoreBase* store, int32_t type);
+// Called by a store being destroyed: its face, if any, lets go of it.
+void Sequence_ForgetStoreFace(const CKeyFrameStoreBase* store);
 // Whether the keyframe has a face.
 bool Sequence_HasKeyframeFace(const Keyframe* keyframe);
 // Called by an evaluation node being destroyed: its face, if any, lets go of it.

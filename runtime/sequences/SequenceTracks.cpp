@@ -7,6 +7,9 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "runtime/audio/AudioStructs.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 #include "runtime/sequences/AnimCurve.h"
@@ -111,6 +114,7 @@ void Keyframe::UpdateDirtiness() {
 }
 
 CKeyFrameStoreBase::~CKeyFrameStoreBase() {
+    Sequence_ForgetStoreFace(this);
     for (Keyframe* k : m_keyframes) delete k;
 }
 
@@ -421,7 +425,11 @@ CSequenceBaseTrack::~CSequenceBaseTrack() {
     for (CAnimCurve* curve : m_curves)
         if (g_AnimCurveManager.IsLiveCurve(curve)) g_AnimCurveManager.FreeCurve(curve);
     for (TrackTag* tag : m_tags) delete tag;
-    delete m_pBus;
+    if (m_pBus) {
+        RemoveGlobalObject(m_pBus);
+        if (!g_fGarbageCollection) ZVObjectBase::Free(m_pBus, true);
+        m_pBus = nullptr;
+    }
     ZVStrFree(m_pName);
     delete m_pKeyframes;
     delete m_pChildren;
@@ -537,35 +545,41 @@ void CSequenceBaseTrack::RemoveTrack(CSequenceBaseTrack* track) {
     if (track && track->m_pParentTrack == this) track->Detach();
 }
 
-CSequenceAudioBus* CSequenceBaseTrack::InstantiateBus() {
-    if (!m_pBus) m_pBus = new CSequenceAudioBus();
+AudioBusStruct* CSequenceBaseTrack::InstantiateBus() {
+    if (!m_pBus) {
+        m_pBus = Audio_BusCreate();
+        if (m_pBus && g_fGarbageCollection) AddGlobalObject(m_pBus);
+    }
     return m_pBus;
 }
 
 void CSequenceBaseTrack::PushEffectStruct(AudioEffectStruct* effect) {
-    CSequenceAudioBus* bus = InstantiateBus();
-    for (int32_t slot = CSequenceAudioBus::kEffectSlots - 1; slot >= 0; --slot)
+    AudioBusStruct* bus = InstantiateBus();
+    if (!bus) return;
+    for (int32_t slot = kAudioBusEffectSlots - 1; slot >= 0; --slot)
         if (!bus->GetEffect(slot)) {
             bus->SetEffect(slot, effect);
             return;
         }
-    ZVError(kPushEffectError, int(CSequenceAudioBus::kEffectSlots));
+    ZVError(kPushEffectError, int(kAudioBusEffectSlots));
 }
 
 void CSequenceBaseTrack::UpdateBusLayout() {
-    int32_t slot = CSequenceAudioBus::kEffectSlots - 1;
+    int32_t slot = kAudioBusEffectSlots - 1;
     for (const CSequenceBaseTrack* child = m_pChildren; child; child = child->m_pNext) {
         if (child->m_type != SEQ_TRACK_AUDIOEFFECT || !child->m_pEffect) continue;
-        CSequenceAudioBus* bus = InstantiateBus();
+        AudioBusStruct* bus = InstantiateBus();
+        if (!bus) return;
         if (slot < 0) {
-            ZVError(kAssignEffectError, int(CSequenceAudioBus::kEffectSlots));
+            ZVError(kAssignEffectError, int(kAudioBusEffectSlots));
             return;
         }
         if (bus->GetEffect(slot) != child->m_pEffect) bus->SetEffect(slot, child->m_pEffect);
         --slot;
     }
     if (!m_pBus) return;
-    for (; slot >= 0; --slot) m_pBus->SetEffect(slot, nullptr);
+    for (; slot >= 0; --slot)
+        if (m_pBus->GetEffect(slot)) m_pBus->SetEffect(slot, nullptr);
 }
 
 CKeyFrameStoreBase* CSequenceBaseTrack::Keys() {

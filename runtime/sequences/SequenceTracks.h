@@ -172,24 +172,9 @@ struct TagDisable : TrackTag {
     TagDisable() : TrackTag(SEQ_TAG_DISABLE) {}
 };
 
+class AudioBusStruct;
 class AudioEffectStruct;
 class CAnimCurve;
-
-// The bus an audio track plays through, as the sequence sees it: eight
-// effect slots (0 to 7), empty (null) or holding an effect it does not own.
-class CSequenceAudioBus {
-public:
-    static constexpr int32_t kEffectSlots = 8;
-    AudioEffectStruct* GetEffect(int32_t slot) const {
-        return slot >= 0 && slot < kEffectSlots ? m_effects[slot] : nullptr;
-    }
-    void SetEffect(int32_t slot, AudioEffectStruct* effect) {
-        if (slot >= 0 && slot < kEffectSlots) m_effects[slot] = effect;
-    }
-
-private:
-    AudioEffectStruct* m_effects[kEffectSlots] = {};
-};
 
 extern const char* const kPushEffectError;
 extern const char* const kAssignEffectError;
@@ -225,8 +210,12 @@ public:
     CSequenceBaseTrack* m_pChildren = nullptr;   // owned
     CSequenceBaseTrack* m_pNext = nullptr;       // owned
     CKeyFrameStoreBase* m_pKeyframes = nullptr;  // owned; null for tracks without keys
-    CSequenceAudioBus* m_pBus = nullptr;         // audio tracks: owned, made when first needed
-    AudioEffectStruct* m_pEffect = nullptr;      // audio-effect tracks: the effect driven, not owned
+    // Audio tracks: the bus of the sound interface the track plays through,
+    // made when first needed (none while the interface does not run). The
+    // track keeps it alive (a global object while collection is on) and
+    // lets it go with itself.
+    AudioBusStruct* m_pBus = nullptr;
+    AudioEffectStruct* m_pEffect = nullptr;  // audio-effect tracks: the effect driven, not owned
 
     bool enabled() const { return m_enabled; }
     bool visible() const { return m_visible; }
@@ -287,8 +276,9 @@ public:
     // kinds whose creation record may be kept (bit 16, origin, never is).
     void EvaluateTrack(float head, float length, TrackEval* eval, uint32_t mask);
 
-    // Audio tracks: the bus, made when missing.
-    CSequenceAudioBus* InstantiateBus();
+    // Audio tracks: the bus, made when missing; null when the sound
+    // interface gives none (then the two below change nothing).
+    AudioBusStruct* InstantiateBus();
     // Puts the effect into the highest empty slot of the bus; with all eight
     // taken raises kPushEffectError and changes nothing.
     void PushEffectStruct(AudioEffectStruct* effect);

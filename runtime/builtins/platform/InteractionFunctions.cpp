@@ -13,6 +13,7 @@
 #include "runtime/data/GameHeader.h"
 #include "runtime/data/HighScore.h"
 #include "runtime/data/LoadSave.h"
+#include "runtime/debug/link/DbgServer.h"
 #include "runtime/graphics/TextDraw.h"
 #include "runtime/graphics/WindowState.h"
 #include "runtime/platform/Platform.h"
@@ -59,8 +60,29 @@ void LoadHighScores() {
     g_HighScoreSystemInitialised = true;
 }
 
+// While a connected debugger waits, the "Debugger Thread" serves it for as
+// long as the box blocks the frame loop; it is stopped and joined before the
+// frame goes on, so the two never serve together.
+class DebuggerServedWhileBlocked {
+public:
+    DebuggerServedWhileBlocked() : m_serving(DebuggerIsConnected()) {
+        if (m_serving) DebuggerRunBackgroundMessageLoop();
+    }
+    ~DebuggerServedWhileBlocked() {
+        if (m_serving) DebuggerStopBackgroundMessageLoop();
+    }
+    DebuggerServedWhileBlocked(const DebuggerServedWhileBlocked&) = delete;
+    DebuggerServedWhileBlocked& operator=(const DebuggerServedWhileBlocked&) = delete;
+
+private:
+    bool m_serving;
+};
+
 void F_ShowMessage(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    ShowMessage(TextOf(&args[0]).c_str());
+    {
+        const DebuggerServedWhileBlocked served;
+        ShowMessage(TextOf(&args[0]).c_str());
+    }
     IO_Clear();
 }
 void F_ShowQuestion(RValue&, CInstance*, CInstance*, int, RValue*) {

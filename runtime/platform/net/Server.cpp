@@ -62,6 +62,8 @@ int HookServerId(zvServer* server) { return server->m_id; }
 zvSocket* HookListeningSocket(zvServer* server) { return server->m_pSocket; }
 void HookDropConnection(zvServer* server, zvSocket* connection) { server->DeleteSocket(connection); }
 
+DebuggerServerHooks g_debuggerHooks;
+
 void HookFreeServer(int id) {
     SOCKET_AutoMutex lock;
     SocketSlot& slot = g_SocketPool[id];
@@ -80,6 +82,8 @@ void HookFreeServer(int id) {
 }
 
 }  // namespace
+
+void Server_SetDebuggerHooks(const DebuggerServerHooks& hooks) { g_debuggerHooks = hooks; }
 
 void Server_InstallHooks() {
     NetworkServerHooks hooks;
@@ -103,8 +107,9 @@ zvServer::~zvServer() {
     std::free(m_pReceiveBuffer);
 }
 
-int zvServer::Init(eSocketType kind, int port, int maxClients) {
+int zvServer::Init(eSocketType kind, int port, int maxClients, bool debugger) {
     m_maxClients = maxClients;
+    m_debugger = debugger;
     m_kind = kind;
     if (kind > 7 || kind == eSocketType_bluetooth || kind < 0) return -1;
     delete m_pSocket;
@@ -120,6 +125,13 @@ int zvServer::Init(eSocketType kind, int port, int maxClients) {
     sockaddr_in6 any{};
     any.sin6_family = AF_INET6;
     any.sin6_addr = in6addr_any;
+    if (debugger) {
+        // ::ffff:127.0.0.1, the IPv4 loopback on the dual-stack socket.
+        any.sin6_addr.s6_addr[10] = 0xFF;
+        any.sin6_addr.s6_addr[11] = 0xFF;
+        any.sin6_addr.s6_addr[12] = 127;
+        any.sin6_addr.s6_addr[15] = 1;
+    }
     any.sin6_port = htons(static_cast<uint16_t>(port));
     int r = m_pSocket->Bind(reinterpret_cast<sockaddr*>(&any), sizeof(any));
     if (r != 0) {
@@ -196,6 +208,7 @@ void zvServer::Accept() {
     connection->AllocateBuffer(kConnectionReceiveSize);
     connection->m_pOwningServer = this;
     connection->m_raw = m_raw;
+    connection->m_debugger = m_debugger;
     connection->SetTimeout(connection->m_readTimeout, connection->m_writeTimeout);
     g_SocketPool[id].socket = connection;
     g_SocketPool[id].owningServer = this;
@@ -246,9 +259,13 @@ void zvServer::ProcessTCP() {
             const int port = socket->m_port;
             const int otherPort = socket->m_otherPort;
             const std::string address = socket->m_addressText;
+            const bool debugger = socket->m_debugger;
             FreeSocket(id);
-            if (state >= eSocketState_Connected)
+            if (debugger) {
+                if (state >= eSocketState_Connected && g_debuggerHooks.closed) g_debuggerHooks.closed();
+            } else if (state >= eSocketState_Connected) {
                 ThrowConnectingSocketNetworkEvent(m_id, id, port, otherPort, address.c_str(), false);
+            }
         } else {
             continue;
         }
@@ -318,6 +335,10 @@ void zvServer::ProcessDataPacket(zvSocket* connection, uint8_t* data, int length
         else
             connection->Write(reply, kReplySize);
         connection->m_state = eSocketState_Connected;
+        if (connection->m_debugger) {
+            if (g_debuggerHooks.loggedIn) g_debuggerHooks.loggedIn();
+            return;
+        }
         ThrowConnectingSocketNetworkEvent(m_id, connection->m_socketId, connection->m_port, connection->m_otherPort,
                                           connection->m_addressText, true);
         return;
@@ -327,6 +348,15 @@ void zvServer::ProcessDataPacket(zvSocket* connection, uint8_t* data, int length
         return;
     }
     if (connection->m_state != eSocketState_Connected && IsStream(m_kind)) return;
+    if (connection->m_debugger) {
+        // Only whole debugger packets reach the link; framed packets of the
+        // game's own protocol have no place on this connection.
+        if (length >= kDebuggerHeaderSize && GetLE32(data) == kDebuggerPacketMagic &&
+            GetLE32(data + 4) == static_cast<uint32_t>(kDebuggerHeaderSize) &&
+            GetLE32(data + 8) == static_cast<uint32_t>(length) && g_debuggerHooks.packet)
+            g_debuggerHooks.packet(connection, data, length);
+        return;
+    }
     if (!IsStream(m_kind) && length >= kPacketHeaderSize && GetLE32(data) == kPacketMagic &&
         GetLE32(data + 4) == static_cast<uint32_t>(kPacketHeaderSize)) {
         const uint32_t size = GetLE32(data + 8);

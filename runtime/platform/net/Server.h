@@ -20,7 +20,9 @@ public:
     zvServer& operator=(const zvServer&) = delete;
 
     // Opens the server on the port of every address: 0, or a negative result.
-    int Init(eSocketType kind, int port, int maxClients);
+    // A debugger server listens on 127.0.0.1 only (a logged-in debugger
+    // controls the process) and hands its packets to the debugger hooks.
+    int Init(eSocketType kind, int port, int maxClients, bool debugger = false);
     // One step: accepts, reads and delivers what arrived. Nothing before Init.
     void Process();
     void ProcessTCP();
@@ -44,6 +46,7 @@ public:
     int32_t m_connectionBufferSize = 131072;
     int32_t m_id = -1;
     bool m_raw = false;
+    bool m_debugger = false;
     eSocketType m_kind = eSocketType_tcp;
     int32_t m_maxClients = kServerMaxClients;
     int32_t m_clientCount = 0;
@@ -58,6 +61,18 @@ private:
     void Drop(zvSocket* connection);
     void ReleaseDropped(zvSocket* connection);
 };
+
+// What a debugger server hands on; installed by the debugger link. Every
+// entry may be null.
+struct DebuggerServerHooks {
+    // A connection passed the login.
+    void (*loggedIn)() = nullptr;
+    // One whole debugger packet (magic, header size 44, size word = length).
+    void (*packet)(zvSocket* connection, uint8_t* data, int length) = nullptr;
+    // A logged-in connection closed.
+    void (*closed)() = nullptr;
+};
+void Server_SetDebuggerHooks(const DebuggerServerHooks& hooks);
 
 // Hands the server's operations to the networking manager. Called by the
 // network built-ins' registration; calling it again changes nothing.

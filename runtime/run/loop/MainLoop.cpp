@@ -23,6 +23,8 @@
 #include "runtime/debug/DebugTags.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/Profiler.h"
+#include "runtime/debug/link/DbgBreakpoints.h"
+#include "runtime/debug/link/DbgServer.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/TextureLoadManager.h"
 #include "runtime/graphics/WindowState.h"
@@ -269,6 +271,8 @@ bool DoAStep_CheckRoomChange() {
         if (g_RoomChangeHooks.endGame) g_RoomChangeHooks.endGame();
         if (g_RoomChangeHooks.restartGamepads) g_RoomChangeHooks.restartGamepads();
         if (g_RoomChangeHooks.startGame) g_RoomChangeHooks.startGame(true);
+        // A restart the debugger asked for has taken effect: its breakpoints go back in.
+        Debug_RestartedTarget();
         return false;
     }
     if (code == kRoomChangeLoadGame) {
@@ -364,6 +368,9 @@ int MainLoop_Process() {
         // under the frame's lock. Audio that did not start is not warned about
         // every frame.
         if (Audio_GetState() == kAudioRunning) Audio_Tick();
+        // Without a debugger server this is one pointer test; with one it
+        // serves the debugger, also while the game is paused.
+        TickDebugger();
         if (Run_Paused) return static_cast<int>(g_GameTimer.GetFrameRate());
 
         ApplyGraphicsResetRequest();

@@ -20,6 +20,7 @@
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/DebuggerLinkHost.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Event.h"
@@ -58,6 +59,7 @@ void Run_Link() {
     hooks.clearInput = IO_Clear;
     hooks.showMessage = ShowMessage;
     hooks.abortGame = AbortGame;
+    hooks.debuggerShow = DebuggerLink_ShowError;
     hooks.addDebugTag = [](int kind, const char* text) {
         if (!g_DebugBuild) Debug_AddTag(kind, "%s", text);
     };

@@ -150,7 +150,10 @@ TEST(Panel, ClosingByAPressOutsideTheCloseBoxOrADayChange) {
             open = Truthy(Get(panel, "open")) && Num(panel, "active_event") != -4;
             banned = Truthy(Get(First(kController), "ban_create_new_event"));
             events = Length(Get(Holder(), "calendar_event"));
-            chipUpdate = Alive(s.chip) && Truthy(Get(s.chip, "update"));
+            // The chip's repaint request is taken by its own drawing in the
+            // closing frame; what stays is a live chip whose pointer state
+            // lets it paint (a chip under the pointer would keep asking).
+            chipUpdate = Alive(s.chip) && !Truthy(Get(s.chip, "update")) && !Truthy(Get(s.chip, "mouse_hover"));
             dragging = Truthy(Get(panel, "dragging"));
             for (const ZVRValue& child : children) {
                 apptest::Builtin("instance_activate_object", {child});
@@ -170,7 +173,7 @@ TEST(Panel, ClosingByAPressOutsideTheCloseBoxOrADayChange) {
         }
         if (c.how == kOutside || c.how == kCloseBox) {
             EXPECT_EQ(saves, 1);
-            EXPECT_TRUE(chipUpdate) << "the chip redraws";
+            EXPECT_TRUE(chipUpdate) << "the chip has redrawn";
         }
     }
 }

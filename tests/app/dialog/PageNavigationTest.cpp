@@ -102,7 +102,15 @@ TEST(PageNavigation, EachPageWakesOnlyItsControlsBesideTheWindowsFrame) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.page);
             Show(frames, w, c.page);
-            EXPECT_EQ(AwakeIds(), With(Frame(w), w, c.controls));
+            std::set<double> expected = With(Frame(w), w, c.controls);
+            // The grade editor's rows wake with it.
+            if (std::string(c.page) == "Grading") {
+                const ZVRValue rows = Field(Field(w, "grades_id"), "array_of_ranges_ids");
+                ASSERT_GT(Length(rows), 0);
+                for (int i = 0; i < Length(rows); ++i)
+                    for (int k = 0; k < 3; ++k) expected.insert(Id(Element(Element(rows, i), k)));
+            }
+            EXPECT_EQ(AwakeIds(), expected);
         }
     });
 }

@@ -76,6 +76,15 @@ TEST(MonthClicks, TheOverflowLabelOpensTheWindowOverItsCell) {
         {"a cell of the first week: kept in the grid", 3, 0b1111111111111, -1},
         {"a tall day of the last week: kept in the grid", 38, double((int64_t(1) << 40) - 1), 1},
     };
+    // The window as the click opens it, from the cell's fill: the month's
+    // layout pass, which would refill it from the (empty) store, is left out.
+    const HarnessStartHook noLayout([] {
+        tovarin::replan::ReplanHooks hooks = tovarin::replan::GetReplanHooks();
+        hooks.monthLayout = [](CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) -> ZVRValue& {
+            return result;
+        };
+        tovarin::replan::SetReplanHooks(hooks);
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double x = 0, y = 0, h = 0, yStart = 0, showMore = -1, wantX = 1, wantY = 1, wantH = 1, wantStart = 1;

@@ -45,9 +45,16 @@ TEST(MonthEventSpan, HoverFollowsThePointerButNotUnderTheOpenWindow) {
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         const Grid g = Lay(frames, 9, 10);
         Set(g.span, "update", B(false));
+        // The span paints itself into the month's surface in the frame that
+        // finds the pointer: the bar's pixel there changes with the hover.
+        auto bar = [&] {
+            const ZVRValue surface = Get(g.month, "surface");
+            return Number(apptest::Builtin("surface_getpixel", {surface, N(g.X(0, 20) - g.ox), N(g.Y(0) - g.oy)}));
+        };
+        const double before = bar();
         Pointer(g.X(0, 20), g.Y(0));
         over = Number(Get(g.span, "mouse_hover")) != 0;
-        redraw = Number(Get(g.span, "update")) != 0;
+        redraw = bar() != before;
         Pointer(g.X(0, 20), g.Y(0) + 200);
         off = Number(Get(g.span, "mouse_hover")) != 0;
         OpenWindow(9);

@@ -23,23 +23,27 @@ const std::string kFolder = std::string(kAccount) + "/";
 struct Deleted {
     std::vector<std::string> removals;
     std::string list;
+    int queued = -1;
     bool course = true, courseFile = true, generatorFile = true;
     double room = -1;
 };
 
-Deleted DeleteCourse(bool withListFile) {
+constexpr const char* kListFile = R"({"sync_time":[20260010000],"order":["x","c1","y"],)"
+                                  R"("colors":[1,2,3],"bars":[0,1,0],"visible":[true,false,true]})";
+
+Deleted DeleteCourse(const std::string& listFile) {
     SaveArea area;
     area.Write(kFolder + "c1.course", "{}");
     area.Write(kFolder + "c1.ag", "patterns");
-    if (withListFile)
-        area.Write(kFolder + "ccs.info", R"({"sync_time":[20260010000],"order":["x","c1","y"],)"
-                                         R"("colors":[1,2,3],"bars":[0,1,0],"visible":[true,false,true]})");
+    if (!listFile.empty()) area.Write(kFolder + "ccs.info", listFile);
     Deleted d;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
         const CourseRoom r = OpenCourseRoom(frames, 0);
+        SetField(Controller(), "upload_array", Array({}));
         Pointer pointer;
         pointer.ClickOn(Field(Question("delete_course"), "button_0"));
         d.removals = Posted("/php/sync.php?");
+        d.queued = Length(FieldOf(InstanceOf(Controller()), "upload_array"));
         d.course = Alive(r.course);
         frames(2);
         d.room = Number(BuiltinVariable("room"));
@@ -51,7 +55,7 @@ Deleted DeleteCourse(bool withListFile) {
 }
 
 TEST(DeleteCourse, BothRemovalsArePostedTheListLosesTheEntryAndTheFilesGo) {
-    const Deleted d = DeleteCourse(true);
+    const Deleted d = DeleteCourse(kListFile);
     const std::string account = std::string(kAccount) + "(" + kPassword + ")/";
     ASSERT_GE(d.removals.size(), 2u);
     EXPECT_EQ(d.removals[0], "action=remove&url=" + account + "c1.course&key=" + kKey);
@@ -61,8 +65,10 @@ TEST(DeleteCourse, BothRemovalsArePostedTheListLosesTheEntryAndTheFilesGo) {
     EXPECT_NE(d.list.find(R"("colors":[1.0,3.0])"), std::string::npos) << d.list;
     EXPECT_NE(d.list.find(R"("bars":[0.0,0.0])"), std::string::npos) << d.list;
     EXPECT_NE(d.list.find(R"("visible":[1.0,1.0])"), std::string::npos) << d.list;
-    // A fresh stamp, so the service keeps this copy.
-    EXPECT_EQ(d.list.find("20260010000"), std::string::npos) << d.list;
+    // The other members, the stamp included, are written back unchanged,
+    // and the list is not queued for the service.
+    EXPECT_NE(d.list.find(R"("sync_time":[20260010000)"), std::string::npos) << d.list;
+    EXPECT_EQ(d.queued, 0);
     EXPECT_FALSE(d.course);
     EXPECT_FALSE(d.courseFile);
     EXPECT_FALSE(d.generatorFile);
@@ -72,12 +78,29 @@ TEST(DeleteCourse, BothRemovalsArePostedTheListLosesTheEntryAndTheFilesGo) {
 // Without the list file the service is still told, so the course cannot
 // come back at the next sign-in.
 TEST(DeleteCourse, WithoutTheListFileTheRemovalsAreStillPosted) {
-    const Deleted d = DeleteCourse(false);
+    const Deleted d = DeleteCourse("");
     ASSERT_GE(d.removals.size(), 2u);
     EXPECT_NE(d.removals[0].find("c1.course"), std::string::npos);
     EXPECT_NE(d.removals[1].find("c1.ag"), std::string::npos);
     EXPECT_FALSE(d.courseFile);
     EXPECT_EQ(d.room, 6);
+}
+
+// An id present twice loses only its first place, in every list; a list
+// file that does not hold the course, or is no JSON object, stays as it was.
+TEST(DeleteCourse, OnlyTheFirstPlaceOfTheCourseLeavesTheList) {
+    const Deleted twice = DeleteCourse(R"({"sync_time":[7],"order":["c1","x","c1"],"colors":[1,2,3],"bars":[4,5,6]})");
+    EXPECT_NE(twice.list.find(R"("order":["x","c1"])"), std::string::npos) << twice.list;
+    EXPECT_NE(twice.list.find(R"("colors":[2.0,3.0])"), std::string::npos) << twice.list;
+    EXPECT_NE(twice.list.find(R"("bars":[5.0,6.0])"), std::string::npos) << twice.list;
+    EXPECT_EQ(twice.list.find("visible"), std::string::npos) << "a missing member stays missing";
+    for (const std::string& untouched :
+         {std::string(R"({"sync_time":[7],"order":["x"],"colors":[1]})"), std::string("not json at all")}) {
+        const Deleted d = DeleteCourse(untouched);
+        EXPECT_EQ(d.list, untouched);
+        EXPECT_EQ(d.removals.size(), 2u);
+        EXPECT_FALSE(d.courseFile);
+    }
 }
 
 // A generated row has the preview's texts and numbers, no due date,

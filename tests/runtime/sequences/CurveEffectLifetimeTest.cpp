@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         // Each test's container keeps what the test made, and goes with it:
         // the shared struct prototype is made again in every test.
-        g_ZVJSStandardBuiltInObjectPrototype = nullptr;
+        Structs_Reset();
         SetMainThread();
         g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
         g_fGarbageCollection = true;
@@ -55,7 +55,7 @@ protected:
         g_GCGens[4].RemoveRoot(global);
         Collect();
         g_fGarbageCollection = false;
-        g_ZVJSStandardBuiltInObjectPrototype = nullptr;
+        Structs_Reset();  // the prototypes went with the collection
     }
     static void Collect() {
         DoFullGC();

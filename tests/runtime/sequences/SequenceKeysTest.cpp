@@ -1,6 +1,5 @@
 // Key data: the starting values and how script values are stored into keys,
-// with the errors of the stores that refuse; and the effect slots of an
-// audio track's bus, whose overflow raises errors too.
+// with the errors of the stores that refuse.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -152,49 +151,6 @@ TEST_F(SequenceKeys, EventsAreStringsStoredAtOrJustAfterTheEnd) {
     RValue number = Num(1);
     EXPECT_EQ(RaisedBy([&] { key.SetEvent(0, &number); }), kEventNotStringError);
     EXPECT_EQ(key.EventCount(), 3);
-}
-
-}  // namespace
-
-namespace {
-
-// Stand-ins for the effects a bus holds: only their addresses matter here.
-AudioEffectStruct* Effect(int i) { return reinterpret_cast<AudioEffectStruct*>(uintptr_t(0x1000 + i * 16)); }
-
-TEST_F(SequenceKeys, AnAudioTracksBusTakesEffectsFromTheTopSlot) {
-    CSequenceBaseTrack audio(SEQ_TRACK_AUDIO);
-    for (int i = 0; i < 5; ++i) audio.PushEffectStruct(Effect(i));
-    EXPECT_EQ(audio.m_pBus->GetEffect(3), Effect(4));  // slots 7 to 3
-    audio.m_pBus->SetEffect(5, nullptr);
-    audio.PushEffectStruct(Effect(5));
-    EXPECT_EQ(audio.m_pBus->GetEffect(5), Effect(5));  // the highest empty one
-    audio.PushEffectStruct(Effect(6));
-    EXPECT_EQ(audio.m_pBus->GetEffect(2), Effect(6));
-    for (int i = 7; i < 9; ++i) audio.PushEffectStruct(Effect(i));  // slots 1 and 0
-    EXPECT_EQ(RaisedBy([&] { audio.PushEffectStruct(Effect(99)); }),
-              "Failed to push effect to bus. Audio tracks cannot hold more than 8 audio effect tracks\n");
-    for (int slot = 0; slot < CSequenceAudioBus::kEffectSlots; ++slot)
-        EXPECT_NE(audio.m_pBus->GetEffect(slot), Effect(99));
-}
-
-TEST_F(SequenceKeys, TheBusLayoutFollowsTheEffectSubTracks) {
-    CSequenceBaseTrack audio(SEQ_TRACK_AUDIO);
-    for (int slot = 0; slot < CSequenceAudioBus::kEffectSlots; ++slot)
-        audio.InstantiateBus()->SetEffect(slot, Effect(50));
-    for (int i = 0; i < 3; ++i) {
-        CSequenceBaseTrack* sub = audio.AddChild(new CSequenceBaseTrack(SEQ_TRACK_AUDIOEFFECT));
-        if (i != 1) sub->m_pEffect = Effect(i);
-    }
-    audio.AddChild(new CSequenceBaseTrack(SEQ_TRACK_GROUP));
-    audio.UpdateBusLayout();
-    EXPECT_EQ(audio.m_pBus->GetEffect(7), Effect(0));
-    EXPECT_EQ(audio.m_pBus->GetEffect(6), Effect(2));
-    for (int slot = 0; slot <= 5; ++slot) EXPECT_EQ(audio.m_pBus->GetEffect(slot), nullptr) << slot;
-
-    for (int i = 3; i < 10; ++i) audio.AddChild(new CSequenceBaseTrack(SEQ_TRACK_AUDIOEFFECT))->m_pEffect = Effect(i);
-    EXPECT_EQ(RaisedBy([&] { audio.UpdateBusLayout(); }),
-              "Failed to assign effect to bus. Audio tracks cannot hold more than 8 audio effect tracks\n");
-    EXPECT_EQ(audio.m_pBus->GetEffect(0), Effect(8));  // the first eight were placed
 }
 
 }  // namespace

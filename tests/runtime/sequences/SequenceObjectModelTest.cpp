@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/sequences/SequenceEvents.h"
+#include "runtime/sequences/SequenceLoad.h"
 #include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sprites/Sprite.h"
@@ -81,6 +84,51 @@ TEST(SequenceTracks, LinksLeadToTheLastTracksKeyframes) {
     EXPECT_NE(t3->GetTag(SEQ_TAG_DISABLE), nullptr);
     t3->RemoveTag(SEQ_TAG_LINK);
     EXPECT_EQ(t3->GetTag(SEQ_TAG_LINK), nullptr);
+}
+
+template <typename Class>
+bool Is(const CSequenceBaseTrack* track) {
+    return dynamic_cast<const Class*>(track) != nullptr;
+}
+
+TEST(SequenceTracks, EachTypeMakesItsOwnClassWhichTheDataFileNamesByModel) {
+    struct Case {
+        int32_t type;
+        const char* model;  // without the two-letter prefix the data file gives it
+        bool (*isClass)(const CSequenceBaseTrack*);
+    };
+    const Case cases[] = {
+        {SEQ_TRACK_GRAPHIC, "GraphicTrack", Is<CSequenceGraphicTrack>},
+        {SEQ_TRACK_AUDIO, "AudioTrack", Is<CSequenceAudioTrack>},
+        {SEQ_TRACK_REAL, "RealTrack", Is<CSequenceRealTrack>},
+        {SEQ_TRACK_COLOUR, "ColourTrack", Is<CSequenceColorTrack>},
+        {SEQ_TRACK_BOOL, "BoolTrack", Is<CSequenceBoolTrack>},
+        {SEQ_TRACK_STRING, "StringTrack", Is<CSequenceStringTrack>},
+        {SEQ_TRACK_SEQUENCE, "SequenceTrack", Is<CSequenceSequenceTrack>},
+        {SEQ_TRACK_CLIPMASK, "ClipMaskTrack", Is<CSequenceClipMaskTrack>},
+        {SEQ_TRACK_CLIPMASK_MASK, "ClipMask_Mask", Is<CSequenceClipMask_MaskTrack>},
+        {SEQ_TRACK_CLIPMASK_SUBJECT, "ClipMask_Subject", Is<CSequenceClipMask_SubjectTrack>},
+        {SEQ_TRACK_GROUP, "GroupTrack", Is<CSequenceGroupTrack>},
+        {SEQ_TRACK_SPRITEFRAMES, "SpriteFramesTrack", Is<CSequenceSpriteFramesTrack>},
+        {SEQ_TRACK_INSTANCE, "InstanceTrack", Is<CSequenceInstanceTrack>},
+        {SEQ_TRACK_TEXT, "TextTrack", Is<CSequenceTextTrack>},
+        {SEQ_TRACK_PARTICLE, "ParticleTrack", Is<CSequenceParticleTrack>},
+        {SEQ_TRACK_AUDIOEFFECT, "AudioEffectTrack", Is<CSequenceAudioEffectTrack>},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        const std::unique_ptr<CSequenceBaseTrack> track(Sequence_NewTrack(c.type));
+        ASSERT_NE(track, nullptr);
+        EXPECT_EQ(track->m_type, c.type);
+        EXPECT_TRUE(c.isClass(track.get()));
+        EXPECT_EQ(track->m_pParentSequence, nullptr);
+        EXPECT_EQ(track->m_pParentTrack, nullptr);
+        EXPECT_EQ(SequenceTrackTypeFromModel((std::string("KT") + c.model).c_str()), c.type);
+    }
+    // The audio-effect track is a real track too; the real track is no audio-effect track.
+    const std::unique_ptr<CSequenceBaseTrack> real(Sequence_NewTrack(SEQ_TRACK_REAL));
+    EXPECT_FALSE(Is<CSequenceAudioEffectTrack>(real.get()));
+    for (int32_t unused : {0, 12, 15, 16, 20}) EXPECT_EQ(Sequence_NewTrack(unused), nullptr) << unused;
 }
 
 TEST(SequenceDefaults, ANewSequencePlaysAtThirtyAtFullVolumeOnce) {

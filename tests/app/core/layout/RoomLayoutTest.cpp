@@ -3,6 +3,8 @@
 // by room and their texts by account, and the ratio is consumed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -154,6 +156,8 @@ TEST(RoomLayout, AShownSidebarInANarrowRoomTakesAtMostTheRoomLessTen) {
 TEST(RoomLayout, PanelsFollowTheResizeInsideTheViewAndTheRatioIsConsumed) {
     const SharedLayoutOnly sharedOnly;
     double wide = 0, flush = 0, orphan = 0, course = 0, y = 0, scale = 0, dialogX = 0;
+    long relayouts = -1;
+    double flushW = 0;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Scene scene(frames, 6, 1000, false);
         const ZVRValue event = Make(kDayEvent, 0, 0, 1, 1);
@@ -165,19 +169,32 @@ TEST(RoomLayout, PanelsFollowTheResizeInsideTheViewAndTheRatioIsConsumed) {
         const ZVRValue a = panel(kEventPanel, 400, 100, true), b = panel(kEventPanel, 400, 700, true),
                        c = panel(kEventPanel, 400, 100, false), d = panel(kCoursePanel, 400, 100, true);
         const ZVRValue dialog = Make(kDialog, 1000, 100, 300, 200);
-        scene.Resize(1100);
+        // The view has its new size before the resize reaches the room's
+        // layout (the month room lays itself out as the window changes).
         SetInstanceVariable(scene.view, "w", N(1100));
         SetInstanceVariable(scene.view, "h", N(770));
-        scene.Layout();
+        scene.Resize(1100);
+        {
+            // The layout's own placing: the panels' user event 3 (their
+            // own re-layout around their event) is recorded, not run.
+            apptest::BuiltinSpy user("event_user");
+            scene.Layout();
+            relayouts = std::count(user.Calls().begin(), user.Calls().end(), "3");
+        }
+        flushW = Get(b, "w");
         wide = Get(a, "x"), flush = Get(b, "x"), orphan = Get(c, "x"), course = Get(d, "x"), y = Get(a, "y");
         dialogX = Get(dialog, "x");
         scale = Number(InstanceVariable(BuiltinVariable("id", tovarin::rt::FirstInstance(kController)), "scale_x"));
     });
     EXPECT_DOUBLE_EQ(wide, 440);
-    EXPECT_DOUBLE_EQ(flush, 1100 - 700);
+    // The panel keeps its own width; too wide to follow the ratio, it lies
+    // against the view's right edge.
+    ASSERT_GT(440 + flushW, 1100);
+    EXPECT_DOUBLE_EQ(flush, 1100 - flushW);
     EXPECT_DOUBLE_EQ(orphan, 400);
     EXPECT_DOUBLE_EQ(course, 440);
     EXPECT_DOUBLE_EQ(y, 100);  // the height did not change
+    EXPECT_GE(relayouts, 2);   // at least the two live calendar panels re-lay themselves out
     // At least 60 pixels of a dialog stay in the room.
     EXPECT_DOUBLE_EQ(dialogX, 1100 - 60);
     EXPECT_EQ(scale, 1);

@@ -3,6 +3,8 @@
 // lays the current room out again; F11 toggles full screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -164,15 +166,28 @@ TEST(WindowResize, AnOverlayRoomIsResizedButGetsNoLayout) {
             const ZVRValue panel = Builtin("instance_create_depth", {N(0), N(0), N(0), N(p.object)});
             SetInstanceVariable(panel, "active_event", p.live ? event : N(-4));
         }
+        // The panels' own steps send user events every frame: what the
+        // resize adds is what a frame with it sends beyond a frame without.
+        std::vector<std::string> quiet;
+        {
+            apptest::BuiltinSpy user("event_user", true);
+            frames(1);
+            quiet = user.Calls();
+        }
         apptest::BuiltinSpy user("event_user", true);
         window.Size(1200, 700);
         frames(1);
         userEvents = user.Calls();
+        for (const std::string& e : quiet)
+            if (auto at = std::find(userEvents.begin(), userEvents.end(), e); at != userEvents.end())
+                userEvents.erase(at);
         width = RoomWidth();
         scale = Number(InstanceVariable(ControllerId(), "scale_x"));
     });
     EXPECT_EQ(width, 1200);
-    EXPECT_EQ(userEvents, (std::vector<std::string>{"1", "1"}));
+    // The live calendar panel redraws its connector; the course panel,
+    // whose event is no chip, has closed itself.
+    EXPECT_EQ(userEvents, (std::vector<std::string>{"1"}));
     EXPECT_EQ(g_seen.layouts + g_seen.others + g_seen.drawings, 0);
     // Nothing consumed the ratio: the next shared layout applies it.
     EXPECT_DOUBLE_EQ(scale, 1.2);

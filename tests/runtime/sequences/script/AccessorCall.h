@@ -31,6 +31,7 @@ inline std::string Access(Accessor fn, ZVObjectBase* obj, const RValue* value, i
     } catch (const ZVKTLException& e) {
         error = e.message();
     }
+    v.kind = KIND_UNDEFINED;  // a shallow copy: the caller still holds the value
     if (out) {
         *out = result;
         result.kind = KIND_UNDEFINED;  // the caller holds the value now

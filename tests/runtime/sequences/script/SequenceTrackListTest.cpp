@@ -62,6 +62,9 @@ protected:
         BuiltinCallTest::SetUp();
         m_savedCollection = g_fGarbageCollection;
         g_fGarbageCollection = true;
+        // The sequence's face is a global object: it needs a container to
+        // stay in, kept for the later tests (prototypes join it too).
+        if (!g_pGCObjectContainer) g_pGCObjectContainer = new GCObjectContainer();
         sequence = g_SequenceManager.GetNewSequence();
         face = g_SequenceManager.GetSequenceObject(sequence->m_id);
         for (auto*& t : tracks) t = Sequence_NewTrackObject(SEQ_TRACK_GRAPHIC);

@@ -106,6 +106,7 @@ TEST_F(SequenceTrackProperties, NameTypeAndTraits) {
     EXPECT_EQ(Set(t, "name", Str("position")), "");
     RValue name = Get(t, "name");
     EXPECT_EQ(RValueStringText(&name), std::string("position"));
+    FREE_RValue(&name);
     EXPECT_DOUBLE_EQ(Read(t, "subType"), eBT_Position);
     EXPECT_EQ(Set(t, "name", Str("not a builtin")), "");
     EXPECT_DOUBLE_EQ(Read(t, "subType"), 0);

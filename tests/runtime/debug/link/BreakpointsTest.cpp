@@ -1,0 +1,470 @@
+// Breakpoints, conditions, watches, the paused loop and restarts, over code
+// run by the interpreter with a stand-in server installed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "runtime/core/code/Code.h"
+#include "runtime/core/code/DebugLines.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/ScriptTable.h"
+#include "runtime/core/interpreter/VM.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
+#include "runtime/debug/DebugTags.h"
+#include "runtime/debug/link/DbgBreakpoints.h"
+#include "runtime/debug/link/DbgLinkHost.h"
+#include "runtime/debug/link/DbgPackets.h"
+#include "runtime/debug/link/DbgServer.h"
+#include "runtime/run/startup/DebuggerLinkHost.h"
+#include "tests/runtime/debug/link/LinkTestSupport.h"
+
+namespace {
+
+constexpr uint32_t W(int op, int t1 = 0, int t2 = 0, int imm = 0, bool operand = false) {
+    return (uint32_t(op & 31) << 24) | (operand ? 0x40000000u : 0u) | (uint32_t(t2 & 15) << 20) |
+           (uint32_t(t1 & 15) << 16) | (uint32_t(imm) & 0xFFFFu);
+}
+
+// Bytecode as words.
+struct Code {
+    std::vector<uint32_t> words;
+    Code& Word(uint32_t w) {
+        words.push_back(w);
+        return *this;
+    }
+    Code& Number(double d) {
+        Word(W(VMO_PUSH, VMT_DOUBLE, 0, 0, true));
+        uint32_t halves[2];
+        std::memcpy(halves, &d, 8);
+        return Word(halves[0]).Word(halves[1]).Word(W(VMO_CONV, VMT_DOUBLE, VMT_VARIABLE));
+    }
+    Code& Return() { return Word(W(VMO_RET, VMT_VARIABLE)); }
+    // An error: reads a variable of self where there is no self.
+    Code& Raise() { return Word(W(VMO_PUSH, VMT_VARIABLE, 0, -1, true)).Word(0xA0000000u | 12345); }
+    Bytes AsBytes() const {
+        Bytes b(words.size() * 4);
+        std::memcpy(b.data(), words.data(), b.size());
+        return b;
+    }
+};
+
+// A code block of the game over a copy of the words (freed with it).
+CCode* Block(const Code& code) {
+    auto* block = new CCode(0x7FFFFFFF, false);
+    const Bytes bytes = code.AsBytes();
+    auto* memory = new uint8_t[bytes.size()];
+    std::memcpy(memory, bytes.data(), bytes.size());
+    block->m_pVM = new VMBuffer(int32_t(bytes.size()), memory, true);
+    block->m_pName = "ktl_Script_probe";
+    return block;
+}
+
+// The compiled form of a condition: source text, code, no names, the given
+// string constants and their references.
+Bytes Compiled(const Code& code, bool withSource, const std::vector<std::pair<std::string, uint32_t>>& vars = {},
+               const std::vector<std::string>& strings = {}, const std::vector<uint32_t>& stringRefs = {}) {
+    Request r(0);
+    r.bytes.clear();
+    if (withSource) r.Str("source");
+    const Bytes b = code.AsBytes();
+    r.U32(uint32_t(b.size())).Put(b.data(), int(b.size()));
+    r.U32(uint32_t(vars.size()));
+    for (const auto& [name, offset] : vars) r.Str(name).U32(1).U32(0).U32(offset);
+    r.U32(0);  // functions
+    r.U32(uint32_t(strings.size()));
+    for (const std::string& s : strings) r.Str(s);
+    r.U32(uint32_t(stringRefs.size()));
+    for (uint32_t o : stringRefs) r.U32(o);
+    return r.bytes;
+}
+
+class DebuggerBreakpoints : public testing::Test {
+protected:
+    void SetUp() override {
+        DbgLink_Reset();
+        DbgBreakpoints_Reset();
+        s_server = new StepServer([] { s_step(); });
+        s_step = [] { DbgLink_Paused() = false; };
+        DbgLink_InstallServer(s_server);
+        DebuggerSetConnected(true);
+    }
+    void TearDown() override {
+        DbgBreakpoints_Reset();
+        DbgLink_Reset();
+        for (CCode* c : m_blocks) delete c;
+        g_DebuggerRestartingGame = false;
+        Error_Reset();
+    }
+    CCode* Keep(CCode* c) {
+        m_blocks.push_back(c);
+        return c;
+    }
+    void SetBreakpoints(const std::vector<std::tuple<uint8_t*, bool, Bytes>>& entries) {
+        Request r(9);
+        r.U32(uint32_t(entries.size()));
+        for (const auto& [address, set, condition] : entries)
+            r.U64(reinterpret_cast<uintptr_t>(address))
+                .U32(set)
+                .U32(uint32_t(condition.size()))
+                .Put(condition.data(), int(condition.size()));
+        const Bytes packet = r.Done();
+        RecordingSocket socket;
+        ProcessDebugPacket(&socket, packet.data(), int(packet.size()));
+        EXPECT_TRUE(socket.replies.empty());
+    }
+    // Runs the block under the debugger (breakpoint words written first).
+    double Run(CCode* block) {
+        VM::WriteBreakpointsToMemory();
+        RValue result;
+        SET_UNDEFINED(&result);
+        Code_Execute(nullptr, nullptr, block, &result, 0);
+        VM::ClearBreakpointsFromMemory();
+        const double v = KIND_OF(&result) == KIND_NUMBER ? result.val : -1;
+        FREE_RValue(&result);
+        return v;
+    }
+    static inline StepServer* s_server = nullptr;
+    static inline std::function<void()> s_step;
+    std::vector<CCode*> m_blocks;
+};
+
+TEST_F(DebuggerBreakpoints, OnlyInstructionBoundariesOfLoadedCodeTakeABreakpoint) {
+    CCode* block = Keep(Block(Code().Number(4).Return()));  // push (12 bytes), conv, ret
+    uint8_t* code = block->m_pVM->m_pBuffer;
+    const Bytes before(code, code + 20);
+    uint32_t elsewhere = 0x12345678;
+    struct Case {
+        const char* what;
+        uint8_t* address;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"first instruction", code, true},
+        {"inside the push's operand", code + 4, false},
+        {"the conversion", code + 12, true},
+        {"just past the code", code + 20, false},
+        {"memory of no code block", reinterpret_cast<uint8_t*>(&elsewhere), false},
+        {"unaligned", code + 13, false},
+    };
+    for (const Case& c : cases) SetBreakpoints({{c.address, true, {}}});
+    for (const Case& c : cases) EXPECT_EQ(VM::GetBreakpoint(c.address) != nullptr, c.accepted) << c.what;
+    VM::WriteBreakpointsToMemory();
+    EXPECT_EQ(elsewhere, 0x12345678u);
+    uint32_t word;
+    std::memcpy(&word, code + 4, 4);
+    EXPECT_EQ(word, Code().Number(4).words[1]);
+    std::memcpy(&word, code + 12, 4);
+    EXPECT_EQ(word, VM_BREAKPOINT_WORD);
+    VM::ClearBreakpointsFromMemory();
+    EXPECT_EQ(Bytes(code, code + 20), before);
+    EXPECT_TRUE(bDebug_GotBreakpoints);
+    // Clearing takes it away; clearing an address without one changes nothing.
+    SetBreakpoints({{code + 12, false, {}}, {code + 8, false, {}}});
+    EXPECT_EQ(VM::GetBreakpoint(code + 12), nullptr);
+    EXPECT_NE(VM::GetBreakpoint(code), nullptr);
+}
+
+TEST_F(DebuggerBreakpoints, AListRunningPastItsPacketChangesNothing) {
+    CCode* block = Keep(Block(Code().Number(4).Return()));
+    uint8_t* code = block->m_pVM->m_pBuffer;
+    Request r(9);
+    r.U32(2);
+    r.U64(reinterpret_cast<uintptr_t>(code)).U32(1).U32(0);
+    r.U64(reinterpret_cast<uintptr_t>(code + 12)).U32(1).U32(5000).Put("cut", 3);  // 5,000 bytes claimed
+    const Bytes packet = r.Done();
+    RecordingSocket socket;
+    ProcessDebugPacket(&socket, packet.data(), int(packet.size()));
+    EXPECT_EQ(VM::GetBreakpoint(code), nullptr);
+    EXPECT_EQ(VM::GetBreakpoint(code + 12), nullptr);
+    EXPECT_FALSE(bDebug_GotBreakpoints);
+}
+
+TEST_F(DebuggerBreakpoints, AConditionStopsAboveOneHalfOrWhenItRaises) {
+    struct Case {
+        const char* what;
+        Code condition;
+        int stops;
+    };
+    const std::vector<Case> cases = {
+        {"0.5", Code().Number(0.5).Return(), 0},
+        {"0.51", Code().Number(0.51).Return(), 1},
+        {"raises", Code().Raise().Return(), 1},
+        {"no condition", Code(), 1},
+    };
+    for (const Case& c : cases) {
+        CCode* block = Keep(Block(Code().Number(4).Return()));
+        const Bytes condition = c.condition.words.empty() ? Bytes{} : Compiled(c.condition, true);
+        SetBreakpoints({{block->m_pVM->m_pBuffer + 12, true, condition}});
+        const int before = s_server->turns;
+        EXPECT_EQ(Run(block), 4.0) << c.what;  // the replaced instruction still runs
+        EXPECT_EQ(s_server->turns - before, c.stops) << c.what;
+        Debug_DeleteALLBreakPoints();
+    }
+}
+
+TEST_F(DebuggerBreakpoints, AConditionPatchOutsideItsCodeStops) {
+    // A string reference at offset 0 would patch the word before the code.
+    const Bytes condition = Compiled(Code().Number(0).Return(), true, {}, {"x"}, {0});
+    EXPECT_EQ(Debug_ExecuteBreakCondition(condition.data(), uint32_t(condition.size())), 1.0);
+    const Bytes cut(condition.begin(), condition.begin() + 10);
+    EXPECT_EQ(Debug_ExecuteBreakCondition(cut.data(), uint32_t(cut.size())), 1.0);
+}
+
+TEST_F(DebuggerBreakpoints, AWatchNamingAnUnknownVariableCannotBeEvaluated) {
+    Request r(10);
+    r.U32(3);
+    const Bytes seven = Compiled(Code().Number(7).Return(), false);
+    r.U32(100).Str("7").Put(seven.data(), int(seven.size()));
+    const Bytes unknown = Compiled(Code().Word(W(VMO_PUSH, VMT_VARIABLE, 0, -1, true)).Word(0xA0000000u).Return(),
+                                   false, {{"no_such_variable_anywhere", 0}});
+    r.U32(200).Str("no_such_variable_anywhere").Put(unknown.data(), int(unknown.size()));
+    const Bytes text =
+        Compiled(Code().Word(0).Word(0).Word(W(VMO_CONV, VMT_STRING, VMT_VARIABLE)).Return(), false, {}, {"abc"}, {4});
+    r.U32(300).Str("\"abc\"").Put(text.data(), int(text.size()));
+    const Bytes packet = r.Done();
+    RecordingSocket socket;
+    ProcessDebugPacket(&socket, packet.data(), int(packet.size()));
+    ASSERT_EQ(socket.replies.size(), 1u);
+    ReplyReader reply(socket.replies[0]);
+    reply.Skip(12);
+    EXPECT_EQ(reply.U32(), 3u);
+    EXPECT_EQ(reply.U32(), 100u);
+    EXPECT_EQ(reply.U32(), uint32_t(KIND_NUMBER));
+    EXPECT_EQ(reply.F64(), 7.0);
+    EXPECT_EQ(reply.U32(), 200u);
+    EXPECT_EQ(reply.U32(), uint32_t(KIND_STRING));
+    EXPECT_EQ(reply.Str(), "Unable to evaluate");
+    EXPECT_EQ(reply.U32(), 300u);
+    EXPECT_EQ(reply.U32(), uint32_t(KIND_STRING));
+    EXPECT_EQ(reply.Str(), "abc");
+    EXPECT_EQ(reply.Left(), 0u);
+    EXPECT_EQ(g_ppDebugPatchStrings, nullptr);
+}
+
+TEST_F(DebuggerBreakpoints, ThePausedLoopEndsOnAStepOrAResume) {
+    struct Case {
+        const char* what;
+        std::function<void()> step;
+        bool result;
+    };
+    const std::vector<Case> cases = {
+        {"step",
+         [] {
+             const Bytes p = Request(6).U32(1).Done();
+             RecordingSocket s;
+             ProcessDebugPacket(&s, p.data(), int(p.size()));
+         },
+         true},
+        {"resume",
+         [] {
+             const Bytes p = Request(4).Done();
+             RecordingSocket s;
+             ProcessDebugPacket(&s, p.data(), int(p.size()));
+         },
+         false},
+        {"game ends", [] { DbgLink_Exit() = true; }, false},
+    };
+    for (const Case& c : cases) {
+        g_DebugStepType = -1;
+        DbgLink_Exit() = false;
+        int turns = 0;
+        s_step = [&] {
+            if (++turns == 3) c.step();
+        };
+        EXPECT_EQ(DebuggerMessageLoop(), c.result) << c.what;
+        EXPECT_EQ(turns, 3) << c.what;
+    }
+    EXPECT_EQ(g_DebugStepType, -1);
+}
+
+TEST_F(DebuggerBreakpoints, ARestartTakesTheWordsOutUntilItTookEffect) {
+    static int s_restarts = 0;
+    DbgLinkHost host;
+    host.restartGame = [] { ++s_restarts; };
+    DbgLink_SetHost(host);
+    CCode* block = Keep(Block(Code().Number(4).Return()));
+    uint8_t* at = block->m_pVM->m_pBuffer + 12;
+    SetBreakpoints({{at, true, {}}});
+    VM::WriteBreakpointsToMemory();
+    DbgLink_Paused() = true;
+    const Bytes p = Request(14).Done();
+    RecordingSocket s;
+    ProcessDebugPacket(&s, p.data(), int(p.size()));
+    EXPECT_EQ(s_restarts, 1);
+    EXPECT_FALSE(DbgLink_Paused());
+    EXPECT_NE(*reinterpret_cast<uint32_t*>(at), VM_BREAKPOINT_WORD);
+    TickDebugger();  // the words stay out while restarting
+    EXPECT_NE(*reinterpret_cast<uint32_t*>(at), VM_BREAKPOINT_WORD);
+    Debug_RestartedTarget();
+    EXPECT_FALSE(g_DebuggerRestartingGame);
+    EXPECT_EQ(*reinterpret_cast<uint32_t*>(at), VM_BREAKPOINT_WORD);
+    VM::ClearBreakpointsFromMemory();
+}
+
+TEST_F(DebuggerBreakpoints, AnUpdateAtABreakpointSendsTheStoppedFrame) {
+    CCode* block = Keep(Block(Code().Number(4).Return()));
+    SetBreakpoints({{block->m_pVM->m_pBuffer + 12, true, {}}});
+    static Bytes s_reply;
+    s_reply.clear();
+    s_step = [] {
+        const Bytes p = Request(11).S32(0x10 | 0x40).Done();
+        RecordingSocket socket;
+        ProcessDebugPacket(&socket, p.data(), int(p.size()));
+        if (!socket.replies.empty()) s_reply = socket.replies[0];
+        DbgLink_Paused() = false;
+    };
+    EXPECT_EQ(Run(block), 4.0);
+    ASSERT_FALSE(s_reply.empty());
+    ReplyReader r(s_reply);
+    r.Skip(12);
+    EXPECT_EQ(r.U32(), 1u);  // paused at the break
+    r.Skip(12);              // heap figures
+    EXPECT_EQ(r.U64(), reinterpret_cast<uintptr_t>(block->m_pVM->m_pBuffer));
+    EXPECT_EQ(r.U32(), 12u);
+    for (int side = 0; side < 2; ++side) {  // self and other: none
+        EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
+        EXPECT_EQ(r.U32(), 0x00FFFFFFu);
+    }
+    EXPECT_EQ(r.U32(), 0u);  // no locals
+    EXPECT_EQ(r.U32(), 0u);  // no instance record
+    r.U32();                 // the arguments of the current call
+    EXPECT_EQ(r.U32(), 0u);  // no outer frame
+    EXPECT_EQ(r.U32(), 0u);  // globals not asked for
+}
+
+TEST_F(DebuggerBreakpoints, AnErrorWaitsInThePausedLoopWhileADebuggerIsConnected) {
+    char form[] = "ERROR in action number 1";
+    int turns = 0;
+    s_step = [&] {
+        ++turns;
+        EXPECT_STREQ(g_pszDebuggerErrorMsg, form);
+        DbgLink_Paused() = false;
+    };
+    g_DebugStepType = 2;
+    EXPECT_TRUE(DebuggerLink_ShowError(form));
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(g_DebugStepType, -1);
+    DebuggerSetConnected(false);
+    EXPECT_FALSE(DebuggerLink_ShowError(form));
+    EXPECT_EQ(turns, 1);
+    g_pszDebuggerErrorMsg = nullptr;
+}
+
+// A script called from another: stepping into it or over it.
+class DebuggerStepping : public DebuggerBreakpoints {
+protected:
+    void SetUp() override {
+        DebuggerBreakpoints::SetUp();
+        // The callee, script 0, on a line of its own source.
+        m_callee = Block(Code().Number(5).Return());
+        m_callee->m_pName = "ktl_Script_callee";
+        m_callee->m_pSource = kCalleeSource;
+        m_callee->m_pVMDebugInfo = new VMBuffer(sizeof m_calleeLines, reinterpret_cast<uint8_t*>(m_calleeLines));
+        Script_Free();
+        Script_Init();
+        Script_Table_Reset(1);
+        auto* script = new CScript;
+        script->m_pCode = m_callee;
+        script->m_pName = "callee";
+        Script_Table_Set(0, script);
+        ZVKTL_ForgetScriptArray();
+        // The caller: line 1 calls the script, line 2 returns 8.
+        Code caller;
+        caller.Word(W(VMO_CALL, VMT_INT, 0, 0, true)).Word(100000).Word(W(VMO_POPNULL, VMT_VARIABLE));
+        m_callerLines[2] = int32_t(caller.words.size() * 4);
+        caller.Number(8).Return();
+        m_caller = Keep(Block(caller));
+        m_caller->m_pName = "ktl_Script_caller";
+        m_caller->m_pSource = kCallerSource;
+        m_caller->m_pVMDebugInfo = new VMBuffer(sizeof m_callerLines, reinterpret_cast<uint8_t*>(m_callerLines));
+    }
+    void TearDown() override {
+        delete m_caller->m_pVMDebugInfo;
+        m_caller->m_pVMDebugInfo = nullptr;
+        delete m_callee->m_pVMDebugInfo;
+        m_callee->m_pVMDebugInfo = nullptr;
+        Script_Free();
+        ZVKTL_ForgetScriptArray();
+        DebuggerBreakpoints::TearDown();
+    }
+    // Where each stop happened: code name and line; the first stop (the
+    // breakpoint on the caller's first instruction) asks for a step.
+    std::vector<std::pair<std::string, int>> StopsWhenStepping(int kind) {
+        static std::vector<std::pair<std::string, int>> s_stops;
+        static int s_kind;
+        s_stops.clear();
+        s_kind = kind;
+        s_step = [] {
+            VMExec* e = g_pCurrentExec;
+            s_stops.emplace_back(e->pName ? e->pName : "",
+                                 VM::DebugLineNumber(VM::DebugInfo(e->pDebugInfo, e->prevoffs), e->pScript, nullptr));
+            if (s_stops.size() == 1) {
+                const Bytes p = Request(6).U32(uint32_t(s_kind)).Done();
+                RecordingSocket socket;
+                ProcessDebugPacket(&socket, p.data(), int(p.size()));
+            } else {
+                DbgLink_Paused() = false;
+            }
+        };
+        SetBreakpoints({{m_caller->m_pVM->m_pBuffer, true, {}}});
+        EXPECT_EQ(Run(m_caller), 8.0);
+        return s_stops;
+    }
+    static constexpr const char* kCallerSource = "first line\nsecond line\n";
+    static constexpr const char* kCalleeSource = "callee line\n";
+    int32_t m_callerLines[4] = {0, 0, 0, 11};
+    int32_t m_calleeLines[2] = {0, 0};
+    CCode* m_caller = nullptr;
+    CCode* m_callee = nullptr;
+};
+
+TEST_F(DebuggerStepping, StepIntoStopsAtTheCalledScriptsFirstLine) {
+    const auto stops = StopsWhenStepping(kDbgStepInto);
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[0], std::make_pair(std::string("ktl_Script_caller"), stops[0].second));
+    EXPECT_EQ(stops[1].first, "ktl_Script_callee");
+    EXPECT_EQ(stops[1].second, VM::DebugLineNumber(VM::DebugInfo(m_callee->m_pVMDebugInfo, 0), kCalleeSource, nullptr));
+}
+
+TEST_F(DebuggerStepping, StepOverStopsAtTheNextLineOfTheSameScript) {
+    const auto stops = StopsWhenStepping(kDbgStepOver);
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[1].first, "ktl_Script_caller");
+    EXPECT_EQ(stops[1].second, stops[0].second + 1);
+}
+
+TEST_F(DebuggerStepping, TheDetailedCallStackHoldsTheCallingScript) {
+    static Bytes s_reply;
+    static int s_stops;
+    s_reply.clear();
+    s_stops = 0;
+    s_step = [] {
+        RecordingSocket socket;
+        const Bytes p = ++s_stops == 1 ? Request(6).U32(kDbgStepInto).Done() : Request(11).S32(0x40).Done();
+        ProcessDebugPacket(&socket, p.data(), int(p.size()));
+        if (s_stops > 1) {
+            if (!socket.replies.empty()) s_reply = socket.replies[0];
+            DbgLink_Paused() = false;
+        }
+    };
+    SetBreakpoints({{m_caller->m_pVM->m_pBuffer, true, {}}});
+    EXPECT_EQ(Run(m_caller), 8.0);
+    ASSERT_FALSE(s_reply.empty());
+    ReplyReader r(s_reply);
+    r.Skip(12 + 4 + 12);
+    EXPECT_EQ(r.U64(), reinterpret_cast<uintptr_t>(m_callee->m_pVM->m_pBuffer));
+    EXPECT_EQ(r.U32(), 0u);
+    r.Skip(16);              // self and other: none
+    EXPECT_EQ(r.U32(), 0u);  // locals not asked for
+    EXPECT_EQ(r.U32(), 0u);  // no instance record
+    const uint32_t args = r.U32();
+    for (uint32_t i = 0; i < args; ++i) r.Skip(r.U32() == KIND_NUMBER ? 8 : 0);
+    ASSERT_EQ(r.U32(), 1u);  // the caller's frame
+    EXPECT_EQ(r.U64(), reinterpret_cast<uintptr_t>(m_caller->m_pVM->m_pBuffer));
+    EXPECT_LE(r.U32(), 8u);  // at (or just past) the call
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The effect slots of an audio track's bus, a bus of the running sound
+// interface: effects pushed fill it from the top slot, the effect sub-tracks
+// lay it out in list order, and overflows raise their errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/audio/AudioStructs.h"
+#include "runtime/core/code/Exception.h"
+#include "runtime/sequences/SequenceTracks.h"
+#include "tests/runtime/audio/InterfaceFixture.h"
+
+namespace {
+
+// The message of the error the call raises ("" when none).
+template <typename F>
+std::string RaisedBy(F&& call) {
+    try {
+        call();
+    } catch (const ZVKTLException& e) {
+        return e.message();
+    }
+    return "";
+}
+
+class SequenceAudioBus : public audiotest::SoundInterfaceTest {
+protected:
+    void SetUp() override {
+        SoundInterfaceTest::SetUp();
+        AudioStructs_ForgetPrototypes();  // made under another test's variable names
+        Init();
+    }
+    void TearDown() override {
+        for (AudioEffectStruct* e : m_effects) ZVObjectBase::Free(e, false);
+        SoundInterfaceTest::TearDown();
+    }
+    AudioEffectStruct* NewEffect() {
+        AudioEffectStruct* e = Audio_EffectStructCreate(ZVAL_EFFECT_GAIN, nullptr);
+        if (e) m_effects.push_back(e);
+        return e;
+    }
+    std::vector<AudioEffectStruct*> m_effects;
+};
+
+TEST_F(SequenceAudioBus, PushedEffectsTakeTheHighestEmptySlot) {
+    CSequenceBaseTrack audio(SEQ_TRACK_AUDIO);
+    std::vector<AudioEffectStruct*> e;
+    for (int i = 0; i < 10; ++i) e.push_back(NewEffect());
+    ASSERT_NE(e.back(), nullptr);
+    for (int i = 0; i < 5; ++i) audio.PushEffectStruct(e[size_t(i)]);
+    ASSERT_NE(audio.m_pBus, nullptr);
+    EXPECT_EQ(audio.m_pBus->GetEffect(3), e[4]);  // slots 7 to 3
+    audio.m_pBus->SetEffect(5, nullptr);
+    audio.PushEffectStruct(e[5]);
+    EXPECT_EQ(audio.m_pBus->GetEffect(5), e[5]);  // the highest empty one
+    audio.PushEffectStruct(e[6]);
+    EXPECT_EQ(audio.m_pBus->GetEffect(2), e[6]);
+    audio.PushEffectStruct(e[7]);
+    audio.PushEffectStruct(e[8]);  // slots 1 and 0
+    EXPECT_EQ(RaisedBy([&] { audio.PushEffectStruct(e[9]); }),
+              "Failed to push effect to bus. Audio tracks cannot hold more than 8 audio effect tracks\n");
+    for (int slot = 0; slot < kAudioBusEffectSlots; ++slot) EXPECT_NE(audio.m_pBus->GetEffect(slot), e[9]);
+}
+
+TEST_F(SequenceAudioBus, TheLayoutFollowsTheEffectSubTracksInListOrder) {
+    CSequenceBaseTrack audio(SEQ_TRACK_AUDIO);
+    AudioEffectStruct* stale = NewEffect();
+    for (int slot = 0; slot < kAudioBusEffectSlots; ++slot) audio.InstantiateBus()->SetEffect(slot, stale);
+    std::vector<AudioEffectStruct*> e;
+    for (int i = 0; i < 10; ++i) e.push_back(NewEffect());
+    for (int i = 0; i < 3; ++i) {
+        CSequenceBaseTrack* sub = audio.AddChild(new CSequenceBaseTrack(SEQ_TRACK_AUDIOEFFECT));
+        if (i != 1) sub->m_pEffect = e[size_t(i)];  // the second has no effect yet
+    }
+    audio.AddChild(new CSequenceBaseTrack(SEQ_TRACK_GROUP));
+    audio.UpdateBusLayout();
+    EXPECT_EQ(audio.m_pBus->GetEffect(7), e[0]);
+    EXPECT_EQ(audio.m_pBus->GetEffect(6), e[2]);
+    for (int slot = 0; slot <= 5; ++slot) EXPECT_EQ(audio.m_pBus->GetEffect(slot), nullptr) << slot;
+
+    for (int i = 3; i < 10; ++i)
+        audio.AddChild(new CSequenceBaseTrack(SEQ_TRACK_AUDIOEFFECT))->m_pEffect = e[size_t(i)];
+    EXPECT_EQ(RaisedBy([&] { audio.UpdateBusLayout(); }),
+              "Failed to assign effect to bus. Audio tracks cannot hold more than 8 audio effect tracks\n");
+    EXPECT_EQ(audio.m_pBus->GetEffect(0), e[8]);  // the first eight were placed
+}
+
+TEST_F(SequenceAudioBus, WithoutTheSoundInterfaceThereIsNoBusAndNothingToFill) {
+    AudioEffectStruct* effect = NewEffect();
+    Audio_Quit();
+    CSequenceBaseTrack audio(SEQ_TRACK_AUDIO);
+    EXPECT_EQ(RaisedBy([&] { audio.PushEffectStruct(effect); }), "");
+    audio.AddChild(new CSequenceBaseTrack(SEQ_TRACK_AUDIOEFFECT))->m_pEffect = effect;
+    EXPECT_EQ(RaisedBy([&] { audio.UpdateBusLayout(); }), "");
+    EXPECT_EQ(audio.m_pBus, nullptr);
+}
+
+}  // namespace
