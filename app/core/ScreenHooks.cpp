@@ -8,6 +8,7 @@ RoomLayoutScripts StartRoomLayouts() {
     layouts.days = ktl_Script_sc_rm_calendar_days_arrange_objects;
     layouts.month = ktl_Script_sc_rm_calendar_month_arrange_objects;
     layouts.year = ktl_Script_sc_rm_calendar_year_arrange_objects;
+    layouts.dashboard = ktl_Script_sc_rm_dashboard_arrange_objects;
     layouts.login = ktl_Script_sc_rm_login_arrange_objects;
     layouts.dayDrawing = ktl_Script_sc_ob_day_process_drawing;
     layouts.monthDrawing = ktl_Script_sc_ob_month_process_drawing;

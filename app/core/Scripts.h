@@ -249,6 +249,14 @@ class CInstance;
     X(sc_draw_dashboard_today)             \
     X(sc_draw_tooltip_details)
 
+// The dashboard screen: its view switch, its room layout, the students'
+// course colours and the empty "todo" panel content.
+#define TOVARIN_SCRIPTS_DASHBOARD(X)   \
+    X(sc_change_dashboard_view)        \
+    X(sc_rm_dashboard_arrange_objects) \
+    X(sc_dashboard_known_colors)       \
+    X(sc_draw_dashboard_todo)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -278,7 +286,8 @@ class CInstance;
     TOVARIN_SCRIPTS_SHARING(X)           \
     TOVARIN_SCRIPTS_PRINTING(X)          \
     TOVARIN_SCRIPTS_EXPORT(X)            \
-    TOVARIN_SCRIPTS_DASHBOARD_TODAY(X)
+    TOVARIN_SCRIPTS_DASHBOARD_TODAY(X)   \
+    TOVARIN_SCRIPTS_DASHBOARD(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
@@ -925,6 +934,14 @@ class CInstance;
     X(ktl_Object_ob_grade_ranges_Other_10)  \
     X(ktl_Object_ob_grade_ranges_Other_21)  \
     X(ktl_Object_ob_grade_ranges_Draw_0)
+
+// The dashboard screen's controller (21): its step, its layout event and
+// its drawing.
+#define TOVARIN_EVENTS_DASHBOARD(X)     \
+    X(ktl_Object_ob_dashboard_Step_0)   \
+    X(ktl_Object_ob_dashboard_Other_10) \
+    X(ktl_Object_ob_dashboard_Draw_0)   \
+    X(ktl_Object_ob_dashboard_Draw_73)
 #define TOVARIN_EVENTS_AFTER_SCRIPTS(X)   \
     TOVARIN_EVENTS_CALENDAR_VIEWS(X)      \
     TOVARIN_EVENTS_ROOM_LAYOUTS(X)        \
@@ -952,7 +969,8 @@ class CInstance;
     TOVARIN_EVENTS_REWARD_EFFECTS(X)      \
     TOVARIN_EVENTS_YEAR_AND_PRINT(X)      \
     TOVARIN_EVENTS_TYPE_EDITOR(X)         \
-    TOVARIN_EVENTS_GRADE_RANGES(X)
+    TOVARIN_EVENTS_GRADE_RANGES(X)        \
+    TOVARIN_EVENTS_DASHBOARD(X)
 
 #define TOVARIN_DECLARE_SCRIPT(name)             \
     TOVARIN_SCRIPT_SIGNATURE(ktl_Script_##name); \

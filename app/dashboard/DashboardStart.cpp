@@ -1,26 +1,79 @@
-// The least of the dashboard screen's controller `ob_dashboard` that the
-// sidebar needs: its Create tells the sidebar which view controller the
-// room has and runs the shared room layout, so that the sidebar, its
-// "Add Student" button and the view tabs stand where the calendar rooms put
-// them (not at the room's origin, under the menu bar) until the dashboard
-// has a layout of its own.
+// The dashboard screen's controller `ob_dashboard`: its Create (the state,
+// the shared room layout and the refresh button) and its user event 0,
+// which gathers the course colours and, the first time, builds the four view
+// buttons, the first panel and the info icon and presses "Schedule"; later
+// runs gather the shown view again without building anything.
+//
+// Invariants: the view buttons, `list_of_buttons` and the info icon are made
+// once per room; `progress_button_id` names a live button exactly when the
+// screen has left its waiting state.
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
-#include "app/core/RoomLayouts.h"
 #include "app/core/Scripts.h"
+#include "app/dashboard/Dashboard.h"
+#include "app/daysview/HeaderControls.h"
 
 using namespace tovarin::rt;
+using namespace tovarin::dashboard;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
+ZVRValue Yes() { return ZVRValue::Bool(true); }
+ZVRValue No() { return ZVRValue::Bool(false); }
 
 }  // namespace
 
 ZVRValue& ktl_Object_ob_dashboard_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue me = Me(self);
+    // The sidebar of this room redraws the dashboard where it would a calendar view.
     ForEachWith(Num(kObjectSidebar), [&](CInstance* sidebar) { SetField(sidebar, "object", me); });
-    if (!tovarin::core::InstalledRoomLayoutScripts().dashboard)
-        RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {me});
+    for (const char* id : {"progress_button_id", "today_button_id", "assignments_button_id"})
+        SetField(self, id, Num(kNoInstance));
+    for (const char* list : {"filter_buttons_array", "navigation_buttons_array", "progress_array", "today_array",
+                             "assignments_array", "courses_array", "list_of_buttons", "known_colors"})
+        SetField(self, list, Array({}));
+    RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {me});
+    SetField(self, "calendar_course_selector_is_empty", No());
+    SetField(self, "date_showing", Global("today"));
+    SetField(self, "filter", Text(""));
+    SetField(self, "surface_scrollable_id", Num(kNoInstance));
+    const ZVRValue refresh = Make(self, kObjectButton, kRefreshLayer);
+    SetField(self, "refresh_id", refresh);
+    const double side = 2 * tovarin::daysview::GlobalNumber("event_height_max");
+    SetInstanceVariable(refresh, "w", Num(side));
+    SetInstanceVariable(refresh, "h", Num(side));
+    SetInstanceVariable(refresh, "image", Yes());
+    SetInstanceVariable(refresh, "sprite", Num(kSpriteRefresh));
+    SetInstanceVariable(refresh, "color", Global("accent"));
+    SetField(self, "refresh", No());
+    return result;
+}
+
+ZVRValue& ktl_Object_ob_dashboard_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    RunScript(ktl_Script_sc_dashboard_known_colors, self);
+    if (Exists(FieldOf(self, "progress_button_id"))) {
+        const ZVRValue panel = FieldOf(self, "surface_scrollable_id");
+        const ZVRValue version = Exists(panel) ? InstanceVariable(panel, "version") : Text("");
+        RunScript(ktl_Script_sc_change_dashboard_view, self, {version});
+        return result;
+    }
+    const double row = tovarin::daysview::GlobalNumber("event_height_max");
+    ZVRValue buttons = Array({});
+    int i = 0;
+    for (const View& view : kViews) {
+        const ZVRValue button = Make(self, kObjectButton, kWidgetLayer);
+        SetField(self, view.buttonField, button);
+        SetInstanceVariable(button, "text", Text(view.caption));
+        SetInstanceVariable(button, "w", Num(tovarin::daysview::TextWidth("font_button", view.caption) + 2 * row));
+        SetInstanceVariable(button, "color", Global("accent"));
+        SetElement(buttons, i++, button);
+    }
+    SetField(self, "list_of_buttons", buttons);
+    SetField(self, "surface_scrollable_id", Make(self, kObjectPanel, kWidgetLayer));
+    const ZVRValue info = Make(self, kObjectInfo, kWidgetLayer);
+    SetField(self, "dashboard_info_id", info);
+    SetInstanceVariable(info, "color", Global("primary"));
+    // The next Step takes this as a press: the screen always opens on the day's schedule.
+    SetInstanceVariable(FieldOf(self, "today_button_id"), "pressed", Yes());
     return result;
 }

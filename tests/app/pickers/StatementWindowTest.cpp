@@ -76,6 +76,9 @@ Closed CloseBy(Close how, const char* idText) {
         const ZVRValue sidebar = Call(g_Func_instance_find, {Num(kSidebar), Num(0)});
         for (const char* held : {"menu_id", "add_student_id", "add_course_id", "add_calendar_id"})
             if (Alive(sidebar) && Alive(Field(sidebar, held))) c.buttons -= 1;
+        // And the dashboard's refresh button, made with the room.
+        const ZVRValue dashboard = Call(g_Func_instance_find, {Num(21), Num(0)});
+        if (Alive(dashboard) && Alive(Field(dashboard, "refresh_id"))) c.buttons -= 1;
         frames(2);
         c.room = Number(BuiltinVariable("room"));
     });

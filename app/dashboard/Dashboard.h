@@ -1,0 +1,101 @@
+// What the dashboard screen's units share: the objects, sprites and layers
+// it makes and reads, its four views with their buttons, the colours of a
+// selectable button, the date texts of its header, and the one place
+// through which it reaches the scripts other subsystems build (each view's
+// data, the filter captions, the grade write-back).
+//
+// Invariants: a view name is one of kViews or the empty text (a panel not
+// switched yet); an instance-id variable holds kNoInstance (-4) when it
+// designates nothing; the drawing font is `font_main` whenever a unit here
+// returns.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "runtime/core/values/ZVRValue.h"
+
+class CInstance;
+
+namespace tovarin::dashboard {
+
+constexpr int kObjectButton = 4;
+constexpr int kObjectSidebarSettings = 5;
+constexpr int kObjectSidebar = 6;
+constexpr int kObjectDashboard = 21;
+constexpr int kObjectInfo = 44;
+constexpr int kObjectPanel = 63;  // ob_surface_scrollable
+constexpr int kObjectViewPicker = 71;
+
+constexpr int kSpriteBack = 4;
+constexpr int kSpriteForward = 12;
+constexpr int kSpriteInfo = 13;
+constexpr int kSpriteLoading = 14;
+constexpr int kSpriteRefresh = 18;
+
+constexpr double kNoInstance = -4;
+constexpr double kNoColour = -1;
+constexpr int kUserEventLayout = 0;
+// Column of an assignment row that holds its grade (-1 none).
+constexpr int kAssignmentGradeColumn = 9;
+
+inline constexpr const char* kWidgetLayer = "la_9";
+inline constexpr const char* kRefreshLayer = "la_10";
+
+// One view: its name (the panel's `version`), the dashboard variable that
+// holds its button, and the button's caption; in the buttons' order.
+struct View {
+    const char* name;
+    const char* buttonField;
+    const char* caption;
+};
+inline constexpr View kViews[] = {
+    {"progress", "progress_button_id", "Progress"},
+    {"grades", "grades_button_id", "Grades"},
+    {"today", "today_button_id", "Schedule"},
+    {"assignments", "assignments_button_id", "Assignments"},
+};
+
+// The assignment filters, in the order of their buttons.
+inline constexpr const char* kFilters[] = {"all", "not_marked", "marked", "overdue", "needs_marking"};
+
+// The day-navigation buttons' versions, in their order.
+inline constexpr const char* kNavigationToday = "today";
+inline constexpr const char* kNavigationBackward = "backward";
+inline constexpr const char* kNavigationForward = "forward";
+
+// True when the value names a live instance.
+bool Exists(const ZVRValue& instance);
+// A new instance of the object at (0, 0) on the layer, made by the owner.
+ZVRValue Make(CInstance* owner, int object, const char* layer);
+// Destroys the instance when it lives.
+void Destroy(CInstance* owner, const ZVRValue& instance);
+// The dashboard screen object of the room, or null.
+CInstance* Screen();
+
+// Gives a view or filter button the selected colours (filled accent with
+// primary text) or the unselected ones (accent text, no frame, no fill).
+void SetSelected(const ZVRValue& button, bool selected);
+
+// The header date of a date-time in one of three lengths: 0 "Monday,
+// January 5, 2026", 1 "Mon, January 5, 2026", 2 "Mon, Jan 5, 2026".
+constexpr int kDateForms = 3;
+std::string HeaderDate(double datetime, int form);
+// The longest of the three forms whose width in `font_button_bold` is at
+// most `available` (an exact fit counts), or "" when none fits.
+std::string FittingHeaderDate(double datetime, double available);
+// The today view's title for the shown day: "Today's Schedule",
+// "Tomorrow's Schedule", "Yesterday's Schedule", else "Friday, January 9".
+std::string DayTitle(CInstance* self, double shown, double today);
+
+// Runs a script that another subsystem builds, by its name, with the
+// instance as self and `other` as the other instance (a view's data script
+// runs on the panel with the dashboard as the other); a script that is not
+// built is skipped. Tests stand in for these scripts through
+// SetScriptRunner (null puts the default back).
+using ScriptRunner = ZVRValue (*)(const char* name, CInstance* self, CInstance* other,
+                                  std::initializer_list<ZVRValue> args);
+void SetScriptRunner(ScriptRunner runner);
+ZVRValue RunNamed(const char* name, CInstance* self, CInstance* other, std::initializer_list<ZVRValue> args = {});
+
+}  // namespace tovarin::dashboard

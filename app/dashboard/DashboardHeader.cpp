@@ -1,0 +1,132 @@
+// The dashboard screen's Draw and Draw End: the header band and title of the
+// two views whose panel hides its own header ("today" and "assignments"),
+// the room-header date in the longest of three forms that fits, the waiting
+// spinner, and the refresh icon spinning in place of its button while the
+// students' files download.
+//
+// Invariants: every block leaves the alignment at left/top, the font at
+// `font_main` and the alpha at 1; nothing here writes an instance variable.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "app/dashboard/Dashboard.h"
+#include "app/daysview/HeaderControls.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::dashboard;
+using tovarin::daysview::Get;
+using tovarin::daysview::GlobalNumber;
+
+namespace {
+
+constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
+constexpr double kGap = 5, kSidebarMargin = 15;
+constexpr double kCurrentImage = -1;
+
+void Align(double h, double v) {
+    Call(g_Func_draw_set_halign, {Num(h)});
+    Call(g_Func_draw_set_valign, {Num(v)});
+}
+
+void ResetText() {
+    Align(kAlignLeft, kAlignTop);
+    Call(g_Func_draw_set_font, {Global("font_main")});
+}
+
+void Title(CInstance* self, double x, double y, const std::string& text) {
+    Call(g_Func_draw_set_colour, {Global("primary")}, self);
+    Call(g_Func_draw_set_font, {Global("font_button_bold")});
+    Align(kAlignCentre, kAlignMiddle);
+    Call(g_Func_draw_text, {Num(std::floor(x)), Num(std::floor(y)), Text(text)}, self);
+    ResetText();
+}
+
+void Band(CInstance* self, const ZVRValue& colour, double x1, double y1, double x2, double y2) {
+    Call(g_Func_draw_set_colour, {colour}, self);
+    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
+}
+
+void DrawPanelHeader(CInstance* self, double roomWidth) {
+    CInstance* panel = FirstInstance(kObjectPanel);
+    if (!panel) return;
+    const std::string version = TextOf(FieldOf(panel, "version"));
+    const double x = NumberField(panel, "x"), y = NumberField(panel, "y");
+    const double w = NumberField(panel, "w"), h = NumberField(panel, "h"), header = NumberField(panel, "header_h");
+    const ZVRValue colour = FieldOf(panel, "color");
+    const double cx = x + (roomWidth - x) / 2, cy = y - header / 2;
+    if (version == "assignments") {
+        Band(self, colour, x, y - header, roomWidth, y);
+        if (Number(FieldOf(panel, "scrollbar_id"), kNoInstance) == kNoInstance)
+            Call(g_Func_draw_line, {Num(x + w), Num(y), Num(x + w), Num(y + h)}, self);
+        Title(self, cx, cy, "Assignments & Marking");
+    } else if (version == "today") {
+        const ZVRValue forward = Element(FieldOf(self, "navigation_buttons_array"), 2);
+        const double edge = Get(forward, "x") + Get(forward, "w");
+        Band(self, colour, edge, y - header, roomWidth, y);
+        Title(self, cx, cy, DayTitle(self, NumberField(self, "date_showing"), Number(Global("today"))));
+    }
+}
+
+// The longest date form that fits between the sidebar and the view tabs.
+void DrawRoomDate(CInstance* self, double roomWidth) {
+    CInstance* sidebar = FirstInstance(kObjectSidebar);
+    CInstance* picker = FirstInstance(kObjectViewPicker);
+    if (!picker) return;
+    double left = 0;
+    if (sidebar && roomWidth >= GlobalNumber("calendar_course_selector_show_room_width"))
+        left = NumberField(sidebar, "x") - kGap + GlobalNumber("ob_calendar_course_selector_width") + kSidebarMargin;
+    if (sidebar) {
+        const ZVRValue menu = FieldOf(sidebar, "menu_id");
+        if (Exists(menu)) left = std::max(left, Get(menu, "x") + Get(menu, "w") + kGap);
+    }
+    const double available = NumberField(picker, "x") - left;
+    const std::string text = FittingHeaderDate(Number(Call(g_Func_date_current_datetime, {})), available);
+    if (text.empty()) return;
+    Call(g_Func_draw_set_colour, {Global("accent")}, self);
+    Call(g_Func_draw_set_font, {Global("font_button_bold")});
+    Align(kAlignLeft, kAlignMiddle);
+    const double y = 2 * GlobalNumber("event_height_max") + NumberField(picker, "h_visual");
+    Call(g_Func_draw_text, {Num(left), Num(y), Text(text)}, self);
+    ResetText();
+}
+
+void DrawWaitingSpinner(CInstance* self, double roomWidth, double roomHeight) {
+    if (Exists(FieldOf(self, "progress_button_id")) || FlagField(self, "calendar_course_selector_is_empty")) return;
+    const double start = GlobalNumber("x_start");
+    Call(g_Func_draw_sprite_ext,
+         {Num(kSpriteLoading), Num(0), Num(start + (roomWidth - start) / 2), Num(roomHeight / 2), Num(1), Num(1),
+          Num(-GlobalNumber("angle")), Global("accent"), Num(1)},
+         self);
+}
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_dashboard_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const double roomWidth = Number(BuiltinVariable("room_width", self));
+    const double roomHeight = Number(BuiltinVariable("room_height", self));
+    DrawPanelHeader(self, roomWidth);
+    DrawRoomDate(self, roomWidth);
+    DrawWaitingSpinner(self, roomWidth, roomHeight);
+    return result;
+}
+
+// While a refresh runs the refresh icon turns in place of its button.
+ZVRValue& ktl_Object_ob_dashboard_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (!FlagField(self, "refresh")) return result;
+    const ZVRValue button = FieldOf(self, "refresh_id");
+    if (!Exists(button)) return result;
+    const double x = Get(button, "x"), y = Get(button, "y"), w = Get(button, "w"), h = Get(button, "h");
+    Band(self, Global("primary"), x, y, x + w, y + h);
+    const ZVRValue sprite = InstanceVariable(button, "sprite");
+    const double sw = Number(Call(g_Func_sprite_get_width, {sprite}), 1);
+    const double sh = Number(Call(g_Func_sprite_get_height, {sprite}), 1);
+    Call(g_Func_draw_sprite_ext,
+         {sprite, Num(kCurrentImage), Num(x + w / 2), Num(y + h / 2), Num(sw > 0 ? w / sw : 1),
+          Num(sh > 0 ? h / sh : 1), Num(-GlobalNumber("angle")), InstanceVariable(button, "color"), Num(1)},
+         self);
+    return result;
+}

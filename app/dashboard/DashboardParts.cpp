@@ -1,0 +1,98 @@
+// The dashboard's shared helpers: instances, button colours, date texts and
+// the runner of other subsystems' scripts.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/core/Calls.h"
+#include "app/core/ScriptByName.h"
+#include "app/core/Scripts.h"
+#include "app/core/TovarinApp.h"
+#include "app/dashboard/Dashboard.h"
+#include "app/daysview/HeaderControls.h"
+
+using namespace tovarin::rt;
+
+namespace tovarin::dashboard {
+
+namespace {
+
+// Dates count as the same day within the runtime's comparison tolerance.
+constexpr double kSameDate = 0.0001;
+
+ZVRValue DefaultRunner(const char* name, CInstance* self, CInstance* other, std::initializer_list<ZVRValue> args) {
+    const std::string wanted = std::string("ktl_Script_") + name;
+    int count = 0;
+    const CompiledCodeEntry* table = Tovarin_CodeTable(&count);
+    for (int i = 0; i < count; ++i) {
+        if (!table[i].name || wanted != table[i].name) continue;
+        std::vector<ZVRValue> copies(args);
+        std::vector<ZVRValue*> pointers;
+        for (ZVRValue& a : copies) pointers.push_back(&a);
+        ZVRValue result;
+        table[i].function(self, other, result, int(pointers.size()), pointers.empty() ? nullptr : pointers.data());
+        return result;
+    }
+    return RunScriptByName(name, self, args);  // not built: skipped, and traced in debug mode
+}
+ScriptRunner g_runner = DefaultRunner;
+
+std::string NameAt(const char* table, int index) { return TextOf(Element(Global(table), index)); }
+
+}  // namespace
+
+bool Exists(const ZVRValue& instance) {
+    double id = 0;
+    if (KIND_OF(&instance) != KIND_REF && !(NumberOf(instance, &id) && id >= 0)) return false;
+    return Truthy(Call(g_Func_instance_exists, {instance}));
+}
+
+ZVRValue Make(CInstance* owner, int object, const char* layer) {
+    return Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(layer), Num(object)}, owner);
+}
+
+void Destroy(CInstance* owner, const ZVRValue& instance) {
+    if (Exists(instance)) Call(g_Func_instance_destroy, {instance}, owner);
+}
+
+CInstance* Screen() { return FirstInstance(kObjectDashboard); }
+
+void SetSelected(const ZVRValue& button, bool selected) {
+    if (!Exists(button)) return;
+    SetInstanceVariable(button, "color", Global(selected ? "primary" : "accent"));
+    SetInstanceVariable(button, "outline", selected ? Global("accent") : Num(kNoColour));
+    SetInstanceVariable(button, "color_background", selected ? Global("accent") : Num(kNoColour));
+}
+
+std::string HeaderDate(double datetime, int form) {
+    const daysview::DayParts parts = daysview::PartsOf(datetime);
+    const std::string day = std::to_string(parts.day), year = std::to_string(parts.year);
+    const std::string weekday = NameAt(form == 0 ? "weekday" : "weekday_3", parts.weekday);
+    const std::string month = NameAt(form == 2 ? "month_3" : "month", parts.month - 1);
+    return weekday + ", " + month + " " + day + ", " + year;
+}
+
+std::string FittingHeaderDate(double datetime, double available) {
+    for (int form = 0; form < kDateForms; ++form) {
+        const std::string text = HeaderDate(datetime, form);
+        if (daysview::TextWidth("font_button_bold", text) <= available) return text;
+    }
+    return "";
+}
+
+std::string DayTitle(CInstance* self, double shown, double today) {
+    auto same = [&](double day) { return std::fabs(shown - day) < kSameDate; };
+    if (same(today)) return "Today's Schedule";
+    if (same(Number(Call(g_Func_date_inc_day, {Num(today), Num(1)})))) return "Tomorrow's Schedule";
+    if (same(Number(Call(g_Func_date_inc_day, {Num(today), Num(-1)})))) return "Yesterday's Schedule";
+    return NameAt("weekday", daysview::PartsOf(shown).weekday) + ", " +
+           TextOf(RunScript(ktl_Script_sc_date_to_text, self, {Num(shown)}));
+}
+
+void SetScriptRunner(ScriptRunner runner) { g_runner = runner ? runner : DefaultRunner; }
+
+ZVRValue RunNamed(const char* name, CInstance* self, CInstance* other, std::initializer_list<ZVRValue> args) {
+    return g_runner(name, self, other, args);
+}
+
+}  // namespace tovarin::dashboard

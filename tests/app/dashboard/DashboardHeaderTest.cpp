@@ -1,0 +1,129 @@
+// The dashboard's header: the room-header date in three lengths, the today
+// view's title, and the screen drawn headless (the selected view button, the
+// date between the sidebar and the view tabs, the waiting spinner).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/LocalDate.h"
+#include "tests/app/dashboard/DashboardScene.h"
+
+namespace {
+
+using namespace dashscene;
+using tovarin::core::LocalDayNumber;
+
+double BoldWidth(const std::string& text) {
+    apptest::Builtin("draw_set_font", {Global("font_button_bold")});
+    const double w = Number(apptest::Builtin("string_width", {Text(text)}));
+    apptest::Builtin("draw_set_font", {Global("font_main")});
+    return w;
+}
+
+TEST(DashboardHeader, TheDateShortensAsTheRoomNarrowsAndGoesWhenNothingFits) {
+    const std::string forms[] = {"Monday, January 5, 2026", "Mon, January 5, 2026", "Mon, Jan 5, 2026"};
+    std::vector<std::string> chosen, expected;
+    Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames&) {
+        const double day = LocalDayNumber({2026, 1, 5}) + 0.5;
+        for (const std::string& form : forms) {
+            const double w = BoldWidth(form);
+            chosen.push_back(tovarin::dashboard::FittingHeaderDate(day, w));  // an exact fit is drawn
+            chosen.push_back(tovarin::dashboard::FittingHeaderDate(day, w - 1));
+        }
+        expected = {forms[0], forms[1], forms[1], forms[2], forms[2], ""};
+    });
+    EXPECT_EQ(chosen, expected);
+}
+
+TEST(DashboardHeader, TheScheduleTitleNamesOnlyTheThreeNearestDays) {
+    std::vector<std::string> titles;
+    Harness_Run(R"({"tz": "EST5"})", [&](const HarnessFrames&) {
+        const double today = LocalDayNumber({2026, 1, 9});
+        CInstance* self = tovarin::rt::InstanceOf(First(kPersistent));
+        for (int offset : {0, 1, -1, 2, -2})
+            titles.push_back(tovarin::dashboard::DayTitle(self, today + offset, today));
+        // A day of the month before, across the month's end.
+        titles.push_back(tovarin::dashboard::DayTitle(self, LocalDayNumber({2025, 12, 31}), today));
+    });
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Today's Schedule", "Tomorrow's Schedule", "Yesterday's Schedule",
+                                        "Sunday, January 11", "Wednesday, January 7", "Wednesday, December 31"}));
+}
+
+constexpr uint32_t Rgb(double colour) { return uint32_t(colour) & 0xFFFFFFu; }
+
+TEST(DashboardPicture, TheScheduleViewShowsItsSelectedButtonAndTheDate) {
+    StandIns standIns;
+    std::optional<uint32_t> selectedFill, otherFill;
+    std::optional<HarnessBox> date;
+    double accent = 0, primary = 0, left = 0, right = 0, dateY = 0, row = 0;
+    Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
+        EnterDashboard(frames);
+        Layout();
+        frames(2);
+        const HarnessFrame frame = Harness_Frame();
+        frame.SavePNG("dashboard_schedule");
+        accent = Number(Global("accent")), primary = Number(Global("primary"));
+        row = Number(Global("event_height_max"));
+        const ZVRValue schedule = ViewButton(2), grades = ViewButton(1);
+        selectedFill = frame.At(Num(schedule, "x") + 3, Num(schedule, "y") + 3);
+        otherFill = frame.At(Num(grades, "x") + 3, Num(grades, "y") + 3);
+        const ZVRValue menu = Get(First(kSidebar), "menu_id");
+        left = Num(menu, "x") + Num(menu, "w") + 5;
+        right = Num(First(kViewPicker), "x");
+        dateY = 2 * row + Num(First(kViewPicker), "h_visual");
+        date = frame.BoundingBox({int(left), int(dateY - row), int(right) - 1, int(dateY + row)}, Rgb(primary));
+    });
+    ASSERT_TRUE(selectedFill && otherFill);
+    // The push button fills its box with its `color`: the selected one
+    // (primary text colour, accent frame) shows the page colour inside its
+    // frame, an unselected one (accent) a solid accent box.
+    EXPECT_EQ(*selectedFill, Rgb(primary));
+    EXPECT_EQ(*otherFill, Rgb(accent));
+    ASSERT_TRUE(date.has_value());  // text pixels where the date goes
+    EXPECT_GE(date->x1, left);
+    EXPECT_LT(date->x2, right);
+    EXPECT_GT(date->x2 - date->x1, 50);
+}
+
+TEST(DashboardPicture, WhileWaitingOnlyTheSpinnerIsDrawnInThePanelArea) {
+    struct Seen {
+        std::optional<HarnessBox> ink;
+        double cx = 0, cy = 0;
+    };
+    std::vector<Seen> seen;
+    double top = 0, start = 0, width = 0, height = 0;
+    for (bool empty : {false, true}) {
+        Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
+            EnterDashboard(frames);
+            SetGlobal("angle", N(30));
+            Set(Screen(), "calendar_course_selector_is_empty", B(empty));
+            frames(1);
+            const HarnessFrame frame = Harness_Frame();
+            if (!empty) frame.SavePNG("dashboard_waiting");
+            start = Number(Global("x_start"));
+            width = Number(tovarin::rt::BuiltinVariable("room_width"));
+            height = Number(tovarin::rt::BuiltinVariable("room_height"));
+            // The panel area: below the view tabs, right of the sidebar.
+            top = Num(First(kViewPicker), "y") + Number(Global("general_header_height")) + 5;
+            Seen s;
+            s.cx = start + (width - start) / 2, s.cy = height / 2;
+            s.ink = frame.BoundingBox({int(start), int(top), int(width) - 1, int(height) - 1},
+                                      Rgb(Number(Global("primary"))));
+            seen.push_back(s);
+        });
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_TRUE(seen[0].ink.has_value());
+    const HarnessBox& ink = *seen[0].ink;
+    EXPECT_GE(ink.x1, seen[0].cx - 128);
+    EXPECT_LE(ink.x2, seen[0].cx + 128);
+    EXPECT_GE(ink.y1, seen[0].cy - 128);
+    EXPECT_LE(ink.y2, seen[0].cy + 128);
+    EXPECT_FALSE(seen[1].ink.has_value());  // an empty student list: no spinner
+}
+
+}  // namespace
