@@ -58,11 +58,12 @@ TEST(CalendarImport, EventBlocksBecomeUnsavedRowsOfTheCalendar) {
     });
     const double d15 = Day(2024, 1, 15);
     const json expected = {{1},
-                           {d15, d15, 570, 615, "Lunch & talk", "one\ntwo\\, three", calendarId, false, false},
-                           // An all-day event ends at the last minute of its own day.
-                           {d15, d15, 0, 1439, "", "", calendarId, false, false},
-                           // A start without its digits is passed over.
-                           {0, 0, 0, 0, "short start", "", calendarId, false, false}};
+                           // Text escapes are undone.
+                           {d15, d15, 570, 615, "Lunch & talk", "one\ntwo, three", calendarId, false, false},
+                           // An all-day event ends at the last minute of its own day; a
+                           // property with parameters is read.
+                           {d15, d15, 0, 1439, "skipped", "", calendarId, false, false}};
+    // A start without its digits ("DTSTART:2024") drops its event alone.
     EXPECT_EQ(store, expected);
     EXPECT_EQ(name, "Holidays");
     EXPECT_EQ(label, json::parse(R"(["other","Holidays"])"));
