@@ -10,6 +10,7 @@
 #include "runtime/core/code/VMExec.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/interpreter/VM.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
@@ -134,7 +135,9 @@ bool RunDebugCode(CCode* code, RValue* result);
 // evaluate").
 bool RunCompiled(CompiledCode& compiled, RValue* result) {
     auto* code = new CCode(kUnboundCodeIndex, false);
-    auto* bytes = new uint8_t[compiled.code.size() ? compiled.code.size() : 4];
+    // The buffer owns the bytes and gives them back to the memory manager.
+    auto* bytes = static_cast<uint8_t*>(
+        MemoryManager::Alloc(compiled.code.size() ? compiled.code.size() : 4, __FILE__, __LINE__, false));
     if (!compiled.code.empty()) std::memcpy(bytes, compiled.code.data(), compiled.code.size());
     code->m_pVM = new VMBuffer(static_cast<int32_t>(compiled.code.size()), bytes, true);
     code->m_pName = "watch";

@@ -1191,10 +1191,12 @@ void FailAnExitInsideARun() {
     _exit(1);
 }
 
+// Registered as the program starts, before any thread of the runtime.
+const bool g_exitCheckRegistered = std::atexit(FailAnExitInsideARun) == 0;
+
 struct InsideRun {
     InsideRun() {
-        static const bool registered = std::atexit(FailAnExitInsideARun) == 0;
-        (void)registered;
+        (void)g_exitCheckRegistered;
         g_insideRun = true;
         g_runProcess = getpid();
     }

@@ -10,6 +10,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/interpreter/VM.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
@@ -55,7 +56,8 @@ struct Code {
 CCode* Block(const Code& code) {
     auto* block = new CCode(0x7FFFFFFF, false);
     const Bytes bytes = code.AsBytes();
-    auto* memory = new uint8_t[bytes.size()];
+    // The buffer owns its bytes and gives them back to the memory manager.
+    auto* memory = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size(), __FILE__, __LINE__, false));
     std::memcpy(memory, bytes.data(), bytes.size());
     block->m_pVM = new VMBuffer(int32_t(bytes.size()), memory, true);
     block->m_pName = "ktl_Script_probe";
