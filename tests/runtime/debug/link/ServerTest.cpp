@@ -193,7 +193,8 @@ TEST_F(DebuggerServer, WithoutPortSearchABusyPortThrowsAtOnce) {
         EXPECT_STREQ(e.what(), "Unable to create DbgTCPServer_Server");
     }
     int tries = 0;
-    for (const char* p = console.All().c_str(); (p = std::strstr(p, "Trying debugger server port")); ++p) ++tries;
+    const std::string text = console.All();  // the walk reads the text it holds
+    for (const char* p = text.c_str(); (p = std::strstr(p, "Trying debugger server port")); ++p) ++tries;
     EXPECT_EQ(tries, 1);
     close(blocker);
 }

@@ -7,6 +7,7 @@
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/code/VMBuffer.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/debug/link/DbgLinkHost.h"
 #include "runtime/debug/link/DbgPackets.h"
 #include "runtime/debug/link/DbgServer.h"
@@ -26,7 +27,8 @@ constexpr uint32_t kTimelines = 0x544D4C4E;
 CCode* Block(int index, const char* name, int entry = 0) {
     auto* block = new CCode(0x7FFFFFFF, false);
     block->m_index = index;
-    auto* memory = new uint8_t[16]();
+    // The buffer owns its bytes and gives them back to the memory manager.
+    auto* memory = static_cast<uint8_t*>(MemoryManager::Alloc(16, __FILE__, __LINE__, true));
     block->m_pVM = new VMBuffer(16, memory, true);
     block->m_pName = name;
     block->m_compiledScript = entry;
