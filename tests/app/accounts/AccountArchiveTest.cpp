@@ -188,7 +188,10 @@ TEST_F(Archives, TheExportHoldsTheSixKindsUnderTheirBareNames) {
                           {"g_x.ics", "BEGIN:VCALENDAR"},
                           {"profile.png", "raw"},
                           {"notes.txt", "t"},
-                          {"old.zip", "z"}});
+                          {"old.zip", "z"},
+                          // Bare names are no data kind.
+                          {"course", "bare"},
+                          {"info", "bare"}});
     g_choice = (out / "eva.zip").string();
     Harness_Run(R"({"clock": 1823601600000000})", [&](const HarnessFrames& frames) {
         SignIn("Eva Maria Lund", true, "eva@x.org");
