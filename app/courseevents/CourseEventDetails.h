@@ -26,7 +26,7 @@ struct ChipBox {
 };
 bool ChipBoxOf(CInstance* chip, ChipBox* box);
 
-// GML's clamp: below `low` gives `low`, above `high` gives `high`.
+// Keeps v between low and high: below `low` gives `low`, above `high` gives `high`.
 double Clamp(double v, double low, double high);
 
 // Minutes after midnight from a 12-hour picker, and back.
