@@ -20,6 +20,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarWidgets.h"
+#include "app/ui/SurfaceKeeping.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::sidebar;
@@ -277,24 +278,13 @@ void KeepScrollbar(CInstance* self) {
     if (Truthy(Call(g_Func_instance_exists, {now}, self))) Call(g_Func_event_user, {Num(0)}, InstanceOf(now));
 }
 
-// A surface of the panel's size, at least one pixel each way (a window made
-// very small leaves the panel no height, and no surface can be empty); a
-// repaint is asked for when it is new or resized.
+// The panel's surface at its size (one pixel at least each way: a window made
+// very small leaves the panel no height); a repaint is asked for when it is
+// new or resized.
 ZVRValue KeepSurface(CInstance* self) {
-    ZVRValue surface = FieldOf(self, "surface");
-    const double width = std::max(1.0, std::floor(Number(FieldOf(self, "w"))));
-    const double height = std::max(1.0, std::floor(Number(FieldOf(self, "h"))));
-    const ZVRValue w = Num(width), h = Num(height);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        surface = Call(g_Func_surface_create, {w, h}, self);
-        Set(self, "surface", surface);
+    if (tovarin::ui::KeepSurfaceAt(self, Number(FieldOf(self, "w")), Number(FieldOf(self, "h"))))
         Set(self, "update", ZVRValue::Bool(true));
-    } else if (Number(Call(g_Func_surface_get_width, {surface}, self)) != width ||
-               Number(Call(g_Func_surface_get_height, {surface}, self)) != height) {
-        Call(g_Func_surface_resize, {surface, w, h}, self);
-        Set(self, "update", ZVRValue::Bool(true));
-    }
-    return surface;
+    return FieldOf(self, "surface");
 }
 
 }  // namespace
