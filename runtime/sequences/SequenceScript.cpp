@@ -16,6 +16,7 @@
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sequences/script/SequenceEvalNodeProperties.h"
 #include "runtime/sequences/script/SequenceInstanceProperties.h"
+#include "runtime/sequences/script/SequenceKeyframeList.h"
 #include "runtime/sequences/script/SequenceKeyframeProperties.h"
 #include "runtime/sequences/script/SequenceTrackProperties.h"
 #include "runtime/sprites/Sprite.h"
@@ -194,6 +195,7 @@ void CKeyframeObject::ThreadFree(bool, GCContext* context) {
 CKeyframeStoreObject::CKeyframeStoreObject(int32_t type, CKeyFrameStoreBase* store)
     : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pStore(store) {
     MakeScriptObject(this, OBJECT_KIND_KEYFRAMESTORE, "SequenceKeyframeStore");
+    SequenceKeyframeStore_Setup(this);
     if (!m_pStore) return;
     const std::lock_guard<std::mutex> lock(g_storeFacesLock);
     StoreFaces()[m_pStore] = this;
@@ -362,6 +364,7 @@ void SequenceScript_ForgetPrototypes() {
     SequenceInstance_ForgetPrototype();
     SequenceTrack_ForgetPrototypes();
     SequenceKeyframe_ForgetPrototypes();
+    SequenceKeyframeStore_ForgetPrototype();
     SequenceEvalNode_ForgetPrototype();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "runtime/core/objects/SharedPrototype.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
@@ -201,3 +202,56 @@ ZVRValue& Sequence_prop_SetMomentKeyframes(CInstance* self, CInstance*, ZVRValue
         KeyframeList_Set(Sequence_MomentEvents(s), SEQ_KEYS_MOMENT_EVENT, args, kMomentMessages);
     return result;
 }
+
+namespace {
+
+ZVObjectBase* g_pSequenceKeyframeStorePrototype = nullptr;
+
+// The store a face stands for, with the kind of its keys.
+CKeyframeStoreObject* StoreFaceOf(CInstance* self) {
+    auto* obj = reinterpret_cast<ZVObjectBase*>(self);
+    if (!obj || obj->m_kind != OBJECT_KIND_KEYFRAMESTORE) return nullptr;
+    return static_cast<CKeyframeStoreObject*>(obj);
+}
+
+template <typename Fn>
+void* Routine(Fn fn) {
+    return reinterpret_cast<void*>(fn);
+}
+
+const SharedPrototypeProperty kStoreProperties[] = {
+    {"keyframes", Routine(&SequenceKeyframeStore_prop_GetKeyframes), Routine(&SequenceKeyframeStore_prop_SetKeyframes)},
+};
+constexpr int kStoreCount = int(sizeof kStoreProperties / sizeof kStoreProperties[0]);
+
+}  // namespace
+
+ZVRValue& SequenceKeyframeStore_prop_GetKeyframes(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    if (const CKeyframeStoreObject* face = StoreFaceOf(self))
+        KeyframeList_Get(face->m_pStore, face->m_type, result, args);
+    return result;
+}
+
+ZVRValue& SequenceKeyframeStore_prop_SetKeyframes(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
+    const CKeyframeStoreObject* face = StoreFaceOf(self);
+    if (!face || !args || !args[0]) return result;
+    if (IndexArg(args, 1) != kNoIndex) {
+        ZVError("Can't currently set an individual element of the keyframes property");
+        return result;
+    }
+    KeyframeList_Set(face->m_pStore, face->m_type, args, kTrackMessages);
+    return result;
+}
+
+void SequenceKeyframeStore_Setup(ZVObjectBase* face) {
+    if (!face) return;
+    JS_SharedPrototypeObjectConstructor(face, &g_pSequenceKeyframeStorePrototype, "SequenceKeyframeStore",
+                                        "SequenceKeyframeStorePrototype", kStoreProperties, kStoreCount);
+}
+
+const SharedPrototypeProperty* SequenceKeyframeStore_Properties(int* count) {
+    if (count) *count = kStoreCount;
+    return kStoreProperties;
+}
+
+void SequenceKeyframeStore_ForgetPrototype() { g_pSequenceKeyframeStorePrototype = nullptr; }

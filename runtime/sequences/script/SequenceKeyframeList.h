@@ -1,6 +1,8 @@
 // The keyframe lists scripts read and write: a track's "keyframes" (those of
 // the end of its link chain) and a sequence's "messageEventKeyframes" and
-// "momentKeyframes". Reads give the keyframes' faces (whole, or one by
+// "momentKeyframes", and a keyframe store's own "keyframes" (class
+// "SequenceKeyframeStore", one shared prototype made by the first store
+// face and forgotten with the other sequence classes'). Reads give the keyframes' faces (whole, or one by
 // index); writes put one keyframe at an index or replace the whole list,
 // validated in full before anything changes.
 //
@@ -15,6 +17,8 @@
 
 class CInstance;
 class CKeyFrameStoreBase;
+class ZVObjectBase;
+struct SharedPrototypeProperty;
 struct ZVRValue;
 
 // The messages of one property's writes.
@@ -41,3 +45,17 @@ ZVRValue& Sequence_prop_GetMomentKeyframes(CInstance* self, CInstance* other, ZV
                                            ZVRValue** args);
 ZVRValue& Sequence_prop_SetMomentKeyframes(CInstance* self, CInstance* other, ZVRValue& result, int argc,
                                            ZVRValue** args);
+
+// A store face's "keyframes": the store's keyframes read whole or by index; a
+// store with no owner left (its track or sequence went) reads nothing. A
+// write replaces the whole list; one element cannot be written.
+ZVRValue& SequenceKeyframeStore_prop_GetKeyframes(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                                  ZVRValue** args);
+ZVRValue& SequenceKeyframeStore_prop_SetKeyframes(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                                  ZVRValue** args);
+// Gives a store face its class and the shared prototype holding "keyframes".
+void SequenceKeyframeStore_Setup(ZVObjectBase* face);
+// The property list of "SequenceKeyframeStore", in order.
+const SharedPrototypeProperty* SequenceKeyframeStore_Properties(int* count);
+// Forgets the prototype (a new runtime makes it again).
+void SequenceKeyframeStore_ForgetPrototype();

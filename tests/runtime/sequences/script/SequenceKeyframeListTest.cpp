@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/objects/SharedPrototype.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -185,6 +186,45 @@ TEST_F(SequenceKeyframeList, ASequenceShowsItsEventKeyframes) {
     RValue number = Num(3);
     EXPECT_EQ(Access(Sequence_prop_SetMomentKeyframes, face, &number, 0),
               "Parameter passed to momentKeyframes property is not a keyframe");
+}
+
+// A store's own face: "keyframes" through the class's shared prototype.
+TEST_F(SequenceKeyframeList, AStoreFaceReadsAndReplacesItsListButNotOneElement) {
+    CSequenceTrackObject* track = Sequence_NewTrackObject(SEQ_TRACK_GRAPHIC);
+    CKeyFrameStoreBase* store = track->m_pTrack->Keys();
+    CKeyframeStoreObject* face = Sequence_StoreFace(store, SEQ_TRACK_GRAPHIC);
+    ASSERT_NE(face->m_pPrototype, nullptr);
+    EXPECT_STREQ(face->m_pPrototype->m_className, "SequenceKeyframeStorePrototype");
+    int count = 0;
+    const SharedPrototypeProperty* props = SequenceKeyframeStore_Properties(&count);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(props[0].name, "keyframes");
+    const auto get = reinterpret_cast<Accessor>(props[0].getter);
+    const auto set = reinterpret_cast<Accessor>(props[0].setter);
+
+    RValue list = Keep(Array({Struct(KeyframeAt(6)), Struct(KeyframeAt(2)), Struct(KeyframeAt(4))}));
+    EXPECT_EQ(Access(set, face, &list, kWhole), "");
+    EXPECT_EQ(Keys(store), (std::vector<float>{2, 4, 6}));
+    RValue out{};
+    EXPECT_EQ(Access(get, face, nullptr, kWhole, &out), "");
+    Keep(out);
+    ASSERT_EQ(KIND_OF(&out), KIND_ARRAY);
+    EXPECT_EQ(out.pRefArray->m_length, 3);
+    RValue one{};
+    EXPECT_EQ(Access(get, face, nullptr, 1, &one), "");
+    Keep(one);
+    ASSERT_EQ(KIND_OF(&one), KIND_STRUCT);
+    EXPECT_EQ(static_cast<CKeyframeObject*>(one.pObj)->m_pKeyframe, store->At(1));
+    EXPECT_EQ(Access(get, face, nullptr, 3), "trying to access index 3 from an array with 3 elements");
+
+    // One element is never written, even over an existing keyframe.
+    RValue k9 = Struct(KeyframeAt(9));
+    EXPECT_EQ(Access(set, face, &k9, 0), "Can't currently set an individual element of the keyframes property");
+    RValue bad = Keep(Array({Struct(KeyframeAt(1)), Num(5)}));
+    EXPECT_EQ(Access(set, face, &bad, kWhole), "Invalid value found in keyframe array passed to keyframes property");
+    RValue number = Num(3);
+    EXPECT_EQ(Access(set, face, &number, kWhole), "");  // not an array: nothing changes
+    EXPECT_EQ(Keys(store), (std::vector<float>{2, 4, 6}));
 }
 
 }  // namespace
