@@ -13,12 +13,14 @@
 // Rows come person by person in sidebar order; within a person course
 // files first, then calendar and ".ics" files, each in index order. A
 // course file without "settings" ends the pass, keeping the rows so far.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/dashboard/TodayFileCache.h"
 #include "app/storage/AccountFileKit.h"
 #include "app/storage/TextCipher.h"
 #include "app/sync/IcalReader.h"
@@ -26,6 +28,7 @@
 
 using namespace tovarin::rt;
 using namespace tovarin::storage;
+using namespace tovarin::dashboard;
 
 namespace {
 
@@ -176,16 +179,14 @@ void ReadCourse(Pass& pass, const Person& person, const std::string& path) {
     DestroyMap(map);
 }
 
-void ReadCalendar(Pass& pass, const Person& person, const std::string& path, const std::string& slash) {
-    std::string line;
-    if (!ReadStoredFile(path, &line)) return;
+// A ".events" file read straight from its decoded map, for files the
+// cache cannot keep.
+void ReadCalendarUncached(Pass& pass, const Person& person, const std::string& path, const std::string& line,
+                          const std::vector<std::string>& groups, const std::string& slash) {
     const ZVRValue map = DecodeJson(line);
     if (Number(map, kNoMap) == kNoMap) return;
-    const ZVRValue holder = Call(g_Func_instance_find, {Num(kObjectPersistentEvents), Num(0)});
-    const ZVRValue types = InstanceOf(holder) ? InstanceVariable(holder, "calendar_types") : Array({});
     const std::string folder = FolderOf(path, slash);
-    for (int t = 0; t < 2; ++t) {
-        const std::string group = TextOf(Element(Element(types, t), 0));
+    for (const std::string& group : groups) {
         if (group.empty() || !MemberIsMap(map, group)) continue;
         const ZVRValue events = Member(map, group);
         const int count = int(Number(Call(g_Func_ds_map_size, {events})));
@@ -205,6 +206,70 @@ void ReadCalendar(Pass& pass, const Person& person, const std::string& path, con
     DestroyMap(map);
 }
 
+// The file decoded into native rows for the groups asked; false when a row
+// holds a value no cache entry may keep.
+bool KeepCalendar(const ZVRValue& map, const std::vector<std::string>& groups, KeptCalendar* kept) {
+    for (const std::string& group : groups) {
+        KeptCalendar::Group& g = kept->groups.emplace_back();
+        if (group.empty() || !MemberIsMap(map, group)) continue;
+        g.present = true;
+        const ZVRValue events = Member(map, group);
+        const int count = int(Number(Call(g_Func_ds_map_size, {events})));
+        for (int e = 0; e < count; ++e) {
+            const std::string key = std::to_string(e);
+            if (!MemberIsList(events, key)) continue;
+            KeptCalendarRow& row = g.rows.emplace_back();
+            if (!KeepList(Member(events, key), &row.values)) return false;
+            if (row.values.size() > 0) row.hasFrom = NumberOf(MadeValue(row.values[0]), &row.from);
+            if (row.values.size() > 1) row.hasTo = NumberOf(MadeValue(row.values[1]), &row.to);
+        }
+    }
+    return true;
+}
+
+// Reads a ".events" file through the cache: decoded again only when its
+// text (or the calendar groups) changed since the last pass.
+void ReadCalendar(Pass& pass, const Person& person, const std::string& path, const std::string& slash) {
+    std::string line;
+    if (!ReadStoredFile(path, &line)) return;
+    const ZVRValue holder = Call(g_Func_instance_find, {Num(kObjectPersistentEvents), Num(0)});
+    const ZVRValue types = InstanceOf(holder) ? InstanceVariable(holder, "calendar_types") : Array({});
+    std::vector<std::string> groups;
+    std::string key = line;
+    for (int t = 0; t < 2; ++t) {
+        groups.push_back(TextOf(Element(Element(types, t), 0)));
+        key += '\0' + groups.back();
+    }
+    const KeptCalendar* kept = CalendarCache().Find(path, key);
+    if (!kept) {
+        KeptCalendar fresh;
+        const ZVRValue map = DecodeJson(line);
+        if (Number(map, kNoMap) == kNoMap) return;
+        const bool keepable = KeepCalendar(map, groups, &fresh);
+        DestroyMap(map);
+        if (!keepable) {
+            // Rows with nested values are copied from the decoded file as they stand.
+            CalendarCache().Forget(path);
+            ReadCalendarUncached(pass, person, path, line, groups, slash);
+            return;
+        }
+        kept = CalendarCache().Store(path, std::move(key), std::move(fresh));
+    }
+    const std::string folder = FolderOf(path, slash);
+    for (size_t t = 0; t < groups.size(); ++t) {
+        const std::string& group = groups[t];
+        if (!kept->groups[t].present) continue;
+        for (const KeptCalendarRow& row : kept->groups[t].rows) {
+            if (!row.hasFrom || !row.hasTo || row.from > pass.day || row.to < pass.day) continue;
+            const ZVRValue color = KnownColor(pass, Global("accent"),
+                                              [&](const std::string& k) { return k + "_events" == folder + group; });
+            const ZVRValue record = NewList();
+            for (const KeptValue& v : row.values) ListAdd(record, MadeValue(v));
+            Append(pass.today, Array({Num(person.index), Text(path), Text(group), color, Num(kCalendarEvent), record}));
+        }
+    }
+}
+
 // The whole file as one text, read in one go.
 std::string WholeText(const std::string& path) {
     const ZVRValue buffer = Call(g_Func_buffer_load, {Text(path)});
@@ -216,25 +281,52 @@ std::string WholeText(const std::string& path) {
     return text;
 }
 
-void ReadImported(Pass& pass, const Person& person, const std::string& path, const std::string& slash) {
-    if (!Truthy(RunScript(ktl_Script_sc_file_exists, pass.self, {Text(path)}))) return;
-    const std::string folder = FolderOf(path, slash);
+// What the reader hands out for the text, in its order.
+KeptIcal KeepIcal(const std::string& text) {
+    KeptIcal kept;
     std::string calendar;
     tovarin::sync::IcalVisitor visitor;
     visitor.calendarName = [&](const std::string& name) { calendar = name; };
     visitor.badValue = [&](const std::string& line) {
-        RunScript(ktl_Script_sc_corrupt, pass.self, {Text(path + ": " + line)});
+        KeptIcal::Item& item = kept.items.emplace_back();
+        item.kind = KeptIcal::Item::Kind::BadValue;
+        item.badLine = line;
     };
     visitor.event = [&](const tovarin::sync::IcalEvent& e) {
-        if (e.startDate > pass.day || e.endDate < pass.day) return;
+        KeptIcal::Item& item = kept.items.emplace_back();
+        item.calendar = calendar;
+        item.event = e;
+    };
+    tovarin::sync::ReadIcal(text, visitor);
+    return kept;
+}
+
+// Reads an ".ics" file through the cache: read again only when its text or
+// the time zone (local times depend on it) changed since the last pass. A
+// bad value is reported on every pass, as reading the file would.
+void ReadImported(Pass& pass, const Person& person, const std::string& path, const std::string& slash) {
+    if (!Truthy(RunScript(ktl_Script_sc_file_exists, pass.self, {Text(path)}))) return;
+    const std::string folder = FolderOf(path, slash);
+    std::string text = WholeText(path);
+    const char* zone = std::getenv("TZ");
+    const std::string key = text + '\0' + (zone ? "=" + std::string(zone) : std::string());
+    const KeptIcal* kept = IcalCache().Find(path, key);
+    if (!kept) kept = IcalCache().Store(path, key, KeepIcal(text));
+    for (const KeptIcal::Item& item : kept->items) {
+        if (item.kind == KeptIcal::Item::Kind::BadValue) {
+            RunScript(ktl_Script_sc_corrupt, pass.self, {Text(path + ": " + item.badLine)});
+            continue;
+        }
+        const tovarin::sync::IcalEvent& e = item.event;
+        if (e.startDate > pass.day || e.endDate < pass.day) continue;
+        const std::string& calendar = item.calendar;
         const ZVRValue color = KnownColor(pass, Global("accent"), [&](const std::string& k) {
             return k == folder + "g_" + calendar || k == folder + calendar;
         });
         const ZVRValue record = NewList({Num(e.startDate), Num(e.endDate), Num(e.startMinute), Num(e.endMinute),
                                          Text(e.summary), Text(e.description)});
         Append(pass.today, Array({Num(person.index), Text(path), Text(calendar), color, Num(kImportedEvent), record}));
-    };
-    tovarin::sync::ReadIcal(WholeText(path), visitor);
+    }
 }
 
 // The person's files: course files first, then calendars and imported
@@ -287,6 +379,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_dashboard_today_data) {
     }
     Set(self, "today_array", pass.today);
     Set(self, "settings_array", pass.settings);
+    CalendarCache().DropUnused();
+    IcalCache().DropUnused();
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_dashboard_today_data)

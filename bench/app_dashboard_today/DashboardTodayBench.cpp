@@ -1,8 +1,9 @@
 // One day step of the dashboard's day view for a large class: 30 students,
 // each with a calendar file and two imported calendars of 2,000 events
 // (spread over 200 days) and a course of 100 planned items; the step reads
-// every file again (`sc_dashboard_today_data`) and runs the panel's content
-// script once into a surface of the panel's size.
+// every file again (`sc_dashboard_today_data`: calendar files whose text is
+// unchanged since the last step are not decoded again) and runs the panel's
+// content script once into a surface of the panel's size.
 // Run from the build folder, where the packed data file lies.
 #include <benchmark/benchmark.h>
 

@@ -234,4 +234,55 @@ TEST(TodayData, ImportedCalendarsAreReadWithTheirZonesAndRepairs) {
              {{"Kolkata", 240, 300, "Floating"}, {"Kolkata", 570, 630, "Fixed"}}}});
 }
 
+// Day steps keep what they decoded: a file whose text is unchanged gives the
+// same rows, one rewritten (even to the same length) is read again, and a
+// bad value is reported on every pass as before.
+TEST(TodayData, RepeatedStepsGiveTheSameRowsAndSeeEveryRewrite) {
+    SaveArea area;
+    std::vector<json> passes;
+    json nested;
+    const std::string dump = Harness_Run(R"({"tz": "UTC0", "debug": true})", [&](const HarnessFrames& frames) {
+        Scene scene{area, {}, {}};
+        const double day = Day(2026, 3, 10);
+        const auto events = [&](const char* title) {
+            return json{{"impactful_events", {{"0", {day, day, 600, 700, title, "", 0, false, false}}}}}.dump();
+        };
+        scene.File("bo/cal.events", events("Trip"));
+        scene.File("bo/c.ics", Fixture("bad_date.ics"));
+        scene.Make(frames, {{"Bo", "bo", true}}, day);
+        const auto pass = [&] {
+            json rows = scene.Run("today_array");
+            for (size_t r = 0; r < rows.size(); ++r) rows[r][5] = scene.Record(int(r));
+            passes.push_back(rows);
+        };
+        pass();
+        pass();
+        scene.File("bo/cal.events", events("Tour"));  // the same length
+        pass();
+        scene.File("bo/c.ics", Fixture("utc.ics"));
+        pass();
+        // A row holding a nested list is still read.
+        scene.File("bo/cal.events",
+                   json{{"impactful_events", {{"0", {day, day, 600, 700, "Nested", "", json{1, 2}, false}}}}}.dump());
+        const json rows = scene.Run("today_array");
+        nested = rows.size() > 0 ? scene.Record(0)[4] : json();
+    });
+    ASSERT_EQ(passes.size(), 4u);
+    ASSERT_FALSE(passes[0].empty());
+    EXPECT_EQ(passes[1], passes[0]);
+    EXPECT_EQ(passes[0][0][5][4], "Trip");
+    EXPECT_EQ(passes[2][0][5][4], "Tour");
+    const auto summaries = [](const json& rows) {
+        std::vector<std::string> out;
+        for (const json& r : rows)
+            if (r[4] == 2) out.push_back(r[5][4]);
+        return out;
+    };
+    EXPECT_EQ(summaries(passes[2]), (std::vector<std::string>{"Good"}));
+    EXPECT_EQ(summaries(passes[3]), (std::vector<std::string>{"Winter", "Tokyo"}));
+    EXPECT_EQ(nested, "Nested");
+    // The bad start was met by three passes.
+    EXPECT_EQ(json::parse(dump)["messages"].size(), 3u) << json::parse(dump)["messages"].dump();
+}
+
 }  // namespace
