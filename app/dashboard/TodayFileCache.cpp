@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 #include "runtime/data/containers/DsList.h"
 #include "runtime/data/containers/DsTables.h"
-#include "runtime/core/values/String.h"
 
 namespace tovarin::dashboard {
 

@@ -56,37 +56,72 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// Inside a five-pointed star of outer radius 30 and inner radius 12, one
-// point straight up.
-bool InStar(double u, double v) {
-    constexpr int kPoints = 5;
-    constexpr double kOuter = 30, kInner = 12;
+// A five-pointed star of outer radius 30 and inner radius 12, one point
+// straight up, as a polygon.
+struct StarOutline {
+    static constexpr int kPoints = 5;
     double px[2 * kPoints], py[2 * kPoints];
-    for (int k = 0; k < 2 * kPoints; ++k) {
-        const double a = -kPi / 2 + k * kPi / kPoints;
-        const double r = (k % 2) ? kInner : kOuter;
-        px[k] = r * std::cos(a);
-        py[k] = r * std::sin(a);
+    StarOutline() {
+        constexpr double kOuter = 30, kInner = 12;
+        for (int k = 0; k < 2 * kPoints; ++k) {
+            const double a = -kPi / 2 + k * kPi / kPoints;
+            const double r = (k % 2) ? kInner : kOuter;
+            px[k] = r * std::cos(a);
+            py[k] = r * std::sin(a);
+        }
     }
+};
+
+// The shapes' outlines are worked out once: every sub-sample of every pixel
+// tests against them.
+const StarOutline& Star() {
+    static const StarOutline star;
+    return star;
+}
+
+bool InStar(double u, double v) {
+    const StarOutline& s = Star();
     bool inside = false;
-    for (int i = 0, j = 2 * kPoints - 1; i < 2 * kPoints; j = i++)
-        if ((py[i] > v) != (py[j] > v) && u < (px[j] - px[i]) * (v - py[i]) / (py[j] - py[i]) + px[i]) inside = !inside;
+    for (int i = 0, j = 2 * StarOutline::kPoints - 1; i < 2 * StarOutline::kPoints; j = i++)
+        if ((s.py[i] > v) != (s.py[j] > v) && u < (s.px[j] - s.px[i]) * (v - s.py[i]) / (s.py[j] - s.py[i]) + s.px[i])
+            inside = !inside;
     return inside;
 }
 
-// Inside a snowflake: six arms of rounded ends, a small branch pair on each.
-bool InSnow(double u, double v) {
-    constexpr double kArm = 26, kArmRadius = 3.2, kBranch = 8, kBranchRadius = 2.2, kHub = 6;
-    if (u * u + v * v <= kHub * kHub) return true;
-    for (int k = 0; k < 6; ++k) {
-        const double a = k * kPi / 3, c = std::cos(a), s = std::sin(a);
-        if (SegmentDistance(u, v, 0, 0, kArm * c, kArm * s) <= kArmRadius) return true;
-        const double bx = 15 * c, by = 15 * s;
-        for (int side : {-1, 1}) {
-            const double b = a + side * kPi / 4;
-            if (SegmentDistance(u, v, bx, by, bx + kBranch * std::cos(b), by + kBranch * std::sin(b)) <= kBranchRadius)
-                return true;
+// A snowflake: six arms of rounded ends, a small branch pair on each, as
+// segments with their radii.
+struct SnowOutline {
+    static constexpr double kArm = 26, kArmRadius = 3.2, kBranch = 8, kBranchRadius = 2.2, kHub = 6;
+    struct Segment {
+        double ax, ay, bx, by;
+    };
+    Segment arms[6], branches[6][2];
+    SnowOutline() {
+        for (int k = 0; k < 6; ++k) {
+            const double a = k * kPi / 3, c = std::cos(a), s = std::sin(a);
+            arms[k] = {0, 0, kArm * c, kArm * s};
+            const double bx = 15 * c, by = 15 * s;
+            for (int side = 0; side < 2; ++side) {
+                const double b = a + (side ? 1 : -1) * kPi / 4;
+                branches[k][side] = {bx, by, bx + kBranch * std::cos(b), by + kBranch * std::sin(b)};
+            }
         }
+    }
+};
+
+const SnowOutline& Snow() {
+    static const SnowOutline snow;
+    return snow;
+}
+
+bool InSnow(double u, double v) {
+    const SnowOutline& f = Snow();
+    if (u * u + v * v <= SnowOutline::kHub * SnowOutline::kHub) return true;
+    for (int k = 0; k < 6; ++k) {
+        const SnowOutline::Segment& arm = f.arms[k];
+        if (SegmentDistance(u, v, arm.ax, arm.ay, arm.bx, arm.by) <= SnowOutline::kArmRadius) return true;
+        for (const SnowOutline::Segment& b : f.branches[k])
+            if (SegmentDistance(u, v, b.ax, b.ay, b.bx, b.by) <= SnowOutline::kBranchRadius) return true;
     }
     return false;
 }
