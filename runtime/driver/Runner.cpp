@@ -16,9 +16,11 @@
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/StartupStamps.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/data/PackageUnzip.h"
 #include "runtime/data/SaveAreaResolver.h"
+#include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/panels/PanelDrawing.h"
@@ -148,6 +150,9 @@ void Mac_Startup() {
     dbg_csol.Output("MemoryManager allocated: %d\n", static_cast<int>(MemoryManager::m_Total));
     // The arguments were printed at launch: they are not printed again here.
     ProcessCommandArguments(Platform_BuildCommandLine());
+    StartupStamp(StartupPhase::CommandLine);
+    // A headless run loads its OpenGL driver while the data file is read.
+    if (g_fHeadless) HeadlessGLContext::PrepareDisplay();
     if (Init()) BeginToEnd();
 }
 
@@ -397,6 +402,10 @@ void RunnerDriver::RunningStep() {
     // Every running frame is shown until the back end says which frames drew.
     if (present) g_pGLView->endRender({}, true, true);
     ++m_frames;
+    if (m_frames == 1) {
+        StartupStamp(StartupPhase::FirstFrame);
+        StartupStamps_Write();
+    }
     if (m_maxFrames > 0 && m_frames >= m_maxFrames) Run_Running = false;
     if (!Run_Running) Enter(kEnding);
     if (step) {

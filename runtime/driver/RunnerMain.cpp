@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "runtime/core/support/StartupStamps.h"
 #include "runtime/driver/CloseSignals.h"
 #include "runtime/driver/Runner.h"
 #include "runtime/platform/Platform.h"
@@ -45,6 +46,7 @@ bool RunnerOptions_Parse(const std::vector<std::string>& args, RunnerOptions* op
 }
 
 int Runner_Main(int argc, char** argv, InitLLVMFn initLLVM) {
+    StartupStamp(StartupPhase::Main);
     Platform_StoreArguments(argc, argv);
     const std::vector<std::string> args(argv, argv + (argc > 0 ? argc : 0));
     RunnerOptions options;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/StartupStamps.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/VertexBatch.h"
@@ -328,6 +329,7 @@ bool OpenWindow(void*, int, int, int flags) {
         g_GraphicsInitialised = 0;
         return false;
     }
+    StartupStamp(StartupPhase::GLContext);
     GLErrorCheck("GLError  #1");
     glDepthRange(0.0, 1.0);
     GLErrorCheck("GLError  #2");
@@ -356,6 +358,7 @@ bool OpenWindow(void*, int, int, int flags) {
     }
     Graphics_SetDevice(GetOpenGLDevice());
     if (g_UsingGL2) InitOGLResources();
+    StartupStamp(StartupPhase::Shaders);
     return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "runtime/graphics/opengl/GLHeaders.h"
 
@@ -17,9 +19,14 @@ std::string EglFailure(const char* step) {
     return text;
 }
 
+// Opening the display loads and starts the driver, the longest part of a
+// headless start; whoever asks first opens it while the other waits.
+std::mutex g_displayLock;
+
 // The surfaceless display, initialised once and kept for the run: terminating
 // it would take every other context on it along.
 EGLDisplay SurfacelessDisplay(std::string* whyNot) {
+    const std::lock_guard<std::mutex> lock(g_displayLock);
     static EGLDisplay display = EGL_NO_DISPLAY;
     if (display != EGL_NO_DISPLAY) return display;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -47,7 +54,36 @@ EGLDisplay SurfacelessDisplay(std::string* whyNot) {
     return display;
 }
 
+// The thread opening the display ahead of the first context; joined by the
+// first context made, or at the program's end when none was.
+class DisplayOpener {
+public:
+    void Start() {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (m_started) return;
+        m_started = true;
+        m_thread = std::thread([] {
+            std::string ignored;
+            SurfacelessDisplay(&ignored);
+        });
+    }
+    void Join() {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (m_thread.joinable()) m_thread.join();
+    }
+    ~DisplayOpener() { Join(); }
+
+private:
+    std::mutex m_lock;
+    std::thread m_thread;
+    bool m_started = false;
+};
+
+DisplayOpener g_opener;
+
 }  // namespace
+
+void HeadlessGLContext::PrepareDisplay() { g_opener.Start(); }
 
 std::unique_ptr<HeadlessGLContext> HeadlessGLContext::Create(int width, int height, std::string* whyNot) {
     std::string ignored;
@@ -56,6 +92,7 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::Create(int width, int heig
         *whyNot = "the size must be positive";
         return nullptr;
     }
+    g_opener.Join();
     EGLDisplay display = SurfacelessDisplay(whyNot);
     if (display == EGL_NO_DISPLAY) return nullptr;
     if (!eglBindAPI(EGL_OPENGL_API)) {

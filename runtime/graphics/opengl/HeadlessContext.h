@@ -15,6 +15,9 @@ public:
     // A new context of width x height pixels, not yet current; null when EGL
     // cannot give one, with the reason in *whyNot.
     static std::unique_ptr<HeadlessGLContext> Create(int width, int height, std::string* whyNot);
+    // Starts opening the display (loading the driver) on a thread of its
+    // own, so that it overlaps the rest of a start; Create waits for it.
+    static void PrepareDisplay();
     ~HeadlessGLContext() override;
     HeadlessGLContext(const HeadlessGLContext&) = delete;
     HeadlessGLContext& operator=(const HeadlessGLContext&) = delete;

@@ -25,6 +25,7 @@
 #include "runtime/core/support/Checksum.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/StartupStamps.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/RValue.h"  // g_flagBitPattern
 #include "runtime/data/Buffer.h"
@@ -97,9 +98,11 @@ void RunFirstPhase() {
     g_StartTime = static_cast<int64_t>(std::time(nullptr));
     init_csol.Output("Get Resolution\n");
     if (!GetResolution(g_pGameFileBuffer, g_GameFileLength)) g_GameLoadFailed = true;
+    StartupStamp(StartupPhase::DataFile);
     ApplyInitialWindowEnvironment();
     init_csol.Output("Create Window\n");
     CreateDesktopWindow(g_InitialScreenSizeX, g_InitialScreenSizeY);
+    StartupStamp(StartupPhase::Window);
     g_bGetResolution = 0;
 }
 
@@ -194,6 +197,7 @@ bool DoTheWork() {
     if (!PrepareGame()) return false;
     rel_csol.Output("Run_Start\n");
     Run_Start();
+    StartupStamp(StartupPhase::Preparation);
     Audio_EngineReportStatus();
     return true;
 }

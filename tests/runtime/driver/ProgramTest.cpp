@@ -132,4 +132,28 @@ TEST_F(Program, SigtermAndSigintEndAHeadlessRunWithoutAFrameLimit) {
     }
 }
 
+// A start asked for its stamps writes every phase it passed, in order, once
+// the first frame is drawn; without the variable nothing is written.
+TEST_F(Program, AStartWritesItsPhaseStampsInOrderWhenAsked) {
+    const std::string game = Game(m_dir / "game.ios");
+    const fs::path stamps = m_dir / "stamps";
+    std::string output;
+    ASSERT_EQ(Run({"-headless", "-noaudio", "-game", game, "-frames", "2"}, &output), 0) << output;
+    EXPECT_FALSE(fs::exists(stamps));
+    m_env.push_back("KESTOVA_STARTUP_STAMPS=" + stamps.string());
+    ASSERT_EQ(Run({"-headless", "-noaudio", "-game", game, "-frames", "2"}, &output), 0) << output;
+    std::ifstream in(stamps);
+    std::vector<std::string> names;
+    std::vector<long long> times;
+    std::string name;
+    long long at = 0;
+    while (in >> name >> at) {
+        names.push_back(name);
+        times.push_back(at);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"static_init", "main", "command_line", "data_file", "window",
+                                               "gl_context", "shaders", "preparation", "first_frame"}));
+    for (size_t i = 1; i < times.size(); ++i) EXPECT_LE(times[i - 1], times[i]) << names[i];
+}
+
 }  // namespace
