@@ -161,7 +161,8 @@ class CInstance;
     TOVARIN_BUILTINS_SHARING(X)        \
     TOVARIN_BUILTINS_TODAY_VIEW(X)     \
     TOVARIN_BUILTINS_CALENDAR_VIEWS(X) \
-    TOVARIN_BUILTINS_YEAR_AND_PRINT(X)
+    TOVARIN_BUILTINS_YEAR_AND_PRINT(X) \
+    TOVARIN_BUILTINS_DASHBOARD_INSIGHT(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -370,6 +371,12 @@ class CInstance;
 
 // The built-ins of the dashboard's day tooltip.
 #define TOVARIN_BUILTINS_TODAY_VIEW(X) X(string_width_ext)
+
+// The built-ins of the dashboard's insight sentences: the schedule phrase's
+// day comparison and count.
+#define TOVARIN_BUILTINS_DASHBOARD_INSIGHT(X) \
+    X(date_compare_date)                      \
+    X(date_day_span)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

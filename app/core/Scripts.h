@@ -257,6 +257,12 @@ class CInstance;
     X(sc_dashboard_known_colors)       \
     X(sc_draw_dashboard_todo)
 
+// The dashboard's panels fed directly: the insight sentences and the course
+// list.
+#define TOVARIN_SCRIPTS_DASHBOARD_INSIGHT(X) \
+    X(sc_draw_dashboard_insight)             \
+    X(sc_draw_dashboard_courses)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -287,7 +293,8 @@ class CInstance;
     TOVARIN_SCRIPTS_PRINTING(X)          \
     TOVARIN_SCRIPTS_EXPORT(X)            \
     TOVARIN_SCRIPTS_DASHBOARD_TODAY(X)   \
-    TOVARIN_SCRIPTS_DASHBOARD(X)
+    TOVARIN_SCRIPTS_DASHBOARD(X)         \
+    TOVARIN_SCRIPTS_DASHBOARD_INSIGHT(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
