@@ -40,8 +40,8 @@ bool EndsWith(const std::string& text, const std::string& ending) {
 }
 
 struct Arrays {
-    ZVRValue grades = Array({}), usernames = Array({}), names = Array({}), courseNames = Array({}),
-             colours = Array({}), counts = Array({});
+    ZVRValue grades = Array({}), usernames = Array({}), names = Array({}), courseNames = Array({}), colours = Array({}),
+             counts = Array({});
 };
 
 struct Person {
@@ -82,12 +82,25 @@ ZVRValue CourseColour(const ZVRValue& knownColors, const std::string& path, cons
     return fallback;
 }
 
+// The decoded file, or -1 when its text is no JSON object: the decoder
+// then gives a map holding the text under its one member "default", which
+// would otherwise read as a file without "settings" and end the pass.
+ZVRValue DecodeCourse(const std::string& line) {
+    const ZVRValue map = DecodeJson(line);
+    if (Number(map, kNoMap) == kNoMap) return Num(kNoMap);
+    if (Number(Call(g_Func_ds_map_size, {map})) == 1 && !IsUndefined(Member(map, "default"))) {
+        DestroyMap(map);
+        return Num(kNoMap);
+    }
+    return map;
+}
+
 // Adds the course file's entry; false when the file has no "settings",
 // which ends the pass.
 bool ReadCourse(Arrays& out, const Person& person, const std::string& path, const ZVRValue& knownColors) {
     std::string line;
     if (!ReadStoredFile(path, &line)) return true;
-    const ZVRValue map = DecodeJson(line);
+    const ZVRValue map = DecodeCourse(line);
     if (Number(map, kNoMap) == kNoMap) return true;
     if (!MemberIsMap(map, "settings")) {
         DestroyMap(map);

@@ -92,8 +92,8 @@ ZVRValue PersonColour(const std::string& user) {
     return colour;
 }
 
-void Circle(CInstance* self, double x, double y, double radius, double share, const ZVRValue& colour,
-            const Layout& L, const std::string& text) {
+void Circle(CInstance* self, double x, double y, double radius, double share, const ZVRValue& colour, const Layout& L,
+            const std::string& text) {
     RunScript(ktl_Script_sc_draw_progress_circle, self,
               {Num(x), Num(y), Num(radius), Array({Num(share), Num(1)}), Array({colour, L.track}), Text(text)});
 }
@@ -146,8 +146,7 @@ size_t DrawCourseRows(CInstance* self, const Data& d, const Layout& L, const std
             if (text == "-1%") text = "No\ngrades\nyet";
             SetElement(area, Length(area), Array({Num(cx), Num(yc), Num(L.r), Num(e)}));
             Circle(self, cx, yc, L.r, d.Grade(e) / 100, Element(d.colours, e), L, text);
-            CentredText(cx, yc + L.r + kGap,
-                        Label(TextOf(Element(d.courseNames, e)), L.r * 2 + step - kLabelInset));
+            CentredText(cx, yc + L.r + kGap, Label(TextOf(Element(d.courseNames, e)), L.r * 2 + step - kLabelInset));
             x += L.r * 2;
         }
     }

@@ -74,8 +74,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_progress_circle) {
     const double thickness = std::floor(radius / kThicknessShare);
 
     // A radius too small for a surface draws the text alone.
-    const ZVRValue surface =
-        radius > 0 ? Call(g_Func_surface_create, {Num(radius * 2), Num(radius * 2)}) : Num(-1);
+    const ZVRValue surface = radius > 0 ? Call(g_Func_surface_create, {Num(radius * 2), Num(radius * 2)}) : Num(-1);
     const bool ring = Truthy(Call(g_Func_surface_exists, {surface}));
     if (ring) {
         Call(g_Func_surface_set_target, {surface});

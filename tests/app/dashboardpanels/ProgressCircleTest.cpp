@@ -67,16 +67,16 @@ TEST(ProgressCircle, SectorsRunClockwiseFromTwelveAndTheHoleAndOutsideStayClear)
         const Drawn d = Draw({0.4, 1}, {kRed, kBlue});
         // Mid-ring (radius 40, thickness 8): 0.4 of a turn is 144 degrees.
         for (double angle : {5.0, 90.0, 140.0, 150.0, 180.0, 270.0, 355.0}) got.push_back(d.At(angle, 36));
-        got.push_back(d.Pixel(kCx, kCy));           // the hole
-        got.push_back(d.At(45, kRadius + 1.5));     // past the rim on a diagonal, inside the square
-        got.push_back(d.At(45, kRadius - 3));       // just inside the rim there
+        got.push_back(d.Pixel(kCx, kCy));            // the hole
+        got.push_back(d.At(45, kRadius + 1.5));      // past the rim on a diagonal, inside the square
+        got.push_back(d.At(45, kRadius - 3));        // just inside the rim there
         got.push_back(d.Pixel(kCx - 38, kCy - 38));  // the square's corner
-        got.push_back(d.At(90, kRadius + 6));       // beyond the square
+        got.push_back(d.At(90, kRadius + 6));        // beyond the square
         Free(d);
     });
-    const std::vector<uint32_t> want = {uint32_t(kRed),  uint32_t(kRed),  uint32_t(kRed), uint32_t(kBlue),
+    const std::vector<uint32_t> want = {uint32_t(kRed),  uint32_t(kRed),  uint32_t(kRed),  uint32_t(kBlue),
                                         uint32_t(kBlue), uint32_t(kBlue), uint32_t(kBlue), primary,
-                                        kBehind,         uint32_t(kRed),  kBehind,        kBehind};
+                                        kBehind,         uint32_t(kRed),  kBehind,         kBehind};
     EXPECT_EQ(got, want);
 }
 
@@ -84,7 +84,7 @@ TEST(ProgressCircle, EndsDecideWhatEachColourCovers) {
     struct Case {
         const char* name;
         std::vector<double> ends;
-        bool red12, red6;     // the ring at twelve (just past) and six o'clock
+        bool red12, red6;  // the ring at twelve (just past) and six o'clock
         bool blue12, blue6;
     };
     const std::vector<Case> cases = {
