@@ -64,8 +64,8 @@ struct Scene {
     json Run() const {
         tovarin::rt::RunScript(ktl_Script_sc_dashboard_grades_data, tovarin::rt::InstanceOf(panel));
         json out;
-        for (const char* name : {"grades_array", "grades_username", "grades_name", "grades_course_name", "grades_color",
-                                 "grades_count"})
+        for (const char* name :
+             {"grades_array", "grades_username", "grades_name", "grades_course_name", "grades_color", "grades_count"})
             out[name] = ToJson(Get(panel, name));
         return out;
     }
