@@ -44,9 +44,8 @@ Content RunContent(const Scene& scene, double y) {
     {
         apptest::BuiltinSpy texts("draw_text");
         apptest::BuiltinSpy lines("draw_line_width");
-        c.end = tovarin::rt::Number(
-            tovarin::rt::RunScript(ktl_Script_sc_draw_dashboard_grades, tovarin::rt::InstanceOf(scene.panel),
-                                   {scene.panel, N(y)}));
+        c.end = tovarin::rt::Number(tovarin::rt::RunScript(ktl_Script_sc_draw_dashboard_grades,
+                                                           tovarin::rt::InstanceOf(scene.panel), {scene.panel, N(y)}));
         for (const std::string& call : texts.Calls()) c.texts.push_back(TextArgument(call));
         c.separators = int(lines.Calls().size());
     }
@@ -57,15 +56,15 @@ Content RunContent(const Scene& scene, double y) {
 }
 
 TEST(GradesPanel, StudentsGetAverageOrSingleRingsRoundedTextsAndAreas) {
-    const std::vector<Student> students = {{"bo", "Bo", 255},    {"cy", "Cy", 65280},  {"dee", "Dee", 0},
-                                           {"eve", "Eve", 255},  {"fay", "Fay", 255},  {"gus", "Gus", 255}};
+    const std::vector<Student> students = {{"bo", "Bo", 255},   {"cy", "Cy", 65280}, {"dee", "Dee", 0},
+                                           {"eve", "Eve", 255}, {"fay", "Fay", 255}, {"gus", "Gus", 255}};
     const std::vector<Course> courses = {
-        {"bo", "Algebra", 72.5}, {"bo", "Art", 80},       {"bo", "Drama", -2},  // 0-2
-        {"cy", "Latin", -2},     {"cy", "Biology", 90},                         // 3-4
-        {"dee", "Music", -2},                                                   // 5
-        {"eve", "Maths", -1},    {"eve", "Chess", -1},                          // 6-7
-        {"fay", "Poetry", 87.25}, {"fay", "Prose", 90},   {"fay", "Plays", -1},  // 8-10
-        {"gus", "Geology", 72.36},                                              // 11
+        {"bo", "Algebra", 72.5},   {"bo", "Art", 80},     {"bo", "Drama", -2},   // 0-2
+        {"cy", "Latin", -2},       {"cy", "Biology", 90},                        // 3-4
+        {"dee", "Music", -2},                                                    // 5
+        {"eve", "Maths", -1},      {"eve", "Chess", -1},                         // 6-7
+        {"fay", "Poetry", 87.25},  {"fay", "Prose", 90},  {"fay", "Plays", -1},  // 8-10
+        {"gus", "Geology", 72.36},                                               // 11
     };
     Content c;
     Units u;
@@ -77,12 +76,36 @@ TEST(GradesPanel, StudentsGetAverageOrSingleRingsRoundedTextsAndAreas) {
         c = RunContent(scene, start);
     });
     const std::vector<std::string> want = {
-        "Bo",  "72.5%", "Algebra", "80%", "Art", "76.2%", "Average Grade",  // 76.25 ties to even
-        "Cy",  "90%",   "Biology",                                          // one counted course
-        "Dee",                                                              // nothing counted: the name alone
-        "Eve", "No\ngrades\nyet", "Maths", "No\ngrades\nyet", "Chess", "No grades\nyet", "Average Grade",
-        "Fay", "87.2%", "Poetry", "90%", "Prose", "No\ngrades\nyet", "Plays", "88.6%", "Average Grade",
-        "Gus", "72.4%", "Geology",
+        "Bo",
+        "72.5%",
+        "Algebra",
+        "80%",
+        "Art",
+        "76.2%",
+        "Average Grade",  // 76.25 ties to even
+        "Cy",
+        "90%",
+        "Biology",  // one counted course
+        "Dee",      // nothing counted: the name alone
+        "Eve",
+        "No\ngrades\nyet",
+        "Maths",
+        "No\ngrades\nyet",
+        "Chess",
+        "No grades\nyet",
+        "Average Grade",
+        "Fay",
+        "87.2%",
+        "Poetry",
+        "90%",
+        "Prose",
+        "No\ngrades\nyet",
+        "Plays",
+        "88.6%",
+        "Average Grade",
+        "Gus",
+        "72.4%",
+        "Geology",
     };
     EXPECT_EQ(c.texts, want);
     EXPECT_EQ(c.separators, 5);  // above every student but the first
@@ -155,7 +178,8 @@ TEST(GradesPanel, LongCourseNamesAreCutToFitAndEndWithDots) {
         c = RunContent(scene, 0);
         room = u.r * 2 + (kPanelW - 10 - 2 * 2 * u.r) / 3 - 10;
         apptest::Builtin("draw_set_font", {tovarin::rt::Global("font_main")});
-        for (const std::string& t : c.texts) widths.push_back(tovarin::rt::Number(apptest::Builtin("string_width", {Text(t)})));
+        for (const std::string& t : c.texts)
+            widths.push_back(tovarin::rt::Number(apptest::Builtin("string_width", {Text(t)})));
     });
     ASSERT_EQ(c.texts.size(), 7u);  // name, two rings with labels, average and its title
     const std::string cut = c.texts[2];
@@ -224,11 +248,12 @@ TEST(GradesPanelOverlay, ACourseRingShowsItsNameAndGradedCountElsewhereNothing) 
          },
          [] {}, ""},
         {"outside the panel",
-         [](const Scene& s, const json& a, const Units&) { return std::pair{s.x - 30, s.y + double(a[0][1])}; },
+         [](const Scene& s, const json& a, const Units&) {
+             return std::pair{s.x - 30, s.y + double(a[0][1])};
+         },
          [] {}, ""},
-        {"with the settings pop-up open",
-         [](const Scene& s, const json& a, const Units&) { return s.AreaPoint(a, 0); }, [] { Create(5, "la_10"); },
-         ""},
+        {"with the settings pop-up open", [](const Scene& s, const json& a, const Units&) { return s.AreaPoint(a, 0); },
+         [] { Create(5, "la_10"); }, ""},
         {"with the sidebar over a narrow room",
          [](const Scene& s, const json& a, const Units&) { return s.AreaPoint(a, 0); },
          [] {
@@ -243,7 +268,8 @@ TEST(GradesPanelOverlay, ACourseRingShowsItsNameAndGradedCountElsewhereNothing) 
         Harness_Run("{}", [&](const HarnessFrames& frames) {
             Scene scene;
             scene.Make(frames, {{"bo", "Bo", 255}, {"cy", "Cy", 65280}},
-                       {{"bo", "Biology", 50, 255, 2, 4}, {"bo", "Chemistry", 70, 16711680, 1, 1},
+                       {{"bo", "Biology", 50, 255, 2, 4},
+                        {"bo", "Chemistry", 70, 16711680, 1, 1},
                         {"cy", "Latin", -1, 65280, 0, 3}});
             const json area = scene.Area();
             ASSERT_EQ(area.size(), 3u);

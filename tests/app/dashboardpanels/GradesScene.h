@@ -76,8 +76,8 @@ struct Scene {
         Set(panel, "w", N(w));
         Set(panel, "h", N(h));
         Set(panel, "version", Text("grades"));
-        ZVRValue grades = Array({}), users = Array({}), names = Array({}), courseNames = Array({}),
-                 colours = Array({}), counts = Array({});
+        ZVRValue grades = Array({}), users = Array({}), names = Array({}), courseNames = Array({}), colours = Array({}),
+                 counts = Array({});
         for (size_t i = 0; i < courses.size(); ++i) {
             const Course& c = courses[i];
             std::string name;
