@@ -52,8 +52,9 @@ TEST(GradesPicture, RingsWithHolesAveragesTitlesAndAHoverBox) {
     // where the hole's lies one pixel up and left of it.
     auto around = [&](const json& a, double angle, double distance) {
         const double rad = (angle - 90) * M_PI / 180;
-        return frame.At(std::floor(px + double(a[0]) + 1 + std::cos(rad) * distance),
-                        std::floor(py + double(a[1]) + 1 + std::sin(rad) * distance))
+        return frame
+            .At(std::floor(px + double(a[0]) + 1 + std::cos(rad) * distance),
+                std::floor(py + double(a[1]) + 1 + std::sin(rad) * distance))
             .value_or(0xFFFFFFFFu);
     };
 
