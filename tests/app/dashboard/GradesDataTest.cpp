@@ -155,4 +155,30 @@ TEST(GradesData, BadFilesAddNothingAndAFileWithoutSettingsEndsThePass) {
     for (const auto& [name, value] : none.items()) EXPECT_EQ(value, json::array()) << name;
 }
 
+TEST(GradesData, TheGradesViewGathersAndDrawsFromTheStudentsFiles) {
+    SaveArea area;
+    json grades, drawn;
+    double height = 0;
+    Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
+        Scene scene{area, {}};
+        scene.File("bo/bio.course", Course("Biology", {Row(1, 80), Row(1, 70)}));
+        scene.Make(frames, {{"Bo", "bo", true}});
+        apptest::Builtin("instance_destroy", {scene.panel});
+        const ZVRValue screen = First(kDashboard);
+        tovarin::rt::RunScript(ktl_Object_ob_dashboard_Other_10, tovarin::rt::InstanceOf(screen));
+        frames(2);
+        tovarin::rt::RunScript(ktl_Script_sc_change_dashboard_view, tovarin::rt::InstanceOf(screen), {Text("grades")});
+        frames(3);
+        const ZVRValue panel = First(kPanel);
+        grades = ToJson(Get(panel, "grades_array"));
+        drawn = ToJson(Get(panel, "area_drawn"));
+        height = tovarin::rt::Number(Get(panel, "surface_total_h"));
+    });
+    EXPECT_EQ(grades, json({75}));
+    // One counted course: one ring, the course's own.
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0][3], 0);
+    EXPECT_GT(height, 0);
+}
+
 }  // namespace

@@ -144,6 +144,7 @@ TEST(ProgressCircle, NoSectorsLeaveTheBackgroundRingTheTextAndTheStateAsSet) {
 
 TEST(ProgressCircle, TheCallsSurfaceIsFreedAndTheTargetRestored) {
     double before = 0, after = 0, target = -2, own = -3;
+    int liveBefore = -1, liveAfter = -2;
     bool circleSurfaceLives = true;
     Harness_Run("{}", [&](const HarnessFrames&) {
         const ZVRValue probe = Call(g_Func_surface_create, {Num(4), Num(4)});
@@ -153,9 +154,16 @@ TEST(ProgressCircle, TheCallsSurfaceIsFreedAndTheTargetRestored) {
         own = Number(d.surface);
         // Our surface took the next id inside Draw, so the circle's is the one after.
         circleSurfaceLives = tovarin::rt::Truthy(Call(g_Func_surface_exists, {Num(own + 1)}));
+        auto live = [&] {
+            int n = 0;
+            for (int id = 0; id <= own + 8; ++id) n += tovarin::rt::Truthy(Call(g_Func_surface_exists, {Num(id)}));
+            return n;
+        };
         Call(g_Func_surface_set_target, {d.surface});
+        liveBefore = live();
         apptest::Script(ktl_Script_sc_draw_progress_circle,
                         {Num(kCx), Num(kCy), Num(kRadius), Numbers({0.5, 1}), Numbers({kRed, kBlue}), Text("")});
+        liveAfter = live();
         target = Number(apptest::Builtin("surface_get_target"));
         Call(g_Func_surface_reset_target, {});
         const ZVRValue next = Call(g_Func_surface_create, {Num(4), Num(4)});
@@ -166,8 +174,30 @@ TEST(ProgressCircle, TheCallsSurfaceIsFreedAndTheTargetRestored) {
     EXPECT_EQ(own, before + 1);
     EXPECT_FALSE(circleSurfaceLives);
     EXPECT_EQ(target, own);
+    EXPECT_EQ(liveAfter, liveBefore);
     // One surface per call, and no more: two calls took two ids.
     EXPECT_EQ(after, own + 3);
+}
+
+TEST(ProgressCircle, NoRadiusOrNoArraysDrawTheTextAloneWithoutFailing) {
+    uint32_t primary = 0;
+    std::vector<uint32_t> ring;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        primary = uint32_t(Number(tovarin::rt::Global("primary")));
+        const ZVRValue surface = Call(g_Func_surface_create, {Num(kSize), Num(kSize)});
+        Call(g_Func_surface_set_target, {surface});
+        Call(g_Func_draw_clear, {Num(kBehind)});
+        apptest::Script(ktl_Script_sc_draw_progress_circle,
+                        {Num(kCx), Num(kCy), Num(0), Numbers({1}), Numbers({kRed}), Text("0")});
+        apptest::Script(ktl_Script_sc_draw_progress_circle,
+                        {Num(kCx), Num(kCy), Num(kRadius), Text("ends"), Num(kRed), Text("x")});
+        Call(g_Func_surface_reset_target, {});
+        const Drawn d{surface};
+        ring = {d.At(90, 36), d.At(45, kRadius + 2)};
+        Free(d);
+    });
+    // The second call's ring is all background, still cut round.
+    EXPECT_EQ(ring, std::vector<uint32_t>({primary, kBehind}));
 }
 
 }  // namespace
