@@ -263,6 +263,14 @@ class CInstance;
     X(sc_draw_dashboard_insight)             \
     X(sc_draw_dashboard_courses)
 
+// The dashboard's grades view: its data, the ring chart, the panel's
+// circles and the hover box over a course circle.
+#define TOVARIN_SCRIPTS_DASHBOARD_GRADES(X) \
+    X(sc_dashboard_grades_data)             \
+    X(sc_draw_progress_circle)              \
+    X(sc_draw_dashboard_grades)             \
+    X(sc_draw_dashboard_grades_end)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -294,7 +302,8 @@ class CInstance;
     TOVARIN_SCRIPTS_EXPORT(X)            \
     TOVARIN_SCRIPTS_DASHBOARD_TODAY(X)   \
     TOVARIN_SCRIPTS_DASHBOARD(X)         \
-    TOVARIN_SCRIPTS_DASHBOARD_INSIGHT(X)
+    TOVARIN_SCRIPTS_DASHBOARD_INSIGHT(X) \
+    TOVARIN_SCRIPTS_DASHBOARD_GRADES(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the

@@ -70,8 +70,8 @@ void StartPhases(benchmark::State& state, const char* program, bool windowed) {
     setenv("KESTOVA_STARTUP_STAMPS", stamps.c_str(), 1);
     std::vector<std::string> args{program, "-game", TOVARIN_GAME_FILE, "-frames", "1"};
     if (!windowed) args.push_back("-headless");
-    const std::vector<std::string> phases{"static_init", "main",       "command_line", "data_file",  "window",
-                                          "gl_context",  "shaders",    "preparation",  "first_frame"};
+    const std::vector<std::string> phases{"static_init", "main",    "command_line", "data_file",  "window",
+                                          "gl_context",  "shaders", "preparation",  "first_frame"};
     std::map<std::string, double> sums;
     int runs = 0;
     for (auto _ : state) {

@@ -1,0 +1,159 @@
+// The dashboard's grades data (`sc_dashboard_grades_data`), run on the
+// "grades" panel: for every person shown in the sidebar whose folder is
+// indexed, one entry per course file: the plain mean of the graded counted
+// assignments (-1 when some count but none is graded, -2 when none
+// counts), [graded, counted], the person's folder and name, the course's
+// name and colour.
+//
+// Invariants: the six arrays are replaced whole at every call and always
+// have the same length, entry k of each describing the same course; a
+// person's entries are consecutive, in sidebar order, and within a person
+// in the order the file index yields the files. A file that does not
+// decode adds nothing; a course file without "settings" ends the pass,
+// keeping the entries so far. The maps decoded from files never outlive
+// the call. The mark weight only decides whether an assignment counts: it
+// never weights a grade.
+#include <string>
+#include <vector>
+
+#include "app/core/Calls.h"
+#include "app/core/Scripts.h"
+#include "app/storage/AccountFileKit.h"
+#include "app/sync/SyncStamp.h"
+
+using namespace tovarin::rt;
+using namespace tovarin::storage;
+
+namespace {
+
+constexpr int kObjectSidebar = 6;
+constexpr int kObjectDashboard = 21;
+constexpr int kWeightValue = 4, kGradeValue = 9;
+constexpr int kFileAttribute = 0;
+constexpr double kNoMap = -1;
+constexpr double kNoneGraded = -1, kNoneCounted = -2;
+
+void Append(ZVRValue& array, const ZVRValue& value) { SetElement(array, Length(array), value); }
+
+bool EndsWith(const std::string& text, const std::string& ending) {
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+struct Arrays {
+    ZVRValue grades = Array({}), usernames = Array({}), names = Array({}), courseNames = Array({}), colours = Array({}),
+             counts = Array({});
+};
+
+struct Person {
+    std::string username;
+    ZVRValue name, colour;
+};
+
+// What one course's rows add up to.
+struct Tally {
+    double sum = 0;
+    int graded = 0, counted = 0;
+};
+
+Tally TallyContent(const ZVRValue& content) {
+    Tally t;
+    const int members = int(Number(Call(g_Func_ds_map_size, {content})));
+    for (int r = 0; r < members; ++r) {
+        const std::string key = std::to_string(r);
+        if (!MemberIsList(content, key)) continue;
+        const ZVRValue row = Member(content, key);
+        double weight = 0, grade = 0;
+        if (!NumberOf(ListItem(row, kWeightValue), &weight) || weight == 0) continue;
+        ++t.counted;
+        if (NumberOf(ListItem(row, kGradeValue), &grade) && grade >= 0) {
+            t.sum += grade;
+            ++t.graded;
+        }
+    }
+    return t;
+}
+
+// The colour of the first known pair for the path, else the person's.
+ZVRValue CourseColour(const ZVRValue& knownColors, const std::string& path, const ZVRValue& fallback) {
+    for (int r = 0; r < Length(knownColors); ++r) {
+        const ZVRValue row = Element(knownColors, r);
+        if (IsText(Element(row, 0)) && TextOf(Element(row, 0)) == path) return Element(row, 1);
+    }
+    return fallback;
+}
+
+// The decoded file, or -1 when its text is no JSON object: the decoder
+// then gives a map holding the text under its one member "default", which
+// would otherwise read as a file without "settings" and end the pass.
+ZVRValue DecodeCourse(const std::string& line) {
+    const ZVRValue map = DecodeJson(line);
+    if (Number(map, kNoMap) == kNoMap) return Num(kNoMap);
+    if (Number(Call(g_Func_ds_map_size, {map})) == 1 && !IsUndefined(Member(map, "default"))) {
+        DestroyMap(map);
+        return Num(kNoMap);
+    }
+    return map;
+}
+
+// Adds the course file's entry; false when the file has no "settings",
+// which ends the pass.
+bool ReadCourse(Arrays& out, const Person& person, const std::string& path, const ZVRValue& knownColors) {
+    std::string line;
+    if (!ReadStoredFile(path, &line)) return true;
+    const ZVRValue map = DecodeCourse(line);
+    if (Number(map, kNoMap) == kNoMap) return true;
+    if (!MemberIsMap(map, "settings")) {
+        DestroyMap(map);
+        return false;
+    }
+    const ZVRValue main = Member(Member(map, "settings"), "main");
+    Append(out.colours, CourseColour(knownColors, path, person.colour));
+    Append(out.usernames, Text(person.username));
+    Append(out.names, person.name);
+    Append(out.courseNames, Text(tovarin::sync::SafeForServerReverse(TextOf(ListItem(main, 0)))));
+    const Tally t = MemberIsMap(map, "content") ? TallyContent(Member(map, "content")) : Tally{};
+    Append(out.counts, Array({Num(t.graded), Num(t.counted)}));
+    DestroyMap(map);
+    const double average = t.graded > 0 ? t.sum / t.graded : (t.counted > 0 ? kNoneGraded : kNoneCounted);
+    Append(out.grades, Num(average));
+    return true;
+}
+
+// The person's ".course" files, in the order the index yields them.
+std::vector<std::string> CourseFiles(CInstance* self, const std::string& folder) {
+    std::vector<std::string> files;
+    for (std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(folder), Num(kFileAttribute)}));
+         !name.empty(); name = TextOf(RunScript(ktl_Script_sc_file_find_next, self)))
+        if (EndsWith(name, ".course")) files.push_back(folder + name);
+    return files;
+}
+
+}  // namespace
+
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_dashboard_grades_data) {
+    (void)other, (void)argc, (void)args;
+    CInstance* dashboard = FirstInstance(kObjectDashboard);
+    const ZVRValue knownColors = dashboard ? InstanceVariable(Me(dashboard), "known_colors") : Array({});
+    const std::string slash = Slash();
+    Arrays out;
+    bool going = true;
+    CInstance* sidebar = FirstInstance(kObjectSidebar);
+    const ZVRValue list = sidebar ? InstanceVariable(Me(sidebar), "list") : Array({});
+    for (int i = 0; going && i < int(Number(RunScript(ktl_Script_sc_array_length, self, {list}))); ++i) {
+        const ZVRValue record = Element(Element(list, i), 2);
+        if (!InstanceOf(record) || !Truthy(InstanceVariable(record, "show"))) continue;
+        const ZVRValue username = InstanceVariable(record, "username");
+        if (!Truthy(RunScript(ktl_Script_sc_directory_exists, self, {username}))) continue;
+        const Person person{TextOf(username), InstanceVariable(record, "name"), InstanceVariable(record, "color")};
+        for (const std::string& path : CourseFiles(self, person.username + slash))
+            if (!(going = ReadCourse(out, person, path, knownColors))) break;
+    }
+    Set(self, "grades_array", out.grades);
+    Set(self, "grades_username", out.usernames);
+    Set(self, "grades_name", out.names);
+    Set(self, "grades_course_name", out.courseNames);
+    Set(self, "grades_color", out.colours);
+    Set(self, "grades_count", out.counts);
+    return result;
+}
+TOVARIN_GLOBAL_SCRIPT(sc_dashboard_grades_data)
