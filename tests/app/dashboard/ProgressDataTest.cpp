@@ -187,10 +187,9 @@ TEST(ProgressData, DamagedFilesAreSkippedAndACourseWithoutSettingsEndsThePass) {
         scene.File("bo/broken.course", "{\"settings\": [1, 2");
         json damaged = Item(10, {true}, 4);
         damaged.erase(11);
-        scene.File("bo/sound.course",
-                   json{{"settings", {{"main", {"Sound", "", 1}}}},
-                        {"content", {{"0", Item(30, {true}, 2)}, {"1", damaged}, {"2", "no list"}}}}
-                       .dump());
+        scene.File("bo/sound.course", json{{"settings", {{"main", {"Sound", "", 1}}}},
+                                           {"content", {{"0", Item(30, {true}, 2)}, {"1", damaged}, {"2", "no list"}}}}
+                                          .dump());
         scene.File("cy/art.course", CourseFile("Art", 1, {Item(10, {true}, 2)}));
         scene.Make(frames, {{"Bo", "bo", true}, {"Cy", "cy", true}});
         skipped = scene.Run();
@@ -210,6 +209,36 @@ TEST(ProgressData, DamagedFilesAreSkippedAndACourseWithoutSettingsEndsThePass) {
     for (const json& e : ended) EXPECT_EQ(e[0][1], 0) << ended.dump();
     EXPECT_LE(ended.size(), 1u);
     EXPECT_EQ(empty, json::array());
+}
+
+TEST(ProgressData, TheProgressViewGathersItsDataAndDrawsAStripPerCourse) {
+    SaveArea area;
+    json rows, drawn;
+    std::string version;
+    Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
+        Scene scene{area, {}};
+        scene.File("bo/art.course", CourseFile("Art", 1, {Item(10, {true}, 2), Item(10, {false}, 4)}));
+        scene.File("bo/math.course", CourseFile("Math", 3, {Item(10, {true}, 5)}));
+        scene.Make(frames, {{"Bo", "bo", true}});
+        const ZVRValue screen = First(kDashboard);
+        tovarin::rt::ForEachWith(screen,
+                                 [](CInstance* i) { tovarin::rt::RunScript(ktl_Object_ob_dashboard_Other_10, i); });
+        frames(1);
+        tovarin::rt::RunScript(ktl_Script_sc_change_dashboard_view, tovarin::rt::InstanceOf(screen),
+                               {Text("progress")});
+        frames(2);
+        const ZVRValue panel = Get(screen, "surface_scrollable_id");
+        version = tovarin::rt::TextOf(Get(panel, "version"));
+        rows = ToJson(Get(panel, "progress_array"));
+        drawn = ToJson(Get(panel, "area_drawn"));
+    });
+    EXPECT_EQ(version, "progress");
+    ASSERT_EQ(rows.size(), 2u) << rows.dump();
+    // The overall strip, then one strip per course naming its entry.
+    ASSERT_EQ(drawn.size(), 3u) << drawn.dump();
+    EXPECT_EQ(drawn[0].size(), 4u);
+    EXPECT_EQ(drawn[1].size(), 5u);
+    EXPECT_EQ(drawn[2][4], 1);
 }
 
 }  // namespace
