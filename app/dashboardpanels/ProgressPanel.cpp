@@ -126,8 +126,8 @@ struct Panel {
                std::to_string(static_cast<long long>(Number(Call(g_Func_date_get_year, {Num(day)}))));
     }
     void Record(double x1, double y1, double x2, double y2, const ZVRValue* entry) {
-        ZVRValue item = entry ? Array({Num(x1), Num(y1), Num(x2), Num(y2), *entry})
-                              : Array({Num(x1), Num(y1), Num(x2), Num(y2)});
+        ZVRValue item =
+            entry ? Array({Num(x1), Num(y1), Num(x2), Num(y2), *entry}) : Array({Num(x1), Num(y1), Num(x2), Num(y2)});
         SetElement(area, Length(area), item);
         boxes.push_back({float(x1), float(y1), float(x2), float(y2)});
     }

@@ -28,7 +28,9 @@ constexpr int kStudents = 100, kCourses = 10, kItems = 100, kDaysPlanned = 60;
 constexpr double kSidebar = 6, kDashboard = 21, kStudent = 62, kPanel = 63, kRoomDashboard = 9;
 constexpr double kPanelW = 700, kPanelH = 500;
 
-ZVRValue Create(double object) { return Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(object)}); }
+ZVRValue Create(double object) {
+    return Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(object)});
+}
 
 std::string User(int s) { return "ann@x.org#s" + std::to_string(s); }
 
@@ -48,8 +50,8 @@ std::string Course(int c, const std::string& done, const std::string& open) {
         const double day = start + i * kDaysPlanned / kItems;
         // The first third done, then a gap, then every fifth item done.
         const bool complete = i < kItems / 3 || (i > kItems / 2 && i % 5 == 0);
-        content[std::to_string(i)] = {"Item", "", 30 + i % 4 * 15,          day, 1, complete ? done : open, 0, 0, 0,
-                                      -1,     "", day};
+        content[std::to_string(i)] = {"Item", "", 30 + i % 4 * 15, day, 1, complete ? done : open, 0, 0, 0, -1,
+                                      "",     day};
     }
     return json{{"settings", {{"main", {"Course " + std::to_string(c), "", start}}}}, {"content", content}}.dump();
 }

@@ -38,8 +38,10 @@ std::string TextOfCall(const std::string& call) {
 TEST(ProgressPanel, StripsTakeTheFirstLaneWhereTheyMeetNothingBeforeThem) {
     // One student over days 0 to 100 (6 px a day): k1 overlaps k0; k2 begins
     // on k0's last pixel and overlaps k1; k3 meets neither.
-    const std::vector<Course> courses = {
-        {0, "A", 0.5, 0, 0, 0, 50}, {0, "B", 0.5, 0, 0, 40, 90}, {0, "C", 0.5, 0, 0, 50, 60}, {0, "D", 0.5, 0, 0, 92, 100}};
+    const std::vector<Course> courses = {{0, "A", 0.5, 0, 0, 0, 50},
+                                         {0, "B", 0.5, 0, 0, 40, 90},
+                                         {0, "C", 0.5, 0, 0, 50, 60},
+                                         {0, "D", 0.5, 0, 0, 92, 100}};
     double e = 0, m = 0;
     std::vector<json> areas;
     std::vector<double> ends;
@@ -84,7 +86,8 @@ TEST(ProgressPanel, LabelsAndTheOverallTextReadTheFlooredShares) {
         scene.Draw(0);
         for (const std::string& call : text.Calls()) texts.push_back(TextOfCall(call));
         apptest::Builtin("draw_set_font", {tovarin::rt::Global("font_main")});
-        for (const std::string& t : texts) widths.push_back(tovarin::rt::Number(apptest::Builtin("string_width", {Text(t)})));
+        for (const std::string& t : texts)
+            widths.push_back(tovarin::rt::Number(apptest::Builtin("string_width", {Text(t)})));
         longStrip = scene.Area()[2][2].get<double>() - scene.Area()[2][0].get<double>();
     });
     const auto count = [&](const std::string& t) { return std::count(texts.begin(), texts.end(), t); };
@@ -95,7 +98,7 @@ TEST(ProgressPanel, LabelsAndTheOverallTextReadTheFlooredShares) {
     EXPECT_EQ(count("40%"), 2);
     EXPECT_EQ(count("... 100%"), 2);
     EXPECT_EQ(count("Bo"), 1);
-    EXPECT_EQ(count("March 1, 2026"), 2);  // both students' first day
+    EXPECT_EQ(count("March 1, 2026"), 2);   // both students' first day
     EXPECT_EQ(count("April 30, 2026"), 1);  // Bo's end, day 60
     EXPECT_EQ(count("June 9, 2026"), 1);    // Cy's end, day 100
     // The long name keeps as much of its start as fits, then "... 50%".
@@ -145,9 +148,9 @@ TEST(ProgressPanel, FillsShowTheDoneAndAheadPartsAndEverySurfaceIsFreed) {
     EXPECT_EQ(Numbers(created[3]), (std::vector<double>{241, e + 1}));
     // Gap's ahead part reaches 30/50 of its strip.
     const std::vector<double> ahead = {5, y0, 5 + 600 * 0.6, y0 + e, 0};
-    EXPECT_NE(std::find_if(rectangles.begin(), rectangles.end(),
-                           [&](const std::string& c) { return Numbers(c) == ahead; }),
-              rectangles.end());
+    EXPECT_NE(
+        std::find_if(rectangles.begin(), rectangles.end(), [&](const std::string& c) { return Numbers(c) == ahead; }),
+        rectangles.end());
     // Every surface made is freed.
     EXPECT_EQ(freed.size(), created.size());
 }

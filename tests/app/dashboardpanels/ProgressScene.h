@@ -76,9 +76,9 @@ struct Scene {
         for (size_t k = 0; k < courses.size(); ++k) {
             const Course& c = courses[k];
             const auto day = [](double d) { return d == 0 ? 0.0 : Day(int(d)); };
-            tovarin::rt::SetElement(rows, int(k),
-                                    Array({Text(c.name), N(c.person), N(c.share), N(day(c.doneThrough)),
-                                           N(day(c.furthest))}));
+            tovarin::rt::SetElement(
+                rows, int(k),
+                Array({Text(c.name), N(c.person), N(c.share), N(day(c.doneThrough)), N(day(c.furthest))}));
             tovarin::rt::SetElement(start, int(k), N(Day(int(c.start))));
             tovarin::rt::SetElement(end, int(k), N(Day(int(c.end))));
             tovarin::rt::SetElement(colour, int(k), N(c.colour));
