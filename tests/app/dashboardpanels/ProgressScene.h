@@ -68,6 +68,7 @@ struct Scene {
         Set(panel, "w", N(kPanelW));
         Set(panel, "h", N(kPanelH));
         Set(panel, "version", Text("progress"));
+        Set(panel, "header_text", Text("Progress Timeline"));
         Fill(courses);
         Redraw(frames);
     }
