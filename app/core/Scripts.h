@@ -271,6 +271,13 @@ class CInstance;
     X(sc_draw_dashboard_grades)             \
     X(sc_draw_dashboard_grades_end)
 
+// The dashboard's progress view: its data, the panel's timelines and the
+// hover box over a course strip.
+#define TOVARIN_SCRIPTS_DASHBOARD_PROGRESS(X) \
+    X(sc_dashboard_progress_data)             \
+    X(sc_draw_dashboard_progress)             \
+    X(sc_draw_dashboard_progress_end)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -303,7 +310,8 @@ class CInstance;
     TOVARIN_SCRIPTS_DASHBOARD_TODAY(X)   \
     TOVARIN_SCRIPTS_DASHBOARD(X)         \
     TOVARIN_SCRIPTS_DASHBOARD_INSIGHT(X) \
-    TOVARIN_SCRIPTS_DASHBOARD_GRADES(X)
+    TOVARIN_SCRIPTS_DASHBOARD_GRADES(X)  \
+    TOVARIN_SCRIPTS_DASHBOARD_PROGRESS(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
