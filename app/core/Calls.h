@@ -161,7 +161,8 @@ class CInstance;
     TOVARIN_BUILTINS_SHARING(X)        \
     TOVARIN_BUILTINS_TODAY_VIEW(X)     \
     TOVARIN_BUILTINS_CALENDAR_VIEWS(X) \
-    TOVARIN_BUILTINS_YEAR_AND_PRINT(X)
+    TOVARIN_BUILTINS_YEAR_AND_PRINT(X) \
+    TOVARIN_BUILTINS_REWARD_EFFECTS(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
 #define TOVARIN_BUILTINS_LAYOUT(X) \
@@ -370,6 +371,36 @@ class CInstance;
 
 // The built-ins of the dashboard's day tooltip.
 #define TOVARIN_BUILTINS_TODAY_VIEW(X) X(string_width_ext)
+
+// The built-ins of the reward effects: particle systems, types and emitters,
+// and the first effect's picture.
+#define TOVARIN_BUILTINS_REWARD_EFFECTS(X) \
+    X(part_system_create)                  \
+    X(part_system_draw_order)              \
+    X(part_system_position)                \
+    X(part_system_drawit)                  \
+    X(part_system_destroy)                 \
+    X(part_type_create)                    \
+    X(part_type_destroy)                   \
+    X(part_type_shape)                     \
+    X(part_type_sprite)                    \
+    X(part_type_size)                      \
+    X(part_type_scale)                     \
+    X(part_type_speed)                     \
+    X(part_type_direction)                 \
+    X(part_type_gravity)                   \
+    X(part_type_orientation)               \
+    X(part_type_colour3)                   \
+    X(part_type_alpha3)                    \
+    X(part_type_blend)                     \
+    X(part_type_life)                      \
+    X(part_emitter_create)                 \
+    X(part_emitter_region)                 \
+    X(part_emitter_burst)                  \
+    X(part_emitter_stream)                 \
+    X(part_emitter_interval)               \
+    X(part_emitter_destroy_all)            \
+    X(draw_sprite)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)
