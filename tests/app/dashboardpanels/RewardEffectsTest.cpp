@@ -3,8 +3,10 @@
 // room change or a second effect leaves nothing behind or disturbed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -245,6 +247,10 @@ TEST(RewardEffects, FirstEffectsStarsAllStartAtSixteenAndItsPictureFadesUnclampe
         ASSERT_EQ(stars.size(), 100u);
         for (const RParticle* p : stars) {
             EXPECT_FLOAT_EQ(p->speed, 16);
+            EXPECT_GE(p->life, 80);
+            EXPECT_LE(p->life, 300);
+            EXPECT_GE(p->xsize, 0.1f);
+            EXPECT_LE(p->xsize, 0.4f);
             EXPECT_GE(p->direction, 47);
             EXPECT_LE(p->direction, 127);
         }
@@ -334,8 +340,14 @@ TEST_P(RewardEffectLife, StreamsStopAtStep120AndTheEffectIsGoneWithItsSystemsAnd
                 }
             }
             if (want.stop >= 0) {
-                // Particles were born while the streams ran, none after.
-                EXPECT_GT(*std::max_element(life.count.begin(), life.count.begin() + 119), 0);
+                // While the streams ran, the intervals counted in seconds:
+                // effect 2 waited 0 to 0.2 s between squares (never once a
+                // step), effects 3 and 4 emitted in every step of a 60 Hz
+                // frame. None was born after.
+                const int running = life.count[118];
+                const std::map<int, std::pair<int, int>> kAlive = {{2, {10, 100}}, {3, {300, 330}}, {4, {110, 120}}};
+                EXPECT_GE(running, kAlive.at(want.n).first);
+                EXPECT_LE(running, kAlive.at(want.n).second);
                 for (int step = 121; step < end; ++step)
                     if (life.count[size_t(step - 1)] > 0) {
                         EXPECT_GE(life.youngest[size_t(step - 1)], step - 120) << step;
