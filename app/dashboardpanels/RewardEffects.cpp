@@ -26,7 +26,7 @@ constexpr double kFreed = -1;
 
 std::string Numbered(const char* stem, size_t n) { return stem + std::to_string(n + 1); }
 
-ZVRValue Yes(bool b) { return ZVRValue::Bool(b); }
+ZVRValue Flag(bool b) { return ZVRValue::Bool(b); }
 
 // A handle variable that still holds what the effect made.
 bool Held(const ZVRValue& handle) {
@@ -36,7 +36,7 @@ bool Held(const ZVRValue& handle) {
 
 ZVRValue MakeSystem() {
     const ZVRValue ps = Call(g_Func_part_system_create, {});
-    Call(g_Func_part_system_draw_order, {ps, Yes(true)});
+    Call(g_Func_part_system_draw_order, {ps, Flag(true)});
     return ps;
 }
 
@@ -58,7 +58,7 @@ ZVRValue MakeType(const TypeSpec& t) {
     if (t.shape >= 0)
         Call(g_Func_part_type_shape, {type, Num(t.shape)});
     else
-        Call(g_Func_part_type_sprite, {type, Num(t.sprite), Yes(t.animate), Yes(t.stretch), Yes(t.random)});
+        Call(g_Func_part_type_sprite, {type, Num(t.sprite), Flag(t.animate), Flag(t.stretch), Flag(t.random)});
     Call(g_Func_part_type_size, {type, Num(t.size[0]), Num(t.size[1]), Num(t.size[2]), Num(t.size[3])});
     Call(g_Func_part_type_scale, {type, Num(t.scale[0]), Num(t.scale[1])});
     Call(g_Func_part_type_speed, {type, Num(t.speed[0]), Num(t.speed[1]), Num(t.speed[2]), Num(t.speed[3])});
@@ -66,10 +66,10 @@ ZVRValue MakeType(const TypeSpec& t) {
          {type, Num(t.direction[0]), Num(t.direction[1]), Num(t.direction[2]), Num(t.direction[3])});
     Call(g_Func_part_type_gravity, {type, Num(t.gravity[0]), Num(t.gravity[1])});
     Call(g_Func_part_type_orientation, {type, Num(t.orientation[0]), Num(t.orientation[1]), Num(t.orientation[2]),
-                                        Num(t.orientation[3]), Yes(t.relative)});
+                                        Num(t.orientation[3]), Flag(t.relative)});
     Colour(type, t);
     Call(g_Func_part_type_alpha3, {type, Num(t.alpha[0]), Num(t.alpha[1]), Num(t.alpha[2])});
-    Call(g_Func_part_type_blend, {type, Yes(t.additive)});
+    Call(g_Func_part_type_blend, {type, Flag(t.additive)});
     Call(g_Func_part_type_life, {type, Num(t.life[0]), Num(t.life[1])});
     return type;
 }
