@@ -910,18 +910,43 @@ class CInstance;
     X(ktl_Object_ob_course_event_details_Other_25)                \
     X(ktl_Object_ob_course_event_details_Draw_0)
 
-// The reward animations (34 to 38) as far as a tick needs them.
-#define TOVARIN_EVENTS_REWARD_EFFECTS(X)    \
-    X(ktl_Object_ob_gamify_type_1_Create_0) \
-    X(ktl_Object_ob_gamify_type_1_Alarm_0)  \
-    X(ktl_Object_ob_gamify_type_2_Create_0) \
-    X(ktl_Object_ob_gamify_type_2_Alarm_0)  \
-    X(ktl_Object_ob_gamify_type_3_Create_0) \
-    X(ktl_Object_ob_gamify_type_3_Alarm_0)  \
-    X(ktl_Object_ob_gamify_type_4_Create_0) \
-    X(ktl_Object_ob_gamify_type_4_Alarm_0)  \
-    X(ktl_Object_ob_gamify_type_5_Create_0) \
-    X(ktl_Object_ob_gamify_type_5_Alarm_0)
+// The reward effects (34 to 39): set-up, the first one's fading picture,
+// the streams' stop, the end, drawing over the room and freeing.
+#define TOVARIN_EVENTS_REWARD_EFFECTS(X)     \
+    X(ktl_Object_ob_gamify_type_1_Create_0)  \
+    X(ktl_Object_ob_gamify_type_1_Step_0)    \
+    X(ktl_Object_ob_gamify_type_1_Alarm_0)   \
+    X(ktl_Object_ob_gamify_type_1_Draw_73)   \
+    X(ktl_Object_ob_gamify_type_1_Destroy_0) \
+    X(ktl_Object_ob_gamify_type_1_CleanUp_0) \
+    X(ktl_Object_ob_gamify_type_2_Create_0)  \
+    X(ktl_Object_ob_gamify_type_2_Alarm_1)   \
+    X(ktl_Object_ob_gamify_type_2_Alarm_0)   \
+    X(ktl_Object_ob_gamify_type_2_Draw_73)   \
+    X(ktl_Object_ob_gamify_type_2_Destroy_0) \
+    X(ktl_Object_ob_gamify_type_2_CleanUp_0) \
+    X(ktl_Object_ob_gamify_type_3_Create_0)  \
+    X(ktl_Object_ob_gamify_type_3_Alarm_1)   \
+    X(ktl_Object_ob_gamify_type_3_Alarm_0)   \
+    X(ktl_Object_ob_gamify_type_3_Draw_73)   \
+    X(ktl_Object_ob_gamify_type_3_Destroy_0) \
+    X(ktl_Object_ob_gamify_type_3_CleanUp_0) \
+    X(ktl_Object_ob_gamify_type_4_Create_0)  \
+    X(ktl_Object_ob_gamify_type_4_Alarm_1)   \
+    X(ktl_Object_ob_gamify_type_4_Alarm_0)   \
+    X(ktl_Object_ob_gamify_type_4_Draw_73)   \
+    X(ktl_Object_ob_gamify_type_4_Destroy_0) \
+    X(ktl_Object_ob_gamify_type_4_CleanUp_0) \
+    X(ktl_Object_ob_gamify_type_5_Create_0)  \
+    X(ktl_Object_ob_gamify_type_5_Alarm_0)   \
+    X(ktl_Object_ob_gamify_type_5_Draw_73)   \
+    X(ktl_Object_ob_gamify_type_5_Destroy_0) \
+    X(ktl_Object_ob_gamify_type_5_CleanUp_0) \
+    X(ktl_Object_ob_gamify_type_6_Create_0)  \
+    X(ktl_Object_ob_gamify_type_6_Alarm_0)   \
+    X(ktl_Object_ob_gamify_type_6_Draw_73)   \
+    X(ktl_Object_ob_gamify_type_6_Destroy_0) \
+    X(ktl_Object_ob_gamify_type_6_CleanUp_0)
 
 // The year view (object 75: its input, timer, clean-up and drawing) and the
 // print view (55).
