@@ -82,25 +82,13 @@ ZVRValue CourseColour(const ZVRValue& knownColors, const std::string& path, cons
     return fallback;
 }
 
-// The decoded file, or -1 when its text is no JSON object: the decoder
-// then gives a map holding the text under its one member "default", which
-// would otherwise read as a file without "settings" and end the pass.
-ZVRValue DecodeCourse(const std::string& line) {
-    const ZVRValue map = DecodeJson(line);
-    if (Number(map, kNoMap) == kNoMap) return Num(kNoMap);
-    if (Number(Call(g_Func_ds_map_size, {map})) == 1 && !IsUndefined(Member(map, "default"))) {
-        DestroyMap(map);
-        return Num(kNoMap);
-    }
-    return map;
-}
-
 // Adds the course file's entry; false when the file has no "settings",
 // which ends the pass.
 bool ReadCourse(Arrays& out, const Person& person, const std::string& path, const ZVRValue& knownColors) {
     std::string line;
     if (!ReadStoredFile(path, &line)) return true;
-    const ZVRValue map = DecodeCourse(line);
+    // A text that is no JSON object is skipped, not read as a file without "settings".
+    const ZVRValue map = DecodeJsonObject(line);
     if (Number(map, kNoMap) == kNoMap) return true;
     if (!MemberIsMap(map, "settings")) {
         DestroyMap(map);

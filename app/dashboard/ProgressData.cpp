@@ -34,8 +34,6 @@ constexpr int kNameValue = 0, kStartValue = 2;
 constexpr int kTimeValue = 2, kProgressValue = 5, kPlannedDayValue = 11;
 constexpr int kFileAttribute = 0;
 constexpr double kNoMap = -1;
-// The member a decoder's map holds alone when the text was no JSON object.
-inline constexpr const char* kUndecodedMember = "default";
 
 bool EndsWith(const std::string& text, const std::string& ending) {
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
@@ -98,23 +96,15 @@ ZVRValue ColourOf(const ZVRValue& knownColors, const std::string& path, const ZV
     return fallback;
 }
 
-// A decoded map that stands for a text that was no JSON object.
-bool Undecoded(const ZVRValue& map) {
-    if (Number(map, kNoMap) == kNoMap) return true;
-    return Number(Call(g_Func_ds_map_size, {map})) == 1 && !IsUndefined(Member(map, kUndecodedMember));
-}
-
 enum class Read { kAdded, kSkipped, kEnded };
 
 Read ReadCourse(Arrays& out, const ZVRValue& knownColors, int person, const ZVRValue& personColour,
                 const std::string& path) {
     std::string line;
     if (!ReadStoredFile(path, &line)) return Read::kSkipped;
-    const ZVRValue map = DecodeJson(line);
-    if (Undecoded(map)) {
-        DestroyMap(map);
-        return Read::kSkipped;
-    }
+    // A text that is no JSON object is skipped, not read as a file without "settings".
+    const ZVRValue map = DecodeJsonObject(line);
+    if (Number(map, kNoMap) == kNoMap) return Read::kSkipped;
     if (IsUndefined(Member(map, "settings"))) {
         DestroyMap(map);
         return Read::kEnded;

@@ -138,7 +138,8 @@ ZVRValue SettingsRow(CInstance* self, const Person& person) {
 void ReadCourse(Pass& pass, const Person& person, const std::string& path) {
     std::string line;
     if (!ReadStoredFile(path, &line)) return;
-    const ZVRValue map = DecodeJson(line);
+    // A text that is no JSON object is skipped, not read as a file without "settings".
+    const ZVRValue map = DecodeJsonObject(line);
     if (Number(map, kNoMap) == kNoMap) return;
     if (!MemberIsMap(map, "settings")) {
         DestroyMap(map);

@@ -183,6 +183,22 @@ bool IsText(const ZVRValue& value) { return KIND_OF(&value) == KIND_STRING; }
 
 ZVRValue DecodeJson(const std::string& text) { return Call(g_Func_json_decode, {Text(text)}); }
 
+ZVRValue DecodeJsonObject(const std::string& text) {
+    constexpr double kNoMap = -1;
+    const ZVRValue map = DecodeJson(text);
+    if (Number(map, kNoMap) == kNoMap) return map;
+    if (Number(Call(g_Func_ds_map_size, {map})) != 1) return map;
+    const ZVRValue only = Member(map, "default");
+    if (IsUndefined(only)) return map;
+    // A real object may have a member of that name: its text starts with "{"
+    // and no member can hold the whole text it is written in.
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    const bool object = first != std::string::npos && text[first] == '{';
+    if (object && !(IsText(only) && TextOf(only) == text)) return map;
+    DestroyMap(map);
+    return Num(kNoMap);
+}
+
 std::string EncodeJson(const ZVRValue& map) { return TextOf(Call(g_Func_json_encode, {map})); }
 
 void DestroyMap(const ZVRValue& map) {

@@ -46,6 +46,11 @@ bool IsUndefined(const ZVRValue& value);
 bool IsText(const ZVRValue& value);
 // A decoded JSON text: the map, or -1 when the decoder failed.
 ZVRValue DecodeJson(const std::string& text);
+// A decoded JSON object: the map, or -1 when the text is no JSON object. The
+// decoder never fails: a text that is not JSON, or whose top level is not an
+// object, comes back as a map holding it under its one member "default",
+// which a reader would otherwise take for a file lacking its members.
+ZVRValue DecodeJsonObject(const std::string& text);
 std::string EncodeJson(const ZVRValue& map);
 void DestroyMap(const ZVRValue& map);
 

@@ -285,4 +285,25 @@ TEST(TodayData, RepeatedStepsGiveTheSameRowsAndSeeEveryRewrite) {
     EXPECT_EQ(json::parse(dump)["messages"].size(), 3u) << json::parse(dump)["messages"].dump();
 }
 
+// A course file whose text is no JSON is skipped: read as a file without
+// "settings" it would end the pass and hide every later student's day.
+TEST(TodayData, ADamagedCourseFileIsSkippedAndThePassGoesOn) {
+    SaveArea area;
+    json today;
+    Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
+        Scene scene{area, {}, {}};
+        const double day = Day(2026, 3, 4);
+        scene.File("bo/broken.course", "{\"settings\": {\"main\": [\"Ma");
+        scene.File("cy/art.course",
+                   json{{"settings", {{"main", {"Art"}}}},
+                        {"content", {{"0", Work("Sketch", day, 540, 600, ListText({}), ListText({N(0)}))}}}}
+                       .dump());
+        scene.Make(frames, {{"Bo", "bo", true}, {"Cy", "cy", true}}, day);
+        today = scene.Run("today_array");
+    });
+    ASSERT_EQ(today.size(), 1u) << today.dump();
+    EXPECT_EQ(today[0][0], 1);
+    EXPECT_EQ(today[0][2], "Art");
+}
+
 }  // namespace
