@@ -257,6 +257,14 @@ class CInstance;
     X(sc_dashboard_known_colors)       \
     X(sc_draw_dashboard_todo)
 
+// The dashboard's marking view: its rows with their widgets, the filter
+// captions, the panel's drawing and its hover box.
+#define TOVARIN_SCRIPTS_DASHBOARD_ASSIGNMENTS(X) \
+    X(sc_dashboard_assignments_data)             \
+    X(sc_dashboard_assignments_button_titles)    \
+    X(sc_draw_dashboard_assignments)             \
+    X(sc_draw_dashboard_assignments_end)
+
 #define TOVARIN_SCRIPTS(X)               \
     TOVARIN_SCRIPTS_START(X)             \
     TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
@@ -287,7 +295,8 @@ class CInstance;
     TOVARIN_SCRIPTS_PRINTING(X)          \
     TOVARIN_SCRIPTS_EXPORT(X)            \
     TOVARIN_SCRIPTS_DASHBOARD_TODAY(X)   \
-    TOVARIN_SCRIPTS_DASHBOARD(X)
+    TOVARIN_SCRIPTS_DASHBOARD(X)         \
+    TOVARIN_SCRIPTS_DASHBOARD_ASSIGNMENTS(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the
