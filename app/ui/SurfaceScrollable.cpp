@@ -213,9 +213,17 @@ void DrawPanel(CInstance* self) {
     DrawOverlays(self);
 }
 
+// Row widgets scrolled or filtered away sleep; a sleeping instance cannot
+// be destroyed, so each is woken first.
 void DestroyEach(CInstance* self, const char* arrayName) {
     const ZVRValue ids = FieldOf(self, arrayName);
-    for (int i = 0; i < Length(ids); ++i) Call(g_Func_instance_destroy, {Element(ids, i)}, self);
+    for (int i = 0; i < Length(ids); ++i) {
+        const ZVRValue id = Element(ids, i);
+        double n = 0;
+        if (KIND_OF(&id) != KIND_REF && !(NumberOf(id, &n) && n >= 0)) continue;
+        Call(g_Func_instance_activate_object, {id}, self);
+        Call(g_Func_instance_destroy, {id}, self);
+    }
 }
 
 void FreeRowLists(CInstance* self, const char* arrayName, int element) {

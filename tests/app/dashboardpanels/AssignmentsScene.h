@@ -59,7 +59,8 @@ inline json Row(const std::string& name, double weight, const std::string& progr
 inline std::string Course(const std::string& name, const std::vector<json>& rows) {
     json content = json::object();
     for (size_t i = 0; i < rows.size(); ++i) content[std::to_string(i)] = rows[i];
-    return json{{"settings", {{"main", {name, "", 0, 0, 1}}}}, {"content", content}}.dump();
+    const json main = {name, "", 46000, 46030, 2, "manual", 4, "weekdays", 0.5, 0.75};
+    return json{{"sync_time", 0}, {"share", {true}}, {"settings", {{"main", main}}}, {"content", content}}.dump();
 }
 
 struct Person {
