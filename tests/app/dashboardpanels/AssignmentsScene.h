@@ -27,7 +27,8 @@ constexpr int kRoomDashboard = 9;
 constexpr int kButton = 4, kSidebar = 6, kCheckbox = 10, kDashboard = 21, kStudent = 62, kPanel = 63, kTextLine = 64;
 // 4 March 2026 (a Wednesday), 10:30 UTC.
 constexpr const char* kFixture = R"({"tz": "UTC0", "clock": 1772620200000000})";
-constexpr double kPanelX = 200, kPanelY = 120, kPanelW = 700, kPanelH = 420;
+// Right of the sidebar, below the screen's title.
+constexpr double kPanelX = 240, kPanelY = 130, kPanelW = 700, kPanelH = 420;
 
 // The written form of a list of values (inside a run).
 inline std::string ListText(const std::vector<ZVRValue>& values) {
