@@ -17,6 +17,7 @@
 // A course file without "settings" ends the gathering, keeping the rows so
 // far. The filtered list is only rebuilt by the titles script, so a mark
 // given meanwhile leaves it and the captions as they were.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -222,15 +223,20 @@ std::vector<std::string> CourseFiles(CInstance* self, const std::string& folder)
     return files;
 }
 
-// Wakes each widget and destroys it: a deactivated one would survive.
-void DestroyWidgets(CInstance* self, const char* name) {
-    const ZVRValue ids = InstanceVariable(Me(self), name);
-    for (int i = 0; i < Length(ids); ++i) {
-        const ZVRValue id = Element(ids, i);
-        double n = 0;
-        if (KIND_OF(&id) != KIND_REF && !(NumberOf(id, &n) && n >= 0)) continue;
-        Call(g_Func_instance_activate_object, {id}, self);
-        Destroy(self, id);
+// Wakes each row's field and box and destroys them, row by row: a
+// deactivated instance would survive, and going row by row takes each pair
+// from the front of the room's instance list (field after field would
+// search past every box left behind).
+void DestroyWidgets(CInstance* self) {
+    const ZVRValue fields = InstanceVariable(Me(self), "assignments_grade_id_array");
+    const ZVRValue boxes = InstanceVariable(Me(self), "assignments_completed_id_array");
+    for (int i = 0; i < std::max(Length(fields), Length(boxes)); ++i) {
+        for (const ZVRValue& id : {Element(fields, i), Element(boxes, i)}) {
+            double n = 0;
+            if (KIND_OF(&id) != KIND_REF && !(NumberOf(id, &n) && n >= 0)) continue;
+            Call(g_Func_instance_activate_object, {id}, self);
+            Destroy(self, id);
+        }
     }
 }
 
@@ -270,8 +276,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_dashboard_assignments_data) {
         if (!IsUndefined(list)) Call(g_Func_ds_list_destroy, {list});
     }
     Set(self, "assignments_array", Array({}));
-    DestroyWidgets(self, "assignments_grade_id_array");
-    DestroyWidgets(self, "assignments_completed_id_array");
+    DestroyWidgets(self);
     Set(self, "assignments_grade_id_array", Array({}));
     Set(self, "assignments_completed_id_array", Array({}));
 

@@ -75,7 +75,7 @@ bool IsTrue(const ZVRValue& value) {
 struct Panel {
     CInstance* self;
     double x, y, w, h, E, mid;
-    ZVRValue rows, colours, fields, boxes;
+    ZVRValue rows, colours, fields, boxes, sidebar;
 };
 
 // The course-work record the day tooltip draws for a hovered row: course,
@@ -130,10 +130,16 @@ std::string StatusText(CInstance* self, const ZVRValue& row, const ZVRValue& fie
     return TextOf(RunScript(ktl_Script_sc_grade_letter, self, {Call(g_Func_real, {mark})}));
 }
 
-std::string StudentField(int student, const char* name) {
+// The sidebar's rows, looked up once a drawing: a search for the sidebar
+// walks every instance waiting to wake or sleep, and a drawing puts
+// thousands of widgets to sleep.
+ZVRValue SidebarRows() {
     CInstance* sidebar = FirstInstance(kObjectSidebar);
-    if (!sidebar) return "";
-    const ZVRValue record = Element(Element(InstanceVariable(Me(sidebar), "list"), student), 2);
+    return sidebar ? InstanceVariable(Me(sidebar), "list") : Array({});
+}
+
+std::string StudentField(const ZVRValue& sidebarRows, int student, const char* name) {
+    const ZVRValue record = Element(Element(sidebarRows, student), 2);
     return InstanceOf(record) ? TextOf(InstanceVariable(record, name)) : "";
 }
 
@@ -156,7 +162,7 @@ struct Walk {
 void DrawRow(const Panel& p, Walk& walk, int i, const ZVRValue& row) {
     const int r = int(Number(Element(row, kRowIndex)));
     const double E = p.E;
-    const std::string username = StudentField(int(Number(Element(row, kRowStudent))), "username");
+    const std::string username = StudentField(p.sidebar, int(Number(Element(row, kRowStudent))), "username");
     if (username != walk.student) {
         if (i > 0) {
             Colour(Global("accent"));
@@ -170,7 +176,7 @@ void DrawRow(const Panel& p, Walk& walk, int i, const ZVRValue& row) {
         Call(g_Func_draw_set_font, {Global("font_button_bold")});
         Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
         Call(g_Func_draw_text, {Num(std::floor(p.w / 2)), Num(walk.y),
-                                Text(StudentField(int(Number(Element(row, kRowStudent))), "name"))});
+                                Text(StudentField(p.sidebar, int(Number(Element(row, kRowStudent))), "name"))});
         Call(g_Func_draw_set_font, {Global("font_main")});
         Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
         walk.y += E + kGap;
@@ -274,7 +280,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments) {
                       InstanceVariable(me, "assignments_array"),
                       InstanceVariable(me, "assignments_color"),
                       InstanceVariable(me, "assignments_grade_id_array"),
-                      InstanceVariable(me, "assignments_completed_id_array")};
+                      InstanceVariable(me, "assignments_completed_id_array"),
+                      SidebarRows()};
         walk.shown.assign(size_t(Length(p.fields)), false);
         const ZVRValue drawn = InstanceVariable(me, "assignments_array_filtered");
         for (int i = 0; i < Length(drawn); ++i) DrawRow(p, walk, i, Element(drawn, i));
