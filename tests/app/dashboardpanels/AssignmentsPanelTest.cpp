@@ -313,3 +313,32 @@ TEST(AssignmentsHoverBox, DrawsNothingWithoutAnItemAndTheRowsTextInItsBox) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace assignmentscene;
+
+TEST(AssignmentsPanel, AnErrorInsideTheDrawingEndsItAtTheYReached) {
+    SaveArea area;
+    double end = 0, step = 0, halign = -1;
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        Scene s{area, {}, {}};
+        s.Enter(frames);
+        const std::string done = Flags({1});
+        s.File("bo/math.course", Course("Math", {Row("One", 1, done, 70, s.today), Row("Two", 1, done, 80, s.today)}));
+        s.Make({{"Bo", "bo", 255}});
+        s.Gather();
+        s.Filter("all");
+        step = s.E() + 5;
+        // A mark that is no number: reading it as one fails.
+        Set(s.Field(0), "text_actual", Text("abc"));
+        end = Number(tovarin::rt::RunScript(ktl_Script_sc_draw_dashboard_assignments, tovarin::rt::InstanceOf(s.panel),
+                                            {s.panel, N(0)}));
+        halign = Number(apptest::Builtin("draw_get_halign"));
+        s.Redraw(frames);  // the program goes on
+    });
+    EXPECT_EQ(end, 5 + 2 * step);  // the heading and the course band were drawn
+    EXPECT_EQ(halign, 0);
+}
+
+}  // namespace
