@@ -278,40 +278,49 @@ class CInstance;
     X(sc_draw_dashboard_progress)             \
     X(sc_draw_dashboard_progress_end)
 
-#define TOVARIN_SCRIPTS(X)               \
-    TOVARIN_SCRIPTS_START(X)             \
-    TOVARIN_SCRIPTS_ACCOUNT_FILES(X)     \
-    TOVARIN_SCRIPTS_CALENDAR_FILES(X)    \
-    TOVARIN_SCRIPTS_PLANNING(X)          \
-    TOVARIN_SCRIPTS_REPLANNING(X)        \
-    TOVARIN_SCRIPTS_LAYOUT(X)            \
-    TOVARIN_SCRIPTS_CONTROLS(X)          \
-    TOVARIN_SCRIPTS_WINDOWS(X)           \
-    TOVARIN_SCRIPTS_PICKERS(X)           \
-    TOVARIN_SCRIPTS_TEXT_LINKS(X)        \
-    TOVARIN_SCRIPTS_SYNC(X)              \
-    TOVARIN_SCRIPTS_TEXT_MULTILINE(X)    \
-    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X)    \
-    TOVARIN_SCRIPTS_COURSE_EDITOR(X)     \
-    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)      \
-    TOVARIN_SCRIPTS_SERVER_REPLIES(X)    \
-    TOVARIN_SCRIPTS_LOGIN(X)             \
-    TOVARIN_SCRIPTS_COURSE_COMPARISON(X) \
-    TOVARIN_SCRIPTS_ACCOUNTS(X)          \
-    TOVARIN_SCRIPTS_EVENT_DETAILS(X)     \
-    TOVARIN_SCRIPTS_CALENDAR_EXCHANGE(X) \
-    TOVARIN_SCRIPTS_SIDEBAR(X)           \
-    TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X)  \
-    TOVARIN_SCRIPTS_COURSE_PAGES(X)      \
-    TOVARIN_SCRIPTS_MONTH(X)             \
-    TOVARIN_SCRIPTS_SHARING(X)           \
-    TOVARIN_SCRIPTS_PRINTING(X)          \
-    TOVARIN_SCRIPTS_EXPORT(X)            \
-    TOVARIN_SCRIPTS_DASHBOARD_TODAY(X)   \
-    TOVARIN_SCRIPTS_DASHBOARD(X)         \
-    TOVARIN_SCRIPTS_DASHBOARD_INSIGHT(X) \
-    TOVARIN_SCRIPTS_DASHBOARD_GRADES(X)  \
-    TOVARIN_SCRIPTS_DASHBOARD_PROGRESS(X)
+// The dashboard's marking view: its rows with their widgets, the filter
+// captions, the panel's drawing and its hover box.
+#define TOVARIN_SCRIPTS_DASHBOARD_ASSIGNMENTS(X) \
+    X(sc_dashboard_assignments_data)             \
+    X(sc_dashboard_assignments_button_titles)    \
+    X(sc_draw_dashboard_assignments)             \
+    X(sc_draw_dashboard_assignments_end)
+
+#define TOVARIN_SCRIPTS(X)                \
+    TOVARIN_SCRIPTS_START(X)              \
+    TOVARIN_SCRIPTS_ACCOUNT_FILES(X)      \
+    TOVARIN_SCRIPTS_CALENDAR_FILES(X)     \
+    TOVARIN_SCRIPTS_PLANNING(X)           \
+    TOVARIN_SCRIPTS_REPLANNING(X)         \
+    TOVARIN_SCRIPTS_LAYOUT(X)             \
+    TOVARIN_SCRIPTS_CONTROLS(X)           \
+    TOVARIN_SCRIPTS_WINDOWS(X)            \
+    TOVARIN_SCRIPTS_PICKERS(X)            \
+    TOVARIN_SCRIPTS_TEXT_LINKS(X)         \
+    TOVARIN_SCRIPTS_SYNC(X)               \
+    TOVARIN_SCRIPTS_TEXT_MULTILINE(X)     \
+    TOVARIN_SCRIPTS_CALENDAR_VIEWS(X)     \
+    TOVARIN_SCRIPTS_COURSE_EDITOR(X)      \
+    TOVARIN_SCRIPTS_ROOM_LAYOUTS(X)       \
+    TOVARIN_SCRIPTS_SERVER_REPLIES(X)     \
+    TOVARIN_SCRIPTS_LOGIN(X)              \
+    TOVARIN_SCRIPTS_COURSE_COMPARISON(X)  \
+    TOVARIN_SCRIPTS_ACCOUNTS(X)           \
+    TOVARIN_SCRIPTS_EVENT_DETAILS(X)      \
+    TOVARIN_SCRIPTS_CALENDAR_EXCHANGE(X)  \
+    TOVARIN_SCRIPTS_SIDEBAR(X)            \
+    TOVARIN_SCRIPTS_ACCOUNT_SELECTOR(X)   \
+    TOVARIN_SCRIPTS_COURSE_PAGES(X)       \
+    TOVARIN_SCRIPTS_MONTH(X)              \
+    TOVARIN_SCRIPTS_SHARING(X)            \
+    TOVARIN_SCRIPTS_PRINTING(X)           \
+    TOVARIN_SCRIPTS_EXPORT(X)             \
+    TOVARIN_SCRIPTS_DASHBOARD_TODAY(X)    \
+    TOVARIN_SCRIPTS_DASHBOARD(X)          \
+    TOVARIN_SCRIPTS_DASHBOARD_INSIGHT(X)  \
+    TOVARIN_SCRIPTS_DASHBOARD_GRADES(X)   \
+    TOVARIN_SCRIPTS_DASHBOARD_PROGRESS(X) \
+    TOVARIN_SCRIPTS_DASHBOARD_ASSIGNMENTS(X)
 
 // Object events of the later groups, as X(name) of the routine
 // (`ktl_Object_<object>_<event>_<n>`); they follow the start's events in the

@@ -213,9 +213,21 @@ void DrawPanel(CInstance* self) {
     DrawOverlays(self);
 }
 
-void DestroyEach(CInstance* self, const char* arrayName) {
-    const ZVRValue ids = FieldOf(self, arrayName);
-    for (int i = 0; i < Length(ids); ++i) Call(g_Func_instance_destroy, {Element(ids, i)}, self);
+// The assignment rows' fields and boxes, row by row. Widgets scrolled or
+// filtered away sleep, and a sleeping instance cannot be destroyed, so each
+// is woken first; pair by pair each is found at the front of the room's
+// instance list, where all fields first would search past every box.
+void DestroyRowWidgets(CInstance* self) {
+    const ZVRValue fields = FieldOf(self, "assignments_grade_id_array");
+    const ZVRValue boxes = FieldOf(self, "assignments_completed_id_array");
+    for (int i = 0; i < std::max(Length(fields), Length(boxes)); ++i) {
+        for (const ZVRValue& id : {Element(fields, i), Element(boxes, i)}) {
+            double n = 0;
+            if (KIND_OF(&id) != KIND_REF && !(NumberOf(id, &n) && n >= 0)) continue;
+            Call(g_Func_instance_activate_object, {id}, self);
+            Call(g_Func_instance_destroy, {id}, self);
+        }
+    }
 }
 
 void FreeRowLists(CInstance* self, const char* arrayName, int element) {
@@ -224,8 +236,7 @@ void FreeRowLists(CInstance* self, const char* arrayName, int element) {
 }
 
 void Free(CInstance* self) {
-    DestroyEach(self, "assignments_grade_id_array");
-    DestroyEach(self, "assignments_completed_id_array");
+    DestroyRowWidgets(self);
     const std::string version = TextOf(FieldOf(self, "version"));
     if (version == "assignments")
         FreeRowLists(self, "assignments_array", kAssignmentRowList);

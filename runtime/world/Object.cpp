@@ -30,16 +30,29 @@ void SInstanceList::Append(CInstance* inst) {
     ++m_Count;
 }
 
+// Searched from both ends at once: instances go in creation order or in
+// its reverse (a frame putting thousands to sleep, a room freeing them), so
+// either way each is found near an end instead of past every other one.
+// An instance is held once per list, so the node found is the first.
 bool SInstanceList::Remove(const CInstance* inst) {
-    for (SInstanceListNode* n = m_pFirst; n; n = n->m_pNext) {
-        if (n->m_pInstance != inst) continue;
-        (n->m_pPrev ? n->m_pPrev->m_pNext : m_pFirst) = n->m_pNext;
-        (n->m_pNext ? n->m_pNext->m_pPrev : m_pLast) = n->m_pPrev;
-        delete n;
-        --m_Count;
-        return true;
+    SInstanceListNode* n = nullptr;
+    for (SInstanceListNode *a = m_pFirst, *b = m_pLast; a && b; a = a->m_pNext, b = b->m_pPrev) {
+        if (a->m_pInstance == inst) {
+            n = a;
+            break;
+        }
+        if (b->m_pInstance == inst) {
+            n = b;
+            break;
+        }
+        if (a == b || a->m_pNext == b) break;
     }
-    return false;
+    if (!n) return false;
+    (n->m_pPrev ? n->m_pPrev->m_pNext : m_pFirst) = n->m_pNext;
+    (n->m_pNext ? n->m_pNext->m_pPrev : m_pLast) = n->m_pPrev;
+    delete n;
+    --m_Count;
+    return true;
 }
 
 void SInstanceList::Clear() {

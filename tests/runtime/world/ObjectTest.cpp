@@ -1,6 +1,8 @@
 // Objects from "OBJT": parents, inherited and expanded events, the registry,
-// the per-event object lists and damaged chunks.
+// the per-event object lists and damaged chunks; the instance lists.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "runtime/data/DataFileView.h"
 #include "runtime/run/startup/GameData.h"
@@ -196,6 +198,42 @@ TEST_F(Objects, DeletingAnObjectTakesItsEventsFromItsDescendants) {
     ASSERT_NE(c->GetEventRecursive(7, 10), nullptr);  // its own event stays
     EXPECT_EQ(c->GetEventRecursive(7, 10)->m_OwnerObjectID, 1);
     EXPECT_TRUE(Object_Delete(0));  // nothing left to delete
+}
+
+}  // namespace
+
+namespace {
+
+// The list's instances from the front, checked against the walk from the back.
+std::vector<const CInstance*> Walk(const SInstanceList& list) {
+    std::vector<const CInstance*> forward, backward;
+    for (const SInstanceListNode* n = list.m_pFirst; n; n = n->m_pNext) forward.push_back(n->m_pInstance);
+    for (const SInstanceListNode* n = list.m_pLast; n; n = n->m_pPrev)
+        backward.insert(backward.begin(), n->m_pInstance);
+    EXPECT_EQ(forward, backward);
+    EXPECT_EQ(int(forward.size()), list.m_Count);
+    return forward;
+}
+
+TEST(InstanceList, RemovalFromAnyPlaceKeepsTheOthersInOrder) {
+    // Stand-ins for instances: only their addresses are compared.
+    alignas(CInstance) static unsigned char storage[5][sizeof(void*)];
+    std::vector<CInstance*> all;
+    for (auto& s : storage) all.push_back(reinterpret_cast<CInstance*>(s));
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}, {1, 3, 0, 2, 4}};
+    for (const std::vector<int>& order : orders) {
+        SInstanceList list;
+        for (CInstance* i : all) list.Append(i);
+        std::vector<const CInstance*> left(all.begin(), all.end());
+        for (int k : order) {
+            EXPECT_TRUE(list.Remove(all[k]));
+            EXPECT_FALSE(list.Remove(all[k]));  // gone
+            left.erase(std::find(left.begin(), left.end(), all[k]));
+            EXPECT_EQ(Walk(list), left);
+        }
+        EXPECT_EQ(list.m_pFirst, nullptr);
+        EXPECT_EQ(list.m_pLast, nullptr);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,292 @@
+// The dashboard's marking list (`sc_draw_dashboard_assignments`), the
+// content script of the "assignments" panel: the rows the filter chose, a
+// centred heading per student (a separator line above every heading but
+// the first), a band in the course's colour at each change of course, and
+// one lighter band per assignment with its name on the left and its due day
+// or mark on the right; each visible row's grade field and "Completed" box
+// are placed at the row's right end, and the row under the pointer is
+// darkened and left in `tooltip_array` for the day tooltip.
+//
+// Invariants: `tooltip_array` is -1 or the hover record of the one row
+// under the pointer, rebuilt at every call; after a call exactly the
+// widgets of bands inside the surface are active (the others, filtered out
+// or scrolled away, are deactivated so they neither draw nor take input);
+// the lists read for the hover record are freed before the call returns; a
+// script error inside the drawing is reported through `sc_error_soft` and
+// the call returns the y reached, leaving the font `font_main` and the
+// alignment left as everywhere else.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/core/Calls.h"
+#include "app/core/Scripts.h"
+#include "app/sync/SyncStamp.h"
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/code/Exception.h"
+
+using namespace tovarin::rt;
+
+namespace {
+
+constexpr int kObjectSidebar = 6;
+constexpr double kNoRecord = -1;
+constexpr double kCourseWork = 0;
+constexpr double kGap = 5;
+constexpr double kSeparatorWidth = 3;
+constexpr double kFieldDrop = 2;  // the field sits this far above its band's middle line
+constexpr double kFieldRound = 2.5;
+constexpr int kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2;
+
+// Elements of a drawn row and values of its stored assignment row.
+enum RowElement {
+    kRowIndex = 0,
+    kRowStudent = 1,
+    kRowCourse = 2,
+    kRowCourseName = 3,
+    kRowName = 5,
+    kRowPlanned = 10,
+    kRowList = 11
+};
+enum StoredValue { kStoredProgress = 5, kStoredTasks = 10 };
+
+ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
+void Append(ZVRValue& array, const ZVRValue& value) { SetElement(array, Length(array), value); }
+bool Alive(const ZVRValue& id) { return Truthy(Call(g_Func_instance_exists, {id})); }
+double Width(const std::string& text) { return Number(Call(g_Func_string_width, {Text(text)})); }
+void Colour(const ZVRValue& c) { Call(g_Func_draw_set_colour, {c}); }
+void Fill(double x1, double y1, double x2, double y2) {
+    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), Bool(false)});
+}
+
+// A new list read from its written form (empty when there is none).
+ZVRValue ReadList(const ZVRValue& written) {
+    const ZVRValue list = Call(g_Func_ds_list_create, {});
+    if (KIND_OF(&written) == KIND_STRING) Call(g_Func_ds_list_read, {list, written});
+    return list;
+}
+ZVRValue ListValue(const ZVRValue& list, int i) { return Call(g_Func_ds_list_find_value, {list, Num(i)}); }
+int ListSize(const ZVRValue& list) { return int(Number(Call(g_Func_ds_list_size, {list}))); }
+bool IsTrue(const ZVRValue& value) {
+    double n = 0;
+    return NumberOf(value, &n) && n == 1;
+}
+
+struct Panel {
+    CInstance* self;
+    double x, y, w, h, E, mid;
+    ZVRValue rows, colours, fields, boxes, sidebar;
+};
+
+// The course-work record the day tooltip draws for a hovered row: course,
+// colour, the stored row, and its tasks with their done flags ("Completed"
+// for a row without tasks).
+ZVRValue HoverRecord(CInstance* self, const ZVRValue& row, const ZVRValue& colour) {
+    const ZVRValue stored = Element(row, kRowList);
+    ZVRValue record =
+        Array({Num(kNoRecord), Num(kNoRecord), Element(row, kRowCourseName), colour, Num(kCourseWork), stored});
+    const ZVRValue tasks = ReadList(ListValue(stored, kStoredTasks));
+    const ZVRValue progress = ReadList(ListValue(stored, kStoredProgress));
+    ZVRValue names = Array({}), done = Array({});
+    if (ListSize(tasks) == 0) {
+        Append(names, Text("Completed"));
+        Append(done, Bool(IsTrue(ListValue(progress, 0))));
+    }
+    for (int j = 0; j < ListSize(tasks); ++j) {
+        Append(names, Text(tovarin::sync::SafeForServerReverse(TextOf(ListValue(tasks, j)))));
+        Append(done, Bool(IsTrue(ListValue(progress, j))));
+    }
+    Call(g_Func_ds_list_destroy, {tasks});
+    Call(g_Func_ds_list_destroy, {progress});
+    (void)self;
+    Append(record, names);
+    Append(record, done);
+    return record;
+}
+
+// The due-day text that fits the width: with the full month, with the
+// short month, then the short month and day alone (taken even unfitting).
+std::string DueText(double planned, double today, double available) {
+    const std::string prefix = planned < today ? "was due " : "due on ";
+    const int month = int(Number(Call(g_Func_date_get_month, {Num(planned)})));
+    const std::string day = TextOf(Call(g_Func_string, {Call(g_Func_date_get_day, {Num(planned)})}));
+    const std::string full = TextOf(Element(Global("month"), month - 1));
+    const std::string brief = TextOf(Element(Global("month_3"), month - 1));
+    for (const std::string& text : {prefix + full + " " + day, prefix + brief + " " + day})
+        if (Width(text) <= available) return text;
+    return brief + " " + day;
+}
+
+// The right-hand text of a row: its due day while unmarked, else "Done"
+// (no marks) or the mark's letter. An unplanned row has no due day.
+std::string StatusText(CInstance* self, const ZVRValue& row, const ZVRValue& field, double available) {
+    const ZVRValue mark = InstanceVariable(field, "text_actual");
+    if (TextOf(mark).empty()) {
+        double planned = 0;
+        if (!NumberOf(Element(row, kRowPlanned), &planned)) return "";
+        return DueText(planned, Number(Global("today")), available);
+    }
+    if (Truthy(InstanceVariable(field, "disabled"))) return "Done";
+    return TextOf(RunScript(ktl_Script_sc_grade_letter, self, {Call(g_Func_real, {mark})}));
+}
+
+// The sidebar's rows, looked up once a drawing: a search for the sidebar
+// walks every instance waiting to wake or sleep, and a drawing puts
+// thousands of widgets to sleep.
+ZVRValue SidebarRows() {
+    CInstance* sidebar = FirstInstance(kObjectSidebar);
+    return sidebar ? InstanceVariable(Me(sidebar), "list") : Array({});
+}
+
+std::string StudentField(const ZVRValue& sidebarRows, int student, const char* name) {
+    const ZVRValue record = Element(Element(sidebarRows, student), 2);
+    return InstanceOf(record) ? TextOf(InstanceVariable(record, name)) : "";
+}
+
+// Puts the grade field and its box at the right end of the band at y.
+void PlaceWidgets(const Panel& p, const ZVRValue& field, const ZVRValue& box, double y) {
+    const double fieldX = p.x + p.w - Number(InstanceVariable(field, "w")) - kGap - Number(InstanceVariable(box, "w"));
+    const double fieldY = p.y + std::floor(y + kFieldRound) - kFieldDrop;
+    SetInstanceVariable(field, "x", Num(fieldX));
+    SetInstanceVariable(field, "y", Num(fieldY));
+    SetInstanceVariable(box, "x", Num(fieldX + Number(InstanceVariable(field, "w")) + kGap));
+    SetInstanceVariable(box, "y", Num(fieldY));
+}
+
+struct Walk {
+    double y = 0;
+    std::string student, course;
+    std::vector<bool> shown;
+};
+
+void DrawRow(const Panel& p, Walk& walk, int i, const ZVRValue& row) {
+    const int r = int(Number(Element(row, kRowIndex)));
+    const double E = p.E;
+    const std::string username = StudentField(p.sidebar, int(Number(Element(row, kRowStudent))), "username");
+    if (username != walk.student) {
+        if (i > 0) {
+            Colour(Global("accent"));
+            const double lineY = std::floor(walk.y + p.mid / 2);
+            Call(g_Func_draw_line_width,
+                 {Num(2 * p.mid), Num(lineY), Num(p.w - 2 * p.mid), Num(lineY), Num(kSeparatorWidth)});
+            walk.y += p.mid;
+        }
+        walk.student = username;
+        Colour(Global("primary_inverse"));
+        Call(g_Func_draw_set_font, {Global("font_button_bold")});
+        Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
+        Call(g_Func_draw_text, {Num(std::floor(p.w / 2)), Num(walk.y),
+                                Text(StudentField(p.sidebar, int(Number(Element(row, kRowStudent))), "name"))});
+        Call(g_Func_draw_set_font, {Global("font_main")});
+        Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+        walk.y += E + kGap;
+    }
+    const ZVRValue colour = Element(p.colours, r);
+    const std::string course = TextOf(Element(row, kRowCourse));
+    if (course != walk.course) {
+        walk.course = course;
+        Colour(colour);
+        Fill(0, walk.y, p.w, walk.y + E);
+        Colour(RunScript(ktl_Script_sc_text_color, p.self, {colour}));
+        Call(g_Func_draw_text, {Num(kGap), Num(walk.y), Element(row, kRowCourseName)});
+        walk.y += E + kGap;
+    }
+    const ZVRValue field = Element(p.fields, r), box = Element(p.boxes, r);
+    if (walk.y > -E && walk.y < p.h) {
+        if (r >= 0 && r < int(walk.shown.size())) walk.shown[r] = true;
+        PlaceWidgets(p, field, box, walk.y);
+    }
+
+    const ZVRValue base = Call(g_Func_merge_colour, {Global("primary"), colour, Global("alpha_highlight")});
+    ZVRValue band = base;
+    const double mx = Number(BuiltinVariable("mouse_x", p.self)), my = Number(BuiltinVariable("mouse_y", p.self));
+    if (mx >= p.x && mx <= p.x + p.w && my >= p.y + walk.y && my <= p.y + walk.y + E) {
+        band = RunScript(ktl_Script_sc_color_selected_darker, p.self, {base});
+        Set(p.self, "tooltip_array", HoverRecord(p.self, Element(p.rows, r), colour));
+    }
+    if (Alive(box)) {
+        SetInstanceVariable(box, "background", band);
+        SetInstanceVariable(box, "update", Bool(true));
+    }
+    Colour(band);
+    Fill(0, walk.y, p.w, walk.y + E);
+    const ZVRValue textColour = RunScript(ktl_Script_sc_text_color, p.self, {band});
+    Colour(textColour);
+    const ZVRValue name = Element(row, kRowName);
+    Call(g_Func_draw_text, {Num(kGap + E), Num(walk.y), name});
+
+    const bool disabled = Truthy(InstanceVariable(field, "disabled"));
+    const double right = Number(InstanceVariable(disabled ? box : field, "x"));
+    const double available = (right - p.x) - (kGap + E) - Number(Call(g_Func_string_width, {name})) - Width(" ");
+    const std::string status = StatusText(p.self, row, field, available);
+    const ZVRValue clipped = RunScript(ktl_Script_sc_text_clip, p.self, {Text(status), Num(available)});
+    Call(g_Func_draw_set_halign, {Num(kAlignRight)});
+    Call(g_Func_draw_text, {Num(right - p.x - kGap), Num(walk.y), clipped});
+    Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+    walk.y += E + kGap;
+}
+
+// Wakes the widgets of the bands drawn inside the surface and puts the
+// others to sleep.
+void SetActivity(const Panel& p, const std::vector<bool>& shown) {
+    for (size_t r = 0; r < shown.size(); ++r) {
+        const ZVRValue field = Element(p.fields, int(r)), box = Element(p.boxes, int(r));
+        const bool active = Alive(field);
+        if (shown[r] && !active) {
+            Call(g_Func_instance_activate_object, {field});
+            Call(g_Func_instance_activate_object, {box});
+        } else if (!shown[r] && active) {
+            Call(g_Func_instance_deactivate_object, {field});
+            Call(g_Func_instance_deactivate_object, {box});
+        }
+    }
+}
+
+// Runs the body; a script error ends it there, the runtime's context stack
+// is put back and the error is reported as a soft crash.
+template <typename F>
+void Guarded(CInstance* self, F&& body) {
+    const int32_t depth = g_ContextStackTop;
+    const std::vector<ZVObjectBase*> entries(g_ContextStack, g_ContextStack + (depth > 0 ? depth : 0));
+    try {
+        body();
+    } catch (const ZVKTLException& error) {
+        for (size_t i = 0; i < entries.size(); ++i) g_ContextStack[i] = entries[i];
+        g_ContextStackTop = depth;
+        Call(g_Func_draw_set_font, {Global("font_main")});
+        Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+        RunScript(ktl_Script_sc_error_soft, self, {static_cast<const ZVRValue&>(error.GetExceptionObject())});
+    }
+}
+
+}  // namespace
+
+// Arguments: the panel (unused) and the surface y the content starts at.
+// Result: the y below the last band.
+TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments) {
+    (void)other;
+    Walk walk;
+    walk.y = Number(Argument(argc, args, 1)) + kGap;
+    Guarded(self, [&] {
+        Set(self, "tooltip_array", Num(kNoRecord));
+        const ZVRValue me = Me(self);
+        const Panel p{self,
+                      Number(InstanceVariable(me, "x")),
+                      Number(InstanceVariable(me, "y")),
+                      Number(InstanceVariable(me, "w")),
+                      Number(InstanceVariable(me, "h")),
+                      Number(Global("event_height_max")),
+                      Number(Global("height_mid")),
+                      InstanceVariable(me, "assignments_array"),
+                      InstanceVariable(me, "assignments_color"),
+                      InstanceVariable(me, "assignments_grade_id_array"),
+                      InstanceVariable(me, "assignments_completed_id_array"),
+                      SidebarRows()};
+        walk.shown.assign(size_t(Length(p.fields)), false);
+        const ZVRValue drawn = InstanceVariable(me, "assignments_array_filtered");
+        for (int i = 0; i < Length(drawn); ++i) DrawRow(p, walk, i, Element(drawn, i));
+        SetActivity(p, walk.shown);
+    });
+    return Return(result, Num(walk.y));
+}
+TOVARIN_GLOBAL_SCRIPT(sc_draw_dashboard_assignments)
