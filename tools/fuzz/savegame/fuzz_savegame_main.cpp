@@ -8,6 +8,7 @@
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/MainThread.h"
@@ -58,5 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = StartGame();
     if (!started) __builtin_trap();
     FuzzSaveGameOnce(data, size);
+    // The instances of a refused or replaced state were handed to the
+    // collector, as in a running game: a full collection frees them.
+    DoFullGC();
     return 0;
 }

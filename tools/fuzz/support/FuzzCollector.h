@@ -5,6 +5,7 @@
 // collection after an input frees everything the input left unreachable.
 #pragma once
 
+#include "runtime/core/code/Methods.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 
@@ -12,6 +13,10 @@
 inline void FuzzCollector_Start() {
     g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
     GC_BindGlobalObject(0);
+    // The method prototype is made while the global object is bound, before
+    // the container of global objects exists; it joins them on its next use,
+    // which a game's start makes long before any collection.
+    GetMethodPrototype();
 }
 
 // A full collection: what the last input left unreachable is freed.
