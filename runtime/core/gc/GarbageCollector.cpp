@@ -411,8 +411,17 @@ void DoFullGC() {
     CollectEverything();
 }
 
+namespace {
+
+bool s_collectAtHeadlessGameEnd = false;
+
+}  // namespace
+
+void GC_SetCollectAtHeadlessGameEnd(bool on) { s_collectAtHeadlessGameEnd = on; }
+
 void DoFullGCAtGameEnd() {
-    if (g_fGarbageCollection) CollectEverything();
+    if (!g_fGarbageCollection || (g_fHeadless && !s_collectAtHeadlessGameEnd)) return;
+    CollectEverything();
 }
 
 void ResetGC() {

@@ -7,6 +7,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/MainThread.h"
 #include "runtime/driver/ModuleTable.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/run/startup/GameData.h"
@@ -18,6 +19,9 @@
 bool FuzzGameDataOnce(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
         g_fInhibitDefaultOutput = true;
+        // Collectable objects take their slots on the main thread only; made
+        // elsewhere they would live outside the collector's reach.
+        SetMainThread();
         // The chunks of modules above the run layer are reached through the table.
         ModuleTable_Install();
         return true;
