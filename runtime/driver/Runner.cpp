@@ -1,9 +1,6 @@
 // The frame-step state machine, run from a loop instead of a run-loop timer.
 #include "runtime/driver/Runner.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include "runtime/driver/CloseSignals.h"
 #include "runtime/driver/ModuleTable.h"
 
@@ -168,12 +165,8 @@ void Mac_End() {
     // Requests still listed die with the game.
     Http_FreeAll();
     Platform_ResetPrePends();
-#if defined(__SANITIZE_ADDRESS__)
-    // The leak check of a sanitizer build runs here, once the game's shut-down
-    // is done and before the program's globals are destroyed: what the game
-    // lost is reported, what a global table still holds is not.
-    __lsan_do_leak_check();
-#endif
+    // A sanitizer build checks for leaks when the program exits, after its
+    // globals are gone: the game's end must have freed what the game held.
 }
 
 RunnerDriver::RunnerDriver(InitLLVMFn initLLVM, int64_t maxFrames) : m_maxFrames(maxFrames) {

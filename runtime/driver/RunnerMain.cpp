@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "runtime/core/gc/GameEndCollection.h"
 #include "runtime/core/support/StartupStamps.h"
 #include "runtime/driver/CloseSignals.h"
 #include "runtime/driver/Runner.h"
@@ -56,6 +57,9 @@ int Runner_Main(int argc, char** argv, InitLLVMFn initLLVM) {
         return kExitBadCommandLine;
     }
     CloseSignals_Install();
+    // The process ends with the game: its end frees what the game held, also
+    // in a headless run.
+    GC_SetCollectAtHeadlessGameEnd(true);
     int status = 0;
     {
         RunnerDriver driver(initLLVM, options.frames);

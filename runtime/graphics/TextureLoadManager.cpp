@@ -611,7 +611,9 @@ SSpriteLoadRequest::SSpriteLoadRequest(int requestId, int spriteIndex, int frame
 
 SSpriteLoadRequest::~SSpriteLoadRequest() {
     delete[] m_pFilename;
-    if (m_Consumed) return;
+    // A sprite set up from the request took what it keeps (frames, pixels,
+    // file, skeleton) and left null in its place; whatever is still here,
+    // such as a skeleton's page paths and page files, is the request's own.
     if (uint8_t* p = m_pFileData.exchange(nullptr)) MemoryManager::Free(p);
     if (uint8_t* p = m_pPixels.exchange(nullptr)) MemoryManager::Free(p);
     if (m_pFrames) MemoryManager::Free(m_pFrames);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,8 @@ void ColourValues(const char* text, std::vector<float>& out) {
 }
 
 CLayerEffectInfo* ReadEffect(const DataFileView& f, uint64_t at, const char* type, int32_t count) {
-    auto* info = new CLayerEffectInfo();
+    // Held until it is whole: a damaged parameter throws part way through.
+    auto info = std::make_unique<CLayerEffectInfo>();
     info->m_pType = ZVStrDup(type);
     std::vector<ParamBuild> params;
     for (int32_t i = 0; i < count; ++i) {
@@ -103,7 +105,7 @@ CLayerEffectInfo* ReadEffect(const DataFileView& f, uint64_t at, const char* typ
             to.m_pValues = values;
         }
     }
-    return info;
+    return info.release();
 }
 
 void Add(CRoom* room, CLayer* layer, CLayerElementBase* e) {
@@ -145,8 +147,9 @@ void ReadAssets(const DataFileView& f, uint64_t p, CRoom* room, CLayer* layer) {
         Add(room, layer, t);
     });
     ForItems(f, lists[1], 44, "layer sprite", [&](uint64_t a) {
+        char* name = TextIn(f, f.U32(a, "layer sprite"), "layer sprite name");
         CLayerSpriteElement* s = CLayerManager::GetNewSpriteElement();
-        s->m_pName = TextIn(f, f.U32(a, "layer sprite"), "layer sprite name");
+        s->m_pName = name;
         s->m_spriteIndex = f.I32(a + 4, "layer sprite");
         s->m_x = float(f.I32(a + 8, "layer sprite"));
         s->m_y = float(f.I32(a + 12, "layer sprite"));
@@ -160,8 +163,9 @@ void ReadAssets(const DataFileView& f, uint64_t p, CRoom* room, CLayer* layer) {
         Add(room, layer, s);
     });
     ForItems(f, lists[2], 44, "layer sequence", [&](uint64_t a) {
+        char* name = TextIn(f, f.U32(a, "layer sequence"), "layer sequence name");
         CLayerSequenceElement* s = CLayerManager::GetNewSequenceElement();
-        s->m_pName = TextIn(f, f.U32(a, "layer sequence"), "layer sequence name");
+        s->m_pName = name;
         s->m_sequenceIndex = f.I32(a + 4, "layer sequence");
         s->m_x = float(f.I32(a + 8, "layer sequence"));
         s->m_y = float(f.I32(a + 12, "layer sequence"));
@@ -175,8 +179,9 @@ void ReadAssets(const DataFileView& f, uint64_t p, CRoom* room, CLayer* layer) {
         Add(room, layer, s);
     });
     ForItems(f, lists[3], 36, "layer particle system", [&](uint64_t a) {
+        char* name = TextIn(f, f.U32(a, "layer particle system"), "layer particle system name");
         CLayerParticleElement* s = CLayerManager::GetNewParticleElement();
-        s->m_pName = TextIn(f, f.U32(a, "layer particle system"), "layer particle system name");
+        s->m_pName = name;
         s->m_systemID = f.I32(a + 4, "layer particle system");
         s->m_assetIndex = f.I32(a + 8, "layer particle system");
         s->m_x = float(f.I32(a + 12, "layer particle system"));
@@ -188,8 +193,10 @@ void ReadAssets(const DataFileView& f, uint64_t p, CRoom* room, CLayer* layer) {
         Add(room, layer, s);
     });
     ForItems(f, lists[4], 80, "layer text", [&](uint64_t a) {
+        char* name = TextIn(f, f.U32(a, "layer text"), "layer text name");
+        char* text = TextIn(f, f.U32(a + 40, "layer text"), "layer text text");
         CLayerTextElement* t = CLayerManager::GetNewTextElement();
-        t->m_pName = TextIn(f, f.U32(a, "layer text"), "layer text name");
+        t->m_pName = name;
         t->m_x = float(f.I32(a + 4, "layer text"));
         t->m_y = float(f.I32(a + 8, "layer text"));
         t->m_fontIndex = f.I32(a + 12, "layer text");
@@ -199,7 +206,7 @@ void ReadAssets(const DataFileView& f, uint64_t p, CRoom* room, CLayer* layer) {
         SetColour(f.U32(a + 28, "layer text"), t->m_blend, t->m_alpha);
         t->m_xorigin = F32(f, a + 32, "layer text");
         t->m_yorigin = F32(f, a + 36, "layer text");
-        t->m_pText = TextIn(f, f.U32(a + 40, "layer text"), "layer text text");
+        t->m_pText = text;
         const uint32_t align = f.U32(a + 44, "layer text");
         t->m_halign = uint8_t(align & 0xFF);
         t->m_valign = uint8_t((align >> 8) & 0xFF);
@@ -236,12 +243,15 @@ void CheckCodedCells(const DataFileView& f, uint64_t at, int64_t cells) {
 }
 
 void ReadLayer(const DataFileView& f, uint64_t r, CRoom* room) {
+    // The name is checked before a layer is taken from the pool: a layer taken
+    // and not yet in the room would be lost when a damaged record throws.
+    char* name = TextIn(f, f.U32(r, "layer"), "layer name");
     CLayer* layer = CLayerManager::m_LayerPool.Get();
-    // From here the room holds the layer, so a damaged record frees it with the room.
-    layer->m_pName = TextIn(f, f.U32(r, "layer"), "layer name");
+    layer->m_pName = name;
     layer->m_id = f.I32(r + 4, "layer");
     const int32_t type = f.I32(r + 8, "layer");
     layer->m_depth = f.I32(r + 12, "layer");
+    // From here the room holds the layer, so a damaged record frees it with the room.
     CLayerManager::InsertLayerIntoActiveList(room, layer);
     if (layer->m_id > CLayerManager::m_LayerIDWatermark) CLayerManager::m_LayerIDWatermark = layer->m_id;
     layer->m_xoffset = F32(f, r + 16, "layer");

@@ -60,6 +60,18 @@ private:
 };
 
 // Tracks nesting of arrays and objects for the duration of one value.
+// The object on top of the context stack while values are stored into it,
+// taken off again however the reading ends: a damaged record raises an error
+// part way, and an entry left behind would name an object that the collector
+// frees later.
+class ContextEntry {
+public:
+    explicit ContextEntry(ZVObjectBase* object) { PushContextStack(object); }
+    ~ContextEntry() { PopContextStack(1); }
+    ContextEntry(const ContextEntry&) = delete;
+    ContextEntry& operator=(const ContextEntry&) = delete;
+};
+
 class NestingGuard {
 public:
     explicit NestingGuard(int& depth) : m_depth(depth) { ++m_depth; }
@@ -239,9 +251,10 @@ void InstanceDeserializingContext::StoreVariable(ZVObjectBase* object, const std
     RValue* cell = object->InternalGetZVVar(id);
     if (!cell) return;
     const uint32_t flags = cell->flags;
-    PushContextStack(object);
-    COPY_RValue(cell, temp);
-    PopContextStack(1);
+    {
+        ContextEntry entry(object);
+        COPY_RValue(cell, temp);
+    }
     cell->flags = flags;
     for (size_t i = postfixMark; i < m_postfix.size(); ++i)
         if (m_postfix[i].slot == temp) m_postfix[i].slot = cell;
@@ -359,16 +372,12 @@ bool InstanceDeserializingContext::DeserializeZVArray(IBuffer* b, ZVObjectBase* 
             a->m_items[i].flags = 0;
             a->m_items[i].kind = KIND_UNDEFINED;
         }
-        PushContextStack(a->m_holder);
+        ContextEntry entry(a->m_holder);
         for (int32_t i = 0; i < n; ++i) {
-            if (!DeserializeRValue(b, owner, a->m_holder, &a->m_items[i])) {
-                PopContextStack(1);
-                return false;
-            }
+            if (!DeserializeRValue(b, owner, a->m_holder, &a->m_items[i])) return false;
             if (KIND_OF(&a->m_items[i]) == KIND_STRUCT && a->m_items[i].pObj)
                 DeterminePotentialRoot(a->m_holder, a->m_items[i].pObj);
         }
-        PopContextStack(1);
     }
     return true;
 }

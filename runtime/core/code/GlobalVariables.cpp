@@ -10,6 +10,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ScriptRef.h"
@@ -53,6 +54,16 @@ void StoreGlobal(int slot, RValue* value) {
         if (wasUnset) cell->flags = kNewGlobalFlags;
     }
     PopContextStack(1);
+}
+
+// The global object keeps the collector's container of global objects in a
+// member of its own. A saved state carries that member like any other, but
+// its value belongs to the running runtime, not to the game: replaced by the
+// copy read from a save, the container is reachable from nothing and the
+// next collection frees it while the runtime still adds objects to it.
+bool HoldsObjectContainer(int slot) {
+    const RValue* cell = g_pGlobal ? g_pGlobal->InternalReadZVVar(slot) : nullptr;
+    return cell && g_pGCObjectContainer && KIND_OF(cell) == KIND_STRUCT && cell->pObj == g_pGCObjectContainer;
 }
 
 }  // namespace
@@ -117,7 +128,8 @@ void Variable_Global_Apply(GlobalVariablesSaved& saved) {
         s_declared.clear();
     else
         s_declared.swap(saved.declared);
-    for (auto& m : saved.members) StoreGlobal(m.first, &m.second);
+    for (auto& m : saved.members)
+        if (!HoldsObjectContainer(m.first)) StoreGlobal(m.first, &m.second);
 }
 
 void OutputValue(tagIConsole* console, RValue* value) {

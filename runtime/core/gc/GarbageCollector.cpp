@@ -12,6 +12,7 @@
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GCThread.h"
+#include "runtime/core/gc/GameEndCollection.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -393,13 +394,34 @@ void DoGenerationalGC(int32_t g) {
 
 void DoGenerationalGC() { DoGenerationalGC(-1); }
 
-void DoFullGC() {
-    if (!g_fGarbageCollection || g_fHeadless) return;
+namespace {
+
+void CollectEverything() {
     const bool doGC = g_fDoGC;
     g_fDoGC = true;
     DoGenerationalGC(4);
     if (g_UseMultithreadedGC) GC_ReclaimAll();
     g_fDoGC = doGC;
+}
+
+}  // namespace
+
+void DoFullGC() {
+    if (!g_fGarbageCollection || g_fHeadless) return;
+    CollectEverything();
+}
+
+namespace {
+
+bool s_collectAtHeadlessGameEnd = false;
+
+}  // namespace
+
+void GC_SetCollectAtHeadlessGameEnd(bool on) { s_collectAtHeadlessGameEnd = on; }
+
+void DoFullGCAtGameEnd() {
+    if (!g_fGarbageCollection || (g_fHeadless && !s_collectAtHeadlessGameEnd)) return;
+    CollectEverything();
 }
 
 void ResetGC() {

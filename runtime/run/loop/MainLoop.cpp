@@ -9,6 +9,7 @@
 
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GameEndCollection.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/JobManager.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -489,7 +490,7 @@ void FINALIZE_Run_Global() {
     // (which would otherwise point at freed objects), so that the last full
     // collection frees every object, then delete what the free lists hold.
     FreeAllObjects();
-    DoFullGC();
+    DoFullGCAtGameEnd();
     ZVObjectBase::FreeAll();
     CommandLine_Reset();
 }

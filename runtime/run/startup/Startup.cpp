@@ -17,6 +17,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/GlobalVariables.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GameEndCollection.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/JobManager.h"
 #include "runtime/core/memory/MemoryBucket.h"
@@ -268,9 +269,9 @@ void Quit() {
         FreeAllBuffers();
         Modules_Call(module::kDataStructures, &KestovaModule::quit);
         FreeAllObjects();
-        DoFullGC();
+        DoFullGCAtGameEnd();
         FINALIZE_Object_Main();
-        DoFullGC();
+        DoFullGCAtGameEnd();
         ResetGC();
         Option_Quit();
         CLangMan::Clear();

@@ -1,5 +1,9 @@
 #include "tests/app/harness/Harness.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1371,6 +1375,12 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
         for (int guard = 0; guard < 100000; ++guard)
             if (driver.TimerFunc()) break;
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers a program of harness runs checks for leaks right
+    // after its first run's game end (later checks, including the one after
+    // the tests, then do nothing).
+    __lsan_do_leak_check();
+#endif
     // No request of this run outlives it.
     HttpClient_Shutdown();
     HttpClient_SetInterceptor(nullptr);

@@ -1,5 +1,6 @@
 // `tovarin` run as a user runs it, headless for 30 frames: an ordinary frame
-// writes nothing to the log about textures it cannot bind. A texture still
+// writes nothing to the log about textures it cannot bind, and the run ends
+// with nothing left allocated. A texture still
 // recorded on a stage from the frame before (the application surface, drawn
 // to the window last) must not be bound again while it is the target.
 #include <gtest/gtest.h>
@@ -44,6 +45,9 @@ TEST(TovarinFrameLog, ThirtyHeadlessFramesLogNoTextureBoundAsTheTarget) {
     // The run drew its frames: the main loop was entered.
     ASSERT_NE(log.find("Entering main loop."), std::string::npos) << log;
     EXPECT_EQ(CountLines(log, "also bound as surface"), 0);
+    // A sanitizer build checks for leaks at exit: the game's end freed what
+    // the study planner held (its instances, cameras and global objects).
+    EXPECT_EQ(log.find("LeakSanitizer"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -68,6 +68,24 @@ TEST_F(Program, PathsWithSpacesQuotesAndAccentedLettersRunAsGiven) {
     }
 }
 
+TEST_F(Program, AHeadlessRunHasFreedWhatTheGameHeldWhenItExits) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the leak check at exit is the sanitizer build's";
+#else
+    // Instances, cameras, the global object and its prototypes: the game's
+    // end frees them, so the check at exit (after the program's globals are
+    // gone) finds nothing, also in a headless run.
+    const std::string game = Game(m_dir / "game.ios");
+    std::vector<std::string> environment = m_env;
+    environment.push_back("ASAN_OPTIONS=detect_leaks=1");
+    std::string output;
+    EXPECT_EQ(
+        RunProgram(m_program, {"-headless", "-noaudio", "-game", game, "-frames", "5"}, &output, 300, environment), 0)
+        << output;
+    EXPECT_EQ(output.find("LeakSanitizer"), std::string::npos) << output;
+#endif
+}
+
 TEST_F(Program, BadCommandLinesAndDataFilesAreRefusedWithAReason) {
     const std::string good = Game(m_dir / "good.ios");
     std::string sample;

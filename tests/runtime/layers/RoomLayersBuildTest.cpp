@@ -418,12 +418,26 @@ TEST_F(RoomLayersFile, DamagedLayerRecordsStopTheLoad) {
         EXPECT_THROW(CLayerManager::BuildRoomLayers(&room, view, layerList), DataFileError);
     }
     // Every word of the layer list and record pointing past the end of the file.
+    // A refused load gives back every layer and element it took from the pools
+    // (a layer or element taken and not yet in the room would be lost).
     gamedata::RoomLayer sprites = Layer("la_sprites", 4, gamedata::kLayerAssets, 0);
+    sprites.effectType = "_filter_tint";
+    sprites.effectParams = {{0, "g_Strength", "0.5"}};
     sprites.sprites.resize(1);
     sprites.sprites[0].name = "spr";
+    sprites.texts.resize(1);
+    sprites.texts[0].name = "txt";
+    sprites.texts[0].text = "words";
     Write({sprites});
-    uint32_t record;
-    std::memcpy(&record, file.data() + layerList + 4, 4);
+    auto word = [this](uint64_t at) {
+        uint32_t w;
+        std::memcpy(&w, file.data() + at, 4);
+        return w;
+    };
+    const uint32_t record = word(layerList + 4);
+    const uint32_t lists = record + 48 + 12;  // after one effect parameter
+    const uint32_t sprite = word(word(lists + 4) + 4);
+    const uint32_t text = word(word(lists + 16) + 4);
     const uint32_t past = uint32_t(file.size()) + 8;
     struct Case {
         const char* what;
@@ -432,16 +446,29 @@ TEST_F(RoomLayersFile, DamagedLayerRecordsStopTheLoad) {
                        {"a layer offset", layerList + 4},
                        {"the name", record},
                        {"the parameter count", record + 44},
-                       {"the sprite list", record + 48 + 4}};
+                       {"a parameter value", record + 48 + 8},
+                       {"the sprite list", lists + 4},
+                       {"a sprite's name", sprite},
+                       {"a text's name", text},
+                       {"a text's text", text + 40}};
+    CLayerManager::Init();
     for (const Case& c : cases) {
         std::vector<uint8_t> damaged = file;
         std::memcpy(damaged.data() + c.at, &past, 4);
         g_pWADBaseAddress = damaged.data();
         g_pWADEndAddress = damaged.data() + damaged.size();
-        CRoom room;
-        EXPECT_THROW(CLayerManager::BuildRoomLayers(&room, DataFileView(damaged.data(), damaged.size()), layerList),
-                     DataFileError)
-            << c.what;
+        const int32_t layers = CLayerManager::m_LayerPool.m_count;
+        const int32_t spriteElements = CLayerManager::m_SpriteElementPool.m_count;
+        const int32_t textElements = CLayerManager::m_TextElementPool.m_count;
+        {
+            CRoom room;
+            EXPECT_THROW(CLayerManager::BuildRoomLayers(&room, DataFileView(damaged.data(), damaged.size()), layerList),
+                         DataFileError)
+                << c.what;
+        }
+        EXPECT_EQ(CLayerManager::m_LayerPool.m_count, layers) << c.what;
+        EXPECT_EQ(CLayerManager::m_SpriteElementPool.m_count, spriteElements) << c.what;
+        EXPECT_EQ(CLayerManager::m_TextElementPool.m_count, textElements) << c.what;
     }
 }
 

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/Methods.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/Structs.h"
@@ -347,6 +349,19 @@ TEST_F(State, ReaderAndWriterRaiseTheirErrors) {
     EXPECT_EQ(ErrorOf([&] { writer.SerializeRValue(&buffer, nullptr, &vec); }),
               std::string("Can't serialize RValue with kind=4 (") + KindName(uint32_t(KIND_VEC3)) + ").");
     EXPECT_EQ(buffer.Position(), 4);  // the kind word alone
+}
+
+TEST_F(State, AnErrorInsideAnArrayLeavesTheContextStackAsItWas) {
+    // The array is the context while its elements are read; an element that
+    // raises must not leave it there, or a later store would name the array
+    // after the collector has freed it.
+    const bool collecting = g_fGarbageCollection;
+    g_fGarbageCollection = true;
+    const int32_t top = g_ContextStackTop;
+    const Bytes bytes = Bytes().S32(KIND_ARRAY).U8(0).S32(1).S32(1).S32(KIND_ARRAY).U8(4);
+    EXPECT_EQ(ReadValueError(bytes), "Invalid ReferenceKind 4 (malformed input?).");
+    EXPECT_EQ(g_ContextStackTop, top);
+    g_fGarbageCollection = collecting;
 }
 
 // ---- damaged states ---------------------------------------------------------------

@@ -5,17 +5,23 @@
 
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/MainThread.h"
 #include "runtime/driver/ModuleTable.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Language.h"
+#include "runtime/run/startup/Modules.h"
 #include "runtime/run/startup/Options.h"
 #include "runtime/world/RoomList.h"
 
 bool FuzzGameDataOnce(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
         g_fInhibitDefaultOutput = true;
+        // Collectable objects take their slots on the main thread only; made
+        // elsewhere they would live outside the collector's reach.
+        SetMainThread();
         // The chunks of modules above the run layer are reached through the table.
         ModuleTable_Install();
         return true;
@@ -30,6 +36,11 @@ bool FuzzGameDataOnce(const uint8_t* data, size_t size) {
     // The rooms' layer names point into this copy: they go before it does
     // (freed by the next load instead, they would be taken for the runtime's own).
     Room_Init();
+    // The sequences and curves the file brought go as at the game's end: out
+    // of their tables, then the collector (which the load turned on) frees them.
+    Modules_Call(module::kSequenceMain, &KestovaModule::quit);
+    Modules_Call(module::kAnimCurves, &KestovaModule::quit);
+    DoFullGC();
     GameData_Reset();
     // The header pass registers every built-in; the next run registers them afresh.
     FINALIZE_Code_Function();

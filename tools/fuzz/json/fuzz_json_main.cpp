@@ -6,11 +6,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/MainThread.h"
 #include "tools/fuzz/json/FuzzJson.h"
-
-// Structs and arrays made by the value decoder belong to the collector,
-// which never runs here: they are not leaks.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:ARRAY_RefAlloc\nleak:ARRAY_Grow\n"; }
+#include "tools/fuzz/support/FuzzCollector.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,9 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SetMainThread();
         g_subFunctionsOption = true;
         Code_Variable_Init(0, 4, 0);
+        FuzzCollector_Start();
         return true;
     }();
     (void)ready;
     FuzzJsonOnce(data, size);
+    // The decoded structs and arrays belong to the collector.
+    FuzzCollector_Collect();
     return 0;
 }

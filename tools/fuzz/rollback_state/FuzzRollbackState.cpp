@@ -45,17 +45,23 @@ bool Read(Reader reader, const uint8_t* data, int size) {
             return Rollback::LoadManagedInstances(&view, ids.data(), int(ids.size()));
         }
         case kCopies: {
-            std::vector<CInstance*> copies;
-            const bool ok = Rollback::DeserializeInstances(&view, copies);
-            for (CInstance* c : copies) delete c;
-            return ok;
+            // The copies are the caller's, also when a damaged record raises an error.
+            struct Copies {
+                std::vector<CInstance*> list;
+                ~Copies() {
+                    for (CInstance* c : list) delete c;
+                }
+            } copies;
+            return Rollback::DeserializeInstances(&view, copies.list);
         }
         default: {
             Rollback::InstanceDeserializingContext context({});
-            RValue value{};
-            value.kind = KIND_UNDEFINED;
-            const bool ok = context.DeserializeRValue(&view, nullptr, nullptr, &value);
-            FREE_RValue(&value);
+            struct Value {
+                RValue v{};
+                ~Value() { FREE_RValue(&v); }
+            } value;
+            value.v.kind = KIND_UNDEFINED;
+            const bool ok = context.DeserializeRValue(&view, nullptr, nullptr, &value.v);
             return ok && !context.Damaged();
         }
     }

@@ -2,12 +2,14 @@
 // started once, receives every input as a saved game.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/MainThread.h"
@@ -15,7 +17,9 @@
 #include "runtime/driver/ModuleTable.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/run/loop/MainLoop.h"
+#include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Startup.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/RoomList.h"
 #include "tools/fuzz/savegame/FuzzSaveGame.h"
@@ -33,6 +37,15 @@ std::vector<uint8_t> g_file;
 
 void NoCode(SLLVMVars* vars) { *vars = SLLVMVars{}; }
 
+// The game ends with the fuzzer, as a runner ends it, so that the check at
+// exit sees only what the inputs lost.
+void EndGame() {
+    Run_EndGame();
+    EndOfGame();
+    Quit();
+    FINALIZE_Run_Global();
+}
+
 bool StartGame() {
     ModuleTable_Install();
     SetMainThread();
@@ -49,6 +62,7 @@ bool StartGame() {
     if (!GetResolution(g_file.data(), uint32_t(g_file.size()))) return false;
     if (!LoadGameData(g_file.data(), uint32_t(g_file.size()))) return false;
     Run_Start();
+    std::atexit(EndGame);
     return true;
 }
 
@@ -58,5 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = StartGame();
     if (!started) __builtin_trap();
     FuzzSaveGameOnce(data, size);
+    // The instances of a refused or replaced state were handed to the
+    // collector, as in a running game: a full collection frees them.
+    DoFullGC();
     return 0;
 }

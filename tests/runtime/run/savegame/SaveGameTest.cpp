@@ -12,6 +12,8 @@
 
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/GlobalVariables.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
@@ -262,6 +264,28 @@ TEST_F(SaveGame, TheSavedInstancesReplaceTheRoomsOwnWithoutEvents) {
     Frame();
     EXPECT_EQ(Current_Room, 0);
     EXPECT_EQ(CInstance::Find(firstId), a);
+}
+
+TEST_F(SaveGame, ALoadKeepsTheCollectorsContainerOfGlobalObjects) {
+    // The global object's container member is saved with the other members;
+    // a load must leave the running one in place, or the next collection
+    // frees the container while instances are still added to it.
+    StartTwoRooms();
+    ASSERT_TRUE(Collecting());
+    GCObjectContainer* container = g_pGCObjectContainer;
+    ASSERT_NE(container, nullptr);
+    const int index = SaveToNewBuffer();
+    ASSERT_TRUE(Command_LoadGame(index));
+    ASSERT_TRUE(Check_LoadGameState());
+    const RValue* member = g_pGlobal->FindValue("@@ObjectContainer@@");
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->pObj, container);
+    DoFullGC();
+    ASSERT_EQ(g_pGCObjectContainer, container);
+    CInstance* made = Run_Room->AddInstance(0, 0, 0);
+    EXPECT_TRUE(container->Contains(made));
+    Frame();
+    EXPECT_EQ(CInstance::Find(made->i_id), made);
 }
 
 TEST_F(SaveGame, TheRunsViewSpaceUIInstancesAreKeptThroughALoad) {
