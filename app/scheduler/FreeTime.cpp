@@ -117,32 +117,27 @@ WorkingDays Working(const std::vector<double>& day, double first, int count, con
 // alone), those past the new horizon are destroyed, and the rest made. An
 // old array of the right length whose elements are all lists is kept, and
 // a list that already holds its day's values is left as it is: a re-plan
-// usually changes few days.
-// The element of an array in place, or null: reading it needs no copy of
-// the value. The array must outlive the use.
-const ZVRValue* InPlace(const ZVRValue& array, int index) {
-    return static_cast<const ZVRValue*>(ARRAY_RVAL_RValue(&array, index));
-}
-
+// usually changes few days, so every list is first compared in one sweep.
 template <typename Wanted, typename Write>
 ZVRValue ReplaceLists(const ZVRValue& owner, int count, Wanted wanted, Write write) {
     const ZVRValue old = Get(owner, "time_free_array");
     const int oldCount = Length(old);
+    // `old` holds its elements while the lists are written: writing a list
+    // changes no array, and a new array is written only when `old` is not kept.
+    const ZVRValue* oldItems = oldCount > 0 ? static_cast<const ZVRValue*>(old.pRefArray->m_items) : nullptr;
+    std::vector<const std::vector<double>*> want(static_cast<size_t>(count));
+    for (int d = 0; d < count; ++d) want[size_t(d)] = &wanted(d);
+    const std::vector<uint8_t> holds = ListsHold(old, want);
+    const auto reusable = [&](int d) { return d < oldCount && IsHandle(oldItems[d]); };
     bool keep = oldCount == count;
-    for (int d = 0; keep && d < count; ++d) {
-        const ZVRValue* element = InPlace(old, d);
-        keep = element && IsHandle(*element);
-    }
+    for (int d = 0; keep && d < count; ++d) keep = reusable(d);
     ZVRValue lists = keep ? old : Sized(count);
     for (int d = 0; d < count; ++d) {
-        // `old` holds its elements while the lists are written: writing a
-        // list changes no array.
-        const ZVRValue* element = d < oldCount ? InPlace(old, d) : nullptr;
-        const bool reused = element && IsHandle(*element);
-        const bool holds = reused && ListHolds(*element, wanted(d));
-        if (keep && holds) continue;
-        const ZVRValue list = reused ? *element : ListCreate();
-        if (!holds) write(d, list);
+        const bool reused = reusable(d);
+        const bool held = reused && holds[size_t(d)];
+        if (keep && held) continue;
+        const ZVRValue list = reused ? oldItems[d] : ListCreate();
+        if (!held) write(d, list);
         if (!keep) SetElement(lists, d, list);
     }
     for (int d = count; d < oldCount; ++d) {
@@ -162,7 +157,8 @@ void SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
     if (!keep) own = Sized(count);
     bool changed = !keep;
     for (int d = 0; d < count; ++d) {
-        const ZVRValue value = Element(own, d);
+        // Read in place: the array changes only where a weight differs.
+        const RValue& value = own.pRefArray->m_items[d];
         if (KIND_OF(&value) == KIND_NUMBER &&
             std::bit_cast<uint64_t>(value.val) == std::bit_cast<uint64_t>(weights[size_t(d)]))
             continue;

@@ -290,6 +290,80 @@ bool ListHolds(const ZVRValue& list, const std::vector<double>& values) {
     return true;
 }
 
+namespace {
+
+// Calls `visit(d, list)` for elements 0 to count-1 of an array of day lists
+// (fewer when it is shorter) with the live list each names, or null, the
+// caller holding the lock. The chain array element, list, list's items is
+// fetched some days ahead: over a long horizon each step is a cache miss.
+template <typename Visit>
+int VisitDayLists(const ZVRValue& array, int count, Visit visit) {
+    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray) return 0;
+    const int length = std::min(count, array.pRefArray->m_length);
+    const RValue* items = array.pRefArray->m_items;
+    const auto listOf = [&](int d) -> const CDS_List* {
+        const int slot = ListSlotOf(static_cast<const ZVRValue&>(items[d]));
+        return slot < 0 ? nullptr : thelists.Get(slot);
+    };
+    constexpr int kListAhead = 16, kItemsAhead = 8;
+    for (int d = 0; d < length; ++d) {
+        if (d + kListAhead < length)
+            if (const CDS_List* ahead = listOf(d + kListAhead)) __builtin_prefetch(&ahead->m_pItems);
+        if (d + kItemsAhead < length)
+            if (const CDS_List* ahead = listOf(d + kItemsAhead)) __builtin_prefetch(ahead->m_pItems);
+        visit(d, listOf(d));
+    }
+    return std::max(0, length);
+}
+
+bool HoldsExactly(const CDS_List& held, const std::vector<double>& values) {
+    if (held.m_Count != int(values.size())) return false;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const RValue& item = held.m_pItems[i];
+        // The whole kind word: a value marked as a nested container differs.
+        if (item.kind != KIND_NUMBER || std::bit_cast<uint64_t>(item.val) != std::bit_cast<uint64_t>(values[i]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted) {
+    std::vector<uint8_t> holds(wanted.size(), 0);
+    DS_AutoMutex lock;
+    VisitDayLists(array, int(wanted.size()), [&](int d, const CDS_List* list) {
+        holds[size_t(d)] = list && HoldsExactly(*list, *wanted[size_t(d)]);
+    });
+    return holds;
+}
+
+DayLists::DayLists(const ZVRValue& array, int count) {
+    const size_t days = size_t(std::max(0, std::min(count, Length(array))));
+    m_plain.assign(days, 0);
+    m_start.assign(days + 1, 0);
+    m_values.reserve(days * 4);
+    DS_AutoMutex lock;
+    VisitDayLists(array, count, [&](int d, const CDS_List* list) {
+        bool plain = list != nullptr;
+        if (plain) {
+            const size_t from = m_values.size();
+            for (int i = 0; i < list->m_Count; ++i) {
+                const RValue& item = list->m_pItems[i];
+                // The whole kind word: a number marked as a nested container reads otherwise.
+                if (item.kind != KIND_NUMBER) {
+                    plain = false;
+                    break;
+                }
+                m_values.push_back(item.val);
+            }
+            if (!plain) m_values.resize(from);
+        }
+        m_plain[size_t(d)] = plain;
+        m_start[size_t(d) + 1] = uint32_t(m_values.size());
+    });
+}
+
 void ListCopy(const ZVRValue& destination, const ZVRValue& source) { Invoke(g_Func_ds_list_copy, destination, source); }
 
 bool IsHandle(const ZVRValue& value) {

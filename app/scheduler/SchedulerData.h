@@ -3,6 +3,7 @@
 // calendar events, the school day's breaks made sound, and the day lists.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "app/core/AppIndices.h"
@@ -92,6 +93,37 @@ std::vector<double> ListValues(const ZVRValue& list);
 // call; false for anything it cannot tell (no such list, other kinds of
 // values), so a caller that then rewrites the list stays correct.
 bool ListHolds(const ZVRValue& list, const std::vector<double>& values);
+// Which elements of an array of day lists name a live list holding exactly
+// `wanted[d]` (compared as ListHolds compares), for d below wanted.size():
+// 1 for such a day, 0 for any other, past the array's end or for an element
+// that is no plain list handle. One hold of the lock for the whole array,
+// the lists' memory fetched ahead: a re-plan compares hundreds of thousands.
+std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted);
+
+// The day lists an array holds, read for a pass into one native block under
+// one hold of the lock. A day whose element is no plain handle of a live
+// list, or whose list holds anything but plain numbers, is left unread:
+// `Plain` is false and the caller reads it its own way (through the
+// built-ins, which convert and report as they do). The lists must not
+// change while the reading is in use.
+class DayLists {
+public:
+    DayLists() = default;
+    // Elements 0 to count-1 of `array`, fewer when it is shorter.
+    DayLists(const ZVRValue& array, int count);
+    int Count() const { return int(m_plain.size()); }
+    bool Plain(int d) const { return d >= 0 && d < Count() && m_plain[size_t(d)]; }
+    // A plain day's numbers, in order.
+    const double* Begin(int d) const { return m_values.data() + m_start[size_t(d)]; }
+    const double* End(int d) const { return m_values.data() + m_start[size_t(d) + 1]; }
+
+private:
+    std::vector<uint8_t> m_plain;
+    // Day d's numbers are m_values[m_start[d], m_start[d + 1]).
+    std::vector<uint32_t> m_start;
+    std::vector<double> m_values;
+};
+
 // Whether a value is a list handle a pass stored.
 bool IsHandle(const ZVRValue& value);
 // Destroys every list an array of lists holds.
