@@ -3,7 +3,9 @@
 // time up to its end at one rate, row after row.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "app/core/AppIndices.h"
@@ -29,9 +31,9 @@ struct ByRow {
         values[size_t(row)] = value;
     }
     ZVRValue Written() const {
-        ZVRValue array = Sized(int(values.size()));
-        for (size_t r = 0; r < values.size(); ++r) SetElement(array, int(r), Val(values[r].value_or(0)));
-        return array;
+        std::vector<double> numbers(values.size());
+        for (size_t r = 0; r < values.size(); ++r) numbers[r] = values[r].value_or(0);
+        return NumbersArray(numbers);
     }
 };
 
@@ -42,6 +44,8 @@ struct Anchor {
 
 // The free time the course is planned over: its own, or, for a holder that
 // has none (the course editor's copy), the free time all courses share.
+// Every day's list is read once, in one sweep, when the first day is asked
+// for: segments that are planned again read the same days again.
 class Days {
 public:
     Days(const ZVRValue& course, const ZVRValue& shared, double first) : m_first(first) {
@@ -53,36 +57,39 @@ public:
             m_ownWeights = false;
         }
     }
-    // Day d's intervals and weight; false for a day outside the arrays. A
-    // day is read from its list once per run: segments that are planned
-    // again read the same days again.
-    bool Read(double day, std::vector<double>* intervals, double* weight) const {
-        intervals->clear();
+    // Day d's intervals (whole pairs) and weight; false for a day outside
+    // the arrays. The intervals stay valid while the Days lives.
+    bool Read(double day, std::span<const double>* intervals, double* weight) const {
+        *intervals = {};
         const double offset = day - m_first;
         if (std::isnan(offset)) return false;
         const long at = std::lround(offset);
-        if (at < 0 || at >= Length(m_lists)) return false;
-        if (size_t(at) >= m_read.size()) m_read.resize(size_t(at) + 1);
-        std::optional<Day>& known = m_read[size_t(at)];
-        if (!known) {
-            const double w = m_ownWeights ? (at < Length(m_weights) ? Num(Element(m_weights, int(at))) : 0) : 1;
-            known = Day{ListValues(Element(m_lists, int(at))), w};
-            if (known->intervals.size() % 2) known->intervals.pop_back();
+        const int count = Length(m_lists);
+        if (at < 0 || at >= count) return false;
+        if (!m_swept) {
+            m_plain = DayLists(m_lists, count);
+            m_swept = true;
         }
-        *intervals = known->intervals;
-        *weight = known->weight;
+        if (m_plain.Plain(int(at))) {
+            *intervals = {m_plain.Begin(int(at)), m_plain.End(int(at))};
+        } else {
+            auto known = m_others.find(at);
+            // Read as the built-ins read it, when first asked for.
+            if (known == m_others.end()) known = m_others.emplace(at, ListValues(Element(m_lists, int(at)))).first;
+            *intervals = known->second;
+        }
+        if (intervals->size() % 2) *intervals = intervals->first(intervals->size() - 1);
+        *weight = m_ownWeights ? (at < Length(m_weights) ? Num(ElementIn(m_weights, int(at))) : 0) : 1;
         return true;
     }
 
 private:
-    struct Day {
-        std::vector<double> intervals;
-        double weight;
-    };
     double m_first;
     ZVRValue m_lists, m_weights;
     bool m_ownWeights = true;
-    mutable std::vector<std::optional<Day>> m_read;
+    mutable bool m_swept = false;
+    mutable DayLists m_plain;
+    mutable std::map<long, std::vector<double>> m_others;
 };
 
 double DayOf(double code) { return std::floor(code / 10000); }
@@ -94,7 +101,7 @@ public:
     // rows again, and the rows do not change while the course is planned.
     Plan(const ZVRValue& rows, const Days& days) : m_days(days), m_count(Length(rows)) {
         m_estimates.reserve(size_t(m_count));
-        for (int r = 0; r < m_count; ++r) m_estimates.push_back(Column(Element(rows, r), 2));
+        for (int r = 0; r < m_count; ++r) m_estimates.push_back(Column(ElementIn(rows, r), 2));
     }
 
     ByRow dates, wasDue;
@@ -117,7 +124,7 @@ public:
         const double startDay = DayOf(anchors.front().code), startMinute = MinuteOf(anchors.front().code);
         const double endDay = DayOf(anchors.back().code), endMinute = MinuteOf(anchors.back().code);
         const int firstRow = anchors.front().row, lastRow = anchors.back().row;
-        std::vector<double> intervals;
+        std::span<const double> intervals;
         double weight = 0;
 
         double capacity = 0;
@@ -214,12 +221,6 @@ private:
     std::vector<double> m_estimates;
 };
 
-ZVRValue Numbers(const std::vector<double>& values) {
-    ZVRValue array = Sized(int(values.size()));
-    for (size_t i = 0; i < values.size(); ++i) SetElement(array, int(i), Val(values[i]));
-    return array;
-}
-
 }  // namespace
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
@@ -246,7 +247,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     bool closed = false;
     std::vector<Anchor> anchors{{0, Num(Get(course, "course_start")) * 10000 + dayStart}};
     for (int i = 0; i < n; ++i) {
-        const ZVRValue row = Element(rows, i);
+        const ZVRValue& row = ElementIn(rows, i);
         const double due = Column(row, 3), completed = Column(row, 6);
         if (Ne(due, -1)) {
             anchors.push_back({i, due * 10000 + dayEnd + i / 1000.0});
@@ -281,10 +282,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
                 if (std::isnan(offset) || std::isnan(minutes)) continue;
                 const long at = std::lround(offset);
                 if (at < 0 || at >= Length(left)) continue;
-                SetElement(left, int(at), Val(Num(Element(left, int(at))) - minutes));
+                SetElement(left, int(at), Val(Num(ElementIn(left, int(at))) - minutes));
             }
         }
-        const ZVRValue row = Element(rows, i);
+        const ZVRValue& row = ElementIn(rows, i);
         const double due = Column(row, 3), completed = Column(row, 6);
         if (Ne(completed, -1) && Eq(due, -1)) {
             plan.dates.Put(i, completed);
@@ -306,9 +307,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
             SetElement(minutes, int(r), Val(0));
             continue;
         }
-        SetElement(fractions, int(r), Numbers(plan.progress[r]->fractions));
-        SetElement(dayArrays, int(r), Numbers(plan.progress[r]->days));
-        SetElement(minutes, int(r), Numbers(plan.progress[r]->minutes));
+        SetElement(fractions, int(r), NumbersArray(plan.progress[r]->fractions));
+        SetElement(dayArrays, int(r), NumbersArray(plan.progress[r]->days));
+        SetElement(minutes, int(r), NumbersArray(plan.progress[r]->minutes));
     }
     Set(course, "course_ai_percents", fractions);
     Set(course, "course_ai_percents_day", dayArrays);

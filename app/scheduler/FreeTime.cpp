@@ -225,6 +225,13 @@ public:
             for (const auto& [met, value] : m_order) m_values.emplace(met, value);
         }
         if (m_sawNaN) return Lookup(position);
+        // A plain curve whose record holds only numbers answers each
+        // position from the record itself, the same every time it is asked.
+        if (m_heights && !m_heights->sawNaN) {
+            const double value = FromHeight(position);
+            m_order.emplace_back(position, value);
+            return value;
+        }
         const uint64_t bits = std::bit_cast<uint64_t>(position);
         auto seen = m_byBits.find(bits);
         if (seen != m_byBits.end()) return seen->second;

@@ -46,11 +46,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
         return at >= 0 && at < days ? at : -1L;
     };
 
+    Weekdays weekdayOf;
     double cursor = Num(Get(course, "course_start"));
     double count = 0;
     bool unplaced = false;
     for (int i = 0; i < n; ++i) {
-        const ZVRValue row = Element(rows, i);
+        const ZVRValue& row = ElementIn(rows, i);
         const double estimate = Column(row, 2), due = Column(row, 3), completed = Column(row, 6);
         if (Eq(due, -1) && Eq(completed, -1)) {
             // With no room on any day (no rows allowed per day), the search
@@ -61,10 +62,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
                 // A cursor before the horizon moves to its first day.
                 if (days > 0 && Lt(cursor - first, 0)) cursor = first, count = 0;
                 for (long at = offsetOf(cursor); at >= 0; at = offsetOf(cursor)) {
-                    const double free = Num(Element(left, int(at)));
+                    const double free = Num(ElementIn(left, int(at)));
                     bool fits = Ge(free - estimate, 0);
                     if (!fits && Gt(estimate, schoolDay) && Eq(free, schoolDay)) fits = true;
-                    if (fits && WeekdayOff(weekdays, cursor)) fits = false;
+                    if (fits && weekdayOf.Off(weekdays, cursor)) fits = false;
                     if (!fits || Ge(count, perDay)) {
                         cursor += 1;
                         count = 0;
@@ -98,13 +99,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
         SetElement(minutes, i, Array({Val(estimate)}));
         // A fixed day outside the horizon has no free time to take from.
         const long at = offsetOf(cursor);
-        if (at >= 0) SetElement(left, int(at), Val(Num(Element(left, int(at))) - estimate));
+        if (at >= 0) SetElement(left, int(at), Val(Num(ElementIn(left, int(at))) - estimate));
     }
     if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
     store();
 
     double end = 0;
-    for (int i = 0; i < n; ++i) end = std::max(end, Num(Element(dates, i)));
+    for (int i = 0; i < n; ++i) end = std::max(end, Num(ElementIn(dates, i)));
     Set(course, "course_end", Val(end));
     if (unplaced) Set(course, "scheduling_error", ZVRValue::Bool(true));
     return result;

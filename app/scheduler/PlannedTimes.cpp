@@ -19,16 +19,31 @@ namespace {
 constexpr double kLastMinute = 1439;
 
 // The busy spans around a day's free intervals, in ascending order.
-std::vector<std::pair<double, double>> Gaps(const std::vector<double>& free) {
+std::vector<std::pair<double, double>> Gaps(const double* free, size_t size) {
     std::vector<std::pair<double, double>> gaps;
-    if (free.empty()) {
+    if (size == 0) {
         gaps.emplace_back(0, kLastMinute);
         return gaps;
     }
     gaps.emplace_back(0, free[0]);
-    for (size_t k = 1; k + 1 < free.size(); k += 2) gaps.emplace_back(free[k], free[k + 1]);
-    gaps.emplace_back(free.back(), kLastMinute);
+    for (size_t k = 1; k + 1 < size; k += 2) gaps.emplace_back(free[k], free[k + 1]);
+    gaps.emplace_back(free[size - 1], kLastMinute);
     return gaps;
+}
+
+// Day d of an array of day lists, read in the sweep or, for a day it left
+// unread, through the built-ins; `spare` holds what the built-ins read.
+std::pair<const double*, size_t> DayOf(const tovarin::scheduler::DayLists& read, const ZVRValue& lists, int d,
+                                       std::vector<double>* spare) {
+    if (read.Plain(d)) return {read.Begin(d), size_t(read.End(d) - read.Begin(d))};
+    *spare = ListNumbers(Element(lists, d));
+    return {spare->data(), spare->size()};
+}
+
+double FreeMinutes(std::pair<const double*, size_t> day) {
+    double sum = 0;
+    for (size_t k = 0; k + 1 < day.second; k += 2) sum += day.first[k + 1] - day.first[k];
+    return sum;
 }
 
 // The day offset of a date, or -1 when it is not a day of the arrays.
@@ -61,7 +76,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
 
     // Measuring the days.
     std::vector<double> free(size_t(days), 0.0), work(size_t(days), 0.0), multiple(size_t(days), 1.0);
-    for (int d = 0; d < days; ++d) free[size_t(d)] = FreeMinutes(ListNumbers(Element(combined, d)));
+    {
+        const tovarin::scheduler::DayLists read(combined, days);
+        std::vector<double> spare;
+        for (int d = 0; d < days; ++d) free[size_t(d)] = FreeMinutes(DayOf(read, combined, d, &spare));
+    }
     for (const ZVRValue& course : courses) {
         const ZVRValue percentDays = Get(course, "course_ai_percents_day");
         if (Length(percentDays) < 1) continue;
@@ -69,7 +88,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             for (int d = 0; d < days; ++d) WrongLength(self, "wrong length ", course);
         const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
         for (int i = 0; i < Length(percentDays); ++i) {
-            const ZVRValue dayRow = Element(percentDays, i), timeRow = Element(percentTimes, i);
+            const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
+                           &timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
             for (int j = 0; j < Length(dayRow); ++j) {
                 const int d = DayOffset(At(dayRow, j), earliest, days);
                 const double minutes = At(timeRow, j);
@@ -98,17 +118,31 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             const ZVRValue ownFree = Get(course, "time_free_array");
             // A day's busy spans, read from its list once: several pieces
             // of a course fall on one day, and no list changes here.
-            std::vector<std::optional<std::vector<std::pair<double, double>>>> gapsOf(
-                size_t(std::max(0, std::min(span, days))));
+            const int horizon = std::min(span, days);
+            std::vector<std::optional<std::vector<std::pair<double, double>>>> gapsOf(size_t(std::max(0, horizon)));
+            // The course's lists up to its last planned day, read in one sweep.
+            int lastDay = -1;
             for (int i = 0; i < Length(percentDays); ++i) {
-                const ZVRValue dayRow = Element(percentDays, i), timeRow = Element(percentTimes, i);
+                const ZVRValue& dayRow = tovarin::scheduler::ElementIn(percentDays, i);
+                for (int j = 0; j < Length(dayRow); ++j)
+                    lastDay = std::max(lastDay, DayOffset(At(dayRow, j), earliest, horizon));
+            }
+            const tovarin::scheduler::DayLists ownRead(ownFree, lastDay + 1);
+            std::vector<double> spare;
+            for (int i = 0; i < Length(percentDays); ++i) {
+                // Read in place: only the rows of the content change below.
+                const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
+                               &timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
                 const int pieces = Length(dayRow);
                 for (int j = 0; j < pieces; ++j) {
                     // A piece on a day outside the arrays has no clock time.
                     const int d = DayOffset(At(dayRow, j), earliest, std::min(span, days));
                     if (d < 0) continue;
                     std::optional<std::vector<std::pair<double, double>>>& known = gapsOf[size_t(d)];
-                    if (!known) known = Gaps(ListNumbers(Element(ownFree, d)));
+                    if (!known) {
+                        const auto [free, size] = DayOf(ownRead, ownFree, d, &spare);
+                        known = Gaps(free, size);
+                    }
                     const std::vector<std::pair<double, double>>& gaps = *known;
                     double start = cursor[size_t(d)];
                     double end = start + At(timeRow, j) * multiple[size_t(d)];

@@ -60,6 +60,21 @@ ZVRValue Val(double number) { return ZVRValue{number}; }
 
 ZVRValue Sized(int n) { return Invoke(g_Func_array_create, Val(n), Val(0)); }
 
+const ZVRValue& ElementIn(const ZVRValue& array, int index) {
+    static const ZVRValue undefined;
+    const RValue* item = ARRAY_RVAL_RValue(&array, index);
+    return item ? static_cast<const ZVRValue&>(*item) : undefined;
+}
+
+ZVRValue NumbersArray(const double* values, int n) {
+    ZVRValue array = Sized(n);
+    if (n <= 0 || Length(array) != n) return array;
+    // The new array holds the number 0 in every element and is ours alone.
+    RValue* items = array.pRefArray->m_items;
+    for (int i = 0; i < n; ++i) items[i].val = values[i];
+    return array;
+}
+
 bool Eq(double a, double b) { return Compare(a, b) == 0; }
 bool Ne(double a, double b) { return Compare(a, b) != 0; }
 bool Lt(double a, double b) { return Compare(a, b) == -1; }
@@ -123,6 +138,18 @@ int Weekday(double date) { return int(Number(Call(g_Func_date_get_weekday, {Val(
 
 bool WeekdayOff(const ZVRValue& weekdays, double date) {
     const int day = Weekday(date);
+    if (day < 0 || day >= Length(weekdays)) return false;
+    return Truthy(Element(weekdays, day));
+}
+
+int Weekdays::Of(double date) {
+    auto [known, added] = m_known.try_emplace(std::bit_cast<uint64_t>(date), 0);
+    if (added) known->second = Weekday(date);
+    return known->second;
+}
+
+bool Weekdays::Off(const ZVRValue& weekdays, double date) {
+    const int day = Of(date);
     if (day < 0 || day >= Length(weekdays)) return false;
     return Truthy(Element(weekdays, day));
 }

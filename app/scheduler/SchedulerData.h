@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "app/core/AppIndices.h"
@@ -22,6 +23,11 @@ ZVRValue Val(double number);
 // A new array of n zeros, made whole at once: arrays written element by
 // element would grow one step per element.
 ZVRValue Sized(int n);
+// A new array of these numbers, made at its size and filled in place.
+ZVRValue NumbersArray(const double* values, int n);
+inline ZVRValue NumbersArray(const std::vector<double>& values) {
+    return NumbersArray(values.data(), int(values.size()));
+}
 
 // Comparisons of numbers within the runtime's tolerance; false when either
 // side is not a number.
@@ -31,6 +37,11 @@ bool Lt(double a, double b);
 bool Le(double a, double b);
 bool Gt(double a, double b);
 bool Ge(double a, double b);
+
+// Element i of an array read in place, undefined outside it or for a
+// non-array (as Element, without copying the value): valid until the array
+// changes.
+const ZVRValue& ElementIn(const ZVRValue& array, int index);
 
 // Variables of an instance given by its id, and the id of an instance.
 ZVRValue Get(const ZVRValue& instance, const char* name);
@@ -54,6 +65,20 @@ double Column(const ZVRValue& row, int column);
 int Weekday(double date);
 // Whether the course's weekday flags keep the date free of work.
 bool WeekdayOff(const ZVRValue& weekdays, double date);
+
+// The weekdays of the dates one pass asks about, each date (by its exact
+// bits) asked of the built-in once: the passes walk the same days course
+// after course. Kept for one pass only, since the time zone may change
+// between passes.
+class Weekdays {
+public:
+    int Of(double date);
+    // As WeekdayOff.
+    bool Off(const ZVRValue& weekdays, double date);
+
+private:
+    std::unordered_map<uint64_t, int> m_known;
+};
 
 // The calendar events that take time from the plan: not deleted, not read
 // from a public address, not in the neutral calendar.
