@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -44,8 +45,10 @@ struct Anchor {
 
 // The free time the course is planned over: its own, or, for a holder that
 // has none (the course editor's copy), the free time all courses share.
-// Every day's list is read once, in one sweep, when the first day is asked
-// for: segments that are planned again read the same days again.
+// The lists are read in blocks of days, each block in one sweep when a day
+// of it is first asked for: a course is planned over its own range of a
+// horizon that may be many times longer, and segments that are planned
+// again read the same days again.
 class Days {
 public:
     Days(const ZVRValue& course, const ZVRValue& shared, double first) : m_first(first) {
@@ -66,12 +69,12 @@ public:
         const long at = std::lround(offset);
         const int count = Length(m_lists);
         if (at < 0 || at >= count) return false;
-        if (!m_swept) {
-            m_plain = DayLists(m_lists, count);
-            m_swept = true;
-        }
-        if (m_plain.Plain(int(at))) {
-            *intervals = {m_plain.Begin(int(at)), m_plain.End(int(at))};
+        const size_t block = size_t(at) / kBlock;
+        if (block >= m_blocks.size()) m_blocks.resize(block + 1);
+        if (!m_blocks[block]) m_blocks[block] = std::make_unique<DayLists>(m_lists, int(block * kBlock), int(kBlock));
+        const DayLists& swept = *m_blocks[block];
+        if (swept.Plain(int(at))) {
+            *intervals = {swept.Begin(int(at)), swept.End(int(at))};
         } else {
             auto known = m_others.find(at);
             // Read as the built-ins read it, when first asked for.
@@ -87,8 +90,8 @@ private:
     double m_first;
     ZVRValue m_lists, m_weights;
     bool m_ownWeights = true;
-    mutable bool m_swept = false;
-    mutable DayLists m_plain;
+    static constexpr size_t kBlock = 256;
+    mutable std::vector<std::unique_ptr<DayLists>> m_blocks;
     mutable std::map<long, std::vector<double>> m_others;
 };
 

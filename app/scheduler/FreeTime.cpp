@@ -128,12 +128,15 @@ ZVRValue ReplaceLists(const ZVRValue& owner, int count, Wanted wanted, Write wri
     std::vector<const std::vector<double>*> want(static_cast<size_t>(count));
     for (int d = 0; d < count; ++d) want[size_t(d)] = &wanted(d);
     const std::vector<uint8_t> holds = ListsHold(old, want);
-    const auto reusable = [&](int d) { return d < oldCount && IsHandle(oldItems[d]); };
+    std::vector<uint8_t> reusable(static_cast<size_t>(count), 0);
     bool keep = oldCount == count;
-    for (int d = 0; keep && d < count; ++d) keep = reusable(d);
+    for (int d = 0; d < count && d < oldCount; ++d) {
+        reusable[size_t(d)] = IsHandle(oldItems[d]);
+        keep = keep && reusable[size_t(d)];
+    }
     ZVRValue lists = keep ? old : Sized(count);
     for (int d = 0; d < count; ++d) {
-        const bool reused = reusable(d);
+        const bool reused = reusable[size_t(d)];
         const bool held = reused && holds[size_t(d)];
         if (keep && held) continue;
         const ZVRValue list = reused ? oldItems[d] : ListCreate();

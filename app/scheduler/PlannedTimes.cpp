@@ -18,17 +18,15 @@ namespace {
 
 constexpr double kLastMinute = 1439;
 
-// The busy spans around a day's free intervals, in ascending order.
-std::vector<std::pair<double, double>> Gaps(const double* free, size_t size) {
-    std::vector<std::pair<double, double>> gaps;
+// Appends the busy spans around a day's free intervals, in ascending order.
+void AddGaps(const double* free, size_t size, std::vector<std::pair<double, double>>* gaps) {
     if (size == 0) {
-        gaps.emplace_back(0, kLastMinute);
-        return gaps;
+        gaps->emplace_back(0, kLastMinute);
+        return;
     }
-    gaps.emplace_back(0, free[0]);
-    for (size_t k = 1; k + 1 < size; k += 2) gaps.emplace_back(free[k], free[k + 1]);
-    gaps.emplace_back(free[size - 1], kLastMinute);
-    return gaps;
+    gaps->emplace_back(0, free[0]);
+    for (size_t k = 1; k + 1 < size; k += 2) gaps->emplace_back(free[k], free[k + 1]);
+    gaps->emplace_back(free[size - 1], kLastMinute);
 }
 
 // Day d of an array of day lists, read in the sweep or, for a day it left
@@ -119,7 +117,6 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             // A day's busy spans, read from its list once: several pieces
             // of a course fall on one day, and no list changes here.
             const int horizon = std::min(span, days);
-            std::vector<std::optional<std::vector<std::pair<double, double>>>> gapsOf(size_t(std::max(0, horizon)));
             // The course's lists up to its last planned day, read in one sweep.
             int lastDay = -1;
             for (int i = 0; i < Length(percentDays); ++i) {
@@ -129,6 +126,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             }
             const tovarin::scheduler::DayLists ownRead(ownFree, lastDay + 1);
             std::vector<double> spare;
+            // Day d's busy spans are gaps[gapsFrom[d], gapsFrom[d] + gapsCount[d]), made
+            // when a piece first falls on the day.
+            std::vector<int> gapsFrom(size_t(std::max(0, lastDay + 1)), -1), gapsCount(gapsFrom.size(), 0);
+            std::vector<std::pair<double, double>> gaps;
             for (int i = 0; i < Length(percentDays); ++i) {
                 // Read in place: only the rows of the content change below.
                 const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
@@ -138,21 +139,27 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                     // A piece on a day outside the arrays has no clock time.
                     const int d = DayOffset(At(dayRow, j), earliest, std::min(span, days));
                     if (d < 0) continue;
-                    std::optional<std::vector<std::pair<double, double>>>& known = gapsOf[size_t(d)];
-                    if (!known) {
+                    if (gapsFrom[size_t(d)] < 0) {
                         const auto [free, size] = DayOf(ownRead, ownFree, d, &spare);
-                        known = Gaps(free, size);
+                        gapsFrom[size_t(d)] = int(gaps.size());
+                        AddGaps(free, size, &gaps);
+                        gapsCount[size_t(d)] = int(gaps.size()) - gapsFrom[size_t(d)];
                     }
-                    const std::vector<std::pair<double, double>>& gaps = *known;
+                    const std::pair<double, double>* dayGaps = gaps.data() + gapsFrom[size_t(d)];
+                    const int gapCount = gapsCount[size_t(d)];
                     double start = cursor[size_t(d)];
                     double end = start + At(timeRow, j) * multiple[size_t(d)];
-                    for (const auto& [a, b] : gaps)
+                    for (int g = 0; g < gapCount; ++g) {
+                        const auto [a, b] = dayGaps[g];
                         if (Le(a, start) && Le(start, b)) {
                             end += b - start;
                             start = b;
                         }
-                    for (const auto& [a, b] : gaps)
+                    }
+                    for (int g = 0; g < gapCount; ++g) {
+                        const auto [a, b] = dayGaps[g];
                         if (Lt(start, b) && Gt(end, a)) end += b - a;
+                    }
                     if (j == pieces - 1 && i < rows) {
                         // Planned times are clock times of one day.
                         const double from = std::clamp(std::floor(start), 0.0, kLastMinute);

@@ -324,23 +324,22 @@ namespace {
 // caller holding the lock. The chain array element, list, list's items is
 // fetched some days ahead: over a long horizon each step is a cache miss.
 template <typename Visit>
-int VisitDayLists(const ZVRValue& array, int count, Visit visit) {
-    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray) return 0;
-    const int length = std::min(count, array.pRefArray->m_length);
+void VisitDayLists(const ZVRValue& array, int first, int count, Visit visit) {
+    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray || first < 0) return;
+    const int length = int(std::min(int64_t(first) + std::max(0, count), int64_t(array.pRefArray->m_length)));
     const RValue* items = array.pRefArray->m_items;
     const auto listOf = [&](int d) -> const CDS_List* {
         const int slot = ListSlotOf(static_cast<const ZVRValue&>(items[d]));
         return slot < 0 ? nullptr : thelists.Get(slot);
     };
     constexpr int kListAhead = 16, kItemsAhead = 8;
-    for (int d = 0; d < length; ++d) {
+    for (int d = first; d < length; ++d) {
         if (d + kListAhead < length)
             if (const CDS_List* ahead = listOf(d + kListAhead)) __builtin_prefetch(&ahead->m_pItems);
         if (d + kItemsAhead < length)
             if (const CDS_List* ahead = listOf(d + kItemsAhead)) __builtin_prefetch(ahead->m_pItems);
         visit(d, listOf(d));
     }
-    return std::max(0, length);
 }
 
 bool HoldsExactly(const CDS_List& held, const std::vector<double>& values) {
@@ -359,19 +358,21 @@ bool HoldsExactly(const CDS_List& held, const std::vector<double>& values) {
 std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted) {
     std::vector<uint8_t> holds(wanted.size(), 0);
     DS_AutoMutex lock;
-    VisitDayLists(array, int(wanted.size()), [&](int d, const CDS_List* list) {
+    VisitDayLists(array, 0, int(wanted.size()), [&](int d, const CDS_List* list) {
         holds[size_t(d)] = list && HoldsExactly(*list, *wanted[size_t(d)]);
     });
     return holds;
 }
 
-DayLists::DayLists(const ZVRValue& array, int count) {
-    const size_t days = size_t(std::max(0, std::min(count, Length(array))));
+DayLists::DayLists(const ZVRValue& array, int first, int count) : m_first(std::max(0, first)) {
+    const int64_t end = std::min(int64_t(first) + std::max(0, count), int64_t(Length(array)));
+    const size_t days = size_t(std::max<int64_t>(0, end - m_first));
     m_plain.assign(days, 0);
     m_start.assign(days + 1, 0);
     m_values.reserve(days * 4);
     DS_AutoMutex lock;
-    VisitDayLists(array, count, [&](int d, const CDS_List* list) {
+    VisitDayLists(array, m_first, int(days), [&](int at, const CDS_List* list) {
+        const size_t d = size_t(at - m_first);
         bool plain = list != nullptr;
         if (plain) {
             const size_t from = m_values.size();
@@ -386,14 +387,14 @@ DayLists::DayLists(const ZVRValue& array, int count) {
             }
             if (!plain) m_values.resize(from);
         }
-        m_plain[size_t(d)] = plain;
-        m_start[size_t(d) + 1] = uint32_t(m_values.size());
+        m_plain[d] = plain;
+        m_start[d + 1] = uint32_t(m_values.size());
     });
 }
 
 void ListCopy(const ZVRValue& destination, const ZVRValue& source) { Invoke(g_Func_ds_list_copy, destination, source); }
 
-bool IsHandle(const ZVRValue& value) {
+bool IsHandleOfAnyKind(const ZVRValue& value) {
     double handle = -1;
     return NumberOf(value, &handle) && handle >= 0;
 }

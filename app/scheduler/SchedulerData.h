@@ -135,22 +135,31 @@ class DayLists {
 public:
     DayLists() = default;
     // Elements 0 to count-1 of `array`, fewer when it is shorter.
-    DayLists(const ZVRValue& array, int count);
+    DayLists(const ZVRValue& array, int count) : DayLists(array, 0, count) {}
+    // Elements first to first+count-1 of `array`, fewer when it is shorter.
+    DayLists(const ZVRValue& array, int first, int count);
+    // The days read or left unread: first to first+Count()-1.
     int Count() const { return int(m_plain.size()); }
-    bool Plain(int d) const { return d >= 0 && d < Count() && m_plain[size_t(d)]; }
+    bool Plain(int d) const { return d >= m_first && d - m_first < Count() && m_plain[size_t(d - m_first)]; }
     // A plain day's numbers, in order.
-    const double* Begin(int d) const { return m_values.data() + m_start[size_t(d)]; }
-    const double* End(int d) const { return m_values.data() + m_start[size_t(d) + 1]; }
+    const double* Begin(int d) const { return m_values.data() + m_start[size_t(d - m_first)]; }
+    const double* End(int d) const { return m_values.data() + m_start[size_t(d - m_first) + 1]; }
 
 private:
+    int m_first = 0;
     std::vector<uint8_t> m_plain;
     // Day d's numbers are m_values[m_start[d], m_start[d + 1]).
     std::vector<uint32_t> m_start;
     std::vector<double> m_values;
 };
 
-// Whether a value is a list handle a pass stored.
-bool IsHandle(const ZVRValue& value);
+// Whether a value is a list handle a pass stored. A plain number is told
+// inline: a re-plan asks for every day list of every course.
+bool IsHandleOfAnyKind(const ZVRValue& value);
+inline bool IsHandle(const ZVRValue& value) {
+    if (KIND_OF(&value) == KIND_NUMBER) return value.val >= 0;
+    return IsHandleOfAnyKind(value);
+}
 // Destroys every list an array of lists holds.
 void DestroyLists(const ZVRValue& array);
 // The lists made by the passes since the count was last read (for the bench).

@@ -136,6 +136,19 @@ TEST(ListRead, ArraySweepAgreesWithOneListReads) {
                 ExpectSame(std::vector<double>(read.Begin(int(d)), read.End(int(d))),
                            tovarin::scheduler::ListValues(days[d].element));
         }
+        // A window of days reads as the whole sweep does, and nothing outside it.
+        const tovarin::scheduler::DayLists window(array, 2, 3);
+        EXPECT_EQ(window.Count(), 3);
+        for (int d = 0; d < int(days.size()); ++d) {
+            SCOPED_TRACE(d);
+            EXPECT_EQ(window.Plain(d), d >= 2 && d < 5 && read.Plain(d));
+            if (window.Plain(d))
+                ExpectSame(std::vector<double>(window.Begin(d), window.End(d)),
+                           std::vector<double>(read.Begin(d), read.End(d)));
+        }
+        // A window that runs past the end stops at it.
+        EXPECT_EQ(tovarin::scheduler::DayLists(array, int(days.size()) - 1, 10).Count(), 1);
+        EXPECT_EQ(tovarin::scheduler::DayLists(array, int(days.size()) + 3, 10).Count(), 0);
         // Anything but an array reads as no days.
         EXPECT_EQ(tovarin::scheduler::DayLists(N(3), 4).Count(), 0);
         EXPECT_EQ(tovarin::scheduler::ListsHold(N(3), wanted), std::vector<uint8_t>(wanted.size(), 0));
