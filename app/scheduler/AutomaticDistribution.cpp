@@ -31,10 +31,10 @@ struct ByRow {
         if (row >= int(values.size())) values.resize(size_t(row) + 1);
         values[size_t(row)] = value;
     }
-    ZVRValue Written() const {
+    std::vector<double> Written() const {
         std::vector<double> numbers(values.size());
         for (size_t r = 0; r < values.size(); ++r) numbers[r] = values[r].value_or(0);
-        return NumbersArray(numbers);
+        return numbers;
     }
 };
 
@@ -299,24 +299,18 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     }
     if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
 
-    Set(course, "course_ai_dates", plan.dates.Written());
-    Set(course, "course_dates_was_due", plan.wasDue.Written());
-    const int rowsWritten = int(plan.progress.size());
-    ZVRValue fractions = Sized(rowsWritten), dayArrays = Sized(rowsWritten), minutes = Sized(rowsWritten);
-    for (size_t r = 0; r < plan.progress.size(); ++r) {
-        if (!plan.progress[r]) {
-            SetElement(fractions, int(r), Val(0));
-            SetElement(dayArrays, int(r), Val(0));
-            SetElement(minutes, int(r), Val(0));
-            continue;
-        }
-        SetElement(fractions, int(r), NumbersArray(plan.progress[r]->fractions));
-        SetElement(dayArrays, int(r), NumbersArray(plan.progress[r]->days));
-        SetElement(minutes, int(r), NumbersArray(plan.progress[r]->minutes));
+    KeepOrSetNumbers(course, "course_ai_dates", Get(course, "course_ai_dates"), plan.dates.Written());
+    KeepOrSetNumbers(course, "course_dates_was_due", Get(course, "course_dates_was_due"), plan.wasDue.Written());
+    // Rows without entries read the number 0.
+    std::vector<const std::vector<double>*> fractions, dayArrays, minutes;
+    for (const std::optional<Progress>& row : plan.progress) {
+        fractions.push_back(row ? &row->fractions : nullptr);
+        dayArrays.push_back(row ? &row->days : nullptr);
+        minutes.push_back(row ? &row->minutes : nullptr);
     }
-    Set(course, "course_ai_percents", fractions);
-    Set(course, "course_ai_percents_day", dayArrays);
-    Set(course, "course_ai_percents_time", minutes);
+    KeepOrSetRows(course, "course_ai_percents", fractions);
+    KeepOrSetRows(course, "course_ai_percents_day", dayArrays);
+    KeepOrSetRows(course, "course_ai_percents_time", minutes);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_ai_set_course_dates_automatic)

@@ -3,6 +3,7 @@
 // start onward; rows with a due or completion date go on that day.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
@@ -18,18 +19,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
     Set(course, "scheduling_error", ZVRValue::Bool(false));
     const ZVRValue rows = Get(course, "course_content");
     const int n = Length(rows);
-    ZVRValue dates = Sized(n), wasDue = Sized(n), fractions = Sized(n), dayArrays = Sized(n), minutes = Sized(n);
-    const auto store = [&] {
-        Set(course, "course_ai_dates", dates);
-        Set(course, "course_dates_was_due", wasDue);
-        Set(course, "course_ai_percents", fractions);
-        Set(course, "course_ai_percents_day", dayArrays);
-        Set(course, "course_ai_percents_time", minutes);
-    };
     if (n == 0) {
-        store();
+        for (const char* name : {"course_ai_dates", "course_dates_was_due", "course_ai_percents",
+                                 "course_ai_percents_day", "course_ai_percents_time"})
+            Set(course, name, Sized(0));
         return result;
     }
+    // Each row's day and estimate; every row is one piece of the whole row.
+    std::vector<double> dates(static_cast<size_t>(n)), estimates(static_cast<size_t>(n));
 
     const double first = Num(Get(FirstOf(kObjectPersistentEvents), "earliest_course_date"));
     const ZVRValue controller = FirstOf(kObjectPersistent);
@@ -92,20 +89,31 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
                 count += 1;
             }
         }
-        SetElement(dates, i, Val(cursor));
-        SetElement(wasDue, i, Val(cursor));
-        SetElement(fractions, i, Array({Val(1)}));
-        SetElement(dayArrays, i, Array({Val(cursor)}));
-        SetElement(minutes, i, Array({Val(estimate)}));
+        dates[size_t(i)] = cursor;
+        estimates[size_t(i)] = estimate;
         // A fixed day outside the horizon has no free time to take from.
         const long at = offsetOf(cursor);
         if (at >= 0) SetElement(left, int(at), Val(Num(ElementIn(left, int(at))) - estimate));
     }
     if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
-    store();
+    KeepOrSetNumbers(course, "course_ai_dates", Get(course, "course_ai_dates"), dates);
+    KeepOrSetNumbers(course, "course_dates_was_due", Get(course, "course_dates_was_due"), dates);
+    std::vector<std::vector<double>> fractions(static_cast<size_t>(n), {1}), dayArrays(static_cast<size_t>(n)),
+        minutes(static_cast<size_t>(n));
+    std::vector<const std::vector<double>*> fractionRows, dayRows, minuteRows;
+    for (size_t i = 0; i < size_t(n); ++i) {
+        dayArrays[i] = {dates[i]};
+        minutes[i] = {estimates[i]};
+        fractionRows.push_back(&fractions[i]);
+        dayRows.push_back(&dayArrays[i]);
+        minuteRows.push_back(&minutes[i]);
+    }
+    KeepOrSetRows(course, "course_ai_percents", fractionRows);
+    KeepOrSetRows(course, "course_ai_percents_day", dayRows);
+    KeepOrSetRows(course, "course_ai_percents_time", minuteRows);
 
     double end = 0;
-    for (int i = 0; i < n; ++i) end = std::max(end, Num(ElementIn(dates, i)));
+    for (int i = 0; i < n; ++i) end = std::max(end, dates[size_t(i)]);
     Set(course, "course_end", Val(end));
     if (unplaced) Set(course, "scheduling_error", ZVRValue::Bool(true));
     return result;

@@ -75,6 +75,69 @@ ZVRValue NumbersArray(const double* values, int n) {
     return array;
 }
 
+namespace {
+
+// Whether an array may stand for a new one: with copy-on-write on, only
+// while exactly `holders` values hold it.
+bool Unshared(const RefDynamicArrayOfRValue* array, int holders) {
+    return g_fCopyOnWriteEnabled != 1 || array->m_sharingCount == holders;
+}
+
+// Whether an array that may stand for a new one holds exactly these plain numbers.
+bool SoleHolderOfNumbers(const RValue& value, int holders, const double* values, size_t n) {
+    if (KIND_OF(&value) != KIND_ARRAY || !value.pRefArray) return false;
+    const RefDynamicArrayOfRValue* array = value.pRefArray;
+    if (!Unshared(array, holders) || (array->m_flags & ARRAY_FLAG_IMMUTABLE) || array->m_length != int(n)) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const RValue& item = array->m_items[i];
+        if (item.kind != KIND_NUMBER || std::bit_cast<uint64_t>(item.val) != std::bit_cast<uint64_t>(values[i]))
+            return false;
+    }
+    return true;
+}
+
+// The variable and the caller's copy read from it.
+constexpr int kVariableHolders = 2;
+
+}  // namespace
+
+bool KeepOrSetNumbers(const ZVRValue& instance, const char* name, const ZVRValue& old,
+                      const std::vector<double>& values) {
+    if (SoleHolderOfNumbers(old, kVariableHolders, values.data(), values.size())) return true;
+    Set(instance, name, NumbersArray(values));
+    return false;
+}
+
+void KeepOrSetRows(const ZVRValue& instance, const char* name, const std::vector<const std::vector<double>*>& rows) {
+    const ZVRValue old = Get(instance, name);
+    const size_t n = rows.size();
+    // The old rows may be reused only while the old array is the variable's alone.
+    const bool sole = KIND_OF(&old) == KIND_ARRAY && old.pRefArray && Unshared(old.pRefArray, kVariableHolders) &&
+                      !(old.pRefArray->m_flags & ARRAY_FLAG_IMMUTABLE);
+    const int oldLength = sole ? old.pRefArray->m_length : 0;
+    std::vector<uint8_t> same(n, 0);
+    bool allSame = sole && oldLength == int(n);
+    for (size_t r = 0; r < n && int(r) < oldLength; ++r) {
+        const RValue& item = old.pRefArray->m_items[r];
+        if (!rows[r])
+            same[r] = item.kind == KIND_NUMBER && std::bit_cast<uint64_t>(item.val) == 0;
+        else
+            same[r] = SoleHolderOfNumbers(item, 1, rows[r]->data(), rows[r]->size());
+        allSame = allSame && same[r];
+    }
+    if (allSame) return;
+    ZVRValue array = Sized(int(n));
+    for (size_t r = 0; r < n; ++r) {
+        // A new array holds the number 0 in every element.
+        if (!rows[r]) continue;
+        if (same[r])
+            SetElement(array, int(r), static_cast<const ZVRValue&>(old.pRefArray->m_items[r]));
+        else
+            SetElement(array, int(r), NumbersArray(*rows[r]));
+    }
+    Set(instance, name, array);
+}
+
 bool Eq(double a, double b) { return Compare(a, b) == 0; }
 bool Ne(double a, double b) { return Compare(a, b) != 0; }
 bool Lt(double a, double b) { return Compare(a, b) == -1; }
@@ -117,7 +180,7 @@ std::vector<ZVRValue> CourseHolders() {
 }
 
 double Column(const ZVRValue& row, int column) {
-    if (column < Length(row)) return Num(Element(row, column));
+    if (column < Length(row)) return Num(ElementIn(row, column));
     switch (column) {
         case 2: {
             // A new row's estimated time is the preferences' default weight.
@@ -252,7 +315,7 @@ namespace {
 // that list without a word: a list reference, or a plain whole number; -1
 // for anything else (the caller then goes through the built-ins, which
 // report what they report).
-int ListSlotOf(const ZVRValue& list) {
+inline int ListSlotOf(const ZVRValue& list) {
     if (KIND_OF(&list) == KIND_REF) {
         if (uint32_t(uint64_t(list.v64) >> 32) != DS_TAG_LIST) return -1;
         return int32_t(uint32_t(uint64_t(list.v64)));

@@ -29,6 +29,24 @@ inline ZVRValue NumbersArray(const std::vector<double>& values) {
     return NumbersArray(values.data(), int(values.size()));
 }
 
+// A plan's arrays kept from one re-plan to the next: an old array that
+// holds exactly the new numbers (plain numbers, bit for bit) is the result
+// itself, so an unchanged plan makes no arrays. With copy-on-write on, only
+// an array that no value but the expected holders holds (the instance
+// variable and the caller's copy read from it; the outer array for a row's
+// array) is kept, so no script holding the old plan ever shares the new
+// one. With it off (the application's setting) arrays are shared by
+// reference anyway, and no script keeps these arrays but the course.
+//
+// An instance variable's array of numbers: true when `old`, the caller's
+// copy of it, already holds `values`; else the variable is set to a new one.
+bool KeepOrSetNumbers(const ZVRValue& instance, const char* name, const ZVRValue& old,
+                      const std::vector<double>& values);
+// An instance variable's array of rows: element r the number 0 where rows[r]
+// is null, else an array of *rows[r]. Rows of a kept old array that hold
+// their numbers are kept even when others change.
+void KeepOrSetRows(const ZVRValue& instance, const char* name, const std::vector<const std::vector<double>*>& rows);
+
 // Comparisons of numbers within the runtime's tolerance; false when either
 // side is not a number.
 bool Eq(double a, double b);
