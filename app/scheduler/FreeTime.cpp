@@ -171,6 +171,58 @@ void SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
     if (changed) Set(owner, "time_free_array_skew", own);
 }
 
+// Numbers by the exact bits of a key, in one open-addressed block: a curve
+// is asked tens of thousands of positions a pass, each a cache miss in a
+// table of nodes.
+class BitsTable {
+public:
+    const double* Find(uint64_t key) const {
+        if (m_slots.empty()) return nullptr;
+        for (size_t i = Spread(key) & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.used) return nullptr;
+            if (slot.key == key) return &slot.value;
+        }
+    }
+    // Keeps the first value put for a key.
+    void Put(uint64_t key, double value) {
+        if ((m_count + 1) * 2 > m_slots.size()) Grow();
+        for (size_t i = Spread(key) & m_mask;; i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (slot.used && slot.key != key) continue;
+            if (!slot.used) {
+                slot = {key, value, true};
+                ++m_count;
+            }
+            return;
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        double value = 0;
+        bool used = false;
+    };
+    static size_t Spread(uint64_t key) {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        key ^= key >> 33;
+        return size_t(key);
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(16, old.size() * 2), Slot{});
+        m_mask = m_slots.size() - 1;
+        m_count = 0;
+        for (const Slot& slot : old)
+            if (slot.used) Put(slot.key, slot.value);
+    }
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
+
 // A curve's value at each position it is asked for, through a smooth path
 // made as the curve editor makes it. The path's heights depend on its points
 // alone, so those of curves given as plain numbers are kept from one pass to
@@ -274,14 +326,13 @@ private:
     // until a position that is not a number has been put.
     struct Heights {
         std::map<double, double> ordered;
-        std::unordered_map<uint64_t, double> byBits;
+        BitsTable byBits;
         bool sawNaN = false;
 
         bool Find(double position, double* y) const {
             if (!sawNaN && !std::isnan(position)) {
-                auto hit = byBits.find(std::bit_cast<uint64_t>(position));
-                if (hit != byBits.end()) {
-                    *y = hit->second;
+                if (const double* hit = byBits.Find(std::bit_cast<uint64_t>(position))) {
+                    *y = *hit;
                     return true;
                 }
             }
@@ -292,7 +343,7 @@ private:
         }
         void Put(double position, double y) {
             if (std::isnan(position)) sawNaN = true;
-            if (ordered.emplace(position, y).second) byBits.emplace(std::bit_cast<uint64_t>(position), y);
+            if (ordered.emplace(position, y).second) byBits.Put(std::bit_cast<uint64_t>(position), y);
         }
     };
 

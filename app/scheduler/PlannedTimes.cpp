@@ -166,7 +166,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                         const double to = std::clamp(std::floor(end), 0.0, kLastMinute);
                         starts[size_t(i)] = from;
                         ends[size_t(i)] = to;
-                        ZVRValue row = Element(content, i);
+                        const ZVRValue& held = tovarin::scheduler::ElementIn(content, i);
+                        // A row that already holds these times is left as it is.
+                        const bool same =
+                            tovarin::scheduler::Holds(held, 12, from) && tovarin::scheduler::Holds(held, 13, to);
+                        ZVRValue row = same ? ZVRValue{} : Element(content, i);
                         if (Length(row) > 0) {
                             tovarin::rt::SetElement(row, 12, Num(from));
                             tovarin::rt::SetElement(row, 13, Num(to));

@@ -51,7 +51,7 @@ ZVRValue Invoke(CompiledFuncRef& function, const ZVRValue& a, const ZVRValue& b,
 
 }  // namespace
 
-double Num(const ZVRValue& value) {
+double NumOfAnyKind(const ZVRValue& value) {
     double out = kNaN;
     return NumberOf(value, &out) ? out : kNaN;
 }
@@ -136,6 +136,13 @@ void KeepOrSetRows(const ZVRValue& instance, const char* name, const std::vector
             SetElement(array, int(r), NumbersArray(*rows[r]));
     }
     Set(instance, name, array);
+}
+
+bool Holds(const ZVRValue& array, int index, double value) {
+    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray || index < 0 || index >= array.pRefArray->m_length)
+        return false;
+    const RValue& item = array.pRefArray->m_items[index];
+    return item.kind == KIND_NUMBER && std::bit_cast<uint64_t>(item.val) == std::bit_cast<uint64_t>(value);
 }
 
 bool Eq(double a, double b) { return Compare(a, b) == 0; }

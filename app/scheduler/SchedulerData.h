@@ -17,8 +17,13 @@ namespace tovarin::scheduler {
 constexpr int kRoomCourseEditor = 8;
 
 // A value's number, or not a number: every comparison with it then fails,
-// as the runtime's comparison of a value that is not a number does.
-double Num(const ZVRValue& value);
+// as the runtime's comparison of a value that is not a number does. A plain
+// number is read inline: the passes read every row and day.
+double NumOfAnyKind(const ZVRValue& value);
+inline double Num(const ZVRValue& value) {
+    if (KIND_OF(&value) == KIND_NUMBER) return value.val;
+    return NumOfAnyKind(value);
+}
 ZVRValue Val(double number);
 // A new array of n zeros, made whole at once: arrays written element by
 // element would grow one step per element.
@@ -60,6 +65,10 @@ bool Ge(double a, double b);
 // non-array (as Element, without copying the value): valid until the array
 // changes.
 const ZVRValue& ElementIn(const ZVRValue& array, int index);
+
+// Whether element i of an array is already the plain number `value`, bit
+// for bit: writing it again would change nothing.
+bool Holds(const ZVRValue& array, int index, double value);
 
 // Variables of an instance given by its id, and the id of an instance.
 ZVRValue Get(const ZVRValue& instance, const char* name);
