@@ -53,6 +53,13 @@ int DayOffset(double date, double earliest, int days) {
     return int(whole);
 }
 
+// An array of numbers into an instance's variable, the array it holds kept
+// when it already holds them.
+void PutNumbers(const ZVRValue& who, const char* name, const std::vector<double>& values) {
+    if (!tovarin::rt::InstanceOf(who)) return;
+    tovarin::scheduler::KeepOrSetNumbers(who, name, Get(who, name), values);
+}
+
 void WrongLength(CInstance* self, const char* what, const ZVRValue& course) {
     const std::string text = what + tovarin::rt::TextOf(Get(course, "course_name"));
     tovarin::rt::RunScript(ktl_Script_sc_show_message, self, {Text(text)});
@@ -97,9 +104,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     }
     for (int d = 0; d < days; ++d)
         if (!Eq(work[size_t(d)], 0)) multiple[size_t(d)] = std::min(1.0, free[size_t(d)] / work[size_t(d)]);
-    Put(events, "minutes_free", NumberArray(free));
-    Put(events, "minutes_school_work", NumberArray(work));
-    Put(events, "minutes_accelerate_multiple", NumberArray(multiple));
+    PutNumbers(events, "minutes_free", free);
+    PutNumbers(events, "minutes_school_work", work);
+    PutNumbers(events, "minutes_accelerate_multiple", multiple);
 
     // Laying the pieces out.
     const int span = std::isnan(latest - earliest) ? 0 : std::max(0, int(latest - earliest + 1));
@@ -181,8 +188,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                 }
             }
         }
-        Put(course, "start_times", NumberArray(starts));
-        Put(course, "end_times", NumberArray(ends));
+        PutNumbers(course, "start_times", starts);
+        PutNumbers(course, "end_times", ends);
         Put(course, "course_content", content);
     }
     return result;
