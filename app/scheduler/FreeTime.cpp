@@ -127,17 +127,13 @@ ZVRValue ReplaceLists(const ZVRValue& owner, int count, Wanted wanted, Write wri
     const ZVRValue* oldItems = oldCount > 0 ? static_cast<const ZVRValue*>(old.pRefArray->m_items) : nullptr;
     std::vector<const std::vector<double>*> want(static_cast<size_t>(count));
     for (int d = 0; d < count; ++d) want[size_t(d)] = &wanted(d);
-    const std::vector<uint8_t> holds = ListsHold(old, want);
-    std::vector<uint8_t> reusable(static_cast<size_t>(count), 0);
+    const std::vector<uint8_t> days = ListsHold(old, want);
     bool keep = oldCount == count;
-    for (int d = 0; d < count && d < oldCount; ++d) {
-        reusable[size_t(d)] = IsHandle(oldItems[d]);
-        keep = keep && reusable[size_t(d)];
-    }
+    for (int d = 0; keep && d < count; ++d) keep = days[size_t(d)] & kDayHandle;
     ZVRValue lists = keep ? old : Sized(count);
     for (int d = 0; d < count; ++d) {
-        const bool reused = reusable[size_t(d)];
-        const bool held = reused && holds[size_t(d)];
+        const bool reused = days[size_t(d)] & kDayHandle;
+        const bool held = reused && (days[size_t(d)] & kDayHolds);
         if (keep && held) continue;
         const ZVRValue list = reused ? oldItems[d] : ListCreate();
         if (!held) write(d, list);

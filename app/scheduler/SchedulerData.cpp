@@ -408,7 +408,7 @@ void VisitDayLists(const ZVRValue& array, int first, int count, Visit visit) {
             if (const CDS_List* ahead = listOf(d + kListAhead)) __builtin_prefetch(&ahead->m_pItems);
         if (d + kItemsAhead < length)
             if (const CDS_List* ahead = listOf(d + kItemsAhead)) __builtin_prefetch(ahead->m_pItems);
-        visit(d, listOf(d));
+        visit(d, static_cast<const ZVRValue&>(items[d]), listOf(d));
     }
 }
 
@@ -428,8 +428,9 @@ bool HoldsExactly(const CDS_List& held, const std::vector<double>& values) {
 std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted) {
     std::vector<uint8_t> holds(wanted.size(), 0);
     DS_AutoMutex lock;
-    VisitDayLists(array, 0, int(wanted.size()), [&](int d, const CDS_List* list) {
-        holds[size_t(d)] = list && HoldsExactly(*list, *wanted[size_t(d)]);
+    VisitDayLists(array, 0, int(wanted.size()), [&](int d, const ZVRValue& element, const CDS_List* list) {
+        holds[size_t(d)] = uint8_t((IsHandle(element) ? kDayHandle : 0) |
+                                   (list && HoldsExactly(*list, *wanted[size_t(d)]) ? kDayHolds : 0));
     });
     return holds;
 }
@@ -441,7 +442,7 @@ DayLists::DayLists(const ZVRValue& array, int first, int count) : m_first(std::m
     m_start.assign(days + 1, 0);
     m_values.reserve(days * 4);
     DS_AutoMutex lock;
-    VisitDayLists(array, m_first, int(days), [&](int at, const CDS_List* list) {
+    VisitDayLists(array, m_first, int(days), [&](int at, const ZVRValue&, const CDS_List* list) {
         const size_t d = size_t(at - m_first);
         bool plain = list != nullptr;
         if (plain) {

@@ -145,11 +145,13 @@ std::vector<double> ListValues(const ZVRValue& list);
 // call; false for anything it cannot tell (no such list, other kinds of
 // values), so a caller that then rewrites the list stays correct.
 bool ListHolds(const ZVRValue& list, const std::vector<double>& values);
-// Which elements of an array of day lists name a live list holding exactly
-// `wanted[d]` (compared as ListHolds compares), for d below wanted.size():
-// 1 for such a day, 0 for any other, past the array's end or for an element
-// that is no plain list handle. One hold of the lock for the whole array,
-// the lists' memory fetched ahead: a re-plan compares hundreds of thousands.
+// For each element d of an array of day lists, d below wanted.size(): the
+// bit kDayHandle when it is a list handle (as IsHandle tells), and kDayHolds
+// when it names a live list holding exactly `wanted[d]` (compared as
+// ListHolds compares); 0 past the array's end. One hold of the lock for the
+// whole array, the lists' memory fetched ahead: a re-plan compares hundreds
+// of thousands.
+constexpr uint8_t kDayHandle = 1, kDayHolds = 2;
 std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted);
 
 // The day lists an array holds, read for a pass into one native block under
@@ -180,11 +182,13 @@ private:
     std::vector<double> m_values;
 };
 
-// Whether a value is a list handle a pass stored. A plain number is told
-// inline: a re-plan asks for every day list of every course.
+// Whether a value is a list handle a pass stored. A plain number or a
+// reference (whose number is its index) is told inline: a re-plan asks for
+// every day list of every course.
 bool IsHandleOfAnyKind(const ZVRValue& value);
 inline bool IsHandle(const ZVRValue& value) {
     if (KIND_OF(&value) == KIND_NUMBER) return value.val >= 0;
+    if (KIND_OF(&value) == KIND_REF) return value.v32 >= 0;
     return IsHandleOfAnyKind(value);
 }
 // Destroys every list an array of lists holds.

@@ -129,8 +129,10 @@ TEST(ListRead, ArraySweepAgreesWithOneListReads) {
         EXPECT_EQ(read.Count(), int(days.size()));
         for (size_t d = 0; d < days.size(); ++d) {
             SCOPED_TRACE(days[d].name);
-            EXPECT_EQ(holds[d] != 0, days[d].holds);
-            EXPECT_EQ(holds[d] != 0, tovarin::scheduler::ListHolds(days[d].element, days[d].wanted));
+            EXPECT_EQ((holds[d] & tovarin::scheduler::kDayHolds) != 0, days[d].holds);
+            EXPECT_EQ((holds[d] & tovarin::scheduler::kDayHolds) != 0,
+                      tovarin::scheduler::ListHolds(days[d].element, days[d].wanted));
+            EXPECT_EQ((holds[d] & tovarin::scheduler::kDayHandle) != 0, tovarin::scheduler::IsHandle(days[d].element));
             ASSERT_EQ(read.Plain(int(d)), days[d].plain);
             if (read.Plain(int(d)))
                 ExpectSame(std::vector<double>(read.Begin(int(d)), read.End(int(d))),
