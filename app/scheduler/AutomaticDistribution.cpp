@@ -59,6 +59,8 @@ public:
             m_lists = Get(shared, "time_free_array");
             m_ownWeights = false;
         }
+        // Nothing writes the arrays while the course is planned.
+        m_count = Length(m_lists);
     }
     // Day d's intervals (whole pairs) and weight; false for a day outside
     // the arrays. The intervals stay valid while the Days lives.
@@ -67,12 +69,11 @@ public:
         const double offset = day - m_first;
         if (std::isnan(offset)) return false;
         const long at = std::lround(offset);
-        const int count = Length(m_lists);
-        if (at < 0 || at >= count) return false;
+        if (at < 0 || at >= m_count) return false;
         const size_t block = size_t(at) / kBlock;
         if (block >= m_blocks.size()) m_blocks.resize(block + 1);
-        if (!m_blocks[block]) m_blocks[block] = std::make_unique<DayLists>(m_lists, int(block * kBlock), int(kBlock));
-        const DayLists& swept = *m_blocks[block];
+        if (!m_blocks[block]) m_blocks[block] = Sweep(int(block * kBlock));
+        const DayLists& swept = m_blocks[block]->lists;
         if (swept.Plain(int(at))) {
             *intervals = {swept.Begin(int(at)), swept.End(int(at))};
         } else {
@@ -82,16 +83,32 @@ public:
             *intervals = known->second;
         }
         if (intervals->size() % 2) *intervals = intervals->first(intervals->size() - 1);
-        *weight = m_ownWeights ? (at < Length(m_weights) ? Num(ElementIn(m_weights, int(at))) : 0) : 1;
+        *weight = m_blocks[block]->weights[size_t(at) % kBlock];
         return true;
     }
 
 private:
+    static constexpr size_t kBlock = 256;
+    // A block's lists, and the weight of each of its days.
+    struct Block {
+        DayLists lists;
+        std::vector<double> weights;
+    };
+    std::unique_ptr<Block> Sweep(int from) const {
+        auto block = std::make_unique<Block>();
+        block->lists = DayLists(m_lists, from, int(kBlock));
+        const int to = std::min(m_count, from + int(kBlock));
+        const int weights = Length(m_weights);
+        for (int at = from; at < to; ++at)
+            block->weights.push_back(m_ownWeights ? (at < weights ? Num(ElementIn(m_weights, at)) : 0) : 1);
+        return block;
+    }
+
     double m_first;
     ZVRValue m_lists, m_weights;
     bool m_ownWeights = true;
-    static constexpr size_t kBlock = 256;
-    mutable std::vector<std::unique_ptr<DayLists>> m_blocks;
+    int m_count = 0;
+    mutable std::vector<std::unique_ptr<Block>> m_blocks;
     mutable std::map<long, std::vector<double>> m_others;
 };
 
