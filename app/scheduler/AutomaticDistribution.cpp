@@ -3,7 +3,10 @@
 // time up to its end at one rate, row after row.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "app/core/AppIndices.h"
@@ -28,10 +31,10 @@ struct ByRow {
         if (row >= int(values.size())) values.resize(size_t(row) + 1);
         values[size_t(row)] = value;
     }
-    ZVRValue Written() const {
-        ZVRValue array = Sized(int(values.size()));
-        for (size_t r = 0; r < values.size(); ++r) SetElement(array, int(r), Val(values[r].value_or(0)));
-        return array;
+    std::vector<double> Written() const {
+        std::vector<double> numbers(values.size());
+        for (size_t r = 0; r < values.size(); ++r) numbers[r] = values[r].value_or(0);
+        return numbers;
     }
 };
 
@@ -42,6 +45,10 @@ struct Anchor {
 
 // The free time the course is planned over: its own, or, for a holder that
 // has none (the course editor's copy), the free time all courses share.
+// The lists are read in blocks of days, each block in one sweep when a day
+// of it is first asked for: a course is planned over its own range of a
+// horizon that may be many times longer, and segments that are planned
+// again read the same days again.
 class Days {
 public:
     Days(const ZVRValue& course, const ZVRValue& shared, double first) : m_first(first) {
@@ -52,37 +59,57 @@ public:
             m_lists = Get(shared, "time_free_array");
             m_ownWeights = false;
         }
+        // Nothing writes the arrays while the course is planned.
+        m_count = Length(m_lists);
     }
-    // Day d's intervals and weight; false for a day outside the arrays. A
-    // day is read from its list once per run: segments that are planned
-    // again read the same days again.
-    bool Read(double day, std::vector<double>* intervals, double* weight) const {
-        intervals->clear();
+    // Day d's intervals (whole pairs) and weight; false for a day outside
+    // the arrays. The intervals stay valid while the Days lives.
+    bool Read(double day, std::span<const double>* intervals, double* weight) const {
+        *intervals = {};
         const double offset = day - m_first;
         if (std::isnan(offset)) return false;
         const long at = std::lround(offset);
-        if (at < 0 || at >= Length(m_lists)) return false;
-        if (size_t(at) >= m_read.size()) m_read.resize(size_t(at) + 1);
-        std::optional<Day>& known = m_read[size_t(at)];
-        if (!known) {
-            const double w = m_ownWeights ? (at < Length(m_weights) ? Num(Element(m_weights, int(at))) : 0) : 1;
-            known = Day{ListValues(Element(m_lists, int(at))), w};
-            if (known->intervals.size() % 2) known->intervals.pop_back();
+        if (at < 0 || at >= m_count) return false;
+        const size_t block = size_t(at) / kBlock;
+        if (block >= m_blocks.size()) m_blocks.resize(block + 1);
+        if (!m_blocks[block]) m_blocks[block] = Sweep(int(block * kBlock));
+        const DayLists& swept = m_blocks[block]->lists;
+        if (swept.Plain(int(at))) {
+            *intervals = {swept.Begin(int(at)), swept.End(int(at))};
+        } else {
+            auto known = m_others.find(at);
+            // Read as the built-ins read it, when first asked for.
+            if (known == m_others.end()) known = m_others.emplace(at, ListValues(Element(m_lists, int(at)))).first;
+            *intervals = known->second;
         }
-        *intervals = known->intervals;
-        *weight = known->weight;
+        if (intervals->size() % 2) *intervals = intervals->first(intervals->size() - 1);
+        *weight = m_blocks[block]->weights[size_t(at) % kBlock];
         return true;
     }
 
 private:
-    struct Day {
-        std::vector<double> intervals;
-        double weight;
+    static constexpr size_t kBlock = 256;
+    // A block's lists, and the weight of each of its days.
+    struct Block {
+        DayLists lists;
+        std::vector<double> weights;
     };
+    std::unique_ptr<Block> Sweep(int from) const {
+        auto block = std::make_unique<Block>();
+        block->lists = DayLists(m_lists, from, int(kBlock));
+        const int to = std::min(m_count, from + int(kBlock));
+        const int weights = Length(m_weights);
+        for (int at = from; at < to; ++at)
+            block->weights.push_back(m_ownWeights ? (at < weights ? Num(ElementIn(m_weights, at)) : 0) : 1);
+        return block;
+    }
+
     double m_first;
     ZVRValue m_lists, m_weights;
     bool m_ownWeights = true;
-    mutable std::vector<std::optional<Day>> m_read;
+    int m_count = 0;
+    mutable std::vector<std::unique_ptr<Block>> m_blocks;
+    mutable std::map<long, std::vector<double>> m_others;
 };
 
 double DayOf(double code) { return std::floor(code / 10000); }
@@ -94,7 +121,7 @@ public:
     // rows again, and the rows do not change while the course is planned.
     Plan(const ZVRValue& rows, const Days& days) : m_days(days), m_count(Length(rows)) {
         m_estimates.reserve(size_t(m_count));
-        for (int r = 0; r < m_count; ++r) m_estimates.push_back(Column(Element(rows, r), 2));
+        for (int r = 0; r < m_count; ++r) m_estimates.push_back(Column(ElementIn(rows, r), 2));
     }
 
     ByRow dates, wasDue;
@@ -117,7 +144,7 @@ public:
         const double startDay = DayOf(anchors.front().code), startMinute = MinuteOf(anchors.front().code);
         const double endDay = DayOf(anchors.back().code), endMinute = MinuteOf(anchors.back().code);
         const int firstRow = anchors.front().row, lastRow = anchors.back().row;
-        std::vector<double> intervals;
+        std::span<const double> intervals;
         double weight = 0;
 
         double capacity = 0;
@@ -214,12 +241,6 @@ private:
     std::vector<double> m_estimates;
 };
 
-ZVRValue Numbers(const std::vector<double>& values) {
-    ZVRValue array = Sized(int(values.size()));
-    for (size_t i = 0; i < values.size(); ++i) SetElement(array, int(i), Val(values[i]));
-    return array;
-}
-
 }  // namespace
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
@@ -246,7 +267,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     bool closed = false;
     std::vector<Anchor> anchors{{0, Num(Get(course, "course_start")) * 10000 + dayStart}};
     for (int i = 0; i < n; ++i) {
-        const ZVRValue row = Element(rows, i);
+        const ZVRValue& row = ElementIn(rows, i);
         const double due = Column(row, 3), completed = Column(row, 6);
         if (Ne(due, -1)) {
             anchors.push_back({i, due * 10000 + dayEnd + i / 1000.0});
@@ -281,10 +302,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
                 if (std::isnan(offset) || std::isnan(minutes)) continue;
                 const long at = std::lround(offset);
                 if (at < 0 || at >= Length(left)) continue;
-                SetElement(left, int(at), Val(Num(Element(left, int(at))) - minutes));
+                SetElement(left, int(at), Val(Num(ElementIn(left, int(at))) - minutes));
             }
         }
-        const ZVRValue row = Element(rows, i);
+        const ZVRValue& row = ElementIn(rows, i);
         const double due = Column(row, 3), completed = Column(row, 6);
         if (Ne(completed, -1) && Eq(due, -1)) {
             plan.dates.Put(i, completed);
@@ -295,24 +316,18 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     }
     if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
 
-    Set(course, "course_ai_dates", plan.dates.Written());
-    Set(course, "course_dates_was_due", plan.wasDue.Written());
-    const int rowsWritten = int(plan.progress.size());
-    ZVRValue fractions = Sized(rowsWritten), dayArrays = Sized(rowsWritten), minutes = Sized(rowsWritten);
-    for (size_t r = 0; r < plan.progress.size(); ++r) {
-        if (!plan.progress[r]) {
-            SetElement(fractions, int(r), Val(0));
-            SetElement(dayArrays, int(r), Val(0));
-            SetElement(minutes, int(r), Val(0));
-            continue;
-        }
-        SetElement(fractions, int(r), Numbers(plan.progress[r]->fractions));
-        SetElement(dayArrays, int(r), Numbers(plan.progress[r]->days));
-        SetElement(minutes, int(r), Numbers(plan.progress[r]->minutes));
+    KeepOrSetNumbers(course, "course_ai_dates", Get(course, "course_ai_dates"), plan.dates.Written());
+    KeepOrSetNumbers(course, "course_dates_was_due", Get(course, "course_dates_was_due"), plan.wasDue.Written());
+    // Rows without entries read the number 0.
+    std::vector<const std::vector<double>*> fractions, dayArrays, minutes;
+    for (const std::optional<Progress>& row : plan.progress) {
+        fractions.push_back(row ? &row->fractions : nullptr);
+        dayArrays.push_back(row ? &row->days : nullptr);
+        minutes.push_back(row ? &row->minutes : nullptr);
     }
-    Set(course, "course_ai_percents", fractions);
-    Set(course, "course_ai_percents_day", dayArrays);
-    Set(course, "course_ai_percents_time", minutes);
+    KeepOrSetRows(course, "course_ai_percents", fractions);
+    KeepOrSetRows(course, "course_ai_percents_day", dayArrays);
+    KeepOrSetRows(course, "course_ai_percents_time", minutes);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_ai_set_course_dates_automatic)

@@ -70,20 +70,21 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
         const ZVRValue rows = Get(course, "course_content");
         const int count = Length(rows);
         for (int r = 0; r < count; ++r) {
-            const double completed = Column(Element(rows, r), 6);
+            const double completed = Column(ElementIn(rows, r), 6);
             if (Ne(completed, -1)) first = Lt(completed, first) ? completed : first;
         }
         if (TextOf(Get(course, "schedule_type")) != "automatic") continue;
         const double end = Num(Get(course, "course_end"));
         if (Eq(last, -1) || Gt(end, last)) last = end;
         for (int r = 0; r < count; ++r) {
-            const double completed = Column(Element(rows, r), 6);
+            const double completed = Column(ElementIn(rows, r), 6);
             if (Ne(completed, -1) && Gt(completed, last)) last = completed;
         }
     }
     if (Gt(first, last)) last = first;
 
     std::optional<CoveredDays> covered;
+    Weekdays weekdayOf;
     for (const ZVRValue& course : holders) {
         if (TextOf(Get(course, "schedule_type")) == "manual") {
             const double start = Num(Get(course, "course_start"));
@@ -92,7 +93,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
             const ZVRValue rows = Get(course, "course_content");
             const int count = Length(rows);
             for (int r = 0; r < count; ++r) {
-                const ZVRValue row = Element(rows, r);
+                const ZVRValue& row = ElementIn(rows, r);
                 const double due = Column(row, 3), completed = Column(row, 6);
                 if (Eq(due, -1) && Eq(completed, -1)) continue;
                 if (Gt(due, last)) last = due;
@@ -103,8 +104,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
             const ZVRValue weekdays = Get(course, "course_weekdays");
             if (!EveryWeekdayOff(weekdays) && !std::isnan(last)) {
                 if (!covered) covered.emplace(ImpactfulEvents());
-                for (int j = 0; j < Length(Get(course, "course_content")); ++j) {
-                    if (WeekdayOff(weekdays, last) || covered->Covers(last)) --j;
+                // Nothing in the count changes the rows.
+                const int counted = Length(Get(course, "course_content"));
+                for (int j = 0; j < counted; ++j) {
+                    if (weekdayOf.Off(weekdays, last) || covered->Covers(last)) --j;
                     last += 1;
                 }
             }
@@ -131,11 +134,20 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_time_left_in_schedule) {
     ZVRValue left = Call(g_Func_array_create, {Val(days), Val(0)});
     const ZVRValue lists = Get(holder, "time_free_array");
     const int count = std::min(int(days), Length(lists));
+    const DayLists read(lists, count);
+    std::vector<double> others;
     for (int d = 0; d < count; ++d) {
-        const ZVRValue list = Element(lists, d);
-        const std::vector<double> times = ListValues(list);
+        const double* times = read.Begin(d);
+        size_t size = 0;
+        if (read.Plain(d)) {
+            size = size_t(read.End(d) - times);
+        } else {
+            others = ListValues(Element(lists, d));
+            times = others.data();
+            size = others.size();
+        }
         double minutes = 0;
-        for (size_t k = 0; k + 1 < times.size(); k += 2) minutes += times[k + 1] - times[k];
+        for (size_t k = 0; k + 1 < size; k += 2) minutes += times[k + 1] - times[k];
         SetElement(left, d, Val(minutes));
     }
     Set(controller, "time_left_in_schedule", left);

@@ -68,10 +68,20 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
     const double heightMid = Real(Global("height_mid"));
     const double lineHeight = Real(Global("event_height_max"));
 
+    // Reading a row of an unset array reports an error, which a row skipped
+    // unread would not.
+    bool readable = true;
+    for (const ZVRValue* array : {&content, &percents, &percentDays, &percentTimes})
+        readable = readable && KIND_OF(array) != KIND_UNSET;
     double previousDay = -1, stacking = -1;
     for (int i = 0; i < Length(dates); ++i) {
         if (!shown) continue;
         const double due = At(dates, i);
+        // The month view shows the chips of its six weeks only: a row due
+        // outside them is not read any further.
+        if (Eq(room, kRoomMonth) && !(Le(monthFirst, due) && Lt(due, monthFirst + 42)) && readable &&
+            KIND_OF(&tovarin::scheduler::ElementIn(content, i)) != KIND_UNSET)
+            continue;
         const ZVRValue row = Element(content, i);
         const ZVRValue title = Element(row, 0);
         const double estimate = At(row, 2);

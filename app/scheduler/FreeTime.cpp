@@ -117,32 +117,26 @@ WorkingDays Working(const std::vector<double>& day, double first, int count, con
 // alone), those past the new horizon are destroyed, and the rest made. An
 // old array of the right length whose elements are all lists is kept, and
 // a list that already holds its day's values is left as it is: a re-plan
-// usually changes few days.
-// The element of an array in place, or null: reading it needs no copy of
-// the value. The array must outlive the use.
-const ZVRValue* InPlace(const ZVRValue& array, int index) {
-    return static_cast<const ZVRValue*>(ARRAY_RVAL_RValue(&array, index));
-}
-
+// usually changes few days, so every list is first compared in one sweep.
 template <typename Wanted, typename Write>
 ZVRValue ReplaceLists(const ZVRValue& owner, int count, Wanted wanted, Write write) {
     const ZVRValue old = Get(owner, "time_free_array");
     const int oldCount = Length(old);
+    // `old` holds its elements while the lists are written: writing a list
+    // changes no array, and a new array is written only when `old` is not kept.
+    const ZVRValue* oldItems = oldCount > 0 ? static_cast<const ZVRValue*>(old.pRefArray->m_items) : nullptr;
+    std::vector<const std::vector<double>*> want(static_cast<size_t>(count));
+    for (int d = 0; d < count; ++d) want[size_t(d)] = &wanted(d);
+    const std::vector<uint8_t> days = ListsHold(old, want);
     bool keep = oldCount == count;
-    for (int d = 0; keep && d < count; ++d) {
-        const ZVRValue* element = InPlace(old, d);
-        keep = element && IsHandle(*element);
-    }
+    for (int d = 0; keep && d < count; ++d) keep = days[size_t(d)] & kDayHandle;
     ZVRValue lists = keep ? old : Sized(count);
     for (int d = 0; d < count; ++d) {
-        // `old` holds its elements while the lists are written: writing a
-        // list changes no array.
-        const ZVRValue* element = d < oldCount ? InPlace(old, d) : nullptr;
-        const bool reused = element && IsHandle(*element);
-        const bool holds = reused && ListHolds(*element, wanted(d));
-        if (keep && holds) continue;
-        const ZVRValue list = reused ? *element : ListCreate();
-        if (!holds) write(d, list);
+        const bool reused = days[size_t(d)] & kDayHandle;
+        const bool held = reused && (days[size_t(d)] & kDayHolds);
+        if (keep && held) continue;
+        const ZVRValue list = reused ? oldItems[d] : ListCreate();
+        if (!held) write(d, list);
         if (!keep) SetElement(lists, d, list);
     }
     for (int d = count; d < oldCount; ++d) {
@@ -162,7 +156,8 @@ void SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
     if (!keep) own = Sized(count);
     bool changed = !keep;
     for (int d = 0; d < count; ++d) {
-        const ZVRValue value = Element(own, d);
+        // Read in place: the array changes only where a weight differs.
+        const RValue& value = own.pRefArray->m_items[d];
         if (KIND_OF(&value) == KIND_NUMBER &&
             std::bit_cast<uint64_t>(value.val) == std::bit_cast<uint64_t>(weights[size_t(d)]))
             continue;
@@ -171,6 +166,58 @@ void SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
     }
     if (changed) Set(owner, "time_free_array_skew", own);
 }
+
+// Numbers by the exact bits of a key, in one open-addressed block: a curve
+// is asked tens of thousands of positions a pass, each a cache miss in a
+// table of nodes.
+class BitsTable {
+public:
+    const double* Find(uint64_t key) const {
+        if (m_slots.empty()) return nullptr;
+        for (size_t i = Spread(key) & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.used) return nullptr;
+            if (slot.key == key) return &slot.value;
+        }
+    }
+    // Keeps the first value put for a key.
+    void Put(uint64_t key, double value) {
+        if ((m_count + 1) * 2 > m_slots.size()) Grow();
+        for (size_t i = Spread(key) & m_mask;; i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (slot.used && slot.key != key) continue;
+            if (!slot.used) {
+                slot = {key, value, true};
+                ++m_count;
+            }
+            return;
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        double value = 0;
+        bool used = false;
+    };
+    static size_t Spread(uint64_t key) {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        key ^= key >> 33;
+        return size_t(key);
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(16, old.size() * 2), Slot{});
+        m_mask = m_slots.size() - 1;
+        m_count = 0;
+        for (const Slot& slot : old)
+            if (slot.used) Put(slot.key, slot.value);
+    }
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
 
 // A curve's value at each position it is asked for, through a smooth path
 // made as the curve editor makes it. The path's heights depend on its points
@@ -229,6 +276,13 @@ public:
             for (const auto& [met, value] : m_order) m_values.emplace(met, value);
         }
         if (m_sawNaN) return Lookup(position);
+        // A plain curve whose record holds only numbers answers each
+        // position from the record itself, the same every time it is asked.
+        if (m_heights && !m_heights->sawNaN) {
+            const double value = FromHeight(position);
+            m_order.emplace_back(position, value);
+            return value;
+        }
         const uint64_t bits = std::bit_cast<uint64_t>(position);
         auto seen = m_byBits.find(bits);
         if (seen != m_byBits.end()) return seen->second;
@@ -268,14 +322,13 @@ private:
     // until a position that is not a number has been put.
     struct Heights {
         std::map<double, double> ordered;
-        std::unordered_map<uint64_t, double> byBits;
+        BitsTable byBits;
         bool sawNaN = false;
 
         bool Find(double position, double* y) const {
             if (!sawNaN && !std::isnan(position)) {
-                auto hit = byBits.find(std::bit_cast<uint64_t>(position));
-                if (hit != byBits.end()) {
-                    *y = hit->second;
+                if (const double* hit = byBits.Find(std::bit_cast<uint64_t>(position))) {
+                    *y = *hit;
                     return true;
                 }
             }
@@ -286,7 +339,7 @@ private:
         }
         void Put(double position, double y) {
             if (std::isnan(position)) sawNaN = true;
-            if (ordered.emplace(position, y).second) byBits.emplace(std::bit_cast<uint64_t>(position), y);
+            if (ordered.emplace(position, y).second) byBits.Put(std::bit_cast<uint64_t>(position), y);
         }
     };
 

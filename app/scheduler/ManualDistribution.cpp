@@ -3,6 +3,7 @@
 // start onward; rows with a due or completion date go on that day.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
@@ -18,18 +19,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
     Set(course, "scheduling_error", ZVRValue::Bool(false));
     const ZVRValue rows = Get(course, "course_content");
     const int n = Length(rows);
-    ZVRValue dates = Sized(n), wasDue = Sized(n), fractions = Sized(n), dayArrays = Sized(n), minutes = Sized(n);
-    const auto store = [&] {
-        Set(course, "course_ai_dates", dates);
-        Set(course, "course_dates_was_due", wasDue);
-        Set(course, "course_ai_percents", fractions);
-        Set(course, "course_ai_percents_day", dayArrays);
-        Set(course, "course_ai_percents_time", minutes);
-    };
     if (n == 0) {
-        store();
+        for (const char* name : {"course_ai_dates", "course_dates_was_due", "course_ai_percents",
+                                 "course_ai_percents_day", "course_ai_percents_time"})
+            Set(course, name, Sized(0));
         return result;
     }
+    // Each row's day and estimate; every row is one piece of the whole row.
+    std::vector<double> dates(static_cast<size_t>(n)), estimates(static_cast<size_t>(n));
 
     const double first = Num(Get(FirstOf(kObjectPersistentEvents), "earliest_course_date"));
     const ZVRValue controller = FirstOf(kObjectPersistent);
@@ -46,11 +43,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
         return at >= 0 && at < days ? at : -1L;
     };
 
+    Weekdays weekdayOf;
     double cursor = Num(Get(course, "course_start"));
     double count = 0;
     bool unplaced = false;
     for (int i = 0; i < n; ++i) {
-        const ZVRValue row = Element(rows, i);
+        const ZVRValue& row = ElementIn(rows, i);
         const double estimate = Column(row, 2), due = Column(row, 3), completed = Column(row, 6);
         if (Eq(due, -1) && Eq(completed, -1)) {
             // With no room on any day (no rows allowed per day), the search
@@ -61,10 +59,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
                 // A cursor before the horizon moves to its first day.
                 if (days > 0 && Lt(cursor - first, 0)) cursor = first, count = 0;
                 for (long at = offsetOf(cursor); at >= 0; at = offsetOf(cursor)) {
-                    const double free = Num(Element(left, int(at)));
+                    const double free = Num(ElementIn(left, int(at)));
                     bool fits = Ge(free - estimate, 0);
                     if (!fits && Gt(estimate, schoolDay) && Eq(free, schoolDay)) fits = true;
-                    if (fits && WeekdayOff(weekdays, cursor)) fits = false;
+                    if (fits && weekdayOf.Off(weekdays, cursor)) fits = false;
                     if (!fits || Ge(count, perDay)) {
                         cursor += 1;
                         count = 0;
@@ -91,20 +89,31 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
                 count += 1;
             }
         }
-        SetElement(dates, i, Val(cursor));
-        SetElement(wasDue, i, Val(cursor));
-        SetElement(fractions, i, Array({Val(1)}));
-        SetElement(dayArrays, i, Array({Val(cursor)}));
-        SetElement(minutes, i, Array({Val(estimate)}));
+        dates[size_t(i)] = cursor;
+        estimates[size_t(i)] = estimate;
         // A fixed day outside the horizon has no free time to take from.
         const long at = offsetOf(cursor);
-        if (at >= 0) SetElement(left, int(at), Val(Num(Element(left, int(at))) - estimate));
+        if (at >= 0) SetElement(left, int(at), Val(Num(ElementIn(left, int(at))) - estimate));
     }
     if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
-    store();
+    KeepOrSetNumbers(course, "course_ai_dates", Get(course, "course_ai_dates"), dates);
+    KeepOrSetNumbers(course, "course_dates_was_due", Get(course, "course_dates_was_due"), dates);
+    std::vector<std::vector<double>> fractions(static_cast<size_t>(n), {1}), dayArrays(static_cast<size_t>(n)),
+        minutes(static_cast<size_t>(n));
+    std::vector<const std::vector<double>*> fractionRows, dayRows, minuteRows;
+    for (size_t i = 0; i < size_t(n); ++i) {
+        dayArrays[i] = {dates[i]};
+        minutes[i] = {estimates[i]};
+        fractionRows.push_back(&fractions[i]);
+        dayRows.push_back(&dayArrays[i]);
+        minuteRows.push_back(&minutes[i]);
+    }
+    KeepOrSetRows(course, "course_ai_percents", fractionRows);
+    KeepOrSetRows(course, "course_ai_percents_day", dayRows);
+    KeepOrSetRows(course, "course_ai_percents_time", minuteRows);
 
     double end = 0;
-    for (int i = 0; i < n; ++i) end = std::max(end, Num(Element(dates, i)));
+    for (int i = 0; i < n; ++i) end = std::max(end, dates[size_t(i)]);
     Set(course, "course_end", Val(end));
     if (unplaced) Set(course, "scheduling_error", ZVRValue::Bool(true));
     return result;

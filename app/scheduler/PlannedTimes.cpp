@@ -18,17 +18,30 @@ namespace {
 
 constexpr double kLastMinute = 1439;
 
-// The busy spans around a day's free intervals, in ascending order.
-std::vector<std::pair<double, double>> Gaps(const std::vector<double>& free) {
-    std::vector<std::pair<double, double>> gaps;
-    if (free.empty()) {
-        gaps.emplace_back(0, kLastMinute);
-        return gaps;
+// Appends the busy spans around a day's free intervals, in ascending order.
+void AddGaps(const double* free, size_t size, std::vector<std::pair<double, double>>* gaps) {
+    if (size == 0) {
+        gaps->emplace_back(0, kLastMinute);
+        return;
     }
-    gaps.emplace_back(0, free[0]);
-    for (size_t k = 1; k + 1 < free.size(); k += 2) gaps.emplace_back(free[k], free[k + 1]);
-    gaps.emplace_back(free.back(), kLastMinute);
-    return gaps;
+    gaps->emplace_back(0, free[0]);
+    for (size_t k = 1; k + 1 < size; k += 2) gaps->emplace_back(free[k], free[k + 1]);
+    gaps->emplace_back(free[size - 1], kLastMinute);
+}
+
+// Day d of an array of day lists, read in the sweep or, for a day it left
+// unread, through the built-ins; `spare` holds what the built-ins read.
+std::pair<const double*, size_t> DayOf(const tovarin::scheduler::DayLists& read, const ZVRValue& lists, int d,
+                                       std::vector<double>* spare) {
+    if (read.Plain(d)) return {read.Begin(d), size_t(read.End(d) - read.Begin(d))};
+    *spare = ListNumbers(Element(lists, d));
+    return {spare->data(), spare->size()};
+}
+
+double FreeMinutes(std::pair<const double*, size_t> day) {
+    double sum = 0;
+    for (size_t k = 0; k + 1 < day.second; k += 2) sum += day.first[k + 1] - day.first[k];
+    return sum;
 }
 
 // The day offset of a date, or -1 when it is not a day of the arrays.
@@ -38,6 +51,13 @@ int DayOffset(double date, double earliest, int days) {
     const double whole = std::round(offset);
     if (!Eq(offset, whole) || whole < 0 || whole >= days) return -1;
     return int(whole);
+}
+
+// An array of numbers into an instance's variable, the array it holds kept
+// when it already holds them.
+void PutNumbers(const ZVRValue& who, const char* name, const std::vector<double>& values) {
+    if (!tovarin::rt::InstanceOf(who)) return;
+    tovarin::scheduler::KeepOrSetNumbers(who, name, Get(who, name), values);
 }
 
 void WrongLength(CInstance* self, const char* what, const ZVRValue& course) {
@@ -61,7 +81,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
 
     // Measuring the days.
     std::vector<double> free(size_t(days), 0.0), work(size_t(days), 0.0), multiple(size_t(days), 1.0);
-    for (int d = 0; d < days; ++d) free[size_t(d)] = FreeMinutes(ListNumbers(Element(combined, d)));
+    {
+        const tovarin::scheduler::DayLists read(combined, days);
+        std::vector<double> spare;
+        for (int d = 0; d < days; ++d) free[size_t(d)] = FreeMinutes(DayOf(read, combined, d, &spare));
+    }
     for (const ZVRValue& course : courses) {
         const ZVRValue percentDays = Get(course, "course_ai_percents_day");
         if (Length(percentDays) < 1) continue;
@@ -69,7 +93,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             for (int d = 0; d < days; ++d) WrongLength(self, "wrong length ", course);
         const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
         for (int i = 0; i < Length(percentDays); ++i) {
-            const ZVRValue dayRow = Element(percentDays, i), timeRow = Element(percentTimes, i);
+            const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
+                           &timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
             for (int j = 0; j < Length(dayRow); ++j) {
                 const int d = DayOffset(At(dayRow, j), earliest, days);
                 const double minutes = At(timeRow, j);
@@ -79,9 +104,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     }
     for (int d = 0; d < days; ++d)
         if (!Eq(work[size_t(d)], 0)) multiple[size_t(d)] = std::min(1.0, free[size_t(d)] / work[size_t(d)]);
-    Put(events, "minutes_free", NumberArray(free));
-    Put(events, "minutes_school_work", NumberArray(work));
-    Put(events, "minutes_accelerate_multiple", NumberArray(multiple));
+    PutNumbers(events, "minutes_free", free);
+    PutNumbers(events, "minutes_school_work", work);
+    PutNumbers(events, "minutes_accelerate_multiple", multiple);
 
     // Laying the pieces out.
     const int span = std::isnan(latest - earliest) ? 0 : std::max(0, int(latest - earliest + 1));
@@ -98,34 +123,61 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             const ZVRValue ownFree = Get(course, "time_free_array");
             // A day's busy spans, read from its list once: several pieces
             // of a course fall on one day, and no list changes here.
-            std::vector<std::optional<std::vector<std::pair<double, double>>>> gapsOf(
-                size_t(std::max(0, std::min(span, days))));
+            const int horizon = std::min(span, days);
+            // The course's lists up to its last planned day, read in one sweep.
+            int lastDay = -1;
             for (int i = 0; i < Length(percentDays); ++i) {
-                const ZVRValue dayRow = Element(percentDays, i), timeRow = Element(percentTimes, i);
+                const ZVRValue& dayRow = tovarin::scheduler::ElementIn(percentDays, i);
+                for (int j = 0; j < Length(dayRow); ++j)
+                    lastDay = std::max(lastDay, DayOffset(At(dayRow, j), earliest, horizon));
+            }
+            const tovarin::scheduler::DayLists ownRead(ownFree, lastDay + 1);
+            std::vector<double> spare;
+            // Day d's busy spans are gaps[gapsFrom[d], gapsFrom[d] + gapsCount[d]), made
+            // when a piece first falls on the day.
+            std::vector<int> gapsFrom(size_t(std::max(0, lastDay + 1)), -1), gapsCount(gapsFrom.size(), 0);
+            std::vector<std::pair<double, double>> gaps;
+            for (int i = 0; i < Length(percentDays); ++i) {
+                // Read in place: only the rows of the content change below.
+                const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
+                               &timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
                 const int pieces = Length(dayRow);
                 for (int j = 0; j < pieces; ++j) {
                     // A piece on a day outside the arrays has no clock time.
                     const int d = DayOffset(At(dayRow, j), earliest, std::min(span, days));
                     if (d < 0) continue;
-                    std::optional<std::vector<std::pair<double, double>>>& known = gapsOf[size_t(d)];
-                    if (!known) known = Gaps(ListNumbers(Element(ownFree, d)));
-                    const std::vector<std::pair<double, double>>& gaps = *known;
+                    if (gapsFrom[size_t(d)] < 0) {
+                        const auto [free, size] = DayOf(ownRead, ownFree, d, &spare);
+                        gapsFrom[size_t(d)] = int(gaps.size());
+                        AddGaps(free, size, &gaps);
+                        gapsCount[size_t(d)] = int(gaps.size()) - gapsFrom[size_t(d)];
+                    }
+                    const std::pair<double, double>* dayGaps = gaps.data() + gapsFrom[size_t(d)];
+                    const int gapCount = gapsCount[size_t(d)];
                     double start = cursor[size_t(d)];
                     double end = start + At(timeRow, j) * multiple[size_t(d)];
-                    for (const auto& [a, b] : gaps)
+                    for (int g = 0; g < gapCount; ++g) {
+                        const auto [a, b] = dayGaps[g];
                         if (Le(a, start) && Le(start, b)) {
                             end += b - start;
                             start = b;
                         }
-                    for (const auto& [a, b] : gaps)
+                    }
+                    for (int g = 0; g < gapCount; ++g) {
+                        const auto [a, b] = dayGaps[g];
                         if (Lt(start, b) && Gt(end, a)) end += b - a;
+                    }
                     if (j == pieces - 1 && i < rows) {
                         // Planned times are clock times of one day.
                         const double from = std::clamp(std::floor(start), 0.0, kLastMinute);
                         const double to = std::clamp(std::floor(end), 0.0, kLastMinute);
                         starts[size_t(i)] = from;
                         ends[size_t(i)] = to;
-                        ZVRValue row = Element(content, i);
+                        const ZVRValue& held = tovarin::scheduler::ElementIn(content, i);
+                        // A row that already holds these times is left as it is.
+                        const bool same =
+                            tovarin::scheduler::Holds(held, 12, from) && tovarin::scheduler::Holds(held, 13, to);
+                        ZVRValue row = same ? ZVRValue{} : Element(content, i);
                         if (Length(row) > 0) {
                             tovarin::rt::SetElement(row, 12, Num(from));
                             tovarin::rt::SetElement(row, 13, Num(to));
@@ -136,8 +188,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                 }
             }
         }
-        Put(course, "start_times", NumberArray(starts));
-        Put(course, "end_times", NumberArray(ends));
+        PutNumbers(course, "start_times", starts);
+        PutNumbers(course, "end_times", ends);
         Put(course, "course_content", content);
     }
     return result;

@@ -54,6 +54,8 @@ void CopyPlannedDays(const ZVRValue& course) {
             day = -1;
             unplanned = true;
         }
+        // A row that already holds its day is left as it is.
+        if (tovarin::scheduler::Holds(tovarin::scheduler::ElementIn(content, j), 11, day)) continue;
         ZVRValue row = Element(content, j);
         tovarin::rt::SetElement(row, 11, Num(day));
         tovarin::rt::SetElement(content, j, row);

@@ -85,13 +85,16 @@ inline double FreeMinutes(const std::vector<double>& list) {
 }
 
 // An array of numbers as a script array.
-inline ZVRValue NumberArray(const std::vector<double>& values) {
-    ZVRValue array = rt::Array({});
-    for (size_t i = 0; i < values.size(); ++i) rt::SetElement(array, int(i), Num(values[i]));
-    return array;
-}
+inline ZVRValue NumberArray(const std::vector<double>& values) { return scheduler::NumbersArray(values); }
 // Element i of an array as a number (not a number outside it).
-inline double At(const ZVRValue& array, int i) { return Real(Element(array, i)); }
+// A plain number is read inline: the passes read every piece of every row.
+inline double At(const ZVRValue& array, int i) {
+    if (KIND_OF(&array) == KIND_ARRAY && array.pRefArray && i >= 0 && i < array.pRefArray->m_length) {
+        const RValue& item = array.pRefArray->m_items[i];
+        if (KIND_OF(&item) == KIND_NUMBER) return item.val;
+    }
+    return Real(scheduler::ElementIn(array, i));
+}
 
 // The courses in the sidebar's order: element 2 of each row of its list.
 inline std::vector<ZVRValue> SidebarEntries() {

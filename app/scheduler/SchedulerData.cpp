@@ -51,7 +51,7 @@ ZVRValue Invoke(CompiledFuncRef& function, const ZVRValue& a, const ZVRValue& b,
 
 }  // namespace
 
-double Num(const ZVRValue& value) {
+double NumOfAnyKind(const ZVRValue& value) {
     double out = kNaN;
     return NumberOf(value, &out) ? out : kNaN;
 }
@@ -59,6 +59,91 @@ double Num(const ZVRValue& value) {
 ZVRValue Val(double number) { return ZVRValue{number}; }
 
 ZVRValue Sized(int n) { return Invoke(g_Func_array_create, Val(n), Val(0)); }
+
+const ZVRValue& ElementIn(const ZVRValue& array, int index) {
+    static const ZVRValue undefined;
+    const RValue* item = ARRAY_RVAL_RValue(&array, index);
+    return item ? static_cast<const ZVRValue&>(*item) : undefined;
+}
+
+ZVRValue NumbersArray(const double* values, int n) {
+    ZVRValue array = Sized(n);
+    if (n <= 0 || Length(array) != n) return array;
+    // The new array holds the number 0 in every element and is ours alone.
+    RValue* items = array.pRefArray->m_items;
+    for (int i = 0; i < n; ++i) items[i].val = values[i];
+    return array;
+}
+
+namespace {
+
+// Whether an array may stand for a new one: with copy-on-write on, only
+// while exactly `holders` values hold it.
+bool Unshared(const RefDynamicArrayOfRValue* array, int holders) {
+    return g_fCopyOnWriteEnabled != 1 || array->m_sharingCount == holders;
+}
+
+// Whether an array that may stand for a new one holds exactly these plain numbers.
+bool SoleHolderOfNumbers(const RValue& value, int holders, const double* values, size_t n) {
+    if (KIND_OF(&value) != KIND_ARRAY || !value.pRefArray) return false;
+    const RefDynamicArrayOfRValue* array = value.pRefArray;
+    if (!Unshared(array, holders) || (array->m_flags & ARRAY_FLAG_IMMUTABLE) || array->m_length != int(n)) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const RValue& item = array->m_items[i];
+        if (item.kind != KIND_NUMBER || std::bit_cast<uint64_t>(item.val) != std::bit_cast<uint64_t>(values[i]))
+            return false;
+    }
+    return true;
+}
+
+// The variable and the caller's copy read from it.
+constexpr int kVariableHolders = 2;
+
+}  // namespace
+
+bool KeepOrSetNumbers(const ZVRValue& instance, const char* name, const ZVRValue& old,
+                      const std::vector<double>& values) {
+    if (SoleHolderOfNumbers(old, kVariableHolders, values.data(), values.size())) return true;
+    Set(instance, name, NumbersArray(values));
+    return false;
+}
+
+void KeepOrSetRows(const ZVRValue& instance, const char* name, const std::vector<const std::vector<double>*>& rows) {
+    const ZVRValue old = Get(instance, name);
+    const size_t n = rows.size();
+    // The old rows may be reused only while the old array is the variable's alone.
+    const bool sole = KIND_OF(&old) == KIND_ARRAY && old.pRefArray && Unshared(old.pRefArray, kVariableHolders) &&
+                      !(old.pRefArray->m_flags & ARRAY_FLAG_IMMUTABLE);
+    const int oldLength = sole ? old.pRefArray->m_length : 0;
+    std::vector<uint8_t> same(n, 0);
+    bool allSame = sole && oldLength == int(n);
+    for (size_t r = 0; r < n && int(r) < oldLength; ++r) {
+        const RValue& item = old.pRefArray->m_items[r];
+        if (!rows[r])
+            same[r] = item.kind == KIND_NUMBER && std::bit_cast<uint64_t>(item.val) == 0;
+        else
+            same[r] = SoleHolderOfNumbers(item, 1, rows[r]->data(), rows[r]->size());
+        allSame = allSame && same[r];
+    }
+    if (allSame) return;
+    ZVRValue array = Sized(int(n));
+    for (size_t r = 0; r < n; ++r) {
+        // A new array holds the number 0 in every element.
+        if (!rows[r]) continue;
+        if (same[r])
+            SetElement(array, int(r), static_cast<const ZVRValue&>(old.pRefArray->m_items[r]));
+        else
+            SetElement(array, int(r), NumbersArray(*rows[r]));
+    }
+    Set(instance, name, array);
+}
+
+bool Holds(const ZVRValue& array, int index, double value) {
+    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray || index < 0 || index >= array.pRefArray->m_length)
+        return false;
+    const RValue& item = array.pRefArray->m_items[index];
+    return item.kind == KIND_NUMBER && std::bit_cast<uint64_t>(item.val) == std::bit_cast<uint64_t>(value);
+}
 
 bool Eq(double a, double b) { return Compare(a, b) == 0; }
 bool Ne(double a, double b) { return Compare(a, b) != 0; }
@@ -102,7 +187,7 @@ std::vector<ZVRValue> CourseHolders() {
 }
 
 double Column(const ZVRValue& row, int column) {
-    if (column < Length(row)) return Num(Element(row, column));
+    if (column < Length(row)) return Num(ElementIn(row, column));
     switch (column) {
         case 2: {
             // A new row's estimated time is the preferences' default weight.
@@ -123,6 +208,18 @@ int Weekday(double date) { return int(Number(Call(g_Func_date_get_weekday, {Val(
 
 bool WeekdayOff(const ZVRValue& weekdays, double date) {
     const int day = Weekday(date);
+    if (day < 0 || day >= Length(weekdays)) return false;
+    return Truthy(Element(weekdays, day));
+}
+
+int Weekdays::Of(double date) {
+    auto [known, added] = m_known.try_emplace(std::bit_cast<uint64_t>(date), 0);
+    if (added) known->second = Weekday(date);
+    return known->second;
+}
+
+bool Weekdays::Off(const ZVRValue& weekdays, double date) {
+    const int day = Of(date);
     if (day < 0 || day >= Length(weekdays)) return false;
     return Truthy(Element(weekdays, day));
 }
@@ -225,7 +322,7 @@ namespace {
 // that list without a word: a list reference, or a plain whole number; -1
 // for anything else (the caller then goes through the built-ins, which
 // report what they report).
-int ListSlotOf(const ZVRValue& list) {
+inline int ListSlotOf(const ZVRValue& list) {
     if (KIND_OF(&list) == KIND_REF) {
         if (uint32_t(uint64_t(list.v64) >> 32) != DS_TAG_LIST) return -1;
         return int32_t(uint32_t(uint64_t(list.v64)));
@@ -290,9 +387,85 @@ bool ListHolds(const ZVRValue& list, const std::vector<double>& values) {
     return true;
 }
 
+namespace {
+
+// Calls `visit(d, list)` for elements 0 to count-1 of an array of day lists
+// (fewer when it is shorter) with the live list each names, or null, the
+// caller holding the lock. The chain array element, list, list's items is
+// fetched some days ahead: over a long horizon each step is a cache miss.
+template <typename Visit>
+void VisitDayLists(const ZVRValue& array, int first, int count, Visit visit) {
+    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray || first < 0) return;
+    const int length = int(std::min(int64_t(first) + std::max(0, count), int64_t(array.pRefArray->m_length)));
+    const RValue* items = array.pRefArray->m_items;
+    const auto listOf = [&](int d) -> const CDS_List* {
+        const int slot = ListSlotOf(static_cast<const ZVRValue&>(items[d]));
+        return slot < 0 ? nullptr : thelists.Get(slot);
+    };
+    constexpr int kListAhead = 16, kItemsAhead = 8;
+    for (int d = first; d < length; ++d) {
+        if (d + kListAhead < length)
+            if (const CDS_List* ahead = listOf(d + kListAhead)) __builtin_prefetch(&ahead->m_pItems);
+        if (d + kItemsAhead < length)
+            if (const CDS_List* ahead = listOf(d + kItemsAhead)) __builtin_prefetch(ahead->m_pItems);
+        visit(d, static_cast<const ZVRValue&>(items[d]), listOf(d));
+    }
+}
+
+bool HoldsExactly(const CDS_List& held, const std::vector<double>& values) {
+    if (held.m_Count != int(values.size())) return false;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const RValue& item = held.m_pItems[i];
+        // The whole kind word: a value marked as a nested container differs.
+        if (item.kind != KIND_NUMBER || std::bit_cast<uint64_t>(item.val) != std::bit_cast<uint64_t>(values[i]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted) {
+    std::vector<uint8_t> holds(wanted.size(), 0);
+    DS_AutoMutex lock;
+    VisitDayLists(array, 0, int(wanted.size()), [&](int d, const ZVRValue& element, const CDS_List* list) {
+        holds[size_t(d)] = uint8_t((IsHandle(element) ? kDayHandle : 0) |
+                                   (list && HoldsExactly(*list, *wanted[size_t(d)]) ? kDayHolds : 0));
+    });
+    return holds;
+}
+
+DayLists::DayLists(const ZVRValue& array, int first, int count) : m_first(std::max(0, first)) {
+    const int64_t end = std::min(int64_t(first) + std::max(0, count), int64_t(Length(array)));
+    const size_t days = size_t(std::max<int64_t>(0, end - m_first));
+    m_plain.assign(days, 0);
+    m_start.assign(days + 1, 0);
+    m_values.reserve(days * 4);
+    DS_AutoMutex lock;
+    VisitDayLists(array, m_first, int(days), [&](int at, const ZVRValue&, const CDS_List* list) {
+        const size_t d = size_t(at - m_first);
+        bool plain = list != nullptr;
+        if (plain) {
+            const size_t from = m_values.size();
+            for (int i = 0; i < list->m_Count; ++i) {
+                const RValue& item = list->m_pItems[i];
+                // The whole kind word: a number marked as a nested container reads otherwise.
+                if (item.kind != KIND_NUMBER) {
+                    plain = false;
+                    break;
+                }
+                m_values.push_back(item.val);
+            }
+            if (!plain) m_values.resize(from);
+        }
+        m_plain[d] = plain;
+        m_start[d + 1] = uint32_t(m_values.size());
+    });
+}
+
 void ListCopy(const ZVRValue& destination, const ZVRValue& source) { Invoke(g_Func_ds_list_copy, destination, source); }
 
-bool IsHandle(const ZVRValue& value) {
+bool IsHandleOfAnyKind(const ZVRValue& value) {
     double handle = -1;
     return NumberOf(value, &handle) && handle >= 0;
 }

@@ -3,6 +3,8 @@
 // calendar events, the school day's breaks made sound, and the day lists.
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "app/core/AppIndices.h"
@@ -15,12 +17,40 @@ namespace tovarin::scheduler {
 constexpr int kRoomCourseEditor = 8;
 
 // A value's number, or not a number: every comparison with it then fails,
-// as the runtime's comparison of a value that is not a number does.
-double Num(const ZVRValue& value);
+// as the runtime's comparison of a value that is not a number does. A plain
+// number is read inline: the passes read every row and day.
+double NumOfAnyKind(const ZVRValue& value);
+inline double Num(const ZVRValue& value) {
+    if (KIND_OF(&value) == KIND_NUMBER) return value.val;
+    return NumOfAnyKind(value);
+}
 ZVRValue Val(double number);
 // A new array of n zeros, made whole at once: arrays written element by
 // element would grow one step per element.
 ZVRValue Sized(int n);
+// A new array of these numbers, made at its size and filled in place.
+ZVRValue NumbersArray(const double* values, int n);
+inline ZVRValue NumbersArray(const std::vector<double>& values) {
+    return NumbersArray(values.data(), int(values.size()));
+}
+
+// A plan's arrays kept from one re-plan to the next: an old array that
+// holds exactly the new numbers (plain numbers, bit for bit) is the result
+// itself, so an unchanged plan makes no arrays. With copy-on-write on, only
+// an array that no value but the expected holders holds (the instance
+// variable and the caller's copy read from it; the outer array for a row's
+// array) is kept, so no script holding the old plan ever shares the new
+// one. With it off (the application's setting) arrays are shared by
+// reference anyway, and no script keeps these arrays but the course.
+//
+// An instance variable's array of numbers: true when `old`, the caller's
+// copy of it, already holds `values`; else the variable is set to a new one.
+bool KeepOrSetNumbers(const ZVRValue& instance, const char* name, const ZVRValue& old,
+                      const std::vector<double>& values);
+// An instance variable's array of rows: element r the number 0 where rows[r]
+// is null, else an array of *rows[r]. Rows of a kept old array that hold
+// their numbers are kept even when others change.
+void KeepOrSetRows(const ZVRValue& instance, const char* name, const std::vector<const std::vector<double>*>& rows);
 
 // Comparisons of numbers within the runtime's tolerance; false when either
 // side is not a number.
@@ -30,6 +60,15 @@ bool Lt(double a, double b);
 bool Le(double a, double b);
 bool Gt(double a, double b);
 bool Ge(double a, double b);
+
+// Element i of an array read in place, undefined outside it or for a
+// non-array (as Element, without copying the value): valid until the array
+// changes.
+const ZVRValue& ElementIn(const ZVRValue& array, int index);
+
+// Whether element i of an array is already the plain number `value`, bit
+// for bit: writing it again would change nothing.
+bool Holds(const ZVRValue& array, int index, double value);
 
 // Variables of an instance given by its id, and the id of an instance.
 ZVRValue Get(const ZVRValue& instance, const char* name);
@@ -53,6 +92,20 @@ double Column(const ZVRValue& row, int column);
 int Weekday(double date);
 // Whether the course's weekday flags keep the date free of work.
 bool WeekdayOff(const ZVRValue& weekdays, double date);
+
+// The weekdays of the dates one pass asks about, each date (by its exact
+// bits) asked of the built-in once: the passes walk the same days course
+// after course. Kept for one pass only, since the time zone may change
+// between passes.
+class Weekdays {
+public:
+    int Of(double date);
+    // As WeekdayOff.
+    bool Off(const ZVRValue& weekdays, double date);
+
+private:
+    std::unordered_map<uint64_t, int> m_known;
+};
 
 // The calendar events that take time from the plan: not deleted, not read
 // from a public address, not in the neutral calendar.
@@ -92,8 +145,52 @@ std::vector<double> ListValues(const ZVRValue& list);
 // call; false for anything it cannot tell (no such list, other kinds of
 // values), so a caller that then rewrites the list stays correct.
 bool ListHolds(const ZVRValue& list, const std::vector<double>& values);
-// Whether a value is a list handle a pass stored.
-bool IsHandle(const ZVRValue& value);
+// For each element d of an array of day lists, d below wanted.size(): the
+// bit kDayHandle when it is a list handle (as IsHandle tells), and kDayHolds
+// when it names a live list holding exactly `wanted[d]` (compared as
+// ListHolds compares); 0 past the array's end. One hold of the lock for the
+// whole array, the lists' memory fetched ahead: a re-plan compares hundreds
+// of thousands.
+constexpr uint8_t kDayHandle = 1, kDayHolds = 2;
+std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted);
+
+// The day lists an array holds, read for a pass into one native block under
+// one hold of the lock. A day whose element is no plain handle of a live
+// list, or whose list holds anything but plain numbers, is left unread:
+// `Plain` is false and the caller reads it its own way (through the
+// built-ins, which convert and report as they do). The lists must not
+// change while the reading is in use.
+class DayLists {
+public:
+    DayLists() = default;
+    // Elements 0 to count-1 of `array`, fewer when it is shorter.
+    DayLists(const ZVRValue& array, int count) : DayLists(array, 0, count) {}
+    // Elements first to first+count-1 of `array`, fewer when it is shorter.
+    DayLists(const ZVRValue& array, int first, int count);
+    // The days read or left unread: first to first+Count()-1.
+    int Count() const { return int(m_plain.size()); }
+    bool Plain(int d) const { return d >= m_first && d - m_first < Count() && m_plain[size_t(d - m_first)]; }
+    // A plain day's numbers, in order.
+    const double* Begin(int d) const { return m_values.data() + m_start[size_t(d - m_first)]; }
+    const double* End(int d) const { return m_values.data() + m_start[size_t(d - m_first) + 1]; }
+
+private:
+    int m_first = 0;
+    std::vector<uint8_t> m_plain;
+    // Day d's numbers are m_values[m_start[d], m_start[d + 1]).
+    std::vector<uint32_t> m_start;
+    std::vector<double> m_values;
+};
+
+// Whether a value is a list handle a pass stored. A plain number or a
+// reference (whose number is its index) is told inline: a re-plan asks for
+// every day list of every course.
+bool IsHandleOfAnyKind(const ZVRValue& value);
+inline bool IsHandle(const ZVRValue& value) {
+    if (KIND_OF(&value) == KIND_NUMBER) return value.val >= 0;
+    if (KIND_OF(&value) == KIND_REF) return value.v32 >= 0;
+    return IsHandleOfAnyKind(value);
+}
 // Destroys every list an array of lists holds.
 void DestroyLists(const ZVRValue& array);
 // The lists made by the passes since the count was last read (for the bench).

@@ -81,4 +81,80 @@ TEST(ListRead, ValuesMatchTheBuiltinsForEveryKindOfElement) {
     });
 }
 
+// A whole array of day lists compared and read in one sweep agrees, day by
+// day, with the one-list reads for every kind of element an array may hold.
+TEST(ListRead, ArraySweepAgreesWithOneListReads) {
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        const auto listOf = [](std::initializer_list<ZVRValue> items) {
+            const ZVRValue list = Builtin("ds_list_create");
+            for (const ZVRValue& item : items) Builtin("ds_list_add", {list, item});
+            return list;
+        };
+        const ZVRValue gone = listOf({N(1)});
+        const ZVRValue marked = listOf({N(540), N(720)});
+        Builtin("ds_list_mark_as_list", {marked, N(1)});
+        const ZVRValue plain = listOf({N(540), N(720), N(750), N(960)});
+        struct Day {
+            const char* name;
+            ZVRValue element;
+            std::vector<double> wanted;
+            bool holds, plain;
+        };
+        const std::vector<Day> days = {
+            {"the wanted minutes", plain, {540, 720, 750, 960}, true, true},
+            {"the same list as a whole number", N(tovarin::rt::Number(plain)), {540, 720, 750, 960}, true, true},
+            {"other minutes", plain, {540, 720}, false, true},
+            {"an empty list", listOf({}), {}, true, true},
+            {"negative zero is not zero", listOf({N(-0.0)}), {0.0}, false, true},
+            {"a number held as text", listOf({N(540), Text("720")}), {540, 720}, false, false},
+            {"a number marked as a nested list", marked, {540, 720}, false, false},
+            {"a list that is gone", gone, {1}, false, false},
+            {"no handle", Text("list"), {}, false, false},
+        };
+        // Destroyed after the others are made, so no list takes its slot.
+        Builtin("ds_list_destroy", {gone});
+        ZVRValue array = tovarin::rt::Array({});
+        std::vector<const std::vector<double>*> wanted;
+        for (size_t d = 0; d < days.size(); ++d) {
+            tovarin::rt::SetElement(array, int(d), days[d].element);
+            wanted.push_back(&days[d].wanted);
+        }
+        // Past the array's end nothing holds and nothing is read.
+        const std::vector<double> past{1, 2};
+        wanted.push_back(&past);
+        const std::vector<uint8_t> holds = tovarin::scheduler::ListsHold(array, wanted);
+        const tovarin::scheduler::DayLists read(array, int(wanted.size()));
+        ASSERT_EQ(holds.size(), wanted.size());
+        EXPECT_EQ(holds.back(), 0);
+        EXPECT_EQ(read.Count(), int(days.size()));
+        for (size_t d = 0; d < days.size(); ++d) {
+            SCOPED_TRACE(days[d].name);
+            EXPECT_EQ((holds[d] & tovarin::scheduler::kDayHolds) != 0, days[d].holds);
+            EXPECT_EQ((holds[d] & tovarin::scheduler::kDayHolds) != 0,
+                      tovarin::scheduler::ListHolds(days[d].element, days[d].wanted));
+            EXPECT_EQ((holds[d] & tovarin::scheduler::kDayHandle) != 0, tovarin::scheduler::IsHandle(days[d].element));
+            ASSERT_EQ(read.Plain(int(d)), days[d].plain);
+            if (read.Plain(int(d)))
+                ExpectSame(std::vector<double>(read.Begin(int(d)), read.End(int(d))),
+                           tovarin::scheduler::ListValues(days[d].element));
+        }
+        // A window of days reads as the whole sweep does, and nothing outside it.
+        const tovarin::scheduler::DayLists window(array, 2, 3);
+        EXPECT_EQ(window.Count(), 3);
+        for (int d = 0; d < int(days.size()); ++d) {
+            SCOPED_TRACE(d);
+            EXPECT_EQ(window.Plain(d), d >= 2 && d < 5 && read.Plain(d));
+            if (window.Plain(d))
+                ExpectSame(std::vector<double>(window.Begin(d), window.End(d)),
+                           std::vector<double>(read.Begin(d), read.End(d)));
+        }
+        // A window that runs past the end stops at it.
+        EXPECT_EQ(tovarin::scheduler::DayLists(array, int(days.size()) - 1, 10).Count(), 1);
+        EXPECT_EQ(tovarin::scheduler::DayLists(array, int(days.size()) + 3, 10).Count(), 0);
+        // Anything but an array reads as no days.
+        EXPECT_EQ(tovarin::scheduler::DayLists(N(3), 4).Count(), 0);
+        EXPECT_EQ(tovarin::scheduler::ListsHold(N(3), wanted), std::vector<uint8_t>(wanted.size(), 0));
+    });
+}
+
 }  // namespace
