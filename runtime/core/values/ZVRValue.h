@@ -84,6 +84,25 @@ inline int64_t ZVTruncToInt64(double x) {
 #endif
 }
 
+// int32 arithmetic wraps as the processor's does, without undefined behaviour.
+[[gnu::always_inline]] inline int32_t ZVWrapAdd32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+[[gnu::always_inline]] inline int32_t ZVWrapSub32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+[[gnu::always_inline]] inline int32_t ZVWrapMul32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// The operators below handle on their inline paths the operands that
+// integral and real arithmetic meet most: two numbers, a number and an
+// int32, and two int32s (integral values as the built-ins return them and
+// integer constants make them). Each inline path does exactly what the
+// general path does for those kinds; everything else (other kinds, a zero
+// or -1 int32 divisor, a kind word with bits above the kind) goes to the
+// general path. The kind word is tested whole, so a value tagged above the
+// kind's 24 bits always takes the general path.
 struct ZVRValue : public RValue {
     ZVRValue() {
         val = 0.0;
@@ -104,8 +123,7 @@ struct ZVRValue : public RValue {
 
     static ZVRValue Int32(int32_t i) {
         ZVRValue v;
-        v.v64 = 0;
-        v.v32 = i;
+        v.SetInt32Bits(i);
         v.kind = KIND_INT32;
         return v;
     }
@@ -165,7 +183,7 @@ struct ZVRValue : public RValue {
     // Holds the object as a struct value (flags untouched).
     ZVRValue& operator=(ZVObjectBase* object);
 
-    ZVRValue& operator+=(const RValue& r) {
+    [[gnu::always_inline]] ZVRValue& operator+=(const RValue& r) {
         if (kind == KIND_NUMBER) {
             if (r.kind == KIND_NUMBER) {
                 val += r.val;
@@ -175,10 +193,19 @@ struct ZVRValue : public RValue {
                 val += static_cast<double>(r.v32);
                 return *this;
             }
+        } else if (kind == KIND_INT32) {
+            if (r.kind == KIND_INT32) {
+                SetInt32Bits(ZVWrapAdd32(v32, r.v32));
+                return *this;
+            }
+            if (r.kind == KIND_NUMBER) {
+                SetNumberBits(static_cast<double>(v32) + r.val);
+                return *this;
+            }
         }
         return Slow(SlowOp::Add, r);
     }
-    ZVRValue& operator-=(const RValue& r) {
+    [[gnu::always_inline]] ZVRValue& operator-=(const RValue& r) {
         if (kind == KIND_NUMBER) {
             if (r.kind == KIND_NUMBER) {
                 val -= r.val;
@@ -188,10 +215,19 @@ struct ZVRValue : public RValue {
                 val -= static_cast<double>(r.v32);
                 return *this;
             }
+        } else if (kind == KIND_INT32) {
+            if (r.kind == KIND_INT32) {
+                SetInt32Bits(ZVWrapSub32(v32, r.v32));
+                return *this;
+            }
+            if (r.kind == KIND_NUMBER) {
+                SetNumberBits(static_cast<double>(v32) - r.val);
+                return *this;
+            }
         }
         return Slow(SlowOp::Sub, r);
     }
-    ZVRValue& operator*=(const RValue& r) {
+    [[gnu::always_inline]] ZVRValue& operator*=(const RValue& r) {
         if (kind == KIND_NUMBER) {
             if (r.kind == KIND_NUMBER) {
                 val *= r.val;
@@ -201,10 +237,19 @@ struct ZVRValue : public RValue {
                 val *= static_cast<double>(r.v32);
                 return *this;
             }
+        } else if (kind == KIND_INT32) {
+            if (r.kind == KIND_INT32) {
+                SetInt32Bits(ZVWrapMul32(v32, r.v32));
+                return *this;
+            }
+            if (r.kind == KIND_NUMBER) {
+                SetNumberBits(static_cast<double>(v32) * r.val);
+                return *this;
+            }
         }
         return Slow(SlowOp::Mul, r);
     }
-    ZVRValue& operator/=(const RValue& r) {
+    [[gnu::always_inline]] ZVRValue& operator/=(const RValue& r) {
         if (kind == KIND_NUMBER) {
             if (r.kind == KIND_NUMBER) {
                 val /= r.val;
@@ -214,10 +259,20 @@ struct ZVRValue : public RValue {
                 val /= static_cast<double>(r.v32);
                 return *this;
             }
+        } else if (kind == KIND_INT32) {
+            // A zero divisor is reported and -1 may overflow: both general.
+            if (r.kind == KIND_INT32 && (r.v32 > 0 || r.v32 < -1)) {
+                SetInt32Bits(v32 / r.v32);
+                return *this;
+            }
+            if (r.kind == KIND_NUMBER) {
+                SetNumberBits(static_cast<double>(v32) / r.val);
+                return *this;
+            }
         }
         return Slow(SlowOp::Div, r);
     }
-    ZVRValue& operator%=(const RValue& r) {
+    [[gnu::always_inline]] ZVRValue& operator%=(const RValue& r) {
         if (kind == KIND_NUMBER) {
             double d;
             if (r.kind == KIND_NUMBER)
@@ -244,43 +299,64 @@ struct ZVRValue : public RValue {
                     return *this;
                 }
             }
+        } else if (kind == KIND_INT32 && r.kind == KIND_INT32) {
+            // An int32 divisor of 0 or -1 leaves 0, without a report.
+            const int32_t b = r.v32;
+            SetInt32Bits(b == 0 || b == -1 ? 0 : v32 % b);
+            return *this;
         }
         return Slow(SlowOp::Mod, r);
     }
-    ZVRValue& operator+=(int n) {
+    [[gnu::always_inline]] ZVRValue& operator+=(int n) {
         if (kind == KIND_NUMBER) {
             val += n;
             return *this;
         }
+        if (kind == KIND_INT32) {
+            SetInt32Bits(ZVWrapAdd32(v32, n));
+            return *this;
+        }
         return Slow(SlowOp::AddInt, ZVRValue::Int32(n));
     }
-    ZVRValue& operator+=(double x) {
+    [[gnu::always_inline]] ZVRValue& operator+=(double x) {
         if (kind == KIND_NUMBER) {
             val += x;
             return *this;
         }
+        if (kind == KIND_INT32) {
+            SetNumberBits(static_cast<double>(v32) + x);
+            return *this;
+        }
         return Slow(SlowOp::AddReal, ZVRValue(x));
     }
-    ZVRValue& operator++() {
+    [[gnu::always_inline]] ZVRValue& operator++() {
         if (kind == KIND_NUMBER) {
             val += 1.0;
             return *this;
         }
+        if (kind == KIND_INT32) {
+            SetInt32Bits(ZVWrapAdd32(v32, 1));
+            return *this;
+        }
         return Slow(SlowOp::Step, ZVRValue::Int32(1));
     }
-    ZVRValue& operator--() {
+    [[gnu::always_inline]] ZVRValue& operator--() {
         if (kind == KIND_NUMBER) {
             val -= 1.0;
             return *this;
         }
+        if (kind == KIND_INT32) {
+            SetInt32Bits(ZVWrapSub32(v32, 1));
+            return *this;
+        }
         return Slow(SlowOp::Step, ZVRValue::Int32(-1));
     }
-    ZVRValue operator++(int) {
+    [[gnu::always_inline]] ZVRValue operator++(int) {
         ZVRValue before(*this);
         ++*this;
         return before;
     }
-    ZVRValue operator--(int) {
+    [[gnu::always_inline]] ZVRValue operator--(int) {
         ZVRValue before(*this);
         --*this;
         return before;
@@ -334,6 +410,15 @@ private:
         return *this;
     }
     void SetBits(const RValue& v) { ZVCopyBits(*this, v); }
+    // The payload becomes the int32 x with the whole 8 bytes written, so
+    // that a copy reading them as one word takes them straight from the
+    // store (a 4-byte store under an 8-byte read stalls the read).
+    [[gnu::always_inline]] void SetInt32Bits(int32_t x) { v64 = static_cast<int64_t>(static_cast<uint32_t>(x)); }
+    // This int32 becomes the number d (an int32 holds nothing to release).
+    [[gnu::always_inline]] void SetNumberBits(double d) {
+        val = d;
+        kind = KIND_NUMBER;
+    }
     [[gnu::cold]] static void SlowApply(SlowOp op, RValue* self, const RValue* r);
 
     ZVRValue& AddSlow(const RValue& r);
@@ -353,117 +438,117 @@ void ZVOpError(const char* op, const RValue& l, const RValue& r);
 
 // Two-operand operators: a copy of the left operand with the compound
 // operator applied; scalars become temporaries of the kind their side takes.
-inline ZVRValue operator+(const ZVRValue& l, const ZVRValue& r) {
+[[gnu::always_inline]] inline ZVRValue operator+(const ZVRValue& l, const ZVRValue& r) {
     ZVRValue v(l);
     v += r;
     return v;
 }
-inline ZVRValue operator-(const ZVRValue& l, const ZVRValue& r) {
+[[gnu::always_inline]] inline ZVRValue operator-(const ZVRValue& l, const ZVRValue& r) {
     ZVRValue v(l);
     v -= r;
     return v;
 }
-inline ZVRValue operator*(const ZVRValue& l, const ZVRValue& r) {
+[[gnu::always_inline]] inline ZVRValue operator*(const ZVRValue& l, const ZVRValue& r) {
     ZVRValue v(l);
     v *= r;
     return v;
 }
-inline ZVRValue operator/(const ZVRValue& l, const ZVRValue& r) {
+[[gnu::always_inline]] inline ZVRValue operator/(const ZVRValue& l, const ZVRValue& r) {
     ZVRValue v(l);
     v /= r;
     return v;
 }
-inline ZVRValue operator%(const ZVRValue& l, const ZVRValue& r) {
+[[gnu::always_inline]] inline ZVRValue operator%(const ZVRValue& l, const ZVRValue& r) {
     ZVRValue v(l);
     v %= r;
     return v;
 }
-inline ZVRValue operator+(const ZVRValue& l, int r) {
+[[gnu::always_inline]] inline ZVRValue operator+(const ZVRValue& l, int r) {
     ZVRValue v(l);
     v += ZVRValue::Int32(r);
     return v;
 }
-inline ZVRValue operator-(const ZVRValue& l, int r) {
+[[gnu::always_inline]] inline ZVRValue operator-(const ZVRValue& l, int r) {
     ZVRValue v(l);
     v -= ZVRValue::Int32(r);
     return v;
 }
-inline ZVRValue operator*(const ZVRValue& l, int r) {
+[[gnu::always_inline]] inline ZVRValue operator*(const ZVRValue& l, int r) {
     ZVRValue v(l);
     v *= ZVRValue::Int32(r);
     return v;
 }
-inline ZVRValue operator%(const ZVRValue& l, int r) {
+[[gnu::always_inline]] inline ZVRValue operator%(const ZVRValue& l, int r) {
     ZVRValue v(l);
     v %= ZVRValue::Int32(r);
     return v;
 }
-inline ZVRValue operator-(const ZVRValue& l, long long r) {
+[[gnu::always_inline]] inline ZVRValue operator-(const ZVRValue& l, long long r) {
     ZVRValue v(l);
     v -= ZVRValue::Int64(r);
     return v;
 }
-inline ZVRValue operator+(const ZVRValue& l, double r) {
+[[gnu::always_inline]] inline ZVRValue operator+(const ZVRValue& l, double r) {
     ZVRValue v(l);
     v += ZVRValue(r);
     return v;
 }
-inline ZVRValue operator-(const ZVRValue& l, double r) {
+[[gnu::always_inline]] inline ZVRValue operator-(const ZVRValue& l, double r) {
     ZVRValue v(l);
     v -= ZVRValue(r);
     return v;
 }
-inline ZVRValue operator*(const ZVRValue& l, double r) {
+[[gnu::always_inline]] inline ZVRValue operator*(const ZVRValue& l, double r) {
     ZVRValue v(l);
     v *= ZVRValue(r);
     return v;
 }
-inline ZVRValue operator/(const ZVRValue& l, double r) {
+[[gnu::always_inline]] inline ZVRValue operator/(const ZVRValue& l, double r) {
     ZVRValue v(l);
     v /= ZVRValue(r);
     return v;
 }
-inline ZVRValue operator%(const ZVRValue& l, double r) {
+[[gnu::always_inline]] inline ZVRValue operator%(const ZVRValue& l, double r) {
     ZVRValue v(l);
     v %= ZVRValue(r);
     return v;
 }
-inline ZVRValue operator+(const ZVRValue& l, float r) {
+[[gnu::always_inline]] inline ZVRValue operator+(const ZVRValue& l, float r) {
     ZVRValue v(l);
     v += static_cast<double>(r);
     return v;
 }
-inline ZVRValue operator+(int l, const ZVRValue& r) {
+[[gnu::always_inline]] inline ZVRValue operator+(int l, const ZVRValue& r) {
     ZVRValue v(static_cast<double>(l));
     v += r;
     return v;
 }
-inline ZVRValue operator-(int l, const ZVRValue& r) {
+[[gnu::always_inline]] inline ZVRValue operator-(int l, const ZVRValue& r) {
     ZVRValue v(static_cast<double>(l));
     v -= r;
     return v;
 }
-inline ZVRValue operator*(int l, const ZVRValue& r) {
+[[gnu::always_inline]] inline ZVRValue operator*(int l, const ZVRValue& r) {
     ZVRValue v(static_cast<double>(l));
     v *= r;
     return v;
 }
-inline ZVRValue operator+(long long l, const ZVRValue& r) {
+[[gnu::always_inline]] inline ZVRValue operator+(long long l, const ZVRValue& r) {
     ZVRValue v = ZVRValue::Int64(l);
     v += r;
     return v;
 }
-inline ZVRValue operator+(double l, const ZVRValue& r) {
+[[gnu::always_inline]] inline ZVRValue operator+(double l, const ZVRValue& r) {
     ZVRValue v(l);
     v += r;
     return v;
 }
-inline ZVRValue operator*(double l, const ZVRValue& r) {
+[[gnu::always_inline]] inline ZVRValue operator*(double l, const ZVRValue& r) {
     ZVRValue v(l);
     v *= r;
     return v;
 }
-inline ZVRValue operator/(double l, const ZVRValue& r) {
+[[gnu::always_inline]] inline ZVRValue operator/(double l, const ZVRValue& r) {
     ZVRValue v(l);
     v /= r;
     return v;
@@ -511,41 +596,66 @@ inline bool ZVNumbersGreaterEqual(double l, double r) {
     return d != d && ZVNumbersUnorderedEqual(l, r);
 }
 inline bool ZVBothNumbers(const RValue& l, const RValue& r) { return l.kind == KIND_NUMBER && r.kind == KIND_NUMBER; }
-inline bool operator==(const ZVRValue& l, const ZVRValue& r) {
+// Two int32s compare exactly, with no tolerance, as ZVCompareVal compares them.
+inline bool ZVBothInt32(const RValue& l, const RValue& r) { return l.kind == KIND_INT32 && r.kind == KIND_INT32; }
+// A number and an int32 compare as ZVCompareVal compares them: both as
+// floats, within the tolerance, a NaN difference counting as greater.
+inline bool ZVNumberAndInt32(const RValue& l, const RValue& r) {
+    return (l.kind == KIND_NUMBER && r.kind == KIND_INT32) || (l.kind == KIND_INT32 && r.kind == KIND_NUMBER);
+}
+inline int ZVCompareNumberInt32(const RValue& l, const RValue& r) {
+    const float a = l.kind == KIND_NUMBER ? static_cast<float>(l.val) : static_cast<float>(l.v32);
+    const float b = r.kind == KIND_NUMBER ? static_cast<float>(r.val) : static_cast<float>(r.v32);
+    const double d = static_cast<double>(a - b);
+    if (d != d) return 1;
+    if (__builtin_fabs(d) <= g_KTLMathEpsilon) return 0;
+    return d > 0 ? 1 : -1;
+}
+[[gnu::always_inline]] inline bool operator==(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersEqual(l.val, r.val);
+    if (ZVBothInt32(l, r)) return l.v32 == r.v32;
+    if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) == 0;
     return ZVCompareBits(l, r, false) == 0;
 }
-inline bool operator!=(const ZVRValue& l, const ZVRValue& r) { return !(l == r); }
-inline bool operator<(const ZVRValue& l, const ZVRValue& r) {
+[[gnu::always_inline]] inline bool operator!=(const ZVRValue& l, const ZVRValue& r) { return !(l == r); }
+[[gnu::always_inline]] inline bool operator<(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersLess(l.val, r.val);
+    if (ZVBothInt32(l, r)) return l.v32 < r.v32;
+    if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) < 0;
     const int c = ZVCompareBits(l, r, true);
     return c < 0 && c != -2;
 }
-inline bool operator<=(const ZVRValue& l, const ZVRValue& r) {
+[[gnu::always_inline]] inline bool operator<=(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersLessEqual(l.val, r.val);
+    if (ZVBothInt32(l, r)) return l.v32 <= r.v32;
+    if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) <= 0;
     const int c = ZVCompareBits(l, r, true);
     return c <= 0 && c != -2;
 }
-inline bool operator>(const ZVRValue& l, const ZVRValue& r) {
+[[gnu::always_inline]] inline bool operator>(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersGreater(l.val, r.val);
+    if (ZVBothInt32(l, r)) return l.v32 > r.v32;
+    if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) > 0;
     return ZVCompareBits(l, r, true) > 0;
 }
-inline bool operator>=(const ZVRValue& l, const ZVRValue& r) {
+[[gnu::always_inline]] inline bool operator>=(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersGreaterEqual(l.val, r.val);
+    if (ZVBothInt32(l, r)) return l.v32 >= r.v32;
+    if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) >= 0;
     return ZVCompareBits(l, r, true) >= 0;
 }
-inline bool operator==(const ZVRValue& l, double r) { return l == ZVRValue(r); }
-inline bool operator!=(const ZVRValue& l, double r) { return l != ZVRValue(r); }
-inline bool operator<(const ZVRValue& l, double r) { return l < ZVRValue(r); }
-inline bool operator<=(const ZVRValue& l, double r) { return l <= ZVRValue(r); }
-inline bool operator>(const ZVRValue& l, double r) { return l > ZVRValue(r); }
-inline bool operator>=(const ZVRValue& l, double r) { return l >= ZVRValue(r); }
-inline bool operator==(double l, const ZVRValue& r) { return ZVRValue(l) == r; }
-inline bool operator!=(double l, const ZVRValue& r) { return ZVRValue(l) != r; }
-inline bool operator<(double l, const ZVRValue& r) { return ZVRValue(l) < r; }
-inline bool operator<=(double l, const ZVRValue& r) { return ZVRValue(l) <= r; }
-inline bool operator>(double l, const ZVRValue& r) { return ZVRValue(l) > r; }
-inline bool operator>=(double l, const ZVRValue& r) { return ZVRValue(l) >= r; }
+[[gnu::always_inline]] inline bool operator==(const ZVRValue& l, double r) { return l == ZVRValue(r); }
+[[gnu::always_inline]] inline bool operator!=(const ZVRValue& l, double r) { return l != ZVRValue(r); }
+[[gnu::always_inline]] inline bool operator<(const ZVRValue& l, double r) { return l < ZVRValue(r); }
+[[gnu::always_inline]] inline bool operator<=(const ZVRValue& l, double r) { return l <= ZVRValue(r); }
+[[gnu::always_inline]] inline bool operator>(const ZVRValue& l, double r) { return l > ZVRValue(r); }
+[[gnu::always_inline]] inline bool operator>=(const ZVRValue& l, double r) { return l >= ZVRValue(r); }
+[[gnu::always_inline]] inline bool operator==(double l, const ZVRValue& r) { return ZVRValue(l) == r; }
+[[gnu::always_inline]] inline bool operator!=(double l, const ZVRValue& r) { return ZVRValue(l) != r; }
+[[gnu::always_inline]] inline bool operator<(double l, const ZVRValue& r) { return ZVRValue(l) < r; }
+[[gnu::always_inline]] inline bool operator<=(double l, const ZVRValue& r) { return ZVRValue(l) <= r; }
+[[gnu::always_inline]] inline bool operator>(double l, const ZVRValue& r) { return ZVRValue(l) > r; }
+[[gnu::always_inline]] inline bool operator>=(double l, const ZVRValue& r) { return ZVRValue(l) >= r; }
 
 // The compiled code's text builder for error messages.
 struct ZVStrBuilder {
