@@ -95,6 +95,103 @@ inline int64_t ZVTruncToInt64(double x) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
+// The five arithmetic operators, in the order of the general path's codes.
+enum class ZVArith : int { Add, Sub, Mul, Div, Mod };
+
+// The remainder of two numbers where it is exact as an integer one: an
+// integral dividend in the 64-bit range and an integral divisor within 2^53,
+// not zero. A zero result keeps the dividend's sign. A dividend outside the
+// range (or NaN) truncates to INT64_MIN, which converts back to itself only
+// for -2^63, a value it holds exactly. False when fmod's path is needed.
+[[gnu::always_inline]] inline bool ZVIntegralRemainder(double a, double d, double& out) {
+    if (d == 0.0 || !(__builtin_fabs(d) < 9007199254740992.0)) return false;
+    const int64_t x = ZVTruncToInt64(a);
+    const int64_t y = static_cast<int64_t>(d);
+    if (static_cast<double>(x) != a || static_cast<double>(y) != d) return false;
+    // Every integer is a multiple of -1; INT64_MIN % -1 would trap.
+    const int64_t m = y == -1 ? 0 : x % y;
+    // A zero takes the dividend's sign by a multiplication (a is finite here).
+    out = m != 0 ? static_cast<double>(m) : a * 0.0;
+    return true;
+}
+
+// l op= r in place for the operand kinds the inline paths handle: true
+// when done, false (l untouched) when the general path is needed. Numbers
+// with numbers or int32s, int32s with int32s (32-bit, wrapping; a divisor
+// of 0 or -1 for `/` goes to the general path, which reports or wraps) and
+// an int32 with a number (a number; `%` general). Only what changes is
+// written: a payload, and the kind word when it changes (a copy that reads
+// the flags and kind as one word then takes them from one earlier store).
+template <ZVArith op>
+[[gnu::always_inline]] inline bool ZVArithInline(RValue& l, const RValue& r) {
+    if (l.kind == KIND_NUMBER) {
+        double b;
+        if (r.kind == KIND_NUMBER)
+            b = r.val;
+        else if (r.kind == KIND_INT32)
+            b = static_cast<double>(r.v32);
+        else
+            return false;
+        const double a = l.val;
+        double x;
+        if constexpr (op == ZVArith::Add)
+            x = a + b;
+        else if constexpr (op == ZVArith::Sub)
+            x = a - b;
+        else if constexpr (op == ZVArith::Mul)
+            x = a * b;
+        else if constexpr (op == ZVArith::Div)
+            x = a / b;
+        else if (!ZVIntegralRemainder(a, b, x))
+            return false;
+        l.val = x;
+        return true;
+    }
+    if (l.kind != KIND_INT32) return false;
+    if (r.kind == KIND_INT32) {
+        const int32_t a = l.v32;
+        const int32_t b = r.v32;
+        int32_t x;
+        if constexpr (op == ZVArith::Add) {
+            x = ZVWrapAdd32(a, b);
+        } else if constexpr (op == ZVArith::Sub) {
+            x = ZVWrapSub32(a, b);
+        } else if constexpr (op == ZVArith::Mul) {
+            x = ZVWrapMul32(a, b);
+        } else if constexpr (op == ZVArith::Div) {
+            if (!(b > 0 || b < -1)) return false;
+            x = a / b;
+        } else {
+            // A divisor of 0 or -1 leaves 0, without a report.
+            x = b == 0 || b == -1 ? 0 : a % b;
+        }
+        // The whole payload is written, so that a copy reading it as one
+        // 8-byte word takes it straight from the store.
+        l.v64 = static_cast<int64_t>(static_cast<uint32_t>(x));
+        return true;
+    }
+    if (r.kind != KIND_NUMBER || op == ZVArith::Mod) return false;
+    const double a = static_cast<double>(l.v32);
+    const double b = r.val;
+    double x;
+    if constexpr (op == ZVArith::Add)
+        x = a + b;
+    else if constexpr (op == ZVArith::Sub)
+        x = a - b;
+    else if constexpr (op == ZVArith::Mul)
+        x = a * b;
+    else
+        x = a / b;
+    l.val = x;
+    l.kind = KIND_NUMBER;
+    return true;
+}
+
+// The general path of a two-operand operator: *v, a value it owns, gets the
+// compound operator `op` (a ZVArith) applied with *r. On an error *v is
+// given back before the error goes on.
+[[gnu::cold]] void ZVBinaryApply(int op, RValue* v, const RValue* r);
+
 // The operators below handle on their inline paths the operands that
 // integral and real arithmetic meet most: two numbers, a number and an
 // int32, and two int32s (integral values as the built-ins return them and
@@ -184,127 +281,23 @@ struct ZVRValue : public RValue {
     ZVRValue& operator=(ZVObjectBase* object);
 
     [[gnu::always_inline]] ZVRValue& operator+=(const RValue& r) {
-        if (kind == KIND_NUMBER) {
-            if (r.kind == KIND_NUMBER) {
-                val += r.val;
-                return *this;
-            }
-            if (r.kind == KIND_INT32) {
-                val += static_cast<double>(r.v32);
-                return *this;
-            }
-        } else if (kind == KIND_INT32) {
-            if (r.kind == KIND_INT32) {
-                SetInt32Bits(ZVWrapAdd32(v32, r.v32));
-                return *this;
-            }
-            if (r.kind == KIND_NUMBER) {
-                SetNumberBits(static_cast<double>(v32) + r.val);
-                return *this;
-            }
-        }
+        if (ZVArithInline<ZVArith::Add>(*this, r)) return *this;
         return Slow(SlowOp::Add, r);
     }
     [[gnu::always_inline]] ZVRValue& operator-=(const RValue& r) {
-        if (kind == KIND_NUMBER) {
-            if (r.kind == KIND_NUMBER) {
-                val -= r.val;
-                return *this;
-            }
-            if (r.kind == KIND_INT32) {
-                val -= static_cast<double>(r.v32);
-                return *this;
-            }
-        } else if (kind == KIND_INT32) {
-            if (r.kind == KIND_INT32) {
-                SetInt32Bits(ZVWrapSub32(v32, r.v32));
-                return *this;
-            }
-            if (r.kind == KIND_NUMBER) {
-                SetNumberBits(static_cast<double>(v32) - r.val);
-                return *this;
-            }
-        }
+        if (ZVArithInline<ZVArith::Sub>(*this, r)) return *this;
         return Slow(SlowOp::Sub, r);
     }
     [[gnu::always_inline]] ZVRValue& operator*=(const RValue& r) {
-        if (kind == KIND_NUMBER) {
-            if (r.kind == KIND_NUMBER) {
-                val *= r.val;
-                return *this;
-            }
-            if (r.kind == KIND_INT32) {
-                val *= static_cast<double>(r.v32);
-                return *this;
-            }
-        } else if (kind == KIND_INT32) {
-            if (r.kind == KIND_INT32) {
-                SetInt32Bits(ZVWrapMul32(v32, r.v32));
-                return *this;
-            }
-            if (r.kind == KIND_NUMBER) {
-                SetNumberBits(static_cast<double>(v32) * r.val);
-                return *this;
-            }
-        }
+        if (ZVArithInline<ZVArith::Mul>(*this, r)) return *this;
         return Slow(SlowOp::Mul, r);
     }
     [[gnu::always_inline]] ZVRValue& operator/=(const RValue& r) {
-        if (kind == KIND_NUMBER) {
-            if (r.kind == KIND_NUMBER) {
-                val /= r.val;
-                return *this;
-            }
-            if (r.kind == KIND_INT32) {
-                val /= static_cast<double>(r.v32);
-                return *this;
-            }
-        } else if (kind == KIND_INT32) {
-            // A zero divisor is reported and -1 may overflow: both general.
-            if (r.kind == KIND_INT32 && (r.v32 > 0 || r.v32 < -1)) {
-                SetInt32Bits(v32 / r.v32);
-                return *this;
-            }
-            if (r.kind == KIND_NUMBER) {
-                SetNumberBits(static_cast<double>(v32) / r.val);
-                return *this;
-            }
-        }
+        if (ZVArithInline<ZVArith::Div>(*this, r)) return *this;
         return Slow(SlowOp::Div, r);
     }
     [[gnu::always_inline]] ZVRValue& operator%=(const RValue& r) {
-        if (kind == KIND_NUMBER) {
-            double d;
-            if (r.kind == KIND_NUMBER)
-                d = r.val;
-            else if (r.kind == KIND_INT32)
-                d = static_cast<double>(r.v32);
-            else
-                return Slow(SlowOp::Mod, r);
-            // An integral dividend in the 64-bit range and an integral divisor
-            // within 2^53 take the integer remainder, which is exact as fmod
-            // is; a zero result keeps the dividend's sign. A dividend outside
-            // the range (or NaN) truncates to INT64_MIN, which converts back
-            // to itself only for -2^63, a value it holds exactly.
-            if (d != 0.0 && __builtin_fabs(d) < 9007199254740992.0) {
-                const int64_t a = ZVTruncToInt64(val);
-                const int64_t b = static_cast<int64_t>(d);
-                if (static_cast<double>(a) == val && static_cast<double>(b) == d) {
-                    // Every integer is a multiple of -1; INT64_MIN % -1 would trap.
-                    const int64_t m = b == -1 ? 0 : a % b;
-                    // A zero takes the dividend's sign by a multiplication
-                    // (val is finite here): copysign would read the whole
-                    // 16-byte value back from memory as one vector.
-                    val = m != 0 ? static_cast<double>(m) : val * 0.0;
-                    return *this;
-                }
-            }
-        } else if (kind == KIND_INT32 && r.kind == KIND_INT32) {
-            // An int32 divisor of 0 or -1 leaves 0, without a report.
-            const int32_t b = r.v32;
-            SetInt32Bits(b == 0 || b == -1 ? 0 : v32 % b);
-            return *this;
-        }
+        if (ZVArithInline<ZVArith::Mod>(*this, r)) return *this;
         return Slow(SlowOp::Mod, r);
     }
     [[gnu::always_inline]] ZVRValue& operator+=(int n) {
@@ -351,15 +344,50 @@ struct ZVRValue : public RValue {
         }
         return Slow(SlowOp::Step, ZVRValue::Int32(-1));
     }
+    // The postfix forms: a number or an int32 hands back its bits with no
+    // value kept alive across the step, so nothing needs a clean-up there.
     [[gnu::always_inline]] ZVRValue operator++(int) {
+        if (kind == KIND_NUMBER || kind == KIND_INT32) {
+            RValue bits;
+            ZVCopyBits(bits, *this);
+            ++*this;
+            return Adopt(bits);
+        }
         ZVRValue before(*this);
         ++*this;
         return before;
     }
     [[gnu::always_inline]] ZVRValue operator--(int) {
+        if (kind == KIND_NUMBER || kind == KIND_INT32) {
+            RValue bits;
+            ZVCopyBits(bits, *this);
+            --*this;
+            return Adopt(bits);
+        }
         ZVRValue before(*this);
         --*this;
         return before;
+    }
+
+    // A value made of bits whose share it takes over (nothing is counted).
+    [[gnu::always_inline]] static ZVRValue Adopt(const RValue& bits) {
+        ZVRValue v;
+        ZVCopyBits(v, bits);
+        return v;
+    }
+
+    // The general path of a two-operand operator on this, its result: the
+    // value passes to the out-of-line routine and comes back, so that this
+    // holds nothing to give back while a call that may raise runs (its
+    // clean-up is then empty, and the result need not be kept in memory).
+    [[gnu::always_inline]] void HandToGeneralPath(int op, const RValue& r) {
+        RValue held;
+        RValue operand;
+        ZVCopyBits(held, *this);
+        ZVCopyBits(operand, r);
+        kind = KIND_UNDEFINED;
+        ZVBinaryApply(op, &held, &operand);
+        SetBits(held);
     }
 
     // Bounds-tested read of element i.
@@ -438,50 +466,44 @@ void ZVOpError(const char* op, const RValue& l, const RValue& r);
 
 // Two-operand operators: a copy of the left operand with the compound
 // operator applied; scalars become temporaries of the kind their side takes.
-[[gnu::always_inline]] inline ZVRValue operator+(const ZVRValue& l, const ZVRValue& r) {
+// The inline kinds build the result directly; the others go to the general
+// path whole, so that no value is alive across a call that may raise and
+// the result can stay in registers.
+template <ZVArith op>
+[[gnu::always_inline]] inline ZVRValue ZVBinary(const ZVRValue& l, const RValue& r) {
     ZVRValue v(l);
-    v += r;
+    if (!ZVArithInline<op>(v, r)) v.HandToGeneralPath(static_cast<int>(op), r);
     return v;
+}
+// A scalar as the temporary its side of the operator takes.
+[[gnu::always_inline]] inline ZVRValue ZVScalarBits(double d) { return ZVRValue(d); }
+[[gnu::always_inline]] inline ZVRValue ZVScalarBits(int32_t i) { return ZVRValue::Int32(i); }
+[[gnu::always_inline]] inline ZVRValue operator+(const ZVRValue& l, const ZVRValue& r) {
+    return ZVBinary<ZVArith::Add>(l, r);
 }
 [[gnu::always_inline]] inline ZVRValue operator-(const ZVRValue& l, const ZVRValue& r) {
-    ZVRValue v(l);
-    v -= r;
-    return v;
+    return ZVBinary<ZVArith::Sub>(l, r);
 }
 [[gnu::always_inline]] inline ZVRValue operator*(const ZVRValue& l, const ZVRValue& r) {
-    ZVRValue v(l);
-    v *= r;
-    return v;
+    return ZVBinary<ZVArith::Mul>(l, r);
 }
 [[gnu::always_inline]] inline ZVRValue operator/(const ZVRValue& l, const ZVRValue& r) {
-    ZVRValue v(l);
-    v /= r;
-    return v;
+    return ZVBinary<ZVArith::Div>(l, r);
 }
 [[gnu::always_inline]] inline ZVRValue operator%(const ZVRValue& l, const ZVRValue& r) {
-    ZVRValue v(l);
-    v %= r;
-    return v;
+    return ZVBinary<ZVArith::Mod>(l, r);
 }
 [[gnu::always_inline]] inline ZVRValue operator+(const ZVRValue& l, int r) {
-    ZVRValue v(l);
-    v += ZVRValue::Int32(r);
-    return v;
+    return ZVBinary<ZVArith::Add>(l, ZVScalarBits(static_cast<int32_t>(r)));
 }
 [[gnu::always_inline]] inline ZVRValue operator-(const ZVRValue& l, int r) {
-    ZVRValue v(l);
-    v -= ZVRValue::Int32(r);
-    return v;
+    return ZVBinary<ZVArith::Sub>(l, ZVScalarBits(static_cast<int32_t>(r)));
 }
 [[gnu::always_inline]] inline ZVRValue operator*(const ZVRValue& l, int r) {
-    ZVRValue v(l);
-    v *= ZVRValue::Int32(r);
-    return v;
+    return ZVBinary<ZVArith::Mul>(l, ZVScalarBits(static_cast<int32_t>(r)));
 }
 [[gnu::always_inline]] inline ZVRValue operator%(const ZVRValue& l, int r) {
-    ZVRValue v(l);
-    v %= ZVRValue::Int32(r);
-    return v;
+    return ZVBinary<ZVArith::Mod>(l, ZVScalarBits(static_cast<int32_t>(r)));
 }
 [[gnu::always_inline]] inline ZVRValue operator-(const ZVRValue& l, long long r) {
     ZVRValue v(l);
@@ -489,29 +511,19 @@ void ZVOpError(const char* op, const RValue& l, const RValue& r);
     return v;
 }
 [[gnu::always_inline]] inline ZVRValue operator+(const ZVRValue& l, double r) {
-    ZVRValue v(l);
-    v += ZVRValue(r);
-    return v;
+    return ZVBinary<ZVArith::Add>(l, ZVScalarBits(r));
 }
 [[gnu::always_inline]] inline ZVRValue operator-(const ZVRValue& l, double r) {
-    ZVRValue v(l);
-    v -= ZVRValue(r);
-    return v;
+    return ZVBinary<ZVArith::Sub>(l, ZVScalarBits(r));
 }
 [[gnu::always_inline]] inline ZVRValue operator*(const ZVRValue& l, double r) {
-    ZVRValue v(l);
-    v *= ZVRValue(r);
-    return v;
+    return ZVBinary<ZVArith::Mul>(l, ZVScalarBits(r));
 }
 [[gnu::always_inline]] inline ZVRValue operator/(const ZVRValue& l, double r) {
-    ZVRValue v(l);
-    v /= ZVRValue(r);
-    return v;
+    return ZVBinary<ZVArith::Div>(l, ZVScalarBits(r));
 }
 [[gnu::always_inline]] inline ZVRValue operator%(const ZVRValue& l, double r) {
-    ZVRValue v(l);
-    v %= ZVRValue(r);
-    return v;
+    return ZVBinary<ZVArith::Mod>(l, ZVScalarBits(r));
 }
 [[gnu::always_inline]] inline ZVRValue operator+(const ZVRValue& l, float r) {
     ZVRValue v(l);
@@ -519,19 +531,13 @@ void ZVOpError(const char* op, const RValue& l, const RValue& r);
     return v;
 }
 [[gnu::always_inline]] inline ZVRValue operator+(int l, const ZVRValue& r) {
-    ZVRValue v(static_cast<double>(l));
-    v += r;
-    return v;
+    return ZVBinary<ZVArith::Add>(ZVScalarBits(static_cast<double>(l)), r);
 }
 [[gnu::always_inline]] inline ZVRValue operator-(int l, const ZVRValue& r) {
-    ZVRValue v(static_cast<double>(l));
-    v -= r;
-    return v;
+    return ZVBinary<ZVArith::Sub>(ZVScalarBits(static_cast<double>(l)), r);
 }
 [[gnu::always_inline]] inline ZVRValue operator*(int l, const ZVRValue& r) {
-    ZVRValue v(static_cast<double>(l));
-    v *= r;
-    return v;
+    return ZVBinary<ZVArith::Mul>(ZVScalarBits(static_cast<double>(l)), r);
 }
 [[gnu::always_inline]] inline ZVRValue operator+(long long l, const ZVRValue& r) {
     ZVRValue v = ZVRValue::Int64(l);
@@ -539,19 +545,13 @@ void ZVOpError(const char* op, const RValue& l, const RValue& r);
     return v;
 }
 [[gnu::always_inline]] inline ZVRValue operator+(double l, const ZVRValue& r) {
-    ZVRValue v(l);
-    v += r;
-    return v;
+    return ZVBinary<ZVArith::Add>(ZVScalarBits(l), r);
 }
 [[gnu::always_inline]] inline ZVRValue operator*(double l, const ZVRValue& r) {
-    ZVRValue v(l);
-    v *= r;
-    return v;
+    return ZVBinary<ZVArith::Mul>(ZVScalarBits(l), r);
 }
 [[gnu::always_inline]] inline ZVRValue operator/(double l, const ZVRValue& r) {
-    ZVRValue v(l);
-    v /= r;
-    return v;
+    return ZVBinary<ZVArith::Div>(ZVScalarBits(l), r);
 }
 
 // Comparisons through ZVCompareVal with g_KTLMathEpsilon; -2 (unordered)
