@@ -308,6 +308,43 @@ void BM_ElementStore40000(benchmark::State& state) {
     }
 }
 
+// o.x = o.x + o.y over one struct that stays in the cache, 100,000 times:
+// the member paths alone, read and written inline (at the caller) or through
+// the out-of-line routines that any target reaches.
+ZVRValue MadeStruct() {
+    ZVRValue o;
+    ZVRValue x(1.0);
+    ZVRValue y(2.0);
+    ZVRValue* args[6] = {&g_constX, &x, &g_constY, &y, &g_constName, &g_constC};
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, o, 6, g_newObjectId, args);
+    return o;
+}
+
+template <bool outOfLine>
+void BM_MemberAccess(benchmark::State& state) {
+    SetUp();
+    ZVRValue o = MadeStruct();
+    for (auto _ : state) {
+        for (int k = 0; k < 100000; ++k) {
+            ZVRValue ox;
+            ZVRValue oy;
+            if constexpr (outOfLine) {
+                ZVKTL_Variable_GetValue_Slow(o, g_slotX, ARRAY_INDEX_NONE, &ox, false, false);
+                ZVKTL_Variable_GetValue_Slow(o, g_slotY, ARRAY_INDEX_NONE, &oy, false, false);
+            } else {
+                ZVKTL_Variable_GetValue(o, g_slotX, ARRAY_INDEX_NONE, &ox, false, false);
+                ZVKTL_Variable_GetValue(o, g_slotY, ARRAY_INDEX_NONE, &oy, false, false);
+            }
+            ZVRValue sum = ox + oy;
+            if constexpr (outOfLine)
+                ZVKTL_Variable_SetValue_Slow(o, g_slotX, ARRAY_INDEX_NONE, &sum);
+            else
+                ZVKTL_Variable_SetValue(o, g_slotX, ARRAY_INDEX_NONE, &sum);
+        }
+        benchmark::DoNotOptimize(o.pObj);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,6 +354,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("in_order_fill_40000", &BM_InOrderFill40000)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("element_sum_40000", &BM_ElementSum40000)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("element_store_40000", &BM_ElementStore40000)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("member_access_inline", &BM_MemberAccess<false>)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("member_access_out_of_line", &BM_MemberAccess<true>)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

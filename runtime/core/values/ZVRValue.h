@@ -248,12 +248,15 @@ struct ZVRValue : public RValue {
     // Assignment after this value's old content was released.
     void __localCopy(const RValue& v) { COPY_RValue__AfterRelease(this, kind, &v); }
 
-    ZVRValue& operator=(const ZVRValue& v) { return *this = static_cast<const RValue&>(v); }
-    ZVRValue& operator=(const RValue& v) {
-        // Neither side holds anything to share or give back, and no collect
-        // hint is due: the assignment is the 16-byte copy.
-        if ((((1u << (kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) | ((1u << (v.kind & 31)) & MASK_KIND_RVALUE)) ==
-            0) {
+    [[gnu::always_inline]] ZVRValue& operator=(const ZVRValue& v) { return *this = static_cast<const RValue&>(v); }
+    // Neither side holds anything to share or give back, and no collect hint
+    // is due: the assignment of v to this is the 16-byte copy.
+    [[gnu::always_inline]] bool IsPlainAssignment(const RValue& v) const {
+        return (((1u << (kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) |
+                ((1u << (v.kind & 31)) & MASK_KIND_RVALUE)) == 0;
+    }
+    [[gnu::always_inline]] ZVRValue& operator=(const RValue& v) {
+        if (IsPlainAssignment(v)) {
             ZVCopyBits(*this, v);
             return *this;
         }
@@ -268,7 +271,12 @@ struct ZVRValue : public RValue {
     }
     // A temporary's string record moves over: the count it holds passes to
     // this value, so nothing is shared and then dropped. Other kinds assign.
-    ZVRValue& operator=(ZVRValue&& v) {
+    [[gnu::always_inline]] ZVRValue& operator=(ZVRValue&& v) {
+        // The plain case first, with no comparison of addresses before it.
+        if (IsPlainAssignment(v)) {
+            ZVCopyBits(*this, v);
+            return *this;
+        }
         if (v.kind != KIND_STRING || &v == this) return *this = static_cast<const RValue&>(v);
         if (KIND_IN_RELEASE_SET(kind)) ZVReleaseBits(*this);
         SetBits(v);
