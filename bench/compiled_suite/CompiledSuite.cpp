@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 
 #include "bench/compiled_suite/FormFloor.h"
+#include "bench/compiled_suite/GeneralForms.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
@@ -46,6 +47,7 @@ ZVRValue g_constY;
 ZVRValue g_constName;
 ZVRValue g_constC;
 CompiledCodeEntry g_fibEntry{};
+CompiledCodeEntry g_fibGeneralEntry{};
 
 ZVRValue& Script_fib(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** argv);
 
@@ -66,13 +68,19 @@ void SetUp() {
     ZVConstString(&g_constY, "y");
     ZVConstString(&g_constName, "name");
     ZVConstString(&g_constC, "c");
-    Script_Table_Reset(1);
+    Script_Table_Reset(2);
     auto* fib = new CScript();
     fib->m_pName = "ktl_Script_fib";
     Script_Table_Set(0, fib);
     g_fibEntry = CompiledCodeEntry{"ktl_Script_fib", &Script_fib, nullptr};
     fib->m_pCompiledEntry = &g_fibEntry;
     g_fibId = FUNCTION_ID_SCRIPT_BASE;
+    auto* fibGeneral = new CScript();
+    fibGeneral->m_pName = "ktl_Script_fib_general";
+    Script_Table_Set(1, fibGeneral);
+    g_fibGeneralEntry = CompiledCodeEntry{"ktl_Script_fib_general", &FibGeneralScript, nullptr};
+    fibGeneral->m_pCompiledEntry = &g_fibGeneralEntry;
+    GeneralForms_SetUp(FUNCTION_ID_SCRIPT_BASE + 1, g_newObjectId);
     g_fGarbageCollection = true;
     g_fDoGC = true;
 }
@@ -196,6 +204,12 @@ const Workload kWorkloads[] = {
     {"arrays", &Arrays, 1000000},
     {"strings", &Strings, 1000000},
     {"structs", &Structs, 2000000},
+    // The same five in their general form (GeneralForms.cpp).
+    {"fib_general", &FibGeneral, 30},
+    {"loops_general", &LoopsGeneral, 20000000},
+    {"arrays_general", &ArraysGeneral, 1000000},
+    {"strings_general", &StringsGeneral, 1000000},
+    {"structs_general", &StructsGeneral, 2000000},
     // Not workloads of the runtime: the yardsticks fib, loops and arrays
     // are held against.
     {"fib_floor", &FibFormFloor, 30},
@@ -235,12 +249,12 @@ int RunSuite(const char* which) {
         const double start = ProcessSeconds();
         const double r = w.run(w.n);
         const double seconds = ProcessSeconds() - start;
-        std::printf("%-12s %8.3f s  (%s)\n", w.name, seconds, ResultText(r).c_str());
+        std::printf("%-16s %8.3f s  (%s)\n", w.name, seconds, ResultText(r).c_str());
         ++ran;
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak         %8.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("peak             %8.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return ran > 0 ? 0 : 1;
 }
 
@@ -294,6 +308,43 @@ void BM_ElementStore40000(benchmark::State& state) {
     }
 }
 
+// o.x = o.x + o.y over one struct that stays in the cache, 100,000 times:
+// the member paths alone, read and written inline (at the caller) or through
+// the out-of-line routines that any target reaches.
+ZVRValue MadeStruct() {
+    ZVRValue o;
+    ZVRValue x(1.0);
+    ZVRValue y(2.0);
+    ZVRValue* args[6] = {&g_constX, &x, &g_constY, &y, &g_constName, &g_constC};
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, o, 6, g_newObjectId, args);
+    return o;
+}
+
+template <bool outOfLine>
+void BM_MemberAccess(benchmark::State& state) {
+    SetUp();
+    ZVRValue o = MadeStruct();
+    for (auto _ : state) {
+        for (int k = 0; k < 100000; ++k) {
+            ZVRValue ox;
+            ZVRValue oy;
+            if constexpr (outOfLine) {
+                ZVKTL_Variable_GetValue_Slow(o, g_slotX, ARRAY_INDEX_NONE, &ox, false, false);
+                ZVKTL_Variable_GetValue_Slow(o, g_slotY, ARRAY_INDEX_NONE, &oy, false, false);
+            } else {
+                ZVKTL_Variable_GetValue(o, g_slotX, ARRAY_INDEX_NONE, &ox, false, false);
+                ZVKTL_Variable_GetValue(o, g_slotY, ARRAY_INDEX_NONE, &oy, false, false);
+            }
+            ZVRValue sum = ox + oy;
+            if constexpr (outOfLine)
+                ZVKTL_Variable_SetValue_Slow(o, g_slotX, ARRAY_INDEX_NONE, &sum);
+            else
+                ZVKTL_Variable_SetValue(o, g_slotX, ARRAY_INDEX_NONE, &sum);
+        }
+        benchmark::DoNotOptimize(o.pObj);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -303,6 +354,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("in_order_fill_40000", &BM_InOrderFill40000)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("element_sum_40000", &BM_ElementSum40000)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("element_store_40000", &BM_ElementStore40000)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("member_access_inline", &BM_MemberAccess<false>)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("member_access_out_of_line", &BM_MemberAccess<true>)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -51,6 +51,8 @@ times = {(r, n): [] for r in runners for n in names}
 peaks = {(r, n): [] for r in runners for n in names}
 results = {}
 floor_times = {n: [] for n in floors}
+# The general form of every workload (GeneralForms.cpp).
+general_times = {n: [] for n in names}
 for _ in range(rounds):
     for n in names:
         for r, cmd in runners.items():
@@ -62,6 +64,9 @@ for _ in range(rounds):
             seconds, _, result = run([suite, "--suite", n + "_floor"])
             floor_times[n].append(seconds)
             results[n]["floor"] = result
+        seconds, _, result = run([suite, "--suite", n + "_general"])
+        general_times[n].append(seconds)
+        results[n]["general"] = result
 
 med = lambda xs: statistics.median(xs)
 print(f"medians of {rounds} interleaved runs on CPU {cpu}; 'vs': the other's time / kestova's time")
@@ -77,4 +82,9 @@ print("the compiled form at its least (FormFloor.cpp), beside the same Lua times
 for n in floors:
     f, l, j = med(floor_times[n]), med(times[("lua5.4", n)]), med(times[("luajit-joff", n)])
     print(f"{n + '_floor':<13}{f:>6.3f}{l:>10.3f}{j:>10.3f}{l / f:>7.2f}x{j / f:>7.2f}x")
+print("the general form (GeneralForms.cpp), beside the same Lua times; 'of fast': its time / the fast form's:")
+for n in names:
+    g, k = med(general_times[n]), med(times[("kestova", n)])
+    l, j = med(times[("lua5.4", n)]), med(times[("luajit-joff", n)])
+    print(f"{n + '_general':<17}{g:>6.3f}{l:>10.3f}{j:>10.3f}{l / g:>7.2f}x{j / g:>7.2f}x{g / k:>7.2f}x of fast")
 PY

@@ -189,16 +189,47 @@ bool GetFromStruct(ZVObjectBase* o, int slot, int arrayIndex, RValue* result, bo
 
 void VariableTargets_Install() { Variable_SetManagedWriteCheck(RefuseManagedWrite); }
 
-bool ZVKTL_Variable_GetValue_Slow(const ZVRValue& target, int slot, int arrayIndex, RValue* result, bool prepareArray,
-                                  bool forAssignment) {
+namespace {
+
+// The rest of a read through a value past a struct's member in its home
+// entry: a member further along the map, any other struct member (with the
+// errors), and every other kind of target. Kept out of the entry routine so
+// that its common case runs without the registers and frame this needs.
+[[gnu::noinline]] bool GetThroughValue(const ZVRValue& target, int slot, int arrayIndex, RValue* result,
+                                       bool prepareArray, bool forAssignment) {
     if (KIND_OF(&target) == KIND_STRUCT) {
-        g_fIndexOutOfRange = 0;
-        g_fInstanceNotFound = 0;
         ZVObjectBase* o = target.pObj;
         if (o && arrayIndex == ARRAY_INDEX_NONE && Variable_GetOwnPlain(o, slot, result)) return true;
         return GetFromStruct(o, slot, arrayIndex, result, prepareArray, forAssignment);
     }
     return ZVKTL_Variable_GetValue(TargetOf(target), slot, arrayIndex, result, prepareArray, forAssignment);
+}
+
+// The same for a write.
+[[gnu::noinline]] bool SetThroughValue(const ZVRValue& target, int slot, int arrayIndex, RValue* value) {
+    if (KIND_OF(&target) == KIND_STRUCT) {
+        ZVObjectBase* o = target.pObj;
+        if (o && arrayIndex == ARRAY_INDEX_NONE && Variable_SetOwnPlain(o, slot, value)) return true;
+        return Variable_SetValue_Direct(o, slot, arrayIndex, value);
+    }
+    return ZVKTL_Variable_SetValue(TargetOf(target), slot, arrayIndex, value);
+}
+
+}  // namespace
+
+// The out-of-line routines first try what the inline forms try (a plain own
+// member in its home entry), so that a call of them costs little more than
+// the inline form; everything else goes on to the general code.
+bool ZVKTL_Variable_GetValue_Slow(const ZVRValue& target, int slot, int arrayIndex, RValue* result, bool prepareArray,
+                                  bool forAssignment) {
+    if (KIND_OF(&target) == KIND_STRUCT) {
+        g_fIndexOutOfRange = 0;
+        g_fInstanceNotFound = 0;
+        if (arrayIndex == ARRAY_INDEX_NONE && target.pObj != nullptr &&
+            Variable_GetOwnPlain<OwnLookup::kHomeEntryOnly>(target.pObj, slot, result))
+            return true;
+    }
+    return GetThroughValue(target, slot, arrayIndex, result, prepareArray, forAssignment);
 }
 
 bool ZVKTL_Variable_GetValue(int target, int slot, int arrayIndex, RValue* result, bool prepareArray,
@@ -272,12 +303,10 @@ bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arra
 }
 
 bool ZVKTL_Variable_SetValue_Slow(const ZVRValue& target, int slot, int arrayIndex, RValue* value) {
-    if (KIND_OF(&target) == KIND_STRUCT) {
-        ZVObjectBase* o = target.pObj;
-        if (o && arrayIndex == ARRAY_INDEX_NONE && Variable_SetOwnPlain(o, slot, value)) return true;
-        return Variable_SetValue_Direct(o, slot, arrayIndex, value);
-    }
-    return ZVKTL_Variable_SetValue(TargetOf(target), slot, arrayIndex, value);
+    if (KIND_OF(&target) == KIND_STRUCT && arrayIndex == ARRAY_INDEX_NONE && target.pObj != nullptr &&
+        Variable_SetOwnPlain<OwnLookup::kHomeEntryOnly>(target.pObj, slot, value))
+        return true;
+    return SetThroughValue(target, slot, arrayIndex, value);
 }
 
 bool ZVKTL_Variable_SetValue(int target, int slot, int arrayIndex, RValue* value) {

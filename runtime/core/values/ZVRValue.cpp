@@ -368,6 +368,35 @@ ZVRValue& ZVRValue::StoreSlow(int i) {
     return element ? static_cast<ZVRValue&>(*element) : Scratch();
 }
 
+void ZVBinaryApply(int op, RValue* v, const RValue* r) {
+    ZVRValue& value = static_cast<ZVRValue&>(*v);
+    try {
+        switch (static_cast<ZVArith>(op)) {
+            case ZVArith::Add:
+                value += *r;
+                break;
+            case ZVArith::Sub:
+                value -= *r;
+                break;
+            case ZVArith::Mul:
+                value *= *r;
+                break;
+            case ZVArith::Div:
+                value /= *r;
+                break;
+            case ZVArith::Mod:
+                value %= *r;
+                break;
+        }
+    } catch (...) {
+        // The result is dropped: what the value holds goes back here.
+        if (KIND_IN_RELEASE_SET(value.kind)) FREE_RValue__Pre(&value);
+        value.v64 = 0;
+        value.kind = KIND_UNDEFINED;
+        throw;
+    }
+}
+
 void ZVOpError(const char* op, const RValue& l, const RValue& r) {
     ZVStrBuilder lhs;
     ZVStrBuilder rhs;

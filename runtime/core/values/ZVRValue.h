@@ -84,6 +84,122 @@ inline int64_t ZVTruncToInt64(double x) {
 #endif
 }
 
+// int32 arithmetic wraps as the processor's does, without undefined behaviour.
+[[gnu::always_inline]] inline int32_t ZVWrapAdd32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+[[gnu::always_inline]] inline int32_t ZVWrapSub32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+[[gnu::always_inline]] inline int32_t ZVWrapMul32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// The five arithmetic operators, in the order of the general path's codes.
+enum class ZVArith : int { Add, Sub, Mul, Div, Mod };
+
+// The remainder of two numbers where it is exact as an integer one: an
+// integral dividend in the 64-bit range and an integral divisor within 2^53,
+// not zero. A zero result keeps the dividend's sign. A dividend outside the
+// range (or NaN) truncates to INT64_MIN, which converts back to itself only
+// for -2^63, a value it holds exactly. False when fmod's path is needed.
+[[gnu::always_inline]] inline bool ZVIntegralRemainder(double a, double d, double& out) {
+    if (d == 0.0 || !(__builtin_fabs(d) < 9007199254740992.0)) return false;
+    const int64_t x = ZVTruncToInt64(a);
+    const int64_t y = static_cast<int64_t>(d);
+    if (static_cast<double>(x) != a || static_cast<double>(y) != d) return false;
+    // Every integer is a multiple of -1; INT64_MIN % -1 would trap.
+    const int64_t m = y == -1 ? 0 : x % y;
+    // A zero takes the dividend's sign by a multiplication (a is finite here).
+    out = m != 0 ? static_cast<double>(m) : a * 0.0;
+    return true;
+}
+
+// l op= r in place for the operand kinds the inline paths handle: true
+// when done, false (l untouched) when the general path is needed. Numbers
+// with numbers or int32s, int32s with int32s (32-bit, wrapping; a divisor
+// of 0 or -1 for `/` goes to the general path, which reports or wraps) and
+// an int32 with a number (a number; `%` general). Only what changes is
+// written: a payload, and the kind word when it changes (a copy that reads
+// the flags and kind as one word then takes them from one earlier store).
+template <ZVArith op>
+[[gnu::always_inline]] inline bool ZVArithInline(RValue& l, const RValue& r) {
+    if (l.kind == KIND_NUMBER) {
+        double b;
+        if (r.kind == KIND_NUMBER)
+            b = r.val;
+        else if (r.kind == KIND_INT32)
+            b = static_cast<double>(r.v32);
+        else
+            return false;
+        const double a = l.val;
+        double x;
+        if constexpr (op == ZVArith::Add)
+            x = a + b;
+        else if constexpr (op == ZVArith::Sub)
+            x = a - b;
+        else if constexpr (op == ZVArith::Mul)
+            x = a * b;
+        else if constexpr (op == ZVArith::Div)
+            x = a / b;
+        else if (!ZVIntegralRemainder(a, b, x))
+            return false;
+        l.val = x;
+        return true;
+    }
+    if (l.kind != KIND_INT32) return false;
+    if (r.kind == KIND_INT32) {
+        const int32_t a = l.v32;
+        const int32_t b = r.v32;
+        int32_t x;
+        if constexpr (op == ZVArith::Add) {
+            x = ZVWrapAdd32(a, b);
+        } else if constexpr (op == ZVArith::Sub) {
+            x = ZVWrapSub32(a, b);
+        } else if constexpr (op == ZVArith::Mul) {
+            x = ZVWrapMul32(a, b);
+        } else if constexpr (op == ZVArith::Div) {
+            if (!(b > 0 || b < -1)) return false;
+            x = a / b;
+        } else {
+            // A divisor of 0 or -1 leaves 0, without a report.
+            x = b == 0 || b == -1 ? 0 : a % b;
+        }
+        // The whole payload is written, so that a copy reading it as one
+        // 8-byte word takes it straight from the store.
+        l.v64 = static_cast<int64_t>(static_cast<uint32_t>(x));
+        return true;
+    }
+    if (r.kind != KIND_NUMBER || op == ZVArith::Mod) return false;
+    const double a = static_cast<double>(l.v32);
+    const double b = r.val;
+    double x;
+    if constexpr (op == ZVArith::Add)
+        x = a + b;
+    else if constexpr (op == ZVArith::Sub)
+        x = a - b;
+    else if constexpr (op == ZVArith::Mul)
+        x = a * b;
+    else
+        x = a / b;
+    l.val = x;
+    l.kind = KIND_NUMBER;
+    return true;
+}
+
+// The general path of a two-operand operator: *v, a value it owns, gets the
+// compound operator `op` (a ZVArith) applied with *r. On an error *v is
+// given back before the error goes on.
+[[gnu::cold]] void ZVBinaryApply(int op, RValue* v, const RValue* r);
+
+// The operators below handle on their inline paths the operands that
+// integral and real arithmetic meet most: two numbers, a number and an
+// int32, and two int32s (integral values as the built-ins return them and
+// integer constants make them). Each inline path does exactly what the
+// general path does for those kinds; everything else (other kinds, a zero
+// or -1 int32 divisor, a kind word with bits above the kind) goes to the
+// general path. The kind word is tested whole, so a value tagged above the
+// kind's 24 bits always takes the general path.
 struct ZVRValue : public RValue {
     ZVRValue() {
         val = 0.0;
@@ -104,8 +220,7 @@ struct ZVRValue : public RValue {
 
     static ZVRValue Int32(int32_t i) {
         ZVRValue v;
-        v.v64 = 0;
-        v.v32 = i;
+        v.SetInt32Bits(i);
         v.kind = KIND_INT32;
         return v;
     }
@@ -133,12 +248,15 @@ struct ZVRValue : public RValue {
     // Assignment after this value's old content was released.
     void __localCopy(const RValue& v) { COPY_RValue__AfterRelease(this, kind, &v); }
 
-    ZVRValue& operator=(const ZVRValue& v) { return *this = static_cast<const RValue&>(v); }
-    ZVRValue& operator=(const RValue& v) {
-        // Neither side holds anything to share or give back, and no collect
-        // hint is due: the assignment is the 16-byte copy.
-        if ((((1u << (kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) | ((1u << (v.kind & 31)) & MASK_KIND_RVALUE)) ==
-            0) {
+    [[gnu::always_inline]] ZVRValue& operator=(const ZVRValue& v) { return *this = static_cast<const RValue&>(v); }
+    // Neither side holds anything to share or give back, and no collect hint
+    // is due: the assignment of v to this is the 16-byte copy.
+    [[gnu::always_inline]] bool IsPlainAssignment(const RValue& v) const {
+        return (((1u << (kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) |
+                ((1u << (v.kind & 31)) & MASK_KIND_RVALUE)) == 0;
+    }
+    [[gnu::always_inline]] ZVRValue& operator=(const RValue& v) {
+        if (IsPlainAssignment(v)) {
             ZVCopyBits(*this, v);
             return *this;
         }
@@ -153,7 +271,12 @@ struct ZVRValue : public RValue {
     }
     // A temporary's string record moves over: the count it holds passes to
     // this value, so nothing is shared and then dropped. Other kinds assign.
-    ZVRValue& operator=(ZVRValue&& v) {
+    [[gnu::always_inline]] ZVRValue& operator=(ZVRValue&& v) {
+        // The plain case first, with no comparison of addresses before it.
+        if (IsPlainAssignment(v)) {
+            ZVCopyBits(*this, v);
+            return *this;
+        }
         if (v.kind != KIND_STRING || &v == this) return *this = static_cast<const RValue&>(v);
         if (KIND_IN_RELEASE_SET(kind)) ZVReleaseBits(*this);
         SetBits(v);
@@ -165,125 +288,114 @@ struct ZVRValue : public RValue {
     // Holds the object as a struct value (flags untouched).
     ZVRValue& operator=(ZVObjectBase* object);
 
-    ZVRValue& operator+=(const RValue& r) {
-        if (kind == KIND_NUMBER) {
-            if (r.kind == KIND_NUMBER) {
-                val += r.val;
-                return *this;
-            }
-            if (r.kind == KIND_INT32) {
-                val += static_cast<double>(r.v32);
-                return *this;
-            }
-        }
+    [[gnu::always_inline]] ZVRValue& operator+=(const RValue& r) {
+        if (ZVArithInline<ZVArith::Add>(*this, r)) return *this;
         return Slow(SlowOp::Add, r);
     }
-    ZVRValue& operator-=(const RValue& r) {
-        if (kind == KIND_NUMBER) {
-            if (r.kind == KIND_NUMBER) {
-                val -= r.val;
-                return *this;
-            }
-            if (r.kind == KIND_INT32) {
-                val -= static_cast<double>(r.v32);
-                return *this;
-            }
-        }
+    [[gnu::always_inline]] ZVRValue& operator-=(const RValue& r) {
+        if (ZVArithInline<ZVArith::Sub>(*this, r)) return *this;
         return Slow(SlowOp::Sub, r);
     }
-    ZVRValue& operator*=(const RValue& r) {
-        if (kind == KIND_NUMBER) {
-            if (r.kind == KIND_NUMBER) {
-                val *= r.val;
-                return *this;
-            }
-            if (r.kind == KIND_INT32) {
-                val *= static_cast<double>(r.v32);
-                return *this;
-            }
-        }
+    [[gnu::always_inline]] ZVRValue& operator*=(const RValue& r) {
+        if (ZVArithInline<ZVArith::Mul>(*this, r)) return *this;
         return Slow(SlowOp::Mul, r);
     }
-    ZVRValue& operator/=(const RValue& r) {
-        if (kind == KIND_NUMBER) {
-            if (r.kind == KIND_NUMBER) {
-                val /= r.val;
-                return *this;
-            }
-            if (r.kind == KIND_INT32) {
-                val /= static_cast<double>(r.v32);
-                return *this;
-            }
-        }
+    [[gnu::always_inline]] ZVRValue& operator/=(const RValue& r) {
+        if (ZVArithInline<ZVArith::Div>(*this, r)) return *this;
         return Slow(SlowOp::Div, r);
     }
-    ZVRValue& operator%=(const RValue& r) {
-        if (kind == KIND_NUMBER) {
-            double d;
-            if (r.kind == KIND_NUMBER)
-                d = r.val;
-            else if (r.kind == KIND_INT32)
-                d = static_cast<double>(r.v32);
-            else
-                return Slow(SlowOp::Mod, r);
-            // An integral dividend in the 64-bit range and an integral divisor
-            // within 2^53 take the integer remainder, which is exact as fmod
-            // is; a zero result keeps the dividend's sign. A dividend outside
-            // the range (or NaN) truncates to INT64_MIN, which converts back
-            // to itself only for -2^63, a value it holds exactly.
-            if (d != 0.0 && __builtin_fabs(d) < 9007199254740992.0) {
-                const int64_t a = ZVTruncToInt64(val);
-                const int64_t b = static_cast<int64_t>(d);
-                if (static_cast<double>(a) == val && static_cast<double>(b) == d) {
-                    // Every integer is a multiple of -1; INT64_MIN % -1 would trap.
-                    const int64_t m = b == -1 ? 0 : a % b;
-                    // A zero takes the dividend's sign by a multiplication
-                    // (val is finite here): copysign would read the whole
-                    // 16-byte value back from memory as one vector.
-                    val = m != 0 ? static_cast<double>(m) : val * 0.0;
-                    return *this;
-                }
-            }
-        }
+    [[gnu::always_inline]] ZVRValue& operator%=(const RValue& r) {
+        if (ZVArithInline<ZVArith::Mod>(*this, r)) return *this;
         return Slow(SlowOp::Mod, r);
     }
-    ZVRValue& operator+=(int n) {
+    [[gnu::always_inline]] ZVRValue& operator+=(int n) {
         if (kind == KIND_NUMBER) {
             val += n;
             return *this;
         }
+        if (kind == KIND_INT32) {
+            SetInt32Bits(ZVWrapAdd32(v32, n));
+            return *this;
+        }
         return Slow(SlowOp::AddInt, ZVRValue::Int32(n));
     }
-    ZVRValue& operator+=(double x) {
+    [[gnu::always_inline]] ZVRValue& operator+=(double x) {
         if (kind == KIND_NUMBER) {
             val += x;
             return *this;
         }
+        if (kind == KIND_INT32) {
+            SetNumberBits(static_cast<double>(v32) + x);
+            return *this;
+        }
         return Slow(SlowOp::AddReal, ZVRValue(x));
     }
-    ZVRValue& operator++() {
+    [[gnu::always_inline]] ZVRValue& operator++() {
         if (kind == KIND_NUMBER) {
             val += 1.0;
             return *this;
         }
+        if (kind == KIND_INT32) {
+            SetInt32Bits(ZVWrapAdd32(v32, 1));
+            return *this;
+        }
         return Slow(SlowOp::Step, ZVRValue::Int32(1));
     }
-    ZVRValue& operator--() {
+    [[gnu::always_inline]] ZVRValue& operator--() {
         if (kind == KIND_NUMBER) {
             val -= 1.0;
             return *this;
         }
+        if (kind == KIND_INT32) {
+            SetInt32Bits(ZVWrapSub32(v32, 1));
+            return *this;
+        }
         return Slow(SlowOp::Step, ZVRValue::Int32(-1));
     }
-    ZVRValue operator++(int) {
+    // The postfix forms: a number or an int32 hands back its bits with no
+    // value kept alive across the step, so nothing needs a clean-up there.
+    [[gnu::always_inline]] ZVRValue operator++(int) {
+        if (kind == KIND_NUMBER || kind == KIND_INT32) {
+            RValue bits;
+            ZVCopyBits(bits, *this);
+            ++*this;
+            return Adopt(bits);
+        }
         ZVRValue before(*this);
         ++*this;
         return before;
     }
-    ZVRValue operator--(int) {
+    [[gnu::always_inline]] ZVRValue operator--(int) {
+        if (kind == KIND_NUMBER || kind == KIND_INT32) {
+            RValue bits;
+            ZVCopyBits(bits, *this);
+            --*this;
+            return Adopt(bits);
+        }
         ZVRValue before(*this);
         --*this;
         return before;
+    }
+
+    // A value made of bits whose share it takes over (nothing is counted).
+    [[gnu::always_inline]] static ZVRValue Adopt(const RValue& bits) {
+        ZVRValue v;
+        ZVCopyBits(v, bits);
+        return v;
+    }
+
+    // The general path of a two-operand operator on this, its result: the
+    // value passes to the out-of-line routine and comes back, so that this
+    // holds nothing to give back while a call that may raise runs (its
+    // clean-up is then empty, and the result need not be kept in memory).
+    [[gnu::always_inline]] void HandToGeneralPath(int op, const RValue& r) {
+        RValue held;
+        RValue operand;
+        ZVCopyBits(held, *this);
+        ZVCopyBits(operand, r);
+        kind = KIND_UNDEFINED;
+        ZVBinaryApply(op, &held, &operand);
+        SetBits(held);
     }
 
     // Bounds-tested read of element i.
@@ -334,6 +446,15 @@ private:
         return *this;
     }
     void SetBits(const RValue& v) { ZVCopyBits(*this, v); }
+    // The payload becomes the int32 x with the whole 8 bytes written, so
+    // that a copy reading them as one word takes them straight from the
+    // store (a 4-byte store under an 8-byte read stalls the read).
+    [[gnu::always_inline]] void SetInt32Bits(int32_t x) { v64 = static_cast<int64_t>(static_cast<uint32_t>(x)); }
+    // This int32 becomes the number d (an int32 holds nothing to release).
+    [[gnu::always_inline]] void SetNumberBits(double d) {
+        val = d;
+        kind = KIND_NUMBER;
+    }
     [[gnu::cold]] static void SlowApply(SlowOp op, RValue* self, const RValue* r);
 
     ZVRValue& AddSlow(const RValue& r);
@@ -353,120 +474,92 @@ void ZVOpError(const char* op, const RValue& l, const RValue& r);
 
 // Two-operand operators: a copy of the left operand with the compound
 // operator applied; scalars become temporaries of the kind their side takes.
-inline ZVRValue operator+(const ZVRValue& l, const ZVRValue& r) {
+// The inline kinds build the result directly; the others go to the general
+// path whole, so that no value is alive across a call that may raise and
+// the result can stay in registers.
+template <ZVArith op>
+[[gnu::always_inline]] inline ZVRValue ZVBinary(const ZVRValue& l, const RValue& r) {
     ZVRValue v(l);
-    v += r;
+    if (!ZVArithInline<op>(v, r)) v.HandToGeneralPath(static_cast<int>(op), r);
     return v;
 }
-inline ZVRValue operator-(const ZVRValue& l, const ZVRValue& r) {
-    ZVRValue v(l);
-    v -= r;
-    return v;
+// A scalar as the temporary its side of the operator takes.
+[[gnu::always_inline]] inline ZVRValue ZVScalarBits(double d) { return ZVRValue(d); }
+[[gnu::always_inline]] inline ZVRValue ZVScalarBits(int32_t i) { return ZVRValue::Int32(i); }
+[[gnu::always_inline]] inline ZVRValue operator+(const ZVRValue& l, const ZVRValue& r) {
+    return ZVBinary<ZVArith::Add>(l, r);
 }
-inline ZVRValue operator*(const ZVRValue& l, const ZVRValue& r) {
-    ZVRValue v(l);
-    v *= r;
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator-(const ZVRValue& l, const ZVRValue& r) {
+    return ZVBinary<ZVArith::Sub>(l, r);
 }
-inline ZVRValue operator/(const ZVRValue& l, const ZVRValue& r) {
-    ZVRValue v(l);
-    v /= r;
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator*(const ZVRValue& l, const ZVRValue& r) {
+    return ZVBinary<ZVArith::Mul>(l, r);
 }
-inline ZVRValue operator%(const ZVRValue& l, const ZVRValue& r) {
-    ZVRValue v(l);
-    v %= r;
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator/(const ZVRValue& l, const ZVRValue& r) {
+    return ZVBinary<ZVArith::Div>(l, r);
 }
-inline ZVRValue operator+(const ZVRValue& l, int r) {
-    ZVRValue v(l);
-    v += ZVRValue::Int32(r);
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator%(const ZVRValue& l, const ZVRValue& r) {
+    return ZVBinary<ZVArith::Mod>(l, r);
 }
-inline ZVRValue operator-(const ZVRValue& l, int r) {
-    ZVRValue v(l);
-    v -= ZVRValue::Int32(r);
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator+(const ZVRValue& l, int r) {
+    return ZVBinary<ZVArith::Add>(l, ZVScalarBits(static_cast<int32_t>(r)));
 }
-inline ZVRValue operator*(const ZVRValue& l, int r) {
-    ZVRValue v(l);
-    v *= ZVRValue::Int32(r);
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator-(const ZVRValue& l, int r) {
+    return ZVBinary<ZVArith::Sub>(l, ZVScalarBits(static_cast<int32_t>(r)));
 }
-inline ZVRValue operator%(const ZVRValue& l, int r) {
-    ZVRValue v(l);
-    v %= ZVRValue::Int32(r);
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator*(const ZVRValue& l, int r) {
+    return ZVBinary<ZVArith::Mul>(l, ZVScalarBits(static_cast<int32_t>(r)));
 }
-inline ZVRValue operator-(const ZVRValue& l, long long r) {
+[[gnu::always_inline]] inline ZVRValue operator%(const ZVRValue& l, int r) {
+    return ZVBinary<ZVArith::Mod>(l, ZVScalarBits(static_cast<int32_t>(r)));
+}
+[[gnu::always_inline]] inline ZVRValue operator-(const ZVRValue& l, long long r) {
     ZVRValue v(l);
     v -= ZVRValue::Int64(r);
     return v;
 }
-inline ZVRValue operator+(const ZVRValue& l, double r) {
-    ZVRValue v(l);
-    v += ZVRValue(r);
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator+(const ZVRValue& l, double r) {
+    return ZVBinary<ZVArith::Add>(l, ZVScalarBits(r));
 }
-inline ZVRValue operator-(const ZVRValue& l, double r) {
-    ZVRValue v(l);
-    v -= ZVRValue(r);
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator-(const ZVRValue& l, double r) {
+    return ZVBinary<ZVArith::Sub>(l, ZVScalarBits(r));
 }
-inline ZVRValue operator*(const ZVRValue& l, double r) {
-    ZVRValue v(l);
-    v *= ZVRValue(r);
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator*(const ZVRValue& l, double r) {
+    return ZVBinary<ZVArith::Mul>(l, ZVScalarBits(r));
 }
-inline ZVRValue operator/(const ZVRValue& l, double r) {
-    ZVRValue v(l);
-    v /= ZVRValue(r);
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator/(const ZVRValue& l, double r) {
+    return ZVBinary<ZVArith::Div>(l, ZVScalarBits(r));
 }
-inline ZVRValue operator%(const ZVRValue& l, double r) {
-    ZVRValue v(l);
-    v %= ZVRValue(r);
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator%(const ZVRValue& l, double r) {
+    return ZVBinary<ZVArith::Mod>(l, ZVScalarBits(r));
 }
-inline ZVRValue operator+(const ZVRValue& l, float r) {
+[[gnu::always_inline]] inline ZVRValue operator+(const ZVRValue& l, float r) {
     ZVRValue v(l);
     v += static_cast<double>(r);
     return v;
 }
-inline ZVRValue operator+(int l, const ZVRValue& r) {
-    ZVRValue v(static_cast<double>(l));
-    v += r;
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator+(int l, const ZVRValue& r) {
+    return ZVBinary<ZVArith::Add>(ZVScalarBits(static_cast<double>(l)), r);
 }
-inline ZVRValue operator-(int l, const ZVRValue& r) {
-    ZVRValue v(static_cast<double>(l));
-    v -= r;
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator-(int l, const ZVRValue& r) {
+    return ZVBinary<ZVArith::Sub>(ZVScalarBits(static_cast<double>(l)), r);
 }
-inline ZVRValue operator*(int l, const ZVRValue& r) {
-    ZVRValue v(static_cast<double>(l));
-    v *= r;
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator*(int l, const ZVRValue& r) {
+    return ZVBinary<ZVArith::Mul>(ZVScalarBits(static_cast<double>(l)), r);
 }
-inline ZVRValue operator+(long long l, const ZVRValue& r) {
+[[gnu::always_inline]] inline ZVRValue operator+(long long l, const ZVRValue& r) {
     ZVRValue v = ZVRValue::Int64(l);
     v += r;
     return v;
 }
-inline ZVRValue operator+(double l, const ZVRValue& r) {
-    ZVRValue v(l);
-    v += r;
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator+(double l, const ZVRValue& r) {
+    return ZVBinary<ZVArith::Add>(ZVScalarBits(l), r);
 }
-inline ZVRValue operator*(double l, const ZVRValue& r) {
-    ZVRValue v(l);
-    v *= r;
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator*(double l, const ZVRValue& r) {
+    return ZVBinary<ZVArith::Mul>(ZVScalarBits(l), r);
 }
-inline ZVRValue operator/(double l, const ZVRValue& r) {
-    ZVRValue v(l);
-    v /= r;
-    return v;
+[[gnu::always_inline]] inline ZVRValue operator/(double l, const ZVRValue& r) {
+    return ZVBinary<ZVArith::Div>(ZVScalarBits(l), r);
 }
 
 // Comparisons through ZVCompareVal with g_KTLMathEpsilon; -2 (unordered)
@@ -511,41 +604,66 @@ inline bool ZVNumbersGreaterEqual(double l, double r) {
     return d != d && ZVNumbersUnorderedEqual(l, r);
 }
 inline bool ZVBothNumbers(const RValue& l, const RValue& r) { return l.kind == KIND_NUMBER && r.kind == KIND_NUMBER; }
-inline bool operator==(const ZVRValue& l, const ZVRValue& r) {
+// Two int32s compare exactly, with no tolerance, as ZVCompareVal compares them.
+inline bool ZVBothInt32(const RValue& l, const RValue& r) { return l.kind == KIND_INT32 && r.kind == KIND_INT32; }
+// A number and an int32 compare as ZVCompareVal compares them: both as
+// floats, within the tolerance, a NaN difference counting as greater.
+inline bool ZVNumberAndInt32(const RValue& l, const RValue& r) {
+    return (l.kind == KIND_NUMBER && r.kind == KIND_INT32) || (l.kind == KIND_INT32 && r.kind == KIND_NUMBER);
+}
+inline int ZVCompareNumberInt32(const RValue& l, const RValue& r) {
+    const float a = l.kind == KIND_NUMBER ? static_cast<float>(l.val) : static_cast<float>(l.v32);
+    const float b = r.kind == KIND_NUMBER ? static_cast<float>(r.val) : static_cast<float>(r.v32);
+    const double d = static_cast<double>(a - b);
+    if (d != d) return 1;
+    if (__builtin_fabs(d) <= g_KTLMathEpsilon) return 0;
+    return d > 0 ? 1 : -1;
+}
+[[gnu::always_inline]] inline bool operator==(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersEqual(l.val, r.val);
+    if (ZVBothInt32(l, r)) return l.v32 == r.v32;
+    if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) == 0;
     return ZVCompareBits(l, r, false) == 0;
 }
-inline bool operator!=(const ZVRValue& l, const ZVRValue& r) { return !(l == r); }
-inline bool operator<(const ZVRValue& l, const ZVRValue& r) {
+[[gnu::always_inline]] inline bool operator!=(const ZVRValue& l, const ZVRValue& r) { return !(l == r); }
+[[gnu::always_inline]] inline bool operator<(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersLess(l.val, r.val);
+    if (ZVBothInt32(l, r)) return l.v32 < r.v32;
+    if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) < 0;
     const int c = ZVCompareBits(l, r, true);
     return c < 0 && c != -2;
 }
-inline bool operator<=(const ZVRValue& l, const ZVRValue& r) {
+[[gnu::always_inline]] inline bool operator<=(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersLessEqual(l.val, r.val);
+    if (ZVBothInt32(l, r)) return l.v32 <= r.v32;
+    if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) <= 0;
     const int c = ZVCompareBits(l, r, true);
     return c <= 0 && c != -2;
 }
-inline bool operator>(const ZVRValue& l, const ZVRValue& r) {
+[[gnu::always_inline]] inline bool operator>(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersGreater(l.val, r.val);
+    if (ZVBothInt32(l, r)) return l.v32 > r.v32;
+    if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) > 0;
     return ZVCompareBits(l, r, true) > 0;
 }
-inline bool operator>=(const ZVRValue& l, const ZVRValue& r) {
+[[gnu::always_inline]] inline bool operator>=(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersGreaterEqual(l.val, r.val);
+    if (ZVBothInt32(l, r)) return l.v32 >= r.v32;
+    if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) >= 0;
     return ZVCompareBits(l, r, true) >= 0;
 }
-inline bool operator==(const ZVRValue& l, double r) { return l == ZVRValue(r); }
-inline bool operator!=(const ZVRValue& l, double r) { return l != ZVRValue(r); }
-inline bool operator<(const ZVRValue& l, double r) { return l < ZVRValue(r); }
-inline bool operator<=(const ZVRValue& l, double r) { return l <= ZVRValue(r); }
-inline bool operator>(const ZVRValue& l, double r) { return l > ZVRValue(r); }
-inline bool operator>=(const ZVRValue& l, double r) { return l >= ZVRValue(r); }
-inline bool operator==(double l, const ZVRValue& r) { return ZVRValue(l) == r; }
-inline bool operator!=(double l, const ZVRValue& r) { return ZVRValue(l) != r; }
-inline bool operator<(double l, const ZVRValue& r) { return ZVRValue(l) < r; }
-inline bool operator<=(double l, const ZVRValue& r) { return ZVRValue(l) <= r; }
-inline bool operator>(double l, const ZVRValue& r) { return ZVRValue(l) > r; }
-inline bool operator>=(double l, const ZVRValue& r) { return ZVRValue(l) >= r; }
+[[gnu::always_inline]] inline bool operator==(const ZVRValue& l, double r) { return l == ZVRValue(r); }
+[[gnu::always_inline]] inline bool operator!=(const ZVRValue& l, double r) { return l != ZVRValue(r); }
+[[gnu::always_inline]] inline bool operator<(const ZVRValue& l, double r) { return l < ZVRValue(r); }
+[[gnu::always_inline]] inline bool operator<=(const ZVRValue& l, double r) { return l <= ZVRValue(r); }
+[[gnu::always_inline]] inline bool operator>(const ZVRValue& l, double r) { return l > ZVRValue(r); }
+[[gnu::always_inline]] inline bool operator>=(const ZVRValue& l, double r) { return l >= ZVRValue(r); }
+[[gnu::always_inline]] inline bool operator==(double l, const ZVRValue& r) { return ZVRValue(l) == r; }
+[[gnu::always_inline]] inline bool operator!=(double l, const ZVRValue& r) { return ZVRValue(l) != r; }
+[[gnu::always_inline]] inline bool operator<(double l, const ZVRValue& r) { return ZVRValue(l) < r; }
+[[gnu::always_inline]] inline bool operator<=(double l, const ZVRValue& r) { return ZVRValue(l) <= r; }
+[[gnu::always_inline]] inline bool operator>(double l, const ZVRValue& r) { return ZVRValue(l) > r; }
+[[gnu::always_inline]] inline bool operator>=(double l, const ZVRValue& r) { return ZVRValue(l) >= r; }
 
 // The compiled code's text builder for error messages.
 struct ZVStrBuilder {

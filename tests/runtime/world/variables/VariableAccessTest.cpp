@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/Code.h"
@@ -525,64 +526,77 @@ TEST_F(Access, StructValueReadsAndWritesMatchTheGeneralPath) {
     // pushed there by a member added first whose id hashes to the same entry
     // (ids eight apart share an entry of a small map).
     const int neighbour = hp + 8;
-    for (const bool displaced : {false, true})
-        for (const RValue& member : members) {
-            // Read: one object through the struct value, its twin directly.
-            ZVObjectBase viaValue(0, KIND_UNSET);
-            ZVObjectBase direct(0, KIND_UNSET);
-            if (displaced) {
-                *viaValue.InternalGetZVVar(neighbour) = Number(99);
-                *direct.InternalGetZVVar(neighbour) = Number(99);
+    // Each access goes through the inline form and, called directly, the
+    // out-of-line routines that every other target reaches.
+    using Get = bool (*)(const ZVRValue&, int, int, RValue*, bool, bool);
+    using Set = bool (*)(const ZVRValue&, int, int, RValue*);
+    const std::pair<Get, Set> forms[] = {
+        {[](const ZVRValue& t, int slot, int index, RValue* r, bool prepare, bool part) {
+             return ZVKTL_Variable_GetValue(t, slot, index, r, prepare, part);
+         },
+         [](const ZVRValue& t, int slot, int index, RValue* v) { return ZVKTL_Variable_SetValue(t, slot, index, v); }},
+        {&ZVKTL_Variable_GetValue_Slow, &ZVKTL_Variable_SetValue_Slow},
+    };
+    for (const auto& [get, set] : forms)
+        for (const bool displaced : {false, true})
+            for (const RValue& member : members) {
+                // Read: one object through the struct value, its twin directly.
+                ZVObjectBase viaValue(0, KIND_UNSET);
+                ZVObjectBase direct(0, KIND_UNSET);
+                if (displaced) {
+                    *viaValue.InternalGetZVVar(neighbour) = Number(99);
+                    *direct.InternalGetZVVar(neighbour) = Number(99);
+                }
+                COPY_RValue(viaValue.InternalGetZVVar(hp), &member);
+                viaValue.InternalReadZVVar(hp)->flags = member.flags;
+                COPY_RValue(direct.InternalGetZVVar(hp), &member);
+                direct.InternalReadZVVar(hp)->flags = member.flags;
+                ASSERT_EQ(viaValue.m_zvvarsMap->FindAtHome(hp) == nullptr, displaced);
+                RValue r1{};
+                ZVCreateString(&r1, "old result");
+                RValue r2{};
+                ZVCreateString(&r2, "old result");
+                // The failure flags of an earlier read are cleared by this one.
+                g_fInstanceNotFound = 1;
+                g_fIndexOutOfRange = 1;
+                EXPECT_TRUE(get(StructTarget(&viaValue), hp, ARRAY_INDEX_NONE, &r1, false, false));
+                EXPECT_EQ(g_fInstanceNotFound, 0) << "read of kind " << KIND_OF(&member);
+                EXPECT_EQ(g_fIndexOutOfRange, 0) << "read of kind " << KIND_OF(&member);
+                EXPECT_TRUE(Variable_GetValue_Direct(&direct, hp, ARRAY_INDEX_NONE, &r2, false, false));
+                EXPECT_TRUE(same(r1, r2)) << "read of kind " << KIND_OF(&member);
+                FREE_RValue(&r1);
+                FREE_RValue(&r2);
+                // Write each value over the member.
+                for (const RValue& write : writes) {
+                    RValue w = write;
+                    EXPECT_TRUE(set(StructTarget(&viaValue), hp, ARRAY_INDEX_NONE, &w));
+                    EXPECT_TRUE(Variable_SetValue_Direct(&direct, hp, ARRAY_INDEX_NONE, &w));
+                    EXPECT_TRUE(same(*viaValue.InternalReadZVVar(hp), *direct.InternalReadZVVar(hp)))
+                        << "write of kind " << KIND_OF(&write) << " over kind " << KIND_OF(&member);
+                }
+                // A member the struct lacks is still an error through the value.
+                RValue r{};
+                EXPECT_NE(Raised([&] { get(StructTarget(&viaValue), score, ARRAY_INDEX_NONE, &r, false, false); }),
+                          "<nothing raised>");
+                if (displaced) {
+                    EXPECT_EQ(viaValue.InternalReadZVVar(neighbour)->val, 99);
+                }
+                viaValue.FreeVars();
+                direct.FreeVars();
             }
-            COPY_RValue(viaValue.InternalGetZVVar(hp), &member);
-            viaValue.InternalReadZVVar(hp)->flags = member.flags;
-            COPY_RValue(direct.InternalGetZVVar(hp), &member);
-            direct.InternalReadZVVar(hp)->flags = member.flags;
-            ASSERT_EQ(viaValue.m_zvvarsMap->FindAtHome(hp) == nullptr, displaced);
-            RValue r1{};
-            ZVCreateString(&r1, "old result");
-            RValue r2{};
-            ZVCreateString(&r2, "old result");
-            // The failure flags of an earlier read are cleared by this one.
-            g_fInstanceNotFound = 1;
-            g_fIndexOutOfRange = 1;
-            EXPECT_TRUE(ZVKTL_Variable_GetValue(StructTarget(&viaValue), hp, ARRAY_INDEX_NONE, &r1, false, false));
-            EXPECT_EQ(g_fInstanceNotFound, 0) << "read of kind " << KIND_OF(&member);
-            EXPECT_EQ(g_fIndexOutOfRange, 0) << "read of kind " << KIND_OF(&member);
-            EXPECT_TRUE(Variable_GetValue_Direct(&direct, hp, ARRAY_INDEX_NONE, &r2, false, false));
-            EXPECT_TRUE(same(r1, r2)) << "read of kind " << KIND_OF(&member);
-            FREE_RValue(&r1);
-            FREE_RValue(&r2);
-            // Write each value over the member.
-            for (const RValue& write : writes) {
-                RValue w = write;
-                EXPECT_TRUE(ZVKTL_Variable_SetValue(StructTarget(&viaValue), hp, ARRAY_INDEX_NONE, &w));
-                EXPECT_TRUE(Variable_SetValue_Direct(&direct, hp, ARRAY_INDEX_NONE, &w));
-                EXPECT_TRUE(same(*viaValue.InternalReadZVVar(hp), *direct.InternalReadZVVar(hp)))
-                    << "write of kind " << KIND_OF(&write) << " over kind " << KIND_OF(&member);
-            }
-            // A member the struct lacks is still an error through the value.
-            RValue r{};
-            EXPECT_NE(Raised([&] {
-                          ZVKTL_Variable_GetValue(StructTarget(&viaValue), score, ARRAY_INDEX_NONE, &r, false, false);
-                      }),
-                      "<nothing raised>");
-            if (displaced) {
-                EXPECT_EQ(viaValue.InternalReadZVVar(neighbour)->val, 99);
-            }
-            viaValue.FreeVars();
-            direct.FreeVars();
-        }
     // Only the test's own reference to the text is left.
     EXPECT_EQ(text.pRefString->m_refCount, 1);
     FREE_RValue(&text);
     // An instance reached through a struct value still reads its built-ins
     // through their getters and writes them through their setters.
-    RValue r{};
-    EXPECT_TRUE(ZVKTL_Variable_GetValue(StructTarget(child), 0, ARRAY_INDEX_NONE, &r, false, false));
-    EXPECT_EQ(r.val, 100001.5);
-    RValue v = Number(8);
-    EXPECT_TRUE(ZVKTL_Variable_SetValue(StructTarget(child), 0, ARRAY_INDEX_NONE, &v));
-    EXPECT_EQ(g_setter.count, 1);
-    EXPECT_EQ(g_setter.value, 8);
+    for (const auto& [get, set] : forms) {
+        g_setter = SetterCall{};
+        RValue r{};
+        EXPECT_TRUE(get(StructTarget(child), 0, ARRAY_INDEX_NONE, &r, false, false));
+        EXPECT_EQ(r.val, 100001.5);
+        RValue v = Number(8);
+        EXPECT_TRUE(set(StructTarget(child), 0, ARRAY_INDEX_NONE, &v));
+        EXPECT_EQ(g_setter.count, 1);
+        EXPECT_EQ(g_setter.value, 8);
+    }
 }

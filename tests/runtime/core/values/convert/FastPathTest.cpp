@@ -10,6 +10,8 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -68,6 +70,8 @@ std::vector<Operand> Operands() {
         {"i32 0", I32(0)},
         {"i32 max", I32(2147483647)},
         {"i32 min", I32(-2147483647 - 1)},
+        {"i32 -1", I32(-1)},
+        {"i32 2", I32(2)},
         {"i64 5", I64(5)},
         {"i64 -9", I64(-9)},
         {"bool 1", ZVRValue::Bool(true)},
@@ -104,6 +108,14 @@ Outcome Apply(const std::function<void(ZVRValue&)>& op, const ZVRValue& start) {
     return out;
 }
 
+// An assignment from a two-operand operator that raised an error never
+// happened, while the compound operator may have left its operand part-way
+// (a bool made a number): after an error only the errors compare.
+Outcome ErrorOnly(Outcome o) {
+    if (!o.error.empty()) o.kind = 0, o.bits = 0;
+    return o;
+}
+
 TEST(FastPaths, ArithmeticMatchesTheGeneralPath) {
     using Compound = std::function<void(ZVRValue&, const ZVRValue&)>;
     const std::pair<const char*, Compound> ops[] = {
@@ -129,10 +141,96 @@ TEST(FastPaths, StepsMatchTheGeneralPath) {
     for (const Operand& v : Operands()) {
         EXPECT_EQ(Apply([](ZVRValue& x) { ++x; }, v.value), Apply([](ZVRValue& x) { ++x; }, Tagged(v.value))) << v.name;
         EXPECT_EQ(Apply([](ZVRValue& x) { --x; }, v.value), Apply([](ZVRValue& x) { --x; }, Tagged(v.value))) << v.name;
-        // The postfix forms hand back the value before the step.
+        // The postfix forms hand back the value before the step and leave
+        // the value the prefix form leaves.
         ZVRValue x(v.value);
         const ZVRValue before = x++;
         EXPECT_EQ(std::memcmp(&before, &v.value, sizeof(RValue)), 0) << v.name;
+        EXPECT_EQ(Apply([](ZVRValue& y) { y++; }, v.value), Apply([](ZVRValue& y) { ++y; }, Tagged(v.value))) << v.name;
+        EXPECT_EQ(Apply([](ZVRValue& y) { y--; }, v.value), Apply([](ZVRValue& y) { --y; }, Tagged(v.value))) << v.name;
+    }
+}
+
+// The scalar forms the compiled code writes (a constant folded into the
+// operator, on either side) against the compound operator's general path
+// with the scalar as the temporary the scalar table gives it.
+TEST(FastPaths, ScalarFormsMatchTheGeneralPath) {
+    const int ints[] = {0, 1, -1, 7, 2147483647};
+    const double reals[] = {0.5, -2.0, 0.0};
+    for (const Operand& l : Operands()) {
+        for (const int n : ints) {
+            const std::string pair = std::string(l.name) + " with " + std::to_string(n);
+            const ZVRValue i32 = I32(n);
+            const ZVRValue real = N(n);
+            EXPECT_EQ(Apply([&](ZVRValue& v) { v += n; }, l.value),
+                      Apply([&](ZVRValue& v) { v += n; }, Tagged(l.value)))
+                << pair;
+            EXPECT_EQ(ErrorOnly(Apply([&](ZVRValue& v) { v = v + n; }, l.value)),
+                      ErrorOnly(Apply([&](ZVRValue& v) { v += i32; }, Tagged(l.value))))
+                << pair;
+            EXPECT_EQ(ErrorOnly(Apply([&](ZVRValue& v) { v = v - n; }, l.value)),
+                      ErrorOnly(Apply([&](ZVRValue& v) { v -= i32; }, Tagged(l.value))))
+                << pair;
+            EXPECT_EQ(ErrorOnly(Apply([&](ZVRValue& v) { v = v * n; }, l.value)),
+                      ErrorOnly(Apply([&](ZVRValue& v) { v *= i32; }, Tagged(l.value))))
+                << pair;
+            EXPECT_EQ(ErrorOnly(Apply([&](ZVRValue& v) { v = v % n; }, l.value)),
+                      ErrorOnly(Apply([&](ZVRValue& v) { v %= i32; }, Tagged(l.value))))
+                << pair;
+            // An int on the left is a number.
+            EXPECT_EQ(ErrorOnly(Apply([&](ZVRValue& v) { v = n - v; }, l.value)), ErrorOnly(Apply(
+                                                                                      [&](ZVRValue& v) {
+                                                                                          ZVRValue left = Tagged(real);
+                                                                                          left -= v;
+                                                                                          v = left;
+                                                                                      },
+                                                                                      Tagged(l.value))))
+                << pair;
+        }
+        for (const double x : reals) {
+            const std::string pair = std::string(l.name) + " with " + std::to_string(x);
+            const ZVRValue real = N(x);
+            EXPECT_EQ(Apply([&](ZVRValue& v) { v += x; }, l.value),
+                      Apply([&](ZVRValue& v) { v += x; }, Tagged(l.value)))
+                << pair;
+            EXPECT_EQ(ErrorOnly(Apply([&](ZVRValue& v) { v = v * x; }, l.value)),
+                      ErrorOnly(Apply([&](ZVRValue& v) { v *= real; }, Tagged(l.value))))
+                << pair;
+            EXPECT_EQ(ErrorOnly(Apply([&](ZVRValue& v) { v = v / x; }, l.value)),
+                      ErrorOnly(Apply([&](ZVRValue& v) { v /= real; }, Tagged(l.value))))
+                << pair;
+        }
+    }
+}
+
+// The two-operand operators between two values and an assignment between
+// locals give what the compound operator's general path gives.
+TEST(FastPaths, TwoOperandFormsMatchTheGeneralPath) {
+    using Binary = ZVRValue (*)(const ZVRValue&, const ZVRValue&);
+    using Compound = std::function<void(ZVRValue&, const ZVRValue&)>;
+    const std::tuple<const char*, Binary, Compound> ops[] = {
+        {"+", [](const ZVRValue& a, const ZVRValue& b) { return a + b; },
+         [](ZVRValue& l, const ZVRValue& r) { l += r; }},
+        {"-", [](const ZVRValue& a, const ZVRValue& b) { return a - b; },
+         [](ZVRValue& l, const ZVRValue& r) { l -= r; }},
+        {"*", [](const ZVRValue& a, const ZVRValue& b) { return a * b; },
+         [](ZVRValue& l, const ZVRValue& r) { l *= r; }},
+        {"/", [](const ZVRValue& a, const ZVRValue& b) { return a / b; },
+         [](ZVRValue& l, const ZVRValue& r) { l /= r; }},
+        {"%", [](const ZVRValue& a, const ZVRValue& b) { return a % b; },
+         [](ZVRValue& l, const ZVRValue& r) { l %= r; }},
+    };
+    const std::vector<Operand> operands = Operands();
+    for (const auto& [opName, binary, compound] : ops) {
+        for (const Operand& l : operands) {
+            for (const Operand& r : operands) {
+                const ZVRValue right = r.value;
+                const ZVRValue taggedRight = Tagged(r.value);
+                const Outcome fast = Apply([&](ZVRValue& v) { v = binary(v, right); }, l.value);
+                const Outcome general = Apply([&](ZVRValue& v) { compound(v, taggedRight); }, Tagged(l.value));
+                EXPECT_EQ(ErrorOnly(fast), ErrorOnly(general)) << l.name << " " << opName << " " << r.name;
+            }
+        }
     }
 }
 
