@@ -25,6 +25,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/dashboard/Dashboard.h"
+#include "app/dashboard/DashboardFiles.h"
 #include "app/storage/AccountFileKit.h"
 #include "app/sync/SyncStamp.h"
 
@@ -36,7 +37,6 @@ namespace {
 
 constexpr int kObjectCheckbox = 10;
 constexpr int kObjectTextLine = 64;
-constexpr int kFileAttribute = 0;
 constexpr double kNoMap = -1;
 constexpr double kNoGrade = -1;
 constexpr double kHighestGrade = 100;
@@ -118,14 +118,6 @@ struct Gathering {
     bool ended = false;
 };
 
-ZVRValue CourseColour(const Gathering& g, const std::string& path, const ZVRValue& fallback) {
-    for (int r = 0; r < Length(g.knownColors); ++r) {
-        const ZVRValue pair = Element(g.knownColors, r);
-        if (TextOf(Element(pair, 0)) == path) return Element(pair, 1);
-    }
-    return fallback;
-}
-
 ZVRValue GradeField(Gathering& g, const Student& s, const std::string& path, int m, const ZVRValue& stored,
                     const ZVRValue& colour) {
     const ZVRValue field = Make(g.self, kObjectTextLine, kWidgetLayer);
@@ -202,7 +194,7 @@ void ReadCourse(Gathering& g, const Student& s, const std::string& path) {
     std::string name;
     if (MemberIsList(settings, "main"))
         name = tovarin::sync::SafeForServerReverse(TextOf(ListItem(Member(settings, "main"), 0)));
-    const ZVRValue colour = CourseColour(g, path, s.color);
+    const ZVRValue colour = KnownPathColour(g.knownColors, path, s.color);
     if (MemberIsMap(map, "content")) {
         const ZVRValue content = Member(map, "content");
         const int count = int(Number(Call(g_Func_ds_map_size, {content})));
@@ -213,14 +205,6 @@ void ReadCourse(Gathering& g, const Student& s, const std::string& path) {
         }
     }
     DestroyMap(map);
-}
-
-std::vector<std::string> CourseFiles(CInstance* self, const std::string& folder) {
-    std::vector<std::string> files;
-    for (std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(folder), Num(kFileAttribute)}));
-         !name.empty(); name = TextOf(RunScript(ktl_Script_sc_file_find_next, self)))
-        if (EndsWith(name, kCourseEnding)) files.push_back(folder + name);
-    return files;
 }
 
 // Wakes each row's field and box and destroys them, row by row: a

@@ -18,26 +18,23 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/dashboard/DashboardFiles.h"
 #include "app/storage/AccountFileKit.h"
 #include "app/sync/SyncStamp.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::storage;
+using namespace tovarin::dashboard;
 
 namespace {
 
 constexpr int kObjectSidebar = 6;
 constexpr int kObjectDashboard = 21;
 constexpr int kWeightValue = 4, kGradeValue = 9;
-constexpr int kFileAttribute = 0;
 constexpr double kNoMap = -1;
 constexpr double kNoneGraded = -1, kNoneCounted = -2;
 
 void Append(ZVRValue& array, const ZVRValue& value) { SetElement(array, Length(array), value); }
-
-bool EndsWith(const std::string& text, const std::string& ending) {
-    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
 
 struct Arrays {
     ZVRValue grades = Array({}), usernames = Array({}), names = Array({}), courseNames = Array({}), colours = Array({}),
@@ -73,15 +70,6 @@ Tally TallyContent(const ZVRValue& content) {
     return t;
 }
 
-// The colour of the first known pair for the path, else the person's.
-ZVRValue CourseColour(const ZVRValue& knownColors, const std::string& path, const ZVRValue& fallback) {
-    for (int r = 0; r < Length(knownColors); ++r) {
-        const ZVRValue row = Element(knownColors, r);
-        if (IsText(Element(row, 0)) && TextOf(Element(row, 0)) == path) return Element(row, 1);
-    }
-    return fallback;
-}
-
 // Adds the course file's entry; false when the file has no "settings",
 // which ends the pass.
 bool ReadCourse(Arrays& out, const Person& person, const std::string& path, const ZVRValue& knownColors) {
@@ -95,7 +83,7 @@ bool ReadCourse(Arrays& out, const Person& person, const std::string& path, cons
         return false;
     }
     const ZVRValue main = Member(Member(map, "settings"), "main");
-    Append(out.colours, CourseColour(knownColors, path, person.colour));
+    Append(out.colours, KnownPathColour(knownColors, path, person.colour));
     Append(out.usernames, Text(person.username));
     Append(out.names, person.name);
     Append(out.courseNames, Text(tovarin::sync::SafeForServerReverse(TextOf(ListItem(main, 0)))));
@@ -105,15 +93,6 @@ bool ReadCourse(Arrays& out, const Person& person, const std::string& path, cons
     const double average = t.graded > 0 ? t.sum / t.graded : (t.counted > 0 ? kNoneGraded : kNoneCounted);
     Append(out.grades, Num(average));
     return true;
-}
-
-// The person's ".course" files, in the order the index yields them.
-std::vector<std::string> CourseFiles(CInstance* self, const std::string& folder) {
-    std::vector<std::string> files;
-    for (std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(folder), Num(kFileAttribute)}));
-         !name.empty(); name = TextOf(RunScript(ktl_Script_sc_file_find_next, self)))
-        if (EndsWith(name, ".course")) files.push_back(folder + name);
-    return files;
 }
 
 }  // namespace

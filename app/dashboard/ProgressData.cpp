@@ -19,11 +19,13 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/dashboard/DashboardFiles.h"
 #include "app/storage/AccountFileKit.h"
 #include "app/sync/SyncStamp.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::storage;
+using namespace tovarin::dashboard;
 
 namespace {
 
@@ -32,12 +34,7 @@ constexpr int kObjectDashboard = 21;
 constexpr int kRecordElement = 2;
 constexpr int kNameValue = 0, kStartValue = 2;
 constexpr int kTimeValue = 2, kProgressValue = 5, kPlannedDayValue = 11;
-constexpr int kFileAttribute = 0;
 constexpr double kNoMap = -1;
-
-bool EndsWith(const std::string& text, const std::string& ending) {
-    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
 
 void Append(ZVRValue& array, const ZVRValue& value) { SetElement(array, Length(array), value); }
 
@@ -88,14 +85,6 @@ bool Complete(const ZVRValue& item) {
     return complete;
 }
 
-ZVRValue ColourOf(const ZVRValue& knownColors, const std::string& path, const ZVRValue& fallback) {
-    for (int r = 0; r < Length(knownColors); ++r) {
-        const ZVRValue pair = Element(knownColors, r);
-        if (TextOf(Element(pair, 0)) == path) return Element(pair, 1);
-    }
-    return fallback;
-}
-
 enum class Read { kAdded, kSkipped, kEnded };
 
 Read ReadCourse(Arrays& out, const ZVRValue& knownColors, int person, const ZVRValue& personColour,
@@ -118,7 +107,7 @@ Read ReadCourse(Arrays& out, const ZVRValue& knownColors, int person, const ZVRV
     const ZVRValue start = ListItem(main, kStartValue);
     Append(out.start, start);
     course.lastDay = Number(start);
-    Append(out.colour, ColourOf(knownColors, path, personColour));
+    Append(out.colour, KnownPathColour(knownColors, path, personColour));
     const std::string name = tovarin::sync::SafeForServerReverse(TextOf(ListItem(main, kNameValue)));
     if (!hasMain) Call(g_Func_ds_list_destroy, {main});
 
@@ -143,15 +132,6 @@ Read ReadCourse(Arrays& out, const ZVRValue& knownColors, int person, const ZVRV
         Append(out.rows, Array({Text(name), Num(person), Num(course.done / course.total), Num(course.doneThrough),
                                 Num(course.furthest)}));
     return Read::kAdded;
-}
-
-// The person's course files, in the order the file index yields them.
-std::vector<std::string> CourseFiles(CInstance* self, const std::string& folder) {
-    std::vector<std::string> files;
-    for (std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(folder), Num(kFileAttribute)}));
-         !name.empty(); name = TextOf(RunScript(ktl_Script_sc_file_find_next, self)))
-        if (EndsWith(name, ".course")) files.push_back(folder + name);
-    return files;
 }
 
 }  // namespace
