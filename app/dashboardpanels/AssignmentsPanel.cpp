@@ -22,6 +22,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
+#include "app/ui/SoftErrorGuard.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/Exception.h"
 
@@ -242,23 +243,6 @@ void SetActivity(const Panel& p, const std::vector<bool>& shown) {
     }
 }
 
-// Runs the body; a script error ends it there, the runtime's context stack
-// is put back and the error is reported as a soft crash.
-template <typename F>
-void Guarded(CInstance* self, F&& body) {
-    const int32_t depth = g_ContextStackTop;
-    const std::vector<ZVObjectBase*> entries(g_ContextStack, g_ContextStack + (depth > 0 ? depth : 0));
-    try {
-        body();
-    } catch (const ZVKTLException& error) {
-        for (size_t i = 0; i < entries.size(); ++i) g_ContextStack[i] = entries[i];
-        g_ContextStackTop = depth;
-        Call(g_Func_draw_set_font, {Global("font_main")});
-        Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
-        RunScript(ktl_Script_sc_error_soft, self, {static_cast<const ZVRValue&>(error.GetExceptionObject())});
-    }
-}
-
 }  // namespace
 
 // Arguments: the panel (unused) and the surface y the content starts at.
@@ -267,26 +251,33 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments) {
     (void)other;
     Walk walk;
     walk.y = Number(Argument(argc, args, 1)) + kGap;
-    Guarded(self, [&] {
-        Set(self, "tooltip_array", Num(kNoRecord));
-        const ZVRValue me = Me(self);
-        const Panel p{self,
-                      Number(InstanceVariable(me, "x")),
-                      Number(InstanceVariable(me, "y")),
-                      Number(InstanceVariable(me, "w")),
-                      Number(InstanceVariable(me, "h")),
-                      Number(Global("event_height_max")),
-                      Number(Global("height_mid")),
-                      InstanceVariable(me, "assignments_array"),
-                      InstanceVariable(me, "assignments_color"),
-                      InstanceVariable(me, "assignments_grade_id_array"),
-                      InstanceVariable(me, "assignments_completed_id_array"),
-                      SidebarRows()};
-        walk.shown.assign(size_t(Length(p.fields)), false);
-        const ZVRValue drawn = InstanceVariable(me, "assignments_array_filtered");
-        for (int i = 0; i < Length(drawn); ++i) DrawRow(p, walk, i, Element(drawn, i));
-        SetActivity(p, walk.shown);
-    });
+    tovarin::ui::GuardSoftly(
+        self,
+        [&] {
+            Set(self, "tooltip_array", Num(kNoRecord));
+            const ZVRValue me = Me(self);
+            const Panel p{self,
+                          Number(InstanceVariable(me, "x")),
+                          Number(InstanceVariable(me, "y")),
+                          Number(InstanceVariable(me, "w")),
+                          Number(InstanceVariable(me, "h")),
+                          Number(Global("event_height_max")),
+                          Number(Global("height_mid")),
+                          InstanceVariable(me, "assignments_array"),
+                          InstanceVariable(me, "assignments_color"),
+                          InstanceVariable(me, "assignments_grade_id_array"),
+                          InstanceVariable(me, "assignments_completed_id_array"),
+                          SidebarRows()};
+            walk.shown.assign(size_t(Length(p.fields)), false);
+            const ZVRValue drawn = InstanceVariable(me, "assignments_array_filtered");
+            for (int i = 0; i < Length(drawn); ++i) DrawRow(p, walk, i, Element(drawn, i));
+            SetActivity(p, walk.shown);
+        },
+        // The drawing stopped part-way: the text settings go back to the panel's.
+        [] {
+            Call(g_Func_draw_set_font, {Global("font_main")});
+            Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+        });
     return Return(result, Num(walk.y));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_draw_dashboard_assignments)

@@ -19,6 +19,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/ScriptByName.h"
 #include "app/core/Scripts.h"
+#include "app/ui/SoftErrorGuard.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/Exception.h"
 
@@ -45,28 +46,6 @@ ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
 bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
 bool InRoom(CInstance* self, double room) { return ZVNumbersEqual(Number(BuiltinVariable("room", self)), room); }
-
-// Runs the body; a script error it raises ends it there, the runtime's
-// context stack is put back, `onError` runs (to leave the drawing target as
-// it found it) and the error is reported as a soft crash.
-template <typename F, typename G>
-void Guarded(CInstance* self, F&& body, G&& onError) {
-    const int32_t depth = g_ContextStackTop;
-    const std::vector<ZVObjectBase*> entries(g_ContextStack, g_ContextStack + (depth > 0 ? depth : 0));
-    try {
-        body();
-    } catch (const ZVKTLException& error) {
-        for (size_t i = 0; i < entries.size(); ++i) g_ContextStack[i] = entries[i];
-        g_ContextStackTop = depth;
-        onError();
-        const ZVRValue thrown = static_cast<const ZVRValue&>(error.GetExceptionObject());
-        RunScript(ktl_Script_sc_error_soft, self, {thrown});
-    }
-}
-template <typename F>
-void Guarded(CInstance* self, F&& body) {
-    Guarded(self, std::forward<F>(body), [] {});
-}
 
 // The content script of each version. A script that is not built yet, or
 // one that returns no y ("todo"), leaves the content height at 0.
@@ -253,7 +232,7 @@ void Free(CInstance* self) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_surface_scrollable_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Guarded(self, [&] {
+    tovarin::ui::GuardSoftly(self, [&] {
         Set(self, "w", Num(kDefaultSize));
         Set(self, "h", Num(kDefaultSize));
         Set(self, "version", Text(""));
@@ -289,14 +268,14 @@ ZVRValue& ktl_Object_ob_surface_scrollable_Alarm_0(CInstance* self, CInstance*, 
 }
 
 ZVRValue& ktl_Object_ob_surface_scrollable_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Guarded(self, [&] { Free(self); });
+    tovarin::ui::GuardSoftly(self, [&] { Free(self); });
     return result;
 }
 
 // Draw Begin: the content, redrawn when asked to or while hovered.
 ZVRValue& ktl_Object_ob_surface_scrollable_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     bool targetSet = false;
-    Guarded(
+    tovarin::ui::GuardSoftly(
         self, [&] { Redraw(self, targetSet); },
         [&] {
             if (targetSet) Call(g_Func_surface_reset_target, {}, self);
@@ -306,6 +285,6 @@ ZVRValue& ktl_Object_ob_surface_scrollable_Draw_72(CInstance* self, CInstance*, 
 
 // Draw End: title strip, title, the content's picture, frame and overlays.
 ZVRValue& ktl_Object_ob_surface_scrollable_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Guarded(self, [&] { DrawPanel(self); });
+    tovarin::ui::GuardSoftly(self, [&] { DrawPanel(self); });
     return result;
 }
