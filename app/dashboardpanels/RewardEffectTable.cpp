@@ -14,8 +14,8 @@ constexpr double kStreamSteps = 120;
 
 // The settings most effects share: a size of 0.1 to 0.5, speed 10, slow
 // turning, opaque, ordinary blending.
-TypeSpec Common(int shape) {
-    TypeSpec t;
+TypeRecipe Common(int shape) {
+    TypeRecipe t;
     t.shape = shape;
     t.size = {0.1, 0.5, 0, 0};
     t.scale = {1, 1};
@@ -27,9 +27,9 @@ TypeSpec Common(int shape) {
     return t;
 }
 
-EffectSpec Stars() {
-    EffectSpec e{1, kEffectSteps, -1, true, {"_ps"}, {}, {}, {{0.5, 0.5}}};
-    TypeSpec t = Common(kShapeStar);
+EffectRecipe Stars() {
+    EffectRecipe e{1, kEffectSteps, -1, true, {"_ps"}, {}, {}, {{0.5, 0.5}}};
+    TypeRecipe t = Common(kShapeStar);
     t.size = {0.1, 0.4, 0, 0};
     // The maximum below the minimum makes every star start at 16.
     t.speed = {16, 10, 0, 0};
@@ -44,10 +44,10 @@ EffectSpec Stars() {
     return e;
 }
 
-EffectSpec Squares() {
-    EffectSpec e{2, kLongEffectSteps, kStreamSteps, false, {"_ps"}, {}, {}, {{0.5, 0.5}}};
+EffectRecipe Squares() {
+    EffectRecipe e{2, kLongEffectSteps, kStreamSteps, false, {"_ps"}, {}, {}, {{0.5, 0.5}}};
     for (double colour : {1887743.0, 995839.0, 16719450.0}) {
-        TypeSpec t = Common(kShapeSquare);
+        TypeRecipe t = Common(kShapeSquare);
         t.scale = {0.5, 1};
         t.direction = {270, 270, 0, 0};
         t.colour = {colour, colour, colour};
@@ -58,19 +58,19 @@ EffectSpec Squares() {
     return e;
 }
 
-EffectSpec Sparks() {
-    EffectSpec e{3,
-                 kEffectSteps,
-                 kStreamSteps,
-                 false,
-                 {"_ps1", "_ps2", "_ps3", "_ps4"},
-                 {},
-                 {},
-                 {{0, 0, true}, {1, 0, true}, {1, 1}, {0, 1}}};
+EffectRecipe Sparks() {
+    EffectRecipe e{3,
+                   kEffectSteps,
+                   kStreamSteps,
+                   false,
+                   {"_ps1", "_ps2", "_ps3", "_ps4"},
+                   {},
+                   {},
+                   {{0, 0, true}, {1, 0, true}, {1, 1}, {0, 1}}};
     // Each corner sprays toward the inside of the room.
     constexpr double kDirections[4][2] = {{290, 340}, {200, 250}, {110, 160}, {20, 70}};
     for (size_t n = 0; n < 4; ++n) {
-        TypeSpec t = Common(kShapeSpark);
+        TypeRecipe t = Common(kShapeSpark);
         t.direction = {kDirections[n][0], kDirections[n][1], 0, 0};
         t.gravity = {0.002, 270};
         t.colour = {7283426, 13392908, 15066597};
@@ -81,9 +81,9 @@ EffectSpec Sparks() {
     return e;
 }
 
-EffectSpec Smoke() {
-    EffectSpec e{4, kEffectSteps, kStreamSteps, false, {"_ps"}, {}, {}, {{0.5, 0.5}}};
-    TypeSpec t = Common(kShapeSmoke);
+EffectRecipe Smoke() {
+    EffectRecipe e{4, kEffectSteps, kStreamSteps, false, {"_ps"}, {}, {}, {{0.5, 0.5}}};
+    TypeRecipe t = Common(kShapeSmoke);
     t.gravity = {0.002, 270};
     t.colour = {12583645, 52366, 14868992};
     t.life = {200, 200};
@@ -92,9 +92,9 @@ EffectSpec Smoke() {
     return e;
 }
 
-EffectSpec Flares() {
-    EffectSpec e{5, kEffectSteps, -1, false, {"_ps"}, {}, {}, {{0.5, 0.5}}};
-    TypeSpec t = Common(kShapeFlare);
+EffectRecipe Flares() {
+    EffectRecipe e{5, kEffectSteps, -1, false, {"_ps"}, {}, {}, {{0.5, 0.5}}};
+    TypeRecipe t = Common(kShapeFlare);
     t.speed = {1, 10, -0.005, 0};
     t.colours = Colours::kRandomHue;
     t.life = {80, 160};
@@ -103,9 +103,9 @@ EffectSpec Flares() {
     return e;
 }
 
-EffectSpec Glow() {
-    EffectSpec e{6, kEffectSteps, -1, false, {"_ps"}, {}, {}, {{0.5, 0.5}}};
-    TypeSpec t;
+EffectRecipe Glow() {
+    EffectRecipe e{6, kEffectSteps, -1, false, {"_ps"}, {}, {}, {{0.5, 0.5}}};
+    TypeRecipe t;
     t.sprite = kSpriteParticle;
     t.stretch = true;
     t.size = {0.5, 1, 0, 0};
@@ -125,8 +125,8 @@ EffectSpec Glow() {
 
 }  // namespace
 
-const EffectSpec& RewardEffect(int number) {
-    static const EffectSpec kEffects[] = {Stars(), Squares(), Sparks(), Smoke(), Flares(), Glow()};
+const EffectRecipe& RewardEffect(int number) {
+    static const EffectRecipe kEffects[] = {Stars(), Squares(), Sparks(), Smoke(), Flares(), Glow()};
     if (number < 1 || number > 6) throw std::out_of_range("no reward effect of that number");
     return kEffects[number - 1];
 }

@@ -41,7 +41,7 @@ ZVRValue MakeSystem() {
 }
 
 // The three colours of a type: fixed, or one random hue per effect.
-void Colour(const ZVRValue& type, const TypeSpec& t) {
+void Colour(const ZVRValue& type, const TypeRecipe& t) {
     if (t.colours == Colours::kRandomHue) {
         const ZVRValue hue = Call(g_Func_random, {Num(kHueRange)});
         const ZVRValue c = Call(g_Func_make_color_hsv, {hue, Num(kFull), Num(kFull)});
@@ -53,7 +53,7 @@ void Colour(const ZVRValue& type, const TypeSpec& t) {
 }
 
 // A new type with its eleven settings, in their fixed order.
-ZVRValue MakeType(const TypeSpec& t) {
+ZVRValue MakeType(const TypeRecipe& t) {
     const ZVRValue type = Call(g_Func_part_type_create, {});
     if (t.shape >= 0)
         Call(g_Func_part_type_shape, {type, Num(t.shape)});
@@ -74,7 +74,7 @@ ZVRValue MakeType(const TypeSpec& t) {
     return type;
 }
 
-ZVRValue MakeEmitter(const EmitterSpec& e, const ZVRValue& ps, const ZVRValue& type, double roomW, double roomH) {
+ZVRValue MakeEmitter(const EmitterRecipe& e, const ZVRValue& ps, const ZVRValue& type, double roomW, double roomH) {
     const ZVRValue emitter = Call(g_Func_part_emitter_create, {ps});
     Region r = e.region;
     if (e.roomLine) {
@@ -92,48 +92,48 @@ ZVRValue MakeEmitter(const EmitterSpec& e, const ZVRValue& ps, const ZVRValue& t
 double RoomWidth(CInstance* self) { return Number(BuiltinVariable("room_width", self)); }
 double RoomHeight(CInstance* self) { return Number(BuiltinVariable("room_height", self)); }
 
-void Create(CInstance* self, const EffectSpec& spec) {
-    SetAlarm(self, kAlarmEnd, spec.endSteps);
-    if (spec.stopSteps >= 0) SetAlarm(self, kAlarmStop, spec.stopSteps);
+void Create(CInstance* self, const EffectRecipe& recipe) {
+    SetAlarm(self, kAlarmEnd, recipe.endSteps);
+    if (recipe.stopSteps >= 0) SetAlarm(self, kAlarmStop, recipe.stopSteps);
     std::vector<ZVRValue> systems, types;
-    for (const char* name : spec.systems) {
+    for (const char* name : recipe.systems) {
         systems.push_back(MakeSystem());
         SetField(self, name, systems.back());
     }
-    for (size_t n = 0; n < spec.types.size(); ++n) {
-        types.push_back(MakeType(spec.types[n]));
+    for (size_t n = 0; n < recipe.types.size(); ++n) {
+        types.push_back(MakeType(recipe.types[n]));
         SetField(self, Numbered("_ptype", n).c_str(), types.back());
     }
     const double roomW = RoomWidth(self), roomH = RoomHeight(self);
-    for (size_t n = 0; n < spec.emitters.size(); ++n) {
-        const EmitterSpec& e = spec.emitters[n];
+    for (size_t n = 0; n < recipe.emitters.size(); ++n) {
+        const EmitterRecipe& e = recipe.emitters[n];
         SetField(self, Numbered("_pemit", n).c_str(), MakeEmitter(e, systems[e.system], types[e.type], roomW, roomH));
     }
     const double header = Number(Global("event_height_max"));
     for (size_t n = 0; n < systems.size(); ++n) {
-        const PositionSpec& p = spec.positions[n];
+        const PositionRecipe& p = recipe.positions[n];
         const double y = roomH * p.yShare + (p.belowHeader ? header : 0);
         Call(g_Func_part_system_position, {systems[n], Num(roomW * p.xShare), Num(y)});
     }
-    if (spec.picture) SetField(self, "alpha", Num(1));
+    if (recipe.picture) SetField(self, "alpha", Num(1));
 }
 
 // Every system handle the effect still holds, in its order.
 template <typename F>
-void ForEachSystem(CInstance* self, const EffectSpec& spec, F body) {
-    for (const char* name : spec.systems) {
+void ForEachSystem(CInstance* self, const EffectRecipe& recipe, F body) {
+    for (const char* name : recipe.systems) {
         const ZVRValue ps = FieldOf(self, name);
         if (Held(ps)) body(name, ps);
     }
 }
 
-void StopStreams(CInstance* self, const EffectSpec& spec) {
-    ForEachSystem(self, spec, [](const char*, const ZVRValue& ps) { Call(g_Func_part_emitter_destroy_all, {ps}); });
+void StopStreams(CInstance* self, const EffectRecipe& recipe) {
+    ForEachSystem(self, recipe, [](const char*, const ZVRValue& ps) { Call(g_Func_part_emitter_destroy_all, {ps}); });
 }
 
-void DrawEnd(CInstance* self, const EffectSpec& spec) {
-    ForEachSystem(self, spec, [](const char*, const ZVRValue& ps) { Call(g_Func_part_system_drawit, {ps}); });
-    if (!spec.picture) return;
+void DrawEnd(CInstance* self, const EffectRecipe& recipe) {
+    ForEachSystem(self, recipe, [](const char*, const ZVRValue& ps) { Call(g_Func_part_system_drawit, {ps}); });
+    if (!recipe.picture) return;
     Call(g_Func_draw_set_alpha, {FieldOf(self, "alpha")});
     Call(g_Func_draw_sprite, {Num(kSpriteReward), Num(0), Num(RoomWidth(self) / 2), Num(RoomHeight(self) / 2)}, self);
     Call(g_Func_draw_set_alpha, {Num(1)});
@@ -142,12 +142,12 @@ void DrawEnd(CInstance* self, const EffectSpec& spec) {
 // The systems with their particles and emitters, then the types; each handle
 // is marked freed so that a later Clean Up leaves ids alone that other
 // effects may have been given since.
-void Free(CInstance* self, const EffectSpec& spec) {
-    ForEachSystem(self, spec, [self](const char* name, const ZVRValue& ps) {
+void Free(CInstance* self, const EffectRecipe& recipe) {
+    ForEachSystem(self, recipe, [self](const char* name, const ZVRValue& ps) {
         Call(g_Func_part_system_destroy, {ps});
         SetField(self, name, Num(kFreed));
     });
-    for (size_t n = 0; n < spec.types.size(); ++n) {
+    for (size_t n = 0; n < recipe.types.size(); ++n) {
         const std::string name = Numbered("_ptype", n);
         const ZVRValue type = FieldOf(self, name.c_str());
         if (!Held(type)) continue;

@@ -46,7 +46,7 @@ enum class Colours {
 };
 
 // One particle type: the arguments of its eleven settings after the handle.
-struct TypeSpec {
+struct TypeRecipe {
     int shape = -1;  // a built-in shape, or -1 for `sprite`
     int sprite = -1;
     bool animate = false, stretch = false, random = false;
@@ -71,7 +71,7 @@ struct Region {
 
 // One emitter: in system `system` (index into the effect's systems), emitting
 // type `type` (index into its types) from its region.
-struct EmitterSpec {
+struct EmitterRecipe {
     size_t system = 0;
     size_t type = 0;
     // Effect 2's line above the room: as wide as the room, `aboveTop` pixels
@@ -86,23 +86,23 @@ struct EmitterSpec {
 
 // Where a system stands: a share of the room's width and height, plus
 // `event_height_max` below when `belowHeader`.
-struct PositionSpec {
+struct PositionRecipe {
     double xShare = 0, yShare = 0;
     bool belowHeader = false;
 };
 
-struct EffectSpec {
-    int number = 0;                       // 1 to 6
-    double endSteps = 0;                  // alarm 0
-    double stopSteps = -1;                // alarm 1, below 0: none
-    bool picture = false;                 // effect 1's fading picture
-    std::vector<const char*> systems;     // handle variables, in creation order
-    std::vector<TypeSpec> types;          // `_ptype1` ...
-    std::vector<EmitterSpec> emitters;    // `_pemit1` ...
-    std::vector<PositionSpec> positions;  // one per system
+struct EffectRecipe {
+    int number = 0;                         // 1 to 6
+    double endSteps = 0;                    // alarm 0
+    double stopSteps = -1;                  // alarm 1, below 0: none
+    bool picture = false;                   // effect 1's fading picture
+    std::vector<const char*> systems;       // handle variables, in creation order
+    std::vector<TypeRecipe> types;          // `_ptype1` ...
+    std::vector<EmitterRecipe> emitters;    // `_pemit1` ...
+    std::vector<PositionRecipe> positions;  // one per system
 };
 
 // The table of effect `number` (1 to 6).
-const EffectSpec& RewardEffect(int number);
+const EffectRecipe& RewardEffect(int number);
 
 }  // namespace tovarin::rewards
