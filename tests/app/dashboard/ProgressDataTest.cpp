@@ -94,7 +94,7 @@ struct Scene {
 };
 
 // An item as a case lists it: estimated time, task flags, planned day.
-struct Spec {
+struct StoredItem {
     double time;
     std::vector<bool> done;
     double day;
@@ -103,7 +103,7 @@ struct Spec {
 struct CourseCase {
     const char* name;
     double start;
-    std::vector<Spec> items;
+    std::vector<StoredItem> items;
     json row;    // [share, done-through, furthest]
     double end;  // progress_end
 };
@@ -112,19 +112,19 @@ TEST(ProgressData, EachCoursesSharesAndDaysFollowItsItemsInStoredOrder) {
     const std::vector<CourseCase> cases = {
         {"a gap stops the done-through day",
          1,
-         {Spec{40, {true}, 3}, Spec{20, {false}, 4}, Spec{40, {true}, 8}},
+         {StoredItem{40, {true}, 3}, StoredItem{20, {false}, 4}, StoredItem{40, {true}, 8}},
          {0.8, 4, 9},
          9},
         {"only completion days before the gap's day count",
          1,
-         {Spec{60, {true, true}, 5}, Spec{30, {true}, 9}, Spec{10, {true, false}, 7}},
+         {StoredItem{60, {true, true}, 5}, StoredItem{30, {true}, 9}, StoredItem{10, {true, false}, 7}},
          {0.9, 6, 10},
          10},
-        {"all complete", 1, {Spec{10, {true}, 5}, Spec{10, {true}, 7}}, {1, 8, 8}, 8},
-        {"a first item not complete", 1, {Spec{10, {false}, 5}, Spec{10, {true}, 7}}, {0.5, 0, 8}, 8},
-        {"all times 0", 1, {Spec{0, {true}, 5}, Spec{0, {false}, 12}}, {0, 0, 0}, 13},
-        {"an empty progress list is complete", 1, {Spec{10, {}, 3}, Spec{30, {false}, 6}}, {0.25, 4, 4}, 7},
-        {"items before the start", 20, {Spec{10, {true}, 3}}, {1, 4, 4}, 21},
+        {"all complete", 1, {StoredItem{10, {true}, 5}, StoredItem{10, {true}, 7}}, {1, 8, 8}, 8},
+        {"a first item not complete", 1, {StoredItem{10, {false}, 5}, StoredItem{10, {true}, 7}}, {0.5, 0, 8}, 8},
+        {"all times 0", 1, {StoredItem{0, {true}, 5}, StoredItem{0, {false}, 12}}, {0, 0, 0}, 13},
+        {"an empty progress list is complete", 1, {StoredItem{10, {}, 3}, StoredItem{30, {false}, 6}}, {0.25, 4, 4}, 7},
+        {"items before the start", 20, {StoredItem{10, {true}, 3}}, {1, 4, 4}, 21},
         {"no content", 5, {}, {0, 0, 0}, 6},
     };
     SaveArea area;
@@ -133,7 +133,7 @@ TEST(ProgressData, EachCoursesSharesAndDaysFollowItsItemsInStoredOrder) {
         Scene scene{area, {}};
         for (size_t i = 0; i < cases.size(); ++i) {
             std::vector<json> items;
-            for (const Spec& it : cases[i].items) items.push_back(Item(it.time, it.done, it.day));
+            for (const StoredItem& it : cases[i].items) items.push_back(Item(it.time, it.done, it.day));
             scene.File("bo/c" + std::to_string(i) + ".course",
                        items.empty() ? json{{"settings", {{"main", {cases[i].name, "", cases[i].start}}}}}.dump()
                                      : CourseFile(cases[i].name, cases[i].start, items));
