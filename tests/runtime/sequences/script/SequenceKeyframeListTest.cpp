@@ -49,6 +49,8 @@ protected:
     }
     void TearDown() override {
         FINALIZE_Sequence_Main();
+        // The prototypes made here go with this test's objects.
+        SequenceScript_ForgetPrototypes();
         BuiltinCallTest::TearDown();
     }
     CKeyframeObject* KeyframeAt(float key, int32_t type = SEQ_TRACK_GRAPHIC) {

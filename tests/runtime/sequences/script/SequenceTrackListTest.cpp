@@ -60,6 +60,8 @@ class SequenceTrackList : public BuiltinCallTest {
 protected:
     void SetUp() override {
         BuiltinCallTest::SetUp();
+        // Prototypes another test made are not in this test's container.
+        SequenceScript_ForgetPrototypes();
         m_savedCollection = g_fGarbageCollection;
         g_fGarbageCollection = true;
         // The sequence's face is a global object: it needs a container to
