@@ -45,6 +45,9 @@ bool HiddenByOverflow(const ChipFrame& frame, CInstance* chip);
 // A cell of the chip's item row (`fallback` when the row or cell is missing).
 double ItemCell(CInstance* chip, int column, double fallback = kNoDate);
 ZVRValue ItemValue(CInstance* chip, int column);
+// Makes a chip a re-plan keeps in place what a new chip would be: its
+// surface freed as the chip's end frees it, a new chip's fields, no alarm.
+void RenewChip(CInstance* chip);
 // Writes one cell of the item's row back into the course's `course_content`.
 void SetItemCell(CInstance* chip, int column, const ZVRValue& value);
 

@@ -27,6 +27,7 @@ namespace {
 constexpr double kIndent = 10;
 constexpr double kWindowDepthLift = 2;
 constexpr int kResetAlarm = 0;
+constexpr int kAlarms = 12;
 constexpr int kAccountIsStudent = 2;
 constexpr int kPermissionChangeDueDates = 2;
 constexpr double kEventDraw = 8, kDrawBegin = 72;
@@ -57,6 +58,41 @@ CInstance* VisibleWindow() {
 Box WindowBox(CInstance* window) {
     const double x = NumberField(window, "x", kNaN), y = NumberField(window, "y", kNaN);
     return {x, y, x + NumberField(window, "w", kNaN), y + NumberField(window, "h", kNaN)};
+}
+
+void FreeSurface(CInstance* chip) {
+    const ZVRValue surface = FieldOf(chip, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
+}
+
+// A new chip's fields, in the order a new chip gets them. A renewed chip
+// goes back to the depth it was made at.
+void SetDefaults(CInstance* self, bool renewed) {
+    SetField(self, "course", Num(-1));
+    SetField(self, "course_item", Num(-1));
+    SetField(self, "start_date", Num(-1));
+    SetField(self, "title", Text(""));
+    SetField(self, "draw_x", Num(0));
+    SetField(self, "draw_y", Num(0));
+    SetField(self, "w", Num(0));
+    SetField(self, "h", Num(0));
+    SetField(self, "indent", Num(kIndent));
+    SetField(self, "draw_order", Num(-1));
+    if (renewed)
+        SetField(self, "depth", FieldOf(self, "depth_start"));
+    else
+        SetField(self, "depth_start", FieldOf(self, "depth"));
+    SetField(self, "mouse_hover", Bool(false));
+    SetField(self, "update", Bool(true));
+    SetField(self, "change", Bool(false));
+    SetField(self, "surface", Num(-1));
+    // Kept for the item's other views; the month view reads none of them.
+    SetField(self, "ideal_date", Num(-1));
+    SetField(self, "description", Text(""));
+    SetField(self, "status", Num(0));
+    SetField(self, "note", Text("Nothing to comment"));
+    SetField(self, "mouse_x_start", Num(0));
+    SetField(self, "mouse_y_start", Num(0));
 }
 
 }  // namespace
@@ -110,31 +146,17 @@ void SetItemCell(CInstance* chip, int column, const ZVRValue& value) {
     SetField(course, "course_content", content);
 }
 
+void RenewChip(CInstance* chip) {
+    if (!chip) return;
+    FreeSurface(chip);
+    SetDefaults(chip, true);
+    for (int alarm = 0; alarm < kAlarms; ++alarm) SetAlarm(chip, alarm, -1);
+}
+
 }  // namespace tovarin::month
 
 ZVRValue& ktl_Object_ob_month_course_event_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    SetField(self, "course", Num(-1));
-    SetField(self, "course_item", Num(-1));
-    SetField(self, "start_date", Num(-1));
-    SetField(self, "title", Text(""));
-    SetField(self, "draw_x", Num(0));
-    SetField(self, "draw_y", Num(0));
-    SetField(self, "w", Num(0));
-    SetField(self, "h", Num(0));
-    SetField(self, "indent", Num(kIndent));
-    SetField(self, "draw_order", Num(-1));
-    SetField(self, "depth_start", FieldOf(self, "depth"));
-    SetField(self, "mouse_hover", Bool(false));
-    SetField(self, "update", Bool(true));
-    SetField(self, "change", Bool(false));
-    SetField(self, "surface", Num(-1));
-    // Kept for the item's other views; the month view reads none of them.
-    SetField(self, "ideal_date", Num(-1));
-    SetField(self, "description", Text(""));
-    SetField(self, "status", Num(0));
-    SetField(self, "note", Text("Nothing to comment"));
-    SetField(self, "mouse_x_start", Num(0));
-    SetField(self, "mouse_y_start", Num(0));
+    SetDefaults(self, false);
     return result;
 }
 
@@ -142,8 +164,7 @@ ZVRValue& ktl_Object_ob_month_course_event_Destroy_0(CInstance* self, CInstance*
     const ZVRValue me = Me(self);
     if (Truthy(InstanceVariable(me, "change")))
         SetGlobal("course_drag", Array({InstanceVariable(me, "course"), InstanceVariable(me, "course_item")}));
-    const ZVRValue surface = FieldOf(self, "surface");
-    if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
+    FreeSurface(self);
     return result;
 }
 

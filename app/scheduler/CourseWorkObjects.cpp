@@ -1,12 +1,14 @@
 // `sc_ai_add_course_events`: one course's plan as the objects the open
 // calendar view shows. The days view gets a block on each assignment's
 // planned day and, before it, a partial block for each earlier day of its
-// work; the month view gets a chip on the planned day. A drag in progress is
+// work; the month view gets a chip on the planned day (one
+// the re-plan kept when it is the same). A drag in progress is
 // handed on to the new object of the dragged assignment.
 #include <cmath>
 #include <string>
 
 #include "app/core/Scripts.h"
+#include "app/scheduler/KeptMonthChips.h"
 #include "app/scheduler/ReplanValues.h"
 
 using namespace tovarin::replan;
@@ -154,7 +156,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
             HandOverDrag(block, course, i);
         } else if (Eq(room, kRoomMonth)) {
             if (!(Le(monthFirst, due) && Lt(due, monthFirst + 42))) continue;
-            const ZVRValue chip = Create(kObjectMonthCourseEvent);
+            const ZVRValue chip = TakeMonthChip(course, i, due);
             Put(chip, "start_date", Num(due));
             Put(chip, "title", title);
             Put(chip, "course", course);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "app/scheduler/KeptMonthChips.h"
 #include "app/scheduler/ReplanValues.h"
 
 using namespace tovarin::replan;
@@ -87,7 +88,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
         Run(hooks.timeLeft, self);
 
     Call(g_Func_instance_destroy, {Num(kObjectDayCourseEvent)}, self);
-    Call(g_Func_instance_destroy, {Num(kObjectMonthCourseEvent)}, self);
+    // The month chips the new plan makes again in place are kept.
+    tovarin::replan::KeepMonthChips();
     if (redistribute) Put(controller, "list_of_tasks_to_get_back_on_track", tovarin::rt::Array({}));
 
     const ZVRValue events = First(kObjectPersistentEvents);
@@ -95,6 +97,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
     const double latest = Real(Get(events, "latest_course_date"));
     const double room = CurrentRoom();
     if (!tovarin::rt::InstanceOf(events) || Eq(earliest, -1) || Eq(latest, -1)) {
+        tovarin::replan::DropKeptMonthChips();
         ShowStrings(false);
         // The month grid, the days view and the year view still need their
         // pass for the calendar events (the year's counts follow its year).
@@ -124,6 +127,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
         if (CInstance* target = tovarin::rt::InstanceOf(c)) courses.push_back(target);
     });
     for (CInstance* course : courses) RunScript(ktl_Script_sc_ai_add_course_events, course);
+    tovarin::replan::DropKeptMonthChips();
 
     if (Eq(room, kRoomDays)) {
         Run(hooks.daysLayout, self);

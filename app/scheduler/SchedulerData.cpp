@@ -10,6 +10,7 @@
 
 #include "app/core/AppIndices.h"
 #include "runtime/builtins/data/DataStructureFunctions.h"
+#include "runtime/builtins/values/DateFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/data/containers/DsList.h"
@@ -204,7 +205,7 @@ double Column(const ZVRValue& row, int column) {
     }
 }
 
-int Weekday(double date) { return int(Number(Call(g_Func_date_get_weekday, {Val(date)}))); }
+int Weekday(double date) { return DateWeekday(date); }
 
 bool WeekdayOff(const ZVRValue& weekdays, double date) {
     const int day = Weekday(date);

@@ -252,8 +252,13 @@ void F_DateGetMinute(RValue& result, CInstance*, CInstance*, int, RValue* args) 
 void F_DateGetSecond(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     Part(result, args, -1.0, [](const std::tm& tm) { return double(tm.tm_sec); });
 }
+int DateWeekday(double datetime) {
+    std::tm tm{};
+    return BreakDown(datetime, &tm) ? tm.tm_wday : -1;
+}
+
 void F_DateGetWeekday(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    Part(result, args, -1.0, [](const std::tm& tm) { return double(tm.tm_wday); });
+    SetNumber(result, double(DateWeekday(ZVGetReal(args, 0))));
 }
 void F_DateGetDayOfYear(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     YearPart(result, args, [](int32_t day, int32_t) { return double(day); });

@@ -19,6 +19,10 @@ std::tm CurrentTimeToTM();
 // instants before 1970 come back as they were made).
 double DateFromSeconds(int64_t seconds);
 bool DateToSeconds(double datetime, int64_t* seconds);
+// The weekday of a date-time under the local-time/UTC switch (0 Sunday to
+// 6 Saturday), -1 when it cannot be broken down: `date_get_weekday` without
+// a built-in call, for code that asks it of thousands of dates.
+int DateWeekday(double datetime);
 
 void F_DateCurrentDateTime(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_DateCreateDateTime(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -2,6 +2,7 @@
 // and building under the local-time/UTC switch, shifting with renormalisation,
 // validity, the day-of-year family, comparisons, text forms and the failures.
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -202,6 +203,49 @@ TEST_F(DateTest, TheCurrentTimeFollowsTheSwitch) {
     EXPECT_NEAR(today, DateFromSeconds(int64_t(now)), 2.0 / 86400);
     EXPECT_EQ(Get(F_DateIsToday, today), 1);
     EXPECT_EQ(Get(F_DateIsToday, today - 1), 0);
+}
+
+// The weekday asked without a built-in call is the built-in's, in zones with
+// and without summer time (across both changes, also half-hour ones), at
+// every quarter of a day, in local time and in UTC; in a zone without
+// changes it is also the day count's own weekday (30 December 1899 was a
+// Saturday).
+TEST_F(DateTest, TheWeekdayWithoutACallIsTheBuiltInsInEveryZone) {
+    struct Case {
+        const char* zone;
+        double fixedHours;  // the zone's offset when it has no changes, else NaN
+    };
+    const double kChanging = std::nan("");
+    const Case cases[] = {{"UTC0", 0},
+                          {"<+14>-14", 14},
+                          {"<-12>12", -12},
+                          {"<-0330>3:30", -3.5},
+                          {"EST5EDT,M3.2.0,M11.1.0", kChanging},
+                          {"Europe/Paris", kChanging},
+                          {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", kChanging}};
+    // March to mid-April and October to mid-November 2024: every change above.
+    std::vector<double> dates;
+    for (double d = 45352; d < 45398; d += 0.25) dates.push_back(d);
+    for (double d = 45566; d < 45607; d += 0.25) dates.push_back(d);
+    dates.push_back(45361.0 + 0.5 / 86400);  // a date-time with the half second
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        Zone(c.zone);
+        for (uint8_t local : {1, 0}) {
+            g_bLocalTime = local;
+            for (double d : dates) {
+                const int weekday = DateWeekday(d);
+                ASSERT_EQ(weekday, Get(F_DateGetWeekday, d)) << d << " local " << int(local);
+                const double hours = local ? c.fixedHours : 0;
+                if (!std::isnan(hours)) {
+                    ASSERT_EQ(weekday, int(std::fmod(std::floor(d + hours / 24) + 6, 7))) << d;
+                }
+            }
+        }
+    }
+    g_bLocalTime = 1;
+    EXPECT_EQ(DateWeekday(1e300), -1);
+    EXPECT_EQ(Get(F_DateGetWeekday, 1e300), -1);
 }
 
 }  // namespace

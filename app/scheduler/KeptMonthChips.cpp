@@ -1,0 +1,92 @@
+#include "app/scheduler/KeptMonthChips.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "app/core/InstanceFields.h"
+#include "app/month/MonthChip.h"
+#include "app/scheduler/ReplanValues.h"
+
+namespace tovarin::replan {
+namespace {
+
+constexpr int kObjectCourseDetails = 18;
+constexpr int kAlarms = 12;
+
+struct Kept {
+    std::vector<double> ids;  // in the order they were made
+    size_t next = 0;
+};
+
+Kept& Chips() {
+    static Kept kept;
+    return kept;
+}
+
+bool Busy(CInstance* chip, double shown) {
+    if (rt::FlagField(chip, "change")) return true;
+    for (int alarm = 0; alarm < kAlarms; ++alarm)
+        if (rt::Alarm(chip, alarm) >= 0) return true;
+    return rt::NumberField(chip, "id") == shown;
+}
+
+// Destroys the kept chips from the next one on; none is taken after that.
+void DestroyFromNext() {
+    Kept& kept = Chips();
+    const std::vector<double> left(kept.ids.begin() + std::ptrdiff_t(kept.next), kept.ids.end());
+    kept.ids.resize(kept.next);
+    for (double id : left)
+        if (rt::InstanceOf(Num(id))) Call(g_Func_instance_destroy, {Num(id)});
+}
+
+}  // namespace
+
+void KeepMonthChips() {
+    Kept& kept = Chips();
+    kept.ids.clear();
+    kept.next = 0;
+    CInstance* panel = rt::FirstInstance(kObjectCourseDetails);
+    const double shown = panel ? Number(rt::FieldOf(panel, "active_event"), -1) : -1;
+    struct Chip {
+        double id;
+        bool busy;
+    };
+    std::vector<Chip> chips;
+    rt::ForEachWith(Num(kObjectMonthCourseEvent), [&](CInstance* chip) {
+        chips.push_back({rt::NumberField(chip, "id"), Busy(chip, shown)});
+    });
+    // In the order they were made (ids only grow), which is the order the
+    // new plan makes them in.
+    std::sort(chips.begin(), chips.end(), [](const Chip& a, const Chip& b) { return a.id < b.id; });
+    bool keeping = true;
+    for (const Chip& chip : chips) {
+        keeping = keeping && !chip.busy;
+        if (keeping) ++kept.next;
+        kept.ids.push_back(chip.id);
+    }
+    DestroyFromNext();
+    kept.next = 0;
+}
+
+ZVRValue TakeMonthChip(const ZVRValue& course, int row, double day) {
+    Kept& kept = Chips();
+    if (kept.next < kept.ids.size()) {
+        CInstance* chip = rt::InstanceOf(Num(kept.ids[kept.next]));
+        if (chip && rt::NumberField(chip, "course", NaN()) == Number(course, NaN()) &&
+            rt::NumberField(chip, "course_item", NaN()) == row && rt::NumberField(chip, "start_date", NaN()) == day) {
+            ++kept.next;
+            month::RenewChip(chip);
+            return rt::BuiltinVariable("id", chip);
+        }
+        DestroyFromNext();
+    }
+    return Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(kObjectMonthCourseEvent)});
+}
+
+void DropKeptMonthChips() {
+    DestroyFromNext();
+    Chips() = Kept{};
+}
+
+}  // namespace tovarin::replan
