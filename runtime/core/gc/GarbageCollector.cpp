@@ -193,6 +193,7 @@ void GC_RemoveDynamicRootProvider(GCDynamicRootFn fn) {
 // Used by the mark step (GCMarkSweep.cpp).
 void GC_CollectDynamicRoots(CGCGeneration& gen) {
     for (GCDynamicRootFn fn : Providers()) gen.AddDynamicRoot(fn(), true);
+    GC_AddRuntimeRoots(gen);
 }
 
 int32_t GetNewObjGCGen() { return g_NewObjGCgen; }
