@@ -2,6 +2,7 @@
 // registered cell lives through every collection while the cell names it.
 #include <gtest/gtest.h>
 
+#include "runtime/core/objects/SharedPrototype.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 
 using namespace gctest;
@@ -53,6 +54,30 @@ TEST_F(RuntimeRoot, ForgottenCellIsEmptiedAndItsObjectFreed) {
     s_cell = NewStruct();
     Collect(4);
     EXPECT_TRUE(Alive(s_cell));
+}
+
+TEST_F(RuntimeRoot, SharedPrototypeLivesWhileItsCellNamesItAndTheGameEndEmptiesIt) {
+    // Made before the game's global container exists: only its cell holds it.
+    static ZVObjectBase* prototype = nullptr;
+    GCObjectContainer* container = g_pGCObjectContainer;
+    g_pGCObjectContainer = nullptr;
+    ZVObjectBase* first = NewStruct();
+    JS_SharedPrototypeObjectConstructor(first, &prototype, "Thing", "ThingPrototype", nullptr, 0);
+    g_pGCObjectContainer = container;
+    ZVObjectBase* made = prototype;
+    ASSERT_NE(made, nullptr);
+    Collect(4);
+    ASSERT_TRUE(Alive(made)) << "freed while the class still hands it out";
+    ZVObjectBase* second = NewStruct();
+    JS_SharedPrototypeObjectConstructor(second, &prototype, "Thing", "ThingPrototype", nullptr, 0);
+    EXPECT_EQ(second->m_pPrototype, made);
+
+    // The game's end forgets the runtime's roots: the cell is emptied and
+    // the prototype goes with the game's last collection.
+    GC_ForgetRuntimeRoots();
+    EXPECT_EQ(prototype, nullptr);
+    Collect(4);
+    EXPECT_FALSE(Alive(made));
 }
 
 }  // namespace
