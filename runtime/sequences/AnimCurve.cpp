@@ -12,6 +12,7 @@
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/gc/UncollectedObjects.h"
 #include "runtime/core/objects/SharedPrototype.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -499,7 +500,10 @@ void FreeSlotlessPoints(std::vector<CCurvePoint*>& points) {
         if (std::find(distinct.begin(), distinct.end(), p) == distinct.end()) distinct.push_back(p);
         p = nullptr;
     }
-    for (CCurvePoint* p : distinct) ZVObjectBase::Free(p, true);
+    for (CCurvePoint* p : distinct) {
+        GC_ForgetUncollected(p);
+        ZVObjectBase::Free(p, true);
+    }
 }
 
 void FreeSlotlessParts(std::vector<CAnimCurveChannel*>& channels) {
@@ -511,6 +515,7 @@ void FreeSlotlessParts(std::vector<CAnimCurveChannel*>& channels) {
     }
     for (CAnimCurveChannel* ch : distinct) {
         FreeSlotlessPoints(ch->points);
+        GC_ForgetUncollected(ch);
         ZVObjectBase::Free(ch, true);
     }
 }
@@ -565,6 +570,7 @@ void CAnimCurveManager::FreeCurve(CAnimCurve* curve) {
         ZVObjectBase::Free(curve, true);
     } else if (curve->m_slot < 0) {
         FreeSlotlessParts(curve->channels);
+        GC_ForgetUncollected(curve);
         ZVObjectBase::Free(curve, true);
     }
 }
