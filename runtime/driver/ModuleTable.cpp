@@ -209,7 +209,7 @@ const KestovaModule kModules[] = {
     {.name = "Run", .link = Run_Link},
     {.name = "RoomDraw", .link = RoomDraw_Link},
     {.name = "TilemapDraw", .link = TilemapDraw_Link},
-    {.name = "Interpreter", .link = Interpreter_Link, .init = VM::Init, .quit = VM::Quit},
+    {.name = module::kInterpreter, .link = Interpreter_Link, .init = VM::Init, .quit = VM::Quit},
     {.name = "DebuggerLink", .link = DebuggerLinkModule_Link},
     // The native extension interface's entries that the built-ins hold.
     {.name = "ExtensionEntries", .link = ExtensionEntries_Link},

@@ -12,6 +12,7 @@
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/gc/UncollectedObjects.h"
 #include "runtime/core/objects/SharedPrototype.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -484,6 +485,43 @@ void CAnimCurve::UpdateDirtiness() {
     }
 }
 
+namespace {
+
+// While collection is on, the parts of a curve that hold no slot of the
+// collector's table (made with it, off the main thread) are out of the
+// collector's reach: frees each of them once and drops it from its holder.
+// Parts that hold a slot stay for the collector. Only for a curve that has
+// no slot itself: the collector's sweep releases slots before it frees, so
+// a part of a swept curve may look slotless and be gone already.
+void FreeSlotlessPoints(std::vector<CCurvePoint*>& points) {
+    std::vector<CCurvePoint*> distinct;
+    for (CCurvePoint*& p : points) {
+        if (!p || p->m_slot >= 0) continue;
+        if (std::find(distinct.begin(), distinct.end(), p) == distinct.end()) distinct.push_back(p);
+        p = nullptr;
+    }
+    for (CCurvePoint* p : distinct) {
+        GC_ForgetUncollected(p);
+        ZVObjectBase::Free(p, true);
+    }
+}
+
+void FreeSlotlessParts(std::vector<CAnimCurveChannel*>& channels) {
+    std::vector<CAnimCurveChannel*> distinct;
+    for (CAnimCurveChannel*& ch : channels) {
+        if (!ch || ch->m_slot >= 0) continue;
+        if (std::find(distinct.begin(), distinct.end(), ch) == distinct.end()) distinct.push_back(ch);
+        ch = nullptr;
+    }
+    for (CAnimCurveChannel* ch : distinct) {
+        FreeSlotlessPoints(ch->points);
+        GC_ForgetUncollected(ch);
+        ZVObjectBase::Free(ch, true);
+    }
+}
+
+}  // namespace
+
 // ---- the table --------------------------------------------------------------------
 
 CAnimCurve* CAnimCurveManager::GetNewCurve() {
@@ -525,7 +563,16 @@ void CAnimCurveManager::FreeCurve(CAnimCurve* curve) {
     // Out of the global objects either way (collection may have been turned
     // off since the curve joined them).
     RemoveGlobalObject(curve);
-    if (!g_fGarbageCollection) ZVObjectBase::Free(curve, true);
+    // The collector frees only what holds a slot of its table: a curve made
+    // where none could be taken (off the main thread, or the table could not
+    // grow) is the table's to free, also while collection is on.
+    if (!g_fGarbageCollection) {
+        ZVObjectBase::Free(curve, true);
+    } else if (curve->m_slot < 0) {
+        FreeSlotlessParts(curve->channels);
+        GC_ForgetUncollected(curve);
+        ZVObjectBase::Free(curve, true);
+    }
 }
 
 CAnimCurve* CAnimCurveManager::GetCurveFromID(int32_t id) const {

@@ -427,6 +427,13 @@ void F_ExceptionUnhandledHandler(RValue& result, CInstance*, CInstance*, int arg
     g_unhandledException = v;
 }
 
+void Exceptions_EndGame() {
+    if (KIND_OF(&g_unhandledException) == KIND_STRUCT && g_unhandledException.pObj)
+        RemoveGlobalObject(g_unhandledException.pObj);
+    FREE_RValue(&g_unhandledException);
+    FREE_RValue(&g_exceptionVar);
+}
+
 // ---- error objects --------------------------------------------------------------------------
 
 void NativeErrorCall(const char* name, ZVObjectBase* prototype, RValue& result, CInstance*, CInstance*, int argc,

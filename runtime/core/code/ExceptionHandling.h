@@ -37,6 +37,11 @@ void UnwindExceptionStack();
 [[noreturn]] void ZVCatchKTLException(const ZVKTLException& e);
 // Inside a native catch: reports the escaped native exception and rethrows it.
 void ZVCatchUnhandledCPUException();
+// The game's end: forgets the unhandled-exception handler and the last thrown
+// value. Both may name objects of the ended game, which its end collects;
+// a struct is only forgotten (the collector frees it), a string released.
+// Runs before the game's objects are let go.
+void Exceptions_EndGame();
 // The text ZVCatchKTLException shows for a value without a handler.
 void ZVBuildUnhandledText(const RValue* value, class TErrStreamConsole* console);
 

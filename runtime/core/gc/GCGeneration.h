@@ -98,6 +98,10 @@ private:
 
 extern CGCGeneration g_GCGens[GC_NUM_GENERATIONS];
 
-// Adds every dynamic root the registered providers name to the generation's
-// root set (the collector's mark phase calls it first).
+// Adds every dynamic root the registered providers name, and the object of
+// every registered runtime root cell, to the generation's root set (the
+// collector's mark phase calls it first).
 void GC_CollectDynamicRoots(CGCGeneration& gen);
+// The objects of the registered runtime root cells (GC_RegisterRuntimeRoot)
+// as dynamic roots of `gen`, whatever their generation; empty cells add nothing.
+void GC_AddRuntimeRoots(CGCGeneration& gen);

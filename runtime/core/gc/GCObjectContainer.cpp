@@ -1,6 +1,7 @@
 // Collector containers and the global object container.
 #include "runtime/core/gc/GCObjectContainer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "runtime/core/code/VariableAccess.h"
@@ -78,7 +79,14 @@ void RemoveGlobalObject(ZVObjectBase* obj) {
 bool Collecting() { return g_fGarbageCollection; }
 
 void GC_RegisterRuntimeRoot(ZVObjectBase** where) {
-    if (where) RuntimeRoots().push_back(where);
+    if (!where) return;
+    auto& roots = RuntimeRoots();
+    // A holder that makes its object again after a game end registers again.
+    if (std::find(roots.begin(), roots.end(), where) == roots.end()) roots.push_back(where);
+}
+
+void GC_AddRuntimeRoots(CGCGeneration& gen) {
+    for (ZVObjectBase** cell : RuntimeRoots()) gen.AddDynamicRoot(*cell, true);
 }
 
 void GC_ForgetRuntimeRoots() {

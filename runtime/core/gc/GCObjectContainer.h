@@ -30,8 +30,12 @@ void RemoveGlobalObject(ZVObjectBase* obj);
 // global container and the collector frees them; with it off they delete them.
 bool Collecting();
 
-// Pointers the runtime keeps to objects it created (standard prototypes, the
-// scope head); FreeAllObjects clears them so the final collection frees all.
+// Cells in which the runtime keeps objects it created for itself (the method
+// prototype, the debugger's watch instance). Every collection marks the
+// object a registered cell names, whatever its generation, so it lives as
+// long as the cell holds it; a cell registered twice is kept once.
+// GC_ForgetRuntimeRoots (called by FreeAllObjects) empties every cell, so
+// that the final collection frees all.
 void GC_RegisterRuntimeRoot(ZVObjectBase** where);
 void GC_ForgetRuntimeRoots();
 

@@ -14,6 +14,7 @@
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GameEndCollection.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/gc/UncollectedObjects.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Assert.h"
@@ -193,6 +194,7 @@ void GC_RemoveDynamicRootProvider(GCDynamicRootFn fn) {
 // Used by the mark step (GCMarkSweep.cpp).
 void GC_CollectDynamicRoots(CGCGeneration& gen) {
     for (GCDynamicRootFn fn : Providers()) gen.AddDynamicRoot(fn(), true);
+    GC_AddRuntimeRoots(gen);
 }
 
 int32_t GetNewObjGCGen() { return g_NewObjGCgen; }
@@ -289,6 +291,16 @@ void GCCollectHint(ZVObjectBase* obj) {
 void RemoveGCRoot(ZVObjectBase* obj) {
     if (!obj) return;
     for (int32_t g = 0; g <= obj->m_generation && g < GC_NUM_GENERATIONS; ++g) g_GCGens[g].RemoveRoot(obj);
+}
+
+void GC_ForgetUncollected(ZVObjectBase* obj) {
+    if (!obj) return;
+    {
+        std::lock_guard<std::mutex> lock(s_pendingLock);
+        std::erase_if(s_pendingBarriers,
+                      [obj](const auto& store) { return store.first == obj || store.second == obj; });
+    }
+    RemoveGCRoot(obj);
 }
 
 // ---- scheduling -----------------------------------------------------------------

@@ -135,6 +135,7 @@ constexpr int kMaxBreakpoints = 256;
 extern VMBreakpoint m_breakpoints[kMaxBreakpoints];
 
 void Init();
+// The game's end: the throw state lets go of the ended game's values.
 void Quit();
 // Runs a bytecode block; the result (if any) is moved into `result`.
 void Exec(CCode* code, ZVObjectBase* self, ZVObjectBase* other, RValue* result, ZVObjectBase* locals, int argc,

@@ -587,7 +587,7 @@ void VM::Init() {
     VM_Install();
 }
 
-void VM::Quit() {}
+void VM::Quit() { Exceptions_EndGame(); }
 
 void VM::SetBreakpoint(uint8_t* address, uint32_t conditionSize, uint8_t* condition) {
     if (GetBreakpoint(address)) return;

@@ -50,6 +50,9 @@ void JS_SharedPrototypeObjectConstructor(ZVObjectBase* obj, ZVObjectBase** proto
         if (g_pGCObjectContainer) AddGlobalObject(proto);
         *prototype = proto;
         PrototypeSlots().push_back(prototype);
+        // Kept while the cell names it (also when made before the global
+        // container exists); the game's end empties the cell.
+        GC_RegisterRuntimeRoot(prototype);
     }
     obj->m_pPrototype = *prototype;
     DeterminePotentialRoot(obj, *prototype);

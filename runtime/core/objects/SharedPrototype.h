@@ -1,5 +1,6 @@
 // Shared prototypes: one prototype object per engine class, created on first
-// use and kept alive by the global container; and their text routine.
+// use and kept alive by its cell, a runtime root of the collector, until the
+// game's end empties the cell; and their text routine.
 #pragma once
 
 #include <cstdint>

@@ -90,6 +90,8 @@ ZVObjectBase* Create_KTLPrototype() {
     proto->m_className = "___struct___";
     proto->m_getOwnPropertyHook = JS_DefaultGetOwnProperty;
     g_pKTLPrototype = proto;
+    // The game's end empties the cell: the next game makes its own.
+    GC_RegisterRuntimeRoot(&g_pKTLPrototype);
     AddDefaultToString(proto);
     AddGlobalObject(proto);
     return proto;

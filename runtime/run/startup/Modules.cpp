@@ -67,7 +67,7 @@ constexpr const char* kNamedRows[] = {
     module::kTags,           module::kShaders,
     module::kTextureGroups,  module::kParticles,
     module::kEffects,        module::kUILayers,
-    module::kAnimCurves,
+    module::kAnimCurves,     module::kInterpreter,
 };
 
 [[noreturn]] void Refuse(const char* what, const char* name) {

@@ -65,6 +65,9 @@ struct KestovaModule {
 // The rows start-up's sequences name. A row is one module as start-up sees
 // it: a subsystem's start-up or shut-down unit, or a family of built-ins.
 namespace module {
+// The interpreter: its quit forgets, first in the shut-down, what its throw
+// state holds of the ended game.
+inline constexpr const char* kInterpreter = "Interpreter";
 // Start-up steps (table order) and shut-down steps.
 inline constexpr const char* kSupportFile = "Support_File";
 inline constexpr const char* kGraphicsDraw = "Graphics_Draw";

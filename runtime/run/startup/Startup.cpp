@@ -226,6 +226,8 @@ void EndOfGame() {
 void Quit() {
     g_Profiler.Clean();
     try {
+        // Before anything lets the game's objects go.
+        Modules_Call(module::kInterpreter, &KestovaModule::quit);
         Modules_Call(module::kGestures, &KestovaModule::quit);
         Modules_Call(module::kZuvo, &KestovaModule::quit);
         Modules_Call(module::kNetworking, &KestovaModule::quit);

@@ -9,6 +9,7 @@
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/effects/Effects.h"
@@ -89,6 +90,28 @@ TEST_F(CurveEffectLifetime, ACurveInTheTableKeepsItsChannelsAndPoints) {
     EXPECT_FALSE(Alive(curve));
     EXPECT_FALSE(Alive(channel));
     EXPECT_FALSE(Alive(last));
+}
+
+TEST_F(CurveEffectLifetime, ACurveWithoutACollectorSlotIsFreedWithItsPartsWhenTheTableLetsItGo) {
+    // Made as off the main thread: no slot of the collector's table is taken.
+    g_isMainThread = 0;
+    CAnimCurve* curve = g_AnimCurveManager.GetNewCurve();
+    auto* channel = new CAnimCurveChannel();
+    auto* point = new CCurvePoint();
+    channel->SetPoint(0, point);
+    curve->SetChannel(0, channel);
+    SetMainThread();
+    ASSERT_LT(curve->m_slot, 0);
+    ASSERT_LT(channel->m_slot, 0);
+    // A weak reference, itself collectable, sees its target freed.
+    CWeakRef* weak = CreateWeakRef(curve);
+    AddGlobalObject(weak);
+
+    g_AnimCurveManager.FreeCurve(curve);
+    EXPECT_EQ(weak->GetReference(), nullptr) << "the curve was never freed";
+    EXPECT_EQ(g_AnimCurveManager.LiveCount(), 0);
+    // The channel and point go with it: the checked build's leak check sees them.
+    RemoveGlobalObject(weak);
 }
 
 TEST_F(CurveEffectLifetime, AnEffectKeepsItsHost) {
