@@ -45,14 +45,48 @@ int& CapacityOf(CInstance** const& list) {
 
 }  // namespace
 
-bool InstanceList_Contains(CInstance* const* list, int count, const CInstance* inst) {
+namespace {
+
+// Which of the three pending lists this is (the index of its place in
+// CInstance::m_pendingAt), or -1 for a list of a caller's own.
+int SlotOf(const CInstance* const* list) {
+    if (!list) return -1;
+    if (list == g_InstanceChangeArray) return 0;
+    if (list == g_InstanceChangeDepth) return 1;
+    if (list == g_InstanceActivateDeactive) return 2;
+    return -1;
+}
+
+int SlotOf(CInstance** const& list) {
+    if (&list == &g_InstanceChangeArray) return 0;
+    if (&list == &g_InstanceChangeDepth) return 1;
+    if (&list == &g_InstanceActivateDeactive) return 2;
+    return -1;
+}
+
+bool Searched(const CInstance* const* list, int count, const CInstance* inst) {
     for (int i = 0; i < count; ++i)
         if (list[i] == inst) return true;
     return false;
 }
 
+// The place of the instance in a pending list, or -1 when it is no member.
+int PlaceIn(const CInstance* const* list, int count, int slot, const CInstance* inst) {
+    const int at = inst->m_pendingAt[slot];
+    return at >= 0 && at < count && list[at] == inst ? at : -1;
+}
+
+}  // namespace
+
+bool InstanceList_Contains(CInstance* const* list, int count, const CInstance* inst) {
+    if (!inst) return Searched(list, count, inst);
+    const int slot = SlotOf(list);
+    return slot < 0 ? Searched(list, count, inst) : PlaceIn(list, count, slot, inst) >= 0;
+}
+
 void InstanceList_Add(CInstance**& list, int& count, CInstance* inst) {
-    if (InstanceList_Contains(list, count, inst)) return;
+    const int slot = inst ? SlotOf(list) : -1;
+    if (slot >= 0 ? PlaceIn(list, count, slot, inst) >= 0 : Searched(list, count, inst)) return;
     int& cap = CapacityOf(list);
     if (!list) cap = 0;
     if (count >= cap) {
@@ -63,15 +97,27 @@ void InstanceList_Add(CInstance**& list, int& count, CInstance* inst) {
         list = static_cast<CInstance**>(p);
         cap = grown;
     }
+    if (slot >= 0) inst->m_pendingAt[slot] = count;
     list[count++] = inst;
 }
 
 void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst) {
-    for (int i = 0; i < count; ++i) {
-        if (list[i] != inst) continue;
-        std::memmove(list + i, list + i + 1, sizeof(CInstance*) * size_t(count - i - 1));
-        --count;
-        return;
+    const int slot = inst ? SlotOf(list) : -1;
+    int i = -1;
+    if (slot >= 0) {
+        i = PlaceIn(list, count, slot, inst);
+    } else {
+        for (int k = 0; k < count && i < 0; ++k)
+            if (list[k] == inst) i = k;
+    }
+    if (i < 0) return;
+    std::memmove(list + i, list + i + 1, sizeof(CInstance*) * size_t(count - i - 1));
+    --count;
+    if (slot >= 0) {
+        inst->m_pendingAt[slot] = -1;
+        // The members behind it moved one place forward.
+        for (int k = i; k < count; ++k)
+            if (list[k]) list[k]->m_pendingAt[slot] = k;
     }
 }
 

@@ -50,8 +50,12 @@ enum : uint32_t {
 
 class CInstance;
 
-// Instance id to instance: 512 buckets chosen by the id masked with 511, each a
-// doubly linked chain with new entries at its tail; never resized.
+// Instance id to instance: a power-of-two number of buckets (512 at first)
+// chosen by the id masked with their count less one, each a doubly linked
+// chain with new entries at its tail. The table doubles when it holds more
+// than two entries a bucket, so a chain stays short however many instances
+// live; a doubling keeps the order of the entries of one id, so Find still
+// answers the first entered.
 class CInstanceIDMap {
 public:
     struct Node {
@@ -88,6 +92,8 @@ private:
         Node* m_pLast = nullptr;
     };
     void Unlink(Bucket& b, Node* n);
+    // Moves every entry into twice as many buckets.
+    void Grow();
     Bucket* m_pBuckets;
     int32_t m_mask;
     int32_t m_Count = 0;
@@ -307,6 +313,11 @@ public:
     SCollisionLink i_testlink;
     // The node of the handled-instance list (with-iterators gather through it).
     SHandledLink m_handledLink;
+    // Where the instance was last put in each pending list (object changes,
+    // depth changes, activation changes), or -1: it is a member exactly when
+    // that place is below the list's count and holds it, so membership costs
+    // one look whatever the list's length.
+    int32_t m_pendingAt[3] = {-1, -1, -1};
 
 private:
     // Set while the collector's thread deletes the instance: the main thread's
@@ -326,7 +337,8 @@ extern int g_InstanceActivateDeactiveCount;
 extern bool g_ActiveListDirty;
 extern bool g_DeactiveListDirty;
 
-// Appends to one of the pending lists unless the instance is there already.
+// Appends to one of the pending lists unless the instance is there already
+// (at once for the three lists above; a list of a caller's own is searched).
 void InstanceList_Add(CInstance**& list, int& count, CInstance* inst);
 // Removes the instance from a pending list (order kept).
 void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst);
