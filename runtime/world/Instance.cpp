@@ -76,7 +76,28 @@ int PlaceIn(const CInstance* const* list, int count, int slot, const CInstance* 
     return at >= 0 && at < count && list[at] == inst ? at : -1;
 }
 
+constexpr int kActivationSlot = 2;
+
+// The tally behind InstanceList_ActivationsSeen, valid while the list's count
+// equals s_tallied (a count written directly makes them differ).
+int s_seen = 0;
+int s_tallied = 0;
+
+bool Seen(uint32_t flags) { return (flags & INSTANCE_DEACTIVATED) == 0 || (flags & INSTANCE_IN_DEACTIVATED_LIST) != 0; }
+
+void Retally() {
+    s_seen = 0;
+    for (int i = 0; i < g_InstanceActivateDeactiveCount; ++i)
+        if (const CInstance* inst = g_InstanceActivateDeactive[i]; inst && Seen(inst->m_InstFlags)) ++s_seen;
+    s_tallied = g_InstanceActivateDeactiveCount;
+}
+
 }  // namespace
+
+int InstanceList_ActivationsSeen() {
+    if (s_tallied != g_InstanceActivateDeactiveCount) Retally();
+    return s_seen;
+}
 
 bool InstanceList_Contains(CInstance* const* list, int count, const CInstance* inst) {
     if (!inst) return Searched(list, count, inst);
@@ -97,8 +118,13 @@ void InstanceList_Add(CInstance**& list, int& count, CInstance* inst) {
         list = static_cast<CInstance**>(p);
         cap = grown;
     }
+    if (slot == kActivationSlot && s_tallied != count) Retally();
     if (slot >= 0) inst->m_pendingAt[slot] = count;
     list[count++] = inst;
+    if (slot == kActivationSlot) {
+        s_tallied = count;
+        if (Seen(inst->m_InstFlags)) ++s_seen;
+    }
 }
 
 void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst) {
@@ -111,6 +137,7 @@ void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst) {
             if (list[k] == inst) i = k;
     }
     if (i < 0) return;
+    if (slot == kActivationSlot && s_tallied != count) Retally();
     std::memmove(list + i, list + i + 1, sizeof(CInstance*) * size_t(count - i - 1));
     --count;
     if (slot >= 0) {
@@ -119,9 +146,32 @@ void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst) {
         for (int k = i; k < count; ++k)
             if (list[k]) list[k]->m_pendingAt[slot] = k;
     }
+    if (slot == kActivationSlot) {
+        s_tallied = count;
+        if (Seen(inst->m_InstFlags)) --s_seen;
+    }
 }
 
 // ---- the instance ---------------------------------------------------------------
+
+void CInstanceFlags::Changed(uint32_t was) {
+    const bool counted = (m_bits & INSTANCE_UNCOUNTED_MASK) == 0;
+    if (counted != ((was & INSTANCE_UNCOUNTED_MASK) == 0)) {
+        const int delta = counted ? 1 : -1;
+        for (const CInstance::SListNodeRef& r : m_owner->m_listNodes) r.list->m_Counted += delta;
+    }
+    if (Seen(was) != Seen(m_bits) && s_tallied == g_InstanceActivateDeactiveCount &&
+        PlaceIn(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, kActivationSlot, m_owner) >= 0)
+        s_seen += Seen(m_bits) ? 1 : -1;
+}
+
+void CInstance::LeaveAllObjectLists() {
+    while (!m_listNodes.empty()) {
+        const SListNodeRef r = m_listNodes.back();
+        m_listNodes.pop_back();
+        r.list->Unlink(r.node);
+    }
+}
 
 namespace {
 
@@ -187,6 +237,9 @@ CInstance::~CInstance() {
     CollisionRemove(this);
     if (m_pObject) m_pObject->RemoveInstance(this);
     if (i_oldobject) i_oldobject->RemoveInstance(this);
+    // No list may keep a node of a freed instance, whatever object it was
+    // filed under.
+    LeaveAllObjectLists();
     m_pObject = i_oldobject = nullptr;
     i_sequenceinst = nullptr;
     while (ms_ID2Instance.Remove(i_id, this)) {

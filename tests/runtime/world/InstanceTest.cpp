@@ -118,6 +118,37 @@ TEST_F(Instances, PendingListMembershipSurvivesRemovalsAndResets) {
     EXPECT_EQ(g_InstanceActivateDeactiveCount, 0);
 }
 
+TEST_F(Instances, ActivationListTallyFollowsFlagsAndDirectResets) {
+    CInstance* a = new CInstance(100001, -1);
+    CInstance* b = new CInstance(100002, -1);
+    CInstance* c = new CInstance(100003, -1);
+    a->Deactivate();  // only going to sleep: no look-up yields it
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 0);
+    b->m_InstFlags |= INSTANCE_DEACTIVATED | INSTANCE_IN_DEACTIVATED_LIST;
+    b->Activate();  // being woken
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 1);
+    a->m_InstFlags |= INSTANCE_IN_DEACTIVATED_LIST;  // a member's flags change
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 2);
+    c->m_InstFlags &= ~INSTANCE_DEACTIVATED;  // no member: nothing changes
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 2);
+    InstanceList_Remove(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, b);
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 1);
+    // The step's end empties the list by its count.
+    g_InstanceActivateDeactiveCount = 0;
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 0);
+    c->Deactivate();
+    a->Activate();
+    EXPECT_EQ(g_InstanceActivateDeactiveCount, 2);
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 1);  // a, being woken
+    c->m_InstFlags &= ~INSTANCE_DEACTIVATED;
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 2);
+    delete c;
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 1);
+    delete a;
+    delete b;
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 0);
+}
+
 TEST_F(Instances, ObjectChangeKeepsTheFirstOldObjectUntilRelinked) {
     Load({Obj("A"), Obj("B"), Obj("C")});
     CInstance* inst = new CInstance(100001, 0);
