@@ -119,6 +119,7 @@ void InstanceList_Add(CInstance**& list, int& count, CInstance* inst) {
         cap = grown;
     }
     if (slot == kActivationSlot && s_tallied != count) Retally();
+    ++g_InstanceWorldVersion;
     if (slot >= 0) inst->m_pendingAt[slot] = count;
     list[count++] = inst;
     if (slot == kActivationSlot) {
@@ -137,6 +138,7 @@ void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst) {
             if (list[k] == inst) i = k;
     }
     if (i < 0) return;
+    ++g_InstanceWorldVersion;
     if (slot == kActivationSlot && s_tallied != count) Retally();
     std::memmove(list + i, list + i + 1, sizeof(CInstance*) * size_t(count - i - 1));
     --count;
@@ -155,6 +157,7 @@ void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst) {
 // ---- the instance ---------------------------------------------------------------
 
 void CInstanceFlags::Changed(uint32_t was) {
+    ++g_InstanceWorldVersion;
     const bool counted = (m_bits & INSTANCE_UNCOUNTED_MASK) == 0;
     if (counted != ((was & INSTANCE_UNCOUNTED_MASK) == 0)) {
         const int delta = counted ? 1 : -1;

@@ -54,6 +54,12 @@ enum : uint32_t {
 
 class CInstance;
 struct SInstanceList;
+
+// Changes whenever what a look-up by object or of the whole room visits may
+// change: a room or object list, a pending list, or an instance's created,
+// removed, deactivated, changed or marked state. Look-ups may keep an answer
+// while it is the same (it never repeats a value during a run).
+extern uint64_t g_InstanceWorldVersion;
 struct SInstanceListNode;
 
 // An instance's flag word. It reads as a plain uint32_t; every write goes
@@ -78,7 +84,7 @@ private:
         if ((was ^ bits) & kWatched) Changed(was);
         return *this;
     }
-    static constexpr uint32_t kWatched = INSTANCE_UNCOUNTED_MASK | INSTANCE_IN_DEACTIVATED_LIST;
+    static constexpr uint32_t kWatched = INSTANCE_UNCOUNTED_MASK | INSTANCE_IN_DEACTIVATED_LIST | INSTANCE_CREATED;
     // Brings the object lists' counts and the activation list's tally up to date.
     void Changed(uint32_t was);
     CInstance* m_owner;

@@ -34,6 +34,7 @@ void SInstanceList::Append(CInstance* inst) {
     (m_pLast ? m_pLast->m_pNext : m_pFirst) = node;
     m_pLast = node;
     ++m_Count;
+    ++g_InstanceWorldVersion;
     if (inst) {
         inst->m_listNodes.push_back({this, node});
         if (Counted(inst)) ++m_Counted;
@@ -46,6 +47,7 @@ void SInstanceList::Unlink(SInstanceListNode* n) {
     if (n->m_pInstance && Counted(n->m_pInstance)) --m_Counted;
     delete n;
     --m_Count;
+    ++g_InstanceWorldVersion;
 }
 
 // Nodes join at the tail, so the instance's earliest recorded node of this
@@ -80,6 +82,7 @@ void SInstanceList::Clear() {
     m_pLast = nullptr;
     m_Count = 0;
     m_Counted = 0;
+    ++g_InstanceWorldVersion;
 }
 
 // ---- the object ------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "runtime/world/Room.h"
 
 CInstanceIDMap CInstance::ms_ID2Instance;
+uint64_t g_InstanceWorldVersion = 0;
 
 CInstance** g_InstanceChangeArray = nullptr;
 int g_InstanceChangeCount = 0;

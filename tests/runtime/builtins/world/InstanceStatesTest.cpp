@@ -91,6 +91,15 @@ public:
         ZVKTL_DeleteWithIterator(&it, &self, &other);
         return out;
     }
+    // instance_find(target, 0), (target, 1), ... up to the first miss.
+    std::string Finds(int target) {
+        std::string out;
+        for (int n = 0;; ++n) {
+            const RValue r = Call(Builtin("instance_find"), {Real(target), Real(n)});
+            if (r.v32 < 0) return out;
+            out += NameOf(CInstance::Find(r.v32)) + " ";
+        }
+    }
     // What the object iterator yields, optionally with deactivated instances.
     std::string Iterate(int target, bool deactivated) {
         std::string out;
@@ -185,13 +194,22 @@ TEST_F(InstanceStates, EveryViewAgreesInEachPassingState) {
          "n0=4 e0=1 w0=[c a1 b a0 ] i0=[a0 b a1 c ] d0=[a0 b a1 c ] n1=2 e1=1 w1=[c b ] i1=[b c ] d1=[b c ] n2=0 "
          "e2=1 w2=[c ] i2=[c ] d2=[c ] a0:n1e1 b:n1e1 "},
     };
+    // Once for every view, then once for each target asked for by position
+    // before the step, so that an answer kept from then would show.
+    constexpr int kViews = -100;
     for (const StateCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        names.clear();
-        SetUp();
-        c.step(*this);
-        EXPECT_EQ(Views(), c.views);
+        for (int asked : {kViews, kA, kB, kC, -3}) {
+            SCOPED_TRACE(std::string(c.what) + " target " + std::to_string(asked));
+            TearDown();
+            names.clear();
+            SetUp();
+            if (asked != kViews) Finds(asked);
+            c.step(*this);
+            if (asked == kViews)
+                EXPECT_EQ(Views(), c.views);
+            else
+                EXPECT_EQ(Finds(asked), With(asked));
+        }
     }
 }
 
