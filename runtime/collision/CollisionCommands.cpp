@@ -398,8 +398,8 @@ int Command_InstanceNumber(int filter) {
         const CInstance* i = g_InstanceChangeArray[k];
         if (i && Present(i) && OfObject(i->m_pObject, filter)) ++n;
     }
-    // Instances only going to sleep are never counted here.
-    for (int k = InstanceList_ActivationsSeen() ? 0 : g_InstanceActivateDeactiveCount;
+    // Only instances being woken are counted here.
+    for (int k = InstanceList_ActivationsWaking() ? 0 : g_InstanceActivateDeactiveCount;
          k < g_InstanceActivateDeactiveCount; ++k) {
         const CInstance* i = g_InstanceActivateDeactive[k];
         if (i && (i->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) && Present(i) && OfObject(i->m_pObject, filter)) ++n;

@@ -81,14 +81,20 @@ constexpr int kActivationSlot = 2;
 // The tally behind InstanceList_ActivationsSeen, valid while the list's count
 // equals s_tallied (a count written directly makes them differ).
 int s_seen = 0;
+int s_waking = 0;
 int s_tallied = 0;
 
 bool Seen(uint32_t flags) { return (flags & INSTANCE_DEACTIVATED) == 0 || (flags & INSTANCE_IN_DEACTIVATED_LIST) != 0; }
 
+bool Waking(uint32_t flags) { return (flags & INSTANCE_IN_DEACTIVATED_LIST) != 0; }
+
 void Retally() {
-    s_seen = 0;
+    s_seen = s_waking = 0;
     for (int i = 0; i < g_InstanceActivateDeactiveCount; ++i)
-        if (const CInstance* inst = g_InstanceActivateDeactive[i]; inst && Seen(inst->m_InstFlags)) ++s_seen;
+        if (const CInstance* inst = g_InstanceActivateDeactive[i]) {
+            if (Seen(inst->m_InstFlags)) ++s_seen;
+            if (Waking(inst->m_InstFlags)) ++s_waking;
+        }
     s_tallied = g_InstanceActivateDeactiveCount;
 }
 
@@ -97,6 +103,11 @@ void Retally() {
 int InstanceList_ActivationsSeen() {
     if (s_tallied != g_InstanceActivateDeactiveCount) Retally();
     return s_seen;
+}
+
+int InstanceList_ActivationsWaking() {
+    if (s_tallied != g_InstanceActivateDeactiveCount) Retally();
+    return s_waking;
 }
 
 bool InstanceList_Contains(CInstance* const* list, int count, const CInstance* inst) {
@@ -125,6 +136,7 @@ void InstanceList_Add(CInstance**& list, int& count, CInstance* inst) {
     if (slot == kActivationSlot) {
         s_tallied = count;
         if (Seen(inst->m_InstFlags)) ++s_seen;
+        if (Waking(inst->m_InstFlags)) ++s_waking;
     }
 }
 
@@ -151,6 +163,7 @@ void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst) {
     if (slot == kActivationSlot) {
         s_tallied = count;
         if (Seen(inst->m_InstFlags)) --s_seen;
+        if (Waking(inst->m_InstFlags)) --s_waking;
     }
 }
 
@@ -163,9 +176,11 @@ void CInstanceFlags::Changed(uint32_t was) {
         const int delta = counted ? 1 : -1;
         for (const CInstance::SListNodeRef& r : m_owner->m_listNodes) r.list->m_Counted += delta;
     }
-    if (Seen(was) != Seen(m_bits) && s_tallied == g_InstanceActivateDeactiveCount &&
-        PlaceIn(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, kActivationSlot, m_owner) >= 0)
-        s_seen += Seen(m_bits) ? 1 : -1;
+    if ((Seen(was) != Seen(m_bits) || Waking(was) != Waking(m_bits)) && s_tallied == g_InstanceActivateDeactiveCount &&
+        PlaceIn(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, kActivationSlot, m_owner) >= 0) {
+        s_seen += int(Seen(m_bits)) - int(Seen(was));
+        s_waking += int(Waking(m_bits)) - int(Waking(was));
+    }
 }
 
 void CInstance::LeaveAllObjectLists() {

@@ -395,6 +395,8 @@ void InstanceList_Add(CInstance**& list, int& count, CInstance* inst);
 // deactivated list). Zero lets a look-up skip the list. Kept as flags and the
 // list change; a count set directly is noticed and the tally taken afresh.
 int InstanceList_ActivationsSeen();
+// Of those, the ones being woken (INSTANCE_IN_DEACTIVATED_LIST), kept the same way.
+int InstanceList_ActivationsWaking();
 // Removes the instance from a pending list (order kept).
 void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst);
 bool InstanceList_Contains(CInstance* const* list, int count, const CInstance* inst);

@@ -127,8 +127,10 @@ TEST_F(Instances, ActivationListTallyFollowsFlagsAndDirectResets) {
     b->m_InstFlags |= INSTANCE_DEACTIVATED | INSTANCE_IN_DEACTIVATED_LIST;
     b->Activate();  // being woken
     EXPECT_EQ(InstanceList_ActivationsSeen(), 1);
+    EXPECT_EQ(InstanceList_ActivationsWaking(), 1);
     a->m_InstFlags |= INSTANCE_IN_DEACTIVATED_LIST;  // a member's flags change
     EXPECT_EQ(InstanceList_ActivationsSeen(), 2);
+    EXPECT_EQ(InstanceList_ActivationsWaking(), 2);
     c->m_InstFlags &= ~INSTANCE_DEACTIVATED;  // no member: nothing changes
     EXPECT_EQ(InstanceList_ActivationsSeen(), 2);
     InstanceList_Remove(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, b);
@@ -136,12 +138,14 @@ TEST_F(Instances, ActivationListTallyFollowsFlagsAndDirectResets) {
     // The step's end empties the list by its count.
     g_InstanceActivateDeactiveCount = 0;
     EXPECT_EQ(InstanceList_ActivationsSeen(), 0);
+    EXPECT_EQ(InstanceList_ActivationsWaking(), 0);
     c->Deactivate();
     a->Activate();
     EXPECT_EQ(g_InstanceActivateDeactiveCount, 2);
     EXPECT_EQ(InstanceList_ActivationsSeen(), 1);  // a, being woken
     c->m_InstFlags &= ~INSTANCE_DEACTIVATED;
     EXPECT_EQ(InstanceList_ActivationsSeen(), 2);
+    EXPECT_EQ(InstanceList_ActivationsWaking(), 1);  // c is seen; only a is being woken
     delete c;
     EXPECT_EQ(InstanceList_ActivationsSeen(), 1);
     delete a;
