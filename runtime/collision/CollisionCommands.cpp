@@ -391,13 +391,16 @@ int Command_InstanceNumber(int filter) {
     }
     const CObjectKT* obj = filter >= 0 ? Object_Data(filter) : nullptr;
     if (!obj) return 0;
-    for (const SInstanceListNode* node = obj->m_Instances.m_pFirst; node; node = node->m_pNext)
-        if (node->m_pInstance && (node->m_pInstance->m_InstFlags & 0x140003) == 0) ++n;
+    // The object's list (descendants included) counts its instances in the
+    // counted state as their flags change.
+    n = obj->m_Instances.m_Counted;
     for (int k = 0; k < g_InstanceChangeCount; ++k) {
         const CInstance* i = g_InstanceChangeArray[k];
         if (i && Present(i) && OfObject(i->m_pObject, filter)) ++n;
     }
-    for (int k = 0; k < g_InstanceActivateDeactiveCount; ++k) {
+    // Only instances being woken are counted here.
+    for (int k = InstanceList_ActivationsWaking() ? 0 : g_InstanceActivateDeactiveCount;
+         k < g_InstanceActivateDeactiveCount; ++k) {
         const CInstance* i = g_InstanceActivateDeactive[k];
         if (i && (i->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) && Present(i) && OfObject(i->m_pObject, filter)) ++n;
     }

@@ -33,6 +33,11 @@ struct EmbeddedImage {
 };
 std::vector<EmbeddedImage> s_embedded;
 
+// Every slot below this one is in use, so the search for the lowest free
+// slot starts here instead of at 0 (tens of thousands of surfaces made one
+// after another would otherwise each pass all the others).
+int s_firstMaybeFree = 0;
+
 int Count() { return static_cast<int>(tex_textures.size()); }
 
 RTexture* InUse(int id) {
@@ -101,9 +106,10 @@ const char* TextureFormat_Name(int format) {
 }
 
 int AllocTexture() {
-    int id = 0;
+    int id = s_firstMaybeFree < Count() ? s_firstMaybeFree : Count();
     while (id < Count() && tex_textures[static_cast<size_t>(id)]->inUse) ++id;
     if (id == Count()) tex_textures.push_back(std::make_unique<RTexture>());
+    s_firstMaybeFree = id + 1;  // every caller puts the slot in use at once
     RTexture* t = tex_textures[static_cast<size_t>(id)].get();
     *t = RTexture{};
     return id;
@@ -255,6 +261,7 @@ RTexture* GR_Texture_Get_NoLoad(int id) { return InUse(id); }
 void GR_Texture_Free(int id) {
     if (id < 0 || id >= Count()) return;
     FreeSlot(tex_textures[static_cast<size_t>(id)].get());
+    if (!tex_textures[static_cast<size_t>(id)]->inUse && id < s_firstMaybeFree) s_firstMaybeFree = id;
 }
 
 float GR_Texture_Get_Width(int64_t idOrEntry) {
@@ -292,12 +299,14 @@ Texture* GR_Texture_Get_Surface(int id) {
 
 void GR_Texture_Init() {
     tex_textures.clear();
+    s_firstMaybeFree = 0;
     s_pageEntries.clear();
 }
 
 void GR_Texture_End() {
     for (auto& t : tex_textures) FreeSlot(t.get());
     tex_textures.clear();
+    s_firstMaybeFree = 0;
     s_pageEntries.clear();
     // Its slot is gone: the next start-up must make it again, not keep a dangling record.
     g_SolidWhiteTexture = -1;

@@ -45,14 +45,80 @@ int& CapacityOf(CInstance** const& list) {
 
 }  // namespace
 
-bool InstanceList_Contains(CInstance* const* list, int count, const CInstance* inst) {
+namespace {
+
+// Which of the three pending lists this is (the index of its place in
+// CInstance::m_pendingAt), or -1 for a list of a caller's own.
+int SlotOf(const CInstance* const* list) {
+    if (!list) return -1;
+    if (list == g_InstanceChangeArray) return 0;
+    if (list == g_InstanceChangeDepth) return 1;
+    if (list == g_InstanceActivateDeactive) return 2;
+    return -1;
+}
+
+int SlotOf(CInstance** const& list) {
+    if (&list == &g_InstanceChangeArray) return 0;
+    if (&list == &g_InstanceChangeDepth) return 1;
+    if (&list == &g_InstanceActivateDeactive) return 2;
+    return -1;
+}
+
+bool Searched(const CInstance* const* list, int count, const CInstance* inst) {
     for (int i = 0; i < count; ++i)
         if (list[i] == inst) return true;
     return false;
 }
 
+// The place of the instance in a pending list, or -1 when it is no member.
+int PlaceIn(const CInstance* const* list, int count, int slot, const CInstance* inst) {
+    const int at = inst->m_pendingAt[slot];
+    return at >= 0 && at < count && list[at] == inst ? at : -1;
+}
+
+constexpr int kActivationSlot = 2;
+
+// The tally behind InstanceList_ActivationsSeen, valid while the list's count
+// equals s_tallied (a count written directly makes them differ).
+int s_seen = 0;
+int s_waking = 0;
+int s_tallied = 0;
+
+bool Seen(uint32_t flags) { return (flags & INSTANCE_DEACTIVATED) == 0 || (flags & INSTANCE_IN_DEACTIVATED_LIST) != 0; }
+
+bool Waking(uint32_t flags) { return (flags & INSTANCE_IN_DEACTIVATED_LIST) != 0; }
+
+void Retally() {
+    s_seen = s_waking = 0;
+    for (int i = 0; i < g_InstanceActivateDeactiveCount; ++i)
+        if (const CInstance* inst = g_InstanceActivateDeactive[i]) {
+            if (Seen(inst->m_InstFlags)) ++s_seen;
+            if (Waking(inst->m_InstFlags)) ++s_waking;
+        }
+    s_tallied = g_InstanceActivateDeactiveCount;
+}
+
+}  // namespace
+
+int InstanceList_ActivationsSeen() {
+    if (s_tallied != g_InstanceActivateDeactiveCount) Retally();
+    return s_seen;
+}
+
+int InstanceList_ActivationsWaking() {
+    if (s_tallied != g_InstanceActivateDeactiveCount) Retally();
+    return s_waking;
+}
+
+bool InstanceList_Contains(CInstance* const* list, int count, const CInstance* inst) {
+    if (!inst) return Searched(list, count, inst);
+    const int slot = SlotOf(list);
+    return slot < 0 ? Searched(list, count, inst) : PlaceIn(list, count, slot, inst) >= 0;
+}
+
 void InstanceList_Add(CInstance**& list, int& count, CInstance* inst) {
-    if (InstanceList_Contains(list, count, inst)) return;
+    const int slot = inst ? SlotOf(list) : -1;
+    if (slot >= 0 ? PlaceIn(list, count, slot, inst) >= 0 : Searched(list, count, inst)) return;
     int& cap = CapacityOf(list);
     if (!list) cap = 0;
     if (count >= cap) {
@@ -63,19 +129,67 @@ void InstanceList_Add(CInstance**& list, int& count, CInstance* inst) {
         list = static_cast<CInstance**>(p);
         cap = grown;
     }
+    if (slot == kActivationSlot && s_tallied != count) Retally();
+    ++g_InstanceWorldVersion;
+    if (slot >= 0) inst->m_pendingAt[slot] = count;
     list[count++] = inst;
+    if (slot == kActivationSlot) {
+        s_tallied = count;
+        if (Seen(inst->m_InstFlags)) ++s_seen;
+        if (Waking(inst->m_InstFlags)) ++s_waking;
+    }
 }
 
 void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst) {
-    for (int i = 0; i < count; ++i) {
-        if (list[i] != inst) continue;
-        std::memmove(list + i, list + i + 1, sizeof(CInstance*) * size_t(count - i - 1));
-        --count;
-        return;
+    const int slot = inst ? SlotOf(list) : -1;
+    int i = -1;
+    if (slot >= 0) {
+        i = PlaceIn(list, count, slot, inst);
+    } else {
+        for (int k = 0; k < count && i < 0; ++k)
+            if (list[k] == inst) i = k;
+    }
+    if (i < 0) return;
+    ++g_InstanceWorldVersion;
+    if (slot == kActivationSlot && s_tallied != count) Retally();
+    std::memmove(list + i, list + i + 1, sizeof(CInstance*) * size_t(count - i - 1));
+    --count;
+    if (slot >= 0) {
+        inst->m_pendingAt[slot] = -1;
+        // The members behind it moved one place forward.
+        for (int k = i; k < count; ++k)
+            if (list[k]) list[k]->m_pendingAt[slot] = k;
+    }
+    if (slot == kActivationSlot) {
+        s_tallied = count;
+        if (Seen(inst->m_InstFlags)) --s_seen;
+        if (Waking(inst->m_InstFlags)) --s_waking;
     }
 }
 
 // ---- the instance ---------------------------------------------------------------
+
+void CInstanceFlags::Changed(uint32_t was) {
+    ++g_InstanceWorldVersion;
+    const bool counted = (m_bits & INSTANCE_UNCOUNTED_MASK) == 0;
+    if (counted != ((was & INSTANCE_UNCOUNTED_MASK) == 0)) {
+        const int delta = counted ? 1 : -1;
+        for (const CInstance::SListNodeRef& r : m_owner->m_listNodes) r.list->m_Counted += delta;
+    }
+    if ((Seen(was) != Seen(m_bits) || Waking(was) != Waking(m_bits)) && s_tallied == g_InstanceActivateDeactiveCount &&
+        PlaceIn(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, kActivationSlot, m_owner) >= 0) {
+        s_seen += int(Seen(m_bits)) - int(Seen(was));
+        s_waking += int(Waking(m_bits)) - int(Waking(was));
+    }
+}
+
+void CInstance::LeaveAllObjectLists() {
+    while (!m_listNodes.empty()) {
+        const SListNodeRef r = m_listNodes.back();
+        m_listNodes.pop_back();
+        r.list->Unlink(r.node);
+    }
+}
 
 namespace {
 
@@ -141,6 +255,9 @@ CInstance::~CInstance() {
     CollisionRemove(this);
     if (m_pObject) m_pObject->RemoveInstance(this);
     if (i_oldobject) i_oldobject->RemoveInstance(this);
+    // No list may keep a node of a freed instance, whatever object it was
+    // filed under.
+    LeaveAllObjectLists();
     m_pObject = i_oldobject = nullptr;
     i_sequenceinst = nullptr;
     while (ms_ID2Instance.Remove(i_id, this)) {

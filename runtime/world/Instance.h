@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/core/gc/HandledInstances.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -46,12 +47,56 @@ enum : uint32_t {
     // Removed, deactivated or provisionally dead: loops, queries and counts skip these.
     INSTANCE_SKIP_MASK = 0x100003,
     INSTANCE_GONE_MASK = 0x100001,
+    // What keeps an instance out of its objects' counts: the skipped states
+    // and an object change not yet applied.
+    INSTANCE_UNCOUNTED_MASK = INSTANCE_SKIP_MASK | INSTANCE_OBJECT_CHANGED,
 };
 
 class CInstance;
+struct SInstanceList;
 
-// Instance id to instance: 512 buckets chosen by the id masked with 511, each a
-// doubly linked chain with new entries at its tail; never resized.
+// Changes whenever what a look-up by object or of the whole room visits may
+// change: a room or object list, a pending list, or an instance's created,
+// removed, deactivated, changed or marked state. Look-ups may keep an answer
+// while it is the same (it never repeats a value during a run).
+extern uint64_t g_InstanceWorldVersion;
+struct SInstanceListNode;
+
+// An instance's flag word. It reads as a plain uint32_t; every write goes
+// through here so that, when the instance enters or leaves the counted state
+// (none of INSTANCE_UNCOUNTED_MASK), the counts of the object lists holding
+// it follow at once. Copying one copies only the bits.
+class CInstanceFlags {
+public:
+    CInstanceFlags(CInstance* owner, uint32_t bits) : m_owner(owner), m_bits(bits) {}
+    CInstanceFlags(const CInstanceFlags&) = delete;
+    CInstanceFlags& operator=(const CInstanceFlags& other) { return Set(other.m_bits); }
+    CInstanceFlags& operator=(uint32_t bits) { return Set(bits); }
+    CInstanceFlags& operator|=(uint32_t bits) { return Set(m_bits | bits); }
+    CInstanceFlags& operator&=(uint32_t bits) { return Set(m_bits & bits); }
+    CInstanceFlags& operator^=(uint32_t bits) { return Set(m_bits ^ bits); }
+    operator uint32_t() const { return m_bits; }
+
+private:
+    CInstanceFlags& Set(uint32_t bits) {
+        const uint32_t was = m_bits;
+        m_bits = bits;
+        if ((was ^ bits) & kWatched) Changed(was);
+        return *this;
+    }
+    static constexpr uint32_t kWatched = INSTANCE_UNCOUNTED_MASK | INSTANCE_IN_DEACTIVATED_LIST | INSTANCE_CREATED;
+    // Brings the object lists' counts and the activation list's tally up to date.
+    void Changed(uint32_t was);
+    CInstance* m_owner;
+    uint32_t m_bits;
+};
+
+// Instance id to instance: a power-of-two number of buckets (512 at first)
+// chosen by the id masked with their count less one, each a doubly linked
+// chain with new entries at its tail. The table doubles when it holds more
+// than two entries a bucket, so a chain stays short however many instances
+// live; a doubling keeps the order of the entries of one id, so Find still
+// answers the first entered.
 class CInstanceIDMap {
 public:
     struct Node {
@@ -88,6 +133,8 @@ private:
         Node* m_pLast = nullptr;
     };
     void Unlink(Bucket& b, Node* n);
+    // Moves every entry into twice as many buckets.
+    void Grow();
     Bucket* m_pBuckets;
     int32_t m_mask;
     int32_t m_Count = 0;
@@ -157,6 +204,8 @@ public:
     void ChangeObjectIndex(int index);
     void RelinkObjectTypes();
     void DisconnectFromLists();
+    // Leaves every object list that still holds the instance.
+    void LeaveAllObjectLists();
     // Activation: through the pending set (Activate, Deactivate) or directly.
     void Activate();
     void Deactivate();
@@ -255,7 +304,7 @@ public:
     int32_t i_objectindex = 0;
     CObjectKT* m_pObject = nullptr;
     // The flag word (i_flags).
-    uint32_t m_InstFlags = INSTANCE_DRAWN_BY_SEQUENCE;
+    CInstanceFlags m_InstFlags{this, INSTANCE_DRAWN_BY_SEQUENCE};
     void* i_physicsobject = nullptr;
     ZVObjectBase* i_sequenceinst = nullptr;
     int32_t i_spriteindex = -1;
@@ -307,6 +356,18 @@ public:
     SCollisionLink i_testlink;
     // The node of the handled-instance list (with-iterators gather through it).
     SHandledLink m_handledLink;
+    // Where the instance was last put in each pending list (object changes,
+    // depth changes, activation changes), or -1: it is a member exactly when
+    // that place is below the list's count and holds it, so membership costs
+    // one look whatever the list's length.
+    int32_t m_pendingAt[3] = {-1, -1, -1};
+    // Each object-list node that holds the instance with its list, in the
+    // order they were added (an instance normally sits once in a list).
+    struct SListNodeRef {
+        SInstanceList* list;
+        SInstanceListNode* node;
+    };
+    std::vector<SListNodeRef> m_listNodes;
 
 private:
     // Set while the collector's thread deletes the instance: the main thread's
@@ -326,8 +387,16 @@ extern int g_InstanceActivateDeactiveCount;
 extern bool g_ActiveListDirty;
 extern bool g_DeactiveListDirty;
 
-// Appends to one of the pending lists unless the instance is there already.
+// Appends to one of the pending lists unless the instance is there already
+// (at once for the three lists above; a list of a caller's own is searched).
 void InstanceList_Add(CInstance**& list, int& count, CInstance* inst);
+// The members of g_InstanceActivateDeactive that a look-up by object can
+// yield: all but those only going to sleep (deactivated, not yet in the
+// deactivated list). Zero lets a look-up skip the list. Kept as flags and the
+// list change; a count set directly is noticed and the tally taken afresh.
+int InstanceList_ActivationsSeen();
+// Of those, the ones being woken (INSTANCE_IN_DEACTIVATED_LIST), kept the same way.
+int InstanceList_ActivationsWaking();
 // Removes the instance from a pending list (order kept).
 void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst);
 bool InstanceList_Contains(CInstance* const* list, int count, const CInstance* inst);

@@ -69,7 +69,7 @@ float Clamp01(float v) {
     return v > 1.0f ? 1.0f : v;
 }
 
-void SetBit(uint32_t& flags, uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
+void SetBit(CInstanceFlags& flags, uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
 
 // The occupied entries of a variable map, in slot order.
 template <typename Fn>

@@ -23,46 +23,66 @@ bool g_AnyManagedObject = false;
 
 // ---- instance lists ------------------------------------------------------------
 
+namespace {
+
+bool Counted(const CInstance* inst) { return (inst->m_InstFlags & INSTANCE_UNCOUNTED_MASK) == 0; }
+
+}  // namespace
+
 void SInstanceList::Append(CInstance* inst) {
     auto* node = new SInstanceListNode{nullptr, m_pLast, inst};
     (m_pLast ? m_pLast->m_pNext : m_pFirst) = node;
     m_pLast = node;
     ++m_Count;
+    ++g_InstanceWorldVersion;
+    if (inst) {
+        inst->m_listNodes.push_back({this, node});
+        if (Counted(inst)) ++m_Counted;
+    }
 }
 
-// Searched from both ends at once: instances go in creation order or in
-// its reverse (a frame putting thousands to sleep, a room freeing them), so
-// either way each is found near an end instead of past every other one.
-// An instance is held once per list, so the node found is the first.
-bool SInstanceList::Remove(const CInstance* inst) {
-    SInstanceListNode* n = nullptr;
-    for (SInstanceListNode *a = m_pFirst, *b = m_pLast; a && b; a = a->m_pNext, b = b->m_pPrev) {
-        if (a->m_pInstance == inst) {
-            n = a;
-            break;
-        }
-        if (b->m_pInstance == inst) {
-            n = b;
-            break;
-        }
-        if (a == b || a->m_pNext == b) break;
-    }
-    if (!n) return false;
+void SInstanceList::Unlink(SInstanceListNode* n) {
     (n->m_pPrev ? n->m_pPrev->m_pNext : m_pFirst) = n->m_pNext;
     (n->m_pNext ? n->m_pNext->m_pPrev : m_pLast) = n->m_pPrev;
+    if (n->m_pInstance && Counted(n->m_pInstance)) --m_Counted;
     delete n;
     --m_Count;
-    return true;
+    ++g_InstanceWorldVersion;
+}
+
+// Nodes join at the tail, so the instance's earliest recorded node of this
+// list is the first node of the list that holds it.
+bool SInstanceList::Remove(CInstance* inst) {
+    if (!inst) return false;
+    auto& refs = inst->m_listNodes;
+    for (auto r = refs.begin(); r != refs.end(); ++r) {
+        if (r->list != this) continue;
+        SInstanceListNode* n = r->node;
+        refs.erase(r);
+        Unlink(n);
+        return true;
+    }
+    return false;
 }
 
 void SInstanceList::Clear() {
     while (m_pFirst) {
-        SInstanceListNode* next = m_pFirst->m_pNext;
-        delete m_pFirst;
-        m_pFirst = next;
+        SInstanceListNode* n = m_pFirst;
+        if (CInstance* inst = n->m_pInstance) {
+            auto& refs = inst->m_listNodes;
+            for (auto r = refs.begin(); r != refs.end(); ++r)
+                if (r->node == n) {
+                    refs.erase(r);
+                    break;
+                }
+        }
+        m_pFirst = n->m_pNext;
+        delete n;
     }
     m_pLast = nullptr;
     m_Count = 0;
+    m_Counted = 0;
+    ++g_InstanceWorldVersion;
 }
 
 // ---- the object ------------------------------------------------------------------

@@ -41,14 +41,22 @@ struct SInstanceListNode {
     CInstance* m_pInstance;
 };
 
+// A list of instances in the order they joined. Each instance keeps the
+// nodes that hold it (CInstance::m_listNodes), so leaving a list costs no
+// search, and the list counts the nodes whose instance is in the counted
+// state (no bit of INSTANCE_UNCOUNTED_MASK), which the flag word updates.
 struct SInstanceList {
     SInstanceListNode* m_pFirst = nullptr;
     SInstanceListNode* m_pLast = nullptr;
     int32_t m_Count = 0;
+    int32_t m_Counted = 0;
     void Append(CInstance* inst);
     // Unlinks the first node that holds the instance; false when none does.
-    bool Remove(const CInstance* inst);
+    bool Remove(CInstance* inst);
     void Clear();
+    // Unlinks and frees one node of this list (the instance's record of it
+    // is the caller's to drop).
+    void Unlink(SInstanceListNode* node);
 };
 
 using CEventMap = CHashMap<uint64_t, CEvent*, 3>;

@@ -171,6 +171,7 @@ ZVObjectBase* WithObjIterator::operator*() {
         m_pos = 0;
     }
     if (m_state == 2) {
+        if (InstanceList_ActivationsWaking() == 0) m_pos = g_InstanceActivateDeactiveCount;  // none being woken
         for (; m_pos < g_InstanceActivateDeactiveCount; ++m_pos) {
             CInstance* i = g_InstanceActivateDeactive[m_pos];
             if ((i->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) && Matches(i)) return i;

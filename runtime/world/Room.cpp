@@ -86,6 +86,7 @@ void CViewKT::Clear() {
 // ---- construction -----------------------------------------------------------------
 
 CRoom::CRoom() {
+    ++g_InstanceWorldVersion;  // a new room may take a freed room's address
     for (auto& v : m_Views) v = new CViewKT();
     Clear();
 }
@@ -128,6 +129,7 @@ void CRoom::FreeRecord() {
 }
 
 CRoom::~CRoom() {
+    ++g_InstanceWorldVersion;
     CRoom* previous = Run_Room;
     Run_Room = this;
     try {
@@ -311,6 +313,7 @@ void CRoom::Append(CInstance* inst, bool deactivated) {
     ++(deactivated ? m_deactiveCount : m_activeCount);
     inst->m_pRoom = this;
     g_ActiveListDirty = g_DeactiveListDirty = true;
+    ++g_InstanceWorldVersion;
 }
 
 void CRoom::LinkCarried(CInstance* inst, bool deactivated, bool atEnd) {
@@ -326,6 +329,7 @@ void CRoom::LinkCarried(CInstance* inst, bool deactivated, bool atEnd) {
     ++m_activeCount;
     inst->m_pRoom = this;
     g_ActiveListDirty = g_DeactiveListDirty = true;
+    ++g_InstanceWorldVersion;
 }
 
 void CRoom::Unlink(CInstance* inst, bool deactivated) {
@@ -337,6 +341,7 @@ void CRoom::Unlink(CInstance* inst, bool deactivated) {
     --(deactivated ? m_deactiveCount : m_activeCount);
     inst->m_pRoom = nullptr;
     g_ActiveListDirty = g_DeactiveListDirty = true;
+    ++g_InstanceWorldVersion;
 }
 
 bool CRoom::Holds(const CInstance* inst, bool deactivated) const {

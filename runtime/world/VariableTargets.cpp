@@ -77,7 +77,9 @@ CInstance* FirstInstanceOf(int objectIndex) {
     for (int i = 0; i < g_InstanceChangeCount; ++i)
         if (g_InstanceChangeArray[i]->IsLive() && MatchesObject(g_InstanceChangeArray[i], objectIndex))
             return g_InstanceChangeArray[i];
-    for (int i = 0; i < g_InstanceActivateDeactiveCount; ++i)
+    // Only instances going to sleep are in the list when none is seen.
+    for (int i = InstanceList_ActivationsSeen() ? 0 : g_InstanceActivateDeactiveCount;
+         i < g_InstanceActivateDeactiveCount; ++i)
         if (g_InstanceActivateDeactive[i]->IsLive() && MatchesObject(g_InstanceActivateDeactive[i], objectIndex))
             return g_InstanceActivateDeactive[i];
     g_fInstanceNotFound = 1;
@@ -375,7 +377,8 @@ CInstance* ZVKTL_FindInstance(int id) {
                     candidate = g_InstanceChangeArray[i];
                     break;
                 }
-            for (int i = 0; i < g_InstanceActivateDeactiveCount; ++i)
+            for (int i = InstanceList_ActivationsSeen() ? 0 : g_InstanceActivateDeactiveCount;
+                 i < g_InstanceActivateDeactiveCount; ++i)
                 if (g_InstanceActivateDeactive[i]->IsLive() && MatchesObject(g_InstanceActivateDeactive[i], id))
                     return g_InstanceActivateDeactive[i];
             return candidate;

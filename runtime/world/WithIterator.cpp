@@ -96,6 +96,7 @@ void AddChangingInstances(CObjectKT* object) {
 }
 
 void AddDeactivatingInstances(CObjectKT* object) {
+    if (InstanceList_ActivationsSeen() == 0) return;  // only instances going to sleep
     for (int i = 0; i < g_InstanceActivateDeactiveCount; ++i) {
         CInstance* inst = g_InstanceActivateDeactive[i];
         if (Qualifies(inst) && IsOrDescendsFrom(inst, object)) s_collected.Append(inst);

@@ -9,6 +9,7 @@
 #include "runtime/world/Room.h"
 
 CInstanceIDMap CInstance::ms_ID2Instance;
+uint64_t g_InstanceWorldVersion = 0;
 
 CInstance** g_InstanceChangeArray = nullptr;
 int g_InstanceChangeCount = 0;
@@ -24,6 +25,14 @@ CObjectRegistry* g_ObjectHash = nullptr;
 CInstance* CInstance::Find(int id) { return ms_ID2Instance.Find(id); }
 
 // ---- id table -------------------------------------------------------------------
+
+namespace {
+
+// The load that makes the id table double, and the most buckets it takes.
+constexpr int kEntriesPerBucket = 2;
+constexpr int kMostBuckets = 1 << 24;
+
+}  // namespace
 
 CInstanceIDMap::CInstanceIDMap(int buckets) : m_pBuckets(new Bucket[size_t(buckets)]()), m_mask(buckets - 1) {}
 
@@ -46,7 +55,31 @@ CInstance* CInstanceIDMap::Find(int id) const {
     return nullptr;
 }
 
+void CInstanceIDMap::Grow() {
+    const int buckets = (m_mask + 1) * 2;
+    Bucket* grown = new Bucket[size_t(buckets)]();
+    const int32_t mask = buckets - 1;
+    // Old chains are walked from head to tail and appended at the new tails:
+    // the entries of one id share an old chain, so their order is kept.
+    for (int i = 0; i <= m_mask; ++i) {
+        Node* n = m_pBuckets[i].m_pFirst;
+        while (n) {
+            Node* next = n->m_pNext;
+            Bucket& b = grown[n->m_id & mask];
+            n->m_pPrev = b.m_pLast;
+            n->m_pNext = nullptr;
+            (b.m_pLast ? b.m_pLast->m_pNext : b.m_pFirst) = n;
+            b.m_pLast = n;
+            n = next;
+        }
+    }
+    delete[] m_pBuckets;
+    m_pBuckets = grown;
+    m_mask = mask;
+}
+
 void CInstanceIDMap::Insert(int id, CInstance* inst) {
+    if (m_Count >= (m_mask + 1) * kEntriesPerBucket && m_mask < kMostBuckets - 1) Grow();
     Bucket& b = m_pBuckets[id & m_mask];
     Node* n = new Node{b.m_pLast, nullptr, id, inst};
     (b.m_pLast ? b.m_pLast->m_pNext : b.m_pFirst) = n;

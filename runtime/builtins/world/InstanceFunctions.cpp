@@ -88,9 +88,46 @@ void CheckRef(const RValue& v, const char* what) {
         ZVError("%s being called with handle that isn't a tilemap, instance or object %d\n", what, int(kind));
 }
 
+// The present instances a `with` over the whole room or an object visits,
+// in its order, kept while nothing that shapes them changes: scripts walk
+// them with instance_find(target, 0), (target, 1), ... and would otherwise
+// gather them all again for every position.
+constexpr int kFirstInstanceId = 100000;  // ids start here; smaller targets are objects
+
+struct FindMemo {
+    int target = 0;
+    uint64_t version = ~uint64_t(0);
+    const CRoom* room = nullptr;
+    int changeCount = -1;
+    int activationCount = -1;
+    std::vector<int32_t> ids;
+    bool Holds(int t) const {
+        return t == target && version == g_InstanceWorldVersion && room == Run_Room &&
+               changeCount == g_InstanceChangeCount && activationCount == g_InstanceActivateDeactiveCount;
+    }
+};
+FindMemo g_findMemo;
+
 void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     const int target = TargetOf(args, 0);
     const int n = ZVGetInt32(args, 1);
+    if (target == -3 || (target >= 0 && target < kFirstInstanceId)) {
+        if (!g_findMemo.Holds(target)) {
+            g_findMemo.ids.clear();
+            ForEachTarget(self, other, target, [&](CInstance* inst) {
+                if (Present(inst)) g_findMemo.ids.push_back(inst->i_id);
+                return false;
+            });
+            g_findMemo.target = target;
+            g_findMemo.version = g_InstanceWorldVersion;
+            g_findMemo.room = Run_Room;
+            g_findMemo.changeCount = g_InstanceChangeCount;
+            g_findMemo.activationCount = g_InstanceActivateDeactiveCount;
+        }
+        const bool inRange = n >= 0 && size_t(n) < g_findMemo.ids.size();
+        SetInstanceRef(result, inRange ? g_findMemo.ids[size_t(n)] : kNoInstance);
+        return;
+    }
     int counter = -1;
     int32_t found = kNoInstance;
     ForEachTarget(self, other, target, [&](CInstance* inst) {

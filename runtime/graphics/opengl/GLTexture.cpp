@@ -365,6 +365,8 @@ void _SetCurrentTextureSettings() {
 Texture* NewRecord() {
     auto* t = new Texture;
     t->next = Texture::ms_pFirst;
+    t->prev = nullptr;
+    if (Texture::ms_pFirst) Texture::ms_pFirst->prev = t;
     Texture::ms_pFirst = t;
     return t;
 }
@@ -595,13 +597,13 @@ void FreeTexture(Texture* t) {
     DeleteDeviceObjects(t);
     if (t->ownsImage) MemoryManager::Free(const_cast<uint8_t*>(t->image));
     MemoryManager::Free(t->pixelBlock);
-    Texture** link = &Texture::ms_pFirst;
-    while (*link && *link != t) link = &(*link)->next;
-    if (!*link) {
+    Texture** link = t->prev ? &t->prev->next : &Texture::ms_pFirst;
+    if (*link != t) {
         ZVAssertFailed("(pCurr != NULL) && \"Should have found the texture in this list\"", __FILE__, __LINE__);
         return;
     }
     *link = t->next;
+    if (t->next) t->next->prev = t->prev;
     if (g_pBlankTexture == t) g_pBlankTexture = nullptr;
     delete t;
 }

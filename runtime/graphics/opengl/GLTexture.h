@@ -40,7 +40,10 @@ struct Texture {
     uint8_t* pixels = nullptr;       // read and written through this (the same block)
     const uint8_t* image = nullptr;  // encoded image
     int32_t imageLength = 0;
+    // The list of every texture (ms_pFirst), linked both ways so that
+    // freeing one of tens of thousands does not search for it.
     Texture* next = nullptr;
+    Texture* prev = nullptr;
     int32_t stencilBuffer = -1;
     // The sampler values last sent for it (-1 unset).
     int32_t magFilter = -1, minFilter = -1, mipFilter = -1, wrapU = -1, wrapV = -1;

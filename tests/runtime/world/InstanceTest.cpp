@@ -1,5 +1,7 @@
 // The instance record: defaults, the id table, object changes and activation.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
@@ -59,6 +61,96 @@ TEST_F(Instances, IdTableFindsTheFirstEnteredAndForgetsFreedInstances) {
     delete b;
     delete far;
     EXPECT_EQ(CInstance::ms_ID2Instance.Count(), count - 2);
+}
+
+TEST_F(Instances, IdTableGrowsAndKeepsTheOrderOfEntriesOfOneId) {
+    // Far more entries than the first buckets, with every id twice: the
+    // doublings must keep each id's first entry first and lose nothing.
+    CInstanceIDMap map;
+    constexpr int kIds = 20000;
+    // Only the addresses are used: the table never reads an instance.
+    auto fake = [](int n) { return reinterpret_cast<CInstance*>(uintptr_t(16) * uintptr_t(n + 1)); };
+    for (int n = 0; n < kIds; ++n) map.Insert(100000 + n, fake(n));
+    for (int n = 0; n < kIds; ++n) map.Insert(100000 + n, fake(kIds + n));
+    EXPECT_EQ(map.Count(), 2 * kIds);
+    for (int n : {0, 1, 511, 512, 4097, kIds - 1}) EXPECT_EQ(map.Find(100000 + n), fake(n)) << n;
+    EXPECT_EQ(map.Find(100000 + kIds), nullptr);
+    EXPECT_TRUE(map.Remove(100000 + 7, fake(7)));
+    EXPECT_EQ(map.Find(100000 + 7), fake(kIds + 7));
+    map.Delete(100000 + 7);
+    EXPECT_EQ(map.Find(100000 + 7), nullptr);
+    map.RemoveAll(fake(kIds + 9));
+    EXPECT_EQ(map.Find(100000 + 9), fake(9));
+    int seen = 0;
+    map.ForEach([&](CInstance*) { ++seen; });
+    EXPECT_EQ(seen, 2 * kIds - 3);
+    EXPECT_EQ(map.Count(), seen);
+}
+
+TEST_F(Instances, PendingListMembershipSurvivesRemovalsAndResets) {
+    std::vector<CInstance*> made;
+    for (int n = 0; n < 6; ++n) made.push_back(new CInstance(100001 + n, -1));
+    for (CInstance* i : made) InstanceList_Add(g_InstanceChangeDepth, g_InstanceChangeDepthCount, i);
+    InstanceList_Add(g_InstanceChangeDepth, g_InstanceChangeDepthCount, made[4]);
+    EXPECT_EQ(g_InstanceChangeDepthCount, 6);
+    // Taking one from the middle moves the later ones forward: they must still
+    // count as members (no second copy) and the taken one as gone.
+    InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, made[1]);
+    for (CInstance* i : made) InstanceList_Add(g_InstanceChangeDepth, g_InstanceChangeDepthCount, i);
+    ASSERT_EQ(g_InstanceChangeDepthCount, 6);
+    const std::vector<CInstance*> order(g_InstanceChangeDepth, g_InstanceChangeDepth + 6);
+    EXPECT_EQ(order, (std::vector<CInstance*>{made[0], made[2], made[3], made[4], made[5], made[1]}));
+    EXPECT_TRUE(InstanceList_Contains(g_InstanceChangeDepth, g_InstanceChangeDepthCount, made[5]));
+    // A list emptied by setting its count holds none of its old members.
+    g_InstanceChangeDepthCount = 0;
+    EXPECT_FALSE(InstanceList_Contains(g_InstanceChangeDepth, g_InstanceChangeDepthCount, made[0]));
+    InstanceList_Add(g_InstanceChangeDepth, g_InstanceChangeDepthCount, made[3]);
+    InstanceList_Add(g_InstanceChangeDepth, g_InstanceChangeDepthCount, made[0]);
+    EXPECT_EQ(g_InstanceChangeDepthCount, 2);
+    EXPECT_FALSE(InstanceList_Contains(g_InstanceChangeDepth, g_InstanceChangeDepthCount, made[2]));
+    // The same instance in two lists is a member of each on its own.
+    InstanceList_Add(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, made[0]);
+    InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, made[0]);
+    EXPECT_TRUE(InstanceList_Contains(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, made[0]));
+    EXPECT_EQ(g_InstanceChangeDepthCount, 1);
+    for (CInstance* i : made) delete i;
+    EXPECT_EQ(g_InstanceChangeDepthCount, 0);
+    EXPECT_EQ(g_InstanceActivateDeactiveCount, 0);
+}
+
+TEST_F(Instances, ActivationListTallyFollowsFlagsAndDirectResets) {
+    CInstance* a = new CInstance(100001, -1);
+    CInstance* b = new CInstance(100002, -1);
+    CInstance* c = new CInstance(100003, -1);
+    a->Deactivate();  // only going to sleep: no look-up yields it
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 0);
+    b->m_InstFlags |= INSTANCE_DEACTIVATED | INSTANCE_IN_DEACTIVATED_LIST;
+    b->Activate();  // being woken
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 1);
+    EXPECT_EQ(InstanceList_ActivationsWaking(), 1);
+    a->m_InstFlags |= INSTANCE_IN_DEACTIVATED_LIST;  // a member's flags change
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 2);
+    EXPECT_EQ(InstanceList_ActivationsWaking(), 2);
+    c->m_InstFlags &= ~INSTANCE_DEACTIVATED;  // no member: nothing changes
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 2);
+    InstanceList_Remove(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, b);
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 1);
+    // The step's end empties the list by its count.
+    g_InstanceActivateDeactiveCount = 0;
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 0);
+    EXPECT_EQ(InstanceList_ActivationsWaking(), 0);
+    c->Deactivate();
+    a->Activate();
+    EXPECT_EQ(g_InstanceActivateDeactiveCount, 2);
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 1);  // a, being woken
+    c->m_InstFlags &= ~INSTANCE_DEACTIVATED;
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 2);
+    EXPECT_EQ(InstanceList_ActivationsWaking(), 1);  // c is seen; only a is being woken
+    delete c;
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 1);
+    delete a;
+    delete b;
+    EXPECT_EQ(InstanceList_ActivationsSeen(), 0);
 }
 
 TEST_F(Instances, ObjectChangeKeepsTheFirstOldObjectUntilRelinked) {

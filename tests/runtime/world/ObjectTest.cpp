@@ -2,6 +2,7 @@
 // the per-event object lists and damaged chunks; the instance lists.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "runtime/data/DataFileView.h"
@@ -215,11 +216,14 @@ std::vector<const CInstance*> Walk(const SInstanceList& list) {
     return forward;
 }
 
-TEST(InstanceList, RemovalFromAnyPlaceKeepsTheOthersInOrder) {
-    // Stand-ins for instances: only their addresses are compared.
-    alignas(CInstance) static unsigned char storage[5][sizeof(void*)];
+TEST_F(Objects, InstanceListRemovalFromAnyPlaceKeepsTheOthersInOrder) {
+    // Instances of no object, so that only this list holds them.
+    std::vector<std::unique_ptr<CInstance>> owned;
     std::vector<CInstance*> all;
-    for (auto& s : storage) all.push_back(reinterpret_cast<CInstance*>(s));
+    for (int n = 0; n < 5; ++n) {
+        owned.push_back(std::make_unique<CInstance>(0.0f, 0.0f, 100001 + n, -1, false));
+        all.push_back(owned.back().get());
+    }
     const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}, {1, 3, 0, 2, 4}};
     for (const std::vector<int>& order : orders) {
         SInstanceList list;
@@ -233,7 +237,55 @@ TEST(InstanceList, RemovalFromAnyPlaceKeepsTheOthersInOrder) {
         }
         EXPECT_EQ(list.m_pFirst, nullptr);
         EXPECT_EQ(list.m_pLast, nullptr);
+        EXPECT_EQ(list.m_Counted, 0);
     }
+}
+
+TEST_F(Objects, InstanceListsCountTheInstancesInTheCountedState) {
+    // A parent and its child: the parent's list holds both objects' instances.
+    Load({Obj("Parent"), Obj("Child", 0)});
+    CObjectKT* parent = Object_Data(0);
+    CObjectKT* child = Object_Data(1);
+    auto* p = new CInstance(100001, 0);
+    auto* c = new CInstance(100002, 1);
+    auto* c2 = new CInstance(100003, 1);
+    auto counts = [&] { return std::pair{parent->m_Instances.m_Counted, child->m_Instances.m_Counted}; };
+    EXPECT_EQ(counts(), std::pair(3, 2));
+    // Each uncounted bit, set and cleared by any form of write.
+    for (uint32_t bit : {INSTANCE_REMOVED, INSTANCE_DEACTIVATED, INSTANCE_OBJECT_CHANGED, INSTANCE_MARKED}) {
+        SCOPED_TRACE(bit);
+        c->m_InstFlags |= bit;
+        EXPECT_EQ(counts(), std::pair(2, 1));
+        c->m_InstFlags |= INSTANCE_REMOVED | INSTANCE_MARKED;  // a second bit changes nothing
+        EXPECT_EQ(counts(), std::pair(2, 1));
+        c->m_InstFlags = c->m_InstFlags & ~(INSTANCE_REMOVED | INSTANCE_MARKED | bit);
+        EXPECT_EQ(counts(), std::pair(3, 2));
+    }
+    // Other bits leave the counts alone; copying a flag word counts like a write.
+    p->m_InstFlags ^= INSTANCE_VISIBLE | INSTANCE_SOLID;
+    EXPECT_EQ(counts(), std::pair(3, 2));
+    c2->m_InstFlags |= INSTANCE_DEACTIVATED;
+    c->m_InstFlags = c2->m_InstFlags;
+    EXPECT_EQ(counts(), std::pair(1, 0));
+    // An uncounted instance leaving a list takes nothing from the count, and
+    // one joining while uncounted adds nothing until it is counted again.
+    child->RemoveInstance(c);
+    EXPECT_EQ(counts(), std::pair(1, 0));
+    child->AddInstance(c);
+    c->m_InstFlags &= ~INSTANCE_DEACTIVATED;
+    EXPECT_EQ(counts(), std::pair(2, 1));
+    EXPECT_EQ(parent->m_Instances.m_Count, 3);
+    // Freeing instances and clearing a list leave no count behind.
+    delete c2;
+    EXPECT_EQ(counts(), std::pair(2, 1));
+    child->ClearInstanceInfo();
+    EXPECT_EQ(counts(), std::pair(2, 0));
+    c->m_InstFlags |= INSTANCE_REMOVED;  // its child-list node is gone
+    EXPECT_EQ(counts(), std::pair(1, 0));
+    delete c;
+    delete p;
+    EXPECT_EQ(counts(), std::pair(0, 0));
+    EXPECT_EQ(parent->m_Instances.m_pFirst, nullptr);
 }
 
 }  // namespace

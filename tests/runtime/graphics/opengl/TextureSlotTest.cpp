@@ -75,6 +75,20 @@ TEST_F(TextureSlotTest, FreedRunTimeIdsAreReusedButGameDataSlotsStayInUse) {
     EXPECT_EQ(GR_Texture_Get(1000), nullptr);
 }
 
+TEST_F(TextureSlotTest, ANewTextureTakesTheLowestFreeSlot) {
+    std::vector<int> ids;
+    for (int n = 0; n < 6; ++n) ids.push_back(Solid(1, 1, 0xFFFFFFFF));
+    GR_Texture_Free(ids[4]);
+    GR_Texture_Free(ids[1]);
+    GR_Texture_Free(ids[3]);
+    EXPECT_EQ(Solid(1, 1, 0), ids[1]);
+    EXPECT_EQ(Solid(1, 1, 0), ids[3]);
+    GR_Texture_Free(ids[0]);  // below every slot taken since
+    EXPECT_EQ(Solid(1, 1, 0), ids[0]);
+    EXPECT_EQ(Solid(1, 1, 0), ids[4]);
+    EXPECT_EQ(Solid(1, 1, 0), ids[5] + 1);
+}
+
 TEST_F(TextureSlotTest, BytesOfExactlyTheRawLengthArePixelsEvenWhenTheyStartLikeAPng) {
     const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     std::vector<uint8_t> raw(2 * 2 * 4);

@@ -301,6 +301,27 @@ TEST_F(TextureTest, FlushKeepsTheDataAndFreeForgetsTheTextureEverywhere) {
     for (Texture* it = Texture::ms_pFirst; it; it = it->next) EXPECT_NE(it, t);
 }
 
+TEST_F(TextureTest, FreeingAnyTextureKeepsTheRestListedBothWays) {
+    for (int n = 0; n < 4; ++n) FromPixels(1, 1, {uint32_t(n)});  // kept in `made`
+    auto listed = [] {
+        std::vector<Texture*> out;
+        for (Texture* it = Texture::ms_pFirst; it; it = it->next) {
+            EXPECT_EQ(it->prev ? it->prev->next : Texture::ms_pFirst, it);
+            out.push_back(it);
+        }
+        return out;
+    };
+    const std::vector<Texture*> before = listed();
+    // The middle, the newest (the head) and the oldest of the four.
+    for (Texture* t : {made[1], made[3], made[0]}) Graphics::FreeTexture(t);
+    std::vector<Texture*> expected;
+    for (Texture* t : before)
+        if (t != made[0] && t != made[1] && t != made[3]) expected.push_back(t);
+    EXPECT_EQ(listed(), expected);
+    Graphics::FreeTexture(made[2]);
+    made.clear();
+}
+
 TEST_F(TextureTest, UpdateRegionSendsTheClippedRectangle) {
     Texture* t = FromPixels(4, 4, std::vector<uint32_t>(16, 0));
     EXPECT_TRUE(Graphics::UpdateRegion(t, 0, 0, 2, 2)) << "no device texture yet: nothing to do";

@@ -244,7 +244,7 @@ TEST_F(Access, AllWithAnEmptyRoomRaises) {
 }
 
 TEST_F(Access, DeactivatedInstancesAreAddressableOnlyById) {
-    const auto flags = child->m_InstFlags;
+    const uint32_t flags = child->m_InstFlags;
     RValue v = Number(8);
     ZVKTL_Variable_SetValue(100001, hp, ARRAY_INDEX_NONE, &v);
     child->m_InstFlags |= INSTANCE_DEACTIVATED;
