@@ -77,9 +77,7 @@ CInstance* FirstInstanceOf(int objectIndex) {
     for (int i = 0; i < g_InstanceChangeCount; ++i)
         if (g_InstanceChangeArray[i]->IsLive() && MatchesObject(g_InstanceChangeArray[i], objectIndex))
             return g_InstanceChangeArray[i];
-    // Only instances going to sleep are in the list when none is seen.
-    for (int i = InstanceList_ActivationsSeen() ? 0 : g_InstanceActivateDeactiveCount;
-         i < g_InstanceActivateDeactiveCount; ++i)
+    for (int i = 0; i < g_InstanceActivateDeactiveCount; ++i)
         if (g_InstanceActivateDeactive[i]->IsLive() && MatchesObject(g_InstanceActivateDeactive[i], objectIndex))
             return g_InstanceActivateDeactive[i];
     g_fInstanceNotFound = 1;
@@ -377,8 +375,9 @@ CInstance* ZVKTL_FindInstance(int id) {
                     candidate = g_InstanceChangeArray[i];
                     break;
                 }
-            for (int i = InstanceList_ActivationsSeen() ? 0 : g_InstanceActivateDeactiveCount;
-                 i < g_InstanceActivateDeactiveCount; ++i)
+            // Read whole: the tally that could skip it lives with the
+            // instances, which compiled code's member access must not bring in.
+            for (int i = 0; i < g_InstanceActivateDeactiveCount; ++i)
                 if (g_InstanceActivateDeactive[i]->IsLive() && MatchesObject(g_InstanceActivateDeactive[i], id))
                     return g_InstanceActivateDeactive[i];
             return candidate;
