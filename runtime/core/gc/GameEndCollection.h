@@ -1,12 +1,11 @@
 // The full collections of the game's end. A headless run skips full
 // collections while it plays (DoFullGC does nothing there). A program whose
-// process ends with its game, and the application's test harness, which runs
-// several games one after the other in one process, turn on the headless
-// game-end collection, so that what each game held is freed before the
-// process exits or the next game starts. That is sound because the game's
-// end empties every runtime static that names the game's objects first: the
-// registered runtime roots (the shared prototypes among them) and, through
-// the interpreter's quit, the stored exception handler and thrown value.
+// process ends with its game turns on the headless game-end collection, so
+// that what the game held is freed before the process exits. A process that
+// runs several games one after the other (the application's test harness)
+// leaves it off: some of the runtime's own statics (a stored exception
+// handler, for one) still name objects of the ended game until the next game
+// replaces them.
 #pragma once
 
 // Whether the game's end collects in a headless run too (off at start).

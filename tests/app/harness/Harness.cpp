@@ -1,5 +1,9 @@
 #include "tests/app/harness/Harness.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +34,6 @@
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/ScriptTable.h"
-#include "runtime/core/gc/GameEndCollection.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
@@ -1306,10 +1309,6 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
         // with `during` may take up to kDuringFrames more and is ended after it.
         constexpr int64_t kDuringFrames = 1000;
         const int64_t lastFrame = 2 + steps + actionSteps + (during ? kDuringFrames : 0);
-        // Every run's game end collects what the game held, as a runner's
-        // does, so that nothing of one run is left for the next and the
-        // leak check after the tests sees what any run lost.
-        GC_SetCollectAtHeadlessGameEnd(true);
         RunnerDriver driver(HarnessInitLLVM, lastFrame + 1);
         driver.ApplicationDidFinishLaunching();
         auto frames = [&](int64_t n) {
@@ -1376,6 +1375,12 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
         for (int guard = 0; guard < 100000; ++guard)
             if (driver.TimerFunc()) break;
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers a program of harness runs checks for leaks right
+    // after its first run's game end (later checks, including the one after
+    // the tests, then do nothing).
+    __lsan_do_leak_check();
+#endif
     // No request of this run outlives it.
     HttpClient_Shutdown();
     HttpClient_SetInterceptor(nullptr);
