@@ -7,6 +7,7 @@
 // 16.7 ms.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -41,8 +42,12 @@ void Replan(benchmark::State& state, double room, const Account& account, bool f
             SetInstanceVariable(id, "view_start_date", N(Number(Global("today")) - 3));
             SetInstanceVariable(id, "days", N(7));
         }
-        // The plan the views show.
+        // The plan the views show: the account's first plan, which makes
+        // every day list, reported beside the re-plans.
+        const auto firstStart = std::chrono::steady_clock::now();
         RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
+        state.counters["first_plan_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - firstStart).count();
         for (auto _ : state) {
             RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(freeTime), ZVRValue::Bool(redistribute)});
             if (!collect) continue;
