@@ -140,6 +140,33 @@ TEST_F(SweepChunks, DearSweepWorkEndsEachStepAboutOneChunkPastItsDeadline) {
     }
 }
 
+// As in marking, the sweep's chunk that would straddle the deadline is cut
+// to what fits before it: with freeing priced at a few µs an object, every
+// freeing step ends within one object of its deadline.
+TEST_F(SweepChunks, FreeingStepsEndWithinOneObjectOfTheirDeadline) {
+    constexpr int kObjects = 2000;
+    g_GC_opt_targetframeexectime = 100;
+    g_tick = 0;
+    for (int64_t price : {1, 2, 3}) {
+        SCOPED_TRACE(price);
+        MakeHeld(kObjects);
+        DropAll(kObjects);
+        g_freePrice = price;
+        const std::vector<Step> steps = CollectInSteps();
+        g_freePrice = 0;
+        ASSERT_GT(steps.size(), 2u);
+        int freeing = 0;
+        for (size_t i = 0; i + 1 < steps.size(); ++i) {
+            if (steps[i].overrun != GCStepPhase::Free) continue;
+            ++freeing;
+            EXPECT_GE(steps[i].micros, 100) << "step " << i;
+            EXPECT_LE(steps[i].micros, 100 + price) << "step " << i;
+        }
+        EXPECT_GT(freeing, 2);
+        EXPECT_EQ(g_GCGens[1].m_freed, kObjects);
+    }
+}
+
 TEST_F(SweepChunks, DisposePassSpanningStepsCallsEachMethodOnceAndAbandonsTheCollection) {
     constexpr int kObjects = 600;
     const int id = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "@@Dispose@@");
