@@ -223,6 +223,7 @@ void WorstSteps(benchmark::State& state, int32_t generation, const char* name) {
     std::vector<int64_t> laterSteps;
     std::vector<TracedStep> traced;
     std::vector<int64_t> spinSteps;
+    std::vector<int64_t> spinCpuSteps;
     const bool spin = std::getenv("KESTOVA_GC_SPIN") != nullptr;
     traced.reserve(size_t(state.max_iterations));
     GCStepTrace trace;
@@ -244,7 +245,11 @@ void WorstSteps(benchmark::State& state, int32_t generation, const char* name) {
         // that reads the clock about every microsecond until the same budget
         // has passed, between the collector's steps. What it overruns by, no
         // collector can help.
-        if (spin) spinSteps.push_back(SpinStep(g_GC_opt_targetframeexectime));
+        if (spin) {
+            const int64_t s0 = ThreadCpuMicros();
+            spinSteps.push_back(SpinStep(g_GC_opt_targetframeexectime));
+            spinCpuSteps.push_back(ThreadCpuMicros() - s0);
+        }
         if (later) {
             laterCpuSteps.push_back(cpuSteps.back());
             laterSteps.push_back(steps.back());
@@ -267,7 +272,9 @@ void WorstSteps(benchmark::State& state, int32_t generation, const char* name) {
     std::sort(laterCpuSteps.begin(), laterCpuSteps.end());
     std::sort(laterSteps.begin(), laterSteps.end());
     std::sort(spinSteps.begin(), spinSteps.end());
+    std::sort(spinCpuSteps.begin(), spinCpuSteps.end());
     if (!spinSteps.empty()) {
+        state.counters["p99_spin_cpu_us"] = double(spinCpuSteps[spinCpuSteps.size() * 99 / 100]);
         state.counters["p99_spin_us"] = double(spinSteps[spinSteps.size() * 99 / 100]);
         state.counters["p90_spin_us"] = double(spinSteps[spinSteps.size() * 90 / 100]);
         state.counters["median_spin_us"] = double(spinSteps[spinSteps.size() / 2]);
