@@ -226,6 +226,9 @@ void PromoteRoots(int32_t g) {
     g_GCGens[0].m_pRoots = from;
 }
 
+// How many words of 32 slots ahead compaction asks for the survivors.
+constexpr int32_t kCompactWordsAhead = 8;
+
 void CompactAndPromote(int32_t g, int32_t firstListed, int32_t survivors) {
     const bool sparse = g_GCrangestart < g_GCrangeend && survivors > 0 &&
                         double(g_GCrangeend - g_GCrangestart) / double(survivors) > 2.0;
@@ -242,7 +245,15 @@ void CompactAndPromote(int32_t g, int32_t firstListed, int32_t survivors) {
     if (firstListed >= 0 && firstListed < start) start = firstListed;
     if (hi >= g_slotObjects.m_capacity) hi = g_slotObjects.m_capacity - 1;
     int32_t place = start;
-    for (int32_t w = start >> 5; w <= (hi >> 5); ++w) {
+    const int32_t lastWord = hi >> 5;
+    for (int32_t w = start >> 5; w <= lastWord; ++w) {
+        // Every survivor is read for its generation, and the objects lie
+        // scattered: those a few words further on are asked for while this
+        // word's are done.
+        if (const int32_t ahead = w + kCompactWordsAhead; ahead <= lastWord)
+            for (uint32_t bits = g_slotObjects.m_pBits[ahead]; bits != 0; bits &= bits - 1)
+                if (const ZVObjectBase* o = g_slotObjects.m_pObjects[(ahead << 5) + __builtin_ctz(bits)])
+                    GC_PrefetchObject(o);
         const uint32_t bits = g_slotObjects.m_pBits[w];
         if (bits == 0) continue;
         for (int32_t b = 0; b < 32; ++b) {
