@@ -351,8 +351,9 @@ int32_t s_unitsPerCheck = 0;
 // pass looks at the listed objects up to `disposed`; on the main thread
 // every object to free is flagged (up to `flagged`) and then drops its
 // references to arrays dying with it (up to `forgotten`); then the list is
-// freed from its end down to `next`.
-enum class SweepPhase : int32_t { Filter, Dispose, Flag, Forget, Free };
+// freed from its end down to `next`; last, roots are promoted and survivors
+// compacted, in one piece (Settle).
+enum class SweepPhase : int32_t { Filter, Dispose, Flag, Forget, Free, Settle };
 struct SweepProgress {
     SweepPhase phase = SweepPhase::Filter;
     int32_t slot = 0;
@@ -367,6 +368,9 @@ struct SweepProgress {
     int32_t unitsPerCheck = kUnitsPerCheckAtStart;  // of the phase running
 };
 SweepProgress s_sweep;
+// What root promotion and compaction took at the end of the last collection
+// of each generation, microseconds.
+int64_t s_lastSettleMicros[GC_NUM_GENERATIONS] = {};
 // Objects in the slot table when the last collector step ended.
 int32_t s_countAfterLastStep = -1;
 
@@ -847,9 +851,23 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
             return PauseSweep(G, stepStart);
         }
     }
-    if (s_sweep.deferred) KickOffGCThread();
     int64_t t1 = g_GCClock();
-    g_GCsweepElapsedTime += t1 - ts;
+    if (s_sweep.phase == SweepPhase::Free) {
+        if (s_sweep.deferred) KickOffGCThread();
+        g_GCsweepElapsedTime += t1 - ts;
+        s_sweep.phase = SweepPhase::Settle;
+        // Root promotion and compaction are one piece of work that no clock
+        // read bounds. Where what is left of this step cannot hold them, as
+        // long as they took the last time, they open the next step instead,
+        // which runs them whatever they cost. The dead are freed or handed
+        // over already; objects made in between are in the range as they
+        // are between the sweep's own steps. A step that owes the floor of
+        // work finishes the collection as before.
+        const int64_t expected = s_lastSettleMicros[g];
+        if (!forced && !meter.Owed() && expected > kChunkMicros && t1 + expected > deadline)
+            return PauseSweep(G, stepStart);
+    }
+    const int64_t settleStart = t1;
     GCTraceAt(t1, GCStepPhase::Promote);
 
     PromoteRoots(g);
@@ -860,6 +878,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     CompactAndPromote(g, s_sweep.firstListed, s_sweep.survivors);
     t1 = g_GCClock();
     g_GCcompactElapsedTime = t1 - t2;
+    s_lastSettleMicros[g] = t1 - settleStart;
     GCTraceAt(t1, GCStepPhase::Finish);
 
     FinishStatistics(g, n, t1 - stepStart, s_maxRootAge);
