@@ -220,8 +220,10 @@ void WorstSteps(benchmark::State& state, int32_t generation, const char* name) {
     // collector's lists grow to their working size, fresh memory whose
     // pages are dear on first touch, once in a program's life.
     std::vector<int64_t> laterCpuSteps;
+    std::vector<int64_t> laterSteps;
     std::vector<TracedStep> traced;
     std::vector<int64_t> spinSteps;
+    std::vector<int64_t> spinCpuSteps;
     const bool spin = std::getenv("KESTOVA_GC_SPIN") != nullptr;
     traced.reserve(size_t(state.max_iterations));
     GCStepTrace trace;
@@ -243,8 +245,15 @@ void WorstSteps(benchmark::State& state, int32_t generation, const char* name) {
         // that reads the clock about every microsecond until the same budget
         // has passed, between the collector's steps. What it overruns by, no
         // collector can help.
-        if (spin) spinSteps.push_back(SpinStep(g_GC_opt_targetframeexectime));
-        if (later) laterCpuSteps.push_back(cpuSteps.back());
+        if (spin) {
+            const int64_t s0 = ThreadCpuMicros();
+            spinSteps.push_back(SpinStep(g_GC_opt_targetframeexectime));
+            spinCpuSteps.push_back(ThreadCpuMicros() - s0);
+        }
+        if (later) {
+            laterCpuSteps.push_back(cpuSteps.back());
+            laterSteps.push_back(steps.back());
+        }
     }
     g_pGCStepTrace = nullptr;
     ReportSlowSteps(name, traced, 98);
@@ -261,10 +270,19 @@ void WorstSteps(benchmark::State& state, int32_t generation, const char* name) {
     std::sort(steps.begin(), steps.end());
     std::sort(cpuSteps.begin(), cpuSteps.end());
     std::sort(laterCpuSteps.begin(), laterCpuSteps.end());
+    std::sort(laterSteps.begin(), laterSteps.end());
     std::sort(spinSteps.begin(), spinSteps.end());
-    if (!spinSteps.empty()) state.counters["p99_spin_us"] = double(spinSteps[spinSteps.size() * 99 / 100]);
+    std::sort(spinCpuSteps.begin(), spinCpuSteps.end());
+    if (!spinSteps.empty()) {
+        state.counters["p99_spin_cpu_us"] = double(spinCpuSteps[spinCpuSteps.size() * 99 / 100]);
+        state.counters["p99_spin_us"] = double(spinSteps[spinSteps.size() * 99 / 100]);
+        state.counters["p90_spin_us"] = double(spinSteps[spinSteps.size() * 90 / 100]);
+        state.counters["median_spin_us"] = double(spinSteps[spinSteps.size() / 2]);
+        state.counters["max_spin_us"] = double(spinSteps.back());
+    }
     if (!laterCpuSteps.empty())
         state.counters["p99_later_cpu_us"] = double(laterCpuSteps[laterCpuSteps.size() * 99 / 100]);
+    if (!laterSteps.empty()) state.counters["p99_later_us"] = double(laterSteps[laterSteps.size() * 99 / 100]);
     if (!steps.empty()) {
         state.counters["p99_us"] = double(steps[steps.size() * 99 / 100]);
         state.counters["max_us"] = double(steps.back());

@@ -12,6 +12,7 @@
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/gc/StepChunks.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
@@ -225,6 +226,9 @@ void PromoteRoots(int32_t g) {
     g_GCGens[0].m_pRoots = from;
 }
 
+// How many words of 32 slots ahead compaction asks for the survivors.
+constexpr int32_t kCompactWordsAhead = 8;
+
 void CompactAndPromote(int32_t g, int32_t firstListed, int32_t survivors) {
     const bool sparse = g_GCrangestart < g_GCrangeend && survivors > 0 &&
                         double(g_GCrangeend - g_GCrangestart) / double(survivors) > 2.0;
@@ -241,7 +245,15 @@ void CompactAndPromote(int32_t g, int32_t firstListed, int32_t survivors) {
     if (firstListed >= 0 && firstListed < start) start = firstListed;
     if (hi >= g_slotObjects.m_capacity) hi = g_slotObjects.m_capacity - 1;
     int32_t place = start;
-    for (int32_t w = start >> 5; w <= (hi >> 5); ++w) {
+    const int32_t lastWord = hi >> 5;
+    for (int32_t w = start >> 5; w <= lastWord; ++w) {
+        // Every survivor is read for its generation, and the objects lie
+        // scattered: those a few words further on are asked for while this
+        // word's are done.
+        if (const int32_t ahead = w + kCompactWordsAhead; ahead <= lastWord)
+            for (uint32_t bits = g_slotObjects.m_pBits[ahead]; bits != 0; bits &= bits - 1)
+                if (const ZVObjectBase* o = g_slotObjects.m_pObjects[(ahead << 5) + __builtin_ctz(bits)])
+                    GC_PrefetchObject(o);
         const uint32_t bits = g_slotObjects.m_pBits[w];
         if (bits == 0) continue;
         for (int32_t b = 0; b < 32; ++b) {
@@ -324,37 +336,24 @@ constexpr int32_t kRootPositionsPerUnit = 1024;
 // object, and a large object queues many at once.
 constexpr int32_t kQueuedPerEntryOfWork = 64;
 
-// How long one chunk of marking should take at most, in microseconds. A
-// chunk is counted in units of work, but what a unit costs depends on the
-// heap: an entry whose object is in the cache costs a few nanoseconds, a
-// parent whose members are all scattered a thousand times more. Each clock
-// read measures the chunk before it; a chunk that took longer than this
-// makes the next ones smaller in proportion, and quick ones let them grow
-// back, never past g_GCrefchunksize units. So a step overruns its deadline
-// by about this much whatever it is marking, for the price of a few more
-// clock reads where marking is slow anyway.
-constexpr int64_t kChunkMicros = 8;
-// Units of work between clock reads, as last measured (0: not yet).
+// Marking's chunks between clock reads (see StepChunks.h): an entry whose
+// object is in the cache costs a few nanoseconds, a parent whose members are
+// all scattered a thousand times more, so the units between reads follow
+// what the last chunk measured, never past g_GCrefchunksize units.
+// Units of work between clock reads, as last measured (0: not yet). Where a
+// collection starts, its first chunks start small (kUnitsPerCheckAtStart):
+// what was measured at the end of the last one (members of objects long
+// marked, or the sweep) says nothing of the roots and parents marked first.
 int32_t s_unitsPerCheck = 0;
-// Where a collection starts, its first chunks start small: what was
-// measured at the end of the last one (members of objects long marked,
-// or the sweep) says nothing of the roots and parents marked first.
-constexpr int32_t kUnitsPerCheckAtStart = 2;
-
-// The next chunk's units after one of `perCheck` units took `took` µs.
-int32_t NextUnitsPerCheck(int32_t perCheck, int64_t took, int32_t most) {
-    if (took > kChunkMicros) return std::max<int32_t>(1, int32_t(int64_t(perCheck) * kChunkMicros / took));
-    if (took <= kChunkMicros / 2) return int32_t(std::min<int64_t>(most, int64_t(perCheck) * 2));
-    return perCheck;
-}
 
 // The part of a collection after marking, which may span steps: the filter
 // walks the collected slots from `slot`, listing the unmarked; the dispose
 // pass looks at the listed objects up to `disposed`; on the main thread
 // every object to free is flagged (up to `flagged`) and then drops its
 // references to arrays dying with it (up to `forgotten`); then the list is
-// freed from its end down to `next`.
-enum class SweepPhase : int32_t { Filter, Dispose, Flag, Forget, Free };
+// freed from its end down to `next`; last, roots are promoted and survivors
+// compacted, in one piece (Settle).
+enum class SweepPhase : int32_t { Filter, Dispose, Flag, Forget, Free, Settle };
 struct SweepProgress {
     SweepPhase phase = SweepPhase::Filter;
     int32_t slot = 0;
@@ -369,6 +368,9 @@ struct SweepProgress {
     int32_t unitsPerCheck = kUnitsPerCheckAtStart;  // of the phase running
 };
 SweepProgress s_sweep;
+// What root promotion and compaction took at the end of the last collection
+// of each generation, microseconds.
+int64_t s_lastSettleMicros[GC_NUM_GENERATIONS] = {};
 // Objects in the slot table when the last collector step ended.
 int32_t s_countAfterLastStep = -1;
 
@@ -488,19 +490,27 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     const int32_t startEntry = g_consideringGCRef;
     const int32_t mostPerCheck = g_GCrefchunksize > 1 ? g_GCrefchunksize : 1;
     int32_t perCheck = s_unitsPerCheck > 0 && s_unitsPerCheck < mostPerCheck ? s_unitsPerCheck : mostPerCheck;
+    // This chunk's units: the steady size, or less where that would run
+    // past the deadline.
+    int32_t chunk = perCheck;
     int64_t lastCheck = stepStart;
     int32_t work = 0;
     // One clock read after each chunk of work: true when the step must end.
     const auto overdue = [&]() {
-        if (forced || work < perCheck) return false;
+        if (forced || work < chunk) return false;
+        const int32_t done = work;
         work = 0;
         const int64_t now = g_GCClock();
         const int64_t took = now - lastCheck;
         lastCheck = now;
-        GCTraceChunk(now, took, perCheck, GCStepPhase::Mark);
-        perCheck = NextUnitsPerCheck(perCheck, took, mostPerCheck);
+        GCTraceChunk(now, took, done, GCStepPhase::Mark);
+        // A chunk cut short at the deadline says little of the steady size,
+        // unless it was dear.
+        if (chunk == perCheck || took > kChunkMicros) perCheck = NextUnitsPerCheck(chunk, took, mostPerCheck);
         s_unitsPerCheck = perCheck;
-        return now > deadline;
+        if (now > deadline) return true;
+        chunk = UnitsBeforeDeadline(perCheck, done, took, deadline - now);
+        return false;
     };
     const auto endStep = [&]() {
         const int64_t spent = g_GCClock() - stepStart;
@@ -540,6 +550,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         walk.map = nullptr;
         // What queuing roots measured says nothing of marking objects.
         if (perCheck > kUnitsPerCheckAtStart) perCheck = kUnitsPerCheckAtStart;
+        chunk = std::min(chunk, perCheck);
     }
     while (g_consideringGCRef < g_numGCRefs) {
         if (g_consideringGCRef + 2 * kGCPrefetchAhead < g_numGCRefs) {
@@ -629,6 +640,7 @@ public:
     // A phase begins: its chunks start small.
     void StartPhase() {
         s_sweep.unitsPerCheck = kUnitsPerCheckAtStart;
+        m_chunk = kUnitsPerCheckAtStart;
         m_work = 0;
     }
     // `units` of work were done; true when the step must end here.
@@ -644,13 +656,19 @@ public:
             return false;
         }
         m_work += units;
-        if (m_work < s_sweep.unitsPerCheck) return false;
+        if (m_work < m_chunk) return false;
+        const int32_t done = m_work;
         m_work = 0;
         const int64_t now = g_GCClock();
         const int64_t took = now - m_lastCheck;
         m_lastCheck = now;
-        s_sweep.unitsPerCheck = NextUnitsPerCheck(s_sweep.unitsPerCheck, took, most);
-        return now > m_deadline;
+        // A chunk cut short at the deadline says little of the steady size,
+        // unless it was dear.
+        if (m_chunk == s_sweep.unitsPerCheck || took > kChunkMicros)
+            s_sweep.unitsPerCheck = NextUnitsPerCheck(m_chunk, took, most);
+        if (now > m_deadline) return true;
+        m_chunk = UnitsBeforeDeadline(s_sweep.unitsPerCheck, done, took, m_deadline - now);
+        return false;
     }
     // Whether the floor of work is still owed (the step may not end yet).
     bool Owed() const { return !m_forced && m_minimum > 0; }
@@ -661,6 +679,9 @@ private:
     int64_t m_deadline;
     int64_t m_lastCheck;
     int32_t m_work = 0;
+    // This chunk's units: the phase's steady size, or less where that would
+    // run past the deadline.
+    int32_t m_chunk = s_sweep.unitsPerCheck;
 };
 
 // Units of work an object costs to clear of dying arrays or to free: one,
@@ -830,9 +851,23 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
             return PauseSweep(G, stepStart);
         }
     }
-    if (s_sweep.deferred) KickOffGCThread();
     int64_t t1 = g_GCClock();
-    g_GCsweepElapsedTime += t1 - ts;
+    if (s_sweep.phase == SweepPhase::Free) {
+        if (s_sweep.deferred) KickOffGCThread();
+        g_GCsweepElapsedTime += t1 - ts;
+        s_sweep.phase = SweepPhase::Settle;
+        // Root promotion and compaction are one piece of work that no clock
+        // read bounds. Where what is left of this step cannot hold them, as
+        // long as they took the last time, they open the next step instead,
+        // which runs them whatever they cost. The dead are freed or handed
+        // over already; objects made in between are in the range as they
+        // are between the sweep's own steps. A step that owes the floor of
+        // work finishes the collection as before.
+        const int64_t expected = s_lastSettleMicros[g];
+        if (!forced && !meter.Owed() && expected > kChunkMicros && t1 + expected > deadline)
+            return PauseSweep(G, stepStart);
+    }
+    const int64_t settleStart = t1;
     GCTraceAt(t1, GCStepPhase::Promote);
 
     PromoteRoots(g);
@@ -843,6 +878,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     CompactAndPromote(g, s_sweep.firstListed, s_sweep.survivors);
     t1 = g_GCClock();
     g_GCcompactElapsedTime = t1 - t2;
+    s_lastSettleMicros[g] = t1 - settleStart;
     GCTraceAt(t1, GCStepPhase::Finish);
 
     FinishStatistics(g, n, t1 - stepStart, s_maxRootAge);

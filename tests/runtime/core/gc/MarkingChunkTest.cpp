@@ -88,4 +88,30 @@ TEST_F(MarkingChunks, StepsEndAboutOneSmallChunkPastTheirDeadlineWhereverMarking
     for (ZVObjectBase* o : dear) EXPECT_TRUE(Alive(o));
 }
 
+// The chunk that would straddle the deadline is cut to what fits before it
+// at the rate just measured: a step whose objects each cost a few µs ends
+// within one object of its deadline, not one whole chunk (up to 8 µs) past it.
+TEST_F(MarkingChunks, StepsEndWithinOneObjectOfTheirDeadline) {
+    constexpr int kObjects = 3000;
+    std::vector<ZVObjectBase*> dear;
+    for (int i = 0; i < kObjects; ++i) {
+        dear.push_back(new DearToMark());
+        StoreObj(global, 20000 + i, dear.back());
+    }
+    g_GC_opt_targetframeexectime = 100;
+    g_tick = 0;
+    for (int64_t price : {1, 2, 3}) {
+        SCOPED_TRACE(price);
+        g_markPrice = price;
+        CollectInSteps();
+        const std::vector<int64_t> steps = CollectInSteps();
+        ASSERT_GT(steps.size(), 2u);
+        for (size_t i = 0; i + 1 < steps.size(); ++i) {
+            EXPECT_GE(steps[i], 100) << "step " << i;
+            EXPECT_LE(steps[i], 100 + price) << "step " << i;
+        }
+        for (ZVObjectBase* o : dear) EXPECT_TRUE(Alive(o));
+    }
+}
+
 }  // namespace

@@ -140,6 +140,73 @@ TEST_F(SweepChunks, DearSweepWorkEndsEachStepAboutOneChunkPastItsDeadline) {
     }
 }
 
+// As in marking, the sweep's chunk that would straddle the deadline is cut
+// to what fits before it: with freeing priced at a few µs an object, every
+// freeing step ends within one object of its deadline.
+TEST_F(SweepChunks, FreeingStepsEndWithinOneObjectOfTheirDeadline) {
+    constexpr int kObjects = 2000;
+    g_GC_opt_targetframeexectime = 100;
+    g_tick = 0;
+    for (int64_t price : {1, 2, 3}) {
+        SCOPED_TRACE(price);
+        MakeHeld(kObjects);
+        DropAll(kObjects);
+        g_freePrice = price;
+        const std::vector<Step> steps = CollectInSteps();
+        g_freePrice = 0;
+        ASSERT_GT(steps.size(), 2u);
+        int freeing = 0;
+        for (size_t i = 0; i + 1 < steps.size(); ++i) {
+            if (steps[i].overrun != GCStepPhase::Free) continue;
+            ++freeing;
+            EXPECT_GE(steps[i].micros, 100) << "step " << i;
+            EXPECT_LE(steps[i].micros, 100 + price) << "step " << i;
+        }
+        EXPECT_GT(freeing, 2);
+        EXPECT_EQ(g_GCGens[1].m_freed, kObjects);
+    }
+}
+
+// A clock whose reads during root promotion and compaction cost 30 µs each,
+// so that the end of a collection of generation 2 costs about 60 µs.
+int64_t ClockWithDearSettle() {
+    if (g_pGCStepTrace &&
+        (g_pGCStepTrace->current == GCStepPhase::Promote || g_pGCStepTrace->current == GCStepPhase::Compact))
+        g_now += 30;
+    return FakeClock();
+}
+
+// Root promotion and compaction cannot be cut, so where the sweep ends too
+// near the deadline for them they open the next step: no step of an older
+// collection runs past its deadline by their cost, wherever its sweep ends,
+// and the objects are freed all the same.
+TEST_F(SweepChunks, DearPromotionAndCompactionWaitForAStepThatHoldsThem) {
+    g_GC_opt_targetframeexectime = 100;
+    g_tick = 0;
+    g_GCClock = &ClockWithDearSettle;
+    // One collection to measure what the end of a collection costs.
+    g_GenToCollect = 2;
+    for (int i = 0; i < 1000; ++i) {
+        DoGenerationalGC(-1);
+        if (g_GCstate == kGCStateIdle) break;
+    }
+    for (int count = 150; count < 200; count += 7) {
+        SCOPED_TRACE(count);
+        MakeHeld(count);
+        DropAll(count);
+        g_freePrice = 1;
+        std::vector<int64_t> steps;
+        g_GenToCollect = 2;
+        do {
+            DoGenerationalGC(-1);
+            steps.push_back(g_GC_prevframeexectime);
+        } while (g_GCstate != kGCStateIdle && steps.size() < 1000);
+        g_freePrice = 0;
+        for (size_t i = 0; i < steps.size(); ++i) EXPECT_LE(steps[i], 100 + 1) << "step " << i;
+        EXPECT_EQ(g_GCGens[2].m_freed, count);
+    }
+}
+
 TEST_F(SweepChunks, DisposePassSpanningStepsCallsEachMethodOnceAndAbandonsTheCollection) {
     constexpr int kObjects = 600;
     const int id = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "@@Dispose@@");
