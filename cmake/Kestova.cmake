@@ -40,6 +40,14 @@ if(KESTOVA_OWN_ALLOCATOR)
   target_compile_definitions(kestova_options INTERFACE KESTOVA_OWN_ALLOCATOR=1)
 endif()
 
+# A program of an address-sanitizer build (a test program, or one the tests
+# start) gets the project's sanitizer defaults (cmake/SanitizerOptions.cpp).
+function(kestova_sanitizer_defaults target)
+  if(KESTOVA_SANITIZE MATCHES "address")
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerOptions.cpp)
+  endif()
+endfunction()
+
 find_package(Threads REQUIRED)
 target_link_libraries(kestova_options INTERFACE Threads::Threads)
 
@@ -185,6 +193,7 @@ function(kestova_discover_tests)
     add_executable(${tname} ${sources})
     kestova_test_compile_settings(${tname})
     target_link_libraries(${tname} PRIVATE kestova_test_support_core GTest::gtest_main GTest::gmock)
+    kestova_sanitizer_defaults(${tname})
     if(rel MATCHES "^runtime/core(/|$)")
       # Every object of the core, and nothing else of the runtime.
       target_link_libraries(${tname} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,kestova_core>")
