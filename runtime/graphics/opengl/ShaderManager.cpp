@@ -38,6 +38,8 @@ char* CopyText(const char* text) {
 bool IsLive(uint32_t object) { return object != 0 && object != kLostGLObject; }
 
 void DeleteObjects(GLSLShader* shader, bool check) {
+    // Never built: nothing to release, and it must stay unbuilt rather than lost.
+    if (shader->m_BuildOnFirstUse) return;
     if (shader->m_Program != kLostGLObject) glDeleteProgram(shader->m_Program);
     if (shader->m_VertexShader != kLostGLObject) glDeleteShader(shader->m_VertexShader);
     if (shader->m_FragmentShader != kLostGLObject) glDeleteShader(shader->m_FragmentShader);
@@ -384,10 +386,10 @@ GLSLShader* Shader_Setup(const char* vertexSource, const char* fragmentSource, c
     return shader;
 }
 
-int Shader_Add(const char* vertexSource, const char* fragmentSource, char** error, bool* fragmentFailed,
-               int attribCount, const char* const* attribNames) {
-    GLSLShader* shader = Shader_Setup(vertexSource, fragmentSource, error, fragmentFailed, attribCount, attribNames);
-    if (!shader) return -1;
+namespace {
+
+// Appends a record to the table: its index, or -1 (the record deleted) when the table cannot grow.
+int Append(GLSLShader* shader) {
     auto** grown =
         static_cast<GLSLShader**>(std::realloc(g_Shaders.entries, size_t(g_Shaders.count + 1) * sizeof(GLSLShader*)));
     if (!grown) {
@@ -399,7 +401,36 @@ int Shader_Add(const char* vertexSource, const char* fragmentSource, char** erro
     return g_Shaders.count++;
 }
 
-GLSLShader* Shader_Get(int index) { return index >= 0 && index < g_Shaders.count ? g_Shaders.entries[index] : nullptr; }
+void BuildNow(GLSLShader* shader) {
+    shader->m_BuildOnFirstUse = false;
+    // The build binds the new program to set its samplers and then unbinds.
+    const int32_t bound = g_currentNativeShaderID;
+    Shader_Build(shader, nullptr, nullptr, 0, nullptr);
+    if (bound > 0) BindShader(uint32_t(bound));
+}
+
+}  // namespace
+
+int Shader_Add(const char* vertexSource, const char* fragmentSource, char** error, bool* fragmentFailed,
+               int attribCount, const char* const* attribNames) {
+    GLSLShader* shader = Shader_Setup(vertexSource, fragmentSource, error, fragmentFailed, attribCount, attribNames);
+    if (!shader) return -1;
+    return Append(shader);
+}
+
+int Shader_AddOnFirstUse(const char* vertexSource, const char* fragmentSource) {
+    if (!vertexSource || !*vertexSource || !fragmentSource || !*fragmentSource) return -1;
+    auto* shader = new GLSLShader(vertexSource, fragmentSource);
+    shader->m_BuildOnFirstUse = true;
+    return Append(shader);
+}
+
+GLSLShader* Shader_Get(int index) {
+    if (index < 0 || index >= g_Shaders.count) return nullptr;
+    GLSLShader* shader = g_Shaders.entries[index];
+    if (shader && shader->m_BuildOnFirstUse) BuildNow(shader);
+    return shader;
+}
 
 // ---- selection and binding ------------------------------------------------------------
 
