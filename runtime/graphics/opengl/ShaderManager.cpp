@@ -15,6 +15,7 @@
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
+#include "runtime/graphics/opengl/ProgramCache.h"
 
 GLSLShaderTable g_Shaders;
 int g_NextActiveUserShaderM = -1;
@@ -243,6 +244,19 @@ uint32_t LoadShader(uint32_t stage, const char* source, char** error) {
     return 0;
 }
 
+namespace {
+
+// The tables of a freshly linked program.
+void FinishLinked(GLSLShader* shader, int attribCount, const char* const* attribNames) {
+    LookUpBuiltInLocations(shader);
+    GLErrorCheck("Shader_Build #6");
+    InitialiseUniforms(shader);
+    if (attribCount > 0 && attribNames) InitialisePreParsedAttribs(shader, attribCount, attribNames);
+    GLErrorCheck("Shader_Build #7");
+}
+
+}  // namespace
+
 bool Shader_Build(GLSLShader* shader, char** error, bool* fragmentFailed, int attribCount,
                   const char* const* attribNames) {
     if (!shader) return false;
@@ -250,6 +264,13 @@ bool Shader_Build(GLSLShader* shader, char** error, bool* fragmentFailed, int at
     shader->m_Program = 0;
     // A new program holds no matrices yet, whatever the old one received.
     shader->m_MatrixSetID = -1;
+    // A program this driver linked before comes from its kept binary.
+    if (const uint32_t cached = ProgramCache_Load(shader->m_pVertexSource, shader->m_pFragmentSource)) {
+        shader->m_VertexShader = shader->m_FragmentShader = 0;
+        shader->m_Program = cached;
+        FinishLinked(shader, attribCount, attribNames);
+        return true;
+    }
     shader->m_VertexShader = LoadShader(GL_VERTEX_SHADER, shader->m_pVertexSource, error);
     if (shader->m_VertexShader == 0) {
         shader->m_FragmentShader = 0;
@@ -278,11 +299,8 @@ bool Shader_Build(GLSLShader* shader, char** error, bool* fragmentFailed, int at
     glGetProgramiv(shader->m_Program, GL_LINK_STATUS, &linked);
     GLErrorCheck("Shader_Build #5");
     if (linked) {
-        LookUpBuiltInLocations(shader);
-        GLErrorCheck("Shader_Build #6");
-        InitialiseUniforms(shader);
-        if (attribCount > 0 && attribNames) InitialisePreParsedAttribs(shader, attribCount, attribNames);
-        GLErrorCheck("Shader_Build #7");
+        ProgramCache_Store(shader->m_Program, shader->m_pVertexSource, shader->m_pFragmentSource);
+        FinishLinked(shader, attribCount, attribNames);
         return true;
     }
     const std::string log = ReadLog(shader->m_Program, true);

@@ -43,8 +43,9 @@ public:
     GLSLShader(const GLSLShader&) = delete;
     GLSLShader& operator=(const GLSLShader&) = delete;
 
-    uint32_t m_VertexShader = 0;    // 0 before the first build or when the stage failed;
-    uint32_t m_FragmentShader = 0;  // kLostGLObject after a context loss
+    uint32_t m_VertexShader = 0;    // 0 before the first build, when the stage failed or when
+    uint32_t m_FragmentShader = 0;  // the program came from the program cache; kLostGLObject
+                                    // after a context loss
     uint32_t m_Program = 0;
     char* m_pVertexSource = nullptr;
     char* m_pFragmentSource = nullptr;
