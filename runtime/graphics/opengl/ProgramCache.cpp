@@ -103,13 +103,19 @@ std::string ProgramCache_FileFor(const char* vertexSource, const char* fragmentS
 uint32_t ProgramCache_Load(const char* vertexSource, const char* fragmentSource) {
     if (!vertexSource || !fragmentSource || !DriverOffersBinaries()) return 0;
     const Digest key = KeyOf(vertexSource, fragmentSource);
-    std::ifstream in(Folder() + NameOf(key), std::ios::binary);
-    if (!in) return 0;
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string path = Folder() + NameOf(key);
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return 0;
     const auto reject = [] {
         ++g_counts.rejected;
         return 0u;
     };
+    // Never read more than the largest file this cache writes.
+    if (size > kHeaderSize + kMaxPayload) return reject();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (file.size() < kHeaderSize || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) return reject();
     if (std::memcmp(file.data() + sizeof kMagic, key.bytes, kDigestSize) != 0) return reject();
     const uint8_t* words = file.data() + sizeof kMagic + kDigestSize;

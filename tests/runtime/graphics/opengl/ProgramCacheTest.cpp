@@ -117,6 +117,9 @@ TEST_F(ProgramCacheTest, ADamagedOrForeignFileIsCompiledAroundAndWrittenAnew) {
     cases.push_back({"a damaged checksum", flipped(24 + 8)});
     cases.push_back({"a damaged payload", flipped(header + (good.size() - header) / 2)});
     cases.push_back({"noise", std::vector<char>(good.size(), '\x7f')});
+    // Larger than any file the cache writes: not read at all.
+    cases.push_back({"far too long", good});
+    cases.back().bytes.resize((size_t(16) << 20) + header + 1, 'x');
 
     for (const Case& c : cases) {
         Write(file, c.bytes);
