@@ -331,7 +331,8 @@ void InitShaderVariations(int* ids, const char* vertexBody, const char* fragment
     for (int v = 0; v < count; ++v) {
         char* vertex = GenerateShaderVariation(v, VS_Preamble_GL, VS_Common, vertexBody, lit);
         char* fragment = GenerateShaderVariation(v, PS_Preamble_GL, PS_Common, fragmentBody, lit);
-        ids[v] = Shader_Add(vertex, fragment, nullptr, nullptr, 0, nullptr);
+        // Compiled when a draw first picks it: most runs use a handful of the variations.
+        ids[v] = Shader_AddOnFirstUse(vertex, fragment);
         std::free(vertex);
         std::free(fragment);
     }

@@ -1,6 +1,8 @@
 // The built-in shaders that emulate fixed-function drawing (vertex colour
-// times texture, linear fog, alpha test, per-vertex lights) in 28 precompiled
-// variations, and the choice of program, uniforms and attribute arrays per draw.
+// times texture, linear fog, alpha test, per-vertex lights) in 28
+// variations (their manager indices taken at start, each compiled when a draw
+// first picks it), and the choice of program, uniforms and attribute arrays
+// per draw.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +29,8 @@ extern const char* const SVS_PixelShader;
 // A new text (std::malloc, the caller frees): preamble, the variation's
 // defines, common and body.
 char* GenerateShaderVariation(int variation, const char* preamble, const char* common, const char* body, bool lit);
-// Builds one table (16 variations when lit, else 4) unless its first id is set.
+// Registers one table (16 variations when lit, else 4) unless its first id is
+// set; each entry builds on first use.
 void InitShaderVariations(int* ids, const char* vertexBody, const char* fragmentBody, bool lit);
 void InitVertexBuilderResources();
 void FreeVertexBuilderResources();

@@ -15,6 +15,7 @@
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
+#include "runtime/graphics/opengl/ProgramCache.h"
 
 GLSLShaderTable g_Shaders;
 int g_NextActiveUserShaderM = -1;
@@ -38,6 +39,8 @@ char* CopyText(const char* text) {
 bool IsLive(uint32_t object) { return object != 0 && object != kLostGLObject; }
 
 void DeleteObjects(GLSLShader* shader, bool check) {
+    // Never built: nothing to release, and it must stay unbuilt rather than lost.
+    if (shader->m_BuildOnFirstUse) return;
     if (shader->m_Program != kLostGLObject) glDeleteProgram(shader->m_Program);
     if (shader->m_VertexShader != kLostGLObject) glDeleteShader(shader->m_VertexShader);
     if (shader->m_FragmentShader != kLostGLObject) glDeleteShader(shader->m_FragmentShader);
@@ -241,6 +244,19 @@ uint32_t LoadShader(uint32_t stage, const char* source, char** error) {
     return 0;
 }
 
+namespace {
+
+// The tables of a freshly linked program.
+void FinishLinked(GLSLShader* shader, int attribCount, const char* const* attribNames) {
+    LookUpBuiltInLocations(shader);
+    GLErrorCheck("Shader_Build #6");
+    InitialiseUniforms(shader);
+    if (attribCount > 0 && attribNames) InitialisePreParsedAttribs(shader, attribCount, attribNames);
+    GLErrorCheck("Shader_Build #7");
+}
+
+}  // namespace
+
 bool Shader_Build(GLSLShader* shader, char** error, bool* fragmentFailed, int attribCount,
                   const char* const* attribNames) {
     if (!shader) return false;
@@ -248,6 +264,13 @@ bool Shader_Build(GLSLShader* shader, char** error, bool* fragmentFailed, int at
     shader->m_Program = 0;
     // A new program holds no matrices yet, whatever the old one received.
     shader->m_MatrixSetID = -1;
+    // A program this driver linked before comes from its kept binary.
+    if (const uint32_t cached = ProgramCache_Load(shader->m_pVertexSource, shader->m_pFragmentSource)) {
+        shader->m_VertexShader = shader->m_FragmentShader = 0;
+        shader->m_Program = cached;
+        FinishLinked(shader, attribCount, attribNames);
+        return true;
+    }
     shader->m_VertexShader = LoadShader(GL_VERTEX_SHADER, shader->m_pVertexSource, error);
     if (shader->m_VertexShader == 0) {
         shader->m_FragmentShader = 0;
@@ -276,11 +299,8 @@ bool Shader_Build(GLSLShader* shader, char** error, bool* fragmentFailed, int at
     glGetProgramiv(shader->m_Program, GL_LINK_STATUS, &linked);
     GLErrorCheck("Shader_Build #5");
     if (linked) {
-        LookUpBuiltInLocations(shader);
-        GLErrorCheck("Shader_Build #6");
-        InitialiseUniforms(shader);
-        if (attribCount > 0 && attribNames) InitialisePreParsedAttribs(shader, attribCount, attribNames);
-        GLErrorCheck("Shader_Build #7");
+        ProgramCache_Store(shader->m_Program, shader->m_pVertexSource, shader->m_pFragmentSource);
+        FinishLinked(shader, attribCount, attribNames);
         return true;
     }
     const std::string log = ReadLog(shader->m_Program, true);
@@ -384,10 +404,10 @@ GLSLShader* Shader_Setup(const char* vertexSource, const char* fragmentSource, c
     return shader;
 }
 
-int Shader_Add(const char* vertexSource, const char* fragmentSource, char** error, bool* fragmentFailed,
-               int attribCount, const char* const* attribNames) {
-    GLSLShader* shader = Shader_Setup(vertexSource, fragmentSource, error, fragmentFailed, attribCount, attribNames);
-    if (!shader) return -1;
+namespace {
+
+// Appends a record to the table: its index, or -1 (the record deleted) when the table cannot grow.
+int Append(GLSLShader* shader) {
     auto** grown =
         static_cast<GLSLShader**>(std::realloc(g_Shaders.entries, size_t(g_Shaders.count + 1) * sizeof(GLSLShader*)));
     if (!grown) {
@@ -399,7 +419,36 @@ int Shader_Add(const char* vertexSource, const char* fragmentSource, char** erro
     return g_Shaders.count++;
 }
 
-GLSLShader* Shader_Get(int index) { return index >= 0 && index < g_Shaders.count ? g_Shaders.entries[index] : nullptr; }
+void BuildNow(GLSLShader* shader) {
+    shader->m_BuildOnFirstUse = false;
+    // The build binds the new program to set its samplers and then unbinds.
+    const int32_t bound = g_currentNativeShaderID;
+    Shader_Build(shader, nullptr, nullptr, 0, nullptr);
+    if (bound > 0) BindShader(uint32_t(bound));
+}
+
+}  // namespace
+
+int Shader_Add(const char* vertexSource, const char* fragmentSource, char** error, bool* fragmentFailed,
+               int attribCount, const char* const* attribNames) {
+    GLSLShader* shader = Shader_Setup(vertexSource, fragmentSource, error, fragmentFailed, attribCount, attribNames);
+    if (!shader) return -1;
+    return Append(shader);
+}
+
+int Shader_AddOnFirstUse(const char* vertexSource, const char* fragmentSource) {
+    if (!vertexSource || !*vertexSource || !fragmentSource || !*fragmentSource) return -1;
+    auto* shader = new GLSLShader(vertexSource, fragmentSource);
+    shader->m_BuildOnFirstUse = true;
+    return Append(shader);
+}
+
+GLSLShader* Shader_Get(int index) {
+    if (index < 0 || index >= g_Shaders.count) return nullptr;
+    GLSLShader* shader = g_Shaders.entries[index];
+    if (shader && shader->m_BuildOnFirstUse) BuildNow(shader);
+    return shader;
+}
 
 // ---- selection and binding ------------------------------------------------------------
 

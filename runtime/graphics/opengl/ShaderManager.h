@@ -2,6 +2,11 @@
 // built-in variations) in one table whose indices never change, with its
 // uniform, sampler and attribute discovery, the user-shader selection, the
 // uploads by location, and the rebuild from kept sources after a context loss.
+//
+// An entry may be registered to build on first use: it takes its index at
+// once but compiles only when Shader_Get first hands it out, so a start-up
+// pays only for the programs its first frames draw with. Such an entry is
+// never marked lost (it holds no GL objects until built).
 #pragma once
 
 #include <cstdint>
@@ -38,8 +43,9 @@ public:
     GLSLShader(const GLSLShader&) = delete;
     GLSLShader& operator=(const GLSLShader&) = delete;
 
-    uint32_t m_VertexShader = 0;    // 0 before the first build or when the stage failed;
-    uint32_t m_FragmentShader = 0;  // kLostGLObject after a context loss
+    uint32_t m_VertexShader = 0;    // 0 before the first build, when the stage failed or when
+    uint32_t m_FragmentShader = 0;  // the program came from the program cache; kLostGLObject
+                                    // after a context loss
     uint32_t m_Program = 0;
     char* m_pVertexSource = nullptr;
     char* m_pFragmentSource = nullptr;
@@ -75,6 +81,8 @@ public:
     int32_t m_NumUniforms = 0;
     // g_MatrixSetID when "kt_Matrices" was last uploaded; -1 at creation.
     int32_t m_MatrixSetID = -1;
+    // Registered but not built yet: Shader_Get builds it (once, failed or not).
+    bool m_BuildOnFirstUse = false;
 };
 
 // The table.
@@ -122,7 +130,13 @@ GLSLShader* Shader_Setup(const char* vertexSource, const char* fragmentSource, c
 // Builds and appends an entry: its manager index, or -1 (empty sources: no error text).
 int Shader_Add(const char* vertexSource, const char* fragmentSource, char** error, bool* fragmentFailed,
                int attribCount, const char* const* attribNames);
-// The entry of an index, or null outside 0 to count-1.
+// Appends an entry that is built when Shader_Get first returns it: its
+// manager index, or -1 for empty sources. A build that fails then leaves the
+// entry with no program (nothing is drawn with it) and its log on the console.
+int Shader_AddOnFirstUse(const char* vertexSource, const char* fragmentSource);
+// The entry of an index, or null outside 0 to count-1; an entry registered
+// for first use is built first (the current context must be the run's), and
+// the program bound before stays bound.
 GLSLShader* Shader_Get(int index);
 
 // Requests a user shader (-1: none) for the next commit.

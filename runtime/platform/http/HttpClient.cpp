@@ -57,9 +57,9 @@ struct Event {
 
 class Worker {
 public:
+    // The library's set-up (its TLS library's among it) runs on the worker,
+    // so the first request of a run does not wait for it.
     Worker() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        m_multi = curl_multi_init();
         m_thread = std::thread([this] { Run(); });
     }
 
@@ -68,10 +68,9 @@ public:
             std::lock_guard<std::mutex> lock(m_inboxMutex);
             m_stop = true;
         }
-        curl_multi_wakeup(m_multi);
+        Wake();
         if (m_thread.joinable()) m_thread.join();
-        curl_multi_cleanup(m_multi);
-        m_multi = nullptr;
+        curl_multi_cleanup(m_multi.exchange(nullptr));
     }
 
     uint64_t Start(HttpClientRequest request) {
@@ -87,7 +86,7 @@ public:
             std::lock_guard<std::mutex> lock(m_inboxMutex);
             m_inbox.push_back(std::move(t));
         }
-        curl_multi_wakeup(m_multi);
+        Wake();
         return handle;
     }
 
@@ -100,7 +99,7 @@ public:
             std::lock_guard<std::mutex> lock(m_inboxMutex);
             m_cancels.push_back(handle);
         }
-        curl_multi_wakeup(m_multi);
+        Wake();
     }
 
     int Dispatch() {
@@ -320,7 +319,15 @@ private:
         }
     }
 
+    // Before the worker has made its multi handle there is nothing to wake:
+    // it reads the inbox before its first wait.
+    void Wake() {
+        if (CURLM* multi = m_multi.load()) curl_multi_wakeup(multi);
+    }
+
     void Run() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        m_multi.store(curl_multi_init());
         for (;;) {
             std::vector<std::unique_ptr<Transfer>> added;
             std::vector<uint64_t> cancels;
@@ -351,7 +358,7 @@ private:
         m_inbox.clear();
     }
 
-    CURLM* m_multi = nullptr;
+    std::atomic<CURLM*> m_multi{nullptr};  // made by the worker, released by Stop after the join
     std::thread m_thread;
     std::mutex m_inboxMutex;
     std::vector<std::unique_ptr<Transfer>> m_inbox;

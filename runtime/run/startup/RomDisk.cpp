@@ -1,7 +1,10 @@
 // The RomDisk and this program's built-in images.
 #include "runtime/run/startup/RomDisk.h"
 
+#include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "runtime/effects/particles/ParticleTypes.h"
@@ -121,6 +124,23 @@ constexpr size_t kAreaSize =
 // written, cost no memory until something reads them.
 alignas(16) uint8_t g_area[kAreaSize];
 
+// Drawing the fourteen particle shapes costs several milliseconds of the
+// start, and nothing reads them until a particle texture is made: they are
+// drawn on a thread of their own, and Load waits for them. The index and the
+// other entries are written before the area is handed out.
+std::atomic<bool> g_shapesDrawn{false};
+
+void DrawShapes(uint8_t* first) {
+    for (int shape = 0; shape < g_ParticleImages_Count; ++shape)
+        ParticleShape_WriteRaw(shape, first + size_t(shape) * kParticleShapeRawBytes);
+    g_shapesDrawn.store(true, std::memory_order_release);
+    g_shapesDrawn.notify_all();
+}
+
+void WaitForShapes() {
+    while (!g_shapesDrawn.load(std::memory_order_acquire)) g_shapesDrawn.wait(false, std::memory_order_acquire);
+}
+
 const uint8_t* BuildArea() {
     const std::vector<uint8_t> cursor = CursorPng();
     if (cursor.size() != kCursorPngSize) return nullptr;
@@ -132,13 +152,17 @@ const uint8_t* BuildArea() {
         at = end;
     };
     entry(PutRawImage(at, 64, 64, ShapePixel, 0));
-    for (int shape = 0; shape < g_ParticleImages_Count; ++shape) {
-        ParticleShape_WriteRaw(shape, at);
-        entry(at + kParticleShapeRawBytes);
-    }
+    uint8_t* const shapes = at;
+    for (int shape = 0; shape < g_ParticleImages_Count; ++shape) entry(at + kParticleShapeRawBytes);
     entry(PutRawImage(at, 256, 128, BlankPixel, 0));
     std::memcpy(at, cursor.data(), cursor.size());
     entry(at + cursor.size());
+    try {
+        // Detached: it only writes the static area, and a run may end before anything waits.
+        std::thread(DrawShapes, shapes).detach();
+    } catch (const std::system_error&) {
+        DrawShapes(shapes);
+    }
     return g_area;
 }
 
@@ -158,6 +182,7 @@ void RomDisk::Init(const uint8_t* area) {
 
 const uint8_t* RomDisk::Load(int index) {
     if (index < 0 || index >= EntryCount()) return nullptr;
+    if (ms_pRomDiskBase == g_area) WaitForShapes();
     return ms_pRomDiskBase + ReadI32(ms_pRomDiskBase + 4 + 8 * index + 4);
 }
 

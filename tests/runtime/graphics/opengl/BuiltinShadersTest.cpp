@@ -56,32 +56,62 @@ protected:
 
 }  // namespace
 
-TEST_F(BuiltinShaders, TwentyEightProgramsBuildUnderGLSL120) {
+TEST_F(BuiltinShaders, TwentyEightProgramsTakeTheirIndicesAtStartAndBuildUnderGLSL120) {
     DeleteVertexBuilderResources();
     DeleteShaderManagerResources();
     EXPECT_EQ(g_SVShaders[0], -1);
     Output().clear();
     InitVertexBuilderResources();
-    EXPECT_EQ(Output().find("Error compiling shader"), std::string::npos) << Output();
-    EXPECT_EQ(Output().find("Error linking"), std::string::npos) << Output();
     ASSERT_EQ(g_Shaders.count, 28);
-    // Built in the order SV, SVN, SVN lit, SVS.
+    // Registered in the order SV, SVN, SVN lit, SVS; nothing compiled yet.
     int expected = 0;
     for (const int* table : {g_SVShaders, g_SVNShaders, g_SVNLitShaders, g_SVSShaders}) {
         const int size = table == g_SVNLitShaders ? 16 : 4;
         for (int v = 0; v < size; ++v) EXPECT_EQ(table[v], expected++);
     }
+    for (int i = 0; i < 28; ++i) EXPECT_EQ(g_Shaders.entries[i]->m_Program, 0u) << i;
+    // A user shader added now follows them.
+    EXPECT_EQ(Shader_Add(kUserVertex, kUserFragment, nullptr, nullptr, 0, nullptr), 28);
     for (int i = 0; i < 28; ++i) {
         const GLSLShader* shader = Shader_Get(i);
         EXPECT_EQ(std::string(shader->m_pVertexSource).rfind("#version 120\n", 0), 0u);
         EXPECT_EQ(std::string(shader->m_pFragmentSource).rfind("#version 120\n", 0), 0u);
+        GLint linked = 0;
+        glGetProgramiv(shader->m_Program, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE) << i;
         EXPECT_NE(shader->m_MatricesLoc, -1) << i;
         EXPECT_NE(shader->m_PositionLoc, -1) << i;
         EXPECT_NE(shader->m_ColourLoc, -1) << i;
     }
-    // A second start-up finds them built.
+    EXPECT_EQ(Output().find("Error compiling shader"), std::string::npos) << Output();
+    EXPECT_EQ(Output().find("Error linking"), std::string::npos) << Output();
+    // A second start-up finds them registered.
     InitVertexBuilderResources();
-    EXPECT_EQ(g_Shaders.count, 28);
+    EXPECT_EQ(g_Shaders.count, 29);
+}
+
+TEST_F(BuiltinShaders, ADrawCompilesOnlyTheVariationItPicksAndKeepsTheUserShaderBound) {
+    DeleteVertexBuilderResources();
+    DeleteShaderManagerResources();
+    InitVertexBuilderResources();
+    const int user = Shader_Add(kUserVertex, kUserFragment, nullptr, nullptr, 0, nullptr);
+    ASSERT_EQ(user, 28);
+    BindShader(g_Shaders.entries[user]->m_Program);
+
+    // Building on first use leaves the program that was bound in place.
+    const GLSLShader* svn = Shader_Get(g_SVNShaders[1]);
+    ASSERT_NE(svn->m_Program, 0u);
+    EXPECT_EQ(CurrentProgram(), GLint(g_Shaders.entries[user]->m_Program));
+    BindShader(0);
+
+    Quad16(10, 10, 30, 30, kRed);
+    Graphics::Flush();
+    EXPECT_TRUE(Near(PixelAt(Pixels(), 20, 20), kRed));
+    EXPECT_EQ(CurrentProgram(), GLint(g_Shaders.entries[g_SVSShaders[0]]->m_Program));
+    for (int i = 0; i < 28; ++i) {
+        const bool used = i == g_SVSShaders[0] || i == g_SVNShaders[1];
+        EXPECT_EQ(g_Shaders.entries[i]->m_Program != 0, used) << i;
+    }
 }
 
 TEST_F(BuiltinShaders, EachVariationCarriesItsDefines) {

@@ -12,20 +12,6 @@
 
 namespace {
 
-// Draws in window pixels with the vertex colour's channels turned round
-// (red shows as blue), so its pixels differ from a built-in program's.
-const char* const kUserVertex = R"(#version 120
-attribute vec3 in_Position;
-attribute vec4 in_Colour;
-uniform mat4 kt_Matrices[5];
-varying vec4 v_col;
-void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0); v_col = in_Colour; }
-)";
-const char* const kUserFragment = R"(#version 120
-varying vec4 v_col;
-void main() { gl_FragColor = v_col.bgra; }
-)";
-
 const GLSLSampler* SamplerNamed(const GLSLShader* shader, const char* name) {
     for (int i = 0; i < shader->m_NumSamplers; ++i)
         if (std::strcmp(shader->m_pSamplers[i].name, name) == 0) return &shader->m_pSamplers[i];
@@ -289,6 +275,10 @@ void main() { gl_FragColor = vec4(float(u_Count), u_Turn * u_Pair, 1.0); }
 }
 
 TEST_F(ShaderTest, AContextLossRebuildsEveryEntryAtItsIndex) {
+    // Built-ins fresh from start-up: none compiled before its first use.
+    DeleteVertexBuilderResources();
+    DeleteShaderManagerResources();
+    InitVertexBuilderResources();
     const int user = Shader_Add(kUserVertex, kUserFragment, nullptr, nullptr, 0, nullptr);
     ASSERT_GE(user, 0);
     Shader_SetM(user);
@@ -296,16 +286,24 @@ TEST_F(ShaderTest, AContextLossRebuildsEveryEntryAtItsIndex) {
     const int count = g_Shaders.count;
     const int sv = g_SVShaders[0];
 
+    // One built-in variation never used holds nothing to lose.
+    const int unused = g_SVNLitShaders[15];
+    ASSERT_EQ(g_Shaders.entries[unused]->m_Program, 0u);
+
     InvalidateOGLResources();
     for (int i = 0; i < count; ++i) {
-        EXPECT_EQ(Shader_Get(i)->m_Program, kLostGLObject) << i;
-        EXPECT_EQ(Shader_Get(i)->m_VertexShader, kLostGLObject) << i;
+        const GLSLShader* shader = g_Shaders.entries[i];
+        if (shader->m_BuildOnFirstUse) continue;
+        EXPECT_EQ(shader->m_Program, kLostGLObject) << i;
+        EXPECT_EQ(shader->m_VertexShader, kLostGLObject) << i;
     }
+    EXPECT_TRUE(g_Shaders.entries[unused]->m_BuildOnFirstUse);
     EXPECT_EQ(CurrentProgram(), 0);
 
     InitOGLResources();
     EXPECT_EQ(g_Shaders.count, count) << "nothing added or lost";
     EXPECT_EQ(g_SVShaders[0], sv) << "the built-in ids stay";
+    EXPECT_EQ(g_Shaders.entries[unused]->m_Program, 0u) << "an unused variation waits for its first use";
     for (int i = 0; i < count; ++i) {
         const GLuint program = Shader_Get(i)->m_Program;
         ASSERT_TRUE(program != 0 && program != kLostGLObject) << i;

@@ -16,6 +16,21 @@
 #include "runtime/platform/Platform.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 
+// A user shader pair: draws in window pixels with the vertex colour's
+// channels turned round (red shows as blue), so its pixels differ from a
+// built-in program's.
+inline const char* const kUserVertex = R"(#version 120
+attribute vec3 in_Position;
+attribute vec4 in_Colour;
+uniform mat4 kt_Matrices[5];
+varying vec4 v_col;
+void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0); v_col = in_Colour; }
+)";
+inline const char* const kUserFragment = R"(#version 120
+varying vec4 v_col;
+void main() { gl_FragColor = v_col.bgra; }
+)";
+
 class ShaderTest : public GLTest {
 protected:
     void SetUp() override {

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Interleaved start-up comparison of two or more builds of a program.
+
+Launches each program in turn (the order reversed every other round), each
+headless with -frames 1 on the given data file, reads the phase stamps it
+writes (KESTOVA_STARTUP_STAMPS) and prints the median of each phase in
+milliseconds, with the machine's load. "without_gl" is the whole start less
+the OpenGL context's phase (the driver's own initialisation).
+
+    bench/startup/compare_starts.py --game build/tovarin-bundle/game.ios \\
+        --runs 15 /tmp/old/tovarin build/tovarin
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import tempfile
+import time
+
+PHASES = ["static_init", "main", "command_line", "data_file", "window", "gl_context", "shaders", "preparation",
+          "first_frame"]
+
+
+def launch(program, game):
+    home = tempfile.mkdtemp(prefix="kestova-start-")
+    try:
+        env = dict(os.environ, XDG_DATA_HOME=home, KESTOVA_STARTUP_STAMPS=os.path.join(home, "stamps"))
+        launched = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+        subprocess.run([program, "-headless", "-game", game, "-frames", "1"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
+        stamps = {}
+        with open(os.path.join(home, "stamps")) as f:
+            for line in f:
+                name, at = line.split()
+                stamps[name] = int(at)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    if "first_frame" not in stamps:
+        raise SystemExit(f"{program} wrote no first-frame stamp")
+    phases, before = {}, launched
+    for p in PHASES:
+        if p in stamps:
+            phases[p] = (stamps[p] - before) / 1e6
+            before = stamps[p]
+    phases["total"] = (stamps["first_frame"] - launched) / 1e6
+    phases["without_gl"] = phases["total"] - phases.get("gl_context", 0.0)
+    return phases
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("programs", nargs="+")
+    args = parser.parse_args()
+    results = {p: {} for p in args.programs}
+    for r in range(args.runs):
+        for program in (args.programs if r % 2 == 0 else list(reversed(args.programs))):
+            for name, ms in launch(program, args.game).items():
+                results[program].setdefault(name, []).append(ms)
+    print("load average: %.1f %.1f %.1f" % os.getloadavg())
+    print("median ms".ljust(14) + "".join(f"{i:>12}" for i in range(len(args.programs))))
+    for name in PHASES + ["total", "without_gl"]:
+        row = name.ljust(14)
+        for program in args.programs:
+            values = results[program].get(name)
+            row += f"{statistics.median(values):12.1f}" if values else f"{'-':>12}"
+        print(row)
+    for i, program in enumerate(args.programs):
+        print(f"{i}: {program}")
+
+
+if __name__ == "__main__":
+    main()
