@@ -76,6 +76,15 @@ void Function_Replace(const char* name, BuiltinFn routine) {
     auto it = lookup.find(name);
     if (it == lookup.end() || it->second >= the_numb) return;
     the_functions[it->second].f_routine = routine;
+    the_functions[it->second].f_routineByPointer = nullptr;
+}
+
+void Function_SetByPointer(const char* name, BuiltinByPointerFn routine) {
+    if (name == nullptr) return;
+    auto& lookup = the_functions_lookup();
+    auto it = lookup.find(name);
+    if (it == lookup.end() || it->second >= the_numb) return;
+    the_functions[it->second].f_routineByPointer = routine;
 }
 
 bool Code_Function_Find(const char* name, int* id) {
@@ -139,10 +148,35 @@ void FINALIZE_Code_Function() {
     the_functions_lookup().clear();
 }
 
+namespace {
+
+// Whether `result` is among the arguments: its release before the call would
+// change what the built-in reads through that pointer.
+bool ResultAmongArguments(const ZVRValue& result, int argc, ZVRValue* const* args) {
+    for (int i = 0; i < argc; ++i)
+        if (args[i] == &result) return true;
+    return false;
+}
+
+}  // namespace
+
 ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
                                    ZVRValue** args) {
-    // The built-in sees shallow copies on the stack; the caller keeps
-    // ownership of its values, so no reference counts move.
+    // A built-in with an entry for compiled calls reads the caller's values
+    // in place; the caller keeps them, so no reference counts move.
+    if (static_cast<uint32_t>(id) < static_cast<uint32_t>(the_numb)) {
+        RFunction* f = &the_functions[id];
+        if (f->f_routineByPointer != nullptr && !ResultAmongArguments(result, argc, args)) {
+            if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
+            SET_UNDEFINED(&result);
+            CurrentFunctionScope scope(f);
+            const ProfileScope timed(kProfileFunction, id);
+            f->f_routineByPointer(result, self, other, argc, args);
+            return result;
+        }
+    }
+    // Any other built-in sees shallow copies on the stack; again no reference
+    // counts move.
     RValue* copies =
         argc > 0 ? static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * static_cast<size_t>(argc))) : nullptr;
     for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], static_cast<RValue*>(args[i]), sizeof(RValue));

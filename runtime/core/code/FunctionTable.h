@@ -14,10 +14,17 @@ class CInstance;
 // routine reads and does not release.
 using BuiltinFn = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
+// A built-in's entry for compiled calls: the same work as its routine, reading
+// the caller's values through its pointers (none of them is the result).
+using BuiltinByPointerFn = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, ZVRValue* const* args);
+
 struct RFunction {
     const char* f_name;  // the registration's text, not copied
     BuiltinFn f_routine;
     int32_t f_argnumb;  // -1: any number
+    // Null, or the routine's entry for compiled calls; dropped whenever the
+    // routine is replaced, so the two never disagree.
+    BuiltinByPointerFn f_routineByPointer = nullptr;
 };
 
 // Id ranges.
@@ -47,6 +54,9 @@ void ZVKTL_ForgetScriptFunctions();
 
 void Function_Add(const char* name, BuiltinFn routine, int argc, bool flag);
 void Function_Replace(const char* name, BuiltinFn routine);
+// Gives the registered built-in `name` an entry that compiled calls reach
+// without copying their arguments; nothing for an unknown name.
+void Function_SetByPointer(const char* name, BuiltinByPointerFn routine);
 // Scripts shadow extension functions, which shadow built-ins.
 bool Code_Function_Find(const char* name, int* id);
 int Function_GetArguments(int id);

@@ -826,10 +826,21 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     GCTrace(GCStepPhase::Free);
     // Between steps scripts ran, and a name's address may hold another text.
     G.ForgetLastClassName();
+    const bool tearDownHere = s_sweep.deferred && SweepTeardown::Available();
+    SweepTeardown teardown;
     while (s_sweep.next > 0) {
         // The listed objects were not read since they were made: the ones a
-        // few places further down the list are asked for now.
-        if (s_sweep.next > kGCPrefetchAhead) GC_PrefetchObject(g_pGCPreSweepList[s_sweep.next - 1 - kGCPrefetchAhead]);
+        // few places further down the list are asked for now, and when they
+        // are torn down here, the maps of those half as far down.
+        if (s_sweep.next > 2 * kGCPrefetchAhead && tearDownHere)
+            GC_PrefetchObject(g_pGCPreSweepList[s_sweep.next - 1 - 2 * kGCPrefetchAhead]);
+        if (s_sweep.next > kGCPrefetchAhead) {
+            ZVObjectBase* ahead = g_pGCPreSweepList[s_sweep.next - 1 - kGCPrefetchAhead];
+            if (tearDownHere)
+                ZVObjectBase::PrefetchVars(ahead);
+            else
+                GC_PrefetchObject(ahead);
+        }
         ZVObjectBase* obj = g_pGCPreSweepList[--s_sweep.next];
         int32_t units = 1;
         if (InSweep(obj, g)) {
@@ -839,7 +850,12 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
                 obj->PreFree();
                 g_slotObjects.freeSlot(obj->m_slot);
                 obj->m_slot = -1;
-                AddObjectToGCFreeList(obj);
+                if (tearDownHere && ZVObjectBase::IsRecycledKind(obj->m_kind)) {
+                    units = UnitsOf(obj);
+                    teardown.TearDown(obj);
+                } else {
+                    AddObjectToGCFreeList(obj);
+                }
             } else {
                 units = UnitsOf(obj);
                 ZVObjectBase::Free(obj, true);
@@ -847,10 +863,12 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
             ++G.m_freed;
         }
         if (s_sweep.next > 0 && meter.Overdue(units, g_GCrefchunksize)) {
+            teardown.EndRun();
             g_GCsweepElapsedTime += g_GCClock() - ts;
             return PauseSweep(G, stepStart);
         }
     }
+    teardown.EndRun();
     int64_t t1 = g_GCClock();
     if (s_sweep.phase == SweepPhase::Free) {
         if (s_sweep.deferred) KickOffGCThread();

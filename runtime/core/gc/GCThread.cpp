@@ -231,6 +231,21 @@ void GCThreadProcessBatch() {
     g_ObjectGCcleanframe.fetch_add(1, std::memory_order_release);
 }
 
+bool SweepTeardown::Available() { return g_pGCThread == nullptr && IsMainThread(); }
+
+void SweepTeardown::TearDown(ZVObjectBase* obj) {
+    if (m_inHold == 0) LOCK_RVALUE_MUTEX();
+    ++m_inHold;
+    ZVObjectBase::ThreadFree(obj, false, &g_GCContext);
+    if (m_inHold == kObjectsPerValueLockHold) EndRun();
+}
+
+void SweepTeardown::EndRun() {
+    if (m_inHold == 0) return;
+    UNLOCK_RVALUE_MUTEX();
+    m_inHold = 0;
+}
+
 void GC_ReclaimAll() {
     WaitForGCThread();
     ProcessObjectDisposeList();

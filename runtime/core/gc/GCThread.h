@@ -69,6 +69,30 @@ inline void AddObjectToGCFreeList(ZVObjectBase* obj) {
     if (g_ObjectsToGCSize >= g_ObjectsToGCCapacity && !GrowObjectGCList()) return;
     g_pObjectsToGC[g_ObjectsToGCSize++] = obj;
 }
+// With no collector thread to hand it to, a sweep on the main thread tears a
+// dead struct (any recycled kind) down as it frees it, as the batch would
+// have straight after the sweep: each object and its map are read once
+// instead of twice, and the result (the object parked on the freed list,
+// values released or listed for the main thread) is the batch's. Runs of
+// objects are torn down under one hold of the value lock, as in a batch;
+// EndRun (or the end of the run's scope) lets the hold go.
+class SweepTeardown {
+public:
+    SweepTeardown() = default;
+    SweepTeardown(const SweepTeardown&) = delete;
+    SweepTeardown& operator=(const SweepTeardown&) = delete;
+    ~SweepTeardown() { EndRun(); }
+    // Whether a sweep now may tear its dead down itself.
+    static bool Available();
+    // `obj` is of a recycled kind, already out of its slot and cleared of
+    // weak references.
+    void TearDown(ZVObjectBase* obj);
+    void EndRun();
+
+private:
+    int32_t m_inHold = 0;
+};
+
 // Takes back the results of the finished batch (main thread).
 void ResetObjectGCList();
 // Runs one batch on the calling thread (what the thread does when it has work).

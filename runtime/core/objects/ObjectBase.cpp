@@ -42,6 +42,20 @@ inline void ReleaseOld(RValue* cell) {
     if (KIND_IN_RELEASE_SET(cell->kind)) FREE_RValue__Pre(cell);
 }
 
+// A parked object was last touched a collection ago and is out of the
+// cache; so is the map it kept. Taking objects off a free list in turn, the
+// next one is asked for as this one goes (it was asked for one take earlier,
+// so its fields are at hand by now): its map's lines, and the object after it.
+// Each object and map then arrives while the one before is being filled.
+inline void PrefetchNextParked(const ZVObjectBase* next) {
+    ZVObjectBase::PrefetchVars(next);
+    if (const ZVObjectBase* after = next->m_pNext) {
+        const char* p = reinterpret_cast<const char*>(after);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + sizeof(ZVObjectBase) - 1);
+    }
+}
+
 }  // namespace
 
 ZVObjectBase::ZVObjectBase(uint32_t numVars, int32_t initKind)
@@ -69,8 +83,12 @@ ZVObjectBase* ZVObjectBase::Alloc(uint32_t numVars, int32_t initKind, int32_t ki
     if (kind < 0 || kind >= OBJECT_KIND_MAX) kind = OBJECT_KIND_STRUCT;
     ZVObjectBase* obj = ms_pFreeList[kind];
     if (obj) {
-        ms_pFreeList[kind] = obj->m_pNext;
-        if (obj->m_pNext) obj->m_pNext->m_pPrev = nullptr;
+        ZVObjectBase* next = obj->m_pNext;
+        ms_pFreeList[kind] = next;
+        if (next) {
+            next->m_pPrev = nullptr;
+            PrefetchNextParked(next);
+        }
         if (obj->m_maxVars < numVars) obj->m_maxVars = numVars;
         obj->m_numVars = numVars;
         obj->m_initKind = initKind;

@@ -217,4 +217,6 @@ void InitJavaScriptFunctions() {
         {"@@SetStatic@@", F_SetStatic, 1},
     };
     for (const Entry& e : kEntries) Function_Add(e.name, e.routine, e.argc, true);
+    // Struct literals are the commonest built-in call of compiled code.
+    Function_SetByPointer("@@NewObject@@", F_JSNewObjectByPointer);
 }

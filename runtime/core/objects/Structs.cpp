@@ -241,7 +241,20 @@ struct LiteralPlan {
 };
 LiteralPlan s_literalPlans[128];
 
-bool PlanMatches(const LiteralPlan& p, int argc, const RValue* args) {
+// A literal's arguments as the built-in table hands them over (an array of
+// values) and as compiled calls hold them (the caller's own values, reached
+// through pointers, so that the call copies none of them).
+struct ArgArray {
+    const RValue* values;
+    const RValue& operator[](int i) const { return values[i]; }
+};
+struct ArgPointers {
+    ZVRValue* const* values;
+    const RValue& operator[](int i) const { return *values[i]; }
+};
+
+template <typename Args>
+bool PlanMatches(const LiteralPlan& p, int argc, const Args& args) {
     if (p.argc != argc || p.epoch != g_variableNamesEpoch) return false;
     for (int k = 0; 2 * k + 1 < argc; ++k) {
         const RValue& name = args[2 * k];
@@ -255,7 +268,8 @@ bool PlanMatches(const LiteralPlan& p, int argc, const RValue* args) {
 // The plan of the literal whose arguments are `args`, made on first use; null
 // for a literal that has none (a name that is not a constant string, a name
 // without a slot, too many members, or off the main thread).
-const LiteralPlan* FindLiteralPlan(ZVObjectBase* obj, int argc, const RValue* args) {
+template <typename Args>
+const LiteralPlan* FindLiteralPlan(ZVObjectBase* obj, int argc, const Args& args) {
     const int count = argc / 2;
     if (count < 1 || count > LiteralPlan::kMaxMembers || KIND_OF(&args[0]) != KIND_STRING || !IsMainThread())
         return nullptr;
@@ -308,7 +322,10 @@ inline void FillFreshCell(RValue* cell, const RValue& value) {
 
 }  // namespace
 
-void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+namespace {
+
+template <typename Args>
+void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int argc, const Args& args) {
     JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr);
     ZVObjectBase* obj = result.pObj;
     PushContextStack(obj);
@@ -344,6 +361,16 @@ void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, 
         cell->flags = kLiteralMemberFlags;
     }
     PopContextStack(1);
+}
+
+}  // namespace
+
+void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    NewObjectLiteral(result, self, other, argc, ArgArray{args});
+}
+
+void F_JSNewObjectByPointer(RValue& result, CInstance* self, CInstance* other, int argc, ZVRValue* const* args) {
+    NewObjectLiteral(result, self, other, argc, ArgPointers{args});
 }
 
 namespace {

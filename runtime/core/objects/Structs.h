@@ -49,6 +49,9 @@ void JS_GenericObjectConstructor(RValue& result, CInstance* self, CInstance* oth
 void JS_StandardScriptRefConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_JSObjectConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// The same literal for compiled calls, reading the caller's values in place;
+// no argument may be `result` itself.
+void F_JSNewObjectByPointer(RValue& result, CInstance* self, CInstance* other, int argc, ZVRValue* const* args);
 void F_JSNewKTLObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_JSNew(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_JSNewProperty(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -3,15 +3,9 @@
 
 #include "runtime/core/support/Console.h"
 
-namespace {
-// The marker's value on the main thread; every other thread reads 0.
-constexpr uint32_t kMainThreadMark = 0x1337C0DE;
-}  // namespace
-
-thread_local uint32_t g_isMainThread = 0;
+constinit thread_local uint32_t g_isMainThread = 0;
 
 void SetMainThread() { g_isMainThread = kMainThreadMark; }
-bool IsMainThread() { return g_isMainThread == kMainThreadMark; }
 void ErrorIfNotMainThread(const char* context) {
     if (!IsMainThread())
         dbg_csol.Output("THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n",

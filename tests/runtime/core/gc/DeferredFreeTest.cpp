@@ -182,6 +182,45 @@ TEST_P(DeferredFree, ABatchOfStructsAndArraysDropsEveryStringAndLetsTheValueLock
     FREE_RValue(&text);
 }
 
+// Without the thread a sweep tears its dead structs down itself, under runs
+// of one hold of the value lock; a sweep spread over many short steps must
+// let the lock go at the end of each, and still drop every string.
+TEST_P(DeferredFree, ASweepSpreadOverStepsLetsTheValueLockGoBetweenThem) {
+    if (GetParam()) GTEST_SKIP() << "the thread tears the dead down, not the sweep";
+    RValue text = Undefined();
+    ZVCreateString(&text, "one per struct");
+    RefString* record = text.pRefString;
+    std::vector<ZVObjectBase*> structs;
+    for (int i = 0; i < 3000; ++i) {
+        ZVObjectBase* s = NewStruct();
+        Store(s, 1, text);
+        StoreObj(global, 20000 + i, s);
+        structs.push_back(s);
+    }
+    // One collection while they are held, so that the next owes no work for
+    // objects made since and keeps to its (tiny) budget; then they die.
+    CollectDeferred();
+    for (int i = 0; i < 3000; ++i) Clear(global, 20000 + i);
+    g_GenToCollect = 1;
+    g_GC_opt_targetframeexectime = 1;
+    int steps = 0;
+    int lockHeld = 0;
+    do {
+        DoGenerationalGC(-1);
+        ++steps;
+        if (g_GCstate != 0 && steps % 16 == 0 && !ValueLockFreeForOthers()) ++lockHeld;
+    } while (g_GCstate != 0 && steps < 1000000);
+    EXPECT_GT(steps, 2);
+    EXPECT_EQ(lockHeld, 0);
+    for (ZVObjectBase* s : structs) EXPECT_FALSE(Alive(s));
+    EXPECT_EQ(record->m_refCount, 1);
+    EXPECT_TRUE(ValueLockFreeForOthers());
+    // The dead are parked for reuse, as a batch leaves them.
+    ZVObjectBase* again = NewStruct();
+    EXPECT_NE(std::find(structs.begin(), structs.end(), again), structs.end());
+    FREE_RValue(&text);
+}
+
 TEST_P(DeferredFree, SweepWithNothingDeadStartsNoBatch) {
     StoreObj(global, 1, NewStruct());
     const int32_t built = g_ObjectGCbuildframe.load();

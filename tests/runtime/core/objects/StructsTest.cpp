@@ -23,9 +23,32 @@
 
 namespace {
 
+// The literal built-in through its table entry (an array of shallow
+// copies) or through its entry for compiled calls (the caller's own values,
+// reached by pointer); both must make the same struct.
+enum class LiteralEntry { Copies, Pointers };
+
+void MakeLiteral(RValue& result, std::vector<RValue>& args, LiteralEntry entry) {
+    if (entry == LiteralEntry::Copies) {
+        F_JSNewObject(result, nullptr, nullptr, int(args.size()), args.data());
+        return;
+    }
+    // The caller's values live in its own ZVRValue locals; they stay the
+    // caller's, so they are emptied without a release afterwards.
+    std::vector<ZVRValue> locals(args.size());
+    std::vector<ZVRValue*> pointers;
+    for (size_t i = 0; i < args.size(); ++i) {
+        static_cast<RValue&>(locals[i]) = args[i];
+        pointers.push_back(&locals[i]);
+    }
+    F_JSNewObjectByPointer(result, nullptr, nullptr, int(args.size()), pointers.data());
+    for (ZVRValue& local : locals) static_cast<RValue&>(local) = Kind(KIND_UNDEFINED);
+}
+
 // A literal with counted names, looked up by text, or (site) with constant
 // name records, as a compiled call site passes them.
-ZVObjectBase* Literal(std::initializer_list<std::pair<const char*, RValue>> members, bool site = false) {
+ZVObjectBase* Literal(std::initializer_list<std::pair<const char*, RValue>> members, bool site = false,
+                      LiteralEntry entry = LiteralEntry::Copies) {
     std::vector<RValue> args;
     for (const auto& m : members) {
         RValue name = Kind(KIND_UNDEFINED);
@@ -37,7 +60,7 @@ ZVObjectBase* Literal(std::initializer_list<std::pair<const char*, RValue>> memb
         args.push_back(m.second);
     }
     RValue result = Kind(KIND_UNDEFINED);
-    F_JSNewObject(result, nullptr, nullptr, int(args.size()), args.data());
+    MakeLiteral(result, args, entry);
     for (size_t i = 0; i < args.size(); i += 2) FREE_RValue(&args[i]);
     return result.pObj;
 }
@@ -287,7 +310,9 @@ TEST(StructLiteral, MembersPastTheFirstCellsReadBackAndListInInsertOrder) {
         {"r1", "r2", "r1", "r3", "r2", "r4", "r5", "r1"},
         {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9", "pa", "pb", "pc", "pd", "pe", "pf"},
     };
-    for (const bool site : {false, true}) {
+    for (const auto& [site, entry] :
+         {std::pair{false, LiteralEntry::Copies}, std::pair{true, LiteralEntry::Copies},
+          std::pair{false, LiteralEntry::Pointers}, std::pair{true, LiteralEntry::Pointers}}) {
         for (const std::vector<const char*>& names : cases) {
             std::vector<RValue> records;
             for (const char* name : names) {
@@ -306,13 +331,14 @@ TEST(StructLiteral, MembersPastTheFirstCellsReadBackAndListInInsertOrder) {
                     args.push_back(Real(double(i) + 100.0 * use));
                 }
                 RValue result = Kind(KIND_UNDEFINED);
-                F_JSNewObject(result, nullptr, nullptr, int(args.size()), args.data());
+                MakeLiteral(result, args, entry);
                 ZVObjectBase* s = result.pObj;
                 if (previous) {
                     EXPECT_EQ(s, previous) << "the released struct is made again";
                 }
                 const std::string label = std::to_string(names.size()) + " names, use " + std::to_string(use) +
-                                          (site ? ", call site" : ", counted names");
+                                          (site ? ", call site" : ", counted names") +
+                                          (entry == LiteralEntry::Pointers ? ", by pointer" : ", copies");
                 StructVarsMap reference;
                 for (size_t i = 0; i < names.size(); ++i) {
                     const int id = Code_Variable_FindAlloc_Slot_From_Name(s, names[i]);
@@ -464,8 +490,9 @@ std::vector<RValue> MemberValuesOfEveryKind(const RValue& text, ZVObjectBase* in
 
 // A call site's literal stores each member straight into the entry planned
 // for it; what it stores must be what the literal of looked-up names stores
-// (kind, payload, flags) for every kind a member holds, and a string or an
-// array it holds is counted once more, like any other copy of it.
+// (kind, payload, flags) for every kind a member holds, through either entry
+// of the built-in, and a string or an array it holds is counted once more,
+// like any other copy of it.
 TEST(StructLiteral, ACallSiteStoresEveryKindAsLookedUpNamesDo) {
     RValue text = Str("site text");
     RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
@@ -473,20 +500,22 @@ TEST(StructLiteral, ACallSiteStoresEveryKindAsLookedUpNamesDo) {
     arrayValue.pRefArray = array;
     ZVObjectBase* inner = Literal({{"q", Real(1)}});
     const std::vector<RValue> values = MemberValuesOfEveryKind(text, inner, &arrayValue);
-    for (size_t i = 0; i < values.size(); ++i) {
+    for (size_t n = 0; n < 2 * values.size(); ++n) {
+        const size_t i = n % values.size();
+        const LiteralEntry entry = n < values.size() ? LiteralEntry::Copies : LiteralEntry::Pointers;
         ZVObjectBase* general = Literal({{"planned_a", Real(1)}, {"planned_b", values[i]}});
         const int32_t refs = text.pRefString->m_refCount;
         const int32_t sharing = array->m_sharingCount;
-        ZVObjectBase* site = Literal({{"planned_a", Real(1)}, {"planned_b", values[i]}}, true);
+        ZVObjectBase* site = Literal({{"planned_a", Real(1)}, {"planned_b", values[i]}}, true, entry);
         const int slot = Code_Variable_Find_Slot_From_Name(site, "planned_b");
         const RValue* a = site->InternalReadZVVar(slot);
         const RValue* b = general->InternalReadZVVar(slot);
-        ASSERT_NE(a, nullptr) << i;
-        EXPECT_EQ(a->kind, b->kind) << i;
-        EXPECT_EQ(a->v64, b->v64) << i;
-        EXPECT_EQ(a->flags, b->flags) << i;
-        EXPECT_EQ(text.pRefString->m_refCount, refs + (KIND_OF(&values[i]) == KIND_STRING ? 1 : 0)) << i;
-        EXPECT_EQ(array->m_sharingCount, sharing + (KIND_OF(&values[i]) == KIND_ARRAY ? 1 : 0)) << i;
+        ASSERT_NE(a, nullptr) << n;
+        EXPECT_EQ(a->kind, b->kind) << n;
+        EXPECT_EQ(a->v64, b->v64) << n;
+        EXPECT_EQ(a->flags, b->flags) << n;
+        EXPECT_EQ(text.pRefString->m_refCount, refs + (KIND_OF(&values[i]) == KIND_STRING ? 1 : 0)) << n;
+        EXPECT_EQ(array->m_sharingCount, sharing + (KIND_OF(&values[i]) == KIND_ARRAY ? 1 : 0)) << n;
         site->FreeVars();
         general->FreeVars();
     }

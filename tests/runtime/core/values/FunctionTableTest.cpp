@@ -84,6 +84,62 @@ TEST(FunctionTable, LookupsAndIdRanges) {
     EXPECT_EQ(the_functions[any].f_routine, &F_Record);
 }
 
+// A built-in with an entry for compiled calls: which entry ran, the first
+// argument's address and value as that entry saw them, and the record
+// current during the call.
+const char* g_entryRan = "";
+const RValue* g_seenAddress = nullptr;
+
+void F_ByCopies(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    g_entryRan = "copies";
+    g_seenAddress = argc > 0 ? &args[0] : nullptr;
+    g_seenFirst = argc > 0 && KIND_OF(&args[0]) == KIND_NUMBER ? args[0].val : -1;
+    g_seenFunction = g_pFunction;
+    result = Num(argc);
+}
+
+void F_ByPointers(RValue& result, CInstance*, CInstance*, int argc, ZVRValue* const* args) {
+    g_entryRan = "pointers";
+    g_seenAddress = argc > 0 ? args[0] : nullptr;
+    g_seenFirst = argc > 0 && KIND_OF(args[0]) == KIND_NUMBER ? args[0]->val : -1;
+    g_seenFunction = g_pFunction;
+    result = Num(argc);
+}
+
+TEST(FunctionTable, CompiledCallsReachTheEntryThatReadsArgumentsInPlace) {
+    Function_Add("ft_in_place", F_ByCopies, -1, false);
+    const int id = IdOf("ft_in_place");
+    Function_SetByPointer("ft_in_place", F_ByPointers);
+    Function_SetByPointer("ft_not_registered", F_ByPointers);
+    ZVRValue arg(3.0);
+    ZVRValue second(4.0);
+    ZVRValue* args[2] = {&arg, &second};
+    ZVRValue result;
+    ZVCreateString(&result, "old");
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, 2, id, args);
+    EXPECT_STREQ(g_entryRan, "pointers");
+    EXPECT_EQ(g_seenAddress, &arg);
+    EXPECT_EQ(g_seenFirst, 3.0);
+    EXPECT_EQ(g_seenFunction, &the_functions[id]);
+    EXPECT_EQ(result.kind, KIND_NUMBER);
+    EXPECT_EQ(result.val, 2.0);
+    // The result among the arguments: releasing it first would change what
+    // the built-in reads, so it reads a copy made before, as ever.
+    result = ZVRValue(9.0);
+    ZVRValue* aliased[2] = {&result, &arg};
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, 2, id, aliased);
+    EXPECT_STREQ(g_entryRan, "copies");
+    EXPECT_NE(g_seenAddress, &result);
+    EXPECT_EQ(g_seenFirst, 9.0);
+    // A replaced routine is the only one: the old entry for compiled calls goes.
+    Function_Replace("ft_in_place", F_Record);
+    g_seenArgc = -1;
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, 2, id, args);
+    EXPECT_EQ(g_seenArgc, 2);
+    EXPECT_EQ(g_seenFirst, 3.0);
+    EXPECT_EQ(the_functions[id].f_routineByPointer, nullptr);
+}
+
 TEST(FunctionTable, TableGrowsPastFiveHundred) {
     static std::vector<std::string> names;
     names.clear();
