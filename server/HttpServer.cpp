@@ -187,8 +187,7 @@ struct HttpServer::Impl {
       : service(s),
         config(c),
         storePool(static_cast<std::size_t>(storeThreads(c))),
-        hashPool(c.hashParallel ? c.hashParallel
-                                : std::max(1u, std::thread::hardware_concurrency())),
+        hashPool(c.hashParallel ? c.hashParallel : static_cast<unsigned>(usableCores())),
         bodyBudget(budgetLimits(s)),
         readsInline(s.store().readsAreLocal()) {
     for (int i = 0; i < ioThreads(config); ++i) {
