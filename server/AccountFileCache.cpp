@@ -28,7 +28,8 @@ std::shared_ptr<const AccountFileCache::Found> AccountFileCache::lookUp(
   return entry.found;
 }
 
-void AccountFileCache::keep(Shard& shard, const std::string& key, const std::optional<Found>& found,
+void AccountFileCache::keep(Shard& shard, const std::string& key,
+                            const std::shared_ptr<const Found>& found,
                             std::optional<std::int64_t> knownId,
                             std::optional<std::uint64_t> seen) {
   Entry entry;
@@ -39,7 +40,7 @@ void AccountFileCache::keep(Shard& shard, const std::string& key, const std::opt
     // learnt) and small enough to keep.
     if (seen && knownId == found->account.id && found->file->content.size() <= kLargestFile) {
       entry.seen = seen;
-      entry.found = std::make_shared<const Found>(*found);
+      entry.found = found;
       entry.bytes = key.size() + found->file->content.size() + found->account.verifier.size();
     }
   }

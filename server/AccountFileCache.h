@@ -38,18 +38,18 @@ class AccountFileCache {
   // The account and file `read` finds (null: no such account; a found
   // account without the file is returned as it is), answered from memory
   // when nothing changed since it was last read. `read` runs outside every
-  // lock of the cache.
+  // lock of the cache. What is answered is shared, never copied.
   template <typename Read>
-  std::optional<Found> get(std::string_view account, std::string_view file, Read&& read) {
+  std::shared_ptr<const Found> get(std::string_view account, std::string_view file, Read&& read) {
     const std::string key = makeKey(account, file);
     Shard& shard = shardOf(key);
     std::optional<std::int64_t> knownId;
-    if (auto hit = lookUp(shard, key, knownId)) return *hit;
+    if (auto hit = lookUp(shard, key, knownId)) return hit;
     // The counter is loaded before the read begins: a change the read does
     // not see raises it past this value.
     const std::optional<std::uint64_t> seen =
         knownId ? std::optional<std::uint64_t>(counters_.read(*knownId)) : std::nullopt;
-    std::optional<Found> found = read();
+    std::shared_ptr<const Found> found = read();
     keep(shard, key, found, knownId, seen);
     return found;
   }
@@ -76,7 +76,7 @@ class AccountFileCache {
   Shard& shardOf(const std::string& key);
   std::shared_ptr<const Found> lookUp(Shard& shard, const std::string& key,
                                       std::optional<std::int64_t>& knownId);
-  void keep(Shard& shard, const std::string& key, const std::optional<Found>& found,
+  void keep(Shard& shard, const std::string& key, const std::shared_ptr<const Found>& found,
             std::optional<std::int64_t> knownId, std::optional<std::uint64_t> seen);
 
   const ChangeCounters& counters_;

@@ -7,6 +7,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/http/span_body.hpp>
 
 #include <atomic>
 #include <cctype>
@@ -411,14 +412,18 @@ struct HttpServer::Impl {
 
     const Request& req = parser.get();
     const bool keep = !answer.close && !ec && req.keep_alive();
-    http::response<http::string_body> res{static_cast<http::status>(answer.reply.status),
-                                          ec ? 11u : req.version()};
+    // The body is sent from where it lies (the answer's own string or the
+    // bytes it shares), both alive in this frame until the write is done.
+    const std::string& bytes =
+        answer.reply.sharedBody ? *answer.reply.sharedBody : answer.reply.body;
+    http::response<http::span_body<const char>> res{static_cast<http::status>(answer.reply.status),
+                                                    ec ? 11u : req.version()};
     res.set(http::field::content_type, answer.reply.contentType);
-    const std::size_t size = answer.reply.body.size();
-    res.body() = std::move(answer.reply.body);
+    const std::size_t size = bytes.size();
+    res.body() = {bytes.data(), size};
     res.keep_alive(keep);
     res.prepare_payload();
-    if (method == "HEAD") res.body().clear();
+    if (method == "HEAD") res.body() = {};
     setDeadline(connection, Clock::now() + rateAllowance(size));
     boost::system::error_code writeError;
     co_await http::async_write(connection->socket, res,

@@ -340,15 +340,15 @@ void SqliteStore::changed(std::int64_t accountId) {
   if (changes_) changes_->raise(accountId);
 }
 
-std::optional<Store::AccountAndFile> SqliteStore::findAccountAndFile(std::string_view canonicalName,
-                                                                     std::string_view fileName) {
+std::shared_ptr<const Store::AccountAndFile> SqliteStore::findAccountAndFile(
+    std::string_view canonicalName, std::string_view fileName) {
   if (!fileCache_) return readAccountAndFile(canonicalName, fileName);
   return fileCache_->get(canonicalName, fileName,
                          [&] { return readAccountAndFile(canonicalName, fileName); });
 }
 
-std::optional<Store::AccountAndFile> SqliteStore::readAccountAndFile(std::string_view canonicalName,
-                                                                     std::string_view fileName) {
+std::shared_ptr<const Store::AccountAndFile> SqliteStore::readAccountAndFile(
+    std::string_view canonicalName, std::string_view fileName) {
   Lease c = lease();
   Statement s = c->prepare(
       "SELECT accounts.id, accounts.name, verifier, kind, mail, teacher, welcome, last_login"
@@ -356,13 +356,13 @@ std::optional<Store::AccountAndFile> SqliteStore::readAccountAndFile(std::string
       "LEFT JOIN files ON files.account_id = accounts.id AND files.name = ?2 "
       "WHERE accounts.name = ?1");
   s.bind(1, canonicalName).bind(2, fileName);
-  if (!s.step()) return std::nullopt;
-  AccountAndFile found{accountFrom(s), std::nullopt};
+  if (!s.step()) return nullptr;
+  auto found = std::make_shared<AccountAndFile>(AccountAndFile{accountFrom(s), std::nullopt});
   if (!s.columnIsNull(8)) {
     StoredFile file;
     file.content = s.columnBlob(9);
     if (!s.columnIsNull(10)) file.stamp = s.columnDouble(10);
-    found.file = std::move(file);
+    found->file = std::move(file);
   }
   return found;
 }

@@ -74,8 +74,8 @@ class SqliteStore final : public Store {
   std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) override;
   // One statement, so one read transaction and one lease; answered from
   // memory while the account has not changed (any process's write counts).
-  std::optional<AccountAndFile> findAccountAndFile(std::string_view canonicalName,
-                                                   std::string_view fileName) override;
+  std::shared_ptr<const AccountAndFile> findAccountAndFile(std::string_view canonicalName,
+                                                           std::string_view fileName) override;
   std::vector<std::string> listFiles(std::int64_t accountId) override;
   void removeFile(std::int64_t accountId, std::string_view name) override;
   void addResetToken(std::int64_t accountId, std::string_view tokenHash,
@@ -118,8 +118,8 @@ class SqliteStore final : public Store {
   void commit(Connection& c);
   void rollback(Connection& c) noexcept;
   void release(Connection* c);
-  std::optional<AccountAndFile> readAccountAndFile(std::string_view canonicalName,
-                                                   std::string_view fileName);
+  std::shared_ptr<const AccountAndFile> readAccountAndFile(std::string_view canonicalName,
+                                                           std::string_view fileName);
   // Called once a change to an account's row or files is committed.
   void changed(std::int64_t accountId);
 

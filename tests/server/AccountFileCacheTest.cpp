@@ -44,7 +44,8 @@ class AccountFileCacheTest : public ::testing::Test {
   }
 
   // Reads twice, so that the second read is one the reader may remember.
-  std::optional<Store::AccountAndFile> readTwice(const std::string& name, const std::string& file) {
+  std::shared_ptr<const Store::AccountAndFile> readTwice(const std::string& name,
+                                                         const std::string& file) {
     reader_->findAccountAndFile(name, file);
     return reader_->findAccountAndFile(name, file);
   }
@@ -59,7 +60,7 @@ TEST_F(AccountFileCacheTest, EveryWriteToTheAccountIsSeenByTheOtherStore) {
   struct Case {
     const char* write;
     std::function<void(SqliteStore&, std::int64_t)> apply;
-    std::function<void(const std::optional<Store::AccountAndFile>&)> check;
+    std::function<void(const std::shared_ptr<const Store::AccountAndFile>&)> check;
   };
   const Case cases[] = {
       {"a newer copy of the file",
