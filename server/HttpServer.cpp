@@ -430,8 +430,12 @@ struct HttpServer::Impl {
                                asio::redirect_error(use_awaitable, writeError));
     if (config.accessLog) {
       // Paths are masked: GET paths carry the account's password in "(...)".
-      logLine(clientAddress(req, peer) + " " + method + " " + maskCredentials(path) + " " +
-              std::to_string(answer.reply.status) + " " + std::to_string(size));
+      std::string line = clientAddress(req, peer);
+      const std::string masked = maskCredentials(path);
+      line.reserve(line.size() + method.size() + masked.size() + 24);
+      line.append(" ").append(method).append(" ").append(masked).append(" ");
+      line.append(std::to_string(answer.reply.status)).append(" ").append(std::to_string(size));
+      logLine(line);
     }
     if (keep && !writeError) co_return Next::Keep;
     // A timed-out client gets no more time.
