@@ -12,6 +12,8 @@
 //
 // Every writer of the store must go through SqliteStore (the service and its
 // operator commands do); a write made by another program is not counted.
+// The processes on one store must agree on kSlots (they run one build), and
+// the file must stay in place while any of them runs.
 #pragma once
 
 #include <cstddef>
