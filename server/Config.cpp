@@ -2,6 +2,8 @@
 
 #include "app/core/ServiceDefaults.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -278,14 +280,22 @@ CommandLine parseCommandLine(int argc, char** argv) {
   return result;
 }
 
+int usableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 int storeThreads(const ServerConfig& config) {
   if (config.threads > 0) return config.threads;
-  return static_cast<int>(std::max(2u, std::thread::hardware_concurrency() / 2));
+  return std::max(2, usableCores() / 2);
 }
 
 int ioThreads(const ServerConfig& config) {
   if (config.ioThreads > 0) return config.ioThreads;
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
+  if (config.store == "sqlite") return usableCores();
+  return std::max(1, usableCores() / 2);
 }
 
 void checkConfig(const ServerConfig& config) {

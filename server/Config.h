@@ -46,11 +46,15 @@ struct ServerConfig {
 
   std::size_t maxFileBytes = 32u * 1024u * 1024u;
 
-  // Threads: ioThreads only move bytes and never wait for anything else;
-  // `threads` run the requests' store work (one store connection each);
-  // hashParallel above hashes passwords. 0 takes half the cores for each:
-  // measured on loopback, more threads than cores cost more in wake-ups and
-  // lock contention than they gain, with either store.
+  // Threads: ioThreads move bytes and never wait for anything else (with
+  // the local SQLite store they also answer the GETs of account files,
+  // which read without waiting); `threads` run the requests' store work (one
+  // store connection each); hashParallel above hashes passwords. Cores are
+  // those the process may run on (its CPU affinity), not all the machine's.
+  // 0 takes half the cores for each, but every core for the I/O threads
+  // with SQLite, where a GET is the I/O thread's own work: measured on
+  // loopback, more threads than cores cost more in wake-ups and lock
+  // contention than they gain.
   int ioThreads = 0;
   int threads = 0;
 
@@ -120,6 +124,8 @@ std::map<std::string, std::string> readConfigFile(const std::string& path);
 // The thread counts in effect (settings of 0 resolved).
 int storeThreads(const ServerConfig& config);
 int ioThreads(const ServerConfig& config);
+// The cores this process may run on (its CPU affinity), at least 1.
+int usableCores();
 
 // Refuses settings that contradict each other (e.g. a keep-alive idle time
 // not shorter than the head deadline).

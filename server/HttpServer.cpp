@@ -7,6 +7,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/http/span_body.hpp>
 
 #include <atomic>
 #include <cctype>
@@ -187,8 +188,7 @@ struct HttpServer::Impl {
       : service(s),
         config(c),
         storePool(static_cast<std::size_t>(storeThreads(c))),
-        hashPool(c.hashParallel ? c.hashParallel
-                                : std::max(1u, std::thread::hardware_concurrency())),
+        hashPool(c.hashParallel ? c.hashParallel : static_cast<unsigned>(usableCores())),
         bodyBudget(budgetLimits(s)),
         readsInline(s.store().readsAreLocal()) {
     for (int i = 0; i < ioThreads(config); ++i) {
@@ -412,22 +412,30 @@ struct HttpServer::Impl {
 
     const Request& req = parser.get();
     const bool keep = !answer.close && !ec && req.keep_alive();
-    http::response<http::string_body> res{static_cast<http::status>(answer.reply.status),
-                                          ec ? 11u : req.version()};
+    // The body is sent from where it lies (the answer's own string or the
+    // bytes it shares), both alive in this frame until the write is done.
+    const std::string& bytes =
+        answer.reply.sharedBody ? *answer.reply.sharedBody : answer.reply.body;
+    http::response<http::span_body<const char>> res{static_cast<http::status>(answer.reply.status),
+                                                    ec ? 11u : req.version()};
     res.set(http::field::content_type, answer.reply.contentType);
-    const std::size_t size = answer.reply.body.size();
-    res.body() = std::move(answer.reply.body);
+    const std::size_t size = bytes.size();
+    res.body() = {bytes.data(), size};
     res.keep_alive(keep);
     res.prepare_payload();
-    if (method == "HEAD") res.body().clear();
+    if (method == "HEAD") res.body() = {};
     setDeadline(connection, Clock::now() + rateAllowance(size));
     boost::system::error_code writeError;
     co_await http::async_write(connection->socket, res,
                                asio::redirect_error(use_awaitable, writeError));
     if (config.accessLog) {
       // Paths are masked: GET paths carry the account's password in "(...)".
-      logLine(clientAddress(req, peer) + " " + method + " " + maskCredentials(path) + " " +
-              std::to_string(answer.reply.status) + " " + std::to_string(size));
+      std::string line = clientAddress(req, peer);
+      const std::string masked = maskCredentials(path);
+      line.reserve(line.size() + method.size() + masked.size() + 24);
+      line.append(" ").append(method).append(" ").append(masked).append(" ");
+      line.append(std::to_string(answer.reply.status)).append(" ").append(std::to_string(size));
+      logLine(line);
     }
     if (keep && !writeError) co_return Next::Keep;
     // A timed-out client gets no more time.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <mutex>
@@ -104,7 +105,11 @@ void logLine(std::string_view text) {
   std::tm parts{};
   gmtime_r(&now, &parts);
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &parts);
-  writer().add(std::string(stamp) + " " + std::string(text) + "\n");
+  // One allocation per line: every request writes one.
+  std::string line;
+  line.reserve(std::strlen(stamp) + text.size() + 2);
+  line.append(stamp).append(" ").append(text).append("\n");
+  writer().add(std::move(line));
 }
 
 void flushLog() { writer().flush(); }

@@ -1,10 +1,11 @@
 #include "server/Passwords.h"
 
+#include "server/Config.h"
+
 #include <sodium.h>
 
 #include <algorithm>
 #include <stdexcept>
-#include <thread>
 
 namespace tovarin::server {
 namespace {
@@ -22,7 +23,7 @@ PasswordHasher::PasswordHasher(unsigned long long ops, std::size_t memoryKiB, un
     : ops_(ops ? ops : crypto_pwhash_OPSLIMIT_INTERACTIVE),
       memoryBytes_(memoryKiB ? memoryKiB * 1024u : crypto_pwhash_MEMLIMIT_INTERACTIVE) {
   ensureSodium();
-  if (parallel == 0) parallel = std::max(1u, std::thread::hardware_concurrency());
+  if (parallel == 0) parallel = static_cast<unsigned>(usableCores());
   slots_ = std::make_unique<std::counting_semaphore<>>(static_cast<std::ptrdiff_t>(parallel));
   randombytes_buf(cacheSecret_, sizeof cacheSecret_);
   dummyVerifier_ = makeVerifier(randomHex(16));

@@ -24,6 +24,9 @@ namespace tovarin::server {
 struct Reply {
   int status = 200;
   std::string body;
+  // When set, the body instead: bytes shared with whoever holds them (a
+  // store's remembered file), sent without a copy.
+  std::shared_ptr<const std::string> sharedBody;
   std::string contentType = "text/plain; charset=utf-8";
 };
 

@@ -229,7 +229,9 @@ int changedRows(Connection& c) { return sqlite3_changes(c.handle()); }
 
 // ---- Store ----
 
-SqliteStore::SqliteStore(const std::string& path, int connections) {
+SqliteStore::SqliteStore(const std::string& path, int connections)
+    : changes_(ChangeCounters::open(path + "-changes")) {
+  if (changes_) fileCache_ = std::make_unique<AccountFileCache>(*changes_);
   if (connections < 1) connections = 1;
   for (int i = 0; i < connections; ++i) {
     all_.push_back(std::make_unique<Connection>(path));
@@ -334,8 +336,19 @@ std::optional<AccountRow> SqliteStore::findAccount(std::string_view canonicalNam
   return accountFrom(s);
 }
 
-std::optional<Store::AccountAndFile> SqliteStore::findAccountAndFile(std::string_view canonicalName,
-                                                                     std::string_view fileName) {
+void SqliteStore::changed(std::int64_t accountId) {
+  if (changes_) changes_->raise(accountId);
+}
+
+std::shared_ptr<const Store::AccountAndFile> SqliteStore::findAccountAndFile(
+    std::string_view canonicalName, std::string_view fileName) {
+  if (!fileCache_) return readAccountAndFile(canonicalName, fileName);
+  return fileCache_->get(canonicalName, fileName,
+                         [&] { return readAccountAndFile(canonicalName, fileName); });
+}
+
+std::shared_ptr<const Store::AccountAndFile> SqliteStore::readAccountAndFile(
+    std::string_view canonicalName, std::string_view fileName) {
   Lease c = lease();
   Statement s = c->prepare(
       "SELECT accounts.id, accounts.name, verifier, kind, mail, teacher, welcome, last_login"
@@ -343,13 +356,13 @@ std::optional<Store::AccountAndFile> SqliteStore::findAccountAndFile(std::string
       "LEFT JOIN files ON files.account_id = accounts.id AND files.name = ?2 "
       "WHERE accounts.name = ?1");
   s.bind(1, canonicalName).bind(2, fileName);
-  if (!s.step()) return std::nullopt;
-  AccountAndFile found{accountFrom(s), std::nullopt};
+  if (!s.step()) return nullptr;
+  auto found = std::make_shared<AccountAndFile>(AccountAndFile{accountFrom(s), std::nullopt});
   if (!s.columnIsNull(8)) {
     StoredFile file;
     file.content = s.columnBlob(9);
     if (!s.columnIsNull(10)) file.stamp = s.columnDouble(10);
-    found.file = std::move(file);
+    found->file = std::move(file);
   }
   return found;
 }
@@ -384,6 +397,7 @@ void SqliteStore::setVerifier(std::int64_t accountId, std::string_view verifier)
         .bind(2, verifier)
         .run();
   });
+  changed(accountId);
 }
 
 void SqliteStore::setTeacher(std::int64_t accountId, bool teacher) {
@@ -393,10 +407,11 @@ void SqliteStore::setTeacher(std::int64_t accountId, bool teacher) {
         .bind(2, static_cast<std::int64_t>(teacher ? 1 : 0))
         .run();
   });
+  changed(accountId);
 }
 
 void SqliteStore::recordLogin(std::int64_t accountId, std::int64_t now) {
-  transaction([&](Connection& c) {
+  const bool recorded = transaction([&](Connection& c) {
     // At most one write an hour per account, so sign-ins stay cheap.
     c.prepare(
          "UPDATE accounts SET last_login = ?2 WHERE id = ?1 AND (last_login IS NULL OR last_login "
@@ -404,13 +419,15 @@ void SqliteStore::recordLogin(std::int64_t accountId, std::int64_t now) {
         .bind(1, accountId)
         .bind(2, now)
         .run();
+    return changedRows(c) > 0;
   });
+  if (recorded) changed(accountId);
 }
 
 PutResult SqliteStore::putFile(std::int64_t accountId, std::string_view name,
                                std::string_view content, std::optional<double> stamp,
                                std::string_view syncId, std::int64_t now) {
-  return transaction([&](Connection& c) {
+  const PutResult result = transaction([&](Connection& c) {
     if (stamp) {
       Statement old = c.prepare("SELECT stamp FROM files WHERE account_id = ?1 AND name = ?2");
       old.bind(1, accountId).bind(2, name);
@@ -443,6 +460,8 @@ PutResult SqliteStore::putFile(std::int64_t accountId, std::string_view name,
     }
     return PutResult::Stored;
   });
+  if (result == PutResult::Stored) changed(accountId);
+  return result;
 }
 
 std::optional<StoredFile> SqliteStore::getFile(std::int64_t accountId, std::string_view name) {
@@ -472,6 +491,7 @@ void SqliteStore::removeFile(std::int64_t accountId, std::string_view name) {
         .bind(2, name)
         .run();
   });
+  changed(accountId);
 }
 
 void SqliteStore::addResetToken(std::int64_t accountId, std::string_view tokenHash,

@@ -2,6 +2,8 @@
 // directory, with a pool of connections and a cache of prepared statements.
 #pragma once
 
+#include "server/AccountFileCache.h"
+#include "server/ChangeCounters.h"
 #include "server/Store.h"
 
 #include <condition_variable>
@@ -70,9 +72,10 @@ class SqliteStore final : public Store {
                     std::optional<double> stamp, std::string_view syncId,
                     std::int64_t now) override;
   std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) override;
-  // One statement, so one read transaction and one lease.
-  std::optional<AccountAndFile> findAccountAndFile(std::string_view canonicalName,
-                                                   std::string_view fileName) override;
+  // One statement, so one read transaction and one lease; answered from
+  // memory while the account has not changed (any process's write counts).
+  std::shared_ptr<const AccountAndFile> findAccountAndFile(std::string_view canonicalName,
+                                                           std::string_view fileName) override;
   std::vector<std::string> listFiles(std::int64_t accountId) override;
   void removeFile(std::int64_t accountId, std::string_view name) override;
   void addResetToken(std::int64_t accountId, std::string_view tokenHash,
@@ -115,12 +118,19 @@ class SqliteStore final : public Store {
   void commit(Connection& c);
   void rollback(Connection& c) noexcept;
   void release(Connection* c);
+  std::shared_ptr<const AccountAndFile> readAccountAndFile(std::string_view canonicalName,
+                                                           std::string_view fileName);
+  // Called once a change to an account's row or files is committed.
+  void changed(std::int64_t accountId);
 
   std::mutex mutex_;
   std::mutex writeMutex_;
   std::condition_variable available_;
   std::vector<std::unique_ptr<Connection>> all_;
   std::vector<Connection*> free_;
+  // Both null when the counters file cannot be had: every GET then reads.
+  std::unique_ptr<ChangeCounters> changes_;
+  std::unique_ptr<AccountFileCache> fileCache_;
 };
 
 class Connection {

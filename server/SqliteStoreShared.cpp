@@ -87,6 +87,7 @@ void SqliteStore::deleteAccount(std::int64_t accountId) {
     // Files, links and reset tokens go with it (foreign keys cascade).
     c.prepare("DELETE FROM accounts WHERE id = ?1").bind(1, accountId).run();
   });
+  changed(accountId);
 }
 
 Store::PublishResult SqliteStore::publishCourse(const Course& course, const std::string& remote,

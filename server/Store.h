@@ -69,17 +69,19 @@ class Store {
   virtual std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) = 0;
   // An account and one of its files read together, the file read whatever
   // the caller goes on to decide (a GET checks the password after): one
-  // round to the store for what a file's GET needs.
+  // round to the store for what a file's GET needs. Null: no such account.
+  // Shared, so that a store that remembers reads answers without a copy.
   struct AccountAndFile {
     AccountRow account;
     std::optional<StoredFile> file;
   };
-  virtual std::optional<AccountAndFile> findAccountAndFile(std::string_view canonicalName,
-                                                           std::string_view fileName) {
+  virtual std::shared_ptr<const AccountAndFile> findAccountAndFile(std::string_view canonicalName,
+                                                                   std::string_view fileName) {
     auto account = findAccount(canonicalName);
-    if (!account) return std::nullopt;
+    if (!account) return nullptr;
     auto file = getFile(account->id, fileName);
-    return AccountAndFile{std::move(*account), std::move(file)};
+    return std::make_shared<const AccountAndFile>(
+        AccountAndFile{std::move(*account), std::move(file)});
   }
   virtual std::vector<std::string> listFiles(std::int64_t accountId) = 0;
   virtual void removeFile(std::int64_t accountId, std::string_view name) = 0;

@@ -65,21 +65,19 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
   if (!address || !fileNameProblem(address->file).empty()) return notFound;
   // The account and the file are read together (one store round per GET);
   // the file is answered only once the password is checked.
+  const auto found = store_->findAccountAndFile(address->account.name, address->file);
   std::optional<AccountRow> row;
-  std::optional<StoredFile> file;
-  if (auto found = store_->findAccountAndFile(address->account.name, address->file)) {
-    row = std::move(found->account);
-    file = std::move(found->file);
-  }
+  if (found) row = found->account;
   const auto account = authenticateFound(address->account, remote, std::move(row));
   if (!account) {
     Reply refused = text("Forbidden");
     refused.status = 403;
     return refused;
   }
-  if (!file) return notFound;
+  if (!found->file) return notFound;
   Reply reply;
-  reply.body = std::move(file->content);
+  // The stored bytes are sent as they are, shared with the store's copy.
+  reply.sharedBody = std::shared_ptr<const std::string>(found, &found->file->content);
   reply.contentType = "application/octet-stream";
   return reply;
 }

@@ -10,9 +10,13 @@
 # the measurement's tools, never the project's packages). Every request goes
 # to 127.0.0.1 only.
 # STORE=postgresql runs the service on a throw-away PostgreSQL cluster (Unix
-# socket only) instead of SQLite.
+# socket only) instead of SQLite. On a shared machine, SERVER_CPUS and
+# CLIENT_CPUS (taskset lists, e.g. 0-3 and 4-7) pin the servers (ours and
+# nginx alike) and wrk to disjoint CPUs; get_ratio.sh repeats the GET
+# comparison alone, interleaved, with medians.
 #
-# Usage: [STORE=sqlite|postgresql] bench/service/run.sh BUILD_DIR [SECONDS] [CONNECTIONS]
+# Usage: [STORE=sqlite|postgresql] [SERVER_CPUS=...] [CLIENT_CPUS=...]
+#        bench/service/run.sh BUILD_DIR [SECONDS] [CONNECTIONS]
 set -euo pipefail
 build=${1:?usage: run.sh BUILD_DIR [SECONDS] [CONNECTIONS]}
 seconds=${2:-10}
@@ -36,6 +40,12 @@ if ((${#missing[@]})); then
   [[ -n "$own_policy" ]] && $sudo rm -f "$policy"
   ((status == 0)) || { echo "cannot install ${missing[*]}"; exit 1; }
 fi
+
+server_pin=(); client_pin=()
+[[ -n "${SERVER_CPUS:-}" ]] && server_pin=(taskset -c "$SERVER_CPUS")
+[[ -n "${CLIENT_CPUS:-}" ]] && client_pin=(taskset -c "$CLIENT_CPUS")
+client_threads=4
+[[ -n "${CLIENT_CPUS:-}" ]] && client_threads=$(taskset -c "$CLIENT_CPUS" nproc)
 
 work=$(mktemp -d /tmp/tovarin-bench-XXXXXX)
 server_pid=""; nginx_pid=""; store=${STORE:-sqlite}
@@ -62,7 +72,7 @@ export TOVARIN_SERVER_ACCOUNT_ACTIONS_PER_ADDRESS=100000
 # Idle connections are kept a minute, so that the last run can hold 10,000
 # of them while it opens them (the throughput runs never idle).
 export TOVARIN_SERVER_KEEP_ALIVE_SECONDS=60 TOVARIN_SERVER_HEAD_TIMEOUT_SECONDS=61
-"$server" --listen 127.0.0.1:0 --data "$work/data" >"$work/server.out" 2>/dev/null &
+"${server_pin[@]}" "$server" --listen 127.0.0.1:0 --data "$work/data" >"$work/server.out" 2>/dev/null &
 server_pid=$!
 for _ in $(seq 100); do grep -q '^listening on' "$work/server.out" 2>/dev/null && break; sleep 0.1; done
 port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/server.out")
@@ -73,12 +83,13 @@ accounts=10 files=100 uploaders=100
 python3 "$here/populate.py" 127.0.0.1 "$port" "$accounts" "$files" "$work/static" "$uploaders"
 key=$(python3 "$here/populate.py" --key)
 
-# nginx serving the same bytes, same number of workers as cores.
+# nginx serving the same bytes, a worker per core it may use (as the
+# server's I/O threads with SQLite).
 nginx_port=$((port + 1))
 user_line=""; [[ $(id -u) -eq 0 ]] && user_line="user root;"
 cat >"$work/nginx.conf" <<CONF
 $user_line
-worker_processes auto;
+worker_processes $("${server_pin[@]}" nproc);
 daemon off;
 pid $work/nginx.pid;
 error_log $work/nginx.error.log;
@@ -88,7 +99,7 @@ http {
   server { listen 127.0.0.1:$nginx_port; root $work/static; }
 }
 CONF
-nginx -c "$work/nginx.conf" -p "$work" &
+"${server_pin[@]}" nginx -c "$work/nginx.conf" -p "$work" &
 nginx_pid=$!
 sleep 0.5
 
@@ -96,7 +107,7 @@ rps=""
 run() {  # name, script, url, [note]
   local out
   mkdir -p "$work/acks"
-  out=$(BENCH_DIR=$here ACCOUNTS=$accounts FILES=$files UPLOAD_ACCOUNTS=$uploaders ACKS="$work/acks" KEY=$key wrk -t4 -c"$connections" -d"${seconds}s" --latency -s "$2" "$3" 2>&1)
+  out=$(BENCH_DIR=$here ACCOUNTS=$accounts FILES=$files UPLOAD_ACCOUNTS=$uploaders ACKS="$work/acks" KEY=$key "${client_pin[@]}" wrk -t"$client_threads" -c"$connections" -d"${seconds}s" --latency -s "$2" "$3" 2>&1)
   local p99
   rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
@@ -105,7 +116,7 @@ run() {  # name, script, url, [note]
   printf '%-34s %12s req/s   p99 %8s   %s%s\n' "$1" "$rps" "$p99" "${4:-}" "$errors"
 }
 
-echo "tovarin-server ($store) on 127.0.0.1:$port, nginx on 127.0.0.1:$nginx_port; ${connections} connections, ${seconds}s each; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "tovarin-server ($store) on 127.0.0.1:$port, nginx on 127.0.0.1:$nginx_port; ${connections} connections, ${seconds}s each; server CPUs ${SERVER_CPUS:-any}, wrk CPUs ${CLIENT_CPUS:-any}; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 run "sign-in (login)" "$here/login.lua" "http://127.0.0.1:$port"
 run "file list (download)" "$here/list.lua" "http://127.0.0.1:$port"
 run "nginx: GET the same 10 KB files" "$here/static.lua" "http://127.0.0.1:$nginx_port"

@@ -162,3 +162,44 @@ TEST(MultiProcess, OpenActionAllowanceIsSharedAcrossProcesses) {
 }
 
 }  // namespace
+
+// A GET repeated on one process is answered from memory there: a change made
+// through the other process must still be what the next GET returns.
+TEST(MultiProcess, RepeatedGetsSeeWhatTheOtherProcessChanged) {
+  ServerProcess a;
+  ServerProcess b(a, {});
+  ASSERT_EQ(a.postFields(kLogin,
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
+            "USER CREATED");
+  const std::string file = "/php/hidden/accounts/ann@x.com(secret1)/a.course";
+  auto upload = [&](ServerProcess& s, const std::string& text) {
+    ASSERT_EQ(
+        s.postFields(
+            kSync, {{"action", "upload"}, {"url", "ann@x.com(secret1)/a.course"}, {"text", text}}),
+        "UPLOADED:a.course");
+  };
+  auto getTwice = [&](ServerProcess& s) {
+    s.get(file);
+    return s.get(file);
+  };
+
+  upload(a, "first");
+  auto r = getTwice(a);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "first");
+  upload(b, "second");
+  r = getTwice(a);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "second");
+  ASSERT_EQ(b.postFields(kSync, {{"action", "remove"}, {"url", "ann@x.com(secret1)/a.course"}}),
+            "REMOVED:a.course");
+  r = a.get(file);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 404);
+  // A wrong password is refused however the file was last answered.
+  upload(b, "third");
+  ASSERT_EQ(getTwice(a)->body, "third");
+  r = a.get("/php/hidden/accounts/ann@x.com(wrong12)/a.course");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 403);
+}

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -279,4 +282,35 @@ TEST(Settings, ContradictoryLimitsAreRefused) {
   ServerConfig defaults;
   EXPECT_NO_THROW(checkConfig(defaults));
   EXPECT_LT(defaults.keepAliveSeconds, defaults.headTimeoutSeconds);
+}
+
+// Thread counts follow the cores the process may run on (its affinity, as
+// taskset or a container's CPU set gives it), not every core of the machine.
+TEST(Settings, ThreadCountsFollowTheUsableCores) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  ServerConfig sqlite;
+  sqlite.store = "sqlite";
+  ServerConfig postgres;
+  postgres.store = "postgresql";
+  const int cores = usableCores();
+  const int io = ioThreads(sqlite);
+  const int store = storeThreads(sqlite);
+  const int postgresIo = ioThreads(postgres);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(cores, 1);
+  EXPECT_EQ(io, 1);
+  EXPECT_EQ(store, 2);  // never fewer than two, so one slow write cannot stall the rest
+  EXPECT_EQ(postgresIo, 1);
+
+  EXPECT_EQ(usableCores(), CPU_COUNT(&all));
+  // With SQLite the I/O threads answer GETs themselves: one per usable core.
+  EXPECT_EQ(ioThreads(sqlite), CPU_COUNT(&all));
+  EXPECT_EQ(ioThreads(postgres), std::max(1, CPU_COUNT(&all) / 2));
 }
