@@ -9,9 +9,12 @@
 // that many (some hundred kilobytes of literals) while the live objects are
 // few; with many live objects the steps grow further apart (see
 // kLiveObjectsPerPressureObject), so that a step's budget stays a small part
-// of the call's time however much there is to mark.
-int32_t g_GCPressureObjects = 512;
-int32_t g_GCPressureCountdown = 512;
+// of the call's time however much there is to mark. (2 million struct
+// literals in one call: 256 between steps peaked at 4.7 MB, 512 at 4.9 MB,
+// 4,096 at 7.6 MB, the program alone at 4.4 MB; 256 and 512 took the same
+// time within 5%.)
+int32_t g_GCPressureObjects = 256;
+int32_t g_GCPressureCountdown = 256;
 bool g_GCStepInsideCall = false;
 bool g_GCStepRunning = false;
 
