@@ -14,7 +14,7 @@
 // 4,096 at 7.6 MB, the program alone at 4.4 MB; 256 and 512 took the same
 // time within 5%.)
 int32_t g_GCPressureObjects = 256;
-int32_t g_GCPressureCountdown = 256;
+int64_t g_GCPressureCountdown = 256;
 bool g_GCStepInsideCall = false;
 bool g_GCStepRunning = false;
 

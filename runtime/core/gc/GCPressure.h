@@ -4,6 +4,13 @@
 // that makes garbage in one long call then has it reclaimed as it goes
 // rather than when the call returns.
 //
+// Every maker of collectable objects counts; the step itself is taken only
+// at a pressure point: the entry of the built-ins a script calls to make a
+// struct literal or an array (GC_PressurePoint), before they make anything.
+// There the native frames between the script and the step are those of
+// scripts and of the built-ins that called them; a built-in in the middle
+// of making objects of its own (a deep copy, a parse) never steps.
+//
 // Invariants.
 // - A pressure step is the frame loop's step (same scheduling, budget and
 //   phases) with two differences: the running code's roots (GCRunningRoots.h)
@@ -22,8 +29,9 @@
 // Objects made between two pressure steps at least (more with many objects
 // alive, see GCPressure.cpp); 0 or less: no pressure steps.
 extern int32_t g_GCPressureObjects;
-// Objects still to be made before the next pressure step.
-extern int32_t g_GCPressureCountdown;
+// Objects still to be made before the next pressure step (below zero: a
+// step is due at the next pressure point).
+extern int64_t g_GCPressureCountdown;
 // True while the step running was taken inside a call.
 extern bool g_GCStepInsideCall;
 // True while any collector step runs (set by DoGenerationalGC).
@@ -33,8 +41,11 @@ extern bool g_GCStepRunning;
 void GC_PressureStep();
 
 // Called by every maker of collectable objects before it makes one.
-inline void GC_NoteObjectMade() {
-    if (--g_GCPressureCountdown <= 0) GC_PressureStep();
+inline void GC_NoteObjectMade() { --g_GCPressureCountdown; }
+
+// A pressure point (see above): takes the step when one is due.
+inline void GC_PressurePoint() {
+    if (g_GCPressureCountdown <= 0) GC_PressureStep();
 }
 
 // Called by every collector step: the count starts again.

@@ -13,9 +13,12 @@
 //   has to be pinned.
 // - Blocks of values kept off the stack by native code while it calls
 //   further (a compiled script's own copy of more than a few arguments, any
-//   std::vector of values) are allocated through GC_AllocNativeValues and
-//   scanned the same way while they exist.
+//   std::vector of values, the value an exception carries) are allocated
+//   through GC_AllocNativeValues and scanned the same way while they exist.
 // - The context stack (the containers compiled code is storing into).
+// Values native code keeps anywhere else (a raw object pointer in a heap
+// container, a value in a cell of its own) are not seen: such code holds
+// pressure steps off (GCPressureHold) while it makes objects.
 //
 // Invariants.
 // - GC_ObjectAt never reads memory that is not a live block of the runtime's

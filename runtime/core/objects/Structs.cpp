@@ -16,6 +16,7 @@
 #include "runtime/core/code/VMExec.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -309,6 +310,8 @@ inline void FillFreshCell(RValue* cell, const RValue& value) {
 }  // namespace
 
 void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    // A script's struct literal: where a collector step is taken inside a call.
+    GC_PressurePoint();
     JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr);
     ZVObjectBase* obj = result.pObj;
     PushContextStack(obj);

@@ -15,6 +15,7 @@
 #include "runtime/core/memory/MemoryBucket.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/objects/Structs.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 
@@ -45,13 +46,19 @@ __attribute__((noinline)) void ScrubStack() {
     for (size_t i = 0; i < sizeof area; ++i) area[i] = 0;
 }
 
-// Makes garbage structs until `collections` collections completed (at most
-// `most` objects): the script's long call.
+// A script's struct literal `{}`, dropped at once: the pressure point.
+void Literal() {
+    RValue made = Undefined();
+    F_JSNewObject(made, nullptr, nullptr, 0, nullptr);
+}
+
+// Makes garbage literals until `collections` collections completed (at most
+// `most` literals): the script's long call.
 __attribute__((noinline)) int MakeGarbage(int collections, int most = 200000) {
     const int32_t start = g_GCframe;
     int made = 0;
     while (g_GCframe - start < collections && made < most) {
-        NewStruct();
+        Literal();
         ++made;
     }
     return g_GCframe - start;
@@ -160,7 +167,7 @@ TEST_F(PressureStep, GarbageMadeInsideTheCallIsFreedWithoutAFrameStep) {
     int32_t most = 0;
     const int32_t start = g_GCframe;
     for (int i = 0; i < 20000; ++i) {
-        NewStruct();
+        Literal();
         if (g_slotObjects.m_count > most) most = g_slotObjects.m_count;
     }
     EXPECT_GE(g_GCframe - start, 10) << "collections completed inside the call";
@@ -198,6 +205,17 @@ TEST_F(PressureStep, NoDisposeMethodRunsInsideTheCall) {
     EXPECT_EQ(g_disposeCalls, 1);
 }
 
+TEST_F(PressureStep, AStepIsTakenOnlyAtAPressurePoint) {
+    // A built-in making objects of its own (a deep copy) never steps; the
+    // next literal of the script does.
+    const int32_t frame = g_GCframe;
+    for (int i = 0; i < 10 * kPressure; ++i) NewStruct();
+    EXPECT_EQ(g_GCframe, frame);
+    EXPECT_EQ(g_GCstate, kGCStateIdle);
+    Literal();
+    EXPECT_TRUE(g_GCframe > frame || g_GCstate != kGCStateIdle) << "the literal took a step";
+}
+
 TEST_F(PressureStep, NoStepWhereNoneMayBeTaken) {
     struct Case {
         const char* name;
@@ -221,10 +239,10 @@ TEST_F(PressureStep, NoStepWhereNoneMayBeTaken) {
         const int32_t frame = g_GCframe;
         const int32_t state = g_GCstate;
         const int32_t count = g_slotObjects.m_count;
-        for (int i = 0; i < 10 * kPressure; ++i) NewStruct();
+        for (int i = 0; i < 10 * kPressure; ++i) Literal();
         EXPECT_EQ(g_GCframe, frame) << c.name;
         EXPECT_EQ(g_GCstate, state) << c.name;
-        EXPECT_EQ(g_slotObjects.m_count, count + 10 * kPressure) << c.name;
+        EXPECT_GE(g_slotObjects.m_count, count + 10 * kPressure) << c.name << ": nothing freed";
         c.after();
         Collect(0);
     }
